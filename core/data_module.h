@@ -1,0 +1,44 @@
+#pragma once
+// The session's database: the first-stage connection "Login", the session's
+// connection "His_DB", and the two-stage log-in that opens them.
+
+#include <QString>
+
+#include "core/db/database.h"
+
+namespace his {
+
+class TfrmDB {
+ public:
+  TfrmDB();
+  ~TfrmDB();
+  // The session's connection (second stage); every statement of the session runs here.
+  Database DBHis{"His_DB"};
+  // The first-stage connection, open only while the session is being opened.
+  Database Database1{"Login"};
+};
+
+// The data module of the process, created by the run routine (or a test).
+extern TfrmDB* frmDB;
+// The session's connection; throws DbError when there is no data module.
+Database& HisDb();
+
+// Connection settings of the database named in Login.INI [MAIN] (engine,
+// server, schema owner), with a relative SQLite file taken from the program folder.
+ConnectionSettings MainConnectionSettings();
+
+// Opens both stages and logs the connection. False after a failure (the
+// program is then told to end, except for an unknown badge).
+bool ConnectDatabase(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
+                     const QString& systemCode);
+// The operator's employee number (0 or more), or a failure code -1 ... -6.
+int VerifyUser(Database& db, const QString& systemCode, const QString& badge, const QString& caption,
+               const QString& password);
+// Both of the above; -2 when the connection fails.
+int ConnectAndVerify(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
+                     const QString& systemCode);
+
+// The first IPv4 address of this host, dotted; empty when there is none.
+QString GetLocalIPAddress();
+
+}  // namespace his

@@ -1,0 +1,126 @@
+#include "core/db/migrations.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace his {
+
+QStringList splitSqlStatements(const QString& script) {
+  QStringList out;
+  QString cur;
+  bool inQuote = false;
+  QString dollarTag;  // non-empty while inside $tag$ ... $tag$
+  int beginDepth = 0;
+  const QStringList lines = script.split('\n');
+  for (const QString& rawLine : lines) {
+    const QString line = rawLine;
+    if (!inQuote && dollarTag.isEmpty() && line.trimmed().startsWith("--")) continue;
+    for (int i = 0; i < line.size(); ++i) {
+      const QChar c = line.at(i);
+      cur += c;
+      if (!dollarTag.isEmpty()) {
+        if (c == '$' && line.mid(i, dollarTag.size()) == dollarTag) {
+          cur += line.mid(i + 1, dollarTag.size() - 1);
+          i += dollarTag.size() - 1;
+          dollarTag.clear();
+        }
+        continue;
+      }
+      if (inQuote) {
+        if (c == '\'') inQuote = false;
+        continue;
+      }
+      if (c == '\'') { inQuote = true; continue; }
+      if (c == '-' && i + 1 < line.size() && line.at(i + 1) == '-') {
+        cur.chop(1);
+        break;
+      }
+      if (c == '$') {
+        static const QRegularExpression tagRe("^\\$[A-Za-z_]*\\$");
+        const auto m = tagRe.match(line.mid(i));
+        if (m.hasMatch()) {
+          dollarTag = m.captured(0);
+          cur += dollarTag.mid(1);
+          i += dollarTag.size() - 1;
+          continue;
+        }
+      }
+      if (c.isLetter() && (i == 0 || !line.at(i - 1).isLetterOrNumber())) {
+        static const QRegularExpression wordRe("^[A-Za-z_]+");
+        const QString w = wordRe.match(line.mid(i)).captured(0).toUpper();
+        if (w == "BEGIN" && cur.trimmed().toUpper().startsWith("CREATE TRIGGER")) ++beginDepth;
+        else if (w == "CASE" && beginDepth > 0) ++beginDepth;
+        else if (w == "END" && beginDepth > 0) --beginDepth;
+      }
+      if (c == ';' && beginDepth == 0) {
+        cur.chop(1);
+        if (!cur.trimmed().isEmpty()) out << cur.trimmed();
+        cur.clear();
+      }
+    }
+    cur += '\n';
+  }
+  if (!cur.trimmed().isEmpty()) out << cur.trimmed();
+  return out;
+}
+
+namespace {
+
+void ensureBookkeeping(Database& db) {
+  if (!db.hasTable("XT_SCHEMA_MIGRATION")) {
+    db.exec("create table XT_SCHEMA_MIGRATION (VERSION integer primary key, NAME varchar(200) not null, "
+            "APPLIED varchar(20) not null)");
+  }
+  if (db.engine() == Engine::SQLite && !db.hasTable("XT_SEQUENCE")) {
+    db.exec("create table XT_SEQUENCE (NAME varchar(60) primary key, LAST_VALUE bigint not null, "
+            "INCREMENT_BY bigint not null)");
+  }
+  db.commit();
+}
+
+void runStatement(Database& db, const QString& stmt) {
+  static const QRegularExpression seqRe(
+      "^\\s*CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_]+)(?:\\s+START\\s+WITH\\s+(-?\\d+))?"
+      "(?:\\s+INCREMENT\\s+BY\\s+(-?\\d+))?\\s*$",
+      QRegularExpression::CaseInsensitiveOption);
+  const auto m = seqRe.match(stmt);
+  if (m.hasMatch() && db.engine() == Engine::SQLite) {
+    const qint64 start = m.captured(2).isEmpty() ? 1 : m.captured(2).toLongLong();
+    const qint64 step = m.captured(3).isEmpty() ? 1 : m.captured(3).toLongLong();
+    db.exec("insert into XT_SEQUENCE (NAME, LAST_VALUE, INCREMENT_BY) values (upper(:n), :v, :s)",
+            {{":n", m.captured(1)}, {":v", start - step}, {":s", step}});
+    return;
+  }
+  db.exec(stmt);
+}
+
+}  // namespace
+
+int currentMigration(Database& db) {
+  if (!db.hasTable("XT_SCHEMA_MIGRATION")) return 0;
+  return db.scalar("select coalesce(max(VERSION), 0) from XT_SCHEMA_MIGRATION").toInt();
+}
+
+int applyMigrations(Database& db, QList<Migration> migrations) {
+  ensureBookkeeping(db);
+  std::sort(migrations.begin(), migrations.end(),
+            [](const Migration& a, const Migration& b) { return a.number < b.number; });
+  int done = currentMigration(db);
+  for (const Migration& m : migrations) {
+    if (m.number <= done) continue;
+    try {
+      for (const QString& stmt : splitSqlStatements(m.sql)) runStatement(db, stmt);
+      db.exec("insert into XT_SCHEMA_MIGRATION (VERSION, NAME, APPLIED) values (:v, :n, :a)",
+              {{":v", m.number}, {":n", m.name},
+               {":a", QDateTime::currentDateTime().toString("yyyyMMddHHmmss")}});
+      db.commit();
+    } catch (const DbError& e) {
+      db.rollback();
+      throw DbError("migration " + QString::number(m.number) + " (" + m.name + "): " + e.text(), e.sql());
+    }
+    done = m.number;
+  }
+  return done;
+}
+
+}  // namespace his

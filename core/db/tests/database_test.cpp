@@ -1,0 +1,154 @@
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include "core/db/migrations.h"
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "testing/db_fixture.h"
+
+using namespace his;
+using his::testing::DbTest;
+
+class DatabaseTest : public DbTest {};
+
+TEST_P(DatabaseTest, RollbackUndoesEveryUncommittedStatement) {
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('A1', 'one')");
+  db().exec("update BM_BMBM00 set BMMC00 = 'changed' where BMBH00 = 101");
+  db().exec("RollBack");
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 = 'A1'").toInt(), 0);
+  EXPECT_EQ(db().scalar("select BMMC00 from BM_BMBM00 where BMBH00 = 101").toString(), "住院收费处");
+}
+
+TEST_P(DatabaseTest, FailedStatementLeavesTheTransactionUsable) {
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('A2', 'two')");
+  EXPECT_THROW(db().exec("insert into NO_SUCH_TABLE values (1)"), DbError);
+  // The earlier statement is still pending and the connection still works.
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 = 'A2'").toInt(), 1);
+  db().exec("commit");
+  auto other = openSecondConnection("other");
+  EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 = 'A2'").toInt(), 1);
+}
+
+TEST_P(DatabaseTest, UncommittedWorkIsInvisibleToAnotherWorkstation) {
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('A3', 'x')");
+  auto other = openSecondConnection("other");
+  EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 = 'A3'").toInt(), 0);
+  db().exec("Commit");
+  other->exec("rollback");  // a new snapshot
+  EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 = 'A3'").toInt(), 1);
+}
+
+TEST_P(DatabaseTest, BindsCarryQuotesLiterally) {
+  const QString evil = "0' or '1'='1";
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values (:id, :name)", {{":id", "Q1"}, {":name", evil}});
+  EXPECT_EQ(db().scalar("select YYMC00 from XT_YYXX00 where YYID00 = :id", {{":id", "Q1"}}).toString(), evil);
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYMC00 = :n", {{":n", "0' or '1'='1x"}}).toInt(), 0);
+}
+
+TEST_P(DatabaseTest, OracleStyleFunctions) {
+  struct Case { const char* sql; const char* expected; };
+  const Case cases[] = {
+      {"select NVL(NULL, 'x') from DUAL", "x"},
+      {"select NVL('', 'x') from DUAL", "x"},
+      {"select NVL('a', 'x') from DUAL", "a"},
+      {"select DECODE('2', '1', 'one', '2', 'two', 'other') from DUAL", "two"},
+      {"select DECODE('9', '1', 'one', '2', 'two', 'other') from DUAL", "other"},
+      {"select NVL(DECODE('9', '1', 'one'), 'none') from DUAL", "none"},
+      {"select LPAD('7', 3, '0') from DUAL", "007"},
+      {"select RPAD('ab', 4) || '|' from DUAL", "ab  |"},
+      {"select ADD_DAYS('20240228', 2) from DUAL", "20240301"},
+      {"select DAYS_BETWEEN('20251231', '20260102') from DUAL", "2"},
+      {"select INSTR('abcabc', 'c') from DUAL", "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db().scalar(c.sql).toString(), c.expected) << c.sql;
+  EXPECT_EQ(db().scalar("select SERVER_DATE() from DUAL").toString().size(), 8);
+  EXPECT_EQ(db().scalar("select length(SERVER_TIME()) from DUAL").toInt(), 8);
+}
+
+TEST_P(DatabaseTest, SequencesCountUp) {
+  const qint64 a = db().nextVal("SQ_XT_ERROR0_E_ID00");
+  const qint64 b = db().nextVal("sq_xt_error0_e_id00");
+  EXPECT_EQ(b, a + 1);
+  EXPECT_THROW(db().nextVal("SQ_NOT_THERE"), DbError);
+}
+
+TEST_P(DatabaseTest, MoneyIsExactOnBothEngines) {
+  db().exec("create table T_MONEY (JE0000 numeric(14,2))");
+  QSqlQuery ins(db().qdb());
+  for (int i = 0; i < 10000; ++i)
+    db().exec("insert into T_MONEY (JE0000) values (:je)", {{":je", Money::fromCents(1).toVariant()}});
+  db().commit();
+  const Money sum = Money::fromVariant(db().scalar("select sum(JE0000) from T_MONEY"));
+  EXPECT_EQ(sum, Money::fromCents(10000));
+  EXPECT_EQ(sum.toString(2), "100.00");
+}
+
+TEST_P(DatabaseTest, ProcedureFailureUndoesOnlyItsOwnStatements) {
+  procs::registerProcedure({"SP_TEST_HALF", [](ProcCall& c) {
+                              c.db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('P1', 'in proc')");
+                              throw std::runtime_error("boom");
+                            }});
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('P0', 'before')");
+  StoredProc sp(db(), "SP_TEST_HALF");
+  EXPECT_THROW(sp.exec(), DbError);
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 = 'P1'").toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 = 'P0'").toInt(), 1);
+  db().exec("ROLLBACK");
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 = 'P0'").toInt(), 0);
+}
+
+TEST_P(DatabaseTest, CommitFlagNLeavesTheCommitToTheCaller) {
+  procs::registerProcedure({"SP_TEST_WRITE", [](ProcCall& c) {
+                              c.db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values (:id, 'p')",
+                                          {{":id", c.text("AS_YYID00")}});
+                            }, true});
+  StoredProc n(db(), "SP_TEST_WRITE");
+  n.set("AS_YYID00", "N1").set("AS_COMMIT", "N").exec();
+  EXPECT_TRUE(n.succeeded());
+  db().exec("RollBack");
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 = 'N1'").toInt(), 0);
+
+  StoredProc y(db(), "SP_TEST_WRITE");
+  y.set("AS_YYID00", "Y1").exec();
+  db().exec("RollBack");
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 = 'Y1'").toInt(), 1);
+}
+
+TEST_P(DatabaseTest, UnknownProcedureIsAnError) {
+  StoredProc sp(db(), "SP_NOT_THERE");
+  EXPECT_THROW(sp.exec(), DbError);
+}
+
+TEST_P(DatabaseTest, SchemaKnowsItsTablesAndColumns) {
+  EXPECT_TRUE(db().hasTable("xt_yyxt00"));
+  EXPECT_TRUE(db().hasColumn("XT_YYXT00", "mmxsf0"));
+  EXPECT_FALSE(db().hasColumn("XT_YYXT00", "NOPE00"));
+  EXPECT_FALSE(db().hasTable("NOPE"));
+}
+
+HIS_INSTANTIATE_DB_TEST(DatabaseTest);
+
+TEST(MoneyTest, ParsesRoundsAndFormats) {
+  struct Case { const char* in; const char* two; };
+  const Case cases[] = {{"0.005", "0.01"}, {"-0.005", "-0.01"}, {"1,234.5", "1234.50"},
+                        {"2.675", "2.68"}, {"0", "0.00"}, {"-12.3449", "-12.34"}, {".5", "0.50"}};
+  for (const Case& c : cases) {
+    const auto m = Money::parse(c.in);
+    ASSERT_TRUE(m.has_value()) << c.in;
+    EXPECT_EQ(m->toString(2), c.two) << c.in;
+  }
+  for (const char* bad : {"", "abc", "1.2.3", "--1", "1e5"}) EXPECT_FALSE(Money::parse(bad).has_value()) << bad;
+  EXPECT_EQ(Money::fromDouble(2.675).toString(2), "2.68");
+  EXPECT_EQ((Money::fromCents(10) * 3).toString(2), "0.30");
+}
+
+TEST(SqlSplitTest, KeepsBodiesAndQuotesWhole) {
+  const QStringList s = splitSqlStatements(
+      "-- comment\ncreate table a (x int);\ninsert into a values (';');\n"
+      "create function f() returns int language sql as $$ select 1; $$;\n"
+      "create trigger t after insert on a begin update a set x = 1; end;\n");
+  ASSERT_EQ(s.size(), 4);
+  EXPECT_EQ(s[1], "insert into a values (';')");
+  EXPECT_TRUE(s[2].contains("select 1;"));
+  EXPECT_TRUE(s[3].endsWith("end"));
+}

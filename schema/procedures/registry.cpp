@@ -1,0 +1,14 @@
+// Every procedure group registers here once.
+#include "schema/procedures/procedures.h"
+#include "schema/schema.h"
+
+namespace his::schema {
+
+void registerProcedures() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  procedures::registerSequenceProcedures();
+}
+
+}  // namespace his::schema

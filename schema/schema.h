@@ -1,0 +1,36 @@
+#pragma once
+// The schema of the hospital database as this system needs it.
+
+#include <QList>
+
+#include "core/db/database.h"
+#include "core/db/migrations.h"
+
+namespace his::schema {
+
+// The migrations in ddl/, each with the part for the given engine: a file
+// NNNN_name.sql serves both engines; NNNN_name.pg.sql and NNNN_name.sqlite.sql
+// add what only one engine needs (functions, triggers).
+QList<Migration> migrations(Engine engine);
+
+// Brings the database up to the newest migration.
+int install(Database& db);
+
+// Registers every stored procedure and function (idempotent).
+void registerProcedures();
+
+// Fills an empty database with the demo hospital: departments, wards,
+// operators and the parameters. Does nothing when operators exist.
+void seedDemo(Database& db);
+
+// The demo operators the README names.
+struct DemoOperator {
+  int id;
+  const char* badge;
+  const char* password;
+  const char* name;
+};
+extern const DemoOperator kDemoOperators[];
+extern const int kDemoOperatorCount;
+
+}  // namespace his::schema
