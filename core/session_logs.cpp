@@ -1,0 +1,9 @@
+#include "core/session_logs.h"
+
+namespace his {
+
+void WriteLoginRecord() {}
+void WriteLogoutStamp() {}
+void WriteExitStamp() {}
+
+}  // namespace his

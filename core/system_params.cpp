@@ -1,0 +1,7 @@
+#include "core/system_params.h"
+
+namespace his {
+
+void LoadSystemParams() {}
+
+}  // namespace his
