@@ -6,17 +6,9 @@ create or replace function nvl(a bigint, b bigint) returns bigint language sql i
 create or replace function nvl(a integer, b integer) returns integer language sql immutable as $$ select coalesce(a, b) $$;
 create or replace function nvl(a double precision, b double precision) returns double precision language sql immutable as $$ select coalesce(a, b) $$;
 
-create or replace function decode(v text, variadic a text[]) returns text language plpgsql immutable as $$
-declare i integer := 1; n integer := coalesce(array_length(a, 1), 0);
-begin
-  while i + 1 <= n loop
-    if (v is null and a[i] is null) or v = a[i] then return a[i + 1]; end if;
-    i := i + 2;
-  end loop;
-  if i <= n then return a[i]; end if;
-  return null;
-end $$;
-create or replace function decode(v numeric, variadic a numeric[]) returns numeric language plpgsql immutable as $$
+-- DECODE(x, s1, r1, ..., [default]); the values are brought to one type.
+create or replace function decode(v anycompatible, variadic a anycompatiblearray) returns anycompatible
+language plpgsql immutable as $$
 declare i integer := 1; n integer := coalesce(array_length(a, 1), 0);
 begin
   while i + 1 <= n loop

@@ -54,6 +54,7 @@ TEST_P(DatabaseTest, OracleStyleFunctions) {
       {"select DECODE('2', '1', 'one', '2', 'two', 'other') from DUAL", "two"},
       {"select DECODE('9', '1', 'one', '2', 'two', 'other') from DUAL", "other"},
       {"select NVL(DECODE('9', '1', 'one'), 'none') from DUAL", "none"},
+      {"select DECODE(2, 1, 10, 2, 20, 0) from DUAL", "20"},
       {"select LPAD('7', 3, '0') from DUAL", "007"},
       {"select RPAD('ab', 4) || '|' from DUAL", "ab  |"},
       {"select ADD_DAYS('20240228', 2) from DUAL", "20240301"},
