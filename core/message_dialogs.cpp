@@ -54,6 +54,7 @@ QStringList TextLines(const QString& text) {
 }
 
 void PrintDetailLines(QPrinter& printer, const QStringList& lines) {
+  if (!HasPrintDevice(printer)) throw std::runtime_error(QStringLiteral("没有可用的打印机").toStdString());
   QPainter painter;
   if (!painter.begin(&printer)) throw std::runtime_error(QStringLiteral("无法开始打印任务").toStdString());
   painter.setFont(QFont(QStringLiteral("宋体"), 11, QFont::Bold));

@@ -13,18 +13,26 @@ QPrinter& CurrentPrinter() {
   return *printer;
 }
 
+bool HasPrintDevice(const QPrinter& printer) {
+  if (!printer.isValid()) return false;
+  return !(printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty());
+}
+
 void SetPrinterPaperSize(int width, int length) {
   QPrinter& printer = CurrentPrinter();
-  if (printer.isValid()) {
+  if (HasPrintDevice(printer)) {
     printer.setPageSize(QPageSize(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter, QString(),
                                   QPageSize::ExactMatch));
     return;
   }
-  // The printer named may have gone away (or none was chosen yet): select
-  // it again, or the default one, and look once more.
+  // The printer may have gone away, or none was there at start-up: select
+  // the named one, or the system's default, again and look once more.
   const QString name = printer.printerName().isEmpty() ? QPrinterInfo::defaultPrinterName() : printer.printerName();
-  printer.setPrinterName(name);
-  if (!printer.isValid()) ShowMessageDialog(QStringLiteral("打印设置"), QStringLiteral("获取打印设备时出错!"));
+  if (!name.isEmpty()) {
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(name);
+  }
+  if (!HasPrintDevice(printer)) ShowMessageDialog(QStringLiteral("打印设置"), QStringLiteral("获取打印设备时出错!"));
 }
 
 }  // namespace his

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -140,6 +141,26 @@ TEST_F(PrintTest, LinesBelowThePaperGoOnNewPages) {
   for (int i = 0; i < 30; ++i) lines << QStringLiteral("第%1行").arg(i + 1);
   PrintDetailLines(CurrentPrinter(), lines);
   EXPECT_GT(pages(), 1);
+}
+
+TEST_F(PrintTest, NoPrinterIsReportedAndLeavesThePaperAlone) {
+  CurrentPrinter().setPageSize(QPageSize(QPageSize::A4));
+  CurrentPrinter().setOutputFileName(QString());  // no printer, nowhere to write
+  SetPrinterPaperSize(150, 150);
+  if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  ASSERT_EQ(rec.shown.size(), 1);
+  EXPECT_EQ(rec.shown[0].what, "dialog");
+  EXPECT_EQ(rec.shown[0].caption, QStringLiteral("打印设置"));
+  EXPECT_EQ(rec.shown[0].text, QStringLiteral("获取打印设备时出错!"));
+  EXPECT_EQ(CurrentPrinter().pageLayout().pageSize().id(), QPageSize::A4);
+
+  // Printing then fails as well, and says so.
+  TfrmMessage dlg("c", "s", "d", false);
+  dlg.show();
+  QTest::mouseClick(dlg.btnPrint, Qt::LeftButton);
+  ASSERT_EQ(rec.shown.size(), 3);
+  EXPECT_EQ(rec.shown[2].kind, BoxError);
+  EXPECT_TRUE(rec.shown[2].text.startsWith(QStringLiteral("打印时出错！")));
 }
 
 TEST_F(PrintTest, FailureShowsAnErrorBox) {
