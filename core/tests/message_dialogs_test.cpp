@@ -191,7 +191,8 @@ class MessageSaveTest : public testing::DbTest {
   }
   QStringList storedMessages() {
     QStringList out;
-    QSqlQuery q = db().select("select E_MSG0 from XT_ERROR0 order by E_ID00");
+    QSqlQuery q(db().qdb());
+    q.exec("select E_MSG0 from XT_ERROR0 order by E_ID00");
     while (q.next()) out << q.value(0).toString();
     return out;
   }
@@ -209,7 +210,8 @@ TEST_P(MessageSaveTest, BlankRemarkStoresTheDetailAndEachSaveAddsARow) {
   // Committed: another workstation sees both rows.
   auto other = openSecondConnection("other_ws");
   EXPECT_EQ(other->scalar("select count(*) from XT_ERROR0").toInt(), 2);
-  QSqlQuery q = db().select("select E_ID00, E_YGBH, E_NAME, E_JSJ0, E_XTDM, E_MSG0 from XT_ERROR0 order by E_ID00");
+  QSqlQuery q(db().qdb());
+  ASSERT_TRUE(q.exec("select E_ID00, E_YGBH, E_NAME, E_JSJ0, E_XTDM, E_MSG0 from XT_ERROR0 order by E_ID00"));
   qint64 lastId = -1;
   int rows = 0;
   while (q.next()) {
@@ -317,10 +319,11 @@ class NoticeTest : public MessageDialogTest {
  protected:
   void SetUp() override {
     MessageDialogTest::SetUp();
-    main.setGeometry(100, 80, 1000, 700);
-    main.show();
+    mainWindow = std::make_unique<QMainWindow>();
+    mainWindow->setGeometry(100, 80, 1000, 700);
+    mainWindow->show();
   }
-  QMainWindow main;
+  std::unique_ptr<QMainWindow> mainWindow;
 };
 
 TEST_F(NoticeTest, CountsDownAndClosesAfterSecondsPlusOneTicks) {
@@ -329,7 +332,7 @@ TEST_F(NoticeTest, CountsDownAndClosesAfterSecondsPlusOneTicks) {
     int ticksOpen;  // ticks after which it is still open
   } cases[] = {{0, 1}, {1, 1}, {3, 3}};
   for (const Case& c : cases) {
-    QPointer<TFrmMsgBox> box = new TFrmMsgBox(&main, QStringLiteral("请核对费用"), "0", c.seconds);
+    QPointer<TFrmMsgBox> box = new TFrmMsgBox(mainWindow.get(), QStringLiteral("请核对费用"), "0", c.seconds);
     box->show();
     EXPECT_EQ(box->windowTitle(), QStringLiteral("友情提示 "));
     EXPECT_TRUE(box->tmr1->isActive());
@@ -349,24 +352,24 @@ TEST_F(NoticeTest, CountsDownAndClosesAfterSecondsPlusOneTicks) {
 }
 
 TEST_F(NoticeTest, PositionOnTheMainWindow) {
-  TFrmMsgBox corner(&main, "a", "1", 2);
-  TFrmMsgBox centre(&main, "b", "0", 2);
+  TFrmMsgBox corner(mainWindow.get(), "a", "1", 2);
+  TFrmMsgBox centre(mainWindow.get(), "b", "0", 2);
   corner.setAttribute(Qt::WA_DeleteOnClose, false);
   centre.setAttribute(Qt::WA_DeleteOnClose, false);
   corner.show();
   centre.show();
   EXPECT_EQ(corner.size(), QSize(604, 220));
-  EXPECT_EQ(corner.frameGeometry().bottomRight(), main.frameGeometry().bottomRight());
-  EXPECT_EQ(centre.frameGeometry().center(), main.frameGeometry().center());
+  EXPECT_EQ(corner.frameGeometry().bottomRight(), mainWindow->frameGeometry().bottomRight());
+  EXPECT_EQ(centre.frameGeometry().center(), mainWindow->frameGeometry().center());
   EXPECT_EQ(centre.mmo1->toPlainText(), "b");
 }
 
 TEST_F(NoticeTest, TwoNoticesCountTheirOwnSeconds) {
-  TFrmMsgBox first(&main, "a", "0", 5);
+  TFrmMsgBox first(mainWindow.get(), "a", "0", 5);
   first.setAttribute(Qt::WA_DeleteOnClose, false);
   first.show();
   first.tmr1Timer();
-  TFrmMsgBox second(&main, "b", "1", 1);
+  TFrmMsgBox second(mainWindow.get(), "b", "1", 1);
   second.setAttribute(Qt::WA_DeleteOnClose, false);
   second.show();
   second.tmr1Timer();
@@ -378,11 +381,11 @@ TEST_F(NoticeTest, TwoNoticesCountTheirOwnSeconds) {
 
 TEST_F(NoticeTest, PresenterShowsANoticePerCall) {
   QtMessagePresenter qt;
-  qt.toast(&main, QString(), "0", 2);
-  EXPECT_TRUE(main.findChildren<TFrmMsgBox*>().isEmpty());
-  qt.toast(&main, "a", "0", 2);
-  qt.toast(&main, "b", "1", 2);
-  const auto notices = main.findChildren<TFrmMsgBox*>();
+  qt.toast(mainWindow.get(), QString(), "0", 2);
+  EXPECT_TRUE(mainWindow->findChildren<TFrmMsgBox*>().isEmpty());
+  qt.toast(mainWindow.get(), "a", "0", 2);
+  qt.toast(mainWindow.get(), "b", "1", 2);
+  const auto notices = mainWindow->findChildren<TFrmMsgBox*>();
   ASSERT_EQ(notices.size(), 2);
   for (TFrmMsgBox* n : notices) {
     EXPECT_TRUE(n->isVisible());
