@@ -1,7 +1,14 @@
 #include "core/messages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QMainWindow>
+#include <QWidget>
+
+#include "core/app_paths.h"
+#include "core/session_state.h"
 
 namespace his {
 
@@ -123,6 +130,46 @@ void ShowCaptionedBox(const QString& caption, const QString& text, int kind) {
 }
 
 void ShowConnectError(const QString& caption, const QString& text) { ShowCaptionedBox(caption, text, BoxError); }
+
+namespace {
+
+// The program's main window: the top-level main window that is shown.
+QWidget* FindMainWindow() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  return nullptr;
+}
+
+// Each message gets a file of its own: a second message within the same
+// second must not overwrite the first, so a taken name gets a suffix.
+void WriteMessageFile(const QString& text) {
+  const QString stamp = QDateTime::currentDateTime().toString("yyyyMMddHHmmss");
+  for (int n = 0; n < 10000; ++n) {
+    const QString name = "error_" + stamp + (n == 0 ? QString() : "_" + QString::number(n)) + ".txt";
+    QFile f(workingFile(name));
+    if (f.exists()) continue;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      if (f.exists()) continue;  // taken between the check and the open
+      qWarning().noquote() << "cannot write" << f.fileName() << ":" << text;
+      return;
+    }
+    f.write((text + "\n").toUtf8());
+    return;
+  }
+}
+
+}  // namespace
+
+void ShowMessageByMode(const QString& text, const QString& mode) {
+  if (mode == QLatin1String("0")) {
+    ShowWarningBox(text);
+  } else if (mode == QLatin1String("1")) {
+    WriteMessageFile(text);
+  } else if (mode == QLatin1String("2")) {
+    ShowToast(FindMainWindow(), text, QStringLiteral("0"), Session().ToastSeconds.trimmed().toInt());
+  }
+}
 
 void ShowToast(QWidget* mainWindow, const QString& text, const QString& position, int seconds) {
   if (text.isEmpty()) return;
