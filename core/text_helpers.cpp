@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 
 #include "core/data_module.h"
@@ -102,12 +103,11 @@ QString FormatMoney(double amount) { return FormatMoney(amount, Session().MoneyF
 QString FormatAmountCapitals(const Money& amount) {
   static const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
   static const QString kUnits = QStringLiteral("分角元拾佰仟万拾佰仟亿拾佰仟万");
-  const Money a = amount.abs();
-  if (a > Money::fromCents(999999999999999LL)) {
+  const std::int64_t cents = amount.abs().rounded(2).units() / 100;
+  if (cents > 999999999999999LL) {
     ShowErrorBox(QStringLiteral("金额溢出."));
     return {};
   }
-  const std::int64_t cents = a.rounded(2).units() / 100;
   if (cents == 0) return QStringLiteral("零元");
   const QString s = QString::number(cents);
   const int n = s.size();
@@ -189,7 +189,7 @@ QString AddOneSecond(const QString& text) {
   const QTime t = QTime::fromString(parts[1], "H:m:s");
   if (!d.isValid() || !t.isValid()) return text;
   // Plain calendar arithmetic: no time zone or daylight saving in between.
-  const QDateTime next = QDateTime(d, t, QTimeZone::UTC).addSecs(1);
+  const QDateTime next = QDateTime(d, t, Qt::UTC).addSecs(1);
   return next.toString("yyyyMMdd HH:mm:ss");
 }
 
