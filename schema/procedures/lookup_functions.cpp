@@ -23,13 +23,20 @@ double numberArg(const QVariantList& a, int i) {
 // SF_ZY_YGXZZF(operator, kind): "Y" when the operator may use every payment
 // method of the kind, else the allowed codes, quoted, for an IN list.
 QVariant operatorPayLimit(Database& db, const QVariantList& a) {
-  QSqlQuery q = db.select(
-      "select ZFFSBH from BM_YGZFFS where YGBH00 = :yg and FHLX00 = :lx order by ZFFSBH",
-      {{":yg", static_cast<qint64>(numberArg(a, 0))}, {":lx", static_cast<qint64>(numberArg(a, 1))}});
+  const qint64 op = static_cast<qint64>(numberArg(a, 0));
+  const qint64 kind = static_cast<qint64>(numberArg(a, 1));
+  // One code per read: an open multi-row result does not survive the next
+  // statement on a PostgreSQL session.
   QStringList codes;
-  while (q.next()) {
-    const QString code = q.value(0).toString().trimmed();
-    codes << "'" + QString(code).replace('\'', "''") + "'";
+  QString last = QStringLiteral("");
+  for (;;) {
+    const QVariant v = db.scalar(
+        "select ZFFSBH from BM_YGZFFS where YGBH00 = :yg and FHLX00 = :lx and ZFFSBH > :last "
+        "order by ZFFSBH limit 1",
+        {{":yg", op}, {":lx", kind}, {":last", last}});
+    if (v.isNull()) break;
+    last = v.toString();
+    codes << "'" + last.trimmed().replace('\'', "''") + "'";
   }
   return codes.isEmpty() ? QStringLiteral("Y") : codes.join(',');
 }
