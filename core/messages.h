@@ -23,6 +23,9 @@ class MessagePresenter {
   virtual bool askYesNo(const QString& text, const QString& caption) = 0;
   // The one-line input box; false after Cancel.
   virtual bool inputBox(const QString& prompt, const QString& initial, QString* text) = 0;
+  // The input box (caption "输入框") with the edit masked by "*"; false after
+  // Cancel. A presenter without a masked edit of its own answers as inputBox.
+  virtual bool passwordBox(const QString& prompt, QString* text) { return inputBox(prompt, QString(), text); }
   // The self-closing notice window.
   virtual void toast(QWidget* mainWindow, const QString& text, const QString& position, int seconds) = 0;
 };

@@ -94,6 +94,16 @@ struct SessionState {
 
   // Card reads of this session (the clock is synchronised on the first).
   int CardReadCount = 0;
+
+  // --- shared helpers ---
+  // Display mask of amounts: "0.0" when the installation rounds to 角, else "0.00".
+  QString MoneyFormat = "0.0";
+  // Bed-number prefix (CHQZ00) of the department last asked for (LoadBedNoPrefix).
+  QString BedNoPrefix;
+  // The general-dictionary switch of the non-tax medical bill interface.
+  QString NonTaxBillOn;
+  // The evaluation module of the current operation, set by the forms.
+  QString EvalModuleCode = "00";
 };
 
 SessionState& Session();

@@ -22,6 +22,8 @@ void registerProcedures();
 // Fills an empty database with the demo hospital: departments, wards,
 // operators and the parameters. Does nothing when operators exist.
 void seedDemo(Database& db);
+// The master data of the shared lookups (part of the demo hospital).
+void seedLookups(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {

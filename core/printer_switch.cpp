@@ -1,0 +1,46 @@
+#include "core/printer_switch.h"
+
+#include <QPrinter>
+
+#include "core/db/database.h"
+#include "core/db_lookups.h"
+
+namespace his {
+
+namespace {
+QString& currentPrinter() {
+  static QString name;
+  return name;
+}
+}  // namespace
+
+void SetDefaultPrinter(const QString& name, bool switchAllowed) {
+  if (!switchAllowed) return;
+  QString n = name.trimmed();
+  if (n.isEmpty()) return;
+  // The configured names may carry a "cn..." tail that is no part of the
+  // printer's own name.
+  const int cut = n.indexOf(QLatin1String("cn"), 0, Qt::CaseSensitive);
+  if (cut >= 0) n.truncate(cut);
+  n = n.trimmed();
+  if (n.isEmpty()) return;
+  currentPrinter() = n;
+}
+
+void SetDefaultPrinter(const QString& name) {
+  bool allowed = false;
+  try {
+    allowed = ReadSystemParamByName(QStringLiteral("ZY_SFYDDYJ")).trimmed().toUpper() == QLatin1String("Y");
+  } catch (const std::exception&) {
+    return;
+  }
+  SetDefaultPrinter(name, allowed);
+}
+
+QString CurrentPrinterName() { return currentPrinter(); }
+
+void ApplyCurrentPrinter(QPrinter& printer) {
+  if (!currentPrinter().isEmpty()) printer.setPrinterName(currentPrinter());
+}
+
+}  // namespace his
