@@ -1,5 +1,8 @@
 #include "core/printer_switch.h"
 
+#include "core/printer_setup.h"
+
+#include <QCoreApplication>
 #include <QPrinter>
 
 #include "core/db/database.h"
@@ -25,6 +28,9 @@ void SetDefaultPrinter(const QString& name, bool switchAllowed) {
   n = n.trimmed();
   if (n.isEmpty()) return;
   currentPrinter() = n;
+  // Jobs that print on the program's current printer follow the switch
+  // (there is no printer object before the application exists).
+  if (QCoreApplication::instance()) ApplyCurrentPrinter(CurrentPrinter());
 }
 
 void SetDefaultPrinter(const QString& name) {

@@ -45,6 +45,14 @@ bool QtMessagePresenter::inputBox(const QString& prompt, const QString& initial,
   return dialog.okPressed();
 }
 
+bool QtMessagePresenter::passwordBox(const QString& prompt, QString* text) {
+  TfrmInputDialog dialog(prompt, QString(), QApplication::activeWindow());
+  dialog.edtInput->setEchoMode(QLineEdit::Password);
+  dialog.exec();
+  if (text) *text = dialog.resultText();
+  return dialog.okPressed();
+}
+
 void QtMessagePresenter::toast(QWidget* mainWindow, const QString& text, const QString& position, int seconds) {
   if (text.isEmpty()) return;
   auto* notice = new TFrmMsgBox(mainWindow, text, position, seconds);

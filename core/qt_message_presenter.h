@@ -12,6 +12,7 @@ class QtMessagePresenter : public MessagePresenter {
   void messageBox(const QString& caption, const QString& text, int kind) override;
   bool askYesNo(const QString& text, const QString& caption) override;
   bool inputBox(const QString& prompt, const QString& initial, QString* text) override;
+  bool passwordBox(const QString& prompt, QString* text) override;
   void toast(QWidget* mainWindow, const QString& text, const QString& position, int seconds) override;
 };
 
