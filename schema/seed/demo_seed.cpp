@@ -2,6 +2,7 @@
 // departments, the administrator and a cashier.
 #include "core/crypto.h"
 #include "schema/schema.h"
+#include "schema/seed/parameter_seed.h"
 
 namespace his::schema {
 
@@ -39,6 +40,7 @@ void seedDemo(Database& db) {
             {{":n", o.id}, {":b", o.badge}, {":m", QString::fromUtf8(o.name)},
              {":kl", MakePasswordDigest(o.id, o.password)}, {":py", pinyin[i]}});
   }
+  seedParameters(db);
   db.commit();
 }
 
