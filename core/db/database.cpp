@@ -221,7 +221,9 @@ void Database::exec(const QString& sql, const Binds& binds) {
 }
 
 QSqlQuery Database::select(const QString& sql, const Binds& binds) {
-  return run(sql, binds, true);
+  // Not forward-only: PostgreSQL then hands over every row at once, which the
+  // savepoint release after the statement would otherwise cut to the first.
+  return run(sql, binds, false);
 }
 
 QVariant Database::scalar(const QString& sql, const Binds& binds) {

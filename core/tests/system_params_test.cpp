@@ -42,8 +42,12 @@ TEST(ParameterCatalogue, EveryEntryHoldsAValueOfItsType) {
       case ParamType::Special: break;
     }
     // Store reads always fall back on their default; printers only fill blanks.
-    if (e.group == ParamGroup::StoreRead) EXPECT_EQ(e.rule, ParamRule::Reset);
-    if (e.rule == ParamRule::FillBlank) EXPECT_EQ(e.group, ParamGroup::Operator);
+    if (e.group == ParamGroup::StoreRead) {
+      EXPECT_EQ(e.rule, ParamRule::Reset);
+    }
+    if (e.rule == ParamRule::FillBlank) {
+      EXPECT_EQ(e.group, ParamGroup::Operator);
+    }
     EXPECT_FALSE(QString::fromUtf8(e.defaultValue).contains(":\\")) << "a Windows path as default";
   }
   EXPECT_EQ(counts[int(ParamGroup::Operator)], 18);
@@ -209,6 +213,7 @@ TEST_P(SystemParamsTest, StoreServesThisSystemAndTheLoginHospital) {
   param(" p_case ", " first ", "0");
   db().commit();
   Tparameter store(Session().SystemCode);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(store.GetCS("P_LIST", "-"), "a");
   EXPECT_EQ(store.GetCS("P_FIFTEEN", "-"), "-");
   EXPECT_EQ(store.GetCS("P_ALL", "-"), "c");
