@@ -134,7 +134,7 @@ const SpecialConversion kInvoiceReplaceTextConversion{
     nullptr};
 
 using G = ParamGroup;
-using T = ParamType;
+using T = ParamConversion;
 using R = ParamRule;
 
 // A value of the set, with its name as the holder text.

@@ -331,7 +331,7 @@ struct ParamWork {
 
 enum class ParamGroup { Operator, FirstList, SingleRead, SecondList, StoreRead };
 
-enum class ParamType {
+enum class ParamConversion {
   Text,              // as stored
   TextTrim,          // trimmed
   TextUpper,         // upper-cased
@@ -370,7 +370,7 @@ struct ParamEntry {
   const char* code;          // NAME00 of XT_XTCS00 (or of XT_YHCS00 for operator settings)
   const char* holder;        // the value(s) that hold it
   ParamTarget target;        // empty for a special conversion
-  ParamType type;
+  ParamConversion type;
   const char* defaultValue;  // the value before the first load, as text ("true", "10", "N")
   ParamRule rule;
   const SpecialConversion* special = nullptr;

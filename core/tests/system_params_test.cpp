@@ -4,6 +4,7 @@
 #include "core/parameter_catalogue.h"
 #include "core/session_state.h"
 #include "core/system_params.h"
+#include "schema/seed/parameter_seed.h"
 #include "testing/db_fixture.h"
 
 namespace his {
@@ -21,25 +22,25 @@ TEST(ParameterCatalogue, EveryEntryHoldsAValueOfItsType) {
     EXPECT_FALSE(seen.contains(QString::number(int(e.group)) + e.code)) << "code twice in one group";
     seen.insert(QString::number(int(e.group)) + e.code);
     EXPECT_EQ(FindParameter(e.group, e.code), &e);
-    if (e.type == ParamType::Special) {
+    if (e.type == ParamConversion::Special) {
       EXPECT_NE(e.special, nullptr);
       EXPECT_TRUE(std::holds_alternative<std::monostate>(e.target));
       continue;
     }
     switch (e.type) {
-      case ParamType::Text: case ParamType::TextTrim: case ParamType::TextUpper: case ParamType::TextTrimUpper:
+      case ParamConversion::Text: case ParamConversion::TextTrim: case ParamConversion::TextUpper: case ParamConversion::TextTrimUpper:
         EXPECT_TRUE(std::holds_alternative<QString& (*)(ParamWork&)>(e.target)); break;
-      case ParamType::Bool: case ParamType::BoolTrim: case ParamType::BoolTrimUpper:
+      case ParamConversion::Bool: case ParamConversion::BoolTrim: case ParamConversion::BoolTrimUpper:
         EXPECT_TRUE(std::holds_alternative<bool& (*)(ParamWork&)>(e.target)); break;
-      case ParamType::Integer: case ParamType::IntegerOrDefault:
+      case ParamConversion::Integer: case ParamConversion::IntegerOrDefault:
         EXPECT_TRUE(std::holds_alternative<int& (*)(ParamWork&)>(e.target)); break;
-      case ParamType::Float: case ParamType::FloatOrDefault:
+      case ParamConversion::Float: case ParamConversion::FloatOrDefault:
         EXPECT_TRUE(std::holds_alternative<double& (*)(ParamWork&)>(e.target)); break;
-      case ParamType::SmallInt:
+      case ParamConversion::SmallInt:
         EXPECT_TRUE(std::holds_alternative<quint8& (*)(ParamWork&)>(e.target)); break;
-      case ParamType::Char: case ParamType::CharTrim:
+      case ParamConversion::Char: case ParamConversion::CharTrim:
         EXPECT_TRUE(std::holds_alternative<char& (*)(ParamWork&)>(e.target)); break;
-      case ParamType::Special: break;
+      case ParamConversion::Special: break;
     }
     // Store reads always fall back on their default; printers only fill blanks.
     if (e.group == ParamGroup::StoreRead) {
@@ -321,6 +322,85 @@ TEST_P(SystemParamsTest, LoadsEveryGroupAndType) {
   // The refund receipt copies the deposit receipt's position when it has none.
   EXPECT_DOUBLE_EQ(v.YJJRefundReceiptTop, 12);
   EXPECT_DOUBLE_EQ(v.YJJRefundReceiptLeft, 34);
+}
+
+// Every code of the catalogue reaches its own value: each gets a value of
+// its type that no other code and no default has.
+TEST_P(SystemParamsTest, EveryCodeReachesItsOwnValue) {
+  // Fixed after the store reads, or replaced by another code: tested on their own.
+  const QSet<QString> fixedLater = {"ZY_DBZZFBRJKQY", "ZY_SFFSDBZBM0", "XT_ZYXTSFSYZLK"};
+  struct Stored {
+    const ParamEntry* entry;
+    QVariant expected;
+  };
+  std::vector<Stored> stored;
+  int i = 0;
+  for (const ParamEntry& e : ParameterCatalogue()) {
+    ++i;
+    if (e.type == ParamConversion::Special || fixedLater.contains(e.code)) continue;
+    const bool defaultTrue = QByteArray(e.defaultValue) == "true";
+    // The store holds its values trimmed.
+    const QString text = e.group == ParamGroup::StoreRead ? QString("v%1").arg(i) : QString(" v%1 ").arg(i);
+    QString value;
+    QVariant expected;
+    switch (e.type) {
+      case ParamConversion::Text: value = text; expected = value; break;
+      case ParamConversion::TextTrim: value = text; expected = value.trimmed(); break;
+      case ParamConversion::TextUpper: value = text; expected = value.toUpper(); break;
+      case ParamConversion::TextTrimUpper: value = text; expected = value.trimmed().toUpper(); break;
+      case ParamConversion::Bool: value = defaultTrue ? "N" : "Y"; expected = !defaultTrue; break;
+      case ParamConversion::BoolTrim: value = defaultTrue ? " N " : " Y "; expected = !defaultTrue; break;
+      case ParamConversion::BoolTrimUpper: value = defaultTrue ? " n " : " y "; expected = !defaultTrue; break;
+      case ParamConversion::Integer: case ParamConversion::IntegerOrDefault: value = QString::number(1000 + i); expected = 1000 + i; break;
+      case ParamConversion::Float: case ParamConversion::FloatOrDefault: value = QString::number(i + 0.25); expected = i + 0.25; break;
+      case ParamConversion::SmallInt: value = QString::number(100 + i % 150); expected = 100 + i % 150; break;
+      case ParamConversion::Char: case ParamConversion::CharTrim: value = "Q"; expected = QChar('Q'); break;
+      case ParamConversion::Special: break;
+    }
+    if (e.group == ParamGroup::Operator) setting(1001, e.code, value);
+    else param(e.code, value);
+    stored.push_back({&e, expected});
+  }
+  db().commit();
+  Session().InvoicePrinter.clear();
+  Session().OtherPrinter.clear();
+  loginAs(1001, "1001");
+  LoadSystemParams();
+
+  ParamWork w{Params(), Session().InvoicePrinter, Session().OtherPrinter};
+  for (const Stored& s : stored) {
+    const ParamEntry& e = *s.entry;
+    QVariant got;
+    if (auto f = std::get_if<QString& (*)(ParamWork&)>(&e.target)) got = (*f)(w);
+    else if (auto f = std::get_if<bool& (*)(ParamWork&)>(&e.target)) got = (*f)(w);
+    else if (auto f = std::get_if<int& (*)(ParamWork&)>(&e.target)) got = (*f)(w);
+    else if (auto f = std::get_if<double& (*)(ParamWork&)>(&e.target)) got = (*f)(w);
+    else if (auto f = std::get_if<quint8& (*)(ParamWork&)>(&e.target)) got = int((*f)(w));
+    else if (auto f = std::get_if<char& (*)(ParamWork&)>(&e.target)) got = QChar((*f)(w));
+    EXPECT_EQ(got, s.expected) << e.code << " held in " << e.holder << ": " << got.toString().toStdString();
+  }
+  EXPECT_EQ(stored.size(), ParameterCatalogue().size() - 8);
+}
+
+TEST_P(SystemParamsTest, DemoHospitalParametersLoad) {
+  schema::seedParameters(db());
+  db().commit();
+  Session().InvoicePrinter.clear();
+  loginAs(1001, "1001");
+  LoadSystemParams();
+  const SystemParamValues& v = Params();
+  EXPECT_EQ(v.MoneyFormat, "0.00");
+  EXPECT_EQ(v.ReceiptNoMode, "1");
+  EXPECT_EQ(v.ParamXTDBQX, 30);
+  EXPECT_DOUBLE_EQ(v.RQDLayout2, 297);
+  EXPECT_DOUBLE_EQ(v.YJJReceiptTop, 8);
+  EXPECT_DOUBLE_EQ(v.YJJRefundReceiptLeft, 12);
+  EXPECT_EQ(v.ParamSFQYPOSJK, "Y");
+  EXPECT_EQ(v.ParamCYJSYHKTC, "Y,3");
+  EXPECT_EQ(v.LookupRowLimit, 20);
+  EXPECT_EQ(Session().InvoicePrinter, "EPSON_LQ-630K");
+  EXPECT_EQ(v.YBExtraAmountKeys[2], "DEBZ");
+  EXPECT_EQ(v.YBExtraTextKeys[1], "JSLSH");
 }
 
 TEST_P(SystemParamsTest, EmptyTablesGiveEveryDefault) {
