@@ -29,8 +29,9 @@ char firstChar(const QString& text) { return text.isEmpty() ? '\0' : text.at(0).
 
 [[noreturn]] void badValue(const ParamEntry& e, const QString& value, const QString& what) {
   const QString code = QString::fromLatin1(e.code);
-  throw ParameterLoadError(code, QStringLiteral("系统参数 %1 的值“%2”%3，系统参数未能装载，请联系系统管理员改正。")
-                                     .arg(code, value, what));
+  const QString kind = e.group == ParamGroup::Operator ? QStringLiteral("操作员参数") : QStringLiteral("系统参数");
+  throw ParameterLoadError(code, QStringLiteral("%1 %2 的值“%3”%4，系统参数未能装载，请联系系统管理员改正。")
+                                     .arg(kind, code, value, what));
 }
 
 // ---- Conversions that are more than a type.
@@ -300,6 +301,7 @@ const std::vector<ParamEntry>& catalogue() {
     {G::SingleRead, "ZY_FZFPDYPJXHLX", V(ParamFZFPDYPJXHLX), T::Text, "0", R::Keep},
     {G::SingleRead, "ZY_ZDY_ZYBRWJSFYBB", V(ParamZDY_ZYBRWJSFYBB), T::Integer, "0", R::Keep},
     {G::SingleRead, "ZY_HZYL_SFQYHZYLJK", V(ParamHZYL_SFQYHZYLJK), T::Text, "N", R::Keep},
+    // The exchange folder of the cooperative-medical client on this workstation.
     {G::SingleRead, "ZY_HZYL_DATAPATH", V(ParamHZYL_DATAPATH), T::Text, "/var/lib/wardfold/hzyldata", R::Keep},
     {G::SingleRead, "ZY_HZYL_HZYLBRFB", V(ParamHZYL_HZYLBRFB), T::Text, "-2", R::Keep},
     {G::SingleRead, "ZY_KP_CXZRSFZFYFP", V(ParamKP_CXZRSFZFYFP), T::Text, "Y", R::Keep},
@@ -408,6 +410,7 @@ const std::vector<ParamEntry>& catalogue() {
     {G::StoreRead, "ZY_YBNDJSLXJZRQ", V(ParamYBNDJSLXJZRQ), T::Text, "0,0", R::Reset},
     {G::StoreRead, "ZY_SFQYSYJK", V(ParamSFQYSYJK), T::Text, "0", R::Reset},
     {G::StoreRead, "ZY_CYZTLXSFFSBM", V(ParamCYZTLXSFFSBM), T::Text, "0", R::Reset},
+    // No hospital is built in: the installation names its own.
     {G::StoreRead, "ZY_MZFPXZYYIDWH", V(ParamMZFPXZYYIDWH), T::Text, "", R::Reset},
     {G::StoreRead, "ZY_RYDJSFBFYBFYB", V(ParamRYDJSFBFYBFYB), T::TextUpper, "N", R::Reset},
     {G::StoreRead, "ZY_FYBBRRYDJSFQBDK", V(ParamFYBBRRYDJSFQBDK), T::TextUpper, "N", R::Reset},
