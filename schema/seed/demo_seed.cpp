@@ -2,6 +2,7 @@
 // departments, the administrator and a cashier.
 #include "core/crypto.h"
 #include "schema/schema.h"
+#include "schema/seed/parameter_seed.h"
 
 namespace his::schema {
 
@@ -40,6 +41,7 @@ void seedDemo(Database& db) {
              {":kl", MakePasswordDigest(o.id, o.password)}, {":py", pinyin[i]}});
   }
   seedLookups(db);
+  seedParameters(db);
   db.commit();
 }
 

@@ -31,19 +31,6 @@ void seedLookups(Database& db) {
              {":bh", QString::fromUtf8(e.code)}, {":mc", QString::fromUtf8(e.name)}, {":yx", e.valid},
              {":xh", e.order}});
 
-  struct Key { const char* field; const char* name; const char* note; };
-  const Key keys[] = {
-      {"YBYL01", "TCZF", "统筹支付"},
-      {"YBYL02", "GRZHZF", "个人账户支付"},
-      {"YBYL03", "GRXJZF", "个人现金支付"},
-      {"YBYL04", "DBZF", "大病保险支付"},
-      {"YBSM01", "JSLSH", "结算流水号"},
-      {"YBSM02", "YBLB", "医保类别"},
-  };
-  for (const Key& k : keys)
-    db.exec("insert into BM_YBBCLX (YBYLZD, YBBL00, SM0000) values (:f, :n, :s)",
-            {{":f", k.field}, {":n", k.name}, {":s", QString::fromUtf8(k.note)}});
-
   // The cashier takes cash, bank cards and transfers for deposits (kind 1).
   for (const char* code : {"1", "2", "5"})
     db.exec("insert into BM_YGZFFS (YGBH00, FHLX00, ZFFSBH) values (1001, 1, :c)", {{":c", code}});
