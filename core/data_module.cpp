@@ -1,6 +1,7 @@
 #include "core/data_module.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostInfo>
 #include <QNetworkInterface>
 
@@ -101,6 +102,8 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   if (!firstStageAccount(&firstUser, &firstPass)) return fail(caption, "第一次连接数据库失败！");
   first.user = firstUser;
   first.password = firstPass;
+  // A SQLite file that is not there would be created empty: that is no database of ours.
+  if (first.engine == Engine::SQLite && !QFile::exists(first.server)) return fail(caption, "第一次连接数据库失败！");
   try {
     firstDb.connect(first);
   } catch (const DbError&) {
@@ -265,6 +268,29 @@ int VerifyUser(Database& db, const QString& systemCode, const QString& badge, co
   }
   return n;
 }
+
+bool ConnectAdo(Database& connection, Database& query, const QString& dataSource, const QString& user) {
+  const QVariant stored = query.scalar(
+      "Select SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u", {{":u", user.toUpper()}});
+  const auto v = DecodeStoredValue(stored.isNull() ? QString() : stored.toString());
+  ConnectionSettings s;
+  s.engine = query.engine();
+  s.server = dataSource.trimmed();
+  if (s.engine == Engine::SQLite && QDir::isRelativePath(s.server)) s.server = QDir(programDir()).filePath(s.server);
+  s.user = user;
+  s.password = v ? v->text : QString();
+  // The report window reads only; each statement stands alone.
+  s.explicitTransactions = false;
+  if (s.engine == Engine::SQLite && !QFile::exists(s.server)) return false;
+  try {
+    connection.connect(s);
+  } catch (const DbError&) {
+    return false;
+  }
+  return true;
+}
+
+void ExecSqlOn(Database& query, const QString& sql, const Binds& binds) { query.exec(sql, binds); }
 
 int ConnectAndVerify(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
                      const QString& systemCode) {

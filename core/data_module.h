@@ -38,6 +38,16 @@ int VerifyUser(Database& db, const QString& systemCode, const QString& badge, co
 int ConnectAndVerify(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
                      const QString& systemCode);
 
+// Opens `connection` for the integrated-report window: the database
+// `dataSource` (a server or SQLite file as in Login.INI) on the engine of
+// `query`, logged in as `user` with the schema password that XT_DBMS00 keeps
+// for that user (read on `query`). False when the connection cannot be
+// opened; errors of the read itself reach the caller as DbError.
+bool ConnectAdo(Database& connection, Database& query, const QString& dataSource, const QString& user);
+
+// One statement on the given connection; errors reach the caller.
+void ExecSqlOn(Database& query, const QString& sql, const Binds& binds = {});
+
 // The first IPv4 address of this host, dotted; empty when there is none.
 QString GetLocalIPAddress();
 
