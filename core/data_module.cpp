@@ -86,6 +86,32 @@ bool firstStageAccount(QString* user, QString* password) {
 
 }  // namespace
 
+QString ReadSchemaPassword(Database& db, const QString& owner) {
+  bool oldFormat = false;
+  QSqlQuery q;
+  try {
+    q = db.select("Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
+                  {{":u", owner.toUpper()}});
+  } catch (const DbError&) {
+    // An older schema without SJKKL0 keeps the password in the old format only.
+    q = db.select("Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
+                  {{":u", owner.toUpper()}});
+    oldFormat = true;
+  }
+  QString value;
+  if (q.next()) {
+    value = q.value("SJKKL0").toString().trimmed();
+    if (!oldFormat && value.isEmpty()) {
+      value = q.value("SJKMM0").toString().trimmed();
+      oldFormat = true;
+    }
+  }
+  q.finish();
+  if (oldFormat) return DecodePassword(value);
+  const auto v = DecodeStoredValue(value);
+  return v ? v->text : QString();
+}
+
 bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, const QString& caption,
                      const QString& systemCode) {
   Database& firstDb = dm.Database1;
@@ -123,31 +149,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   // The schema owner's password, in the stored-value format or the old one.
   QString schemaPassword;
   try {
-    bool oldFormat = false;
-    QSqlQuery q;
-    try {
-      q = firstDb.select("Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
-                         {{":u", owner.toUpper()}});
-    } catch (const DbError&) {
-      q = firstDb.select("Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
-                         {{":u", owner.toUpper()}});
-      oldFormat = true;
-    }
-    QString value;
-    if (q.next()) {
-      value = q.value("SJKKL0").toString().trimmed();
-      if (!oldFormat && value.isEmpty()) {
-        value = q.value("SJKMM0").toString().trimmed();
-        oldFormat = true;
-      }
-    }
-    q.finish();
-    if (oldFormat) {
-      schemaPassword = DecodePassword(value);
-    } else {
-      const auto v = DecodeStoredValue(value);
-      schemaPassword = v ? v->text : QString();
-    }
+    schemaPassword = ReadSchemaPassword(firstDb, owner);
   } catch (const DbError& e) {
     firstDb.disconnect();
     return fail(caption, "无法打开表XT_DBMS00!" + e.text());

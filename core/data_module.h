@@ -27,6 +27,11 @@ Database& HisDb();
 // server, schema owner), with a relative SQLite file taken from the program folder.
 ConnectionSettings MainConnectionSettings();
 
+// The schema owner's password kept in XT_DBMS00 (SJKKL0, or the old format in
+// SJKMM0 where SJKKL0 is empty or the schema has no such column). Throws
+// DbError when the table cannot be read.
+QString ReadSchemaPassword(Database& db, const QString& owner);
+
 // Opens both stages and logs the connection. False after a failure (the
 // program is then told to end, except for an unknown badge).
 bool ConnectDatabase(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
