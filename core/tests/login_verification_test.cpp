@@ -217,7 +217,7 @@ TEST_P(Verification, ConnectionLeavesTwoLogRowsWithoutSecrets) {
   EXPECT_FALSE(dm().Database1.isConnected());
   EXPECT_FALSE(TerminateRequested());
   const QStringList notes = connectionNotes();
-  ASSERT_EQ(notes.size(), 2);
+  ASSERT_EQ(notes.size(), 2) << notes.join(" / ").toStdString();
   EXPECT_TRUE(notes.contains(owner() + "@B01"));
   for (const QString& n : notes) {
     EXPECT_TRUE(n.endsWith("@B01")) << n.toStdString();

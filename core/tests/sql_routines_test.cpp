@@ -166,6 +166,15 @@ TEST_P(SqlRoutines, CommitSpellingsEndTheTransaction) {
   EXPECT_THROW(ExecSql("insert into NO_SUCH_TABLE values (1)"), DbError);
 }
 
+TEST_P(SqlRoutines, SelectsInsideATransactionReturnEveryRow) {
+  ExecSql("insert into XT_YYXX00 (YYID00, YYMC00) values ('S1', 'x')");
+  QSqlQuery q = db().select("select BMBH00 from BM_BMBM00 order by BMBH00");
+  int rows = 0;
+  while (q.next()) ++rows;
+  EXPECT_EQ(rows, 6);
+  ExecSql("RollBack");
+}
+
 TEST_P(SqlRoutines, QueryOneValue) {
   EXPECT_EQ(QueryOneValue("select BMMC00 from BM_BMBM00 where BMBH00 = :n", {{":n", 101}}), "住院收费处");
   EXPECT_EQ(QueryOneValue("select BMMC00 from BM_BMBM00 where BMBH00 = -5"), "");
