@@ -125,7 +125,8 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   first.explicitTransactions = false;
   firstDb.disconnect();
   mainDb.disconnect();
-  if (!firstStageAccount(&firstUser, &firstPass)) return fail(caption, "第一次连接数据库失败！");
+  // Without the installation's keys no stored account can be read.
+  if (!Crypto().valid() || !firstStageAccount(&firstUser, &firstPass)) return fail(caption, "第一次连接数据库失败！");
   first.user = firstUser;
   first.password = firstPass;
   // A SQLite file that is not there would be created empty: that is no database of ours.

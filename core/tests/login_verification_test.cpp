@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/app_control.h"
@@ -313,6 +314,45 @@ TEST_P(Verification, SchemaPasswordFormats) {
   db().exec("drop table XT_DBMS00");
   db().exec("commit");
   EXPECT_THROW(ReadSchemaPassword(db(), owner()), DbError);
+}
+
+TEST_P(Verification, FailedFirstStageEndsTheProgram) {
+  const QString server = MainConnectionSettings().server;
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+  };
+  const Case cases[] = {
+      {"no such database",
+       [&] {
+         QString bad = engine() == Engine::SQLite ? QStringLiteral("no_such.db") : server;
+         if (engine() == Engine::PostgreSQL) bad.replace(QRegularExpression("dbname=\\S+"), "dbname=his_no_such_db");
+         setLoginIni("MAIN", "SERVERNAME", bad);
+       }},
+      {"no installation keys",
+       [&] {
+         CryptoSettings none;
+         SetCryptoSettings(none);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setLoginIni("MAIN", "SERVERNAME", engine() == Engine::SQLite ? QStringLiteral("his.db") : server);
+    ReloadCryptoSettings();
+    ClearTerminateRequest();
+    messages.clear();
+    c.breakIt();
+    EXPECT_FALSE(ConnectDatabase(dm(), "pw1", "B01", "标题", "5"));
+    EXPECT_TRUE(TerminateRequested());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, "标题");
+    EXPECT_EQ(messages.shown[0].text, "第一次连接数据库失败！");
+    EXPECT_EQ(messages.shown[0].kind, BoxError);
+    EXPECT_FALSE(db().isConnected());
+  }
+  // A missing SQLite file is not created on the way.
+  EXPECT_FALSE(QFile::exists(QDir(programDir()).filePath("no_such.db")));
+  ReloadCryptoSettings();
 }
 
 TEST_P(Verification, UnreadablePasswordTableEndsTheProgram) {
