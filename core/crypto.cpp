@@ -150,7 +150,9 @@ std::optional<StoredValue> DecodeStoredValue(const QString& stored) {
     if (p.isEmpty()) continue;
     joined += DesEcbDecrypt(idKey, QByteArray::fromHex(p.toLatin1()));
   }
-  v.text = QString::fromUtf8(cutAtNul(joined));
+  // Each block was zero-padded on its own: a block of multi-byte characters
+  // leaves padding inside the text, so every zero byte goes, not just a tail.
+  v.text = QString::fromUtf8(joined.replace('\0', QByteArray()));
   return v;
 }
 

@@ -1,6 +1,7 @@
 #include "core/data_module.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostInfo>
 #include <QNetworkInterface>
 
@@ -85,6 +86,32 @@ bool firstStageAccount(QString* user, QString* password) {
 
 }  // namespace
 
+QString ReadSchemaPassword(Database& db, const QString& owner) {
+  bool oldFormat = false;
+  QSqlQuery q;
+  try {
+    q = db.select("Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
+                  {{":u", owner.toUpper()}});
+  } catch (const DbError&) {
+    // An older schema without SJKKL0 keeps the password in the old format only.
+    q = db.select("Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
+                  {{":u", owner.toUpper()}});
+    oldFormat = true;
+  }
+  QString value;
+  if (q.next()) {
+    value = q.value("SJKKL0").toString().trimmed();
+    if (!oldFormat && value.isEmpty()) {
+      value = q.value("SJKMM0").toString().trimmed();
+      oldFormat = true;
+    }
+  }
+  q.finish();
+  if (oldFormat) return DecodePassword(value);
+  const auto v = DecodeStoredValue(value);
+  return v ? v->text : QString();
+}
+
 bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, const QString& caption,
                      const QString& systemCode) {
   Database& firstDb = dm.Database1;
@@ -98,9 +125,12 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   first.explicitTransactions = false;
   firstDb.disconnect();
   mainDb.disconnect();
-  if (!firstStageAccount(&firstUser, &firstPass)) return fail(caption, "第一次连接数据库失败！");
+  // Without the installation's keys no stored account can be read.
+  if (!Crypto().valid() || !firstStageAccount(&firstUser, &firstPass)) return fail(caption, "第一次连接数据库失败！");
   first.user = firstUser;
   first.password = firstPass;
+  // A SQLite file that is not there would be created empty: that is no database of ours.
+  if (first.engine == Engine::SQLite && !QFile::exists(first.server)) return fail(caption, "第一次连接数据库失败！");
   try {
     firstDb.connect(first);
   } catch (const DbError&) {
@@ -120,31 +150,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   // The schema owner's password, in the stored-value format or the old one.
   QString schemaPassword;
   try {
-    bool oldFormat = false;
-    QSqlQuery q;
-    try {
-      q = firstDb.select("Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
-                         {{":u", owner.toUpper()}});
-    } catch (const DbError&) {
-      q = firstDb.select("Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u",
-                         {{":u", owner.toUpper()}});
-      oldFormat = true;
-    }
-    QString value;
-    if (q.next()) {
-      value = q.value("SJKKL0").toString().trimmed();
-      if (!oldFormat && value.isEmpty()) {
-        value = q.value("SJKMM0").toString().trimmed();
-        oldFormat = true;
-      }
-    }
-    q.finish();
-    if (oldFormat) {
-      schemaPassword = DecodePassword(value);
-    } else {
-      const auto v = DecodeStoredValue(value);
-      schemaPassword = v ? v->text : QString();
-    }
+    schemaPassword = ReadSchemaPassword(firstDb, owner);
   } catch (const DbError& e) {
     firstDb.disconnect();
     return fail(caption, "无法打开表XT_DBMS00!" + e.text());
@@ -265,6 +271,29 @@ int VerifyUser(Database& db, const QString& systemCode, const QString& badge, co
   }
   return n;
 }
+
+bool ConnectAdo(Database& connection, Database& query, const QString& dataSource, const QString& user) {
+  const QVariant stored = query.scalar(
+      "Select SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=:u", {{":u", user.toUpper()}});
+  const auto v = DecodeStoredValue(stored.isNull() ? QString() : stored.toString());
+  ConnectionSettings s;
+  s.engine = query.engine();
+  s.server = dataSource.trimmed();
+  if (s.engine == Engine::SQLite && QDir::isRelativePath(s.server)) s.server = QDir(programDir()).filePath(s.server);
+  s.user = user;
+  s.password = v ? v->text : QString();
+  // The report window reads only; each statement stands alone.
+  s.explicitTransactions = false;
+  if (s.engine == Engine::SQLite && !QFile::exists(s.server)) return false;
+  try {
+    connection.connect(s);
+  } catch (const DbError&) {
+    return false;
+  }
+  return true;
+}
+
+void ExecSqlOn(Database& query, const QString& sql, const Binds& binds) { query.exec(sql, binds); }
 
 int ConnectAndVerify(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
                      const QString& systemCode) {

@@ -27,6 +27,11 @@ Database& HisDb();
 // server, schema owner), with a relative SQLite file taken from the program folder.
 ConnectionSettings MainConnectionSettings();
 
+// The schema owner's password kept in XT_DBMS00 (SJKKL0, or the old format in
+// SJKMM0 where SJKKL0 is empty or the schema has no such column). Throws
+// DbError when the table cannot be read.
+QString ReadSchemaPassword(Database& db, const QString& owner);
+
 // Opens both stages and logs the connection. False after a failure (the
 // program is then told to end, except for an unknown badge).
 bool ConnectDatabase(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
@@ -37,6 +42,16 @@ int VerifyUser(Database& db, const QString& systemCode, const QString& badge, co
 // Both of the above; -2 when the connection fails.
 int ConnectAndVerify(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
                      const QString& systemCode);
+
+// Opens `connection` for the integrated-report window: the database
+// `dataSource` (a server or SQLite file as in Login.INI) on the engine of
+// `query`, logged in as `user` with the schema password that XT_DBMS00 keeps
+// for that user (read on `query`). False when the connection cannot be
+// opened; errors of the read itself reach the caller as DbError.
+bool ConnectAdo(Database& connection, Database& query, const QString& dataSource, const QString& user);
+
+// One statement on the given connection; errors reach the caller.
+void ExecSqlOn(Database& query, const QString& sql, const Binds& binds = {});
 
 // The first IPv4 address of this host, dotted; empty when there is none.
 QString GetLocalIPAddress();

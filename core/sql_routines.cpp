@@ -104,17 +104,16 @@ std::optional<QDateTime> ParseOracleMask(const QString& text, const QString& mas
   for (int k = 0; k < toks.size(); ++k) {
     const MaskToken& tok = toks[k];
     if (tok.field.isEmpty()) {
-      // Separators match any run of non-digits, as the server's reading does.
-      const int start = pos;
-      while (pos < s.size() && !s[pos].isDigit()) ++pos;
-      if (pos == start && start < s.size()) return std::nullopt;
+      // Separators match any run of non-digits, or none at all, as the
+      // server's reading does ("20260203" reads with "YYYY.MM.DD").
+      while (pos < s.size() && !(s[pos].unicode() >= '0' && s[pos].unicode() <= '9')) ++pos;
       continue;
     }
     const int width = tok.field == "YYYY" ? 4 : 2;
     // Without a separator after the field, it takes exactly its width.
     const bool fixed = k + 1 < toks.size() && !toks[k + 1].field.isEmpty();
     const int start = pos;
-    while (pos < s.size() && s[pos].isDigit() && s[pos].unicode() <= '9' && pos - start < width) ++pos;
+    while (pos < s.size() && s[pos].unicode() >= '0' && s[pos].unicode() <= '9' && pos - start < width) ++pos;
     if (pos == start || (fixed && pos - start != width)) return std::nullopt;
     const int v = s.mid(start, pos - start).toInt();
     if (tok.field == "YYYY") y = v;
@@ -156,14 +155,20 @@ bool noClockSetter(const QDateTime& t) {
   return false;
 }
 ClockSetter g_clockSetter = noClockSetter;
+QDateTime systemClock() { return QDateTime::currentDateTime(); }
+LocalClock g_localClock = systemClock;
 }  // namespace
 
 void SetClockSetter(ClockSetter setter) { g_clockSetter = setter ? setter : noClockSetter; }
+void SetLocalClock(LocalClock clock) { g_localClock = clock ? clock : systemClock; }
+
+bool ClockNeedsSetting(const QDateTime& local, const QDateTime& server, int cardReadCount) {
+  return cardReadCount == 0 || qAbs(local.secsTo(server)) >= 24 * 3600;
+}
 
 void SyncClockWithServer() {
   const QDateTime server = GetServerDateTime();
-  const qint64 diff = qAbs(QDateTime::currentDateTime().secsTo(server));
-  if (Session().CardReadCount == 0 || diff >= 24 * 3600) g_clockSetter(server);
+  if (ClockNeedsSetting(g_localClock(), server, Session().CardReadCount)) g_clockSetter(server);
 }
 
 QDateTime AddDays(int days, const QDateTime& t) { return t.addDays(days); }

@@ -48,6 +48,11 @@ std::optional<QDateTime> ParseOracleMask(const QString& text, const QString& mas
 // read or when they differ by a day or more. The setter is the platform's.
 using ClockSetter = bool (*)(const QDateTime&);
 void SetClockSetter(ClockSetter setter);
+// The workstation clock as the routine reads it (the system clock unless replaced).
+using LocalClock = QDateTime (*)();
+void SetLocalClock(LocalClock clock);
+// The rule: the first card read of the session, or a day or more apart.
+bool ClockNeedsSetting(const QDateTime& local, const QDateTime& server, int cardReadCount);
 void SyncClockWithServer();
 
 QDateTime AddDays(int days, const QDateTime& t);

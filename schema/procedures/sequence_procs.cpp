@@ -3,6 +3,8 @@
 // SP_XT_SEQ000 hands out the next number of a counter; a number given back
 // with SP_XT_CANSEQ flag "0" is handed out again first (the smallest), so that
 // a cancelled admission leaves no gap. Flag "1" confirms a number as used.
+#include <QSqlQuery>
+
 #include "core/db/stored_proc.h"
 #include "schema/procedures/procedures.h"
 
@@ -10,40 +12,80 @@ namespace his::schema::procedures {
 
 namespace {
 
-QString formatNumber(qint64 value, int width, const QString& prefix) {
+struct Counter {
+  qint64 last = 0;
+  int width = 0;
+  QString prefix;
+};
+
+bool readCounter(Database& db, const QString& name, Counter* c) {
+  QSqlQuery q = db.select("select VALUE0, CDDU00, QZ0000 from XT_SEQ000 where NAME00 = :n", {{":n", name}});
+  if (!q.next()) return false;
+  c->last = q.value(0).toLongLong();
+  c->width = q.value(1).toInt();
+  c->prefix = q.value(2).toString().trimmed();
+  return true;
+}
+
+QString formatNumber(qint64 value, const Counter& c) {
   QString digits = QString::number(value);
-  if (width > 0 && digits.size() < width) digits = digits.rightJustified(width, '0');
-  return prefix + digits;
+  if (c.width > 0 && digits.size() < c.width) digits = digits.rightJustified(c.width, '0');
+  return c.prefix + digits;
+}
+
+// The number a counter's text stands for; 0 when it is not one of its numbers.
+qint64 numberOf(const QString& value, const Counter& c) {
+  QString digits = value.trimmed();
+  if (!c.prefix.isEmpty()) {
+    if (!digits.startsWith(c.prefix)) return 0;
+    digits = digits.mid(c.prefix.size());
+  }
+  for (QChar ch : digits)
+    if (ch < '0' || ch > '9') return 0;
+  bool ok = false;
+  const qint64 n = digits.toLongLong(&ok);
+  return ok ? n : 0;
 }
 
 void seqNext(ProcCall& c) {
   Database& db = c.db();
   const QString name = c.text("P_NAME00").toUpper();
   if (name.isEmpty()) throw procedureError("SP_XT_SEQ000", "counter name missing");
-  // A number given back earlier comes first.
-  QSqlQuery back = db.select(
-      "select VALUE0 from XT_SEQHS0 where NAME00 = :n order by length(VALUE0), VALUE0", {{":n", name}});
-  if (back.next()) {
-    const QString v = back.value(0).toString();
-    back.finish();
-    db.exec("delete from XT_SEQHS0 where NAME00 = :n and VALUE0 = :v", {{":n", name}, {":v", v}});
-    c.set("P_VALUE0", v);
-    return;
+  // A number given back earlier comes first. Two workstations may see the
+  // same one: only the one whose delete takes the row gets it.
+  QStringList back;
+  {
+    QSqlQuery q = db.select(
+        "select VALUE0 from XT_SEQHS0 where NAME00 = :n order by length(VALUE0), VALUE0", {{":n", name}});
+    while (q.next()) back << q.value(0).toString();
   }
-  back.finish();
+  for (const QString& v : back) {
+    QSqlQuery del = db.select("delete from XT_SEQHS0 where NAME00 = :n and VALUE0 = :v", {{":n", name}, {":v", v}});
+    const int taken = del.numRowsAffected();
+    del.finish();
+    if (taken > 0) {
+      c.set("P_VALUE0", v);
+      return;
+    }
+  }
   // The update takes the row lock first, so two workstations never draw the same number.
   db.exec("update XT_SEQ000 set VALUE0 = VALUE0 + 1 where NAME00 = :n", {{":n", name}});
-  QSqlQuery q = db.select("select VALUE0, CDDU00, QZ0000 from XT_SEQ000 where NAME00 = :n", {{":n", name}});
-  if (!q.next()) throw procedureError("SP_XT_SEQ000", "counter " + name + " does not exist");
-  c.set("P_VALUE0", formatNumber(q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString().trimmed()));
+  Counter counter;
+  if (!readCounter(db, name, &counter)) throw procedureError("SP_XT_SEQ000", "counter " + name + " does not exist");
+  c.set("P_VALUE0", formatNumber(counter.last, counter));
 }
 
 void seqCancel(ProcCall& c) {
   Database& db = c.db();
   const QString name = c.text("P_NAME00").toUpper();
-  const QString value = c.text("P_VALUE0");
   const QString flag = c.text("P_FLAG00");
-  if (name.isEmpty() || value.isEmpty()) return;
+  Counter counter;
+  if (name.isEmpty() || !readCounter(db, name, &counter)) return;
+  // Only a number the counter has already issued can come back; anything
+  // else would be handed out later and collide with the counter's own.
+  const qint64 n = numberOf(c.text("P_VALUE0"), counter);
+  if (n <= 0 || n > counter.last) return;
+  const QString value = formatNumber(n, counter);
   if (flag == "0") {
     if (db.scalar("select count(*) from XT_SEQHS0 where NAME00 = :n and VALUE0 = :v",
                   {{":n", name}, {":v", value}}).toInt() == 0)
