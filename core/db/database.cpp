@@ -188,7 +188,9 @@ QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly
   QSqlQuery ctl(db);
   if (guard && !ctl.exec("SAVEPOINT his_stmt")) throw DbError(errorText(ctl.lastError()), sql);
   QSqlQuery q(db);
-  q.setForwardOnly(forwardOnly);
+  // A forward-only result on PostgreSQL arrives row by row and is lost when
+  // the savepoint release below runs: there the rows are read at once.
+  q.setForwardOnly(forwardOnly && !guard);
   bool ok;
   if (binds.empty()) {
     ok = q.exec(sql);
