@@ -37,10 +37,12 @@ const Syllable kSyllables[] = {
 void fill(Database& db) {
   db.exec("create table T_BENCH_ITEM (DM0000 varchar(20), MC0000 varchar(100), PYSM00 varchar(30), "
           "WBSM00 varchar(30), FLAG00 varchar(1))");
-  db.exec("create index T_BENCH_ITEM_DM on T_BENCH_ITEM (DM0000)");
-  db.exec("create index T_BENCH_ITEM_PY on T_BENCH_ITEM (PYSM00)");
-  db.exec("create index T_BENCH_ITEM_WB on T_BENCH_ITEM (WBSM00)");
-  db.exec("create index T_BENCH_ITEM_MC on T_BENCH_ITEM (MC0000)");
+  // The indexes a large searched table wants on each searched column: one on
+  // the compared expression for the searches, one on the column for the order.
+  for (const char* c : {"DM0000", "MC0000", "PYSM00", "WBSM00"}) {
+    db.exec(QString("create index T_BENCH_ITEM_L%1 on T_BENCH_ITEM (%2)").arg(c, his::LookupIndexExpression(c)));
+    db.exec(QString("create index T_BENCH_ITEM_%1 on T_BENCH_ITEM (%1)").arg(c));
+  }
   std::mt19937 rng(20261214);
   std::uniform_int_distribution<int> len(3, 6), pick(0, int(std::size(kSyllables)) - 1), flag(0, 19);
   const int batch = 500;

@@ -17,7 +17,22 @@ constexpr QChar kEscape = QLatin1Char('!');
 // The searched value as comparable text: any column type, without regard to case.
 QString matchExpr(const QString& column) { return "lower(cast(" + column + " as varchar(400)))"; }
 
-QString likeTest(const QString& column) { return matchExpr(column) + " like :BM0000 escape '!'"; }
+// A prefix search also bounds the value from both sides, so that an index on
+// the searched expression finds the rows without reading the whole table.
+QString likeTest(const QString& column, bool ranged) {
+  const QString e = matchExpr(column);
+  if (!ranged) return e + " like :BM0000 escape '!'";
+  return "(" + e + " >= :BMLO and " + e + " < :BMHI and " + e + " like :BM0000 escape '!')";
+}
+
+// The first text after every text that begins with the prefix; "" when the
+// last character cannot be stepped.
+QString prefixUpperBound(const QString& prefix) {
+  if (prefix.isEmpty()) return {};
+  const QChar last = prefix.back();
+  if (last.isSurrogate() || last.unicode() == 0xFFFF) return {};
+  return prefix.left(prefix.size() - 1) + QChar(char16_t(last.unicode() + 1));
+}
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -62,6 +77,8 @@ QString searchColumn(const TQueryOption& o, TSRMValue field) {
 }
 
 }  // namespace
+
+QString LookupIndexExpression(const QString& column) { return matchExpr(column); }
 
 LookupSharedState& LookupState() {
   static LookupSharedState s;
@@ -121,13 +138,20 @@ LookupSql BuildLookupSql(const TQueryOption& o, TSRMValue field, TPPFXValue dire
     case pvWQPP: r.pattern = MakeFullFuzzyPattern(text); break;
   }
 
+  const QString upper = direction == pvXHPP ? prefixUpperBound(text) : QString();
+  const bool ranged = !upper.isEmpty();
+  if (ranged) {
+    r.binds.push_back({":BMLO", text});
+    r.binds.push_back({":BMHI", upper});
+  }
+
   QString sql = "select " + select + " from " + o.TableName;
   if (field == svALL) {
-    sql += " where (" + likeTest(o.InputFieldBM) + " or " + likeTest(o.InputFieldPYM) + " or " +
-           likeTest(o.InputFieldWBM) + ")";
+    sql += " where (" + likeTest(o.InputFieldBM, ranged) + " or " + likeTest(o.InputFieldPYM, ranged) + " or " +
+           likeTest(o.InputFieldWBM, ranged) + ")";
   } else {
-    sql += " where (" + likeTest(column);
-    if (alsoCode) sql += " or " + likeTest(o.InputFieldBM);
+    sql += " where (" + likeTest(column, ranged);
+    if (alsoCode) sql += " or " + likeTest(o.InputFieldBM, ranged);
     sql += ")";
   }
   if (!o.FilterStr.trimmed().isEmpty()) sql += " and (" + o.FilterStr + ")";

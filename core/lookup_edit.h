@@ -36,7 +36,7 @@ class TQueryOption {
   // caption, the column width in pixels, and "是" when the column is shown.
   QStringList FieldList;
   // A condition ANDed to every search, with the values it binds (bind names
-  // other than :BM0000, :BM0001 and :RN0000).
+  // other than :BM0000, :BM0001, :BMLO, :BMHI and :RN0000).
   QString FilterStr;
   Binds FilterBinds;
   QString InputFieldBM, InputFieldMC, InputFieldPYM, InputFieldWBM;
@@ -71,6 +71,11 @@ struct LookupSql {
 // sorts contains-matches by where the text occurs.
 LookupSql BuildLookupSql(const TQueryOption& option, TSRMValue field, TPPFXValue direction,
                          const QString& orderField, const QString& orderField1, const QString& text, bool forSearch);
+// The expression a lookup compares for a searched column. A large table
+// searched by lookup edits wants, for each searched column, an index on it
+// ("create index ... on T (<expression>)") for prefix searches and one on
+// the column itself for the order of the list.
+QString LookupIndexExpression(const QString& column);
 // "%" then each character (escaped for LIKE) followed by "%".
 QString MakeFullFuzzyPattern(const QString& text);
 QString EscapeLikeText(const QString& text);

@@ -33,16 +33,30 @@ TQueryOption testOption() {
 
 TEST(LookupSql, PinyinPrefixSearch) {
   const LookupSql q = BuildLookupSql(testOption(), svPYM, pvXHPP, "", "", "ZS", true);
-  EXPECT_EQ(q.sql, QString("select DM0000,MC0000,PYSM00,WBSM00 from T_LOOKUP_ITEM where "
-                           "(lower(cast(PYSM00 as varchar(400))) like :BM0000 escape '!') and (FLAG00 = :flag) "
-                           "order by PYSM00 limit :RN0000"));
+  const QString e = "lower(cast(PYSM00 as varchar(400)))";
+  EXPECT_EQ(LookupIndexExpression("PYSM00"), e);
+  EXPECT_EQ(q.sql, "select DM0000,MC0000,PYSM00,WBSM00 from T_LOOKUP_ITEM where ((" + e + " >= :BMLO and " + e +
+                       " < :BMHI and " + e + " like :BM0000 escape '!')) and (FLAG00 = :flag) "
+                       "order by PYSM00 limit :RN0000");
   EXPECT_EQ(q.pattern, QString("zs%"));
+  auto bound = [&](const char* name) {
+    for (const auto& b : q.binds)
+      if (b.first == name) return b.second.toString();
+    return QString("<none>");
+  };
+  EXPECT_EQ(bound(":BMLO"), QString("zs"));
+  EXPECT_EQ(bound(":BMHI"), QString("zt"));
+  EXPECT_EQ(bound(":RN0000"), QString("30"));
+  EXPECT_EQ(bound(":flag"), QString("1"));
+  // Without text or for the other directions there is no range.
+  EXPECT_FALSE(BuildLookupSql(testOption(), svPYM, pvXHPP, "", "", "", true).sql.contains(":BMLO"));
+  EXPECT_FALSE(BuildLookupSql(testOption(), svPYM, pvWQPP, "", "", "zs", true).sql.contains(":BMLO"));
 }
 
 TEST(LookupSql, DigitsAlsoSearchTheCodeAndSortByItFirst) {
   const LookupSql q = BuildLookupSql(testOption(), svMC, pvXHPP, "", "", "12", true);
-  EXPECT_TRUE(q.sql.contains("(lower(cast(MC0000 as varchar(400))) like :BM0000 escape '!' or "
-                             "lower(cast(DM0000 as varchar(400))) like :BM0000 escape '!')"));
+  EXPECT_TRUE(q.sql.contains("lower(cast(MC0000 as varchar(400))) like :BM0000 escape '!') or ("));
+  EXPECT_TRUE(q.sql.contains("lower(cast(DM0000 as varchar(400))) like :BM0000 escape '!'))"));
   EXPECT_TRUE(q.sql.contains("order by DM0000,MC0000 limit"));
   const LookupSql code = BuildLookupSql(testOption(), svBM, pvXHPP, "", "", "12", true);
   EXPECT_FALSE(code.sql.contains(" or "));
@@ -80,8 +94,8 @@ TEST(LookupSql, MemoAndColourFieldsFollowTheListAndAllSearchesThreeColumns) {
   o.ColorFieldName = "YS0000";
   const LookupSql q = BuildLookupSql(o, svALL, pvXHPP, "", "", "zs", true);
   EXPECT_TRUE(q.sql.startsWith("select DM0000,MC0000,PYSM00,WBSM00,SM0000,YS0000 from"));
-  EXPECT_TRUE(q.sql.contains("DM0000 as varchar(400))) like :BM0000 escape '!' or lower(cast(PYSM00"));
-  EXPECT_TRUE(q.sql.contains("or lower(cast(WBSM00 as varchar(400))) like :BM0000 escape '!')"));
+  EXPECT_TRUE(q.sql.contains("DM0000 as varchar(400))) like :BM0000 escape '!') or (lower(cast(PYSM00"));
+  EXPECT_TRUE(q.sql.contains("lower(cast(WBSM00 as varchar(400))) like :BM0000 escape '!'))"));
 }
 
 // ---- the edit and its list on a table of known rows -----------------------
