@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -201,6 +204,24 @@ TEST_F(FormKeyTest, EarlierFormHandlerRunsAfterTheMove) {
   EXPECT_EQ(keySeen, int(Qt::Key_Return));
   EXPECT_EQ(focusSeen, e2);
   EXPECT_EQ(QApplication::focusWidget(), e2);
+}
+
+TEST(OperateModel, OpensMaximizedInTheMdiArea) {
+  testing::ensureApplication();
+  QMdiArea area;
+  area.resize(800, 600);
+  area.show();
+  QPointer<TfrmOperateModel> form = new TfrmOperateModel;
+  EXPECT_EQ(form->windowTitle(), QString("子窗体模板--业务类"));
+  EXPECT_TRUE(KeyPreview(form));
+  QMdiSubWindow* sub = form->ShowInMdiArea(&area);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->isMaximized());
+  EXPECT_EQ(area.activeSubWindow(), sub);
+  sub->close();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull()) << "a closed business window is freed";
 }
 
 // ---- TExpandComboBox ----------------------------------------------------

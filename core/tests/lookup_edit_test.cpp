@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -128,11 +129,13 @@ class LookupEdit : public testing::DbTest {
     testing::DbTest::SetUp();
     if (IsSkipped()) return;
     db().exec("create table T_LOOKUP_ITEM (DM0000 varchar(20), MC0000 varchar(60), PYSM00 varchar(30), "
-              "WBSM00 varchar(30), FLAG00 varchar(1))");
+              "WBSM00 varchar(30), FLAG00 varchar(1), SM0000 varchar(100), YS0000 varchar(20))");
     for (const Item& i : kItems)
-      db().exec("insert into T_LOOKUP_ITEM values (:c, :n, :p, :w, :f)",
+      db().exec("insert into T_LOOKUP_ITEM (DM0000, MC0000, PYSM00, WBSM00, FLAG00, SM0000, YS0000) "
+                "values (:c, :n, :p, :w, :f, :m, :y)",
                 {{":c", i.code}, {":n", QString::fromUtf8(i.name)}, {":p", i.pinyin},
-                 {":w", QString::fromUtf8(i.wubi)}, {":f", i.flag}});
+                 {":w", QString::fromUtf8(i.wubi)}, {":f", i.flag}, {":m", QString("说明") + i.code},
+                 {":y", QString(i.code) == "1003" ? "255" : "0"}});
     db().commit();
     LookupState() = LookupSharedState();
 
@@ -438,6 +441,39 @@ TEST_P(LookupEdit, BrokenTableShowsNoRowsAndKeepsTheChoice) {
   ASSERT_TRUE(popup()->isVisible());
   EXPECT_EQ(popup()->rowCount(), 0);
   EXPECT_EQ(edit->ResultFields.value(0), QString("2002"));
+}
+
+TEST_P(LookupEdit, MemoAndRowColourOfTheList) {
+  edit->QueryOption.DisplayMemo = true;
+  edit->QueryOption.MemoFieldName = "SM0000";
+  edit->QueryOption.ColorFieldName = "YS0000";
+  edit->InputFieldIndex = svPYM;
+  typeIntoEdit("z");
+  typeIntoList("s");
+  ASSERT_EQ(shownCodes(), QStringList({"1003", "1001", "1002"}));
+  EXPECT_TRUE(popup()->DBMemo1->isVisible());
+  EXPECT_EQ(popup()->DBMemo1->toPlainText(), QString("说明1003"));
+  QTableView* grid = popup()->DbGridEhInputHint;
+  EXPECT_EQ(grid->model()->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+  EXPECT_FALSE(grid->model()->index(1, 1).data(Qt::ForegroundRole).isValid()) << "0 keeps the default colour";
+  EXPECT_TRUE(grid->isColumnHidden(4));
+  EXPECT_TRUE(grid->isColumnHidden(5));
+  listKey(Qt::Key_Down);
+  EXPECT_EQ(popup()->DBMemo1->toPlainText(), QString("说明1001"));
+  listKey(Qt::Key_Return);
+  EXPECT_EQ(edit->ResultFields, QStringList({"1001", "张三", "ZS", "XD", "说明1001", "0"}));
+}
+
+TEST_P(LookupEdit, ActingAsAPlainEditLooksNothingUp) {
+  edit->setActAsEdit(true);
+  edit->EnterBh = true;
+  typeIntoEdit("2001");
+  QTest::keyClick(edit, Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(popup()->isVisible());
+  EXPECT_EQ(edit->text(), QString("2001"));
+  EXPECT_TRUE(edit->ResultFields.isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), next) << "the form's Enter handling still applies";
 }
 
 TEST_P(LookupEdit, DefaultsOfTheOperatorReachEveryLookupEdit) {
