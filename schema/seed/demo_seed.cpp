@@ -22,7 +22,7 @@ void seedDemo(Database& db) {
   db.exec("insert into XT_YYXX00 (YYID00, YYMC00, YYJC00) values ('1001', '演示市第一人民医院', '市一院')");
   struct Dept { int no; const char* name; const char* kind; const char* py; const char* wb; };
   const Dept depts[] = {
-      {101, "住院收费处", "0", "ZYSFC", "WBTTH"},
+      {101, "住院收费处", "0", "ZYSFC", "WBNXT"},
       {102, "财务科", "0", "CWK", "MTT"},
       {201, "内科", "1", "NK", "MT"},
       {202, "外科", "1", "WK", "QT"},
@@ -33,12 +33,13 @@ void seedDemo(Database& db) {
     db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, WBSM00) values (:n, :m, '1001', :k, :py, :wb)",
             {{":n", d.no}, {":m", QString::fromUtf8(d.name)}, {":k", d.kind}, {":py", d.py}, {":wb", d.wb}});
   const char* pinyin[] = {"XTGLY", "WSF"};
+  const char* wubi[] = {"TXTGK", "GNX"};
   for (int i = 0; i < kDemoOperatorCount; ++i) {
     const DemoOperator& o = kDemoOperators[i];
-    db.exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00, CZBZ00, YHKL00, DLMM00, PYSM00) "
-            "values (:n, :b, :m, 101, '1', :kl, '', :py)",
+    db.exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00, CZBZ00, YHKL00, DLMM00, PYSM00, WBSM00) "
+            "values (:n, :b, :m, 101, '1', :kl, '', :py, :wb)",
             {{":n", o.id}, {":b", o.badge}, {":m", QString::fromUtf8(o.name)},
-             {":kl", MakePasswordDigest(o.id, o.password)}, {":py", pinyin[i]}});
+             {":kl", MakePasswordDigest(o.id, o.password)}, {":py", pinyin[i]}, {":wb", wubi[i]}});
   }
   seedLookups(db);
   seedParameters(db);
