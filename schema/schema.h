@@ -22,6 +22,8 @@ void registerProcedures();
 // Fills an empty database with the demo hospital: departments, wards,
 // operators and the parameters. Does nothing when operators exist.
 void seedDemo(Database& db);
+// The demo notices and messages (part of seedDemo).
+void seedSystemMessages(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {
