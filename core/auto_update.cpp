@@ -34,13 +34,13 @@ UpdateShareConnector& connector() {
 }
 
 QString withSlash(const QString& dir) {
-  QString d = QDir::fromNativeSeparators(dir.trimmed());
+  QString d = QString(dir.trimmed()).replace('\\', '/');
   if (!d.isEmpty() && !d.endsWith('/')) d += '/';
   return d;
 }
 
 // List entries are written with either separator.
-QString relativePath(const QString& entry) { return QDir::fromNativeSeparators(entry.trimmed()); }
+QString relativePath(const QString& entry) { return QString(entry.trimmed()).replace('\\', '/'); }
 
 QString sha256Of(const QString& path) {
   QFile f(path);

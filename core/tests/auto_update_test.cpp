@@ -27,6 +27,7 @@ void writeFile(const QString& path, const QByteArray& data, const QDateTime& tim
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(data);
+  f.flush();
   f.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
@@ -77,7 +78,7 @@ class AutoUpdateTest : public ::testing::Test {
     list.setValue("ZYSF", "3", "only_listed.dat");
     list.setValue("PublicFile", "1", "common\\dict.dat");
     for (const QString& rel : {QString("his_zysf.bin"), QString("lib\\libreport.so"), QString("common\\dict.dat")}) {
-      QFile f(share.filePath(QDir::fromNativeSeparators(rel)));
+      QFile f(share.filePath(QString(rel).replace('\\', '/')));
       QString digest;
       if (f.open(QIODevice::ReadOnly)) digest = sha(f.readAll());
       if (digestOverride.contains(rel)) digest = digestOverride.value(rel);
@@ -86,7 +87,9 @@ class AutoUpdateTest : public ::testing::Test {
     list.save();
     QFile lf(path);
     lf.open(QIODevice::ReadWrite);
-    lf.setFileTime(kNew, QFileDevice::FileModificationTime);
+    // Every edit of the share's list gets a time of its own, as on a real share.
+    static int edits = 0;
+    lf.setFileTime(kNew.addSecs(++edits), QFileDevice::FileModificationTime);
   }
 
   bool updaterRan() {
@@ -110,7 +113,8 @@ TEST_F(AutoUpdateTest, UnchangedFilesStartNothing) {
   EXPECT_FALSE(TerminateRequested());
   EXPECT_FALSE(QFileInfo::exists(prog.filePath("updater_ran.txt")));
   // The list itself was brought over and keeps the share's time.
-  EXPECT_EQ(QFileInfo(prog.filePath("UpdateFileList.ini")).lastModified(), kNew);
+  EXPECT_EQ(QFileInfo(prog.filePath("UpdateFileList.ini")).lastModified(),
+            QFileInfo(share.filePath("UpdateFileList.ini")).lastModified());
 }
 
 TEST_F(AutoUpdateTest, VerifiedChangeStartsTheUpdaterAndEndsThisInstance) {
@@ -123,7 +127,7 @@ TEST_F(AutoUpdateTest, VerifiedChangeStartsTheUpdaterAndEndsThisInstance) {
     SetUp();
     writeFile(share.filePath(c.rel), "new version", kNew);
     writeList(share.filePath("UpdateFileList.ini"), {});
-    EXPECT_TRUE(CheckForUpdates("5", 1));
+    EXPECT_TRUE(CheckForUpdates("5", 1)) << messages.texts().join("|").toStdString();
     EXPECT_TRUE(TerminateRequested());
     ASSERT_TRUE(updaterRan());
     EXPECT_EQ(updaterArgs(), "5 a");
