@@ -188,7 +188,10 @@ QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly
   QSqlQuery ctl(db);
   if (guard && !ctl.exec("SAVEPOINT his_stmt")) throw DbError(errorText(ctl.lastError()), sql);
   QSqlQuery q(db);
-  q.setForwardOnly(forwardOnly);
+  // A forward-only result on PostgreSQL streams row by row, and the savepoint
+  // statement after it would throw the rest away; there the result is fetched
+  // whole.
+  q.setForwardOnly(forwardOnly && !guard);
   bool ok;
   if (binds.empty()) {
     ok = q.exec(sql);

@@ -65,6 +65,19 @@ TEST_P(DatabaseTest, OracleStyleFunctions) {
   EXPECT_EQ(db().scalar("select length(SERVER_TIME()) from DUAL").toInt(), 8);
 }
 
+TEST_P(DatabaseTest, SelectReturnsEveryRow) {
+  QSqlQuery q = db().select("select BMBH00 from BM_BMBM00 where BMBH00 > :n order by BMBH00", {{":n", 0}});
+  QStringList got;
+  while (q.next()) got << q.value(0).toString();
+  EXPECT_EQ(got.join(','), "101,102,201,202,301,302");
+  // A statement in between does not cut the result short.
+  QSqlQuery a = db().select("select BMBH00 from BM_BMBM00 order by BMBH00");
+  db().exec("update BM_BMBM00 set ZFPB00 = '0' where BMBH00 = 101");
+  int n = 0;
+  while (a.next()) ++n;
+  EXPECT_EQ(n, 6);
+}
+
 TEST_P(DatabaseTest, SequencesCountUp) {
   const qint64 a = db().nextVal("SQ_XT_ERROR0_E_ID00");
   const qint64 b = db().nextVal("sq_xt_error0_e_id00");
