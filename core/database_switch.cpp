@@ -86,6 +86,11 @@ SwitchResult SwitchDatabase(SwitchTarget target) {
   return SwitchResult::Restarting;
 }
 
+void ShowDatabaseSwitch(QWidget* mainWindow) {
+  TFrmZSKYCXKQH dlg(mainWindow);
+  dlg.exec();
+}
+
 TFrmZSKYCXKQH::TFrmZSKYCXKQH(QWidget* parent) : QDialog(parent) {
   setObjectName("FrmZSKYCXKQH");
   setWindowTitle("正式库与查询库切换");

@@ -21,6 +21,9 @@ enum class SwitchResult { NotDefined, AlreadyInUse, Restarting, Failed };
 // The switch itself: checks, the exit stamp, Login.INI and the restart.
 SwitchResult SwitchDatabase(SwitchTarget target);
 
+// The menu item: the switch dialog, shown modally.
+void ShowDatabaseSwitch(QWidget* mainWindow);
+
 class TFrmZSKYCXKQH : public QDialog {
   Q_OBJECT
  public:

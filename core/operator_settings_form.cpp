@@ -102,6 +102,18 @@ QString printMode(QRadioButton* preview) { return preview->isChecked() ? QString
 
 }  // namespace
 
+bool ShowOperatorSettings(QWidget* mainWindow) {
+  OperatorSettings current;
+  try {
+    current = ReadOperatorSettings(HisDb(), Session().OperatorId);
+  } catch (const DbError& e) {
+    ShowDbError("操作失败", "系统操作失败!", e.text());
+    return false;
+  }
+  TfrmZYSF_SysParams form(current, mainWindow);
+  return form.exec() == QDialog::Accepted;
+}
+
 TfrmZYSF_SysParams::TfrmZYSF_SysParams(const OperatorSettings& current, QWidget* parent)
     : QDialog(parent), values_(current) {
   setObjectName("frmZYSF_SysParams");

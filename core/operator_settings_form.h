@@ -54,6 +54,10 @@ OperatorSettings ReadOperatorSettings(Database& db, int operatorId);
 // The input methods of this desktop (never empty).
 QStringList InstalledInputMethods();
 
+// The command: the form on the operator's stored settings, shown modally;
+// true when the settings were saved (the caller then refreshes the tool bar).
+bool ShowOperatorSettings(QWidget* mainWindow);
+
 class TfrmZYSF_SysParams : public QDialog {
   Q_OBJECT
  public:

@@ -99,6 +99,11 @@ void LoadSkin() {
   g_engine->setActive(true);
 }
 
+void ShowSetSkin(QWidget* mainWindow) {
+  TfrmSetSkin dlg(mainWindow);
+  dlg.exec();
+}
+
 TfrmSetSkin::TfrmSetSkin(QWidget* parent) : QDialog(parent) {
   setObjectName("frmSetSkin");
   setWindowTitle("皮肤设置");

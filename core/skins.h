@@ -52,6 +52,9 @@ QStringList FillSkinList(const QString& folder);
 // Applies the logged-in operator's skin (after the login).
 void LoadSkin();
 
+// The menu item: the chooser, shown modally on the main window.
+void ShowSetSkin(QWidget* mainWindow);
+
 class TfrmSetSkin : public QDialog {
   Q_OBJECT
  public:

@@ -202,6 +202,33 @@ TEST_F(AutoUpdateTest, UnreachableShareNeverShowsThePassword) {
   EXPECT_FALSE(messages.shown[0].text.contains(stored));
 }
 
+// A share that refuses the account but lets the workstation in without one.
+class RefusingAccountConnector : public UpdateShareConnector {
+ public:
+  QStringList attempts;
+  bool connect(const QString& path, const QString& user, const QString& password) override {
+    attempts << user + "/" + password;
+    return user.isEmpty() && QFileInfo(path).isDir();
+  }
+  void disconnect(const QString& path) override { disconnected << path; }
+  QStringList disconnected;
+};
+
+TEST_F(AutoUpdateTest, RefusedAccountTriesAgainWithoutOneAndDisconnectsAtTheEnd) {
+  RefusingAccountConnector connector;
+  SetUpdateShareConnector(&connector);
+  IniFile::writeValue(prog.filePath("AutoUpdate.ini"), "ServerList", "server",
+                      share.path() + "@upd/" + EncodeStoredValue("UPDSHAR", "pw1"));
+  writeFile(share.filePath("his_zysf.bin"), "program v2", kNew);
+  writeList(share.filePath("UpdateFileList.ini"), {});
+  EXPECT_TRUE(CheckForUpdates("5", 1));
+  SetUpdateShareConnector(nullptr);
+  EXPECT_EQ(connector.attempts, (QStringList{"upd/pw1", "/"}));
+  EXPECT_EQ(connector.disconnected, QStringList{share.path()});
+  EXPECT_TRUE(messages.shown.isEmpty());
+  EXPECT_TRUE(updaterRan());
+}
+
 TEST(UpdateShareSpec, SplitsPathUserAndPassword) {
   testing::ensureApplication();
   struct Case {
