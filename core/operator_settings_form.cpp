@@ -102,17 +102,23 @@ QString printMode(QRadioButton* preview) { return preview->isChecked() ? QString
 
 }  // namespace
 
-bool ShowOperatorSettings(QWidget* mainWindow) {
-  OperatorSettings current;
+namespace {
+OperatorSettings storedSettings() {
   try {
-    current = ReadOperatorSettings(HisDb(), Session().OperatorId);
+    return ReadOperatorSettings(HisDb(), Session().OperatorId);
   } catch (const DbError& e) {
     ShowDbError("操作失败", "系统操作失败!", e.text());
-    return false;
+    return {};
   }
-  TfrmZYSF_SysParams form(current, mainWindow);
+}
+}  // namespace
+
+bool ShowOperatorSettings(QWidget* mainWindow) {
+  TfrmZYSF_SysParams form(storedSettings(), mainWindow);
   return form.exec() == QDialog::Accepted;
 }
+
+TfrmZYSF_SysParams::TfrmZYSF_SysParams(QWidget* parent) : TfrmZYSF_SysParams(storedSettings(), parent) {}
 
 TfrmZYSF_SysParams::TfrmZYSF_SysParams(const OperatorSettings& current, QWidget* parent)
     : QDialog(parent), values_(current) {

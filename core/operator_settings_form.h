@@ -62,6 +62,8 @@ class TfrmZYSF_SysParams : public QDialog {
   Q_OBJECT
  public:
   explicit TfrmZYSF_SysParams(const OperatorSettings& current, QWidget* parent = nullptr);
+  // On the logged-in operator's stored settings.
+  explicit TfrmZYSF_SysParams(QWidget* parent = nullptr);
 
   QComboBox* edInputMethod;
   QComboBox* edInputMethodType;

@@ -358,7 +358,7 @@ void TFrmUserMessage::ReadMessage() {
   redtMSG->clear();
   QTextCursor c(redtMSG->document());
   QTextCharFormat first;
-  first.setBackground(palette().window());
+  first.setForeground(palette().windowText());
   first.setFontPointSize(9);
   c.insertText(m->text, first);
   if (!m->richText.trimmed().isEmpty()) {
