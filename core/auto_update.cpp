@@ -195,7 +195,8 @@ bool StartUpdater(const QString& programId, int mode) {
 bool CheckForUpdates(const QString& programId, int mode) {
   const QString local = withSlash(programDir());
   const IniFile ini(local + "AutoUpdate.ini");
-  if (ini.value("Option", "AutoUpdateMode", "0").trimmed() != "1") return false;
+  // A Boolean of the initialisation file: any number but 0 is true.
+  if (ini.intValue("Option", "AutoUpdateMode", 0) == 0) return false;
   const QString serverKey = ini.value("Option", "DefaultServer", "server");
   const QString spec = ini.value("ServerList", serverKey).trimmed();
   if (spec.isEmpty()) return false;
