@@ -119,6 +119,18 @@ TEST_P(SystemMessagesTest, PollShowsNewMessagesAndPagingLogsThemAsRead) {
   EXPECT_EQ(readRows(13), 0);
 }
 
+TEST_P(SystemMessagesTest, WithAllKindsSwitchedOnOnlyMessagesPopUp) {
+  setParam("XT_SFTPTSXXGN", "Y");
+  addMessage(61, "5", "1", {});
+  addMessage(62, "-1", "0", {});
+  MessagePoller poller;
+  poller.PollSystemMessages();
+  EXPECT_EQ(poller.FrmUserMessage()->remaining(), 1);
+  poller.FrmUserMessage()->TrayIconDblClick();
+  EXPECT_EQ(readRows(62), 1);
+  EXPECT_EQ(readRows(61), 0);
+}
+
 TEST_P(SystemMessagesTest, AutomaticPopUpLogsEveryMessageWhenClosed) {
   setParam("JY_XTXXSFZDTC", "Y");
   addMessage(21, "5", "0", {});
