@@ -24,6 +24,8 @@ void registerProcedures();
 void seedDemo(Database& db);
 // The master data of the shared lookups (part of the demo hospital).
 void seedLookups(Database& db);
+// The demo notices and messages (part of seedDemo).
+void seedSystemMessages(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {

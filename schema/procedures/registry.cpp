@@ -10,6 +10,7 @@ void registerProcedures() {
   done = true;
   procedures::registerSequenceProcedures();
   procedures::registerLookupProcedures();
+  procedures::registerOperatorSettingsProcedures();
 }
 
 }  // namespace his::schema

@@ -43,6 +43,7 @@ void seedDemo(Database& db) {
   }
   seedLookups(db);
   seedParameters(db);
+  seedSystemMessages(db);
   db.commit();
 }
 
