@@ -3,6 +3,7 @@
 // department and hospital of the login, the machine and cashier window.
 // Values live from start-up (or the login) to the end of the process.
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -94,6 +95,12 @@ struct SessionState {
 
   // Card reads of this session (the clock is synchronised on the first).
   int CardReadCount = 0;
+
+  // --- the main window ---
+  QDateTime CurrentDateTime;  // server time at the start checks, then the workstation clock
+  QString TodayText;          // "2026年3月5日" of the server date
+  QString AutoLockMinutes = "-1";
+  QString DefaultPrinterName;
 };
 
 SessionState& Session();

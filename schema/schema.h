@@ -22,6 +22,8 @@ void registerProcedures();
 // Fills an empty database with the demo hospital: departments, wards,
 // operators and the parameters. Does nothing when operators exist.
 void seedDemo(Database& db);
+// The modules of the main window's commands and the demo operators' groups.
+void seedRightsDemo(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {
