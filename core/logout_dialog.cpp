@@ -163,7 +163,9 @@ void TfrmLogout::edtPasswdExit() {
     s.LoginPassword = password;
   }
   if (s.OperatorId > 0) LoadDeptKinds();
-  connected_ = true;
+  // A refused verification may have closed the session again; the next try
+  // then opens it anew instead of verifying on a closed connection.
+  connected_ = frmDB && frmDB->DBHis.isConnected();
 
   const int r = s.OperatorId;
   auto refuse = [&](const char* loginType, const QString& text, bool editable, bool focusBadge) {

@@ -85,11 +85,7 @@ QList<QPair<int, QString>> LoginDepartments(const QString& badge, const QString&
 
 void EndProgram() {
   RequestTerminate();
-  if (Services().endProgram) {
-    Services().endProgram();
-    return;
-  }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+  if (Services().endProgram) Services().endProgram();
 }
 
 }  // namespace his

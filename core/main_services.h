@@ -34,7 +34,7 @@ struct MainServices {
   // The login department list of an operator (department number, name), in
   // the login dialog's order; the default offers the operator's own department.
   std::function<QList<QPair<int, QString>>(const QString& badge, const QString& deptKinds)> loginDepartments;
-  // Ends the program: the run routine's message loop stops after the handler in progress.
+  // Runs when the program is to end, after the request that stops the message loops.
   std::function<void()> endProgram;
 };
 

@@ -313,6 +313,20 @@ void ApplyRights(const RightsTarget& t) {
     }
   }
 
+  // A hidden action reads as disabled whatever it is set to: everything is
+  // shown again first, and hidden again below by what it ends up as.
+  for (QAction* a : t.actions) a->setVisible(true);
+  if (t.menuBar) {
+    for (QAction* top : topLevel(t.menuBar)) {
+      top->setVisible(true);
+      for (QAction* item : top->menu()->actions()) {
+        item->setVisible(true);
+        if (item->menu())
+          for (QAction* sub : item->menu()->actions()) sub->setVisible(true);
+      }
+    }
+  }
+
   // 2-3. The commands.
   const QList<ModuleRow> granted = GrantedModules(HisDb(), Session().OperatorId, Session().SystemCode);
   QSet<QString> grantedKeys;
