@@ -188,7 +188,10 @@ QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly
   QSqlQuery ctl(db);
   if (guard && !ctl.exec("SAVEPOINT his_stmt")) throw DbError(errorText(ctl.lastError()), sql);
   QSqlQuery q(db);
-  q.setForwardOnly(forwardOnly);
+  // A forward-only PostgreSQL query streams its rows, and the savepoint's
+  // release below would discard those not yet read: guarded queries fetch
+  // their whole result at once.
+  q.setForwardOnly(forwardOnly && !guard);
   bool ok;
   if (binds.empty()) {
     ok = q.exec(sql);
