@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -364,7 +365,7 @@ void ApplyRights(const RightsTarget& t) {
   // 12. Tool-bar buttons.
   for (QToolBar* bar : t.toolBars)
     for (QAction* a : bar->actions())
-      if (!a->isSeparator() && !bar->widgetForAction(a)->inherits("QLabel")) a->setVisible(a->isEnabled());
+      if (!a->isSeparator() && !qobject_cast<QLabel*>(bar->widgetForAction(a))) a->setVisible(a->isEnabled());
 }
 
 }  // namespace his

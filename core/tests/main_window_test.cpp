@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include "core/logout_dialog.h"
 #include "core/main_services.h"
 #include "core/main_window.h"
+#include "core/public_modules.h"
 #include "core/rights.h"
 #include "core/session_state.h"
 #include "testing/db_fixture.h"
@@ -617,6 +620,85 @@ TEST_P(MainWindowTest, MenusTheDatabaseDefines) {
   int items = 0;
   for (QAction* top : w.menuBar()->actions()) items += top->text() == "公共模块";
   EXPECT_EQ(items, 1);
+}
+
+
+TEST_P(MainWindowTest, LogoutCommandClosesTheWindowsAndAppliesTheNewOperatorsRights) {
+  TfrmMain& w = window(true);
+  w.execute("Action_FY_TF");
+  ASSERT_EQ(children().size(), 1);
+  int childrenAtLogin = -1;
+  QString caption;
+  whenLogoutShown([&](TfrmLogout& dlg) {
+    childrenAtLogin = children().size();
+    caption = dlg.windowTitle();
+    EXPECT_TRUE(dlg.cmbDept->isEnabled());
+    EXPECT_FALSE(dlg.edtUser->isReadOnly());
+    dlg.edtUser->setText("1001");
+    dlg.edtPasswd->setText("Zysf@1001");
+    dlg.edtPasswdExit();
+  });
+  w.execute("Action_XT_login0");
+  EXPECT_EQ(caption, "注销");
+  EXPECT_EQ(childrenAtLogin, 0);
+  EXPECT_EQ(Session().OperatorId, 1001);
+  EXPECT_EQ(Session().DeptId, 101);
+  EXPECT_FALSE(w.action("Action_FY_TF")->isEnabled());
+  EXPECT_TRUE(w.action("Action_FY_FYREG")->isEnabled());
+  EXPECT_EQ(w.statusPanel(0)->text(), "王收费");
+}
+
+TEST_P(MainWindowTest, LogoutRefusesADepartmentOfAnUnknownHospital) {
+  db().exec("update BM_BMBM00 set YYID00='9999' where BMBH00=101");
+  db().commit();
+  signIn(1001, "1001", "王收费");
+  TfrmLogout dlg(0);
+  dlg.show();
+  dlg.edtPasswd->setText("Zysf@1001");
+  dlg.edtPasswdExit();
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_EQ(messages.shown.last().caption, "警告");
+  EXPECT_EQ(messages.shown.last().text,
+            "您所登录科室的医院ID：(9999)不在系统中\r\n请联系管理员，检查科室是否维护错误！");
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_FALSE(TerminateRequested());
+  EXPECT_FALSE(Session().LoginOK);
+}
+
+class FailingModules : public PublicModuleProvider {
+ public:
+  QString ran;
+  void run(const QString& name, const Tallvar& vars, const QString&) override {
+    ran = name + "/" + vars.operatorBadge;
+    throw std::runtime_error("module failed");
+  }
+};
+
+TEST_P(MainWindowTest, PublicModulesRunOnlyFromAProviderOrAVerifiedLibrary) {
+  EXPECT_TRUE(VerifiedPublicModuleLibrary().isEmpty());
+  QFile lib(programDir() + "/publicdll.so");
+  ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
+  lib.write("not a library");
+  lib.close();
+  setLoginIni("PUBLICMODULE", "LIBRARY", "publicdll.so");
+  EXPECT_TRUE(VerifiedPublicModuleLibrary().isEmpty());  // no digest: never loaded
+  setLoginIni("PUBLICMODULE", "SHA256", QString(64, '0'));
+  EXPECT_TRUE(VerifiedPublicModuleLibrary().isEmpty());  // digest differs
+  QFile f(programDir() + "/publicdll.so");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  setLoginIni("PUBLICMODULE", "SHA256",
+              QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
+  EXPECT_EQ(VerifiedPublicModuleLibrary(), programDir() + "/publicdll.so");
+  RunPublicModule("PubQuery");  // verified but not loadable: nothing happens
+  EXPECT_TRUE(messages.shown.isEmpty());
+
+  FailingModules modules;
+  SetPublicModuleProvider(&modules);
+  FillPluginVars();
+  RunPublicModule("PubQuery");
+  SetPublicModuleProvider(nullptr);
+  EXPECT_EQ(modules.ran, "PubQuery/ADMIN");
+  EXPECT_EQ(messages.texts(), QStringList{"dll_public   Error!"});
 }
 
 HIS_INSTANTIATE_DB_TEST(MainWindowTest);
