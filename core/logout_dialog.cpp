@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 #include "core/app_control.h"
 #include "core/data_module.h"
@@ -35,6 +36,11 @@ TfrmLogout::TfrmLogout(int mode, QWidget* parent) : QDialog(parent), mode_(mode)
   edtPasswd = new QLineEdit;
   edtPasswd->setObjectName("edtPasswd");
   edtPasswd->setEchoMode(QLineEdit::Password);
+  // Badges are letters and digits; passwords printable characters other
+  // than blanks, quotes and the backslash.
+  edtUser->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9]*"), edtUser));
+  edtPasswd->setValidator(
+      new QRegularExpressionValidator(QRegularExpression("[!#-&(-\\[\\]-~]*"), edtPasswd));
   cmbDept = new QComboBox;
   cmbDept->setObjectName("cmbDept");
   cmbDept->setEditable(true);

@@ -44,7 +44,7 @@ struct ValueSource {
 // The session values the main window reads, and where they live until the
 // parameter loader holds them.
 const ValueSource kSources[] = {
-    {"ShowToolbar", true, "XSTBAR", "Y"},
+    {"ShowToolbar", true, "XSTBAR", ""},
     {"InvoicingSystemOn", true, "QYKPXT", "N"},
     {"ParamRYDJSFFZ", false, "ZY_RYDJSFFZ", "N"},
     {"ParamCXJSSFSPYCXJSFKCL", false, "ZY_CXJSSFSPYCXJSFKCL", "N"},

@@ -665,6 +665,16 @@ TEST_P(MainWindowTest, LogoutRefusesADepartmentOfAnUnknownHospital) {
   EXPECT_FALSE(Session().LoginOK);
 }
 
+TEST_P(MainWindowTest, LogoutFieldsAcceptOnlyBadgeAndPasswordCharacters) {
+  TfrmLogout dlg(1);
+  dlg.show();
+  dlg.edtUser->clear();
+  QTest::keyClicks(dlg.edtUser, "ab 1-2");
+  EXPECT_EQ(dlg.edtUser->text(), "ab12");
+  QTest::keyClicks(dlg.edtPasswd, "p\"a s'w\\d!~");
+  EXPECT_EQ(dlg.edtPasswd->text(), "paswd!~");
+}
+
 class FailingModules : public PublicModuleProvider {
  public:
   QString ran;
