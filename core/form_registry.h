@@ -30,6 +30,8 @@ QStringList RegisteredFormClasses();
 
 // Registers a form class at static-initialisation time:
 //   static his::FormRegistration reg("TfrmZYSF_X", [] { return new TfrmZYSF_X; });
+// Only in a file the program references otherwise: the linker drops an
+// object file of a static library that nothing refers to.
 struct FormRegistration {
   FormRegistration(const QString& className, FormFactory factory, FormModeSetter setMode = {}) {
     RegisterForm(className, std::move(factory), std::move(setMode));

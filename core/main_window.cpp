@@ -100,13 +100,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   buildToolBar();
 
   clock = [] { return QDateTime::currentDateTime(); };
+  idle_ = new IdleLock([this] { Lock(); }, [] { return LogoutDialogShown(); }, this);
+  idle_->setObjectName("tmrZDZX");
+}
+
+void TfrmMain::startTimers() {
+  if (findChild<QTimer*>("Timer1")) return;
   auto* timer1 = new QTimer(this);
   timer1->setObjectName("Timer1");
   timer1->setInterval(1000);
   connect(timer1, &QTimer::timeout, this, [this] { clockTick(clock()); });
   timer1->start();
-  idle_ = new IdleLock([this] { Lock(); }, [] { return LogoutDialogShown(); }, this);
-  idle_->setObjectName("tmrZDZX");
   idle_->startTimer();
 }
 
@@ -649,6 +653,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 TfrmMain* CreateAndShowMainWindow() {
   auto* w = new TfrmMain;
   w->setAttribute(Qt::WA_DeleteOnClose);
+  w->startTimers();
   w->showMaximized();
   return w;
 }

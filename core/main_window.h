@@ -57,6 +57,9 @@ class TfrmMain : public QMainWindow {
   IdleLock* idleLock() const { return idle_; }
   const QPixmap& backgroundBitmap() const { return background_; }
 
+  // Starts the one-second clock and idle-lock timers (the program does;
+  // tests drive clockTick and the idle lock's ticks themselves).
+  void startTimers();
   // The clock tick (Timer1); now is injectable for tests.
   void clockTick(const QDateTime& now);
   // The session's time source of the clock (the workstation's clock by default).

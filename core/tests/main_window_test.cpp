@@ -106,6 +106,7 @@ class MainWindowTest : public testing::DbTest {
     signIn(0, "ADMIN", "系统管理员");
   }
   void TearDown() override {
+    timers_.reset();
     window_.reset();
     unregisterPlaceholders();
     Services() = MainServices{};
@@ -145,6 +146,26 @@ class MainWindowTest : public testing::DbTest {
 
   QList<QWidget*> children() { return window().childForms(); }
 
+  // Drives the lock or log-out dialog once it is on screen.
+  void whenLogoutShown(const std::function<void(TfrmLogout&)>& drive) {
+    QTimer::singleShot(0, timers_.get(), [drive] {
+      TfrmLogout* dlg = qobject_cast<TfrmLogout*>(QApplication::activeModalWidget());
+      if (!dlg)
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == "frmLogout" && w->isVisible()) dlg = qobject_cast<TfrmLogout*>(w);
+      if (dlg) drive(*dlg);
+    });
+    // Never hang: a dialog still open after a while ends the program.
+    QTimer::singleShot(10000, timers_.get(), [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmLogout" && w->isVisible()) {
+          RequestTerminate();
+          static_cast<QDialog*>(w)->reject();
+        }
+    });
+  }
+
+  std::unique_ptr<QObject> timers_ = std::make_unique<QObject>();
   std::unique_ptr<TfrmMain> window_;
   std::unique_ptr<QTemporaryDir> ybDir_;
 };
@@ -421,26 +442,6 @@ TEST_P(MainWindowTest, MissingInsuranceFolderAsksAndNoEndsTheProgram) {
   EXPECT_TRUE(TerminateRequested());
 }
 
-// Drives the lock or log-out dialog once it is on screen.
-void whenLogoutShown(const std::function<void(TfrmLogout&)>& drive) {
-  QTimer::singleShot(0, [drive] {
-    TfrmLogout* dlg = qobject_cast<TfrmLogout*>(QApplication::activeModalWidget());
-    if (!dlg)
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "frmLogout" && w->isVisible()) dlg = qobject_cast<TfrmLogout*>(w);
-    if (!dlg) return;
-    drive(*dlg);
-  });
-  // Never hang: a dialog still open after a while ends the program.
-  QTimer::singleShot(10000, [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "frmLogout" && w->isVisible()) {
-        RequestTerminate();
-        static_cast<QDialog*>(w)->reject();
-      }
-  });
-}
-
 TEST_P(MainWindowTest, LockAndUnlockBySameOperatorKeepsTheWindows) {
   signIn(1001, "1001", "王收费");
   TfrmMain& w = window(true);
@@ -673,6 +674,34 @@ TEST_P(MainWindowTest, LogoutFieldsAcceptOnlyBadgeAndPasswordCharacters) {
   EXPECT_EQ(dlg.edtUser->text(), "ab12");
   QTest::keyClicks(dlg.edtPasswd, "p\"a s'w\\d!~");
   EXPECT_EQ(dlg.edtPasswd->text(), "paswd!~");
+}
+
+TEST_P(MainWindowTest, IdleLockOpensTheLockDialogAfterTheConfiguredMinutes) {
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '1')");
+  db().commit();
+  signIn(1001, "1001", "王收费");
+  TfrmMain& w = window(true);
+  ASSERT_TRUE(w.idleLock()->hookInstalled());
+  int ticks = 0, lockedAt = 0;
+  QString caption;
+  whenLogoutShown([&](TfrmLogout& dlg) {
+    lockedAt = ticks;
+    caption = dlg.windowTitle();
+    dlg.edtPasswd->setText("Zysf@1001");
+    dlg.edtPasswdExit();
+  });
+  while (ticks < 100 && !lockedAt) {
+    ++ticks;
+    w.idleLock()->tick();
+  }
+  EXPECT_EQ(lockedAt, 62);
+  EXPECT_EQ(caption, "该系统被王收费锁定");
+  EXPECT_TRUE(Session().LoginOK);
+  EXPECT_FALSE(w.idleLock()->timerEnabled());
+  // Any key press in the program starts the count again.
+  QTest::keyClick(&w, Qt::Key_Shift);
+  EXPECT_TRUE(w.idleLock()->timerEnabled());
+  EXPECT_EQ(w.idleLock()->idleSeconds(), 0);
 }
 
 class FailingModules : public PublicModuleProvider {
