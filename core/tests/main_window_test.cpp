@@ -414,7 +414,13 @@ TEST_P(MainWindowTest, FirstShowingExpiresLapsedGuaranteesAndReadsTheIdleSetting
   db().exec("insert into ZY_BRDB00 (DBID00, ZYID00, SFYX00, DBJSRQ, DBJSSJ) values (2, 1, 'Y', '29991231', '08:00:00')");
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '1,2,3,4,10')");
   db().commit();
+  for (const char* name : {"reply.txt", "request.txt"}) {
+    QFile f(ybDir_->filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
   TfrmMain& w = window(true);
+  EXPECT_FALSE(QFile::exists(ybDir_->filePath("reply.txt")));
+  EXPECT_FALSE(QFile::exists(ybDir_->filePath("request.txt")));
   EXPECT_EQ(db().scalar("select SFYX00 from ZY_BRDB00 where DBID00=1").toString(), "N");
   EXPECT_EQ(db().scalar("select SFYX00 from ZY_BRDB00 where DBID00=2").toString(), "Y");
   EXPECT_EQ(Session().AutoLockMinutes, "10");
@@ -702,6 +708,29 @@ TEST_P(MainWindowTest, IdleLockOpensTheLockDialogAfterTheConfiguredMinutes) {
   QTest::keyClick(&w, Qt::Key_Shift);
   EXPECT_TRUE(w.idleLock()->timerEnabled());
   EXPECT_EQ(w.idleLock()->idleSeconds(), 0);
+}
+
+TEST_P(MainWindowTest, ToolBarAndWindowCommands) {
+  db().exec("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'XSTBAR', 'Y')");
+  db().commit();
+  TfrmMain& w = window(true);
+  EXPECT_TRUE(w.toolBar()->isVisible());
+  w.execute("Action_XT_toolbar");
+  EXPECT_FALSE(w.toolBar()->isVisible());
+  EXPECT_FALSE(w.action("Action_XT_toolbar")->isChecked());
+  w.execute("Action_XT_toolbar");
+  EXPECT_TRUE(w.toolBar()->isVisible());
+  // Buttons of commands that are not offered are hidden.
+  EXPECT_TRUE(w.toolBar()->widgetForAction(w.action("Action_FY_FYREG"))->isVisible());
+  EXPECT_FALSE(w.action("Action_XT_Password")->isVisible());
+
+  w.execute("Action_FY_FYREG");
+  w.execute("Action_FY_ZTJS");
+  w.execute("N6");
+  ASSERT_EQ(children().size(), 2);
+  w.execute("N85");
+  QTest::qWait(0);
+  EXPECT_TRUE(children().isEmpty());
 }
 
 class FailingModules : public PublicModuleProvider {
