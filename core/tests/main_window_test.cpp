@@ -206,8 +206,12 @@ TEST_P(MainWindowTest, CashierSeesOnlyTheGrantedModules) {
   // menu whose items are all disabled.
   EXPECT_FALSE(window().action("Action_FY_TF")->isEnabled());
   for (QAction* top : window().menuBar()->actions()) {
-    if (top->text() == "综合管理(&J)") EXPECT_FALSE(top->isVisible());
-    if (top->text() == "费用管理(&L)") EXPECT_TRUE(top->isVisible());
+    if (top->text() == "综合管理(&J)") {
+      EXPECT_FALSE(top->isVisible());
+    }
+    if (top->text() == "费用管理(&L)") {
+      EXPECT_TRUE(top->isVisible());
+    }
   }
 }
 
@@ -332,7 +336,9 @@ TEST_P(MainWindowTest, CommandsPassTheirModeWords) {
     QWidget* form = w.activeChild()->widget();
     EXPECT_EQ(form->objectName(), QString::fromLatin1(c.component)) << c.command;
     EXPECT_EQ(form->property("mode").toString(), QString::fromUtf8(c.mode)) << c.command;
-    if (c.title) EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.title)) << c.command;
+    if (c.title) {
+      EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.title)) << c.command;
+    }
   }
   EXPECT_EQ(w.activeChild()->widget()->findChild<QAbstractButton*>("BtnExit")->text(), "取消");
 
