@@ -1,6 +1,7 @@
 #include "core/app_control.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace his {
 
@@ -15,6 +16,15 @@ void RequestTerminate() {
 
 bool TerminateRequested() { return g_terminate; }
 
-void ClearTerminateRequest() { g_terminate = false; }
+void ClearTerminateRequest() {
+  // An exit request leaves the thread's event loops told to quit, so every
+  // later modal dialog would return at once; one turn of the application's
+  // own loop clears that.
+  if (g_terminate && QCoreApplication::instance()) {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+  g_terminate = false;
+}
 
 }  // namespace his

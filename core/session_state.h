@@ -3,6 +3,7 @@
 // department and hospital of the login, the machine and cashier window.
 // Values live from start-up (or the login) to the end of the process.
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -104,6 +105,11 @@ struct SessionState {
   QString NonTaxBillOn;
   // The evaluation module of the current operation, set by the forms.
   QString EvalModuleCode = "00";
+  // --- the main window ---
+  QDateTime CurrentDateTime;  // server time at the start checks, then the workstation clock
+  QString TodayText;          // "2026年3月5日" of the server date
+  QString AutoLockMinutes = "-1";
+  QString DefaultPrinterName;
 };
 
 SessionState& Session();

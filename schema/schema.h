@@ -26,6 +26,8 @@ void seedDemo(Database& db);
 void seedLookups(Database& db);
 // The demo notices and messages (part of seedDemo).
 void seedSystemMessages(Database& db);
+// The modules of the main window's commands and the demo operators' groups.
+void seedRightsDemo(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {

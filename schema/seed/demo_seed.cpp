@@ -44,6 +44,7 @@ void seedDemo(Database& db) {
   seedLookups(db);
   seedParameters(db);
   seedSystemMessages(db);
+  seedRightsDemo(db);
   db.commit();
 }
 

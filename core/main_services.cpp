@@ -1,0 +1,91 @@
+#include "core/main_services.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPair>
+
+#include "core/app_control.h"
+#include "core/data_module.h"
+#include "core/session_state.h"
+#include "core/sql_routines.h"
+
+namespace his {
+
+MainServices& Services() {
+  static MainServices s;
+  return s;
+}
+
+bool CallCheckLoginDeptHospital() {
+  return Services().checkLoginDeptHospital ? Services().checkLoginDeptHospital() : true;
+}
+
+bool CallCheckMachineWindow() {
+  return Services().checkMachineWindow ? Services().checkMachineWindow() : true;
+}
+
+void CallAfterRelogin() {
+  if (Services().afterRelogin) Services().afterRelogin();
+}
+
+void CallSendVoiceShowRequest(const QString& kind, const QString& text) {
+  if (Services().sendVoiceShowRequest) Services().sendVoiceShowRequest(kind, text);
+}
+
+namespace {
+
+struct ValueSource {
+  const char* name;
+  bool operatorSetting;  // XT_YHCS00 of the operator, else XT_XTCS00
+  const char* code;
+  const char* fallback;
+};
+
+// The session values the main window reads, and where they live until the
+// parameter loader holds them.
+const ValueSource kSources[] = {
+    {"ShowToolbar", true, "XSTBAR", ""},
+    {"InvoicingSystemOn", true, "QYKPXT", "N"},
+    {"ParamRYDJSFFZ", false, "ZY_RYDJSFFZ", "N"},
+    {"ParamCXJSSFSPYCXJSFKCL", false, "ZY_CXJSSFSPYCXJSFKCL", "N"},
+    {"ParamSFQYCZPJKPJK", false, "ZY_SFQYCZPJKPJK", "N"},
+    {"ZY_BRRYDJSFBXZYSQ", false, "ZY_BRRYDJSFBXZYSQ", "N"},
+};
+
+}  // namespace
+
+QString SessionValue(const QString& name) {
+  if (Services().sessionValue) return Services().sessionValue(name);
+  for (const ValueSource& s : kSources) {
+    if (name != QLatin1String(s.name)) continue;
+    const auto v = s.operatorSetting
+        ? TryQueryOneValue("select VALUE0 from XT_YHCS00 where YGBH00=:yg and NAME00=:n",
+                           {{":yg", Session().OperatorId}, {":n", QString::fromLatin1(s.code)}})
+        : TryQueryOneValue("select VALUE0 from XT_XTCS00 where NAME00=:n", {{":n", QString::fromLatin1(s.code)}});
+    if (!v || v->trimmed().isEmpty()) return QString::fromLatin1(s.fallback);
+    return v->trimmed();
+  }
+  return {};
+}
+
+QList<QPair<int, QString>> LoginDepartments(const QString& badge, const QString& deptKinds) {
+  if (Services().loginDepartments) return Services().loginDepartments(badge, deptKinds);
+  QList<QPair<int, QString>> out;
+  QString sql = " Select a.BMMC00,a.BMBH00 from BM_BMBM00 a "
+                " where a.BMBH00=(select BMBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u)";
+  Binds binds{{":u", badge.trimmed().toUpper()}};
+  if (!Session().LocalHospitalId.trimmed().isEmpty()) {
+    sql += " AND a.YYID00=:yy ";
+    binds.push_back({":yy", Session().LocalHospitalId.trimmed()});
+  }
+  QSqlQuery q = HisDb().select(sql + " order by a.BMBH00", binds);
+  while (q.next()) out.append({q.value(1).toInt(), q.value(0).toString().trimmed()});
+  return out;
+}
+
+void EndProgram() {
+  RequestTerminate();
+  if (Services().endProgram) Services().endProgram();
+}
+
+}  // namespace his

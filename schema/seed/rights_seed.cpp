@@ -1,0 +1,41 @@
+// The demo hospital's modules and groups: one module per command of the
+// main window, the administrators' group holding all of them and the
+// inpatient cashiers' group holding the daily desk work.
+#include "core/command_table.h"
+#include "schema/schema.h"
+
+namespace his::schema {
+
+namespace {
+
+const char* const kCashierCommands[] = {
+    "Action_XT_toolbar",  "Action_XT_params",   "Action_XT_Password", "Action_XT_lock00",  "Action_XT_login0",
+    "Action_XT_exit00",   "Action_BR_dj0000",   "Action_ZY_YYRY",     "Action_BR_editbr",  "Action_BR_YYJ_GET",
+    "Action_BR_YYJ_BACK", "Action_BR_ZHXX00",   "Action_BR_YYJ_Cir",  "Action_FY_FYREG",   "Action_FY_ZTJS",
+    "Action_FY_BRCYSH",   "Action_FY_CYJS",     "Action_ZY_FP",       "Action_FY_ZLDJZQR", "Action_TJ_brcir",
+    "Action_TJ_RQD",      "Action_FY_JK",       "Action_TJ_JKCir",    "Action_BB_YJJSFYJK",
+};
+
+}  // namespace
+
+void seedRightsDemo(Database& db) {
+  const QString sc = "5";
+  const QStringList actions = CommandActionNames();
+  QStringList cashier;
+  for (const char* c : kCashierCommands) cashier << QString::fromLatin1(c);
+  db.exec("insert into XT_XTZB00 (ZBDM00, ZBMC00, ZBJB00) values ('01', '系统管理员组', '1')");
+  db.exec("insert into XT_XTZB00 (ZBDM00, ZBMC00, ZBJB00) values ('02', '住院收费员组', '2')");
+  db.exec("insert into XT_YHZB00 (YGBH00, ZBDM00) values (0, '01')");
+  db.exec("insert into XT_YHZB00 (YGBH00, ZBDM00) values (1001, '02')");
+  for (int i = 0; i < actions.size(); ++i) {
+    const QString code = sc + QString::number(i + 1).rightJustified(3, '0');
+    const CommandDef* def = FindCommand(actions.at(i));
+    db.exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values (:c, :xt, :n, :w, '1')",
+            {{":c", code}, {":xt", sc}, {":n", actions.at(i)}, {":w", QString::fromUtf8(def->caption).trimmed()}});
+    db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('01', :xt, :c)", {{":xt", sc}, {":c", code}});
+    if (cashier.contains(actions.at(i)))
+      db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('02', :xt, :c)", {{":xt", sc}, {":c", code}});
+  }
+}
+
+}  // namespace his::schema
