@@ -22,6 +22,8 @@ void registerProcedures();
 // Fills an empty database with the demo hospital: departments, wards,
 // operators and the parameters. Does nothing when operators exist.
 void seedDemo(Database& db);
+// The login's demo rows (windows, workstation, groups); called by seedDemo.
+void seedLoginDemo(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {

@@ -9,6 +9,7 @@ void registerProcedures() {
   if (done) return;
   done = true;
   procedures::registerSequenceProcedures();
+  procedures::registerLoginFunctions();
 }
 
 }  // namespace his::schema

@@ -39,6 +39,7 @@ void seedDemo(Database& db) {
             {{":n", o.id}, {":b", o.badge}, {":m", QString::fromUtf8(o.name)},
              {":kl", MakePasswordDigest(o.id, o.password)}, {":py", pinyin[i]}});
   }
+  seedLoginDemo(db);
   db.commit();
 }
 
