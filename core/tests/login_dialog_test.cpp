@@ -25,6 +25,7 @@ class LoginDialogTest : public testing::LoginDbTest {
  protected:
   void TearDown() override {
     dlg.reset();
+    checker_.reset();
     if (!oldCwd.isEmpty()) QDir::setCurrent(oldCwd);
     LoginDbTest::TearDown();
   }
@@ -61,9 +62,16 @@ class LoginDialogTest : public testing::LoginDbTest {
     });
     poll->start();
   }
-  int loginRows() { return db().scalar("select count(*) from XT_XTRZ00").toInt(); }
+  // Reads on a connection of its own: a refused verification closes the session's.
+  QVariant check(const QString& sql) {
+    if (!checker_) checker_ = openSecondConnection("login_checker");
+    const QVariant v = checker_->scalar(sql);
+    checker_->commit();
+    return v;
+  }
+  int loginRows() { return check("select count(*) from XT_XTRZ00").toInt(); }
   bool lastRowStamped() {
-    return !db().scalar("select TCRQ00 from XT_XTRZ00 order by LSH000 desc limit 1").toString().isEmpty();
+    return !check("select TCRQ00 from XT_XTRZ00 order by LSH000 desc limit 1").toString().isEmpty();
   }
   void useProgramDirAsWorkingDir() {
     oldCwd = QDir::currentPath();
@@ -79,6 +87,7 @@ class LoginDialogTest : public testing::LoginDbTest {
 
   std::unique_ptr<TfrmLogin> dlg;
   QString oldCwd;
+  std::unique_ptr<Database> checker_;
 };
 
 TEST_P(LoginDialogTest, RightPasswordFillsTheSessionAndWritesTheLoginRow) {
@@ -125,8 +134,6 @@ TEST_P(LoginDialogTest, FiveWrongPasswordsThenTheSixthEndsTheProgram) {
   for (int i = 2; i <= 5; ++i) dlg->edtPasswdExit();
   EXPECT_EQ(dlg->attempts(), 5);
   EXPECT_FALSE(TerminateRequested());
-  const int connections = db().isConnected() ? 0 : 0;
-  (void)connections;
   dlg->edtPasswdExit();
   EXPECT_TRUE(TerminateRequested());
   EXPECT_TRUE(dlg->programEnded());
@@ -220,6 +227,7 @@ TEST_P(LoginDialogTest, VersionChecksEndTheProgramWithTheirMessage) {
     }
     db().exec("update XT_YYXT00 set XTBB00=:v where XTDM00='5'", {{":v", c.systemVersion}});
     db().commit();
+    const int before = loginRows();
     openDialog();
     typeAndEnter("1001", "Zysf@1001");
     if (!*c.message) {
@@ -233,7 +241,7 @@ TEST_P(LoginDialogTest, VersionChecksEndTheProgramWithTheirMessage) {
     EXPECT_EQ(messages.shown.last().caption, "警告");
     EXPECT_TRUE(messages.shown.last().text.startsWith(QString::fromUtf8(c.message)))
         << messages.shown.last().text.toStdString();
-    EXPECT_EQ(loginRows(), 0);
+    EXPECT_EQ(loginRows(), before);
   }
   EXPECT_FALSE(QDir(programDir()).entryList({"error*.log"}).isEmpty());
 }

@@ -36,7 +36,8 @@ TEST_P(MachineWindowTest, RegistrationSwitchDecidesForAnUnknownMachine) {
       ASSERT_EQ(messages.shown.size(), 1);
       EXPECT_EQ(messages.shown[0].text, "本机10.9.9.9无权在该部门操作该系统！");
     } else {
-      EXPECT_EQ(Session().CashierWindowNo, "1");
+      // Window 2 belongs to no machine, like this unregistered one.
+      EXPECT_EQ(Session().CashierWindowNo, "2");
     }
   }
 }
