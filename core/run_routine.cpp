@@ -103,8 +103,8 @@ int RunApplication() {
   if (hooks.checkForUpdates && hooks.checkForUpdates(s.SystemCode)) return 0;
 
   std::unique_ptr<TfrmDB> dm;
-  std::unique_ptr<SingleInstanceLock> lock;
   QPointer<QWidget> mainWindow;
+  std::unique_ptr<SingleInstanceLock> lock;
   int code = 0;
   try {
     ReadLoginIni();
@@ -115,6 +115,12 @@ int RunApplication() {
       ShowCaptionedBox("注意", "应用程序正在运行!", BoxInfo);
       return 0;
     }
+
+    // A second start calls the running copy to the front: the login dialog
+    // while it is open, the main window afterwards.
+    QObject::connect(lock.get(), &SingleInstanceLock::activationRequested, lock.get(), [&mainWindow] {
+      BringToFront(mainWindow ? mainWindow.data() : QApplication::activeModalWidget());
+    });
 
     s.LoginOK = false;
     {
@@ -136,8 +142,6 @@ int RunApplication() {
     mainWindow = g_factory ? g_factory() : CreatePlaceholderMainWindow();
     if (hooks.createWindowBar) hooks.createWindowBar();
     if (!mainWindow || TerminateRequested()) return 0;
-    QObject::connect(lock.get(), &SingleInstanceLock::activationRequested, mainWindow.data(),
-                     [mainWindow] { BringToFront(mainWindow.data()); });
     code = QApplication::exec();
   } catch (const std::exception& e) {
     ShowMessageDialog("错误", "初始化失败！" + QString::fromUtf8(e.what()));
