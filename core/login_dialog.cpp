@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QHostInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,7 +164,7 @@ void TfrmLogin::FormShow() {
   } else {
     edtUser->setFocus();
   }
-  s.HostName = GetLocalComputerName();
+  s.HostName = QHostInfo::localHostName();
   depts_.clear();
   if (s.AutoLogin == "Y") {
     edtUser->setText(s.AutoLoginUser);

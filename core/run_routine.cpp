@@ -144,6 +144,8 @@ int RunApplication() {
     if (!mainWindow || TerminateRequested()) return 0;
     code = QApplication::exec();
   } catch (const std::exception& e) {
+    // An operator already logged in leaves: the login row is closed and the claims given back.
+    if (s.LoginOK) WriteRefusedLoginStamp();
     ShowMessageDialog("错误", "初始化失败！" + QString::fromUtf8(e.what()));
     RequestTerminate();
     code = 1;

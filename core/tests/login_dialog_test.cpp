@@ -286,6 +286,39 @@ TEST_P(LoginDialogTest, DepartmentOfAnUnknownHospitalEndsTheProgram) {
   EXPECT_TRUE(lastRowStamped());
 }
 
+TEST_P(LoginDialogTest, DepartmentKindsListTheOperatorsDepartmentsInTheirOrder) {
+  db().exec("update XT_YYXT00 set BMXZ00='0' where XTDM00='5'");
+  db().exec("insert into XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) values ('5', 1001, 101, 2)");
+  db().exec("insert into XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) values ('5', 1001, 102, 1)");
+  db().exec("insert into XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) values ('5', 1001, 201, 0)");  // a clinic: not of the kinds
+  db().commit();
+  struct Case {
+    const char* limit;
+    QStringList names;
+  } cases[] = {{"", {"财务科", "住院收费处"}}, {"101,999", {"住院收费处"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    setLoginIni("OTHER", "XZDLBM", c.limit);
+    resetForNextCase();
+    openDialog();
+    typeAndEnter("1001", "Zysf@1001");
+    QStringList shown;
+    for (int i = 0; i < dlg->cmbDept->count(); ++i) shown << dlg->cmbDept->itemText(i);
+    EXPECT_EQ(shown, c.names);
+    if (c.names.size() == 1) {
+      EXPECT_TRUE(Session().LoginOK);  // one department: the dialog submits itself
+      continue;
+    }
+    EXPECT_FALSE(Session().LoginOK);
+    dlg->cmbDept->setCurrentIndex(0);
+    dlg->cmbDept->setFocus();
+    QTest::keyClick(dlg->cmbDept, Qt::Key_Return);
+    ASSERT_TRUE(Session().LoginOK) << dlg->Label8->text().toStdString();
+    EXPECT_EQ(Session().DeptId, 102);
+    EXPECT_EQ(Session().DeptName, "财务科");
+  }
+}
+
 TEST_P(LoginDialogTest, OperatorWithoutTheSystemIsRefused) {
   db().exec("delete from XT_YHZB00 where YGBH00=1001");
   db().commit();
