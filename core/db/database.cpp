@@ -188,7 +188,10 @@ QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly
   QSqlQuery ctl(db);
   if (guard && !ctl.exec("SAVEPOINT his_stmt")) throw DbError(errorText(ctl.lastError()), sql);
   QSqlQuery q(db);
-  q.setForwardOnly(forwardOnly);
+  // A forward-only result on PostgreSQL is fetched row by row and is cut off
+  // by the next statement on the connection (the savepoint release below):
+  // inside a guarded transaction the whole result is fetched at once.
+  q.setForwardOnly(forwardOnly && !guard);
   bool ok;
   if (binds.empty()) {
     ok = q.exec(sql);

@@ -429,3 +429,32 @@ HIS_INSTANTIATE_DB_TEST(LoginDialogTest);
 
 }  // namespace
 }  // namespace his
+
+namespace his {
+namespace {
+
+class LoginDeptHospitalTest : public testing::LoginDbTest {};
+
+TEST_P(LoginDeptHospitalTest, DepartmentMustBelongToTheWorkstationsHospitalWhenSwitchedOn) {
+  struct Case {
+    const char* parameter;  // "" = no row
+    const char* localId;
+    bool allowed;
+  } cases[] = {{"", "2002", true}, {"N", "2002", true}, {"Y", "", true}, {"Y", "1001", true}, {"Y", "2002", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parameter) + "/" + c.localId);
+    messages.clear();
+    db().exec("delete from XT_XTCS00 where NAME00='ZY_YYIDPDDLKS'");
+    db().commit();
+    if (*c.parameter) setParam("ZY_YYIDPDDLKS", c.parameter);
+    setLoginIni("other", "YYID00", c.localId);
+    loginAs1001();
+    EXPECT_EQ(CheckLoginDeptHospital(), c.allowed);
+    EXPECT_EQ(messages.sawText("对不起,您不能登陆该科室!"), !c.allowed);
+  }
+}
+
+HIS_INSTANTIATE_DB_TEST(LoginDeptHospitalTest);
+
+}  // namespace
+}  // namespace his
