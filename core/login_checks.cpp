@@ -207,7 +207,12 @@ CheckResult CheckDeptHospitalExists() {
 
 CheckResult CheckSimultaneousLogins() {
   const SessionState& s = Session();
-  const double limit = LookupParameter("XT_SFKQXZDLCS", "0").trimmed().toDouble();
+  double limit = 0;
+  try {
+    limit = LookupParameter("XT_SFKQXZDLCS", "0").trimmed().toDouble();
+  } catch (const DbError&) {
+    return {false, "无法核对同时登录的次数，不能登录！"};
+  }
   if (!(limit > 0)) return {};
   const auto n = TryQueryOneValue(
       "select count(1) from XT_XTRZ00 r where YGBH00 = :yg and DLRQ00 >= ADD_DAYS(SERVER_DATE(), -7)"
@@ -219,7 +224,12 @@ CheckResult CheckSimultaneousLogins() {
 }
 
 bool PasswordChangeForced(const QString& typedPassword) {
-  const QString setting = LookupParameter("XT_SFKQMMQDYZ", "N");
+  QString setting;
+  try {
+    setting = LookupParameter("XT_SFKQMMQDYZ", "N");
+  } catch (const DbError&) {
+    return !PasswordPassesAtLogin(typedPassword);
+  }
   if (setting.section('|', 0, 0).trimmed() != "Y") return false;
   const QString from = setting.contains('|') ? setting.section('|', 1, 1).trimmed() : QString();
   QString created;
@@ -234,7 +244,13 @@ bool PasswordChangeForced(const QString& typedPassword) {
 
 bool CheckLoginDeptHospital() {
   const SessionState& s = Session();
-  if (LookupParameter("ZY_YYIDPDDLKS", "N") == "N") return true;
+  QString on;
+  try {
+    on = LookupParameter("ZY_YYIDPDDLKS", "N");
+  } catch (const DbError&) {
+    on = "Y";  // unread: the department is checked
+  }
+  if (on == "N") return true;
   const QString local = IniFile(programFile("Login.INI")).value("other", "YYID00").trimmed();
   if (local.isEmpty()) return true;
   const auto dept = TryQueryOneValue("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=:d", {{":d", s.DeptId}});

@@ -195,7 +195,8 @@ bool TfrmLogin::eventFilter(QObject* o, QEvent* e) {
   }
   if (e->type() == QEvent::FocusOut) {
     const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-    if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible() && !ended_) {
+    if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible() && !ended_ &&
+        !Session().LoginOK) {
       if (o == edtUser) edtUserExit();
       else if (o == edtPasswd) edtPasswdExit();
     }

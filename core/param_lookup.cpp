@@ -7,17 +7,14 @@ namespace his {
 
 QString LookupParameter(const QString& name, const QString& def) {
   const SessionState& s = Session();
-  try {
-    QSqlQuery q = HisDb().select(
+  QSqlQuery q = HisDb().select(
         "SELECT a.VALUE0 FROM XT_XTCS00 a where upper(trim(a.NAME00))=:n"
         " and (nvl(a.YYID00,'0')=:yy or trim(nvl(a.YYID00,'0'))='0')"
         " AND (a.SYXT00='999' or instr(','||a.SYXT00||',' , ','||:xt||',')>0 )",
         {{":n", name.trimmed().toUpper()}, {":yy", s.DeptHospitalId}, {":xt", s.SystemCode}});
-    if (q.next()) {
-      const QString v = q.value(0).toString().trimmed();
-      return v.isEmpty() ? def : v;
-    }
-  } catch (const DbError&) {
+  if (q.next()) {
+    const QString v = q.value(0).toString().trimmed();
+    return v.isEmpty() ? def : v;
   }
   return def;
 }

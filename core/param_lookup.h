@@ -8,6 +8,7 @@
 
 namespace his {
 
+// Throws DbError: a check must not pass on a parameter it could not read.
 QString LookupParameter(const QString& name, const QString& def);
 // The first VALUE0 of a code, selected by code alone (no system or hospital
 // filter); nullopt-like: `found` false without a row. Throws DbError.

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/db/database.h"
 #include "core/messages.h"
 #include "core/param_lookup.h"
 #include "core/password_rules.h"
@@ -96,7 +97,12 @@ bool TfrmChangePasswd::eventFilter(QObject* o, QEvent* e) {
 
 void TfrmChangePasswd::FormShow() {
   RBtnDLMM->setText(Session().LoginType == "IC" ? "IC卡密码" : "登录密码");
-  if (LookupParameter("XT_SFQYDEGMM", "N") == "N") {
+  QString second = "N";
+  try {
+    second = LookupParameter("XT_SFQYDEGMM", "N");
+  } catch (const DbError&) {
+  }
+  if (second == "N") {
     RBtnDLMM->setVisible(false);
     RBtnPWD2->setVisible(false);
     RBtnDLMM->setChecked(true);

@@ -23,7 +23,7 @@ bool PasswordPassesAtLogin(const QString& password);
 bool PasswordMeetsStrengthRule(const QString& password);
 // The operator's creation date (CZRQ00 of the person record; "" without one).
 QString OperatorCreationDate(int operatorId);
-// Whether the strength rule applies to the operator (XT_SFKQMMQDYZ).
+// Whether the strength rule applies to the operator (XT_SFKQMMQDYZ). Throws DbError.
 bool StrengthRuleApplies(int operatorId);
 // The refusal text for a new password under the rule, "" when it passes.
 QString StrengthRefusal(const QString& password);

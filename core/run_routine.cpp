@@ -108,7 +108,8 @@ int RunApplication() {
   int code = 0;
   try {
     ReadLoginIni();
-    dm = std::make_unique<TfrmDB>();
+    // One data module per process (a test may have made it already).
+    if (!frmDB) dm = std::make_unique<TfrmDB>();
 
     lock = std::make_unique<SingleInstanceLock>(AppTitle());
     if (!lock->tryLock() && s.AllowMultiInstance != "Y") {

@@ -120,6 +120,9 @@ TEST_P(LoginDialogTest, RightPasswordFillsTheSessionAndWritesTheLoginRow) {
     EXPECT_EQ(s.LoginPassword, c.password);
     EXPECT_EQ(loginRows(), before + 1);
     EXPECT_EQ(db().scalar("select YGBH00 from XT_XTRZ00 where LSH000=:l", {{":l", s.LoginSerial}}).toInt(), c.id);
+    // The connection text of this session's connection-log row.
+    const QString note = db().scalar("select BZ0000 from XT_XTRZ00 where LSH000=:l", {{":l", s.LoginSerial}}).toString();
+    EXPECT_TRUE(note.contains('#') && note.contains('@')) << note.toStdString();
     EXPECT_FALSE(TerminateRequested());
     for (const auto& m : messages.shown) EXPECT_FALSE(m.text.contains(c.password));
   }
@@ -455,6 +458,41 @@ TEST_P(LoginDeptHospitalTest, DepartmentMustBelongToTheWorkstationsHospitalWhenS
 }
 
 HIS_INSTANTIATE_DB_TEST(LoginDeptHospitalTest);
+
+}  // namespace
+}  // namespace his
+
+namespace his {
+namespace {
+
+class LoginChecksTest : public testing::LoginDbTest {};
+
+// A check whose select fails refuses: it does not let the operator through.
+TEST_P(LoginChecksTest, FailedSelectsRefuse) {
+  loginAs1001();
+  Session().DeptHospitalId = "1001";
+  setParam("XT_SFKQXZDLCS", "1");
+  EXPECT_TRUE(CheckDeptHospitalExists().ok);
+  EXPECT_TRUE(CheckSimultaneousLogins().ok);  // no live login yet
+
+  db().exec("drop view VW_XT_LIVESESSION");
+  db().exec("drop table XT_YYXX00");
+  db().commit();
+  const CheckResult simultaneous = CheckSimultaneousLogins();
+  EXPECT_FALSE(simultaneous.ok);
+  EXPECT_EQ(simultaneous.message, "无法核对同时登录的次数，不能登录！");
+  const CheckResult hospital = CheckDeptHospitalExists();
+  EXPECT_FALSE(hospital.ok);
+  EXPECT_TRUE(hospital.message.contains("1001"));
+
+  db().exec("drop table XT_XTCS00");
+  db().commit();
+  EXPECT_FALSE(CheckSimultaneousLogins().ok);
+  EXPECT_TRUE(PasswordChangeForced("abc"));
+  EXPECT_FALSE(PasswordChangeForced("abc@12345"));
+}
+
+HIS_INSTANTIATE_DB_TEST(LoginChecksTest);
 
 }  // namespace
 }  // namespace his

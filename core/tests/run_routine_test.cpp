@@ -7,7 +7,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QLineEdit>
+
+#include "core/crypto.h"
 #include "core/login_dialog.h"
+#include "core/password_dialogs.h"
 #include "core/messages.h"
 #include "core/run_routine.h"
 #include "core/session_logs.h"
@@ -56,6 +60,62 @@ TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
     // The run routine's data module closed the session's connection when it ended.
     auto check = openSecondConnection("run_checker");
     EXPECT_EQ(check->scalar("select count(*) from XT_XTRZ00").toInt(), 0);
+  }
+}
+
+TEST_P(RunRoutineTest, PasswordAgeIsCheckedUnlessTheLoginWasAutomatic) {
+  SingleInstanceLock probe(AppTitle());
+  if (!probe.tryLock()) GTEST_SKIP() << "a copy of the program runs on this machine";
+  probe.release();
+  setParam("DLXTMMXQ", "90");
+  db().exec("update BM_YGBM00 set MMQRRQ=null where YGBH00=1001");
+  db().commit();
+  setLoginIni("LOGIN", "AUTOUSER", "1001");
+  setLoginIni("LOGIN", "AUTOPASS", EncodeStoredValue("AUTO", "Zysf@1001"));
+  struct Case {
+    const char* autoLogin;
+    bool expiryShown;
+    bool mainWindow;
+  } cases[] = {{"Y", false, true}, {"N", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.autoLogin);
+    ClearTerminateRequest();
+    Session() = SessionState{};
+    setLoginIni("LOGIN", "AUTOLOGIN", c.autoLogin);
+    bool expiryShown = false;
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* login = qobject_cast<TfrmLogin*>(modal)) {
+        if (login->edtUser->text().isEmpty()) {
+          login->edtUser->setText("1001");
+          login->edtPasswd->setText("Zysf@1001");
+          login->edtPasswdExit();
+        }
+      } else if (auto* expiry = qobject_cast<TFrmConfirmpasswd*>(modal)) {
+        expiryShown = true;
+        expiry->close();
+      }
+    });
+    poll->start();
+    bool created = false;
+    SetMainWindowFactory([&]() -> QWidget* {
+      created = true;
+      return nullptr;
+    });
+    EXPECT_EQ(RunApplication(), 0);
+    delete poll;
+    SetMainWindowFactory(nullptr);
+    EXPECT_EQ(expiryShown, c.expiryShown);
+    EXPECT_EQ(created, c.mainWindow);
+    auto check = openSecondConnection("age_checker");
+    // Left at the expiry dialog: the login row is closed again.
+    EXPECT_EQ(check->scalar("select count(*) from XT_XTRZ00 where TCRQ00 is null").toInt() == 0, !c.mainWindow);
+    check->commit();
+    check.reset();
+    db().exec("delete from XT_XTRZ00");
+    db().commit();
   }
 }
 
