@@ -81,6 +81,7 @@ class LoginDialogTest : public testing::LoginDbTest {
     dlg.reset();
     messages.clear();
     ClearTerminateRequest();
+    resetEventLoops();
     Session() = SessionState{};
     reloadIni();
   }

@@ -2,7 +2,9 @@
 // A fresh session for the login's tests: the session values read from the
 // test's Login.INI, the workstation pinned to the demo machine's address.
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QTimer>
 
 #include "core/app_control.h"
 #include "core/crypto.h"
@@ -20,6 +22,14 @@ class LoginDbTest : public DbTest {
     Session() = SessionState{};
     ReadLoginIni();
     SetHostAddressOverride("127.0.0.1");
+    resetEventLoops();
+  }
+  // An earlier end of the program (RequestTerminate) leaves Qt's "quit now"
+  // mark, which makes every later modal loop return at once; one pass of the
+  // application loop clears it, so the tests also run in one process.
+  static void resetEventLoops() {
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
   }
   void TearDown() override {
     SetHostAddressOverride(QString());

@@ -34,6 +34,7 @@ TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
     SCOPED_TRACE(c.allowSeveral);
     messages.clear();
     ClearTerminateRequest();
+    resetEventLoops();
     setLoginIni("OTHER", "SFDXTYX", c.allowSeveral);
     bool loginShown = false;
     auto* poll = new QTimer;
@@ -80,6 +81,7 @@ TEST_P(RunRoutineTest, PasswordAgeIsCheckedUnlessTheLoginWasAutomatic) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.autoLogin);
     ClearTerminateRequest();
+    resetEventLoops();
     Session() = SessionState{};
     setLoginIni("LOGIN", "AUTOLOGIN", c.autoLogin);
     bool expiryShown = false;
