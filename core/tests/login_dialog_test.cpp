@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -467,6 +468,34 @@ namespace his {
 namespace {
 
 class LoginChecksTest : public testing::LoginDbTest {};
+
+TEST_P(LoginChecksTest, ChangeDialogMeterAndKinds) {
+  loginAs1001();
+  Session().DeptHospitalId = "1001";
+  struct Kind {
+    const char* secondPassword;
+    bool choiceShown;
+  } kinds[] = {{"N", false}, {"Y", true}};
+  for (const auto& k : kinds) {
+    setParam("XT_SFQYDEGMM", k.secondPassword);
+    TfrmChangePasswd d;
+    d.show();
+    EXPECT_EQ(d.RBtnPWD2->isVisible(), k.choiceShown);
+    EXPECT_TRUE(d.RBtnDLMM->isChecked());
+  }
+  TfrmChangePasswd d;
+  d.show();
+  struct Meter {
+    const char* typed;
+    const char* meter;
+  } cases[] = {{"", ""}, {"a1!", "弱"}, {"abcdef", "弱"}, {"abc123", "中"}, {"abc@123", "强"}};
+  for (const Meter& c : cases) {
+    d.edtNewPasswd->clear();
+    QTest::keyClicks(d.edtNewPasswd, c.typed);
+    EXPECT_EQ(d.lblMMQD->text(), QString::fromUtf8(c.meter)) << c.typed;
+    EXPECT_EQ(d.lblMMQD->isVisible(), *c.typed != 0) << c.typed;
+  }
+}
 
 // A check whose select fails refuses: it does not let the operator through.
 TEST_P(LoginChecksTest, FailedSelectsRefuse) {

@@ -113,6 +113,21 @@ TEST_P(MachineWindowTest, ReloginToAnotherWindowAsksAboutTheOneInUse) {
   EXPECT_EQ(db().scalar("select count(*) from XT_XTCZRZ where CZNR00 like '%窗口1状态0->2'").toInt(), 1);
 }
 
+TEST_P(MachineWindowTest, ReloginToTheSameWindowAsksNothingAndReleasesNothing) {
+  setLoginIni("OTHER", "CKTCXG", "Y");
+  reloadIni();
+  loginAs1001();
+  ASSERT_TRUE(CheckMachineWindow());
+  db().exec("delete from XT_XTCZRZ");
+  db().commit();
+  messages.clear();
+  ASSERT_TRUE(CheckMachineWindow());
+  EXPECT_EQ(Session().CashierWindowNo, "1");
+  EXPECT_TRUE(messages.shown.isEmpty());
+  EXPECT_EQ(windowState(1), "0");
+  EXPECT_EQ(db().scalar("select count(*) from XT_XTCZRZ").toInt(), 0);  // still in use: not claimed again
+}
+
 TEST_P(MachineWindowTest, AFailedLookupPassesOnlyWhenRegistrationIsNotRequired) {
   loginAs1001();
   db().exec("drop table XT_SQIPDZ");

@@ -89,6 +89,22 @@ TEST_P(SessionLogsTest, ExitStampFreesTheMachineAndReleasesTheWindowWhenConfigur
   }
 }
 
+TEST_P(SessionLogsTest, ExitWithoutAWindowFreesOnlyTheMachine) {
+  setLoginIni("OTHER", "CKTCXG", "Y");
+  reloadIni();
+  loginAs1001();
+  Session().DeptId = 201;  // a department without windows
+  WriteLoginRecord();
+  ASSERT_TRUE(CheckMachineWindow());
+  ASSERT_TRUE(Session().CashierWindowNo.isEmpty());
+  WriteExitStamp();
+  EXPECT_EQ(machineState(), "0");
+  EXPECT_EQ(Session().CashierWindowState, "3");
+  EXPECT_EQ(windowState(1), "1");
+  EXPECT_EQ(windowState(2), "1");
+  EXPECT_EQ(db().scalar("select count(*) from XT_XTCZRZ").toInt(), 0);
+}
+
 TEST_P(SessionLogsTest, RefusedLoginReleasesTheWindowItClaimedWhateverTheSetting) {
   loginAs1001();
   WriteLoginRecord();
