@@ -20,6 +20,18 @@
 #include "core/session_logs.h"
 #include "core/session_state.h"
 #include "core/single_instance.h"
+#include "core/login_checks.h"
+#include "core/machine_window.h"
+#include "core/voice_show.h"
+// The main window and its services come from their own module when the build has it.
+#if __has_include("core/main_services.h")
+#include "core/main_services.h"
+#define HIS_HAS_MAIN_SERVICES 1
+#endif
+#if __has_include("core/main_window.h")
+#include "core/main_window.h"
+#define HIS_HAS_MAIN_WINDOW 1
+#endif
 
 namespace his {
 
@@ -57,6 +69,45 @@ RunHooks& StartupHooks() {
   static RunHooks hooks;
   return hooks;
 }
+
+namespace {
+
+// Hands the main window the login's routines it calls after a re-login.
+void installMainServices() {
+#ifdef HIS_HAS_MAIN_SERVICES
+  MainServices& sv = Services();
+  if (!sv.checkLoginDeptHospital) sv.checkLoginDeptHospital = CheckLoginDeptHospital;
+  if (!sv.checkMachineWindow) sv.checkMachineWindow = CheckMachineWindow;
+  if (!sv.showChangePassword) sv.showChangePassword = ShowChangePassword;
+  if (!sv.sendVoiceShowRequest)
+    sv.sendVoiceShowRequest = [](const QString& act, const QString& text) {
+      try {
+        SendVoiceShowRequest(act, text);
+      } catch (const std::exception&) {
+      }
+    };
+  if (!sv.loginDepartments)
+    sv.loginDepartments = [](const QString& badge, const QString& kinds) {
+      QList<QPair<int, QString>> out;
+      for (const LoginDept& d : LoadLoginDepartments(badge, kinds)) out.append({d.number, d.name});
+      return out;
+    };
+#endif
+}
+
+QWidget* createMainWindow() {
+  if (g_factory) return g_factory();
+#ifdef HIS_HAS_MAIN_WINDOW
+  auto* w = new TfrmMain;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+  return w;
+#else
+  return CreatePlaceholderMainWindow();
+#endif
+}
+
+}  // namespace
 
 QWidget* CreatePlaceholderMainWindow() {
   auto* w = new PlaceholderMainWindow;
@@ -101,6 +152,7 @@ int RunApplication() {
     return 1;
   }
   if (hooks.checkForUpdates && hooks.checkForUpdates(s.SystemCode)) return 0;
+  installMainServices();
 
   std::unique_ptr<TfrmDB> dm;
   QPointer<QWidget> mainWindow;
@@ -140,7 +192,7 @@ int RunApplication() {
       if (hooks.startMessagePolling) hooks.startMessagePolling();
     }
     if (hooks.fillPluginVars) hooks.fillPluginVars();
-    mainWindow = g_factory ? g_factory() : CreatePlaceholderMainWindow();
+    mainWindow = createMainWindow();
     if (hooks.createWindowBar) hooks.createWindowBar();
     if (!mainWindow || TerminateRequested()) return 0;
     code = QApplication::exec();

@@ -53,9 +53,10 @@ create table if not exists XT_XTCZRZ (
 );
 create sequence SQ_XT_XTCZRZ_ID0000;
 
--- Groups of operators, the systems a group holds, department rights.
+-- Groups of operators, the modules of each group (a group holding a module
+-- of a system holds the system), department rights.
 create table if not exists XT_XTZB00 (
-  ZBDM00 varchar(20) primary key,
+  ZBDM00 varchar(20) not null,
   ZBMC00 varchar(60),
   ZBJB00 varchar(10)
 );
@@ -65,11 +66,6 @@ create table if not exists XT_YHZB00 (
 );
 create table if not exists XT_ZBQX00 (
   ZBDM00 varchar(20) not null,
-  XTDM00 varchar(10) not null,
-  MKDM00 varchar(40)
-);
-create table if not exists XT_YHMKQX (
-  YGBH00 integer not null,
   XTDM00 varchar(10) not null,
   MKDM00 varchar(40) not null
 );
