@@ -38,6 +38,7 @@ namespace his {
 namespace {
 
 MainWindowFactory g_factory;
+QString g_instanceName;
 
 // The window shown when the main window is not part of this build.
 class PlaceholderMainWindow : public QMainWindow {
@@ -64,6 +65,8 @@ class PlaceholderMainWindow : public QMainWindow {
 }  // namespace
 
 void SetMainWindowFactory(MainWindowFactory factory) { g_factory = std::move(factory); }
+
+void SetSingleInstanceName(const QString& name) { g_instanceName = name; }
 
 RunHooks& StartupHooks() {
   static RunHooks hooks;
@@ -163,7 +166,7 @@ int RunApplication() {
     // One data module per process (a test may have made it already).
     if (!frmDB) dm = std::make_unique<TfrmDB>();
 
-    lock = std::make_unique<SingleInstanceLock>(AppTitle());
+    lock = std::make_unique<SingleInstanceLock>(g_instanceName.isEmpty() ? AppTitle() : g_instanceName);
     if (!lock->tryLock() && s.AllowMultiInstance != "Y") {
       ShowCaptionedBox("注意", "应用程序正在运行!", BoxInfo);
       return 0;

@@ -38,6 +38,10 @@ int RunApplication();
 // Throws std::runtime_error when the library cannot be loaded or lacks the call.
 bool EraseEngineTempFiles(const QString& folder, const QString& patterns);
 
+// The name of the single-instance lock: the application title unless set
+// (tests running side by side take names of their own).
+void SetSingleInstanceName(const QString& name);
+
 // The plain main window used when no factory is set.
 QWidget* CreatePlaceholderMainWindow();
 

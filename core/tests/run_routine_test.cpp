@@ -21,11 +21,23 @@
 namespace his {
 namespace {
 
-class RunRoutineTest : public testing::LoginDbTest {};
+class RunRoutineTest : public testing::LoginDbTest {
+ protected:
+  void SetUp() override {
+    LoginDbTest::SetUp();
+    // Test processes run side by side: each takes a lock of its own.
+    SetSingleInstanceName(lockName());
+  }
+  void TearDown() override {
+    SetSingleInstanceName(QString());
+    LoginDbTest::TearDown();
+  }
+  static QString lockName() { return "Wardfold-test-" + QString::number(QCoreApplication::applicationPid()); }
+};
 
 TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
-  SingleInstanceLock running(AppTitle());
-  if (!running.tryLock()) GTEST_SKIP() << "a copy of the program runs on this machine";
+  SingleInstanceLock running(lockName());
+  ASSERT_TRUE(running.tryLock());
   struct Case {
     const char* allowSeveral;
     bool refused;
@@ -65,9 +77,6 @@ TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
 }
 
 TEST_P(RunRoutineTest, PasswordAgeIsCheckedUnlessTheLoginWasAutomatic) {
-  SingleInstanceLock probe(AppTitle());
-  if (!probe.tryLock()) GTEST_SKIP() << "a copy of the program runs on this machine";
-  probe.release();
   setParam("DLXTMMXQ", "90");
   db().exec("update BM_YGBM00 set MMQRRQ=null where YGBH00=1001");
   db().commit();
