@@ -130,6 +130,18 @@ TEST_P(LoginDialogTest, RightPasswordFillsTheSessionAndWritesTheLoginRow) {
   }
 }
 
+TEST_P(LoginDialogTest, LoginTellsTheCustomerDisplayTheNewOperator) {
+  setLoginIni("VoiceShow", "VoiceShow", "Y");
+  reloadIni();
+  openDialog();
+  typeAndEnter("1001", "Zysf@1001");
+  ASSERT_TRUE(Session().LoginOK);
+  const IniFile settings(QDir(programDir()).filePath("VoiceShow.ini"), "GBK");
+  EXPECT_EQ(settings.value("MAIN", "HOSPITAL"), "市一院");
+  EXPECT_EQ(settings.value("MAIN", "UserNo"), "1001");
+  EXPECT_EQ(IniFile(QDir(programDir()).filePath("VoiceShowRequest.ini")).value("Request", "Act"), "0");
+}
+
 TEST_P(LoginDialogTest, FiveWrongPasswordsThenTheSixthEndsTheProgram) {
   openDialog();
   typeAndEnter("1001", "");  // an empty password is no attempt
