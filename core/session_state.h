@@ -93,6 +93,23 @@ struct SessionState {
   QString CashierWindowState;
   bool LoginOK = false;
 
+  // --- what the login learns about the database and the card readers ---
+  QString DbServerHost;
+  QString DbInstanceName;
+  QString SystemVersionInDb;
+  QString HospitalMark1;
+  QString HospitalMark2;
+  QString LastCardNo;
+  int CardReaderCount = 0;
+  int CardReaderPortList[4] = {1, 1, 1, 1};
+  int CardReaderPort = 1;
+  QString CardReaderTypeList[4];
+  QString CardReaderType;
+  // The expiry dialog stored a new password in this session.
+  bool PasswordConfirmed = false;
+  // YF_CKJRZTXG: "Y" claims the cashier window for the operator, "M" without.
+  QString ParamCKJRZTXG = "Y";
+
   // Card reads of this session (the clock is synchronised on the first).
   int CardReadCount = 0;
 

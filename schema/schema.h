@@ -28,6 +28,8 @@ void seedLookups(Database& db);
 void seedSystemMessages(Database& db);
 // The modules of the main window's commands and the demo operators' groups.
 void seedRightsDemo(Database& db);
+// The login's demo rows (windows, workstation, groups); called by seedDemo.
+void seedLoginDemo(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {

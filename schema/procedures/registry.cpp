@@ -11,6 +11,7 @@ void registerProcedures() {
   procedures::registerSequenceProcedures();
   procedures::registerLookupProcedures();
   procedures::registerOperatorSettingsProcedures();
+  procedures::registerLoginFunctions();
 }
 
 }  // namespace his::schema

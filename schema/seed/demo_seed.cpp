@@ -45,6 +45,7 @@ void seedDemo(Database& db) {
   seedParameters(db);
   seedSystemMessages(db);
   seedRightsDemo(db);
+  seedLoginDemo(db);
   db.commit();
 }
 

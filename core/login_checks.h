@@ -1,0 +1,54 @@
+#pragma once
+// The checks of the login dialog, apart from the window: versions, the
+// department list, the operator's right to this system, the session values of
+// the operator, the department's hospital, simultaneous logins and the
+// password-strength rule at login.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace his {
+
+// The program's version; the first three fields must match the schema's.
+inline constexpr const char* kProgramVersion = "05.00.170716.000";
+QString RequiredVersion();  // "05.00.170716"
+
+struct CheckResult {
+  bool ok = true;
+  QString message;  // what the operator reads when refused
+};
+
+// XT_DBMS00.DBBB00 against the program; a select that fails is a database
+// without version control.
+CheckResult CheckDatabaseVersion();
+// XT_YYXT00.XTBB00 against the program. Reads BMXZ00 into deptKinds and
+// XTBB00 into SystemVersionInDb; may change TestBuildFlag.
+CheckResult CheckProgramVersion(QString* deptKinds);
+// The log file of a program-version refusal: ".\error" + local time + ".log".
+QString WriteVersionErrorLog(const QString& text, const QDateTime& now);
+
+struct LoginDept {
+  QString name;
+  int number = 0;
+};
+// The departments the operator may log in to. Throws DbError.
+std::vector<LoginDept> LoadLoginDepartments(const QString& badge, const QString& deptKinds);
+// True when the operator holds this system through a group or a module right.
+bool CheckSystemRight(const QString& badge);
+// Fills the operator, department, hospital and group values of the session.
+void SetSessionOperator(const QString& deptText, const std::vector<LoginDept>& depts);
+// The login department's hospital must be a row of XT_YYXX00; a failed
+// select refuses too.
+CheckResult CheckDeptHospitalExists();
+// The limit of simultaneous logins (XT_SFKQXZDLCS); a failed count refuses.
+CheckResult CheckSimultaneousLogins();
+// Whether the typed password forces a change (XT_SFKQMMQDYZ and the
+// operator's creation date); a failed read forces it.
+bool PasswordChangeForced(const QString& typedPassword);
+// The main window's start check: the department's hospital against Login.INI
+// [other] YYID00 when ZY_YYIDPDDLKS is not "N".
+bool CheckLoginDeptHospital();
+
+}  // namespace his

@@ -1,0 +1,39 @@
+#pragma once
+// One running copy per user and workstation: a local socket named after the
+// application title marks the running copy. A second start asks the running
+// copy to come to the front and is refused unless Login.INI allows several.
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace his {
+
+class SingleInstanceLock : public QObject {
+  Q_OBJECT
+ public:
+  explicit SingleInstanceLock(const QString& title, QObject* parent = nullptr);
+  ~SingleInstanceLock() override;
+
+  // True when this process now holds the lock. False when another copy holds
+  // it; that copy has then been asked to come to the front.
+  bool tryLock();
+  bool isLocked() const { return server_ != nullptr; }
+  void release();
+  // The socket name of a title: per user, so users of one machine do not meet.
+  static QString socketName(const QString& title);
+
+ signals:
+  // Another copy asked this one to come to the front.
+  void activationRequested();
+
+ private:
+  QString title_;
+  QLocalServer* server_ = nullptr;
+};
+
+// Restores the window when minimised and brings it to the front.
+void BringToFront(class QWidget* window);
+
+}  // namespace his
