@@ -1,3 +1,4 @@
+#include "core/system_params.h"
 #include "core/login_dialog.h"
 
 #include <QApplication>
@@ -560,6 +561,8 @@ void TfrmLogin::BtnOKClick() {
       return;
     }
   }
+  // The parameter store of this log-in: this system, the login hospital.
+  SysParams = std::make_unique<Tparameter>(s.SystemCode);
   s.LoginOK = true;
   TimerCheckIC->stop();
   Timer1->stop();

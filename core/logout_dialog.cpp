@@ -1,3 +1,4 @@
+#include "core/system_params.h"
 #include "core/logout_dialog.h"
 
 #include <QApplication>
@@ -299,6 +300,8 @@ void TfrmLogout::btnOKClick() {
   WriteLogoutStamp();
   WriteLoginRecord();
   if (!CallCheckMachineWindow()) return;
+  // The parameter store of this log-in: this system, the login hospital.
+  SysParams = std::make_unique<Tparameter>(s.SystemCode);
   s.LoginOK = true;
   s.LoginUser = edtUser->text().trimmed().toUpper();
   accept();

@@ -1,0 +1,64 @@
+#include "core/app_wiring.h"
+
+#include "core/about_dialog.h"
+#include "core/auto_update.h"
+#include "core/database_switch.h"
+#include "core/form_registry.h"
+#include "core/main_services.h"
+#include "core/main_window.h"
+#include "core/operator_settings_form.h"
+#include "core/parameter_catalogue.h"
+#include "core/rights.h"
+#include "core/run_routine.h"
+#include "core/session_state.h"
+#include "core/skins.h"
+#include "core/system_message_forms.h"
+#include "core/system_messages.h"
+#include "core/system_params.h"
+#include "core/window_bar.h"
+
+namespace his {
+
+namespace {
+
+TfrmMain* g_main = nullptr;
+
+void registerCoreForms() {
+  RegisterForm("TFrmXT_Message", [] { return new TFrmXT_Message; });
+  RegisterForm("TfrmSetSkin", [] { return new TfrmSetSkin; });
+  RegisterForm("TFrmZSKYCXKQH", [] { return new TFrmZSKYCXKQH; });
+  RegisterForm("TfrmZYSF_SysParams", [] {
+    auto* form = new TfrmZYSF_SysParams;
+    // Two choices of the form take effect for this session without being saved.
+    QObject::connect(form, &TfrmZYSF_SysParams::cardPortChanged,
+                     [](const QString& v) { Session().CardPortInUse = v; });
+    QObject::connect(form, &TfrmZYSF_SysParams::handInSlipFormatChanged,
+                     [](const QString& v) { Params().ParamZYJKDGS0 = v; });
+    return form;
+  });
+}
+
+}  // namespace
+
+void WireApplication() {
+  registerCoreForms();
+  RunHooks& h = StartupHooks();
+  h.checkForUpdates = [](const QString& systemCode) { return CheckForUpdates(systemCode, 1); };
+  h.loadSkin = [] { LoadSkin(); };
+  h.checkSystemMessages = [](const QString& systemCode) { CheckSystemMessages(systemCode); };
+  h.startMessagePolling = [] { StartMessagePolling(nullptr); };
+  h.fillPluginVars = [] { FillPluginVars(); };
+  SetMainWindowFactory([]() -> QWidget* {
+    g_main = new TfrmMain;
+    g_main->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(g_main, &QObject::destroyed, [] { g_main = nullptr; });
+    g_main->show();
+    return g_main;
+  });
+  h.createWindowBar = [] {
+    if (g_main) CreateWindowBar(g_main, g_main->mdiArea());
+  };
+  if (!Services().showAbout) Services().showAbout = [] { ShowAbout(g_main); };
+}
+
+}  // namespace his
