@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 appdir=build/app
-[ -f "$appdir/Login.INI" ] || cp config/Login.INI "$appdir/Login.INI"
+if [ ! -f "$appdir/Login.INI" ]; then
+  # The demo workstation's exchange folder for the insurance client program.
+  mkdir -p "$appdir/exchange"
+  sed "s|^DIR=$|DIR=$(pwd)/$appdir/exchange|" config/Login.INI > "$appdir/Login.INI"
+fi
 build/tools/his_dbadmin --program-dir "$appdir" setup-demo
 exec "$appdir/his_zysf" "$@"
