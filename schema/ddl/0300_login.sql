@@ -55,21 +55,21 @@ create sequence SQ_XT_XTCZRZ_ID0000;
 
 -- Groups of operators, the modules of each group (a group holding a module
 -- of a system holds the system), department rights.
-create table if not exists XT_XTZB00 (
+create table XT_XTZB00 (
   ZBDM00 varchar(20) not null,
   ZBMC00 varchar(60),
   ZBJB00 varchar(10)
 );
-create table if not exists XT_YHZB00 (
+create table XT_YHZB00 (
   YGBH00 integer not null,
   ZBDM00 varchar(20) not null
 );
-create table if not exists XT_ZBQX00 (
+create table XT_ZBQX00 (
   ZBDM00 varchar(20) not null,
   XTDM00 varchar(10) not null,
   MKDM00 varchar(40) not null
 );
-create table if not exists XT_YHBMQX (
+create table XT_YHBMQX (
   XTDM00 varchar(10) not null,
   YGBH00 integer not null,
   BMBH00 integer not null,

@@ -10,23 +10,10 @@ create table if not exists XT_XTMK00 (
 );
 create index if not exists XT_XTMK00_XT on XT_XTMK00 (XTDM00, MKDM00);
 
--- Operator groups, the operators in them and the modules of each group.
-create table if not exists XT_XTZB00 (
-  ZBDM00 varchar(20) not null,
-  ZBMC00 varchar(60),
-  ZBJB00 varchar(10)
-);
-create table if not exists XT_YHZB00 (
-  YGBH00 integer not null,
-  ZBDM00 varchar(20) not null
-);
-create index if not exists XT_YHZB00_YG on XT_YHZB00 (YGBH00);
-create table if not exists XT_ZBQX00 (
-  ZBDM00 varchar(20) not null,
-  XTDM00 varchar(10) not null,
-  MKDM00 varchar(40) not null
-);
-create index if not exists XT_ZBQX00_ZB on XT_ZBQX00 (ZBDM00, XTDM00);
+-- The operator groups, their members and their modules are the login's
+-- tables (migration 300); the rights look them up by these keys.
+create index XT_YHZB00_YG on XT_YHZB00 (YGBH00);
+create index XT_ZBQX00_ZB on XT_ZBQX00 (ZBDM00, XTDM00);
 
 -- Print templates and their kinds, integrated reports and their layouts: the
 -- report menus of the main window are built from them.
