@@ -1,5 +1,8 @@
 #include "core/main_services.h"
 
+#include "core/parameter_catalogue.h"
+#include "core/system_params.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QPair>
@@ -43,29 +46,28 @@ struct ValueSource {
 
 // The session values the main window reads, and where they live until the
 // parameter loader holds them.
-const ValueSource kSources[] = {
-    {"ShowToolbar", true, "XSTBAR", ""},
-    {"InvoicingSystemOn", true, "QYKPXT", "N"},
-    {"ParamRYDJSFFZ", false, "ZY_RYDJSFFZ", "N"},
-    {"ParamCXJSSFSPYCXJSFKCL", false, "ZY_CXJSSFSPYCXJSFKCL", "N"},
-    {"ParamSFQYCZPJKPJK", false, "ZY_SFQYCZPJKPJK", "N"},
-    {"ZY_BRRYDJSFBXZYSQ", false, "ZY_BRRYDJSFBXZYSQ", "N"},
-};
+// The session values the window reads, from the typed parameters of the
+// last load; anything else from the parameter store.
+QString typedValue(const QString& name, bool* found) {
+  const SystemParamValues& p = Params();
+  *found = true;
+  if (name == QLatin1String("ShowToolbar")) return p.ShowToolbar;
+  if (name == QLatin1String("InvoicingSystemOn")) return p.InvoicingSystemOn.isEmpty() ? QStringLiteral("N") : p.InvoicingSystemOn;
+  if (name == QLatin1String("ParamRYDJSFFZ")) return p.ParamRYDJSFFZ;
+  if (name == QLatin1String("ParamCXJSSFSPYCXJSFKCL")) return p.ParamCXJSSFSPYCXJSFKCL;
+  if (name == QLatin1String("ParamSFQYCZPJKPJK")) return p.ParamSFQYCZPJKPJK;
+  *found = false;
+  return {};
+}
 
 }  // namespace
 
 QString SessionValue(const QString& name) {
   if (Services().sessionValue) return Services().sessionValue(name);
-  for (const ValueSource& s : kSources) {
-    if (name != QLatin1String(s.name)) continue;
-    const auto v = s.operatorSetting
-        ? TryQueryOneValue("select VALUE0 from XT_YHCS00 where YGBH00=:yg and NAME00=:n",
-                           {{":yg", Session().OperatorId}, {":n", QString::fromLatin1(s.code)}})
-        : TryQueryOneValue("select VALUE0 from XT_XTCS00 where NAME00=:n", {{":n", QString::fromLatin1(s.code)}});
-    if (!v || v->trimmed().isEmpty()) return QString::fromLatin1(s.fallback);
-    return v->trimmed();
-  }
-  return {};
+  bool found = false;
+  const QString v = typedValue(name, &found);
+  if (found) return v.trimmed();
+  return SysParams ? SysParams->GetCS(name, QStringLiteral("N")).trimmed() : QStringLiteral("N");
 }
 
 QList<QPair<int, QString>> LoginDepartments(const QString& badge, const QString& deptKinds) {

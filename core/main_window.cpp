@@ -28,6 +28,7 @@
 #include "core/idle_lock.h"
 #include "core/logout_dialog.h"
 #include "core/main_services.h"
+#include "core/parameter_catalogue.h"
 #include "core/messages.h"
 #include "core/public_modules.h"
 #include "core/rights.h"
@@ -506,14 +507,27 @@ bool TfrmMain::RunStartChecks() {
     s.CurrentDateTime = QDateTime::currentDateTime();
   }
   // 4-5. Parameters and the login department's hospital.
+  // A set that failed to load is never used: the session ends instead.
   try {
     LoadSystemParams();
   } catch (const std::exception& e) {
-    ShowErrorBox(QString::fromUtf8(e.what()));
+    ShowErrorBox("系统参数装载失败，系统将关闭！\n" + QString::fromUtf8(e.what()));
+    EndProgram();
+    return false;
   }
   if (!CallCheckLoginDeptHospital()) {
     EndProgram();
     return false;
+  }
+  // 6. Defaults after the parameters.
+  {
+    SystemParamValues& p = Params();
+    if (p.PageWidth.trimmed().isEmpty()) p.PageWidth = QString::number(p.ParamPageWidth);
+    if (p.PageHeight.trimmed().isEmpty()) p.PageHeight = QString::number(p.ParamPageHeigh);
+    if (p.PageOrientation.trimmed().isEmpty()) p.PageOrientation = p.ParamPageDirect;
+    static const QStringList kinds{"编码", "名称", "拼音码", "五笔码"};
+    const int kind = kinds.indexOf(p.LookupCodeKindText);
+    if (kind >= 0) p.LookupCodeKind = kind;
   }
   // 7. Status bar.
   panels_[0]->setText(s.OperatorName);

@@ -39,6 +39,9 @@ struct SystemParamValues {
 
   // ---- Operator settings (XT_YHCS00 of the logged-in operator).
   QString ImeName;  // HZSRF0: Chinese input method given to lookup edits
+  // The lookup column the start checks derive from LookupCodeKindText:
+  // 0 code, 1 name, 2 pinyin, 3 wubi.
+  int LookupCodeKind = 0;
   QString LookupCodeKindText;  // FZSRF0: default lookup column as a caption ("编码", "名称", "拼音码", "五笔码"); the start checks turn it into LookupCodeKind 0 to 3
   QString InvoicePrintMode;  // ZYFP00: invoices printed directly or through a preview
   QString YJJReceiptPrintMode;  // ZYYJJD: deposit receipts printed directly ("N" = through a preview)

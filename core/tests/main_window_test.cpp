@@ -31,6 +31,7 @@
 #include "core/public_modules.h"
 #include "core/rights.h"
 #include "core/session_state.h"
+#include "core/parameter_catalogue.h"
 #include "core/system_params.h"
 #include "testing/db_fixture.h"
 
@@ -293,6 +294,7 @@ TEST_P(MainWindowTest, FunctionKeysOpenTheirForms) {
 TEST_P(MainWindowTest, AdmissionStartFollowsTheParameters) {
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_BRRYDJSFBXZYSQ', 'Y')");
   db().commit();
+  SysParams->LoadParameter(Session().SystemCode);  // as the log-in loads it
   TfrmMain& w = window(true);
   w.execute("Action_BR_dj0000");
   ASSERT_EQ(g_dialogs.size(), 1u);
@@ -367,6 +369,7 @@ TEST_P(MainWindowTest, CommandsPassTheirModeWords) {
   EXPECT_EQ(messages.texts(), QStringList{"该菜单只有在参数ZY_CXJSSFSPYCXJSFKCL=Y的情况才能使用！"});
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_CXJSSFSPYCXJSFKCL', 'Y')");
   db().commit();
+  LoadSystemParams();  // the typed values follow at the next load
   w.execute("Action_FY_ZYBRTFSH");
   EXPECT_EQ(w.activeChild()->widget()->property("mode").toString(), "退费审批");
 }
@@ -381,6 +384,27 @@ const TriggerDef kTriggers[] = {
     {"TR_ZY_ZY_BRDB00_UPDATE", "ZY_BRDB00", "update"}, {"TR_ZY_ZY_PJSYQK_INSERT", "ZY_PJSYQK", "insert"},
     {"TR_ZY_ZY_BRJFB0_UPDATE", "ZY_BRJFB0", "update"}, {"TR_ZY_ZY_BRXXB0_INSERT", "ZY_BRXXB0", "insert"},
 };
+
+TEST_P(MainWindowTest, StartChecksApplyTheOperatorsLookupColumnAndPageDefaults) {
+  db().exec("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'FZSRF0', '拼音码')");
+  db().exec("delete from XT_YHCS00 where YGBH00 = 0 and NAME00 = 'SF_USER_PageWidth'");
+  db().commit();
+  EXPECT_TRUE(window().RunStartChecks());
+  EXPECT_EQ(Params().LookupCodeKind, 2);
+  // An operator without a page width of their own takes the system's.
+  EXPECT_FALSE(Params().PageWidth.isEmpty());
+  EXPECT_EQ(Params().PageWidth, QString::number(Params().ParamPageWidth));
+}
+
+TEST_P(MainWindowTest, AParameterSetThatFailsToLoadEndsTheSession) {
+  db().exec("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'RTNRUM', 'ten')");
+  db().commit();
+  EXPECT_FALSE(window().RunStartChecks());
+  EXPECT_TRUE(TerminateRequested());
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_TRUE(messages.shown[0].text.startsWith("系统参数装载失败")) << messages.shown[0].text.toStdString();
+  EXPECT_TRUE(messages.shown[0].text.contains("RTNRUM"));
+}
 
 TEST_P(MainWindowTest, StartChecksRequireTheSixIntegrityTriggers) {
   TfrmMain& w = window();
