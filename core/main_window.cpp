@@ -28,6 +28,7 @@
 #include "core/idle_lock.h"
 #include "core/logout_dialog.h"
 #include "core/main_services.h"
+#include "core/param_lookup.h"
 #include "core/parameter_catalogue.h"
 #include "core/messages.h"
 #include "core/public_modules.h"
@@ -416,13 +417,8 @@ void TfrmMain::clockTick(const QDateTime& now) {
 }
 
 QString TfrmMain::NthField(const QString& text, const QString& sep, int n) {
-  QString t = text.trimmed();
-  if (t.isEmpty()) return {};
-  if (!t.endsWith(sep)) t += sep;
-  QStringList fields = t.split(sep);
-  fields.removeLast();
-  if (n >= 1 && n <= fields.size()) return fields.at(n - 1);
-  return fields.last();
+  // The login's field rule, on the trimmed text.
+  return his::NthField(text.trimmed(), sep, n);
 }
 
 bool TfrmMain::IsNumeric(const QString& text) {
