@@ -1,4 +1,3 @@
-#include "core/system_params.h"
 #include "core/login_dialog.h"
 
 #include <QApplication>
@@ -28,6 +27,7 @@
 #include "core/session_logs.h"
 #include "core/session_state.h"
 #include "core/sql_routines.h"
+#include "core/system_params.h"
 
 namespace his {
 

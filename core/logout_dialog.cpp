@@ -1,9 +1,9 @@
-#include "core/system_params.h"
 #include "core/logout_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 #include "core/app_control.h"
+#include "core/card_reader.h"
 #include "core/data_module.h"
 #include "core/main_services.h"
 #include "core/messages.h"
@@ -20,6 +22,7 @@
 #include "core/session_logs.h"
 #include "core/session_state.h"
 #include "core/sql_routines.h"
+#include "core/system_params.h"
 
 namespace his {
 
@@ -69,6 +72,73 @@ TfrmLogout::TfrmLogout(int mode, QWidget* parent) : QDialog(parent), mode_(mode)
   connect(edtUser, &QLineEdit::editingFinished, this, [this] {
     if (!edtUser->hasFocus()) deptListLoaded_ = false;  // edtUserExit
   });
+  TimerCheckIC = new QTimer(this);
+  TimerCheckIC->setInterval(2000);
+  connect(TimerCheckIC, &QTimer::timeout, this, [this] {
+    if (edtUser->text().trimmed().isEmpty()) PollEmployeeCard();
+  });
+  TimerCheckIC->start();
+}
+
+void TfrmLogout::PollEmployeeCard() {
+  SessionState& s = Session();
+  if (!connected_) {
+    if (!frmDB) return;
+    const int r = ConnectAndVerify(*frmDB, "0", "0", AppTitle(), s.SystemCode);
+    s.OperatorId = r;
+    connected_ = true;
+    switch (r) {
+      case -1:
+        s.LoginType = "0";
+        setBadgeEditable(true);
+        edtUser->setFocus();
+        edtUser->selectAll();
+        return;
+      case -2:
+        connected_ = false;
+        return;
+      case -3:
+      case -5:
+      case -6:
+        s.LoginType = r == -6 ? "2" : "1";
+        setBadgeEditable(false);
+        edtPasswd->setFocus();
+        edtPasswd->selectAll();
+        break;
+      case -4:
+        s.LoginType = "0";
+        setBadgeEditable(true);
+        edtPasswd->setFocus();
+        edtPasswd->selectAll();
+        return;
+      default:
+        break;
+    }
+  }
+  LoadDeptKinds();
+  if (s.LoginType != "1" && s.LoginType != "2") return;
+  btnOK->setEnabled(false);
+  edtPasswd->setFocus();
+  TimerCheckIC->stop();
+  QCoreApplication::processEvents();
+  QString cardNo;
+  int employee = 0;
+  if (!ReadICCardValid("0", &cardNo, &employee)) {
+    TimerCheckIC->start(2000);
+    btnOK->setEnabled(false);
+    return;
+  }
+  s.LastCardNo = cardNo;
+  s.OperatorId = employee;
+  const auto badge = TryQueryOneValue(" Select XKH000 from BM_YGBM00 where YGBH00=:ygbh", {{":ygbh", employee}});
+  if (badge && !badge->trimmed().isEmpty()) {
+    edtUser->setText(badge->trimmed());
+    setBadgeEditable(false);
+  } else {
+    edtUser->clear();
+    setBadgeEditable(true);
+  }
+  btnOK->setEnabled(true);
 }
 
 void TfrmLogout::setBadgeEditable(bool editable) {
@@ -112,6 +182,7 @@ void TfrmLogout::FormShow() {
     setBadgeEditable(false);
     btnOK->setEnabled(true);
     edtPasswd->setFocus();
+    s.LastCardNo.clear();
   }
 }
 

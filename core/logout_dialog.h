@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace his {
 
@@ -33,6 +34,8 @@ class TfrmLogout : public QDialog {
   void btnZXClick();
   void edtPasswdExit();  // the verification
   void btnOKClick();
+  // The employee-card poll (every 2000 ms while the badge field is blank).
+  void PollEmployeeCard();
 
   QLineEdit* edtUser = nullptr;
   QLineEdit* edtPasswd = nullptr;
@@ -40,6 +43,7 @@ class TfrmLogout : public QDialog {
   QPushButton* btnOK = nullptr;
   QPushButton* btnExit = nullptr;
   QPushButton* btnZX = nullptr;
+  QTimer* TimerCheckIC = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;

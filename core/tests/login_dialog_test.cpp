@@ -16,6 +16,7 @@
 
 #include "core/ini_file.h"
 #include "core/login_dialog.h"
+#include "core/logout_dialog.h"
 #include "core/password_dialogs.h"
 #include "core/tests/login_test_support.h"
 
@@ -376,6 +377,41 @@ TEST_P(LoginDialogTest, EmployeeCardThroughTheStandInReader) {
   QTest::keyClick(dlg->edtPasswd, Qt::Key_Return);
   settle();
   ASSERT_TRUE(Session().LoginOK) << dlg->Label8->text().toStdString();
+  EXPECT_EQ(Session().OperatorId, 1001);
+}
+
+TEST_P(LoginDialogTest, LogOutDialogReadsTheEmployeeCard) {
+  db().exec("update XT_YYXT00 set DLFS00='1' where XTDM00='5'");
+  db().exec("insert into IC_YHXX00 (ICKH00, YGBH00, ICKMM0, ZT0000) values ('E0001001', 1001, '', '1')");
+  db().commit();
+  setLoginIni("MAIN", "LoginType", "1");
+  setLoginIni("ICK", "STANDIN", "card.ini");
+  reloadIni();
+  Session().OperatorBadge = "ADMIN";
+  Session().LastCardNo = "OLD";
+  TfrmLogout out(1);
+  out.show();
+  settle();
+  EXPECT_TRUE(out.TimerCheckIC->isActive());
+  EXPECT_EQ(out.TimerCheckIC->interval(), 2000);
+  EXPECT_TRUE(out.edtUser->text().isEmpty());
+  EXPECT_TRUE(Session().LastCardNo.isEmpty());
+
+  // No card on the reader: the poll comes back and OK stays off.
+  out.PollEmployeeCard();
+  EXPECT_EQ(Session().LoginType, "1");
+  EXPECT_FALSE(out.btnOK->isEnabled());
+  EXPECT_TRUE(out.TimerCheckIC->isActive());
+
+  IniFile card(QDir(programDir()).filePath("card.ini"));
+  card.setValue("CARD", "NO", "E0001001");
+  ASSERT_TRUE(card.save());
+  out.PollEmployeeCard();
+  EXPECT_EQ(out.edtUser->text(), "1001");
+  EXPECT_TRUE(out.edtUser->isReadOnly());
+  EXPECT_TRUE(out.btnOK->isEnabled());
+  EXPECT_FALSE(out.TimerCheckIC->isActive());
+  EXPECT_EQ(Session().LastCardNo, "E0001001");
   EXPECT_EQ(Session().OperatorId, 1001);
 }
 
