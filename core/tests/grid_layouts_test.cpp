@@ -176,7 +176,9 @@ TEST_P(GridLayouts, StaleLayoutShowsTheMessageAndStops) {
     LoadGridLayouts(kSystem, &f.form);
     ASSERT_EQ(messages.shown.size(), 1) << c.field;
     EXPECT_EQ(messages.shown[0].text, QString("该页面设置已失效，请重新对选项进行设置保存"));
-    if (c.firstRow) EXPECT_FALSE(f.hidden("RQ0000")) << "the rest of the layout is not applied";
+    if (c.firstRow) {
+      EXPECT_FALSE(f.hidden("RQ0000")) << "the rest of the layout is not applied";
+    }
   }
 }
 
