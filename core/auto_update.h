@@ -27,7 +27,7 @@ struct UpdateShare {
 
 // Splits "path@user/password" (the password may be in the stored-value format).
 UpdateShare ParseShareSpec(const QString& spec);
-// The spec as it may be shown: the password never appears.
+// The share text as it may be shown: the password never appears.
 QString MaskedShareSpec(const QString& spec);
 
 // How the workstation reaches the share. The default takes the share as an
