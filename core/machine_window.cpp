@@ -13,16 +13,6 @@ namespace {
 
 QString g_addressOverride;
 
-void rollbackQuietly() {
-  try { ExecSql("RollBack"); } catch (const DbError&) {}
-}
-
-// A window or machine number as the number it is stored as; -1 matches nothing.
-qint64 numberOf(const QString& text) {
-  bool ok = false;
-  const qint64 v = text.trimmed().toLongLong(&ok);
-  return ok ? v : -1;
-}
 
 }  // namespace
 
@@ -53,11 +43,17 @@ void LogCashierWindowState(const QString& windowNo, const QString& oldState, con
     const qint64 id = GetSequenceNextVal("SQ_XT_XTCZRZ_ID0000");
     ExecSql("insert into XT_XTCZRZ(CZID00,CZTable,CZLX00,CZRYBM,CZNR00,DATAID,CZRQ00,CZSJ00) "
             " values(:id,'BM_CKBM00',1,:op,:text,:data,SERVER_DATE(),SERVER_TIME())",
-            {{":id", id}, {":op", s.OperatorId}, {":text", text}, {":data", numberOf(windowNo)}});
+            {{":id", id}, {":op", s.OperatorId}, {":text", text}, {":data", MachineWindowNumber(windowNo)}});
     ExecSql("Commit");
   } catch (const DbError&) {
-    rollbackQuietly();
+    RollbackQuietly();
   }
+}
+
+qint64 MachineWindowNumber(const QString& text) {
+  bool ok = false;
+  const qint64 v = text.trimmed().toLongLong(&ok);
+  return ok ? v : -1;
 }
 
 bool CheckMachineWindow() {
@@ -107,10 +103,10 @@ bool CheckMachineWindow() {
   result = true;
   if (s.MachineNo != "0") {
     try {
-      ExecSql(" update XT_SQIPDZ set ZT0000='1' where JQBH00=:jq", {{":jq", numberOf(s.MachineNo)}});
+      ExecSql(" update XT_SQIPDZ set ZT0000='1' where JQBH00=:jq", {{":jq", MachineWindowNumber(s.MachineNo)}});
       ExecSql("Commit");
     } catch (const DbError&) {
-      rollbackQuietly();
+      RollbackQuietly();
     }
   }
 
@@ -125,9 +121,9 @@ bool CheckMachineWindow() {
         " order by case when CKBH00=:def then 0 else 1 end, case when CKBH00=:prev then 0 else 1 end,"
         " case when JQBH00=:jq then 0 else 1 end, ZT0000 desc, CKBH00",
         {{":dept", s.DeptId},
-         {":def", numberOf(s.DefaultCashierWindowNo)},
-         {":prev", numberOf(prevForOrder)},
-         {":jq", numberOf(s.MachineNo)}});
+         {":def", MachineWindowNumber(s.DefaultCashierWindowNo)},
+         {":prev", MachineWindowNumber(prevForOrder)},
+         {":jq", MachineWindowNumber(s.MachineNo)}});
     if (q.next()) {
       s.CashierWindowNo = q.value(0).toString().trimmed();
       s.CashierWindowName = q.value(1).toString().trimmed();
@@ -156,25 +152,25 @@ bool CheckMachineWindow() {
       try {
         if (mode == "Y")
           ExecSql("update BM_CKBM00 set ZT0000='0' ,czy000=:op where CKBH00=:ck",
-                  {{":op", s.OperatorId}, {":ck", numberOf(s.CashierWindowNo)}});
+                  {{":op", s.OperatorId}, {":ck", MachineWindowNumber(s.CashierWindowNo)}});
         else
-          ExecSql("update BM_CKBM00 set ZT0000='0' where CKBH00=:ck", {{":ck", numberOf(s.CashierWindowNo)}});
+          ExecSql("update BM_CKBM00 set ZT0000='0' where CKBH00=:ck", {{":ck", MachineWindowNumber(s.CashierWindowNo)}});
         ExecSql("Commit");
         LogCashierWindowState(s.CashierWindowNo, s.CashierWindowState, "0");
         s.CashierWindowState = "0";
       } catch (const DbError&) {
-        rollbackQuietly();
+        RollbackQuietly();
       }
     }
   }
 
   if (s.ReleaseWindowAtExit == "Y" && !prevNo.isEmpty() && prevNo != s.CashierWindowNo) {
     try {
-      ExecSql(" update BM_CKBM00 set ZT0000='2' where CKBH00=:ck", {{":ck", numberOf(prevNo)}});
+      ExecSql(" update BM_CKBM00 set ZT0000='2' where CKBH00=:ck", {{":ck", MachineWindowNumber(prevNo)}});
       ExecSql("Commit");
       LogCashierWindowState(prevNo, prevState, "2");
     } catch (const DbError&) {
-      rollbackQuietly();
+      RollbackQuietly();
     }
   }
   return true;

@@ -24,4 +24,8 @@ QString GetLocalComputerName();
 // Tests pin the workstation's address (empty: the platform's lookup).
 void SetHostAddressOverride(const QString& address);
 
+// A machine or window number as the number it is stored as; -1 (which
+// matches nothing) for a text that is no number.
+qint64 MachineWindowNumber(const QString& text);
+
 }  // namespace his

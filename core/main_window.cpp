@@ -576,7 +576,7 @@ void TfrmMain::FormShow() {
             " and SFYX00 = 'Y'");
     ExecSql("Commit");
   } catch (const DbError& e) {
-    try { ExecSql("RollBack"); } catch (const DbError&) {}
+    RollbackQuietly();
     ShowDbError("数据库错误", "担保到期处理失败！", e.text());
   }
   setBackground(background_);

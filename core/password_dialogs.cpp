@@ -19,6 +19,25 @@
 namespace his {
 
 namespace {
+// Tells the operator how a change ended; true when it was stored.
+bool ReportPasswordChange(const PasswordChangeOutcome& o, QLineEdit* newPassword) {
+  switch (o.status) {
+    case PasswordChangeOutcome::Done:
+      ShowInfoBox("密码修改成功！");
+      return true;
+    case PasswordChangeOutcome::Refused:
+      ShowErrorBox(o.message);
+      if (o.focusNew) newPassword->setFocus();
+      return false;
+    case PasswordChangeOutcome::DbFailed:
+      ShowMessageDialog("提示", "修改密码失败！", o.message);
+      return false;
+  }
+  return false;
+}
+}  // namespace
+
+namespace {
 
 QLineEdit* passwordEdit(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
@@ -114,19 +133,7 @@ void TfrmChangePasswd::btnYesClick() {
   if (RBtnDLMM->isChecked()) kind = Session().LoginType == "IC" ? PasswordKind::ICCard : PasswordKind::Login;
   const PasswordChangeOutcome o =
       ChangeOperatorPassword(kind, edtOldPasswd->text(), edtNewPasswd->text(), edtAgainPasswd->text());
-  switch (o.status) {
-    case PasswordChangeOutcome::Done:
-      ShowInfoBox("密码修改成功！");
-      accept();
-      break;
-    case PasswordChangeOutcome::Refused:
-      ShowErrorBox(o.message);
-      if (o.focusNew) edtNewPasswd->setFocus();
-      break;
-    case PasswordChangeOutcome::DbFailed:
-      ShowMessageDialog("提示", "修改密码失败！", o.message);
-      break;
-  }
+  if (ReportPasswordChange(o, edtNewPasswd)) accept();
 }
 
 void TfrmChangePasswd::BtnCancelClick() { reject(); }
@@ -196,19 +203,7 @@ void TFrmConfirmpasswd::FormActivate() {
 
 void TFrmConfirmpasswd::Button1Click() {
   const PasswordChangeOutcome o = SetConfirmedPassword(edtNewPasswd->text(), edtAgainPasswd->text());
-  switch (o.status) {
-    case PasswordChangeOutcome::Done:
-      ShowInfoBox("密码修改成功！");
-      accept();
-      break;
-    case PasswordChangeOutcome::Refused:
-      ShowErrorBox(o.message);
-      if (o.focusNew) edtNewPasswd->setFocus();
-      break;
-    case PasswordChangeOutcome::DbFailed:
-      ShowMessageDialog("提示", "修改密码失败！", o.message);
-      break;
-  }
+  if (ReportPasswordChange(o, edtNewPasswd)) accept();
 }
 
 void TFrmConfirmpasswd::Button2Click() {

@@ -68,7 +68,7 @@ PasswordChangeOutcome refused(const QString& message, bool focusNew = false) {
 }
 
 PasswordChangeOutcome dbFailed(const QString& detail) {
-  try { ExecSql("RollBack"); } catch (const DbError&) {}
+  RollbackQuietly();
   PasswordChangeOutcome o;
   o.status = PasswordChangeOutcome::DbFailed;
   o.message = detail;

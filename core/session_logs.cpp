@@ -12,16 +12,6 @@ namespace his {
 
 namespace {
 
-void rollbackQuietly() {
-  try { ExecSql("RollBack"); } catch (const DbError&) {}
-}
-
-qint64 numberOf(const QString& text) {
-  bool ok = false;
-  const qint64 v = text.trimmed().toLongLong(&ok);
-  return ok ? v : -1;
-}
-
 // A text as an SQL literal: other forms paste the hospital filters into their SQL.
 QString quoted(const QString& text) {
   QString t = text;
@@ -31,10 +21,10 @@ QString quoted(const QString& text) {
 
 void freeMachine() {
   try {
-    ExecSql(" update XT_SQIPDZ set ZT0000='0' where JQBH00=:jq", {{":jq", numberOf(Session().MachineNo)}});
+    ExecSql(" update XT_SQIPDZ set ZT0000='0' where JQBH00=:jq", {{":jq", MachineWindowNumber(Session().MachineNo)}});
     ExecSql("Commit");
   } catch (const DbError&) {
-    rollbackQuietly();
+    RollbackQuietly();
   }
 }
 
@@ -43,11 +33,11 @@ void releaseWindow() {
   if (s.CashierWindowNo.trimmed().isEmpty()) return;
   s.CashierWindowState = "2";
   try {
-    ExecSql(" update BM_CKBM00 set ZT0000='2' where CKBH00=:ck", {{":ck", numberOf(s.CashierWindowNo)}});
+    ExecSql(" update BM_CKBM00 set ZT0000='2' where CKBH00=:ck", {{":ck", MachineWindowNumber(s.CashierWindowNo)}});
     ExecSql("Commit");
     LogCashierWindowState(s.CashierWindowNo, QString(), "2");
   } catch (const DbError&) {
-    rollbackQuietly();
+    RollbackQuietly();
   }
 }
 
@@ -78,7 +68,7 @@ void WriteLoginRecord() {
              {":dept", s.DeptId}});
     ExecSql("Commit");
   } catch (const DbError& e) {
-    rollbackQuietly();
+    RollbackQuietly();
     ShowMessageDialog(AppTitle(), "系统登陆失败！" + e.text());
     RequestTerminate();
   }
@@ -103,7 +93,7 @@ void WriteLogoutStamp() {
             {{":lsh", Session().LoginSerial}});
     ExecSql("Commit");
   } catch (const DbError&) {
-    rollbackQuietly();
+    RollbackQuietly();
   }
 }
 

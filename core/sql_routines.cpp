@@ -10,6 +10,13 @@ namespace his {
 
 void ExecSql(const QString& sql, const Binds& binds) { HisDb().exec(sql, binds); }
 
+void RollbackQuietly() {
+  try {
+    ExecSql("RollBack");
+  } catch (const DbError&) {
+  }
+}
+
 std::optional<QString> TryQueryOneValue(const QString& sql, const Binds& binds) {
   try {
     const QVariant v = HisDb().scalar(sql, binds);

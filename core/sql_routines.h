@@ -20,6 +20,9 @@ namespace his {
 
 // One statement on the session's connection; "Commit" and "RollBack" end the transaction.
 void ExecSql(const QString& sql, const Binds& binds = {});
+// "RollBack" for a routine that is already reporting a failure of its own
+// (or must stay silent): a failing rollback is not reported again.
+void RollbackQuietly();
 // First field of the first row as text; "" for no row; "-1" on any error.
 QString QueryOneValue(const QString& sql, const Binds& binds = {});
 inline bool QueryFailed(const QString& v) { return v == QLatin1String("-1"); }
