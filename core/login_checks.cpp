@@ -261,4 +261,32 @@ bool CheckLoginDeptHospital() {
   return true;
 }
 
+BadgeProbe InterpretBadgeProbe(int verifyCode) {
+  SessionState& s = Session();
+  BadgeProbe p;
+  switch (verifyCode) {
+    case -1:
+      s.LoginType = "0";
+      p.focusBadge = true;
+      break;
+    case -2:
+      p.connected = false;
+      break;
+    case -3:
+    case -5:
+    case -6:
+      s.LoginType = verifyCode == -6 ? "2" : "1";
+      p.cardMode = true;
+      p.goOn = true;
+      break;
+    case -4:
+      s.LoginType = "0";
+      break;
+    default:
+      p.goOn = true;
+      break;
+  }
+  return p;
+}
+
 }  // namespace his

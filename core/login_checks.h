@@ -51,4 +51,16 @@ bool PasswordChangeForced(const QString& typedPassword);
 // [other] YYID00 when ZY_YYIDPDDLKS is not "N".
 bool CheckLoginDeptHospital();
 
+// What the badge-"0" probe of a login or lock dialog tells it: the login
+// mode (LoginType), whether the badge is typed or comes from the card, and
+// whether the card poll goes on.
+struct BadgeProbe {
+  bool connected = true;  // false: the connection failed, probe again later
+  bool cardMode = false;  // the badge comes from an employee card
+  bool focusBadge = false;
+  bool goOn = false;      // the poll continues to the card reading
+};
+// Applies a probe's result (a VerifyUser code) to LoginType.
+BadgeProbe InterpretBadgeProbe(int verifyCode);
+
 }  // namespace his

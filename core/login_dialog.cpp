@@ -435,31 +435,19 @@ void TfrmLogin::PollEmployeeCard() {
       endProgram();
       return;
     }
-    switch (r) {
-      case -1:
-        s.LoginType = "0";
-        setBadgeEditable(true);
-        edtUser->setFocus();
-        return;
-      case -2:
-        connected_ = false;
-        return;
-      case -3:
-      case -5:
-      case -6:
-        s.LoginType = r == -6 ? "2" : "1";
-        setBadgeEditable(false);
-        edtPasswd->setFocus();
-        edtPasswd->selectAll();
-        break;
-      case -4:
-        s.LoginType = "0";
-        setBadgeEditable(true);
-        edtPasswd->setFocus();
-        return;
-      default:
-        break;
+    const BadgeProbe p = InterpretBadgeProbe(r);
+    if (!p.connected) {
+      connected_ = false;
+      return;
     }
+    setBadgeEditable(!p.cardMode);
+    if (p.focusBadge) {
+      edtUser->setFocus();
+    } else {
+      edtPasswd->setFocus();
+      if (p.cardMode) edtPasswd->selectAll();
+    }
+    if (!p.goOn) return;
   }
   AfterConnect();
   if (ended_) return;

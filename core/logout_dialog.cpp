@@ -16,6 +16,7 @@
 #include "core/app_control.h"
 #include "core/card_reader.h"
 #include "core/data_module.h"
+#include "core/login_checks.h"
 #include "core/main_services.h"
 #include "core/messages.h"
 #include "core/rights.h"
@@ -87,33 +88,16 @@ void TfrmLogout::PollEmployeeCard() {
     const int r = ConnectAndVerify(*frmDB, "0", "0", AppTitle(), s.SystemCode);
     s.OperatorId = r;
     connected_ = true;
-    switch (r) {
-      case -1:
-        s.LoginType = "0";
-        setBadgeEditable(true);
-        edtUser->setFocus();
-        edtUser->selectAll();
-        return;
-      case -2:
-        connected_ = false;
-        return;
-      case -3:
-      case -5:
-      case -6:
-        s.LoginType = r == -6 ? "2" : "1";
-        setBadgeEditable(false);
-        edtPasswd->setFocus();
-        edtPasswd->selectAll();
-        break;
-      case -4:
-        s.LoginType = "0";
-        setBadgeEditable(true);
-        edtPasswd->setFocus();
-        edtPasswd->selectAll();
-        return;
-      default:
-        break;
+    const BadgeProbe p = InterpretBadgeProbe(r);
+    if (!p.connected) {
+      connected_ = false;
+      return;
     }
+    setBadgeEditable(!p.cardMode);
+    QLineEdit* focus = p.focusBadge ? edtUser : edtPasswd;
+    focus->setFocus();
+    focus->selectAll();
+    if (!p.goOn) return;
   }
   LoadDeptKinds();
   if (s.LoginType != "1" && s.LoginType != "2") return;
