@@ -49,10 +49,8 @@ void WireApplication() {
   h.startMessagePolling = [] { StartMessagePolling(nullptr); };
   h.fillPluginVars = [] { FillPluginVars(); };
   SetMainWindowFactory([]() -> QWidget* {
-    g_main = new TfrmMain;
-    g_main->setAttribute(Qt::WA_DeleteOnClose);
+    g_main = CreateAndShowMainWindow();
     QObject::connect(g_main, &QObject::destroyed, [] { g_main = nullptr; });
-    g_main->show();
     return g_main;
   });
   h.createWindowBar = [] {

@@ -101,10 +101,7 @@ void installMainServices() {
 QWidget* createMainWindow() {
   if (g_factory) return g_factory();
 #ifdef HIS_HAS_MAIN_WINDOW
-  auto* w = new TfrmMain;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->show();
-  return w;
+  return CreateAndShowMainWindow();
 #else
   return CreatePlaceholderMainWindow();
 #endif
