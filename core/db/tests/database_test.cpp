@@ -67,10 +67,18 @@ TEST_P(DatabaseTest, OracleStyleFunctions) {
 }
 
 TEST_P(DatabaseTest, SelectReturnsEveryRow) {
+  db().exec("update BM_BMBM00 set ZFPB00 = '0'");  // inside an open transaction
   QSqlQuery q = db().select("select BMBH00 from BM_BMBM00 where BMBH00 > :n order by BMBH00", {{":n", 0}});
   QStringList got;
   while (q.next()) got << q.value(0).toString();
   EXPECT_EQ(got.join(','), "101,102,201,202,301,302");
+  // Rows written in the same transaction come back too.
+  db().exec("create table T_ROWS (N integer)");
+  for (int i = 1; i <= 3; ++i) db().exec("insert into T_ROWS (N) values (:n)", {{":n", i}});
+  QSqlQuery r = db().select("select N from T_ROWS where N > :lvN order by N", {{":lvN", 0}});
+  QList<int> seen;
+  while (r.next()) seen << r.value(0).toInt();
+  EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
   // A statement in between does not cut the result short.
   QSqlQuery a = db().select("select BMBH00 from BM_BMBM00 order by BMBH00");
   db().exec("update BM_BMBM00 set ZFPB00 = '0' where BMBH00 = 101");
