@@ -1,9 +1,9 @@
 // The inpatient-billing client.
 #include <QApplication>
 
-#include "core/app_wiring.h"
-#include "core/qt_message_presenter.h"
-#include "core/run_routine.h"
+#include "core/shell/app_wiring.h"
+#include "core/messages/qt_message_presenter.h"
+#include "core/shell/run_routine.h"
 #include "schema/schema.h"
 
 int main(int argc, char** argv) {

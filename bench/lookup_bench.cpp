@@ -10,7 +10,7 @@
 #include <random>
 
 #include "core/db/database.h"
-#include "core/lookup_edit.h"
+#include "core/widgets/lookup_edit.h"
 #include "schema/schema.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // The schema of the hospital database as this system needs it.
 
 #include <QList>
+#include <utility>
 
 #include "core/db/database.h"
 #include "core/db/migrations.h"
@@ -11,7 +12,11 @@ namespace his::schema {
 // The migrations in ddl/, each with the part for the given engine: a file
 // NNNN_name.sql serves both engines; NNNN_name.pg.sql and NNNN_name.sqlite.sql
 // add what only one engine needs (functions, triggers).
+// Throws DbError naming the file for a name outside that pattern and for two
+// migrations that carry one number.
 QList<Migration> migrations(Engine engine);
+// The same over given (file name, text) pairs.
+QList<Migration> migrationsFromFiles(const QList<std::pair<QString, QString>>& files, Engine engine);
 
 // Brings the database up to the newest migration.
 int install(Database& db);

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <cstdlib>
 
-#include "core/app_control.h"
-#include "core/app_paths.h"
-#include "core/crypto.h"
-#include "core/ini_file.h"
+#include "core/session/app_control.h"
+#include "core/base/app_paths.h"
+#include "core/base/crypto.h"
+#include "core/base/ini_file.h"
 #include "schema/schema.h"
 
 namespace his::testing {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/data_module.h"
+#include "core/session/data_module.h"
 #include "core/db/database.h"
 #include "testing/recording_presenter.h"
 

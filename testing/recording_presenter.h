@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <deque>
 
-#include "core/messages.h"
+#include "core/messages/messages.h"
 
 namespace his::testing {
 

@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "core/app_paths.h"
-#include "core/crypto.h"
-#include "core/data_module.h"
+#include "core/base/app_paths.h"
+#include "core/base/crypto.h"
+#include "core/session/data_module.h"
 #include "schema/schema.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,11 @@
 #include "core/db/migrations.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 #include <algorithm>
+
+#include "core/db/transaction_guard.h"
 
 namespace his {
 
@@ -105,22 +109,45 @@ int applyMigrations(Database& db, QList<Migration> migrations) {
   ensureBookkeeping(db);
   std::sort(migrations.begin(), migrations.end(),
             [](const Migration& a, const Migration& b) { return a.number < b.number; });
-  int done = currentMigration(db);
+  for (int i = 1; i < migrations.size(); ++i)
+    if (migrations[i].number == migrations[i - 1].number)
+      throw DbError("two migrations carry the number " + migrationFileName(migrations[i]) + ": " +
+                    migrationFileName(migrations[i - 1]) + " and " + migrationFileName(migrations[i]) +
+                    "; give the newer one the next free number");
+  QSet<int> applied;
+  {
+    QSqlQuery q = db.select("select VERSION from XT_SCHEMA_MIGRATION");
+    while (q.next()) applied.insert(q.value(0).toInt());
+  }
+  db.rollback();
+  int done = applied.isEmpty() ? 0 : *std::max_element(applied.begin(), applied.end());
+  // The schema only moves forward: a migration slipped in below the newest one
+  // applied would never run on the databases already past it, so it is refused
+  // everywhere rather than left to differ between old and new databases.
+  for (const Migration& m : migrations)
+    if (m.number < done && !applied.contains(m.number))
+      throw DbError("migration " + migrationFileName(m) + " lies below the newest applied migration " +
+                    QString::number(done).rightJustified(4, '0') +
+                    " and would never run here; number it above the highest migration");
   for (const Migration& m : migrations) {
     if (m.number <= done) continue;
+    TransactionGuard tx(db);
     try {
       for (const QString& stmt : splitSqlStatements(m.sql)) runStatement(db, stmt);
       db.exec("insert into XT_SCHEMA_MIGRATION (VERSION, NAME, APPLIED) values (:v, :n, :a)",
               {{":v", m.number}, {":n", m.name},
                {":a", QDateTime::currentDateTime().toString("yyyyMMddHHmmss")}});
-      db.commit();
+      tx.commit();
     } catch (const DbError& e) {
-      db.rollback();
-      throw DbError("migration " + QString::number(m.number) + " (" + m.name + "): " + e.text(), e.sql());
+      throw DbError("migration " + migrationFileName(m) + ": " + e.text(), e.sql());
     }
     done = m.number;
   }
   return done;
+}
+
+QString migrationFileName(const Migration& m) {
+  return QString::number(m.number).rightJustified(4, '0') + "_" + m.name;
 }
 
 }  // namespace his

@@ -22,7 +22,14 @@ QStringList splitSqlStatements(const QString& script);
 // Applies, in number order, the migrations the database has not recorded yet;
 // each in one transaction. Returns the number of the newest one applied.
 // "CREATE SEQUENCE name [START WITH n] [INCREMENT BY m]" works on both engines.
+// Applies, in order, each migration newer than the newest one applied, each
+// in its own transaction. Refuses (DbError naming the file) two migrations of
+// one number and a migration not yet applied whose number lies below the
+// newest applied one: the schema's numbering is strictly linear.
 int applyMigrations(Database& db, QList<Migration> migrations);
+
+// "NNNN_name", as the migration's file is named.
+QString migrationFileName(const Migration& m);
 
 int currentMigration(Database& db);
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "core/db/stored_proc.h"
-#include "core/text_helpers.h"
+#include "core/base/text_helpers.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {

@@ -1,6 +1,6 @@
 // The demo hospital: one hospital, its cashier office, two wards with their
 // departments, the administrator and a cashier.
-#include "core/crypto.h"
+#include "core/base/crypto.h"
 #include "schema/schema.h"
 #include "schema/seed/parameter_seed.h"
 

@@ -1,7 +1,7 @@
 // The demo hospital's modules and groups: one module per command of the
 // main window, the administrators' group holding all of them and the
 // inpatient cashiers' group holding the daily desk work.
-#include "core/command_table.h"
+#include "core/rights/command_table.h"
 #include "schema/schema.h"
 
 namespace his::schema {

@@ -1,0 +1,52 @@
+#include "core/devices/printer_switch.h"
+
+#include "core/devices/printer_setup.h"
+
+#include <QCoreApplication>
+#include <QPrinter>
+
+#include "core/db/database.h"
+#include "core/session/db_lookups.h"
+
+namespace his {
+
+namespace {
+QString& currentPrinter() {
+  static QString name;
+  return name;
+}
+}  // namespace
+
+void SetDefaultPrinter(const QString& name, bool switchAllowed) {
+  if (!switchAllowed) return;
+  QString n = name.trimmed();
+  if (n.isEmpty()) return;
+  // The configured names may carry a "cn..." tail that is no part of the
+  // printer's own name.
+  const int cut = n.indexOf(QLatin1String("cn"), 0, Qt::CaseSensitive);
+  if (cut >= 0) n.truncate(cut);
+  n = n.trimmed();
+  if (n.isEmpty()) return;
+  currentPrinter() = n;
+  // Jobs that print on the program's current printer follow the switch
+  // (there is no printer object before the application exists).
+  if (QCoreApplication::instance()) ApplyCurrentPrinter(CurrentPrinter());
+}
+
+void SetDefaultPrinter(const QString& name) {
+  bool allowed = false;
+  try {
+    allowed = ReadSystemParamByName(QStringLiteral("ZY_SFYDDYJ")).trimmed().toUpper() == QLatin1String("Y");
+  } catch (const std::exception&) {
+    return;
+  }
+  SetDefaultPrinter(name, allowed);
+}
+
+QString CurrentPrinterName() { return currentPrinter(); }
+
+void ApplyCurrentPrinter(QPrinter& printer) {
+  if (!currentPrinter().isEmpty()) printer.setPrinterName(currentPrinter());
+}
+
+}  // namespace his

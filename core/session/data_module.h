@@ -1,0 +1,73 @@
+#pragma once
+// The session's database: the first-stage connection "Login", the session's
+// connection "His_DB", and the two-stage log-in that opens them.
+
+#include <QString>
+
+#include "core/db/database.h"
+
+namespace his {
+
+class TfrmDB {
+ public:
+  TfrmDB();
+  ~TfrmDB();
+  // The session's connection (second stage); every statement of the session runs here.
+  Database DBHis{"His_DB"};
+  // The first-stage connection, open only while the session is being opened.
+  Database Database1{"Login"};
+};
+
+// The data module of the process, created by the run routine (or a test).
+extern TfrmDB* frmDB;
+// The session's connection; throws DbError when there is no data module.
+Database& HisDb();
+
+// Connection settings of the database named in Login.INI [MAIN] (engine,
+// server, schema owner), with a relative SQLite file taken from the program folder.
+ConnectionSettings MainConnectionSettings();
+
+// The schema owner's password kept in XT_DBMS00 (SJKKL0, or the old format in
+// SJKMM0 where SJKKL0 is empty or the schema has no such column). Throws
+// DbError when the table cannot be read.
+QString ReadSchemaPassword(Database& db, const QString& owner);
+
+// Opens both stages and logs the connection. False after a failure (the
+// program is then told to end, except for an unknown badge).
+bool ConnectDatabase(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
+                     const QString& systemCode);
+// What VerifyUser answers besides an employee number (0 or more).
+enum VerifyResult : int {
+  VerifyUnknownBadge = -1,        // badge unknown or password mode unusable
+  VerifyNoConnection = -2,        // the session or the system row is missing
+  VerifyCardUnknown = -3,         // card mode: no valid card for the badge
+  VerifyWrongPassword = -4,
+  VerifyWrongCardPassword = -5,
+  VerifyCardOnlyUnknown = -6,     // card-only mode: no valid card for the badge
+};
+// Operator 0 holds every right.
+constexpr int AdministratorOperatorId = 0;
+// An employee number that never logs in (a placeholder row of the schema).
+constexpr int NoLoginOperatorId = 99999999;
+
+// The operator's employee number (0 or more), or a VerifyResult.
+int VerifyUser(Database& db, const QString& systemCode, const QString& badge, const QString& caption,
+               const QString& password);
+// Both of the above; -2 when the connection fails.
+int ConnectAndVerify(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
+                     const QString& systemCode);
+
+// Opens `connection` for the integrated-report window: the database
+// `dataSource` (a server or SQLite file as in Login.INI) on the engine of
+// `query`, logged in as `user` with the schema password that XT_DBMS00 keeps
+// for that user (read on `query`). False when the connection cannot be
+// opened; errors of the read itself reach the caller as DbError.
+bool ConnectAdo(Database& connection, Database& query, const QString& dataSource, const QString& user);
+
+// One statement on the given connection; errors reach the caller.
+void ExecSqlOn(Database& query, const QString& sql, const Binds& binds = {});
+
+// The first IPv4 address of this host, dotted; empty when there is none.
+QString GetLocalIPAddress();
+
+}  // namespace his

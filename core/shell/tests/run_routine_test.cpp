@@ -1,0 +1,156 @@
+// The run routine: the single running copy, the login's end, the clean-up
+// library and the plain main window's exit stamp.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include <QLineEdit>
+
+#include "core/base/crypto.h"
+#include "core/login/login_dialog.h"
+#include "core/login/password_dialogs.h"
+#include "core/messages/messages.h"
+#include "core/shell/run_routine.h"
+#include "core/session/session_logs.h"
+#include "core/session/single_instance.h"
+#include "testing/login_test_support.h"
+
+namespace his {
+namespace {
+
+class RunRoutineTest : public testing::LoginDbTest {
+ protected:
+  void SetUp() override {
+    LoginDbTest::SetUp();
+    // Test processes run side by side: each takes a lock of its own.
+    SetSingleInstanceName(lockName());
+  }
+  void TearDown() override {
+    SetSingleInstanceName(QString());
+    LoginDbTest::TearDown();
+  }
+  static QString lockName() { return "Wardfold-test-" + QString::number(QCoreApplication::applicationPid()); }
+};
+
+TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
+  SingleInstanceLock running(lockName());
+  ASSERT_TRUE(running.tryLock());
+  struct Case {
+    const char* allowSeveral;
+    bool refused;
+  } cases[] = {{"N", true}, {"Y", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowSeveral);
+    messages.clear();
+    ClearTerminateRequest();
+    resetEventLoops();
+    setLoginIni("OTHER", "SFDXTYX", c.allowSeveral);
+    bool loginShown = false;
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      if (auto* d = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget())) {
+        poll->stop();
+        poll->deleteLater();
+        loginShown = true;
+        messages.yesNoAnswers = {true};
+        d->btnExitClick();
+      }
+    });
+    poll->start();
+    EXPECT_EQ(RunApplication(), 0);
+    EXPECT_EQ(loginShown, !c.refused);
+    if (c.refused) {
+      ASSERT_FALSE(messages.shown.isEmpty());
+      EXPECT_EQ(messages.shown[0].text, "应用程序正在运行!");
+      EXPECT_EQ(messages.shown[0].caption, "注意");
+      delete poll;
+    }
+    EXPECT_FALSE(Session().LoginOK);
+    // The run routine's data module closed the session's connection when it ended.
+    auto check = openSecondConnection("run_checker");
+    EXPECT_EQ(check->scalar("select count(*) from XT_XTRZ00").toInt(), 0);
+  }
+}
+
+TEST_P(RunRoutineTest, PasswordAgeIsCheckedUnlessTheLoginWasAutomatic) {
+  setParam("DLXTMMXQ", "90");
+  db().exec("update BM_YGBM00 set MMQRRQ=null where YGBH00=1001");
+  db().commit();
+  setLoginIni("LOGIN", "AUTOUSER", "1001");
+  setLoginIni("LOGIN", "AUTOPASS", EncodeStoredValue("AUTO", "Zysf@1001"));
+  struct Case {
+    const char* autoLogin;
+    bool expiryShown;
+    bool mainWindow;
+  } cases[] = {{"Y", false, true}, {"N", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.autoLogin);
+    ClearTerminateRequest();
+    resetEventLoops();
+    Session() = SessionState{};
+    setLoginIni("LOGIN", "AUTOLOGIN", c.autoLogin);
+    bool expiryShown = false;
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* login = qobject_cast<TfrmLogin*>(modal)) {
+        if (login->edtUser->text().isEmpty()) {
+          login->edtUser->setText("1001");
+          login->edtPasswd->setText("Zysf@1001");
+          login->edtPasswdExit();
+        }
+      } else if (auto* expiry = qobject_cast<TFrmConfirmpasswd*>(modal)) {
+        expiryShown = true;
+        expiry->close();
+      }
+    });
+    poll->start();
+    bool created = false;
+    SetMainWindowFactory([&]() -> QWidget* {
+      created = true;
+      return nullptr;
+    });
+    EXPECT_EQ(RunApplication(), 0);
+    delete poll;
+    SetMainWindowFactory(nullptr);
+    EXPECT_EQ(expiryShown, c.expiryShown);
+    EXPECT_EQ(created, c.mainWindow);
+    auto check = openSecondConnection("age_checker");
+    // Left at the expiry dialog: the login row is closed again.
+    EXPECT_EQ(check->scalar("select count(*) from XT_XTRZ00 where TCRQ00 is null").toInt() == 0, !c.mainWindow);
+    check->commit();
+    check.reset();
+    db().exec("delete from XT_XTRZ00");
+    db().commit();
+  }
+}
+
+TEST_P(RunRoutineTest, PlainMainWindowShowsTheOperatorAndStampsTheExit) {
+  loginAs1001();
+  WriteLoginRecord();
+  QWidget* w = CreatePlaceholderMainWindow();
+  ASSERT_NE(w, nullptr);
+  const QLabel* label = w->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->text().contains("王收费"));
+  EXPECT_TRUE(label->text().contains("住院收费处"));
+  w->close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(db().scalar("select TCRQ00 from XT_XTRZ00 where LSH000=:l", {{":l", Session().LoginSerial}})
+                   .toString()
+                   .isEmpty());
+}
+
+TEST_P(RunRoutineTest, WithoutTheCleanUpLibraryNothingIsCalled) {
+  EXPECT_FALSE(EraseEngineTempFiles(programDir(), "*.DB;*.MB"));
+}
+
+HIS_INSTANTIATE_DB_TEST(RunRoutineTest);
+
+}  // namespace
+}  // namespace his

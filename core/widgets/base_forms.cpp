@@ -1,0 +1,42 @@
+#include "core/widgets/base_forms.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "core/widgets/input_controls.h"
+
+namespace his {
+
+TfrmRootModel::TfrmRootModel(QWidget* parent) : QWidget(parent) {
+  QFont f(QStringLiteral("宋体"));
+  f.setStyleHint(QFont::System);
+  f.setPixelSize(14);
+  setFont(f);
+  SetKeyPreview(this, true);
+  FormKeyHandlers h;
+  h.onKeyDown = [this](int& key, Qt::KeyboardModifiers m) { FormKeyDown(key, m); };
+  SetFormKeyHandlers(this, h);
+}
+
+TfrmRootModel::~TfrmRootModel() = default;
+
+void TfrmRootModel::FormKeyDown(int&, Qt::KeyboardModifiers) {}
+
+TfrmOperateModel::TfrmOperateModel(QWidget* parent) : TfrmRootModel(parent) {
+  setWindowTitle(QStringLiteral("子窗体模板--业务类"));
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+TfrmOperateModel::~TfrmOperateModel() = default;
+
+QMdiSubWindow* TfrmOperateModel::ShowInMdiArea(QMdiArea* area) {
+  if (!area) return nullptr;
+  QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!sub || sub->mdiArea() != area) sub = area->addSubWindow(this);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->showMaximized();
+  area->setActiveSubWindow(sub);
+  return sub;
+}
+
+}  // namespace his
