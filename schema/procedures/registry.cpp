@@ -12,6 +12,16 @@ void registerProcedures() {
   procedures::registerLookupProcedures();
   procedures::registerOperatorSettingsProcedures();
   procedures::registerLoginFunctions();
+  procedures::registerPatientsProcedures();
+  procedures::registerDepositsProcedures();
+  procedures::registerChargesProcedures();
+  procedures::registerInsuranceProcedures();
+  procedures::registerSettlementProcedures();
+  procedures::registerPrintingProcedures();
+  procedures::registerDailyBillsProcedures();
+  procedures::registerCashierProcedures();
+  procedures::registerReportFrameworkProcedures();
+  procedures::registerReportsProcedures();
 }
 
 }  // namespace his::schema
