@@ -4,6 +4,7 @@
 #include "core/shell/app_wiring.h"
 #include "core/messages/qt_message_presenter.h"
 #include "core/shell/run_routine.h"
+#include "app/subsystems.h"
 #include "schema/schema.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   his::InstallQtMessagePresenter();
   his::schema::registerProcedures();
   his::WireApplication();
+  his::RegisterSubsystemForms();
   return his::RunApplication();
 }
