@@ -29,6 +29,9 @@ void registerProcedures();
 void seedDemo(Database& db);
 // The master data of the shared lookups (part of the demo hospital).
 void seedLookups(Database& db);
+// The billing master data: fee and insurance categories, invoice, accounting
+// and chargeable items, the wards' departments (part of the demo hospital).
+void seedStayMasterData(Database& db);
 // The demo notices and messages (part of seedDemo).
 void seedSystemMessages(Database& db);
 // The modules of the main window's commands and the demo operators' groups.

@@ -1,5 +1,5 @@
-// The demo hospital: one hospital, its cashier office, two wards with their
-// departments, the administrator and a cashier.
+// The demo hospital: one hospital, its cashier office, two wards (kind '9')
+// with their departments, the administrator and a cashier.
 #include "core/base/crypto.h"
 #include "schema/schema.h"
 #include "schema/seed/parameter_seed.h"
@@ -26,8 +26,8 @@ void seedDemo(Database& db) {
       {102, "财务科", "0", "CWK", "MTT"},
       {201, "内科", "1", "NK", "MT"},
       {202, "外科", "1", "WK", "QT"},
-      {301, "内科病区", "2", "NKBQ", "MTUA"},
-      {302, "外科病区", "2", "WKBQ", "QTUA"},
+      {301, "内科病区", "9", "NKBQ", "MTUA"},
+      {302, "外科病区", "9", "WKBQ", "QTUA"},
   };
   for (const Dept& d : depts)
     db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, WBSM00) values (:n, :m, '1001', :k, :py, :wb)",
@@ -42,6 +42,7 @@ void seedDemo(Database& db) {
              {":kl", MakePasswordDigest(o.id, o.password)}, {":py", pinyin[i]}, {":wb", wubi[i]}});
   }
   seedLookups(db);
+  seedStayMasterData(db);
   seedParameters(db);
   seedSystemMessages(db);
   seedRightsDemo(db);

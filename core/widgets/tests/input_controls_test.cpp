@@ -243,7 +243,7 @@ TEST_P(ComboFill, FillsNamesAndCodes) {
   EXPECT_EQ(box.currentText(), QString());
 
   FillComboFromTable(&box, "BM_BMBM00", "BMXZ00 = :kind order by BMBH00", "BMMC00", "BMBH00", -1, false,
-                     {{":kind", "2"}});
+                     {{":kind", "9"}});
   EXPECT_EQ(box.Values, QStringList({"301", "302"}));
   EXPECT_EQ(box.currentIndex(), -1);
   FillComboFromTable(&box, "BM_BMBM00", "", "BMMC00", "BMBH00", 1, false);
