@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "core/db/migrations.h"
@@ -33,13 +34,16 @@ TEST_P(MigrationRulesTest, OnlyNewerMigrationsRunAndEachOnce) {
 TEST_P(MigrationRulesTest, MigrationBelowTheNewestAppliedIsRefusedByName) {
   const int newest = currentMigration(db());
   ASSERT_GT(newest, 2);
-  const Migration slipped{newest - 1, "slipped_in", "create table XT_TEST_SLIPPED (A integer)"};
   QList<Migration> all = schema::migrations(engine());
-  all.erase(std::remove_if(all.begin(), all.end(), [&](const Migration& m) { return m.number == newest - 1; }),
-            all.end());
+  // The highest number below the newest that no migration carries (the
+  // numbers right below the newest are usually taken).
+  int free = newest - 1;
+  while (free > 0 && std::any_of(all.begin(), all.end(), [&](const Migration& m) { return m.number == free; })) --free;
+  ASSERT_GT(free, 0);
+  const Migration slipped{free, "slipped_in", "create table XT_TEST_SLIPPED (A integer)"};
   all << slipped;
   const QString text = failureOf([&] { applyMigrations(db(), all); });
-  EXPECT_TRUE(text.contains(QString::number(newest - 1).rightJustified(4, '0') + "_slipped_in")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::number(free).rightJustified(4, '0') + "_slipped_in")) << text.toStdString();
   EXPECT_FALSE(db().hasTable("XT_TEST_SLIPPED"));
 }
 
