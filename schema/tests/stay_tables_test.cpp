@@ -64,7 +64,7 @@ TEST_P(StayTablesTest, NewRowsTakeTheDefaultsTheListsTestFor) {
   db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (399, 'T', '9')");
   // Open charges and open deposits are found by JZDH00 = 0, uncorrected lines by 'Z'.
   EXPECT_EQ(count("select count(*) from ZY_BRFY00 where JZDH00 + 0 = 0 and YBDJH0 = '0'"), 1);
-  EXPECT_EQ(count("select count(*) from ZY_FYMX00 where CXBZ00 = 'Z' and JZDH00 = 0"), 1);
+  EXPECT_EQ(count("select count(*) from ZY_FYMX00 where CXBZ00 = 'Z' and JZDH00 = 0 and SFYP00 = 'N'"), 1);
   EXPECT_EQ(count("select count(*) from ZY_BRJFB0 where JZDH00 = 0 and JKBID0 = 0"), 1);
   EXPECT_EQ(count("select count(*) from ZY_PJSYQK where PJZT00 = '0' and JKDID0 = 0"), 1);
   // A ward without a stop mark is listed (a null mark would drop it from "CZBZ00 <> '2'").
