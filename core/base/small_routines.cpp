@@ -47,18 +47,25 @@ bool IsProcessRunning(const QString& name) {
   return false;
 }
 
-QString ConvertIdNo15To18(const QString& number) {
-  if (number.size() != 15) return {};
-  const QString n17 = number.left(6) + "19" + number.mid(6);
+QChar IdNumberCheckChar(const QString& first17) {
+  if (first17.size() != 17) return {};
+  // ISO 7064 MOD 11-2: weights 2^(17-i) mod 11, the check value 12 - sum mod 11.
   static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
   int sum = 0;
   for (int i = 0; i < 17; ++i) {
-    const QChar c = n17.at(i);
+    const QChar c = first17.at(i);
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
     sum += (c.unicode() - '0') * weights[i];
   }
   static const char checks[] = "10x98765432";
-  return n17 + QLatin1Char(checks[sum % 11]);
+  return QLatin1Char(checks[sum % 11]);
+}
+
+QString ConvertIdNo15To18(const QString& number) {
+  if (number.size() != 15) return {};
+  const QString n17 = number.left(6) + "19" + number.mid(6);
+  const QChar check = IdNumberCheckChar(n17);
+  return check.isNull() ? QString() : n17 + check;
 }
 
 bool WriteTextFile(const QString& text, const QString& fileName) {

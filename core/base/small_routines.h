@@ -15,6 +15,11 @@ namespace his {
 // equals the name without regard to case.
 bool IsProcessRunning(const QString& name);
 
+// The check character of an 18-character resident identity number from its
+// first 17 digits (ISO 7064 MOD 11-2; "x" for the value 10, lower case);
+// QChar() when the text is not exactly 17 digits.
+QChar IdNumberCheckChar(const QString& first17);
+
 // The 18-digit resident identity number of a 15-digit one ("19" inserted
 // after the sixth digit, the check character appended); "" for any text that
 // is not exactly 15 digits.

@@ -1,0 +1,39 @@
+#include "patients/patient_picker_service.h"
+
+namespace his::patients {
+
+QStringList InHospitalWardNames(Database& db) {
+  QStringList names;
+  QSqlQuery q = db.select("select BMMC00 from VW_ZY_BQMC00 where BMXZ00 = '9' and CZBZ00 <> '2' order by BH0000");
+  while (q.next()) names << q.value(0).toString().trimmed();
+  return names;
+}
+
+SearchSql BuildPatientSearch(const PatientSearch& s) {
+  SearchSql r;
+  r.sql = "select B.BMMC00, A.* from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB C"
+          " where A.DQBQ00 = B.BMBH00 and A.YBLB00 = C.YBLB00 and A.FBBH00 = C.FBBH00 and A.CYRQ00 is null";
+  if (s.insuredOnly) r.sql += " and A.YBZYH0 <> '0'";
+  if (!s.showRural) r.sql += " and C.SFXNH0 <> '1'";
+  const QString input = s.input.trimmed();
+  if (!input.isEmpty()) {
+    const char* column = s.field == PatientSearchField::InpatientNo ? "A.ZYH000"
+                         : s.field == PatientSearchField::Name      ? "A.XM0000"
+                                                                    : "A.RYCWH0";
+    r.sql += QStringLiteral(" and %1 like :lvInput").arg(QLatin1String(column));
+    r.binds.push_back({":lvInput", input + "%"});
+  }
+  if (s.ward != kAllWards) {
+    r.sql += " and B.BMMC00 like :lvWard";
+    r.binds.push_back({":lvWard", s.ward + "%"});
+  }
+  r.sql += " order by A.RYCWH0";
+  return r;
+}
+
+PickRows SearchInHospitalPatients(Database& db, const PatientSearch& search) {
+  const SearchSql q = BuildPatientSearch(search);
+  return ReadPickRows(db, q.sql, q.binds);
+}
+
+}  // namespace his::patients

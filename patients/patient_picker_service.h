@@ -1,0 +1,37 @@
+#pragma once
+// TfrmZYSF_ShowBRXX00 "查询在院病人信息": service half. The wards the picker
+// offers and the patients in hospital (stays without discharge date whose
+// insurance and fee category have a row in IC_YBBRLB) by ward, inpatient
+// number, name or bed.
+#include <QString>
+#include <QStringList>
+
+#include "core/db/database.h"
+#include "patients/pick_list_service.h"
+
+namespace his::patients {
+
+inline const QString kAllWards = QStringLiteral("所有病区");
+
+// The wards in use, trimmed, in their order.
+QStringList InHospitalWardNames(Database& db);
+
+enum class PatientSearchField { InpatientNo, Name, Bed };
+
+struct PatientSearch {
+  QString input;  // matched as a prefix; a typed "%" or "_" keeps its LIKE meaning
+  PatientSearchField field = PatientSearchField::InpatientNo;
+  QString ward = kAllWards;  // a prefix of the ward name, or every ward
+  bool insuredOnly = false;  // only stays with an insurance stay number
+  bool showRural = true;     // rural-cooperative patients too
+};
+
+struct SearchSql {
+  QString sql;
+  Binds binds;
+};
+SearchSql BuildPatientSearch(const PatientSearch& search);
+// The ward name and every column of the stays found, ordered by bed.
+PickRows SearchInHospitalPatients(Database& db, const PatientSearch& search);
+
+}  // namespace his::patients

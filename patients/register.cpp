@@ -1,0 +1,18 @@
+// The forms of patient admission and records, registered by class name so
+// that the main window and the other subsystems open them without reaching
+// into this folder's files.
+#include "core/rights/form_registry.h"
+#include "patients/other_admission_data_form.h"
+#include "patients/patient_picker_form.h"
+#include "patients/unit_picker_form.h"
+
+namespace his::patients {
+
+void RegisterPatientsForms() {
+  RegisterForm("TfrmZYSF_BRRYDJ_ADD000", [] { return new TfrmZYSF_BRRYDJ_ADD000; });
+  RegisterForm("TFrmZYSF_ZRRQ00", [] { return new TFrmZYSF_ZRRQ00; });
+  RegisterForm("TfrmZYSF_ShowBRXX00", [] { return new TfrmZYSF_ShowBRXX00; });
+  RegisterForm("TfrmMZSF_ShowTYDWMC", [] { return new TfrmMZSF_ShowTYDWMC; });
+}
+
+}  // namespace his::patients

@@ -1,0 +1,80 @@
+// The demo hospital's address dictionary (two provinces down to villages)
+// and its contracted units.
+#include "schema/schema.h"
+
+namespace his::schema {
+
+namespace {
+
+struct AddressRow {
+  int id;
+  const char* name;
+  const char* py;
+  const char* wb;
+  int level;
+  int parent;
+  const char* valid;
+  const char* isDefault;
+};
+const AddressRow kAddresses[] = {
+    {1, "浙江省", "ZJS", "III", 1, 0, "Y", "0"},
+    {2, "江苏省", "JSS", "IAI", 1, 0, "Y", "1"},
+    {11, "杭州市", "HZS", "SYY", 2, 1, "Y", "0"},
+    {12, "宁波市", "NBS", "PIY", 2, 1, "Y", "1"},
+    {21, "南京市", "NJS", "FYY", 2, 2, "Y", "1"},
+    {22, "苏州市", "SZS", "AYY", 2, 2, "Y", "1"},
+    {29, "其他市", "QTS", "AWY", 2, 0, "Y", "1"},
+    {111, "良渚街道", "LZJD", "YITU", 3, 11, "Y", "0"},
+    {112, "三墩镇", "SDZ", "DFQ", 3, 11, "Y", "1"},
+    {121, "庄桥街道", "ZQJD", "YSTU", 3, 12, "Y", "1"},
+    {211, "汤山街道", "TSJD", "IMTU", 3, 21, "Y", "1"},
+    {221, "木渎镇", "MDZ", "SIQ", 3, 22, "Y", "1"},
+    {1111, "新港村", "XGC", "UIS", 4, 111, "Y", "0"},
+    {1112, "安溪村", "AXC", "PIS", 4, 111, "Y", "1"},
+    {1113, "废弃村", "FQC", "YYS", 4, 111, "N", "1"},
+    {1121, "绕城村", "RCC", "XFS", 4, 112, "Y", "1"},
+    {1211, "李家村", "LJC", "SPS", 4, 121, "Y", "1"},
+    {2111, "上峰村", "SFC", "HMS", 4, 211, "Y", "1"},
+    {2211, "金山村", "JSC", "QMS", 4, 221, "Y", "1"},
+};
+
+struct UnitRow {
+  const char* id;
+  const char* code;
+  const char* py;
+  const char* wb;
+  const char* name;
+  const char* fullName;
+  const char* account;
+  const char* bank;
+  const char* kind;
+  const char* valid;
+};
+const UnitRow kUnits[] = {
+    {"1", "001", "HZGTJT", "SYQQWL", "杭州钢铁集团", "杭州钢铁集团有限公司", "1202020209000012345", "工商银行杭州分行",
+     "企业", "Y"},
+    {"2", "002", "ZJDX", "IIDI", "浙江大学", "浙江大学", "3301040160000123456", "建设银行杭州分行", "事业单位", "Y"},
+    {"3", "003", "SGJGS", "YWUWN", "市公交公司", "杭州市公共交通集团公司", "9558801202000234567", "农业银行杭州分行",
+     "企业", "Y"},
+    {"4", "004", "YCXDW", "NRQUW", "已撤销单位", "已撤销的合同单位", "", "", "企业", "N"},
+    {"5", "104", "HZDX", "SYJW", "杭州电信", "中国电信杭州分公司", "1202021109000045678", "工商银行杭州分行", "企业",
+     "Y"},
+};
+
+}  // namespace
+
+void seedPatientDictionaries(Database& db) {
+  for (const AddressRow& a : kAddresses)
+    db.exec("insert into BM_BRXXZD (XXZDID, MC0000, PY0000, WB0000, ZDLB00, FJDID0, SFYX00, SFMRZ0) "
+            "values (:id, :mc, :py, :wb, :lb, :fj, :yx, :mr)",
+            {{":id", a.id}, {":mc", QString::fromUtf8(a.name)}, {":py", a.py}, {":wb", a.wb}, {":lb", a.level},
+             {":fj", a.parent}, {":yx", a.valid}, {":mr", a.isDefault}});
+  for (const UnitRow& u : kUnits)
+    db.exec("insert into BM_TYDWB0 (DWID00, DWBH00, PY0000, WB0000, DWMC00, DWQC00, DWZH00, KHYH00, DWZL00, SFYX00) "
+            "values (:id, :bh, :py, :wb, :mc, :qc, :zh, :yh, :zl, :yx)",
+            {{":id", u.id}, {":bh", u.code}, {":py", u.py}, {":wb", u.wb}, {":mc", QString::fromUtf8(u.name)},
+             {":qc", QString::fromUtf8(u.fullName)}, {":zh", u.account}, {":yh", QString::fromUtf8(u.bank)},
+             {":zl", QString::fromUtf8(u.kind)}, {":yx", u.valid}});
+}
+
+}  // namespace his::schema
