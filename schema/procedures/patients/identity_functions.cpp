@@ -27,7 +27,7 @@
 
 #include "core/base/small_routines.h"
 #include "core/db/stored_proc.h"
-#include "schema/procedures/procedures.h"
+#include "schema/procedures/patients/patients_procedures.h"
 
 namespace his::schema::procedures {
 

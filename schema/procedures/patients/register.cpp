@@ -1,8 +1,12 @@
 // The stored procedures and functions of the patients subsystem register here.
+#include "schema/procedures/patients/patients_procedures.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
 
-void registerPatientsProcedures() {}
+void registerPatientsProcedures() {
+  registerPatientIdentityFunctions();
+  registerPatientStayFunctions();
+}
 
 }  // namespace his::schema::procedures

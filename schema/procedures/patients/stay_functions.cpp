@@ -9,7 +9,7 @@
 // (highest ZYID00) that is not cancelled (BRZT00 '9') and has no discharge
 // date; null when there is none.
 #include "core/db/stored_proc.h"
-#include "schema/procedures/procedures.h"
+#include "schema/procedures/patients/patients_procedures.h"
 
 namespace his::schema::procedures {
 

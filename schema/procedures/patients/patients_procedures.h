@@ -1,0 +1,9 @@
+#pragma once
+// The groups of the patients subsystem's stored procedures and functions.
+
+namespace his::schema::procedures {
+
+void registerPatientIdentityFunctions();  // SP_SF_CHECKSFZH, SF_SF_BRZJBH, SF_ZY_BRZJBH_CHECKCHANGE
+void registerPatientStayFunctions();      // SF_GET_HMDBR0, SF_ZY_ZYID00, SF_ZY_ZRZYFY
+
+}  // namespace his::schema::procedures
