@@ -1,5 +1,6 @@
 #include "patients/age_service.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace his::patients {

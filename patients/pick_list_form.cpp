@@ -1,6 +1,7 @@
 #include "patients/pick_list_form.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTableView>

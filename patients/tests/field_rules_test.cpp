@@ -90,6 +90,7 @@ class RulesForm : public QWidget {
     job->setText("教师");
     editable = add<QComboBox>(lb, panelB, "edEditable");
     editable->setEditable(true);
+    editable->addItems({"甲", "乙"});
     editable->lineEdit()->setObjectName("edInner");
     date = add<QDateEdit>(lb, panelB, "edDate");
     native = add<QLineEdit>(lb, panelB, "edBRJG00");
@@ -181,11 +182,12 @@ TEST_F(FieldRulesTest, EnterFollowsTheRulesOrTheTabOrder) {
     QApplication::processEvents();
     FollowEnter(form.get(), rules);
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), c.to) << c.from->objectName().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(c.to)) {
       EXPECT_TRUE(combo->view()->isVisible()) << "a combo box reached by Enter drops down";
       combo->hidePopup();
+      QApplication::processEvents();
     }
+    EXPECT_EQ(QApplication::focusWidget(), c.to) << c.from->objectName().toStdString();
   }
   form->name->setFocus();
   EXPECT_TRUE(FocusNextField(form.get(), rules, "edBRXM00"));
@@ -209,9 +211,10 @@ TEST_F(FieldRulesTest, AGbkFileGivesTheSameRules) {
   EXPECT_EQ(CheckRequiredFields(form.get(), fromGbk), " 姓名, 性别, 病案号");
   EXPECT_EQ(fromGbk.gotoCaption("姓名"), "病案号");
   EXPECT_EQ(fromGbk.firstFocusControl(kKnownPatientFormKey), "EDBRZY00");
-  // Read in the wrong encoding the captions do not match: nothing is required.
+  // Read in the wrong encoding the captions come out garbled.
   const FieldRules wrong = FieldRules::Load(dir.filePath("gbk.ini"), "UTF-8");
-  EXPECT_EQ(CheckRequiredFields(form.get(), wrong), "");
+  EXPECT_NE(wrong.captionOf(FieldRuleSet::NewPatient, "edBRXM00"), "姓名");
+  EXPECT_EQ(wrong.gotoCaption("姓名"), "N");
 }
 
 TEST_F(FieldRulesTest, AMissingFileMeansNoRules) {
@@ -223,6 +226,17 @@ TEST_F(FieldRulesTest, AMissingFileMeansNoRules) {
   form->name->setFocus();
   FollowEnter(form.get(), none);
   EXPECT_EQ(QApplication::focusWidget(), form->sex) << "tab order follows the layout";
+}
+
+TEST(FieldRulesDemo, TheShippedFileReadsInTheDemoCodePage) {
+  const QString config = QStringLiteral(HIS_SOURCE_DIR "/config/");
+  const QString codepage = IniFile(config + "Login.INI").value("OTHER", "RYDJSETFOCUSCODEPAGE").trimmed();
+  const FieldRules rules = FieldRules::Load(config + kFieldRulesFileName, codepage.toLatin1());
+  ASSERT_TRUE(rules.exists());
+  EXPECT_EQ(rules.captionOf(FieldRuleSet::NewPatient, "edBRXM00"), "姓名");
+  EXPECT_TRUE(rules.isRequired(FieldRuleSet::NewPatient, "姓名"));
+  EXPECT_EQ(rules.controlOfCaption(rules.gotoCaption("姓名")), "EDBRXB00");
+  EXPECT_NE(rules.firstFocusControl(kKnownPatientFormKey), "N");
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ TEST_F(OtherAdmissionDataTest, BlanksConfirmAsZeroAndNonNumbersAreRefusedByTheir
     d.BtnConfirmClick();
     EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted) << c.stays;
     EXPECT_EQ(messages.texts().join("|"), QString::fromUtf8(c.message)) << c.stays;
-    if (!messages.shown.isEmpty()) EXPECT_EQ(messages.shown.first().caption, "提示");
+    if (!messages.shown.isEmpty()) {
+      EXPECT_EQ(messages.shown.first().caption, "提示");
+    }
     EXPECT_EQ(d.edYZYCS0->text(), QString::fromUtf8(c.staysAfter));
     EXPECT_EQ(d.edYBZFJE->text(), QString::fromUtf8(c.amountAfter));
   }

@@ -87,6 +87,7 @@ TEST_P(BlacklistTest, AFailingWriteKeepsTheCallersPendingWorkAndWarns) {
   EXPECT_EQ(db().scalar("select MC0000 from BM_TYZD00 where NBBH00 = :n", {{":n", next}}).toString(), "未提交");
   auto other = openSecondConnection("blacklist_other");
   EXPECT_TRUE(other->scalar("select MC0000 from BM_TYZD00 where NBBH00 = :n", {{":n", next}}).isNull());
+  other->rollback();  // its own read ends, so it sees what commits next
   db().commit();
   EXPECT_EQ(other->scalar("select MC0000 from BM_TYZD00 where NBBH00 = :n", {{":n", next}}).toString(), "未提交");
 

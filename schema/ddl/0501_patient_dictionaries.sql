@@ -37,3 +37,42 @@ create table BM_TYDWB0 (
   SFYX00 varchar(1) default 'Y'
 );
 create index BM_TYDWB0_BH on BM_TYDWB0 (DWBH00);
+
+-- What the outpatient module keeps of a scheduled admission (择日住院): the
+-- outpatient registrations for it (GHID00, on GHRQ00, number GHH000 in
+-- department GHKSMC) and the outpatient charge lines (SF_FYMX00, document
+-- DJH000, item XMBH00/XMMC00, price, quantity and amount, ordering and
+-- executing department and doctor). ZRZYLS is the serial of the move that
+-- took a row over to the inpatient stay; 0 while not moved.
+create table MZ_ZRZYGH (
+  GHID00 bigint primary key,
+  BRID00 bigint not null,
+  GHRQ00 varchar(8) not null,
+  GHH000 varchar(20),
+  GHKSMC varchar(60),
+  XM0000 varchar(40),
+  XB0000 varchar(4),
+  ZRZYLS bigint default 0
+);
+create index MZ_ZRZYGH_BR on MZ_ZRZYGH (BRID00);
+create view VW_ZY_MZZRGH as
+  select GHID00, BRID00, GHRQ00, GHH000, GHKSMC, XM0000, XB0000, ZRZYLS from MZ_ZRZYGH;
+
+create table SF_FYMX00 (
+  MXID00 bigint primary key,
+  DJH000 bigint not null,
+  BRID00 bigint not null,
+  CZRQ00 varchar(8) not null,
+  XMBH00 bigint,
+  XMMC00 varchar(200),
+  XMDJ00 numeric(14,4),
+  XMSL00 numeric(14,4),
+  HJJE00 numeric(14,4),
+  KDKS00 integer,
+  KDYS00 integer,
+  ZXKS00 integer,
+  ZXYS00 integer,
+  ZRZYLS bigint default 0
+);
+create index SF_FYMX00_BR on SF_FYMX00 (BRID00, CZRQ00);
+create index SF_FYMX00_DJ on SF_FYMX00 (DJH000);
