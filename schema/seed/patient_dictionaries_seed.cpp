@@ -1,5 +1,7 @@
-// The demo hospital's address dictionary (two provinces down to villages)
-// and its contracted units.
+// The demo hospital's address dictionary (two provinces down to villages),
+// its contracted units, the rural cooperative scheme and a few stays for
+// the pickers: two wards, self-pay, insured, rural cooperative, a category
+// without an insurance row, and a discharged stay.
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -61,6 +63,18 @@ const UnitRow kUnits[] = {
      "Y"},
 };
 
+struct StayRow {
+  int patient; int stay; const char* zyh; const char* name; const char* sex; const char* birth; const char* idNo;
+  int ward; const char* bed; int fee; const char* category; const char* insuredNo; const char* state; const char* discharged;
+};
+const StayRow kStays[] = {
+    {90001, 501, "0000000101", "陈明", "男", "19700312", "330106197003120019", 301, "N01", 1, "0", "0", "2", nullptr},
+    {90002, 502, "0000000102", "刘芳", "女", "19850620", "", 301, "N02", 3, "01", "YB260002", "2", nullptr},
+    {90003, 503, "0000000103", "黄强", "男", "19620101", "", 302, "W01", 3, "NH", "NH260003", "2", nullptr},
+    {90004, 504, "0000000104", "周静", "女", "19991111", "", 302, "W02", 2, "9", "0", "2", nullptr},
+    {90005, 505, "0000000105", "吴磊", "男", "19580808", "", 301, "N03", 1, "0", "0", "4", "20260310"},
+};
+
 }  // namespace
 
 void seedPatientDictionaries(Database& db) {
@@ -75,6 +89,24 @@ void seedPatientDictionaries(Database& db) {
             {{":id", u.id}, {":bh", u.code}, {":py", u.py}, {":wb", u.wb}, {":mc", QString::fromUtf8(u.name)},
              {":qc", QString::fromUtf8(u.fullName)}, {":zh", u.account}, {":yh", QString::fromUtf8(u.bank)},
              {":zl", QString::fromUtf8(u.kind)}, {":yx", u.valid}});
+  db.exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, SFJSDW, PXH000, YBBHSB) "
+          "values ('NH', 3, :mc, '@', '1', 'Y', 5, '')",
+          {{":mc", QStringLiteral("新农合")}});
+  for (const StayRow& s : kStays) {
+    db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH) "
+            "values (:br, :mrn, :xm, :xb, :cs, :fb, :lb, :lx, :zj)",
+            {{":br", s.patient}, {":mrn", s.zyh}, {":xm", QString::fromUtf8(s.name)}, {":xb", QString::fromUtf8(s.sex)},
+             {":cs", s.birth}, {":fb", s.fee}, {":lb", s.category}, {":lx", QStringLiteral("身份证")}, {":zj", s.idNo}});
+    db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
+            "RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, BRZT00, CYRQ00) "
+            "values (:zy, :br, :zyh, :zyh, :xm, :xb, :cs, :fb, :lb, :yb, '20260301', '09:00:00', :bq, :ks, :bed, :bq, "
+            ":ks, :zt, :cy)",
+            {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.zyh}, {":xm", QString::fromUtf8(s.name)},
+             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", s.fee}, {":lb", s.category},
+             {":yb", s.insuredNo}, {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed},
+             {":zt", s.state},
+             {":cy", s.discharged ? QVariant(QString::fromLatin1(s.discharged)) : QVariant(QMetaType(QMetaType::QString))}});
+  }
 }
 
 }  // namespace his::schema

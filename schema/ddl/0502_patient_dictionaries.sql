@@ -1,5 +1,6 @@
--- Dictionaries of patient admission: the address dictionary and the
--- contracted units.
+-- Dictionaries of patient admission: the address dictionary, the contracted
+-- units, what the outpatient module keeps of scheduled admissions, and the
+-- ward list.
 
 -- The address dictionary: provinces (ZDLB00 1), cities or counties (2),
 -- towns (3) and villages (4), each under its parent entry FJDID0 (0 = an
@@ -76,3 +77,13 @@ create table SF_FYMX00 (
 );
 create index SF_FYMX00_BR on SF_FYMX00 (BRID00, CZRQ00);
 create index SF_FYMX00_DJ on SF_FYMX00 (DJH000);
+
+-- The ward list of the admission and billing forms: the departments of kind
+-- '9' with their codes and branch; CZBZ00 '2' marks a ward no longer in use
+-- (the lists leave it out) and BH0000, the order of the lists, is the ward's
+-- code (its number when it has none).
+create view VW_ZY_BQMC00 as
+  select BMBH00, BMMC00, PYSM00, WBSM00, BMXZ00, CZBZ00, YYID00, PXXH00,
+         coalesce(BH0000, cast(BMBH00 as varchar(20))) BH0000
+  from BM_BMBM00
+  where BMXZ00 = '9';
