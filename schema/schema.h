@@ -36,6 +36,8 @@ void seedStayMasterData(Database& db);
 void seedSystemMessages(Database& db);
 // The modules of the main window's commands and the demo operators' groups.
 void seedRightsDemo(Database& db);
+// The insurance exchange's demo settings; called by seedDemo.
+void seedInsuranceDemo(Database& db);
 // The login's demo rows (windows, workstation, groups); called by seedDemo.
 void seedLoginDemo(Database& db);
 // The address dictionary and the contracted units (part of seedDemo).

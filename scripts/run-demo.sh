@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the demo database when there is
-# none, and starts the program on it.
+# none, and starts the program on it, with the insurance client simulator
+# answering in the demo exchange folder until the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,4 +13,12 @@ if [ ! -f "$appdir/Login.INI" ]; then
   sed "s|^DIR=$|DIR=$(pwd)/$appdir/exchange|" config/Login.INI > "$appdir/Login.INI"
 fi
 build/tools/his_dbadmin --program-dir "$appdir" setup-demo
-exec "$appdir/his_zysf" "$@"
+mkdir -p "$appdir/exchange"
+if [ ! -f "$appdir/insurance_sim_script.txt" ]; then
+  cp config/insurance_sim_script.txt "$appdir/insurance_sim_script.txt"
+fi
+build/tools/his_insurance_sim --dir "$appdir/exchange" --script "$appdir/insurance_sim_script.txt" \
+  --timeout 0 > "$appdir/insurance_sim.log" 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true' EXIT
+"$appdir/his_zysf" "$@"

@@ -46,6 +46,7 @@ void seedDemo(Database& db) {
   seedParameters(db);
   seedSystemMessages(db);
   seedRightsDemo(db);
+  seedInsuranceDemo(db);
   seedLoginDemo(db);
   seedPatientDictionaries(db);
   db.commit();

@@ -1,0 +1,271 @@
+// The request writer: exact bytes and folder per operation and kind, the
+// section prefix, the rural-cooperative question and the refusals that keep
+// a request's shape.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "insurance/tests/yb_test_support.h"
+
+namespace his::insurance {
+namespace {
+
+using testing::ExchangeFixture;
+
+class RequestWriterTest : public ExchangeFixture {};
+
+struct WriterCase {
+  const char* what;
+  QString operation;
+  QString kind;
+  QString flag;
+  std::function<void(YBExchangeSettings&, YBExchangeValues&)> setup;
+  QStringList lines;
+  QString folder;  // "yb", "nh" or "bj"
+};
+
+TEST_P(RequestWriterTest, EveryOperationWritesItsLinesIntoItsFolder) {
+  auto card = [](YBExchangeSettings&, YBExchangeValues& v) {
+    v.YBReplyCardNo = "C01";
+    v.YBReplyId = "I01";
+    v.YBReplyZylsh = "ZL9";
+    v.YBReplyCxdjh = "DJ7";
+    v.YBRequestSfzhao = "330102198001010011";
+    v.WorkInjuryRegNo = "GS5";
+    v.YBReplyDjlsh = "LS3";
+  };
+  auto with = [card](std::function<void(YBExchangeSettings&, YBExchangeValues&)> more) {
+    return [card, more](YBExchangeSettings& s, YBExchangeValues& v) {
+      card(s, v);
+      more(s, v);
+    };
+  };
+  const QList<WriterCase> cases = {
+      {"admission swipe", "住院登记_刷卡", "", "", card, {"[rydjsk]", "request=TRUE"}, "yb"},
+      {"charge swipe, interface kind", "住院收费_刷卡", "", "",
+       with([](YBExchangeSettings& s, YBExchangeValues&) { s.interfaceKind = "abc"; }),
+       {"[abczysfsk]", "request=TRUE"}, "yb"},
+      {"maternity swipe by the reply's category", "住院登记_刷卡", "", "",
+       [](YBExchangeSettings&, YBExchangeValues& v) { v.YBReplyRylb = "生育"; },
+       {"[syrydjsk]", "request=TRUE"}, "yb"},
+      {"codes instead of the sy prefix", "住院登记_刷卡", "", "",
+       [](YBExchangeSettings& s, YBExchangeValues& v) {
+         v.YBReplyRylb = "工伤";
+         s.paramSFQZGSYB = true;
+       },
+       {"[rydjsk]", "request=TRUE"}, "yb"},
+      {"maternity interface switched off", "住院登记_刷卡", "", "",
+       [](YBExchangeSettings& s, YBExchangeValues& v) {
+         v.YBReplyRylb = "生育";
+         s.paramGSSYJKQY = "N";
+       },
+       {"[rydjsk]", "request=TRUE"}, "yb"},
+      {"interface kind wins over sy", "住院登记_刷卡", "", "",
+       [](YBExchangeSettings& s, YBExchangeValues& v) {
+         v.YBReplyRylb = "生育";
+         s.interfaceKind = "abc";
+       },
+       {"[abcrydjsk]", "request=TRUE"}, "yb"},
+      {"cancel admission, maternity kind", "住院登记_取消住院登记", "1", "", card,
+       {"[syrydjcx]", "request=TRUE", "cardno=C01", "id0000=I01", "cxlsh0=ZL9"}, "yb"},
+      {"cancel admission, third folder", "住院登记_取消住院登记", "3", "", card,
+       {"[rydjcx]", "request=TRUE", "sfzhao=330102198001010011", "cardno=C01", "id0000=I01", "cxlsh0=ZL9"}, "bj"},
+      {"cancel admission, third folder not configured", "住院登记_取消住院登记", "3", "",
+       with([](YBExchangeSettings& s, YBExchangeValues&) { s.bjDir.clear(); }),
+       {"[rydjcx]", "request=TRUE", "sfzhao=330102198001010011", "cardno=C01", "id0000=I01", "cxlsh0=ZL9"}, "yb"},
+      {"cancel admission, default kind with interface kind", "住院登记_取消住院登记", "", "",
+       with([](YBExchangeSettings& s, YBExchangeValues&) { s.interfaceKind = "abc"; }),
+       {"[abcrydjcx]", "request=TRUE", "cardno=C01", "id0000=I01", "cxlsh0=ZL9"}, "yb"},
+      {"charge reversal, ordinary kind ignores the interface kind", "住院收费_住院收费冲销", "0", "",
+       with([](YBExchangeSettings& s, YBExchangeValues&) { s.interfaceKind = "abc"; }),
+       {"[zysfcx]", "request=TRUE", "cardno=C01", "id0000=I01", "cxdjh0=DJ7"}, "yb"},
+      {"charge reversal, work-injury kind", "住院收费_住院收费冲销", "2", "", card,
+       {"[gszysfcx]", "request=TRUE", "cardno=C01", "id0000=I01", "cxdjh0=DJ7"}, "yb"},
+      {"charge reversal, maternity kind", "住院收费_住院收费冲销", "1", "", card,
+       {"[syzysfcx]", "request=TRUE", "cardno=C01", "id0000=I01", "cxdjh0=DJ7"}, "yb"},
+      {"cancel discharge", "出院登记_取消出院登记", "", "", card,
+       {"[cydjcx]", "request=TRUE", "cardno=C01", "id0000=I01", "zylsh0=ZL9"}, "yb"},
+      {"cost-estimate swipe", "住院费用测算_刷卡", "", "", card, {"[zyfycssk]", "request=TRUE", "cardno=C01"}, "yb"},
+      {"work-injury swipe", "工伤住院登记_刷卡", "", "", card, {"[gsrydjsk]", "request=TRUE", "gsdjh0=GS5"}, "yb"},
+      {"work-injury registration keeps the whole department name", "工伤住院登记", "", "",
+       with([](YBExchangeSettings&, YBExchangeValues& v) {
+         v.YBReplyRyrq = "20261214";
+         v.YBReplyRysj = "08:30:00";
+         v.YBReplyRyksmc = "心血管内科一病区";
+         v.YBReplyRylb = "工伤";
+       }),
+       {"[gsrydj]", "request=TRUE", "success=TRUE", "error=", "cardno=C01", "gsdjh0=GS5", "ryrq00=20261214",
+        "rysj00=08:30:00", "ryksmc=心血管内科一病区", "rylb00=工伤"},
+       "yb"},
+      {"work-injury registration cancel", "工伤住院登记_取消", "", "", card,
+       {"[gsrydjcx]", "request=TRUE", "cardno=C01", "cxlsh0=ZL9", "gsdjh0=GS5"}, "yb"},
+      {"work-injury charge", "工伤住院收费", "", "",
+       with([](YBExchangeSettings&, YBExchangeValues& v) {
+         v.YBDeptCode = "K01";
+         v.YBDoctorIdNo = "D02";
+       }),
+       {"[gszysf]", "request=TRUE", "success=TRUE", "error=", "cardno=C01", "gsdjh0=GS5", "djlsh0=LS3",
+        "zylsh0=ZL9", "Yyksbm=K01", "yszjhm=D02"},
+       "yb"},
+      {"work-injury charge swipe", "工伤住院收费_刷卡", "", "", card,
+       {"[gszysfsk]", "request=TRUE", "gsdjh0=GS5", "djlsh0=LS3"}, "yb"},
+      {"work-injury discharge", "工伤出院登记", "", "",
+       with([](YBExchangeSettings&, YBExchangeValues& v) {
+         v.YBReplyCyrq = "20261220";
+         v.YBReplyCysj = "1030";
+       }),
+       {"[gscydj]", "request=TRUE", "success=TRUE", "error=", "gsdjh0=GS5", "cardno=C01", "zylsh0=ZL9",
+        "cyrq00=20261220", "cysj00=1030"},
+       "yb"},
+      {"rural flag sends to the rural folder", "住院收费_住院收费冲销", "", "1", card,
+       {"[zysfcx]", "request=TRUE", "cardno=C01", "id0000=I01", "cxdjh0=DJ7"}, "nh"},
+      {"rural flag without an id stays with the insurer", "住院收费_住院收费冲销", "", "1",
+       with([](YBExchangeSettings&, YBExchangeValues& v) { v.YBReplyId = ""; }),
+       {"[zysfcx]", "request=TRUE", "cardno=C01", "id0000=", "cxdjh0=DJ7"}, "yb"},
+      {"card equal to id is a rural reply", "出院登记_取消出院登记", "", "",
+       with([](YBExchangeSettings&, YBExchangeValues& v) { v.YBReplyCardNo = "I01"; }),
+       {"[cydjcx]", "request=TRUE", "cardno=I01", "id0000=I01", "zylsh0=ZL9"}, "nh"},
+  };
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings = YBExchangeSettings{};
+    settings.ybDir = ybDir;
+    settings.nhDir = nhDir;
+    settings.bjDir = bjDir;
+    settings.programDir = root.path();
+    values = YBExchangeValues{};
+    c.setup(settings, values);
+    for (const QString& d : {ybDir, nhDir, bjDir}) {
+      Write(d + "/reply.txt", "old");
+      Write(d + "/REQUEST.TXT", "old");
+    }
+    YBExchangeService s = service();
+    ASSERT_TRUE(s.WriteYBRequestFile(c.operation, "", c.flag, c.kind));
+    const QString folder = c.folder == "yb" ? ybDir : c.folder == "nh" ? nhDir : bjDir;
+    EXPECT_EQ(Read(folder + "/request.txt"), Gbk(c.lines));
+    for (const QString& d : {ybDir, nhDir, bjDir}) {
+      EXPECT_FALSE(QFile::exists(d + "/reply.txt")) << d.toStdString();
+      EXPECT_FALSE(QFile::exists(d + "/REQUEST.TXT")) << d.toStdString();
+      if (d != folder) EXPECT_FALSE(QFile::exists(d + "/request.txt")) << d.toStdString();
+    }
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+  }
+}
+
+TEST_P(RequestWriterTest, RuralQuestionOnSwipes) {
+  struct Case {
+    const char* what;
+    QString choiceMode;  // ZY_XNHCSLX
+    QString sendsCard;   // ZY_XNHBRSFCSICKH
+    bool yes;
+    QStringList inputs;
+    QString choice;
+    QStringList lines;
+    QString folder;
+    QString cslx;
+  };
+  const QList<Case> cases = {
+      {"answered No: the insurer's folder", "N", "N", false, {}, "", {"[rydjsk]", "request=TRUE"}, "yb", ""},
+      {"certificate number typed", "N", "N", true, {"NH001"}, "", {"[rydjsk]", "request=TRUE", "id0000=NH001"}, "nh", ""},
+      {"card, id and name sent", "N", "Y", true, {"NH001", "李四"}, "",
+       {"[rydjsk]", "request=TRUE", "cardno=NH001", "id0000=NH001", "yy_xming0=李四"}, "nh", ""},
+      {"choice of detail upload", "Y", "N", true, {}, "NH002;传明细", {"[rydjsk]", "request=TRUE", "id0000=NH002"},
+       "nh", "M"},
+      {"choice of real-time settlement", "Y", "N", true, {}, "NH003;实时结算",
+       {"[rydjsk]", "request=TRUE", "id0000=NH003"}, "nh", "S"},
+      {"certificate dialog cancelled", "Y", "N", true, {}, "", {"[rydjsk]", "request=TRUE"}, "nh", "S"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    values = YBExchangeValues{};
+    settings.paramXNHCSLX = c.choiceMode;
+    settings.paramXNHBRSFCSICKH = c.sendsCard;
+    yesNo = {c.yes};
+    inputs.assign(c.inputs.begin(), c.inputs.end());
+    choiceAnswer = c.choice;
+    asked.clear();
+    for (const QString& d : {ybDir, nhDir}) QFile::remove(d + "/request.txt");
+    ASSERT_TRUE(service().WriteYBRequestFile("住院登记_刷卡", "", "", ""));
+    EXPECT_EQ(asked.value(0), "询问:是农村合作医疗病人吗？");
+    EXPECT_EQ(Read((c.folder == "yb" ? ybDir : nhDir) + "/request.txt"), Gbk(c.lines));
+    EXPECT_EQ(values.YBRequestCslx, c.cslx);
+  }
+}
+
+TEST_P(RequestWriterTest, NoRuralQuestionWhenNotAsked) {
+  const QList<std::function<void()>> setups = {
+      [this] { settings.nhDir.clear(); },
+      [this] { settings.paramSFXMYBJK = "Y"; },
+      [this] { values.WorkInjuryRegNo = "GS1"; },
+  };
+  for (const auto& setup : setups) {
+    settings.nhDir = nhDir;
+    settings.paramSFXMYBJK = "N";
+    values = YBExchangeValues{};
+    setup();
+    asked.clear();
+    ASSERT_TRUE(service().WriteYBRequestFile("住院收费_刷卡", "", "", ""));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+  }
+  asked.clear();
+  ASSERT_TRUE(service().WriteYBRequestFile("出院登记_取消出院登记", "", "", ""));
+  EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_P(RequestWriterTest, ValuesThatWouldChangeTheFileAreRefused) {
+  const QStringList bad = {"C01\r\nsuccess=TRUE", "C01\nx", "卡😀", "한국"};
+  for (const QString& value : bad) {
+    SCOPED_TRACE(value.toStdString());
+    notices.clear();
+    Write(ybDir + "/reply.txt", "old");
+    values.YBReplyCardNo = value;
+    values.YBReplyId = "I01";
+    EXPECT_FALSE(service().WriteYBRequestFile("出院登记_取消出院登记", "", "", ""));
+    EXPECT_FALSE(QFile::exists(ybDir + "/request.txt"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("提示:医保请求的值")) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(value.section('\n', 0, 0).section('\r', 0, 0)));
+  }
+}
+
+TEST_P(RequestWriterTest, AnOldFileThatCannotBeDeletedStopsTheRequest) {
+  QDir().mkpath(nhDir + "/Reply.txt/locked");  // a folder in the reply's place
+  values.YBReplyCardNo = "C01";
+  values.YBReplyId = "I01";
+  EXPECT_FALSE(service().WriteYBRequestFile("出院登记_取消出院登记", "", "", ""));
+  EXPECT_FALSE(QFile::exists(ybDir + "/request.txt"));
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains("无法删除")) << notices[0].toStdString();
+}
+
+TEST_P(RequestWriterTest, FoldersThatCannotBeCreated) {
+  settings.ybDir = root.path() + "/missing/yb";
+  EXPECT_FALSE(service().WriteYBRequestFile("住院登记_刷卡", "", "", ""));
+  EXPECT_EQ(notices.value(0), "提示:医保交换文件的目录" + settings.ybDir + "创建不成功,请与系统管理员联系!");
+  notices.clear();
+  settings.ybDir = root.path() + "/new-yb";  // one level is created
+  settings.nhDir = root.path() + "/missing/nh";
+  EXPECT_FALSE(service().WriteYBRequestFile("住院登记_刷卡", "", "", ""));
+  EXPECT_TRUE(QDir(settings.ybDir).exists());
+  EXPECT_EQ(notices.value(0), "提示:农合医疗交换文件的目录" + settings.nhDir + "创建不成功,请与系统管理员联系!");
+}
+
+TEST_P(RequestWriterTest, SharedFramingForCallersOwnRequests) {
+  YBRequestFile r("zysf");
+  r.add("cardno", "C01").add("zylsh0", " ZL9 ").addSection("yb0000").add("西药费", "12.30").addLine("20261214");
+  ASSERT_TRUE(service().SaveRequest(r.lines(), ybDir));
+  EXPECT_EQ(Read(ybDir + "/request.txt"),
+            Gbk({"[zysf]", "request=TRUE", "cardno=C01", "zylsh0= ZL9 ", "[yb0000]", "西药费=12.30", "20261214"}));
+  EXPECT_TRUE(values.requestWrittenAt.isValid());
+}
+
+TEST_P(RequestWriterTest, ByteCutsNeverSplitACharacter) {
+  const QList<std::pair<QString, QString>> cases = {
+      {"心血管内科一病区", "心血管内科"}, {"a心血管内科", "a心血管内"}, {"ICU", "ICU"}, {"", ""}, {"0123456789AB", "0123456789"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(CutToBytes(in, 10, "GBK"), out) << in.toStdString();
+}
+
+HIS_INSTANTIATE_DB_TEST(RequestWriterTest);
+
+}  // namespace
+}  // namespace his::insurance

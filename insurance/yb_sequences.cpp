@@ -1,0 +1,47 @@
+#include "insurance/yb_sequences.h"
+
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/data_module.h"
+#include "core/session/session_state.h"
+#include "insurance/yb_sequences_service.h"
+
+namespace his::insurance {
+
+namespace {
+YBCycle SessionCycle() {
+  YBCycle c;
+  c.write = [](const QString& op, const QString& stay, const QString& flag, const QString& kind) {
+    return WriteYBRequestFile(op, stay, flag, kind);
+  };
+  c.wait = [](const QString& timer) { return WaitForYBReply(timer); };
+  c.clear = [] { ClearYBReplyFields(); };
+  c.ask = [](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
+  c.input = [](const QString& prompt, QString* text) { return ShowInputBox(prompt, text); };
+  c.notice = [](const QString& caption, const QString& text) { ShowCaptionedBox(caption, text, BoxPlain); };
+  c.pointRailway = [](bool railway) {
+    SessionState& s = Session();
+    s.YBExchangeDir = railway ? s.TLExchangeDir : s.YBExchangeDirOrig;
+    RailwayYBConfirmed() = railway;
+  };
+  return c;
+}
+}  // namespace
+
+bool& RailwayYBConfirmed() {
+  static bool railway = false;
+  return railway;
+}
+
+bool SwipeYBCardForAdmission() {
+  SwipeSettings s;
+  s.paramSFXMYBJK = Params().ParamSFXMYBJK;
+  s.hasRailwayYB = Params().HasRailwayYB;
+  return SwipeYBCardForAdmission(YB(), SessionCycle(), s);
+}
+
+bool ReverseYBUploads(const QString& cardNo, qint64 settlementNo, qint64 stayId) {
+  return ReverseYBUploads(HisDb(), YB(), SessionCycle(), cardNo, settlementNo, stayId);
+}
+
+}  // namespace his::insurance

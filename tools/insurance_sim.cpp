@@ -1,0 +1,330 @@
+// The insurance client program, standing in for the ones a cashier's desk
+// runs: it watches the exchange folders, takes each request.txt (deleting
+// it) and answers with reply.txt in the same folder: line 1 the request's
+// section, line 2 "reply=TRUE", then key and value lines. The reply is
+// written under another name and renamed into place, so the system never
+// sees it half-written (unless the script asks for exactly that).
+//
+//   his_insurance_sim --dir DIR [--dir DIR ...] [--codepage GBK] [--script FILE]
+//                     [--count N] [--timeout SECONDS]
+//
+// --count stops after N requests, --timeout after that many seconds
+// (default 600; 0: never). The script (re-read whenever it changes) picks
+// the answers; see README.md "Insurance client simulator".
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextStream>
+#include <QThread>
+#include <deque>
+
+namespace {
+
+struct Answer {
+  QString kind = "ok";  // ok, error, refused, late, never, garbled
+  QString text;         // error or refusal text; garble kind
+  QStringList values;   // key=value overrides of an ok answer
+  int lateSeconds = 0;
+  QString lateKind = "ok";  // what a late answer finally says
+  QString lateText;
+  QStringList lateValues;
+};
+
+struct Script {
+  std::deque<Answer> next;         // one-shot answers, in order
+  QMap<QString, Answer> bySection;  // section name (lower case, no brackets)
+  std::optional<Answer> fallback;   // "*"
+};
+
+QString Bare(QString section) {
+  section = section.trimmed();
+  if (section.startsWith('[')) section.remove(0, 1);
+  if (section.endsWith(']')) section.chop(1);
+  return section.toLower();
+}
+
+// "ok [k=v ...]" / "error TEXT" / "refused TEXT" / "late N [ANSWER]" /
+// "never" / "garbled KIND"
+Answer ParseAnswer(const QStringList& words) {
+  Answer a;
+  if (words.isEmpty()) return a;
+  a.kind = words[0].toLower();
+  const QStringList rest = words.mid(1);
+  if (a.kind == "ok") {
+    a.values = rest;
+  } else if (a.kind == "error" || a.kind == "refused" || a.kind == "garbled") {
+    a.text = rest.join(' ');
+  } else if (a.kind == "late") {
+    a.lateSeconds = rest.value(0).toInt();
+    const Answer then = ParseAnswer(rest.mid(1));
+    a.lateKind = rest.size() > 1 ? then.kind : QStringLiteral("ok");
+    a.lateText = then.text;
+    a.lateValues = then.values;
+  } else if (a.kind != "never") {
+    a.kind = "ok";
+  }
+  return a;
+}
+
+Script LoadScript(const QString& path) {
+  Script s;
+  QFile f(path);
+  if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return s;
+  for (const QString& raw : QString::fromUtf8(f.readAll()).split('\n')) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    QStringList words = line.split(' ', Qt::SkipEmptyParts);
+    const QString when = words.takeFirst();
+    if (when == "next") {
+      int n = 1;
+      bool isCount = false;
+      const int c = words.value(0).toInt(&isCount);
+      if (isCount) {
+        n = c;
+        words.removeFirst();
+      }
+      const Answer a = ParseAnswer(words);
+      for (int i = 0; i < n; ++i) s.next.push_back(a);
+    } else if (when == "*") {
+      s.fallback = ParseAnswer(words);
+    } else {
+      s.bySection[Bare(when)] = ParseAnswer(words);
+    }
+  }
+  return s;
+}
+
+struct Request {
+  QString section;                // "[rydjsk]"
+  QMap<QString, QString> values;  // first section's key=value lines
+  QMap<QString, QStringList> sections;  // later sections' lines
+};
+
+Request ParseRequest(const QString& text) {
+  Request r;
+  QString current;
+  const QStringList lines = QString(text).replace("\r\n", "\n").split('\n');
+  r.section = lines.value(0).trimmed();
+  for (int i = 2; i < lines.size(); ++i) {
+    const QString l = lines[i];
+    if (l.trimmed().startsWith('[')) {
+      current = Bare(l);
+      r.sections[current];
+      continue;
+    }
+    if (l.isEmpty()) continue;
+    if (current.isEmpty()) {
+      const int eq = l.indexOf('=');
+      if (eq > 0) r.values[l.left(eq).trimmed()] = l.mid(eq + 1);
+    } else {
+      r.sections[current] << l;
+    }
+  }
+  return r;
+}
+
+int g_serial = 0;
+QString Serial(const QString& prefix) {
+  return prefix + QDateTime::currentDateTime().toString("yyyyMMdd") + QString::number(++g_serial).rightJustified(4, '0');
+}
+
+// The amounts of a settlement charge: the request's invoice-item totals, in
+// cents, split between the pooled fund, the personal account and the patient.
+QStringList SettlementValues(const Request& r) {
+  qint64 cents = 0;
+  for (const QString& name : {"yb0000", "fyb000", "nh0000", "fnh000"}) {
+    for (const QString& l : r.sections.value(name)) {
+      const int eq = l.indexOf('=');
+      bool ok = false;
+      const double v = l.mid(eq + 1).trimmed().toDouble(&ok);
+      if (eq > 0 && ok) cents += qRound64(v * 100);
+    }
+  }
+  const qint64 fund = cents * 6 / 10, account = cents / 10, self = cents - fund - account;
+  auto money = [](qint64 c) {
+    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(qAbs(c) / 100) + "." +
+           QString::number(qAbs(c) % 100).rightJustified(2, '0');
+  };
+  return {"djlsh0=" + Serial("JS"), "jjzfe0=" + money(fund), "zhzfe0=" + money(account), "grzfe0=" + money(self),
+          "bcbxf0=" + money(fund), "mxzje0=" + money(cents), "cfxms0=" + r.values.value("cfxms0", "0").trimmed(),
+          "sfrq00=" + QDate::currentDate().toString("yyyyMMdd"), "sfsj00=" + QTime::currentTime().toString("HHmmss")};
+}
+
+// The values a client answers an operation with, by the request's section.
+QStringList DefaultValues(const Request& r) {
+  const QString s = Bare(r.section);
+  if (s.endsWith("sk")) {  // card swipes
+    return {"cardno=YB3301000001", "id0000=330100000001", "xming0=王建华", "xbie00=男", "brnl00=45",
+            "csrq00=19810315", "dwmc00=钱塘机械厂", "icztmc=有效", "gzztmc=在职", "dqmc00=市区",
+            "fzxmc0=市医保中心", "xzqh00=330100", "valid0=TRUE", "grzhye=1523.40", "rylb00=普通"};
+  }
+  const QString card = "cardno=" + r.values.value("cardno").trimmed();
+  const QString id = "id0000=" + r.values.value("id0000").trimmed();
+  if (s.endsWith("rydjcx") || s.endsWith("cydjcx")) return {card, id, "cxlsh0=" + Serial("CX")};
+  if (s.endsWith("rydj")) return {card, id, "valid0=TRUE", "zylsh0=" + Serial("ZY")};
+  if (s.endsWith("zysfcx"))
+    return {card, "cxdjh0=" + r.values.value("cxdjh0").trimmed(), "djlsh0=" + Serial("CX"), "cxlsh0=" + Serial("CX")};
+  if (s.endsWith("zysf") || s.endsWith("zysfyjs")) return SettlementValues(r);
+  if (s.endsWith("rqdfs"))
+    return {"fsrq00=" + QDate::currentDate().toString("yyyyMMdd"), "fssj00=" + QTime::currentTime().toString("HH:mm:ss"),
+            "jspc00=" + Serial("PC")};
+  if (s.endsWith("cydj"))
+    return {card, "zylsh0=" + r.values.value("zylsh0").trimmed(), "cyrq00=" + r.values.value("cyrq00").trimmed(),
+            "cysj00=" + r.values.value("cysj00").trimmed()};
+  return {};
+}
+
+QByteArray Encode(const QString& text, const QByteArray& codepage) {
+  QStringEncoder enc(codepage.constData());
+  return enc.isValid() ? QByteArray(enc(text)) : text.toUtf8();
+}
+
+bool WriteInPlace(const QString& dir, const QByteArray& data) {
+  const QString tmp = QDir(dir).filePath(".reply.tmp");
+  const QString reply = QDir(dir).filePath("reply.txt");
+  QFile f(tmp);
+  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) return false;
+  f.close();
+  QFile::remove(reply);
+  return QFile::rename(tmp, reply);
+}
+
+// Writes the answer; "late" answers are handled by the caller.
+bool Reply(const QString& dir, const Request& r, const QString& kind, const QString& text, const QStringList& extra,
+           const QByteArray& codepage) {
+  QStringList lines{r.section, "reply=TRUE"};
+  QStringList values = DefaultValues(r);
+  if (kind == "error") {
+    lines << "success=FALSE" << "error=" + text;
+    return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
+  }
+  lines << "success=TRUE" << "error=";
+  if (kind == "refused") {
+    values.removeIf([](const QString& v) { return v.startsWith("valid0="); });
+    values << "valid0=FALSE" << "bndjyy=" + text;
+  }
+  for (const QString& kv : extra) {
+    const QString key = kv.section('=', 0, 0);
+    values.removeIf([&](const QString& v) { return v.section('=', 0, 0) == key; });
+    values << kv;
+  }
+  if (kind == "garbled") {
+    if (text == "section") lines[0] = "[wrong]";
+    if (text == "noready") lines[1] = "reply=FALSE";
+    if (text == "numbers") {
+      for (QString& v : values) {
+        const QString key = v.section('=', 0, 0);
+        if (key.endsWith("zfe0") || key == "bcbxf0" || key == "mxzje0" || key == "grzhye") v = key + "=12,5x";
+      }
+    }
+    if (text == "name") {
+      values.removeIf([](const QString& v) { return v.startsWith("xming0="); });
+      values << "xming0=王?华?";
+    }
+    if (text == "half") {  // written straight into reply.txt and never finished
+      const QByteArray data = Encode(r.section + "\r\nreply=TR", codepage);
+      QFile f(QDir(dir).filePath("reply.txt"));
+      return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    }
+  }
+  lines << values;
+  return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
+}
+
+QString FindAnyCase(const QString& dir, const QString& name) {
+  for (const QString& e : QDir(dir).entryList(QDir::Files))
+    if (e.compare(name, Qt::CaseInsensitive) == 0) return QDir(dir).filePath(e);
+  return {};
+}
+
+struct Pending {
+  qint64 due;
+  QString dir;
+  Request request;
+  Answer answer;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QStringList dirs;
+  QString scriptPath;
+  int count = -1;
+  int timeout = 600;
+  QByteArray codepage = "GBK";
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--dir") dirs << args[i + 1];
+    else if (args[i] == "--count") count = args[i + 1].toInt();
+    else if (args[i] == "--timeout") timeout = args[i + 1].toInt();
+    else if (args[i] == "--codepage") codepage = args[i + 1].toLatin1();
+    else if (args[i] == "--script") scriptPath = args[i + 1];
+  }
+  if (dirs.isEmpty()) dirs << QDir::currentPath();
+  QTextStream out(stdout);
+  out << "ready " << dirs.join(' ') << Qt::endl;
+  Script script = LoadScript(scriptPath);
+  QDateTime scriptTime = QFileInfo(scriptPath).lastModified();
+  QElapsedTimer clock;
+  clock.start();
+  int taken = 0;
+  QList<Pending> pending;
+  while ((timeout <= 0 || clock.elapsed() < qint64(timeout) * 1000)) {
+    if (!scriptPath.isEmpty() && QFileInfo(scriptPath).lastModified() != scriptTime) {
+      scriptTime = QFileInfo(scriptPath).lastModified();
+      script = LoadScript(scriptPath);
+      out << "script reloaded" << Qt::endl;
+    }
+    for (int i = 0; i < pending.size();) {
+      if (pending[i].due <= clock.elapsed()) {
+        const Pending p = pending.takeAt(i);
+        Reply(p.dir, p.request, p.answer.lateKind, p.answer.lateText, p.answer.lateValues, codepage);
+        out << "late answer " << p.request.section << " " << p.answer.lateKind << Qt::endl;
+      } else {
+        ++i;
+      }
+    }
+    if (count >= 0 && taken >= count && pending.isEmpty()) break;
+    for (const QString& dir : dirs) {
+      if (count >= 0 && taken >= count) break;
+      const QString path = FindAnyCase(dir, "request.txt");
+      if (path.isEmpty()) continue;
+      QFile f(path);
+      if (!f.open(QIODevice::ReadOnly)) continue;
+      const QByteArray data = f.readAll();
+      f.close();
+      QFile::remove(path);
+      QStringDecoder dec(codepage.constData());
+      const Request r = ParseRequest(dec.isValid() ? QString(dec(data)) : QString::fromUtf8(data));
+      ++taken;
+      Answer a;
+      if (!script.next.empty()) {
+        a = script.next.front();
+        script.next.pop_front();
+      } else if (script.bySection.contains(Bare(r.section))) {
+        a = script.bySection.value(Bare(r.section));
+      } else if (script.fallback) {
+        a = *script.fallback;
+      }
+      out << "request " << r.section << " in " << dir << " -> " << a.kind << Qt::endl;
+      if (a.kind == "never") continue;
+      if (a.kind == "late") {
+        pending.append({clock.elapsed() + qint64(a.lateSeconds) * 1000, dir, r, a});
+        continue;
+      }
+      if (!Reply(dir, r, a.kind, a.text, a.values, codepage)) {
+        out << "cannot write the reply in " << dir << Qt::endl;
+        return 1;
+      }
+    }
+    QThread::msleep(50);
+  }
+  return 0;
+}
