@@ -59,6 +59,7 @@ void TfrmZYSF_Splash::TimerTick() {
   ready_ = IsYBReplyReady(operation, options_.kind);
   if (!ready_) return;
   timer_->stop();  // a reply is read once
+  options_.inpatientNo = InpatientNo;
   YBTickOutcome o;
   try {
     ReadYBReplyFile(operation, options_.kind);
@@ -89,6 +90,8 @@ void TfrmZYSF_Splash::FormKeyF5() {
   const QString waitName = YBWaitName(*enabled_);
   TfrmZYSF_CZYHD0 check(this);
   check.exec();
+  // The reply may have come while the supervisor typed: then it decided.
+  if (!timer_->isActive()) return;
   const std::optional<int> user = check.VerifiedUser();
   if (!user) return;
   if (!HasYBWaitEndRight(HisDb(), Session().SystemCode, *user)) {

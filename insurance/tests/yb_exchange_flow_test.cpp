@@ -81,6 +81,24 @@ class ExchangeFlowTest : public his::testing::DbTest {
     d->btnOK->click();
   }
 
+  QList<his::testing::Shown> Dialogs() const {
+    QList<his::testing::Shown> l;
+    for (const his::testing::Shown& s : messages.shown)
+      if (s.what == "dialog") l << s;
+    return l;
+  }
+
+  static YBWaitOptions SwipeOf(const QString& operation) {
+    YBWaitOptions o;
+    o.swipeOperation = operation;
+    return o;
+  }
+  static YBWaitOptions InpatientOf(const QString& no) {
+    YBWaitOptions o;
+    o.inpatientNo = no;
+    return o;
+  }
+
   int EndRecords() { return db().scalar("select count(*) from ZY_QXYBFS").toInt(); }
 
   QTemporaryDir dir;
@@ -138,14 +156,15 @@ TEST_P(ExchangeFlowTest, AnswersGiveEachTimersOutcome) {
     YB().WorkInjuryRegNo = c.operation.startsWith("工伤") ? "GS1" : "";
     ASSERT_TRUE(WriteYBRequestFile(c.operation, "", "", ""));
     EXPECT_EQ(WaitForYBReply(c.timer), c.result);
+    // A swipe first asks whether the patient is rural-cooperative (No).
+    const QList<his::testing::Shown> shown = Dialogs();
     if (c.caption.isEmpty()) {
-      EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('\n').toStdString();
+      EXPECT_TRUE(shown.isEmpty()) << messages.texts().join('\n').toStdString();
     } else {
-      ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join('\n').toStdString();
-      EXPECT_EQ(messages.shown[0].what, "dialog");
-      EXPECT_EQ(messages.shown[0].caption, c.caption);
-      EXPECT_EQ(messages.shown[0].detail, c.detail);
-      EXPECT_TRUE(messages.shown[0].text.contains(c.message.left(20))) << messages.shown[0].text.toStdString();
+      ASSERT_EQ(shown.size(), 1) << messages.texts().join('\n').toStdString();
+      EXPECT_EQ(shown[0].caption, c.caption);
+      // The dialog's detail holds the message, a line break and the detail.
+      EXPECT_EQ(shown[0].detail, c.message + "\r\n" + c.detail);
     }
   }
 }
@@ -159,7 +178,7 @@ TEST_P(ExchangeFlowTest, SwipeValuesAndGarbledReplies) {
   EXPECT_EQ(db().scalar("select ZT0000 from IC_YBHMD0 where YBKH00 = 'YB3301000001'").toString(), "1");
 
   ASSERT_TRUE(WriteYBRequestFile("住院收费_刷卡", "", "", ""));
-  ASSERT_EQ(WaitForYBReply("Timer_SFSK", {.swipeOperation = "住院收费_刷卡"}), YBWaitResult::Ok);
+  ASSERT_EQ(WaitForYBReply("Timer_SFSK", SwipeOf("住院收费_刷卡")), YBWaitResult::Ok);
   EXPECT_EQ(YB().YBReplyName, "王*华*");
 
   YBRequestFile charge("zysf");
@@ -190,16 +209,16 @@ TEST_P(ExchangeFlowTest, SettlementChargeAmountsAddUpAndAnErrorFails) {
   EXPECT_EQ(WaitForYBReply("Timer_ZYSF"), YBWaitResult::Cancel);
   ASSERT_EQ(messages.shown.size(), 1);
   EXPECT_EQ(messages.shown[0].caption, "医保操作失败");
-  EXPECT_EQ(messages.shown[0].detail, "余额不足");
+  EXPECT_EQ(messages.shown[0].detail, "医保病人住院收费操作失败,原因:医保接口操作失败,余额不足\r\n余额不足");
 }
 
 TEST_P(ExchangeFlowTest, DailyBillResultText) {
   StartSim({"next error 网络中断", "next ok"});
   ASSERT_TRUE(SaveYBRequest(YBRequestFile("rqdfs"), yb));
-  EXPECT_EQ(WaitForYBReply("Timer_ZYRQDFS", {.inpatientNo = "Z0001"}), YBWaitResult::Ok);
+  EXPECT_EQ(WaitForYBReply("Timer_ZYRQDFS", InpatientOf("Z0001")), YBWaitResult::Ok);
   EXPECT_EQ(YB().YBFailText, "●×失败! 住院号: Z0001医保病人日清单发送失败! 原因： 网络中断");
   ASSERT_TRUE(SaveYBRequest(YBRequestFile("rqdfs"), yb));
-  EXPECT_EQ(WaitForYBReply("Timer_ZYRQDFS", {.inpatientNo = "Z0001"}), YBWaitResult::Ok);
+  EXPECT_EQ(WaitForYBReply("Timer_ZYRQDFS", InpatientOf("Z0001")), YBWaitResult::Ok);
   EXPECT_EQ(YB().YBFailText, "◆√ 恭喜! 住院号: Z0001医保病人日清单发送成功!");
   EXPECT_FALSE(YB().YBReplyJspc.isEmpty());
   EXPECT_TRUE(messages.shown.isEmpty());

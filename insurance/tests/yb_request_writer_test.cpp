@@ -143,10 +143,13 @@ TEST_P(RequestWriterTest, EveryOperationWritesItsLinesIntoItsFolder) {
     ASSERT_TRUE(s.WriteYBRequestFile(c.operation, "", c.flag, c.kind));
     const QString folder = c.folder == "yb" ? ybDir : c.folder == "nh" ? nhDir : bjDir;
     EXPECT_EQ(Read(folder + "/request.txt"), Gbk(c.lines));
-    for (const QString& d : {ybDir, nhDir, bjDir}) {
+    for (const QString& d : {settings.ybDir, settings.nhDir, settings.bjDir}) {
+      if (d.isEmpty()) continue;
       EXPECT_FALSE(QFile::exists(d + "/reply.txt")) << d.toStdString();
       EXPECT_FALSE(QFile::exists(d + "/REQUEST.TXT")) << d.toStdString();
-      if (d != folder) EXPECT_FALSE(QFile::exists(d + "/request.txt")) << d.toStdString();
+      if (d != folder) {
+        EXPECT_FALSE(QFile::exists(d + "/request.txt")) << d.toStdString();
+      }
     }
     EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
   }

@@ -3,6 +3,8 @@
 
 namespace his::schema::procedures {
 
-void registerInsuranceProcedures() {}
+void registerInsuranceExchangeProcedures();  // insurance_functions.cpp
+
+void registerInsuranceProcedures() { registerInsuranceExchangeProcedures(); }
 
 }  // namespace his::schema::procedures

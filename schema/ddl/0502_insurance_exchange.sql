@@ -127,8 +127,25 @@ create table XT_ZLXG00 (
   JKBH00 varchar(10)
 );
 
--- The insurance schemes' fee category.
-alter table IC_YBBRLB add column FBBH00 varchar(4) default '3';
+-- The diagnoses of a stay (ZDLB00 '2' admission, '3' main discharge
+-- diagnosis), with the treatment outcome ZLXG00.
+create table BQ_BRZDXX (
+  ID0000 bigint primary key,
+  BRID00 bigint,
+  ZYID00 bigint,
+  ZDLB00 varchar(2),
+  ZDM000 varchar(20),
+  ZDMC00 varchar(200),
+  ZDRQ00 varchar(8),
+  ZDSJ00 varchar(8),
+  SFYZ00 varchar(2),
+  ZLXG00 varchar(10),
+  LRR000 integer,
+  YQBGBZ varchar(1),
+  BZ0000 varchar(200)
+);
+create sequence SQ_BQ_BRZDXX_ID0000;
+create index BQ_BRZDXX_ZY on BQ_BRZDXX (ZYID00, ZDLB00);
 
 -- The disease catalogue (ICD codes) the diagnosis-code dialog looks up.
 create table ZS_ICD900 (
@@ -138,3 +155,4 @@ create table ZS_ICD900 (
   WBSM00 varchar(40)
 );
 create view VW_ZS_ICD900 as select ICD900, JBMC00, PYSM00, WBSM00 from ZS_ICD900;
+alter table ZY_JZB000 add column YBZYH0 varchar(40);
