@@ -446,7 +446,7 @@ void YBExchangeService::appendIdentityB(QStringList& l, const QString& stayId, b
   if (q.next()) {
     l << "bcbxf0=" + Money::fromVariant(q.value("bcbxf0")).toString(2)
       << "jjzfe0=" + Money::fromVariant(q.value("tcjjzf")).toString(2)
-      << "cfxms0=" + QString::number(q.value("cfxms0").toLongLong());
+      << "cfxms0=" + QString::number(qRound64(q.value("cfxms0").toDouble()));
   }
 }
 

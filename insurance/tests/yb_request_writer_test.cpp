@@ -3,6 +3,7 @@
 // a request's shape.
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
 #include <functional>
 
 #include "insurance/tests/yb_test_support.h"
@@ -266,6 +267,118 @@ TEST_P(RequestWriterTest, ByteCutsNeverSplitACharacter) {
   const QList<std::pair<QString, QString>> cases = {
       {"心血管内科一病区", "心血管内科"}, {"a心血管内科", "a心血管内"}, {"ICU", "ICU"}, {"", ""}, {"0123456789AB", "0123456789"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(CutToBytes(in, 10, "GBK"), out) << in.toStdString();
+}
+
+TEST_P(RequestWriterTest, RegistrationAndDischargeFromTheStay) {
+  db().exec("insert into IC_YBBRLB (YBLB00, YBMC00, SFXNH0, FBBH00) values ('N1', '新农合', '1', 3)");
+  const QList<std::tuple<int, QString, QString>> stays = {{51, "普通", "C01"}, {52, "生育", "R1"}, {53, "生育", "C01"}};
+  for (const auto& [stay, category, card] : stays) {
+    db().exec("insert into BM_BRXXB0 (BRID00, YBKH00) values (:p, :k)", {{":p", stay + 1000}, {":k", card}});
+    db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, RYLB00, FBBH00, YBLB00, CYDJRQ, CYDJSJ, "
+              "SJCYRQ, SJCYSJ) values (:z, :p, :h, '甲', :c, 3, 'N1', '20261216', '09:15:00', '20261215', '10:30:00')",
+              {{":z", stay}, {":p", stay + 1000}, {":h", QString::number(stay)}, {":c", category}});
+  }
+  // Stay 52 was discharged at the insurer once; its newest settlement carried items.
+  db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, HJJE00, YBCYRQ, YBZYH0, TCJJZF, BCBXF0, CFXMS0) "
+            "values (9001, 52, 100, '20261201', 'ZL1', 60.5, 70.25, 3)");
+  db().exec("insert into BQ_BRZDXX (ID0000, ZYID00, ZDLB00, ZDM000, ZDMC00, ZLXG00) values (7, 52, '3', 'K35.900', '阑尾炎', '2')");
+  db().exec("insert into XT_ZLXG00 (DM0000, MC0000, JKBH00) values ('2', '好转', '22')");
+  struct Case {
+    const char* what;
+    QString operation, stay, kind;
+    std::function<void(YBExchangeSettings&, YBExchangeValues&)> setup;
+    QStringList lines;
+    QString folder;
+  };
+  auto insured = [](YBExchangeSettings&, YBExchangeValues& v) {
+    v.YBReplyCardNo = "C01";
+    v.YBReplyId = "I01";
+    v.YBReplyRyrq = "20261214";
+    v.YBReplyRysj = "08:30:00";
+    v.YBReplyRyksmc = "心血管内科一病区";
+    v.YBReplyRylb = "普通";
+    v.YBReplyZylsh = "ZL9";
+    v.YBReplyCyrq = "20261220";
+    v.YBReplyCysj = "1100";
+    v.YBRequestCyztlx = "X";
+    v.YBRequestCyzd = "Y";
+    v.YBRequestZycwh = "Z";
+  };
+  auto rural = [insured](YBExchangeSettings& s, YBExchangeValues& v) {
+    insured(s, v);
+    v.YBReplyCardNo = "R1";
+    v.YBReplyId = "R1";
+    v.YBReplyName = "农民甲";
+    v.YBReplyRylb = "生育";
+    v.YBSendDeptInfo = true;
+    v.YBDeptCode = "K01";
+    v.YBRequestZyqsrq = "20261201";
+    v.YBRequestZyjzrq = "20261231";
+    v.YBRequestCslx = "M";
+    v.YBRequestBqbm01 = "A";
+    s.paramXNHBRSFCSICKH = "Y";
+    s.paramYBSFFSGHKSBM = "Y";
+    s.paramRYDJSFFSZDBM = "Y";
+  };
+  const QList<Case> cases = {
+      {"admission", "住院登记_住院登记", "51", "", insured,
+       {"[rydj]", "request=TRUE", "cardno=C01", "ryrq00=20261214", "rysj00=08:30:00", "ryksmc=心血管内科",
+        "rylb00=普通"},
+       "yb"},
+      {"admission of a maternity stay takes sy", "住院登记_住院登记", "53", "", insured,
+       {"[syrydj]", "request=TRUE", "cardno=C01", "ryrq00=20261214", "rysj00=08:30:00", "ryksmc=心血管内科",
+        "rylb00=普通"},
+       "yb"},
+      {"ordinary kind keeps the plain section", "住院登记_住院登记", "53", "0", insured,
+       {"[rydj]", "request=TRUE", "cardno=C01", "ryrq00=20261214", "rysj00=08:30:00", "ryksmc=心血管内科",
+        "rylb00=普通"},
+       "yb"},
+      {"interface kind wins for a maternity stay", "住院登记_住院登记", "53", "",
+       [insured](YBExchangeSettings& s, YBExchangeValues& v) {
+         insured(s, v);
+         s.interfaceKind = "abc";
+       },
+       {"[abcrydj]", "request=TRUE", "cardno=C01", "ryrq00=20261214", "rysj00=08:30:00", "ryksmc=心血管内科",
+        "rylb00=普通"},
+       "yb"},
+      {"rural maternity admission with every switch", "住院登记_住院登记", "52", "1", rural,
+       {"[syrydj]", "request=TRUE", "cardno=R1", "id0000=R1", "yy_xming0=农民甲", "yy_zylsh0=52_1",
+        "ryrq00=20261214", "rysj00=08:30:00", "Yyksbm=K01", "ksbm00=K01", "ryksmc=心血管内科", "rylb00=生育",
+        "zyqsrq=20261201", "zyjzrq=20261231", "cslx00=M", "bqbm01=A", "bqbm02=", "bqbm03="},
+       "nh"},
+      {"discharge", "出院登记_出院登记", "51", "", insured,
+       {"[cydj]", "request=TRUE", "cardno=C01", "zylsh0=ZL9", "cyrq00=20261220", "cysj00=1100", "cyztlx=X",
+        "cyzd00=Y", "zycwh0=Z", "sjcyrq=20261215", "sjcysj=1030"},
+       "yb"},
+      {"rural discharge, third folder, the stay's registration date", "出院登记_出院登记", "52", "3",
+       [rural](YBExchangeSettings& s, YBExchangeValues& v) {
+         rural(s, v);
+         s.paramXNHBRSFCSICKH = "N";
+         s.paramXNHCSLX = "Y";
+         s.paramNHBRSFFSCYDJRQ = "Y";
+         v.YBRequestSfzhao = "SFZ";
+         v.YBRequestThirdZylsh = "BJ7";
+       },
+       {"[cydj]", "request=TRUE", "sfzhao=SFZ", "bqbm00=K35.900", "id0000=R1", "bcbxf0=70.25", "jjzfe0=60.50",
+        "cfxms0=3", "zylsh0=BJ7", "cyrq00=20261216", "cysj00=0915", "cyztlx=X", "cyzd00=Y", "zycwh0=Z",
+        "Yyksbm=K01", "ksbm00=K01", "cyzt00=22", "sjcyrq=20261215", "sjcysj=1030"},
+       "bj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings = YBExchangeSettings{};
+    settings.ybDir = ybDir;
+    settings.nhDir = nhDir;
+    settings.bjDir = bjDir;
+    settings.programDir = root.path();
+    values = YBExchangeValues{};
+    c.setup(settings, values);
+    ASSERT_TRUE(service().WriteYBRequestFile(c.operation, c.stay, "", c.kind));
+    const QString folder = c.folder == "yb" ? ybDir : c.folder == "nh" ? nhDir : bjDir;
+    EXPECT_EQ(QString::fromUtf8(Read(folder + "/request.txt")).isEmpty(), false);
+    QStringDecoder dec("GBK");
+    EXPECT_EQ(QString(dec(Read(folder + "/request.txt"))).split("\r\n"), c.lines + QStringList{""});
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(RequestWriterTest);
