@@ -41,6 +41,9 @@ ConnectionSettings pgAdminSettings() {
   s.server = pgServerWithDb("postgres");
   s.user = pgUser();
   s.explicitTransactions = false;
+  // Test processes wait on each other's template build, which takes longer
+  // than a workstation's lock wait on a busy machine.
+  s.lockWaitMs = 30 * 60 * 1000;
   return s;
 }
 

@@ -1,11 +1,16 @@
 #include "core/db/database.h"
 
+#include "core/db/migrations.h"
+
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QRegularExpression>
+#include <QSqlResult>
 #include <QUuid>
 #include <atomic>
+#include <sqlite3.h>
 #include <cmath>
 
 namespace his {
@@ -47,6 +52,34 @@ Database::Database(QString connectionName) : name_(std::move(connectionName)) {}
 
 Database::~Database() { disconnect(); }
 
+QString lockWaitText(int lockWaitMs) {
+  const int seconds = qMax(1, (lockWaitMs + 999) / 1000);
+  return QStringLiteral("数据正被其他操作占用，等待%1秒后仍未释放，本次操作未完成，请稍后再试。").arg(seconds);
+}
+
+namespace {
+bool isSqlName(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_$#]*\\.)?[A-Za-z_][A-Za-z0-9_$#]*$"));
+  return re.match(text).hasMatch();
+}
+}  // namespace
+
+void requireSqlName(const QString& name) {
+  if (!isSqlName(name.trimmed())) throw DbError("not a table or column name: " + name);
+}
+
+void requireSqlTable(const QString& table) {
+  const QStringList parts = table.trimmed().split(QRegularExpression(QStringLiteral("\\s+")));
+  if (parts.size() > 2 || !isSqlName(parts.first()) || (parts.size() == 2 && !isSqlName(parts.last())))
+    throw DbError("not a table name: " + table);
+}
+
+void requireBoundCondition(const QString& condition) {
+  if (condition.contains('\'') || condition.contains('"') || condition.contains(';') ||
+      condition.contains(QLatin1String("--")) || condition.contains(QLatin1String("/*")))
+    throw DbError("a condition carries its values as binds, never in its text: " + condition);
+}
+
 QSqlDatabase Database::qdb() const { return QSqlDatabase::database(name_, false); }
 
 bool Database::isConnected() const {
@@ -56,12 +89,13 @@ bool Database::isConnected() const {
 void Database::connect(const ConnectionSettings& settings) {
   disconnect();
   settings_ = settings;
+  const int lockWait = qMax(0, settings.lockWaitMs);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(
         settings.engine == Engine::PostgreSQL ? "QPSQL" : "QSQLITE", name_);
     if (settings.engine == Engine::SQLite) {
       db.setDatabaseName(settings.server);
-      db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+      db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=" + QString::number(lockWait));
     } else {
       QStringList extra;
       for (const QString& part : settings.server.split(' ', Qt::SkipEmptyParts)) {
@@ -98,13 +132,17 @@ void Database::connect(const ConnectionSettings& settings) {
       QSqlQuery q(db);
       if (q.exec("select pg_backend_pid()") && q.next()) sessionId_ = q.value(0).toString();
       q.exec("SET client_min_messages TO WARNING");
+      // No statement waits for another's row without end; 0 would mean forever.
+      q.exec("SET lock_timeout = " + QString::number(qMax(1, lockWait)));
     }
   }
   inTx_ = false;
-  savepointDepth_ = 0;
+  frames_.clear();
 }
 
 void Database::disconnect() {
+  autonomous_.reset();
+  frames_.clear();
   if (!QSqlDatabase::contains(name_)) return;
   {
     QSqlDatabase db = qdb();
@@ -115,7 +153,17 @@ void Database::disconnect() {
   }
   QSqlDatabase::removeDatabase(name_);
   inTx_ = false;
-  savepointDepth_ = 0;
+}
+
+Database& Database::autonomousConnection() {
+  if (!isConnected()) throw DbError("the database is not connected");
+  if (!autonomous_) autonomous_ = std::make_unique<Database>(name_ + "_autonomous");
+  if (!autonomous_->isConnected()) {
+    ConnectionSettings s = settings_;
+    s.explicitTransactions = true;
+    autonomous_->connect(s);
+  }
+  return *autonomous_;
 }
 
 bool Database::isCommitText(const QString& sql, bool* rollback) {
@@ -128,88 +176,239 @@ bool Database::isCommitText(const QString& sql, bool* rollback) {
   return false;
 }
 
-void Database::ensureTransaction() {
+DbError Database::error(const QSqlError& e, const QString& sql) const {
+  const QString text = errorText(e);
+  const QString code = e.nativeErrorCode();
+  // PostgreSQL: lock_not_available. SQLite: SQLITE_BUSY once the busy
+  // timeout has run out.
+  const bool lockWait = settings_.engine == Engine::PostgreSQL
+                            ? code == QLatin1String("55P03")
+                            : (code == QLatin1String("5") || text.contains(QLatin1String("database is locked")));
+  if (lockWait) return DbError(lockWaitText(settings_.lockWaitMs) + "\n" + text, sql);
+  return DbError(text.isEmpty() ? QStringLiteral("statement failed") : text, sql);
+}
+
+// Transaction control sent as a statement of its own.
+void Database::control(const QString& sql) {
+  QSqlQuery q(qdb());
+  if (!q.exec(sql)) throw error(q.lastError(), sql);
+}
+
+void Database::begin() {
   if (inTx_ || !settings_.explicitTransactions) return;
-  QSqlDatabase db = qdb();
-  if (!db.transaction()) throw DbError(errorText(db.lastError()), "BEGIN");
+  if (settings_.engine == Engine::SQLite) {
+    // The write lock is taken now, waiting for it as long as lockWaitMs allows.
+    control(QStringLiteral("BEGIN IMMEDIATE"));
+  } else {
+    QSqlDatabase db = qdb();
+    if (!db.transaction()) throw error(db.lastError(), "BEGIN");
+  }
   inTx_ = true;
 }
 
 void Database::commit() {
   if (!isConnected()) throw DbError("the database is not connected");
+  if (!frames_.empty()) throw DbError("a stored procedure cannot end the transaction: its caller commits", "COMMIT");
   if (!inTx_) return;
   QSqlDatabase db = qdb();
   if (!db.commit()) {
-    const QString text = errorText(db.lastError());
+    const DbError e = error(db.lastError(), "COMMIT");
     db.rollback();
     inTx_ = false;
-    throw DbError(text, "COMMIT");
+    throw e;
   }
   inTx_ = false;
-  savepointDepth_ = 0;
 }
 
 void Database::rollback() {
   if (!isConnected()) throw DbError("the database is not connected");
+  if (!frames_.empty()) throw DbError("a stored procedure cannot end the transaction: its caller rolls back", "ROLLBACK");
   if (!inTx_) return;
   QSqlDatabase db = qdb();
   const bool ok = db.rollback();
   inTx_ = false;
-  savepointDepth_ = 0;
-  if (!ok) throw DbError(errorText(db.lastError()), "ROLLBACK");
+  if (!ok) throw error(db.lastError(), "ROLLBACK");
 }
 
 void Database::savepoint(const QString& name) {
-  ensureTransaction();
-  QSqlQuery q(qdb());
-  if (inTx_ && !q.exec("SAVEPOINT " + name)) throw DbError(errorText(q.lastError()), "SAVEPOINT");
+  if (!isConnected()) throw DbError("the database is not connected");
+  begin();
+  if (inTx_) control("SAVEPOINT " + name);
 }
 
 void Database::releaseSavepoint(const QString& name) {
   if (!inTx_) return;
-  QSqlQuery q(qdb());
-  if (!q.exec("RELEASE SAVEPOINT " + name)) throw DbError(errorText(q.lastError()), "RELEASE");
+  control("RELEASE SAVEPOINT " + name);
 }
 
 void Database::rollbackToSavepoint(const QString& name) {
   if (!inTx_) return;
-  QSqlQuery q(qdb());
-  if (!q.exec("ROLLBACK TO SAVEPOINT " + name)) throw DbError(errorText(q.lastError()), "ROLLBACK TO");
-  q.exec("RELEASE SAVEPOINT " + name);
+  control("ROLLBACK TO SAVEPOINT " + name);
+  control("RELEASE SAVEPOINT " + name);
 }
+
+void Database::enterProcedure() {
+  if (!isConnected()) throw DbError("the database is not connected");
+  if (const DbError* failed = procedureFailure()) throw *failed;
+  ProcFrame f;
+  // A call that finds no transaction open owns the one its statements open:
+  // undoing the call is rolling that back, and no savepoint is needed.
+  if (inTx_) {
+    f.savepoint = "his_proc_" + QString::number(frames_.size() + 1);
+    control("SAVEPOINT " + f.savepoint);
+  }
+  frames_.push_back(std::move(f));
+}
+
+const DbError* Database::procedureFailure() const {
+  return frames_.empty() || !frames_.back().failure ? nullptr : &*frames_.back().failure;
+}
+
+void Database::failInsideProcedure(const DbError& e) {
+  if (!frames_.empty() && !frames_.back().failure) frames_.back().failure = e;
+}
+
+void Database::leaveProcedure(bool keep) {
+  if (frames_.empty()) return;
+  const ProcFrame f = std::move(frames_.back());
+  frames_.pop_back();
+  if (!isConnected()) throw DbError("the database is not connected");
+  QString step;
+  try {
+    if (f.savepoint.isEmpty()) {
+      if (!keep && inTx_) {
+        step = "ROLLBACK";
+        QSqlDatabase db = qdb();
+        const bool ok = db.rollback();
+        inTx_ = false;
+        if (!ok) throw error(db.lastError(), step);
+      }
+      return;
+    }
+    if (!inTx_) throw DbError("the transaction ended inside the procedure", f.savepoint);
+    if (keep) {
+      step = "RELEASE SAVEPOINT " + f.savepoint;
+      control(step);
+    } else {
+      step = "ROLLBACK TO SAVEPOINT " + f.savepoint;
+      control(step);
+      control("RELEASE SAVEPOINT " + f.savepoint);
+    }
+  } catch (const DbError& e) {
+    // The call's work can no longer be told apart from its caller's: none of
+    // it may stay, so the whole transaction goes.
+    if (inTx_) {
+      QSqlDatabase db = qdb();
+      db.rollback();
+      inTx_ = false;
+    }
+    const DbError failed("the procedure's work could not be undone on its own (" + e.text() +
+                             "); the whole transaction was rolled back",
+                         step);
+    // Calls still open around this one have lost their savepoints with it and fail too.
+    for (ProcFrame& outer : frames_) {
+      outer.savepoint.clear();
+      if (!outer.failure) outer.failure = failed;
+    }
+    throw failed;
+  }
+}
+
+namespace {
+
+// SQLite: whether a prepared statement only reads (it then needs no write lock).
+bool readsOnly(const QSqlQuery& q) {
+  const QVariant h = q.result() ? q.result()->handle() : QVariant();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return false;
+  sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
+  return st && sqlite3_stmt_readonly(st) != 0;
+}
+
+// SQLite: whether the connection has left its transaction on its own (some
+// failures, a full disk for one, roll the whole transaction back).
+bool sqliteAutocommit(const QSqlDatabase& db) {
+  const QVariant h = db.driver()->handle();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+  sqlite3* c = *static_cast<sqlite3* const*>(h.constData());
+  return c && sqlite3_get_autocommit(c) != 0;
+}
+
+void bindAll(QSqlQuery& q, const Binds& binds) {
+  for (const auto& [name, value] : binds) q.bindValue(name.startsWith(':') ? name : ":" + name, value);
+}
+
+}  // namespace
 
 QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly) {
   if (!isConnected()) throw DbError("the database is not connected", sql);
-  ensureTransaction();
+  if (const DbError* failed = procedureFailure())
+    throw DbError("an earlier statement of this procedure failed: " + failed->text(), sql);
+  // PostgreSQL runs every statement of a text it is handed, bound or not.
+  if (splitSqlStatements(sql).size() > 1)
+    throw DbError("one call runs one statement; this text holds several", sql);
   QSqlDatabase db = qdb();
-  // PostgreSQL aborts the whole transaction on any failed statement; a
-  // savepoint around each one keeps the failure to that statement alone.
-  const bool guard = inTx_ && settings_.engine == Engine::PostgreSQL;
-  QSqlQuery ctl(db);
-  if (guard && !ctl.exec("SAVEPOINT his_stmt")) throw DbError(errorText(ctl.lastError()), sql);
+  const bool sqlite = settings_.engine == Engine::SQLite;
   QSqlQuery q(db);
-  // A forward-only result on PostgreSQL streams row by row, and the savepoint
-  // statement after it would throw the rest away; there the result is fetched
-  // whole.
-  q.setForwardOnly(forwardOnly && !guard);
-  bool ok;
-  if (binds.empty()) {
-    ok = q.exec(sql);
-  } else {
-    ok = q.prepare(sql);
-    if (ok) {
-      for (const auto& [name, value] : binds)
-        q.bindValue(name.startsWith(':') ? name : ":" + name, value);
-      ok = q.exec();
+  // A forward-only result on PostgreSQL streams row by row, and the next
+  // statement on the connection throws the rest away: there the result is
+  // fetched whole.
+  q.setForwardOnly(forwardOnly && sqlite);
+  // Outside a stored procedure a failed statement undoes only itself, which
+  // PostgreSQL (aborting the whole transaction otherwise) needs a savepoint
+  // for. Inside one, the call's own savepoint serves: a failed statement
+  // fails the call.
+  bool guard = false;
+  try {
+    bool ok;
+    if (sqlite) {
+      // "select ... for update" locks the rows it reads on PostgreSQL. SQLite
+      // knows no row locks: the file's write lock, taken before the read,
+      // keeps what is read true until the commit.
+      static const QRegularExpression forUpdate(QStringLiteral("\\s+for\\s+update\\s*;?\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+      const QRegularExpressionMatch m = forUpdate.match(sql);
+      ok = q.prepare(m.hasMatch() ? sql.left(m.capturedStart()) : sql);
+      if (ok && !inTx_ && (m.hasMatch() || !readsOnly(q))) begin();
+      if (ok) {
+        bindAll(q, binds);
+        ok = q.exec();
+      }
+    } else {
+      begin();
+      guard = inTx_ && frames_.empty();
+      if (guard) control(QStringLiteral("SAVEPOINT his_stmt"));
+      if (binds.empty()) {
+        ok = q.exec(sql);
+      } else {
+        ok = q.prepare(sql);
+        if (ok) {
+          bindAll(q, binds);
+          ok = q.exec();
+        }
+      }
     }
+    if (!ok) {
+      DbError e = error(q.lastError(), sql);
+      q.finish();
+      if (guard) {
+        try {
+          control(QStringLiteral("ROLLBACK TO SAVEPOINT his_stmt"));
+          control(QStringLiteral("RELEASE SAVEPOINT his_stmt"));
+        } catch (const DbError& s) {
+          e = DbError(e.text() + "\n" + s.text(), sql);
+        }
+      }
+      if (sqlite && inTx_ && sqliteAutocommit(db)) {
+        inTx_ = false;
+        e = DbError(e.text() + "\nthe database rolled the whole transaction back", sql);
+      }
+      throw e;
+    }
+    if (guard) control(QStringLiteral("RELEASE SAVEPOINT his_stmt"));
+  } catch (const DbError& e) {
+    failInsideProcedure(e);
+    throw;
   }
-  if (!ok) {
-    const QString text = errorText(q.lastError());
-    q.finish();
-    if (guard) ctl.exec("ROLLBACK TO SAVEPOINT his_stmt");
-    throw DbError(text.isEmpty() ? QStringLiteral("statement failed") : text, sql);
-  }
-  if (guard) ctl.exec("RELEASE SAVEPOINT his_stmt");
   return q;
 }
 

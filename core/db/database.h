@@ -2,9 +2,20 @@
 // One database connection of the session, on SQLite or PostgreSQL.
 //
 // The whole system speaks one SQL text to both engines. This class hides the
-// differences the SQL cannot: transactions are always open (the session never
-// auto-commits), a failed statement undoes only itself (as the hospital's
-// other modules expect), sequences, the server clock and a session id.
+// differences the SQL cannot: the session never auto-commits, a failed
+// statement undoes only itself (as the hospital's other modules expect),
+// sequences, the server clock and a session id.
+//
+// Several connections share one SQLite file (the session, its second
+// connections, the tools), and SQLite lets one of them write at a time. The
+// session's transaction therefore starts with its first writing statement
+// and takes the file's write lock at once (BEGIN IMMEDIATE): a connection
+// that must wait, waits there, before it has read anything a committed
+// writer could have changed. Reads before it see the latest committed data.
+// A select ending in "for update" locks what it reads on both engines (on
+// SQLite by taking the write lock before reading). A wait for a lock (a row
+// on PostgreSQL, the file on SQLite) ends after the connection's lockWaitMs
+// with a DbError whose text starts with lockWaitText.
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -12,6 +23,8 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -45,6 +58,8 @@ struct ConnectionSettings {
   QString password;
   // When false every statement commits at once (the first-stage connection).
   bool explicitTransactions = true;
+  // How long a statement waits for a lock another connection holds.
+  int lockWaitMs = 10000;
 };
 
 Engine engineFromName(const QString& name);  // "SQLITE" / "POSTGRESQL" (any case)
@@ -67,22 +82,43 @@ class Database {
   const ConnectionSettings& settings() const { return settings_; }
   QSqlDatabase qdb() const;
 
-  // Runs one statement. "Commit" and "RollBack" (any spelling) end the
-  // transaction. Throws DbError.
+  // Runs one statement; a text holding several is refused. "Commit" and
+  // "RollBack" (any spelling) end the transaction. Throws DbError.
   void exec(const QString& sql, const Binds& binds = {});
   // Runs a select and hands back the open query, positioned before the first row.
   QSqlQuery select(const QString& sql, const Binds& binds = {});
   // First field of the first row; a null QVariant when there is no row.
   QVariant scalar(const QString& sql, const Binds& binds = {});
 
+  // Both throw DbError inside a stored procedure: only its caller ends the
+  // transaction.
   void commit();
   void rollback();
+  // True while the session has uncommitted work (on SQLite: written since the
+  // last commit; on PostgreSQL: any statement since the last commit).
   bool inTransaction() const { return inTx_; }
 
-  // Savepoints let a group of statements (a stored procedure) fail as one.
+  // Savepoints let a group of statements fail as one.
   void savepoint(const QString& name);
   void releaseSavepoint(const QString& name);
   void rollbackToSavepoint(const QString& name);
+
+  // The frame of one stored-procedure call: every statement between enter and
+  // leave succeeds or fails with the call. Inside it a failed statement fails
+  // the call (later statements of the call are refused), instead of undoing
+  // only itself. leaveProcedure(false) undoes every statement of the call;
+  // when that cannot be done to the call's start, the whole transaction is
+  // rolled back and a DbError says so.
+  void enterProcedure();
+  void leaveProcedure(bool keep);
+  int procedureDepth() const { return int(frames_.size()); }
+  // The error of the statement that failed inside the innermost call, if any.
+  const DbError* procedureFailure() const;
+
+  // The connection autonomous procedures of this session run and commit on
+  // (PostgreSQL): opened on first use, closed and freed with this one.
+  // Throws DbError while this one is not connected.
+  Database& autonomousConnection();
 
   qint64 nextVal(const QString& sequence);
   QDateTime serverNow();
@@ -96,7 +132,15 @@ class Database {
   bool hasColumn(const QString& table, const QString& column);
 
  private:
-  void ensureTransaction();
+  struct ProcFrame {
+    QString savepoint;  // empty: the call opened the transaction itself
+    std::optional<DbError> failure;
+  };
+
+  void begin();
+  void control(const QString& sql);
+  DbError error(const QSqlError& e, const QString& sql) const;
+  void failInsideProcedure(const DbError& e);
   QSqlQuery run(const QString& sql, const Binds& binds, bool forwardOnly);
   static bool isCommitText(const QString& sql, bool* rollback);
 
@@ -104,8 +148,20 @@ class Database {
   ConnectionSettings settings_;
   bool inTx_ = false;
   QString sessionId_;
-  int savepointDepth_ = 0;
+  std::vector<ProcFrame> frames_;
+  std::unique_ptr<Database> autonomous_;
 };
+
+// The operator's text of a lock wait that ran out (a DbError's text starts with it).
+QString lockWaitText(int lockWaitMs);
+
+// SQL text built from arguments: a table or column name must be a plain name
+// ("BMMC00", "a.BMMC00"; a table may carry an alias: "BM_BMBM00 a"), and a
+// condition carries its values as binds (no quoted text, no comment, no ";").
+// Each throws DbError naming what it refused.
+void requireSqlName(const QString& name);
+void requireSqlTable(const QString& table);
+void requireBoundCondition(const QString& condition);
 
 // Rounds a double the way every money column is stored: half away from zero
 // at the given number of decimals.

@@ -12,13 +12,18 @@ namespace his {
 QStringList splitSqlStatements(const QString& script) {
   QStringList out;
   QString cur;
+  // Where the scan stands: in a quoted text (with backslash escapes when it
+  // was written E'...'), a quoted name, a /* comment */ or a $tag$ body.
   bool inQuote = false;
+  bool quoteEscapes = false;
+  bool inName = false;
+  bool inComment = false;
   QString dollarTag;  // non-empty while inside $tag$ ... $tag$
   int beginDepth = 0;
   const QStringList lines = script.split('\n');
   for (const QString& rawLine : lines) {
     const QString line = rawLine;
-    if (!inQuote && dollarTag.isEmpty() && line.trimmed().startsWith("--")) continue;
+    if (!inQuote && !inName && !inComment && dollarTag.isEmpty() && line.trimmed().startsWith("--")) continue;
     for (int i = 0; i < line.size(); ++i) {
       const QChar c = line.at(i);
       cur += c;
@@ -30,11 +35,39 @@ QStringList splitSqlStatements(const QString& script) {
         }
         continue;
       }
-      if (inQuote) {
-        if (c == '\'') inQuote = false;
+      if (inComment) {
+        if (c == '*' && i + 1 < line.size() && line.at(i + 1) == '/') {
+          cur += '/';
+          ++i;
+          inComment = false;
+        }
         continue;
       }
-      if (c == '\'') { inQuote = true; continue; }
+      if (inQuote) {
+        if (quoteEscapes && c == '\\' && i + 1 < line.size()) {
+          cur += line.at(++i);
+        } else if (c == '\'') {
+          inQuote = false;
+        }
+        continue;
+      }
+      if (inName) {
+        if (c == '"') inName = false;
+        continue;
+      }
+      if (c == '\'') {
+        inQuote = true;
+        quoteEscapes = i > 0 && (line.at(i - 1) == 'E' || line.at(i - 1) == 'e') &&
+                       (i == 1 || !(line.at(i - 2).isLetterOrNumber() || line.at(i - 2) == '_'));
+        continue;
+      }
+      if (c == '"') { inName = true; continue; }
+      if (c == '/' && i + 1 < line.size() && line.at(i + 1) == '*') {
+        cur += '*';
+        ++i;
+        inComment = true;
+        continue;
+      }
       if (c == '-' && i + 1 < line.size() && line.at(i + 1) == '-') {
         cur.chop(1);
         break;

@@ -15,8 +15,11 @@ struct Migration {
   QString sql;  // already chosen for the engine
 };
 
-// Splits a script into statements at ";" outside quotes, dollar-quoted bodies
-// and trigger bodies (BEGIN ... END;). Comment lines are dropped.
+// Splits a script into statements at ";" outside quoted texts (E'..' with
+// backslash escapes) and names, comments, dollar-quoted bodies and trigger
+// bodies (BEGIN ... END;). Comment lines are dropped. The database layer
+// refuses a text this finds several statements in, so it must never see one
+// statement where the server sees two.
 QStringList splitSqlStatements(const QString& script);
 
 // Applies, in number order, the migrations the database has not recorded yet;

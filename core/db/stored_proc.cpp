@@ -13,20 +13,53 @@ QHash<QString, FunctionInfo>& fnTable() {
   static QHash<QString, FunctionInfo> t;
   return t;
 }
-int g_procDepth = 0;
+// The text an autonomous call is refused with when it would wait for its own session.
+QString selfWaitText(const QString& procedure, const QStringList& tables) {
+  return QStringLiteral("本工作站尚未提交的操作正占用%1所需的数据（%2），请先完成或取消该操作后再试。")
+      .arg(procedure.toUpper(), tables.join(QLatin1Char(',')).toUpper());
+}
 
-// One autonomous connection per session connection, opened on first use and
-// reopened when the session has connected elsewhere since.
-Database& autonomousConnection(Database& session) {
-  static QHash<QString, Database*> conns;
-  Database*& own = conns[session.connectionName()];
-  if (!own) own = new Database(session.connectionName() + "_autonomous");
-  const ConnectionSettings& s = session.settings();
-  const ConnectionSettings& o = own->settings();
-  if (!own->isConnected() || o.server != s.server || o.user != s.user || o.password != s.password) {
-    own->connect(s);
+// Whether the session's open transaction holds more than a read lock on one
+// of the tables: its changed or locked rows would keep another connection
+// waiting until it ends.
+bool sessionHoldsRows(Database& session, const QStringList& tables) {
+  if (!session.inTransaction() || tables.isEmpty()) return false;
+  QStringList names;
+  Binds binds;
+  for (int i = 0; i < tables.size(); ++i) {
+    names << ":t" + QString::number(i);
+    binds.emplace_back(names.last(), tables.at(i).trimmed().toLower());
   }
-  return *own;
+  return session
+             .scalar("select count(*) from pg_locks where pid = pg_backend_pid() and locktype = 'relation' "
+                     "and granted and mode <> 'AccessShareLock' and relation in "
+                     "(select oid from pg_class where relname in (" + names.join(',') + "))",
+                     binds)
+             .toInt() > 0;
+}
+
+// Runs the body in a procedure frame of the connection; leaves the frame
+// keeping the work only when the call succeeded. Errors come out as DbError.
+void runFramed(Database& db, const ProcInfo& info, const QString& name, ProcCall& call) {
+  db.enterProcedure();
+  auto undo = [&db](const DbError& cause) {
+    try {
+      db.leaveProcedure(false);
+    } catch (const DbError& e) {
+      return DbError(cause.text() + "\n" + e.text(), cause.sql());
+    }
+    return cause;
+  };
+  try {
+    info.body(call);
+  } catch (const DbError& e) {
+    throw undo(e);
+  } catch (const std::exception& e) {
+    throw undo(procedureError(name, QString::fromUtf8(e.what())));
+  }
+  // A statement that failed inside fails the call, even when the body went on.
+  if (const DbError* failed = db.procedureFailure()) throw undo(*failed);
+  db.leaveProcedure(!call.failed());
 }
 }  // namespace
 
@@ -83,40 +116,23 @@ QVariant StoredProc::get(const QString& param) const { return params_.value(para
 void StoredProc::exec() {
   const ProcInfo* info = procs::findProcedure(name_);
   if (!info) throw DbError("PLS-00201: identifier '" + name_.toUpper() + "' must be declared");
+  // Nothing is drawn or written for a session that is not connected, not even
+  // on a connection of its own.
+  if (!db_.isConnected()) throw DbError("the database is not connected", name_.toUpper());
   params_.remove("AS_YHMSG0");
   params_.remove("AS_SYSMSG");
   if (info->autonomous && db_.engine() == Engine::PostgreSQL) {
-    Database& own = autonomousConnection(db_);
+    if (sessionHoldsRows(db_, info->writes)) throw procedureError(name_, selfWaitText(name_, info->writes));
+    Database& own = db_.autonomousConnection();
     ProcCall call(own, params_);
-    try {
-      info->body(call);
-      own.commit();
-    } catch (const DbError&) {
-      own.rollback();
-      throw;
-    } catch (const std::exception& e) {
-      own.rollback();
-      throw procedureError(name_, QString::fromUtf8(e.what()));
-    }
+    runFramed(own, *info, name_, call);
+    own.commit();
     return;
   }
   ProcCall call(db_, params_);
-  const QString sp = "his_proc_" + QString::number(++g_procDepth);
-  try {
-    db_.savepoint(sp);
-    info->body(call);
-    db_.releaseSavepoint(sp);
-  } catch (const DbError&) {
-    --g_procDepth;
-    try { db_.rollbackToSavepoint(sp); } catch (const DbError&) {}
-    throw;
-  } catch (const std::exception& e) {
-    --g_procDepth;
-    try { db_.rollbackToSavepoint(sp); } catch (const DbError&) {}
-    throw procedureError(name_, QString::fromUtf8(e.what()));
-  }
-  --g_procDepth;
-  if (info->takesCommitFlag && !call.failed() &&
+  runFramed(db_, *info, name_, call);
+  // Only the outermost call ends the transaction.
+  if (info->takesCommitFlag && db_.procedureDepth() == 0 && !call.failed() &&
       params_.value("AS_COMMIT").toString().trimmed().toUpper() != "N") {
     db_.commit();
   }

@@ -4,11 +4,18 @@
 // They are called the way the hospital's schema procedures are: parameters by
 // name (AD_ numbers, AS_ texts), outputs AS_YHMSG0 (the operator's message,
 // empty on success) and AS_SYSMSG (the detail), AS_COMMIT = "N" to leave the
-// commit to the caller. A procedure runs inside the caller's transaction; an
-// exception inside it undoes just its own statements and reaches the caller as
-// a DbError.
+// commit to the caller.
+//
+// A procedure runs inside the caller's transaction, as one unit: a call that
+// fails leaves none of its own writes, however it fails (an exception, a
+// failed statement, or a message in AS_YHMSG0 after it has written), and the
+// caller's earlier work stays. An exception reaches the caller as a DbError;
+// a failed statement inside fails the whole call even when the body catches
+// it. A procedure called by another never commits; only the outermost call
+// honours the commit flag.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -52,9 +59,13 @@ struct ProcInfo {
   bool takesCommitFlag = false;
   // Counters and similar: on PostgreSQL the procedure runs and commits on a
   // connection of its own, so that no workstation waits for another's open
-  // transaction (the server's autonomous transaction). On SQLite, with one
-  // workstation per file, it runs inside the caller's transaction.
+  // transaction (the server's autonomous transaction). On SQLite, where one
+  // connection writes at a time, it runs inside the caller's transaction.
   bool autonomous = false;
+  // The tables an autonomous procedure writes. While the session itself holds
+  // uncommitted changes or locks on one of them, the call would wait for the
+  // session that made it: it is refused at once instead.
+  QStringList writes = {};
 };
 
 struct FunctionInfo {
@@ -74,7 +85,8 @@ class StoredProc {
  public:
   StoredProc(Database& db, QString name) : db_(db), name_(std::move(name)) {}
   StoredProc& set(const QString& param, const QVariant& value);
-  // Runs the procedure. Throws DbError when it is unknown or raises.
+  // Runs the procedure. Throws DbError when it is unknown, raises or a
+  // statement of it fails, and while the session is not connected.
   void exec();
   QVariant get(const QString& param) const;
   QString text(const QString& param) const { return get(param).toString().trimmed(); }

@@ -36,6 +36,9 @@ ConnectionSettings MainConnectionSettings() {
   if (s.engine == Engine::SQLite && QDir::isRelativePath(s.server))
     s.server = QDir(programDir()).filePath(s.server);
   s.user = ini.value("MAIN", "USERNAME", "km_Verdanto").trimmed();
+  bool ok = false;
+  const int seconds = ini.value("MAIN", "LOCKWAIT").trimmed().toInt(&ok);
+  if (ok && seconds > 0) s.lockWaitMs = seconds * 1000;
   return s;
 }
 

@@ -12,13 +12,6 @@ namespace his {
 
 namespace {
 
-// A text as an SQL literal: other forms paste the hospital filters into their SQL.
-QString quoted(const QString& text) {
-  QString t = text;
-  t.replace('\'', "''");
-  return t;
-}
-
 void freeMachine() {
   try {
     ExecSql(" update XT_SQIPDZ set ZT0000='0' where JQBH00=:jq", {{":jq", MachineWindowNumber(Session().MachineNo)}});
@@ -76,9 +69,8 @@ void WriteLoginRecord() {
   s.DeptHospitalId.clear();
   const auto hospital = TryQueryOneValue("select YYID00 from BM_BMBM00 where BMBH00=:d", {{":d", s.DeptId}});
   if (hospital) s.DeptHospitalId = hospital->trimmed();
-  const QString id = quoted(s.DeptHospitalId);
-  s.YYIDFilter = " (nvl(YYID00,'0')='" + id + "' or trim(nvl(YYID00,'0'))='0') ";
-  s.YYIDFilterA = " (nvl(a.YYID00,'0')='" + id + "' or trim(nvl(a.YYID00,'0'))='0') ";
+  s.YYIDFilter = " (nvl(YYID00,'0')=:lvYYID00 or trim(nvl(YYID00,'0'))='0') ";
+  s.YYIDFilterA = " (nvl(a.YYID00,'0')=:lvYYID00 or trim(nvl(a.YYID00,'0'))='0') ";
 
   try {
     s.SiteId = callFunction(HisDb(), "SF_SF_GETYYID00").toString();
@@ -86,6 +78,8 @@ void WriteLoginRecord() {
     ShowMessageBox(e.text(), BoxPlain);
   }
 }
+
+Binds HospitalFilterBinds() { return {{QStringLiteral(":lvYYID00"), Session().DeptHospitalId}}; }
 
 void WriteLogoutStamp() {
   try {

@@ -3,6 +3,8 @@
 // The end of a session also gives back the workstation's machine registration
 // and, where the workstation is configured so, the cashier window.
 
+#include "core/db/database.h"
+
 namespace his {
 
 // After a successful verification, with the operator and department in the
@@ -10,6 +12,10 @@ namespace his {
 // YYIDFilter, YYIDFilterA and SiteId. A failed insert reports "系统登陆失败！"
 // and tells the program to end.
 void WriteLoginRecord();
+// The hospital conditions YYIDFilter and YYIDFilterA carry the hospital id as
+// the bind :lvYYID00, never pasted into their text: a statement using one
+// binds these.
+Binds HospitalFilterBinds();
 // At a logout: stamps the session's login row; silent on errors.
 void WriteLogoutStamp();
 // At the end of the program: the stamp, the machine registration freed and,

@@ -37,7 +37,9 @@ QString GetNextSeqNo(const QString& counter) {
     StoredProc sp(HisDb(), "SP_XT_SEQ000");
     sp.set("P_NAME00", counter);
     sp.exec();
-    return sp.get("P_VALUE0").toString().trimmed();
+    // A refusal in the message pair is a failure as well: the caller gets "",
+    // never a number the counter did not issue.
+    return sp.succeeded() ? sp.get("P_VALUE0").toString().trimmed() : QString();
   } catch (const DbError&) {
     return {};
   }

@@ -277,6 +277,10 @@ void FillComboFromTable(TExpandComboBox* box, const QString& tableName, const QS
   box->clearEditText();
   box->clear();
   box->Values.clear();
+  requireSqlTable(tableName);
+  requireSqlName(nameField);
+  requireSqlName(valueField);
+  requireBoundCondition(condition);
   QString sql = "select " + nameField + "," + valueField + " from " + tableName;
   if (!condition.trimmed().isEmpty()) sql += " where " + condition;
   QSqlQuery q = HisDb().select(sql, binds);

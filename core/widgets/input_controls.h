@@ -137,7 +137,9 @@ class TExpandComboBox : public QComboBox {
 // Fills the box with nameField (shown) and valueField (the code) of the rows
 // of tableName, with the condition (and its binds) when one is given; the
 // condition may carry the ordering ("1=1 order by QTLBBH"). Database errors
-// pass to the caller with the box already cleared.
+// pass to the caller with the box already cleared; so does a DbError for a
+// table or field that is not a plain name and for a condition holding a
+// value in its text instead of a bind.
 void FillComboFromTable(TExpandComboBox* box, const QString& tableName, const QString& condition,
                         const QString& nameField, const QString& valueField, int itemIndex, bool addEmptyFirst,
                         const Binds& binds = {});

@@ -123,8 +123,17 @@ LookupSql BuildLookupSql(const TQueryOption& o, TSRMValue field, TPPFXValue dire
                          const QString& orderField1, const QString& rawText, bool forSearch) {
   LookupSql r;
   const QString text = rawText.trimmed().toLower();
+  // Every name pasted below is a plain name and the filter's values are binds.
+  requireSqlTable(o.TableName);
+  for (const QString& name : {o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM, o.MemoFieldName,
+                              o.ColorFieldName, orderField, orderField1})
+    if (!name.trimmed().isEmpty()) requireSqlName(name);
+  requireBoundCondition(o.FilterStr);
   QStringList list;
-  for (int i = 0; i < o.FieldNumber && i * 4 < o.FieldList.size(); ++i) list << o.FieldList.at(i * 4).trimmed();
+  for (int i = 0; i < o.FieldNumber && i * 4 < o.FieldList.size(); ++i) {
+    requireSqlName(o.FieldList.at(i * 4));
+    list << o.FieldList.at(i * 4).trimmed();
+  }
   QString select = list.join(',');
   if (o.DisplayMemo && !o.MemoFieldName.trimmed().isEmpty()) select += "," + o.MemoFieldName.trimmed();
   if (!o.ColorFieldName.trimmed().isEmpty()) select += "," + o.ColorFieldName.trimmed();

@@ -41,10 +41,31 @@ TEST_P(SessionLogsTest, LoginRecordWritesTheRowAndFillsTheHospitalValues) {
   // No connection-log row of this session in the fixture: an empty note.
   EXPECT_TRUE(row[8].toString().isEmpty());
   EXPECT_EQ(s.DeptHospitalId, "1001");
-  EXPECT_EQ(s.YYIDFilter, " (nvl(YYID00,'0')='1001' or trim(nvl(YYID00,'0'))='0') ");
-  EXPECT_EQ(s.YYIDFilterA, " (nvl(a.YYID00,'0')='1001' or trim(nvl(a.YYID00,'0'))='0') ");
+  EXPECT_EQ(s.YYIDFilter, " (nvl(YYID00,'0')=:lvYYID00 or trim(nvl(YYID00,'0'))='0') ");
+  EXPECT_EQ(s.YYIDFilterA, " (nvl(a.YYID00,'0')=:lvYYID00 or trim(nvl(a.YYID00,'0'))='0') ");
   EXPECT_EQ(s.SiteId, "1001");
   EXPECT_FALSE(TerminateRequested());
+}
+
+TEST_P(SessionLogsTest, HospitalFiltersBindTheHospitalId) {
+  // A hospital id with a quote: the filters hold no part of it and select by it exactly.
+  db().exec("update BM_BMBM00 set YYID00 = :h where BMBH00 = 101", {{":h", "10'01"}});
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('T_HOSP', 'quoted', '999', :h)",
+            {{":h", "10'01"}});
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('T_HOSP', 'other', '999', '1001')");
+  db().commit();
+  loginAs1001();
+  WriteLoginRecord();
+  const SessionState& s = Session();
+  EXPECT_EQ(s.DeptHospitalId, "10'01");
+  for (const QString& filter : {s.YYIDFilter, s.YYIDFilterA}) {
+    SCOPED_TRACE(filter.toStdString());
+    EXPECT_FALSE(filter.contains("10"));
+    EXPECT_EQ(db().scalar("select VALUE0 from XT_XTCS00 a where NAME00 = 'T_HOSP' and " + filter,
+                          HospitalFilterBinds())
+                  .toString(),
+              "quoted");
+  }
 }
 
 TEST_P(SessionLogsTest, LogoutThenNewLoginGivesTwoRowsEachStampedOnce) {

@@ -2,7 +2,16 @@
 //
 // SP_XT_SEQ000 hands out the next number of a counter; a number given back
 // with SP_XT_CANSEQ flag "0" is handed out again first (the smallest), so that
-// a cancelled admission leaves no gap. Flag "1" confirms a number as used.
+// a cancelled admission does not leave its number unused. Flag "1" confirms a
+// number as used.
+//
+// Counters may skip numbers. On PostgreSQL a draw commits at once on the
+// session's own connection (no workstation waits for another's open work), so
+// a number drawn by a workstation that crashes, or whose transaction is
+// rolled back without giving it back, is never handed out again. On SQLite
+// the draw belongs to the caller's transaction. Numbers printed on paper
+// (receipts, invoices), which must never skip, are not drawn here: they are
+// taken inside the transaction that prints them.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
@@ -98,8 +107,9 @@ void seqCancel(ProcCall& c) {
 }  // namespace
 
 void registerSequenceProcedures() {
-  procs::registerProcedure({"SP_XT_SEQ000", seqNext, false, true});
-  procs::registerProcedure({"SP_XT_CANSEQ", seqCancel, false, true});
+  const QStringList tables{"XT_SEQ000", "XT_SEQHS0"};
+  procs::registerProcedure({"SP_XT_SEQ000", seqNext, false, true, tables});
+  procs::registerProcedure({"SP_XT_CANSEQ", seqCancel, false, true, tables});
 }
 
 }  // namespace his::schema::procedures
