@@ -13,14 +13,15 @@ qint64 IdValue(const QString& id) {
 }  // namespace
 
 AddressFilter AddressLevelFilter(int level, const QString& parentId) {
-  if (level <= 1) return {QStringLiteral(" SFYX00='Y' and ZDLB00=1 "), {}};
-  return {QStringLiteral(" SFYX00='Y' and ZDLB00=:lvZDLB00 and (FJDID0=0 OR FJDID0=:lvFJDID0)"),
-          {{":lvZDLB00", level}, {":lvFJDID0", IdValue(parentId)}}};
+  // The lookup's filter carries every value as a bind, constants included.
+  if (level <= 1) return {QStringLiteral(" SFYX00=:lvSFYX00 and ZDLB00=1 "), {{":lvSFYX00", "Y"}}};
+  return {QStringLiteral(" SFYX00=:lvSFYX00 and ZDLB00=:lvZDLB00 and (FJDID0=0 OR FJDID0=:lvFJDID0)"),
+          {{":lvSFYX00", "Y"}, {":lvZDLB00", level}, {":lvFJDID0", IdValue(parentId)}}};
 }
 
 AddressFilter AreaFilter(const QString& birthplaceId) {
-  return {QStringLiteral(" SFYX00='Y' and ZDLB00=2 and (:lvBirthplace=0 OR FJDID0=:lvFJDID0)"),
-          {{":lvBirthplace", IdValue(birthplaceId)}, {":lvFJDID0", IdValue(birthplaceId)}}};
+  return {QStringLiteral(" SFYX00=:lvSFYX00 and ZDLB00=2 and (:lvBirthplace=0 OR FJDID0=:lvFJDID0)"),
+          {{":lvSFYX00", "Y"}, {":lvBirthplace", IdValue(birthplaceId)}, {":lvFJDID0", IdValue(birthplaceId)}}};
 }
 
 AddressEntry DefaultAddressEntry(Database& db, int level) {
