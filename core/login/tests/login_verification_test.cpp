@@ -388,9 +388,10 @@ TEST_P(Verification, FailedFirstStageSaysWhyAndEndsTheProgram) {
     EXPECT_EQ(messages.shown[0].what, QString(c.what));
     EXPECT_EQ(messages.shown[0].caption, "标题");
     EXPECT_EQ(messages.shown[0].text, c.text);
-    if (!c.inDetail.isEmpty())
+    if (!c.inDetail.isEmpty()) {
       EXPECT_TRUE(messages.shown[0].detail.contains(c.inDetail, Qt::CaseInsensitive))
           << messages.shown[0].detail.toStdString();
+    }
     EXPECT_FALSE(db().isConnected());
   }
   // A missing SQLite file is not created on the way.

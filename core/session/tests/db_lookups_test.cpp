@@ -38,6 +38,7 @@ class LookupTest : public his::testing::DbTest {
     Session().SystemCode = "5";
     Session().DeptHospitalId = "1001";
     SysParams = std::make_unique<Tparameter>("5");
+    db().commit();  // the store's read ends, as the log-in's own commit ends it
   }
   int count(const QString& sql, const Binds& binds = {}) { return db().scalar(sql, binds).toInt(); }
 };
