@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   his::InitAppGlobals();
+  his::InstallQtTranslations();
   his::InstallQtMessagePresenter();
   his::schema::registerProcedures();
   his::WireApplication();

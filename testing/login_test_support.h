@@ -8,6 +8,7 @@
 
 #include "core/session/app_control.h"
 #include "core/base/crypto.h"
+#include "core/params/system_params.h"
 #include "core/session/machine_window.h"
 #include "core/session/session_state.h"
 #include "testing/db_fixture.h"
@@ -33,6 +34,7 @@ class LoginDbTest : public DbTest {
   }
   void TearDown() override {
     SetHostAddressOverride(QString());
+    SysParams.reset();
     Session() = SessionState{};
     DbTest::TearDown();
   }

@@ -78,6 +78,36 @@ std::int64_t divideHalfEven(std::int64_t num) {
 
 bool roundsToJiao(const QString& moneyFormat) { return moneyFormat.trimmed() == QLatin1String("0.0"); }
 
+// n / d (d > 0) rounded to the nearest whole number, halves to the even neighbour.
+__int128 divideHalfEven(__int128 n, __int128 d) {
+  __int128 q = n / d;
+  __int128 r = n % d;
+  if (r < 0) { r += d; --q; }
+  if (2 * r > d || (2 * r == d && (q % 2 != 0))) ++q;
+  return q;
+}
+
+__int128 pow10(int n) {
+  __int128 p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// A double as the decimal it was written as (the shortest text that reads
+// back as the same double), mantissa / 10^scale with scale >= minScale.
+void decimalOf(double x, int minScale, __int128* mantissa, int* scale) {
+  const QString t = QString::number(x, 'f', QLocale::FloatingPointShortest);
+  const bool negative = t.startsWith('-');
+  const QString digits = negative ? t.mid(1) : t;
+  const int dot = digits.indexOf('.');
+  const QString whole = dot < 0 ? digits : digits.left(dot);
+  const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+  *scale = std::max(minScale, int(fraction.size()));
+  __int128 m = 0;
+  for (const QChar c : whole + fraction.leftJustified(*scale, '0')) m = m * 10 + c.digitValue();
+  *mantissa = negative ? -m : m;
+}
+
 }  // namespace
 
 QString FormatMoney(const Money& amount, const QString& moneyFormat) {
@@ -93,8 +123,20 @@ QString FormatMoney(const Money& amount, const QString& moneyFormat) {
 }
 
 QString FormatMoney(double amount, const QString& moneyFormat) {
-  if (!std::isfinite(amount)) amount = 0;
-  return FormatMoney(Money::fromDouble(amount), moneyFormat);
+  // The rule works on the amount as written: cutting it to Money's four
+  // decimals first would carry 0.00002 or 12.30005 across a boundary.
+  if (!std::isfinite(amount) || std::fabs(amount) >= 1e15) return FormatMoney(Money::fromDouble(0), moneyFormat);
+  __int128 m = 0;
+  int k = 0;
+  decimalOf(amount, 5, &m, &k);
+  if (roundsToJiao(moneyFormat)) {
+    // Round((x + 0.0499) × 10) / 10
+    const __int128 jiao = divideHalfEven(m + 499 * pow10(k - 4), pow10(k - 1));
+    return Money::fromUnits(std::int64_t(jiao) * 1000).toString(1);
+  }
+  // Round((x + 0.00499) × 100) / 100
+  const __int128 fen = divideHalfEven(m + 499 * pow10(k - 5), pow10(k - 2));
+  return Money::fromCents(std::int64_t(fen)).toString(2);
 }
 
 QString FormatMoney(const Money& amount) { return FormatMoney(amount, Session().MoneyFormat); }

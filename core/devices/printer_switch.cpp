@@ -6,7 +6,7 @@
 #include <QPrinter>
 
 #include "core/db/database.h"
-#include "core/session/db_lookups.h"
+#include "core/params/system_params.h"
 
 namespace his {
 
@@ -34,13 +34,8 @@ void SetDefaultPrinter(const QString& name, bool switchAllowed) {
 }
 
 void SetDefaultPrinter(const QString& name) {
-  bool allowed = false;
-  try {
-    allowed = ReadSystemParamByName(QStringLiteral("ZY_SFYDDYJ")).trimmed().toUpper() == QLatin1String("Y");
-  } catch (const std::exception&) {
-    return;
-  }
-  SetDefaultPrinter(name, allowed);
+  SetDefaultPrinter(name, StoreParam(QStringLiteral("ZY_SFYDDYJ"), QStringLiteral("N")).trimmed().toUpper() ==
+                              QLatin1String("Y"));
 }
 
 QString CurrentPrinterName() { return currentPrinter(); }

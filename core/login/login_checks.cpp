@@ -8,6 +8,7 @@
 #include "core/base/ini_file.h"
 #include "core/messages/messages.h"
 #include "core/params/param_lookup.h"
+#include "core/params/system_params.h"
 #include "core/login/password_rules.h"
 #include "core/session/session_state.h"
 #include "core/session/sql_routines.h"
@@ -33,9 +34,12 @@ QString RequiredVersion() { return firstFields(kProgramVersion, 3); }
 
 CheckResult CheckDatabaseVersion() {
   const QString required = RequiredVersion();
-  const auto v = TryQueryOneValue("SELECT DBBB00 FROM XT_DBMS00 limit 1");
-  if (!v) return {false, "本软件已升级为对数据库版本的控制\r\n请联系管理员！\r\n"};
-  const QString version = *v;
+  QString version;
+  try {
+    version = ReadDatabaseVersion(HisDb());
+  } catch (const DbError&) {
+    return {false, "本软件已升级为对数据库版本的控制\r\n请联系管理员！\r\n"};
+  }
   const QString head = NthField(version, ".", 1) + "." + NthField(version, ".", 2);
   if (!required.contains(head))
     return {false, "数据库版本错误，软件无法运行，请联系管理员！\r\n本软件运行要求的数据库版本为：" + required +
@@ -59,10 +63,9 @@ CheckResult CheckProgramVersion(QString* deptKinds) {
   if (!db.ok) return db;
   QString xtbb;
   try {
-    QSqlQuery q = HisDb().select(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=:xt", {{":xt", s.SystemCode}});
-    if (q.next()) {
-      xtbb = q.value(0).toString();
-      if (deptKinds) *deptKinds = q.value(2).toString().trimmed();
+    if (const auto row = ReadSystemRow(HisDb(), s.SystemCode)) {
+      xtbb = row->version;
+      if (deptKinds) *deptKinds = row->deptKinds;
     }
   } catch (const DbError& e) {
     return {false, "软件版本错误，软件无法运行，请联系管理员！\n" + e.text()};
@@ -88,82 +91,36 @@ CheckResult CheckProgramVersion(QString* deptKinds) {
   return {};
 }
 
+QString LoadDeptKinds() {
+  try {
+    const auto row = ReadSystemRow(HisDb(), Session().SystemCode);
+    return row ? row->deptKinds : QString();
+  } catch (const DbError&) {
+    return {};
+  }
+}
+
 std::vector<LoginDept> LoadLoginDepartments(const QString& badge, const QString& deptKinds) {
   const SessionState& s = Session();
-  const QString u = badge.trimmed().toUpper();
-  Binds binds;
-  QString sql = " Select a.BMMC00,a.BMBH00 from BM_BMBM00 a  ";
-  const bool kinds = !deptKinds.isEmpty();
-  if (kinds) {
-    sql += ",(Select BMBH00,PLXH00 from VW_XT_YHBMQX where XTDM00=:xt1"
-           " and YGBH00=(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u1)) b";
-    binds.push_back({":xt1", s.SystemCode});
-    binds.push_back({":u1", u});
-  }
-  sql += " where a.FLAG00='1'  ";
-  if (kinds) {
-    sql += " and a.BMBH00=b.BMBH00 and  a.BMXZ00 in (";
-    for (int i = 0; i < deptKinds.size(); ++i) {
-      const QString name = ":k" + QString::number(i);
-      sql += (i ? "," : "") + name;
-      binds.push_back({name, QString(deptKinds.at(i))});
-    }
-    sql += ")";
-    if (!s.LoginDeptLimit.trimmed().isEmpty()) {
-      sql += " and instr(','||:lim||',',','||a.BMBH00||',')>0";
-      binds.push_back({":lim", s.LoginDeptLimit.trimmed()});
-    }
-    sql += " and a.BMBH00 in (Select BMBH00 from VW_XT_YHBMQX where XTDM00=:xt2"
-           " and YGBH00=(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u2))";
-    binds.push_back({":xt2", s.SystemCode});
-    binds.push_back({":u2", u});
-    if (s.DeptOnly != "0") {
-      sql += " and instr(','||:only||',',','||a.BMBH00||',')>0";
-      binds.push_back({":only", s.DeptOnly});
-    }
-  } else {
-    sql += " and a.BMBH00=(select BMBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u3)";
-    binds.push_back({":u3", u});
-  }
-  if (!s.LocalHospitalId.isEmpty()) {
-    sql += " AND a.YYID00=:yy ";
-    binds.push_back({":yy", s.LocalHospitalId});
-  }
-  sql += kinds ? " order by b.PLXH00,a.BH0000" : " order by a.BH0000";
-  std::vector<LoginDept> out;
-  QSqlQuery q = HisDb().select(sql, binds);
-  while (q.next()) out.push_back({q.value(0).toString(), q.value(1).toInt()});
-  return out;
+  return his::LoadLoginDepartments(
+      HisDb(), {s.SystemCode, badge, deptKinds, s.LoginDeptLimit, s.DeptOnly, s.LocalHospitalId});
 }
 
 bool CheckSystemRight(const QString& badge) {
-  const SessionState& s = Session();
-  const QString u = badge.trimmed().toUpper();
   try {
-    QSqlQuery q = HisDb().select(
-        " Select XTDM00 from XT_ZBQX00 where XTDM00=:xt1 and ZBDM00 in ("
-        " Select ZBDM00 from VW_XT_YHZB00 where YGBH00=(select YGBH00 "
-        " from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u1))"
-        " union "
-        " select XTDM00 from VW_XT_YHMKQX A where XTDM00=:xt2 and "
-        " YGBH00=(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u2) ",
-        {{":xt1", s.SystemCode}, {":u1", u}, {":xt2", s.SystemCode}, {":u2", u}});
-    return q.next();
+    return HoldsSystemRight(HisDb(), Session().SystemCode, badge);
   } catch (const DbError&) {
     return false;
   }
 }
 
-void SetSessionOperator(const QString& deptText, const std::vector<LoginDept>& depts) {
+void SetOperatorAndDept(const QString& deptText, const std::vector<LoginDept>& depts) {
   SessionState& s = Session();
   Database& db = HisDb();
   s.GroupCode = "00";
-  {
-    QSqlQuery q = db.select("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=:id", {{":id", s.OperatorId}});
-    if (q.next()) {
-      s.OperatorName = q.value(0).toString().trimmed();
-      s.OperatorBadge = q.value(1).toString().trimmed();
-    }
+  if (const auto names = ReadOperatorNames(db, s.OperatorId)) {
+    s.OperatorName = names->name;
+    s.OperatorBadge = names->badge;
   }
   s.DeptName = deptText.trimmed();
   s.DeptId = depts.empty() ? 0 : depts.front().number;
@@ -172,23 +129,24 @@ void SetSessionOperator(const QString& deptText, const std::vector<LoginDept>& d
       s.DeptId = d.number;
       break;
     }
-  {
-    QSqlQuery q = db.select(" Select * From XT_YYXX00 where FLAG00 in ('0','1') order by FLAG00 desc");
-    if (q.next()) {
-      s.HospitalName = q.value("YYQC00").toString().trimmed();
-      s.HospitalId = q.value("YYID00").toString().trimmed();
-      s.HospitalShortName = q.value("YYJC00").toString().trimmed();
-      s.HospitalMark1 = q.value("YYBZ10").toString().trimmed();
-      s.HospitalMark2 = q.value("YYBZ20").toString().trimmed();
-    } else {
-      s.HospitalName = s.HospitalShortName = kProductTitle;
-      s.HospitalId = kRegionCode;
-      s.HospitalMark1.clear();
-      s.HospitalMark2.clear();
-    }
+  s.GroupLevel = ReadGroupLevel(db, s.GroupCode);
+}
+
+void SetSessionOperator(const QString& deptText, const std::vector<LoginDept>& depts) {
+  SessionState& s = Session();
+  SetOperatorAndDept(deptText, depts);
+  if (const auto h = ReadHospitalRow(HisDb())) {
+    s.HospitalName = h->name;
+    s.HospitalId = h->id;
+    s.HospitalShortName = h->shortName;
+    s.HospitalMark1 = h->mark1;
+    s.HospitalMark2 = h->mark2;
+  } else {
+    s.HospitalName = s.HospitalShortName = kProductTitle;
+    s.HospitalId = kRegionCode;
+    s.HospitalMark1.clear();
+    s.HospitalMark2.clear();
   }
-  const QVariant level = db.scalar(" Select distinct ZBJB00 from XT_XTZB00 where ZBDM00 =:zb", {{":zb", s.GroupCode}});
-  s.GroupLevel = level.toString();
   try {
     SendVoiceShowRequest("0", QString());
   } catch (const std::exception&) {
@@ -196,13 +154,39 @@ void SetSessionOperator(const QString& deptText, const std::vector<LoginDept>& d
   }
 }
 
-CheckResult CheckDeptHospitalExists() {
-  const QString id = Session().DeptHospitalId;
-  const auto n = TryQueryOneValue("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (:id) ", {{":id", id}});
-  if (!n) return {false, "无法核对您所登录科室的医院ID：(" + id + ")\r\n请联系管理员检查数据库！"};
-  if (n->trimmed() == "0")
-    return {false, "您所登录科室的医院ID：(" + id + ")不在系统中" + "\r\n" + "请联系管理员检查科室是否维护错误！"};
+namespace {
+
+// The department's hospital must be a row of XT_YYXX00; a failed read refuses.
+// The login and the lock dialog word the advice slightly differently.
+CheckResult hospitalKnown(const std::function<QString()>& readId, const QString& advice) {
+  QString id;
+  try {
+    id = readId();
+    if (!HospitalExists(HisDb(), id))
+      return {false, "您所登录科室的医院ID：(" + id + ")不在系统中" + "\r\n" + advice};
+  } catch (const DbError&) {
+    return {false, "无法核对您所登录科室的医院ID：(" + id + ")\r\n请联系管理员检查数据库！"};
+  }
   return {};
+}
+
+}  // namespace
+
+CheckResult CheckDeptHospitalExists() {
+  return hospitalKnown([] { return Session().DeptHospitalId; }, "请联系管理员检查科室是否维护错误！");
+}
+
+CheckResult CheckChosenDeptHospital(int deptNo) {
+  return hospitalKnown([deptNo] { return ReadDeptHospitalId(HisDb(), deptNo); },
+                       "请联系管理员，检查科室是否维护错误！");
+}
+
+QString BadgeOfCardOwner(int employeeId) {
+  try {
+    return ReadEmployeeBadge(HisDb(), employeeId).value_or(QString());
+  } catch (const DbError&) {
+    return {};
+  }
 }
 
 CheckResult CheckSimultaneousLogins() {
@@ -214,12 +198,13 @@ CheckResult CheckSimultaneousLogins() {
     return {false, "无法核对同时登录的次数，不能登录！"};
   }
   if (!(limit > 0)) return {};
-  const auto n = TryQueryOneValue(
-      "select count(1) from XT_XTRZ00 r where YGBH00 = :yg and DLRQ00 >= ADD_DAYS(SERVER_DATE(), -7)"
-      " and XTDM00 = :xt and exists (select 1 from VW_XT_LIVESESSION v where v.AUDSID = trim(r.JCID00))",
-      {{":yg", s.OperatorId}, {":xt", s.SystemCode}});
-  if (!n) return {false, "无法核对同时登录的次数，不能登录！"};
-  if (n->trimmed().toDouble() > limit) return {false, "超过系统允许同时登录单个子系统的最大次数！"};
+  int count = 0;
+  try {
+    count = CountLiveLogins(HisDb(), s.OperatorId, s.SystemCode);
+  } catch (const DbError&) {
+    return {false, "无法核对同时登录的次数，不能登录！"};
+  }
+  if (count > limit) return {false, "超过系统允许同时登录单个子系统的最大次数！"};
   return {};
 }
 
@@ -244,17 +229,15 @@ bool PasswordChangeForced(const QString& typedPassword) {
 
 bool CheckLoginDeptHospital() {
   const SessionState& s = Session();
-  QString on;
-  try {
-    on = LookupParameter("ZY_YYIDPDDLKS", "N");
-  } catch (const DbError&) {
-    on = "Y";  // unread: the department is checked
-  }
-  if (on == "N") return true;
+  if (StoreParam("ZY_YYIDPDDLKS", "N") == "N") return true;
   const QString local = IniFile(programFile("Login.INI")).value("other", "YYID00").trimmed();
   if (local.isEmpty()) return true;
-  const auto dept = TryQueryOneValue("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=:d", {{":d", s.DeptId}});
-  if (!dept || dept->trimmed() != local) {
+  std::optional<QString> dept;
+  try {
+    dept = ReadDeptHospitalId(HisDb(), s.DeptId);
+  } catch (const DbError&) {
+  }
+  if (!dept || *dept != local) {
     ShowErrorBox("对不起,您不能登陆该科室!");
     return false;
   }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/login/login_service.h"
+
 namespace his {
 
 // The program's version; the first three fields must match the schema's.
@@ -29,19 +31,27 @@ CheckResult CheckProgramVersion(QString* deptKinds);
 // The log file of a program-version refusal: ".\error" + local time + ".log".
 QString WriteVersionErrorLog(const QString& text, const QDateTime& now);
 
-struct LoginDept {
-  QString name;
-  int number = 0;
-};
-// The departments the operator may log in to. Throws DbError.
+// The department kinds of this system (XT_YYXT00.BMXZ00); "" when unread.
+QString LoadDeptKinds();
+// The departments the operator may log in to, with the workstation's limits.
+// Throws DbError.
 std::vector<LoginDept> LoadLoginDepartments(const QString& badge, const QString& deptKinds);
-// True when the operator holds this system through a group or a module right.
+// True when the operator holds this system through a group or a module right;
+// a failed select refuses.
 bool CheckSystemRight(const QString& badge);
-// Fills the operator, department, hospital and group values of the session.
+// The operator's names, the chosen department (the first entry when the text
+// is not in the list) and the group values of the session. Throws DbError.
+void SetOperatorAndDept(const QString& deptText, const std::vector<LoginDept>& depts);
+// The login's part: the above, the hospital values, and the new operator
+// handed to the customer display. Throws DbError.
 void SetSessionOperator(const QString& deptText, const std::vector<LoginDept>& depts);
 // The login department's hospital must be a row of XT_YYXX00; a failed
 // select refuses too.
 CheckResult CheckDeptHospitalExists();
+// The same for a department chosen in the lock or log-out dialog.
+CheckResult CheckChosenDeptHospital(int deptNo);
+// The badge of the employee a card names; "" without a row or on a failed read.
+QString BadgeOfCardOwner(int employeeId);
 // The limit of simultaneous logins (XT_SFKQXZDLCS); a failed count refuses.
 CheckResult CheckSimultaneousLogins();
 // Whether the typed password forces a change (XT_SFKQMMQDYZ and the

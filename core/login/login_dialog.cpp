@@ -95,8 +95,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
   edtPasswd->setObjectName("edtPasswd");
   edtPasswd->setGeometry(130, 136, 200, 24);
   edtPasswd->setEchoMode(QLineEdit::Password);
-  edtPasswd->setValidator(new QRegularExpressionValidator(
-      QRegularExpression("[\\x{21}\\x{23}-\\x{26}\\x{28}-\\x{5B}\\x{5D}-\\x{7E}]*"), edtPasswd));
+  edtPasswd->setValidator(new QRegularExpressionValidator(QRegularExpression(LoginPasswordPattern()), edtPasswd));
   cmbDept = new QComboBox(this);
   cmbDept->setObjectName("cmbDept");
   cmbDept->setGeometry(130, 168, 200, 24);
@@ -132,6 +131,8 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
   edtUser->installEventFilter(this);
   edtPasswd->installEventFilter(this);
   cmbDept->installEventFilter(this);
+  for (QLineEdit* e : {edtUser, edtPasswd})
+    connect(e, &QLineEdit::textChanged, this, [this] { entryChanged_ = true; });
 }
 
 void TfrmLogin::showEvent(QShowEvent* e) {
@@ -258,6 +259,9 @@ void TfrmLogin::edtUserExit() {
 
 void TfrmLogin::edtPasswdExit() {
   if (ended_) return;
+  // The entry refused a moment ago, left again (the click on OK that follows
+  // it, the focus coming back): no second attempt for one password.
+  if (!entryChanged_ && lastRefused_) return;
   SessionState& s = Session();
   deptListLoaded_ = false;
   Label8->clear();
@@ -274,6 +278,8 @@ void TfrmLogin::edtPasswdExit() {
     endProgram();
     return;
   }
+  entryChanged_ = false;
+  lastRefused_ = true;
   s.LoginUser = badge.toUpper();
   if (s.LoginUser == "SUPER") {
     Label8->setText("该系统不能以\"超级用户\"的身份登录！");
@@ -291,6 +297,8 @@ void TfrmLogin::edtPasswdExit() {
     s.LoginPassword = password;
   }
   s.OperatorId = result;
+  // A failed connection is no answer about the password: the same entry may try again.
+  lastRefused_ = result != VerifyNoConnection && (result < 0 || result == NoLoginOperatorId);
   if (TerminateRequested()) {
     endProgram();
     return;
@@ -463,13 +471,9 @@ void TfrmLogin::PollEmployeeCard() {
     TimerCheckIC->start();
     return;
   }
-  QVariant badge;
-  try {
-    badge = HisDb().scalar(" Select XKH000 from BM_YGBM00 where YGBH00=:ygbh", {{":ygbh", employee}});
-  } catch (const DbError&) {
-  }
-  if (!badge.isNull()) {
-    edtUser->setText(badge.toString().trimmed());
+  const QString badge = BadgeOfCardOwner(employee);
+  if (!badge.isEmpty()) {
+    edtUser->setText(badge);
     setBadgeEditable(false);
   } else {
     edtUser->clear();

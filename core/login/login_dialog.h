@@ -78,6 +78,10 @@ class TfrmLogin : public QDialog {
   bool deptListLoaded_ = false;
   int attempts_ = 0;
   bool ended_ = false;
+  // The badge or password changed since the last verification, and whether
+  // that verification refused: one entry is verified and counted once.
+  bool entryChanged_ = true;
+  bool lastRefused_ = false;
   int colourStep_ = 0;
   QString deptKinds_;
   std::vector<LoginDept> depts_;

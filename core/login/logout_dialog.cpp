@@ -17,6 +17,7 @@
 #include "core/devices/card_reader.h"
 #include "core/session/data_module.h"
 #include "core/login/login_checks.h"
+#include "core/login/password_rules.h"
 #include "core/shell/main_services.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
@@ -44,8 +45,7 @@ TfrmLogout::TfrmLogout(int mode, QWidget* parent) : QDialog(parent), mode_(mode)
   // Badges are letters and digits; passwords printable characters other
   // than blanks, quotes and the backslash.
   edtUser->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9]*"), edtUser));
-  edtPasswd->setValidator(
-      new QRegularExpressionValidator(QRegularExpression("[!#-&(-\\[\\]-~]*"), edtPasswd));
+  edtPasswd->setValidator(new QRegularExpressionValidator(QRegularExpression(LoginPasswordPattern()), edtPasswd));
   cmbDept = new QComboBox;
   cmbDept->setObjectName("cmbDept");
   cmbDept->setEditable(true);
@@ -70,6 +70,8 @@ TfrmLogout::TfrmLogout(int mode, QWidget* parent) : QDialog(parent), mode_(mode)
   connect(btnZX, &QPushButton::clicked, this, [this] { btnZXClick(); });
   for (QWidget* w : {static_cast<QWidget*>(edtUser), static_cast<QWidget*>(edtPasswd), static_cast<QWidget*>(cmbDept)})
     w->installEventFilter(this);
+  for (QLineEdit* e : {edtUser, edtPasswd})
+    connect(e, &QLineEdit::textChanged, this, [this] { entryChanged_ = true; });
   connect(edtUser, &QLineEdit::editingFinished, this, [this] {
     if (!edtUser->hasFocus()) deptListLoaded_ = false;  // edtUserExit
   });
@@ -114,9 +116,9 @@ void TfrmLogout::PollEmployeeCard() {
   }
   s.LastCardNo = cardNo;
   s.OperatorId = employee;
-  const auto badge = TryQueryOneValue(" Select XKH000 from BM_YGBM00 where YGBH00=:ygbh", {{":ygbh", employee}});
-  if (badge && !badge->trimmed().isEmpty()) {
-    edtUser->setText(badge->trimmed());
+  const QString badge = BadgeOfCardOwner(employee);
+  if (!badge.isEmpty()) {
+    edtUser->setText(badge);
     setBadgeEditable(false);
   } else {
     edtUser->clear();
@@ -144,7 +146,7 @@ void TfrmLogout::FormShow() {
   SessionState& s = Session();
   s.LoginOK = false;
   deptListLoaded_ = false;
-  deptNumbers_.clear();
+  depts_.clear();
   edtUser->setText(s.OperatorBadge);
   btnZX->setVisible(true);
   btnExit->setEnabled(false);
@@ -183,13 +185,12 @@ void TfrmLogout::btnZXClick() {
   }
 }
 
-void TfrmLogout::LoadDeptKinds() {
-  const auto v = TryQueryOneValue(" Select BMXZ00 from XT_YYXT00 where XTDM00=:xt", {{":xt", Session().SystemCode}});
-  deptKinds_ = v ? v->trimmed() : QString();
-}
+void TfrmLogout::LoadDeptKinds() { deptKinds_ = his::LoadDeptKinds(); }
 
 void TfrmLogout::edtPasswdExit() {
   if (verifying_ || result() == QDialog::Accepted) return;
+  // The entry refused a moment ago, left again: no second attempt for one password.
+  if (!entryChanged_ && lastRefused_) return;
   verifying_ = true;
   struct Reset {
     bool& flag;
@@ -213,6 +214,8 @@ void TfrmLogout::edtPasswdExit() {
       return;
     }
   }
+  entryChanged_ = false;
+  lastRefused_ = true;
   s.LoginUser = badge.toUpper();
   if (s.LoginUser == "SUPER") {
     ShowErrorBox("该系统不能以\"超级用户\"的身份登录！");
@@ -230,8 +233,12 @@ void TfrmLogout::edtPasswdExit() {
   connected_ = frmDB && frmDB->DBHis.isConnected();
 
   const int r = s.OperatorId;
-  auto refuse = [&](const char* loginType, const QString& text, bool editable, bool focusBadge) {
+  lastRefused_ = r != VerifyNoConnection && (r < 0 || r == NoLoginOperatorId);
+  // The card poll after a refusal: off, or on again at the interval given.
+  auto refuse = [&](const char* loginType, const QString& text, bool editable, bool focusBadge, int pollMs) {
     s.LoginType = QString::fromLatin1(loginType);
+    if (pollMs > 0) TimerCheckIC->start(pollMs);
+    else TimerCheckIC->stop();
     ShowErrorBox(text);
     setBadgeEditable(editable);
     QLineEdit* f = focusBadge ? edtUser : edtPasswd;
@@ -239,25 +246,24 @@ void TfrmLogout::edtPasswdExit() {
     f->selectAll();
   };
   switch (r) {
-    case -1: refuse("0", "用户名错误！", true, true); return;
-    case -2: connected_ = false; return;
-    case -3: refuse("1", "不是合法的员工卡！", false, false); return;
-    case -4: refuse("0", "密码错误！", true, true); return;
-    case -5: refuse("1", "密码错误！", false, false); return;
-    case -6: refuse("2", "不是合法的员工卡！", false, false); return;
+    case VerifyUnknownBadge: refuse("0", "用户名错误！", true, true, 0); return;
+    case VerifyNoConnection: connected_ = false; return;
+    case VerifyCardUnknown: refuse("1", "不是合法的员工卡！", false, false, 300); return;
+    case VerifyWrongPassword: refuse("0", "密码错误！", true, true, 0); return;
+    case VerifyWrongCardPassword: refuse("1", "密码错误！", false, false, 2000); return;
+    case VerifyCardOnlyUnknown: refuse("2", "不是合法的员工卡！", false, false, 300); return;
     default: break;
   }
+  TimerCheckIC->stop();
   if (r < 0 || r == NoLoginOperatorId) return;
 
   cmbDept->clear();
-  deptNumbers_.clear();
+  depts_.clear();
   try {
-    for (const auto& d : LoginDepartments(badge, deptKinds_)) {
-      cmbDept->addItem(d.second);
-      deptNumbers_ << d.first;
-    }
+    depts_ = LoadLoginDepartments(badge, deptKinds_);
   } catch (const DbError&) {
   }
+  for (const LoginDept& d : depts_) cmbDept->addItem(d.name.trimmed());
   if (cmbDept->count() > 0) cmbDept->setCurrentIndex(0);
   deptListLoaded_ = true;
   if (cmbDept->count() == 1) {
@@ -267,67 +273,31 @@ void TfrmLogout::edtPasswdExit() {
   }
 }
 
-bool TfrmLogout::CheckDeptChosen(int* deptNo, QString* deptName) {
+bool TfrmLogout::CheckDeptChosen() {
   const QString text = cmbDept->currentText().trimmed();
-  int index = -1;
-  for (int i = 0; i < cmbDept->count(); ++i)
-    if (cmbDept->itemText(i).trimmed() == text) index = i;
-  if (index < 0) {
+  const LoginDept* chosen = nullptr;
+  for (const LoginDept& d : depts_)
+    if (d.name.trimmed() == text) chosen = &d;
+  if (!chosen) {
     ShowErrorBox(" 请选择正确的部门！");
     return false;
   }
-  *deptNo = deptNumbers_.value(index);
-  *deptName = text;
-  const QString id = QueryOneValue("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :n", {{":n", *deptNo}});
-  if (QueryOneValue("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (:id) ", {{":id", id}}) == "0") {
-    ShowCaptionedBox("警告",
-                     "您所登录科室的医院ID：(" + id + ")不在系统中" + "\r\n" + "请联系管理员，检查科室是否维护错误！",
-                     BoxError);
+  const CheckResult hospital = CheckChosenDeptHospital(chosen->number);
+  if (!hospital.ok) {
+    ShowCaptionedBox("警告", hospital.message, BoxError);
     return false;
   }
   return true;
 }
 
 bool TfrmLogout::CheckSystemRight() {
-  const QString sc = Session().SystemCode;
-  const QString badge = edtUser->text().trimmed();
-  const QString upper = badge.toUpper();
-  try {
-    QSqlQuery q = HisDb().select(
-        " Select '00' as XTDM00 from dual where :b='super' union "
-        " Select XTDM00 from XT_ZBQX00 where XTDM00=:s1 and ZBDM00 in ("
-        " Select ZBDM00 from VW_XT_YHZB00 where YGBH00=(select YGBH00 "
-        " from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u1))"
-        " union "
-        " select XTDM00 from VW_XT_YHMKQX A where XTDM00=:s2 and "
-        " YGBH00=(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u2) ",
-        {{":b", badge}, {":s1", sc}, {":u1", upper}, {":s2", sc}, {":u2", upper}});
-    if (q.next()) return true;
-  } catch (const DbError&) {
-  }
+  if (his::CheckSystemRight(edtUser->text())) return true;
   ShowErrorBox("该员工无权操作该系统！");
   return false;
 }
 
-void TfrmLogout::SetSessionOperator(int deptNo, const QString& deptName) {
-  SessionState& s = Session();
-  s.GroupCode = "00";
-  const Binds id{{":yg", s.OperatorId}};
-  QSqlQuery q;
-  try {
-    q = HisDb().select("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=:yg", id);
-  } catch (const DbError&) {
-    q = HisDb().select("select XM0000,XKH000 from BM_YGBM00 where YGBH00=:yg", id);
-  }
-  if (q.next()) {
-    s.OperatorName = q.value(0).toString().trimmed();
-    s.OperatorBadge = q.value(1).toString().trimmed();
-  }
-  s.DeptName = deptName;
-  s.DeptId = deptNo;
-  const auto level =
-      TryQueryOneValue(" Select distinct ZBJB00 from XT_XTZB00 where ZBDM00 =:g", {{":g", s.GroupCode}});
-  s.GroupLevel = level ? level->trimmed() : QString();
+void TfrmLogout::SetSessionOperator() {
+  SetOperatorAndDept(cmbDept->currentText(), depts_);
   FillPluginVars();
 }
 
@@ -342,12 +312,10 @@ void TfrmLogout::btnOKClick() {
     return;
   }
   if (!deptListLoaded_) return;
-  int deptNo = 0;
-  QString deptName;
-  if (!CheckDeptChosen(&deptNo, &deptName)) return;
+  if (!CheckDeptChosen()) return;
   if (!CheckSystemRight()) return;
   try {
-    SetSessionOperator(deptNo, deptName);
+    SetSessionOperator();
   } catch (const DbError& e) {
     ShowDbError("注销", "读取操作员信息失败！", e.text());
     return;
@@ -370,7 +338,10 @@ bool TfrmLogout::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
   } else if (e->type() == QEvent::FocusOut && watched == edtPasswd) {
-    edtPasswdExit();
+    // Only a move of the focus inside the dialog leaves the field: a box, the
+    // window bar or another program taking the window's focus does not.
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+    if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible()) edtPasswdExit();
   }
   return QDialog::eventFilter(watched, e);
 }

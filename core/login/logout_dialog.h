@@ -9,6 +9,9 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <vector>
+
+#include "core/login/login_service.h"
 
 class QComboBox;
 class QLabel;
@@ -24,6 +27,7 @@ class TfrmLogout : public QDialog {
   explicit TfrmLogout(int mode, QWidget* parent = nullptr);
 
   int mode() const { return mode_; }
+  int attempts() const { return attempts_; }
   // True once "注销(&X)" turned the lock into the log-out dialog.
   bool switchedToLogout() const { return switched_; }
   // Called when the lock becomes a log-out, before anyone logs in.
@@ -56,8 +60,8 @@ class TfrmLogout : public QDialog {
  private:
   bool CheckSystemRight();
   void LoadDeptKinds();
-  bool CheckDeptChosen(int* deptNo, QString* deptName);
-  void SetSessionOperator(int deptNo, const QString& deptName);
+  bool CheckDeptChosen();
+  void SetSessionOperator();
   void setBadgeEditable(bool editable);
 
   int mode_;
@@ -67,7 +71,10 @@ class TfrmLogout : public QDialog {
   bool deptListLoaded_ = false;
   bool verifying_ = false;
   int attempts_ = 0;
-  QList<int> deptNumbers_;
+  // As in the login dialog: one entry is verified and counted once.
+  bool entryChanged_ = true;
+  bool lastRefused_ = false;
+  std::vector<LoginDept> depts_;
   QString deptKinds_;
 };
 

@@ -34,6 +34,19 @@ bool PasswordPassesAtLogin(const QString& password) {
   return p.size() >= 8 || CountCharClasses(p) == 3;
 }
 
+const QString& LoginPasswordPattern() {
+  static const QString pattern = QStringLiteral("[!#-&(-\\[\\]-~]*");
+  return pattern;
+}
+
+bool PasswordTypeableAtLogin(const QString& password) {
+  for (const QChar c : password) {
+    const ushort u = c.unicode();
+    if (u < '!' || u > '~' || u == '"' || u == '\'' || u == '\\') return false;
+  }
+  return true;
+}
+
 bool PasswordMeetsStrengthRule(const QString& password) { return StrengthRefusal(password).isEmpty(); }
 
 QString StrengthRefusal(const QString& password) {
@@ -65,6 +78,10 @@ PasswordChangeOutcome refused(const QString& message, bool focusNew = false) {
   o.message = message;
   o.focusNew = focusNew;
   return o;
+}
+
+QString untypeableText() {
+  return QStringLiteral("新密码只能由字母、数字和英文符号组成，不能含空格、引号、反斜杠或汉字，修改失败！");
 }
 
 PasswordChangeOutcome dbFailed(const QString& detail) {
@@ -99,6 +116,8 @@ PasswordChangeOutcome ChangeOperatorPassword(PasswordKind kind, const QString& o
     }
     if (!oldRight) return refused(QStringLiteral("旧密码输入有误，修改失败！"));
     if (newPw != repeated) return refused(QStringLiteral("新密码两次输入不一致，修改失败！"));
+    // A password the login field cannot take would lock the operator out.
+    if (kind != PasswordKind::Second && !PasswordTypeableAtLogin(newPw)) return refused(untypeableText(), true);
     if (kind != PasswordKind::Second && StrengthRuleApplies(id)) {
       const QString why = StrengthRefusal(repeated);
       if (!why.isEmpty()) return refused(why, true);
@@ -126,6 +145,7 @@ PasswordChangeOutcome SetConfirmedPassword(const QString& newPassword, const QSt
   const QString newPw = newPassword.trimmed();
   if (newPw != again.trimmed()) return refused(QStringLiteral("新密码两次输入不一致，修改失败！"));
   if (newPw.isEmpty()) return refused(QStringLiteral("新密码不能为空！"), true);
+  if (!PasswordTypeableAtLogin(newPw)) return refused(untypeableText(), true);
   try {
     if (StrengthRuleApplies(s.OperatorId)) {
       const QString why = StrengthRefusal(newPw);

@@ -19,6 +19,12 @@ int CountCharClasses(const QString& text);
 QString PasswordStrengthText(const QString& text);
 // The login's test of a typed password.
 bool PasswordPassesAtLogin(const QString& password);
+// Whether the login's password field takes every character of the text: the
+// printable characters from "!" to "~" except the double quote, the single
+// quote and the backslash (the field drops any other as it is typed).
+bool PasswordTypeableAtLogin(const QString& password);
+// The same set as a pattern for the password fields' validators.
+const QString& LoginPasswordPattern();
 // The rule for a new password.
 bool PasswordMeetsStrengthRule(const QString& password);
 // The operator's creation date (CZRQ00 of the person record; "" without one).

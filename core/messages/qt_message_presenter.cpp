@@ -1,7 +1,11 @@
 #include "core/messages/qt_message_presenter.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "core/messages/message_dialogs.h"
 
@@ -20,33 +24,64 @@ QMessageBox::Icon IconOf(int kind) {
 
 }  // namespace
 
+QWidget* AskingWindow() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  if (QWidget* f = QApplication::focusWidget()) return f->window();
+  QWidget* best = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip ||
+        w->windowType() == Qt::Tool)
+      continue;
+    if (w->isModal()) return w;
+    if (qobject_cast<QMainWindow*>(w)) best = w;
+    else if (!best) best = w;
+  }
+  return best;
+}
+
+bool InstallQtTranslations() {
+  static QTranslator* installed = nullptr;
+  if (installed) return true;
+  auto* t = new QTranslator(QCoreApplication::instance());
+  // The interface speaks Chinese whatever the desktop's own language is.
+  if (!t->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  installed = t;
+  return true;
+}
+
 void QtMessagePresenter::messageDialog(const QString& caption, const QString& summary, const QString& detail,
                                        bool expand) {
-  TfrmMessage dialog(caption, summary, detail, expand, QApplication::activeWindow());
+  TfrmMessage dialog(caption, summary, detail, expand, AskingWindow());
   dialog.exec();
 }
 
 void QtMessagePresenter::messageBox(const QString& caption, const QString& text, int kind) {
-  QMessageBox box(IconOf(kind), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(IconOf(kind), caption, text, QMessageBox::Ok, AskingWindow());
   box.exec();
 }
 
 bool QtMessagePresenter::askYesNo(const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                  QApplication::activeWindow());
+                  AskingWindow());
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }
 
 bool QtMessagePresenter::inputBox(const QString& prompt, const QString& initial, QString* text) {
-  TfrmInputDialog dialog(prompt, initial, QApplication::activeWindow());
+  TfrmInputDialog dialog(prompt, initial, AskingWindow());
   dialog.exec();
   if (text) *text = dialog.resultText();
   return dialog.okPressed();
 }
 
 bool QtMessagePresenter::passwordBox(const QString& prompt, QString* text) {
-  TfrmInputDialog dialog(prompt, QString(), QApplication::activeWindow());
+  TfrmInputDialog dialog(prompt, QString(), AskingWindow());
   dialog.edtInput->setEchoMode(QLineEdit::Password);
   dialog.exec();
   if (text) *text = dialog.resultText();

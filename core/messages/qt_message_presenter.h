@@ -19,4 +19,13 @@ class QtMessagePresenter : public MessagePresenter {
 // Makes the Qt dialogs the program's presenter (called once by main).
 void InstallQtMessagePresenter();
 
+// The window a box opens over: the modal dialog in front, else the active
+// window, else the window holding the focus, else the program's visible
+// window (a modal one first, then the main window). nullptr when none is shown.
+QWidget* AskingWindow();
+
+// Loads Qt's own Chinese texts (the standard buttons "是", "否", "确定" and the
+// standard dialogs) from the Qt translation files; false when none is found.
+bool InstallQtTranslations();
+
 }  // namespace his

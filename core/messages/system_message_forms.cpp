@@ -1,4 +1,5 @@
 #include "core/messages/system_message_forms.h"
+#include "core/messages/qt_message_presenter.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -109,7 +110,7 @@ void TFrmXT_Message::FormShow() {
   EndDate->setDate(QDate::currentDate());
   cbbXXLX->setCurrentText("通知");
   try {
-    if (MessageParam(db, "XT_SFTPTSXXGN", "N") == "Y") {
+    if (MessageParam("XT_SFTPTSXXGN", "N") == "Y") {
       cbbXXLX->setVisible(true);
       cbbXXLX->setCurrentText("全部");
     }
@@ -126,27 +127,17 @@ void TFrmXT_Message::FormShow() {
   }
   ComKS->setCurrentIndex(0);
 
-  QString fontText;
-  QString colour = "clBlack";
+  InboxFontSetting font;
   try {
-    // The font setting lives in the shared dictionary of the hospital system.
-    if (db.hasTable("BM_TYZD00")) {
-      QSqlQuery q = db.select("select BZ0000, MC0000 from BM_TYZD00 where ZDMC00 = :n", {{":n", QString("消息系统字体颜色配置")}});
-      if (q.next()) {
-        fontText = q.value(0).toString();
-        colour = q.value(1).toString();
-      }
-      q.finish();
-    }
+    font = ReadInboxFontSetting(db);
   } catch (const DbError&) {
   }
-  RichEdit1->setTextColor(ParseMessageColor(colour));
-  ApplyMessageFont(RichEdit1, fontText);
+  RichEdit1->setTextColor(ParseMessageColor(font.colour));
+  ApplyMessageFont(RichEdit1, font.fontText);
 
   MessageSortDesc = "N";
   try {
-    const QVariant v = db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'XTXXSFJXPX'");
-    if (!v.isNull()) MessageSortDesc = v.toString().trimmed();
+    MessageSortDesc = ReadInboxSortDesc(db);
   } catch (const DbError&) {
   }
   loading_ = false;
@@ -200,7 +191,7 @@ void TFrmXT_Message::LoadMessages(const QString& systemCode, bool expired) {
 }
 
 void ShowInboxDialog(QWidget* parent) {
-  if (!parent) parent = QApplication::activeWindow();
+  if (!parent) parent = AskingWindow();
   TFrmXT_Message dlg(parent);
   dlg.exec();
 }
@@ -402,7 +393,7 @@ void MessagePoller::PollSystemMessages() {
     if (!popup_) popup_ = new TFrmUserMessage(service_);
     service_.FlushPending();
     const QList<SystemMessage> rows = service_.UnreadMessages();
-    popup_->setAutoPopUp(service_.param("JY_XTXXSFZDTC", "N") == "Y");
+    popup_->setAutoPopUp(MessageParam("JY_XTXXSFZDTC", "N") == "Y");
     popup_->setMessages(rows);
     if (rows.isEmpty()) {
       popup_->setTrayLit(false);
@@ -422,24 +413,16 @@ MessagePoller* StartMessagePolling(QWidget* mainWindow) {
     poller = new MessagePoller(mainWindow ? static_cast<QObject*>(mainWindow) : QCoreApplication::instance());
     created = true;
   }
-  QString on = "N";
-  int interval = 10000;
+  PollingSetting setting;
   try {
     Database& db = poller->service().connection();
-    const QVariant a = db.scalar("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 IN ('HT_SFQYXTXXTSGN')");
-    const QVariant b = db.scalar("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 IN ('HT_XTXXTSSJJG')");
+    setting = ReadPollingSetting(db);
     db.rollback();
-    on = a.isNull() ? QStringLiteral("N") : a.toString().trimmed();
-    if (!b.isNull()) {
-      bool ok = false;
-      const int v = b.toString().trimmed().toInt(&ok);
-      if (!ok) throw DbError("HT_XTXXTSSJJG is not a whole number");
-      interval = v;
-    }
   } catch (...) {
-    on = "N";
-    interval = 10000;
+    setting = PollingSetting();
   }
+  const QString on = setting.on;
+  const int interval = setting.interval;
   if (on != "Y") {
     if (created) delete poller;
     return nullptr;

@@ -8,6 +8,7 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/session/sql_routines.h"
+#include "core/params/system_params.h"
 #include "core/messages/system_message_forms.h"
 
 namespace his {
@@ -49,16 +50,7 @@ SystemMessage fromRecord(const QSqlQuery& q) {
 
 }  // namespace
 
-QString MessageParam(Database& db, const QString& name, const QString& def) {
-  QSqlQuery q = db.select(
-      "select VALUE0 from XT_XTCS00 where upper(NAME00) = upper(:n) "
-      " and (SYXT00 = '999' or instr(','||NVL(SYXT00, '')||',', :sys) > 0)",
-      {{":n", name.trimmed()}, {":sys", "," + Session().SystemCode + ","}});
-  QString value;
-  if (q.next()) value = q.value(0).toString().trimmed();
-  q.finish();
-  return value.isEmpty() ? def : value;
-}
+QString MessageParam(const QString& name, const QString& def) { return StoreParam(name, def).trimmed(); }
 
 int CountCurrentMessages(Database& db, const QString& systemCode, int deptId, const QDate& today, bool allKinds) {
   QString sql = "select count(*) from vw_ht_xttsxx where YXQ000 >= :today";
@@ -74,7 +66,7 @@ void SetInboxShower(InboxShower shower) { g_inboxShower = shower; }
 void CheckSystemMessages(const QString& systemCode) {
   try {
     Database& db = HisDb();
-    const bool all = MessageParam(db, "XT_SFTPTSXXGN", "N") == "Y";
+    const bool all = MessageParam("XT_SFTPTSXXGN", "N") == "Y";
     if (CountCurrentMessages(db, systemCode, Session().DeptId, QDate::currentDate(), all) == 0) return;
     if (g_inboxShower) g_inboxShower();
     else ShowInboxDialog();
@@ -120,6 +112,37 @@ QList<QPair<int, QString>> LoadPublishingDepartments(Database& db, const InboxFi
   QSqlQuery q = db.select(sql, binds);
   while (q.next()) out.append({q.value(0).toInt(), q.value(1).toString()});
   q.finish();
+  return out;
+}
+
+InboxFontSetting ReadInboxFontSetting(Database& db) {
+  InboxFontSetting out;
+  // The setting lives in the shared dictionary of the hospital system.
+  if (!db.hasTable("BM_TYZD00")) return out;
+  QSqlQuery q = db.select("select BZ0000, MC0000 from BM_TYZD00 where ZDMC00 = :n", {{":n", QString("消息系统字体颜色配置")}});
+  if (q.next()) {
+    out.fontText = q.value(0).toString();
+    out.colour = q.value(1).toString();
+  }
+  q.finish();
+  return out;
+}
+
+QString ReadInboxSortDesc(Database& db) {
+  const QVariant v = db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'XTXXSFJXPX'");
+  return v.isNull() ? QStringLiteral("N") : v.toString().trimmed();
+}
+
+PollingSetting ReadPollingSetting(Database& db) {
+  PollingSetting out;
+  const QVariant a = db.scalar("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 IN ('HT_SFQYXTXXTSGN')");
+  const QVariant b = db.scalar("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 IN ('HT_XTXXTSSJJG')");
+  if (!a.isNull()) out.on = a.toString().trimmed();
+  if (!b.isNull()) {
+    bool ok = false;
+    out.interval = b.toString().trimmed().toInt(&ok);
+    if (!ok) throw DbError("HT_XTXXTSSJJG is not a whole number");
+  }
   return out;
 }
 
@@ -194,21 +217,13 @@ Database& MessageService::connection() {
   return *own_;
 }
 
-QString MessageService::param(const QString& name, const QString& def) {
-  Database& db = connection();
-  // Ending the read, however it ends, lets the next one see what others
-  // committed since.
-  TransactionGuard read(db);
-  return MessageParam(db, name, def);
-}
-
 QList<SystemMessage> MessageService::UnreadMessages() {
   Database& db = connection();
   const SessionState& s = Session();
   QList<SystemMessage> out;
   {
     TransactionGuard read(db);
-    const bool all = MessageParam(db, "XT_SFTPTSXXGN", "N") == "Y";
+    const bool all = MessageParam("XT_SFTPTSXXGN", "N") == "Y";
     QString sql = "SELECT XH0000,XTDM00,CZYKSM,CZRQ00,XXNR00,XXNR01 FROM vw_ht_xttsxx a where YXQ000 >= SERVER_DATE()";
     sql += all ? " and XXXZ00='0' and (XTDM00 = '-1' or XTDM00 = :s) "
                : " and (XXXZ00 in ('0','1') and (XTDM00 = '-1' or XTDM00 = :s)) ";

@@ -31,9 +31,8 @@ struct SystemMessage {
   QString footer;     // FOOTER
 };
 
-// A parameter of this system the way the parameter store answers it: the
-// first non-empty value of a row serving this system code, else `def`.
-QString MessageParam(Database& db, const QString& name, const QString& def);
+// A parameter of the session's store (this system, the login hospital), trimmed.
+QString MessageParam(const QString& name, const QString& def);
 
 // Current messages at login for the department (XT_SFTPTSXXGN decides whether
 // messages count besides notices).
@@ -61,6 +60,24 @@ QList<SystemMessage> LoadInboxMessages(Database& db, const InboxFilter& f);
 // The publishing departments the inbox offers (number and name).
 QList<QPair<int, QString>> LoadPublishingDepartments(Database& db, const InboxFilter& f);
 
+// The inbox's font and colour setting: BZ0000 (font text) and MC0000 (colour
+// name, "clBlack" without a row) of the general dictionary's entry
+// "消息系统字体颜色配置".
+struct InboxFontSetting {
+  QString fontText;
+  QString colour = "clBlack";
+};
+InboxFontSetting ReadInboxFontSetting(Database& db);
+// XTXXSFJXPX, trimmed ("N" without a row): "Y" lists the inbox newest first.
+QString ReadInboxSortDesc(Database& db);
+// HT_SFQYXTXXTSGN ("N" without a row) and HT_XTXXTSSJJG (10000 without a
+// row). Throws DbError, also for an interval that is not a whole number.
+struct PollingSetting {
+  QString on = "N";
+  int interval = 10000;
+};
+PollingSetting ReadPollingSetting(Database& db);
+
 // The inbox font from its text "name,size unit,style": "宋体" 11 unless the
 // text says otherwise.
 QFont ParseMessageFont(const QString& text);
@@ -84,7 +101,6 @@ class MessageService {
   // Writes the records kept back; true when none is left.
   bool FlushPending();
   int pendingCount() const { return pending_.size(); }
-  QString param(const QString& name, const QString& def);
   Database& connection();
 
  private:

@@ -32,33 +32,28 @@ LookupMatch LookupMatchFromText(const QString& yn) {
   return yn == "Y" ? LookupMatch::Prefix : LookupMatch::Contains;
 }
 
-OperatorSettings ReadOperatorSettings(Database& db, int operatorId) {
+int LookupMatchModeOf(const QString& yn) { return LookupMatchFromText(yn) == LookupMatch::Prefix ? 0 : 1; }
+
+OperatorSettings SessionOperatorSettings() {
+  const SystemParamValues& p = Params();
   OperatorSettings s;
-  QSqlQuery q = db.select("select NAME00, VALUE0 from XT_YHCS00 where YGBH00 = :yg", {{":yg", operatorId}});
-  while (q.next()) {
-    const QString code = q.value(0).toString().trimmed();
-    const QString v = q.value(1).toString();
-    if (code == "HZSRF0") s.ImeName = v;
-    else if (code == "FZSRF0") s.LookupCodeKindText = v;
-    else if (code == "ZYFP00") s.InvoicePrintMode = v;
-    else if (code == "ZYYJJD") s.YJJReceiptPrintMode = v;
-    else if (code == "ZYRQD0") s.DailyBillForm = v;
-    else if (code == "ZYJKD0") s.HandInSlipMode = v;
-    else if (code == "XSTBAR") s.ShowToolbar = v;
-    else if (code == "RTNRUM") s.LookupRowLimit = v.trimmed().toInt();
-    else if (code == "IPTDRT") s.LookupMatchModeText = v;
-    else if (code == "QYKPXT") s.InvoicingSystemOn = v;
-  }
-  q.finish();
-  auto param = [&](const char* code, const QString& def) {
-    const QVariant v = db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = :n", {{":n", QString::fromLatin1(code)}});
-    return v.isNull() ? def : v.toString().trimmed();
-  };
-  s.ReceiptNoMode = param("ZY_PJHSC0", "0");
-  s.ParamMRNZYH = param("ZY_MRNZYH", "0");
-  s.PrintYBInvoice = param("ZY_DYYBFP", "1");
-  s.ParamYBJSTKD = param("ZY_YBJSTKD", "0");
-  s.ParamZYJKDGS0 = param("ZY_ZYJKDGS0", "0");
+  s.ImeName = p.ImeName;
+  s.LookupCodeKindText = p.LookupCodeKindText;
+  s.LookupMatchModeText = p.LookupMatchModeText;
+  s.LookupRowLimit = p.LookupRowLimit;
+  s.ReceiptNoMode = p.ReceiptNoMode;
+  s.ShowToolbar = p.ShowToolbar;
+  s.InvoicePrintMode = p.InvoicePrintMode;
+  s.YJJReceiptPrintMode = p.YJJReceiptPrintMode;
+  s.HandInSlipMode = p.HandInSlipMode;
+  s.DailyBillForm = p.DailyBillForm;
+  s.ParamMRNZYH = p.ParamMRNZYH;
+  s.PrintYBInvoice = p.PrintYBInvoice;
+  s.ParamYBJSTKD = p.ParamYBJSTKD;
+  s.InvoicingSystemOn = p.InvoicingSystemOn;
+  s.StatStartTime = p.StatStartTime;
+  s.StatEndTime = p.StatEndTime;
+  s.ParamZYJKDGS0 = p.ParamZYJKDGS0;
   s.YBExchangeDir = Session().YBExchangeDir;
   s.CardPortInUse = Session().CardPortInUse;
   return s;
@@ -102,23 +97,12 @@ QString printMode(QRadioButton* preview) { return preview->isChecked() ? QString
 
 }  // namespace
 
-namespace {
-OperatorSettings storedSettings() {
-  try {
-    return ReadOperatorSettings(HisDb(), Session().OperatorId);
-  } catch (const DbError& e) {
-    ShowDbError("操作失败", "系统操作失败!", e.text());
-    return {};
-  }
-}
-}  // namespace
-
 bool ShowOperatorSettings(QWidget* mainWindow) {
-  TfrmZYSF_SysParams form(storedSettings(), mainWindow);
+  TfrmZYSF_SysParams form(SessionOperatorSettings(), mainWindow);
   return form.exec() == QDialog::Accepted;
 }
 
-TfrmZYSF_SysParams::TfrmZYSF_SysParams(QWidget* parent) : TfrmZYSF_SysParams(storedSettings(), parent) {}
+TfrmZYSF_SysParams::TfrmZYSF_SysParams(QWidget* parent) : TfrmZYSF_SysParams(SessionOperatorSettings(), parent) {}
 
 TfrmZYSF_SysParams::TfrmZYSF_SysParams(const OperatorSettings& current, QWidget* parent)
     : QDialog(parent), values_(current) {
@@ -331,8 +315,25 @@ bool TfrmZYSF_SysParams::SaveSettings() {
     return false;
   }
   values_ = v;
-  // The session's typed values follow the saved settings at once.
-  LoadSystemParams();
+  // The session follows the saved settings at once, so lookup edits opened
+  // from now on search the chosen column with the chosen match.
+  SystemParamValues& p = Params();
+  p.LookupRowLimit = v.LookupRowLimit;
+  p.LookupMatchModeText = v.LookupMatchModeText;
+  p.LookupMatchMode = LookupMatchModeOf(v.LookupMatchModeText);
+  p.ImeName = v.ImeName;
+  p.LookupCodeKindText = v.LookupCodeKindText;
+  p.LookupCodeKind = LookupCodeKindFromText(v.LookupCodeKindText);
+  p.ReceiptNoMode = v.ReceiptNoMode;
+  p.InvoicePrintMode = v.InvoicePrintMode;
+  p.YJJReceiptPrintMode = v.YJJReceiptPrintMode;
+  p.DailyBillForm = v.DailyBillForm;
+  p.HandInSlipMode = v.HandInSlipMode;
+  p.ParamMRNZYH = v.ParamMRNZYH;
+  p.PrintYBInvoice = v.PrintYBInvoice;
+  p.ShowToolbar = v.ShowToolbar;
+  p.ParamYBJSTKD = v.ParamYBJSTKD;
+  p.InvoicingSystemOn = v.InvoicingSystemOn;
   emit settingsSaved(values_);
   return true;
 }

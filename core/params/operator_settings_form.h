@@ -47,14 +47,16 @@ int LookupCodeKindFromText(const QString& text);
 enum class LookupMatch { Prefix, Contains };
 LookupMatch LookupMatchFromText(const QString& yn);
 
-// The operator's stored settings and the system parameters the form shows,
-// read from the database (the session's workstation values added).
-OperatorSettings ReadOperatorSettings(Database& db, int operatorId);
+// What the form shows: the session's values of the operator settings and
+// of the few system parameters beside them.
+OperatorSettings SessionOperatorSettings();
+// The session's lookup match number (0 prefix, 1 contains) of a match text.
+int LookupMatchModeOf(const QString& yn);
 
 // The input methods of this desktop (never empty).
 QStringList InstalledInputMethods();
 
-// The command: the form on the operator's stored settings, shown modally;
+// The command: the form on the session's settings, shown modally;
 // true when the settings were saved (the caller then refreshes the tool bar).
 bool ShowOperatorSettings(QWidget* mainWindow);
 
@@ -62,7 +64,7 @@ class TfrmZYSF_SysParams : public QDialog {
   Q_OBJECT
  public:
   explicit TfrmZYSF_SysParams(const OperatorSettings& current, QWidget* parent = nullptr);
-  // On the logged-in operator's stored settings.
+  // On the session's settings.
   explicit TfrmZYSF_SysParams(QWidget* parent = nullptr);
 
   QComboBox* edInputMethod;

@@ -538,8 +538,10 @@ void ApplyParameterValue(const ParamEntry& e, ParamWork& w, const QString& value
       break;
     case T::SmallInt: {
       const auto n = toWhole(value);
-      if (!n || *n < 0 || *n > 255) badValue(e, value, QStringLiteral("不是 0 到 255 之间的整数"));
-      ref<quint8>(e, w) = static_cast<quint8>(*n);
+      if (!n) badValue(e, value, QStringLiteral("不是整数"));
+      // A whole number that 8 bits cannot hold is no setting of this system:
+      // the value stays as it was, and the load (and so the login) goes on.
+      if (*n >= 0 && *n <= 255) ref<quint8>(e, w) = static_cast<quint8>(*n);
       break;
     }
     case T::Float: {

@@ -42,6 +42,9 @@ struct SystemParamValues {
   // The lookup column the start checks derive from LookupCodeKindText:
   // 0 code, 1 name, 2 pinyin, 3 wubi.
   int LookupCodeKind = 0;
+  // The match of lookup edits the start checks and the settings form derive
+  // from LookupMatchModeText: 0 prefix ("Y"), 1 contains.
+  int LookupMatchMode = 0;
   QString LookupCodeKindText;  // FZSRF0: default lookup column as a caption ("编码", "名称", "拼音码", "五笔码"); the start checks turn it into LookupCodeKind 0 to 3
   QString InvoicePrintMode;  // ZYFP00: invoices printed directly or through a preview
   QString YJJReceiptPrintMode;  // ZYYJJD: deposit receipts printed directly ("N" = through a preview)
@@ -344,7 +347,7 @@ enum class ParamConversion {
   BoolTrimUpper,     // "Y" after trimming and upper-casing
   Integer,           // a whole number; anything else is an error naming the parameter
   IntegerOrDefault,  // a whole number, the default when it does not convert
-  SmallInt,          // a whole number from 0 to 255
+  SmallInt,          // a whole number from 0 to 255; one outside that range is ignored
   Float,             // a number; anything else is an error naming the parameter
   FloatOrDefault,    // a number, the default when it does not convert
   Char,              // the first character of the value

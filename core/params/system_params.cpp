@@ -160,6 +160,8 @@ QString Tparameter::GetCS(const QString& name, const QString& defaultValue) cons
   return defaultValue;
 }
 
+QString StoreParam(const QString& name, const QString& def) { return SysParams ? SysParams->GetCS(name, def) : def; }
+
 SystemParamValues& Params() { return current(); }
 
 void ResetSystemParams() { current() = InitialSystemParams(); }

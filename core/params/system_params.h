@@ -40,6 +40,11 @@ class Tparameter {
 
 // The session's parameter store, created by the log-in.
 extern std::unique_ptr<Tparameter> SysParams;
+// A value of the session's store: the rows that serve this system and the
+// login department's hospital. `def` while no log-in has loaded a store.
+// Switches are read here, so a row meant for another subsystem or hospital
+// never turns one on for this desk.
+QString StoreParam(const QString& name, const QString& def);
 
 // The typed parameter values of the session (written by LoadSystemParams and,
 // for operator settings, by the forms that save them).

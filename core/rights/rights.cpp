@@ -1,15 +1,5 @@
 #include "core/rights/rights.h"
 
-#include <QAction>
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QSet>
-#include <QToolBar>
-
-#include "core/base/app_paths.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 
@@ -27,15 +17,23 @@ void FillPluginVars() {
   PluginVars.deptId = s.DeptId;
 }
 
-QList<ModuleRow> GrantedModules(Database& db, int operatorId, const QString& systemCode) {
+namespace {
+
+QList<ModuleRow> moduleRows(QSqlQuery& q) {
   QList<ModuleRow> rows;
+  while (q.next())
+    rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString()});
+  return rows;
+}
+
+}  // namespace
+
+QList<ModuleRow> GrantedModules(Database& db, int operatorId, const QString& systemCode) {
   QSqlQuery q = db.select(
       " select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 A where XTDM00=:xt1 and (( :op1 = 0) or (BZ0000<>'0'"
       " and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00 and YGBH00=:op2 and XTDM00=:xt2))) ",
       {{":xt1", systemCode}, {":op1", operatorId}, {":op2", operatorId}, {":xt2", systemCode}});
-  while (q.next())
-    rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString()});
-  return rows;
+  return moduleRows(q);
 }
 
 QString RightKeyOfAction(const QString& actionName) {
@@ -44,328 +42,53 @@ QString RightKeyOfAction(const QString& actionName) {
   return cut < 0 ? actionName : actionName.left(cut);
 }
 
-bool HasModuleRight(const QString& moduleCode) {
-  const QString sc = Session().SystemCode;
-  QSqlQuery q = HisDb().select(
+bool HoldsModuleRight(Database& db, const QString& systemCode, int operatorId, const QString& moduleCode) {
+  QSqlQuery q = db.select(
       " select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=:xt1 and MKDM00=:code and ( "
       " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
       " where XTDM00=:xt2 and ZBDM00 in ( select ZBDM00 from "
       " VW_XT_YHZB00 where YGBH00=:op))))",
-      {{":xt1", sc}, {":code", moduleCode}, {":xt2", sc}, {":op", Session().OperatorId}});
+      {{":xt1", systemCode}, {":code", moduleCode}, {":xt2", systemCode}, {":op", operatorId}});
   return q.next();
 }
 
-namespace {
-
-// The number after the first "$" of a text; 0 when it is not a number.
-int tagAfterDollar(const QString& text) {
-  const int at = text.indexOf('$');
-  if (at < 0) return 0;
-  bool ok = false;
-  const int n = text.mid(at + 1).trimmed().toInt(&ok);
-  return ok ? n : 0;
+bool HasModuleRight(const QString& moduleCode) {
+  return HoldsModuleRight(HisDb(), Session().SystemCode, Session().OperatorId, moduleCode);
 }
 
-QList<QAction*> topLevel(QMenuBar* bar) {
-  QList<QAction*> out;
-  for (QAction* a : bar->actions())
-    if (a->menu()) out << a;
-  return out;
+QList<TemplateRow> TemplateReports(Database& db, const QString& systemCode) {
+  QList<TemplateRow> rows;
+  QSqlQuery q = db.select(
+      "select A.MKDM00,A.MKWBMC,C.F_TYPENAME from XT_XTMK00 A,T_CTLTEMP B,T_TEMPTYPE C where A.MKDM00 like :p1"
+      " and A.XTDM00=:p2 and trim(A.MKDM00)=:p3||trim(B.F_TEMPID) AND TRIM(A.XTDM00)=TRIM(B.F_SYSID)"
+      " AND B.F_TEMPTYPE=C.F_TYPEID AND B.F_SYSID=C.F_SYSID AND BZ0000<>'0' ORDER BY B.F_TEMPTYPE,A.MKDM00",
+      {{":p1", systemCode + "$%"}, {":p2", systemCode}, {":p3", systemCode + "$"}});
+  while (q.next())
+    rows.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString().trimmed()});
+  return rows;
 }
 
-QAction* firstTopLevelContaining(QMenuBar* bar, const QString& text) {
-  for (QAction* a : topLevel(bar))
-    if (a->text().contains(text)) return a;
-  return nullptr;
+int CountIntegratedReports(Database& db, int operatorId) {
+  return db
+      .scalar("select count(*) from XT_XTMK00 A,BB_FR3BB0 B,BB_MBLX00 C where A.XTDM00='0'"
+              " and trim(A.MKDM00)='0@'||trim(B.BBID00) AND B.ZT0000='0' AND B.MBLX00=C.MBLX00"
+              " AND ((:op1 = 0) or (BZ0000<>'0' and exists(select 1 from VW_XT_YHMKQX"
+              " where MKDM00=A.MKDM00 and YGBH00=:op2 and XTDM00='0'))) ",
+              {{":op1", operatorId}, {":op2", operatorId}})
+      .toInt();
 }
 
-// A new top-level menu before the last two (the window and help menus).
-QAction* insertTopLevel(QMenuBar* bar, const QString& caption) {
-  const QList<QAction*> tops = topLevel(bar);
-  auto* menu = new QMenu(caption, bar);
-  if (tops.size() >= 2) return bar->insertMenu(tops.at(tops.size() - 2), menu);
-  return bar->addMenu(menu);
+QList<ModuleRow> PublicModules(Database& db) {
+  QSqlQuery q = db.select(" select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 where XTDM00='+' ");
+  return moduleRows(q);
 }
 
-bool holdsItemContaining(QMenu* menu, const QString& text) {
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator() && a->text().contains(text)) return true;
-  return false;
-}
-
-bool anyEnabledItem(QMenu* menu) {
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator() && a->isEnabled()) return true;
-  return false;
-}
-
-void applyVisibility(QMenu* menu, bool recurse) {
-  bool enabledSinceSeparator = false;
-  for (QAction* a : menu->actions()) {
-    if (a->isSeparator()) {
-      a->setVisible(enabledSinceSeparator);
-      enabledSinceSeparator = false;
-      continue;
-    }
-    a->setVisible(a->isEnabled());
-    if (a->isEnabled()) enabledSinceSeparator = true;
-    if (recurse && a->menu()) applyVisibility(a->menu(), false);
-  }
-}
-
-void templateMenus(const RightsTarget& t, const QStringList& reportList) {
-  const QString sc = Session().SystemCode;
-  struct Row { QString code, caption, typeName; };
-  QList<Row> rows;
-  try {
-    QSqlQuery q = HisDb().select(
-        "select A.MKDM00,A.MKWBMC,C.F_TYPENAME from XT_XTMK00 A,T_CTLTEMP B,T_TEMPTYPE C where A.MKDM00 like :p1"
-        " and A.XTDM00=:p2 and trim(A.MKDM00)=:p3||trim(B.F_TEMPID) AND TRIM(A.XTDM00)=TRIM(B.F_SYSID)"
-        " AND B.F_TEMPTYPE=C.F_TYPEID AND B.F_SYSID=C.F_SYSID AND BZ0000<>'0' ORDER BY B.F_TEMPTYPE,A.MKDM00",
-        {{":p1", sc + "$%"}, {":p2", sc}, {":p3", sc + "$"}});
-    while (q.next())
-      rows.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString().trimmed()});
-  } catch (const DbError&) {
-    return;  // no template entries
-  }
-  if (rows.isEmpty()) return;
-  QAction* reports = firstTopLevelContaining(t.menuBar, "报表");
-  if (reports) {
-    reports->menu()->addSeparator();
-  } else {
-    reports = insertTopLevel(t.menuBar, "报表");
-  }
-  QMenu* sub = nullptr;
-  QString previousType;
-  bool first = true;
-  for (const Row& r : rows) {
-    if (first || r.typeName != previousType) {
-      first = false;
-      previousType = r.typeName;
-      sub = nullptr;
-      for (QAction* top : topLevel(t.menuBar)) {
-        if (top->text().contains(r.typeName)) {
-          sub = top->menu();
-          break;
-        }
-        for (QAction* item : top->menu()->actions()) {
-          if (item->menu() && item->text().contains(r.typeName)) {
-            sub = item->menu();
-            break;
-          }
-        }
-      }
-      if (!sub) sub = reports->menu()->addMenu(r.typeName);
-    }
-    const bool granted = reportList.contains(r.caption);
-    bool found = false;
-    for (QAction* item : sub->actions()) {
-      if (!item->isSeparator() && item->text() == r.caption) {
-        item->setEnabled(granted);
-        found = true;
-      }
-    }
-    if (found) continue;
-    QAction* item = sub->addAction(r.caption);
-    const int tag = tagAfterDollar(r.code);
-    item->setData(tag);
-    item->setEnabled(granted);
-    QObject::connect(item, &QAction::triggered, item, [t, tag] {
-      if (tag > 0 && t.onTemplateReport) t.onTemplateReport(tag);
-    });
-  }
-}
-
-void integratedReportMenu(const RightsTarget& t) {
-  const int op = Session().OperatorId;
-  const int count = HisDb()
-                        .scalar("select count(*) from XT_XTMK00 A,BB_FR3BB0 B,BB_MBLX00 C where A.XTDM00='0'"
-                                " and trim(A.MKDM00)='0@'||trim(B.BBID00) AND B.ZT0000='0' AND B.MBLX00=C.MBLX00"
-                                " AND ((:op1 = 0) or (BZ0000<>'0' and exists(select 1 from VW_XT_YHMKQX"
-                                " where MKDM00=A.MKDM00 and YGBH00=:op2 and XTDM00='0'))) ",
-                                {{":op1", op}, {":op2", op}})
-                        .toInt();
-  if (count <= 0) return;
-  for (QAction* top : topLevel(t.menuBar))
-    if (top->text().contains("报表") && holdsItemContaining(top->menu(), "集成报表")) return;
-  QAction* reports = firstTopLevelContaining(t.menuBar, "报表");
-  QMenu* menu;
-  if (reports) {
-    menu = reports->menu();
-    menu->addSeparator();
-  } else {
-    menu = insertTopLevel(t.menuBar, "报表")->menu();
-  }
-  QAction* item = menu->addAction("集成报表");
-  item->setEnabled(!t.handlerAvailable || t.handlerAvailable("IntegratedReport"));
-  QObject::connect(item, &QAction::triggered, item, [t] {
-    if (t.onIntegratedReport) t.onIntegratedReport();
-  });
-}
-
-void helpEntries(const RightsTarget& t) {
-  for (QAction* top : topLevel(t.menuBar)) {
-    if (!top->text().contains("帮助")) continue;
-    QMenu* menu = top->menu();
-    if (!holdsItemContaining(menu, "消息查询")) {
-      menu->addSeparator();
-      QAction* item = menu->addAction("消息查询");
-      item->setEnabled(!t.handlerAvailable || t.handlerAvailable("Messages"));
-      QObject::connect(item, &QAction::triggered, item, [t] {
-        if (t.onMessages) t.onMessages();
-      });
-    }
-    if (!holdsItemContaining(menu, "系统换肤")) {
-      menu->addSeparator();
-      QAction* item = menu->addAction("系统换肤");
-      item->setEnabled(!t.handlerAvailable || t.handlerAvailable("Skin"));
-      QObject::connect(item, &QAction::triggered, item, [t] {
-        if (t.onSkin) t.onSkin();
-      });
-    }
-  }
-}
-
-void publicModuleMenus(const RightsTarget& t) {
-  QList<ModuleRow> all;
-  {
-    QSqlQuery q = HisDb().select(" select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 where XTDM00='+' ");
-    while (q.next())
-      all.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString()});
-  }
-  if (!all.isEmpty()) {
-    QAction* pub = firstTopLevelContaining(t.menuBar, "公共");
-    QMenu* menu;
-    bool separated = false;
-    if (pub) {
-      menu = pub->menu();
-    } else {
-      menu = insertTopLevel(t.menuBar, "公共模块")->menu();
-      separated = true;
-    }
-    for (const ModuleRow& r : all) {
-      bool exists = false;
-      for (QAction* a : menu->actions())
-        if (!a->isSeparator() && a->text() == r.caption) exists = true;
-      if (exists) continue;
-      if (!separated) {
-        menu->addSeparator();
-        separated = true;
-      }
-      QAction* item = menu->addAction(r.caption);
-      item->setObjectName(r.internal);
-      if (r.caption.trimmed() == QLatin1String("正式库与查询库相互切换")) {
-        const int tag = tagAfterDollar(r.caption);
-        item->setData(tag);
-        QObject::connect(item, &QAction::triggered, item, [t, tag] {
-          if (t.onDbSwitch) t.onDbSwitch(tag);
-        });
-      } else {
-        item->setData(tagAfterDollar(r.code));
-        const QString name = r.internal;
-        QObject::connect(item, &QAction::triggered, item, [t, name] {
-          if (t.onPublicModule) t.onPublicModule(name);
-        });
-      }
-    }
-  }
-
-  // Rights: every public item off, then those granted on with their menu.
-  QList<QAction*> pubMenus;
-  for (QAction* top : topLevel(t.menuBar))
-    if (top->text().contains("公共")) pubMenus << top;
-  for (QAction* top : pubMenus)
-    for (QAction* a : top->menu()->actions())
-      if (!a->isSeparator()) a->setEnabled(false);
-  const int op = Session().OperatorId;
-  QSqlQuery q = HisDb().select(
+QList<ModuleRow> GrantedPublicModules(Database& db, int operatorId) {
+  QSqlQuery q = db.select(
       " select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 A where XTDM00='+' and (( :op1 = 0) or (BZ0000<>'0'"
       " and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00 and YGBH00=:op2 and XTDM00='+'))) ",
-      {{":op1", op}, {":op2", op}});
-  while (q.next()) {
-    const QString name = q.value(1).toString().trimmed();
-    for (QAction* top : pubMenus) {
-      for (QAction* a : top->menu()->actions()) {
-        if (!a->isSeparator() && !name.isEmpty() && a->objectName() == name) {
-          a->setEnabled(true);
-          top->setEnabled(true);
-        }
-      }
-    }
-  }
-}
-
-QString backgroundPictureFile() {
-  const QFileInfo program(QCoreApplication::applicationFilePath());
-  return QFileInfo(programDir().isEmpty() ? program.absolutePath() : programDir(),
-                   program.completeBaseName() + ".jpg")
-      .absoluteFilePath();
-}
-
-}  // namespace
-
-void ApplyRights(const RightsTarget& t) {
-  // 1. The background picture.
-  if (t.setBackground) {
-    const QString file = backgroundPictureFile();
-    if (QFileInfo::exists(file)) {
-      QPixmap pic(file);
-      if (!pic.isNull()) t.setBackground(pic);
-    }
-  }
-
-  // A hidden action reads as disabled whatever it is set to: everything is
-  // shown again first, and hidden again below by what it ends up as.
-  for (QAction* a : t.actions) a->setVisible(true);
-  if (t.menuBar) {
-    for (QAction* top : topLevel(t.menuBar)) {
-      top->setVisible(true);
-      for (QAction* item : top->menu()->actions()) {
-        item->setVisible(true);
-        if (item->menu())
-          for (QAction* sub : item->menu()->actions()) sub->setVisible(true);
-      }
-    }
-  }
-
-  // 2-3. The commands.
-  const QList<ModuleRow> granted = GrantedModules(HisDb(), Session().OperatorId, Session().SystemCode);
-  QSet<QString> grantedKeys;
-  QStringList reportList;
-  for (const ModuleRow& r : granted) {
-    grantedKeys.insert(r.internal.toUpper());
-    if (r.internal == QLatin1String("REPORT")) reportList << r.caption.trimmed();
-  }
-  for (QAction* a : t.actions) {
-    const QVariant available = a->property(kAvailableProperty);
-    const bool usable = !available.isValid() || available.toBool();
-    a->setEnabled(usable && grantedKeys.contains(RightKeyOfAction(a->objectName()).toUpper()));
-  }
-  if (!t.menuBar) return;
-
-  // 4-9. The menus the database defines.
-  templateMenus(t, reportList);
-  integratedReportMenu(t);
-  helpEntries(t);
-  publicModuleMenus(t);
-
-  // 10. Parents follow their items.
-  for (QAction* top : topLevel(t.menuBar)) {
-    for (QAction* item : top->menu()->actions())
-      if (item->menu()) item->setEnabled(anyEnabledItem(item->menu()));
-    top->setEnabled(anyEnabledItem(top->menu()));
-  }
-
-  // 11. Visibility.
-  for (QAction* top : topLevel(t.menuBar)) {
-    top->setVisible(top->isEnabled());
-    applyVisibility(top->menu(), true);
-  }
-
-  // 12. Tool-bar buttons.
-  for (QToolBar* bar : t.toolBars)
-    for (QAction* a : bar->actions())
-      if (!a->isSeparator() && !qobject_cast<QLabel*>(bar->widgetForAction(a))) a->setVisible(a->isEnabled());
+      {{":op1", operatorId}, {":op2", operatorId}});
+  return moduleRows(q);
 }
 
 }  // namespace his

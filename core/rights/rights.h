@@ -1,20 +1,14 @@
 #pragma once
-// The operator's rights: which commands are enabled, the menus the database
-// defines (report templates, integrated reports, public modules, help
-// entries), a single module right for forms, and the session values handed
-// to plug-in modules.
+// The operator's rights as the database keeps them: the modules of a system
+// granted to an operator, a single module right held through the groups,
+// the report templates, integrated reports and public modules the menus are
+// built from, and the session values handed to plug-in modules. Reads only;
+// the main window turns them into menus (core/shell/rights_menus.h).
 
 #include <QList>
-#include <QPixmap>
 #include <QString>
-#include <QStringList>
-#include <functional>
 
 #include "core/db/database.h"
-
-class QAction;
-class QMenuBar;
-class QToolBar;
 
 namespace his {
 
@@ -44,31 +38,24 @@ QList<ModuleRow> GrantedModules(Database& db, int operatorId, const QString& sys
 // The rights key of an action's name: the name cut before its first "(",
 // or failing that its first "&".
 QString RightKeyOfAction(const QString& actionName);
-// True when the operator holds the module through one of the groups.
+// True when the operator holds the module through one of the groups. Throws DbError.
+bool HoldsModuleRight(Database& db, const QString& systemCode, int operatorId, const QString& moduleCode);
+// The same for the session's operator and system.
 bool HasModuleRight(const QString& moduleCode);
 
-// What ApplyRights works on and the handlers of the items it adds.
-struct RightsTarget {
-  QList<QAction*> actions;  // the action list
-  QMenuBar* menuBar = nullptr;
-  QList<QToolBar*> toolBars;
-  std::function<void(const QPixmap&)> setBackground;
-  std::function<void(int tag)> onTemplateReport;
-  std::function<void()> onIntegratedReport;
-  std::function<void()> onMessages;
-  std::function<void()> onSkin;
-  std::function<void(int tag)> onDbSwitch;
-  std::function<void(const QString& moduleName)> onPublicModule;
-  // Whether a handler added here can run (its form is registered); empty: yes.
-  std::function<bool(const QString& what)> handlerAvailable;
+// A report template of the system with its type (the menu it belongs in).
+struct TemplateRow {
+  QString code;      // MKDM00, "<system>$<template id>"
+  QString caption;   // MKWBMC
+  QString typeName;  // F_TYPENAME, trimmed
 };
-
-// Property of an action that the main window sets false when the form of
-// the command is not registered: such an action stays disabled.
-inline constexpr char kAvailableProperty[] = "hisAvailable";
-
-// Enables the actions by the operator's rights and builds the run-time menus.
-// SQL errors other than those of the template menu pass to the caller.
-void ApplyRights(const RightsTarget& target);
+// The switched-on report templates of a system, by type. Throws DbError.
+QList<TemplateRow> TemplateReports(Database& db, const QString& systemCode);
+// How many integrated reports the operator may open (operator 0: all). Throws DbError.
+int CountIntegratedReports(Database& db, int operatorId);
+// The public modules (system '+'), and those granted to the operator
+// (operator 0: all). Throws DbError.
+QList<ModuleRow> PublicModules(Database& db);
+QList<ModuleRow> GrantedPublicModules(Database& db, int operatorId);
 
 }  // namespace his

@@ -7,14 +7,18 @@ namespace his {
 
 namespace {
 bool g_terminate = false;
+int g_exitCode = 0;
 }
 
-void RequestTerminate() {
+void RequestTerminate(int exitCode) {
   g_terminate = true;
+  if (exitCode != 0) g_exitCode = exitCode;
   if (QCoreApplication::instance()) QCoreApplication::exit(0);
 }
 
 bool TerminateRequested() { return g_terminate; }
+
+int TerminateExitCode() { return g_terminate ? g_exitCode : 0; }
 
 void ClearTerminateRequest() {
   // An exit request leaves the thread's event loops told to quit, so every
@@ -25,6 +29,7 @@ void ClearTerminateRequest() {
     QCoreApplication::exec();
   }
   g_terminate = false;
+  g_exitCode = 0;
 }
 
 }  // namespace his

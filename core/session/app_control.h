@@ -5,8 +5,11 @@
 
 namespace his {
 
-void RequestTerminate();
+// exitCode: what the process ends with (a failure that stopped the program
+// is not 0); a later request never lowers an earlier failure's code.
+void RequestTerminate(int exitCode = 0);
 bool TerminateRequested();
+int TerminateExitCode();
 void ClearTerminateRequest();  // tests
 
 }  // namespace his

@@ -55,8 +55,30 @@ namespace {
 
 bool fail(const QString& caption, const QString& text) {
   if (!text.isEmpty()) ShowConnectError(caption, text);
-  RequestTerminate();
+  RequestTerminate(1);
   return false;
+}
+
+// A failure whose cause the engine explains: the error dialog, with the
+// engine's own text as the detail.
+bool failWithDetail(const QString& caption, const QString& text, const QString& detail) {
+  ShowMessageDialog(caption, text, detail);
+  RequestTerminate(1);
+  return false;
+}
+
+// Whether a failed insert into the connection log was refused for want of
+// the right to insert (the case the administrator mends with a grant).
+bool lacksInsertRight(Database& db, const QString& errorText) {
+  if (db.engine() == Engine::PostgreSQL) {
+    try {
+      return !db.scalar("select has_table_privilege('xt_xtlj00', 'INSERT')").toBool();
+    } catch (const DbError&) {
+      return false;  // no such table: not a question of rights
+    }
+  }
+  // SQLite knows no grants; a file it may only read is the same refusal.
+  return errorText.contains("readonly", Qt::CaseInsensitive);
 }
 
 // One row of the connection log, written on the given connection.
@@ -129,25 +151,34 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   firstDb.disconnect();
   mainDb.disconnect();
   // Without the installation's keys no stored account can be read.
-  if (!Crypto().valid() || !firstStageAccount(&firstUser, &firstPass)) return fail(caption, "第一次连接数据库失败！");
+  if (!Crypto().valid())
+    return failWithDetail(caption, "本机的加密配置缺失或无效，无法取得数据库账号！",
+                          "Security.INI: " + programFile("Security.INI"));
+  if (!firstStageAccount(&firstUser, &firstPass))
+    return failWithDetail(caption, "无法解读本机的数据库账号，请检查FirstLogin.INI！",
+                          "FirstLogin.INI: " + programFile("FirstLogin.INI"));
   first.user = firstUser;
   first.password = firstPass;
   // A SQLite file that is not there would be created empty: that is no database of ours.
-  if (first.engine == Engine::SQLite && !QFile::exists(first.server)) return fail(caption, "第一次连接数据库失败！");
+  if (first.engine == Engine::SQLite && !QFile::exists(first.server))
+    return failWithDetail(caption, "数据库文件不存在，请检查Login.INI的SERVERNAME！", first.server);
   try {
     firstDb.connect(first);
-  } catch (const DbError&) {
-    return fail(caption, "第一次连接数据库失败！");
+  } catch (const DbError& e) {
+    return failWithDetail(caption, "第一次连接数据库失败！", e.text());
   }
 
   // The log keeps who connected from where, never a password derivative.
   try {
     logConnection(firstDb, systemCode, caption, firstUser + "@" + badge.trimmed());
     firstDb.exec("Commit");
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
     try { firstDb.exec("RollBack"); } catch (const DbError&) {}
+    const bool noRight = lacksInsertRight(firstDb, e.text());
     firstDb.disconnect();
-    return fail(caption, "用户" + firstUser + " 对" + owner.trimmed() + ".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
+    if (noRight)
+      return fail(caption, "用户" + firstUser + " 对" + owner.trimmed() + ".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
+    return failWithDetail(caption, "无法写入连接日志，数据库不完整或已损坏，请联系管理员！", e.text());
   }
 
   // The schema owner's password, in the stored-value format or the old one.

@@ -1,5 +1,7 @@
 #include "core/session/db_lookups.h"
 
+#include "core/params/system_params.h"
+
 #include <QSqlQuery>
 #include <cmath>
 
@@ -75,7 +77,7 @@ QString ReadSystemParamByName(const QString& name) {
 
 namespace {
 bool evaluationOn() {
-  return ReadSystemParamByName(QStringLiteral("SF_SFKQPJXT")).trimmed().toUpper() == QLatin1String("Y");
+  return StoreParam(QStringLiteral("SF_SFKQPJXT"), QStringLiteral("N")).trimmed().toUpper() == QLatin1String("Y");
 }
 }  // namespace
 

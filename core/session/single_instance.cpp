@@ -17,6 +17,17 @@ QString SingleInstanceLock::socketName(const QString& title) {
   return "his-" + QString::fromLatin1(key.left(16));
 }
 
+bool SingleInstanceLock::activateRunningCopy() {
+  QLocalSocket probe;
+  probe.connectToServer(socketName(title_));
+  if (!probe.waitForConnected(500)) return false;
+  probe.write("activate\n");
+  probe.flush();
+  probe.waitForBytesWritten(500);
+  probe.disconnectFromServer();
+  return true;
+}
+
 bool SingleInstanceLock::tryLock() {
   if (server_) return true;
   const QString name = socketName(title_);
@@ -24,9 +35,6 @@ bool SingleInstanceLock::tryLock() {
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(500)) {
-      probe.write("activate\n");
-      probe.flush();
-      probe.waitForBytesWritten(500);
       probe.disconnectFromServer();
       return false;
     }

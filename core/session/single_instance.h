@@ -1,7 +1,8 @@
 #pragma once
 // One running copy per user and workstation: a local socket named after the
-// application title marks the running copy. A second start asks the running
-// copy to come to the front and is refused unless Login.INI allows several.
+// application title marks the running copy. A second start that Login.INI
+// does not allow asks the running copy to come to the front and ends; one
+// that is allowed goes on by itself.
 
 #include <QObject>
 #include <QString>
@@ -16,9 +17,10 @@ class SingleInstanceLock : public QObject {
   explicit SingleInstanceLock(const QString& title, QObject* parent = nullptr);
   ~SingleInstanceLock() override;
 
-  // True when this process now holds the lock. False when another copy holds
-  // it; that copy has then been asked to come to the front.
+  // True when this process now holds the lock; false when another copy holds it.
   bool tryLock();
+  // Asks the copy holding the lock to come to the front; false when none answers.
+  bool activateRunningCopy();
   bool isLocked() const { return server_ != nullptr; }
   void release();
   // The socket name of a title: per user, so users of one machine do not meet.

@@ -157,15 +157,23 @@ bool IsValidDateText(const QString& text) {
 }
 
 namespace {
+QDateTime systemClock() { return QDateTime::currentDateTime(); }
+LocalClock g_localClock = systemClock;
 bool noClockSetter(const QDateTime& t) {
   // On this platform the operating system's time service keeps the clock;
-  // the program does not set it unless a setter is installed.
-  qInfo() << "workstation clock differs from the server's:" << t.toString(Qt::ISODate);
+  // the program does not set it unless a setter is installed. It reports a
+  // real difference only: a SQLite file is read on this machine, so its
+  // server clock is the workstation's own.
+  bool sameMachine = true;
+  try {
+    sameMachine = HisDb().engine() == Engine::SQLite;
+  } catch (const DbError&) {
+  }
+  if (!sameMachine && qAbs(g_localClock().secsTo(t)) >= 1)
+    qInfo() << "workstation clock differs from the server's:" << t.toString(Qt::ISODate);
   return false;
 }
 ClockSetter g_clockSetter = noClockSetter;
-QDateTime systemClock() { return QDateTime::currentDateTime(); }
-LocalClock g_localClock = systemClock;
 }  // namespace
 
 void SetClockSetter(ClockSetter setter) { g_clockSetter = setter ? setter : noClockSetter; }

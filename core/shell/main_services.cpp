@@ -70,21 +70,6 @@ QString SessionValue(const QString& name) {
   return SysParams ? SysParams->GetCS(name, QStringLiteral("N")).trimmed() : QStringLiteral("N");
 }
 
-QList<QPair<int, QString>> LoginDepartments(const QString& badge, const QString& deptKinds) {
-  if (Services().loginDepartments) return Services().loginDepartments(badge, deptKinds);
-  QList<QPair<int, QString>> out;
-  QString sql = " Select a.BMMC00,a.BMBH00 from BM_BMBM00 a "
-                " where a.BMBH00=(select BMBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=:u)";
-  Binds binds{{":u", badge.trimmed().toUpper()}};
-  if (!Session().LocalHospitalId.trimmed().isEmpty()) {
-    sql += " AND a.YYID00=:yy ";
-    binds.push_back({":yy", Session().LocalHospitalId.trimmed()});
-  }
-  QSqlQuery q = HisDb().select(sql + " order by a.BMBH00", binds);
-  while (q.next()) out.append({q.value(1).toInt(), q.value(0).toString().trimmed()});
-  return out;
-}
-
 void EndProgram() {
   RequestTerminate();
   if (Services().endProgram) Services().endProgram();

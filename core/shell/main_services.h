@@ -31,9 +31,6 @@ struct MainServices {
   // A session value by its name ("ShowToolbar", "ParamRYDJSFFZ", ...); the
   // default reads the operator setting or system parameter behind it.
   std::function<QString(const QString& name)> sessionValue;
-  // The login department list of an operator (department number, name), in
-  // the login dialog's order; the default offers the operator's own department.
-  std::function<QList<QPair<int, QString>>(const QString& badge, const QString& deptKinds)> loginDepartments;
   // Runs when the program is to end, after the request that stops the message loops.
   std::function<void()> endProgram;
 };
@@ -47,7 +44,6 @@ bool CallCheckMachineWindow();
 void CallAfterRelogin();
 void CallSendVoiceShowRequest(const QString& kind, const QString& text);
 QString SessionValue(const QString& name);
-QList<QPair<int, QString>> LoginDepartments(const QString& badge, const QString& deptKinds);
 void EndProgram();
 
 }  // namespace his

@@ -28,11 +28,15 @@
 #include "core/login/idle_lock.h"
 #include "core/login/logout_dialog.h"
 #include "core/shell/main_services.h"
+#include "core/shell/main_window_service.h"
+#include "core/db/transaction_guard.h"
+#include "core/params/operator_settings_form.h"
 #include "core/params/param_lookup.h"
 #include "core/params/parameter_catalogue.h"
 #include "core/messages/messages.h"
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
+#include "core/shell/rights_menus.h"
 #include "core/session/session_logs.h"
 #include "core/session/session_state.h"
 #include "core/session/sql_routines.h"
@@ -41,38 +45,6 @@
 namespace his {
 
 TfrmMain* frmMain = nullptr;
-
-// ---------------------------------------------------------------- triggers
-
-const QStringList& RequiredTriggerList() {
-  static const QStringList names = {"TR_ZY_ZY_BRFY00_INSERT", "TR_ZY_ZY_BRJFB0_INSERT", "TR_ZY_ZY_BRDB00_UPDATE",
-                                    "TR_ZY_ZY_PJSYQK_INSERT", "TR_ZY_ZY_BRJFB0_UPDATE", "TR_ZY_ZY_BRXXB0_INSERT",
-                                    "TR_ZY_ZY_PJSYQK_INSERT"};
-  return names;
-}
-
-int CountEnabledRequiredTriggers(QString* sqlText) {
-  Database& db = HisDb();
-  QStringList holders;
-  Binds binds;
-  QStringList quoted;
-  for (int i = 0; i < RequiredTriggerList().size(); ++i) {
-    holders << ":t" + QString::number(i);
-    binds.push_back({holders.last(), RequiredTriggerList().at(i)});
-    quoted << "'" + RequiredTriggerList().at(i) + "'";
-  }
-  QString sql;
-  if (db.engine() == Engine::SQLite) {
-    sql = "select count(*) NUM from sqlite_master where type = 'trigger' and upper(name) in (%1)";
-  } else {
-    sql = "select count(distinct upper(t.tgname)) NUM from pg_trigger t"
-          " join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace"
-          " where n.nspname = current_schema() and not t.tgisinternal and t.tgenabled <> 'D'"
-          " and upper(t.tgname) in (%1)";
-  }
-  if (sqlText) *sqlText = sql.arg(quoted.join(','));
-  return db.scalar(sql.arg(holders.join(',')), binds).toInt();
-}
 
 // ------------------------------------------------------------- the window
 
@@ -384,10 +356,15 @@ void TfrmMain::runSpecial(const CommandDef& c) {
   } else if (name == QLatin1String("N85")) {
     closeAllChildren();
   } else if (name == QLatin1String("N56")) {
+    bool started = false;
     for (const char* program : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
       const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
-      if (!path.isEmpty() && QProcess::startDetached(path, {})) break;
+      if (!path.isEmpty() && QProcess::startDetached(path, {})) {
+        started = true;
+        break;
+      }
     }
+    if (!started) ShowInfoBox("本机没有安装计算器程序！");
   } else if (name == QLatin1String("N4")) {
     if (Services().showAbout) Services().showAbout();
   }
@@ -486,7 +463,7 @@ bool TfrmMain::RunStartChecks() {
   QString sql;
   int enabled = 0;
   try {
-    enabled = CountEnabledRequiredTriggers(&sql);
+    enabled = CountEnabledRequiredTriggers(HisDb(), &sql);
   } catch (const DbError& e) {
     if (sql.isEmpty()) sql = e.sql();
   }
@@ -524,6 +501,7 @@ bool TfrmMain::RunStartChecks() {
     static const QStringList kinds{"编码", "名称", "拼音码", "五笔码"};
     const int kind = kinds.indexOf(p.LookupCodeKindText);
     if (kind >= 0) p.LookupCodeKind = kind;
+    p.LookupMatchMode = LookupMatchModeOf(p.LookupMatchModeText);
   }
   // 7. Status bar.
   panels_[0]->setText(s.OperatorName);
@@ -554,10 +532,21 @@ void TfrmMain::FormShow() {
     QFile::remove(QDir(dir).filePath("reply.txt"));
     QFile::remove(QDir(dir).filePath("request.txt"));
   }
-  if (!RunStartChecks()) return;  // the program is ending
-  refreshRights(true);
+  // A check that ends the program ends it when this handler is done: the
+  // steps after it (the expiry of lapsed guarantees among them) still run.
+  RunStartChecks();
+  try {
+    refreshRights(true);
+  } catch (const DbError& e) {
+    ShowDbError("数据库错误", "读取操作员权限失败！", e.text());
+  }
 
-  QString minutes = QueryOneValue("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG' ");
+  QString minutes;
+  try {
+    minutes = ReadAutoLockSetting(HisDb());
+  } catch (const DbError&) {
+    minutes = "-1";
+  }
   if (minutes.trimmed().isEmpty()) minutes = ",,,,,,,,,,,";
   minutes = NthField(minutes, ",", 5);
   if (minutes.trimmed().isEmpty()) minutes = "-1";
@@ -565,18 +554,16 @@ void TfrmMain::FormShow() {
   idle_->setAutoLockMinutes(minutes);
   if (IsNumeric(minutes) && minutes.trimmed().toInt() > 0) idle_->installHook();
 
-  if (s.YBExchangeDir.trimmed().isEmpty() || !QDir(s.YBExchangeDir).exists()) {
-    if (!AskYesNo("您的电脑未正确设置医保接口文件的路径,系统将不能使用医保接口,是否继续吗?", "医保未设置")) {
+  // Asked only while the program goes on: once it is ending, no answer changes that.
+  if (!TerminateRequested() && (s.YBExchangeDir.trimmed().isEmpty() || !QDir(s.YBExchangeDir).exists())) {
+    if (!AskYesNo("您的电脑未正确设置医保接口文件的路径,系统将不能使用医保接口,是否继续吗?", "医保未设置"))
       EndProgram();
-      return;
-    }
   }
   try {
-    ExecSql(" Update  ZY_BRDB00  set  SFYX00='N' where  DBJSRQ||DBJSSJ <= SERVER_DATE()||SERVER_TIME()"
-            " and SFYX00 = 'Y'");
-    ExecSql("Commit");
+    TransactionGuard tx(HisDb());
+    ExpireLapsedGuarantees(HisDb());
+    tx.commit();
   } catch (const DbError& e) {
-    RollbackQuietly();
     ShowDbError("数据库错误", "担保到期处理失败！", e.text());
   }
   setBackground(background_);
@@ -635,7 +622,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
       return;
     }
     try {
-      ExecSql("rollback");
+      HisDb().rollback();
     } catch (...) {
     }
     const QString dir = Session().YBExchangeDir;

@@ -22,11 +22,6 @@ namespace his {
 
 class IdleLock;
 
-// The names of the triggers the start checks require (one of them listed twice).
-const QStringList& RequiredTriggerList();
-// How many of the required triggers exist and are enabled in the session's schema.
-int CountEnabledRequiredTriggers(QString* sqlText = nullptr);
-
 class TfrmMain : public QMainWindow {
   Q_OBJECT
  public:

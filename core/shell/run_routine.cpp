@@ -73,14 +73,21 @@ RunHooks& StartupHooks() {
   return hooks;
 }
 
-namespace {
-
 // Hands the main window the login's routines it calls after a re-login.
-void installMainServices() {
+void InstallMainServices() {
 #ifdef HIS_HAS_MAIN_SERVICES
   MainServices& sv = Services();
   if (!sv.checkLoginDeptHospital) sv.checkLoginDeptHospital = CheckLoginDeptHospital;
   if (!sv.checkMachineWindow) sv.checkMachineWindow = CheckMachineWindow;
+  // After a log-in through the lock or log-out dialog: the new operator's
+  // skin, the pending system messages and the one polling timer restarted.
+  if (!sv.afterRelogin)
+    sv.afterRelogin = [] {
+      RunHooks& h = StartupHooks();
+      if (h.loadSkin) h.loadSkin();
+      if (h.checkSystemMessages) h.checkSystemMessages(Session().SystemCode);
+      if (h.startMessagePolling) h.startMessagePolling();
+    };
   if (!sv.showChangePassword) sv.showChangePassword = ShowChangePassword;
   if (!sv.sendVoiceShowRequest)
     sv.sendVoiceShowRequest = [](const QString& act, const QString& text) {
@@ -89,14 +96,10 @@ void installMainServices() {
       } catch (const std::exception&) {
       }
     };
-  if (!sv.loginDepartments)
-    sv.loginDepartments = [](const QString& badge, const QString& kinds) {
-      QList<QPair<int, QString>> out;
-      for (const LoginDept& d : LoadLoginDepartments(badge, kinds)) out.append({d.number, d.name});
-      return out;
-    };
 #endif
 }
+
+namespace {
 
 QWidget* createMainWindow() {
   if (g_factory) return g_factory();
@@ -152,7 +155,7 @@ int RunApplication() {
     return 1;
   }
   if (hooks.checkForUpdates && hooks.checkForUpdates(s.SystemCode)) return 0;
-  installMainServices();
+  InstallMainServices();
 
   std::unique_ptr<TfrmDB> dm;
   QPointer<QWidget> mainWindow;
@@ -166,6 +169,7 @@ int RunApplication() {
     lock = std::make_unique<SingleInstanceLock>(g_instanceName.isEmpty() ? AppTitle() : g_instanceName);
     if (!lock->tryLock() && s.AllowMultiInstance != "Y") {
       ShowCaptionedBox("注意", "应用程序正在运行!", BoxInfo);
+      lock->activateRunningCopy();
       return 0;
     }
 
@@ -180,7 +184,7 @@ int RunApplication() {
       TfrmLogin login;
       login.exec();
     }
-    if (!s.LoginOK || TerminateRequested()) return 0;
+    if (!s.LoginOK || TerminateRequested()) return TerminateExitCode();
 
     if (hooks.loadSkin) hooks.loadSkin();
     if (s.AutoLogin != "Y") {
@@ -189,13 +193,16 @@ int RunApplication() {
         return 0;
       }
       if (hooks.checkSystemMessages) hooks.checkSystemMessages(s.SystemCode);
-      if (hooks.startMessagePolling) hooks.startMessagePolling();
     }
+    // An automatic login shows no inbox before the main window, but its
+    // operator gets the poll like any other (HT_SFQYXTXXTSGN decides).
+    if (hooks.startMessagePolling) hooks.startMessagePolling();
     if (hooks.fillPluginVars) hooks.fillPluginVars();
     mainWindow = createMainWindow();
     if (hooks.createWindowBar) hooks.createWindowBar();
-    if (!mainWindow || TerminateRequested()) return 0;
+    if (!mainWindow || TerminateRequested()) return TerminateExitCode();
     code = QApplication::exec();
+    if (TerminateExitCode() != 0) code = TerminateExitCode();
   } catch (const std::exception& e) {
     // An operator already logged in leaves: the login row is closed and the claims given back.
     if (s.LoginOK) WriteRefusedLoginStamp();

@@ -27,6 +27,10 @@ struct RunHooks {
   std::function<void()> createWindowBar;
 };
 RunHooks& StartupHooks();
+// Hands the main window's services the login's routines (the workstation
+// claim, the password change, the step after a re-login); entries already
+// set are kept. The run routine calls it.
+void InstallMainServices();
 
 // Title, system code and the first reading of Login.INI.
 void InitAppGlobals();

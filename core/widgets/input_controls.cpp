@@ -140,19 +140,18 @@ TFormKey::TFormKey(QWidget* form) : QObject(nullptr), form_(form) {
 TFormKey::~TFormKey() = default;
 
 void TFormKey::keyDown(int& key, Qt::KeyboardModifiers modifiers) {
-  bool moved = false;
   if (Active) {
     QWidget* fw = QApplication::focusWidget();
     ActiveWasEdit = qobject_cast<QLineEdit*>(fw) || qobject_cast<QTextEdit*>(fw) || qobject_cast<QPlainTextEdit*>(fw);
     if (Options.testFlag(moUpDn)) {
-      if (key == Qt::Key_Down) moved = MoveFocusInForm(form_, false);
-      else if (key == Qt::Key_Up) moved = MoveFocusInForm(form_, true);
+      if (key == Qt::Key_Down) MoveFocusInForm(form_, false);
+      else if (key == Qt::Key_Up) MoveFocusInForm(form_, true);
     }
-    if (Options.testFlag(moEnter) && isEnter(key)) moved = MoveFocusInForm(form_, false);
+    if (Options.testFlag(moEnter) && isEnter(key)) MoveFocusInForm(form_, false);
   }
+  // The key goes on: to the form's own handler and then to the control it
+  // was typed in, whose own key handling (a lookup on Enter) still runs.
   if (SavedOnKeyDown) SavedOnKeyDown(key, modifiers);
-  // The key has done its work: the control it left must not act on it too.
-  if (moved) key = 0;
 }
 
 void TFormKey::keyPress(QChar& ch) {

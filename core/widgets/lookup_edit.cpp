@@ -1,5 +1,7 @@
 #include "core/widgets/lookup_edit.h"
 
+#include "core/params/system_params.h"
+
 #include <QKeyEvent>
 #include <QSqlRecord>
 
@@ -11,9 +13,6 @@ namespace his {
 
 namespace {
 
-// LIKE's escape character: the same clause works on SQLite and PostgreSQL.
-constexpr QChar kEscape = QLatin1Char('!');
-
 // The searched value as comparable text: any column type, without regard to case.
 QString matchExpr(const QString& column) { return "lower(cast(" + column + " as varchar(400)))"; }
 
@@ -21,8 +20,8 @@ QString matchExpr(const QString& column) { return "lower(cast(" + column + " as 
 // the searched expression finds the rows without reading the whole table.
 QString likeTest(const QString& column, bool ranged) {
   const QString e = matchExpr(column);
-  if (!ranged) return e + " like :BM0000 escape '!'";
-  return "(" + e + " >= :BMLO and " + e + " < :BMHI and " + e + " like :BM0000 escape '!')";
+  if (!ranged) return e + " like :BM0000";
+  return "(" + e + " >= :BMLO and " + e + " < :BMHI and " + e + " like :BM0000)";
 }
 
 // The first text after every text that begins with the prefix; "" when the
@@ -85,22 +84,12 @@ LookupSharedState& LookupState() {
   return s;
 }
 
-QString EscapeLikeText(const QString& text) {
-  QString out;
-  out.reserve(text.size() * 2);
-  for (QChar c : text) {
-    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == kEscape) out += kEscape;
-    out += c;
-  }
-  return out;
-}
-
 QString MakeFullFuzzyPattern(const QString& text) {
   QString out = QStringLiteral("%");
   for (int i = 0; i < text.size(); ++i) {
     // A character outside the basic plane stays whole.
     const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    out += EscapeLikeText(text.mid(i, n)) + QLatin1Char('%');
+    out += text.mid(i, n) + QLatin1Char('%');
     i += n - 1;
   }
   return out;
@@ -142,12 +131,16 @@ LookupSql BuildLookupSql(const TQueryOption& o, TSRMValue field, TPPFXValue dire
   const bool alsoCode = IsAllDigits(text) && field != svBM;
 
   switch (direction) {
-    case pvXHPP: r.pattern = EscapeLikeText(text) + "%"; break;
-    case pvQHPP: r.pattern = "%" + EscapeLikeText(text) + "%"; break;
+    // A "%" or "_" the operator types is a wildcard, as everywhere in the
+    // system's searches; the text is bound, so it can never be more than that.
+    case pvXHPP: r.pattern = text + "%"; break;
+    case pvQHPP: r.pattern = "%" + text + "%"; break;
     case pvWQPP: r.pattern = MakeFullFuzzyPattern(text); break;
   }
 
-  const QString upper = direction == pvXHPP ? prefixUpperBound(text) : QString();
+  // The range holds only for a literal prefix.
+  const bool literal = !text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('_'));
+  const QString upper = direction == pvXHPP && literal ? prefixUpperBound(text) : QString();
   const bool ranged = !upper.isEmpty();
   if (ranged) {
     r.binds.push_back({":BMLO", text});
@@ -348,6 +341,11 @@ void ApplyLookupDefaults(QWidget* form, int codeKind, int rowLimit, TPPFXValue m
     e->QueryOption.RecordNumber = rowLimit;
     e->PPFX = matchMode;
   }
+}
+
+void ApplySessionLookupDefaults(QWidget* form) {
+  const SystemParamValues& p = Params();
+  ApplyLookupDefaults(form, p.LookupCodeKind, p.LookupRowLimit, p.LookupMatchMode == 0 ? pvXHPP : pvQHPP);
 }
 
 }  // namespace his

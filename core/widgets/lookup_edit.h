@@ -78,9 +78,8 @@ LookupSql BuildLookupSql(const TQueryOption& option, TSRMValue field, TPPFXValue
 // ("create index ... on T (<expression>)") for prefix searches and one on
 // the column itself for the order of the list.
 QString LookupIndexExpression(const QString& column);
-// "%" then each character (escaped for LIKE) followed by "%".
+// "%" then each character followed by "%" (a typed "%" stays a wildcard).
 QString MakeFullFuzzyPattern(const QString& text);
-QString EscapeLikeText(const QString& text);
 QString StripTablePrefix(const QString& field);
 bool IsAllDigits(const QString& text);
 
@@ -136,5 +135,7 @@ class TInputEditBDE : public QLineEdit {
 // the code kind (0 code, 1 name, 2 pinyin, 3 wubi), the row limit and the
 // match direction.
 void ApplyLookupDefaults(QWidget* form, int codeKind, int rowLimit, TPPFXValue matchMode);
+// The same with the session's values (LookupCodeKind, LookupRowLimit, LookupMatchMode).
+void ApplySessionLookupDefaults(QWidget* form);
 
 }  // namespace his

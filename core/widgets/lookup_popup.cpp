@@ -194,10 +194,13 @@ void TfrmdisplayinputBDE::ShowOrHide() {
   int y = below.y() - 2;
   QScreen* screen = edit_->screen() ? edit_->screen() : QApplication::primaryScreen();
   if (screen) {
-    const QRect area = screen->availableGeometry();
-    if (x + width() > area.right()) x = area.right() - width();
+    // A list that would run past the screen's right edge ends exactly on it.
+    const QRect whole = screen->geometry();
+    const int rightEnd = whole.x() + whole.width();
+    if (x + width() > rightEnd) x = rightEnd - width();
     if (x < 0) x = 1;
-    if (y + height() > area.bottom()) y = edit_->mapToGlobal(QPoint(0, 0)).y() - height() - 2;
+    const QRect area = screen->availableGeometry();
+    if (y + height() > area.y() + area.height()) y = edit_->mapToGlobal(QPoint(0, 0)).y() - height() - 2;
   }
   move(x, y);
   show();
@@ -282,6 +285,11 @@ void TfrmdisplayinputBDE::RunSearch() {
       QList<QStandardItem*> items;
       const int n = rows.record().count();
       for (int c = 0; c < n; ++c) items << new QStandardItem(rows.value(c).toString());
+      if (s.LookupBoldFirstColumn && n > 0) {
+        QFont f = items.first()->font();
+        f.setBold(true);
+        items.first()->setFont(f);
+      }
       if (coloured && n > 0) {
         bool whole = false;
         const QString v = items.last()->text().trimmed();

@@ -82,9 +82,19 @@ QString WindowBar::currentWindowName() const {
   return i < 0 ? QString() : tabs_->tabData(i).toString().remove(WindowBarTabSuffix);
 }
 
+QMdiSubWindow* WindowBar::tabWindow(int index) const {
+  return index >= 0 && index < tabWindows_.size() ? tabWindows_.at(index).sub.data() : nullptr;
+}
+
 int WindowBar::findTab(const QString& name, Qt::CaseSensitivity cs) const {
   for (int i = 0; i < tabs_->count(); ++i)
     if (tabs_->tabData(i).toString().remove(WindowBarTabSuffix).compare(name, cs) == 0) return i;
+  return -1;
+}
+
+int WindowBar::findChildTab(const QMdiSubWindow* sub) const {
+  for (int i = 0; i < tabWindows_.size(); ++i)
+    if (tabWindows_.at(i).child && tabWindows_.at(i).sub == sub) return i;
   return -1;
 }
 
@@ -94,65 +104,88 @@ void WindowBar::AddOrSelectWindowTab(const Tlistdata& entry, bool select) {
     if (i >= 0) tabs_->setCurrentIndex(i);
     return;
   }
+  tabWindows_.append({false, nullptr});
   const int i = icon_.isNull() ? tabs_->addTab(entry.caption) : tabs_->addTab(icon_, entry.caption);
   tabs_->setTabData(i, entry.name + WindowBarTabSuffix);
+  tabs_->setCurrentIndex(i);
+}
+
+void WindowBar::addChildTab(QMdiSubWindow* sub) {
+  tabWindows_.append({true, sub});
+  const QString caption = sub->windowTitle();
+  const int i = icon_.isNull() ? tabs_->addTab(caption) : tabs_->addTab(icon_, caption);
+  tabs_->setTabData(i, windowName(sub) + WindowBarTabSuffix);
   tabs_->setCurrentIndex(i);
 }
 
 void WindowBar::WindowBarTimer() {
   const TListDataArray plugins = PluginManager().CollectPluginForms();
   const QList<QMdiSubWindow*> children = openChildren();
-  QStringList childNames;
-  for (QMdiSubWindow* sub : children) childNames << windowName(sub);
 
   for (int i = tabs_->count() - 1; i >= 0; --i) {
-    const QString name = tabs_->tabData(i).toString().remove(WindowBarTabSuffix);
+    const TabWindow& t = tabWindows_.value(i);
     bool open = false;
-    for (const QString& c : childNames)
-      if (c.toUpper() == name.toUpper()) open = true;
-    for (const Tlistdata& p : plugins)
-      if (p.name.compare(name, Qt::CaseInsensitive) == 0) open = true;
-    if (!open) tabs_->removeTab(i);
+    if (t.child) {
+      open = t.sub && children.contains(t.sub.data());
+      // The tab shows the window's caption as the command or the form sets it.
+      if (open && tabs_->tabText(i) != t.sub->windowTitle()) tabs_->setTabText(i, t.sub->windowTitle());
+    } else {
+      const QString name = tabs_->tabData(i).toString().remove(WindowBarTabSuffix);
+      for (const Tlistdata& p : plugins)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) open = true;
+    }
+    if (!open) {
+      tabs_->removeTab(i);
+      if (i < tabWindows_.size()) tabWindows_.removeAt(i);
+    }
   }
-  for (int k = 0; k < children.size(); ++k)
-    if (findTab(childNames[k], Qt::CaseInsensitive) < 0)
-      AddOrSelectWindowTab({childNames[k], children[k]->windowTitle()}, false);
-  for (const Tlistdata& p : plugins)
-    if (findTab(p.name, Qt::CaseInsensitive) < 0) AddOrSelectWindowTab(p, false);
+  for (QMdiSubWindow* sub : children)
+    if (findChildTab(sub) < 0) addChildTab(sub);
+  for (const Tlistdata& p : plugins) {
+    bool shown = false;
+    for (int i = 0; i < tabs_->count(); ++i)
+      if (!tabWindows_.value(i).child &&
+          tabs_->tabData(i).toString().remove(WindowBarTabSuffix).compare(p.name, Qt::CaseInsensitive) == 0)
+        shown = true;
+    if (!shown) AddOrSelectWindowTab(p, false);
+  }
 }
 
 void WindowBar::WindowBarChange(int index) {
   if (index < 0 || index >= tabs_->count()) return;
-  const QString name = tabs_->tabData(index).toString().remove(WindowBarTabSuffix);
-  for (QMdiSubWindow* sub : openChildren()) {
-    if (windowName(sub).compare(name, Qt::CaseInsensitive) == 0) {
+  if (tabWindows_.value(index).child) {
+    QMdiSubWindow* sub = tabWindows_.at(index).sub;
+    if (sub && openChildren().contains(sub)) {
       if (sub->isMinimized()) sub->showNormal();
       area_->setActiveSubWindow(sub);
-      return;
     }
+    return;
   }
-  PluginManager().OperatePluginForm(name, 1);
+  PluginManager().OperatePluginForm(tabs_->tabData(index).toString().remove(WindowBarTabSuffix), 1);
 }
 
 void WindowBar::WindowBarMouseDown(const QPoint& pos) {
   clicked_.clear();
+  clickedSub_.clear();
+  clickedChild_ = false;
   const int i = tabs_->tabAt(pos);
-  if (i >= 0) clicked_ = tabs_->tabData(i).toString().remove(WindowBarTabSuffix);
+  if (i < 0) return;
+  clicked_ = tabs_->tabData(i).toString().remove(WindowBarTabSuffix);
+  clickedChild_ = tabWindows_.value(i).child;
+  clickedSub_ = tabWindows_.value(i).sub;
 }
 
 void WindowBar::WindowBarCloseClick() {
   if (clicked_.isEmpty()) return;
-  const QList<QMdiSubWindow*> children = openChildren();
-  for (int i = children.size() - 1; i >= 0; --i) {
-    if (windowName(children[i]).toUpper() == clicked_.toUpper()) {
-      children[i]->close();
-      break;
-    }
-  }
-  for (const Tlistdata& p : PluginManager().CollectPluginForms()) {
-    if (p.name.compare(clicked_, Qt::CaseInsensitive) == 0) {
-      PluginManager().OperatePluginForm(p.name, 2);
-      break;
+  if (clickedChild_) {
+    // The window of the tab pressed, not another of the same form.
+    if (clickedSub_ && openChildren().contains(clickedSub_.data())) clickedSub_->close();
+  } else {
+    for (const Tlistdata& p : PluginManager().CollectPluginForms()) {
+      if (p.name.compare(clicked_, Qt::CaseInsensitive) == 0) {
+        PluginManager().OperatePluginForm(p.name, 2);
+        break;
+      }
     }
   }
   WindowBarTimer();
@@ -162,7 +195,8 @@ void WindowBar::MainFormPaint() {
   if (!area_) return;
   QMdiSubWindow* active = area_->activeSubWindow();
   if (!active || openChildren().isEmpty()) return;
-  AddOrSelectWindowTab({windowName(active), active->windowTitle()}, true);
+  const int i = findChildTab(active);
+  if (i >= 0) tabs_->setCurrentIndex(i);
 }
 
 WindowBar* CreateWindowBar(QMainWindow* mainWindow, QMdiArea* area) {

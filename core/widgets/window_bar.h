@@ -1,6 +1,8 @@
 #pragma once
 // The bar of tabs along the bottom of the main window: one tab per open
-// working window (MDI children and the windows of plug-in modules). A click
+// working window (MDI children and the windows of plug-in modules). A child
+// window's tab belongs to that window, so two windows of one form (two
+// charge finders) have a tab each, and shows its caption as it changes. A click
 // brings the window to the front, the active window's tab stays selected and
 // the right-click item "关闭" closes a window. A 200 ms timer keeps the tabs
 // in step with the windows.
@@ -32,6 +34,8 @@ class WindowBar : public QWidget {
   // The window name of each tab, in order.
   QStringList tabWindowNames() const;
   QString currentWindowName() const;
+  // The MDI child of a tab; nullptr for a plug-in window's tab.
+  QMdiSubWindow* tabWindow(int index) const;
   // The name a window is known by: its widget's object name.
   static QString windowName(QMdiSubWindow* sub);
 
@@ -50,6 +54,8 @@ class WindowBar : public QWidget {
 
  private:
   int findTab(const QString& name, Qt::CaseSensitivity cs) const;
+  int findChildTab(const QMdiSubWindow* sub) const;
+  void addChildTab(QMdiSubWindow* sub);
   QList<QMdiSubWindow*> openChildren() const;
 
   QPointer<QMdiArea> area_;
@@ -58,6 +64,14 @@ class WindowBar : public QWidget {
   QMenu* menu_ = nullptr;
   QIcon icon_;
   QString clicked_;
+  // Per tab, in tab order: the child window, or null for a plug-in window.
+  struct TabWindow {
+    bool child = false;
+    QPointer<QMdiSubWindow> sub;
+  };
+  QList<TabWindow> tabWindows_;
+  QPointer<QMdiSubWindow> clickedSub_;
+  bool clickedChild_ = false;
 };
 
 // Builds the bar at the bottom of the main window unless Login.INI [other]

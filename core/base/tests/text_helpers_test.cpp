@@ -42,6 +42,15 @@ TEST(FormatMoneyTest, PinnedRoundingRule) {
   }
 }
 
+// An amount with a fifth decimal follows the rule as written, not after a cut
+// to four decimals.
+TEST(FormatMoneyTest, FifthDecimalOfADoubleCounts) {
+  EXPECT_EQ(FormatMoney(0.00002, "0.00"), "0.01");
+  EXPECT_EQ(FormatMoney(12.30005, "0.0"), "12.3");
+  EXPECT_EQ(FormatMoney(-0.00002, "0.00"), "0.00");
+  EXPECT_EQ(FormatMoney(2.00011, "0.0"), "2.1");
+}
+
 TEST(FormatMoneyTest, UsesTheSessionMoneyFormat) {
   const QString saved = Session().MoneyFormat;
   Session().MoneyFormat = "0.0";

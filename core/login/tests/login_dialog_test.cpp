@@ -149,15 +149,79 @@ TEST_P(LoginDialogTest, FiveWrongPasswordsThenTheSixthEndsTheProgram) {
   EXPECT_EQ(dlg->attempts(), 0);
   typeAndEnter("1001", "wrong1");
   EXPECT_EQ(dlg->Label8->text(), "密码错误！");
-  for (int i = 2; i <= 5; ++i) dlg->edtPasswdExit();
+  for (int i = 2; i <= 5; ++i) {
+    dlg->edtPasswd->setText("wrong" + QString::number(i));
+    dlg->edtPasswdExit();
+  }
   EXPECT_EQ(dlg->attempts(), 5);
   EXPECT_FALSE(TerminateRequested());
+  dlg->edtPasswd->setText("wrong6");
   dlg->edtPasswdExit();
   EXPECT_TRUE(TerminateRequested());
   EXPECT_TRUE(dlg->programEnded());
   EXPECT_FALSE(Session().LoginOK);
   EXPECT_TRUE(messages.sawText("五次登录不成功,退出系统!"));
   EXPECT_EQ(loginRows(), 0);
+}
+
+// A password entered once is one attempt, however the field is left: a
+// mouse click on OK leaves the field and asks for the verification again.
+TEST_P(LoginDialogTest, AMouseClickOnOKCountsTheWrongPasswordOnce) {
+  openDialog();
+  QTest::keyClicks(dlg->edtUser, "1001");
+  dlg->edtPasswd->setFocus();
+  QTest::keyClicks(dlg->edtPasswd, "wrong1");
+  QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(dlg->attempts(), 1);
+  EXPECT_EQ(dlg->Label8->text(), "密码错误！");
+  QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(dlg->attempts(), 1);
+  // A password typed again is the next attempt.
+  dlg->edtPasswd->setFocus();
+  dlg->edtPasswd->clear();
+  QTest::keyClicks(dlg->edtPasswd, "wrong2");
+  QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(dlg->attempts(), 2);
+  EXPECT_FALSE(TerminateRequested());
+}
+
+// The lock dialog: only a move of the focus inside it verifies, and one
+// password counts once.
+TEST_P(LoginDialogTest, LockDialogCountsOnePasswordOnceAndIgnoresOtherWindows) {
+  Session().OperatorBadge = "1001";
+  Session().OperatorName = "王收费";
+  TfrmLogout lock(0);
+  lock.show();
+  lock.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&lock));
+  lock.edtPasswd->setFocus();
+  QTest::keyClicks(lock.edtPasswd, "wrong1");
+  {
+    // Another window (a pop-up, a second copy starting) takes the focus.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    settle();
+  }
+  EXPECT_EQ(lock.attempts(), 0);
+  EXPECT_TRUE(messages.shown.isEmpty());
+  lock.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&lock));
+  lock.edtPasswd->setFocus();
+  settle();
+  QTest::mouseClick(lock.btnOK, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(lock.attempts(), 1);
+  EXPECT_EQ(messages.texts(), QStringList{"密码错误！"});
+  EXPECT_FALSE(lock.TimerCheckIC->isActive()) << "a wrong password stops the card poll";
+  QTest::mouseClick(lock.btnOK, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(lock.attempts(), 1);
+  EXPECT_EQ(messages.shown.size(), 1);
 }
 
 TEST_P(LoginDialogTest, RefusalsThatKeepTheDialogOpen) {
@@ -413,6 +477,13 @@ TEST_P(LoginDialogTest, LogOutDialogReadsTheEmployeeCard) {
   EXPECT_FALSE(out.TimerCheckIC->isActive());
   EXPECT_EQ(Session().LastCardNo, "E0001001");
   EXPECT_EQ(Session().OperatorId, 1001);
+
+  // A wrong card password: the poll comes back every two seconds.
+  out.edtPasswd->setText("wrong");
+  out.edtPasswdExit();
+  EXPECT_EQ(Session().OperatorId, int(VerifyWrongCardPassword));
+  EXPECT_TRUE(out.TimerCheckIC->isActive());
+  EXPECT_EQ(out.TimerCheckIC->interval(), 2000);
 }
 
 TEST_P(LoginDialogTest, AutoLoginReadsOnlyAnEncipheredPassword) {
@@ -502,9 +573,24 @@ TEST_P(LoginDeptHospitalTest, DepartmentMustBelongToTheWorkstationsHospitalWhenS
     if (*c.parameter) setParam("ZY_YYIDPDDLKS", c.parameter);
     setLoginIni("other", "YYID00", c.localId);
     loginAs1001();
+    // The log-in's store holds the switch.
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
     EXPECT_EQ(CheckLoginDeptHospital(), c.allowed);
     EXPECT_EQ(messages.sawText("对不起,您不能登陆该科室!"), !c.allowed);
   }
+}
+
+// A switch row meant for another hospital leaves the check off at this desk.
+TEST_P(LoginDeptHospitalTest, SwitchOfAnotherHospitalLeavesTheCheckOff) {
+  db().exec("delete from XT_XTCS00 where NAME00='ZY_YYIDPDDLKS'");
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_YYIDPDDLKS', 'Y', '5', '2002')");
+  db().commit();
+  setLoginIni("other", "YYID00", "2002");
+  loginAs1001();
+  Session().DeptHospitalId = "1001";
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  EXPECT_TRUE(CheckLoginDeptHospital());
+  EXPECT_FALSE(messages.sawText("对不起,您不能登陆该科室!"));
 }
 
 HIS_INSTANTIATE_DB_TEST(LoginDeptHospitalTest);

@@ -9,6 +9,7 @@
 #include "core/session/app_control.h"
 #include "core/base/app_paths.h"
 #include "core/base/crypto.h"
+#include "core/base/ini_file.h"
 #include "core/session/data_module.h"
 #include "testing/db_fixture.h"
 
@@ -75,6 +76,12 @@ class Verification : public DbTest {
     return out;
   }
   QString owner() const { return MainConnectionSettings().user; }
+  void setIni(const QString& file, const QString& section, const QString& key, const QString& value) {
+    IniFile::writeValue(QDir(programDir()).filePath(file), section, key, value);
+  }
+  QString iniValue(const QString& file, const QString& section, const QString& key) {
+    return IniFile(QDir(programDir()).filePath(file)).value(section, key);
+  }
 };
 
 TEST_P(Verification, CodesOfEveryMode) {
@@ -316,43 +323,89 @@ TEST_P(Verification, SchemaPasswordFormats) {
   EXPECT_THROW(ReadSchemaPassword(db(), owner()), DbError);
 }
 
-TEST_P(Verification, FailedFirstStageEndsTheProgram) {
+// Each cause of a failed first connection gets its own message, the engine's
+// text as the detail where the engine gives one, and a failing exit code;
+// the missing insert right keeps the text that names it.
+TEST_P(Verification, FailedFirstStageSaysWhyAndEndsTheProgram) {
   const QString server = MainConnectionSettings().server;
+  const bool sqlite = engine() == Engine::SQLite;
   struct Case {
     const char* name;
     std::function<void()> breakIt;
+    const char* what;     // "dialog" or "box"
+    QString text;
+    QString inDetail;     // part of the detail ("" for none)
   };
-  const Case cases[] = {
+  QString role;
+  std::vector<Case> cases = {
       {"no such database",
        [&] {
-         QString bad = engine() == Engine::SQLite ? QStringLiteral("no_such.db") : server;
-         if (engine() == Engine::PostgreSQL) bad.replace(QRegularExpression("dbname=\\S+"), "dbname=his_no_such_db");
+         QString bad = sqlite ? QStringLiteral("no_such.db") : server;
+         if (!sqlite) bad.replace(QRegularExpression("dbname=\\S+"), "dbname=his_no_such_db");
          setLoginIni("MAIN", "SERVERNAME", bad);
-       }},
-      {"no installation keys",
-       [&] {
-         CryptoSettings none;
-         SetCryptoSettings(none);
-       }},
+       },
+       "dialog", sqlite ? "数据库文件不存在，请检查Login.INI的SERVERNAME！" : "第一次连接数据库失败！",
+       sqlite ? "no_such.db" : "his_no_such_db"},
+      {"no installation keys", [&] { SetCryptoSettings(CryptoSettings()); }, "dialog",
+       "本机的加密配置缺失或无效，无法取得数据库账号！", "Security.INI"},
   };
+  if (sqlite) {
+    cases.push_back({"a file that is no database",
+                     [&] {
+                       QFile f(QDir(programDir()).filePath("broken.db"));
+                       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                       f.write(QByteArray(4096, 'x'));
+                       f.close();
+                       setLoginIni("MAIN", "SERVERNAME", "broken.db");
+                     },
+                     "dialog", "无法写入连接日志，数据库不完整或已损坏，请联系管理员！", "not a database"});
+  } else {
+    role = "his_noinsert_" + QString::number(QCoreApplication::applicationPid());
+    cases.push_back({"a first-stage account without the insert right",
+                     [&] {
+                       auto admin = openSecondConnection("role_admin");
+                       admin->exec("drop role if exists " + role);
+                       admin->exec("create role " + role + " login");
+                       admin->commit();
+                       const CryptoSettings& c = Crypto();
+                       setIni("FirstLogin.INI", "MAIN", "FirstName", EncodeStoredValue(c.firstUserId, role));
+                     },
+                     "box", "用户" + role + " 对" + owner() + ".XT_XTLJ00 没有Insert权限，请系统管理员赋权！", ""});
+  }
+  const QString firstName = iniValue("FirstLogin.INI", "MAIN", "FirstName");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    setLoginIni("MAIN", "SERVERNAME", engine() == Engine::SQLite ? QStringLiteral("his.db") : server);
+    setLoginIni("MAIN", "SERVERNAME", sqlite ? QStringLiteral("his.db") : server);
+    if (!firstName.isEmpty()) setIni("FirstLogin.INI", "MAIN", "FirstName", firstName);
     ReloadCryptoSettings();
     ClearTerminateRequest();
     messages.clear();
     c.breakIt();
     EXPECT_FALSE(ConnectDatabase(dm(), "pw1", "B01", "标题", "5"));
     EXPECT_TRUE(TerminateRequested());
+    EXPECT_EQ(TerminateExitCode(), 1);
     ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].what, QString(c.what));
     EXPECT_EQ(messages.shown[0].caption, "标题");
-    EXPECT_EQ(messages.shown[0].text, "第一次连接数据库失败！");
-    EXPECT_EQ(messages.shown[0].kind, BoxError);
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    if (!c.inDetail.isEmpty()) {
+      EXPECT_TRUE(messages.shown[0].detail.contains(c.inDetail, Qt::CaseInsensitive))
+          << messages.shown[0].detail.toStdString();
+    }
     EXPECT_FALSE(db().isConnected());
   }
   // A missing SQLite file is not created on the way.
   EXPECT_FALSE(QFile::exists(QDir(programDir()).filePath("no_such.db")));
+  setLoginIni("MAIN", "SERVERNAME", sqlite ? QStringLiteral("his.db") : server);
+  if (!firstName.isEmpty()) setIni("FirstLogin.INI", "MAIN", "FirstName", firstName);
   ReloadCryptoSettings();
+  ClearTerminateRequest();
+  if (!role.isEmpty()) {
+    // Its connection is gone; the role goes with the test.
+    auto admin = openSecondConnection("role_admin");
+    admin->exec("drop role if exists " + role);
+    admin->commit();
+  }
 }
 
 TEST_P(Verification, UnreadablePasswordTableEndsTheProgram) {

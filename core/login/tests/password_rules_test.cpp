@@ -1,4 +1,5 @@
 // Password strength, the change and expiry stores, and the expiry rule.
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "core/login/password_rules.h"
@@ -96,6 +97,9 @@ TEST_P(PasswordStoreTest, ChangeChecksOldRepeatedAndStrength) {
       {"Zysf@1001", "abcdefgh", "abcdefgh", "新密码强度不够，要包含“字母、数字及特殊符号”等多种字符组成，修改失败！"},
   };
   const QString before = digest("YHKL00");
+  // The last confirmation lies a month back.
+  db().exec("update BM_YGBM00 set MMQRRQ=:m where YGBH00=1001", {{":m", daysAgo(30)}});
+  db().commit();
   for (const Case& c : cases) {
     const PasswordChangeOutcome o = ChangeOperatorPassword(PasswordKind::Login, c.oldPw, c.newPw, c.again);
     EXPECT_EQ(o.status, PasswordChangeOutcome::Refused);
@@ -107,7 +111,28 @@ TEST_P(PasswordStoreTest, ChangeChecksOldRepeatedAndStrength) {
   EXPECT_EQ(digest("YHKL00"), MakePasswordDigest(1001, "New#2026a"));
   EXPECT_EQ(Session().LoginPassword, "New#2026a");
   // The normal change does not restart the expiry period.
-  EXPECT_TRUE(digest("MMQRRQ") == QDate::currentDate().toString("yyyyMMdd"));
+  EXPECT_EQ(digest("MMQRRQ"), daysAgo(30));
+}
+
+// A new password must be one the login's password field can take, or the
+// operator could never log in again.
+TEST_P(PasswordStoreTest, NewPasswordMustBeTypeableAtLogin) {
+  const QString untypeable = "新密码只能由字母、数字和英文符号组成，不能含空格、引号、反斜杠或汉字，修改失败！";
+  const QString before = digest("YHKL00");
+  for (const char* pw : {"abc'@1234", "abc\"@1234", "abc\\@1234", "abc @1234", "abc@1234密"}) {
+    SCOPED_TRACE(pw);
+    const QString p = QString::fromUtf8(pw);
+    const PasswordChangeOutcome o = ChangeOperatorPassword(PasswordKind::Login, "Zysf@1001", p, p);
+    EXPECT_EQ(o.status, PasswordChangeOutcome::Refused);
+    EXPECT_EQ(o.message, untypeable);
+    EXPECT_TRUE(o.focusNew);
+    EXPECT_EQ(SetConfirmedPassword(p, p).message, untypeable);
+    EXPECT_FALSE(PasswordTypeableAtLogin(p));
+  }
+  EXPECT_EQ(digest("YHKL00"), before);
+  EXPECT_TRUE(PasswordTypeableAtLogin("New#2026a!~"));
+  EXPECT_TRUE(QRegularExpression("^" + LoginPasswordPattern() + "$").match("New#2026a!~").hasMatch());
+  EXPECT_FALSE(QRegularExpression("^" + LoginPasswordPattern() + "$").match("a'b").hasMatch());
 }
 
 TEST_P(PasswordStoreTest, SecondAndCardPasswords) {

@@ -6,6 +6,7 @@
 #include "core/session/session_state.h"
 #include "core/messages/system_message_forms.h"
 #include "core/messages/system_messages.h"
+#include "core/params/system_params.h"
 #include "testing/db_fixture.h"
 
 namespace his {
@@ -26,6 +27,7 @@ class SystemMessagesTest : public testing::DbTest {
     db().exec("Commit");
   }
   void TearDown() override {
+    SysParams.reset();
     if (!IsSkipped()) Session() = saved_;
     DbTest::TearDown();
   }
@@ -46,11 +48,16 @@ class SystemMessagesTest : public testing::DbTest {
                {":nr1", QString("<p><b>加粗</b>内容</p>")}});
     db().exec("Commit");
   }
-  void setParam(const QString& name, const QString& value) {
+  // A parameter row, and the store loaded again as the next log-in loads it
+  // (this desk: system 5, hospital 1001).
+  void setParam(const QString& name, const QString& value, const QString& systems = "999",
+                const QString& hospital = "0") {
     db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
-    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
-              {{":n", name}, {":v", value}});
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, :s, :y)",
+              {{":n", name}, {":v", value}, {":s", systems}, {":y", hospital}});
     db().exec("Commit");
+    Session().DeptHospitalId = "1001";
+    SysParams = std::make_unique<Tparameter>("5");
   }
   int readRows(int no) {
     auto other = openSecondConnection("msg_check");
@@ -144,6 +151,24 @@ TEST_P(SystemMessagesTest, AutomaticPopUpLogsEveryMessageWhenClosed) {
   popup->ImgCloseClick();
   EXPECT_EQ(readRows(21) + readRows(22) + readRows(23), 3);
   EXPECT_FALSE(popup->isVisible());
+}
+
+// The pop-up switch is the store's: a row of another hospital or subsystem
+// does not pop messages up at this desk.
+TEST_P(SystemMessagesTest, PopUpSwitchOfAnotherHospitalOrSystemStaysOff) {
+  addMessage(24, "5", "0", {});
+  struct Case {
+    const char* systems;
+    const char* hospital;
+    bool popsUp;
+  } cases[] = {{"5", "2002", false}, {"3", "0", false}, {"5", "1001", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.systems) + " " + c.hospital);
+    setParam("JY_XTXXSFZDTC", "Y", c.systems, c.hospital);
+    MessagePoller poller;
+    poller.PollSystemMessages();
+    EXPECT_EQ(poller.FrmUserMessage()->isVisible(), c.popsUp);
+  }
 }
 
 TEST_P(SystemMessagesTest, PollLeavesAnOpenBusinessTransactionAlone) {

@@ -23,9 +23,14 @@ class OperatorSettingsTest : public testing::DbTest {
     db().commit();
     // As after a log-in: the parameter store exists, so the session reloads.
     SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    savedParams_ = Params();
+    ResetSystemParams();
   }
   void TearDown() override {
-    if (!IsSkipped()) Session() = saved_;
+    if (!IsSkipped()) {
+      Session() = saved_;
+      Params() = savedParams_;
+    }
     SysParams.reset();
     DbTest::TearDown();
   }
@@ -35,11 +40,11 @@ class OperatorSettingsTest : public testing::DbTest {
     return v.isNull() ? QStringLiteral("<none>") : v.toString();
   }
   SessionState saved_;
+  SystemParamValues savedParams_;
 };
 
 TEST_P(OperatorSettingsTest, EmptyPrintModesShowDirectPrinting) {
-  const OperatorSettings s = ReadOperatorSettings(db(), 1001);
-  TfrmZYSF_SysParams form(s);
+  TfrmZYSF_SysParams form(SessionOperatorSettings());
   EXPECT_TRUE(form.RadioButton1->isChecked());
   EXPECT_TRUE(form.RadioButton6->isChecked());
   EXPECT_TRUE(form.RadioButton3->isChecked());
@@ -51,7 +56,7 @@ TEST_P(OperatorSettingsTest, EmptyPrintModesShowDirectPrinting) {
 }
 
 TEST_P(OperatorSettingsTest, SaveStoresThroughTheProcedureAndReturnsTheNewValues) {
-  OperatorSettings s = ReadOperatorSettings(db(), 1001);
+  OperatorSettings s = SessionOperatorSettings();
   s.ImeName = InstalledInputMethods().first();
   s.LookupCodeKindText = "拼音码";
   TfrmZYSF_SysParams form(s);
@@ -75,18 +80,55 @@ TEST_P(OperatorSettingsTest, SaveStoresThroughTheProcedureAndReturnsTheNewValues
               {"ZYJKD0", "Y"},       {"ZYFP00", "N"},      {"ZYYJJD", "Y"}, {"ZYRQD0", "Y"},
               {"XSTBAR", "Y"},       {"QYKPXT", "Y"}};
   for (const Expect& e : rows) EXPECT_EQ(setting(e.code), e.value) << e.code;
-  const OperatorSettings& v = form.settings();
-  EXPECT_EQ(v.HandInSlipMode, "Y");
-  EXPECT_EQ(v.LookupRowLimit, 25);
-  EXPECT_EQ(LookupMatchFromText(v.LookupMatchModeText), LookupMatch::Prefix);
-  EXPECT_EQ(LookupCodeKindFromText(v.LookupCodeKindText), 2);
+  // The session follows at once: lookup edits opened now search the pinyin
+  // column with the prefix match.
+  const SystemParamValues& p = Params();
+  EXPECT_EQ(p.HandInSlipMode, "Y");
+  EXPECT_EQ(p.LookupRowLimit, 25);
+  EXPECT_EQ(p.LookupMatchModeText, "Y");
+  EXPECT_EQ(p.LookupMatchMode, 0);
+  EXPECT_EQ(p.LookupCodeKindText, "拼音码");
+  EXPECT_EQ(p.LookupCodeKind, 2);
+  EXPECT_EQ(p.InvoicePrintMode, "N");
+  EXPECT_EQ(p.ShowToolbar, "Y");
 
-  // Read back, the form shows what was saved.
-  TfrmZYSF_SysParams again(ReadOperatorSettings(db(), 1001));
+  // Opened again, the form shows what was saved.
+  TfrmZYSF_SysParams again;
   EXPECT_TRUE(again.ckJKDPrint->isChecked());
   EXPECT_TRUE(again.ckFPPreview->isChecked());
   EXPECT_EQ(again.edJLS000->value(), 25);
   EXPECT_EQ(again.edPPFX00->currentText(), "向后模糊匹配");
+}
+
+// The contains match and the code column take effect the same way.
+TEST_P(OperatorSettingsTest, SavingTheContainsMatchSwitchesTheSessionAtOnce) {
+  Params().LookupMatchModeText = "Y";
+  Params().LookupMatchMode = 0;
+  Params().LookupCodeKind = 2;
+  OperatorSettings s = SessionOperatorSettings();
+  s.ImeName = InstalledInputMethods().first();
+  s.LookupCodeKindText = "名称";
+  TfrmZYSF_SysParams form(s);
+  form.edPPFX00->setCurrentText("前后模糊匹配");
+  ASSERT_TRUE(form.BtnConfirmClick());
+  EXPECT_EQ(Params().LookupMatchModeText, "N");
+  EXPECT_EQ(Params().LookupMatchMode, 1);
+  EXPECT_EQ(Params().LookupCodeKind, 1);
+}
+
+// The form shows what the session holds, the values it only displays included.
+TEST_P(OperatorSettingsTest, ShowsTheSessionsStatisticsTimesAndInputMethod) {
+  Params().StatStartTime = "07:30:00";
+  Params().StatEndTime = "07:29:59";
+  Params().ImeName = InstalledInputMethods().first();
+  Params().LookupCodeKindText = "五笔码";
+  Session().YBExchangeDir = "/srv/yb";
+  TfrmZYSF_SysParams form;
+  EXPECT_EQ(form.edTJFromTime->text(), "07:30:00");
+  EXPECT_EQ(form.edTJToTime->text(), "07:29:59");
+  EXPECT_EQ(form.edInputMethod->currentText(), InstalledInputMethods().first());
+  EXPECT_EQ(form.edInputMethodType->currentText(), "五笔码");
+  EXPECT_EQ(form.lb_YBDir->text(), "/srv/yb");
 }
 
 TEST_P(OperatorSettingsTest, RefusalsKeepTheWindowOpenAndSaveNothing) {

@@ -509,7 +509,7 @@ TEST_P(SystemParamsTest, BadNumberNamesTheParameterAndKeepsThePreviousSet) {
       {true, "RTNRUM", "abc"},
       {false, "ZY_XTDBQX", "3x"},
       {false, "SF_ZHBJJE", "abc"},
-      {false, "YF_CFMXJE_SRWS", "300"},
+      {false, "YF_CFMXJE_SRWS", "3x"},
       {false, "ZY_SBGSJZFYSPTS", "5天"},
       {false, "ZY_SFYJKTJLS", "x"},
   };
@@ -550,6 +550,27 @@ TEST_P(SystemParamsTest, BadNumberNamesTheParameterAndKeepsThePreviousSet) {
   EXPECT_EQ(Params().ParamEJBBCFLS, 20);
   EXPECT_EQ(Params().MoneyFormat, "0.0");
   EXPECT_EQ(Session().OtherPrinter, "OTHER_P");
+}
+
+// A small integer outside 0 to 255 cannot be held: it is ignored, and the
+// rest of the set still loads, so the operator can log in.
+TEST_P(SystemParamsTest, SmallIntegerOutOfRangeKeepsItsValueAndTheLoadGoesOn) {
+  param("YF_CFMXJE_SRWS", "3");
+  db().commit();
+  loginAs(1001, "1001");
+  LoadSystemParams();
+  ASSERT_EQ(Params().ParamCFMXJE_SRWS, 3);
+  for (const char* value : {"300", "-1", "256"}) {
+    SCOPED_TRACE(value);
+    db().exec("update XT_XTCS00 set VALUE0 = :v where NAME00 = 'YF_CFMXJE_SRWS'", {{":v", QString(value)}});
+    param("ZY_EJBBCFLS", "17");
+    db().commit();
+    EXPECT_NO_THROW(LoadSystemParams());
+    EXPECT_EQ(Params().ParamCFMXJE_SRWS, 3);
+    EXPECT_EQ(Params().ParamEJBBCFLS, 17);
+    db().exec("delete from XT_XTCS00 where NAME00 = 'ZY_EJBBCFLS'");
+    db().commit();
+  }
 }
 
 TEST_P(SystemParamsTest, DatabaseFailureNamesTheTableAndKeepsThePreviousSet) {

@@ -8,6 +8,7 @@
 #include "core/devices/printer_switch.h"
 #include "core/session/session_state.h"
 #include "core/base/text_helpers.h"
+#include "core/params/system_params.h"
 #include "testing/db_fixture.h"
 
 using namespace his;
@@ -16,11 +17,28 @@ namespace {
 
 class LookupTest : public his::testing::DbTest {
  protected:
-  void setParam(const QString& name, const QString& value) {
+  void SetUp() override {
+    DbTest::SetUp();
+    saved_ = Session();
+  }
+  void TearDown() override {
+    SysParams.reset();
+    Session() = saved_;
+    DbTest::TearDown();
+  }
+  SessionState saved_;
+  // A parameter row, and the session's store loaded again as a log-in of
+  // system 5 in hospital 1001 loads it.
+  void setParam(const QString& name, const QString& value, const QString& systems = "5",
+                const QString& hospital = "1001") {
     db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
-    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '5', '1001')",
-              {{":n", name}, {":v", value}});
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, :s, :y)",
+              {{":n", name}, {":v", value}, {":s", systems}, {":y", hospital}});
     db().commit();
+    Session().SystemCode = "5";
+    Session().DeptHospitalId = "1001";
+    SysParams = std::make_unique<Tparameter>("5");
+    db().commit();  // the store's read ends, as the log-in's own commit ends it
   }
   int count(const QString& sql, const Binds& binds = {}) { return db().scalar(sql, binds).toInt(); }
 };
@@ -172,6 +190,29 @@ TEST_P(LookupTest, PrinterSwitchFollowsTheParameter) {
   setParam("ZY_SFYDDYJ", " y");
   SetDefaultPrinter("Invoice_Printer");
   EXPECT_EQ(CurrentPrinterName(), "Invoice_Printer");
+}
+
+// The switches are the store's: a row meant for another subsystem or another
+// hospital turns nothing on for this desk.
+TEST_P(LookupTest, SwitchRowsOfOtherSystemsOrHospitalsStayOff) {
+  struct Case {
+    const char* systems;
+    const char* hospital;
+    bool on;
+  } cases[] = {{"3", "1001", false}, {"5", "2002", false}, {"1,5,7", "1001", true}, {"999", "0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.systems) + " " + c.hospital);
+    SetDefaultPrinter("Start_Printer", true);
+    setParam("SF_SFKQPJXT", "Y", c.systems, c.hospital);
+    setParam("ZY_SFYDDYJ", "Y", c.systems, c.hospital);
+    EXPECT_EQ(IsEvaluationModuleOn("29"), c.on);
+    LogEvaluationEvent("10.0.0.8", "住院发票补打", 5001, 1001, 77);
+    EXPECT_EQ(count("select count(*) from SF_PJXTSJ"), c.on ? 1 : 0);
+    db().exec("delete from SF_PJXTSJ");
+    db().commit();
+    SetDefaultPrinter("Invoice_Printer");
+    EXPECT_EQ(CurrentPrinterName(), c.on ? "Invoice_Printer" : "Start_Printer");
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(LookupTest);

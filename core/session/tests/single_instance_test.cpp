@@ -11,7 +11,15 @@
 namespace his {
 namespace {
 
-TEST(SingleInstanceLock, SecondCopyIsRefusedAndCallsTheFirstToTheFront) {
+// Lets the running copy's socket serve for a while; the number of calls to the front.
+int callsWithin(int ms, const int& calls, int wanted) {
+  QElapsedTimer t;
+  t.start();
+  while (calls < wanted && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return calls;
+}
+
+TEST(SingleInstanceLock, SecondCopyIsRefusedAndCallsTheFirstToTheFrontOnlyWhenAsked) {
   testing::ensureApplication();
   const QString title = "Wardfold-test-" + QUuid::createUuid().toString(QUuid::Id128);
   SingleInstanceLock first(title);
@@ -22,10 +30,10 @@ TEST(SingleInstanceLock, SecondCopyIsRefusedAndCallsTheFirstToTheFront) {
   SingleInstanceLock second(title);
   EXPECT_FALSE(second.tryLock());
   EXPECT_FALSE(second.isLocked());
-  QElapsedTimer t;
-  t.start();
-  while (calls == 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_EQ(calls, 1);
+  // A second copy that may run beside the first leaves the first alone.
+  EXPECT_EQ(callsWithin(500, calls, 1), 0);
+  EXPECT_TRUE(second.activateRunningCopy());
+  EXPECT_EQ(callsWithin(5000, calls, 1), 1);
 
   first.release();
   SingleInstanceLock third(title);

@@ -306,6 +306,25 @@ TEST_P(ClockSync, TwoDaysOffEveryTime) {
   EXPECT_LT(qAbs(g_setCalls[0].secsTo(GetServerDateTime())), 60);
 }
 
+QStringList g_logged;
+void recordLog(QtMsgType, const QMessageLogContext&, const QString& text) { g_logged << text; }
+
+// Without a setter of its own the program only reports a difference, and a
+// SQLite file on this machine has none to report.
+TEST_P(ClockSync, DifferenceIsReportedOnlyForAServerOfItsOwn) {
+  SetClockSetter(nullptr);
+  for (qint64 offset : {qint64(0), qint64(5 * 60)}) {
+    g_logged.clear();
+    g_localOffset = offset;
+    Session().CardReadCount = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    SyncClockWithServer();
+    qInstallMessageHandler(previous);
+    const bool reported = g_logged.join('\n').contains("workstation clock differs");
+    EXPECT_EQ(reported, engine() == Engine::PostgreSQL && offset != 0) << offset;
+  }
+}
+
 TEST_P(ClockSync, ServerErrorsReachTheCaller) {
   db().disconnect();
   EXPECT_THROW(SyncClockWithServer(), DbError);

@@ -28,6 +28,7 @@
 #include "core/login/logout_dialog.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
+#include "core/shell/main_window_service.h"
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
 #include "core/session/session_state.h"
@@ -408,7 +409,7 @@ TEST_P(MainWindowTest, AParameterSetThatFailsToLoadEndsTheSession) {
 
 TEST_P(MainWindowTest, StartChecksRequireTheSixIntegrityTriggers) {
   TfrmMain& w = window();
-  EXPECT_EQ(CountEnabledRequiredTriggers(), 6);
+  EXPECT_EQ(CountEnabledRequiredTriggers(db()), 6);
   EXPECT_TRUE(w.RunStartChecks());
   EXPECT_FALSE(TerminateRequested());
   const bool pg = engine() == Engine::PostgreSQL;
@@ -480,6 +481,49 @@ TEST_P(MainWindowTest, MissingInsuranceFolderAsksAndNoEndsTheProgram) {
   ASSERT_FALSE(messages.shown.isEmpty());
   EXPECT_EQ(messages.shown.last().caption, "医保未设置");
   EXPECT_TRUE(TerminateRequested());
+}
+
+// A check that ends the program ends it after the first showing's handler:
+// its later steps, the expiry of lapsed guarantees among them, still run.
+TEST_P(MainWindowTest, EndingChecksLeaveTheRestOfTheFirstShowingToRun) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"the department's hospital refused", [] { Services().checkLoginDeptHospital = [] { return false; }; }},
+      {"no insurance folder, answered No",
+       [this] {
+         Session().YBExchangeDir = ybDir_->path() + "/missing";
+         messages.defaultYes = false;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.reset();
+    ClearTerminateRequest();
+    messages.clear();
+    Services().checkLoginDeptHospital = nullptr;
+    Session().YBExchangeDir = ybDir_->path();
+    db().exec("delete from ZY_BRDB00");
+    db().exec("insert into ZY_BRDB00 (DBID00, ZYID00, SFYX00, DBJSRQ, DBJSSJ) values (1, 1, 'Y', '20000101', '08:00:00')");
+    db().commit();
+    c.breakIt();
+    window(true);
+    EXPECT_TRUE(TerminateRequested());
+    EXPECT_EQ(db().scalar("select SFYX00 from ZY_BRDB00 where DBID00=1").toString(), "N");
+  }
+}
+
+// The calculator command says so when the desktop has none.
+TEST_P(MainWindowTest, CalculatorCommandSaysWhenThereIsNone) {
+  TfrmMain& w = window(true);
+  QTemporaryDir empty;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", empty.path().toLocal8Bit());
+  messages.clear();
+  w.execute("N56");
+  qputenv("PATH", path);
+  EXPECT_EQ(messages.texts(), QStringList{"本机没有安装计算器程序！"});
 }
 
 TEST_P(MainWindowTest, LockAndUnlockBySameOperatorKeepsTheWindows) {

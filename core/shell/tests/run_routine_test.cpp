@@ -13,6 +13,7 @@
 #include "core/login/login_dialog.h"
 #include "core/login/password_dialogs.h"
 #include "core/messages/messages.h"
+#include "core/shell/main_services.h"
 #include "core/shell/run_routine.h"
 #include "core/session/session_logs.h"
 #include "core/session/single_instance.h"
@@ -38,6 +39,8 @@ class RunRoutineTest : public testing::LoginDbTest {
 TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
   SingleInstanceLock running(lockName());
   ASSERT_TRUE(running.tryLock());
+  int calledToFront = 0;
+  QObject::connect(&running, &SingleInstanceLock::activationRequested, [&] { ++calledToFront; });
   struct Case {
     const char* allowSeveral;
     bool refused;
@@ -61,8 +64,12 @@ TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
       }
     });
     poll->start();
+    calledToFront = 0;
     EXPECT_EQ(RunApplication(), 0);
     EXPECT_EQ(loginShown, !c.refused);
+    // Only a refused copy calls the running one to the front.
+    for (int i = 0; i < 20 && calledToFront == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+    EXPECT_EQ(calledToFront, c.refused ? 1 : 0);
     if (c.refused) {
       ASSERT_FALSE(messages.shown.isEmpty());
       EXPECT_EQ(messages.shown[0].text, "应用程序正在运行!");
@@ -115,11 +122,21 @@ TEST_P(RunRoutineTest, PasswordAgeIsCheckedUnlessTheLoginWasAutomatic) {
       created = true;
       return nullptr;
     });
+    int inboxChecks = 0, pollStarts = 0;
+    const RunHooks savedHooks = StartupHooks();
+    StartupHooks().checkSystemMessages = [&](const QString&) { ++inboxChecks; };
+    StartupHooks().startMessagePolling = [&] { ++pollStarts; };
     EXPECT_EQ(RunApplication(), 0);
+    StartupHooks() = savedHooks;
     delete poll;
     SetMainWindowFactory(nullptr);
     EXPECT_EQ(expiryShown, c.expiryShown);
     EXPECT_EQ(created, c.mainWindow);
+    // An automatic login shows no inbox first, but its operator is polled too.
+    if (c.mainWindow) {
+      EXPECT_EQ(inboxChecks, 0);
+      EXPECT_EQ(pollStarts, 1);
+    }
     auto check = openSecondConnection("age_checker");
     // Left at the expiry dialog: the login row is closed again.
     EXPECT_EQ(check->scalar("select count(*) from XT_XTRZ00 where TCRQ00 is null").toInt() == 0, !c.mainWindow);
@@ -128,6 +145,23 @@ TEST_P(RunRoutineTest, PasswordAgeIsCheckedUnlessTheLoginWasAutomatic) {
     db().exec("delete from XT_XTRZ00");
     db().commit();
   }
+}
+
+// After a log-in through the lock or log-out dialog the new operator's skin
+// is applied, the pending messages are checked and the poll restarted.
+TEST_P(RunRoutineTest, ReloginStepIsInstalled) {
+  const MainServices savedServices = Services();
+  const RunHooks savedHooks = StartupHooks();
+  Services().afterRelogin = nullptr;
+  QStringList steps;
+  StartupHooks().loadSkin = [&] { steps << "skin"; };
+  StartupHooks().checkSystemMessages = [&](const QString& code) { steps << "inbox " + code; };
+  StartupHooks().startMessagePolling = [&] { steps << "poll"; };
+  InstallMainServices();
+  CallAfterRelogin();
+  EXPECT_EQ(steps, (QStringList{"skin", "inbox 5", "poll"}));
+  Services() = savedServices;
+  StartupHooks() = savedHooks;
 }
 
 TEST_P(RunRoutineTest, PlainMainWindowShowsTheOperatorAndStampsTheExit) {

@@ -159,6 +159,25 @@ TEST_F(FormKeyTest, EnterAndArrowsMoveTheFocus) {
   EXPECT_EQ(QApplication::focusWidget(), e1);
 }
 
+// Moving the focus does not eat the key: the control it was typed in still
+// receives it, as its own handlers expect.
+TEST_F(FormKeyTest, KeyGoesOnToTheControlAfterTheMove) {
+  auto* fk = new TFormKey(form);
+  fk->Active = true;
+  struct Counter : QObject {
+    int downs = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down) ++downs;
+      return false;
+    }
+  } counter;
+  e1->installEventFilter(&counter);
+  press(Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), e2);
+  EXPECT_EQ(counter.downs, 1);
+  e1->removeEventFilter(&counter);
+}
+
 TEST_F(FormKeyTest, OptionsAndActiveDecide) {
   auto* fk = new TFormKey(form);
   press(Qt::Key_Return);

@@ -37,7 +37,7 @@ TEST(LookupSql, PinyinPrefixSearch) {
   const QString e = "lower(cast(PYSM00 as varchar(400)))";
   EXPECT_EQ(LookupIndexExpression("PYSM00"), e);
   EXPECT_EQ(q.sql, "select DM0000,MC0000,PYSM00,WBSM00 from T_LOOKUP_ITEM where ((" + e + " >= :BMLO and " + e +
-                       " < :BMHI and " + e + " like :BM0000 escape '!')) and (FLAG00 = :flag) "
+                       " < :BMHI and " + e + " like :BM0000)) and (FLAG00 = :flag) "
                        "order by PYSM00 limit :RN0000");
   EXPECT_EQ(q.pattern, QString("zs%"));
   auto bound = [&](const char* name) {
@@ -56,8 +56,8 @@ TEST(LookupSql, PinyinPrefixSearch) {
 
 TEST(LookupSql, DigitsAlsoSearchTheCodeAndSortByItFirst) {
   const LookupSql q = BuildLookupSql(testOption(), svMC, pvXHPP, "", "", "12", true);
-  EXPECT_TRUE(q.sql.contains("lower(cast(MC0000 as varchar(400))) like :BM0000 escape '!') or ("));
-  EXPECT_TRUE(q.sql.contains("lower(cast(DM0000 as varchar(400))) like :BM0000 escape '!'))"));
+  EXPECT_TRUE(q.sql.contains("lower(cast(MC0000 as varchar(400))) like :BM0000) or ("));
+  EXPECT_TRUE(q.sql.contains("lower(cast(DM0000 as varchar(400))) like :BM0000))"));
   EXPECT_TRUE(q.sql.contains("order by DM0000,MC0000 limit"));
   const LookupSql code = BuildLookupSql(testOption(), svBM, pvXHPP, "", "", "12", true);
   EXPECT_FALSE(code.sql.contains(" or "));
@@ -75,13 +75,16 @@ TEST(LookupSql, ContainsSearchSortsByPositionAndBindsTheText) {
   EXPECT_EQ(BuildLookupSql(o, svPYM, pvQHPP, "", "", "", true).pattern, QString("%%"));
 }
 
-TEST(LookupSql, PatternsEscapeWildcards) {
+// A typed "%" is the search's wildcard; a prefix with one has no range.
+TEST(LookupSql, PatternsKeepTheTypedWildcard) {
   EXPECT_EQ(MakeFullFuzzyPattern("ab"), QString("%a%b%"));
   EXPECT_EQ(MakeFullFuzzyPattern("张三"), QString("%张%三%"));
   EXPECT_EQ(MakeFullFuzzyPattern(""), QString("%"));
-  EXPECT_EQ(MakeFullFuzzyPattern("1%"), QString("%1%!%%"));
-  EXPECT_EQ(EscapeLikeText("5%_!"), QString("5!%!_!!"));
-  EXPECT_EQ(BuildLookupSql(testOption(), svALL, pvXHPP, "", "", "10%", true).pattern, QString("10!%%"));
+  EXPECT_EQ(MakeFullFuzzyPattern("1%"), QString("%1%%%"));
+  const LookupSql q = BuildLookupSql(testOption(), svALL, pvXHPP, "", "", "10%", true);
+  EXPECT_EQ(q.pattern, QString("10%%"));
+  EXPECT_FALSE(q.sql.contains(":BMLO"));
+  EXPECT_FALSE(BuildLookupSql(testOption(), svMC, pvXHPP, "", "", "z_", true).sql.contains(":BMLO"));
   EXPECT_EQ(StripTablePrefix("a.MC0000"), QString("MC0000"));
   EXPECT_TRUE(IsAllDigits("0123"));
   EXPECT_FALSE(IsAllDigits("12a"));
@@ -95,8 +98,8 @@ TEST(LookupSql, MemoAndColourFieldsFollowTheListAndAllSearchesThreeColumns) {
   o.ColorFieldName = "YS0000";
   const LookupSql q = BuildLookupSql(o, svALL, pvXHPP, "", "", "zs", true);
   EXPECT_TRUE(q.sql.startsWith("select DM0000,MC0000,PYSM00,WBSM00,SM0000,YS0000 from"));
-  EXPECT_TRUE(q.sql.contains("DM0000 as varchar(400))) like :BM0000 escape '!') or (lower(cast(PYSM00"));
-  EXPECT_TRUE(q.sql.contains("lower(cast(WBSM00 as varchar(400))) like :BM0000 escape '!'))"));
+  EXPECT_TRUE(q.sql.contains("DM0000 as varchar(400))) like :BM0000) or (lower(cast(PYSM00"));
+  EXPECT_TRUE(q.sql.contains("lower(cast(WBSM00 as varchar(400))) like :BM0000))"));
 }
 
 // ---- the edit and its list on a table of known rows -----------------------
@@ -249,27 +252,41 @@ TEST_P(LookupEdit, RowLimitCutsTheList) {
   EXPECT_EQ(popup()->rowCount(), 3) << "an empty search lists the first rows";
 }
 
-TEST_P(LookupEdit, PercentAndQuoteMatchLiterally) {
+TEST_P(LookupEdit, PercentIsTheWildcardAndAQuoteIsHarmless) {
   edit->InputFieldIndex = svMC;
   typeIntoEdit("1");
-  typeIntoList("0%");
-  EXPECT_EQ(shownCodes(), QStringList({"5001"}));
+  typeIntoList("0%");  // names beginning with 10
+  EXPECT_EQ(shownCodes(), QStringList({"5001", "5003"}));
+  popup()->EditInput->setText("张%丰");
+  settle();
+  EXPECT_EQ(shownCodes(), QStringList({"1002"}));
   popup()->EditInput->setText("%");
   settle();
-  EXPECT_TRUE(shownCodes().isEmpty()) << "no name begins with a percent sign";
+  EXPECT_EQ(shownCodes().size(), 9) << "every switched-on row";
   edit->PPFX = pvQHPP;
-  popup()->EditInput->setText("a%");  // switch text so the next one searches again
-  popup()->EditInput->setText("%");
-  settle();
-  EXPECT_EQ(shownCodes(), QStringList({"5002", "5001"}));
   popup()->EditInput->setText("'s");
   settle();
   EXPECT_EQ(shownCodes(), QStringList({"6001"}));
-  popup()->EditInput->setText("_");
-  settle();
-  EXPECT_TRUE(shownCodes().isEmpty());
   // The table is still there and intact.
   EXPECT_EQ(db().scalar("select count(*) from T_LOOKUP_ITEM").toInt(), 10);
+}
+
+// XT_SRFSLXSCT "Y" sets the first column's cells in bold; a list that would
+// run past the screen's right edge ends on it.
+TEST_P(LookupEdit, BoldFirstColumnAndTheScreensRightEdge) {
+  db().exec("delete from XT_XTCS00 where NAME00 = 'XT_SRFSLXSCT'");
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('XT_SRFSLXSCT', 'Y', '999', '0')");
+  db().commit();
+  const QRect screen = edit->screen()->geometry();
+  form->move(screen.x() + screen.width() - form->width() / 2, screen.y() + 40);
+  settle();
+  typeIntoEdit("z");
+  ASSERT_TRUE(popup()->isVisible());
+  ASSERT_GT(popup()->rowCount(), 0);
+  const QAbstractItemModel* m = popup()->DbGridEhInputHint->model();
+  EXPECT_TRUE(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().bold());
+  EXPECT_FALSE(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(popup()->pos().x() + popup()->width(), screen.x() + screen.width());
 }
 
 TEST_P(LookupEdit, EnterTakesTheCurrentRowAndMovesOn) {

@@ -102,6 +102,40 @@ TEST_F(WindowBarTest, RightClickCloseClosesTheTabsWindowEvenWhenNotActive) {
   EXPECT_EQ(bar->tabs()->count(), 1);
 }
 
+// Two windows of one form (two charge finders) have a tab each; each tab
+// closes its own window and shows the caption its window carries now.
+TEST_F(WindowBarTest, OneTabPerWindowEvenForOneFormName) {
+  WindowBar* bar = CreateWindowBar(main.get(), area);
+  ASSERT_NE(bar, nullptr);
+  main->resize(800, 600);
+  main->show();
+  QMdiSubWindow* first = open("frmZYSF_FYXX00_Search", "费用查询");
+  QMdiSubWindow* second = open("frmZYSF_FYXX00_Search", "费用查询");
+  bar->WindowBarTimer();
+  ASSERT_EQ(bar->tabs()->count(), 2);
+  EXPECT_EQ(bar->tabWindow(0), first);
+  EXPECT_EQ(bar->tabWindow(1), second);
+  EXPECT_EQ(bar->tabs()->currentIndex(), 1);
+
+  // The command renames its window: the tab follows.
+  first->widget()->setWindowTitle("取消住院收费员缴款");
+  bar->WindowBarTimer();
+  EXPECT_EQ(captions(bar), (QStringList{"取消住院收费员缴款", "费用查询"}));
+
+  // A click on the first tab brings the first window, not the second.
+  bar->WindowBarChange(0);
+  EXPECT_EQ(area->activeSubWindow(), first);
+  bar->MainFormPaint();
+  EXPECT_EQ(bar->tabs()->currentIndex(), 0);
+
+  // "关闭" on the second tab closes the second window only.
+  bar->WindowBarMouseDown(bar->tabs()->tabRect(1).center());
+  bar->WindowBarCloseClick();
+  ASSERT_EQ(bar->tabs()->count(), 1);
+  EXPECT_EQ(bar->tabWindow(0), first);
+  EXPECT_TRUE(first->isVisible());
+}
+
 TEST_F(WindowBarTest, LoginIniCanSwitchTheBarOff) {
   struct Case {
     const char* value;
