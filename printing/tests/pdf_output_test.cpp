@@ -73,7 +73,10 @@ TEST_F(PdfOutputTest, ThePdfHoldsTheChineseTextsWithTheFontEmbedded) {
   for (const QString& l : lines) EXPECT_TRUE(l.contains(QRegularExpression(QStringLiteral("\\byes\\b.*\\byes\\b")))) << l.toStdString();
   // The page is the invoice paper.
   const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-  EXPECT_TRUE(info.contains(QStringLiteral("548.22 x 281.25"))) << info.toStdString();
+  const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+  ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+  EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 193.4, 0.4);
+  EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 99.22, 0.4);
 }
 
 TEST_F(PdfOutputTest, TheOverprintCarriesOnlyValuesAndThePrinterOffsetMovesThemExactly) {

@@ -67,7 +67,9 @@ TEST(BandReportTest, ThreePagesWithGroupsRepeatHeadersSumExactlyAndSplitNoBand) 
     EXPECT_EQ(countText(p, QStringLiteral("标题")), i == 0 ? 1 : 0);
     // No band crosses into the page footer or off the paper.
     for (const PreparedItem& it : p.items) {
-      if (it.text != QStringLiteral("页脚")) EXPECT_LE(it.rect.bottom(), 100 - 10 - 5 + 1e-9) << it.text.toStdString();
+      if (it.text != QStringLiteral("页脚")) {
+        EXPECT_LE(it.rect.bottom(), 100 - 10 - 5 + 1e-9) << it.text.toStdString();
+      }
     }
   }
   // Group sums of 8 x 0.10, 9 x 1.01 and 6 x 3.33, and the whole, to the fen.
