@@ -3,6 +3,8 @@
 
 namespace his::schema::procedures {
 
-void registerPrintingProcedures() {}
+void registerInvoicePaperProcedures();  // SP_ZY_FPPAGE_SETUP0 (invoice_paper_procs.cpp)
+
+void registerPrintingProcedures() { registerInvoicePaperProcedures(); }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,53 @@
+#include "printing/layout_form.h"
+
+#include "core/messages/messages.h"
+#include "printing/print_job.h"
+
+namespace his::printing {
+
+LayoutForm::LayoutForm(const QString& layoutName) : layout_(LoadLayout(layoutName)) {}
+
+QString LayoutForm::Value(const QString& name) const {
+  if (values_.has(name)) return values_.get(name);
+  for (const LayoutPage& p : layout_.pages)
+    if (const LayoutItem* i = p.item(name)) return i->text;
+  return {};
+}
+
+void LayoutForm::ClearValues() {
+  values_.clear();
+  for (const QString& name : layout_.fieldNames()) values_.set(name, QString());
+}
+
+const LayoutPage& LayoutForm::pageOf(const QString& name) const {
+  const LayoutPage* p = layout_.page(name);
+  if (!p) throw LayoutError(QStringLiteral("%1 打印模板缺少页面 %2").arg(layout_.fileName, name));
+  return *p;
+}
+
+PreparedReport LayoutForm::Prepare(const QString& page, Face face) const {
+  const LayoutPage& p = pageOf(page);
+  FillInput in;
+  in.values = &values_;
+  const auto d = data_.find(page.toLower());
+  if (d != data_.end()) in.data = &d.value();
+  in.setup = setups_.value(page.toLower());
+  in.face = face;
+  PreparedReport r = FillPage(p, in);
+  r.title = layout_.caption;
+  return r;
+}
+
+QString LayoutForm::Print(const QString& page, Face face) const {
+  const QString error = PrintOnCurrentPrinter(Prepare(page, face));
+  if (!error.isEmpty()) ShowErrorBox(error);
+  return error;
+}
+
+TFormRpPreview* LayoutForm::Preview(const QString& page, BillPreviewRequest request) const {
+  return OpenBillPreview(request, Prepare(page, Face::Preview));
+}
+
+void ShowLayoutError(const LayoutError& e) { ShowErrorBox(e.text()); }
+
+}  // namespace his::printing

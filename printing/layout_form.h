@@ -1,0 +1,71 @@
+#pragma once
+// One layout with the values of one fill. A fill routine creates it (the
+// layout file is read then, so an edited file takes effect at the next
+// print), blanks and sets its fields by name, gives a page its data set and
+// page set-up, and previews or prints one page.
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+#include "printing/layout.h"
+#include "printing/report_filler.h"
+#include "printing/rp_preview_form.h"
+
+namespace his::printing {
+
+class LayoutForm {
+ public:
+  // Reads layouts/<layoutName>.layout. Throws LayoutError.
+  explicit LayoutForm(const QString& layoutName);
+  virtual ~LayoutForm() = default;
+
+  const Layout& layout() const { return layout_; }
+  QString Caption() const { return layout_.caption; }
+  bool HasPage(const QString& page) const { return layout_.page(page) != nullptr; }
+
+  // A field's text: the value set, else the layout's design text.
+  QString Value(const QString& name) const;
+  void SetValue(const QString& name, const QString& text) { values_.set(name, text); }
+  void SetImage(const QString& name, const QImage& image) { values_.setImage(name, image); }
+  // Blanks every value field of the layout (fill routines start from here).
+  void ClearValues();
+
+  void SetPageSetup(const QString& page, const PageSetup& setup) { setups_[page.toLower()] = setup; }
+  PageSetup PageSetupOf(const QString& page) const { return setups_.value(page.toLower()); }
+  void SetData(const QString& page, DataSet data) { data_[page.toLower()] = std::move(data); }
+
+  // The page filled with the current values. Throws LayoutError for a page
+  // the layout does not have.
+  PreparedReport Prepare(const QString& page, Face face = Face::Preview) const;
+  // Prints the page on the current printer without a dialog. Empty result:
+  // printed; otherwise the reason (also shown to the operator).
+  QString Print(const QString& page, Face face = Face::Preview) const;
+  // Opens the bill preview window on the page.
+  TFormRpPreview* Preview(const QString& page, BillPreviewRequest request) const;
+
+ private:
+  const LayoutPage& pageOf(const QString& name) const;
+
+  Layout layout_;
+  FieldValues values_;
+  QHash<QString, PageSetup> setups_;
+  QHash<QString, DataSet> data_;
+};
+
+void ShowLayoutError(const LayoutError& e);
+
+// Creates a layout form; a missing or malformed layout file is shown to the
+// operator (the message names the file) and nullptr comes back, so nothing
+// prints.
+template <class Form, class... Args>
+std::unique_ptr<Form> OpenLayoutForm(Args&&... args) {
+  try {
+    return std::make_unique<Form>(std::forward<Args>(args)...);
+  } catch (const LayoutError& e) {
+    ShowLayoutError(e);
+    return nullptr;
+  }
+}
+
+}  // namespace his::printing

@@ -1,0 +1,95 @@
+#include "printing/page_painter.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace his::printing {
+
+namespace {
+// The painter works in tenths of a millimetre: fine enough for text sizes
+// given as whole pixels, coarse enough to keep numbers readable.
+constexpr double kUnitsPerMm = 10.0;
+
+QRectF units(const QRectF& mm, QPointF offset) {
+  return QRectF((mm.x() + offset.x()) * kUnitsPerMm, (mm.y() + offset.y()) * kUnitsPerMm, mm.width() * kUnitsPerMm,
+                mm.height() * kUnitsPerMm);
+}
+
+QPageLayout layoutFor(const PreparedPage& page) {
+  const double w = page.size.width(), h = page.size.height();
+  const bool landscape = w > h;
+  const QPageSize size(landscape ? QSizeF(h, w) : QSizeF(w, h), QPageSize::Millimeter, QString(),
+                       QPageSize::ExactMatch);
+  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+}  // namespace
+
+void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPointF offsetMm) {
+  painter.save();
+  painter.scale(pxPerMm / kUnitsPerMm, pxPerMm / kUnitsPerMm);
+  for (const PreparedItem& i : page.items) {
+    const QRectF r = units(i.rect, offsetMm);
+    switch (i.kind) {
+      case PreparedKind::Line: {
+        painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
+        painter.drawLine(r.topLeft(), r.bottomRight());
+        break;
+      }
+      case PreparedKind::Frame: {
+        painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        break;
+      }
+      case PreparedKind::Picture:
+        painter.drawImage(r, i.image);
+        break;
+      case PreparedKind::Text: {
+        if (i.text.isEmpty()) break;
+        QFont f(i.family);
+        f.setPixelSize(qMax(1, qRound(i.size * 25.4 / 72.0 * kUnitsPerMm)));
+        f.setBold(i.bold);
+        f.setItalic(i.italic);
+        painter.setFont(f);
+        painter.setPen(Qt::black);
+        int flags = i.align | (i.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+        // Labels print whole even where the text is wider than its box.
+        flags |= Qt::TextDontClip;
+        painter.drawText(r, flags, i.text);
+        break;
+      }
+    }
+  }
+  painter.restore();
+}
+
+bool PaintReport(QPagedPaintDevice& device, const PreparedReport& report, QPointF offsetMm) {
+  if (report.pages.empty()) return true;
+  if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->setFullPage(true);
+  device.setPageLayout(layoutFor(report.pages.front()));
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double pxPerMm = device.logicalDpiX() / 25.4;
+  for (size_t p = 0; p < report.pages.size(); ++p) {
+    if (p > 0) {
+      device.setPageLayout(layoutFor(report.pages[p]));
+      if (!device.newPage()) return false;
+    }
+    PaintPage(painter, report.pages[p], pxPerMm, offsetMm);
+  }
+  return painter.end();
+}
+
+bool WritePdf(const PreparedReport& report, const QString& path, QPointF offsetMm) {
+  QPdfWriter writer(path);
+  writer.setResolution(1200);
+  writer.setTitle(report.title);
+  writer.setCreator(QStringLiteral("Wardfold"));
+  return PaintReport(writer, report, offsetMm);
+}
+
+}  // namespace his::printing

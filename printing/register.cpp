@@ -1,0 +1,14 @@
+#include "printing/register.h"
+
+#include "core/rights/form_registry.h"
+#include "printing/invoice_paper_form.h"
+#include "printing/printer_roles_form.h"
+
+namespace his::printing {
+
+void RegisterPrintingForms() {
+  RegisterForm("TfrmZYSF_SetupPrinters", [] { return new TfrmZYSF_SetupPrinters; });
+  RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });
+}
+
+}  // namespace his::printing

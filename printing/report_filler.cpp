@@ -1,0 +1,220 @@
+#include "printing/report_filler.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include "core/db/money.h"
+
+namespace his::printing {
+
+int DataSet::column(const QString& name) const {
+  for (int i = 0; i < columns.size(); ++i)
+    if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant DataSet::value(size_t row, const QString& name) const {
+  const int c = column(name);
+  if (c < 0 || row >= rows.size() || c >= rows[row].size()) return {};
+  return rows[row][c];
+}
+
+QString FormatNumber(const QVariant& value, const QString& picture) {
+  const int dot = picture.indexOf('.');
+  const int decimals = dot < 0 ? 0 : int(picture.size() - dot - 1);
+  return Money::fromVariant(value).rounded(decimals).toString(decimals);
+}
+
+PageGeometry ApplyPageSetup(const LayoutPage& page, const PageSetup& setup) {
+  PageGeometry g{page.width, page.height, page.top, page.left, page.right, page.bottom};
+  // Width and length apply only to a page of custom size; the margins to any.
+  if (page.paper.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0) {
+    if (setup.width) g.width = *setup.width;
+    if (setup.height) g.height = *setup.height;
+  }
+  if (setup.top) g.top = *setup.top;
+  if (setup.left) g.left = *setup.left;
+  return g;
+}
+
+namespace {
+
+const QString kPagesMarker = QStringLiteral("{pages}");
+
+class Filler {
+ public:
+  Filler(const LayoutPage& page, const FillInput& in) : page_(page), in_(in) {
+    geo_ = ApplyPageSetup(page, in.setup);
+    for (const LayoutBand& b : page.bands) {
+      if (b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) {
+        bool known = false;
+        for (const QString& g : groups_) known = known || g.compare(b.group, Qt::CaseInsensitive) == 0;
+        if (!known) groups_ << b.group;
+      }
+    }
+    footer_ = page.band(BandKind::PageFooter);
+  }
+
+  PreparedReport run() {
+    const size_t rowCount = in_.data ? in_.data->rows.size() : (page_.dataSet.isEmpty() ? 1 : 0);
+    startPage();
+    if (const LayoutBand* t = page_.band(BandKind::Title)) placeBand(*t, noRow(), 0, 0);
+    std::vector<size_t> groupStart(groups_.size(), 0);
+    for (size_t r = 0; r < rowCount; ++r) {
+      int breakLevel = -1;
+      if (r == 0) {
+        breakLevel = 0;
+      } else {
+        for (int l = 0; l < groups_.size() && breakLevel < 0; ++l)
+          if (groupKey(r, l) != groupKey(r - 1, l)) breakLevel = l;
+      }
+      if (breakLevel >= 0 && !groups_.isEmpty()) {
+        if (r > 0) closeGroups(breakLevel, groupStart, r);
+        for (int l = breakLevel; l < groups_.size(); ++l) {
+          groupStart[l] = r;
+          for (const LayoutBand& b : page_.bands)
+            if (b.kind == BandKind::GroupHeader && b.group.compare(groups_[l], Qt::CaseInsensitive) == 0)
+              placeBand(b, r, r, r + 1);
+        }
+      }
+      for (const LayoutBand& b : page_.bands)
+        if (b.kind == BandKind::Detail) placeBand(b, r, r, r + 1);
+    }
+    if (rowCount > 0 && !groups_.isEmpty()) closeGroups(0, groupStart, rowCount);
+    if (const LayoutBand* s = page_.band(BandKind::Summary))
+      placeBand(*s, rowCount > 0 ? rowCount - 1 : noRow(), 0, rowCount);
+    finishPage();
+    // The page count is known only now.
+    const QString count = QString::number(report_.pages.size());
+    for (PreparedPage& p : report_.pages)
+      for (PreparedItem& i : p.items) i.text.replace(kPagesMarker, count, Qt::CaseInsensitive);
+    return std::move(report_);
+  }
+
+ private:
+  static size_t noRow() { return size_t(-1); }
+
+  QString groupKey(size_t row, int level) const {
+    return in_.data ? in_.data->value(row, groups_[level]).toString() : QString();
+  }
+
+  // Footers from the innermost group out to `level`, each summing its own rows.
+  void closeGroups(int level, const std::vector<size_t>& groupStart, size_t end) {
+    for (int l = int(groups_.size()) - 1; l >= level; --l)
+      for (const LayoutBand& b : page_.bands)
+        if (b.kind == BandKind::GroupFooter && b.group.compare(groups_[l], Qt::CaseInsensitive) == 0)
+          placeBand(b, end - 1, groupStart[l], end);
+  }
+
+  double bodyBottom() const { return geo_.height - geo_.bottom - (footer_ ? footer_->height : 0); }
+
+  void startPage() {
+    PreparedPage p;
+    p.size = QSizeF(geo_.width, geo_.height);
+    report_.pages.push_back(std::move(p));
+    y_ = geo_.top;
+    for (const LayoutItem& i : page_.items) placeItem(i, geo_.top, noRow(), 0, 0);
+    if (const LayoutBand* h = page_.band(BandKind::PageHeader)) putBand(*h, noRow(), 0, 0);
+    if (const LayoutBand* c = page_.band(BandKind::ColumnHeader)) putBand(*c, noRow(), 0, 0);
+  }
+
+  void finishPage() {
+    if (footer_) {
+      const double saved = y_;
+      y_ = geo_.height - geo_.bottom - footer_->height;
+      putBand(*footer_, noRow(), 0, 0);
+      y_ = saved;
+    }
+  }
+
+  // A band that does not fit goes whole onto the next page; on a fresh page
+  // it is placed anyway (it can fit nowhere better).
+  void placeBand(const LayoutBand& b, size_t row, size_t from, size_t to) {
+    if (y_ + b.height > bodyBottom() + 1e-6 && !freshPage()) {
+      finishPage();
+      startPage();
+    }
+    putBand(b, row, from, to);
+  }
+
+  bool freshPage() const {
+    double top = geo_.top;
+    if (const LayoutBand* h = page_.band(BandKind::PageHeader)) top += h->height;
+    if (const LayoutBand* c = page_.band(BandKind::ColumnHeader)) top += c->height;
+    return y_ <= top + 1e-6;
+  }
+
+  void putBand(const LayoutBand& b, size_t row, size_t from, size_t to) {
+    for (const LayoutItem& i : b.items) placeItem(i, y_, row, from, to);
+    y_ += b.height;
+  }
+
+  QString fieldText(const LayoutItem& i, size_t row, size_t from, size_t to) const {
+    if (in_.values && in_.values->has(i.name)) return in_.values->get(i.name);
+    if (!i.data.isEmpty() && in_.data && row != noRow()) {
+      const QVariant v = in_.data->value(row, i.data);
+      return i.format.isEmpty() ? v.toString() : FormatNumber(v, i.format);
+    }
+    if (!i.sum.isEmpty()) {
+      Money total;
+      if (in_.data)
+        for (size_t r = from; r < to && r < in_.data->rows.size(); ++r) total += Money::fromVariant(in_.data->value(r, i.sum));
+      const QString picture = i.format.isEmpty() ? QStringLiteral("0.00") : i.format;
+      return FormatNumber(total.toVariant(), picture);
+    }
+    return i.text;
+  }
+
+  void placeItem(const LayoutItem& i, double bandTop, size_t row, size_t from, size_t to) {
+    if (in_.face == Face::Preview ? !i.onPreview : !i.onOverprint) return;
+    PreparedItem p;
+    p.name = i.name;
+    p.value = i.kind == ItemKind::Field;
+    p.rect = QRectF(geo_.left + i.x, bandTop + i.y, i.w, i.h);
+    p.lineWidth = i.lineWidth;
+    switch (i.kind) {
+      case ItemKind::Line: p.kind = PreparedKind::Line; break;
+      case ItemKind::Frame: p.kind = PreparedKind::Frame; break;
+      case ItemKind::Picture: {
+        p.kind = PreparedKind::Picture;
+        p.image = in_.values ? in_.values->image(i.name) : QImage();
+        if (p.image.isNull() && !i.file.isEmpty() && !i.file.contains(QLatin1String("..")))
+          p.image = QImage(QDir(LayoutDir()).filePath(i.file));
+        if (p.image.isNull()) return;
+        break;
+      }
+      case ItemKind::Text:
+      case ItemKind::Field: {
+        p.kind = PreparedKind::Text;
+        p.text = i.kind == ItemKind::Field ? fieldText(i, row, from, to) : i.text;
+        p.text.replace(QLatin1String("{page}"), QString::number(report_.pages.size()), Qt::CaseInsensitive);
+        p.text.replace(QLatin1String("{datetime}"), printTime_.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                       Qt::CaseInsensitive);
+        p.text.replace(QLatin1String("{date}"), printTime_.toString(QStringLiteral("yyyy-MM-dd")), Qt::CaseInsensitive);
+        p.family = i.family.isEmpty() ? DefaultPrintFontFamily() : i.family;
+        p.size = i.size;
+        p.bold = i.bold;
+        p.italic = i.italic;
+        p.align = int(i.align);
+        p.wrap = i.wrap;
+        break;
+      }
+    }
+    report_.pages.back().items.push_back(std::move(p));
+  }
+
+  const LayoutPage& page_;
+  const FillInput& in_;
+  PageGeometry geo_;
+  QStringList groups_;
+  const LayoutBand* footer_ = nullptr;
+  double y_ = 0;
+  PreparedReport report_;
+  const QDateTime printTime_ = QDateTime::currentDateTime();
+};
+
+}  // namespace
+
+PreparedReport FillPage(const LayoutPage& page, const FillInput& input) { return Filler(page, input).run(); }
+
+}  // namespace his::printing

@@ -1,0 +1,75 @@
+#pragma once
+// Filling a layout page: the values a print routine sets by name, the rows of
+// a data set and the page set-up of the moment turn one page of a layout into
+// prepared pages.
+//
+// Bands print as a banded report does: the page header (and column header)
+// on every page, the title on the first, the detail band once per row, group
+// headers and footers where a group column changes, the summary after the
+// last row and the page footer at the bottom of every page. A band never
+// splits: one that does not fit starts a new page. Group and summary sums are
+// exact (Money). "{page}" and "{pages}" in any text become the page number
+// and the page count, "{date}" and "{datetime}" the time of printing.
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "printing/layout.h"
+#include "printing/prepared_report.h"
+
+namespace his::printing {
+
+// Rows of named columns; column names match without regard to case.
+struct DataSet {
+  QStringList columns;
+  std::vector<QVariantList> rows;
+
+  int column(const QString& name) const;  // -1 when absent
+  QVariant value(size_t row, const QString& column) const;
+};
+
+// What the print routine changes on the page at run time (the invoice paper,
+// for instance); unset values keep the layout's.
+struct PageSetup {
+  std::optional<double> width, height, top, left;
+};
+
+// Values by item name, matched without regard to case.
+class FieldValues {
+ public:
+  void set(const QString& name, const QString& text) { values_.insert(name.toLower(), text); }
+  bool has(const QString& name) const { return values_.contains(name.toLower()); }
+  QString get(const QString& name) const { return values_.value(name.toLower()); }
+  void clear() { values_.clear(); }
+  void setImage(const QString& name, const QImage& image) { images_.insert(name.toLower(), image); }
+  QImage image(const QString& name) const { return images_.value(name.toLower()); }
+
+ private:
+  QHash<QString, QString> values_;
+  QHash<QString, QImage> images_;
+};
+
+struct FillInput {
+  const FieldValues* values = nullptr;
+  const DataSet* data = nullptr;  // rows of the detail band; none: the page's detail prints once
+  PageSetup setup;
+  Face face = Face::Preview;
+};
+
+// The page geometry after the set-up: size and margins in millimetres.
+struct PageGeometry {
+  double width = 0, height = 0, top = 0, left = 0, right = 0, bottom = 0;
+};
+PageGeometry ApplyPageSetup(const LayoutPage& page, const PageSetup& setup);
+
+PreparedReport FillPage(const LayoutPage& page, const FillInput& input);
+
+// A number written with a picture such as "0.00" (exact decimal rounding).
+QString FormatNumber(const QVariant& value, const QString& picture);
+
+}  // namespace his::printing
