@@ -36,6 +36,8 @@ void seedStayMasterData(Database& db);
 void seedSystemMessages(Database& db);
 // The modules of the main window's commands and the demo operators' groups.
 void seedRightsDemo(Database& db);
+// The demo cashier's receipt ranges in use (part of seedDemo).
+void seedReceiptStockDemo(Database& db);
 // The login's demo rows (windows, workstation, groups); called by seedDemo.
 void seedLoginDemo(Database& db);
 // The address dictionary and the contracted units (part of seedDemo).

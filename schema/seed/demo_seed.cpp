@@ -48,6 +48,7 @@ void seedDemo(Database& db) {
   seedRightsDemo(db);
   seedLoginDemo(db);
   seedPatientDictionaries(db);
+  seedReceiptStockDemo(db);
   db.commit();
 }
 

@@ -1,0 +1,21 @@
+-- The receipt stock as the cashier desk uses it.
+
+-- A holder has at most one range in use per kind: every reader of "the
+-- operator's range" takes the one row it finds, and the draw locks that row.
+create unique index UX_BM_PJLYQK_SYBZ00 on BM_PJLYQK (PJLXBM, PJSYR0) where SYBZ00 = 'Y';
+
+-- Receipt kinds: 3 inpatient invoice, 4 deposit-refund receipt, 6 cashier
+-- hand-in slip, 8 deposit receipt, 10 further inpatient receipt. MZZYBZ '2'
+-- or '3' marks the kinds of the inpatient side.
+create view VW_BM_PJLXB0 as
+select PLBH00, PLMC00, MZZYBZ from BM_PJLXB0;
+
+-- The stock with its names: the kind, the holder, the keeper who issued the
+-- range, and whether the range was sent to the electronic-bill service.
+create view VW_BM_PJLYQK as
+select A.*, B.PLMC00 as PJLXMC, C.XM0000 as SYRXM0, D.XM0000 as CZYXM0,
+       case when A.FSJKBZ = '1' then '已发送' else '未发送' end as FSJKMC
+  from BM_PJLYQK A
+  left join BM_PJLXB0 B on B.PLBH00 = A.PJLXBM
+  left join BM_YGBM00 C on C.YGBH00 = A.PJSYR0
+  left join BM_YGBM00 D on D.YGBH00 = A.CZY000;
