@@ -132,7 +132,9 @@ TEST_P(ReceiptStockTest, RefusalsNameTheCurrentNumberOrTheKindAndWriteNothing) {
     EXPECT_TRUE(p.refusal.contains(c.expectedInMessage)) << p.refusal.toStdString();
     EXPECT_EQ(p.paperId, 0);
     EXPECT_EQ(papers(), before);
-    if (*c.inUse) EXPECT_EQ(current(903), c.current);
+    if (*c.inUse) {
+      EXPECT_EQ(current(903), c.current);
+    }
     db().exec("RollBack");
   }
 }
@@ -160,7 +162,7 @@ TEST_P(ReceiptStockTest, TheDatabaseRefusesASecondRangeInUseOfOneKindAndHolder) 
   // Ranges waiting for use, another kind and another holder are all fine.
   addRange(907, kDeposit, "000501", "001000", "000501", "N");
   addRange(908, 4, "000001", "000500", "000001", "Y");
-  addRange(909, kDeposit, "000001", "000500", "000001", "Y", 1001);
+  addRange(909, kDeposit, "000001", "000500", "000001", "Y", 3003);
   EXPECT_THROW(db().exec("update BM_PJLYQK set SYBZ00 = 'Y' where PJLYID = 907"), DbError);
   db().exec("commit");
 }
