@@ -18,17 +18,6 @@ namespace {
 constexpr int kCashier = 2001;
 constexpr int kDeposit = 8;
 
-TEST(ReceiptSerials, NextSerialKeepsTheWidthAndNeverRounds) {
-  struct Case { const char* in; const char* out; };
-  const Case cases[] = {
-      {"000999", "001000"}, {"000120", "000121"}, {"0", "1"}, {"9", "10"}, {"999", "1000"},
-      {"00000000000000000000000009", "00000000000000000000000010"},
-      {"99999999999999999999", "100000000000000000000"},  // beyond 64 bits and a double's digits
-  };
-  for (const Case& c : cases) EXPECT_EQ(NextSerial(c.in).value_or("none"), c.out) << c.in;
-  for (const char* bad : {"", "12a", " 1", "-1", "1.5"}) EXPECT_FALSE(NextSerial(bad).has_value()) << bad;
-}
-
 TEST(ReceiptSerials, CompareSerialsIgnoresLeadingZeros) {
   EXPECT_EQ(CompareSerials("000500", "500"), 0);
   EXPECT_LT(CompareSerials("000499", "500"), 0);
@@ -90,6 +79,23 @@ TEST_P(ReceiptStockTest, DrawTakesTheShownSerialRecordsThePaperAndMovesTheRangeO
   EXPECT_EQ(current(901), "001001");
 }
 
+TEST_P(ReceiptStockTest, TheRangeMovesOnAsADigitTextOfTheSameWidth) {
+  struct Case { const char* current; const char* next; };
+  const Case cases[] = {
+      {"000999", "001000"}, {"000120", "000121"}, {"0", "1"}, {"9", "10"}, {"999", "1000"},
+      {"099999999999999999", "100000000000000000"},  // 18 digits: beyond a double's exact integers
+      {"999999999999999998", "999999999999999999"},
+  };
+  for (const Case& c : cases) {
+    db().exec("delete from BM_PJLYQK");
+    addRange(920, kDeposit, "0", "999999999999999999", c.current);
+    const DrawnPaper p = draw(db(), c.current);
+    ASSERT_TRUE(p.ok()) << c.current << ": " << p.refusal.toStdString();
+    EXPECT_EQ(p.serial, c.current);
+    EXPECT_EQ(current(920), c.next) << c.current;
+  }
+}
+
 TEST_P(ReceiptStockTest, RollbackGivesTheSerialBack) {
   addRange(902, kDeposit, "000001", "000500", "000120");
   db().exec("commit");
@@ -119,7 +125,8 @@ TEST_P(ReceiptStockTest, RefusalsNameTheCurrentNumberOrTheKindAndWriteNothing) {
       {"no range at all", "", "", "", "000001", kind},
       {"only a range not in use", "N", "000001", "000500", "000001", kind},
       {"current beyond the last number", "Y", "000501", "000500", "000501", "已用完"},
-      {"current is no digit text", "Y", "00A001", "000500", "00A001", "不是数字"},
+      {"current is no digit text", "Y", "00A001", "000500", "00A001", "不是"},
+      {"a number too long to move on exactly", "Y", "0000000000000000001", "0000000000000000009", "", "不是"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,10 @@
 -- The receipt stock as the cashier desk uses it.
 
+-- The number the last draw took: the draw moves the range on and learns the
+-- number it took in one statement, so the range stays locked only from that
+-- statement to the end of the drawing transaction.
+alter table BM_PJLYQK add column PJSCH0 varchar(30);
+
 -- A holder has at most one range in use per kind: every reader of "the
 -- operator's range" takes the one row it finds, and the draw locks that row.
 create unique index UX_BM_PJLYQK_SYBZ00 on BM_PJLYQK (PJLXBM, PJSYR0) where SYBZ00 = 'Y';

@@ -50,21 +50,23 @@ QString currentNumberText(Database& db, const QVariantList& args, int kindAt, in
   return v.isNull() ? QStringLiteral("0") : v.toString();
 }
 
-qint64 insertPaper(Database& db, const PaperDraw& d, const QString& serial) {
-  const qint64 id = db.nextVal("SQ_ZY_PJSYQK_PJH000");
+void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial) {
   db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, PJZT00) "
           "values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
           "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'Y', '0')",
           {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}});
-  return id;
 }
+
+// Longest number the range's statement moves on exactly (a 64-bit integer).
+constexpr int kMaxDigits = 18;
 
 // Why the range cannot give `wanted` (empty: whatever is current); empty when it can.
 QString refusalFor(Database& db, const PaperDraw& d, const std::optional<InUseRange>& r, const QString& wanted) {
   if (!r) return QString("没有在用的%1,请先领用票据!").arg(ReceiptKindName(db, d.kind));
-  if (!isDigits(r->current) || !isDigits(r->last))
-    return QString("%1的当前票据号[%2]或终止号[%3]不是数字,请检查票据领用情况!")
-        .arg(ReceiptKindName(db, d.kind), r->current, r->last);
+  if (!isDigits(r->current) || !isDigits(r->last) || r->current.size() > kMaxDigits || r->last.size() > kMaxDigits)
+    return QString("%1的当前票据号[%2]或终止号[%3]不是%4位以内的数字,请检查票据领用情况!")
+        .arg(ReceiptKindName(db, d.kind), r->current, r->last)
+        .arg(kMaxDigits);
   if (CompareSerials(r->current, r->last) > 0)
     return QString("%1已用完(终止号%2),请领用新票据!").arg(ReceiptKindName(db, d.kind), r->last);
   if (!wanted.isEmpty() && wanted != r->current)
@@ -73,38 +75,40 @@ QString refusalFor(Database& db, const PaperDraw& d, const std::optional<InUseRa
   return {};
 }
 
-// Moves the range from its current number on, only if it still stands there:
-// a second workstation's update waits on the row until the first one ends its
-// transaction, then finds the number moved and touches nothing.
-bool advanceRange(Database& db, const InUseRange& r, const QString& next) {
-  const bool lastOne = CompareSerials(r.current, r.last) == 0;
-  const QString sql = lastOne
-      ? QStringLiteral("update BM_PJLYQK set PJDQH0 = :next, SYBZ00 = 'N', PJTZRQ = SERVER_DATE() "
-                       "where PJLYID = :id and SYBZ00 = 'Y' and PJDQH0 = :cur")
-      : QStringLiteral("update BM_PJLYQK set PJDQH0 = :next where PJLYID = :id and SYBZ00 = 'Y' and PJDQH0 = :cur");
-  QSqlQuery q = db.select(sql, {{":next", next}, {":id", r.id}, {":cur", r.stored}});
-  const int n = q.numRowsAffected();
-  q.finish();
-  return n == 1;
-}
+// One statement takes the number: it locks the holder's range in use (the
+// row lock on PostgreSQL, the write lock on SQLite), keeps the number it
+// takes in PJSCH0, moves PJDQH0 on by one as a digit text of the same width
+// (wider only past all nines) and closes the range after its last number.
+// A second workstation's statement waits for the first one's transaction and
+// then works on the moved number. Nothing matches a range that is missing,
+// not in use, used up, damaged, or (with a shown serial) no longer at it.
+const char* const kTakeNumber =
+    "update BM_PJLYQK"
+    "   set PJSCH0 = PJDQH0,"
+    "       PJDQH0 = lpad(cast(cast(trim(PJDQH0) as bigint) + 1 as varchar(30)),"
+    "                     greatest(length(trim(PJDQH0)), length(cast(cast(trim(PJDQH0) as bigint) + 1 as varchar(30)))), '0'),"
+    "       SYBZ00 = case when cast(trim(PJDQH0) as bigint) = cast(trim(PJZZH0) as bigint) then 'N' else 'Y' end,"
+    "       PJTZRQ = case when cast(trim(PJDQH0) as bigint) = cast(trim(PJZZH0) as bigint) then SERVER_DATE() else PJTZRQ end"
+    " where PJLXBM = :k and PJSYR0 = :h and SYBZ00 = 'Y'"
+    "   and case when length(trim(PJDQH0)) between 1 and 18 and ltrim(trim(PJDQH0), '0123456789') = ''"
+    "             and length(trim(PJZZH0)) between 1 and 18 and ltrim(trim(PJZZH0), '0123456789') = ''"
+    "            then cast(trim(PJDQH0) as bigint) <= cast(trim(PJZZH0) as bigint) else 1 = 0 end";
 
-constexpr int kMaxAttempts = 1000;
+std::optional<QString> takeNumber(Database& db, const PaperDraw& d, const QString& wanted) {
+  Binds binds{{":k", d.kind}, {":h", d.holder}};
+  QString sql = kTakeNumber;
+  if (!wanted.isEmpty()) {
+    sql += " and trim(PJDQH0) = :cur";
+    binds.push_back({":cur", wanted});
+  }
+  QSqlQuery q = db.select(sql + " returning PJSCH0", binds);
+  std::optional<QString> taken;
+  if (q.next()) taken = q.value(0).toString().trimmed();
+  q.finish();
+  return taken;
+}
 
 }  // namespace
-
-std::optional<QString> NextSerial(const QString& digits) {
-  if (!isDigits(digits)) return std::nullopt;
-  QString s = digits;
-  int i = s.size() - 1;
-  for (; i >= 0; --i) {
-    if (s[i] != '9') {
-      s[i] = QChar(s[i].unicode() + 1);
-      return s;
-    }
-    s[i] = '0';
-  }
-  return "1" + s;
-}
 
 int CompareSerials(const QString& a, const QString& b) {
   const QString x = withoutLeadingZeros(a), y = withoutLeadingZeros(b);
@@ -120,30 +124,22 @@ QString ReceiptKindName(Database& db, int kind) {
 DrawnPaper DrawPaper(Database& db, const PaperDraw& d) {
   const QString wanted = d.serial.trimmed();
   DrawnPaper out;
+  // The paper id first: a sequence never waits, and the range stays locked
+  // only from its statement to the caller's commit.
+  const qint64 id = db.nextVal("SQ_ZY_PJSYQK_PJH000");
   if (!d.fromStock) {
     out.serial = wanted.isEmpty() ? QStringLiteral("0") : wanted;
-    out.paperId = insertPaper(db, d, out.serial);
+  } else if (const auto taken = takeNumber(db, d, wanted)) {
+    out.serial = *taken;
+  } else {
+    out.refusal = refusalFor(db, d, readInUseRange(db, d.kind, d.holder), wanted);
+    // The statement found nothing, yet the range reads as fine: it changed
+    // in between (a draw elsewhere ended), so the operator simply tries again.
+    if (out.refusal.isEmpty()) out.refusal = QString("%1票据号刚被占用,请重新操作!").arg(ReceiptKindName(db, d.kind));
     return out;
   }
-  // The paper row goes in before the range moves, so the range's row stays
-  // locked only from its update to the caller's commit.
-  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const auto range = readInUseRange(db, d.kind, d.holder);
-    out.refusal = refusalFor(db, d, range, wanted);
-    if (!out.refusal.isEmpty()) break;
-    if (out.paperId == 0) {
-      out.paperId = insertPaper(db, d, range->current);
-    } else if (out.serial != range->current) {
-      db.exec("update ZY_PJSYQK set PJXH00 = :xh where PJH000 = :id", {{":xh", range->current}, {":id", out.paperId}});
-    }
-    out.serial = range->current;
-    if (advanceRange(db, *range, *NextSerial(range->current))) return out;
-    // Another workstation took the number meanwhile: read again.
-  }
-  if (out.refusal.isEmpty()) out.refusal = QString("%1正被其他收费员连续使用,请稍后重试!").arg(ReceiptKindName(db, d.kind));
-  if (out.paperId != 0) db.exec("delete from ZY_PJSYQK where PJH000 = :id", {{":id", out.paperId}});
-  out.paperId = 0;
-  out.serial.clear();
+  insertPaper(db, d, id, out.serial);
+  out.paperId = id;
   return out;
 }
 

@@ -5,7 +5,8 @@
 //
 // Every procedure that prints on numbered paper (deposit, refund, settlement,
 // hand-in slip, void) takes its number through DrawPaper, inside its caller's
-// transaction. That is what keeps the paper sequence whole: a rollback of the
+// transaction; it moves the range on as a digit text of the same width, never
+// through a floating-point number. That is what keeps the paper sequence whole: a rollback of the
 // caller gives the serial back, and a second workstation drawing from the same
 // range waits for the first one's transaction and then takes the next number.
 // Paper ids (PJH000) come from a sequence and may skip; serials never do.
@@ -44,11 +45,6 @@ struct DrawnPaper {
 // Draws one paper; see above. Database errors reach the caller as DbError;
 // a refusal leaves no row of its own behind.
 DrawnPaper DrawPaper(Database& db, const PaperDraw& draw);
-
-// The next number of a range as a digit text of the same width ("000999" ->
-// "001000"); one digit wider only past all nines. Nothing for a text that is
-// not all digits. Works on the text itself, so no length of number is too long.
-std::optional<QString> NextSerial(const QString& digits);
 
 // Compares two digit texts as whole numbers, leading zeros aside: <0, 0, >0.
 int CompareSerials(const QString& a, const QString& b);
