@@ -1,5 +1,18 @@
 -- The receipt stock as the cashier desk uses it.
 
+-- Receipt kinds: PLBH00 the code (PJLXBM in the stock, PLBH00 of a paper),
+-- PLMC00 the name, MZZYBZ the side ('1' outpatient, '2' inpatient, '3' both).
+create table BM_PJLXB0 (
+  PLBH00 integer primary key,
+  PLMC00 varchar(40) not null,
+  MZZYBZ varchar(1) default '2'
+);
+insert into BM_PJLXB0 (PLBH00, PLMC00, MZZYBZ) values (3, '住院发票', '2');
+insert into BM_PJLXB0 (PLBH00, PLMC00, MZZYBZ) values (4, '预交金退款收据', '2');
+insert into BM_PJLXB0 (PLBH00, PLMC00, MZZYBZ) values (6, '收费员缴款单', '3');
+insert into BM_PJLXB0 (PLBH00, PLMC00, MZZYBZ) values (8, '预交金收据', '2');
+insert into BM_PJLXB0 (PLBH00, PLMC00, MZZYBZ) values (10, '住院第二联收据', '2');
+
 -- The number the last draw took: the draw moves the range on and learns the
 -- number it took in one statement, so the range stays locked only from that
 -- statement to the end of the drawing transaction.
@@ -9,9 +22,7 @@ alter table BM_PJLYQK add column PJSCH0 varchar(30);
 -- operator's range" takes the one row it finds, and the draw locks that row.
 create unique index UX_BM_PJLYQK_SYBZ00 on BM_PJLYQK (PJLXBM, PJSYR0) where SYBZ00 = 'Y';
 
--- Receipt kinds: 3 inpatient invoice, 4 deposit-refund receipt, 6 cashier
--- hand-in slip, 8 deposit receipt, 10 further inpatient receipt. MZZYBZ '2'
--- or '3' marks the kinds of the inpatient side.
+-- The receipt kinds as the screens list them.
 create view VW_BM_PJLXB0 as
 select PLBH00, PLMC00, MZZYBZ from BM_PJLXB0;
 
