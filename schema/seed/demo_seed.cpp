@@ -49,6 +49,7 @@ void seedDemo(Database& db) {
   seedInsuranceDemo(db);
   seedLoginDemo(db);
   seedPatientDictionaries(db);
+  seedReceiptStockDemo(db);
   db.commit();
 }
 

@@ -1,8 +1,9 @@
-// The stored procedures and functions of the daily bills subsystem register here.
+// The stored procedures and functions of the daily-bill subsystem register here.
+#include "schema/procedures/daily_bills/bill_functions.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
 
-void registerDailyBillsProcedures() {}
+void registerDailyBillsProcedures() { registerDailyBillFunctions(); }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,97 @@
+#include "daily_bills/bill_text_service.h"
+
+#include <QSqlQuery>
+
+#include "core/db/stored_proc.h"
+
+namespace his::daily_bills {
+
+namespace {
+
+Money functionMoney(Database& db, const char* function, const QVariantList& args) {
+  return Money::fromVariant(callFunction(db, function, args));
+}
+
+QString serverDate(Database& db) { return db.scalar("select SERVER_DATE() from DUAL").toString(); }
+
+}  // namespace
+
+QString YuanText(Money amount) { return amount.toString(2) + QStringLiteral("元"); }
+
+QString GetCXJSChain(Database& db, const QString& settlementNo) {
+  bool ok = false;
+  const qint64 start = settlementNo.trimmed().toLongLong(&ok);
+  if (!ok) throw DbError("结算单号[" + settlementNo + "]不是数字", "GetCXJSChain");
+  // Each settlement names the one it replaced in CXJZDH; the walk keeps the
+  // numbers it has passed and stops at the first one met again.
+  QSqlQuery q = db.select(
+      "with recursive CHAIN (JZDH00, CXJZDH, DEPTH, SEEN, LOOPED) as ("
+      " select cast(JZDH00 as bigint), CXJZDH, 1, ',' || cast(JZDH00 as bigint) || ',', 0"
+      "   from ZY_JZB000 where JZDH00 = :lvJZDH00"
+      " union all"
+      " select cast(B.JZDH00 as bigint), B.CXJZDH, C.DEPTH + 1, C.SEEN || cast(B.JZDH00 as bigint) || ',',"
+      "        case when instr(C.SEEN, ',' || cast(B.JZDH00 as bigint) || ',') > 0 then 1 else 0 end"
+      "   from ZY_JZB000 B join CHAIN C on B.JZDH00 = C.CXJZDH"
+      "  where C.LOOPED = 0 and C.CXJZDH <> 0)"
+      " select JZDH00, LOOPED from CHAIN order by DEPTH",
+      {{":lvJZDH00", start}});
+  QStringList chain;
+  while (q.next()) {
+    const QString n = q.value(0).toString();
+    if (q.value(1).toInt() != 0)
+      throw DbError("结算单" + QString::number(start) + "的重结算链在结算单" + n + "处循环,数据有误", "GetCXJSChain");
+    chain << n;
+  }
+  return chain.isEmpty() ? settlementNo : chain.join(',');
+}
+
+QString GetQDYJJEText(Database& db, qint64 stayId) {
+  return YuanText(functionMoney(db, "SF_ZY_GET_QDYJJE", {stayId, serverDate(db), QString(), "0", "1"}));
+}
+
+Money GetQDYJJE(Database& db, const QString& firstDate, const QString& secondDate, const QString& kind,
+                qint64 stayId) {
+  return functionMoney(db, "SF_ZY_GET_QDYJJE", {stayId, firstDate, secondDate, kind, "1"});
+}
+
+QString GetZHYEText(Database& db, qint64 stayId, bool addInsurancePrepayment) {
+  QSqlQuery q = db.select(
+      " select NVL(A.ZYE000,0) ZYE000, decode(B.FBBH00,3,A.YBYZF0,0) YBYZF0, decode(B.FBBH00,3,A.YBYJS0,0) YBYJS0 "
+      " from ZY_BRZHXX A, ZY_BRXXB0 B where A.BRID00 = B.BRID00 and A.JFLBID = 2 and B.ZYID00 = :lvZYID00 ",
+      {{":lvZYID00", stayId}});
+  Money balance;
+  if (q.next()) {
+    balance = Money::fromVariant(q.value(0));
+    if (addInsurancePrepayment) balance += Money::fromVariant(q.value(1));
+  }
+  q.finish();
+  return YuanText(balance);
+}
+
+bool BalanceVariantApplies(const QString& hospitalId, const QString& deptHospitalId,
+                           const QString& configuredHospitalId, const QString& configuredDeptHospitalId) {
+  const auto same = [](const QString& configured, const QString& session) {
+    return !configured.trimmed().isEmpty() && configured.trimmed() == session.trimmed();
+  };
+  return same(configuredHospitalId, hospitalId) || same(configuredDeptHospitalId, deptHospitalId);
+}
+
+QString GetDayYJJText(Database& db, const QString& billDate, qint64 stayId) {
+  const Money v = functionMoney(db, "SF_ZY_GET_QDYJJE", {stayId, billDate, QString(), "1", "0"});
+  // A refund day keeps its minus sign: 当日退款:-50.00元.
+  return v >= Money() ? "当日交款:" + YuanText(v) : "当日退款:" + YuanText(v);
+}
+
+QString GetDayZHYEText(Database& db, const QString& billDate, qint64 stayId) {
+  return "当日余额:" + YuanText(functionMoney(db, "SF_ZY_GET_QDZHYE", {stayId, billDate, "1", "0"}));
+}
+
+Money GetQDZFY(Database& db, const QString& firstDate, const QString& secondDate, int countFlag, qint64 stayId) {
+  return functionMoney(db, "SF_ZY_GET_QDZFY", {stayId, firstDate, secondDate, "2", QString::number(countFlag)});
+}
+
+QString GetDBZRestriction(Database& db, qint64 stayId, qint64 settlementNo, int restrictionKind) {
+  return callFunction(db, "SF_ZY_DBZBRJYXZ", {stayId, settlementNo, restrictionKind}).toString().trimmed();
+}
+
+}  // namespace his::daily_bills

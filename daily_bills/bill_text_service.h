@@ -1,0 +1,57 @@
+#pragma once
+// Bill texts and totals: the small figures and printed lines that the daily
+// bill prints, the summary bills and the settlement-chain views ask of the
+// database (a stay's deposits, balance, the day's deposit movement and
+// balance, charges up to a bill date, the chain of settlements a
+// re-settlement replaced, the single-disease restriction). Each is one read;
+// none writes. Amount texts are "0.00" followed by "元"; a null from a stored
+// function counts as 0; "today" is the server's date.
+// No widgets, no session globals; database errors reach the caller as DbError.
+#include <QString>
+
+#include "core/db/database.h"
+#include "core/db/money.h"
+
+namespace his::daily_bills {
+
+// The settlement and every settlement it replaced, newest first, joined by
+// ","; the number unchanged when no settlement has it. A chain that loops
+// back on itself (damaged data) raises DbError instead of running on.
+QString GetCXJSChain(Database& db, const QString& settlementNo);
+
+// The stay's deposits up to today, e.g. "1200.00元".
+QString GetQDYJJEText(Database& db, qint64 stayId);
+// The stay's deposits for a bill: kind "2" up to the first date (the balance
+// line), "3" the deposits not yet settled; the second date, when given, ends
+// the period instead.
+Money GetQDYJJE(Database& db, const QString& firstDate, const QString& secondDate, const QString& kind,
+                qint64 stayId);
+
+// The balance of the stay's inpatient deposit account, e.g. "300.00元"; with
+// `addInsurancePrepayment` (a hospital variant) an insured stay's insurance
+// prepayment is added. No account: "0.00元".
+QString GetZHYEText(Database& db, qint64 stayId, bool addInsurancePrepayment);
+// Whether the balance variant is on for this session: the login hospital or
+// the department's hospital is one the installation configured for it; with
+// nothing configured it is off.
+bool BalanceVariantApplies(const QString& hospitalId, const QString& deptHospitalId,
+                           const QString& configuredHospitalId, const QString& configuredDeptHospitalId);
+
+// "当日交款:120.00元", or "当日退款:-50.00元" when refunds exceed payments that day.
+QString GetDayYJJText(Database& db, const QString& billDate, qint64 stayId);
+// "当日余额:…元", the balance at the end of the bill's day (minus kept).
+QString GetDayZHYEText(Database& db, const QString& billDate, qint64 stayId);
+
+// The stay's charges up to the first date (or over the period to the second
+// date). The count flag pairs with the deposit kind: 1 or 0 with kind "2",
+// 3 with kind "3" (charges not yet settled).
+Money GetQDZFY(Database& db, const QString& firstDate, const QString& secondDate, int countFlag, qint64 stayId);
+
+// The message that forbids printing the stay's bill, trimmed; empty when
+// printing is allowed.
+QString GetDBZRestriction(Database& db, qint64 stayId, qint64 settlementNo, int restrictionKind);
+
+// "0.00" followed by "元".
+QString YuanText(Money amount);
+
+}  // namespace his::daily_bills

@@ -1,0 +1,22 @@
+// The demo cashier's receipt stock: one range in use of each kind the desk
+// prints, issued by the administrator, so that the demo's deposits,
+// settlements and hand-ins take their numbers from the stock from the start.
+#include "schema/schema.h"
+
+namespace his::schema {
+
+void seedReceiptStockDemo(Database& db) {
+  struct Range { int id; int kind; const char* first; const char* last; };
+  const Range ranges[] = {
+      {1, 3, "00000001", "00001000"},  // inpatient invoices
+      {2, 4, "0000001", "0005000"},    // deposit-refund receipts
+      {3, 6, "000001", "001000"},      // hand-in slips
+      {4, 8, "0000001", "0005000"},    // deposit receipts
+  };
+  for (const Range& r : ranges)
+    db.exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000, FSJKBZ) "
+            "values (:id, :k, 1001, ' ', :f, :l, :c, 'Y', SERVER_DATE(), 0, '0')",
+            {{":id", r.id}, {":k", r.kind}, {":f", r.first}, {":l", r.last}, {":c", r.first}});
+}
+
+}  // namespace his::schema
