@@ -38,6 +38,8 @@ void seedSystemMessages(Database& db);
 void seedRightsDemo(Database& db);
 // The login's demo rows (windows, workstation, groups); called by seedDemo.
 void seedLoginDemo(Database& db);
+// The demo's card kinds, reader types and the cashier's employee card.
+void seedCardDevices(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {

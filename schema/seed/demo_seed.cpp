@@ -47,6 +47,7 @@ void seedDemo(Database& db) {
   seedSystemMessages(db);
   seedRightsDemo(db);
   seedLoginDemo(db);
+  seedCardDevices(db);
   db.commit();
 }
 

@@ -3,6 +3,8 @@
 
 namespace his::schema::procedures {
 
-void registerInsuranceProcedures() {}
+void registerPosFunctions();  // SF_SF_GetPosSKJECS (pos_functions.cpp)
+
+void registerInsuranceProcedures() { registerPosFunctions(); }
 
 }  // namespace his::schema::procedures
