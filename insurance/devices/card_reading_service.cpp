@@ -512,8 +512,10 @@ bool CardReading::findInsuranceCardById(const QString& prefix, const QString& id
     if (converted) found = registered(id18);
   }
   if (!found.isEmpty()) {
-    st_.cardNo = found;
-    st_.cardInnerNo = found;
+    // The number without the kind's prefix: the prefix is added with the
+    // other insurance kinds at the end of the read.
+    st_.cardNo = found.mid(prefix.size());
+    st_.cardInnerNo = st_.cardNo;
     *code = 0;
     return true;
   }
@@ -556,6 +558,7 @@ bool CardReading::ReadCardFromReaders(const QString& selector, QString* kindOut)
   if (!DetectInsuranceClients(windowClass) && s_.CardPortInUse == "1") s_.CardPortInUse = "0";
 
   QString kind;
+  QString lastKind;  // the last kind tried, for the closing message
   QString data1, data2;
   bool viaClient = false;
   QString khqzbh, kllb;
@@ -591,6 +594,7 @@ bool CardReading::ReadCardFromReaders(const QString& selector, QString* kindOut)
     kind = work.value(0, "END");
     while (kind != "END") {
       *kindOut = kind;
+      lastKind = kind;
       st_.cardNo.clear();
       st_.cardInnerNo.clear();
       data1 = QString(140, '0');
@@ -657,8 +661,8 @@ bool CardReading::ReadCardFromReaders(const QString& selector, QString* kindOut)
   }
   if (code != 0) {
     const QString type = st_.currentReaderType;
-    const QString text = lib_ ? lib_->errorText(code, type, kind) : QString();
-    byMode(text + ":" + type + ":" + kind + ":" + QString::number(code));
+    const QString text = lib_ ? lib_->errorText(code, type, lastKind) : QString();
+    byMode(text + ":" + type + ":" + lastKind + ":" + QString::number(code));
     return false;
   }
   if (s_.CardPortInUse == "0" && !viaClient) {

@@ -95,6 +95,7 @@ TEST_P(CardClientReadTest, RuralCardNumbersByTheirKindCharacters) {
     SCOPED_TRACE(c.value.toStdString());
     messages.clear();
     FakeClient client(exchange, {"[reset]", "reply=TRUE", "success=TRUE", "kh0000=" + c.value});
+    ASSERT_TRUE(reading->DetectInsuranceClients(QString()));
     QString first, second;
     EXPECT_EQ(reading->ReadCardThroughInsuranceClient("1", &first, &second), c.ok);
     if (c.ok) {
@@ -121,6 +122,7 @@ TEST_P(CardClientReadTest, InsuranceCardByCardNumber) {
 
 TEST_P(CardClientReadTest, RefusedAndSilentClients) {
   running << "YYSFJK.EXE";
+  ASSERT_TRUE(reading->DetectInsuranceClients(QString()));
   {
     FakeClient client(exchange, {"[mzghsk]", "reply=TRUE", "success=FALSE", "error=卡已挂失"});
     QString first, second;
