@@ -1,8 +1,10 @@
-// The insurance subsystem's dialogs are opened by their callers (the wait
-// window, the certificate, bed-days and diagnosis-code dialogs); it has no
-// working form of the main window to register yet.
+// The forms of the insurance subsystem register here. The exchange's dialogs
+// (the wait window, the certificate, bed-days and diagnosis-code dialogs) are
+// opened by their callers and need no registration.
+#include "insurance/devices/register.h"
+
 namespace his::insurance {
 
-void RegisterInsuranceForms() {}
+void RegisterInsuranceForms() { RegisterInsuranceDeviceForms(); }
 
 }  // namespace his::insurance

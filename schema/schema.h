@@ -44,6 +44,8 @@ void seedReceiptStockDemo(Database& db);
 void seedLoginDemo(Database& db);
 // The address dictionary and the contracted units (part of seedDemo).
 void seedPatientDictionaries(Database& db);
+// The demo's card kinds, reader types and the cashier's employee card.
+void seedCardDevices(Database& db);
 
 // The demo operators the README names.
 struct DemoOperator {

@@ -12,6 +12,10 @@ if [ ! -f "$appdir/Login.INI" ]; then
   mkdir -p "$appdir/exchange"
   sed "s|^DIR=$|DIR=$(pwd)/$appdir/exchange|" config/Login.INI > "$appdir/Login.INI"
 fi
+# The stand-ins' files of the demo workstation (kept once the operator edits them).
+for f in card.ini pos.ini idcard.ini; do
+  [ -f "$appdir/$f" ] || cp "config/$f" "$appdir/$f"
+done
 build/tools/his_dbadmin --program-dir "$appdir" setup-demo
 mkdir -p "$appdir/exchange"
 if [ ! -f "$appdir/insurance_sim_script.txt" ]; then

@@ -50,6 +50,7 @@ void seedDemo(Database& db) {
   seedLoginDemo(db);
   seedPatientDictionaries(db);
   seedReceiptStockDemo(db);
+  seedCardDevices(db);
   db.commit();
 }
 

@@ -4,7 +4,11 @@
 namespace his::schema::procedures {
 
 void registerInsuranceExchangeProcedures();  // insurance_functions.cpp
+void registerPosFunctions();                 // SF_SF_GetPosSKJECS (pos_functions.cpp)
 
-void registerInsuranceProcedures() { registerInsuranceExchangeProcedures(); }
+void registerInsuranceProcedures() {
+  registerInsuranceExchangeProcedures();
+  registerPosFunctions();
+}
 
 }  // namespace his::schema::procedures

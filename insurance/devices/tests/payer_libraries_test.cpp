@@ -1,0 +1,179 @@
+// The payers' libraries: the social-security card text, the blood-fee
+// service and its reply file, the record sender, and the card purchase dialog.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/base/app_paths.h"
+#include "core/base/ini_file.h"
+#include "core/devices/card_reader.h"
+#include "insurance/devices/card_buy_form.h"
+#include "insurance/devices/payer_libraries.h"
+#include "testing/db_fixture.h"
+
+namespace his::insurance {
+namespace {
+
+TEST(SocialSecurityCard, ParseTable) {
+  const QDate today(2026, 3, 5);
+  struct Case {
+    const char* name;
+    QString text;
+    int status;
+    QString idNo, sex, birth, nameOut;
+  };
+  const Case cases[] = {
+      {"a valid card", "310000#SB01#2#C001#01#110101198001010010#张三#1#19790101#演示公司#人民路1号#13800000000", 0,
+       "110101198001010010", "男", "19800101", "张三"},
+      {"a woman", "310000#SB01#2#C002#01#110101198001010010#李四#2#19800101#x#y#z", 0, "110101198001010010", "女",
+       "19800101", "李四"},
+      {"an invalid ID keeps the card's birth date", "310000#SB01#2#C003#01#110101198001010011#王五#3#19750505#x#y#z",
+       0, "", "男", "19750505", "王五"},
+      {"an unreadable birth date becomes today", "310000#SB01#2#C004#01#12345#赵六#1#1975-05-05#x#y#z", 0, "",
+       "男", "20260305", "赵六"},
+      {"a failed read fills nothing", "310000#SB01#2#C005#01#110101198001010010#张三#1#19790101#a#b#c", 3, "", "",
+       "", ""},
+      {"an empty text fills nothing", "", 0, "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SBKCardInfo info;
+    info.name = "stale";
+    EXPECT_EQ(ParseSBKCardInfo(c.text, c.status, &info, today), c.status);
+    EXPECT_EQ(info.idNo, c.idNo);
+    EXPECT_EQ(info.sex, c.sex);
+    EXPECT_EQ(info.birth, c.birth);
+    EXPECT_EQ(info.name, c.nameOut);
+  }
+}
+
+TEST(SocialSecurityCard, IdentityNumberCheck) {
+  EXPECT_EQ(CheckSFZHCode("110101198001010010"), 1);
+  EXPECT_EQ(CheckSFZHCode("110101198001010011"), -3);
+  EXPECT_EQ(CheckSFZHCode("110101198002300011"), -2);
+  EXPECT_EQ(CheckSFZHCode("11010119800101001"), -1);
+  EXPECT_EQ(CheckSFZHCode("110101800101001"), 1);
+}
+
+TEST(BloodFee, ResultTexts) {
+  const std::tuple<QString, QString, QString> cases[] = {
+      {"1", "0", "查询成功"},         {"2", "0", "没有登记报销"},     {"3", "0", "登记报销审核中"},
+      {"4", "0", "失败：已成功报销"}, {"5", "0", "失败：未知错误"},   {"9", "0", "失败：未知错误"},
+      {"1", "1", "成功报销"},         {"2", "1", "成功冲销"},         {"3", "1", "失败：已成功报销"},
+      {"4", "1", "失败：已进行冲销"}, {"5", "1", "未进行成功报销"},   {"x", "1", "失败：未知错误"},
+  };
+  for (const auto& [code, kind, text] : cases) EXPECT_EQ(GetXFBXResultText(code, kind), text) << code.toStdString();
+}
+
+class PayerLibrariesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    his::testing::ensureApplication();
+    setProgramDir(dir.path());
+    SetMessagePresenter(&messages);
+  }
+  void TearDown() override {
+    SetMessagePresenter(nullptr);
+    setProgramDir(QString());
+    XFBXReplyValues() = XFBXReply{};
+  }
+  void loginIni(const QString& s, const QString& k, const QString& v) {
+    IniFile::writeValue(dir.filePath("Login.INI"), s, k, v);
+  }
+  QTemporaryDir dir;
+  his::testing::RecordingPresenter messages;
+};
+
+TEST_F(PayerLibrariesTest, MissingLibrariesGiveMinusOne) {
+  QString text;
+  int length = 0;
+  EXPECT_EQ(CallSBKICGetInfo("1001", 3, &text, &length), -1);
+  EXPECT_EQ(QueryXFBX("A1", "20260301", "20260305", "1", "110101198001010010"), -1);
+  EXPECT_EQ(UpdateXFBXState("9", "20260305", "1", "A1"), -1);
+  EXPECT_TRUE(messages.shown.isEmpty());
+  QString b1, b2, b3;
+  EXPECT_EQ(SendHisYBJKInfo("zybasy", "9001", &b1, &b2, &b3), -1);
+  EXPECT_EQ(messages.texts(), QStringList{"未找到HisYBJKSendInfo.dll请拷贝该文件到应用程序目录下！"});
+  // A card library without the social-security read.
+  loginIni("ICK", "STANDIN", "card.ini");
+  IniFile::writeValue(dir.filePath("card.ini"), "CARD", "NO", "E1");
+  EXPECT_EQ(CallSBKICGetInfo("1001", 3, &text, &length), -1);
+  IniFile::writeValue(dir.filePath("card.ini"), "SBK", "TEXT", "310000#SB01#2#C001");
+  EXPECT_EQ(CallSBKICGetInfo("1001", 3, &text, &length), 0);
+  EXPECT_EQ(text, "310000#SB01#2#C001");
+  EXPECT_EQ(length, 18);
+}
+
+TEST_F(PayerLibrariesTest, BloodFeeReplyReadInTheWait) {
+  loginIni("XFBX", "STANDIN", "xfbx.ini");
+  const QString f = dir.filePath("xfbx.ini");
+  IniFile::writeValue(f, "QUERY", "RESULT", "1");
+  IniFile::writeValue(f, "QUERY", "FHID00", "X0001");
+  IniFile::writeValue(f, "QUERY", "BXJE00", "120.50");
+  IniFile::writeValue(f, "QUERY", "CZJG00", "1");
+  EXPECT_FALSE(TimerXFBX());  // nothing yet: the values stay empty
+  EXPECT_TRUE(XFBXReplyValues().ownerId.isEmpty());
+  EXPECT_EQ(QueryXFBX("A1", "20260301", "20260305", "1", "110101198001010010"), 1);
+  EXPECT_TRUE(IsXFBXReplyReady());
+  EXPECT_TRUE(TimerXFBX());
+  EXPECT_EQ(XFBXReplyValues().zyh, "A1");
+  EXPECT_EQ(XFBXReplyValues().ownerId, "X0001");
+  EXPECT_EQ(XFBXReplyValues().refundable, "120.50");
+  EXPECT_EQ(XFBXReplyValues().queryState, "1");
+  // A half-written reply is not ready.
+  QFile reply(XFBXReplyFile());
+  ASSERT_TRUE(reply.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  reply.write("[reply]\r\nreply=");
+  reply.close();
+  EXPECT_FALSE(IsXFBXReplyReady());
+}
+
+TEST_F(PayerLibrariesTest, RecordSenderGetsTheCallAndAnswers) {
+  loginIni("YBJKSEND", "STANDIN", "send.ini");
+  IniFile::writeValue(dir.filePath("send.ini"), "SEND", "RESULT", "0");
+  IniFile::writeValue(dir.filePath("send.ini"), "SEND", "BUF1", "前置机未连接");
+  QString b1, b2, b3;
+  // No session connection in this test: the call is still recorded.
+  EXPECT_EQ(SendHisYBJKInfo("zybasy", "9001", &b1, &b2, &b3), 0);
+  EXPECT_EQ(b1, "前置机未连接");
+  QFile calls(dir.filePath("send_calls.txt"));
+  ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(calls.readAll()).contains("|zybasy|"));
+}
+
+TEST_F(PayerLibrariesTest, CardPurchaseNeedsANumber) {
+  TfrmZYSF_CardBuy dlg;
+  EXPECT_EQ(dlg.windowTitle(), "病人购卡操作");
+  EXPECT_FALSE(dlg.btnOK->isEnabled());
+  EXPECT_EQ(dlg.edKL0000_1->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(dlg.edICKH00_1, "   ");
+  EXPECT_FALSE(dlg.btnOK->isEnabled());
+  // No card on the reader (no library here): the number stays empty.
+  dlg.BitBtn1Click();
+  EXPECT_TRUE(dlg.edICKH00_1->text().isEmpty());
+  EXPECT_FALSE(dlg.btnOK->isEnabled());
+  QTest::keyClicks(dlg.edICKH00_1, "P0000001");
+  EXPECT_TRUE(dlg.btnOK->isEnabled());
+  QTest::keyClicks(dlg.edKL0000_1, "123456");
+  dlg.btnOK->click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.edKL0000_1->text(), "123456");
+}
+
+class BloodFeeAmountTest : public his::testing::DbTest {};
+
+TEST_P(BloodFeeAmountTest, OffMeansNoQuery) {
+  // The charge tables may not exist here: with the switch off nothing is read.
+  EXPECT_EQ(GetUnsettledXFAmount(db(), "出院结算", "20260305", "A1", 9001, 2, 501), Money());
+}
+
+HIS_INSTANTIATE_DB_TEST(BloodFeeAmountTest);
+
+}  // namespace
+}  // namespace his::insurance
