@@ -11,6 +11,8 @@
 #include <memory>
 #include <random>
 
+#include <QSqlRecord>
+
 #include "core/db/database.h"
 #include "patients/patient_picker_service.h"
 #include "schema/schema.h"
