@@ -146,9 +146,11 @@ TEST_P(PasswordStoreTest, SecondAndCardPasswords) {
   EXPECT_EQ(digest("YHKL01"), MakePasswordDigest(1001, ""));
   EXPECT_EQ(Session().LoginPassword, "Zysf@1001");
   EXPECT_EQ(ChangeOperatorPassword(PasswordKind::ICCard, "card", "c2", "c2").status, PasswordChangeOutcome::Done);
-  // Every card of the operator, also the voided one.
+  // Every card of the operator (the demo's own card too), also the voided one.
+  const int cards = db().scalar("select count(*) from IC_YHXX00 where YGBH00=1001").toInt();
+  EXPECT_GE(cards, 2);
   EXPECT_EQ(db().scalar("select count(*) from IC_YHXX00 where YGBH00=1001 and ICKMM0=:d",
-                        {{":d", MakePasswordDigest(1001, "c2")}}).toInt(), 2);
+                        {{":d", MakePasswordDigest(1001, "c2")}}).toInt(), cards);
 }
 
 TEST_P(PasswordStoreTest, ExpiryStoreRefusesEmptyAndWeakPasswords) {
