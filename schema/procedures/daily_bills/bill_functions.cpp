@@ -11,6 +11,7 @@
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "daily_bills/bill_text_service.h"
 #include "schema/procedures/daily_bills/bill_functions.h"
 
 namespace his::schema::procedures {
@@ -50,9 +51,55 @@ Money StayCharges(Database& db, qint64 stayId, const QString& upTo, bool unsettl
                {{":lvZYID00", stayId}, {":lvCZRQ00", upTo}});
 }
 
+Money BillDayCharges(Database& db, qint64 stayId, const QString& day) {
+  return sumOf(db, "select sum(HJJE00) from VW_ZY_RQDMX0 where ZYID00 = :lvZYID00 and QDH000 = :lvQDH000",
+               {{":lvZYID00", stayId}, {":lvQDH000", day}});
+}
+
+QString BillInvoiceItems(Database& db, qint64 stayId, const QString& day) {
+  QSqlQuery q = db.select(
+      "select FPXMMC, FPHJJE from VW_ZY_RQDFPXMHZ where ZYID00 = :lvZYID00 and QDH000 = :lvQDH000 "
+      "and FPXMMC is not null order by BH0000",
+      {{":lvZYID00", stayId}, {":lvQDH000", day}});
+  QStringList parts;
+  while (q.next()) {
+    const Money amount = Money::fromVariant(q.value(1)).rounded(2);
+    if (!amount.isZero()) parts << q.value(0).toString().trimmed() + ":" + daily_bills::YuanText(amount);
+  }
+  return parts.join(' ');
+}
+
 }  // namespace
 
 void registerDailyBillFunctions() {
+  // The bill's notes, one line each. SF_ZY_RQDXX0(stay, list number, -): the
+  // running figures up to the end of the bill's day; SF_ZY_QDFJXX(stay, list
+  // number): the bill's own charge total; SF_ZY_GetQDFPXX(stay, list number):
+  // the bill's charges by invoice item.
+  procs::registerFunction({"SF_ZY_RQDXX0", [](Database& db, const QVariantList& a) {
+                             const qint64 stay = argNumber(a, 0);
+                             const QString day = argText(a, 1);
+                             const Money deposits = StayDeposits(db, stay, day, false);
+                             const Money charges = StayCharges(db, stay, day, false);
+                             return QVariant("预交金累计:" + daily_bills::YuanText(deposits) + " 费用累计:" +
+                                             daily_bills::YuanText(charges) + " 余额:" +
+                                             daily_bills::YuanText(deposits - charges));
+                           }});
+  procs::registerFunction({"SF_ZY_QDFJXX", [](Database& db, const QVariantList& a) {
+                             return QVariant("本日费用合计:" +
+                                             daily_bills::YuanText(BillDayCharges(db, argNumber(a, 0), argText(a, 1))));
+                           }});
+  procs::registerFunction({"SF_ZY_GetQDFPXX", [](Database& db, const QVariantList& a) {
+                             return QVariant(BillInvoiceItems(db, argNumber(a, 0), argText(a, 1)));
+                           }});
+  // SF_SF_QDYJE0 / SF_SF_QDFYLJ(stay, list number): the stay's deposits and its
+  // charges up to the end of the bill's day.
+  procs::registerFunction({"SF_SF_QDYJE0", [](Database& db, const QVariantList& a) {
+                             return StayDeposits(db, argNumber(a, 0), argText(a, 1), false).toVariant();
+                           }});
+  procs::registerFunction({"SF_SF_QDFYLJ", [](Database& db, const QVariantList& a) {
+                             return StayCharges(db, argNumber(a, 0), argText(a, 1), false).toVariant();
+                           }});
   // SF_ZY_GET_QDYJJE(stay, first date, second date, kind, flag): kind "0" and
   // "2" the deposits up to the period's end, "3" those not yet consumed by a
   // settlement, "1" the day's net movement (negative when refunds exceed

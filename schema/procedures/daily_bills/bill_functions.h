@@ -1,9 +1,10 @@
 #pragma once
-// The stored functions behind the daily bill's balance lines.
+// The stored functions behind the daily bill's balance lines and notes.
 
 namespace his::schema::procedures {
 
-// Registers SF_ZY_GET_QDYJJE, SF_ZY_GET_QDZHYE, SF_ZY_GET_QDZFY and SF_ZY_DBZBRJYXZ.
+// Registers SF_ZY_GET_QDYJJE, SF_ZY_GET_QDZHYE, SF_ZY_GET_QDZFY, SF_ZY_DBZBRJYXZ, the bill
+// notes SF_ZY_RQDXX0, SF_ZY_QDFJXX, SF_ZY_GetQDFPXX, and SF_SF_QDYJE0, SF_SF_QDFYLJ.
 void registerDailyBillFunctions();
 
 }  // namespace his::schema::procedures
