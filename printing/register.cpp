@@ -1,6 +1,7 @@
 #include "printing/register.h"
 
 #include "core/rights/form_registry.h"
+#include "printing/admission_print_routines.h"
 #include "printing/invoice_paper_form.h"
 #include "printing/printer_roles_form.h"
 
@@ -9,6 +10,7 @@ namespace his::printing {
 void RegisterPrintingForms() {
   RegisterForm("TfrmZYSF_SetupPrinters", [] { return new TfrmZYSF_SetupPrinters; });
   RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });
+  InstallAdmissionPrintRoutines();
 }
 
 }  // namespace his::printing

@@ -4,7 +4,11 @@
 namespace his::schema::procedures {
 
 void registerInvoicePaperProcedures();  // SP_ZY_FPPAGE_SETUP0 (invoice_paper_procs.cpp)
+void registerPatientCodeProcedures();   // ZY_BQ_GETBRBSM, SF_ZY_CHECKDYWD, SF_ZS_CSRQTONL_SYT (patient_code_procs.cpp)
 
-void registerPrintingProcedures() { registerInvoicePaperProcedures(); }
+void registerPrintingProcedures() {
+  registerInvoicePaperProcedures();
+  registerPatientCodeProcedures();
+}
 
 }  // namespace his::schema::procedures
