@@ -1,6 +1,7 @@
 // The self-discharge notice, the front-page identity block, the treatment
 // slips with their serials and the charge slip, on both engines.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -92,8 +92,10 @@ TEST(PatientCodePicture, LibdmtxCodesOfEverySizeReadBack) {
     const QStringList rows = lib->Return2D(k.code.toLatin1());
     ASSERT_FALSE(rows.isEmpty());
     for (const QString& r : rows) ASSERT_EQ(r.size(), rows.size());  // square, N texts of N
-    if (k.side) EXPECT_EQ(rows.size(), k.side);
-    EXPECT_EQ(DecodePicture(BuildDataMatrixImage(*lib, k.code)), k.code);
+    if (k.side) {
+      EXPECT_EQ(rows.size(), k.side);
+    }
+    EXPECT_EQ(testing::DecodePicture(BuildDataMatrixImage(*lib, k.code)), k.code);
   }
 }
 
@@ -142,7 +144,8 @@ TEST_P(PatientCodeTest, TheBandDueFollowsTheStaysState) {
   } cases[] = {{"0", "1"}, {"1", "1"}, {"2", "1"}, {"20", "0"}, {"3", "0"}, {"4", "0"}, {"5", "0"}, {"8", "0"}, {"9", "0"}};
   qint64 stay = 990100;
   for (const auto& k : cases) {
-    AddStay(++stay, QString::fromLatin1(k.state), QStringLiteral("Z%1").arg(stay), QStringLiteral("甲"));
+    ++stay;
+    AddStay(stay, QString::fromLatin1(k.state), QStringLiteral("Z%1").arg(stay), QStringLiteral("甲"));
     db().commit();
     EXPECT_EQ(CheckBRBSPrint(db(), QString::number(stay)), QString::fromLatin1(k.due)) << k.state;
   }
