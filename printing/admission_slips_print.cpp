@@ -116,11 +116,17 @@ void PrintTreatmentSlips(Database& db, LayoutForm& form, PatientId patient, Char
 }  // namespace
 
 void PrintJZDSlips(Database& db, PatientId patient, ChargeDocumentNo document, const ChargeSlipSettings& settings) {
-  if (!settings.printSlips && !settings.previewChargeSlip) return;
+  if (settings.printSlips) {
+    auto slips = OpenLayoutForm<LayoutForm>(QString::fromLatin1(kSlipLayout));
+    if (!slips) return;
+    PrintTreatmentSlips(db, *slips, patient, document, settings.operatorBadge);
+  }
+  if (!settings.previewChargeSlip) return;
+  // A form of its own: blanking the slips' labels blanks every value field,
+  // and the charge slip's lines and total are value fields filled from its
+  // data set.
   auto form = OpenLayoutForm<LayoutForm>(QString::fromLatin1(kSlipLayout));
   if (!form) return;
-  if (settings.printSlips) PrintTreatmentSlips(db, *form, patient, document, settings.operatorBadge);
-  if (!settings.previewChargeSlip) return;
   std::optional<ChargeSlip> slip;
   try {
     slip = ReadChargeSlip(db, patient, document, settings.hospitalName);
@@ -132,7 +138,6 @@ void PrintJZDSlips(Database& db, PatientId patient, ChargeDocumentNo document, c
     ShowErrorBox(QStringLiteral("住院记帐单无法预览：没有找到单据 %1 的记帐信息！").arg(document.value));
     return;
   }
-  form->ClearValues();
   SetValues(*form, slip->header);
   form->SetData(QStringLiteral("QuickRep3"), slip->lines);
   PreviewPlain(*form, QStringLiteral("QuickRep3"));

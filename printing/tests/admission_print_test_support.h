@@ -92,6 +92,7 @@ class AdmissionPrintTest : public his::testing::DbTest {
     SetDefaultPrinter(Session().DefaultPrinterName, true);
   }
   void TearDown() override {
+    reader_.reset();
     if (!IsSkipped()) {
       Session() = session_;
       Params() = params_;
@@ -124,8 +125,24 @@ class AdmissionPrintTest : public his::testing::DbTest {
   }
 
   qint64 Count(const QString& sql, const Binds& binds = {}) { return db().scalar(sql, binds).toLongLong(); }
+  // The same read by another workstation: only what was committed.
+  qint64 Committed(const QString& sql, const Binds& binds = {}) {
+    if (!reader_) reader_ = openSecondConnection(QStringLiteral("committed_reader"));
+    const qint64 v = reader_->scalar(sql, binds).toLongLong();
+    reader_->rollback();
+    return v;
+  }
+  // Another workstation's connection that gives up a lock wait quickly.
+  std::unique_ptr<Database> OtherDesk(const QString& name) {
+    ConnectionSettings s = db().settings();
+    s.lockWaitMs = 300;
+    auto d = std::make_unique<Database>(name);
+    d->connect(s);
+    return d;
+  }
 
   std::unique_ptr<QTemporaryDir> pdfDir_;
+  std::unique_ptr<Database> reader_;
 
  private:
   SessionState session_;

@@ -346,8 +346,20 @@ class ChargeSlipsTest : public AdmissionSlipsTest {
     Params().ParamSFDYJZD = chargeSlip;
     his::PrintJZDSlips(PatientId{kPatient}, ChargeDocumentNo{kDocument});
   }
+  // The committed serial of an item.
   qint64 Serial(const char* code) {
-    return Count(QStringLiteral("select XMXLH0 from BM_YYHSXM where BH0000 = :bh"), {{":bh", QString::fromLatin1(code)}});
+    return Committed(QStringLiteral("select XMXLH0 from BM_YYHSXM where BH0000 = :bh"), {{":bh", QString::fromLatin1(code)}});
+  }
+  // Whether another desk can take the item's serial now (no lock left behind).
+  bool OtherDeskCanLock(const char* code) {
+    auto other = OtherDesk(QStringLiteral("slips_lock_probe"));
+    TransactionGuard tx(*other);
+    try {
+      return LockSlip(*other, PatientId{kPatient}, ChargeDocumentNo{kDocument}, QString::fromLatin1(code), QString())
+          .has_value();
+    } catch (const DbError&) {
+      return false;
+    }
   }
 };
 
@@ -378,7 +390,7 @@ TEST_P(ChargeSlipsTest, EachAccountingItemPrintsASlipWithASerialOfItsOwn) {
   EXPECT_EQ(Serial("T1"), 11);
   EXPECT_EQ(Serial("T2"), 21);
   EXPECT_EQ(Serial("T3"), 31);
-  EXPECT_FALSE(db().inTransaction());
+  EXPECT_TRUE(OtherDeskCanLock("T2"));
 }
 
 TEST_P(ChargeSlipsTest, TheChargeSlipFollowsItsOwnSwitch) {
@@ -454,7 +466,7 @@ TEST_P(ChargeSlipsTest, ASlipThatDoesNotPrintLeavesItsSerialUnusedAndSaysHowMany
   EXPECT_EQ(Serial("T1"), 10);
   EXPECT_EQ(Serial("T2"), 20);
   EXPECT_EQ(Serial("T3"), 30);
-  EXPECT_FALSE(db().inTransaction());
+  EXPECT_TRUE(OtherDeskCanLock("T2"));
 }
 
 TEST_P(ChargeSlipsTest, TwoDesksNeverReadOneSerial) {
@@ -463,6 +475,7 @@ TEST_P(ChargeSlipsTest, TwoDesksNeverReadOneSerial) {
   s.lockWaitMs = 300;
   Database other(QStringLiteral("slips_other_desk"));
   other.connect(s);
+  EXPECT_EQ(Serial("T2"), 20);
   {
     TransactionGuard tx(db());
     const auto mine = LockSlip(db(), PatientId{kPatient}, ChargeDocumentNo{kDocument}, QStringLiteral("T2"), QString());
