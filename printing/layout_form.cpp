@@ -16,7 +16,11 @@ QString LayoutForm::Value(const QString& name) const {
 
 void LayoutForm::ClearValues() {
   values_.clear();
-  for (const QString& name : layout_.fieldNames()) values_.set(name, QString());
+  // Fields filled from a data column or a sum keep their fill: a value set
+  // by name would hide it.
+  for (const LayoutPage& p : layout_.pages)
+    for (const LayoutItem* i : p.allItems())
+      if (i->kind == ItemKind::Field && i->data.isEmpty() && i->sum.isEmpty()) values_.set(i->name, QString());
 }
 
 const LayoutPage& LayoutForm::pageOf(const QString& name) const {

@@ -28,7 +28,8 @@ class LayoutForm {
   QString Value(const QString& name) const;
   void SetValue(const QString& name, const QString& text) { values_.set(name, text); }
   void SetImage(const QString& name, const QImage& image) { values_.setImage(name, image); }
-  // Blanks every value field of the layout (fill routines start from here).
+  // Blanks every value field of the layout that is not filled from a data
+  // column or a sum (fill routines start from here).
   void ClearValues();
 
   void SetPageSetup(const QString& page, const PageSetup& setup) { setups_[page.toLower()] = setup; }

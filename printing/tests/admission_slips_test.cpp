@@ -12,6 +12,7 @@
 #include "printing/admission_slips_print.h"
 #include "printing/admission_slips_service.h"
 #include "printing/layout.h"
+#include "printing/layout_form.h"
 #include "printing/print_job.h"
 #include "printing/rp_preview_form.h"
 #include "printing/tests/admission_print_test_support.h"
@@ -37,6 +38,26 @@ TEST(PlainAmount, SumsAreWrittenAsTheDatabaseHandsThemOut) {
   EXPECT_EQ(PlainAmount(Money::fromCents(15050)), QStringLiteral("150.5"));
   EXPECT_EQ(PlainAmount(Money::fromUnits(1)), QStringLiteral("0.0001"));
   EXPECT_EQ(PlainAmount(Money()), QStringLiteral("0"));
+}
+
+TEST(ChargeSlipLayout, BlankedLabelsLeaveTheLinesAndTheTotalToTheData) {
+  his::testing::ensureApplication();
+  auto dir = testing::CleanTempDir();
+  setProgramDir(dir->path());
+  testing::InstallShippedLayouts(dir->path());
+  LayoutForm form(QStringLiteral("TfrmZYSF_PrintSZLYTZSheet"));
+  form.SetValue(QStringLiteral("hsxm01"), QStringLiteral("序列号:1"));
+  form.ClearValues();
+  DataSet lines;
+  lines.columns = QStringList{QStringLiteral("XMMC00"), QStringLiteral("HJJE00")};
+  lines.rows = {{QStringLiteral("床位费"), QStringLiteral("12.345")}, {QStringLiteral("护理费"), QStringLiteral("0.005")}};
+  form.SetData(QStringLiteral("QuickRep3"), lines);
+  const PreparedReport r = form.Prepare(QStringLiteral("QuickRep3"));
+  setProgramDir(QString());
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_TRUE(r.pages[0].texts().contains(QStringLiteral("护理费")));
+  EXPECT_EQ(r.pages[0].find(QStringLiteral("sumHJJE00"))->text, QStringLiteral("12.35"));
+  EXPECT_EQ(form.Value(QStringLiteral("hsxm01")), QString());
 }
 
 class AdmissionSlipsTest : public testing::AdmissionPrintTest {
