@@ -169,6 +169,10 @@ void TFormRpPreview::RefreshStatus() {
     cdPrintPart->setChecked(false);
   }
   // "6" and any other kind: the default text, box disabled, tick unchanged.
+  if (overprintLocked_) {
+    cdPrintPart->setChecked(false);
+    cdPrintPart->setEnabled(false);
+  }
 }
 
 void TFormRpPreview::showEvent(QShowEvent* e) {
@@ -309,6 +313,7 @@ TFormRpPreview* OpenBillPreview(const BillPreviewRequest& request, PreparedRepor
   w->SetDBZFlag(request.dbzFlag);
   w->SetOverprintArg2(request.arg2);
   w->SetOverprintRoutine(request.routine);
+  if (request.lockOverprintBox) w->LockOverprintBox();
   if (request.hideOverprintBox) {
     w->cdPrintPart->setChecked(false);
     w->cdPrintPart->setVisible(false);

@@ -50,6 +50,8 @@ class TFormRpPreview : public QWidget {
   void SetDBZFlag(const QString& flag) { dbzFlag_ = flag; }
   void SetOverprintArg2(double number) { arg2_ = number; }
   void SetOverprintRoutine(OverprintRoutine routine) { overprint_ = std::move(routine); }
+  // Keeps the overprint box unticked and disabled whatever the bill kind says.
+  void LockOverprintBox() { overprintLocked_ = true; }
   // Shows the pages from page 1; each page is announced as available.
   void AttachPages(PreparedReport pages);
   const PreparedReport& Pages() const { return report_; }
@@ -101,6 +103,7 @@ class TFormRpPreview : public QWidget {
   int currentPage_ = 0;
   int pageCount_ = 0;
   bool shownOnce_ = false;
+  bool overprintLocked_ = false;
 
   QScrollArea* scroll_ = nullptr;
   PreviewPageView* QRPreview = nullptr;
@@ -116,6 +119,7 @@ struct BillPreviewRequest {
   QString dbzFlag;
   double arg1 = 0, arg2 = 0;
   bool hideOverprintBox = false;  // unticked and hidden (FPNoOverprint)
+  bool lockOverprintBox = false;  // unticked and disabled
   OverprintRoutine routine;
 };
 

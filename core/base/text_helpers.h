@@ -45,6 +45,12 @@ QString FormatMoney(double amount);
 QString FormatMoney(const Money& amount);
 QString FormatMoney(double amount, const QString& moneyFormat);
 QString FormatMoney(const Money& amount, const QString& moneyFormat);
+// The amount to the 分 (half away from zero) with a number picture of the
+// printed documents: "0.00" always writes the integer digit, "#.00" leaves a
+// zero integer part out ("0.5" -> ".50", "0" -> ".00", "-0.5" -> "-.50").
+// Anything after the picture (a trailing blank) is copied as it stands.
+// Throws std::invalid_argument for any other picture.
+QString FormatMoneyPicture(const Money& amount, const QString& picture);
 
 // The absolute amount in capital figures for receipts ("壹佰元零伍角整"); "零元"
 // for 0. Above 9999999999999.99 the error box "金额溢出." is shown and the

@@ -51,6 +51,19 @@ TEST(FormatMoneyTest, FifthDecimalOfADoubleCounts) {
   EXPECT_EQ(FormatMoney(2.00011, "0.0"), "2.1");
 }
 
+TEST(FormatMoneyTest, NumberPicturesOfPrintedDocuments) {
+  struct Case { const char* amount; const char* picture; const char* shown; };
+  const Case cases[] = {
+      {"0", "#.00", ".00"},          {"0.5", "#.00", ".50"},        {"-0.5", "#.00", "-.50"},
+      {"350.5", "#.00", "350.50"},   {"-350.5", "#.00", "-350.50"}, {"12.345", "#.00", "12.35"},
+      {"-12.345", "0.00", "-12.35"}, {"0", "0.00", "0.00"},         {"0.004", "0.00", "0.00"},
+      {"1200", "#.00 ", "1200.00 "}, {"0.2", "#.00 ", ".20 "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatMoneyPicture(*Money::parse(c.amount), c.picture).toStdString(), c.shown) << c.amount << " " << c.picture;
+  EXPECT_THROW(FormatMoneyPicture(Money(), "#,##0.00"), std::invalid_argument);
+}
+
 TEST(FormatMoneyTest, UsesTheSessionMoneyFormat) {
   const QString saved = Session().MoneyFormat;
   Session().MoneyFormat = "0.0";
