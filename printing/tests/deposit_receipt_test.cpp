@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include "cashier/receipt_number_service.h"
 #include "core/base/text_helpers.h"
+#include "core/devices/printer_switch.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "printing/deposit_receipt.h"
@@ -584,6 +587,26 @@ TEST_P(DepositReceiptTest, AmountTextsThatAreNoNumberPrintAsZero) {
     PrintYJJReceipt(db(), t);
     EXPECT_EQ(printedField(QStringLiteral("qrlbJKDXJE")), caps(c.words)) << c.amount;
     EXPECT_EQ(printedField(QStringLiteral("qrlbJKJE00")), QString::fromUtf8(c.money)) << c.amount;
+  }
+}
+
+TEST_P(DepositReceiptTest, WithoutASinkTheReceiptReachesTheCurrentPrinter) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  const QString saved = CurrentPrinterName();
+  auto out = testing::CleanTempDir();
+  SetDefaultPrinter(QStringLiteral("pdf:") + out->path(), true);
+  SetReceiptPrintSink(nullptr);
+  PrintYJJReceipt(db(), texts());
+  PrintYJJRefundReceipt(db(), refundTexts());
+  if (!saved.isEmpty()) SetDefaultPrinter(saved, true);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  for (const auto& [file, text] : {std::pair{"job-0001.pdf", "￥1200.50"}, std::pair{"job-0002.pdf", "(￥350.50)"}}) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {out->filePath(QString::fromLatin1(file)), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QStringLiteral("王小明"))) << file;
+    EXPECT_TRUE(pdf.contains(QString::fromUtf8(text))) << file << pdf.toStdString();
   }
 }
 
