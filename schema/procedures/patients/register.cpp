@@ -7,6 +7,7 @@ namespace his::schema::procedures {
 void registerPatientsProcedures() {
   registerPatientIdentityFunctions();
   registerPatientStayFunctions();
+  registerAdmissionProcedures();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,151 @@
+#pragma once
+// The admission desk's transaction, for both admission forms: a new patient
+// registered (patient row, card, account), admitted (the stay), the first
+// deposit booked, the admission diagnosis, the base inpatient number, the
+// guarantee and allowed arrears, and the insured stay registered with the
+// insurance client program. Everything is written together or not at all:
+// any refusal, failed statement or failed exchange rolls the whole admission
+// back and says why. The insurance registration is the last step before the
+// commit; when anything fails after it, the cancellation is sent and the
+// outcome says whether the centre confirmed it.
+//
+// No widgets, no session globals: the caller passes the database, the
+// operator, the switches it read and the two outside peers (the deposit
+// desk's posting and the insurance exchange) as interfaces.
+#include <QString>
+#include <functional>
+
+#include "core/db/database.h"
+#include "core/db/money.h"
+
+namespace his::patients {
+
+// What SP_ZY_BRXX00_REG000 needs of a new patient; texts as the form holds them.
+struct NewPatient {
+  QString cardNo = "0";  // patient card issued now, "0" none
+  QString cardPassword;  // stored form of the card password
+  QString recordNo, caseNo, name, sex, bloodType, birthDate, maritalState, occupation, nation, nationality;
+  QString documentKind = QStringLiteral("身份证"), identityNo, feeCategory, birthplace, phone, homeAddress;
+  QString postcode, postcode2, certificateNo, unitId, unitName;
+  QString contactRelation, contactName, contactAddress, contactPhone, workStatus, health;
+  QString visitKind = QStringLiteral("初诊"), accountType;
+  Money alarmLimit, stopLimit, allowedArrears;
+  QString insuranceCardNo = "0", insuredNo = "0", centreName = "0", insuredFlag;
+  QString insurerLevel, serviceRange, regionCode, nativePlace, otherAttribute, workUnitPhone, ownPhone;
+  QString firstVisitFlag = "0", keyCareFlag = "0", cooperatingUnit;
+};
+
+// A chosen doctor: employee number and name; 0 and "" when none was chosen.
+struct Doctor {
+  int id = 0;
+  QString name;
+};
+
+// A guarantee or allowed arrears chosen in the guarantee dialog.
+struct GuaranteeChoice {
+  int guarantor = 0;
+  Money amount;
+  QString endDate, endTime;  // 'YYYYMMDD', 'HH:MM:SS'
+};
+
+struct Admission {
+  QString inpatientNo, drawnInpatientNo;  // drawn: the counter's number the form holds ("" none)
+  QString drawnRecordNo;                  // drawn from "MRN000" ("" none)
+  QString baseInpatientNo;                // with the base-number rule
+  int stayCount = 1;
+  QString wardName, deptName, bed;
+  Doctor attending, chief, resident, admitting;
+  QString diagnosisCode, diagnosisName;
+  QString condition, category, route, treatmentCategory;
+  QString admissionDate, admissionTime;  // 'YYYYMMDD', 'HH:MM:SS'
+  QString contactPhone, currentAddress;
+  QString homeProvince, homeCity, homeTown, homeVillage;
+  QString currentProvince, currentCity, currentTown, currentVillage;
+  // The first deposit.
+  Money deposit;
+  QString payMethod = QStringLiteral("现金"), chequeNo, bank, payerUnit, receiptSerial = "0";
+  Money otherCount, otherAmount;  // other-admission data
+  QString workInjuryNo, transferType;
+  QString identitySource = "0";  // "0" typed, "1" insurer, "2" social-security card, "3" ID card reader
+  QString insurerCategoryCode, insurerCategoryName;  // reply values dblb00, dblbmc
+  GuaranteeChoice guarantee, arrears;
+};
+
+struct Operator {
+  int id = 0;
+  QString name;
+  int deptId = 0;
+};
+
+// The switches the admission reads from the system parameters.
+struct AdmissionSettings {
+  Money autoGuaranteeAmount;  // ZY_RYDJZDCSDBJE
+  bool baseNumberRule = false;  // ZY_RYDJZYHSEGZ "Y"
+  bool wardAsInsuranceDept = false;  // ZY_YBFSRYKSSFSYBQ "Y"
+};
+
+// The deposit desk's posting of the first deposit, run inside the admission's
+// transaction. It returns the receipt id, or a refusal in userMessage.
+struct DepositPosting {
+  qint64 patientId = 0, stayId = 0;
+  Money amount;
+  QString payMethod, chequeNo, bank, payerUnit, receiptSerial;
+  Operator cashier;
+};
+struct StepResult {
+  QString userMessage, systemMessage;  // empty userMessage: success
+  qint64 id = 0;
+  bool ok() const { return userMessage.isEmpty(); }
+};
+using DepositPoster = std::function<StepResult(Database&, const DepositPosting&)>;
+
+// The insurance client program's registration of the stay ("住院登记_住院登记")
+// and its cancellation.
+struct InsuredStay {
+  qint64 patientId = 0, stayId = 0;
+  QString insuredNo, cardNo, centreName, ruralFlag;
+  QString admissionDate, admissionTime;  // time as HH:MM
+  QString deptName, category, workInjuryNo;
+};
+struct InsuranceReply {
+  enum class Status { Registered, Refused, Cancelled, NotWritten };
+  Status status = Status::Refused;
+  QString message;
+  QString serial, stayCount, balance, insurerCategoryCode, insurerCategoryName;  // zylsh0, bckbcs, grzhye, dblb00, dblbmc
+};
+class InsuranceRegistrar {
+ public:
+  virtual ~InsuranceRegistrar() = default;
+  virtual InsuranceReply RegisterStay(const InsuredStay& stay) = 0;
+  // True when the centre confirmed the cancellation.
+  virtual bool CancelStay(const InsuredStay& stay, QString* message) = 0;
+};
+
+struct AdmissionOutcome {
+  bool ok = false;
+  QString caption, message, detail;  // why it failed, in the system's words
+  qint64 patientId = 0, stayId = 0, receiptId = 0;
+  bool insuranceRegistered = false;       // the centre holds the stay
+  bool insuranceCancelled = false;        // ... and confirmed its cancellation after a failure
+  QString insuranceCancelMessage;
+};
+
+struct AdmissionPeers {
+  DepositPoster postDeposit;               // required when a deposit is taken
+  InsuranceRegistrar* insurance = nullptr;  // required for a patient with an insured number
+};
+
+// Registers the new patient and, when a ward is given, admits him; one
+// transaction. Without a ward the registration commits on its own.
+AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, const Admission& admission,
+                                   const Operator& op, const AdmissionSettings& settings, const AdmissionPeers& peers);
+
+// Writes the admission diagnosis (category '2'); nothing when the name is empty.
+void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString& name, qint64 stayId,
+                               qint64 patientId, const QString& date, const QString& time, int operatorId);
+
+// Gives a drawn number back to its counter, unless a patient or a stay now
+// holds it (a second give-back must never make a used number drawable).
+void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value);
+
+}  // namespace his::patients
