@@ -35,6 +35,7 @@ class PrinterRolesTest : public his::testing::DbTest {
     if (!IsSkipped()) {
       Session() = session_;
       Params() = params_;
+      SysParams.reset();
       if (!printer_.isEmpty()) SetDefaultPrinter(printer_, true);
     }
     DbTest::TearDown();
@@ -55,6 +56,12 @@ class PrinterRolesTest : public his::testing::DbTest {
   void param(const QString& name, const QString& value) {
     db().exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values (:n, :v)"),
               {{QStringLiteral(":n"), name}, {QStringLiteral(":v"), value}});
+    db().commit();
+  }
+  // The session's parameter store loaded again, as the next log-in loads it:
+  // switches are read from the store, not from the table.
+  void reloadStore() {
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
     db().commit();
   }
 
@@ -134,21 +141,26 @@ TEST_P(PrinterRolesTest, TheDialogShowsTheSessionsRolesAndTheDefaultPrinter) {
   EXPECT_TRUE(rows(7).isEmpty());  // "退出(&X)" saves nothing
 }
 
-// Disabled until it sets the switch through the session's parameter store, which the
-// printer switch now reads.
-TEST_P(PrinterRolesTest, DISABLED_ARolesPrinterHoldsForOnePrintOnlyAndOnlyWhenSwitchingIsOn) {
+TEST_P(PrinterRolesTest, ARolesPrinterHoldsForOnePrintOnlyAndOnlyWhenSwitchingIsOn) {
   Session().DefaultPrinterName = QStringLiteral("pdf:/srv/default");
   SetDefaultPrinter(QStringLiteral("pdf:/srv/default"), true);
   QString during;
   auto print = [&] { during = CurrentPrinterName(); };
-  // ZY_SFYDDYJ absent, then "N": nothing switches.
+  // No store yet, then ZY_SFYDDYJ absent, then "N": nothing switches.
+  PrintWithRolePrinter(QStringLiteral("pdf:/srv/invoices"), print);
+  EXPECT_EQ(during, QStringLiteral("pdf:/srv/default"));
+  reloadStore();
   PrintWithRolePrinter(QStringLiteral("pdf:/srv/invoices"), print);
   EXPECT_EQ(during, QStringLiteral("pdf:/srv/default"));
   param(QStringLiteral("ZY_SFYDDYJ"), QStringLiteral("N"));
+  reloadStore();
   PrintWithRolePrinter(QStringLiteral("pdf:/srv/invoices"), print);
   EXPECT_EQ(during, QStringLiteral("pdf:/srv/default"));
-  db().exec(QStringLiteral("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'ZY_SFYDDYJ'"));
+  db().exec(QStringLiteral("update XT_XTCS00 set VALUE0 = ' y ' where NAME00 = 'ZY_SFYDDYJ'"));
   db().commit();
+  PrintWithRolePrinter(QStringLiteral("pdf:/srv/invoices"), print);
+  EXPECT_EQ(during, QStringLiteral("pdf:/srv/default"));  // the table alone changes nothing mid-session
+  reloadStore();
   PrintWithRolePrinter(QStringLiteral("pdf:/srv/invoices"), print);
   EXPECT_EQ(during, QStringLiteral("pdf:/srv/invoices"));
   EXPECT_EQ(CurrentPrinterName(), QStringLiteral("pdf:/srv/default"));

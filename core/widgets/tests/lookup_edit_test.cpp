@@ -273,9 +273,8 @@ TEST_P(LookupEdit, PercentIsTheWildcardAndAQuoteIsHarmless) {
 
 // XT_SRFSLXSCT "Y" sets the first column's cells in bold; a list that would
 // run past the screen's right edge ends on it.
-// Disabled until its fixture finds rows again with the demo data and the checked
-// look-up conditions now on main.
-TEST_P(LookupEdit, DISABLED_BoldFirstColumnAndTheScreensRightEdge) {
+TEST_P(LookupEdit, BoldFirstColumnAndTheScreensRightEdge) {
+  edit->InputFieldIndex = svPYM;
   db().exec("delete from XT_XTCS00 where NAME00 = 'XT_SRFSLXSCT'");
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('XT_SRFSLXSCT', 'Y', '999', '0')");
   db().commit();
