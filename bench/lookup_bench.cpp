@@ -3,12 +3,11 @@
 // list shows. SQLite always; PostgreSQL as well when HIS_TEST_PG names a
 // server ("host=/run/his-pg port=5432 user=postgres").
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
 
+#include "bench/bench_db.h"
 #include "core/db/database.h"
 #include "core/widgets/lookup_edit.h"
 #include "schema/schema.h"
@@ -71,73 +70,13 @@ void fill(Database& db) {
   db.commit();
 }
 
-QString pgServer() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_PG")).trimmed(); }
-
-QString pgPart(const QString& key, const QString& fallback) {
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (part.startsWith(key + "=")) return part.mid(key.size() + 1);
-  return fallback;
-}
-
-QString pgWithDb(const QString& dbname) {
-  QStringList parts;
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (!part.startsWith("dbname=") && !part.startsWith("user=")) parts << part;
-  parts << "dbname=" + dbname;
-  return parts.join(' ');
-}
-
-Database* sqliteDb() {
-  static std::unique_ptr<Database> db;
-  if (!db) {
-    const QString path = QDir::temp().filePath(QString("his_lookup_bench_%1.db").arg(QCoreApplication::applicationPid()));
-    QFile::remove(path);
-    db = std::make_unique<Database>("bench_sqlite");
-    his::ConnectionSettings s;
-    s.engine = Engine::SQLite;
-    s.server = path;
-    s.user = "km_Verdanto";
-    db->connect(s);
-    his::schema::install(*db);
-    fill(*db);
-    std::atexit([] { QFile::remove(QDir::temp().filePath(QString("his_lookup_bench_%1.db").arg(QCoreApplication::applicationPid()))); });
-  }
-  return db.get();
-}
+Database* sqliteDb() { return his::bench::SharedBenchDb(Engine::SQLite, "his_lookup_bench", fill); }
 
 Database* pgDb() {
-  static std::unique_ptr<Database> db;
-  static QString name;
-  if (pgServer().isEmpty()) return nullptr;
-  if (!db) {
-    name = QString("his_lookup_bench_%1").arg(QCoreApplication::applicationPid());
-    static Database admin("bench_pg_admin");
-    his::ConnectionSettings a;
-    a.engine = Engine::PostgreSQL;
-    a.server = pgWithDb("postgres");
-    a.user = pgPart("user", "postgres");
-    a.explicitTransactions = false;
-    admin.connect(a);
-    admin.exec("drop database if exists " + name);
-    admin.exec("create database " + name);
-    db = std::make_unique<Database>("bench_pg");
-    his::ConnectionSettings s = a;
-    s.server = pgWithDb(name);
-    s.explicitTransactions = true;
-    db->connect(s);
-    his::schema::install(*db);
-    fill(*db);
-    db->exec("analyze T_BENCH_ITEM");
-    db->commit();
-    std::atexit([] {
-      db->disconnect();
-      try {
-        admin.exec("drop database if exists " + name + " with (force)");
-      } catch (...) {
-      }
-    });
-  }
-  return db.get();
+  return his::bench::SharedBenchDb(Engine::PostgreSQL, "his_lookup_bench", [](Database& db) {
+    fill(db);
+    db.exec("analyze T_BENCH_ITEM");
+  });
 }
 
 his::TQueryOption itemOption() {
@@ -200,7 +139,7 @@ void registerAll() {
     benchmark::RegisterBenchmark((std::string("lookup/sqlite/") + s.label).c_str(),
                                  [s](benchmark::State& st) { runSearch(st, &sqliteDb, s); })
         ->Unit(benchmark::kMillisecond);
-    if (!pgServer().isEmpty())
+    if (!his::bench::PgServer().isEmpty())
       benchmark::RegisterBenchmark((std::string("lookup/postgresql/") + s.label).c_str(),
                                    [s](benchmark::State& st) { runSearch(st, &pgDb, s); })
           ->Unit(benchmark::kMillisecond);

@@ -5,14 +5,13 @@
 // should stay under twice the bare select. SQLite always; PostgreSQL as well
 // when HIS_TEST_PG names a server.
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
 
 #include <QSqlRecord>
 
+#include "bench/bench_db.h"
 #include "core/db/database.h"
 #include "patients/patient_picker_service.h"
 #include "schema/schema.h"
@@ -67,78 +66,18 @@ void fill(Database& db) {
   db.commit();
 }
 
-QString pgServer() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_PG")).trimmed(); }
-
-QString pgWithDb(const QString& dbname) {
-  QStringList parts;
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (!part.startsWith("dbname=") && !part.startsWith("user=")) parts << part;
-  parts << "dbname=" + dbname;
-  return parts.join(' ');
+void seedAndFill(Database& db) {
+  his::schema::seedDemo(db);
+  fill(db);
 }
 
-QString pgUser() {
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (part.startsWith("user=")) return part.mid(5);
-  return QStringLiteral("postgres");
-}
-
-QString sqlitePath() {
-  return QDir::temp().filePath(QString("his_picker_bench_%1.db").arg(QCoreApplication::applicationPid()));
-}
-
-Database* sqliteDb() {
-  static std::unique_ptr<Database> db;
-  if (!db) {
-    QFile::remove(sqlitePath());
-    db = std::make_unique<Database>("bench_sqlite");
-    his::ConnectionSettings s;
-    s.engine = Engine::SQLite;
-    s.server = sqlitePath();
-    s.user = "km_Verdanto";
-    db->connect(s);
-    his::schema::install(*db);
-    his::schema::seedDemo(*db);
-    fill(*db);
-    std::atexit([] { QFile::remove(sqlitePath()); });
-  }
-  return db.get();
-}
+Database* sqliteDb() { return his::bench::SharedBenchDb(Engine::SQLite, "his_picker_bench", seedAndFill); }
 
 Database* pgDb() {
-  static std::unique_ptr<Database> db;
-  static QString name;
-  if (pgServer().isEmpty()) return nullptr;
-  if (!db) {
-    name = QString("his_picker_bench_%1").arg(QCoreApplication::applicationPid());
-    static Database admin("bench_pg_admin");
-    his::ConnectionSettings a;
-    a.engine = Engine::PostgreSQL;
-    a.server = pgWithDb("postgres");
-    a.user = pgUser();
-    a.explicitTransactions = false;
-    admin.connect(a);
-    admin.exec("drop database if exists " + name);
-    admin.exec("create database " + name);
-    db = std::make_unique<Database>("bench_pg");
-    his::ConnectionSettings s = a;
-    s.server = pgWithDb(name);
-    s.explicitTransactions = true;
-    db->connect(s);
-    his::schema::install(*db);
-    his::schema::seedDemo(*db);
-    fill(*db);
-    db->exec("analyze ZY_BRXXB0");
-    db->commit();
-    std::atexit([] {
-      db->disconnect();
-      try {
-        admin.exec("drop database if exists " + name + " with (force)");
-      } catch (...) {
-      }
-    });
-  }
-  return db.get();
+  return his::bench::SharedBenchDb(Engine::PostgreSQL, "his_picker_bench", [](Database& db) {
+    seedAndFill(db);
+    db.exec("analyze ZY_BRXXB0");
+  });
 }
 
 struct Keystroke {

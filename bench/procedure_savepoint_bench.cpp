@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "bench/bench_db.h"
 #include "core/db/database.h"
 #include "core/db/stored_proc.h"
 
@@ -20,57 +21,20 @@ using his::Engine;
 constexpr int kStatements = 2000;
 const char kInsert[] = "insert into T_BENCH_ROW (ID, TXT) values (:lvID0000, :lvTXT000)";
 
-QString pgServer() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_PG")).trimmed(); }
-
-QString pgPart(const QString& key, const QString& fallback) {
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (part.startsWith(key + "=")) return part.mid(key.size() + 1);
-  return fallback;
-}
-
-QString pgWithDb(const QString& dbname) {
-  QStringList parts;
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (!part.startsWith("dbname=") && !part.startsWith("user=")) parts << part;
-  parts << "dbname=" + dbname;
-  return parts.join(' ');
-}
-
 his::Binds rowBinds(int i) { return {{":lvID0000", i}, {":lvTXT000", QString("row %1").arg(i)}}; }
 
 Database* pgDb() {
   static std::unique_ptr<Database> db;
-  static std::unique_ptr<Database> admin;
-  static QString name;
   if (!db) {
-    name = QString("his_savepoint_bench_%1").arg(QCoreApplication::applicationPid());
-    admin = std::make_unique<Database>("bench_pg_admin");
-    his::ConnectionSettings a;
-    a.engine = Engine::PostgreSQL;
-    a.server = pgWithDb("postgres");
-    a.user = pgPart("user", "postgres");
-    a.explicitTransactions = false;
-    admin->connect(a);
-    admin->exec("drop database if exists " + name);
-    admin->exec("create database " + name);
     db = std::make_unique<Database>("bench_pg");
-    his::ConnectionSettings s = a;
-    s.server = pgWithDb(name);
-    s.explicitTransactions = true;
-    db->connect(s);
+    db->connect(his::bench::ThrowawayDatabase(Engine::PostgreSQL, "his_savepoint_bench"));
     db->exec("create table T_BENCH_ROW (ID integer primary key, TXT varchar(40))");
     db->commit();
     his::procs::registerProcedure({"SP_BENCH_INSERT_ROWS", [](his::ProcCall& c) {
                                      for (int i = 0; i < kStatements; ++i) c.db().exec(kInsert, rowBinds(i));
                                    }});
-    std::atexit([] {
-      db->disconnect();
-      try {
-        admin->exec("drop database if exists " + name + " with (force)");
-      } catch (...) {
-      }
-      admin->disconnect();
-    });
+    // Disconnected before the throwaway database is dropped at exit.
+    std::atexit([] { db->disconnect(); });
   }
   return db.get();
 }
@@ -118,7 +82,7 @@ void FormStatements(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (pgServer().isEmpty()) {
+  if (his::bench::PgServer().isEmpty()) {
     fprintf(stderr, "HIS_TEST_PG names no PostgreSQL server\n");
     return 1;
   }

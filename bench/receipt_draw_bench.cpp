@@ -7,15 +7,14 @@
 // one connection per file, is reported too.
 //   HIS_TEST_PG="host=... port=... user=postgres" build/bench/bench_receipt_draw_bench
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <set>
 #include <thread>
 
+#include "bench/bench_db.h"
 #include "core/db/database.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/schema.h"
@@ -30,45 +29,9 @@ constexpr int kHolder = 1001;
 constexpr int kKind = 8;
 constexpr qint64 kRange = 77;
 
-QString pgServer() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_PG")).trimmed(); }
-
-QString pgPart(const QString& key, const QString& fallback) {
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (part.startsWith(key + "=")) return part.mid(key.size() + 1);
-  return fallback;
-}
-
-QString pgWithDb(const QString& dbname) {
-  QStringList parts;
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (!part.startsWith("dbname=") && !part.startsWith("user=")) parts << part;
-  parts << "dbname=" + dbname;
-  return parts.join(' ');
-}
-
 // A fresh database with the schema and one long range in use.
 ConnectionSettings prepare(Engine engine) {
-  ConnectionSettings s;
-  s.engine = engine;
-  const QString name = QString("his_draw_bench_%1").arg(QCoreApplication::applicationPid());
-  if (engine == Engine::SQLite) {
-    s.server = QDir::temp().filePath(name + ".db");
-    s.user = "km_Verdanto";
-    QFile::remove(s.server);
-  } else {
-    Database admin("bench_pg_admin");
-    ConnectionSettings a;
-    a.engine = Engine::PostgreSQL;
-    a.server = pgWithDb("postgres");
-    a.user = pgPart("user", "postgres");
-    a.explicitTransactions = false;
-    admin.connect(a);
-    admin.exec("drop database if exists " + name + " with (force)");
-    admin.exec("create database " + name);
-    admin.disconnect();
-    s.server = pgWithDb(name);
-    s.user = a.user;
-  }
+  const ConnectionSettings s = his::bench::ThrowawayDatabase(engine, "his_draw_bench");
   Database db("bench_setup");
   db.connect(s);
   his::schema::install(db);
@@ -132,7 +95,7 @@ std::pair<int, int> checkSequence(const std::vector<QStringList>& committed) {
 }
 
 void drawBench(benchmark::State& state, Engine engine, int workstations) {
-  if (engine == Engine::PostgreSQL && pgServer().isEmpty()) {
+  if (engine == Engine::PostgreSQL && his::bench::PgServer().isEmpty()) {
     state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
     return;
   }

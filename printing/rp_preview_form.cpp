@@ -19,6 +19,7 @@
 #include "printing/page_painter.h"
 #include "printing/preview_state.h"
 #include "printing/print_job.h"
+#include "printing/report_settings_dialog.h"
 
 namespace his::printing {
 
@@ -299,6 +300,11 @@ void TFormRpPreview::SpeedButton2Click() {
     return;
   }
   AttachPages(std::move(*loaded));
+}
+
+void TFormRpPreview::EditReportSettings() {
+  ReportSettingsDialog dialog(report_, this);
+  if (dialog.exec() == QDialog::Accepted) report_.title = dialog.Title();
 }
 
 void TFormRpPreview::btnCloseClick() { close(); }

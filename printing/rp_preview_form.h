@@ -59,6 +59,10 @@ class TFormRpPreview : public QWidget {
   // File names for "保存报表" and "打开报表"; by default the file dialogs.
   void SetFileChooser(std::function<QString(bool save)> chooser) { chooser_ = std::move(chooser); }
 
+  // Opens the report's settings dialog, modally, on the pages shown; an
+  // accepted dialog changes the report the window prints and saves.
+  void EditReportSettings();
+
   void RefreshStatus();
   int CurrentPage() const { return currentPage_; }
   int PageCount() const { return pageCount_; }

@@ -156,9 +156,20 @@ QStringList SettlementValues(const Request& r) {
           "sfrq00=" + QDate::currentDate().toString("yyyyMMdd"), "sfsj00=" + QTime::currentTime().toString("HHmmss")};
 }
 
+// Card reads through the client: "[control]" frees the shared reader,
+// "[reset]" reads a rural card, "[mzghsk]" an insurance card. Their replies
+// carry the card's line right after "success=TRUE", with no "error=" line.
+bool IsCardRead(const Request& r) {
+  const QString s = Bare(r.section);
+  return s == "control" || s == "reset" || s == "mzghsk";
+}
+
 // The values a client answers an operation with, by the request's section.
 QStringList DefaultValues(const Request& r) {
   const QString s = Bare(r.section);
+  if (s == "control") return {};
+  // A rural card of kind 1: eight bytes of number after the sixth character.
+  if (s == "reset") return {"kh0000=0018003301000000000001"};
   if (s.endsWith("sk")) {  // card swipes
     return {"cardno=YB3301000001", "id0000=330100000001", "xming0=王建华", "xbie00=男", "brnl00=45",
             "csrq00=19810315", "dwmc00=钱塘机械厂", "icztmc=有效", "gzztmc=在职", "dqmc00=市区",
@@ -204,7 +215,8 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
     lines << "success=FALSE" << "error=" + text;
     return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
   }
-  lines << "success=TRUE" << "error=";
+  lines << "success=TRUE";
+  if (!IsCardRead(r)) lines << "error=";
   if (kind == "refused") {
     values.removeIf([](const QString& v) { return v.startsWith("valid0="); });
     values << "valid0=FALSE" << "bndjyy=" + text;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "printing/invoice_layouts.h"
 #include "printing/preview_state.h"
 #include "printing/report_layouts.h"
+#include "printing/report_settings_dialog.h"
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
 
@@ -264,6 +267,37 @@ TEST_F(PreviewWindowTest, SavedPagesOpenAgainAndAForeignFileLeavesTheShownPages)
   other->SpeedButton2Click();
   other->SpeedButton1Click();
   EXPECT_EQ(messages.shown.size(), before + 1);
+}
+
+// The settings dialog opens modally on the shown report: an accepted title
+// is what the saved file carries, a cancelled one changes nothing.
+TEST_F(PreviewWindowTest, ReportSettingsRenameTheReportOnlyWhenAccepted) {
+  TFormRpPreview* w = open(QStringLiteral("9"), QString(), 2);
+  auto answer = [](const QString& title, bool accept, QString* pagesSeen) {
+    QTimer::singleShot(0, [=] {
+      auto* d = qobject_cast<ReportSettingsDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      *pagesSeen = d->lbPages->text() + "|" + d->lbPaper->text();
+      d->edTitle->setText(title);
+      accept ? d->accept() : d->reject();
+    });
+  };
+  QString seen;
+  answer(QStringLiteral("  三月住院日报  "), true, &seen);
+  w->EditReportSettings();
+  EXPECT_EQ(seen, QStringLiteral("2|100.0 x 60.0 毫米"));
+  EXPECT_EQ(w->Pages().title, QStringLiteral("三月住院日报"));
+  answer(QStringLiteral("不要"), false, &seen);
+  w->EditReportSettings();
+  EXPECT_EQ(w->Pages().title, QStringLiteral("三月住院日报"));
+  EXPECT_TRUE(QApplication::activeModalWidget() == nullptr) << "the dialog is gone once it answers";
+
+  auto dir = testing::CleanTempDir();
+  w->SetFileChooser([&](bool) { return dir->filePath(QStringLiteral("r")); });
+  w->SpeedButton1Click();
+  const std::optional<PreparedReport> saved = LoadPreparedReport(dir->filePath(QStringLiteral("r.QR")));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->title, QStringLiteral("三月住院日报"));
 }
 
 TEST_F(PreviewWindowTest, TheInvoicePreviewHidesTheBoxOnceWhenAskedAndNamesItsKind) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTimer>
 
@@ -192,6 +193,39 @@ TEST_P(CardClientReadTest, ReleasingTheSharedReaderBeforeADirectRead) {
   EXPECT_EQ(client.requests, QStringList{"[control]"});
   EXPECT_EQ(session.CardPortInUse, "0");
   EXPECT_EQ(state.cardNo, "E0001001");
+}
+
+// The simulator the demo starts plays the client as a separate program: each
+// of the three card requests gets a reply the reader accepts, and an error
+// answer reaches the cashier with the client's text.
+TEST_P(CardClientReadTest, TheSimulatorAnswersTheThreeCardRequests) {
+  running << "YYSFJK.EXE";
+  session.YBCardPortInUse = "1";
+  reading->waits = ClientWaitTimes{100, 100, 50, 200, 200, 200};
+  const QString script = QDir(programDir()).filePath("sim_script.txt");
+  QFile f(script);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("next 3 ok\nnext error 卡未插好\n");
+  f.close();
+  QProcess sim;
+  sim.start(HIS_INSURANCE_SIM, {"--dir", exchange, "--script", script, "--timeout", "60"});
+  ASSERT_TRUE(sim.waitForStarted(5000));
+  ASSERT_TRUE(sim.waitForReadyRead(5000));
+  ASSERT_TRUE(reading->DetectInsuranceClients(QString()));
+
+  QString first, second;
+  session.CardPortInUse = "1";
+  EXPECT_TRUE(reading->ReadCardThroughInsuranceClient("0", &first, &second));
+  EXPECT_EQ(session.CardPortInUse, "0");
+  EXPECT_TRUE(reading->ReadCardThroughInsuranceClient("1", &first, &second));
+  EXPECT_EQ(first, "330100000000000100000000");
+  EXPECT_TRUE(reading->ReadCardThroughInsuranceClient("2", &first, &second));
+  EXPECT_EQ(first, "YB3301000001");
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+  EXPECT_FALSE(reading->ReadCardThroughInsuranceClient("2", &first, &second));
+  EXPECT_TRUE(messages.sawText("医保读卡失败,error=卡未插好")) << messages.texts().join('|').toStdString();
+  sim.kill();
+  sim.waitForFinished(3000);
 }
 
 // The login and lock screens read employee cards through the whole path.
