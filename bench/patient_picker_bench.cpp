@@ -56,7 +56,8 @@ void fill(Database& db) {
       binds.push_back({":fb" + p, f < 2 ? f + 1 : 3});
       binds.push_back({":lb" + p, f < 2 ? "0" : f == 2 ? "01" : "02"});
       binds.push_back({":yb" + p, f < 2 ? "0" : QString("YB%1").arg(n)});
-      binds.push_back({":bed" + p, QString("%1").arg(n % 60 + 1, 2, 10, QLatin1Char('0'))});
+      // Beds 01-60 over the stays in hospital, so a one-digit prefix finds some.
+      binds.push_back({":bed" + p, QString("%1").arg(n / kInHospitalEvery % 60 + 1, 2, 10, QLatin1Char('0'))});
       binds.push_back({":bq" + p, 8000 + ward(rng)});
       binds.push_back({":zt" + p, in ? "2" : "4"});
       binds.push_back({":cy" + p, in ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString("20260110"))});
