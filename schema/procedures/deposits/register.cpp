@@ -1,8 +1,12 @@
 // The stored procedures and functions of the deposits subsystem register here.
+#include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
 
-void registerDepositsProcedures() {}
+void registerDepositsProcedures() { 
+  registerDepositProcedures();
+  registerWardExtraction();
+}
 
 }  // namespace his::schema::procedures
