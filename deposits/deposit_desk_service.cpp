@@ -195,4 +195,8 @@ QString PaperSerial(Database& db, qint64 paperId) {
   return db.scalar("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", paperId}}).toString().trimmed();
 }
 
+qint64 PaymentOfPaper(Database& db, qint64 paperId) {
+  return db.scalar("select DJH000 from ZY_BRJFB0 where PJH000 = :p", {{":p", paperId}}).toLongLong();
+}
+
 }  // namespace his::deposits

@@ -107,7 +107,8 @@ struct PostingResult {
 // transaction back; a database error does too and reaches the caller as DbError).
 PostingResult PostDeposit(Database& db, const DepositPosting& posting);
 
-// The printed serial of a receipt paper.
+// The printed serial of a receipt paper, and the payment row printed on it.
 QString PaperSerial(Database& db, qint64 paperId);
+qint64 PaymentOfPaper(Database& db, qint64 paperId);
 
 }  // namespace his::deposits

@@ -991,6 +991,7 @@ void TfrmMZSF_MZYJJ0_Reg000::PrintDepositReceipt(const QString& amount, const Mo
   r.chequeNo = edZPHM00->text();
   r.paperNo = QString::number(lastPaperId_);
   r.serial = PaperSerial(database(), lastPaperId_);
+  r.documentNo = QString::number(PaymentOfPaper(database(), lastPaperId_));
   r.balance = balance.toString(2);
   r.stayNo = stayNo_.trimmed();
   r.stayId = stayId_;
@@ -1015,6 +1016,7 @@ void TfrmMZSF_MZYJJ0_Reg000::PrintRefundReceipt(const QString& amount, const Mon
   r.chequeNo = edZPHM00->text();
   r.paperNo = QString::number(lastPaperId_);
   r.serial = PaperSerial(database(), lastPaperId_);
+  r.documentNo = QString::number(PaymentOfPaper(database(), lastPaperId_));
   r.balance = balance.toString(2);
   r.stayId = stayId_;
   try {

@@ -16,6 +16,7 @@ struct DepositReceipt {
   QString certificate;  // refund only: the certificate number
   QString unit, bank, chequeNo;
   QString paperNo, serial;
+  QString documentNo;   // DJH000 of the payment row
   QString balance;      // the account's balance after the posting
   QString stayNo;       // deposit only: the loaded stay's inpatient number
   qint64 stayId = 0;

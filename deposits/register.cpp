@@ -3,11 +3,34 @@
 #include "core/rights/form_registry.h"
 #include "deposits/deposit_form.h"
 #include "deposits/payment_list_form.h"
+#include "core/session/data_module.h"
 #include "insurance/devices/bank_pos_form.h"
+#include "printing/deposit_receipt.h"
 
 namespace his::deposits {
 
 void RegisterDepositsForms() {
+  // The desk's receipts print through the receipt routines of printing.
+  SetDefaultDepositReceiptPrinter([](const DepositReceipt& r) {
+    printing::DepositReceiptTexts t;
+    t.payMethod = r.method;
+    t.patientName = r.patientName;
+    t.recordNo = r.number;
+    t.amount = r.amount;
+    t.idNumber = r.certificate;
+    t.transferUnit = r.unit;
+    t.bank = r.bank;
+    t.accountNo = r.chequeNo;
+    t.documentNo = r.documentNo;
+    t.receiptNo = r.serial;
+    t.balance = r.balance;
+    t.inpatientNo = r.stayNo;
+    t.stayId = double(r.stayId);
+    if (r.refund)
+      printing::PrintYJJRefundReceipt(HisDb(), t);
+    else
+      printing::PrintYJJReceipt(HisDb(), t);
+  });
   // The terminal amount dialog picks its ledger row from the payment list.
   insurance::SetPOSRowPicker([](QWidget* parent, const QString& type, qint64 patientId) -> std::optional<QVariantMap> {
     TfrmMZSF_SFYYJS_SHOW00 list(parent);
