@@ -98,6 +98,9 @@ class AdmissionServiceTest : public testing::DbTest {
 
   AdmissionOutcome Admit() { return ExecBRSYDEAndRYDJ(db(), patient, admission, cashier, settings, peers); }
 
+  // Views built on a table go with it on PostgreSQL only when asked.
+  QString Cascade() { return engine() == Engine::PostgreSQL ? QStringLiteral(" cascade") : QString(); }
+
   qint64 Count(const QString& sql, const Binds& binds = {}) { return db().scalar(sql, binds).toLongLong(); }
 
   // Rows of every table an admission writes, to show a failure left none.
@@ -271,11 +274,11 @@ TEST_P(AdmissionServiceTest, AFailureAtAnyStepLeavesNoRow) {
        [&] {
          insurer.reply = Reply(InsuranceReply::Status::Registered, "", "YB0001", "1", "10.00");
          // The account table vanishes under the admission: its balance update fails.
-         insurer.duringRegistration = [&] { db().exec("drop table ZY_BRZHXX"); };
+         insurer.duringRegistration = [&] { db().exec("drop table ZY_BRZHXX" + Cascade()); };
        },
        "系统操作失败!", true},
       // Last: the diagnosis table stays dropped.
-      {"diagnosis fails", [&] { db().exec("drop table BQ_BRZDXX"); db().commit(); },
+      {"diagnosis fails", [&] { db().exec("drop table BQ_BRZDXX" + Cascade()); db().commit(); },
        "增加病人病区诊断信息(BQ_BRZDXX)记录失败！", false},
   };
   for (const Case& c : cases) {
