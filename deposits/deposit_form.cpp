@@ -33,6 +33,7 @@
 #include "core/db/stored_proc.h"
 #include "insurance/devices/bank_pos_form.h"
 #include "insurance/devices/bank_pos_ledger_form.h"
+#include "insurance/devices/bank_pos_service.h"
 #include "insurance/devices/bank_pos_terminal.h"
 #include "insurance/devices/card_reading_service.h"
 #include "patients/patient_picker_form.h"
@@ -976,6 +977,30 @@ bool TfrmMZSF_MZYJJ0_Reg000::SaveDeposit() {
     return true;
   }
   RefreshBalances(patientId_);
+  // What the stay paid by card and the cash balance can still return to the card.
+  const Money left = insurance::GetStayPOSTotal(db, Money::parse(edXJYE00->text()).value_or(Money()), stayId_);
+  if (left > Money() &&
+      AskYesNo(QStringLiteral("该病人还有余额[") + left.toString(2) + QStringLiteral("]可做银行卡退款，[是][否]继续做银行卡退款"),
+               QStringLiteral("POS退款提示"))) {
+    {
+      QSignalBlocker b1(edCH0000), b2(edBQMC);
+      edCH0000->clear();
+      edBQMC->setCurrentIndex(0);
+    }
+    edYJJE00->setText("0");
+    edBRZFFS->setCurrentText(kBankCard);
+    edKHYH00->setCurrentText(QString());
+    edZZDW00->setCurrentText(QString());
+    edZPHM00->clear();
+    LoadPatient();
+    for (QLineEdit* e : {edCFJE00, edYJDJE0, E_CY}) e->setText("0");
+    ShowPendingCharges();
+    edYJJE00->setText(left.toString(2));
+    edYJJPJH->setText(GetReceiptNo(mode_));
+    btnOK->setEnabled(true);
+    return true;
+  }
+  close();
   return true;
 }
 
