@@ -47,6 +47,11 @@ void seedPatientDictionaries(Database& db);
 // The demo's card kinds, reader types and the cashier's employee card.
 void seedCardDevices(Database& db);
 
+// Charge entry's master data: account categories, insurance patient
+// categories, insurer's item terms, item classes, combined items, doctors
+// (part of seedDemo).
+void seedChargeEntryMasterData(Database& db);
+
 // The demo operators the README names.
 struct DemoOperator {
   int id;

@@ -1,15 +1,60 @@
 // Database administration: brings the database named in Login.INI up to the
-// newest schema and, on request, fills an empty one with the demo hospital.
+// newest schema and, on request, fills an empty one with the demo hospital,
+// optionally grown to a year of patients, stays and charges.
 //
 //   his_dbadmin [--program-dir DIR] migrate
-//   his_dbadmin [--program-dir DIR] setup-demo
+//   his_dbadmin [--program-dir DIR] setup-demo [--scale S] [--seed N]
+//
+// --scale 1 loads about 30,000 stays and 10 million charge lines; 0.01 a
+// hundredth of that. One scale and seed give the same data on every engine.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTextStream>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 #include "core/base/app_paths.h"
 #include "core/base/crypto.h"
 #include "core/session/data_module.h"
 #include "schema/schema.h"
+#include "schema/seed/demo_scale.h"
+
+namespace {
+
+// Stage, rows, rate and time left: one redrawn line on a terminal, else a
+// plain line per stage and every tenth of the way.
+class ProgressLine {
+ public:
+  ProgressLine() : tty_(isatty(fileno(stderr)) != 0) { timer_.start(); }
+  void operator()(const QString& stage, qint64 done, qint64 total) {
+    const double secs = std::max(0.001, timer_.elapsed() / 1000.0);
+    const double rate = done / secs;
+    const double left = rate > 0 ? (total - done) / rate : 0;
+    const int tenth = total > 0 ? int(10 * done / total) : 0;
+    const QString line = QStringLiteral("%1  %2/%3 行  %4 行/秒  剩余 %5 秒")
+                             .arg(stage).arg(done).arg(total).arg(qint64(rate)).arg(qint64(left));
+    QTextStream err(stderr);
+    if (tty_) {
+      const int width = 30, filled = total > 0 ? int(width * std::min<qint64>(done, total) / total) : 0;
+      err << "\r[" << QString(filled, '#') << QString(width - filled, '.') << "] " << line << "   ";
+      if (done >= total) err << "\n";
+    } else if (stage != lastStage_ || tenth != lastTenth_) {
+      err << line << "\n";
+    }
+    err.flush();
+    lastStage_ = stage;
+    lastTenth_ = tenth;
+  }
+
+ private:
+  bool tty_;
+  QElapsedTimer timer_;
+  QString lastStage_;
+  int lastTenth_ = -1;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -20,8 +65,22 @@ int main(int argc, char** argv) {
     args = args.mid(2);
   }
   const QString cmd = args.value(0);
-  if (cmd != "migrate" && cmd != "setup-demo") {
-    err << "usage: his_dbadmin [--program-dir DIR] migrate|setup-demo\n";
+  his::schema::ScaleOptions scale;
+  bool scaled = false, ok = true;
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == "--scale" && i + 1 < args.size()) {
+      scale.scale = args[++i].toDouble(&ok);
+      scaled = ok && scale.scale > 0;
+      ok = scaled;
+    } else if (args[i] == "--seed" && i + 1 < args.size()) {
+      scale.seed = args[++i].toULongLong(&ok);
+    } else {
+      ok = false;
+    }
+    if (!ok) break;
+  }
+  if ((cmd != "migrate" && cmd != "setup-demo") || !ok || (cmd == "migrate" && args.size() > 1)) {
+    err << "usage: his_dbadmin [--program-dir DIR] migrate | setup-demo [--scale S] [--seed N]\n";
     return 2;
   }
   try {
@@ -35,8 +94,18 @@ int main(int argc, char** argv) {
     const int v = his::schema::install(db);
     out << "schema at migration " << v << "\n";
     if (cmd == "setup-demo") {
+      his::schema::registerProcedures();
       his::schema::seedDemo(db);
       out << "demo data in place\n";
+      if (scaled) {
+        if (db.scalar("select count(*) from ZY_BRXXB0").toLongLong() > 0) {
+          err << "the database holds stays already; the scaled demo goes into a fresh one\n";
+          return 1;
+        }
+        ProgressLine progress;
+        his::schema::LoadScaleData(db, scale, std::ref(progress));
+        out << "scaled demo in place (scale " << scale.scale << ", seed " << scale.seed << ")\n";
+      }
     }
   } catch (const his::DbError& e) {
     err << "database error: " << e.text() << "\n";

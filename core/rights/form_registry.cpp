@@ -15,6 +15,11 @@ struct Entry {
   FormModeSetter setMode;
 };
 
+QMap<QString, FormModeFilter>& modeFilters() {
+  static QMap<QString, FormModeFilter> f;
+  return f;
+}
+
 QMap<QString, Entry>& registry() {
   static QMap<QString, Entry> r;
   return r;
@@ -47,6 +52,17 @@ bool SetFormMode(const QString& className, QWidget* form, const QString& mode) {
   if (it == registry().constEnd() || !it->setMode || !form) return false;
   it->setMode(form, mode);
   return true;
+}
+
+void SetFormModeFilter(const QString& className, FormModeFilter filter) {
+  if (filter) modeFilters().insert(key(className), std::move(filter));
+  else modeFilters().remove(key(className));
+}
+
+bool IsFormModeAvailable(const QString& className, const QString& mode) {
+  if (!IsFormRegistered(className)) return false;
+  const auto it = modeFilters().constFind(key(className));
+  return it == modeFilters().constEnd() || it.value()(mode);
 }
 
 QStringList RegisteredFormClasses() {

@@ -28,6 +28,14 @@ QWidget* CreateRegisteredForm(const QString& className);
 bool SetFormMode(const QString& className, QWidget* form, const QString& mode);
 QStringList RegisteredFormClasses();
 
+// A form that serves several commands by mode word may offer only some of
+// them (a finder whose target form for a mode is not there yet): the filter
+// answers for a mode. Without a filter every mode of a registered form is
+// offered.
+using FormModeFilter = std::function<bool(const QString& mode)>;
+void SetFormModeFilter(const QString& className, FormModeFilter filter);
+bool IsFormModeAvailable(const QString& className, const QString& mode);
+
 // Registers a form class at static-initialisation time:
 //   static his::FormRegistration reg("TfrmZYSF_X", [] { return new TfrmZYSF_X; });
 // Only in a file the program references otherwise: the linker drops an

@@ -179,7 +179,8 @@ bool TfrmMain::commandAvailable(const CommandDef& c) const {
   const QString name = QString::fromUtf8(c.action);
   const QString cls = QString::fromUtf8(c.formClass);
   if (c.open == OpenMode::None) return true;
-  if (c.open != OpenMode::Special) return IsFormRegistered(cls);
+  if (c.open != OpenMode::Special)
+    return c.mode ? IsFormModeAvailable(cls, QString::fromUtf8(c.mode)) : IsFormRegistered(cls);
   if (name == QLatin1String("Action_XT_Password")) return bool(Services().showChangePassword);
   if (name == QLatin1String("N4")) return bool(Services().showAbout);
   if (name == QLatin1String("Action_BR_dj0000"))

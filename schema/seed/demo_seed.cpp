@@ -43,6 +43,7 @@ void seedDemo(Database& db) {
   }
   seedLookups(db);
   seedStayMasterData(db);
+  seedChargeEntryMasterData(db);
   seedParameters(db);
   seedSystemMessages(db);
   seedRightsDemo(db);

@@ -1,8 +1,12 @@
 // The stored procedures and functions of the charges subsystem register here.
+#include "schema/procedures/charges/charges_procedures.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
 
-void registerChargesProcedures() {}
+void registerChargesProcedures() {
+  registerChargeDocumentProcedures();
+  registerChargeAccountFunctions();
+}
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,713 @@
+#include "charges/charge_entry_form.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "charges/charge_amounts.h"
+#include "charges/charge_finder_service.h"
+#include "charges/charge_slips.h"
+#include "charges/combined_item_form.h"
+#include "charges/item_picker_form.h"
+#include "charges/staff_picker_forms.h"
+#include "charges/working_forms.h"
+#include "core/db/stored_proc.h"
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/data_module.h"
+#include "core/session/session_state.h"
+#include "core/shell/main_services.h"
+#include "core/widgets/lookup_edit.h"
+
+namespace his::charges {
+
+namespace {
+
+const QStringList kTitles = {"单据号", "项目名称", "规格", "单位", "收费标准", "数量", "金额",
+                             "现金支付", "记账金额", "其它支付", "执行科室", "执行医生"};
+enum Col { cDoc = 0, cName, cSpec, cUnit, cPrice, cQty, cAmount, cSelf, cBilled, cOther, cDept, cDoctor, cCount };
+
+const QString kInHospital = QStringLiteral("在院病人");
+
+QString* Cell(ChargeRow& r, int c) {
+  QString* cells[cCount] = {&r.docNo, &r.itemName, &r.spec, &r.unit, &r.price, &r.quantity,
+                            &r.amount, &r.selfPaid, &r.billed, &r.other, &r.deptName, &r.doctorName};
+  return cells[c];
+}
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  e->setReadOnly(true);
+  return e;
+}
+
+}  // namespace
+
+TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateModel(parent) {
+  setObjectName(QStringLiteral("frmZYSF_FYXX00_REG000"));
+  setWindowTitle(QStringLiteral("住院病人费用登记"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  edZYH000 = ReadOnlyEdit(this, "edZYH000");
+  edBRXM00 = ReadOnlyEdit(this, "edBRXM00");
+  edXB0000 = ReadOnlyEdit(this, "edXB0000");
+  edFBBH00 = ReadOnlyEdit(this, "edFBBH00");
+  edFBMC00 = ReadOnlyEdit(this, "edFBMC00");
+  edYBZXMC = ReadOnlyEdit(this, "edYBZXMC");
+  edSFJSDW = ReadOnlyEdit(this, "edSFJSDW");
+  edMRN000 = ReadOnlyEdit(this, "edMRN000");
+  edRZBQMC = ReadOnlyEdit(this, "edRZBQMC");
+  edCWH000 = ReadOnlyEdit(this, "edCWH000");
+  edBRLB00 = ReadOnlyEdit(this, "edBRLB00");
+  edDQKS00 = ReadOnlyEdit(this, "edDQKS00");
+  edDQKSMC = ReadOnlyEdit(this, "edDQKSMC");
+  edZZYS00 = ReadOnlyEdit(this, "edZZYS00");
+  edZZYSXM = ReadOnlyEdit(this, "edZZYSXM");
+  edBRZT00 = ReadOnlyEdit(this, "edBRZT00");
+  edYJJZH0 = new QComboBox(this);
+  edYJJZH0->setObjectName(QStringLiteral("edYJJZH0"));
+  edYJJZH0->setEnabled(false);
+  sptZHLBMC = new QPushButton(QStringLiteral("账户类别"), this);
+  sptZHLBMC->setObjectName(QStringLiteral("sptZHLBMC"));
+  sptZHLBMC->setEnabled(false);
+  LB_YE0000 = new QLabel(QStringLiteral("性别"), this);
+  EdCmbBoxYE = new QComboBox(this);
+  EdCmbBoxYE->setObjectName(QStringLiteral("EdCmbBoxYE"));
+  EdCmbBoxYE->hide();
+  edHJJE00 = ReadOnlyEdit(this, "edHJJE00");
+  edZFJE00 = ReadOnlyEdit(this, "edZFJE00");
+  edJZJE00 = ReadOnlyEdit(this, "edJZJE00");
+  edGFJE00 = ReadOnlyEdit(this, "edGFJE00");
+  edFPXH00 = new QLineEdit(this);
+  edFPXH00->setObjectName(QStringLiteral("edFPXH00"));
+  edZHYE00 = ReadOnlyEdit(this, "edZHYE00");
+  edYXQF00 = ReadOnlyEdit(this, "edYXQF00");
+  edKYJE00 = ReadOnlyEdit(this, "edKYJE00");
+  edYKZYE0 = ReadOnlyEdit(this, "edYKZYE0");
+  BtnStat = new QPushButton(QStringLiteral("预交金(&T)"), this);
+  btnKYJE00 = new QPushButton(QStringLiteral("公式"), this);
+  btnKYJE00->setEnabled(false);
+  SpeedButton1 = new QPushButton(QStringLiteral("添加处方单(End)"), this);
+  SpeedButton2 = new QPushButton(QStringLiteral("添加医技单(Home)"), this);
+  btnOK = new QPushButton(QStringLiteral("记 账(F12)"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setEnabled(false);
+  BitB_Yxqf = new QPushButton(QStringLiteral("允许录入"), this);
+  BitB_Yxqf->setObjectName(QStringLiteral("BitB_Yxqf"));
+  BitB_Yxqf->hide();
+  BitBtn2 = new QPushButton(QStringLiteral("放弃(Esc)"), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  for (QPushButton* b : {BtnStat, btnKYJE00, SpeedButton1, SpeedButton2, btnOK, BitB_Yxqf, BitBtn2}) b->setAutoDefault(false);
+  // Documents come later: their buttons stay off until they can add rows.
+  SpeedButton1->setEnabled(false);
+  SpeedButton2->setEnabled(false);
+  BtnStat->setEnabled(false);
+
+  SGridSFXM00 = new QTableWidget(1, cCount, this);
+  SGridSFXM00->setObjectName(QStringLiteral("SGridSFXM00"));
+  SGridSFXM00->setHorizontalHeaderLabels(kTitles);
+  SGridSFXM00->setSelectionMode(QAbstractItemView::SingleSelection);
+  SGridSFXM00->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  rows_.resize(1);
+
+  auto* header = new QGridLayout;
+  const std::pair<const char*, QWidget*> fields[] = {
+      {"住院号", edZYH000}, {"姓名", edBRXM00}, {"性别", edXB0000}, {"费别", edFBMC00},
+      {"医保中心", edYBZXMC}, {"病案号", edMRN000}, {"病区", edRZBQMC}, {"床位号", edCWH000},
+      {"病人类别", edBRLB00}, {"科室", edDQKSMC}, {"主治医生", edZZYSXM}, {"状态", edBRZT00}};
+  int i = 0;
+  for (const auto& [caption, w] : fields) {
+    header->addWidget(new QLabel(QString::fromUtf8(caption), this), i / 6, (i % 6) * 2);
+    header->addWidget(w, i / 6, (i % 6) * 2 + 1);
+    ++i;
+  }
+  header->addWidget(sptZHLBMC, 2, 0);
+  header->addWidget(edYJJZH0, 2, 1);
+  header->addWidget(LB_YE0000, 2, 2);
+  header->addWidget(EdCmbBoxYE, 2, 3);
+  auto* totals = new QGridLayout;
+  const std::pair<const char*, QWidget*> sums[] = {
+      {"总金额", edHJJE00}, {"现金支付", edZFJE00}, {"记账金额", edJZJE00}, {"其它支付", edGFJE00}, {"发票号", edFPXH00},
+      {"账户余额", edZHYE00}, {"允许欠费", edYXQF00}, {"可用金额", edKYJE00}, {"预扣余额", edYKZYE0}};
+  i = 0;
+  for (const auto& [caption, w] : sums) {
+    totals->addWidget(new QLabel(QString::fromUtf8(caption), this), i / 5, (i % 5) * 2);
+    totals->addWidget(w, i / 5, (i % 5) * 2 + 1);
+    ++i;
+  }
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {BtnStat, btnKYJE00, SpeedButton1, SpeedButton2}) buttons->addWidget(b);
+  buttons->addStretch();
+  for (QPushButton* b : {BitB_Yxqf, btnOK, BitBtn2}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(header);
+  layout->addWidget(SGridSFXM00, 1);
+  layout->addLayout(totals);
+  layout->addLayout(buttons);
+  resize(1100, 640);
+
+  restrict_ = StoreParam(QStringLiteral("ZY_LSCLSFXZ"), QStringLiteral("N")) == QLatin1String("Y");
+  // The invoice number: from the operator's invoice roll when numbers come from
+  // the stock, else typed from "0".
+  if (Params().ReceiptNoMode == QLatin1String("1")) {
+    const QVariant no = HisDb().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = :lvPJSYR0 "
+                                       "and SYBZ00 = 'Y'",
+                                       {{":lvPJSYR0", Session().OperatorId}});
+    edFPXH00->setText(no.isNull() ? QStringLiteral("0") : no.toString().trimmed());
+    edFPXH00->setReadOnly(true);
+  } else {
+    edFPXH00->setText(QStringLiteral("0"));
+  }
+
+  for (QLineEdit* e : {edHJJE00, edFPXH00, edZHYE00, edYXQF00, edKYJE00, edYKZYE0})
+    connect(e, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+  connect(edYJJZH0, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    if (!showing_ && !t.trimmed().isEmpty()) CategoryChanged(t);
+  });
+  connect(sptZHLBMC, &QPushButton::clicked, this, [this] {
+    if (edYJJZH0->isEnabled()) edYJJZH0->setFocus();
+  });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(BitB_Yxqf, &QPushButton::clicked, this, [this] { BitB_YxqfClick(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnKYJE00, &QPushButton::clicked, this, [this] {
+    QString text;
+    try {
+      text = QStringLiteral("病人可用金额(若病人是医保病人,该部分金额还含系统所设置的医保许可欠费金额): ") +
+             UsableAmount(HisDb(), ZYID00, BRID00).toString(2) + QStringLiteral(" 元");
+    } catch (const DbError&) {
+      text = QStringLiteral("病人可用金额重新提取失败,请稍候再试!");
+    }
+    ShowMessageDialog(QStringLiteral("病人可用金额计算"), text);
+  });
+  connect(SGridSFXM00, &QTableWidget::cellChanged, this, [this](int r, int c) {
+    if (!showing_) CellEdited(r, c);
+  });
+  connect(SGridSFXM00, &QTableWidget::currentCellChanged, this, [this](int r, int c) {
+    if (r < 0 || r >= int(rows_.size())) return;
+    const ChargeRow& row = rows_[size_t(r)];
+    // Only the quantity of a typed row, and a price the item leaves open, are typed in.
+    const bool typed = row.hasItem() && !row.isDocumentRow();
+    const bool editable =
+        typed && (c == cQty || (c == cPrice && !row.price.trimmed().isEmpty() &&
+                                (row.priceEditable == QLatin1String("1") ||
+                                 ParseExactDecimal(row.price).value_or(ExactDecimal{}).value == 0)));
+    SGridSFXM00->setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                          : QAbstractItemView::NoEditTriggers);
+  });
+  SGridSFXM00->installEventFilter(this);
+  ShowRows();
+}
+
+void TfrmZYSF_FYXX00_REG000::SetMode(const QString& mode) {
+  mode_ = mode;
+  setWindowTitle(QStringLiteral("住院病人费用登记"));
+  sptZHLBMC->setEnabled(true);
+  edYJJZH0->setEnabled(true);
+  showing_ = true;
+  edYJJZH0->clear();
+  edYJJZH0->addItems(AccountCategoryNames(HisDb()));
+  edYJJZH0->setCurrentIndex(-1);
+  showing_ = false;
+}
+
+bool TfrmZYSF_FYXX00_REG000::Insured() const {
+  const QString no = YBZYH0.trimmed();
+  return !no.isEmpty() && no != QLatin1String("0");
+}
+
+void TfrmZYSF_FYXX00_REG000::LoadStay(int accountCategory) {
+  categoryId_ = accountCategory;
+  btnKYJE00->setEnabled(Insured());
+  insurance_ = LoadStayInsurance(HisDb(), BRID00);
+  if (!insurance_.categoryFound) {
+    ShowMessageDialog(QStringLiteral("操作失败"),
+                      QStringLiteral("系统表数据不完整,在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称！"));
+    btnOK->setEnabled(false);
+    return;
+  }
+  showing_ = true;
+  edYJJZH0->setCurrentText(edBRLB00->text().trimmed());
+  showing_ = false;
+  sptZHLBMC->setText(QStringLiteral("账户类别"));
+  if (categoryId_ != 0) {
+    if (edBRZT00->text().trimmed() == kInHospital) edFPXH00->setEnabled(false);
+    ShowBalance(ReadAccountBalance(HisDb(), categoryId_, BRID00));
+    const QStringList newborns = NewbornNames(HisDb(), ZYID00);
+    if (newborns.isEmpty()) {
+      LB_YE0000->setText(QStringLiteral("性别"));
+      EdCmbBoxYE->hide();
+    } else {
+      LB_YE0000->setText(QStringLiteral("母婴"));
+      EdCmbBoxYE->clear();
+      EdCmbBoxYE->addItem(QStringLiteral("全部"), QString());
+      EdCmbBoxYE->addItem(QStringLiteral("母亲"), QString());
+      for (const QString& n : newborns) EdCmbBoxYE->addItem(n, n);
+      EdCmbBoxYE->setCurrentIndex(0);
+      EdCmbBoxYE->show();
+    }
+  } else {
+    ShowBalance(AccountBalance{});
+  }
+  UpdateOkButton();
+}
+
+void TfrmZYSF_FYXX00_REG000::ShowBalance(const AccountBalance& a) {
+  edYKZYE0->setText(a.preDeducted.toString(2));
+  edZHYE00->setText(a.balance.toString(2));
+  edYXQF00->setText(a.arrears.toString(2));
+  edKYJE00->setText(a.usable.toString(2));
+}
+
+void TfrmZYSF_FYXX00_REG000::CategoryChanged(const QString& name) {
+  edFPXH00->setEnabled(!(categoryId_ != 0 && edBRZT00->text().trimmed() == kInHospital));
+  const AccountBalance a = ReadAccountByCategoryName(HisDb(), name, BRID00);
+  categoryId_ = a.found ? a.categoryId : 0;
+  edZHYE00->setText(a.balance.toString(2));
+  edYXQF00->setText(a.arrears.toString(2));
+  edKYJE00->setText(a.usable.toString(2));
+}
+
+void TfrmZYSF_FYXX00_REG000::UpdateOkButton() {
+  btnOK->setEnabled(!edHJJE00->text().trimmed().isEmpty() && !edFPXH00->text().trimmed().isEmpty());
+}
+
+void TfrmZYSF_FYXX00_REG000::ShowRows() {
+  showing_ = true;
+  SGridSFXM00->setRowCount(int(rows_.size()));
+  for (int r = 0; r < int(rows_.size()); ++r) {
+    ChargeRow& row = rows_[size_t(r)];
+    for (int c = 0; c < cCount; ++c) {
+      QTableWidgetItem* item = SGridSFXM00->item(r, c);
+      if (!item) {
+        item = new QTableWidgetItem;
+        SGridSFXM00->setItem(r, c, item);
+      }
+      item->setText(*Cell(row, c));
+      item->setForeground(row.ybCovered == QLatin1String("Y") ? Qt::red : Qt::black);
+    }
+  }
+  showing_ = false;
+}
+
+void TfrmZYSF_FYXX00_REG000::ShowTotals(const GridTotals& t) {
+  edHJJE00->setText(t.total.toString(2));
+  edZFJE00->setText(t.selfPaid.toString(2));
+  edJZJE00->setText(t.billed.toString(2));
+  edGFJE00->setText(t.other.toString(2));
+}
+
+void TfrmZYSF_FYXX00_REG000::RecalcRow() {
+  const int r = SGridSFXM00->currentRow();
+  if (r < 0 || r >= int(rows_.size()) || !rows_[size_t(r)].hasItem()) return;
+  charges::RecalcRow(rows_[size_t(r)]);
+  ShowRows();
+}
+
+void TfrmZYSF_FYXX00_REG000::RecalcGrid() {
+  const bool wholeSelfPaid = Insured() || edFBBH00->text().trimmed() == QLatin1String("90");
+  const RecalcResult r = charges::RecalcGrid(rows_, wholeSelfPaid);
+  ShowRows();
+  if (r.error != RecalcError::None) {
+    ShowCaptionedBox(QStringLiteral("输入错误"), RecalcErrorText(r.error), BoxWarning);
+    return;
+  }
+  lists_ = r;
+  ShowTotals(r.totals);
+  if (!rows_.empty() && !rows_.back().hasItem()) FocusGrid(int(rows_.size()) - 1, cName);
+}
+
+void TfrmZYSF_FYXX00_REG000::FocusGrid(int row, int column) {
+  SGridSFXM00->setFocus();
+  SGridSFXM00->setCurrentCell(row, column);
+}
+
+void TfrmZYSF_FYXX00_REG000::AddRow() {
+  rows_.push_back(ChargeRow{});
+  ShowRows();
+}
+
+std::vector<RestrictionEntry> TfrmZYSF_FYXX00_REG000::RestrictionRows() const {
+  std::vector<RestrictionEntry> out;
+  for (const ChargeRow& r : rows_) out.push_back({r.gjbm, r.lscl, r.jsxm, r.sfxmid});
+  return out;
+}
+
+void TfrmZYSF_FYXX00_REG000::PickItem(int row, const QString& typed) {
+  TfrmMZSF_ShowAllSFXMMC picker(this);
+  picker.FBBH00 = edFBBH00->text().trimmed();
+  picker.SetInitialText(typed);
+  picker.SetYBBRLB(insurance_.patientCategory);
+  picker.SetRestriction(ZYID00, RestrictionRows());
+  picker.SetYBZXLB(insurance_.centreCategory);
+  if (picker.exec() != QDialog::Accepted) return;
+  const QVariantMap v = picker.ChosenRow();
+  if (v.isEmpty()) return;
+  ChargeRow& r = rows_[size_t(row)];
+  r = ChargeRow{};
+  auto text = [&](const char* f) { return v.value(QString::fromLatin1(f)).toString().trimmed(); };
+  r.itemId = text("SFXMID");
+  r.ybItemCode = text("YBXMBH");
+  r.ybInvoiceName = text("YBFPMC");
+  r.ybCovered = text("SFYBXM");
+  r.registered = QStringLiteral("1");
+  r.invoiceCode = text("YBFPXM");
+  r.medicalRelevant = text("SFYLXM");
+  r.selfRatio = Money::fromVariant(v.value("ZFBL00")).toString(4);
+  r.reductionRatio = Money::fromVariant(v.value("JMBL00")).toString(4);
+  r.itemName = text("XMMC00");
+  r.spec = text("GG0000");
+  r.unit = text("DW0000");
+  const Money price = Money::fromVariant(v.value("SFJE00"));
+  r.price = v.value("SFJE00").isNull() ? QString() : price.toString(2);
+  r.doctorNo = edZZYS00->text().trimmed();
+  r.doctorName = edZZYSXM->text().trimmed();
+  r.priceEditable = (!r.price.isEmpty() && !price.isZero()) ? QStringLiteral("0") : QStringLiteral("1");
+  if (restrict_) {
+    r.gjbm = text("GJBM00");
+    r.lscl = text("LSCL00");
+    r.jsxm = text("JSXM00");
+    r.sfxmid = text("SFXMID");
+  }
+  SGridSFXM00->setCurrentCell(row, cName);
+  RecalcRow();
+  RecalcGrid();
+  FocusGrid(row, cName);
+}
+
+void TfrmZYSF_FYXX00_REG000::PickDoctor(int row) {
+  TfrmMZSF_ShowInput picker(this);
+  if (picker.exec() != QDialog::Accepted) return;
+  const QVariantMap v = picker.ChosenRow();
+  const QString no = v.value("YGBH00").toString().trimmed(), name = v.value("ZWXM00").toString().trimmed();
+  const QString doc = rows_[size_t(row)].docNo.trimmed();
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (int(i) == row || (!doc.isEmpty() && rows_[i].docNo.trimmed() == doc)) {
+      rows_[i].doctorNo = no;
+      rows_[i].doctorName = name;
+    }
+  ShowRows();
+}
+
+void TfrmZYSF_FYXX00_REG000::PickDepartment(int row) {
+  TfrmMZSF_ShowBMMC picker(this);
+  if (picker.exec() != QDialog::Accepted) return;
+  const QVariantMap v = picker.ChosenRow();
+  const QString no = v.value("BMBH00").toString().trimmed(), name = v.value("BMMC00").toString().trimmed();
+  const QString doc = rows_[size_t(row)].docNo.trimmed();
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (int(i) == row || (!doc.isEmpty() && rows_[i].docNo.trimmed() == doc)) {
+      rows_[i].deptNo = no;
+      rows_[i].deptName = name;
+    }
+  ShowRows();
+}
+
+void TfrmZYSF_FYXX00_REG000::AddCombination(int row) {
+  TfrmMZSF_ZHXMMCInput picker(this);
+  picker.SetYBZXLB(insurance_.centreCategory);
+  if (picker.exec() != QDialog::Accepted) return;
+  QString deptName = picker.edZXKSMC->text().trimmed(), deptNo = picker.edZHKSID->text().trimmed();
+  QString doctorName, doctorNo = picker.DoctorNo();
+  if (!doctorNo.isEmpty()) doctorName = picker.edZXYS00->text().trimmed();
+  if (doctorName.isEmpty()) {
+    doctorName = edZZYSXM->text().trimmed();
+    doctorNo = edZZYS00->text().trimmed();
+  }
+  if (deptName.isEmpty() || deptNo.isEmpty()) {
+    deptName = edDQKSMC->text().trimmed();
+    deptNo = edDQKS00->text().trimmed();
+  }
+  int r = row;
+  for (const QVariantMap& line : picker.Lines()) {
+    if (int(rows_.size()) > kMaxChargeRows) break;
+    if (rows_[size_t(r)].hasItem()) {
+      if (int(rows_.size()) >= kMaxChargeRows) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("您所输入的网格的行数已超出!"), BoxInfo);
+        break;
+      }
+      rows_.push_back(ChargeRow{});
+      r = int(rows_.size()) - 1;
+    }
+    auto text = [&](const char* f) { return line.value(QString::fromLatin1(f)).toString().trimmed(); };
+    ChargeRow& c = rows_[size_t(r)];
+    c = ChargeRow{};
+    c.itemId = text("SFXMID");
+    c.ybItemCode = text("YBXMBH");
+    c.ybInvoiceName = text("YBFPMC");
+    c.ybCovered = text("SFYBXM");
+    c.registered = QStringLiteral("1");
+    c.invoiceCode = text("YBFPXM");
+    c.medicalRelevant = text("SFYLXM");
+    c.selfRatio = Money::fromVariant(line.value("ZFBL00")).toString(2);
+    c.itemName = text("XMMC00");
+    c.spec = text("GG0000");
+    c.unit = text("DW0000");
+    c.price = Money::fromVariant(line.value("SFJE00")).toString(2);
+    c.quantity = Money::fromVariant(line.value("SFCS00")).toString(2);
+    c.deptName = deptName;
+    c.deptNo = deptNo;
+    c.doctorName = doctorName;
+    c.doctorNo = doctorNo;
+    charges::RecalcRow(c);
+  }
+  ShowRows();
+  RecalcGrid();
+}
+
+void TfrmZYSF_FYXX00_REG000::DeleteRows(int row) {
+  const ChargeRow target = rows_[size_t(row)];
+  auto same = [&](const ChargeRow& r) {
+    if (!target.isDocumentRow()) return false;
+    if (!target.groupNo.trimmed().isEmpty()) return r.groupNo.trimmed() == target.groupNo.trimmed();
+    return r.docNo.trimmed() == target.docNo.trimmed();
+  };
+  std::vector<ChargeRow> kept;
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (int(i) != row && !same(rows_[i])) kept.push_back(rows_[i]);
+  // The last remaining row is blanked instead of removed.
+  if (kept.empty()) kept.push_back(ChargeRow{});
+  rows_ = std::move(kept);
+  ShowRows();
+  RecalcGrid();
+}
+
+void TfrmZYSF_FYXX00_REG000::GridEnter(int row, int column) {
+  const ChargeRow& r = rows_[size_t(row)];
+  if (column == cDoctor && !r.doctorName.trimmed().isEmpty()) {
+    if (int(rows_.size()) >= kMaxChargeRows) {
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("您所输入的网格的行数已超出!"), BoxInfo);
+      return;
+    }
+    if (row == int(rows_.size()) - 1) AddRow();
+    FocusGrid(row + 1, cName);
+  } else if (column == cName) {
+    if (r.hasItem()) {
+      const bool fixedPrice = !r.price.trimmed().isEmpty() && ParseExactDecimal(r.price).value_or(ExactDecimal{}).value != 0;
+      FocusGrid(row, fixedPrice ? cQty : cPrice);
+    } else if (edFPXH00->isEnabled()) {
+      edFPXH00->setFocus();
+    }
+  } else if (column == cQty) {
+    FocusGrid(row, cDept);
+  } else if (column == cDept) {
+    if (!r.deptName.trimmed().isEmpty()) FocusGrid(row, cDoctor);
+  } else if (column < cDoctor) {
+    FocusGrid(row, column + 1);
+  }
+  RecalcGrid();
+}
+
+void TfrmZYSF_FYXX00_REG000::AddRowIfComplete(int row) {
+  if (row != int(rows_.size()) - 1 || !rows_[size_t(row)].hasItem()) return;
+  for (int c = cPrice; c < cCount; ++c)
+    if (Cell(rows_[size_t(row)], c)->trimmed().isEmpty()) return;
+  if (int(rows_.size()) >= kMaxChargeRows) return;
+  AddRow();
+  FocusGrid(row + 1, cName);
+}
+
+void TfrmZYSF_FYXX00_REG000::CellEdited(int row, int column) {
+  if (row < 0 || row >= int(rows_.size())) return;
+  *Cell(rows_[size_t(row)], column) = SGridSFXM00->item(row, column)->text();
+  charges::RecalcRow(rows_[size_t(row)]);
+  ShowRows();
+}
+
+bool TfrmZYSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SGridSFXM00 && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const int row = SGridSFXM00->currentRow(), column = SGridSFXM00->currentColumn();
+    if (row < 0 || row >= int(rows_.size())) return false;
+    const ChargeRow& r = rows_[size_t(row)];
+    const QString typed = k->text();
+    const bool printable = !typed.isEmpty() && (typed.at(0).isLetterOrNumber() || typed.at(0) == QLatin1Char(' ')) &&
+                           !(k->modifiers() & Qt::ControlModifier);
+    if (k->key() == Qt::Key_F12) {
+      // The form's key preview takes F12 first while the grid has the focus.
+      if (btnOK->isEnabled()) btnOKClick();
+      return true;
+    }
+    if (k->key() == Qt::Key_Control) {
+      AddCombination(row);
+      return true;
+    }
+    if (IsEnter(k->key())) {
+      GridEnter(row, column);
+      return true;
+    }
+    if (k->key() == Qt::Key_Delete) {
+      DeleteRows(row);
+      return true;
+    }
+    if (printable && column == cName && !r.isDocumentRow()) {
+      PickItem(row, typed.trimmed());
+      return true;
+    }
+    if (printable && column == cDoctor && r.kind != QLatin1String("0")) {
+      PickDoctor(row);
+      return true;
+    }
+    if (printable && column == cDept && r.kind != QLatin1String("0")) {
+      PickDepartment(row);
+      return true;
+    }
+    if (column == cQty && printable && !(typed.at(0).isDigit() || typed.at(0) == QLatin1Char('.') ||
+                                         typed.at(0) == QLatin1Char(' ')))
+      return true;  // the quantity takes digits and a point only
+    AddRowIfComplete(row);
+  }
+  return TfrmOperateModel::eventFilter(watched, event);
+}
+
+void TfrmZYSF_FYXX00_REG000::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Insert) {
+    SGridSFXM00->setFocus();
+    key = 0;
+  } else if (key == Qt::Key_F12) {
+    if (btnOK->isEnabled()) btnOKClick();
+    key = 0;
+  } else if (key == Qt::Key_Escape) {
+    close();
+    key = 0;
+  }
+}
+
+void TfrmZYSF_FYXX00_REG000::closeEvent(QCloseEvent* event) {
+  if (!saved_) {
+    const bool anyRows = std::any_of(rows_.begin(), rows_.end(), [](const ChargeRow& r) { return r.hasItem(); });
+    if (anyRows && !AskYesNo(QStringLiteral("该病人费用还没有登记,是否退出?"), QStringLiteral("退出确认"))) {
+      event->ignore();
+      return;
+    }
+  }
+  TfrmOperateModel::closeEvent(event);
+}
+
+void TfrmZYSF_FYXX00_REG000::btnOKClick() {
+  if (edYJJZH0->currentText().trimmed().isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别！"), BoxInfo);
+    if (edYJJZH0->isEnabled()) edYJJZH0->setFocus();
+    return;
+  }
+  RecalcGrid();
+  if (lists_.error != RecalcError::None) return;
+  if (lists_.totals.total.isZero()) {
+    ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"), BoxWarning);
+    return;
+  }
+  const AccountBalance account = ReadAccountBalance(HisDb(), categoryId_, BRID00);
+  ShowBalance(account);
+  BalanceCheckInput in;
+  in.categoryId = categoryId_;
+  in.insured = Insured();
+  in.sfjsdw = edSFJSDW->text();
+  in.noCheckParam = StoreParam(QStringLiteral("ZYSF_TDXMTDKS_YXQF"), QStringLiteral("N"));
+  in.selfPaid = lists_.totals.selfPaid;
+  in.account = account;
+  const BalanceCheck check = CheckBalance(in);
+  if (!check.displayText.isEmpty()) CallSendVoiceShowRequest(QStringLiteral("5"), check.displayText);
+  if (check.askInsuredShortfall &&
+      !AskYesNo(QStringLiteral("病人账户金额不够,是否继续吗?"), QStringLiteral("账户余额报警"))) {
+    SGridSFXM00->setFocus();
+    return;
+  }
+  if (check.refuseShortfall) {
+    ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人账户金额不够,请稍候再试!"), BoxWarning);
+    SGridSFXM00->setFocus();
+    return;
+  }
+  if (check.askPreDeducted &&
+      !AskYesNo(QStringLiteral("病人账户的预扣余额不够,可能导致其它的操作无法进行,是否继续吗?"),
+                QStringLiteral("账户余额报警")))
+    return;
+  try {
+    SaveCharges();
+  } catch (const DbError& e) {
+    if (HisDb().inTransaction()) HisDb().rollback();
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败！"), e.text());
+    btnOK->setEnabled(true);
+  }
+}
+
+void TfrmZYSF_FYXX00_REG000::SaveCharges() {
+  SaveRequest req;
+  req.stay = ZYID00;
+  req.patient = BRID00;
+  req.inpatientNo = edZYH000->text().trimmed();
+  req.patientName = edBRXM00->text().trimmed();
+  req.categoryName = edYJJZH0->currentText().trimmed();
+  req.feeCategory = edFBBH00->text().trimmed().toInt();
+  req.operatorId = Session().OperatorId;
+  req.operatorName = Session().OperatorName;
+  req.operatorDept = Session().DeptId;
+  if (!EdCmbBoxYE->isHidden() && !EdCmbBoxYE->currentText().trimmed().isEmpty() &&
+      EdCmbBoxYE->currentText().trimmed() != QStringLiteral("全部"))
+    req.newborn = EdCmbBoxYE->currentData().toString();
+  const RowCheck rowCheck = CheckRows(rows_);
+  if (rowCheck.refusal != RowRefusal::None) {
+    const bool negative = rowCheck.refusal == RowRefusal::Negative;
+    ShowCaptionedBox(negative ? QStringLiteral("非法操作") : QStringLiteral("输入不完整"), RowRefusalText(rowCheck),
+                     BoxWarning);
+    FocusGrid(rowCheck.row, negative ? cQty : SGridSFXM00->currentColumn());
+    return;
+  }
+  req.rows = rows_;
+  req.prescriptions = lists_.prescriptions;
+  req.documents = lists_.documents;
+  btnOK->setEnabled(false);
+  const SaveResult r = charges::SaveCharges(HisDb(), req);
+  switch (r.status) {
+    case SaveStatus::BadDocumentNumber:
+      ShowCaptionedBox(QStringLiteral("错误提示"), r.message, BoxError);
+      btnOK->setEnabled(true);
+      return;
+    case SaveStatus::SettleAtOnce:
+    case SaveStatus::ProcedureFailed:
+    case SaveStatus::DocumentFailed:
+      ShowMessageDialog(QStringLiteral("操作失败"), r.message, r.detail);
+      SGridSFXM00->setFocus();
+      btnOK->setEnabled(true);
+      return;
+    case SaveStatus::Saved: break;
+  }
+  ShowTotals(r.totals);
+  lastDocument_ = r.document;
+  saved_ = true;
+  try {
+    PrintJZDSlips(r.document, BRID00);
+  } catch (const std::exception&) {
+    // The charge is committed; a slip can be printed again.
+  }
+  if (AskYesNo(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"), QStringLiteral("提示"))) {
+    showMinimized();
+    OpenChargeFinder(kModeCharge);
+  }
+  close();
+}
+
+void TfrmZYSF_FYXX00_REG000::BitB_YxqfClick() {
+  if (!AskYesNo(QStringLiteral("是否允许病人欠费录入?"), QStringLiteral("设置确认"))) return;
+  try {
+    if (!AllowArrears(HisDb(), BRID00, categoryId_, Session().OperatorId)) {
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人允许欠费失败！请重试！"), BoxError);
+      return;
+    }
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人允许欠费成功,可以进行费用录入！"), BoxInfo);
+  } catch (const DbError&) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人允许欠费失败！请重试！"), BoxError);
+  }
+}
+
+}  // namespace his::charges

@@ -1,0 +1,93 @@
+#pragma once
+// TfrmZYSF_FYXX00_REG000 "住院病人费用登记": the form on which the cashier
+// puts charges onto one inpatient stay. The opener (the charge finder) sets
+// the mode, the stay, the patient, the insurance stay number and the header,
+// then calls LoadStay with the stay's account category. The cashier fills
+// the item grid through the item, combined-item, department and doctor
+// pickers; the form keeps amounts, totals and balances up to date; F12
+// (btnOK) checks and saves the charge document, then offers the next one.
+#include <QString>
+#include <vector>
+
+#include "charges/charge_entry_service.h"
+#include "charges/item_picker_service.h"
+#include "core/widgets/base_forms.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace his::charges {
+
+class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_FYXX00_REG000(QWidget* parent = nullptr);
+
+  void SetMode(const QString& mode);
+  void LoadStay(int accountCategory);
+  void RecalcRow();
+  void RecalcGrid();
+  void btnOKClick();
+  void BitB_YxqfClick();
+
+  // Set by the opener.
+  qint64 ZYID00 = 0;
+  qint64 BRID00 = 0;
+  QString YBZYH0;
+
+  // The header the opener fills.
+  QLineEdit *edZYH000, *edBRXM00, *edXB0000, *edFBBH00, *edFBMC00, *edYBZXMC, *edSFJSDW, *edMRN000, *edRZBQMC,
+      *edCWH000, *edBRLB00, *edDQKS00, *edDQKSMC, *edZZYS00, *edZZYSXM, *edBRZT00;
+  QComboBox* edYJJZH0;
+  QPushButton* sptZHLBMC;
+  QLabel* LB_YE0000;
+  QComboBox* EdCmbBoxYE;
+  QLineEdit *edHJJE00, *edZFJE00, *edJZJE00, *edGFJE00, *edFPXH00, *edZHYE00, *edYXQF00, *edKYJE00, *edYKZYE0;
+  QPushButton *BtnStat, *btnKYJE00, *SpeedButton1, *SpeedButton2, *btnOK, *BitB_Yxqf, *BitBtn2;
+  QTableWidget* SGridSFXM00;
+
+  const std::vector<ChargeRow>& Rows() const { return rows_; }
+  int CategoryId() const { return categoryId_; }
+  // The document number of the last successful save.
+  qint64 LastDocument() const { return lastDocument_; }
+
+ protected:
+  void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool Insured() const;
+  void ShowRows();
+  void ShowTotals(const GridTotals& t);
+  void UpdateOkButton();
+  void ShowBalance(const AccountBalance& a);
+  void CategoryChanged(const QString& name);
+  void PickItem(int row, const QString& typed);
+  void PickDoctor(int row);
+  void PickDepartment(int row);
+  void AddCombination(int row);
+  void DeleteRows(int row);
+  void GridEnter(int row, int column);
+  void AddRowIfComplete(int row);
+  void AddRow();
+  void CellEdited(int row, int column);
+  void SaveCharges();
+  void FocusGrid(int row, int column);
+  std::vector<RestrictionEntry> RestrictionRows() const;
+
+  QString mode_;
+  int categoryId_ = 0;
+  StayInsurance insurance_;
+  std::vector<ChargeRow> rows_;
+  RecalcResult lists_;
+  bool restrict_ = false;
+  bool showing_ = false;
+  bool saved_ = false;
+  qint64 lastDocument_ = 0;
+};
+
+}  // namespace his::charges

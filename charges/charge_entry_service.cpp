@@ -1,0 +1,397 @@
+#include "charges/charge_entry_service.h"
+
+#include <QSet>
+
+#include "charges/charge_amounts.h"
+#include "core/db/stored_proc.h"
+#include "core/db/transaction_guard.h"
+
+namespace his::charges {
+
+namespace {
+
+const QString kZero2 = QStringLiteral("0.00");
+
+Money MoneyOf(const QString& text) {
+  const auto d = ParseExactDecimal(text);
+  return d ? RoundHalfEven(*d, Money::kScale) : Money();
+}
+
+QString Fmt(Money m) { return m.toString(2); }
+
+}  // namespace
+
+void RecalcRow(ChargeRow& row) {
+  if (row.price.trimmed().isEmpty()) row.price = QStringLiteral("0");
+  if (row.quantity.trimmed().isEmpty()) row.quantity = QStringLiteral("1");
+  if (row.amount.trimmed().isEmpty()) row.amount = QStringLiteral("0");
+  const auto price = ParseExactDecimal(row.price);
+  const auto quantity = ParseExactDecimal(row.quantity);
+  if (!price || !quantity) return;  // the grid's recalculation reports it
+  const Money amount = RoundHalfEven(Multiply(*price, *quantity), 2);
+  row.amount = Fmt(amount);
+  if (amount.isZero()) {
+    row.selfPaid = row.billed = row.other = kZero2;
+    return;
+  }
+  if (row.selfRatio.trimmed().isEmpty()) row.selfRatio = QStringLiteral("1");
+  if (row.reductionRatio.trimmed().isEmpty()) row.reductionRatio = QStringLiteral("0");
+  const ExactDecimal a = FromMoney(amount);
+  const ExactDecimal ratio = ParseExactDecimal(row.selfRatio).value_or(ExactDecimal{1, 0});
+  const ExactDecimal reduction = ParseExactDecimal(row.reductionRatio).value_or(ExactDecimal{0, 0});
+  // 1 - ratio, at the ratio's scale.
+  ExactDecimal billedShare = ratio;
+  __int128 one = 1;
+  for (int i = 0; i < ratio.scale; ++i) one *= 10;
+  billedShare.value = one - ratio.value;
+  const Money billed = RoundHalfEven(Multiply(a, billedShare), 2);
+  const Money other = RoundHalfEven(Multiply(a, reduction), 2);
+  row.billed = Fmt(billed);
+  row.other = Fmt(other);
+  row.selfPaid = Fmt(amount - billed - other);
+}
+
+RecalcResult RecalcGrid(std::vector<ChargeRow>& rows, bool wholeSelfPaid) {
+  RecalcResult result;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ChargeRow& r = rows[i];
+    if (r.spec.trimmed().isEmpty()) r.spec = QStringLiteral("次");
+    if (r.unit.trimmed().isEmpty()) r.unit = QStringLiteral("次");
+    if (r.price.trimmed().isEmpty()) r.price = QStringLiteral("0");
+    if (r.quantity.trimmed().isEmpty()) r.quantity = QStringLiteral("1");
+    for (QString* f : {&r.amount, &r.selfPaid, &r.billed, &r.other})
+      if (f->trimmed().isEmpty()) *f = kZero2;
+    const auto price = ParseExactDecimal(r.price);
+    if (!price) {
+      r.price = QStringLiteral("0");
+      result.error = RecalcError::BadPrice;
+      result.row = int(i);
+      return result;
+    }
+    const auto quantity = ParseExactDecimal(r.quantity);
+    if (!quantity) {
+      r.quantity = QStringLiteral("1");
+      result.error = RecalcError::BadQuantity;
+      result.row = int(i);
+      return result;
+    }
+    const Money amount = RoundHalfEven(Multiply(*price, *quantity), 2);
+    r.price = RoundHalfEven(*price, 4).toString(4);
+    // A price shown with its four decimals only where it has them.
+    while (r.price.endsWith(QLatin1Char('0')) && r.price.indexOf(QLatin1Char('.')) >= 0 &&
+           r.price.size() - r.price.indexOf(QLatin1Char('.')) > 3)
+      r.price.chop(1);
+    r.amount = Fmt(amount);
+    if (wholeSelfPaid) {
+      r.selfPaid = r.amount;
+      r.billed = r.other = kZero2;
+    } else {
+      const Money billed = RoundHalfEven(MoneyOf(r.billed), 2);
+      const Money other = RoundHalfEven(MoneyOf(r.other), 2);
+      r.billed = Fmt(billed);
+      r.other = Fmt(other);
+      r.selfPaid = Fmt(amount - billed - other);
+    }
+  }
+  for (ChargeRow& r : rows) {
+    result.totals.total += MoneyOf(r.amount);
+    result.totals.selfPaid += MoneyOf(r.selfPaid);
+    result.totals.billed += MoneyOf(r.billed);
+    result.totals.other += MoneyOf(r.other);
+  }
+  // The document lists share one count of 200.
+  QSet<QString> seenPrescriptions, seenDocuments;
+  for (const ChargeRow& r : rows) {
+    const QString no = r.docNo.trimmed();
+    if (no.isEmpty()) continue;
+    if (result.prescriptions.size() + result.documents.size() >= kMaxChargeRows) break;
+    if (r.kind == QLatin1String("0") && !seenPrescriptions.contains(no)) {
+      seenPrescriptions.insert(no);
+      result.prescriptions << no;
+    } else if (r.kind == QLatin1String("1") && !seenDocuments.contains(no)) {
+      seenDocuments.insert(no);
+      result.documents << no;
+    }
+  }
+  for (ChargeRow& r : rows) {
+    if (r.hasItem()) continue;
+    const ChargeRow blank;
+    r = blank;
+  }
+  return result;
+}
+
+QString RecalcErrorText(RecalcError e) {
+  switch (e) {
+    case RecalcError::BadPrice: return QStringLiteral("您所输入的金额不是有效的金额,请重新输入!");
+    case RecalcError::BadQuantity: return QStringLiteral("您所输入的数量不是有效的数值,请核对后重新输入!");
+    case RecalcError::None: break;
+  }
+  return {};
+}
+
+StayInsurance LoadStayInsurance(Database& db, qint64 patient) {
+  StayInsurance s;
+  QSqlQuery p = db.select("select YBKH00, YBID00, YBLB00, YBBRLB, FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00",
+                          {{":lvBRID00", patient}});
+  if (p.next()) {
+    s.cardNo = p.value(0).toString().trimmed();
+    s.insuredId = p.value(1).toString().trimmed();
+    s.insuranceCategory = p.value(2).toString().trimmed();
+    s.patientCategory = p.value(3).toString().trimmed();
+    s.feeCategory = p.value(4).toString().trimmed();
+  }
+  QSqlQuery c = db.select("select SFXNH0, YBMC00, YBZXLB, YBBHSB from IC_YBBRLB where YBLB00 = :lvYBLB00 and FBBH00 = :lvFBBH00",
+                          {{":lvYBLB00", s.insuranceCategory}, {":lvFBBH00", s.feeCategory.toInt()}});
+  if (!c.next()) return s;
+  s.categoryFound = true;
+  s.ruralFlag = c.value(0).toString().trimmed();
+  s.centreName = c.value(1).toString().trimmed();
+  s.centreCategory = c.value(2).toString().trimmed();
+  s.amountKeys = c.value(3).toString().trimmed();
+  QSqlQuery b = db.select("select FBMGZ0, SFMLXZ from BM_YBBRLB where YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB",
+                          {{":lvYBZXLB", s.centreCategory}, {":lvYBBRLB", s.patientCategory}});
+  if (b.next()) {
+    s.unlistedPrefix = b.value(0).toString().trimmed();
+    s.listRestriction = b.value(1).toInt();
+  }
+  return s;
+}
+
+Money UsableAmount(Database& db, qint64 stay, qint64 patient) {
+  return Money::fromVariant(callFunction(db, QStringLiteral("SF_BQ_KYJE00"), {stay, patient}));
+}
+
+AccountBalance ReadAccountBalance(Database& db, int categoryId, qint64 patient) {
+  AccountBalance a;
+  QSqlQuery q = db.select("select YKZYE0, XJYE00, ZZYE00, YXQFJE, ZYE000 from ZY_BRZHXX where JFLBID = :lvJFLBID "
+                          "and BRID00 = :lvBRID00",
+                          {{":lvJFLBID", categoryId}, {":lvBRID00", patient}});
+  if (!q.next()) return a;
+  a.found = true;
+  a.categoryId = categoryId;
+  a.preDeducted = q.value(0).isNull() ? Money::fromVariant(q.value(4)) : Money::fromVariant(q.value(0));
+  a.balance = Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
+  a.arrears = Money::fromVariant(q.value(3));
+  a.usable = UsableAmount(db, 0, patient);
+  return a;
+}
+
+AccountBalance ReadAccountByCategoryName(Database& db, const QString& categoryName, qint64 patient) {
+  AccountBalance a;
+  QSqlQuery q = db.select("select A.ZYE000, A.YXQFJE, A.JFLBID, A.YKZYE0 from ZY_BRZHXX A, BM_BRJFLB B "
+                          "where A.JFLBID = B.JFLBID and B.JFLBMC = :lvJFLBMC and A.BRID00 = :lvBRID00",
+                          {{":lvJFLBMC", categoryName.trimmed()}, {":lvBRID00", patient}});
+  if (!q.next()) return a;
+  a.found = true;
+  a.balance = Money::fromVariant(q.value(0));
+  a.arrears = Money::fromVariant(q.value(1));
+  a.categoryId = q.value(2).toInt();
+  a.preDeducted = q.value(3).isNull() ? a.balance : Money::fromVariant(q.value(3));
+  a.usable = UsableAmount(db, 0, patient);
+  return a;
+}
+
+QStringList AccountCategoryNames(Database& db) {
+  QStringList names;
+  QSqlQuery q = db.select("select JFLBMC from VW_ZY_BRJFLB order by JFLBID");
+  while (q.next()) names << q.value(0).toString().trimmed();
+  return names;
+}
+
+QStringList NewbornNames(Database& db, qint64 stay) {
+  QStringList names;
+  QSqlQuery q = db.select("select YEXM00 from BQ_JSXX00 where ZYID00 = :ZYID00 order by YEXM00", {{":ZYID00", stay}});
+  while (q.next()) names << q.value(0).toString().trimmed();
+  return names;
+}
+
+BalanceCheck CheckBalance(const BalanceCheckInput& in) {
+  BalanceCheck c;
+  if (in.categoryId == 0 || in.selfPaid.isZero()) return c;
+  const QString param = in.noCheckParam.isEmpty() ? QStringLiteral("N") : in.noCheckParam;
+  if (param.left(1) != QLatin1String("N")) return c;
+  const AccountBalance& a = in.account;
+  if (in.insured) {
+    if (in.selfPaid > a.usable) {
+      c.askInsuredShortfall = true;
+      c.displayText = Fmt(a.usable - in.selfPaid);
+    }
+    return c;
+  }
+  if (in.selfPaid > a.balance + a.arrears && in.sfjsdw.trimmed() == QLatin1String("Y")) {
+    c.refuseShortfall = true;
+    c.displayText = Fmt(a.balance + a.arrears - in.selfPaid);
+    return c;
+  }
+  c.askPreDeducted = in.selfPaid > a.preDeducted + a.arrears;
+  return c;
+}
+
+RowCheck CheckRows(const std::vector<ChargeRow>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ChargeRow& r = rows[i];
+    if (!r.hasItem()) continue;
+    for (const QString* f : {&r.quantity, &r.selfPaid, &r.billed, &r.other}) {
+      const auto d = ParseExactDecimal(*f);
+      if (d && d->value < 0) return {RowRefusal::Negative, int(i)};
+    }
+    if (r.deptName.trimmed().isEmpty()) return {RowRefusal::NoDepartment, int(i)};
+    if (r.doctorName.trimmed().isEmpty()) return {RowRefusal::NoDoctor, int(i)};
+  }
+  return {};
+}
+
+QString RowRefusalText(const RowCheck& check) {
+  switch (check.refusal) {
+    case RowRefusal::Negative: return QStringLiteral("金额出现负值，非法操作！请重新输入！");
+    case RowRefusal::NoDepartment: return QStringLiteral("请在第%1行输入科室名称！").arg(check.row + 1);
+    case RowRefusal::NoDoctor: return QStringLiteral("请在第%1行输入医生名称！").arg(check.row + 1);
+    case RowRefusal::None: break;
+  }
+  return {};
+}
+
+bool ChargeStaysOnAccount(Database& db, qint64 stay, qint64 patient, const QString& categoryName) {
+  QSqlQuery s = db.select("select CYRQ00 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", stay}});
+  if (!s.next() || !s.value(0).toString().trimmed().isEmpty()) return false;
+  const AccountBalance a = ReadAccountByCategoryName(db, categoryName, patient);
+  return a.found && a.categoryId != 0;
+}
+
+namespace {
+
+// The document number survives a failed save: on PostgreSQL the sequence is
+// outside the transaction; on SQLite the number is committed before the
+// save's own work begins.
+qint64 TakeDocumentNumber(Database& db) {
+  const bool open = db.inTransaction();
+  const qint64 no = db.nextVal(QStringLiteral("SQ_ZY_BRJFB0_DJH000"));
+  if (db.engine() == Engine::SQLite && !open) db.commit();
+  return no;
+}
+
+QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
+
+}  // namespace
+
+SaveResult SaveCharges(Database& db, const SaveRequest& request) {
+  SaveResult result;
+  if (!ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName)) {
+    result.status = SaveStatus::SettleAtOnce;
+    result.message = QStringLiteral("该病人的费用需要即时结算(无账户或已出院),即时结算暂不能在本窗口办理,本次费用没有登记!");
+    return result;
+  }
+  for (const QString& doc : request.documents) {
+    bool ok = false;
+    doc.trimmed().toLongLong(&ok);
+    if (!doc.trimmed().isEmpty() && !ok) {
+      result.status = SaveStatus::BadDocumentNumber;
+      result.message = QStringLiteral("医技的单据号不是合法的数值!请与系统管理员联系!");
+      return result;
+    }
+  }
+  result.document = TakeDocumentNumber(db);
+  TransactionGuard tx(db);
+  auto failed = [&](StoredProc& p, SaveStatus status) {
+    result.status = status;
+    result.message = p.userMessage();
+    result.detail = p.systemMessage();
+    tx.rollback();
+    return result;
+  };
+  for (const ChargeRow& r : request.rows) {
+    if (!r.hasItem() || r.isDocumentRow()) continue;
+    StoredProc p(db, QStringLiteral("SP_ZY_FYMX00_REG000"));
+    p.set("AD_DJH000", result.document)
+        .set("AD_ZYID00", request.stay)
+        .set("AD_XMBH00", r.itemId.trimmed().toLongLong())
+        .set("AS_XMMC00", r.itemName.trimmed())
+        .set("AS_XMGG00", r.spec.trimmed())
+        .set("AS_XMDW00", r.unit.trimmed())
+        .set("AD_XMDJ00", MoneyOf(r.price).toVariant())
+        .set("AD_XMSL00", MoneyOf(r.quantity).toVariant())
+        .set("AD_HJJE00", MoneyOf(r.amount).toVariant())
+        .set("AD_ZFJE00", MoneyOf(r.selfPaid).toVariant())
+        .set("AD_JZJE00", MoneyOf(r.billed).toVariant())
+        .set("AD_GFJE00", MoneyOf(r.other).toVariant())
+        .set("AD_ZFBL00", MoneyOf(OrZero(r.selfRatio)).toVariant())
+        .set("AD_KDKS00", OrZero(r.deptNo).toLongLong())
+        .set("AD_KDYS00", OrZero(r.doctorNo).toLongLong())
+        .set("AD_ZXKS00", OrZero(r.deptNo).toLongLong())
+        .set("AD_ZXYS00", OrZero(r.doctorNo).toLongLong())
+        .set("AS_SFYDJ0", r.registered.trimmed().isEmpty() ? QStringLiteral("1") : r.registered.trimmed())
+        .set("as_yexm00", request.newborn);
+    p.exec();
+    if (!p.succeeded()) return failed(p, SaveStatus::ProcedureFailed);
+  }
+  for (const QString& serial : request.prescriptions) {
+    if (serial.trimmed().isEmpty()) continue;
+    StoredProc p(db, QStringLiteral("SP_ZY_YFCF00"));
+    p.set("AS_CFLSH0", serial.trimmed()).set("AD_DJH000", result.document);
+    p.exec();
+    if (!p.succeeded()) return failed(p, SaveStatus::ProcedureFailed);
+  }
+  for (const QString& doc : request.documents) {
+    if (doc.trimmed().isEmpty()) continue;
+    // The executing department and doctor of the last row of the document.
+    QString dept = QStringLiteral("0"), doctor = QStringLiteral("0");
+    for (const ChargeRow& r : request.rows)
+      if (r.docNo.trimmed() == doc.trimmed()) {
+        dept = OrZero(r.deptNo);
+        doctor = OrZero(r.doctorNo);
+      }
+    StoredProc p(db, QStringLiteral("SP_ZY_YJDJ00"));
+    p.set("AD_YJDJH0", doc.trimmed().toLongLong())
+        .set("AD_DJH000", result.document)
+        .set("AD_ZXKS00", dept.toLongLong())
+        .set("AD_ZXYS00", doctor.toLongLong());
+    p.exec();
+    if (!p.succeeded()) return failed(p, SaveStatus::ProcedureFailed);
+  }
+  StoredProc doc(db, QStringLiteral("SP_ZY_BRFY00_REG000"));
+  doc.set("AS_YBDJH0", QStringLiteral("0"))
+      .set("AS_ZYH000", request.inpatientNo)
+      .set("AD_ZYID00", request.stay)
+      .set("AS_JFLBMC", request.categoryName.trimmed())
+      .set("AD_BRID00", request.patient)
+      .set("AS_XM0000", request.patientName)
+      .set("AD_BRFB00", request.feeCategory)
+      .set("AD_CZY000", request.operatorId)
+      .set("AS_CZYXM0", request.operatorName)
+      .set("AD_CZYKS0", request.operatorDept)
+      .set("AD_DJH000", result.document)
+      .set("as_yexm00", request.newborn);
+  doc.exec();
+  if (!doc.succeeded()) {
+    failed(doc, SaveStatus::DocumentFailed);
+    result.message = QStringLiteral("病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!");
+    return result;
+  }
+  result.totals.total = Money::fromVariant(doc.get("AD_HJJE00"));
+  result.totals.selfPaid = Money::fromVariant(doc.get("AD_ZFJE00"));
+  result.totals.billed = Money::fromVariant(doc.get("AD_JZJE00"));
+  result.totals.other = Money::fromVariant(doc.get("AD_GFJE00"));
+  tx.commit();
+  return result;
+}
+
+bool AllowArrears(Database& db, qint64 patient, int categoryId, int operatorId) {
+  if (categoryId == 0 || db.scalar("select count(*) from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = :lvJFLBID",
+                                   {{":lvBRID00", patient}, {":lvJFLBID", categoryId}}).toInt() == 0)
+    return false;
+  TransactionGuard tx(db);
+  db.exec("update ZY_BRZHXX set YXQFJE = :lvYXQFJE where BRID00 = :lvBRID00 and JFLBID = :lvJFLBID "
+          "and (YXQFJE is null or YXQFJE < :lvLimit)",
+          {{":lvYXQFJE", kAllowedArrears.toVariant()}, {":lvLimit", kAllowedArrears.toVariant()},
+           {":lvBRID00", patient}, {":lvJFLBID", categoryId}});
+  db.exec("insert into XT_XTCZRZ (CZID00, CZTable, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00) "
+          "values (:id, 'ZY_BRZHXX', 2, :op, :nr, :br, SERVER_DATE(), SERVER_TIME())",
+          {{":id", db.nextVal(QStringLiteral("SQ_XT_XTCZRZ_ID0000"))}, {":op", operatorId},
+           {":nr", QStringLiteral("允许欠费录入: 账户类别%1 允许欠费金额%2").arg(categoryId).arg(kAllowedArrears.toString(2))},
+           {":br", patient}});
+  tx.commit();
+  return true;
+}
+
+}  // namespace his::charges

@@ -1,0 +1,156 @@
+#include "charges/item_picker_service.h"
+
+#include "charges/picker_lists_service.h"
+
+#include "core/widgets/lookup_edit.h"
+
+namespace his::charges {
+
+namespace {
+
+QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
+
+QString SearchColumn(ItemSearchKind k) {
+  switch (k) {
+    case ItemSearchKind::Code: return QStringLiteral("BH0000");
+    case ItemSearchKind::Wubi: return QStringLiteral("WBSM00");
+    case ItemSearchKind::Sequence: return QStringLiteral("XH0000");
+    case ItemSearchKind::Pinyin: break;
+  }
+  return QStringLiteral("PYSM00");
+}
+
+}  // namespace
+
+ItemSearchKind ItemSearchKindOf(const QString& fzsrf0) {
+  const QString k = fzsrf0.trimmed();
+  if (k == QStringLiteral("编码")) return ItemSearchKind::Code;
+  if (k == QStringLiteral("拼音码")) return ItemSearchKind::Pinyin;
+  if (k == QStringLiteral("五笔码")) return ItemSearchKind::Wubi;
+  return ItemSearchKind::Sequence;
+}
+
+BuiltSql BuildFirstItemList(const ItemSearch& s) {
+  BuiltSql q;
+  q.sql = QStringLiteral("select * from VW_ZY_YYSFXM where 1=1 and YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB");
+  q.binds = {{":lvYBZXLB", OrZero(s.centre)}, {":lvYBBRLB", OrZero(s.patientCategory)}};
+  if (!s.feeCategory.trimmed().isEmpty()) {
+    q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
+    q.binds.push_back({":lvFBBH00", s.feeCategory.trimmed().toInt()});
+  }
+  q.sql += QStringLiteral(" order by BH0000");
+  return q;
+}
+
+QString DistinctCommaList(const QString& list) {
+  QString kept;
+  for (const QString& raw : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QString e = raw.trimmed();
+    if (e.isEmpty() || kept.contains(e)) continue;
+    if (!kept.isEmpty()) kept += QLatin1Char(',');
+    kept += e;
+  }
+  return kept;
+}
+
+BuiltSql BuildStayRestriction(Database& db, qint64 stay) {
+  QStringList lscl;
+  QStringList alternatives;
+  BuiltSql out;
+  QSqlQuery q = db.select(
+      "select distinct LSCL00, GJBM00 from VW_BM_YYSFXM where GJBM00 is not null and JSXM00 = '0' "
+      "and SFXMID in (select SFXMID from BQ_YXJSXM where ZYID00 = :lvZYID00)",
+      {{":lvZYID00", stay}});
+  int n = 0;
+  while (q.next()) {
+    const QString l = q.value(0).toString().trimmed();
+    if (!l.isEmpty() && l != QLatin1String("0")) lscl << l;
+    const QString bind = QStringLiteral(":lvStayGJ%1").arg(n++);
+    alternatives << QStringLiteral("%1 like GJBM00 || '%'").arg(bind);
+    out.binds.push_back({bind, q.value(1).toString().trimmed()});
+  }
+  out.sql = QStringLiteral(" ((JSXM00 = '0') ");
+  if (!alternatives.isEmpty()) {
+    out.sql += QStringLiteral("or (JSXM00 = '1' and (") + alternatives.join(QStringLiteral(" or ")) + QStringLiteral("))");
+    out.sql += QStringLiteral(" or (JSXM00 = '2' and INSTR(:lvStayLSCL, substr(GJBM00, 1, 6)) > 0)");
+    out.binds.push_back({":lvStayLSCL", DistinctCommaList(lscl.join(QLatin1Char(',')))});
+  }
+  out.sql += QStringLiteral(")");
+  return out;
+}
+
+BuiltSql BuildGridRestriction(Database& db, const std::vector<RestrictionEntry>& grid) {
+  BuiltSql out;
+  QStringList seenGj, seenLs;
+  int n = 0;
+  for (const RestrictionEntry& e : grid) {
+    if (e.jsxm.trimmed() != QLatin1String("0")) continue;
+    if (out.sql.isEmpty()) out.sql = QStringLiteral("JSXM00 = '0' ");
+    const QString gj = e.gjbm.trimmed();
+    if (!seenGj.contains(gj)) {
+      seenGj << gj;
+      const QString bind = QStringLiteral(":lvGridGJ%1").arg(n++);
+      out.sql += QStringLiteral(" or (JSXM00 = '1' and %1 like GJBM00 || '%')").arg(bind);
+      out.binds.push_back({bind, gj});
+    }
+    const QVariant l = db.scalar("select LSCL00 from BM_YYSFXM where SFXMID = :lvSFXMID",
+                                 {{":lvSFXMID", e.sfxmid.trimmed().toLongLong()}});
+    const QString lscl = l.isNull() ? QStringLiteral("0") : l.toString().trimmed();
+    if (!seenLs.contains(lscl)) {
+      seenLs << lscl;
+      const QString bind = QStringLiteral(":lvGridLS%1").arg(n++);
+      out.sql += QStringLiteral(" or (JSXM00 = '2' and INSTR(%1, substr(BH0000, 1, 6)) > 0)").arg(bind);
+      out.binds.push_back({bind, lscl});
+    }
+  }
+  return out;
+}
+
+BuiltSql BuildItemSearch(Database& db, const ItemSearch& s) {
+  BuiltSql q;
+  q.sql = QStringLiteral("select * from VW_ZY_YYSFXM where YBZXLB = :lvYBZXLB and YBBRLB like :lvYBBRLB");
+  q.binds = {{":lvYBZXLB", OrZero(s.centre)}, {":lvYBBRLB", QStringLiteral("%") + OrZero(s.patientCategory) + QStringLiteral("%")}};
+  if (!s.feeCategory.trimmed().isEmpty()) {
+    q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
+    q.binds.push_back({":lvFBBH00", s.feeCategory.trimmed().toInt()});
+  }
+  const QString text = s.text.trimmed();
+  if (!text.isEmpty()) {
+    // Codes and abbreviations match without regard to case, on the indexed expression.
+    q.sql += QStringLiteral(" and ") + LookupIndexExpression(SearchColumn(s.kind)) + QStringLiteral(" like :lvSRM");
+    const QString pattern = (s.prefixMatch ? QString() : QStringLiteral("%")) + text + QStringLiteral("%");
+    q.binds.push_back({":lvSRM", pattern.toLower()});
+  }
+  if (!s.itemClass.trimmed().isEmpty() && s.itemClass.trimmed() != kAllClasses) {
+    const QVariant prefix = db.scalar("select BH0000 from VW_BM_SFXMLB where XMMC00 = :lvXMMC00",
+                                      {{":lvXMMC00", s.itemClass.trimmed()}});
+    q.sql += QStringLiteral(" and BH0000 like :lvClass");
+    q.binds.push_back({":lvClass", (prefix.isNull() ? QString() : prefix.toString().trimmed()) + QStringLiteral("%")});
+  }
+  if (s.restrict) {
+    const BuiltSql stay = BuildStayRestriction(db, s.stay);
+    const BuiltSql grid = BuildGridRestriction(db, s.grid);
+    if (!grid.sql.isEmpty())
+      q.sql += QStringLiteral(" and (") + stay.sql + QStringLiteral(" or (") + grid.sql + QStringLiteral("))");
+    else
+      q.sql += QStringLiteral(" and") + stay.sql;
+    q.binds.insert(q.binds.end(), stay.binds.begin(), stay.binds.end());
+    q.binds.insert(q.binds.end(), grid.binds.begin(), grid.binds.end());
+  }
+  q.sql += QStringLiteral(" order by BH0000");
+  return q;
+}
+
+std::vector<QVariantMap> RunItemQuery(Database& db, const BuiltSql& q, int limit) {
+  QSqlQuery r = db.select(q.sql + QStringLiteral(" limit %1").arg(limit), q.binds);
+  return ReadRows(r);
+}
+
+QStringList ItemClassNames(Database& db) {
+  QStringList names{kAllClasses};
+  QSqlQuery q = db.select("select XMMC00 from VW_BM_SFXMLB order by BH0000");
+  while (q.next()) names << q.value(0).toString().trimmed();
+  return names;
+}
+
+}  // namespace his::charges

@@ -1,0 +1,68 @@
+#include "charges/pick_grid.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+
+namespace his::charges {
+
+PickGrid::PickGrid(const Columns& columns, QWidget* parent)
+    : QTableView(parent), columns_(columns), model_(new QStandardItemModel(this)) {
+  setModel(model_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->hide();
+  QStringList captions;
+  for (const auto& c : columns_) captions << c.first;
+  model_->setHorizontalHeaderLabels(captions);
+  connect(this, &QTableView::doubleClicked, this, [this] {
+    if (currentIndex() >= 0) emit chosen();
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit currentChanged2(); });
+}
+
+void PickGrid::setRows(std::vector<QVariantMap> rows) {
+  rows_ = std::move(rows);
+  model_->removeRows(0, model_->rowCount());
+  for (const QVariantMap& r : rows_) {
+    QList<QStandardItem*> items;
+    const bool red = !redField_.isEmpty() && r.value(redField_).toString().trimmed() == QLatin1String("Y");
+    for (const auto& c : columns_) {
+      auto* item = new QStandardItem(r.value(c.second).toString().trimmed());
+      if (red) item->setForeground(Qt::red);
+      items << item;
+    }
+    model_->appendRow(items);
+  }
+  if (!rows_.empty()) setCurrentIndex(model_->index(0, 0));
+  emit currentChanged2();
+}
+
+int PickGrid::currentIndex() const {
+  const QModelIndex i = QTableView::currentIndex();
+  return i.isValid() && i.row() < int(rows_.size()) ? i.row() : -1;
+}
+
+QVariantMap PickGrid::currentRowValues() const {
+  const int i = currentIndex();
+  return i < 0 ? QVariantMap() : rows_[size_t(i)];
+}
+
+void PickGrid::moveCurrent(int delta) {
+  if (rows_.empty()) return;
+  const int i = std::clamp(std::max(currentIndex(), 0) + delta, 0, int(rows_.size()) - 1);
+  setCurrentIndex(model_->index(i, 0));
+}
+
+void PickGrid::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex() >= 0) {
+    emit chosen();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+}  // namespace his::charges

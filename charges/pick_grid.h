@@ -1,0 +1,44 @@
+#pragma once
+// The grid the charge pickers show their rows in: captioned columns over
+// rows read whole, one current row that the search edit's arrow keys move,
+// rows marked red by a flag column (insurance-covered items).
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTableView>
+#include <QVariantMap>
+#include <vector>
+
+class QStandardItemModel;
+
+namespace his::charges {
+
+class PickGrid : public QTableView {
+  Q_OBJECT
+ public:
+  using Columns = QList<QPair<QString, QString>>;  // caption, field
+  PickGrid(const Columns& columns, QWidget* parent);
+
+  // Rows whose field has the value "Y" are drawn red.
+  void setRedFlagField(const QString& field) { redField_ = field; }
+  void setRows(std::vector<QVariantMap> rows);
+  const std::vector<QVariantMap>& rows() const { return rows_; }
+  int currentIndex() const;
+  QVariantMap currentRowValues() const;
+  void moveCurrent(int delta);
+
+ signals:
+  void chosen();           // Enter, space or double-click on a row
+  void currentChanged2();  // the current row changed
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  Columns columns_;
+  QString redField_;
+  std::vector<QVariantMap> rows_;
+  QStandardItemModel* model_;
+};
+
+}  // namespace his::charges

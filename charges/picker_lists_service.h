@@ -1,0 +1,40 @@
+#pragma once
+// The small pick lists of charge entry, service half:
+// TfrmMZSF_ZHXMMCInput "组合项目输入" (combined items with their lines and
+// default executing department), TfrmMZSF_ShowInput "辅助输入医生信息"
+// (doctors) and TfrmMZSF_ShowBMMC "选择部门名称" (departments, a department
+// filter taking its sub-departments). Typed texts reach the SQL as bound
+// patterns; a typed "%" stays a wildcard.
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <utility>
+#include <vector>
+
+#include "core/db/database.h"
+
+namespace his::charges {
+
+enum class PickKind { Code, Pinyin, Wubi };
+// FZSRF0 as these pickers read it: anything unknown leaves pinyin.
+PickKind PickKindOf(const QString& fzsrf0);
+
+inline const QString kAllDepartments = QStringLiteral("所有科室");
+
+using PickRows = std::vector<QVariantMap>;
+
+PickRows SearchCombinations(Database& db, PickKind kind, const QString& text, bool prefixMatch);
+// The lines of a combination for an insurance centre (patient category "0").
+PickRows CombinationLines(Database& db, qint64 combination, const QString& centre);
+// The default executing department of a combination: name and number, empty when none.
+std::pair<QString, QString> CombinationDepartment(Database& db, qint64 combination);
+
+PickRows SearchDoctors(Database& db, PickKind kind, const QString& text, bool prefixMatch, const QString& department);
+QStringList DoctorFilterNames(Database& db);
+PickRows SearchDepartments(Database& db, PickKind kind, const QString& text, bool prefixMatch, const QString& department);
+QStringList DepartmentFilterNames(Database& db);
+
+// Shared by the pickers: rows by upper-case column name.
+PickRows ReadRows(QSqlQuery& q);
+
+}  // namespace his::charges

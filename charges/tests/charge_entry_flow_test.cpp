@@ -1,0 +1,242 @@
+// The cashier's road through charge entry: the finder finds the stay and
+// opens charge entry, the grid is filled through the item, department,
+// doctor and combined-item pickers, F12 registers one document and lowers
+// the account's pre-deducted balance, and Yes reopens the finder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+
+#include "charges/charge_entry_form.h"
+#include "charges/charge_finder_form.h"
+#include "charges/combined_item_form.h"
+#include "charges/item_picker_form.h"
+#include "charges/pick_grid.h"
+#include "charges/staff_picker_forms.h"
+#include "charges/tests/charge_test_support.h"
+#include "core/rights/form_registry.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "testing/db_fixture.h"
+
+namespace his::charges {
+void RegisterChargesForms();
+
+namespace {
+
+using testing::MoneyAt;
+using testing::SeedStay;
+using testing::StaySpec;
+
+template <class W>
+W* TopLevel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<W*>(w); f && f->isVisible()) return f;
+  return nullptr;
+}
+
+// Acts on the modal dialog the next step opens, once it is up.
+template <class D>
+void WhenShown(std::function<void(D*)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d) {
+      ADD_FAILURE() << "the expected dialog did not open";
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+      return;
+    }
+    act(d);
+    // A step that left the dialog open fails the test instead of hanging it.
+    QPointer<QDialog> left(d);
+    QTimer::singleShot(0, [left] {
+      if (left && left->isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        left->reject();
+      }
+    });
+  });
+}
+
+class ChargeEntryFlowTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    his::testing::ensureApplication();
+    RegisterChargesForms();
+    Session().OperatorId = 1001;
+    Session().OperatorName = QStringLiteral("王收费");
+    Session().DeptId = 101;
+    Session().OperWardNo = 0;
+    Params().LookupCodeKindText = QStringLiteral("拼音码");
+    Params().LookupMatchModeText = QStringLiteral("Y");
+  }
+  void TearDown() override {
+    QList<QPointer<QWidget>> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TfrmZYSF_FYXX00_REG000*>(w) || qobject_cast<TfrmZYSF_FYXX00_Search*>(w)) forms << w;
+    for (const QPointer<QWidget>& w : forms) delete w.data();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DbTest::TearDown();
+  }
+
+  TfrmZYSF_FYXX00_REG000* OpenChargeEntryFor(const QString& inpatientNo) {
+    QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_Search"));
+    auto* finder = qobject_cast<TfrmZYSF_FYXX00_Search*>(w);
+    EXPECT_TRUE(finder);
+    if (!finder) return nullptr;
+    SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, QStringLiteral("收费登记"));
+    finder->TabSetting = QStringLiteral("3");
+    finder->show();
+    EXPECT_EQ(finder->windowTitle(), QStringLiteral("查找 -> 收费登记的住院病人"));
+    QTest::keyClicks(finder->edZYH000, inpatientNo);
+    QTest::mouseClick(finder->btnFindStay, Qt::LeftButton);
+    EXPECT_TRUE(finder->btnSelect->isEnabled());
+    QTest::mouseClick(finder->btnSelect, Qt::LeftButton);
+    QApplication::processEvents();
+    return TopLevel<TfrmZYSF_FYXX00_REG000>();
+  }
+};
+
+TEST_P(ChargeEntryFlowTest, FinderToSavedDocumentAndBackToTheFinder) {
+  StaySpec s;
+  SeedStay(db(), s);
+  TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->edBRZT00->text(), QStringLiteral("在院病人"));
+  EXPECT_EQ(form->edYJJZH0->currentText(), QStringLiteral("住院预交金"));
+  EXPECT_EQ(form->edYKZYE0->text(), QStringLiteral("1000.00"));
+  EXPECT_EQ(form->edZZYSXM->text(), QStringLiteral("李明"));
+  EXPECT_FALSE(form->edFPXH00->isEnabled());
+  QTableWidget* grid = form->SGridSFXM00;
+
+  // "P" in the item column opens the picker on pinyin; the first item is taken.
+  grid->setFocus();
+  grid->setCurrentCell(0, 1);
+  WhenShown<TfrmMZSF_ShowAllSFXMMC>([](TfrmMZSF_ShowAllSFXMMC* d) {
+    EXPECT_EQ(d->edSRM->text().toUpper(), QStringLiteral("P"));
+    EXPECT_GT(d->DBGrid1->rows().size(), 0u) << d->CKPYM->isChecked() << d->CKXH->isChecked()
+                                              << d->edSFXMLB->currentText().toStdString() << d->FBBH00.toStdString();
+    d->edSRM->setText(QStringLiteral("PTCW"));
+    QTest::keyClick(d->edSRM, Qt::Key_Return);
+  });
+  QTest::keyClick(grid, Qt::Key_P, Qt::NoModifier);
+  ASSERT_EQ(form->Rows()[0].itemName, QStringLiteral("普通床位费"));
+  EXPECT_EQ(form->Rows()[0].price, QStringLiteral("30.00"));
+  EXPECT_EQ(form->Rows()[0].doctorName, QStringLiteral("李明"));
+
+  grid->item(0, 5)->setText(QStringLiteral("3"));
+  EXPECT_EQ(form->Rows()[0].amount, QStringLiteral("90.00"));
+
+  grid->setCurrentCell(0, 10);
+  WhenShown<TfrmMZSF_ShowBMMC>([](TfrmMZSF_ShowBMMC* d) {
+    d->edSRM->setText(QStringLiteral("WK"));
+    QTest::keyClick(d->edSRM, Qt::Key_Return);
+  });
+  QTest::keyClick(grid, Qt::Key_W, Qt::NoModifier);
+  EXPECT_EQ(form->Rows()[0].deptName, QStringLiteral("外科"));
+  EXPECT_EQ(form->Rows()[0].deptNo, QStringLiteral("202"));
+
+  grid->setCurrentCell(0, 11);
+  WhenShown<TfrmMZSF_ShowInput>([](TfrmMZSF_ShowInput* d) {
+    d->edSRM->setText(QStringLiteral("ZH"));
+    QTest::keyClick(d->edSRM, Qt::Key_Return);
+  });
+  QTest::keyClick(grid, Qt::Key_Z, Qt::NoModifier);
+  EXPECT_EQ(form->Rows()[0].doctorName, QStringLiteral("张华"));
+  EXPECT_EQ(form->Rows()[0].doctorNo, QStringLiteral("2002"));
+
+  // Ctrl: the combination "入院检查" with its default department.
+  WhenShown<TfrmMZSF_ZHXMMCInput>([](TfrmMZSF_ZHXMMCInput* d) {
+    d->edSRM->setText(QStringLiteral("RYJC"));
+    EXPECT_EQ(d->Label6->text(), QStringLiteral("55.00元"));
+    EXPECT_EQ(d->edZHKSID->text(), QStringLiteral("201"));
+    d->btnSelectZHXM->click();
+  });
+  QTest::keyClick(grid, Qt::Key_Control, Qt::NoModifier);
+  ASSERT_EQ(form->Rows().size(), 4u);
+  EXPECT_EQ(form->Rows()[3].deptName, QStringLiteral("内科"));
+  EXPECT_EQ(form->Rows()[3].doctorName, QStringLiteral("李明"));
+  EXPECT_EQ(form->edHJJE00->text(), QStringLiteral("145.00"));
+  ASSERT_TRUE(form->btnOK->isEnabled());
+
+  messages.yesNoAnswers = {true};  // go on with the next patient
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F12);
+  const qint64 document = form->LastDocument();  // the form closes and goes with the next events
+  QApplication::processEvents();
+  ASSERT_GT(document, 0) << messages.texts().join(" | ").toStdString();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?")));
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d", {{":d", document}}).toInt(), 4);
+  EXPECT_EQ(MoneyAt(db(), "select HJJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(14500));
+  EXPECT_EQ(MoneyAt(db(), "select ZFJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(14500));
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and ZXKS00 = 202 and ZXYS00 = 2002",
+                        {{":d", document}}).toInt(), 1);
+  EXPECT_EQ(MoneyAt(db(), "select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}),
+            Money::fromCents(100000 - 14500));
+  EXPECT_TRUE(TopLevel<TfrmZYSF_FYXX00_Search>());
+  EXPECT_FALSE(TopLevel<TfrmZYSF_FYXX00_REG000>());
+}
+
+TEST_P(ChargeEntryFlowTest, SaveRefusalsShowTheTextsAndWriteNothing) {
+  StaySpec s;
+  s.deposit = Money::fromCents(5000);
+  SeedStay(db(), s);
+  struct Case {
+    const char* what;
+    std::function<void(TfrmZYSF_FYXX00_REG000*)> prepare;
+    QString text;
+    std::deque<bool> answers;
+  };
+  auto fillRow = [](TfrmZYSF_FYXX00_REG000* f, const QString& qty) {
+    QTableWidget* g = f->SGridSFXM00;
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    WhenShown<TfrmMZSF_ShowAllSFXMMC>([](TfrmMZSF_ShowAllSFXMMC* d) {
+      d->edSRM->setText(QStringLiteral("PTCW"));
+      QTest::keyClick(d->edSRM, Qt::Key_Return);
+    });
+    QTest::keyClick(g, Qt::Key_P, Qt::NoModifier);
+    g->item(0, 5)->setText(qty);
+  };
+  const Case cases[] = {
+      {"no account category", [](TfrmZYSF_FYXX00_REG000* f) { f->edYJJZH0->setCurrentIndex(-1); },
+       "请先选择病人账户类别！", {}},
+      {"zero total", [](TfrmZYSF_FYXX00_REG000*) {}, "病人登记的总费用为零,请重新输入收费项目!", {}},
+      {"row without department", [&](TfrmZYSF_FYXX00_REG000* f) { fillRow(f, "1"); }, "请在第1行输入科室名称！", {}},
+      {"balance short under SFJSDW Y", [&](TfrmZYSF_FYXX00_REG000* f) { fillRow(f, "3"); },
+       "病人账户金额不够,请稍候再试!", {}},
+      {"pre-deducted short, answered No", [&](TfrmZYSF_FYXX00_REG000* f) {
+         f->edSFJSDW->setText("N");
+         fillRow(f, "3");
+       },
+       "病人账户的预扣余额不够,可能导致其它的操作无法进行,是否继续吗?", {false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    messages.yesNoAnswers = c.answers;
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+    ASSERT_TRUE(form);
+    c.prepare(form);
+    form->btnOKClick();
+    EXPECT_TRUE(messages.sawText(c.text)) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00").toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00").toInt(), 0);
+    messages.yesNoAnswers = {true};
+    delete form;
+  }
+}
+
+HIS_INSTANTIATE_DB_TEST(ChargeEntryFlowTest);
+
+}  // namespace
+}  // namespace his::charges

@@ -1,0 +1,242 @@
+// Saving a charge document: lines, prescriptions and medical-tech documents
+// registered with the document in one transaction, the account's
+// pre-deducted balance lowered by the self-paid total, and every failure
+// leaving nothing behind.
+#include <gtest/gtest.h>
+
+#include "charges/charge_entry_service.h"
+#include "charges/tests/charge_test_support.h"
+#include "core/db/stored_proc.h"
+#include "testing/db_fixture.h"
+
+namespace his::charges {
+namespace {
+
+using testing::MoneyAt;
+using testing::SeedMedicalDocument;
+using testing::SeedPrescription;
+using testing::SeedStay;
+using testing::StaySpec;
+
+ChargeRow TypedRow(int item, const QString& name, const QString& price, const QString& quantity,
+                   const QString& ratio = QStringLiteral("1")) {
+  ChargeRow r;
+  r.itemId = QString::number(item);
+  r.itemName = name;
+  r.price = price;
+  r.quantity = quantity;
+  r.selfRatio = ratio;
+  r.reductionRatio = QStringLiteral("0");
+  r.registered = QStringLiteral("1");
+  r.deptNo = QStringLiteral("201");
+  r.deptName = QStringLiteral("内科");
+  r.doctorNo = QStringLiteral("2001");
+  r.doctorName = QStringLiteral("李明");
+  RecalcRow(r);
+  return r;
+}
+
+class ChargeSaveTest : public his::testing::DbTest {
+ protected:
+  SaveRequest Request(const StaySpec& s, std::vector<ChargeRow> rows) {
+    SaveRequest r;
+    r.stay = s.stay;
+    r.patient = s.patient;
+    r.inpatientNo = s.inpatientNo;
+    r.patientName = s.name;
+    r.categoryName = QStringLiteral("住院预交金");
+    r.feeCategory = s.fee;
+    r.operatorId = 1001;
+    r.operatorName = QStringLiteral("王收费");
+    r.operatorDept = 101;
+    r.rows = std::move(rows);
+    RecalcResult calc = RecalcGrid(r.rows, false);
+    r.prescriptions = calc.prescriptions;
+    r.documents = calc.documents;
+    return r;
+  }
+  int Count(const QString& table) { return db().scalar("select count(*) from " + table).toInt(); }
+  Money PreDeducted(const StaySpec& s) {
+    return MoneyAt(db(), "select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}});
+  }
+};
+
+TEST_P(ChargeSaveTest, OneDocumentWithLinesPrescriptionAndMedicalDocumentLowersThePreDeductedBalance) {
+  StaySpec s;
+  SeedStay(db(), s);
+  SeedPrescription(db(), "CF0001", s.stay, {Money::fromCents(420), Money::fromCents(1280)});
+  SeedMedicalDocument(db(), 7001, s.stay, {10, 11});  // 20.00 + 10.00
+  std::vector<ChargeRow> rows = {TypedRow(1, "普通床位费", "30", "3", "0.1"), TypedRow(16, "肌肉注射", "2", "1.5")};
+  ChargeRow rx;
+  rx.docNo = "CF0001";
+  rx.kind = "0";
+  rx.itemName = "氯化钠注射液";
+  rows.push_back(rx);
+  ChargeRow yj;
+  yj.docNo = "7001";
+  yj.kind = "1";
+  yj.itemName = "血常规";
+  yj.deptNo = "202";
+  yj.doctorNo = "2002";
+  rows.push_back(yj);
+
+  const SaveResult r = SaveCharges(db(), Request(s, rows));
+  ASSERT_EQ(r.status, SaveStatus::Saved) << r.message.toStdString() << r.detail.toStdString();
+  EXPECT_FALSE(db().inTransaction());
+  // 90.00 bed (81.00 billed, 9.00 self) + 3.00 + 17.00 drugs + 30.00 tests.
+  EXPECT_EQ(r.totals.total, Money::fromCents(14000));
+  EXPECT_EQ(r.totals.billed, Money::fromCents(8100));
+  EXPECT_EQ(r.totals.selfPaid, Money::fromCents(5900));
+  EXPECT_EQ(Count("ZY_FYMX00"), 6);
+  QSqlQuery d = db().select("select HJJE00, ZFJE00, JZJE00, GFJE00, JZDH00, JFLBID, CZY000 from ZY_BRFY00 where DJH000 = :d",
+                            {{":d", r.document}});
+  ASSERT_TRUE(d.next());
+  EXPECT_EQ(Money::fromVariant(d.value(0)), Money::fromCents(14000));
+  EXPECT_EQ(Money::fromVariant(d.value(1)), Money::fromCents(5900));
+  EXPECT_EQ(Money::fromVariant(d.value(2)), Money::fromCents(8100));
+  EXPECT_EQ(d.value(4).toLongLong(), 0);
+  EXPECT_EQ(d.value(5).toInt(), 2);
+  EXPECT_EQ(d.value(6).toInt(), 1001);
+  EXPECT_EQ(MoneyAt(db(), "select sum(HJJE00) from ZY_FYMX00 where DJH000 = :d", {{":d", r.document}}),
+            Money::fromCents(14000));
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and CXBZ00 = 'Z'", {{":d", r.document}}).toInt(), 6);
+  EXPECT_EQ(PreDeducted(s), Money::fromCents(100000 - 5900));
+  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 'CF0001'").toString(), "1");
+  EXPECT_EQ(db().scalar("select DJH000 from YF_ZYCF00 where CFLSH0 = 'CF0001'").toLongLong(), r.document);
+  EXPECT_EQ(db().scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 7001").toLongLong(), r.document);
+  // The medical-tech lines are done by the department and doctor of the grid row.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and ZXKS00 = 202 and ZXYS00 = 2002",
+                        {{":d", r.document}}).toInt(), 2);
+  EXPECT_EQ(db().scalar("select SFXJJZ from YF_ZYCF00 where CFLSH0 = 'CF0001'").toString(), "0");
+}
+
+TEST_P(ChargeSaveTest, AFailingProcedureLeavesNothingAndTheNextSaveTakesANewNumber) {
+  StaySpec s;
+  SeedStay(db(), s);
+  SeedPrescription(db(), "CF0002", s.stay, {Money::fromCents(500)}, "1");  // charged meanwhile elsewhere
+  struct Case {
+    const char* what;
+    std::vector<ChargeRow> rows;
+    SaveStatus status;
+  };
+  ChargeRow unknownItem = TypedRow(99999, "不存在", "5", "1");
+  ChargeRow charged;
+  charged.docNo = "CF0002";
+  charged.kind = "0";
+  charged.itemName = "氯化钠注射液";
+  const Case cases[] = {
+      {"second typed line fails", {TypedRow(1, "普通床位费", "30", "1"), unknownItem}, SaveStatus::ProcedureFailed},
+      {"prescription already charged", {TypedRow(1, "普通床位费", "30", "1"), charged}, SaveStatus::ProcedureFailed},
+  };
+  qint64 lastNumber = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SaveResult r = SaveCharges(db(), Request(s, c.rows));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(Count("ZY_FYMX00"), 0);
+    EXPECT_EQ(Count("ZY_BRFY00"), 0);
+    EXPECT_EQ(PreDeducted(s), Money::fromCents(100000));
+    EXPECT_GT(r.document, lastNumber);
+    lastNumber = r.document;
+  }
+  const SaveResult ok = SaveCharges(db(), Request(s, {TypedRow(1, "普通床位费", "30", "1")}));
+  ASSERT_EQ(ok.status, SaveStatus::Saved);
+  EXPECT_GT(ok.document, lastNumber);
+}
+
+TEST_P(ChargeSaveTest, AChargeThatWouldBeSettledAtOnceIsRefusedBeforeAnythingIsWritten) {
+  StaySpec noAccount;
+  noAccount.account = 0;
+  StaySpec discharged;
+  discharged.patient = 500002;
+  discharged.stay = 600002;
+  discharged.inpatientNo = "Z0002";
+  discharged.discharged = "20261210";
+  SeedStay(db(), noAccount);
+  SeedStay(db(), discharged);
+  struct Case { const char* what; StaySpec stay; QString category; };
+  const Case cases[] = {{"stay without an account", noAccount, "住院预交金"},
+                        {"discharged stay", discharged, "住院预交金"},
+                        {"the cash category", discharged, "现金"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveRequest r = Request(c.stay, {TypedRow(1, "普通床位费", "30", "1")});
+    r.categoryName = c.category;
+    EXPECT_EQ(SaveCharges(db(), r).status, SaveStatus::SettleAtOnce);
+    EXPECT_EQ(Count("ZY_FYMX00"), 0);
+    EXPECT_EQ(Count("ZY_BRFY00"), 0);
+  }
+  EXPECT_EQ(PreDeducted(discharged), Money::fromCents(100000));
+}
+
+TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {
+  StaySpec s;
+  SeedStay(db(), s);
+  SeedPrescription(db(), "CF0003", s.stay, {Money::fromCents(500)});
+  db().exec("update YF_ZYCF00 set BCCFH0 = 'CF0000' where CFLSH0 = 'CF0003'");
+  SeedMedicalDocument(db(), 7002, s.stay, {});
+  db().commit();
+  struct Case {
+    const char* what;
+    QString procedure;
+    QVariantMap params;
+  };
+  const Case cases[] = {
+      {"line whose parts do not add up", "SP_ZY_FYMX00_REG000",
+       {{"AD_DJH000", 5}, {"AD_ZYID00", s.stay}, {"AD_XMBH00", 1}, {"AD_XMDJ00", "30"}, {"AD_XMSL00", "1"},
+        {"AD_HJJE00", "30"}, {"AD_ZFJE00", "20"}, {"AD_JZJE00", "0"}, {"AD_GFJE00", "0"}}},
+      {"negative line", "SP_ZY_FYMX00_REG000",
+       {{"AD_DJH000", 5}, {"AD_ZYID00", s.stay}, {"AD_XMBH00", 1}, {"AD_XMDJ00", "30"}, {"AD_XMSL00", "-1"},
+        {"AD_HJJE00", "-30"}, {"AD_ZFJE00", "-30"}, {"AD_JZJE00", "0"}, {"AD_GFJE00", "0"}}},
+      {"line of an unknown stay", "SP_ZY_FYMX00_REG000",
+       {{"AD_DJH000", 5}, {"AD_ZYID00", 1}, {"AD_XMBH00", 1}, {"AD_HJJE00", "0"}}},
+      {"reversing prescription", "SP_ZY_YFCF00", {{"AS_CFLSH0", "CF0003"}, {"AD_DJH000", 5}}},
+      {"medical document without items", "SP_ZY_YJDJ00", {{"AD_YJDJH0", 7002}, {"AD_DJH000", 5}}},
+      {"document without lines", "SP_ZY_BRFY00_REG000",
+       {{"AD_DJH000", 5}, {"AD_ZYID00", s.stay}, {"AS_JFLBMC", "住院预交金"}, {"AD_BRID00", s.patient}}},
+      {"document of an unknown category", "SP_ZY_BRFY00_REG000",
+       {{"AD_DJH000", 5}, {"AD_ZYID00", s.stay}, {"AS_JFLBMC", "不存在"}, {"AD_BRID00", s.patient}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoredProc p(db(), c.procedure);
+    for (auto it = c.params.begin(); it != c.params.end(); ++it) p.set(it.key(), it.value());
+    p.exec();
+    EXPECT_FALSE(p.succeeded());
+    EXPECT_EQ(Count("ZY_FYMX00"), 0);
+  }
+  db().rollback();
+  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 'CF0003'").toString(), "0");
+}
+
+TEST_P(ChargeSaveTest, AllowArrearsRaisesTheAccountInUseOnlyAndLogsTheOperator) {
+  StaySpec low;
+  low.arrears = Money::fromCents(50000);
+  StaySpec high;
+  high.patient = 500002;
+  high.stay = 600002;
+  high.inpatientNo = "Z0002";
+  high.arrears = Money::fromCents(2000000);
+  SeedStay(db(), low);
+  SeedStay(db(), high);
+  db().exec("insert into ZY_BRZHXX (BRID00, JFLBID, YXQFJE) values (:b, 3, 0)", {{":b", low.patient}});
+  db().commit();
+  EXPECT_TRUE(AllowArrears(db(), low.patient, 2, 1001));
+  EXPECT_TRUE(AllowArrears(db(), high.patient, 2, 1001));
+  EXPECT_FALSE(AllowArrears(db(), low.patient, 0, 1001));
+  EXPECT_FALSE(db().inTransaction());
+  auto arrears = [&](qint64 patient, int category) {
+    return MoneyAt(db(), "select YXQFJE from ZY_BRZHXX where BRID00 = :b and JFLBID = :c", {{":b", patient}, {":c", category}});
+  };
+  EXPECT_EQ(arrears(low.patient, 2), Money::fromCents(1000000));
+  EXPECT_EQ(arrears(low.patient, 3), Money());
+  EXPECT_EQ(arrears(high.patient, 2), Money::fromCents(2000000));
+  EXPECT_EQ(db().scalar("select count(*) from XT_XTCZRZ where CZTable = 'ZY_BRZHXX' and CZRYBM = 1001").toInt(), 2);
+}
+
+HIS_INSTANTIATE_DB_TEST(ChargeSaveTest);
+
+}  // namespace
+}  // namespace his::charges

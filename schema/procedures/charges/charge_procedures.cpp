@@ -1,0 +1,296 @@
+// The procedures through which charge entry registers one charge document,
+// all inside the caller's save transaction (none commits):
+//
+// SP_ZY_FYMX00_REG000: one typed line of the document (before the document
+//   row exists). Refuses an unknown stay or item, a line whose parts do not
+//   add up to its amount, and a negative amount or quantity.
+// SP_ZY_YFCF00: charges one uncharged ward prescription on the document: its
+//   drug lines become charge lines (wholly self-paid) and the prescription is
+//   marked charged (CFZT00 '1', DJH000). A charged or reversing prescription
+//   is refused.
+// SP_ZY_YJDJ00: charges one medical-technology document: its items become
+//   charge lines at the item's price, done by the given department and
+//   doctor, and the document points to the charge document (SFDJH0).
+// SP_ZY_BRFY00_REG000: the document row itself, its totals summed from its
+//   lines, and, for a document on an account, the account's pre-deducted
+//   balance YKZYE0 lowered by the self-paid total (the account row locked).
+//   Returns the four totals.
+#include <QDateTime>
+
+#include "charges/charge_amounts.h"
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "schema/procedures/procedures.h"
+
+namespace his::schema::procedures {
+
+namespace {
+
+struct StayRow {
+  bool found = false;
+  qint64 patient = 0;
+  QString inpatientNo;
+};
+
+StayRow readStay(Database& db, qint64 stay) {
+  StayRow s;
+  QSqlQuery q = db.select("select BRID00, ZYH000 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", stay}});
+  if (q.next()) {
+    s.found = true;
+    s.patient = q.value(0).toLongLong();
+    s.inpatientNo = q.value(1).toString().trimmed();
+  }
+  return s;
+}
+
+struct LineValues {
+  qint64 document = 0, stay = 0, patient = 0, item = 0;
+  QString inpatientNo, name, spec, unit, registered = QStringLiteral("1"), newborn, drug = QStringLiteral("N");
+  Money price, quantity, amount, selfPaid, billed, other, ratio;
+  qint64 orderDept = 0, orderDoctor = 0, execDept = 0, execDoctor = 0;
+};
+
+void insertLine(Database& db, const LineValues& v) {
+  const qint64 id = db.nextVal("SQ_ZY_FYMX00_MXID00");
+  db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
+          "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
+          "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) "
+          "values (:id, :djh, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, :kdks, :kdys, "
+          ":zxks, :zxys, :ydj, 'Z', '0', 0, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
+          {{":id", id}, {":djh", v.document}, {":zy", v.stay}, {":br", v.patient}, {":zyh", v.inpatientNo},
+           {":xm", v.item}, {":mc", v.name}, {":gg", v.spec}, {":dw", v.unit}, {":dj", v.price.toVariant()},
+           {":sl", v.quantity.toVariant()}, {":hj", v.amount.toVariant()}, {":zf", v.selfPaid.toVariant()},
+           {":jz", v.billed.toVariant()}, {":gf", v.other.toVariant()}, {":bl", v.ratio.toVariant()},
+           {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
+           {":ydj", v.registered}, {":ye", v.newborn.isEmpty() ? QVariant(QString()) : QVariant(v.newborn)},
+           {":yp", v.drug}});
+}
+
+void registerLine(ProcCall& c) {
+  Database& db = c.db();
+  LineValues v;
+  v.document = c.integer("AD_DJH000");
+  v.stay = c.integer("AD_ZYID00");
+  v.item = c.integer("AD_XMBH00");
+  const QString detail = QStringLiteral("SP_ZY_FYMX00_REG000: DJH000=%1 ZYID00=%2 XMBH00=%3").arg(v.document).arg(v.stay).arg(v.item);
+  const StayRow stay = readStay(db, v.stay);
+  if (v.document <= 0 || !stay.found) {
+    c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
+    return;
+  }
+  if (db.scalar("select count(*) from BM_YYSFXM where SFXMID = :id", {{":id", v.item}}).toInt() == 0) {
+    c.fail(QStringLiteral("收费项目不存在,不能登记费用!"), detail);
+    return;
+  }
+  if (db.scalar("select count(*) from ZY_BRFY00 where DJH000 = :d", {{":d", v.document}}).toInt() > 0) {
+    c.fail(QStringLiteral("该单据号已经登记,不能再增加费用明细!"), detail);
+    return;
+  }
+  v.patient = stay.patient;
+  v.inpatientNo = stay.inpatientNo;
+  v.name = c.text("AS_XMMC00");
+  v.spec = c.text("AS_XMGG00");
+  v.unit = c.text("AS_XMDW00");
+  v.price = c.money("AD_XMDJ00");
+  v.quantity = c.money("AD_XMSL00");
+  v.amount = c.money("AD_HJJE00");
+  v.selfPaid = c.money("AD_ZFJE00");
+  v.billed = c.money("AD_JZJE00");
+  v.other = c.money("AD_GFJE00");
+  v.ratio = c.money("AD_ZFBL00");
+  v.orderDept = c.integer("AD_KDKS00");
+  v.orderDoctor = c.integer("AD_KDYS00");
+  v.execDept = c.integer("AD_ZXKS00");
+  v.execDoctor = c.integer("AD_ZXYS00");
+  v.registered = c.text("AS_SFYDJ0").isEmpty() ? QStringLiteral("1") : c.text("AS_SFYDJ0");
+  v.newborn = c.text("as_yexm00");
+  const Money zero;
+  if (v.quantity < zero || v.amount < zero || v.selfPaid < zero || v.billed < zero || v.other < zero) {
+    c.fail(QStringLiteral("费用金额或数量不能为负数!"), detail);
+    return;
+  }
+  if (v.selfPaid + v.billed + v.other != v.amount) {
+    c.fail(QStringLiteral("费用的现金、记账和其它支付之和与金额不符!"),
+           detail + QStringLiteral(" HJJE00=%1 ZFJE00=%2 JZJE00=%3 GFJE00=%4")
+                        .arg(v.amount.toString(4), v.selfPaid.toString(4), v.billed.toString(4), v.other.toString(4)));
+    return;
+  }
+  insertLine(db, v);
+}
+
+void chargePrescription(ProcCall& c) {
+  Database& db = c.db();
+  const QString serial = c.text("AS_CFLSH0");
+  const qint64 document = c.integer("AD_DJH000");
+  const QString detail = QStringLiteral("SP_ZY_YFCF00: CFLSH0=%1 DJH000=%2").arg(serial).arg(document);
+  QSqlQuery p = db.select("select ZYID00, CFZT00, BCCFH0, KDKS00, KDYS00, YFBH00 from YF_ZYCF00 where CFLSH0 = :s for update",
+                          {{":s", serial}});
+  if (!p.next()) {
+    c.fail(QStringLiteral("处方不存在!"), detail);
+    return;
+  }
+  if (p.value(1).toString().trimmed() != QLatin1String("0") || !p.value(2).toString().trimmed().isEmpty()) {
+    c.fail(QStringLiteral("该处方已经记账或是冲销处方,不能再记账!"), detail);
+    return;
+  }
+  const qint64 stayId = p.value(0).toLongLong();
+  const StayRow stay = readStay(db, stayId);
+  LineValues base;
+  base.document = document;
+  base.stay = stayId;
+  base.patient = stay.patient;
+  base.inpatientNo = stay.inpatientNo;
+  base.orderDept = p.value(3).toLongLong();
+  base.orderDoctor = p.value(4).toLongLong();
+  base.execDept = p.value(5).toLongLong();
+  base.execDoctor = base.orderDoctor;
+  base.registered = QStringLiteral("0");
+  base.drug = QStringLiteral("Y");
+  base.ratio = Money::fromUnits(Money::kUnit);
+  QSqlQuery l = db.select("select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 from YF_ZYCFMX "
+                          "where CFLSH0 = :s order by CFID00",
+                          {{":s", serial}});
+  std::vector<LineValues> lines;
+  while (l.next()) {
+    LineValues v = base;
+    v.item = l.value(0).toLongLong();
+    v.name = l.value(1).toString().trimmed();
+    v.spec = l.value(2).toString().trimmed();
+    v.unit = l.value(3).toString().trimmed();
+    v.price = Money::fromVariant(l.value(4));
+    v.quantity = Money::fromVariant(l.value(5));
+    v.amount = Money::fromVariant(l.value(6));
+    v.selfPaid = v.amount;
+    lines.push_back(v);
+  }
+  if (lines.empty()) {
+    c.fail(QStringLiteral("处方没有明细,不能记账!"), detail);
+    return;
+  }
+  for (const LineValues& v : lines) insertLine(db, v);
+  db.exec("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :s", {{":d", document}, {":s", serial}});
+}
+
+void chargeMedicalDocument(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 yjdjh = c.integer("AD_YJDJH0");
+  const qint64 document = c.integer("AD_DJH000");
+  const QString detail = QStringLiteral("SP_ZY_YJDJ00: YJDJH0=%1 DJH000=%2").arg(yjdjh).arg(document);
+  QSqlQuery d = db.select("select ZYGHID, SFDJH0, CXDJH0, KDKS00, KDYS00 from YJ_YW0000 where YJDJH0 = :n for update",
+                          {{":n", yjdjh}});
+  if (!d.next()) {
+    c.fail(QStringLiteral("医技单据不存在!"), detail);
+    return;
+  }
+  if (d.value(1).toLongLong() != 0 || !d.value(2).isNull()) {
+    c.fail(QStringLiteral("该医技单据已经记账或是冲销单据,不能再记账!"), detail);
+    return;
+  }
+  const qint64 stayId = d.value(0).toLongLong();
+  const StayRow stay = readStay(db, stayId);
+  LineValues base;
+  base.document = document;
+  base.stay = stayId;
+  base.patient = stay.patient;
+  base.inpatientNo = stay.inpatientNo;
+  base.orderDept = d.value(3).toLongLong();
+  base.orderDoctor = d.value(4).toLongLong();
+  base.execDept = c.integer("AD_ZXKS00");
+  base.execDoctor = c.integer("AD_ZXYS00");
+  base.registered = QStringLiteral("0");
+  base.ratio = Money::fromUnits(Money::kUnit);
+  QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, a.SFJE00, m.XMSL00 from YJ_YWMX00 m "
+                          "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
+                          {{":n", yjdjh}});
+  std::vector<LineValues> lines;
+  while (l.next()) {
+    LineValues v = base;
+    v.item = l.value(0).toLongLong();
+    v.name = l.value(1).toString().trimmed();
+    v.spec = l.value(2).toString().trimmed();
+    v.unit = l.value(3).toString().trimmed();
+    v.price = Money::fromVariant(l.value(4));
+    v.quantity = Money::fromVariant(l.value(5));
+    v.amount = charges::LineAmount(v.price, v.quantity);
+    v.selfPaid = v.amount;
+    lines.push_back(v);
+  }
+  if (lines.empty()) {
+    c.fail(QStringLiteral("医技单据没有收费项目,不能记账!"), detail);
+    return;
+  }
+  for (const LineValues& v : lines) insertLine(db, v);
+  db.exec("update YJ_YW0000 set SFDJH0 = :d where YJDJH0 = :n", {{":d", document}, {":n", yjdjh}});
+}
+
+void registerDocument(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 document = c.integer("AD_DJH000");
+  const qint64 stayId = c.integer("AD_ZYID00");
+  const QString detail = QStringLiteral("SP_ZY_BRFY00_REG000: DJH000=%1 ZYID00=%2").arg(document).arg(stayId);
+  const StayRow stay = readStay(db, stayId);
+  if (!stay.found) {
+    c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
+    return;
+  }
+  if (db.scalar("select count(*) from ZY_BRFY00 where DJH000 = :d", {{":d", document}}).toInt() > 0) {
+    c.fail(QStringLiteral("该单据号已经登记!"), detail);
+    return;
+  }
+  const QVariant category = db.scalar("select JFLBID from BM_BRJFLB where JFLBMC = :mc", {{":mc", c.text("AS_JFLBMC")}});
+  if (category.isNull()) {
+    c.fail(QStringLiteral("病人账户类别不存在!"), detail + QStringLiteral(" JFLBMC=") + c.text("AS_JFLBMC"));
+    return;
+  }
+  const int categoryId = category.toInt();
+  QSqlQuery t = db.select("select count(*), sum(HJJE00), sum(ZFJE00), sum(JZJE00), sum(GFJE00) from ZY_FYMX00 "
+                          "where DJH000 = :d and ZYID00 = :zy",
+                          {{":d", document}, {":zy", stayId}});
+  t.next();
+  if (t.value(0).toInt() == 0) {
+    c.fail(QStringLiteral("该单据没有费用明细,不能登记!"), detail);
+    return;
+  }
+  const Money total = Money::fromVariant(t.value(1)), selfPaid = Money::fromVariant(t.value(2)),
+              billed = Money::fromVariant(t.value(3)), other = Money::fromVariant(t.value(4));
+  const qint64 patient = c.integer("AD_BRID00") != 0 ? c.integer("AD_BRID00") : stay.patient;
+  if (categoryId != 0) {
+    // The account row is locked for the rest of the save: two desks charging
+    // one account never lose a deduction.
+    QSqlQuery a = db.select("select YKZYE0, ZYE000 from ZY_BRZHXX where BRID00 = :br and JFLBID = :lb for update",
+                            {{":br", patient}, {":lb", categoryId}});
+    if (!a.next()) {
+      c.fail(QStringLiteral("病人没有该类别的账户,不能记账!"), detail);
+      return;
+    }
+    const Money before = a.value(0).isNull() ? Money::fromVariant(a.value(1)) : Money::fromVariant(a.value(0));
+    db.exec("update ZY_BRZHXX set YKZYE0 = :ye where BRID00 = :br and JFLBID = :lb",
+            {{":ye", (before - selfPaid).toVariant()}, {":br", patient}, {":lb", categoryId}});
+  }
+  const QString newborn = c.text("as_yexm00");
+  db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, "
+          "HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, CZSJ00) "
+          "values (:d, :zy, :br, :zyh, :xm, :lb, :fb, 0, :ybdjh, '0', :hj, :zf, :jz, :gf, :czy, :czyxm, :ks, :ye, "
+          "SERVER_DATE(), SERVER_TIME())",
+          {{":d", document}, {":zy", stayId}, {":br", patient}, {":zyh", c.text("AS_ZYH000")},
+           {":xm", c.text("AS_XM0000")}, {":lb", categoryId}, {":fb", c.integer("AD_BRFB00")},
+           {":ybdjh", c.text("AS_YBDJH0").isEmpty() ? QStringLiteral("0") : c.text("AS_YBDJH0")},
+           {":hj", total.toVariant()}, {":zf", selfPaid.toVariant()}, {":jz", billed.toVariant()},
+           {":gf", other.toVariant()}, {":czy", c.integer("AD_CZY000")}, {":czyxm", c.text("AS_CZYXM0")},
+           {":ks", c.integer("AD_CZYKS0")}, {":ye", newborn.isEmpty() ? QVariant(QString()) : QVariant(newborn)}});
+  c.set("AD_HJJE00", total.toVariant());
+  c.set("AD_ZFJE00", selfPaid.toVariant());
+  c.set("AD_JZJE00", billed.toVariant());
+  c.set("AD_GFJE00", other.toVariant());
+}
+
+}  // namespace
+
+void registerChargeDocumentProcedures() {
+  procs::registerProcedure({"SP_ZY_FYMX00_REG000", registerLine, false, false});
+  procs::registerProcedure({"SP_ZY_YFCF00", chargePrescription, false, false});
+  procs::registerProcedure({"SP_ZY_YJDJ00", chargeMedicalDocument, false, false});
+  procs::registerProcedure({"SP_ZY_BRFY00_REG000", registerDocument, false, false});
+}
+
+}  // namespace his::schema::procedures

@@ -1,0 +1,445 @@
+#include "schema/seed/demo_scale.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <map>
+#include <memory>
+#include <algorithm>
+#include <cmath>
+
+#include "core/db/money.h"
+
+namespace his::schema {
+
+namespace {
+
+using K = ColKind;
+
+enum Table { tItem, tClass, tPatient, tStay, tAccount, tDeposit, tPaper, tDocument, tLine, tSettlement, tCount };
+
+// Numbers of the generated rows start far above the demo's and the tests' own.
+constexpr qint64 kItemBase = 100000;
+constexpr qint64 kPatientBase = 1000000;
+constexpr qint64 kStayBase = 2000000;
+constexpr qint64 kNumberBase = 10000000;  // deposits, documents, papers, settlements
+constexpr qint64 kLineBase = 100000000;
+
+// A small generator of our own: the same stream on every platform and library.
+class Rng {
+ public:
+  explicit Rng(quint64 seed) : s_(seed ^ 0x9E3779B97F4A7C15ull) {}
+  quint64 next() {
+    quint64 z = (s_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  qint64 range(qint64 lo, qint64 hi) { return lo + qint64(next() % quint64(hi - lo + 1)); }  // inclusive
+  bool chance(int perThousand) { return range(0, 999) < perThousand; }
+
+ private:
+  quint64 s_;
+};
+
+QString Letters(Rng& r, int n) {
+  QString s;
+  for (int i = 0; i < n; ++i) s += QChar('A' + int(r.range(0, 25)));
+  return s;
+}
+
+QString Day(const QDate& d) { return d.toString("yyyyMMdd"); }
+QString Time(Rng& r) {
+  return QStringLiteral("%1:%2:%3").arg(r.range(7, 20), 2, 10, QChar('0')).arg(r.range(0, 59), 2, 10, QChar('0'))
+      .arg(r.range(0, 59), 2, 10, QChar('0'));
+}
+QVariant M(Money m) { return m.toString(4); }
+
+const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "胡", "朱", "高"};
+const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛", "明"};
+const char* const kItemWords[] = {"检查", "治疗", "护理", "化验", "材料", "注射", "监测", "换药", "引流", "穿刺"};
+
+}  // namespace
+
+const QList<ScaleTable>& ScaleTables() {
+  static const QList<ScaleTable> t = {
+      {"BM_YYSFXM", {"SFXMID", "BH0000", "XMMC00", "XMGG00", "DW0000", "SFJE00", "PYSM00", "WBSM00", "ZYFPID", "MZFPID",
+                     "HSXMID", "FLAG00", "JSXM00"},
+       {K::Int, K::Text, K::Text, K::Text, K::Text, K::Money, K::Text, K::Text, K::Int, K::Int, K::Int, K::Text, K::Text},
+       "SFXMID"},
+      {"BM_SFXMLB", {"BH0000", "XMMC00"}, {K::Text, K::Text}, "BH0000"},
+      {"BM_BRXXB0", {"BRID00", "BRXM00", "BRXB00", "FBBH00", "YBLB00", "YBBRLB", "MRN000", "BRCSRQ", "BRZJBH", "BRDH00",
+                     "ZYZT00", "SFYX00"},
+       {K::Int, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text},
+       "BRID00"},
+      {"ZY_BRXXB0", {"ZYID00", "BRID00", "ZYH000", "MRN000", "XM0000", "XB0000", "FBBH00", "YBLB00", "YBBRLB", "YBZYH0",
+                     "LBBH00", "RYRQ00", "RYSJ00", "RYBQ00", "RZKS00", "DQBQ00", "DQKS00", "RYCWH0", "SXYS00", "BRZT00",
+                     "CYRQ00", "CYSJ00"},
+       {K::Int, K::Int, K::Text, K::Text, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text,
+        K::Int, K::Int, K::Int, K::Int, K::Text, K::Int, K::Text, K::Text, K::Text},
+       "ZYID00"},
+      {"ZY_BRZHXX", {"BRID00", "JFLBID", "SFDJ00", "XJYE00", "ZZYE00", "ZYE000", "YXQFJE", "YKZYE0"},
+       {K::Int, K::Int, K::Text, K::Money, K::Money, K::Money, K::Money, K::Money},
+       "BRID00"},
+      {"ZY_BRJFB0", {"DJH000", "BRID00", "ZYID00", "JFLBID", "PJH000", "JFRQ00", "JFSJ00", "ZFFS00", "ZFFSMC", "JFJE00",
+                     "JFBZ00", "JFCZY0", "CZYXM0", "JKBID0", "JZDH00"},
+       {K::Int, K::Int, K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Text, K::Money, K::Text, K::Int, K::Text,
+        K::Int, K::Int},
+       "DJH000"},
+      {"ZY_PJSYQK", {"PJH000", "PLBH00", "PJXH00", "PJZT00", "CZY000", "CZYXM0", "DYRQ00", "DYSJ00", "BRID00", "ZYID00",
+                     "ZYH000", "XM0000", "JFLBID", "XJJE00", "SFDY00"},
+       {K::Int, K::Int, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Int, K::Int, K::Text, K::Text, K::Int,
+        K::Money, K::Text},
+       "PJH000"},
+      {"ZY_BRFY00", {"DJH000", "ZYID00", "BRID00", "ZYH000", "XM0000", "JFLBID", "FBBH00", "JZDH00", "YBDJH0", "HJJE00",
+                     "ZFJE00", "JZJE00", "GFJE00", "CZY000", "CZYXM0", "CZYKS0", "CZRQ00", "CZSJ00"},
+       {K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Int, K::Int, K::Text, K::Money, K::Money, K::Money,
+        K::Money, K::Int, K::Text, K::Int, K::Text, K::Text},
+       "DJH000"},
+      {"ZY_FYMX00", {"MXID00", "DJH000", "ZYID00", "BRID00", "ZYH000", "XMBH00", "XMMC00", "XMGG00", "XMDW00", "XMDJ00",
+                     "XMSL00", "HJJE00", "ZFJE00", "JZJE00", "GFJE00", "ZFBL00", "KDKS00", "KDYS00", "ZXKS00", "ZXYS00",
+                     "SFYDJ0", "CXBZ00", "JZDH00", "CZRQ00", "CZSJ00"},
+       {K::Int, K::Int, K::Int, K::Int, K::Text, K::Int, K::Text, K::Text, K::Text, K::Money, K::Money, K::Money,
+        K::Money, K::Money, K::Money, K::Money, K::Int, K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Text,
+        K::Text},
+       "MXID00"},
+      {"ZY_JZB000", {"JZDH00", "ZYID00", "BRID00", "ZYH000", "XM0000", "JFLBID", "FBBH00", "BRZJE0", "HJJE00", "ZFJE00",
+                     "JZJE00", "GFJE00", "JZRQ00", "JZSJ00", "JZY000", "JZYXM0"},
+       {K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Int, K::Money, K::Money, K::Money, K::Money, K::Money,
+        K::Text, K::Text, K::Int, K::Text},
+       "JZDH00"},
+  };
+  return t;
+}
+
+QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const ScaleProgress& progress) {
+  Rng rng(o.seed);
+  QList<qint64> counts(tCount, 0);
+  auto put = [&](int table, const QVariantList& v) {
+    sink.row(table, v);
+    ++counts[table];
+  };
+  const double s = std::max(o.scale, 0.0001);
+  const qint64 items = std::max<qint64>(200, qint64(std::llround(100000 * s)));
+  const qint64 stays = std::max<qint64>(30, qint64(std::llround(30000 * s)));
+  const qint64 lines = std::max<qint64>(1000, qint64(std::llround(10000000 * s)));
+  const qint64 bigStayLines = std::max<qint64>(50, qint64(std::llround(20000 * s)));
+  const int bigStays = 3;
+  const qint64 plannedRows = items + stays * 3 + lines + lines / 20;
+  qint64 done = 0;
+  auto tick = [&](const QString& stage, qint64 n = 1) {
+    done += n;
+    if (progress && (done % 5000 == 0 || n > 1)) progress(stage, done, plannedRows);
+  };
+
+  // The catalogue: classes by invoice item, items priced from 0.50 to 500.00.
+  const char* const classNames[] = {"床位", "诊查", "检查", "化验", "治疗", "手术", "护理", "材料", "西药", "中成药", "中草药", "其他", "伙食"};
+  for (int c = 1; c <= 13; ++c)
+    put(tClass, {QStringLiteral("C%1").arg(c, 2, 10, QChar('0')), QString::fromUtf8(classNames[c - 1]) + QStringLiteral("类")});
+  std::vector<Money> prices(static_cast<size_t>(items));
+  std::vector<QString> names(static_cast<size_t>(items)), units(static_cast<size_t>(items));
+  for (qint64 i = 0; i < items; ++i) {
+    const int invoice = int(rng.range(1, 13));
+    const Money price = Money::fromCents(rng.range(50, 50000));
+    prices[size_t(i)] = price;
+    names[size_t(i)] = QString::fromUtf8(classNames[invoice - 1]) + QString::fromUtf8(kItemWords[rng.range(0, 9)]) +
+                       QString::number(i + 1);
+    units[size_t(i)] = rng.chance(500) ? QStringLiteral("次") : QStringLiteral("项");
+    put(tItem, {kItemBase + i, QStringLiteral("C%1%2").arg(invoice, 2, 10, QChar('0')).arg(i + 1, 6, 10, QChar('0')),
+                 names[size_t(i)], QString(), units[size_t(i)], M(price), Letters(rng, int(rng.range(2, 6))),
+                 Letters(rng, int(rng.range(2, 5))), invoice, invoice, std::min(invoice, 10), QStringLiteral("1"),
+                 QStringLiteral("0")});
+    tick(QStringLiteral("收费项目"));
+  }
+
+  // Stays: a year of admissions; the last ones still in hospital.
+  const QDate yearStart(2026, 1, 1), today(2026, 12, 14);
+  const qint64 inHospital = std::max<qint64>(bigStays + 2, stays / 20);
+  const qint64 patients = std::max<qint64>(inHospital, stays * 9 / 10);
+  qint64 nextNumber = kNumberBase, nextLine = kLineBase, nextPaper = kNumberBase;
+  // Lines left for the ordinary stays after the big ones.
+  const qint64 ordinaryLines = std::max<qint64>(stays, lines - bigStays * bigStayLines);
+  const qint64 meanLines = std::max<qint64>(1, ordinaryLines / stays);
+  struct PatientRow { QString name, sex; int fee; qint64 lastStay = -1; };
+  std::vector<PatientRow> people(static_cast<size_t>(patients));
+  for (qint64 p = 0; p < patients; ++p) {
+    PatientRow& pr = people[size_t(p)];
+    pr.name = QString::fromUtf8(kSurnames[rng.range(0, 14)]) + QString::fromUtf8(kGiven[rng.range(0, 14)]) +
+              (rng.chance(500) ? QString::fromUtf8(kGiven[rng.range(0, 14)]) : QString());
+    pr.sex = rng.chance(500) ? QStringLiteral("男") : QStringLiteral("女");
+    pr.fee = rng.chance(700) ? 1 : 2;
+    const QString insurance = QStringLiteral("0");
+    put(tPatient, {kPatientBase + p, pr.name, pr.sex, pr.fee, insurance, QStringLiteral("0"),
+                    QStringLiteral("M%1").arg(kPatientBase + p), Day(QDate(1940, 1, 1).addDays(rng.range(0, 29000))),
+                    QStringLiteral("11010119%1").arg(rng.range(10000000, 99999999)),
+                    QStringLiteral("139%1").arg(rng.range(10000000, 99999999)), QStringLiteral("0"), QStringLiteral("Y")});
+    tick(QStringLiteral("病人"));
+  }
+  // Each patient's account sums, kept while the stays are generated.
+  std::vector<Money> open(static_cast<size_t>(patients)), unsettledSelf(static_cast<size_t>(patients));
+  std::vector<bool> hasAccount(size_t(patients), false);
+  for (qint64 st = 0; st < stays; ++st) {
+    const bool current = st >= stays - inHospital;
+    // The in-hospital stays belong to distinct patients, the last ones.
+    const qint64 p = current ? patients - (stays - st) : rng.range(0, patients - inHospital - 1);
+    PatientRow& pr = people[size_t(p)];
+    const qint64 zyid = kStayBase + st, brid = kPatientBase + p;
+    const QString zyh = QStringLiteral("%1").arg(st + 1, 8, 10, QChar('0'));
+    const bool ward1 = rng.chance(500);
+    const int ward = ward1 ? 301 : 302, dept = ward1 ? 201 : 202, doctor = ward1 ? 2001 : 2002;
+    QDate admitted = current ? today.addDays(-rng.range(1, 30))
+                             : yearStart.addDays(rng.range(0, std::max<qint64>(1, yearStart.daysTo(today) - 40)));
+    const int length = int(rng.range(2, 20));
+    QString state, discharged;
+    if (current) {
+      state = rng.chance(100) ? QStringLiteral("3") : QStringLiteral("2");
+    } else if (rng.chance(10)) {
+      state = QStringLiteral("9");
+    } else if (rng.chance(5)) {
+      state = QStringLiteral("5");
+      discharged = Day(admitted.addDays(length));
+    } else {
+      state = QStringLiteral("4");
+      discharged = Day(admitted.addDays(length));
+    }
+    const QString bed = (ward1 ? QStringLiteral("A") : QStringLiteral("B")) + QString::number(rng.range(1, 60));
+    put(tStay, {zyid, brid, zyh, QStringLiteral("M%1").arg(brid), pr.name, pr.sex, pr.fee, QStringLiteral("0"),
+                 QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2"), Day(admitted), Time(rng), ward, dept,
+                 ward, dept, bed, doctor, state, discharged.isEmpty() ? QVariant() : QVariant(discharged),
+                 discharged.isEmpty() ? QVariant() : QVariant(Time(rng))});
+    tick(QStringLiteral("住院"));
+    if (state == QLatin1String("9")) continue;
+    hasAccount[size_t(p)] = true;
+    // A settled stay's payments and charges all carry its settlement number.
+    const bool settled = !discharged.isEmpty();
+    const qint64 settlement = settled ? nextNumber++ : 0;
+    // Charges first, so the deposits can cover them.
+    qint64 stayLines = current && st >= stays - bigStays ? bigStayLines : rng.range(1, 2 * meanLines - 1);
+    Money stayTotal;
+    while (stayLines > 0) {
+      const qint64 docLines = std::min<qint64>(stayLines, rng.range(1, 40));
+      stayLines -= docLines;
+      const qint64 djh = nextNumber++;
+      const QDate day = admitted.addDays(rng.range(0, std::max(0, current ? int(admitted.daysTo(today)) : length)));
+      const QString time = Time(rng);
+      Money docTotal;
+      for (qint64 l = 0; l < docLines; ++l) {
+        const qint64 item = rng.range(0, items - 1);
+        const Money qty = Money::fromCents(100 * rng.range(1, 3));
+        const Money price = prices[size_t(item)];
+        const Money amount = Money::fromUnits(price.units() * (qty.units() / Money::kUnit));
+        docTotal += amount;
+        put(tLine, {nextLine++, djh, zyid, brid, zyh, kItemBase + item, names[size_t(item)], QString(),
+                     units[size_t(item)], M(price), M(qty), M(amount), M(amount), M(Money()), M(Money()),
+                     M(Money::fromUnits(Money::kUnit)), dept, doctor, dept, doctor, QStringLiteral("1"),
+                     QStringLiteral("Z"), settlement, Day(day), time});
+        tick(QStringLiteral("费用明细"));
+      }
+      put(tDocument, {djh, zyid, brid, zyh, pr.name, 2, pr.fee, settlement, QStringLiteral("0"), M(docTotal),
+                       M(docTotal), M(Money()), M(Money()), 1001, QStringLiteral("王收费"), 101, Day(day), time});
+      stayTotal += docTotal;
+    }
+    // Deposits: one to three payments, each on its receipt.
+    const int payments = int(rng.range(1, 3));
+    Money paid;
+    for (int k = 0; k < payments; ++k) {
+      const Money amount = Money::fromCents(100 * 100 * rng.range(5, 100));
+      paid += amount;
+      const qint64 djh = nextNumber++, pjh = nextPaper++;
+      const QDate day = admitted.addDays(k);
+      const QString time = Time(rng);
+      put(tPaper, {pjh, 8, QStringLiteral("YJ%1").arg(pjh), QStringLiteral("0"), 1001, QStringLiteral("王收费"),
+                    Day(day), time, brid, zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y")});
+      put(tDeposit, {djh, brid, zyid, 2, pjh, Day(day), time, 1, QStringLiteral("现金"), M(amount), QStringLiteral("0"),
+                      1001, QStringLiteral("王收费"), 0, settlement});
+    }
+    if (settled) {
+      put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(stayTotal),
+                         M(Money()), M(Money()), discharged, Time(rng), 1001, QStringLiteral("王收费")});
+    } else {
+      open[size_t(p)] += paid;
+      unsettledSelf[size_t(p)] += stayTotal;
+    }
+  }
+  for (qint64 p = 0; p < patients; ++p) {
+    if (!hasAccount[size_t(p)]) continue;
+    const Money balance = open[size_t(p)];
+    put(tAccount, {kPatientBase + p, 2, QStringLiteral("0"), M(balance), M(Money()), M(balance), M(Money()),
+                    M(balance - unsettledSelf[size_t(p)])});
+  }
+  sink.flush();
+  if (progress) progress(QStringLiteral("完成"), plannedRows, plannedRows);
+  return counts;
+}
+
+namespace {
+
+// Multi-row prepared inserts on the connection, one transaction per batch of
+// rows; the statement of a full chunk is prepared once per table.
+class DbSink : public ScaleSink {
+ public:
+  DbSink(Database& db, const ScaleOptions& o) : db_(db), o_(o), pending_(ScaleTables().size()) {}
+  void row(int table, const QVariantList& values) override {
+    pending_[table].push_back(values);
+    if (int(pending_[table].size()) >= o_.batchRows) write(table);
+  }
+  void flush() override {
+    for (int t = 0; t < int(pending_.size()); ++t) write(t);
+    commitBatch(true);
+  }
+
+ private:
+  QString statement(int table, int rows) const {
+    const ScaleTable& t = ScaleTables()[table];
+    QString one = QStringLiteral("(") + QStringList(t.columns.size(), QStringLiteral("?")).join(',') + QStringLiteral(")");
+    return QStringLiteral("insert into %1 (%2) values ").arg(t.name, t.columns.join(',')) +
+           QStringList(rows, one).join(',');
+  }
+  void write(int table) {
+    auto& rows = pending_[table];
+    if (rows.empty()) return;
+    begin();
+    const bool full = int(rows.size()) == o_.batchRows;
+    QSqlQuery* q = nullptr;
+    QSqlQuery partial(db_.qdb());
+    if (full) {
+      auto it = prepared_.find(table);
+      if (it == prepared_.end()) {
+        auto p = std::make_unique<QSqlQuery>(db_.qdb());
+        if (!p->prepare(statement(table, o_.batchRows))) throw DbError(p->lastError().text(), statement(table, 1));
+        it = prepared_.emplace(table, std::move(p)).first;
+      }
+      q = it->second.get();
+    } else {
+      if (!partial.prepare(statement(table, int(rows.size()))))
+        throw DbError(partial.lastError().text(), statement(table, 1));
+      q = &partial;
+    }
+    int i = 0;
+    for (const QVariantList& r : rows)
+      for (const QVariant& v : r) q->bindValue(i++, v);
+    if (!q->exec()) throw DbError(q->lastError().text(), statement(table, 1));
+    inBatch_ += int(rows.size());
+    rows.clear();
+    commitBatch(false);
+  }
+  void begin() {
+    if (open_) return;
+    if (!db_.qdb().transaction()) throw DbError(db_.qdb().lastError().text(), QStringLiteral("begin"));
+    open_ = true;
+  }
+  void commitBatch(bool force) {
+    if (!open_ || (!force && inBatch_ < o_.rowsPerTransaction)) return;
+    if (!db_.qdb().commit()) throw DbError(db_.qdb().lastError().text(), QStringLiteral("commit"));
+    open_ = false;
+    inBatch_ = 0;
+  }
+
+  Database& db_;
+  ScaleOptions o_;
+  std::vector<std::vector<QVariantList>> pending_;
+  std::map<int, std::unique_ptr<QSqlQuery>> prepared_;
+  bool open_ = false;
+  int inBatch_ = 0;
+};
+
+QString Canonical(const QVariant& v, ColKind k) {
+  // An empty text and a null one are the same to both engines' readers.
+  if (v.isNull() || (k == ColKind::Text && v.toString().trimmed().isEmpty())) return QStringLiteral("~");
+  switch (k) {
+    case ColKind::Int: return QString::number(v.toLongLong());
+    case ColKind::Money: return Money::fromVariant(v).toString(4);
+    case ColKind::Text: return v.toString().trimmed();
+  }
+  return {};
+}
+
+class DigestSink : public ScaleSink {
+ public:
+  DigestSink() : rows_(ScaleTables().size()) {}
+  void row(int table, const QVariantList& values) override {
+    const ScaleTable& t = ScaleTables()[table];
+    QStringList parts;
+    for (int i = 0; i < values.size(); ++i) {
+      parts << Canonical(values[i], t.kinds[i]);
+    }
+    rows_[table].push_back(parts.join(QChar(0x1F)));
+  }
+  QByteArray digest() {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (auto& table : rows_) {
+      std::sort(table.begin(), table.end());
+      for (const QString& r : table) h.addData(r.toUtf8() + '\n');
+      h.addData("#");
+    }
+    return h.result().toHex();
+  }
+  std::vector<std::vector<QString>> rows_;
+};
+
+QString GeneratedRowsFilter(int table) {
+  switch (table) {
+    case tItem: return QStringLiteral("SFXMID >= %1").arg(kItemBase);
+    case tClass: return QStringLiteral("BH0000 like 'C%'");
+    case tPatient: case tAccount: return QStringLiteral("BRID00 >= %1").arg(kPatientBase);
+    case tStay: return QStringLiteral("ZYID00 >= %1").arg(kStayBase);
+    case tDeposit: case tDocument: return QStringLiteral("DJH000 >= %1").arg(kNumberBase);
+    case tPaper: return QStringLiteral("PJH000 >= %1").arg(kNumberBase);
+    case tLine: return QStringLiteral("MXID00 >= %1").arg(kLineBase);
+    case tSettlement: return QStringLiteral("JZDH00 >= %1").arg(kNumberBase);
+  }
+  return QStringLiteral("1 = 0");
+}
+
+void AdvanceSequence(Database& db, const QString& sequence, const QString& table, const QString& column) {
+  const qint64 top = db.scalar(QStringLiteral("select max(%1) from %2").arg(column, table)).toLongLong();
+  if (db.engine() == Engine::PostgreSQL) {
+    db.scalar("select setval(:s, greatest(:v, (select last_value from " + sequence.toLower() + ")))",
+              {{":s", sequence.toLower()}, {":v", top}});
+  } else {
+    db.exec("update XT_SEQUENCE set LAST_VALUE = :v where NAME = upper(:s) and LAST_VALUE < :v",
+            {{":v", top}, {":s", sequence}});
+  }
+}
+
+}  // namespace
+
+void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgress& progress) {
+  if (db.inTransaction()) db.commit();
+  {
+    DbSink sink(db, options);
+    GenerateScaleData(options, sink, progress);
+  }
+  AdvanceSequence(db, "SQ_ZY_BRJFB0_DJH000", "ZY_BRJFB0", "DJH000");
+  AdvanceSequence(db, "SQ_ZY_BRJFB0_DJH000", "ZY_BRFY00", "DJH000");
+  AdvanceSequence(db, "SQ_ZY_FYMX00_MXID00", "ZY_FYMX00", "MXID00");
+  AdvanceSequence(db, "SQ_ZY_BRXXB0_ZYID00", "ZY_BRXXB0", "ZYID00");
+  AdvanceSequence(db, "SQ_BM_BRXXB0_BRID00", "BM_BRXXB0", "BRID00");
+  AdvanceSequence(db, "SQ_ZY_JZB000_JZDH00", "ZY_JZB000", "JZDH00");
+  AdvanceSequence(db, "SQ_ZY_PJSYQK_PJH000", "ZY_PJSYQK", "PJH000");
+  db.commit();
+}
+
+QByteArray DigestOfGeneration(const ScaleOptions& options) {
+  DigestSink sink;
+  GenerateScaleData(options, sink);
+  return sink.digest();
+}
+
+QByteArray DigestOfDatabase(Database& db) {
+  DigestSink sink;
+  const QList<ScaleTable>& tables = ScaleTables();
+  for (int t = 0; t < tables.size(); ++t) {
+    QSqlQuery q = db.select(QStringLiteral("select %1 from %2 where %3")
+                                .arg(tables[t].columns.join(','), tables[t].name, GeneratedRowsFilter(t)));
+    while (q.next()) {
+      QVariantList v;
+      for (int i = 0; i < tables[t].columns.size(); ++i) v << q.value(i);
+      sink.row(t, v);
+    }
+  }
+  return sink.digest();
+}
+
+}  // namespace his::schema
