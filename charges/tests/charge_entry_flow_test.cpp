@@ -151,7 +151,7 @@ TEST_P(ChargeEntryFlowTest, FinderToSavedDocumentAndBackToTheFinder) {
   });
   QTest::keyClick(grid, Qt::Key_Z, Qt::NoModifier);
   EXPECT_EQ(form->Rows()[0].doctorName, QStringLiteral("张华"));
-  EXPECT_EQ(form->Rows()[0].doctorNo, QStringLiteral("2002"));
+  EXPECT_EQ(form->Rows()[0].doctorNo, QStringLiteral("3002"));
 
   // Ctrl: the combination "入院检查" with its default department.
   WhenShown<TfrmMZSF_ZHXMMCInput>([](TfrmMZSF_ZHXMMCInput* d) {
@@ -178,7 +178,7 @@ TEST_P(ChargeEntryFlowTest, FinderToSavedDocumentAndBackToTheFinder) {
   EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d", {{":d", document}}).toInt(), 4);
   EXPECT_EQ(MoneyAt(db(), "select HJJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(14500));
   EXPECT_EQ(MoneyAt(db(), "select ZFJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(14500));
-  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and ZXKS00 = 202 and ZXYS00 = 2002",
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and ZXKS00 = 202 and ZXYS00 = 3002",
                         {{":d", document}}).toInt(), 1);
   EXPECT_EQ(MoneyAt(db(), "select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}),
             Money::fromCents(100000 - 14500));

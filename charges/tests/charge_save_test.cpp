@@ -30,7 +30,7 @@ ChargeRow TypedRow(int item, const QString& name, const QString& price, const QS
   r.registered = QStringLiteral("1");
   r.deptNo = QStringLiteral("201");
   r.deptName = QStringLiteral("内科");
-  r.doctorNo = QStringLiteral("2001");
+  r.doctorNo = QStringLiteral("3001");
   r.doctorName = QStringLiteral("李明");
   RecalcRow(r);
   return r;
@@ -77,7 +77,7 @@ TEST_P(ChargeSaveTest, OneDocumentWithLinesPrescriptionAndMedicalDocumentLowersT
   yj.kind = "1";
   yj.itemName = "血常规";
   yj.deptNo = "202";
-  yj.doctorNo = "2002";
+  yj.doctorNo = "3002";
   rows.push_back(yj);
 
   const SaveResult r = SaveCharges(db(), Request(s, rows));
@@ -105,7 +105,7 @@ TEST_P(ChargeSaveTest, OneDocumentWithLinesPrescriptionAndMedicalDocumentLowersT
   EXPECT_EQ(db().scalar("select DJH000 from YF_ZYCF00 where CFLSH0 = 'CF0001'").toLongLong(), r.document);
   EXPECT_EQ(db().scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 7001").toLongLong(), r.document);
   // The medical-tech lines are done by the department and doctor of the grid row.
-  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and ZXKS00 = 202 and ZXYS00 = 2002",
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and ZXKS00 = 202 and ZXYS00 = 3002",
                         {{":d", r.document}}).toInt(), 2);
   EXPECT_EQ(db().scalar("select SFXJJZ from YF_ZYCF00 where CFLSH0 = 'CF0001'").toString(), "0");
 }

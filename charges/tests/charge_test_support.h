@@ -21,7 +21,7 @@ struct StaySpec {
   Money deposit = Money::fromCents(100000);
   Money arrears;
   QString discharged;  // CYRQ00
-  int ward = 301, dept = 201, doctor = 2001;
+  int ward = 301, dept = 201, doctor = 3001;
   QString bed = QStringLiteral("A12");
   QString state = QStringLiteral("2");
 };
@@ -52,7 +52,7 @@ inline void SeedStay(Database& db, const StaySpec& s) {
 inline void SeedPrescription(Database& db, const QString& serial, qint64 stay, const QList<Money>& amounts,
                              const QString& state = QStringLiteral("0")) {
   db.exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, SFXJJZ, CFZJE0, KDKS00, KDYS00, YFBH00) "
-          "values (:s, :zy, :zt, '0', 0, 201, 2001, 201)",
+          "values (:s, :zy, :zt, '0', 0, 201, 3001, 201)",
           {{":s", serial}, {":zy", stay}, {":zt", state}});
   static qint64 line = 90000;
   for (const Money& m : amounts)
@@ -64,7 +64,7 @@ inline void SeedPrescription(Database& db, const QString& serial, qint64 stay, c
 
 // An uncharged medical-tech document of the stay over the given items.
 inline void SeedMedicalDocument(Database& db, qint64 no, qint64 stay, const QList<int>& items) {
-  db.exec("insert into YJ_YW0000 (YJDJH0, ZYGHID, SFDJH0, KDKS00, KDYS00) values (:n, :zy, 0, 201, 2001)",
+  db.exec("insert into YJ_YW0000 (YJDJH0, ZYGHID, SFDJH0, KDKS00, KDYS00) values (:n, :zy, 0, 201, 3001)",
           {{":n", no}, {":zy", stay}});
   static qint64 line = 80000;
   for (int item : items)

@@ -49,7 +49,7 @@ void seedChargeEntryMasterData(Database& db) {
 
   // Two doctors the charge rows name as executing doctors.
   struct Doctor { int no; const char* badge; const char* name; int dept; const char* py; const char* wb; };
-  const Doctor doctors[] = {{2001, "D2001", "李明", 201, "LM", "SJ"}, {2002, "D2002", "张华", 202, "ZH", "XW"}};
+  const Doctor doctors[] = {{3001, "D3001", "李明", 201, "LM", "SJ"}, {3002, "D3002", "张华", 202, "ZH", "XW"}};
   for (const Doctor& d : doctors)
     db.exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00, PYSM00, WBSM00, YGXZ00) "
             "values (:n, :b, :m, :m, :d, '1', :py, :wb, '1')",

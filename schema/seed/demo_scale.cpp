@@ -187,7 +187,7 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
     const qint64 zyid = kStayBase + st, brid = kPatientBase + p;
     const QString zyh = QStringLiteral("%1").arg(st + 1, 8, 10, QChar('0'));
     const bool ward1 = rng.chance(500);
-    const int ward = ward1 ? 301 : 302, dept = ward1 ? 201 : 202, doctor = ward1 ? 2001 : 2002;
+    const int ward = ward1 ? 301 : 302, dept = ward1 ? 201 : 202, doctor = ward1 ? 3001 : 3002;
     QDate admitted = current ? today.addDays(-rng.range(1, 30))
                              : yearStart.addDays(rng.range(0, std::max<qint64>(1, yearStart.daysTo(today) - 40)));
     const int length = int(rng.range(2, 20));
