@@ -64,11 +64,11 @@ class ChargeSaveTest : public his::testing::DbTest {
 TEST_P(ChargeSaveTest, OneDocumentWithLinesPrescriptionAndMedicalDocumentLowersThePreDeductedBalance) {
   StaySpec s;
   SeedStay(db(), s);
-  SeedPrescription(db(), "CF0001", s.stay, {Money::fromCents(420), Money::fromCents(1280)});
+  SeedPrescription(db(), "9001", s.stay, {Money::fromCents(420), Money::fromCents(1280)});
   SeedMedicalDocument(db(), 7001, s.stay, {10, 11});  // 20.00 + 10.00
   std::vector<ChargeRow> rows = {TypedRow(1, "普通床位费", "30", "3", "0.1"), TypedRow(16, "肌肉注射", "2", "1.5")};
   ChargeRow rx;
-  rx.docNo = "CF0001";
+  rx.docNo = "9001";
   rx.kind = "0";
   rx.itemName = "氯化钠注射液";
   rows.push_back(rx);
@@ -101,19 +101,19 @@ TEST_P(ChargeSaveTest, OneDocumentWithLinesPrescriptionAndMedicalDocumentLowersT
             Money::fromCents(14000));
   EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and CXBZ00 = 'Z'", {{":d", r.document}}).toInt(), 6);
   EXPECT_EQ(PreDeducted(s), Money::fromCents(100000 - 5900));
-  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 'CF0001'").toString(), "1");
-  EXPECT_EQ(db().scalar("select DJH000 from YF_ZYCF00 where CFLSH0 = 'CF0001'").toLongLong(), r.document);
+  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 9001").toString(), "1");
+  EXPECT_EQ(db().scalar("select DJH000 from YF_ZYCF00 where CFLSH0 = 9001").toLongLong(), r.document);
   EXPECT_EQ(db().scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 7001").toLongLong(), r.document);
   // The medical-tech lines are done by the department and doctor of the grid row.
   EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and ZXKS00 = 202 and ZXYS00 = 3002",
                         {{":d", r.document}}).toInt(), 2);
-  EXPECT_EQ(db().scalar("select SFXJJZ from YF_ZYCF00 where CFLSH0 = 'CF0001'").toString(), "0");
+  EXPECT_EQ(db().scalar("select SFXJJZ from YF_ZYCF00 where CFLSH0 = 9001").toString(), "0");
 }
 
 TEST_P(ChargeSaveTest, AFailingProcedureLeavesNothingAndTheNextSaveTakesANewNumber) {
   StaySpec s;
   SeedStay(db(), s);
-  SeedPrescription(db(), "CF0002", s.stay, {Money::fromCents(500)}, "1");  // charged meanwhile elsewhere
+  SeedPrescription(db(), "9002", s.stay, {Money::fromCents(500)}, "1");  // charged meanwhile elsewhere
   struct Case {
     const char* what;
     std::vector<ChargeRow> rows;
@@ -121,7 +121,7 @@ TEST_P(ChargeSaveTest, AFailingProcedureLeavesNothingAndTheNextSaveTakesANewNumb
   };
   ChargeRow unknownItem = TypedRow(99999, "不存在", "5", "1");
   ChargeRow charged;
-  charged.docNo = "CF0002";
+  charged.docNo = "9002";
   charged.kind = "0";
   charged.itemName = "氯化钠注射液";
   const Case cases[] = {
@@ -159,7 +159,7 @@ TEST_P(ChargeSaveTest, AChargeThatWouldBeSettledAtOnceIsRefusedBeforeAnythingIsW
   struct Case { const char* what; StaySpec stay; QString category; };
   const Case cases[] = {{"stay without an account", noAccount, "住院预交金"},
                         {"discharged stay", discharged, "住院预交金"},
-                        {"the cash category", discharged, "现金"}};
+                        {"the cash category", discharged, "无账户"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SaveRequest r = Request(c.stay, {TypedRow(1, "普通床位费", "30", "1")});
@@ -174,8 +174,8 @@ TEST_P(ChargeSaveTest, AChargeThatWouldBeSettledAtOnceIsRefusedBeforeAnythingIsW
 TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {
   StaySpec s;
   SeedStay(db(), s);
-  SeedPrescription(db(), "CF0003", s.stay, {Money::fromCents(500)});
-  db().exec("update YF_ZYCF00 set BCCFH0 = 'CF0000' where CFLSH0 = 'CF0003'");
+  SeedPrescription(db(), "9003", s.stay, {Money::fromCents(500)});
+  db().exec("update YF_ZYCF00 set BCCFH0 = 9000 where CFLSH0 = 9003");
   SeedMedicalDocument(db(), 7002, s.stay, {});
   db().commit();
   struct Case {
@@ -192,7 +192,7 @@ TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {
         {"AD_HJJE00", "-30"}, {"AD_ZFJE00", "-30"}, {"AD_JZJE00", "0"}, {"AD_GFJE00", "0"}}},
       {"line of an unknown stay", "SP_ZY_FYMX00_REG000",
        {{"AD_DJH000", 5}, {"AD_ZYID00", 1}, {"AD_XMBH00", 1}, {"AD_HJJE00", "0"}}},
-      {"reversing prescription", "SP_ZY_YFCF00", {{"AS_CFLSH0", "CF0003"}, {"AD_DJH000", 5}}},
+      {"reversing prescription", "SP_ZY_YFCF00", {{"AS_CFLSH0", "9003"}, {"AD_DJH000", 5}}},
       {"medical document without items", "SP_ZY_YJDJ00", {{"AD_YJDJH0", 7002}, {"AD_DJH000", 5}}},
       {"document without lines", "SP_ZY_BRFY00_REG000",
        {{"AD_DJH000", 5}, {"AD_ZYID00", s.stay}, {"AS_JFLBMC", "住院预交金"}, {"AD_BRID00", s.patient}}},
@@ -208,7 +208,7 @@ TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {
     EXPECT_EQ(Count("ZY_FYMX00"), 0);
   }
   db().rollback();
-  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 'CF0003'").toString(), "0");
+  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 9003").toString(), "0");
 }
 
 TEST_P(ChargeSaveTest, AllowArrearsRaisesTheAccountInUseOnlyAndLogsTheOperator) {

@@ -64,7 +64,7 @@ inline void SeedPrescription(Database& db, const QString& serial, qint64 stay, c
 
 // An uncharged medical-tech document of the stay over the given items.
 inline void SeedMedicalDocument(Database& db, qint64 no, qint64 stay, const QList<int>& items) {
-  db.exec("insert into YJ_YW0000 (YJDJH0, ZYGHID, SFDJH0, KDKS00, KDYS00) values (:n, :zy, 0, 201, 3001)",
+  db.exec("insert into YJ_YW0000 (YJDJH0, ZYID00, SFDJH0, KDKS00, KDYS00) values (:n, :zy, 0, 201, 3001)",
           {{":n", no}, {":zy", stay}});
   static qint64 line = 80000;
   for (int item : items)

@@ -8,13 +8,6 @@
 namespace his::schema {
 
 void seedChargeEntryMasterData(Database& db) {
-  struct Category { int id; const char* name; const char* outpatient; };
-  const Category categories[] = {
-      {0, "现金", "N"}, {2, "住院预交金", "N"}, {3, "住院代办费", "N"}, {1, "门诊预交金", "Y"}};
-  for (const Category& c : categories)
-    db.exec("insert into BM_BRJFLB (JFLBID, JFLBMC, SFMZ00) values (:id, :mc, :mz)",
-            {{":id", c.id}, {":mc", QString::fromUtf8(c.name)}, {":mz", c.outpatient}});
-
   struct PatientCategory { const char* centre; const char* code; const char* name; };
   const PatientCategory patientCategories[] = {
       {"0", "0", "普通病人"}, {"01", "0", "市医保普通"}, {"01", "11", "市医保在职"},

@@ -121,15 +121,18 @@ void registerLine(ProcCall& c) {
 void chargePrescription(ProcCall& c) {
   Database& db = c.db();
   const QString serial = c.text("AS_CFLSH0");
+  bool numeric = false;
+  const qint64 serialNo = serial.toLongLong(&numeric);
   const qint64 document = c.integer("AD_DJH000");
   const QString detail = QStringLiteral("SP_ZY_YFCF00: CFLSH0=%1 DJH000=%2").arg(serial).arg(document);
   QSqlQuery p = db.select("select ZYID00, CFZT00, BCCFH0, KDKS00, KDYS00, YFBH00 from YF_ZYCF00 where CFLSH0 = :s for update",
-                          {{":s", serial}});
-  if (!p.next()) {
+                          {{":s", serialNo}});
+  if (!numeric || !p.next()) {
     c.fail(QStringLiteral("处方不存在!"), detail);
     return;
   }
-  if (p.value(1).toString().trimmed() != QLatin1String("0") || !p.value(2).toString().trimmed().isEmpty()) {
+  const bool reverses = !p.value(2).isNull() && !p.value(2).toString().trimmed().isEmpty();
+  if (p.value(1).toString().trimmed() != QLatin1String("0") || reverses) {
     c.fail(QStringLiteral("该处方已经记账或是冲销处方,不能再记账!"), detail);
     return;
   }
@@ -149,7 +152,7 @@ void chargePrescription(ProcCall& c) {
   base.ratio = Money::fromUnits(Money::kUnit);
   QSqlQuery l = db.select("select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 from YF_ZYCFMX "
                           "where CFLSH0 = :s order by CFID00",
-                          {{":s", serial}});
+                          {{":s", serialNo}});
   std::vector<LineValues> lines;
   while (l.next()) {
     LineValues v = base;
@@ -168,7 +171,7 @@ void chargePrescription(ProcCall& c) {
     return;
   }
   for (const LineValues& v : lines) insertLine(db, v);
-  db.exec("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :s", {{":d", document}, {":s", serial}});
+  db.exec("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :s", {{":d", document}, {":s", serialNo}});
 }
 
 void chargeMedicalDocument(ProcCall& c) {
@@ -176,7 +179,7 @@ void chargeMedicalDocument(ProcCall& c) {
   const qint64 yjdjh = c.integer("AD_YJDJH0");
   const qint64 document = c.integer("AD_DJH000");
   const QString detail = QStringLiteral("SP_ZY_YJDJ00: YJDJH0=%1 DJH000=%2").arg(yjdjh).arg(document);
-  QSqlQuery d = db.select("select ZYGHID, SFDJH0, CXDJH0, KDKS00, KDYS00 from YJ_YW0000 where YJDJH0 = :n for update",
+  QSqlQuery d = db.select("select ZYID00, SFDJH0, CXDJH0, KDKS00, KDYS00 from YJ_YW0000 where YJDJH0 = :n for update",
                           {{":n", yjdjh}});
   if (!d.next()) {
     c.fail(QStringLiteral("医技单据不存在!"), detail);

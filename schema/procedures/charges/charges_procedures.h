@@ -4,6 +4,5 @@
 namespace his::schema::procedures {
 
 void registerChargeDocumentProcedures();  // SP_ZY_FYMX00_REG000, SP_ZY_YFCF00, SP_ZY_YJDJ00, SP_ZY_BRFY00_REG000
-void registerChargeAccountFunctions();    // SF_BQ_KYJE00
 
 }  // namespace his::schema::procedures

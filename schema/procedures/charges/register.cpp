@@ -6,7 +6,6 @@ namespace his::schema::procedures {
 
 void registerChargesProcedures() {
   registerChargeDocumentProcedures();
-  registerChargeAccountFunctions();
 }
 
 }  // namespace his::schema::procedures

@@ -5,18 +5,6 @@
 -- pickers, combined items, the departments' default items, and the stays'
 -- eligible items of the restricted-use rule.
 
--- Account categories: JFLBID 0 is "no account" (charged and settled at once),
--- 2 the inpatient deposit account; SFMZ00 'Y' an outpatient category, never
--- offered at the inpatient desk.
-create table BM_BRJFLB (
-  JFLBID integer primary key,
-  JFLBMC varchar(40) not null,
-  SFMZ00 varchar(1) default 'N'
-);
-create unique index BM_BRJFLB_MC on BM_BRJFLB (JFLBMC);
-create view VW_ZY_BRJFLB as
-  select JFLBID, JFLBMC from BM_BRJFLB where NVL(SFMZ00, 'N') <> 'Y';
-
 -- One row per stay with the names the finders and the working forms show.
 -- LBBH00 the stay's account category (0 none); SFJSDW the insurance
 -- category's flag the balance check tests; YBZXMC the insurance centre's name.
@@ -54,28 +42,17 @@ create table BQ_JSXX00 (
 );
 create index BQ_JSXX00_ZY on BQ_JSXX00 (ZYID00);
 
--- Ward prescriptions as charging sees them: CFZT00 '0' not yet charged, '1'
--- charged on DJH000; BCCFH0 the prescription it reverses; SFXJJZ '1' while
--- being charged for cash settlement at once. Their lines carry the drug
--- (YPNM00), price, quantity and amount.
-create table YF_ZYCF00 (
-  CFLSH0 varchar(16) primary key,
-  ZYID00 bigint not null,
-  BRID00 bigint,
-  CFZT00 varchar(1) default '0',
-  BCCFH0 varchar(16),
-  SFXJJZ varchar(1) default '0',
-  DJH000 bigint,
-  CFZJE0 numeric(14, 4) default 0,
-  KDKS00 integer,
-  KDYS00 integer,
-  YFBH00 integer,
-  KFRQ00 varchar(8)
-);
-create index YF_ZYCF00_ZY on YF_ZYCF00 (ZYID00, CFZT00);
+-- Ward prescriptions as charging sees them (the table exists already):
+-- DJH000 the charge document that charged it, the ordering department and
+-- doctor, the pharmacy; its lines carry the drug (YPNM00), price, quantity
+-- and amount.
+alter table YF_ZYCF00 add column DJH000 bigint;
+alter table YF_ZYCF00 add column KDKS00 integer;
+alter table YF_ZYCF00 add column KDYS00 integer;
+alter table YF_ZYCF00 add column YFBH00 integer;
 create table YF_ZYCFMX (
   CFID00 bigint primary key,
-  CFLSH0 varchar(16) not null,
+  CFLSH0 bigint not null,
   YPNM00 bigint,
   YPMC00 varchar(200),
   YPGG00 varchar(100),
@@ -86,21 +63,12 @@ create table YF_ZYCFMX (
 );
 create index YF_ZYCFMX_CF on YF_ZYCFMX (CFLSH0);
 
--- Medical-technology documents as charging sees them: SFDJH0 the charge
--- document that charged it (0 not yet), YJFZH0 its group, CXDJH0 the
--- document it reverses; their items are chargeable items with a count.
-create table YJ_YW0000 (
-  YJDJH0 bigint primary key,
-  YJFZH0 varchar(20),
-  ZYGHID bigint not null,
-  SFDJH0 bigint default 0,
-  CXDJH0 bigint,
-  KDKS00 integer,
-  KDYS00 integer,
-  ZXKS00 integer,
-  KDRQ00 varchar(8)
-);
-create index YJ_YW0000_ZY on YJ_YW0000 (ZYGHID, SFDJH0);
+-- Medical-technology documents as charging sees them (the table exists
+-- already): YJFZH0 the group, the ordering department and doctor; their
+-- items are chargeable items with a count.
+alter table YJ_YW0000 add column YJFZH0 varchar(20);
+alter table YJ_YW0000 add column KDKS00 integer;
+alter table YJ_YW0000 add column KDYS00 integer;
 create table YJ_YWMX00 (
   YJMXID bigint primary key,
   YJDJH0 bigint not null,
