@@ -57,7 +57,7 @@ select SFXMID, SFYP00 as YPBZ00, YBZXLB, FBBH00, ZFBL00 as YBZFBL, YBXMBH, YBLB0
 -- invoice item the line prints under (the bill's sort key and the key of the
 -- invoice-item totals); GJBM00 the item's national code; GJBM01 the ward
 -- layouts' sort key (the national code, else the invoice item's code). Drug
--- lines carry their own name, specification and unit; the item catalogue
+-- lines carry their own name, strength and unit; the item catalogue
 -- applies to chargeable items only.
 create view VW_ZY_RQDMX0 as
 select B.CZRQ00 as QDH000, B.CZRQ00, B.CZSJ00, A.ZYID00, S.ZYH000, A.JZDH00, B.MXID00, B.DJH000,
