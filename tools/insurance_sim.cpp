@@ -312,6 +312,9 @@ int main(int argc, char** argv) {
       if (!f.open(QIODevice::ReadOnly)) continue;
       const QByteArray data = f.readAll();
       f.close();
+      // A request still being written (the file is created before its
+      // lines arrive) is taken at a later look, once its last line has ended.
+      if (!data.endsWith('\n')) continue;
       QFile::remove(path);
       QStringDecoder dec(codepage.constData());
       const Request r = ParseRequest(dec.isValid() ? QString(dec(data)) : QString::fromUtf8(data));
