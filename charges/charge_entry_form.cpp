@@ -15,7 +15,8 @@
 
 #include "charges/charge_amounts.h"
 #include "charges/charge_finder_service.h"
-#include "charges/charge_slips.h"
+#include "core/devices/print_routines.h"
+#include "deposits/payment_list_form.h"
 #include "charges/combined_item_form.h"
 #include "charges/item_picker_form.h"
 #include "charges/staff_picker_forms.h"
@@ -112,7 +113,6 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   // Documents come later: their buttons stay off until they can add rows.
   SpeedButton1->setEnabled(false);
   SpeedButton2->setEnabled(false);
-  BtnStat->setEnabled(false);
 
   SGridSFXM00 = new QTableWidget(1, cCount, this);
   SGridSFXM00->setObjectName(QStringLiteral("SGridSFXM00"));
@@ -179,6 +179,7 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
     if (edYJJZH0->isEnabled()) edYJJZH0->setFocus();
   });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(BtnStat, &QPushButton::clicked, this, [this] { BtnStatClick(); });
   connect(BitB_Yxqf, &QPushButton::clicked, this, [this] { BitB_YxqfClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
   connect(btnKYJE00, &QPushButton::clicked, this, [this] {
@@ -685,16 +686,22 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
   ShowTotals(r.totals);
   lastDocument_ = r.document;
   saved_ = true;
-  try {
-    PrintJZDSlips(r.document, BRID00);
-  } catch (const std::exception&) {
-    // The charge is committed; a slip can be printed again.
-  }
+  // The charge is committed; the slips show their own failures.
+  PrintJZDSlips(PatientId{BRID00}, ChargeDocumentNo{r.document});
   if (AskYesNo(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"), QStringLiteral("提示"))) {
     showMinimized();
     OpenChargeFinder(kModeCharge);
   }
   close();
+}
+
+void TfrmZYSF_FYXX00_REG000::BtnStatClick() {
+  // The patient's deposit payments beside the grid, while charges are entered.
+  auto* list = new deposits::TfrmMZSF_SFYYJS_SHOW00(this);
+  list->setAttribute(Qt::WA_DeleteOnClose);
+  list->setModal(false);
+  list->LoadBR(BRID00);
+  list->show();
 }
 
 void TfrmZYSF_FYXX00_REG000::BitB_YxqfClick() {

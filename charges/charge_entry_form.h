@@ -32,6 +32,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void RecalcGrid();
   void btnOKClick();
   void BitB_YxqfClick();
+  void BtnStatClick();
 
   // Set by the opener.
   qint64 ZYID00 = 0;

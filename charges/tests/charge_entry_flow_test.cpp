@@ -22,7 +22,9 @@
 #include "charges/pick_grid.h"
 #include "charges/staff_picker_forms.h"
 #include "charges/tests/charge_test_support.h"
+#include "core/devices/print_routines.h"
 #include "core/rights/form_registry.h"
+#include "deposits/payment_list_form.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "testing/db_fixture.h"
@@ -77,8 +79,14 @@ class ChargeEntryFlowTest : public his::testing::DbTest {
     Session().OperWardNo = 0;
     Params().LookupCodeKindText = QStringLiteral("拼音码");
     Params().LookupMatchModeText = QStringLiteral("Y");
+    // The slips of each saved document, with whether its work was already
+    // committed (no transaction open) when the slips were asked for.
+    PrintRoutines().printJZDSlips = [this](PatientId patient, ChargeDocumentNo document) {
+      slips.push_back({patient.value, document.value, !db().inTransaction()});
+    };
   }
   void TearDown() override {
+    PrintRoutines() = PrintRoutineSet{};
     QList<QPointer<QWidget>> forms;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<TfrmZYSF_FYXX00_REG000*>(w) || qobject_cast<TfrmZYSF_FYXX00_Search*>(w)) forms << w;
@@ -103,6 +111,12 @@ class ChargeEntryFlowTest : public his::testing::DbTest {
     QApplication::processEvents();
     return TopLevel<TfrmZYSF_FYXX00_REG000>();
   }
+
+  struct Slip {
+    qint64 patient, document;
+    bool committed;
+  };
+  std::vector<Slip> slips;
 };
 
 TEST_P(ChargeEntryFlowTest, FinderToSavedDocumentAndBackToTheFinder) {
@@ -182,8 +196,42 @@ TEST_P(ChargeEntryFlowTest, FinderToSavedDocumentAndBackToTheFinder) {
                         {{":d", document}}).toInt(), 1);
   EXPECT_EQ(MoneyAt(db(), "select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}),
             Money::fromCents(100000 - 14500));
+  // The slips of the document, for its patient, once it is committed.
+  ASSERT_EQ(slips.size(), 1u);
+  EXPECT_EQ(slips[0].patient, s.patient);
+  EXPECT_EQ(slips[0].document, document);
+  EXPECT_TRUE(slips[0].committed);
   EXPECT_TRUE(TopLevel<TfrmZYSF_FYXX00_Search>());
   EXPECT_FALSE(TopLevel<TfrmZYSF_FYXX00_REG000>());
+}
+
+TEST_P(ChargeEntryFlowTest, DepositButtonListsThePatientsPaymentsBesideTheGrid) {
+  StaySpec s;
+  SeedStay(db(), s);
+  // An open payment and one already settled (not listed).
+  for (int i : {1, 2}) {
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, BRID00, ZYID00) "
+              "values (:p, 8, :x, '0', 1001, :b, :z)",
+              {{":p", 7700 + i}, {":x", QStringLiteral("000770%1").arg(i)}, {":b", s.patient}, {":z", s.stay}});
+    db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+              "JFBZ00, JFCZY0, JZDH00) values (:d, :b, :z, 2, :p, '20261201', '09:00:00', 1, '现金', 500, '0', 1001, :jz)",
+              {{":d", 7700 + i}, {":b", s.patient}, {":z", s.stay}, {":p", 7700 + i}, {":jz", i == 1 ? 0 : 5}});
+  }
+  db().commit();
+  TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(form->BtnStat->isEnabled());
+  form->BtnStat->click();
+  auto* list = form->findChild<deposits::TfrmMZSF_SFYYJS_SHOW00*>();
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_FALSE(list->isModal());  // the cashier keeps working in the grid
+  EXPECT_FALSE(list->btnOK->isVisible());
+  EXPECT_EQ(list->DBGridEh1->rowCount(), 1);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(" | ").toStdString();
+  list->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(form->findChild<deposits::TfrmMZSF_SFYYJS_SHOW00*>());
 }
 
 TEST_P(ChargeEntryFlowTest, SaveRefusalsShowTheTextsAndWriteNothing) {
@@ -231,6 +279,7 @@ TEST_P(ChargeEntryFlowTest, SaveRefusalsShowTheTextsAndWriteNothing) {
     EXPECT_TRUE(messages.sawText(c.text)) << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00").toInt(), 0);
     EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00").toInt(), 0);
+    EXPECT_TRUE(slips.empty());
     messages.yesNoAnswers = {true};
     delete form;
   }

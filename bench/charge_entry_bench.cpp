@@ -1,0 +1,266 @@
+// Charge entry on the demo hospital at scale, each against its floor in the
+// same run (charge entry should stay under twice the floor):
+//  - opening charge entry on a stay of 20,000 lines (the finder's row for the
+//    stay, the categories, the insurance data, the balances with the usable
+//    amount, the newborns) against one select reading those lines;
+//  - saving a document of 50 lines (the line procedures, the document
+//    procedure with its totals and the account, one transaction) against
+//    inserting the document and its lines with plain SQL in one transaction;
+//  - one keystroke of the item picker against the lookup edit's select for
+//    the same text over the same catalogue.
+// SQLite always; PostgreSQL as well when HIS_TEST_PG names a server.
+#include <QCoreApplication>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+
+#include "bench/scaled_demo.h"
+#include "charges/charge_entry_service.h"
+#include "charges/charge_finder_service.h"
+#include "charges/item_picker_service.h"
+#include "core/db/database.h"
+#include "core/widgets/lookup_edit.h"
+#include "schema/schema.h"
+
+namespace {
+
+using his::Database;
+using his::Engine;
+using his::Money;
+
+constexpr int kDocumentLines = 50;
+
+Database* sqliteDb() { return his::bench::ScaledDemoDb(Engine::SQLite, "his_charge_bench"); }
+Database* pgDb() { return his::bench::ScaledDemoDb(Engine::PostgreSQL, "his_charge_bench"); }
+
+struct Stay {
+  qint64 stay = 0, patient = 0;
+  QString inpatientNo, name;
+  int lines = 0;
+};
+
+// The in-hospital stay with the most lines (one of the big ones), or an
+// ordinary one.
+Stay pickStay(Database& db, bool big) {
+  Stay s;
+  QSqlQuery q = db.select(
+      big ? "select ZYID00, count(*) from ZY_FYMX00 where ZYID00 >= 2000000 and JZDH00 = 0 group by ZYID00 "
+            "order by count(*) desc limit 1"
+          : "select ZYID00, 0 from ZY_BRXXB0 where CYRQ00 is null and ZYID00 >= 2000000 order by ZYID00 limit 1");
+  if (!q.next()) return s;
+  s.stay = q.value(0).toLongLong();
+  s.lines = q.value(1).toInt();
+  q.finish();
+  QSqlQuery r = db.select("select BRID00, ZYH000, XM0000 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}});
+  r.next();
+  s.patient = r.value(0).toLongLong();
+  s.inpatientNo = r.value(1).toString().trimmed();
+  s.name = r.value(2).toString().trimmed();
+  return s;
+}
+
+void readAll(QSqlQuery q, int* rows = nullptr) {
+  const int columns = q.record().count();
+  int n = 0;
+  while (q.next()) {
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
+    ++n;
+  }
+  if (rows) *rows = n;
+}
+
+Database* openOrSkip(benchmark::State& state, Database* (*open)()) {
+  Database* db = open();
+  if (!db) state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
+  return db;
+}
+
+// ---- opening -----------------------------------------------------------------
+
+void openLinesSelect(benchmark::State& state, Database* (*open)()) {
+  Database* db = openOrSkip(state, open);
+  if (!db) return;
+  const Stay s = pickStay(*db, true);
+  int rows = 0;
+  for (auto _ : state) readAll(db->select("select * from ZY_FYMX00 where ZYID00 = :z", {{":z", s.stay}}), &rows);
+  state.counters["lines"] = rows;
+}
+
+void openChargeEntry(benchmark::State& state, Database* (*open)()) {
+  Database* db = openOrSkip(state, open);
+  if (!db) return;
+  const Stay s = pickStay(*db, true);
+  for (auto _ : state) {
+    his::charges::StayQuery q;
+    q.mode = his::charges::kModeCharge;
+    q.inpatientNo = s.inpatientNo;
+    const auto found = his::charges::SearchStays(*db, q);
+    benchmark::DoNotOptimize(his::charges::AccountCategoryNames(*db));
+    benchmark::DoNotOptimize(his::charges::LoadStayInsurance(*db, s.patient));
+    benchmark::DoNotOptimize(his::charges::ReadAccountBalance(*db, 2, s.patient));
+    benchmark::DoNotOptimize(his::charges::NewbornNames(*db, s.stay));
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["lines"] = s.lines;
+}
+
+// ---- saving ------------------------------------------------------------------
+
+struct Item {
+  qint64 id;
+  QString name, unit;
+  Money price;
+};
+
+std::vector<Item> someItems(Database& db) {
+  std::vector<Item> items;
+  QSqlQuery q = db.select("select SFXMID, XMMC00, DW0000, SFJE00 from BM_YYSFXM where SFXMID >= 100000 and FLAG00 = '1' "
+                          "order by SFXMID limit :n",
+                          {{":n", kDocumentLines}});
+  while (q.next())
+    items.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                     Money::fromVariant(q.value(3))});
+  return items;
+}
+
+void saveDocument(benchmark::State& state, Database* (*open)()) {
+  Database* db = openOrSkip(state, open);
+  if (!db) return;
+  const Stay s = pickStay(*db, false);
+  his::charges::SaveRequest req;
+  req.stay = s.stay;
+  req.patient = s.patient;
+  req.inpatientNo = s.inpatientNo;
+  req.patientName = s.name;
+  req.categoryName = QStringLiteral("住院预交金");
+  req.feeCategory = 1;
+  req.operatorId = 1001;
+  req.operatorName = QStringLiteral("王收费");
+  req.operatorDept = 101;
+  for (const Item& i : someItems(*db)) {
+    his::charges::ChargeRow r;
+    r.itemId = QString::number(i.id);
+    r.itemName = i.name;
+    r.unit = i.unit;
+    r.price = i.price.toString(4);
+    r.quantity = QStringLiteral("2");
+    r.amount = (i.price + i.price).toString(2);
+    r.selfPaid = r.amount;
+    r.billed = r.other = QStringLiteral("0");
+    r.selfRatio = QStringLiteral("1");
+    r.deptNo = QStringLiteral("201");
+    r.doctorNo = QStringLiteral("3001");
+    r.deptName = QStringLiteral("内科");
+    r.doctorName = QStringLiteral("李明");
+    r.registered = QStringLiteral("1");
+    req.rows.push_back(r);
+  }
+  for (auto _ : state) {
+    const his::charges::SaveResult r = his::charges::SaveCharges(*db, req);
+    if (r.status != his::charges::SaveStatus::Saved) {
+      state.SkipWithError(("save refused: " + r.message).toStdString().c_str());
+      return;
+    }
+  }
+}
+
+// The document and its lines as plain inserts in one transaction, numbers
+// from the same sequences.
+void insertDocument(benchmark::State& state, Database* (*open)()) {
+  Database* db = openOrSkip(state, open);
+  if (!db) return;
+  const Stay s = pickStay(*db, false);
+  const std::vector<Item> items = someItems(*db);
+  for (auto _ : state) {
+    const qint64 document = db->nextVal("SQ_ZY_BRJFB0_DJH000");
+    Money total;
+    for (const Item& i : items) {
+      const Money amount = i.price + i.price;
+      total += amount;
+      db->exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
+               "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
+               "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) values (:id, :djh, :zy, :br, :zyh, :xm, :mc, '', :dw, "
+               ":dj, 2, :hj, :hj, 0, 0, 1, 201, 3001, 201, 3001, '1', 'Z', '0', 0, 0, '', 'N', '20261214', '10:00:00')",
+               {{":id", db->nextVal("SQ_ZY_FYMX00_MXID00")}, {":djh", document}, {":zy", s.stay}, {":br", s.patient},
+                {":zyh", s.inpatientNo}, {":xm", i.id}, {":mc", i.name}, {":dw", i.unit}, {":dj", i.price.toVariant()},
+                {":hj", amount.toVariant()}});
+    }
+    db->exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, HJJE00, "
+             "ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, CZRQ00, CZSJ00) values (:d, :zy, :br, :zyh, :n, 2, 1, 0, "
+             "'0', :t, :t, 0, 0, 1001, '王收费', 101, '20261214', '10:00:00')",
+             {{":d", document}, {":zy", s.stay}, {":br", s.patient}, {":zyh", s.inpatientNo}, {":n", s.name},
+              {":t", total.toVariant()}});
+    db->commit();
+  }
+}
+
+// ---- the item picker ----------------------------------------------------------
+
+const char* const kTexts[] = {"p", "pt", "qz"};
+
+void pickerKeystroke(benchmark::State& state, Database* (*open)(), const char* text) {
+  Database* db = openOrSkip(state, open);
+  if (!db) return;
+  his::charges::ItemSearch s;
+  s.centre = QStringLiteral("0");
+  s.patientCategory = QStringLiteral("0");
+  s.feeCategory = QStringLiteral("1");
+  s.kind = his::charges::ItemSearchKind::Pinyin;
+  s.text = QString::fromLatin1(text);
+  size_t rows = 0;
+  for (auto _ : state) {
+    const auto found = his::charges::RunItemQuery(*db, his::charges::BuildItemSearch(*db, s));
+    rows = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["rows"] = double(rows);
+}
+
+// What a lookup edit over the same catalogue view selects for the same text:
+// the picker's columns, the same filter, as many rows as the picker reads.
+void lookupSelect(benchmark::State& state, Database* (*open)(), const char* text) {
+  Database* db = openOrSkip(state, open);
+  if (!db) return;
+  his::TQueryOption o;
+  o.TableName = QStringLiteral("VW_ZY_YYSFXM");
+  o.FieldNumber = 10;
+  o.FieldList = QStringList{"BH0000", "编码",     "80", "是", "XMMC00", "名称",   "160", "是", "GG0000", "规格",
+                            "80",     "是",       "SFJE00", "单价", "60", "是",   "DW0000", "单位", "40",     "是",
+                            "ZFBL00", "自付比率", "60", "是", "XH0000", "序号",   "60",  "是", "PYSM00", "拼音码",
+                            "60",     "是",       "WBSM00", "五笔码", "60", "是", "YBFPMC", "发票项目", "80", "是"};
+  o.InputFieldBM = QStringLiteral("BH0000");
+  o.InputFieldMC = QStringLiteral("XMMC00");
+  o.InputFieldPYM = QStringLiteral("PYSM00");
+  o.InputFieldWBM = QStringLiteral("WBSM00");
+  o.FilterStr = QStringLiteral("YBZXLB = :c and YBBRLB like :l and FBBH00 = :f");
+  o.FilterBinds = {{":c", "0"}, {":l", "%0%"}, {":f", 1}};
+  o.RecordNumber = 500;
+  int rows = 0;
+  for (auto _ : state) {
+    const his::LookupSql q =
+        his::BuildLookupSql(o, his::svPYM, his::pvXHPP, QStringLiteral("BH0000"), QString(), QString::fromLatin1(text), true);
+    readAll(db->select(q.sql, q.binds), &rows);
+  }
+  state.counters["rows"] = rows;
+}
+
+void registerAll() {
+  for (auto [engine, open] : {std::pair<const char*, Database* (*)()>{"sqlite", sqliteDb}, {"pg", pgDb}}) {
+    const std::string e = engine;
+    auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
+      benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond);
+    };
+    add("charges/" + e + "/open/floor_select_lines", [open](benchmark::State& st) { openLinesSelect(st, open); });
+    add("charges/" + e + "/open/charge_entry", [open](benchmark::State& st) { openChargeEntry(st, open); });
+    add("charges/" + e + "/save50/floor_plain_inserts", [open](benchmark::State& st) { insertDocument(st, open); });
+    add("charges/" + e + "/save50/save_charges", [open](benchmark::State& st) { saveDocument(st, open); });
+    for (const char* t : kTexts) {
+      add("charges/" + e + "/picker_" + t + "/floor_lookup_select",
+          [open, t](benchmark::State& st) { lookupSelect(st, open, t); });
+      add("charges/" + e + "/picker_" + t + "/item_picker", [open, t](benchmark::State& st) { pickerKeystroke(st, open, t); });
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return his::bench::RunDeskBenchmarks(argc, argv, registerAll); }
