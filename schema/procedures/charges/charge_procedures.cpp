@@ -16,6 +16,7 @@
 //   balance YKZYE0 lowered by the self-paid total (the account row locked).
 //   Returns the four totals.
 #include <QDateTime>
+#include <QSqlRecord>
 
 #include "charges/charge_amounts.h"
 #include "core/db/money.h"
@@ -64,6 +65,33 @@ void insertLine(Database& db, const LineValues& v) {
            {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
            {":ydj", v.registered}, {":ye", v.newborn.isEmpty() ? QVariant(QString()) : QVariant(v.newborn)},
            {":yp", v.drug}});
+}
+
+// Charges the lines a document's select gives (item, name, spec, unit,
+// price, quantity and, for drugs, the amount already worked out; otherwise
+// the amount is price times quantity), wholly self-paid, on `base`'s
+// document. A document without lines is refused with `emptyMessage`.
+bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QString& emptyMessage, const QString& detail) {
+  const bool hasAmount = q.record().count() > 6;
+  std::vector<LineValues> lines;
+  while (q.next()) {
+    LineValues v = base;
+    v.item = q.value(0).toLongLong();
+    v.name = q.value(1).toString().trimmed();
+    v.spec = q.value(2).toString().trimmed();
+    v.unit = q.value(3).toString().trimmed();
+    v.price = Money::fromVariant(q.value(4));
+    v.quantity = Money::fromVariant(q.value(5));
+    v.amount = hasAmount ? Money::fromVariant(q.value(6)) : charges::LineAmount(v.price, v.quantity);
+    v.selfPaid = v.amount;
+    lines.push_back(v);
+  }
+  if (lines.empty()) {
+    c.fail(emptyMessage, detail);
+    return false;
+  }
+  for (const LineValues& v : lines) insertLine(c.db(), v);
+  return true;
 }
 
 void registerLine(ProcCall& c) {
@@ -153,24 +181,7 @@ void chargePrescription(ProcCall& c) {
   QSqlQuery l = db.select("select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 from YF_ZYCFMX "
                           "where CFLSH0 = :s order by CFID00",
                           {{":s", serialNo}});
-  std::vector<LineValues> lines;
-  while (l.next()) {
-    LineValues v = base;
-    v.item = l.value(0).toLongLong();
-    v.name = l.value(1).toString().trimmed();
-    v.spec = l.value(2).toString().trimmed();
-    v.unit = l.value(3).toString().trimmed();
-    v.price = Money::fromVariant(l.value(4));
-    v.quantity = Money::fromVariant(l.value(5));
-    v.amount = Money::fromVariant(l.value(6));
-    v.selfPaid = v.amount;
-    lines.push_back(v);
-  }
-  if (lines.empty()) {
-    c.fail(QStringLiteral("处方没有明细,不能记账!"), detail);
-    return;
-  }
-  for (const LineValues& v : lines) insertLine(db, v);
+  if (!chargeLines(c, l, base, QStringLiteral("处方没有明细,不能记账!"), detail)) return;
   db.exec("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :s", {{":d", document}, {":s", serialNo}});
 }
 
@@ -205,24 +216,7 @@ void chargeMedicalDocument(ProcCall& c) {
   QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, a.SFJE00, m.XMSL00 from YJ_YWMX00 m "
                           "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
                           {{":n", yjdjh}});
-  std::vector<LineValues> lines;
-  while (l.next()) {
-    LineValues v = base;
-    v.item = l.value(0).toLongLong();
-    v.name = l.value(1).toString().trimmed();
-    v.spec = l.value(2).toString().trimmed();
-    v.unit = l.value(3).toString().trimmed();
-    v.price = Money::fromVariant(l.value(4));
-    v.quantity = Money::fromVariant(l.value(5));
-    v.amount = charges::LineAmount(v.price, v.quantity);
-    v.selfPaid = v.amount;
-    lines.push_back(v);
-  }
-  if (lines.empty()) {
-    c.fail(QStringLiteral("医技单据没有收费项目,不能记账!"), detail);
-    return;
-  }
-  for (const LineValues& v : lines) insertLine(db, v);
+  if (!chargeLines(c, l, base, QStringLiteral("医技单据没有收费项目,不能记账!"), detail)) return;
   db.exec("update YJ_YW0000 set SFDJH0 = :d where YJDJH0 = :n", {{":d", document}, {":n", yjdjh}});
 }
 
