@@ -1,6 +1,9 @@
 #include "deposits/pending_items_form.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,6 +27,28 @@ TFrmMZSF_DJZMXB::TFrmMZSF_DJZMXB(QWidget* parent) : QDialog(parent) {
   BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
   root->addWidget(BtnExit, 0, Qt::AlignRight);
   connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
+  // Every grid of the program, for as long as this window lives.
+  qApp->installEventFilter(this);
+}
+
+bool TFrmMZSF_DJZMXB::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel) return QDialog::eventFilter(watched, event);
+  // A wheel turn reaches a grid's viewport (or the grid itself).
+  auto* view = qobject_cast<QTableView*>(watched);
+  if (!view && watched->parent()) {
+    view = qobject_cast<QTableView*>(watched->parent());
+    if (view && view->viewport() != watched) view = nullptr;
+  }
+  if (!view) return QDialog::eventFilter(watched, event);
+  const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+  if (delta == 0) return true;
+  // Turned towards the user: the next row; away: the row before.
+  const int key = delta < 0 ? Qt::Key_Down : Qt::Key_Up;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &press);
+  QCoreApplication::sendEvent(view, &release);
+  return true;
 }
 
 void TFrmMZSF_DJZMXB::LoadItems(qint64 patientId) {

@@ -1,7 +1,8 @@
 #pragma once
 // TFrmMZSF_DJZMXB "待记账明细": the items of a stay not yet charged, behind the
 // deposit desk's "待记账" panel, with the drug orders the desk extracted and
-// their extra fee.
+// their extra fee. While it exists, turning the mouse wheel over any grid of
+// the program moves that grid's current row by one instead of scrolling.
 #include <QDialog>
 
 #include "core/db/database.h"
@@ -25,6 +26,9 @@ class TFrmMZSF_DJZMXB : public QDialog {
 
   QTableWidget* grid;
   QPushButton* BtnExit;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Database* db_ = nullptr;

@@ -21,34 +21,7 @@ namespace {
 
 using namespace testing_support;
 
-class DepositFormTest : public DepositDbTest {
- protected:
-  TfrmMZSF_MZYJJ0_Reg000* open(const QString& mode) {
-    auto* f = new TfrmMZSF_MZYJJ0_Reg000;
-    f->setDatabase(&db());
-    f->setReceiptPrinter([this](const DepositReceipt& r) { printed.append(r); });
-    f->SetMode(mode);
-    f->show();
-    form = f;
-    return f;
-  }
-  void TearDown() override {
-    delete form.data();
-    DepositDbTest::TearDown();
-  }
-  void search(const QString& stayNo) {
-    form->edMRN000_1->setText(stayNo);
-    form->BtnConfirmClick();
-  }
-  bool closed() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return form.isNull();
-  }
-  int payments() { return count("select count(*) from ZY_BRJFB0"); }
-
-  QPointer<TfrmMZSF_MZYJJ0_Reg000> form;
-  QList<DepositReceipt> printed;
-};
+using DepositFormTest = DepositFormDbTest;
 
 TEST_P(DepositFormTest, CollectsInCashThenRefundsToTheCent) {
   auto* f = open(QStringLiteral("收预交金"));

@@ -2,12 +2,16 @@
 // A small hospital for the deposit desk's tests: two wards (one with bed
 // prefix "A"), stays in and out of hospital, a card holder, the demo cashier
 // 1001 with deposit and refund receipt ranges, and the switches the desk reads.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSqlQuery>
 #include <memory>
 
 #include "core/db/money.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "deposits/deposit_form.h"
 #include "deposits/deposit_receipt_seam.h"
 #include "testing/db_fixture.h"
 
@@ -114,6 +118,42 @@ class DepositDbTest : public his::testing::DbTest {
         .toString()
         .trimmed();
   }
+};
+
+// The desk form driven as the cashier drives it, receipts recorded.
+class DepositFormDbTest : public DepositDbTest {
+ protected:
+  void TearDown() override {
+    delete form.data();
+    DepositDbTest::TearDown();
+  }
+  // The form in a mode, set up as its opener sets it up, and shown.
+  TfrmMZSF_MZYJJ0_Reg000* open(const QString& mode, const QString& posMode = {}, const QString& preset = {}) {
+    auto* f = new TfrmMZSF_MZYJJ0_Reg000;
+    f->setDatabase(&db());
+    f->setReceiptPrinter([this](const DepositReceipt& r) { printed.append(r); });
+    prepare(f);
+    f->SetPOSMode(posMode);
+    f->SetPresetZYH(preset);
+    f->SetMode(mode);
+    f->show();
+    form = f;
+    return f;
+  }
+  virtual void prepare(TfrmMZSF_MZYJJ0_Reg000*) {}
+  void search(const QString& stayNo) {
+    form->edMRN000_1->setText(stayNo);
+    form->BtnConfirmClick();
+  }
+  // True once the form closed itself.
+  bool closed() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return form.isNull();
+  }
+  int payments() { return count("select count(*) from ZY_BRJFB0"); }
+
+  QPointer<TfrmMZSF_MZYJJ0_Reg000> form;
+  QList<DepositReceipt> printed;
 };
 
 }  // namespace his::deposits::testing_support

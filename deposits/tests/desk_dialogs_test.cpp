@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "core/base/app_paths.h"
@@ -270,6 +272,38 @@ TEST_P(PendingChargesTest, TheDifferenceIsWhatTheCashBalanceDoesNotCover) {
 
 HIS_INSTANTIATE_DB_TEST(DeskDialogsTest);
 HIS_INSTANTIATE_DB_TEST(PendingChargesTest);
+
+// While the pending-items window is open, a wheel turn over any grid of the
+// program steps that grid's current row instead of scrolling it.
+TEST(PendingItemsWheel, StepsTheRowOfAnyGridWhileTheWindowLives) {
+  his::testing::ensureApplication();
+  QTableWidget other(40, 2);
+  other.resize(200, 150);
+  other.show();
+  other.setCurrentCell(5, 0);
+  auto turn = [&other](int delta) {
+    const QPoint at(10, 10);
+    QWheelEvent wheel(at, other.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(other.viewport(), &wheel);
+  };
+  struct Step {
+    int delta;
+    int row;
+  };
+  auto* items = new TFrmMZSF_DJZMXB;
+  const Step steps[] = {{-120, 6}, {-120, 7}, {120, 6}, {-360, 7}};  // one row a turn, whatever its size
+  for (const Step& s : steps) {
+    turn(s.delta);
+    EXPECT_EQ(other.currentRow(), s.row) << s.delta;
+  }
+  delete items;
+  // Without the window the wheel scrolls the grid and leaves its row alone.
+  const int scrolled = other.verticalScrollBar()->value();
+  turn(-120);
+  EXPECT_EQ(other.currentRow(), 7);
+  EXPECT_GT(other.verticalScrollBar()->value(), scrolled);
+}
 
 }  // namespace
 }  // namespace his::deposits
