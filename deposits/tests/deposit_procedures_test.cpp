@@ -227,6 +227,52 @@ TEST_P(DepositProcTest, TheGroupFunctionsReadTheContractedUnit) {
   EXPECT_EQ(CheckTTBR(db(), "1", PatientOf(kStayCash), PatientOf(kStayCard)), 0);
 }
 
+// The usable amount two ways: the desk's figure sums the open stay's unsettled
+// lines; the wards' figure reads the account alone, whose pre-deducted balance
+// every posting moves along with the balance.
+TEST_P(DepositProcTest, TheUsableAmountsAndThePreDeductedBalance) {
+  const qint64 b = PatientOf(kStayCash);  // cash 200, transfer 100, no arrears allowed
+  auto desk = [&] { return LoadAccount(db(), b, false).available; };
+  auto ward = [&] { return LoadAccount(db(), b, true).available; };
+  auto preDeducted = [&] { return db().scalar("select YKZYE0 from ZY_BRZHXX where BRID00 = :b", {{":b", b}}); };
+  // Before the first charge nothing is pre-deducted: both read 300.
+  EXPECT_TRUE(preDeducted().isNull());
+  EXPECT_EQ(desk(), Money::fromCents(30000));
+  EXPECT_EQ(ward(), Money::fromCents(30000));
+  ASSERT_TRUE(PostDeposit(db(), posting(kStayCash, "现金", Money::fromCents(5000))).ok);
+  EXPECT_TRUE(preDeducted().isNull());
+  EXPECT_EQ(ward(), Money::fromCents(35000));
+
+  // A charge of 80 registered on the account: its line counts for the desk,
+  // the pre-deducted balance it lowered counts for the wards.
+  db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, XMBH00, HJJE00, ZFJE00, JZDH00) "
+            "values (1, 1, :z, :b, 1, 80, 80, 0)",
+            {{":z", kStayCash}, {":b", b}});
+  db().exec("update ZY_BRZHXX set YKZYE0 = 270, YXQFJE = 20 where BRID00 = :b", {{":b", b}});
+  db().commit();
+  EXPECT_EQ(desk(), Money::fromCents(29000));  // 350 + 20 - 80
+  EXPECT_EQ(ward(), Money::fromCents(29000));  // 270 + 20
+  struct Step {
+    const char* method;
+    qint64 cents;
+    const char* operation;
+    qint64 preDeductedAfter;
+  };
+  const Step steps[] = {{"现金", 10000, "0", 37000}, {"转账", 2500, "0", 39500}, {"现金", -4000, "1", 35500}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.method) + " " + std::to_string(s.cents));
+    ASSERT_TRUE(PostDeposit(db(), posting(kStayCash, s.method, Money::fromCents(s.cents), s.operation)).ok);
+    EXPECT_EQ(Money::fromVariant(preDeducted()), Money::fromCents(s.preDeductedAfter));
+    EXPECT_EQ(ward(), desk());
+  }
+  // A line the procedures never saw changes the desk's sum, not the wards'.
+  db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, XMBH00, HJJE00, ZFJE00, JZDH00) "
+            "values (2, 1, :z, :b, 1, 5, 5, 0)",
+            {{":z", kStayCash}, {":b", b}});
+  db().commit();
+  EXPECT_EQ(ward() - desk(), Money::fromCents(500));
+}
+
 TEST_P(DepositProcTest, TwoDesksPostingToOneAccountBothLand) {
   if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two writers at once need the server";
   // A second cashier with a stock of its own: two desks, one account.

@@ -126,9 +126,11 @@ void postDeposit(ProcCall& c) {
   const DrawnPaper paper = DrawPaper(db, draw);
   if (!paper.ok()) return c.fail(paper.refusal, detail);
 
-  db.exec("update ZY_BRZHXX set XJYE00 = XJYE00 + :x, ZZYE00 = ZZYE00 + :z, ZYE000 = ZYE000 + :t "
-          "where BRID00 = :b and JFLBID = :j",
-          {{":x", cash.toVariant()}, {":z", transfer.toVariant()}, {":t", amount.toVariant()}, {":b", patient}, {":j", cat}});
+  // The pre-deducted balance moves with the balance (while it is kept at all).
+  db.exec("update ZY_BRZHXX set XJYE00 = XJYE00 + :x, ZZYE00 = ZZYE00 + :z, ZYE000 = ZYE000 + :t, "
+          "YKZYE0 = YKZYE0 + :t2 where BRID00 = :b and JFLBID = :j",
+          {{":x", cash.toVariant()}, {":z", transfer.toVariant()}, {":t", amount.toVariant()}, {":t2", amount.toVariant()},
+           {":b", patient}, {":j", cat}});
 
   const qint64 doc = db.nextVal("SQ_ZY_BRJFB0_DJH000");
   db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00, "
@@ -220,21 +222,33 @@ void postLedger(ProcCall& c) {
 qint64 intArg(const QVariantList& a, int i) { return a.value(i).toString().trimmed().toLongLong(); }
 
 // The patient's deposit account balance with its allowed arrears, less what
-// the open stay has charged and not yet settled.
-Money availableAmount(Database& db, qint64 patient, bool withInsurance) {
-  QSqlQuery q = db.select(
-      "select XJYE00, ZZYE00, YXQFJE, YBYZF0, YBYJS0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", patient}});
+// the open stay has charged and not yet settled (summed from the lines).
+Money availableAmount(Database& db, qint64 patient) {
+  QSqlQuery q = db.select("select XJYE00, ZZYE00, YXQFJE from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", patient}});
   Money total;
-  if (q.next()) {
-    total = Money::fromVariant(q.value(0)) + Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
-    if (withInsurance) total += Money::fromVariant(q.value(3)) - Money::fromVariant(q.value(4));
-  }
+  if (q.next()) total = Money::fromVariant(q.value(0)) + Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
   q.finish();
   const Money charged = Money::fromVariant(db.scalar(
       "select coalesce(sum(m.ZFJE00), 0) from ZY_FYMX00 m, ZY_BRXXB0 s "
       "where m.ZYID00 = s.ZYID00 and s.BRID00 = :b and s.CYRQ00 is null and m.JZDH00 = 0",
       {{":b", patient}}));
   return total - charged;
+}
+
+// The same figure as the wards read it from the account alone: the
+// pre-deducted balance (the balance less the unsettled self-paid charges,
+// kept by every posting and charge document; the balance itself before the
+// first charge) with the allowed arrears, and for an insured stay the
+// insurer's advance not yet pre-settled. A stay of many lines costs no more
+// than one of a few.
+Money wardAvailableAmount(Database& db, qint64 patient, bool withInsurance) {
+  QSqlQuery q = db.select("select YKZYE0, ZYE000, YXQFJE, YBYZF0, YBYJS0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2",
+                          {{":b", patient}});
+  if (!q.next()) return Money();
+  Money total = (q.value(0).isNull() ? Money::fromVariant(q.value(1)) : Money::fromVariant(q.value(0))) +
+                Money::fromVariant(q.value(2));
+  if (withInsurance) total += Money::fromVariant(q.value(3)) - Money::fromVariant(q.value(4));
+  return total;
 }
 
 bool isInsured(Database& db, qint64 patient) {
@@ -251,11 +265,11 @@ void registerDepositProcedures() {
   // SP_SF_KYJE00(0, patient) and SF_BQ_KYJE00(0, patient): what the patient
   // may still spend; the wards' figure counts the insurer's allowance too.
   procs::registerFunction({"SP_SF_KYJE00", [](Database& db, const QVariantList& a) {
-                             return availableAmount(db, intArg(a, 1), false).toVariant();
+                             return availableAmount(db, intArg(a, 1)).toVariant();
                            }});
   procs::registerFunction({"SF_BQ_KYJE00", [](Database& db, const QVariantList& a) {
                              const qint64 patient = intArg(a, 1);
-                             return availableAmount(db, patient, isInsured(db, patient)).toVariant();
+                             return wardAvailableAmount(db, patient, isInsured(db, patient)).toVariant();
                            }});
   // SF_ZY_GETTTZY(patient, unit, kind): 1 when the unit (the patient's own
   // unit when none is given) admits its patients as a group.
@@ -308,7 +322,7 @@ void registerDepositProcedures() {
                                  "select coalesce(sum(YBYZF0), 0) from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", patient}}));
                              const Money charged = Money::fromVariant(db.scalar(
                                  "select coalesce(sum(ZFJE00), 0) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0", {{":z", stay}}));
-                             const Money available = availableAmount(db, patient, false);
+                             const Money available = availableAmount(db, patient);
                              return QVariant(QString("预交款 %1 医保支付 %2 已记帐 %3 未记帐 %4 可用余额 %5")
                                                  .arg(paid.toString(2), insurer.toString(2), charged.toString(2),
                                                       Money().toString(2), available.toString(2)));
