@@ -53,9 +53,13 @@ struct Cleanup {
   std::vector<std::unique_ptr<Database>> open;  // disconnected before their databases go
   QStringList files;
   QStringList pgDatabases;
-  ~Cleanup() {
+  ~Cleanup() { run(); }
+  // Also callable before the application object goes, which the drivers need.
+  void run() {
     for (auto& db : open) db->disconnect();
+    open.clear();
     for (const QString& f : files) QFile::remove(f);
+    files.clear();
     if (pgDatabases.isEmpty()) return;
     try {
       Database admin("bench_pg_cleanup");
@@ -64,6 +68,7 @@ struct Cleanup {
       admin.disconnect();
     } catch (...) {
     }
+    pgDatabases.clear();
   }
 };
 inline Cleanup& cleanup() {

@@ -68,16 +68,10 @@ void readAll(QSqlQuery q, int* rows = nullptr) {
   if (rows) *rows = n;
 }
 
-Database* openOrSkip(benchmark::State& state, Database* (*open)()) {
-  Database* db = open();
-  if (!db) state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-  return db;
-}
-
 // ---- opening -----------------------------------------------------------------
 
 void openLinesSelect(benchmark::State& state, Database* (*open)()) {
-  Database* db = openOrSkip(state, open);
+  Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   const Stay s = pickStay(*db, true);
   int rows = 0;
@@ -86,7 +80,7 @@ void openLinesSelect(benchmark::State& state, Database* (*open)()) {
 }
 
 void openChargeEntry(benchmark::State& state, Database* (*open)()) {
-  Database* db = openOrSkip(state, open);
+  Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   const Stay s = pickStay(*db, true);
   for (auto _ : state) {
@@ -123,7 +117,7 @@ std::vector<Item> someItems(Database& db) {
 }
 
 void saveDocument(benchmark::State& state, Database* (*open)()) {
-  Database* db = openOrSkip(state, open);
+  Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   const Stay s = pickStay(*db, false);
   his::charges::SaveRequest req;
@@ -166,7 +160,7 @@ void saveDocument(benchmark::State& state, Database* (*open)()) {
 // The document and its lines as plain inserts in one transaction, numbers
 // from the same sequences.
 void insertDocument(benchmark::State& state, Database* (*open)()) {
-  Database* db = openOrSkip(state, open);
+  Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   const Stay s = pickStay(*db, false);
   const std::vector<Item> items = someItems(*db);
@@ -198,7 +192,7 @@ void insertDocument(benchmark::State& state, Database* (*open)()) {
 const char* const kTexts[] = {"p", "pt", "qz"};
 
 void pickerKeystroke(benchmark::State& state, Database* (*open)(), const char* text) {
-  Database* db = openOrSkip(state, open);
+  Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   his::charges::ItemSearch s;
   s.centre = QStringLiteral("0");
@@ -218,7 +212,7 @@ void pickerKeystroke(benchmark::State& state, Database* (*open)(), const char* t
 // What a lookup edit over the same catalogue view selects for the same text:
 // the picker's columns, the same filter, as many rows as the picker reads.
 void lookupSelect(benchmark::State& state, Database* (*open)(), const char* text) {
-  Database* db = openOrSkip(state, open);
+  Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   his::TQueryOption o;
   o.TableName = QStringLiteral("VW_ZY_YYSFXM");

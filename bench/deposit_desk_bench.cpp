@@ -7,6 +7,7 @@
 // under twice the plain SQL. SQLite always; PostgreSQL as well when
 // HIS_TEST_PG names a server.
 #include <QCoreApplication>
+#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 
 #include "bench/scaled_demo.h"
@@ -40,11 +41,8 @@ QString stayNo(Database& db) {
 }
 
 void desk(benchmark::State& state, Database* (*open)()) {
-  Database* db = open();
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::OpenOrSkip(state, open);
+  if (!db) return;
   const QString number = stayNo(*db);
   for (auto _ : state) {
     his::deposits::StaySearch s;
@@ -78,8 +76,9 @@ void desk(benchmark::State& state, Database* (*open)()) {
 }
 
 void readAll(QSqlQuery q) {
+  const int columns = q.record().count();
   while (q.next())
-    for (int c = 0; c < 8; ++c) benchmark::DoNotOptimize(q.value(c));
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
 }
 
 // The same reads and writes as plain statements: the stay, the patient, the
@@ -88,11 +87,8 @@ void readAll(QSqlQuery q) {
 // receipt paper, the payment and the new balances; then the balances, the
 // serial and the payment read back.
 void plain(benchmark::State& state, Database* (*open)()) {
-  Database* db = open();
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::OpenOrSkip(state, open);
+  if (!db) return;
   const QString number = stayNo(*db);
   const QString lock = db->engine() == Engine::PostgreSQL ? QStringLiteral(" for update") : QString();
   for (auto _ : state) {

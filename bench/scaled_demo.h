@@ -45,6 +45,13 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
   });
 }
 
+// The database a benchmark runs on, or nullptr with the benchmark skipped.
+inline Database* OpenOrSkip(benchmark::State& state, Database* (*open)()) {
+  Database* db = open();
+  if (!db) state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
+  return db;
+}
+
 // main() of a benchmark of the desks: the procedures registered, then the
 // benchmarks `registerAll` adds run as the command line selects.
 inline int RunDeskBenchmarks(int argc, char** argv, void (*registerAll)()) {
@@ -54,6 +61,7 @@ inline int RunDeskBenchmarks(int argc, char** argv, void (*registerAll)()) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  detail::cleanup().run();
   return 0;
 }
 

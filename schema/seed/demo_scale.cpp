@@ -124,7 +124,8 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
   const qint64 items = std::max<qint64>(200, qint64(std::llround(100000 * s)));
   const qint64 stays = std::max<qint64>(30, qint64(std::llround(30000 * s)));
   const qint64 lines = std::max<qint64>(1000, qint64(std::llround(10000000 * s)));
-  const qint64 bigStayLines = std::max<qint64>(50, qint64(std::llround(20000 * s)));
+  const qint64 bigStayLines =
+      o.bigStayLines > 0 ? o.bigStayLines : std::max<qint64>(50, qint64(std::llround(20000 * s)));
   const int bigStays = 3;
   const qint64 plannedRows = items + stays * 3 + lines + lines / 20;
   qint64 done = 0;

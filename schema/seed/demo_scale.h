@@ -29,6 +29,9 @@ struct ScaleOptions {
   quint64 seed = 20260101;
   int batchRows = 200;          // rows per insert statement
   int rowsPerTransaction = 20000;
+  // Lines of each of the few big stays still in hospital; 0: 20,000 at scale
+  // 1 and in proportion below (a benchmark asks for its 20,000 at any scale).
+  qint64 bigStayLines = 0;
 };
 
 // What a progress display is told: the stage, rows done and planned.
