@@ -11,6 +11,7 @@
 #include "core/messages/messages.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
 
@@ -55,6 +56,12 @@ void TfrmZYSF_Splash::finish(YBWaitResult result) {
 
 void TfrmZYSF_Splash::TimerTick() {
   if (!enabled_ || !timer_->isActive()) return;
+  if (enabled_->check == YBTimerCheck::BloodFee) {
+    // The blood service writes its own reply file; the wait never fails.
+    ready_ = TimerXFBX();
+    if (ready_) finish(YBWaitResult::Ok);
+    return;
+  }
   const QString operation = YBTimerOperation(*enabled_, options_);
   ready_ = IsYBReplyReady(operation, options_.kind);
   if (!ready_) return;

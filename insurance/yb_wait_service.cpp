@@ -59,6 +59,7 @@ const QList<YBTimer>& Timers() {
        "社保工伤提示信息： ", "社保工伤提示信息： "},
       {"Timer_ZYRQDFS", "住院收费_住院收费日清单", {}, {}, C::DailyBill, {}, {}, {}, {}},
       {"TimerComn", "", kYB, "原因:医保接口操作失败!", C::Newborn, {}, {}, {}, {}},
+      {"TimerXFBX", "", {}, {}, C::BloodFee, {}, {}, {}, {}},
   };
   return rows;
 }
@@ -106,7 +107,7 @@ QString YBTimerOperation(const YBTimer& timer, const YBWaitOptions& options) {
 QString YBWaitName(const YBTimer& timer) {
   if (timer.check == C::Swipe) return "住院收费_刷卡";
   if (timer.name.startsWith("tmr_") || timer.name == "Timer_DBZDJ" || timer.name == "Timer_DBZQX" ||
-      timer.check == C::Newborn)
+      timer.check == C::Newborn || timer.check == C::BloodFee)
     return timer.name;
   return timer.operation;
 }
@@ -157,6 +158,8 @@ YBTickOutcome JudgeYBReply(const YBTimer& t, YBExchangeValues& v, const YBWaitOp
       }
       return Fail(t.caption, t.prefix + v.YBReplyError, v.YBReplyError);
     }
+    case C::BloodFee:
+      return Pass();  // the blood service's reply is read by its own timer
   }
   return Pass();
 }

@@ -23,6 +23,7 @@ enum class YBTimerCheck {
   DailyBill,      // Timer_ZYRQDFS: always OK, YBFailText
   Newborn,        // TimerComn: the operation by code; failed reversals pass
   Swipe,          // Timer_SFSK: the caller's swipe operation, plain check
+  BloodFee,       // TimerXFBX: the blood service's reply file; never fails
 };
 
 struct YBTimer {

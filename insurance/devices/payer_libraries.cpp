@@ -191,13 +191,16 @@ Money GetUnsettledXFAmount(Database& db, const QString& mode, const QString& cut
       "    and  D.JFLBID = :lvJFLBID"
       "    and  D.ZYID00 = :lvZYID00"
       "    and  C.FPXMID in (18)";
+  // Inpatient numbers are stored without trailing blanks; a padded value
+  // would match nothing here.
   Binds binds = {{":lvBRID00", patientId}, {":lvJFLBID", accountType}, {":lvZYID00", stayId},
-                 {":lvZYH000", PadRight(inpatientNo, 12)}};
+                 {":lvZYH000", inpatientNo.trimmed()}};
   if (mode == "中途结算") {
     sql += " and  D.CZRQ00 <= :lvCZRQ00";
     binds.push_back({":lvCZRQ00", cutoff});
   }
-  sql += "    and (D.ZYH000= :lvZYH000 or  ZYH000 = '0' ) ";
+  // The charge lines carry an inpatient number too: the document's is meant.
+  sql += "    and (D.ZYH000= :lvZYH000 or  D.ZYH000 = '0' ) ";
   return Money::fromVariant(db.scalar(sql, binds));
 }
 

@@ -9,12 +9,15 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/base/app_paths.h"
 #include "core/base/ini_file.h"
 #include "core/devices/card_reader.h"
 #include "insurance/devices/card_buy_form.h"
 #include "insurance/devices/payer_libraries.h"
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_wait_service.h"
 #include "testing/db_fixture.h"
 
 namespace his::insurance {
@@ -134,6 +137,37 @@ TEST_F(PayerLibrariesTest, BloodFeeReplyReadInTheWait) {
   EXPECT_FALSE(IsXFBXReplyReady());
 }
 
+TEST_F(PayerLibrariesTest, WaitWindowEndsWithTheBloodServicesReply) {
+  loginIni("XFBX", "STANDIN", "xfbx.ini");
+  const QString f = dir.filePath("xfbx.ini");
+  IniFile::writeValue(f, "QUERY", "RESULT", "1");
+  IniFile::writeValue(f, "QUERY", "FHID00", "X0002");
+  IniFile::writeValue(f, "QUERY", "BXJE00", "35.00");
+  IniFile::writeValue(f, "QUERY", "CZJG00", "1");
+  // Values of an earlier patient must not survive into this wait.
+  XFBXReplyValues().ownerId = "X-OLD";
+  XFBXReplyValues().refundable = "999";
+  bool clearedWhileWaiting = false;
+  // The service answers a while after the window opened.
+  QTimer::singleShot(400, [&] {
+    clearedWhileWaiting = XFBXReplyValues().ownerId.isEmpty() && XFBXReplyValues().refundable.isEmpty();
+    QueryXFBX("A7", "20260301", "20260305", "2", "110101198001010010");
+  });
+  YBWaitOptions options;
+  EXPECT_EQ(WaitForYBReply("TimerXFBX", options), YBWaitResult::Ok);
+  EXPECT_TRUE(clearedWhileWaiting);
+  EXPECT_EQ(XFBXReplyValues().zyh, "A7");
+  EXPECT_EQ(XFBXReplyValues().ownerId, "X0002");
+  EXPECT_EQ(XFBXReplyValues().refundable, "35.00");
+  EXPECT_EQ(XFBXReplyValues().queryState, "1");
+  // Not a failing wait: no message, whatever the service answered.
+  EXPECT_TRUE(messages.shown.isEmpty());
+  const YBTimer* timer = FindYBTimer("TimerXFBX");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(YBWaitName(*timer), "TimerXFBX");
+  EXPECT_TRUE(SupervisorMayEnd(*timer));
+}
+
 TEST_F(PayerLibrariesTest, RecordSenderGetsTheCallAndAnswers) {
   loginIni("YBJKSEND", "STANDIN", "send.ini");
   IniFile::writeValue(dir.filePath("send.ini"), "SEND", "RESULT", "0");
@@ -171,6 +205,67 @@ class BloodFeeAmountTest : public his::testing::DbTest {};
 TEST_P(BloodFeeAmountTest, OffMeansNoQuery) {
   // The charge tables may not exist here: with the switch off nothing is read.
   EXPECT_EQ(GetUnsettledXFAmount(db(), "出院结算", "20260305", "A1", 9001, 2, 501), Money());
+}
+
+TEST_P(BloodFeeAmountTest, SwitchOnSumsTheStaysUnsettledBloodCharges) {
+  db().exec("delete from XT_XTCS00 where NAME00 = 'ZY_SFQYXYBXJK'");
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_SFQYXYBXJK', 'y')");
+  db().exec("delete from BM_FPXM00 where FPXMID = 18");
+  db().exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00) values (18, '18', '血费')");
+  db().exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, ZYFPID) values (9101, 'XF01', '全血', 18)");
+  db().exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, ZYFPID) values (9102, 'HL01', '护理', 1)");
+  struct Doc {
+    qint64 djh, stay, patient, account;
+    const char* zyh;
+    const char* day;
+    qint64 settlement;
+    qint64 item;
+    const char* amount;
+  };
+  const Doc docs[] = {
+      {7001, 9001, 501, 2, "A1", "20260301", 0, 9101, "100.00"},   // counted
+      {7001, 9001, 501, 2, "A1", "20260301", 0, 9102, "30.00"},    // not blood
+      {7002, 9001, 501, 2, "0", "20260304", 0, 9101, "20.50"},     // no inpatient number yet
+      {7003, 9001, 501, 2, "A1", "20260306", 0, 9101, "7.25"},     // after an interim cut-off
+      {7004, 9001, 501, 2, "A1", "20260302", 77, 9101, "1000.00"}, // settled
+      {7005, 9001, 501, 3, "A1", "20260302", 0, 9101, "2000.00"},  // other account
+      {7006, 9002, 501, 2, "A1", "20260302", 0, 9101, "4000.00"},  // other stay
+      {7007, 9001, 501, 2, "B2", "20260302", 0, 9101, "8000.00"},  // other inpatient number
+  };
+  qint64 line = 81000;
+  for (const Doc& d : docs) {
+    if (db().scalar("select count(*) from ZY_BRFY00 where DJH000 = :d", {{":d", d.djh}}).toInt() == 0)
+      db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, JFLBID, ZYH000, CZRQ00, JZDH00) "
+                "values (:d, :z, :b, :j, :h, :r, :s)",
+                {{":d", d.djh}, {":z", d.stay}, {":b", d.patient}, {":j", d.account}, {":h", QString(d.zyh)},
+                 {":r", QString(d.day)}, {":s", d.settlement}});
+    // The lines carry an inpatient number of their own (which must not confuse the sum).
+    db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, HJJE00, JZDH00) "
+              "values (:m, :d, :z, 'A1', :x, :je, :s)",
+              {{":m", ++line}, {":d", d.djh}, {":z", d.stay}, {":x", d.item},
+               {":je", Money::parse(d.amount)->toVariant()}, {":s", d.settlement}});
+  }
+  const struct {
+    const char* mode;
+    const char* cutoff;
+    const char* inpatientNo;
+    const char* expected;
+  } cases[] = {
+      {"出院结算", "20260305", "A1", "127.75"},  // the cut-off only binds an interim settlement
+      {"中途结算", "20260305", "A1", "120.50"},
+      {"中途结算", "20260301", "A1", "100.00"},
+      {"中途结算", "20260228", "A1", "0.00"},
+      {"出院结算", "", "B2", "8020.50"},
+      {"出院结算", "", "A1  ", "127.75"},  // an edit's trailing blanks
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.cutoff + " " + c.inpatientNo);
+    EXPECT_EQ(GetUnsettledXFAmount(db(), QString::fromUtf8(c.mode), c.cutoff, c.inpatientNo, 9001, 2, 501),
+              *Money::parse(c.expected));
+  }
+  // Switched off again: nothing counts.
+  db().exec("update XT_XTCS00 set VALUE0 = 'N' where NAME00 = 'ZY_SFQYXYBXJK'");
+  EXPECT_EQ(GetUnsettledXFAmount(db(), "出院结算", "", "A1", 9001, 2, 501), Money());
 }
 
 HIS_INSTANTIATE_DB_TEST(BloodFeeAmountTest);
