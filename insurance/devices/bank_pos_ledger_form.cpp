@@ -17,6 +17,7 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "insurance/devices/bank_pos_service.h"
+#include "printing/print_grid_form.h"
 
 namespace his::insurance {
 
@@ -44,7 +45,22 @@ TFrmMZSF_POSJYCX::TFrmMZSF_POSJYCX(QWidget* parent) : QDialog(parent) {
   tmTo = new QTimeEdit(this);
   for (QDateEdit* d : {dtpFrom, dtpTo}) d->setDisplayFormat("yyyy-MM-dd");
   for (QTimeEdit* t : {tmFrom, tmTo}) t->setDisplayFormat("HH:mm:ss");
-  edCZY = new QLineEdit(this);
+  edCZY = new TInputEditBDE(this);
+  edCZY->setObjectName("edCZY");
+  {
+    TQueryOption& o = edCZY->QueryOption;
+    o.TableName = "VW_ZY_SFY000";
+    o.FieldNumber = 5;
+    // The name first: a chosen row leaves the name in the edit, which is
+    // what the ledger rows record.
+    o.FieldList = {"ZWXM00", "姓名", "100", "是", "XKH000", "胸卡号", "50", "是", "PYSM00", "拼音编码", "80", "是",
+                   "WBSM00", "五笔编码", "80", "是", "BMMC00", "所在部门", "120", "是"};
+    o.InputFieldBM = "XKH000";
+    o.InputFieldMC = "ZWXM00";
+    o.InputFieldPYM = "PYSM00";
+    o.InputFieldWBM = "WBSM00";
+    edCZY->EnterBh = true;
+  }
   cbKind = new QComboBox(this);
   cbKind->addItems({"全部", "已交款", "未交款", "已退款", "未退款", "已撤销"});
   btnQuery = new QPushButton("查询(&U)", this);
@@ -77,6 +93,7 @@ void TFrmMZSF_POSJYCX::showEvent(QShowEvent* e) {
 }
 
 void TFrmMZSF_POSJYCX::FormShow() {
+  ApplySessionLookupDefaults(this);
   const QDate today = QDate::currentDate();
   dtpFrom->setDate(today);
   dtpTo->setDate(today);
@@ -123,8 +140,12 @@ void TFrmMZSF_POSJYCX::btnQueryClick() {
 }
 
 void TFrmMZSF_POSJYCX::btnPrintClick() {
-  // The grid printer of the report framework is not part of this workstation yet.
-  ShowInfoBox("打印功能尚未提供");
+  const QString subtitle = "交费时间:" + dtpFrom->date().toString("yyyy-MM-dd") + " " +
+                           tmFrom->time().toString("HH:mm:ss") + " 至 " + dtpTo->date().toString("yyyy-MM-dd") + " " +
+                           tmTo->time().toString("HH:mm:ss") + "收费员:" + edCZY->text();
+  const QString footer = "审核人:                制表人: " + Session().OperatorName +
+                         "                       制表时间:" + QDate::currentDate().toString("yyyy-MM-dd");
+  printing::PrintGrid(grid, Session().HospitalShortName + "收费员预交金交款POS流水帐", subtitle, footer, {}, {}, {});
 }
 
 }  // namespace his::insurance

@@ -2,13 +2,14 @@
 // TFrmMZSF_POSJYCX "POS刷卡流水账查询": the bank-terminal ledger of a period,
 // one cashier or all, filtered by kind (全部, 已交款, 未交款, 已退款, 未退款,
 // 已撤销); voided rows red, booked black, open blue. Opened by the deposit
-// desk's "交易查询".
+// desk's "交易查询". "打印(&V)" hands the list to the grid printer.
 
 #include <QDialog>
 
+#include "core/widgets/lookup_edit.h"
+
 class QComboBox;
 class QDateEdit;
-class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -25,7 +26,7 @@ class TFrmMZSF_POSJYCX : public QDialog {
   QTimeEdit* tmFrom;
   QDateEdit* dtpTo;
   QTimeEdit* tmTo;
-  QLineEdit* edCZY;        // the cashier's name
+  TInputEditBDE* edCZY;    // the cashier's name (lookup on VW_ZY_SFY000)
   QComboBox* cbKind;       // 全部 ... 已撤销
   QPushButton* btnQuery;   // 查询(&U)
   QPushButton* btnPrint;   // 打印(&V)

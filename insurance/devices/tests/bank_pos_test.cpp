@@ -8,15 +8,21 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
 
 #include "core/base/app_paths.h"
 #include "core/base/ini_file.h"
+#include "core/session/session_state.h"
 #include "insurance/devices/bank_pos_form.h"
+#include "insurance/devices/bank_pos_ledger_form.h"
 #include "insurance/devices/bank_pos_record.h"
 #include "insurance/devices/bank_pos_service.h"
 #include "insurance/devices/bank_pos_terminal.h"
+#include "printing/print_grid_form.h"
 #include "testing/db_fixture.h"
 
 namespace his::insurance {
@@ -393,6 +399,46 @@ TEST_P(POSLedgerTest, DialogLayoutAndReprintOutputs) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.POSRequestAmount, "000001");
   EXPECT_EQ(dlg.POSRequestMIS, "000007");
+}
+
+TEST_P(POSLedgerTest, LedgerWindowLooksUpCashiersAndPrintsThroughTheGridPrinter) {
+  his::testing::ensureApplication();
+  const QDate today = QDate::currentDate();
+  const QString day = today.toString("yyyyMMdd");
+  ledgerRow(1, "00", "1", "300", "000001", "000001", "0305", "R1", {}, day, "09:00:00");
+  ledgerRow(2, "00", "2", "55.5", "000002", "000002", "0305", "R2", {}, day, "10:00:00");
+  ledgerRow(3, "00", "0", "80", "000003", "000003", "0305", "R3", {}, day, "11:00:00", "李收费");
+  Session().OperatorName = "王收费";
+  Session().HospitalShortName = "演示医院";
+  TFrmMZSF_POSJYCX w;
+  w.show();
+  EXPECT_EQ(w.edCZY->text(), "王收费");
+  EXPECT_EQ(w.model->rowCount(), 2);
+  ASSERT_TRUE(w.btnPrint->isEnabled());
+
+  // The cashier field finds cashiers by badge and leaves the name; a doctor is no cashier.
+  w.edCZY->InputFieldIndex = svBM;
+  EXPECT_TRUE(w.edCZY->LookupUnique("1001"));
+  EXPECT_EQ(w.edCZY->text(), "王收费");
+  EXPECT_FALSE(w.edCZY->LookupUnique("D3001"));
+
+  const QString date = today.toString("yyyy-MM-dd");
+  bool printed = false;
+  QTimer::singleShot(0, [&] {
+    auto* grid = qobject_cast<printing::TfrmPrintGrid*>(QApplication::activeModalWidget());
+    ASSERT_NE(grid, nullptr);
+    printed = true;
+    const printing::Workbook& book = grid->Book();
+    EXPECT_EQ(book.text(1, 1), "演示医院收费员预交金交款POS流水帐");
+    EXPECT_EQ(book.text(2, 1), "交费时间:" + date + " 00:00:00 至 " + date + " 23:59:59收费员:王收费");
+    EXPECT_EQ(book.text(3, 1), "状态");
+    EXPECT_EQ(book.text(4, 5), "55.50");  // newest first: the voided sale
+    EXPECT_EQ(book.text(5, 5), "300.00");
+    EXPECT_EQ(book.text(6, 1), "审核人:                制表人: 王收费                       制表时间:" + date);
+    grid->ToolBtnExit->click();
+  });
+  w.btnPrint->click();
+  EXPECT_TRUE(printed);
 }
 
 HIS_INSTANTIATE_DB_TEST(POSLedgerTest);

@@ -1,0 +1,385 @@
+#include "printing/print_grid_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/base/app_paths.h"
+#include "core/messages/messages.h"
+#include "printing/page_painter.h"
+
+namespace his::printing {
+
+namespace {
+
+constexpr int kUnitsPerPixel = 38;
+constexpr int kTwipsPerPixel = 15;
+
+// Draws the workbook's cell borders over the cells.
+class BorderDelegate : public QStyledItemDelegate {
+ public:
+  BorderDelegate(const Workbook* book, QObject* parent) : QStyledItemDelegate(parent), book_(book) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const Cell* cell = book_->find(index.row() + 1, index.column() + 1);
+    if (!cell) return;
+    const QRect r = option.rect.adjusted(0, 0, -1, -1);
+    painter->save();
+    painter->setPen(Qt::black);
+    auto edge = [&](BorderStyle style, QPoint a, QPoint b, QPoint inward) {
+      if (style == BorderStyle::None) return;
+      painter->drawLine(a, b);
+      if (style == BorderStyle::Double) painter->drawLine(a + 2 * inward, b + 2 * inward);
+    };
+    edge(cell->top, r.topLeft(), r.topRight(), {0, 1});
+    edge(cell->bottom, r.bottomLeft(), r.bottomRight(), {0, -1});
+    edge(cell->left, r.topLeft(), r.bottomLeft(), {1, 0});
+    edge(cell->right, r.topRight(), r.bottomRight(), {-1, 0});
+    painter->restore();
+  }
+
+ private:
+  const Workbook* book_;
+};
+
+QToolButton* ToolButton(QToolBar* bar, const QString& name, const QString& hint, const QString& caption) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setToolTip(hint);
+  b->setText(caption.isEmpty() ? hint : caption);
+  bar->addWidget(b);
+  return b;
+}
+
+}  // namespace
+
+GridData& PrintGridData() {
+  static GridData data;
+  return data;
+}
+
+void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer1,
+               const QString& footer2, const QString& text6, const QString& text7) {
+  GridData& data = PrintGridData();
+  data.grid = grid ? std::optional<GridSnapshot>(SnapshotGrid(*grid)) : std::nullopt;
+  data.title = title;
+  data.subtitle = subtitle;
+  data.footer1 = footer1;
+  data.footer2 = footer2;
+  data.text6 = text6;
+  data.text7 = text7;
+  TfrmPrintGrid window(QApplication::activeWindow());
+  window.exec();
+}
+
+bool PrintWorkbook(const Workbook& book, QPrinter& printer) {
+  const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+  return PaintReport(printer, LayOutWorkbook(book, page));
+}
+
+TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmPrintGrid");
+  setWindowTitle(QString());
+  setWindowState(Qt::WindowMaximized);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  MainMenu = new QMenuBar(this);
+  layout->setMenuBar(MainMenu);
+  auto* bar = new QToolBar(this);
+  layout->addWidget(bar);
+  ToolBtnOpen = ToolButton(bar, "ToolBtnOpen", "打开文件", {});
+  ToolBtnSave = ToolButton(bar, "ToolBtnSave", "保存文件", "保存(&S)...");
+  ToolBtnReply = ToolButton(bar, "ToolBtnReply", "重新统计", {});
+  ToolBtnSetPrinter = ToolButton(bar, "ToolBtnSetPrinter", "打印设置", {});
+  ToolBtnPrint = ToolButton(bar, "ToolBtnPrint", "打印", "打印");
+  bar->addSeparator();
+  bar->addWidget(new QLabel("显示比例：", bar));
+  cmbScale = new QComboBox(bar);
+  cmbScale->addItems({"10", "25", "50", "75", "100", "150", "200", "400"});
+  cmbScale->setCurrentIndex(-1);
+  bar->addWidget(cmbScale);
+  bar->addWidget(new QLabel("%", bar));
+  bar->addSeparator();
+  ToolBtnFont = ToolButton(bar, "ToolBtnFont", "设置字体", {});
+  ToolBtnLeft = ToolButton(bar, "ToolBtnLeft", "左对齐", {});
+  ToolBtnCenter = ToolButton(bar, "ToolBtnCenter", "居中", {});
+  ToolBtnRight = ToolButton(bar, "ToolBtnRight", "右对齐", {});
+  ToolBtnGeneral = ToolButton(bar, "ToolBtnGeneral", "一般格式", {});
+  ToolBtnCurrency = ToolButton(bar, "ToolBtnCurrency", "货币格式", {});
+  ToolBtnFixed = ToolButton(bar, "ToolBtnFixed", "千分符格式", {});
+  ToolBtnPercent = ToolButton(bar, "ToolBtnPercent", "百分数格式", {});
+  ToolBtnNoBorder = ToolButton(bar, "ToolBtnNoBorder", "清除边框", {});
+  ToolBtnFillBorder = ToolButton(bar, "ToolBtnFillBorder", "生成内外边框", {});
+  ToolBtnBorder = ToolButton(bar, "ToolBtnBorder", "生成外边框", {});
+  ToolBtnCenterBorder = ToolButton(bar, "ToolBtnCenterBorder", "生成内边框", {});
+  bar->addSeparator();
+  ToolBtnExit = ToolButton(bar, "ToolBtnExit", "退出", {});
+
+  F1Book1 = new QTableWidget(this);
+  F1Book1->setObjectName("F1Book1");
+  F1Book1->setItemDelegate(new BorderDelegate(&book_, F1Book1));
+  F1Book1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  layout->addWidget(F1Book1, 1);
+
+  QMenu* file = MainMenu->addMenu("文件(&F)");
+  connect(file->addAction("打开(&O)"), &QAction::triggered, this, &TfrmPrintGrid::OpenFile);
+  connect(file->addAction("保存(&S)"), &QAction::triggered, this, &TfrmPrintGrid::SaveFile);
+  connect(file->addAction("退出(&X)"), &QAction::triggered, this, &QDialog::close);
+  QMenu* edit = MainMenu->addMenu("编辑(&E)");
+  QMenu* horizontal = edit->addMenu("水平对齐方式(&H)");
+  connect(horizontal->addAction("左对齐(&L)"), &QAction::triggered, this, [this] { AlignHorizontal(CellHAlign::Left); });
+  connect(horizontal->addAction("居中(&M)"), &QAction::triggered, this, [this] { AlignHorizontal(CellHAlign::Center); });
+  connect(horizontal->addAction("右对齐(&R)"), &QAction::triggered, this, [this] { AlignHorizontal(CellHAlign::Right); });
+  QMenu* vertical = edit->addMenu("垂直对齐方式(&V)");
+  connect(vertical->addAction("上对齐(&T)"), &QAction::triggered, this, [this] { AlignVertical(CellVAlign::Top); });
+  connect(vertical->addAction("居中(&M)"), &QAction::triggered, this, [this] { AlignVertical(CellVAlign::Center); });
+  connect(vertical->addAction("下对齐(&B)"), &QAction::triggered, this, [this] { AlignVertical(CellVAlign::Bottom); });
+  QMenu* format = MainMenu->addMenu("格式(&O)");
+  connect(format->addAction("字体(&F)..."), &QAction::triggered, this, &TfrmPrintGrid::ChooseFont);
+  connect(format->addAction("普通格式(G)"), &QAction::triggered, this,
+          [this] { SetNumberFormat(CellNumberFormat::General); });
+  connect(format->addAction("货币格式(&C)"), &QAction::triggered, this,
+          [this] { SetNumberFormat(CellNumberFormat::Currency); });
+  connect(format->addAction("千位分隔符(&S)"), &QAction::triggered, this,
+          [this] { SetNumberFormat(CellNumberFormat::Fixed); });
+  connect(format->addAction("百分数(&P)"), &QAction::triggered, this,
+          [this] { SetNumberFormat(CellNumberFormat::Percent); });
+  connect(MainMenu->addAction("退出(&X)"), &QAction::triggered, this, &QDialog::close);
+
+  connect(ToolBtnOpen, &QToolButton::clicked, this, &TfrmPrintGrid::OpenFile);
+  connect(ToolBtnSave, &QToolButton::clicked, this, &TfrmPrintGrid::SaveFile);
+  connect(ToolBtnReply, &QToolButton::clicked, this, &TfrmPrintGrid::BuildWorkbook);
+  connect(ToolBtnSetPrinter, &QToolButton::clicked, this, &TfrmPrintGrid::SetPrinter);
+  connect(ToolBtnPrint, &QToolButton::clicked, this, &TfrmPrintGrid::PrintBook);
+  connect(ToolBtnExit, &QToolButton::clicked, this, &QDialog::close);
+  connect(cmbScale, &QComboBox::activated, this, [this](int i) { SetScale(cmbScale->itemText(i).toInt()); });
+  connect(ToolBtnFont, &QToolButton::clicked, this, &TfrmPrintGrid::ChooseFont);
+  connect(ToolBtnLeft, &QToolButton::clicked, this, [this] { AlignFromToolBar(CellHAlign::Left); });
+  connect(ToolBtnCenter, &QToolButton::clicked, this, [this] { AlignFromToolBar(CellHAlign::Center); });
+  connect(ToolBtnRight, &QToolButton::clicked, this, [this] { AlignFromToolBar(CellHAlign::Right); });
+  connect(ToolBtnGeneral, &QToolButton::clicked, this, [this] { SetNumberFormat(CellNumberFormat::General); });
+  connect(ToolBtnCurrency, &QToolButton::clicked, this, [this] { SetNumberFormat(CellNumberFormat::Currency); });
+  connect(ToolBtnFixed, &QToolButton::clicked, this, [this] { SetNumberFormat(CellNumberFormat::Fixed); });
+  connect(ToolBtnPercent, &QToolButton::clicked, this, [this] { SetNumberFormat(CellNumberFormat::Percent); });
+  connect(ToolBtnNoBorder, &QToolButton::clicked, this, &TfrmPrintGrid::ClearBorders);
+  connect(ToolBtnFillBorder, &QToolButton::clicked, this, &TfrmPrintGrid::FillBorders);
+  connect(ToolBtnBorder, &QToolButton::clicked, this, &TfrmPrintGrid::OuterBorder);
+  connect(ToolBtnCenterBorder, &QToolButton::clicked, this, &TfrmPrintGrid::InnerBorders);
+}
+
+void TfrmPrintGrid::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (built_) return;
+  built_ = true;
+  BuildWorkbook();
+}
+
+void TfrmPrintGrid::BuildWorkbook() {
+  const BuildResult result = printing::BuildWorkbook(PrintGridData(), &book_, workingDir());
+  ShowBook();
+  switch (result.status) {
+    case BuildStatus::UnknownGrid:
+      ShowMessageDialog("提示", "参数Grid传入有误！或无法识别的Grid");
+      break;
+    case BuildStatus::TemplateFailed:
+      ShowMessageDialog("提示", "找不到模板！", result.error);
+      break;
+    case BuildStatus::NoRows:
+      ShowErrorBox("没有您要的统计结果！");
+      break;
+    case BuildStatus::Built:
+      SelectRange({1, 1, 1, 1});
+      break;
+    case BuildStatus::NoGrid:
+      break;
+  }
+  // Unlike a report of old, the build never ends the session's open work:
+  // the list window that called may hold some.
+}
+
+void TfrmPrintGrid::ShowBook() {
+  F1Book1->clear();
+  F1Book1->clearSpans();
+  F1Book1->setRowCount(book_.maxRow);
+  F1Book1->setColumnCount(book_.maxCol);
+  F1Book1->setShowGrid(book_.showGridLines);
+  F1Book1->horizontalHeader()->setVisible(book_.showEditBar);
+  F1Book1->verticalHeader()->setVisible(book_.showEditBar);
+  const double scale = book_.viewScale / 100.0;
+  for (int c = 1; c <= book_.maxCol; ++c) {
+    const int width = book_.colWidth(c);
+    F1Book1->setColumnHidden(c - 1, width == 0);
+    if (width > 0) F1Book1->setColumnWidth(c - 1, std::max(1, int(width / kUnitsPerPixel * scale)));
+  }
+  for (int r = 1; r <= book_.maxRow; ++r)
+    F1Book1->setRowHeight(r - 1, std::max(1, int(book_.rowHeight(r) / kTwipsPerPixel * scale)));
+  for (int r = 1; r <= book_.maxRow; ++r)
+    for (int c = 1; c <= book_.maxCol; ++c) {
+      const Cell* cell = book_.find(r, c);
+      if (!cell) continue;
+      auto* item = new QTableWidgetItem(book_.displayText(r, c));
+      QFont font(cell->format.fontName.isEmpty() ? book_.defaultFont : cell->format.fontName);
+      font.setPointSizeF(std::max(1.0, cell->format.fontSize * scale));
+      font.setBold(cell->format.bold);
+      font.setItalic(cell->format.italic);
+      font.setUnderline(cell->format.underline);
+      font.setStrikeOut(cell->format.strikeOut);
+      item->setFont(font);
+      item->setTextAlignment(Qt::Alignment(CellAlignment(cell->format)));
+      F1Book1->setItem(r - 1, c - 1, item);
+    }
+  for (const CellRange& m : book_.merges())
+    if (m.row2 <= book_.maxRow && m.col2 <= book_.maxCol && (m.row2 > m.row1 || m.col2 > m.col1))
+      F1Book1->setSpan(m.row1 - 1, m.col1 - 1, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
+}
+
+QList<CellRange> TfrmPrintGrid::Selection() const {
+  QList<CellRange> ranges;
+  for (const QTableWidgetSelectionRange& s : F1Book1->selectedRanges())
+    ranges << CellRange{s.topRow() + 1, s.leftColumn() + 1, s.bottomRow() + 1, s.rightColumn() + 1};
+  if (ranges.isEmpty() && F1Book1->currentRow() >= 0 && F1Book1->currentColumn() >= 0)
+    ranges << CellRange{F1Book1->currentRow() + 1, F1Book1->currentColumn() + 1, F1Book1->currentRow() + 1,
+                        F1Book1->currentColumn() + 1};
+  return ranges;
+}
+
+void TfrmPrintGrid::SelectRange(const CellRange& range) {
+  F1Book1->clearSelection();
+  if (range.row2 > F1Book1->rowCount() || range.col2 > F1Book1->columnCount()) return;
+  F1Book1->setRangeSelected(QTableWidgetSelectionRange(range.row1 - 1, range.col1 - 1, range.row2 - 1, range.col2 - 1),
+                            true);
+}
+
+template <typename Change>
+void TfrmPrintGrid::ChangeSelection(Change change) {
+  const QList<CellRange> ranges = Selection();
+  for (const CellRange& range : ranges) change(range);
+  ShowBook();
+  for (const CellRange& range : ranges) F1Book1->setRangeSelected(
+      QTableWidgetSelectionRange(range.row1 - 1, range.col1 - 1, range.row2 - 1, range.col2 - 1), true);
+}
+
+void TfrmPrintGrid::OpenFile() {
+  const QString path = QFileDialog::getOpenFileName(this, "打开文件", QString(), "工作簿 (*.VTS *.vts)");
+  if (path.isEmpty()) return;
+  std::optional<Workbook> loaded = Workbook::load(path);
+  if (!loaded) return;  // an unreadable file leaves the workbook as it was
+  book_ = *loaded;
+  ShowBook();
+}
+
+void TfrmPrintGrid::SaveFile() {
+  book_.removeSpareRow();
+  ShowBook();
+  QString path = QFileDialog::getSaveFileName(this, "保存文件", QString(), "工作簿 (*.VTS)");
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += ".VTS";
+  book_.save(path);  // a failed save leaves nothing to report
+}
+
+void TfrmPrintGrid::SetPrinter() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>();
+  QPageSetupDialog dialog(printer_.get(), this);
+  dialog.exec();
+}
+
+void TfrmPrintGrid::PrintBook() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>();
+  QPrintDialog dialog(printer_.get(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintWorkbook(book_, *printer_);
+}
+
+void TfrmPrintGrid::SetScale(int percent) {
+  if (percent <= 0) return;
+  book_.viewScale = percent;
+  ShowBook();
+}
+
+void TfrmPrintGrid::ChooseFont() {
+  const QList<CellRange> ranges = Selection();
+  if (ranges.isEmpty()) return;
+  const CellFormat current = book_.format(ranges.first().row1, ranges.first().col1);
+  QFont preset(current.fontName.isEmpty() ? book_.defaultFont : current.fontName);
+  preset.setPointSizeF(current.fontSize);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, preset, this);
+  if (!ok) return;
+  ChangeSelection([&](const CellRange& range) {
+    ChangeFormat(book_, range, [&](CellFormat& f) {
+      f.fontName = chosen.family();
+      f.fontSize = chosen.pointSizeF();
+      f.bold = chosen.bold();
+      f.italic = chosen.italic();
+      f.underline = chosen.underline();
+      f.strikeOut = chosen.strikeOut();
+    });
+  });
+}
+
+void TfrmPrintGrid::AlignFromToolBar(CellHAlign align) {
+  ChangeSelection([&](const CellRange& range) {
+    ChangeFormat(book_, range, [&](CellFormat& f) {
+      f.hAlign = align;
+      f.wrap = true;
+      f.vAlign = CellVAlign::Bottom;
+    });
+  });
+}
+
+void TfrmPrintGrid::AlignHorizontal(CellHAlign align) {
+  ChangeSelection([&](const CellRange& range) {
+    ChangeFormat(book_, range, [&](CellFormat& f) {
+      f.hAlign = align;
+      f.wrap = true;
+    });
+  });
+}
+
+void TfrmPrintGrid::AlignVertical(CellVAlign align) {
+  ChangeSelection([&](const CellRange& range) {
+    ChangeFormat(book_, range, [&](CellFormat& f) {
+      f.vAlign = align;
+      f.wrap = true;
+    });
+  });
+}
+
+void TfrmPrintGrid::SetNumberFormat(CellNumberFormat format) {
+  ChangeSelection([&](const CellRange& range) {
+    ChangeFormat(book_, range, [&](CellFormat& f) { f.number = format; });
+  });
+}
+
+void TfrmPrintGrid::ClearBorders() {
+  ChangeSelection([&](const CellRange& r) { SetBorders(book_, r, BorderStyle::None, BorderStyle::None); });
+}
+
+void TfrmPrintGrid::FillBorders() {
+  ChangeSelection([&](const CellRange& r) { SetBorders(book_, r, BorderStyle::Double, BorderStyle::Thin); });
+}
+
+void TfrmPrintGrid::OuterBorder() {
+  ChangeSelection([&](const CellRange& r) { SetBorders(book_, r, BorderStyle::Thin, std::nullopt); });
+}
+
+void TfrmPrintGrid::InnerBorders() {
+  ChangeSelection([&](const CellRange& r) { SetBorders(book_, r, std::nullopt, BorderStyle::Thin); });
+}
+
+}  // namespace his::printing

@@ -1,0 +1,101 @@
+#pragma once
+// TfrmPrintGrid (no caption): the grid printer. PrintGrid copies what a list
+// window's grid shows into a workbook with a title, a subtitle, a sums row
+// and footer lines, and shows it in this modal window, where the operator
+// changes fonts, alignment, number formats and borders, saves or opens a
+// ".VTS" workbook, sets up the printer and prints.
+
+#include <QDialog>
+#include <QPrinter>
+#include <memory>
+
+#include "printing/print_grid_service.h"
+
+class QComboBox;
+class QMenuBar;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+
+namespace his::printing {
+
+// The grid data PrintGrid fills before the window opens; it stays set until
+// the next call.
+GridData& PrintGridData();
+
+// Shows the grid printer modally for the grid with the titles and footers;
+// any text may be empty; text6 and text7 are kept but never printed.
+void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer1,
+               const QString& footer2, const QString& text6, const QString& text7);
+
+// Prints the workbook's pages on the printer. False when it cannot paint.
+bool PrintWorkbook(const Workbook& book, QPrinter& printer);
+
+class TfrmPrintGrid : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmPrintGrid(QWidget* parent = nullptr);
+
+  const Workbook& Book() const { return book_; }
+  Workbook& Book() { return book_; }
+
+  // Builds the workbook from PrintGridData() and shows it.
+  void BuildWorkbook();
+  // The selected ranges of the sheet (the current cell when nothing is selected).
+  QList<CellRange> Selection() const;
+  void SelectRange(const CellRange& range);
+
+  QMenuBar* MainMenu;
+  QTableWidget* F1Book1;
+  QComboBox* cmbScale;
+  QToolButton* ToolBtnOpen;
+  QToolButton* ToolBtnSave;
+  QToolButton* ToolBtnReply;
+  QToolButton* ToolBtnSetPrinter;
+  QToolButton* ToolBtnPrint;
+  QToolButton* ToolBtnExit;
+  QToolButton* ToolBtnFont;
+  QToolButton* ToolBtnLeft;
+  QToolButton* ToolBtnCenter;
+  QToolButton* ToolBtnRight;
+  QToolButton* ToolBtnGeneral;
+  QToolButton* ToolBtnCurrency;
+  QToolButton* ToolBtnFixed;
+  QToolButton* ToolBtnPercent;
+  QToolButton* ToolBtnNoBorder;
+  QToolButton* ToolBtnFillBorder;
+  QToolButton* ToolBtnBorder;
+  QToolButton* ToolBtnCenterBorder;
+
+  // The commands (tool bar and menu).
+  void OpenFile();
+  void SaveFile();
+  void SetPrinter();
+  void PrintBook();
+  void SetScale(int percent);
+  void ChooseFont();
+  // Tool bar: horizontal alignment, wrap on, vertical bottom.
+  void AlignFromToolBar(CellHAlign align);
+  // Menu: one direction changed, wrap on, the other kept.
+  void AlignHorizontal(CellHAlign align);
+  void AlignVertical(CellVAlign align);
+  void SetNumberFormat(CellNumberFormat format);
+  void ClearBorders();
+  void FillBorders();
+  void OuterBorder();
+  void InnerBorders();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ShowBook();
+  template <typename Change>
+  void ChangeSelection(Change change);
+
+  Workbook book_;
+  bool built_ = false;
+  std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace his::printing
