@@ -220,15 +220,6 @@ void RegisterGuarantees(Database& db, qint64 patientId, const Admission& a, cons
 
 // The scheme's rural flag of an insurance centre; nullopt for a centre this
 // hospital has not maintained.
-std::optional<QString> RuralFlag(Database& db, const QString& centre) {
-  QVariant v = db.scalar("select SFXNH0 from IC_YBBRLB where YBMC00 = :lvYBMC00", {{":lvYBMC00", centre}});
-  if (v.isNull() && db.hasTable("BM_FZXDY0"))
-    v = db.scalar("select a.SFXNH0 from IC_YBBRLB a, BM_FZXDY0 b where a.FBBH00 = b.FBBH00 and a.YBLB00 = b.YBLB00"
-                  " and b.FZXMC0 = :lvYBMC00",
-                  {{":lvYBMC00", centre}});
-  if (v.isNull()) return std::nullopt;
-  return v.toString().trimmed();
-}
 
 // The centre learns the stay last; its reply is stored with the stay.
 void RegisterWithInsurer(Database& db, InsuranceRegistrar& registrar, const InsuredStay& stay, const Admission& a,
@@ -270,6 +261,16 @@ void FinishCounters(Database& db) {
 }
 
 }  // namespace
+
+std::optional<QString> RuralFlag(Database& db, const QString& centre) {
+  QVariant v = db.scalar("select SFXNH0 from IC_YBBRLB where YBMC00 = :lvYBMC00", {{":lvYBMC00", centre}});
+  if (v.isNull() && db.hasTable("BM_FZXDY0"))
+    v = db.scalar("select a.SFXNH0 from IC_YBBRLB a, BM_FZXDY0 b where a.FBBH00 = b.FBBH00 and a.YBLB00 = b.YBLB00"
+                  " and b.FZXMC0 = :lvYBMC00",
+                  {{":lvYBMC00", centre}});
+  if (v.isNull()) return std::nullopt;
+  return v.toString().trimmed();
+}
 
 void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString& name, qint64 stayId,
                                qint64 patientId, const QString& date, const QString& time, int operatorId) {
@@ -317,7 +318,7 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, cons
     }
 
     TransactionGuard tx(db);
-    out.patientId = RegisterPatient(db, patient, admission, op);
+    out.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op);
     if (!admit) {
       tx.commit();
       SettleDrawnNumber(db, "MRN000", admission.drawnRecordNo, patient.recordNo);

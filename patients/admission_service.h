@@ -14,6 +14,7 @@
 // desk's posting and the insurance exchange) as interfaces.
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/db/database.h"
 #include "core/db/money.h"
@@ -33,6 +34,8 @@ struct NewPatient {
   QString insuranceCardNo = "0", insuredNo = "0", centreName = "0", insuredFlag;
   QString insurerLevel, serviceRange, regionCode, nativePlace, otherAttribute, workUnitPhone, ownPhone;
   QString firstVisitFlag = "0", keyCareFlag = "0", cooperatingUnit;
+  // A patient the desk found by his card: admitted without registering him again.
+  qint64 knownPatientId = 0;
 };
 
 // A chosen doctor: employee number and name; 0 and "" when none was chosen.
@@ -139,6 +142,10 @@ struct AdmissionPeers {
 // transaction. Without a ward the registration commits on its own.
 AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, const Admission& admission,
                                    const Operator& op, const AdmissionSettings& settings, const AdmissionPeers& peers);
+
+// The rural-scheme flag (SFXNH0) of an insurance centre, by its name or by
+// a branch centre's; nullopt when the hospital has not maintained the centre.
+std::optional<QString> RuralFlag(Database& db, const QString& centre);
 
 // Writes the admission diagnosis (category '2'); nothing when the name is empty.
 void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString& name, qint64 stayId,

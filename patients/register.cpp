@@ -2,6 +2,7 @@
 // that the main window and the other subsystems open them without reaching
 // into this folder's files.
 #include "core/rights/form_registry.h"
+#include "patients/admission_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_picker_form.h"
 #include "patients/unit_picker_form.h"
@@ -9,6 +10,9 @@
 namespace his::patients {
 
 void RegisterPatientsForms() {
+  // The admission desk, F2 "病人入院登记" (mode "住院病人购卡").
+  RegisterForm("TfrmMZSF_BuyCardInfo", [] { return new TfrmMZSF_BuyCardInfo; },
+               [](QWidget* f, const QString& m) { static_cast<TfrmMZSF_BuyCardInfo*>(f)->SetMode(m); });
   RegisterForm("TfrmZYSF_BRRYDJ_ADD000", [] { return new TfrmZYSF_BRRYDJ_ADD000; });
   RegisterForm("TFrmZYSF_ZRRQ00", [] { return new TFrmZYSF_ZRRQ00; });
   RegisterForm("TfrmZYSF_ShowBRXX00", [] { return new TfrmZYSF_ShowBRXX00; });

@@ -1,0 +1,1105 @@
+#include "patients/admission_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "core/base/trace_log.h"
+#include "core/base/crypto.h"
+#include "core/devices/print_routines.h"
+#include "core/devices/voice_show.h"
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/data_module.h"
+#include "core/session/db_lookups.h"
+#include "core/session/machine_window.h"
+#include "core/session/session_state.h"
+#include "core/session/sql_routines.h"
+#include "deposits/account_service.h"
+#include "deposits/deposit_desk_service.h"
+#include "deposits/guarantee_entry_form.h"
+#include "deposits/pay_method_combo.h"
+#include "insurance/devices/card_reading_service.h"
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
+#include "patients/age_form.h"
+#include "patients/blacklist_form.h"
+#include "patients/field_rules_form.h"
+#include "patients/identity_service.h"
+#include "core/rights/form_registry.h"
+#include "printing/deposit_receipt.h"
+
+namespace his::patients {
+
+namespace {
+
+const QString kNewPatientMode = QStringLiteral("住院病人购卡");
+const QString kInsuredMode = QStringLiteral("医保购卡");
+const QString kTraceKind = QStringLiteral("入院登记");
+const QString kYes = QStringLiteral("Y");
+
+QString P(const char* name, const char* def) { return StoreParam(QString::fromLatin1(name), QString::fromUtf8(def)); }
+
+QLineEdit* lineEdit(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  return e;
+}
+
+QComboBox* combo(QWidget* parent, const char* name, const QStringList& items = {}, bool editable = false) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setEditable(editable);
+  c->addItems(items);
+  return c;
+}
+
+void selectText(QComboBox* c, const QString& text) {
+  const int i = c->findText(text.trimmed());
+  if (i >= 0)
+    c->setCurrentIndex(i);
+  else if (c->isEditable())
+    c->setEditText(text.trimmed());
+}
+
+void fillDoctors(QComboBox* c, const QList<DoctorChoice>& doctors) {
+  const QString keep = c->currentText();
+  c->clear();
+  c->addItem(QString(), 0);
+  for (const DoctorChoice& d : doctors) c->addItem(d.name, d.employeeNo);
+  selectText(c, keep);
+}
+
+}  // namespace
+
+TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(parent) {
+  setObjectName("frmMZSF_BuyCardInfo");
+  setWindowTitle(QStringLiteral("病人入院登记"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* root = new QVBoxLayout(this);
+
+  // First-visit kind, or the card-driven panel.
+  Panel12 = new QWidget(this);
+  auto* p12 = new QHBoxLayout(Panel12);
+  ckFYBCZ = new QRadioButton(QStringLiteral("非医保初诊病人(&C)"), Panel12);
+  ckYBCZBR = new QRadioButton(QStringLiteral("医保初诊病人(&G)"), Panel12);
+  ckFZBR = new QRadioButton(QStringLiteral("复诊病人(&V)"), Panel12);
+  btZRZY00 = new QPushButton(QStringLiteral("择日住院"), Panel12);
+  btnYBZHCX = new QPushButton(QStringLiteral("医保账户查询"), Panel12);
+  for (QWidget* w : {static_cast<QWidget*>(ckFYBCZ), static_cast<QWidget*>(ckYBCZBR), static_cast<QWidget*>(ckFZBR),
+                     static_cast<QWidget*>(btZRZY00), static_cast<QWidget*>(btnYBZHCX)})
+    p12->addWidget(w);
+  ckFYBCZ->setChecked(true);
+  Panel18 = new QWidget(this);
+  auto* p18 = new QHBoxLayout(Panel18);
+  CB_LSTD = new QCheckBox(QStringLiteral("绿色通道"), Panel18);
+  BtnFZ = new QPushButton(QStringLiteral("复诊"), Panel18);
+  RzBitBtn1 = new QPushButton(QStringLiteral("医保账户查询"), Panel18);
+  p18->addWidget(CB_LSTD);
+  p18->addWidget(BtnFZ);
+  p18->addWidget(RzBitBtn1);
+  TBtnReadICK = new QPushButton(QStringLiteral("读卡"), this);
+  TBtnReadICK->setShortcut(QKeySequence(QStringLiteral("Alt+I")));
+  auto* top = new QHBoxLayout;
+  top->addWidget(Panel12);
+  top->addWidget(Panel18);
+  top->addWidget(TBtnReadICK);
+  root->addLayout(top);
+
+  // Patient
+  auto* patient = new QGroupBox(QStringLiteral("病人基本信息(&B)"), this);
+  auto* pg = new QGridLayout(patient);
+  int cell = 0;
+  auto add = [&](QGridLayout* g, QWidget* box, int& n, const QString& caption, QWidget* w) {
+    g->addWidget(new QLabel(caption, box), n / 4, (n % 4) * 2);
+    g->addWidget(w, n / 4, (n % 4) * 2 + 1);
+    ++n;
+  };
+  edBRXM00 = lineEdit(patient, "edBRXM00");
+  edBRXB00 = combo(patient, "edBRXB00", {QStringLiteral("男"), QStringLiteral("女")});
+  edBRCSRQ = new QDateEdit(QDate(2000, 1, 1), patient);
+  edBRCSRQ->setObjectName("edBRCSRQ");
+  edBRCSRQ->setDisplayFormat("yyyy.MM.dd");
+  edBRLL00_2 = lineEdit(patient, "edBRLL00_2");
+  edBRYY00_2 = lineEdit(patient, "edBRYY00_2");
+  edBRTT00_2 = lineEdit(patient, "edBRTT00_2");
+  edBRMZ00 = combo(patient, "edBRMZ00", {QStringLiteral("汉族")}, true);
+  edBRHYZK = combo(patient, "edBRHYZK", {QStringLiteral("已婚"), QStringLiteral("未婚")}, true);
+  edBRZJLX = combo(patient, "edBRZJLX",
+                   {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证"), QStringLiteral("监护人"),
+                    QStringLiteral("护照"), QStringLiteral("其他")},
+                   true);
+  edBRZJBH = lineEdit(patient, "edBRZJBH");
+  edBRBLH0 = lineEdit(patient, "edBRBLH0");
+  edBRZY00 = lineEdit(patient, "edBRZY00");
+  edBRXX00 = combo(patient, "edBRXX00", {QString(), QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"),
+                                         QStringLiteral("AB型")});
+  edBRGJ00 = lineEdit(patient, "edBRGJ00");
+  edBRGJ00->setText(QStringLiteral("中国"));
+  edBRFBMC = combo(patient, "edBRFBMC");
+  edBRZTQK = lineEdit(patient, "edBRZTQK");
+  edBRDYFW = lineEdit(patient, "edBRDYFW");
+  edBRJKQK = lineEdit(patient, "edBRJKQK");
+  edBRLXDH = lineEdit(patient, "edBRLXDH");
+  edBRDH00 = lineEdit(patient, "edBRDH00");
+  edtdwdh = lineEdit(patient, "edtdwdh");
+  edtbrdh = lineEdit(patient, "edtbrdh");
+  edBRJTDZ = lineEdit(patient, "edBRJTDZ");
+  edBRLXXM = lineEdit(patient, "edBRLXXM");
+  edBRLXGX = lineEdit(patient, "edBRLXGX");
+  edBRYB00 = lineEdit(patient, "edBRYB00");
+  edBRYB01 = lineEdit(patient, "edBRYB01");
+  edTYDWMC = lineEdit(patient, "edTYDWMC");
+  edTYDWID = lineEdit(patient, "edTYDWID");
+  edTYDWID->setVisible(false);
+  edBRLXDZ = lineEdit(patient, "edBRLXDZ");
+  edBRLX00 = combo(patient, "edBRLX00", {QStringLiteral("初诊"), QStringLiteral("复诊")});
+  edYBICKH = lineEdit(patient, "edYBICKH");
+  edYBH000 = lineEdit(patient, "edYBH000");
+  edYBZXMC = combo(patient, "edYBZXMC", {}, true);
+  edBRGFZH = lineEdit(patient, "edBRGFZH");
+  edGSDJH0 = lineEdit(patient, "edGSDJH0");
+  edBRFWBJ = lineEdit(patient, "edBRFWBJ");
+  edDQ0000 = lineEdit(patient, "edDQ0000");
+  edJG0000 = lineEdit(patient, "edJG0000");
+  edBRDZSF = lineEdit(patient, "edBRDZSF");
+  edBRDZS0 = lineEdit(patient, "edBRDZS0");
+  edBRDZZ0 = lineEdit(patient, "edBRDZZ0");
+  edBRDZC0 = lineEdit(patient, "edBRDZC0");
+  edXZZSF0 = lineEdit(patient, "edXZZSF0");
+  edXZZS00 = lineEdit(patient, "edXZZS00");
+  edXZZZ00 = lineEdit(patient, "edXZZZ00");
+  edXZZC00 = lineEdit(patient, "edXZZC00");
+  edBRXZZ0 = lineEdit(patient, "edBRXZZ0");
+  edBRRYTJ = combo(patient, "edBRRYTJ");
+  edBRZLLB = combo(patient, "edBRZLLB");
+  ed_icztmc = lineEdit(patient, "ed_icztmc");
+  ed_icztmc->setReadOnly(true);
+  edTSSXLB = lineEdit(patient, "edTSSXLB");
+  edHZDWMC = lineEdit(patient, "edHZDWMC");
+  CBHMDBR = new QCheckBox(QStringLiteral("黑名单病人"), patient);
+  const std::pair<const char*, QWidget*> patientFields[] = {
+      {"姓    名", edBRXM00},  {"性    别", edBRXB00},  {"出生日期", edBRCSRQ},  {"年龄(岁)", edBRLL00_2},
+      {"月", edBRYY00_2},      {"天", edBRTT00_2},      {"民    族", edBRMZ00},  {"婚姻状况", edBRHYZK},
+      {"证件类型", edBRZJLX},  {"证件号码", edBRZJBH},  {"病 历 号", edBRBLH0},  {"职    业", edBRZY00},
+      {"血    型", edBRXX00},  {"国    籍", edBRGJ00},  {"费    别", edBRFBMC},  {"职退情况", edBRZTQK},
+      {"出 生 地", edBRDYFW},  {"健康状况", edBRJKQK},  {"联系电话", edBRLXDH},  {"家庭电话", edBRDH00},
+      {"单位电话", edtdwdh},   {"本人电话", edtbrdh},   {"家庭地址", edBRJTDZ},  {"联 系 人", edBRLXXM},
+      {"关    系", edBRLXGX},  {"邮    编", edBRYB00},  {"邮    编", edBRYB01},  {"工作单位", edTYDWMC},
+      {"联系地址", edBRLXDZ},  {"病人类型", edBRLX00},  {"医保卡号", edYBICKH},  {"医 保 号", edYBH000},
+      {"投保中心", edYBZXMC},  {"公费证号", edBRGFZH},  {"工伤登记号", edGSDJH0}, {"服务半径", edBRFWBJ},
+      {"地    市", edDQ0000},  {"籍    贯", edJG0000},  {"省", edBRDZSF},        {"市县", edBRDZS0},
+      {"镇", edBRDZZ0},        {"村", edBRDZC0},        {"现住省", edXZZSF0},    {"现住市县", edXZZS00},
+      {"现住镇", edXZZZ00},    {"现住村", edXZZC00},    {"现 住 址", edBRXZZ0},  {"入院途径", edBRRYTJ},
+      {"治疗类别", edBRZLLB},  {"卡 状 态", ed_icztmc}, {"特殊类别", edTSSXLB},  {"合作单位", edHZDWMC},
+  };
+  for (const auto& [caption, w] : patientFields) add(pg, patient, cell, QString::fromUtf8(caption), w);
+  pg->addWidget(CBHMDBR, cell / 4 + 1, 0);
+  root->addWidget(patient);
+
+  // Account and deposit
+  GBoxYJJ = new QGroupBox(QStringLiteral("病人住院交预交金信息(&Z)"), this);
+  auto* ag = new QGridLayout(GBoxYJJ);
+  int acell = 0;
+  edJFLBMC = combo(GBoxYJJ, "edJFLBMC");
+  edBJJE00 = lineEdit(GBoxYJJ, "edBJJE00");
+  edTYJE00 = lineEdit(GBoxYJJ, "edTYJE00");
+  edYXQFJE = lineEdit(GBoxYJJ, "edYXQFJE");
+  for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE}) e->setText("0");
+  edYJJE00 = lineEdit(GBoxYJJ, "edYJJE00");
+  edBRZFFS = combo(GBoxYJJ, "edBRZFFS");
+  Label37 = new QLabel(QStringLiteral("交 易 号"), GBoxYJJ);
+  edZPH000 = lineEdit(GBoxYJJ, "edZPH000");
+  edZPYH00 = lineEdit(GBoxYJJ, "edZPYH00");
+  edZZDW00 = combo(GBoxYJJ, "edZZDW00");
+  ckBuyCard = new QCheckBox(QStringLiteral("分配病人新卡号(&B)"), GBoxYJJ);
+  edICKH00 = lineEdit(GBoxYJJ, "edICKH00");
+  edKL0000 = lineEdit(GBoxYJJ, "edKL0000");
+  edKL0000->setEchoMode(QLineEdit::Password);
+  add(ag, GBoxYJJ, acell, QStringLiteral("账户类型"), edJFLBMC);
+  add(ag, GBoxYJJ, acell, QStringLiteral("报警金额"), edBJJE00);
+  add(ag, GBoxYJJ, acell, QStringLiteral("停药金额"), edTYJE00);
+  add(ag, GBoxYJJ, acell, QStringLiteral("允许欠费"), edYXQFJE);
+  add(ag, GBoxYJJ, acell, QStringLiteral("预交金额"), edYJJE00);
+  add(ag, GBoxYJJ, acell, QStringLiteral("支付方式"), edBRZFFS);
+  ag->addWidget(Label37, acell / 4, (acell % 4) * 2);
+  ag->addWidget(edZPH000, acell / 4, (acell % 4) * 2 + 1);
+  ++acell;
+  add(ag, GBoxYJJ, acell, QStringLiteral("开户银行"), edZPYH00);
+  add(ag, GBoxYJJ, acell, QStringLiteral("转账单位"), edZZDW00);
+  ag->addWidget(ckBuyCard, acell / 4 + 1, 0);
+  acell = (acell / 4 + 1) * 4 + 1;
+  add(ag, GBoxYJJ, acell, QStringLiteral("卡    号"), edICKH00);
+  add(ag, GBoxYJJ, acell, QStringLiteral("密    码"), edKL0000);
+  root->addWidget(GBoxYJJ);
+
+  // The stay
+  auto* stay = new QGroupBox(QStringLiteral("病人住院信息(&R)"), this);
+  auto* sg = new QGridLayout(stay);
+  int scell = 0;
+  edZYH000 = lineEdit(stay, "edZYH000");
+  edMRN000 = lineEdit(stay, "edMRN000");
+  edRYRQ00 = new QDateEdit(stay);
+  edRYRQ00->setObjectName("edRYRQ00");
+  edRYRQ00->setDisplayFormat("yyyy.MM.dd");
+  edRYSJ00 = new QTimeEdit(stay);
+  edRYSJ00->setObjectName("edRYSJ00");
+  edRYSJ00->setDisplayFormat("HH:mm:ss");
+  edRYSQK0 = combo(stay, "edRYSQK0", {QStringLiteral("一般"), QStringLiteral("急"), QStringLiteral("危")});
+  edRYLB00 = combo(stay, "edRYLB00");
+  edRZBQMC = combo(stay, "edRZBQMC");
+  edRZKSMC = combo(stay, "edRZKSMC");
+  edZYCH00 = combo(stay, "edZYCH00", {}, true);
+  edZRYSXM = combo(stay, "edZRYSXM");
+  edZZYSXM = combo(stay, "edZZYSXM");
+  edZYYSXM = combo(stay, "edZYYSXM");
+  edSZYSXM = combo(stay, "edSZYSXM");
+  edRYZD00 = lineEdit(stay, "edRYZD00");
+  edRYZD00->setToolTip(QStringLiteral("按Ctrl+R可转换选择录入还是直接录入"));
+  LB_CSLX00 = new QLabel(QStringLiteral("传送类型"), stay);
+  CB_CSLX00 = combo(stay, "CB_CSLX00");
+  CB_CSLX00->addItem(QString(), QStringLiteral("-1"));
+  CB_CSLX00->addItem(QStringLiteral("实时结算"), QStringLiteral("S"));
+  CB_CSLX00->addItem(QStringLiteral("传送明细"), QStringLiteral("M"));
+  const std::pair<const char*, QWidget*> stayFields[] = {
+      {"住 院 号", edZYH000}, {"病 案 号", edMRN000}, {"入院日期", edRYRQ00}, {"入院时间", edRYSJ00},
+      {"入院情况", edRYSQK0}, {"入院类别", edRYLB00}, {"入院病区", edRZBQMC}, {"入院科室", edRZKSMC},
+      {"床 位 号", edZYCH00}, {"主任医生", edZRYSXM}, {"主治医生", edZZYSXM}, {"住院医生", edZYYSXM},
+      {"收治医生", edSZYSXM}, {"入院诊断", edRYZD00},
+  };
+  for (const auto& [caption, w] : stayFields) add(sg, stay, scell, QString::fromUtf8(caption), w);
+  sg->addWidget(LB_CSLX00, scell / 4, (scell % 4) * 2);
+  sg->addWidget(CB_CSLX00, scell / 4, (scell % 4) * 2 + 1);
+  root->addWidget(stay);
+
+  // Bottom
+  auto* bottom = new QHBoxLayout;
+  CBHMDBR->setVisible(false);
+  edYJJPJH = lineEdit(this, "edYJJPJH");
+  edYJJPJH->setToolTip(QStringLiteral("预交金票据的号码"));
+  edYJJPJH->setText("0");
+  lblHJJE00 = new QLabel(QStringLiteral("金额:"), this);
+  edHJJE00 = lineEdit(this, "edHJJE00");
+  edHJJE00->setReadOnly(true);
+  edBRDBJE = lineEdit(this, "edBRDBJE");
+  edBRQFJE = lineEdit(this, "edBRQFJE");
+  edBRDBJE->setVisible(false);
+  edBRQFJE->setVisible(false);
+  btnDB = new QPushButton(QStringLiteral("担保(&D)"), this);
+  btnQF = new QPushButton(QStringLiteral("欠费(&F)"), this);
+  BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
+  BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+  bottom->addWidget(new QLabel(QStringLiteral("票据号"), this));
+  bottom->addWidget(edYJJPJH);
+  bottom->addWidget(btnDB);
+  bottom->addWidget(btnQF);
+  bottom->addWidget(lblHJJE00);
+  bottom->addWidget(edHJJE00);
+  bottom->addStretch();
+  bottom->addWidget(BtnConfirm);
+  bottom->addWidget(BtnExit);
+  root->addLayout(bottom);
+  BtnConfirm->setEnabled(false);
+
+  // The session's insurance card swipe, its reply read from the exchange state.
+  swipe_ = [](YBReplyPerson* r) {
+    if (!insurance::SwipeYBCardForAdmission()) return false;
+    const insurance::YBExchangeValues& v = insurance::YB();
+    *r = YBReplyPerson{v.YBReplyCardNo, v.YBReplyId,        v.YBReplyName,   v.YBReplySex,     v.YBReplyCsrq,
+                       v.YBReplyAge,    v.YBReplyBranchCentre, v.YBReplyEmployer, v.YBReplyWorkStatus, v.YBReplyDqmc,
+                       v.YBReplyCardState, v.YBReplyBjjbie, v.YBReplyXzqh, v.YBReplyAccountBalance};
+    return true;
+  };
+  age_ = new AgeEdits(edBRCSRQ, edBRLL00_2, edBRYY00_2, edBRTT00_2, this);
+  age_->SetInsuredFirstVisit([this] { return ckYBCZBR->isChecked(); });
+
+  connect(BtnConfirm, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::BtnConfirmClick);
+  connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
+  connect(btnDB, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::btnDBClick);
+  connect(btnQF, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::btnQFClick);
+  connect(TBtnReadICK, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::TBtnReadICKClick);
+  for (QRadioButton* r : {ckFYBCZ, ckYBCZBR, ckFZBR})
+    connect(r, &QRadioButton::clicked, this, &TfrmMZSF_BuyCardInfo::ckYBCZBRClick);
+  connect(CB_LSTD, &QCheckBox::clicked, this, &TfrmMZSF_BuyCardInfo::CB_LSTDClick);
+  connect(edBRFBMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edBRFBMCChange);
+  connect(edRZBQMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edRZBQMCChange);
+  connect(edRZKSMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edRZKSMCChange);
+  connect(edBRZFFS, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edBRZFFSChange);
+  for (QLineEdit* e : {edBRXM00, edMRN000, edYJJPJH, edYJJE00, edBRBLH0})
+    connect(e, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled);
+  connect(edBRXB00, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled);
+  connect(edZYH000, &QLineEdit::textChanged, this, [this](const QString& zyh) {
+    // The record number follows the inpatient number when the hospital numbers both alike.
+    const QString rule = P("ZY_MRNZYH", "0");
+    if (filling_ || (rule != "1" && rule != "2")) return;
+    if (P("ZY_RYDJZYHSEGZ", "N") == kYes && !baseNo_.isEmpty() && zyh.size() >= baseNo_.size())
+      edMRN000->setText(zyh.left(baseNo_.size()));
+    else
+      edMRN000->setText(zyh);
+  });
+  connect(edRYZD00, &QLineEdit::editingFinished, this, [this] {
+    // A name of the diagnosis list keeps its code; free text has none.
+    edRYZD00->setProperty("code", DiagnosisCodeOf(database(), edRYZD00->text()));
+  });
+}
+
+TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
+
+Database& TfrmMZSF_BuyCardInfo::database() const { return db_ ? *db_ : HisDb(); }
+
+void TfrmMZSF_BuyCardInfo::Trace(const QString& text) {
+  try {
+    WriteTraceLog(text + edBRXM00->text(), QString(), kTraceKind);
+  } catch (const std::exception&) {
+    // A trace that cannot be written never stops an admission.
+  }
+}
+
+void TfrmMZSF_BuyCardInfo::focusOn(const QString& objectName) {
+  if (auto* w = findChild<QWidget*>(objectName); w && w->isEnabled()) w->setFocus();
+}
+
+QStringList TfrmMZSF_BuyCardInfo::itemsOf(const QComboBox* c) {
+  QStringList out;
+  for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+  return out;
+}
+
+Doctor TfrmMZSF_BuyCardInfo::doctorOf(const QComboBox* c) const {
+  if (c->currentIndex() <= 0 || c->currentText().trimmed().isEmpty()) return {};
+  return Doctor{c->currentData().toInt(), c->currentText().trimmed()};
+}
+
+void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
+  TfrmOperateModel::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  filling_ = true;
+  Database& db = database();
+  SendVoiceShowRequest("2", QString());
+  const QDateTime now = db.serverNow();
+  edRYRQ00->setDate(now.date());
+  edRYSJ00->setTime(now.time());
+  const bool cardPanel = P("ZY_RYDJSFBFYBFYB", "N") == kYes;
+  Panel12->setVisible(!cardPanel);
+  Panel18->setVisible(cardPanel);
+  if (P("ZY_ZYHSFZDSC", "N") == kYes || Params().ParamZYHSFZDSC) {
+    drawnZYH_ = GetNextSeqNo("ZYH000");
+    baseNo_ = drawnZYH_;
+    edZYH000->setText(drawnZYH_);
+  }
+  const QString mrnRule = P("ZY_MRNZYH", "0");
+  if (mrnRule == "1" || mrnRule == "2") {
+    edMRN000->setText(edZYH000->text());
+    edMRN000->setEnabled(mrnRule == "2");
+  }
+  edBRBLH0->setEnabled(P("ZY_ZYDJBLHPB", "N") != kYes);
+  edBJJE00->setText(P("SF_ZHBJJE", "0"));
+  edTYJE00->setText(P("SF_ZHTYJE", "0"));
+  const QString hospital = P("ZY_BQSFQFFY", "N") == kYes ? Session().DeptHospitalId : QString();
+  edRZBQMC->addItem(QString());
+  edRZBQMC->addItems(ListAdmissionWards(db, int(Session().OperWardNo), hospital));
+  insurance::FillYBAdmissionCategoryCombo(db, edRYLB00, "0");
+  if (edRYLB00->count() > 0) edRYLB00->setCurrentIndex(0);
+  edBRFBMC->addItems(ListFeeCategories(db, GetTwoLevelParam(Session().OperatorBadge, "ZY_BRFBBHXSKZ", "-1")));
+  edJFLBMC->addItems(ListAccountTypes(db));
+  selectText(edJFLBMC, QStringLiteral("住院预交金"));
+  if (P("ZY_HZYL_SFQYHZYLJK", "N") == kYes) coopCategory_ = P("ZY_HZYL_HZYLBRFB", "-2");
+  edBRRYTJ->addItems(ListDictionary(db, QStringLiteral("入院途径")));
+  edBRZLLB->addItems(ListDictionary(db, QStringLiteral("治疗类别")));
+  edZZDW00->addItems(ListDictionary(db, QStringLiteral("预交金转账单位维护")));
+  CBHMDBR->setVisible(P("SF_BRJKSFQYHMD", "N") == kYes);
+  fillDoctors(edZRYSXM, ListDoctors(db));
+  fillDoctors(edZZYSXM, ListDoctors(db));
+  fillDoctors(edZYYSXM, ListDoctors(db));
+  fillDoctors(edSZYSXM, ListDoctors(db));
+  stayCount_ = 1;
+  identitySource_ = "0";
+  LB_CSLX00->setVisible(false);
+  CB_CSLX00->setVisible(false);
+  payLimit_ = GetOperatorPayLimit(Session().OperatorId, 2);
+  if (payLimit_ == "N") {
+    GBoxYJJ->setEnabled(false);
+    edYJJE00->setText("0");
+  }
+  deposits::FillZFFSCombo(edBRZFFS, 2, db, Session().OperatorId);
+  filling_ = false;
+  edBRFBMCChange();
+  edBRZFFSChange();
+  if (mode_.isEmpty()) SetMode(kNewPatientMode);
+  UpdateConfirmEnabled();
+}
+
+void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode) {
+  mode_ = mode;
+  setWindowTitle(mode == kInsuredMode ? QStringLiteral("医保病人首页登记") : QStringLiteral("住院病人首页登记"));
+  cardStateWarning_.clear();
+  insuredFlag_ = "N";
+  const bool guarantees = P("ZY_SYDJKYDBQF", "N") == kYes;
+  for (QWidget* w : {static_cast<QWidget*>(btnDB), static_cast<QWidget*>(btnQF), static_cast<QWidget*>(lblHJJE00),
+                     static_cast<QWidget*>(edHJJE00)})
+    w->setVisible(guarantees);
+  if (guarantees) edHJJE00->setText("0");
+  edYJJPJH->setMinimumWidth(guarantees ? 89 : 120);
+  const QString sex = P("ZY_ZFBRXB", "0");
+  edBRXB00->setCurrentIndex(sex == "0" ? 0 : sex == "1" ? 1 : -1);
+  bool maintained = true;
+  if (mode == kInsuredMode && haveReply_) {
+    FillFromYBReply(lastReply_, true);
+    cardStateWarning_ = lastReply_.cardState.trimmed().isEmpty() ||
+                                lastReply_.cardState.trimmed() == QStringLiteral("有效")
+                            ? QString()
+                            : lastReply_.cardState.trimmed();
+    ed_icztmc->setText(lastReply_.cardState);
+    if (!RuralFlag(database(), lastReply_.branchCentre.trimmed())) {
+      // Until the centre is maintained this patient cannot be admitted here.
+      maintained = false;
+      ShowMessageBox(QStringLiteral("该医保病人所属医保中心名称[%1]在本院未维护!").arg(lastReply_.branchCentre.trimmed()),
+                     BoxPlain);
+      for (QWidget* w : {static_cast<QWidget*>(BtnConfirm), static_cast<QWidget*>(edRZBQMC),
+                         static_cast<QWidget*>(edRZKSMC), static_cast<QWidget*>(edRYLB00),
+                         static_cast<QWidget*>(edJFLBMC), static_cast<QWidget*>(edYJJE00)})
+        w->setEnabled(false);
+    }
+  }
+  if (maintained) SetReceiptSerial();
+}
+
+void TfrmMZSF_BuyCardInfo::SetReceiptSerial() {
+  edYJJPJH->setText("0");
+  if (P("ZY_PJHSC0", "0") == "1") {
+    edYJJPJH->setReadOnly(true);
+    edYJJPJH->setText(CurrentDepositSerial(database(), Session().OperatorId));
+  }
+}
+
+void TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled() {
+  if (filling_ || !BtnConfirm) return;
+  const QString record = sender() == edBRFBMC ? edBRBLH0->text() : edMRN000->text();
+  BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().isEmpty() &&
+                         !record.trimmed().isEmpty() && !edBRFBMC->currentText().isEmpty() &&
+                         !edYJJPJH->text().trimmed().isEmpty() && !(insuredFlag_ == kYes && !edRZBQMC->isEnabled()));
+}
+
+void TfrmMZSF_BuyCardInfo::edBRFBMCChange() {
+  if (filling_) return;
+  const QString fee = edBRFBMC->currentText();
+  const bool publicFee = fee != QStringLiteral("自费") && fee != QStringLiteral("医保");
+  edTYDWMC->setReadOnly(publicFee && P("SF_GFBRJKBXSRDW", "N") == kYes);
+  if (insuredFlag_ != kYes) {
+    edYBZXMC->clear();
+    const QString centre = DefaultCentreOfCategory(database(), fee);
+    edYBZXMC->setEditText(centre);
+  }
+  UpdateConfirmEnabled();
+}
+
+void TfrmMZSF_BuyCardInfo::edRZBQMCChange() {
+  if (filling_) return;
+  edRZKSMC->clear();
+  edZYCH00->clear();
+  const QString ward = edRZBQMC->currentText().trimmed();
+  if (ward.isEmpty()) return;
+  edRZKSMC->addItems(DepartmentsOfWard(database(), ward));
+  edZYCH00->addItem(QString());
+  edZYCH00->addItems(FreeBedsOfWard(database(), ward));
+  edZYCH00->setCurrentIndex(0);
+  edRZKSMCChange();
+}
+
+void TfrmMZSF_BuyCardInfo::edRZKSMCChange() {
+  if (filling_) return;
+  const QString dept = edRZKSMC->currentText().trimmed();
+  // The admitting doctors of the chosen department, when it has any.
+  const bool byDept = P("ZY_RYDJSZYSSFQBXS", "Y") == "N" && !dept.isEmpty();
+  const QList<DoctorChoice> own = byDept ? ListDoctors(database(), dept) : QList<DoctorChoice>{};
+  fillDoctors(edSZYSXM, own.isEmpty() ? ListDoctors(database()) : own);
+}
+
+void TfrmMZSF_BuyCardInfo::edBRZFFSChange() {
+  const QString m = edBRZFFS->currentText();
+  if (m == QStringLiteral("现金")) {
+    Label37->setText(QStringLiteral("交 易 号"));
+    edZPH000->setReadOnly(true);
+    edZPYH00->setReadOnly(true);
+    edZZDW00->setEnabled(false);
+  } else if (m == QStringLiteral("转账")) {
+    Label37->setText(QStringLiteral("转 账 号"));
+    edZPH000->setReadOnly(false);
+    edZPYH00->setReadOnly(false);
+    edZZDW00->setEnabled(true);
+  } else if (m == QStringLiteral("微信支付") || m == QStringLiteral("支付宝支付")) {
+    Label37->setText(QStringLiteral("交 易 号"));
+    edZPH000->setReadOnly(false);
+    edZPYH00->setReadOnly(true);
+    edZZDW00->setEnabled(false);
+  } else {
+    Label37->setText(QStringLiteral("交 易 号"));
+    edZPH000->setReadOnly(false);
+    edZPYH00->setReadOnly(false);
+    edZZDW00->setEnabled(true);
+  }
+}
+
+QString TfrmMZSF_BuyCardInfo::composedHomeAddress() const {
+  if (!edBRJTDZ->text().trimmed().isEmpty()) return edBRJTDZ->text().trimmed();
+  return edBRDZSF->text().trimmed() + edBRDZS0->text().trimmed() + edBRDZZ0->text().trimmed() +
+         edBRDZC0->text().trimmed();
+}
+
+QString TfrmMZSF_BuyCardInfo::composedCurrentAddress() const {
+  if (!edBRXZZ0->text().trimmed().isEmpty()) return edBRXZZ0->text().trimmed();
+  return edXZZSF0->text().trimmed() + edXZZS00->text().trimmed() + edXZZZ00->text().trimmed() +
+         edXZZC00->text().trimmed();
+}
+
+ConfirmEntry TfrmMZSF_BuyCardInfo::readEntry() const {
+  ConfirmEntry e;
+  e.serverDate = database().serverNow().date().toString("yyyyMMdd");
+  e.admissionDate = edRYRQ00->date().toString("yyyyMMdd");
+  e.serviceRange = edBRFWBJ->text();
+  e.centre = edYBZXMC->currentText();
+  e.recordNo = edMRN000->text();
+  e.feeCategory = edBRFBMC->currentText();
+  e.unitName = edTYDWMC->text();
+  e.unitId = edTYDWID->text();
+  e.certificateNo = edBRGFZH->text();
+  e.residentDoctor = edZYYSXM->currentText();
+  e.wardName = edRZBQMC->currentText();
+  e.deptName = edRZKSMC->currentText();
+  e.bed = edZYCH00->currentText();
+  e.inpatientNo = edZYH000->text();
+  e.wards = itemsOf(edRZBQMC);
+  e.wards.removeAll(QString());
+  e.depts = itemsOf(edRZKSMC);
+  e.beds = itemsOf(edZYCH00);
+  e.beds.removeAll(QString());
+  e.depositText = edYJJE00->text();
+  return e;
+}
+
+void TfrmMZSF_BuyCardInfo::BtnConfirmClick() {
+  const auto refuse = [this](const ConfirmRefusal& r) {
+    if (r.plain)
+      ShowMessageBox(r.text, BoxPlain);
+    else
+      ShowCaptionedBox(r.caption, r.text, BoxInfo);
+    focusOn(r.field);
+  };
+  try {
+    Trace(QStringLiteral("确定-->开始 姓名="));
+    Trace(QStringLiteral("确定-->家庭地址赋值 姓名="));
+    Trace(QStringLiteral("确定-->镇地址赋值 姓名="));
+    Database& db = database();
+    ConfirmSwitches sw;
+    sw.admissionDelayDays = P("ZY_RYDJTCTS", "0").toInt();
+    sw.checkServiceRange = P("ZY_JKDYFWSFYZTYZDZ", "N") == kYes;
+    sw.publicFeeNeedsUnit = P("SF_GFBRJKBXSRDW", "N") == kYes;
+    sw.coopScheme = P("ZY_HZYL_SFQYHZYLJK", "N") == kYes;
+    sw.coopCategory = coopCategory_;
+    sw.residentDoctorRequired = P("ZY_RYDJZYYSSFYSR", "N") == kYes;
+    if (sw.checkServiceRange)
+      Trace(QStringLiteral("执行SELECT Count(*) sl FROM VW_BM_FWBJ00 WHERE qtlbmc=-->开始 姓名="));
+    ConfirmEntry entry = readEntry();
+    // Steps before the receipt question: admission date and service range.
+    {
+      ConfirmSwitches early;
+      early.admissionDelayDays = sw.admissionDelayDays;
+      early.checkServiceRange = sw.checkServiceRange;
+      ConfirmEntry probe = entry;
+      probe.centre = probe.recordNo = QStringLiteral("-");
+      if (auto r = CheckEntryFields(db, probe, early); !r.ok()) return refuse(r);
+    }
+    const QString serial = CurrentDepositSerial(db, Session().OperatorId);
+    if (serial != edYJJPJH->text().trimmed()) {
+      if (!AskYesNo(QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:") + serial,
+                    QStringLiteral("票据序号")))
+        return;
+      edYJJPJH->setText(serial);
+    }
+    if (edBRZJLX->currentText().trimmed().isEmpty()) edBRZJLX->setEditText(QStringLiteral("身份证"));
+    if (sw.coopScheme && edBRGFZH->text().trimmed().isEmpty()) edBRGFZH->setText("0");
+    entry = readEntry();
+    Trace(QStringLiteral("判断某个项目是否为空值-->开始 姓名="));
+    if (auto r = CheckEntryFields(db, entry, sw); !r.ok()) return refuse(r);
+    const QString missing = CheckRequiredFields(this, FieldRules::LoadFromProgramDir());
+    if (!missing.isEmpty()) {
+      ShowMessageBox(missing + kRequiredFieldsSuffix, BoxPlain);
+      return;
+    }
+    if (entry.wardName.trimmed().isEmpty()) {
+      if (AskYesNo(QStringLiteral("病人尚未入院登记,是否将该病人进行入院登记吗?"), QStringLiteral("入院确认"))) {
+        focusOn("edRZBQMC");
+        return;
+      }
+    } else if (auto r = CheckWardChoice(entry); !r.ok()) {
+      return refuse(r);
+    }
+    const DepositCheck deposit = CheckDeposit(db, entry);
+    if (!deposit.refusal.ok()) {
+      if (deposit.zeroAmount) edYJJE00->setText("0");
+      return refuse(deposit.refusal);
+    }
+    Trace(QStringLiteral("判断住院登记指定科室是否允许身份证为空-->开始 姓名="));
+    const QString birth = edBRCSRQ->date().toString("yyyyMMdd");
+    const QString idNo = edBRZJBH->text().trimmed();
+    if (P("ZY_SFJXCSRQJY", "N") == kYes && edBRZJLX->currentText() == QStringLiteral("身份证") && !idNo.isEmpty() &&
+        CheckSFZHCode(db, idNo) == SfzhValid && !BirthDateInIdentityNo(birth, idNo) &&
+        AskYesNo(QStringLiteral("病人的出生日期与身份证上的出生日期不一致，是否替换?"), QStringLiteral("确认")))
+      edBRCSRQ->setDate(QDate::fromString(BirthDateFromIdentityNo(idNo), "yyyyMMdd"));
+    Trace(QStringLiteral("判断住院登记指定科室是否允许身份证为空-->结束 姓名="));
+    if (!AskYesNo(QStringLiteral("  请确认您输入的信息是否正确?       \r\r  病案号: ") + edMRN000->text() + "   \r",
+                  QStringLiteral("确认提示"))) {
+      focusOn(edMRN000->isEnabled() ? "edMRN000" : "edZYH000");
+      return;
+    }
+    SendVoiceShowRequest("1", edBRXM00->text() + " " + edBRXB00->currentText() + " " + edBRFBMC->currentText());
+    const QString amount = edYJJE00->text().trimmed();
+    if (!amount.isEmpty() && amount != "0") SendVoiceShowRequest("4", amount);
+    const QString last = cardStateWarning_.isEmpty() ? QStringLiteral("请确认您所输入的信息是否正确?") : cardStateWarning_;
+    if (!AskYesNo(last, QStringLiteral("确认"))) return;
+    if (!ExecBRSYDEAndRYDJ()) return;
+    const qint64 stayId = admittedStayId_;
+    if (stayId > 0 && P("ZYSF_SFDYBRSFBS", "N") == kYes && CheckBRBSPrint(QString::number(stayId)) == "1")
+      PrintBRBSCode(QString::number(stayId), QString(), "1");
+    if (IsEvaluationModuleOn("21"))
+      LogEvaluationEvent(GetLocalIP(), QStringLiteral("住院入院登记"), double(patientId_), Session().OperatorId, 0);
+    Trace(QStringLiteral("确定-->结束 姓名="));
+    close();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+  }
+}
+
+bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
+  Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ-->开始 姓名="));
+  Database& db = database();
+  const bool admit = !edRZBQMC->currentText().trimmed().isEmpty();
+  if (admit && insuredFlag_ != kYes && !SwipeBeforeAdmission()) return false;
+  NewPatient p;
+  p.knownPatientId = patientId_;
+  if (ckBuyCard->isChecked() && !edICKH00->text().trimmed().isEmpty()) {
+    p.cardNo = edICKH00->text().trimmed();
+    p.cardPassword = EncodePassword(edKL0000->text());
+  }
+  p.recordNo = edMRN000->text();
+  p.caseNo = edBRBLH0->text();
+  p.name = edBRXM00->text().trimmed();
+  p.sex = edBRXB00->currentText();
+  p.bloodType = edBRXX00->currentText();
+  p.birthDate = edBRCSRQ->date().toString("yyyyMMdd");
+  p.maritalState = edBRHYZK->currentText();
+  p.occupation = edBRZY00->text();
+  p.nation = edBRMZ00->currentText().trimmed();
+  p.nationality = edBRGJ00->text().trimmed();
+  p.documentKind = edBRZJLX->currentText();
+  p.identityNo = edBRZJBH->text().trimmed();
+  p.feeCategory = edBRFBMC->currentText();
+  p.birthplace = edBRDYFW->text();
+  p.phone = edBRDH00->text().trimmed();
+  p.homeAddress = composedHomeAddress();
+  p.postcode = edBRYB00->text();
+  p.postcode2 = edBRYB01->text();
+  p.certificateNo = edBRGFZH->text();
+  p.unitId = edTYDWID->text();
+  p.unitName = edTYDWMC->text().trimmed();
+  p.contactRelation = edBRLXGX->text();
+  p.contactName = edBRLXXM->text().trimmed();
+  p.contactAddress = edBRLXDZ->text();
+  p.contactPhone = edBRLXDH->text();
+  p.workStatus = edBRZTQK->text();
+  p.health = edBRJKQK->text();
+  p.visitKind = edBRLX00->currentText();
+  p.accountType = edJFLBMC->currentText();
+  p.alarmLimit = Money::parse(edBJJE00->text()).value_or(Money());
+  p.stopLimit = Money::parse(edTYJE00->text()).value_or(Money());
+  p.allowedArrears = Money::parse(edYXQFJE->text()).value_or(Money());
+  const auto given = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed(); };
+  p.insuranceCardNo = given(edYBICKH->text());
+  p.insuredNo = given(edYBH000->text());
+  p.centreName = edYBZXMC->currentText().trimmed();
+  p.insuredFlag = insuredFlag_;
+  p.insurerLevel = level_;
+  p.regionCode = region_;
+  p.serviceRange = edBRFWBJ->text();
+  p.nativePlace = edJG0000->text();
+  p.otherAttribute = edTSSXLB->text();
+  p.workUnitPhone = edtdwdh->text().trimmed();
+  p.ownPhone = edtbrdh->text().trimmed();
+  p.cooperatingUnit = edHZDWMC->text();
+
+  Admission a;
+  a.inpatientNo = edZYH000->text();
+  a.drawnInpatientNo = drawnZYH_;
+  a.baseInpatientNo = baseNo_;
+  a.stayCount = stayCount_;
+  a.wardName = edRZBQMC->currentText().trimmed();
+  a.deptName = edRZKSMC->currentText().trimmed();
+  a.bed = edZYCH00->currentText().trimmed();
+  a.attending = doctorOf(edZZYSXM);
+  a.chief = doctorOf(edZRYSXM);
+  a.resident = doctorOf(edZYYSXM);
+  a.admitting = doctorOf(edSZYSXM);
+  a.diagnosisName = edRYZD00->text().trimmed();
+  a.diagnosisCode = DiagnosisCodeOf(db, a.diagnosisName);
+  a.condition = edRYSQK0->currentText();
+  a.category = edRYLB00->currentText();
+  a.route = edBRRYTJ->currentText().trimmed();
+  a.treatmentCategory = edBRZLLB->currentText().trimmed();
+  a.admissionDate = edRYRQ00->date().toString("yyyyMMdd");
+  a.admissionTime = edRYSJ00->time().toString("HH:mm:ss");
+  a.contactPhone = edBRLXDH->text();
+  a.currentAddress = composedCurrentAddress();
+  a.homeProvince = edBRDZSF->text();
+  a.homeCity = edBRDZS0->text();
+  a.homeTown = edBRDZZ0->text();
+  a.homeVillage = edBRDZC0->text();
+  a.currentProvince = edXZZSF0->text();
+  a.currentCity = edXZZS00->text();
+  a.currentTown = edXZZZ00->text();
+  a.currentVillage = edXZZC00->text();
+  a.deposit = Money::parse(edYJJE00->text()).value_or(Money());
+  a.payMethod = edBRZFFS->currentText().trimmed();
+  a.chequeNo = edZPH000->text();
+  a.bank = edZPYH00->text();
+  a.payerUnit = edZZDW00->currentText();
+  a.receiptSerial = edYJJPJH->text().trimmed();
+  a.workInjuryNo = edGSDJH0->text().trimmed();
+  if (CB_CSLX00->isVisible() && CB_CSLX00->currentData().toString() != "-1")
+    a.transferType = CB_CSLX00->currentData().toString();
+  a.identitySource = identitySource_;
+  a.guarantee = guarantee_;
+  a.arrears = arrears_;
+
+  Operator op{Session().OperatorId, Session().OperatorName, Session().DeptId};
+  AdmissionSettings settings;
+  settings.autoGuaranteeAmount = Money::fromDouble(Params().ParamRYDJZDCSDBJE);
+  settings.baseNumberRule = P("ZY_RYDJZYHSEGZ", "N") == kYes;
+  settings.wardAsInsuranceDept = P("ZY_YBFSRYKSSFSYBQ", "N") == kYes;
+  const AdmissionPeers peers = peersFactory_ ? peersFactory_(db) : AdmissionPeers{};
+
+  Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->开始 姓名="));
+  const AdmissionOutcome out = patients::ExecBRSYDEAndRYDJ(db, p, a, op, settings, peers);
+  WriteTraceLog(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->结束 姓名=") + p.name,
+                out.ok ? QString() : out.message, kTraceKind);
+  if (!out.ok) {
+    QString detail = out.detail;
+    if (out.insuranceRegistered)
+      detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) +
+                (out.insuranceCancelled ? QStringLiteral("医保中心已取消该病人的住院登记。")
+                                        : QStringLiteral("医保中心未确认取消住院登记,请在医保管理端取消该病人的住院登记! ") +
+                                              out.insuranceCancelMessage);
+    ShowMessageDialog(out.caption.isEmpty() ? QStringLiteral("操作失败") : out.caption, out.message, detail);
+    return false;
+  }
+  // The numbers are settled by the admission; nothing is given back at close.
+  drawnZYH_.clear();
+  patientId_ = out.patientId;
+  admittedStayId_ = out.stayId;
+  if (P("SF_BRJKSFQYHMD", "N") == kYes && CBHMDBR->isChecked())
+    SetBlacklistEntry(db, QString::number(out.patientId), p.name, p.sex, "1");
+  if (out.stayId > 0) {
+    if (!a.deposit.isZero()) PrintDepositReceipt(out);
+    if (P("ZY_SFDYBASY", "N").startsWith(kYes)) PrintBASYPatientInfo(out.stayId);
+  }
+  return true;
+}
+
+void TfrmMZSF_BuyCardInfo::PrintDepositReceipt(const AdmissionOutcome& out) {
+  printing::DepositReceiptTexts t;
+  t.payMethod = edBRZFFS->currentText().trimmed();
+  t.patientName = edBRXM00->text().trimmed();
+  t.recordNo = edMRN000->text().trimmed();
+  t.stayId = 0;  // the receipt finds the stay by the record number
+  t.inpatientNo = edZYH000->text().trimmed();
+  t.amount = edYJJE00->text().trimmed();
+  t.balance = t.amount;
+  t.receiptNo = edYJJPJH->text().trimmed();
+  t.accountNo = edZPH000->text();
+  t.bank = edZPYH00->text();
+  t.transferUnit = edZZDW00->currentText();
+  try {
+    t.documentNo = QString::number(deposits::PaymentOfPaper(database(), out.receiptId));
+    if (receiptPrinter_)
+      receiptPrinter_(t);
+    else
+      printing::PrintYJJReceipt(database(), t);
+  } catch (const std::exception& e) {
+    // The admission is committed; the cashier reprints the receipt.
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("打印预交金票据失败，请补打预交金票据！") + e.what(), BoxError);
+  }
+}
+
+bool TfrmMZSF_BuyCardInfo::SwipeBeforeAdmission() {
+  const QString insured = edYBH000->text().trimmed();
+  const bool wanted = P("ZY_RYDJSFBFYBFYB", "N") == kYes && patientId_ > 0 &&
+                      ((!insured.isEmpty() && insured != "0") || edBRFBMC->currentText() == QStringLiteral("医保"));
+  if (!wanted) return true;
+  if (!AskYesNo(QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"), QStringLiteral("读卡确认")))
+    return false;
+  YBReplyPerson r;
+  if (!swipe_ || !swipe_(&r)) return false;
+  YBSexSettings sx{insurance::RailwayYBConfirmed(), P("SF_YBBRXB", "1"), P("ZY_NBBRXB", "1")};
+  const QString ybSex = r.sexCode.trimmed().isEmpty() ? QString() : YBSexText(r, sx);
+  const QString ybBirth = YBBirthDate(database(), r);
+  const QString question = SwipeMismatchQuestion(
+      edBRXM00->text().trimmed(), edBRXB00->currentText(), edBRCSRQ->date().toString("yyyyMMdd"),
+      edBRZJBH->text().trimmed(), r.name.trimmed(), ybSex, ybBirth, NormalizeBRZJBH(database(), r.insuredId));
+  if (!question.isEmpty() && AskYesNo(question, QStringLiteral("系统提示"))) {
+    FillFromYBReply(r, false);
+    edBRXM00->setText(r.name.trimmed());
+  }
+  if (const QString wrong = WrongCardText(edYBICKH->text().trimmed(), r.cardNo.trimmed()); !wrong.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), wrong, BoxInfo);
+    return false;
+  }
+  return true;
+}
+
+void TfrmMZSF_BuyCardInfo::FillFromYBReply(const YBReplyPerson& r, bool swipeMode) {
+  YBSexSettings sx{insurance::RailwayYBConfirmed(), P("SF_YBBRXB", "1"), P("ZY_NBBRXB", "1")};
+  const YBFill f = patients::FillFromYBReply(database(), r, edBRZJBH->text(), sx);
+  filling_ = true;
+  edYBZXMC->setEnabled(false);
+  balance_ = f.balance;
+  edYBICKH->setText(f.cardNo);
+  edYBH000->setText(f.insuredNo);
+  edYBZXMC->setEditText(f.centre);
+  edBRXM00->setText(f.name);
+  edBRXM00->setReadOnly(true);
+  edGSDJH0->setReadOnly(true);
+  if (!f.identityNo.isEmpty()) {
+    edBRZJBH->setText(f.identityNo);
+    edBRZJBH->setReadOnly(!swipeMode);
+    identitySource_ = f.identitySource;
+  }
+  selectText(edBRXB00, f.sex);
+  edBRXB00->setEnabled(f.sex.isEmpty());
+  const QDate birth = QDate::fromString(f.birthDate, "yyyyMMdd");
+  if (birth.isValid()) {
+    edBRCSRQ->setDate(birth);
+    age_->SetCardBirthDate(birth);
+  }
+  edBRCSRQ->setEnabled(swipeMode);
+  for (QLineEdit* e : {edBRLL00_2, edBRYY00_2, edBRTT00_2}) e->setReadOnly(!swipeMode);
+  edTYDWMC->setText(f.unit);
+  edTYDWMC->setReadOnly(true);
+  edBRZTQK->setText(f.workStatus);
+  edBRZTQK->setEnabled(false);
+  edDQ0000->setText(f.area);
+  edDQ0000->setReadOnly(true);
+  filling_ = false;
+  selectText(edBRFBMC, f.feeCategory);
+  edBRFBMC->setEnabled(false);
+  edYBZXMC->setEditText(f.centre);
+  insuredFlag_ = kYes;
+  level_ = f.level;
+  region_ = f.region;
+  edYJJE00->setText("0");
+  UpdateConfirmEnabled();
+}
+
+void TfrmMZSF_BuyCardInfo::ClearPatientFields() {
+  filling_ = true;
+  for (QLineEdit* e : {edBRXM00, edBRBLH0, edBRZJBH, edBRZY00, edBRDYFW, edBRJKQK, edBRZTQK, edBRJTDZ, edBRLXDH,
+                       edBRDH00, edtdwdh, edtbrdh, edBRYB00, edBRLXXM, edBRLXGX, edBRLXDZ, edTYDWMC, edTYDWID,
+                       edYBICKH, edYBH000, ed_icztmc, edGSDJH0, edTSSXLB})
+    e->clear();
+  cardStateWarning_.clear();
+  edBRHYZK->setCurrentIndex(-1);
+  edBRXX00->setCurrentIndex(0);
+  selectText(edBRXB00, QStringLiteral("男"));
+  edBRCSRQ->setDate(QDate(2000, 1, 1));
+  edBRMZ00->setEditText(QStringLiteral("汉"));
+  edBRZJLX->setCurrentIndex(0);
+  edBRGJ00->setText(QStringLiteral("中国"));
+  edBRLX00->setCurrentIndex(0);
+  for (QComboBox* c : {edRYLB00, edBRRYTJ, edBRZLLB})
+    if (c->count() > 0) c->setCurrentIndex(0);
+  edBRXM00->setReadOnly(false);
+  edBRLL00_2->setText(QString::number(QDate::currentDate().year() - 2000));
+  filling_ = false;
+  selectText(edBRFBMC, QStringLiteral("自费"));
+  edYBZXMC->setEditText(QStringLiteral("自费"));
+  edBRFBMC->setEnabled(true);
+  edYBZXMC->setEnabled(true);
+  patientId_ = 0;
+  insuredFlag_ = "N";
+}
+
+void TfrmMZSF_BuyCardInfo::FillFromCard(const CardPatient& c) {
+  const auto v = [&c](const char* col) { return c.row.value(QString::fromLatin1(col)); };
+  filling_ = true;
+  patientId_ = c.patientId;
+  edBRXM00->setText(v("BRXM00"));
+  const QDate birth = QDate::fromString(v("BRCSRQ"), "yyyyMMdd");
+  if (birth.isValid()) edBRCSRQ->setDate(birth);
+  selectText(edBRXB00, v("BRXB00"));
+  edBRZJLX->setEditText(v("BRZJLX"));
+  selectText(edBRHYZK, v("BRHYZK"));
+  edBRZY00->setText(v("BRZY00"));
+  edBRDYFW->setText(v("BRDYFW"));
+  edTYDWMC->setText(v("TYDWMC"));
+  edBRZTQK->setText(v("BRZTQK"));
+  edBRZJBH->setText(v("BRZJBH"));
+  edBRMZ00->setEditText(v("BRMZ00"));
+  edBRJTDZ->setText(v("BRJTDZ"));
+  edBRLXDH->setText(v("BRLXDH"));
+  edYBICKH->setText(v("YBKH00"));
+  edYBH000->setText(v("YBID00"));
+  edBRLXXM->setText(v("BRLXXM"));
+  edBRGJ00->setText(v("BRGJ00"));
+  edBRDZSF->setText(v("BRSZSF"));
+  edBRDZS0->setText(v("BRSZS0"));
+  edBRDZZ0->setText(v("BRSZZ0"));
+  edBRDZC0->setText(v("BRSZC0"));
+  edTSSXLB->setText(v("TSSXMC"));
+  edBRDH00->setText(v("BRDH00"));
+  edtdwdh->setText(v("GZDWDH"));
+  edtbrdh->setText(v("BRGRDH"));
+  edDQ0000->setText(v("BRSZS0"));
+  edBRYB00->setText(v("BRYB00"));
+  edBRLXGX->setText(v("BRLXGX"));
+  edBRLXDZ->setText(v("BRLXDZ"));
+  edMRN000->setText(v("MRN000"));
+  edYJJE00->setText("0");
+  identitySource_ = v("ZJXXLY").isEmpty() ? QStringLiteral("0") : v("ZJXXLY");
+  stayCount_ = c.stayCount;
+  if (!c.inpatientNo.isEmpty()) edZYH000->setText(c.inpatientNo);
+  if (!c.baseNo.isEmpty()) baseNo_ = c.baseNo;
+  filling_ = false;
+  const int fee = v("FBBH00").toInt();
+  const QString feeName = database()
+                              .scalar("select FBMC00 from BM_BRFBB0 where FBBH00 = :f", {{":f", fee}})
+                              .toString()
+                              .trimmed();
+  selectText(edBRFBMC, feeName);
+  if (!c.centre.isEmpty()) edYBZXMC->setEditText(c.centre);
+  UpdateConfirmEnabled();
+}
+
+void TfrmMZSF_BuyCardInfo::TBtnReadICKClick() {
+  edICKH00->clear();
+  CB_CSLX00->setCurrentIndex(0);
+  const QString card = cardReader_ ? cardReader_() : insurance::ReadPatientCard("1");
+  if (card.trimmed().isEmpty()) {
+    if (P("ZY_RYDJSFBFYBFYB", "N") == kYes)
+      ShowCaptionedBox(QStringLiteral("入院登记提示"),
+                       QStringLiteral("读卡失败，该卡还未本院注册,请先到门诊建档后再做入院登记!"), BoxError);
+    return;
+  }
+  const QString hospital = P("ZY_SFAFYRYDJ", "N") == kYes ? Session().DeptHospitalId : QString();
+  const CardPatient c = LookupPatientCard(database(), card, P("ZY_RYDJZYHSEGZ", "N") == kYes, baseNo_,
+                                          edZYH000->text(), hospital);
+  if (!c.refusal.isEmpty()) {
+    if (c.patientId > 0) {
+      ShowWarningBox(c.refusal);
+      ClearPatientFields();
+    } else {
+      ShowMessageBox(c.refusal, BoxPlain);
+    }
+    return;
+  }
+  FillFromCard(c);
+  if (c.row.value("FBBH00") == "3" && P("ZY_RYDJSFBFYBFYB", "N") == "N") {
+    YBReplyPerson r;
+    if (swipe_ && swipe_(&r)) {
+      FillFromYBReply(r, false);
+      identitySource_ = "1";
+    }
+  }
+  GBoxYJJ->setEnabled(payLimit_ != "N");
+}
+
+void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
+  CB_CSLX00->setCurrentIndex(0);
+  identitySource_ = ckYBCZBR->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  ClearPatientFields();
+  const auto backToSelfPay = [this] {
+    ckFYBCZ->setChecked(true);
+    ckFYBCZ->setFocus();
+    TBtnReadICK->setEnabled(P("ZY_FYBBRRYDJSFQBDK", "N") == kYes);
+    LB_CSLX00->setVisible(false);
+    CB_CSLX00->setVisible(false);
+  };
+  if (ckFYBCZ->isChecked()) {
+    if (P("ZY_FYBBRRYDJSFQBDK", "N") == kYes) TBtnReadICK->setEnabled(true);
+    return;
+  }
+  if (ckYBCZBR->isChecked()) {
+    TBtnReadICK->setEnabled(false);
+    if (!AskYesNo(QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"), QStringLiteral("读卡确认")))
+      return backToSelfPay();
+    YBReplyPerson r;
+    if (!swipe_ || !swipe_(&r)) {
+      ClearPatientFields();
+      return backToSelfPay();
+    }
+    lastReply_ = r;
+    haveReply_ = true;
+    SetMode(kInsuredMode);
+    return;
+  }
+  // A returning patient is admitted through the patient finder.
+  if (!IsFormRegistered("TfrmMZSF_SearchPerson")) backToSelfPay();
+}
+
+void TfrmMZSF_BuyCardInfo::CB_LSTDClick() {
+  ClearPatientFields();
+  const bool ticked = CB_LSTD->isChecked();
+  edBRXM00->setReadOnly(!ticked);
+  TBtnReadICK->setEnabled(!ticked);
+  if (P("ZY_RYDJZYHSEGZ", "N") == kYes && !edZYH000->text().trimmed().isEmpty())
+    edZYH000->setText(ticked ? baseNo_ + "01" : baseNo_);
+}
+
+void TfrmMZSF_BuyCardInfo::GuaranteeClick(const QString& mode) {
+  const bool guarantee = mode == QStringLiteral("担保");
+  GuaranteeChoice& target = guarantee ? guarantee_ : arrears_;
+  if (target.amount > Money() && !AskYesNo(QStringLiteral("确定重新进行操作吗?"), QStringLiteral("确认"))) return;
+  GuaranteeChoice choice;
+  bool ok = false;
+  if (guaranteeDialog_) {
+    ok = guaranteeDialog_(mode, &choice);
+  } else {
+    deposits::TfrmZYSF_BRDBQF_SETUP0 dialog(database(), this);
+    dialog.SetMode(mode);
+    if (dialog.exec() == QDialog::Accepted) {
+      ok = true;
+      choice.amount = Money::parse(dialog.amountText()).value_or(Money());
+      choice.guarantor = dialog.guarantorNo();
+      choice.endDate = dialog.endDateText();
+      choice.endTime = dialog.endTimeText();
+    }
+  }
+  if (!ok) return;
+  target = choice;
+  edBRDBJE->setText(guarantee_.amount.toString(2));
+  edBRQFJE->setText(arrears_.amount.toString(2));
+  edHJJE00->setText((guarantee_.amount + arrears_.amount).toString(2));
+}
+
+void TfrmMZSF_BuyCardInfo::closeEvent(QCloseEvent* event) {
+  if (!drawnZYH_.isEmpty()) {
+    try {
+      GiveBackDrawnNumber(database(), "ZYH000", drawnZYH_);
+    } catch (const DbError&) {
+      // The counter keeps the number; a later draw skips it.
+    }
+    drawnZYH_.clear();
+  }
+  TfrmOperateModel::closeEvent(event);
+}
+
+}  // namespace his::patients

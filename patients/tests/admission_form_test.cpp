@@ -1,0 +1,296 @@
+// The new-patient admission desk driven as the cashier drives it: a self-pay
+// admission with bed, doctors, diagnosis, a cash deposit and a guarantee; the
+// confirm button's refusals, which write nothing; a card of a patient still
+// in hospital; and the drawn inpatient number given back at close.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "patients/admission_form.h"
+#include "core/db/stored_proc.h"
+#include "printing/deposit_receipt.h"
+#include "testing/db_fixture.h"
+
+namespace his::patients {
+namespace {
+
+class AdmissionFormTest : public testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    testing::ensureApplication();
+    Session() = SessionState{};
+    Session().OperatorId = 1001;
+    Session().OperatorName = QStringLiteral("王收费");
+    Session().DeptId = 101;
+    Session().VoiceShowOn = "N";
+    params_ = Params();
+    Params().YJJReceiptPrintMode = "Y";
+    // The receipt prints on the shipped layouts, read from the program folder.
+    const QDir layouts(QStringLiteral(HIS_LAYOUTS_SOURCE_DIR));
+    QDir(programDir()).mkpath("layouts");
+    for (const QString& file : layouts.entryList({"*.layout"}, QDir::Files))
+      QFile::copy(layouts.filePath(file), programDir() + "/layouts/" + file);
+    printing::SetReceiptPrintSink([this](const printing::PreparedReport& r) {
+      printed.push_back(r);
+      return QString();
+    });
+    for (const char* bed : {"N09", "N10"})
+      db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00) values (:c, 301, '0')", {{":c", QString(bed)}});
+    db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00) values ('N11', 301, '1')");
+    const std::pair<int, const char*> doctors[] = {{11, "王主治"}, {12, "李主任"}, {13, "张住院"}, {14, "周收治"}};
+    for (const auto& [no, name] : doctors)
+      db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00, CZBZ00) values (:n, :b, :m, 201, '1')",
+                {{":n", no}, {":b", QString("D%1").arg(no)}, {":m", QString::fromUtf8(name)}});
+    db().exec("insert into ZS_ICD900 (ICD900, JBMC00) values ('J18.9', '肺炎')");
+    // A contracted unit whose patients are admitted as a group.
+    db().exec("insert into BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00, TTZYBZ) values (7701, '7701', '团体单位', 'Y', '1')");
+    db().commit();
+    setParam("ZY_PJHSC0", "1");
+    setParam("ZY_SYDJKYDBQF", "Y");
+  }
+  void TearDown() override {
+    delete form.data();
+    printing::SetReceiptPrintSink(nullptr);
+    Params() = params_;
+    SysParams.reset();
+    Session() = SessionState{};
+    DbTest::TearDown();
+  }
+
+  void setParam(const QString& name, const QString& value) {
+    db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
+              {{":n", name}, {":v", value}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  }
+
+  TfrmMZSF_BuyCardInfo* open() {
+    auto* f = new TfrmMZSF_BuyCardInfo;
+    f->setDatabase(&db());
+    f->setPeersFactory([](Database&) {
+      AdmissionPeers peers;
+      peers.postDeposit = [](Database& d, const DepositPosting& p) {
+        StoredProc sp(d, "SP_ZY_BRZHXX");
+        sp.set("AD_BRID00", p.patientId).set("AD_CZY000", p.cashier.id).set("AS_CZYXM0", p.cashier.name)
+            .set("AS_JFLBMC", QStringLiteral("住院预交金")).set("AD_XJYE00", p.amount.toVariant()).set("AD_ZZYE00", 0)
+            .set("AD_BJJE00", 0).set("AD_TYJE00", 0).set("AD_YXQFJE", 0).set("AS_ZFFSMC", p.payMethod)
+            .set("AS_ZPH000", "").set("AS_ZPKHYH", "").set("AS_ZPDWMC", "").set("AS_YJJXH0", p.receiptSerial)
+            .set("AS_PJLX00", "0").set("AS_CZBZ00", "0").set("AD_JZDH00", 0).set("as_commit", "N").set("AD_PJH000", 0)
+            .set("AS_YHMSG0", QString()).set("AS_SYSMSG", QString());
+        sp.exec();
+        StepResult r;
+        r.userMessage = sp.userMessage();
+        r.id = sp.get("AD_PJH000").toLongLong();
+        return r;
+      };
+      return peers;
+    });
+    f->setGuaranteeDialog([this](const QString& mode, GuaranteeChoice* choice) {
+      dialogs << mode;
+      *choice = GuaranteeChoice{1001, Money::fromCents(100000), "20271231", "18:00:00"};
+      return true;
+    });
+    f->SetMode(QStringLiteral("住院病人购卡"));
+    f->show();
+    form = f;
+    return f;
+  }
+
+  // A self-pay patient on ward 内科病区, bed N09, with every doctor and a diagnosis.
+  void fill(TfrmMZSF_BuyCardInfo* f) {
+    f->edBRXM00->setText(QStringLiteral("赵新"));
+    f->edBRCSRQ->setDate(QDate(1980, 1, 1));
+    f->edMRN000->setText("M7001");
+    f->edZYH000->setText("Z7001");
+    f->edBRFBMC->setCurrentText(QStringLiteral("自费"));
+    f->edBRLXXM->setText(QStringLiteral("赵母"));
+    f->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
+    f->edRZKSMC->setCurrentText(QStringLiteral("内科"));
+    f->edZYCH00->setCurrentText("N09");
+    f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
+    f->edZRYSXM->setCurrentText(QStringLiteral("李主任"));
+    f->edZYYSXM->setCurrentText(QStringLiteral("张住院"));
+    f->edSZYSXM->setCurrentText(QStringLiteral("周收治"));
+    f->edRYZD00->setText(QStringLiteral("肺炎"));
+    f->edBRZFFS->setCurrentText(QStringLiteral("现金"));
+    f->edYJJE00->setText("500.00");
+  }
+
+  bool closed() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return form.isNull();
+  }
+
+  qint64 count(const QString& sql, const Binds& binds = {}) { return db().scalar(sql, binds).toLongLong(); }
+  QList<qint64> footprint() {
+    QList<qint64> n;
+    for (const char* t : {"BM_BRXXB0", "ZY_BRXXB0", "ZY_BRZHXX", "IC_YHXX00", "BQ_BRZDXX", "ZY_BRDB00", "ZY_BRJFB0"})
+      n << count(QString("select count(*) from %1").arg(t));
+    return n;
+  }
+
+  QPointer<TfrmMZSF_BuyCardInfo> form;
+  std::vector<printing::PreparedReport> printed;
+  QStringList dialogs;
+  SystemParamValues params_;
+};
+
+TEST_P(AdmissionFormTest, AdmitsASelfPayPatientWithDepositAndGuarantee) {
+  auto* f = open();
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("住院病人首页登记"));
+  EXPECT_EQ(f->edYJJPJH->text(), "0000001");
+  EXPECT_TRUE(f->btnDB->isVisibleTo(f));
+  EXPECT_EQ(f->edZYCH00->findText("N11"), -1) << "a taken bed is not offered";
+  fill(f);
+  f->btnDBClick();
+  EXPECT_EQ(dialogs, QStringList{QStringLiteral("担保")});
+  EXPECT_EQ(f->edHJJE00->text(), "1000.00");
+  ASSERT_TRUE(f->BtnConfirm->isEnabled());
+  messages.defaultYes = true;
+  f->BtnConfirmClick();
+  ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join('|').toStdString();  // the two confirmations
+  EXPECT_EQ(messages.shown[1].text, QStringLiteral("请确认您所输入的信息是否正确?"));
+  EXPECT_TRUE(closed());
+
+  QSqlQuery s = db().select(
+      "select s.ZYID00, s.BRID00, s.ZYH000, s.BRZT00, s.RYBQ00, s.RZKS00, s.RYCWH0, s.ZZYS00, s.SXYS00, s.SZYS00, "
+      "s.ZRYSXM, s.RYZDMC from ZY_BRXXB0 s join BM_BRXXB0 p on p.BRID00 = s.BRID00 where p.MRN000 = 'M7001'");
+  ASSERT_TRUE(s.next());
+  const qint64 stay = s.value(0).toLongLong(), patient = s.value(1).toLongLong();
+  EXPECT_EQ(s.value(2).toString(), "Z7001");
+  EXPECT_EQ(s.value(3).toString(), "1");
+  EXPECT_EQ(s.value(4).toInt(), 301);
+  EXPECT_EQ(s.value(5).toInt(), 201);
+  EXPECT_EQ(s.value(6).toString(), "N09");
+  EXPECT_EQ(s.value(7).toInt(), 11);
+  EXPECT_EQ(s.value(8).toInt(), 13);
+  EXPECT_EQ(s.value(9).toInt(), 14);
+  EXPECT_EQ(s.value(10).toString(), QStringLiteral("李主任"));
+  EXPECT_EQ(s.value(11).toString(), QStringLiteral("肺炎"));
+  EXPECT_EQ(count("select count(*) from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", patient}}), 1);
+  // The deposit on the cashier's deposit receipt (kind 8), whose stock moved on.
+  QSqlQuery d = db().select("select a.JFJE00, p.PLBH00, p.PJXH00 from ZY_BRJFB0 a join ZY_PJSYQK p on p.PJH000 = a.PJH000 "
+                            "where a.BRID00 = :b",
+                            {{":b", patient}});
+  ASSERT_TRUE(d.next());
+  EXPECT_EQ(Money::fromVariant(d.value(0)), Money::fromCents(50000));
+  EXPECT_EQ(d.value(1).toInt(), 8);
+  EXPECT_EQ(d.value(2).toString().trimmed(), "0000001");
+  EXPECT_EQ(count("select count(*) from BQ_BRZDXX where ZYID00 = :z and ZDLB00 = '2' and ZDM000 = 'J18.9'",
+                  {{":z", stay}}), 1);
+  QSqlQuery g = db().select("select SSLB00, YGBH00, DBJE00, DBJSRQ, DBJSSJ from ZY_BRDB00 where BRID00 = :b",
+                            {{":b", patient}});
+  ASSERT_TRUE(g.next());
+  EXPECT_EQ(g.value(0).toString(), "1");
+  EXPECT_EQ(g.value(1).toInt(), 1001);
+  EXPECT_EQ(Money::fromVariant(g.value(2)), Money::fromCents(100000));
+  EXPECT_EQ(g.value(3).toString(), "20271231");
+  EXPECT_EQ(g.value(4).toString(), "18:00:00");
+  EXPECT_FALSE(g.next());
+
+  // The receipt was drawn with the patient, his numbers and the amount.
+  ASSERT_EQ(printed.size(), 1u);
+  const QString drawn = printed[0].pages.at(0).texts().join('|');
+  for (const QString& t : {QStringLiteral("赵新"), QStringLiteral("M7001"), QStringLiteral("0000001")})
+    EXPECT_TRUE(drawn.contains(t)) << t.toStdString() << " in " << drawn.toStdString();
+  EXPECT_TRUE(drawn.contains("500")) << drawn.toStdString();
+}
+
+TEST_P(AdmissionFormTest, AReceiptThatDoesNotPrintIsReportedAndTheAdmissionStays) {
+  printing::SetReceiptPrintSink([](const printing::PreparedReport&) { return QStringLiteral("打印机不可用: P1"); });
+  auto* f = open();
+  fill(f);
+  messages.defaultYes = true;
+  f->BtnConfirmClick();
+  EXPECT_TRUE(closed());
+  EXPECT_TRUE(messages.sawText(QStringLiteral("打印预交金票据失败，请补打预交金票据！"))) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where ZYH000 = 'Z7001'"), 1);
+}
+
+TEST_P(AdmissionFormTest, ConfirmRefusalsNameTheirCauseAndWriteNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(TfrmMZSF_BuyCardInfo*)> change;
+    QString text;
+  };
+  const Case cases[] = {
+      {"no centre", [](auto* f) { f->edYBZXMC->setEditText(""); }, "请输入病人的投保中心名称!"},
+      {"no record number", [](auto* f) { f->edMRN000->setText(" "); }, "请先输入病人的病案号!"},
+      {"ward not in the list", [](auto* f) { f->edRZBQMC->setEditable(true); f->edRZBQMC->setEditText("外星病区"); },
+       "请选择正确的入院病区名称!"},
+      {"bed not free", [](auto* f) { f->edZYCH00->setEditText("N11"); }, "请选择正确的住院床位号!"},
+      {"no inpatient number", [](auto* f) { f->edZYH000->setText(""); }, "病人要入院登记,住院号不能为空!"},
+      {"amount -1", [](auto* f) { f->edYJJE00->setText("-1"); }, "请输入正确的预交金金额!"},
+      {"amount abc", [](auto* f) { f->edYJJE00->setText("abc"); }, "请输入正确的预交金金额!"},
+      {"group unit with a deposit", [](auto* f) { f->edTYDWID->setText("7701"); },
+       "该病人为团体住院病人,系统设置不允许个人交预交金！"},
+      {"admission date after today", [](auto* f) { f->edRYRQ00->setDate(f->edRYRQ00->date().addDays(1)); },
+       "入院日期不能大于系统日期!请重新输入！"},
+  };
+  setParam("ZY_RYDJTCTS", "3");
+  const QList<qint64> before = footprint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    messages.defaultYes = true;
+    auto* f = open();
+    fill(f);
+    c.change(f);
+    f->BtnConfirmClick();
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(footprint(), before);
+    EXPECT_TRUE(printed.empty());
+    delete form.data();
+  }
+}
+
+TEST_P(AdmissionFormTest, ACardOfAPatientInHospitalIsRefused) {
+  db().exec("insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('K90001', 90001, '1')");
+  db().commit();
+  auto* f = open();
+  f->setCardReader([] { return QStringLiteral("K90001"); });
+  f->edBRXM00->setText(QStringLiteral("先填的"));
+  f->TBtnReadICKClick();
+  ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("该病人已在院,不能重复办理入院登记")});
+  EXPECT_EQ(f->patientId(), 0);
+  EXPECT_EQ(f->edBRXM00->text(), "");
+}
+
+TEST_P(AdmissionFormTest, ADrawnNumberGoesBackAtCloseUnlessAStayHoldsIt) {
+  setParam("ZY_ZYHSFZDSC", "Y");
+  auto* f = open();
+  const QString drawn = f->drawnInpatientNo();
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_EQ(f->edZYH000->text(), drawn);
+  f->close();
+  EXPECT_TRUE(closed());
+  auto* again = open();
+  EXPECT_EQ(again->drawnInpatientNo(), drawn) << "the given-back number is drawn again";
+  fill(again);
+  again->edZYH000->setText(drawn);
+  messages.defaultYes = true;
+  again->BtnConfirmClick();
+  EXPECT_TRUE(closed()) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where ZYH000 = :z", {{":z", drawn}}), 1);
+  auto* third = open();
+  EXPECT_NE(third->drawnInpatientNo(), drawn) << "a number a stay holds is never drawn again";
+}
+
+HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);
+
+}  // namespace
+}  // namespace his::patients
