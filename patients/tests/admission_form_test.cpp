@@ -290,6 +290,61 @@ TEST_P(AdmissionFormTest, ADrawnNumberGoesBackAtCloseUnlessAStayHoldsIt) {
   EXPECT_NE(third->drawnInpatientNo(), drawn) << "a number a stay holds is never drawn again";
 }
 
+TEST_P(AdmissionFormTest, AnInsuredFirstVisitIsFilledFromTheSwipe) {
+  struct Case {
+    const char* what;
+    bool swiped;
+    QString centre;
+    QString message;  // shown after the reading question
+    bool confirmable;
+  } cases[] = {
+      {"reply of a maintained centre", true, QStringLiteral("新农合"), "", true},
+      {"centre not maintained", true, QStringLiteral("外省医保"), "该医保病人所属医保中心名称[外省医保]在本院未维护!",
+       false},
+      {"wait cancelled", false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    messages.defaultYes = true;
+    auto* f = open();
+    f->setSwipe([&c](YBReplyPerson* r) {
+      if (!c.swiped) return false;
+      *r = YBReplyPerson{"YB9", "11010519491231002X", QStringLiteral("钱医保"), "2", "", "76", c.centre,
+                         QStringLiteral("某厂"), QStringLiteral("退休"), QStringLiteral("本市"), QStringLiteral("有效")};
+      return true;
+    });
+    f->edMRN000->setText("M7002");
+    f->ckYBCZBR->click();
+    ASSERT_GE(messages.texts().size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"));
+    EXPECT_EQ(messages.texts().size(), c.message.isEmpty() ? 1 : 2);
+    if (!c.message.isEmpty()) EXPECT_EQ(messages.shown[1].text, c.message);
+    if (!c.swiped) {
+      EXPECT_TRUE(f->ckFYBCZ->isChecked());
+      EXPECT_EQ(f->insuredFlag(), "N");
+      EXPECT_EQ(f->edBRXM00->text(), "");
+      delete form.data();
+      continue;
+    }
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("医保病人首页登记"));
+    EXPECT_EQ(f->insuredFlag(), "Y");
+    EXPECT_EQ(f->edBRXM00->text(), QStringLiteral("钱医保"));
+    EXPECT_TRUE(f->edBRXM00->isReadOnly());
+    EXPECT_EQ(f->edBRXB00->currentText(), QStringLiteral("女"));
+    EXPECT_EQ(f->edBRCSRQ->date(), QDate(1949, 12, 31));  // from the insured number and the age
+    EXPECT_EQ(f->edBRZJBH->text(), "11010519491231002X");
+    EXPECT_EQ(f->identitySource(), "1");
+    EXPECT_EQ(f->edBRFBMC->currentText(), QStringLiteral("医保"));
+    EXPECT_FALSE(f->edBRFBMC->isEnabled());
+    EXPECT_EQ(f->edYBICKH->text(), "YB9");
+    EXPECT_EQ(f->edYJJE00->text(), "0");
+    EXPECT_EQ(f->BtnConfirm->isEnabled(), c.confirmable);
+    EXPECT_EQ(f->edRZBQMC->isEnabled(), c.confirmable);
+    delete form.data();
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);
 
 }  // namespace
