@@ -233,6 +233,17 @@ CardPatient LookupPatientCard(Database& db, const QString& cardNo, bool baseNumb
   return out;
 }
 
+std::optional<CardPatient> FindInsuredPatient(Database& db, const QString& insuredNo, const QString& name) {
+  QSqlQuery p = db.select("select * from BM_BRXXB0 where YBID00 = :lvYBID00 and BRXM00 = :lvBRXM00",
+                          {{":lvYBID00", t(insuredNo)}, {":lvBRXM00", t(name)}});
+  if (!p.next()) return std::nullopt;
+  CardPatient out;
+  const QSqlRecord rec = p.record();
+  for (int i = 0; i < rec.count(); ++i) out.row.insert(rec.fieldName(i).toUpper(), p.value(i).toString().trimmed());
+  out.patientId = p.value("BRID00").toLongLong();
+  return out;
+}
+
 QString YBSexText(const YBReplyPerson& r, const YBSexSettings& s) {
   if (s.railway) return r.sexCode == "2" ? QStringLiteral("女") : QStringLiteral("男");
   const QString male = r.cardNo != r.insuredId ? s.maleCode : s.ruralMaleCode;

@@ -117,6 +117,10 @@ struct CardPatient {
 CardPatient LookupPatientCard(Database& db, const QString& cardNo, bool baseNumberRule, const QString& baseNo,
                               const QString& inpatientNo, const QString& hospitalId = {});
 
+// The patient an insured person already is here (same insured number and
+// name); nullopt when there is none.
+std::optional<CardPatient> FindInsuredPatient(Database& db, const QString& insuredNo, const QString& name);
+
 // ---- the insurance card swipe's reply -------------------------------------
 
 struct YBReplyPerson {

@@ -687,6 +687,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   Database& db = database();
   const bool admit = !edRZBQMC->currentText().trimmed().isEmpty();
   if (admit && insuredFlag_ != kYes && !SwipeBeforeAdmission()) return false;
+  if (admit && !CheckIdentityNumber()) return false;
   NewPatient p;
   p.knownPatientId = patientId_;
   if (ckBuyCard->isChecked() && !edICKH00->text().trimmed().isEmpty()) {
@@ -989,6 +990,61 @@ void TfrmMZSF_BuyCardInfo::FillFromCard(const CardPatient& c) {
   UpdateConfirmEnabled();
 }
 
+void TfrmMZSF_BuyCardInfo::LinkExistingInsuredPatient(const QString& insuredNo, const QString& name) {
+  const std::optional<CardPatient> found = FindInsuredPatient(database(), insuredNo, name);
+  if (!found) return;
+  ShowMessageBox(QStringLiteral("该医保病人在本院已经存在账户基本信息。现关联该信息来办理入院登记!"), BoxPlain);
+  const auto v = [&found](const char* col) { return found->row.value(QString::fromLatin1(col)); };
+  // The message promises the existing patient: he is admitted, not registered twice.
+  patientId_ = found->patientId;
+  filling_ = true;
+  edMRN000->setText(v("MRN000"));
+  edBRZJLX->setEditText(v("BRZJLX"));
+  if (!v("BRZJBH").isEmpty()) edBRZJBH->setText(v("BRZJBH"));
+  edBRMZ00->setEditText(v("BRMZ00"));
+  edBRGJ00->setText(v("BRGJ00"));
+  edBRHYZK->setCurrentIndex(v("BRHYZK") == QStringLiteral("已婚") ? 0 : v("BRHYZK") == QStringLiteral("未婚") ? 1 : -1);
+  edBRZY00->setText(v("BRZY00"));
+  edBRDYFW->setText(v("BRDYFW"));
+  edBRDH00->setText(v("BRDH00"));
+  edtdwdh->setText(v("GZDWDH"));
+  edtbrdh->setText(v("BRGRDH"));
+  edDQ0000->setText(v("BRSZS0"));
+  edBRDZS0->setText(v("BRSZS0"));
+  edBRDZZ0->setText(v("BRSZZ0"));
+  edBRDZSF->setText(v("BRSZSF"));
+  edBRDZC0->setText(v("BRSZC0"));
+  edBRJTDZ->setText(v("BRJTDZ"));
+  edBRYB00->setText(v("BRYB00"));
+  edTYDWMC->setText(v("TYDWMC"));
+  edBRLXGX->setText(v("BRLXGX"));
+  edBRLXXM->setText(v("BRLXXM"));
+  edBRLXDZ->setText(v("BRLXDZ"));
+  edBRLXDH->setText(v("BRLXDH"));
+  filling_ = false;
+  UpdateConfirmEnabled();
+}
+
+bool TfrmMZSF_BuyCardInfo::CheckIdentityNumber() {
+  const int scenario = ckFYBCZ->isChecked() && Panel12->isVisible()   ? 1
+                       : ckYBCZBR->isChecked() && Panel12->isVisible() ? 3
+                                                                       : 0;
+  if (scenario == 0) return true;
+  const SfzhValidation v = ValidateSFZH(database(), P("ZY_JSSFZJYXZTS", "0,N"), edBRZJBH->text().trimmed(),
+                                        edBRZJLX->currentText().trimmed(), scenario, edRZKSMC->currentText().trimmed());
+  if (v.reaction == "Y" && !v.message.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("身份证校验失败"), v.message + QStringLiteral("入院登记失败!"), BoxError);
+    focusOn("edBRZJBH");
+    return false;
+  }
+  if (v.reaction == "M" && !v.message.isEmpty() &&
+      !AskYesNo(v.message + QStringLiteral(" 确认对病人进行入院登记吗? "), QStringLiteral("确认提示"))) {
+    focusOn("edBRZJBH");
+    return false;
+  }
+  return true;
+}
+
 void TfrmMZSF_BuyCardInfo::TBtnReadICKClick() {
   edICKH00->clear();
   CB_CSLX00->setCurrentIndex(0);
@@ -1049,6 +1105,7 @@ void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
     lastReply_ = r;
     haveReply_ = true;
     SetMode(kInsuredMode);
+    if (P("SF_MZZYBRXXSFYZ", "N") == kYes) LinkExistingInsuredPatient(r.insuredId, r.name);
     return;
   }
   // A returning patient is admitted through the patient finder.

@@ -132,6 +132,8 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void ClearPatientFields();
   void FillFromYBReply(const YBReplyPerson& reply, bool swipeMode);
   void FillFromCard(const CardPatient& p);
+  void LinkExistingInsuredPatient(const QString& insuredNo, const QString& name);
+  bool CheckIdentityNumber();
   bool SwipeBeforeAdmission();
   bool ExecBRSYDEAndRYDJ();
   void PrintDepositReceipt(const AdmissionOutcome& out);

@@ -238,6 +238,12 @@ TEST_P(AdmissionFormTest, ConfirmRefusalsNameTheirCauseAndWriteNothing) {
        "该病人为团体住院病人,系统设置不允许个人交预交金！"},
       {"admission date after today", [](auto* f) { f->edRYRQ00->setDate(f->edRYRQ00->date().addDays(1)); },
        "入院日期不能大于系统日期!请重新输入！"},
+      {"identity number refused for a self-pay first visit",
+       [this](auto* f) {
+         setParam("ZY_JSSFZJYXZTS", "1,Y");
+         f->edBRZJBH->setText("12345");
+       },
+       "校验错误:身份证号码(12345)位数不对!入院登记失败!"},
   };
   setParam("ZY_RYDJTCTS", "3");
   const QList<qint64> before = footprint();
@@ -249,8 +255,11 @@ TEST_P(AdmissionFormTest, ConfirmRefusalsNameTheirCauseAndWriteNothing) {
     fill(f);
     c.change(f);
     f->BtnConfirmClick();
-    ASSERT_FALSE(messages.shown.isEmpty());
-    EXPECT_EQ(messages.shown[0].text, c.text);
+    // The refusal is the one box that is not a question (those answered Yes come first).
+    QStringList refusals;
+    for (const auto& shown : messages.shown)
+      if (shown.what != "ask") refusals << shown.text;
+    EXPECT_EQ(refusals, QStringList{c.text});
     EXPECT_FALSE(closed());
     EXPECT_EQ(footprint(), before);
     EXPECT_TRUE(printed.empty());
@@ -343,6 +352,25 @@ TEST_P(AdmissionFormTest, AnInsuredFirstVisitIsFilledFromTheSwipe) {
     EXPECT_EQ(f->edRZBQMC->isEnabled(), c.confirmable);
     delete form.data();
   }
+}
+
+TEST_P(AdmissionFormTest, AnInsuredPatientKnownHereIsLinkedNotRegisteredAgain) {
+  setParam("SF_MZZYBRXXSFYZ", "Y");
+  db().exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, BRLXXM, BRJTDZ, BRZJLX) "
+            "values (90200, 'M90200', '钱医保', '女', 3, 'NH', '11010519491231002X', '钱子', '东街1号', '身份证')");
+  db().commit();
+  messages.defaultYes = true;
+  auto* f = open();
+  f->setSwipe([](YBReplyPerson* r) {
+    *r = YBReplyPerson{"YB9", "11010519491231002X", QStringLiteral("钱医保"), "2", "19491231", "", QStringLiteral("新农合")};
+    return true;
+  });
+  f->ckYBCZBR->click();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("该医保病人在本院已经存在账户基本信息。现关联该信息来办理入院登记!")));
+  EXPECT_EQ(f->patientId(), 90200);
+  EXPECT_EQ(f->edMRN000->text(), "M90200");
+  EXPECT_EQ(f->edBRLXXM->text(), QStringLiteral("钱子"));
+  EXPECT_EQ(f->edBRJTDZ->text(), QStringLiteral("东街1号"));
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);
