@@ -11,8 +11,12 @@ QStringList InHospitalWardNames(Database& db) {
 
 SearchSql BuildPatientSearch(const PatientSearch& s) {
   SearchSql r;
-  r.sql = "select B.BMMC00, A.* from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB C"
-          " where A.DQBQ00 = B.BMBH00 and A.YBLB00 = C.YBLB00 and A.FBBH00 = C.FBBH00 and A.CYRQ00 is null";
+  // Only the columns the grid shows and the callers read: a keystroke lists up
+  // to every stay in hospital, and holding each stay's whole row made the
+  // list several times slower than the select itself.
+  r.sql = "select B.BMMC00, A.ZYID00, A.BRID00, A.ZYH000, A.MRN000, A.YBZYH0, A.DBZBM0, A.DBZMC0, A.RYCWH0,"
+          " A.XM0000, A.XB0000, A.CSRQ00, A.RYRQ00, A.RYSJ00"
+          " from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB C where A.DQBQ00 = B.BMBH00 and A.YBLB00 = C.YBLB00 and A.FBBH00 = C.FBBH00 and A.CYRQ00 is null";
   if (s.insuredOnly) r.sql += " and A.YBZYH0 <> '0'";
   if (!s.showRural) r.sql += " and C.SFXNH0 <> '1'";
   const QString input = s.input.trimmed();

@@ -31,7 +31,10 @@ struct SearchSql {
   Binds binds;
 };
 SearchSql BuildPatientSearch(const PatientSearch& search);
-// The ward name and every column of the stays found, ordered by bed.
+// The stays found, ordered by bed: the ward name BMMC00 and the stay's
+// columns the grid shows and the callers read (ZYID00, BRID00, ZYH000,
+// MRN000, YBZYH0, DBZBM0, DBZMC0, RYCWH0, XM0000, XB0000, CSRQ00, RYRQ00,
+// RYSJ00).
 PickRows SearchInHospitalPatients(Database& db, const PatientSearch& search);
 
 }  // namespace his::patients
