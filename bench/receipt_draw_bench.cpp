@@ -3,11 +3,15 @@
 // each draw 1,000 numbers, each draw its own transaction, every tenth rolled
 // back. The run checks that the committed serials hold no duplicate and no
 // gap, and reports draws per second beside a floor: the same connections
-// running a bare "update BM_PJLYQK ... returning" the same way. SQLite, with
-// one connection per file, is reported too.
+// running a bare "update BM_PJLYQK ... returning" the same way, and that
+// update once more kept prepared, without a savepoint of its own (what the
+// draw itself saves on PostgreSQL). SQLite, with one connection per file, is
+// reported too.
 //   HIS_TEST_PG="host=... port=... user=postgres" build/bench/bench_receipt_draw_bench
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -128,10 +132,34 @@ void drawBench(benchmark::State& state, Engine engine, int workstations) {
           return v;
         },
         &floorRows);
+    // The floor again with what the draw saves on PostgreSQL: the transaction
+    // opened by a sequence number (as the draw's paper id opens it) and the
+    // update kept prepared on the connection, no savepoint of its own.
+    resetRange(s);
+    std::vector<QStringList> keptRows;
+    const double keptSeconds = runWorkstations(
+        s, workstations, draws,
+        [](Database& conn) {
+          conn.nextVal("SQ_ZY_PJSYQK_PJH000");
+          thread_local std::unique_ptr<QSqlQuery> q;  // one workstation, one connection per thread
+          if (!q || q->driver() != conn.qdb().driver()) {
+            q = std::make_unique<QSqlQuery>(conn.qdb());
+            q->prepare("update BM_PJLYQK set PJDQH0 = lpad(cast(cast(PJDQH0 as bigint) + 1 as varchar(20)), 8, '0') "
+                       "where PJLYID = :id returning PJDQH0");
+          }
+          q->bindValue(":id", kRange);
+          if (!q->exec()) throw his::DbError(q->lastError().text());
+          QString v = q->next() ? q->value(0).toString() : QString();
+          q->finish();
+          return v;
+        },
+        &keptRows);
     const double total = double(workstations) * draws;
     state.counters["draws_per_s"] = total / drawSeconds;
     state.counters["floor_per_s"] = total / floorSeconds;
     state.counters["time_vs_floor"] = drawSeconds / floorSeconds;
+    state.counters["kept_floor_per_s"] = total / keptSeconds;
+    state.counters["time_vs_kept_floor"] = drawSeconds / keptSeconds;
     state.counters["duplicates"] = duplicates;
     state.counters["gaps"] = gaps;
     if (duplicates != 0 || gaps != 0) state.SkipWithError("the committed serials are not one whole sequence");

@@ -110,6 +110,38 @@ TEST_P(ReceiptStockTest, RollbackGivesTheSerialBack) {
   EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where PJXH00 = '000120'").toInt(), 1);
 }
 
+// The range's move and the paper row stand or fall together, whether the
+// caller has work of its own pending or none; the connection draws again
+// afterwards as before.
+TEST_P(ReceiptStockTest, AFailedPaperRowUndoesTheRangesMoveAndNothingOfTheCallers) {
+  for (const bool callerPending : {false, true}) {
+    SCOPED_TRACE(callerPending ? "caller has pending work" : "nothing pending");
+    db().exec("delete from BM_PJLYQK");
+    db().exec("delete from ZY_PJSYQK");
+    addRange(930, kDeposit, "000001", "000500", "000010");
+    // The paper id the draw will take is used already: its row fails.
+    const qint64 taken = db().nextVal("SQ_ZY_PJSYQK_PJH000") + 1;
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, CZY000) values (:id, 3, 'X', 0)", {{":id", taken}});
+    db().exec("commit");
+    if (callerPending)
+      db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00) values (2930, '2930', '待存', 101)");
+    EXPECT_THROW(draw(db(), "000010"), DbError);
+    EXPECT_EQ(current(930), "000010");
+    EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where PJXH00 = '000010'").toInt(), 0);
+    db().exec("commit");
+    EXPECT_EQ(db().scalar("select count(*) from BM_YGBM00 where YGBH00 = 2930").toInt(), callerPending ? 1 : 0);
+    db().exec("delete from ZY_PJSYQK where PJH000 = :id", {{":id", taken}});
+    db().exec("commit");
+    const DrawnPaper again = draw(db(), "000010");
+    ASSERT_TRUE(again.ok()) << again.refusal.toStdString();
+    EXPECT_EQ(again.serial, "000010");
+    db().exec("commit");
+    EXPECT_EQ(current(930), "000011");
+    db().exec("delete from BM_YGBM00 where YGBH00 = 2930");
+    db().exec("commit");
+  }
+}
+
 TEST_P(ReceiptStockTest, RefusalsNameTheCurrentNumberOrTheKindAndWriteNothing) {
   struct Case {
     const char* name;

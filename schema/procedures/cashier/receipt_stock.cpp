@@ -1,12 +1,65 @@
 #include "schema/procedures/cashier/receipt_stock.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <map>
+#include <memory>
 
 #include "core/db/stored_proc.h"
 
 namespace his::schema::procedures {
 
 namespace {
+
+// The draw's two statements run while every other workstation drawing from
+// the range waits (from the range's update to the caller's commit). On
+// PostgreSQL a statement prepared afresh costs the waiters two round trips
+// more (prepare, deallocate), so the connection keeps them prepared: the
+// driver owns them and they go with the connection.
+class KeptStatements : public QObject {
+ public:
+  std::map<QString, std::unique_ptr<QSqlQuery>> queries;
+};
+
+// Runs one statement of the draw and gives its query, positioned before the
+// first row. Kept prepared where that saves round trips: on PostgreSQL, inside
+// a procedure frame and a transaction (a failure then fails the whole call,
+// so the statement needs no savepoint of its own); the ordinary way
+// otherwise, in `own`.
+QSqlQuery& drawStatement(Database& db, const QString& sql, const Binds& binds, QSqlQuery& own) {
+  if (db.engine() != Engine::PostgreSQL || db.procedureDepth() == 0 || !db.inTransaction()) {
+    own = db.select(sql, binds);
+    return own;
+  }
+  if (const DbError* failed = db.procedureFailure())
+    throw DbError("an earlier statement of this procedure failed: " + failed->text(), sql);
+  QSqlDriver* driver = db.qdb().driver();
+  const QString owner = QStringLiteral("his_kept_draw_statements");
+  auto* kept = static_cast<KeptStatements*>(driver->findChild<QObject*>(owner, Qt::FindDirectChildrenOnly));
+  if (!kept) {
+    kept = new KeptStatements;
+    kept->setObjectName(owner);
+    kept->setParent(driver);
+  }
+  auto it = kept->queries.find(sql);
+  if (it == kept->queries.end()) {
+    auto q = std::make_unique<QSqlQuery>(db.qdb());
+    if (!q->prepare(sql)) throw DbError(q->lastError().text(), sql);
+    it = kept->queries.emplace(sql, std::move(q)).first;
+  }
+  QSqlQuery& q = *it->second;
+  for (const auto& [name, value] : binds) q.bindValue(name, value);
+  if (!q.exec()) {
+    const QSqlError e = q.lastError();
+    q.finish();
+    // lock_not_available: the range stayed locked longer than the connection waits.
+    if (e.nativeErrorCode() == QLatin1String("55P03"))
+      throw DbError(lockWaitText(db.settings().lockWaitMs) + "\n" + e.text(), sql);
+    throw DbError(e.text(), sql);
+  }
+  return q;
+}
 
 bool isDigits(const QString& s) {
   if (s.isEmpty()) return false;
@@ -50,11 +103,17 @@ QString currentNumberText(Database& db, const QVariantList& args, int kindAt, in
   return v.isNull() ? QStringLiteral("0") : v.toString();
 }
 
+// Runs while the range is locked (see drawStatement).
 void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial) {
-  db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, PJZT00) "
-          "values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
-          "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'Y', '0')",
-          {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}});
+  const QString sql =
+      "insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, PJZT00) "
+      "values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
+      "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'Y', '0')";
+  QSqlQuery own(db.qdb());
+  drawStatement(db, sql,
+                {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}},
+                own)
+      .finish();
 }
 
 // Longest number the range's statement moves on exactly (a 64-bit integer).
@@ -101,7 +160,8 @@ std::optional<QString> takeNumber(Database& db, const PaperDraw& d, const QStrin
     sql += " and trim(PJDQH0) = :cur";
     binds.push_back({":cur", wanted});
   }
-  QSqlQuery q = db.select(sql + " returning PJSCH0", binds);
+  QSqlQuery own(db.qdb());
+  QSqlQuery& q = drawStatement(db, sql + " returning PJSCH0", binds, own);
   std::optional<QString> taken;
   if (q.next()) taken = q.value(0).toString().trimmed();
   q.finish();
@@ -121,7 +181,9 @@ QString ReceiptKindName(Database& db, int kind) {
   return name.isEmpty() ? "票据类型" + QString::number(kind) : name;
 }
 
-DrawnPaper DrawPaper(Database& db, const PaperDraw& d) {
+namespace {
+
+DrawnPaper drawPaperInFrame(Database& db, const PaperDraw& d) {
   const QString wanted = d.serial.trimmed();
   DrawnPaper out;
   // The paper id first: a sequence never waits, and the range stays locked
@@ -140,6 +202,31 @@ DrawnPaper DrawPaper(Database& db, const PaperDraw& d) {
   }
   insertPaper(db, d, id, out.serial);
   out.paperId = id;
+  return out;
+}
+
+}  // namespace
+
+DrawnPaper DrawPaper(Database& db, const PaperDraw& d) {
+  // Inside a procedure (the deposit's, the settlement's) the caller's frame
+  // already makes the draw fail with the call. Called on its own, the draw is
+  // one call of its own: the range's move and the paper row stand or fall
+  // together, and its statements need no savepoint each, which kept the
+  // range locked for several round trips more than the move itself.
+  if (db.procedureDepth() > 0) return drawPaperInFrame(db, d);
+  db.enterProcedure();
+  DrawnPaper out;
+  try {
+    out = drawPaperInFrame(db, d);
+  } catch (const DbError& e) {
+    try {
+      db.leaveProcedure(false);
+    } catch (const DbError& undo) {
+      throw DbError(e.text() + "\n" + undo.text(), e.sql());
+    }
+    throw;
+  }
+  db.leaveProcedure(true);
   return out;
 }
 
