@@ -1,15 +1,16 @@
 // How long one keystroke's search of the in-hospital patient picker takes on
-// the demo hospital at scale (30,000 stays of which about 1,500 are in
-// hospital at scale 1): the picker's own select (ward, insurance category and
-// the prefix of inpatient number, name or bed) with its rows held for the
-// list, against the bare select of the same stays read once in the same run;
-// the picker should stay under twice the bare select. SQLite always;
-// PostgreSQL as well when HIS_TEST_PG names a server.
+// the demo hospital at scale (run with HIS_BENCH_SCALE=1: 30,000 stays of
+// which about 1,500 are in hospital, loaded once and kept for later runs):
+// the picker's own select (ward, insurance category and the prefix of
+// inpatient number, name or bed) with its rows held for the list, against the
+// bare select of the same stays read once in the same run; the picker should
+// stay under twice the bare select. SQLite always; PostgreSQL as well when
+// HIS_TEST_PG names a server.
 #include <benchmark/benchmark.h>
 
 #include <QSqlRecord>
 
-#include "bench/bench_db.h"
+#include "bench/scaled_demo.h"
 #include "core/db/database.h"
 #include "patients/patient_picker_service.h"
 #include "schema/schema.h"
@@ -21,8 +22,8 @@ using his::Engine;
 using his::patients::PatientSearch;
 using his::patients::PatientSearchField;
 
-Database* sqliteDb() { return his::bench::ScaleDemoDb(Engine::SQLite); }
-Database* pgDb() { return his::bench::ScaleDemoDb(Engine::PostgreSQL); }
+Database* sqliteDb() { return his::bench::KeptScaledDemoDb(Engine::SQLite); }
+Database* pgDb() { return his::bench::KeptScaledDemoDb(Engine::PostgreSQL); }
 
 struct Keystroke {
   const char* label;
@@ -100,4 +101,4 @@ void registerAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return his::bench::RunBenchmarks(argc, argv, registerAll); }
+int main(int argc, char** argv) { return his::bench::RunDeskBenchmarks(argc, argv, registerAll); }

@@ -8,7 +8,11 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
 #include <cstdio>
+#include <map>
 
 #include "bench/bench_db.h"
 #include "schema/schema.h"
@@ -43,6 +47,84 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
     db.exec("analyze");
     db.commit();
   });
+}
+
+// The same demo for benchmarks that want the full year (HIS_BENCH_SCALE=1:
+// 30,000 stays, 10 million lines), whose load takes half an hour: one
+// connection per engine for the whole process, on a database kept between
+// runs (a SQLite file in the temporary folder, a database on the HIS_TEST_PG
+// server, both named by the scale) and loaded again only when an earlier load
+// did not finish; nullptr for PostgreSQL without a server.
+inline Database* KeptScaledDemoDb(Engine engine) {
+  static std::map<int, Database*> made;
+  if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;
+  if (engine == Engine::PostgreSQL && PgServer().isEmpty()) return nullptr;
+  const double scale = BenchScale();
+  const QString name = QStringLiteral("his_bench_demo_s%1").arg(qRound64(scale * 10000));
+  ConnectionSettings s;
+  s.engine = engine;
+  bool fresh = false;
+  if (engine == Engine::SQLite) {
+    s.server = QDir::temp().filePath(name + ".db");
+    s.user = "km_Verdanto";
+  } else {
+    const ConnectionSettings a = detail::PgAdminSettings();
+    Database admin("bench_pg_admin");
+    admin.connect(a);
+    fresh = admin.scalar("select count(*) from pg_database where datname = :n", {{":n", name}}).toInt() == 0;
+    if (fresh) admin.exec("create database " + name);
+    admin.disconnect();
+    s.server = PgWithDb(name);
+    s.user = a.user;
+  }
+  auto db = std::make_unique<Database>(QStringLiteral("bench_demo_%1").arg(static_cast<int>(engine)));
+  db->connect(s);
+  schema::install(*db);
+  const auto loaded = [&] {
+    return db->scalar("select count(*) from BENCH_DEMO_LOADED where SCALE = :s", {{":s", scale}}).toInt() > 0;
+  };
+  bool ready = false;
+  try {
+    ready = !fresh && loaded();
+  } catch (const DbError&) {
+    db->rollback();
+  }
+  if (!ready) {
+    // A half-loaded database (an earlier run stopped) is started over.
+    db->disconnect();
+    if (engine == Engine::SQLite) {
+      QFile::remove(s.server);
+    } else {
+      Database admin("bench_pg_admin");
+      admin.connect(detail::PgAdminSettings());
+      admin.exec("drop database if exists " + name + " with (force)");
+      admin.exec("create database " + name);
+      admin.disconnect();
+    }
+    db->connect(s);
+    schema::install(*db);
+    schema::registerProcedures();
+    schema::seedDemo(*db);
+    db->commit();
+    QTextStream err(stderr);
+    err << "loading the demo hospital at scale " << scale << " into " << name << " (kept for later runs)\n";
+    err.flush();
+    qint64 shown = 0;
+    schema::LoadScaleData(*db, BenchScaleOptions(), [&](const QString&, qint64 done, qint64 total) {
+      if (done - shown < total / 20 && done < total) return;
+      shown = done;
+      err << "  " << done << " / " << total << " rows\n";
+      err.flush();
+    });
+    if (engine == Engine::PostgreSQL) db->exec("analyze");
+    db->exec("create table BENCH_DEMO_LOADED (SCALE numeric(12, 4))");
+    db->exec("insert into BENCH_DEMO_LOADED (SCALE) values (:s)", {{":s", scale}});
+    db->commit();
+  }
+  Database* raw = db.get();
+  detail::cleanup().open.push_back(std::move(db));
+  made[static_cast<int>(engine)] = raw;
+  return raw;
 }
 
 // The database a benchmark runs on, or nullptr with the benchmark skipped.
