@@ -30,6 +30,7 @@
 #include "deposits/guarantee_entry_form.h"
 #include "deposits/pay_method_combo.h"
 #include "insurance/devices/card_reading_service.h"
+#include "insurance/devices/id_card_reader.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
@@ -111,10 +112,13 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   p18->addWidget(RzBitBtn1);
   TBtnReadICK = new QPushButton(QStringLiteral("读卡"), this);
   TBtnReadICK->setShortcut(QKeySequence(QStringLiteral("Alt+I")));
+  btnEDZ = new QPushButton(QStringLiteral("二代证"), this);
+  btnEDZ->setObjectName("btnEDZ");
   auto* top = new QHBoxLayout;
   top->addWidget(Panel12);
   top->addWidget(Panel18);
   top->addWidget(TBtnReadICK);
+  top->addWidget(btnEDZ);
   root->addLayout(top);
 
   // Patient
@@ -332,6 +336,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   for (QRadioButton* r : {ckFYBCZ, ckYBCZBR, ckFZBR})
     connect(r, &QRadioButton::clicked, this, &TfrmMZSF_BuyCardInfo::ckYBCZBRClick);
   connect(CB_LSTD, &QCheckBox::clicked, this, &TfrmMZSF_BuyCardInfo::CB_LSTDClick);
+  connect(btnEDZ, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::btnEDZClick);
   connect(edBRFBMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edBRFBMCChange);
   connect(edRZBQMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edRZBQMCChange);
   connect(edRZKSMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edRZKSMCChange);
@@ -420,6 +425,7 @@ void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
   edBRZLLB->addItems(ListDictionary(db, QStringLiteral("治疗类别")));
   edZZDW00->addItems(ListDictionary(db, QStringLiteral("预交金转账单位维护")));
   CBHMDBR->setVisible(P("SF_BRJKSFQYHMD", "N") == kYes);
+  btnEDZ->setVisible(Session().IDCardReaderOn == kYes);
   fillDoctors(edZRYSXM, ListDoctors(db));
   fillDoctors(edZZYSXM, ListDoctors(db));
   fillDoctors(edZYYSXM, ListDoctors(db));
@@ -1119,6 +1125,38 @@ void TfrmMZSF_BuyCardInfo::CB_LSTDClick() {
   TBtnReadICK->setEnabled(!ticked);
   if (P("ZY_RYDJZYHSEGZ", "N") == kYes && !edZYH000->text().trimmed().isEmpty())
     edZYH000->setText(ticked ? baseNo_ + "01" : baseNo_);
+}
+
+void TfrmMZSF_BuyCardInfo::btnEDZClick() {
+  if (!insurance::ReadIDCard(Session().IDCardReaderPort)) {
+    if (!insurance::IDCardInfo().error.isEmpty()) ShowWarningBox(insurance::IDCardInfo().error);
+    insurance::ClearIDCardFields();
+    return;
+  }
+  const insurance::TIcdInfo card = insurance::IDCardInfo();
+  const QString typed = edBRXM00->text().trimmed();
+  // The cashier's answer decides whether a card with another name is this patient's.
+  const bool take = typed.isEmpty() || typed == card.name.trimmed() ||
+                    AskYesNo(QStringLiteral("身份证姓名跟输入姓名不一致，身份证是否是该病人的?"),
+                             QStringLiteral("身份证读卡确认"));
+  if (take && ckYBCZBR->isChecked() && Panel12->isVisible()) {
+    edBRMZ00->setEditText(card.nation);
+    edBRJTDZ->setText(card.address);
+  } else if (take) {
+    edBRXM00->setText(card.name.trimmed());
+    selectText(edBRXB00, card.sex);
+    const QDate birth = QDate::fromString(card.birth, "yyyyMMdd");
+    if (birth.isValid()) {
+      edBRCSRQ->setDate(birth);
+      age_->SetCardBirthDate(birth);
+    }
+    edBRMZ00->setEditText(card.nation);
+    edBRZJBH->setText(card.idNo.trimmed());
+    edBRJTDZ->setText(card.address);
+    identitySource_ = "3";
+    edBRFBMC->setFocus();
+  }
+  insurance::ClearIDCardFields();
 }
 
 void TfrmMZSF_BuyCardInfo::GuaranteeClick(const QString& mode) {

@@ -78,6 +78,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QCheckBox* CB_LSTD;
   QPushButton *BtnFZ, *RzBitBtn1;
   QPushButton* TBtnReadICK;
+  QPushButton* btnEDZ;  // 二代证
   // Patient
   QLineEdit* edBRXM00;
   QComboBox* edBRXB00;
@@ -114,6 +115,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void TBtnReadICKClick();
   void ckYBCZBRClick();
   void CB_LSTDClick();
+  void btnEDZClick();
   void btnDBClick() { GuaranteeClick(QStringLiteral("担保")); }
   void btnQFClick() { GuaranteeClick(QStringLiteral("欠费")); }
   void edBRFBMCChange();

@@ -18,6 +18,7 @@
 #include "core/session/session_state.h"
 #include "patients/admission_form.h"
 #include "core/db/stored_proc.h"
+#include "insurance/devices/id_card_reader.h"
 #include "printing/deposit_receipt.h"
 #include "testing/db_fixture.h"
 
@@ -371,6 +372,60 @@ TEST_P(AdmissionFormTest, AnInsuredPatientKnownHereIsLinkedNotRegisteredAgain) {
   EXPECT_EQ(f->edMRN000->text(), "M90200");
   EXPECT_EQ(f->edBRLXXM->text(), QStringLiteral("钱子"));
   EXPECT_EQ(f->edBRJTDZ->text(), QStringLiteral("东街1号"));
+}
+
+// An identity card on the reader.
+class CardOnReader : public insurance::IdCardLibrary {
+ public:
+  int InitComm(int) override { return 1; }
+  void CloseComm() override {}
+  void Authenticate() override {}
+  int Read_Content(int) override { return 1; }
+  QString text(const QString& what) override {
+    static const QHash<QString, QString> card{{"name", QStringLiteral("孙证")},   {"sex", QStringLiteral("女")},
+                                              {"nation", QStringLiteral("回族")}, {"address", QStringLiteral("西街2号")},
+                                              {"birthday", "19900215"},          {"idcode", "110105199002150023"}};
+    return card.value(what);
+  }
+  QByteArray photoBmp() override { return {}; }
+};
+
+TEST_P(AdmissionFormTest, TheIdentityCardFillsThePatientWhenItIsHis) {
+  CardOnReader reader;
+  insurance::SetIdCardLibrary(&reader);
+  Session().IDCardReaderOn = "Y";
+  struct Case {
+    const char* what;
+    QString typed;
+    std::deque<bool> answers;
+    bool asked, taken;
+  } cases[] = {
+      {"no name typed", "", {}, false, true},
+      {"the card's name typed", QStringLiteral("孙证"), {}, false, true},
+      {"another name, the card is his", QStringLiteral("孙正"), {true}, true, true},
+      {"another name, not his card", QStringLiteral("孙正"), {false}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    messages.yesNoAnswers = c.answers;
+    auto* f = open();
+    EXPECT_TRUE(f->btnEDZ->isVisibleTo(f));
+    f->edBRXM00->setText(c.typed);
+    f->btnEDZClick();
+    EXPECT_EQ(messages.shown.size(), c.asked ? 1 : 0);
+    EXPECT_EQ(f->edBRZJBH->text(), c.taken ? "110105199002150023" : "");
+    EXPECT_EQ(f->edBRXM00->text(), c.taken ? QStringLiteral("孙证") : c.typed);
+    EXPECT_EQ(f->identitySource(), c.taken ? "3" : "0");
+    if (c.taken) {
+      EXPECT_EQ(f->edBRCSRQ->date(), QDate(1990, 2, 15));
+      EXPECT_EQ(f->edBRXB00->currentText(), QStringLiteral("女"));
+      EXPECT_EQ(f->edBRJTDZ->text(), QStringLiteral("西街2号"));
+    }
+    EXPECT_TRUE(insurance::IDCardInfo().idNo.isEmpty());
+    delete form.data();
+  }
+  insurance::SetIdCardLibrary(nullptr);
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);
