@@ -31,6 +31,7 @@
 #include "deposits/pay_method_combo.h"
 #include "insurance/devices/card_reading_service.h"
 #include "insurance/devices/id_card_reader.h"
+#include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
@@ -462,6 +463,15 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode) {
   edBRXB00->setCurrentIndex(sex == "0" ? 0 : sex == "1" ? 1 : -1);
   bool maintained = true;
   if (mode == kInsuredMode && haveReply_) {
+    if (P("ZY_SFDQSBKSFZ", "N") != "N" &&
+        !(socialCardNo_ == lastReply_.cardNo.trimmed() && socialName_ == lastReply_.name.trimmed())) {
+      // The social-security card read first was another person's.
+      socialCardNo_.clear();
+      socialName_.clear();
+      socialIdNo_.clear();
+      for (QLineEdit* e : {edBRZJBH, edBRLXDH, edBRDH00, edBRLXDZ, edTYDWMC}) e->clear();
+      edBRCSRQ->setDate(database().serverNow().date());
+    }
     FillFromYBReply(lastReply_, true);
     cardStateWarning_ = lastReply_.cardState.trimmed().isEmpty() ||
                                 lastReply_.cardState.trimmed() == QStringLiteral("有效")
@@ -890,6 +900,9 @@ void TfrmMZSF_BuyCardInfo::FillFromYBReply(const YBReplyPerson& r, bool swipeMod
     edBRZJBH->setText(f.identityNo);
     edBRZJBH->setReadOnly(!swipeMode);
     identitySource_ = f.identitySource;
+  } else if (swipeMode && !socialIdNo_.isEmpty() && CheckSFZHCode(database(), r.insuredId) != SfzhValid) {
+    edBRZJBH->setText(socialIdNo_);
+    identitySource_ = "2";
   }
   selectText(edBRXB00, f.sex);
   edBRXB00->setEnabled(f.sex.isEmpty());
@@ -996,6 +1009,35 @@ void TfrmMZSF_BuyCardInfo::FillFromCard(const CardPatient& c) {
   UpdateConfirmEnabled();
 }
 
+void TfrmMZSF_BuyCardInfo::ReadSocialSecurityCard() {
+  socialCardNo_.clear();
+  socialName_.clear();
+  socialIdNo_.clear();
+  QString text = P("SF_YDSBKBRMNDK", "");
+  int status = 0;
+  if (text.isEmpty()) {
+    int length = 0;
+    status = insurance::CallSBKICGetInfo(Session().HospitalId, 3, &text, &length);
+  }
+  insurance::SBKCardInfo card;
+  // A card that cannot be read leaves the fields as they are.
+  if (insurance::ParseSBKCardInfo(text, status, &card) != 0 || text.trimmed().isEmpty()) return;
+  socialCardNo_ = card.cardNo;
+  socialName_ = card.name;
+  socialIdNo_ = card.idNo;
+  edBRZJBH->setText(card.idNo);
+  selectText(edBRXB00, card.sex);
+  const QDate birth = QDate::fromString(card.birth, "yyyyMMdd");
+  if (birth.isValid()) {
+    edBRCSRQ->setDate(birth);
+    age_->SetCardBirthDate(birth);
+  }
+  edBRLXDH->setText(card.phone);
+  edBRDH00->setText(card.phone);
+  edBRLXDZ->setText(card.address);
+  edTYDWMC->setText(card.employer);
+}
+
 void TfrmMZSF_BuyCardInfo::LinkExistingInsuredPatient(const QString& insuredNo, const QString& name) {
   const std::optional<CardPatient> found = FindInsuredPatient(database(), insuredNo, name);
   if (!found) return;
@@ -1086,6 +1128,9 @@ void TfrmMZSF_BuyCardInfo::TBtnReadICKClick() {
 
 void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
   CB_CSLX00->setCurrentIndex(0);
+  socialCardNo_.clear();
+  socialName_.clear();
+  socialIdNo_.clear();
   identitySource_ = ckYBCZBR->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
   ClearPatientFields();
   const auto backToSelfPay = [this] {
@@ -1101,6 +1146,7 @@ void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
   }
   if (ckYBCZBR->isChecked()) {
     TBtnReadICK->setEnabled(false);
+    if (P("ZY_SFDQSBKSFZ", "N") == kYes) ReadSocialSecurityCard();
     if (!AskYesNo(QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"), QStringLiteral("读卡确认")))
       return backToSelfPay();
     YBReplyPerson r;

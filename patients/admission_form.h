@@ -136,6 +136,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void FillFromCard(const CardPatient& p);
   void LinkExistingInsuredPatient(const QString& insuredNo, const QString& name);
   bool CheckIdentityNumber();
+  void ReadSocialSecurityCard();
   bool SwipeBeforeAdmission();
   bool ExecBRSYDEAndRYDJ();
   void PrintDepositReceipt(const AdmissionOutcome& out);
@@ -169,6 +170,9 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QString coopCategory_;
   QString level_, region_;
   QString balance_ = "0";
+  // The social-security card read at an insured first visit: card number,
+  // name and identity number.
+  QString socialCardNo_, socialName_, socialIdNo_;
   YBReplyPerson lastReply_;
   bool haveReply_ = false;
   GuaranteeChoice guarantee_, arrears_;

@@ -374,6 +374,36 @@ TEST_P(AdmissionFormTest, AnInsuredPatientKnownHereIsLinkedNotRegisteredAgain) {
   EXPECT_EQ(f->edBRJTDZ->text(), QStringLiteral("东街1号"));
 }
 
+TEST_P(AdmissionFormTest, TheSocialSecurityCardGivesTheIdentityOfTheSamePersonOnly) {
+  setParam("ZY_SFDQSBKSFZ", "Y");
+  struct Case {
+    const char* what;
+    QString cardName;
+    QString identity, source, phone;
+  } cases[] = {
+      {"the insured person's card", QStringLiteral("钱医保"), "11010519491231002X", "2", "13900000000"},
+      {"another person's card", QStringLiteral("钱别人"), "", "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setParam("SF_YDSBKBRMNDK", "R#I#2#YB9#01#11010519491231002X#" + c.cardName + "#2#19491231#某厂#北路3号#13900000000");
+    messages.clear();
+    messages.defaultYes = true;
+    auto* f = open();
+    f->setSwipe([](YBReplyPerson* r) {
+      // The insurer's number is no identity number here.
+      *r = YBReplyPerson{"YB9", "NH0001", QStringLiteral("钱医保"), "2", "19491231", "", QStringLiteral("新农合")};
+      return true;
+    });
+    f->ckYBCZBR->click();
+    EXPECT_EQ(f->edBRZJBH->text(), c.identity);
+    EXPECT_EQ(f->identitySource(), c.source);
+    EXPECT_EQ(f->edBRLXDH->text(), c.phone);
+    EXPECT_EQ(f->edBRXM00->text(), QStringLiteral("钱医保"));
+    delete form.data();
+  }
+}
+
 // An identity card on the reader.
 class CardOnReader : public insurance::IdCardLibrary {
  public:
