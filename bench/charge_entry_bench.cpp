@@ -45,7 +45,8 @@ Stay pickStay(Database& db, bool big) {
   QSqlQuery q = db.select(
       big ? "select ZYID00, count(*) from ZY_FYMX00 where ZYID00 >= 2000000 and JZDH00 = 0 group by ZYID00 "
             "order by count(*) desc limit 1"
-          : "select ZYID00, 0 from ZY_BRXXB0 where CYRQ00 is null and ZYID00 >= 2000000 order by ZYID00 limit 1");
+          : "select ZYID00, 0 from ZY_BRXXB0 where CYRQ00 is null and BRZT00 = '2' and ZYID00 >= 2000000 "
+            "order by ZYID00 limit 1");
   if (!q.next()) return s;
   s.stay = q.value(0).toLongLong();
   s.lines = q.value(1).toInt();

@@ -35,7 +35,8 @@ Database* pgDb() { return his::bench::ScaledDemoDb(Engine::PostgreSQL, "his_depo
 
 // An ordinary stay still in hospital: not one of the big ones.
 QString stayNo(Database& db) {
-  return db.scalar("select ZYH000 from ZY_BRXXB0 where CYRQ00 is null and ZYID00 >= 2000000 order by ZYID00 limit 1")
+  return db.scalar("select ZYH000 from ZY_BRXXB0 where CYRQ00 is null and BRZT00 = '2' and ZYID00 >= 2000000 order by ZYID00 "
+                    "limit 1")
       .toString()
       .trimmed();
 }

@@ -10,6 +10,14 @@ namespace {
 
 QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
 
+// The first text after every text that begins with the prefix; "" when the
+// last character cannot be stepped.
+QString PrefixUpperBound(const QString& prefix) {
+  const QChar last = prefix.back();
+  if (last.isSurrogate() || last.unicode() == 0xFFFF) return {};
+  return prefix.left(prefix.size() - 1) + QChar(char16_t(last.unicode() + 1));
+}
+
 QString SearchColumn(ItemSearchKind k) {
   switch (k) {
     case ItemSearchKind::Code: return QStringLiteral("BH0000");
@@ -114,12 +122,20 @@ BuiltSql BuildItemSearch(Database& db, const ItemSearch& s) {
     q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
     q.binds.push_back({":lvFBBH00", s.feeCategory.trimmed().toInt()});
   }
-  const QString text = s.text.trimmed();
+  const QString text = s.text.trimmed().toLower();
   if (!text.isEmpty()) {
-    // Codes and abbreviations match without regard to case, on the indexed expression.
-    q.sql += QStringLiteral(" and ") + LookupIndexExpression(SearchColumn(s.kind)) + QStringLiteral(" like :lvSRM");
-    const QString pattern = (s.prefixMatch ? QString() : QStringLiteral("%")) + text + QStringLiteral("%");
-    q.binds.push_back({":lvSRM", pattern.toLower()});
+    // Codes and abbreviations match without regard to case, on the indexed
+    // expression; a typed prefix without wildcards also bounds it from both
+    // sides, so that the index finds the rows instead of a scan of the view.
+    const QString expr = LookupIndexExpression(SearchColumn(s.kind));
+    const QString upper = PrefixUpperBound(text);
+    if (s.prefixMatch && !text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('_')) && !upper.isEmpty()) {
+      q.sql += QStringLiteral(" and ") + expr + QStringLiteral(" >= :lvSRMLO and ") + expr + QStringLiteral(" < :lvSRMHI");
+      q.binds.push_back({":lvSRMLO", text});
+      q.binds.push_back({":lvSRMHI", upper});
+    }
+    q.sql += QStringLiteral(" and ") + expr + QStringLiteral(" like :lvSRM");
+    q.binds.push_back({":lvSRM", (s.prefixMatch ? QString() : QStringLiteral("%")) + text + QStringLiteral("%")});
   }
   if (!s.itemClass.trimmed().isEmpty() && s.itemClass.trimmed() != kAllClasses) {
     const QVariant prefix = db.scalar("select BH0000 from VW_BM_SFXMLB where XMMC00 = :lvXMMC00",

@@ -1,5 +1,7 @@
 #include "charges/picker_lists_service.h"
 
+#include <map>
+
 #include <QSqlRecord>
 
 #include "core/widgets/lookup_edit.h"
@@ -23,10 +25,15 @@ void AddSearch(QString& sql, Binds& binds, const QString& column, const QString&
 
 PickRows ReadRows(QSqlQuery& q) {
   PickRows rows;
+  // The column names once, in the map's own order (a later column of the
+  // same name wins), so that each row's map is built from its end: a picker
+  // reads hundreds of rows a keystroke.
+  std::map<QString, int> columns;
+  const QSqlRecord rec = q.record();
+  for (int i = 0; i < rec.count(); ++i) columns[rec.fieldName(i).toUpper()] = i;
   while (q.next()) {
     QVariantMap row;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i).toUpper(), q.value(i));
+    for (const auto& [name, i] : columns) row.insert(row.cend(), name, q.value(i));
     rows.push_back(std::move(row));
   }
   return rows;

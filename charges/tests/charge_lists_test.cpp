@@ -29,7 +29,8 @@ TEST_P(ChargeListsTest, ItemSearchByKindMatchAndClass) {
   // Items with codes and abbreviations that tell prefix from contains.
   db().exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, SFJE00, PYSM00, WBSM00, FLAG00, JSXM00) values "
             "(901, 'AB01', '甲', 1, 'PAB', 'WAB', '1', '0'), (902, 'XAB2', '乙', 1, 'XPAB', 'WXAB', '1', '0'), "
-            "(903, 'Q%1', '丙', 1, 'Q''T', 'W%', '1', '0'), (904, 'AB03', '停用', 1, 'PAB', 'WAB', '0', '0')");
+            "(903, 'Q%1', '丙', 1, 'Q''T', 'W%', '1', '0'), (904, 'AB03', '停用', 1, 'PAB', 'WAB', '0', '0'), "
+            "(905, 'AC05', '丁', 1, 'PAC', 'WAC', '1', '0'), (906, 'AZ06', '戊', 1, 'PA', 'WA', '1', '0')");
   db().exec("insert into BM_SFXMLB (BH0000, XMMC00) values ('AB', 'AB类')");
   db().commit();
   struct Case {
@@ -51,6 +52,9 @@ TEST_P(ChargeListsTest, ItemSearchByKindMatchAndClass) {
       {"typed % stays a wildcard", ItemSearchKind::Code, "q%", true, "", {"Q%1"}},
       {"a quote is a character", ItemSearchKind::Pinyin, "Q'", true, "", {"Q%1"}},
       {"typed % matches across", ItemSearchKind::Wubi, "W%B", true, "", {"AB01", "XAB2"}},
+      {"typed _ stays a wildcard", ItemSearchKind::Code, "a_05", true, "", {"AC05"}},
+      {"a prefix takes every longer abbreviation", ItemSearchKind::Pinyin, "pa", true, "", {"AB01", "AC05", "AZ06"}},
+      {"a prefix stops before the next letter", ItemSearchKind::Pinyin, "pab", true, "", {"AB01"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,7 +67,7 @@ TEST_P(ChargeListsTest, ItemSearchByKindMatchAndClass) {
     s.prefixMatch = c.prefix;
     s.itemClass = c.itemClass;
     QSet<QString> got = Values(RunItemQuery(db(), BuildItemSearch(db(), s)), "BH0000");
-    got.intersect({"AB01", "XAB2", "Q%1", "AB03"});
+    got.intersect({"AB01", "XAB2", "Q%1", "AB03", "AC05", "AZ06"});
     EXPECT_EQ(got, c.codes);
   }
 }
