@@ -431,7 +431,7 @@ void TfrmZYSF_FYXX00_REG000::AddCombination(int row) {
     deptNo = edDQKS00->text().trimmed();
   }
   int r = row;
-  for (const QVariantMap& line : picker.Lines()) {
+  for (const PickRow& line : picker.Lines()) {
     if (int(rows_.size()) > kMaxChargeRows) break;
     if (rows_[size_t(r)].hasItem()) {
       if (int(rows_.size()) >= kMaxChargeRows) {

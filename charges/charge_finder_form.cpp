@@ -194,7 +194,7 @@ void TfrmZYSF_FYXX00_Search::Search() {
   q.recordNo = edMRN000->text();
   q.bed = edCWH000->text();
   q.ward = edSZBQ->text();
-  const std::vector<QVariantMap> rows = SearchStays(HisDb(), q);
+  const PickRows rows = SearchStays(HisDb(), q);
   const FinderRefusal refusal = FirstRowRefusal(mode_, rows);
   if (refusal != FinderRefusal::None) {
     DBGrid1->setRows({});

@@ -4,7 +4,7 @@
 
 namespace his::charges {
 
-std::vector<QVariantMap> SearchStays(Database& db, const StayQuery& q) {
+PickRows SearchStays(Database& db, const StayQuery& q) {
   QString sql = QStringLiteral("select * from VW_ZY_BRZY00 where 1 = 1");
   Binds binds;
   if (q.byCard) {
@@ -48,9 +48,9 @@ QString WardBedPrefix(Database& db, int ward) {
   return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-FinderRefusal FirstRowRefusal(const QString& mode, const std::vector<QVariantMap>& rows) {
+FinderRefusal FirstRowRefusal(const QString& mode, const PickRows& rows) {
   if (rows.empty()) return FinderRefusal::NothingFound;
-  const QVariantMap& first = rows.front();
+  const PickRow& first = rows.front();
   if (mode == kModeInterim && first.value("BRZT00").toString().trimmed() == QLatin1String("3"))
     return FinderRefusal::DischargedByWard;
   const QString fee = first.value("FBBH00").toString().trimmed();

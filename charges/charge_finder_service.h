@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <vector>
 
+#include "charges/picker_lists_service.h"
 #include "core/db/database.h"
 
 namespace his::charges {
@@ -30,12 +31,12 @@ struct StayQuery {
   int operWardNo = 0;                        // a desk bound to a ward
 };
 
-std::vector<QVariantMap> SearchStays(Database& db, const StayQuery& q);
+PickRows SearchStays(Database& db, const StayQuery& q);
 // The bed prefix (CHQZ00) of a ward; empty when it has none.
 QString WardBedPrefix(Database& db, int ward);
 
 enum class FinderRefusal { None, NothingFound, DischargedByWard, NoApproval };
-FinderRefusal FirstRowRefusal(const QString& mode, const std::vector<QVariantMap>& rows);
+FinderRefusal FirstRowRefusal(const QString& mode, const PickRows& rows);
 QString FinderRefusalText(FinderRefusal r);
 
 // The window caption for a mode.

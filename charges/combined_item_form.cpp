@@ -135,7 +135,7 @@ void TfrmMZSF_ZHXMMCInput::CombinationChanged() {
   const qint64 id = c.value("ZHXMID").toLongLong();
   DBGrid2->setRows(CombinationLines(HisDb(), id, centre_));
   Money total;
-  for (const QVariantMap& l : DBGrid2->rows())
+  for (const PickRow& l : DBGrid2->rows())
     total += LineAmount(Money::fromVariant(l.value("SFJE00")), Money::fromVariant(l.value("SFCS00")));
   Label6->setText(total.toString(2) + QStringLiteral("元"));
   btnSelectZHXM->setEnabled(!DBGrid2->rows().empty());

@@ -157,7 +157,7 @@ BuiltSql BuildItemSearch(Database& db, const ItemSearch& s) {
   return q;
 }
 
-std::vector<QVariantMap> RunItemQuery(Database& db, const BuiltSql& q, int limit) {
+PickRows RunItemQuery(Database& db, const BuiltSql& q, int limit) {
   QSqlQuery r = db.select(q.sql + QStringLiteral(" limit %1").arg(limit), q.binds);
   return ReadRows(r);
 }

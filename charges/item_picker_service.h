@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <vector>
 
+#include "charges/picker_lists_service.h"
 #include "core/db/database.h"
 
 namespace his::charges {
@@ -56,7 +57,7 @@ BuiltSql BuildGridRestriction(Database& db, const std::vector<RestrictionEntry>&
 // "12,123,12" -> "12,123"; "123,12" -> "123".
 QString DistinctCommaList(const QString& list);
 
-std::vector<QVariantMap> RunItemQuery(Database& db, const BuiltSql& q, int limit = 500);
+PickRows RunItemQuery(Database& db, const BuiltSql& q, int limit = 500);
 QStringList ItemClassNames(Database& db);
 
 }  // namespace his::charges

@@ -23,10 +23,10 @@ PickGrid::PickGrid(const Columns& columns, QWidget* parent)
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit currentChanged2(); });
 }
 
-void PickGrid::setRows(std::vector<QVariantMap> rows) {
+void PickGrid::setRows(PickRows rows) {
   rows_ = std::move(rows);
   model_->removeRows(0, model_->rowCount());
-  for (const QVariantMap& r : rows_) {
+  for (const PickRow& r : rows_) {
     QList<QStandardItem*> items;
     const bool red = !redField_.isEmpty() && r.value(redField_).toString().trimmed() == QLatin1String("Y");
     for (const auto& c : columns_) {
@@ -47,7 +47,7 @@ int PickGrid::currentIndex() const {
 
 QVariantMap PickGrid::currentRowValues() const {
   const int i = currentIndex();
-  return i < 0 ? QVariantMap() : rows_[size_t(i)];
+  return i < 0 ? QVariantMap() : rows_[size_t(i)].toMap();
 }
 
 void PickGrid::moveCurrent(int delta) {

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <vector>
 
+#include "charges/picker_lists_service.h"
+
 class QStandardItemModel;
 
 namespace his::charges {
@@ -21,8 +23,8 @@ class PickGrid : public QTableView {
 
   // Rows whose field has the value "Y" are drawn red.
   void setRedFlagField(const QString& field) { redField_ = field; }
-  void setRows(std::vector<QVariantMap> rows);
-  const std::vector<QVariantMap>& rows() const { return rows_; }
+  void setRows(PickRows rows);
+  const PickRows& rows() const { return rows_; }
   int currentIndex() const;
   QVariantMap currentRowValues() const;
   void moveCurrent(int delta);
@@ -37,7 +39,7 @@ class PickGrid : public QTableView {
  private:
   Columns columns_;
   QString redField_;
-  std::vector<QVariantMap> rows_;
+  PickRows rows_;
   QStandardItemModel* model_;
 };
 

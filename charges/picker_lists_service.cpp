@@ -1,7 +1,5 @@
 #include "charges/picker_lists_service.h"
 
-#include <map>
-
 #include <QSqlRecord>
 
 #include "core/widgets/lookup_edit.h"
@@ -23,18 +21,27 @@ void AddSearch(QString& sql, Binds& binds, const QString& column, const QString&
 
 }  // namespace
 
+QVariantMap PickRow::toMap() const {
+  QVariantMap m;
+  if (columns_)
+    for (auto it = columns_->cbegin(); it != columns_->cend(); ++it) m.insert(it.key(), values_.value(it.value()));
+  return m;
+}
+
 PickRows ReadRows(QSqlQuery& q) {
   PickRows rows;
-  // The column names once, in the map's own order (a later column of the
-  // same name wins), so that each row's map is built from its end: a picker
-  // reads hundreds of rows a keystroke.
-  std::map<QString, int> columns;
+  // The column names once for the whole list (a later column of the same
+  // name wins).
+  auto columns = std::make_shared<QHash<QString, int>>();
   const QSqlRecord rec = q.record();
-  for (int i = 0; i < rec.count(); ++i) columns[rec.fieldName(i).toUpper()] = i;
+  const int count = rec.count();
+  for (int i = 0; i < count; ++i) columns->insert(rec.fieldName(i).toUpper(), i);
+  const PickRow::Columns shared = columns;
   while (q.next()) {
-    QVariantMap row;
-    for (const auto& [name, i] : columns) row.insert(row.cend(), name, q.value(i));
-    rows.push_back(std::move(row));
+    QVariantList values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i) values.append(q.value(i));
+    rows.emplace_back(shared, std::move(values));
   }
   return rows;
 }

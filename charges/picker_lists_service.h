@@ -5,9 +5,12 @@
 // (doctors) and TfrmMZSF_ShowBMMC "选择部门名称" (departments, a department
 // filter taking its sub-departments). Typed texts reach the SQL as bound
 // patterns; a typed "%" stays a wildcard.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,7 +24,26 @@ PickKind PickKindOf(const QString& fzsrf0);
 
 inline const QString kAllDepartments = QStringLiteral("所有科室");
 
-using PickRows = std::vector<QVariantMap>;
+// One row of a pick list, its values by upper-case column name. The rows of
+// one list share their column names: a picker reads hundreds of rows a
+// keystroke, and a map of its own for every row costs as much as the query.
+class PickRow {
+ public:
+  using Columns = std::shared_ptr<const QHash<QString, int>>;
+  PickRow() = default;
+  PickRow(Columns columns, QVariantList values) : columns_(std::move(columns)), values_(std::move(values)) {}
+  // The column's value; an invalid QVariant when the list has no such column.
+  QVariant value(const QString& column) const {
+    const int i = columns_ ? columns_->value(column, -1) : -1;
+    return i < 0 ? QVariant() : values_.value(i);
+  }
+  QVariantMap toMap() const;
+
+ private:
+  Columns columns_;
+  QVariantList values_;
+};
+using PickRows = std::vector<PickRow>;
 
 PickRows SearchCombinations(Database& db, PickKind kind, const QString& text, bool prefixMatch);
 // The lines of a combination for an insurance centre (patient category "0").

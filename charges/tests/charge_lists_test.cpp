@@ -17,9 +17,9 @@ namespace {
 using testing::SeedStay;
 using testing::StaySpec;
 
-QSet<QString> Values(const std::vector<QVariantMap>& rows, const char* column) {
+QSet<QString> Values(const PickRows& rows, const char* column) {
   QSet<QString> out;
-  for (const QVariantMap& r : rows) out.insert(r.value(QString::fromLatin1(column)).toString().trimmed());
+  for (const PickRow& r : rows) out.insert(r.value(QString::fromLatin1(column)).toString().trimmed());
   return out;
 }
 
@@ -89,7 +89,7 @@ TEST_P(ChargeListsTest, ItemListCarriesTheCentresTermsAndTheFirstList) {
   plain.feeCategory = "1";
   const auto first = RunItemQuery(db(), BuildFirstItemList(plain));
   EXPECT_EQ(first.size(), 32u);
-  for (const QVariantMap& r : first) {
+  for (const PickRow& r : first) {
     EXPECT_EQ(r.value("SFYBXM").toString(), "N");
     EXPECT_EQ(Money::fromVariant(r.value("ZFBL00")), Money::fromUnits(10000));
   }
