@@ -101,21 +101,26 @@ void registerLine(ProcCall& c) {
   v.stay = c.integer("AD_ZYID00");
   v.item = c.integer("AD_XMBH00");
   const QString detail = QStringLiteral("SP_ZY_FYMX00_REG000: DJH000=%1 ZYID00=%2 XMBH00=%3").arg(v.document).arg(v.stay).arg(v.item);
-  const StayRow stay = readStay(db, v.stay);
-  if (v.document <= 0 || !stay.found) {
+  // The stay, whether the item exists and whether the document is already
+  // registered, in one statement: a document of many lines calls this once a line.
+  QSqlQuery k = db.select("select s.BRID00, s.ZYH000, (select count(*) from BM_YYSFXM where SFXMID = :id), "
+                          "(select count(*) from ZY_BRFY00 where DJH000 = :d) from ZY_BRXXB0 s where s.ZYID00 = :z",
+                          {{":id", v.item}, {":d", v.document}, {":z", v.stay}});
+  if (v.document <= 0 || !k.next()) {
     c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
     return;
   }
-  if (db.scalar("select count(*) from BM_YYSFXM where SFXMID = :id", {{":id", v.item}}).toInt() == 0) {
+  if (k.value(2).toInt() == 0) {
     c.fail(QStringLiteral("收费项目不存在,不能登记费用!"), detail);
     return;
   }
-  if (db.scalar("select count(*) from ZY_BRFY00 where DJH000 = :d", {{":d", v.document}}).toInt() > 0) {
+  if (k.value(3).toInt() > 0) {
     c.fail(QStringLiteral("该单据号已经登记,不能再增加费用明细!"), detail);
     return;
   }
-  v.patient = stay.patient;
-  v.inpatientNo = stay.inpatientNo;
+  v.patient = k.value(0).toLongLong();
+  v.inpatientNo = k.value(1).toString().trimmed();
+  k.finish();
   v.name = c.text("AS_XMMC00");
   v.spec = c.text("AS_XMGG00");
   v.unit = c.text("AS_XMDW00");
