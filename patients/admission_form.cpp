@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -338,6 +339,8 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
     connect(r, &QRadioButton::clicked, this, &TfrmMZSF_BuyCardInfo::ckYBCZBRClick);
   connect(CB_LSTD, &QCheckBox::clicked, this, &TfrmMZSF_BuyCardInfo::CB_LSTDClick);
   connect(btnEDZ, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::btnEDZClick);
+  connect(BtnFZ, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::BtnFZClick);
+  connect(btZRZY00, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::btZRZY00Click);
   connect(edBRFBMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edBRFBMCChange);
   connect(edRZBQMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edRZBQMCChange);
   connect(edRZKSMC, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::edRZKSMCChange);
@@ -1161,8 +1164,30 @@ void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
     return;
   }
   // A returning patient is admitted through the patient finder.
-  if (!IsFormRegistered("TfrmMZSF_SearchPerson")) backToSelfPay();
+  if (!OpenPatientFinder(false)) backToSelfPay();
 }
+
+bool TfrmMZSF_BuyCardInfo::OpenPatientFinder(bool scheduled) {
+  const QString finderClass = QStringLiteral("TfrmMZSF_SearchPerson");
+  QWidget* w = CreateRegisteredForm(finderClass);
+  auto* finder = qobject_cast<QDialog*>(w);
+  if (!finder) {
+    delete w;
+    return false;
+  }
+  SetFormMode(finderClass, finder, QStringLiteral("入院登记"));
+  // The finder reserves this desk's drawn number and schedules the admission when asked.
+  finder->setProperty("ReservedZYH", drawnZYH_);
+  finder->setProperty("ZRZYFlag", scheduled ? QStringLiteral("Y") : QStringLiteral("N"));
+  const bool chosen = finder->exec() == QDialog::Accepted;
+  delete finder;
+  if (chosen) close();
+  return chosen;
+}
+
+void TfrmMZSF_BuyCardInfo::BtnFZClick() { OpenPatientFinder(false); }
+
+void TfrmMZSF_BuyCardInfo::btZRZY00Click() { OpenPatientFinder(true); }
 
 void TfrmMZSF_BuyCardInfo::CB_LSTDClick() {
   ClearPatientFields();

@@ -116,6 +116,8 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void ckYBCZBRClick();
   void CB_LSTDClick();
   void btnEDZClick();
+  void BtnFZClick();
+  void btZRZY00Click();
   void btnDBClick() { GuaranteeClick(QStringLiteral("担保")); }
   void btnQFClick() { GuaranteeClick(QStringLiteral("欠费")); }
   void edBRFBMCChange();
@@ -137,6 +139,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void LinkExistingInsuredPatient(const QString& insuredNo, const QString& name);
   bool CheckIdentityNumber();
   void ReadSocialSecurityCard();
+  bool OpenPatientFinder(bool scheduled);
   bool SwipeBeforeAdmission();
   bool ExecBRSYDEAndRYDJ();
   void PrintDepositReceipt(const AdmissionOutcome& out);

@@ -3,6 +3,8 @@
 // confirm button's refusals, which write nothing; a card of a patient still
 // in hospital; and the drawn inpatient number given back at close.
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
 #include "patients/admission_form.h"
 #include "core/db/stored_proc.h"
@@ -400,6 +403,41 @@ TEST_P(AdmissionFormTest, TheSocialSecurityCardGivesTheIdentityOfTheSamePersonOn
     EXPECT_EQ(f->identitySource(), c.source);
     EXPECT_EQ(f->edBRLXDH->text(), c.phone);
     EXPECT_EQ(f->edBRXM00->text(), QStringLiteral("钱医保"));
+    delete form.data();
+  }
+}
+
+TEST_P(AdmissionFormTest, AReturningPatientGoesToThePatientFinder) {
+  struct Case {
+    const char* what;
+    bool registered, chosen;
+    std::function<void(TfrmMZSF_BuyCardInfo*)> press;
+    QString scheduled;
+  } cases[] = {
+      {"radio, a patient chosen", true, true, [](auto* f) { f->ckFZBR->click(); }, "N"},
+      {"radio, finder cancelled", true, false, [](auto* f) { f->ckFZBR->click(); }, "N"},
+      {"radio, no finder", false, false, [](auto* f) { f->ckFZBR->click(); }, ""},
+      {"scheduled admission", true, true, [](auto* f) { f->btZRZY00Click(); }, "Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList modes, flags;
+    if (c.registered)
+      RegisterForm("TfrmMZSF_SearchPerson", [&] {
+        auto* d = new QDialog;
+        QTimer::singleShot(0, d, [d, &flags, &c] {
+          flags << d->property("ZRZYFlag").toString();
+          c.chosen ? d->accept() : d->reject();
+        });
+        return d;
+      }, [&modes](QWidget*, const QString& m) { modes << m; });
+    auto* f = open();
+    c.press(f);
+    EXPECT_EQ(closed(), c.chosen);
+    if (!c.chosen) EXPECT_TRUE(f->ckFYBCZ->isChecked() || !c.registered);
+    EXPECT_EQ(modes, c.registered ? QStringList{QStringLiteral("入院登记")} : QStringList{});
+    EXPECT_EQ(flags.join(""), c.scheduled);
+    UnregisterForm("TfrmMZSF_SearchPerson");
     delete form.data();
   }
 }
