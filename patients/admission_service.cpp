@@ -117,30 +117,82 @@ void UpdateContact(Database& db, qint64 patientId, const NewPatient& p, const Ad
            {":BRXZC0", a.currentVillage}, {":BRID00", patientId}});
 }
 
-qint64 AdmitStay(Database& db, qint64 patientId, int feeNo, const NewPatient& p, const Admission& a,
-                 const Operator& op) {
+// What SP_ZY_BRRYDJ takes of the patient; both desks fill it from their own fields.
+struct StayPerson {
+  qint64 patientId = 0;
+  int feeNo = 0;
+  QString recordNo, name, sex, birthDate, accountType, nation, nationality, centreName, identityNo, unitName;
+  QString contactName, phone, homeAddress, workStatus, workUnitPhone, ownPhone;
+  QString feeChangedFlag;      // AS_YBZFRY: "Y" when the known-patient desk changed the fee category
+  bool codedDiagnosisNamed = true;  // the new-patient desk also names a diagnosis chosen from the list
+};
+
+// The fields both desks' patients carry under the same names.
+template <typename Patient>
+StayPerson CommonPerson(const Patient& p) {
+  StayPerson s;
+  s.recordNo = p.recordNo;
+  s.name = p.name;
+  s.sex = p.sex;
+  s.birthDate = p.birthDate;
+  s.accountType = p.accountType;
+  s.nation = p.nation;
+  s.nationality = p.nationality;
+  s.centreName = p.centreName;
+  s.identityNo = p.identityNo;
+  s.unitName = p.unitName;
+  s.contactName = p.contactName;
+  s.homeAddress = p.homeAddress;
+  s.workStatus = p.workStatus;
+  s.workUnitPhone = p.workUnitPhone;
+  s.ownPhone = p.ownPhone;
+  return s;
+}
+
+StayPerson PersonOf(const NewPatient& p, qint64 patientId, int feeNo) {
+  StayPerson s = CommonPerson(p);
+  s.patientId = patientId;
+  s.feeNo = feeNo;
+  s.phone = p.phone;
+  return s;
+}
+
+// The known-patient desk sends its contact phone and the fee-category change.
+StayPerson PersonOf(const KnownPatient& p, const Admission& a) {
+  StayPerson s = CommonPerson(p);
+  s.patientId = p.patientId;
+  s.feeNo = p.feeNo;
+  s.phone = a.contactPhone;
+  s.homeAddress = p.homeAddress.trimmed();
+  s.feeChangedFlag = p.feeChanged ? QStringLiteral("Y") : QString();
+  s.codedDiagnosisNamed = false;
+  return s;
+}
+
+qint64 AdmitStay(Database& db, const StayPerson& p, const Admission& a, const Operator& op) {
   const bool cash = a.payMethod.trimmed() == QStringLiteral("现金");
+  const bool coded = !a.diagnosisCode.trimmed().isEmpty();
   StoredProc sp(db, "SP_ZY_BRRYDJ");
-  sp.set("AD_BRID00", patientId)
+  sp.set("AD_BRID00", p.patientId)
       .set("AS_MRN000", p.recordNo.trimmed())
       .set("AS_ZYH000", a.inpatientNo.trimmed())
       .set("AS_YBZYH0", "0")
       .set("AS_XM0000", p.name.trimmed())
       .set("AS_XB0000", p.sex)
       .set("AS_CSRQ00", p.birthDate)
-      .set("AD_FBBH00", feeNo)
+      .set("AD_FBBH00", p.feeNo)
       .set("AS_RYRQ00", a.admissionDate)
       .set("AS_RYSJ00", a.admissionTime)
       .set("AD_RYCZY0", op.id)
       .set("AS_CZYXM0", op.name)
       .set("AS_RYZD00", a.diagnosisCode)
-      .set("AS_RYZDMC", a.diagnosisName.trimmed())
+      .set("AS_RYZDMC", !coded || p.codedDiagnosisNamed ? a.diagnosisName.trimmed() : QString())
       .set("AS_RYSQK0", a.condition)
       .set("AS_RYLB00", a.category)
       .set("AS_RYBQMC", a.wardName)
       .set("AS_RZKSMC", a.deptName)
       .set("AS_RYCWH0", a.bed)
-      .set("AS_BRZT00", "1")
+      .set("AS_BRZT00", a.stayState)
       .set("AD_ZZYS00", a.attending.id)
       .set("AS_ZZYSXM", a.attending.name)
       .set("AD_ZRYS00", a.chief.id)
@@ -178,6 +230,7 @@ qint64 AdmitStay(Database& db, qint64 patientId, int feeNo, const NewPatient& p,
       .set("ad_ZJXXLY", a.identitySource)
       .set("as_GZDWDH", p.workUnitPhone)
       .set("as_BRGRDH", p.ownPhone);
+  if (!p.feeChangedFlag.isEmpty()) sp.set("AS_YBZFRY", p.feeChangedFlag);
   RunStep(sp);
   return sp.get("AD_ZYID00").toLongLong();
 }
@@ -218,33 +271,6 @@ void RegisterGuarantees(Database& db, qint64 patientId, const Admission& a, cons
                       QStringLiteral("入院设置欠费信息"), a.arrears.endDate, a.arrears.endTime);
 }
 
-// The scheme's rural flag of an insurance centre; nullopt for a centre this
-// hospital has not maintained.
-
-// The centre learns the stay last; its reply is stored with the stay.
-void RegisterWithInsurer(Database& db, InsuranceRegistrar& registrar, const InsuredStay& stay, const Admission& a,
-                         bool* registered) {
-  const InsuranceReply reply = registrar.RegisterStay(stay);
-  switch (reply.status) {
-    case InsuranceReply::Status::Registered: break;
-    case InsuranceReply::Status::NotWritten:
-      throw Refused{QStringLiteral("提示"), QStringLiteral("医保接口文件生成不成功,操作失败!"), reply.message};
-    case InsuranceReply::Status::Cancelled:
-      throw Refused{QStringLiteral("提示"), QString(), reply.message};
-    case InsuranceReply::Status::Refused:
-      throw Refused{QStringLiteral("提示"), reply.message, {}};
-  }
-  *registered = true;
-  db.exec("update ZY_BRXXB0 set CSLX00 = :lvCSLX00, YBZYH0 = :lvYBZYH0, YBZYCS = :lvYBZYCS, DBLB00 = :lvdblb00,"
-          " DBLBMC = :lvdblbmc where ZYID00 = :lvZYID00",
-          {{":lvCSLX00", a.transferType}, {":lvYBZYH0", reply.serial.trimmed()}, {":lvYBZYCS", reply.stayCount},
-           {":lvdblb00", reply.insurerCategoryCode}, {":lvdblbmc", reply.insurerCategoryName},
-           {":lvZYID00", stay.stayId}});
-  const Money balance = Money::parse(reply.balance.trimmed().isEmpty() ? "0" : reply.balance).value_or(Money());
-  db.exec("update ZY_BRZHXX set YBZHYE = :lvYBZHYE where JFLBID = 2 and BRID00 = :lvBRID00",
-          {{":lvYBZHYE", balance.toVariant()}, {":lvBRID00", stay.patientId}});
-}
-
 // Drawn numbers are settled once the admission is committed: the one used is
 // confirmed, one the cashier replaced goes back to its counter.
 void SettleDrawnNumber(Database& db, const QString& counter, const QString& drawn, const QString& used) {
@@ -258,6 +284,192 @@ void SettleDrawnNumber(Database& db, const QString& counter, const QString& draw
 void FinishCounters(Database& db) {
   // On SQLite the counter's bookkeeping joined the session's transaction.
   if (db.inTransaction()) db.commit();
+}
+
+// One admission from the checks before the first write to the commit; both
+// desks run their own first writes and then the same steps after the stay.
+class AdmissionRun {
+ public:
+  AdmissionRun(Database& db, const Operator& op, const AdmissionSettings& settings, const AdmissionPeers& peers)
+      : db_(db), op_(op), settings_(settings), peers_(peers) {}
+
+  // Every check that needs no write runs before the first one.
+  void CheckBeforeWrites(const Admission& a, bool admit, bool insured, const QString& centre) {
+    if (admit && a.deposit >= Money::fromCents(1) && !peers_.postDeposit)
+      throw Refused{QStringLiteral("提示"), QStringLiteral("预交金收款功能不可用,不能收取预交金!"), {}};
+    if (!insured) return;
+    if (!peers_.insurance)
+      throw Refused{QStringLiteral("提示"), QStringLiteral("医保接口不可用,不能办理医保病人入院登记!"), {}};
+    rural_ = RuralFlag(db_, centre.trimmed());
+    if (!rural_)
+      throw Refused{QStringLiteral("提示"),
+                    QStringLiteral("该医保病人所属医保中心名称[%1]在本院未维护!").arg(centre.trimmed()), {}};
+  }
+
+  // The steps after the stay exists: first deposit, diagnosis, base number,
+  // guarantees and, last, the insurance registration.
+  void AfterStay(AdmissionOutcome& out, const Admission& a, bool insured, const QString& insuredNo,
+                 const QString& cardNo, const QString& centre) {
+    if (a.deposit >= Money::fromCents(1)) {
+      DepositPosting posting{out.patientId, out.stayId, a.deposit, a.payMethod.trimmed(), a.chequeNo, a.bank,
+                             a.payerUnit, a.receiptSerial, op_};
+      const StepResult r = peers_.postDeposit(db_, posting);
+      if (!r.ok()) throw Refused{kFailedCaption, r.userMessage, r.systemMessage};
+      out.receiptId = r.id;
+    }
+    try {
+      p_insert_bq_brzdxx_byrydj(db_, a.diagnosisCode, a.diagnosisName, out.stayId, out.patientId, a.admissionDate,
+                                a.admissionTime, op_.id);
+    } catch (const DbError& e) {
+      throw Refused{QStringLiteral("提示"), QStringLiteral("增加病人病区诊断信息(BQ_BRZDXX)记录失败！"), e.text()};
+    }
+    if (settings_.baseNumberRule) {
+      try {
+        db_.exec("update ZY_BRXXB0 set ZYHBAK = :lvZYHBAK where ZYID00 = :lvZYID00",
+                 {{":lvZYHBAK", a.baseInpatientNo.trimmed()}, {":lvZYID00", out.stayId}});
+      } catch (const DbError& e) {
+        throw Refused{QStringLiteral("提示"), QStringLiteral("记录病人历史住院号备份记录失败！"), e.text()};
+      }
+    }
+    RegisterGuarantees(db_, out.patientId, a, op_, settings_, db_.serverNow().date());
+    if (!insured) return;
+    stay_.patientId = out.patientId;
+    stay_.stayId = out.stayId;
+    stay_.insuredNo = insuredNo.trimmed();
+    stay_.cardNo = cardNo.trimmed();
+    stay_.centreName = centre.trimmed();
+    stay_.ruralFlag = *rural_;
+    stay_.admissionDate = a.admissionDate;
+    // Hours and minutes, as every other request sends the time.
+    stay_.admissionTime = a.admissionTime.left(5);
+    stay_.deptName = settings_.wardAsInsuranceDept ? a.wardName : a.deptName;
+    stay_.category = a.category;
+    stay_.workInjuryNo = a.workInjuryNo;
+    reply_ = RegisterWithInsurer(db_, *peers_.insurance, stay_, a, &registered_);
+  }
+
+  const InsuranceReply& reply() const { return reply_; }
+
+  // Runs the desk's body; on any failure the guard has rolled everything back
+  // and the centre is asked to forget a stay it registered.
+  template <typename Body>
+  AdmissionOutcome Run(Body body) {
+    AdmissionOutcome out;
+    bool failed = false;
+    try {
+      body(out);
+    } catch (const Refused& r) {
+      failed = true;
+      out.caption = r.caption;
+      out.message = r.message;
+      out.detail = r.detail;
+    } catch (const DbError& e) {
+      failed = true;
+      out.caption = kFailedCaption;
+      out.message = QStringLiteral("系统操作失败!");
+      out.detail = e.text();
+    }
+    if (failed) {
+      if (registered_) {
+        out.insuranceRegistered = true;
+        out.insuranceCancelled = peers_.insurance->CancelStay(stay_, &out.insuranceCancelMessage);
+      }
+      out.stayId = 0;
+      out.receiptId = 0;
+      out.patientId = 0;
+      out.ok = false;
+      return out;
+    }
+    out.insuranceRegistered = registered_;
+    return out;
+  }
+
+ private:
+  static InsuranceReply RegisterWithInsurer(Database& db, InsuranceRegistrar& registrar, const InsuredStay& stay,
+                                            const Admission& a, bool* registered) {
+    const InsuranceReply reply = registrar.RegisterStay(stay);
+    switch (reply.status) {
+      case InsuranceReply::Status::Registered: break;
+      case InsuranceReply::Status::NotWritten:
+        throw Refused{QStringLiteral("提示"), QStringLiteral("医保接口文件生成不成功,操作失败!"), reply.message};
+      case InsuranceReply::Status::Cancelled:
+        throw Refused{QStringLiteral("提示"), QString(), reply.message};
+      case InsuranceReply::Status::Refused:
+        throw Refused{QStringLiteral("提示"), reply.message, {}};
+    }
+    *registered = true;
+    db.exec("update ZY_BRXXB0 set CSLX00 = :lvCSLX00, YBZYH0 = :lvYBZYH0, YBZYCS = :lvYBZYCS, DBLB00 = :lvdblb00,"
+            " DBLBMC = :lvdblbmc where ZYID00 = :lvZYID00",
+            {{":lvCSLX00", a.transferType}, {":lvYBZYH0", reply.serial.trimmed()}, {":lvYBZYCS", reply.stayCount},
+             {":lvdblb00", reply.insurerCategoryCode}, {":lvdblbmc", reply.insurerCategoryName},
+             {":lvZYID00", stay.stayId}});
+    const Money balance = Money::parse(reply.balance.trimmed().isEmpty() ? "0" : reply.balance).value_or(Money());
+    db.exec("update ZY_BRZHXX set YBZHYE = :lvYBZHYE where JFLBID = 2 and BRID00 = :lvBRID00",
+            {{":lvYBZHYE", balance.toVariant()}, {":lvBRID00", stay.patientId}});
+    return reply;
+  }
+
+  Database& db_;
+  const Operator& op_;
+  const AdmissionSettings& settings_;
+  const AdmissionPeers& peers_;
+  std::optional<QString> rural_;
+  InsuredStay stay_;
+  InsuranceReply reply_;
+  bool registered_ = false;
+};
+
+// The known-patient desk's update of the patient row, before the stay.
+void UpdateKnownContact(Database& db, const KnownPatient& p, const Admission& a) {
+  const QString other = p.otherAttribute.trimmed().isEmpty() ? QStringLiteral("普通") : p.otherAttribute.trimmed();
+  db.exec("update BM_BRXXB0 set TYDWMC = :TYDWMC, BRXB00 = :BRXB00, BRMZ00 = :BRMZ00, BRLXXM = :BRLXXM,"
+          " BRJTDZ = :BRJTDZ, BRXZDZ = :BRXZDZ, BRZJBH = :BRZJBH, BRLXDH = :BRLXDH, BRSZSF = :BRSZSF,"
+          " BRSZS0 = :BRSZS0, BRSZZ0 = :BRSZZ0, BRSZC0 = :BRSZC0, BRXZSF = :BRXZSF, BRXZS0 = :BRXZS0,"
+          " BRXZZ0 = :BRXZZ0, BRXZC0 = :BRXZC0, BRZJLX = :BRZJLX, TSSXMC = :TSSXMC, GZDWDH = :GZDWDH,"
+          " BRGRDH = :BRGRDH where BRID00 = :BRID00",
+          {{":TYDWMC", p.unitName}, {":BRXB00", p.sex}, {":BRMZ00", p.nation}, {":BRLXXM", p.contactName},
+           {":BRJTDZ", p.homeAddress}, {":BRXZDZ", a.currentAddress}, {":BRZJBH", p.identityNo},
+           {":BRLXDH", a.contactPhone}, {":BRSZSF", a.homeProvince}, {":BRSZS0", a.homeCity},
+           {":BRSZZ0", a.homeTown}, {":BRSZC0", a.homeVillage}, {":BRXZSF", a.currentProvince},
+           {":BRXZS0", a.currentCity}, {":BRXZZ0", a.currentTown}, {":BRXZC0", a.currentVillage},
+           {":BRZJLX", p.documentKind}, {":TSSXMC", other}, {":GZDWDH", p.workUnitPhone.trimmed()},
+           {":BRGRDH", p.ownPhone.trimmed()}, {":BRID00", p.patientId}});
+}
+
+// A record number another patient holds (as his own or on one of his stays).
+bool RecordNoHeldByOther(Database& db, const QString& recordNo, qint64 patientId) {
+  const Binds b{{":lvMRN000", recordNo.trimmed()}, {":lvBRID00", patientId}};
+  return db.scalar("select count(*) from BM_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00"
+                   " and NVL(SFYX00, 'Y') <> 'N'", b).toLongLong() +
+             db.scalar("select count(*) from ZY_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00", b)
+                 .toLongLong() > 0;
+}
+
+// SP_ZY_BRFB00_EDIT00 for a patient whose centre changed at the desk.
+void ChangeFeeCategory(Database& db, const KnownPatient& p, const Admission& a, const Operator& op,
+                       qint64 stayId, const InsuranceReply& reply) {
+  StoredProc sp(db, "SP_ZY_BRFB00_EDIT00");
+  sp.set("ad_BRID00", p.patientId)
+      .set("ad_ZYID00", stayId)
+      .set("as_FBMC00", p.feeCategory.trimmed())
+      .set("as_YBKH00", p.insuranceCardNo.trimmed())
+      .set("as_YBID00", p.insuredNo.trimmed())
+      .set("as_YBLB00", p.centreName.trimmed())
+      .set("as_BRZTQK", p.insurerPatientCategory.trimmed().isEmpty() ? p.workStatus : p.insurerPatientCategory)
+      .set("as_BCKBCS", reply.stayCount.trimmed().isEmpty() ? QStringLiteral("0") : reply.stayCount.trimmed())
+      .set("as_ZYLSH0", reply.serial.trimmed().isEmpty() ? QStringLiteral("0") : reply.serial.trimmed())
+      .set("as_XM0000", p.insurerName.trimmed().isEmpty() ? p.name.trimmed() : p.insurerName.trimmed())
+      .set("ad_CZY000", op.id)
+      .set("as_CZYXM0", op.name)
+      .set("as_rylb00", a.category.trimmed())
+      .set("as_tsbz00", "1")
+      .set("as_GSDJH0", a.workInjuryNo)
+      .set("as_CSLX00", a.transferType)
+      .set("as_DWMC00", p.insurerEmployer)
+      .set("as_XZQH00", p.insurerRegion)
+      .set("as_DBLB00", reply.insurerCategoryCode)
+      .set("as_DBLBMC", reply.insurerCategoryName);
+  RunStep(sp);
 }
 
 }  // namespace
@@ -296,106 +508,82 @@ void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& va
 AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, const Admission& admission,
                                    const Operator& op, const AdmissionSettings& settings,
                                    const AdmissionPeers& peers) {
-  AdmissionOutcome out;
   const bool admit = !admission.wardName.trimmed().isEmpty();
   const bool insured = admit && Given(patient.insuredNo);
-  InsuredStay stay;
-  bool registered = false;
-  bool failed = false;
-  try {
-    // Every check that needs no write runs before the first one.
-    if (admit && admission.deposit >= Money::fromCents(1) && !peers.postDeposit)
-      throw Refused{QStringLiteral("提示"), QStringLiteral("预交金收款功能不可用,不能收取预交金!"), {}};
-    std::optional<QString> rural;
-    if (insured) {
-      if (!peers.insurance)
-        throw Refused{QStringLiteral("提示"), QStringLiteral("医保接口不可用,不能办理医保病人入院登记!"), {}};
-      rural = RuralFlag(db, patient.centreName.trimmed());
-      if (!rural)
-        throw Refused{QStringLiteral("提示"),
-                      QStringLiteral("该医保病人所属医保中心名称[%1]在本院未维护!").arg(patient.centreName.trimmed()),
-                      {}};
-    }
-
+  AdmissionRun run(db, op, settings, peers);
+  bool registeredOnly = false;
+  AdmissionOutcome out = run.Run([&](AdmissionOutcome& o) {
+    // The guard also ends the reads of a refusal before the first write.
     TransactionGuard tx(db);
-    out.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op);
+    run.CheckBeforeWrites(admission, admit, insured, patient.centreName);
+    o.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op);
     if (!admit) {
       tx.commit();
-      SettleDrawnNumber(db, "MRN000", admission.drawnRecordNo, patient.recordNo);
-      FinishCounters(db);
-      out.ok = true;
-      return out;
+      registeredOnly = true;
+      return;
     }
-    const int feeNo = db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", out.patientId}})
-                          .toInt();
-    UpdateContact(db, out.patientId, patient, admission);
-    out.stayId = AdmitStay(db, out.patientId, feeNo, patient, admission, op);
-
-    if (admission.deposit >= Money::fromCents(1)) {
-      DepositPosting posting{out.patientId, out.stayId, admission.deposit, admission.payMethod.trimmed(),
-                             admission.chequeNo, admission.bank, admission.payerUnit, admission.receiptSerial, op};
-      const StepResult r = peers.postDeposit(db, posting);
-      if (!r.ok()) throw Refused{kFailedCaption, r.userMessage, r.systemMessage};
-      out.receiptId = r.id;
-    }
-    try {
-      p_insert_bq_brzdxx_byrydj(db, admission.diagnosisCode, admission.diagnosisName, out.stayId, out.patientId,
-                                admission.admissionDate, admission.admissionTime, op.id);
-    } catch (const DbError& e) {
-      throw Refused{QStringLiteral("提示"), QStringLiteral("增加病人病区诊断信息(BQ_BRZDXX)记录失败！"), e.text()};
-    }
-    if (settings.baseNumberRule) {
-      try {
-        db.exec("update ZY_BRXXB0 set ZYHBAK = :lvZYHBAK where ZYID00 = :lvZYID00",
-                {{":lvZYHBAK", admission.baseInpatientNo.trimmed()}, {":lvZYID00", out.stayId}});
-      } catch (const DbError& e) {
-        throw Refused{QStringLiteral("提示"), QStringLiteral("记录病人历史住院号备份记录失败！"), e.text()};
-      }
-    }
-    RegisterGuarantees(db, out.patientId, admission, op, settings, db.serverNow().date());
-
-    if (insured) {
-      stay.patientId = out.patientId;
-      stay.stayId = out.stayId;
-      stay.insuredNo = patient.insuredNo.trimmed();
-      stay.cardNo = patient.insuranceCardNo.trimmed();
-      stay.centreName = patient.centreName.trimmed();
-      stay.ruralFlag = *rural;
-      stay.admissionDate = admission.admissionDate;
-      // Hours and minutes, as every other request sends the time.
-      stay.admissionTime = admission.admissionTime.left(5);
-      stay.deptName = settings.wardAsInsuranceDept ? admission.wardName : admission.deptName;
-      stay.category = admission.category;
-      stay.workInjuryNo = admission.workInjuryNo;
-      RegisterWithInsurer(db, *peers.insurance, stay, admission, &registered);
-    }
+    const int feeNo =
+        db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", o.patientId}}).toInt();
+    UpdateContact(db, o.patientId, patient, admission);
+    o.stayId = AdmitStay(db, PersonOf(patient, o.patientId, feeNo), admission, op);
+    run.AfterStay(o, admission, insured, patient.insuredNo, patient.insuranceCardNo, patient.centreName);
     tx.commit();
-  } catch (const Refused& r) {
-    failed = true;
-    out.caption = r.caption;
-    out.message = r.message;
-    out.detail = r.detail;
-  } catch (const DbError& e) {
-    failed = true;
-    out.caption = kFailedCaption;
-    out.message = QStringLiteral("系统操作失败!");
-    out.detail = e.text();
-  }
-  if (failed) {
-    // The guard has rolled everything back; the centre must forget the stay too.
-    if (registered) {
-      out.insuranceRegistered = true;
-      out.insuranceCancelled = peers.insurance->CancelStay(stay, &out.insuranceCancelMessage);
-    }
-    out.stayId = 0;
-    out.receiptId = 0;
-    out.patientId = 0;
+    o.ok = true;
+  });
+  if (registeredOnly) {
+    out.ok = true;
+    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
+    FinishCounters(db);
     return out;
   }
-  out.ok = true;
-  out.insuranceRegistered = registered;
+  if (!out.ok) return out;
   SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo);
-  SettleDrawnNumber(db, "MRN000", admission.drawnRecordNo, patient.recordNo);
+  SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
+  FinishCounters(db);
+  return out;
+}
+
+QString DuplicateInpatientNoText(Database& db, const QString& inpatientNo, qint64 patientId) {
+  const qint64 n = db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :ZYH000 and BRID00 <> :BRID00",
+                             {{":ZYH000", inpatientNo.trimmed()}, {":BRID00", patientId}})
+                       .toLongLong();
+  return n > 0 ? QStringLiteral("住院号重复:您所输入的住院号已被其它病人所使用,请重新输入住院号！") : QString();
+}
+
+AdmissionOutcome RegisterAdmission(Database& db, const KnownPatient& patient, const Admission& admission,
+                                   const Operator& op, const AdmissionSettings& settings, const AdmissionPeers& peers,
+                                   const KnownAdmissionOptions& options) {
+  const bool insured = Given(patient.insuredNo);
+  AdmissionRun run(db, op, settings, peers);
+  AdmissionOutcome out = run.Run([&](AdmissionOutcome& o) {
+    // The guard also ends the reads of a refusal before the first write.
+    TransactionGuard tx(db);
+    run.CheckBeforeWrites(admission, true, insured, patient.centreName);
+    const QString duplicate = DuplicateInpatientNoText(db, admission.inpatientNo, patient.patientId);
+    if (!duplicate.isEmpty()) throw Refused{QStringLiteral("提示"), duplicate, admission.inpatientNo.trimmed()};
+
+    o.patientId = patient.patientId;
+    if (!options.recordLetter.isEmpty()) {
+      // Numbers made from a letter are max()+1 of what the stays hold: two
+      // desks could make the same one. The counter row serialises them until
+      // the commit, and the number is checked again under it.
+      db.select("select VALUE0 from XT_SEQ000 where NAME00 = 'MRN000' for update");
+    }
+    if (RecordNoHeldByOther(db, patient.recordNo, patient.patientId))
+      throw Refused{QStringLiteral("提示"),
+                    QStringLiteral("病案号[%1]已被其他病人使用,请重新输入!").arg(patient.recordNo.trimmed()), {}};
+    UpdateKnownContact(db, patient, admission);
+    o.stayId = AdmitStay(db, PersonOf(patient, admission), admission, op);
+    run.AfterStay(o, admission, insured, patient.insuredNo, patient.insuranceCardNo, patient.centreName);
+    if (patient.centreChanged) ChangeFeeCategory(db, patient, admission, op, o.stayId, run.reply());
+    tx.commit();
+    o.ok = true;
+  });
+  if (!out.ok) return out;
+  if (options.settleDrawnNumbers) {
+    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
+    SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo);
+  }
   FinishCounters(db);
   return out;
 }

@@ -53,7 +53,9 @@ struct GuaranteeChoice {
 
 struct Admission {
   QString inpatientNo, drawnInpatientNo;  // drawn: the counter's number the form holds ("" none)
-  QString drawnRecordNo;                  // drawn from "MRN000" ("" none)
+  QString drawnRecordNo;                  // drawn record number ("" none) ...
+  QString drawnRecordCounter = QStringLiteral("MRN000");  // ... and the counter it came from
+  QString stayState = QStringLiteral("1");  // "1" registered, "0" reserved
   QString baseInpatientNo;                // with the base-number rule
   int stayCount = 1;
   QString wardName, deptName, bed;
@@ -146,6 +148,43 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, cons
 // The rural-scheme flag (SFXNH0) of an insurance centre, by its name or by
 // a branch centre's; nullopt when the hospital has not maintained the centre.
 std::optional<QString> RuralFlag(Database& db, const QString& centre);
+
+// A patient the hospital knows, as the known-patient desk confirmed him.
+struct KnownPatient {
+  qint64 patientId = 0;
+  QString recordNo, name, sex, birthDate, documentKind = QStringLiteral("身份证"), identityNo;
+  QString nation, nationality, unitName, contactName, homeAddress, otherAttribute, workUnitPhone, ownPhone;
+  QString feeCategory;  // the fee category now chosen ...
+  int feeNo = 0;        // ... and its number
+  bool feeChanged = false;  // the number differs from the one loaded
+  QString accountType;
+  QString insuranceCardNo = "0", insuredNo = "0", centreName;  // centre as shown
+  QString workStatus;
+  // The centre differs from the one loaded: the fee-category procedure runs
+  // in the admission's transaction with the swipe's values below.
+  bool centreChanged = false;
+  QString insurerName, insurerEmployer, insurerRegion, insurerPatientCategory;
+};
+
+struct KnownAdmissionOptions {
+  // The record number was made from this letter (GetMaxMRNForLetter): it is
+  // checked again under the record-number lock inside the transaction.
+  QString recordLetter;
+  // ZY_MRNZYH "1": the drawn numbers are confirmed or given back after the commit.
+  bool settleDrawnNumbers = false;
+};
+
+// Admits a known patient: contact update, stay (in admission.stayState),
+// first deposit, admission diagnosis, base number, automatic guarantee,
+// insurance registration and, for a changed centre, the fee-category
+// procedure; one transaction.
+AdmissionOutcome RegisterAdmission(Database& db, const KnownPatient& patient, const Admission& admission,
+                                   const Operator& op, const AdmissionSettings& settings, const AdmissionPeers& peers,
+                                   const KnownAdmissionOptions& options);
+
+// The inpatient number a stay of another patient holds: the message that
+// refuses it, empty when the number is free. Runs before the swipe.
+QString DuplicateInpatientNoText(Database& db, const QString& inpatientNo, qint64 patientId);
 
 // Writes the admission diagnosis (category '2'); nothing when the name is empty.
 void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString& name, qint64 stayId,

@@ -3,6 +3,7 @@
 // into this folder's files.
 #include "core/rights/form_registry.h"
 #include "patients/admission_form.h"
+#include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_picker_form.h"
 #include "patients/unit_picker_form.h"
@@ -17,6 +18,8 @@ void RegisterPatientsForms() {
   RegisterForm("TFrmZYSF_ZRRQ00", [] { return new TFrmZYSF_ZRRQ00; });
   RegisterForm("TfrmZYSF_ShowBRXX00", [] { return new TfrmZYSF_ShowBRXX00; });
   RegisterForm("TfrmMZSF_ShowTYDWMC", [] { return new TfrmMZSF_ShowTYDWMC; });
+  RegisterForm("TfrmZYSF_BRRYDJ", [] { return new TfrmZYSF_BRRYDJ; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
 }
 
 }  // namespace his::patients

@@ -6,31 +6,13 @@
 
 #include "core/db/stored_proc.h"
 #include "patients/admission_service.h"
+#include "scripted_insurer.h"
 #include "testing/db_fixture.h"
 
 namespace his::patients {
 namespace {
 
-// The insurance client program as the admission sees it: answers from a
-// script and remembers what it was asked.
-class ScriptedInsurer : public InsuranceRegistrar {
- public:
-  InsuranceReply reply;
-  bool confirmCancel = true;
-  std::function<void()> duringRegistration;
-  QList<InsuredStay> registered, cancelled;
-
-  InsuranceReply RegisterStay(const InsuredStay& stay) override {
-    registered << stay;
-    if (duringRegistration) duringRegistration();
-    return reply;
-  }
-  bool CancelStay(const InsuredStay& stay, QString* message) override {
-    cancelled << stay;
-    *message = confirmCancel ? QStringLiteral("取消成功") : QStringLiteral("无应答");
-    return confirmCancel;
-  }
-};
+using testing_support::ScriptedInsurer;
 
 InsuranceReply Reply(InsuranceReply::Status status, const QString& message, const QString& serial = {},
                      const QString& stayCount = {}, const QString& balance = {}, const QString& code = {},

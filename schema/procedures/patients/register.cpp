@@ -8,6 +8,7 @@ void registerPatientsProcedures() {
   registerPatientIdentityFunctions();
   registerPatientStayFunctions();
   registerAdmissionProcedures();
+  registerFeeCategoryProcedures();
 }
 
 }  // namespace his::schema::procedures
