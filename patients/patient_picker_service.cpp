@@ -1,5 +1,9 @@
 #include "patients/patient_picker_service.h"
 
+#include <QSet>
+#include <QSqlRecord>
+#include <vector>
+
 namespace his::patients {
 
 QStringList InHospitalWardNames(Database& db) {
@@ -36,8 +40,30 @@ SearchSql BuildPatientSearch(const PatientSearch& s) {
 }
 
 PickRows SearchInHospitalPatients(Database& db, const PatientSearch& search) {
-  const SearchSql q = BuildPatientSearch(search);
-  return ReadPickRows(db, q.sql, q.binds);
+  const SearchSql s = BuildPatientSearch(search);
+  PickRows r;
+  QSqlQuery q = db.select(s.sql, s.binds);
+  const QSqlRecord rec = q.record();
+  const int count = rec.count();
+  // PostgreSQL names columns in lower case; the callers ask in upper case.
+  for (int i = 0; i < count; ++i) r.columns << rec.fieldName(i).toUpper();
+  // Most texts repeat from stay to stay (ward, sex, admission day, bed,
+  // names): the list holds one copy of each per column. A keystroke can list
+  // every stay in hospital, and a copy of every text made holding the list
+  // several times dearer than reading it.
+  std::vector<QSet<QString>> seen(count);
+  while (q.next()) {
+    QVariantList values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      QVariant v = q.value(i);
+      if (v.typeId() == QMetaType::QString && !v.isNull()) v = *seen[i].insert(v.toString());
+      values << v;
+    }
+    r.rows << values;
+  }
+  q.finish();
+  return r;
 }
 
 }  // namespace his::patients
