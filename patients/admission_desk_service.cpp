@@ -46,6 +46,10 @@ QStringList DepartmentsOfWard(Database& db, const QString& wardName) {
       {{":lvBMMC00", wardName.trimmed()}}));
 }
 
+QString DepartmentName(Database& db, int number) {
+  return db.scalar("select BMMC00 from BM_BMBM00 where BMBH00 = :lvBMBH00", {{":lvBMBH00", number}}).toString().trimmed();
+}
+
 QStringList FreeBedsOfWard(Database& db, const QString& wardName) {
   return Column(db.select("select CH0000 from VW_ZY_CWK000 where BQMC00 = :lvBQMC00 order by CH0000",
                           {{":lvBQMC00", wardName.trimmed()}}));

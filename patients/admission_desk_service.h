@@ -21,6 +21,8 @@ namespace his::patients {
 // 0, of the login hospital when `hospitalId` is given; in code order.
 QStringList ListAdmissionWards(Database& db, int deskWard, const QString& hospitalId);
 QStringList DepartmentsOfWard(Database& db, const QString& wardName);
+// The name of a ward or department by its number; empty when there is none.
+QString DepartmentName(Database& db, int number);
 // The free beds of a ward.
 QStringList FreeBedsOfWard(Database& db, const QString& wardName);
 struct DoctorChoice {

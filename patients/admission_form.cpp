@@ -357,6 +357,13 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
     else
       edMRN000->setText(zyh);
   });
+  connect(edTYDWID, &QLineEdit::textChanged, this, [this](const QString& unit) {
+    // A group admission's patients pay no personal deposit.
+    const bool group = !unit.trimmed().isEmpty() && unit.trimmed() != "0" &&
+                       deposits::GetTTZYFlag(database(), unit.trimmed(), "0", 0) == 1;
+    if (group) edYJJE00->setText("0");
+    edYJJE00->setEnabled(!group);
+  });
   connect(edRYZD00, &QLineEdit::editingFinished, this, [this] {
     // A name of the diagnosis list keeps its code; free text has none.
     edRYZD00->setProperty("code", DiagnosisCodeOf(database(), edRYZD00->text()));
@@ -447,6 +454,15 @@ void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
   filling_ = false;
   edBRFBMCChange();
   edBRZFFSChange();
+  // The desk's default ward and department, when they are in the lists.
+  if (const int ward = P("ZYSF_RYDJMRBQ", "0").toInt(); ward != 0) {
+    const QString name = DepartmentName(db, ward);
+    if (!name.isEmpty() && edRZBQMC->findText(name) >= 0) edRZBQMC->setCurrentText(name);
+    if (const int dept = P("ZYSF_RYDJMRKS", "0").toInt(); dept != 0) {
+      const QString deptName = DepartmentName(db, dept);
+      if (!deptName.isEmpty() && edRZKSMC->findText(deptName) >= 0) edRZKSMC->setCurrentText(deptName);
+    }
+  }
   if (mode_.isEmpty()) SetMode(kNewPatientMode);
   UpdateConfirmEnabled();
 }

@@ -238,7 +238,11 @@ TEST_P(AdmissionFormTest, ConfirmRefusalsNameTheirCauseAndWriteNothing) {
       {"no inpatient number", [](auto* f) { f->edZYH000->setText(""); }, "病人要入院登记,住院号不能为空!"},
       {"amount -1", [](auto* f) { f->edYJJE00->setText("-1"); }, "请输入正确的预交金金额!"},
       {"amount abc", [](auto* f) { f->edYJJE00->setText("abc"); }, "请输入正确的预交金金额!"},
-      {"group unit with a deposit", [](auto* f) { f->edTYDWID->setText("7701"); },
+      {"group unit with a deposit",
+       [](auto* f) {
+         f->edTYDWID->setText("7701");
+         f->edYJJE00->setText("500.00");  // the confirm checks again what the unit change cleared
+       },
        "该病人为团体住院病人,系统设置不允许个人交预交金！"},
       {"admission date after today", [](auto* f) { f->edRYRQ00->setDate(f->edRYRQ00->date().addDays(1)); },
        "入院日期不能大于系统日期!请重新输入！"},
@@ -440,6 +444,21 @@ TEST_P(AdmissionFormTest, AReturningPatientGoesToThePatientFinder) {
     UnregisterForm("TfrmMZSF_SearchPerson");
     delete form.data();
   }
+}
+
+TEST_P(AdmissionFormTest, TheDeskStartsOnItsWardAndAGroupUnitTakesNoDeposit) {
+  setParam("ZYSF_RYDJMRBQ", "301");
+  setParam("ZYSF_RYDJMRKS", "201");
+  auto* f = open();
+  EXPECT_EQ(f->edRZBQMC->currentText(), QStringLiteral("内科病区"));
+  EXPECT_EQ(f->edRZKSMC->currentText(), QStringLiteral("内科"));
+  EXPECT_EQ(f->edZYCH00->findText("N09"), 1);
+  f->edYJJE00->setText("300");
+  f->edTYDWID->setText("7701");
+  EXPECT_EQ(f->edYJJE00->text(), "0");
+  EXPECT_FALSE(f->edYJJE00->isEnabled());
+  f->edTYDWID->setText("");
+  EXPECT_TRUE(f->edYJJE00->isEnabled());
 }
 
 // An identity card on the reader.
