@@ -5,6 +5,7 @@
 #include "patients/admission_form.h"
 #include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
+#include "patients/patient_finder_form.h"
 #include "patients/patient_picker_form.h"
 #include "patients/unit_picker_form.h"
 
@@ -20,6 +21,14 @@ void RegisterPatientsForms() {
   RegisterForm("TfrmMZSF_ShowTYDWMC", [] { return new TfrmMZSF_ShowTYDWMC; });
   RegisterForm("TfrmZYSF_BRRYDJ", [] { return new TfrmZYSF_BRRYDJ; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
+  // A mode is offered only while the form it opens is there.
+  SetFormModeFilter("TfrmMZSF_SearchPerson", [](const QString& mode) {
+    if (mode == kFinderAdmission || mode == kFinderReservation) return IsFormRegistered("TfrmZYSF_BRRYDJ");
+    if (mode == kFinderEditPatient) return IsFormRegistered("TfrmMZSF_ShowPsnInfo");
+    return mode == kFinderBlood;
+  });
 }
 
 }  // namespace his::patients

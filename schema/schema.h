@@ -46,6 +46,9 @@ void seedLoginDemo(Database& db);
 void seedPatientDictionaries(Database& db);
 // The demo's card kinds, reader types and the cashier's employee card.
 void seedCardDevices(Database& db);
+// An open admission request of the discharged demo patient (dated the day
+// the demo is made) and a blood donation of an insured stay (part of seedDemo).
+void seedFinderRecords(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

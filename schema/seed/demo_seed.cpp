@@ -52,6 +52,7 @@ void seedDemo(Database& db) {
   seedPatientDictionaries(db);
   seedReceiptStockDemo(db);
   seedCardDevices(db);
+  seedFinderRecords(db);
   db.commit();
 }
 

@@ -9,6 +9,7 @@ void registerPatientsProcedures() {
   registerPatientStayFunctions();
   registerAdmissionProcedures();
   registerFeeCategoryProcedures();
+  registerBloodInfoProcedures();
 }
 
 }  // namespace his::schema::procedures
