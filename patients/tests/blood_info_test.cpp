@@ -137,11 +137,10 @@ class BloodFormTest : public BloodInfoTest {
     form->SetStayId(90002);
     form->SetInpatientNo("0000000102");
     form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
-  void Type(QLineEdit* edit, const QString& text) {
-    edit->clear();
-    QTest::keyClicks(edit, text);
-  }
+  // QTest types ASCII only: the Chinese names are put in whole.
+  void Type(QLineEdit* edit, const QString& text) { edit->setText(text); }
   void Fill(const char* relation, const char* name, const char* id, const char* quantity) {
     form->Cb_BRJSGX->setCurrentIndex(form->Cb_BRJSGX->findText(QString::fromUtf8(relation)));
     Type(form->ED_BRXM00, QString::fromUtf8(name));
@@ -227,8 +226,10 @@ TEST_P(BloodFormTest, AddChangeAndDeleteThroughTheForm) {
   // Change the new row (the second) by a double click.
   const QModelIndex second = form->DBGridEh1->model()->index(1, 1);
   form->DBGridEh1->setCurrentIndex(second);
-  QTest::mouseDClick(form->DBGridEh1->viewport(), Qt::LeftButton, {},
-                     form->DBGridEh1->visualRect(second).center());
+  // A view takes a double click only on the row the first click pressed.
+  const QPoint at = form->DBGridEh1->visualRect(second).center();
+  QTest::mouseClick(form->DBGridEh1->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(form->DBGridEh1->viewport(), Qt::LeftButton, {}, at);
   ASSERT_EQ(form->EditMode(), 2);
   EXPECT_EQ(form->ED_BRXM00->text(), "刘父");
   Type(form->Ed_XXSL00, "350");

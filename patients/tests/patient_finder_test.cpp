@@ -374,7 +374,7 @@ TEST_P(FinderFormTest, ModeTabsAndTheEmptyResult) {
   }
   EXPECT_TRUE(messages.shown.isEmpty());
 
-  QTest::keyClicks(finder->edBRXM00, "无此人");
+  finder->edBRXM00->setText("无此人");
   EXPECT_TRUE(finder->btnFidnByTwo->isEnabled());
   QTest::keyClick(finder->edBRXM00, Qt::Key_Return);
   ASSERT_EQ(messages.shown.size(), 1);
@@ -435,8 +435,10 @@ TEST_P(FinderFormTest, ARefusedPatientLeavesTheFinderOpenAfterEnterAsAfterTheBut
       if (way == "space") QTest::keyClick(finder->Grid(), Qt::Key_Space);
       if (way == "button") QTest::mouseClick(finder->btnSelect, Qt::LeftButton);
       if (way == "double click") {
-        const QRect cell = finder->Grid()->visualRect(finder->Grid()->currentIndex());
-        QTest::mouseDClick(finder->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        // A view takes a double click only on the row the first click pressed.
+        const QPoint at = finder->Grid()->visualRect(finder->Grid()->currentIndex()).center();
+        QTest::mouseClick(finder->Grid()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(finder->Grid()->viewport(), Qt::LeftButton, {}, at);
       }
       const std::string label = c.mode.toStdString() + " " + c.name + " by " + how;
       EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.text)}) << label;
