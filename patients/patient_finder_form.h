@@ -38,6 +38,10 @@ QString FinderRefusalText(FinderRefusal refusal);
 
 class TfrmMZSF_SearchPerson : public PickListDialog {
   Q_OBJECT
+  // What an admission desk hands over by name before showing the finder.
+  Q_PROPERTY(QString ReservedZYH MEMBER ReservedZYH)
+  Q_PROPERTY(QString ZRZYFlag READ ZRZYFlag WRITE SetZRZYFlag)
+
  public:
   explicit TfrmMZSF_SearchPerson(QWidget* parent = nullptr);
   ~TfrmMZSF_SearchPerson() override;

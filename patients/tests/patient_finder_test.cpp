@@ -486,8 +486,9 @@ TEST_P(FinderFormTest, AChosenPatientOpensTheAdmissionFormWithHisRequestAndTheNu
         .toInt();
   };
   Open(kFinderReservation);
-  finder->ReservedZYH = drawn;
-  finder->SetZRZYFlag("Y");
+  // As the new-patient desk hands them over: by property name.
+  finder->setProperty("ReservedZYH", drawn);
+  finder->setProperty("ZRZYFlag", "Y");
   finder->PageControl->setCurrentIndex(int(FinderTab::Request));
   QTest::keyClick(finder->edSQRQ00, Qt::Key_Return);
   ASSERT_EQ(finder->RowCount(), 1);
