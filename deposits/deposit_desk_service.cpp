@@ -152,9 +152,8 @@ ReferenceCheck CheckPOSReference(Database& db, qint64 patientId, const QString& 
   return r;
 }
 
-PostingResult PostDeposit(Database& db, const DepositPosting& p) {
+PostingResult PostDepositInOpenWork(Database& db, const DepositPosting& p) {
   const bool cash = p.method.trimmed() == QStringLiteral("现金");
-  TransactionGuard tx(db);
   StoredProc sp(db, "SP_ZY_BRZHXX");
   sp.set("AD_BRID00", p.patientId)
       .set("AD_CZY000", p.operatorId)
@@ -182,12 +181,20 @@ PostingResult PostDeposit(Database& db, const DepositPosting& p) {
   if (!sp.succeeded()) {
     r.message = sp.userMessage();
     r.detail = sp.systemMessage();
-    tx.rollback();
     return r;
   }
   r.paperId = sp.get("AD_PJH000").toLongLong();
-  tx.commit();
   r.ok = true;
+  return r;
+}
+
+PostingResult PostDeposit(Database& db, const DepositPosting& p) {
+  TransactionGuard tx(db);
+  const PostingResult r = PostDepositInOpenWork(db, p);
+  if (r.ok)
+    tx.commit();
+  else
+    tx.rollback();
   return r;
 }
 

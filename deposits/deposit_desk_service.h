@@ -106,6 +106,10 @@ struct PostingResult {
 // Posts and commits, or leaves nothing (a refusal of the procedure rolls the
 // transaction back; a database error does too and reaches the caller as DbError).
 PostingResult PostDeposit(Database& db, const DepositPosting& posting);
+// The same posting as one step of the caller's open transaction (the first
+// deposit of an admission): it neither commits nor rolls back; a refusal
+// leaves none of the procedure's writes and the caller's earlier work as it was.
+PostingResult PostDepositInOpenWork(Database& db, const DepositPosting& posting);
 
 // The printed serial of a receipt paper, and the payment row printed on it.
 QString PaperSerial(Database& db, qint64 paperId);

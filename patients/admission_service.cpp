@@ -6,6 +6,7 @@
 
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
+#include "patients/admission_numbers_service.h"
 
 namespace his::patients {
 
@@ -505,9 +506,12 @@ void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& va
   SetSeqNo(db, counter, v, "0");
 }
 
-AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, const Admission& admission,
+AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, const Admission& admissionIn,
                                    const Operator& op, const AdmissionSettings& settings,
                                    const AdmissionPeers& peers) {
+  // A number taken by letter may move on under the letter's lock.
+  NewPatient patient = patientIn;
+  Admission admission = admissionIn;
   const bool admit = !admission.wardName.trimmed().isEmpty();
   const bool insured = admit && Given(patient.insuredNo);
   AdmissionRun run(db, op, settings, peers);
@@ -516,6 +520,7 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, cons
     // The guard also ends the reads of a refusal before the first write.
     TransactionGuard tx(db);
     run.CheckBeforeWrites(admission, admit, insured, patient.centreName);
+    if (admit) RecheckLetterNumber(db, admission, patient, settings);
     o.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op);
     if (!admit) {
       tx.commit();
@@ -530,6 +535,7 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, cons
     tx.commit();
     o.ok = true;
   });
+  out.recordNo = patient.recordNo.trimmed();
   if (registeredOnly) {
     out.ok = true;
     SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
@@ -537,6 +543,7 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, cons
     return out;
   }
   if (!out.ok) return out;
+  out.inpatientNo = admission.inpatientNo.trimmed();
   SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo);
   SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
   FinishCounters(db);

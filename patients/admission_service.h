@@ -14,6 +14,7 @@
 // desk's posting and the insurance exchange) as interfaces.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/db/database.h"
@@ -57,6 +58,7 @@ struct Admission {
   QString drawnRecordCounter = QStringLiteral("MRN000");  // ... and the counter it came from
   QString stayState = QStringLiteral("1");  // "1" registered, "0" reserved
   QString baseInpatientNo;                // with the base-number rule
+  QString inpatientLetter;                // the letter the number was taken for ("" none): re-checked under a lock
   int stayCount = 1;
   QString wardName, deptName, bed;
   Doctor attending, chief, resident, admitting;
@@ -87,6 +89,7 @@ struct AdmissionSettings {
   Money autoGuaranteeAmount;  // ZY_RYDJZDCSDBJE
   bool baseNumberRule = false;  // ZY_RYDJZYHSEGZ "Y"
   bool wardAsInsuranceDept = false;  // ZY_YBFSRYKSSFSYBQ "Y"
+  bool recordNoFromInpatientNo = false;  // ZY_MRNZYH "1" or "2": the record number follows the inpatient number
 };
 
 // The deposit desk's posting of the first deposit, run inside the admission's
@@ -130,6 +133,7 @@ struct AdmissionOutcome {
   bool ok = false;
   QString caption, message, detail;  // why it failed, in the system's words
   qint64 patientId = 0, stayId = 0, receiptId = 0;
+  QString inpatientNo, recordNo;  // the numbers the admission took (a letter number may have moved on)
   bool insuranceRegistered = false;       // the centre holds the stay
   bool insuranceCancelled = false;        // ... and confirmed its cancellation after a failure
   QString insuranceCancelMessage;
@@ -138,6 +142,7 @@ struct AdmissionOutcome {
 struct AdmissionPeers {
   DepositPoster postDeposit;               // required when a deposit is taken
   InsuranceRegistrar* insurance = nullptr;  // required for a patient with an insured number
+  std::shared_ptr<InsuranceRegistrar> ownedInsurance;  // keeps `insurance` alive when the peers made it
 };
 
 // Registers the new patient and, when a ward is given, admits him; one

@@ -8,5 +8,6 @@ void registerAdmissionProcedures();       // SP_ZY_BRXX00_REG000, SP_ZY_BRRYDJ, 
 void registerPatientStayFunctions();      // SF_GET_HMDBR0, SF_ZY_ZYID00, SF_ZY_ZRZYFY
 void registerFeeCategoryProcedures();     // SP_ZY_BRFB00_EDIT00
 void registerBloodInfoProcedures();       // SP_ZY_XYBRXXDJ
+void registerAdmissionNumberFunctions();  // SF_ZY_GETMAXZYH
 
 }  // namespace his::schema::procedures

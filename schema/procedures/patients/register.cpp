@@ -10,6 +10,7 @@ void registerPatientsProcedures() {
   registerAdmissionProcedures();
   registerFeeCategoryProcedures();
   registerBloodInfoProcedures();
+  registerAdmissionNumberFunctions();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,249 @@
+#include "patients/admission_peers.h"
+
+#include <QHash>
+#include <QThread>
+
+#include "core/params/system_params.h"
+#include "deposits/deposit_desk_service.h"
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_rules_service.h"
+#include "insurance/yb_session.h"
+#include "insurance/yb_wait_service.h"
+
+namespace his::patients {
+
+namespace {
+
+using insurance::YBExchangeAsker;
+using insurance::YBExchangeService;
+using insurance::YBExchangeSettings;
+using insurance::YBExchangeValues;
+using insurance::YBWaitResult;
+
+// The first deposit goes onto the stay's inpatient deposit account (JFLBID 2),
+// the account the registration made.
+StepResult PostFirstDeposit(Database& db, const DepositPosting& p) {
+  deposits::DepositPosting d;
+  d.patientId = p.patientId;
+  d.operatorId = p.cashier.id;
+  d.operatorName = p.cashier.name;
+  d.category = db.scalar("select JFLBMC from BM_BRJFLB where JFLBID = 2").toString().trimmed();
+  if (d.category.isEmpty()) d.category = QStringLiteral("住院预交金");
+  d.method = p.payMethod;
+  d.amount = p.amount;
+  d.number = p.chequeNo;
+  d.bank = p.bank;
+  d.unit = p.payerUnit;
+  d.serial = p.receiptSerial;
+  d.operation = "0";
+  const deposits::PostingResult r = deposits::PostDepositInOpenWork(db, d);
+  StepResult out;
+  if (!r.ok) {
+    out.userMessage = r.message.isEmpty() ? QStringLiteral("预交金收款失败!") : r.message;
+    out.systemMessage = r.detail;
+    return out;
+  }
+  out.id = r.paperId;
+  return out;
+}
+
+// One exchange operation and its wait.
+struct Exchange {
+  QString operation, timer;
+};
+Exchange RegistrationOf(const InsuredStay& s) {
+  return s.workInjuryNo.trimmed().isEmpty() ? Exchange{"住院登记_住院登记", "Timer_RYDJ"}
+                                            : Exchange{"工伤住院登记", "Timer_gsrydj"};
+}
+Exchange CancellationOf(const InsuredStay& s) {
+  return s.workInjuryNo.trimmed().isEmpty() ? Exchange{"住院登记_取消住院登记", "Timer_RYQX"}
+                                            : Exchange{"工伤住院登记_取消", "Timer_gsrydjcx"};
+}
+
+// How one wait ended.
+struct WaitEnd {
+  enum Kind { Answered, Failed, Abandoned } kind = Abandoned;
+  QString message;  // a failure nobody has shown yet
+};
+
+class ExchangeRegistrar : public InsuranceRegistrar {
+ public:
+  // Session mode: the session's settings, reply set, questions and wait window.
+  ExchangeRegistrar(Database& db, QString plainRuralCategory)
+      : db_(db), session_(true), plainRuralCategory_(std::move(plainRuralCategory)) {}
+  // Own mode: the given settings, a reply set of its own, a polling wait.
+  ExchangeRegistrar(Database& db, const YBExchangeSettings& settings, ExchangeWaitHook keepWaiting,
+                    QString plainRuralCategory)
+      : db_(db),
+        session_(false),
+        settings_(settings),
+        keepWaiting_(std::move(keepWaiting)),
+        plainRuralCategory_(std::move(plainRuralCategory)) {
+    asker_.askYesNo = [](const QString&, const QString&) { return false; };
+    asker_.input = [](const QString&, const QString&, QString* text) {
+      text->clear();
+      return false;
+    };
+    asker_.choice = [](const QString&, const QString&, const QString&, QString* result) {
+      result->clear();
+      return false;
+    };
+    asker_.notice = [this](const QString&, const QString& text) { notices_ << text; };
+  }
+
+  InsuranceReply RegisterStay(const InsuredStay& stay) override {
+    const YBExchangeSettings settings = Settings();
+    YBExchangeValues& v = Values();
+    YBExchangeService service(db_, settings, v, Asker());
+    notices_.clear();
+    v.YBReplyId = stay.insuredNo;
+    v.YBReplyCardNo = stay.cardNo;
+    v.YBReplyRyrq = stay.admissionDate;
+    // Hours and minutes without a separator, as the discharge times go out.
+    v.YBReplyRysj = QString(stay.admissionTime).remove(':').left(4);
+    v.YBReplyRyksmc = stay.deptName;
+    v.WorkInjuryRegNo = stay.workInjuryNo.trimmed();
+    const bool deptInfo = insurance::IsYBSchemeInList(settings, stay.centreName);
+    v.YBSendDeptInfo = deptInfo;
+    if (settings.paramYBSFFSGHKSBM == "Y" || deptInfo) {
+      v.YBDeptCode = insurance::GetYBDeptCode(db_, 0, stay.stayId);
+      v.YBDoctorIdNo = insurance::GetYBDeptCode(db_, 1, stay.stayId);
+    }
+    if (deptInfo)
+      v.YBReplyRylb = stay.category;
+    else if (plainRuralCategory_ == "Y" && stay.insuredNo == stay.cardNo)
+      v.YBReplyRylb = QStringLiteral("普通");
+    else
+      v.YBReplyRylb = insurance::GetYBAdmissionCategoryCode(db_, settings, v, stay.category);
+
+    InsuranceReply reply;
+    const Exchange ex = RegistrationOf(stay);
+    if (!service.WriteYBRequestFile(ex.operation, QString::number(stay.stayId), stay.ruralFlag, QString())) {
+      reply.status = InsuranceReply::Status::NotWritten;
+      reply.message = notices_.join('\n');
+      return reply;
+    }
+    const WaitEnd end = Wait(service, ex.timer);
+    if (end.kind != WaitEnd::Answered) {
+      reply.status = end.kind == WaitEnd::Failed ? InsuranceReply::Status::Refused : InsuranceReply::Status::Cancelled;
+      reply.message = end.message;
+      return reply;
+    }
+    reply.serial = v.YBReplyZylsh.trimmed();
+    reply.stayCount = v.YBReplyBckbcs.trimmed();
+    reply.balance = v.YBReplyAccountBalance.trimmed().isEmpty() ? QStringLiteral("0") : v.YBReplyAccountBalance.trimmed();
+    reply.insurerCategoryCode = v.YBReplyDblb.trimmed();
+    reply.insurerCategoryName = v.YBReplyDblbmc.trimmed();
+    // A registration without a usable serial cannot be reversed from here:
+    // the message tells the cashier to reverse it at the insurer's end.
+    if (const QString bad = insurance::GetYBZYHErrorText(settings, reply.serial, "Y"); !bad.isEmpty()) {
+      reply.status = InsuranceReply::Status::Refused;
+      reply.message = bad;
+      return reply;
+    }
+    reply.status = InsuranceReply::Status::Registered;
+    serials_[stay.stayId] = reply.serial;
+    return reply;
+  }
+
+  bool CancelStay(const InsuredStay& stay, QString* message) override {
+    // The admission is rolled back by now: what the request reads must not
+    // leave a transaction open behind it.
+    const bool wasOpen = db_.inTransaction();
+    const bool confirmed = SendCancellation(stay, message);
+    if (!wasOpen && db_.inTransaction()) db_.rollback();
+    return confirmed;
+  }
+
+ private:
+  bool SendCancellation(const InsuredStay& stay, QString* message) {
+    const YBExchangeSettings settings = Settings();
+    YBExchangeValues& v = Values();
+    YBExchangeService service(db_, settings, v, Asker());
+    notices_.clear();
+    v.YBReplyCardNo = stay.cardNo;
+    v.YBReplyId = stay.insuredNo;
+    v.YBReplyZylsh = serials_.value(stay.stayId, v.YBReplyZylsh);
+    v.WorkInjuryRegNo = stay.workInjuryNo.trimmed();
+    const Exchange ex = CancellationOf(stay);
+    if (!service.WriteYBRequestFile(ex.operation, QString::number(stay.stayId), stay.ruralFlag, QString())) {
+      *message = QStringLiteral("医保接口文件生成不成功,操作失败!");
+      if (!notices_.isEmpty()) *message += ' ' + notices_.join('\n');
+      return false;
+    }
+    const WaitEnd end = Wait(service, ex.timer);
+    if (end.kind == WaitEnd::Answered) {
+      serials_.remove(stay.stayId);
+      message->clear();
+      return true;
+    }
+    *message = end.message.isEmpty() ? QStringLiteral("医保中心未确认取消住院登记!") : end.message;
+    return false;
+  }
+
+  YBExchangeSettings Settings() const { return session_ ? insurance::SessionYBSettings() : settings_; }
+  YBExchangeValues& Values() { return session_ ? insurance::YB() : values_; }
+  const YBExchangeAsker& Asker() const { return session_ ? insurance::SessionYBAsker() : asker_; }
+
+  WaitEnd Wait(YBExchangeService& service, const QString& timerName) {
+    WaitEnd end;
+    if (session_) {
+      // The wait window shows a failed reply itself.
+      const YBWaitResult r = insurance::WaitForYBReply(timerName);
+      end.kind = r == YBWaitResult::Ok ? WaitEnd::Answered : WaitEnd::Abandoned;
+      if (r == YBWaitResult::Cancel) end.message = Values().YBReplyError.trimmed();
+      return end;
+    }
+    const insurance::YBTimer* timer = insurance::FindYBTimer(timerName);
+    const insurance::YBWaitOptions options;
+    const QString operation = insurance::YBTimerOperation(*timer, options);
+    for (;;) {
+      if (service.IsYBReplyReady(operation, options.kind)) {
+        insurance::YBTickOutcome o;
+        try {
+          service.ReadYBReplyFile(operation, options.kind);
+          o = insurance::JudgeYBReply(*timer, values_, options, true);
+        } catch (const DbError& e) {
+          values_.YBReplySuccess = "FALSE";
+          values_.YBReplyError = e.text();
+          o = insurance::JudgeYBReply(*timer, values_, options, true);
+        }
+        end.kind = o.ok ? WaitEnd::Answered : WaitEnd::Failed;
+        if (!o.ok) end.message = o.message;
+        return end;
+      }
+      if (keepWaiting_ && !keepWaiting_()) return end;
+      QThread::msleep(100);
+    }
+  }
+
+  Database& db_;
+  const bool session_;
+  YBExchangeSettings settings_;
+  YBExchangeValues values_;
+  YBExchangeAsker asker_;
+  ExchangeWaitHook keepWaiting_;
+  QString plainRuralCategory_;  // ZY_NHSYBRSFAPTLBRY
+  QStringList notices_;
+  QHash<qint64, QString> serials_;  // stay -> the centre's serial of its registration
+};
+
+}  // namespace
+
+AdmissionPeers MakeAdmissionPeers(Database& db, const insurance::YBExchangeSettings* yb,
+                                  ExchangeWaitHook keepWaiting) {
+  AdmissionPeers peers;
+  peers.postDeposit = PostFirstDeposit;
+  if (yb) {
+    const QString plain = db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'ZY_NHSYBRSFAPTLBRY' limit 1")
+                              .toString()
+                              .trimmed();
+    peers.ownedInsurance = std::make_shared<ExchangeRegistrar>(db, *yb, std::move(keepWaiting), plain);
+  } else {
+    peers.ownedInsurance = std::make_shared<ExchangeRegistrar>(db, StoreParam("ZY_NHSYBRSFAPTLBRY", "N").trimmed());
+  }
+  peers.insurance = peers.ownedInsurance.get();
+  return peers;
+}
+
+}  // namespace his::patients

@@ -1,0 +1,34 @@
+#pragma once
+// The admission's two outside peers as the desks wire them:
+// - the first deposit, posted by the deposit desk's posting (SP_ZY_BRZHXX,
+//   its receipt drawn from the cashier's stock) inside the admission's open
+//   transaction, never committed there;
+// - the insured stay's registration with the insurance client program
+//   ("住院登记_住院登记", work-injury stays "工伤住院登记") and its
+//   cancellation ("住院登记_取消住院登记" / "工伤住院登记_取消"), through the
+//   exchange files.
+//
+//   AdmissionPeers peers = MakeAdmissionPeers(HisDb());
+//   ExecBRSYDEAndRYDJ(HisDb(), patient, admission, op, settings, peers);
+#include <functional>
+
+#include "core/db/database.h"
+#include "insurance/yb_exchange_service.h"
+#include "patients/admission_service.h"
+
+namespace his::patients {
+
+// Asked between two looks at the exchange folder (every 100 ms) while the
+// reply is awaited; false gives the wait up (the outcome is a cancelled wait).
+using ExchangeWaitHook = std::function<bool()>;
+
+// yb == nullptr: the session's exchange - its folders and parameters, the
+// program-wide reply set, its questions and the modal wait window (db must be
+// the session's connection). yb given: those settings, a reply set of the
+// peers' own, every question answered No, notices kept as the failure's text,
+// and a wait that polls the folder until a reply comes or keepWaiting says no.
+// The peers keep what they need; the settings may go after the call.
+AdmissionPeers MakeAdmissionPeers(Database& db, const insurance::YBExchangeSettings* yb = nullptr,
+                                  ExchangeWaitHook keepWaiting = {});
+
+}  // namespace his::patients
