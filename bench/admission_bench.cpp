@@ -83,7 +83,9 @@ void Admission(benchmark::State& state, Engine engine) {
     a.receiptSerial = "";  // the stock's current number
     const his::patients::AdmissionOutcome out = his::patients::ExecBRSYDEAndRYDJ(*db, p, a, cashier, settings, peers);
     if (!out.ok) {
-      state.SkipWithError((out.message + " " + out.detail).toStdString());
+      static std::string why;
+      why = (out.message + " " + out.detail).toStdString();
+      state.SkipWithError(why.c_str());
       return;
     }
   }
