@@ -3,18 +3,18 @@
 // diagnosis and the automatic guarantee, one transaction - against the same
 // rows written by plain statements in one transaction, in the same run. The
 // admission should stay under three times the plain statements. On the demo
-// hospital at scale (HIS_BENCH_SCALE, 0.02 unless set); SQLite always,
+// hospital at scale (HIS_BENCH_SCALE, see bench/scaled_demo.h); SQLite always,
 // PostgreSQL as well when HIS_TEST_PG names a server.
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_db.h"
+#include "bench/scaled_demo.h"
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "patients/admission_peers.h"
 #include "patients/admission_service.h"
 #include "schema/schema.h"
-#include "schema/seed/demo_scale.h"
 
 namespace {
 
@@ -24,28 +24,13 @@ using his::Money;
 
 constexpr int kCashier = 1001;
 
-double Scale() {
-  bool ok = false;
-  const double s = qEnvironmentVariable("HIS_BENCH_SCALE").toDouble(&ok);
-  return ok && s > 0 ? s : 0.02;
-}
-
-void Fill(Database& db) {
-  his::schema::seedDemo(db);
-  his::schema::ScaleOptions o;
-  o.scale = Scale();
-  his::schema::LoadScaleData(db, o);
-  // Paper enough for every iteration of both variants.
+// Paper enough for every iteration of both variants.
+void WidenDepositReceipts(Database& db) {
   db.exec("update BM_PJLYQK set PJZZH0 = '9999999' where PJLXBM = 8 and PJSYR0 = :h and SYBZ00 = 'Y'",
           {{":h", kCashier}});
-  db.commit();
-  if (db.engine() == Engine::PostgreSQL) {
-    db.exec("analyze");
-    db.commit();
-  }
 }
 
-Database* Db(Engine e) { return his::bench::SharedBenchDb(e, "his_admission_bench", Fill); }
+Database* Db(Engine e) { return his::bench::ScaledDemoDb(e, "his_admission_bench", WidenDepositReceipts); }
 
 int g_serial = 0;  // unique numbers across iterations and variants
 
