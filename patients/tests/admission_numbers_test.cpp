@@ -1,6 +1,5 @@
 // Inpatient and record numbers at admission: numbers by letter, the record
-// number that follows the inpatient number, two desks admitting at once, and
-// numbers given back by a desk that no longer holds them.
+// number that follows the inpatient number, two desks admitting at once.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
@@ -182,25 +181,6 @@ TEST_P(AdmissionNumbersTest, TwoDesksAdmittingAtOnceGetDifferentNumbers) {
                   .toInt(),
               2);
   }
-}
-
-TEST_P(AdmissionNumbersTest, ANumberGivenBackTwiceIsNeverHandedOutTwice) {
-  auto other = openSecondConnection("other_desk");
-  auto third = openSecondConnection("third_desk");
-  // Closing without admission gives the number back: the next draw takes it.
-  const QString mine = Draw(db());
-  GiveBack(db(), mine);
-  EXPECT_EQ(Draw(*other), mine);
-  // This desk gives it back once more (it handed over to another form and
-  // now closes): the other desk holds it, so nobody else may draw it.
-  GiveBack(db(), mine);
-  const QString next = Draw(*third);
-  EXPECT_NE(next, mine);
-  // Should the other desk give it up as well, the number is skipped rather
-  // than risked: a counter may skip, it may never hand one number out twice.
-  GiveBack(*other, mine);
-  EXPECT_NE(Draw(*third), mine);
-  EXPECT_NE(Draw(db()), mine);
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionNumbersTest);

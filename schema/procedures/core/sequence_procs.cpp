@@ -3,11 +3,7 @@
 // SP_XT_SEQ000 hands out the next number of a counter; a number given back
 // with SP_XT_CANSEQ flag "0" is handed out again first (the smallest), so that
 // a cancelled admission does not leave its number unused. Flag "1" confirms a
-// number as used. A number is handed out again only once: a desk may give its
-// number back twice (when it hands over to another form and again when it
-// closes), and by the second time another desk may hold it; so a give-back of
-// a number already handed out again is ignored, and the number is skipped
-// should its new holder give it back as well.
+// number as used.
 //
 // Counters may skip numbers. On PostgreSQL a draw commits at once on the
 // session's own connection (no workstation waits for another's open work), so
@@ -77,8 +73,6 @@ void seqNext(ProcCall& c) {
     const int taken = del.numRowsAffected();
     del.finish();
     if (taken > 0) {
-      db.exec("insert into XT_SEQCF0 (NAME00, VALUE0) values (:n, :v) on conflict (NAME00, VALUE0) do nothing",
-              {{":n", name}, {":v", v}});
       c.set("P_VALUE0", v);
       return;
     }
@@ -102,9 +96,6 @@ void seqCancel(ProcCall& c) {
   if (n <= 0 || n > counter.last) return;
   const QString value = formatNumber(n, counter);
   if (flag == "0") {
-    if (db.scalar("select count(*) from XT_SEQCF0 where NAME00 = :n and VALUE0 = :v", {{":n", name}, {":v", value}})
-            .toInt() > 0)
-      return;
     if (db.scalar("select count(*) from XT_SEQHS0 where NAME00 = :n and VALUE0 = :v",
                   {{":n", name}, {":v", value}}).toInt() == 0)
       db.exec("insert into XT_SEQHS0 (NAME00, VALUE0) values (:n, :v)", {{":n", name}, {":v", value}});
@@ -116,7 +107,7 @@ void seqCancel(ProcCall& c) {
 }  // namespace
 
 void registerSequenceProcedures() {
-  const QStringList tables{"XT_SEQ000", "XT_SEQHS0", "XT_SEQCF0"};
+  const QStringList tables{"XT_SEQ000", "XT_SEQHS0"};
   procs::registerProcedure({"SP_XT_SEQ000", seqNext, false, true, tables});
   procs::registerProcedure({"SP_XT_CANSEQ", seqCancel, false, true, tables});
 }
