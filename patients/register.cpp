@@ -3,6 +3,7 @@
 // into this folder's files.
 #include "core/rights/form_registry.h"
 #include "patients/admission_form.h"
+#include "patients/admission_peers.h"
 #include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_finder_form.h"
@@ -11,15 +12,29 @@
 
 namespace his::patients {
 
+namespace {
+// The desks opened from the menus post the first deposit and register an
+// insured stay through the session's deposit desk and insurance exchange.
+AdmissionPeers SessionPeers(Database& db) { return MakeAdmissionPeers(db); }
+}  // namespace
+
 void RegisterPatientsForms() {
   // The admission desk, F2 "病人入院登记" (mode "住院病人购卡").
-  RegisterForm("TfrmMZSF_BuyCardInfo", [] { return new TfrmMZSF_BuyCardInfo; },
+  RegisterForm("TfrmMZSF_BuyCardInfo", [] {
+                 auto* f = new TfrmMZSF_BuyCardInfo;
+                 f->setPeersFactory(SessionPeers);
+                 return f;
+               },
                [](QWidget* f, const QString& m) { static_cast<TfrmMZSF_BuyCardInfo*>(f)->SetMode(m); });
   RegisterForm("TfrmZYSF_BRRYDJ_ADD000", [] { return new TfrmZYSF_BRRYDJ_ADD000; });
   RegisterForm("TFrmZYSF_ZRRQ00", [] { return new TFrmZYSF_ZRRQ00; });
   RegisterForm("TfrmZYSF_ShowBRXX00", [] { return new TfrmZYSF_ShowBRXX00; });
   RegisterForm("TfrmMZSF_ShowTYDWMC", [] { return new TfrmMZSF_ShowTYDWMC; });
-  RegisterForm("TfrmZYSF_BRRYDJ", [] { return new TfrmZYSF_BRRYDJ; },
+  RegisterForm("TfrmZYSF_BRRYDJ", [] {
+                 auto* f = new TfrmZYSF_BRRYDJ;
+                 f->setPeersFactory(SessionPeers);
+                 return f;
+               },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
