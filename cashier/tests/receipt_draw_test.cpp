@@ -29,6 +29,7 @@ class ReceiptStockTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00) values (:n, '2001', '李收费', 101)",
               {{":n", kCashier}});
     db().exec("commit");

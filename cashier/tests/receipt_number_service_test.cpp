@@ -13,6 +13,7 @@ class ReceiptNumberServiceTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     db().exec("delete from BM_PJLYQK");
   }
   void addRange(qint64 id, int kind, int holder, const QString& current, const QString& inUse = "Y") {

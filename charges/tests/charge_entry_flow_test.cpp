@@ -71,6 +71,7 @@ class ChargeEntryFlowTest : public his::testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     his::testing::ensureApplication();
     RegisterChargesForms();
     Session().OperatorId = 1001;

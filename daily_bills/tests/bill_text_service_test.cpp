@@ -72,6 +72,7 @@ class BillFiguresTest : public BillTextServiceTest {
  protected:
   void SetUp() override {
     BillTextServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     addStay(kStay, kPatient, 1);
     addPayment(1, "20261201", "1000.00");
     addPayment(2, "20261202", "200.00");

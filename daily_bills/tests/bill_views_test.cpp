@@ -37,6 +37,7 @@ class BillViewsTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, BH0000) values (98101, '内科二病区', '9', 'BQ98')");
     exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, BH0000) values (98102, '内科二', '1', 'KS98')");
     exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, BH0000) values (98103, '放射科', '1', 'KS99')");

@@ -14,6 +14,7 @@ class YBSequencesTest : public his::testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     cycle.write = [this](const QString& op, const QString& stay, const QString& flag, const QString& kind) {
       log << "write " + op + "|" + stay + "|" + flag + "|" + kind + "|" + v.YBReplyCxdjh;
       return writeOk;

@@ -33,6 +33,7 @@ class AddressTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     testing::ensureApplication();
     form = std::make_unique<AddressForm>();
     form->EditZCMC1->setDatabase(&db());

@@ -12,6 +12,7 @@ class AdmissionDeskTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Seeded: 90001 in hospital (stay 0000000101), 90005 discharged (stay 0000000105).
     db().exec("insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('K90001', 90001, '1')");
     db().exec("insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('K90005', 90005, '1')");

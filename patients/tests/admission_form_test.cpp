@@ -32,6 +32,7 @@ class AdmissionFormTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     testing::ensureApplication();
     Session() = SessionState{};
     Session().OperatorId = 1001;

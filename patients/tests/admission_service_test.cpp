@@ -32,6 +32,7 @@ class AdmissionServiceTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Reset();
   }
 

@@ -22,6 +22,7 @@ class BloodInfoTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     db().exec("insert into ZY_XYBRXX (ID0000, BRID00, ZYID00, ZYH000, XM0000, BRZJBH, BRJSGX, XXSL00, XXDW00, XXRQ00)"
               " values (77001, 503, 90003, '0000000103', '别人', '1', '朋友', 200, 'ml', '20260301')");
     db().commit();
@@ -127,6 +128,7 @@ class BloodFormTest : public BloodInfoTest {
  protected:
   void SetUp() override {
     BloodInfoTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     testing::ensureApplication();
     form = std::make_unique<TFrmZYSF_XYBRXX>();
     form->setDatabase(&db());

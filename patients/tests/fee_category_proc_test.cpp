@@ -16,6 +16,7 @@ class FeeCategoryProcTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     for (qint64 b : {7501, 7502})
       db().exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, FBBH00, YBLB00, TYDWMC, ZYZT00) values (:b, :m, '陈明',"
                 " 1, '0', '旧单位', '1')",

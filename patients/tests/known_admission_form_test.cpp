@@ -30,6 +30,7 @@ class KnownAdmissionFormTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     testing::ensureApplication();
     insurer.reply.status = InsuranceReply::Status::Registered;
     insurer.reply.serial = "ZY0001";

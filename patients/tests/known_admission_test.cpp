@@ -31,6 +31,7 @@ class KnownAdmissionTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     AddPatient(kReturning, "R007", "钱旧");
     AddPatient(kNoRecord, "", "孙无");
     AddPatient(kRecordOnly, "R100", "李有");

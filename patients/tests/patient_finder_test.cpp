@@ -37,6 +37,7 @@ class FinderTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     today = QDate::currentDate().toString("yyyyMMdd");
     struct Patient {
       qint64 id;
@@ -308,6 +309,7 @@ class FinderFormTest : public FinderTest {
  protected:
   void SetUp() override {
     FinderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     testing::ensureApplication();
     FakeAdmissionForm::calls.clear();
     FakeAdmissionForm::made.clear();

@@ -24,6 +24,7 @@ class PickerTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     testing::ensureApplication();
     db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, CZBZ00) values (901, '测试一病区', '9', '0')");
     db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, CZBZ00) values (902, '测试二病区', '9', '0')");
@@ -116,6 +117,7 @@ class PatientPickerFormTest : public PickerTest {
  protected:
   void SetUp() override {
     PickerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     picker = std::make_unique<TfrmZYSF_ShowBRXX00>();
     picker->setDatabase(&db());
   }

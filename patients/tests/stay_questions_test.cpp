@@ -13,6 +13,7 @@ class StayQuestionsTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     struct Patient {
       int id;
       const char* name;

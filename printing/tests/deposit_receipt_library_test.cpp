@@ -114,6 +114,7 @@ class ReceiptLibraryCallTest : public ProgramDirTest {
  protected:
   void SetUp() override {
     ProgramDirTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ClearReceiptLibraryCalls();
     SetReceiptPrintSink([this](const PreparedReport& r) {
       printed.push_back(r);

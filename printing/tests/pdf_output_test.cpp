@@ -43,6 +43,7 @@ class PdfOutputTest : public ProgramDirTest {
  protected:
   void SetUp() override {
     ProgramDirTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     if (!haveTool("pdftotext") || !haveTool("pdffonts")) GTEST_SKIP() << "poppler-utils missing";
     out_ = testing::CleanTempDir();
   }

@@ -48,6 +48,7 @@ class PreviewWindowTest : public ProgramDirTest {
  protected:
   void SetUp() override {
     ProgramDirTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     saved_ = Params();
     Params().ParamJHFPSFTD = QStringLiteral("Y");
     Params().ParamJKDSFTD = QStringLiteral("Y");

@@ -125,6 +125,7 @@ class InvoiceFillTest : public ProgramDirTest {
  protected:
   void SetUp() override {
     ProgramDirTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     saved_ = Params();
     Params().ParamFPWidth = 200;
     Params().ParamFPHeigh = 100;

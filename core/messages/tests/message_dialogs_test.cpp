@@ -100,6 +100,7 @@ class PrintTest : public MessageDialogTest {
  protected:
   void SetUp() override {
     MessageDialogTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(dir.isValid());
     QPrinter& p = CurrentPrinter();
     oldFormat = p.outputFormat();
@@ -319,6 +320,7 @@ class NoticeTest : public MessageDialogTest {
  protected:
   void SetUp() override {
     MessageDialogTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     mainWindow = std::make_unique<QMainWindow>();
     mainWindow->setGeometry(100, 80, 1000, 700);
     mainWindow->show();

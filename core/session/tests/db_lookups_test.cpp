@@ -19,6 +19,7 @@ class LookupTest : public his::testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     saved_ = Session();
   }
   void TearDown() override {

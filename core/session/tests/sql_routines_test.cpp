@@ -273,6 +273,7 @@ class ClockSync : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     g_setCalls.clear();
     SetClockSetter(recordSet);
     SetLocalClock(offsetClock);
