@@ -28,6 +28,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
 #include "core/widgets/lookup_edit.h"
+#include "core/widgets/picker_keys.h"
 
 namespace his::charges {
 
@@ -44,8 +45,6 @@ QString* Cell(ChargeRow& r, int c) {
                             &r.amount, &r.selfPaid, &r.billed, &r.other, &r.deptName, &r.doctorName};
   return cells[c];
 }
-
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
@@ -544,7 +543,7 @@ bool TfrmZYSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
       AddCombination(row);
       return true;
     }
-    if (IsEnter(k->key())) {
+    if (IsEnterKey(k->key())) {
       GridEnter(row, column);
       return true;
     }

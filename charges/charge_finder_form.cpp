@@ -23,12 +23,9 @@
 #include "core/session/session_state.h"
 #include "core/shell/main_window.h"
 #include "core/widgets/lookup_edit.h"
+#include "core/widgets/picker_keys.h"
 
 namespace his::charges {
-
-namespace {
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-}  // namespace
 
 TfrmZYSF_FYXX00_Search::TfrmZYSF_FYXX00_Search(QWidget* parent) : TfrmOperateModel(parent) {
   setObjectName(QStringLiteral("frmZYSF_FYXX00_Search"));
@@ -266,7 +263,7 @@ bool TfrmZYSF_FYXX00_Search::eventFilter(QObject* watched, QEvent* event) {
       DBGrid1->moveCurrent(key == Qt::Key_Down ? 1 : -1);
       return true;
     }
-    if (IsEnter(key)) {
+    if (IsEnterKey(key)) {
       if (watched == edICKH00) {
         if (btnFindCard->isEnabled()) Search();
         return true;

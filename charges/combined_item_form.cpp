@@ -15,12 +15,9 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/widgets/lookup_edit.h"
+#include "core/widgets/picker_keys.h"
 
 namespace his::charges {
-
-namespace {
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-}  // namespace
 
 TfrmMZSF_ZHXMMCInput::TfrmMZSF_ZHXMMCInput(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmMZSF_ZHXMMCInput"));
@@ -168,7 +165,7 @@ bool TfrmMZSF_ZHXMMCInput::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
   if (watched == edSRM) {
-    if (IsEnter(key) || key == Qt::Key_Space) {
+    if (IsEnterKey(key) || key == Qt::Key_Space) {
       if (edZXKSMC->text().trimmed().isEmpty()) edZXKSMC->setFocus();
       else if (edZXYS00->text().trimmed().isEmpty()) edZXYS00->setFocus();
       else Choose();
@@ -179,11 +176,11 @@ bool TfrmMZSF_ZHXMMCInput::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == edZXKSMC && IsEnter(key) && !edZXKSMC->text().trimmed().isEmpty()) {
+  if (watched == edZXKSMC && IsEnterKey(key) && !edZXKSMC->text().trimmed().isEmpty()) {
     edZXYS00->setFocus();
     return false;
   }
-  if (watched == edZXYS00 && IsEnter(key)) {
+  if (watched == edZXYS00 && IsEnterKey(key)) {
     if (edZXKSMC->text().trimmed().isEmpty()) edZXKSMC->setFocus();
     else if (btnSelectZHXM->isEnabled()) btnSelectZHXM->setFocus();
     else edSRM->setFocus();

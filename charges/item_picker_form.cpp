@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "charges/pick_grid.h"
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
+#include "core/widgets/picker_keys.h"
 
 namespace his::charges {
 
@@ -23,8 +23,6 @@ const PickGrid::Columns kColumns = {
     {"单位", "DW0000"},   {"自付比率", "ZFBL00"}, {"序号", "XH0000"}, {"拼音码", "PYSM00"},
     {"五笔码", "WBSM00"}, {"发票项目", "YBFPMC"},
 };
-
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -51,11 +49,7 @@ TfrmMZSF_ShowAllSFXMMC::TfrmMZSF_ShowAllSFXMMC(QWidget* parent) : QDialog(parent
   DBGrid1->setRedFlagField(QStringLiteral("SFYBXM"));
   auto* hint = new QLabel(QStringLiteral("红色的是医保项目"), this);
 
-  auto* top = new QGridLayout;
-  top->addWidget(new QLabel(QStringLiteral("类别"), this), 0, 0);
-  top->addWidget(edSFXMLB, 0, 1);
-  top->addWidget(new QLabel(QStringLiteral("输入码"), this), 0, 2);
-  top->addWidget(edSRM, 0, 3);
+  QGridLayout* top = FilterAndSearchRow(this, QStringLiteral("类别"), edSFXMLB, edSRM);
   auto* radios = new QHBoxLayout;
   for (QRadioButton* r : {CKBM, CKPYM, CKWBM, CKXH}) radios->addWidget(r);
   radios->addStretch();
@@ -74,6 +68,8 @@ TfrmMZSF_ShowAllSFXMMC::TfrmMZSF_ShowAllSFXMMC(QWidget* parent) : QDialog(parent
   });
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(DBGrid1, &PickGrid::chosen, this, [this] { ChooseCurrent(); });
+  keys_.emplace(edSRM, std::vector<QObject*>{edSFXMLB}, 18, [this] { ChooseCurrent(); },
+                [this](int step) { DBGrid1->moveCurrent(step); });
   edSRM->installEventFilter(this);
   edSFXMLB->installEventFilter(this);
 }
@@ -137,25 +133,7 @@ void TfrmMZSF_ShowAllSFXMMC::ChooseCurrent() {
 }
 
 bool TfrmMZSF_ShowAllSFXMMC::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edSRM) {
-      if (IsEnter(key) || key == Qt::Key_Space) {
-        ChooseCurrent();
-        return true;
-      }
-      const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? 18
-                       : key == Qt::Key_PageUp ? -18 : 0;
-      if (step != 0) {
-        DBGrid1->moveCurrent(step);
-        return true;
-      }
-    }
-    if (watched == edSFXMLB && IsEnter(key)) {
-      edSRM->setFocus();
-      return true;
-    }
-  }
+  if (keys_ && keys_->handle(watched, event)) return true;
   return QDialog::eventFilter(watched, event);
 }
 

@@ -7,8 +7,10 @@
 // grid's rows), shows it, and after OK reads ChosenRow().
 #include <QDialog>
 #include <QVariantMap>
+#include <optional>
 
 #include "charges/item_picker_service.h"
+#include "core/widgets/picker_keys.h"
 
 class QComboBox;
 class QLineEdit;
@@ -56,6 +58,7 @@ class TfrmMZSF_ShowAllSFXMMC : public QDialog {
  private:
   ItemSearch search_;
   bool filling_ = false;
+  std::optional<PickerKeys> keys_;
   void ChooseCurrent();
 };
 

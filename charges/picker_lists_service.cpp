@@ -19,6 +19,36 @@ void AddSearch(QString& sql, Binds& binds, const QString& column, const QString&
   binds.push_back({":lvSRM", Pattern(text, prefixMatch)});
 }
 
+// The column a search kind looks in: the view's own code column, or its
+// pinyin or wubi abbreviation.
+QString KindColumn(PickKind kind, const QString& codeColumn) {
+  return kind == PickKind::Code ? codeColumn : kind == PickKind::Wubi ? QStringLiteral("WBSM00") : QStringLiteral("PYSM00");
+}
+
+// One picker view searched by the typed text on `column`, narrowed by a
+// further condition (with its binds) when one is given, in `order`.
+PickRows SearchView(Database& db, const QString& view, const QString& column, const QString& text, bool prefixMatch,
+                    const QString& condition, const Binds& conditionBinds, const QString& order) {
+  QString sql = QStringLiteral("select * from ") + view + QStringLiteral(" where 1 = 1");
+  Binds binds;
+  AddSearch(sql, binds, column, text, prefixMatch);
+  if (!condition.isEmpty()) {
+    sql += QStringLiteral(" and ") + condition;
+    binds.insert(binds.end(), conditionBinds.begin(), conditionBinds.end());
+  }
+  sql += QStringLiteral(" order by ") + order;
+  QSqlQuery q = db.select(sql, binds);
+  return ReadRows(q);
+}
+
+// A filter's choices: "all departments" and then the names the query lists.
+QStringList FilterNames(Database& db, const QString& sql) {
+  QStringList names{kAllDepartments};
+  QSqlQuery q = db.select(sql);
+  while (q.next()) names << q.value(0).toString().trimmed();
+  return names;
+}
+
 }  // namespace
 
 QVariantMap PickRow::toMap() const {
@@ -54,15 +84,8 @@ PickKind PickKindOf(const QString& fzsrf0) {
 }
 
 PickRows SearchCombinations(Database& db, PickKind kind, const QString& text, bool prefixMatch) {
-  const QString column = kind == PickKind::Code ? QStringLiteral("ZHXMBH")
-                         : kind == PickKind::Wubi ? QStringLiteral("WBSM00")
-                                                  : QStringLiteral("PYSM00");
-  QString sql = QStringLiteral("select * from VW_ZY_ZHSFXM where 1 = 1");
-  Binds binds;
-  AddSearch(sql, binds, column, text, prefixMatch);
-  sql += QStringLiteral(" order by ") + column;
-  QSqlQuery q = db.select(sql, binds);
-  return ReadRows(q);
+  const QString column = KindColumn(kind, QStringLiteral("ZHXMBH"));
+  return SearchView(db, QStringLiteral("VW_ZY_ZHSFXM"), column, text, prefixMatch, {}, {}, column);
 }
 
 PickRows CombinationLines(Database& db, qint64 combination, const QString& centre) {
@@ -84,50 +107,28 @@ std::pair<QString, QString> CombinationDepartment(Database& db, qint64 combinati
 }
 
 PickRows SearchDoctors(Database& db, PickKind kind, const QString& text, bool prefixMatch, const QString& department) {
-  const QString column = kind == PickKind::Code ? QStringLiteral("XKH000")
-                         : kind == PickKind::Wubi ? QStringLiteral("WBSM00")
-                                                  : QStringLiteral("PYSM00");
-  QString sql = QStringLiteral("select * from VW_ZY_YSXX00 where 1 = 1");
-  Binds binds;
-  AddSearch(sql, binds, column, text, prefixMatch);
-  if (!department.trimmed().isEmpty() && department.trimmed() != kAllDepartments) {
-    sql += QStringLiteral(" and BMMC00 like :lvBMMC00");
-    binds.push_back({":lvBMMC00", department.trimmed() + QStringLiteral("%")});
-  }
-  sql += QStringLiteral(" order by XKH000");
-  QSqlQuery q = db.select(sql, binds);
-  return ReadRows(q);
+  const QString d = department.trimmed();
+  const bool all = d.isEmpty() || d == kAllDepartments;
+  return SearchView(db, QStringLiteral("VW_ZY_YSXX00"), KindColumn(kind, QStringLiteral("XKH000")), text, prefixMatch,
+                    all ? QString() : QStringLiteral("BMMC00 like :lvBMMC00"),
+                    all ? Binds{} : Binds{{":lvBMMC00", d + QStringLiteral("%")}}, QStringLiteral("XKH000"));
 }
 
 QStringList DoctorFilterNames(Database& db) {
-  QStringList names{kAllDepartments};
-  QSqlQuery q = db.select("select distinct BMMC00 from VW_ZY_YSXX00 where BMMC00 is not null order by BMMC00");
-  while (q.next()) names << q.value(0).toString().trimmed();
-  return names;
+  return FilterNames(db, QStringLiteral("select distinct BMMC00 from VW_ZY_YSXX00 where BMMC00 is not null order by BMMC00"));
 }
 
 PickRows SearchDepartments(Database& db, PickKind kind, const QString& text, bool prefixMatch, const QString& department) {
-  const QString column = kind == PickKind::Code ? QStringLiteral("BH0000")
-                         : kind == PickKind::Wubi ? QStringLiteral("WBSM00")
-                                                  : QStringLiteral("PYSM00");
-  QString sql = QStringLiteral("select * from VW_ZY_KSMC00 where 1 = 1");
-  Binds binds;
-  AddSearch(sql, binds, column, text, prefixMatch);
-  if (!department.trimmed().isEmpty() && department.trimmed() != kAllDepartments) {
-    // The department and its sub-departments.
-    sql += QStringLiteral(" and BH0000 like (select BH0000 || '%' from BM_BMBM00 where BMMC00 = :lvBMMC00)");
-    binds.push_back({":lvBMMC00", department.trimmed()});
-  }
-  sql += QStringLiteral(" order by BH0000");
-  QSqlQuery q = db.select(sql, binds);
-  return ReadRows(q);
+  const QString d = department.trimmed();
+  const bool all = d.isEmpty() || d == kAllDepartments;
+  // A chosen department takes its sub-departments (tree codes below its own).
+  return SearchView(db, QStringLiteral("VW_ZY_KSMC00"), KindColumn(kind, QStringLiteral("BH0000")), text, prefixMatch,
+                    all ? QString() : QStringLiteral("BH0000 like (select BH0000 || '%' from BM_BMBM00 where BMMC00 = :lvBMMC00)"),
+                    all ? Binds{} : Binds{{":lvBMMC00", d}}, QStringLiteral("BH0000"));
 }
 
 QStringList DepartmentFilterNames(Database& db) {
-  QStringList names{kAllDepartments};
-  QSqlQuery q = db.select("select BMMC00 from BM_BMBM00 where NVL(CZBZ00, '0') <> '2' order by BMBH00");
-  while (q.next()) names << q.value(0).toString().trimmed();
-  return names;
+  return FilterNames(db, QStringLiteral("select BMMC00 from BM_BMBM00 where NVL(CZBZ00, '0') <> '2' order by BMBH00"));
 }
 
 }  // namespace his::charges

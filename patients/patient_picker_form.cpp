@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/session/data_module.h"
+#include "core/widgets/picker_keys.h"
 #include "patients/patient_picker_service.h"
 
 namespace his::patients {
@@ -24,8 +24,6 @@ const PickListDialog::Columns kColumns = {
     {"病案号", "MRN000"},     {"姓名", "XM0000"},     {"性别", "XB0000"},   {"出生日期", "CSRQ00"},
     {"入院日期", "RYRQ00"},   {"入院时间", "RYSJ00"},
 };
-
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -54,11 +52,7 @@ TfrmZYSF_ShowBRXX00::TfrmZYSF_ShowBRXX00(QWidget* parent) : PickListDialog(kColu
   BitBtn2 = new QPushButton(QStringLiteral("关闭"), this);
   for (QPushButton* b : {BitBtn4, BitBtn1, BitBtn3, BitBtn2}) b->setAutoDefault(false);
 
-  auto* top = new QGridLayout;
-  top->addWidget(new QLabel(QStringLiteral("病区名称"), this), 0, 0);
-  top->addWidget(edBQMC00, 0, 1);
-  top->addWidget(new QLabel(QStringLiteral("输入码"), this), 0, 2);
-  top->addWidget(edSRM, 0, 3);
+  QGridLayout* top = FilterAndSearchRow(this, QStringLiteral("病区名称"), edBQMC00, edSRM);
   auto* radios = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{CKPYM, CKBM, CKWBM, CKNHBR}) radios->addWidget(w);
   auto* buttons = new QHBoxLayout;
@@ -81,6 +75,8 @@ TfrmZYSF_ShowBRXX00::TfrmZYSF_ShowBRXX00(QWidget* parent) : PickListDialog(kColu
   connect(BitBtn1, &QPushButton::clicked, this, [this] { ChooseCurrent(); });
   connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  keys_.emplace(edSRM, std::vector<QObject*>{edBQMC00, edBQMC00->lineEdit()}, 20, [this] { ChooseCurrent(); },
+                [this](int step) { MoveRow(step); });
   edSRM->installEventFilter(this);
   edBQMC00->installEventFilter(this);
   edBQMC00->lineEdit()->installEventFilter(this);
@@ -117,25 +113,7 @@ void TfrmZYSF_ShowBRXX00::Search() {
 }
 
 bool TfrmZYSF_ShowBRXX00::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edSRM) {
-      if (IsEnter(key) || key == Qt::Key_Space) {
-        ChooseCurrent();
-        return true;
-      }
-      const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? 20
-                       : key == Qt::Key_PageUp ? -20 : 0;
-      if (step != 0) {
-        MoveRow(step);
-        return true;
-      }
-    }
-    if ((watched == edBQMC00 || watched == edBQMC00->lineEdit()) && IsEnter(key)) {
-      edSRM->setFocus();
-      return true;
-    }
-  }
+  if (keys_ && keys_->handle(watched, event)) return true;
   return PickListDialog::eventFilter(watched, event);
 }
 

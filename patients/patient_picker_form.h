@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/db/database.h"
+#include "core/widgets/picker_keys.h"
 #include "patients/pick_list_form.h"
 
 class QCheckBox;
@@ -55,6 +56,7 @@ class TfrmZYSF_ShowBRXX00 : public PickListDialog {
   Database* db_ = nullptr;
   QString presetWard_;
   bool filling_ = false;
+  std::optional<PickerKeys> keys_;
 };
 
 // Shows the picker; the chosen stay's row, or nothing after Cancel.

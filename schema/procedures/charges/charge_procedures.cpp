@@ -67,6 +67,24 @@ void insertLine(Database& db, const LineValues& v) {
            {":yp", v.drug}});
 }
 
+// What every line charged from a prescription or a medical-technology
+// document shares: the charge document, the stay and its patient, the
+// ordering department and doctor; such lines are not typed at the desk
+// (SFYDJ0 '0') and are wholly self-paid.
+LineValues documentLineBase(Database& db, qint64 document, qint64 stayId, qint64 orderDept, qint64 orderDoctor) {
+  const StayRow stay = readStay(db, stayId);
+  LineValues base;
+  base.document = document;
+  base.stay = stayId;
+  base.patient = stay.patient;
+  base.inpatientNo = stay.inpatientNo;
+  base.orderDept = orderDept;
+  base.orderDoctor = orderDoctor;
+  base.registered = QStringLiteral("0");
+  base.ratio = Money::fromUnits(Money::kUnit);
+  return base;
+}
+
 // Charges the lines a document's select gives (item, name, spec, unit,
 // price, quantity and, for drugs, the amount already worked out; otherwise
 // the amount is price times quantity), wholly self-paid, on `base`'s
@@ -169,20 +187,10 @@ void chargePrescription(ProcCall& c) {
     c.fail(QStringLiteral("该处方已经记账或是冲销处方,不能再记账!"), detail);
     return;
   }
-  const qint64 stayId = p.value(0).toLongLong();
-  const StayRow stay = readStay(db, stayId);
-  LineValues base;
-  base.document = document;
-  base.stay = stayId;
-  base.patient = stay.patient;
-  base.inpatientNo = stay.inpatientNo;
-  base.orderDept = p.value(3).toLongLong();
-  base.orderDoctor = p.value(4).toLongLong();
+  LineValues base = documentLineBase(db, document, p.value(0).toLongLong(), p.value(3).toLongLong(), p.value(4).toLongLong());
   base.execDept = p.value(5).toLongLong();
   base.execDoctor = base.orderDoctor;
-  base.registered = QStringLiteral("0");
   base.drug = QStringLiteral("Y");
-  base.ratio = Money::fromUnits(Money::kUnit);
   QSqlQuery l = db.select("select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 from YF_ZYCFMX "
                           "where CFLSH0 = :s order by CFID00",
                           {{":s", serialNo}});
@@ -205,19 +213,9 @@ void chargeMedicalDocument(ProcCall& c) {
     c.fail(QStringLiteral("该医技单据已经记账或是冲销单据,不能再记账!"), detail);
     return;
   }
-  const qint64 stayId = d.value(0).toLongLong();
-  const StayRow stay = readStay(db, stayId);
-  LineValues base;
-  base.document = document;
-  base.stay = stayId;
-  base.patient = stay.patient;
-  base.inpatientNo = stay.inpatientNo;
-  base.orderDept = d.value(3).toLongLong();
-  base.orderDoctor = d.value(4).toLongLong();
+  LineValues base = documentLineBase(db, document, d.value(0).toLongLong(), d.value(3).toLongLong(), d.value(4).toLongLong());
   base.execDept = c.integer("AD_ZXKS00");
   base.execDoctor = c.integer("AD_ZXYS00");
-  base.registered = QStringLiteral("0");
-  base.ratio = Money::fromUnits(Money::kUnit);
   QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, a.SFJE00, m.XMSL00 from YJ_YWMX00 m "
                           "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
                           {{":n", yjdjh}});

@@ -1,0 +1,48 @@
+#include "core/widgets/picker_keys.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace his {
+
+bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+QGridLayout* FilterAndSearchRow(QWidget* owner, const QString& filterCaption, QWidget* filter, QLineEdit* search) {
+  auto* row = new QGridLayout;
+  row->addWidget(new QLabel(filterCaption, owner), 0, 0);
+  row->addWidget(filter, 0, 1);
+  row->addWidget(new QLabel(QStringLiteral("输入码"), owner), 0, 2);
+  row->addWidget(search, 0, 3);
+  return row;
+}
+
+bool PickerKeys::handle(QObject* watched, QEvent* event) const {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (watched == search_) {
+    if (IsEnterKey(key) || key == Qt::Key_Space) {
+      choose_();
+      return true;
+    }
+    const int step = key == Qt::Key_Down       ? 1
+                     : key == Qt::Key_Up       ? -1
+                     : key == Qt::Key_PageDown ? pageRows_
+                     : key == Qt::Key_PageUp   ? -pageRows_
+                                               : 0;
+    if (step != 0) {
+      move_(step);
+      return true;
+    }
+    return false;
+  }
+  if (IsEnterKey(key) && std::find(filters_.begin(), filters_.end(), watched) != filters_.end()) {
+    search_->setFocus();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace his
