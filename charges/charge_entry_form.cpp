@@ -36,12 +36,12 @@ namespace {
 
 const QStringList kTitles = {"单据号", "项目名称", "规格", "单位", "收费标准", "数量", "金额",
                              "现金支付", "记账金额", "其它支付", "执行科室", "执行医生"};
-enum Col { cDoc = 0, cName, cSpec, cUnit, cPrice, cQty, cAmount, cSelf, cBilled, cOther, cDept, cDoctor, cCount };
+enum Col { cDoc = 0, cName, cStrength, cUnit, cPrice, cQty, cAmount, cSelf, cBilled, cOther, cDept, cDoctor, cCount };
 
 const QString kInHospital = QStringLiteral("在院病人");
 
 QString* Cell(ChargeRow& r, int c) {
-  QString* cells[cCount] = {&r.docNo, &r.itemName, &r.spec, &r.unit, &r.price, &r.quantity,
+  QString* cells[cCount] = {&r.docNo, &r.itemName, &r.strength, &r.unit, &r.price, &r.quantity,
                             &r.amount, &r.selfPaid, &r.billed, &r.other, &r.deptName, &r.doctorName};
   return cells[c];
 }
@@ -367,7 +367,7 @@ void TfrmZYSF_FYXX00_REG000::PickItem(int row, const QString& typed) {
   r.selfRatio = Money::fromVariant(v.value("ZFBL00")).toString(4);
   r.reductionRatio = Money::fromVariant(v.value("JMBL00")).toString(4);
   r.itemName = text("XMMC00");
-  r.spec = text("GG0000");
+  r.strength = text("GG0000");
   r.unit = text("DW0000");
   const Money price = Money::fromVariant(v.value("SFJE00"));
   r.price = v.value("SFJE00").isNull() ? QString() : price.toString(2);
@@ -452,7 +452,7 @@ void TfrmZYSF_FYXX00_REG000::AddCombination(int row) {
     c.medicalRelevant = text("SFYLXM");
     c.selfRatio = Money::fromVariant(line.value("ZFBL00")).toString(2);
     c.itemName = text("XMMC00");
-    c.spec = text("GG0000");
+    c.strength = text("GG0000");
     c.unit = text("DW0000");
     c.price = Money::fromVariant(line.value("SFJE00")).toString(2);
     c.quantity = Money::fromVariant(line.value("SFCS00")).toString(2);

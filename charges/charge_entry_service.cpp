@@ -55,7 +55,7 @@ RecalcResult RecalcGrid(std::vector<ChargeRow>& rows, bool wholeSelfPaid) {
   RecalcResult result;
   for (size_t i = 0; i < rows.size(); ++i) {
     ChargeRow& r = rows[i];
-    if (r.spec.trimmed().isEmpty()) r.spec = QStringLiteral("次");
+    if (r.strength.trimmed().isEmpty()) r.strength = QStringLiteral("次");
     if (r.unit.trimmed().isEmpty()) r.unit = QStringLiteral("次");
     if (r.price.trimmed().isEmpty()) r.price = QStringLiteral("0");
     if (r.quantity.trimmed().isEmpty()) r.quantity = QStringLiteral("1");
@@ -307,7 +307,7 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
         .set("AD_ZYID00", request.stay)
         .set("AD_XMBH00", r.itemId.trimmed().toLongLong())
         .set("AS_XMMC00", r.itemName.trimmed())
-        .set("AS_XMGG00", r.spec.trimmed())
+        .set("AS_XMGG00", r.strength.trimmed())
         .set("AS_XMDW00", r.unit.trimmed())
         .set("AD_XMDJ00", MoneyOf(r.price).toVariant())
         .set("AD_XMSL00", MoneyOf(r.quantity).toVariant())

@@ -21,7 +21,7 @@ struct ChargeRow {
   // visible
   QString docNo;       // prescription serial or medical-tech document number
   QString itemName;
-  QString spec;
+  QString strength;
   QString unit;
   QString price;       // as typed or taken from the item
   QString quantity;

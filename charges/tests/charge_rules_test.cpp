@@ -84,7 +84,7 @@ TEST(ChargeRecalc, TotalsListsAndBlankRows) {
   yj.docNo = "77";
   yj.kind = "1";
   ChargeRow blank;
-  blank.spec = "x";
+  blank.strength = "x";
   blank.deptName = "stale";
   rows.insert(rows.end(), {rx, yj, rxAgain, blank});
   for (ChargeRow& r : rows) RecalcRow(r);
@@ -92,9 +92,9 @@ TEST(ChargeRecalc, TotalsListsAndBlankRows) {
   EXPECT_EQ(r.totals.total, Money::fromCents(2550));
   EXPECT_EQ(r.prescriptions, QStringList{"CF1"});
   EXPECT_EQ(r.documents, QStringList{"77"});
-  EXPECT_EQ(rows.back().spec, QString());
+  EXPECT_EQ(rows.back().strength, QString());
   EXPECT_EQ(rows.back().deptName, QString());
-  EXPECT_EQ(rows[0].spec, QStringLiteral("次"));
+  EXPECT_EQ(rows[0].strength, QStringLiteral("次"));
 }
 
 TEST(ChargeChecks, RowRefusalsNameTheRow) {

@@ -42,7 +42,7 @@ const AccountingItem kAccountingItems[] = {
 };
 
 struct ChargeItem {
-  const char* name; const char* spec; const char* unit; std::int64_t cents;
+  const char* name; const char* strength; const char* unit; std::int64_t cents;
   const char* py; const char* wb; int invoiceItem; int accountingItem;
 };
 const ChargeItem kChargeItems[] = {
@@ -104,7 +104,7 @@ void seedStayMasterData(Database& db) {
             "MZFPID, HSXMID, FLAG00, JSXM00, JMJE00) "
             "values (:id, :bh, :mc, :gg, :dw, :je, :py, :wb, :fp, :fp, :hs, '1', '0', 0)",
             {{":id", id}, {":bh", QString("SF%1").arg(id, 3, 10, QLatin1Char('0'))}, {":mc", QString::fromUtf8(c.name)},
-             {":gg", QString::fromUtf8(c.spec)}, {":dw", QString::fromUtf8(c.unit)},
+             {":gg", QString::fromUtf8(c.strength)}, {":dw", QString::fromUtf8(c.unit)},
              {":je", Money::fromCents(c.cents).toVariant()}, {":py", c.py}, {":wb", c.wb}, {":fp", c.invoiceItem},
              {":hs", c.accountingItem}});
     ++id;

@@ -46,7 +46,7 @@ StayRow readStay(Database& db, qint64 stay) {
 
 struct LineValues {
   qint64 document = 0, stay = 0, patient = 0, item = 0;
-  QString inpatientNo, name, spec, unit, registered = QStringLiteral("1"), newborn, drug = QStringLiteral("N");
+  QString inpatientNo, name, strength, unit, registered = QStringLiteral("1"), newborn, drug = QStringLiteral("N");
   Money price, quantity, amount, selfPaid, billed, other, ratio;
   qint64 orderDept = 0, orderDoctor = 0, execDept = 0, execDoctor = 0;
 };
@@ -59,7 +59,7 @@ void insertLine(Database& db, const LineValues& v) {
           "values (:id, :djh, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, :kdks, :kdys, "
           ":zxks, :zxys, :ydj, 'Z', '0', 0, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
           {{":id", id}, {":djh", v.document}, {":zy", v.stay}, {":br", v.patient}, {":zyh", v.inpatientNo},
-           {":xm", v.item}, {":mc", v.name}, {":gg", v.spec}, {":dw", v.unit}, {":dj", v.price.toVariant()},
+           {":xm", v.item}, {":mc", v.name}, {":gg", v.strength}, {":dw", v.unit}, {":dj", v.price.toVariant()},
            {":sl", v.quantity.toVariant()}, {":hj", v.amount.toVariant()}, {":zf", v.selfPaid.toVariant()},
            {":jz", v.billed.toVariant()}, {":gf", v.other.toVariant()}, {":bl", v.ratio.toVariant()},
            {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
@@ -85,7 +85,7 @@ LineValues documentLineBase(Database& db, qint64 document, qint64 stayId, qint64
   return base;
 }
 
-// Charges the lines a document's select gives (item, name, spec, unit,
+// Charges the lines a document's select gives (item, name, strength, unit,
 // price, quantity and, for drugs, the amount already worked out; otherwise
 // the amount is price times quantity), wholly self-paid, on `base`'s
 // document. A document without lines is refused with `emptyMessage`.
@@ -96,7 +96,7 @@ bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QStrin
     LineValues v = base;
     v.item = q.value(0).toLongLong();
     v.name = q.value(1).toString().trimmed();
-    v.spec = q.value(2).toString().trimmed();
+    v.strength = q.value(2).toString().trimmed();
     v.unit = q.value(3).toString().trimmed();
     v.price = Money::fromVariant(q.value(4));
     v.quantity = Money::fromVariant(q.value(5));
@@ -140,7 +140,7 @@ void registerLine(ProcCall& c) {
   v.inpatientNo = k.value(1).toString().trimmed();
   k.finish();
   v.name = c.text("AS_XMMC00");
-  v.spec = c.text("AS_XMGG00");
+  v.strength = c.text("AS_XMGG00");
   v.unit = c.text("AS_XMDW00");
   v.price = c.money("AD_XMDJ00");
   v.quantity = c.money("AD_XMSL00");
