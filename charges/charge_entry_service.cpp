@@ -1,5 +1,6 @@
 #include "charges/charge_entry_service.h"
 
+#include <algorithm>
 #include <QSet>
 
 #include "charges/charge_amounts.h"
@@ -300,6 +301,11 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
     tx.rollback();
     return result;
   };
+  // The typed lines' numbers in one step of the sequence; each line's
+  // procedure takes the next of them.
+  db.reserveVals(QStringLiteral("SQ_ZY_FYMX00_MXID00"),
+                 int(std::count_if(request.rows.begin(), request.rows.end(),
+                                   [](const ChargeRow& r) { return r.hasItem() && !r.isDocumentRow(); })));
   for (const ChargeRow& r : request.rows) {
     if (!r.hasItem() || r.isDocumentRow()) continue;
     StoredProc p(db, QStringLiteral("SP_ZY_FYMX00_REG000"));

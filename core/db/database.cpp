@@ -9,9 +9,12 @@
 #include <QRegularExpression>
 #include <QSqlResult>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #include <cmath>
+#include <map>
+#include <deque>
 
 namespace his {
 
@@ -48,7 +51,29 @@ double roundToScale(double v, int scale) {
   return r / f;
 }
 
+// A statement kept prepared: the query, whether it is prepared yet and, on
+// SQLite, whether running it takes the write lock.
+struct Database::Kept {
+  QSqlQuery query;
+  bool prepared = false;
+  bool locks = false;
+};
+
+struct Database::Internals {
+  std::unique_ptr<Database> autonomous;
+  std::map<QString, Kept> kept;
+  // Numbers taken by reserveVals, by upper-case sequence name; they stand
+  // for the transaction numbered reservedTx only.
+  std::map<QString, std::deque<qint64>> reserved;
+  quint64 txSerial = 0, reservedTx = 0;
+};
+
 Database::Database(QString connectionName) : name_(std::move(connectionName)) {}
+
+Database::Internals& Database::internals() {
+  if (!internals_) internals_ = std::make_unique<Internals>();
+  return *internals_;
+}
 
 Database::~Database() { disconnect(); }
 
@@ -141,8 +166,13 @@ void Database::connect(const ConnectionSettings& settings) {
 }
 
 void Database::disconnect() {
-  autonomous_.reset();
   frames_.clear();
+  if (internals_) {
+    internals_->autonomous.reset();
+    // Kept statements hold the connection: they go before it.
+    internals_->kept.clear();
+    internals_->reserved.clear();
+  }
   if (!QSqlDatabase::contains(name_)) return;
   {
     QSqlDatabase db = qdb();
@@ -157,13 +187,14 @@ void Database::disconnect() {
 
 Database& Database::autonomousConnection() {
   if (!isConnected()) throw DbError("the database is not connected");
-  if (!autonomous_) autonomous_ = std::make_unique<Database>(name_ + "_autonomous");
-  if (!autonomous_->isConnected()) {
+  std::unique_ptr<Database>& autonomous = internals().autonomous;
+  if (!autonomous) autonomous = std::make_unique<Database>(name_ + "_autonomous");
+  if (!autonomous->isConnected()) {
     ConnectionSettings s = settings_;
     s.explicitTransactions = true;
-    autonomous_->connect(s);
+    autonomous->connect(s);
   }
-  return *autonomous_;
+  return *autonomous;
 }
 
 bool Database::isCommitText(const QString& sql, bool* rollback) {
@@ -196,6 +227,7 @@ void Database::control(const QString& sql) {
 
 void Database::begin() {
   if (inTx_ || !settings_.explicitTransactions) return;
+  ++internals().txSerial;
   if (settings_.engine == Engine::SQLite) {
     // The write lock is taken now, waiting for it as long as lockWaitMs allows.
     control(QStringLiteral("BEGIN IMMEDIATE"));
@@ -341,34 +373,57 @@ void bindAll(QSqlQuery& q, const Binds& binds) {
 
 QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly) {
   if (!isConnected()) throw DbError("the database is not connected", sql);
+  QSqlQuery q(qdb());
+  execute(q, sql, binds, forwardOnly, nullptr);
+  return q;
+}
+
+QSqlQuery& Database::runKept(const QString& sql, const Binds& binds) {
+  if (!isConnected()) throw DbError("the database is not connected", sql);
+  std::map<QString, Kept>& kept = internals().kept;
+  auto it = kept.find(sql);
+  if (it == kept.end()) it = kept.emplace(sql, Kept{QSqlQuery(qdb())}).first;
+  execute(it->second.query, sql, binds, true, &it->second);
+  return it->second.query;
+}
+
+void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, bool forwardOnly, Kept* kept) {
   if (const DbError* failed = procedureFailure())
     throw DbError("an earlier statement of this procedure failed: " + failed->text(), sql);
+  const bool prepared = kept && kept->prepared;
   // PostgreSQL runs every statement of a text it is handed, bound or not.
-  if (splitSqlStatements(sql).size() > 1)
+  if (!prepared && splitSqlStatements(sql).size() > 1)
     throw DbError("one call runs one statement; this text holds several", sql);
   QSqlDatabase db = qdb();
   const bool sqlite = settings_.engine == Engine::SQLite;
-  QSqlQuery q(db);
   // A forward-only result on PostgreSQL streams row by row, and the next
   // statement on the connection throws the rest away: there the result is
   // fetched whole.
-  q.setForwardOnly(forwardOnly && sqlite);
+  if (!prepared) q.setForwardOnly(forwardOnly && sqlite);
   // Outside a stored procedure a failed statement undoes only itself, which
   // PostgreSQL (aborting the whole transaction otherwise) needs a savepoint
   // for. Inside one, the call's own savepoint serves: a failed statement
   // fails the call.
   bool guard = false;
   try {
-    bool ok;
+    bool ok = true;
     if (sqlite) {
       // "select ... for update" locks the rows it reads on PostgreSQL. SQLite
       // knows no row locks: the file's write lock, taken before the read,
       // keeps what is read true until the commit.
       static const QRegularExpression forUpdate(QStringLiteral("\\s+for\\s+update\\s*;?\\s*$"),
                                                 QRegularExpression::CaseInsensitiveOption);
-      const QRegularExpressionMatch m = forUpdate.match(sql);
-      ok = q.prepare(m.hasMatch() ? sql.left(m.capturedStart()) : sql);
-      if (ok && !inTx_ && (m.hasMatch() || !readsOnly(q))) begin();
+      bool locks = prepared && kept->locks;
+      if (!prepared) {
+        const QRegularExpressionMatch m = forUpdate.match(sql);
+        ok = q.prepare(m.hasMatch() ? sql.left(m.capturedStart()) : sql);
+        locks = ok && (m.hasMatch() || !readsOnly(q));
+        if (kept) {
+          kept->prepared = ok;
+          kept->locks = locks;
+        }
+      }
+      if (ok && !inTx_ && locks) begin();
       if (ok) {
         bindAll(q, binds);
         ok = q.exec();
@@ -377,10 +432,13 @@ QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly
       begin();
       guard = inTx_ && frames_.empty();
       if (guard) control(QStringLiteral("SAVEPOINT his_stmt"));
-      if (binds.empty()) {
+      if (!kept && binds.empty()) {
         ok = q.exec(sql);
       } else {
-        ok = q.prepare(sql);
+        if (!prepared) {
+          ok = q.prepare(sql);
+          if (kept) kept->prepared = ok;
+        }
         if (ok) {
           bindAll(q, binds);
           ok = q.exec();
@@ -409,7 +467,6 @@ QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly
     failInsideProcedure(e);
     throw;
   }
-  return q;
 }
 
 void Database::exec(const QString& sql, const Binds& binds) {
@@ -426,6 +483,21 @@ QSqlQuery Database::select(const QString& sql, const Binds& binds) {
   return run(sql, binds, true);
 }
 
+void Database::execKept(const QString& sql, const Binds& binds) { runKept(sql, binds).finish(); }
+
+QVariantList Database::firstRowKept(const QString& sql, const Binds& binds) {
+  QSqlQuery& q = runKept(sql, binds);
+  QVariantList row;
+  if (q.next()) {
+    const int n = q.record().count();
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) row.append(q.value(i));
+  }
+  // An open read would hold this connection's view of the data on SQLite.
+  q.finish();
+  return row;
+}
+
 QVariant Database::scalar(const QString& sql, const Binds& binds) {
   QSqlQuery q = run(sql, binds, true);
   QVariant v;
@@ -436,6 +508,16 @@ QVariant Database::scalar(const QString& sql, const Binds& binds) {
 
 qint64 Database::nextVal(const QString& sequence) {
   const QString name = sequence.trimmed();
+  if (internals_ && !internals_->reserved.empty()) {
+    Internals& in = *internals_;
+    if (!inTx_ || in.reservedTx != in.txSerial) {
+      in.reserved.clear();
+    } else if (auto it = in.reserved.find(name.toUpper()); it != in.reserved.end() && !it->second.empty()) {
+      const qint64 v = it->second.front();
+      it->second.pop_front();
+      return v;
+    }
+  }
   if (settings_.engine == Engine::PostgreSQL) {
     return scalar("select nextval(:s)", {{":s", name.toLower()}}).toLongLong();
   }
@@ -444,6 +526,32 @@ qint64 Database::nextVal(const QString& sequence) {
   const QVariant v = scalar("select LAST_VALUE from XT_SEQUENCE where NAME = upper(:s)", {{":s", name}});
   if (v.isNull()) throw DbError("sequence " + name + " does not exist", "nextval");
   return v.toLongLong();
+}
+
+void Database::reserveVals(const QString& sequence, int count) {
+  const QString name = sequence.trimmed();
+  if (count <= 0) return;
+  std::deque<qint64> values;
+  if (settings_.engine == Engine::PostgreSQL) {
+    QSqlQuery q = select("select nextval(:s) from generate_series(1, cast(:n as integer))", {{":s", name.toLower()}, {":n", count}});
+    while (q.next()) values.push_back(q.value(0).toLongLong());
+    std::sort(values.begin(), values.end());
+  } else {
+    exec("update XT_SEQUENCE set LAST_VALUE = LAST_VALUE + INCREMENT_BY * :n where NAME = upper(:s)",
+         {{":n", count}, {":s", name}});
+    QSqlQuery q = select("select LAST_VALUE, INCREMENT_BY from XT_SEQUENCE where NAME = upper(:s)", {{":s", name}});
+    if (!q.next()) throw DbError("sequence " + name + " does not exist", "nextval");
+    const qint64 last = q.value(0).toLongLong(), step = q.value(1).toLongLong();
+    for (int i = count - 1; i >= 0; --i) values.push_back(last - i * step);
+  }
+  // The numbers stand only while the transaction that took them lasts (on
+  // SQLite a rollback gives them back to the sequence).
+  if (!inTx_) return;
+  Internals& in = internals();
+  if (in.reservedTx != in.txSerial) in.reserved.clear();
+  in.reservedTx = in.txSerial;
+  std::deque<qint64>& pool = in.reserved[name.toUpper()];
+  pool.insert(pool.end(), values.begin(), values.end());
 }
 
 QDateTime Database::serverNow() {

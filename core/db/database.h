@@ -89,6 +89,13 @@ class Database {
   QSqlQuery select(const QString& sql, const Binds& binds = {});
   // First field of the first row; a null QVariant when there is no row.
   QVariant scalar(const QString& sql, const Binds& binds = {});
+  // As exec, and a select of one row, for a statement run again and again on
+  // this connection (once a line of a document): prepared on its first run
+  // and kept until the connection closes, so that later runs only bind and
+  // execute. firstRowKept hands back the first row's values (empty without
+  // a row; a null list element for a null value) and has finished the query.
+  void execKept(const QString& sql, const Binds& binds = {});
+  QVariantList firstRowKept(const QString& sql, const Binds& binds = {});
 
   // Both throw DbError inside a stored procedure: only its caller ends the
   // transaction.
@@ -121,6 +128,10 @@ class Database {
   Database& autonomousConnection();
 
   qint64 nextVal(const QString& sequence);
+  // Takes `count` numbers of a sequence in one step, for the rows a
+  // transaction is about to insert: nextVal hands them out first, in order,
+  // while this transaction lasts (numbers left when it ends are not used).
+  void reserveVals(const QString& sequence, int count);
   QDateTime serverNow();
   // Stands in for the server's session catalogue: one id per open connection.
   QString sessionId();
@@ -141,7 +152,15 @@ class Database {
   void control(const QString& sql);
   DbError error(const QSqlError& e, const QString& sql) const;
   void failInsideProcedure(const DbError& e);
+  // What only the implementation looks at: the autonomous connection, the
+  // kept statements and the reserved sequence numbers.
+  struct Internals;
+  struct Kept;
   QSqlQuery run(const QString& sql, const Binds& binds, bool forwardOnly);
+  QSqlQuery& runKept(const QString& sql, const Binds& binds);
+  // Prepares (unless `kept` says it is) and runs one statement on q.
+  void execute(QSqlQuery& q, const QString& sql, const Binds& binds, bool forwardOnly, Kept* kept);
+  Internals& internals();
   static bool isCommitText(const QString& sql, bool* rollback);
 
   QString name_;
@@ -149,7 +168,7 @@ class Database {
   bool inTx_ = false;
   QString sessionId_;
   std::vector<ProcFrame> frames_;
-  std::unique_ptr<Database> autonomous_;
+  std::unique_ptr<Internals> internals_;
 };
 
 // The operator's text of a lock wait that ran out (a DbError's text starts with it).

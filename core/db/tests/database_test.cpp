@@ -94,6 +94,66 @@ TEST_P(DatabaseTest, SequencesCountUp) {
   EXPECT_THROW(db().nextVal("SQ_NOT_THERE"), DbError);
 }
 
+// Numbers taken in one step serve nextVal, in order, for the transaction
+// that took them only: after a rollback (which gives them back to the
+// sequence on SQLite) or a commit, nextVal goes to the sequence again.
+TEST_P(DatabaseTest, ReservedSequenceNumbersServeTheirTransactionOnly) {
+  const QString seq = "SQ_XT_ERROR0_E_ID00";
+  const qint64 before = db().nextVal(seq);
+  db().reserveVals(seq, 3);
+  const qint64 a = db().nextVal(seq), b = db().nextVal("sq_xt_error0_e_id00"), c = db().nextVal(seq);
+  EXPECT_EQ(a, before + 1);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(c, b + 1);
+  EXPECT_EQ(db().nextVal(seq), c + 1) << "the block used up, the sequence goes on beyond it";
+
+  db().reserveVals(seq, 3);
+  db().nextVal(seq);
+  db().rollback();
+  std::vector<qint64> after;
+  for (int i = 0; i < 3; ++i) after.push_back(db().nextVal(seq));
+  EXPECT_TRUE(after[0] < after[1] && after[1] < after[2]) << after[0] << " " << after[1] << " " << after[2];
+
+  db().reserveVals(seq, 3);
+  const qint64 first = db().nextVal(seq);
+  db().commit();
+  EXPECT_GT(db().nextVal(seq), first + 2) << "numbers left at the commit are not handed out later";
+  EXPECT_THROW(db().reserveVals("SQ_NOT_THERE", 2), DbError);
+}
+
+// A statement kept prepared runs again with new binds, after a failure of
+// its own, after a rollback and after a failed procedure; a kept select
+// leaves no read open behind it.
+TEST_P(DatabaseTest, KeptStatementsRunAgainAndAgain) {
+  const QString insert = "insert into XT_YYXX00 (YYID00, YYMC00) values (:id, :name)";
+  const QString read = "select YYMC00, count(*) over () from XT_YYXX00 where YYID00 = :id";
+  db().execKept(insert, {{":id", "K1"}, {":name", "one"}});
+  db().execKept(insert, {{":id", "K2"}, {":name", "two"}});
+  EXPECT_EQ(db().firstRowKept(read, {{":id", "K2"}}).value(0).toString(), "two");
+  EXPECT_TRUE(db().firstRowKept(read, {{":id", "K9"}}).isEmpty());
+  EXPECT_THROW(db().execKept(insert, {{":id", "K1"}, {":name", "again"}}), DbError);
+  db().execKept(insert, {{":id", "K3"}, {":name", "three"}});
+  db().rollback();
+  db().execKept(insert, {{":id", "K4"}, {":name", "four"}});
+  procs::registerProcedure({"SP_TEST_KEPT", [](ProcCall& c) {
+                              c.db().execKept("insert into XT_YYXX00 (YYID00, YYMC00) values (:id, :name)",
+                                              {{":id", c.text("AS_YYID00")}, {":name", "proc"}});
+                            }});
+  StoredProc dup(db(), "SP_TEST_KEPT");
+  dup.set("AS_YYID00", "K4");
+  EXPECT_THROW(dup.exec(), DbError);
+  StoredProc fresh(db(), "SP_TEST_KEPT");
+  fresh.set("AS_YYID00", "K5").exec();
+  db().commit();
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 like 'K%'").toInt(), 2);
+
+  EXPECT_EQ(db().firstRowKept(read, {{":id", "K5"}}).value(0).toString(), "proc");
+  auto other = openSecondConnection("other");
+  other->exec("update XT_YYXX00 set YYMC00 = 'changed' where YYID00 = 'K5'");
+  other->commit();
+  EXPECT_EQ(db().scalar("select YYMC00 from XT_YYXX00 where YYID00 = 'K5'").toString(), "changed");
+}
+
 TEST_P(DatabaseTest, MoneyIsExactOnBothEngines) {
   db().exec("create table T_MONEY (JE0000 numeric(14,2))");
   QSqlQuery ins(db().qdb());

@@ -53,18 +53,19 @@ struct LineValues {
 
 void insertLine(Database& db, const LineValues& v) {
   const qint64 id = db.nextVal("SQ_ZY_FYMX00_MXID00");
-  db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
-          "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
-          "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) "
-          "values (:id, :djh, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, :kdks, :kdys, "
-          ":zxks, :zxys, :ydj, 'Z', '0', 0, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
-          {{":id", id}, {":djh", v.document}, {":zy", v.stay}, {":br", v.patient}, {":zyh", v.inpatientNo},
-           {":xm", v.item}, {":mc", v.name}, {":gg", v.strength}, {":dw", v.unit}, {":dj", v.price.toVariant()},
-           {":sl", v.quantity.toVariant()}, {":hj", v.amount.toVariant()}, {":zf", v.selfPaid.toVariant()},
-           {":jz", v.billed.toVariant()}, {":gf", v.other.toVariant()}, {":bl", v.ratio.toVariant()},
-           {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
-           {":ydj", v.registered}, {":ye", v.newborn.isEmpty() ? QVariant(QString()) : QVariant(v.newborn)},
-           {":yp", v.drug}});
+  // Kept prepared: a document inserts many lines.
+  db.execKept("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
+              "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
+              "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) "
+              "values (:id, :djh, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, :kdks, :kdys, "
+              ":zxks, :zxys, :ydj, 'Z', '0', 0, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
+              {{":id", id}, {":djh", v.document}, {":zy", v.stay}, {":br", v.patient}, {":zyh", v.inpatientNo},
+               {":xm", v.item}, {":mc", v.name}, {":gg", v.strength}, {":dw", v.unit}, {":dj", v.price.toVariant()},
+               {":sl", v.quantity.toVariant()}, {":hj", v.amount.toVariant()}, {":zf", v.selfPaid.toVariant()},
+               {":jz", v.billed.toVariant()}, {":gf", v.other.toVariant()}, {":bl", v.ratio.toVariant()},
+               {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
+               {":ydj", v.registered}, {":ye", v.newborn.isEmpty() ? QVariant(QString()) : QVariant(v.newborn)},
+               {":yp", v.drug}});
 }
 
 // What every line charged from a prescription or a medical-technology
@@ -121,10 +122,11 @@ void registerLine(ProcCall& c) {
   const QString detail = QStringLiteral("SP_ZY_FYMX00_REG000: DJH000=%1 ZYID00=%2 XMBH00=%3").arg(v.document).arg(v.stay).arg(v.item);
   // The stay, whether the item exists and whether the document is already
   // registered, in one statement: a document of many lines calls this once a line.
-  QSqlQuery k = db.select("select s.BRID00, s.ZYH000, (select count(*) from BM_YYSFXM where SFXMID = :id), "
-                          "(select count(*) from ZY_BRFY00 where DJH000 = :d) from ZY_BRXXB0 s where s.ZYID00 = :z",
-                          {{":id", v.item}, {":d", v.document}, {":z", v.stay}});
-  if (v.document <= 0 || !k.next()) {
+  const QVariantList k =
+      db.firstRowKept("select s.BRID00, s.ZYH000, (select count(*) from BM_YYSFXM where SFXMID = :id), "
+                      "(select count(*) from ZY_BRFY00 where DJH000 = :d) from ZY_BRXXB0 s where s.ZYID00 = :z",
+                      {{":id", v.item}, {":d", v.document}, {":z", v.stay}});
+  if (v.document <= 0 || k.isEmpty()) {
     c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
     return;
   }
@@ -138,7 +140,6 @@ void registerLine(ProcCall& c) {
   }
   v.patient = k.value(0).toLongLong();
   v.inpatientNo = k.value(1).toString().trimmed();
-  k.finish();
   v.name = c.text("AS_XMMC00");
   v.strength = c.text("AS_XMGG00");
   v.unit = c.text("AS_XMDW00");
