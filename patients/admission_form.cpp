@@ -32,6 +32,7 @@
 #include "deposits/deposit_desk_service.h"
 #include "deposits/guarantee_entry_form.h"
 #include "deposits/pay_method_combo.h"
+#include "insurance/devices/card_buy_form.h"
 #include "insurance/devices/card_reading_service.h"
 #include "insurance/devices/id_card_reader.h"
 #include "insurance/devices/payer_libraries.h"
@@ -42,6 +43,8 @@
 #include "patients/blacklist_form.h"
 #include "patients/field_rules_form.h"
 #include "patients/identity_service.h"
+#include "patients/other_admission_data_form.h"
+#include "patients/registration_steps_service.h"
 #include "core/rights/form_registry.h"
 #include "printing/deposit_receipt.h"
 
@@ -679,18 +682,96 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick() {
   }
 }
 
+// The registration's own checks and dialogs, in their order, before anything
+// is written: the child's contact, the lists, the limits, the insured fee
+// category, the deposit, the payment details, the patient card sold now and
+// the other admission data. Every refusal leaves the form open on its field.
+bool TfrmMZSF_BuyCardInfo::RunRegistrationSteps() {
+  Database& db = database();
+  const auto refuse = [this](const ConfirmRefusal& r) {
+    ShowCaptionedBox(r.caption, r.text, BoxInfo);
+    focusOn(r.field);
+    return false;
+  };
+  // 1. The registrar decides afresh whether the department goes to the insurer.
+  insurance::YB().YBSendDeptInfo = false;
+  // 2.
+  if (P("ZY_SFQZSRLXR", "N") == kYes)
+    if (auto r = CheckChildContact(edBRCSRQ->date(), db.serverNow(), edBRLXXM->text()); !r.ok()) return refuse(r);
+  // 3.
+  if (edYJJPJH->text().trimmed().isEmpty()) edYJJPJH->setText("0");
+  if (edBRZJLX->currentText().trimmed().isEmpty()) edBRZJLX->setEditText(QStringLiteral("身份证"));
+  // 4.
+  if (edBRFBMC->findText(edBRFBMC->currentText()) < 0 || edBRFBMC->currentText().isEmpty())
+    return refuse({QStringLiteral("请所输入的费别不是有效的费别,请重新输入!"), QStringLiteral("提示"), "edBRFBMC"});
+  if (edJFLBMC->findText(edJFLBMC->currentText()) < 0 || edJFLBMC->currentText().isEmpty())
+    return refuse({QStringLiteral("请所输入的不是有效的账户类别,请重新输入!"), QStringLiteral("提示"), "edJFLBMC"});
+  // 5.
+  for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE})
+    if (e->text().trimmed().isEmpty()) e->setText("0");
+  // 6.
+  if (edBRFBMC->currentText() == QStringLiteral("医保") && edYBICKH->text().trimmed().isEmpty())
+    return refuse({QStringLiteral("病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!"), QStringLiteral("提示"),
+                   "edYBICKH"});
+  // 7.
+  const QString unit = edTYDWID->text().trimmed();
+  const bool group = !unit.isEmpty() && unit != "0" && deposits::GetTTZYFlag(db, unit, "0", 0) == 1;
+  const RegistrationDeposit deposit = CheckRegistrationDeposit(edYJJE00->text(), payLimit_ != "N" && !group);
+  if (deposit.ask && AskYesNo(QStringLiteral("该病人尚未交预交金额,是否先交预交金后再办理入院登记?"),
+                              QStringLiteral("预交金提示"))) {
+    focusOn("edYJJE00");
+    return false;
+  }
+  if (!deposit.refusal.ok()) return refuse(deposit.refusal);
+  // 8.
+  if (auto r = CheckPaymentDetails(edBRZFFS->currentText(), edZPH000->text(), edZPYH00->text(),
+                                   edZZDW00->currentText());
+      !r.ok())
+    return refuse(r);
+  // 9. A card is issued only when one is sold now.
+  edICKH00->setText("0");
+  if (ckBuyCard->isChecked()) {
+    insurance::TfrmZYSF_CardBuy dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+      edICKH00->setText("0");
+      edKL0000->clear();
+      return false;
+    }
+    edICKH00->setText(dialog.edICKH00_1->text().trimmed());
+    edKL0000->setText(dialog.edKL0000_1->text());
+  }
+  // 10.
+  otherStays_ = otherPaid_ = QStringLiteral("0");
+  if (AsksOtherAdmissionData(db, edBRFBMC->currentText(), edYBZXMC->currentText())) {
+    const OtherAdmissionData other = AskOtherAdmissionData(this);
+    otherStays_ = other.stays.trimmed();
+    otherPaid_ = other.paidByInsurance.trimmed();
+  }
+  // 11.
+  for (QLineEdit* e : {edICKH00, edBRBLH0, edYBICKH, edYBH000})
+    if (e->text().trimmed().isEmpty()) e->setText("0");
+  if (edYBZXMC->currentText().trimmed().isEmpty()) edYBZXMC->setEditText("0");
+  // 12. A notice only; the registration goes on.
+  const QString card = edYBICKH->text().trimmed();
+  if (P("ZY_YBBRZCRYDJTS", "N") == kYes && edBRFBMC->currentText() == QStringLiteral("医保") &&
+      edBRFBMC->currentText() != coopCategory_ && card != "0")
+    if (const QString notice = InsuredStaysThisYearNotice(db, card, db.serverNow().date()); !notice.isEmpty())
+      ShowMessageBox(notice, BoxPlain);
+  return true;
+}
+
 bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ-->开始 姓名="));
+  if (!RunRegistrationSteps()) return false;
+  Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ数据是否为空校验-->结束 姓名="));
   Database& db = database();
   const bool admit = !edRZBQMC->currentText().trimmed().isEmpty();
   if (admit && insuredFlag_ != kYes && !SwipeBeforeAdmission()) return false;
   if (admit && !CheckIdentityNumber()) return false;
   NewPatient p;
   p.knownPatientId = patientId_;
-  if (ckBuyCard->isChecked() && !edICKH00->text().trimmed().isEmpty()) {
-    p.cardNo = edICKH00->text().trimmed();
-    p.cardPassword = EncodePassword(edKL0000->text());
-  }
+  p.cardNo = edICKH00->text().trimmed();
+  if (p.cardNo != "0") p.cardPassword = EncodePassword(edKL0000->text());
   p.recordNo = edMRN000->text();
   p.caseNo = edBRBLH0->text();
   p.name = edBRXM00->text().trimmed();
@@ -777,6 +858,8 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   if (CB_CSLX00->isVisible() && CB_CSLX00->currentData().toString() != "-1")
     a.transferType = CB_CSLX00->currentData().toString();
   a.identitySource = identitySource_;
+  a.otherCount = Money::parse(otherStays_).value_or(Money());
+  a.otherAmount = Money::parse(otherPaid_).value_or(Money());
   a.guarantee = guarantee_;
   a.arrears = arrears_;
 
@@ -787,6 +870,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   settings.wardAsInsuranceDept = P("ZY_YBFSRYKSSFSYBQ", "N") == kYes;
   const AdmissionPeers peers = peersFactory_ ? peersFactory_(db) : AdmissionPeers{};
 
+  Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ判断该病人的病案号是否有重复-->开始 姓名="));
   Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->开始 姓名="));
   const AdmissionOutcome out = patients::ExecBRSYDEAndRYDJ(db, p, a, op, settings, peers);
   WriteTraceLog(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->结束 姓名=") + p.name,
