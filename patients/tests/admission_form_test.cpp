@@ -737,6 +737,30 @@ TEST_P(AdmissionFormTest, AnInsuredCardWithStaysThisYearIsNoticedAndTheRegistrat
       << messages.texts().join('|').toStdString();
   EXPECT_TRUE(closed()) << messages.texts().join('|').toStdString();
   EXPECT_EQ(count("select count(*) from BM_BRXXB0 where MRN000 = 'M7001' and YBKH00 = 'YB300'"), 1);
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 s join BM_BRXXB0 p on p.BRID00 = s.BRID00 where p.MRN000 = 'M7001'"),
+            0)
+      << "without a ward no stay";
+}
+
+TEST_P(AdmissionFormTest, TheDepositQuestionComesOnlyWhereAPersonalDepositCanBeTaken) {
+  struct Case {
+    const char* what;
+    QString unit;
+    bool asked;
+  } cases[] = {{"an ordinary patient without deposit", "", true}, {"a group-admission unit", "7701", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* f = openFilled();
+    f->edTYDWID->setText(c.unit);
+    f->edYJJE00->setText("0");
+    f->edBRBLH0->clear();
+    f->BtnConfirmClick();  // every question answered Yes: a deposit first stops the registration
+    EXPECT_EQ(messages.sawText(QStringLiteral("该病人尚未交预交金额,是否先交预交金后再办理入院登记?")), c.asked);
+    EXPECT_EQ(closed(), !c.asked) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(count("select count(*) from BM_BRXXB0 where MRN000 = 'M7001' and BRBLH0 = '0'"), c.asked ? 0 : 1)
+        << "registered with the empty case number as \"0\"";
+    delete form.data();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);
