@@ -45,6 +45,7 @@
 #include "patients/identity_service.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/registration_steps_service.h"
+#include "patients/insured_stays_service.h"
 #include "core/rights/form_registry.h"
 #include "printing/deposit_receipt.h"
 
@@ -755,7 +756,7 @@ bool TfrmMZSF_BuyCardInfo::RunRegistrationSteps() {
   const QString card = edYBICKH->text().trimmed();
   if (P("ZY_YBBRZCRYDJTS", "N") == kYes && edBRFBMC->currentText() == QStringLiteral("医保") &&
       edBRFBMC->currentText() != coopCategory_ && card != "0")
-    if (const QString notice = InsuredStaysThisYearNotice(db, card, db.serverNow().date()); !notice.isEmpty())
+    if (const QString notice = InsuredStaysThisYearNotice(db, 0, card); !notice.isEmpty())
       ShowMessageBox(notice, BoxPlain);
   return true;
 }

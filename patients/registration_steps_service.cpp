@@ -58,17 +58,4 @@ bool AsksOtherAdmissionData(Database& db, const QString& feeCategory, const QStr
   return settles.toString().trimmed() == QStringLiteral("N");
 }
 
-QString InsuredStaysThisYearNotice(Database& db, const QString& insuranceCardNo, const QDate& today) {
-  const QString card = insuranceCardNo.trimmed();
-  // A stay admitted on the first of January belongs to this year too.
-  QSqlQuery q = db.select(
-      "select count(ZYID00), max(RYRQ00) from ZY_BRXXB0 a where a.RYRQ00 >= :from and a.FBBH00 = 3 "
-      "and a.BRID00 in (select BRID00 from BM_BRXXB0 where YBKH00 = :card)",
-      {{":from", today.toString("yyyy") + "0101"}, {":card", card}});
-  if (!q.next() || q.value(0).toInt() <= 0) return {};
-  return QStringLiteral(" 请注意! 医保卡号为:") + card + QStringLiteral("的病人本年度在本院已有") +
-         QString::number(q.value(0).toInt()) + QStringLiteral("次住院记录,其最后一次入院日期为:") +
-         q.value(1).toString().trimmed();
-}
-
 }  // namespace his::patients

@@ -2,7 +2,8 @@
 // The new-patient desk's checks between the cashier's last Yes and the
 // registration of the patient: the child's contact, the deposit amount and
 // the payment details, whether the insurance category asks for the other
-// admission data, and the insured patient's stays of this year. No widgets:
+// admission data (the insured patient's stays of this year are
+// insured_stays_service.h's, which both desks share). No widgets:
 // the form reads its edits into plain values, asks these functions and shows
 // what they answer.
 #include <QDate>
@@ -36,9 +37,5 @@ ConfirmRefusal CheckPaymentDetails(const QString& payMethod, const QString& numb
 // settled through the hospital (SFJSDW 'N'): the desk then asks for the
 // number of earlier stays and the amount the insurance already paid.
 bool AsksOtherAdmissionData(Database& db, const QString& feeCategory, const QString& centre);
-
-// The notice about the insured patient's stays of this year with the same
-// insurance card (fee category 3); empty when he has none.
-QString InsuredStaysThisYearNotice(Database& db, const QString& insuranceCardNo, const QDate& today);
 
 }  // namespace his::patients
