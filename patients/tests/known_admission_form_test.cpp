@@ -15,8 +15,10 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_exchange_service.h"
@@ -24,6 +26,8 @@
 #include "patients/admission_peers.h"
 #include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
+#include "patients/patient_finder_form.h"
+#include "patients/patient_finder_service.h"
 #include "scripted_insurer.h"
 #include "testing/db_fixture.h"
 
@@ -86,6 +90,15 @@ class KnownAdmissionFormTest : public testing::DbTest {
 
   TfrmZYSF_BRRYDJ* Open(qint64 patient, const QString& mode = QStringLiteral("入院登记"),
                         TfrmZYSF_BRRYDJ::PeersFactory peersFactory = {}) {
+    auto* f = Make(std::move(peersFactory));
+    f->SetMode(mode);
+    f->LoadPatient(patient);
+    if (form) f->show();
+    return f;
+  }
+  // The desk on the test's database, with the recorded deposit poster and
+  // insurer unless other peers are given, and the recorded receipt printer.
+  TfrmZYSF_BRRYDJ* Make(TfrmZYSF_BRRYDJ::PeersFactory peersFactory = {}) {
     auto* f = new TfrmZYSF_BRRYDJ;
     form = f;
     f->setDatabase(&db());
@@ -106,9 +119,6 @@ class KnownAdmissionFormTest : public testing::DbTest {
         return p;
       });
     f->setReceiptPrinter([this](const KnownDepositReceipt& r) { receipts << r; });
-    f->SetMode(mode);
-    f->LoadPatient(patient);
-    if (form) f->show();
     return f;
   }
   void ChooseStay() {
@@ -285,6 +295,40 @@ TEST_P(KnownAdmissionFormTest, TheSimulatorsSwipeChecksNameAndCard) {
       Closed();
     }
   }
+}
+
+TEST_P(KnownAdmissionFormTest, APatientChosenInTheFinderIsAdmittedAtTheDeskWithACashDeposit) {
+  RegisterForm(
+      "TfrmZYSF_BRRYDJ", [this] { return Make(); },
+      [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  TfrmMZSF_SearchPerson finder;
+  finder.setDatabase(&db());
+  finder.SetMode(kFinderAdmission);
+  finder.show();
+  finder.PageControl->setCurrentIndex(int(FinderTab::PatientInfo));
+  finder.edBRXM00->setText(QStringLiteral("钱旧"));
+  QTest::keyClick(finder.edBRXM00, Qt::Key_Return);
+  ASSERT_EQ(finder.RowCount(), 1);
+  QTest::mouseClick(finder.btnSelect, Qt::LeftButton);
+  UnregisterForm("TfrmZYSF_BRRYDJ");
+  ASSERT_FALSE(form.isNull()) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->patientId(), kReturning);
+  EXPECT_EQ(form->edMRN000_2->text(), "R71");
+  ChooseStay();
+  form->edBRZFFS->setCurrentText(QStringLiteral("现金"));
+  form->edYJJE00->setText("500");
+  form->BtnSaveClick();
+  ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
+  QSqlQuery s = db().select("select ZYID00, BRZT00 from ZY_BRXXB0 where BRID00 = :b and ZYID00 <> 9711",
+                            {{":b", kReturning}});
+  ASSERT_TRUE(s.next());
+  const qint64 stay = s.value(0).toLongLong();
+  EXPECT_EQ(s.value(1).toString(), "1");
+  EXPECT_EQ(Count("select count(*) from ZY_BRJFB0 where ZYID00 = :z", {{":z", stay}}), 1);
+  EXPECT_EQ(Count("select count(*) from ZY_BRDB00 where ZYID00 = :z and DBYY00 = '入院自动担保信息'", {{":z", stay}}), 1);
+  ASSERT_EQ(receipts.size(), 1);
+  EXPECT_EQ(receipts[0].amount, Money::fromCents(50000).toString());
 }
 
 TEST_P(KnownAdmissionFormTest, TheChecksBeforeTheSwipeReceiptSerialReturnWithinFifteenDaysAndBirthDate) {
