@@ -33,8 +33,9 @@ bool& RailwayYBConfirmed() {
   return railway;
 }
 
-bool SwipeYBCardForAdmission() {
+bool SwipeYBCardForAdmission(std::optional<bool> railwayPatient) {
   SwipeSettings s;
+  s.railwayPatient = railwayPatient;
   s.paramSFXMYBJK = Params().ParamSFXMYBJK;
   s.hasRailwayYB = Params().HasRailwayYB;
   return SwipeYBCardForAdmission(YB(), SessionCycle(), s);

@@ -3,11 +3,13 @@
 // session: its exchange folders, connection, questions and wait window.
 
 #include <QString>
+#include <optional>
 
 namespace his::insurance {
 
-// True unless the swipe's wait ended with Cancel.
-bool SwipeYBCardForAdmission();
+// True unless the swipe's wait ended with Cancel. `railwayPatient` set: the
+// railway folder is chosen by it instead of asking the cashier.
+bool SwipeYBCardForAdmission(std::optional<bool> railwayPatient = std::nullopt);
 // True when every open upload of the stay was reversed; the caller commits.
 bool ReverseYBUploads(const QString& cardNo, qint64 settlementNo, qint64 stayId);
 // IsRailwayYB: the current patient was confirmed as a railway-insurance patient.

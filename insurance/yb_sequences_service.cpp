@@ -20,7 +20,8 @@ bool SwipeYBCardForAdmission(YBExchangeValues& v, const YBCycle& c, const SwipeS
     }
     result = c.wait("Timer_gsrydjsk");
   } else {
-    if (s.hasRailwayYB) c.pointRailway(c.ask("是否铁路医保病人,确认吗?", "类型确认"));
+    if (s.hasRailwayYB)
+      c.pointRailway(s.railwayPatient ? *s.railwayPatient : c.ask("是否铁路医保病人,确认吗?", "类型确认"));
     c.clear();
     v.YBReplyAccountBalance = "0";
     if (!c.write("住院登记_刷卡", "", "", "")) {

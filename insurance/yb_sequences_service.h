@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/db/database.h"
 #include "insurance/yb_exchange.h"
@@ -26,6 +27,9 @@ struct YBCycle {
 struct SwipeSettings {
   QString paramSFXMYBJK = "N";  // ZY_SFXMYBJK: ask for work-injury patients first
   bool hasRailwayYB = false;    // the railway insurance category exists
+  // Set when the caller already knows whether the patient is a railway one
+  // (his insurance category): the folder is pointed without asking.
+  std::optional<bool> railwayPatient;
 };
 
 // True unless the swipe's wait ended with Cancel (or nothing was sent).

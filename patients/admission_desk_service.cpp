@@ -150,19 +150,11 @@ ConfirmRefusal CheckWardChoice(const ConfirmEntry& e) {
 
 DepositCheck CheckDeposit(Database& db, const ConfirmEntry& e) {
   DepositCheck out;
-  const QString text = t(e.depositText);
-  // A blank amount books nothing; anything else must be a plain amount of at
-  // least zero with at most two decimals.
-  if (!text.isEmpty()) {
-    const auto m = Money::parse(text);
-    const bool wellFormed = m && text.count('.') <= 1 && !text.contains(',') &&
-                            (text.indexOf('.') < 0 || text.size() - text.indexOf('.') - 1 <= 2);
-    if (!wellFormed || *m < Money()) {
-      out.refusal = {QStringLiteral("请输入正确的预交金金额!"), kHint, "edYJJE00"};
-      return out;
-    }
-    out.amount = *m;
-  }
+  // Read as a number, 0 when it is none: whether the text is a valid amount
+  // is the registration's check, after the cashier's confirmation.
+  bool number = false;
+  const double value = t(e.depositText).toDouble(&number);
+  out.amount = number ? Money::fromDouble(value) : Money();
   if (!t(e.unitId).isEmpty() && t(e.unitId) != "0" && deposits::GetTTZYFlag(db, t(e.unitId), "0", 0) == 1) {
     if (!out.amount.isZero()) {
       out.refusal = {QStringLiteral("该病人为团体住院病人,系统设置不允许个人交预交金！"), {}, "edYJJE00", true};

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <type_traits>
+#include <variant>
 
 #include "core/base/trace_log.h"
 #include "core/base/crypto.h"
@@ -30,6 +32,7 @@
 #include "deposits/deposit_desk_service.h"
 #include "deposits/guarantee_entry_form.h"
 #include "deposits/pay_method_combo.h"
+#include "insurance/devices/card_buy_form.h"
 #include "insurance/devices/card_reading_service.h"
 #include "insurance/devices/id_card_reader.h"
 #include "insurance/devices/payer_libraries.h"
@@ -40,6 +43,9 @@
 #include "patients/blacklist_form.h"
 #include "patients/field_rules_form.h"
 #include "patients/identity_service.h"
+#include "patients/other_admission_data_form.h"
+#include "patients/registration_steps_service.h"
+#include "patients/insured_stays_service.h"
 #include "core/rights/form_registry.h"
 #include "printing/deposit_receipt.h"
 
@@ -74,6 +80,46 @@ void selectText(QComboBox* c, const QString& text) {
     c->setCurrentIndex(i);
   else if (c->isEditable())
     c->setEditText(text.trimmed());
+}
+
+// One captioned field of a group: the form's member it creates, its object
+// name and, for a list, its items. Fields are created in the table's order,
+// which is also the order Tab walks them.
+struct FieldRow {
+  const char* caption;
+  std::variant<QLineEdit**, QComboBox**, QDateEdit**, QTimeEdit**> field;
+  const char* name;
+  QStringList items = {};
+  bool editable = false;
+  QLabel** captionLabel = nullptr;  // kept when the form relabels the caption
+};
+
+// Creates the fields and lays them out four captioned fields a row from `cell` on.
+void AddFieldRows(QWidget* box, QGridLayout* grid, int& cell, std::initializer_list<FieldRow> rows) {
+  for (const FieldRow& r : rows) {
+    QWidget* w = std::visit(
+        [&](auto** member) -> QWidget* {
+          using W = std::remove_pointer_t<std::remove_pointer_t<decltype(member)>>;
+          W* made = nullptr;
+          if constexpr (std::is_same_v<W, QLineEdit>) {
+            made = lineEdit(box, r.name);
+          } else if constexpr (std::is_same_v<W, QComboBox>) {
+            made = combo(box, r.name, r.items, r.editable);
+          } else {
+            made = new W(box);
+            made->setObjectName(QString::fromLatin1(r.name));
+            made->setDisplayFormat(std::is_same_v<W, QTimeEdit> ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy.MM.dd"));
+          }
+          *member = made;
+          return made;
+        },
+        r.field);
+    auto* label = new QLabel(QString::fromUtf8(r.caption), box);
+    if (r.captionLabel) *r.captionLabel = label;
+    grid->addWidget(label, cell / 4, (cell % 4) * 2);
+    grid->addWidget(w, cell / 4, (cell % 4) * 2 + 1);
+    ++cell;
+  }
 }
 
 void fillDoctors(QComboBox* c, const QList<DoctorChoice>& doctors) {
@@ -127,90 +173,46 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   auto* patient = new QGroupBox(QStringLiteral("病人基本信息(&B)"), this);
   auto* pg = new QGridLayout(patient);
   int cell = 0;
-  auto add = [&](QGridLayout* g, QWidget* box, int& n, const QString& caption, QWidget* w) {
-    g->addWidget(new QLabel(caption, box), n / 4, (n % 4) * 2);
-    g->addWidget(w, n / 4, (n % 4) * 2 + 1);
-    ++n;
-  };
-  edBRXM00 = lineEdit(patient, "edBRXM00");
-  edBRXB00 = combo(patient, "edBRXB00", {QStringLiteral("男"), QStringLiteral("女")});
-  edBRCSRQ = new QDateEdit(QDate(2000, 1, 1), patient);
-  edBRCSRQ->setObjectName("edBRCSRQ");
-  edBRCSRQ->setDisplayFormat("yyyy.MM.dd");
-  edBRLL00_2 = lineEdit(patient, "edBRLL00_2");
-  edBRYY00_2 = lineEdit(patient, "edBRYY00_2");
-  edBRTT00_2 = lineEdit(patient, "edBRTT00_2");
-  edBRMZ00 = combo(patient, "edBRMZ00", {QStringLiteral("汉族")}, true);
-  edBRHYZK = combo(patient, "edBRHYZK", {QStringLiteral("已婚"), QStringLiteral("未婚")}, true);
-  edBRZJLX = combo(patient, "edBRZJLX",
-                   {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证"), QStringLiteral("监护人"),
-                    QStringLiteral("护照"), QStringLiteral("其他")},
-                   true);
-  edBRZJBH = lineEdit(patient, "edBRZJBH");
-  edBRBLH0 = lineEdit(patient, "edBRBLH0");
-  edBRZY00 = lineEdit(patient, "edBRZY00");
-  edBRXX00 = combo(patient, "edBRXX00", {QString(), QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"),
-                                         QStringLiteral("AB型")});
-  edBRGJ00 = lineEdit(patient, "edBRGJ00");
+  const QStringList documentKinds{QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证"),
+                                  QStringLiteral("监护人"), QStringLiteral("护照"),   QStringLiteral("其他")};
+  const QStringList bloodTypes{QString(), QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"),
+                               QStringLiteral("AB型")};
+  AddFieldRows(patient, pg, cell, {
+      {"姓    名", &edBRXM00, "edBRXM00"}, {"性    别", &edBRXB00, "edBRXB00", {QStringLiteral("男"), QStringLiteral("女")}},
+      {"出生日期", &edBRCSRQ, "edBRCSRQ"}, {"年龄(岁)", &edBRLL00_2, "edBRLL00_2"},
+      {"月", &edBRYY00_2, "edBRYY00_2"}, {"天", &edBRTT00_2, "edBRTT00_2"},
+      {"民    族", &edBRMZ00, "edBRMZ00", {QStringLiteral("汉族")}, true},
+      {"婚姻状况", &edBRHYZK, "edBRHYZK", {QStringLiteral("已婚"), QStringLiteral("未婚")}, true},
+      {"证件类型", &edBRZJLX, "edBRZJLX", documentKinds, true}, {"证件号码", &edBRZJBH, "edBRZJBH"},
+      {"病 历 号", &edBRBLH0, "edBRBLH0"}, {"职    业", &edBRZY00, "edBRZY00"},
+      {"血    型", &edBRXX00, "edBRXX00", bloodTypes}, {"国    籍", &edBRGJ00, "edBRGJ00"},
+      {"费    别", &edBRFBMC, "edBRFBMC"}, {"职退情况", &edBRZTQK, "edBRZTQK"},
+      {"出 生 地", &edBRDYFW, "edBRDYFW"}, {"健康状况", &edBRJKQK, "edBRJKQK"},
+      {"联系电话", &edBRLXDH, "edBRLXDH"}, {"家庭电话", &edBRDH00, "edBRDH00"},
+      {"单位电话", &edtdwdh, "edtdwdh"}, {"本人电话", &edtbrdh, "edtbrdh"},
+      {"家庭地址", &edBRJTDZ, "edBRJTDZ"}, {"联 系 人", &edBRLXXM, "edBRLXXM"},
+      {"关    系", &edBRLXGX, "edBRLXGX"}, {"邮    编", &edBRYB00, "edBRYB00"},
+      {"邮    编", &edBRYB01, "edBRYB01"}, {"工作单位", &edTYDWMC, "edTYDWMC"},
+      {"联系地址", &edBRLXDZ, "edBRLXDZ"},
+      {"病人类型", &edBRLX00, "edBRLX00", {QStringLiteral("初诊"), QStringLiteral("复诊")}},
+      {"医保卡号", &edYBICKH, "edYBICKH"}, {"医 保 号", &edYBH000, "edYBH000"},
+      {"投保中心", &edYBZXMC, "edYBZXMC", {}, true}, {"公费证号", &edBRGFZH, "edBRGFZH"},
+      {"工伤登记号", &edGSDJH0, "edGSDJH0"}, {"服务半径", &edBRFWBJ, "edBRFWBJ"},
+      {"地    市", &edDQ0000, "edDQ0000"}, {"籍    贯", &edJG0000, "edJG0000"},
+      {"省", &edBRDZSF, "edBRDZSF"}, {"市县", &edBRDZS0, "edBRDZS0"}, {"镇", &edBRDZZ0, "edBRDZZ0"},
+      {"村", &edBRDZC0, "edBRDZC0"}, {"现住省", &edXZZSF0, "edXZZSF0"}, {"现住市县", &edXZZS00, "edXZZS00"},
+      {"现住镇", &edXZZZ00, "edXZZZ00"}, {"现住村", &edXZZC00, "edXZZC00"}, {"现 住 址", &edBRXZZ0, "edBRXZZ0"},
+      {"入院途径", &edBRRYTJ, "edBRRYTJ"}, {"治疗类别", &edBRZLLB, "edBRZLLB"},
+      {"卡 状 态", &ed_icztmc, "ed_icztmc"}, {"特殊类别", &edTSSXLB, "edTSSXLB"},
+      {"合作单位", &edHZDWMC, "edHZDWMC"},
+  });
+  edBRCSRQ->setDate(QDate(2000, 1, 1));
   edBRGJ00->setText(QStringLiteral("中国"));
-  edBRFBMC = combo(patient, "edBRFBMC");
-  edBRZTQK = lineEdit(patient, "edBRZTQK");
-  edBRDYFW = lineEdit(patient, "edBRDYFW");
-  edBRJKQK = lineEdit(patient, "edBRJKQK");
-  edBRLXDH = lineEdit(patient, "edBRLXDH");
-  edBRDH00 = lineEdit(patient, "edBRDH00");
-  edtdwdh = lineEdit(patient, "edtdwdh");
-  edtbrdh = lineEdit(patient, "edtbrdh");
-  edBRJTDZ = lineEdit(patient, "edBRJTDZ");
-  edBRLXXM = lineEdit(patient, "edBRLXXM");
-  edBRLXGX = lineEdit(patient, "edBRLXGX");
-  edBRYB00 = lineEdit(patient, "edBRYB00");
-  edBRYB01 = lineEdit(patient, "edBRYB01");
-  edTYDWMC = lineEdit(patient, "edTYDWMC");
+  ed_icztmc->setReadOnly(true);
+  // The unit number travels with the unit name and is never typed.
   edTYDWID = lineEdit(patient, "edTYDWID");
   edTYDWID->setVisible(false);
-  edBRLXDZ = lineEdit(patient, "edBRLXDZ");
-  edBRLX00 = combo(patient, "edBRLX00", {QStringLiteral("初诊"), QStringLiteral("复诊")});
-  edYBICKH = lineEdit(patient, "edYBICKH");
-  edYBH000 = lineEdit(patient, "edYBH000");
-  edYBZXMC = combo(patient, "edYBZXMC", {}, true);
-  edBRGFZH = lineEdit(patient, "edBRGFZH");
-  edGSDJH0 = lineEdit(patient, "edGSDJH0");
-  edBRFWBJ = lineEdit(patient, "edBRFWBJ");
-  edDQ0000 = lineEdit(patient, "edDQ0000");
-  edJG0000 = lineEdit(patient, "edJG0000");
-  edBRDZSF = lineEdit(patient, "edBRDZSF");
-  edBRDZS0 = lineEdit(patient, "edBRDZS0");
-  edBRDZZ0 = lineEdit(patient, "edBRDZZ0");
-  edBRDZC0 = lineEdit(patient, "edBRDZC0");
-  edXZZSF0 = lineEdit(patient, "edXZZSF0");
-  edXZZS00 = lineEdit(patient, "edXZZS00");
-  edXZZZ00 = lineEdit(patient, "edXZZZ00");
-  edXZZC00 = lineEdit(patient, "edXZZC00");
-  edBRXZZ0 = lineEdit(patient, "edBRXZZ0");
-  edBRRYTJ = combo(patient, "edBRRYTJ");
-  edBRZLLB = combo(patient, "edBRZLLB");
-  ed_icztmc = lineEdit(patient, "ed_icztmc");
-  ed_icztmc->setReadOnly(true);
-  edTSSXLB = lineEdit(patient, "edTSSXLB");
-  edHZDWMC = lineEdit(patient, "edHZDWMC");
   CBHMDBR = new QCheckBox(QStringLiteral("黑名单病人"), patient);
-  const std::pair<const char*, QWidget*> patientFields[] = {
-      {"姓    名", edBRXM00},  {"性    别", edBRXB00},  {"出生日期", edBRCSRQ},  {"年龄(岁)", edBRLL00_2},
-      {"月", edBRYY00_2},      {"天", edBRTT00_2},      {"民    族", edBRMZ00},  {"婚姻状况", edBRHYZK},
-      {"证件类型", edBRZJLX},  {"证件号码", edBRZJBH},  {"病 历 号", edBRBLH0},  {"职    业", edBRZY00},
-      {"血    型", edBRXX00},  {"国    籍", edBRGJ00},  {"费    别", edBRFBMC},  {"职退情况", edBRZTQK},
-      {"出 生 地", edBRDYFW},  {"健康状况", edBRJKQK},  {"联系电话", edBRLXDH},  {"家庭电话", edBRDH00},
-      {"单位电话", edtdwdh},   {"本人电话", edtbrdh},   {"家庭地址", edBRJTDZ},  {"联 系 人", edBRLXXM},
-      {"关    系", edBRLXGX},  {"邮    编", edBRYB00},  {"邮    编", edBRYB01},  {"工作单位", edTYDWMC},
-      {"联系地址", edBRLXDZ},  {"病人类型", edBRLX00},  {"医保卡号", edYBICKH},  {"医 保 号", edYBH000},
-      {"投保中心", edYBZXMC},  {"公费证号", edBRGFZH},  {"工伤登记号", edGSDJH0}, {"服务半径", edBRFWBJ},
-      {"地    市", edDQ0000},  {"籍    贯", edJG0000},  {"省", edBRDZSF},        {"市县", edBRDZS0},
-      {"镇", edBRDZZ0},        {"村", edBRDZC0},        {"现住省", edXZZSF0},    {"现住市县", edXZZS00},
-      {"现住镇", edXZZZ00},    {"现住村", edXZZC00},    {"现 住 址", edBRXZZ0},  {"入院途径", edBRRYTJ},
-      {"治疗类别", edBRZLLB},  {"卡 状 态", ed_icztmc}, {"特殊类别", edTSSXLB},  {"合作单位", edHZDWMC},
-  };
-  for (const auto& [caption, w] : patientFields) add(pg, patient, cell, QString::fromUtf8(caption), w);
   pg->addWidget(CBHMDBR, cell / 4 + 1, 0);
   root->addWidget(patient);
 
@@ -218,75 +220,39 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   GBoxYJJ = new QGroupBox(QStringLiteral("病人住院交预交金信息(&Z)"), this);
   auto* ag = new QGridLayout(GBoxYJJ);
   int acell = 0;
-  edJFLBMC = combo(GBoxYJJ, "edJFLBMC");
-  edBJJE00 = lineEdit(GBoxYJJ, "edBJJE00");
-  edTYJE00 = lineEdit(GBoxYJJ, "edTYJE00");
-  edYXQFJE = lineEdit(GBoxYJJ, "edYXQFJE");
+  AddFieldRows(GBoxYJJ, ag, acell, {
+      {"账户类型", &edJFLBMC, "edJFLBMC"}, {"报警金额", &edBJJE00, "edBJJE00"},
+      {"停药金额", &edTYJE00, "edTYJE00"}, {"允许欠费", &edYXQFJE, "edYXQFJE"},
+      {"预交金额", &edYJJE00, "edYJJE00"}, {"支付方式", &edBRZFFS, "edBRZFFS"},
+      {"交 易 号", &edZPH000, "edZPH000", {}, false, &Label37}, {"开户银行", &edZPYH00, "edZPYH00"},
+      {"转账单位", &edZZDW00, "edZZDW00"},
+  });
   for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE}) e->setText("0");
-  edYJJE00 = lineEdit(GBoxYJJ, "edYJJE00");
-  edBRZFFS = combo(GBoxYJJ, "edBRZFFS");
-  Label37 = new QLabel(QStringLiteral("交 易 号"), GBoxYJJ);
-  edZPH000 = lineEdit(GBoxYJJ, "edZPH000");
-  edZPYH00 = lineEdit(GBoxYJJ, "edZPYH00");
-  edZZDW00 = combo(GBoxYJJ, "edZZDW00");
   ckBuyCard = new QCheckBox(QStringLiteral("分配病人新卡号(&B)"), GBoxYJJ);
-  edICKH00 = lineEdit(GBoxYJJ, "edICKH00");
-  edKL0000 = lineEdit(GBoxYJJ, "edKL0000");
-  edKL0000->setEchoMode(QLineEdit::Password);
-  add(ag, GBoxYJJ, acell, QStringLiteral("账户类型"), edJFLBMC);
-  add(ag, GBoxYJJ, acell, QStringLiteral("报警金额"), edBJJE00);
-  add(ag, GBoxYJJ, acell, QStringLiteral("停药金额"), edTYJE00);
-  add(ag, GBoxYJJ, acell, QStringLiteral("允许欠费"), edYXQFJE);
-  add(ag, GBoxYJJ, acell, QStringLiteral("预交金额"), edYJJE00);
-  add(ag, GBoxYJJ, acell, QStringLiteral("支付方式"), edBRZFFS);
-  ag->addWidget(Label37, acell / 4, (acell % 4) * 2);
-  ag->addWidget(edZPH000, acell / 4, (acell % 4) * 2 + 1);
-  ++acell;
-  add(ag, GBoxYJJ, acell, QStringLiteral("开户银行"), edZPYH00);
-  add(ag, GBoxYJJ, acell, QStringLiteral("转账单位"), edZZDW00);
   ag->addWidget(ckBuyCard, acell / 4 + 1, 0);
   acell = (acell / 4 + 1) * 4 + 1;
-  add(ag, GBoxYJJ, acell, QStringLiteral("卡    号"), edICKH00);
-  add(ag, GBoxYJJ, acell, QStringLiteral("密    码"), edKL0000);
+  AddFieldRows(GBoxYJJ, ag, acell, {{"卡    号", &edICKH00, "edICKH00"}, {"密    码", &edKL0000, "edKL0000"}});
+  edKL0000->setEchoMode(QLineEdit::Password);
   root->addWidget(GBoxYJJ);
 
   // The stay
   auto* stay = new QGroupBox(QStringLiteral("病人住院信息(&R)"), this);
   auto* sg = new QGridLayout(stay);
   int scell = 0;
-  edZYH000 = lineEdit(stay, "edZYH000");
-  edMRN000 = lineEdit(stay, "edMRN000");
-  edRYRQ00 = new QDateEdit(stay);
-  edRYRQ00->setObjectName("edRYRQ00");
-  edRYRQ00->setDisplayFormat("yyyy.MM.dd");
-  edRYSJ00 = new QTimeEdit(stay);
-  edRYSJ00->setObjectName("edRYSJ00");
-  edRYSJ00->setDisplayFormat("HH:mm:ss");
-  edRYSQK0 = combo(stay, "edRYSQK0", {QStringLiteral("一般"), QStringLiteral("急"), QStringLiteral("危")});
-  edRYLB00 = combo(stay, "edRYLB00");
-  edRZBQMC = combo(stay, "edRZBQMC");
-  edRZKSMC = combo(stay, "edRZKSMC");
-  edZYCH00 = combo(stay, "edZYCH00", {}, true);
-  edZRYSXM = combo(stay, "edZRYSXM");
-  edZZYSXM = combo(stay, "edZZYSXM");
-  edZYYSXM = combo(stay, "edZYYSXM");
-  edSZYSXM = combo(stay, "edSZYSXM");
-  edRYZD00 = lineEdit(stay, "edRYZD00");
+  AddFieldRows(stay, sg, scell, {
+      {"住 院 号", &edZYH000, "edZYH000"}, {"病 案 号", &edMRN000, "edMRN000"},
+      {"入院日期", &edRYRQ00, "edRYRQ00"}, {"入院时间", &edRYSJ00, "edRYSJ00"},
+      {"入院情况", &edRYSQK0, "edRYSQK0", {QStringLiteral("一般"), QStringLiteral("急"), QStringLiteral("危")}},
+      {"入院类别", &edRYLB00, "edRYLB00"}, {"入院病区", &edRZBQMC, "edRZBQMC"},
+      {"入院科室", &edRZKSMC, "edRZKSMC"}, {"床 位 号", &edZYCH00, "edZYCH00", {}, true},
+      {"主任医生", &edZRYSXM, "edZRYSXM"}, {"主治医生", &edZZYSXM, "edZZYSXM"},
+      {"住院医生", &edZYYSXM, "edZYYSXM"}, {"收治医生", &edSZYSXM, "edSZYSXM"},
+      {"入院诊断", &edRYZD00, "edRYZD00"}, {"传送类型", &CB_CSLX00, "CB_CSLX00", {}, false, &LB_CSLX00},
+  });
   edRYZD00->setToolTip(QStringLiteral("按Ctrl+R可转换选择录入还是直接录入"));
-  LB_CSLX00 = new QLabel(QStringLiteral("传送类型"), stay);
-  CB_CSLX00 = combo(stay, "CB_CSLX00");
   CB_CSLX00->addItem(QString(), QStringLiteral("-1"));
   CB_CSLX00->addItem(QStringLiteral("实时结算"), QStringLiteral("S"));
   CB_CSLX00->addItem(QStringLiteral("传送明细"), QStringLiteral("M"));
-  const std::pair<const char*, QWidget*> stayFields[] = {
-      {"住 院 号", edZYH000}, {"病 案 号", edMRN000}, {"入院日期", edRYRQ00}, {"入院时间", edRYSJ00},
-      {"入院情况", edRYSQK0}, {"入院类别", edRYLB00}, {"入院病区", edRZBQMC}, {"入院科室", edRZKSMC},
-      {"床 位 号", edZYCH00}, {"主任医生", edZRYSXM}, {"主治医生", edZZYSXM}, {"住院医生", edZYYSXM},
-      {"收治医生", edSZYSXM}, {"入院诊断", edRYZD00},
-  };
-  for (const auto& [caption, w] : stayFields) add(sg, stay, scell, QString::fromUtf8(caption), w);
-  sg->addWidget(LB_CSLX00, scell / 4, (scell % 4) * 2);
-  sg->addWidget(CB_CSLX00, scell / 4, (scell % 4) * 2 + 1);
   root->addWidget(stay);
 
   // Bottom
@@ -717,18 +683,96 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick() {
   }
 }
 
+// The registration's own checks and dialogs, in their order, before anything
+// is written: the child's contact, the lists, the limits, the insured fee
+// category, the deposit, the payment details, the patient card sold now and
+// the other admission data. Every refusal leaves the form open on its field.
+bool TfrmMZSF_BuyCardInfo::RunRegistrationSteps() {
+  Database& db = database();
+  const auto refuse = [this](const ConfirmRefusal& r) {
+    ShowCaptionedBox(r.caption, r.text, BoxInfo);
+    focusOn(r.field);
+    return false;
+  };
+  // 1. The registrar decides afresh whether the department goes to the insurer.
+  insurance::YB().YBSendDeptInfo = false;
+  // 2.
+  if (P("ZY_SFQZSRLXR", "N") == kYes)
+    if (auto r = CheckChildContact(edBRCSRQ->date(), db.serverNow(), edBRLXXM->text()); !r.ok()) return refuse(r);
+  // 3.
+  if (edYJJPJH->text().trimmed().isEmpty()) edYJJPJH->setText("0");
+  if (edBRZJLX->currentText().trimmed().isEmpty()) edBRZJLX->setEditText(QStringLiteral("身份证"));
+  // 4.
+  if (edBRFBMC->findText(edBRFBMC->currentText()) < 0 || edBRFBMC->currentText().isEmpty())
+    return refuse({QStringLiteral("请所输入的费别不是有效的费别,请重新输入!"), QStringLiteral("提示"), "edBRFBMC"});
+  if (edJFLBMC->findText(edJFLBMC->currentText()) < 0 || edJFLBMC->currentText().isEmpty())
+    return refuse({QStringLiteral("请所输入的不是有效的账户类别,请重新输入!"), QStringLiteral("提示"), "edJFLBMC"});
+  // 5.
+  for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE})
+    if (e->text().trimmed().isEmpty()) e->setText("0");
+  // 6.
+  if (edBRFBMC->currentText() == QStringLiteral("医保") && edYBICKH->text().trimmed().isEmpty())
+    return refuse({QStringLiteral("病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!"), QStringLiteral("提示"),
+                   "edYBICKH"});
+  // 7.
+  const QString unit = edTYDWID->text().trimmed();
+  const bool group = !unit.isEmpty() && unit != "0" && deposits::GetTTZYFlag(db, unit, "0", 0) == 1;
+  const RegistrationDeposit deposit = CheckRegistrationDeposit(edYJJE00->text(), payLimit_ != "N" && !group);
+  if (deposit.ask && AskYesNo(QStringLiteral("该病人尚未交预交金额,是否先交预交金后再办理入院登记?"),
+                              QStringLiteral("预交金提示"))) {
+    focusOn("edYJJE00");
+    return false;
+  }
+  if (!deposit.refusal.ok()) return refuse(deposit.refusal);
+  // 8.
+  if (auto r = CheckPaymentDetails(edBRZFFS->currentText(), edZPH000->text(), edZPYH00->text(),
+                                   edZZDW00->currentText());
+      !r.ok())
+    return refuse(r);
+  // 9. A card is issued only when one is sold now.
+  edICKH00->setText("0");
+  if (ckBuyCard->isChecked()) {
+    insurance::TfrmZYSF_CardBuy dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+      edICKH00->setText("0");
+      edKL0000->clear();
+      return false;
+    }
+    edICKH00->setText(dialog.edICKH00_1->text().trimmed());
+    edKL0000->setText(dialog.edKL0000_1->text());
+  }
+  // 10.
+  otherStays_ = otherPaid_ = QStringLiteral("0");
+  if (AsksOtherAdmissionData(db, edBRFBMC->currentText(), edYBZXMC->currentText())) {
+    const OtherAdmissionData other = AskOtherAdmissionData(this);
+    otherStays_ = other.stays.trimmed();
+    otherPaid_ = other.paidByInsurance.trimmed();
+  }
+  // 11.
+  for (QLineEdit* e : {edICKH00, edBRBLH0, edYBICKH, edYBH000})
+    if (e->text().trimmed().isEmpty()) e->setText("0");
+  if (edYBZXMC->currentText().trimmed().isEmpty()) edYBZXMC->setEditText("0");
+  // 12. A notice only; the registration goes on.
+  const QString card = edYBICKH->text().trimmed();
+  if (P("ZY_YBBRZCRYDJTS", "N") == kYes && edBRFBMC->currentText() == QStringLiteral("医保") &&
+      edBRFBMC->currentText() != coopCategory_ && card != "0")
+    if (const QString notice = InsuredStaysThisYearNotice(db, 0, card); !notice.isEmpty())
+      ShowMessageBox(notice, BoxPlain);
+  return true;
+}
+
 bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ-->开始 姓名="));
+  if (!RunRegistrationSteps()) return false;
+  Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ数据是否为空校验-->结束 姓名="));
   Database& db = database();
   const bool admit = !edRZBQMC->currentText().trimmed().isEmpty();
   if (admit && insuredFlag_ != kYes && !SwipeBeforeAdmission()) return false;
   if (admit && !CheckIdentityNumber()) return false;
   NewPatient p;
   p.knownPatientId = patientId_;
-  if (ckBuyCard->isChecked() && !edICKH00->text().trimmed().isEmpty()) {
-    p.cardNo = edICKH00->text().trimmed();
-    p.cardPassword = EncodePassword(edKL0000->text());
-  }
+  p.cardNo = edICKH00->text().trimmed();
+  if (p.cardNo != "0") p.cardPassword = EncodePassword(edKL0000->text());
   p.recordNo = edMRN000->text();
   p.caseNo = edBRBLH0->text();
   p.name = edBRXM00->text().trimmed();
@@ -815,6 +859,8 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   if (CB_CSLX00->isVisible() && CB_CSLX00->currentData().toString() != "-1")
     a.transferType = CB_CSLX00->currentData().toString();
   a.identitySource = identitySource_;
+  a.otherCount = Money::parse(otherStays_).value_or(Money());
+  a.otherAmount = Money::parse(otherPaid_).value_or(Money());
   a.guarantee = guarantee_;
   a.arrears = arrears_;
 
@@ -825,6 +871,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   settings.wardAsInsuranceDept = P("ZY_YBFSRYKSSFSYBQ", "N") == kYes;
   const AdmissionPeers peers = peersFactory_ ? peersFactory_(db) : AdmissionPeers{};
 
+  Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ判断该病人的病案号是否有重复-->开始 姓名="));
   Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->开始 姓名="));
   const AdmissionOutcome out = patients::ExecBRSYDEAndRYDJ(db, p, a, op, settings, peers);
   WriteTraceLog(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->结束 姓名=") + p.name,

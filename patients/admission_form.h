@@ -141,6 +141,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void ReadSocialSecurityCard();
   bool OpenPatientFinder(bool scheduled);
   bool SwipeBeforeAdmission();
+  bool RunRegistrationSteps();
   bool ExecBRSYDEAndRYDJ();
   void PrintDepositReceipt(const AdmissionOutcome& out);
   void SetReceiptSerial();
@@ -179,6 +180,8 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   YBReplyPerson lastReply_;
   bool haveReply_ = false;
   GuaranteeChoice guarantee_, arrears_;
+  // The other admission data: earlier stays and the amount the insurance paid.
+  QString otherStays_ = QStringLiteral("0"), otherPaid_ = QStringLiteral("0");
   bool shown_ = false;
   bool filling_ = false;
 };

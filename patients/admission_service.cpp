@@ -340,9 +340,12 @@ class AdmissionRun {
     stay_.cardNo = cardNo.trimmed();
     stay_.centreName = centre.trimmed();
     stay_.ruralFlag = *rural_;
-    stay_.admissionDate = a.admissionDate;
-    // Hours and minutes, as every other request sends the time.
-    stay_.admissionTime = a.admissionTime.left(5);
+    // A scheduled stay begins on the dates asked at the swipe, not today.
+    if (!datesAskedAtSwipe_) {
+      stay_.admissionDate = a.admissionDate;
+      // Hours and minutes, as every other request sends the time.
+      stay_.admissionTime = a.admissionTime.left(5);
+    }
     stay_.deptName = settings_.wardAsInsuranceDept ? a.wardName : a.deptName;
     stay_.category = a.category;
     stay_.workInjuryNo = a.workInjuryNo;
@@ -350,6 +353,8 @@ class AdmissionRun {
   }
 
   const InsuranceReply& reply() const { return reply_; }
+  // The known-patient desk asked a scheduled stay's dates before the swipe.
+  void SetDatesAskedAtSwipe(bool asked) { datesAskedAtSwipe_ = asked; }
 
   // Runs the desk's body; on any failure the guard has rolled everything back
   // and the centre is asked to forget a stay it registered.
@@ -418,6 +423,7 @@ class AdmissionRun {
   InsuredStay stay_;
   InsuranceReply reply_;
   bool registered_ = false;
+  bool datesAskedAtSwipe_ = false;
 };
 
 // The known-patient desk's update of the patient row, before the stay.
@@ -562,6 +568,7 @@ AdmissionOutcome RegisterAdmission(Database& db, const KnownPatient& patient, co
                                    const KnownAdmissionOptions& options) {
   const bool insured = Given(patient.insuredNo);
   AdmissionRun run(db, op, settings, peers);
+  run.SetDatesAskedAtSwipe(admission.category.trimmed() == QStringLiteral("择日住院"));
   AdmissionOutcome out = run.Run([&](AdmissionOutcome& o) {
     // The guard also ends the reads of a refusal before the first write.
     TransactionGuard tx(db);

@@ -25,10 +25,14 @@
 #include "insurance/devices/id_card_reader.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
 #include "patients/admission_desk_service.h"
 #include "patients/age_service.h"
 #include "patients/field_rules_form.h"
 #include "patients/identity_service.h"
+#include "patients/insured_stays_service.h"
+#include "patients/known_swipe_service.h"
+#include "patients/stay_helpers_service.h"
 #include "patients/other_admission_data_form.h"
 #include "printing/deposit_receipt.h"
 
@@ -532,53 +536,137 @@ bool TfrmZYSF_BRRYDJ::Refuse(QWidget* field, const QString& text, const QString&
   return false;
 }
 
-bool TfrmZYSF_BRRYDJ::SwipeInsuranceCard(KnownPatient& p) {
+bool TfrmZYSF_BRRYDJ::SwipeInsuranceCard(KnownPatient& p, Admission& a) {
   using namespace insurance;
   if (!AskYesNo(QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"), QStringLiteral("读卡确认")))
     return false;
-  YB().YBRequestZyqsrq.clear();
-  YB().YBRequestZyjzrq.clear();
-  ClearYBReplyFields();
-  YB().YBReplyAccountBalance = "0";
-  if (!WriteYBRequestFile(QStringLiteral("住院登记_刷卡"), QString(), QString(), QString())) {
-    ShowCaptionedBox(kPrompt, QStringLiteral("医保接口文件生成不成功,操作失败!"), BoxInfo);
-    return false;
-  }
-  if (WaitForYBReply(QStringLiteral("Timer_ZYSK")) != YBWaitResult::Ok) return false;
-  const YBExchangeValues& r = YB();
-  if (p.centreChanged) {
-    p.insuranceCardNo = r.YBReplyCardNo.trimmed();
-    p.insuredNo = r.YBReplyId.trimmed();
-    if (!r.YBReplyBranchCentre.trimmed().isEmpty()) p.centreName = r.YBReplyBranchCentre.trimmed();
-    loadedCardNo_ = p.insuranceCardNo;
-    loadedInsuredNo_ = p.insuredNo;
-  }
-  insurerName_ = r.YBReplyName.trimmed();
-  if (!r.YBReplyWorkStatus.trimmed().isEmpty()) workStatus_ = r.YBReplyWorkStatus.trimmed();
-  if (!r.YBReplyEmployer.trimmed().isEmpty()) insurerEmployer_ = r.YBReplyEmployer.trimmed();
-  insurerRegion_ = r.YBReplyXzqh.trimmed();
-  insurerCategory_ = r.YBReplyWorkStatus.trimmed();
-  if (!r.YBReplyCsrq.trimmed().isEmpty()) p.birthDate = r.YBReplyCsrq.trimmed();
-  const QString name = p.name.trimmed();
-  if (!insurerName_.isEmpty() && insurerName_ != name) {
-    const QString text = QStringLiteral("病人院内姓名:[") + name + QStringLiteral("]与医保中心所登记的姓名:[") +
-                         insurerName_ + QStringLiteral("]不一致!");
-    if (StoreParam("ZY_ZYSQRYXMJY", "N") == QLatin1String("Y")) {
-      if (!AskYesNo(text + QStringLiteral("是否继续办理入院登记?"), QStringLiteral("系统提示"))) return false;
-    } else {
-      ShowCaptionedBox(QStringLiteral("系统提示"), text + QStringLiteral("无法办理入院登记..."), BoxError);
+  AskScheduledAdmissionDates();
+  // A work-injury number of an earlier swipe must not make this stay one.
+  YB().WorkInjuryRegNo.clear();
+  // A railway patient is known by his insurance category: nobody is asked.
+  if (!SwipeYBCardForAdmission(loadedCategory_.trimmed().toUpper() == QLatin1String("Z"))) return false;
+  const YBExchangeValues& v = YB();
+  const YBReplyPerson reply{v.YBReplyCardNo,  v.YBReplyId,        v.YBReplyName,     v.YBReplySex,
+                            v.YBReplyCsrq,    v.YBReplyAge,       v.YBReplyBranchCentre, v.YBReplyEmployer,
+                            v.YBReplyWorkStatus, v.YBReplyDqmc,   v.YBReplyCardState, v.YBReplyBjjbie,
+                            v.YBReplyXzqh,    v.YBReplyAccountBalance};
+  KnownSwipeEntry entry;
+  entry.patientId = patientId_;
+  entry.name = p.name;
+  entry.sex = p.sex;
+  entry.birthDate = p.birthDate;
+  entry.identityNo = p.identityNo;
+  entry.identitySource = identitySource_;
+  entry.workStatus = workStatus_;
+  entry.cardNo = loadedCardNo_;
+  entry.insuredNo = loadedInsuredNo_;
+  entry.centre = p.centreName;
+  entry.centreChanged = p.centreChanged;
+  KnownSwipeRules rules;
+  rules.sex = YBSexSettings{RailwayYBConfirmed(), StoreParam("SF_YBBRXB", "1"), StoreParam("ZY_NBBRXB", "1")};
+  rules.nameMismatchAllowed = StoreParam("ZY_ZYSQRYXMJY", "N") == QLatin1String("Y");
+  const KnownSwipeResult t = TakeKnownSwipeReply(database(), entry, reply, rules);
+  if (!t.nameText.isEmpty()) {
+    if (!t.nameAsked) {
+      ShowCaptionedBox(QStringLiteral("系统提示"), t.nameText, BoxError);
       return false;
     }
+    if (!AskYesNo(t.nameText, QStringLiteral("系统提示"))) return false;
   }
-  if (loadedCardNo_.trimmed() != r.YBReplyCardNo.trimmed()) {
-    ShowCaptionedBox(kPrompt, WrongCardText(loadedCardNo_.trimmed(), r.YBReplyCardNo.trimmed()), BoxInfo);
+  if (!t.wrongCardText.isEmpty()) {
+    ShowCaptionedBox(kPrompt, t.wrongCardText, BoxInfo);
     return false;
   }
+  const KnownSwipeEntry& taken = t.taken;
+  if (p.centreChanged) {
+    p.insuranceCardNo = loadedCardNo_ = taken.cardNo;
+    p.insuredNo = loadedInsuredNo_ = taken.insuredNo;
+    p.centreName = taken.centre;
+  }
+  p.identityNo = taken.identityNo;
+  identitySource_ = taken.identitySource;
+  p.sex = taken.sex;
+  p.birthDate = taken.birthDate;
+  workStatus_ = taken.workStatus;
+  insurerName_ = t.insurerName;
+  insurerEmployer_ = t.employer;
+  insurerRegion_ = t.region;
+  insurerCategory_ = v.YBReplyWorkStatus.trimmed();
   if (!insurerName_.isEmpty()) p.name = insurerName_;
+  // The desk shows the patient as he is admitted.
+  edBRXM00_2->setText(p.name);
+  edBRZJBH_2->setText(p.identityNo);
+  edBRXB00_2->setCurrentText(p.sex);
+  edBRCSRQ_2->setText(p.birthDate);
+  a.workInjuryNo = v.WorkInjuryRegNo.trimmed();
+  a.identitySource = identitySource_;
   return true;
 }
 
+void TfrmZYSF_BRRYDJ::AskScheduledAdmissionDates() {
+  insurance::YBExchangeValues& v = insurance::YB();
+  v.YBRequestZyqsrq.clear();
+  v.YBRequestZyjzrq.clear();
+  if (edRYLB00->currentText() != QStringLiteral("择日住院")) return;
+  QString start = database().serverNow().date().toString("yyyyMMdd");
+  if (scheduledFlag_ == QLatin1String("Y")) {
+    const QString registered =
+        GetZRZYFYText(database(), QString(), QString::number(patientId_), ZrzyfyAdmissionSave).trimmed();
+    if (!registered.isEmpty()) start = registered;
+  }
+  const ScheduledAdmissionDates dates = patients::AskScheduledAdmissionDates(this, start);
+  v.YBRequestZyqsrq = dates.from;
+  v.YBRequestZyjzrq = dates.to;
+}
+
+bool TfrmZYSF_BRRYDJ::ConfirmReceiptSerial() {
+  const QString serial = CurrentDepositSerial(database(), Session().OperatorId);
+  if (serial == edYJJPJH->text().trimmed()) return true;
+  if (!AskYesNo(QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:") + serial,
+                QStringLiteral("票据序号")))
+    return false;
+  edYJJPJH->setText(serial);
+  return true;
+}
+
+bool TfrmZYSF_BRRYDJ::AskInsuredReadmission() {
+  const QString fee = edBRFBMC_2->currentText().trimmed();
+  if (fee != QStringLiteral("医保")) return true;
+  const QString rural = CentreRuralFlag(database(), fee, edYBZXMC->currentText()).value_or(QString());
+  if (StoreParam("ZY_YBBRZCRYDJTS", "N") != QLatin1String("M") || rural == QLatin1String("1")) return true;
+  if (!InsuredStayWithinDays(database(), patientId_, 15)) return true;
+  if (AskYesNo(QStringLiteral("该医保病人15天之内二次入院，请联系医保办！是否转自费入院。选择 是 为自费入院, 否 "
+                              "为继续原费别入院。"),
+               QStringLiteral("费别修改确认")))
+    edBRFBMC_2->setCurrentText(QStringLiteral("自费"));
+  return true;
+}
+
+void TfrmZYSF_BRRYDJ::CheckBirthDateOfIdentityNo(KnownPatient& p) {
+  if (StoreParam("ZY_SFJXCSRQJY", "N") != QLatin1String("Y") || p.documentKind != kResidentIdKind ||
+      p.identityNo.isEmpty() || CheckSFZHCode(database(), p.identityNo) != SfzhValid ||
+      BirthDateInIdentityNo(p.birthDate, p.identityNo))
+    return;
+  if (!AskYesNo(QStringLiteral("病人的出生日期与身份证上的出生日期不一致，是否替换?"), QStringLiteral("确认"))) return;
+  p.birthDate = BirthDateFromIdentityNo(p.identityNo);
+  edBRCSRQ_2->setText(p.birthDate);
+}
+
+void TfrmZYSF_BRRYDJ::ShowInsuredStaysThisYear(const KnownPatient& p) {
+  if (StoreParam("ZY_YBBRZCRYDJTS", "N") != QLatin1String("Y") || p.feeCategory != QStringLiteral("医保")) return;
+  const QString notice = InsuredStaysThisYearNotice(database(), p.patientId);
+  if (!notice.isEmpty()) ShowMessageBox(notice, BoxPlain);
+}
+
 void TfrmZYSF_BRRYDJ::BtnSaveClick() {
+  try {
+    SaveAdmission();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+  }
+}
+
+void TfrmZYSF_BRRYDJ::SaveAdmission() {
   Database& db = database();
   insurerName_.clear();
   insurerEmployer_.clear();
@@ -632,6 +720,10 @@ void TfrmZYSF_BRRYDJ::BtnSaveClick() {
   if (edBRJTDZ_2->text().trimmed().isEmpty()) edBRJTDZ_2->setText(homeProvince_ + homeCity_ + homeTown_ + homeVillage_);
   if (edBRXZDZ->text().trimmed().isEmpty())
     edBRXZDZ->setText(currentProvince_ + currentCity_ + currentTown_ + currentVillage_);
+  // 9.
+  if (!ConfirmReceiptSerial()) return;
+  // 10, 11.
+  if (!AskInsuredReadmission()) return;
 
   KnownPatient p;
   p.patientId = patientId_;
@@ -717,8 +809,8 @@ void TfrmZYSF_BRRYDJ::BtnSaveClick() {
   const QString duplicate = DuplicateInpatientNoText(db, a.inpatientNo, patientId_);
   if (!duplicate.isEmpty()) return void(Refuse(edZYH000, duplicate));
   // 14.
-  if (Given(p.insuredNo) || p.centreChanged || p.feeCategory == QStringLiteral("医保")) {
-    if (!SwipeInsuranceCard(p)) {
+  if (Given(p.insuredNo) || p.feeCategory == QStringLiteral("医保")) {
+    if (!SwipeInsuranceCard(p, a)) {
       workStatus_ = loadedWorkStatus;
       return;
     }
@@ -730,6 +822,7 @@ void TfrmZYSF_BRRYDJ::BtnSaveClick() {
     if (Given(insurance::YB().YBReplyId) && !Given(p.insuredNo)) p.insuredNo = insurance::YB().YBReplyId.trimmed();
   } else {
     p.workStatus = loadedWorkStatus;
+    CheckBirthDateOfIdentityNo(p);
   }
   // 15. Identity-number check.
   const SfzhValidation check = ValidateSFZH(db, StoreParam("ZY_JSSFZJYXZTS", "0,N"), p.identityNo, p.documentKind,
@@ -749,6 +842,7 @@ void TfrmZYSF_BRRYDJ::BtnSaveClick() {
     a.otherCount = Money::parse(other.stays).value_or(Money());
     a.otherAmount = Money::parse(other.paidByInsurance).value_or(Money());
   }
+  ShowInsuredStaysThisYear(p);
   a.insurerCategoryCode = insurance::YB().YBReplyDblb;
   a.insurerCategoryName = insurance::YB().YBReplyDblbmc;
 

@@ -130,7 +130,16 @@ class TfrmZYSF_BRRYDJ : public TfrmOperateModel {
   bool ConfirmRecordNo();
   void ReadIdCard(bool fromButton);
   // The insurance card swipe and its checks; false ends the save.
-  bool SwipeInsuranceCard(KnownPatient& p);
+  bool SwipeInsuranceCard(KnownPatient& p, Admission& a);
+  // The save's steps in order; BtnSaveClick shows a database failure.
+  void SaveAdmission();
+  // The save's steps before the swipe; false ends the save.
+  bool ConfirmReceiptSerial();
+  bool AskInsuredReadmission();
+  void AskScheduledAdmissionDates();
+  // An uninsured patient's birth date against his identity number.
+  void CheckBirthDateOfIdentityNo(KnownPatient& p);
+  void ShowInsuredStaysThisYear(const KnownPatient& p);
   bool Refuse(QWidget* field, const QString& text, const QString& caption = QStringLiteral("提示"));
   void GiveBackNumbers();
 

@@ -120,6 +120,16 @@ void runStatement(Database& db, const QString& stmt) {
       "^\\s*CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_]+)(?:\\s+START\\s+WITH\\s+(-?\\d+))?"
       "(?:\\s+INCREMENT\\s+BY\\s+(-?\\d+))?\\s*$",
       QRegularExpression::CaseInsensitiveOption);
+  // SQLite has no "create or replace view": the view is dropped and created
+  // anew (SQLite does not hold the views built on it to the old one, while
+  // PostgreSQL replaces it in place as long as its columns stay the same).
+  static const QRegularExpression replaceViewRe("^\\s*CREATE\\s+OR\\s+REPLACE\\s+(VIEW\\s+([A-Za-z0-9_]+))",
+                                                QRegularExpression::CaseInsensitiveOption);
+  if (const auto v = replaceViewRe.match(stmt); v.hasMatch() && db.engine() == Engine::SQLite) {
+    db.exec("drop view if exists " + v.captured(2));
+    db.exec("create " + v.captured(1) + stmt.mid(v.capturedEnd(1)));
+    return;
+  }
   const auto m = seqRe.match(stmt);
   if (m.hasMatch() && db.engine() == Engine::SQLite) {
     const qint64 start = m.captured(2).isEmpty() ? 1 : m.captured(2).toLongLong();

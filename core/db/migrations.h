@@ -24,7 +24,8 @@ QStringList splitSqlStatements(const QString& script);
 
 // Applies, in number order, the migrations the database has not recorded yet;
 // each in one transaction. Returns the number of the newest one applied.
-// "CREATE SEQUENCE name [START WITH n] [INCREMENT BY m]" works on both engines.
+// "CREATE SEQUENCE name [START WITH n] [INCREMENT BY m]" and "CREATE OR REPLACE
+// VIEW name" work on both engines.
 // Applies, in order, each migration newer than the newest one applied, each
 // in its own transaction. Refuses (DbError naming the file) two migrations of
 // one number and a migration not yet applied whose number lies below the

@@ -170,6 +170,72 @@ TEST_P(BillViewsTest, BillListsGiveOneRowPerBillWithTheStayColumns) {
           << view << " " << value;
 }
 
+TEST_P(BillViewsTest, BedSortNumberOrdersTheWardsBillsOfADay) {
+  // Three more stays in the ward on the first day. The register numbers the
+  // beds against their text order (NK9 before NK10 before NK12); JC1 is not
+  // registered, and a registered bed without a number counts as 0 too.
+  const struct { qint64 stay; const char* bed; } others[] = {{98502, "NK10"}, {98503, "NK9"}, {98504, "JC1"}};
+  for (const auto& o : others) {
+    db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, FBBH00, RYBQ00, RZKS00, DQBQ00, DQKS00, "
+              "RYCWH0, RYRQ00, BRZT00) values (:z, :b, :h, '病人', 1, 98101, 98102, 98101, 98102, :c, '20261130', '2')",
+              {{":z", o.stay}, {":b", kPatient}, {":h", QString("Z%1").arg(o.stay)}, {":c", o.bed}});
+    db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (:n, :z, :b, :h, 0)",
+              {{":n", o.stay + 200}, {":z", o.stay}, {":b", kPatient}, {":h", QString("Z%1").arg(o.stay)}});
+    db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
+              "JZDH00, CZRQ00, CZSJ00) values (:m, :n, :z, 980002, '换药', 20, 1, 20, 20, 0, '20261201', '12:00:00')",
+              {{":m", o.stay + 9000000}, {":n", o.stay + 200}, {":z", o.stay}});
+  }
+  for (const auto& [bed, sortNo] : {std::pair<const char*, QVariant>{"NK9", 1}, {"NK10", 2}, {"NK12", 3},
+                                    {"NK11", QVariant()}})
+    db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00, PXXH00) values (:c, 98101, '1', :x)",
+              {{":c", bed}, {":x", sortNo}});
+
+  const QString ward = " where RYBQ00 = 98101 and QDH000 = '20261201' and 0 < :lvZYID00 and YEXM00 = '全部' order by ";
+  for (const char* view : {"VW_ZY_RQD000", "VW_ZY_RQD000_MY", "VW_ZY_RQDWJZ", "VW_ZY_RQD000_BVNRK"}) {
+    // The seeded stay in NK12 has two charge times that day, each a row of its own per charge time.
+    const bool perTime = std::string(view) == "VW_ZY_RQD000_BVNRK";
+    Rows bySortNo{"JC1|0", "NK9|1", "NK10|2", "NK12|3"};
+    Rows byBed{"JC1", "NK10", "NK12", "NK9"};
+    if (perTime) {
+      bySortNo.push_back("NK12|3");
+      byBed.insert(byBed.begin() + 2, "NK12");
+    }
+    // Order "4": the bed's sort number first; the bed's text as order "3" has it.
+    EXPECT_EQ(rowsOf(view + ward + BillOrderBy("4", true) + ", CZSJ00", "RYCWH0,#PXXH00"), bySortNo) << view;
+    EXPECT_EQ(rowsOf(view + ward + BillOrderBy("3", true), "RYCWH0"), byBed) << view;
+  }
+  db().exec("update ZY_BRXXB0 set RYCWH0 = 'NK11' where ZYID00 = 98504");
+  EXPECT_EQ(rowsOf("VW_ZY_RQD000" + ward + BillOrderBy("4", true), "RYCWH0,#PXXH00"),
+            (Rows{"NK11|0", "NK9|1", "NK10|2", "NK12|3"}));
+}
+
+TEST_P(BillViewsTest, SQLiteReadsAWardsDayByTheDayAndABillByItsStay) {
+  // SQLite plans without statistics: a ward's bill list of a day must start
+  // from the day's lines, one bill's lines from the stay's documents (not the
+  // whole hospital's lines of that day), a stay's list from its documents.
+  if (engine() != Engine::SQLite) GTEST_SKIP() << "PostgreSQL plans from its statistics";
+  auto plan = [&](const QString& sql, const Binds& binds) {
+    QSqlQuery q = db().select("explain query plan " + sql, binds);
+    QStringList steps;
+    while (q.next()) steps << q.value(3).toString();
+    return steps.join(" / ").toStdString();
+  };
+  const std::string wardDay = plan("select QDH000, ZYID00, HJJE00 from VW_ZY_RQD000 where RYBQ00 = :w and QDH000 = :d",
+                                   {{":w", 98101}, {":d", "20261201"}});
+  const std::string billLines = plan("select MXID00, HJJE00 from VW_ZY_RQDMX0 where ZYID00 = :z and QDH000 = :d",
+                                     {{":z", kStay}, {":d", "20261201"}});
+  const std::string stayList = plan("select QDH000, HJJE00 from VW_ZY_RQD000 where ZYID00 = :z", {{":z", kStay}});
+  const struct { const std::string& plan; const char* step; bool wanted; } cases[] = {
+      {wardDay, "ZY_FYMX00_RQ (CZRQ00=?)", true},
+      {billLines, "ZY_BRFY00_ZY (ZYID00=?)", true},
+      {billLines, "ZY_FYMX00_RQ (CZRQ00=? AND DJH000=?)", true},
+      {stayList, "ZY_BRFY00_ZY (ZYID00=?)", true},
+      {stayList, "SCAN B", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.plan.find(c.step) != std::string::npos, c.wanted) << c.step << " in " << c.plan;
+}
+
 TEST_P(BillViewsTest, LineViewsKeepTheirRatioScaleAndInvoiceItem) {
   // The standard lines: one per charge line, the ratio a fraction; a drug
   // line has no invoice item.

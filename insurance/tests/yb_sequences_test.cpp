@@ -64,6 +64,7 @@ TEST_P(YBSequencesTest, AdmissionSwipe) {
     std::deque<std::pair<YBWaitResult, QString>> replies;
     bool result;
     QStringList log;
+    std::optional<bool> railwayPatient = std::nullopt;  // known from the patient's category
   };
   const QList<Case> cases = {
       {"ordinary swipe", "N", false, {}, "", true, {{YBWaitResult::Ok, ""}}, true,
@@ -85,6 +86,14 @@ TEST_P(YBSequencesTest, AdmissionSwipe) {
         "notice 社保工伤计帐收费接口文件生成不成功,操作失败!"}},
       {"answered No to work injury", "Y", false, {false}, "", true, {{YBWaitResult::Ok, ""}}, true,
        {"ask 类型确认", "clear", "write 住院登记_刷卡||||", "wait Timer_ZYSK"}},
+      {"railway patient by his category: not asked", "N", true, {}, "", true, {{YBWaitResult::Ok, ""}}, true,
+       {"railway", "clear", "write 住院登记_刷卡||||", "wait Timer_ZYSK"}, true},
+      {"ordinary patient by his category", "N", true, {}, "", true, {{YBWaitResult::Ok, ""}}, true,
+       {"ordinary", "clear", "write 住院登记_刷卡||||", "wait Timer_ZYSK"}, false},
+      {"no railway category: the patient's category changes nothing", "N", false, {}, "", true,
+       {{YBWaitResult::Ok, ""}}, true, {"clear", "write 住院登记_刷卡||||", "wait Timer_ZYSK"}, true},
+      {"work injury goes first whatever the category", "Y", true, {true}, "GS8", true, {{YBWaitResult::Ok, ""}},
+       true, {"ask 类型确认", "input 请输入工伤登记号:", "write 工伤住院登记_刷卡||||", "wait Timer_gsrydjsk"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,6 +106,7 @@ TEST_P(YBSequencesTest, AdmissionSwipe) {
     SwipeSettings s;
     s.paramSFXMYBJK = c.injuryParam;
     s.hasRailwayYB = c.railway;
+    s.railwayPatient = c.railwayPatient;
     EXPECT_EQ(SwipeYBCardForAdmission(v, cycle, s), c.result);
     EXPECT_EQ(log, c.log);
   }

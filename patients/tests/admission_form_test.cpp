@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
@@ -21,7 +23,9 @@
 #include "core/session/session_state.h"
 #include "patients/admission_form.h"
 #include "core/db/stored_proc.h"
+#include "insurance/devices/card_buy_form.h"
 #include "insurance/devices/id_card_reader.h"
+#include "patients/other_admission_data_form.h"
 #include "printing/deposit_receipt.h"
 #include "testing/db_fixture.h"
 
@@ -63,8 +67,27 @@ class AdmissionFormTest : public testing::DbTest {
     db().commit();
     setParam("ZY_PJHSC0", "1");
     setParam("ZY_SYDJKYDBQF", "Y");
+    QObject::connect(&dialogWatch, &QTimer::timeout, &dialogWatch, [this] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || d == lastDialog) return;
+      lastDialog = d;
+      dialogTitles << d->windowTitle();
+      if (dialogAnswers.empty()) return d->reject();
+      const auto answer = std::move(dialogAnswers.front());
+      dialogAnswers.pop_front();
+      answer(d);
+    });
+  }
+
+  // Answers the modal dialogs the desk opens, in order, as the cashier would;
+  // one with no answer left is cancelled.
+  void answerDialogs(std::deque<std::function<void(QDialog*)>> answers) {
+    dialogAnswers = std::move(answers);
+    dialogTitles.clear();
+    dialogWatch.start(5);
   }
   void TearDown() override {
+    dialogWatch.stop();
     delete form.data();
     printing::SetReceiptPrintSink(nullptr);
     Params() = params_;
@@ -133,6 +156,23 @@ class AdmissionFormTest : public testing::DbTest {
     f->edYJJE00->setText("500.00");
   }
 
+  // A new desk holding the self-pay patient; every question answered Yes unless told.
+  TfrmMZSF_BuyCardInfo* openFilled() {
+    messages.clear();
+    messages.defaultYes = true;
+    auto* f = open();
+    fill(f);
+    return f;
+  }
+
+  // The boxes shown that asked nothing: the refusals.
+  QStringList refusalsShown() const {
+    QStringList out;
+    for (const auto& shown : messages.shown)
+      if (shown.what != "ask") out << shown.text;
+    return out;
+  }
+
   bool closed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return form.isNull();
@@ -149,6 +189,10 @@ class AdmissionFormTest : public testing::DbTest {
   QPointer<TfrmMZSF_BuyCardInfo> form;
   std::vector<printing::PreparedReport> printed;
   QStringList dialogs;
+  QTimer dialogWatch;
+  QPointer<QDialog> lastDialog;
+  std::deque<std::function<void(QDialog*)>> dialogAnswers;
+  QStringList dialogTitles;
   SystemParamValues params_;
 };
 
@@ -237,8 +281,18 @@ TEST_P(AdmissionFormTest, ConfirmRefusalsNameTheirCauseAndWriteNothing) {
        "请选择正确的入院病区名称!"},
       {"bed not free", [](auto* f) { f->edZYCH00->setEditText("N11"); }, "请选择正确的住院床位号!"},
       {"no inpatient number", [](auto* f) { f->edZYH000->setText(""); }, "病人要入院登记,住院号不能为空!"},
-      {"amount -1", [](auto* f) { f->edYJJE00->setText("-1"); }, "请输入正确的预交金金额!"},
-      {"amount abc", [](auto* f) { f->edYJJE00->setText("abc"); }, "请输入正确的预交金金额!"},
+      {"amount -1",
+       [this](auto* f) {
+         f->edYJJE00->setText("-1");
+         messages.yesNoAnswers = {true, true, false};  // no deposit first
+       },
+       "您所输入的预交金额不合法,请重新输入!"},
+      {"amount abc",
+       [this](auto* f) {
+         f->edYJJE00->setText("abc");
+         messages.yesNoAnswers = {true, true, false};
+       },
+       "您所输入的现金的金额应该是数值型数据!"},
       {"group unit with a deposit",
        [](auto* f) {
          f->edTYDWID->setText("7701");
@@ -258,17 +312,11 @@ TEST_P(AdmissionFormTest, ConfirmRefusalsNameTheirCauseAndWriteNothing) {
   const QList<qint64> before = footprint();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    messages.clear();
-    messages.defaultYes = true;
-    auto* f = open();
-    fill(f);
+    auto* f = openFilled();
     c.change(f);
     f->BtnConfirmClick();
     // The refusal is the one box that is not a question (those answered Yes come first).
-    QStringList refusals;
-    for (const auto& shown : messages.shown)
-      if (shown.what != "ask") refusals << shown.text;
-    EXPECT_EQ(refusals, QStringList{c.text});
+    EXPECT_EQ(refusalsShown(), QStringList{c.text});
     EXPECT_FALSE(closed());
     EXPECT_EQ(footprint(), before);
     EXPECT_TRUE(printed.empty());
@@ -514,6 +562,205 @@ TEST_P(AdmissionFormTest, TheIdentityCardFillsThePatientWhenItIsHis) {
     delete form.data();
   }
   insurance::SetIdCardLibrary(nullptr);
+}
+
+TEST_P(AdmissionFormTest, TheRegistrationChecksStopBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(TfrmMZSF_BuyCardInfo*)> change;
+    std::deque<bool> answers;  // after the two confirmations
+    QString text;              // the refusal; empty: none, the cashier's own Yes stopped
+    QString focus;
+  };
+  const Case cases[] = {
+      {"a child of 13 years and 11 months without contact",
+       [this](auto* f) {
+         setParam("ZY_SFQZSRLXR", "Y");
+         f->edBRCSRQ->setDate(QDate::currentDate().addYears(-14).addMonths(1));
+         f->edBRLXXM->clear();
+       },
+       {}, "该病人为14岁以下的儿童，必须输入联系人！", "edBRLXXM"},
+      {"no fee category of the list",
+       [](auto* f) {
+         f->edBRFBMC->setCurrentIndex(-1);
+         f->edYBZXMC->setEditText(QStringLiteral("自费"));
+       },
+       {}, "请所输入的费别不是有效的费别,请重新输入!", "edBRFBMC"},
+      {"no account type of the list", [](auto* f) { f->edJFLBMC->setCurrentIndex(-1); }, {},
+       "请所输入的不是有效的账户类别,请重新输入!", "edJFLBMC"},
+      {"insured fee category without an insurance card",
+       [](auto* f) {
+         f->edBRFBMC->setCurrentText(QStringLiteral("医保"));
+         f->edYBICKH->clear();
+       },
+       {}, "病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!", "edYBICKH"},
+      {"amount 0.5, the deposit taken first", [](auto* f) { f->edYJJE00->setText("0.5"); }, {true}, "", "edYJJE00"},
+      {"amount -1", [](auto* f) { f->edYJJE00->setText("-1"); }, {false}, "您所输入的预交金额不合法,请重新输入!",
+       "edYJJE00"},
+      {"amount abc", [](auto* f) { f->edYJJE00->setText("abc"); }, {false},
+       "您所输入的现金的金额应该是数值型数据!", "edYJJE00"},
+      {"amount with three decimals", [](auto* f) { f->edYJJE00->setText("12.345"); }, {}, "请输入正确的预交金金额!",
+       "edYJJE00"},
+      {"transfer without number",
+       [](auto* f) {
+         f->edBRZFFS->setCurrentText(QStringLiteral("转账"));
+         f->edZPYH00->setText(QStringLiteral("工商银行"));
+       },
+       {}, "请输入转账号或支票号!", "edZPH000"},
+      {"transfer without bank",
+       [](auto* f) {
+         f->edBRZFFS->setCurrentText(QStringLiteral("转账"));
+         f->edZPH000->setText("ZZ01");
+       },
+       {}, "请输入开户银行或支票银行!", "edZPYH00"},
+      {"transfer without unit",
+       [](auto* f) {
+         f->edBRZFFS->setCurrentText(QStringLiteral("转账"));
+         f->edZPH000->setText("ZZ01");
+         f->edZPYH00->setText(QStringLiteral("工商银行"));
+         f->edZZDW00->setCurrentIndex(-1);
+       },
+       {}, "请输入转账单位!", "edZZDW00"},
+      {"bank card without transaction number", [](auto* f) { f->edBRZFFS->setCurrentText(QStringLiteral("银行卡")); },
+       {}, "请输入转账号或支票号或交易号!", "edZPH000"},
+  };
+  const QList<qint64> before = footprint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* f = openFilled();
+    c.change(f);
+    messages.yesNoAnswers = {true, true};
+    messages.yesNoAnswers.insert(messages.yesNoAnswers.end(), c.answers.begin(), c.answers.end());
+    f->BtnConfirmClick();
+    EXPECT_EQ(refusalsShown(), c.text.isEmpty() ? QStringList{} : QStringList{c.text});
+    if (!c.answers.empty())
+      EXPECT_TRUE(messages.sawText(QStringLiteral("该病人尚未交预交金额,是否先交预交金后再办理入院登记?")));
+    EXPECT_EQ(f->focusWidget() ? f->focusWidget()->objectName() : QString(), c.focus);
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(footprint(), before);
+    delete form.data();
+    setParam("ZY_SFQZSRLXR", "N");
+  }
+}
+
+TEST_P(AdmissionFormTest, TheCardSoldAndTheOtherAdmissionDataGoInWithTheAdmissionOrNotAtAll) {
+  // This hospital does not settle the self-pay category itself: the other admission data are asked.
+  db().exec("update IC_YBBRLB set SFJSDW = 'N' where FBBH00 = 1");
+  db().commit();
+  struct Case {
+    const char* what;
+    bool depositRefused;
+  } cases[] = {{"the deposit refused after the registration", true}, {"admitted", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* f = openFilled();
+    if (c.depositRefused)
+      f->setPeersFactory([](Database&) {
+        AdmissionPeers peers;
+        peers.postDeposit = [](Database&, const DepositPosting&) {
+          return StepResult{QStringLiteral("票据已用完!"), {}, 0};
+        };
+        return peers;
+      });
+    f->ckBuyCard->setChecked(true);
+    f->edICKH00->setText("TYPED");  // only the card sold in the dialog counts
+    answerDialogs({[](QDialog* d) {
+                     d->findChild<QLineEdit*>("edICKH00_1")->setText("K7001");
+                     d->findChild<QLineEdit*>("edKL0000_1")->setText("1234");
+                     static_cast<insurance::TfrmZYSF_CardBuy*>(d)->btnOK->click();
+                   },
+                   [](QDialog* d) {
+                     auto* add = static_cast<TfrmZYSF_BRRYDJ_ADD000*>(d);
+                     add->edYZYCS0->setText("2");
+                     add->edYBZFJE->setText(" ");
+                     add->BtnConfirm->click();
+                   }});
+    f->BtnConfirmClick();
+    EXPECT_EQ(dialogTitles, (QStringList{QStringLiteral("病人购卡操作"), QStringLiteral("入院其它登记 ")}));
+    const qint64 patients = count("select count(*) from BM_BRXXB0 where MRN000 = 'M7001'");
+    const qint64 cards = count("select count(*) from IC_YHXX00 where ICKH00 = 'K7001'");
+    if (c.depositRefused) {
+      EXPECT_TRUE(messages.sawText(QStringLiteral("票据已用完!"))) << messages.texts().join('|').toStdString();
+      EXPECT_EQ(patients, 0);
+      EXPECT_EQ(cards, 0);
+      EXPECT_FALSE(closed());
+      delete form.data();
+      continue;
+    }
+    EXPECT_TRUE(closed()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(patients, 1);
+    QSqlQuery k = db().select("select k.ZT0000, k.BRID00 from IC_YHXX00 k join BM_BRXXB0 p on p.BRID00 = k.BRID00 "
+                              "where k.ICKH00 = 'K7001' and p.MRN000 = 'M7001'");
+    ASSERT_TRUE(k.next());
+    EXPECT_EQ(count("select count(*) from IC_YHXX00 where ICKH00 = 'TYPED'"), 0);
+    QSqlQuery a = db().select("select z.YZCS00, z.YZYBJE from ZY_BRZHXX z where z.BRID00 = :b and z.JFLBID = 2",
+                              {{":b", k.value(1)}});
+    ASSERT_TRUE(a.next());
+    EXPECT_EQ(Money::fromVariant(a.value(0)), Money::fromCents(200));
+    EXPECT_EQ(Money::fromVariant(a.value(1)), Money());
+  }
+}
+
+TEST_P(AdmissionFormTest, ACancelledCardSaleStopsTheRegistration) {
+  auto* f = openFilled();
+  f->ckBuyCard->setChecked(true);
+  f->edKL0000->setText("9999");
+  answerDialogs({[](QDialog* d) { static_cast<insurance::TfrmZYSF_CardBuy*>(d)->BitBtn3->click(); }});
+  const QList<qint64> before = footprint();
+  f->BtnConfirmClick();
+  EXPECT_EQ(dialogTitles, QStringList{QStringLiteral("病人购卡操作")});
+  EXPECT_FALSE(closed());
+  EXPECT_EQ(f->edICKH00->text(), "0");
+  EXPECT_EQ(f->edKL0000->text(), "");
+  EXPECT_EQ(footprint(), before);
+}
+
+TEST_P(AdmissionFormTest, AnInsuredCardWithStaysThisYearIsNoticedAndTheRegistrationGoesOn) {
+  setParam("ZY_YBBRZCRYDJTS", "Y");
+  const QString year = QDate::currentDate().toString("yyyy");
+  db().exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, FBBH00, YBKH00) values (90300, 'M90300', '孙医保', 3, 'YB300')");
+  const std::pair<int, QString> stays[] = {
+      {9301, year + "0101"}, {9302, year + "0105"}, {9303, QString::number(year.toInt() - 1) + "1231"}};
+  for (const auto& [id, day] : stays)
+    db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, FBBH00, RYRQ00, BRZT00) values (:z, 90300, :h, 3, :d, '4')",
+              {{":z", id}, {":h", QString("H%1").arg(id)}, {":d", day}});
+  db().commit();
+  auto* f = openFilled();
+  f->edBRFBMC->setCurrentText(QStringLiteral("医保"));
+  f->edYBICKH->setText("YB300");
+  f->edYJJE00->setText("0");
+  f->edRZBQMC->setCurrentIndex(0);  // registered without an admission
+  messages.yesNoAnswers = {false, true, true, false};  // no ward: register only; confirm twice; no deposit first
+  f->BtnConfirmClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral(" 请注意! 医保卡号为:YB300的病人本年度在本院已有2次住院记录,其最后一次入院日期为:") +
+                               year + "0105"))
+      << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(closed()) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(count("select count(*) from BM_BRXXB0 where MRN000 = 'M7001' and YBKH00 = 'YB300'"), 1);
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 s join BM_BRXXB0 p on p.BRID00 = s.BRID00 where p.MRN000 = 'M7001'"),
+            0)
+      << "without a ward no stay";
+}
+
+TEST_P(AdmissionFormTest, TheDepositQuestionComesOnlyWhereAPersonalDepositCanBeTaken) {
+  struct Case {
+    const char* what;
+    QString unit;
+    bool asked;
+  } cases[] = {{"an ordinary patient without deposit", "", true}, {"a group-admission unit", "7701", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* f = openFilled();
+    f->edTYDWID->setText(c.unit);
+    f->edYJJE00->setText("0");
+    f->edBRBLH0->clear();
+    f->BtnConfirmClick();  // every question answered Yes: a deposit first stops the registration
+    EXPECT_EQ(messages.sawText(QStringLiteral("该病人尚未交预交金额,是否先交预交金后再办理入院登记?")), c.asked);
+    EXPECT_EQ(closed(), !c.asked) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(count("select count(*) from BM_BRXXB0 where MRN000 = 'M7001' and BRBLH0 = '0'"), c.asked ? 0 : 1)
+        << "registered with the empty case number as \"0\"";
+    delete form.data();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);

@@ -7,17 +7,27 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
+#include "insurance/yb_exchange_service.h"
+#include "insurance/yb_sequences.h"
+#include "patients/admission_peers.h"
 #include "patients/known_admission_form.h"
+#include "patients/other_admission_data_form.h"
+#include "patients/patient_finder_form.h"
+#include "patients/patient_finder_service.h"
 #include "scripted_insurer.h"
 #include "testing/db_fixture.h"
 
@@ -78,27 +88,37 @@ class KnownAdmissionFormTest : public testing::DbTest {
     SysParams = std::make_unique<Tparameter>(Session().SystemCode);
   }
 
-  TfrmZYSF_BRRYDJ* Open(qint64 patient, const QString& mode = QStringLiteral("入院登记")) {
-    auto* f = new TfrmZYSF_BRRYDJ;
-    form = f;
-    f->setDatabase(&db());
-    f->setPeersFactory([this](Database&) {
-      AdmissionPeers p;
-      p.postDeposit = [this](Database& d, const DepositPosting& posting) {
-        d.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, JFJE00, ZFFSMC) values (:d, :b, :z, 2, :j, :m)",
-               {{":d", 8810}, {":b", posting.patientId}, {":z", posting.stayId}, {":j", posting.amount.toVariant()},
-                {":m", posting.payMethod}});
-        StepResult r;
-        r.id = 8810;
-        return r;
-      };
-      p.insurance = &insurer;
-      return p;
-    });
-    f->setReceiptPrinter([this](const KnownDepositReceipt& r) { receipts << r; });
+  TfrmZYSF_BRRYDJ* Open(qint64 patient, const QString& mode = QStringLiteral("入院登记"),
+                        TfrmZYSF_BRRYDJ::PeersFactory peersFactory = {}) {
+    auto* f = Make(std::move(peersFactory));
     f->SetMode(mode);
     f->LoadPatient(patient);
     if (form) f->show();
+    return f;
+  }
+  // The desk on the test's database, with the recorded deposit poster and
+  // insurer unless other peers are given, and the recorded receipt printer.
+  TfrmZYSF_BRRYDJ* Make(TfrmZYSF_BRRYDJ::PeersFactory peersFactory = {}) {
+    auto* f = new TfrmZYSF_BRRYDJ;
+    form = f;
+    f->setDatabase(&db());
+    if (peersFactory)
+      f->setPeersFactory(std::move(peersFactory));
+    else
+      f->setPeersFactory([this](Database&) {
+        AdmissionPeers p;
+        p.postDeposit = [this](Database& d, const DepositPosting& posting) {
+          d.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, JFJE00, ZFFSMC) values (:d, :b, :z, 2, :j, :m)",
+                 {{":d", 8810}, {":b", posting.patientId}, {":z", posting.stayId}, {":j", posting.amount.toVariant()},
+                  {":m", posting.payMethod}});
+          StepResult r;
+          r.id = 8810;
+          return r;
+        };
+        p.insurance = &insurer;
+        return p;
+      });
+    f->setReceiptPrinter([this](const KnownDepositReceipt& r) { receipts << r; });
     return f;
   }
   void ChooseStay() {
@@ -110,6 +130,31 @@ class KnownAdmissionFormTest : public testing::DbTest {
     return form.isNull();
   }
   qint64 Count(const QString& sql, const Binds& b = {}) { return db().scalar(sql, b).toLongLong(); }
+  QString Text(const QString& sql, const Binds& b = {}) { return db().scalar(sql, b).toString().trimmed(); }
+  // The insurance client simulator on the given exchange folders, answering from the script.
+  void StartSim(const QStringList& script, const QStringList& folders) {
+    QFile f(simDir.path() + "/script.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script.join('\n').toUtf8());
+    f.close();
+    QStringList args;
+    for (const QString& d : folders) {
+      QDir().mkpath(d);
+      args << "--dir" << d;
+    }
+    sim.start(HIS_INSURANCE_SIM, args << "--script" << f.fileName() << "--timeout" << "120");
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    sim.readAllStandardOutput();
+  }
+  // The simulator's "request [section] in folder" lines since the last call.
+  QStringList SimRequests() {
+    sim.waitForReadyRead(300);
+    QStringList l;
+    for (const QString& line : QString::fromUtf8(sim.readAllStandardOutput()).split('\n'))
+      if (line.startsWith("request ")) l << line.section(' ', 1, 3).replace(simDir.path() + "/", QString());
+    return l;
+  }
   QStringList GivenBack() {
     QStringList l;
     QSqlQuery q = db().select("select NAME00, VALUE0 from XT_SEQHS0 order by NAME00, VALUE0");
@@ -122,6 +167,7 @@ class KnownAdmissionFormTest : public testing::DbTest {
   testing_support::ScriptedInsurer insurer;
   SessionState saved;
   QProcess sim;
+  QTemporaryDir simDir;
 };
 
 TEST_P(KnownAdmissionFormTest, AdmitsAReturningPatientWithACashDepositAndAReservationInStateZero) {
@@ -249,6 +295,281 @@ TEST_P(KnownAdmissionFormTest, TheSimulatorsSwipeChecksNameAndCard) {
       Closed();
     }
   }
+}
+
+TEST_P(KnownAdmissionFormTest, APatientChosenInTheFinderIsAdmittedAtTheDeskWithACashDeposit) {
+  RegisterForm(
+      "TfrmZYSF_BRRYDJ", [this] { return Make(); },
+      [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  TfrmMZSF_SearchPerson finder;
+  finder.setDatabase(&db());
+  finder.SetMode(kFinderAdmission);
+  finder.show();
+  finder.PageControl->setCurrentIndex(int(FinderTab::PatientInfo));
+  finder.edBRXM00->setText(QStringLiteral("钱旧"));
+  QTest::keyClick(finder.edBRXM00, Qt::Key_Return);
+  ASSERT_EQ(finder.RowCount(), 1);
+  QTest::mouseClick(finder.btnSelect, Qt::LeftButton);
+  UnregisterForm("TfrmZYSF_BRRYDJ");
+  ASSERT_FALSE(form.isNull()) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->patientId(), kReturning);
+  EXPECT_EQ(form->edMRN000_2->text(), "R71");
+  ChooseStay();
+  form->edBRZFFS->setCurrentText(QStringLiteral("现金"));
+  form->edYJJE00->setText("500");
+  form->BtnSaveClick();
+  ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
+  QSqlQuery s = db().select("select ZYID00, BRZT00 from ZY_BRXXB0 where BRID00 = :b and ZYID00 <> 9711",
+                            {{":b", kReturning}});
+  ASSERT_TRUE(s.next());
+  const qint64 stay = s.value(0).toLongLong();
+  EXPECT_EQ(s.value(1).toString(), "1");
+  EXPECT_EQ(Count("select count(*) from ZY_BRJFB0 where ZYID00 = :z", {{":z", stay}}), 1);
+  EXPECT_EQ(Count("select count(*) from ZY_BRDB00 where ZYID00 = :z and DBYY00 = '入院自动担保信息'", {{":z", stay}}), 1);
+  ASSERT_EQ(receipts.size(), 1);
+  EXPECT_EQ(receipts[0].amount, Money::fromCents(50000).toString());
+}
+
+TEST_P(KnownAdmissionFormTest, TheChecksBeforeTheSwipeReceiptSerialReturnWithinFifteenDaysAndBirthDate) {
+  // The demo cashier's deposit receipts are on serial "0000001"; the desk shows "0".
+  Session().OperatorId = 1001;
+  db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, FBBH00, BRRYCS, BRZT00, RYRQ00, CYRQ00,"
+            " RYBQ00, RZKS00) values (9713, :b, 'Z73', 'R73', '王建华', 3, 1, '4', :r, :r, 301, 201)",
+            {{":b", kInsured}, {":r", db().serverNow().date().addDays(-3).toString("yyyyMMdd")}});
+  db().commit();
+  UseParam("ZY_YBBRZCRYDJTS", "M");
+  UseParam("ZY_SFJXCSRQJY", "Y");
+  struct Case {
+    const char* name;
+    qint64 patient;
+    QString identityNo;        // typed into the (editable, empty) identity number
+    std::deque<bool> answers;  // no deposit?, serial?, then the case's questions
+    QStringList asked;         // captions of the questions after the serial's
+    bool admitted;
+    QString fee, birthDate;    // the stay's fee category number and birth date
+  } cases[] = {
+      {"the serial refused ends the save", kReturning, "", {true, false}, {}, false, "", ""},
+      {"insured within fifteen days, admitted as self-pay after Yes and the centre's change",
+       kInsured, "", {true, true, true, true}, {"费别修改确认", "费别修改确认"}, true, "1", "19810315"},
+      {"insured within fifteen days, No keeps him insured: the card swipe follows", kInsured, "",
+       {true, true, false, false}, {"费别修改确认", "读卡确认"}, false, "", ""},
+      {"a birth date the identity number contradicts, replaced after Yes", kReturning, "110105199001011232",
+       {true, true, true}, {"确认"}, true, "1", "19900101"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("delete from ZY_BRXXB0 where ZYID00 not in (9711, 9713)");
+    // A case that admitted him as self-pay moved him there.
+    db().exec("update BM_BRXXB0 set FBBH00 = 3, YBLB00 = '01', YBKH00 = 'YB3301000001', YBID00 = '330100000001'"
+              " where BRID00 = :b",
+              {{":b", kInsured}});
+    db().commit();
+    messages.clear();
+    messages.yesNoAnswers = c.answers;
+    Open(c.patient);
+    ChooseStay();
+    if (!c.identityNo.isEmpty()) form->edBRZJBH_2->setText(c.identityNo);
+    form->BtnSaveClick();
+    QStringList asked;
+    for (const auto& m : messages.shown)
+      if (m.what == "ask") asked << m.caption;
+    ASSERT_GE(asked.size(), 2) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(messages.shown[1].text, QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:0000001"));
+    EXPECT_EQ(asked.mid(2), c.asked);
+    if (QString(c.name).contains("fifteen")) {
+      EXPECT_EQ(messages.texts().value(2), QStringLiteral("该医保病人15天之内二次入院，请联系医保办！是否转自费入院。"
+                                                          "选择 是 为自费入院, 否 为继续原费别入院。"));
+    }
+    if (!c.admitted) {
+      EXPECT_FALSE(Closed());
+      EXPECT_EQ(Count("select count(*) from ZY_BRXXB0 where ZYID00 not in (9711, 9713)"), 0);
+      if (QString(c.name).contains("serial")) {
+        EXPECT_EQ(form->edYJJPJH->text(), "0");
+      }
+      form->close();
+      Closed();
+      continue;
+    }
+    ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
+    QSqlQuery s = db().select("select FBBH00, CSRQ00 from ZY_BRXXB0 where BRID00 = :b and ZYID00 not in (9711, 9713)",
+                              {{":b", c.patient}});
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toString(), c.fee);
+    EXPECT_EQ(s.value(1).toString().trimmed(), c.birthDate);
+    EXPECT_TRUE(insurer.registered.isEmpty());
+  }
+}
+
+TEST_P(KnownAdmissionFormTest, TheSwipesReplyIsThePersonAdmittedAndARailwayPatientSwipesInTheRailwayFolder) {
+  const QString yb = simDir.path() + "/yb", tl = simDir.path() + "/tl";
+  Session().YBExchangeDir = Session().YBExchangeDirOrig = yb;
+  Session().TLExchangeDir = tl;
+  Params().HasRailwayYB = true;
+  db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, SFJSDW, PXH000, YBBHSB)"
+            " values ('Z', 3, '铁路医保', 'Z', '0', 'Y', 9, '')");
+  // An insured stay this year: the notice before the admission.
+  db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, FBBH00, BRRYCS, BRZT00, RYRQ00, CYRQ00,"
+            " RYBQ00, RZKS00) values (9713, :b, 'Z73', 'R73', '王建华', 3, 1, '4', :r, :r, 301, 201)",
+            {{":b", kInsured}, {":r", db().serverNow().date().toString("yyyyMMdd")}});
+  db().commit();
+  UseParam("SF_YBBRXB", "2");
+  UseParam("ZY_YBBRZCRYDJTS", "Y");
+  StartSim({"next ok id0000=330102198103150011 xbie00=1 csrq00=19810316", "next ok xbie00=2 csrq00="}, {yb, tl});
+  struct Case {
+    const char* name;
+    QString category;
+    QString request;  // the swipe request the simulator took, and where
+    QString sex, birthDate, identityNo, identitySource;
+  } cases[] = {
+      {"insurance card: the insured number replaces the empty identity number", "01", "[rydjsk] in yb", "女",
+       "19810316", "330102198103150011", "1"},
+      {"railway: known by the category, no question, 2 is female", "Z", "[rydjsk] in tl", "女",
+       QString::number(db().serverNow().date().year() - 45) + "0101", "", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("delete from ZY_BRXXB0 where ZYID00 not in (9711, 9713)");
+    db().exec("update BM_BRXXB0 set YBLB00 = :c, BRZJBH = '', ZJXXLY = '0', BRXB00 = '男' where BRID00 = :b",
+              {{":c", c.category}, {":b", kInsured}});
+    db().commit();
+    messages.clear();
+    messages.yesNoAnswers = {true, true};  // no deposit, card in the reader
+    insurer.registered.clear();
+    insurance::YB() = insurance::YBExchangeValues{};
+    Open(kInsured);
+    ChooseStay();
+    form->BtnSaveClick();
+    ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(SimRequests(), QStringList{c.request});
+    EXPECT_FALSE(messages.texts().contains(QStringLiteral("是否铁路医保病人,确认吗?")));
+    EXPECT_TRUE(messages.texts().contains(
+        QStringLiteral(" 请注意! 病人本年度在本院已有1次住院记录,其最后一次入院日期为:") +
+        db().serverNow().date().toString("yyyyMMdd")));
+    QSqlQuery s = db().select("select XB0000, CSRQ00 from ZY_BRXXB0 where BRID00 = :b and ZYID00 not in (9711, 9713)",
+                              {{":b", kInsured}});
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toString(), c.sex);
+    EXPECT_EQ(s.value(1).toString().trimmed(), c.birthDate);
+    EXPECT_EQ(Text("select BRZJBH from BM_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), c.identityNo);
+    EXPECT_EQ(Text("select ZJXXLY from BM_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), c.identitySource);
+    EXPECT_EQ(Text("select BRXB00 from BM_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), c.sex);
+    ASSERT_EQ(insurer.registered.size(), 1);
+  }
+  Params().HasRailwayYB = false;
+  insurance::RailwayYBConfirmed() = false;
+}
+
+TEST_P(KnownAdmissionFormTest, AWorkInjurySwipeRegistersTheStayAsOneAndCancelsItAsOne) {
+  const QString yb = simDir.path() + "/yb";
+  Session().YBExchangeDir = Session().YBExchangeDirOrig = yb;
+  Params().ParamSFXMYBJK = "Y";
+  // Swipe and registration; then swipe, registration and the cancellation after a failure.
+  StartSim({"next ok", "next ok", "next ok", "next late 1 ok", "next ok"}, {yb});
+  insurance::YBExchangeSettings exchange;
+  exchange.ybDir = yb;
+  exchange.programDir = simDir.path();
+  bool drop = false;
+  QElapsedTimer waiting;
+  const auto peers = [&](Database& d) {
+    waiting.start();
+    return MakeAdmissionPeers(d, &exchange, [&] {
+      if (drop) {
+        // The account table goes while the centre answers: the update after it fails.
+        drop = false;
+        db().exec(QString("drop table ZY_BRZHXX") + (engine() == Engine::PostgreSQL ? " cascade" : ""));
+      }
+      return waiting.elapsed() < 5000;
+    });
+  };
+  struct Case {
+    const char* name;
+    bool failAfterRegistration;
+    QStringList requests;
+  } cases[] = {
+      {"admitted as a work-injury stay", false, {"[gsrydjsk] in yb", "[gsrydj] in yb"}},
+      {"a failure after the registration cancels the work-injury stay",
+       true, {"[gsrydjsk] in yb", "[gsrydj] in yb", "[gsrydjcx] in yb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("delete from ZY_BRXXB0 where BRID00 = :b", {{":b", kInsured}});
+    db().commit();
+    messages.clear();
+    messages.yesNoAnswers = {true, true, true};  // no deposit, card in the reader, work injury
+    messages.inputAnswers = {{true, "GS2026"}};
+    insurance::YB() = insurance::YBExchangeValues{};
+    drop = c.failAfterRegistration;
+    Open(kInsured, QStringLiteral("入院登记"), peers);
+    ChooseStay();
+    form->BtnSaveClick();
+    EXPECT_EQ(SimRequests(), c.requests);
+    if (c.failAfterRegistration) {
+      EXPECT_FALSE(Closed());
+      EXPECT_EQ(Count("select count(*) from ZY_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), 0);
+      EXPECT_TRUE(messages.texts().contains(QStringLiteral("医保中心的入院登记已取消。")))
+          << messages.texts().join('|').toStdString();
+      form->close();
+      Closed();
+      continue;
+    }
+    ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(Text("select GSDJH0 from ZY_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), "GS2026");
+    EXPECT_EQ(messages.shown.value(2).caption, QStringLiteral("类型确认"));
+  }
+  Params().ParamSFXMYBJK = "N";
+}
+
+TEST_P(KnownAdmissionFormTest, AScheduledAdmissionAsksItsDatesBeforeTheSwipeAndSendsNoAdmissionTime) {
+  const QString yb = simDir.path() + "/yb";
+  Session().YBExchangeDir = Session().YBExchangeDirOrig = yb;
+  for (const auto& [no, name] : {std::pair{1, "普通"}, std::pair{2, "择日住院"}})
+    db().exec("insert into BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, XSXH00, YXBZ00) values (:n, :b, '医保入院类别对应',"
+              " :m, :n, '1')",
+              {{":n", 9900 + no}, {":b", QString::number(no)}, {":m", QString::fromUtf8(name)}});
+  const QDate today = db().serverNow().date();
+  // An outpatient registration for a scheduled admission two days ago, with charges to take over.
+  db().exec("insert into MZ_ZRZYGH (GHID00, BRID00, GHRQ00, ZRZYLS) values (97401, :b, :d, 0)",
+            {{":b", kInsured}, {":d", today.addDays(-2).toString("yyyyMMdd")}});
+  db().exec("insert into SF_FYMX00 (MXID00, DJH000, BRID00, CZRQ00, XMBH00, HJJE00, ZRZYLS) values (97402, 97402, :b,"
+            " :d, 1201, 12.5, 0)",
+            {{":b", kInsured}, {":d", today.addDays(-2).toString("yyyyMMdd")}});
+  db().commit();
+  StartSim({"next ok"}, {yb});
+  QDate offered;
+  messages.yesNoAnswers = {true, true};  // no deposit, card in the reader
+  auto* f = new TfrmZYSF_BRRYDJ;
+  form = f;
+  f->setDatabase(&db());
+  f->setPeersFactory([this](Database&) {
+    AdmissionPeers p;
+    p.insurance = &insurer;
+    return p;
+  });
+  f->SetScheduledFlag("Y");
+  f->SetMode(QStringLiteral("入院登记"));
+  f->LoadPatient(kInsured);
+  f->show();
+  EXPECT_EQ(f->edRYLB00->currentText(), QStringLiteral("择日住院"));
+  ChooseStay();
+  // The cashier picks the end date in the dialog and confirms.
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TFrmZYSF_ZRRQ00*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    offered = d->DateKSRQ->date();
+    d->DateJSRQ->setDate(today.addDays(7));
+    d->Button1->click();
+  });
+  f->BtnSaveClick();
+  ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
+  // The scheduled admission starts on the day of the outpatient registration.
+  EXPECT_EQ(offered, today.addDays(-2));
+  EXPECT_EQ(insurance::YB().YBRequestZyqsrq, today.addDays(-2).toString("yyyyMMdd"));
+  EXPECT_EQ(insurance::YB().YBRequestZyjzrq, today.addDays(7).toString("yyyyMMdd"));
+  ASSERT_EQ(insurer.registered.size(), 1);
+  EXPECT_TRUE(insurer.registered[0].admissionDate.isEmpty());
+  EXPECT_TRUE(insurer.registered[0].admissionTime.isEmpty());
+  EXPECT_EQ(Text("select RYLB00 from ZY_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), QStringLiteral("择日住院"));
 }
 
 HIS_INSTANTIATE_DB_TEST(KnownAdmissionFormTest);

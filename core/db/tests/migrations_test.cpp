@@ -69,6 +69,22 @@ TEST_P(MigrationRulesTest, FailedMigrationLeavesNothingAndNamesItsFile) {
   EXPECT_FALSE(db().hasTable("XT_TEST_HALF"));
 }
 
+TEST_P(MigrationRulesTest, ReplacedViewIsReadThroughTheViewsBuiltOnIt) {
+  const int newest = currentMigration(db());
+  const QList<Migration> steps{
+      {newest + 1, "view_first",
+       "create table XT_TEST_V (A integer, B integer);\n"
+       "insert into XT_TEST_V (A, B) values (1, 10);\n"
+       "insert into XT_TEST_V (A, B) values (2, 20);\n"
+       "create view XT_TEST_V1 as select A, B from XT_TEST_V;\n"
+       "create view XT_TEST_V2 as select A, B from XT_TEST_V1"},
+      // Same columns, another definition: the view built on it follows.
+      {newest + 2, "view_replaced", "CREATE OR REPLACE VIEW XT_TEST_V1 as select A, B from XT_TEST_V where A > 1"}};
+  EXPECT_EQ(applyMigrations(db(), schema::migrations(engine()) + steps), newest + 2);
+  EXPECT_EQ(db().scalar("select count(*) from XT_TEST_V2").toInt(), 1);
+  EXPECT_EQ(db().scalar("select B from XT_TEST_V2").toInt(), 20);
+}
+
 class TransactionGuardTest : public DbTest {};
 
 TEST_P(TransactionGuardTest, RollsBackUnlessCommitted) {

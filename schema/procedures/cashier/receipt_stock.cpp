@@ -12,23 +12,23 @@ namespace his::schema::procedures {
 
 namespace {
 
-// The draw's two statements run while every other workstation drawing from
-// the range waits (from the range's update to the caller's commit). On
-// PostgreSQL a statement prepared afresh costs the waiters two round trips
-// more (prepare, deallocate), so the connection keeps them prepared: the
-// driver owns them and they go with the connection.
+// The draw's statements run while every other workstation drawing from the
+// range waits (from the range's update to the caller's commit). A statement
+// prepared afresh costs the waiters two round trips more on PostgreSQL
+// (prepare, deallocate) and its parse on SQLite, so the connection keeps them
+// prepared: the driver owns them and they go with the connection.
 class KeptStatements : public QObject {
  public:
   std::map<QString, std::unique_ptr<QSqlQuery>> queries;
 };
 
 // Runs one statement of the draw and gives its query, positioned before the
-// first row. Kept prepared where that saves round trips: on PostgreSQL, inside
-// a procedure frame and a transaction (a failure then fails the whole call,
-// so the statement needs no savepoint of its own); the ordinary way
-// otherwise, in `own`.
+// first row. Kept prepared inside a procedure frame and a transaction (a
+// failure then fails the whole call, so the statement needs no savepoint of
+// its own, and on SQLite the transaction already holds the write lock); the
+// ordinary way otherwise, in `own`.
 QSqlQuery& drawStatement(Database& db, const QString& sql, const Binds& binds, QSqlQuery& own) {
-  if (db.engine() != Engine::PostgreSQL || db.procedureDepth() == 0 || !db.inTransaction()) {
+  if (db.procedureDepth() == 0 || !db.inTransaction()) {
     own = db.select(sql, binds);
     return own;
   }
@@ -141,6 +141,9 @@ QString refusalFor(Database& db, const PaperDraw& d, const std::optional<InUseRa
 // A second workstation's statement waits for the first one's transaction and
 // then works on the moved number. Nothing matches a range that is missing,
 // not in use, used up, damaged, or (with a shown serial) no longer at it.
+// The row is found by its key (the one range in use of the kind and
+// holder): SQLite then updates it in one pass; searched by kind and holder in
+// the update itself, the draw took two to three times as long there.
 const char* const kTakeNumber =
     "update BM_PJLYQK"
     "   set PJSCH0 = PJDQH0,"
@@ -148,7 +151,8 @@ const char* const kTakeNumber =
     "                     greatest(length(trim(PJDQH0)), length(cast(cast(trim(PJDQH0) as bigint) + 1 as varchar(30)))), '0'),"
     "       SYBZ00 = case when cast(trim(PJDQH0) as bigint) = cast(trim(PJZZH0) as bigint) then 'N' else 'Y' end,"
     "       PJTZRQ = case when cast(trim(PJDQH0) as bigint) = cast(trim(PJZZH0) as bigint) then SERVER_DATE() else PJTZRQ end"
-    " where PJLXBM = :k and PJSYR0 = :h and SYBZ00 = 'Y'"
+    " where PJLYID = (select PJLYID from BM_PJLYQK where PJLXBM = :k and PJSYR0 = :h and SYBZ00 = 'Y')"
+    "   and SYBZ00 = 'Y'"
     "   and case when length(trim(PJDQH0)) between 1 and 18 and ltrim(trim(PJDQH0), '0123456789') = ''"
     "             and length(trim(PJZZH0)) between 1 and 18 and ltrim(trim(PJZZH0), '0123456789') = ''"
     "            then cast(trim(PJDQH0) as bigint) <= cast(trim(PJZZH0) as bigint) else 1 = 0 end";
