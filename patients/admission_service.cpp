@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QUuid>
 #include <optional>
 
 #include "core/db/stored_proc.h"
@@ -28,10 +29,11 @@ void RunStep(StoredProc& sp) {
 
 bool Given(const QString& v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("0"); }
 
-void SetSeqNo(Database& db, const QString& counter, const QString& value, const QString& flag) {
+void SetSeqNo(Database& db, const QString& counter, const QString& value, const QString& flag,
+              const QString& holder = {}) {
   try {
     StoredProc sp(db, "SP_XT_CANSEQ");
-    sp.set("P_NAME00", counter).set("P_VALUE0", value).set("P_FLAG00", flag);
+    sp.set("P_NAME00", counter).set("P_VALUE0", value).set("P_FLAG00", flag).set("P_CYZ000", holder);
     sp.exec();
   } catch (const DbError&) {
     // The counter's bookkeeping never undoes an admission.
@@ -274,12 +276,13 @@ void RegisterGuarantees(Database& db, qint64 patientId, const Admission& a, cons
 
 // Drawn numbers are settled once the admission is committed: the one used is
 // confirmed, one the cashier replaced goes back to its counter.
-void SettleDrawnNumber(Database& db, const QString& counter, const QString& drawn, const QString& used) {
+void SettleDrawnNumber(Database& db, const QString& counter, const QString& drawn, const QString& used,
+                       const QString& holder) {
   if (!Given(drawn)) return;
   if (drawn.trimmed() == used.trimmed())
     SetSeqNo(db, counter, drawn.trimmed(), "1");
   else
-    GiveBackDrawnNumber(db, counter, drawn);
+    GiveBackDrawnNumber(db, counter, drawn, holder);
 }
 
 void FinishCounters(Database& db) {
@@ -502,14 +505,27 @@ void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString&
            {":lvLRR000", operatorId}, {":lvBZ0000", QStringLiteral("入院登记时填写")}});
 }
 
-void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value) {
+QString NewDrawHolder() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString DrawNumber(Database& db, const QString& counter, const QString& holder) {
+  try {
+    StoredProc sp(db, "SP_XT_SEQ000");
+    sp.set("P_NAME00", counter).set("P_CYZ000", holder);
+    sp.exec();
+    return sp.succeeded() ? sp.text("P_VALUE0") : QString();
+  } catch (const DbError&) {
+    return {};
+  }
+}
+
+void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value, const QString& holder) {
   const QString v = value.trimmed();
   if (!Given(v)) return;
   const qint64 held =
       db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :lvValue", {{":lvValue", v}}).toLongLong() +
       db.scalar("select count(*) from BM_BRXXB0 where MRN000 = :lvValue", {{":lvValue", v}}).toLongLong();
   if (held > 0) return;
-  SetSeqNo(db, counter, v, "0");
+  SetSeqNo(db, counter, v, "0", holder);
 }
 
 AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, const Admission& admissionIn,
@@ -544,14 +560,16 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, co
   out.recordNo = patient.recordNo.trimmed();
   if (registeredOnly) {
     out.ok = true;
-    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
+    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo,
+                      admission.drawHolder);
     FinishCounters(db);
     return out;
   }
   if (!out.ok) return out;
   out.inpatientNo = admission.inpatientNo.trimmed();
-  SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo);
-  SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
+  SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo, admission.drawHolder);
+  SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo,
+                      admission.drawHolder);
   FinishCounters(db);
   return out;
 }
@@ -595,8 +613,9 @@ AdmissionOutcome RegisterAdmission(Database& db, const KnownPatient& patient, co
   });
   if (!out.ok) return out;
   if (options.settleDrawnNumbers) {
-    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
-    SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo);
+    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo,
+                      admission.drawHolder);
+    SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo, admission.drawHolder);
   }
   FinishCounters(db);
   return out;
