@@ -578,6 +578,7 @@ TEST_P(AdmissionFormTest, AnInsuredFirstVisitThroughTheClientProgramFillsTheForm
   f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
   f->edRYZD00->setText(QStringLiteral("肺炎"));
   messages.clear();
+  messages.yesNoAnswers = {true, true, false};  // the two confirmations; no deposit first
   f->BtnConfirmClick();
   EXPECT_TRUE(closed()) << messages.texts().join('|').toStdString();
   EXPECT_EQ(ClientRequests().mid(int(std::size(cases)) + 1), QStringList{"[rydj]"});
@@ -611,6 +612,7 @@ TEST_P(AdmissionFormTest, AnotherInsuranceCardThanThePatientsIsRefusedAndNothing
   f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
   const QList<qint64> before = footprint();
   messages.clear();
+  messages.yesNoAnswers = {true, true, false};  // the two confirmations; no deposit first
   f->BtnConfirmClick();
   EXPECT_TRUE(messages.sawText(
       QStringLiteral("医保卡不对！请插入正确的医保卡后再进行本操作！(当前卡号:YB3301000009医保刷卡号:YB3301000001)")))
