@@ -40,7 +40,8 @@ void SetSeqNo(Database& db, const QString& counter, const QString& value, const 
   }
 }
 
-qint64 RegisterPatient(Database& db, const NewPatient& p, const Admission& a, const Operator& op) {
+// The new patient's id; feeNo gets his fee category's number.
+qint64 RegisterPatient(Database& db, const NewPatient& p, const Admission& a, const Operator& op, int* feeNo) {
   StoredProc sp(db, "SP_ZY_BRXX00_REG000");
   sp.set("AS_ICKH00", p.cardNo.trimmed().isEmpty() ? QStringLiteral("0") : p.cardNo.trimmed())
       .set("AS_MRN000", p.recordNo.trimmed())
@@ -103,10 +104,13 @@ qint64 RegisterPatient(Database& db, const NewPatient& p, const Admission& a, co
       .set("as_SFBJ00", p.keyCareFlag)
       .set("as_HZDWMC", p.cooperatingUnit.trimmed());
   RunStep(sp);
-  const QVariant id = db.scalar("select BRID00 from BM_BRXXB0 where MRN000 = :lvMRN000 and NVL(SFYX00, 'Y') <> 'N'",
-                                {{":lvMRN000", p.recordNo.trimmed()}});
-  if (id.isNull()) throw Refused{kFailedCaption, QStringLiteral("病人信息不存在!"), p.recordNo.trimmed()};
-  return id.toLongLong();
+  QSqlQuery q = db.select("select BRID00, FBBH00 from BM_BRXXB0 where MRN000 = :lvMRN000 and NVL(SFYX00, 'Y') <> 'N'",
+                          {{":lvMRN000", p.recordNo.trimmed()}});
+  if (!q.next()) throw Refused{kFailedCaption, QStringLiteral("病人信息不存在!"), p.recordNo.trimmed()};
+  const qint64 id = q.value(0).toLongLong();
+  *feeNo = q.value(1).toInt();
+  q.finish();
+  return id;
 }
 
 void UpdateContact(Database& db, qint64 patientId, const NewPatient& p, const Admission& a) {
@@ -543,14 +547,15 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, co
     TransactionGuard tx(db);
     run.CheckBeforeWrites(admission, admit, insured, patient.centreName);
     if (admit) RecheckLetterNumber(db, admission, patient, settings);
-    o.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op);
+    int feeNo = 0;
+    o.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op, &feeNo);
     if (!admit) {
       tx.commit();
       registeredOnly = true;
       return;
     }
-    const int feeNo =
-        db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", o.patientId}}).toInt();
+    if (patient.knownPatientId > 0)
+      feeNo = db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", o.patientId}}).toInt();
     UpdateContact(db, o.patientId, patient, admission);
     o.stayId = AdmitStay(db, PersonOf(patient, o.patientId, feeNo), admission, op);
     run.AfterStay(o, admission, insured, patient.insuredNo, patient.insuranceCardNo, patient.centreName);
