@@ -600,12 +600,8 @@ AdmissionOutcome RegisterAdmission(Database& db, const KnownPatient& patient, co
     if (!duplicate.isEmpty()) throw Refused{QStringLiteral("提示"), duplicate, admission.inpatientNo.trimmed()};
 
     o.patientId = patient.patientId;
-    if (!options.recordLetter.isEmpty()) {
-      // Numbers made from a letter are max()+1 of what the stays hold: two
-      // desks could make the same one. The counter row serialises them until
-      // the commit, and the number is checked again under it.
-      db.select("select VALUE0 from XT_SEQ000 where NAME00 = 'MRN000' for update");
-    }
+    // A record number made from a letter is checked again under the letter's lock.
+    if (!options.recordLetter.isEmpty()) LockLetter(db, options.recordLetter);
     if (RecordNoHeldByOther(db, patient.recordNo, patient.patientId))
       throw Refused{QStringLiteral("提示"),
                     QStringLiteral("病案号[%1]已被其他病人使用,请重新输入!").arg(patient.recordNo.trimmed()), {}};
