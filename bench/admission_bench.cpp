@@ -15,6 +15,7 @@
 #include "patients/admission_peers.h"
 #include "patients/admission_service.h"
 #include "schema/schema.h"
+#include "testing/admission_data.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using his::Database;
 using his::Engine;
 using his::Money;
 
-constexpr int kCashier = 1001;
+constexpr int kCashier = his::testing::kDemoCashier;
 
 // Paper enough for every iteration of both variants.
 void WidenDepositReceipts(Database& db) {
@@ -42,31 +43,13 @@ void Admission(benchmark::State& state, Engine engine) {
   }
   his::insurance::YBExchangeSettings exchange;  // self-pay: never used
   const his::patients::AdmissionPeers peers = his::patients::MakeAdmissionPeers(*db, &exchange);
-  his::patients::AdmissionSettings settings;
-  settings.autoGuaranteeAmount = Money::fromCents(20000);
-  const his::patients::Operator cashier{kCashier, "王收费", 101};
+  const his::patients::Operator cashier = his::testing::DemoCashier();
   for (auto _ : state) {
     const int n = ++g_serial;
-    his::patients::NewPatient p;
-    his::patients::Admission a;
-    p.recordNo = QString("BA%1").arg(n);
-    p.name = "压测";
-    p.sex = "男";
-    p.birthDate = "19800101";
-    p.feeCategory = "自费";
-    p.accountType = "住院预交金";
-    a.inpatientNo = QString("BZ%1").arg(n);
-    a.wardName = "内科病区";
-    a.deptName = "内科";
-    a.bed = "N09";
-    a.diagnosisCode = "J18.9";
-    a.diagnosisName = "肺炎";
-    a.admissionDate = "20261214";
-    a.admissionTime = "09:00:00";
-    a.deposit = Money::fromCents(50000);
-    a.payMethod = "现金";
-    a.receiptSerial = "";  // the stock's current number
-    const his::patients::AdmissionOutcome out = his::patients::ExecBRSYDEAndRYDJ(*db, p, a, cashier, settings, peers);
+    const his::testing::SelfPayAdmission s =
+        his::testing::DemoSelfPayAdmission(QString("BA%1").arg(n), QString("BZ%1").arg(n));
+    const his::patients::AdmissionOutcome out =
+        his::patients::ExecBRSYDEAndRYDJ(*db, s.patient, s.admission, cashier, s.settings, peers);
     if (!out.ok) {
       static std::string why;
       why = (out.message + " " + out.detail).toStdString();
@@ -146,5 +129,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The connections go while the application object and the drivers are there.
+  his::bench::detail::cleanup().run();
   return 0;
 }

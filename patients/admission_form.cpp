@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <type_traits>
 #include <variant>
+#include <utility>
 
 #include "core/base/trace_log.h"
 #include "core/base/crypto.h"
@@ -39,6 +40,7 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
+#include "patients/admission_numbers_service.h"
 #include "patients/age_form.h"
 #include "patients/blacklist_form.h"
 #include "patients/field_rules_form.h"
@@ -314,15 +316,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   for (QLineEdit* e : {edBRXM00, edMRN000, edYJJPJH, edYJJE00, edBRBLH0})
     connect(e, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled);
   connect(edBRXB00, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled);
-  connect(edZYH000, &QLineEdit::textChanged, this, [this](const QString& zyh) {
-    // The record number follows the inpatient number when the hospital numbers both alike.
-    const QString rule = P("ZY_MRNZYH", "0");
-    if (filling_ || (rule != "1" && rule != "2")) return;
-    if (P("ZY_RYDJZYHSEGZ", "N") == kYes && !baseNo_.isEmpty() && zyh.size() >= baseNo_.size())
-      edMRN000->setText(zyh.left(baseNo_.size()));
-    else
-      edMRN000->setText(zyh);
-  });
+  connect(edZYH000, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo::edZYH000Change);
   connect(edTYDWID, &QLineEdit::textChanged, this, [this](const QString& unit) {
     // A group admission's patients pay no personal deposit.
     const bool group = !unit.trimmed().isEmpty() && unit.trimmed() != "0" &&
@@ -339,6 +333,29 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
 TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
 
 Database& TfrmMZSF_BuyCardInfo::database() const { return db_ ? *db_ : HisDb(); }
+
+void TfrmMZSF_BuyCardInfo::edZYH000Change(const QString& zyh) {
+  if (filling_) return;
+  const bool baseRule = P("ZY_RYDJZYHSEGZ", "N") == kYes;
+  const QString typed = zyh.trimmed();
+  const QChar first = typed.isEmpty() ? QChar() : typed[0].toUpper();
+  if (typed.size() == 1 && first >= 'A' && first <= 'Z') {
+    // A letter stands for the letter's next number; the admission checks it
+    // again under the letter's lock, as another desk may take it meanwhile.
+    const LetterNumber next = InpatientNoForLetter(database(), typed, baseRule);
+    letterBase_ = baseNo_ = next.baseNo;
+    edZYH000->setText(next.inpatientNo);
+    return;
+  }
+  if (!letterBase_.isEmpty() && !typed.startsWith(letterBase_)) letterBase_.clear();
+  // The record number follows the inpatient number when the hospital numbers both alike.
+  if (RecordNoFollowsInpatientNo()) edMRN000->setText(MRNFromZYH(zyh, baseNo_, baseRule).recordNo);
+}
+
+bool TfrmMZSF_BuyCardInfo::RecordNoFollowsInpatientNo() const {
+  const QString rule = P("ZY_MRNZYH", "0");
+  return rule == "1" || rule == "2";
+}
 
 void TfrmMZSF_BuyCardInfo::Trace(const QString& text) {
   try {
@@ -377,7 +394,7 @@ void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
   Panel12->setVisible(!cardPanel);
   Panel18->setVisible(cardPanel);
   if (P("ZY_ZYHSFZDSC", "N") == kYes || Params().ParamZYHSFZDSC) {
-    drawnZYH_ = GetNextSeqNo("ZYH000");
+    drawnZYH_ = DrawNumber(db, "ZYH000", drawHolder_);
     baseNo_ = drawnZYH_;
     edZYH000->setText(drawnZYH_);
   }
@@ -822,7 +839,14 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   Admission a;
   a.inpatientNo = edZYH000->text();
   a.drawnInpatientNo = drawnZYH_;
+  a.drawHolder = drawHolder_;
   a.baseInpatientNo = baseNo_;
+  if (RecordNoFollowsInpatientNo() && P("ZY_RYDJZYHSEGZ", "N") == kYes) {
+    // The base the record number was cut from is the one the stay keeps.
+    const QString working = MRNFromZYH(a.inpatientNo, baseNo_, true).workingBase;
+    if (!working.isEmpty()) a.baseInpatientNo = working;
+  }
+  if (!letterBase_.isEmpty()) a.inpatientLetter = letterBase_.left(1);
   a.stayCount = stayCount_;
   a.wardName = edRZBQMC->currentText().trimmed();
   a.deptName = edRZKSMC->currentText().trimmed();
@@ -869,6 +893,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   settings.autoGuaranteeAmount = Money::fromDouble(Params().ParamRYDJZDCSDBJE);
   settings.baseNumberRule = P("ZY_RYDJZYHSEGZ", "N") == kYes;
   settings.wardAsInsuranceDept = P("ZY_YBFSRYKSSFSYBQ", "N") == kYes;
+  settings.recordNoFromInpatientNo = RecordNoFollowsInpatientNo();
   const AdmissionPeers peers = peersFactory_ ? peersFactory_(db) : AdmissionPeers{};
 
   Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ判断该病人的病案号是否有重复-->开始 姓名="));
@@ -888,6 +913,13 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   }
   // The numbers are settled by the admission; nothing is given back at close.
   drawnZYH_.clear();
+  if (!out.inpatientNo.isEmpty() && out.inpatientNo != edZYH000->text().trimmed()) {
+    // A letter number taken meanwhile moved on: the receipt shows the numbers kept.
+    filling_ = true;
+    edZYH000->setText(out.inpatientNo);
+    edMRN000->setText(out.recordNo);
+    filling_ = false;
+  }
   patientId_ = out.patientId;
   admittedStayId_ = out.stayId;
   if (P("SF_BRJKSFQYHMD", "N") == kYes && CBHMDBR->isChecked())
@@ -1241,10 +1273,19 @@ bool TfrmMZSF_BuyCardInfo::OpenPatientFinder(bool scheduled) {
   SetFormMode(finderClass, finder, QStringLiteral("入院登记"));
   // The finder reserves this desk's drawn number and schedules the admission when asked.
   finder->setProperty("ReservedZYH", drawnZYH_);
+  finder->setProperty("ReservedZYHHolder", drawHolder_);
   finder->setProperty("ZRZYFlag", scheduled ? QStringLiteral("Y") : QStringLiteral("N"));
   const bool chosen = finder->exec() == QDialog::Accepted;
   delete finder;
-  if (chosen) close();
+  if (chosen) {
+    close();
+  } else if (!drawnZYH_.isEmpty()) {
+    // The finder gave the number back on closing: the desk holds one again.
+    const QString again = DrawNumber(database(), "ZYH000", drawHolder_);
+    const QString before = std::exchange(drawnZYH_, again);
+    if (baseNo_ == before) baseNo_ = again;
+    if (edZYH000->text().trimmed() == before) edZYH000->setText(again);
+  }
   return chosen;
 }
 
@@ -1322,7 +1363,7 @@ void TfrmMZSF_BuyCardInfo::GuaranteeClick(const QString& mode) {
 void TfrmMZSF_BuyCardInfo::closeEvent(QCloseEvent* event) {
   if (!drawnZYH_.isEmpty()) {
     try {
-      GiveBackDrawnNumber(database(), "ZYH000", drawnZYH_);
+      GiveBackDrawnNumber(database(), "ZYH000", drawnZYH_, drawHolder_);
     } catch (const DbError&) {
       // The counter keeps the number; a later draw skips it.
     }

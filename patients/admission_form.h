@@ -124,6 +124,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void edRZBQMCChange();
   void edRZKSMCChange();
   void edBRZFFSChange();
+  void edZYH000Change(const QString& zyh);
   void UpdateConfirmEnabled();
 
  protected:
@@ -132,6 +133,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
 
  private:
   Database& database() const;
+  bool RecordNoFollowsInpatientNo() const;
   void GuaranteeClick(const QString& mode);
   void ClearPatientFields();
   void FillFromYBReply(const YBReplyPerson& reply, bool swipeMode);
@@ -165,7 +167,9 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QString insuredFlag_ = "N";
   QString cardStateWarning_;
   QString drawnZYH_;
+  const QString drawHolder_ = NewDrawHolder();  // the numbers this desk draws are held under it
   QString baseNo_;
+  QString letterBase_;  // letter and value of a number taken by letter ("" none)
   qint64 patientId_ = 0;
   qint64 admittedStayId_ = 0;
   int stayCount_ = 1;

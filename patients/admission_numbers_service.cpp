@@ -39,13 +39,16 @@ bool NumbersTaken(Database& db, const Admission& a, const NewPatient& p, const A
 
 }  // namespace
 
+void LockLetter(Database& db, const QString& letter) {
+  const QString l = letter.trimmed().toUpper();
+  db.exec("insert into XT_ZYHZM0 (ZM0000) values (:l) on conflict (ZM0000) do nothing", {{":l", l}});
+  db.select("select ZM0000 from XT_ZYHZM0 where ZM0000 = :l for update", {{":l", l}}).finish();
+}
+
 bool RecheckLetterNumber(Database& db, Admission& a, NewPatient& p, const AdmissionSettings& s) {
   const QString letter = a.inpatientLetter.trimmed().toUpper();
   if (letter.isEmpty()) return false;
-  // The letter's row is held until the admission ends: a second desk taking
-  // a number of the same letter waits here and then sees this one's stay.
-  db.exec("insert into XT_ZYHZM0 (ZM0000) values (:l) on conflict (ZM0000) do nothing", {{":l", letter}});
-  db.select("select ZM0000 from XT_ZYHZM0 where ZM0000 = :l for update", {{":l", letter}}).finish();
+  LockLetter(db, letter);
   if (!NumbersTaken(db, a, p, s)) return false;
   const LetterNumber next = InpatientNoForLetter(db, letter, s.baseNumberRule);
   a.inpatientNo = next.inpatientNo;

@@ -31,6 +31,13 @@ struct RecordNumber {
 };
 RecordNumber MRNFromZYH(const QString& inpatientNo, const QString& baseNo, bool baseNumberRule);
 
+// Inside an admission's open transaction: holds the letter's row (XT_ZYHZM0)
+// until the commit. Numbers made from a letter are max()+1 of what stays and
+// patients hold, so two desks could make the same one: both desks take this
+// lock before they check or write a number of the letter, and the second one
+// waits here and then sees the first one's numbers.
+void LockLetter(Database& db, const QString& letter);
+
 // Inside the admission's open transaction, for a number taken by letter:
 // locks the letter until the commit and, when a stay or a patient took the
 // number meanwhile, moves the admission on to the letter's next free number

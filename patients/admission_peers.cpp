@@ -22,13 +22,12 @@ using insurance::YBWaitResult;
 
 // The first deposit goes onto the stay's inpatient deposit account (JFLBID 2),
 // the account the registration made.
-StepResult PostFirstDeposit(Database& db, const DepositPosting& p) {
+StepResult PostFirstDeposit(Database& db, const DepositPosting& p, const QString& category) {
   deposits::DepositPosting d;
   d.patientId = p.patientId;
   d.operatorId = p.cashier.id;
   d.operatorName = p.cashier.name;
-  d.category = db.scalar("select JFLBMC from BM_BRJFLB where JFLBID = 2").toString().trimmed();
-  if (d.category.isEmpty()) d.category = QStringLiteral("住院预交金");
+  d.category = category;
   d.method = p.payMethod;
   d.amount = p.amount;
   d.number = p.chequeNo;
@@ -233,7 +232,14 @@ class ExchangeRegistrar : public InsuranceRegistrar {
 AdmissionPeers MakeAdmissionPeers(Database& db, const insurance::YBExchangeSettings* yb,
                                   ExchangeWaitHook keepWaiting) {
   AdmissionPeers peers;
-  peers.postDeposit = PostFirstDeposit;
+  // The account's name is read once for the peers, not at every admission.
+  peers.postDeposit = [category = QString()](Database& d, const DepositPosting& p) mutable {
+    if (category.isEmpty()) {
+      category = d.scalar("select JFLBMC from BM_BRJFLB where JFLBID = 2").toString().trimmed();
+      if (category.isEmpty()) category = QStringLiteral("住院预交金");
+    }
+    return PostFirstDeposit(d, p, category);
+  };
   if (yb) {
     const QString plain = db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'ZY_NHSYBRSFAPTLBRY' limit 1")
                               .toString()

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QUuid>
 #include <optional>
 
 #include "core/db/stored_proc.h"
@@ -28,17 +29,19 @@ void RunStep(StoredProc& sp) {
 
 bool Given(const QString& v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("0"); }
 
-void SetSeqNo(Database& db, const QString& counter, const QString& value, const QString& flag) {
+void SetSeqNo(Database& db, const QString& counter, const QString& value, const QString& flag,
+              const QString& holder = {}) {
   try {
     StoredProc sp(db, "SP_XT_CANSEQ");
-    sp.set("P_NAME00", counter).set("P_VALUE0", value).set("P_FLAG00", flag);
+    sp.set("P_NAME00", counter).set("P_VALUE0", value).set("P_FLAG00", flag).set("P_CYZ000", holder);
     sp.exec();
   } catch (const DbError&) {
     // The counter's bookkeeping never undoes an admission.
   }
 }
 
-qint64 RegisterPatient(Database& db, const NewPatient& p, const Admission& a, const Operator& op) {
+// The new patient's id; feeNo gets his fee category's number.
+qint64 RegisterPatient(Database& db, const NewPatient& p, const Admission& a, const Operator& op, int* feeNo) {
   StoredProc sp(db, "SP_ZY_BRXX00_REG000");
   sp.set("AS_ICKH00", p.cardNo.trimmed().isEmpty() ? QStringLiteral("0") : p.cardNo.trimmed())
       .set("AS_MRN000", p.recordNo.trimmed())
@@ -101,10 +104,13 @@ qint64 RegisterPatient(Database& db, const NewPatient& p, const Admission& a, co
       .set("as_SFBJ00", p.keyCareFlag)
       .set("as_HZDWMC", p.cooperatingUnit.trimmed());
   RunStep(sp);
-  const QVariant id = db.scalar("select BRID00 from BM_BRXXB0 where MRN000 = :lvMRN000 and NVL(SFYX00, 'Y') <> 'N'",
-                                {{":lvMRN000", p.recordNo.trimmed()}});
-  if (id.isNull()) throw Refused{kFailedCaption, QStringLiteral("病人信息不存在!"), p.recordNo.trimmed()};
-  return id.toLongLong();
+  QSqlQuery q = db.select("select BRID00, FBBH00 from BM_BRXXB0 where MRN000 = :lvMRN000 and NVL(SFYX00, 'Y') <> 'N'",
+                          {{":lvMRN000", p.recordNo.trimmed()}});
+  if (!q.next()) throw Refused{kFailedCaption, QStringLiteral("病人信息不存在!"), p.recordNo.trimmed()};
+  const qint64 id = q.value(0).toLongLong();
+  *feeNo = q.value(1).toInt();
+  q.finish();
+  return id;
 }
 
 void UpdateContact(Database& db, qint64 patientId, const NewPatient& p, const Admission& a) {
@@ -274,12 +280,13 @@ void RegisterGuarantees(Database& db, qint64 patientId, const Admission& a, cons
 
 // Drawn numbers are settled once the admission is committed: the one used is
 // confirmed, one the cashier replaced goes back to its counter.
-void SettleDrawnNumber(Database& db, const QString& counter, const QString& drawn, const QString& used) {
+void SettleDrawnNumber(Database& db, const QString& counter, const QString& drawn, const QString& used,
+                       const QString& holder) {
   if (!Given(drawn)) return;
   if (drawn.trimmed() == used.trimmed())
     SetSeqNo(db, counter, drawn.trimmed(), "1");
   else
-    GiveBackDrawnNumber(db, counter, drawn);
+    GiveBackDrawnNumber(db, counter, drawn, holder);
 }
 
 void FinishCounters(Database& db) {
@@ -502,14 +509,27 @@ void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString&
            {":lvLRR000", operatorId}, {":lvBZ0000", QStringLiteral("入院登记时填写")}});
 }
 
-void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value) {
+QString NewDrawHolder() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString DrawNumber(Database& db, const QString& counter, const QString& holder) {
+  try {
+    StoredProc sp(db, "SP_XT_SEQ000");
+    sp.set("P_NAME00", counter).set("P_CYZ000", holder);
+    sp.exec();
+    return sp.succeeded() ? sp.text("P_VALUE0") : QString();
+  } catch (const DbError&) {
+    return {};
+  }
+}
+
+void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value, const QString& holder) {
   const QString v = value.trimmed();
   if (!Given(v)) return;
   const qint64 held =
       db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :lvValue", {{":lvValue", v}}).toLongLong() +
       db.scalar("select count(*) from BM_BRXXB0 where MRN000 = :lvValue", {{":lvValue", v}}).toLongLong();
   if (held > 0) return;
-  SetSeqNo(db, counter, v, "0");
+  SetSeqNo(db, counter, v, "0", holder);
 }
 
 AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, const Admission& admissionIn,
@@ -527,14 +547,15 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, co
     TransactionGuard tx(db);
     run.CheckBeforeWrites(admission, admit, insured, patient.centreName);
     if (admit) RecheckLetterNumber(db, admission, patient, settings);
-    o.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op);
+    int feeNo = 0;
+    o.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op, &feeNo);
     if (!admit) {
       tx.commit();
       registeredOnly = true;
       return;
     }
-    const int feeNo =
-        db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", o.patientId}}).toInt();
+    if (patient.knownPatientId > 0)
+      feeNo = db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", o.patientId}}).toInt();
     UpdateContact(db, o.patientId, patient, admission);
     o.stayId = AdmitStay(db, PersonOf(patient, o.patientId, feeNo), admission, op);
     run.AfterStay(o, admission, insured, patient.insuredNo, patient.insuranceCardNo, patient.centreName);
@@ -544,14 +565,16 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, co
   out.recordNo = patient.recordNo.trimmed();
   if (registeredOnly) {
     out.ok = true;
-    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
+    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo,
+                      admission.drawHolder);
     FinishCounters(db);
     return out;
   }
   if (!out.ok) return out;
   out.inpatientNo = admission.inpatientNo.trimmed();
-  SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo);
-  SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
+  SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo, admission.drawHolder);
+  SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo,
+                      admission.drawHolder);
   FinishCounters(db);
   return out;
 }
@@ -577,12 +600,8 @@ AdmissionOutcome RegisterAdmission(Database& db, const KnownPatient& patient, co
     if (!duplicate.isEmpty()) throw Refused{QStringLiteral("提示"), duplicate, admission.inpatientNo.trimmed()};
 
     o.patientId = patient.patientId;
-    if (!options.recordLetter.isEmpty()) {
-      // Numbers made from a letter are max()+1 of what the stays hold: two
-      // desks could make the same one. The counter row serialises them until
-      // the commit, and the number is checked again under it.
-      db.select("select VALUE0 from XT_SEQ000 where NAME00 = 'MRN000' for update");
-    }
+    // A record number made from a letter is checked again under the letter's lock.
+    if (!options.recordLetter.isEmpty()) LockLetter(db, options.recordLetter);
     if (RecordNoHeldByOther(db, patient.recordNo, patient.patientId))
       throw Refused{QStringLiteral("提示"),
                     QStringLiteral("病案号[%1]已被其他病人使用,请重新输入!").arg(patient.recordNo.trimmed()), {}};
@@ -595,8 +614,9 @@ AdmissionOutcome RegisterAdmission(Database& db, const KnownPatient& patient, co
   });
   if (!out.ok) return out;
   if (options.settleDrawnNumbers) {
-    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo);
-    SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo);
+    SettleDrawnNumber(db, admission.drawnRecordCounter, admission.drawnRecordNo, patient.recordNo,
+                      admission.drawHolder);
+    SettleDrawnNumber(db, "ZYH000", admission.drawnInpatientNo, admission.inpatientNo, admission.drawHolder);
   }
   FinishCounters(db);
   return out;

@@ -56,6 +56,7 @@ struct Admission {
   QString inpatientNo, drawnInpatientNo;  // drawn: the counter's number the form holds ("" none)
   QString drawnRecordNo;                  // drawn record number ("" none) ...
   QString drawnRecordCounter = QStringLiteral("MRN000");  // ... and the counter it came from
+  QString drawHolder;  // the holder the drawn numbers were drawn for (NewDrawHolder), "" none
   QString stayState = QStringLiteral("1");  // "1" registered, "0" reserved
   QString baseInpatientNo;                // with the base-number rule
   QString inpatientLetter;                // the letter the number was taken for ("" none): re-checked under a lock
@@ -195,8 +196,18 @@ QString DuplicateInpatientNoText(Database& db, const QString& inpatientNo, qint6
 void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString& name, qint64 stayId,
                                qint64 patientId, const QString& date, const QString& time, int operatorId);
 
+// A holder for the numbers one desk draws: each desk draws and gives back
+// under its own, so that it never gives back a number it handed over and
+// another desk has drawn again since.
+QString NewDrawHolder();
+
+// Draws the next number of a counter ("ZYH000", "MRN000") for the holder;
+// "" when the counter gives none.
+QString DrawNumber(Database& db, const QString& counter, const QString& holder);
+
 // Gives a drawn number back to its counter, unless a patient or a stay now
-// holds it (a second give-back must never make a used number drawable).
-void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value);
+// holds it (a second give-back must never make a used number drawable) or the
+// counter has handed it out again to another holder since.
+void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value, const QString& holder = {});
 
 }  // namespace his::patients

@@ -361,7 +361,7 @@ void TfrmZYSF_BRRYDJ::LoadPatient(qint64 patientId) {
                        StoreParam("ZY_RYDJZYHSEGZ", "N") == QLatin1String("Y")};
   const auto last = LoadLastStay(db, patientId_);
   lastStayState_ = last ? last->state : QString();
-  numbers_ = ProposeNumbers(rules_, row->recordNo, last, CounterDrawer(db));
+  numbers_ = ProposeNumbers(rules_, row->recordNo, last, CounterDrawer(db, drawHolder_));
   numbersHeld_ = true;
   // On SQLite a draw joins the session's transaction.
   if (db.inTransaction()) db.commit();
@@ -766,6 +766,7 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
   a.drawnInpatientNo = numbers_.drawnInpatientNo;
   a.drawnRecordNo = numbers_.drawnRecordNo;
   a.drawnRecordCounter = numbers_.drawnRecordCounter;
+  a.drawHolder = drawHolder_;
   a.stayState = stayState_;
   a.baseInpatientNo = numbers_.baseNo;
   a.stayCount = numbers_.stayCount;
@@ -900,7 +901,7 @@ void TfrmZYSF_BRRYDJ::GiveBackNumbers() {
   if (!numbersHeld_) return;
   numbersHeld_ = false;
   try {
-    GiveBackOnClose(database(), rules_, numbers_);
+    GiveBackOnClose(database(), rules_, numbers_, drawHolder_);
   } catch (const DbError&) {
     // Counters may skip numbers; closing never fails for it.
   }

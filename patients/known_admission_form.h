@@ -158,6 +158,7 @@ class TfrmZYSF_BRRYDJ : public TfrmOperateModel {
   int requestDoctorId_ = 0;
   QString payLimit_;
   QString recordLetter_;
+  const QString drawHolder_ = NewDrawHolder();  // the numbers this desk draws are held under it
   QString homeProvince_, homeCity_, homeTown_, homeVillage_;
   QString currentProvince_, currentCity_, currentTown_, currentVillage_;
   QString insurerName_, insurerEmployer_, insurerRegion_, insurerCategory_;

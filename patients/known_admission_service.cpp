@@ -83,10 +83,10 @@ std::optional<LastStay> LoadLastStay(Database& db, qint64 patientId) {
   return s;
 }
 
-NumberDrawer CounterDrawer(Database& db) {
-  return [&db](const QString& counter) {
+NumberDrawer CounterDrawer(Database& db, const QString& holder) {
+  return [&db, holder](const QString& counter) {
     StoredProc sp(db, "SP_XT_SEQ000");
-    sp.set("P_NAME00", counter);
+    sp.set("P_NAME00", counter).set("P_CYZ000", holder);
     sp.exec();
     return sp.get("P_VALUE0").toString().trimmed();
   };
@@ -137,12 +137,13 @@ ProposedNumbers ProposeNumbers(const NumberRules& rules, const QString& recordNo
   return n;
 }
 
-QStringList GiveBackOnClose(Database& db, const NumberRules& rules, const ProposedNumbers& held) {
+QStringList GiveBackOnClose(Database& db, const NumberRules& rules, const ProposedNumbers& held,
+                            const QString& holder) {
   QStringList given;
   if (rules.mrnZyh.trimmed() != QLatin1String("1")) return given;
   auto giveBack = [&](const QString& counter, const QString& value) {
     if (!Given(value)) return;
-    GiveBackDrawnNumber(db, counter, value);
+    GiveBackDrawnNumber(db, counter, value, holder);
     given << counter + ":" + value.trimmed();
   };
   giveBack(held.drawnRecordCounter, held.drawnRecordNo);

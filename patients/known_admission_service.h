@@ -55,7 +55,7 @@ struct ProposedNumbers {
 
 // Draws the next number of a counter ("ZYH000", "MRN000").
 using NumberDrawer = std::function<QString(const QString& counter)>;
-NumberDrawer CounterDrawer(Database& db);
+NumberDrawer CounterDrawer(Database& db, const QString& holder = {});
 
 // The numbers proposed for the patient's record number ("" or "0" none) and
 // his last stay, if any.
@@ -66,7 +66,8 @@ ProposedNumbers ProposeNumbers(const NumberRules& rules, const QString& recordNo
 // holds (only under ZY_MRNZYH "1"): the record number first, then the
 // inpatient number, each to the counter it came from. Returns what it gave
 // back, "counter:number", in that order.
-QStringList GiveBackOnClose(Database& db, const NumberRules& rules, const ProposedNumbers& held);
+QStringList GiveBackOnClose(Database& db, const NumberRules& rules, const ProposedNumbers& held,
+                            const QString& holder = {});
 
 // The highest number after the letter among the stays' record numbers (0 when none).
 qint64 GetMaxMRNForLetter(Database& db, const QString& letter);

@@ -27,6 +27,7 @@
 #include "core/widgets/base_forms.h"
 #include "core/widgets/input_controls.h"
 #include "insurance/devices/card_reading_service.h"
+#include "patients/admission_service.h"
 #include "patients/blood_info_form.h"
 #include "patients/stay_helpers_service.h"
 
@@ -350,7 +351,7 @@ void TfrmMZSF_SearchPerson::giveBackReservedNumber() {
   if (ReservedZYH.trimmed().isEmpty()) return;
   const QString number = ReservedZYH;
   ReservedZYH.clear();
-  CancelSeqNo(QStringLiteral("ZYH000"), number, QStringLiteral("0"));
+  GiveBackDrawnNumber(database(), QStringLiteral("ZYH000"), number, ReservedZYHHolder);
 }
 
 void TfrmMZSF_SearchPerson::done(int result) {

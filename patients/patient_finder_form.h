@@ -40,6 +40,7 @@ class TfrmMZSF_SearchPerson : public PickListDialog {
   Q_OBJECT
   // What an admission desk hands over by name before showing the finder.
   Q_PROPERTY(QString ReservedZYH MEMBER ReservedZYH)
+  Q_PROPERTY(QString ReservedZYHHolder MEMBER ReservedZYHHolder)
   Q_PROPERTY(QString ZRZYFlag READ ZRZYFlag WRITE SetZRZYFlag)
 
  public:
@@ -53,6 +54,8 @@ class TfrmMZSF_SearchPerson : public PickListDialog {
   // An inpatient number the calling admission form drew from "ZYH000"; the
   // finder gives it back once: when a patient is opened, or when it closes.
   QString ReservedZYH;
+  // The holder the desk drew it under: only its holder gives a number back.
+  QString ReservedZYHHolder;
 
   void Search(const QString& kind);
   // Runs the mode's checks on the current row and opens the next form;

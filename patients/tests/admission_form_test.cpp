@@ -12,18 +12,23 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <deque>
 #include <functional>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
 #include "patients/admission_form.h"
-#include "core/db/stored_proc.h"
 #include "insurance/devices/card_buy_form.h"
+#include "patients/admission_peers.h"
+#include "patients/patient_finder_form.h"
+#include "insurance/yb_exchange.h"
 #include "insurance/devices/id_card_reader.h"
 #include "patients/other_admission_data_form.h"
 #include "printing/deposit_receipt.h"
@@ -88,6 +93,10 @@ class AdmissionFormTest : public testing::DbTest {
   }
   void TearDown() override {
     dialogWatch.stop();
+    if (sim.state() != QProcess::NotRunning) {
+      sim.kill();
+      sim.waitForFinished(3000);
+    }
     delete form.data();
     printing::SetReceiptPrintSink(nullptr);
     Params() = params_;
@@ -107,24 +116,9 @@ class AdmissionFormTest : public testing::DbTest {
   TfrmMZSF_BuyCardInfo* open() {
     auto* f = new TfrmMZSF_BuyCardInfo;
     f->setDatabase(&db());
-    f->setPeersFactory([](Database&) {
-      AdmissionPeers peers;
-      peers.postDeposit = [](Database& d, const DepositPosting& p) {
-        StoredProc sp(d, "SP_ZY_BRZHXX");
-        sp.set("AD_BRID00", p.patientId).set("AD_CZY000", p.cashier.id).set("AS_CZYXM0", p.cashier.name)
-            .set("AS_JFLBMC", QStringLiteral("住院预交金")).set("AD_XJYE00", p.amount.toVariant()).set("AD_ZZYE00", 0)
-            .set("AD_BJJE00", 0).set("AD_TYJE00", 0).set("AD_YXQFJE", 0).set("AS_ZFFSMC", p.payMethod)
-            .set("AS_ZPH000", "").set("AS_ZPKHYH", "").set("AS_ZPDWMC", "").set("AS_YJJXH0", p.receiptSerial)
-            .set("AS_PJLX00", "0").set("AS_CZBZ00", "0").set("AD_JZDH00", 0).set("as_commit", "N").set("AD_PJH000", 0)
-            .set("AS_YHMSG0", QString()).set("AS_SYSMSG", QString());
-        sp.exec();
-        StepResult r;
-        r.userMessage = sp.userMessage();
-        r.id = sp.get("AD_PJH000").toLongLong();
-        return r;
-      };
-      return peers;
-    });
+    // The peers the program's desk gets: the deposit desk's posting and the
+    // session's insurance exchange.
+    f->setPeersFactory([](Database& d) { return MakeAdmissionPeers(d); });
     f->setGuaranteeDialog([this](const QString& mode, GuaranteeChoice* choice) {
       dialogs << mode;
       *choice = GuaranteeChoice{1001, Money::fromCents(100000), "20271231", "18:00:00"};
@@ -186,7 +180,35 @@ class AdmissionFormTest : public testing::DbTest {
     return n;
   }
 
+  // The insurance client simulator on an exchange folder of the test's own,
+  // made the session's; it answers the requests in order.
+  void StartClientProgram(const QStringList& answers) {
+    const QString yb = simDir.path() + "/yb";
+    QDir().mkpath(yb);
+    Session().YBExchangeDir = yb;
+    insurance::YB() = insurance::YBExchangeValues{};
+    QFile script(simDir.path() + "/script.txt");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    for (const QString& a : answers) script.write(("next " + a + "\n").toUtf8());
+    script.close();
+    sim.start(HIS_INSURANCE_SIM, {"--dir", yb, "--script", script.fileName(), "--timeout", "120"});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+  }
+  // The request sections the simulator took so far.
+  QStringList ClientRequests() {
+    sim.waitForReadyRead(300);
+    simLog += QString::fromUtf8(sim.readAllStandardOutput());
+    QStringList sections;
+    for (const QString& line : simLog.split('\n'))
+      if (line.startsWith("request ")) sections << line.section(' ', 1, 1);
+    return sections;
+  }
+
   QPointer<TfrmMZSF_BuyCardInfo> form;
+  QTemporaryDir simDir;
+  QProcess sim;
+  QString simLog;
   std::vector<printing::PreparedReport> printed;
   QStringList dialogs;
   QTimer dialogWatch;
@@ -356,6 +378,98 @@ TEST_P(AdmissionFormTest, ADrawnNumberGoesBackAtCloseUnlessAStayHoldsIt) {
   EXPECT_NE(third->drawnInpatientNo(), drawn) << "a number a stay holds is never drawn again";
 }
 
+// The desk hands its drawn number to the patient finder, which gives it back
+// when a patient is chosen; another desk draws it; the first desk's own
+// give-back at close must then leave it with the other desk.
+TEST_P(AdmissionFormTest, ANumberHandedToTheFinderAndDrawnAgainIsNotGivenBackAtClose) {
+  setParam("ZY_ZYHSFZDSC", "Y");
+  auto openDesk = [this] {
+    auto* d = new TfrmMZSF_BuyCardInfo;
+    d->setDatabase(&db());
+    d->SetMode(QStringLiteral("住院病人购卡"));
+    d->show();
+    return d;
+  };
+  auto pooled = [this](const QString& n) {
+    return count("select count(*) from XT_SEQHS0 where NAME00 = 'ZYH000' and VALUE0 = :v", {{":v", n}});
+  };
+  QPointer<TfrmMZSF_BuyCardInfo> second;
+  RegisterForm("TfrmMZSF_SearchPerson", [&] {
+    auto* finder = new TfrmMZSF_SearchPerson;
+    finder->setDatabase(&db());
+    QTimer::singleShot(0, finder, [&, finder] {
+      finder->accept();
+      second = openDesk();
+    });
+    return finder;
+  });
+  auto* f = open();
+  const QString drawn = f->drawnInpatientNo();
+  ASSERT_FALSE(drawn.isEmpty());
+  f->ckFZBR->click();
+  UnregisterForm("TfrmMZSF_SearchPerson");
+  EXPECT_TRUE(closed());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->drawnInpatientNo(), drawn) << "given back by the finder, drawn by the next desk";
+  EXPECT_EQ(pooled(drawn), 0) << "the first desk's close gave back a number it no longer held";
+  std::unique_ptr<TfrmMZSF_BuyCardInfo> third(openDesk());
+  EXPECT_NE(third->drawnInpatientNo(), drawn);
+  second->close();
+  delete second.data();
+  EXPECT_EQ(pooled(drawn), 1) << "its holder gives it back";
+}
+
+// A stay of another patient, discharged, under an inpatient number and base.
+void PastStay(Database& db, qint64 id, const QString& recordNo, const QString& zyh, const QString& base) {
+  db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, FBBH00) values (:b, :m, '旧', '男', 1)",
+          {{":b", id}, {":m", recordNo}});
+  db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, ZYHBAK, XM0000, FBBH00, RYRQ00, BRZT00, CYRQ00)"
+          " values (:z, :b, :zyh, :bak, '旧', 1, '20260101', '4', '20260105')",
+          {{":z", id}, {":b", id}, {":zyh", zyh}, {":bak", base}});
+  db.commit();
+}
+
+TEST_P(AdmissionFormTest, ALetterTypedTakesItsNextNumberAndTheAdmissionMovesOnWhenAnotherDeskTookIt) {
+  setParam("ZY_MRNZYH", "1");
+  PastStay(db(), 90301, "K07", "K0701", "K07");
+  struct Case {
+    const char* what;
+    QString baseRule, bed, inpatientNo, recordNo;
+    bool takenMeanwhile;  // another desk admits under the same number before the confirm
+    QString keptInpatientNo, keptRecordNo, keptBase;
+  } cases[] = {
+      {"plain numbers", "N", "N09", "K08", "K08", false, "K08", "K08", ""},
+      {"base-number rule, number taken meanwhile", "Y", "N10", "K0901", "K09", true, "K1001", "K10", "K10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setParam("ZY_RYDJZYHSEGZ", c.baseRule);
+    messages.clear();
+    messages.defaultYes = true;
+    printed.clear();
+    auto* f = open();
+    fill(f);
+    f->edZYCH00->setCurrentText(c.bed);
+    f->edZYH000->clear();
+    QTest::keyClicks(f->edZYH000, "k");
+    EXPECT_EQ(f->edZYH000->text(), c.inpatientNo);
+    EXPECT_EQ(f->edMRN000->text(), c.recordNo);
+    if (c.takenMeanwhile) PastStay(db(), 90302, c.recordNo, c.inpatientNo, c.recordNo);
+    f->BtnConfirmClick();
+    ASSERT_TRUE(closed()) << messages.texts().join('|').toStdString();
+    QSqlQuery s = db().select("select p.BRXM00, s.ZYHBAK, p.MRN000 from ZY_BRXXB0 s join BM_BRXXB0 p"
+                              " on p.BRID00 = s.BRID00 where s.ZYH000 = :z",
+                              {{":z", c.keptInpatientNo}});
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toString(), QStringLiteral("赵新"));
+    EXPECT_EQ(s.value(1).toString().trimmed(), c.keptBase);
+    EXPECT_EQ(s.value(2).toString(), c.keptRecordNo);
+    // The receipt carries the record number the patient kept.
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].pages.at(0).texts().join('|').contains(c.keptRecordNo));
+  }
+}
+
 TEST_P(AdmissionFormTest, AnInsuredFirstVisitIsFilledFromTheSwipe) {
   struct Case {
     const char* what;
@@ -409,6 +523,120 @@ TEST_P(AdmissionFormTest, AnInsuredFirstVisitIsFilledFromTheSwipe) {
     EXPECT_EQ(f->edRZBQMC->isEnabled(), c.confirmable);
     delete form.data();
   }
+}
+
+// The swipe and the registration through the insurance client program: the
+// reply fills the patient by the insurer's sex and birth-date rules, and the
+// registration's reply is stored with the stay and the account.
+TEST_P(AdmissionFormTest, AnInsuredFirstVisitThroughTheClientProgramFillsTheFormAndRegistersTheStay) {
+  setParam("SF_YBBRXB", "1");
+  setParam("ZY_NBBRXB", "2");
+  const int year = db().serverNow().date().year();
+  struct Case {
+    const char* what;
+    QString reply;  // the swipe's values
+    QString sex;
+    QDate birth;
+  } cases[] = {
+      {"city card, the male code, birth date given", "xbie00=1 csrq00=19810315", QStringLiteral("男"), QDate(1981, 3, 15)},
+      {"city card, another code, birth date from the identity number",
+       "id0000=11010519491231002X xbie00=2 csrq00= brnl00=76", QStringLiteral("女"), QDate(1949, 12, 31)},
+      {"rural card, the rural male code, birth year from the age",
+       "cardno=NH0077 id0000=NH0077 xbie00=2 csrq00= brnl00=45", QStringLiteral("男"), QDate(year - 45, 1, 1)},
+      {"rural card, the city male code is no male code there", "cardno=NH0078 id0000=NH0078 xbie00=1 csrq00=19700202",
+       QStringLiteral("女"), QDate(1970, 2, 2)},
+  };
+  QStringList answers;
+  for (const Case& c : cases) answers << "ok fzxmc0=市医保 " + c.reply;
+  answers << "ok fzxmc0=市医保 xbie00=1 csrq00=19810315"
+          << "ok grzhye=321.50 bckbcs=2";
+  StartClientProgram(answers);
+  messages.defaultYes = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* f = open();
+    f->ckYBCZBR->click();
+    EXPECT_EQ(f->insuredFlag(), "Y") << messages.texts().join('|').toStdString();
+    EXPECT_EQ(f->edBRXB00->currentText(), c.sex);
+    EXPECT_FALSE(f->edBRXB00->isEnabled());
+    EXPECT_EQ(f->edBRCSRQ->date(), c.birth);
+    EXPECT_EQ(f->edBRXM00->text(), QStringLiteral("王建华"));
+    EXPECT_EQ(f->edBRFBMC->currentText(), QStringLiteral("医保"));
+    delete form.data();
+  }
+
+  // The last swipe is admitted: the stay is registered with the centre.
+  auto* f = open();
+  f->ckYBCZBR->click();
+  ASSERT_EQ(f->insuredFlag(), "Y");
+  f->edMRN000->setText("M7101");
+  f->edZYH000->setText("Z7101");
+  f->edBRLXXM->setText(QStringLiteral("王妻"));
+  f->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
+  f->edRZKSMC->setCurrentText(QStringLiteral("内科"));
+  f->edZYCH00->setCurrentText("N10");
+  f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
+  f->edRYZD00->setText(QStringLiteral("肺炎"));
+  messages.clear();
+  messages.yesNoAnswers = {true, true, false};  // the two confirmations; no deposit first
+  f->BtnConfirmClick();
+  EXPECT_TRUE(closed()) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(ClientRequests().mid(int(std::size(cases)) + 1), QStringList{"[rydj]"});
+  QSqlQuery s = db().select("select s.YBZYH0, s.YBZYCS, a.YBZHYE from ZY_BRXXB0 s join ZY_BRZHXX a"
+                            " on a.BRID00 = s.BRID00 and a.JFLBID = 2 where s.ZYH000 = 'Z7101'");
+  ASSERT_TRUE(s.next());
+  EXPECT_TRUE(s.value(0).toString().startsWith("ZY")) << s.value(0).toString().toStdString();
+  EXPECT_EQ(s.value(1).toString().trimmed(), "2");
+  EXPECT_EQ(Money::fromVariant(s.value(2)), Money::fromCents(32150));
+}
+
+// A patient found by his hospital card is insured: the card swiped at the
+// confirm must be his.
+TEST_P(AdmissionFormTest, AnotherInsuranceCardThanThePatientsIsRefusedAndNothingWritten) {
+  setParam("ZY_RYDJSFBFYBFYB", "Y");
+  db().exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00, YBID00,"
+            " BRLXXM, BRZJLX) values (90400, 'M90400', '王建华', '男', '19810315', 3, '01', 'YB3301000009',"
+            " '330100000009', '王妻', '身份证')");
+  db().exec("insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('K90400', 90400, '1')");
+  db().commit();
+  StartClientProgram({"ok fzxmc0=市医保 xbie00=1 csrq00=19810315"});  // the simulator's card YB3301000001
+  messages.defaultYes = true;
+  auto* f = open();
+  f->setCardReader([] { return QStringLiteral("K90400"); });
+  f->TBtnReadICKClick();
+  ASSERT_EQ(f->patientId(), 90400) << messages.texts().join('|').toStdString();
+  f->edZYH000->setText("Z7102");
+  f->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
+  f->edRZKSMC->setCurrentText(QStringLiteral("内科"));
+  f->edZYCH00->setCurrentText("N10");
+  f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
+  const QList<qint64> before = footprint();
+  messages.clear();
+  messages.yesNoAnswers = {true, true, false};  // the two confirmations; no deposit first
+  f->BtnConfirmClick();
+  EXPECT_TRUE(messages.sawText(
+      QStringLiteral("医保卡不对！请插入正确的医保卡后再进行本操作！(当前卡号:YB3301000009医保刷卡号:YB3301000001)")))
+      << messages.texts().join('|').toStdString();
+  EXPECT_FALSE(closed());
+  EXPECT_EQ(footprint(), before);
+  EXPECT_EQ(ClientRequests().size(), 1) << "only the swipe; nothing was registered";
+}
+
+// A returning patient's card: his base number and the next stay count.
+TEST_P(AdmissionFormTest, AReturningPatientsCardGivesHisBaseNumberAndStayCount) {
+  setParam("ZY_RYDJSFBFYBFYB", "Y");
+  setParam("ZY_RYDJZYHSEGZ", "Y");
+  // Seeded: 90005 discharged from stay 0000000105.
+  db().exec("insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('K90005', 90005, '1')");
+  db().exec("update ZY_BRXXB0 set BRRYCS = 1, ZYHBAK = 'B77' where BRID00 = 90005");
+  db().commit();
+  auto* f = open();
+  f->setCardReader([] { return QStringLiteral("K90005"); });
+  f->TBtnReadICKClick();
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(f->patientId(), 90005);
+  EXPECT_EQ(f->stayCount(), 2);
+  EXPECT_EQ(f->edZYH000->text(), "B7702");
 }
 
 TEST_P(AdmissionFormTest, AnInsuredPatientKnownHereIsLinkedNotRegisteredAgain) {

@@ -45,14 +45,13 @@ class AdmissionNumbersTest : public testing::DbTest {
     a.admissionTime = "11:00:00";
   }
 
-  static QString Draw(Database& d, const QString& counter = "ZYH000") {
-    StoredProc sp(d, "SP_XT_SEQ000");
-    sp.set("P_NAME00", counter).exec();
+  static QString Draw(Database& d, const QString& counter = "ZYH000", const QString& holder = {}) {
+    const QString v = DrawNumber(d, counter, holder);
     if (d.inTransaction()) d.commit();
-    return sp.text("P_VALUE0");
+    return v;
   }
-  static void GiveBack(Database& d, const QString& value) {
-    GiveBackDrawnNumber(d, "ZYH000", value);
+  static void GiveBack(Database& d, const QString& value, const QString& holder = {}) {
+    GiveBackDrawnNumber(d, "ZYH000", value, holder);
     if (d.inTransaction()) d.commit();
   }
 };
@@ -120,6 +119,30 @@ TEST_P(AdmissionNumbersTest, ALetterNumberTakenMeanwhileMovesOnInsideTheAdmissio
   EXPECT_EQ(db().scalar("select MRN000 from BM_BRXXB0 where BRID00 = :b", {{":b", second.patientId}}).toString(), "K1");
 }
 
+// A desk gives its number back when it hands over to the patient finder and
+// again when it closes; another desk may have drawn the number in between.
+TEST_P(AdmissionNumbersTest, ANumberGoesBackOnlyFromTheDeskThatHoldsIt) {
+  auto other = openSecondConnection("numbers_second_desk");
+  ASSERT_TRUE(other);
+  const QString first = NewDrawHolder(), second = NewDrawHolder(), third = NewDrawHolder();
+  ASSERT_NE(first, second);
+  const QString n = Draw(db(), "ZYH000", first);
+  ASSERT_FALSE(n.isEmpty());
+  GiveBack(db(), n, first);  // handed over
+  EXPECT_EQ(Draw(*other, "ZYH000", second), n) << "a given-back number is drawn again first";
+  GiveBack(db(), n, first);  // the first desk closes: the number is no longer its own
+  GiveBack(db(), n);         // nor anybody's who names no holder
+  const QString next = Draw(db(), "ZYH000", third);
+  EXPECT_NE(next, n) << "the second desk's number must not be drawn again";
+  GiveBack(*other, n, second);  // its holder closes without admitting
+  EXPECT_EQ(Draw(db(), "ZYH000", third), n) << "its holder's give-back returns it";
+  // Draws that name no holder are given back by callers that name none.
+  const QString plain = Draw(db());
+  ASSERT_FALSE(plain.isEmpty());
+  GiveBack(db(), plain);
+  EXPECT_EQ(Draw(db()), plain);
+}
+
 // Two workstations admit at once: the second desk's whole admission runs
 // while the first one's transaction is open.
 TEST_P(AdmissionNumbersTest, TwoDesksAdmittingAtOnceGetDifferentNumbers) {
@@ -171,7 +194,7 @@ TEST_P(AdmissionNumbersTest, TwoDesksAdmittingAtOnceGetDifferentNumbers) {
       return r;
     };
     const AdmissionOutcome first = ExecBRSYDEAndRYDJ(db(), p1, a1, {1, "op", 101}, s, peers);
-    other.join();
+    if (other.joinable()) other.join();
     ASSERT_TRUE(first.ok) << first.message.toStdString() << first.detail.toStdString();
     ASSERT_TRUE(second.ok) << second.message.toStdString() << second.detail.toStdString();
     EXPECT_NE(first.inpatientNo, second.inpatientNo);

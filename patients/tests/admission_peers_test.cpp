@@ -16,12 +16,13 @@
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
 #include "patients/admission_peers.h"
+#include "testing/admission_data.h"
 #include "testing/db_fixture.h"
 
 namespace his::patients {
 namespace {
 
-constexpr int kCashier = 1001;  // the demo cashier, deposit receipts "0000001".."0005000"
+constexpr int kCashier = testing::kDemoCashier;
 
 class AdmissionPeersTest : public testing::DbTest {
  protected:
@@ -41,27 +42,12 @@ class AdmissionPeersTest : public testing::DbTest {
 
   // A self-pay patient with a cash deposit on the cashier's current receipt.
   void Reset(int n) {
-    patient = NewPatient();
-    admission = Admission();
-    settings = AdmissionSettings();
-    patient.recordNo = QString("MP%1").arg(n);
-    patient.name = "钱进";
-    patient.sex = "女";
-    patient.birthDate = "19790505";
-    patient.feeCategory = "自费";
-    patient.accountType = "住院预交金";
-    admission.inpatientNo = QString("ZP%1").arg(n);
-    admission.wardName = "内科病区";
-    admission.deptName = "内科";
-    admission.bed = "N09";
-    admission.diagnosisName = "肺炎";
-    admission.admissionDate = "20261214";
-    admission.admissionTime = "10:05:00";
-    admission.deposit = Money::fromCents(50000);
-    admission.payMethod = "现金";
+    testing::SelfPayAdmission s = testing::DemoSelfPayAdmission(QString("MP%1").arg(n), QString("ZP%1").arg(n));
+    patient = s.patient;
+    admission = s.admission;
+    settings = s.settings;
     admission.receiptSerial = StockSerial();
-    settings.autoGuaranteeAmount = Money::fromCents(20000);
-    cashier = {kCashier, "王收费", 101};
+    cashier = testing::DemoCashier();
   }
   void Insured() {
     patient.feeCategory = "医保";

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "core/db/kept_statements.h"
 #include "core/db/stored_proc.h"
 
 namespace his::schema::procedures {
@@ -13,52 +14,10 @@ namespace his::schema::procedures {
 namespace {
 
 // The draw's statements run while every other workstation drawing from the
-// range waits (from the range's update to the caller's commit). A statement
-// prepared afresh costs the waiters two round trips more on PostgreSQL
-// (prepare, deallocate) and its parse on SQLite, so the connection keeps them
-// prepared: the driver owns them and they go with the connection.
-class KeptStatements : public QObject {
- public:
-  std::map<QString, std::unique_ptr<QSqlQuery>> queries;
-};
-
-// Runs one statement of the draw and gives its query, positioned before the
-// first row. Kept prepared inside a procedure frame and a transaction (a
-// failure then fails the whole call, so the statement needs no savepoint of
-// its own, and on SQLite the transaction already holds the write lock); the
-// ordinary way otherwise, in `own`.
+// range waits (from the range's update to the caller's commit): they are kept
+// prepared (see core/db/kept_statements.h).
 QSqlQuery& drawStatement(Database& db, const QString& sql, const Binds& binds, QSqlQuery& own) {
-  if (db.procedureDepth() == 0 || !db.inTransaction()) {
-    own = db.select(sql, binds);
-    return own;
-  }
-  if (const DbError* failed = db.procedureFailure())
-    throw DbError("an earlier statement of this procedure failed: " + failed->text(), sql);
-  QSqlDriver* driver = db.qdb().driver();
-  const QString owner = QStringLiteral("his_kept_draw_statements");
-  auto* kept = static_cast<KeptStatements*>(driver->findChild<QObject*>(owner, Qt::FindDirectChildrenOnly));
-  if (!kept) {
-    kept = new KeptStatements;
-    kept->setObjectName(owner);
-    kept->setParent(driver);
-  }
-  auto it = kept->queries.find(sql);
-  if (it == kept->queries.end()) {
-    auto q = std::make_unique<QSqlQuery>(db.qdb());
-    if (!q->prepare(sql)) throw DbError(q->lastError().text(), sql);
-    it = kept->queries.emplace(sql, std::move(q)).first;
-  }
-  QSqlQuery& q = *it->second;
-  for (const auto& [name, value] : binds) q.bindValue(name, value);
-  if (!q.exec()) {
-    const QSqlError e = q.lastError();
-    q.finish();
-    // lock_not_available: the range stayed locked longer than the connection waits.
-    if (e.nativeErrorCode() == QLatin1String("55P03"))
-      throw DbError(lockWaitText(db.settings().lockWaitMs) + "\n" + e.text(), sql);
-    throw DbError(e.text(), sql);
-  }
-  return q;
+  return KeptStatement(db, sql, binds, own);
 }
 
 bool isDigits(const QString& s) {

@@ -5,6 +5,14 @@
 // a cancelled admission does not leave its number unused. Flag "1" confirms a
 // number as used.
 //
+// A caller may name the holder of a draw (P_CYZ000, e.g. the desk that shows
+// the number): the counter then remembers who holds each number it handed
+// out (XT_SEQCY0) and takes a number back only from its holder. A desk that
+// gives its number back twice - once on handing it over, once on closing -
+// while another desk has drawn it again in between therefore never puts the
+// other desk's number back into circulation. Draws without a holder are held
+// by "nobody" and given back by callers that name none.
+//
 // Counters may skip numbers. On PostgreSQL a draw commits at once on the
 // session's own connection (no workstation waits for another's open work), so
 // a number drawn by a workstation that crashes, or whose transaction is
@@ -56,9 +64,17 @@ qint64 numberOf(const QString& value, const Counter& c) {
   return ok ? n : 0;
 }
 
+// The number now belongs to the holder of this draw.
+void recordHolder(Database& db, const QString& name, const QString& value, const QString& holder) {
+  db.exec("insert into XT_SEQCY0 (NAME00, VALUE0, CYZ000) values (:n, :v, :h)"
+          " on conflict (NAME00, VALUE0) do update set CYZ000 = excluded.CYZ000",
+          {{":n", name}, {":v", value}, {":h", holder.isNull() ? QStringLiteral("") : holder}});
+}
+
 void seqNext(ProcCall& c) {
   Database& db = c.db();
   const QString name = c.text("P_NAME00").toUpper();
+  const QString holder = c.text("P_CYZ000");
   if (name.isEmpty()) throw procedureError("SP_XT_SEQ000", "counter name missing");
   // A number given back earlier comes first. Two workstations may see the
   // same one: only the one whose delete takes the row gets it.
@@ -73,6 +89,7 @@ void seqNext(ProcCall& c) {
     const int taken = del.numRowsAffected();
     del.finish();
     if (taken > 0) {
+      recordHolder(db, name, v, holder);
       c.set("P_VALUE0", v);
       return;
     }
@@ -81,7 +98,9 @@ void seqNext(ProcCall& c) {
   db.exec("update XT_SEQ000 set VALUE0 = VALUE0 + 1 where NAME00 = :n", {{":n", name}});
   Counter counter;
   if (!readCounter(db, name, &counter)) throw procedureError("SP_XT_SEQ000", "counter " + name + " does not exist");
-  c.set("P_VALUE0", formatNumber(counter.last, counter));
+  const QString value = formatNumber(counter.last, counter);
+  recordHolder(db, name, value, holder);
+  c.set("P_VALUE0", value);
 }
 
 void seqCancel(ProcCall& c) {
@@ -95,19 +114,28 @@ void seqCancel(ProcCall& c) {
   const qint64 n = numberOf(c.text("P_VALUE0"), counter);
   if (n <= 0 || n > counter.last) return;
   const QString value = formatNumber(n, counter);
+  const Binds key{{":n", name}, {":v", value}};
   if (flag == "0") {
+    // Handed out again since this caller had it: not this caller's to give back.
+    QSqlQuery h = db.select("select CYZ000 from XT_SEQCY0 where NAME00 = :n and VALUE0 = :v", key);
+    const bool held = h.next();
+    const QString holder = held ? h.value(0).toString().trimmed() : QString();
+    h.finish();
+    if (held && holder != c.text("P_CYZ000")) return;
+    db.exec("delete from XT_SEQCY0 where NAME00 = :n and VALUE0 = :v", key);
     if (db.scalar("select count(*) from XT_SEQHS0 where NAME00 = :n and VALUE0 = :v",
                   {{":n", name}, {":v", value}}).toInt() == 0)
       db.exec("insert into XT_SEQHS0 (NAME00, VALUE0) values (:n, :v)", {{":n", name}, {":v", value}});
   } else {
-    db.exec("delete from XT_SEQHS0 where NAME00 = :n and VALUE0 = :v", {{":n", name}, {":v", value}});
+    db.exec("delete from XT_SEQCY0 where NAME00 = :n and VALUE0 = :v", key);
+    db.exec("delete from XT_SEQHS0 where NAME00 = :n and VALUE0 = :v", key);
   }
 }
 
 }  // namespace
 
 void registerSequenceProcedures() {
-  const QStringList tables{"XT_SEQ000", "XT_SEQHS0"};
+  const QStringList tables{"XT_SEQ000", "XT_SEQHS0", "XT_SEQCY0"};
   procs::registerProcedure({"SP_XT_SEQ000", seqNext, false, true, tables});
   procs::registerProcedure({"SP_XT_CANSEQ", seqCancel, false, true, tables});
 }

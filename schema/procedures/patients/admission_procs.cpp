@@ -19,6 +19,7 @@
 //
 // All three write nothing when they refuse, and none commits unless called
 // with AS_COMMIT other than "N".
+#include "core/db/kept_statements.h"
 #include "core/db/stored_proc.h"
 #include "schema/procedures/patients/patients_procedures.h"
 
@@ -30,7 +31,7 @@ namespace {
 QVariant textOrNull(const QString& v) { return v.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v); }
 
 bool recordNumberHeldByOther(Database& db, const QString& mrn, qint64 patient) {
-  return db.scalar("select count(*) from BM_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00"
+  return KeptScalar(db, "select count(*) from BM_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00"
                    " and NVL(SFYX00, 'Y') <> 'N'",
                    {{":lvMRN000", mrn}, {":lvBRID00", patient}})
              .toLongLong() > 0;
@@ -44,17 +45,17 @@ void registerPatient(ProcCall& c) {
   if (mrn.isEmpty() || mrn == QLatin1String("0")) return c.fail(QStringLiteral("病历号不能为空!"));
   if (recordNumberHeldByOther(db, mrn, 0))
     return c.fail(QStringLiteral("病历号[%1]已被其他病人使用,请重新输入!").arg(mrn));
-  const QVariant fee = db.scalar("select FBBH00 from BM_BRFBB0 where FBMC00 = :lvFBMC00", {{":lvFBMC00", c.text("AS_FBMC00")}});
+  const QVariant fee = KeptScalar(db, "select FBBH00 from BM_BRFBB0 where FBMC00 = :lvFBMC00", {{":lvFBMC00", c.text("AS_FBMC00")}});
   if (fee.isNull()) return c.fail(QStringLiteral("请所输入的费别不是有效的费别,请重新输入!"), c.text("AS_FBMC00"));
   const QString card = c.text("AS_ICKH00");
   const bool hasCard = !card.isEmpty() && card != QLatin1String("0");
-  if (hasCard && db.scalar("select count(*) from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1'",
+  if (hasCard && KeptScalar(db, "select count(*) from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1'",
                            {{":lvICKH00", card}}).toLongLong() > 0)
     return c.fail(QStringLiteral("卡号[%1]已被使用,请更换新卡!").arg(card));
 
   const qint64 patient = db.nextVal("SQ_BM_BRXXB0_BRID00");
   const QString unitId = c.text("AD_TYDWID");
-  db.exec(
+  KeptExec(db,
       "insert into BM_BRXXB0 (BRID00, MRN000, BRBLH0, BRXM00, BRXB00, BRXX00, BRCSRQ, BRHYZK, BRZY00, BRMZ00, BRGJ00,"
       " BRZJLX, BRZJBH, FBBH00, BRDYFW, BRDH00, BRJTDZ, BRYB00, BRYB01, BRGFZH, TYDWID, TYDWMC, BRLXGX, BRLXXM,"
       " BRLXDZ, BRLXDH, BRZTQK, BRJKQK, BRLX00, YBKH00, YBID00, YBLB00, SFYB00, BJJBIE, FWBJ00, XZQH00, JG0000,"
@@ -80,11 +81,11 @@ void registerPatient(ProcCall& c) {
        {":SFSY00", c.text("as_SFSY00")}, {":SFBJ00", c.text("as_SFBJ00")}, {":HZDWMC", c.text("as_HZDWMC")},
        {":CZY000", c.integer("AD_CZY000")}, {":CZYXM0", c.text("AS_CZYXM0")}});
   if (hasCard)
-    db.exec("insert into IC_YHXX00 (ICKH00, BRID00, ICKMM0, ZT0000) values (:lvICKH00, :lvBRID00, :lvICKMM0, '1')",
+    KeptExec(db, "insert into IC_YHXX00 (ICKH00, BRID00, ICKMM0, ZT0000) values (:lvICKH00, :lvBRID00, :lvICKMM0, '1')",
             {{":lvICKH00", card}, {":lvBRID00", patient}, {":lvICKMM0", c.rawText("AS_KL0000")}});
   const Money cash = c.money("AD_XJYE00");
   const Money transfer = c.money("AD_ZZYE00");
-  db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, KL0000, XJYE00, ZZYE00, ZYE000, BJJE00, TYJE00, YXQFJE,"
+  KeptExec(db, "insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, KL0000, XJYE00, ZZYE00, ZYE000, BJJE00, TYJE00, YXQFJE,"
           " YZCS00, YZYBJE) values (:lvBRID00, 2, '0', :lvKL0000, :lvXJYE00, :lvZZYE00, :lvZYE000, :lvBJJE00,"
           " :lvTYJE00, :lvYXQFJE, :lvYZCS00, :lvYZYBJE)",
           {{":lvBRID00", patient}, {":lvKL0000", c.rawText("AS_KL0000")}, {":lvXJYE00", cash.toVariant()},
@@ -96,7 +97,7 @@ void registerPatient(ProcCall& c) {
 }
 
 QVariant departmentNumber(Database& db, const QString& name, bool ward) {
-  return db.scalar(ward ? "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and BMXZ00 = '9'"
+  return KeptScalar(db, ward ? "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and BMXZ00 = '9'"
                         : "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and NVL(BMXZ00, '0') <> '9'",
                    {{":lvBMMC00", name}});
 }
@@ -104,16 +105,16 @@ QVariant departmentNumber(Database& db, const QString& name, bool ward) {
 void admitPatient(ProcCall& c) {
   Database& db = c.db();
   const qint64 patient = c.integer("AD_BRID00");
-  if (db.scalar("select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00 and NVL(SFYX00, 'Y') <> 'N'",
+  if (KeptScalar(db, "select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00 and NVL(SFYX00, 'Y') <> 'N'",
                 {{":lvBRID00", patient}}).toLongLong() == 0)
     return c.fail(QStringLiteral("病人信息不存在,不能办理入院登记!"), QString::number(patient));
-  if (db.scalar("select count(*) from ZY_BRXXB0 where BRID00 = :lvBRID00 and CYRQ00 is null"
+  if (KeptScalar(db, "select count(*) from ZY_BRXXB0 where BRID00 = :lvBRID00 and CYRQ00 is null"
                 " and NVL(BRZT00, '0') <> '9'",
                 {{":lvBRID00", patient}}).toLongLong() > 0)
     return c.fail(QStringLiteral("该病人已在院,不能重复办理入院登记"));
   const QString zyh = c.text("AS_ZYH000");
   if (zyh.isEmpty() || zyh == QLatin1String("0")) return c.fail(QStringLiteral("住院号不能为空!"));
-  if (db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :lvZYH000 and BRID00 <> :lvBRID00",
+  if (KeptScalar(db, "select count(*) from ZY_BRXXB0 where ZYH000 = :lvZYH000 and BRID00 <> :lvBRID00",
                 {{":lvZYH000", zyh}, {":lvBRID00", patient}}).toLongLong() > 0)
     return c.fail(QStringLiteral("住院号重复:您所输入的住院号已被其它病人所使用,请重新输入住院号！"), zyh);
   const QString mrn = c.text("AS_MRN000");
@@ -126,7 +127,7 @@ void admitPatient(ProcCall& c) {
   const QString state = c.text("AS_BRZT00").isEmpty() ? QStringLiteral("1") : c.text("AS_BRZT00");
 
   const qint64 stay = db.nextVal("SQ_ZY_BRXXB0_ZYID00");
-  db.exec(
+  KeptExec(db,
       "insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBZYH0, YBKH00, GSDJH0,"
       " RYRQ00, RYSJ00, RYCZY0, CZYXM0, RYZD00, RYZDMC, RYSQK0, RYLB00, RYTJ00, ZLLB00, RYBQ00, RZKS00, RYCWH0,"
       " DQBQ00, DQKS00, ZZYS00, ZZYSXM, ZRYS00, ZRYSXM, SXYS00, SXYSXM, SZYS00, BRRYCS, BRZT00, DBLB00, DBLBMC,"
@@ -147,7 +148,7 @@ void admitPatient(ProcCall& c) {
        {":ZRYS00", c.integer("AD_ZRYS00")}, {":ZRYSXM", c.text("AS_ZRYSXM")}, {":SXYS00", c.integer("AD_SXYS00")},
        {":SXYSXM", c.text("AS_SXYSXM")}, {":SZYS00", c.integer("AD_SZYS00")}, {":BRRYCS", c.integer("AS_BRRYCS")},
        {":BRZT00", state}, {":DBLB00", c.text("ad_DBLB00")}, {":DBLBMC", c.text("ad_DBLBMC")}});
-  db.exec("update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
+  KeptExec(db, "update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
           " BRZJBH = :lvBRZJBH, TYDWMC = :lvTYDWMC, BRLXXM = :lvBRLXXM, BRDH00 = :lvBRDH00, BRJTDZ = :lvBRJTDZ,"
           " GSDJH0 = :lvGSDJH0, BRZTQK = :lvBRZTQK, ZJXXLY = :lvZJXXLY, GZDWDH = :lvGZDWDH, BRGRDH = :lvBRGRDH"
           " where BRID00 = :lvBRID00",
@@ -156,9 +157,9 @@ void admitPatient(ProcCall& c) {
            {":lvBRDH00", c.text("AD_BRLXDH")}, {":lvBRJTDZ", c.text("AD_BRJTDZ")}, {":lvGSDJH0", c.text("AS_GSDJH0")},
            {":lvBRZTQK", c.text("as_BRZTQK")}, {":lvZJXXLY", c.text("ad_ZJXXLY")},
            {":lvGZDWDH", c.text("as_GZDWDH")}, {":lvBRGRDH", c.text("as_BRGRDH")}, {":lvBRID00", patient}});
-  if (db.scalar("select count(*) from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = 2", {{":lvBRID00", patient}})
+  if (KeptScalar(db, "select count(*) from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = 2", {{":lvBRID00", patient}})
           .toLongLong() == 0)
-    db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:lvBRID00, 2, '0')", {{":lvBRID00", patient}});
+    KeptExec(db, "insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:lvBRID00, 2, '0')", {{":lvBRID00", patient}});
   c.set("AD_ZYID00", stay);
   c.set("AD_PJH000", 0);
 }
@@ -173,12 +174,12 @@ void registerGuarantee(ProcCall& c) {
   if (amount <= Money()) return c.fail(QStringLiteral("担保金额必须大于0!"));
   const QString endDate = c.text("AS_DBJSRQ");
   if (endDate.size() != 8) return c.fail(QStringLiteral("担保结束日期不正确!"), endDate);
-  if (db.scalar("select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patient}}).toLongLong() == 0)
+  if (KeptScalar(db, "select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patient}}).toLongLong() == 0)
     return c.fail(QStringLiteral("病人信息不存在!"), QString::number(patient));
-  const QVariant stay = db.scalar(
+  const QVariant stay = KeptScalar(db,
       "select max(ZYID00) from ZY_BRXXB0 where BRID00 = :lvBRID00 and NVL(BRZT00, '0') <> '9' and CYRQ00 is null",
       {{":lvBRID00", patient}});
-  db.exec("insert into ZY_BRDB00 (DBID00, ZYID00, BRID00, YGBH00, JFLBID, DBJE00, SSLB00, DBYY00, SFYX00, DBJSRQ,"
+  KeptExec(db, "insert into ZY_BRDB00 (DBID00, ZYID00, BRID00, YGBH00, JFLBID, DBJE00, SSLB00, DBYY00, SFYX00, DBJSRQ,"
           " DBJSSJ, CZY000, CZYXM0, CZRQ00, CZSJ00) values (:lvDBID00, :lvZYID00, :lvBRID00, :lvYGBH00, :lvJFLBID,"
           " :lvDBJE00, :lvSSLB00, :lvDBYY00, 'Y', :lvDBJSRQ, :lvDBJSSJ, :lvCZY000, :lvCZYXM0, SERVER_DATE(),"
           " SERVER_TIME())",
