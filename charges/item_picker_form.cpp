@@ -126,11 +126,7 @@ void TfrmMZSF_ShowAllSFXMMC::Search() {
   edSRM->setFocus();
 }
 
-QVariantMap TfrmMZSF_ShowAllSFXMMC::ChosenRow() const {
-  const int i = DBGrid1->currentIndex();
-  if (i < 0 || i >= int(DBGrid1->rows().size())) return {};
-  return ReadItemRow(HisDb(), DBGrid1->rows()[size_t(i)]);
-}
+QVariantMap TfrmMZSF_ShowAllSFXMMC::ChosenRow() const { return DBGrid1->currentRowValues(); }
 
 void TfrmMZSF_ShowAllSFXMMC::ChooseCurrent() {
   if (DBGrid1->currentIndex() >= 0) accept();

@@ -10,13 +10,6 @@ namespace {
 
 QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
 
-// What the lists select: the grid's columns, the insurance flag that marks a
-// row red, and the keys of the row (item, centre, patient category, fee
-// category) by which the chosen one is read whole.
-const QString kListSelect = QStringLiteral(
-    "select SFXMID, BH0000, XMMC00, GG0000, SFJE00, DW0000, ZFBL00, XH0000, PYSM00, WBSM00, YBFPMC, SFYBXM, "
-    "YBZXLB, YBBRLB, FBBH00 from VW_ZY_YYSFXM");
-
 // The first text after every text that begins with the prefix; "" when the
 // last character cannot be stepped.
 QString PrefixUpperBound(const QString& prefix) {
@@ -47,7 +40,7 @@ ItemSearchKind ItemSearchKindOf(const QString& fzsrf0) {
 
 BuiltSql BuildFirstItemList(const ItemSearch& s) {
   BuiltSql q;
-  q.sql = kListSelect + QStringLiteral(" where 1=1 and YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB");
+  q.sql = QStringLiteral("select * from VW_ZY_YYSFXM where 1=1 and YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB");
   q.binds = {{":lvYBZXLB", OrZero(s.centre)}, {":lvYBBRLB", OrZero(s.patientCategory)}};
   if (!s.feeCategory.trimmed().isEmpty()) {
     q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
@@ -123,7 +116,7 @@ BuiltSql BuildGridRestriction(Database& db, const std::vector<RestrictionEntry>&
 
 BuiltSql BuildItemSearch(Database& db, const ItemSearch& s) {
   BuiltSql q;
-  q.sql = kListSelect + QStringLiteral(" where YBZXLB = :lvYBZXLB and YBBRLB like :lvYBBRLB");
+  q.sql = QStringLiteral("select * from VW_ZY_YYSFXM where YBZXLB = :lvYBZXLB and YBBRLB like :lvYBBRLB");
   q.binds = {{":lvYBZXLB", OrZero(s.centre)}, {":lvYBBRLB", QStringLiteral("%") + OrZero(s.patientCategory) + QStringLiteral("%")}};
   if (!s.feeCategory.trimmed().isEmpty()) {
     q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
@@ -167,16 +160,6 @@ BuiltSql BuildItemSearch(Database& db, const ItemSearch& s) {
 PickRows RunItemQuery(Database& db, const BuiltSql& q, int limit) {
   QSqlQuery r = db.select(q.sql + QStringLiteral(" limit %1").arg(limit), q.binds);
   return ReadRows(r);
-}
-
-QVariantMap ReadItemRow(Database& db, const PickRow& listed) {
-  QSqlQuery q = db.select(
-      "select * from VW_ZY_YYSFXM where SFXMID = :lvSFXMID and YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB "
-      "and FBBH00 = :lvFBBH00",
-      {{":lvSFXMID", listed.value("SFXMID")}, {":lvYBZXLB", listed.value("YBZXLB")},
-       {":lvYBBRLB", listed.value("YBBRLB")}, {":lvFBBH00", listed.value("FBBH00")}});
-  const PickRows rows = ReadRows(q);
-  return rows.empty() ? QVariantMap() : rows.front().toMap();
 }
 
 QStringList ItemClassNames(Database& db) {

@@ -58,10 +58,6 @@ BuiltSql BuildGridRestriction(Database& db, const std::vector<RestrictionEntry>&
 QString DistinctCommaList(const QString& list);
 
 PickRows RunItemQuery(Database& db, const BuiltSql& q, int limit = 500);
-// The whole catalogue row of an item the list shows (the list carries only
-// the grid's columns and the row's keys, a keystroke reads hundreds of
-// rows); empty when the item is gone.
-QVariantMap ReadItemRow(Database& db, const PickRow& listed);
 QStringList ItemClassNames(Database& db);
 
 }  // namespace his::charges

@@ -84,13 +84,6 @@ TEST_P(ChargeListsTest, ItemListCarriesTheCentresTermsAndTheFirstList) {
   EXPECT_EQ(rows[0].value("SFYBXM").toString(), "Y");
   EXPECT_EQ(Money::fromVariant(rows[0].value("ZFBL00")), Money::fromUnits(1000));
   EXPECT_EQ(rows[0].value("YBFPMC").toString(), "床位费");
-  // The chosen row is read whole, under the centre's terms it was listed with.
-  const QVariantMap whole = ReadItemRow(db(), rows[0]);
-  EXPECT_EQ(whole.value("BH0000").toString().trimmed(), "SF001");
-  EXPECT_EQ(Money::fromVariant(whole.value("ZFBL00")), Money::fromUnits(1000));
-  EXPECT_EQ(whole.value("SFYBXM").toString(), "Y");
-  for (const char* column : {"SFXMID", "JSXM00", "GJBM00", "LSCL00", "YBXMBH", "YBFPXM", "SFYLXM", "JMBL00"})
-    EXPECT_TRUE(whole.contains(column)) << column;
   // Without terms an item is self-paid and uncovered; a blank centre is '0'.
   ItemSearch plain;
   plain.feeCategory = "1";
