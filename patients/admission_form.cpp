@@ -357,9 +357,9 @@ bool TfrmMZSF_BuyCardInfo::RecordNoFollowsInpatientNo() const {
   return rule == "1" || rule == "2";
 }
 
-void TfrmMZSF_BuyCardInfo::Trace(const QString& text) {
+void TfrmMZSF_BuyCardInfo::Trace(const QString& text, const QString& error) {
   try {
-    WriteTraceLog(text + edBRXM00->text(), QString(), kTraceKind);
+    WriteTraceLog(text + edBRXM00->text(), error, kTraceKind);
   } catch (const std::exception&) {
     // A trace that cannot be written never stops an admission.
   }
@@ -896,11 +896,9 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   settings.recordNoFromInpatientNo = RecordNoFollowsInpatientNo();
   const AdmissionPeers peers = peersFactory_ ? peersFactory_(db) : AdmissionPeers{};
 
+  settings.trace = [this](const QString& line, const QString& error) { Trace(line, error); };
   Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ判断该病人的病案号是否有重复-->开始 姓名="));
-  Trace(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->开始 姓名="));
   const AdmissionOutcome out = patients::ExecBRSYDEAndRYDJ(db, p, a, op, settings, peers);
-  WriteTraceLog(QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000-->结束 姓名=") + p.name,
-                out.ok ? QString() : out.message, kTraceKind);
   if (!out.ok) {
     QString detail = out.detail;
     if (out.insuranceRegistered)

@@ -147,7 +147,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   bool ExecBRSYDEAndRYDJ();
   void PrintDepositReceipt(const AdmissionOutcome& out);
   void SetReceiptSerial();
-  void Trace(const QString& text);
+  void Trace(const QString& text, const QString& error = {});
   void focusOn(const QString& objectName);
   QString composedHomeAddress() const;
   QString composedCurrentAddress() const;

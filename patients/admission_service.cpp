@@ -29,6 +29,26 @@ void RunStep(StoredProc& sp) {
 
 bool Given(const QString& v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("0"); }
 
+// One traced step: its start line, then its end line, which carries the
+// message of a step that failed.
+void Traced(const AdmissionSettings& s, const QString& step, const std::function<void()>& body) {
+  const auto line = [&s](const QString& text, const QString& error) {
+    if (s.trace) s.trace(text, error);
+  };
+  const QString end = step + QStringLiteral("-->结束 姓名=");
+  line(step + QStringLiteral("-->开始 姓名="), {});
+  try {
+    body();
+  } catch (const Refused& r) {
+    line(end, r.message.isEmpty() ? r.detail : r.message);
+    throw;
+  } catch (const DbError& e) {
+    line(end, e.text());
+    throw;
+  }
+  line(end, {});
+}
+
 void SetSeqNo(Database& db, const QString& counter, const QString& value, const QString& flag,
               const QString& holder = {}) {
   try {
@@ -318,19 +338,29 @@ class AdmissionRun {
   // guarantees and, last, the insurance registration.
   void AfterStay(AdmissionOutcome& out, const Admission& a, bool insured, const QString& insuredNo,
                  const QString& cardNo, const QString& centre) {
-    if (a.deposit >= Money::fromCents(1)) {
-      DepositPosting posting{out.patientId, out.stayId, a.deposit, a.payMethod.trimmed(), a.chequeNo, a.bank,
-                             a.payerUnit, a.receiptSerial, op_};
-      const StepResult r = peers_.postDeposit(db_, posting);
-      if (!r.ok()) throw Refused{kFailedCaption, r.userMessage, r.systemMessage};
-      out.receiptId = r.id;
-    }
-    try {
-      p_insert_bq_brzdxx_byrydj(db_, a.diagnosisCode, a.diagnosisName, out.stayId, out.patientId, a.admissionDate,
-                                a.admissionTime, op_.id);
-    } catch (const DbError& e) {
-      throw Refused{QStringLiteral("提示"), QStringLiteral("增加病人病区诊断信息(BQ_BRZDXX)记录失败！"), e.text()};
-    }
+    PostFirstDeposit(out, a);
+    AfterDeposit(out, a, insured, insuredNo, cardNo, centre);
+  }
+
+  void PostFirstDeposit(AdmissionOutcome& out, const Admission& a) {
+    if (a.deposit < Money::fromCents(1)) return;
+    DepositPosting posting{out.patientId, out.stayId, a.deposit, a.payMethod.trimmed(), a.chequeNo, a.bank,
+                           a.payerUnit, a.receiptSerial, op_};
+    const StepResult r = peers_.postDeposit(db_, posting);
+    if (!r.ok()) throw Refused{kFailedCaption, r.userMessage, r.systemMessage};
+    out.receiptId = r.id;
+  }
+
+  void AfterDeposit(AdmissionOutcome& out, const Admission& a, bool insured, const QString& insuredNo,
+                    const QString& cardNo, const QString& centre) {
+    Traced(settings_, QStringLiteral("执行内部函数p_insert_bq_brzdxx_byrydj"), [&] {
+      try {
+        p_insert_bq_brzdxx_byrydj(db_, a.diagnosisCode, a.diagnosisName, out.stayId, out.patientId, a.admissionDate,
+                                  a.admissionTime, op_.id);
+      } catch (const DbError& e) {
+        throw Refused{QStringLiteral("提示"), QStringLiteral("增加病人病区诊断信息(BQ_BRZDXX)记录失败！"), e.text()};
+      }
+    });
     if (settings_.baseNumberRule) {
       try {
         db_.exec("update ZY_BRXXB0 set ZYHBAK = :lvZYHBAK where ZYID00 = :lvZYID00",
@@ -548,17 +578,28 @@ AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, co
     run.CheckBeforeWrites(admission, admit, insured, patient.centreName);
     if (admit) RecheckLetterNumber(db, admission, patient, settings);
     int feeNo = 0;
-    o.patientId = patient.knownPatientId > 0 ? patient.knownPatientId : RegisterPatient(db, patient, admission, op, &feeNo);
+    o.patientId = patient.knownPatientId;
+    if (o.patientId <= 0)
+      Traced(settings, QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ调用过程SP_ZY_BRXX00_REG000"),
+             [&] { o.patientId = RegisterPatient(db, patient, admission, op, &feeNo); });
     if (!admit) {
       tx.commit();
       registeredOnly = true;
       return;
     }
-    if (patient.knownPatientId > 0)
-      feeNo = db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", o.patientId}}).toInt();
-    UpdateContact(db, o.patientId, patient, admission);
-    o.stayId = AdmitStay(db, PersonOf(patient, o.patientId, feeNo), admission, op);
-    run.AfterStay(o, admission, insured, patient.insuredNo, patient.insuranceCardNo, patient.centreName);
+    Traced(settings, QStringLiteral("执行内部函数EXECRYDJPROC入院登记"), [&] {
+      if (patient.knownPatientId > 0)
+        feeNo =
+            db.scalar("select FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", o.patientId}}).toInt();
+      Traced(settings, QStringLiteral("执行内部函数EXECRYDJPROC更新病人的 单位名称，联系人，家庭地址 电话信息"),
+             [&] { UpdateContact(db, o.patientId, patient, admission); });
+      // The admission procedure books the first deposit with the stay.
+      Traced(settings, QStringLiteral("执行内部函数EXECRYDJPROC调用过程SP_ZY_BRRYDJ"), [&] {
+        o.stayId = AdmitStay(db, PersonOf(patient, o.patientId, feeNo), admission, op);
+        run.PostFirstDeposit(o, admission);
+      });
+      run.AfterDeposit(o, admission, insured, patient.insuredNo, patient.insuranceCardNo, patient.centreName);
+    });
     tx.commit();
     o.ok = true;
   });

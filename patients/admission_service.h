@@ -91,6 +91,9 @@ struct AdmissionSettings {
   bool baseNumberRule = false;  // ZY_RYDJZYHSEGZ "Y"
   bool wardAsInsuranceDept = false;  // ZY_YBFSRYKSSFSYBQ "Y"
   bool recordNoFromInpatientNo = false;  // ZY_MRNZYH "1" or "2": the record number follows the inpatient number
+  // The desk's operation trace: a step's line ("…-->开始 姓名=" / "…-->结束 姓名=") and, on the end line of a step
+  // that failed, its message. Nothing is traced without it.
+  std::function<void(const QString& line, const QString& error)> trace;
 };
 
 // The deposit desk's posting of the first deposit, run inside the admission's

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/base/trace_log.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
@@ -157,6 +158,17 @@ class AdmissionFormTest : public testing::DbTest {
     auto* f = open();
     fill(f);
     return f;
+  }
+
+  // The deposit desk refuses the first deposit after the stay is written.
+  static void refuseDeposits(TfrmMZSF_BuyCardInfo* f) {
+    f->setPeersFactory([](Database&) {
+      AdmissionPeers peers;
+      peers.postDeposit = [](Database&, const DepositPosting&) {
+        return StepResult{QStringLiteral("票据已用完!"), {}, 0};
+      };
+      return peers;
+    });
   }
 
   // The boxes shown that asked nothing: the refusals.
@@ -882,14 +894,7 @@ TEST_P(AdmissionFormTest, TheCardSoldAndTheOtherAdmissionDataGoInWithTheAdmissio
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto* f = openFilled();
-    if (c.depositRefused)
-      f->setPeersFactory([](Database&) {
-        AdmissionPeers peers;
-        peers.postDeposit = [](Database&, const DepositPosting&) {
-          return StepResult{QStringLiteral("票据已用完!"), {}, 0};
-        };
-        return peers;
-      });
+    if (c.depositRefused) refuseDeposits(f);
     f->ckBuyCard->setChecked(true);
     f->edICKH00->setText("TYPED");  // only the card sold in the dialog counts
     answerDialogs({[](QDialog* d) {
@@ -987,6 +992,57 @@ TEST_P(AdmissionFormTest, TheDepositQuestionComesOnlyWhereAPersonalDepositCanBeT
     EXPECT_EQ(closed(), !c.asked) << messages.texts().join('|').toStdString();
     EXPECT_EQ(count("select count(*) from BM_BRXXB0 where MRN000 = 'M7001' and BRBLH0 = '0'"), c.asked ? 0 : 1)
         << "registered with the empty case number as \"0\"";
+    delete form.data();
+  }
+}
+
+TEST_P(AdmissionFormTest, TheConfirmTracesItsStepsInOrderAndTheFailureOfTheRegistration) {
+  Session().TraceLogOn = "Y";
+  struct Case {
+    const char* what;
+    bool depositRefused;
+  } cases[] = {{"the deposit refused", true}, {"admitted", false}};
+  const QString ex = QStringLiteral("执行内部函数ExecBRSYDEAndRYDJ");
+  const QString reg = ex + QStringLiteral("调用过程SP_ZY_BRXX00_REG000");
+  const QString proc = QStringLiteral("执行内部函数EXECRYDJPROC");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(TraceLogDir()).removeRecursively();
+    auto* f = openFilled();
+    if (c.depositRefused) refuseDeposits(f);
+    f->BtnConfirmClick();
+    QFile file(QDir(TraceLogDir()).filePath(QStringLiteral("入院登记") + QDate::currentDate().toString("yyyyMMdd") +
+                                            ".txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList kinds;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+      if (const int at = line.indexOf(QStringLiteral("操作类型：")); at >= 0)
+        kinds << line.mid(at + 5).section(QStringLiteral(" 姓名="), 0, 0) +
+                     (line.contains(QStringLiteral("票据已用完!")) ? QStringLiteral(" !") : QString());
+    QStringList expected{QStringLiteral("确定-->开始"),
+                         QStringLiteral("确定-->家庭地址赋值"),
+                         QStringLiteral("确定-->镇地址赋值"),
+                         QStringLiteral("判断某个项目是否为空值-->开始"),
+                         QStringLiteral("判断住院登记指定科室是否允许身份证为空-->开始"),
+                         QStringLiteral("判断住院登记指定科室是否允许身份证为空-->结束"),
+                         ex + QStringLiteral("-->开始"),
+                         ex + QStringLiteral("数据是否为空校验-->结束"),
+                         ex + QStringLiteral("判断该病人的病案号是否有重复-->开始"),
+                         reg + QStringLiteral("-->开始"),
+                         reg + QStringLiteral("-->结束"),
+                         proc + QStringLiteral("入院登记-->开始"),
+                         proc + QStringLiteral("更新病人的 单位名称，联系人，家庭地址 电话信息-->开始"),
+                         proc + QStringLiteral("更新病人的 单位名称，联系人，家庭地址 电话信息-->结束"),
+                         proc + QStringLiteral("调用过程SP_ZY_BRRYDJ-->开始")};
+    // The deposit is booked with the stay: its refusal ends the admission procedure's step.
+    if (c.depositRefused)
+      expected << proc + QStringLiteral("调用过程SP_ZY_BRRYDJ-->结束 !") << proc + QStringLiteral("入院登记-->结束 !");
+    else
+      expected << proc + QStringLiteral("调用过程SP_ZY_BRRYDJ-->结束")
+               << QStringLiteral("执行内部函数p_insert_bq_brzdxx_byrydj-->开始")
+               << QStringLiteral("执行内部函数p_insert_bq_brzdxx_byrydj-->结束") << proc + QStringLiteral("入院登记-->结束")
+               << QStringLiteral("确定-->结束");
+    EXPECT_EQ(kinds, expected);
     delete form.data();
   }
 }
