@@ -1,10 +1,19 @@
 // The forms of the insurance subsystem register here. The exchange's dialogs
 // (the wait window, the certificate, bed-days and diagnosis-code dialogs) are
 // opened by their callers and need no registration.
+#include "core/rights/form_registry.h"
 #include "insurance/devices/register.h"
+#include "insurance/yb_account_query_form.h"
 
 namespace his::insurance {
 
-void RegisterInsuranceForms() { RegisterInsuranceDeviceForms(); }
+void RegisterInsuranceForms() {
+  RegisterInsuranceDeviceForms();
+  // The insurance account query; a caller's mode word is its swipe operation.
+  RegisterForm("TfrmMZSF_YBBRZH_CIR000", [] { return new TfrmMZSF_YBBRZH_CIR000; },
+               [](QWidget* f, const QString& operation) {
+                 static_cast<TfrmMZSF_YBBRZH_CIR000*>(f)->SetSwipeOperation(operation);
+               });
+}
 
 }  // namespace his::insurance

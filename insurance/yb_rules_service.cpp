@@ -341,3 +341,14 @@ bool FindPendingYBSettleRecord(Database& db, const PendingSettleQuery& p) {
 }
 
 }  // namespace his::insurance
+
+namespace his::insurance {
+
+QString YBReplySexName(bool railway, const QString& sexCode, const QString& cardNo, const QString& insuredNo,
+                       const QString& maleCode, const QString& ruralMaleCode) {
+  if (railway) return sexCode == "2" ? QStringLiteral("女") : QStringLiteral("男");
+  const QString male = cardNo != insuredNo ? maleCode : ruralMaleCode;
+  return sexCode == male ? QStringLiteral("男") : QStringLiteral("女");
+}
+
+}  // namespace his::insurance

@@ -68,3 +68,14 @@ struct PendingSettleQuery {
 bool FindPendingYBSettleRecord(Database& db, const PendingSettleQuery& q);
 
 }  // namespace his::insurance
+
+namespace his::insurance {
+
+// The sex name of an insurer's reply: for a railway-insurance patient "女"
+// for the code "2", else "男"; otherwise the code compared with the male code
+// of ordinary replies (SF_YBBRXB) when the card number differs from the
+// insured number, with the rural scheme's (ZY_NBBRXB) when they are equal.
+QString YBReplySexName(bool railway, const QString& sexCode, const QString& cardNo, const QString& insuredNo,
+                       const QString& maleCode, const QString& ruralMaleCode);
+
+}  // namespace his::insurance

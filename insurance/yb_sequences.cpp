@@ -4,17 +4,15 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
-#include "insurance/yb_sequences_service.h"
 
 namespace his::insurance {
 
-namespace {
-YBCycle SessionCycle() {
+YBCycle SessionYBCycle(const YBWaitOptions& waitOptions) {
   YBCycle c;
   c.write = [](const QString& op, const QString& stay, const QString& flag, const QString& kind) {
     return WriteYBRequestFile(op, stay, flag, kind);
   };
-  c.wait = [](const QString& timer) { return WaitForYBReply(timer); };
+  c.wait = [waitOptions](const QString& timer) { return WaitForYBReply(timer, waitOptions); };
   c.clear = [] { ClearYBReplyFields(); };
   c.ask = [](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
   c.input = [](const QString& prompt, QString* text) { return ShowInputBox(prompt, text); };
@@ -26,7 +24,6 @@ YBCycle SessionCycle() {
   };
   return c;
 }
-}  // namespace
 
 bool& RailwayYBConfirmed() {
   static bool railway = false;
@@ -38,11 +35,11 @@ bool SwipeYBCardForAdmission(std::optional<bool> railwayPatient) {
   s.railwayPatient = railwayPatient;
   s.paramSFXMYBJK = Params().ParamSFXMYBJK;
   s.hasRailwayYB = Params().HasRailwayYB;
-  return SwipeYBCardForAdmission(YB(), SessionCycle(), s);
+  return SwipeYBCardForAdmission(YB(), SessionYBCycle(), s);
 }
 
 bool ReverseYBUploads(const QString& cardNo, qint64 settlementNo, qint64 stayId) {
-  return ReverseYBUploads(HisDb(), YB(), SessionCycle(), cardNo, settlementNo, stayId);
+  return ReverseYBUploads(HisDb(), YB(), SessionYBCycle(), cardNo, settlementNo, stayId);
 }
 
 }  // namespace his::insurance

@@ -5,8 +5,14 @@
 #include <QString>
 #include <optional>
 
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_sequences_service.h"
+
 namespace his::insurance {
 
+// One exchange cycle on the session: its folders and reply set, its message
+// boxes for the questions and the modal wait window with these options.
+YBCycle SessionYBCycle(const YBWaitOptions& waitOptions = {});
 // True unless the swipe's wait ended with Cancel. `railwayPatient` set: the
 // railway folder is chosen by it instead of asking the cashier.
 bool SwipeYBCardForAdmission(std::optional<bool> railwayPatient = std::nullopt);

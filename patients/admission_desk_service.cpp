@@ -241,9 +241,7 @@ std::optional<CardPatient> FindInsuredPatient(Database& db, const QString& insur
 }
 
 QString YBSexText(const YBReplyPerson& r, const YBSexSettings& s) {
-  if (s.railway) return r.sexCode == "2" ? QStringLiteral("女") : QStringLiteral("男");
-  const QString male = r.cardNo != r.insuredId ? s.maleCode : s.ruralMaleCode;
-  return r.sexCode == male ? QStringLiteral("男") : QStringLiteral("女");
+  return insurance::YBReplySexName(s.railway, r.sexCode, r.cardNo, r.insuredId, s.maleCode, s.ruralMaleCode);
 }
 
 QString YBBirthDate(Database& db, const YBReplyPerson& r) {

@@ -1,5 +1,5 @@
 // The demo hospital's address dictionary (two provinces down to villages),
-// its contracted units, the rural cooperative scheme and a few stays for
+// the service ranges and the contact's relations, its contracted units, the rural cooperative scheme and a few stays for
 // the pickers: two wards, self-pay, insured, rural cooperative, a category
 // without an insurance row, and a discharged stay.
 #include "schema/schema.h"
@@ -92,6 +92,20 @@ void seedPatientDictionaries(Database& db) {
   db.exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, SFJSDW, PXH000, YBBHSB) "
           "values ('NH', 3, :mc, '@', '1', 'Y', 5, '')",
           {{":mc", QStringLiteral("新农合")}});
+  // Service ranges (general dictionary) and the contact's relations (system dictionary).
+  const std::pair<const char*, const char*> ranges[] = {{"1", "本市"}, {"2", "本省外市"}, {"3", "外省"}};
+  for (const auto& [code, name] : ranges)
+    db.exec("insert into BM_TYZD00 (NBBH00, ZDMC00, LBBZ00, BH0000, MC0000, YXBZ00, XTBZ00, WHBZ00, XSXH00) "
+            "values (:id, :zd, '0', :bh, :mc, '1', '0', '1', :xh)",
+            {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QStringLiteral("服务半径")}, {":bh", code},
+             {":mc", QString::fromUtf8(name)}, {":xh", QString::fromLatin1(code).toInt()}});
+  struct Relation { const char* code; const char* name; const char* py; };
+  const Relation relations[] = {{"1", "配偶", "PO"}, {"2", "子女", "ZN"}, {"3", "父母", "FM"}, {"9", "其他", "QT"}};
+  for (const Relation& r : relations)
+    db.exec("insert into XT_ZD0000 (ZDBM00, ZDMC00, BH0000, MC0000, PY0000, XSXH00, YXBZ00) "
+            "values ('LXRGX0', :zd, :bh, :mc, :py, :xh, '1')",
+            {{":zd", QStringLiteral("联系人关系")}, {":bh", r.code}, {":mc", QString::fromUtf8(r.name)}, {":py", r.py},
+             {":xh", QString::fromLatin1(r.code).toInt()}});
   for (const StayRow& s : kStays) {
     db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH) "
             "values (:br, :mrn, :xm, :xb, :cs, :fb, :lb, :lx, :zj)",

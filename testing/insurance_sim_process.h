@@ -1,0 +1,56 @@
+#pragma once
+// The insurance client simulator (tools/insurance_sim.cpp) run as the
+// separate program a desk talks to through its exchange folders: started on
+// the folders with an answer script, the script rewritten between cases (the
+// simulator reads it again), and the request sections it has taken.
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace his::testing {
+
+class InsuranceSimProcess {
+ public:
+  // `program`: the simulator's path; `scriptPath`: where its script lives.
+  InsuranceSimProcess(QString program, QString scriptPath)
+      : program_(std::move(program)), scriptPath_(std::move(scriptPath)) {}
+  ~InsuranceSimProcess() { Stop(); }
+
+  void SetScript(const QStringList& script) {
+    QFile f(scriptPath_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script.join('\n').toUtf8());
+  }
+  void Start(const QStringList& folders, const QStringList& script, int timeoutSeconds = 120) {
+    SetScript(script);
+    QStringList args;
+    for (const QString& d : folders) args << "--dir" << d;
+    sim_.start(program_, args << "--script" << scriptPath_ << "--timeout" << QString::number(timeoutSeconds));
+    ASSERT_TRUE(sim_.waitForStarted(5000));
+    ASSERT_TRUE(sim_.waitForReadyRead(5000));
+    log_ = QString::fromUtf8(sim_.readAllStandardOutput());
+  }
+  void Stop() {
+    if (sim_.state() == QProcess::NotRunning) return;
+    sim_.kill();
+    sim_.waitForFinished(3000);
+  }
+  // The sections of the requests taken since the last call, in order.
+  QStringList Requests() {
+    sim_.waitForReadyRead(300);
+    log_ += QString::fromUtf8(sim_.readAllStandardOutput());
+    QStringList sections;
+    for (const QString& line : log_.split('\n'))
+      if (line.startsWith("request ")) sections << line.section(' ', 1, 1);
+    log_.clear();
+    return sections;
+  }
+
+ private:
+  QString program_, scriptPath_, log_;
+  QProcess sim_;
+};
+
+}  // namespace his::testing
