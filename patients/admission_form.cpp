@@ -48,6 +48,7 @@
 #include "patients/other_admission_data_form.h"
 #include "patients/registration_steps_service.h"
 #include "patients/insured_stays_service.h"
+#include "patients/patient_finder_form.h"
 #include "core/rights/form_registry.h"
 #include "printing/deposit_receipt.h"
 
@@ -328,6 +329,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
     // A name of the diagnosis list keeps its code; free text has none.
     edRYZD00->setProperty("code", DiagnosisCodeOf(database(), edRYZD00->text()));
   });
+  SetUpFieldBehaviours();
 }
 
 TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
@@ -446,6 +448,7 @@ void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
       if (!deptName.isEmpty() && edRZKSMC->findText(deptName) >= 0) edRZKSMC->setCurrentText(deptName);
     }
   }
+  ShowFieldDefaults();
   if (mode_.isEmpty()) SetMode(kNewPatientMode);
   UpdateConfirmEnabled();
 }
@@ -1070,7 +1073,6 @@ void TfrmMZSF_BuyCardInfo::FillFromCard(const CardPatient& c) {
   edBRZTQK->setText(v("BRZTQK"));
   edBRZJBH->setText(v("BRZJBH"));
   edBRMZ00->setEditText(v("BRMZ00"));
-  edBRJTDZ->setText(v("BRJTDZ"));
   edBRLXDH->setText(v("BRLXDH"));
   edYBICKH->setText(v("YBKH00"));
   edYBH000->setText(v("YBID00"));
@@ -1080,6 +1082,7 @@ void TfrmMZSF_BuyCardInfo::FillFromCard(const CardPatient& c) {
   edBRDZS0->setText(v("BRSZS0"));
   edBRDZZ0->setText(v("BRSZZ0"));
   edBRDZC0->setText(v("BRSZC0"));
+  edBRJTDZ->setText(v("BRJTDZ"));  // after the levels, which rewrite it
   edTSSXLB->setText(v("TSSXMC"));
   edBRDH00->setText(v("BRDH00"));
   edtdwdh->setText(v("GZDWDH"));
@@ -1145,6 +1148,7 @@ void TfrmMZSF_BuyCardInfo::LinkExistingInsuredPatient(const QString& insuredNo, 
   edMRN000->setText(v("MRN000"));
   edBRZJLX->setEditText(v("BRZJLX"));
   if (!v("BRZJBH").isEmpty()) edBRZJBH->setText(v("BRZJBH"));
+  if (P("ZY_RYDJSFPDSFZTSFZRY", "N") == kYes && !edBRZJBH->text().trimmed().isEmpty()) CheckSameIdentityNumber();
   edBRMZ00->setEditText(v("BRMZ00"));
   edBRGJ00->setText(v("BRGJ00"));
   edBRHYZK->setCurrentIndex(v("BRHYZK") == QStringLiteral("已婚") ? 0 : v("BRHYZK") == QStringLiteral("未婚") ? 1 : -1);
@@ -1158,7 +1162,7 @@ void TfrmMZSF_BuyCardInfo::LinkExistingInsuredPatient(const QString& insuredNo, 
   edBRDZZ0->setText(v("BRSZZ0"));
   edBRDZSF->setText(v("BRSZSF"));
   edBRDZC0->setText(v("BRSZC0"));
-  edBRJTDZ->setText(v("BRJTDZ"));
+  edBRJTDZ->setText(v("BRJTDZ"));  // after the levels, which rewrite it
   edBRYB00->setText(v("BRYB00"));
   edTYDWMC->setText(v("TYDWMC"));
   edBRLXGX->setText(v("BRLXGX"));
@@ -1197,6 +1201,8 @@ void TfrmMZSF_BuyCardInfo::TBtnReadICKClick() {
     if (P("ZY_RYDJSFBFYBFYB", "N") == kYes)
       ShowCaptionedBox(QStringLiteral("入院登记提示"),
                        QStringLiteral("读卡失败，该卡还未本院注册,请先到门诊建档后再做入院登记!"), BoxError);
+    else
+      UpdateIDCardButton("2");
     return;
   }
   const QString hospital = P("ZY_SFAFYRYDJ", "N") == kYes ? Session().DeptHospitalId : QString();
@@ -1220,6 +1226,8 @@ void TfrmMZSF_BuyCardInfo::TBtnReadICKClick() {
     }
   }
   GBoxYJJ->setEnabled(payLimit_ != "N");
+  AskScheduledAdmission();
+  UpdateIDCardButton("2");
 }
 
 void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
@@ -1253,6 +1261,10 @@ void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
     lastReply_ = r;
     haveReply_ = true;
     SetMode(kInsuredMode);
+    // The transfer type the cashier chose while the swipe request was written.
+    const int transfer = CB_CSLX00->findData(insurance::YB().YBRequestCslx.trimmed());
+    CB_CSLX00->setCurrentIndex(transfer >= 0 ? transfer : 0);
+    ShowTransferTypeBox("1");
     if (P("SF_MZZYBRXXSFYZ", "N") == kYes) LinkExistingInsuredPatient(r.insuredId, r.name);
     return;
   }
@@ -1260,7 +1272,7 @@ void TfrmMZSF_BuyCardInfo::ckYBCZBRClick() {
   if (!OpenPatientFinder(false)) backToSelfPay();
 }
 
-bool TfrmMZSF_BuyCardInfo::OpenPatientFinder(bool scheduled) {
+bool TfrmMZSF_BuyCardInfo::OpenPatientFinder(bool scheduled, const PickRows* rows) {
   const QString finderClass = QStringLiteral("TfrmMZSF_SearchPerson");
   QWidget* w = CreateRegisteredForm(finderClass);
   auto* finder = qobject_cast<QDialog*>(w);
@@ -1269,6 +1281,7 @@ bool TfrmMZSF_BuyCardInfo::OpenPatientFinder(bool scheduled) {
     return false;
   }
   SetFormMode(finderClass, finder, QStringLiteral("入院登记"));
+  if (auto* own = qobject_cast<TfrmMZSF_SearchPerson*>(finder); own && rows) own->ShowPatients(*rows);
   // The finder reserves this desk's drawn number and schedules the admission when asked.
   finder->setProperty("ReservedZYH", drawnZYH_);
   finder->setProperty("ReservedZYHHolder", drawHolder_);
@@ -1298,6 +1311,7 @@ void TfrmMZSF_BuyCardInfo::CB_LSTDClick() {
   TBtnReadICK->setEnabled(!ticked);
   if (P("ZY_RYDJZYHSEGZ", "N") == kYes && !edZYH000->text().trimmed().isEmpty())
     edZYH000->setText(ticked ? baseNo_ + "01" : baseNo_);
+  UpdateIDCardButton("1");
 }
 
 void TfrmMZSF_BuyCardInfo::btnEDZClick() {
@@ -1325,6 +1339,7 @@ void TfrmMZSF_BuyCardInfo::btnEDZClick() {
     }
     edBRMZ00->setEditText(card.nation);
     edBRZJBH->setText(card.idNo.trimmed());
+    if (P("ZY_RYDJSFPDSFZTSFZRY", "N") == kYes) CheckSameIdentityNumber();
     edBRJTDZ->setText(card.address);
     identitySource_ = "3";
     edBRFBMC->setFocus();

@@ -15,6 +15,7 @@
 #include "core/widgets/base_forms.h"
 #include "patients/admission_desk_service.h"
 #include "patients/admission_service.h"
+#include "patients/pick_list_service.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,13 +28,18 @@ class QRadioButton;
 class QTimeEdit;
 class QWidget;
 
+namespace his {
+class TInputEditBDE;
+}
 namespace his::printing {
 struct DepositReceiptTexts;
 }
 
 namespace his::patients {
 
+class AddressPicker;
 class AgeEdits;
+class FieldLookup;
 
 class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   Q_OBJECT
@@ -109,6 +115,14 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QPushButton *BtnConfirm, *BtnExit, *btnDB, *btnQF;
   QLineEdit *edYJJPJH, *edHJJE00, *edBRDBJE, *edBRQFJE;
   QLabel* lblHJJE00;
+  // Hidden lookups shown over an edit by Space: the address dictionary (home
+  // and current address levels; birthplace and area), service range, relation.
+  TInputEditBDE *EditZCMC1, *EditZCMC, *edEditDYFW, *edtgxbde;
+  // "Y" when the admission is a scheduled one (择日住院).
+  QString scheduledFlag() const { return scheduledFlag_; }
+  // The address level ids chosen: home province, city, town (0-2), current
+  // province, city, town (3-5), birthplace (6) and area (7); "0" = none.
+  QString addressId(int which) const;
 
  public slots:
   void BtnConfirmClick();
@@ -126,6 +140,9 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void edBRZFFSChange();
   void edZYH000Change(const QString& zyh);
   void UpdateConfirmEnabled();
+  void CheckSameIdentityNumber();
+  void btnYBZHCXClick();
+  void UpdateIDCardButton(const QString& mode);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -141,7 +158,8 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void LinkExistingInsuredPatient(const QString& insuredNo, const QString& name);
   bool CheckIdentityNumber();
   void ReadSocialSecurityCard();
-  bool OpenPatientFinder(bool scheduled);
+  // The finder in mode "入院登记"; with rows, showing them instead of a search.
+  bool OpenPatientFinder(bool scheduled, const PickRows* rows = nullptr);
   bool SwipeBeforeAdmission();
   bool RunRegistrationSteps();
   bool ExecBRSYDEAndRYDJ();
@@ -154,6 +172,18 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   ConfirmEntry readEntry() const;
   static QStringList itemsOf(const QComboBox* combo);
   Doctor doctorOf(const QComboBox* combo) const;
+  // Field behaviours: keys, pop-ups, leaving fields (admission_form_fields.cpp).
+  friend class FieldEvents;
+  void SetUpFieldBehaviours();
+  void ShowFieldDefaults();
+  bool FieldEvent(QObject* watched, QEvent* event);
+  void FieldKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+  void FieldKeyPress(QChar& ch);
+  void PickUnit(bool withId);
+  void CheckSameName();
+  void AskScheduledAdmission();
+  void PayMethodChosen();
+  void ShowTransferTypeBox(const QString& mode);
 
   Database* db_ = nullptr;
   PeersFactory peersFactory_;
@@ -188,6 +218,13 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QString otherStays_ = QStringLiteral("0"), otherPaid_ = QStringLiteral("0");
   bool shown_ = false;
   bool filling_ = false;
+  // Field behaviours
+  AddressPicker* addresses_ = nullptr;
+  AddressPicker* places_ = nullptr;
+  FieldLookup* serviceRange_ = nullptr;
+  FieldLookup* relation_ = nullptr;
+  QString scheduledFlag_ = "N";
+  bool movedUp_ = false;
 };
 
 }  // namespace his::patients

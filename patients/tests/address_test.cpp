@@ -8,6 +8,7 @@
 #include "core/widgets/lookup_edit.h"
 #include "patients/address_form.h"
 #include "patients/address_service.h"
+#include "patients/tests/desk_test_support.h"
 #include "testing/db_fixture.h"
 
 namespace his::patients {
@@ -53,28 +54,10 @@ class AddressTest : public testing::DbTest {
     DbTest::TearDown();
   }
 
-  // The names the open lookup offers for a typed text, as its search runs them.
   QStringList Offered(TInputEditBDE* lookup, const QString& typed = {}) {
-    const LookupSql q = BuildLookupSql(lookup->QueryOption, svPYM, pvXHPP, {}, {}, typed, true);
-    QSqlQuery rows = db().select(q.sql, q.binds);
-    QStringList names;
-    while (rows.next()) names << rows.value(0).toString().trimmed();
-    names.sort();
-    return names;
+    return testing::OfferedNames(db(), lookup, 0, typed);
   }
-
-  // The cashier picks the named row in the open lookup and presses Enter.
-  void Choose(TInputEditBDE* lookup, const QString& name) {
-    const LookupSql q = BuildLookupSql(lookup->QueryOption, svMC, pvXHPP, {}, {}, name, true);
-    QSqlQuery rows = db().select(q.sql, q.binds);
-    ASSERT_TRUE(rows.next()) << name.toStdString();
-    QStringList fields;
-    for (int i = 0; i < rows.record().count(); ++i) fields << rows.value(i).toString().trimmed();
-    rows.finish();
-    lookup->ResultFields = fields;
-    lookup->setText(fields.at(0));
-    QTest::keyClick(lookup, Qt::Key_Return);
-  }
+  void Choose(TInputEditBDE* lookup, const QString& name) { testing::ChooseInLookup(db(), lookup, name); }
 
   void Space(QLineEdit* e) {
     e->setFocus();

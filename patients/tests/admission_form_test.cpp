@@ -32,23 +32,18 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/devices/id_card_reader.h"
 #include "patients/other_admission_data_form.h"
+#include "patients/tests/desk_test_support.h"
 #include "printing/deposit_receipt.h"
 #include "testing/db_fixture.h"
 
 namespace his::patients {
 namespace {
 
-class AdmissionFormTest : public testing::DbTest {
+class AdmissionFormTest : public testing::DeskTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    DeskTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    testing::ensureApplication();
-    Session() = SessionState{};
-    Session().OperatorId = 1001;
-    Session().OperatorName = QStringLiteral("王收费");
-    Session().DeptId = 101;
-    Session().VoiceShowOn = "N";
     params_ = Params();
     Params().YJJReceiptPrintMode = "Y";
     // The receipt prints on the shipped layouts, read from the program folder.
@@ -101,17 +96,7 @@ class AdmissionFormTest : public testing::DbTest {
     delete form.data();
     printing::SetReceiptPrintSink(nullptr);
     Params() = params_;
-    SysParams.reset();
-    Session() = SessionState{};
-    DbTest::TearDown();
-  }
-
-  void setParam(const QString& name, const QString& value) {
-    db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
-    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
-              {{":n", name}, {":v", value}});
-    db().commit();
-    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    DeskTest::TearDown();
   }
 
   TfrmMZSF_BuyCardInfo* open() {
