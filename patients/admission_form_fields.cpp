@@ -8,16 +8,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
+#include "core/rights/rights.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
@@ -49,6 +53,17 @@ QWidget* ControlOf(QWidget* w, const QWidget* form) {
     if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return p;
   }
   return w;
+}
+
+// The caption to the left of a field in its grid.
+QWidget* LabelBeside(QWidget* field) {
+  auto* grid = qobject_cast<QGridLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+  const int index = grid ? grid->indexOf(field) : -1;
+  if (index < 0) return nullptr;
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(index, &row, &column, &rows, &columns);
+  QLayoutItem* item = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+  return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
 }
 
 TInputEditBDE* HiddenLookup(QWidget* form, const char* name) {
@@ -135,6 +150,21 @@ void TfrmMZSF_BuyCardInfo::ShowFieldDefaults() {
              edTYDWMC, edtdwdh, edtbrdh, edBRDH00, edBRYB01, edBRJTDZ, edBRLXGX, edBRLXXM, edBRGFZH, edGSDJH0,
              edZYCH00, edZRYSXM, edSZYSXM})
       w->setEnabled(false);
+  }
+  if (!Params().ParamBRNLSFXSDY) {
+    // The age in years only.
+    for (QWidget* w : {static_cast<QWidget*>(edBRYY00_2), static_cast<QWidget*>(edBRTT00_2)}) {
+      w->hide();
+      if (QWidget* label = LabelBeside(w)) label->hide();
+    }
+  }
+  if (Panel18->isVisibleTo(this)) {
+    // The green channel is for operators holding its module.
+    const int op = Session().OperatorId;
+    const QList<ModuleRow> granted = GrantedModules(db, op, Session().SystemCode);
+    CB_LSTD->setVisible(op == 0 ? !granted.isEmpty()
+                                : std::any_of(granted.begin(), granted.end(),
+                                              [](const ModuleRow& m) { return m.code == QLatin1String("5LSTD"); }));
   }
   UpdateIDCardButton(QStringLiteral("0"));
 }

@@ -506,6 +506,33 @@ TEST_P(AdmissionFieldsTest, AnInsuredSwipeShowsTheTransferTypeForRuralSchemesAnd
   insurance::YB() = insurance::YBExchangeValues{};
 }
 
+TEST_P(AdmissionFieldsTest, TheGreenChannelNeedsItsModuleAndTheAgeMayShowYearsOnly) {
+  setParam("ZY_RYDJSFBFYBFYB", "Y");
+  const SystemParamValues saved = Params();
+  struct Case {
+    const char* what;
+    bool granted, ageParts;
+  } cases[] = {{"no module, years only", false, false}, {"module held, full age", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.granted) {
+      db().exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) "
+                "values ('5LSTD', '5', 'LSTD', '绿色通道', '1')");
+      db().exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('02', '5', '5LSTD')");
+      db().commit();
+    }
+    Params().ParamBRNLSFXSDY = c.ageParts;
+    auto* f = open();
+    EXPECT_TRUE(f->Panel18->isVisible());
+    EXPECT_EQ(f->CB_LSTD->isVisible(), c.granted);
+    EXPECT_TRUE(f->edBRLL00_2->isVisible());
+    EXPECT_EQ(f->edBRYY00_2->isVisible(), c.ageParts);
+    EXPECT_EQ(f->edBRTT00_2->isVisible(), c.ageParts);
+    delete form.data();
+  }
+  Params() = saved;
+}
+
 TEST_P(AdmissionFieldsTest, TheAccountQueryButtonsOpenTheQueryWithTheOutpatientSwipe) {
   RegisterForm("TfrmMZSF_YBBRZH_CIR000", [] { return new insurance::TfrmMZSF_YBBRZH_CIR000; },
                [](QWidget* w, const QString& op) { static_cast<insurance::TfrmMZSF_YBBRZH_CIR000*>(w)->SetSwipeOperation(op); });
