@@ -11,16 +11,11 @@
 namespace his::patients {
 
 AddressPicker::AddressPicker(TInputEditBDE* lookup, QObject* parent) : QObject(parent), lookup_(lookup) {
-  TQueryOption& o = lookup_->QueryOption;
-  o.TableName = kAddressTable;
-  o.FieldNumber = 4;
   // The id is the fourth column: the level edits read it from there.
-  o.FieldList = QStringList{"MC0000", "名称", "120", "是", "PY0000", "拼音码", "70", "是",
-                            "WB0000", "五笔码", "70", "是", "XXZDID", "编号", "60", "是"};
-  o.InputFieldBM = QStringLiteral("XXZDID");
-  o.InputFieldMC = QStringLiteral("MC0000");
-  o.InputFieldPYM = QStringLiteral("PY0000");
-  o.InputFieldWBM = QStringLiteral("WB0000");
+  lookup_->QueryOption = TQueryOption::Over(kAddressTable,
+                                            {"MC0000", "名称", "120", "是", "PY0000", "拼音码", "70", "是",
+                                             "WB0000", "五笔码", "70", "是", "XXZDID", "编号", "60", "是"},
+                                            "XXZDID", "MC0000", "PY0000", "WB0000");
   lookup_->InputFieldIndex = svPYM;
   lookup_->hide();
   lookup_->installEventFilter(this);

@@ -36,6 +36,10 @@ AddressEntry DefaultAddressEntry(Database& db, int level) {
   return e;
 }
 
+QString ComposedAddress(const QString& fullAddress, const AddressLevels& levels) {
+  return fullAddress.trimmed().isEmpty() ? levels.Joined() : fullAddress.trimmed();
+}
+
 QString JoinAddressLevels(const QStringList& levels) {
   QString joined;
   for (const QString& l : levels) joined += l.trimmed();

@@ -39,4 +39,14 @@ AddressEntry DefaultAddressEntry(Database& db, int level);
 // separator; empty when every level is empty.
 QString JoinAddressLevels(const QStringList& levels);
 
+// The four levels of an address as a patient row keeps them.
+struct AddressLevels {
+  QString province, city, town, village;
+  QStringList List() const { return {province, city, town, village}; }
+  QString Joined() const { return JoinAddressLevels(List()); }
+};
+// The address as the admission stores it: the typed full address (trimmed),
+// else its levels joined.
+QString ComposedAddress(const QString& fullAddress, const AddressLevels& levels);
+
 }  // namespace his::patients

@@ -1,4 +1,6 @@
 #include "patients/admission_desk_service.h"
+#include "patients/known_admission_service.h"
+#include "patients/stay_lookup_service.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -97,11 +99,7 @@ QString DefaultCentreOfCategory(Database& db, const QString& feeCategory) {
   return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
-QString DiagnosisCodeOf(Database& db, const QString& name) {
-  if (name.trimmed().isEmpty()) return {};
-  QSqlQuery q = db.select("select ICD900 from VW_ZS_ICD900 where JBMC00 = :n", {{":n", name.trimmed()}});
-  return q.next() ? q.value(0).toString().trimmed() : QString();
-}
+QString DiagnosisCodeOf(Database& db, const QString& name) { return DiagnosisCodeOf(db, kDiagnosisView, name, {}); }
 
 QString CurrentDepositSerial(Database& db, int operatorId) {
   QSqlQuery q = db.select("select PJDQH0 from BM_PJLYQK where PJLXBM = 8 and PJSYR0 = :lvPJSYR0 and SYBZ00 = 'Y'",
@@ -197,29 +195,17 @@ CardPatient LookupPatientCard(Database& db, const QString& cardNo, bool baseNumb
                    .toString()
                    .trimmed();
 
-  QString lastSql = "select max(ZYID00) from ZY_BRXXB0 a where BRID00 = :b";
-  Binds binds{{":b", out.patientId}};
-  if (!hospitalId.isEmpty()) {
-    lastSql += " and exists (select 1 from BM_BMBM00 where BMBH00 = a.RYBQ00 and YYID00 = :h)";
-    binds.emplace_back(":h", hospitalId);
-  }
-  const qint64 last = db.scalar(lastSql, binds).toLongLong();
-  if (last >= 1) {
-    QSqlQuery s = db.select("select ZYH000, BRRYCS, BRZT00, ZYHBAK, CYRQ00 from ZY_BRXXB0 where ZYID00 = :z",
-                            {{":z", last}});
-    if (s.next()) {
-      if (s.value(4).isNull() || t(s.value(4).toString()).isEmpty()) {
-        out.refusal = QStringLiteral("该病人已在院,不能重复办理入院登记");
-        return out;
-      }
-      out.stayCount = s.value(1).toInt() + 1;
-      if (baseNumberRule) {
-        const QString bak = t(s.value(3).toString());
-        out.baseNo = !bak.isEmpty() && bak != "0" ? bak : t(s.value(0).toString());
-        out.inpatientNo = out.baseNo + QString::number(out.stayCount).rightJustified(2, '0');
-      }
+  if (const auto last = LoadLastStay(db, out.patientId, hospitalId)) {
+    if (last->dischargeDate.isEmpty()) {
+      out.refusal = QStringLiteral("该病人已在院,不能重复办理入院登记");
       return out;
     }
+    out.stayCount = last->stayCount + 1;
+    if (baseNumberRule) {
+      out.baseNo = !last->baseNo.isEmpty() && last->baseNo != "0" ? last->baseNo : last->inpatientNo;
+      out.inpatientNo = out.baseNo + QString::number(out.stayCount).rightJustified(2, '0');
+    }
+    return out;
   }
   out.stayCount = 1;
   if (baseNumberRule) {

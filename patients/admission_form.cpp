@@ -49,6 +49,7 @@
 #include "patients/registration_steps_service.h"
 #include "patients/insured_stays_service.h"
 #include "patients/patient_finder_form.h"
+#include "patients/stay_lookup_form.h"
 #include "core/rights/form_registry.h"
 #include "printing/deposit_receipt.h"
 
@@ -252,7 +253,12 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
       {"住院医生", &edZYYSXM, "edZYYSXM"}, {"收治医生", &edSZYSXM, "edSZYSXM"},
       {"入院诊断", &edRYZD00, "edRYZD00"}, {"传送类型", &CB_CSLX00, "CB_CSLX00", {}, false, &LB_CSLX00},
   });
-  edRYZD00->setToolTip(QStringLiteral("按Ctrl+R可转换选择录入还是直接录入"));
+  // The diagnosis is picked from the catalogue (Ctrl+R: free text).
+  QLineEdit* diagnosis =
+      NewDiagnosisEdit(stay, "edRYZD00", kDiagnosisView, this, [this]() -> Database& { return database(); });
+  delete sg->replaceWidget(edRYZD00, diagnosis);
+  delete edRYZD00;
+  edRYZD00 = diagnosis;
   CB_CSLX00->addItem(QString(), QStringLiteral("-1"));
   CB_CSLX00->addItem(QStringLiteral("实时结算"), QStringLiteral("S"));
   CB_CSLX00->addItem(QStringLiteral("传送明细"), QStringLiteral("M"));
@@ -324,10 +330,6 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
                        deposits::GetTTZYFlag(database(), unit.trimmed(), "0", 0) == 1;
     if (group) edYJJE00->setText("0");
     edYJJE00->setEnabled(!group);
-  });
-  connect(edRYZD00, &QLineEdit::editingFinished, this, [this] {
-    // A name of the diagnosis list keeps its code; free text has none.
-    edRYZD00->setProperty("code", DiagnosisCodeOf(database(), edRYZD00->text()));
   });
   SetUpFieldBehaviours();
 }
@@ -574,15 +576,13 @@ void TfrmMZSF_BuyCardInfo::edBRZFFSChange() {
 }
 
 QString TfrmMZSF_BuyCardInfo::composedHomeAddress() const {
-  if (!edBRJTDZ->text().trimmed().isEmpty()) return edBRJTDZ->text().trimmed();
-  return edBRDZSF->text().trimmed() + edBRDZS0->text().trimmed() + edBRDZZ0->text().trimmed() +
-         edBRDZC0->text().trimmed();
+  return ComposedAddress(edBRJTDZ->text(),
+                         AddressLevels{edBRDZSF->text(), edBRDZS0->text(), edBRDZZ0->text(), edBRDZC0->text()});
 }
 
 QString TfrmMZSF_BuyCardInfo::composedCurrentAddress() const {
-  if (!edBRXZZ0->text().trimmed().isEmpty()) return edBRXZZ0->text().trimmed();
-  return edXZZSF0->text().trimmed() + edXZZS00->text().trimmed() + edXZZZ00->text().trimmed() +
-         edXZZC00->text().trimmed();
+  return ComposedAddress(edBRXZZ0->text(),
+                         AddressLevels{edXZZSF0->text(), edXZZS00->text(), edXZZZ00->text(), edXZZC00->text()});
 }
 
 ConfirmEntry TfrmMZSF_BuyCardInfo::readEntry() const {
@@ -859,7 +859,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   a.resident = doctorOf(edZYYSXM);
   a.admitting = doctorOf(edSZYSXM);
   a.diagnosisName = edRYZD00->text().trimmed();
-  a.diagnosisCode = DiagnosisCodeOf(db, a.diagnosisName);
+  a.diagnosisCode = DiagnosisPicker::Of(edRYZD00)->Code();
   a.condition = edRYSQK0->currentText();
   a.category = edRYLB00->currentText();
   a.route = edBRRYTJ->currentText().trimmed();
@@ -868,14 +868,8 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   a.admissionTime = edRYSJ00->time().toString("HH:mm:ss");
   a.contactPhone = edBRLXDH->text();
   a.currentAddress = composedCurrentAddress();
-  a.homeProvince = edBRDZSF->text();
-  a.homeCity = edBRDZS0->text();
-  a.homeTown = edBRDZZ0->text();
-  a.homeVillage = edBRDZC0->text();
-  a.currentProvince = edXZZSF0->text();
-  a.currentCity = edXZZS00->text();
-  a.currentTown = edXZZZ00->text();
-  a.currentVillage = edXZZC00->text();
+  a.home = AddressLevels{edBRDZSF->text(), edBRDZS0->text(), edBRDZZ0->text(), edBRDZC0->text()};
+  a.current = AddressLevels{edXZZSF0->text(), edXZZS00->text(), edXZZZ00->text(), edXZZC00->text()};
   a.deposit = Money::parse(edYJJE00->text()).value_or(Money());
   a.payMethod = edBRZFFS->currentText().trimmed();
   a.chequeNo = edZPH000->text();

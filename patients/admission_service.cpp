@@ -138,10 +138,10 @@ void UpdateContact(Database& db, qint64 patientId, const NewPatient& p, const Ad
           " BRLXDH = :BRLXDH, BRSZSF = :BRSZSF, BRSZS0 = :BRSZS0, BRSZZ0 = :BRSZZ0, BRSZC0 = :BRSZC0,"
           " BRXZSF = :BRXZSF, BRXZS0 = :BRXZS0, BRXZZ0 = :BRXZZ0, BRXZC0 = :BRXZC0 where BRID00 = :BRID00",
           {{":TYDWMC", p.unitName}, {":BRLXXM", p.contactName}, {":BRJTDZ", p.homeAddress},
-           {":BRXZDZ", a.currentAddress}, {":BRLXDH", a.contactPhone}, {":BRSZSF", a.homeProvince},
-           {":BRSZS0", a.homeCity}, {":BRSZZ0", a.homeTown}, {":BRSZC0", a.homeVillage},
-           {":BRXZSF", a.currentProvince}, {":BRXZS0", a.currentCity}, {":BRXZZ0", a.currentTown},
-           {":BRXZC0", a.currentVillage}, {":BRID00", patientId}});
+           {":BRXZDZ", a.currentAddress}, {":BRLXDH", a.contactPhone}, {":BRSZSF", a.home.province},
+           {":BRSZS0", a.home.city}, {":BRSZZ0", a.home.town}, {":BRSZC0", a.home.village},
+           {":BRXZSF", a.current.province}, {":BRXZS0", a.current.city}, {":BRXZZ0", a.current.town},
+           {":BRXZC0", a.current.village}, {":BRID00", patientId}});
 }
 
 // What SP_ZY_BRRYDJ takes of the patient; both desks fill it from their own fields.
@@ -473,9 +473,9 @@ void UpdateKnownContact(Database& db, const KnownPatient& p, const Admission& a)
           " BRGRDH = :BRGRDH where BRID00 = :BRID00",
           {{":TYDWMC", p.unitName}, {":BRXB00", p.sex}, {":BRMZ00", p.nation}, {":BRLXXM", p.contactName},
            {":BRJTDZ", p.homeAddress}, {":BRXZDZ", a.currentAddress}, {":BRZJBH", p.identityNo},
-           {":BRLXDH", a.contactPhone}, {":BRSZSF", a.homeProvince}, {":BRSZS0", a.homeCity},
-           {":BRSZZ0", a.homeTown}, {":BRSZC0", a.homeVillage}, {":BRXZSF", a.currentProvince},
-           {":BRXZS0", a.currentCity}, {":BRXZZ0", a.currentTown}, {":BRXZC0", a.currentVillage},
+           {":BRLXDH", a.contactPhone}, {":BRSZSF", a.home.province}, {":BRSZS0", a.home.city},
+           {":BRSZZ0", a.home.town}, {":BRSZC0", a.home.village}, {":BRXZSF", a.current.province},
+           {":BRXZS0", a.current.city}, {":BRXZZ0", a.current.town}, {":BRXZC0", a.current.village},
            {":BRZJLX", p.documentKind}, {":TSSXMC", other}, {":GZDWDH", p.workUnitPhone.trimmed()},
            {":BRGRDH", p.ownPhone.trimmed()}, {":BRID00", p.patientId}});
 }

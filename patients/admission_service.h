@@ -19,6 +19,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "patients/address_service.h"
 
 namespace his::patients {
 
@@ -67,8 +68,7 @@ struct Admission {
   QString condition, category, route, treatmentCategory;
   QString admissionDate, admissionTime;  // 'YYYYMMDD', 'HH:MM:SS'
   QString contactPhone, currentAddress;
-  QString homeProvince, homeCity, homeTown, homeVillage;
-  QString currentProvince, currentCity, currentTown, currentVillage;
+  AddressLevels home, current;
   // The first deposit.
   Money deposit;
   QString payMethod = QStringLiteral("现金"), chequeNo, bank, payerUnit, receiptSerial = "0";

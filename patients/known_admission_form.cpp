@@ -26,14 +26,18 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
+#include "core/widgets/lookup_edit.h"
+#include "patients/address_form.h"
 #include "patients/admission_desk_service.h"
 #include "patients/age_service.h"
 #include "patients/field_rules_form.h"
+#include "patients/form_activation.h"
 #include "patients/identity_service.h"
 #include "patients/insured_stays_service.h"
 #include "patients/known_swipe_service.h"
 #include "patients/stay_helpers_service.h"
 #include "patients/other_admission_data_form.h"
+#include "patients/stay_lookup_form.h"
 #include "printing/deposit_receipt.h"
 
 namespace his::patients {
@@ -134,11 +138,13 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
   edRZKSMC = Combo(stay, "edRZKSMC", true);
   edRZBQMC = Combo(stay, "edRZBQMC", true);
   edZYCH00 = Combo(stay, "edZYCH00", true);
-  edZRYSXM = Edit(stay, "edZRYSXM");
-  edZZYSXM = Edit(stay, "edZZYSXM");
-  edZYYSXM = Edit(stay, "edZYYSXM");
-  edSZYSXM = Edit(stay, "edSZYSXM");
-  edRYZD00 = Edit(stay, "edRYZD00");
+  const auto db = [this]() -> Database& { return database(); };
+  edZRYSXM = NewDoctorLookup(stay, "edZRYSXM", db);
+  edZZYSXM = NewDoctorLookup(stay, "edZZYSXM", db);
+  edZYYSXM = NewDoctorLookup(stay, "edZYYSXM", db);
+  edSZYSXM = NewDoctorLookup(stay, "edSZYSXM", db);
+  edRYZD00 = NewDiagnosisEdit(stay, "edRYZD00", kDiagnosisCatalogue, this, db);
+  diagnosisPicker = DiagnosisPicker::Of(edRYZD00);
   const QList<QPair<QString, QWidget*>> stayFields = {
       {"住院号", edZYH000},   {"入院日期", edRYRQ00}, {"入院时间", edRYSJ00}, {"入院情况", edRYSQK0},
       {"入院类别", edRYLB00}, {"入院病区", edRZBQMC}, {"入院科室", edRZKSMC}, {"床位", edZYCH00},
@@ -225,6 +231,7 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
   });
   connect(edMRN000_2, &QLineEdit::textEdited, this, &TfrmZYSF_BRRYDJ::RecordNoEdited);
   edMRN000_2->installEventFilter(this);
+  BuildLookups(person);
   UpdateSaveEnabled();
   receiptPrinter_ = [this](const KnownDepositReceipt& r) {
     printing::DepositReceiptTexts t;
@@ -262,7 +269,7 @@ void TfrmZYSF_BRRYDJ::SetAdmissionRequest(const QString& ward, const QString& de
   edZYCH00->setCurrentText(bed.trimmed());
   requestDiagnosisName_ = diagnosisName.trimmed();
   requestDiagnosisCode_ = diagnosisCode.trimmed();
-  edRYZD00->setText(requestDiagnosisName_);
+  diagnosisPicker->SetRequestDiagnosis(requestDiagnosisName_, requestDiagnosisCode_);
   requestDoctorId_ = doctorId;
   if (doctorId != 0) edSZYSXM->setText(doctorName.trimmed());
 }
@@ -287,7 +294,9 @@ void TfrmZYSF_BRRYDJ::FillLists() {
   if (edBRFBMC_2->count() > 0) return;
   Database& db = database();
   loading_ = true;
-  const DeskLists l = LoadDeskLists(db);
+  // Where the branches keep their wards apart, only the login branch's wards.
+  const DeskLists l = LoadDeskLists(
+      db, StoreParam("ZY_BQSFQFFY", "N") == QLatin1String("Y") ? Session().DeptHospitalId : QString());
   SetItems(edBRFBMC_2, l.feeCategories);
   SetItems(edBRRYTJ, l.routes);
   SetItems(edBRZLLB, l.treatmentCategories);
@@ -336,16 +345,9 @@ void TfrmZYSF_BRRYDJ::LoadPatient(qint64 patientId) {
   for (const Centre& c : CentresOfFeeCategory(db, row->feeCategory)) edYBZXMC->addItem(c.name, c.code);
   edYBZXMC->setCurrentText(row->centreName);
   edBRGJ00->setText(row->nationality);
-  homeProvince_ = row->homeProvince;
-  homeCity_ = row->homeCity;
-  homeTown_ = row->homeTown;
-  homeVillage_ = row->homeVillage;
-  currentProvince_ = row->currentProvince;
-  currentCity_ = row->currentCity;
-  currentTown_ = row->currentTown;
-  currentVillage_ = row->currentVillage;
   if (!row->otherAttribute.isEmpty()) edTSSXLB->setCurrentText(row->otherAttribute);
   edBRXZDZ->setText(row->currentAddress);
+  ShowAddressLevels(*row);
   if (edtdwdh->text().isEmpty()) edtdwdh->setText(row->workUnitPhone);
   if (edtbrdh->text().isEmpty()) edtbrdh->setText(row->ownPhone);
   const QString id = row->identityNo;
@@ -359,9 +361,11 @@ void TfrmZYSF_BRRYDJ::LoadPatient(qint64 patientId) {
 
   rules_ = NumberRules{StoreParam("ZY_MRNZYH", "0"), StoreParam("ZY_MRNZYHFZSFYZ", "Y"),
                        StoreParam("ZY_RYDJZYHSEGZ", "N") == QLatin1String("Y")};
-  const auto last = LoadLastStay(db, patientId_);
+  // Where each branch admits its own patients, numbers come from this branch's stays.
+  const QString branch = StoreParam("ZY_SFAFYRYDJ", "N") == QLatin1String("Y") ? Session().DeptHospitalId : QString();
+  const auto last = LoadLastStay(db, patientId_, branch);
   lastStayState_ = last ? last->state : QString();
-  numbers_ = ProposeNumbers(rules_, row->recordNo, last, CounterDrawer(db, drawHolder_));
+  numbers_ = ProposeNumbers(rules_, RecordNoForBranch(*row, branch), last, CounterDrawer(db, drawHolder_));
   numbersHeld_ = true;
   // On SQLite a draw joins the session's transaction.
   if (db.inTransaction()) db.commit();
@@ -483,7 +487,7 @@ void TfrmZYSF_BRRYDJ::showEvent(QShowEvent* event) {
   } else {
     edYJJPJH->setText("0");
   }
-  btnEDZ->setVisible(StoreParam("SFSYEDZ", "N") == QLatin1String("Y"));
+  btnEDZ->setVisible(Session().IDCardReaderOn == QLatin1String("Y"));
   if (StoreParam("ZY_MRNZYHFZSFYZ", "Y") == QLatin1String("YN")) {
     for (QLineEdit* e : {edBRXM00_2, edBRZJBH_2, edBRMZ00_2, edTYDWMC_2, edBRLXXM, edBRLXDH, edBRGJ00, edBRJTDZ_2})
       SetEditable(e, true);
@@ -496,7 +500,59 @@ void TfrmZYSF_BRRYDJ::showEvent(QShowEvent* event) {
     GBoxYJJ->setEnabled(false);
     edYJJE00->setText("0");
   }
-  if (StoreParam("SFSYEDZ", "N") == QLatin1String("Y")) ReadIdCard(false);
+}
+
+void TfrmZYSF_BRRYDJ::BuildLookups(QWidget* person) {
+  auto* grid = qobject_cast<QGridLayout*>(person->layout());
+  const int row = grid->rowCount();
+  struct Level {
+    const char* caption;
+    const char* name;
+    QLineEdit** edit;
+  };
+  const Level levels[] = {{"户口省份", "edBRDZSF", &edBRDZSF}, {"户口市县", "edBRDZS0", &edBRDZS0},
+                          {"户口乡镇", "edBRDZZ0", &edBRDZZ0}, {"户口村", "edBRDZC0", &edBRDZC0},
+                          {"现住省份", "edXZZSF0", &edXZZSF0}, {"现住市县", "edXZZS00", &edXZZS00},
+                          {"现住乡镇", "edXZZZ00", &edXZZZ00}, {"现住村", "edXZZC00", &edXZZC00}};
+  for (int i = 0; i < 8; ++i) {
+    *levels[i].edit = Edit(person, levels[i].name);
+    grid->addWidget(new QLabel(QString::fromUtf8(levels[i].caption), person), row + i / 4, (i % 4) * 2);
+    grid->addWidget(*levels[i].edit, row + i / 4, (i % 4) * 2 + 1);
+  }
+  // The dictionary lookup shows over the level edit it fills.
+  EditZCMC1 = new TInputEditBDE(person);
+  EditZCMC1->setObjectName("EditZCMC1");
+  EditZCMC1->setDatabaseSource([this]() -> Database& { return database(); });
+  addressPicker_ = new AddressPicker(EditZCMC1, this);
+  addressPicker_->AddChain({edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0}, edBRJTDZ_2);
+  addressPicker_->AddChain({edXZZSF0, edXZZS00, edXZZZ00, edXZZC00}, edBRXZDZ);
+  // The ID card is read each time the desk becomes the cashier's window, not only when it opens.
+  new FormActivation(this, [this] {
+    if (Session().IDCardReaderOn == QLatin1String("Y")) ReadIdCard(false);
+  });
+}
+
+void TfrmZYSF_BRRYDJ::ShowAddressLevels(const KnownPatientRow& row) {
+  edBRDZSF->setText(row.home.province);
+  edBRDZS0->setText(row.home.city);
+  edBRDZZ0->setText(row.home.town);
+  edBRDZC0->setText(row.home.village);
+  edXZZSF0->setText(row.current.province);
+  edXZZS00->setText(row.current.city);
+  edXZZZ00->setText(row.current.town);
+  edXZZC00->setText(row.current.village);
+  addressPicker_->ResetIds();
+  // The levels rewrite the full addresses as they change; the stored ones stay.
+  edBRJTDZ_2->setText(row.homeAddress);
+  edBRXZDZ->setText(row.currentAddress);
+}
+
+AddressLevels TfrmZYSF_BRRYDJ::HomeLevels() const {
+  return {edBRDZSF->text(), edBRDZS0->text(), edBRDZZ0->text(), edBRDZC0->text()};
+}
+
+AddressLevels TfrmZYSF_BRRYDJ::CurrentLevels() const {
+  return {edXZZSF0->text(), edXZZS00->text(), edXZZZ00->text(), edXZZC00->text()};
 }
 
 void TfrmZYSF_BRRYDJ::ReadIdCard(bool fromButton) {
@@ -717,9 +773,8 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
       !AskYesNo(QStringLiteral("病人入院登记时,没有交预交金,是否继续入院登记?"), QStringLiteral("入院确认")))
     return;
   // 8.
-  if (edBRJTDZ_2->text().trimmed().isEmpty()) edBRJTDZ_2->setText(homeProvince_ + homeCity_ + homeTown_ + homeVillage_);
-  if (edBRXZDZ->text().trimmed().isEmpty())
-    edBRXZDZ->setText(currentProvince_ + currentCity_ + currentTown_ + currentVillage_);
+  edBRJTDZ_2->setText(ComposedAddress(edBRJTDZ_2->text(), HomeLevels()));
+  edBRXZDZ->setText(ComposedAddress(edBRXZDZ->text(), CurrentLevels()));
   // 9.
   if (!ConfirmReceiptSerial()) return;
   // 10, 11.
@@ -773,14 +828,13 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
   a.wardName = edRZBQMC->currentText().trimmed();
   a.deptName = edRZKSMC->currentText().trimmed();
   a.bed = edZYCH00->currentText().trimmed();
-  a.chief = {0, edZRYSXM->text().trimmed()};
-  a.attending = {0, edZZYSXM->text().trimmed()};
-  a.resident = {0, edZYYSXM->text().trimmed()};
-  a.admitting = {requestDoctorId_, edSZYSXM->text().trimmed()};
-  if (a.chief.name.isEmpty() || a.chief.id == 0) a.chief.name.clear();
-  if (a.attending.id == 0) a.attending.name.clear();
-  if (a.resident.id == 0) a.resident.name.clear();
-  a.diagnosisCode = requestDiagnosisCode_;
+  a.chief = ChosenDoctor(edZRYSXM);
+  a.attending = ChosenDoctor(edZZYSXM);
+  a.resident = ChosenDoctor(edZYYSXM);
+  a.admitting = ChosenDoctor(edSZYSXM);
+  // Without a chosen admitting doctor the request's doctor admits.
+  if (a.admitting.id == 0 && requestDoctorId_ != 0) a.admitting = {requestDoctorId_, edSZYSXM->text().trimmed()};
+  a.diagnosisCode = diagnosisPicker->Code();
   a.diagnosisName = edRYZD00->text().trimmed();
   a.condition = edRYSQK0->currentText();
   a.category = edRYLB00->currentText();
@@ -790,14 +844,8 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
   a.admissionTime = edRYSJ00->text().trimmed();
   a.contactPhone = edBRLXDH->text().trimmed();
   a.currentAddress = edBRXZDZ->text().trimmed();
-  a.homeProvince = homeProvince_;
-  a.homeCity = homeCity_;
-  a.homeTown = homeTown_;
-  a.homeVillage = homeVillage_;
-  a.currentProvince = currentProvince_;
-  a.currentCity = currentCity_;
-  a.currentTown = currentTown_;
-  a.currentVillage = currentVillage_;
+  a.home = HomeLevels();
+  a.current = CurrentLevels();
   a.deposit = GBoxYJJ->isEnabled() ? *amount : Money();
   a.payMethod = edBRZFFS->currentText().trimmed();
   a.chequeNo = edZPHM00->text().trimmed();

@@ -21,7 +21,14 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
+namespace his {
+class TInputEditBDE;
+}
+
 namespace his::patients {
+
+class AddressPicker;
+class DiagnosisPicker;
 
 // What the desk prints after the commit, in the deposit receipt's order.
 struct KnownDepositReceipt {
@@ -93,11 +100,19 @@ class TfrmZYSF_BRRYDJ : public TfrmOperateModel {
   QComboBox* edRZKSMC = nullptr;
   QComboBox* edRZBQMC = nullptr;
   QComboBox* edZYCH00 = nullptr;
-  QLineEdit* edZRYSXM = nullptr;
-  QLineEdit* edZZYSXM = nullptr;
-  QLineEdit* edZYYSXM = nullptr;
-  QLineEdit* edSZYSXM = nullptr;
-  QLineEdit* edRYZD00 = nullptr;
+  // Doctor lookups (the chosen doctor's employee number goes with the stay)
+  // and the diagnosis lookup (Ctrl+R: free text).
+  TInputEditBDE* edZRYSXM = nullptr;
+  TInputEditBDE* edZZYSXM = nullptr;
+  TInputEditBDE* edZYYSXM = nullptr;
+  TInputEditBDE* edSZYSXM = nullptr;
+  TInputEditBDE* edRYZD00 = nullptr;
+  DiagnosisPicker* diagnosisPicker = nullptr;
+  // Home and current address levels (province, city or county, town,
+  // village), picked from the address dictionary by Space.
+  QLineEdit *edBRDZSF = nullptr, *edBRDZS0 = nullptr, *edBRDZZ0 = nullptr, *edBRDZC0 = nullptr;
+  QLineEdit *edXZZSF0 = nullptr, *edXZZS00 = nullptr, *edXZZZ00 = nullptr, *edXZZC00 = nullptr;
+  TInputEditBDE* EditZCMC1 = nullptr;
   // Account.
   QGroupBox* GBoxYJJ = nullptr;
   QComboBox* edBRZFFS = nullptr;
@@ -129,6 +144,11 @@ class TfrmZYSF_BRRYDJ : public TfrmOperateModel {
   void RecordNoEdited(const QString& text);
   bool ConfirmRecordNo();
   void ReadIdCard(bool fromButton);
+  // The doctor and diagnosis lookups and the address levels.
+  void BuildLookups(QWidget* person);
+  void ShowAddressLevels(const KnownPatientRow& row);
+  AddressLevels HomeLevels() const;
+  AddressLevels CurrentLevels() const;
   // The insurance card swipe and its checks; false ends the save.
   bool SwipeInsuranceCard(KnownPatient& p, Admission& a);
   // The save's steps in order; BtnSaveClick shows a database failure.
@@ -159,11 +179,10 @@ class TfrmZYSF_BRRYDJ : public TfrmOperateModel {
   QString payLimit_;
   QString recordLetter_;
   const QString drawHolder_ = NewDrawHolder();  // the numbers this desk draws are held under it
-  QString homeProvince_, homeCity_, homeTown_, homeVillage_;
-  QString currentProvince_, currentCity_, currentTown_, currentVillage_;
   QString insurerName_, insurerEmployer_, insurerRegion_, insurerCategory_;
   qint64 admittedStayId_ = 0;
   bool loading_ = false;
+  AddressPicker* addressPicker_ = nullptr;
 };
 
 }  // namespace his::patients

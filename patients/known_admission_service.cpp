@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "patients/admission_desk_service.h"
 #include "patients/admission_service.h"
 
 namespace his::patients {
@@ -20,7 +21,7 @@ std::optional<KnownPatientRow> LoadKnownPatient(Database& db, qint64 patientId) 
       "select a.BRID00, a.FBBH00, f.FBMC00, a.YBKH00, a.YBID00, a.YBLB00, c.YBMC00, c.SFJSDW, a.MRN000, a.BRXM00,"
       " a.BRCSRQ, a.BRXB00, a.BRZJBH, a.BRZJLX, a.BRMZ00, a.BRGJ00, a.TYDWMC, a.BRJTDZ, a.BRLXDH, a.BRDH00,"
       " a.BRLXXM, a.TSSXMC, a.BRXZDZ, a.ZJXXLY, a.BRZTQK, a.BRSZSF, a.BRSZS0, a.BRSZZ0, a.BRSZC0, a.BRXZSF,"
-      " a.BRXZS0, a.BRXZZ0, a.BRXZC0, a.GZDWDH, a.BRGRDH"
+      " a.BRXZS0, a.BRXZZ0, a.BRXZC0, a.GZDWDH, a.BRGRDH, a.YYID00"
       " from BM_BRXXB0 a left join BM_BRFBB0 f on f.FBBH00 = a.FBBH00"
       " left join IC_YBBRLB c on c.FBBH00 = a.FBBH00 and c.YBLB00 = a.YBLB00"
       " where a.BRID00 = :lvBRID00",
@@ -51,27 +52,32 @@ std::optional<KnownPatientRow> LoadKnownPatient(Database& db, qint64 patientId) 
   r.otherAttribute = Text(q, "TSSXMC");
   r.identitySource = Text(q, "ZJXXLY").isEmpty() ? QStringLiteral("0") : Text(q, "ZJXXLY");
   r.workStatus = Text(q, "BRZTQK");
-  r.homeProvince = Text(q, "BRSZSF");
-  r.homeCity = Text(q, "BRSZS0");
-  r.homeTown = Text(q, "BRSZZ0");
-  r.homeVillage = Text(q, "BRSZC0");
-  r.currentProvince = Text(q, "BRXZSF");
-  r.currentCity = Text(q, "BRXZS0");
-  r.currentTown = Text(q, "BRXZZ0");
-  r.currentVillage = Text(q, "BRXZC0");
+  r.home = AddressLevels{Text(q, "BRSZSF"), Text(q, "BRSZS0"), Text(q, "BRSZZ0"), Text(q, "BRSZC0")};
+  r.current = AddressLevels{Text(q, "BRXZSF"), Text(q, "BRXZS0"), Text(q, "BRXZZ0"), Text(q, "BRXZC0")};
   r.currentAddress = Text(q, "BRXZDZ");
-  if (r.currentAddress.isEmpty())
-    r.currentAddress = r.currentProvince + r.currentCity + r.currentTown + r.currentVillage;
+  if (r.currentAddress.isEmpty()) r.currentAddress = r.current.Joined();
   r.workUnitPhone = Text(q, "GZDWDH");
   r.ownPhone = Text(q, "BRGRDH");
+  r.hospitalId = Text(q, "YYID00");
   return r;
 }
 
-std::optional<LastStay> LoadLastStay(Database& db, qint64 patientId) {
-  const QVariant last =
-      db.scalar("select max(ZYID00) from ZY_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patientId}});
-  if (last.isNull()) return std::nullopt;
-  QSqlQuery q = db.select("select ZYH000, BRRYCS, BRZT00, ZYHBAK from ZY_BRXXB0 where ZYID00 = :lvZYID00",
+QString RecordNoForBranch(const KnownPatientRow& row, const QString& branch) {
+  if (!branch.trimmed().isEmpty() && Given(row.hospitalId) && row.hospitalId.trimmed() != branch.trimmed())
+    return QStringLiteral("0");
+  return row.recordNo;
+}
+
+std::optional<LastStay> LoadLastStay(Database& db, qint64 patientId, const QString& branch) {
+  QString sql = "select max(ZYID00) from ZY_BRXXB0 a where BRID00 = :lvBRID00";
+  Binds binds{{":lvBRID00", patientId}};
+  if (!branch.trimmed().isEmpty()) {
+    sql += " and exists (select 1 from BM_BMBM00 where BMBH00 = a.RYBQ00 and YYID00 = :lvYYID00)";
+    binds.emplace_back(":lvYYID00", branch.trimmed());
+  }
+  const QVariant last = db.scalar(sql, binds);
+  if (last.isNull() || last.toLongLong() < 1) return std::nullopt;
+  QSqlQuery q = db.select("select ZYH000, BRRYCS, BRZT00, ZYHBAK, CYRQ00 from ZY_BRXXB0 where ZYID00 = :lvZYID00",
                           {{":lvZYID00", last}});
   if (!q.next()) return std::nullopt;
   LastStay s;
@@ -80,6 +86,7 @@ std::optional<LastStay> LoadLastStay(Database& db, qint64 patientId) {
   s.stayCount = q.value("BRRYCS").toInt();
   s.state = Text(q, "BRZT00");
   s.baseNo = Text(q, "ZYHBAK");
+  s.dischargeDate = Text(q, "CYRQ00");
   return s;
 }
 
@@ -197,9 +204,9 @@ QStringList Column(Database& db, const QString& sql, const Binds& binds = {}) {
 
 }  // namespace
 
-DeskLists LoadDeskLists(Database& db) {
+DeskLists LoadDeskLists(Database& db, const QString& branch) {
   DeskLists l;
-  l.wards = Column(db, "select BMMC00 from VW_ZY_BQMC00 where BMXZ00 = '9' and NVL(CZBZ00, '0') <> '2' order by BH0000");
+  l.wards = ListAdmissionWards(db, 0, branch);
   l.accountTypes = Column(db, "select JFLBMC from vw_zy_brjflb where JFLBID <> 0 order by JFLBID");
   l.payMethods = Column(db, "select ZFFSMC from vw_bm_brzffs order by ZFFSBH");
   l.feeCategories = Column(db, "select FBMC00 from BM_BRFBB0 where NVL(SFYX00, 'Y') <> 'N' order by XH0000, FBBH00");

@@ -13,6 +13,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "patients/address_service.h"
 
 namespace his::patients {
 
@@ -23,19 +24,25 @@ struct KnownPatientRow {
   QString feeCategory, insuranceCardNo, insuredNo, insuranceCategory, centreName, settlesThroughHospital;
   QString recordNo, name, birthDate, sex, identityNo, documentKind, nation, nationality, unitName, homeAddress;
   QString contactPhone, contactName, otherAttribute, currentAddress, identitySource, workStatus;
-  QString homeProvince, homeCity, homeTown, homeVillage;
-  QString currentProvince, currentCity, currentTown, currentVillage;
+  AddressLevels home, current;
   QString workUnitPhone, ownPhone;
+  QString hospitalId;  // the branch the record number belongs to ("" or "0": none)
 };
 std::optional<KnownPatientRow> LoadKnownPatient(Database& db, qint64 patientId);
+// The record number the desk starts from: where each branch admits its own
+// patients (`branch` = the login department's hospital; "" when the branches
+// share their patients), a patient of another branch gets a new one ("0").
+QString RecordNoForBranch(const KnownPatientRow& row, const QString& branch);
 
 struct LastStay {
   qint64 stayId = 0;
   QString inpatientNo;
   int stayCount = 0;
-  QString state, baseNo;
+  QString state, baseNo, dischargeDate;
 };
-std::optional<LastStay> LoadLastStay(Database& db, qint64 patientId);
+// The patient's last stay; with a branch, his last stay on a ward of that
+// branch.
+std::optional<LastStay> LoadLastStay(Database& db, qint64 patientId, const QString& branch = {});
 
 // ZY_MRNZYH, ZY_MRNZYHFZSFYZ and ZY_RYDJZYHSEGZ.
 struct NumberRules {
@@ -90,7 +97,8 @@ std::optional<AccountBalances> LoadAccountBalances(Database& db, qint64 patientI
 struct DeskLists {
   QStringList wards, accountTypes, payMethods, feeCategories, routes, treatmentCategories, otherAttributes;
 };
-DeskLists LoadDeskLists(Database& db);
+// Wards of the branch only when one is given.
+DeskLists LoadDeskLists(Database& db, const QString& branch = {});
 // The departments linked to a ward (the ones still in use), whatever the
 // link's own validity: the list a ward change offers.
 QStringList DepartmentsLinkedToWard(Database& db, const QString& ward);

@@ -3,6 +3,7 @@
 #include "core/params/system_params.h"
 
 #include <QKeyEvent>
+#include <tuple>
 #include <QSqlRecord>
 
 #include "core/session/data_module.h"
@@ -200,7 +201,20 @@ void TInputEditBDE::setActAsEdit(bool on) {
   setAttribute(Qt::WA_InputMethodEnabled, on);
 }
 
-Database& TInputEditBDE::database() const { return db_ ? *db_ : HisDb(); }
+TQueryOption TQueryOption::Over(const QString& table, const QStringList& fields, const QString& code,
+                                const QString& name, const QString& pinyin, const QString& wubi) {
+  TQueryOption o;
+  o.TableName = table;
+  o.FieldList = fields;
+  o.FieldNumber = int(fields.size() / 4);
+  std::tie(o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM) = std::tie(code, name, pinyin, wubi);
+  return o;
+}
+
+Database& TInputEditBDE::database() const {
+  if (db_) return *db_;
+  return dbSource_ ? dbSource_() : HisDb();
+}
 
 bool TInputEditBDE::LookupUnique(const QString& text) {
   if (!EnterBh) return false;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 #include "core/db/database.h"
 
@@ -44,6 +45,11 @@ class TQueryOption {
   bool DisplayMemo = false;
   QString ColorFieldName;  // a row's font colour when not empty and not "0"
   bool ShowAllFields = false;
+
+  // An option over a table: its fields (four lines each, as FieldList) and
+  // the columns searched for code, name, pinyin and wubi input.
+  static TQueryOption Over(const QString& table, const QStringList& fields, const QString& code, const QString& name,
+                           const QString& pinyin, const QString& wubi);
 };
 
 // The shared state of all lookup edits (there is one user-interface thread).
@@ -110,6 +116,9 @@ class TInputEditBDE : public QLineEdit {
 
   // The connection searched; the session's by default.
   void setDatabase(Database* db) { db_ = db; }
+  // Or the connection a form names when the search runs, for a form whose
+  // connection is set after its edits were made (setDatabase wins).
+  void setDatabaseSource(std::function<Database&()> source) { dbSource_ = std::move(source); }
   Database& database() const;
 
   // With EnterBh: looks the text up and takes the row when exactly one
@@ -129,6 +138,7 @@ class TInputEditBDE : public QLineEdit {
   bool actAsEdit_ = false;
   TfrmdisplayinputBDE* popup_ = nullptr;
   Database* db_ = nullptr;
+  std::function<Database&()> dbSource_;
 };
 
 // Copies the operator's lookup defaults into every lookup edit of a form:
