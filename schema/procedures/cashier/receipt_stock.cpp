@@ -1,24 +1,12 @@
 #include "schema/procedures/cashier/receipt_stock.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <map>
-#include <memory>
 
-#include "core/db/kept_statements.h"
 #include "core/db/stored_proc.h"
 
 namespace his::schema::procedures {
 
 namespace {
-
-// The draw's statements run while every other workstation drawing from the
-// range waits (from the range's update to the caller's commit): they are kept
-// prepared (see core/db/kept_statements.h).
-QSqlQuery& drawStatement(Database& db, const QString& sql, const Binds& binds, QSqlQuery& own) {
-  return KeptStatement(db, sql, binds, own);
-}
 
 bool isDigits(const QString& s) {
   if (s.isEmpty()) return false;
@@ -62,17 +50,16 @@ QString currentNumberText(Database& db, const QVariantList& args, int kindAt, in
   return v.isNull() ? QStringLiteral("0") : v.toString();
 }
 
-// Runs while the range is locked (see drawStatement).
+// The draw's statements run while every other workstation drawing from the
+// range waits (from the range's update to the caller's commit): they are kept
+// prepared on the connection.
 void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial) {
   const QString sql =
       "insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, PJZT00) "
       "values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
       "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'Y', '0')";
-  QSqlQuery own(db.qdb());
-  drawStatement(db, sql,
-                {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}},
-                own)
-      .finish();
+  db.execKept(sql,
+              {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}});
 }
 
 // Longest number the range's statement moves on exactly (a 64-bit integer).
@@ -123,12 +110,10 @@ std::optional<QString> takeNumber(Database& db, const PaperDraw& d, const QStrin
     sql += " and trim(PJDQH0) = :cur";
     binds.push_back({":cur", wanted});
   }
-  QSqlQuery own(db.qdb());
-  QSqlQuery& q = drawStatement(db, sql + " returning PJSCH0", binds, own);
-  std::optional<QString> taken;
-  if (q.next()) taken = q.value(0).toString().trimmed();
-  q.finish();
-  return taken;
+  // Kept prepared, as insertPaper.
+  const QVariantList row = db.firstRowKept(sql + " returning PJSCH0", binds);
+  if (row.isEmpty()) return std::nullopt;
+  return row.value(0).toString().trimmed();
 }
 
 }  // namespace

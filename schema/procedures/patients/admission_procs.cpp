@@ -19,7 +19,6 @@
 //
 // All three write nothing when they refuse, and none commits unless called
 // with AS_COMMIT other than "N".
-#include "core/db/kept_statements.h"
 #include "core/db/stored_proc.h"
 #include "schema/procedures/patients/patients_procedures.h"
 
@@ -31,9 +30,10 @@ namespace {
 QVariant textOrNull(const QString& v) { return v.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v); }
 
 bool recordNumberHeldByOther(Database& db, const QString& mrn, qint64 patient) {
-  return KeptScalar(db, "select count(*) from BM_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00"
-                   " and NVL(SFYX00, 'Y') <> 'N'",
-                   {{":lvMRN000", mrn}, {":lvBRID00", patient}})
+  return db.firstRowKept("select count(*) from BM_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00"
+                         " and NVL(SFYX00, 'Y') <> 'N'",
+                         {{":lvMRN000", mrn}, {":lvBRID00", patient}})
+             .value(0)
              .toLongLong() > 0;
 }
 
@@ -45,17 +45,19 @@ void registerPatient(ProcCall& c) {
   if (mrn.isEmpty() || mrn == QLatin1String("0")) return c.fail(QStringLiteral("病历号不能为空!"));
   if (recordNumberHeldByOther(db, mrn, 0))
     return c.fail(QStringLiteral("病历号[%1]已被其他病人使用,请重新输入!").arg(mrn));
-  const QVariant fee = KeptScalar(db, "select FBBH00 from BM_BRFBB0 where FBMC00 = :lvFBMC00", {{":lvFBMC00", c.text("AS_FBMC00")}});
+  const QVariant fee =
+      db.firstRowKept("select FBBH00 from BM_BRFBB0 where FBMC00 = :lvFBMC00", {{":lvFBMC00", c.text("AS_FBMC00")}})
+          .value(0);
   if (fee.isNull()) return c.fail(QStringLiteral("请所输入的费别不是有效的费别,请重新输入!"), c.text("AS_FBMC00"));
   const QString card = c.text("AS_ICKH00");
   const bool hasCard = !card.isEmpty() && card != QLatin1String("0");
-  if (hasCard && KeptScalar(db, "select count(*) from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1'",
-                           {{":lvICKH00", card}}).toLongLong() > 0)
+  if (hasCard && db.firstRowKept("select count(*) from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1'",
+                                 {{":lvICKH00", card}}).value(0).toLongLong() > 0)
     return c.fail(QStringLiteral("卡号[%1]已被使用,请更换新卡!").arg(card));
 
   const qint64 patient = db.nextVal("SQ_BM_BRXXB0_BRID00");
   const QString unitId = c.text("AD_TYDWID");
-  KeptExec(db,
+  db.execKept(
       "insert into BM_BRXXB0 (BRID00, MRN000, BRBLH0, BRXM00, BRXB00, BRXX00, BRCSRQ, BRHYZK, BRZY00, BRMZ00, BRGJ00,"
       " BRZJLX, BRZJBH, FBBH00, BRDYFW, BRDH00, BRJTDZ, BRYB00, BRYB01, BRGFZH, TYDWID, TYDWMC, BRLXGX, BRLXXM,"
       " BRLXDZ, BRLXDH, BRZTQK, BRJKQK, BRLX00, YBKH00, YBID00, YBLB00, SFYB00, BJJBIE, FWBJ00, XZQH00, JG0000,"
@@ -81,41 +83,42 @@ void registerPatient(ProcCall& c) {
        {":SFSY00", c.text("as_SFSY00")}, {":SFBJ00", c.text("as_SFBJ00")}, {":HZDWMC", c.text("as_HZDWMC")},
        {":CZY000", c.integer("AD_CZY000")}, {":CZYXM0", c.text("AS_CZYXM0")}});
   if (hasCard)
-    KeptExec(db, "insert into IC_YHXX00 (ICKH00, BRID00, ICKMM0, ZT0000) values (:lvICKH00, :lvBRID00, :lvICKMM0, '1')",
-            {{":lvICKH00", card}, {":lvBRID00", patient}, {":lvICKMM0", c.rawText("AS_KL0000")}});
+    db.execKept("insert into IC_YHXX00 (ICKH00, BRID00, ICKMM0, ZT0000) values (:lvICKH00, :lvBRID00, :lvICKMM0, '1')",
+                {{":lvICKH00", card}, {":lvBRID00", patient}, {":lvICKMM0", c.rawText("AS_KL0000")}});
   const Money cash = c.money("AD_XJYE00");
   const Money transfer = c.money("AD_ZZYE00");
-  KeptExec(db, "insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, KL0000, XJYE00, ZZYE00, ZYE000, BJJE00, TYJE00, YXQFJE,"
-          " YZCS00, YZYBJE) values (:lvBRID00, 2, '0', :lvKL0000, :lvXJYE00, :lvZZYE00, :lvZYE000, :lvBJJE00,"
-          " :lvTYJE00, :lvYXQFJE, :lvYZCS00, :lvYZYBJE)",
-          {{":lvBRID00", patient}, {":lvKL0000", c.rawText("AS_KL0000")}, {":lvXJYE00", cash.toVariant()},
-           {":lvZZYE00", transfer.toVariant()}, {":lvZYE000", (cash + transfer).toVariant()},
-           {":lvBJJE00", c.money("AD_BJJE00").toVariant()}, {":lvTYJE00", c.money("AD_TYJE00").toVariant()},
-           {":lvYXQFJE", c.money("AD_YXQFJE").toVariant()}, {":lvYZCS00", c.money("AD_YZCS00").toVariant()},
-           {":lvYZYBJE", c.money("AD_YZYBJE").toVariant()}});
+  db.execKept("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, KL0000, XJYE00, ZZYE00, ZYE000, BJJE00, TYJE00, YXQFJE,"
+              " YZCS00, YZYBJE) values (:lvBRID00, 2, '0', :lvKL0000, :lvXJYE00, :lvZZYE00, :lvZYE000, :lvBJJE00,"
+              " :lvTYJE00, :lvYXQFJE, :lvYZCS00, :lvYZYBJE)",
+              {{":lvBRID00", patient}, {":lvKL0000", c.rawText("AS_KL0000")}, {":lvXJYE00", cash.toVariant()},
+               {":lvZZYE00", transfer.toVariant()}, {":lvZYE000", (cash + transfer).toVariant()},
+               {":lvBJJE00", c.money("AD_BJJE00").toVariant()}, {":lvTYJE00", c.money("AD_TYJE00").toVariant()},
+               {":lvYXQFJE", c.money("AD_YXQFJE").toVariant()}, {":lvYZCS00", c.money("AD_YZCS00").toVariant()},
+               {":lvYZYBJE", c.money("AD_YZYBJE").toVariant()}});
   c.set("AD_PJH000", 0);
 }
 
 QVariant departmentNumber(Database& db, const QString& name, bool ward) {
-  return KeptScalar(db, ward ? "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and BMXZ00 = '9'"
-                        : "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and NVL(BMXZ00, '0') <> '9'",
-                   {{":lvBMMC00", name}});
+  return db.firstRowKept(ward ? "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and BMXZ00 = '9'"
+                              : "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and NVL(BMXZ00, '0') <> '9'",
+                         {{":lvBMMC00", name}})
+      .value(0);
 }
 
 void admitPatient(ProcCall& c) {
   Database& db = c.db();
   const qint64 patient = c.integer("AD_BRID00");
-  if (KeptScalar(db, "select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00 and NVL(SFYX00, 'Y') <> 'N'",
-                {{":lvBRID00", patient}}).toLongLong() == 0)
+  if (db.firstRowKept("select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00 and NVL(SFYX00, 'Y') <> 'N'",
+                      {{":lvBRID00", patient}}).value(0).toLongLong() == 0)
     return c.fail(QStringLiteral("病人信息不存在,不能办理入院登记!"), QString::number(patient));
-  if (KeptScalar(db, "select count(*) from ZY_BRXXB0 where BRID00 = :lvBRID00 and CYRQ00 is null"
-                " and NVL(BRZT00, '0') <> '9'",
-                {{":lvBRID00", patient}}).toLongLong() > 0)
+  if (db.firstRowKept("select count(*) from ZY_BRXXB0 where BRID00 = :lvBRID00 and CYRQ00 is null"
+                      " and NVL(BRZT00, '0') <> '9'",
+                      {{":lvBRID00", patient}}).value(0).toLongLong() > 0)
     return c.fail(QStringLiteral("该病人已在院,不能重复办理入院登记"));
   const QString zyh = c.text("AS_ZYH000");
   if (zyh.isEmpty() || zyh == QLatin1String("0")) return c.fail(QStringLiteral("住院号不能为空!"));
-  if (KeptScalar(db, "select count(*) from ZY_BRXXB0 where ZYH000 = :lvZYH000 and BRID00 <> :lvBRID00",
-                {{":lvZYH000", zyh}, {":lvBRID00", patient}}).toLongLong() > 0)
+  if (db.firstRowKept("select count(*) from ZY_BRXXB0 where ZYH000 = :lvZYH000 and BRID00 <> :lvBRID00",
+                      {{":lvZYH000", zyh}, {":lvBRID00", patient}}).value(0).toLongLong() > 0)
     return c.fail(QStringLiteral("住院号重复:您所输入的住院号已被其它病人所使用,请重新输入住院号！"), zyh);
   const QString mrn = c.text("AS_MRN000");
   if (recordNumberHeldByOther(db, mrn, patient))
@@ -127,7 +130,7 @@ void admitPatient(ProcCall& c) {
   const QString state = c.text("AS_BRZT00").isEmpty() ? QStringLiteral("1") : c.text("AS_BRZT00");
 
   const qint64 stay = db.nextVal("SQ_ZY_BRXXB0_ZYID00");
-  KeptExec(db,
+  db.execKept(
       "insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBZYH0, YBKH00, GSDJH0,"
       " RYRQ00, RYSJ00, RYCZY0, CZYXM0, RYZD00, RYZDMC, RYSQK0, RYLB00, RYTJ00, ZLLB00, RYBQ00, RZKS00, RYCWH0,"
       " DQBQ00, DQKS00, ZZYS00, ZZYSXM, ZRYS00, ZRYSXM, SXYS00, SXYSXM, SZYS00, BRRYCS, BRZT00, DBLB00, DBLBMC,"
@@ -148,18 +151,22 @@ void admitPatient(ProcCall& c) {
        {":ZRYS00", c.integer("AD_ZRYS00")}, {":ZRYSXM", c.text("AS_ZRYSXM")}, {":SXYS00", c.integer("AD_SXYS00")},
        {":SXYSXM", c.text("AS_SXYSXM")}, {":SZYS00", c.integer("AD_SZYS00")}, {":BRRYCS", c.integer("AS_BRRYCS")},
        {":BRZT00", state}, {":DBLB00", c.text("ad_DBLB00")}, {":DBLBMC", c.text("ad_DBLBMC")}});
-  KeptExec(db, "update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
-          " BRZJBH = :lvBRZJBH, TYDWMC = :lvTYDWMC, BRLXXM = :lvBRLXXM, BRDH00 = :lvBRDH00, BRJTDZ = :lvBRJTDZ,"
-          " GSDJH0 = :lvGSDJH0, BRZTQK = :lvBRZTQK, ZJXXLY = :lvZJXXLY, GZDWDH = :lvGZDWDH, BRGRDH = :lvBRGRDH"
-          " where BRID00 = :lvBRID00",
-          {{":lvFBBH00", c.integer("AD_FBBH00")}, {":lvBRMZ00", c.text("AD_BRMZ00")}, {":lvBRGJ00", c.text("AD_BRGJ00")},
-           {":lvBRZJBH", c.text("AD_ZJHM00")}, {":lvTYDWMC", c.text("AD_DWMC00")}, {":lvBRLXXM", c.text("AD_LXR000")},
-           {":lvBRDH00", c.text("AD_BRLXDH")}, {":lvBRJTDZ", c.text("AD_BRJTDZ")}, {":lvGSDJH0", c.text("AS_GSDJH0")},
-           {":lvBRZTQK", c.text("as_BRZTQK")}, {":lvZJXXLY", c.text("ad_ZJXXLY")},
-           {":lvGZDWDH", c.text("as_GZDWDH")}, {":lvBRGRDH", c.text("as_BRGRDH")}, {":lvBRID00", patient}});
-  if (KeptScalar(db, "select count(*) from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = 2", {{":lvBRID00", patient}})
+  db.execKept("update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
+              " BRZJBH = :lvBRZJBH, TYDWMC = :lvTYDWMC, BRLXXM = :lvBRLXXM, BRDH00 = :lvBRDH00, BRJTDZ = :lvBRJTDZ,"
+              " GSDJH0 = :lvGSDJH0, BRZTQK = :lvBRZTQK, ZJXXLY = :lvZJXXLY, GZDWDH = :lvGZDWDH, BRGRDH = :lvBRGRDH"
+              " where BRID00 = :lvBRID00",
+              {{":lvFBBH00", c.integer("AD_FBBH00")}, {":lvBRMZ00", c.text("AD_BRMZ00")},
+               {":lvBRGJ00", c.text("AD_BRGJ00")}, {":lvBRZJBH", c.text("AD_ZJHM00")},
+               {":lvTYDWMC", c.text("AD_DWMC00")}, {":lvBRLXXM", c.text("AD_LXR000")},
+               {":lvBRDH00", c.text("AD_BRLXDH")}, {":lvBRJTDZ", c.text("AD_BRJTDZ")},
+               {":lvGSDJH0", c.text("AS_GSDJH0")}, {":lvBRZTQK", c.text("as_BRZTQK")},
+               {":lvZJXXLY", c.text("ad_ZJXXLY")}, {":lvGZDWDH", c.text("as_GZDWDH")},
+               {":lvBRGRDH", c.text("as_BRGRDH")}, {":lvBRID00", patient}});
+  if (db.firstRowKept("select count(*) from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = 2",
+                      {{":lvBRID00", patient}})
+          .value(0)
           .toLongLong() == 0)
-    KeptExec(db, "insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:lvBRID00, 2, '0')", {{":lvBRID00", patient}});
+    db.execKept("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:lvBRID00, 2, '0')", {{":lvBRID00", patient}});
   c.set("AD_ZYID00", stay);
   c.set("AD_PJH000", 0);
 }
@@ -174,20 +181,22 @@ void registerGuarantee(ProcCall& c) {
   if (amount <= Money()) return c.fail(QStringLiteral("担保金额必须大于0!"));
   const QString endDate = c.text("AS_DBJSRQ");
   if (endDate.size() != 8) return c.fail(QStringLiteral("担保结束日期不正确!"), endDate);
-  if (KeptScalar(db, "select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patient}}).toLongLong() == 0)
+  if (db.firstRowKept("select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patient}})
+          .value(0)
+          .toLongLong() == 0)
     return c.fail(QStringLiteral("病人信息不存在!"), QString::number(patient));
-  const QVariant stay = KeptScalar(db,
+  const QVariant stay = db.firstRowKept(
       "select max(ZYID00) from ZY_BRXXB0 where BRID00 = :lvBRID00 and NVL(BRZT00, '0') <> '9' and CYRQ00 is null",
-      {{":lvBRID00", patient}});
-  KeptExec(db, "insert into ZY_BRDB00 (DBID00, ZYID00, BRID00, YGBH00, JFLBID, DBJE00, SSLB00, DBYY00, SFYX00, DBJSRQ,"
-          " DBJSSJ, CZY000, CZYXM0, CZRQ00, CZSJ00) values (:lvDBID00, :lvZYID00, :lvBRID00, :lvYGBH00, :lvJFLBID,"
-          " :lvDBJE00, :lvSSLB00, :lvDBYY00, 'Y', :lvDBJSRQ, :lvDBJSSJ, :lvCZY000, :lvCZYXM0, SERVER_DATE(),"
-          " SERVER_TIME())",
-          {{":lvDBID00", db.nextVal("SQ_ZY_BRDB00_DBID00")}, {":lvZYID00", stay}, {":lvBRID00", patient},
-           {":lvYGBH00", c.integer("AD_YGBH00")}, {":lvJFLBID", c.integer("AD_JFLBID")},
-           {":lvDBJE00", amount.toVariant()}, {":lvSSLB00", kind}, {":lvDBYY00", c.text("AS_DBYY00")},
-           {":lvDBJSRQ", endDate}, {":lvDBJSSJ", c.text("AS_DBJSSJ")}, {":lvCZY000", c.integer("AD_CZY000")},
-           {":lvCZYXM0", c.text("AS_CZYXM0")}});
+      {{":lvBRID00", patient}}).value(0);
+  db.execKept("insert into ZY_BRDB00 (DBID00, ZYID00, BRID00, YGBH00, JFLBID, DBJE00, SSLB00, DBYY00, SFYX00, DBJSRQ,"
+              " DBJSSJ, CZY000, CZYXM0, CZRQ00, CZSJ00) values (:lvDBID00, :lvZYID00, :lvBRID00, :lvYGBH00, :lvJFLBID,"
+              " :lvDBJE00, :lvSSLB00, :lvDBYY00, 'Y', :lvDBJSRQ, :lvDBJSSJ, :lvCZY000, :lvCZYXM0, SERVER_DATE(),"
+              " SERVER_TIME())",
+              {{":lvDBID00", db.nextVal("SQ_ZY_BRDB00_DBID00")}, {":lvZYID00", stay}, {":lvBRID00", patient},
+               {":lvYGBH00", c.integer("AD_YGBH00")}, {":lvJFLBID", c.integer("AD_JFLBID")},
+               {":lvDBJE00", amount.toVariant()}, {":lvSSLB00", kind}, {":lvDBYY00", c.text("AS_DBYY00")},
+               {":lvDBJSRQ", endDate}, {":lvDBJSSJ", c.text("AS_DBJSSJ")}, {":lvCZY000", c.integer("AD_CZY000")},
+               {":lvCZYXM0", c.text("AS_CZYXM0")}});
 }
 
 }  // namespace
