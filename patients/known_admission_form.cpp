@@ -614,6 +614,7 @@ bool TfrmZYSF_BRRYDJ::SwipeInsuranceCard(KnownPatient& p, Admission& a) {
   entry.identityNo = p.identityNo;
   entry.identitySource = identitySource_;
   entry.workStatus = workStatus_;
+  entry.unit = p.unitName;
   entry.cardNo = loadedCardNo_;
   entry.insuredNo = loadedInsuredNo_;
   entry.centre = p.centreName;
@@ -643,6 +644,7 @@ bool TfrmZYSF_BRRYDJ::SwipeInsuranceCard(KnownPatient& p, Admission& a) {
   identitySource_ = taken.identitySource;
   p.sex = taken.sex;
   p.birthDate = taken.birthDate;
+  p.unitName = taken.unit;
   workStatus_ = taken.workStatus;
   insurerName_ = t.insurerName;
   insurerEmployer_ = t.employer;
@@ -654,6 +656,7 @@ bool TfrmZYSF_BRRYDJ::SwipeInsuranceCard(KnownPatient& p, Admission& a) {
   edBRZJBH_2->setText(p.identityNo);
   edBRXB00_2->setCurrentText(p.sex);
   edBRCSRQ_2->setText(p.birthDate);
+  edTYDWMC_2->setText(p.unitName);
   a.workInjuryNo = v.WorkInjuryRegNo.trimmed();
   a.identitySource = identitySource_;
   return true;

@@ -33,6 +33,7 @@ KnownSwipeResult TakeKnownSwipeReply(Database& db, const KnownSwipeEntry& entry,
   if (!birth.isEmpty()) p.birthDate = birth;
   if (!T(r.workStatus).isEmpty()) p.workStatus = T(r.workStatus);
   out.employer = T(r.employer);
+  if (!out.employer.isEmpty()) p.unit = out.employer;
   out.region = T(r.region);
   // Without a sex code the reply says nothing about the sex.
   if (!T(r.sexCode).isEmpty()) p.sex = YBSexText(r, rules.sex);

@@ -16,7 +16,7 @@ namespace his::patients {
 // The patient as the desk holds him when the reply comes.
 struct KnownSwipeEntry {
   qint64 patientId = 0;
-  QString name, sex, birthDate, identityNo, identitySource, workStatus;
+  QString name, sex, birthDate, identityNo, identitySource, workStatus, unit;
   QString cardNo, insuredNo, centre;  // as loaded
   bool centreChanged = false;         // the cashier changed the centre
 };

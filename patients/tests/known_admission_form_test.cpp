@@ -454,6 +454,8 @@ TEST_P(KnownAdmissionFormTest, TheSwipesReplyIsThePersonAdmittedAndARailwayPatie
     EXPECT_EQ(Text("select BRZJBH from BM_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), c.identityNo);
     EXPECT_EQ(Text("select ZJXXLY from BM_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), c.identitySource);
     EXPECT_EQ(Text("select BRXB00 from BM_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), c.sex);
+    // The employer the centre knows is the patient's unit now.
+    EXPECT_EQ(Text("select TYDWMC from BM_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), QStringLiteral("钱塘机械厂"));
     ASSERT_EQ(insurer.registered.size(), 1);
   }
   Params().HasRailwayYB = false;

@@ -49,6 +49,7 @@ class KnownSwipeTest : public testing::DbTest {
     e.birthDate = "19810315";
     e.identitySource = "0";
     e.workStatus = "退休";
+    e.unit = "原单位";
     e.cardNo = "YB1";
     e.insuredNo = "330100000001";
     e.centre = "市医保";
@@ -134,13 +135,14 @@ TEST_P(KnownSwipeTest, SexAndBirthDateFollowTheInsurersRules) {
 
   struct Birth {
     const char* what;
-    QString birth, insured, age;
-    QString expected;
+    QString birth, insured, age, employer;
+    QString expected, unit;
   } births[] = {
-      {"the reply's birth date", "19800101", "330100000001", "45", "19800101"},
-      {"else the identity number's", "", kValidId, "45", "19810315"},
-      {"else 1 January of the year the age gives", "", "330100000001", "45",
-       QString::number(today.year() - 45) + "0101"},
+      {"the reply's birth date and employer", "19800101", "330100000001", "45", "钱塘机械厂", "19800101",
+       "钱塘机械厂"},
+      {"else the identity number's; no employer keeps the unit", "", kValidId, "45", "", "19810315", "原单位"},
+      {"else 1 January of the year the age gives", "", "330100000001", "45", "钱塘机械厂",
+       QString::number(today.year() - 45) + "0101", "钱塘机械厂"},
   };
   for (const Birth& b : births) {
     SCOPED_TRACE(b.what);
@@ -148,10 +150,11 @@ TEST_P(KnownSwipeTest, SexAndBirthDateFollowTheInsurersRules) {
     r.birthDate = b.birth;
     r.insuredId = b.insured;
     r.age = b.age;
+    r.employer = b.employer;
     const KnownSwipeResult t = TakeKnownSwipeReply(db(), Entry(), r, Rules());
     EXPECT_EQ(t.taken.birthDate, b.expected);
+    EXPECT_EQ(t.taken.unit, b.unit);
     EXPECT_EQ(t.taken.workStatus, "在职");
-    EXPECT_EQ(t.employer, "钱塘机械厂");
   }
 }
 
