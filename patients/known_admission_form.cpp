@@ -731,6 +731,10 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
   insurerEmployer_.clear();
   insurerRegion_.clear();
   insurerCategory_.clear();
+  // An earlier patient's swipe must not speak for this one: only this save's swipe sets them again.
+  insurance::YB().YBRequestCslx.clear();
+  insurance::YB().YBReplyDblb.clear();
+  insurance::YB().YBReplyDblbmc.clear();
   // 1.
   if (edBRZJLX_2->currentText().trimmed().isEmpty()) edBRZJLX_2->setCurrentText(QStringLiteral("身份证"));
   // 2.

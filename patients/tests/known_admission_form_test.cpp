@@ -318,13 +318,17 @@ TEST_P(KnownAdmissionFormTest, APatientChosenInTheFinderIsAdmittedAtTheDeskWithA
   ChooseStay();
   form->edBRZFFS->setCurrentText(QStringLiteral("现金"));
   form->edYJJE00->setText("500");
+  // Values an earlier patient's swipe left behind.
+  insurance::YB().YBReplyDblb = "11";
+  insurance::YB().YBReplyDblbmc = QStringLiteral("普通住院");
   form->BtnSaveClick();
   ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
-  QSqlQuery s = db().select("select ZYID00, BRZT00 from ZY_BRXXB0 where BRID00 = :b and ZYID00 <> 9711",
+  QSqlQuery s = db().select("select ZYID00, BRZT00, DBLB00 from ZY_BRXXB0 where BRID00 = :b and ZYID00 <> 9711",
                             {{":b", kReturning}});
   ASSERT_TRUE(s.next());
   const qint64 stay = s.value(0).toLongLong();
   EXPECT_EQ(s.value(1).toString(), "1");
+  EXPECT_EQ(s.value(2).toString().trimmed(), QString());
   EXPECT_EQ(Count("select count(*) from ZY_BRJFB0 where ZYID00 = :z", {{":z", stay}}), 1);
   EXPECT_EQ(Count("select count(*) from ZY_BRDB00 where ZYID00 = :z and DBYY00 = '入院自动担保信息'", {{":z", stay}}), 1);
   ASSERT_EQ(receipts.size(), 1);
