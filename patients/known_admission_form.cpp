@@ -688,17 +688,16 @@ bool TfrmZYSF_BRRYDJ::ConfirmReceiptSerial() {
   return true;
 }
 
-bool TfrmZYSF_BRRYDJ::AskInsuredReadmission() {
+void TfrmZYSF_BRRYDJ::AskInsuredReadmission() {
   const QString fee = edBRFBMC_2->currentText().trimmed();
-  if (fee != QStringLiteral("医保")) return true;
+  if (fee != QStringLiteral("医保")) return;
   const QString rural = CentreRuralFlag(database(), fee, edYBZXMC->currentText()).value_or(QString());
-  if (StoreParam("ZY_YBBRZCRYDJTS", "N") != QLatin1String("M") || rural == QLatin1String("1")) return true;
-  if (!InsuredStayWithinDays(database(), patientId_, 15)) return true;
+  if (StoreParam("ZY_YBBRZCRYDJTS", "N") != QLatin1String("M") || rural == QLatin1String("1")) return;
+  if (!InsuredStayWithinDays(database(), patientId_, 15)) return;
   if (AskYesNo(QStringLiteral("该医保病人15天之内二次入院，请联系医保办！是否转自费入院。选择 是 为自费入院, 否 "
                               "为继续原费别入院。"),
                QStringLiteral("费别修改确认")))
     edBRFBMC_2->setCurrentText(QStringLiteral("自费"));
-  return true;
 }
 
 void TfrmZYSF_BRRYDJ::CheckBirthDateOfIdentityNo(KnownPatient& p) {
@@ -785,7 +784,7 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
   // 9.
   if (!ConfirmReceiptSerial()) return;
   // 10, 11.
-  if (!AskInsuredReadmission()) return;
+  AskInsuredReadmission();
 
   KnownPatient p;
   p.patientId = patientId_;

@@ -155,7 +155,8 @@ class TfrmZYSF_BRRYDJ : public TfrmOperateModel {
   void SaveAdmission();
   // The save's steps before the swipe; false ends the save.
   bool ConfirmReceiptSerial();
-  bool AskInsuredReadmission();
+  // An insured patient back within fifteen days may be admitted as self-pay.
+  void AskInsuredReadmission();
   void AskScheduledAdmissionDates();
   // An uninsured patient's birth date against his identity number.
   void CheckBirthDateOfIdentityNo(KnownPatient& p);

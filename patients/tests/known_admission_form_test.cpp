@@ -347,27 +347,30 @@ TEST_P(KnownAdmissionFormTest, TheChecksBeforeTheSwipeReceiptSerialReturnWithinF
   struct Case {
     const char* name;
     qint64 patient;
+    QString category;          // the insured patient's insurance category
     QString identityNo;        // typed into the (editable, empty) identity number
     std::deque<bool> answers;  // no deposit?, serial?, then the case's questions
     QStringList asked;         // captions of the questions after the serial's
     bool admitted;
     QString fee, birthDate;    // the stay's fee category number and birth date
   } cases[] = {
-      {"the serial refused ends the save", kReturning, "", {true, false}, {}, false, "", ""},
+      {"the serial refused ends the save", kReturning, "01", "", {true, false}, {}, false, "", ""},
       {"insured within fifteen days, admitted as self-pay after Yes and the centre's change",
-       kInsured, "", {true, true, true, true}, {"费别修改确认", "费别修改确认"}, true, "1", "19810315"},
-      {"insured within fifteen days, No keeps him insured: the card swipe follows", kInsured, "",
+       kInsured, "01", "", {true, true, true, true}, {"费别修改确认", "费别修改确认"}, true, "1", "19810315"},
+      {"insured within fifteen days, No keeps him insured: the card swipe follows", kInsured, "01", "",
        {true, true, false, false}, {"费别修改确认", "读卡确认"}, false, "", ""},
-      {"a birth date the identity number contradicts, replaced after Yes", kReturning, "110105199001011232",
+      {"a rural-scheme patient within fifteen days is not asked", kInsured, "NH", "", {true, true, false},
+       {"读卡确认"}, false, "", ""},
+      {"a birth date the identity number contradicts, replaced after Yes", kReturning, "01", "110105199001011232",
        {true, true, true}, {"确认"}, true, "1", "19900101"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     db().exec("delete from ZY_BRXXB0 where ZYID00 not in (9711, 9713)");
     // A case that admitted him as self-pay moved him there.
-    db().exec("update BM_BRXXB0 set FBBH00 = 3, YBLB00 = '01', YBKH00 = 'YB3301000001', YBID00 = '330100000001'"
+    db().exec("update BM_BRXXB0 set FBBH00 = 3, YBLB00 = :c, YBKH00 = 'YB3301000001', YBID00 = '330100000001'"
               " where BRID00 = :b",
-              {{":b", kInsured}});
+              {{":c", c.category}, {":b", kInsured}});
     db().commit();
     messages.clear();
     messages.yesNoAnswers = c.answers;
@@ -381,7 +384,7 @@ TEST_P(KnownAdmissionFormTest, TheChecksBeforeTheSwipeReceiptSerialReturnWithinF
     ASSERT_GE(asked.size(), 2) << messages.texts().join('|').toStdString();
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:0000001"));
     EXPECT_EQ(asked.mid(2), c.asked);
-    if (QString(c.name).contains("fifteen")) {
+    if (QString(c.name).contains("fifteen") && !QString(c.name).contains("rural")) {
       EXPECT_EQ(messages.texts().value(2), QStringLiteral("该医保病人15天之内二次入院，请联系医保办！是否转自费入院。"
                                                           "选择 是 为自费入院, 否 为继续原费别入院。"));
     }
