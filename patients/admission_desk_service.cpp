@@ -57,19 +57,6 @@ QStringList FreeBedsOfWard(Database& db, const QString& wardName) {
                           {{":lvBQMC00", wardName.trimmed()}}));
 }
 
-QList<DoctorChoice> ListDoctors(Database& db, const QString& deptName) {
-  QString sql = "select YGBH00, ZWXM00 from VW_ZY_YSXX00";
-  Binds binds;
-  if (!deptName.trimmed().isEmpty()) {
-    sql += " where BMMC00 = :d";
-    binds.emplace_back(":d", deptName.trimmed());
-  }
-  QSqlQuery q = db.select(sql + " order by YGBH00", binds);
-  QList<DoctorChoice> out;
-  while (q.next()) out << DoctorChoice{q.value(0).toInt(), q.value(1).toString().trimmed()};
-  return out;
-}
-
 QStringList ListFeeCategories(Database& db, const QString& numberList) {
   if (numberList.trimmed() == "-1" || numberList.trimmed().isEmpty())
     return Column(db.select("select FBMC00 from VW_BM_BRFBB0 order by XH0000, FBBH00"));
@@ -99,7 +86,6 @@ QString DefaultCentreOfCategory(Database& db, const QString& feeCategory) {
   return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
-QString DiagnosisCodeOf(Database& db, const QString& name) { return DiagnosisCodeOf(db, kDiagnosisView, name, {}); }
 
 QString CurrentDepositSerial(Database& db, int operatorId) {
   QSqlQuery q = db.select("select PJDQH0 from BM_PJLYQK where PJLXBM = 8 and PJSYR0 = :lvPJSYR0 and SYBZ00 = 'Y'",

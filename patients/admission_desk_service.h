@@ -25,12 +25,6 @@ QStringList DepartmentsOfWard(Database& db, const QString& wardName);
 QString DepartmentName(Database& db, int number);
 // The free beds of a ward.
 QStringList FreeBedsOfWard(Database& db, const QString& wardName);
-struct DoctorChoice {
-  int employeeNo = 0;
-  QString name;
-};
-// Doctors, of one department when `deptName` is given.
-QList<DoctorChoice> ListDoctors(Database& db, const QString& deptName = {});
 // Fee categories: the listed numbers ("-1": every category in use).
 QStringList ListFeeCategories(Database& db, const QString& numberList);
 QStringList ListAccountTypes(Database& db);
@@ -38,8 +32,6 @@ QStringList ListAccountTypes(Database& db);
 QStringList ListDictionary(Database& db, const QString& dictionary);
 // GetDefaultYBCentre: the first insurance centre of a fee category.
 QString DefaultCentreOfCategory(Database& db, const QString& feeCategory);
-// The code of a diagnosis chosen by its name; empty when there is none.
-QString DiagnosisCodeOf(Database& db, const QString& name);
 // The operator's current deposit receipt serial; "0" without a range in use.
 QString CurrentDepositSerial(Database& db, int operatorId);
 

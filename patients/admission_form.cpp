@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <functional>
 #include <type_traits>
 #include <variant>
 #include <utility>
@@ -91,11 +92,13 @@ void selectText(QComboBox* c, const QString& text) {
 // which is also the order Tab walks them.
 struct FieldRow {
   const char* caption;
-  std::variant<QLineEdit**, QComboBox**, QDateEdit**, QTimeEdit**> field;
+  std::variant<QLineEdit**, QComboBox**, QDateEdit**, QTimeEdit**, TInputEditBDE**> field;
   const char* name;
   QStringList items = {};
   bool editable = false;
   QLabel** captionLabel = nullptr;  // kept when the form relabels the caption
+  // Makes a lookup field (its table and columns) in the group.
+  std::function<TInputEditBDE*(QWidget* box, const char* name)> makeLookup = {};
 };
 
 // Creates the fields and lays them out four captioned fields a row from `cell` on.
@@ -109,6 +112,8 @@ void AddFieldRows(QWidget* box, QGridLayout* grid, int& cell, std::initializer_l
             made = lineEdit(box, r.name);
           } else if constexpr (std::is_same_v<W, QComboBox>) {
             made = combo(box, r.name, r.items, r.editable);
+          } else if constexpr (std::is_same_v<W, TInputEditBDE>) {
+            made = r.makeLookup(box, r.name);
           } else {
             made = new W(box);
             made->setObjectName(QString::fromLatin1(r.name));
@@ -124,14 +129,6 @@ void AddFieldRows(QWidget* box, QGridLayout* grid, int& cell, std::initializer_l
     grid->addWidget(w, cell / 4, (cell % 4) * 2 + 1);
     ++cell;
   }
-}
-
-void fillDoctors(QComboBox* c, const QList<DoctorChoice>& doctors) {
-  const QString keep = c->currentText();
-  c->clear();
-  c->addItem(QString(), 0);
-  for (const DoctorChoice& d : doctors) c->addItem(d.name, d.employeeNo);
-  selectText(c, keep);
 }
 
 }  // namespace
@@ -243,22 +240,26 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   auto* stay = new QGroupBox(QStringLiteral("病人住院信息(&R)"), this);
   auto* sg = new QGridLayout(stay);
   int scell = 0;
+  // The doctors are looked up among the doctors, the diagnosis in the
+  // catalogue (Ctrl+R: free text), on the connection the desk is given.
+  const auto source = [this]() -> Database& { return database(); };
+  const auto doctor = [source](QWidget* box, const char* name) { return NewDoctorLookup(box, name, source); };
+  const auto diagnosis = [this, source](QWidget* box, const char* name) {
+    return NewDiagnosisEdit(box, name, kDiagnosisView, this, source);
+  };
   AddFieldRows(stay, sg, scell, {
       {"住 院 号", &edZYH000, "edZYH000"}, {"病 案 号", &edMRN000, "edMRN000"},
       {"入院日期", &edRYRQ00, "edRYRQ00"}, {"入院时间", &edRYSJ00, "edRYSJ00"},
       {"入院情况", &edRYSQK0, "edRYSQK0", {QStringLiteral("一般"), QStringLiteral("急"), QStringLiteral("危")}},
       {"入院类别", &edRYLB00, "edRYLB00"}, {"入院病区", &edRZBQMC, "edRZBQMC"},
       {"入院科室", &edRZKSMC, "edRZKSMC"}, {"床 位 号", &edZYCH00, "edZYCH00", {}, true},
-      {"主任医生", &edZRYSXM, "edZRYSXM"}, {"主治医生", &edZZYSXM, "edZZYSXM"},
-      {"住院医生", &edZYYSXM, "edZYYSXM"}, {"收治医生", &edSZYSXM, "edSZYSXM"},
-      {"入院诊断", &edRYZD00, "edRYZD00"}, {"传送类型", &CB_CSLX00, "CB_CSLX00", {}, false, &LB_CSLX00},
+      {"主任医生", &edZRYSXM, "edZRYSXM", {}, false, nullptr, doctor},
+      {"主治医生", &edZZYSXM, "edZZYSXM", {}, false, nullptr, doctor},
+      {"住院医生", &edZYYSXM, "edZYYSXM", {}, false, nullptr, doctor},
+      {"收治医生", &edSZYSXM, "edSZYSXM", {}, false, nullptr, doctor},
+      {"入院诊断", &edRYZD00, "edRYZD00", {}, false, nullptr, diagnosis},
+      {"传送类型", &CB_CSLX00, "CB_CSLX00", {}, false, &LB_CSLX00},
   });
-  // The diagnosis is picked from the catalogue (Ctrl+R: free text).
-  QLineEdit* diagnosis =
-      NewDiagnosisEdit(stay, "edRYZD00", kDiagnosisView, this, [this]() -> Database& { return database(); });
-  delete sg->replaceWidget(edRYZD00, diagnosis);
-  delete edRYZD00;
-  edRYZD00 = diagnosis;
   CB_CSLX00->addItem(QString(), QStringLiteral("-1"));
   CB_CSLX00->addItem(QStringLiteral("实时结算"), QStringLiteral("S"));
   CB_CSLX00->addItem(QStringLiteral("传送明细"), QStringLiteral("M"));
@@ -379,11 +380,6 @@ QStringList TfrmMZSF_BuyCardInfo::itemsOf(const QComboBox* c) {
   return out;
 }
 
-Doctor TfrmMZSF_BuyCardInfo::doctorOf(const QComboBox* c) const {
-  if (c->currentIndex() <= 0 || c->currentText().trimmed().isEmpty()) return {};
-  return Doctor{c->currentData().toInt(), c->currentText().trimmed()};
-}
-
 void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
   TfrmOperateModel::showEvent(event);
   if (shown_) return;
@@ -424,10 +420,6 @@ void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
   edZZDW00->addItems(ListDictionary(db, QStringLiteral("预交金转账单位维护")));
   CBHMDBR->setVisible(P("SF_BRJKSFQYHMD", "N") == kYes);
   btnEDZ->setVisible(Session().IDCardReaderOn == kYes);
-  fillDoctors(edZRYSXM, ListDoctors(db));
-  fillDoctors(edZZYSXM, ListDoctors(db));
-  fillDoctors(edZYYSXM, ListDoctors(db));
-  fillDoctors(edSZYSXM, ListDoctors(db));
   stayCount_ = 1;
   identitySource_ = "0";
   LB_CSLX00->setVisible(false);
@@ -545,9 +537,10 @@ void TfrmMZSF_BuyCardInfo::edRZKSMCChange() {
   if (filling_) return;
   const QString dept = edRZKSMC->currentText().trimmed();
   // The admitting doctors of the chosen department, when it has any.
-  const bool byDept = P("ZY_RYDJSZYSSFQBXS", "Y") == "N" && !dept.isEmpty();
-  const QList<DoctorChoice> own = byDept ? ListDoctors(database(), dept) : QList<DoctorChoice>{};
-  fillDoctors(edSZYSXM, own.isEmpty() ? ListDoctors(database()) : own);
+  const DoctorFilter own =
+      P("ZY_RYDJSZYSSFQBXS", "Y") == "N" ? AdmittingDoctorFilter(database(), dept) : DoctorFilter{};
+  edSZYSXM->QueryOption.FilterStr = own.text;
+  edSZYSXM->QueryOption.FilterBinds = own.binds;
 }
 
 void TfrmMZSF_BuyCardInfo::edBRZFFSChange() {
@@ -596,7 +589,7 @@ ConfirmEntry TfrmMZSF_BuyCardInfo::readEntry() const {
   e.unitName = edTYDWMC->text();
   e.unitId = edTYDWID->text();
   e.certificateNo = edBRGFZH->text();
-  e.residentDoctor = edZYYSXM->currentText();
+  e.residentDoctor = edZYYSXM->text();
   e.wardName = edRZBQMC->currentText();
   e.deptName = edRZKSMC->currentText();
   e.bed = edZYCH00->currentText();
@@ -854,10 +847,10 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   a.wardName = edRZBQMC->currentText().trimmed();
   a.deptName = edRZKSMC->currentText().trimmed();
   a.bed = edZYCH00->currentText().trimmed();
-  a.attending = doctorOf(edZZYSXM);
-  a.chief = doctorOf(edZRYSXM);
-  a.resident = doctorOf(edZYYSXM);
-  a.admitting = doctorOf(edSZYSXM);
+  a.attending = ChosenDoctor(edZZYSXM);
+  a.chief = ChosenDoctor(edZRYSXM);
+  a.resident = ChosenDoctor(edZYYSXM);
+  a.admitting = ChosenDoctor(edSZYSXM);
   a.diagnosisName = edRYZD00->text().trimmed();
   a.diagnosisCode = DiagnosisPicker::Of(edRYZD00)->Code();
   a.condition = edRYSQK0->currentText();

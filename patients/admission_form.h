@@ -107,8 +107,10 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QDateEdit* edRYRQ00;
   QTimeEdit* edRYSJ00;
   QComboBox *edRYSQK0, *edRYLB00, *edRZKSMC, *edRZBQMC, *edZYCH00;
-  QComboBox *edZRYSXM, *edZZYSXM, *edZYYSXM, *edSZYSXM;  // item data: employee number
-  QLineEdit* edRYZD00;
+  // Lookups over the doctors (the chosen row carries the employee number) and
+  // the diagnosis catalogue.
+  TInputEditBDE *edZRYSXM, *edZZYSXM, *edZYYSXM, *edSZYSXM;
+  TInputEditBDE* edRYZD00;
   QLabel* LB_CSLX00;
   QComboBox* CB_CSLX00;  // item data: "S", "M"
   // Bottom
@@ -171,7 +173,6 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QString composedCurrentAddress() const;
   ConfirmEntry readEntry() const;
   static QStringList itemsOf(const QComboBox* combo);
-  Doctor doctorOf(const QComboBox* combo) const;
   // Field behaviours: keys, pop-ups, leaving fields (admission_form_fields.cpp).
   friend class FieldEvents;
   void SetUpFieldBehaviours();

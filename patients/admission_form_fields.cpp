@@ -230,7 +230,10 @@ void TfrmMZSF_BuyCardInfo::FieldKeyDown(int& key, Qt::KeyboardModifiers modifier
   // Keys of an open list or another window are theirs.
   if (!focus || focus->window() != window() || !isAncestorOf(focus)) return;
   QWidget* control = ControlOf(focus, this);
-  if (qobject_cast<QPushButton*>(control) || qobject_cast<TInputEditBDE*>(control)) return;
+  // The lists shown over an edit by Space take their own Enter; the stay's
+  // lookups (doctors, diagnosis) go on like any field.
+  const bool overEdit = control == EditZCMC1 || control == EditZCMC || control == edEditDYFW || control == edtgxbde;
+  if (qobject_cast<QPushButton*>(control) || overEdit) return;
   const auto blank = [](const QWidget* w) {
     if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText().trimmed().isEmpty();
     if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->text().trimmed().isEmpty();

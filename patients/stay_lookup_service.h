@@ -26,6 +26,15 @@ inline const QString kDiagnosisCatalogue = QStringLiteral("XT_ICD900");
 // the edit still shows that row's name; none (0, "") otherwise.
 Doctor DoctorOfChoice(const QStringList& chosenRow, const QString& shown);
 
+// A condition a doctor lookup adds to its search, with its binds.
+struct DoctorFilter {
+  QString text;
+  Binds binds;
+};
+// The admitting doctors offered for a department: the department's own when
+// it has any, else every doctor (no condition).
+DoctorFilter AdmittingDoctorFilter(Database& db, const QString& deptName);
+
 // Where a diagnosis came from: the row chosen in the lookup (empty: none) and
 // the admission request's name and code the desk was given (empty: none).
 struct DiagnosisSource {

@@ -33,6 +33,7 @@
 #include "insurance/devices/id_card_reader.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/tests/desk_test_support.h"
+#include "patients/tests/lookup_typing.h"
 #include "printing/deposit_receipt.h"
 #include "testing/db_fixture.h"
 
@@ -46,6 +47,7 @@ class AdmissionFormTest : public testing::DeskTest {
     if (IsSkipped() || HasFatalFailure()) return;
     params_ = Params();
     Params().YJJReceiptPrintMode = "Y";
+    Params().LookupCodeKind = 2;  // the cashier types pinyin into the lookups
     // The receipt prints on the shipped layouts, read from the program folder.
     const QDir layouts(QStringLiteral(HIS_LAYOUTS_SOURCE_DIR));
     QDir(programDir()).mkpath("layouts");
@@ -58,11 +60,7 @@ class AdmissionFormTest : public testing::DeskTest {
     for (const char* bed : {"N09", "N10"})
       db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00) values (:c, 301, '0')", {{":c", QString(bed)}});
     db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00) values ('N11', 301, '1')");
-    const std::pair<int, const char*> doctors[] = {{11, "王主治"}, {12, "李主任"}, {13, "张住院"}, {14, "周收治"}};
-    for (const auto& [no, name] : doctors)
-      db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00, CZBZ00) values (:n, :b, :m, 201, '1')",
-                {{":n", no}, {":b", QString("D%1").arg(no)}, {":m", QString::fromUtf8(name)}});
-    db().exec("insert into ZS_ICD900 (ICD900, JBMC00) values ('J18.9', '肺炎')");
+    testing_support::AddPickableDoctorsAndDiagnoses(db());
     // A contracted unit whose patients are admitted as a group.
     db().exec("insert into BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00, TTZYBZ) values (7701, '7701', '团体单位', 'Y', '1')");
     db().commit();
@@ -127,10 +125,10 @@ class AdmissionFormTest : public testing::DeskTest {
     f->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
     f->edRZKSMC->setCurrentText(QStringLiteral("内科"));
     f->edZYCH00->setCurrentText("N09");
-    f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
-    f->edZRYSXM->setCurrentText(QStringLiteral("李主任"));
-    f->edZYYSXM->setCurrentText(QStringLiteral("张住院"));
-    f->edSZYSXM->setCurrentText(QStringLiteral("周收治"));
+    testing_support::PickInLookup(f->edZZYSXM, "wzz");
+    testing_support::PickInLookup(f->edZRYSXM, "lzr");
+    testing_support::PickInLookup(f->edZYYSXM, "zzy");
+    testing_support::PickInLookup(f->edSZYSXM, "zsz");
     f->edRYZD00->setText(QStringLiteral("肺炎"));
     f->edBRZFFS->setCurrentText(QStringLiteral("现金"));
     f->edYJJE00->setText("500.00");
@@ -274,6 +272,60 @@ TEST_P(AdmissionFormTest, AdmitsASelfPayPatientWithDepositAndGuarantee) {
   for (const QString& t : {QStringLiteral("赵新"), QStringLiteral("M7001"), QStringLiteral("0000001")})
     EXPECT_TRUE(drawn.contains(t)) << t.toStdString() << " in " << drawn.toStdString();
   EXPECT_TRUE(drawn.contains("500")) << drawn.toStdString();
+}
+
+// The admission diagnosis as the cashier gives it: picked from the catalogue,
+// a catalogue name typed, or free text after Ctrl+R (a second Ctrl+R looks
+// up again).
+TEST_P(AdmissionFormTest, TheStayTakesTheDiagnosisPickedTypedOrWrittenFreeAfterCtrlR) {
+  for (const char* bed : {"N12", "N13", "N14", "N15"})
+    db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00) values (:c, 301, '0')", {{":c", QString(bed)}});
+  db().commit();
+  struct Case {
+    const char* what;
+    int ctrlR;           // Ctrl+R presses in the diagnosis first
+    const char* picked;  // typed into the lookup's list ("" none)
+    QString freeText;    // typed after the presses ("" the filled name stays)
+    QString name, code;
+  } cases[] = {
+      {"picked from the list", 0, "gxy", "", QStringLiteral("高血压"), "I10"},
+      {"a catalogue name typed", 0, "", "", QStringLiteral("肺炎"), "J18.9"},
+      {"free text after Ctrl+R", 1, "", QStringLiteral("发热待查"), QStringLiteral("发热待查"), ""},
+      {"Ctrl+R twice looks up again", 2, "gxy", "", QStringLiteral("高血压"), "I10"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    messages.clear();
+    messages.defaultYes = true;
+    auto* f = open();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    fill(f);
+    f->edMRN000->setText(QString("M72%1").arg(n));
+    f->edZYH000->setText(QString("Z72%1").arg(n));
+    f->edZYCH00->setCurrentText(QString("N1%1").arg(n + 1));
+    f->edRYZD00->setFocus();
+    testing_support::Settle();
+    for (int i = 0; i < c.ctrlR; ++i) QTest::keyClick(f->edRYZD00, Qt::Key_R, Qt::ControlModifier);
+    if (*c.picked) testing_support::PickInLookup(f->edRYZD00, c.picked);
+    if (!c.freeText.isEmpty()) {
+      f->edRYZD00->clear();
+      testing_support::CommitText(f->edRYZD00, c.freeText);
+    }
+    EXPECT_EQ(f->edRYZD00->text(), c.name);
+    f->BtnConfirmClick();
+    ASSERT_TRUE(closed()) << messages.texts().join('|').toStdString();
+    QSqlQuery d = db().select("select d.ZDM000, d.ZDMC00, s.RYZDMC from BQ_BRZDXX d join ZY_BRXXB0 s on s.ZYID00 = d.ZYID00"
+                              " where s.ZYH000 = :h and d.ZDLB00 = '2'",
+                              {{":h", QString("Z72%1").arg(n)}});
+    ASSERT_TRUE(d.next());
+    EXPECT_EQ(d.value(0).toString().trimmed(), c.code);
+    EXPECT_EQ(d.value(1).toString().trimmed(), c.name);
+    EXPECT_EQ(d.value(2).toString().trimmed(), c.name);
+    EXPECT_FALSE(d.next());
+  }
 }
 
 TEST_P(AdmissionFormTest, AReceiptThatDoesNotPrintIsReportedAndTheAdmissionStays) {
@@ -572,7 +624,7 @@ TEST_P(AdmissionFormTest, AnInsuredFirstVisitThroughTheClientProgramFillsTheForm
   f->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
   f->edRZKSMC->setCurrentText(QStringLiteral("内科"));
   f->edZYCH00->setCurrentText("N10");
-  f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
+  testing_support::PickInLookup(f->edZZYSXM, "wzz");
   f->edRYZD00->setText(QStringLiteral("肺炎"));
   messages.clear();
   messages.yesNoAnswers = {true, true, false};  // the two confirmations; no deposit first
@@ -606,7 +658,7 @@ TEST_P(AdmissionFormTest, AnotherInsuranceCardThanThePatientsIsRefusedAndNothing
   f->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
   f->edRZKSMC->setCurrentText(QStringLiteral("内科"));
   f->edZYCH00->setCurrentText("N10");
-  f->edZZYSXM->setCurrentText(QStringLiteral("王主治"));
+  testing_support::PickInLookup(f->edZZYSXM, "wzz");
   const QList<qint64> before = footprint();
   messages.clear();
   messages.yesNoAnswers = {true, true, false};  // the two confirmations; no deposit first

@@ -46,13 +46,7 @@ class KnownDeskLookupsTest : public testing::DbTest {
     Session().DeptHospitalId = "1001";
     Session().IDCardReaderOn = "N";
     Params().LookupCodeKind = 2;  // the cashier types pinyin
-    for (const auto& [no, name, py] : {std::tuple{11, "王主治", "WZZ"}, std::tuple{12, "李主任", "LZR"},
-                                       std::tuple{13, "张住院", "ZZY"}, std::tuple{14, "周收治", "ZSZ"}})
-      db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, PYSM00, BMBH00, CZBZ00) values (:n, :b, :m, :p, 201, '1')",
-                {{":n", no}, {":b", QString("D%1").arg(no)}, {":m", QString::fromUtf8(name)}, {":p", QString(py)}});
-    for (const auto& [code, name, py] : {std::tuple{"J18.9", "肺炎", "FY"}, std::tuple{"I10", "高血压", "GXY"}})
-      db().exec("insert into ZS_ICD900 (ICD900, JBMC00, PYSM00, WBSM00) values (:c, :n, :p, '')",
-                {{":c", QString(code)}, {":n", QString::fromUtf8(name)}, {":p", QString(py)}});
+    testing_support::AddPickableDoctorsAndDiagnoses(db());
     db().commit();
     UseParam("ZY_MRNZYH", "1");
     UseParam("ZY_MRNZYHFZSFYZ", "N");
