@@ -126,7 +126,11 @@ void TfrmMZSF_ShowAllSFXMMC::Search() {
   edSRM->setFocus();
 }
 
-QVariantMap TfrmMZSF_ShowAllSFXMMC::ChosenRow() const { return DBGrid1->currentRowValues(); }
+QVariantMap TfrmMZSF_ShowAllSFXMMC::ChosenRow() const {
+  const int i = DBGrid1->currentIndex();
+  if (i < 0) return {};
+  return ReadItemRow(HisDb(), search_, DBGrid1->rows()[size_t(i)].value(QStringLiteral("SFXMID")).toLongLong());
+}
 
 void TfrmMZSF_ShowAllSFXMMC::ChooseCurrent() {
   if (DBGrid1->currentIndex() >= 0) accept();

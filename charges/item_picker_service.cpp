@@ -10,6 +10,28 @@ namespace {
 
 QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
 
+// What a list reads on every keystroke: the grid's columns, the insurance
+// flag that marks a row red, and the item. A single letter lists hundreds of
+// rows, and every column of every row is converted as it is read (reading
+// the view's 22 columns took about twice the lookup edit's select); the rest
+// of the chosen item is read once (ReadItemRow).
+const QString kListSelect = QStringLiteral(
+    "select SFXMID, BH0000, XMMC00, GG0000, SFJE00, DW0000, ZFBL00, XH0000, PYSM00, WBSM00, YBFPMC, SFYBXM "
+    "from VW_ZY_YYSFXM");
+
+// The catalogue rows of the search's insurance centre, a patient category
+// containing the search's, and its fee category.
+BuiltSql CatalogueOf(const ItemSearch& s) {
+  BuiltSql q;
+  q.sql = QStringLiteral(" where YBZXLB = :lvYBZXLB and YBBRLB like :lvYBBRLB");
+  q.binds = {{":lvYBZXLB", OrZero(s.centre)}, {":lvYBBRLB", QStringLiteral("%") + OrZero(s.patientCategory) + QStringLiteral("%")}};
+  if (!s.feeCategory.trimmed().isEmpty()) {
+    q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
+    q.binds.push_back({":lvFBBH00", s.feeCategory.trimmed().toInt()});
+  }
+  return q;
+}
+
 // The first text after every text that begins with the prefix; "" when the
 // last character cannot be stepped.
 QString PrefixUpperBound(const QString& prefix) {
@@ -40,7 +62,7 @@ ItemSearchKind ItemSearchKindOf(const QString& fzsrf0) {
 
 BuiltSql BuildFirstItemList(const ItemSearch& s) {
   BuiltSql q;
-  q.sql = QStringLiteral("select * from VW_ZY_YYSFXM where 1=1 and YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB");
+  q.sql = kListSelect + QStringLiteral(" where 1=1 and YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB");
   q.binds = {{":lvYBZXLB", OrZero(s.centre)}, {":lvYBBRLB", OrZero(s.patientCategory)}};
   if (!s.feeCategory.trimmed().isEmpty()) {
     q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
@@ -115,13 +137,8 @@ BuiltSql BuildGridRestriction(Database& db, const std::vector<RestrictionEntry>&
 }
 
 BuiltSql BuildItemSearch(Database& db, const ItemSearch& s) {
-  BuiltSql q;
-  q.sql = QStringLiteral("select * from VW_ZY_YYSFXM where YBZXLB = :lvYBZXLB and YBBRLB like :lvYBBRLB");
-  q.binds = {{":lvYBZXLB", OrZero(s.centre)}, {":lvYBBRLB", QStringLiteral("%") + OrZero(s.patientCategory) + QStringLiteral("%")}};
-  if (!s.feeCategory.trimmed().isEmpty()) {
-    q.sql += QStringLiteral(" and FBBH00 = :lvFBBH00");
-    q.binds.push_back({":lvFBBH00", s.feeCategory.trimmed().toInt()});
-  }
+  BuiltSql q = CatalogueOf(s);
+  q.sql.prepend(kListSelect);
   const QString text = s.text.trimmed().toLower();
   if (!text.isEmpty()) {
     // Codes and abbreviations match without regard to case, on the indexed
@@ -160,6 +177,15 @@ BuiltSql BuildItemSearch(Database& db, const ItemSearch& s) {
 PickRows RunItemQuery(Database& db, const BuiltSql& q, int limit) {
   QSqlQuery r = db.select(q.sql + QStringLiteral(" limit %1").arg(limit), q.binds);
   return ReadRows(r);
+}
+
+QVariantMap ReadItemRow(Database& db, const ItemSearch& s, qint64 item) {
+  const BuiltSql where = CatalogueOf(s);
+  Binds binds = where.binds;
+  binds.push_back({":lvSFXMID", item});
+  QSqlQuery q = db.select("select * from VW_ZY_YYSFXM" + where.sql + " and SFXMID = :lvSFXMID limit 1", binds);
+  const PickRows rows = ReadRows(q);
+  return rows.empty() ? QVariantMap() : rows.front().toMap();
 }
 
 QStringList ItemClassNames(Database& db) {

@@ -57,7 +57,13 @@ BuiltSql BuildGridRestriction(Database& db, const std::vector<RestrictionEntry>&
 // "12,123,12" -> "12,123"; "123,12" -> "123".
 QString DistinctCommaList(const QString& list);
 
+// The lists carry the grid's columns, the insurance flag SFYBXM and the item
+// SFXMID; ReadItemRow gives the chosen item's whole row.
 PickRows RunItemQuery(Database& db, const BuiltSql& q, int limit = 500);
+// The whole catalogue row of an item within the search's insurance centre,
+// patient category and fee category; empty when there is none. Rows of one
+// item that differ in the patient or fee category carry the same terms.
+QVariantMap ReadItemRow(Database& db, const ItemSearch& s, qint64 item);
 QStringList ItemClassNames(Database& db);
 
 }  // namespace his::charges

@@ -84,6 +84,21 @@ TEST_P(ChargeListsTest, ItemListCarriesTheCentresTermsAndTheFirstList) {
   EXPECT_EQ(rows[0].value("SFYBXM").toString(), "Y");
   EXPECT_EQ(Money::fromVariant(rows[0].value("ZFBL00")), Money::fromUnits(1000));
   EXPECT_EQ(rows[0].value("YBFPMC").toString(), "床位费");
+  // The chosen item is read whole, under the terms of the centre it was
+  // listed in; another centre's list gives that centre's terms.
+  const qint64 item = rows[0].value("SFXMID").toLongLong();
+  const QVariantMap whole = ReadItemRow(db(), s, item);
+  EXPECT_EQ(whole.value("BH0000").toString().trimmed(), "SF001");
+  EXPECT_EQ(Money::fromVariant(whole.value("ZFBL00")), Money::fromUnits(1000));
+  EXPECT_EQ(whole.value("SFYBXM").toString(), "Y");
+  for (const char* column : {"JSXM00", "GJBM00", "LSCL00", "YBXMBH", "YBFPXM", "SFYLXM", "JMBL00"})
+    EXPECT_TRUE(whole.contains(column)) << column;
+  ItemSearch elsewhere;
+  elsewhere.feeCategory = "1";
+  const QVariantMap plainTerms = ReadItemRow(db(), elsewhere, item);
+  EXPECT_EQ(plainTerms.value("SFYBXM").toString(), "N");
+  EXPECT_EQ(Money::fromVariant(plainTerms.value("ZFBL00")), Money::fromUnits(10000));
+  EXPECT_TRUE(ReadItemRow(db(), s, -1).isEmpty());
   // Without terms an item is self-paid and uncovered; a blank centre is '0'.
   ItemSearch plain;
   plain.feeCategory = "1";
