@@ -1,5 +1,7 @@
 #include "patients/admission_fields_service.h"
 
+#include <QSqlQuery>
+
 namespace his::patients {
 
 namespace {
@@ -79,6 +81,21 @@ PopupList RelationList() {
   l.filter = QStringLiteral("ZDMC00 like :lsGXMC and ZDBM00 = :lsZDBM");
   l.binds = {{":lsGXMC", QStringLiteral("%关系%")}, {":lsZDBM", QStringLiteral("LXRGX0")}};
   return l;
+}
+
+PopupList OccupationList() {
+  PopupList l = FourColumns(QStringLiteral("BM_TYZD00"), true, QStringLiteral("BH0000"), QStringLiteral("MC0000"),
+                            QStringLiteral("职业"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
+  l.filter = QStringLiteral("ZDMC00 = :lsZDMC and YXBZ00 = :lsYXBZ");
+  l.binds = {{":lsZDMC", QStringLiteral("病人职业信息维护")}, {":lsYXBZ", QStringLiteral("1")}};
+  return l;
+}
+
+QList<OtherAttribute> OtherAttributes(Database& db) {
+  QList<OtherAttribute> out;
+  QSqlQuery q = db.select("select QTLBMC, QTLBBH from VW_BM_BRQTLB where 1=1 order by QTLBBH");
+  while (q.next()) out.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
+  return out;
 }
 
 }  // namespace his::patients

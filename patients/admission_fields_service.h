@@ -4,6 +4,7 @@
 // admitted as a returning patient through the finder), the desk's default
 // service range, and the lists the service-range and relation pop-ups offer.
 // No widgets; every typed value reaches SQL bound.
+#include <QList>
 #include <QString>
 
 #include "core/db/database.h"
@@ -42,5 +43,14 @@ struct PopupList {
 PopupList ServiceRangeList();
 // Relations of a contact to the patient; the name is the second column.
 PopupList RelationList();
+// Occupations (general dictionary, list "病人职业信息维护"); the name is the
+// first column, so a chosen row leaves its name in the lookup.
+PopupList OccupationList();
+
+// The other attributes a patient may carry, in code order.
+struct OtherAttribute {
+  QString name, code;
+};
+QList<OtherAttribute> OtherAttributes(Database& db);
 
 }  // namespace his::patients

@@ -131,6 +131,32 @@ void AddFieldRows(QWidget* box, QGridLayout* grid, int& cell, std::initializer_l
   }
 }
 
+// The age in one cell: years, months and days, each followed by its unit, so
+// that the years edit can take the whole cell when it is shown alone.
+struct AgePart {
+  QLineEdit** edit;
+  const char* name;
+  const char* unit;
+};
+void AddAgeCell(QWidget* box, QGridLayout* grid, int& cell, std::initializer_list<AgePart> parts) {
+  auto* ages = new QWidget(box);
+  ages->setObjectName(QStringLiteral("pnlBRNL00"));
+  auto* row = new QHBoxLayout(ages);
+  row->setContentsMargins(0, 0, 0, 0);
+  for (const AgePart& part : parts) {
+    *part.edit = lineEdit(ages, part.name);
+    // Wide enough for three digits.
+    (*part.edit)->setMaximumWidth((*part.edit)->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+    row->addWidget(*part.edit);
+    row->addWidget(new QLabel(QString::fromUtf8(part.unit), ages));
+  }
+  // The cell keeps its length whichever parts show.
+  ages->setFixedWidth(ages->sizeHint().width());
+  grid->addWidget(new QLabel(QStringLiteral("年    龄"), box), cell / 4, (cell % 4) * 2);
+  grid->addWidget(ages, cell / 4, (cell % 4) * 2 + 1);
+  ++cell;
+}
+
 }  // namespace
 
 TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(parent) {
@@ -180,8 +206,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
                                QStringLiteral("AB型")};
   AddFieldRows(patient, pg, cell, {
       {"姓    名", &edBRXM00, "edBRXM00"}, {"性    别", &edBRXB00, "edBRXB00", {QStringLiteral("男"), QStringLiteral("女")}},
-      {"出生日期", &edBRCSRQ, "edBRCSRQ"}, {"年龄(岁)", &edBRLL00_2, "edBRLL00_2"},
-      {"月", &edBRYY00_2, "edBRYY00_2"}, {"天", &edBRTT00_2, "edBRTT00_2"},
+      {"出生日期", &edBRCSRQ, "edBRCSRQ"},
+  });
+  AddAgeCell(patient, pg, cell, {{&edBRLL00_2, "edBRLL00_2", "岁"}, {&edBRYY00_2, "edBRYY00_2", "月"},
+                                 {&edBRTT00_2, "edBRTT00_2", "天"}});
+  AddFieldRows(patient, pg, cell, {
       {"民    族", &edBRMZ00, "edBRMZ00", {QStringLiteral("汉族")}, true},
       {"婚姻状况", &edBRHYZK, "edBRHYZK", {QStringLiteral("已婚"), QStringLiteral("未婚")}, true},
       {"证件类型", &edBRZJLX, "edBRZJLX", documentKinds, true}, {"证件号码", &edBRZJBH, "edBRZJBH"},
@@ -204,7 +233,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
       {"村", &edBRDZC0, "edBRDZC0"}, {"现住省", &edXZZSF0, "edXZZSF0"}, {"现住市县", &edXZZS00, "edXZZS00"},
       {"现住镇", &edXZZZ00, "edXZZZ00"}, {"现住村", &edXZZC00, "edXZZC00"}, {"现 住 址", &edBRXZZ0, "edBRXZZ0"},
       {"入院途径", &edBRRYTJ, "edBRRYTJ"}, {"治疗类别", &edBRZLLB, "edBRZLLB"},
-      {"卡 状 态", &ed_icztmc, "ed_icztmc"}, {"特殊类别", &edTSSXLB, "edTSSXLB"},
+      {"卡 状 态", &ed_icztmc, "ed_icztmc"}, {"特殊类别", &edTSSXLB, "edTSSXLB", {}, true},
       {"合作单位", &edHZDWMC, "edHZDWMC"},
   });
   edBRCSRQ->setDate(QDate(2000, 1, 1));
@@ -793,7 +822,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   p.bloodType = edBRXX00->currentText();
   p.birthDate = edBRCSRQ->date().toString("yyyyMMdd");
   p.maritalState = edBRHYZK->currentText();
-  p.occupation = edBRZY00->text();
+  p.occupation = occupationText();
   p.nation = edBRMZ00->currentText().trimmed();
   p.nationality = edBRGJ00->text().trimmed();
   p.documentKind = edBRZJLX->currentText();
@@ -827,7 +856,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   p.regionCode = region_;
   p.serviceRange = edBRFWBJ->text();
   p.nativePlace = edJG0000->text();
-  p.otherAttribute = edTSSXLB->text();
+  p.otherAttribute = edTSSXLB->currentText();
   p.workUnitPhone = edtdwdh->text().trimmed();
   p.ownPhone = edtbrdh->text().trimmed();
   p.cooperatingUnit = edHZDWMC->text();
@@ -1018,10 +1047,12 @@ void TfrmMZSF_BuyCardInfo::FillFromYBReply(const YBReplyPerson& r, bool swipeMod
 
 void TfrmMZSF_BuyCardInfo::ClearPatientFields() {
   filling_ = true;
-  for (QLineEdit* e : {edBRXM00, edBRBLH0, edBRZJBH, edBRZY00, edBRDYFW, edBRJKQK, edBRZTQK, edBRJTDZ, edBRLXDH,
+  for (QLineEdit* e : {edBRXM00, edBRBLH0, edBRZJBH, edBRDYFW, edBRJKQK, edBRZTQK, edBRJTDZ, edBRLXDH,
                        edBRDH00, edtdwdh, edtbrdh, edBRYB00, edBRLXXM, edBRLXGX, edBRLXDZ, edTYDWMC, edTYDWID,
-                       edYBICKH, edYBH000, ed_icztmc, edGSDJH0, edTSSXLB})
+                       edYBICKH, edYBH000, ed_icztmc, edGSDJH0})
     e->clear();
+  SetOccupation(QString());
+  edTSSXLB->setCurrentIndex(edTSSXLB->count() > 0 ? 0 : -1);
   cardStateWarning_.clear();
   edBRHYZK->setCurrentIndex(-1);
   edBRXX00->setCurrentIndex(0);
@@ -1054,7 +1085,7 @@ void TfrmMZSF_BuyCardInfo::FillFromCard(const CardPatient& c) {
   selectText(edBRXB00, v("BRXB00"));
   edBRZJLX->setEditText(v("BRZJLX"));
   selectText(edBRHYZK, v("BRHYZK"));
-  edBRZY00->setText(v("BRZY00"));
+  SetOccupation(v("BRZY00"));
   edBRDYFW->setText(v("BRDYFW"));
   edTYDWMC->setText(v("TYDWMC"));
   edBRZTQK->setText(v("BRZTQK"));
@@ -1070,7 +1101,7 @@ void TfrmMZSF_BuyCardInfo::FillFromCard(const CardPatient& c) {
   edBRDZZ0->setText(v("BRSZZ0"));
   edBRDZC0->setText(v("BRSZC0"));
   edBRJTDZ->setText(v("BRJTDZ"));  // after the levels, which rewrite it
-  edTSSXLB->setText(v("TSSXMC"));
+  selectText(edTSSXLB, v("TSSXMC"));
   edBRDH00->setText(v("BRDH00"));
   edtdwdh->setText(v("GZDWDH"));
   edtbrdh->setText(v("BRGRDH"));
@@ -1139,7 +1170,7 @@ void TfrmMZSF_BuyCardInfo::LinkExistingInsuredPatient(const QString& insuredNo, 
   edBRMZ00->setEditText(v("BRMZ00"));
   edBRGJ00->setText(v("BRGJ00"));
   edBRHYZK->setCurrentIndex(v("BRHYZK") == QStringLiteral("已婚") ? 0 : v("BRHYZK") == QStringLiteral("未婚") ? 1 : -1);
-  edBRZY00->setText(v("BRZY00"));
+  SetOccupation(v("BRZY00"));
   edBRDYFW->setText(v("BRDYFW"));
   edBRDH00->setText(v("BRDH00"));
   edtdwdh->setText(v("GZDWDH"));

@@ -94,7 +94,13 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QLineEdit *edBRZJBH, *edBRBLH0, *edBRZY00, *edBRGJ00, *edBRZTQK, *edBRDYFW, *edBRJKQK, *edBRLXDH, *edBRDH00,
       *edtdwdh, *edtbrdh, *edBRJTDZ, *edBRLXXM, *edBRLXGX, *edBRYB00, *edBRYB01, *edTYDWMC, *edTYDWID, *edBRLXDZ,
       *edYBICKH, *edYBH000, *edBRGFZH, *edGSDJH0, *edBRFWBJ, *edDQ0000, *edJG0000, *edBRDZSF, *edBRDZS0, *edBRDZZ0,
-      *edBRDZC0, *edXZZSF0, *edXZZS00, *edXZZZ00, *edXZZC00, *edBRXZZ0, *ed_icztmc, *edTSSXLB, *edHZDWMC;
+      *edBRDZC0, *edXZZSF0, *edXZZS00, *edXZZZ00, *edXZZC00, *edBRXZZ0, *ed_icztmc, *edHZDWMC;
+  // The other attribute, picked from the hospital's list (a stored name the
+  // list no longer holds still shows).
+  QComboBox* edTSSXLB;
+  // The occupation picked from the dictionary, in the place of the free
+  // text edBRZY00 when the hospital keeps occupations (ZY_BRRYDJZYDJ).
+  TInputEditBDE* edBRZY01;
   QCheckBox* CBHMDBR;
   // Account and deposit
   QGroupBox* GBoxYJJ;
@@ -185,6 +191,11 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void AskScheduledAdmission();
   void PayMethodChosen();
   void ShowTransferTypeBox(const QString& mode);
+  // The occupation: the one of the two edits shown is read; a stored one
+  // goes into both.
+  QString occupationText() const;
+  void SetOccupation(const QString& occupation);
+  void ShowListsAndAge();
 
   Database* db_ = nullptr;
   PeersFactory peersFactory_;

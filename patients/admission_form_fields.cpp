@@ -5,6 +5,7 @@
 // read, and the window's first activation.
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -55,14 +56,11 @@ QWidget* ControlOf(QWidget* w, const QWidget* form) {
   return w;
 }
 
-// The caption to the left of a field in its grid.
-QWidget* LabelBeside(QWidget* field) {
-  auto* grid = qobject_cast<QGridLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
-  const int index = grid ? grid->indexOf(field) : -1;
-  if (index < 0) return nullptr;
-  int row = 0, column = 0, rows = 0, columns = 0;
-  grid->getItemPosition(index, &row, &column, &rows, &columns);
-  QLayoutItem* item = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+// The unit written after an age edit in its row.
+QWidget* UnitAfter(QWidget* field) {
+  auto* row = qobject_cast<QBoxLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+  const int index = row ? row->indexOf(field) : -1;
+  QLayoutItem* item = index >= 0 ? row->itemAt(index + 1) : nullptr;
   return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
 }
 
@@ -101,6 +99,18 @@ void TfrmMZSF_BuyCardInfo::SetUpFieldBehaviours() {
   places_->AddChain({edBRDYFW, edDQ0000}, nullptr, AddressPicker::ChainKind::BirthplaceArea);
   serviceRange_ = new FieldLookup(edEditDYFW, edBRFWBJ, ServiceRangeList(), 0, this);
   relation_ = new FieldLookup(edtgxbde, edBRLXGX, RelationList(), 1, this);
+  // The occupation lookup sits where the free-text occupation is and takes
+  // its turn in the Tab order; the show event decides which of the two shows.
+  edBRZY01 = new TInputEditBDE(edBRZY00->parentWidget());
+  edBRZY01->setObjectName(QStringLiteral("edBRZY01"));
+  ConfigureLookup(edBRZY01, OccupationList());
+  if (auto* grid = qobject_cast<QGridLayout*>(edBRZY00->parentWidget()->layout())) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(edBRZY00), &row, &column, &rows, &columns);
+    grid->addWidget(edBRZY01, row, column);
+  }
+  setTabOrder(edBRZY00, edBRZY01);
+  edBRZY01->hide();
 
   auto* events = new FieldEvents(this);
   for (QObject* o : {static_cast<QObject*>(this), static_cast<QObject*>(edTYDWMC), static_cast<QObject*>(edHZDWMC),
@@ -127,7 +137,7 @@ void TfrmMZSF_BuyCardInfo::SetUpFieldBehaviours() {
 
 void TfrmMZSF_BuyCardInfo::ShowFieldDefaults() {
   Database& db = database();
-  for (TInputEditBDE* lookup : {EditZCMC1, EditZCMC, edEditDYFW, edtgxbde}) lookup->setDatabase(&db);
+  for (TInputEditBDE* lookup : {EditZCMC1, EditZCMC, edEditDYFW, edtgxbde, edBRZY01}) lookup->setDatabase(&db);
   addresses_->ResetIds();
   places_->ResetIds();
   const AddressEntry birthplace = DefaultAddressEntry(db, 1);
@@ -137,6 +147,7 @@ void TfrmMZSF_BuyCardInfo::ShowFieldDefaults() {
   edDQ0000->setText(area.found ? area.name : QString());
   places_->SetId(0, 1, area.found ? area.id : QStringLiteral("0"));
   edBRFWBJ->setText(DefaultServiceRange(db));
+  ShowListsAndAge();
   if (P("ZY_FYBBRRYDJSFQBDK", "N") == kYes) {
     // Self-pay patients too are admitted from their card only.
     TBtnReadICK->setEnabled(true);
@@ -146,17 +157,10 @@ void TfrmMZSF_BuyCardInfo::ShowFieldDefaults() {
   }
   if (P("ZYSF_RYDJMS", "0") == "1") {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             edBRZJBH, edBRHYZK, edBRZY00, edBRMZ00, edBRXX00, edYBH000, edYBICKH, edBRDYFW, edBRJKQK, edBRZTQK,
-             edTYDWMC, edtdwdh, edtbrdh, edBRDH00, edBRYB01, edBRJTDZ, edBRLXGX, edBRLXXM, edBRGFZH, edGSDJH0,
-             edZYCH00, edZRYSXM, edSZYSXM})
+             edBRZJBH, edBRHYZK, edBRZY00, edBRZY01, edBRMZ00, edBRXX00, edYBH000, edYBICKH, edBRDYFW, edBRJKQK,
+             edBRZTQK, edTYDWMC, edtdwdh, edtbrdh, edBRDH00, edBRYB01, edBRJTDZ, edBRLXGX, edBRLXXM, edBRGFZH,
+             edGSDJH0, edZYCH00, edZRYSXM, edSZYSXM})
       w->setEnabled(false);
-  }
-  if (!Params().ParamBRNLSFXSDY) {
-    // The age in years only.
-    for (QWidget* w : {static_cast<QWidget*>(edBRYY00_2), static_cast<QWidget*>(edBRTT00_2)}) {
-      w->hide();
-      if (QWidget* label = LabelBeside(w)) label->hide();
-    }
   }
   if (Panel18->isVisibleTo(this)) {
     // The green channel is for operators holding its module.
@@ -167,6 +171,33 @@ void TfrmMZSF_BuyCardInfo::ShowFieldDefaults() {
                                               [](const ModuleRow& m) { return m.code == QLatin1String("5LSTD"); }));
   }
   UpdateIDCardButton(QStringLiteral("0"));
+}
+
+void TfrmMZSF_BuyCardInfo::ShowListsAndAge() {
+  edTSSXLB->clear();
+  for (const OtherAttribute& a : OtherAttributes(database())) edTSSXLB->addItem(a.name, a.code);
+  edTSSXLB->setCurrentIndex(edTSSXLB->count() > 0 ? 0 : -1);
+  const bool occupations = P("ZY_BRRYDJZYDJ", "N") == kYes;
+  edBRZY01->setVisible(occupations);
+  edBRZY00->setVisible(!occupations);
+  if (!Params().ParamBRNLSFXSDY) {
+    // The age in years only: the years edit takes the cell of the three.
+    for (QWidget* w : {static_cast<QWidget*>(edBRYY00_2), static_cast<QWidget*>(edBRTT00_2)}) {
+      w->hide();
+      if (QWidget* unit = UnitAfter(w)) unit->hide();
+    }
+    edBRLL00_2->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+}
+
+QString TfrmMZSF_BuyCardInfo::occupationText() const {
+  return edBRZY01->isHidden() ? edBRZY00->text() : edBRZY01->text();
+}
+
+void TfrmMZSF_BuyCardInfo::SetOccupation(const QString& occupation) {
+  edBRZY00->setText(occupation);
+  edBRZY01->ResultFields.clear();
+  edBRZY01->setText(occupation);
 }
 
 QString TfrmMZSF_BuyCardInfo::addressId(int which) const {

@@ -9,9 +9,8 @@
 
 namespace his::patients {
 
-FieldLookup::FieldLookup(TInputEditBDE* lookup, QLineEdit* edit, const PopupList& list, int column, QObject* parent)
-    : QObject(parent), lookup_(lookup), edit_(edit), column_(column) {
-  TQueryOption& o = lookup_->QueryOption;
+void ConfigureLookup(TInputEditBDE* lookup, const PopupList& list) {
+  TQueryOption& o = lookup->QueryOption;
   o.TableName = list.table;
   o.FieldNumber = list.fieldCount;
   o.FieldList = list.fields;
@@ -21,7 +20,12 @@ FieldLookup::FieldLookup(TInputEditBDE* lookup, QLineEdit* edit, const PopupList
   o.InputFieldMC = list.nameField;
   o.InputFieldPYM = list.pinyinField;
   o.InputFieldWBM = list.wubiField;
-  lookup_->InputFieldIndex = svPYM;
+  lookup->InputFieldIndex = svPYM;
+}
+
+FieldLookup::FieldLookup(TInputEditBDE* lookup, QLineEdit* edit, const PopupList& list, int column, QObject* parent)
+    : QObject(parent), lookup_(lookup), edit_(edit), column_(column) {
+  ConfigureLookup(lookup_, list);
   lookup_->hide();
   lookup_->installEventFilter(this);
   edit_->installEventFilter(this);

@@ -16,6 +16,9 @@ class TInputEditBDE;
 
 namespace his::patients {
 
+// Makes the lookup search that list.
+void ConfigureLookup(TInputEditBDE* lookup, const PopupList& list);
+
 class FieldLookup : public QObject {
  public:
   // Takes over the lookup (its list, hidden) for the edit; `column` is the

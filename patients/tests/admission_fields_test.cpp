@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -548,6 +549,115 @@ TEST_P(AdmissionFieldsTest, TheAccountQueryButtonsOpenTheQueryWithTheOutpatientS
     delete windows[0];
   }
   UnregisterForm("TfrmMZSF_YBBRZH_CIR000");
+}
+
+// The other attributes offered are the valid entries of the hospital's list,
+// in code order, the first one chosen.
+TEST_P(AdmissionFieldsTest, TheOtherAttributeListIsTheHospitalsInCodeOrder) {
+  const auto entry = [this](const char* list, const char* code, const char* name, const char* valid) {
+    db().exec("insert into BM_TYZD00 (NBBH00, ZDMC00, BH0000, MC0000, YXBZ00) values (:id, :zd, :bh, :mc, :yx)",
+              {{":id", db().nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QString::fromUtf8(list)}, {":bh", code},
+               {":mc", QString::fromUtf8(name)}, {":yx", valid}});
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    QStringList names, codes;
+  };
+  const Case cases[] = {
+      {"the demo list", [] {}, {"普通", "军人", "离休干部"}, {"1", "2", "3"}},
+      {"an entry before them, one switched off, another list's entry",
+       [&] {
+         entry("病人其他类别", "0", "特困", "1");
+         entry("服务半径", "00", "院内", "1");
+         db().exec("update BM_TYZD00 set YXBZ00 = '0' where ZDMC00 = '病人其他类别' and BH0000 = '3'");
+       },
+       {"特困", "普通", "军人"}, {"0", "1", "2"}},
+      {"an empty list", [&] { db().exec("delete from BM_TYZD00 where ZDMC00 = '病人其他类别'"); }, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    db().commit();
+    auto* f = open();
+    QStringList names, codes;
+    for (int i = 0; i < f->edTSSXLB->count(); ++i) {
+      names << f->edTSSXLB->itemText(i);
+      codes << f->edTSSXLB->itemData(i).toString();
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(f->edTSSXLB->currentText(), c.names.value(0));
+    delete form.data();
+  }
+}
+
+// ZY_BRRYDJZYDJ "Y": the occupation is picked from the dictionary in the
+// place (and Tab turn) of the free text; the desk mode "1" locks either.
+TEST_P(AdmissionFieldsTest, TheOccupationIsTheDictionaryLookupOrTheFreeTextAndTheDeskModeLocksIt) {
+  struct Case {
+    const char* what;
+    const char* dictionary;
+    const char* deskMode;
+    bool lookupShown, locked;
+  };
+  const Case cases[] = {
+      {"free text", "N", "0", false, false},
+      {"dictionary", "Y", "0", true, false},
+      {"free text, desk mode 1", "N", "1", false, true},
+      {"dictionary, desk mode 1", "Y", "1", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setParam("ZY_BRRYDJZYDJ", c.dictionary);
+    setParam("ZYSF_RYDJMS", c.deskMode);
+    auto* f = open();
+    EXPECT_EQ(f->edBRZY01->isVisible(), c.lookupShown);
+    EXPECT_EQ(f->edBRZY00->isVisible(), !c.lookupShown);
+    EXPECT_EQ(f->edBRZY00->isEnabled(), !c.locked);
+    EXPECT_EQ(f->edBRZY01->isEnabled(), !c.locked);
+    if (!c.locked) {
+      // Tab from the case number reaches the occupation that shows.
+      f->edBRBLH0->setFocus();
+      QTest::keyClick(f->edBRBLH0, Qt::Key_Tab);
+      EXPECT_EQ(focused(), c.lookupShown ? static_cast<QWidget*>(f->edBRZY01) : f->edBRZY00);
+      // Enter goes on to the blood type, as from any field without a rule.
+      QTest::keyClick(focused(), Qt::Key_Return);
+      EXPECT_EQ(focusedControl(), f->edBRXX00);
+      f->edBRXX00->hidePopup();
+    }
+    if (c.lookupShown) {
+      QStringList occupations{"工人", "农民", "教师", "学生", "离退休人员", "其他"};
+      occupations.sort();
+      EXPECT_EQ(offered(f->edBRZY01, 0), occupations);
+    }
+    delete form.data();
+  }
+}
+
+// Without months and days the years edit takes their room: the age cell
+// keeps its length and the years fill it.
+TEST_P(AdmissionFieldsTest, WithYearsOnlyTheYearsEditTakesTheWidthOfMonthsAndDays) {
+  const SystemParamValues saved = Params();
+  Params().ParamBRNLSFXSDY = true;
+  auto* full = open();
+  QWidget* cell = full->edBRLL00_2->parentWidget();
+  const int cellWidth = cell->width();
+  const int threeEdits = full->edBRLL00_2->width() + full->edBRYY00_2->width() + full->edBRTT00_2->width();
+  delete form.data();
+
+  Params().ParamBRNLSFXSDY = false;
+  auto* yearsOnly = open();
+  EXPECT_FALSE(yearsOnly->edBRYY00_2->isVisible());
+  EXPECT_FALSE(yearsOnly->edBRTT00_2->isVisible());
+  EXPECT_EQ(yearsOnly->edBRLL00_2->parentWidget()->width(), cellWidth);
+  EXPECT_GE(yearsOnly->edBRLL00_2->width(), threeEdits);
+  // Only the years' unit is left beside it.
+  int unitsShown = 0;
+  for (QLabel* unit : yearsOnly->edBRLL00_2->parentWidget()->findChildren<QLabel*>())
+    if (unit->isVisible()) ++unitsShown;
+  EXPECT_EQ(unitsShown, 1);
+  Params() = saved;
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFieldsTest);

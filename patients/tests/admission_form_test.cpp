@@ -1084,6 +1084,98 @@ TEST_P(AdmissionFormTest, TheConfirmTracesItsStepsInOrderAndTheFailureOfTheRegis
   }
 }
 
+// The other attribute: a new patient is registered with the one chosen from
+// the list; a patient read by his card shows his stored one, even one the
+// list no longer holds (the admission of a known patient leaves it as stored).
+TEST_P(AdmissionFormTest, TheOtherAttributeShowsTheStoredNameAndTheRegistrationKeepsTheChosenOne) {
+  struct Case {
+    const char* what;
+    const char* stored;  // the patient's on his card; nullptr: a new patient
+    const char* chosen;  // picked from the list; nullptr: left as shown
+    QString shown;
+    QString saved;  // a new patient's registered attribute
+  };
+  const Case cases[] = {
+      {"new patient, chosen from the list", nullptr, "军人", QStringLiteral("军人"), QStringLiteral("军人")},
+      {"new patient, the list's first", nullptr, nullptr, QStringLiteral("普通"), QStringLiteral("普通")},
+      {"card, stored name in the list", "离休干部", nullptr, QStringLiteral("离休干部")},
+      {"card, stored name the list no longer holds", "旧类别", nullptr, QStringLiteral("旧类别")},
+      {"card, nothing stored", "", nullptr, QString()},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    const QString mrn = QString("M72%1").arg(n);
+    if (c.stored) {
+      db().exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, TSSXMC) "
+                "values (:b, :m, '卡病人', '女', '19800101', 1, :t)",
+                {{":b", 97200 + n}, {":m", mrn}, {":t", QString::fromUtf8(c.stored)}});
+      db().exec("insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values (:k, :b, '1')",
+                {{":k", QString("K72%1").arg(n)}, {":b", 97200 + n}});
+      db().commit();
+    }
+    auto* f = openFilled();
+    if (c.stored) {
+      f->setCardReader([n] { return QString("K72%1").arg(n); });
+      f->TBtnReadICKClick();
+      ASSERT_EQ(f->patientId(), 97200 + n) << messages.texts().join('|').toStdString();
+      EXPECT_EQ(f->edTSSXLB->currentText(), c.shown);
+      delete form.data();
+      continue;
+    }
+    f->edMRN000->setText(mrn);
+    f->edZYH000->setText(QString("Z72%1").arg(n));
+    f->edZYCH00->setCurrentText(QString());
+    if (c.chosen) f->edTSSXLB->setCurrentIndex(f->edTSSXLB->findText(QString::fromUtf8(c.chosen)));
+    EXPECT_EQ(f->edTSSXLB->currentText(), c.shown);
+    f->BtnConfirmClick();
+    ASSERT_TRUE(closed()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(db().scalar("select TSSXMC from BM_BRXXB0 where MRN000 = :m", {{":m", mrn}}).toString(), c.saved);
+  }
+}
+
+// The occupation is stored from the edit that shows: the dictionary's pick
+// with ZY_BRRYDJZYDJ "Y", the typed text otherwise, whatever the other holds.
+TEST_P(AdmissionFormTest, TheRegistrationStoresTheOccupationOfTheEditThatShows) {
+  struct Case {
+    const char* what;
+    const char* dictionary;
+    QString typed;   // into the free text
+    QString picked;  // from the dictionary lookup
+    QString saved;
+  };
+  const Case cases[] = {
+      {"dictionary", "Y", QString(), QStringLiteral("教师"), QStringLiteral("教师")},
+      {"dictionary, the hidden free text holds another", "Y", QStringLiteral("自由职业"), QStringLiteral("工人"),
+       QStringLiteral("工人")},
+      {"free text", "N", QStringLiteral("自由职业"), QString(), QStringLiteral("自由职业")},
+      {"free text, the hidden lookup holds another", "N", QStringLiteral("厨师"), QStringLiteral("教师"),
+       QStringLiteral("厨师")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    setParam("ZY_BRRYDJZYDJ", c.dictionary);
+    auto* f = openFilled();
+    const QString mrn = QString("M73%1").arg(n);
+    f->edMRN000->setText(mrn);
+    f->edZYH000->setText(QString("Z73%1").arg(n));
+    f->edZYCH00->setCurrentText(QString());
+    f->edBRZY00->setText(c.typed);
+    if (f->edBRZY01->isHidden()) {
+      f->edBRZY01->setText(c.picked);  // as a card fills it
+    } else {
+      f->edBRZY01->setFocus();
+      testing::ChooseInLookup(db(), f->edBRZY01, c.picked);
+    }
+    f->BtnConfirmClick();
+    ASSERT_TRUE(closed()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(db().scalar("select BRZY00 from BM_BRXXB0 where MRN000 = :m", {{":m", mrn}}).toString(), c.saved);
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);
 
 }  // namespace

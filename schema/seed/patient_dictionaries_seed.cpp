@@ -1,7 +1,8 @@
 // The demo hospital's address dictionary (two provinces down to villages),
-// the service ranges and the contact's relations, its contracted units, the rural cooperative scheme and a few stays for
-// the pickers: two wards, self-pay, insured, rural cooperative, a category
-// without an insurance row, and a discharged stay.
+// the service ranges, occupations, other attributes and the contact's
+// relations, its contracted units, the rural cooperative scheme and a few
+// stays for the pickers: two wards, self-pay, insured, rural cooperative, a
+// category without an insurance row, and a discharged stay.
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -99,6 +100,20 @@ void seedPatientDictionaries(Database& db) {
             "values (:id, :zd, '0', :bh, :mc, '1', '0', '1', :xh)",
             {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QStringLiteral("服务半径")}, {":bh", code},
              {":mc", QString::fromUtf8(name)}, {":xh", QString::fromLatin1(code).toInt()}});
+  // Occupations and the patients' other attributes (general dictionary).
+  struct Entry { const char* list; const char* code; const char* name; const char* py; };
+  const Entry entries[] = {
+      {"病人职业信息维护", "01", "工人", "GR"},   {"病人职业信息维护", "02", "农民", "NM"},
+      {"病人职业信息维护", "03", "教师", "JS"},   {"病人职业信息维护", "04", "学生", "XS"},
+      {"病人职业信息维护", "05", "离退休人员", "LTXRY"}, {"病人职业信息维护", "09", "其他", "QT"},
+      {"病人其他类别", "1", "普通", "PT"},       {"病人其他类别", "2", "军人", "JR"},
+      {"病人其他类别", "3", "离休干部", "LXGB"},
+  };
+  for (const Entry& e : entries)
+    db.exec("insert into BM_TYZD00 (NBBH00, ZDMC00, LBBZ00, BH0000, MC0000, PYSM00, YXBZ00, XTBZ00, WHBZ00, XSXH00) "
+            "values (:id, :zd, '0', :bh, :mc, :py, '1', '0', '1', :xh)",
+            {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QString::fromUtf8(e.list)}, {":bh", e.code},
+             {":mc", QString::fromUtf8(e.name)}, {":py", e.py}, {":xh", QString::fromLatin1(e.code).toInt()}});
   struct Relation { const char* code; const char* name; const char* py; };
   const Relation relations[] = {{"1", "配偶", "PO"}, {"2", "子女", "ZN"}, {"3", "父母", "FM"}, {"9", "其他", "QT"}};
   for (const Relation& r : relations)
