@@ -29,8 +29,6 @@ class AccountQueryTest : public his::testing::DbTest {
     his::testing::ensureApplication();
     yb = dir.path() + "/yb";
     QDir().mkpath(yb);
-    saved = Session();
-    savedParams = Params();
     Session().YBExchangeDir = yb;
     Session().NHExchangeDir.clear();
     Session().BJExchangeDir.clear();
@@ -47,8 +45,10 @@ class AccountQueryTest : public his::testing::DbTest {
   QTemporaryDir dir;
   QString yb;
   his::testing::InsuranceSimProcess sim{HIS_INSURANCE_SIM, dir.path() + "/script.txt"};
-  SessionState saved;
-  SystemParamValues savedParams;
+  // Taken when the fixture is made, so TearDown puts back the process's values
+  // for a case that skipped in SetUp as well.
+  const SessionState saved = Session();
+  const SystemParamValues savedParams = Params();
 };
 
 TEST_P(AccountQueryTest, TheWindowShowsWhatTheCentreAnswersToTheSwipe) {

@@ -45,7 +45,6 @@ class AdmissionFormTest : public testing::DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    params_ = Params();
     Params().YJJReceiptPrintMode = "Y";
     Params().LookupCodeKind = 2;  // the cashier types pinyin into the lookups
     // The receipt prints on the shipped layouts, read from the program folder.
@@ -210,7 +209,9 @@ class AdmissionFormTest : public testing::DeskTest {
   QPointer<QDialog> lastDialog;
   std::deque<std::function<void(QDialog*)>> dialogAnswers;
   QStringList dialogTitles;
-  SystemParamValues params_;
+  // Taken when the fixture is made: TearDown puts it back for a case that
+  // skipped or failed in SetUp too, so no case leaves zeroed values behind.
+  const SystemParamValues params_ = Params();
 };
 
 TEST_P(AdmissionFormTest, AdmitsASelfPayPatientWithDepositAndGuarantee) {
