@@ -1,5 +1,3 @@
-#include <QElapsedTimer>
-#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <set>
@@ -8,10 +6,13 @@
 #include "core/db/stored_proc.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "testing/db_fixture.h"
+#include "testing/workstations.h"
 
 using namespace his;
 using namespace his::schema::procedures;
 using his::testing::DbTest;
+using his::testing::OneWorkstationWaitsOnALock;
+using his::testing::OnWorkstation;
 
 namespace {
 
@@ -235,15 +236,6 @@ TEST_P(ReceiptStockTest, WithoutTheStockThePaperKeepsTheGivenSerial) {
   EXPECT_EQ(papers(), 2);
 }
 
-// A workstation of its own in a thread of its own (a connection belongs to its thread).
-template <typename Work>
-void onWorkstation(const ConnectionSettings& settings, const QString& name, Work work) {
-  Database conn(name);
-  conn.connect(settings);
-  work(conn);
-  conn.disconnect();
-}
-
 TEST_P(ReceiptStockTest, ASecondWorkstationWaitsForTheFirstThenTakesTheNextNumber) {
   if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "row locks between workstations";
   addRange(912, kDeposit, "000001", "000500", "000100");
@@ -253,25 +245,14 @@ TEST_P(ReceiptStockTest, ASecondWorkstationWaitsForTheFirstThenTakesTheNextNumbe
   std::atomic<bool> finished{false};
   DrawnPaper second;
   std::thread t([&] {
-    onWorkstation(db().settings(), "desk_wait", [&](Database& conn) {
+    OnWorkstation(db().settings(), "desk_wait", [&](Database& conn) {
       second = DrawPaper(conn, {kDeposit, kCashier, ""});
       conn.commit();
     });
     finished = true;
   });
   // Until the first workstation ends its transaction the second one waits on the range's row.
-  bool waiting = false;
-  QElapsedTimer clock;
-  clock.start();
-  while (!waiting && clock.elapsed() < 30000) {
-    auto watch = openSecondConnection("watch");
-    waiting = watch->scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
-                            "and datname = current_database() and pid <> :me",
-                            {{":me", myPid.toInt()}}).toInt() == 1;
-    watch->disconnect();
-    if (!waiting) QThread::msleep(20);
-  }
-  EXPECT_TRUE(waiting);
+  EXPECT_TRUE(OneWorkstationWaitsOnALock(db().settings(), myPid, 30000));
   EXPECT_FALSE(finished.load());
   db().exec("commit");
   t.join();
@@ -290,7 +271,7 @@ TEST_P(ReceiptStockTest, FourWorkstationsDrawDistinctConsecutiveSerials) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
-      onWorkstation(db().settings(), QString("desk_%1").arg(i), [&](Database& conn) {
+      OnWorkstation(db().settings(), QString("desk_%1").arg(i), [&](Database& conn) {
         for (int n = 0; n < kDraws; ++n) {
           const DrawnPaper p = DrawPaper(conn, {kDeposit, kCashier, ""});
           if (!p.ok()) {

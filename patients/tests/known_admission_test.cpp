@@ -5,9 +5,7 @@
 // registration, fee-category change).
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QThread>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "patients/known_admission_service.h"
 #include "scripted_insurer.h"
 #include "testing/db_fixture.h"
+#include "testing/workstations.h"
 
 namespace his::patients {
 namespace {
@@ -378,15 +377,6 @@ TEST_P(KnownAdmissionTest, AChangedCentreChangesTheFeeCategoryInTheSameTransacti
   EXPECT_EQ(p.value(3).toString(), "省单位");
 }
 
-// A workstation of its own in a thread of its own (a connection belongs to its thread).
-template <typename Work>
-void OnWorkstation(const ConnectionSettings& settings, const QString& name, Work work) {
-  Database conn(name);
-  conn.connect(settings);
-  work(conn);
-  conn.disconnect();
-}
-
 TEST_P(KnownAdmissionTest, TwoDesksTakingTheSameLetterNumberAdmitOnlyOne) {
   if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "row locks between workstations";
   AddStay(9801, kRecordOnly, "ZA1", "A9", 1, "0");
@@ -408,7 +398,7 @@ TEST_P(KnownAdmissionTest, TwoDesksTakingTheSameLetterNumberAdmitOnlyOne) {
     started = true;
     // The first desk holds the record-number lock; the second desk saves now.
     t = std::thread([&] {
-      OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+      testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
         KnownPatient other = patient;
         other.patientId = kNoRecord;
         other.name = "孙无";
@@ -420,18 +410,7 @@ TEST_P(KnownAdmissionTest, TwoDesksTakingTheSameLetterNumberAdmitOnlyOne) {
       });
       finished = true;
     });
-    bool waiting = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!waiting && clock.elapsed() < 20000) {
-      auto watch = openSecondConnection("watch");
-      waiting = watch->scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
-                              "and datname = current_database() and pid <> :me",
-                              {{":me", myPid.toInt()}}).toInt() == 1;
-      watch->disconnect();
-      if (!waiting) QThread::msleep(20);
-    }
-    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(testing::OneWorkstationWaitsOnALock(db().settings(), myPid, 20000));
     EXPECT_FALSE(finished.load());
   };
   const AdmissionOutcome first = Admit();
