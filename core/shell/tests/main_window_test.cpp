@@ -117,6 +117,9 @@ class MainWindowTest : public testing::DbTest {
     Services() = MainServices{};
     Session() = SessionState();
     SysParams.reset();
+    // The start checks load the typed parameters into the process; the next
+    // case starts from a fresh process's values, not from this case's rows.
+    ResetSystemParams();
     DbTest::TearDown();
   }
 
