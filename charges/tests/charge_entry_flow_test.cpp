@@ -2,6 +2,7 @@
 // opens charge entry, the grid is filled through the item, department,
 // doctor and combined-item pickers, F12 registers one document and lowers
 // the account's pre-deducted balance, and Yes reopens the finder.
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "core/login/login_dialog.h"
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "core/messages/qt_message_presenter.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>

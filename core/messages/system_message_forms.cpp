@@ -1,6 +1,7 @@
 #include "core/messages/system_message_forms.h"
 #include "core/messages/qt_message_presenter.h"
 
+#include <QTextDocumentFragment>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "core/shell/rights_menus.h"
 
+#include <QDir>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>

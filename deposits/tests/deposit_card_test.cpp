@@ -3,6 +3,7 @@
 // deposit, the terminal's refusals, a ledger that fails after the terminal
 // took the money, booking an earlier terminal sale later, and the question
 // after a refund to the card whether more can go back to it.
+#include <QGroupBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>

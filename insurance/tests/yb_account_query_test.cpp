@@ -2,6 +2,7 @@
 // simulator shown in the window, the query's questions and refusals on a
 // scripted exchange, and the patient's record brought in line with the
 // insurer's card number and categories.
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <QApplication>

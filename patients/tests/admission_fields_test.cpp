@@ -4,6 +4,8 @@
 // contracted unit), a patient already known by identity number or name sent
 // to the finder, the scheduled-admission question after a card read, and
 // the window's first activation.
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>

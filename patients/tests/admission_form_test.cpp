@@ -2,6 +2,7 @@
 // admission with bed, doctors, diagnosis, a cash deposit and a guarantee; the
 // confirm button's refusals, which write nothing; a card of a patient still
 // in hospital; and the drawn inpatient number given back at close.
+#include <QRadioButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>

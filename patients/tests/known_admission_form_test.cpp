@@ -2,6 +2,8 @@
 // admitted with a cash deposit, a reservation, the numbers given back when the
 // desk closes, the absconded patient's question, and an insured patient's
 // card swipe answered by the insurance client simulator.
+#include <QPushButton>
+#include <QDateEdit>
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,6 +1,8 @@
 // The bill preview window, offscreen: status and overprint box by bill kind,
 // paging, printing as shown or through the bill's overprint routine, saving
 // and opening prepared pages, and the invoice layouts that open it.
+#include <QPushButton>
+#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>

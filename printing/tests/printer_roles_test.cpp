@@ -1,5 +1,7 @@
 // Printer roles and invoice paper on both engines: the operator's printer
 // rows, the switch-and-restore frame of a print, and the paper dialog.
+#include <QEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>

@@ -1,5 +1,6 @@
 // The idle lock counts one-second ticks without a key press or mouse
 // movement; the ticks are driven by the test, so no time passes.
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>

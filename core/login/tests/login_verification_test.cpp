@@ -1,4 +1,5 @@
 // The two-stage connection, the operator verification and the report connection.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 // The rules of the shared message routines: the summary of the error
 // dialog, the cutting of database errors and the reporting modes.
 
+#include <QTextEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>

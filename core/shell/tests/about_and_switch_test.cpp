@@ -1,5 +1,6 @@
 // The About box's versions and warning line, and the switch between the
 // production and the query database.
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+#include <QToolButton>
+#include <QLabel>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 // The bank terminal: the record's layout, the amount conversions, the
 // in-process terminal stand-in, the ledger checks of the amount dialog on
 // both engines, the transaction record file and the ledger query.
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <QDir>
