@@ -5,6 +5,9 @@
 #include <QRadioButton>
 #include <QFocusEvent>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include "core/base/trace_log.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
+#include "core/shell/main_window.h"
 #include "core/session/session_state.h"
 #include "patients/admission_form.h"
 #include "insurance/devices/card_buy_form.h"
@@ -1299,6 +1303,37 @@ TEST_P(AdmissionFormTest, TheKeyboardWorksTheDeskAsTheCashierExpects) {
     EXPECT_EQ(closed(), c.closes);
     EXPECT_EQ(messages.shown.size(), c.answers.size());
   }
+}
+
+// Reached through the main window on a 1280×800 screen, the whole desk down
+// to 确定 can be brought into view.
+TEST_P(AdmissionFormTest, TheDeskFitsA1280By800MainWindow) {
+  RegisterForm("TfrmMZSF_BuyCardInfo", [this] {
+    auto* f = new TfrmMZSF_BuyCardInfo;
+    f->setDatabase(&db());
+    return f;
+  });
+  TfrmMain w;
+  w.setGeometry(0, 0, 1280, 800);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.ChildShow("frmMZSF_BuyCardInfo");
+  UnregisterForm("TfrmMZSF_BuyCardInfo");
+  QMdiSubWindow* sub = w.activeChild();
+  ASSERT_TRUE(sub);
+  auto* desk = qobject_cast<TfrmMZSF_BuyCardInfo*>(sub->widget());
+  ASSERT_TRUE(desk);
+  form = desk;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(sub->geometry()));
+  auto* scroll = desk->findChild<QScrollArea*>("hisBodyScroll");
+  ASSERT_TRUE(scroll);
+  scroll->ensureWidgetVisible(desk->BtnConfirm);
+  QCoreApplication::processEvents();
+  const QRect seen(desk->BtnConfirm->mapTo(scroll->viewport(), QPoint(0, 0)), desk->BtnConfirm->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(seen));
+  EXPECT_EQ(desk->focusWidget(), desk->edBRXM00);
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);
