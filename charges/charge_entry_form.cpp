@@ -351,7 +351,7 @@ void TfrmZYSF_FYXX00_REG000::PickItem(int row, const QString& typed) {
   picker.SetYBBRLB(insurance_.patientCategory);
   picker.SetRestriction(ZYID00, RestrictionRows());
   picker.SetYBZXLB(insurance_.centreCategory);
-  if (picker.exec() != QDialog::Accepted) return;
+  if (picker.ExecTypedAhead() != QDialog::Accepted) return;
   const QVariantMap v = picker.ChosenRow();
   if (v.isEmpty()) return;
   ChargeRow& r = rows_[size_t(row)];

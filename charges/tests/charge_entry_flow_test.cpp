@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPointer>
@@ -46,11 +47,16 @@ W* TopLevel() {
   return nullptr;
 }
 
-// Acts on the modal dialog the next step opens, once it is up.
+// Acts on the modal dialog the next step opens, once it is up (a picker
+// first takes the keys already typed, then shows).
 template <class D>
-void WhenShown(std::function<void(D*)> act) {
-  QTimer::singleShot(0, [act] {
+void WhenShown(std::function<void(D*)> act, int turnsLeft = 200) {
+  QTimer::singleShot(0, [act, turnsLeft] {
     auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d && turnsLeft > 0) {
+      WhenShown<D>(act, turnsLeft - 1);
+      return;
+    }
     if (!d) {
       ADD_FAILURE() << "the expected dialog did not open";
       if (QWidget* w = QApplication::activeModalWidget()) w->close();
@@ -283,6 +289,114 @@ TEST_P(ChargeEntryFlowTest, SaveRefusalsShowTheTextsAndWriteNothing) {
     EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00").toInt(), 0);
     EXPECT_TRUE(slips.empty());
     messages.yesNoAnswers = {true};
+    delete form;
+  }
+}
+
+// The inpatient number typed into the finder and Enter: the stay opened is
+// the one typed, though a longer number that begins with it came first.
+TEST_P(ChargeEntryFlowTest, TheFinderOpensTheStayWhoseNumberWasTyped) {
+  StaySpec longer;
+  longer.inpatientNo = QStringLiteral("00000001") + QStringLiteral("01");
+  longer.name = QStringLiteral("先入院");
+  StaySpec own;
+  own.patient = 500002;
+  own.stay = 600002;
+  own.inpatientNo = QStringLiteral("00000001");
+  own.bed = QStringLiteral("A13");
+  own.doctor = 0;  // admitted without a doctor
+  for (const StaySpec& s : {longer, own}) SeedStay(db(), s);
+  struct Case {
+    QString typed;
+    bool opens;
+  };
+  const Case cases[] = {{own.inpatientNo, true}, {QStringLiteral("0000000"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    auto* finder = qobject_cast<TfrmZYSF_FYXX00_Search*>(CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_Search")));
+    ASSERT_TRUE(finder);
+    SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, QStringLiteral("收费登记"));
+    finder->TabSetting = QStringLiteral("3");
+    finder->show();
+    QTest::keyClicks(finder->edZYH000, c.typed);
+    QTest::keyClick(finder->edZYH000, Qt::Key_Return);
+    EXPECT_GE(finder->DBGrid1->rows().size(), 2u);
+    EXPECT_EQ(finder->btnSelect->isEnabled(), c.opens);
+    if (!c.opens) {
+      // Nothing is current: Enter in the list opens nobody.
+      QTest::keyClick(finder->DBGrid1, Qt::Key_Return);
+      EXPECT_FALSE(TopLevel<TfrmZYSF_FYXX00_REG000>());
+      delete finder;
+      continue;
+    }
+    QTest::keyClick(finder->DBGrid1, Qt::Key_Return);
+    QApplication::processEvents();
+    TfrmZYSF_FYXX00_REG000* form = TopLevel<TfrmZYSF_FYXX00_REG000>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->ZYID00, own.stay);
+    EXPECT_EQ(form->edZYH000->text(), own.inpatientNo);
+    // A stay without a doctor names none; the cashier chooses each row's.
+    EXPECT_EQ(form->edZZYSXM->text(), QString());
+    delete form;
+  }
+}
+
+// "syq" and Enter, typed faster than the picker opens or once it is up:
+// every key reaches the search box in order and 输液器 is charged.
+TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoTheItemColumnReachesThePickerInOrder) {
+  StaySpec s;
+  SeedStay(db(), s);
+  struct Case {
+    const char* what;
+    bool beforeThePickerIsUp;
+  };
+  const Case cases[] = {{"typed before the picker is up", true}, {"typed once the picker is up", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    QTableWidget* grid = form->SGridSFXM00;
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+    // A picker still open after the keys is a lost Enter: it is closed so
+    // the case fails instead of waiting.
+    QPointer<QWidget> left;
+    auto closeLeftPicker = [&left] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TfrmMZSF_ShowAllSFXMMC*>(w); d && d->isVisible()) {
+          left = d;
+          d->reject();
+        }
+    };
+    const QList<QPair<int, QString>> keys = {
+        {Qt::Key_S, "s"}, {Qt::Key_Y, "y"}, {Qt::Key_Q, "q"}, {Qt::Key_Return, "\r"}};
+    if (c.beforeThePickerIsUp) {
+      // All four wait in the queue when "s" opens the picker.
+      for (const auto& [key, text] : keys)
+        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+      QTimer closer;
+      QObject::connect(&closer, &QTimer::timeout, closeLeftPicker);
+      closer.start(0);
+      QApplication::processEvents();
+      closer.stop();
+    } else {
+      WhenShown<TfrmMZSF_ShowAllSFXMMC>([&](TfrmMZSF_ShowAllSFXMMC* d) {
+        // The opening letter stands in the box unselected, the caret after it.
+        EXPECT_EQ(d->edSRM->text(), QStringLiteral("s"));
+        EXPECT_FALSE(d->edSRM->hasSelectedText());
+        for (const auto& [key, text] : keys.mid(1)) {
+          QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : d->edSRM;
+          QTest::keyClick(target, Qt::Key(key), Qt::NoModifier);
+          QApplication::processEvents();
+        }
+      });
+      QTest::keyClick(grid, Qt::Key_S, Qt::NoModifier);
+    }
+    EXPECT_FALSE(left) << "the picker stayed open";
+    ASSERT_FALSE(form->Rows().empty());
+    EXPECT_EQ(form->Rows()[0].itemName, QStringLiteral("输液器"));
+    EXPECT_EQ(form->Rows()[0].price, QStringLiteral("3.50"));
     delete form;
   }
 }
