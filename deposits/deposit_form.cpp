@@ -18,6 +18,7 @@
 #include "core/devices/voice_show.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
+#include "core/pickers/patient_picker_form.h"
 #include "core/session/data_module.h"
 #include "core/session/db_lookups.h"
 #include "core/session/machine_window.h"
@@ -36,7 +37,6 @@
 #include "insurance/devices/bank_pos_service.h"
 #include "insurance/devices/bank_pos_terminal.h"
 #include "insurance/devices/card_reading_service.h"
-#include "patients/patient_picker_form.h"
 
 namespace his::deposits {
 
@@ -789,9 +789,9 @@ bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::openPicker() {
-  patients::PatientPickerOptions options;
+  PatientPickerOptions options;
   if (edBQMC->currentIndex() > 0) options.ward = edBQMC->currentText();
-  if (const auto row = patients::PickInHospitalPatient(this, options)) edMRN000_1->setText(row->value("MRN000").toString().trimmed());
+  if (const auto row = PickInHospitalPatient(this, options)) edMRN000_1->setText(row->value("MRN000").toString().trimmed());
   if (!edMRN000_1->text().trimmed().isEmpty()) LoadPatient();
 }
 
