@@ -120,6 +120,18 @@ class ChargeEntryFlowTest : public his::testing::DbTest {
     return TopLevel<TfrmZYSF_FYXX00_REG000>();
   }
 
+  // 普通床位费 into the first row, picked by its pinyin.
+  void PickBedFee(TfrmZYSF_FYXX00_REG000* f) {
+    QTableWidget* g = f->SGridSFXM00;
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    WhenShown<TfrmMZSF_ShowAllSFXMMC>([](TfrmMZSF_ShowAllSFXMMC* d) {
+      d->edSRM->setText(QStringLiteral("PTCW"));
+      QTest::keyClick(d->edSRM, Qt::Key_Return);
+    });
+    QTest::keyClick(g, Qt::Key_P, Qt::NoModifier);
+  }
+
   struct Slip {
     qint64 patient, document;
     bool committed;
@@ -252,16 +264,9 @@ TEST_P(ChargeEntryFlowTest, SaveRefusalsShowTheTextsAndWriteNothing) {
     QString text;
     std::deque<bool> answers;
   };
-  auto fillRow = [](TfrmZYSF_FYXX00_REG000* f, const QString& qty) {
-    QTableWidget* g = f->SGridSFXM00;
-    g->setFocus();
-    g->setCurrentCell(0, 1);
-    WhenShown<TfrmMZSF_ShowAllSFXMMC>([](TfrmMZSF_ShowAllSFXMMC* d) {
-      d->edSRM->setText(QStringLiteral("PTCW"));
-      QTest::keyClick(d->edSRM, Qt::Key_Return);
-    });
-    QTest::keyClick(g, Qt::Key_P, Qt::NoModifier);
-    g->item(0, 5)->setText(qty);
+  auto fillRow = [this](TfrmZYSF_FYXX00_REG000* f, const QString& qty) {
+    PickBedFee(f);
+    f->SGridSFXM00->item(0, 5)->setText(qty);
   };
   const Case cases[] = {
       {"no account category", [](TfrmZYSF_FYXX00_REG000* f) { f->edYJJZH0->setCurrentIndex(-1); },
@@ -397,6 +402,82 @@ TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoTheItemColumnReachesThePickerInOrde
     ASSERT_FALSE(form->Rows().empty());
     EXPECT_EQ(form->Rows()[0].itemName, QStringLiteral("输液器"));
     EXPECT_EQ(form->Rows()[0].price, QStringLiteral("3.50"));
+    delete form;
+  }
+}
+
+// The quantity of a typed row takes a number only: a minus or letters are
+// refused with the message, so no negative or dropped quantity is charged.
+TEST_P(ChargeEntryFlowTest, TheQuantityRefusesWhatIsNoNumberWithAMessage) {
+  StaySpec s;
+  SeedStay(db(), s);
+  struct Case {
+    QString typed;
+    QString quantity;
+    QString amount;
+    bool refused;
+  };
+  const Case cases[] = {
+      {QStringLiteral("-5"), QStringLiteral("5"), QStringLiteral("150.00"), true},
+      {QStringLiteral("abc"), QStringLiteral("1"), QStringLiteral("30.00"), true},
+      {QStringLiteral("2.5"), QStringLiteral("2.5"), QStringLiteral("75.00"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    QTableWidget* grid = form->SGridSFXM00;
+    PickBedFee(form);
+    ASSERT_EQ(form->Rows()[0].itemName, QStringLiteral("普通床位费"));
+    form->activateWindow();
+    QApplication::processEvents();
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    messages.clear();
+    // Each key goes where the cashier's would: the cell, then its editor.
+    for (const QChar ch : c.typed) {
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+      QTest::keyClicks(target, QString(ch));
+      QApplication::processEvents();
+    }
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+    QTest::keyClick(target, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.sawText(QStringLiteral("您所输入的数量不是有效的数值,请核对后重新输入!")), c.refused)
+        << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(form->Rows()[0].quantity, c.quantity);
+    EXPECT_EQ(form->Rows()[0].amount, c.amount);
+    delete form;
+  }
+}
+
+// Values the form holds for the save take no place on it, and the newborn
+// caption shows only with the newborn choice.
+TEST_P(ChargeEntryFlowTest, OnlyCaptionedFieldsShowOnTheForm) {
+  StaySpec s;
+  SeedStay(db(), s);
+  StaySpec mother;
+  mother.patient = 500002;
+  mother.stay = 600002;
+  mother.inpatientNo = QStringLiteral("Z0002");
+  mother.bed = QStringLiteral("A13");
+  SeedStay(db(), mother);
+  db().exec("insert into BQ_JSXX00 (ZYID00, YEXM00) values (:z, '小明')", {{":z", mother.stay}});
+  db().commit();
+  struct Case {
+    QString inpatientNo;
+    bool newbornShown;
+  };
+  for (const Case& c : {Case{s.inpatientNo, false}, Case{mother.inpatientNo, true}}) {
+    SCOPED_TRACE(c.inpatientNo.toStdString());
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(c.inpatientNo);
+    ASSERT_TRUE(form);
+    for (QWidget* hidden : {form->edFBBH00, form->edSFJSDW, form->edDQKS00, form->edZZYS00})
+      EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    EXPECT_EQ(form->LB_YE0000->isVisible(), c.newbornShown);
+    EXPECT_EQ(form->EdCmbBoxYE->isVisible(), c.newbornShown);
+    if (c.newbornShown) EXPECT_EQ(form->LB_YE0000->text(), QStringLiteral("母婴"));
     delete form;
   }
 }
