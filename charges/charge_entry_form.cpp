@@ -69,7 +69,9 @@ class QuantityDelegate : public QStyledItemDelegate {
  protected:
   bool eventFilter(QObject* editor, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && QuantityRefuses(static_cast<QKeyEvent*>(event))) {
-      ShowQuantityRefused();
+      // Told once the key is done with: the box takes the focus, which closes
+      // and frees this editor, and that must not happen inside its own key.
+      QMetaObject::invokeMethod(parent(), &ShowQuantityRefused, Qt::QueuedConnection);
       return true;
     }
     return QStyledItemDelegate::eventFilter(editor, event);

@@ -420,6 +420,7 @@ TEST_P(ChargeEntryFlowTest, TheQuantityRefusesWhatIsNoNumberWithAMessage) {
   const Case cases[] = {
       {QStringLiteral("-5"), QStringLiteral("5"), QStringLiteral("150.00"), true},
       {QStringLiteral("abc"), QStringLiteral("1"), QStringLiteral("30.00"), true},
+      {QStringLiteral("3a"), QStringLiteral("3"), QStringLiteral("90.00"), true},  // in the open editor
       {QStringLiteral("2.5"), QStringLiteral("2.5"), QStringLiteral("75.00"), false},
   };
   for (const Case& c : cases) {
