@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QTranslator>
 
@@ -59,7 +60,8 @@ QWidget* AskingWindow() {
 }
 
 bool InstallQtTranslations() {
-  static QTranslator* installed = nullptr;
+  // Per application: the translator goes with the application that owns it.
+  static QPointer<QTranslator> installed;
   if (installed) return true;
   auto* t = new QTranslator(QCoreApplication::instance());
   // The interface speaks Chinese whatever the desktop's own language is.
