@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
@@ -221,6 +222,15 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  // A desk that closes itself (its own 退出, the end of its work) takes its
+  // frame, and so its window-bar tab, with it. The frame goes one pass later:
+  // when the frame's own close took the desk, the frame is gone by then.
+  QPointer<QMdiSubWindow> frame(sub);
+  connect(form, &QObject::destroyed, mdi_, [this, frame] {
+    QTimer::singleShot(0, mdi_, [frame] {
+      if (frame && !frame->widget() && !frame->isHidden()) frame->close();
+    });
+  });
   form->show();
   sub->show();
   FitChildIntoArea(sub);

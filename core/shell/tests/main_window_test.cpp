@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTabBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "core/login/logout_dialog.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
+#include "core/widgets/window_bar.h"
 #include "core/shell/main_window_service.h"
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
@@ -814,6 +816,64 @@ TEST_P(MainWindowTest, ToolBarAndWindowCommands) {
   w.execute("N85");
   QTest::qWait(0);
   EXPECT_TRUE(children().isEmpty());
+}
+
+// A desk that closes itself, by its own 退出 or as it opens (a finder the
+// cashier cancels), leaves no empty frame and no tab on the window bar; the
+// frame's own close still asks the desk first.
+TEST_P(MainWindowTest, ADeskThatClosesItselfTakesItsFrameAndTab) {
+  TfrmMain& w = window(true);
+  WindowBar bar(w.mdiArea());
+  const auto framesShown = [&w] {
+    int n = 0;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+      if (!sub->isHidden()) ++n;
+    return n;
+  };
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  };
+  struct Case {
+    const char* how;
+    std::function<void(QWidget*)> close;
+    bool closesOnShow;
+  } cases[] = {
+      {"its own exit button", [](QWidget* f) { f->findChild<QPushButton*>("BtnExit")->click(); }, false},
+      {"close() from its work", [](QWidget* f) { f->close(); }, false},
+      {"close() while it is being shown", nullptr, true},
+  };
+  RegisterForm("TfrmZYSF_WSBRDJ", [] {
+    auto* f = new QWidget;
+    auto* b = new QPushButton("退出", f);
+    b->setObjectName("BtnExit");
+    QObject::connect(b, &QPushButton::clicked, f, &QWidget::close);
+    return f;
+  });
+  class ClosingOnShow : public QWidget {
+   protected:
+    void showEvent(QShowEvent*) override { QTimer::singleShot(0, this, &QWidget::close); }
+  };
+  RegisterForm("TfrmZYSF_GZZRBB", [] { return new ClosingOnShow; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    w.ChildShow("frmZYSF_FYXX00_Search");  // a desk that stays open
+    w.ChildShow(c.closesOnShow ? "frmZYSF_GZZRBB" : "frmZYSF_WSBRDJ");
+    if (!c.closesOnShow) {
+      bar.WindowBarTimer();
+      ASSERT_EQ(bar.tabs()->count(), 2);
+      c.close(w.activeChild()->widget());
+    }
+    settle();
+    bar.WindowBarTimer();
+    EXPECT_EQ(framesShown(), 1);
+    EXPECT_EQ(bar.tabWindowNames().join(","), "frmZYSF_FYXX00_Search");
+    w.execute("N85");
+    settle();
+    EXPECT_EQ(framesShown(), 0);
+  }
 }
 
 class FailingModules : public PublicModuleProvider {
