@@ -38,6 +38,7 @@
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
 #include "core/shell/rights_menus.h"
+#include "core/widgets/window_fitting.h"
 #include "core/session/session_logs.h"
 #include "core/session/session_state.h"
 #include "core/session/sql_routines.h"
@@ -56,6 +57,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("MDIClient");
   setCentralWidget(mdi_);
+  CentreWindowsOn(this);
 
   const int widths[] = {70, 100, 160, 320, 60};
   for (int i = 0; i < 5; ++i) {
@@ -231,6 +233,7 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   });
   form->show();
   sub->show();
+  FitChildIntoArea(sub);
   mdi_->setActiveSubWindow(sub);
   return form;
 }

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -908,6 +910,63 @@ TEST_P(MainWindowTest, PublicModulesRunOnlyFromAProviderOrAVerifiedLibrary) {
   SetPublicModuleProvider(nullptr);
   EXPECT_EQ(modules.ran, "PubQuery/ADMIN");
   EXPECT_EQ(messages.texts(), QStringList{"dll_public   Error!"});
+}
+
+// On a 1280×800 screen a desk taller than the work area opens inside it with
+// its body in a scroll area, so its last button can be reached; a desk that
+// fits is left as it is; windows opened at no place of their own open
+// centred on the main window.
+TEST_P(MainWindowTest, DesksFitA1280By800ScreenAndWindowsOpenCentredOnTheMainWindow) {
+  RegisterForm("TfrmICK_DKJXX", [] {
+    auto* f = new QWidget;
+    f->resize(420, 300);
+    return f;
+  });
+  TfrmMain& w = window();
+  w.setGeometry(0, 0, 1280, 800);
+  window(true);
+  RegisterForm("TfrmZYSF_WSBRDJ", [] {
+    auto* f = new QWidget;
+    auto* rows = new QVBoxLayout(f);
+    for (int i = 0; i < 40; ++i) rows->addWidget(new QLineEdit(f));
+    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), f);
+    ok->setObjectName("BtnConfirm");
+    rows->addWidget(ok);
+    return f;
+  });
+  w.ChildShow("frmZYSF_WSBRDJ");
+  QMdiSubWindow* tall = w.activeChild();
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->widget()->objectName(), "frmZYSF_WSBRDJ");
+  EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(tall->geometry()));
+  auto* scroll = tall->widget()->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll) << "the tall body scrolls";
+  auto* ok = tall->widget()->findChild<QPushButton*>("BtnConfirm");
+  ASSERT_TRUE(ok);
+  QCoreApplication::processEvents();
+  scroll->ensureWidgetVisible(ok);
+  QCoreApplication::processEvents();
+  const QRect seen(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << "确定 can be brought into view";
+
+  w.execute("Action_FY_FYREG");
+  EXPECT_FALSE(w.activeChild()->widget()->findChild<QScrollArea*>()) << "a desk that fits is left as it is";
+
+  const auto centredOnMain = [&w](QWidget* shown) {
+    const QPoint off = shown->frameGeometry().center() - w.frameGeometry().center();
+    return off.manhattanLength() <= 4;
+  };
+  w.execute("Action_Help_XGKJ");
+  QWidget* settings = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != &w && top->isVisible() && top->windowType() == Qt::Window && top->parentWidget() == &w) settings = top;
+  ASSERT_TRUE(settings) << "修改卡具类型 opens its window";
+  EXPECT_TRUE(centredOnMain(settings));
+  settings->close();
+  QDialog dialog;
+  dialog.resize(300, 200);
+  dialog.show();
+  EXPECT_TRUE(centredOnMain(&dialog));
 }
 
 HIS_INSTANTIATE_DB_TEST(MainWindowTest);
