@@ -510,6 +510,10 @@ void TfrmMZSF_MZYJJ0_Reg000::LoadPatient() {
     ShowCaptionedBox(QStringLiteral("信息框"), QStringLiteral("系统查找不到病人信息,请重新输入查询条件！"), 0);
     ckWJZ->setChecked(false);
     ClearPatient();
+    // A card number that led to nobody goes: the card box only takes what a
+    // read puts there, and the number would narrow every later search by
+    // inpatient number or bed to nothing.
+    edICKH00->clear();
     resetSearchFocus();
     return;
   }
