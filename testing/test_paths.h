@@ -10,5 +10,7 @@ namespace his::testing {
 QString SourceDir();
 QString InsuranceSimProgram();  // tools/his_insurance_sim of this build
 QString DrawWorkerProgram();    // tools/his_draw_worker of this build
+QString DbadminProgram();       // tools/his_dbadmin of this build
+QString ProgramDir();           // the folder of the built program, his_zysf
 
 }  // namespace his::testing
