@@ -167,10 +167,43 @@ void TfrmMain::buildToolBar() {
       toolBar_->addAction(action(QString::fromLatin1(b)));
     }
   }
-  auto* panel1 = new QLabel("  F2:入院登记、F4:收预交金、F5:费用登记、F7:中途结算、F8:出院结算  ", toolBar_);
-  panel1->setObjectName("Panel1");
-  toolBar_->addWidget(panel1);
+  panel1_ = new QLabel(toolBar_);
+  panel1_->setObjectName("Panel1");
+  toolBar_->addWidget(panel1_);
   toolBar_->hide();
+}
+
+namespace {
+
+// Moves a window that is about to show to the middle of the main window (the
+// window manager would leave it at the screen's top-left corner).
+void centreOn(QWidget* window, const QWidget* over) {
+  if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+  QRect r(QPoint(), window->size());
+  r.moveCenter(over->frameGeometry().center());
+  window->move(r.topLeft());
+}
+
+}  // namespace
+
+void TfrmMain::showKeyHints() {
+  // The keys the tool bar names are those whose command the program has:
+  // settlement's F7 and F8 are named once their forms are built.
+  struct Hint {
+    const char* action;
+    const char* text;
+  };
+  static const Hint hints[] = {{"Action_BR_dj0000", "F2:入院登记"},
+                               {"Action_BR_YYJ_GET", "F4:收预交金"},
+                               {"Action_FY_FYREG", "F5:费用登记"},
+                               {"Action_FY_ZTJS", "F7:中途结算"},
+                               {"Action_FY_CYJS", "F8:出院结算"}};
+  QStringList shown;
+  for (const Hint& h : hints) {
+    const CommandDef* c = FindCommand(QString::fromLatin1(h.action));
+    if (c && commandAvailable(*c)) shown << QString::fromUtf8(h.text);
+  }
+  panel1_->setText(shown.isEmpty() ? QString() : "  " + shown.join(QStringLiteral("、")) + "  ");
 }
 
 // ------------------------------------------------------- forms and commands
@@ -198,6 +231,7 @@ void TfrmMain::markAvailability() {
     const CommandDef* c = FindCommand(a->objectName());
     a->setEnabled(c && commandAvailable(*c));
   }
+  showKeyHints();
 }
 
 QMdiSubWindow* TfrmMain::activeChild() const { return mdi_->activeSubWindow(); }
@@ -261,6 +295,7 @@ QWidget* TfrmMain::openForm(const CommandDef& c, const QString& mode, bool withM
   if (withMode) SetFormMode(cls, form, mode);
   switch (c.open) {
     case OpenMode::Dialog:
+      centreOn(form, this);
       if (auto* d = qobject_cast<QDialog*>(form)) {
         d->exec();
         delete d;
@@ -273,6 +308,7 @@ QWidget* TfrmMain::openForm(const CommandDef& c, const QString& mode, bool withM
     case OpenMode::Window:
       form->setParent(this, Qt::Window);
       form->setAttribute(Qt::WA_DeleteOnClose);
+      centreOn(form, this);
       form->show();
       return form;
     default:

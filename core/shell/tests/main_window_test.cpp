@@ -295,6 +295,66 @@ TEST_P(MainWindowTest, FunctionKeysOpenTheirForms) {
   EXPECT_EQ(finders, 3);
 }
 
+// The tool bar's key hints name the keys whose commands the program has: F7
+// and F8 only once settlement's forms are there.
+TEST_P(MainWindowTest, TheToolBarNamesOnlyTheKeysWhoseCommandsThereAre) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> unregistered;
+    const char* hints;
+  } cases[] = {
+      {"every form there", {}, "  F2:入院登记、F4:收预交金、F5:费用登记、F7:中途结算、F8:出院结算  "},
+      {"no settlement yet", {"TfrmZYSF_ChuYuanJieSuan"}, "  F2:入院登记、F4:收预交金、F5:费用登记、F7:中途结算  "},
+      {"no finder either", {"TfrmZYSF_ChuYuanJieSuan", "TfrmZYSF_FYXX00_Search"}, "  F2:入院登记、F4:收预交金  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_.reset();
+    unregisterPlaceholders();
+    registerPlaceholders();
+    for (const char* cls : c.unregistered) UnregisterForm(QString::fromLatin1(cls));
+    window().refreshRights(true);
+    auto* hints = window().findChild<QLabel*>("Panel1");
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->text(), QString::fromUtf8(c.hints));
+  }
+}
+
+// A form the main window opens as a window of its own or as a dialog comes up
+// over the middle of the main window, not at the screen's corner.
+TEST_P(MainWindowTest, FormsOpenedAsWindowsOrDialogsComeUpOverTheMiddleOfTheMainWindow) {
+  RegisterForm("TfrmICK_DKJXX", [] {
+    auto* w = new QWidget;
+    w->setObjectName("frmICK_DKJXX");
+    w->resize(300, 200);
+    return w;
+  });
+  QPoint dialogCentre;
+  RegisterForm("TfrmZysf_YJDSFQR", [&dialogCentre] {
+    auto* d = new QDialog;
+    d->resize(240, 160);
+    QTimer::singleShot(0, d, [d, &dialogCentre] {
+      dialogCentre = d->frameGeometry().center();
+      d->accept();
+    });
+    return d;
+  });
+  TfrmMain& w = window();
+  w.refreshRights(true);
+  w.setGeometry(200, 150, 1000, 640);
+  window(true);
+  const QPoint middle = w.frameGeometry().center();
+  w.execute("Action_Help_XGKJ");
+  QWidget* opened = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->objectName() == "frmICK_DKJXX" && t->isVisible()) opened = t;
+  ASSERT_NE(opened, nullptr);
+  EXPECT_LE((opened->frameGeometry().center() - middle).manhattanLength(), 4);
+  opened->close();
+  w.execute("Action_FY_ZLDJZQR");
+  EXPECT_LE((dialogCentre - middle).manhattanLength(), 4) << dialogCentre.x() << "," << dialogCentre.y();
+}
+
 TEST_P(MainWindowTest, AdmissionStartFollowsTheParameters) {
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_BRRYDJSFBXZYSQ', 'Y')");
   db().commit();
