@@ -1,10 +1,9 @@
 // The demo hospital's address dictionary (two provinces down to villages),
-// the service ranges, occupations, other attributes and the contact's
-// relations, its contracted units, the rural cooperative scheme, the
-// insurer's admission categories, a disease catalogue, the wards' beds and a
-// few stays for the pickers: two wards, self-pay, insured, rural cooperative,
-// a category without an insurance row, and a discharged stay, each patient
-// with a card.
+// the service ranges, occupations, other attributes, admission categories
+// and the contact's relations, its contracted units, the rural cooperative
+// scheme, a disease catalogue, the wards' beds and a few stays for the
+// pickers: two wards, self-pay, insured, rural cooperative, a category
+// without an insurance row, and a discharged stay, each patient with a card.
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -91,10 +90,6 @@ const Diagnosis kDiagnoses[] = {
     {"J20.900", "急性支气管炎", "JXZQGY"}, {"R50.900", "发热", "FR"},
 };
 
-// The insurer's admission categories and the codes sent for them.
-struct AdmissionCategory { const char* code; const char* name; const char* insurerCode; };
-const AdmissionCategory kAdmissionCategories[] = {
-    {"1", "普通", "01"}, {"2", "家庭病床", "02"}, {"3", "生育", "11"}, {"4", "工伤", "12"}};
 
 }  // namespace
 
@@ -134,6 +129,14 @@ void seedPatientDictionaries(Database& db) {
             "values (:id, :zd, '0', :bh, :mc, :py, '1', '0', '1', :xh)",
             {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QString::fromUtf8(e.list)}, {":bh", e.code},
              {":mc", QString::fromUtf8(e.name)}, {":py", e.py}, {":xh", QString::fromLatin1(e.code).toInt()}});
+  // The admission categories the desks offer, each with the insurer's code.
+  struct Category { const char* code; const char* name; const char* insurerCode; };
+  const Category categories[] = {{"1", "普通", "11"}, {"2", "急诊", "12"}, {"3", "转院", "13"}, {"4", "择日住院", "14"}};
+  for (const Category& c : categories)
+    db.exec("insert into BM_TYZD00 (NBBH00, ZDMC00, LBBZ00, BH0000, MC0000, BZDYBH, YXBZ00, XTBZ00, WHBZ00, XSXH00) "
+            "values (:id, :zd, '0', :bh, :mc, :dy, '1', '0', '1', :xh)",
+            {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QStringLiteral("医保入院类别对应")}, {":bh", c.code},
+             {":mc", QString::fromUtf8(c.name)}, {":dy", c.insurerCode}, {":xh", QString::fromLatin1(c.code).toInt()}});
   struct Relation { const char* code; const char* name; const char* py; };
   const Relation relations[] = {{"1", "配偶", "PO"}, {"2", "子女", "ZN"}, {"3", "父母", "FM"}, {"9", "其他", "QT"}};
   for (const Relation& r : relations)
@@ -176,12 +179,6 @@ void seedPatientDictionaries(Database& db) {
   for (const Diagnosis& d : kDiagnoses)
     db.exec("insert into ZS_ICD900 (ICD900, JBMC00, PYSM00, WBSM00) values (:c, :n, :py, '')",
             {{":c", d.code}, {":n", QString::fromUtf8(d.name)}, {":py", d.py}});
-  int order = 1;
-  for (const AdmissionCategory& c : kAdmissionCategories)
-    db.exec("insert into BM_TYZD00 (NBBH00, ZDMC00, LBBZ00, BH0000, MC0000, BZDYBH, YXBZ00, XTBZ00, WHBZ00, XSXH00) "
-            "values (:id, :zd, '0', :bh, :mc, :dm, '1', '0', '1', :xh)",
-            {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QStringLiteral("医保入院类别对应")}, {":bh", c.code},
-             {":mc", QString::fromUtf8(c.name)}, {":dm", c.insurerCode}, {":xh", order++}});
 }
 
 }  // namespace his::schema
