@@ -176,19 +176,6 @@ void TfrmMain::buildToolBar() {
   toolBar_->hide();
 }
 
-namespace {
-
-// Moves a window that is about to show to the middle of the main window (the
-// window manager would leave it at the screen's top-left corner).
-void centreOn(QWidget* window, const QWidget* over) {
-  if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
-  QRect r(QPoint(), window->size());
-  r.moveCenter(over->frameGeometry().center());
-  window->move(r.topLeft());
-}
-
-}  // namespace
-
 void TfrmMain::showKeyHints() {
   // The keys the tool bar names are those whose command the program has:
   // settlement's F7 and F8 are named once their forms are built.
@@ -308,7 +295,6 @@ QWidget* TfrmMain::openForm(const CommandDef& c, const QString& mode, bool withM
   if (withMode) SetFormMode(cls, form, mode);
   switch (c.open) {
     case OpenMode::Dialog:
-      centreOn(form, this);
       if (auto* d = qobject_cast<QDialog*>(form)) {
         d->exec();
         delete d;
@@ -321,7 +307,6 @@ QWidget* TfrmMain::openForm(const CommandDef& c, const QString& mode, bool withM
     case OpenMode::Window:
       form->setParent(this, Qt::Window);
       form->setAttribute(Qt::WA_DeleteOnClose);
-      centreOn(form, this);
       form->show();
       return form;
     default:

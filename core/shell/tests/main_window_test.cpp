@@ -324,41 +324,6 @@ TEST_P(MainWindowTest, TheToolBarNamesOnlyTheKeysWhoseCommandsThereAre) {
   }
 }
 
-// A form the main window opens as a window of its own or as a dialog comes up
-// over the middle of the main window, not at the screen's corner.
-TEST_P(MainWindowTest, FormsOpenedAsWindowsOrDialogsComeUpOverTheMiddleOfTheMainWindow) {
-  RegisterForm("TfrmICK_DKJXX", [] {
-    auto* w = new QWidget;
-    w->setObjectName("frmICK_DKJXX");
-    w->resize(300, 200);
-    return w;
-  });
-  QPoint dialogCentre;
-  RegisterForm("TfrmZysf_YJDSFQR", [&dialogCentre] {
-    auto* d = new QDialog;
-    d->resize(240, 160);
-    QTimer::singleShot(0, d, [d, &dialogCentre] {
-      dialogCentre = d->frameGeometry().center();
-      d->accept();
-    });
-    return d;
-  });
-  TfrmMain& w = window();
-  w.refreshRights(true);
-  w.setGeometry(200, 150, 1000, 640);
-  window(true);
-  const QPoint middle = w.frameGeometry().center();
-  w.execute("Action_Help_XGKJ");
-  QWidget* opened = nullptr;
-  for (QWidget* t : QApplication::topLevelWidgets())
-    if (t->objectName() == "frmICK_DKJXX" && t->isVisible()) opened = t;
-  ASSERT_NE(opened, nullptr);
-  EXPECT_LE((opened->frameGeometry().center() - middle).manhattanLength(), 4);
-  opened->close();
-  w.execute("Action_FY_ZLDJZQR");
-  EXPECT_LE((dialogCentre - middle).manhattanLength(), 4) << dialogCentre.x() << "," << dialogCentre.y();
-}
-
 TEST_P(MainWindowTest, AdmissionStartFollowsTheParameters) {
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_BRRYDJSFBXZYSQ', 'Y')");
   db().commit();
