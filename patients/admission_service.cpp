@@ -438,7 +438,7 @@ class AdmissionRun {
       case InsuranceReply::Status::Cancelled:
         throw Refused{QStringLiteral("提示"), QString(), reply.message};
       case InsuranceReply::Status::Refused:
-        throw Refused{QStringLiteral("提示"), reply.message, {}};
+        throw Refused{reply.caption.isEmpty() ? QStringLiteral("提示") : reply.caption, reply.message, {}};
     }
     *registered = true;
     db.exec("update ZY_BRXXB0 set CSLX00 = :lvCSLX00, YBZYH0 = :lvYBZYH0, YBZYCS = :lvYBZYCS, DBLB00 = :lvdblb00,"
