@@ -14,8 +14,8 @@
 namespace his::testing {
 
 namespace {
-
 const char kOwner[] = "km_Verdanto";
+}  // namespace
 
 QString pgServer() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_PG")).trimmed(); }
 
@@ -33,8 +33,6 @@ QString pgServerWithDb(const QString& dbname) {
   return parts.join(' ');
 }
 
-QString tag() { return QString::number(QCoreApplication::applicationPid()); }
-
 ConnectionSettings pgAdminSettings() {
   ConnectionSettings s;
   s.engine = Engine::PostgreSQL;
@@ -46,6 +44,10 @@ ConnectionSettings pgAdminSettings() {
   s.lockWaitMs = 30 * 60 * 1000;
   return s;
 }
+
+namespace {
+
+QString tag() { return QString::number(QCoreApplication::applicationPid()); }
 
 void buildTemplate(const ConnectionSettings& s) {
   Database tpl("his_template_builder");
