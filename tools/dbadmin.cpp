@@ -11,7 +11,9 @@
 // the login needs and is missing: the schema owner's and the first-stage
 // account's roles, the database, and the first stage's rights.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
@@ -93,6 +95,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (cmd == "setup-demo" && !QFile::exists(his::programFile("Security.INI"))) {
+      // A folder without the installation's keys gets the demo's: the demo's
+      // stored values are written with them.
+      const QString keys = his::programFile("Security.INI");
+      if (!QDir().mkpath(his::programDir()) || !QFile::copy(":/demo/Security.INI", keys) ||
+          !QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner)) {
+        err << "cannot write " << keys << "\n";
+        return 1;
+      }
+      out << "the demo's Security.INI written to " << his::programDir() << "\n";
+    }
     his::ReloadCryptoSettings();
     if (!his::Crypto().valid()) {
       err << "Security.INI is missing or incomplete in " << his::programDir()

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -100,9 +101,19 @@ class DbAdminTest : public ::testing::TestWithParam<Engine> {
 };
 
 TEST_P(DbAdminTest, TheScaledDemoGoesIntoAFreshFolderAndOnlyOnce) {
+  // On SQLite the folder may be empty: the demo's keys and database file come with the demo.
+  const bool empty = GetParam() == Engine::SQLite;
+  if (empty) {
+    ASSERT_TRUE(QFile::remove(dir.filePath("Security.INI")));
+    ASSERT_TRUE(QFile::remove(dir.filePath("Login.INI")));
+  }
   const AdminRun first = DbAdmin({"setup-demo", "--scale", "0.01"});
   ASSERT_EQ(first.code, 0) << first.err.toStdString();
   EXPECT_TRUE(first.out.contains("scaled demo in place")) << first.out.toStdString();
+  if (empty) {
+    EXPECT_TRUE(QFile::exists(dir.filePath("his_demo.db")));
+    EXPECT_EQ(QFileInfo(dir.filePath("Security.INI")).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+  }
   qint64 stays = 0;
   {
     auto db = Open();
