@@ -38,10 +38,21 @@ TfrmZYSF_Splash::TfrmZYSF_Splash(QWidget* parent) : QDialog(parent) {
 
 void TfrmZYSF_Splash::SetStay(qint64 stayId) { Stay = LoadSplashStay(HisDb(), stayId); }
 
+void TfrmZYSF_Splash::SetBound(int ms, bool holdBack) {
+  boundMs_ = ms;
+  holdBack_ = holdBack;
+}
+
 void TfrmZYSF_Splash::EnableTimer(const QString& name) {
   enabled_ = FindYBTimer(name);
+  clock_.start();
   if (enabled_) timer_->start();
   else timer_->stop();
+}
+
+void TfrmZYSF_Splash::fail(const QString& caption, const QString& message, const QString& detail) {
+  if (holdBack_) heldBack_ = {caption, message, detail};
+  else ShowMessageDialog(caption, message, detail);
 }
 
 QString TfrmZYSF_Splash::EnabledTimer() const {
@@ -64,7 +75,16 @@ void TfrmZYSF_Splash::TimerTick() {
   }
   const QString operation = YBTimerOperation(*enabled_, options_);
   ready_ = IsYBReplyReady(operation, options_.kind);
-  if (!ready_) return;
+  if (!ready_) {
+    if (boundMs_ <= 0 || clock_.elapsed() < boundMs_) return;
+    timer_->stop();
+    if (check_) check_->reject();
+    YB().YBReplySuccess = "FALSE";
+    YB().YBReplyError = PeerWaitText(boundMs_);
+    fail(enabled_->caption.isEmpty() ? QStringLiteral("提示") : enabled_->caption, YB().YBReplyError, {});
+    finish(YBWaitResult::Cancel);
+    return;
+  }
   timer_->stop();  // a reply is read once
   options_.inpatientNo = InpatientNo;
   YBTickOutcome o;
@@ -79,7 +99,7 @@ void TfrmZYSF_Splash::TimerTick() {
     YB().YBReplyError = e.text();
     o = JudgeYBReply(*enabled_, YB(), options_, true);
   }
-  if (o.showError) ShowMessageDialog(o.caption, o.message, o.detail);
+  if (o.showError) fail(o.caption, o.message, o.detail);
   finish(o.ok ? YBWaitResult::Ok : YBWaitResult::Cancel);
 }
 
@@ -96,7 +116,9 @@ void TfrmZYSF_Splash::FormKeyF5() {
   if (!SupervisorMayEnd(*enabled_)) return;
   const QString waitName = YBWaitName(*enabled_);
   TfrmZYSF_CZYHD0 check(this);
+  check_ = &check;
   check.exec();
+  check_ = nullptr;
   // The reply may have come while the supervisor typed: then it decided.
   if (!timer_->isActive()) return;
   const std::optional<int> user = check.VerifiedUser();
