@@ -78,7 +78,6 @@ void TfrmZYSF_Splash::TimerTick() {
   if (!ready_) {
     if (boundMs_ <= 0 || clock_.elapsed() < boundMs_) return;
     timer_->stop();
-    if (check_) check_->reject();
     YB().YBReplySuccess = "FALSE";
     YB().YBReplyError = PeerWaitText(boundMs_);
     fail(enabled_->caption.isEmpty() ? QStringLiteral("提示") : enabled_->caption, YB().YBReplyError, {});
@@ -113,12 +112,12 @@ void TfrmZYSF_Splash::keyPressEvent(QKeyEvent* event) {
 
 void TfrmZYSF_Splash::FormKeyF5() {
   if (!enabled_ || !timer_->isActive()) return;
-  if (!SupervisorMayEnd(*enabled_)) return;
+  // A bounded wait ends by itself; the supervisor's dialog would keep the
+  // write lock while a person types.
+  if (boundMs_ > 0 || !SupervisorMayEnd(*enabled_)) return;
   const QString waitName = YBWaitName(*enabled_);
   TfrmZYSF_CZYHD0 check(this);
-  check_ = &check;
   check.exec();
-  check_ = nullptr;
   // The reply may have come while the supervisor typed: then it decided.
   if (!timer_->isActive()) return;
   const std::optional<int> user = check.VerifiedUser();
