@@ -373,7 +373,10 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   keys_ = new DeskKeys(this);
 }
 
-TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
+TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() {
+  // The children removed while the widget is taken apart must not reach this form's handlers.
+  delete fieldEvents_;
+}
 
 Database& TfrmMZSF_BuyCardInfo::database() const { return db_ ? *db_ : HisDb(); }
 

@@ -115,6 +115,7 @@ void TfrmMZSF_BuyCardInfo::SetUpFieldBehaviours() {
   edBRZY01->hide();
 
   auto* events = new FieldEvents(this);
+  fieldEvents_ = events;
   for (QObject* o : {static_cast<QObject*>(this), static_cast<QObject*>(edTYDWMC), static_cast<QObject*>(edHZDWMC),
                      static_cast<QObject*>(edBRZJBH), static_cast<QObject*>(edBRXM00), static_cast<QObject*>(edZYCH00)})
     o->installEventFilter(events);
