@@ -374,8 +374,9 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
 }
 
 TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() {
-  // The children removed while the widget is taken apart must not reach this form's handlers.
-  delete fieldEvents_;
+  // The fields' event filter calls into this form: it goes first, so the
+  // events of the form's own taking apart never reach a form half gone.
+  delete findChild<QObject*>(QStringLiteral("FieldEvents"), Qt::FindDirectChildrenOnly);
 }
 
 Database& TfrmMZSF_BuyCardInfo::database() const { return db_ ? *db_ : HisDb(); }
@@ -388,7 +389,7 @@ void TfrmMZSF_BuyCardInfo::edZYH000Change(const QString& zyh) {
   if (typed.size() == 1 && first >= 'A' && first <= 'Z') {
     // A letter stands for the letter's next number; the admission checks it
     // again under the letter's lock, as another desk may take it meanwhile.
-    const LetterNumber next = InpatientNoForLetter(database(), typed, baseRule);
+    const LetterInpatientNumber next = InpatientNoForLetter(database(), typed, baseRule);
     letterBase_ = baseNo_ = next.baseNo;
     edZYH000->setText(next.inpatientNo);
     return;

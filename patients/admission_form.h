@@ -244,7 +244,6 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   QString scheduledFlag_ = "N";
   bool movedUp_ = false;
   DeskKeys* keys_ = nullptr;
-  QObject* fieldEvents_ = nullptr;  // watches the form itself: gone before the form is taken apart
   QString admittedText_;  // the numbers of the admission just confirmed
   // The cashier changed the admission date or time; else the confirm's time is the admission's.
   bool admissionTimeTyped_ = false;

@@ -78,7 +78,10 @@ TInputEditBDE* HiddenLookup(QWidget* form, const char* name) {
 // Sees the events of the form and of the fields whose leaving or keys matter.
 class FieldEvents : public QObject {
  public:
-  explicit FieldEvents(TfrmMZSF_BuyCardInfo* form) : QObject(form), form_(form) {}
+  explicit FieldEvents(TfrmMZSF_BuyCardInfo* form) : QObject(form), form_(form) {
+    // The form deletes it by this name before its own members go.
+    setObjectName(QStringLiteral("FieldEvents"));
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -115,7 +118,6 @@ void TfrmMZSF_BuyCardInfo::SetUpFieldBehaviours() {
   edBRZY01->hide();
 
   auto* events = new FieldEvents(this);
-  fieldEvents_ = events;
   for (QObject* o : {static_cast<QObject*>(this), static_cast<QObject*>(edTYDWMC), static_cast<QObject*>(edHZDWMC),
                      static_cast<QObject*>(edBRZJBH), static_cast<QObject*>(edBRXM00), static_cast<QObject*>(edZYCH00)})
     o->installEventFilter(events);

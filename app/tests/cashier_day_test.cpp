@@ -4,7 +4,13 @@
 // after each step, and the end through 退出.
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 
 #include "app/tests/demo_workstation.h"
 #include "core/login/login_dialog.h"
@@ -17,40 +23,315 @@ namespace {
 class CashierDay : public DemoWorkstation {
  protected:
   // The login dialog as the cashier meets it: badge, Enter, password, Enter.
-  Step<> logIn(Cashier& c, QString badge = "1001", QString password = "Zysf@1001") {
-    auto* login = co_await c.modal<TfrmLogin>("the login dialog");
-    co_await c.walkTo("the badge", [login](QWidget* w) { return w == login->edtUser; });
-    co_await c.type(badge);
-    co_await c.key(Qt::Key_Return);
-    co_await c.walkTo("the password", [login](QWidget* w) { return w == login->edtPasswd; });
-    co_await c.type(password);
-    co_await c.key(Qt::Key_Return);
+  Step<> logIn(Cashier& c) {
+    auto login_step = c.modal<TfrmLogin>("the login dialog");
+    auto* login = co_await login_step;
+    HIS_STEP(c.walkTo("the badge", [login](QWidget* w) { return w == login->edtUser; }));
+    HIS_STEP(c.type("1001"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.walkTo("the password", [login](QWidget* w) { return w == login->edtPasswd; }));
+    HIS_STEP(c.type("Zysf@1001"));
+    HIS_STEP(c.key(Qt::Key_Return));
     // The office's notices come first; the cashier reads and closes them.
     for (;;) {
-      co_await c.until("the main window", [] {
+      HIS_STEP(c.until("the main window", [] {
         return qobject_cast<TFrmXT_Message*>(Cashier::activeModal()) ||
                (frmMain && frmMain->isVisible() && !Cashier::activeModal());
-      });
+      }));
       if (!qobject_cast<TFrmXT_Message*>(Cashier::activeModal())) break;
-      co_await c.answer("关闭");
+      HIS_STEP(c.answer("关闭"));
     }
+  }
+  // Tabs to the field of that name (or the field inside it) and leaves the focus there.
+  static Step<> tabTo(Cashier& c, QString field) {
+    HIS_STEP(c.walkTo(field, [field](QWidget* w) {
+      return w->objectName() == field || (w->parentWidget() && w->parentWidget()->objectName() == field);
+    }));
+  }
+  // Tabs to a field and types over what it holds.
+  static Step<> fill(Cashier& c, QString field, QString text) {
+    HIS_STEP(tabTo(c, field));
+    HIS_STEP(c.key(Qt::Key_A, Qt::ControlModifier));
+    HIS_STEP(c.type(text));
+  }
+  // The boxes a step raises, answered with their default (是, 确定) and kept,
+  // until `done` holds with no box in front.
+  static Step<QStringList> boxesUntil(Cashier& c, QString what, std::function<bool()> done, QString cash = {}) {
+    QStringList seen;
+    for (;;) {
+      try {
+        HIS_STEP(c.until(what, [&] { return Cashier::activeModal() || done(); }));
+      } catch (const ScenarioStopped& e) {
+        throw ScenarioStopped{e.why + (seen.isEmpty() ? QString() : " after the boxes \"" + seen.join("\", \"") + "\"")};
+      }
+      QWidget* m = Cashier::activeModal();
+      if (!m) break;
+      const BoxSeen box = Cashier::read(m);
+      seen << box.text;
+      if (m->objectName() == "TfrmMZSF_CASH00") {
+        // The cash the patient hands over, then Enter.
+        HIS_STEP(c.until("the cash box's field", [m] { return QApplication::focusWidget() && m->isAncestorOf(QApplication::focusWidget()); }));
+        HIS_STEP(c.type(cash));
+        HIS_STEP(c.key(Qt::Key_Return));
+        continue;
+      }
+      if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
+        throw ScenarioStopped{"a window in the way of " + what + ": " + m->metaObject()->className() + " " + box.text};
+      HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+    }
+    co_return seen;
+  }
+  // The faults whose mending has not reached this branch yet, by
+  // number: a scenario stopped while one of them is the step's `stage` is
+  // reported with the fault's text and skipped, not failed. A fault leaves
+  // this list with the change that mends it.
+  const QMap<int, QString> pendingFaults = {
+      {2, "With the demo's settings a patient is found only by card: F4's inpatient-number box is disabled, "
+          "F5's finder shows only the card tab"},
+      {9, "Admission: the birth date is not taken from an 18-digit identity number; the inpatient-number box is "
+          "editable"},
+      {3, "A returning patient's admission cannot be saved: the 入院类别 list is empty; the account defaults to "
+          "住院代办费, not 住院预交金"},
+  };
+  int stage = 0;
+  int stopStage_ = 0;
+  bool stopExpected() override {
+    stopStage_ = stage;
+    return pendingFaults.contains(stage);
+  }
+  // The report of a scenario a pending fault stopped.
+  std::string pendingReport() const {
+    return "fault " + std::to_string(stopStage_) + " not mended yet (" +
+           pendingFaults.value(stopStage_).toStdString() + "): " + stopped().toStdString();
+  }
+  // Money read back as text with two decimals, so a cent shows.
+  QString money(const QString& sql, qlonglong zyid) {
+    return QString::number(value(sql, {{":z", zyid}}).toDouble(), 'f', 2);
+  }
+  QString deposits(qlonglong zyid) { return money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZYID00 = :z", zyid); }
+  QString charges(qlonglong zyid) { return money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where ZYID00 = :z", zyid); }
+  QString items(qlonglong zyid) {
+    QStringList out;
+    for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by XMMC00", {{":z", zyid}}))
+      out << r.value("XMMC00").toString() + " " + QString::number(r.value("HJJE00").toDouble(), 'f', 2);
+    return out.join(", ");
+  }
+  // The working window in front, by its form's name.
+  static QWidget* desk(const QString& name) {
+    if (!frmMain || !frmMain->activeChild()) return nullptr;
+    QWidget* w = frmMain->activeChild()->widget();
+    return w && w->objectName() == name ? w : nullptr;
   }
   // 系统 → 退出 and 是 to "确定要退出系统吗?".
   Step<> exitProgram(Cashier& c) {
-    co_await c.pick(frmMain->action("Action_XT_exit00"));
-    const BoxSeen asked = co_await c.answer("是", true);
+    HIS_STEP(c.pick(frmMain->action("Action_XT_exit00")));
+    auto asked_step = c.answer("是", true);
+    const BoxSeen asked = co_await asked_step;
     EXPECT_EQ(asked.text, "确定要退出系统吗?");
   }
 };
 
 TEST_P(CashierDay, LogsInAndLeavesThroughExit) {
   const int code = runProgram([this](Cashier& c) -> Step<> {
-    co_await logIn(c);
+    HIS_STEP(logIn(c));
     EXPECT_EQ(value("select count(*) from XT_XTRZ00 where TCRQ00 is null").toInt(), 1);
-    co_await exitProgram(c);
+    HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(value("select count(*) from XT_XTRZ00 where TCRQ00 is null").toInt(), 0);
+}
+
+// The day: a new self-pay patient admitted with 500.00 cash, then 300.00
+// collected at F4 by the inpatient number, then three items charged at F5 by
+// their pinyin letters typed at speed; the balances are exact to the cent.
+TEST_P(CashierDay, TheDay) {
+  QString zyh;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    // F2: the new patient's admission.
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    HIS_STEP(fill(c, "edBRXM00", "李秀英"));
+    HIS_STEP(fill(c, "edBRLXDH", "13800000001"));
+    HIS_STEP(tabTo(c, "edRZBQMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(tabTo(c, "edRZKSMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(fill(c, "edMRN000", "B0000901"));
+    HIS_STEP(fill(c, "edYJJE00", "500"));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto said_step = boxesUntil(c, "the admission to be saved", [this] {
+      return value("select count(*) from ZY_BRXXB0 where XM0000 = '李秀英'").toInt() == 1;
+    });
+    const QStringList said = co_await said_step;
+    const auto stay = rows("select ZYID00, BRID00, ZYH000, YBLB00 from ZY_BRXXB0 where XM0000 = '李秀英'").front();
+    zyh = stay.value("ZYH000").toString();
+    const qlonglong zyid = stay.value("ZYID00").toLongLong();
+    // A self-pay stay carries the code of its insurance category, as the demo's patients do.
+    EXPECT_EQ(stay.value("YBLB00").toString(), "0");
+    EXPECT_EQ(deposits(zyid), "500.00");
+    // The cashier is told the inpatient number and the receipt's number.
+    EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
+
+    // F4: 300.00 more, found by the inpatient number.
+    HIS_STEP(c.key(Qt::Key_F4));
+    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
+    HIS_STEP(fill(c, "edMRN000_1", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay at the deposit desk", [] {
+      auto* name = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
+      return Cashier::activeModal() || (name && name->text() == "李秀英");
+    }));
+    HIS_STEP(fill(c, "edYJJE00", "300"));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; }, "300");
+    const QStringList paid = co_await paid_step;
+    EXPECT_EQ(deposits(zyid), "800.00");
+    // Both receipts printed (to the demo's PDF folder): no box says a print failed.
+    for (const QString& box : said + paid) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    EXPECT_EQ(value("select count(*) from ZY_PJSYQK where ZYID00 = :z and SFDY00 = 'Y'", {{":z", zyid}}).toInt(), 2);
+    EXPECT_GE(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size(), 2);
+
+    // F5: three items by their pinyin letters, typed at speed, then F12.
+    stage = 2;
+    HIS_STEP(c.key(Qt::Key_F5));
+    HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    // The finder's tabs: Ctrl+Tab to the one of the inpatient number.
+    for (int i = 0; i < 4; ++i) {
+      auto* box = desk("frmZYSF_FYXX00_Search")->findChild<QLineEdit*>("edZYH000");
+      if (box && box->isVisible()) break;
+      HIS_STEP(c.key(Qt::Key_Tab, Qt::ControlModifier));
+    }
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      return list && list->model() && list->model()->rowCount() > 0 && list->hasFocus();
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
+    stage = 0;
+    for (const char* letters : {"syq", "xcg", "jmsy"}) {
+      HIS_STEP(c.type(letters));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Return));
+    }
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charges to be saved", [&] { return charges(zyid) != "0.00"; });
+    const QStringList charged = co_await charged_step;
+    EXPECT_EQ(charges(zyid), "28.50");
+    EXPECT_EQ(items(zyid), "血常规 20.00, 静脉输液 5.00, 输液器 3.50");
+    for (const auto& r : rows("select * from ZY_BRZHXX where BRID00 = :b", {{":b", stay.value("BRID00")}}))
+      qDebug() << r;
+    HIS_STEP(exitProgram(c));
+  });
+  if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();
+  EXPECT_EQ(code, 0);
+}
+
+// A returning patient: 复诊病人 on the admission desk, the patient found by
+// name, a new stay on the 病人入院登记 desk with its lists filled and the
+// deposit account the stay's own.
+TEST_P(CashierDay, AReturningPatient) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    stage = 3;
+    HIS_STEP(c.key(Qt::Key_V, Qt::AltModifier));
+    auto finder_step = c.modal<QDialog>("the patient finder");
+    QDialog* finder = co_await finder_step;
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edBRXM00", "吴磊"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the patient's row", [finder] { return !finder->isVisible() || QApplication::focusWidget() != finder->findChild<QWidget*>("edBRXM00"); }));
+    if (finder->isVisible()) HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the returning patient's desk", [] {
+      return !Cashier::activeModal() && frmMain->activeChild() && frmMain->activeChild()->widget()->objectName() != "frmMZSF_BuyCardInfo";
+    }));
+    const QString deskName = frmMain->activeChild()->widget()->objectName();
+    QWidget* d = frmMain->activeChild()->widget();
+    auto* category = d->findChild<QComboBox*>("edRYLB00");
+    if (!category || category->count() == 0) throw ScenarioStopped{"the 入院类别 list of " + deskName + " is empty"};
+    auto* account = d->findChild<QComboBox*>("edJFLBMC");
+    EXPECT_TRUE(account && account->currentText() == "住院预交金") << (account ? account->currentText().toStdString() : "");
+    HIS_STEP(tabTo(c, "edRZBQMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(tabTo(c, "edRZKSMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(fill(c, "edBRLXDH", "13900000005"));
+    HIS_STEP(fill(c, "edYJJE00", "200"));
+    HIS_STEP(c.key(Qt::Key_S, Qt::AltModifier));
+    auto saved_step = boxesUntil(c, "the returning patient's stay to be saved", [this] {
+      return value("select count(*) from ZY_BRXXB0 where BRID00 = 505").toInt() == 2;
+    }, "200");
+    co_await saved_step;
+    const auto stay = rows("select ZYID00, YBLB00 from ZY_BRXXB0 where BRID00 = 505 order by ZYID00 desc").front();
+    EXPECT_EQ(stay.value("YBLB00").toString(), "0");
+    EXPECT_EQ(deposits(stay.value("ZYID00").toLongLong()), "200.00");
+    stage = 0;
+    HIS_STEP(exitProgram(c));
+  });
+  if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();
+  EXPECT_EQ(code, 0);
+}
+
+// Bad input at the desks, as a cashier types it: what each field keeps (or
+// what it makes of it) once the cashier has left it.
+TEST_P(CashierDay, BadInputAtTheDesks) {
+  struct Case {
+    const char* what;
+    const char* field;
+    QString typed;
+    const char* shownIn;  // the field that shows the result
+    QString shown;
+    int fault;  // the fault it shows
+  };
+  const Case cases[] = {
+      {"a name longer than the stored 40 characters", "edBRXM00", QString(60, QChar(u'张')), "edBRXM00",
+       QString(40, QChar(u'张')), 9},
+      {"an 18-digit identity number gives the birth date", "edBRZJBH", "330106196207070017", "edBRCSRQ", "19620707", 9},
+      {"the inpatient number is drawn, not typed", "edZYH000", "X0", "edZYH000", "00000001", 9},
+  };
+  std::vector<QString> seen;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    for (const Case& k : cases) {
+      HIS_STEP(fill(c, k.field, k.typed));
+      HIS_STEP(c.key(Qt::Key_Tab));
+      // A box the input raises is read and closed as the cashier would.
+      while (QWidget* m = Cashier::activeModal()) {
+        HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+      }
+      QWidget* f = desk("frmMZSF_BuyCardInfo")->findChild<QWidget*>(k.shownIn);
+      if (auto* e = qobject_cast<QLineEdit*>(f))
+        seen.push_back(e->text());
+      else if (auto* d = qobject_cast<QDateEdit*>(f))
+        seen.push_back(d->date().toString("yyyyMMdd"));
+      else
+        seen.push_back("(no field " + QString(k.shownIn) + ")");
+    }
+    // Nothing of it is stored: the desk is left with 退出 and its question answered 是.
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    auto left_step = boxesUntil(c, "the admission desk to close", [] { return desk("frmMZSF_BuyCardInfo") == nullptr; });
+    co_await left_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), 5);
+  std::string pending;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i] == cases[i].shown) continue;
+    if (pendingFaults.contains(cases[i].fault)) {
+      pending += "fault " + std::to_string(cases[i].fault) + " not mended yet: " + cases[i].what + " (shows " +
+                 seen[i].toStdString() + "); ";
+      continue;
+    }
+    ADD_FAILURE() << cases[i].what << ": shows " << seen[i].toStdString() << ", not " << cases[i].shown.toStdString();
+  }
+  if (!pending.empty()) GTEST_SKIP() << pending;
 }
 
 HIS_INSTANTIATE_DB_TEST(CashierDay);

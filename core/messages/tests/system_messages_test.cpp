@@ -1,5 +1,9 @@
 // System messages: who sees which message, the poll and its read log on a
 // connection of its own, the pop-up's paging and the inbox.
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -222,6 +226,23 @@ TEST_P(SystemMessagesTest, PollingStartsOnlyWhenSwitchedOnAndKeepsOneTimer) {
   EXPECT_EQ(CurrentMessagePoller(), nullptr);
 }
 
+// The poller the program starts belongs to the application; its pop-up
+// window goes when the program's loop ends, not among the application's last
+// children once the window system is gone.
+TEST_P(SystemMessagesTest, ThePopUpGoesWhenTheProgramsLoopEnds) {
+  setParam("HT_SFQYXTXXTSGN", "Y");
+  MessagePoller* poller = StartMessagePolling(nullptr);
+  ASSERT_NE(poller, nullptr);
+  poller->PollSystemMessages();
+  QPointer<TFrmUserMessage> popup = poller->FrmUserMessage();
+  ASSERT_FALSE(popup.isNull());
+  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
+  EXPECT_TRUE(popup.isNull());
+  EXPECT_FALSE(poller->MessageTimer.isActive());
+  delete poller;
+}
+
 TEST_P(SystemMessagesTest, InboxFiltersAndShowsMessages) {
   addMessage(41, "5", "1", {}, 30, "收费通知");
   addMessage(42, "5", "0", {}, 30, "个人消息");
@@ -260,6 +281,17 @@ TEST_P(SystemMessagesTest, InboxFiltersAndShowsMessages) {
   EXPECT_TRUE(inbox.RichEdit1->isReadOnly());
   EXPECT_EQ(inbox.ComKS->itemText(0), "--全部--");
   EXPECT_EQ(inbox.ComKS->findText("财务科"), 1);
+}
+
+// The inbox opens over the main window at log-in: its dates read as the
+// other dates of the program's screens do (2026-03-05), not in a format of
+// their own.
+TEST_P(SystemMessagesTest, TheInboxShowsItsDatesAsTheOtherScreensDo) {
+  TFrmXT_Message inbox;
+  for (QDateEdit* d : {inbox.StartDate, inbox.EndDate}) {
+    d->setDate(QDate(2026, 3, 5));
+    EXPECT_EQ(d->text(), "2026-03-05");
+  }
 }
 
 TEST_P(SystemMessagesTest, LoginCheckOpensTheInboxOnlyWhenSomethingIsCurrent) {
