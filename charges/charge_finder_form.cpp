@@ -132,7 +132,7 @@ TfrmZYSF_FYXX00_Search::TfrmZYSF_FYXX00_Search(QWidget* parent) : TfrmOperateMod
       ShowWarningBox(message);
     }
   });
-  for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edZYH000, edMRN000, edCWH000, edSZBQ})
+  for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edZYH000, edMRN000, edCWH000, edSZBQ, btnSelect})
     w->installEventFilter(this);
   TabSetting = StoreParam(QStringLiteral("XT_ZYXTSFSYZLK"), QStringLiteral("0"));
   if (frmMain) {
@@ -263,6 +263,12 @@ bool TfrmZYSF_FYXX00_Search::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (IsEnterKey(key)) {
+      // A search leaves the focus on 选定: Enter there opens the stay, as a
+      // push button with the focus answers Enter on the cashier's desktop.
+      if (watched == btnSelect) {
+        if (btnSelect->isEnabled()) OpenSelected();
+        return true;
+      }
       if (watched == edICKH00) {
         if (btnFindCard->isEnabled()) Search();
         return true;

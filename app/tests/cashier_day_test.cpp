@@ -86,8 +86,8 @@ class CashierDay : public DemoWorkstation {
   // reported with the fault's text and skipped, not failed. A fault leaves
   // this list with the change that mends it.
   const QMap<int, QString> pendingFaults = {
-      {2, "With the demo's settings a patient is found only by card: F4's inpatient-number box is disabled, "
-          "F5's finder shows only the card tab"},
+      {2, "F5 on the demo finds and opens the stay by its inpatient number, but the items typed at speed do not "
+          "yet reach charge entry's grid through the main window"},
       {9, "Admission: the birth date is not taken from an 18-digit identity number; the inpatient-number box is "
           "editable"},
       {3, "A returning patient's admission cannot be saved: the 入院类别 list is empty; the account defaults to "
@@ -196,21 +196,20 @@ TEST_P(CashierDay, TheDay) {
     stage = 2;
     HIS_STEP(c.key(Qt::Key_F5));
     HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
-    // The finder's tabs: Ctrl+Tab to the one of the inpatient number.
-    for (int i = 0; i < 4; ++i) {
-      auto* box = desk("frmZYSF_FYXX00_Search")->findChild<QLineEdit*>("edZYH000");
-      if (box && box->isVisible()) break;
-      HIS_STEP(c.key(Qt::Key_Tab, Qt::ControlModifier));
-    }
+    // The finder opens on its card tab; Alt+P is the tab of the inpatient
+    // number (Ctrl+Tab walks the main window's windows).
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
     HIS_STEP(fill(c, "edZYH000", zyh));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.until("the stay in the finder's list", [] {
       auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
-      return list && list->model() && list->model()->rowCount() > 0 && list->hasFocus();
+      // The typed number's own stay is chosen and the focus waits on the list or on 选定.
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
     }));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
-    stage = 0;
     for (const char* letters : {"syq", "xcg", "jmsy"}) {
       HIS_STEP(c.type(letters));
       HIS_STEP(c.key(Qt::Key_Return));
