@@ -64,7 +64,18 @@ void TfrmZYSF_Splash::TimerTick() {
   }
   const QString operation = YBTimerOperation(*enabled_, options_);
   ready_ = IsYBReplyReady(operation, options_.kind);
-  if (!ready_) return;
+  if (!ready_) {
+    // A reply the peer left empty, cut off or unreadable fails the wait
+    // rather than holding the cashier until someone cancels.
+    const QString unreadable = UnreadableYBReply(options_.kind);
+    if (unreadable.isEmpty()) return;
+    timer_->stop();
+    YB().YBReplySuccess = "FALSE";
+    YB().YBReplyError = unreadable;
+    ShowMessageDialog(enabled_->caption, enabled_->prefix + unreadable, unreadable);
+    finish(YBWaitResult::Cancel);
+    return;
+  }
   timer_->stop();  // a reply is read once
   options_.inpatientNo = InpatientNo;
   YBTickOutcome o;
