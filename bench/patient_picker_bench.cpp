@@ -12,15 +12,15 @@
 
 #include "bench/scaled_demo.h"
 #include "core/db/database.h"
-#include "patients/patient_picker_service.h"
+#include "core/pickers/patient_picker_service.h"
 #include "schema/schema.h"
 
 namespace {
 
 using his::Database;
 using his::Engine;
-using his::patients::PatientSearch;
-using his::patients::PatientSearchField;
+using his::PatientSearch;
+using his::PatientSearchField;
 
 Database* sqliteDb() { return his::bench::KeptScaledDemoDb(Engine::SQLite); }
 Database* pgDb() { return his::bench::KeptScaledDemoDb(Engine::PostgreSQL); }
@@ -59,7 +59,7 @@ void pickerSearch(benchmark::State& state, Database* (*open)(), const Keystroke&
   s.input = QString::fromUtf8(k.input);
   int rows = 0;
   for (auto _ : state) {
-    const his::patients::PickRows r = his::patients::SearchInHospitalPatients(*db, s);
+    const his::PickRows r = his::SearchInHospitalPatients(*db, s);
     rows = r.size();
     benchmark::DoNotOptimize(r.rows.data());
   }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,37 @@ QString* Cell(ChargeRow& r, int c) {
   return cells[c];
 }
 
+// The quantity takes digits, the point and a space; any other character
+// typed into it is refused and the cashier told why.
+bool QuantityRefuses(const QKeyEvent* k) {
+  const QString t = k->text();
+  if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  const QChar c = t.at(0);
+  if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(' ')) return false;
+  return c.isPrint();
+}
+
+void ShowQuantityRefused() {
+  ShowCaptionedBox(QStringLiteral("输入错误"), RecalcErrorText(RecalcError::BadQuantity), BoxWarning);
+}
+
+// The quantity cell's editor keeps to the quantity's characters.
+class QuantityDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && QuantityRefuses(static_cast<QKeyEvent*>(event))) {
+      // Told once the key is done with: the box takes the focus, which closes
+      // and frees this editor, and that must not happen inside its own key.
+      QMetaObject::invokeMethod(parent(), &ShowQuantityRefused, Qt::QueuedConnection);
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+  }
+};
+
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
@@ -81,7 +113,11 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   sptZHLBMC = new QPushButton(QStringLiteral("账户类别"), this);
   sptZHLBMC->setObjectName(QStringLiteral("sptZHLBMC"));
   sptZHLBMC->setEnabled(false);
+  // The values the opener hands over without a place on the form.
+  for (QLineEdit* e : {edFBBH00, edSFJSDW, edDQKS00, edZZYS00}) e->hide();
   LB_YE0000 = new QLabel(QStringLiteral("性别"), this);
+  LB_YE0000->setObjectName(QStringLiteral("LB_YE0000"));
+  LB_YE0000->hide();  // shown with the newborn choice
   EdCmbBoxYE = new QComboBox(this);
   EdCmbBoxYE->setObjectName(QStringLiteral("EdCmbBoxYE"));
   EdCmbBoxYE->hide();
@@ -118,6 +154,7 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   SGridSFXM00->setHorizontalHeaderLabels(kTitles);
   SGridSFXM00->setSelectionMode(QAbstractItemView::SingleSelection);
   SGridSFXM00->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SGridSFXM00->setItemDelegateForColumn(cQty, new QuantityDelegate(SGridSFXM00));
   rows_.resize(1);
 
   auto* header = new QGridLayout;
@@ -247,9 +284,11 @@ void TfrmZYSF_FYXX00_REG000::LoadStay(int accountCategory) {
     const QStringList newborns = NewbornNames(HisDb(), ZYID00);
     if (newborns.isEmpty()) {
       LB_YE0000->setText(QStringLiteral("性别"));
+      LB_YE0000->hide();
       EdCmbBoxYE->hide();
     } else {
       LB_YE0000->setText(QStringLiteral("母婴"));
+      LB_YE0000->show();
       EdCmbBoxYE->clear();
       EdCmbBoxYE->addItem(QStringLiteral("全部"), QString());
       EdCmbBoxYE->addItem(QStringLiteral("母亲"), QString());
@@ -351,7 +390,7 @@ void TfrmZYSF_FYXX00_REG000::PickItem(int row, const QString& typed) {
   picker.SetYBBRLB(insurance_.patientCategory);
   picker.SetRestriction(ZYID00, RestrictionRows());
   picker.SetYBZXLB(insurance_.centreCategory);
-  if (picker.exec() != QDialog::Accepted) return;
+  if (picker.ExecTypedAhead() != QDialog::Accepted) return;
   const QVariantMap v = picker.ChosenRow();
   if (v.isEmpty()) return;
   ChargeRow& r = rows_[size_t(row)];
@@ -563,9 +602,10 @@ bool TfrmZYSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
       PickDepartment(row);
       return true;
     }
-    if (column == cQty && printable && !(typed.at(0).isDigit() || typed.at(0) == QLatin1Char('.') ||
-                                         typed.at(0) == QLatin1Char(' ')))
-      return true;  // the quantity takes digits and a point only
+    if (column == cQty && QuantityRefuses(k)) {
+      if (r.hasItem() && !r.isDocumentRow()) ShowQuantityRefused();
+      return true;
+    }
     AddRowIfComplete(row);
   }
   return TfrmOperateModel::eventFilter(watched, event);

@@ -200,6 +200,7 @@ void TfrmZYSF_FYXX00_Search::Search() {
     return;
   }
   DBGrid1->setRows(rows);
+  DBGrid1->setCurrent(PreselectedRow(q, rows));
   btnSelect->setEnabled(DBGrid1->currentIndex() >= 0);
 }
 
@@ -228,9 +229,7 @@ QWidget* TfrmZYSF_FYXX00_Search::OpenChargeEntry(const QVariantMap& row) {
   f->edDQKS00->setText(text("DQKS00"));
   f->edDQKSMC->setText(text("DQKSMC"));
   f->edZZYS00->setText(text("SXYS00"));
-  const QVariant doctor = HisDb().scalar("select ZWXM00 from BM_YGBM00 where YGBH00 = :lvYGBH00",
-                                         {{":lvYGBH00", text("SXYS00").toLongLong()}});
-  f->edZZYSXM->setText(doctor.isNull() ? QString() : doctor.toString().trimmed());
+  f->edZZYSXM->setText(StayDoctorName(HisDb(), text("SXYS00").toLongLong()));
   f->edBRZT00->setText(text("CYRQ00").isEmpty() ? QStringLiteral("在院病人") : QStringLiteral("病人已出院"));
   f->LoadStay(text("LBBH00").toInt());
   ShowWorkingForm(f);

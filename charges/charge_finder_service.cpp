@@ -38,9 +38,29 @@ PickRows SearchStays(Database& db, const StayQuery& q) {
     sql += QStringLiteral(" and BRZT00 = '5' and CYRQ00 is not null");
   else
     sql += QStringLiteral(" and NVL(BRZT00, '0') <> '9' and CYRQ00 is null");
-  sql += QStringLiteral(" order by ZYID00");
+  // A stay whose number is the one typed comes before the stays whose
+  // numbers only begin with it, so the row the finder preselects is his.
+  if (!q.byCard && !q.inpatientNo.trimmed().isEmpty()) {
+    sql += QStringLiteral(" order by case when ZYH000 = :lvZYH000Exact then 0 else 1 end, ZYID00");
+    binds.push_back({":lvZYH000Exact", q.inpatientNo.trimmed()});
+  } else {
+    sql += QStringLiteral(" order by ZYID00");
+  }
   QSqlQuery r = db.select(sql, binds);
   return ReadRows(r);
+}
+
+int PreselectedRow(const StayQuery& q, const PickRows& rows) {
+  if (rows.empty()) return -1;
+  const QString typed = q.inpatientNo.trimmed();
+  if (q.byCard || typed.isEmpty()) return 0;
+  return rows.front().value("ZYH000").toString().trimmed() == typed ? 0 : -1;
+}
+
+QString StayDoctorName(Database& db, qint64 doctor) {
+  if (doctor <= 0) return {};
+  const QVariant name = db.scalar("select ZWXM00 from BM_YGBM00 where YGBH00 = :lvYGBH00", {{":lvYGBH00", doctor}});
+  return name.isNull() ? QString() : name.toString().trimmed();
 }
 
 QString WardBedPrefix(Database& db, int ward) {

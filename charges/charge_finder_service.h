@@ -31,7 +31,16 @@ struct StayQuery {
   int operWardNo = 0;                        // a desk bound to a ward
 };
 
+// A stay whose inpatient number is the one typed comes first.
 PickRows SearchStays(Database& db, const StayQuery& q);
+// The row the finder makes current after a search, -1 for none: the first
+// row, except that a typed inpatient number no stay holds exactly leaves the
+// choice among the longer numbers to the cashier.
+int PreselectedRow(const StayQuery& q, const PickRows& rows);
+// The name of the stay's doctor (SXYS00); empty when the stay names none.
+// An admission without a doctor leaves 0, the administrator's operator
+// number, which names no doctor.
+QString StayDoctorName(Database& db, qint64 doctor);
 // The bed prefix (CHQZ00) of a ward; empty when it has none.
 QString WardBedPrefix(Database& db, int ward);
 

@@ -1,6 +1,7 @@
 #include "charges/item_picker_form.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,6 +112,16 @@ void TfrmMZSF_ShowAllSFXMMC::showEvent(QShowEvent* event) {
   edSRM->setCursorPosition(edSRM->text().size());
 }
 
+void TfrmMZSF_ShowAllSFXMMC::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  // Showing a dialog hands its focus widget a tab focus, which selects a line
+  // edit's whole text: the next key typed would replace the opening letter.
+  if (visible) {
+    edSRM->deselect();
+    edSRM->setCursorPosition(edSRM->text().size());
+  }
+}
+
 void TfrmMZSF_ShowAllSFXMMC::Search() {
   if (search_.centre.trimmed().isEmpty()) return;
   search_.feeCategory = FBBH00;
@@ -124,6 +135,19 @@ void TfrmMZSF_ShowAllSFXMMC::Search() {
   search_.restrict = RestrictionSetting == QLatin1String("Y");
   DBGrid1->setRows(RunItemQuery(HisDb(), BuildItemSearch(HisDb(), search_)));
   edSRM->setFocus();
+}
+
+int TfrmMZSF_ShowAllSFXMMC::ExecTypedAhead() {
+  const TypeAheadCatcher typeAhead(parentWidget() ? parentWidget()->window() : nullptr, edSRM);
+  edSRM->setCursorPosition(edSRM->text().size());
+  // The keys already waiting are delivered while the opener's window still
+  // takes them; once the picker is shown modally that window drops its keys.
+  bool closed = false;
+  const auto watch = connect(this, &QDialog::finished, this, [&closed] { closed = true; });
+  QCoreApplication::processEvents();
+  disconnect(watch);
+  if (closed) return result();
+  return exec();
 }
 
 QVariantMap TfrmMZSF_ShowAllSFXMMC::ChosenRow() const {

@@ -41,6 +41,10 @@ class TfrmMZSF_ShowAllSFXMMC : public QDialog {
 
   void Search();
   QVariantMap ChosenRow() const;
+  void setVisible(bool visible) override;
+  // Shows the picker modally. The keys typed into the opener's window until
+  // the picker is up go on into the search box after the opening character.
+  int ExecTypedAhead();
 
   QComboBox* edSFXMLB = nullptr;
   QLineEdit* edSRM = nullptr;

@@ -50,9 +50,20 @@ QVariantMap PickGrid::currentRowValues() const {
   return i < 0 ? QVariantMap() : rows_[size_t(i)].toMap();
 }
 
+void PickGrid::setCurrent(int row) {
+  if (row < 0 || row >= int(rows_.size())) {
+    selectionModel()->clear();
+    emit currentChanged2();
+    return;
+  }
+  setCurrentIndex(model_->index(row, 0));
+}
+
 void PickGrid::moveCurrent(int delta) {
   if (rows_.empty()) return;
-  const int i = std::clamp(std::max(currentIndex(), 0) + delta, 0, int(rows_.size()) - 1);
+  const int from = currentIndex();
+  const int i = from < 0 ? (delta > 0 ? 0 : int(rows_.size()) - 1)
+                         : std::clamp(from + delta, 0, int(rows_.size()) - 1);
   setCurrentIndex(model_->index(i, 0));
 }
 

@@ -27,6 +27,9 @@ class PickGrid : public QTableView {
   const PickRows& rows() const { return rows_; }
   int currentIndex() const;
   QVariantMap currentRowValues() const;
+  // -1 leaves no row current.
+  void setCurrent(int row);
+  // From no current row, a step down lands on the first row.
   void moveCurrent(int delta);
 
  signals:

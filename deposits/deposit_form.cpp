@@ -18,6 +18,7 @@
 #include "core/devices/voice_show.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
+#include "core/pickers/patient_picker_form.h"
 #include "core/session/data_module.h"
 #include "core/session/db_lookups.h"
 #include "core/session/machine_window.h"
@@ -36,7 +37,6 @@
 #include "insurance/devices/bank_pos_service.h"
 #include "insurance/devices/bank_pos_terminal.h"
 #include "insurance/devices/card_reading_service.h"
-#include "patients/patient_picker_form.h"
 
 namespace his::deposits {
 
@@ -510,6 +510,10 @@ void TfrmMZSF_MZYJJ0_Reg000::LoadPatient() {
     ShowCaptionedBox(QStringLiteral("信息框"), QStringLiteral("系统查找不到病人信息,请重新输入查询条件！"), 0);
     ckWJZ->setChecked(false);
     ClearPatient();
+    // A card number that led to nobody goes: the card box only takes what a
+    // read puts there, and the number would narrow every later search by
+    // inpatient number or bed to nothing.
+    edICKH00->clear();
     resetSearchFocus();
     return;
   }
@@ -789,9 +793,9 @@ bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::openPicker() {
-  patients::PatientPickerOptions options;
+  PatientPickerOptions options;
   if (edBQMC->currentIndex() > 0) options.ward = edBQMC->currentText();
-  if (const auto row = patients::PickInHospitalPatient(this, options)) edMRN000_1->setText(row->value("MRN000").toString().trimmed());
+  if (const auto row = PickInHospitalPatient(this, options)) edMRN000_1->setText(row->value("MRN000").toString().trimmed());
   if (!edMRN000_1->text().trimmed().isEmpty()) LoadPatient();
 }
 

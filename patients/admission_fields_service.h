@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "core/db/database.h"
-#include "patients/pick_list_service.h"
+#include "core/pickers/pick_list_service.h"
 
 namespace his::patients {
 

@@ -12,10 +12,10 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/pickers/pick_list_service.h"
 #include "core/widgets/base_forms.h"
 #include "patients/admission_desk_service.h"
 #include "patients/admission_service.h"
-#include "patients/pick_list_service.h"
 
 class QCheckBox;
 class QComboBox;

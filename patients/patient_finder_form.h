@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "core/db/database.h"
+#include "core/pickers/pick_list_form.h"
 #include "patients/patient_finder_service.h"
-#include "patients/pick_list_form.h"
 
 class QDateEdit;
 class QDialog;

@@ -11,8 +11,8 @@
 #include <QVariantMap>
 
 #include "core/db/database.h"
-#include "patients/patient_picker_service.h"
-#include "patients/pick_list_service.h"
+#include "core/pickers/patient_picker_service.h"
+#include "core/pickers/pick_list_service.h"
 
 namespace his::patients {
 

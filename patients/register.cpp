@@ -7,7 +7,6 @@
 #include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_finder_form.h"
-#include "patients/patient_picker_form.h"
 #include "patients/unit_picker_form.h"
 
 namespace his::patients {
@@ -28,7 +27,6 @@ void RegisterPatientsForms() {
                [](QWidget* f, const QString& m) { static_cast<TfrmMZSF_BuyCardInfo*>(f)->SetMode(m); });
   RegisterForm("TfrmZYSF_BRRYDJ_ADD000", [] { return new TfrmZYSF_BRRYDJ_ADD000; });
   RegisterForm("TFrmZYSF_ZRRQ00", [] { return new TFrmZYSF_ZRRQ00; });
-  RegisterForm("TfrmZYSF_ShowBRXX00", [] { return new TfrmZYSF_ShowBRXX00; });
   RegisterForm("TfrmMZSF_ShowTYDWMC", [] { return new TfrmMZSF_ShowTYDWMC; });
   RegisterForm("TfrmZYSF_BRRYDJ", [] {
                  auto* f = new TfrmZYSF_BRRYDJ;

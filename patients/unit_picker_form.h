@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/db/database.h"
-#include "patients/pick_list_form.h"
+#include "core/pickers/pick_list_form.h"
 
 class QLineEdit;
 class QPushButton;

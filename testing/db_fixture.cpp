@@ -17,21 +17,6 @@ namespace {
 
 const char kOwner[] = "km_Verdanto";
 
-QString pgServer() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_PG")).trimmed(); }
-
-QString pgUser() {
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (part.startsWith("user=")) return part.mid(5);
-  return QStringLiteral("postgres");
-}
-
-QString pgServerWithDb(const QString& dbname) {
-  QStringList parts;
-  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
-    if (!part.startsWith("dbname=") && !part.startsWith("user=")) parts << part;
-  parts << "dbname=" + dbname;
-  return parts.join(' ');
-}
 
 QString tag() { return QString::number(QCoreApplication::applicationPid()); }
 
@@ -121,6 +106,31 @@ QString pgTemplate() {
 
 }  // namespace
 
+QString pgServer() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_PG")).trimmed(); }
+
+QString pgUser() {
+  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
+    if (part.startsWith("user=")) return part.mid(5);
+  return QStringLiteral("postgres");
+}
+
+QString pgServerWithDb(const QString& dbname) {
+  QStringList parts;
+  for (const QString& part : pgServer().split(' ', Qt::SkipEmptyParts))
+    if (!part.startsWith("dbname=") && !part.startsWith("user=")) parts << part;
+  parts << "dbname=" + dbname;
+  return parts.join(' ');
+}
+
+void writeFirstLoginForPg(const QString& dir) {
+  // The first stage logs in with the same role on a test server.
+  const CryptoSettings& c = Crypto();
+  IniFile first(QDir(dir).filePath("FirstLogin.INI"));
+  first.setValue("MAIN", "FirstName", EncodeStoredValue(c.firstUserId, pgUser()));
+  first.setValue("MAIN", "FirstPass", EncodeStoredValue(c.firstPassId, ""));
+  first.save();
+}
+
 std::vector<Engine> enginesUnderTest() {
   // PostgreSQL cases always exist and skip themselves without a server, so
   // the list of tests does not depend on the environment of the build.
@@ -167,12 +177,7 @@ void DbTest::SetUp() {
     ini.setValue("MAIN", "DBTYPE", "POSTGRESQL");
     ini.setValue("MAIN", "SERVERNAME", pgServerWithDb(pgDatabase_));
     ini.setValue("MAIN", "USERNAME", pgUser());
-    // The first stage logs in with the same role on a test server.
-    const CryptoSettings& c = Crypto();
-    IniFile first(dir_->filePath("FirstLogin.INI"));
-    first.setValue("MAIN", "FirstName", EncodeStoredValue(c.firstUserId, pgUser()));
-    first.setValue("MAIN", "FirstPass", EncodeStoredValue(c.firstPassId, ""));
-    first.save();
+    writeFirstLoginForPg(dir_->path());
   }
   ini.save();
   schema::registerProcedures();

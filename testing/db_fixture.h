@@ -23,6 +23,13 @@ inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::PostgreSQ
 namespace his::testing {
 
 std::vector<Engine> enginesUnderTest();
+// The PostgreSQL server HIS_TEST_PG names (empty without one), its role, and
+// its connection text for one database of it.
+QString pgServer();
+QString pgUser();
+QString pgServerWithDb(const QString& dbname);
+// The first-stage account of a program folder on that server (its own role).
+void writeFirstLoginForPg(const QString& dir);
 std::string engineTestName(const ::testing::TestParamInfo<Engine>& info);
 
 // A QApplication for widget tests (offscreen); created once per process.

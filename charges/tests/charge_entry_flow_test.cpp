@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPointer>
@@ -46,11 +47,16 @@ W* TopLevel() {
   return nullptr;
 }
 
-// Acts on the modal dialog the next step opens, once it is up.
+// Acts on the modal dialog the next step opens, once it is up (a picker
+// first takes the keys already typed, then shows).
 template <class D>
-void WhenShown(std::function<void(D*)> act) {
-  QTimer::singleShot(0, [act] {
+void WhenShown(std::function<void(D*)> act, int turnsLeft = 200) {
+  QTimer::singleShot(0, [act, turnsLeft] {
     auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d && turnsLeft > 0) {
+      WhenShown<D>(act, turnsLeft - 1);
+      return;
+    }
     if (!d) {
       ADD_FAILURE() << "the expected dialog did not open";
       if (QWidget* w = QApplication::activeModalWidget()) w->close();
@@ -112,6 +118,18 @@ class ChargeEntryFlowTest : public his::testing::DbTest {
     QTest::mouseClick(finder->btnSelect, Qt::LeftButton);
     QApplication::processEvents();
     return TopLevel<TfrmZYSF_FYXX00_REG000>();
+  }
+
+  // 普通床位费 into the first row, picked by its pinyin.
+  void PickBedFee(TfrmZYSF_FYXX00_REG000* f) {
+    QTableWidget* g = f->SGridSFXM00;
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    WhenShown<TfrmMZSF_ShowAllSFXMMC>([](TfrmMZSF_ShowAllSFXMMC* d) {
+      d->edSRM->setText(QStringLiteral("PTCW"));
+      QTest::keyClick(d->edSRM, Qt::Key_Return);
+    });
+    QTest::keyClick(g, Qt::Key_P, Qt::NoModifier);
   }
 
   struct Slip {
@@ -246,16 +264,9 @@ TEST_P(ChargeEntryFlowTest, SaveRefusalsShowTheTextsAndWriteNothing) {
     QString text;
     std::deque<bool> answers;
   };
-  auto fillRow = [](TfrmZYSF_FYXX00_REG000* f, const QString& qty) {
-    QTableWidget* g = f->SGridSFXM00;
-    g->setFocus();
-    g->setCurrentCell(0, 1);
-    WhenShown<TfrmMZSF_ShowAllSFXMMC>([](TfrmMZSF_ShowAllSFXMMC* d) {
-      d->edSRM->setText(QStringLiteral("PTCW"));
-      QTest::keyClick(d->edSRM, Qt::Key_Return);
-    });
-    QTest::keyClick(g, Qt::Key_P, Qt::NoModifier);
-    g->item(0, 5)->setText(qty);
+  auto fillRow = [this](TfrmZYSF_FYXX00_REG000* f, const QString& qty) {
+    PickBedFee(f);
+    f->SGridSFXM00->item(0, 5)->setText(qty);
   };
   const Case cases[] = {
       {"no account category", [](TfrmZYSF_FYXX00_REG000* f) { f->edYJJZH0->setCurrentIndex(-1); },
@@ -283,6 +294,191 @@ TEST_P(ChargeEntryFlowTest, SaveRefusalsShowTheTextsAndWriteNothing) {
     EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00").toInt(), 0);
     EXPECT_TRUE(slips.empty());
     messages.yesNoAnswers = {true};
+    delete form;
+  }
+}
+
+// The inpatient number typed into the finder and Enter: the stay opened is
+// the one typed, though a longer number that begins with it came first.
+TEST_P(ChargeEntryFlowTest, TheFinderOpensTheStayWhoseNumberWasTyped) {
+  StaySpec longer;
+  longer.inpatientNo = QStringLiteral("00000001") + QStringLiteral("01");
+  longer.name = QStringLiteral("先入院");
+  StaySpec own;
+  own.patient = 500002;
+  own.stay = 600002;
+  own.inpatientNo = QStringLiteral("00000001");
+  own.bed = QStringLiteral("A13");
+  own.doctor = 0;  // admitted without a doctor
+  for (const StaySpec& s : {longer, own}) SeedStay(db(), s);
+  struct Case {
+    QString typed;
+    bool opens;
+  };
+  const Case cases[] = {{own.inpatientNo, true}, {QStringLiteral("0000000"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    auto* finder = qobject_cast<TfrmZYSF_FYXX00_Search*>(CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_Search")));
+    ASSERT_TRUE(finder);
+    SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, QStringLiteral("收费登记"));
+    finder->TabSetting = QStringLiteral("3");
+    finder->show();
+    QTest::keyClicks(finder->edZYH000, c.typed);
+    QTest::keyClick(finder->edZYH000, Qt::Key_Return);
+    EXPECT_GE(finder->DBGrid1->rows().size(), 2u);
+    EXPECT_EQ(finder->btnSelect->isEnabled(), c.opens);
+    if (!c.opens) {
+      // Nothing is current: Enter in the list opens nobody.
+      QTest::keyClick(finder->DBGrid1, Qt::Key_Return);
+      EXPECT_FALSE(TopLevel<TfrmZYSF_FYXX00_REG000>());
+      delete finder;
+      continue;
+    }
+    QTest::keyClick(finder->DBGrid1, Qt::Key_Return);
+    QApplication::processEvents();
+    TfrmZYSF_FYXX00_REG000* form = TopLevel<TfrmZYSF_FYXX00_REG000>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->ZYID00, own.stay);
+    EXPECT_EQ(form->edZYH000->text(), own.inpatientNo);
+    // A stay without a doctor names none; the cashier chooses each row's.
+    EXPECT_EQ(form->edZZYSXM->text(), QString());
+    delete form;
+  }
+}
+
+// "syq" and Enter, typed faster than the picker opens or once it is up:
+// every key reaches the search box in order and 输液器 is charged.
+TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoTheItemColumnReachesThePickerInOrder) {
+  StaySpec s;
+  SeedStay(db(), s);
+  struct Case {
+    const char* what;
+    bool beforeThePickerIsUp;
+  };
+  const Case cases[] = {{"typed before the picker is up", true}, {"typed once the picker is up", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    QTableWidget* grid = form->SGridSFXM00;
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+    // A picker still open after the keys is a lost Enter: it is closed so
+    // the case fails instead of waiting.
+    QPointer<QWidget> left;
+    auto closeLeftPicker = [&left] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TfrmMZSF_ShowAllSFXMMC*>(w); d && d->isVisible()) {
+          left = d;
+          d->reject();
+        }
+    };
+    const QList<QPair<int, QString>> keys = {
+        {Qt::Key_S, "s"}, {Qt::Key_Y, "y"}, {Qt::Key_Q, "q"}, {Qt::Key_Return, "\r"}};
+    if (c.beforeThePickerIsUp) {
+      // All four wait in the queue when "s" opens the picker.
+      for (const auto& [key, text] : keys)
+        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+      QTimer closer;
+      QObject::connect(&closer, &QTimer::timeout, closeLeftPicker);
+      closer.start(0);
+      QApplication::processEvents();
+      closer.stop();
+    } else {
+      WhenShown<TfrmMZSF_ShowAllSFXMMC>([&](TfrmMZSF_ShowAllSFXMMC* d) {
+        // The opening letter stands in the box unselected, the caret after it.
+        EXPECT_EQ(d->edSRM->text(), QStringLiteral("s"));
+        EXPECT_FALSE(d->edSRM->hasSelectedText());
+        for (const auto& [key, text] : keys.mid(1)) {
+          QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : d->edSRM;
+          QTest::keyClick(target, Qt::Key(key), Qt::NoModifier);
+          QApplication::processEvents();
+        }
+      });
+      QTest::keyClick(grid, Qt::Key_S, Qt::NoModifier);
+    }
+    EXPECT_FALSE(left) << "the picker stayed open";
+    ASSERT_FALSE(form->Rows().empty());
+    EXPECT_EQ(form->Rows()[0].itemName, QStringLiteral("输液器"));
+    EXPECT_EQ(form->Rows()[0].price, QStringLiteral("3.50"));
+    delete form;
+  }
+}
+
+// The quantity of a typed row takes a number only: a minus or letters are
+// refused with the message, so no negative or dropped quantity is charged.
+TEST_P(ChargeEntryFlowTest, TheQuantityRefusesWhatIsNoNumberWithAMessage) {
+  StaySpec s;
+  SeedStay(db(), s);
+  struct Case {
+    QString typed;
+    QString quantity;
+    QString amount;
+    bool refused;
+  };
+  const Case cases[] = {
+      {QStringLiteral("-5"), QStringLiteral("5"), QStringLiteral("150.00"), true},
+      {QStringLiteral("abc"), QStringLiteral("1"), QStringLiteral("30.00"), true},
+      {QStringLiteral("3a"), QStringLiteral("3"), QStringLiteral("90.00"), true},  // in the open editor
+      {QStringLiteral("2.5"), QStringLiteral("2.5"), QStringLiteral("75.00"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    QTableWidget* grid = form->SGridSFXM00;
+    PickBedFee(form);
+    ASSERT_EQ(form->Rows()[0].itemName, QStringLiteral("普通床位费"));
+    form->activateWindow();
+    QApplication::processEvents();
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    messages.clear();
+    // Each key goes where the cashier's would: the cell, then its editor.
+    for (const QChar ch : c.typed) {
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+      QTest::keyClicks(target, QString(ch));
+      QApplication::processEvents();
+    }
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+    QTest::keyClick(target, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.sawText(QStringLiteral("您所输入的数量不是有效的数值,请核对后重新输入!")), c.refused)
+        << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(form->Rows()[0].quantity, c.quantity);
+    EXPECT_EQ(form->Rows()[0].amount, c.amount);
+    delete form;
+  }
+}
+
+// Values the form holds for the save take no place on it, and the newborn
+// caption shows only with the newborn choice.
+TEST_P(ChargeEntryFlowTest, OnlyCaptionedFieldsShowOnTheForm) {
+  StaySpec s;
+  SeedStay(db(), s);
+  StaySpec mother;
+  mother.patient = 500002;
+  mother.stay = 600002;
+  mother.inpatientNo = QStringLiteral("Z0002");
+  mother.bed = QStringLiteral("A13");
+  SeedStay(db(), mother);
+  db().exec("insert into BQ_JSXX00 (ZYID00, YEXM00) values (:z, '小明')", {{":z", mother.stay}});
+  db().commit();
+  struct Case {
+    QString inpatientNo;
+    bool newbornShown;
+  };
+  for (const Case& c : {Case{s.inpatientNo, false}, Case{mother.inpatientNo, true}}) {
+    SCOPED_TRACE(c.inpatientNo.toStdString());
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(c.inpatientNo);
+    ASSERT_TRUE(form);
+    for (QWidget* hidden : {form->edFBBH00, form->edSFJSDW, form->edDQKS00, form->edZZYS00})
+      EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    EXPECT_EQ(form->LB_YE0000->isVisible(), c.newbornShown);
+    EXPECT_EQ(form->EdCmbBoxYE->isVisible(), c.newbornShown);
+    if (c.newbornShown) EXPECT_EQ(form->LB_YE0000->text(), QStringLiteral("母婴"));
     delete form;
   }
 }

@@ -258,6 +258,58 @@ TEST_P(ChargeListsTest, FinderModesConditionsAndFirstRowRefusals) {
   EXPECT_EQ(rows[0].value("FBMC00").toString(), "自费");
 }
 
+TEST_P(ChargeListsTest, ATypedInpatientNumberListsItsOwnStayFirstAndOnlyItIsPreselected) {
+  // The longer number was admitted first.
+  StaySpec longer;
+  longer.inpatientNo = "Z000101";
+  StaySpec own;
+  own.patient = 500002;
+  own.stay = 600002;
+  own.inpatientNo = "Z0001";
+  own.bed = "A13";
+  for (const StaySpec& s : {longer, own}) SeedStay(db(), s);
+  struct Case {
+    const char* typed;
+    QString first;
+    int preselected;
+  };
+  const Case cases[] = {
+      {"Z0001", "Z0001", 0},
+      {" Z0001 ", "Z0001", 0},
+      {"Z000101", "Z000101", 0},
+      {"Z000", "", -1},  // no stay has it: the cashier picks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    StayQuery q;
+    q.mode = kModeCharge;
+    q.inpatientNo = c.typed;
+    const PickRows rows = SearchStays(db(), q);
+    ASSERT_FALSE(rows.empty());
+    if (!c.first.isEmpty()) EXPECT_EQ(rows.front().value("ZYH000").toString().trimmed(), c.first);
+    EXPECT_EQ(PreselectedRow(q, rows), c.preselected);
+  }
+  // Without a typed number the first row is current, as before.
+  StayQuery byBed;
+  byBed.mode = kModeCharge;
+  byBed.bed = "A1";
+  EXPECT_EQ(PreselectedRow(byBed, SearchStays(db(), byBed)), 0);
+}
+
+TEST_P(ChargeListsTest, TheStaysDoctorIsNamedOnlyWhenTheStayHasOne) {
+  const std::pair<qint64, QString> cases[] = {
+      {3001, QStringLiteral("李明")},
+      {0, QString()},  // an admission without a doctor: not the administrator
+      {-1, QString()},
+      {99999, QString()},
+  };
+  for (const auto& [doctor, name] : cases) {
+    SCOPED_TRACE(doctor);
+    EXPECT_EQ(StayDoctorName(db(), doctor), name);
+  }
+  ASSERT_FALSE(db().scalar("select ZWXM00 from BM_YGBM00 where YGBH00 = 0").toString().trimmed().isEmpty());
+}
+
 HIS_INSTANTIATE_DB_TEST(ChargeListsTest);
 
 }  // namespace

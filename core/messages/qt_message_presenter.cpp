@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTranslator>
 
 #include "core/messages/message_dialogs.h"
@@ -42,7 +43,8 @@ QWidget* AskingWindow() {
 }
 
 bool InstallQtTranslations() {
-  static QTranslator* installed = nullptr;
+  // Per application: the translator goes with the application that owns it.
+  static QPointer<QTranslator> installed;
   if (installed) return true;
   auto* t = new QTranslator(QCoreApplication::instance());
   // The interface speaks Chinese whatever the desktop's own language is.

@@ -15,6 +15,7 @@
 #include "core/messages/system_message_forms.h"
 #include "core/messages/system_messages.h"
 #include "core/params/system_params.h"
+#include "core/pickers/patient_picker_form.h"
 #include "core/widgets/window_bar.h"
 
 namespace his {
@@ -27,6 +28,9 @@ void registerCoreForms() {
   RegisterForm("TFrmXT_Message", [] { return new TFrmXT_Message; });
   RegisterForm("TfrmSetSkin", [] { return new TfrmSetSkin; });
   RegisterForm("TFrmZSKYCXKQH", [] { return new TFrmZSKYCXKQH; });
+  // The in-hospital picker is opened from desks of several subsystems, so it
+  // lives in the core below all of them.
+  RegisterForm("TfrmZYSF_ShowBRXX00", [] { return new TfrmZYSF_ShowBRXX00; });
   RegisterForm("TfrmZYSF_SysParams", [] {
     auto* form = new TfrmZYSF_SysParams;
     // Two choices of the form take effect for this session without being saved.

@@ -1,5 +1,6 @@
 #include "core/widgets/picker_keys.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +44,39 @@ bool PickerKeys::handle(QObject* watched, QEvent* event) const {
     return true;
   }
   return false;
+}
+
+TypeAheadCatcher::TypeAheadCatcher(QWidget* opener, QLineEdit* search) : opener_(opener), search_(search) {
+  if (opener_) qApp->installEventFilter(this);
+}
+
+TypeAheadCatcher::~TypeAheadCatcher() {
+  if (opener_) qApp->removeEventFilter(this);
+}
+
+bool TypeAheadCatcher::eventFilter(QObject* watched, QEvent* event) {
+  if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != opener_) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto* k = static_cast<QKeyEvent*>(event);
+      QKeyEvent typed(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+      QCoreApplication::sendEvent(search_, &typed);
+      return true;
+    }
+    case QEvent::ShortcutOverride:
+      // Taken as a key for the search box, not as a menu shortcut.
+      event->accept();
+      return true;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Close:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace his

@@ -5,6 +5,7 @@
 // Enter or Space choose the current row, the arrow keys move it by one row,
 // the page keys by a page — while Enter in a filter goes back to the search
 // box.
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -38,6 +39,23 @@ class PickerKeys {
   int pageRows_;
   std::function<void()> choose_;
   std::function<void(int)> move_;
+};
+
+// Keys typed at speed while a pick dialog opens still reach the window that
+// opened it (the dialog is not up, or not yet the active window). While
+// this lives, such keys go on, in their order, into the dialog's search
+// box, and that window takes no click and no close request.
+class TypeAheadCatcher : public QObject {
+ public:
+  TypeAheadCatcher(QWidget* opener, QLineEdit* search);
+  ~TypeAheadCatcher() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* opener_;
+  QLineEdit* search_;
 };
 
 }  // namespace his

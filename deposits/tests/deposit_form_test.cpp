@@ -130,6 +130,38 @@ TEST_P(DepositFormTest, FindsOnlyStaysTheDeskMayWorkOn) {
   }
 }
 
+// A card read that finds nobody leaves no card number behind: the next
+// search by inpatient number or bed finds its stay.
+TEST_P(DepositFormTest, ACardNumberThatFindsNobodyDoesNotNarrowTheNextSearch) {
+  struct Case {
+    const char* what;
+    const char* stayNo;
+    const char* ward;
+    const char* bed;
+  };
+  const Case cases[] = {
+      {"then by inpatient number", "T19001", nullptr, ""},
+      {"then by bed", "", "测试五病区", "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    auto* f = open(QStringLiteral("收预交金"));
+    f->edICKH00->setText("C99999");  // as a read of a card nobody holds leaves it
+    f->BtnConfirmClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("系统查找不到病人信息,请重新输入查询条件！")});
+    EXPECT_EQ(f->edICKH00->text(), QString());
+    messages.clear();
+    if (c.ward) f->edBQMC->setCurrentText(QString::fromUtf8(c.ward));
+    f->edCH0000->setText(QString::fromUtf8(c.bed));
+    f->edMRN000_1->setText(QString::fromUtf8(c.stayNo));
+    f->BtnConfirmClick();
+    EXPECT_EQ(f->patientId(), PatientOf(kStayCash));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+    delete f;
+  }
+}
+
 TEST_P(DepositFormTest, AccountsShowTheirStateAndRefuseDepositsWhenNotValid) {
   struct Case {
     int stay;

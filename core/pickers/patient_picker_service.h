@@ -7,9 +7,9 @@
 #include <QStringList>
 
 #include "core/db/database.h"
-#include "patients/pick_list_service.h"
+#include "core/pickers/pick_list_service.h"
 
-namespace his::patients {
+namespace his {
 
 inline const QString kAllWards = QStringLiteral("所有病区");
 
@@ -37,4 +37,4 @@ SearchSql BuildPatientSearch(const PatientSearch& search);
 // RYSJ00).
 PickRows SearchInHospitalPatients(Database& db, const PatientSearch& search);
 
-}  // namespace his::patients
+}  // namespace his

@@ -11,7 +11,7 @@
 
 #include "core/db/database.h"
 #include "core/widgets/picker_keys.h"
-#include "patients/pick_list_form.h"
+#include "core/pickers/pick_list_form.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace his::patients {
+namespace his {
 
 class TfrmZYSF_ShowBRXX00 : public PickListDialog {
   Q_OBJECT
@@ -67,4 +67,4 @@ struct PatientPickerOptions {
 };
 std::optional<QVariantMap> PickInHospitalPatient(QWidget* parent, const PatientPickerOptions& options = {});
 
-}  // namespace his::patients
+}  // namespace his

@@ -1,4 +1,4 @@
-#include "patients/patient_picker_form.h"
+#include "core/pickers/patient_picker_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,9 +13,9 @@
 
 #include "core/session/data_module.h"
 #include "core/widgets/picker_keys.h"
-#include "patients/patient_picker_service.h"
+#include "core/pickers/patient_picker_service.h"
 
-namespace his::patients {
+namespace his {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::optional<QVariantMap> PickInHospitalPatient(QWidget* parent, const PatientP
   return picker.CurrentRow();
 }
 
-}  // namespace his::patients
+}  // namespace his

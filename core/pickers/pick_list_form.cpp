@@ -1,4 +1,4 @@
-#include "patients/pick_list_form.h"
+#include "core/pickers/pick_list_form.h"
 
 #include <QHeaderView>
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "core/messages/messages.h"
 
-namespace his::patients {
+namespace his {
 
 PickListDialog::PickListDialog(const Columns& columns, QWidget* parent) : QDialog(parent), columns_(columns) {
   grid_ = new QTableView(this);
@@ -67,4 +67,4 @@ bool PickListDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace his::patients
+}  // namespace his

@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "patients/patient_picker_form.h"
-#include "patients/patient_picker_service.h"
+#include "core/pickers/patient_picker_form.h"
+#include "core/pickers/patient_picker_service.h"
 #include "testing/db_fixture.h"
 
-namespace his::patients {
+namespace his {
 namespace {
 
 // Stays of two test wards (every inpatient number starts with "T16", so the
@@ -235,4 +235,4 @@ HIS_INSTANTIATE_DB_TEST(PickerTest);
 HIS_INSTANTIATE_DB_TEST(PatientPickerFormTest);
 
 }  // namespace
-}  // namespace his::patients
+}  // namespace his

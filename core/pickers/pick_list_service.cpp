@@ -1,8 +1,8 @@
-#include "patients/pick_list_service.h"
+#include "core/pickers/pick_list_service.h"
 
 #include <QSqlRecord>
 
-namespace his::patients {
+namespace his {
 
 QVariantMap PickRows::row(int index) const {
   QVariantMap m;
@@ -33,4 +33,4 @@ PickRows ReadPickRows(Database& db, const QString& sql, const Binds& binds) {
   return r;
 }
 
-}  // namespace his::patients
+}  // namespace his

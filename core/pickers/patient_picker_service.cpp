@@ -1,10 +1,10 @@
-#include "patients/patient_picker_service.h"
+#include "core/pickers/patient_picker_service.h"
 
 #include <QSet>
 #include <QSqlRecord>
 #include <vector>
 
-namespace his::patients {
+namespace his {
 
 QStringList InHospitalWardNames(Database& db) {
   QStringList names;
@@ -66,4 +66,4 @@ PickRows SearchInHospitalPatients(Database& db, const PatientSearch& search) {
   return r;
 }
 
-}  // namespace his::patients
+}  // namespace his

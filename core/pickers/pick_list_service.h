@@ -10,7 +10,7 @@
 
 #include "core/db/database.h"
 
-namespace his::patients {
+namespace his {
 
 struct PickRows {
   QStringList columns;  // upper case, in select order
@@ -24,4 +24,4 @@ struct PickRows {
 
 PickRows ReadPickRows(Database& db, const QString& sql, const Binds& binds);
 
-}  // namespace his::patients
+}  // namespace his

@@ -10,12 +10,12 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "patients/pick_list_service.h"
+#include "core/pickers/pick_list_service.h"
 
 class QStandardItemModel;
 class QTableView;
 
-namespace his::patients {
+namespace his {
 
 inline const QString kNothingToChoose = QStringLiteral("没有发送的记录!");
 
@@ -50,4 +50,4 @@ class PickListDialog : public QDialog {
   QStandardItemModel* model_;
 };
 
-}  // namespace his::patients
+}  // namespace his

@@ -1,0 +1,42 @@
+#pragma once
+// The demo workstation of a new user: a program folder laid out as
+// scripts/run-demo.sh lays out build/app (the files the build puts beside the
+// program, then scripts/demo-folder.sh), its database made by
+// `his_dbadmin setup-demo` (a SQLite file, or a fresh database on the
+// PostgreSQL server HIS_TEST_PG names), and the program itself started in a
+// QApplication of its own and ended by its own teardown.
+#include <QTemporaryDir>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/tests/cashier.h"
+#include "core/db/database.h"
+#include "testing/db_fixture.h"
+
+namespace his::acceptance {
+
+class DemoWorkstation : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QString programDir() const { return dir_->path(); }
+  // Runs the program with `scenario` at the keyboard; returns its exit code.
+  // A scenario that stops early fails the test with its reason, and the
+  // program is then ended as a cashier would end it.
+  int runProgram(std::function<Step<>(Cashier&)> scenario);
+
+  // Reads from the demo database on a connection of its own that commits
+  // every statement, so the program's locks are never held by the check.
+  QVariant value(const QString& sql, const Binds& binds = {});
+  std::vector<QVariantMap> rows(const QString& sql, const Binds& binds = {});
+
+ private:
+  Database& checker();
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<Database> checker_;
+  QString pgDatabase_;
+};
+
+}  // namespace his::acceptance

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Lays out the demo workstation's files in a program folder (default
+# build/app): Login.INI with the insurance client's exchange folder, the
+# stand-ins' files and the insurance simulator's script. Files already there
+# are kept, so an operator's edits survive. run-demo.sh and the acceptance
+# tests lay out their folders with it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+appdir=${1:-$root/build/app}
+mkdir -p "$appdir"
+appdir=$(cd "$appdir" && pwd)
+if [ ! -f "$appdir/Login.INI" ]; then
+  # The demo workstation's exchange folder for the insurance client program.
+  mkdir -p "$appdir/exchange"
+  sed "s|^DIR=$|DIR=$appdir/exchange|" "$root/config/Login.INI" > "$appdir/Login.INI"
+fi
+# The stand-ins' files of the demo workstation (kept once the operator edits them).
+for f in card.ini pos.ini idcard.ini; do
+  [ -f "$appdir/$f" ] || cp "$root/config/$f" "$appdir/$f"
+done
+mkdir -p "$appdir/exchange"
+if [ ! -f "$appdir/insurance_sim_script.txt" ]; then
+  cp "$root/config/insurance_sim_script.txt" "$appdir/insurance_sim_script.txt"
+fi
