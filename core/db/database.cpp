@@ -510,7 +510,7 @@ QString selectList(const QString& text) {
   for (int i = 0; i < text.size(); ++i) {
     if (text.at(i) == '(') ++depth;
     else if (text.at(i) == ')') --depth;
-    else if (depth == 0 && from.match(text, i, QRegularExpression::NormalMatch,
+    else if (depth == 0 && (text.at(i) == 'f' || text.at(i) == 'F') && from.match(text, i, QRegularExpression::NormalMatch,
                                       QRegularExpression::AnchorAtOffsetMatchOption).hasMatch() &&
              (i == 0 || !text.at(i - 1).isLetterOrNumber()))
       return text.left(i);

@@ -149,7 +149,7 @@ TEST_P(DepositProcTest, ARefusedPostingLeavesNothing) {
        [](Database&, DepositPosting& p) { p.alarm = Money::fromUnits(Money::kColumnLimitUnits + 1); }},
       {"a balance beyond the columns", kStayCash, "现金", 9999999999, "0", nullptr, "金额超出病人账户能够记录的范围",
        [](Database& db, DepositPosting&) {
-         db.exec("update ZY_BRZHXX set XJYE00 = 9999999950, ZYE000 = 9999999950 + ZZYE00 "
+         db.exec("update ZY_BRZHXX set XJYE00 = 9999999800, ZYE000 = 9999999800 + ZZYE00 "
                  "where BRID00 = :b and JFLBID = 2",
                  {{":b", PatientOf(kStayCash)}});
          db.commit();
@@ -226,7 +226,9 @@ TEST_P(DepositProcTest, ACardPaymentBooksItsTerminalRowOnce) {
   // A reference the ledger does not know books only on the cashier's yes.
   p.number = "REF404";
   p.unlistedReferenceConfirmed = true;
-  EXPECT_TRUE(PostDeposit(db(), p).ok);
+  p.serial = stockAt(8);
+  const PostingResult unlisted = PostDeposit(db(), p);
+  EXPECT_TRUE(unlisted.ok) << unlisted.message.toStdString();
   QSqlQuery q = db().select("select ZT0000, DJH000 from ZY_POSLSZ where XTGZH0 = 1");
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toString(), "1");
