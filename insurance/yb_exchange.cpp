@@ -159,15 +159,27 @@ QString YBExchangeDir() { return Session().YBExchangeDir; }
 QString NHExchangeDir() { return Session().NHExchangeDir; }
 QString BJExchangeDir() { return Session().BJExchangeDir; }
 
-YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& options) {
+YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& options, YBWaitFailure* heldBack) {
   TfrmZYSF_Splash splash;
   splash.SetExchangeKind(options.kind);
   splash.SetSwipeOperation(options.swipeOperation);
   splash.SetNewbornOperation(options.newbornOperation);
   splash.InpatientNo = options.inpatientNo;
+  if (HisDb().holdsWrites()) splash.SetBound(PeerWaitInWorkMs(), heldBack != nullptr);
   splash.EnableTimer(timerName);
   splash.exec();
+  if (heldBack) *heldBack = splash.HeldBackFailure();
   return splash.Outcome();
+}
+
+int PeerWaitInWorkMs() {
+  bool ok = false;
+  const int seconds = IniFile(programFile("Login.INI")).value("MAIN", "PEERWAIT").trimmed().toInt(&ok);
+  return (ok && seconds >= 1 && seconds <= 3600 ? seconds : 5) * 1000;
+}
+
+QString PeerWaitText(int ms) {
+  return QStringLiteral("医保接口在%1秒内没有应答,操作已取消,本次操作的数据没有保存!").arg(ms / 1000);
 }
 
 }  // namespace his::insurance

@@ -145,10 +145,28 @@ struct YBWaitOptions {
   QString inpatientNo;       // shown in the daily-bill result text
 };
 
+// The dialog a failed wait would have shown.
+struct YBWaitFailure {
+  QString caption, message, detail;
+};
+
 // Shows the wait window "正在与医保接口交换数据" modally with one timer of
 // the wait table enabled ("Timer_ZYSK", "Timer_RYDJ", "Timer_ZYSF", ...).
-// Polls every 100 ms with no time-out.
-YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& options = {});
+// Polls every 100 ms. Outside a write transaction the wait has no time-out.
+// While the session holds uncommitted writes, other workstations wait for
+// them: the wait then ends after PeerWaitInWorkMs() with a Cancel and
+// PeerWaitText in YBReplyError, and with heldBack given, its failure dialog
+// is kept there for the caller to show once its work is rolled back (a
+// dialog must not hold the write lock either).
+YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& options = {},
+                            YBWaitFailure* heldBack = nullptr);
+
+// How long a peer's reply is awaited inside a write transaction:
+// Login.INI [MAIN] PEERWAIT seconds, 5 unless set (1 to 3600; another value
+// is not taken).
+int PeerWaitInWorkMs();
+// The operator's text of a wait that this bound ended.
+QString PeerWaitText(int ms);
 
 // ---- requests whose lines the caller builds ----
 

@@ -892,6 +892,11 @@ bool YBExchangeService::recordCardState() {
   const QString category = db_.scalar(" select  YBLB00  from  IC_YBBRLB  where  YBMC00 = :lvYBMC00",
                                       {{":lvYBMC00", v_.YBReplyBranchCentre}})
                                .toString();
+  // A swipe at a desk comes before the desk's own writes, and the cashier
+  // goes on typing after it: the roster row is then committed at once, or
+  // on SQLite the file's write lock would stay with this workstation until
+  // the desk saves. Inside work the caller has open it stays part of it.
+  const bool ownUnit = !db_.holdsWrites();
   StoredProc sp(db_, "SP_IC_YBHMD0_COMMIT");
   sp.set("V_YBZXLB", category)
       .set("V_YBKH00", v_.YBReplyCardNo)
@@ -899,6 +904,7 @@ bool YBExchangeService::recordCardState() {
       .set("V_XM0000", v_.YBReplyName)
       .set("V_ZT0000", valid ? "1" : "3");
   sp.exec();
+  if (ownUnit) db_.commit();
   return true;
 }
 

@@ -38,10 +38,21 @@ TfrmZYSF_Splash::TfrmZYSF_Splash(QWidget* parent) : QDialog(parent) {
 
 void TfrmZYSF_Splash::SetStay(qint64 stayId) { Stay = LoadSplashStay(HisDb(), stayId); }
 
+void TfrmZYSF_Splash::SetBound(int ms, bool holdBack) {
+  boundMs_ = ms;
+  holdBack_ = holdBack;
+}
+
 void TfrmZYSF_Splash::EnableTimer(const QString& name) {
   enabled_ = FindYBTimer(name);
+  clock_.start();
   if (enabled_) timer_->start();
   else timer_->stop();
+}
+
+void TfrmZYSF_Splash::fail(const QString& caption, const QString& message, const QString& detail) {
+  if (holdBack_) heldBack_ = {caption, message, detail};
+  else ShowMessageDialog(caption, message, detail);
 }
 
 QString TfrmZYSF_Splash::EnabledTimer() const {
@@ -68,11 +79,18 @@ void TfrmZYSF_Splash::TimerTick() {
     // A reply the peer left empty, cut off or unreadable fails the wait
     // rather than holding the cashier until someone cancels.
     const QString unreadable = UnreadableYBReply(options_.kind);
-    if (unreadable.isEmpty()) return;
+    const bool overdue = boundMs_ > 0 && clock_.elapsed() >= boundMs_;
+    if (unreadable.isEmpty() && !overdue) return;
     timer_->stop();
+    if (check_) check_->reject();
     YB().YBReplySuccess = "FALSE";
-    YB().YBReplyError = unreadable;
-    ShowMessageDialog(enabled_->caption, enabled_->prefix + unreadable, unreadable);
+    if (!unreadable.isEmpty()) {
+      YB().YBReplyError = unreadable;
+      fail(enabled_->caption, enabled_->prefix + unreadable, unreadable);
+    } else {
+      YB().YBReplyError = PeerWaitText(boundMs_);
+      fail(enabled_->caption.isEmpty() ? QStringLiteral("提示") : enabled_->caption, YB().YBReplyError, {});
+    }
     finish(YBWaitResult::Cancel);
     return;
   }
@@ -90,7 +108,7 @@ void TfrmZYSF_Splash::TimerTick() {
     YB().YBReplyError = e.text();
     o = JudgeYBReply(*enabled_, YB(), options_, true);
   }
-  if (o.showError) ShowMessageDialog(o.caption, o.message, o.detail);
+  if (o.showError) fail(o.caption, o.message, o.detail);
   finish(o.ok ? YBWaitResult::Ok : YBWaitResult::Cancel);
 }
 
@@ -107,7 +125,9 @@ void TfrmZYSF_Splash::FormKeyF5() {
   if (!SupervisorMayEnd(*enabled_)) return;
   const QString waitName = YBWaitName(*enabled_);
   TfrmZYSF_CZYHD0 check(this);
+  check_ = &check;
   check.exec();
+  check_ = nullptr;
   // The reply may have come while the supervisor typed: then it decided.
   if (!timer_->isActive()) return;
   const std::optional<int> user = check.VerifiedUser();

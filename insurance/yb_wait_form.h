@@ -5,12 +5,14 @@
 //
 // The caller enables one timer of the wait table; every 100 ms the window
 // asks whether the reply is ready and, once it is, reads and judges it and
-// closes with OK or Cancel. There is no time-out. F5 asks a supervisor (never
+// closes with OK or Cancel. There is no time-out unless the caller sets a
+// bound (a wait inside a write transaction). F5 asks a supervisor (never
 // during a settlement charge or a card swipe); an end by a supervisor is
 // recorded in ZY_QXYBFS and reported as its own outcome, with the reply set
 // left empty.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <optional>
 
 #include "insurance/yb_exchange.h"
@@ -23,6 +25,8 @@ class QTimer;
 
 namespace his::insurance {
 
+class TfrmZYSF_CZYHD0;
+
 class TfrmZYSF_Splash : public QDialog {
   Q_OBJECT
  public:
@@ -33,6 +37,11 @@ class TfrmZYSF_Splash : public QDialog {
   void SetSwipeOperation(const QString& operation) { options_.swipeOperation = operation; }
   // Loads the ward, bed, name and deposit total of the stay.
   void SetStay(qint64 stayId);
+  // Ends the wait after `ms` with a Cancel and PeerWaitText, closing the
+  // supervisor's dialog if it is open. holdBack: the failure dialog of this
+  // wait is not shown but kept for HeldBackFailure().
+  void SetBound(int ms, bool holdBack);
+  const YBWaitFailure& HeldBackFailure() const { return heldBack_; }
   // Enables the timer of that name (the only one); unknown names enable none.
   void EnableTimer(const QString& name);
   // The enabled timer's name; empty when none runs.
@@ -57,8 +66,14 @@ class TfrmZYSF_Splash : public QDialog {
  private:
   void FormKeyF5();
   void finish(YBWaitResult result);
+  void fail(const QString& caption, const QString& message, const QString& detail);
+  TfrmZYSF_CZYHD0* check_ = nullptr;  // the supervisor's dialog while it is open
 
   QTimer* timer_;
+  QElapsedTimer clock_;
+  int boundMs_ = 0;
+  bool holdBack_ = false;
+  YBWaitFailure heldBack_;
   const YBTimer* enabled_ = nullptr;
   YBWaitOptions options_;
   bool ready_ = false;

@@ -44,6 +44,7 @@
 #include "patients/admission_numbers_service.h"
 #include "patients/age_form.h"
 #include "patients/blacklist_form.h"
+#include "patients/desk_keys.h"
 #include "patients/field_rules_form.h"
 #include "patients/identity_service.h"
 #include "patients/other_admission_data_form.h"
@@ -62,6 +63,7 @@ const QString kNewPatientMode = QStringLiteral("住院病人购卡");
 const QString kInsuredMode = QStringLiteral("医保购卡");
 const QString kTraceKind = QStringLiteral("入院登记");
 const QString kYes = QStringLiteral("Y");
+constexpr int kNameLength = 40;
 
 QString P(const char* name, const char* def) { return StoreParam(QString::fromLatin1(name), QString::fromUtf8(def)); }
 
@@ -361,7 +363,14 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
     if (group) edYJJE00->setText("0");
     edYJJE00->setEnabled(!group);
   });
+  for (QDateTimeEdit* e : {static_cast<QDateTimeEdit*>(edRYRQ00), static_cast<QDateTimeEdit*>(edRYSJ00)})
+    connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] {
+      if (!filling_) admissionTimeTyped_ = true;
+    });
+  // The stored name has 40 characters of room.
+  edBRXM00->setMaxLength(kNameLength);
   SetUpFieldBehaviours();
+  keys_ = new DeskKeys(this);
 }
 
 TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
@@ -474,6 +483,11 @@ void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
   ShowFieldDefaults();
   if (mode_.isEmpty()) SetMode(kNewPatientMode);
   UpdateConfirmEnabled();
+  // The cashier starts with the name (or the card, when the name comes from it).
+  if (!edBRXM00->isReadOnly())
+    edBRXM00->setFocus(Qt::OtherFocusReason);
+  else if (TBtnReadICK->isEnabled())
+    TBtnReadICK->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode) {
@@ -534,6 +548,19 @@ void TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled() {
   BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().isEmpty() &&
                          !record.trimmed().isEmpty() && !edBRFBMC->currentText().isEmpty() &&
                          !edYJJPJH->text().trimmed().isEmpty() && !(insuredFlag_ == kYes && !edRZBQMC->isEnabled()));
+  BtnConfirm->setToolTip(BtnConfirm->isEnabled() ? QString() : ConfirmHint());
+}
+
+QString TfrmMZSF_BuyCardInfo::ConfirmHint() const {
+  QStringList missing;
+  const std::pair<bool, const char*> entries[] = {
+      {edBRXM00->text().trimmed().isEmpty(), "姓名"},         {edBRXB00->currentText().isEmpty(), "性别"},
+      {edMRN000->text().trimmed().isEmpty(), "病案号"},       {edBRFBMC->currentText().isEmpty(), "费别"},
+      {edYJJPJH->text().trimmed().isEmpty(), "票据号"},
+  };
+  for (const auto& [empty, caption] : entries)
+    if (empty) missing << QString::fromUtf8(caption);
+  return missing.isEmpty() ? QString() : QStringLiteral("请先输入: ") + missing.join(QStringLiteral("、"));
 }
 
 void TfrmMZSF_BuyCardInfo::edBRFBMCChange() {
@@ -642,6 +669,14 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick() {
   };
   try {
     Trace(QStringLiteral("确定-->开始 姓名="));
+    if (!admissionTimeTyped_) {
+      // Untouched, the admission is when the cashier confirms it, not when the desk opened.
+      const QDateTime now = database().serverNow();
+      filling_ = true;
+      edRYRQ00->setDate(now.date());
+      edRYSJ00->setTime(now.time());
+      filling_ = false;
+    }
     Trace(QStringLiteral("确定-->家庭地址赋值 姓名="));
     Trace(QStringLiteral("确定-->镇地址赋值 姓名="));
     Database& db = database();
@@ -719,6 +754,8 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick() {
     if (IsEvaluationModuleOn("21"))
       LogEvaluationEvent(GetLocalIP(), QStringLiteral("住院入院登记"), double(patientId_), Session().OperatorId, 0);
     Trace(QStringLiteral("确定-->结束 姓名="));
+    keys_->SetDone();
+    if (stayId > 0) ShowAdmittedNumbers();
     close();
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
@@ -896,7 +933,8 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   a.payMethod = edBRZFFS->currentText().trimmed();
   a.chequeNo = edZPH000->text();
   a.bank = edZPYH00->text();
-  a.payerUnit = edZZDW00->currentText();
+  // Cash has no transfer unit: the list's first entry is no payer.
+  a.payerUnit = edZZDW00->isEnabled() ? edZZDW00->currentText() : QString();
   a.receiptSerial = edYJJPJH->text().trimmed();
   a.workInjuryNo = edGSDJH0->text().trimmed();
   if (CB_CSLX00->isVisible() && CB_CSLX00->currentData().toString() != "-1")
@@ -939,6 +977,7 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
   }
   patientId_ = out.patientId;
   admittedStayId_ = out.stayId;
+  admittedText_ = AdmittedText(p.name, edZYH000->text(), !a.deposit.isZero(), edYJJPJH->text(), out.receiptId);
   if (P("SF_BRJKSFQYHMD", "N") == kYes && CBHMDBR->isChecked())
     SetBlacklistEntry(db, QString::number(out.patientId), p.name, p.sex, "1");
   if (out.stayId > 0) {
@@ -946,6 +985,10 @@ bool TfrmMZSF_BuyCardInfo::ExecBRSYDEAndRYDJ() {
     if (P("ZY_SFDYBASY", "N").startsWith(kYes)) PrintBASYPatientInfo(out.stayId);
   }
   return true;
+}
+
+void TfrmMZSF_BuyCardInfo::ShowAdmittedNumbers() {
+  if (!admittedText_.isEmpty()) ShowCaptionedBox(QStringLiteral("入院成功"), admittedText_, BoxInfo);
 }
 
 void TfrmMZSF_BuyCardInfo::PrintDepositReceipt(const AdmissionOutcome& out) {
@@ -960,7 +1003,7 @@ void TfrmMZSF_BuyCardInfo::PrintDepositReceipt(const AdmissionOutcome& out) {
   t.receiptNo = edYJJPJH->text().trimmed();
   t.accountNo = edZPH000->text();
   t.bank = edZPYH00->text();
-  t.transferUnit = edZZDW00->currentText();
+  t.transferUnit = edZZDW00->isEnabled() ? edZZDW00->currentText() : QString();
   try {
     t.documentNo = QString::number(deposits::PaymentOfPaper(database(), out.receiptId));
     if (receiptPrinter_)
@@ -1307,6 +1350,8 @@ bool TfrmMZSF_BuyCardInfo::OpenPatientFinder(bool scheduled, const PickRows* row
   const bool chosen = finder->exec() == QDialog::Accepted;
   delete finder;
   if (chosen) {
+    // The patient is admitted at the known-patient desk the finder opened.
+    keys_->SetDone();
     close();
   } else if (!drawnZYH_.isEmpty()) {
     // The finder gave the number back on closing: the desk holds one again.
@@ -1392,6 +1437,10 @@ void TfrmMZSF_BuyCardInfo::GuaranteeClick(const QString& mode) {
 }
 
 void TfrmMZSF_BuyCardInfo::closeEvent(QCloseEvent* event) {
+  if (keys_ && !keys_->MayClose()) {
+    event->ignore();
+    return;
+  }
   if (!drawnZYH_.isEmpty()) {
     try {
       GiveBackDrawnNumber(database(), "ZYH000", drawnZYH_, drawHolder_);

@@ -39,6 +39,7 @@ namespace his::patients {
 
 class AddressPicker;
 class AgeEdits;
+class DeskKeys;
 class FieldLookup;
 
 class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
@@ -172,6 +173,7 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   bool RunRegistrationSteps();
   bool ExecBRSYDEAndRYDJ();
   void PrintDepositReceipt(const AdmissionOutcome& out);
+  void ShowAdmittedNumbers();
   void SetReceiptSerial();
   void Trace(const QString& text, const QString& error = {});
   void focusOn(const QString& objectName);
@@ -188,6 +190,10 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   void FieldKeyPress(QChar& ch);
   void PickUnit(bool withId);
   void CheckSameName();
+  // A valid identity number carries the birth date: leaving it sets the date.
+  void TakeBirthDateFromIdentityNo();
+  // The missing entries that keep 确定 grey, as a hint on the button.
+  QString ConfirmHint() const;
   void AskScheduledAdmission();
   void PayMethodChosen();
   void ShowTransferTypeBox(const QString& mode);
@@ -237,6 +243,10 @@ class TfrmMZSF_BuyCardInfo : public TfrmOperateModel {
   FieldLookup* relation_ = nullptr;
   QString scheduledFlag_ = "N";
   bool movedUp_ = false;
+  DeskKeys* keys_ = nullptr;
+  QString admittedText_;  // the numbers of the admission just confirmed
+  // The cashier changed the admission date or time; else the confirm's time is the admission's.
+  bool admissionTimeTyped_ = false;
 };
 
 }  // namespace his::patients

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +34,7 @@
 #include "patients/admission_form.h"
 #include "patients/field_lookup_form.h"
 #include "patients/field_rules_form.h"
+#include "patients/identity_service.h"
 #include "patients/stay_helpers_service.h"
 #include "patients/unit_picker_form.h"
 
@@ -213,7 +215,8 @@ bool TfrmMZSF_BuyCardInfo::FieldEvent(QObject* watched, QEvent* event) {
         // The desk opens a little higher than its place, once.
         movedUp_ = true;
         QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : isWindow() ? this : nullptr;
-        if (frame) frame->move(frame->pos() - QPoint(0, 20));
+        // Never above the top of the work area, where its title bar could not be reached.
+        if (frame) frame->move(frame->x(), std::max(0, frame->y() - 20));
       }
       return false;
     case QEvent::KeyPress: {
@@ -227,9 +230,11 @@ bool TfrmMZSF_BuyCardInfo::FieldEvent(QObject* watched, QEvent* event) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       // A message box or a list opening over the field is no leaving.
       if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
-      if (watched == edBRZJBH && P("ZY_RYDJSFPDSFZTSFZRY", "N") == kYes && !edBRZJBH->text().trimmed().isEmpty())
-        CheckSameIdentityNumber();
-      else if (watched == edBRXM00)
+      if (watched == edBRZJBH) {
+        TakeBirthDateFromIdentityNo();
+        if (P("ZY_RYDJSFPDSFZTSFZRY", "N") == kYes && !edBRZJBH->text().trimmed().isEmpty())
+          CheckSameIdentityNumber();
+      } else if (watched == edBRXM00)
         CheckSameName();
       return false;
     }
@@ -318,6 +323,14 @@ void TfrmMZSF_BuyCardInfo::CheckSameIdentityNumber() {
   if (question.isEmpty() || !AskYesNo(question, QStringLiteral("系统提示"))) return;
   const PickRows rows = PatientsWithIdentity(db, kind, number);
   OpenPatientFinder(false, &rows);
+}
+
+void TfrmMZSF_BuyCardInfo::TakeBirthDateFromIdentityNo() {
+  const QString number = edBRZJBH->text().trimmed();
+  if (number.isEmpty() || edBRZJLX->currentText().trimmed() != QStringLiteral("身份证")) return;
+  if (CheckSFZHCode(database(), number) != SfzhValid) return;
+  const QDate birth = QDate::fromString(BirthDateFromIdentityNo(number), "yyyyMMdd");
+  if (birth.isValid() && birth != edBRCSRQ->date()) edBRCSRQ->setDate(birth);
 }
 
 void TfrmMZSF_BuyCardInfo::CheckSameName() {

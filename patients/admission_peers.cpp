@@ -1,5 +1,6 @@
 #include "patients/admission_peers.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
 
@@ -62,14 +63,19 @@ Exchange CancellationOf(const InsuredStay& s) {
 // How one wait ended.
 struct WaitEnd {
   enum Kind { Answered, Failed, Abandoned } kind = Abandoned;
-  QString message;  // a failure nobody has shown yet
+  QString caption, message, detail;  // a failure nobody has shown yet
 };
 
 class ExchangeRegistrar : public InsuranceRegistrar {
  public:
   // Session mode: the session's settings, reply set, questions and wait window.
   ExchangeRegistrar(Database& db, QString plainRuralCategory)
-      : db_(db), session_(true), plainRuralCategory_(std::move(plainRuralCategory)) {}
+      : db_(db), session_(true), asker_(insurance::SessionYBAsker()), plainRuralCategory_(std::move(plainRuralCategory)) {
+    // The registration's request is written while the admission's work is
+    // open: a notice becomes the failure's text, which the desk shows once
+    // the work is rolled back.
+    asker_.notice = [this](const QString&, const QString& text) { notices_ << text; };
+  }
   // Own mode: the given settings, a reply set of its own, a polling wait.
   ExchangeRegistrar(Database& db, const YBExchangeSettings& settings, ExchangeWaitHook keepWaiting,
                     QString plainRuralCategory)
@@ -125,7 +131,9 @@ class ExchangeRegistrar : public InsuranceRegistrar {
     const WaitEnd end = Wait(service, ex.timer);
     if (end.kind != WaitEnd::Answered) {
       reply.status = end.kind == WaitEnd::Failed ? InsuranceReply::Status::Refused : InsuranceReply::Status::Cancelled;
+      reply.caption = end.caption;
       reply.message = end.message;
+      reply.detail = end.detail;
       return reply;
     }
     reply.serial = v.YBReplyZylsh.trimmed();
@@ -182,13 +190,23 @@ class ExchangeRegistrar : public InsuranceRegistrar {
 
   YBExchangeSettings Settings() const { return session_ ? insurance::SessionYBSettings() : settings_; }
   YBExchangeValues& Values() { return session_ ? insurance::YB() : values_; }
-  const YBExchangeAsker& Asker() const { return session_ ? insurance::SessionYBAsker() : asker_; }
+  const YBExchangeAsker& Asker() const { return asker_; }
 
   WaitEnd Wait(YBExchangeService& service, const QString& timerName) {
     WaitEnd end;
     if (session_) {
-      // The wait window shows a failed reply itself.
-      const YBWaitResult r = insurance::WaitForYBReply(timerName);
+      // The wait window shows a failed reply itself, unless the admission's
+      // open work would hold the write lock across that dialog: then the
+      // desk shows it after the rollback.
+      insurance::YBWaitFailure heldBack;
+      const YBWaitResult r = insurance::WaitForYBReply(timerName, {}, &heldBack);
+      if (r != YBWaitResult::Ok && !heldBack.message.isEmpty()) {
+        end.kind = WaitEnd::Failed;
+        end.caption = heldBack.caption;
+        end.message = heldBack.message;
+        end.detail = heldBack.detail;
+        return end;
+      }
       end.kind = r == YBWaitResult::Ok ? WaitEnd::Answered : WaitEnd::Abandoned;
       if (r == YBWaitResult::Cancel) end.message = Values().YBReplyError.trimmed();
       return end;
@@ -196,6 +214,10 @@ class ExchangeRegistrar : public InsuranceRegistrar {
     const insurance::YBTimer* timer = insurance::FindYBTimer(timerName);
     const insurance::YBWaitOptions options;
     const QString operation = insurance::YBTimerOperation(*timer, options);
+    // Other workstations wait for the admission's open work: its wait is bounded.
+    const int bound = db_.holdsWrites() ? insurance::PeerWaitInWorkMs() : 0;
+    QElapsedTimer clock;
+    clock.start();
     for (;;) {
       if (service.IsYBReplyReady(operation, options.kind)) {
         insurance::YBTickOutcome o;
@@ -219,6 +241,11 @@ class ExchangeRegistrar : public InsuranceRegistrar {
         return end;
       }
       if (keepWaiting_ && !keepWaiting_()) return end;
+      if (bound > 0 && clock.elapsed() >= bound) {
+        end.kind = WaitEnd::Failed;
+        end.message = insurance::PeerWaitText(bound);
+        return end;
+      }
       QThread::msleep(100);
     }
   }

@@ -24,7 +24,9 @@ using ExchangeWaitHook = std::function<bool()>;
 
 // yb == nullptr: the session's exchange - its folders and parameters, the
 // program-wide reply set, its questions and the modal wait window (db must be
-// the session's connection). yb given: those settings, a reply set of the
+// the session's connection); a notice or a failure of the registration, which
+// runs inside the admission's open work, is the failure's text for the desk
+// to show after the rollback. yb given: those settings, a reply set of the
 // peers' own, every question answered No, notices kept as the failure's text,
 // and a wait that polls the folder until a reply comes or keepWaiting says no.
 // The peers keep what they need; the settings may go after the call.

@@ -438,7 +438,7 @@ class AdmissionRun {
       case InsuranceReply::Status::Cancelled:
         throw Refused{QStringLiteral("提示"), QString(), reply.message};
       case InsuranceReply::Status::Refused:
-        throw Refused{QStringLiteral("提示"), reply.message, {}};
+        throw Refused{reply.caption.isEmpty() ? QStringLiteral("提示") : reply.caption, reply.message, reply.detail};
     }
     *registered = true;
     db.exec("update ZY_BRXXB0 set CSLX00 = :lvCSLX00, YBZYH0 = :lvYBZYH0, YBZYCS = :lvYBZYCS, DBLB00 = :lvdblb00,"
@@ -541,25 +541,48 @@ void p_insert_bq_brzdxx_byrydj(Database& db, const QString& code, const QString&
 
 QString NewDrawHolder() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
+namespace {
+
+// A desk draws and gives back while the cashier types, with no work of its
+// own open: the counter's bookkeeping is then a unit of its own, committed at
+// once. On SQLite it would otherwise hold the file's write lock until the
+// desk's admission commits (or for good, once the desk closes without one),
+// and every other workstation's posting would run out of its lock wait.
+// Inside work the caller has open it stays part of that work.
+template <typename Work>
+void AsOwnUnit(Database& db, Work work) {
+  if (db.inTransaction()) return work();
+  TransactionGuard tx(db);
+  work();
+  tx.commit();
+}
+
+}  // namespace
+
 QString DrawNumber(Database& db, const QString& counter, const QString& holder) {
+  QString drawn;
   try {
-    StoredProc sp(db, "SP_XT_SEQ000");
-    sp.set("P_NAME00", counter).set("P_CYZ000", holder);
-    sp.exec();
-    return sp.succeeded() ? sp.text("P_VALUE0") : QString();
+    AsOwnUnit(db, [&] {
+      StoredProc sp(db, "SP_XT_SEQ000");
+      sp.set("P_NAME00", counter).set("P_CYZ000", holder);
+      sp.exec();
+      if (sp.succeeded()) drawn = sp.text("P_VALUE0");
+    });
   } catch (const DbError&) {
     return {};
   }
+  return drawn;
 }
 
 void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& value, const QString& holder) {
   const QString v = value.trimmed();
   if (!Given(v)) return;
-  const qint64 held =
-      db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :lvValue", {{":lvValue", v}}).toLongLong() +
-      db.scalar("select count(*) from BM_BRXXB0 where MRN000 = :lvValue", {{":lvValue", v}}).toLongLong();
-  if (held > 0) return;
-  SetSeqNo(db, counter, v, "0", holder);
+  AsOwnUnit(db, [&] {
+    const qint64 held =
+        db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :lvValue", {{":lvValue", v}}).toLongLong() +
+        db.scalar("select count(*) from BM_BRXXB0 where MRN000 = :lvValue", {{":lvValue", v}}).toLongLong();
+    if (held == 0) SetSeqNo(db, counter, v, "0", holder);
+  });
 }
 
 AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, const Admission& admissionIn,

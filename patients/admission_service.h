@@ -123,6 +123,7 @@ struct InsuranceReply {
   enum class Status { Registered, Refused, Cancelled, NotWritten };
   Status status = Status::Refused;
   QString message;
+  QString caption, detail;  // a refusal's dialog, when the exchange left it to the desk
   QString serial, stayCount, balance, insurerCategoryCode, insurerCategoryName;  // zylsh0, bckbcs, grzhye, dblb00, dblbmc
 };
 class InsuranceRegistrar {

@@ -114,15 +114,22 @@ QString CheckRequiredFieldsFZRY(QWidget* form, const FieldRules& rules) {
 }
 
 bool FocusNextField(QWidget* form, const FieldRules& rules, const QString& activeControlName) {
-  const QString caption = rules.captionOf(FieldRuleSet::NewPatient, activeControlName);
+  QString caption = rules.captionOf(FieldRuleSet::NewPatient, activeControlName);
   if (caption.isEmpty()) return false;
-  const QString target = rules.controlOfCaption(rules.gotoCaption(caption));
-  if (target == QLatin1String("N")) return false;
-  // A rule naming a control the form does not have falls back to tab order.
-  QWidget* w = FindControl(form, target);
-  if (!w) return false;
-  w->setFocus(Qt::TabFocusReason);
-  return true;
+  // A field the desk has switched off passes Enter on along its own rule.
+  for (int step = 0; step < 100; ++step) {
+    caption = rules.gotoCaption(caption);
+    const QString target = rules.controlOfCaption(caption);
+    if (target == QLatin1String("N")) return false;
+    // A rule naming a control the form does not have falls back to tab order.
+    QWidget* w = FindControl(form, target);
+    if (!w) return false;
+    if (w->isEnabled() && w->isVisibleTo(form)) {
+      w->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
+  return false;
 }
 
 void FollowEnter(QWidget* form, const FieldRules& rules) {

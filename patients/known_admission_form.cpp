@@ -1,5 +1,7 @@
 #include "patients/known_admission_form.h"
+#include "patients/desk_keys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
+#include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
 #include "patients/address_form.h"
 #include "patients/admission_desk_service.h"
@@ -233,6 +236,21 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
   edMRN000_2->installEventFilter(this);
   BuildLookups(person);
   UpdateSaveEnabled();
+  // The stored name has 40 characters of room.
+  edBRXM00_2->setMaxLength(40);
+  keys_ = new DeskKeys(this);
+  // Enter walks the fields, as on the new-patient desk; on a button it presses it.
+  FormKeyHandlers h = GetFormKeyHandlers(this);
+  const auto keyDown = h.onKeyDown;
+  h.onKeyDown = [this, keyDown](int& key, Qt::KeyboardModifiers m) {
+    if (keyDown) keyDown(key, m);
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || (m & (Qt::ControlModifier | Qt::AltModifier))) return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window() || !isAncestorOf(focus)) return;
+    key = 0;
+    MoveFocusInForm(this, false);
+  };
+  SetFormKeyHandlers(this, h);
   receiptPrinter_ = [this](const KnownDepositReceipt& r) {
     printing::DepositReceiptTexts t;
     t.payMethod = r.payMethod;
@@ -303,6 +321,8 @@ void TfrmZYSF_BRRYDJ::FillLists() {
   SetItems(edTSSXLB, l.otherAttributes);
   SetItems(edRZBQMC, l.wards);
   SetItems(edJFLBMC, l.accountTypes);
+  // The first deposit goes to the inpatient deposit account unless the cashier picks another.
+  if (const int deposit = edJFLBMC->findText(QStringLiteral("住院预交金")); deposit >= 0) edJFLBMC->setCurrentIndex(deposit);
   SetItems(edBRZFFS, l.payMethods);
   edRYLB00->clear();
   edRYLB00->addItems(insurance::YBAdmissionCategoryNames(db, "0"));
@@ -925,14 +945,20 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
   // The admission confirmed or gave back the drawn numbers: nothing to give back on close.
   numbersHeld_ = false;
   admittedStayId_ = out.stayId;
+  keys_->SetDone();
   const QString name = p.name;
+  // The numbers the cashier writes on the papers follow the prescribed greeting.
+  const QString numbers = AdmittedText(name, out.inpatientNo.isEmpty() ? a.inpatientNo : out.inpatientNo,
+                                       !a.deposit.isZero(), a.receiptSerial, out.receiptId)
+                              .section('\n', 1);
   if (a.deposit <= Money::fromUnits(1)) {
-    ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("病人: ") + name + QStringLiteral(" 成功办理入院登记! "),
-                     BoxInfo);
+    ShowCaptionedBox(QStringLiteral("恭喜"),
+                     QStringLiteral("病人: ") + name + QStringLiteral(" 成功办理入院登记! ") + "\n" + numbers, BoxInfo);
   } else {
     ShowCaptionedBox(QStringLiteral("入院成功"),
                      QStringLiteral("病人: ") + name +
-                         QStringLiteral(" 成功办理入院登记! 确认已在打印机中放入预交金票据,开始打印?"),
+                         QStringLiteral(" 成功办理入院登记! 确认已在打印机中放入预交金票据,开始打印?") + "\n" +
+                         numbers,
                      BoxInfo);
     KnownDepositReceipt r{a.payMethod, name, p.recordNo, a.inpatientNo,
                           (*amount + *cashBalance).toString(), a.receiptSerial, QString::number(out.receiptId),
@@ -962,6 +988,10 @@ void TfrmZYSF_BRRYDJ::GiveBackNumbers() {
 }
 
 void TfrmZYSF_BRRYDJ::closeEvent(QCloseEvent* event) {
+  if (keys_ && !keys_->MayClose()) {
+    event->ignore();
+    return;
+  }
   GiveBackNumbers();
   TfrmOperateModel::closeEvent(event);
 }

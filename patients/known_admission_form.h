@@ -28,6 +28,7 @@ class TInputEditBDE;
 namespace his::patients {
 
 class AddressPicker;
+class DeskKeys;
 class DiagnosisPicker;
 
 // What the desk prints after the commit, in the deposit receipt's order.
@@ -183,6 +184,7 @@ class TfrmZYSF_BRRYDJ : public TfrmOperateModel {
   QString insurerName_, insurerEmployer_, insurerRegion_, insurerCategory_;
   qint64 admittedStayId_ = 0;
   bool loading_ = false;
+  DeskKeys* keys_ = nullptr;
   AddressPicker* addressPicker_ = nullptr;
 };
 

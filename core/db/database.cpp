@@ -333,6 +333,15 @@ void Database::rollback() {
   if (!ok) throw error(db.lastError(), "ROLLBACK");
 }
 
+bool Database::holdsWrites() {
+  if (!inTx_ || !isConnected()) return false;
+  if (settings_.engine == Engine::SQLite) return true;
+  // The server gives a transaction its id with its first write or row lock.
+  QSqlQuery q(qdb());
+  if (!q.exec(QStringLiteral("select txid_current_if_assigned()"))) throw error(q.lastError(), q.lastQuery());
+  return q.next() && !q.value(0).isNull();
+}
+
 void Database::savepoint(const QString& name) {
   if (!isConnected()) throw DbError("the database is not connected");
   begin();

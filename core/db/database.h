@@ -111,6 +111,12 @@ class Database {
   // True while the session has uncommitted work (on SQLite: written since the
   // last commit; on PostgreSQL: any statement since the last commit).
   bool inTransaction() const { return inTx_; }
+  // True while the open transaction has written or locked rows, so that other
+  // workstations may be waiting for it (on SQLite the same as inTransaction;
+  // on PostgreSQL a transaction that has only read holds nothing). Whoever
+  // waits for a person or a peer must not do so while this holds, or only
+  // for a bounded time.
+  bool holdsWrites();
 
   // Savepoints let a group of statements fail as one.
   void savepoint(const QString& name);

@@ -6,7 +6,10 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QTranslator>
 
 #include "core/messages/message_dialogs.h"
@@ -22,6 +25,20 @@ QMessageBox::Icon IconOf(int kind) {
     case BoxInfo: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
   }
+}
+
+// A short text makes a narrow box whose title bar cuts its own caption
+// ("退出确… dfold"): the box is kept wide enough for the whole title, the
+// program's name the window system adds after it and the title bar's buttons.
+void KeepTitleWhole(QMessageBox& box) {
+  QString title = box.windowTitle();
+  if (!QGuiApplication::applicationDisplayName().isEmpty())
+    title += QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+  constexpr int kTitleBarButtons = 160;
+  const int wanted = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + kTitleBarButtons;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 }  // namespace
@@ -66,6 +83,7 @@ void QtMessagePresenter::messageDialog(const QString& caption, const QString& su
 
 void QtMessagePresenter::messageBox(const QString& caption, const QString& text, int kind) {
   QMessageBox box(IconOf(kind), caption, text, QMessageBox::Ok, AskingWindow());
+  KeepTitleWhole(box);
   box.exec();
 }
 
@@ -73,6 +91,7 @@ bool QtMessagePresenter::askYesNo(const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                   AskingWindow());
   box.setDefaultButton(QMessageBox::Yes);
+  KeepTitleWhole(box);
   return box.exec() == QMessageBox::Yes;
 }
 

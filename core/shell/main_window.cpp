@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
@@ -37,6 +38,7 @@
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
 #include "core/shell/rights_menus.h"
+#include "core/widgets/window_fitting.h"
 #include "core/session/session_logs.h"
 #include "core/session/session_state.h"
 #include "core/session/sql_routines.h"
@@ -55,6 +57,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("MDIClient");
   setCentralWidget(mdi_);
+  CentreWindowsOn(this);
 
   const int widths[] = {70, 100, 160, 320, 60};
   for (int i = 0; i < 5; ++i) {
@@ -219,8 +222,18 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  // A desk that closes itself (its own 退出, the end of its work) takes its
+  // frame, and so its window-bar tab, with it. The frame goes one pass later:
+  // when the frame's own close took the desk, the frame is gone by then.
+  QPointer<QMdiSubWindow> frame(sub);
+  connect(form, &QObject::destroyed, mdi_, [this, frame] {
+    QTimer::singleShot(0, mdi_, [frame] {
+      if (frame && !frame->widget() && !frame->isHidden()) frame->close();
+    });
+  });
   form->show();
   sub->show();
+  FitChildIntoArea(sub);
   mdi_->setActiveSubWindow(sub);
   return form;
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/widgets/mnemonics.h"
 #include "insurance/devices/card_reading_service.h"
 
 namespace his::insurance {
@@ -38,6 +39,8 @@ TfrmZYSF_CardBuy::TfrmZYSF_CardBuy(QWidget* parent) : QDialog(parent) {
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
   connect(edICKH00_1, &QLineEdit::textChanged, this, [this] { edICKH00_1Change(); });
+  // The password edit would take Alt+letter as a letter of the password.
+  KeepOwnMnemonics(this);
 }
 
 void TfrmZYSF_CardBuy::BitBtn1Click() { edICKH00_1->setText(ReadPatientCardQuiet("1")); }

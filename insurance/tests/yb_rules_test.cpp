@@ -20,6 +20,8 @@ class YBRulesTest : public his::testing::DbTest {
     for (const QStringList& r : schemes)
       db().exec("insert into IC_YBBRLB (YBLB00, YBMC00, SFXNH0, FBBH00) values (:a, :b, :c, 3)",
                 {{":a", r[0]}, {":b", r[1]}, {":c", r[2]}});
+    // The mapping under test, in place of the demo hospital's.
+    db().exec("delete from BM_TYZD00 where ZDMC00 = '医保入院类别对应'");
     for (const auto& [name, code] : QList<std::pair<QString, QString>>{{"普通", "M01"}, {"生育", "M11"}})
       db().exec("insert into BM_TYZD00 (NBBH00, ZDMC00, BH0000, MC0000, BZDYBH, YXBZ00) "
                 "values (:id, '医保入院类别对应', :bh, :mc, :code, '1')",

@@ -193,6 +193,24 @@ TEST_P(AdmissionFieldsTest, EnterFollowsTheRulesFileElseTheTabOrderAndDropsAComb
   }
 }
 
+// The rules the program ships walk Enter through 病案号, which 确定 waits
+// for, and past it when the desk has switched it off.
+TEST_P(AdmissionFieldsTest, TheShippedRulesWalkEnterThroughTheRecordNumber) {
+  setLoginIni("OTHER", "RYDJSETFOCUSCODEPAGE", "UTF-8");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(HIS_LAYOUTS_SOURCE_DIR "/../config/rydjsetfocus.INI"),
+                          programDir() + "/rydjsetfocus.INI"));
+  for (const bool recordNoOn : {true, false}) {
+    SCOPED_TRACE(recordNoOn ? "record number typed" : "record number switched off");
+    auto* f = open();
+    f->edBRXM00->setText(QStringLiteral("赵新"));
+    f->edMRN000->setEnabled(recordNoOn);
+    enterIn(f->edBRLXGX);
+    EXPECT_EQ(focusedControl(), recordNoOn ? static_cast<QWidget*>(f->edMRN000) : f->edRZBQMC);
+    if (auto* box = qobject_cast<QComboBox*>(focusedControl())) box->hidePopup();
+    delete form.data();
+  }
+}
+
 TEST_P(AdmissionFieldsTest, AddressLevelsComeFromTheDictionaryAndMakeTheAddress) {
   auto* f = open();
   // The dictionary's default birthplace and area.

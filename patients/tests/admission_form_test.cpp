@@ -3,6 +3,13 @@
 // confirm button's refusals, which write nothing; a card of a patient still
 // in hospital; and the drawn inpatient number given back at close.
 #include <QRadioButton>
+#include <QFocusEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QMenuBar>
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -25,6 +32,7 @@
 #include "core/base/trace_log.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
+#include "core/shell/main_window.h"
 #include "core/session/session_state.h"
 #include "patients/admission_form.h"
 #include "insurance/devices/card_buy_form.h"
@@ -228,8 +236,12 @@ TEST_P(AdmissionFormTest, AdmitsASelfPayPatientWithDepositAndGuarantee) {
   ASSERT_TRUE(f->BtnConfirm->isEnabled());
   messages.defaultYes = true;
   f->BtnConfirmClick();
-  ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join('|').toStdString();  // the two confirmations
+  // The two confirmations, then the numbers the cashier writes on the papers.
+  ASSERT_EQ(messages.texts().size(), 3) << messages.texts().join('|').toStdString();
   EXPECT_EQ(messages.shown[1].text, QStringLiteral("请确认您所输入的信息是否正确?"));
+  EXPECT_EQ(messages.shown[2].caption, QStringLiteral("入院成功"));
+  EXPECT_EQ(messages.shown[2].text,
+            QStringLiteral("病人: %1 成功办理入院登记!\n住院号: Z7001\n预交金票据号: 0000001").arg(f->edBRXM00->text()));
   EXPECT_TRUE(closed());
 
   QSqlQuery s = db().select(
@@ -1176,6 +1188,152 @@ TEST_P(AdmissionFormTest, TheRegistrationStoresTheOccupationOfTheEditThatShows) 
     ASSERT_TRUE(closed()) << messages.texts().join('|').toStdString();
     EXPECT_EQ(db().scalar("select BRZY00 from BM_BRXXB0 where MRN000 = :m", {{":m", mrn}}).toString(), c.saved);
   }
+}
+
+// What the desk stores is what charge entry, the wristband and the deposit
+// books read afterwards: the insurance category by its code, the birth date
+// an identity number carries, a name that fits its column, the admitting
+// doctor's name, the confirm's time for an untouched admission time, and no
+// transfer unit on a cash deposit.
+TEST_P(AdmissionFormTest, TheAdmissionStoresWhatTheOtherDesksRead) {
+  auto* f = openFilled();
+  ASSERT_GT(f->edZZDW00->count(), 0) << "the demo's transfer units";
+  const QString unit = f->edZZDW00->itemText(f->edZZDW00->count() - 1);
+  f->edBRXM00->setText(QString(300, QChar(u'张')));
+  f->edBRZJBH->setText("110105196207070015");
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(f->edBRZJBH, &leave);
+  EXPECT_EQ(f->edBRCSRQ->date(), QDate(1962, 7, 7));
+  // As if the desk had been opened long ago and its time never touched.
+  {
+    const QSignalBlocker quiet(f->edRYRQ00), quietToo(f->edRYSJ00);
+    f->edRYRQ00->setDate(QDate(2020, 1, 1));
+    f->edRYSJ00->setTime(QTime(0, 0, 1));
+  }
+  f->BtnConfirmClick();
+  ASSERT_TRUE(closed()) << messages.texts().join('|').toStdString();
+  QSqlQuery s = db().select(
+      "select p.YBLB00, s.YBLB00, p.BRCSRQ, p.BRXM00, s.SZYSXM, s.RYRQ00, a.ZPDWMC from BM_BRXXB0 p "
+      "join ZY_BRXXB0 s on s.BRID00 = p.BRID00 join ZY_BRJFB0 a on a.BRID00 = p.BRID00 where p.MRN000 = 'M7001'");
+  ASSERT_TRUE(s.next());
+  // 自费's category in IC_YBBRLB is '0'.
+  EXPECT_EQ(s.value(0).toString().trimmed(), "0");
+  EXPECT_EQ(s.value(1).toString().trimmed(), "0");
+  EXPECT_EQ(s.value(2).toString(), "19620707");
+  EXPECT_EQ(s.value(3).toString(), QString(40, QChar(u'张')));
+  EXPECT_EQ(s.value(4).toString(), QStringLiteral("周收治"));
+  EXPECT_NE(s.value(5).toString(), "20200101");
+  EXPECT_EQ(s.value(6).toString().trimmed(), QString());
+  // The transfer unit stays with a transfer.
+  messages.clear();
+  auto* g = openFilled();
+  g->edMRN000->setText("M7002");
+  g->edZYH000->setText("Z7002");
+  g->edBRXM00->setText(QStringLiteral("钱转"));
+  g->edBRZFFS->setCurrentText(QStringLiteral("转账"));
+  g->edZPH000->setText("ZZ01");
+  g->edZPYH00->setText(QStringLiteral("工商银行"));
+  g->edZZDW00->setCurrentText(unit);
+  g->edRYRQ00->setDate(QDate::currentDate().addDays(-1));
+  g->BtnConfirmClick();
+  ASSERT_TRUE(closed()) << messages.texts().join('|').toStdString();
+  QSqlQuery t = db().select("select s.RYRQ00, a.ZPDWMC from ZY_BRXXB0 s join ZY_BRJFB0 a on a.BRID00 = s.BRID00 "
+                            "where s.MRN000 = 'M7002'");
+  ASSERT_TRUE(t.next());
+  EXPECT_EQ(t.value(0).toString(), QDate::currentDate().addDays(-1).toString("yyyyMMdd")) << "a typed date stays";
+  EXPECT_EQ(t.value(1).toString().trimmed(), unit);
+}
+
+// The desk answers the keyboard a cashier uses: it opens on the name, Enter
+// presses the focused button, Esc closes (asking when something was typed)
+// and its own Alt letters win over the main window's menu bar.
+TEST_P(AdmissionFormTest, TheKeyboardWorksTheDeskAsTheCashierExpects) {
+  auto* f = open();
+  EXPECT_EQ(f->focusWidget(), f->edBRXM00) << "the desk opens on the name";
+  EXPECT_TRUE(f->BtnConfirm->toolTip().contains(QStringLiteral("病案号"))) << "the grey 确定 says what it waits for";
+  QMainWindow main;
+  main.menuBar()->addMenu(QStringLiteral("预交金管理(&V)"));
+  main.setCentralWidget(f);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+  // Alt+V is 复诊病人(&V): the finder opens (and is cancelled), no menu drops down.
+  QStringList modes;
+  RegisterForm("TfrmMZSF_SearchPerson", [] {
+    auto* d = new QDialog;
+    QTimer::singleShot(0, d, &QDialog::reject);
+    return d;
+  }, [&modes](QWidget*, const QString& m) { modes << m; });
+  f->edBRXM00->setFocus();
+  QTest::keyClick(f->edBRXM00, Qt::Key_V, Qt::AltModifier);
+  UnregisterForm("TfrmMZSF_SearchPerson");
+  EXPECT_EQ(modes, QStringList{QStringLiteral("入院登记")}) << "复诊病人 opened the patient finder";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_FALSE(f->edBRXM00->text().contains('v'));
+
+  struct Case {
+    const char* what;
+    bool typed;
+    std::deque<bool> answers;
+    int key;
+    bool onExitButton;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Esc on an untouched desk", false, {}, Qt::Key_Escape, false, true},
+      {"Esc after typing, kept", true, {false}, Qt::Key_Escape, false, false},
+      {"Esc after typing, given up", true, {true}, Qt::Key_Escape, false, true},
+      {"Enter on 退出", false, {}, Qt::Key_Return, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* d = form.isNull() ? open() : form.data();
+    main.setCentralWidget(d);
+    d->show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    messages.clear();
+    messages.yesNoAnswers = c.answers;
+    d->edBRXM00->setFocus();
+    if (c.typed) QTest::keyClicks(d->edBRXM00, "abc");
+    QWidget* target = c.onExitButton ? static_cast<QWidget*>(d->BtnExit) : d->edBRXM00;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(c.key));
+    EXPECT_EQ(closed(), c.closes);
+    EXPECT_EQ(messages.shown.size(), c.answers.size());
+  }
+}
+
+// Reached through the main window on a 1280×800 screen, the whole desk down
+// to 确定 can be brought into view.
+TEST_P(AdmissionFormTest, TheDeskFitsA1280By800MainWindow) {
+  RegisterForm("TfrmMZSF_BuyCardInfo", [this] {
+    auto* f = new TfrmMZSF_BuyCardInfo;
+    f->setDatabase(&db());
+    return f;
+  });
+  TfrmMain w;
+  w.setGeometry(0, 0, 1280, 800);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.ChildShow("frmMZSF_BuyCardInfo");
+  UnregisterForm("TfrmMZSF_BuyCardInfo");
+  QMdiSubWindow* sub = w.activeChild();
+  ASSERT_TRUE(sub);
+  auto* desk = qobject_cast<TfrmMZSF_BuyCardInfo*>(sub->widget());
+  ASSERT_TRUE(desk);
+  form = desk;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(sub->geometry()));
+  auto* scroll = desk->findChild<QScrollArea*>("hisBodyScroll");
+  ASSERT_TRUE(scroll);
+  scroll->ensureWidgetVisible(desk->BtnConfirm);
+  QCoreApplication::processEvents();
+  const QRect seen(desk->BtnConfirm->mapTo(scroll->viewport(), QPoint(0, 0)), desk->BtnConfirm->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(seen));
+  EXPECT_EQ(desk->focusWidget(), desk->edBRXM00);
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);

@@ -309,6 +309,7 @@ TEST_P(AdmissionServiceTest, RefusalsBeforeAnyWriteNameTheirCause) {
        "住院号重复:您所输入的住院号已被其它病人所使用,请重新输入住院号！"},
       {"no record number", [&] { patient.recordNo = "  "; }, "病历号不能为空!"},
       {"no name", [&] { patient.name = " "; }, "病人姓名不能为空!"},
+      {"a name longer than its column", [&] { patient.name = QString(41, QChar(u'张')); }, "病人姓名不能超过40个字!"},
       {"ward not a ward", [&] { admission.wardName = "内科"; }, "请选择正确的入院病区名称!"},
       {"card in use", [&] { patient.cardNo = "C7777"; }, "卡号[C7777]已被使用,请更换新卡!"},
       {"centre not maintained",

@@ -185,7 +185,9 @@ TEST_P(KnownAdmissionFormTest, AdmitsAReturningPatientWithACashDepositAndAReserv
   form->edBRLXXM->setText(QStringLiteral("钱新"));
   form->BtnSaveClick();
   ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
-  EXPECT_EQ(messages.texts().last(), QStringLiteral("病人: 钱旧 成功办理入院登记! 确认已在打印机中放入预交金票据,开始打印?"));
+  EXPECT_TRUE(messages.texts().last().startsWith(
+      QStringLiteral("病人: 钱旧 成功办理入院登记! 确认已在打印机中放入预交金票据,开始打印?\n住院号: ")))
+      << messages.texts().last().toStdString();
   QSqlQuery s = db().select("select ZYID00, ZYH000, BRZT00, BRRYCS from ZY_BRXXB0 where BRID00 = :b and ZYID00 <> 9711",
                             {{":b", kReturning}});
   ASSERT_TRUE(s.next());
@@ -229,7 +231,7 @@ TEST_P(KnownAdmissionFormTest, ClosingWithoutAdmissionGivesBackTheDrawnNumbersAn
 
   // The last stay absconded and the patient has an account of the shown type.
   db().exec("update ZY_BRXXB0 set BRZT00 = '5' where ZYID00 = 9711");
-  db().exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:b, 1, '0')", {{":b", kReturning}});
+  db().exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:b, 2, '0')", {{":b", kReturning}});
   db().commit();
   messages.clear();
   messages.yesNoAnswers = {false};
@@ -581,6 +583,33 @@ TEST_P(KnownAdmissionFormTest, AScheduledAdmissionAsksItsDatesBeforeTheSwipeAndS
   EXPECT_TRUE(insurer.registered[0].admissionDate.isEmpty());
   EXPECT_TRUE(insurer.registered[0].admissionTime.isEmpty());
   EXPECT_EQ(Text("select RYLB00 from ZY_BRXXB0 where BRID00 = :b", {{":b", kInsured}}), QStringLiteral("择日住院"));
+}
+
+// On the demo's own dictionaries a returning patient can be saved: the desk
+// offers admission categories and takes the first deposit into the deposit
+// account; Enter on a button presses it and Esc after typing asks first.
+TEST_P(KnownAdmissionFormTest, TheDemoDeskIsReadyToSaveAndAnswersTheKeyboard) {
+  Open(kReturning);
+  EXPECT_GT(form->edRYLB00->count(), 0);
+  EXPECT_EQ(form->edRYLB00->currentText(), QStringLiteral("普通"));
+  EXPECT_EQ(form->edJFLBMC->currentText(), QStringLiteral("住院预交金"));
+  ChooseStay();
+  EXPECT_TRUE(form->BtnSave->isEnabled());
+
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  form->edYJJE00->setFocus();
+  QTest::keyClicks(form->edYJJE00, "300");
+  messages.clear();
+  messages.yesNoAnswers = {false};
+  QTest::keyClick(form->edYJJE00, Qt::Key_Escape);
+  EXPECT_FALSE(Closed()) << "the cashier kept the typed deposit";
+  EXPECT_EQ(messages.shown.value(0).caption, QStringLiteral("退出确认"));
+  messages.yesNoAnswers = {true};
+  form->BtnExit->setFocus();
+  QTest::keyClick(form->BtnExit, Qt::Key_Return);
+  EXPECT_TRUE(Closed());
 }
 
 HIS_INSTANTIATE_DB_TEST(KnownAdmissionFormTest);

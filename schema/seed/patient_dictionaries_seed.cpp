@@ -1,5 +1,5 @@
 // The demo hospital's address dictionary (two provinces down to villages),
-// the service ranges, occupations, other attributes and the contact's
+// the service ranges, occupations, other attributes, admission categories and the contact's
 // relations, its contracted units, the rural cooperative scheme and a few
 // stays for the pickers: two wards, self-pay, insured, rural cooperative, a
 // category without an insurance row, and a discharged stay.
@@ -114,6 +114,14 @@ void seedPatientDictionaries(Database& db) {
             "values (:id, :zd, '0', :bh, :mc, :py, '1', '0', '1', :xh)",
             {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QString::fromUtf8(e.list)}, {":bh", e.code},
              {":mc", QString::fromUtf8(e.name)}, {":py", e.py}, {":xh", QString::fromLatin1(e.code).toInt()}});
+  // The admission categories the desks offer, each with the insurer's code.
+  struct Category { const char* code; const char* name; const char* insurerCode; };
+  const Category categories[] = {{"1", "普通", "11"}, {"2", "急诊", "12"}, {"3", "转院", "13"}, {"4", "择日住院", "14"}};
+  for (const Category& c : categories)
+    db.exec("insert into BM_TYZD00 (NBBH00, ZDMC00, LBBZ00, BH0000, MC0000, BZDYBH, YXBZ00, XTBZ00, WHBZ00, XSXH00) "
+            "values (:id, :zd, '0', :bh, :mc, :dy, '1', '0', '1', :xh)",
+            {{":id", db.nextVal("SQ_BM_TYZD00_NBBH00")}, {":zd", QStringLiteral("医保入院类别对应")}, {":bh", c.code},
+             {":mc", QString::fromUtf8(c.name)}, {":dy", c.insurerCode}, {":xh", QString::fromLatin1(c.code).toInt()}});
   struct Relation { const char* code; const char* name; const char* py; };
   const Relation relations[] = {{"1", "配偶", "PO"}, {"2", "子女", "ZN"}, {"3", "父母", "FM"}, {"9", "其他", "QT"}};
   for (const Relation& r : relations)

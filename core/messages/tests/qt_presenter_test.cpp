@@ -53,5 +53,31 @@ TEST(QtPresenter, BoxOpensOverTheProgramsWindowWhenNoneIsActive) {
   EXPECT_LT((centreSeen - main.frameGeometry().center()).manhattanLength(), 60);
 }
 
+// A question with a short text is still wide enough for its whole title and
+// the program's name after it.
+TEST(QtPresenter, AShortQuestionKeepsItsWholeTitle) {
+  testing::ensureApplication();
+  QGuiApplication::setApplicationDisplayName("Wardfold");
+  QMainWindow main;
+  main.setGeometry(0, 0, 1280, 800);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  int widthSeen = 0;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    widthSeen = box->width();
+    box->button(QMessageBox::No)->click();
+  });
+  poll.start();
+  QtMessagePresenter presenter;
+  EXPECT_FALSE(presenter.askYesNo("退出吗?", "退出确认"));
+  const int title = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("退出确认 — Wardfold"));
+  EXPECT_GE(widthSeen, title + 100);
+}
+
 }  // namespace
 }  // namespace his

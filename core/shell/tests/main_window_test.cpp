@@ -15,9 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTabBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@
 #include "core/login/logout_dialog.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
+#include "core/widgets/window_bar.h"
 #include "core/shell/main_window_service.h"
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
@@ -814,6 +818,64 @@ TEST_P(MainWindowTest, ToolBarAndWindowCommands) {
   EXPECT_TRUE(children().isEmpty());
 }
 
+// A desk that closes itself, by its own 退出 or as it opens (a finder the
+// cashier cancels), leaves no empty frame and no tab on the window bar; the
+// frame's own close still asks the desk first.
+TEST_P(MainWindowTest, ADeskThatClosesItselfTakesItsFrameAndTab) {
+  TfrmMain& w = window(true);
+  WindowBar bar(w.mdiArea());
+  const auto framesShown = [&w] {
+    int n = 0;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+      if (!sub->isHidden()) ++n;
+    return n;
+  };
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  };
+  struct Case {
+    const char* how;
+    std::function<void(QWidget*)> close;
+    bool closesOnShow;
+  } cases[] = {
+      {"its own exit button", [](QWidget* f) { f->findChild<QPushButton*>("BtnExit")->click(); }, false},
+      {"close() from its work", [](QWidget* f) { f->close(); }, false},
+      {"close() while it is being shown", nullptr, true},
+  };
+  RegisterForm("TfrmZYSF_WSBRDJ", [] {
+    auto* f = new QWidget;
+    auto* b = new QPushButton("退出", f);
+    b->setObjectName("BtnExit");
+    QObject::connect(b, &QPushButton::clicked, f, &QWidget::close);
+    return f;
+  });
+  class ClosingOnShow : public QWidget {
+   protected:
+    void showEvent(QShowEvent*) override { QTimer::singleShot(0, this, &QWidget::close); }
+  };
+  RegisterForm("TfrmZYSF_GZZRBB", [] { return new ClosingOnShow; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    w.ChildShow("frmZYSF_FYXX00_Search");  // a desk that stays open
+    w.ChildShow(c.closesOnShow ? "frmZYSF_GZZRBB" : "frmZYSF_WSBRDJ");
+    if (!c.closesOnShow) {
+      bar.WindowBarTimer();
+      ASSERT_EQ(bar.tabs()->count(), 2);
+      c.close(w.activeChild()->widget());
+    }
+    settle();
+    bar.WindowBarTimer();
+    EXPECT_EQ(framesShown(), 1);
+    EXPECT_EQ(bar.tabWindowNames().join(","), "frmZYSF_FYXX00_Search");
+    w.execute("N85");
+    settle();
+    EXPECT_EQ(framesShown(), 0);
+  }
+}
+
 class FailingModules : public PublicModuleProvider {
  public:
   QString ran;
@@ -848,6 +910,63 @@ TEST_P(MainWindowTest, PublicModulesRunOnlyFromAProviderOrAVerifiedLibrary) {
   SetPublicModuleProvider(nullptr);
   EXPECT_EQ(modules.ran, "PubQuery/ADMIN");
   EXPECT_EQ(messages.texts(), QStringList{"dll_public   Error!"});
+}
+
+// On a 1280×800 screen a desk taller than the work area opens inside it with
+// its body in a scroll area, so its last button can be reached; a desk that
+// fits is left as it is; windows opened at no place of their own open
+// centred on the main window.
+TEST_P(MainWindowTest, DesksFitA1280By800ScreenAndWindowsOpenCentredOnTheMainWindow) {
+  RegisterForm("TfrmICK_DKJXX", [] {
+    auto* f = new QWidget;
+    f->resize(420, 300);
+    return f;
+  });
+  TfrmMain& w = window();
+  w.setGeometry(0, 0, 1280, 800);
+  window(true);
+  RegisterForm("TfrmZYSF_WSBRDJ", [] {
+    auto* f = new QWidget;
+    auto* rows = new QVBoxLayout(f);
+    for (int i = 0; i < 40; ++i) rows->addWidget(new QLineEdit(f));
+    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), f);
+    ok->setObjectName("BtnConfirm");
+    rows->addWidget(ok);
+    return f;
+  });
+  w.ChildShow("frmZYSF_WSBRDJ");
+  QMdiSubWindow* tall = w.activeChild();
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->widget()->objectName(), "frmZYSF_WSBRDJ");
+  EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(tall->geometry()));
+  auto* scroll = tall->widget()->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll) << "the tall body scrolls";
+  auto* ok = tall->widget()->findChild<QPushButton*>("BtnConfirm");
+  ASSERT_TRUE(ok);
+  QCoreApplication::processEvents();
+  scroll->ensureWidgetVisible(ok);
+  QCoreApplication::processEvents();
+  const QRect seen(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << "确定 can be brought into view";
+
+  w.execute("Action_FY_FYREG");
+  EXPECT_FALSE(w.activeChild()->widget()->findChild<QScrollArea*>()) << "a desk that fits is left as it is";
+
+  const auto centredOnMain = [&w](QWidget* shown) {
+    const QPoint off = shown->frameGeometry().center() - w.frameGeometry().center();
+    return off.manhattanLength() <= 4;
+  };
+  w.execute("Action_Help_XGKJ");
+  QWidget* settings = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != &w && top->isVisible() && top->windowType() == Qt::Window && top->parentWidget() == &w) settings = top;
+  ASSERT_TRUE(settings) << "修改卡具类型 opens its window";
+  EXPECT_TRUE(centredOnMain(settings));
+  settings->close();
+  QDialog dialog;
+  dialog.resize(300, 200);
+  dialog.show();
+  EXPECT_TRUE(centredOnMain(&dialog));
 }
 
 HIS_INSTANTIATE_DB_TEST(MainWindowTest);

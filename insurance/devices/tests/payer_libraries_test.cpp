@@ -200,6 +200,23 @@ TEST_F(PayerLibrariesTest, CardPurchaseNeedsANumber) {
   EXPECT_EQ(dlg.edKL0000_1->text(), "123456");
 }
 
+// An Alt letter in the dialog is a command: one no button underlines types
+// nothing into the password, 购卡(&Q)'s buys.
+TEST_F(PayerLibrariesTest, AltLettersInTheCardPurchaseAreCommandsNeverText) {
+  TfrmZYSF_CardBuy dlg;
+  dlg.show();
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  dlg.edICKH00_1->setFocus();
+  QTest::keyClicks(dlg.edICKH00_1, "P0000001");
+  dlg.edKL0000_1->setFocus();
+  QTest::keyClicks(dlg.edKL0000_1, "12");
+  QTest::keyClick(dlg.edKL0000_1, Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(dlg.edKL0000_1->text(), "12");
+  QTest::keyClick(dlg.edKL0000_1, Qt::Key_Q, Qt::AltModifier);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
 class BloodFeeAmountTest : public his::testing::DbTest {};
 
 TEST_P(BloodFeeAmountTest, OffMeansNoQuery) {

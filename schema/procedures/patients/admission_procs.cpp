@@ -42,6 +42,8 @@ void registerPatient(ProcCall& c) {
   const QString name = c.text("AS_BRXM00");
   const QString mrn = c.text("AS_MRN000");
   if (name.isEmpty()) return c.fail(QStringLiteral("病人姓名不能为空!"));
+  // BRXM00 holds 40 characters; SQLite would keep a longer name whole.
+  if (name.size() > 40) return c.fail(QStringLiteral("病人姓名不能超过40个字!"), name.left(40));
   if (mrn.isEmpty() || mrn == QLatin1String("0")) return c.fail(QStringLiteral("病历号不能为空!"));
   if (recordNumberHeldByOther(db, mrn, 0))
     return c.fail(QStringLiteral("病历号[%1]已被其他病人使用,请重新输入!").arg(mrn));
@@ -54,6 +56,17 @@ void registerPatient(ProcCall& c) {
   if (hasCard && db.firstRowKept("select count(*) from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1'",
                                  {{":lvICKH00", card}}).value(0).toLongLong() > 0)
     return c.fail(QStringLiteral("卡号[%1]已被使用,请更换新卡!").arg(card));
+
+  // The desk sends the centre by its name; the patient row keeps the
+  // category's code, by which charge entry and settlement find the centre.
+  const QString centre = c.text("AS_YBLB00");
+  QString category = centre;
+  if (!centre.isEmpty()) {
+    const QVariant code = db.firstRowKept("select YBLB00 from IC_YBBRLB where FBBH00 = :lvFBBH00 and YBMC00 = :lvYBMC00",
+                                          {{":lvFBBH00", fee}, {":lvYBMC00", centre}})
+                              .value(0);
+    if (!code.isNull()) category = code.toString().trimmed();
+  }
 
   const qint64 patient = db.nextVal("SQ_BM_BRXXB0_BRID00");
   const QString unitId = c.text("AD_TYDWID");
@@ -77,7 +90,7 @@ void registerPatient(ProcCall& c) {
        {":BRLXGX", c.text("AS_BRLXGX")}, {":BRLXXM", c.text("AS_BRLXXM")}, {":BRLXDZ", c.text("AS_BRLXDZ")},
        {":BRLXDH", c.text("AS_BRLXDH")}, {":BRZTQK", c.text("AS_BRZTQK")}, {":BRJKQK", c.text("AS_BRJKQK")},
        {":BRLX00", c.text("AS_BRLX00")}, {":YBKH00", c.text("AS_YBKH00")}, {":YBID00", c.text("AS_YBID00")},
-       {":YBLB00", c.text("AS_YBLB00")}, {":SFYB00", c.text("AS_SFYB00")}, {":BJJBIE", c.text("AS_BJJBIE")},
+       {":YBLB00", category}, {":SFYB00", c.text("AS_SFYB00")}, {":BJJBIE", c.text("AS_BJJBIE")},
        {":FWBJ00", c.text("as_FWBJ00")}, {":XZQH00", c.text("as_XZQH00")}, {":JG0000", c.text("as_JG0000")},
        {":TSSXMC", c.text("AS_TSSXMC")}, {":GZDWDH", c.text("as_GZDWDH")}, {":BRGRDH", c.text("as_BRGRDH")},
        {":SFSY00", c.text("as_SFSY00")}, {":SFBJ00", c.text("as_SFBJ00")}, {":HZDWMC", c.text("as_HZDWMC")},
@@ -129,16 +142,26 @@ void admitPatient(ProcCall& c) {
   if (dept.isNull()) return c.fail(QStringLiteral("请选择正确的入院科室名称!"), c.text("AS_RZKSMC"));
   const QString state = c.text("AS_BRZT00").isEmpty() ? QStringLiteral("1") : c.text("AS_BRZT00");
 
+  // The desks send the admitting doctor by his number only; the stay keeps
+  // his name beside it like the other doctors'.
+  const qint64 admitting = c.integer("AD_SZYS00");
+  const QString admittingName =
+      admitting > 0 ? db.firstRowKept("select XM0000 from BM_YGBM00 where YGBH00 = :lvYGBH00", {{":lvYGBH00", admitting}})
+                          .value(0)
+                          .toString()
+                          .trimmed()
+                    : QString();
+
   const qint64 stay = db.nextVal("SQ_ZY_BRXXB0_ZYID00");
   db.execKept(
       "insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBZYH0, YBKH00, GSDJH0,"
       " RYRQ00, RYSJ00, RYCZY0, CZYXM0, RYZD00, RYZDMC, RYSQK0, RYLB00, RYTJ00, ZLLB00, RYBQ00, RZKS00, RYCWH0,"
-      " DQBQ00, DQKS00, ZZYS00, ZZYSXM, ZRYS00, ZRYSXM, SXYS00, SXYSXM, SZYS00, BRRYCS, BRZT00, DBLB00, DBLBMC,"
-      " FYHDBZ)"
+      " DQBQ00, DQKS00, ZZYS00, ZZYSXM, ZRYS00, ZRYSXM, SXYS00, SXYSXM, SZYS00, SZYSXM, BRRYCS, BRZT00, DBLB00,"
+      " DBLBMC, YBLB00, FYHDBZ)"
       " select :ZYID00, :BRID00, :ZYH000, :MRN000, :XM0000, :XB0000, :CSRQ00, :FBBH00, :YBZYH0, YBKH00, :GSDJH0,"
       " :RYRQ00, :RYSJ00, :RYCZY0, :CZYXM0, :RYZD00, :RYZDMC, :RYSQK0, :RYLB00, :RYTJ00, :ZLLB00, :RYBQ00, :RZKS00,"
-      " :RYCWH0, :DQBQ00, :DQKS00, :ZZYS00, :ZZYSXM, :ZRYS00, :ZRYSXM, :SXYS00, :SXYSXM, :SZYS00, :BRRYCS, :BRZT00,"
-      " :DBLB00, :DBLBMC, '0' from BM_BRXXB0 where BRID00 = :lvPatient",
+      " :RYCWH0, :DQBQ00, :DQKS00, :ZZYS00, :ZZYSXM, :ZRYS00, :ZRYSXM, :SXYS00, :SXYSXM, :SZYS00, :SZYSXM, :BRRYCS,"
+      " :BRZT00, :DBLB00, :DBLBMC, YBLB00, '0' from BM_BRXXB0 where BRID00 = :lvPatient",
       {{":ZYID00", stay}, {":BRID00", patient}, {":ZYH000", zyh}, {":MRN000", mrn},
        {":XM0000", c.text("AS_XM0000")}, {":XB0000", c.text("AS_XB0000")}, {":CSRQ00", c.text("AS_CSRQ00")},
        {":FBBH00", c.integer("AD_FBBH00")},
@@ -149,7 +172,7 @@ void admitPatient(ProcCall& c) {
        {":RYTJ00", c.text("as_BRRYTJ")}, {":ZLLB00", c.text("as_BRZLLB")}, {":RYBQ00", ward}, {":RZKS00", dept}, {":DQBQ00", ward}, {":DQKS00", dept}, {":lvPatient", patient},
        {":RYCWH0", c.text("AS_RYCWH0")}, {":ZZYS00", c.integer("AD_ZZYS00")}, {":ZZYSXM", c.text("AS_ZZYSXM")},
        {":ZRYS00", c.integer("AD_ZRYS00")}, {":ZRYSXM", c.text("AS_ZRYSXM")}, {":SXYS00", c.integer("AD_SXYS00")},
-       {":SXYSXM", c.text("AS_SXYSXM")}, {":SZYS00", c.integer("AD_SZYS00")}, {":BRRYCS", c.integer("AS_BRRYCS")},
+       {":SXYSXM", c.text("AS_SXYSXM")}, {":SZYS00", admitting}, {":SZYSXM", admittingName}, {":BRRYCS", c.integer("AS_BRRYCS")},
        {":BRZT00", state}, {":DBLB00", c.text("ad_DBLB00")}, {":DBLBMC", c.text("ad_DBLBMC")}});
   db.execKept("update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
               " BRZJBH = :lvBRZJBH, TYDWMC = :lvTYDWMC, BRLXXM = :lvBRLXXM, BRDH00 = :lvBRDH00, BRJTDZ = :lvBRJTDZ,"

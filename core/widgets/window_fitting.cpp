@@ -1,0 +1,103 @@
+#include "core/widgets/window_fitting.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace his {
+
+namespace {
+
+// Asks for the whole body when there is room, so a window that fits opens
+// as large as it always did; the area shrinks it with scroll bars when not.
+class BodyScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QSize body = widget() ? widget()->sizeHint() : QSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return body + QSize(2 * frameWidth() + bar, 2 * frameWidth() + bar);
+  }
+};
+
+constexpr const char* kScrolledProperty = "hisScrolledBody";
+
+void ScrollBody(QWidget* form) {
+  QLayout* body = form->layout();
+  if (!body || form->property(kScrolledProperty).toBool()) return;
+  form->setProperty(kScrolledProperty, true);
+  auto* content = new QWidget;
+  content->setObjectName(form->objectName() + QStringLiteral("_body"));
+  // Takes the layout, and the widgets it holds, off the form.
+  content->setLayout(body);
+  auto* scroll = new BodyScrollArea(form);
+  scroll->setObjectName(QStringLiteral("hisBodyScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  auto* outer = new QVBoxLayout(form);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+}
+
+class WindowCentring : public QObject {
+ public:
+  explicit WindowCentring(QWidget* mainWindow) : QObject(mainWindow), main_(mainWindow) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType() || !main_ || !main_->isVisible()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || w == main_ || w->property("hisCentred").toBool()) return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog) return false;
+    // A window over another dialog stays where Qt puts it, over that dialog.
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (owner && owner != main_) return false;
+    w->setProperty("hisCentred", true);
+    const QRect frame = main_->frameGeometry();
+    const QSize size = w->frameGeometry().size().isEmpty() ? w->sizeHint() : w->frameGeometry().size();
+    w->move(frame.center() - QPoint(size.width() / 2, size.height() / 2));
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> main_;
+};
+
+}  // namespace
+
+void FitChildIntoArea(QMdiSubWindow* sub) {
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  QWidget* form = sub ? sub->widget() : nullptr;
+  if (!area || !form || !area->isVisible() || sub->isMaximized()) return;
+  const QSize room = area->viewport()->size();
+  if (room.isEmpty()) return;
+  QSize wanted = sub->sizeHint().expandedTo(sub->size());
+  if (wanted.width() > room.width() || wanted.height() > room.height()) {
+    // Moving the fields into the scroll area takes the focus off the one that had it.
+    const QPointer<QWidget> focus = form->focusWidget();
+    ScrollBody(form);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+    wanted = sub->sizeHint();
+  }
+  sub->resize(wanted.boundedTo(room));
+  const QPoint at(qBound(0, sub->x(), room.width() - sub->width()), qBound(0, sub->y(), room.height() - sub->height()));
+  sub->move(at);
+}
+
+void CentreWindowsOn(QWidget* mainWindow) {
+  if (mainWindow && qApp) new WindowCentring(mainWindow);
+}
+
+}  // namespace his
