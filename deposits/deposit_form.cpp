@@ -501,7 +501,8 @@ void TfrmMZSF_MZYJJ0_Reg000::LoadPatient() {
   }
   edCWH000->setText(stay.bed);
   edBQMC00->setText(stay.wardName);
-  edRYRQ00->setText(stay.admissionDate);
+  // Written as the birth date above it, so the desk shows one date format.
+  edRYRQ00->setText(stay.admissionDate.isEmpty() ? QString() : FormatDateCn(stay.admissionDate));
 
   const auto patient = patientId_ ? LoadPatientRow(db, patientId_, int(Session().OperWardNo)) : std::nullopt;
   if (!patient) {

@@ -179,7 +179,10 @@ int PeerWaitInWorkMs() {
 }
 
 QString PeerWaitText(int ms) {
-  return QStringLiteral("医保接口在%1秒内没有应答,操作已取消,本次操作的数据没有保存!").arg(ms / 1000);
+  // The client may still carry the request out after the wait has ended.
+  return QStringLiteral("医保接口在%1秒内没有应答,操作已取消,本次操作的数据没有保存!"
+                        "如医保端随后完成了该操作,请在医保管理端撤销。")
+      .arg(ms / 1000);
 }
 
 }  // namespace his::insurance

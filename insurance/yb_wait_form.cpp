@@ -82,7 +82,6 @@ void TfrmZYSF_Splash::TimerTick() {
     const bool overdue = boundMs_ > 0 && clock_.elapsed() >= boundMs_;
     if (unreadable.isEmpty() && !overdue) return;
     timer_->stop();
-    if (check_) check_->reject();
     YB().YBReplySuccess = "FALSE";
     if (!unreadable.isEmpty()) {
       YB().YBReplyError = unreadable;
@@ -122,12 +121,12 @@ void TfrmZYSF_Splash::keyPressEvent(QKeyEvent* event) {
 
 void TfrmZYSF_Splash::FormKeyF5() {
   if (!enabled_ || !timer_->isActive()) return;
-  if (!SupervisorMayEnd(*enabled_)) return;
+  // A bounded wait ends by itself; the supervisor's dialog would keep the
+  // write lock while a person types.
+  if (boundMs_ > 0 || !SupervisorMayEnd(*enabled_)) return;
   const QString waitName = YBWaitName(*enabled_);
   TfrmZYSF_CZYHD0 check(this);
-  check_ = &check;
   check.exec();
-  check_ = nullptr;
   // The reply may have come while the supervisor typed: then it decided.
   if (!timer_->isActive()) return;
   const std::optional<int> user = check.VerifiedUser();

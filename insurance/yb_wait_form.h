@@ -7,7 +7,7 @@
 // asks whether the reply is ready and, once it is, reads and judges it and
 // closes with OK or Cancel. There is no time-out unless the caller sets a
 // bound (a wait inside a write transaction). F5 asks a supervisor (never
-// during a settlement charge or a card swipe); an end by a supervisor is
+// during a settlement charge, a card swipe or a bounded wait); an end by a supervisor is
 // recorded in ZY_QXYBFS and reported as its own outcome, with the reply set
 // left empty.
 
@@ -25,8 +25,6 @@ class QTimer;
 
 namespace his::insurance {
 
-class TfrmZYSF_CZYHD0;
-
 class TfrmZYSF_Splash : public QDialog {
   Q_OBJECT
  public:
@@ -37,9 +35,9 @@ class TfrmZYSF_Splash : public QDialog {
   void SetSwipeOperation(const QString& operation) { options_.swipeOperation = operation; }
   // Loads the ward, bed, name and deposit total of the stay.
   void SetStay(qint64 stayId);
-  // Ends the wait after `ms` with a Cancel and PeerWaitText, closing the
-  // supervisor's dialog if it is open. holdBack: the failure dialog of this
-  // wait is not shown but kept for HeldBackFailure().
+  // Ends the wait after `ms` with a Cancel and PeerWaitText; F5 does not
+  // end such a wait. holdBack: the failure dialog of this wait is not shown
+  // but kept for HeldBackFailure().
   void SetBound(int ms, bool holdBack);
   const YBWaitFailure& HeldBackFailure() const { return heldBack_; }
   // Enables the timer of that name (the only one); unknown names enable none.
@@ -67,7 +65,6 @@ class TfrmZYSF_Splash : public QDialog {
   void FormKeyF5();
   void finish(YBWaitResult result);
   void fail(const QString& caption, const QString& message, const QString& detail);
-  TfrmZYSF_CZYHD0* check_ = nullptr;  // the supervisor's dialog while it is open
 
   QTimer* timer_;
   QElapsedTimer clock_;

@@ -373,7 +373,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   keys_ = new DeskKeys(this);
 }
 
-TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
+TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() {
+  // The fields' event filter calls into this form: it goes first, so the
+  // events of the form's own taking apart never reach a form half gone.
+  delete findChild<QObject*>(QStringLiteral("FieldEvents"), Qt::FindDirectChildrenOnly);
+}
 
 Database& TfrmMZSF_BuyCardInfo::database() const { return db_ ? *db_ : HisDb(); }
 

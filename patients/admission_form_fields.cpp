@@ -78,7 +78,10 @@ TInputEditBDE* HiddenLookup(QWidget* form, const char* name) {
 // Sees the events of the form and of the fields whose leaving or keys matter.
 class FieldEvents : public QObject {
  public:
-  explicit FieldEvents(TfrmMZSF_BuyCardInfo* form) : QObject(form), form_(form) {}
+  explicit FieldEvents(TfrmMZSF_BuyCardInfo* form) : QObject(form), form_(form) {
+    // The form deletes it by this name before its own members go.
+    setObjectName(QStringLiteral("FieldEvents"));
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

@@ -30,6 +30,7 @@
 #include "insurance/yb_sequences.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "deposits/deposit_desk_service.h"
 #include "patients/address_form.h"
 #include "patients/admission_desk_service.h"
 #include "patients/age_service.h"
@@ -960,10 +961,12 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
                          QStringLiteral(" 成功办理入院登记! 确认已在打印机中放入预交金票据,开始打印?") + "\n" +
                          numbers,
                      BoxInfo);
-    KnownDepositReceipt r{a.payMethod, name, p.recordNo, a.inpatientNo,
-                          (*amount + *cashBalance).toString(), a.receiptSerial, QString::number(out.receiptId),
-                          a.chequeNo, a.bank, a.payerUnit, a.deposit.toString()};
     try {
+      // The receipt names the payment row (its document number), not the paper.
+      KnownDepositReceipt r{a.payMethod, name, p.recordNo, a.inpatientNo,
+                            (*amount + *cashBalance).toString(), a.receiptSerial,
+                            QString::number(deposits::PaymentOfPaper(database(), out.receiptId)), a.chequeNo, a.bank,
+                            a.payerUnit, a.deposit.toString()};
       if (receiptPrinter_) receiptPrinter_(r);
     } catch (...) {
       // A receipt that does not print never undoes the admission.

@@ -2,9 +2,11 @@
 
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
+#include "core/session/session_state.h"
 #include "printing/admission_slips_service.h"
 #include "printing/layout_form.h"
 #include "printing/print_job.h"
+#include "printing/printer_roles_service.h"
 
 namespace his::printing {
 
@@ -119,7 +121,9 @@ void PrintJZDSlips(Database& db, PatientId patient, ChargeDocumentNo document, c
   if (settings.printSlips) {
     auto slips = OpenLayoutForm<LayoutForm>(QString::fromLatin1(kSlipLayout));
     if (!slips) return;
-    PrintTreatmentSlips(db, *slips, patient, document, settings.operatorBadge);
+    // The slips are papers of the other-documents printer.
+    PrintWithRolePrinter(Session().OtherPrinter,
+                         [&] { PrintTreatmentSlips(db, *slips, patient, document, settings.operatorBadge); });
   }
   if (!settings.previewChargeSlip) return;
   // A form of its own: blanking the slips' labels blanks every value field,

@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "core/base/text_helpers.h"
+#include "core/session/session_state.h"
 #include "printing/deposit_receipt_service.h"
 #include "printing/layout_form.h"
+#include "printing/printer_roles_service.h"
 #include "printing/receipt_library.h"
 #include "printing/receipt_template.h"
 
@@ -381,12 +383,28 @@ ReceiptAmounts AmountsOf(const QString& amountText) {
   return r;
 }
 
+namespace {
+
+// A receipt printed straight away goes to the printer of the other papers and
+// counts as printed once the page reached it; a preview prints nothing yet
+// (its overprint comes back here to print).
+void printOrPreview(Database& db, const Values& v, const std::function<void()>& run) {
+  if (v.preview) {
+    run();
+    return;
+  }
+  PrintWithRolePrinter(Session().OtherPrinter, run);
+  MarkReceiptPrinted(db, v.t().documentNo);
+}
+
+}  // namespace
+
 void RunCollectionReceipt(Database& db, const ReceiptJob& job, bool preview) {
   Values v = valuesOf(job, preview);
   try {
     v.cardNo = FindCardNo(db, job.texts.recordNo);
     v.insured = FindInsuredMarker(db, job.texts.stayId, job.texts.recordNo);
-    runCollection(db, v);
+    printOrPreview(db, v, [&] { runCollection(db, v); });
   } catch (const std::exception& e) {
     if (v.s.format == QLatin1String("0")) ReceiptAuditFlag() = QStringLiteral("N");
     ShowReceiptPrintFailure(QString::fromUtf8(e.what()));
@@ -398,7 +416,7 @@ void RunRefundReceipt(Database& db, const ReceiptJob& job, bool preview) {
   try {
     v.cardNo = FindCardNo(db, job.texts.recordNo);
     if (job.texts.amount.trimmed().isEmpty()) return;
-    runRefund(db, v);
+    printOrPreview(db, v, [&] { runRefund(db, v); });
   } catch (const std::exception& e) {
     ShowReceiptPrintFailure(QString::fromUtf8(e.what()));
   }

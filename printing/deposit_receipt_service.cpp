@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "core/db/transaction_guard.h"
+
 namespace his::printing {
 
 namespace {
@@ -101,6 +103,17 @@ ReceiptPaymentRow ReadReceiptPaymentRow(Database& db, const QString& documentNo)
   r.amount = Money::fromVariant(q.value(9));
   r.balance = Money::fromVariant(q.value(10));
   return r;
+}
+
+void MarkReceiptPrinted(Database& db, const QString& documentNo) {
+  bool ok = false;
+  const qint64 no = documentNo.trimmed().toLongLong(&ok);
+  if (!ok) return;
+  TransactionGuard tx(db);
+  db.exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'Y' where PLBH00 in (4, 8) and PJH000 = "
+                         "(select PJH000 from ZY_BRJFB0 where DJH000 = :lvDJH000)"),
+          {{QStringLiteral(":lvDJH000"), no}});
+  tx.commit();
 }
 
 }  // namespace his::printing

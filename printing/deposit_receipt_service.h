@@ -40,4 +40,11 @@ struct ReceiptPaymentRow {
 };
 ReceiptPaymentRow ReadReceiptPaymentRow(Database& db, const QString& documentNo);
 
+// Marks the deposit or refund receipt of the payment row `documentNo` (DJH000
+// of ZY_BRJFB0) printed, SFDY00 'Y', once its page reached a printer or a
+// file, and commits that alone (the payment was committed before it
+// printed). A document that is no number or has no such receipt changes
+// nothing.
+void MarkReceiptPrinted(Database& db, const QString& documentNo);
+
 }  // namespace his::printing

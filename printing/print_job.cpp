@@ -27,7 +27,11 @@ QPointF PrinterOffset(const QString& printerName) {
 QString PdfPrinterFolder(const QString& printerName) {
   const QString n = printerName.trimmed();
   if (!n.startsWith(QLatin1String("pdf:"), Qt::CaseInsensitive)) return {};
-  return n.mid(4).trimmed();
+  const QString folder = n.mid(4).trimmed();
+  // A workstation names its folder once for every desk it runs from: a
+  // relative folder lies in the program folder, not wherever it was started.
+  if (folder.isEmpty() || !QDir::isRelativePath(folder)) return folder;
+  return QDir::cleanPath(QDir(programDir()).filePath(folder));
 }
 
 namespace {

@@ -2,8 +2,9 @@
 // Sending prepared pages to a printer by name, without a print dialog.
 //
 // A printer named "pdf:<folder>" stands in for a real one: each job becomes
-// the next numbered file job-0001.pdf, job-0002.pdf ... in that folder; the
-// demo and the tests print there. Every printer may carry an offset in
+// the next numbered file job-0001.pdf, job-0002.pdf ... in that folder (a
+// relative folder lies in the program folder); the demo and the tests print
+// there. Every printer may carry an offset in
 // Login.INI, [Printer] <printer name>=<x mm>,<y mm>, added to every item so
 // that one layout lines up on the pre-printed stock of each desk's printer.
 
@@ -18,7 +19,8 @@ namespace his::printing {
 // is set or the entry is no pair of numbers.
 QPointF PrinterOffset(const QString& printerName);
 
-// The folder of a "pdf:<folder>" printer; empty for any other name.
+// The folder of a "pdf:<folder>" printer, a relative one resolved against the
+// program folder; empty for any other name.
 QString PdfPrinterFolder(const QString& printerName);
 
 // Prints on the named printer. Empty result: printed; otherwise the reason.

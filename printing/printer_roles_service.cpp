@@ -43,10 +43,18 @@ void SavePrinterRows(Database& db, int operatorId, const PrinterRoles& roles) {
 }
 
 void PrintWithRolePrinter(const QString& rolePrinter, const std::function<void()>& print) {
-  SetDefaultPrinter(rolePrinter);
   struct Restore {
-    ~Restore() { SetDefaultPrinter(Session().DefaultPrinterName); }
+    QString before = CurrentPrinterName();
+    ~Restore() {
+      // Without a default printer at start there is none to go back to: the
+      // role's printer must not stay current for the next papers.
+      if (Session().DefaultPrinterName.trimmed().isEmpty())
+        RestoreCurrentPrinter(before);
+      else
+        SetDefaultPrinter(Session().DefaultPrinterName);
+    }
   } restore;
+  SetDefaultPrinter(rolePrinter);
   print();
 }
 

@@ -30,7 +30,8 @@ void SetSessionPrinterRoles(const PrinterRoles& roles);
 void SavePrinterRows(Database& db, int operatorId, const PrinterRoles& roles);
 
 // The frame of every print on a role's printer: the role's printer becomes
-// the current printer, the print runs, and DefaultPrinterName is put back,
+// the current printer, the print runs, and DefaultPrinterName is put back
+// (the printer current before, when there was no default printer at start),
 // also when the print throws (the exception then reaches the caller).
 void PrintWithRolePrinter(const QString& rolePrinter, const std::function<void()>& print);
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextEdit>
@@ -107,6 +108,9 @@ void Cashier::Wait::await_resume() {
     c->timedOut_ = false;
     QString front;
     if (QWidget* m = activeModal()) front = QString(" (in front: ") + m->metaObject()->className() + " \"" + read(m).text + "\")";
+    if (QWidget* f = QApplication::focusWidget())
+      front += QString(" (focus on ") + f->metaObject()->className() + " " +
+               (f->objectName().isEmpty() && f->parentWidget() ? f->parentWidget()->objectName() : f->objectName()) + ")";
     throw ScenarioStopped{"waited in vain for " + what + front};
   }
 }
@@ -125,7 +129,16 @@ QWidget* Cashier::activeModal() { return QApplication::activeModalWidget(); }
 QWidget* Cashier::focused() {
   if (QWidget* w = QApplication::focusWidget()) return w;
   if (QWidget* m = QApplication::activeModalWidget()) return m;
-  return QApplication::activeWindow();
+  if (QWidget* a = QApplication::activeWindow()) return a;
+  // No window is active once a box has closed on a screen without a window
+  // manager; the cashier's eyes (and a desktop) go back to the program's window.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !qobject_cast<QMainWindow*>(w)) continue;
+    w->activateWindow();
+    QApplication::processEvents();
+    return QApplication::focusWidget() ? QApplication::focusWidget() : w;
+  }
+  return nullptr;
 }
 
 Step<> Cashier::key(int k, Qt::KeyboardModifiers mods) {
@@ -136,11 +149,13 @@ Step<> Cashier::key(int k, Qt::KeyboardModifiers mods) {
     QWidget* w = focused();
     if (!w) return;
     target = w->metaObject()->className();
-    // QTest takes a key code; a printable character goes with its text.
-    QTest::keyClick(w, Qt::Key(k), mods);
+    // The release goes where the focus is then, as a keyboard's does: the
+    // press may have moved the focus or closed the widget it reached.
+    QTest::keyPress(w, Qt::Key(k), mods);
+    if (QWidget* now = focused()) QTest::keyRelease(now, Qt::Key(k), mods);
   });
-  co_await until("a key to be taken", [&] { return sent; });
-  co_await settle();
+  HIS_STEP(until("a key to be taken", [&] { return sent; }));
+  HIS_STEP(settle());
 }
 
 Step<> Cashier::type(QString text) {
@@ -152,21 +167,25 @@ Step<> Cashier::type(QString text) {
       if (!w) return;
       // A letter or digit goes with its key; other characters (a name in
       // Chinese, as an input method hands it over) as text alone.
-      if (ch.unicode() < 0x80 && ch.isLetterOrNumber())
-        QTest::keyClick(w, ch.toLatin1());
-      else
-        QTest::sendKeyEvent(QTest::Click, w, ch == ' ' ? Qt::Key_Space : Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      if (ch.unicode() < 0x80 && ch.isLetterOrNumber()) {
+        QTest::keyPress(w, ch.toLatin1());
+        if (QWidget* now = focused()) QTest::keyRelease(now, ch.toLatin1());
+      } else {
+        const Qt::Key code = ch == ' ' ? Qt::Key_Space : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, w, code, QString(ch), Qt::NoModifier);
+        if (QWidget* now = focused()) QTest::sendKeyEvent(QTest::Release, now, code, QString(ch), Qt::NoModifier);
+      }
     });
-    co_await until("a key to be taken", [&] { return sent; });
-    co_await settle();
+    HIS_STEP(until("a key to be taken", [&] { return sent; }));
+    HIS_STEP(settle());
   }
 }
 
 Step<> Cashier::walkTo(QString what, std::function<bool(QWidget*)> accept, int advance, int maxPresses) {
   for (int i = 0; i < maxPresses; ++i) {
-    co_await settle();
+    HIS_STEP(settle());
     if (QWidget* w = QApplication::focusWidget(); w && accept(w)) co_return;
-    co_await key(advance);
+    HIS_STEP(key(advance));
   }
   QWidget* w = QApplication::focusWidget();
   throw ScenarioStopped{"the focus never reached " + what + " (it rests on " +
@@ -180,8 +199,8 @@ Step<> Cashier::click(QAbstractButton* button) {
     sent = true;
     if (b) QTest::mouseClick(b, Qt::LeftButton);
   });
-  co_await until("a click to be taken", [&] { return sent; });
-  co_await settle();
+  HIS_STEP(until("a click to be taken", [&] { return sent; }));
+  HIS_STEP(settle());
 }
 
 Step<> Cashier::pick(QAction* item) {
@@ -193,8 +212,8 @@ Step<> Cashier::pick(QAction* item) {
     sent = true;
     if (a) a->trigger();
   });
-  co_await until("a menu item to be taken", [&] { return sent; });
-  co_await settle();
+  HIS_STEP(until("a menu item to be taken", [&] { return sent; }));
+  HIS_STEP(settle());
 }
 
 BoxSeen Cashier::read(QWidget* box) {
@@ -236,10 +255,10 @@ QAbstractButton* Cashier::buttonOf(QWidget* window, const QString& text) {
 
 Step<BoxSeen> Cashier::answer(QString button, bool last) {
   QWidget* box = nullptr;
-  co_await until("a box to answer with " + button, [&] {
+  HIS_STEP(until("a box to answer with " + button, [&] {
     box = activeModal();
     return box && box->isVisible() && buttonOf(box, button);
-  });
+  }));
   const BoxSeen seen = read(box);
   QPointer<QWidget> gone(box);
   if (last) {
@@ -249,8 +268,8 @@ Step<BoxSeen> Cashier::answer(QString button, bool last) {
     });
     co_return seen;
   }
-  co_await click(buttonOf(box, button));
-  co_await until("the box to close", [&] { return !gone || !gone->isVisible(); });
+  HIS_STEP(click(buttonOf(box, button)));
+  HIS_STEP(until("the box to close", [&] { return !gone || !gone->isVisible(); }));
   co_return seen;
 }
 

@@ -28,6 +28,17 @@ struct ScenarioStopped {
 };
 
 // A step of a scenario that other steps await (co_await).
+//
+// Await a step or a wait through HIS_STEP, never as `co_await f(...)`: the
+// compiler in use destroys the temporaries of a co_await expression (a
+// QString made from a literal, a lambda's std::function) twice. HIS_STEP
+// makes them in a declaration of their own and awaits the named result.
+#define HIS_STEP(...)               \
+  do {                              \
+    auto his_step_ = (__VA_ARGS__); \
+    co_await his_step_;             \
+  } while (false)
+
 template <typename T = void>
 class Step;
 
@@ -140,7 +151,8 @@ class Cashier {
   Step<> key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
   Step<> type(QString text);
   // Waits for the focus to rest on a widget `accept` takes, pressing `advance` (Tab, Enter) until it does.
-  Step<> walkTo(QString what, std::function<bool(QWidget*)> accept, int advance = Qt::Key_Tab, int maxPresses = 40);
+  Step<> walkTo(QString what, std::function<bool(QWidget*)> accept, int advance = Qt::Key_Tab,
+                int maxPresses = 160);
   // A click on a button as the mouse gives it.
   Step<> click(QAbstractButton* button);
   // A menu item of the main window, as the cashier picks it from its menu.
@@ -150,10 +162,10 @@ class Cashier {
   template <typename T>
   Step<T*> modal(QString what) {
     T* found = nullptr;
-    co_await until(what, [&] {
+    HIS_STEP(until(what, [&] {
       found = qobject_cast<T*>(activeModal());
       return found != nullptr && found->isVisible();
-    });
+    }));
     co_return found;
   }
   // Answers the message box in front with the button of that text (是, 否, 确定 ...);

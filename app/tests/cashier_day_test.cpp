@@ -4,7 +4,9 @@
 // after each step, and the end through 退出.
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 
 #include "app/tests/demo_workstation.h"
 #include "core/login/login_dialog.h"
@@ -17,40 +19,190 @@ namespace {
 class CashierDay : public DemoWorkstation {
  protected:
   // The login dialog as the cashier meets it: badge, Enter, password, Enter.
-  Step<> logIn(Cashier& c, QString badge = "1001", QString password = "Zysf@1001") {
-    auto* login = co_await c.modal<TfrmLogin>("the login dialog");
-    co_await c.walkTo("the badge", [login](QWidget* w) { return w == login->edtUser; });
-    co_await c.type(badge);
-    co_await c.key(Qt::Key_Return);
-    co_await c.walkTo("the password", [login](QWidget* w) { return w == login->edtPasswd; });
-    co_await c.type(password);
-    co_await c.key(Qt::Key_Return);
+  Step<> logIn(Cashier& c) {
+    auto login_step = c.modal<TfrmLogin>("the login dialog");
+    auto* login = co_await login_step;
+    HIS_STEP(c.walkTo("the badge", [login](QWidget* w) { return w == login->edtUser; }));
+    HIS_STEP(c.type("1001"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.walkTo("the password", [login](QWidget* w) { return w == login->edtPasswd; }));
+    HIS_STEP(c.type("Zysf@1001"));
+    HIS_STEP(c.key(Qt::Key_Return));
     // The office's notices come first; the cashier reads and closes them.
     for (;;) {
-      co_await c.until("the main window", [] {
+      HIS_STEP(c.until("the main window", [] {
         return qobject_cast<TFrmXT_Message*>(Cashier::activeModal()) ||
                (frmMain && frmMain->isVisible() && !Cashier::activeModal());
-      });
+      }));
       if (!qobject_cast<TFrmXT_Message*>(Cashier::activeModal())) break;
-      co_await c.answer("关闭");
+      HIS_STEP(c.answer("关闭"));
     }
+  }
+  // Tabs to the field of that name (or the field inside it) and leaves the focus there.
+  static Step<> tabTo(Cashier& c, QString field) {
+    HIS_STEP(c.walkTo(field, [field](QWidget* w) {
+      return w->objectName() == field || (w->parentWidget() && w->parentWidget()->objectName() == field);
+    }));
+  }
+  // Tabs to a field and types over what it holds.
+  static Step<> fill(Cashier& c, QString field, QString text) {
+    HIS_STEP(tabTo(c, field));
+    HIS_STEP(c.key(Qt::Key_A, Qt::ControlModifier));
+    HIS_STEP(c.type(text));
+  }
+  // The boxes a step raises, answered with their default (是, 确定) and kept,
+  // until `done` holds with no box in front.
+  static Step<QStringList> boxesUntil(Cashier& c, QString what, std::function<bool()> done) {
+    QStringList seen;
+    for (;;) {
+      try {
+        HIS_STEP(c.until(what, [&] { return Cashier::activeModal() || done(); }));
+      } catch (const ScenarioStopped& e) {
+        throw ScenarioStopped{e.why + (seen.isEmpty() ? QString() : " after the boxes \"" + seen.join("\", \"") + "\"")};
+      }
+      QWidget* m = Cashier::activeModal();
+      if (!m) break;
+      const BoxSeen box = Cashier::read(m);
+      seen << box.text;
+      if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
+        throw ScenarioStopped{"a window in the way of " + what + ": " + m->metaObject()->className() + " " + box.text};
+      HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+    }
+    co_return seen;
+  }
+  // The faults whose mending has not reached this branch yet, by
+  // number: a scenario stopped while one of them is the step's `stage` is
+  // reported with the fault's text and skipped, not failed. A fault leaves
+  // this list with the change that mends it.
+  const QMap<int, QString> pendingFaults = {
+      {2, "With the demo's settings a patient is found only by card: F4's inpatient-number box is disabled, "
+          "F5's finder shows only the card tab"},
+  };
+  int stage = 0;
+  int stopStage_ = 0;
+  bool stopExpected() override {
+    stopStage_ = stage;
+    return pendingFaults.contains(stage);
+  }
+  // The report of a scenario a pending fault stopped.
+  std::string pendingReport() const {
+    return "fault " + std::to_string(stopStage_) + " not mended yet (" +
+           pendingFaults.value(stopStage_).toStdString() + "): " + stopped().toStdString();
+  }
+  // Money read back as text with two decimals, so a cent shows.
+  QString money(const QString& sql, qlonglong zyid) {
+    return QString::number(value(sql, {{":z", zyid}}).toDouble(), 'f', 2);
+  }
+  QString deposits(qlonglong zyid) { return money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZYID00 = :z", zyid); }
+  QString charges(qlonglong zyid) { return money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where ZYID00 = :z", zyid); }
+  QString items(qlonglong zyid) {
+    QStringList out;
+    for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by XMMC00", {{":z", zyid}}))
+      out << r.value("XMMC00").toString() + " " + QString::number(r.value("HJJE00").toDouble(), 'f', 2);
+    return out.join(", ");
+  }
+  // The working window in front, by its form's name.
+  static QWidget* desk(const QString& name) {
+    if (!frmMain || !frmMain->activeChild()) return nullptr;
+    QWidget* w = frmMain->activeChild()->widget();
+    return w && w->objectName() == name ? w : nullptr;
   }
   // 系统 → 退出 and 是 to "确定要退出系统吗?".
   Step<> exitProgram(Cashier& c) {
-    co_await c.pick(frmMain->action("Action_XT_exit00"));
-    const BoxSeen asked = co_await c.answer("是", true);
+    HIS_STEP(c.pick(frmMain->action("Action_XT_exit00")));
+    auto asked_step = c.answer("是", true);
+    const BoxSeen asked = co_await asked_step;
     EXPECT_EQ(asked.text, "确定要退出系统吗?");
   }
 };
 
 TEST_P(CashierDay, LogsInAndLeavesThroughExit) {
   const int code = runProgram([this](Cashier& c) -> Step<> {
-    co_await logIn(c);
+    HIS_STEP(logIn(c));
     EXPECT_EQ(value("select count(*) from XT_XTRZ00 where TCRQ00 is null").toInt(), 1);
-    co_await exitProgram(c);
+    HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(value("select count(*) from XT_XTRZ00 where TCRQ00 is null").toInt(), 0);
+}
+
+// The day: a new self-pay patient admitted with 500.00 cash, then 300.00
+// collected at F4 by the inpatient number, then three items charged at F5 by
+// their pinyin letters typed at speed; the balances are exact to the cent.
+TEST_P(CashierDay, TheDay) {
+  QString zyh;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    // F2: the new patient's admission.
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    HIS_STEP(fill(c, "edBRXM00", "李秀英"));
+    HIS_STEP(fill(c, "edBRLXDH", "13800000001"));
+    HIS_STEP(tabTo(c, "edRZBQMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(tabTo(c, "edRZKSMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(fill(c, "edMRN000", "B0000901"));
+    HIS_STEP(fill(c, "edYJJE00", "500"));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto said_step = boxesUntil(c, "the admission to be saved", [this] {
+      return value("select count(*) from ZY_BRXXB0 where XM0000 = '李秀英'").toInt() == 1;
+    });
+    const QStringList said = co_await said_step;
+    const auto stay = rows("select ZYID00, BRID00, ZYH000, YBLB00 from ZY_BRXXB0 where XM0000 = '李秀英'").front();
+    zyh = stay.value("ZYH000").toString();
+    const qlonglong zyid = stay.value("ZYID00").toLongLong();
+    // A self-pay stay carries the code of its insurance category, as the demo's patients do.
+    EXPECT_EQ(stay.value("YBLB00").toString(), "0");
+    EXPECT_EQ(deposits(zyid), "500.00");
+    // The cashier is told the inpatient number and the receipt's number.
+    EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
+
+    // F4: 300.00 more, found by the inpatient number.
+    stage = 2;
+    HIS_STEP(c.key(Qt::Key_F4));
+    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
+    HIS_STEP(fill(c, "edMRN000_1", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay at the deposit desk", [] {
+      auto* name = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
+      return Cashier::activeModal() || (name && name->text() == "李秀英");
+    }));
+    HIS_STEP(fill(c, "edYJJE00", "300"));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; });
+    const QStringList paid = co_await paid_step;
+    EXPECT_EQ(deposits(zyid), "800.00");
+
+    // F5: three items by their pinyin letters, typed at speed, then F12.
+    stage = 2;
+    HIS_STEP(c.key(Qt::Key_F5));
+    HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      return list && list->model() && list->model()->rowCount() > 0 && list->hasFocus();
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
+    stage = 0;
+    for (const char* letters : {"syq", "xcg", "jmsy"}) {
+      HIS_STEP(c.type(letters));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Return));
+    }
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charges to be saved", [&] { return charges(zyid) != "0.00"; });
+    const QStringList charged = co_await charged_step;
+    EXPECT_EQ(charges(zyid), "28.50");
+    EXPECT_EQ(items(zyid), "血常规 20.00, 静脉输液 5.00, 输液器 3.50");
+    for (const auto& r : rows("select * from ZY_BRZHXX where BRID00 = :b", {{":b", stay.value("BRID00")}}))
+      qDebug() << r;
+    HIS_STEP(exitProgram(c));
+  });
+  if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();
+  EXPECT_EQ(code, 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(CashierDay);

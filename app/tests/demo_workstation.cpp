@@ -152,6 +152,7 @@ int DemoWorkstation::runProgram(std::function<Step<>(Cashier&)> scenario) {
   Session() = SessionState{};
   int code = -1;
   QString stopped;
+  bool expected = false;
   {
     QApplication app(argc, argv);
     Cashier cashier;
@@ -167,6 +168,7 @@ int DemoWorkstation::runProgram(std::function<Step<>(Cashier&)> scenario) {
       // event loop, the modal ones too, is told to end.
       if (!cashier.stoppedBecause().isEmpty()) {
         qWarning("the scenario stopped: %s", qPrintable(cashier.stoppedBecause()));
+        expected = stopExpected();
         // Until the program is out of its last loop: an end asked for
         // between two loops would be lost.
         QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(70); });
@@ -189,7 +191,8 @@ int DemoWorkstation::runProgram(std::function<Step<>(Cashier&)> scenario) {
     }
   }
   SetSingleInstanceName(QString());
-  EXPECT_TRUE(stopped.isEmpty()) << stopped.toStdString();
+  stopped_ = stopped;
+  if (!expected) EXPECT_TRUE(stopped.isEmpty()) << stopped.toStdString();
   return code;
 }
 

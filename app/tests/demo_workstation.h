@@ -27,6 +27,12 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
   // program is then ended as a cashier would end it.
   int runProgram(std::function<Step<>(Cashier&)> scenario);
 
+  // Why the last scenario stopped early (empty when it ran to its end).
+  const QString& stopped() const { return stopped_; }
+  // Asked once when a scenario stops early: true when the stop is one the
+  // test expects and reports itself, so it is not failed here.
+  virtual bool stopExpected() { return false; }
+
   // Reads from the demo database on a connection of its own that commits
   // every statement, so the program's locks are never held by the check.
   QVariant value(const QString& sql, const Binds& binds = {});
@@ -37,6 +43,7 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<Database> checker_;
   QString pgDatabase_;
+  QString stopped_;
 };
 
 }  // namespace his::acceptance

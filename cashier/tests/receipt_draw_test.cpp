@@ -61,7 +61,7 @@ TEST_P(ReceiptStockTest, DrawTakesTheShownSerialRecordsThePaperAndMovesTheRangeO
   EXPECT_EQ(p.serial, "000999");
   EXPECT_EQ(current(901), "001000");
   QSqlQuery q = db().select(
-      "select PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, JKDID0, PJZT00 from ZY_PJSYQK where PJH000 = :id",
+      "select PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, JKDID0, PJZT00, SFDY00 from ZY_PJSYQK where PJH000 = :id",
       {{":id", p.paperId}});
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), kDeposit);
@@ -73,6 +73,8 @@ TEST_P(ReceiptStockTest, DrawTakesTheShownSerialRecordsThePaperAndMovesTheRangeO
   EXPECT_EQ(q.value(5).toString(), db().scalar("select SERVER_DATE() from DUAL").toString());
   EXPECT_EQ(q.value(6).toInt(), 0);
   EXPECT_EQ(q.value(7).toString(), "0");
+  // Drawn is not printed: the print marks the paper once its page came out.
+  EXPECT_EQ(q.value(8).toString(), "N");
   // An empty serial takes whatever is current.
   const DrawnPaper next = draw(db(), "");
   ASSERT_TRUE(next.ok());

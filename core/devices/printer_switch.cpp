@@ -38,6 +38,12 @@ void SetDefaultPrinter(const QString& name) {
                               QLatin1String("Y"));
 }
 
+void RestoreCurrentPrinter(const QString& saved) {
+  if (currentPrinter() == saved) return;
+  currentPrinter() = saved;
+  if (QCoreApplication::instance()) CurrentPrinter().setPrinterName(saved);
+}
+
 QString CurrentPrinterName() { return currentPrinter(); }
 
 void ApplyCurrentPrinter(QPrinter& printer) {

@@ -15,6 +15,9 @@ namespace his {
 void SetDefaultPrinter(const QString& name);
 // The same with the switch given by the caller.
 void SetDefaultPrinter(const QString& name, bool switchAllowed);
+// Puts back a current printer saved before a switch, exactly as it was (an
+// empty name: the platform's default printer again), whatever ZY_SFYDDYJ says.
+void RestoreCurrentPrinter(const QString& saved);
 // The current printer; empty: the platform's default printer.
 QString CurrentPrinterName();
 // Points the printer at the current printer (left as it is when none is set).

@@ -1,6 +1,7 @@
 #include "core/login/login_dialog.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -74,12 +75,32 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
   Image2->setStyleSheet("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2b5f8a, stop:1 #9cc3de);");
   Image2->setScaledContents(true);
 
-  Label6 = new QLabel("Wardfold", this);
-  Label6->setGeometry(22, 18, 360, 44);
-  Label6->setStyleSheet("font-size: 27px; font-weight: bold; color: black;");
-  Label5 = new QLabel("Wardfold", this);
+  // The title and its shadow, a smaller copy: spaced out to the title's width
+  // and set on the title's baseline two pixels down and right, each letter of
+  // the shadow sits behind its letter of the title, so the two read as one
+  // title with a shadow and not as the name written twice.
+  QFont title = font();
+  title.setBold(true);
+  title.setPixelSize(32);
+  QFont shadow = title;
+  shadow.setPixelSize(27);
+  const QString name = QStringLiteral("Wardfold");
+  const QFontMetricsF big(title), small(shadow);
+  shadow.setLetterSpacing(QFont::AbsoluteSpacing,
+                          (big.horizontalAdvance(name) - small.horizontalAdvance(name)) / name.size());
+  // Both labels align their text at the bottom: the baselines differ by the
+  // fonts' descents besides the shadow's own two pixels.
+  const int drop = qRound(2 + small.descent() - big.descent());
+  Label6 = new QLabel(name, this);
+  Label6->setFont(shadow);
+  Label6->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  Label6->setGeometry(22, 14 + drop, 360, 44);
+  Label6->setStyleSheet("color: black;");
+  Label5 = new QLabel(name, this);
+  Label5->setFont(title);
+  Label5->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   Label5->setGeometry(20, 14, 360, 44);
-  Label5->setStyleSheet("font-size: 32px; font-weight: bold; color: yellow;");
+  Label5->setStyleSheet("color: yellow;");
   Label1 = new QLabel("请输入有效的用户名与口令", this);
   Label1->setGeometry(60, 72, 300, 20);
   Label2 = new QLabel("用户名", this);
@@ -579,7 +600,7 @@ void TfrmLogin::btnExitClick() {
 
 void TfrmLogin::Timer1Timer() {
   static const char* colours[] = {"blue", "teal", "red"};
-  Label6->setStyleSheet(QString("font-size: 27px; font-weight: bold; color: %1;").arg(colours[colourStep_ % 3]));
+  Label6->setStyleSheet(QString("color: %1;").arg(colours[colourStep_ % 3]));
   ++colourStep_;
 }
 

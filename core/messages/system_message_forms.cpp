@@ -39,7 +39,7 @@ TFrmXT_Message::TFrmXT_Message(QWidget* parent) : QDialog(parent) {
   EndDate = new QDateEdit(this);
   for (QDateEdit* d : {StartDate, EndDate}) {
     d->setCalendarPopup(true);
-    d->setDisplayFormat("yyyy.MM.dd");
+    d->setDisplayFormat("yyyy-MM-dd");  // as every date edit of the program
     top->addWidget(d);
   }
   cdSfgq = new QCheckBox("过期消息", this);

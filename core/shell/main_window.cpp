@@ -170,10 +170,30 @@ void TfrmMain::buildToolBar() {
       toolBar_->addAction(action(QString::fromLatin1(b)));
     }
   }
-  auto* panel1 = new QLabel("  F2:入院登记、F4:收预交金、F5:费用登记、F7:中途结算、F8:出院结算  ", toolBar_);
-  panel1->setObjectName("Panel1");
-  toolBar_->addWidget(panel1);
+  panel1_ = new QLabel(toolBar_);
+  panel1_->setObjectName("Panel1");
+  toolBar_->addWidget(panel1_);
   toolBar_->hide();
+}
+
+void TfrmMain::showKeyHints() {
+  // The keys the tool bar names are those whose command the program has:
+  // settlement's F7 and F8 are named once their forms are built.
+  struct Hint {
+    const char* action;
+    const char* text;
+  };
+  static const Hint hints[] = {{"Action_BR_dj0000", "F2:入院登记"},
+                               {"Action_BR_YYJ_GET", "F4:收预交金"},
+                               {"Action_FY_FYREG", "F5:费用登记"},
+                               {"Action_FY_ZTJS", "F7:中途结算"},
+                               {"Action_FY_CYJS", "F8:出院结算"}};
+  QStringList shown;
+  for (const Hint& h : hints) {
+    const CommandDef* c = FindCommand(QString::fromLatin1(h.action));
+    if (c && commandAvailable(*c)) shown << QString::fromUtf8(h.text);
+  }
+  panel1_->setText(shown.isEmpty() ? QString() : "  " + shown.join(QStringLiteral("、")) + "  ");
 }
 
 // ------------------------------------------------------- forms and commands
@@ -201,6 +221,7 @@ void TfrmMain::markAvailability() {
     const CommandDef* c = FindCommand(a->objectName());
     a->setEnabled(c && commandAvailable(*c));
   }
+  showKeyHints();
 }
 
 QMdiSubWindow* TfrmMain::activeChild() const { return mdi_->activeSubWindow(); }

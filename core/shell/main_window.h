@@ -76,6 +76,7 @@ class TfrmMain : public QMainWindow {
   void buildToolBar();
   bool commandAvailable(const CommandDef& c) const;
   void markAvailability();
+  void showKeyHints();
   void openCommand(const CommandDef& c, const QString& modeOverride = QString(), bool overrideMode = false);
   QWidget* openForm(const CommandDef& c, const QString& mode, bool withMode);
   QWidget* showChild(QWidget* form);
@@ -88,6 +89,7 @@ class TfrmMain : public QMainWindow {
 
   QMdiArea* mdi_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  QLabel* panel1_ = nullptr;
   QList<QLabel*> panels_;
   QHash<QString, QAction*> actions_;  // by upper-cased name
   QList<QAction*> actionList_;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "core/widgets/input_controls.h"
+
 namespace his {
 
 namespace {
@@ -72,8 +74,13 @@ class OwnMnemonics : public QObject {
       if (owner) k->accept();
       return false;
     }
-    if (owner) Activate(owner);
-    // Either way the letter is a command, never text.
+    if (owner) {
+      Activate(owner);
+      return true;
+    }
+    // The window's own key handlers still see a letter nothing underlines;
+    // it is a command, never text.
+    RunFormKeyPreview(w, k);
     return true;
   }
 

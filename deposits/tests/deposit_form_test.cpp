@@ -23,6 +23,16 @@ using namespace testing_support;
 
 using DepositFormTest = DepositFormDbTest;
 
+// The found patient's dates read alike: the admission date is written as the
+// birth date beside it, not as the stored digits.
+TEST_P(DepositFormTest, TheFoundStaysDatesReadInOneFormat) {
+  auto* f = open(QStringLiteral("收预交金"));
+  search("T19001");
+  ASSERT_EQ(f->patientId(), PatientOf(kStayCash));
+  EXPECT_EQ(f->edBRCSRQ->text(), QStringLiteral("1980年01月01日"));
+  EXPECT_EQ(f->edRYRQ00->text(), QStringLiteral("2026年03月01日"));
+}
+
 TEST_P(DepositFormTest, CollectsInCashThenRefundsToTheCent) {
   auto* f = open(QStringLiteral("收预交金"));
   EXPECT_EQ(f->windowTitle(), QStringLiteral("住院病人收预交金"));

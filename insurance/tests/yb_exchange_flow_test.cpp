@@ -286,8 +286,6 @@ TEST_P(ExchangeFlowTest, ASupervisorWithoutTheRightCannotEndAWait) {
 
 TEST_P(ExchangeFlowTest, ASupervisorEndsAHangingWait) {
   StartSim({"* never"});
-  // The caller's own open work, which the record must leave alone.
-  db().exec("insert into BM_DQFZX0 (XZQH00, DQMC00, FZXMC0) values ('OPEN', 'open', 'open')");
   YB().YBReplyCardNo = "C1";
   YB().YBReplyId = "I1";
   ASSERT_TRUE(WriteYBRequestFile("出院登记_取消出院登记", "", "", ""));
@@ -300,25 +298,10 @@ TEST_P(ExchangeFlowTest, ASupervisorEndsAHangingWait) {
         Supervisor(d, "admin", "Admin@2026");
       },
       &open, &dialog);
-  if (engine() == Engine::SQLite) {
-    // One writer per SQLite file: the caller's open insert holds it, so the
-    // record is refused and the wait goes on; the caller's work stays.
-    Later(2500, [] {
-      auto* splash = qobject_cast<TfrmZYSF_Splash*>(QApplication::activeModalWidget());
-      if (splash) splash->done(QDialog::Rejected);
-    });
-  }
   const YBWaitResult r = WaitForYBReply("Timer_CYQX");
   EXPECT_TRUE(open);
   EXPECT_TRUE(dialog);
   EXPECT_TRUE(wrongFirst);
-  EXPECT_EQ(db().scalar("select count(*) from BM_DQFZX0 where XZQH00 = 'OPEN'").toInt(), 1);
-  EXPECT_TRUE(db().inTransaction());
-  if (engine() == Engine::SQLite) {
-    EXPECT_EQ(r, YBWaitResult::Cancel);
-    EXPECT_TRUE(messages.sawText("生成操作记录失败！"));
-    return;
-  }
   EXPECT_EQ(r, YBWaitResult::EndedBySupervisor);
   EXPECT_EQ(YB().YBReplySuccess, "");
   auto other = openSecondConnection("flow_check");
@@ -329,7 +312,29 @@ TEST_P(ExchangeFlowTest, ASupervisorEndsAHangingWait) {
   EXPECT_EQ(q.value(2).toInt(), 1001);
   EXPECT_EQ(q.value(3).toInt(), 0);
   EXPECT_EQ(q.value(4).toString(), db().serverNow().toString("yyyyMMdd"));
-  EXPECT_EQ(other->scalar("select count(*) from BM_DQFZX0 where XZQH00 = 'OPEN'").toInt(), 0);
+}
+
+// While the caller's own writes are open, other workstations wait for them:
+// the wait ends by itself after its bound, F5 opens no supervisor's dialog
+// (a person typing while the writes are held), and the caller's work stays
+// for the caller to roll back.
+TEST_P(ExchangeFlowTest, AWaitInsideOpenWritesEndsAtItsBoundWithoutTheSupervisor) {
+  setLoginIni("MAIN", "PEERWAIT", "1");
+  StartSim({"* never"});
+  db().exec("insert into BM_DQFZX0 (XZQH00, DQMC00, FZXMC0) values ('OPEN', 'open', 'open')");
+  YB().YBReplyCardNo = "C1";
+  YB().YBReplyId = "I1";
+  ASSERT_TRUE(WriteYBRequestFile("出院登记_取消出院登记", "", "", ""));
+  bool open = false, dialog = false;
+  PressF5Later(300, [](TfrmZYSF_CZYHD0* d) { Supervisor(d, "admin", "Admin@2026"); }, &open, &dialog);
+  EXPECT_EQ(WaitForYBReply("Timer_CYQX"), YBWaitResult::Cancel);
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(YB().YBReplyError, PeerWaitText(1000));
+  EXPECT_TRUE(messages.sawText(PeerWaitText(1000)));
+  EXPECT_EQ(EndRecords(), 0);
+  EXPECT_TRUE(db().holdsWrites());
+  EXPECT_EQ(db().scalar("select count(*) from BM_DQFZX0 where XZQH00 = 'OPEN'").toInt(), 1);
 }
 
 HIS_INSTANTIATE_DB_TEST(ExchangeFlowTest);

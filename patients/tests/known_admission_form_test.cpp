@@ -110,8 +110,10 @@ class KnownAdmissionFormTest : public testing::DbTest {
       f->setPeersFactory([this](Database&) {
         AdmissionPeers p;
         p.postDeposit = [this](Database& d, const DepositPosting& posting) {
-          d.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, JFJE00, ZFFSMC) values (:d, :b, :z, 2, :j, :m)",
-                 {{":d", 8810}, {":b", posting.patientId}, {":z", posting.stayId}, {":j", posting.amount.toVariant()},
+          // Payment row and paper share one number here: 8810 is both.
+          d.exec("insert into ZY_BRJFB0 (DJH000, PJH000, BRID00, ZYID00, JFLBID, JFJE00, ZFFSMC) "
+                 "values (:d, :p, :b, :z, 2, :j, :m)",
+                 {{":d", 8810}, {":p", 8810}, {":b", posting.patientId}, {":z", posting.stayId}, {":j", posting.amount.toVariant()},
                   {":m", posting.payMethod}});
           StepResult r;
           r.id = 8810;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "core/session/session_state.h"
@@ -140,41 +141,66 @@ TEST_P(WorkstationLocksTest, AnOpenDeskHoldsNoLockOpenOrClosed) {
 TEST_P(WorkstationLocksTest, AnAdmissionWaitingForTheClientProgramLetsTheOtherWorkstationPost) {
   setLoginIni("MAIN", "PEERWAIT", "1");
   StartClientProgram({"rydj late 30 ok"});
-  testing::SelfPayAdmission s = testing::DemoSelfPayAdmission("MW1", "ZW1");
-  s.patient.feeCategory = QStringLiteral("医保");
-  s.patient.insuredNo = QStringLiteral("330100000001");
-  s.patient.insuranceCardNo = QStringLiteral("YB3301000001");
-  s.patient.centreName = QStringLiteral("市医保");
-  s.admission.receiptSerial =
-      db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 8 and PJSYR0 = :h and SYBZ00 = 'Y'",
-                  {{":h", testing::kDemoCashier}}).toString().trimmed();
-  const qint64 posted = OtherPostings();
-  const AdmissionPeers peers = MakeAdmissionPeers(db());
-  // The first turn of the event loop is the wait window's: the admission's
-  // work is open then, and the other workstation starts its posting.
-  bool heldWhileWaiting = false;
-  QString failure;
-  std::thread other;
+  insurance::YBExchangeSettings exchange;
+  exchange.ybDir = Session().YBExchangeDir;
+  exchange.programDir = simDir.path();
+  // Each wiring starts the other workstation once the admission waits.
+  struct Case {
+    const char* what;
+    std::function<AdmissionPeers(std::function<void()> whileWaiting)> peers;
+  };
+  const Case cases[] = {
+      {"the desks' wait window",
+       [&](std::function<void()> whileWaiting) {
+         // The first turn of the event loop is the wait window's.
+         QTimer::singleShot(0, whileWaiting);
+         return MakeAdmissionPeers(db());
+       }},
+      {"the peers' own polling wait",
+       [&](std::function<void()> whileWaiting) {
+         return MakeAdmissionPeers(db(), &exchange, [whileWaiting, started = false]() mutable {
+           if (!std::exchange(started, true)) whileWaiting();
+           return true;
+         });
+       }},
+  };
   const ConnectionSettings settings = db().settings();
-  QTimer::singleShot(0, [&] {
-    heldWhileWaiting = db().holdsWrites();
-    other = std::thread([&] { failure = PostOnOtherWorkstation(settings, 20000); });
-  });
-  const AdmissionOutcome out =
-      ExecBRSYDEAndRYDJ(db(), s.patient, s.admission, testing::DemoCashier(), s.settings, peers);
-  ASSERT_TRUE(other.joinable());
-  other.join();
-  EXPECT_TRUE(heldWhileWaiting);
-  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-  EXPECT_EQ(OtherPostings(), posted + 1);
-  EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.message, insurance::PeerWaitText(1000));
-  EXPECT_FALSE(out.insuranceRegistered);
-  EXPECT_EQ(Count("select count(*) from BM_BRXXB0 where MRN000 = :m", {{":m", QStringLiteral("MW1")}}), 0);
-  EXPECT_EQ(Count("select count(*) from ZY_BRXXB0 where ZYH000 = :z", {{":z", QStringLiteral("ZW1")}}), 0);
-  // Nothing was shown while the work was open: the desk shows the failure after the rollback.
-  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
-  EXPECT_FALSE(db().holdsWrites());
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString recordNo = QString("MW%1").arg(++n), inpatientNo = QString("ZW%1").arg(n);
+    testing::SelfPayAdmission s = testing::DemoSelfPayAdmission(recordNo, inpatientNo);
+    s.patient.feeCategory = QStringLiteral("医保");
+    s.patient.insuredNo = QStringLiteral("330100000001");
+    s.patient.insuranceCardNo = QStringLiteral("YB3301000001");
+    s.patient.centreName = QStringLiteral("市医保");
+    s.admission.receiptSerial =
+        db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 8 and PJSYR0 = :h and SYBZ00 = 'Y'",
+                    {{":h", testing::kDemoCashier}}).toString().trimmed();
+    const qint64 posted = OtherPostings();
+    bool heldWhileWaiting = false;
+    QString failure;
+    std::thread other;
+    const AdmissionPeers peers = c.peers([&] {
+      heldWhileWaiting = db().holdsWrites();
+      other = std::thread([&] { failure = PostOnOtherWorkstation(settings, 20000); });
+    });
+    const AdmissionOutcome out =
+        ExecBRSYDEAndRYDJ(db(), s.patient, s.admission, testing::DemoCashier(), s.settings, peers);
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    EXPECT_TRUE(heldWhileWaiting);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(OtherPostings(), posted + 1);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, insurance::PeerWaitText(1000));
+    EXPECT_FALSE(out.insuranceRegistered);
+    EXPECT_EQ(Count("select count(*) from BM_BRXXB0 where MRN000 = :m", {{":m", recordNo}}), 0);
+    EXPECT_EQ(Count("select count(*) from ZY_BRXXB0 where ZYH000 = :z", {{":z", inpatientNo}}), 0);
+    // Nothing was shown while the work was open: the desk shows the failure after the rollback.
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_FALSE(db().holdsWrites());
+  }
 }
 
 // A card swipe before the desk's own writes waits for the client as long as

@@ -3,6 +3,8 @@
 // preview window's overprint, and receipts that fail to print.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QPrinterInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -608,6 +610,68 @@ TEST_P(DepositReceiptTest, WithoutASinkTheReceiptReachesTheCurrentPrinter) {
     EXPECT_TRUE(pdf.contains(QStringLiteral("王小明"))) << file;
     EXPECT_TRUE(pdf.contains(QString::fromUtf8(text))) << file << pdf.toStdString();
   }
+}
+
+// A receipt printed straight away goes to the workstation's printer of the
+// other papers (Login.INI [Printer] QTPrint) while switching is on, as the
+// wristband goes to its own; its paper counts as printed (SFDY00 'Y') only
+// once the page came out there.
+TEST_P(DepositReceiptTest, AReceiptPrintsOnTheOtherPapersPrinterAndIsMarkedPrintedOnlyWhenItCameOut) {
+  if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a default printer";
+  const QString saved = CurrentPrinterName();
+  RestoreCurrentPrinter(QString());
+  Session().DefaultPrinterName.clear();
+  auto out = testing::CleanTempDir();
+  SetReceiptPrintSink(nullptr);
+  Params().YJJReceiptPrintMode = QStringLiteral("Y");
+  struct Case {
+    const char* what;
+    QString otherPrinter;
+    const char* switching;  // ZY_SFYDDYJ
+    QString folder;         // where the job lands; empty: nowhere
+  } cases[] = {
+      {"a pdf folder", QStringLiteral("pdf:") + out->filePath(QStringLiteral("desk")), "Y", out->filePath(QStringLiteral("desk"))},
+      {"a folder of the program folder", QStringLiteral("pdf:prints"), "Y", programDir() + QStringLiteral("/prints")},
+      {"no printer named", QString(), "Y", QString()},
+      {"switching off, no printer at all", QStringLiteral("pdf:") + out->filePath(QStringLiteral("off")), "N", QString()},
+  };
+  // Read by another workstation: only what was committed counts.
+  auto reader = openSecondConnection(QStringLiteral("mark_reader"));
+  const auto mark = [&reader](int paper) {
+    const QString v =
+        reader->scalar(QStringLiteral("select SFDY00 from ZY_PJSYQK where PJH000 = :p"), {{QStringLiteral(":p"), paper}})
+            .toString();
+    reader->rollback();
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    db().exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'N'"));
+    db().exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = 'ZY_SFYDDYJ'"));
+    db().exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_SFYDDYJ', :v)"),
+              {{QStringLiteral(":v"), QString::fromLatin1(c.switching)}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    Session().OtherPrinter = c.otherPrinter;
+    PrintYJJReceipt(db(), texts());
+    PrintYJJRefundReceipt(db(), [] {
+      DepositReceiptTexts t = refundTexts();
+      t.documentNo = QStringLiteral("95003");
+      return t;
+    }());
+    const bool printed = !c.folder.isEmpty();
+    EXPECT_EQ(QDir(c.folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), printed ? 2 : 0);
+    EXPECT_EQ(messages.sawText(kFailure), !printed) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(mark(97001), printed ? "Y" : "N");
+    EXPECT_EQ(mark(97003), printed ? "Y" : "N");
+    EXPECT_EQ(mark(97002), "N");  // another receipt of the stay
+    // The switch lasted for the print only.
+    EXPECT_EQ(CurrentPrinterName(), QString());
+    if (printed) QDir(c.folder).removeRecursively();
+  }
+  SysParams.reset();
+  RestoreCurrentPrinter(saved);
 }
 
 HIS_INSTANTIATE_DB_TEST(DepositReceiptTest);

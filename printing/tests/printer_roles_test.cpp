@@ -177,6 +177,29 @@ TEST_P(PrinterRolesTest, ARolesPrinterHoldsForOnePrintOnlyAndOnlyWhenSwitchingIs
   EXPECT_EQ(CurrentPrinterName(), QStringLiteral("pdf:/srv/default"));
 }
 
+// A workstation without a default printer at start (no printer installed,
+// papers going to PDF folders): after a role's print the printer current
+// before is current again, so the wristband's printer never takes the next
+// receipt.
+TEST_P(PrinterRolesTest, WithoutADefaultPrinterAtStartARolesPrinterStillHoldsForOnePrintOnly) {
+  param(QStringLiteral("ZY_SFYDDYJ"), QStringLiteral("Y"));
+  reloadStore();
+  Session().DefaultPrinterName.clear();
+  struct Case {
+    const char* what;
+    QString before;
+  } cases[] = {{"nothing current", QString()}, {"the other papers' printer current", QStringLiteral("pdf:/srv/other")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestoreCurrentPrinter(c.before);
+    QString during;
+    PrintWithRolePrinter(QStringLiteral("pdf:/srv/wristbands"), [&] { during = CurrentPrinterName(); });
+    EXPECT_EQ(during, QStringLiteral("pdf:/srv/wristbands"));
+    EXPECT_EQ(CurrentPrinterName(), c.before);
+  }
+  RestoreCurrentPrinter(printer_);
+}
+
 TEST_P(PrinterRolesTest, ThePaperDialogRefusesBlankAndNonNumericSizesAndStoresNothing) {
   struct Case {
     const char* width;

@@ -49,7 +49,7 @@ const ParamRow kParams[] = {
     {"ZY_EJBBCFLS", "8", "5", "0", "二级报表拆分列数"},
     {"ZY_EJBBCFHS", "25", "5", "0", "二级报表拆分行数"},
     {"ZY_RYDJTCTS", "3", "5", "0", "入院日期最多可提前天数"},
-    {"XT_ZYXTSFSYZLK", "1", "1,5", "0", "病人识别方式"},
+    {"XT_ZYXTSFSYZLK", "0", "1,5", "0", "病人识别方式"},
     {"ZY_ZYXTSFSYZLK", "-1", "5", "0", "住院病人识别方式（-1按系统设置）"},
     {"ZY_ZYHSFZDSC", "Y", "5", "0", "住院号自动生成"},
     {"ZY_MRNZYH", "0", "5", "0", "住院号默认取病案号"},
@@ -58,6 +58,7 @@ const ParamRow kParams[] = {
     {"YF_CFMXJE_CZFS", "0", "5", "0", "处方明细金额取整方式"},
     {"YF_CFMXJE_SRWS", "2", "5", "0", "处方明细金额小数位数"},
     {"YF_CFZJE_SRWS", "2", "5", "0", "处方总金额小数位数"},
+    {"ZY_SFYDDYJ", "Y", "5", "0", "打印时切换到该单据的打印机"},
     {"ZY_RQDGSCS", "210,297,10,10,10,10", "5", "0", "日清单汇总格式参数"},
     {"ZYSF_TDXMTDKS_YXQF", "N", "5", "0", "退费项目退到科室是否允许欠费"},
     {"ZY_PJWLYBNSY", "Y", "5", "0", "未领用票据不能使用"},
@@ -110,7 +111,12 @@ const SettingRow kSettings[] = {
     {1001, "ZYJKD0", "N"},
     {1001, "ZYRQD0", "Y"},
     {1001, "SF_FPPrinterM", "EPSON_LQ-630K"},
-    {1001, "ZY_QDPRINTER", "HP_LaserJet_P1108"},
+    // The demo's wristbands and daily bills go where its Login.INI sends the
+    // other papers: PDF files in the folder prints/ of the program folder.
+    {0, "SF_WDPrinterM", "pdf:prints"},
+    {1001, "SF_WDPrinterM", "pdf:prints"},
+    {0, "ZY_QDPRINTER", "pdf:prints"},
+    {1001, "ZY_QDPRINTER", "pdf:prints"},
 };
 
 const char* const kReplyKeys[][3] = {

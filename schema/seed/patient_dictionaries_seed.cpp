@@ -1,8 +1,9 @@
 // The demo hospital's address dictionary (two provinces down to villages),
-// the service ranges, occupations, other attributes, admission categories and the contact's
-// relations, its contracted units, the rural cooperative scheme and a few
-// stays for the pickers: two wards, self-pay, insured, rural cooperative, a
-// category without an insurance row, and a discharged stay.
+// the service ranges, occupations, other attributes, admission categories
+// and the contact's relations, its contracted units, the rural cooperative
+// scheme, a disease catalogue, the wards' beds and a few stays for the
+// pickers: two wards, self-pay, insured, rural cooperative, a category
+// without an insurance row, and a discharged stay, each patient with a card.
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -69,12 +70,26 @@ struct StayRow {
   int ward; const char* bed; int fee; const char* category; const char* insuredNo; const char* state; const char* discharged;
 };
 const StayRow kStays[] = {
-    {90001, 501, "0000000101", "陈明", "男", "19700312", "330106197003120019", 301, "N01", 1, "0", "0", "2", nullptr},
-    {90002, 502, "0000000102", "刘芳", "女", "19850620", "", 301, "N02", 3, "01", "YB260002", "2", nullptr},
-    {90003, 503, "0000000103", "黄强", "男", "19620101", "", 302, "W01", 3, "NH", "NH260003", "2", nullptr},
-    {90004, 504, "0000000104", "周静", "女", "19991111", "", 302, "W02", 2, "9", "0", "2", nullptr},
-    {90005, 505, "0000000105", "吴磊", "男", "19580808", "", 301, "N03", 1, "0", "0", "4", "20260310"},
+    {90001, 501, "0000000101", "陈明", "男", "19700312", "330106197003120019", 301, "NK01", 1, "0", "0", "2", nullptr},
+    {90002, 502, "0000000102", "刘芳", "女", "19850620", "", 301, "NK02", 3, "01", "YB260002", "2", nullptr},
+    {90003, 503, "0000000103", "黄强", "男", "19620101", "", 302, "WK01", 3, "NH", "NH260003", "2", nullptr},
+    {90004, 504, "0000000104", "周静", "女", "19991111", "", 302, "WK02", 2, "9", "0", "2", nullptr},
+    {90005, 505, "0000000105", "吴磊", "男", "19580808", "", 301, "NK03", 1, "0", "0", "4", "20260310"},
 };
+
+// Each ward's beds carry its bed prefix (CHQZ00), so that the bed typed at a
+// desk with the ward chosen names the bed the stay lies in.
+struct WardBeds { int ward; const char* prefix; int count; };
+const WardBeds kWardBeds[] = {{301, "NK", 8}, {302, "WK", 8}};
+
+// The disease catalogue the admission desks' diagnosis look-ups search.
+struct Diagnosis { const char* code; const char* name; const char* py; };
+const Diagnosis kDiagnoses[] = {
+    {"K35.800", "急性阑尾炎", "JXLWY"}, {"E11.900", "2型糖尿病", "XTNB"},   {"I63.900", "脑梗死", "NGS"},
+    {"S82.200", "胫骨骨干骨折", "JGGGGZ"}, {"K80.200", "胆囊结石", "DNJS"}, {"N20.000", "肾结石", "SJS"},
+    {"J20.900", "急性支气管炎", "JXZQGY"}, {"R50.900", "发热", "FR"},
+};
+
 
 }  // namespace
 
@@ -143,7 +158,27 @@ void seedPatientDictionaries(Database& db) {
              {":yb", s.insuredNo}, {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed},
              {":zt", s.state},
              {":cy", s.discharged ? QVariant(QString::fromLatin1(s.discharged)) : QVariant(QMetaType(QMetaType::QString))}});
+    // Every demo patient holds a card of the hospital (kind M1, the card the
+    // patient-card reader of the demo workstation reads): number and inner
+    // number "P" and the inpatient number's last four digits.
+    const QString card = QStringLiteral("P") + QString::fromLatin1(s.zyh).right(4);
+    db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, BRID00, ICKMM0, ZT0000) values (:kh, :nb, :br, '', '1')",
+            {{":kh", card}, {":nb", card}, {":br", s.patient}});
   }
+  for (const WardBeds& w : kWardBeds)
+    for (int n = 1; n <= w.count; ++n)
+      db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) "
+              "values (:ch, :bq, :fj, :dj, 30, '0')",
+              {{":ch", QString::fromLatin1(w.prefix) + QString::number(n).rightJustified(2, QLatin1Char('0'))},
+               {":bq", w.ward}, {":fj", QString::number((n + 1) / 2).rightJustified(2, QLatin1Char('0'))},
+               {":dj", QStringLiteral("普通床位")}});
+  // The beds of the stays in hospital are taken.
+  db.exec("update BM_CWK000 set CWZT00 = '1', "
+          "ZYID00 = (select ZYID00 from ZY_BRXXB0 where RYCWH0 = BM_CWK000.CH0000 and CYRQ00 is null) "
+          "where CH0000 in (select RYCWH0 from ZY_BRXXB0 where CYRQ00 is null)");
+  for (const Diagnosis& d : kDiagnoses)
+    db.exec("insert into ZS_ICD900 (ICD900, JBMC00, PYSM00, WBSM00) values (:c, :n, :py, '')",
+            {{":c", d.code}, {":n", QString::fromUtf8(d.name)}, {":py", d.py}});
 }
 
 }  // namespace his::schema

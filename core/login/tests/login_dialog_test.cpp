@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,30 @@ class LoginDialogTest : public testing::LoginDbTest {
   QString oldCwd;
   std::unique_ptr<Database> checker_;
 };
+
+// The title's black copy is its shadow: as wide as the title and two pixels
+// below and right of it, whatever colour the timer gives it, so the dialog
+// shows one title and not the name twice.
+TEST_P(LoginDialogTest, TheTitlesShadowLiesUnderTheTitle) {
+  openDialog();
+  for (int tick = 0; tick < 3; ++tick) {
+    SCOPED_TRACE(tick);
+    dlg->Label5->ensurePolished();
+    dlg->Label6->ensurePolished();
+    const QString name = dlg->Label5->text();
+    ASSERT_EQ(dlg->Label6->text(), name);
+    const qreal title = QFontMetricsF(dlg->Label5->font()).horizontalAdvance(name);
+    const qreal shadow = QFontMetricsF(dlg->Label6->font()).horizontalAdvance(name);
+    EXPECT_NEAR(shadow, title, 3.0);
+    const auto baseline = [](const QLabel* l) {
+      return l->geometry().bottom() - QFontMetricsF(l->font()).descent();
+    };
+    EXPECT_NEAR(baseline(dlg->Label6) - baseline(dlg->Label5), 2.0, 1.0);
+    EXPECT_EQ(dlg->Label6->x() - dlg->Label5->x(), 2);
+    EXPECT_TRUE(dlg->Label6->isVisible() && dlg->Label5->isVisible());
+    dlg->Timer1Timer();
+  }
+}
 
 TEST_P(LoginDialogTest, RightPasswordFillsTheSessionAndWritesTheLoginRow) {
   struct Case {

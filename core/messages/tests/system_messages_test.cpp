@@ -1,5 +1,6 @@
 // System messages: who sees which message, the poll and its read log on a
 // connection of its own, the pop-up's paging and the inbox.
+#include <QDateEdit>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -260,6 +261,17 @@ TEST_P(SystemMessagesTest, InboxFiltersAndShowsMessages) {
   EXPECT_TRUE(inbox.RichEdit1->isReadOnly());
   EXPECT_EQ(inbox.ComKS->itemText(0), "--全部--");
   EXPECT_EQ(inbox.ComKS->findText("财务科"), 1);
+}
+
+// The inbox opens over the main window at log-in: its dates read as the
+// other dates of the program's screens do (2026-03-05), not in a format of
+// their own.
+TEST_P(SystemMessagesTest, TheInboxShowsItsDatesAsTheOtherScreensDo) {
+  TFrmXT_Message inbox;
+  for (QDateEdit* d : {inbox.StartDate, inbox.EndDate}) {
+    d->setDate(QDate(2026, 3, 5));
+    EXPECT_EQ(d->text(), "2026-03-05");
+  }
 }
 
 TEST_P(SystemMessagesTest, LoginCheckOpensTheInboxOnlyWhenSomethingIsCurrent) {

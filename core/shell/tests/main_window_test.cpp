@@ -299,6 +299,31 @@ TEST_P(MainWindowTest, FunctionKeysOpenTheirForms) {
   EXPECT_EQ(finders, 3);
 }
 
+// The tool bar's key hints name the keys whose commands the program has: F7
+// and F8 only once settlement's forms are there.
+TEST_P(MainWindowTest, TheToolBarNamesOnlyTheKeysWhoseCommandsThereAre) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> unregistered;
+    const char* hints;
+  } cases[] = {
+      {"every form there", {}, "  F2:入院登记、F4:收预交金、F5:费用登记、F7:中途结算、F8:出院结算  "},
+      {"no settlement yet", {"TfrmZYSF_ChuYuanJieSuan"}, "  F2:入院登记、F4:收预交金、F5:费用登记、F7:中途结算  "},
+      {"no finder either", {"TfrmZYSF_ChuYuanJieSuan", "TfrmZYSF_FYXX00_Search"}, "  F2:入院登记、F4:收预交金  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_.reset();
+    unregisterPlaceholders();
+    registerPlaceholders();
+    for (const char* cls : c.unregistered) UnregisterForm(QString::fromLatin1(cls));
+    window().refreshRights(true);
+    auto* hints = window().findChild<QLabel*>("Panel1");
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->text(), QString::fromUtf8(c.hints));
+  }
+}
+
 TEST_P(MainWindowTest, AdmissionStartFollowsTheParameters) {
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_BRRYDJSFBXZYSQ', 'Y')");
   db().commit();

@@ -52,12 +52,13 @@ QString currentNumberText(Database& db, const QVariantList& args, int kindAt, in
 
 // The draw's statements run while every other workstation drawing from the
 // range waits (from the range's update to the caller's commit): they are kept
-// prepared on the connection.
+// prepared on the connection. The paper is not printed yet (SFDY00 'N'): the
+// print marks it once its page reached a printer or a file.
 void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial) {
   const QString sql =
       "insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, PJZT00) "
       "values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
-      "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'Y', '0')";
+      "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'N', '0')";
   db.execKept(sql,
               {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}});
 }

@@ -9,7 +9,8 @@
 // through a floating-point number. That is what keeps the paper sequence whole: a rollback of the
 // caller gives the serial back, and a second workstation drawing from the same
 // range waits for the first one's transaction and then takes the next number.
-// Paper ids (PJH000) come from a sequence and may skip; serials never do.
+// Paper ids (PJH000) come from a sequence and may skip; serials never do. A
+// drawn paper counts as printed (SFDY00 'Y') only once the print marks it.
 //
 // The functions SF_SF_GETPJH (kind, holder) and SF_ZY_GETPJXH (holder, kind)
 // give the current number of the holder's range in use, "0" when there is none.
