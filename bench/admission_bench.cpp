@@ -124,12 +124,10 @@ BENCHMARK_CAPTURE(PlainStatements, PostgreSQL, Engine::PostgreSQL)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  his::bench::BenchProcess process(argc, argv);
   his::schema::registerProcedures();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // The connections go while the application object and the drivers are there.
-  his::bench::detail::cleanup().run();
   return 0;
 }

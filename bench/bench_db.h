@@ -58,7 +58,8 @@ struct Cleanup {
   void run() {
     for (auto& db : open) db->disconnect();
     open.clear();
-    for (const QString& f : files) QFile::remove(f);
+    for (const QString& f : files)
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(f + suffix);
     files.clear();
     if (pgDatabases.isEmpty()) return;
     try {
@@ -76,6 +77,34 @@ inline Cleanup& cleanup() {
   return c;
 }
 }  // namespace detail
+
+// The application object of a benchmark's main(). Everything made here (the
+// connections, the throwaway files and databases) goes when this goes, while
+// the SQL drivers are still there: after main() returns they are not, and a
+// connection closed then ends the process with a crash before its database
+// is removed.
+//
+//   int main(int argc, char** argv) {
+//     his::bench::BenchProcess process(argc, argv);
+//     ...
+//   }
+class BenchProcess {
+ public:
+  BenchProcess(int& argc, char** argv) : app_(argc, argv) {}
+  ~BenchProcess() { detail::cleanup().run(); }
+  BenchProcess(const BenchProcess&) = delete;
+  BenchProcess& operator=(const BenchProcess&) = delete;
+
+ private:
+  QCoreApplication app_;
+};
+
+// A connection of the benchmark's own, closed before its database goes.
+inline Database* KeepConnection(std::unique_ptr<Database> db) {
+  Database* raw = db.get();
+  detail::cleanup().open.push_back(std::move(db));
+  return raw;
+}
 
 // The settings of a new, empty database named `stem` plus the process id,
 // removed at exit. PostgreSQL needs HIS_TEST_PG.
@@ -117,8 +146,7 @@ inline Database* SharedBenchDb(Engine engine, const QString& stem, const std::fu
   schema::install(*db);
   fill(*db);
   db->commit();
-  Database* raw = db.get();
-  detail::cleanup().open.push_back(std::move(db));
+  Database* raw = KeepConnection(std::move(db));
   made[key] = raw;
   return raw;
 }

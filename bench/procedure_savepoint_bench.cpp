@@ -24,19 +24,18 @@ const char kInsert[] = "insert into T_BENCH_ROW (ID, TXT) values (:lvID0000, :lv
 his::Binds rowBinds(int i) { return {{":lvID0000", i}, {":lvTXT000", QString("row %1").arg(i)}}; }
 
 Database* pgDb() {
-  static std::unique_ptr<Database> db;
+  static Database* db = nullptr;
   if (!db) {
-    db = std::make_unique<Database>("bench_pg");
-    db->connect(his::bench::ThrowawayDatabase(Engine::PostgreSQL, "his_savepoint_bench"));
-    db->exec("create table T_BENCH_ROW (ID integer primary key, TXT varchar(40))");
-    db->commit();
+    auto made = std::make_unique<Database>("bench_pg");
+    made->connect(his::bench::ThrowawayDatabase(Engine::PostgreSQL, "his_savepoint_bench"));
+    made->exec("create table T_BENCH_ROW (ID integer primary key, TXT varchar(40))");
+    made->commit();
     his::procs::registerProcedure({"SP_BENCH_INSERT_ROWS", [](his::ProcCall& c) {
                                      for (int i = 0; i < kStatements; ++i) c.db().exec(kInsert, rowBinds(i));
                                    }});
-    // Disconnected before the throwaway database is dropped at exit.
-    std::atexit([] { db->disconnect(); });
+    db = his::bench::KeepConnection(std::move(made));
   }
-  return db.get();
+  return db;
 }
 
 // The statements sent as they are, bound the same way, in one transaction.
@@ -81,7 +80,7 @@ void FormStatements(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  his::bench::BenchProcess process(argc, argv);
   if (his::bench::PgServer().isEmpty()) {
     fprintf(stderr, "HIS_TEST_PG names no PostgreSQL server\n");
     return 1;

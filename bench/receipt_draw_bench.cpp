@@ -169,7 +169,7 @@ void drawBench(benchmark::State& state, Engine engine, int workstations) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  his::bench::BenchProcess process(argc, argv);
   benchmark::RegisterBenchmark("receipt_draw/postgresql/8_workstations_x_1000",
                                [](benchmark::State& st) { drawBench(st, Engine::PostgreSQL, 8); })
       ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

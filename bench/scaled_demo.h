@@ -121,8 +121,7 @@ inline Database* KeptScaledDemoDb(Engine engine) {
     db->exec("insert into BENCH_DEMO_LOADED (SCALE) values (:s)", {{":s", scale}});
     db->commit();
   }
-  Database* raw = db.get();
-  detail::cleanup().open.push_back(std::move(db));
+  Database* raw = KeepConnection(std::move(db));
   made[static_cast<int>(engine)] = raw;
   return raw;
 }
@@ -137,13 +136,12 @@ inline Database* OpenOrSkip(benchmark::State& state, Database* (*open)()) {
 // main() of a benchmark of the desks: the procedures registered, then the
 // benchmarks `registerAll` adds run as the command line selects.
 inline int RunDeskBenchmarks(int argc, char** argv, void (*registerAll)()) {
-  QCoreApplication app(argc, argv);
+  BenchProcess process(argc, argv);
   schema::registerProcedures();
   registerAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  detail::cleanup().run();
   return 0;
 }
 

@@ -165,7 +165,8 @@ YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& optio
   splash.SetSwipeOperation(options.swipeOperation);
   splash.SetNewbornOperation(options.newbornOperation);
   splash.InpatientNo = options.inpatientNo;
-  if (HisDb().holdsWrites()) splash.SetBound(PeerWaitInWorkMs(), heldBack != nullptr);
+  // A wait with no session open (a payer library's own wait) holds no writes.
+  if (frmDB && HisDb().holdsWrites()) splash.SetBound(PeerWaitInWorkMs(), heldBack != nullptr);
   splash.EnableTimer(timerName);
   splash.exec();
   if (heldBack) *heldBack = splash.HeldBackFailure();

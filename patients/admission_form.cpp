@@ -389,7 +389,7 @@ void TfrmMZSF_BuyCardInfo::edZYH000Change(const QString& zyh) {
   if (typed.size() == 1 && first >= 'A' && first <= 'Z') {
     // A letter stands for the letter's next number; the admission checks it
     // again under the letter's lock, as another desk may take it meanwhile.
-    const LetterNumber next = InpatientNoForLetter(database(), typed, baseRule);
+    const LetterInpatientNumber next = InpatientNoForLetter(database(), typed, baseRule);
     letterBase_ = baseNo_ = next.baseNo;
     edZYH000->setText(next.inpatientNo);
     return;

@@ -9,7 +9,7 @@ QString GetMaxZYHForLetter(Database& db, const QString& letter) {
   return v.isEmpty() ? QStringLiteral("0") : v;
 }
 
-LetterNumber InpatientNoForLetter(Database& db, const QString& letter, bool baseNumberRule) {
+LetterInpatientNumber InpatientNoForLetter(Database& db, const QString& letter, bool baseNumberRule) {
   const QString l = letter.trimmed().toUpper();
   const QString value = GetMaxZYHForLetter(db, l);
   return {l + value + (baseNumberRule ? QStringLiteral("01") : QString()), l + value};
@@ -50,7 +50,7 @@ bool RecheckLetterNumber(Database& db, Admission& a, NewPatient& p, const Admiss
   if (letter.isEmpty()) return false;
   LockLetter(db, letter);
   if (!NumbersTaken(db, a, p, s)) return false;
-  const LetterNumber next = InpatientNoForLetter(db, letter, s.baseNumberRule);
+  const LetterInpatientNumber next = InpatientNoForLetter(db, letter, s.baseNumberRule);
   a.inpatientNo = next.inpatientNo;
   a.baseInpatientNo = next.baseNo;
   if (s.recordNoFromInpatientNo && p.knownPatientId <= 0) p.recordNo = MRNFromZYH(next.inpatientNo, next.baseNo, s.baseNumberRule).recordNo;

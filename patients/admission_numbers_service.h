@@ -18,10 +18,10 @@ QString GetMaxZYHForLetter(Database& db, const QString& letter);
 // The inpatient number a typed letter stands for: the letter, then
 // GetMaxZYHForLetter, then "01" (the first stay) with the base-number rule.
 // The base number is the letter and the value.
-struct LetterNumber {
+struct LetterInpatientNumber {
   QString inpatientNo, baseNo;
 };
-LetterNumber InpatientNoForLetter(Database& db, const QString& letter, bool baseNumberRule);
+LetterInpatientNumber InpatientNoForLetter(Database& db, const QString& letter, bool baseNumberRule);
 
 // The record number that follows an inpatient number: the number itself, or
 // with the base-number rule and a base number its first characters of the

@@ -145,6 +145,7 @@ class ExchangeRegistrar : public InsuranceRegistrar {
     // the message tells the cashier to reverse it at the insurer's end.
     if (const QString bad = insurance::GetYBZYHErrorText(settings, reply.serial, "Y"); !bad.isEmpty()) {
       reply.status = InsuranceReply::Status::Refused;
+      reply.caption = QStringLiteral("医保住院号错误提示");
       reply.message = bad;
       return reply;
     }

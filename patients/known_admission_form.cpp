@@ -460,7 +460,7 @@ void TfrmZYSF_BRRYDJ::RecordNoEdited(const QString& text) {
   const QString t = text.trimmed();
   Database& db = database();
   if (t.size() == 1 && t[0].isLetter()) {
-    const LetterNumber l = RecordNoForLetter(db, t.toUpper(), rules_.baseNumberRule);
+    const LetterRecordNumber l = RecordNoForLetter(db, t.toUpper(), rules_.baseNumberRule);
     recordLetter_ = t.toUpper();
     edMRN000_2->setText(l.recordNo);
     if (rules_.baseNumberRule) numbers_.baseNo = l.baseNo;

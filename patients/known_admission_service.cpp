@@ -174,8 +174,8 @@ qint64 GetMaxMRNForLetter(Database& db, const QString& letter) {
   return max;
 }
 
-LetterNumber RecordNoForLetter(Database& db, const QString& letter, bool baseNumberRule) {
-  LetterNumber l;
+LetterRecordNumber RecordNoForLetter(Database& db, const QString& letter, bool baseNumberRule) {
+  LetterRecordNumber l;
   const QString number = letter + QString::number(GetMaxMRNForLetter(db, letter) + 1);
   l.recordNo = baseNumberRule ? number + QStringLiteral("01") : number;
   if (baseNumberRule) l.baseNo = number;

@@ -78,13 +78,13 @@ QStringList GiveBackOnClose(Database& db, const NumberRules& rules, const Propos
 
 // The highest number after the letter among the stays' record numbers (0 when none).
 qint64 GetMaxMRNForLetter(Database& db, const QString& letter);
-struct LetterNumber {
+struct LetterRecordNumber {
   QString recordNo, baseNo;
 };
 // The record number a typed letter gives: the letter, the next number and,
 // under the base-number rule, "01" (the base number is then the letter and
 // the number).
-LetterNumber RecordNoForLetter(Database& db, const QString& letter, bool baseNumberRule);
+LetterRecordNumber RecordNoForLetter(Database& db, const QString& letter, bool baseNumberRule);
 
 // The cash and transfer balances of the patient's account of that type;
 // nothing when he has none.

@@ -14,11 +14,9 @@
 namespace his::testing {
 
 namespace {
-
 const char kOwner[] = "km_Verdanto";
+}  // namespace
 
-
-QString tag() { return QString::number(QCoreApplication::applicationPid()); }
 
 ConnectionSettings pgAdminSettings() {
   ConnectionSettings s;
@@ -31,6 +29,10 @@ ConnectionSettings pgAdminSettings() {
   s.lockWaitMs = 30 * 60 * 1000;
   return s;
 }
+
+namespace {
+
+QString tag() { return QString::number(QCoreApplication::applicationPid()); }
 
 void buildTemplate(const ConnectionSettings& s) {
   Database tpl("his_template_builder");

@@ -32,6 +32,15 @@ QString pgServerWithDb(const QString& dbname);
 void writeFirstLoginForPg(const QString& dir);
 std::string engineTestName(const ::testing::TestParamInfo<Engine>& info);
 
+// The PostgreSQL server HIS_TEST_PG names ("" without one), its role, the
+// same connection text aimed at another database, and the settings of an
+// administrator's connection to its maintenance database (every statement
+// committing at once).
+QString pgServer();
+QString pgUser();
+QString pgServerWithDb(const QString& dbname);
+ConnectionSettings pgAdminSettings();
+
 // A QApplication for widget tests (offscreen); created once per process.
 void ensureApplication();
 

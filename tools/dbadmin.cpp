@@ -2,13 +2,18 @@
 // newest schema and, on request, fills an empty one with the demo hospital,
 // optionally grown to a year of patients, stays and charges.
 //
-//   his_dbadmin [--program-dir DIR] migrate
-//   his_dbadmin [--program-dir DIR] setup-demo [--scale S] [--seed N]
+//   his_dbadmin [--program-dir DIR] migrate [--admin-user ROLE]
+//   his_dbadmin [--program-dir DIR] setup-demo [--scale S] [--seed N] [--admin-user ROLE]
 //
 // --scale 1 loads about 30,000 stays and 10 million charge lines; 0.01 a
 // hundredth of that. One scale and seed give the same data on every engine.
+// --admin-user (PostgreSQL): first creates, as that role of the server, what
+// the login needs and is missing: the schema owner's and the first-stage
+// account's roles, the database, and the first stage's rights.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
@@ -19,6 +24,7 @@
 #include "core/session/data_module.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_scale.h"
+#include "schema/server_setup.h"
 
 namespace {
 
@@ -66,46 +72,85 @@ int main(int argc, char** argv) {
   }
   const QString cmd = args.value(0);
   his::schema::ScaleOptions scale;
+  QString adminUser;
   bool scaled = false, ok = true;
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == "--scale" && i + 1 < args.size()) {
+    if (args[i] == "--admin-user" && i + 1 < args.size()) {
+      adminUser = args[++i].trimmed();
+      ok = !adminUser.isEmpty();
+    } else if (cmd == "setup-demo" && args[i] == "--scale" && i + 1 < args.size()) {
       scale.scale = args[++i].toDouble(&ok);
       scaled = ok && scale.scale > 0;
       ok = scaled;
-    } else if (args[i] == "--seed" && i + 1 < args.size()) {
+    } else if (cmd == "setup-demo" && args[i] == "--seed" && i + 1 < args.size()) {
       scale.seed = args[++i].toULongLong(&ok);
     } else {
       ok = false;
     }
     if (!ok) break;
   }
-  if ((cmd != "migrate" && cmd != "setup-demo") || !ok || (cmd == "migrate" && args.size() > 1)) {
-    err << "usage: his_dbadmin [--program-dir DIR] migrate | setup-demo [--scale S] [--seed N]\n";
+  if ((cmd != "migrate" && cmd != "setup-demo") || !ok) {
+    err << "usage: his_dbadmin [--program-dir DIR] migrate [--admin-user ROLE]\n"
+           "       his_dbadmin [--program-dir DIR] setup-demo [--scale S] [--seed N] [--admin-user ROLE]\n";
     return 2;
   }
   try {
+    if (cmd == "setup-demo" && !QFile::exists(his::programFile("Security.INI"))) {
+      // A folder without the installation's keys gets the demo's: the demo's
+      // stored values are written with them.
+      const QString keys = his::programFile("Security.INI");
+      if (!QDir().mkpath(his::programDir()) || !QFile::copy(":/demo/Security.INI", keys) ||
+          !QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner)) {
+        err << "cannot write " << keys << "\n";
+        return 1;
+      }
+      out << "the demo's Security.INI written to " << his::programDir() << "\n";
+    }
     his::ReloadCryptoSettings();
     if (!his::Crypto().valid()) {
-      err << "Security.INI is missing or incomplete in " << his::programDir() << "\n";
+      err << "Security.INI is missing or incomplete in " << his::programDir()
+          << " (the program folder holds the workstation's Login.INI and Security.INI; the demo's are in config/)\n";
       return 1;
     }
+    his::ConnectionSettings main = his::MainConnectionSettings();
+    QString firstUser, firstPassword;
+    his::schema::ServerSetup server;
+    if (!adminUser.isEmpty()) {
+      if (main.engine != his::Engine::PostgreSQL) {
+        err << "--admin-user is for a PostgreSQL server (Login.INI [MAIN] DBTYPE=POSTGRESQL)\n";
+        return 2;
+      }
+      if (!his::FirstStageAccount(&firstUser, &firstPassword)) {
+        err << "the first-stage account of FirstLogin.INI cannot be read\n";
+        return 1;
+      }
+      server = his::schema::PrepareServer(main, adminUser, firstUser, firstPassword);
+      for (const QString& made : server.made) out << "created " << made << "\n";
+      main.password = server.ownerPassword;
+    }
     his::Database db("admin");
-    db.connect(his::MainConnectionSettings());
+    db.connect(main);
     const int v = his::schema::install(db);
     out << "schema at migration " << v << "\n";
     if (cmd == "setup-demo") {
       his::schema::registerProcedures();
+      // The scaled demo goes into a database without stays of its own, and
+      // the demo hospital brings a few: the question is asked before it does.
+      if (scaled && db.scalar("select count(*) from ZY_BRXXB0").toLongLong() > 0) {
+        err << "the database holds stays already; the scaled demo goes into a fresh one\n";
+        return 1;
+      }
       his::schema::seedDemo(db);
       out << "demo data in place\n";
       if (scaled) {
-        if (db.scalar("select count(*) from ZY_BRXXB0").toLongLong() > 0) {
-          err << "the database holds stays already; the scaled demo goes into a fresh one\n";
-          return 1;
-        }
         ProgressLine progress;
         his::schema::LoadScaleData(db, scale, std::ref(progress));
         out << "scaled demo in place (scale " << scale.scale << ", seed " << scale.seed << ")\n";
       }
+    }
+    if (!adminUser.isEmpty()) {
+      his::schema::FinishServerSetup(db, server, firstUser);
+      out << "the login's accounts are in place (first stage " << firstUser << ", schema owner " << main.user << ")\n";
     }
   } catch (const his::DbError& e) {
     err << "database error: " << e.text() << "\n";

@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
@@ -52,7 +55,7 @@ class CashierDay : public DemoWorkstation {
   }
   // The boxes a step raises, answered with their default (是, 确定) and kept,
   // until `done` holds with no box in front.
-  static Step<QStringList> boxesUntil(Cashier& c, QString what, std::function<bool()> done) {
+  static Step<QStringList> boxesUntil(Cashier& c, QString what, std::function<bool()> done, QString cash = {}) {
     QStringList seen;
     for (;;) {
       try {
@@ -64,6 +67,13 @@ class CashierDay : public DemoWorkstation {
       if (!m) break;
       const BoxSeen box = Cashier::read(m);
       seen << box.text;
+      if (m->objectName() == "TfrmMZSF_CASH00") {
+        // The cash the patient hands over, then Enter.
+        HIS_STEP(c.until("the cash box's field", [m] { return QApplication::focusWidget() && m->isAncestorOf(QApplication::focusWidget()); }));
+        HIS_STEP(c.type(cash));
+        HIS_STEP(c.key(Qt::Key_Return));
+        continue;
+      }
       if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
         throw ScenarioStopped{"a window in the way of " + what + ": " + m->metaObject()->className() + " " + box.text};
       HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
@@ -77,6 +87,10 @@ class CashierDay : public DemoWorkstation {
   const QMap<int, QString> pendingFaults = {
       {2, "With the demo's settings a patient is found only by card: F4's inpatient-number box is disabled, "
           "F5's finder shows only the card tab"},
+      {9, "Admission: the birth date is not taken from an 18-digit identity number; the inpatient-number box is "
+          "editable"},
+      {3, "A returning patient's admission cannot be saved: the 入院类别 list is empty; the account defaults to "
+          "住院代办费, not 住院预交金"},
   };
   int stage = 0;
   int stopStage_ = 0;
@@ -159,7 +173,6 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
 
     // F4: 300.00 more, found by the inpatient number.
-    stage = 2;
     HIS_STEP(c.key(Qt::Key_F4));
     HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
     HIS_STEP(fill(c, "edMRN000_1", zyh));
@@ -170,7 +183,7 @@ TEST_P(CashierDay, TheDay) {
     }));
     HIS_STEP(fill(c, "edYJJE00", "300"));
     HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
-    auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; });
+    auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; }, "300");
     const QStringList paid = co_await paid_step;
     EXPECT_EQ(deposits(zyid), "800.00");
 
@@ -178,6 +191,12 @@ TEST_P(CashierDay, TheDay) {
     stage = 2;
     HIS_STEP(c.key(Qt::Key_F5));
     HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    // The finder's tabs: Ctrl+Tab to the one of the inpatient number.
+    for (int i = 0; i < 4; ++i) {
+      auto* box = desk("frmZYSF_FYXX00_Search")->findChild<QLineEdit*>("edZYH000");
+      if (box && box->isVisible()) break;
+      HIS_STEP(c.key(Qt::Key_Tab, Qt::ControlModifier));
+    }
     HIS_STEP(fill(c, "edZYH000", zyh));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.until("the stay in the finder's list", [] {
@@ -203,6 +222,111 @@ TEST_P(CashierDay, TheDay) {
   });
   if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();
   EXPECT_EQ(code, 0);
+}
+
+// A returning patient: 复诊病人 on the admission desk, the patient found by
+// name, a new stay on the 病人入院登记 desk with its lists filled and the
+// deposit account the stay's own.
+TEST_P(CashierDay, AReturningPatient) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    stage = 3;
+    HIS_STEP(c.key(Qt::Key_V, Qt::AltModifier));
+    auto finder_step = c.modal<QDialog>("the patient finder");
+    QDialog* finder = co_await finder_step;
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edBRXM00", "吴磊"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the patient's row", [finder] { return !finder->isVisible() || QApplication::focusWidget() != finder->findChild<QWidget*>("edBRXM00"); }));
+    if (finder->isVisible()) HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the returning patient's desk", [] {
+      return !Cashier::activeModal() && frmMain->activeChild() && frmMain->activeChild()->widget()->objectName() != "frmMZSF_BuyCardInfo";
+    }));
+    const QString deskName = frmMain->activeChild()->widget()->objectName();
+    QWidget* d = frmMain->activeChild()->widget();
+    auto* category = d->findChild<QComboBox*>("edRYLB00");
+    if (!category || category->count() == 0) throw ScenarioStopped{"the 入院类别 list of " + deskName + " is empty"};
+    auto* account = d->findChild<QComboBox*>("edJFLBMC");
+    EXPECT_TRUE(account && account->currentText() == "住院预交金") << (account ? account->currentText().toStdString() : "");
+    HIS_STEP(tabTo(c, "edRZBQMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(tabTo(c, "edRZKSMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(fill(c, "edBRLXDH", "13900000005"));
+    HIS_STEP(fill(c, "edYJJE00", "200"));
+    HIS_STEP(c.key(Qt::Key_S, Qt::AltModifier));
+    auto saved_step = boxesUntil(c, "the returning patient's stay to be saved", [this] {
+      return value("select count(*) from ZY_BRXXB0 where BRID00 = 505").toInt() == 2;
+    }, "200");
+    co_await saved_step;
+    const auto stay = rows("select ZYID00, YBLB00 from ZY_BRXXB0 where BRID00 = 505 order by ZYID00 desc").front();
+    EXPECT_EQ(stay.value("YBLB00").toString(), "0");
+    EXPECT_EQ(deposits(stay.value("ZYID00").toLongLong()), "200.00");
+    stage = 0;
+    HIS_STEP(exitProgram(c));
+  });
+  if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();
+  EXPECT_EQ(code, 0);
+}
+
+// Bad input at the desks, as a cashier types it: what each field keeps (or
+// what it makes of it) once the cashier has left it.
+TEST_P(CashierDay, BadInputAtTheDesks) {
+  struct Case {
+    const char* what;
+    const char* field;
+    QString typed;
+    const char* shownIn;  // the field that shows the result
+    QString shown;
+    int fault;  // the fault it shows
+  };
+  const Case cases[] = {
+      {"a name longer than the stored 40 characters", "edBRXM00", QString(60, QChar(u'张')), "edBRXM00",
+       QString(40, QChar(u'张')), 9},
+      {"an 18-digit identity number gives the birth date", "edBRZJBH", "330106196207070017", "edBRCSRQ", "19620707", 9},
+      {"the inpatient number is drawn, not typed", "edZYH000", "X0", "edZYH000", "00000001", 9},
+  };
+  std::vector<QString> seen;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    for (const Case& k : cases) {
+      HIS_STEP(fill(c, k.field, k.typed));
+      HIS_STEP(c.key(Qt::Key_Tab));
+      // A box the input raises is read and closed as the cashier would.
+      while (QWidget* m = Cashier::activeModal()) {
+        HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+      }
+      QWidget* f = desk("frmMZSF_BuyCardInfo")->findChild<QWidget*>(k.shownIn);
+      if (auto* e = qobject_cast<QLineEdit*>(f))
+        seen.push_back(e->text());
+      else if (auto* d = qobject_cast<QDateEdit*>(f))
+        seen.push_back(d->date().toString("yyyyMMdd"));
+      else
+        seen.push_back("(no field " + QString(k.shownIn) + ")");
+    }
+    // Nothing of it is stored: the desk is left with 退出 and its question answered 是.
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    auto left_step = boxesUntil(c, "the admission desk to close", [] { return desk("frmMZSF_BuyCardInfo") == nullptr; });
+    co_await left_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), 5);
+  std::string pending;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i] == cases[i].shown) continue;
+    if (pendingFaults.contains(cases[i].fault)) {
+      pending += "fault " + std::to_string(cases[i].fault) + " not mended yet: " + cases[i].what + " (shows " +
+                 seen[i].toStdString() + "); ";
+      continue;
+    }
+    ADD_FAILURE() << cases[i].what << ": shows " << seen[i].toStdString() << ", not " << cases[i].shown.toStdString();
+  }
+  if (!pending.empty()) GTEST_SKIP() << pending;
 }
 
 HIS_INSTANTIATE_DB_TEST(CashierDay);

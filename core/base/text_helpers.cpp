@@ -223,7 +223,8 @@ QString FormatDateCn(const QString& text) {
 }
 
 QString CompleteTimeText(const QString& text) {
-  const QString t = text.trimmed();
+  // Completed by its length as typed: a blank stands where a digit would.
+  const QString& t = text;
   switch (t.size()) {
     case 1: return t + "0:00:00";
     case 2: return t + ":00:00";

@@ -36,10 +36,11 @@ std::atomic<int> g_sessionCounter{0};
 
 }  // namespace
 
-Engine engineFromName(const QString& name) {
+std::optional<Engine> engineFromName(const QString& name) {
   const QString n = name.trimmed().toUpper();
   if (n == "POSTGRESQL" || n == "PG" || n == "POSTGRES" || n == "QPSQL") return Engine::PostgreSQL;
-  return Engine::SQLite;
+  if (n == "SQLITE" || n == "QSQLITE") return Engine::SQLite;
+  return std::nullopt;
 }
 
 QString engineName(Engine e) { return e == Engine::PostgreSQL ? "POSTGRESQL" : "SQLITE"; }

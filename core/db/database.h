@@ -69,7 +69,9 @@ struct ConnectionSettings {
   int lockWaitMs = 10000;
 };
 
-Engine engineFromName(const QString& name);  // "SQLITE" / "POSTGRESQL" (any case)
+// "SQLITE" / "POSTGRESQL" (any case, and the usual short names of PostgreSQL);
+// nothing for a name of no engine this system runs on.
+std::optional<Engine> engineFromName(const QString& name);
 QString engineName(Engine e);
 
 class Database {

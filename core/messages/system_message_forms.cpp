@@ -385,6 +385,15 @@ QPointer<MessagePoller> g_poller;
 
 MessagePoller::MessagePoller(QObject* parent) : QObject(parent) {
   connect(&MessageTimer, &QTimer::timeout, this, [this] { PollSystemMessages(); });
+  // The pop-up is a window of its own: it goes when the program's loop ends,
+  // while the application can still take a window apart. A poller owned by
+  // the application itself would otherwise delete it among the application's
+  // last children, after the window system is gone (a crash at exit).
+  if (QCoreApplication* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+      MessageTimer.stop();
+      delete popup_;
+    });
 }
 
 MessagePoller::~MessagePoller() { delete popup_; }

@@ -1,8 +1,12 @@
 #include "core/params/parameter_catalogue.h"
 
 #include <QHash>
+#include <QtDebug>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
+
+#include "core/base/trace_log.h"
 
 namespace his {
 
@@ -32,6 +36,21 @@ char firstChar(const QString& text) { return text.isEmpty() ? '\0' : text.at(0).
   const QString kind = e.group == ParamGroup::Operator ? QStringLiteral("操作员参数") : QStringLiteral("系统参数");
   throw ParameterLoadError(code, QStringLiteral("%1 %2 的值“%3”%4，系统参数未能装载，请联系系统管理员改正。")
                                      .arg(kind, code, value, what));
+}
+
+// A value the entry cannot hold that the load passes over: one line on the
+// program's log and, when the workstation keeps one, in the trace log, so
+// that a wrong setting can be found.
+void traceRefusedValue(const ParamEntry& e, const QString& value, const QString& what) {
+  const QString kind = e.group == ParamGroup::Operator ? QStringLiteral("操作员参数") : QStringLiteral("系统参数");
+  const QString line = QStringLiteral("%1 %2 的值“%3”%4，未采用，保留原值")
+                           .arg(kind, QString::fromLatin1(e.code), value, what);
+  qWarning().noquote() << line;
+  try {
+    WriteTraceLog(QStringLiteral("参数装载"), line, kind);
+  } catch (const std::runtime_error& error) {
+    qWarning().noquote() << error.what();
+  }
 }
 
 // ---- Conversions that are more than a type.
@@ -541,7 +560,10 @@ void ApplyParameterValue(const ParamEntry& e, ParamWork& w, const QString& value
       if (!n) badValue(e, value, QStringLiteral("不是整数"));
       // A whole number that 8 bits cannot hold is no setting of this system:
       // the value stays as it was, and the load (and so the login) goes on.
-      if (*n >= 0 && *n <= 255) ref<quint8>(e, w) = static_cast<quint8>(*n);
+      if (*n >= 0 && *n <= 255)
+        ref<quint8>(e, w) = static_cast<quint8>(*n);
+      else
+        traceRefusedValue(e, value, QStringLiteral("超出0到255"));
       break;
     }
     case T::Float: {

@@ -31,14 +31,28 @@ Database& HisDb() {
 ConnectionSettings MainConnectionSettings() {
   const IniFile ini(programFile("Login.INI"));
   ConnectionSettings s;
-  s.engine = engineFromName(ini.value("MAIN", "DBTYPE", "SQLITE"));
+  // A workstation set up for an engine this program does not know must not
+  // quietly open (or create) a SQLite file instead.
+  const QString type = ini.value("MAIN", "DBTYPE").trimmed();
+  const std::optional<Engine> engine = type.isEmpty() ? Engine::SQLite : engineFromName(type);
+  if (!engine)
+    throw DbError(QStringLiteral("Login.INI中[MAIN] DBTYPE的值“%1”无效，应为SQLITE或POSTGRESQL！").arg(type));
+  s.engine = *engine;
   s.server = ini.value("MAIN", "SERVERNAME", "his_demo.db").trimmed();
   if (s.engine == Engine::SQLite && QDir::isRelativePath(s.server))
     s.server = QDir(programDir()).filePath(s.server);
   s.user = ini.value("MAIN", "USERNAME", "km_Verdanto").trimmed();
-  bool ok = false;
-  const int seconds = ini.value("MAIN", "LOCKWAIT").trimmed().toInt(&ok);
-  if (ok && seconds > 0) s.lockWaitMs = seconds * 1000;
+  const QString wait = ini.value("MAIN", "LOCKWAIT").trimmed();
+  if (!wait.isEmpty()) {
+    bool ok = false;
+    const qlonglong seconds = wait.toLongLong(&ok);
+    if (!ok || seconds < kLockWaitMinSeconds || seconds > kLockWaitMaxSeconds)
+      throw DbError(QStringLiteral("Login.INI中[MAIN] LOCKWAIT的值“%1”无效，应为%2到%3之间的秒数！")
+                        .arg(wait)
+                        .arg(kLockWaitMinSeconds)
+                        .arg(kLockWaitMaxSeconds));
+    s.lockWaitMs = int(seconds * 1000);
+  }
   return s;
 }
 
@@ -93,8 +107,9 @@ void logConnection(Database& db, const QString& systemCode, const QString& capti
            {":note", note.trimmed()}});
 }
 
-// The first-stage account: FirstLogin.INI, or the installation's default.
-bool firstStageAccount(QString* user, QString* password) {
+}  // namespace
+
+bool FirstStageAccount(QString* user, QString* password) {
   const IniFile ini(programFile("FirstLogin.INI"));
   const CryptoSettings& c = Crypto();
   auto read = [&](const char* key, const QString& id, const QString& plain, QString* out) {
@@ -108,8 +123,6 @@ bool firstStageAccount(QString* user, QString* password) {
   return read("FirstName", c.firstUserId, c.firstUser, user) &&
          read("FirstPass", c.firstPassId, c.firstPassword, password);
 }
-
-}  // namespace
 
 QString ReadSchemaPassword(Database& db, const QString& owner) {
   bool oldFormat = false;
@@ -141,7 +154,12 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
                      const QString& systemCode) {
   Database& firstDb = dm.Database1;
   Database& mainDb = dm.DBHis;
-  const ConnectionSettings main = MainConnectionSettings();
+  ConnectionSettings main;
+  try {
+    main = MainConnectionSettings();
+  } catch (const DbError& e) {
+    return failWithDetail(caption, e.text(), "Login.INI: " + programFile("Login.INI"));
+  }
   const QString owner = main.user;
 
   // First stage: the low-privilege account of the workstation.
@@ -154,7 +172,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   if (!Crypto().valid())
     return failWithDetail(caption, "本机的加密配置缺失或无效，无法取得数据库账号！",
                           "Security.INI: " + programFile("Security.INI"));
-  if (!firstStageAccount(&firstUser, &firstPass))
+  if (!FirstStageAccount(&firstUser, &firstPass))
     return failWithDetail(caption, "无法解读本机的数据库账号，请检查FirstLogin.INI！",
                           "FirstLogin.INI: " + programFile("FirstLogin.INI"));
   first.user = firstUser;

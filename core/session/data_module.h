@@ -23,9 +23,21 @@ extern TfrmDB* frmDB;
 // The session's connection; throws DbError when there is no data module.
 Database& HisDb();
 
+// How long a statement may wait for another workstation's lock, in seconds
+// (Login.INI [MAIN] LOCKWAIT).
+constexpr int kLockWaitMinSeconds = 1;
+constexpr int kLockWaitMaxSeconds = 3600;
+
 // Connection settings of the database named in Login.INI [MAIN] (engine,
-// server, schema owner), with a relative SQLite file taken from the program folder.
+// server, schema owner, lock wait), with a relative SQLite file taken from the
+// program folder. Throws DbError naming the key for a DBTYPE of no known
+// engine and a LOCKWAIT that is no whole number of seconds in range.
 ConnectionSettings MainConnectionSettings();
+
+// The first-stage database account: FirstLogin.INI [MAIN] FirstName and
+// FirstPass, or the installation's default of Security.INI. False when a
+// stored value cannot be deciphered.
+bool FirstStageAccount(QString* user, QString* password);
 
 // The schema owner's password kept in XT_DBMS00 (SJKKL0, or the old format in
 // SJKMM0 where SJKKL0 is empty or the schema has no such column). Throws

@@ -10,6 +10,7 @@
 #include "core/db/stored_proc.h"
 #include "patients/admission_numbers_service.h"
 #include "patients/admission_service.h"
+#include "patients/known_admission_service.h"
 #include "testing/db_fixture.h"
 
 namespace his::patients {
@@ -71,7 +72,7 @@ TEST_P(AdmissionNumbersTest, ALetterTakesTheNumberAfterItsHighest) {
     SCOPED_TRACE(c.letter.toStdString());
     EXPECT_EQ(GetMaxZYHForLetter(db(), c.letter), c.expected);
   }
-  const LetterNumber withRule = InpatientNoForLetter(db(), "c", true);
+  const LetterInpatientNumber withRule = InpatientNoForLetter(db(), "c", true);
   EXPECT_EQ(withRule.inpatientNo, "C1301");
   EXPECT_EQ(withRule.baseNo, "C13");
   EXPECT_EQ(InpatientNoForLetter(db(), "E", false).inpatientNo, "E0");
@@ -92,12 +93,30 @@ TEST_P(AdmissionNumbersTest, ALetterTakesTheNumberAfterItsHighest) {
   }
 }
 
+// Both desks run in one program: the new-patient desk's number by letter and
+// the known-patient desk's record number by letter are two things, and this
+// file sees both declarations at once.
+TEST_P(AdmissionNumbersTest, ALetterGivesEachDeskItsOwnNumberInOneProgram) {
+  Stay(95011, "F0041");
+  db().commit();
+  const LetterInpatientNumber inpatient = InpatientNoForLetter(db(), "F", true);
+  const LetterRecordNumber record = RecordNoForLetter(db(), "R", true);
+  const struct {
+    const char* what;
+    QString got, expected;
+  } cases[] = {{"inpatient number", inpatient.inpatientNo, "F004201"},
+               {"its base", inpatient.baseNo, "F0042"},
+               {"record number", record.recordNo, "R101"},
+               {"its base", record.baseNo, "R1"}};
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST_P(AdmissionNumbersTest, ALetterNumberTakenMeanwhileMovesOnInsideTheAdmission) {
   AdmissionSettings s;
   s.baseNumberRule = true;
   s.recordNoFromInpatientNo = true;
   // Two desks showed the same letter number; the first admits.
-  const LetterNumber shown = InpatientNoForLetter(db(), "K", true);
+  const LetterInpatientNumber shown = InpatientNoForLetter(db(), "K", true);
   ASSERT_EQ(shown.inpatientNo, "K001");
   NewPatient p1, p2;
   Admission a1, a2;

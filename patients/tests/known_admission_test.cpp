@@ -214,7 +214,7 @@ TEST_P(KnownAdmissionTest, RecordNumbersFromALetterTakeTheNextNumber) {
   EXPECT_EQ(GetMaxMRNForLetter(db(), "A"), 10);
   EXPECT_EQ(GetMaxMRNForLetter(db(), "C"), 0);
   EXPECT_EQ(RecordNoForLetter(db(), "A", false).recordNo, "A11");
-  const LetterNumber based = RecordNoForLetter(db(), "A", true);
+  const LetterRecordNumber based = RecordNoForLetter(db(), "A", true);
   EXPECT_EQ(based.recordNo, "A1101");
   EXPECT_EQ(based.baseNo, "A11");
 }

@@ -17,8 +17,10 @@ void seedDemo(Database& db) {
   const QString owner = db.settings().user.isEmpty() ? QStringLiteral("km_Verdanto") : db.settings().user;
   db.exec("insert into XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0, XTBB00, BBXH00, BMXZ00) "
           "values ('5', '住院收费', '0', '1', '05.00.170716.000', '1', '')");
-  db.exec("insert into XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, SJKMM0, DBBB00) values (:u, '1', :kl, '', '05.00.170716')",
-          {{":u", owner.toUpper()}, {":kl", EncodeStoredValue("DBOWNER", "demo-owner")}});
+  // An owner whose password the server set-up stored already keeps it.
+  if (db.scalar("select count(*) from XT_DBMS00 where Upper(SJKYH0) = :u", {{":u", owner.toUpper()}}).toLongLong() == 0)
+    db.exec("insert into XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, SJKMM0, DBBB00) values (:u, '1', :kl, '', '05.00.170716')",
+            {{":u", owner.toUpper()}, {":kl", EncodeStoredValue("DBOWNER", "demo-owner")}});
   db.exec("insert into XT_YYXX00 (YYID00, YYMC00, YYJC00) values ('1001', '演示市第一人民医院', '市一院')");
   struct Dept { int no; const char* name; const char* kind; const char* py; const char* wb; };
   const Dept depts[] = {

@@ -72,6 +72,36 @@ TEST_P(LockWaitTest, AWaitForAnotherWorkstationEndsWithAClearMessage) {
   EXPECT_EQ(holder->scalar("select BMMC00 from BM_BMBM00 where BMBH00 = 101").toString(), "mine");
 }
 
+// The configured wait is whole seconds from one to an hour; anything else is
+// refused naming the key, never turned into some other wait.
+TEST_P(LockWaitTest, TheConfiguredWaitIsWholeSecondsFromOneToAnHour) {
+  const struct {
+    const char* value;
+    int ms;  // 0: refused
+  } cases[] = {{"", 10000},   {"1", 1000}, {" 30 ", 30000}, {"3600", 3600000}, {"3601", 0},
+               {"3000000", 0}, {"0", 0},    {"-5", 0},       {"abc", 0},         {"1.5", 0},
+               {"99999999999999999999", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    setLoginIni("MAIN", "LOCKWAIT", c.value);
+    if (c.ms > 0) {
+      EXPECT_EQ(MainConnectionSettings().lockWaitMs, c.ms);
+      continue;
+    }
+    const QString refusal = failureOf([] { MainConnectionSettings(); });
+    EXPECT_TRUE(refusal.contains("LOCKWAIT") && refusal.contains(QString(c.value).trimmed()))
+        << refusal.toStdString();
+  }
+  setLoginIni("MAIN", "LOCKWAIT", "");
+  for (const char* type : {"ORACLE", "MSSQL", "SQLITE3"}) {
+    setLoginIni("MAIN", "DBTYPE", type);
+    const QString refusal = failureOf([] { MainConnectionSettings(); });
+    EXPECT_TRUE(refusal.contains("DBTYPE") && refusal.contains(type)) << refusal.toStdString();
+  }
+  setLoginIni("MAIN", "DBTYPE", engineName(engine()).toLower());
+  EXPECT_EQ(MainConnectionSettings().engine, engine());
+}
+
 TEST_P(LockWaitTest, ADrawNeverWaitsForItsOwnSession) {
   reconnectWithLockWait(30);
   const qint64 before = counterValue();

@@ -349,6 +349,10 @@ TEST_P(Verification, FailedFirstStageSaysWhyAndEndsTheProgram) {
        sqlite ? "no_such.db" : "his_no_such_db"},
       {"no installation keys", [&] { SetCryptoSettings(CryptoSettings()); }, "dialog",
        "本机的加密配置缺失或无效，无法取得数据库账号！", "Security.INI"},
+      {"an engine this program does not run on", [&] { setLoginIni("MAIN", "DBTYPE", "ORACLE"); }, "dialog",
+       "Login.INI中[MAIN] DBTYPE的值“ORACLE”无效，应为SQLITE或POSTGRESQL！", "Login.INI"},
+      {"a lock wait of no whole number of seconds in range", [&] { setLoginIni("MAIN", "LOCKWAIT", "3000000"); },
+       "dialog", "Login.INI中[MAIN] LOCKWAIT的值“3000000”无效，应为1到3600之间的秒数！", "Login.INI"},
   };
   if (sqlite) {
     cases.push_back({"a file that is no database",
@@ -377,6 +381,8 @@ TEST_P(Verification, FailedFirstStageSaysWhyAndEndsTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setLoginIni("MAIN", "SERVERNAME", sqlite ? QStringLiteral("his.db") : server);
+    setLoginIni("MAIN", "DBTYPE", engineName(engine()));
+    setLoginIni("MAIN", "LOCKWAIT", "");
     if (!firstName.isEmpty()) setIni("FirstLogin.INI", "MAIN", "FirstName", firstName);
     ReloadCryptoSettings();
     ClearTerminateRequest();
@@ -398,6 +404,8 @@ TEST_P(Verification, FailedFirstStageSaysWhyAndEndsTheProgram) {
   // A missing SQLite file is not created on the way.
   EXPECT_FALSE(QFile::exists(QDir(programDir()).filePath("no_such.db")));
   setLoginIni("MAIN", "SERVERNAME", sqlite ? QStringLiteral("his.db") : server);
+  setLoginIni("MAIN", "DBTYPE", engineName(engine()));
+  setLoginIni("MAIN", "LOCKWAIT", "");
   if (!firstName.isEmpty()) setIni("FirstLogin.INI", "MAIN", "FirstName", firstName);
   ReloadCryptoSettings();
   ClearTerminateRequest();

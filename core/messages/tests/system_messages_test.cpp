@@ -1,6 +1,9 @@
 // System messages: who sees which message, the poll and its read log on a
 // connection of its own, the pop-up's paging and the inbox.
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -221,6 +224,23 @@ TEST_P(SystemMessagesTest, PollingStartsOnlyWhenSwitchedOnAndKeepsOneTimer) {
   EXPECT_EQ(first->MessageTimer.interval(), 3000);
   delete first;
   EXPECT_EQ(CurrentMessagePoller(), nullptr);
+}
+
+// The poller the program starts belongs to the application; its pop-up
+// window goes when the program's loop ends, not among the application's last
+// children once the window system is gone.
+TEST_P(SystemMessagesTest, ThePopUpGoesWhenTheProgramsLoopEnds) {
+  setParam("HT_SFQYXTXXTSGN", "Y");
+  MessagePoller* poller = StartMessagePolling(nullptr);
+  ASSERT_NE(poller, nullptr);
+  poller->PollSystemMessages();
+  QPointer<TFrmUserMessage> popup = poller->FrmUserMessage();
+  ASSERT_FALSE(popup.isNull());
+  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
+  EXPECT_TRUE(popup.isNull());
+  EXPECT_FALSE(poller->MessageTimer.isActive());
+  delete poller;
 }
 
 TEST_P(SystemMessagesTest, InboxFiltersAndShowsMessages) {

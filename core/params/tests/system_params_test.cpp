@@ -1,5 +1,11 @@
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <functional>
+
+#include "core/base/app_paths.h"
+#include "core/base/trace_log.h"
 
 #include "core/params/parameter_catalogue.h"
 #include "core/session/session_state.h"
@@ -98,6 +104,53 @@ SystemParamValues applied(ParamGroup group, const char* code, const QString& val
   EXPECT_NE(e, nullptr) << code;
   if (e) ApplyParameterValue(*e, w, value);
   return w.v;
+}
+
+// The program's log lines written while `f` runs.
+QStringList warningsOf(const std::function<void()>& f) {
+  static QStringList* sink = nullptr;
+  QStringList lines;
+  sink = &lines;
+  const QtMessageHandler before =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { sink->append(m); });
+  f();
+  qInstallMessageHandler(before);
+  sink = nullptr;
+  return lines;
+}
+
+// A small integer that 8 bits cannot hold keeps the value it had, and says
+// so on the program's log and in the workstation's trace log.
+TEST(ParameterCatalogue, ASmallIntegerOutsideEightBitsIsKeptAndLeavesATraceLine) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  setProgramDir(dir.path());
+  const QString savedSwitch = Session().TraceLogOn;
+  Session().TraceLogOn = "Y";
+  const struct {
+    const char* value;
+    int kept;  // the value held afterwards
+    bool traced;
+  } cases[] = {{"300", 2, true}, {"-1", 2, true}, {"256", 2, true}, {"255", 255, false}, {" 0 ", 0, false}};
+  int tracedSoFar = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    SystemParamValues v;
+    const QStringList lines = warningsOf([&] { v = applied(ParamGroup::FirstList, "YF_CFMXJE_SRWS", c.value); });
+    EXPECT_EQ(v.ParamCFMXJE_SRWS, c.kept);
+    ASSERT_EQ(lines.size(), c.traced ? 1 : 0) << lines.join('|').toStdString();
+    if (!c.traced) continue;
+    ++tracedSoFar;
+    EXPECT_TRUE(lines[0].contains("YF_CFMXJE_SRWS") && lines[0].contains(QString::fromLatin1(c.value)))
+        << lines[0].toStdString();
+    QFile trace(QDir(TraceLogDir()).filePath("系统参数" + QDate::currentDate().toString("yyyyMMdd") + ".txt"));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(trace.readAll());
+    EXPECT_EQ(text.count("YF_CFMXJE_SRWS"), tracedSoFar);
+    EXPECT_TRUE(text.contains(lines[0])) << text.toStdString();
+  }
+  Session().TraceLogOn = savedSwitch;
+  setProgramDir(QString());
 }
 
 TEST(ParameterCatalogue, DailyBillLayoutFields) {
