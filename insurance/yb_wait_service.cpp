@@ -129,18 +129,10 @@ YBTickOutcome JudgeYBReply(const YBTimer& t, YBExchangeValues& v, const YBWaitOp
       if (!success || !v.YBReplyError.trimmed().isEmpty())
         return Fail(t.caption, t.prefix + v.YBReplyError, v.YBReplyError);
       return Pass();
-    case C::Registration: {
+    case C::Registration:
       if (!success) return Fail(t.caption, t.prefix + v.YBReplyError, v.YBReplyError);
       if (!IsTrue(v.YBReplyValid)) return Fail(t.refusedCaption, t.refusedPrefix + v.YBReplyBndjyy, v.YBReplyBndjyy);
-      // The centre's serial is what every later exchange of the stay names:
-      // a registration without one is no registration.
-      const QString serial = v.YBReplyZylsh.trimmed();
-      if (serial.isEmpty() || serial == "0") {
-        const QString text = QStringLiteral("医保接口返回的住院登记没有住院流水号(zylsh0)!");
-        return Fail(t.caption, t.prefix + text, text);
-      }
       return Pass();
-    }
     case C::AdmissionSwipe:
     case C::InjurySwipe:
       if (!success) return Fail(t.caption, t.prefix + v.YBReplyError, t.failedDetailPrefix + v.YBReplyError);

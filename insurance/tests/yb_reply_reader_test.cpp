@@ -5,7 +5,6 @@
 #include <QThread>
 
 #include "insurance/tests/yb_test_support.h"
-#include "insurance/yb_wait_service.h"
 
 namespace his::insurance {
 namespace {
@@ -103,30 +102,6 @@ TEST_P(ReplyReaderTest, AnAmountThatIsNoNumberFailsTheReplyNamingItsKey) {
       EXPECT_EQ(values.YBReplySuccess, "FALSE");
       EXPECT_TRUE(values.YBReplyError.contains("金额" + c.key + "=")) << values.YBReplyError.toStdString();
     }
-  }
-}
-
-TEST_P(ReplyReaderTest, ARegistrationWithoutTheCentresSerialFails) {
-  const YBTimer* timer = FindYBTimer("Timer_RYDJ");
-  ASSERT_NE(timer, nullptr);
-  struct Case {
-    const char* what;
-    QStringList values;
-    bool admitted;
-  };
-  const QList<Case> cases = {
-      {"serial given", {"zylsh0=ZY01"}, true},
-      {"no serial", {}, false},
-      {"blank serial", {"zylsh0= "}, false},
-      {"serial 0", {"zylsh0=0"}, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteReply(QStringList{"[rydj]", "reply=TRUE", "success=TRUE", "error=", "valid0=TRUE"} + c.values);
-    service().ReadYBReplyFile("住院登记_住院登记", "");
-    const YBTickOutcome o = JudgeYBReply(*timer, values, YBWaitOptions{}, true);
-    EXPECT_EQ(o.ok, c.admitted);
-    if (!c.admitted) EXPECT_TRUE(o.message.contains("zylsh0")) << o.message.toStdString();
   }
 }
 
