@@ -109,6 +109,8 @@ void AddressPicker::FinishLookup() {
 
 bool AddressPicker::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lookup_) {
+    // Only keys and leaving matter; other events come while the lookup is taken apart.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut) return false;
     const bool popupShown = lookup_->Popup() && lookup_->Popup()->isVisible();
     if (event->type() == QEvent::KeyPress && !popupShown) {
       const int key = static_cast<QKeyEvent*>(event)->key();

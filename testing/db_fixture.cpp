@@ -1,4 +1,5 @@
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -161,7 +162,7 @@ void DbTest::SetUp() {
   dir_ = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(dir_->isValid());
   setProgramDir(dir_->path());
-  QFile::copy(QStringLiteral(HIS_SOURCE_DIR "/config/Security.INI"), dir_->filePath("Security.INI"));
+  QFile::copy(his::testing::SourceDir() + "/config/Security.INI", dir_->filePath("Security.INI"));
   ReloadCryptoSettings();
 
   static int counter = 0;

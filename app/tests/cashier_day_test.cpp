@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
@@ -186,6 +187,10 @@ TEST_P(CashierDay, TheDay) {
     auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; }, "300");
     const QStringList paid = co_await paid_step;
     EXPECT_EQ(deposits(zyid), "800.00");
+    // Both receipts printed (to the demo's PDF folder): no box says a print failed.
+    for (const QString& box : said + paid) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    EXPECT_EQ(value("select count(*) from ZY_PJSYQK where ZYID00 = :z and SFDY00 = 'Y'", {{":z", zyid}}).toInt(), 2);
+    EXPECT_GE(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size(), 2);
 
     // F5: three items by their pinyin letters, typed at speed, then F12.
     stage = 2;

@@ -19,6 +19,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/run_routine.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::acceptance {
 
@@ -75,12 +76,12 @@ void DemoWorkstation::SetUp() {
   ASSERT_TRUE(dir_->isValid());
   const QString dir = dir_->path();
   // What the build puts beside the program.
-  ASSERT_TRUE(QFile::copy(HIS_PROGRAM_DIR "/Security.INI", dir + "/Security.INI"));
-  ASSERT_TRUE(QFile::copy(HIS_PROGRAM_DIR "/rydjsetfocus.INI", dir + "/rydjsetfocus.INI"));
-  ASSERT_TRUE(copyTree(HIS_PROGRAM_DIR "/skins", dir + "/skins"));
-  ASSERT_TRUE(copyTree(HIS_PROGRAM_DIR "/layouts", dir + "/layouts"));
+  ASSERT_TRUE(QFile::copy(his::testing::ProgramDir() + "/Security.INI", dir + "/Security.INI"));
+  ASSERT_TRUE(QFile::copy(his::testing::ProgramDir() + "/rydjsetfocus.INI", dir + "/rydjsetfocus.INI"));
+  ASSERT_TRUE(copyTree(his::testing::ProgramDir() + "/skins", dir + "/skins"));
+  ASSERT_TRUE(copyTree(his::testing::ProgramDir() + "/layouts", dir + "/layouts"));
   // What run-demo.sh lays out.
-  runTool("bash", {HIS_SOURCE_DIR "/scripts/demo-folder.sh", dir});
+  runTool("bash", {his::testing::SourceDir() + "/scripts/demo-folder.sh", dir});
   if (HasFatalFailure()) return;
   if (GetParam() == Engine::PostgreSQL) {
     static int counter = 0;
@@ -95,7 +96,7 @@ void DemoWorkstation::SetUp() {
     ReloadCryptoSettings();
     testing::writeFirstLoginForPg(dir);
   }
-  runTool(HIS_DBADMIN, {"--program-dir", dir, "setup-demo"});
+  runTool(his::testing::DbadminProgram(), {"--program-dir", dir, "setup-demo"});
   if (HasFatalFailure()) return;
   setProgramDir(dir);
   ReloadCryptoSettings();

@@ -247,8 +247,10 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   // frame, and so its window-bar tab, with it. The frame goes one pass later:
   // when the frame's own close took the desk, the frame is gone by then.
   QPointer<QMdiSubWindow> frame(sub);
-  connect(form, &QObject::destroyed, mdi_, [this, frame] {
-    QTimer::singleShot(0, mdi_, [frame] {
+  // The area, not the main window: a desk also goes while the main window is taken apart.
+  QMdiArea* area = mdi_;
+  connect(form, &QObject::destroyed, area, [area, frame] {
+    QTimer::singleShot(0, area, [frame] {
       if (frame && !frame->widget() && !frame->isHidden()) frame->close();
     });
   });

@@ -18,6 +18,7 @@
 #include "insurance/yb_account_query_service.h"
 #include "testing/db_fixture.h"
 #include "testing/insurance_sim_process.h"
+#include "testing/test_paths.h"
 
 namespace his::insurance {
 namespace {
@@ -45,7 +46,7 @@ class AccountQueryTest : public his::testing::DbTest {
 
   QTemporaryDir dir;
   QString yb;
-  his::testing::InsuranceSimProcess sim{HIS_INSURANCE_SIM, dir.path() + "/script.txt"};
+  his::testing::InsuranceSimProcess sim{his::testing::InsuranceSimProgram(), dir.path() + "/script.txt"};
   // Taken when the fixture is made, so TearDown puts back the process's values
   // for a case that skipped in SetUp as well.
   const SessionState saved = Session();

@@ -17,6 +17,7 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_wait_form.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::insurance {
 namespace {
@@ -52,7 +53,7 @@ class ExchangeFlowTest : public his::testing::DbTest {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(script.join('\n').toUtf8());
     f.close();
-    sim.start(HIS_INSURANCE_SIM, {"--dir", yb, "--dir", nh, "--script", f.fileName(), "--timeout", "60"});
+    sim.start(his::testing::InsuranceSimProgram(), {"--dir", yb, "--dir", nh, "--script", f.fileName(), "--timeout", "60"});
     ASSERT_TRUE(sim.waitForStarted(5000));
     ASSERT_TRUE(sim.waitForReadyRead(5000));
   }

@@ -33,6 +33,7 @@
 #include "patients/unit_picker_form.h"
 #include "patients/tests/desk_test_support.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::patients {
 namespace {
@@ -197,7 +198,7 @@ TEST_P(AdmissionFieldsTest, EnterFollowsTheRulesFileElseTheTabOrderAndDropsAComb
 // for, and past it when the desk has switched it off.
 TEST_P(AdmissionFieldsTest, TheShippedRulesWalkEnterThroughTheRecordNumber) {
   setLoginIni("OTHER", "RYDJSETFOCUSCODEPAGE", "UTF-8");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(HIS_LAYOUTS_SOURCE_DIR "/../config/rydjsetfocus.INI"),
+  ASSERT_TRUE(QFile::copy(his::testing::SourceDir() + "/config/rydjsetfocus.INI",
                           programDir() + "/rydjsetfocus.INI"));
   for (const bool recordNoOn : {true, false}) {
     SCOPED_TRACE(recordNoOn ? "record number typed" : "record number switched off");

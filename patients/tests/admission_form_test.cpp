@@ -45,6 +45,7 @@
 #include "patients/tests/lookup_typing.h"
 #include "printing/deposit_receipt.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::patients {
 namespace {
@@ -57,7 +58,7 @@ class AdmissionFormTest : public testing::DeskTest {
     Params().YJJReceiptPrintMode = "Y";
     Params().LookupCodeKind = 2;  // the cashier types pinyin into the lookups
     // The receipt prints on the shipped layouts, read from the program folder.
-    const QDir layouts(QStringLiteral(HIS_LAYOUTS_SOURCE_DIR));
+    const QDir layouts(his::testing::SourceDir() + "/layouts");
     QDir(programDir()).mkpath("layouts");
     for (const QString& file : layouts.entryList({"*.layout"}, QDir::Files))
       QFile::copy(layouts.filePath(file), programDir() + "/layouts/" + file);
@@ -194,7 +195,7 @@ class AdmissionFormTest : public testing::DeskTest {
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     for (const QString& a : answers) script.write(("next " + a + "\n").toUtf8());
     script.close();
-    sim.start(HIS_INSURANCE_SIM, {"--dir", yb, "--script", script.fileName(), "--timeout", "120"});
+    sim.start(his::testing::InsuranceSimProgram(), {"--dir", yb, "--script", script.fileName(), "--timeout", "120"});
     ASSERT_TRUE(sim.waitForStarted(5000));
     ASSERT_TRUE(sim.waitForReadyRead(5000));
   }

@@ -18,6 +18,7 @@
 #include "patients/admission_peers.h"
 #include "testing/admission_data.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::patients {
 namespace {
@@ -83,7 +84,7 @@ class AdmissionPeersTest : public testing::DbTest {
     f.close();
     QStringList args;
     for (const QString& d : folders.isEmpty() ? QStringList{yb} : folders) args << "--dir" << d;
-    sim.start(HIS_INSURANCE_SIM, args << "--script" << f.fileName() << "--timeout" << "120");
+    sim.start(his::testing::InsuranceSimProgram(), args << "--script" << f.fileName() << "--timeout" << "120");
     ASSERT_TRUE(sim.waitForStarted(5000));
     ASSERT_TRUE(sim.waitForReadyRead(5000));
     simLog = QString::fromUtf8(sim.readAllStandardOutput());

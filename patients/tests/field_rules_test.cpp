@@ -15,6 +15,7 @@
 #include "core/widgets/lookup_edit.h"
 #include "patients/field_rules_form.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::patients {
 namespace {
@@ -230,7 +231,7 @@ TEST_F(FieldRulesTest, AMissingFileMeansNoRules) {
 }
 
 TEST(FieldRulesDemo, TheShippedFileReadsInTheDemoCodePage) {
-  const QString config = QStringLiteral(HIS_SOURCE_DIR "/config/");
+  const QString config = his::testing::SourceDir() + "/config/";
   const QString codepage = IniFile(config + "Login.INI").value("OTHER", "RYDJSETFOCUSCODEPAGE").trimmed();
   const FieldRules rules = FieldRules::Load(config + kFieldRulesFileName, codepage.toLatin1());
   ASSERT_TRUE(rules.exists());

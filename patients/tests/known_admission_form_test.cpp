@@ -32,6 +32,7 @@
 #include "patients/patient_finder_service.h"
 #include "scripted_insurer.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::patients {
 namespace {
@@ -146,7 +147,7 @@ class KnownAdmissionFormTest : public testing::DbTest {
       QDir().mkpath(d);
       args << "--dir" << d;
     }
-    sim.start(HIS_INSURANCE_SIM, args << "--script" << f.fileName() << "--timeout" << "120");
+    sim.start(his::testing::InsuranceSimProgram(), args << "--script" << f.fileName() << "--timeout" << "120");
     ASSERT_TRUE(sim.waitForStarted(5000));
     ASSERT_TRUE(sim.waitForReadyRead(5000));
     sim.readAllStandardOutput();
@@ -254,7 +255,7 @@ TEST_P(KnownAdmissionFormTest, TheSimulatorsSwipeChecksNameAndCard) {
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
   script.write("next ok\nnext ok\nnext ok\nnext ok\n");
   script.close();
-  sim.start(HIS_INSURANCE_SIM, {"--dir", yb, "--script", script.fileName(), "--timeout", "60"});
+  sim.start(his::testing::InsuranceSimProgram(), {"--dir", yb, "--script", script.fileName(), "--timeout", "60"});
   ASSERT_TRUE(sim.waitForStarted(5000));
   ASSERT_TRUE(sim.waitForReadyRead(5000));
 

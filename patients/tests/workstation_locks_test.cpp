@@ -22,6 +22,7 @@
 #include "patients/tests/desk_test_support.h"
 #include "testing/admission_data.h"
 #include "testing/insurance_sim_process.h"
+#include "testing/test_paths.h"
 
 namespace his::patients {
 namespace {
@@ -91,7 +92,7 @@ class WorkstationLocksTest : public testing::DeskTest {
 
   QPointer<TfrmMZSF_BuyCardInfo> desk;
   QTemporaryDir simDir;
-  testing::InsuranceSimProcess sim{HIS_INSURANCE_SIM, simDir.path() + "/script.txt"};
+  testing::InsuranceSimProcess sim{testing::InsuranceSimProgram(), simDir.path() + "/script.txt"};
 };
 
 // The new-patient desk draws its inpatient number as it opens and gives it

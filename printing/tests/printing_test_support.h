@@ -10,12 +10,13 @@
 
 #include "core/base/app_paths.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his::printing::testing {
 
 // Copies the layouts of the source tree into <dir>/layouts.
 inline void InstallShippedLayouts(const QString& dir) {
-  const QDir src(QStringLiteral(HIS_LAYOUTS_SOURCE_DIR));
+  const QDir src(his::testing::SourceDir() + "/layouts");
   QDir(dir).mkpath(QStringLiteral("layouts"));
   for (const QString& f : src.entryList({QStringLiteral("*.layout")}, QDir::Files))
     QFile::copy(src.filePath(f), QDir(dir).filePath(QStringLiteral("layouts/") + f));

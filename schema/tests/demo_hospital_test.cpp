@@ -14,11 +14,12 @@
 #include "patients/admission_desk_service.h"
 #include "printing/print_job.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his {
 namespace {
 
-const QString kConfig = QStringLiteral(HIS_SOURCE_DIR "/config/");
+const QString kConfig = his::testing::SourceDir() + "/config/";
 
 class DemoHospitalTest : public testing::DbTest {
  protected:

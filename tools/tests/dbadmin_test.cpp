@@ -17,6 +17,7 @@
 #include "schema/schema.h"
 #include "schema/server_setup.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his {
 namespace {
@@ -35,7 +36,7 @@ class DbAdminTest : public ::testing::TestWithParam<Engine> {
       GTEST_SKIP() << "HIS_TEST_PG names no PostgreSQL server";
     testing::ensureApplication();
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(HIS_SOURCE_DIR "/config/Security.INI"), dir.filePath("Security.INI")));
+    ASSERT_TRUE(QFile::copy(his::testing::SourceDir() + "/config/Security.INI", dir.filePath("Security.INI")));
     static int counter = 0;
     tag = QString::number(QCoreApplication::applicationPid()) + "_" + QString::number(++counter);
     IniFile ini(dir.filePath("Login.INI"));
@@ -78,7 +79,7 @@ class DbAdminTest : public ::testing::TestWithParam<Engine> {
 
   AdminRun DbAdmin(const QStringList& args) {
     QProcess p;
-    p.start(HIS_DBADMIN, QStringList{"--program-dir", dir.path()} + args);
+    p.start(his::testing::DbadminProgram(), QStringList{"--program-dir", dir.path()} + args);
     AdminRun r;
     if (!p.waitForFinished(-1)) return r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -9,6 +9,7 @@
 #include "core/db/stored_proc.h"
 #include "core/session/data_module.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 using namespace his;
 using his::testing::DbTest;
@@ -150,7 +151,7 @@ Draws runWorkers(const QString& programDir, const QString& mode, int processes, 
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int i = 0; i < processes; ++i) {
     auto p = std::make_unique<QProcess>();
-    p->start(QStringLiteral(HIS_DRAW_WORKER), {"--program-dir", programDir, mode, QString::number(each)});
+    p->start(his::testing::DrawWorkerProgram(), {"--program-dir", programDir, mode, QString::number(each)});
     workers.push_back(std::move(p));
   }
   Draws d;

@@ -16,6 +16,7 @@
 #include "core/session/session_state.h"
 #include "core/devices/voice_show.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 
 namespace his {
 namespace {
@@ -62,7 +63,7 @@ class VoiceShowTest : public ::testing::Test {
     QString program;
     for (const QString& candidate : {QCoreApplication::applicationDirPath() + "/../tools/his_voice_show_sim",
                                      QCoreApplication::applicationDirPath() + "/../../tools/his_voice_show_sim",
-                                     QStringLiteral(HIS_SOURCE_DIR "/build/tools/his_voice_show_sim")})
+                                     his::testing::SourceDir() + "/build/tools/his_voice_show_sim"})
       if (program.isEmpty() && QFile::exists(candidate)) program = candidate;
     ASSERT_FALSE(program.isEmpty()) << "his_voice_show_sim is not built";
     sim_.start(program, {"--dir", dir_.path(), "--count", QString::number(count), "--timeout", "30"});

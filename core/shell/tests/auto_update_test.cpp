@@ -15,6 +15,7 @@
 #include "core/base/ini_file.h"
 #include "testing/db_fixture.h"
 #include "testing/recording_presenter.h"
+#include "testing/test_paths.h"
 
 namespace his {
 namespace {
@@ -42,7 +43,7 @@ class AutoUpdateTest : public ::testing::Test {
     ClearTerminateRequest();
     ASSERT_TRUE(prog.isValid() && share.isValid());
     setProgramDir(prog.path());
-    QFile::copy(QStringLiteral(HIS_SOURCE_DIR "/config/Security.INI"), prog.filePath("Security.INI"));
+    QFile::copy(his::testing::SourceDir() + "/config/Security.INI", prog.filePath("Security.INI"));
     ReloadCryptoSettings();
     IniFile ini(prog.filePath("AutoUpdate.ini"));
     ini.setValue("Option", "AutoUpdateMode", "1");

@@ -15,6 +15,7 @@
 #include "core/session/session_state.h"
 #include "insurance/devices/card_reading_service.h"
 #include "insurance/devices/tests/card_test_support.h"
+#include "testing/test_paths.h"
 
 namespace his::insurance {
 namespace {
@@ -208,7 +209,7 @@ TEST_P(CardClientReadTest, TheSimulatorAnswersTheThreeCardRequests) {
   f.write("next 3 ok\nnext error 卡未插好\n");
   f.close();
   QProcess sim;
-  sim.start(HIS_INSURANCE_SIM, {"--dir", exchange, "--script", script, "--timeout", "60"});
+  sim.start(his::testing::InsuranceSimProgram(), {"--dir", exchange, "--script", script, "--timeout", "60"});
   ASSERT_TRUE(sim.waitForStarted(5000));
   ASSERT_TRUE(sim.waitForReadyRead(5000));
   ASSERT_TRUE(reading->DetectInsuranceClients(QString()));
