@@ -124,13 +124,13 @@ bool IsInHospital(Database& db, qint64 patientId) {
 std::optional<Money> ParseDepositAmount(const QString& text) {
   static const QRegularExpression kAmount(R"(^\s*[+-]?(\d+(\.\d{1,2})?|\.\d{1,2})\s*$)");
   if (!kAmount.match(text).hasMatch()) return std::nullopt;
-  // The money columns hold ten integer digits.
   QString digits = text.trimmed();
-  if (digits.startsWith('+') || digits.startsWith('-')) digits = digits.mid(1);
-  QString whole = digits.section('.', 0, 0);
-  while (whole.size() > 1 && whole.startsWith('0')) whole = whole.mid(1);
-  if (whole.size() > 10) return std::nullopt;
-  return Money::parse(text.trimmed());
+  const QString sign = digits.startsWith('+') || digits.startsWith('-') ? digits.left(1) : QString();
+  digits = digits.mid(sign.size());
+  while (digits.size() > 1 && digits.startsWith('0') && digits.at(1).isDigit()) digits = digits.mid(1);
+  const std::optional<Money> m = Money::parse(sign + digits);
+  if (!m || !m->fitsEntry()) return std::nullopt;
+  return m;
 }
 
 ReferenceCheck CheckPOSReference(Database& db, qint64 patientId, const QString& reference, bool refunding) {
@@ -152,7 +152,31 @@ ReferenceCheck CheckPOSReference(Database& db, qint64 patientId, const QString& 
   return r;
 }
 
+namespace {
+
+// The reference of a bank-card posting, checked inside the posting's
+// transaction with its ledger rows locked: a desk that checked it a moment
+// ago, or a caller that never did, cannot book it a second time.
+QString TerminalReferenceRefusal(Database& db, const DepositPosting& p) {
+  if (!p.terminalLedger || p.method.trimmed() != QStringLiteral("银行卡")) return {};
+  const QString reference = p.number.trimmed();
+  const bool refunding = p.operation != QStringLiteral("0");
+  db.select("select XTGZH0 from ZY_POSLSZ where BRID00 = :b and XTCKH0 = :r and JYLX00 = :t for update",
+            {{":b", p.patientId}, {":r", reference}, {":t", refunding ? "02" : "00"}})
+      .finish();
+  const ReferenceCheck check = CheckPOSReference(db, p.patientId, reference, refunding);
+  if (check.message.isEmpty() || (check.rows == 0 && p.unlistedReferenceConfirmed)) return {};
+  return check.message;
+}
+
+}  // namespace
+
 PostingResult PostDepositInOpenWork(Database& db, const DepositPosting& p) {
+  if (const QString refusal = TerminalReferenceRefusal(db, p); !refusal.isEmpty()) {
+    PostingResult r;
+    r.message = refusal;
+    return r;
+  }
   const bool cash = p.method.trimmed() == QStringLiteral("现金");
   StoredProc sp(db, "SP_ZY_BRZHXX");
   sp.set("AD_BRID00", p.patientId)

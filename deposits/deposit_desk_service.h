@@ -70,8 +70,8 @@ bool IsInHospital(Database& db, qint64 patientId);
 
 // ---- the amount --------------------------------------------------------------
 
-// A typed amount: a plain decimal number with at most two decimals that the
-// money columns can hold; nullopt otherwise.
+// A typed amount: a plain decimal number with at most two decimals, no more
+// than the largest single amount (Money::fitsEntry); nullopt otherwise.
 std::optional<Money> ParseDepositAmount(const QString& text);
 
 // ---- bank-card references --------------------------------------------------
@@ -95,6 +95,13 @@ struct DepositPosting {
   QString number, bank, unit;
   QString serial;     // the receipt serial shown
   QString operation;  // "0" collect, "1" refund, "3" refund after a terminal refund
+  // The hospital books bank-card payments against the terminal's ledger
+  // (ZY_SFQYPOSJK "Y"): a bank-card posting then books only a reference
+  // (`number`) the ledger holds and has not booked or voided. The cashier's
+  // yes to a reference the ledger does not know at all is
+  // unlistedReferenceConfirmed.
+  bool terminalLedger = false;
+  bool unlistedReferenceConfirmed = false;
 };
 
 struct PostingResult {

@@ -885,6 +885,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::SaveDeposit() {
   if (!cashLike && edZPHM00->text().trimmed().isEmpty())
     return refuse(QStringLiteral("系统提示"), QStringLiteral("请输入支票号码!"), edZPHM00);
   const bool pos = StoreParam("ZY_SFQYPOSJK", "N") == "Y";
+  bool unlistedReferenceConfirmed = false;
   if (pos && method == kBankCard) {
     const QString ref = edZPHM00->text().trimmed();
     const ReferenceCheck check = CheckPOSReference(db, patientId_, ref, refunding());
@@ -899,6 +900,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::SaveDeposit() {
         focusOn(edZPHM00);
         return false;
       }
+      unlistedReferenceConfirmed = true;
     }
   }
   const Money cashBalance = Money::parse(edXJYE00->text()).value_or(Money());
@@ -939,6 +941,8 @@ bool TfrmMZSF_MZYJJ0_Reg000::SaveDeposit() {
   p.unit = edZZDW00->currentText();
   p.serial = edYJJPJH->text();
   p.operation = posMode_ == kPOSRefund ? QStringLiteral("3") : operation_;
+  p.terminalLedger = pos;
+  p.unlistedReferenceConfirmed = unlistedReferenceConfirmed;
   const PostingResult r = PostDeposit(db, p);
   if (!r.ok) {
     ShowMessageDialog(QStringLiteral("住院病人预交金操作失败"), r.message, r.detail);

@@ -22,7 +22,9 @@ std::optional<Money> ParseGuaranteeAmount(const QString& text) {
   static const QRegularExpression number(QStringLiteral("^-?(\\d+(\\.\\d{0,2})?|\\.\\d{1,2})$"));
   const QString t = text.trimmed();
   if (!number.match(t).hasMatch()) return std::nullopt;
-  return Money::parse(t);
+  const std::optional<Money> m = Money::parse(t);
+  if (!m || !m->fitsEntry()) return std::nullopt;
+  return m;
 }
 
 GuaranteeRefusal CheckGuaranteeEntry(const GuaranteeEntry& e, const QDateTime& now, int dayLimit) {

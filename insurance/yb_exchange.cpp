@@ -59,6 +59,9 @@ YBExchangeSettings SessionYBSettings() {
   s.paramYBZYHWLXZ = Param("ZY_YBZYHWLXZ", "Y");
   s.paramYBSFFSYYTS = Param("ZY_YBSFFSYYTS", "0");
   s.paramNHCYSFCXSRZD = Param("ZY_NHCYSFCXSRZD", "N");
+  bool whole = false;
+  const int wait = IniFile(programFile("Login.INI")).value("YBJK", "REPLYWAIT").trimmed().toInt(&whole);
+  if (whole && wait >= 1 && wait <= 3600) s.replyWaitMs = wait * 1000;
   s.amountKeys = p.YBExtraAmountKeys;
   s.remarkKeys = p.YBExtraTextKeys;
   return s;
@@ -115,6 +118,10 @@ void ParseYBReplyLine(const QString& line) {
 
 bool IsYBReplyReady(const QString& operation, const QString& kind) {
   return WithService([&](YBExchangeService& s) { return s.IsYBReplyReady(operation, kind); });
+}
+
+QString UnreadableYBReply(const QString& kind) {
+  return WithService([&](YBExchangeService& s) { return s.UnreadableYBReply(kind); });
 }
 
 void ClearYBReplyFields() {

@@ -127,6 +127,9 @@ void ReadYBReplyFile(const QString& operation, const QString& kind);
 void ParseYBReplyLine(const QString& line);
 // True when this cycle's reply of the kind's folder is complete.
 bool IsYBReplyReady(const QString& operation, const QString& kind);
+// Why this cycle's reply file of the kind can never be read (see
+// YBExchangeService::UnreadableYBReply); empty while it still may.
+QString UnreadableYBReply(const QString& kind);
 // Resets YB() except the values the exchange keeps between cycles.
 void ClearYBReplyFields();
 

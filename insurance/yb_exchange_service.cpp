@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -276,6 +277,18 @@ const QList<ReplyKey>& ReplyKeys() {
 
 // A reply number: blank or malformed gives 0.
 Money ReplyMoney(const QString& text) { return Money::fromDouble(StrToFloatOrZero(text)); }
+
+// A reply amount of a key: blank is 0; anything else must be a plain decimal
+// number the money columns hold ("12,5x", "1e309" or twenty digits are none).
+std::optional<Money> ReplyAmount(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return Money();
+  static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+  if (!plain.match(t).hasMatch()) return std::nullopt;
+  const std::optional<Money> m = Money::parse(t);
+  if (!m || !m->fitsColumn()) return std::nullopt;
+  return m;
+}
 
 // A file of the folder whose name matches in any case (the peers' file
 // system does not tell cases apart); empty when there is none.
@@ -674,6 +687,30 @@ bool YBExchangeService::IsYBReplyReady(const QString&, const QString& kind) {
   return line2.mid(eq + 1).trimmed() == "TRUE";
 }
 
+QString YBExchangeService::UnreadableYBReply(const QString& kind) {
+  const QString path = ReplyFile(kind);
+  if (path.isEmpty()) return {};
+  const QFileInfo info(path);
+  if (v_.requestWrittenAt.isValid() && info.lastModified() < v_.requestWrittenAt) return {};
+  if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < s_.replyWaitMs) return {};
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray data = f.read(64 * 1024);
+  bool text = true;
+  for (const char c : data) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\r' && c != '\n' && c != '\t') text = false;
+  }
+  // A complete readiness line ("reply=FALSE") is the peer's "not yet".
+  const int end1 = data.indexOf('\n');
+  const int end2 = end1 < 0 ? -1 : data.indexOf('\n', end1 + 1);
+  const bool readinessLine = end2 > 0 && data.mid(end1 + 1, end2 - end1 - 1).contains('=');
+  if (text && readinessLine) return {};
+  return "医保接口返回文件" + QDir::toNativeSeparators(path) +
+         (data.isEmpty() ? QStringLiteral("是空的") : text ? QStringLiteral("不完整") : QStringLiteral("不是文本")) +
+         ",等待" + QString::number(qMax(1, (s_.replyWaitMs + 999) / 1000)) + "秒后仍无法读取,本次操作失败！";
+}
+
 void YBExchangeService::ClearYBReplyFields() {
   YBExchangeValues fresh;
   // Values the exchange keeps between cycles.
@@ -717,7 +754,12 @@ void YBExchangeService::ParseYBReplyLine(const QString& line) {
       const bool match = k.anyCase ? key.compare(k.key, Qt::CaseInsensitive) == 0 : key == k.key;
       if (!match) continue;
       if (k.money) {
-        v_.*k.money = ReplyMoney(value);
+        const std::optional<Money> amount = ReplyAmount(value);
+        if (!amount) refuseReplyAmount(key, value);
+        v_.*k.money = amount.value_or(Money());
+      } else if (k.text == &V::YBReplyAccountBalance) {
+        if (!ReplyAmount(value)) refuseReplyAmount(key, value);
+        v_.YBReplyAccountBalance = value;
       } else if (k.text == &V::YBReplyName) {
         v_.YBReplyName = QString(value).replace('?', '*');
       } else if (k.text == &V::YBReplySfsj) {
@@ -738,13 +780,25 @@ void YBExchangeService::ParseYBReplyLine(const QString& line) {
   if (key.isEmpty()) return;
   const QString upper = key.toUpper();
   for (int n = 1; n <= 50; ++n) {
-    if (!s_.amountKeys[n].trimmed().isEmpty() && s_.amountKeys[n].trimmed().toUpper() == upper)
-      v_.YBReplyAmounts[n] = Money::fromDouble(StrToFloatSafe(value));
+    if (!s_.amountKeys[n].trimmed().isEmpty() && s_.amountKeys[n].trimmed().toUpper() == upper) {
+      const std::optional<Money> amount = ReplyAmount(value);
+      if (!amount) refuseReplyAmount(key, value);
+      v_.YBReplyAmounts[n] = amount.value_or(Money());
+    }
   }
   for (int n = 1; n <= 8; ++n) {
     if (!s_.remarkKeys[n].trimmed().isEmpty() && s_.remarkKeys[n].trimmed().toUpper() == upper)
       v_.YBRemarks[n] = value;
   }
+}
+
+void YBExchangeService::refuseReplyAmount(const QString& key, const QString& value) {
+  if (replyFault_.isEmpty()) {
+    const QString shown = value.size() > 30 ? value.left(30) + "…" : value;
+    replyFault_ = "医保接口返回的金额" + key + "=[" + shown + "]不是有效的数值,本次操作失败！";
+  }
+  v_.YBReplySuccess = "FALSE";
+  v_.YBReplyError = replyFault_;
 }
 
 bool YBExchangeService::readItemTotals(QStringList rest) {
@@ -778,6 +832,7 @@ bool YBExchangeService::readItemTotals(QStringList rest) {
 
 void YBExchangeService::ReadYBReplyFile(const QString& operation, const QString& kind) {
   if (operation != "门诊挂号_刷卡") ClearYBReplyFields();
+  replyFault_.clear();
   const QString expected = ExpectedYBReplySection(operation, s_.interfaceKind);
   const QString path = ReplyFile(kind);
   QFile f(path);
@@ -793,6 +848,12 @@ void YBExchangeService::ReadYBReplyFile(const QString& operation, const QString&
   }
   int i = 2;
   for (; i < lines.size() && !lines[i].isEmpty(); ++i) ParseYBReplyLine(lines[i]);
+  if (!replyFault_.isEmpty()) {
+    // A line after the bad amount ("success=TRUE") does not make it good.
+    v_.YBReplySuccess = "FALSE";
+    v_.YBReplyError = replyFault_;
+    return;
+  }
   if (!v_.YBReplyId.trimmed().isEmpty() && v_.YBReplyCardNo.trimmed().isEmpty()) v_.YBReplyCardNo = v_.YBReplyId;
   if (expected == "[zysf]" && s_.paramSFHHXMMX && !readItemTotals(lines.mid(i))) {
     v_.YBReplySuccess = "FALSE";

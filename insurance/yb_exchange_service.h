@@ -56,6 +56,10 @@ struct YBExchangeSettings {
   QString paramYBSFFSYYTS = "0";       // ZY_YBSFFSYYTS
   QString paramNHCYSFCXSRZD = "N";     // ZY_NHCYSFCXSRZD
   QString paramSFCSSYFMBQBM = "N";     // ZY_SFCSSYFMBQBM
+  // How long a reply file that cannot be read as a reply (empty, cut off,
+  // not text) may stay unchanged before the exchange gives up on it: Login.INI
+  // [YBJK] REPLYWAIT, in seconds.
+  int replyWaitMs = 30000;
   std::array<QString, 51> amountKeys{};  // YBReplyAmountKeys
   std::array<QString, 9> remarkKeys{};   // YBRemarkKeys
 };
@@ -97,6 +101,11 @@ class YBExchangeService {
   void ReadYBReplyFile(const QString& operation, const QString& kind);
   void ParseYBReplyLine(const QString& line);
   bool IsYBReplyReady(const QString& operation, const QString& kind);
+  // The failure of a reply file of this cycle that is not ready and cannot
+  // become a reply (empty, cut off before its readiness line ends, or not
+  // text), once it has stayed unchanged for replyWaitMs; empty while the file
+  // is missing, may still be being written or is a reply.
+  QString UnreadableYBReply(const QString& kind);
   void ClearYBReplyFields();
 
   // The shared framing: deletes the old files of all folders, refuses values
@@ -132,6 +141,9 @@ class YBExchangeService {
   bool recordCardState();
   QString replyLogNumber(const QString& operation);
   bool readItemTotals(QStringList rest);
+  // Notes the first reply value that is no amount; the reply then fails.
+  void refuseReplyAmount(const QString& key, const QString& value);
+  QString replyFault_;
 
   Database& db_;
   const YBExchangeSettings& s_;

@@ -76,11 +76,20 @@ void TfrmZYSF_Splash::TimerTick() {
   const QString operation = YBTimerOperation(*enabled_, options_);
   ready_ = IsYBReplyReady(operation, options_.kind);
   if (!ready_) {
-    if (boundMs_ <= 0 || clock_.elapsed() < boundMs_) return;
+    // A reply the peer left empty, cut off or unreadable fails the wait
+    // rather than holding the cashier until someone cancels.
+    const QString unreadable = UnreadableYBReply(options_.kind);
+    const bool overdue = boundMs_ > 0 && clock_.elapsed() >= boundMs_;
+    if (unreadable.isEmpty() && !overdue) return;
     timer_->stop();
     YB().YBReplySuccess = "FALSE";
-    YB().YBReplyError = PeerWaitText(boundMs_);
-    fail(enabled_->caption.isEmpty() ? QStringLiteral("提示") : enabled_->caption, YB().YBReplyError, {});
+    if (!unreadable.isEmpty()) {
+      YB().YBReplyError = unreadable;
+      fail(enabled_->caption, enabled_->prefix + unreadable, unreadable);
+    } else {
+      YB().YBReplyError = PeerWaitText(boundMs_);
+      fail(enabled_->caption.isEmpty() ? QStringLiteral("提示") : enabled_->caption, YB().YBReplyError, {});
+    }
     finish(YBWaitResult::Cancel);
     return;
   }

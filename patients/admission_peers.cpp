@@ -234,6 +234,13 @@ class ExchangeRegistrar : public InsuranceRegistrar {
         if (!o.ok) end.message = o.message;
         return end;
       }
+      if (const QString unreadable = service.UnreadableYBReply(options.kind); !unreadable.isEmpty()) {
+        values_.YBReplySuccess = "FALSE";
+        values_.YBReplyError = unreadable;
+        end.kind = WaitEnd::Failed;
+        end.message = timer->prefix + unreadable;
+        return end;
+      }
       if (keepWaiting_ && !keepWaiting_()) return end;
       if (bound > 0 && clock.elapsed() >= bound) {
         end.kind = WaitEnd::Failed;

@@ -787,7 +787,7 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
   // 6.
   if (edYJJE00->text().trimmed().isEmpty()) edYJJE00->setText("0");
   const auto amount = Money::parse(edYJJE00->text().trimmed());
-  if (!amount || *amount < Money()) return void(Refuse(edYJJE00, QStringLiteral("请输入正确的预交金额!"), QStringLiteral("非法操作")));
+  if (!amount || *amount < Money() || !amount->fitsEntry()) return void(Refuse(edYJJE00, QStringLiteral("请输入正确的预交金额!"), QStringLiteral("非法操作")));
   // 7.
   const auto cashBalance = Money::parse(Moneyish(edXJYE00->text()));
   const auto transferBalance = Money::parse(Moneyish(edZZYE00->text()));

@@ -31,7 +31,8 @@ RegistrationDeposit CheckRegistrationDeposit(const QString& amountText, bool dep
     out.refusal = {QStringLiteral("您所输入的预交金额不合法,请重新输入!"), kHint, "edYJJE00"};
   } else if (!number) {
     out.refusal = {QStringLiteral("您所输入的现金的金额应该是数值型数据!"), kHint, "edYJJE00"};
-  } else if (const int dot = text.indexOf('.'); !Money::parse(text) || (dot >= 0 && text.size() - dot - 1 > 2)) {
+  } else if (const int dot = text.indexOf('.');
+             !Money::parse(text) || !Money::parse(text)->fitsEntry() || (dot >= 0 && text.size() - dot - 1 > 2)) {
     // Money is kept to the cent: an amount with more decimals is not booked rounded.
     out.refusal = {QStringLiteral("请输入正确的预交金金额!"), kHint, "edYJJE00"};
   }

@@ -18,7 +18,7 @@ DoctorFilter AdmittingDoctorFilter(Database& db, const QString& deptName) {
   if (dept.isEmpty()) return {};
   QSqlQuery own = db.select("select YGBH00 from VW_ZY_YSXX00 where BMMC00 = :lvBMMC00", {{":lvBMMC00", dept}});
   if (!own.next()) return {};
-  return {QStringLiteral("BMBH00 in (select BMBH00 from BM_BMBM00 where BMMC00 = :lvKSMC00)"), {{":lvKSMC00", dept}}};
+  return {"BMBH00 in " + codeSubquery("select BMBH00 from BM_BMBM00 where BMMC00 = :lvKSMC00"), {{":lvKSMC00", dept}}};
 }
 
 QString DiagnosisCodeOf(Database& db, const QString& catalogue, const QString& shown, const DiagnosisSource& source) {

@@ -3,6 +3,8 @@
 #include "core/db/migrations.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -58,10 +60,23 @@ struct Database::Kept {
   QSqlQuery query;
   bool prepared = false;
   bool locks = false;
+  const TextTargets* targets = nullptr;
+};
+
+// The text columns the binds of one insert or update write: bind name (lower
+// case, with its colon) -> table and column.
+struct Database::TextTargets {
+  struct Target {
+    QString table, column;
+  };
+  std::map<QString, Target> byBind;
 };
 
 struct Database::Internals {
   std::unique_ptr<Database> autonomous;
+  std::map<QString, std::shared_ptr<const TextTargets>> targets;
+  // Declared widths of text columns by upper-case table, then column (0: none).
+  std::map<QString, std::map<QString, int>> widths;
   std::map<QString, Kept> kept;
   // Numbers taken by reserveVals, by upper-case sequence name; they stand
   // for the transaction numbered reservedTx only.
@@ -83,6 +98,14 @@ QString lockWaitText(int lockWaitMs) {
   return QStringLiteral("数据正被其他操作占用，等待%1秒后仍未释放，本次操作未完成，请稍后再试。").arg(seconds);
 }
 
+QString tooLongText(const QString& column, int width, int length) {
+  return QStringLiteral("%1的内容有%2个字符，超过了该项最多%3个字符的长度，不能保存！").arg(column).arg(length).arg(width);
+}
+
+QString nulCharacterText(const QString& field) {
+  return QStringLiteral("%1的内容含有空字符(NUL)，不能保存！").arg(field);
+}
+
 namespace {
 bool isSqlName(const QString& text) {
   static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_$#]*\\.)?[A-Za-z_][A-Za-z0-9_$#]*$"));
@@ -100,10 +123,56 @@ void requireSqlTable(const QString& table) {
     throw DbError("not a table name: " + table);
 }
 
+namespace {
+
+struct CodeSubqueries {
+  QMutex mutex;
+  QSet<QString> texts;
+};
+
+CodeSubqueries& codeSubqueries() {
+  static CodeSubqueries s;
+  return s;
+}
+
+bool isCodeSubquery(const QString& text) {
+  CodeSubqueries& s = codeSubqueries();
+  QMutexLocker lock(&s.mutex);
+  return s.texts.contains(text.trimmed());
+}
+
+}  // namespace
+
+QString registerCodeSubquery(const QString& text) {
+  CodeSubqueries& s = codeSubqueries();
+  QMutexLocker lock(&s.mutex);
+  s.texts.insert(text.trimmed());
+  return "(" + text.trimmed() + ")";
+}
+
 void requireBoundCondition(const QString& condition) {
   if (condition.contains('\'') || condition.contains('"') || condition.contains(';') ||
       condition.contains(QLatin1String("--")) || condition.contains(QLatin1String("/*")))
     throw DbError("a condition carries its values as binds, never in its text: " + condition);
+  // A condition filters the rows of its own statement; a query inside it
+  // could read any table (an operator's password digest into a pick list).
+  static const QRegularExpression query(QStringLiteral("\\b(union|intersect|except|into|table|select)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const QString refused = QStringLiteral("a condition holds no query of its own: ") + condition;
+  int from = 0;
+  for (QRegularExpressionMatch m = query.match(condition, from); m.hasMatch(); m = query.match(condition, from)) {
+    if (m.captured(1).toLower() != QLatin1String("select")) throw DbError(refused);
+    int open = m.capturedStart() - 1;
+    while (open >= 0 && condition.at(open).isSpace()) --open;
+    if (open < 0 || condition.at(open) != '(') throw DbError(refused);
+    int close = open + 1;
+    for (int depth = 1; close < condition.size(); ++close) {
+      if (condition.at(close) == '(') ++depth;
+      if (condition.at(close) == ')' && --depth == 0) break;
+    }
+    if (close >= condition.size() || !isCodeSubquery(condition.mid(open + 1, close - open - 1))) throw DbError(refused);
+    from = close + 1;
+  }
 }
 
 QSqlDatabase Database::qdb() const { return QSqlDatabase::database(name_, false); }
@@ -173,6 +242,8 @@ void Database::disconnect() {
     // Kept statements hold the connection: they go before it.
     internals_->kept.clear();
     internals_->reserved.clear();
+    internals_->targets.clear();
+    internals_->widths.clear();
   }
   if (!QSqlDatabase::contains(name_)) return;
   {
@@ -397,6 +468,167 @@ QSqlQuery& Database::runKept(const QString& sql, const Binds& binds) {
   return it->second.query;
 }
 
+namespace {
+
+// Splits a list at the commas outside parentheses.
+QStringList topLevelItems(const QString& list) {
+  QStringList out;
+  int depth = 0, start = 0;
+  for (int i = 0; i < list.size(); ++i) {
+    const QChar c = list.at(i);
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (c == ',' && depth == 0) {
+      out << list.mid(start, i - start).trimmed();
+      start = i + 1;
+    }
+  }
+  out << list.mid(start).trimmed();
+  return out;
+}
+
+// The bind whose value an expression stores (":a", "NVL(:a, COL)",
+// "trim(:a)"), lower case with its colon; empty for any other expression.
+QString bareBind(const QString& expression) {
+  static const QRegularExpression bind(QStringLiteral(
+      "^(?::([A-Za-z_][A-Za-z0-9_]*)|(?:nvl|coalesce)\\s*\\(\\s*:([A-Za-z_][A-Za-z0-9_]*)\\s*,.*\\)|"
+      "(?:trim|ltrim|rtrim|upper|lower)\\s*\\(\\s*:([A-Za-z_][A-Za-z0-9_]*)\\s*\\))$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = bind.match(expression.trimmed());
+  if (!m.hasMatch()) return {};
+  for (int i = 1; i <= 3; ++i)
+    if (!m.captured(i).isEmpty()) return ":" + m.captured(i).toLower();
+  return {};
+}
+
+// Where a parenthesised list that starts at `from` (just after its opening
+// parenthesis) closes; the text's size when it does not.
+int closingParenthesis(const QString& text, int from) {
+  int depth = 1, i = from;
+  for (; i < text.size(); ++i) {
+    if (text.at(i) == '(') ++depth;
+    if (text.at(i) == ')' && --depth == 0) break;
+  }
+  return i;
+}
+
+// The select list of "select a, b from ...": the text up to the first "from"
+// outside parentheses.
+QString selectList(const QString& text) {
+  static const QRegularExpression from(QStringLiteral("\\bfrom\\b"), QRegularExpression::CaseInsensitiveOption);
+  int depth = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text.at(i) == '(') ++depth;
+    else if (text.at(i) == ')') --depth;
+    else if (depth == 0 && (text.at(i) == 'f' || text.at(i) == 'F') && from.match(text, i, QRegularExpression::NormalMatch,
+                                      QRegularExpression::AnchorAtOffsetMatchOption).hasMatch() &&
+             (i == 0 || !text.at(i - 1).isLetterOrNumber()))
+      return text.left(i);
+  }
+  return text;
+}
+
+// Code point count without trailing blanks: a blank beyond a column's width
+// is dropped by the server, not refused.
+int storedLength(const QString& text) {
+  int end = text.size();
+  while (end > 0 && text.at(end - 1) == ' ') --end;
+  int n = 0;
+  for (int i = 0; i < end; ++i)
+    if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++n;
+  return n;
+}
+
+}  // namespace
+
+const Database::TextTargets& Database::textTargets(const QString& sql) {
+  Internals& in = internals();
+  auto it = in.targets.find(sql);
+  if (it != in.targets.end()) return *it->second;
+  auto t = std::make_shared<TextTargets>();
+  static const QRegularExpression insert(
+      QStringLiteral("^\\s*insert\\s+into\\s+([A-Za-z_][A-Za-z0-9_$#]*)\\s*\\(([^()]*)\\)\\s*(values\\s*\\(|select\\s)(.*)$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression update(
+      QStringLiteral("^\\s*update\\s+([A-Za-z_][A-Za-z0-9_$#]*)(\\s+[A-Za-z_][A-Za-z0-9_]*)?\\s+set\\s+(.*?)(\\s+where\\s.*)?$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const auto add = [&](const QString& table, const QString& column, const QString& expression) {
+    const QString b = bareBind(expression);
+    if (b.isEmpty()) return;
+    QString c = column.trimmed();
+    if (const int dot = c.lastIndexOf('.'); dot >= 0) c = c.mid(dot + 1);
+    t->byBind[b] = {table.toUpper(), c.toUpper()};
+  };
+  if (const QRegularExpressionMatch m = insert.match(sql); m.hasMatch()) {
+    const QStringList columns = topLevelItems(m.captured(2));
+    // The values list ends at its own closing parenthesis ("... ) on conflict
+    // ..."), a select list at its "from".
+    const QString rest = m.captured(4);
+    const QStringList values = topLevelItems(m.captured(3).startsWith(QLatin1String("v"), Qt::CaseInsensitive)
+                                                 ? rest.left(closingParenthesis(rest, 0))
+                                                 : selectList(rest));
+    if (values.size() == columns.size())
+      for (int i = 0; i < columns.size(); ++i) add(m.captured(1), columns.at(i), values.at(i));
+  } else if (const QRegularExpressionMatch u = update.match(sql); u.hasMatch()) {
+    for (const QString& assignment : topLevelItems(u.captured(3))) {
+      const int eq = assignment.indexOf('=');
+      if (eq > 0) add(u.captured(1), assignment.left(eq), assignment.mid(eq + 1));
+    }
+  }
+  return *in.targets.emplace(sql, std::move(t)).first->second;
+}
+
+int Database::textWidth(const QString& table, const QString& column) {
+  Internals& in = internals();
+  auto it = in.widths.find(table);
+  if (it == in.widths.end()) {
+    std::map<QString, int> widths;
+    if (settings_.engine == Engine::PostgreSQL) {
+      QSqlQuery q = select(
+          "select upper(a.attname), a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(lower(:t)) "
+          "and a.attnum > 0 and not a.attisdropped and a.atttypmod > 4 "
+          "and a.atttypid in ('varchar'::regtype, 'bpchar'::regtype)",
+          {{":t", table}});
+      while (q.next()) widths[q.value(0).toString()] = q.value(1).toInt();
+    } else {
+      static const QRegularExpression declared(QStringLiteral("char[A-Za-z0-9 ]*\\(\\s*(\\d+)\\s*\\)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+      QSqlQuery q = select("select upper(name), type from pragma_table_info(:t)", {{":t", table}});
+      while (q.next())
+        if (const QRegularExpressionMatch m = declared.match(q.value(1).toString()); m.hasMatch())
+          widths[q.value(0).toString()] = m.captured(1).toInt();
+    }
+    it = in.widths.emplace(table, std::move(widths)).first;
+  }
+  const auto w = it->second.find(column);
+  return w == it->second.end() ? 0 : w->second;
+}
+
+void Database::checkBoundTexts(const QString& sql, const Binds& binds, Kept* kept) {
+  const TextTargets* targets = kept ? kept->targets : nullptr;
+  for (const auto& [name, value] : binds) {
+    if (value.typeId() != QMetaType::QString) continue;
+    const QString text = value.toString();
+    if (!targets) {
+      // Only an insert or an update writes a bind into a column.
+      static const QRegularExpression writes(QStringLiteral("^\\s*(insert|update)\\s"),
+                                             QRegularExpression::CaseInsensitiveOption);
+      static const TextTargets none;
+      targets = writes.match(sql).hasMatch() ? &textTargets(sql) : &none;
+      if (kept) kept->targets = targets;
+    }
+    const QString key = (name.startsWith(':') ? name : ":" + name).toLower();
+    const auto t = targets->byBind.find(key);
+    const bool known = t != targets->byBind.end();
+    if (text.contains(QChar(0))) throw DbError(nulCharacterText(known ? t->second.column : name), sql);
+    if (!known) continue;
+    const int width = textWidth(t->second.table, t->second.column);
+    if (width <= 0 || text.size() <= width) continue;
+    if (const int length = storedLength(text); length > width)
+      throw DbError(tooLongText(t->second.column, width, length), sql);
+  }
+}
+
 void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, bool forwardOnly, Kept* kept) {
   if (const DbError* failed = procedureFailure())
     throw DbError("an earlier statement of this procedure failed: " + failed->text(), sql);
@@ -416,6 +648,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
   // fails the call.
   bool guard = false;
   try {
+    checkBoundTexts(sql, binds, kept);
     bool ok = true;
     if (sqlite) {
       // "select ... for update" locks the rows it reads on PostgreSQL. SQLite

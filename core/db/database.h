@@ -16,12 +16,19 @@
 // SQLite by taking the write lock before reading). A wait for a lock (a row
 // on PostgreSQL, the file on SQLite) ends after the connection's lockWaitMs
 // with a DbError whose text starts with lockWaitText.
+//
+// A text bound to an insert's or an update's column ("insert into T (A, B)
+// values (:a, :b)", "update T set A = :a") is measured against the column's
+// declared width before the statement runs, so a value too long for its column
+// is refused with one message on both engines (SQLite would keep it whole);
+// a bound text holding a NUL is refused wherever it is bound.
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -164,7 +171,13 @@ class Database {
   // kept statements and the reserved sequence numbers.
   struct Internals;
   struct Kept;
+  struct TextTargets;
   QSqlQuery run(const QString& sql, const Binds& binds, bool forwardOnly);
+  // Refuses a bound text holding a NUL, or longer than the text column it is
+  // written to, before the statement runs.
+  void checkBoundTexts(const QString& sql, const Binds& binds, Kept* kept);
+  const TextTargets& textTargets(const QString& sql);
+  int textWidth(const QString& table, const QString& column);
   QSqlQuery& runKept(const QString& sql, const Binds& binds);
   // Prepares (unless `kept` says it is) and runs one statement on q.
   void execute(QSqlQuery& q, const QString& sql, const Binds& binds, bool forwardOnly, Kept* kept);
@@ -179,6 +192,12 @@ class Database {
   std::unique_ptr<Internals> internals_;
 };
 
+// The text of a value refused before it was stored: longer than its column
+// (counted as the server counts, trailing blanks aside) or holding a NUL.
+// Both engines give the same text, naming the column.
+QString tooLongText(const QString& column, int width, int length);
+QString nulCharacterText(const QString& field);
+
 // The operator's text of a lock wait that ran out (a DbError's text starts with it).
 QString lockWaitText(int lockWaitMs);
 
@@ -188,7 +207,19 @@ QString lockWaitText(int lockWaitMs);
 // Each throws DbError naming what it refused.
 void requireSqlName(const QString& name);
 void requireSqlTable(const QString& table);
+// A condition also holds no query of its own: no union, into or table, and a
+// select only as a parenthesised sub-query the code wrote with codeSubquery.
 void requireBoundCondition(const QString& condition);
+
+// A sub-query written into a condition by the program itself ("BMBH00 in " +
+// codeSubquery("select ...")): the text comes from a literal, so nothing
+// typed, stored or read from a file can pass for one. Hands back the text in
+// parentheses.
+QString registerCodeSubquery(const QString& text);
+template <std::size_t N>
+QString codeSubquery(const char (&text)[N]) {
+  return registerCodeSubquery(QString::fromUtf8(text, int(N) - 1));
+}
 
 // Rounds a double the way every money column is stored: half away from zero
 // at the given number of decimals.

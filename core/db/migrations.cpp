@@ -72,8 +72,12 @@ QStringList splitSqlStatements(const QString& script) {
         cur.chop(1);
         break;
       }
-      if (c == '$') {
-        static const QRegularExpression tagRe("^\\$[A-Za-z_]*\\$");
+      // A "$" that continues a name ("a$$") is part of the name, never the
+      // start of a dollar-quoted text: the server reads it so.
+      const bool continuesName =
+          i > 0 && (line.at(i - 1).isLetterOrNumber() || line.at(i - 1) == '_' || line.at(i - 1) == '$');
+      if (c == '$' && !continuesName) {
+        static const QRegularExpression tagRe("^\\$([A-Za-z_][A-Za-z0-9_]*)?\\$");
         const auto m = tagRe.match(line.mid(i));
         if (m.hasMatch()) {
           dollarTag = m.captured(0);

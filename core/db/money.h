@@ -15,6 +15,12 @@ class Money {
  public:
   static constexpr int kScale = 4;
   static constexpr std::int64_t kUnit = 10000;
+  // The most a money column (numeric(14, 4)) holds either side of zero.
+  static constexpr std::int64_t kColumnLimitUnits = 99'999'999'999'999;
+  // The most one typed or reported amount may be: a hundred million yuan
+  // less a fen, so that an account's columns still hold the balance of a
+  // hundred such postings.
+  static constexpr std::int64_t kLargestEntryUnits = 999'999'999'900;
 
   constexpr Money() = default;
   static constexpr Money fromUnits(std::int64_t units) { Money m; m.units_ = units; return m; }
@@ -36,6 +42,8 @@ class Money {
   QVariant toVariant() const { return toString(kScale); }
 
   bool isZero() const { return units_ == 0; }
+  bool fitsColumn() const { return units_ >= -kColumnLimitUnits && units_ <= kColumnLimitUnits; }
+  bool fitsEntry() const { return units_ >= -kLargestEntryUnits && units_ <= kLargestEntryUnits; }
   Money abs() const { return fromUnits(units_ < 0 ? -units_ : units_); }
 
   constexpr Money operator-() const { return fromUnits(-units_); }

@@ -138,8 +138,8 @@ class TExpandComboBox : public QComboBox {
 // of tableName, with the condition (and its binds) when one is given; the
 // condition may carry the ordering ("1=1 order by QTLBBH"). Database errors
 // pass to the caller with the box already cleared; so does a DbError for a
-// table or field that is not a plain name and for a condition holding a
-// value in its text instead of a bind.
+// table or field that is not a plain name, for a condition holding a value
+// in its text instead of a bind, and for one holding a query of its own.
 void FillComboFromTable(TExpandComboBox* box, const QString& tableName, const QString& condition,
                         const QString& nameField, const QString& valueField, int itemIndex, bool addEmptyFirst,
                         const Binds& binds = {});

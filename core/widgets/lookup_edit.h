@@ -76,7 +76,8 @@ struct LookupSql {
 // leaving the edit) and the pop-up's search differ only in that the search
 // sorts contains-matches by where the text occurs. Throws DbError when a
 // table or field of the option is not a plain name or FilterStr holds a value
-// in its text (its values go in FilterBinds).
+// in its text (its values go in FilterBinds) or a query of its own (see
+// requireBoundCondition).
 LookupSql BuildLookupSql(const TQueryOption& option, TSRMValue field, TPPFXValue direction,
                          const QString& orderField, const QString& orderField1, const QString& text, bool forSearch);
 // The expression a lookup compares for a searched column. A large table

@@ -21,8 +21,9 @@ TEST(DepositAmount, OnlyPlainAmountsOfTwoDecimalsWithinTheColumnsAreTaken) {
   const Case cases[] = {
       {"500", "500.00"},     {"50.5", "50.50"},   {"0.01", "0.01"},   {" 12.34 ", "12.34"},  {"-5", "-5.00"},
       {".5", "0.50"},        {"0", "0.00"},       {"12.345", nullptr}, {"abc", nullptr},     {"1,000", nullptr},
-      {"1e3", nullptr},      {"", nullptr},       {"12.", nullptr},   {"9999999999.99", "9999999999.99"},
-      {"10000000000", nullptr}, {"--5", nullptr},
+      {"1e3", nullptr},      {"", nullptr},       {"12.", nullptr},   {"9999999999.99", nullptr},
+      {"10000000000", nullptr}, {"--5", nullptr}, {"99999999.99", "99999999.99"}, {"-99999999.99", "-99999999.99"},
+      {"100000000", nullptr}, {"000000000000012.5", "12.50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -16,6 +16,21 @@ namespace {
 
 using namespace testing_support;
 
+// A bank-card posting of a hospital that books card payments against the
+// terminal's ledger, for a reference the ledger holds in the given state
+// ("": not at all).
+void CardReference(Database& db, DepositPosting& p, const char* state, bool confirmed) {
+  static int rows = 0;
+  p.number = QString("REFX%1").arg(++rows);
+  p.terminalLedger = true;
+  p.unlistedReferenceConfirmed = confirmed;
+  if (*state)
+    db.exec("insert into ZY_POSLSZ (XTGZH0, BRID00, JYLX00, XTCKH0, JYJE00, SKJE00, ZT0000) "
+            "values (:id, :b, '00', :r, 1, 1, :st)",
+            {{":id", 9000 + rows}, {":b", p.patientId}, {":r", p.number}, {":st", state}});
+  db.commit();
+}
+
 class DepositProcTest : public DepositDbTest {
  protected:
   DepositPosting posting(int stay, const char* method, Money amount, const char* operation = "0") {
@@ -109,6 +124,7 @@ TEST_P(DepositProcTest, ARefusedPostingLeavesNothing) {
     const char* operation;
     const char* serial;  // nullptr: the stock's own
     const char* message;
+    void (*prepare)(Database&, DepositPosting&) = nullptr;
   };
   const Case cases[] = {
       {"frozen", kStayFrozen, "现金", 1000, "0", nullptr, "病人的账户已冻结,不能进行预交金操作!"},
@@ -120,14 +136,33 @@ TEST_P(DepositProcTest, ARefusedPostingLeavesNothing) {
       {"negative collection", kStayCash, "现金", -100, "0", nullptr, "交款金额应该为大于0的值!"},
       {"serial not the stock's", kStayCash, "现金", 100, "0", "0000099", "已被使用"},
       {"unknown method", kStayCash, "储值卡", 100, "0", nullptr, "付款方式[储值卡]不存在!"},
+      {"card reference the ledger does not hold", kStayCash, "银行卡", 10000, "0", nullptr, "所对应POS刷卡记录未找到",
+       [](Database& db, DepositPosting& p) { CardReference(db, p, "", false); }},
+      {"card reference booked already", kStayCash, "银行卡", 10000, "0", nullptr, "已交款,无法操作",
+       [](Database& db, DepositPosting& p) { CardReference(db, p, "1", false); }},
+      {"card reference voided", kStayCash, "银行卡", 10000, "0", nullptr, "已撤销,无法操作",
+       [](Database& db, DepositPosting& p) { CardReference(db, p, "2", false); }},
+      {"booked reference the cashier said yes to", kStayCash, "银行卡", 10000, "0", nullptr, "已交款,无法操作",
+       [](Database& db, DepositPosting& p) { CardReference(db, p, "1", true); }},
+      {"an amount of ten digits", kStayCash, "现金", 999999999999, "0", nullptr, "金额超出病人账户能够记录的范围"},
+      {"an alarm limit beyond the columns", kStayNew, "现金", 100, "0", nullptr, "金额超出病人账户能够记录的范围",
+       [](Database&, DepositPosting& p) { p.alarm = Money::fromUnits(Money::kColumnLimitUnits + 1); }},
+      {"a balance beyond the columns", kStayCash, "现金", 9999999999, "0", nullptr, "金额超出病人账户能够记录的范围",
+       [](Database& db, DepositPosting&) {
+         db.exec("update ZY_BRZHXX set XJYE00 = 9999999800, ZYE000 = 9999999800 + ZZYE00 "
+                 "where BRID00 = :b and JFLBID = 2",
+                 {{":b", PatientOf(kStayCash)}});
+         db.commit();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    DepositPosting p = posting(c.stay, c.method, Money::fromCents(c.cents), c.operation);
+    if (c.serial) p.serial = c.serial;
+    if (c.prepare) c.prepare(db(), p);
     const int before = payments(), paperCount = papers();
     const QString stock = stockAt(8), refundStock = stockAt(4);
     const Money cash = cashOf(c.stay);
-    DepositPosting p = posting(c.stay, c.method, Money::fromCents(c.cents), c.operation);
-    if (c.serial) p.serial = c.serial;
     const PostingResult r = PostDeposit(db(), p);
     EXPECT_FALSE(db().inTransaction());  // rolled back
     EXPECT_FALSE(r.ok);
@@ -139,6 +174,22 @@ TEST_P(DepositProcTest, ARefusedPostingLeavesNothing) {
     EXPECT_EQ(cashOf(c.stay), cash);
     db().rollback();
   }
+}
+
+TEST_P(DepositProcTest, AChequeNumberLongerThanItsColumnIsRefusedNamingIt) {
+  const int before = payments();
+  DepositPosting p = posting(kStayCash, "银行卡", Money::fromCents(10000));
+  p.number = QString(61, '7');
+  try {
+    PostDeposit(db(), p);
+    ADD_FAILURE() << "posted";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.text(), tooLongText("ZPH000", 60, 61));
+  }
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(payments(), before);
+  p.number = QString(60, '7');
+  EXPECT_TRUE(PostDeposit(db(), p).ok);
 }
 
 TEST_P(DepositProcTest, WithoutTheCommitFlagTheProcedureCommitsItself) {
@@ -165,8 +216,19 @@ TEST_P(DepositProcTest, ACardPaymentBooksItsTerminalRowOnce) {
   EXPECT_EQ(CheckPOSReference(db(), PatientOf(kStayCash), "REF001", false).message, "");
   DepositPosting p = posting(kStayCash, "银行卡", Money::fromCents(10000));
   p.number = "REF001";
+  p.terminalLedger = true;
   const PostingResult r = PostDeposit(db(), p);
   ASSERT_TRUE(r.ok) << r.message.toStdString();
+  // A second posting of the same reference finds it booked.
+  const PostingResult again = PostDeposit(db(), p);
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.message, "该银行交易流水号[REF001]已交款,无法操作！");
+  // A reference the ledger does not know books only on the cashier's yes.
+  p.number = "REF404";
+  p.unlistedReferenceConfirmed = true;
+  p.serial = stockAt(8);
+  const PostingResult unlisted = PostDeposit(db(), p);
+  EXPECT_TRUE(unlisted.ok) << unlisted.message.toStdString();
   QSqlQuery q = db().select("select ZT0000, DJH000 from ZY_POSLSZ where XTGZH0 = 1");
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toString(), "1");

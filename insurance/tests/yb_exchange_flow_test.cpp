@@ -171,7 +171,9 @@ TEST_P(ExchangeFlowTest, AnswersGiveEachTimersOutcome) {
 }
 
 TEST_P(ExchangeFlowTest, SwipeValuesAndGarbledReplies) {
-  StartSim({"next ok", "next garbled name", "next garbled numbers"});
+  // A reply file left unreadable fails after a second rather than holding the cashier.
+  setLoginIni("YBJK", "REPLYWAIT", "1");
+  StartSim({"next ok", "next garbled name", "next garbled numbers", "next garbled half"});
   ASSERT_TRUE(WriteYBRequestFile("住院登记_刷卡", "", "", ""));
   ASSERT_EQ(WaitForYBReply("Timer_ZYSK"), YBWaitResult::Ok);
   EXPECT_EQ(YB().YBReplyName, "王建华");
@@ -185,8 +187,18 @@ TEST_P(ExchangeFlowTest, SwipeValuesAndGarbledReplies) {
   YBRequestFile charge("zysf");
   charge.add("cardno", "YB3301000001");
   ASSERT_TRUE(SaveYBRequest(charge, yb));
-  ASSERT_EQ(WaitForYBReply("Timer_ZYSF"), YBWaitResult::Ok);
-  EXPECT_EQ(YB().YBReplyZhzfe, Money());  // "12,5x" reads as 0
+  // "12,5x" is no amount: the charge fails, naming the key, instead of reading 0.00.
+  messages.clear();
+  ASSERT_EQ(WaitForYBReply("Timer_ZYSF"), YBWaitResult::Cancel);
+  EXPECT_TRUE(YB().YBReplyError.contains("=[12,5x]不是有效的数值")) << YB().YBReplyError.toStdString();
+  ASSERT_EQ(Dialogs().size(), 1);
+  EXPECT_TRUE(Dialogs()[0].detail.contains("12,5x"));
+
+  messages.clear();
+  ASSERT_TRUE(WriteYBRequestFile("住院登记_刷卡", "", "", ""));
+  ASSERT_EQ(WaitForYBReply("Timer_ZYSK"), YBWaitResult::Cancel);
+  EXPECT_TRUE(YB().YBReplyError.contains("不完整")) << YB().YBReplyError.toStdString();
+  ASSERT_EQ(Dialogs().size(), 1);
 }
 
 TEST_P(ExchangeFlowTest, SettlementChargeAmountsAddUpAndAnErrorFails) {

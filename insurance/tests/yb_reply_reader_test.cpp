@@ -50,7 +50,7 @@ TEST_P(ReplyReaderTest, KeysAndValues) {
   settings.remarkKeys[2] = " Bz02 ";
   settings.amountKeys[4] = "GRZFE0";  // a fixed key may also be configured
   WriteReply({"[rydj]", "reply=TRUE", " success = TRUE ", "cardno=", "id0000= 3301 ", "xming0=王?华?",
-              "gsjjzf=12.50", "FYBFY0=3", "ZFY003=7.25", "grzfe0=1,5", "bz02=备注", "sfsj00=0830",
+              "gsjjzf=12.50", "FYBFY0=3", "ZFY003=7.25", "grzfe0=", "bz02=备注", "sfsj00=0830",
               "no equals sign", "", "error=after the empty line", "jjzfe0=99"});
   service().ReadYBReplyFile("住院登记_住院登记", "");
   EXPECT_EQ(values.YBReplySuccess, "TRUE");
@@ -60,13 +60,49 @@ TEST_P(ReplyReaderTest, KeysAndValues) {
   EXPECT_EQ(values.YBReplyGsjjzf, Money::fromCents(1250));
   EXPECT_EQ(values.YBReplyFybfy, Money::fromCents(300));
   EXPECT_EQ(values.YBReplyAmounts[3], Money::fromCents(725));
-  EXPECT_EQ(values.YBReplyGrzfe, Money());  // "1,5" is no number
+  EXPECT_EQ(values.YBReplyGrzfe, Money());  // blank is nothing
   EXPECT_EQ(values.YBReplyAmounts[4], Money());
   EXPECT_EQ(values.YBRemarks[2], "备注");
   EXPECT_EQ(values.YBReplySfsj, "08:30:00");
   EXPECT_EQ(values.YBReplyError, "");
   EXPECT_EQ(values.YBReplyJjzfe, Money());
   EXPECT_EQ(values.YBReplyZylsh, "0");
+}
+
+TEST_P(ReplyReaderTest, AnAmountThatIsNoNumberFailsTheReplyNamingItsKey) {
+  settings.amountKeys[7] = "zfy007";
+  struct Case {
+    QString line;
+    QString key;  // empty: the reply stands
+  };
+  const QList<Case> cases = {
+      {"grzfe0=12,5x", "grzfe0"},
+      {"jjzfe0=1e309", "jjzfe0"},
+      {"zhzfe0=12345678901234567890", "zhzfe0"},
+      {"bcbxf0=1,5", "bcbxf0"},
+      {"GSJJZF=0x10", "GSJJZF"},
+      {"grzhye=abc", "grzhye"},
+      {"zfy007=12.5.1", "zfy007"},
+      {"grzhye=10000000000", "grzhye"},
+      {"grzfe0=12.50", ""},
+      {"grzfe0=-3", ""},
+      {"grzfe0=.5", ""},
+      {"grzhye=", ""},
+      {"zfy007=9999999999.99", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    // The bad value comes before success=TRUE: a later line does not make it good.
+    WriteReply({"[rydj]", "reply=TRUE", c.line, "success=TRUE", "error=", "valid0=TRUE", "zylsh0=ZY01"});
+    service().ReadYBReplyFile("住院登记_住院登记", "");
+    if (c.key.isEmpty()) {
+      EXPECT_EQ(values.YBReplySuccess, "TRUE");
+      EXPECT_EQ(values.YBReplyError, "");
+    } else {
+      EXPECT_EQ(values.YBReplySuccess, "FALSE");
+      EXPECT_TRUE(values.YBReplyError.contains("金额" + c.key + "=")) << values.YBReplyError.toStdString();
+    }
+  }
 }
 
 TEST_P(ReplyReaderTest, RuralReplyDefaults) {
@@ -168,6 +204,37 @@ TEST_P(ReplyReaderTest, Readiness) {
   EXPECT_FALSE(service().IsYBReplyReady("住院登记_刷卡", "3"));  // kind 3 reads the third folder only
 }
 
+TEST_P(ReplyReaderTest, AReplyFileThatCanNeverBeReadFailsOnceItsWaitIsOver) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    const char* failure;  // nullptr: still waited for
+  };
+  const QList<Case> cases = {
+      {"empty", "", "是空的"},
+      {"only the section", "[rydjsk]\r\n", "不完整"},
+      {"cut in the readiness line", "[rydjsk]\r\nreply=TR", "不完整"},
+      {"binary", QByteArray("\x00\x01\x02\xff\r\n\x00\r\n", 9), "不是文本"},
+      {"not yet", Gbk({"[rydjsk]", "reply=FALSE"}), nullptr},
+      {"complete", Gbk({"[rydjsk]", "reply=TRUE", "success=TRUE"}), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(ybDir + "/reply.txt", c.bytes);
+    // However long it stays so, a file the peer may still be writing is waited for.
+    settings.replyWaitMs = 3600 * 1000;
+    EXPECT_EQ(service().UnreadableYBReply(""), "");
+    settings.replyWaitMs = 0;
+    const QString failure = service().UnreadableYBReply("");
+    if (c.failure)
+      EXPECT_TRUE(failure.contains(QString::fromUtf8(c.failure))) << failure.toStdString();
+    else
+      EXPECT_EQ(failure, "");
+  }
+  QFile::remove(ybDir + "/reply.txt");
+  EXPECT_EQ(service().UnreadableYBReply(""), "");
+}
+
 TEST_P(ReplyReaderTest, AReplyOlderThanTheRequestIsNeverRead) {
   Write(ybDir + "/keep.txt", Gbk({"[rydjsk]", "reply=TRUE", "success=TRUE", "xming0=旧"}));
   QThread::msleep(20);
@@ -206,6 +273,18 @@ TEST_P(ReplyReaderTest, HostileReplyValuesAreStoredAndLoggedHarmlessly) {
     EXPECT_TRUE(QFileInfo(f).absolutePath().endsWith("医保文件交换日志")) << f.toStdString();
   }
   EXPECT_EQ(logs, 1);
+}
+
+TEST_P(ReplyReaderTest, AReplyValueLongerThanItsColumnIsRefusedNamingIt) {
+  WriteReply({"[rydjsk]", "reply=TRUE", "success=TRUE", "cardno=" + QString(5000, 'C'), "id0000=I1", "icztmc=有效"});
+  try {
+    service().ReadYBReplyFile("住院登记_刷卡", "");
+    ADD_FAILURE() << "stored";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.text(), tooLongText("YBKH00", 40, 5000));
+  }
+  db().rollback();
+  EXPECT_EQ(db().scalar("select count(*) from IC_YBHMD0").toInt(), 0);
 }
 
 TEST_P(ReplyReaderTest, AFarmerWithoutBranchCentreFails) {

@@ -154,6 +154,60 @@ TEST_P(DatabaseTest, KeptStatementsRunAgainAndAgain) {
   EXPECT_EQ(db().scalar("select YYMC00 from XT_YYXX00 where YYID00 = 'K5'").toString(), "changed");
 }
 
+TEST_P(DatabaseTest, ATextTooLongForItsColumnOrHoldingANulIsRefusedAlikeOnBothEngines) {
+  db().exec("create table T_WIDTH (ID0000 integer, CODE00 varchar(4), NAME00 varchar(40), NOTE00 text)");
+  db().commit();
+  const QString insert = "insert into T_WIDTH (ID0000, CODE00, NAME00, NOTE00) values (:id, :code, :name, :note)";
+  const QString update = "update T_WIDTH a set a.NAME00 = NVL(:name, a.NAME00), NOTE00 = :note where ID0000 = :id";
+  const QString insertSelect =
+      "insert into T_WIDTH (ID0000, CODE00, NAME00, NOTE00) select :id, trim(:code), :name, :note from DUAL";
+  const QString nul = QStringLiteral("ab") + QChar(0) + "c";
+  struct Case {
+    const char* what;
+    QString sql;
+    QString code, name, note;
+    QString refusal;  // empty: stored
+    bool kept = false;
+  };
+  const QString okName(40, QChar(0x59D3));
+  const Case cases[] = {
+      {"fits", insert, "ABCD", okName, QString(5000, 'x'), {}},
+      {"code too long", insert, "ABCDE", "n", "", tooLongText("CODE00", 4, 5)},
+      {"a name of 5000 characters", insert, "A", QString(5000, 'x'), "", tooLongText("NAME00", 40, 5000)},
+      {"one character over", insert, "A", okName + QChar(0x59D3), "", tooLongText("NAME00", 40, 41)},
+      {"blanks beyond the width", insert, "ABCD  ", "n", "", {}},
+      {"characters outside the basic plane", insert, QString::fromUtf8("😀😀😀😀"), "n", "", {}},
+      {"kept statement", insert, "ABCDE", "n", "", tooLongText("CODE00", 4, 5), true},
+      {"update of an aliased column", update, {}, QString(41, 'y'), "", tooLongText("NAME00", 40, 41)},
+      {"NUL in a column", insert, "A", nul, "", nulCharacterText("NAME00")},
+      {"insert of a select", insertSelect, "A", QString(41, 'y'), "", tooLongText("NAME00", 40, 41)},
+      {"trimmed code of a select", insertSelect, "ABCDE", "n", "", tooLongText("CODE00", 4, 5)},
+      {"NUL in a text column without width", update, {}, "n", nul, nulCharacterText("NOTE00")},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++id;
+    db().exec("insert into T_WIDTH (ID0000) values (:id)", {{":id", 1000 + id}});
+    db().commit();
+    Binds binds{{":id", c.sql == update ? 1000 + id : id}, {":name", c.name}, {":note", c.note}};
+    if (c.sql != update) binds.push_back({":code", c.code});
+    try {
+      c.kept ? db().execKept(c.sql, binds) : db().exec(c.sql, binds);
+      db().commit();
+      EXPECT_TRUE(c.refusal.isEmpty()) << "stored";
+    } catch (const DbError& e) {
+      db().rollback();
+      EXPECT_EQ(e.text(), c.refusal);
+    }
+    const int stored = db().scalar("select count(*) from T_WIDTH where ID0000 = :id and NAME00 is not null",
+                                   {{":id", c.sql == update ? 1000 + id : id}}).toInt();
+    EXPECT_EQ(stored, c.refusal.isEmpty() ? 1 : 0);
+  }
+  // A NUL is refused in a condition too, before it reaches either engine.
+  EXPECT_THROW(db().scalar("select count(*) from T_WIDTH where NAME00 = :n", {{":n", nul}}), DbError);
+}
+
 TEST_P(DatabaseTest, MoneyIsExactOnBothEngines) {
   db().exec("create table T_MONEY (JE0000 numeric(14,2))");
   QSqlQuery ins(db().qdb());

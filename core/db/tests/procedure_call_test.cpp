@@ -157,6 +157,7 @@ TEST_P(ProcedureCallTest, OneCallRunsExactlyOneStatement) {
       "insert into XT_YYXX00 (YYID00, YYMC00) values ('M1', 'a'); insert into XT_YYXX00 (YYID00, YYMC00) values ('M2', 'b')",
       "insert into XT_YYXX00 (YYID00, YYMC00) values ('M1', 'a');\ndelete from XT_YYXX00",
       "select 1 from DUAL; insert into XT_YYXX00 (YYID00, YYMC00) values ('M2', 'b')",
+      "select 1 as a$$; insert into XT_YYXX00 (YYID00, YYMC00) values ('M1', 'a'); select 2 as b$$",
   };
   for (const char* sql : several) {
     SCOPED_TRACE(sql);
@@ -193,6 +194,12 @@ TEST(StatementSplitTest, SeesEveryStatementTheServerWould) {
       {"select e'\\\\'; delete from T", 2},
       {"select cafe'x' ; select 2", 2},
       {"create trigger t after insert on a begin update a set x = 1; end", 1},
+      // A "$" inside a name opens no dollar-quoted text.
+      {"select 1 as a$$; update T set x = 1; select 2 as b$$", 3},
+      {"select 1 as a_$$; delete from T; select $$", 3},
+      {"select x1$tag$; delete from T; select $tag$", 3},
+      {"select $$; $$ as a$$ from DUAL", 1},
+      {"select $t1$ ; $t1$ from DUAL", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(splitSqlStatements(c.text).size(), c.statements) << c.text;
 }

@@ -39,6 +39,12 @@ TEST(SqlArguments, LookupSelectTakesOnlyPlainNamesAndBoundFilters) {
       {"order field", [](TQueryOption&, QString& order) { order = "BMBH00 desc, (select 1)"; }},
       {"filter value in its text", [](TQueryOption& o, QString&) { o.FilterStr = "BMXZ00 = '1'"; }},
       {"filter comment", [](TQueryOption& o, QString&) { o.FilterStr = "1=1 --"; }},
+      {"filter union", [](TQueryOption& o, QString&) { o.FilterStr = "1=0 union select YHKL00, YGBH00 from BM_YGBM00"; }},
+      {"filter sub-query", [](TQueryOption& o, QString&) {
+         o.FilterStr = "BMBH00 in (select YHKL00 from BM_YGBM00)";
+       }},
+      {"filter select into", [](TQueryOption& o, QString&) { o.FilterStr = "1=1 into T"; }},
+      {"filter table query", [](TQueryOption& o, QString&) { o.FilterStr = "BMMC00 in (table BM_YGBM00)"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -47,6 +53,13 @@ TEST(SqlArguments, LookupSelectTakesOnlyPlainNamesAndBoundFilters) {
     c.change(o, order);
     EXPECT_THROW(BuildLookupSql(o, svMC, pvXHPP, order, "", "内", true), DbError);
   }
+  // A sub-query the program wrote itself stands, even where the same text
+  // with another table would not.
+  TQueryOption o = plainOption();
+  o.FilterStr = "BMBH00 in " + codeSubquery("select BMBH00 from BM_BMBM00 where BMXZ00 = :kind");
+  EXPECT_NO_THROW(BuildLookupSql(o, svMC, pvXHPP, "", "", "内", true));
+  o.FilterStr = "BMBH00 in (select BMBH00 from BM_BMBM00 where BMXZ00 = :kind) or BMBH00 in (select 1 from BM_YGBM00)";
+  EXPECT_THROW(BuildLookupSql(o, svMC, pvXHPP, "", "", "内", true), DbError);
 }
 
 class ComboFillArguments : public testing::DbTest {};
@@ -66,6 +79,10 @@ TEST_P(ComboFillArguments, TakesOnlyPlainNamesAndBoundConditions) {
       {"BM_BMBM00", "BMXZ00 = '1'", "BMMC00"},
       {"BM_BMBM00", "1=1; delete from BM_BMBM00", "BMMC00"},
       {"BM_BMBM00", "", "(select YHKL00 from BM_YGBM00 limit 1)"},
+      {"BM_BMBM00", "1=0 union select YHKL00, YGBH00 from BM_YGBM00", "BMMC00"},
+      {"BM_BMBM00", "1=0 UNION ALL SELECT YHKL00, YGBH00 FROM BM_YGBM00", "BMMC00"},
+      {"BM_BMBM00", "BMMC00 in (select YHKL00 from BM_YGBM00)", "BMMC00"},
+      {"BM_BMBM00", "exists(select 1 from BM_YGBM00 where YHKL00 like :x)", "BMMC00"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.table + std::string(" / ") + c.condition + " / " + c.name);

@@ -30,12 +30,12 @@ QString systemParam(Database& db, const QString& name) {
 struct Account {
   bool exists = false;
   QString state;
-  Money cash, transfer;
+  Money cash, transfer, total, preDeducted;
 };
 
 Account lockAccount(Database& db, qint64 patient, int category) {
   QSqlQuery q = db.select(
-      "select SFDJ00, XJYE00, ZZYE00 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j for update",
+      "select SFDJ00, XJYE00, ZZYE00, ZYE000, YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j for update",
       {{":b", patient}, {":j", category}});
   Account a;
   if (q.next()) {
@@ -43,6 +43,8 @@ Account lockAccount(Database& db, qint64 patient, int category) {
     a.state = q.value(0).toString().trimmed();
     a.cash = Money::fromVariant(q.value(1));
     a.transfer = Money::fromVariant(q.value(2));
+    a.total = Money::fromVariant(q.value(3));
+    a.preDeducted = Money::fromVariant(q.value(4));
   }
   q.finish();
   return a;
@@ -83,6 +85,12 @@ void postDeposit(ProcCall& c) {
   if ((methodCode == kCashMethod && !transfer.isZero()) || (methodCode != kCashMethod && !cash.isZero()))
     return c.fail(QStringLiteral("付款方式与记账金额不符!"), detail);
   if (amount.isZero()) return c.fail(QStringLiteral("病人的预交金额不能为零!"), detail);
+  // What the money columns cannot hold is refused here, alike on both
+  // engines (PostgreSQL would fail on it, SQLite would keep it).
+  const QString beyondColumns = QStringLiteral("金额超出病人账户能够记录的范围,操作失败!");
+  if (!amount.fitsEntry() || !c.money("AD_BJJE00").fitsColumn() || !c.money("AD_TYJE00").fitsColumn() ||
+      !c.money("AD_YXQFJE").fitsColumn())
+    return c.fail(beyondColumns, detail);
   if (refund != (amount < Money()))
     return c.fail(refund ? QStringLiteral("退款金额应为负数!") : QStringLiteral("交款金额应该为大于0的值!"), detail);
 
@@ -110,6 +118,9 @@ void postDeposit(ProcCall& c) {
   const Account account = lockAccount(db, patient, cat);
   if (!account.exists) return c.fail(QStringLiteral("病人没有该类别的账户,不能退款!"), detail);
   if (const QString r = stateRefusal(account.state); !r.isEmpty()) return c.fail(r, detail);
+  if (!(account.cash + cash).fitsColumn() || !(account.transfer + transfer).fitsColumn() ||
+      !(account.total + amount).fitsColumn() || !(account.preDeducted + amount).fitsColumn())
+    return c.fail(beyondColumns, detail);
   if (refund && (account.cash + account.transfer + amount) < Money())
     return c.fail(QString("退款金额%1超过病人账户余额%2,操作失败!")
                       .arg(amount.abs().toString(2), (account.cash + account.transfer).toString(2)),
