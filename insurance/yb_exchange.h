@@ -66,6 +66,7 @@ struct YBExchangeValues {
   QString YBReplyRyksmc;         // ryksmc
   QString YBReplyRylb;           // rylb00
   QString YBReplyZylsh = "0";    // zylsh0, "0" when empty
+  bool YBReplyZylshGiven = false;  // the reply itself carried a serial
   QString YBReplyCyrq;           // cyrq00
   QString YBReplyCysj;           // cysj00
   QString YBReplyBndjyy;         // bndjyy

@@ -742,6 +742,7 @@ void YBExchangeService::ClearYBReplyFields() {
   fresh.YBFailText = v_.YBFailText;
   fresh.requestWrittenAt = v_.requestWrittenAt;
   fresh.YBReplyZylsh.clear();
+  fresh.YBReplyZylshGiven = false;
   v_ = fresh;
 }
 
@@ -766,6 +767,7 @@ void YBExchangeService::ParseYBReplyLine(const QString& line) {
         v_.YBReplySfsj = CompleteTimeText(value);
       } else {
         v_.*k.text = value;
+        if (k.text == &V::YBReplyZylsh && !value.trimmed().isEmpty()) v_.YBReplyZylshGiven = true;
       }
     }
   }

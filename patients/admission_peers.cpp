@@ -143,7 +143,11 @@ class ExchangeRegistrar : public InsuranceRegistrar {
     reply.insurerCategoryName = v.YBReplyDblbmc.trimmed();
     // A registration without a usable serial cannot be reversed from here:
     // the message tells the cashier to reverse it at the insurer's end.
-    if (const QString bad = insurance::GetYBZYHErrorText(settings, reply.serial, "Y"); !bad.isEmpty()) {
+    // A reply that carries no serial at all is refused whatever the hospital's
+    // serial setting: the stay would be kept under "0", which names nothing.
+    insurance::YBExchangeSettings judged = settings;
+    if (!v.YBReplyZylshGiven) judged.paramYBZYHWLXZ = QStringLiteral("N");
+    if (const QString bad = insurance::GetYBZYHErrorText(judged, reply.serial, "Y"); !bad.isEmpty()) {
       reply.status = InsuranceReply::Status::Refused;
       reply.caption = QStringLiteral("医保住院号错误提示");
       reply.message = bad;

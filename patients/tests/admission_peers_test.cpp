@@ -285,20 +285,31 @@ TEST_P(AdmissionPeersTest, AnInsuredStayIsRegisteredWithTheClientProgramOrNothin
 // A serial the hospital's rule takes for no serial ("0" or blank) is refused
 // under its own caption, and the admission keeps nothing.
 TEST_P(AdmissionPeersTest, ARegistrationWithoutAUsableSerialIsRefusedUnderTheInsuredNumberCaption) {
-  exchange.paramYBZYHWLXZ = "N";
-  StartSim({"next ok zylsh0=0"});
-  QElapsedTimer waiting;
-  waiting.start();
-  const AdmissionPeers peers = MakeAdmissionPeers(db(), &exchange, [&] { return waiting.elapsed() < 1500; });
+  // The serial "0" is refused where the hospital restricts serials; a reply
+  // without any serial is refused whatever the setting, never admitted as "0".
+  const struct {
+    const char* restrict;
+    const char* answer;
+  } cases[] = {{"N", "ok zylsh0=0"}, {"Y", "ok zylsh0="}, {"N", "ok zylsh0="}};
+  QStringList script;
+  for (const auto& c : cases) script << QString("next ") + c.answer;
+  StartSim(script);
   Insured();
-  const QList<qint64> before = Footprint();
-  const AdmissionOutcome out = Admit(peers);
-  EXPECT_FALSE(db().inTransaction());
-  EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.caption, "医保住院号错误提示");
-  EXPECT_TRUE(out.message.startsWith("医保住院号取值有误")) << out.message.toStdString();
-  EXPECT_EQ(Footprint(), before);
-  EXPECT_EQ(Requests(), QStringList{"[rydj]"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.restrict) + " " + c.answer);
+    exchange.paramYBZYHWLXZ = c.restrict;
+    QElapsedTimer waiting;
+    waiting.start();
+    const AdmissionPeers peers = MakeAdmissionPeers(db(), &exchange, [&] { return waiting.elapsed() < 1500; });
+    const QList<qint64> before = Footprint();
+    const AdmissionOutcome out = Admit(peers);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.caption, "医保住院号错误提示");
+    EXPECT_TRUE(out.message.startsWith("医保住院号取值有误")) << out.message.toStdString();
+    EXPECT_EQ(Footprint(), before);
+    EXPECT_EQ(Requests(), QStringList{"[rydj]"});
+  }
 }
 
 // The desks' own wiring: the session's exchange folder, reply set and the
