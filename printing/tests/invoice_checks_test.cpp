@@ -33,26 +33,11 @@ TEST(InvoiceRegisterText, BuiltInLineWithoutARegistration) {
   EXPECT_EQ(GetFPRegisterText("财(2026)12号"), "注册号码:财(2026)12号");
 }
 
-TEST(RefundWayText, ModesAndAmounts) {
-  struct Case {
-    const char* text;
-    const char* transfer;
-    const char* pos;
-    const char* mode;
-    const char* expected;
-  } cases[] = {
-      {" 医保 ", "0", "0", "0", "医保"},
-      {" 医保 ", "", "0", "0", "医保"},
-      {"医保", "12.5", "0", "0", "医保 退转账:12.50"},
-      {"医保", "12.5", "0", "1", "12.5"},
-      {"医保", "12.5", "abc", "1", "12.5"},
-      {"医保", "12.5", "60.00", "1", "退POS:60.00"},
-      {"医保", "7", "0", "2", "退转账:7.00"},
-      {"医保", "7", "0", "9", ""},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(FormatRefundWayText(c.text, c.transfer, c.pos, c.mode), c.expected)
-        << c.text << "|" << c.transfer << "|" << c.pos << "|" << c.mode;
+// What the settlement's own table leaves out: a terminal amount that is no
+// number, and a mode of none of the three.
+TEST(RefundWayText, NoNumberAndNoMode) {
+  EXPECT_EQ(FormatRefundWayText("医保", "12.5", "abc", "1"), "12.5");
+  EXPECT_EQ(FormatRefundWayText("医保", "7", "0", "9"), "");
 }
 
 TEST_P(InvoiceChecksTest, SumsAndPaperOfASettlement) {
