@@ -5,9 +5,7 @@
 
 namespace his::deposits {
 
-namespace {
-
-Rows rowsOf(QSqlQuery& q) {
+Rows RowsOf(QSqlQuery& q) {
   Rows out;
   while (q.next()) {
     QVariantMap row;
@@ -18,8 +16,6 @@ Rows rowsOf(QSqlQuery& q) {
   return out;
 }
 
-}  // namespace
-
 Rows LoadPaymentRows(Database& db, qint64 patientId) {
   QSqlQuery q = db.select(
       "select C.PJXH00, A.DJH000, A.JFRQ00, A.JFSJ00, A.ZFFSMC, A.JFJE00, A.CZYXM0, B.BRXM00, B.MRN000 "
@@ -27,7 +23,7 @@ Rows LoadPaymentRows(Database& db, qint64 patientId) {
       "where A.BRID00 = B.BRID00 and A.PJH000 = C.PJH000 and A.JZDH00 = 0 and A.BRID00 = :lvBRID00 "
       "order by A.JFRQ00 desc, A.JFSJ00 desc",
       {{":lvBRID00", patientId}});
-  return rowsOf(q);
+  return RowsOf(q);
 }
 
 QStringList LedgerFilters() {
@@ -45,7 +41,7 @@ Rows LoadLedgerRows(Database& db, qint64 patientId, const QString& filter, bool 
   else if (f == QStringLiteral("未退款")) sql += " and JYLX00 = '02' and ZT0000 = '0'";
   else if (f == QStringLiteral("已撤销")) sql += " and ZT0000 = '2'";
   QSqlQuery q = db.select(sql + " order by CZRQ00 desc, CZSJ00 desc", {{":lvbrid00", patientId}});
-  return rowsOf(q);
+  return RowsOf(q);
 }
 
 PaymentListMode PaymentListModeOf(const QString& mode) {

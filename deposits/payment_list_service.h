@@ -7,9 +7,14 @@
 
 #include "core/db/database.h"
 
+class QSqlQuery;
+
 namespace his::deposits {
 
 using Rows = QList<QVariantMap>;
+
+// The rows a select gives, by upper-case column name.
+Rows RowsOf(QSqlQuery& q);
 
 // Open payments (JZDH00 0), newest first, with the receipt serial and the
 // patient's name and record number.

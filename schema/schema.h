@@ -38,6 +38,8 @@ void seedSystemMessages(Database& db);
 void seedRightsDemo(Database& db);
 // The insurance exchange's demo settings; called by seedDemo.
 void seedInsuranceDemo(Database& db);
+// The demo's daily hand-in cut-off times (part of seedDemo).
+void seedHandInDemo(Database& db);
 // The demo cashier's receipt ranges in use (part of seedDemo).
 void seedReceiptStockDemo(Database& db);
 // The login's demo rows (windows, workstation, groups); called by seedDemo.

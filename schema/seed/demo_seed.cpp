@@ -53,6 +53,7 @@ void seedDemo(Database& db) {
   seedLoginDemo(db);
   seedPatientDictionaries(db);
   seedReceiptStockDemo(db);
+  seedHandInDemo(db);
   seedCardDevices(db);
   seedFinderRecords(db);
   db.commit();

@@ -4,6 +4,9 @@
 
 namespace his::schema::procedures {
 
-void registerDailyBillsProcedures() { registerDailyBillFunctions(); }
+void registerDailyBillsProcedures() {
+  registerDailyBillFunctions();
+  registerSettlementBillProcedures();
+}
 
 }  // namespace his::schema::procedures

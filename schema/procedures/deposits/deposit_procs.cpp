@@ -18,15 +18,6 @@ namespace his::schema::procedures {
 
 namespace {
 
-constexpr int kCashMethod = 1;
-constexpr int kCardMethod = 8;
-constexpr int kDepositReceipt = 8;
-constexpr int kRefundReceipt = 4;
-
-QString systemParam(Database& db, const QString& name) {
-  return db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = :n limit 1", {{":n", name}}).toString().trimmed();
-}
-
 struct Account {
   bool exists = false;
   QString state;
@@ -129,12 +120,7 @@ void postDeposit(ProcCall& c) {
     return c.fail(QString("退款金额%1超过病人的现金余额%2,操作失败!").arg(amount.abs().toString(2), account.cash.toString(2)),
                   detail);
 
-  PaperDraw draw;
-  draw.kind = refund ? kRefundReceipt : kDepositReceipt;
-  draw.holder = oper;
-  draw.serial = c.text("AS_YJJXH0");
-  draw.fromStock = systemParam(db, "ZY_PJHSC0") == "1";
-  const DrawnPaper paper = DrawPaper(db, draw);
+  const DrawnPaper paper = DrawDepositPaper(db, refund ? kRefundReceipt : kDepositReceipt, oper, c.text("AS_YJJXH0"));
   if (!paper.ok()) return c.fail(paper.refusal, detail);
 
   // The pre-deducted balance moves with the balance (while it is kept at all).
@@ -268,6 +254,19 @@ bool isInsured(Database& db, qint64 patient) {
 }
 
 }  // namespace
+
+QString DepositSystemParam(Database& db, const QString& name) {
+  return db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = :n limit 1", {{":n", name}}).toString().trimmed();
+}
+
+DrawnPaper DrawDepositPaper(Database& db, int kind, qint64 holder, const QString& serial) {
+  PaperDraw draw;
+  draw.kind = kind;
+  draw.holder = holder;
+  draw.serial = serial;
+  draw.fromStock = DepositSystemParam(db, "ZY_PJHSC0") == "1";
+  return DrawPaper(db, draw);
+}
 
 void registerDepositProcedures() {
   procs::registerProcedure({"SP_ZY_BRZHXX", postDeposit, true, false});

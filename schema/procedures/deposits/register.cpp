@@ -7,6 +7,7 @@ namespace his::schema::procedures {
 void registerDepositsProcedures() { 
   registerDepositProcedures();
   registerWardExtraction();
+  registerDepositCorrections();
 }
 
 }  // namespace his::schema::procedures
