@@ -22,6 +22,7 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/shell/main_services.h"
 #include "insurance/yb_exchange.h"
 #include "settlement/daily_totals_form.h"
 #include "settlement/settle_form.h"
@@ -84,8 +85,10 @@ class SettleFormTest : public his::testing::DbTest {
     Session().OperWardNo = 0;
     Session().NonTaxBillOn.clear();
     Session().MoneyFormat = QStringLiteral("0.00");
+    Params().ReceiptNoMode = QStringLiteral("1");
   }
   void TearDown() override {
+    ResetSystemParams();
     QList<QPointer<QWidget>> forms;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<TfrmZYSF_FYJS00*>(w) || qobject_cast<charges::TfrmZYSF_FYXX00_Search*>(w)) forms << w;
@@ -183,6 +186,12 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(SettleSession().CurInpatient.DBZStayCode, QStringLiteral("D01"));
   EXPECT_EQ(insurance::YB().YBReplyCardNo, QStringLiteral("K0001"));
   EXPECT_EQ(insurance::YB().YBReplyZylsh, s.insuranceStayNo);
+  // The stay's insurance serials stay loaded once the form is on screen.
+  EXPECT_EQ(SettleSession().YBUploadZylsh, s.insuranceStayNo);
+  EXPECT_EQ(SettleSession().YBMaternityZylsh, QStringLiteral("0"));
+  // The cashier's invoice range in use gives the number, read-only.
+  EXPECT_EQ(f->edFPH000->text(), QStringLiteral("00000001"));
+  EXPECT_TRUE(f->edFPH000->isReadOnly());
 
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
@@ -251,6 +260,20 @@ TEST_P(SettleFormTest, SetJSModeSetsTheCaptionsAndFlagsOfEachMode) {
   Session().NonTaxBillOn = QStringLiteral("Y");
   f->SetJSMode(kModeInterim);
   EXPECT_EQ(f->windowTitle(), kModeInterim + QStringLiteral("-->非税医疗票据监管系统[未启动]"));
+  Session().NonTaxBillOn.clear();
+  // With the invoicing system on, its state replaces the ward's date.
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFQYCZPJKPJK', 'Y', '999', '0')");
+  db().commit();
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  Params().InvoicingSystemOn = QStringLiteral("Y");
+  const auto status = Services().invoicingStatusText;
+  Services().invoicingStatusText = [](int kind) {
+    return kind == 1 ? QStringLiteral("-连接开票系统成功！,当前可用票号:88") : QString();
+  };
+  f->SetJSMode(kModeDischarge);
+  EXPECT_EQ(f->windowTitle(), kModeDischarge + QStringLiteral("-连接开票系统成功！,当前可用票号:88"));
+  Services().invoicingStatusText = status;
+  SysParams.reset();
   delete f;
 }
 
