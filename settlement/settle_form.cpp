@@ -223,10 +223,16 @@ TfrmZYSF_FYJS00::~TfrmZYSF_FYJS00() = default;
 
 void TfrmZYSF_FYJS00::showEvent(QShowEvent* event) {
   TfrmOperateModel::showEvent(event);
+  FormShow();
+}
+
+void TfrmZYSF_FYJS00::FormShow() {
+  // The form is on screen from its creation, so its show steps come before
+  // the opener's calls: the first of them runs them, and the settlement values
+  // an earlier form left are cleared before this stay's are loaded, never
+  // after.
   if (shown_) return;
   shown_ = true;
-  // FormShow. The settlement values of an earlier form start empty again
-  // before this stay's are loaded.
   RefreshInvoiceNo();
   const bool frontPage = StoreParam(QStringLiteral("ZY_SFQYBASYCSJK"), QStringLiteral("N")) != QLatin1String("N");
   BtnSendBasy->setVisible(frontPage);
@@ -245,6 +251,7 @@ void TfrmZYSF_FYJS00::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmZYSF_FYJS00::SetJSMode(const QString& mode) {
+  FormShow();
   JSMode = mode;
   JSModeOrig = mode;
   AbscondedFlag = QStringLiteral("0");
@@ -314,6 +321,7 @@ int TfrmZYSF_FYJS00::CheckInterimStay(const QVariantMap& row, const QString& cut
 }
 
 bool TfrmZYSF_FYJS00::LoadJSPatient(qint64 patient) {
+  FormShow();
   BRID00 = patient;
   insurance::YB().YBReplyZylsh = YBZYH0;
   btnYJS000->setVisible(!YBZYH0.isEmpty() && YBZYH0 != QLatin1String("0"));

@@ -64,6 +64,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void RefreshInvoiceNo();
   void CheckReductionApplications(const QString& stay);
   void BitBtn1Click();
+  // The show steps (the invoice number, the front-page buttons, the
+  // parameter copies, the settlement values reset); once per form.
+  void FormShow();
 
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";

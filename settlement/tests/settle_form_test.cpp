@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/shell/main_services.h"
 #include "insurance/yb_exchange.h"
+#include "settlement/daily_totals_form.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
@@ -82,8 +85,10 @@ class SettleFormTest : public his::testing::DbTest {
     Session().OperWardNo = 0;
     Session().NonTaxBillOn.clear();
     Session().MoneyFormat = QStringLiteral("0.00");
+    Params().ReceiptNoMode = QStringLiteral("1");
   }
   void TearDown() override {
+    ResetSystemParams();
     QList<QPointer<QWidget>> forms;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<TfrmZYSF_FYJS00*>(w) || qobject_cast<charges::TfrmZYSF_FYXX00_Search*>(w)) forms << w;
@@ -181,6 +186,12 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(SettleSession().CurInpatient.DBZStayCode, QStringLiteral("D01"));
   EXPECT_EQ(insurance::YB().YBReplyCardNo, QStringLiteral("K0001"));
   EXPECT_EQ(insurance::YB().YBReplyZylsh, s.insuranceStayNo);
+  // The stay's insurance serials stay loaded once the form is on screen.
+  EXPECT_EQ(SettleSession().YBUploadZylsh, s.insuranceStayNo);
+  EXPECT_EQ(SettleSession().YBMaternityZylsh, QStringLiteral("0"));
+  // The cashier's invoice range in use gives the number, read-only.
+  EXPECT_EQ(f->edFPH000->text(), QStringLiteral("00000001"));
+  EXPECT_TRUE(f->edFPH000->isReadOnly());
 
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
@@ -206,6 +217,16 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(Column(f->DBGrid2, 1), (QStringList{"110.00", "90.00", "60.00"}));
   EXPECT_TRUE(f->CBSFYBJS->isChecked());
   EXPECT_FALSE(db().holdsWrites());
+
+  // "每日费用汇总" opens the stay's daily totals beside the form.
+  QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+  auto* daily = TopLevel<TfrmZYSF_HZFYXX_FPXM00>();
+  ASSERT_TRUE(daily);
+  EXPECT_EQ(daily->edZYH000->text(), s.inpatientNo);
+  EXPECT_EQ(daily->edBRXM00->text(), s.name);
+  EXPECT_EQ(daily->ZYID00, s.stay);
+  EXPECT_GT(daily->DBGrid1->rowCount(), 0);
+  delete daily;
 }
 
 // The four modes: captions, flags and the buttons each shows.
@@ -239,6 +260,20 @@ TEST_P(SettleFormTest, SetJSModeSetsTheCaptionsAndFlagsOfEachMode) {
   Session().NonTaxBillOn = QStringLiteral("Y");
   f->SetJSMode(kModeInterim);
   EXPECT_EQ(f->windowTitle(), kModeInterim + QStringLiteral("-->非税医疗票据监管系统[未启动]"));
+  Session().NonTaxBillOn.clear();
+  // With the invoicing system on, its state replaces the ward's date.
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFQYCZPJKPJK', 'Y', '999', '0')");
+  db().commit();
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  Params().InvoicingSystemOn = QStringLiteral("Y");
+  const auto status = Services().invoicingStatusText;
+  Services().invoicingStatusText = [](int kind) {
+    return kind == 1 ? QStringLiteral("-连接开票系统成功！,当前可用票号:88") : QString();
+  };
+  f->SetJSMode(kModeDischarge);
+  EXPECT_EQ(f->windowTitle(), kModeDischarge + QStringLiteral("-连接开票系统成功！,当前可用票号:88"));
+  Services().invoicingStatusText = status;
+  SysParams.reset();
   delete f;
 }
 
@@ -459,6 +494,28 @@ TEST_P(SettleFormTest, OpenOrdersAskAndNoKeepsTheFinder) {
   EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
   EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
   EXPECT_TRUE(TopLevel<charges::TfrmZYSF_FYXX00_Search>());
+}
+
+// The stays of the demo hospital in hospital open through the finder as a
+// cashier opens them on the demo with F7; 周静's insurance category "9" has
+// no row of her fee category in IC_YBBRLB, so hers tells so and shows nothing.
+TEST_P(SettleFormTest, TheDemoStaysInHospitalOpenThroughTheFinder) {
+  struct Case {
+    QString number;
+    bool loads;
+  };
+  const Case cases[] = {{"0000000101", true}, {"0000000102", true}, {"0000000103", true}, {"0000000104", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number.toStdString());
+    messages.clear();
+    TfrmZYSF_FYJS00* f = OpenThroughFinder(c.number);
+    ASSERT_TRUE(f) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(f->Loaded(), c.loads) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(f->edZYH000->text(), c.number);
+    EXPECT_EQ(f->edHJJE00->text().isEmpty(), !c.loads);
+    EXPECT_EQ(messages.sawText(QStringLiteral("在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称")), !c.loads);
+    delete f;
+  }
 }
 
 }  // namespace
