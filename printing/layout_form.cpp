@@ -23,6 +23,22 @@ void LayoutForm::ClearValues() {
       if (i->kind == ItemKind::Field && i->data.isEmpty() && i->sum.isEmpty()) values_.set(i->name, QString());
 }
 
+LayoutItem* LayoutForm::EditItem(const QString& page, const QString& name) {
+  for (LayoutPage& p : layout_.pages) {
+    if (p.name.compare(page, Qt::CaseInsensitive) != 0) continue;
+    for (LayoutItem& i : p.items)
+      if (i.name.compare(name, Qt::CaseInsensitive) == 0) return &i;
+    for (LayoutBand& b : p.bands)
+      for (LayoutItem& i : b.items)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0) return &i;
+  }
+  return nullptr;
+}
+
+void LayoutForm::HideItem(const QString& page, const QString& name) {
+  if (LayoutItem* i = EditItem(page, name)) i->onPreview = i->onOverprint = false;
+}
+
 const LayoutPage& LayoutForm::pageOf(const QString& name) const {
   const LayoutPage* p = layout_.page(name);
   if (!p) throw LayoutError(QStringLiteral("%1 打印模板缺少页面 %2").arg(layout_.fileName, name));

@@ -32,6 +32,12 @@ class LayoutForm {
   // column or a sum (fill routines start from here).
   void ClearValues();
 
+  // Changes of one print to this form's own copy of the layout (the file
+  // stays as it is): an item by name, nullptr when the page has none.
+  LayoutItem* EditItem(const QString& page, const QString& name);
+  // Neither face draws the item.
+  void HideItem(const QString& page, const QString& name);
+
   void SetPageSetup(const QString& page, const PageSetup& setup) { setups_[page.toLower()] = setup; }
   PageSetup PageSetupOf(const QString& page) const { return setups_.value(page.toLower()); }
   void SetData(const QString& page, DataSet data) { data_[page.toLower()] = std::move(data); }

@@ -34,6 +34,9 @@ PageGeometry ApplyPageSetup(const LayoutPage& page, const PageSetup& setup) {
   }
   if (setup.top) g.top = *setup.top;
   if (setup.left) g.left = *setup.left;
+  if (setup.right) g.right = *setup.right;
+  if (setup.bottom) g.bottom = *setup.bottom;
+  if (setup.landscape && *setup.landscape != (g.width > g.height)) std::swap(g.width, g.height);
   return g;
 }
 

@@ -35,8 +35,12 @@ struct DataSet {
 
 // What the print routine changes on the page at run time (the invoice paper,
 // for instance); unset values keep the layout's.
+// A daily bill also sets the right and bottom margins and turns the paper:
+// landscape lays the longer side across.
 struct PageSetup {
   std::optional<double> width, height, top, left;
+  std::optional<double> right, bottom;
+  std::optional<bool> landscape;
 };
 
 // Values by item name, matched without regard to case.

@@ -54,6 +54,13 @@ class CashierDay : public DemoWorkstation {
     HIS_STEP(c.key(Qt::Key_A, Qt::ControlModifier));
     HIS_STEP(c.type(text));
   }
+  // A doctor looked up by the pinyin letters of the name: the first letter
+  // opens the list, the rest narrow it, Enter takes the first row.
+  static Step<> pickDoctor(Cashier& c, QString field, QString pinyin) {
+    HIS_STEP(tabTo(c, field));
+    HIS_STEP(c.type(pinyin));
+    HIS_STEP(c.key(Qt::Key_Return));
+  }
   // The boxes a step raises, answered with their default (是, 确定) and kept,
   // until `done` holds with no box in front.
   static Step<QStringList> boxesUntil(Cashier& c, QString what, std::function<bool()> done, QString cash = {}) {
@@ -86,8 +93,6 @@ class CashierDay : public DemoWorkstation {
   // reported with the fault's text and skipped, not failed. A fault leaves
   // this list with the change that mends it.
   const QMap<int, QString> pendingFaults = {
-      {2, "F5 on the demo finds and opens the stay by its inpatient number, but the items typed at speed do not "
-          "yet reach charge entry's grid through the main window"},
       {9, "Admission: the birth date is not taken from an 18-digit identity number; the inpatient-number box is "
           "editable"},
       {3, "A returning patient's admission cannot be saved: the 入院类别 list is empty; the account defaults to "
@@ -105,14 +110,15 @@ class CashierDay : public DemoWorkstation {
            pendingFaults.value(stopStage_).toStdString() + "): " + stopped().toStdString();
   }
   // Money read back as text with two decimals, so a cent shows.
-  QString money(const QString& sql, qlonglong zyid) {
-    return QString::number(value(sql, {{":z", zyid}}).toDouble(), 'f', 2);
+  QString money(const QString& sql, const Binds& binds) {
+    return QString::number(value(sql, binds).toDouble(), 'f', 2);
   }
+  QString money(const QString& sql, qlonglong zyid) { return money(sql, Binds{{":z", zyid}}); }
   QString deposits(qlonglong zyid) { return money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZYID00 = :z", zyid); }
   QString charges(qlonglong zyid) { return money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where ZYID00 = :z", zyid); }
   QString items(qlonglong zyid) {
     QStringList out;
-    for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by XMMC00", {{":z", zyid}}))
+    for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by HJJE00 desc", {{":z", zyid}}))
       out << r.value("XMMC00").toString() + " " + QString::number(r.value("HJJE00").toDouble(), 'f', 2);
     return out.join(", ");
   }
@@ -157,6 +163,9 @@ TEST_P(CashierDay, TheDay) {
     HIS_STEP(c.key(Qt::Key_Down));
     HIS_STEP(tabTo(c, "edRZKSMC"));
     HIS_STEP(c.key(Qt::Key_Down));
+    // The stay's doctors: charge entry gives each item the resident doctor.
+    HIS_STEP(pickDoctor(c, "edZYYSXM", "lm"));
+    HIS_STEP(pickDoctor(c, "edSZYSXM", "lm"));
     HIS_STEP(fill(c, "edMRN000", "B0000901"));
     HIS_STEP(fill(c, "edYJJE00", "500"));
     HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
@@ -210,8 +219,18 @@ TEST_P(CashierDay, TheDay) {
     }));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
+    // Each row: the item's letters and Enter (the picker takes the first
+    // match), Enter past the quantity, the executing department from its
+    // picker (space opens it; its letters narrow it), Enter to the doctor
+    // the stay gives, Enter to the next row.
     for (const char* letters : {"syq", "xcg", "jmsy"}) {
       HIS_STEP(c.type(letters));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Space));
+      HIS_STEP(c.type("nk"));
+      HIS_STEP(c.key(Qt::Key_Return));
       HIS_STEP(c.key(Qt::Key_Return));
       HIS_STEP(c.key(Qt::Key_Return));
     }
@@ -220,8 +239,11 @@ TEST_P(CashierDay, TheDay) {
     const QStringList charged = co_await charged_step;
     EXPECT_EQ(charges(zyid), "28.50");
     EXPECT_EQ(items(zyid), "血常规 20.00, 静脉输液 5.00, 输液器 3.50");
-    for (const auto& r : rows("select * from ZY_BRZHXX where BRID00 = :b", {{":b", stay.value("BRID00")}}))
-      qDebug() << r;
+    // The account: the 800.00 paid is kept whole and the charges are held
+    // against it until the stay is settled.
+    const Binds account{{":b", stay.value("BRID00")}};
+    EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "800.00");
+    EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "771.50");
     HIS_STEP(exitProgram(c));
   });
   if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();

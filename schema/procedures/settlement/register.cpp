@@ -3,6 +3,8 @@
 
 namespace his::schema::procedures {
 
-void registerSettlementProcedures() {}
+void registerSettlementFunctions();  // settlement_functions.cpp
+
+void registerSettlementProcedures() { registerSettlementFunctions(); }
 
 }  // namespace his::schema::procedures

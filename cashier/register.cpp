@@ -1,0 +1,12 @@
+// The forms of the cashier subsystem, registered by class name so that the
+// main window opens them without reaching into this folder.
+#include "cashier/cut_off_times_form.h"
+#include "core/rights/form_registry.h"
+
+namespace his::cashier {
+
+void RegisterCashierForms() {
+  RegisterForm("TFormZYSF_JKJZSJSZ", [] { return new TFormZYSF_JKJZSJSZ; });
+}
+
+}  // namespace his::cashier

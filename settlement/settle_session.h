@@ -1,0 +1,92 @@
+#pragma once
+// The values one settlement leaves behind for the next step of the same
+// settlement: the chosen settlement type, the bill service's record, the
+// single-disease choice, the stay being settled and the insurer's serials and
+// stage amounts. One set for the program, like the insurance reply set; the
+// settlement form clears it when it is shown (ClearSettleSessionValues).
+
+#include <QString>
+#include <array>
+
+#include "core/db/money.h"
+
+namespace his::settlement {
+
+// SettleType values.
+inline const QString kSettleInsurance = QStringLiteral("0");
+inline const QString kSettleMaternity = QStringLiteral("1");
+inline const QString kSettleHealthCare = QStringLiteral("3");
+inline const QString kSettleSelfPay = QStringLiteral("-1");
+// The single-disease interface flag of a stay that has none.
+inline const QString kNoDBZInterface = QStringLiteral("-1");
+
+// The bill service's record of one settlement.
+struct CallBillRecord {
+  int BillState = -1;  // the electronic-bill state the confirm button stored
+  qint64 PatientId = 0;
+  qint64 SettlementNo = 0;
+  qint64 ReceiptId = 0;
+  QString BillNo;
+  QString PrintPaperInvoice = QStringLiteral("Y");  // "Y": the paper invoice follows
+};
+
+// The stay being settled or printed, with its single-disease and request
+// members.
+struct CurrentInpatient {
+  qint64 ZYID00 = 0;
+  qint64 BRID00 = 0;
+  QString DBZStayCode;    // the stay's registered single-disease code
+  QString DBZStayName;
+  QString DBZChosenCode;  // the code chosen for this settlement
+  QString DBZFlag;        // "Y"/"N" from GetYNFlagByKind
+  Money DBZStayAmount;    // the single-disease amount of the one-stay check
+  qint64 RequestBatchId = 0;
+};
+
+// One insurer's reply amounts in a two-stage health-care settlement: the nine
+// payments of the reply, the personal payment and the reimbursement, and six
+// of the configurable amounts (17 in all), with the whole table of 30.
+struct BJStageAmounts {
+  Money jjzfe0, zhzfe0, dbzhzf, dbjjzf, bjjjzf, gwybz0, sybxzf, sbzfe0, bjzfe0, grzfe0, bcbxf0;
+  Money ybyl01, ybyl02, ybyl03, ybyl18, ybyl24, ybyl26;
+  std::array<Money, 31> replyAmounts{};  // index 0 unused
+};
+
+struct SettleSessionValues {
+  QString SettleType = kSettleSelfPay;
+  CallBillRecord CallBillInfo;
+
+  // The single-disease choice, set before an insured settlement.
+  QString DBZCode, DBZName;
+  QString DBZInterfaceFlag = kNoDBZInterface;
+  Money DBZQuotaAmount, DBZHospitalPart;
+  bool DBZQuotaSettleOn = false;
+  QString DBZRegCode, DBZRegName;
+  QString SpecialDiseaseCodes;  // codes joined by ";"
+  CurrentInpatient CurInpatient;
+
+  // The insurer's serials of this settlement: the ordinary and maternity
+  // inpatient and registration serials, the third folder's registration
+  // serial, and the reversal serial of each exchange kind.
+  QString YBUploadZylsh = QStringLiteral("0");
+  QString YBMaternityZylsh = QStringLiteral("0");
+  QString YBUploadDjlsh = QStringLiteral("0");
+  QString YBMaternityDjlsh = QStringLiteral("0");
+  QString YBThirdDjlsh = QStringLiteral("0");
+  QString YBReversalDjlsh = QStringLiteral("0");
+  QString YBMaternityReversalDjlsh = QStringLiteral("0");
+  QString YBThirdReversalDjlsh = QStringLiteral("0");
+
+  BJStageAmounts BJStageOneAmounts, BJStageTwoAmounts;
+};
+
+// The program's one set.
+SettleSessionValues& SettleSession();
+
+// Resets what one settlement leaves behind: the type to self-pay, every
+// serial (the third folder's inpatient serial of the reply set too) to "0"
+// and the health-care stage amounts to 0. The single-disease choice and the
+// bill record are set afresh by the steps that use them.
+void ClearSettleSessionValues();
+
+}  // namespace his::settlement
