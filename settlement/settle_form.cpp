@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
+#include "core/widgets/picker_keys.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
@@ -213,6 +215,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
     if (row != previous) LoadItemLines();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  DBGrid1->installEventFilter(this);
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 
   // FormCreate.
@@ -243,6 +246,16 @@ void TfrmZYSF_FYJS00::FormShow() {
     YBPreSettleCheck = QStringLiteral("N");
   SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("Y");
   ClearSettleSessionValues();
+}
+
+bool TfrmZYSF_FYJS00::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the line grid goes on to the invoice number.
+  if (watched == DBGrid1 && event->type() == QEvent::KeyPress &&
+      IsEnterKey(static_cast<QKeyEvent*>(event)->key()) && edFPH000->isEnabled()) {
+    edFPH000->setFocus();
+    return true;
+  }
+  return TfrmOperateModel::eventFilter(watched, event);
 }
 
 void TfrmZYSF_FYJS00::closeEvent(QCloseEvent* event) {

@@ -121,6 +121,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -178,6 +178,9 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(Column(f->DBGrid1, 5), (QStringList{"20261207", "20261205"}));
   EXPECT_EQ(Column(f->DBGrid1, 4), (QStringList{"40.00", "20.00"}));
   EXPECT_EQ(Column(f->DBGrid1, 3), (QStringList{"2", "1"}));
+  f->DBGrid1->setFocus();
+  QTest::keyClick(f->DBGrid1, Qt::Key_Return);
+  EXPECT_EQ(f->focusWidget(), f->edFPH000);
 
   EXPECT_EQ(f->edXJYE00->text(), QStringLiteral("-120.00"));
   EXPECT_EQ(f->edZZYE00->text(), QStringLiteral("50.00"));
@@ -480,8 +483,9 @@ TEST_P(SettleFormTest, TheFinderStopsOnAReductionCheckFlaggedOne) {
 }
 
 // Open orders of the stay: the cashier is asked to correct them first; No
-// keeps the finder and opens nothing.
-TEST_P(SettleFormTest, OpenOrdersAskAndNoKeepsTheFinder) {
+// keeps the finder and opens nothing, Yes goes to the correction, which is
+// not there yet: the finder says so and stays.
+TEST_P(SettleFormTest, OpenOrdersAskToCorrectThemFirst) {
   SettleStaySpec s;
   SeedSettleStay(db(), s);
   SeedDocument(db(), s, {9501, "20261205", {{26, "氯化钠注射液", Money::fromCents(420), 1, Money()}}});
@@ -490,10 +494,65 @@ TEST_P(SettleFormTest, OpenOrdersAskAndNoKeepsTheFinder) {
   db().exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, BCCFH0, CZY000, DJH000, FYRQ00)"
             " values (2, 800001, '1', 0, 1001, 9501, '20991231')");
   db().commit();
-  messages.yesNoAnswers = {false};
-  EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
-  EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
-  EXPECT_TRUE(TopLevel<charges::TfrmZYSF_FYXX00_Search>());
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    messages.clear();
+    messages.yesNoAnswers = {yes};
+    EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
+    EXPECT_EQ(messages.sawText(QStringLiteral("该功能的窗口尚未提供!")), yes);
+    auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
+    ASSERT_TRUE(finder);
+    delete finder;
+  }
+}
+
+// Unreviewed reduction applications of the stay are offered for review
+// while the review window is there; without it nothing is asked.
+TEST_P(SettleFormTest, PendingReductionsAreOfferedForReview) {
+  SettleStaySpec s;
+  SeedSettleStay(db(), s);
+  db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (1, 800001, 700001, 10, '0')");
+  db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (2, 800002, 700002, 10, '0')");
+  db().commit();
+  struct Case {
+    bool registered;
+    QString state;  // of the stay's application
+    bool answer;
+    bool asked, opened;
+  };
+  const Case cases[] = {
+      {false, "0", true, false, false},
+      {true, "0", false, true, false},
+      {true, "0", true, true, true},
+      {true, "1", true, false, false},
+  };
+  int opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 %2 %3").arg(c.registered).arg(c.state).arg(c.answer).toStdString());
+    if (c.registered)
+      RegisterForm("TfrmZYSF_FYJMSQSP", [&opened] {
+        ++opened;
+        auto* w = new QWidget;
+        (new QLineEdit(w))->setObjectName(QStringLiteral("edZYH000"));
+        return w;
+      });
+    else
+      UnregisterForm("TfrmZYSF_FYJMSQSP");
+    db().exec("update ZY_FYJMSQ set SQZT00 = :s where SQID00 = 1", {{":s", c.state}});
+    db().commit();
+    messages.clear();
+    messages.yesNoAnswers = {c.answer};
+    const int before = opened;
+    TfrmZYSF_FYJS00* f = OpenLikeDischargeList(s, kModeInterim, QStringLiteral("N"));
+    EXPECT_EQ(messages.sawText(QStringLiteral("存在未审核的费用减免申请,进入审核页面?")), c.asked);
+    EXPECT_EQ(opened > before, c.opened);
+    delete f;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("frmZYSF_FYJMSQSP")) w->deleteLater();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  UnregisterForm("TfrmZYSF_FYJMSQSP");
 }
 
 // The stays of the demo hospital in hospital open through the finder as a
