@@ -222,6 +222,30 @@ TEST_P(CashierDay, TheDay) {
     const Binds account{{":b", stay.value("BRID00")}};
     EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "800.00");
     EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "771.50");
+
+    // F7: the same stay in the interim settlement, its totals up to today.
+    HIS_STEP(c.key(Qt::Key_F7));
+    HIS_STEP(c.until("the finder of 中途结算", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr || Cashier::activeModal(); }));
+    QWidget* settle = desk("frmZYSF_FYJS00");
+    if (!settle) throw ScenarioStopped{"a box instead of the settlement form: " + Cashier::read(Cashier::activeModal()).text};
+    auto edit = [settle](const char* name) { return settle->findChild<QLineEdit*>(name)->text(); };
+    EXPECT_EQ(settle->windowTitle(), "中途结算");
+    EXPECT_EQ(edit("edZYH000"), zyh);
+    EXPECT_EQ(edit("edBRXM00"), "李秀英");
+    EXPECT_EQ(edit("edHJJE00"), "28.50");
+    EXPECT_EQ(edit("edXJJE00"), "28.50");
+    EXPECT_EQ(edit("edQFJE00"), "0.00");
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
