@@ -198,6 +198,8 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   // The cashier's invoice range in use gives the number, read-only.
   EXPECT_EQ(f->edFPH000->text(), QStringLiteral("00000001"));
   EXPECT_TRUE(f->edFPH000->isReadOnly());
+  EXPECT_EQ(SettleSession().CallBillInfo.TransferMark, QStringLiteral("0"));
+  EXPECT_EQ(SettleSession().CurYBLB00, s.insurance);
 
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
