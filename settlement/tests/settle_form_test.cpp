@@ -412,10 +412,7 @@ TEST_P(SettleFormTest, TheWorkInjuryApplicationDecidesTheButtons) {
   qint64 n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    SettleStaySpec s;
-    s.patient += ++n;
-    s.stay += n;
-    s.inpatientNo = QStringLiteral("G%1").arg(n);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("G"));
     // A quoted registration number is bound, never pasted.
     s.workInjuryNo = QStringLiteral("GS'%1' or '1'='1").arg(n);
     SeedSettleStay(db(), s);
@@ -492,10 +489,7 @@ TEST_P(SettleFormTest, TheFinderShowsTheReductionCheckAndStopsOnFlagOne) {
   qint64 n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    SettleStaySpec s;
-    s.patient += ++n;
-    s.stay += n;
-    s.inpatientNo = QStringLiteral("R%1").arg(n);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("R"));
     s.admitted = c.admitted;
     SeedSettleStay(db(), s);
     if (c.pendingApplication)
