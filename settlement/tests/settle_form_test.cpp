@@ -56,11 +56,14 @@ W* TopLevel() {
   return nullptr;
 }
 
-QStringList Column(QTableWidget* g, int column) {
+QStringList Column(QAbstractItemView* g, int column) {
   QStringList cells;
-  for (int r = 0; r < g->rowCount(); ++r) cells << (g->item(r, column) ? g->item(r, column)->text() : QString());
+  const QAbstractItemModel* m = g->model();
+  for (int r = 0; r < m->rowCount(); ++r) cells << m->index(r, column).data().toString();
   return cells;
 }
+
+int Rows(QAbstractItemView* g) { return g->model()->rowCount(); }
 
 QStringList ComboItems(QComboBox* c) {
   QStringList items;
@@ -173,7 +176,7 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(Column(f->DBGrid2, 0), (QStringList{"合计", "床位费", "化验费", "西药费"}));
   EXPECT_EQ(Column(f->DBGrid2, 1), (QStringList{"131.00", "90.00", "60.00", "21.00"}));
   // The total row lists every line; 化验费 its two, newest first.
-  EXPECT_EQ(f->DBGrid1->rowCount(), 4);
+  EXPECT_EQ(Rows(f->DBGrid1), 4);
   f->DBGrid2->setCurrentCell(2, 0);
   EXPECT_EQ(Column(f->DBGrid1, 5), (QStringList{"20261207", "20261205"}));
   EXPECT_EQ(Column(f->DBGrid1, 4), (QStringList{"40.00", "20.00"}));
@@ -195,6 +198,8 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   // The cashier's invoice range in use gives the number, read-only.
   EXPECT_EQ(f->edFPH000->text(), QStringLiteral("00000001"));
   EXPECT_TRUE(f->edFPH000->isReadOnly());
+  EXPECT_EQ(SettleSession().CallBillInfo.TransferMark, QStringLiteral("0"));
+  EXPECT_EQ(SettleSession().CurYBLB00, s.insurance);
 
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
@@ -364,7 +369,7 @@ TEST_P(SettleFormTest, ALoadThatFailsClearsTheTotalsAndKeepsTheSettlementDisable
     EXPECT_EQ(Totals(f), (QStringList{"", "", "", ""}));
     EXPECT_EQ(f->edXJYE00->text(), QString());
     EXPECT_EQ(f->DBGrid2->rowCount(), 0);
-    EXPECT_EQ(f->DBGrid1->rowCount(), 0);
+    EXPECT_EQ(Rows(f->DBGrid1), 0);
     EXPECT_FALSE(f->BtnConfirm->isEnabled());
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().caption, c.caption);
@@ -444,7 +449,7 @@ TEST_P(SettleFormTest, ABabyNamedLikeSqlIsBoundAsAName) {
   f->CBMYXM00->setCurrentIndex(2);
   EXPECT_EQ(f->edHJJE00->text(), QStringLiteral("20.00"));
   EXPECT_EQ(Column(f->DBGrid2, 0), (QStringList{"合计", "化验费"}));
-  EXPECT_EQ(f->DBGrid1->rowCount(), 1);
+  EXPECT_EQ(Rows(f->DBGrid1), 1);
   delete f;
 }
 
