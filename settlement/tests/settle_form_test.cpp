@@ -412,10 +412,7 @@ TEST_P(SettleFormTest, TheWorkInjuryApplicationDecidesTheButtons) {
   qint64 n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    SettleStaySpec s;
-    s.patient += ++n;
-    s.stay += n;
-    s.inpatientNo = QStringLiteral("G%1").arg(n);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("G"));
     // A quoted registration number is bound, never pasted.
     s.workInjuryNo = QStringLiteral("GS'%1' or '1'='1").arg(n);
     SeedSettleStay(db(), s);
@@ -472,19 +469,47 @@ TEST_P(SettleFormTest, TheOwnerListShowsOnlyTheOwnersWithOpenCharges) {
   delete f;
 }
 
-// The finder's checks before an interim settlement: a check flagged "1"
-// stops with its text and the finder stays.
-TEST_P(SettleFormTest, TheFinderStopsOnAReductionCheckFlaggedOne) {
-  SettleStaySpec s;
-  s.admitted = QStringLiteral("20261215");  // admitted after the cut-off
-  SeedSettleStay(db(), s);
-  TfrmZYSF_FYJS00* f = OpenThroughFinder(s.inpatientNo);
-  EXPECT_FALSE(f);
-  auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
-  ASSERT_TRUE(finder);
-  ASSERT_FALSE(messages.shown.isEmpty());
-  EXPECT_FALSE(messages.shown.last().text.isEmpty());
-  EXPECT_FALSE(messages.shown.last().text.startsWith(QStringLiteral("1,")));
+// The finder's reduction check before an interim settlement: a text
+// flagged "1" stops with its text and the finder stays; a text flagged "0"
+// is shown and the settlement opens.
+TEST_P(SettleFormTest, TheFinderShowsTheReductionCheckAndStopsOnFlagOne) {
+  struct Case {
+    const char* why;
+    QString admitted;
+    bool pendingApplication, reducedAfterCutoff;
+    QString said;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"admitted after the cut-off", "20261215", false, false, "结算截止日期不能早于入院日期!", false},
+      {"an application awaiting review", "20261201", true, false, "该病人有未审核的费用减免申请,不能中途结算!", false},
+      {"reduced charges after the cut-off", "20261201", false, true,
+       "结算截止日期之后的费用有减免(5.00元),本次中途结算不包含这些减免!", true},
+  };
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("R"));
+    s.admitted = c.admitted;
+    SeedSettleStay(db(), s);
+    if (c.pendingApplication)
+      db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (:id, :zy, :br, 10, '0')",
+                {{":id", n}, {":zy", s.stay}, {":br", s.patient}});
+    if (c.reducedAfterCutoff) {
+      SeedDocument(db(), s, {9700 + n, "20261212", {{1, "普通床位费", Money::fromCents(3000), 1, Money()}}});
+      db().exec("update ZY_FYMX00 set JMBZ00 = '1', JMJE00 = 5 where DJH000 = :d", {{":d", 9700 + n}});
+    }
+    db().commit();
+    messages.clear();
+    TfrmZYSF_FYJS00* f = OpenThroughFinder(s.inpatientNo);
+    EXPECT_EQ(f != nullptr, c.opens);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.first().text, c.said);
+    auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
+    EXPECT_EQ(finder != nullptr, !c.opens);
+    delete finder;
+    delete f;
+  }
 }
 
 // Open orders of the stay: the cashier is asked to correct them first; No
