@@ -24,9 +24,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 
 namespace his::settlement {
+
+class ChargeLinesModel;
 
 // The form's modes.
 inline const QString kModeInterim = QStringLiteral("中途结算");
@@ -94,9 +97,6 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // maternity interface, reserved, its main diagnosis is a maternity disease.
   bool SYInterfaceFlag = false, SYReservedFlag = false, SYDiseaseFlag = false;
   QString MainDiagCode;
-  // The patient's insurance category (CurYBLB00) and the electronic-transfer
-  // mark of the cashier's invoice batch, for the settlement's later steps.
-  QString CurYBLB00, InvoiceTransferMark;
   // The fee category of the patient-view row (the settlement's Parts read it).
   QString ViewFBBH00;
   // Whether the last load filled the form completely.
@@ -116,11 +116,12 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QLineEdit* edFPH000;
   QLabel* Label19;
   QTableWidget* DBGrid2;  // the invoice-item summary, the total first
-  QTableWidget* DBGrid1;  // the unsettled lines of the chosen item
+  QTableView* DBGrid1;  // the unsettled lines of the chosen item (a long stay has thousands)
   QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BtnExit;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -137,6 +138,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   bool loaded_ = false;
   bool shown_ = false;
   std::vector<ItemTotal> summary_;
+  ChargeLinesModel* lines_ = nullptr;
 };
 
 }  // namespace his::settlement

@@ -88,6 +88,25 @@ class CashierDay : public DemoWorkstation {
     }
     co_return seen;
   }
+  // The charge finder of an F-key, the stay found by its inpatient number and
+  // opened with Enter.
+  static Step<> openStay(Cashier& c, Qt::Key fkey, QString zyh) {
+    HIS_STEP(c.key(fkey));
+    HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    // The finder opens on its card tab; Alt+P is the tab of the inpatient
+    // number (Ctrl+Tab walks the main window's windows).
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      // The typed number's own stay is chosen and the focus waits on the list or on 选定.
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+  }
   // Money read back as text with two decimals, so a cent shows.
   QString money(const QString& sql, const Binds& binds) {
     return QString::number(value(sql, binds).toDouble(), 'f', 2);
@@ -184,21 +203,7 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_GE(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size(), 2);
 
     // F5: three items by their pinyin letters, typed at speed, then F12.
-    HIS_STEP(c.key(Qt::Key_F5));
-    HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
-    // The finder opens on its card tab; Alt+P is the tab of the inpatient
-    // number (Ctrl+Tab walks the main window's windows).
-    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
-    HIS_STEP(fill(c, "edZYH000", zyh));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay in the finder's list", [] {
-      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
-      // The typed number's own stay is chosen and the focus waits on the list or on 选定.
-      QWidget* f = QApplication::focusWidget();
-      return list && list->model() && list->model()->rowCount() > 0 && f &&
-             (f == list || f->objectName() == "btnSelect");
-    }));
-    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(openStay(c, Qt::Key_F5, zyh));
     HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
     // Each row: the item's letters and Enter (the picker takes the first
     // match), Enter to the quantity, Enter to the executing department, which
@@ -225,6 +230,19 @@ TEST_P(CashierDay, TheDay) {
     const Binds account{{":b", stay.value("BRID00")}};
     EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "800.00");
     EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "771.50");
+
+    // F7: the same stay in the interim settlement, its totals up to today.
+    HIS_STEP(openStay(c, Qt::Key_F7, zyh));
+    HIS_STEP(c.until("the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr || Cashier::activeModal(); }));
+    QWidget* settle = desk("frmZYSF_FYJS00");
+    if (!settle) throw ScenarioStopped{"a box instead of the settlement form: " + Cashier::read(Cashier::activeModal()).text};
+    auto edit = [settle](const char* name) { return settle->findChild<QLineEdit*>(name)->text(); };
+    EXPECT_EQ(settle->windowTitle(), "中途结算");
+    EXPECT_EQ(edit("edZYH000"), zyh);
+    EXPECT_EQ(edit("edBRXM00"), "李秀英");
+    EXPECT_EQ(edit("edHJJE00"), "28.50");
+    EXPECT_EQ(edit("edXJJE00"), "28.50");
+    EXPECT_EQ(edit("edQFJE00"), "0.00");
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

@@ -56,11 +56,14 @@ W* TopLevel() {
   return nullptr;
 }
 
-QStringList Column(QTableWidget* g, int column) {
+QStringList Column(QAbstractItemView* g, int column) {
   QStringList cells;
-  for (int r = 0; r < g->rowCount(); ++r) cells << (g->item(r, column) ? g->item(r, column)->text() : QString());
+  const QAbstractItemModel* m = g->model();
+  for (int r = 0; r < m->rowCount(); ++r) cells << m->index(r, column).data().toString();
   return cells;
 }
+
+int Rows(QAbstractItemView* g) { return g->model()->rowCount(); }
 
 QStringList ComboItems(QComboBox* c) {
   QStringList items;
@@ -173,15 +176,20 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(Column(f->DBGrid2, 0), (QStringList{"合计", "床位费", "化验费", "西药费"}));
   EXPECT_EQ(Column(f->DBGrid2, 1), (QStringList{"131.00", "90.00", "60.00", "21.00"}));
   // The total row lists every line; 化验费 its two, newest first.
-  EXPECT_EQ(f->DBGrid1->rowCount(), 4);
+  EXPECT_EQ(Rows(f->DBGrid1), 4);
   f->DBGrid2->setCurrentCell(2, 0);
   EXPECT_EQ(Column(f->DBGrid1, 5), (QStringList{"20261207", "20261205"}));
   EXPECT_EQ(Column(f->DBGrid1, 4), (QStringList{"40.00", "20.00"}));
   EXPECT_EQ(Column(f->DBGrid1, 3), (QStringList{"2", "1"}));
+  f->DBGrid1->setFocus();
+  QTest::keyClick(f->DBGrid1, Qt::Key_Return);
+  EXPECT_EQ(f->focusWidget(), f->edFPH000);
 
   EXPECT_EQ(f->edXJYE00->text(), QStringLiteral("-120.00"));
   EXPECT_EQ(f->edZZYE00->text(), QStringLiteral("50.00"));
   EXPECT_EQ(f->edQFJE00->text(), QStringLiteral("-70.00"));
+  EXPECT_TRUE(f->edXJYE00->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_FALSE(f->edZZYE00->styleSheet().contains(QStringLiteral("red")));
   EXPECT_EQ(f->Label19->text(), QStringLiteral("【单病种已登记 编码:D01 名称:阑尾炎】 普通"));
   EXPECT_EQ(SettleSession().CurInpatient.DBZStayCode, QStringLiteral("D01"));
   EXPECT_EQ(insurance::YB().YBReplyCardNo, QStringLiteral("K0001"));
@@ -192,6 +200,8 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   // The cashier's invoice range in use gives the number, read-only.
   EXPECT_EQ(f->edFPH000->text(), QStringLiteral("00000001"));
   EXPECT_TRUE(f->edFPH000->isReadOnly());
+  EXPECT_EQ(SettleSession().CallBillInfo.TransferMark, QStringLiteral("0"));
+  EXPECT_EQ(SettleSession().CurYBLB00, s.insurance);
 
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
@@ -361,7 +371,7 @@ TEST_P(SettleFormTest, ALoadThatFailsClearsTheTotalsAndKeepsTheSettlementDisable
     EXPECT_EQ(Totals(f), (QStringList{"", "", "", ""}));
     EXPECT_EQ(f->edXJYE00->text(), QString());
     EXPECT_EQ(f->DBGrid2->rowCount(), 0);
-    EXPECT_EQ(f->DBGrid1->rowCount(), 0);
+    EXPECT_EQ(Rows(f->DBGrid1), 0);
     EXPECT_FALSE(f->BtnConfirm->isEnabled());
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().caption, c.caption);
@@ -404,10 +414,7 @@ TEST_P(SettleFormTest, TheWorkInjuryApplicationDecidesTheButtons) {
   qint64 n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    SettleStaySpec s;
-    s.patient += ++n;
-    s.stay += n;
-    s.inpatientNo = QStringLiteral("G%1").arg(n);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("G"));
     // A quoted registration number is bound, never pasted.
     s.workInjuryNo = QStringLiteral("GS'%1' or '1'='1").arg(n);
     SeedSettleStay(db(), s);
@@ -441,7 +448,7 @@ TEST_P(SettleFormTest, ABabyNamedLikeSqlIsBoundAsAName) {
   f->CBMYXM00->setCurrentIndex(2);
   EXPECT_EQ(f->edHJJE00->text(), QStringLiteral("20.00"));
   EXPECT_EQ(Column(f->DBGrid2, 0), (QStringList{"合计", "化验费"}));
-  EXPECT_EQ(f->DBGrid1->rowCount(), 1);
+  EXPECT_EQ(Rows(f->DBGrid1), 1);
   delete f;
 }
 
@@ -456,32 +463,69 @@ TEST_P(SettleFormTest, TheOwnerListShowsOnlyTheOwnersWithOpenCharges) {
   EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{kBaby + "=1"}));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
+  // After a settlement the owners still open are listed without "全部", a
+  // group summing to zero too; the text names them after the one given.
+  SeedDocument(db(), s, {9403, "20261207", {{1, "普通床位费", Money::fromCents(3000), 1, Money()}}});
+  SeedDocument(db(), s, {9404, "20261207", {{1, "普通床位费", Money::fromCents(-3000), 1, Money()}}});
+  EXPECT_EQ(f->LoadChargeOwners(kCutoff, QStringLiteral("全部"), s.patient, s.account, s.stay),
+            QStringLiteral("全部,母亲,") + kBaby);
+  EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{"母亲=0", kBaby + "=1"}));
+  EXPECT_EQ(f->OwnerCount, 2);
   // After the baby's settlement nothing is left: "全部" alone.
-  db().exec("update ZY_BRFY00 set JZDH00 = 56 where DJH000 = 9402");
+  db().exec("update ZY_BRFY00 set JZDH00 = 56 where DJH000 in (9402, 9403, 9404)");
   db().commit();
   EXPECT_EQ(f->LoadChargeOwners(kCutoff, kBaby, s.patient, s.account, s.stay), QStringLiteral("全部"));
   EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{"全部=-1"}));
   delete f;
 }
 
-// The finder's checks before an interim settlement: a check flagged "1"
-// stops with its text and the finder stays.
-TEST_P(SettleFormTest, TheFinderStopsOnAReductionCheckFlaggedOne) {
-  SettleStaySpec s;
-  s.admitted = QStringLiteral("20261215");  // admitted after the cut-off
-  SeedSettleStay(db(), s);
-  TfrmZYSF_FYJS00* f = OpenThroughFinder(s.inpatientNo);
-  EXPECT_FALSE(f);
-  auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
-  ASSERT_TRUE(finder);
-  ASSERT_FALSE(messages.shown.isEmpty());
-  EXPECT_FALSE(messages.shown.last().text.isEmpty());
-  EXPECT_FALSE(messages.shown.last().text.startsWith(QStringLiteral("1,")));
+// The finder's reduction check before an interim settlement: a text
+// flagged "1" stops with its text and the finder stays; a text flagged "0"
+// is shown and the settlement opens.
+TEST_P(SettleFormTest, TheFinderShowsTheReductionCheckAndStopsOnFlagOne) {
+  struct Case {
+    const char* why;
+    QString admitted;
+    bool pendingApplication, reducedAfterCutoff;
+    QString said;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"admitted after the cut-off", "20261215", false, false, "结算截止日期不能早于入院日期!", false},
+      {"an application awaiting review", "20261201", true, false, "该病人有未审核的费用减免申请,不能中途结算!", false},
+      {"reduced charges after the cut-off", "20261201", false, true,
+       "结算截止日期之后的费用有减免(5.00元),本次中途结算不包含这些减免!", true},
+  };
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("R"));
+    s.admitted = c.admitted;
+    SeedSettleStay(db(), s);
+    if (c.pendingApplication)
+      db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (:id, :zy, :br, 10, '0')",
+                {{":id", n}, {":zy", s.stay}, {":br", s.patient}});
+    if (c.reducedAfterCutoff) {
+      SeedDocument(db(), s, {9700 + n, "20261212", {{1, "普通床位费", Money::fromCents(3000), 1, Money()}}});
+      db().exec("update ZY_FYMX00 set JMBZ00 = '1', JMJE00 = 5 where DJH000 = :d", {{":d", 9700 + n}});
+    }
+    db().commit();
+    messages.clear();
+    TfrmZYSF_FYJS00* f = OpenThroughFinder(s.inpatientNo);
+    EXPECT_EQ(f != nullptr, c.opens);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.first().text, c.said);
+    auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
+    EXPECT_EQ(finder != nullptr, !c.opens);
+    delete finder;
+    delete f;
+  }
 }
 
 // Open orders of the stay: the cashier is asked to correct them first; No
-// keeps the finder and opens nothing.
-TEST_P(SettleFormTest, OpenOrdersAskAndNoKeepsTheFinder) {
+// keeps the finder and opens nothing, Yes goes to the correction, which is
+// not there yet: the finder says so and stays.
+TEST_P(SettleFormTest, OpenOrdersAskToCorrectThemFirst) {
   SettleStaySpec s;
   SeedSettleStay(db(), s);
   SeedDocument(db(), s, {9501, "20261205", {{26, "氯化钠注射液", Money::fromCents(420), 1, Money()}}});
@@ -490,10 +534,65 @@ TEST_P(SettleFormTest, OpenOrdersAskAndNoKeepsTheFinder) {
   db().exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, BCCFH0, CZY000, DJH000, FYRQ00)"
             " values (2, 800001, '1', 0, 1001, 9501, '20991231')");
   db().commit();
-  messages.yesNoAnswers = {false};
-  EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
-  EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
-  EXPECT_TRUE(TopLevel<charges::TfrmZYSF_FYXX00_Search>());
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    messages.clear();
+    messages.yesNoAnswers = {yes};
+    EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
+    EXPECT_EQ(messages.sawText(QStringLiteral("该功能的窗口尚未提供!")), yes);
+    auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
+    ASSERT_TRUE(finder);
+    delete finder;
+  }
+}
+
+// Unreviewed reduction applications of the stay are offered for review
+// while the review window is there; without it nothing is asked.
+TEST_P(SettleFormTest, PendingReductionsAreOfferedForReview) {
+  SettleStaySpec s;
+  SeedSettleStay(db(), s);
+  db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (1, 800001, 700001, 10, '0')");
+  db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (2, 800002, 700002, 10, '0')");
+  db().commit();
+  struct Case {
+    bool registered;
+    QString state;  // of the stay's application
+    bool answer;
+    bool asked, opened;
+  };
+  const Case cases[] = {
+      {false, "0", true, false, false},
+      {true, "0", false, true, false},
+      {true, "0", true, true, true},
+      {true, "1", true, false, false},
+  };
+  int opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 %2 %3").arg(c.registered).arg(c.state).arg(c.answer).toStdString());
+    if (c.registered)
+      RegisterForm("TfrmZYSF_FYJMSQSP", [&opened] {
+        ++opened;
+        auto* w = new QWidget;
+        (new QLineEdit(w))->setObjectName(QStringLiteral("edZYH000"));
+        return w;
+      });
+    else
+      UnregisterForm("TfrmZYSF_FYJMSQSP");
+    db().exec("update ZY_FYJMSQ set SQZT00 = :s where SQID00 = 1", {{":s", c.state}});
+    db().commit();
+    messages.clear();
+    messages.yesNoAnswers = {c.answer};
+    const int before = opened;
+    TfrmZYSF_FYJS00* f = OpenLikeDischargeList(s, kModeInterim, QStringLiteral("N"));
+    EXPECT_EQ(messages.sawText(QStringLiteral("存在未审核的费用减免申请,进入审核页面?")), c.asked);
+    EXPECT_EQ(opened > before, c.opened);
+    delete f;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("frmZYSF_FYJMSQSP")) w->deleteLater();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  UnregisterForm("TfrmZYSF_FYJMSQSP");
 }
 
 // The stays of the demo hospital in hospital open through the finder as a
