@@ -5,6 +5,8 @@
 
 #include "cashier/hand_in_document_reads.h"
 #include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
+#include "core/db/transaction_guard.h"
 
 namespace his::cashier {
 
@@ -200,6 +202,63 @@ CashierDailyReport CashierDailyReportOf(Database& db, const QString& handInText,
     report.pages[i / 20].insert("qrlb_FP" + slot, lines[i].name);
     report.pages[i / 20].insert("qrlb_VU" + slot, PlainAmount(lines[i].amount));
   }
+  return report;
+}
+
+HandInDailyReport HandInDailyReportOf(Database& db, const QString& handInText, const QString& slipNo,
+                                      const QString& hospitalShortName, const QString& operatorName) {
+  const qint64 handIn = HandInNumber(handInText);
+  HandInDailyReport report;
+  LabelValues& v = report.values;
+  v.insert(QStringLiteral("qrlbRBB_NAME"), hospitalShortName + "住院收费员交款日报表");
+  v.insert(QStringLiteral("qrlbPJH000"), QString());
+  v.insert(QStringLiteral("qrlbJKDNO0"), "缴款单号:" + slipNo);
+  QSqlQuery h = db.select(QStringLiteral("select JKRQ00, JKSJ00 from BM_JKB000 where JKDH00 = :h"),
+                          {{QStringLiteral(":h"), handIn}});
+  v.insert(QStringLiteral("qrlblJKRQ00"),
+           h.next() ? h.value(0).toString().trimmed() + " " + h.value(1).toString().trimmed() : QString());
+  const PaymentPeriod period = ReadPaymentPeriod(db, handIn);
+  v.insert(QStringLiteral("qrlbSFY000"), period.cashierName);
+  v.insert(QStringLiteral("qrlbCZY000"), operatorName);
+
+  QString shownStart = period.start;
+  if (!period.empty()) {
+    const QVariant previous = db.scalar(
+        QStringLiteral("select max(JFRQ00 || ' ' || JFSJ00) from ZY_BRJFB0 where JKBID0 = "
+                       "(select max(JKDH00) from BM_JKB000 where SFY000 = :c and JKDH00 < :h)"),
+        {{QStringLiteral(":c"), period.cashierId}, {QStringLiteral(":h"), handIn}});
+    if (!previous.isNull() && !previous.toString().trimmed().isEmpty()) shownStart = previous.toString().trimmed();
+  }
+  v.insert(QStringLiteral("qrlbCZRQ00"), shownStart + "至" + period.end);
+  if (period.empty()) return report;
+
+  if (db.holdsWrites()) throw std::logic_error("住院收费员交款日报表: the session holds unfinished work");
+  const QString key = db.scalar(QStringLiteral("select NVL(ZWXM00, XM0000) || '_' || XKH000 from BM_YGBM00 "
+                                               "where YGBH00 = :c"),
+                                {{QStringLiteral(":c"), period.cashierId}})
+                          .toString();
+  TransactionGuard tx(db);  // never committed: the batch goes with the rollback
+  StoredProc p(db, QStringLiteral("SP_ZY_SFYXJ0_JKRBB0"));
+  p.set(QStringLiteral("AS_KSRQ00"), period.startDate)
+      .set(QStringLiteral("AS_KSSJ00"), period.start.mid(9, 8))
+      .set(QStringLiteral("AS_JSRQ00"), period.endDate)
+      .set(QStringLiteral("AS_JSSJ00"), period.end.mid(9, 8))
+      .set(QStringLiteral("AS_SFY000"), key);
+  p.exec();
+  if (!p.succeeded()) {
+    report.userMessage = p.userMessage();
+    report.systemMessage = p.systemMessage();
+    return report;
+  }
+  QSqlQuery q = db.select(QStringLiteral("select XMMC00, XMHJ00, XMBH01, XMBH02, FJXMMC from BM_JKRBTJ "
+                                         "where ID0000 = :id order by SFY020"),
+                          {{QStringLiteral(":id"), p.get(QStringLiteral("AD_ID0000"))}});
+  const auto grouped = [](const QVariant& x) {
+    return FormatMoneyPicture(Money::fromVariant(x), QStringLiteral("#,###.00"));
+  };
+  while (q.next())
+    report.rows.push_back({q.value(0).toString().trimmed(), grouped(q.value(1)), grouped(q.value(2)),
+                           QString::number(q.value(3).toLongLong()), q.value(4).toString().trimmed()});
   return report;
 }
 

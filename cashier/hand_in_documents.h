@@ -70,4 +70,22 @@ struct CashierDailyReport {
 CashierDailyReport CashierDailyReportOf(Database& db, const QString& handIn, const QString& slipNo,
                                         const QString& hospitalShortName);
 
+// The hand-in daily report "住院收费员交款日报表": the rows that
+// SP_ZY_SFYXJ0_JKRBB0 computes for the hand-in's own first and last payment
+// and its cashier, by SFY020, amounts as "#,###.00". The batch is written,
+// read and rolled back in a transaction of its own: the session must hold no
+// writes when it is called (std::logic_error otherwise). A hand-in without
+// payments has no rows and calls nothing. The shown period starts at the last
+// payment of the cashier's previous hand-in, when there is one.
+struct DayReportRow {
+  QString name, total, amount, papers, range;  // XMMC00, XMHJ00, XMBH01, XMBH02, FJXMMC
+};
+struct HandInDailyReport {
+  LabelValues values;
+  std::vector<DayReportRow> rows;
+  QString userMessage, systemMessage;  // the procedure's refusal; empty when it ran
+};
+HandInDailyReport HandInDailyReportOf(Database& db, const QString& handIn, const QString& slipNo,
+                                      const QString& hospitalShortName, const QString& operatorName);
+
 }  // namespace his::cashier

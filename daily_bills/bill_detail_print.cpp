@@ -38,7 +38,7 @@ PageSetup OperatorPage(const BillPrintSettings& s) {
 // The window's lines as the prints read them: the bill's, or the whole
 // chain's (the grid and its total show the chain, so the paper does too),
 // with QDH000 the line's day in chain mode for the invoice-item totals.
-DataSet BillLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+DataSet QueryBillLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
   if (bill.chainMode) {
     Binds binds{{QStringLiteral(":lvZYH000"), bill.inpatientNo.trimmed()}};
     const QString chain = SettlementChainCondition(db, bill.stayId, bill.settlementNo, &binds);
@@ -53,6 +53,12 @@ DataSet BillLines(Database& db, const BillPrintSettings& s, const DetailBill& bi
       QStringLiteral("select * from %1 where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 order by BH0000, XMMC00")
           .arg(s.mergedBySelfPaid ? QStringLiteral("VW_ZY_RQDMX0_ZFFK") : QStringLiteral("VW_ZY_RQDMX0")),
       {{QStringLiteral(":lvQDH000"), bill.number.trimmed()}, {QStringLiteral(":lvZYH000"), bill.inpatientNo.trimmed()}});
+}
+
+DataSet BillLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+  DataSet lines = QueryBillLines(db, s, bill);
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  return lines;
 }
 
 // The self-paid part of the lines: the bill lines carry a fraction, the

@@ -90,8 +90,27 @@ TFormRpPreview* PrintCashierDailyReport(Database& db, const QString& handIn, con
   return OpenBillPreview(request, std::move(report));
 }
 
-TFormRpPreview* PrintJKDailyReport(Database&, const QString&, const QString&) {
-  throw std::runtime_error("住院收费员交款日报表尚未提供");
+TFormRpPreview* PrintJKDailyReport(Database& db, const QString& handIn, const QString& slipNo) {
+  const cashier::HandInDailyReport r =
+      cashier::HandInDailyReportOf(db, handIn, slipNo, Session().HospitalShortName, Session().OperatorName);
+  if (!r.userMessage.isEmpty()) {
+    ShowMessageDialog(QStringLiteral("住院收费员交款日报表打印失败,请稍侯再试!"), r.userMessage, r.systemMessage);
+    return nullptr;
+  }
+  auto form = OpenLayoutForm<ReportLayoutForm>(QStringLiteral("TfrmMZSF_PrintJKDSheet_KDWH_NEW"));
+  if (!form) return nullptr;
+  SetValues(*form, r.values);
+  DataSet rows;
+  rows.columns = {"XMMC00", "XMHJ00", "XMBH01", "XMBH02", "FJXMMC"};
+  for (const cashier::DayReportRow& row : r.rows)
+    rows.rows.push_back({row.name, row.total, row.amount, row.papers, row.range});
+  form->SetData(kPage, rows);
+  BillPreviewRequest request;
+  request.kind = QStringLiteral("3");
+  request.numberText = handIn;
+  request.serialText = slipNo;
+  request.routine = SlipOverprint(db);
+  return OpenBillPreview(request, form->Prepare(kPage));
 }
 
 TFormRpPreview* PrintCashIncomeSheet(Database&, const QString&, const QString&) {

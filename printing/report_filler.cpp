@@ -156,7 +156,11 @@ class Filler {
     if (in_.values && in_.values->has(i.name)) return in_.values->get(i.name);
     if (!i.data.isEmpty() && in_.data && row != noRow()) {
       const QVariant v = in_.data->value(row, i.data);
-      return i.format.isEmpty() ? v.toString() : FormatNumber(v, i.format);
+      // A mask shapes numbers; a text such as "8.50[20%]" prints as it is.
+      bool numeric = false;
+      v.toString().trimmed().toDouble(&numeric);
+      const bool text = !numeric && !v.toString().trimmed().isEmpty();
+      return i.format.isEmpty() || text ? v.toString() : FormatNumber(v, i.format);
     }
     if (!i.sum.isEmpty()) {
       Money total;

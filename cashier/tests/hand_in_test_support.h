@@ -10,7 +10,8 @@
 // of 200 and a void of 100; deposit bank card 500; other income cash 300
 // collected and 300 refunded (a net of zero), bank card 150, cheque 50
 // collected and 50 refunded, arrears 80. One printed deposit receipt of 2000,
-// consumed by a settlement, taken back by the cashier at 10:00.
+// consumed by a settlement, taken back by the cashier at 10:00; it was taken
+// in by the cashier's previous hand-in 4000 on 2026-12-01 at 09:00.
 #include <QString>
 
 #include "core/db/database.h"
@@ -40,16 +41,33 @@ inline void SeedHandIn(Database& db) {
       {0, 1, "1", "-300", "14:30:00"}, {0, 8, "0", "150", "15:00:00"}, {0, 2, "0", "50", "15:10:00"},
       {0, 2, "1", "-50", "15:20:00"},  {0, 9, "0", "80", "16:00:00"},
   };
+  const auto methodName = [](int method) {
+    return QString::fromUtf8(method == 1 ? "现金" : method == 2 ? "支票" : method == 8 ? "银行卡" : "欠费");
+  };
   qint64 no = 700001;
   for (const auto& p : payments)
-    db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, JFBZ00, JFJE00, JFRQ00, JFSJ00, JFCZY0, "
-            "CZYXM0, JKBID0, JZDH00) values (:no, 990001, :k, :m, :f, :a, '20261214', :t, 1001, '王收费', 5001, 0)",
-            {{":no", no++}, {":k", p.kind}, {":m", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time}});
+    db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, ZFFSMC, JFBZ00, JFJE00, JFRQ00, JFSJ00, "
+            "JFCZY0, CZYXM0, JKBID0, JZDH00) "
+            "values (:no, 990001, :k, :m, :mn, :f, :a, '20261214', :t, 1001, '王收费', 5001, 0)",
+            {{":no", no++}, {":k", p.kind}, {":m", p.method}, {":mn", methodName(p.method)}, {":f", p.flag},
+             {":a", p.amount}, {":t", p.time}});
+  db.exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, CZY000, CZYXM0, MZBZ00) "
+          "values (4000, '20261201', '17:30:00', 1001, '王收费', 1001, '王收费', 1)");
   db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, SFDY00, HSRQ00, HSSJ00, HSCZY0) "
           "values (800001, 8, 'Y', '20261214', '10:00:00', 1001)");
   db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, JFBZ00, JFJE00, JFRQ00, JFSJ00, JFCZY0, "
           "PJH000, JKBID0, JZDH00) values (700100, 990001, 2, 1, '0', 2000, '20261201', '09:00:00', 1001, 800001, "
           "4000, 7)");
+}
+
+// The deposit payments of the hand-in on papers 0000011 to 0000015, in the
+// order they were taken.
+inline void AddDepositPapers(Database& db) {
+  for (int i = 0; i < 5; ++i) {
+    db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, SFDY00) values (:id, 8, :xh, 'Y')",
+            {{":id", 810001 + i}, {":xh", QStringLiteral("00000%1").arg(11 + i)}});
+    db.exec("update ZY_BRJFB0 set PJH000 = :id where DJH000 = :no", {{":id", 810001 + i}, {":no", 700001 + i}});
+  }
 }
 
 // n further item lines after the three of the seed.

@@ -96,6 +96,39 @@ TEST_P(HandInPrintTest, TheCashierDailyReportPreviewsAndItsOverprintPrintsTheSli
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
 }
 
+TEST_P(HandInPrintTest, TheHandInDailyReportPreviewsTheProceduresRowsAndLeavesNoBatch) {
+  Params().ParamZYJKDGS0 = "1";
+  Session().OperatorName = QStringLiteral("系统管理员");
+  PrintJKD(db(), "5001", "000123");
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  ASSERT_EQ(Previews().size(), 1u);
+  TFormRpPreview* w = Previews()[0];
+  EXPECT_EQ(w->BillKind(), "3");
+  const PreparedPage& page = w->Pages().pages.at(0);
+  EXPECT_EQ(Drawn(page, "qrlbRBB_NAME"), "市一院住院收费员交款日报表");
+  EXPECT_EQ(Drawn(page, "qrlbJKDNO0"), "缴款单号:000123");
+  EXPECT_EQ(Drawn(page, "qrlbCZRQ00"), "20261201 09:00:00至20261214 16:00:00");
+  EXPECT_EQ(Drawn(page, "qrlblJKRQ00"), "20261214 17:30:00");
+  EXPECT_EQ(Drawn(page, "qrlbCZY000"), "系统管理员");
+  for (const char* seen : {"预交金收入", "1,500.00", "合计", "1,430.00", "银行卡", "650.00"})
+    EXPECT_TRUE(page.texts().contains(QString::fromUtf8(seen))) << seen;
+  EXPECT_EQ(Count("select count(*) from BM_JKRBTJ"), 0);
+  w->cdPrintPart->setChecked(true);
+  w->BtnPrintClick();
+  EXPECT_EQ(PdfJobs("other").size(), 1);
+}
+
+TEST_P(HandInPrintTest, AProcedureRefusalShowsItsMessageAndNoPreview) {
+  Params().ParamZYJKDGS0 = "1";
+  db().exec("update ZY_BRJFB0 set JFCZY0 = 9999 where JKBID0 = 5001");
+  db().commit();
+  PrintSFYDailyReport(db(), "5001", "查询浏览");
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "住院收费员交款日报表打印失败,请稍侯再试!");
+  EXPECT_EQ(messages.shown[0].text, "收费员[]不存在!");
+  EXPECT_TRUE(Previews().empty());
+}
+
 TEST_P(HandInPrintTest, AFailingDocumentIsShownAndTheCallerGoesOn) {
   InstallHandInPrintRoutines();
   cashier::PrintJKD("5001x", "000123");
