@@ -65,6 +65,8 @@ PreparedReport LayoutForm::Prepare(const QString& page, Face face) const {
   in.values = &values_;
   const auto d = data_.find(page.toLower());
   if (d != data_.end()) in.data = &d.value();
+  const auto sub = subData_.find(page.toLower());
+  if (sub != subData_.end()) in.subData = &sub.value();
   in.setup = setups_.value(page.toLower());
   in.face = face;
   PreparedReport r = FillPage(p, in);

@@ -46,6 +46,10 @@ class LayoutForm {
   void SetPageSetup(const QString& page, const PageSetup& setup) { setups_[page.toLower()] = setup; }
   PageSetup PageSetupOf(const QString& page) const { return setups_.value(page.toLower()); }
   void SetData(const QString& page, DataSet data) { data_[page.toLower()] = std::move(data); }
+  // The rows of a sub-detail band of the page, by the band's data-set name.
+  void SetSubData(const QString& page, const QString& dataSet, DataSet data) {
+    subData_[page.toLower()][dataSet.toLower()] = std::move(data);
+  }
 
   // The page filled with the current values. Throws LayoutError for a page
   // the layout does not have.
@@ -63,6 +67,7 @@ class LayoutForm {
   FieldValues values_;
   QHash<QString, PageSetup> setups_;
   QHash<QString, DataSet> data_;
+  QHash<QString, QHash<QString, DataSet>> subData_;
 };
 
 void ShowLayoutError(const LayoutError& e);
