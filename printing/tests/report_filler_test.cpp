@@ -134,7 +134,7 @@ TEST(BandReportTest, MasksShapeNumbersOnlyAndTheSetUpTurnsAndMarginsThePage) {
   setup.landscape = true;
   const PreparedReport r = FillPage(l.pages[0], {nullptr, &d, setup, Face::Preview});
   ASSERT_EQ(r.pages.size(), 1u);
-  EXPECT_EQ(r.pages[0].texts(), (QStringList{"8.5000", "8.50[20%]", "0.0000", "F"}));
+  EXPECT_EQ(r.pages[0].texts(), (QStringList{"8.5000", "8.50[20%]", "", "F"})) << "an empty value stays empty";
   EXPECT_EQ(r.pages[0].size, QSizeF(150, 100)) << "landscape lays the long side across";
   // The footer stands above the 20 mm bottom margin.
   EXPECT_DOUBLE_EQ(r.pages[0].find(QString())->rect.top(), 100 - 20 - 5);

@@ -188,6 +188,8 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(f->edXJYE00->text(), QStringLiteral("-120.00"));
   EXPECT_EQ(f->edZZYE00->text(), QStringLiteral("50.00"));
   EXPECT_EQ(f->edQFJE00->text(), QStringLiteral("-70.00"));
+  EXPECT_TRUE(f->edXJYE00->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_FALSE(f->edZZYE00->styleSheet().contains(QStringLiteral("red")));
   EXPECT_EQ(f->Label19->text(), QStringLiteral("【单病种已登记 编码:D01 名称:阑尾炎】 普通"));
   EXPECT_EQ(SettleSession().CurInpatient.DBZStayCode, QStringLiteral("D01"));
   EXPECT_EQ(insurance::YB().YBReplyCardNo, QStringLiteral("K0001"));
@@ -461,8 +463,16 @@ TEST_P(SettleFormTest, TheOwnerListShowsOnlyTheOwnersWithOpenCharges) {
   EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{kBaby + "=1"}));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
+  // After a settlement the owners still open are listed without "全部", a
+  // group summing to zero too; the text names them after the one given.
+  SeedDocument(db(), s, {9403, "20261207", {{1, "普通床位费", Money::fromCents(3000), 1, Money()}}});
+  SeedDocument(db(), s, {9404, "20261207", {{1, "普通床位费", Money::fromCents(-3000), 1, Money()}}});
+  EXPECT_EQ(f->LoadChargeOwners(kCutoff, QStringLiteral("全部"), s.patient, s.account, s.stay),
+            QStringLiteral("全部,母亲,") + kBaby);
+  EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{"母亲=0", kBaby + "=1"}));
+  EXPECT_EQ(f->OwnerCount, 2);
   // After the baby's settlement nothing is left: "全部" alone.
-  db().exec("update ZY_BRFY00 set JZDH00 = 56 where DJH000 = 9402");
+  db().exec("update ZY_BRFY00 set JZDH00 = 56 where DJH000 in (9402, 9403, 9404)");
   db().commit();
   EXPECT_EQ(f->LoadChargeOwners(kCutoff, kBaby, s.patient, s.account, s.stay), QStringLiteral("全部"));
   EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{"全部=-1"}));
