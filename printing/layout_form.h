@@ -39,6 +39,11 @@ class LayoutForm {
   LayoutBand* EditBand(const QString& page, const QString& name);
   // Neither face draws the item.
   void HideItem(const QString& page, const QString& name);
+  // Blanks the fixed texts of every page too (a template whose print shows
+  // only what the program writes); lines, frames and pictures stay.
+  void BlankFixedTexts();
+  // Whether the layout has a value field of that name.
+  bool HasField(const QString& name) const;
 
   void SetPageSetup(const QString& page, const PageSetup& setup) { setups_[page.toLower()] = setup; }
   PageSetup PageSetupOf(const QString& page) const { return setups_.value(page.toLower()); }
