@@ -68,10 +68,7 @@ TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent)
   EdtCH = new QLineEdit(this);
   BitBtn2 = new QPushButton(QStringLiteral("查询(&U)"), this);
   int col = 0;
-  const auto add = [&](int row, const char* label, QWidget* w) {
-    if (label) search->addWidget(new QLabel(QString::fromUtf8(label), this), row, col++);
-    search->addWidget(w, row, col++);
-  };
+  const auto add = [&](int row, const char* label, QWidget* w) { place(search, row, col, label, w); };
   add(0, "就诊卡号", edICKH00);
   add(0, nullptr, BitBtn1);
   add(0, "密码", edICKMM0);

@@ -52,10 +52,7 @@ TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QWidget* parent)
   EdtCH = new QLineEdit(this);
   BitBtn2 = new QPushButton(QStringLiteral("查询(&U)"), this);
   int col = 0;
-  const auto add = [&](int row, const char* label, QWidget* w) {
-    if (label) search->addWidget(new QLabel(QString::fromUtf8(label), this), row, col++);
-    search->addWidget(w, row, col++);
-  };
+  const auto add = [&](int row, const char* label, QWidget* w) { place(search, row, col, label, w); };
   add(0, "交款日期", edFromDate);
   add(0, "至", edToDate);
   add(0, "就诊卡号", edICKH00);
