@@ -89,6 +89,20 @@ class CashierDay : public DemoWorkstation {
     }
     co_return seen;
   }
+  // F4: the deposit desk, the stay found by its inpatient number, the amount
+  // typed and Alt+Q; the boxes that follow are the caller's.
+  static Step<> depositAtF4(Cashier& c, QString zyh, QString name, QString amount) {
+    HIS_STEP(c.key(Qt::Key_F4));
+    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
+    HIS_STEP(fill(c, "edMRN000_1", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay at the deposit desk", [name] {
+      auto* shown = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
+      return Cashier::activeModal() || (shown && shown->text() == name);
+    }));
+    HIS_STEP(fill(c, "edYJJE00", amount));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+  }
   // The charge finder of an F-key, the stay found by its inpatient number and
   // opened with Enter.
   static Step<> openStay(Cashier& c, Qt::Key fkey, QString zyh) {
@@ -185,16 +199,7 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
 
     // F4: 300.00 more, found by the inpatient number.
-    HIS_STEP(c.key(Qt::Key_F4));
-    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
-    HIS_STEP(fill(c, "edMRN000_1", zyh));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay at the deposit desk", [] {
-      auto* name = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
-      return Cashier::activeModal() || (name && name->text() == "李秀英");
-    }));
-    HIS_STEP(fill(c, "edYJJE00", "300"));
-    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(depositAtF4(c, zyh, "李秀英", "300"));
     auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; }, "300");
     const QStringList paid = co_await paid_step;
     EXPECT_EQ(deposits(zyid), "800.00");
@@ -364,16 +369,7 @@ TEST_P(CashierDay, ADepositRefundedAndTheCorrectionsFromTheMenu) {
   const QString before = money(account, patient);
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(c.key(Qt::Key_F4));
-    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
-    HIS_STEP(fill(c, "edMRN000_1", zyh));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay at the deposit desk", [] {
-      auto* name = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
-      return Cashier::activeModal() || (name && name->text() == "陈明");
-    }));
-    HIS_STEP(fill(c, "edYJJE00", "500"));
-    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(depositAtF4(c, zyh, "陈明", "500"));
     const QString paid = QString::number(before.toDouble() + 500, 'f', 2);
     auto taken_step = boxesUntil(c, "the deposit to be taken", [&] { return money(account, patient) == paid; }, "500");
     co_await taken_step;
