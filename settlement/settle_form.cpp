@@ -6,10 +6,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +24,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
+#include "core/widgets/picker_keys.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
@@ -64,6 +68,52 @@ void SetCell(QTableWidget* g, int row, int column, const QString& text) {
 }
 
 QString Today() { return HisDb().serverNow().date().toString(QStringLiteral("yyyyMMdd")); }
+
+}  // namespace
+
+// The unsettled lines shown in DBGrid1: the rows as read, turned into text
+// only for the rows on screen.
+class ChargeLinesModel : public QAbstractTableModel {
+ public:
+  explicit ChargeLinesModel(QObject* parent) : QAbstractTableModel(parent) {}
+  void setLines(std::vector<ChargeLine> lines) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 11; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const ChargeLine& l = lines_[size_t(index.row())];
+    switch (index.column()) {
+      case 0: return l.name;
+      case 1: return l.unit;
+      case 2: return l.price.toString(2);
+      case 3: return PlainAmountText(l.quantity);
+      case 4: return l.total.toString(2);
+      case 5: return l.date;
+      case 6: return l.time;
+      case 7: return l.cash.toString(2);
+      case 8: return l.billed.toString(2);
+      case 9: return l.other.toString(2);
+      default: return l.operatorName;
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const QStringList headers{QStringLiteral("项目名称"), QStringLiteral("单位"), QStringLiteral("收费标准"),
+                                     QStringLiteral("数量"),     QStringLiteral("合计金额"), QStringLiteral("操作日期"),
+                                     QStringLiteral("操作时间"), QStringLiteral("现金支付"), QStringLiteral("记账金额"),
+                                     QStringLiteral("其它支付"), QStringLiteral("操作员")};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headers.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+  }
+
+ private:
+  std::vector<ChargeLine> lines_;
+};
+
+namespace {
 
 const char* const kCategoryMissing =
     "系统表数据不完整,在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称！";
@@ -172,11 +222,13 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   Label19->setObjectName(QStringLiteral("Label19"));
 
   DBGrid2 = Grid(this, "DBGrid2", {QStringLiteral("项目"), QStringLiteral("金额")});
-  DBGrid1 = Grid(this, "DBGrid1",
-                 {QStringLiteral("项目名称"), QStringLiteral("单位"), QStringLiteral("收费标准"), QStringLiteral("数量"),
-                  QStringLiteral("合计金额"), QStringLiteral("操作日期"), QStringLiteral("操作时间"),
-                  QStringLiteral("现金支付"), QStringLiteral("记账金额"), QStringLiteral("其它支付"),
-                  QStringLiteral("操作员")});
+  DBGrid1 = new QTableView(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  lines_ = new ChargeLinesModel(DBGrid1);
+  DBGrid1->setModel(lines_);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->verticalHeader()->hide();
   auto* grids = new QHBoxLayout;
   grids->addWidget(DBGrid2, 1);
   grids->addWidget(DBGrid1, 3);
@@ -213,6 +265,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
     if (row != previous) LoadItemLines();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  DBGrid1->installEventFilter(this);
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 
   // FormCreate.
@@ -223,10 +276,16 @@ TfrmZYSF_FYJS00::~TfrmZYSF_FYJS00() = default;
 
 void TfrmZYSF_FYJS00::showEvent(QShowEvent* event) {
   TfrmOperateModel::showEvent(event);
+  FormShow();
+}
+
+void TfrmZYSF_FYJS00::FormShow() {
+  // The form is on screen from its creation, so its show steps come before
+  // the opener's calls: the first of them runs them, and the settlement values
+  // an earlier form left are cleared before this stay's are loaded, never
+  // after.
   if (shown_) return;
   shown_ = true;
-  // FormShow. The settlement values of an earlier form start empty again
-  // before this stay's are loaded.
   RefreshInvoiceNo();
   const bool frontPage = StoreParam(QStringLiteral("ZY_SFQYBASYCSJK"), QStringLiteral("N")) != QLatin1String("N");
   BtnSendBasy->setVisible(frontPage);
@@ -239,12 +298,23 @@ void TfrmZYSF_FYJS00::showEvent(QShowEvent* event) {
   ClearSettleSessionValues();
 }
 
+bool TfrmZYSF_FYJS00::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the line grid goes on to the invoice number.
+  if (watched == DBGrid1 && event->type() == QEvent::KeyPress &&
+      IsEnterKey(static_cast<QKeyEvent*>(event)->key()) && edFPH000->isEnabled()) {
+    edFPH000->setFocus();
+    return true;
+  }
+  return TfrmOperateModel::eventFilter(watched, event);
+}
+
 void TfrmZYSF_FYJS00::closeEvent(QCloseEvent* event) {
   RequestLines.clear();
   TfrmOperateModel::closeEvent(event);
 }
 
 void TfrmZYSF_FYJS00::SetJSMode(const QString& mode) {
+  FormShow();
   JSMode = mode;
   JSModeOrig = mode;
   AbscondedFlag = QStringLiteral("0");
@@ -314,6 +384,7 @@ int TfrmZYSF_FYJS00::CheckInterimStay(const QVariantMap& row, const QString& cut
 }
 
 bool TfrmZYSF_FYJS00::LoadJSPatient(qint64 patient) {
+  FormShow();
   BRID00 = patient;
   insurance::YB().YBReplyZylsh = YBZYH0;
   btnYJS000->setVisible(!YBZYH0.isEmpty() && YBZYH0 != QLatin1String("0"));
@@ -355,7 +426,7 @@ void TfrmZYSF_FYJS00::ClearLoadedTotals() {
   for (QLineEdit* e : {edHJJE00, edXJJE00, edJZJE00, edGFJE00, edXJYE00, edZZYE00, edQFJE00}) e->clear();
   summary_.clear();
   DBGrid2->setRowCount(0);
-  DBGrid1->setRowCount(0);
+  lines_->setLines({});
   BtnConfirm->setEnabled(false);
   loaded_ = false;
 }
@@ -525,26 +596,14 @@ void TfrmZYSF_FYJS00::ShowSummary(const std::vector<ItemTotal>& rows) {
 
 void TfrmZYSF_FYJS00::LoadItemLines() {
   const int row = DBGrid2->currentRow();
-  DBGrid1->setRowCount(0);
+  lines_->setLines({});
   if (row < 0 || row >= int(summary_.size())) return;
   const QString ownerValue = CurrentOwnerValue();
   const QString ownerText = CBMYXM00->count() ? CBMYXM00->currentText() : kOwnerAllText;
-  std::vector<ChargeLine> lines;
   try {
-    lines = UnsettledLines(HisDb(), Scope(ownerText, ownerValue), summary_[row].itemId);
+    lines_->setLines(UnsettledLines(HisDb(), Scope(ownerText, ownerValue), summary_[row].itemId));
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取费用明细失败！"), e.text());
-    return;
-  }
-  DBGrid1->setRowCount(int(lines.size()));
-  for (int r = 0; r < int(lines.size()); ++r) {
-    const ChargeLine& l = lines[r];
-    const QStringList cells{l.name,          l.unit,      l.price.toString(2),
-                            PlainAmountText(l.quantity),     l.total.toString(2),
-                            l.date,          l.time,      l.cash.toString(2),
-                            l.billed.toString(2),         l.other.toString(2),
-                            l.operatorName};
-    for (int c = 0; c < int(cells.size()); ++c) SetCell(DBGrid1, r, c, cells[c]);
   }
 }
 

@@ -24,9 +24,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 
 namespace his::settlement {
+
+class ChargeLinesModel;
 
 // The form's modes.
 inline const QString kModeInterim = QStringLiteral("中途结算");
@@ -64,6 +67,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void RefreshInvoiceNo();
   void CheckReductionApplications(const QString& stay);
   void BitBtn1Click();
+  // The show steps (the invoice number, the front-page buttons, the
+  // parameter copies, the settlement values reset); once per form.
+  void FormShow();
 
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
@@ -113,11 +119,12 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QLineEdit* edFPH000;
   QLabel* Label19;
   QTableWidget* DBGrid2;  // the invoice-item summary, the total first
-  QTableWidget* DBGrid1;  // the unsettled lines of the chosen item
+  QTableView* DBGrid1;  // the unsettled lines of the chosen item (a long stay has thousands)
   QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BtnExit;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -134,6 +141,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   bool loaded_ = false;
   bool shown_ = false;
   std::vector<ItemTotal> summary_;
+  ChargeLinesModel* lines_ = nullptr;
 };
 
 }  // namespace his::settlement

@@ -78,10 +78,20 @@ QString LinesFrom(const ChargeScope& scope, Binds* binds) {
 
 std::vector<ItemTotal> InvoiceItemSummary(Database& db, const ChargeScope& scope, const Money& total) {
   std::vector<ItemTotal> rows{{0, QStringLiteral("合计"), total}};
+  // The lines are summed per chargeable item first: a long stay repeats a few
+  // hundred items over its thousands of lines, and only those are looked up.
   Binds binds;
-  const QString sql = QStringLiteral("select C.FPXMID, C.XMMC00, sum(A.HJJE00) JE0000") + LinesFrom(scope, &binds) +
-                      QStringLiteral(" group by C.FPXMID, C.XMMC00 order by C.FPXMID");
-  QSqlQuery q = db.select(sql, binds);
+  const QString sql =
+      QStringLiteral("select C.FPXMID, C.XMMC00, sum(T.JE0000) JE0000 from (select A.XMBH00, sum(A.HJJE00) JE0000"
+                     " from ZY_FYMX00 A join ZY_BRFY00 D on A.DJH000 = D.DJH000") +
+      ScopeConditions(scope, QStringLiteral("D"), &binds) +
+      QStringLiteral(" and (D.ZYH000 = :lvZYH000 or D.ZYH000 = '0')");
+  binds.emplace_back(":lvZYH000", scope.inpatientNo.trimmed());
+  const QString full = sql + OwnerCondition(scope, QStringLiteral("D"), &binds) +
+                       QStringLiteral(" group by A.XMBH00) T join BM_YYSFXM B on T.XMBH00 = B.SFXMID"
+                                      " join BM_FPXM00 C on B.ZYFPID = C.FPXMID"
+                                      " group by C.FPXMID, C.XMMC00 order by C.FPXMID");
+  QSqlQuery q = db.select(full, binds);
   while (q.next())
     rows.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), Money::fromVariant(q.value(2))});
   return rows;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/shell/main_services.h"
 #include "insurance/yb_exchange.h"
+#include "settlement/daily_totals_form.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
@@ -53,11 +56,14 @@ W* TopLevel() {
   return nullptr;
 }
 
-QStringList Column(QTableWidget* g, int column) {
+QStringList Column(QAbstractItemView* g, int column) {
   QStringList cells;
-  for (int r = 0; r < g->rowCount(); ++r) cells << (g->item(r, column) ? g->item(r, column)->text() : QString());
+  const QAbstractItemModel* m = g->model();
+  for (int r = 0; r < m->rowCount(); ++r) cells << m->index(r, column).data().toString();
   return cells;
 }
+
+int Rows(QAbstractItemView* g) { return g->model()->rowCount(); }
 
 QStringList ComboItems(QComboBox* c) {
   QStringList items;
@@ -82,8 +88,10 @@ class SettleFormTest : public his::testing::DbTest {
     Session().OperWardNo = 0;
     Session().NonTaxBillOn.clear();
     Session().MoneyFormat = QStringLiteral("0.00");
+    Params().ReceiptNoMode = QStringLiteral("1");
   }
   void TearDown() override {
+    ResetSystemParams();
     QList<QPointer<QWidget>> forms;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<TfrmZYSF_FYJS00*>(w) || qobject_cast<charges::TfrmZYSF_FYXX00_Search*>(w)) forms << w;
@@ -168,11 +176,14 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(Column(f->DBGrid2, 0), (QStringList{"合计", "床位费", "化验费", "西药费"}));
   EXPECT_EQ(Column(f->DBGrid2, 1), (QStringList{"131.00", "90.00", "60.00", "21.00"}));
   // The total row lists every line; 化验费 its two, newest first.
-  EXPECT_EQ(f->DBGrid1->rowCount(), 4);
+  EXPECT_EQ(Rows(f->DBGrid1), 4);
   f->DBGrid2->setCurrentCell(2, 0);
   EXPECT_EQ(Column(f->DBGrid1, 5), (QStringList{"20261207", "20261205"}));
   EXPECT_EQ(Column(f->DBGrid1, 4), (QStringList{"40.00", "20.00"}));
   EXPECT_EQ(Column(f->DBGrid1, 3), (QStringList{"2", "1"}));
+  f->DBGrid1->setFocus();
+  QTest::keyClick(f->DBGrid1, Qt::Key_Return);
+  EXPECT_EQ(f->focusWidget(), f->edFPH000);
 
   EXPECT_EQ(f->edXJYE00->text(), QStringLiteral("-120.00"));
   EXPECT_EQ(f->edZZYE00->text(), QStringLiteral("50.00"));
@@ -181,6 +192,12 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(SettleSession().CurInpatient.DBZStayCode, QStringLiteral("D01"));
   EXPECT_EQ(insurance::YB().YBReplyCardNo, QStringLiteral("K0001"));
   EXPECT_EQ(insurance::YB().YBReplyZylsh, s.insuranceStayNo);
+  // The stay's insurance serials stay loaded once the form is on screen.
+  EXPECT_EQ(SettleSession().YBUploadZylsh, s.insuranceStayNo);
+  EXPECT_EQ(SettleSession().YBMaternityZylsh, QStringLiteral("0"));
+  // The cashier's invoice range in use gives the number, read-only.
+  EXPECT_EQ(f->edFPH000->text(), QStringLiteral("00000001"));
+  EXPECT_TRUE(f->edFPH000->isReadOnly());
 
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
@@ -206,6 +223,16 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(Column(f->DBGrid2, 1), (QStringList{"110.00", "90.00", "60.00"}));
   EXPECT_TRUE(f->CBSFYBJS->isChecked());
   EXPECT_FALSE(db().holdsWrites());
+
+  // "每日费用汇总" opens the stay's daily totals beside the form.
+  QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+  auto* daily = TopLevel<TfrmZYSF_HZFYXX_FPXM00>();
+  ASSERT_TRUE(daily);
+  EXPECT_EQ(daily->edZYH000->text(), s.inpatientNo);
+  EXPECT_EQ(daily->edBRXM00->text(), s.name);
+  EXPECT_EQ(daily->ZYID00, s.stay);
+  EXPECT_GT(daily->DBGrid1->rowCount(), 0);
+  delete daily;
 }
 
 // The four modes: captions, flags and the buttons each shows.
@@ -239,6 +266,20 @@ TEST_P(SettleFormTest, SetJSModeSetsTheCaptionsAndFlagsOfEachMode) {
   Session().NonTaxBillOn = QStringLiteral("Y");
   f->SetJSMode(kModeInterim);
   EXPECT_EQ(f->windowTitle(), kModeInterim + QStringLiteral("-->非税医疗票据监管系统[未启动]"));
+  Session().NonTaxBillOn.clear();
+  // With the invoicing system on, its state replaces the ward's date.
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFQYCZPJKPJK', 'Y', '999', '0')");
+  db().commit();
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  Params().InvoicingSystemOn = QStringLiteral("Y");
+  const auto status = Services().invoicingStatusText;
+  Services().invoicingStatusText = [](int kind) {
+    return kind == 1 ? QStringLiteral("-连接开票系统成功！,当前可用票号:88") : QString();
+  };
+  f->SetJSMode(kModeDischarge);
+  EXPECT_EQ(f->windowTitle(), kModeDischarge + QStringLiteral("-连接开票系统成功！,当前可用票号:88"));
+  Services().invoicingStatusText = status;
+  SysParams.reset();
   delete f;
 }
 
@@ -326,7 +367,7 @@ TEST_P(SettleFormTest, ALoadThatFailsClearsTheTotalsAndKeepsTheSettlementDisable
     EXPECT_EQ(Totals(f), (QStringList{"", "", "", ""}));
     EXPECT_EQ(f->edXJYE00->text(), QString());
     EXPECT_EQ(f->DBGrid2->rowCount(), 0);
-    EXPECT_EQ(f->DBGrid1->rowCount(), 0);
+    EXPECT_EQ(Rows(f->DBGrid1), 0);
     EXPECT_FALSE(f->BtnConfirm->isEnabled());
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().caption, c.caption);
@@ -406,7 +447,7 @@ TEST_P(SettleFormTest, ABabyNamedLikeSqlIsBoundAsAName) {
   f->CBMYXM00->setCurrentIndex(2);
   EXPECT_EQ(f->edHJJE00->text(), QStringLiteral("20.00"));
   EXPECT_EQ(Column(f->DBGrid2, 0), (QStringList{"合计", "化验费"}));
-  EXPECT_EQ(f->DBGrid1->rowCount(), 1);
+  EXPECT_EQ(Rows(f->DBGrid1), 1);
   delete f;
 }
 
@@ -445,8 +486,9 @@ TEST_P(SettleFormTest, TheFinderStopsOnAReductionCheckFlaggedOne) {
 }
 
 // Open orders of the stay: the cashier is asked to correct them first; No
-// keeps the finder and opens nothing.
-TEST_P(SettleFormTest, OpenOrdersAskAndNoKeepsTheFinder) {
+// keeps the finder and opens nothing, Yes goes to the correction, which is
+// not there yet: the finder says so and stays.
+TEST_P(SettleFormTest, OpenOrdersAskToCorrectThemFirst) {
   SettleStaySpec s;
   SeedSettleStay(db(), s);
   SeedDocument(db(), s, {9501, "20261205", {{26, "氯化钠注射液", Money::fromCents(420), 1, Money()}}});
@@ -455,10 +497,87 @@ TEST_P(SettleFormTest, OpenOrdersAskAndNoKeepsTheFinder) {
   db().exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, BCCFH0, CZY000, DJH000, FYRQ00)"
             " values (2, 800001, '1', 0, 1001, 9501, '20991231')");
   db().commit();
-  messages.yesNoAnswers = {false};
-  EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
-  EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
-  EXPECT_TRUE(TopLevel<charges::TfrmZYSF_FYXX00_Search>());
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    messages.clear();
+    messages.yesNoAnswers = {yes};
+    EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
+    EXPECT_EQ(messages.sawText(QStringLiteral("该功能的窗口尚未提供!")), yes);
+    auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
+    ASSERT_TRUE(finder);
+    delete finder;
+  }
+}
+
+// Unreviewed reduction applications of the stay are offered for review
+// while the review window is there; without it nothing is asked.
+TEST_P(SettleFormTest, PendingReductionsAreOfferedForReview) {
+  SettleStaySpec s;
+  SeedSettleStay(db(), s);
+  db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (1, 800001, 700001, 10, '0')");
+  db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (2, 800002, 700002, 10, '0')");
+  db().commit();
+  struct Case {
+    bool registered;
+    QString state;  // of the stay's application
+    bool answer;
+    bool asked, opened;
+  };
+  const Case cases[] = {
+      {false, "0", true, false, false},
+      {true, "0", false, true, false},
+      {true, "0", true, true, true},
+      {true, "1", true, false, false},
+  };
+  int opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 %2 %3").arg(c.registered).arg(c.state).arg(c.answer).toStdString());
+    if (c.registered)
+      RegisterForm("TfrmZYSF_FYJMSQSP", [&opened] {
+        ++opened;
+        auto* w = new QWidget;
+        (new QLineEdit(w))->setObjectName(QStringLiteral("edZYH000"));
+        return w;
+      });
+    else
+      UnregisterForm("TfrmZYSF_FYJMSQSP");
+    db().exec("update ZY_FYJMSQ set SQZT00 = :s where SQID00 = 1", {{":s", c.state}});
+    db().commit();
+    messages.clear();
+    messages.yesNoAnswers = {c.answer};
+    const int before = opened;
+    TfrmZYSF_FYJS00* f = OpenLikeDischargeList(s, kModeInterim, QStringLiteral("N"));
+    EXPECT_EQ(messages.sawText(QStringLiteral("存在未审核的费用减免申请,进入审核页面?")), c.asked);
+    EXPECT_EQ(opened > before, c.opened);
+    delete f;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("frmZYSF_FYJMSQSP")) w->deleteLater();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  UnregisterForm("TfrmZYSF_FYJMSQSP");
+}
+
+// The stays of the demo hospital in hospital open through the finder as a
+// cashier opens them on the demo with F7; 周静's insurance category "9" has
+// no row of her fee category in IC_YBBRLB, so hers tells so and shows nothing.
+TEST_P(SettleFormTest, TheDemoStaysInHospitalOpenThroughTheFinder) {
+  struct Case {
+    QString number;
+    bool loads;
+  };
+  const Case cases[] = {{"0000000101", true}, {"0000000102", true}, {"0000000103", true}, {"0000000104", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number.toStdString());
+    messages.clear();
+    TfrmZYSF_FYJS00* f = OpenThroughFinder(c.number);
+    ASSERT_TRUE(f) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(f->Loaded(), c.loads) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(f->edZYH000->text(), c.number);
+    EXPECT_EQ(f->edHJJE00->text().isEmpty(), !c.loads);
+    EXPECT_EQ(messages.sawText(QStringLiteral("在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称")), !c.loads);
+    delete f;
+  }
 }
 
 }  // namespace
