@@ -38,7 +38,7 @@ PageSetup OperatorPage(const BillPrintSettings& s) {
 // The window's lines as the prints read them: the bill's, or the whole
 // chain's (the grid and its total show the chain, so the paper does too),
 // with QDH000 the line's day in chain mode for the invoice-item totals.
-DataSet BillLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+DataSet QueryBillLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
   if (bill.chainMode) {
     Binds binds{{QStringLiteral(":lvZYH000"), bill.inpatientNo.trimmed()}};
     const QString chain = SettlementChainCondition(db, bill.stayId, bill.settlementNo, &binds);
@@ -53,6 +53,12 @@ DataSet BillLines(Database& db, const BillPrintSettings& s, const DetailBill& bi
       QStringLiteral("select * from %1 where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 order by BH0000, XMMC00")
           .arg(s.mergedBySelfPaid ? QStringLiteral("VW_ZY_RQDMX0_ZFFK") : QStringLiteral("VW_ZY_RQDMX0")),
       {{QStringLiteral(":lvQDH000"), bill.number.trimmed()}, {QStringLiteral(":lvZYH000"), bill.inpatientNo.trimmed()}});
+}
+
+DataSet BillLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+  DataSet lines = QueryBillLines(db, s, bill);
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  return lines;
 }
 
 // The self-paid part of the lines: the bill lines carry a fraction, the
@@ -106,7 +112,7 @@ QString InvoiceItemLineOf(Database& db, const DataSet& lines) {
 }
 
 FilledBill PlainBill(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
-  FilledBill out{std::make_unique<LayoutForm>(kPlainLayout), kReport, {}};
+  FilledBill out{std::make_unique<LayoutForm>(kPlainLayout), kReport, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, OperatorPage(s));
   FillCaptions(f, s, bill);
@@ -187,6 +193,45 @@ FilledBill GroupedBill(Database& db, const BillPrintSettings& s, const DetailBil
   return out;
 }
 
+// The settlement bill with its invoice items (QuickRep2, with the unit
+// price) or without the price (QuickRep1, family "YNY"): the chain's lines,
+// their total and the items SP_ZY_QDFPMX lays out two to a row.
+FilledBill SettlementBill(Database& db, const BillPrintSettings& s, const DetailBill& bill, bool withPrice) {
+  const InvoiceItemBatch batch = StoreSettlementInvoiceItems(db, bill.settlementNo);
+  if (!batch.userMessage.isEmpty()) {
+    FilledBill refused;
+    refused.failure = batch.userMessage;
+    refused.failureDetail = batch.systemMessage;
+    return refused;
+  }
+  const QString page = withPrice ? QStringLiteral("QuickRep2") : QStringLiteral("QuickRep1");
+  const QString suffix = withPrice ? QStringLiteral("_2") : QString();
+  FilledBill out{std::make_unique<LayoutForm>(kPlainLayout), page, {}, {}, {}};
+  LayoutForm& f = *out.form;
+  auto set = [&](const char* label, const QString& text) { f.SetValue(QLatin1String(label) + suffix, text); };
+  set("qrlbyyname_kshl", s.hospitalShortName + QStringLiteral("费用清单"));
+  if (const auto h = GetSettlementHeader(db, bill.settlementNo)) {
+    set("qrlbName_kSHL", h->name);
+    set("qrlbMZH_kSHL", h->inpatientNo);
+    set("qrlbfph_kSHL", h->invoiceNo);
+    set("qrlbnl_kshl", h->age);
+    set("qrlbxb_kshl", h->sex);
+    set("qrlbjzsj_kshl", h->settledAt);
+    set("QRLbzyrq_kshl", h->stayPeriod);
+    set("qrlbSumAmount_WOBN", BillAmountText(h->amount));
+  }
+  DataSet lines = QueryBillLines(db, s, bill);
+  PlainColumns(lines, {QStringLiteral("XMSL00"), QStringLiteral("XMDJ00")});
+  f.SetSubData(page, kLinesData, std::move(lines));
+  DataSet items;
+  items.columns = {QStringLiteral("FPXM00"), QStringLiteral("XMJE00"), QStringLiteral("FPXM01"), QStringLiteral("XMJE01")};
+  for (const InvoiceItemPair& p : LoadInvoiceItemBatch(db, batch.batch))
+    items.rows.push_back({p.leftName, p.leftAmount.toVariant(), p.rightName,
+                          p.rightAmount ? p.rightAmount->toVariant() : QVariant()});
+  f.SetSubData(page, QStringLiteral("qryPrintZYQDFPMX"), std::move(items));
+  return out;
+}
+
 }  // namespace
 
 QString BillAmountText(Money amount) { return amount.rounded(2).toString(2) + QStringLiteral(" 元"); }
@@ -229,6 +274,10 @@ FilledBill FillDetailBill(Database& db, const BillPrintSettings& s, const Detail
       return GroupedBill(db, s, bill);
     case DetailPrintPath::Plain:
       return PlainBill(db, s, bill);
+    case DetailPrintPath::SettlementWithItems:
+      return SettlementBill(db, s, bill, true);
+    case DetailPrintPath::SettlementYNY:
+      return SettlementBill(db, s, bill, false);
     default:
       return {nullptr, {}, QStringLiteral("本清单格式的结算清单打印尚未提供!")};
   }
@@ -264,6 +313,10 @@ FilledBill FillInvoiceItemSummary(Database& db, const BillPrintSettings& s, cons
 }
 
 void OutputBill(FilledBill bill, bool direct) {
+  if (!bill.failure.isEmpty()) {
+    ShowMessageDialog(QStringLiteral("操作失败"), bill.failure, bill.failureDetail);
+    return;
+  }
   if (!bill.form) {
     if (!bill.message.isEmpty()) ShowInfoBox(bill.message);
     return;

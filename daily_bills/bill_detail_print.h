@@ -66,6 +66,9 @@ struct FilledBill {
   std::unique_ptr<printing::LayoutForm> form;
   QString page;
   QString message;
+  // A stored procedure's refusal, shown in the error dialog "操作失败".
+  QString failure;
+  QString failureDetail;
 };
 
 // "清单". A missing or malformed layout raises printing::LayoutError.

@@ -28,6 +28,14 @@ QString PlainText(const QVariant& value) {
   return s;
 }
 
+void PlainColumns(printing::DataSet& data, const QStringList& columns) {
+  for (const QString& name : columns) {
+    const int c = data.column(name);
+    if (c < 0) continue;
+    for (QVariantList& row : data.rows) row[c] = PlainText(row[c]);
+  }
+}
+
 QString UnitPriceText(const QString& text, bool showRatio) {
   const QString t = text.trimmed();
   const int bracket = t.indexOf('[');

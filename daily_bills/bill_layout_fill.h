@@ -48,6 +48,10 @@ QString UnitPriceText(const QString& text, bool showRatio);
 // (alike on both engines), any other text trimmed.
 QString PlainText(const QVariant& value);
 
+// The unmasked number columns of a data set written by PlainText, so a
+// quantity prints "3" from either engine.
+void PlainColumns(printing::DataSet& data, const QStringList& columns);
+
 // "FPXMMC : 12.00元    " per invoice item, in the order given.
 QString InvoiceItemTotalsLine(const std::vector<std::pair<QString, QVariant>>& items);
 

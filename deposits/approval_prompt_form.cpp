@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/base/text_helpers.h"
 #include "core/messages/messages.h"
 #include "core/session/session_state.h"
 
@@ -132,6 +133,19 @@ std::optional<Approval> AskApproval(QWidget* parent, const QString& word, const 
   prompt.SetMode(word);
   if (prompt.exec() != QDialog::Accepted) return std::nullopt;
   return Approval{prompt.Reason(), prompt.Approver(), prompt.ApprovalDate()};
+}
+
+}  // namespace his::deposits
+
+namespace his::deposits {
+
+bool AskApproverCode(Database& db) {
+  const auto stored = ApproverCode(db);
+  if (!stored) return true;
+  QString typed;
+  if (ShowPasswordBox(QStringLiteral("请输入审核人授权的口令:"), &typed) && ApproverCodeMatches(*stored, typed)) return true;
+  ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("你所输入的口令不等于授权人所给的口令,请重新确认"), BoxInfo);
+  return false;
 }
 
 }  // namespace his::deposits

@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/db/database.h"
 #include "deposits/deposit_correction_service.h"
 
 class QComboBox;
@@ -54,6 +55,11 @@ class TfrmZYSF_YJJTK0_TKSH00_REG000 : public QDialog {
   QString word_;
   QString motherBaby_;
 };
+
+// The approver's authorisation code, asked when the hospital keeps one (the
+// staff row of badge "FCT"): true when none is kept or the typed one
+// matches; otherwise the cashier is told and false comes back.
+bool AskApproverCode(Database& db);
 
 // Creates the prompt for the word, shows it modally and gives its values on
 // OK; nullopt on any other result.

@@ -51,10 +51,8 @@ QString amountText(const QVariantMap& row) { return Money::fromVariant(row.value
 
 }  // namespace
 
-TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent) : TfrmOperateModel(parent) {
-  setObjectName("TfrmZYSF_YJJTK0_REG000");
-  setWindowTitle(QStringLiteral("住院预交金退款登记"));
-  setAttribute(Qt::WA_DeleteOnClose);
+TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent)
+    : PaymentSearchForm("TfrmZYSF_YJJTK0_REG000", QStringLiteral("住院预交金退款登记"), parent) {
   auto* root = new QVBoxLayout(this);
   auto* search = new QGridLayout;
   edICKH00 = new QLineEdit(this);
@@ -63,12 +61,8 @@ TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent) : TfrmOperateMod
   edICKMM0->setEchoMode(QLineEdit::Password);
   edICKMM0->setReadOnly(true);
   edMRN000 = new QLineEdit(this);
-  edFromDate = new QDateEdit(QDate::currentDate(), this);
-  edToDate = new QDateEdit(QDate::currentDate(), this);
-  for (QDateEdit* d : {edFromDate, edToDate}) {
-    d->setDisplayFormat("yyyy-MM-dd");
-    d->setCalendarPopup(true);
-  }
+  edFromDate = newDateEdit();
+  edToDate = newDateEdit();
   edSFY000 = new QLineEdit(this);
   edBQMC00 = new QComboBox(this);
   EdtCH = new QLineEdit(this);
@@ -94,6 +88,7 @@ TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent) : TfrmOperateMod
   DBGridEh1 = new QTableWidget(this);
   DBGridEh1->setObjectName("DBGridEh1");
   SetupPaymentGrid(DBGridEh1, kColumns);
+  grid_ = DBGridEh1;
   root->addWidget(DBGridEh1);
   lblFooter = new QLabel(this);
   root->addWidget(lblFooter);
@@ -129,25 +124,13 @@ TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent) : TfrmOperateMod
 
 TfrmZYSF_YJJTK0_REG000::~TfrmZYSF_YJJTK0_REG000() = default;
 
-Database& TfrmZYSF_YJJTK0_REG000::database() const { return db_ ? *db_ : HisDb(); }
-
 bool TfrmZYSF_YJJTK0_REG000::terminalOn() const { return StoreParam("ZY_SFQYPOSJK", "N") == "Y"; }
 
 void TfrmZYSF_YJJTK0_REG000::showEvent(QShowEvent* event) {
-  TfrmOperateModel::showEvent(event);
+  PaymentSearchForm::showEvent(event);
   if (event->spontaneous()) return;
   stayDatesTaken_ = false;
-  SetupCardNoEdit(BitBtn1, edICKH00);
-  edFromDate->setDate(QDate::currentDate());
-  edToDate->setDate(QDate::currentDate());
-  identMode_ = StoreParam("XT_ZYXTSFSYZLK", "0");
-  if (identMode_ == "1") {
-    edMRN000->setEnabled(false);
-  } else if (identMode_ == "2") {
-    edICKH00->setEnabled(false);
-    BitBtn1->setVisible(false);
-  }
-  FillWardCombo(edBQMC00, QStringLiteral("所有病区"), ListWards(database()));
+  identMode_ = prepareSearch(edICKH00, BitBtn1, edMRN000, edBQMC00, QStringLiteral("所有病区"), edFromDate, edToDate);
   ShowRefundReceiptNo();
   SetupTerminalButtons();
   Bt_yjjbftk->setVisible(terminalOn());
@@ -200,18 +183,13 @@ bool TfrmZYSF_YJJTK0_REG000::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  return TfrmOperateModel::eventFilter(watched, event);
+  return PaymentSearchForm::eventFilter(watched, event);
 }
 
 void TfrmZYSF_YJJTK0_REG000::BitBtn1Click() {
-  QString card;
-  try {
-    card = insurance::ReadPatientCard("1");
-  } catch (const std::exception&) {
-    card.clear();
-  }
-  edICKH00->setText(card.trimmed());
-  if (!card.trimmed().isEmpty()) {
+  const QString card = readCard();
+  edICKH00->setText(card);
+  if (!card.isEmpty()) {
     edICKMM0->setReadOnly(false);
     edICKMM0->setFocus();
   }
@@ -242,16 +220,8 @@ void TfrmZYSF_YJJTK0_REG000::LoadReceipts() {
       s.cardPatient = -1;  // a card nobody holds finds nobody
     }
   }
-  const int ward = ChosenWard(edBQMC00);
-  QString prefix;
-  if (ward != -1) prefix = WardBedPrefix(db, ward).value_or(QString());
   s.stayNo = edMRN000->text();
-  s.from = edFromDate->date().toString("yyyyMMdd");
-  s.to = edToDate->date().toString("yyyyMMdd");
-  s.cashier = edSFY000->text();
-  s.ward = ward;
-  if (!EdtCH->text().trimmed().isEmpty()) s.bed = PaddedBed(prefix, EdtCH->text()).trimmed();
-  s.deskWard = Session().OperWardNo;
+  fillSearch(s, edFromDate, edToDate, edBQMC00, EdtCH, edSFY000);
   if (const QString refusal = SearchRefusal(s); !refusal.isEmpty()) {
     ShowCaptionedBox(QStringLiteral("系统提示"), refusal, BoxInfo);
     return;
@@ -277,12 +247,6 @@ void TfrmZYSF_YJJTK0_REG000::LoadReceipts() {
     edICKH00->setFocus();
 }
 
-std::optional<QVariantMap> TfrmZYSF_YJJTK0_REG000::selectedRow() const {
-  const int r = DBGridEh1->currentRow();
-  if (r < 0 || r >= rows_.size()) return std::nullopt;
-  return rows_[r];
-}
-
 void TfrmZYSF_YJJTK0_REG000::srcGetBRYJJ0DataChange() {
   const auto row = selectedRow();
   if (!row) return;
@@ -305,17 +269,6 @@ void TfrmZYSF_YJJTK0_REG000::btnOKClick() {
   }
 }
 
-bool TfrmZYSF_YJJTK0_REG000::approverCodeGiven() {
-  const auto stored = ApproverCode(database());
-  if (!stored) return true;
-  QString typed;
-  if (!ShowPasswordBox(QStringLiteral("请输入审核人授权的口令:"), &typed) || !ApproverCodeMatches(*stored, typed)) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("你所输入的口令不等于授权人所给的口令,请重新确认"), BoxInfo);
-    return false;
-  }
-  return true;
-}
-
 void TfrmZYSF_YJJTK0_REG000::RefundReceipt() {
   const auto picked = selectedRow();
   if (!picked) return;
@@ -333,7 +286,7 @@ void TfrmZYSF_YJJTK0_REG000::RefundReceipt() {
   if (text(row, "ZFFSMC") == kBankCard && inCash &&
       !AskYesNo(QStringLiteral("该病人现在要以现金方式退款，确认?"), QStringLiteral("提示")))
     return;
-  if (!approverCodeGiven()) return;
+  if (!AskApproverCode(db)) return;
   const QString confirm = QStringLiteral(" 确定收回病人") + text(row, "BRXM00") + QStringLiteral("手中的预交金吗?      ") +
                           "\n\r" + QStringLiteral(" 票据号:") + text(row, "DJH000") + QStringLiteral(" 票据序号:") +
                           text(row, "PJXH00") + QStringLiteral(" 票据金额:") + amountText(row);

@@ -17,8 +17,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
-#include "core/widgets/base_forms.h"
-#include "deposits/payment_list_service.h"
+#include "deposits/payment_search_form.h"
 #include "deposits/terminal_ledger_service.h"
 #include "insurance/devices/bank_pos_record.h"
 
@@ -34,13 +33,11 @@ namespace his::deposits {
 
 class TfrmMZSF_MZYJJ0_Reg000;
 
-class TfrmZYSF_YJJTK0_REG000 : public TfrmOperateModel {
+class TfrmZYSF_YJJTK0_REG000 : public PaymentSearchForm {
   Q_OBJECT
  public:
   explicit TfrmZYSF_YJJTK0_REG000(QWidget* parent = nullptr);
   ~TfrmZYSF_YJJTK0_REG000() override;
-
-  void setDatabase(Database* db) { db_ = db; }
 
   void ShowRefundReceiptNo();
   void TakeStayDates();
@@ -55,7 +52,6 @@ class TfrmZYSF_YJJTK0_REG000 : public TfrmOperateModel {
   bool SaveTerminalLedger(const QString& type);
   QString WriteTerminalLog(const QString& type);
 
-  const Rows& rows() const { return rows_; }
   const insurance::POSRecord& posRecord() const { return posRecord_; }
   // The deposit desk the partial refund opened last.
   TfrmMZSF_MZYJJ0_Reg000* partialRefundDesk() const { return partialDesk_; }
@@ -94,17 +90,12 @@ class TfrmZYSF_YJJTK0_REG000 : public TfrmOperateModel {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Database& database() const;
-  std::optional<QVariantMap> selectedRow() const;
   void edMRN000Exit();
-  bool approverCodeGiven();
   bool RefundOnTerminal(const QVariantMap& row);
   LedgerOwner ledgerOwner(const QVariantMap& row) const;
   void printRefund(const QVariantMap& row, qint64 document);
   bool terminalOn() const;
 
-  Database* db_ = nullptr;
-  Rows rows_;
   bool stayDatesTaken_ = false;
   QString identMode_ = "0";
   QString counterNo_;

@@ -63,6 +63,9 @@ struct FillInput {
   const DataSet* data = nullptr;  // rows of the detail band; none: the page's detail prints once
   PageSetup setup;
   Face face = Face::Preview;
+  // The data sets of the sub-detail bands by name (case-insensitive keys in
+  // lower case); a sub-detail whose set is missing prints no row.
+  const QHash<QString, DataSet>* subData = nullptr;
 };
 
 // The page geometry after the set-up: size and margins in millimetres.

@@ -61,6 +61,7 @@ InvoiceSettings SessionInvoiceSettings(Database& db) {
 }
 
 bool ListHolds(const QString& list, const QString& member) {
+  if (member.trimmed().isEmpty()) return false;
   return (QLatin1Char(',') + list + QLatin1Char(',')).contains(QLatin1Char(',') + member + QLatin1Char(','));
 }
 

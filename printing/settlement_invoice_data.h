@@ -83,7 +83,7 @@ Money MedicalTotal(Database& db, qint64 settlement, bool selfPayOnly);
 // the slots add up to the total.
 std::vector<InvoiceLine> FitLines(const std::vector<InvoiceLine>& lines, int slotCount);
 
-// "," + list + "," holds "," + member + ",".
+// "," + list + "," holds "," + member + ","; an empty member is in no list.
 bool ListHolds(const QString& list, const QString& member);
 
 inline constexpr int kInvoiceSlots = 18;

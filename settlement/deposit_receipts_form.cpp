@@ -12,6 +12,7 @@
 #include "core/session/session_state.h"
 #include "insurance/yb_session.h"
 #include "settlement/settle_dialogs_service.h"
+#include "settlement/settle_session.h"
 
 namespace his::settlement {
 
@@ -81,7 +82,7 @@ void TfrmZYSF_SHOWYJJXX::BtnConfirmClick() {
                                                                                     : QStringLiteral("N");
   }
   for (const QString& document : chosen) YJJList += ',' + document;
-  PrintFormalInvoice = print;
+  SettleSession().PrintFormalInvoice = print;
   if (print == QLatin1String("N")) {
     // Stored apart from the settlement's own work, which is not committed here.
     try {

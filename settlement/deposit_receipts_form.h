@@ -26,8 +26,6 @@ class TfrmZYSF_SHOWYJJXX : public QDialog {
   void BtnConfirmClick();
 
   QString YJJList;
-  // "Y": the formal invoice is printed after the settlement; "N": not.
-  QString PrintFormalInvoice = QStringLiteral("Y");
   QListWidget* CLBox_YJJ000;
   QLabel* PL_YJJ;
   QPushButton *BtnConfirm, *BtnExit;

@@ -468,7 +468,7 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
   yb.YBReplyCardNo = YBKH00;
   yb.YBReplyId = YBID00;
   YBLB00 = p.YBLB00;
-  CurYBLB00 = YBLB00;
+  ss.CurYBLB00 = YBLB00;
   FBBH00 = p.FBBH00;
   YBBRLB = p.YBBRLB;
   SFSY00 = p.SFSY00;
@@ -736,7 +736,7 @@ void TfrmZYSF_FYJS00::RefreshInvoiceNo() {
   try {
     const std::optional<InvoiceBatch> batch = CurrentInvoiceBatch(HisDb(), Session().OperatorId);
     edFPH000->setText(batch ? batch->number : QStringLiteral("0"));
-    if (batch) InvoiceTransferMark = batch->transferMark;
+    if (batch) SettleSession().CallBillInfo.TransferMark = batch->transferMark;
   } catch (const DbError& e) {
     edFPH000->setText(QStringLiteral("0"));
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取当前发票号失败！"), e.text());

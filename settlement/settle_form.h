@@ -97,9 +97,6 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // maternity interface, reserved, its main diagnosis is a maternity disease.
   bool SYInterfaceFlag = false, SYReservedFlag = false, SYDiseaseFlag = false;
   QString MainDiagCode;
-  // The patient's insurance category (CurYBLB00) and the electronic-transfer
-  // mark of the cashier's invoice batch, for the settlement's later steps.
-  QString CurYBLB00, InvoiceTransferMark;
   // The fee category of the patient-view row (the settlement's Parts read it).
   QString ViewFBBH00;
   // Whether the last load filled the form completely.

@@ -171,11 +171,14 @@ TEST_P(CashierDay, TheDay) {
       return value("select count(*) from ZY_BRXXB0 where XM0000 = '李秀英'").toInt() == 1;
     });
     const QStringList said = co_await said_step;
-    const auto stay = rows("select ZYID00, BRID00, ZYH000, YBLB00 from ZY_BRXXB0 where XM0000 = '李秀英'").front();
+    const auto stay =
+        rows("select ZYID00, BRID00, ZYH000, YBLB00, SXYSXM, SZYSXM from ZY_BRXXB0 where XM0000 = '李秀英'").front();
     zyh = stay.value("ZYH000").toString();
     const qlonglong zyid = stay.value("ZYID00").toLongLong();
     // A self-pay stay carries the code of its insurance category, as the demo's patients do.
     EXPECT_EQ(stay.value("YBLB00").toString(), "0");
+    EXPECT_EQ(stay.value("SXYSXM").toString(), "李明");
+    EXPECT_EQ(stay.value("SZYSXM").toString(), "李明");
     EXPECT_EQ(deposits(zyid), "500.00");
     // The cashier is told the inpatient number and the receipt's number.
     EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
@@ -203,9 +206,9 @@ TEST_P(CashierDay, TheDay) {
     HIS_STEP(openStay(c, Qt::Key_F5, zyh));
     HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
     // Each row: the item's letters and Enter (the picker takes the first
-    // match), Enter past the quantity, the executing department from its
-    // picker (space opens it; its letters narrow it), Enter to the doctor
-    // the stay gives, Enter to the next row.
+    // match), Enter to the quantity, Enter to the executing department, which
+    // its picker gives (space opens it, its letters narrow it, Enter takes
+    // it), Enter to the doctor the stay gives, Enter to the next row.
     for (const char* letters : {"syq", "xcg", "jmsy"}) {
       HIS_STEP(c.type(letters));
       HIS_STEP(c.key(Qt::Key_Return));
@@ -219,7 +222,7 @@ TEST_P(CashierDay, TheDay) {
     }
     HIS_STEP(c.key(Qt::Key_F12));
     auto charged_step = boxesUntil(c, "the charges to be saved", [&] { return charges(zyid) != "0.00"; });
-    const QStringList charged = co_await charged_step;
+    co_await charged_step;
     EXPECT_EQ(charges(zyid), "28.50");
     EXPECT_EQ(items(zyid), "血常规 20.00, 静脉输液 5.00, 输液器 3.50");
     // The account: the 800.00 paid is kept whole and the charges are held

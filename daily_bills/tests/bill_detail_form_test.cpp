@@ -195,6 +195,9 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
       {"N", true, "TfrmZYSF_PreviewZYRQD", "", {"(发票号:96903)", "165.00 元", "CT检查", "换药"}},
       {"Y", false, "TfrmZYSF_PreviewZYRQD_DL", "", {"CT检查", "雾化", "自付金额:"}},
       {"NY", true, "TfrmZYSF_PreviewZYRQD_DL1", "", {"检查费", "治疗费", "小计:", "165.00 元"}},
+      // The settlement bill: the chain's lines, the total and the items two to a row.
+      {"YNY", true, "TfrmZYSF_PreviewZYRQD", "", {"示范医院费用清单", "7701", "20261206 10:20:30", "165.00 元",
+                                                  "检查费", "100.00", "治疗费", "15.00", "床位费", "CT检查", "20.00"}},
       {"YN", false, "", "本清单格式此处不提供打印!", {}},
       {"YNY", false, "", "本清单格式此处不提供打印!", {}},
       {"WUTREL", false, "", "本清单格式此处不提供打印!", {}},
@@ -217,6 +220,32 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
     const QStringList texts = r.pages[0].texts();
     for (const QString& t : c.drawn) EXPECT_TRUE(texts.contains(t)) << t.toStdString();
   }
+}
+
+TEST_P(BillDetailFormTest, SettlementBillWithItemsShowsThePriceAndAProcedureRefusalPrintsNothing) {
+  Params().ParamSFPTCYHZRQDGS = true;
+  Params().ParamRQDZZ0_SETUP0 = "Y";
+  auto w = chainWindow();
+  FilledBill bill = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+  ASSERT_NE(bill.form, nullptr);
+  EXPECT_EQ(bill.page, "QuickRep2");
+  EXPECT_EQ(bill.form->Value("qrlbName_kSHL_2"), "孙丽");
+  const QStringList texts = bill.form->Prepare(bill.page).pages[0].texts();
+  for (const char* t : {"单价", "120", "15", "检查费", "床位费", ""}) EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+  EXPECT_FALSE(db().holdsWrites()) << "the items' batch is committed on its own";
+  // A settlement the procedure does not know: its message, nothing printed.
+  w->SettlementNo = 12345;
+  FilledBill refused = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+  EXPECT_EQ(refused.form, nullptr);
+  OutputBill(std::move(refused), true);
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_EQ(messages.shown.last().caption, "操作失败");
+  EXPECT_EQ(messages.shown.last().text, "结账单号[12345]不存在!");
+  // Open work of the session is never committed by the print.
+  exec("update ZY_BRXXB0 set XM0000 = '改名' where ZYID00 = 96501");
+  w->SettlementNo = kS3;
+  EXPECT_THROW(FillDetailBill(db(), SessionBillPrintSettings(), w->Bill()), DbError);
+  db().rollback();
 }
 
 TEST_P(BillDetailFormTest, SelfPaidFiguresFollowTheBillAndTheSwitch) {

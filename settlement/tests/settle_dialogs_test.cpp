@@ -357,7 +357,7 @@ TEST_P(SettleDialogsTest, TheDepositChoiceListsTheOpenReceiptsAndNeedsOne) {
     d.BtnConfirmClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.YJJList, QStringLiteral("0,9101"));
-    EXPECT_EQ(d.PrintFormalInvoice, QStringLiteral("Y"));
+    EXPECT_EQ(SettleSession().PrintFormalInvoice, QStringLiteral("Y"));
   }
   {
     TfrmZYSF_SHOWYJJXX d;
@@ -407,7 +407,7 @@ TEST_P(SettleDialogsTest, NoToTheFormalInvoiceIsStoredOnAConnectionOfItsOwn) {
     d.BtnConfirmClick();
     EXPECT_TRUE(messages.sawText(QStringLiteral("是否打印正式发票!")));
     EXPECT_EQ(d.YJJList, QStringLiteral("0,9101"));
-    EXPECT_EQ(d.PrintFormalInvoice, yes ? QStringLiteral("Y") : QStringLiteral("N"));
+    EXPECT_EQ(SettleSession().PrintFormalInvoice, yes ? QStringLiteral("Y") : QStringLiteral("N"));
     EXPECT_EQ(Params().ParamPJWLYBNSY, 'N');
     if (engine() == Engine::PostgreSQL) {
       EXPECT_TRUE(db().holdsWrites());

@@ -188,6 +188,8 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(f->edXJYE00->text(), QStringLiteral("-120.00"));
   EXPECT_EQ(f->edZZYE00->text(), QStringLiteral("50.00"));
   EXPECT_EQ(f->edQFJE00->text(), QStringLiteral("-70.00"));
+  EXPECT_TRUE(f->edXJYE00->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_FALSE(f->edZZYE00->styleSheet().contains(QStringLiteral("red")));
   EXPECT_EQ(f->Label19->text(), QStringLiteral("【单病种已登记 编码:D01 名称:阑尾炎】 普通"));
   EXPECT_EQ(SettleSession().CurInpatient.DBZStayCode, QStringLiteral("D01"));
   EXPECT_EQ(insurance::YB().YBReplyCardNo, QStringLiteral("K0001"));
@@ -198,6 +200,8 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   // The cashier's invoice range in use gives the number, read-only.
   EXPECT_EQ(f->edFPH000->text(), QStringLiteral("00000001"));
   EXPECT_TRUE(f->edFPH000->isReadOnly());
+  EXPECT_EQ(SettleSession().CallBillInfo.TransferMark, QStringLiteral("0"));
+  EXPECT_EQ(SettleSession().CurYBLB00, s.insurance);
 
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
@@ -410,10 +414,7 @@ TEST_P(SettleFormTest, TheWorkInjuryApplicationDecidesTheButtons) {
   qint64 n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    SettleStaySpec s;
-    s.patient += ++n;
-    s.stay += n;
-    s.inpatientNo = QStringLiteral("G%1").arg(n);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("G"));
     // A quoted registration number is bound, never pasted.
     s.workInjuryNo = QStringLiteral("GS'%1' or '1'='1").arg(n);
     SeedSettleStay(db(), s);
@@ -462,27 +463,63 @@ TEST_P(SettleFormTest, TheOwnerListShowsOnlyTheOwnersWithOpenCharges) {
   EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{kBaby + "=1"}));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
+  // After a settlement the owners still open are listed without "全部", a
+  // group summing to zero too; the text names them after the one given.
+  SeedDocument(db(), s, {9403, "20261207", {{1, "普通床位费", Money::fromCents(3000), 1, Money()}}});
+  SeedDocument(db(), s, {9404, "20261207", {{1, "普通床位费", Money::fromCents(-3000), 1, Money()}}});
+  EXPECT_EQ(f->LoadChargeOwners(kCutoff, QStringLiteral("全部"), s.patient, s.account, s.stay),
+            QStringLiteral("全部,母亲,") + kBaby);
+  EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{"母亲=0", kBaby + "=1"}));
+  EXPECT_EQ(f->OwnerCount, 2);
   // After the baby's settlement nothing is left: "全部" alone.
-  db().exec("update ZY_BRFY00 set JZDH00 = 56 where DJH000 = 9402");
+  db().exec("update ZY_BRFY00 set JZDH00 = 56 where DJH000 in (9402, 9403, 9404)");
   db().commit();
   EXPECT_EQ(f->LoadChargeOwners(kCutoff, kBaby, s.patient, s.account, s.stay), QStringLiteral("全部"));
   EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{"全部=-1"}));
   delete f;
 }
 
-// The finder's checks before an interim settlement: a check flagged "1"
-// stops with its text and the finder stays.
-TEST_P(SettleFormTest, TheFinderStopsOnAReductionCheckFlaggedOne) {
-  SettleStaySpec s;
-  s.admitted = QStringLiteral("20261215");  // admitted after the cut-off
-  SeedSettleStay(db(), s);
-  TfrmZYSF_FYJS00* f = OpenThroughFinder(s.inpatientNo);
-  EXPECT_FALSE(f);
-  auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
-  ASSERT_TRUE(finder);
-  ASSERT_FALSE(messages.shown.isEmpty());
-  EXPECT_FALSE(messages.shown.last().text.isEmpty());
-  EXPECT_FALSE(messages.shown.last().text.startsWith(QStringLiteral("1,")));
+// The finder's reduction check before an interim settlement: a text
+// flagged "1" stops with its text and the finder stays; a text flagged "0"
+// is shown and the settlement opens.
+TEST_P(SettleFormTest, TheFinderShowsTheReductionCheckAndStopsOnFlagOne) {
+  struct Case {
+    const char* why;
+    QString admitted;
+    bool pendingApplication, reducedAfterCutoff;
+    QString said;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"admitted after the cut-off", "20261215", false, false, "结算截止日期不能早于入院日期!", false},
+      {"an application awaiting review", "20261201", true, false, "该病人有未审核的费用减免申请,不能中途结算!", false},
+      {"reduced charges after the cut-off", "20261201", false, true,
+       "结算截止日期之后的费用有减免(5.00元),本次中途结算不包含这些减免!", true},
+  };
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SettleStaySpec s = testing::NthStay(++n, QStringLiteral("R"));
+    s.admitted = c.admitted;
+    SeedSettleStay(db(), s);
+    if (c.pendingApplication)
+      db().exec("insert into ZY_FYJMSQ (SQID00, ZYID00, BRID00, JMJE00, SQZT00) values (:id, :zy, :br, 10, '0')",
+                {{":id", n}, {":zy", s.stay}, {":br", s.patient}});
+    if (c.reducedAfterCutoff) {
+      SeedDocument(db(), s, {9700 + n, "20261212", {{1, "普通床位费", Money::fromCents(3000), 1, Money()}}});
+      db().exec("update ZY_FYMX00 set JMBZ00 = '1', JMJE00 = 5 where DJH000 = :d", {{":d", 9700 + n}});
+    }
+    db().commit();
+    messages.clear();
+    TfrmZYSF_FYJS00* f = OpenThroughFinder(s.inpatientNo);
+    EXPECT_EQ(f != nullptr, c.opens);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.first().text, c.said);
+    auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
+    EXPECT_EQ(finder != nullptr, !c.opens);
+    delete finder;
+    delete f;
+  }
 }
 
 // Open orders of the stay: the cashier is asked to correct them first; No

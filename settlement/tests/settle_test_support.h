@@ -27,6 +27,16 @@ struct SettleStaySpec {
   int ward = 301, dept = 201;
 };
 
+// The n-th stay of a table of cases: its own patient, stay and inpatient
+// number (the prefix and n).
+inline SettleStaySpec NthStay(qint64 n, const QString& prefix) {
+  SettleStaySpec s;
+  s.patient += n;
+  s.stay += n;
+  s.inpatientNo = prefix + QString::number(n);
+  return s;
+}
+
 inline void SeedSettleStay(Database& db, const SettleStaySpec& s) {
   db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, FBBH00, YBLB00, YBBRLB, MRN000, BRZJBH, BRDH00, YBKH00, "
           "YBID00, SFBJ00) values (:br, :xm, '女', :fb, :yb, '0', :mrn, '110101199001011234', '13800000000', "
