@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -30,6 +32,11 @@ std::optional<QVariantMap> PaymentSearchForm::selectedRow() const {
   const int r = grid_ ? grid_->currentRow() : -1;
   if (r < 0 || r >= rows_.size()) return std::nullopt;
   return rows_[r];
+}
+
+void PaymentSearchForm::place(QGridLayout* grid, int row, int& col, const char* label, QWidget* field) {
+  if (label) grid->addWidget(new QLabel(QString::fromUtf8(label), this), row, col++);
+  grid->addWidget(field, row, col++);
 }
 
 QDateEdit* PaymentSearchForm::newDateEdit() {

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -29,6 +30,9 @@ class PaymentSearchForm : public TfrmOperateModel {
 
   Database& database() const;
   std::optional<QVariantMap> selectedRow() const;
+  // Puts the field (after its label, when it has one) at the next columns of
+  // the row.
+  void place(QGridLayout* grid, int row, int& col, const char* label, QWidget* field);
   // A date edit preset to today.
   QDateEdit* newDateEdit();
   // The card read through the reader; "" when none was read.
