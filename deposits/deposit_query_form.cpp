@@ -70,7 +70,7 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent)
   edFromJE->setObjectName("edFromJE");
   edToJE = new QLineEdit(this);
   edToJE->setObjectName("edToJE");
-  edSFY000 = new QLineEdit(this);
+  edSFY000 = newCashierLookup();
   edSFY000->setObjectName("edSFY000");
   EcombBQ = new QComboBox(this);
   EcombBQ->setObjectName("EcombBQ");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "correction_test_support.h"
+#include "core/widgets/lookup_edit.h"
 #include "deposits/deposit_query_form.h"
 
 namespace his::deposits {
@@ -72,6 +73,18 @@ TEST_P(QueryFormTest, TheListFollowsItsBoxesAndSortsAndColoursRefundsAndVoids) {
   form->RunSearch();
   EXPECT_EQ(form->rows().size(), 2);
   form->edXM0000->clear();
+  // The cashier field looks the cashiers up; the list keeps to the one named.
+  auto* cashier = qobject_cast<TInputEditBDE*>(form->edSFY000);
+  ASSERT_NE(cashier, nullptr);
+  EXPECT_EQ(cashier->QueryOption.TableName, "VW_SF_SFY000");
+  EXPECT_EQ(db().scalar("select ZWXM00 from VW_SF_SFY000 where XKH000 = '1001'").toString().trimmed(), "王收费");
+  form->edSFY000->setText("王收费");
+  form->RunSearch();
+  EXPECT_EQ(form->rows().size(), 4);  // every box ticked
+  form->edSFY000->setText("李收费");
+  form->RunSearch();
+  EXPECT_TRUE(form->rows().isEmpty());
+  form->edSFY000->clear();
   form->edFromJE->setText("abc");
   form->RunSearch();
   EXPECT_TRUE(messages.sawText("交款金额必须是数字"));
