@@ -69,7 +69,7 @@ TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent)
   edFromDate->setObjectName("edFromDate");
   edToDate = newDateEdit();
   edToDate->setObjectName("edToDate");
-  edSFY000 = new QLineEdit(this);
+  edSFY000 = newCashierLookup();
   edSFY000->setObjectName("edSFY000");
   edBQMC00 = new QComboBox(this);
   edBQMC00->setObjectName("edBQMC00");

@@ -54,7 +54,7 @@ TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QWidget* parent)
   edMRN000->setObjectName("edMRN000");
   edTOMRN = new QLineEdit(this);
   edTOMRN->setObjectName("edTOMRN");
-  edSFY000 = new QLineEdit(this);
+  edSFY000 = newCashierLookup();
   edSFY000->setObjectName("edSFY000");
   EcombBQ = new QComboBox(this);
   EcombBQ->setObjectName("EcombBQ");
