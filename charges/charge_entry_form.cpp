@@ -624,6 +624,15 @@ void TfrmZYSF_FYXX00_REG000::FormKeyDown(int& key, Qt::KeyboardModifiers modifie
   }
 }
 
+void TfrmZYSF_FYXX00_REG000::showEvent(QShowEvent* event) {
+  TfrmOperateModel::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // The cashier comes to type items: the first letter must reach the item
+  // column, not the read-only header that heads the tab order.
+  FocusGrid(0, cName);
+}
+
 void TfrmZYSF_FYXX00_REG000::closeEvent(QCloseEvent* event) {
   if (!saved_) {
     const bool anyRows = std::any_of(rows_.begin(), rows_.end(), [](const ChargeRow& r) { return r.hasItem(); });

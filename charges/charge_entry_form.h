@@ -59,6 +59,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   bool Insured() const;
@@ -78,6 +79,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void CellEdited(int row, int column);
   void SaveCharges();
   void FocusGrid(int row, int column);
+  bool shown_ = false;
   std::vector<RestrictionEntry> RestrictionRows() const;
 
   QString mode_;

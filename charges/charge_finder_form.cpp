@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -236,12 +237,45 @@ QWidget* TfrmZYSF_FYXX00_Search::OpenChargeEntry(const QVariantMap& row) {
   return f;
 }
 
+TfrmZYSF_FYXX00_Search::Opened TfrmZYSF_FYXX00_Search::OpenInterimSettlement(const QVariantMap& row) {
+  const QString target = FinderTargetClass(kModeInterim);
+  // The settlement form lives above the charges: it is reached by class
+  // name, takes the row through its invokable setters in the opener's order,
+  // and runs the interim checks of the row itself (its lookups are there).
+  QPointer<QWidget> form = CreateRegisteredForm(target);
+  if (!form) return {};
+  const QString cutoff = edJZRQ00->date().toString(QStringLiteral("yyyyMMdd"));
+  int verdict = 1;
+  QMetaObject::invokeMethod(form, "CheckInterimStay", Qt::DirectConnection, Q_RETURN_ARG(int, verdict),
+                            Q_ARG(QVariantMap, row), Q_ARG(QString, cutoff));
+  if (verdict != 0) {
+    delete form.data();
+    // Open orders to correct first: the correction form takes the stay.
+    if (verdict == 2) return {nullptr, false};
+    return {nullptr, true};
+  }
+  SetFormMode(target, form, kModeInterim);
+  QMetaObject::invokeMethod(form, "TakeFinderStay", Qt::DirectConnection, Q_ARG(QVariantMap, row),
+                            Q_ARG(QString, cutoff));
+  QMetaObject::invokeMethod(form, "LoadJSPatient", Qt::DirectConnection,
+                            Q_ARG(qint64, row.value("BRID00").toLongLong()));
+  if (!form) return {};
+  if (auto* f = qobject_cast<TfrmOperateModel*>(form.data())) ShowWorkingForm(f);
+  else form->show();
+  return {form, false};
+}
+
 bool TfrmZYSF_FYXX00_Search::OpenSelected() {
   const QVariantMap row = DBGrid1->currentRowValues();
   if (row.isEmpty()) return false;
   QWidget* opened = nullptr;
   try {
     if (mode_ == kModeCharge) opened = OpenChargeEntry(row);
+    if (mode_ == kModeInterim) {
+      const Opened o = OpenInterimSettlement(row);
+      if (o.stopped) return false;
+      opened = o.form;
+    }
   } catch (const DbError& e) {
     // A failure opening the working form is shown; the finder stays.
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("打开窗口失败！"), e.text());

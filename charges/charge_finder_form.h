@@ -62,6 +62,12 @@ class TfrmZYSF_FYXX00_Search : public TfrmOperateModel {
  private:
   void UpdateFindButtons();
   QWidget* OpenChargeEntry(const QVariantMap& row);
+  // What a dispatch gave: the form opened, or a stop the cashier was told.
+  struct Opened {
+    QWidget* form = nullptr;
+    bool stopped = false;
+  };
+  Opened OpenInterimSettlement(const QVariantMap& row);
   QString mode_;
   bool shown_ = false;
 };

@@ -52,17 +52,22 @@ std::vector<qint64> SettlementChain(Database& db, qint64 settlementNo) {
   return chain;
 }
 
-std::vector<DetailLine> LoadSettlementChainLines(Database& db, qint64 stayId, qint64 settlementNo) {
+QString SettlementChainCondition(Database& db, qint64 stayId, qint64 settlementNo, Binds* binds) {
   const std::vector<qint64> chain = SettlementChain(db, settlementNo);
-  Binds binds{{QStringLiteral(":lvZYID00"), stayId}};
+  binds->push_back({QStringLiteral(":lvZYID00"), stayId});
   QStringList names;
   for (size_t i = 0; i < chain.size(); ++i) {
     names << QStringLiteral(":lvJZDH%1").arg(i);
-    binds.push_back({names.last(), chain[i]});
+    binds->push_back({names.last(), chain[i]});
   }
-  QSqlQuery q = db.select(QStringLiteral("select JZDH00, %1 from VW_ZY_JZQDMX where ZYID00 = :lvZYID00 "
-                                         "and JZDH00 in (%2) order by BH0000, XMMC00")
-                              .arg(QLatin1String(kLineColumns), names.join(QStringLiteral(", "))),
+  return QStringLiteral("ZYID00 = :lvZYID00 and JZDH00 in (%1)").arg(names.join(QStringLiteral(", ")));
+}
+
+std::vector<DetailLine> LoadSettlementChainLines(Database& db, qint64 stayId, qint64 settlementNo) {
+  Binds binds;
+  const QString chain = SettlementChainCondition(db, stayId, settlementNo, &binds);
+  QSqlQuery q = db.select(QStringLiteral("select JZDH00, %1 from VW_ZY_JZQDMX where %2 order by BH0000, XMMC00")
+                              .arg(QLatin1String(kLineColumns), chain),
                           binds);
   return readLines(q);
 }
@@ -100,7 +105,7 @@ std::optional<SettlementHeader> GetSettlementHeader(Database& db, qint64 settlem
 
 std::vector<InvoiceItemAmount> SettlementItemAmounts(Database& db, qint64 settlementNo) {
   QSqlQuery q = db.select(QStringLiteral("select XMMC00, sum(XMJE00) from ZY_JZMX00 where JZDH00 = :lvJZDH00 "
-                                         "group by XMMC00 order by XMMC00"),
+                                         "group by XMMC00 order by min(XMBH00)"),
                           {{QStringLiteral(":lvJZDH00"), settlementNo}});
   std::vector<InvoiceItemAmount> items;
   while (q.next()) items.push_back({q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))});

@@ -42,6 +42,8 @@ std::vector<DetailLine> LoadBillLines(Database& db, const QString& listNo, const
 std::vector<DetailLine> LoadSettlementChainLines(Database& db, qint64 stayId, qint64 settlementNo);
 // The settlements of the chain, newest first.
 std::vector<qint64> SettlementChain(Database& db, qint64 settlementNo);
+// "ZYID00 = :lvZYID00 and JZDH00 in (...)" over the chain, its binds added.
+QString SettlementChainCondition(Database& db, qint64 stayId, qint64 settlementNo, Binds* binds);
 
 // The sum of the grid's amounts, the bill total the prints show.
 Money LinesTotal(const std::vector<DetailLine>& lines);

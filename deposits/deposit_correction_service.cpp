@@ -18,6 +18,18 @@ bool ApproverCodeMatches(const QString& stored, const QString& typed) {
   return EncodePassword(typed.trimmed()) == stored.trimmed();
 }
 
+std::optional<CardHolder> FindCardHolder(Database& db, const QString& cardNo) {
+  QSqlQuery q = db.select("select ICKH00, ICKMM0, BRID00 from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1' "
+                          "and BRID00 is not null",
+                          {{":lvICKH00", cardNo.trimmed()}});
+  if (!q.next()) return std::nullopt;
+  return CardHolder{q.value(2).toLongLong(), q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
+}
+
+bool CardPasswordMatches(const CardHolder& holder, const QString& typed) {
+  return ApproverCodeMatches(holder.storedPassword, typed);
+}
+
 namespace {
 
 // The method codes of a restriction text ("1,8"); nullopt when an item is no
@@ -26,7 +38,10 @@ std::optional<QList<int>> restrictionCodes(const QString& text) {
   QList<int> codes;
   for (const QString& item : text.split(',', Qt::SkipEmptyParts)) {
     bool ok = false;
-    const int code = item.trimmed().toInt(&ok);
+    QString t = item.trimmed();
+    // The restriction function quotes its codes for an IN list.
+    if (t.size() >= 2 && t.startsWith('\'') && t.endsWith('\'')) t = t.mid(1, t.size() - 2).trimmed();
+    const int code = t.toInt(&ok);
     if (!ok) return std::nullopt;
     codes << code;
   }

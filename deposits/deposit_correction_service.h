@@ -26,6 +26,17 @@ std::optional<QString> ApproverCode(Database& db);
 // compared, the stored one is never decoded.
 bool ApproverCodeMatches(const QString& stored, const QString& typed);
 
+// ---- the patient's card ----------------------------------------------------------
+
+// The valid card (ZT0000 '1') of that number: its patient and stored password.
+struct CardHolder {
+  qint64 patientId = 0;
+  QString cardNo, storedPassword;
+};
+std::optional<CardHolder> FindCardHolder(Database& db, const QString& cardNo);
+// The typed card password against the stored one, the typed text encoded.
+bool CardPasswordMatches(const CardHolder& holder, const QString& typed);
+
 // ---- the lists ---------------------------------------------------------------
 
 // The conditions the three forms share; blank texts and -1 are no condition.

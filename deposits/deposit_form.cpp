@@ -30,6 +30,7 @@
 #include "deposits/payment_list_form.h"
 #include "deposits/pending_charges.h"
 #include "deposits/pending_items_form.h"
+#include "deposits/terminal_ledger_service.h"
 #include "core/base/app_paths.h"
 #include "core/db/stored_proc.h"
 #include "insurance/devices/bank_pos_form.h"
@@ -1090,33 +1091,16 @@ void TfrmMZSF_MZYJJ0_Reg000::RunPOSTransaction(const QString& type) {
 bool TfrmMZSF_MZYJJ0_Reg000::SavePOSLedger(const QString& type) {
   Database& db = database();
   const insurance::POSRecord& r = posRecord_;
-  StoredProc sp(db, "SP_ZY_POSLSZ");
-  sp.set("AD_BRID00", patientId_)
-      .set("AD_ZYID00", stayId_)
-      .set("AD_ZYH000", stayNo_.trimmed())
-      .set("AD_BRXM00", edBRXM00->text().trimmed())
-      .set("AD_CZY000", Session().OperatorId)
-      .set("AD_CZYXM0", Session().OperatorName)
-      .set("AD_CZLX00", refunding() ? "1" : "0")
-      .set("AD_JYLX00", r.field("JYLX00"))
-      .set("AD_SKJE00", insurance::ParsePOSAmount(r.field("SKJE00")))
-      .set("AD_JYJE00", insurance::ParsePOSAmount(r.field("JYJE00")))
-      .set("AD_XFJFJE", r.field("XFJFJE"))
-      .set("AD_XJYE00", r.field("XJYE00"))
-      .set("AD_CZBZ00", 0);
-  for (const char* f : {"SKLSH0", "SKZDH0", "SKRQ00", "SKCKH0", "SKQS00", "KTH000", "MISLSH", "JYSJ00", "JYRQ00", "KLX000",
-                        "FKHMC0", "JYMC00", "XTCKH0", "SQM000", "ZDH000", "KHH000", "ZDLSH0", "ZDPCH0", "ICKXLH", "PBHKH0",
-                        "YZDLSH", "YJYRQ0", "YXTCKH", "LJJG00", "FQQS00", "CWSM00"})
-    sp.set(QStringLiteral("AD_") + f, r.field(f));
-  QString message, detail;
-  try {
-    sp.exec();
-    message = sp.userMessage();
-    detail = sp.systemMessage();
-  } catch (const DbError& e) {
-    message = QStringLiteral("保存pos交易流水帐错误!");
-    detail = e.text();
-  }
+  LedgerOwner owner;
+  owner.patientId = patientId_;
+  owner.stayId = stayId_;
+  owner.stayNo = stayNo_;
+  owner.patientName = edBRXM00->text();
+  owner.operatorId = Session().OperatorId;
+  owner.operatorName = Session().OperatorName;
+  owner.kind = refunding() ? "1" : "0";
+  const LedgerOutcome written = WriteTerminalLedger(db, r, owner);
+  const QString message = written.message, detail = written.detail;
   if (!message.isEmpty()) {
     if (type != "00") {
       ShowMessageDialog(QStringLiteral("保存pos交易流水帐错误!"), message, detail);
@@ -1172,12 +1156,11 @@ QString TfrmMZSF_MZYJJ0_Reg000::WritePOSLog(const QString& type) {
   context.patientId = QString::number(patientId_);
   context.inpatientNo = PadRight(stayNo_.trimmed(), 12);
   context.operatorName = Session().OperatorName;
-  try {
-    return insurance::WritePOSRecordFile(programDir(), posRecord_, context, QDateTime::currentDateTime());
-  } catch (const std::exception& e) {
-    ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("POS交易记录文件写入失败:") + QString::fromUtf8(e.what()), 0);
-    return {};
-  }
+  QString error;
+  const QString path = WriteTerminalRecord(posRecord_, context, &error);
+  if (!error.isEmpty())
+    ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("POS交易记录文件写入失败:") + error, 0);
+  return path;
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::Bt_YHKBJClick() {

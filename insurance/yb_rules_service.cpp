@@ -297,14 +297,6 @@ QString GetYBZYHErrorText(const YBExchangeSettings& s, const QString& number, co
                     : QStringLiteral("医保住院号取值有误，转费别失败，请在医保管理端冲销医保住院信息后再次操作!");
 }
 
-QString GetYBInvoiceText(Database& db, const QString& kind, const QString& number) {
-  bool okKind = false, okNumber = false;
-  const double k = kind.trimmed().toDouble(&okKind);
-  const double n = number.trimmed().toDouble(&okNumber);
-  if (!okKind || !okNumber) return {};
-  return Text(callFunction(db, "SF_ZY_YBFPJE", {n, k}));
-}
-
 bool IsValidYBCardStateName(Database& db, const QString& state) {
   if (state.trimmed().isEmpty()) return true;
   return db.scalar("select count(*) from BM_TYZD00 where ZDMC00='医保接口IC状态有效名称维护' and "

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "core/db/database.h"
+#include "core/session/invoice_texts.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_exchange_service.h"
 
@@ -51,8 +52,9 @@ QString GetYBSendType(Database& db, const QString& schemeName, qint64 patientId)
 QString GetYBBirthDate(Database& db, const QString& insuredId, const QString& age);
 QString GetPatientICCardNo(Database& db, qint64 patientId);
 QString GetYBZYHErrorText(const YBExchangeSettings& s, const QString& number, const QString& use);
-// kind is a number; anything else is refused (empty answer).
-QString GetYBInvoiceText(Database& db, const QString& kind, const QString& number);
+// The insurance text of a settlement's invoice lives with the core, since
+// the invoice printing below this subsystem prints it too.
+using his::GetYBInvoiceText;
 // Whether the card state is one the insurer's list calls valid (empty counts as valid).
 bool IsValidYBCardStateName(Database& db, const QString& state);
 

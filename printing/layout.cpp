@@ -181,7 +181,8 @@ class Parser {
     static const QHash<QString, BandKind> kinds = {
         {"title", BandKind::Title},         {"pageheader", BandKind::PageHeader},
         {"columnheader", BandKind::ColumnHeader}, {"groupheader", BandKind::GroupHeader},
-        {"detail", BandKind::Detail},       {"groupfooter", BandKind::GroupFooter},
+        {"detail", BandKind::Detail},       {"subdetail", BandKind::SubDetail},
+        {"groupfooter", BandKind::GroupFooter},
         {"summary", BandKind::Summary},     {"pagefooter", BandKind::PageFooter}};
     LayoutBand b;
     bool hasKind = false, hasHeight = false;
@@ -197,6 +198,10 @@ class Parser {
         hasHeight = true;
       } else if (k == QLatin1String("group")) {
         b.group = t.value;
+      } else if (k == QLatin1String("data")) {
+        b.dataSet = t.value;
+      } else if (k == QLatin1String("link")) {
+        b.link = t.value;
       } else {
         fail(QStringLiteral("未知属性 %1").arg(k.isEmpty() ? t.value : k));
       }

@@ -55,12 +55,14 @@ struct LayoutItem {
   bool onOverprint = false;           // drawn on the overprint face
 };
 
-enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, SubDetail, GroupFooter, Summary, PageFooter };
 
 struct LayoutBand {
   BandKind kind = BandKind::Detail;
   double height = 0;  // millimetres
   QString group;      // group header and footer: the column whose change starts a new group
+  QString dataSet;    // sub-detail: the data set it runs over (empty: printed once)
+  QString link;       // sub-detail: the column whose value a sub row shares with the master row
   std::vector<LayoutItem> items;
 };
 

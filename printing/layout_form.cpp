@@ -23,6 +23,36 @@ void LayoutForm::ClearValues() {
       if (i->kind == ItemKind::Field && i->data.isEmpty() && i->sum.isEmpty()) values_.set(i->name, QString());
 }
 
+LayoutItem* LayoutForm::EditItem(const QString& page, const QString& name) {
+  for (LayoutPage& p : layout_.pages) {
+    if (p.name.compare(page, Qt::CaseInsensitive) != 0) continue;
+    for (LayoutItem& i : p.items)
+      if (i.name.compare(name, Qt::CaseInsensitive) == 0) return &i;
+    for (LayoutBand& b : p.bands)
+      for (LayoutItem& i : b.items)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0) return &i;
+  }
+  return nullptr;
+}
+
+void LayoutForm::HideItem(const QString& page, const QString& name) {
+  if (LayoutItem* i = EditItem(page, name)) i->onPreview = i->onOverprint = false;
+}
+
+void LayoutForm::BlankFixedTexts() {
+  for (LayoutPage& p : layout_.pages) {
+    for (LayoutItem& i : p.items)
+      if (i.kind == ItemKind::Text) i.text.clear();
+    for (LayoutBand& b : p.bands)
+      for (LayoutItem& i : b.items)
+        if (i.kind == ItemKind::Text) i.text.clear();
+  }
+}
+
+bool LayoutForm::HasField(const QString& name) const {
+  return layout_.fieldNames().contains(name, Qt::CaseInsensitive);
+}
+
 const LayoutPage& LayoutForm::pageOf(const QString& name) const {
   const LayoutPage* p = layout_.page(name);
   if (!p) throw LayoutError(QStringLiteral("%1 打印模板缺少页面 %2").arg(layout_.fileName, name));
@@ -35,6 +65,8 @@ PreparedReport LayoutForm::Prepare(const QString& page, Face face) const {
   in.values = &values_;
   const auto d = data_.find(page.toLower());
   if (d != data_.end()) in.data = &d.value();
+  const auto sub = subData_.find(page.toLower());
+  if (sub != subData_.end()) in.subData = &sub.value();
   in.setup = setups_.value(page.toLower());
   in.face = face;
   PreparedReport r = FillPage(p, in);

@@ -32,9 +32,24 @@ class LayoutForm {
   // column or a sum (fill routines start from here).
   void ClearValues();
 
+  // Changes of one print to this form's own copy of the layout (the file
+  // stays as it is): an item by name, nullptr when the page has none.
+  LayoutItem* EditItem(const QString& page, const QString& name);
+  // Neither face draws the item.
+  void HideItem(const QString& page, const QString& name);
+  // Blanks the fixed texts of every page too (a template whose print shows
+  // only what the program writes); lines, frames and pictures stay.
+  void BlankFixedTexts();
+  // Whether the layout has a value field of that name.
+  bool HasField(const QString& name) const;
+
   void SetPageSetup(const QString& page, const PageSetup& setup) { setups_[page.toLower()] = setup; }
   PageSetup PageSetupOf(const QString& page) const { return setups_.value(page.toLower()); }
   void SetData(const QString& page, DataSet data) { data_[page.toLower()] = std::move(data); }
+  // The rows of a sub-detail band of the page, by the band's data-set name.
+  void SetSubData(const QString& page, const QString& dataSet, DataSet data) {
+    subData_[page.toLower()][dataSet.toLower()] = std::move(data);
+  }
 
   // The page filled with the current values. Throws LayoutError for a page
   // the layout does not have.
@@ -52,6 +67,7 @@ class LayoutForm {
   FieldValues values_;
   QHash<QString, PageSetup> setups_;
   QHash<QString, DataSet> data_;
+  QHash<QString, QHash<QString, DataSet>> subData_;
 };
 
 void ShowLayoutError(const LayoutError& e);

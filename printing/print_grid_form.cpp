@@ -73,10 +73,11 @@ GridData& PrintGridData() {
   return data;
 }
 
-void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer1,
-               const QString& footer2, const QString& text6, const QString& text7) {
+namespace {
+void ShowPrintGrid(std::optional<GridSnapshot> grid, const QString& title, const QString& subtitle,
+                   const QString& footer1, const QString& footer2, const QString& text6, const QString& text7) {
   GridData& data = PrintGridData();
-  data.grid = grid ? std::optional<GridSnapshot>(SnapshotGrid(*grid)) : std::nullopt;
+  data.grid = std::move(grid);
   data.title = title;
   data.subtitle = subtitle;
   data.footer1 = footer1;
@@ -85,6 +86,18 @@ void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, 
   data.text7 = text7;
   TfrmPrintGrid window(QApplication::activeWindow());
   window.exec();
+}
+}  // namespace
+
+void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer1,
+               const QString& footer2, const QString& text6, const QString& text7) {
+  ShowPrintGrid(grid ? std::optional<GridSnapshot>(SnapshotGrid(*grid)) : std::nullopt, title, subtitle, footer1,
+                footer2, text6, text7);
+}
+
+void PrintGridSnapshot(const GridSnapshot& grid, const QString& title, const QString& subtitle,
+                       const QString& footer1, const QString& footer2, const QString& text6, const QString& text7) {
+  ShowPrintGrid(grid, title, subtitle, footer1, footer2, text6, text7);
 }
 
 bool PrintWorkbook(const Workbook& book, QPrinter& printer) {

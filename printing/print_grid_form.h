@@ -28,6 +28,11 @@ GridData& PrintGridData();
 void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer1,
                const QString& footer2, const QString& text6, const QString& text7);
 
+// The same for a grid snapshot the caller completed (a window whose grid
+// shows footers hands them in the snapshot's sums row).
+void PrintGridSnapshot(const GridSnapshot& grid, const QString& title, const QString& subtitle,
+                       const QString& footer1, const QString& footer2, const QString& text6, const QString& text7);
+
 // Prints the workbook's pages on the printer. False when it cannot paint.
 bool PrintWorkbook(const Workbook& book, QPrinter& printer);
 

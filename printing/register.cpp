@@ -2,6 +2,7 @@
 
 #include "core/rights/form_registry.h"
 #include "printing/admission_print_routines.h"
+#include "printing/hand_in_print.h"
 #include "printing/invoice_paper_form.h"
 #include "printing/printer_roles_form.h"
 
@@ -11,6 +12,7 @@ void RegisterPrintingForms() {
   RegisterForm("TfrmZYSF_SetupPrinters", [] { return new TfrmZYSF_SetupPrinters; });
   RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });
   InstallAdmissionPrintRoutines();
+  InstallHandInPrintRoutines();
 }
 
 }  // namespace his::printing

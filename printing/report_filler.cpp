@@ -34,6 +34,9 @@ PageGeometry ApplyPageSetup(const LayoutPage& page, const PageSetup& setup) {
   }
   if (setup.top) g.top = *setup.top;
   if (setup.left) g.left = *setup.left;
+  if (setup.right) g.right = *setup.right;
+  if (setup.bottom) g.bottom = *setup.bottom;
+  if (setup.landscape && *setup.landscape != (g.width > g.height)) std::swap(g.width, g.height);
   return g;
 }
 
@@ -79,6 +82,7 @@ class Filler {
       }
       for (const LayoutBand& b : page_.bands)
         if (b.kind == BandKind::Detail) placeBand(b, r, r, r + 1);
+      placeSubDetails(r);
     }
     if (rowCount > 0 && !groups_.isEmpty()) closeGroups(0, groupStart, rowCount);
     if (const LayoutBand* s = page_.band(BandKind::Summary))
@@ -149,16 +153,43 @@ class Filler {
     y_ += b.height;
   }
 
+  // Each sub-detail after its master row: once per row of its own data set
+  // (only the rows whose link column matches the master row's), or once
+  // when it has no data set.
+  void placeSubDetails(size_t masterRow) {
+    for (const LayoutBand& b : page_.bands) {
+      if (b.kind != BandKind::SubDetail) continue;
+      if (b.dataSet.isEmpty()) {
+        placeBand(b, noRow(), 0, 0);
+        continue;
+      }
+      const auto found = in_.subData ? in_.subData->find(b.dataSet.toLower()) : QHash<QString, DataSet>::const_iterator();
+      if (!in_.subData || found == in_.subData->cend()) continue;
+      const DataSet& sub = found.value();
+      const QVariant key = !b.link.isEmpty() && in_.data && masterRow != noRow() ? in_.data->value(masterRow, b.link)
+                                                                                 : QVariant();
+      const DataSet* saved = rows_;
+      rows_ = &sub;
+      for (size_t r = 0; r < sub.rows.size(); ++r)
+        if (b.link.isEmpty() || sub.value(r, b.link).toString() == key.toString()) placeBand(b, r, r, r + 1);
+      rows_ = saved;
+    }
+  }
+
   QString fieldText(const LayoutItem& i, size_t row, size_t from, size_t to) const {
     if (in_.values && in_.values->has(i.name)) return in_.values->get(i.name);
-    if (!i.data.isEmpty() && in_.data && row != noRow()) {
-      const QVariant v = in_.data->value(row, i.data);
-      return i.format.isEmpty() ? v.toString() : FormatNumber(v, i.format);
+    if (!i.data.isEmpty() && rows_ && row != noRow()) {
+      const QVariant v = rows_->value(row, i.data);
+      // A mask shapes numbers; an empty value stays empty and a text such as
+      // "8.50[20%]" prints as it is.
+      bool numeric = false;
+      v.toString().trimmed().toDouble(&numeric);
+      return i.format.isEmpty() || !numeric ? v.toString() : FormatNumber(v, i.format);
     }
     if (!i.sum.isEmpty()) {
       Money total;
-      if (in_.data)
-        for (size_t r = from; r < to && r < in_.data->rows.size(); ++r) total += Money::fromVariant(in_.data->value(r, i.sum));
+      if (rows_)
+        for (size_t r = from; r < to && r < rows_->rows.size(); ++r) total += Money::fromVariant(rows_->value(r, i.sum));
       const QString picture = i.format.isEmpty() ? QStringLiteral("0.00") : i.format;
       return FormatNumber(total.toVariant(), picture);
     }
@@ -205,6 +236,7 @@ class Filler {
 
   const LayoutPage& page_;
   const FillInput& in_;
+  const DataSet* rows_ = in_.data;  // the rows the fields read: the page's, or a sub-detail's
   PageGeometry geo_;
   QStringList groups_;
   const LayoutBand* footer_ = nullptr;

@@ -35,8 +35,12 @@ struct DataSet {
 
 // What the print routine changes on the page at run time (the invoice paper,
 // for instance); unset values keep the layout's.
+// A daily bill also sets the right and bottom margins and turns the paper:
+// landscape lays the longer side across.
 struct PageSetup {
   std::optional<double> width, height, top, left;
+  std::optional<double> right, bottom;
+  std::optional<bool> landscape;
 };
 
 // Values by item name, matched without regard to case.
@@ -59,6 +63,9 @@ struct FillInput {
   const DataSet* data = nullptr;  // rows of the detail band; none: the page's detail prints once
   PageSetup setup;
   Face face = Face::Preview;
+  // The data sets of the sub-detail bands by name (case-insensitive keys in
+  // lower case); a sub-detail whose set is missing prints no row.
+  const QHash<QString, DataSet>* subData = nullptr;
 };
 
 // The page geometry after the set-up: size and margins in millimetres.

@@ -1,9 +1,13 @@
 // The forms of the settlement, registered by class name so that the finder
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
+#include "settlement/settle_form.h"
 
 namespace his::settlement {
 
-void RegisterSettlementForms() {}
+void RegisterSettlementForms() {
+  RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
+}
 
 }  // namespace his::settlement

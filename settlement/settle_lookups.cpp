@@ -189,14 +189,4 @@ QString ChooseSettleDiagCode(Database& db, const DiagCodeParams& p, const QStrin
   return result.isEmpty() ? diagCode : result;
 }
 
-QString FormatRefundWayText(const QString& text, const QString& transferAmount, const QString& terminalAmount,
-                            const QString& mode) {
-  const Money transfer = Money::parse(transferAmount.trimmed()).value_or(Money());
-  const Money terminal = Money::parse(terminalAmount.trimmed()).value_or(Money());
-  if (mode == "0") return transfer.isZero() ? text.trimmed() : text.trimmed() + " 退转账:" + transfer.toString(2);
-  if (mode == "1") return terminal.isZero() ? transferAmount : "退POS:" + terminalAmount;
-  if (mode == "2") return "退转账:" + transfer.toString(2);
-  return {};
-}
-
 }  // namespace his::settlement

@@ -9,6 +9,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/session/invoice_texts.h"
 
 namespace his::settlement {
 
@@ -83,9 +84,8 @@ QString ChooseSettleDiagCode(Database& db, const DiagCodeParams& p, const QStrin
 
 // --- refund texts ---
 
-// Mode "0": the text and the transfer refund; "1": the terminal refund, else
-// the transfer text; "2": the transfer refund alone. Empty amounts count as 0.
-QString FormatRefundWayText(const QString& text, const QString& transferAmount, const QString& terminalAmount,
-                            const QString& mode);
+// The refund line lives with the core: the invoices printed below this
+// subsystem write it too.
+using his::FormatRefundWayText;
 
 }  // namespace his::settlement

@@ -28,6 +28,7 @@ struct CallBillRecord {
   qint64 ReceiptId = 0;
   QString BillNo;
   QString PrintPaperInvoice = QStringLiteral("Y");  // "Y": the paper invoice follows
+  QString TransferMark;  // FSJKBZ of the cashier's invoice batch in use
 };
 
 // The stay being settled or printed, with its single-disease and request
@@ -64,6 +65,11 @@ struct SettleSessionValues {
   QString DBZRegCode, DBZRegName;
   QString SpecialDiseaseCodes;  // codes joined by ";"
   CurrentInpatient CurInpatient;
+  // The insurance category of the patient loaded for settlement (CurYBLB00),
+  // and whether the deposit choice asked for the formal invoice ("Y") or
+  // not ("N", PrintFormalInvoice).
+  QString CurYBLB00;
+  QString PrintFormalInvoice = QStringLiteral("Y");
 
   // The insurer's serials of this settlement: the ordinary and maternity
   // inpatient and registration serials, the third folder's registration

@@ -54,6 +54,13 @@ class CashierDay : public DemoWorkstation {
     HIS_STEP(c.key(Qt::Key_A, Qt::ControlModifier));
     HIS_STEP(c.type(text));
   }
+  // A doctor looked up by the pinyin letters of the name: the first letter
+  // opens the list, the rest narrow it, Enter takes the first row.
+  static Step<> pickDoctor(Cashier& c, QString field, QString pinyin) {
+    HIS_STEP(tabTo(c, field));
+    HIS_STEP(c.type(pinyin));
+    HIS_STEP(c.key(Qt::Key_Return));
+  }
   // The boxes a step raises, answered with their default (是, 确定) and kept,
   // until `done` holds with no box in front.
   static Step<QStringList> boxesUntil(Cashier& c, QString what, std::function<bool()> done, QString cash = {}) {
@@ -81,38 +88,35 @@ class CashierDay : public DemoWorkstation {
     }
     co_return seen;
   }
-  // The faults whose mending has not reached this branch yet, by
-  // number: a scenario stopped while one of them is the step's `stage` is
-  // reported with the fault's text and skipped, not failed. A fault leaves
-  // this list with the change that mends it.
-  const QMap<int, QString> pendingFaults = {
-      {2, "F5 on the demo finds and opens the stay by its inpatient number, but the items typed at speed do not "
-          "yet reach charge entry's grid through the main window"},
-      {9, "Admission: the birth date is not taken from an 18-digit identity number; the inpatient-number box is "
-          "editable"},
-      {3, "A returning patient's admission cannot be saved: the 入院类别 list is empty; the account defaults to "
-          "住院代办费, not 住院预交金"},
-  };
-  int stage = 0;
-  int stopStage_ = 0;
-  bool stopExpected() override {
-    stopStage_ = stage;
-    return pendingFaults.contains(stage);
-  }
-  // The report of a scenario a pending fault stopped.
-  std::string pendingReport() const {
-    return "fault " + std::to_string(stopStage_) + " not mended yet (" +
-           pendingFaults.value(stopStage_).toStdString() + "): " + stopped().toStdString();
+  // The charge finder of an F-key, the stay found by its inpatient number and
+  // opened with Enter.
+  static Step<> openStay(Cashier& c, Qt::Key fkey, QString zyh) {
+    HIS_STEP(c.key(fkey));
+    HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    // The finder opens on its card tab; Alt+P is the tab of the inpatient
+    // number (Ctrl+Tab walks the main window's windows).
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      // The typed number's own stay is chosen and the focus waits on the list or on 选定.
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
   }
   // Money read back as text with two decimals, so a cent shows.
-  QString money(const QString& sql, qlonglong zyid) {
-    return QString::number(value(sql, {{":z", zyid}}).toDouble(), 'f', 2);
+  QString money(const QString& sql, const Binds& binds) {
+    return QString::number(value(sql, binds).toDouble(), 'f', 2);
   }
+  QString money(const QString& sql, qlonglong zyid) { return money(sql, Binds{{":z", zyid}}); }
   QString deposits(qlonglong zyid) { return money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZYID00 = :z", zyid); }
   QString charges(qlonglong zyid) { return money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where ZYID00 = :z", zyid); }
   QString items(qlonglong zyid) {
     QStringList out;
-    for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by XMMC00", {{":z", zyid}}))
+    for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by HJJE00 desc", {{":z", zyid}}))
       out << r.value("XMMC00").toString() + " " + QString::number(r.value("HJJE00").toDouble(), 'f', 2);
     return out.join(", ");
   }
@@ -157,6 +161,9 @@ TEST_P(CashierDay, TheDay) {
     HIS_STEP(c.key(Qt::Key_Down));
     HIS_STEP(tabTo(c, "edRZKSMC"));
     HIS_STEP(c.key(Qt::Key_Down));
+    // The stay's doctors: charge entry gives each item the resident doctor.
+    HIS_STEP(pickDoctor(c, "edZYYSXM", "lm"));
+    HIS_STEP(pickDoctor(c, "edSZYSXM", "lm"));
     HIS_STEP(fill(c, "edMRN000", "B0000901"));
     HIS_STEP(fill(c, "edYJJE00", "500"));
     HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
@@ -164,11 +171,14 @@ TEST_P(CashierDay, TheDay) {
       return value("select count(*) from ZY_BRXXB0 where XM0000 = '李秀英'").toInt() == 1;
     });
     const QStringList said = co_await said_step;
-    const auto stay = rows("select ZYID00, BRID00, ZYH000, YBLB00 from ZY_BRXXB0 where XM0000 = '李秀英'").front();
+    const auto stay =
+        rows("select ZYID00, BRID00, ZYH000, YBLB00, SXYSXM, SZYSXM from ZY_BRXXB0 where XM0000 = '李秀英'").front();
     zyh = stay.value("ZYH000").toString();
     const qlonglong zyid = stay.value("ZYID00").toLongLong();
     // A self-pay stay carries the code of its insurance category, as the demo's patients do.
     EXPECT_EQ(stay.value("YBLB00").toString(), "0");
+    EXPECT_EQ(stay.value("SXYSXM").toString(), "李明");
+    EXPECT_EQ(stay.value("SZYSXM").toString(), "李明");
     EXPECT_EQ(deposits(zyid), "500.00");
     // The cashier is told the inpatient number and the receipt's number.
     EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
@@ -193,38 +203,48 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_GE(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size(), 2);
 
     // F5: three items by their pinyin letters, typed at speed, then F12.
-    stage = 2;
-    HIS_STEP(c.key(Qt::Key_F5));
-    HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
-    // The finder opens on its card tab; Alt+P is the tab of the inpatient
-    // number (Ctrl+Tab walks the main window's windows).
-    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
-    HIS_STEP(fill(c, "edZYH000", zyh));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay in the finder's list", [] {
-      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
-      // The typed number's own stay is chosen and the focus waits on the list or on 选定.
-      QWidget* f = QApplication::focusWidget();
-      return list && list->model() && list->model()->rowCount() > 0 && f &&
-             (f == list || f->objectName() == "btnSelect");
-    }));
-    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(openStay(c, Qt::Key_F5, zyh));
     HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
+    // Each row: the item's letters and Enter (the picker takes the first
+    // match), Enter to the quantity, Enter to the executing department, which
+    // its picker gives (space opens it, its letters narrow it, Enter takes
+    // it), Enter to the doctor the stay gives, Enter to the next row.
     for (const char* letters : {"syq", "xcg", "jmsy"}) {
       HIS_STEP(c.type(letters));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Space));
+      HIS_STEP(c.type("nk"));
+      HIS_STEP(c.key(Qt::Key_Return));
       HIS_STEP(c.key(Qt::Key_Return));
       HIS_STEP(c.key(Qt::Key_Return));
     }
     HIS_STEP(c.key(Qt::Key_F12));
     auto charged_step = boxesUntil(c, "the charges to be saved", [&] { return charges(zyid) != "0.00"; });
-    const QStringList charged = co_await charged_step;
+    co_await charged_step;
     EXPECT_EQ(charges(zyid), "28.50");
     EXPECT_EQ(items(zyid), "血常规 20.00, 静脉输液 5.00, 输液器 3.50");
-    for (const auto& r : rows("select * from ZY_BRZHXX where BRID00 = :b", {{":b", stay.value("BRID00")}}))
-      qDebug() << r;
+    // The account: the 800.00 paid is kept whole and the charges are held
+    // against it until the stay is settled.
+    const Binds account{{":b", stay.value("BRID00")}};
+    EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "800.00");
+    EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", account), "771.50");
+
+    // F7: the same stay in the interim settlement, its totals up to today.
+    HIS_STEP(openStay(c, Qt::Key_F7, zyh));
+    HIS_STEP(c.until("the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr || Cashier::activeModal(); }));
+    QWidget* settle = desk("frmZYSF_FYJS00");
+    if (!settle) throw ScenarioStopped{"a box instead of the settlement form: " + Cashier::read(Cashier::activeModal()).text};
+    auto edit = [settle](const char* name) { return settle->findChild<QLineEdit*>(name)->text(); };
+    EXPECT_EQ(settle->windowTitle(), "中途结算");
+    EXPECT_EQ(edit("edZYH000"), zyh);
+    EXPECT_EQ(edit("edBRXM00"), "李秀英");
+    EXPECT_EQ(edit("edHJJE00"), "28.50");
+    EXPECT_EQ(edit("edXJJE00"), "28.50");
+    EXPECT_EQ(edit("edQFJE00"), "0.00");
     HIS_STEP(exitProgram(c));
   });
-  if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();
   EXPECT_EQ(code, 0);
 }
 
@@ -236,7 +256,6 @@ TEST_P(CashierDay, AReturningPatient) {
     HIS_STEP(logIn(c));
     HIS_STEP(c.key(Qt::Key_F2));
     HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
-    stage = 3;
     HIS_STEP(c.key(Qt::Key_V, Qt::AltModifier));
     auto finder_step = c.modal<QDialog>("the patient finder");
     QDialog* finder = co_await finder_step;
@@ -258,20 +277,21 @@ TEST_P(CashierDay, AReturningPatient) {
     HIS_STEP(c.key(Qt::Key_Down));
     HIS_STEP(tabTo(c, "edRZKSMC"));
     HIS_STEP(c.key(Qt::Key_Down));
-    HIS_STEP(fill(c, "edBRLXDH", "13900000005"));
+    // The contact phone is the patient's stored one, shown and not typed.
+    EXPECT_EQ(d->findChild<QLineEdit*>("edBRLXDH")->text(), "13900000105");
     HIS_STEP(fill(c, "edYJJE00", "200"));
     HIS_STEP(c.key(Qt::Key_S, Qt::AltModifier));
-    auto saved_step = boxesUntil(c, "the returning patient's stay to be saved", [this] {
-      return value("select count(*) from ZY_BRXXB0 where BRID00 = 505").toInt() == 2;
+    const QVariant patient = value("select BRID00 from BM_BRXXB0 where BRXM00 = '吴磊'");
+    auto saved_step = boxesUntil(c, "the returning patient's stay to be saved", [this, patient] {
+      return value("select count(*) from ZY_BRXXB0 where BRID00 = :b", {{":b", patient}}).toInt() == 2;
     }, "200");
     co_await saved_step;
-    const auto stay = rows("select ZYID00, YBLB00 from ZY_BRXXB0 where BRID00 = 505 order by ZYID00 desc").front();
+    const auto stay =
+        rows("select ZYID00, YBLB00 from ZY_BRXXB0 where BRID00 = :b order by ZYID00 desc", {{":b", patient}}).front();
     EXPECT_EQ(stay.value("YBLB00").toString(), "0");
     EXPECT_EQ(deposits(stay.value("ZYID00").toLongLong()), "200.00");
-    stage = 0;
     HIS_STEP(exitProgram(c));
   });
-  if (!stopped().isEmpty() && pendingFaults.contains(stopStage_)) GTEST_SKIP() << pendingReport();
   EXPECT_EQ(code, 0);
 }
 
@@ -284,13 +304,16 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
     QString typed;
     const char* shownIn;  // the field that shows the result
     QString shown;
-    int fault;  // the fault it shows
   };
   const Case cases[] = {
       {"a name longer than the stored 40 characters", "edBRXM00", QString(60, QChar(u'张')), "edBRXM00",
-       QString(40, QChar(u'张')), 9},
-      {"an 18-digit identity number gives the birth date", "edBRZJBH", "330106196207070017", "edBRCSRQ", "19620707", 9},
-      {"the inpatient number is drawn, not typed", "edZYH000", "X0", "edZYH000", "00000001", 9},
+       QString(40, QChar(u'张'))},
+      {"an 18-digit identity number gives the birth date", "edBRZJBH", "330106196207070012", "edBRCSRQ", "19620707"},
+      // A number with a wrong check digit is no identity number: the birth date stays.
+      {"a wrong check digit gives no birth date", "edBRZJBH", "330106197003120010", "edBRCSRQ", "19620707"},
+      // The box stays open to a typed number; a letter stands for that
+      // letter's next number (the demo has none of X yet: X0).
+      {"a letter typed into the inpatient number", "edZYH000", "X", "edZYH000", "X0"},
   };
   std::vector<QString> seen;
   const int code = runProgram([&](Cashier& c) -> Step<> {
@@ -320,17 +343,9 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), 8);  // the demo program's eight stays
-  std::string pending;
-  for (size_t i = 0; i < seen.size(); ++i) {
-    if (seen[i] == cases[i].shown) continue;
-    if (pendingFaults.contains(cases[i].fault)) {
-      pending += "fault " + std::to_string(cases[i].fault) + " not mended yet: " + cases[i].what + " (shows " +
-                 seen[i].toStdString() + "); ";
-      continue;
-    }
-    ADD_FAILURE() << cases[i].what << ": shows " << seen[i].toStdString() << ", not " << cases[i].shown.toStdString();
-  }
-  if (!pending.empty()) GTEST_SKIP() << pending;
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], cases[i].shown) << cases[i].what;
 }
 
 HIS_INSTANTIATE_DB_TEST(CashierDay);

@@ -153,7 +153,6 @@ int DemoWorkstation::runProgram(std::function<Step<>(Cashier&)> scenario) {
   Session() = SessionState{};
   int code = -1;
   QString stopped;
-  bool expected = false;
   {
     QApplication app(argc, argv);
     Cashier cashier;
@@ -169,7 +168,6 @@ int DemoWorkstation::runProgram(std::function<Step<>(Cashier&)> scenario) {
       // event loop, the modal ones too, is told to end.
       if (!cashier.stoppedBecause().isEmpty()) {
         qWarning("the scenario stopped: %s", qPrintable(cashier.stoppedBecause()));
-        expected = stopExpected();
         // Until the program is out of its last loop: an end asked for
         // between two loops would be lost.
         QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(70); });
@@ -193,7 +191,7 @@ int DemoWorkstation::runProgram(std::function<Step<>(Cashier&)> scenario) {
   }
   SetSingleInstanceName(QString());
   stopped_ = stopped;
-  if (!expected) EXPECT_TRUE(stopped.isEmpty()) << stopped.toStdString();
+  EXPECT_TRUE(stopped.isEmpty()) << stopped.toStdString();
   return code;
 }
 

@@ -29,9 +29,6 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
 
   // Why the last scenario stopped early (empty when it ran to its end).
   const QString& stopped() const { return stopped_; }
-  // Asked once when a scenario stops early: true when the stop is one the
-  // test expects and reports itself, so it is not failed here.
-  virtual bool stopExpected() { return false; }
 
   // Reads from the demo database on a connection of its own that commits
   // every statement, so the program's locks are never held by the check.

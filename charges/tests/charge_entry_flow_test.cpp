@@ -346,6 +346,27 @@ TEST_P(ChargeEntryFlowTest, TheFinderOpensTheStayWhoseNumberWasTyped) {
   }
 }
 
+// Charge entry opens ready for the first item: a letter typed at what holds
+// the form's focus opens the item picker, not a read-only header field.
+TEST_P(ChargeEntryFlowTest, ALetterTypedAsChargeEntryOpensReachesTheItemColumn) {
+  StaySpec s;
+  SeedStay(db(), s);
+  TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+  ASSERT_TRUE(form);
+  QWidget* focus = form->focusWidget();
+  ASSERT_EQ(focus, form->SGridSFXM00) << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+  EXPECT_EQ(form->SGridSFXM00->currentRow(), 0);
+  EXPECT_EQ(form->SGridSFXM00->currentColumn(), 1);
+  WhenShown<TfrmMZSF_ShowAllSFXMMC>([](TfrmMZSF_ShowAllSFXMMC* d) {
+    d->edSRM->setText(QStringLiteral("SYQ"));
+    QTest::keyClick(d->edSRM, Qt::Key_Return);
+  });
+  QTest::keyClick(focus, Qt::Key_S, Qt::NoModifier);
+  ASSERT_FALSE(form->Rows().empty());
+  EXPECT_EQ(form->Rows()[0].itemName, QStringLiteral("输液器"));
+  delete form;
+}
+
 // "syq" and Enter, typed faster than the picker opens or once it is up:
 // every key reaches the search box in order and 输液器 is charged.
 TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoTheItemColumnReachesThePickerInOrder) {

@@ -142,15 +142,16 @@ QString FormatMoney(double amount, const QString& moneyFormat) {
 QString FormatMoney(const Money& amount) { return FormatMoney(amount, Session().MoneyFormat); }
 
 QString FormatMoneyPicture(const Money& amount, const QString& picture) {
-  const bool hash = picture.startsWith(QLatin1String("#.00"));
+  const bool grouped = picture.startsWith(QLatin1String("#,###.00"));
+  const bool hash = grouped || picture.startsWith(QLatin1String("#.00"));
   if (!hash && !picture.startsWith(QLatin1String("0.00")))
     throw std::invalid_argument("unsupported number picture: " + picture.toStdString());
   QString text = amount.rounded(2).toString(2);
-  if (hash) {
-    const int zero = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (text.mid(zero, 2) == QLatin1String("0.")) text.remove(zero, 1);
-  }
-  return text + picture.mid(4);
+  const int sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+  if (hash && text.mid(sign, 2) == QLatin1String("0.")) text.remove(sign, 1);
+  if (grouped)
+    for (int i = int(text.indexOf(QLatin1Char('.'))) - 3; i > sign; i -= 3) text.insert(i, QLatin1Char(','));
+  return text + picture.mid(grouped ? 8 : 4);
 }
 QString FormatMoney(double amount) { return FormatMoney(amount, Session().MoneyFormat); }
 

@@ -47,7 +47,9 @@ QString FormatMoney(double amount, const QString& moneyFormat);
 QString FormatMoney(const Money& amount, const QString& moneyFormat);
 // The amount to the 分 (half away from zero) with a number picture of the
 // printed documents: "0.00" always writes the integer digit, "#.00" leaves a
-// zero integer part out ("0.5" -> ".50", "0" -> ".00", "-0.5" -> "-.50").
+// zero integer part out ("0.5" -> ".50", "0" -> ".00", "-0.5" -> "-.50"),
+// "#,###.00" does the same and groups the thousands ("1234567.8" ->
+// "1,234,567.80").
 // Anything after the picture (a trailing blank) is copied as it stands.
 // Throws std::invalid_argument for any other picture.
 QString FormatMoneyPicture(const Money& amount, const QString& picture);

@@ -83,4 +83,11 @@ Money Money::operator*(double factor) const {
   return fromDouble(toDouble() * factor);
 }
 
+Money Money::times(Money other) const {
+  const __int128 product = static_cast<__int128>(units_) * other.units_;
+  const __int128 half = kUnit / 2;
+  const __int128 q = (product >= 0 ? product + half : product - half) / kUnit;
+  return fromUnits(static_cast<std::int64_t>(q));
+}
+
 }  // namespace his

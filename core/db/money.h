@@ -53,6 +53,9 @@ class Money {
   Money& operator-=(Money o) { units_ -= o.units_; return *this; }
   // Quantity times price, rounded to 4 decimals.
   Money operator*(double factor) const;
+  // The exact product of two decimals (an amount and a ratio), rounded half
+  // away from zero to 4 decimals; no double in between.
+  Money times(Money other) const;
   constexpr auto operator<=>(const Money&) const = default;
 
  private:

@@ -9,7 +9,7 @@
 #include "deposits/account_service.h"
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
-#include "deposit_test_support.h"
+#include "correction_test_support.h"
 #include "testing/workstations.h"
 
 namespace his::deposits {
@@ -17,24 +17,8 @@ namespace {
 
 using namespace testing_support;
 
-class CorrectionTest : public DepositDbTest {
+class CorrectionTest : public CorrectionDbTest {
  protected:
-  // A deposit paid at the desk today; its document number.
-  qint64 pay(int stay, const char* method, qint64 cents, const char* number = "") {
-    DepositPosting p;
-    p.patientId = PatientOf(stay);
-    p.operatorId = kCashier;
-    p.operatorName = QStringLiteral("王收费");
-    p.category = kDepositCategoryName;
-    p.method = QString::fromUtf8(method);
-    p.amount = Money::fromCents(cents);
-    p.number = number;
-    p.operation = "0";
-    p.serial = stockAt(8);
-    const PostingResult r = PostDeposit(db(), p);
-    EXPECT_TRUE(r.ok) << r.message.toStdString();
-    return PaymentOfPaper(db(), r.paperId);
-  }
   ReceiptRefund refund(qint64 doc, bool inCash = true) {
     ReceiptRefund r;
     r.document = doc;
@@ -44,17 +28,6 @@ class CorrectionTest : public DepositDbTest {
     r.approval = {QStringLiteral("退款"), QStringLiteral("王收费"), QStringLiteral("2026-12-15")};
     r.inCash = inCash;
     return r;
-  }
-  Money balanceOf(int stay) {
-    return moneyAt("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", PatientOf(stay)}});
-  }
-  Money openSum(int stay) {
-    return moneyAt("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 and JZDH00 = 0",
-                   {{":b", PatientOf(stay)}});
-  }
-  QString at(const QString& sql, const Binds& binds = {}) { return db().scalar(sql, binds).toString().trimmed(); }
-  int rowsWritten() {
-    return count("select count(*) from ZY_BRJFB0") * 1000 + count("select count(*) from ZY_PJSYQK");
   }
   PaymentSearch today() {
     PaymentSearch s;
@@ -84,7 +57,7 @@ TEST_P(CorrectionTest, ARefundBooksTheWholeReceiptOnTheRefundStockAndClosesIt) {
 }
 
 TEST_P(CorrectionTest, ACardReceiptRefundedInCashMovesTheTransferBalanceAndIsBookedAsCash) {
-  const qint64 doc = pay(kStayNew, "银行卡", 30000, "REF1");
+  const qint64 doc = pay(kStayNew, "银行卡", 30000, QStringLiteral("REF1"));
   pay(kStayNew, "现金", 10000);
   const CorrectionResult r = RefundDepositReceipt(db(), refund(doc, true));
   ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -144,7 +117,7 @@ TEST_P(CorrectionTest, ARefusedRefundWritesNothing) {
 
 TEST_P(CorrectionTest, AVoidClosesThePaymentAndItsPaperAndMovesTheAccountBack) {
   const qint64 kept = pay(kStayNew, "现金", 20000);
-  const qint64 doc = pay(kStayNew, "转账", 50000, "ZP9");
+  const qint64 doc = pay(kStayNew, "转账", 50000, QStringLiteral("ZP9"));
   const CorrectionResult r = VoidDepositPayment(db(), doc, {"退款", "李审核", "2026-12-15"});
   ASSERT_TRUE(r.ok) << r.message.toStdString();
   EXPECT_EQ(at("select JFBZ00 from ZY_BRJFB0 where DJH000 = :d", {{":d", doc}}), "2");
@@ -261,10 +234,10 @@ TEST_P(CorrectionTest, TheQueryListsByItsBoxesAndEveryStayOfThePatient) {
 
 TEST_P(CorrectionTest, TheRefundAndVoidListsKeepToTheirConditions) {
   pay(kStayNew, "现金", 10000);
-  pay(kStayCash, "银行卡", 20000, "R2");
+  pay(kStayCash, "银行卡", 20000, QStringLiteral("R2"));
   PaymentSearch s = today();
   EXPECT_EQ(LoadRefundableReceipts(db(), s).size(), 2);
-  s.payRestriction = "1";
+  s.payRestriction = "'1'";  // as the restriction function gives it
   EXPECT_EQ(LoadRefundableReceipts(db(), s).size(), 1);
   s.payRestriction = "1) or (1=1";
   EXPECT_FALSE(SearchRefusal(s).isEmpty());

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "testing/dialog_answerer.h"
+
 #include "core/base/trace_log.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -75,27 +77,15 @@ class AdmissionFormTest : public testing::DeskTest {
     db().commit();
     setParam("ZY_PJHSC0", "1");
     setParam("ZY_SYDJKYDBQF", "Y");
-    QObject::connect(&dialogWatch, &QTimer::timeout, &dialogWatch, [this] {
-      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!d || d == lastDialog) return;
-      lastDialog = d;
-      dialogTitles << d->windowTitle();
-      if (dialogAnswers.empty()) return d->reject();
-      const auto answer = std::move(dialogAnswers.front());
-      dialogAnswers.pop_front();
-      answer(d);
-    });
   }
 
   // Answers the modal dialogs the desk opens, in order, as the cashier would;
   // one with no answer left is cancelled.
   void answerDialogs(std::deque<std::function<void(QDialog*)>> answers) {
-    dialogAnswers = std::move(answers);
-    dialogTitles.clear();
-    dialogWatch.start(5);
+    answerer.answer(std::move(answers));
   }
   void TearDown() override {
-    dialogWatch.stop();
+    answerer.stop();
     if (sim.state() != QProcess::NotRunning) {
       sim.kill();
       sim.waitForFinished(3000);
@@ -215,10 +205,7 @@ class AdmissionFormTest : public testing::DeskTest {
   QString simLog;
   std::vector<printing::PreparedReport> printed;
   QStringList dialogs;
-  QTimer dialogWatch;
-  QPointer<QDialog> lastDialog;
-  std::deque<std::function<void(QDialog*)>> dialogAnswers;
-  QStringList dialogTitles;
+  his::testing::DialogAnswerer answerer;
   // Taken when the fixture is made: TearDown puts it back for a case that
   // skipped or failed in SetUp too, so no case leaves zeroed values behind.
   const SystemParamValues params_ = Params();
@@ -961,7 +948,7 @@ TEST_P(AdmissionFormTest, TheCardSoldAndTheOtherAdmissionDataGoInWithTheAdmissio
                      add->BtnConfirm->click();
                    }});
     f->BtnConfirmClick();
-    EXPECT_EQ(dialogTitles, (QStringList{QStringLiteral("病人购卡操作"), QStringLiteral("入院其它登记 ")}));
+    EXPECT_EQ(answerer.titles, (QStringList{QStringLiteral("病人购卡操作"), QStringLiteral("入院其它登记 ")}));
     const qint64 patients = count("select count(*) from BM_BRXXB0 where MRN000 = 'M7001'");
     const qint64 cards = count("select count(*) from IC_YHXX00 where ICKH00 = 'K7001'");
     if (c.depositRefused) {
@@ -993,7 +980,7 @@ TEST_P(AdmissionFormTest, ACancelledCardSaleStopsTheRegistration) {
   answerDialogs({[](QDialog* d) { static_cast<insurance::TfrmZYSF_CardBuy*>(d)->BitBtn3->click(); }});
   const QList<qint64> before = footprint();
   f->BtnConfirmClick();
-  EXPECT_EQ(dialogTitles, QStringList{QStringLiteral("病人购卡操作")});
+  EXPECT_EQ(answerer.titles, QStringList{QStringLiteral("病人购卡操作")});
   EXPECT_FALSE(closed());
   EXPECT_EQ(f->edICKH00->text(), "0");
   EXPECT_EQ(f->edKL0000->text(), "");

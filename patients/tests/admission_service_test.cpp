@@ -148,6 +148,10 @@ TEST_P(AdmissionServiceTest, SelfPayAdmissionWritesPatientStayAccountDepositDiag
   EXPECT_EQ(s.value(9).toInt(), 14);
   EXPECT_EQ(s.value(10).toString(), "肺炎");
   EXPECT_EQ(s.value(11).toString(), "0");
+  // The stay charges to the deposit account the admission keeps: charge
+  // entry reads its category from the stay.
+  EXPECT_EQ(Count("select count(*) from VW_ZY_BRZY00 where ZYID00 = :z and LBBH00 = '2' and JFLBMC = '住院预交金'",
+                  {{":z", out.stayId}}), 1);
 
   ASSERT_EQ(postings.size(), 1);
   EXPECT_EQ(postings[0].stayId, out.stayId);

@@ -148,17 +148,8 @@ class DepositReceiptTest : public his::testing::DbTest {
     return t;
   }
 
-  static std::vector<TFormRpPreview*> previews() {
-    std::vector<TFormRpPreview*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible()) out.push_back(p);
-    return out;
-  }
-  static void closePreviews() {
-    for (TFormRpPreview* p : previews()) p->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  static std::vector<TFormRpPreview*> previews() { return testing::OpenPreviews(); }
+  static void closePreviews() { testing::CloseAllPreviews(); }
   // The text of a field of the last direct print (nullopt: not on the page).
   std::optional<QString> printedField(const QString& name) const {
     if (printed.empty() || printed.back().pages.empty()) return std::nullopt;

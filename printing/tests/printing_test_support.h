@@ -2,13 +2,16 @@
 // A program folder of its own for each printing test, holding a copy of the
 // shipped layouts (the program reads layouts only from its own folder).
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "core/base/app_paths.h"
+#include "printing/rp_preview_form.h"
 #include "testing/db_fixture.h"
 #include "testing/test_paths.h"
 
@@ -29,6 +32,19 @@ inline std::unique_ptr<QTemporaryDir> CleanTempDir() {
     auto d = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/wfprint-XXXXXX"));
     if (!d->path().contains(QLatin1String("cn"))) return d;
   }
+}
+
+// The bill preview windows open now, oldest first.
+inline std::vector<TFormRpPreview*> OpenPreviews() {
+  std::vector<TFormRpPreview*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible()) out.push_back(p);
+  return out;
+}
+inline void CloseAllPreviews() {
+  for (TFormRpPreview* p : OpenPreviews()) p->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
 }
 
 // A program folder with the shipped layouts, no database.

@@ -121,6 +121,30 @@ TEST(BandReportTest, ABandTooTallForWhatIsLeftStartsTheNextPageWhole) {
   EXPECT_EQ(r.pages[2].texts(), (QStringList{"4"}));
 }
 
+TEST(BandReportTest, MasksShapeNumbersOnlyAndTheSetUpTurnsAndMarginsThePage) {
+  const Layout l = ParseLayout(QStringLiteral("layout T\npage P width=100 height=150 top=5 left=5 right=5 bottom=5 data=d\n"
+                                              "band detail height=10\n field price x=0 y=0 w=40 h=5 data=P format=0.0000\n"
+                                              "band pagefooter height=5\n text x=0 y=0 w=10 h=5 text=\"F\"\n"),
+                               QStringLiteral("T.layout"));
+  DataSet d;
+  d.columns = {QStringLiteral("P")};
+  d.rows = {{QStringLiteral("8.5")}, {QStringLiteral("8.50[20%]")}, {QVariant()}};
+  PageSetup setup;
+  setup.bottom = 20;
+  setup.landscape = true;
+  const PreparedReport r = FillPage(l.pages[0], {nullptr, &d, setup, Face::Preview});
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(r.pages[0].texts(), (QStringList{"8.5000", "8.50[20%]", "", "F"})) << "an empty value stays empty";
+  EXPECT_EQ(r.pages[0].size, QSizeF(150, 100)) << "landscape lays the long side across";
+  // The footer stands above the 20 mm bottom margin.
+  EXPECT_DOUBLE_EQ(r.pages[0].find(QString())->rect.top(), 100 - 20 - 5);
+  setup = {};
+  setup.right = 30;
+  setup.landscape = false;
+  EXPECT_EQ(ApplyPageSetup(l.pages[0], setup).right, 30);
+  EXPECT_EQ(ApplyPageSetup(l.pages[0], setup).width, 100);
+}
+
 class InvoiceFillTest : public ProgramDirTest {
  protected:
   void SetUp() override {

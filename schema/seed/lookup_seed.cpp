@@ -32,7 +32,7 @@ void seedLookups(Database& db) {
              {":xh", e.order}});
 
   // The cashier takes cash, bank cards and transfers for deposits (kind 1).
-  for (const char* code : {"1", "2", "5"})
+  for (const char* code : {"1", "2", "8"})
     db.exec("insert into BM_YGZFFS (YGBH00, FHLX00, ZFFSBH) values (1001, 1, :c)", {{":c", code}});
 }
 

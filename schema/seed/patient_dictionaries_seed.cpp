@@ -145,10 +145,14 @@ void seedPatientDictionaries(Database& db) {
             {{":zd", QStringLiteral("联系人关系")}, {":bh", r.code}, {":mc", QString::fromUtf8(r.name)}, {":py", r.py},
              {":xh", QString::fromLatin1(r.code).toInt()}});
   for (const StayRow& s : kStays) {
-    db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH) "
-            "values (:br, :mrn, :xm, :xb, :cs, :fb, :lb, :lx, :zj)",
+    // A contact phone each ("1390000" and the inpatient number's last four
+    // digits): the known-patient desk shows it read-only and will not admit
+    // a returning patient without one.
+    db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, BRLXDH) "
+            "values (:br, :mrn, :xm, :xb, :cs, :fb, :lb, :lx, :zj, :dh)",
             {{":br", s.patient}, {":mrn", s.zyh}, {":xm", QString::fromUtf8(s.name)}, {":xb", QString::fromUtf8(s.sex)},
-             {":cs", s.birth}, {":fb", s.fee}, {":lb", s.category}, {":lx", QStringLiteral("身份证")}, {":zj", s.idNo}});
+             {":cs", s.birth}, {":fb", s.fee}, {":lb", s.category}, {":lx", QStringLiteral("身份证")}, {":zj", s.idNo},
+             {":dh", QStringLiteral("1390000") + QString::fromLatin1(s.zyh).right(4)}});
     db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
             "RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, BRZT00, CYRQ00) "
             "values (:zy, :br, :zyh, :zyh, :xm, :xb, :cs, :fb, :lb, :yb, '20260301', '09:00:00', :bq, :ks, :bed, :bq, "

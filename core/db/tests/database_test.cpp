@@ -276,6 +276,12 @@ TEST(MoneyTest, ParsesRoundsAndFormats) {
   for (const char* bad : {"", "abc", "1.2.3", "--1", "1e5"}) EXPECT_FALSE(Money::parse(bad).has_value()) << bad;
   EXPECT_EQ(Money::fromDouble(2.675).toString(2), "2.68");
   EXPECT_EQ((Money::fromCents(10) * 3).toString(2), "0.30");
+  // An amount times a ratio, exact beyond what a double carries.
+  struct Product { const char* a; const char* b; const char* four; };
+  const Product products[] = {{"99999999.99", "0.15", "14999999.9985"}, {"0.0001", "0.5", "0.0001"},
+                              {"-0.0001", "0.5", "-0.0001"}, {"120", "0.2", "24.0000"}, {"33.3333", "0.0003", "0.0100"}};
+  for (const Product& p : products)
+    EXPECT_EQ(Money::parse(p.a)->times(*Money::parse(p.b)).toString(4), p.four) << p.a << " * " << p.b;
 }
 
 TEST(SqlSplitTest, KeepsBodiesAndQuotesWhole) {

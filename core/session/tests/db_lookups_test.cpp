@@ -75,7 +75,7 @@ TEST_P(LookupTest, OperatorPayLimitFeedsAnInList) {
   EXPECT_EQ(GetOperatorPayLimit(0, 1), "Y");
   EXPECT_EQ(GetOperatorPayLimit(1001, 2), "Y");
   const QString limit = GetOperatorPayLimit(1001, 1);
-  EXPECT_EQ(limit, "'1','2','5'");
+  EXPECT_EQ(limit, "'1','2','8'");
   const QString cond = BuildSqlInList(limit, "ZFFSBH", 2);
   EXPECT_EQ(count("select count(*) from BM_YGZFFS where YGBH00 = 1001 and " + cond), 3);
 }

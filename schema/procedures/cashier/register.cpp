@@ -1,9 +1,13 @@
 // The stored procedures and functions of the cashier subsystem register here.
+#include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
 
-void registerCashierProcedures() { registerReceiptStockFunctions(); }
+void registerCashierProcedures() {
+  registerReceiptStockFunctions();
+  registerHandInDayReport();
+}
 
 }  // namespace his::schema::procedures

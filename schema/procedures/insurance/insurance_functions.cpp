@@ -20,11 +20,29 @@
 // SF_SF_YBCSRQ         the birth date of an insured person: from an 18- or
 //                      15-digit identity number, else 1 January of the year
 //                      the age gives.
-// SF_ZY_YBFPJE         the invoice text of a kind ('医保发票显示内容' by BH0000).
+// SF_ZY_YBFPJE         (settlement, kind) the insurance text a settlement's
+//                      invoice prints, per kind (amounts "0.00", each part only
+//                      when its amount is not 0, empty when none is):
+//                        1  the pooled fund paid, TCJJZF;
+//                        2  the insurance line: "统筹基金:" TCJJZF, "个人账户:"
+//                           GRZHZF + SBGRZH, "商保基金:" SBTCJJ, "公务员补助:"
+//                           GWYBZ0, each + "元", joined by a blank;
+//                        4  the extra line: "民政救助:" YBYL18 + "元";
+//                        5  the single-disease line: "单病种:" DBZBM0;
+//                        6  the rural scheme's compensation: "新农合补偿:"
+//                           TCJJZF + "元" when the settlement's category belongs
+//                           to the rural scheme (IC_YBBRLB.YBZXLB '@');
+//                        7  the settlement's bank-card refund, the sum of
+//                           YHTKJE of its papers, always a number ("0.00");
+//                      any other kind: the dictionary text of that kind
+//                      ('医保发票显示内容' by BH0000). An unknown settlement
+//                      gives "0.00" for kind 7 and empty otherwise.
 // SF_ZY_BRRYLBXX       the admission category of a stay.
 #include <QDate>
 #include <QSqlQuery>
 
+#include "core/base/text_helpers.h"
+#include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "schema/procedures/procedures.h"
 
@@ -111,6 +129,52 @@ QVariant BirthDate(Database& db, const QVariantList& a) {
   return QString::number(db.serverNow().date().year() - age) + "0101";
 }
 
+QString Amount(const QVariant& v) { return FormatMoneyPicture(Money::fromVariant(v), QStringLiteral("0.00")); }
+
+QString AmountPart(const QString& caption, const QVariant& v) {
+  const Money m = Money::fromVariant(v);
+  return m.isZero() ? QString() : caption + Amount(v) + QStringLiteral("元");
+}
+
+QVariant InvoiceText(Database& db, const QVariantList& a) {
+  const qint64 settlement = Arg(a, 0).toLongLong();
+  const QString kind = Arg(a, 1);
+  const QString known = QStringLiteral("1,2,4,5,6,7");
+  if (!known.split(',').contains(kind)) {
+    return db
+        .scalar("select MC0000 from BM_TYZD00 where ZDMC00 = '医保发票显示内容' and trim(BH0000) = :lvBH0000",
+                {{":lvBH0000", kind}})
+        .toString()
+        .trimmed();
+  }
+  if (kind == "7") {
+    return Amount(db.scalar("select coalesce(sum(YHTKJE), 0) from ZY_PJSYQK where JZDH00 = :lvJZDH00",
+                            {{":lvJZDH00", settlement}}));
+  }
+  QSqlQuery r = db.select(
+      "select J.TCJJZF, J.GRZHZF, J.SBGRZH, J.SBTCJJ, J.GWYBZ0, J.YBYL18, J.DBZBM0, L.YBZXLB "
+      "from ZY_JZB000 J left join IC_YBBRLB L on L.YBLB00 = J.YBLB00 and L.FBBH00 = J.FBBH00 "
+      "where J.JZDH00 = :lvJZDH00",
+      {{":lvJZDH00", settlement}});
+  if (!r.next()) return QString();
+  if (kind == "1") return Money::fromVariant(r.value("TCJJZF")).isZero() ? QString() : Amount(r.value("TCJJZF"));
+  if (kind == "2") {
+    QStringList parts{AmountPart("统筹基金:", r.value("TCJJZF")),
+                      AmountPart("个人账户:", (Money::fromVariant(r.value("GRZHZF")) +
+                                               Money::fromVariant(r.value("SBGRZH"))).toVariant()),
+                      AmountPart("商保基金:", r.value("SBTCJJ")), AmountPart("公务员补助:", r.value("GWYBZ0"))};
+    parts.removeAll(QString());
+    return parts.join(' ');
+  }
+  if (kind == "4") return AmountPart("民政救助:", r.value("YBYL18"));
+  if (kind == "5") {
+    const QString code = r.value("DBZBM0").toString().trimmed();
+    return code.isEmpty() ? QString() : QStringLiteral("单病种:") + code;
+  }
+  // kind 6
+  return r.value("YBZXLB").toString().trimmed() == "@" ? AmountPart("新农合补偿:", r.value("TCJJZF")) : QString();
+}
+
 }  // namespace
 
 void registerInsuranceExchangeProcedures() {
@@ -126,14 +190,7 @@ void registerInsuranceExchangeProcedures() {
   procs::registerFunction({"SF_ZY_GetYYKSBM", DeptCode});
   procs::registerFunction({"SF_ZY_FSDYLX", SendType});
   procs::registerFunction({"SF_SF_YBCSRQ", BirthDate});
-  procs::registerFunction({"SF_ZY_YBFPJE", [](Database& db, const QVariantList& a) -> QVariant {
-                             return db
-                                 .scalar("select MC0000 from BM_TYZD00 where ZDMC00 = '医保发票显示内容' and "
-                                         "trim(BH0000) = :lvBH0000",
-                                         {{":lvBH0000", Arg(a, 1)}})
-                                 .toString()
-                                 .trimmed();
-                           }});
+  procs::registerFunction({"SF_ZY_YBFPJE", InvoiceText});
   procs::registerFunction({"SF_ZY_BRRYLBXX", [](Database& db, const QVariantList& a) -> QVariant {
                              return db.scalar("select RYLB00 from ZY_BRXXB0 where ZYID00 = :lvZYID00",
                                               {{":lvZYID00", Arg(a, 1).toLongLong()}})

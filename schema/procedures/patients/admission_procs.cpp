@@ -8,11 +8,12 @@
 //
 // SP_ZY_BRRYDJ admits a known patient: the stay (ZY_BRXXB0) in the state
 // passed, the patient marked in hospital with the data the desk confirmed,
-// and the deposit account made when the patient has none. It refuses a
-// patient already in hospital, an inpatient number a stay of another patient
-// holds, and a ward or department that does not exist. The first deposit is
-// booked by the caller through the deposit desk's posting, in the same
-// transaction; AD_PJH000 stays 0 here.
+// and the deposit account made when the patient has none; the stay charges
+// to that account (LBBH00 2), which charge entry reads from the stay. It
+// refuses a patient already in hospital, an inpatient number a stay of
+// another patient holds, and a ward or department that does not exist. The
+// first deposit is booked by the caller through the deposit desk's posting,
+// in the same transaction; AD_PJH000 stays 0 here.
 //
 // SP_ZY_BRDB00_REG000 registers a guarantee (AS_SSLB00 '1') or allowed
 // arrears ('2') on the patient's account for his current stay.
@@ -157,11 +158,11 @@ void admitPatient(ProcCall& c) {
       "insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBZYH0, YBKH00, GSDJH0,"
       " RYRQ00, RYSJ00, RYCZY0, CZYXM0, RYZD00, RYZDMC, RYSQK0, RYLB00, RYTJ00, ZLLB00, RYBQ00, RZKS00, RYCWH0,"
       " DQBQ00, DQKS00, ZZYS00, ZZYSXM, ZRYS00, ZRYSXM, SXYS00, SXYSXM, SZYS00, SZYSXM, BRRYCS, BRZT00, DBLB00,"
-      " DBLBMC, YBLB00, FYHDBZ)"
+      " DBLBMC, YBLB00, FYHDBZ, LBBH00)"
       " select :ZYID00, :BRID00, :ZYH000, :MRN000, :XM0000, :XB0000, :CSRQ00, :FBBH00, :YBZYH0, YBKH00, :GSDJH0,"
       " :RYRQ00, :RYSJ00, :RYCZY0, :CZYXM0, :RYZD00, :RYZDMC, :RYSQK0, :RYLB00, :RYTJ00, :ZLLB00, :RYBQ00, :RZKS00,"
       " :RYCWH0, :DQBQ00, :DQKS00, :ZZYS00, :ZZYSXM, :ZRYS00, :ZRYSXM, :SXYS00, :SXYSXM, :SZYS00, :SZYSXM, :BRRYCS,"
-      " :BRZT00, :DBLB00, :DBLBMC, YBLB00, '0' from BM_BRXXB0 where BRID00 = :lvPatient",
+      " :BRZT00, :DBLB00, :DBLBMC, YBLB00, '0', '2' from BM_BRXXB0 where BRID00 = :lvPatient",
       {{":ZYID00", stay}, {":BRID00", patient}, {":ZYH000", zyh}, {":MRN000", mrn},
        {":XM0000", c.text("AS_XM0000")}, {":XB0000", c.text("AS_XB0000")}, {":CSRQ00", c.text("AS_CSRQ00")},
        {":FBBH00", c.integer("AD_FBBH00")},

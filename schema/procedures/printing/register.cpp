@@ -5,10 +5,12 @@ namespace his::schema::procedures {
 
 void registerInvoicePaperProcedures();  // SP_ZY_FPPAGE_SETUP0 (invoice_paper_procs.cpp)
 void registerPatientCodeProcedures();   // ZY_BQ_GETBRBSM, SF_ZY_CHECKDYWD, SF_ZS_CSRQTONL_SYT (patient_code_procs.cpp)
+void registerInvoiceProcedures();       // SF_ZY_FPDYJY, SF_ZY_FPSFZF, SF_ZY_FPHJJE, SP_YK_GETPYWB (invoice_procs.cpp)
 
 void registerPrintingProcedures() {
   registerInvoicePaperProcedures();
   registerPatientCodeProcedures();
+  registerInvoiceProcedures();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,88 @@
+#pragma once
+// The prints of the daily-bill detail window: "清单" on the layout the bill
+// family ZY_RQDZZ0_SETUP0 chooses, and "汇总", the settlement's amounts by
+// invoice item. Each fill routine opens its layout, fills it from the window's
+// bill and the database, and hands it back ready to preview or print; a
+// layout goes with its result, so it is freed whatever path the print takes.
+// No widgets and no session globals: the window passes what the session
+// knows.
+#include <QString>
+#include <memory>
+
+#include "core/db/database.h"
+#include "core/db/money.h"
+#include "printing/layout_form.h"
+
+namespace his::daily_bills {
+
+// The session's values the bill prints read.
+struct BillPrintSettings {
+  QString layoutFamily;             // ZY_RQDZZ0_SETUP0, compared exactly
+  bool settlementWithItems = false;  // ZY_SFPTCYHZRQDGS "Y"
+  bool mergedBySelfPaid = false;    // ZY_RQDMX0_ZFHB "Y"
+  bool invoiceItemTotals = false;   // ZY_RQDFPXMSFDY "Y"
+  bool printSelfPaid = true;        // ZY_QDSFDYZFJE not "N"
+  bool showRatio = true;            // ZY_RQDSFXSZFBL not "N"
+  QString rqdgscs;                  // ZY_RQDGSCS
+  QString pageWidth, pageHeight;    // the operator's PageWidth, PageHeight
+  QString pageOrientation;          // "0" portrait
+  bool direct = false;              // DailyBillForm "Y"
+  QString operatorName;
+  QString hospitalShortName;
+};
+
+// What the detail window shows: its mode, header edits and grid total.
+struct DetailBill {
+  bool chainMode = false;
+  qint64 stayId = 0;
+  qint64 settlementNo = 0;
+  QString inpatientNo;
+  QString name;
+  QString number;  // edQDH000: the list number, or the settlement number
+  QString ward;
+  QString bed;
+  Money total;     // the grid's footer sum
+};
+
+// The print paths of "清单", in the order they are chosen.
+enum class DetailPrintPath {
+  SettlementWithItems,  // ZY_SFPTCYHZRQDGS "Y": TfrmZYSF_PreviewZYRQD.QuickRep2
+  SettlementYNY,        // "YNY": TfrmZYSF_PreviewZYRQD.QuickRep1
+  TwoColumn,            // "Y": TfrmZYSF_PreviewZYRQD_DL.QuickRep
+  InvoiceGroups,        // "NY": TfrmZYSF_PreviewZYRQD_DL1.QuickRep
+  SummaryLayout,        // "YN", "YNNOZFBL", "BVNRK": TfrmZYSF_PreviewHZZYRQD_new.QuickRep
+  SummaryLayoutWide,    // "WUTREL": TfrmZYSF_PreviewHZZYRQD_new.QuickRep1
+  Template,             // "FYQD": ZYJZFYRQDMX.fr3
+  Plain,                // any other value: TfrmZYSF_PreviewZYRQD.QuickRep
+};
+DetailPrintPath ChooseDetailPrintPath(const BillPrintSettings& settings);
+// The settlement prints have nothing to print for a bill of the list mode.
+bool PathNeedsSettlement(DetailPrintPath path);
+inline const QString kNotOfferedHere = QStringLiteral("本清单格式此处不提供打印!");
+
+// A filled layout page. Without a form, `message` says why nothing prints
+// (empty: nothing to do, no message either).
+struct FilledBill {
+  std::unique_ptr<printing::LayoutForm> form;
+  QString page;
+  QString message;
+  // A stored procedure's refusal, shown in the error dialog "操作失败".
+  QString failure;
+  QString failureDetail;
+};
+
+// "清单". A missing or malformed layout raises printing::LayoutError.
+FilledBill FillDetailBill(Database& db, const BillPrintSettings& settings, const DetailBill& bill);
+// "汇总" (settlement-chain mode only): TfrmZYSF_PreviewZYRQD_DL.QuickRep1.
+FilledBill FillInvoiceItemSummary(Database& db, const BillPrintSettings& settings, const DetailBill& bill);
+
+// Prints the page directly or opens the preview; the form is freed here.
+void OutputBill(FilledBill bill, bool direct);
+
+// "0.00 元", as the bill totals print.
+QString BillAmountText(Money amount);
+
+// The page count of the page as filled now, for the total-pages label.
+int CountPages(const printing::LayoutForm& form, const QString& page);
+
+}  // namespace his::daily_bills

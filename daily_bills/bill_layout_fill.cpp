@@ -1,0 +1,133 @@
+#include "daily_bills/bill_layout_fill.h"
+
+#include "core/db/money.h"
+#include "daily_bills/bill_text_service.h"
+
+namespace his::daily_bills {
+
+TwoColumnRows TwoColumnOrder(int count) {
+  TwoColumnRows r;
+  if (count <= 2) {
+    r.detail.push_back({count >= 1 ? 0 : kEmptyRead, count == 2 ? 1 : kBlankSlot});
+    return r;
+  }
+  // The request that reads the last row answers "no more": its one or two
+  // rows go to the final row instead of the detail band.
+  for (int k = 0; 2 * k + 2 < count; ++k) r.detail.push_back({2 * k, 2 * k + 1});
+  r.final = count % 2 == 1 ? std::pair{count - 1, kBlankSlot} : std::pair{count - 1, count - 2};
+  return r;
+}
+
+QString PlainText(const QVariant& value) {
+  const QString text = value.isNull() ? QString() : value.toString().trimmed();
+  bool ok = false;
+  text.toDouble(&ok);
+  if (!ok || text.contains('e', Qt::CaseInsensitive)) return text;
+  QString s = Money::fromVariant(value).toString(4);
+  while (s.contains('.') && (s.endsWith('0') || s.endsWith('.'))) s.chop(1);
+  return s;
+}
+
+void PlainColumns(printing::DataSet& data, const QStringList& columns) {
+  for (const QString& name : columns) {
+    const int c = data.column(name);
+    if (c < 0) continue;
+    for (QVariantList& row : data.rows) row[c] = PlainText(row[c]);
+  }
+}
+
+QString UnitPriceText(const QString& text, bool showRatio) {
+  const QString t = text.trimmed();
+  const int bracket = t.indexOf('[');
+  return !showRatio && bracket >= 0 ? t.left(bracket) : t;
+}
+
+QStringList SlotLabels(SlotKind kind, int slot) {
+  const QString n = QString::number(slot);
+  switch (kind) {
+    case SlotKind::InvoiceItem:
+      return {"qrlbMC1_" + n, "qrlbJE1_" + n};
+    case SlotKind::ItemWithCode:
+      return {"qrlbBM_" + n, "qrlbMC_" + n, "qrlbGG_" + n, "qrlbDW_" + n, "qrlbDJ_" + n, "qrlbSL_" + n, "qrlbJE_" + n};
+    case SlotKind::Item:
+      break;
+  }
+  return {"qrlbMC_" + n, "qrlbGG_" + n, "qrlbDW_" + n, "qrlbDJ_" + n, "qrlbSL_" + n, "qrlbJE_" + n};
+}
+
+QStringList SlotTexts(const printing::DataSet& rows, int row, SlotKind kind, bool showRatio) {
+  const int width = int(SlotLabels(kind, 1).size());
+  if (row == kBlankSlot) return QStringList(QList<QString>(width));
+  const bool read = row >= 0;
+  auto text = [&](const char* column) { return read ? PlainText(rows.value(size_t(row), column)) : QString(); };
+  auto amount = [&](const char* column) {
+    return read ? Money::fromVariant(rows.value(size_t(row), column)).rounded(2).toString(2) : QStringLiteral("0.00");
+  };
+  if (kind == SlotKind::InvoiceItem) return {text("XMMC00"), amount("XMJE00")};
+  QStringList t{text("XMMC00"), text("XMGG00"), text("XMDW00"),
+                kind == SlotKind::Item ? UnitPriceText(text("XMDJ00"), showRatio) : text("XMDJ00"), text("XMSL00"),
+                amount("HJJE00")};
+  if (kind == SlotKind::ItemWithCode) t.prepend(text("GJBM00"));
+  return t;
+}
+
+printing::DataSet TwoColumnData(const printing::DataSet& rows, SlotKind kind, bool showRatio,
+                                std::vector<std::pair<QString, QString>>* finalTexts) {
+  const TwoColumnRows order = TwoColumnOrder(int(rows.rows.size()));
+  printing::DataSet out;
+  out.columns = SlotLabels(kind, 1) + SlotLabels(kind, 2);
+  for (const auto& [left, right] : order.detail) {
+    QVariantList r;
+    for (const QString& t : SlotTexts(rows, left, kind, showRatio) + SlotTexts(rows, right, kind, showRatio)) r << t;
+    out.rows.push_back(r);
+  }
+  if (finalTexts) {
+    const QStringList labels = SlotLabels(kind, 3) + SlotLabels(kind, 4);
+    const QStringList texts =
+        SlotTexts(rows, order.final.first, kind, showRatio) + SlotTexts(rows, order.final.second, kind, showRatio);
+    for (int i = 0; i < labels.size(); ++i) finalTexts->push_back({labels[i], texts[i]});
+  }
+  return out;
+}
+
+QString InvoiceItemTotalsLine(const std::vector<std::pair<QString, QVariant>>& items) {
+  QString line;
+  for (const auto& [name, amount] : items)
+    line += name.trimmed() + QStringLiteral(" : ") + YuanText(Money::fromVariant(amount).rounded(2)) + QStringLiteral("    ");
+  return line;
+}
+
+QString InsertWrapBlanks(const QString& text, int n) {
+  if (n <= 0) return text;
+  // Counted in characters, a Chinese one counting one.
+  QList<uint> chars = text.toUcs4();
+  for (int k = int(chars.size()) / n; k >= 1; --k) chars.insert(n * k, uint(' '));
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
+}
+
+BillLayoutPage PageFromRqdgscs(const QString& value) {
+  BillLayoutPage page;
+  const QString v = value.trimmed();
+  if (v.isEmpty()) {
+    page.setup.width = 210;
+    page.setup.height = 270;
+    page.setup.left = page.setup.right = page.setup.top = page.setup.bottom = 10;
+    return page;
+  }
+  std::optional<double>* const fields[] = {&page.setup.width, &page.setup.height, &page.setup.left,
+                                    &page.setup.right, &page.setup.top,    &page.setup.bottom};
+  const QStringList parts = v.split(',');
+  for (int i = 0; i < parts.size() && i < 6; ++i) {
+    bool ok = false;
+    const double n = parts[i].trimmed().toDouble(&ok);
+    if (!ok) {
+      page.setup = {};
+      page.error = QStringLiteral("系统参数ZY_RQDGSCS的第%1项[%2]不是数字，请和管理员联系！").arg(i + 1).arg(parts[i].trimmed());
+      return page;
+    }
+    *fields[i] = n;
+  }
+  return page;
+}
+
+}  // namespace his::daily_bills

@@ -1,0 +1,73 @@
+#pragma once
+// What the daily-bill layouts do while they print, apart from the band
+// engine: the two-column order of the item rows, a slot's texts, the
+// unit-price rule, the invoice-item totals line, the wrapping blanks of long
+// names and the page from ZY_RQDGSCS. The fill routines of the bill prints
+// call these and hand the results to the layout's fields.
+// No widgets, no session globals.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "printing/report_filler.h"
+
+namespace his::daily_bills {
+
+// Two items per printed row: which item rows stand in the detail rows
+// (slots 1 and 2) and in the final row of the summary band (slots 3 and 4).
+// N > 2 gives (1, 2), (3, 4), ... and the final row (N, blank) for odd N or
+// (N, N-1) for even N; N <= 2 one detail row and an empty final row.
+// kBlankSlot: every label empty; kEmptyRead: the row read past the end,
+// empty texts and the amount "0.00" (N = 0).
+inline constexpr int kBlankSlot = -1;
+inline constexpr int kEmptyRead = -2;
+struct TwoColumnRows {
+  std::vector<std::pair<int, int>> detail;
+  std::pair<int, int> final{kBlankSlot, kBlankSlot};
+};
+TwoColumnRows TwoColumnOrder(int count);
+
+// The texts of one slot from an item row, in the order of its labels.
+enum class SlotKind {
+  Item,          // name, specification, unit, unit price (the rule below), quantity, amount
+  ItemWithCode,  // the national code first, the unit price as stored
+  InvoiceItem,   // name (XMMC00) and amount (XMJE00)
+};
+QStringList SlotTexts(const printing::DataSet& rows, int row, SlotKind kind, bool showRatio);
+// The labels of slot n (1 to 4) of a kind: "qrlbMC_n", ... or "qrlbMC1_n" ...
+QStringList SlotLabels(SlotKind kind, int slot);
+// The detail rows of the order as a data set whose columns are the labels of
+// slots 1 and 2; the final row's texts by label in `finalTexts`.
+printing::DataSet TwoColumnData(const printing::DataSet& rows, SlotKind kind, bool showRatio,
+                                std::vector<std::pair<QString, QString>>* finalTexts);
+
+// A unit-price text: with ZY_RQDSFXSZFBL "N" ("showRatio" false) only the
+// part before the first "[".
+QString UnitPriceText(const QString& text, bool showRatio);
+// A value as the bill prints it unmasked: a number without trailing zeros
+// (alike on both engines), any other text trimmed.
+QString PlainText(const QVariant& value);
+
+// The unmasked number columns of a data set written by PlainText, so a
+// quantity prints "3" from either engine.
+void PlainColumns(printing::DataSet& data, const QStringList& columns);
+
+// "FPXMMC : 12.00元    " per invoice item, in the order given.
+QString InvoiceItemTotalsLine(const std::vector<std::pair<QString, QVariant>>& items);
+
+// A blank after every n-th character, so the band wraps a long name there;
+// a text whose length is a multiple of n ends with a blank.
+QString InsertWrapBlanks(const QString& text, int n);
+
+// The page of a bill layout from ZY_RQDGSCS: up to six numbers, width,
+// length, left, right, top and bottom margin; the numbers given replace the
+// design's. An empty value gives the bill default 210 x 270 with 10 on every
+// margin. A part that is not a number gives `error`, naming the parameter
+// and the part, and the print stops.
+struct BillLayoutPage {
+  printing::PageSetup setup;
+  QString error;
+};
+BillLayoutPage PageFromRqdgscs(const QString& value);
+
+}  // namespace his::daily_bills

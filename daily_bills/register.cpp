@@ -1,0 +1,16 @@
+// The forms of the daily bills, registered by class name, and the detail
+// window's settlement-chain call that the invoice and patient windows use.
+#include "core/rights/form_registry.h"
+#include "core/rights/settlement_bill_call.h"
+#include "daily_bills/bill_detail_form.h"
+#include "daily_bills/summary_bill_form.h"
+
+namespace his::daily_bills {
+
+void RegisterDailyBillsForms() {
+  RegisterForm("TfrmZYSF_showRQDDetail", [] { return new TfrmZYSF_showRQDDetail; });
+  RegisterForm("TfrmZYSF_SelectHZZYRQDNo", [] { return new TfrmZYSF_SelectHZZYRQDNo; });
+  RegisterSettlementBillOpener([](const SettlementBillRequest& r) { OpenSettlementChainDetail(r); });
+}
+
+}  // namespace his::daily_bills

@@ -1,0 +1,224 @@
+// The summary bill over ticked daily bills, on both engines: three bills of
+// one stay (the second with two lines of one item), an insurance centre's
+// ratios, and the dialog that builds the selection and prints.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "daily_bills/summary_bill_form.h"
+#include "printing/print_job.h"
+#include "printing/tests/printing_test_support.h"
+#include "testing/db_fixture.h"
+
+using namespace his;
+using namespace his::daily_bills;
+using his::testing::DbTest;
+
+namespace {
+
+class SummaryBillTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printing::testing::InstallShippedLayouts(programDir());
+    Session().OperatorName = "李收费";
+    Session().HospitalShortName = "示范医院";
+    exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, BH0000) values (95101, '外科病区', '9', 'BQ95')");
+    exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, BH0000) values (95102, '外科', '1', 'KS95')");
+    exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, XSXH00) values (9501, 'T05', '检查费', 5)");
+    exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, XSXH00) values (9502, 'T09', '伙食费', 9)");
+    exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, ZYFPID, GJBM00) values (950001, 'X01', 'CT检查', 9501, 'G01')");
+    exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, ZYFPID) values (950002, 'X02', '营养餐', 9502)");
+    exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, ZFBL00) values (950001, 'N', 3, 'C9', 15)");
+    exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, FBBH00, RYBQ00, RZKS00, RYCWH0, RYRQ00, BRZT00) "
+         "values (95501, 95401, 'Z95501', '周涛', 2, 95101, 95102, 'WK07', '20261118', '2')");
+    exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (95601, 95501, 95401, 'Z95501', 0)");
+    line(1, 950001, "20261201", "100", "1", "100", "0.2");
+    line(2, 950001, "20261202", "100", "1", "100", "0.2");
+    line(3, 950001, "20261202", "100", "2", "200", "0.2");
+    line(4, 950002, "20261203", "30", "1", "30", "1");
+    db().commit();
+  }
+  void TearDown() override {
+    ResetSystemParams();
+    DbTest::TearDown();
+  }
+  void exec(const QString& sql, const Binds& binds = {}) { db().exec(sql, binds); }
+  void line(int n, qint64 item, const char* day, const char* price, const char* qty, const char* amount,
+            const char* ratio) {
+    exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDW00, XMDJ00, XMSL00, "
+         "HJJE00, ZFBL00, CZRQ00, CZSJ00) values (:m, 95601, 95501, 'Z95501', :x, 'N', :mc, '次', :dj, :sl, :je, :bl, "
+         ":rq, '09:00:00')",
+         {{":m", 9560000 + n}, {":x", item}, {":mc", item == 950001 ? "CT检查" : "营养餐"}, {":dj", price},
+          {":sl", qty}, {":je", amount}, {":bl", ratio}, {":rq", day}});
+  }
+  static std::vector<OfferedBill> offered() {
+    return {{"20261201", "Z95501"}, {"20261202", "Z95501"}, {"20261203", "Z95501"}};
+  }
+  SummaryRequest request() const {
+    SummaryRequest r;
+    r.stayId = 95501;
+    r.dateFrom = "20261201";
+    r.dateTo = "20261204";
+    return r;
+  }
+  static QStringList drawn(const FilledBill& b) { return b.form->Prepare(b.page).pages[0].texts(); }
+};
+
+TEST_P(SummaryBillTest, TheSelectionListsEachTickedBillAndEachInpatientNumberOnce) {
+  const SummarySelection two = BuildSummarySelection(offered(), {true, false, true});
+  EXPECT_EQ(two.billKeys, (QStringList{"20261201_Z95501", "20261203_Z95501"}));
+  EXPECT_EQ(two.inpatientNos, (QStringList{"Z95501"}));
+  EXPECT_EQ(two.listNos, (QStringList{"20261201", "20261203"}));
+  EXPECT_FALSE(two.allChecked);
+  EXPECT_TRUE(BuildSummarySelection(offered(), {true, true, true}).allChecked);
+  EXPECT_TRUE(BuildSummarySelection(offered(), {false, false, false}).empty());
+}
+
+TEST_P(SummaryBillTest, TheDialogRefusesNothingTickedAndPrintsTheTickedBills) {
+  Params().DailyBillForm = "N";
+  auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
+  QPointer<TfrmZYSF_SelectHZZYRQDNo> alive(dialog);
+  dialog->request = request();
+  dialog->SetOfferedBills(offered());
+  dialog->FormShow();
+  EXPECT_EQ(dialog->CKListBox->item(2)->text(), "20261203_Z95501");
+  EXPECT_EQ(dialog->CKListBox->item(0)->checkState(), Qt::Checked) << "every bill is offered ticked";
+  dialog->Button2Click();
+  dialog->btnSelectOKClick();
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_EQ(messages.shown.last().caption, "打印错误");
+  EXPECT_EQ(messages.shown.last().text, "请先选择一个清单号!");
+  EXPECT_FALSE(alive.isNull()) << "the dialog stays";
+  dialog->CKListBox->item(1)->setCheckState(Qt::Checked);
+  messages.inputAnswers.push_back({true, "20261206"});
+  dialog->show();
+  dialog->btnSelectOKClick();
+  EXPECT_EQ(messages.shown.last().what, "input");
+  EXPECT_EQ(messages.shown.last().text, kDischargePrompt);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull()) << "closed and freed after the print";
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("his::printing::TFormRpPreview")) w->close();
+}
+
+TEST_P(SummaryBillTest, DefaultFamilySumsTheTickedBillsPerItem) {
+  const BillPrintSettings settings = [] {
+    BillPrintSettings s;
+    s.operatorName = "李收费";
+    s.hospitalShortName = "示范医院";
+    s.pageOrientation = "0";
+    return s;
+  }();
+  // Bills 2 and 3: the two CT lines of day 2 sum to one line of 300.
+  const SummarySelection s = BuildSummarySelection(offered(), {false, true, true});
+  const QString discharge = DischargeText(db(), 95501, "20261206");
+  EXPECT_EQ(discharge, "入院日期:20261118    出院日期:20261206");
+  EXPECT_EQ(DischargeText(db(), 95501, " "), "");
+  FilledBill bill = FillSummaryBill(db(), settings, request(), s, discharge);
+  ASSERT_NE(bill.form, nullptr);
+  EXPECT_EQ(bill.form->layout().name, "TfrmZYSF_PreviewHZZYRQD");
+  const auto& f = *bill.form;
+  EXPECT_EQ(f.Value("qrlbName"), "周涛");
+  EXPECT_EQ(f.Value("qrlbBQ"), "外科病区");
+  EXPECT_EQ(f.Value("qrlbKS"), "外科");
+  EXPECT_EQ(f.Value("qrlbDate"), "20261202~20261203");
+  EXPECT_EQ(f.Value("qrlbSumAmount"), "330.00 元");
+  EXPECT_EQ(f.Value("qrlbzfamount"), "90.00 元") << "300 * 0.2 + 30 * 1";
+  EXPECT_EQ(f.Value("qrlbCYRQ"), discharge);
+  EXPECT_EQ(f.Value("qrlbZGYS"), "1");
+  const QStringList t = drawn(bill);
+  for (const char* text : {"CT检查", "300.00", "3", "营养餐", "30.00", "G01", "100.0000"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text;
+
+  // Meals left out of the medical list; one invoice item alone.
+  SummaryRequest medical = request();
+  medical.printMealAgency = "0";
+  EXPECT_FALSE(drawn(FillSummaryBill(db(), settings, medical, s, {})).contains("营养餐"));
+  SummaryRequest single = request();
+  single.singleItemMode = 2;
+  single.singleItemCode = "T05";
+  single.singleItemName = "检查费";
+  const FilledBill one = FillSummaryBill(db(), settings, single, s, {});
+  EXPECT_EQ(one.form->Value("qrlbSumAmount"), "300.00 元");
+  EXPECT_EQ(one.form->Value("QRLabel1"), "Varnesh省医疗机构住院费用汇总清单 [检查费]");
+}
+
+TEST_P(SummaryBillTest, SelfPaidLineFollowsFeeCategorySwitchAndCentre) {
+  BillPrintSettings settings;
+  const SummarySelection s = BuildSummarySelection(offered(), {true, true, true});
+  struct Case {
+    const char* fee;
+    bool printSelfPaid;
+    bool byCentre;
+    const char* caption;
+    const char* amount;
+  } cases[] = {
+      {"2", true, false, "自付金额:", "110.00 元"},
+      {"1", true, false, "", ""},
+      {"3", true, false, "", ""},
+      {"2", false, false, "", ""},
+      // The chosen centre's 15% on the CT lines: 400 * 0.15; no ratio for meals.
+      {"3", true, true, "", "60.00 元"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fee) + (c.printSelfPaid ? " print" : " off") + (c.byCentre ? " centre" : ""));
+    exec("update ZY_BRXXB0 set FBBH00 = :f where ZYID00 = 95501", {{":f", QString(c.fee).toInt()}});
+    db().commit();
+    settings.printSelfPaid = c.printSelfPaid;
+    SummaryRequest r = request();
+    r.byInsuranceCentre = c.byCentre;
+    r.centre = "C9";
+    r.feeCategory = "3";
+    const FilledBill b = FillSummaryBill(db(), settings, r, s, {});
+    EXPECT_EQ(b.form->Value("QRLabel17"), c.caption);
+    EXPECT_EQ(b.form->Value("qrlbzfamount"), c.amount);
+    if (c.byCentre) {
+      const QStringList t = drawn(b);
+      EXPECT_TRUE(t.contains("100[15%]")) << t.join('|').toStdString();
+      EXPECT_TRUE(t.contains("30[%]"));
+    }
+  }
+}
+
+TEST_P(SummaryBillTest, QuotesInNumbersAreValuesAndThePrintReachesPaper) {
+  // An inpatient number with a quote, as a badly kept record may hold.
+  exec("update ZY_BRXXB0 set ZYH000 = 'Z95''01' where ZYID00 = 95501");
+  exec("update ZY_BRFY00 set ZYH000 = 'Z95''01' where DJH000 = 95601");
+  db().commit();
+  BillPrintSettings settings;
+  settings.pageOrientation = "0";
+  const SummarySelection s = BuildSummarySelection({{"20261201", "Z95'01"}, {"20261202", "Z95'01"}}, {true, true});
+  const FilledBill bill = FillSummaryBill(db(), settings, request(), s, {});
+  ASSERT_NE(bill.form, nullptr);
+  EXPECT_EQ(bill.form->Value("qrlbMZH"), "Z95'01");
+  EXPECT_EQ(bill.form->Value("qrlbSumAmount"), "400.00 元");
+  const QString folder = programDir() + "/bills";
+  ASSERT_EQ(printing::PrintOnPrinter(bill.form->Prepare(bill.page), "pdf:" + folder), QString());
+  EXPECT_GT(QFileInfo(folder + "/job-0001.pdf").size(), 1000);
+}
+
+TEST_P(SummaryBillTest, ReductionsCountOnlyWhenSwitchedOn) {
+  exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDJ00, XMSL00, HJJE00, "
+       "ZFBL00, JMBZ00, CZRQ00, CZSJ00) values (9560009, 95601, 95501, 'Z95501', 950001, 'N', 'CT检查', -12, 1, -12, "
+       "0, '1', '20261202', '10:00:00')");
+  db().commit();
+  const SummarySelection some = BuildSummarySelection(offered(), {false, true, false});
+  EXPECT_EQ(ReductionSum(db(), request(), some, true).toString(2), "12.00");
+  EXPECT_EQ(ReductionSum(db(), request(), some, false).toString(2), "0.00");
+  EXPECT_EQ(ReductionSum(db(), request(), BuildSummarySelection(offered(), {true, false, false}), true).toString(2),
+            "0.00");
+  EXPECT_EQ(ReductionSum(db(), request(), BuildSummarySelection(offered(), {true, true, true}), true).toString(2),
+            "12.00");
+}
+
+HIS_INSTANTIATE_DB_TEST(SummaryBillTest);
+
+}  // namespace

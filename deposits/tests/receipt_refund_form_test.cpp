@@ -1,0 +1,170 @@
+// The deposit refund form driven as the cashier drives it, on both engines:
+// a whole receipt given back in cash, by transfer or to the card on the
+// terminal stand-in, and every way the refund stops with nothing written.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "correction_test_support.h"
+#include "deposits/receipt_refund_form.h"
+
+namespace his::deposits {
+namespace {
+
+using namespace testing_support;
+
+class RefundFormTest : public CorrectionDbTest {
+ protected:
+  void TearDown() override {
+    delete form.data();
+    CorrectionDbTest::TearDown();
+  }
+  TfrmZYSF_YJJTK0_REG000* open() {
+    auto* f = new TfrmZYSF_YJJTK0_REG000;
+    f->setDatabase(&db());
+    f->show();
+    form = f;
+    return f;
+  }
+  void search(const QString& stayNo) {
+    form->edMRN000->setText(stayNo);
+    form->BitBtn2Click();
+    form->edFromDate->setDate(QDate::currentDate().addDays(-3));
+    form->edToDate->setDate(QDate::currentDate());
+    form->LoadReceipts();
+  }
+  bool closed() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return form.isNull();
+  }
+  QPointer<TfrmZYSF_YJJTK0_REG000> form;
+};
+
+TEST_P(RefundFormTest, ACashReceiptIsRefundedOnTheRefundStockAndItsReceiptPrints) {
+  addApprover("fct1");
+  db().exec("update BM_PJLYQK set PJDQH0 = '0000050' where PJLXBM = 4 and PJSYR0 = 1001");
+  db().commit();
+  const qint64 doc = pay(kStayNew, "现金", 50000);
+  open();
+  EXPECT_EQ(form->edYJJPJH->text(), "0000050");
+  EXPECT_FALSE(form->btnOK->isEnabled());
+  search("T19002");
+  ASSERT_EQ(form->rows().size(), 1) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(form->CkSFXJTK->isChecked());
+  EXPECT_FALSE(form->CkSFXJTK->isEnabled());
+  messages.inputAnswers = {{true, "fct1"}};
+  messages.yesNoAnswers = {true};
+  answerDialogs({accept});
+  form->btnOKClick();
+  EXPECT_EQ(dialogs.titles, QStringList{"退款审核"});
+  EXPECT_TRUE(messages.sawText("确定收回病人李二手中的预交金吗?")) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(at("select JZDH00 from ZY_BRJFB0 where DJH000 = :d", {{":d", doc}}), "2");
+  EXPECT_EQ(at("select p.PJXH00 || p.SFDY00 from ZY_BRJFB0 a, ZY_PJSYQK p where a.PJH000 = p.PJH000 "
+               "and a.JFBZ00 = '1' and p.PLBH00 = 4"),
+            "0000050Y");
+  EXPECT_EQ(balanceOf(kStayNew), Money());
+  EXPECT_EQ(balanceOf(kStayNew), openSum(kStayNew));
+  EXPECT_TRUE(drawnTexts().join('|').contains("0000050(0000001)")) << drawnTexts().join('|').toStdString();
+  EXPECT_TRUE(closed());
+}
+
+TEST_P(RefundFormTest, TheRefundStopsOrGoesOnAsTheCashierAndTheTerminalAnswer) {
+  struct Case {
+    const char* what;
+    const char* terminal;  // ZY_SFQYPOSJK
+    const char* lockDays;  // ZY_YKHTKJKTS
+    const char* kind;      // "cash", "card" (a terminal sale), "unlisted" (a card payment the ledger lacks)
+    bool paidYesterday;
+    bool tickCash;
+    const char* script;  // the terminal's answer to the refund; "": not asked
+    QString code;
+    std::deque<bool> yes;
+    bool promptOk;
+    QString serial;  // blank: the one shown
+    bool refunded;
+    bool onCard;       // the refund's ledger row booked
+    const char* text;  // a text the cashier saw
+  };
+  const Case cases[] = {
+      {"cash", "N", "0", "cash", false, true, "", "fct1", {true}, true, "", true, false, "确定收回病人"},
+      {"wrong code", "N", "0", "cash", false, true, "", "bad", {true}, true, "", false, false,
+       "你所输入的口令不等于授权人所给的口令,请重新确认"},
+      {"not confirmed", "N", "0", "cash", false, true, "", "fct1", {false}, true, "", false, false, "确定收回病人"},
+      {"prompt cancelled", "N", "0", "cash", false, true, "", "fct1", {true}, false, "", false, false, "确定收回病人"},
+      {"the procedure refuses", "N", "0", "cash", false, true, "", "fct1", {true}, true, "0999999", false, false,
+       "票据号0999999已被使用"},
+      {"card approved", "Y", "0", "card", false, false, "approve", "fct1", {true, true}, true, "", true, true,
+       "该笔交易为银行刷卡交易,[是][否]将以银行退款方式退款？发卡行：演示银行"},
+      {"card declined", "Y", "0", "card", false, false, "decline", "fct1", {true, true}, true, "", false, false,
+       "POS刷卡错误原因:余额不足"},
+      {"terminal silent", "Y", "0", "card", false, false, "silent", "fct1", {true, true}, true, "", false, false,
+       "POS终端没有返回交易结果,预交金没有退款!"},
+      {"sale not found, booked", "Y", "0", "unlisted", false, false, "", "fct1", {true, true}, true, "", true, false,
+       "该笔银行卡交款不能在POS终端上退款(未找到该笔交款的POS刷卡交易),是否只在院内退款?"},
+      {"sale not found, not booked", "Y", "0", "unlisted", false, false, "", "fct1", {true, false}, true, "", false, false,
+       "是否只在院内退款?"},
+      {"locked for 30 days", "Y", "30", "card", true, true, "", "fct1", {true, true}, true, "", false, false,
+       "该笔交易是银行卡刷卡交款，系统设置在30天之内的银行刷卡交易不能以现金退款！"},
+      {"lock off at 0", "Y", "0", "card", true, true, "", "fct1", {true, true}, true, "", true, false,
+       "预交金退款成功,退还给病人现金500.00元"},
+      {"lock off above 30", "Y", "31", "card", true, true, "", "fct1", {true, true}, true, "", true, false,
+       "该病人现在要以现金方式退款，确认?"},
+      {"lock off when no number", "Y", "x", "card", true, true, "", "fct1", {true, true}, true, "", true, false,
+       "该病人现在要以现金方式退款，确认?"},
+  };
+  addApprover("fct1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db().exec("delete from ZY_BRJFB0");
+    db().exec("delete from ZY_POSLSZ");
+    db().exec("delete from ZY_BRZHXX where BRID00 = :b", {{":b", PatientOf(kStayNew)}});
+    db().commit();
+    QFile::remove(programDir() + "/pos_journal.txt");
+    setParam("ZY_SFQYPOSJK", c.terminal);
+    setParam("ZY_YKHTKJKTS", c.lockDays);
+    pay(kStayNew, "现金", 100000);  // the cash balance that lets a card refund go to the card
+    const QString kind = c.kind;
+    const qint64 doc = kind == "cash"  ? pay(kStayNew, "现金", 50000)
+                       : kind == "card" ? payByCard(kStayNew, 50000)
+                                        : pay(kStayNew, "银行卡", 50000, QStringLiteral("NOSALE"));
+    if (c.paidYesterday) {
+      db().exec("update ZY_BRJFB0 set JFRQ00 = :d where DJH000 = :doc",
+                {{":d", QDate::currentDate().addDays(-1).toString("yyyyMMdd")}, {":doc", doc}});
+      db().commit();
+    }
+    if (*c.script) scriptTerminal(c.script);
+    const int written = rowsWritten();
+    const int records = terminalRecords();
+    messages.clear();
+    open();
+    search("T19002");
+    ASSERT_EQ(form->rows().first().value("DJH000").toLongLong(), doc);
+    if (c.tickCash) form->CkSFXJTK->setChecked(true);
+    if (!c.serial.isEmpty()) form->edYJJPJH->setText(c.serial);
+    messages.inputAnswers = {{true, c.code}};
+    messages.yesNoAnswers = c.yes;
+    answerDialogs({c.promptOk ? std::function<void(QDialog*)>(accept) : [](QDialog* d) { d->reject(); }});
+    form->btnOKClick();
+    EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.text))) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(at("select JZDH00 from ZY_BRJFB0 where DJH000 = :d", {{":d", doc}}), c.refunded ? "2" : "0");
+    if (!c.refunded) EXPECT_EQ(rowsWritten(), written);
+    EXPECT_EQ(balanceOf(kStayNew), openSum(kStayNew));
+    EXPECT_EQ(count("select count(*) from ZY_POSLSZ where JYLX00 = '02' and ZT0000 = '1' and DJH000 = "
+                    "(select DJH000 from ZY_BRJFB0 where JFBZ00 = '1')"),
+              c.onCard ? 1 : 0);
+    EXPECT_EQ(count("select count(*) from ZY_POSLSZ where JYLX00 = '02'"), c.onCard ? 1 : 0);
+    // Every transaction the terminal answered (or did not) leaves its record.
+    EXPECT_EQ(terminalRecords(), records + (*c.script ? 1 : 0));
+    EXPECT_EQ(closed(), c.refunded);
+    delete form.data();
+  }
+}
+
+HIS_INSTANTIATE_DB_TEST(RefundFormTest);
+
+}  // namespace
+}  // namespace his::deposits

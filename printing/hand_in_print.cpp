@@ -1,0 +1,158 @@
+#include "printing/hand_in_print.h"
+
+#include <stdexcept>
+
+#include "cashier/hand_in_documents.h"
+#include "cashier/hand_in_print_routines.h"
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/data_module.h"
+#include "core/session/session_state.h"
+#include "printing/print_job.h"
+#include "printing/printer_roles_service.h"
+#include "printing/report_layouts.h"
+
+namespace his::printing {
+
+using cashier::HandInDocument;
+using cashier::LabelValues;
+
+namespace {
+
+const QString kPage = QStringLiteral("QuickRep");
+
+void SetValues(LayoutForm& form, const LabelValues& values) {
+  form.ClearValues();
+  for (auto it = values.cbegin(); it != values.cend(); ++it) form.SetValue(it.key(), it.value());
+}
+
+void Append(PreparedReport& to, PreparedReport pages) {
+  if (to.title.isEmpty()) to.title = pages.title;
+  for (PreparedPage& p : pages.pages) to.pages.push_back(std::move(p));
+}
+
+// Runs one document; a failure is shown and the caller goes on.
+void ShowingFailure(const std::function<void()>& document) {
+  const QString caption = QStringLiteral("缴款单打印失败");
+  try {
+    document();
+  } catch (const DbError& e) {
+    ShowDbError(caption, caption, e.text());
+  } catch (const std::exception& e) {
+    ShowMessageDialog(caption, caption, QString::fromUtf8(e.what()));
+  }
+}
+
+// The slip again from a previewed daily report's "套打(&T)".
+OverprintRoutine SlipOverprint(Database& db) {
+  return [&db](const PreviewBill& bill) {
+    ShowingFailure([&] { PrintJKDSlip(db, bill.numberText, bill.serialText); });
+  };
+}
+
+}  // namespace
+
+void PrintJKDSlip(Database& db, const QString& handIn, const QString& slipNo) {
+  const cashier::SlipLayout layout = cashier::SlipLayoutFor(Params().ParamZYJKDGS0);
+  const std::vector<LabelValues> pages = cashier::HandInSlipPages(db, handIn, slipNo, layout);
+  auto form = OpenLayoutForm<LayoutForm>(cashier::SlipLayoutName(layout));
+  if (!form) return;
+  PreparedReport report;
+  for (const LabelValues& page : pages) {
+    SetValues(*form, page);
+    Append(report, form->Prepare(kPage, Face::Overprint));
+  }
+  QString error;
+  PrintWithRolePrinter(Session().OtherPrinter, [&] { error = PrintOnCurrentPrinter(report); });
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+}
+
+TFormRpPreview* PrintCashierDailyReport(Database& db, const QString& handIn, const QString& slipNo) {
+  const cashier::CashierDailyReport r = cashier::CashierDailyReportOf(db, handIn, slipNo, Session().HospitalShortName);
+  auto form = OpenLayoutForm<ReportLayoutForm>(QStringLiteral("TfrmZYSF_PrintJKDSheet"));
+  if (!form) return nullptr;
+  DataSet kinds;
+  kinds.columns = {"PJMC00", "PJQSH0", "PJZZH0", "PJZFH0", "PJZFJE", "XJJE00", "ZZJE00", "GRZHZF", "TJJJZF"};
+  for (const cashier::ReceiptKindLine& k : r.kinds)
+    kinds.rows.push_back({k.name, k.first, k.last, k.voided, k.voidedAmount.toVariant(), k.cash.toVariant(),
+                          k.transfer.toVariant(), k.personalAccount.toVariant(), k.pooledFund.toVariant()});
+  PreparedReport report;
+  for (size_t i = 0; i < r.pages.size(); ++i) {
+    SetValues(*form, r.pages[i]);
+    form->SetData(kPage, i == 0 ? kinds : DataSet{kinds.columns, {}});
+    Append(report, form->Prepare(kPage));
+  }
+  BillPreviewRequest request;
+  request.kind = QStringLiteral("3");
+  request.numberText = handIn;
+  request.serialText = slipNo;
+  request.routine = SlipOverprint(db);
+  return OpenBillPreview(request, std::move(report));
+}
+
+TFormRpPreview* PrintJKDailyReport(Database& db, const QString& handIn, const QString& slipNo) {
+  const cashier::HandInDailyReport r =
+      cashier::HandInDailyReportOf(db, handIn, slipNo, Session().HospitalShortName, Session().OperatorName);
+  if (!r.userMessage.isEmpty()) {
+    ShowMessageDialog(QStringLiteral("住院收费员交款日报表打印失败,请稍侯再试!"), r.userMessage, r.systemMessage);
+    return nullptr;
+  }
+  auto form = OpenLayoutForm<ReportLayoutForm>(QStringLiteral("TfrmMZSF_PrintJKDSheet_KDWH_NEW"));
+  if (!form) return nullptr;
+  SetValues(*form, r.values);
+  DataSet rows;
+  rows.columns = {"XMMC00", "XMHJ00", "XMBH01", "XMBH02", "FJXMMC"};
+  for (const cashier::DayReportRow& row : r.rows)
+    rows.rows.push_back({row.name, row.total, row.amount, row.papers, row.range});
+  form->SetData(kPage, rows);
+  BillPreviewRequest request;
+  request.kind = QStringLiteral("3");
+  request.numberText = handIn;
+  request.serialText = slipNo;
+  request.routine = SlipOverprint(db);
+  return OpenBillPreview(request, form->Prepare(kPage));
+}
+
+TFormRpPreview* PrintCashIncomeSheet(Database&, const QString&, const QString&) {
+  throw std::runtime_error("住院现金收入审核表尚未提供");
+}
+
+namespace {
+
+void PrintDocument(Database& db, HandInDocument document, const QString& handIn, const QString& slipNo) {
+  switch (document) {
+    case HandInDocument::CashierDailyReport:
+      PrintCashierDailyReport(db, handIn, slipNo);
+      return;
+    case HandInDocument::Slip:
+      PrintJKDSlip(db, handIn, slipNo);
+      return;
+    case HandInDocument::CashIncomeSheet:
+      PrintCashIncomeSheet(db, handIn, slipNo);
+      return;
+    case HandInDocument::HandInDailyReport:
+      PrintJKDailyReport(db, handIn, slipNo);
+      return;
+  }
+}
+
+}  // namespace
+
+void PrintJKD(Database& db, const QString& handIn, const QString& slipNo) {
+  const HandInDocument document = cashier::DocumentAfterHandIn(Params().ParamZYJKDGS0, Params().HandInSlipMode);
+  ShowingFailure([&] { PrintDocument(db, document, handIn, slipNo); });
+}
+
+void PrintSFYDailyReport(Database& db, const QString& handIn, const QString& slipNo) {
+  PrintDocument(db, cashier::DocumentOfReprint(Params().ParamZYJKDGS0), handIn, slipNo);
+}
+
+void InstallHandInPrintRoutines() {
+  cashier::HandInPrintRoutines& r = cashier::HandInPrinters();
+  r.printJKD = [](const QString& handIn, const QString& slipNo) { PrintJKD(HisDb(), handIn, slipNo); };
+  r.printSFYDailyReport = [](const QString& handIn, const QString& slipNo) {
+    PrintSFYDailyReport(HisDb(), handIn, slipNo);
+  };
+}
+
+}  // namespace his::printing

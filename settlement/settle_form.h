@@ -1,0 +1,144 @@
+#pragma once
+// TfrmZYSF_FYJS00 "住院病人中途结算": the working form on which the cashier
+// settles the unsettled charges of one stay, in one of four modes (interim,
+// discharge, absconded, annual settlement of an insured stay). An opener
+// (the charge finder in "中途结算", the discharge list in its modes) calls
+// SetJSMode, sets the cut-off, the shown fields and the stay, then
+// LoadJSPatient: the form shows the totals of all owners (the mother, each
+// baby), the invoice-item summary with the chosen item's lines, the
+// balances and arrears, the single-disease and work-injury state and the
+// preset settlement type. Choosing an owner reloads its totals.
+// The settlement itself (BtnConfirm) comes with the settlement engine; until
+// then the button stays disabled.
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "core/db/money.h"
+#include "core/widgets/base_forms.h"
+#include "settlement/settle_form_service.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QTableWidget;
+
+namespace his::settlement {
+
+class ChargeLinesModel;
+
+// The form's modes.
+inline const QString kModeInterim = QStringLiteral("中途结算");
+inline const QString kModeDischarge = QStringLiteral("出院结算");
+inline const QString kModeAbsconded = QStringLiteral("欠费出院登记");
+inline const QString kModeAnnual = QStringLiteral("医保病人年度结算");
+
+class TfrmZYSF_FYJS00 : public TfrmOperateModel {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_FYJS00(QWidget* parent = nullptr);
+  ~TfrmZYSF_FYJS00() override;
+
+  Q_INVOKABLE void SetJSMode(const QString& mode);
+  // Loads the patient of the stay already set in ZYID00. A failure is shown
+  // and leaves the totals cleared; false then.
+  Q_INVOKABLE bool LoadJSPatient(qint64 patient);
+  bool LoadTotals(const QString& ownerText, const QString& ownerValue, qint64 patient, int listReady);
+  Q_INVOKABLE void SetLimitByCutoff(const QString& flag) { LimitByCutoff = flag; }
+
+  // The charge finder's hand-over (opener steps 2, 4 and 5) from its row and
+  // cut-off date; the finder calls LoadJSPatient after it.
+  Q_INVOKABLE void TakeFinderStay(const QVariantMap& row, const QString& cutoff);
+  // What the finder must do before it opens an interim settlement of the
+  // row: 0 open it, 1 stay (a check text flagged "1" was shown, or the
+  // cashier declined to correct open orders), 2 open the correction instead.
+  Q_INVOKABLE int CheckInterimStay(const QVariantMap& row, const QString& cutoff);
+
+  // The loading calls other Parts of the form rely on.
+  void LoadOwnerList(const QString& cutoff, qint64 stay, qint64 account, qint64 patient);
+  QString LoadChargeOwners(const QString& cutoff, const QString& currentText, qint64 patient, qint64 account,
+                           qint64 stay);
+  void CBMYXM00Change();
+  void PresetSettleType(const QString& ownerValue, const QString& admissionCategory, int fee, qint64 patient);
+  void RefreshInvoiceNo();
+  void CheckReductionApplications(const QString& stay);
+  void BitBtn1Click();
+  // The show steps (the invoice number, the front-page buttons, the
+  // parameter copies, the settlement values reset); once per form.
+  void FormShow();
+
+  // --- the fields the settlement Parts share ---
+  QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
+  QString JSZZRQ;
+  QString LimitByCutoff = "N";
+  qint64 ZYID00 = 0, BRID00 = 0, JFLBID = 0;
+  QString YBZYH0;
+  QString AdmitDate, AdmitTime, ReadmitSelfPay;
+  int OwnerCount = 1;
+  QString BRZJBH, YBKH00, YBID00, YBLB00, FBBH00, YBBRLB, SFSY00, SFBJ00, TTBRID, TTLX00;
+  QString CardNo2, InsuredId2;
+  QString SFXNH0, YBMC00, YBZXLB, YBBHSB;
+  QString GSDJH0, YBZYCS, CSLX00, AdmissionDate, AdmissionCategory, TTZYH0, TTZYID, DWID00;
+  QString CSLXText;
+  QString GSDJLSH0 = "0", GSCARDNO = "0";
+  bool WorkInjuryDaysPassed = true;
+  QString StayYBZYH0, SYZYH0, BJZYH0, MRN000;
+  qint64 RYBQ00 = 0, RZKS00 = 0, DQBQ00 = 0, DQKS00 = 0;
+  QStringList RequestLines;
+  Money XFBXAmount;
+  // Copies of parameters read when the form is shown.
+  QString OtherDeptCheck = "N";   // ZY_YJKSKDWGZBYXCYJS
+  QString YBPreSettleCheck = "N"; // ZY_ZYYBYJSXJKSFQY
+  // The maternity flags of the settlement-type panel: the stay uses the
+  // maternity interface, reserved, its main diagnosis is a maternity disease.
+  bool SYInterfaceFlag = false, SYReservedFlag = false, SYDiseaseFlag = false;
+  QString MainDiagCode;
+  // The fee category of the patient-view row (the settlement's Parts read it).
+  QString ViewFBBH00;
+  // Whether the last load filled the form completely.
+  bool Loaded() const { return loaded_; }
+
+  // --- components ---
+  QLineEdit *edZYH000, *edMRN000, *edBRXM00, *edBRXB00, *edKSMC00, *edBQMC00, *edCWH000, *edFBMC00;
+  QLineEdit *edYBZXMC, *edSFJSDW, *EdBRZJBH, *EdBRDH00, *edRYRQ00, *EDRLLB, *edJFLBMC, *edCYZDXX, *edCYZD00;
+  QLineEdit* edCYDJRQ;
+  QLabel* Label3;
+  QComboBox* CBMYXM00;
+  QGroupBox* Pl_JSLX00;
+  QRadioButton *CBSFYBJS, *CBSFSYJS, *CBSFBJJS, *CBJSBFSYB;
+  QPushButton *btZSYRY, *btZYBRY;
+  QLineEdit *edHJJE00, *edXJJE00, *edJZJE00, *edGFJE00;
+  QLineEdit *edXJYE00, *edZZYE00, *edQFJE00;
+  QLineEdit* edFPH000;
+  QLabel* Label19;
+  QTableWidget* DBGrid2;  // the invoice-item summary, the total first
+  QTableView* DBGrid1;  // the unsettled lines of the chosen item (a long stay has thousands)
+  QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BtnExit;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  ChargeScope Scope(const QString& ownerText, const QString& ownerValue) const;
+  QString EffectiveCutoff() const;
+  QString CurrentOwnerValue() const;
+  void ClearLoadedTotals();
+  void ShowSummary(const std::vector<ItemTotal>& rows);
+  void LoadItemLines();
+  bool LoadTotalsSteps(const QString& ownerText, const QString& ownerValue, qint64 patient, int listReady);
+  void FillOwners(const std::vector<OwnerGroup>& groups, bool withAll);
+  void SetOwnerListShown(bool shown);
+
+  bool loaded_ = false;
+  bool shown_ = false;
+  std::vector<ItemTotal> summary_;
+  ChargeLinesModel* lines_ = nullptr;
+};
+
+}  // namespace his::settlement

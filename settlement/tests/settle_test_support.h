@@ -1,0 +1,121 @@
+#pragma once
+// A stay to settle on top of the demo hospital's master data: the patient,
+// the stay, its deposit account, charge documents with their lines (an owner
+// per document: the mother or a baby by name), and deposit receipts.
+#include <QString>
+#include <QStringList>
+
+#include "core/db/database.h"
+#include "core/db/money.h"
+
+namespace his::settlement::testing {
+
+struct SettleStaySpec {
+  qint64 patient = 700001;
+  qint64 stay = 800001;
+  QString inpatientNo = QStringLiteral("S0001");
+  QString name = QStringLiteral("林秀");
+  int fee = 3;
+  QString insurance = QStringLiteral("01");
+  QString insuranceStayNo = QStringLiteral("YB0001");
+  int account = 2;
+  Money cash = Money::fromCents(-12000), transfer = Money::fromCents(5000);
+  QString admitted = QStringLiteral("20261201");
+  QString admissionCategory = QStringLiteral("普通");
+  QString dbzCode, dbzName;  // a registered single disease
+  QString workInjuryNo;      // GSDJH0
+  int ward = 301, dept = 201;
+};
+
+// The n-th stay of a table of cases: its own patient, stay and inpatient
+// number (the prefix and n).
+inline SettleStaySpec NthStay(qint64 n, const QString& prefix) {
+  SettleStaySpec s;
+  s.patient += n;
+  s.stay += n;
+  s.inpatientNo = prefix + QString::number(n);
+  return s;
+}
+
+inline void SeedSettleStay(Database& db, const SettleStaySpec& s) {
+  db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, FBBH00, YBLB00, YBBRLB, MRN000, BRZJBH, BRDH00, YBKH00, "
+          "YBID00, SFBJ00) values (:br, :xm, '女', :fb, :yb, '0', :mrn, '110101199001011234', '13800000000', "
+          "'K0001', 'I0001', '0')",
+          {{":br", s.patient}, {":xm", s.name}, {":fb", s.fee}, {":yb", s.insurance},
+           {":mrn", QStringLiteral("M") + s.inpatientNo}});
+  db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, FBBH00, YBLB00, YBBRLB, YBZYH0, "
+          "LBBH00, RYRQ00, RYCWH0, RYBQ00, DQBQ00, RZKS00, DQKS00, SXYS00, BRZT00, RYLB00, DBZBM0, DBZMC0, GSDJH0) "
+          "values (:zy, :br, :zyh, :mrn, :xm, '女', :fb, :yb, '0', :ybzyh, :jf, :ry, 'A01', :bq, :bq, :ks, :ks, 3001, "
+          "'2', :lb, :dbz, :dbzmc, :gs)",
+          {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.inpatientNo}, {":mrn", QStringLiteral("M") + s.inpatientNo},
+           {":xm", s.name}, {":fb", s.fee}, {":yb", s.insurance}, {":ybzyh", s.insuranceStayNo},
+           {":jf", QString::number(s.account)}, {":ry", s.admitted}, {":bq", s.ward}, {":ks", s.dept},
+           {":lb", s.admissionCategory}, {":dbz", s.dbzCode}, {":dbzmc", s.dbzName}, {":gs", s.workInjuryNo}});
+  db.exec("update ZY_BRXXB0 set CYRQ00 = null where ZYID00 = :zy", {{":zy", s.stay}});
+  db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
+          "values (:br, :jf, '0', :xj, :zz, :ye, 0, :ye)",
+          {{":br", s.patient}, {":jf", s.account}, {":xj", s.cash.toVariant()}, {":zz", s.transfer.toVariant()},
+           {":ye", (s.cash + s.transfer).toVariant()}});
+  db.commit();
+}
+
+// One charge line: a demo item (BM_YYSFXM.SFXMID), its price and quantity.
+struct Line {
+  int item;
+  QString name;
+  Money price;
+  int quantity;
+  Money billed;  // the insurer's part of the line; the rest is cash
+};
+
+struct Document {
+  qint64 no;
+  QString date;
+  QList<Line> lines;
+  QString baby;                     // empty: the mother's
+  QString inpatientNo;              // empty: the stay's
+  qint64 settlement = 0;            // JZDH00
+};
+
+inline void SeedDocument(Database& db, const SettleStaySpec& s, const Document& d) {
+  Money total, billed;
+  static qint64 line = 910000;
+  for (const Line& l : d.lines) {
+    const Money amount = l.price * double(l.quantity);
+    total += amount;
+    billed += l.billed;
+    db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, "
+            "HJJE00, ZFJE00, JZJE00, GFJE00, JZDH00, YEXM00, CZRQ00, CZSJ00) "
+            "values (:id, :dj, :zy, :br, :zyh, :xm, :mc, '次', :dj0, :sl, :je, :zf, :jz, 0, :jzdh, :ye, :rq, '10:00:00')",
+            {{":id", ++line}, {":dj", d.no}, {":zy", s.stay}, {":br", s.patient},
+             {":zyh", d.inpatientNo.isEmpty() ? s.inpatientNo : d.inpatientNo}, {":xm", l.item}, {":mc", l.name},
+             {":dj0", l.price.toVariant()}, {":sl", l.quantity}, {":je", amount.toVariant()},
+             {":zf", (amount - l.billed).toVariant()}, {":jz", l.billed.toVariant()}, {":jzdh", d.settlement},
+             {":ye", d.baby.isEmpty() ? QVariant(QString()) : QVariant(d.baby)}, {":rq", d.date}});
+  }
+  db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, HJJE00, ZFJE00, "
+          "JZJE00, GFJE00, YEXM00, CZRQ00, CZSJ00, CZYXM0) "
+          "values (:dj, :zy, :br, :zyh, :xm, :jf, :fb, :jzdh, :je, :zf, :jz, 0, :ye, :rq, '10:00:00', '王收费')",
+          {{":dj", d.no}, {":zy", s.stay}, {":br", s.patient},
+           {":zyh", d.inpatientNo.isEmpty() ? s.inpatientNo : d.inpatientNo}, {":xm", s.name}, {":jf", s.account},
+           {":fb", s.fee}, {":jzdh", d.settlement}, {":je", total.toVariant()}, {":zf", (total - billed).toVariant()},
+           {":jz", billed.toVariant()}, {":ye", d.baby.isEmpty() ? QVariant(QString()) : QVariant(d.baby)},
+           {":rq", d.date}});
+  db.commit();
+}
+
+// A deposit receipt of the patient on a paper of the kind (8 deposit, 4
+// deposit refund), settled under `settlement` (0 open), cancelled when JFBZ00 '2'.
+inline void SeedDeposit(Database& db, const SettleStaySpec& s, qint64 document, const Money& amount,
+                        int paperKind = 8, qint64 settlement = 0, const QString& state = QStringLiteral("0"),
+                        int account = 2) {
+  db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00) values (:pj, :kind, :xh, '0')",
+          {{":pj", document + 5000000}, {":kind", paperKind}, {":xh", QStringLiteral("X%1").arg(document)}});
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+          "JFBZ00, JZDH00) values (:dj, :br, :zy, :jf, :pj, '20261202', '09:00:00', 1, '现金', :je, :bz, :jz)",
+          {{":dj", document}, {":br", s.patient}, {":zy", s.stay}, {":jf", account}, {":pj", document + 5000000},
+           {":je", amount.toVariant()}, {":bz", state}, {":jz", settlement}});
+  db.commit();
+}
+
+}  // namespace his::settlement::testing
