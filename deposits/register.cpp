@@ -5,6 +5,7 @@
 #include "deposits/payment_list_form.h"
 #include "deposits/receipt_refund_form.h"
 #include "deposits/receipt_void_form.h"
+#include "deposits/deposit_query_form.h"
 #include "core/session/data_module.h"
 #include "insurance/devices/bank_pos_form.h"
 #include "printing/deposit_receipt.h"
@@ -45,6 +46,7 @@ void RegisterDepositsForms() {
                [](QWidget* f, const QString& m) { static_cast<TfrmMZSF_MZYJJ0_Reg000*>(f)->SetMode(m); });
   RegisterForm("TfrmZYSF_YJJTK0_REG000", [] { return new TfrmZYSF_YJJTK0_REG000; });
   RegisterForm("TfrmZYSF_YJJ000_TSCL00", [] { return new TfrmZYSF_YJJ000_TSCL00; });
+  RegisterForm("TfrmMZSF_MZYJJ0_Cir000", [] { return new TfrmMZSF_MZYJJ0_Cir000; });
 }
 
 }  // namespace his::deposits

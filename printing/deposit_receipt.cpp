@@ -81,9 +81,11 @@ QString PrintReceiptReport(const PreparedReport& report) {
 QDateTime ReceiptNow() { return clock() ? clock()() : QDateTime::currentDateTime(); }
 
 void ShowReceiptPrintFailure(const QString& reason) {
-  QString text = QStringLiteral("打印预交金票据失败，请补打预交金票据！");
+  // A reprint that fails is reprinted again, not "补打" for the first time.
+  const bool reprinting = DepositReprintFlag() == QLatin1String("Y") || RefundReprintFlag() == QLatin1String("Y");
+  QString text = reprinting ? QStringLiteral("预交金票据补打失败,请重新补打!") : QStringLiteral("打印预交金票据失败，请补打预交金票据！");
   if (!reason.trimmed().isEmpty()) text += QStringLiteral("\n") + reason.trimmed();
-  ShowCaptionedBox(QStringLiteral("提示"), text, BoxInfo);
+  ShowCaptionedBox(reprinting ? QStringLiteral("信息提示") : QStringLiteral("提示"), text, BoxInfo);
 }
 
 ReceiptSettings CurrentReceiptSettings() {

@@ -71,7 +71,8 @@ void RunRefundReceipt(Database& db, const ReceiptJob& job, bool preview);
 // of the two-copy layout.
 QString& YJJD004PreviewKind();
 
-// "打印预交金票据失败，请补打预交金票据！" with the reason under it.
+// "打印预交金票据失败，请补打预交金票据！" with the reason under it; while a
+// reprint mark is set, "预交金票据补打失败,请重新补打!".
 void ShowReceiptPrintFailure(const QString& reason);
 // Sends a direct print to the sink (the current printer by default).
 QString PrintReceiptReport(const PreparedReport& report);
