@@ -20,6 +20,8 @@
 #include "core/session/session_state.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
+#include "deposits/payment_list_report.h"
+#include "printing/rp_preview_form.h"
 #include "insurance/devices/card_reading_service.h"
 #include "printing/deposit_receipt.h"
 
@@ -341,7 +343,21 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintReceipt() {
 }
 
 void TfrmMZSF_MZYJJ0_Cir000::btnPrintLBClick() {
-  ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
+  try {
+    const SystemParamValues& p = Params();
+    ListReportHead head;
+    head.title = Session().HospitalShortName + QStringLiteral("住院病人") + QStringLiteral("预交金信息列表");
+    head.operatorName = Session().OperatorName;
+    head.period = QStringLiteral("  制表时间:") + QDate::currentDate().toString("yyyy-MM-dd");
+    head.total = QStringLiteral("次数:  ") + QString::number(rows_.size()) + QStringLiteral("     合计:   ") +
+                 PaymentSum(rows_).toString(2) + QStringLiteral("元");
+    head.paper = ReportPaper(p.PageWidth, p.PageHeight, p.PageOrientation);
+    printing::BillPreviewRequest request;
+    request.hideOverprintBox = true;
+    listPreview_ = printing::OpenBillPreview(request, BuildPaymentListReport(DBGridEh1, head));
+  } catch (const std::exception&) {
+    ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
+  }
 }
 
 }  // namespace his::deposits
