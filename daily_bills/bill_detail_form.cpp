@@ -62,6 +62,12 @@ BillPrintSettings SessionBillPrintSettings() {
   s.direct = BillPrintsDirectly(p.DailyBillForm.trimmed());
   s.operatorName = Session().OperatorName;
   s.hospitalShortName = Session().HospitalShortName;
+  s.everyPageHeader = p.ParamRQDSFMYDYYTYW.trimmed() == QLatin1String("Y");
+  s.insuranceRatio = p.ParamQDZFBLSFYBBL.trimmed() == QLatin1String("Y");
+  s.ratioWithCategory = p.ParamRQDZFBLSFTXNJYY.trimmed() == QLatin1String("Y");
+  s.zeroItems = p.ParamRQDSFXS0XM.trimmed() != QLatin1String("N");
+  s.billPrinterFirst = p.ParamQDDYSFMRQTDYJ.trimmed() == QLatin1String("Y");
+  s.billPrinter = p.DailyBillPrinter.trimmed();
   return s;
 }
 

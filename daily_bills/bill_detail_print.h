@@ -29,6 +29,13 @@ struct BillPrintSettings {
   bool direct = false;              // DailyBillForm "Y"
   QString operatorName;
   QString hospitalShortName;
+  // The summary-bill layout of codes and ratios:
+  bool everyPageHeader = false;      // ZY_RQDSFMYDYYTYW "Y": header and footer on every page
+  bool insuranceRatio = false;       // ZY_QDZFBLSFYBBL "Y": the ratio column shows the centre's
+  bool ratioWithCategory = false;    // ZY_RQDZFBLSFTXNJYY "Y": category, ratio and "%"
+  bool zeroItems = true;             // ZY_RQDSFXS0XM not "N"
+  bool billPrinterFirst = false;     // ZY_QDDYSFMRQTDYJ "Y"
+  QString billPrinter;               // ZY_QDPRINTER
 };
 
 // What the detail window shows: its mode, header edits and grid total.

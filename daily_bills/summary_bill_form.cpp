@@ -12,6 +12,7 @@
 #include "core/session/data_module.h"
 #include "daily_bills/bill_detail_form.h"
 #include "printing/layout.h"
+#include "printing/printer_roles_service.h"
 
 namespace his::daily_bills {
 
@@ -92,7 +93,17 @@ void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
   r.byInsuranceCentre = r.byInsuranceCentre || byYBZX_;
   const BillPrintSettings settings = SessionBillPrintSettings();
   const QString discharge = DischargeText(HisDb(), r.stayId, typed);
-  OutputBill(FillSummaryBill(HisDb(), settings, r, selection, discharge), settings.direct);
+  FilledBill bill = FillSummaryBill(HisDb(), settings, r, selection, discharge);
+  const QString& family = settings.layoutFamily;
+  const bool onBillPrinter = settings.billPrinterFirst && (family == QLatin1String("YN") ||
+                                                          family == QLatin1String("YNNOZFBL") || family == QLatin1String("BVNRK"));
+  if (!onBillPrinter) {
+    OutputBill(std::move(bill), settings.direct);
+    return;
+  }
+  // The daily-bill printer for this print; the printer before it comes back
+  // also when the print fails.
+  printing::PrintWithRolePrinter(settings.billPrinter, [&] { OutputBill(std::move(bill), settings.direct); });
 }
 
 void TfrmZYSF_SelectHZZYRQDNo::PrintHZQDNew() {

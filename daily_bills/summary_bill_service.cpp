@@ -1,5 +1,7 @@
 #include "daily_bills/summary_bill_service.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
 
 #include "daily_bills/bill_layout_fill.h"
@@ -137,7 +139,185 @@ FilledBill DefaultSummaryBill(Database& db, const BillPrintSettings& settings, c
   return out;
 }
 
+// The design's band heights are screen pixels; the layout's millimetres.
+void SetBandHeight(LayoutForm& f, const QString& page, const char* band, int pixels) {
+  if (printing::LayoutBand* b = f.EditBand(page, QLatin1String(band))) b->height = pixels * 25.4 / 96;
+}
+
+// The summed lines of paths C and D over VW_ZY_RQDMX1, with the chosen
+// centre's ratio YBZFBL beside the line's ZFBL00 and the self-paid part
+// ZFJE_RATIO of the ratio the column shows.
+DataSet RatioLines(Database& db, const BillPrintSettings& settings, const SummaryRequest& r, const SummarySelection& s,
+                   bool withCategory) {
+  Binds binds{{QStringLiteral(":lvYBZXLB"), r.centre.trimmed()}, {QStringLiteral(":lvFBBH00"), r.feeCategory.trimmed().toInt()}};
+  QString where;
+  if (s.allChecked) {
+    // Every offered bill: the bill days of the summary window's period,
+    // of the person the bills were offered for.
+    binds.push_back({QStringLiteral(":lvZYID00"), r.stayId});
+    binds.push_back({QStringLiteral(":lvQSRQ00"), r.dateFrom});
+    binds.push_back({QStringLiteral(":lvZZRQ00"), r.dateTo});
+    where = QStringLiteral("ZYID00 = :lvZYID00 and QDH000 >= :lvQSRQ00 and QDH000 < :lvZZRQ00");
+    if (!r.person.isEmpty()) {
+      binds.push_back({QStringLiteral(":lvYEXM00"), r.person});
+      where += QStringLiteral(" and YEXM00 = :lvYEXM00");
+    }
+  } else {
+    where = TickedBills(s, &binds);
+  }
+  if (!r.invoiceItemName.trimmed().isEmpty()) {
+    binds.push_back({QStringLiteral(":lvFPXMMC"), r.invoiceItemName.trimmed()});
+    where += QStringLiteral(" and FPXMMC = :lvFPXMMC");
+  }
+  where += SingleItem(r, &binds) + MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
+  DataSet d = printing::QueryDataSet(
+      db,
+      QStringLiteral("select GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, sum(HJJE00) as HJJE00, "
+                     "ZFBL00, YBLB as YBLB00, YBZFBL from (select L.*, %1 as YBLB, (select Z.YBZFBL from VW_ZY_BRZFBL Z "
+                     "where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 and Z.YBZXLB = :lvYBZXLB "
+                     "and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1) as YBZFBL from %2 L where %3) X "
+                     "group by GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00, YBLB, YBZFBL%4 order by GJBM00, XMMC00")
+          .arg(withCategory ? QStringLiteral("L.YBLB00") : QStringLiteral("''"),
+               withCategory ? QStringLiteral("VW_ZY_RQDMX5") : QStringLiteral("VW_ZY_RQDMX1"), where,
+               settings.zeroItems ? QString() : QStringLiteral(" having sum(HJJE00) <> 0")),
+      binds);
+  d.columns << QStringLiteral("ZFJE_RATIO");
+  const int amount = d.column(QStringLiteral("HJJE00"));
+  const int ratio = d.column(settings.insuranceRatio ? QStringLiteral("YBZFBL") : QStringLiteral("ZFBL00"));
+  const int shown = d.column(QStringLiteral("ZFBL00"));
+  const int cat = d.column(QStringLiteral("YBLB00"));
+  for (QVariantList& row : d.rows) {
+    row << Money::fromVariant(row[amount]).times(Money::fromVariant(row[ratio])).times(Money::fromUnits(100)).toVariant();
+    if (withCategory) row[shown] = row[cat].toString().trimmed() + PlainText(row[shown]) + QStringLiteral("%");
+  }
+  PlainColumns(d, {QStringLiteral("XMSL00")});
+  return d;
+}
+
+// The invoice-item line of path C: each item's amount over the ticked bills,
+// the antibiotic part after 西药费.
+QString InvoiceItemsWithAntibiotics(Database& db, const SummaryRequest& r, const SummarySelection& s) {
+  Binds binds;
+  QString where = InList(QStringLiteral("F.QDH000"), s.listNos, QStringLiteral("lvQDH"), &binds) + QStringLiteral(" and ") +
+                  InList(QStringLiteral("F.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), &binds);
+  if (!r.invoiceItemName.trimmed().isEmpty()) {
+    binds.push_back({QStringLiteral(":lvFPXMMC"), r.invoiceItemName.trimmed()});
+    where += QStringLiteral(" and F.FPXMMC = :lvFPXMMC");
+  }
+  if (r.unsettledOnly) where += QStringLiteral(" and F.JZDH00 = 0");
+  QSqlQuery q = db.select(QStringLiteral("select F.FPXMMC, sum(F.FPHJJE) from VW_ZY_RQDFPXMHZ F join ZY_BRXXB0 S "
+                                         "on S.ZYID00 = F.ZYID00 where S.BRZT00 <> '3' and F.FPXMMC is not null and %1 "
+                                         "group by F.FPXMMC order by min(F.BH0000)")
+                              .arg(where),
+                          binds);
+  std::vector<std::pair<QString, QVariant>> rows;
+  while (q.next()) rows.push_back({q.value(0).toString().trimmed(), q.value(1)});
+  QString line;
+  for (const auto& row : rows) {
+    line += InvoiceItemTotalsLine({row});
+    if (row.first == QStringLiteral("西药费"))
+      line += QStringLiteral("（其中抗菌药品费用为：") + AntibioticTotal(db, r.stayId, s).rounded(2).toString(2) +
+              QStringLiteral("元)     ");
+  }
+  return line;
+}
+
+// Paths C ("YN", "YNNOZFBL", "BVNRK") and D ("WUTREL"): the summary on the
+// layout of codes and ratios.
+FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
+                            const SummarySelection& s, const QString& discharge, bool wide) {
+  const BillLayoutPage pageSize = PageFromRqdgscs(settings.rqdgscs);
+  if (!pageSize.error.isEmpty()) return {nullptr, {}, pageSize.error};
+  const QString page = wide ? QStringLiteral("QuickRep1") : kReport;
+  FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewHZZYRQD_new")), page, {}};
+  LayoutForm& f = *out.form;
+  printing::PageSetup setup = pageSize.setup;
+  setup.landscape = !BillPagePortrait(settings.pageOrientation);
+  f.SetPageSetup(page, setup);
+  // Names of the two reports' labels: the wide report's carry "_1" or their own numbers.
+  auto n = [&](const char* plain, const char* wideName) { return QString::fromLatin1(wide ? wideName : plain); };
+  f.SetValue(n("qrlbCYRQ", "qrlbCYRQ_1"), discharge);
+  const QString ratioField = n("QRDBText7", "QRDBText16");
+  if (settings.insuranceRatio)
+    if (printing::LayoutItem* i = f.EditItem(page, ratioField)) i->data = QStringLiteral("YBZFBL");
+  if (!wide && !settings.showRatio) {
+    f.SetValue(QStringLiteral("QRLabel11"), QString());
+    f.HideItem(page, ratioField);
+    printing::LayoutItem* six = f.EditItem(page, QStringLiteral("QRShape6"));
+    printing::LayoutItem* eight = f.EditItem(page, QStringLiteral("QRShape8"));
+    if (six && eight) {
+      six->w += eight->w;
+      eight->w = 0;
+      f.HideItem(page, QStringLiteral("QRShape8"));
+    }
+  }
+  QString title = (wide ? QStringLiteral("Varnesh省") : QString()) + settings.hospitalShortName +
+                  QStringLiteral("费用汇总清单") + r.titleSuffix;
+  if (!r.invoiceItemName.trimmed().isEmpty()) title += QStringLiteral(" (") + r.invoiceItemName.trimmed() + QStringLiteral(")");
+  f.SetValue(n("QRLabel1", "QRLabel43"), title);
+  if (!wide) f.SetValue(QStringLiteral("QRLabel54"), RetiredCadreNotice(db, r.stayId));
+  const SummaryHeader h = GetSummaryHeader(db, r, s, true);
+  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const std::pair<const char*, QString> header[] = {
+      {"qrlbName", h.name}, {"qrlbMZH", h.inpatientNo}, {"qrlbBQ", h.ward}, {"qrlbCH", h.bed + QStringLiteral("床")},
+      {"qrlbKS", h.department}, {"qrlbDate", h.dateText()}};
+  for (const auto& [label, text] : header) {
+    const QString name = QLatin1String(label) + (wide ? QStringLiteral("_1") : QString());
+    f.SetValue(name, text);
+    f.SetValue(QLatin1String(label) + QStringLiteral("_Header") + (wide ? QStringLiteral("_1") : QString()), text);
+  }
+  f.SetValue(n("qrlbCZYXM", "qrlbCZYXM_2"), settings.operatorName);
+  f.SetValue(n("qrlbCZYXM_1", "qrlbCZYXM_3"), settings.operatorName);
+  f.SetValue(n("qrlbDYSJ", "QRLabel105"), wide ? today : now);
+  f.SetValue(n("qrlbDYSJ_1", "QRLabel96"), wide ? today : now);
+  f.SetValue(n("QRLabel1_Header", "QRLabel1_Header_1"), QString());
+  DataSet lines = RatioLines(db, settings, r, s, !wide && settings.ratioWithCategory);
+  f.SetValue(n("qrlb_qtxx", "qrlb_qtxx_1"), wide ? QString() : InvoiceItemsWithAntibiotics(db, r, s));
+  // Bands: the header and footer on every page, or the title once.
+  SetBandHeight(f, page, wide ? "QRBand8" : "QRBand3", settings.invoiceItemTotals ? 104 : 68);
+  if (!settings.everyPageHeader) {
+    SetBandHeight(f, page, wide ? "PageFooterBand1_1" : "PageFooterBand1", 0);
+    SetBandHeight(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", 0);
+  } else {
+    SetBandHeight(f, page, wide ? "QRBand4" : "QRBand1", 0);
+    SetBandHeight(f, page, wide ? "PageFooterBand1_1" : "PageFooterBand1", 25);
+    SetBandHeight(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", 84);
+    SetBandHeight(f, page, wide ? "QRBand8" : "QRBand3", 170);
+    f.SetValue(n("QRLabel1_Header", "QRLabel1_Header_1"), title);
+  }
+  if (!settings.printSelfPaid) {
+    f.SetValue(n("QRLabel53", "QRLabel55"), QString());
+    f.SetValue(n("QRExpr2", "QRExpr3"), QString());
+  }
+  f.SetData(page, std::move(lines));
+  const QString pages = QString::number(CountPages(f, page));
+  f.SetValue(n("qrlbZGYS", "qrlbZGYS_1"), pages);
+  f.SetValue(n("qrlbZGYS_Footer", "qrlbZGYS_Footer_1"), pages);
+  return out;
+}
+
 }  // namespace
+
+Money AntibioticTotal(Database& db, qint64 stayId, const SummarySelection& selection) {
+  Binds binds{{QStringLiteral(":lvZYID00"), stayId}};
+  const QString days = InList(QStringLiteral("X.CZRQ00"), selection.listNos, QStringLiteral("lvQDH"), &binds);
+  return Money::fromVariant(db.scalar(
+      QStringLiteral("select sum(M.YPDJ00 * M.YPSL00) from YF_ZYCFMX M join YF_ZYCF00 C on C.CFLSH0 = M.CFLSH0 "
+                     "join ZY_BRFY00 F on F.DJH000 = C.DJH000 join BM_YD0000 D on D.YPNM00 = M.YPNM00 "
+                     "where F.ZYID00 = :lvZYID00 and D.KSSJB0 > '0' "
+                     "and exists (select 1 from ZY_FYMX00 X where X.DJH000 = F.DJH000 and %1)")
+          .arg(days),
+      binds));
+}
+
+QString RetiredCadreNotice(Database& db, qint64 stayId) {
+  const QVariant category = db.scalar(
+      QStringLiteral("select Y.YBMC00 from ZY_BRXXB0 S join BM_BRXXB0 B on B.BRID00 = S.BRID00 "
+                     "join IC_YBBRLB Y on Y.YBLB00 = B.YBLB00 where S.ZYID00 = :lvZYID00 limit 1"),
+      {{QStringLiteral(":lvZYID00"), stayId}});
+  return category.toString().trimmed() == QStringLiteral("离休") ? QStringLiteral("该清单仅供参考") : QString();
+}
 
 SummarySelection BuildSummarySelection(const std::vector<OfferedBill>& offered, const std::vector<bool>& ticked) {
   SummarySelection s;
@@ -225,6 +405,9 @@ FilledBill FillSummaryBill(Database& db, const BillPrintSettings& settings, cons
   static const QStringList kOtherFamilies = {QStringLiteral("Y"),   QStringLiteral("NY"),     QStringLiteral("YN"),
                                              QStringLiteral("YNNOZFBL"), QStringLiteral("BVNRK"), QStringLiteral("WUTREL"),
                                              QStringLiteral("FYQD")};
+  if (family == QLatin1String("YN") || family == QLatin1String("YNNOZFBL") || family == QLatin1String("BVNRK"))
+    return RatioSummaryBill(db, settings, request, selection, discharge, false);
+  if (family == QLatin1String("WUTREL")) return RatioSummaryBill(db, settings, request, selection, discharge, true);
   if (kOtherFamilies.contains(family))
     return {nullptr, {}, QStringLiteral("本清单格式的汇总清单打印尚未提供!")};
   return DefaultSummaryBill(db, settings, request, selection, discharge);

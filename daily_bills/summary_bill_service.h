@@ -48,6 +48,7 @@ struct SummaryRequest {
   QString printMedical = QStringLiteral("1");     // PrintMedical
   QString printMealAgency = QStringLiteral("1");  // PrintMealAgency
   QString dateFrom, dateTo;   // "yyyymmdd", the end exclusive
+  QString person;             // YEXM00 of the offered bills when mother and infant are apart
 };
 
 // The medical/meal filter on FPXMMC: "1"/"0" leaves out 伙食费 and 代办费,
@@ -87,6 +88,12 @@ Money ReductionSum(Database& db, const SummaryRequest& request, const SummarySel
 // prints.
 FilledBill FillSummaryBill(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
                            const SummarySelection& selection, const QString& discharge);
+
+// The antibiotic part of the stay's drug charges on the ticked bill days:
+// prescription lines of drugs whose antibiotic grade is above '0'.
+Money AntibioticTotal(Database& db, qint64 stayId, const SummarySelection& selection);
+// "该清单仅供参考" for a retired cadre's stay (insurance category 离休).
+QString RetiredCadreNotice(Database& db, qint64 stayId);
 
 // PrintHZQDNew: the two-column template "住院病人费用汇总清单(新).fr3".
 inline const QString kSummaryTemplate = QStringLiteral("住院病人费用汇总清单(新).fr3");

@@ -30,13 +30,16 @@ TfrmZYSF_YJJTK0_TKSH00_REG000::TfrmZYSF_YJJTK0_TKSH00_REG000(QWidget* parent) : 
   setModal(true);
   auto* grid = new QGridLayout(this);
   Label1 = new QLabel(QStringLiteral("退款原因:"), this);
+  Label1->setObjectName("Label1");
   edTKYY00 = new QComboBox(this);
   edTKYY00->setObjectName("edTKYY00");
   for (const char* r : kReasons) edTKYY00->addItem(QString::fromUtf8(r));
   Label2 = new QLabel(QStringLiteral("审 核 人:"), this);
+  Label2->setObjectName("Label2");
   edTKSHR0 = new QLineEdit(this);
   edTKSHR0->setObjectName("edTKSHR0");
   Label3 = new QLabel(QStringLiteral("审核时间:"), this);
+  Label3->setObjectName("Label3");
   edTKSHSJ = new QDateEdit(QDate::currentDate(), this);
   edTKSHSJ->setObjectName("edTKSHSJ");
   edTKSHSJ->setCalendarPopup(true);

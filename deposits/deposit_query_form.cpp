@@ -20,6 +20,8 @@
 #include "core/session/session_state.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
+#include "deposits/payment_list_report.h"
+#include "printing/rp_preview_form.h"
 #include "insurance/devices/card_reading_service.h"
 #include "printing/deposit_receipt.h"
 
@@ -48,27 +50,46 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent)
   auto* root = new QVBoxLayout(this);
   auto* search = new QGridLayout;
   edFromDate = newDateEdit();
+  edFromDate->setObjectName("edFromDate");
   edToDate = newDateEdit();
+  edToDate->setObjectName("edToDate");
   edICKH00 = new QLineEdit(this);
+  edICKH00->setObjectName("edICKH00");
   BitBtn1 = new QPushButton(QStringLiteral("读卡(&R)"), this);
+  BitBtn1->setObjectName("BitBtn1");
   edXM0000 = new QLineEdit(this);
+  edXM0000->setObjectName("edXM0000");
   edBRXB00 = new QComboBox(this);
+  edBRXB00->setObjectName("edBRXB00");
   edBRXB00->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
   edMRN000 = new QLineEdit(this);
+  edMRN000->setObjectName("edMRN000");
   edTOMRN = new QLineEdit(this);
+  edTOMRN->setObjectName("edTOMRN");
   edZYH000 = new QLineEdit(this);
+  edZYH000->setObjectName("edZYH000");
   edFromJE = new QLineEdit(this);
+  edFromJE->setObjectName("edFromJE");
   edToJE = new QLineEdit(this);
-  edSFY000 = new QLineEdit(this);
+  edToJE->setObjectName("edToJE");
+  edSFY000 = newCashierLookup();
+  edSFY000->setObjectName("edSFY000");
   EcombBQ = new QComboBox(this);
+  EcombBQ->setObjectName("EcombBQ");
   EdtCH = new QLineEdit(this);
+  EdtCH->setObjectName("EdtCH");
   ckYJJSK = new QCheckBox(QStringLiteral("预交金收款单(&S)"), this);
+  ckYJJSK->setObjectName("ckYJJSK");
   ckYJJTK = new QCheckBox(QStringLiteral("退款的预交金(&B)"), this);
+  ckYJJTK->setObjectName("ckYJJTK");
   ckYJJZF = new QCheckBox(QStringLiteral("作废的预交金单(&F)"), this);
+  ckYJJZF->setObjectName("ckYJJZF");
   ckYJJSK->setChecked(true);
   ckYJJZF->setChecked(true);
   edYJJPJH = new QLineEdit(this);
+  edYJJPJH->setObjectName("edYJJPJH");
   edYJJPJH_TK = new QLineEdit(this);
+  edYJJPJH_TK->setObjectName("edYJJPJH_TK");
   int col = 0;
   const auto add = [&](int row, const char* label, QWidget* w) { place(search, row, col, label, w); };
   add(0, "交款日期", edFromDate);
@@ -97,6 +118,7 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent)
   grid_ = DBGridEh1;
   root->addWidget(DBGridEh1);
   lblFooter = new QLabel(this);
+  lblFooter->setObjectName("lblFooter");
   auto* legend = new QHBoxLayout;
   auto* red = new QLabel(QStringLiteral("■:作废票据"), this);
   red->setStyleSheet("color: red");
@@ -111,9 +133,13 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent)
   auto* jkButton = new QPushButton(QStringLiteral("交款单序号(&J)"), this);
   auto* tkButton = new QPushButton(QStringLiteral("退款单序号(&T)"), this);
   BitBtn2 = new QPushButton(QStringLiteral("查询(&U)"), this);
+  BitBtn2->setObjectName("BitBtn2");
   btnPrintLB = new QPushButton(QStringLiteral("打印(&L)"), this);
+  btnPrintLB->setObjectName("btnPrintLB");
   btnPrint = new QPushButton(QStringLiteral("补打预交金单(&P)"), this);
+  btnPrint->setObjectName("btnPrint");
   BitBtn3 = new QPushButton(QStringLiteral("退出(&X)"), this);
+  BitBtn3->setObjectName("BitBtn3");
   btnPrintLB->setEnabled(false);
   btnPrint->setEnabled(false);
   bottom->addWidget(jkButton);
@@ -125,6 +151,7 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent)
   root->addLayout(bottom);
 
   pmSort = new QMenu(QStringLiteral("排序"), this);
+  pmSort->setObjectName("pmSort");
   pm_DJH = pmSort->addAction(QStringLiteral("按单据号"));
   pm_MRN = pmSort->addAction(QStringLiteral("按病案号"));
   pm_PJXH = pmSort->addAction(QStringLiteral("按票据序号"));
@@ -316,7 +343,21 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintReceipt() {
 }
 
 void TfrmMZSF_MZYJJ0_Cir000::btnPrintLBClick() {
-  ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
+  try {
+    const SystemParamValues& p = Params();
+    ListReportHead head;
+    head.title = Session().HospitalShortName + QStringLiteral("住院病人") + QStringLiteral("预交金信息列表");
+    head.operatorName = Session().OperatorName;
+    head.period = QStringLiteral("  制表时间:") + QDate::currentDate().toString("yyyy-MM-dd");
+    head.total = QStringLiteral("次数:  ") + QString::number(rows_.size()) + QStringLiteral("     合计:   ") +
+                 PaymentSum(rows_).toString(2) + QStringLiteral("元");
+    head.paper = ReportPaper(p.PageWidth, p.PageHeight, p.PageOrientation);
+    printing::BillPreviewRequest request;
+    request.hideOverprintBox = true;
+    listPreview_ = printing::OpenBillPreview(request, BuildPaymentListReport(DBGridEh1, head));
+  } catch (const std::exception&) {
+    ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
+  }
 }
 
 }  // namespace his::deposits

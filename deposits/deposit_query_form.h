@@ -3,6 +3,7 @@
 // refunds and voids of a period under many conditions, and the reprint of one
 // deposit or deposit-refund receipt on the cashier's next paper (the old paper
 // voided, the payment moved to the new one, "补打:" before the serial).
+#include <QPointer>
 #include <QString>
 
 #include "deposits/deposit_correction_service.h"
@@ -30,6 +31,8 @@ class TfrmMZSF_MZYJJ0_Cir000 : public PaymentSearchForm {
   void LoadPayments();
   void ReprintReceipt();
   QuerySort sort() const { return sort_; }
+  // The preview window the list print opened last.
+  QWidget* listPreview() const { return listPreview_; }
   // Selects the row of that document; false when the list does not hold it.
   bool selectDocument(qint64 document);
 
@@ -76,6 +79,7 @@ class TfrmMZSF_MZYJJ0_Cir000 : public PaymentSearchForm {
   void sortBy(QAction* chosen, QuerySort sort);
 
   QuerySort sort_ = QuerySort::Document;
+  QPointer<QWidget> listPreview_;
 };
 
 }  // namespace his::deposits

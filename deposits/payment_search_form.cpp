@@ -13,6 +13,7 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/lookup_edit.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
 #include "insurance/devices/card_reading_service.h"
@@ -37,6 +38,20 @@ std::optional<QVariantMap> PaymentSearchForm::selectedRow() const {
 void PaymentSearchForm::place(QGridLayout* grid, int row, int& col, const char* label, QWidget* field) {
   if (label) grid->addWidget(new QLabel(QString::fromUtf8(label), this), row, col++);
   grid->addWidget(field, row, col++);
+}
+
+QLineEdit* PaymentSearchForm::newCashierLookup() {
+  auto* e = new TInputEditBDE(this);
+  e->setDatabaseSource([this]() -> Database& { return database(); });
+  e->QueryOption = TQueryOption::Over("VW_SF_SFY000",
+                                      {"ZWXM00", "姓名", "70", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码",
+                                       "60", "是", "WBSM00", "五笔编码", "60", "是", "BMMC00", "所在部门", "90", "是"},
+                                      "XKH000", "ZWXM00", "PYSM00", "WBSM00");
+  const SystemParamValues& p = Params();
+  if (p.LookupCodeKind >= 0 && p.LookupCodeKind <= 3) e->InputFieldIndex = TSRMValue(p.LookupCodeKind);
+  if (p.LookupRowLimit > 0) e->QueryOption.RecordNumber = p.LookupRowLimit;
+  e->PPFX = p.LookupMatchMode == 0 ? pvXHPP : pvQHPP;
+  return e;
 }
 
 QDateEdit* PaymentSearchForm::newDateEdit() {
@@ -79,6 +94,7 @@ void PaymentSearchForm::fillSearch(PaymentSearch& s, QDateEdit* from, QDateEdit*
     const QString prefix = s.ward == -1 ? QString() : WardBedPrefix(database(), s.ward).value_or(QString());
     s.bed = PaddedBed(prefix, bed->text()).trimmed();
   }
+  // A cashier chosen from the look-up shows the name (its first field).
   s.cashier = cashier->text();
   s.deskWard = Session().OperWardNo;
 }

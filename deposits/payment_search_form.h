@@ -33,6 +33,9 @@ class PaymentSearchForm : public TfrmOperateModel {
   // Puts the field (after its label, when it has one) at the next columns of
   // the row.
   void place(QGridLayout* grid, int row, int& col, const char* label, QWidget* field);
+  // The cashier field: a look-up over the cashiers (VW_SF_SFY000) by badge,
+  // name, pinyin or wubi, with the operator's look-up defaults.
+  QLineEdit* newCashierLookup();
   // A date edit preset to today.
   QDateEdit* newDateEdit();
   // The card read through the reader; "" when none was read.

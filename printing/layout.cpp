@@ -200,6 +200,8 @@ class Parser {
         b.group = t.value;
       } else if (k == QLatin1String("data")) {
         b.dataSet = t.value;
+      } else if (k == QLatin1String("name")) {
+        b.name = t.value;
       } else if (k == QLatin1String("link")) {
         b.link = t.value;
       } else {

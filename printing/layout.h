@@ -61,6 +61,7 @@ struct LayoutBand {
   BandKind kind = BandKind::Detail;
   double height = 0;  // millimetres
   QString group;      // group header and footer: the column whose change starts a new group
+  QString name;       // optional, for the print routines' changes
   QString dataSet;    // sub-detail: the data set it runs over (empty: printed once)
   QString link;       // sub-detail: the column whose value a sub row shares with the master row
   std::vector<LayoutItem> items;

@@ -35,6 +35,14 @@ LayoutItem* LayoutForm::EditItem(const QString& page, const QString& name) {
   return nullptr;
 }
 
+LayoutBand* LayoutForm::EditBand(const QString& page, const QString& name) {
+  for (LayoutPage& p : layout_.pages)
+    if (p.name.compare(page, Qt::CaseInsensitive) == 0)
+      for (LayoutBand& b : p.bands)
+        if (b.name.compare(name, Qt::CaseInsensitive) == 0) return &b;
+  return nullptr;
+}
+
 void LayoutForm::HideItem(const QString& page, const QString& name) {
   if (LayoutItem* i = EditItem(page, name)) i->onPreview = i->onOverprint = false;
 }

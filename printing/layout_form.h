@@ -35,6 +35,8 @@ class LayoutForm {
   // Changes of one print to this form's own copy of the layout (the file
   // stays as it is): an item by name, nullptr when the page has none.
   LayoutItem* EditItem(const QString& page, const QString& name);
+  // A band by its name; a height of 0 turns it off.
+  LayoutBand* EditBand(const QString& page, const QString& name);
   // Neither face draws the item.
   void HideItem(const QString& page, const QString& name);
   // Blanks the fixed texts of every page too (a template whose print shows

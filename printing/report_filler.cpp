@@ -134,6 +134,7 @@ class Filler {
   // A band that does not fit goes whole onto the next page; on a fresh page
   // it is placed anyway (it can fit nowhere better).
   void placeBand(const LayoutBand& b, size_t row, size_t from, size_t to) {
+    if (b.height <= 0) return;
     if (y_ + b.height > bodyBottom() + 1e-6 && !freshPage()) {
       finishPage();
       startPage();
@@ -149,6 +150,8 @@ class Filler {
   }
 
   void putBand(const LayoutBand& b, size_t row, size_t from, size_t to) {
+    // A print routine turns a band off by giving it no height.
+    if (b.height <= 0) return;
     for (const LayoutItem& i : b.items) placeItem(i, y_, row, from, to);
     y_ += b.height;
   }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
 
 #include "app/tests/demo_workstation.h"
 #include "core/login/login_dialog.h"
@@ -87,6 +88,20 @@ class CashierDay : public DemoWorkstation {
       HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
     }
     co_return seen;
+  }
+  // F4: the deposit desk, the stay found by its inpatient number, the amount
+  // typed and Alt+Q; the boxes that follow are the caller's.
+  static Step<> depositAtF4(Cashier& c, QString zyh, QString name, QString amount) {
+    HIS_STEP(c.key(Qt::Key_F4));
+    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
+    HIS_STEP(fill(c, "edMRN000_1", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay at the deposit desk", [name] {
+      auto* shown = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
+      return Cashier::activeModal() || (shown && shown->text() == name);
+    }));
+    HIS_STEP(fill(c, "edYJJE00", amount));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
   }
   // The charge finder of an F-key, the stay found by its inpatient number and
   // opened with Enter.
@@ -184,16 +199,7 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
 
     // F4: 300.00 more, found by the inpatient number.
-    HIS_STEP(c.key(Qt::Key_F4));
-    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
-    HIS_STEP(fill(c, "edMRN000_1", zyh));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay at the deposit desk", [] {
-      auto* name = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
-      return Cashier::activeModal() || (name && name->text() == "李秀英");
-    }));
-    HIS_STEP(fill(c, "edYJJE00", "300"));
-    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(depositAtF4(c, zyh, "李秀英", "300"));
     auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; }, "300");
     const QStringList paid = co_await paid_step;
     EXPECT_EQ(deposits(zyid), "800.00");
@@ -346,6 +352,65 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
   ASSERT_EQ(seen.size(), std::size(cases));
   for (size_t i = 0; i < seen.size(); ++i)
     EXPECT_EQ(seen[i], cases[i].shown) << cases[i].what;
+}
+
+// The deposit corrections reached by their menu items: a 500.00 cash deposit
+// taken at F4 is given back whole at "住院预交金退款登记" (confirmation and
+// the reason prompt; the demo keeps no approver's code), on the next serial
+// of the cashier's refund receipts, which the receipt prints as
+// "serial(old serial)"; then the void form and the deposit query open.
+TEST_P(CashierDay, ADepositRefundedAndTheCorrectionsFromTheMenu) {
+  const QString zyh = "0000000101";
+  const Binds patient{{":z", zyh}};
+  const QString refundSerial =
+      value("select PJDQH0 from BM_PJLYQK where PJLXBM = 4 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  const QString account = "select ZYE000 from ZY_BRZHXX where JFLBID = 2 and BRID00 = "
+                          "(select BRID00 from ZY_BRXXB0 where ZYH000 = :z)";
+  const QString before = money(account, patient);
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(depositAtF4(c, zyh, "陈明", "500"));
+    const QString paid = QString::number(before.toDouble() + 500, 'f', 2);
+    auto taken_step = boxesUntil(c, "the deposit to be taken", [&] { return money(account, patient) == paid; }, "500");
+    co_await taken_step;
+    const QString oldSerial = value("select p.PJXH00 from ZY_BRJFB0 a, ZY_PJSYQK p where a.PJH000 = p.PJH000 "
+                                    "order by a.DJH000 desc limit 1")
+                                  .toString()
+                                  .trimmed();
+
+    HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_BACK")));
+    HIS_STEP(c.until("the refund form", [] { return desk("frmZYSF_YJJTK0_REG000") != nullptr; }));
+    HIS_STEP(fill(c, "edMRN000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the receipts listed", [] {
+      auto* list = desk("frmZYSF_YJJTK0_REG000")->findChild<QAbstractItemView*>("DBGridEh1");
+      return Cashier::activeModal() || (list && list->model()->rowCount() > 0);
+    }));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto refunded_step = boxesUntil(c, "the refund to be booked", [] { return desk("frmZYSF_YJJTK0_REG000") == nullptr; });
+    const QStringList refunded = co_await refunded_step;
+    EXPECT_TRUE(refunded.join("\n").contains("确定收回病人陈明手中的预交金吗?")) << refunded.join(" | ").toStdString();
+    EXPECT_EQ(money(account, patient), before);
+    EXPECT_EQ(value("select p.PJXH00 || p.PLBH00 || p.SFDY00 from ZY_BRJFB0 a, ZY_PJSYQK p where a.PJH000 = p.PJH000 "
+                    "and a.JFBZ00 = '1' and a.JFJE00 = -500")
+                  .toString()
+                  .trimmed(),
+              refundSerial + "4Y");
+    // The refund receipt, the newest print, names the refunded receipt.
+    QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+    if (jobs.isEmpty()) throw ScenarioStopped{"no refund receipt printed"};
+    QProcess text;
+    text.start("pdftotext", {programDir() + "/prints/" + jobs.last(), "-"});
+    text.waitForFinished();
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(refundSerial + "(" + oldSerial + ")"));
+
+    HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_ZF")));
+    HIS_STEP(c.until("the void form", [] { return desk("frmZYSF_YJJ000_TSCL00") != nullptr; }));
+    HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_Cir")));
+    HIS_STEP(c.until("the deposit query", [] { return desk("frmMZSF_MZYJJ0_Cir000") != nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(CashierDay);

@@ -49,6 +49,17 @@ TEST_P(DemoScaleTest, OneSeedGivesTheGeneratedDataAndItsInvariantsHold) {
   EXPECT_EQ(count("select count(*) from ZY_BRJFB0 p where p.DJH000 >= 10000000 and not exists "
                   "(select 1 from ZY_PJSYQK q where q.PJH000 = p.PJH000 and q.PLBH00 = 8)"),
             0);
+  // A settlement's amounts by invoice item are the sums of its lines, and its
+  // invoice paper is there; one settled stay carries as many lines as a big one.
+  EXPECT_EQ(count("select count(*) from ZY_JZB000 j where j.JZDH00 >= 10000000 and round(j.BRZJE0, 2) <> "
+                  "round((select coalesce(sum(x.XMJE00), 0) from ZY_JZMX00 x where x.JZDH00 = j.JZDH00), 2)"),
+            0);
+  EXPECT_EQ(count("select count(*) from ZY_JZB000 j where j.JZDH00 >= 10000000 and not exists "
+                  "(select 1 from ZY_PJSYQK q where q.PJH000 = j.PJH000 and q.PLBH00 = 3 and q.JZDH00 = j.JZDH00)"),
+            0);
+  EXPECT_EQ(count("select count(*) from ZY_FYMX00 m join ZY_JZB000 j on j.JZDH00 = m.JZDH00 "
+                  "where j.ZYID00 = 2000000"),
+            200);
   // The sequences stand beyond every number used.
   EXPECT_GT(db().nextVal("SQ_ZY_BRJFB0_DJH000"), count("select max(DJH000) from ZY_BRFY00"));
   EXPECT_GT(db().nextVal("SQ_ZY_FYMX00_MXID00"), count("select max(MXID00) from ZY_FYMX00"));

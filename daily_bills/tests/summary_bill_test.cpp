@@ -56,7 +56,7 @@ class SummaryBillTest : public DbTest {
     exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDW00, XMDJ00, XMSL00, "
          "HJJE00, ZFBL00, CZRQ00, CZSJ00) values (:m, 95601, 95501, 'Z95501', :x, 'N', :mc, '次', :dj, :sl, :je, :bl, "
          ":rq, '09:00:00')",
-         {{":m", 9560000 + n}, {":x", item}, {":mc", item == 950001 ? "CT检查" : "营养餐"}, {":dj", price},
+         {{":m", 9560000 + n}, {":x", item}, {":mc", item == 950001 ? "CT检查" : item == 950002 ? "营养餐" : "头孢注射"}, {":dj", price},
           {":sl", qty}, {":je", amount}, {":bl", ratio}, {":rq", day}});
   }
   static std::vector<OfferedBill> offered() {
@@ -217,6 +217,98 @@ TEST_P(SummaryBillTest, ReductionsCountOnlyWhenSwitchedOn) {
             "0.00");
   EXPECT_EQ(ReductionSum(db(), request(), BuildSummarySelection(offered(), {true, true, true}), true).toString(2),
             "12.00");
+}
+
+// Families YN and WUTREL: the layout of codes and ratios.
+TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
+  exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, XSXH00) values (9503, 'T01', '西药费', 1)");
+  exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, ZYFPID) values (950003, 'X03', '头孢注射', 9503)");
+  line(5, 950003, "20261202", "50", "1", "50", "0.1");
+  exec("insert into BM_YD0000 (YPNM00, YPMC00, KSSJB0) values (95801, '头孢呋辛', '2')");
+  exec("insert into BM_YD0000 (YPNM00, YPMC00, KSSJB0) values (95802, '维生素C', '0')");
+  exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, DJH000) values (95701, 95501, 95601)");
+  exec("insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPDJ00, YPSL00) values (95711, 95701, 95801, 12.5, 2)");
+  exec("insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPDJ00, YPSL00) values (95712, 95701, 95802, 3, 1)");
+  exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) values ('95', 3, '离休', 'C9', '0')");
+  exec("insert into BM_BRXXB0 (BRID00, BRXM00, YBLB00) values (95401, '周涛', '95')");
+  db().commit();
+  BillPrintSettings settings;
+  settings.hospitalShortName = "示范医院";
+  settings.operatorName = "李收费";
+  settings.pageOrientation = "0";
+  settings.layoutFamily = "YN";
+  const SummarySelection all = BuildSummarySelection(offered(), {true, true, true});
+  SummaryRequest r = request();
+  r.titleSuffix = "(未结算)";
+  FilledBill c = FillSummaryBill(db(), settings, r, all, "出院日期:20261206");
+  ASSERT_NE(c.form, nullptr);
+  EXPECT_EQ(c.form->layout().name, "TfrmZYSF_PreviewHZZYRQD_new");
+  EXPECT_EQ(c.page, "QuickRep");
+  EXPECT_EQ(c.form->Value("QRLabel1"), "示范医院费用汇总清单(未结算)");
+  EXPECT_EQ(c.form->Value("QRLabel54"), "该清单仅供参考") << "a retired cadre's bill";
+  EXPECT_EQ(c.form->Value("qrlbCH"), "WK07床");
+  EXPECT_EQ(c.form->Value("qrlbDate"), "20261201~20261203");
+  EXPECT_EQ(c.form->Value("qrlb_qtxx"),
+            "西药费 : 50.00元    （其中抗菌药品费用为：25.00元)     检查费 : 400.00元    伙食费 : 30.00元    ");
+  const QStringList t = c.form->Prepare(c.page).pages[0].texts();
+  // 400 of CT at 20%, 50 at 10%, meals at 100%: 80 + 5 + 30.
+  for (const char* text : {"CT检查", "400.00", "20.00", "4", "115.00", "480.00", "出院日期:20261206", "自付比例(%)"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text;
+  EXPECT_EQ(c.form->Value("qrlbZGYS"), "1");
+
+  // Every bill ticked: the bill days of the period count, as far as the
+  // end date (exclusive), not the charge times.
+  SummaryRequest shorter = request();
+  shorter.dateTo = "20261203";
+  const QStringList cut = FillSummaryBill(db(), settings, shorter, all, {}).form->Prepare(c.page).pages[0].texts();
+  EXPECT_FALSE(cut.contains("营养餐"));
+  EXPECT_TRUE(cut.contains("CT检查"));
+
+  // No ratio column: its heading and values go, the amount column widens.
+  settings.showRatio = false;
+  FilledBill narrow = FillSummaryBill(db(), settings, r, all, {});
+  EXPECT_EQ(narrow.form->Value("QRLabel11"), "");
+  const QStringList nt = narrow.form->Prepare(narrow.page).pages[0].texts();
+  EXPECT_FALSE(nt.contains("20.00"));
+  EXPECT_EQ(narrow.form->EditItem("QuickRep", "QRShape6")->w, 22 + 18);
+  // The centre's ratio in place of the line's.
+  settings.showRatio = true;
+  settings.insuranceRatio = true;
+  r.centre = "C9";
+  r.feeCategory = "3";
+  const QStringList ct = FillSummaryBill(db(), settings, r, all, {}).form->Prepare(c.page).pages[0].texts();
+  EXPECT_TRUE(ct.contains("15.00"));
+  EXPECT_TRUE(ct.contains("60.00")) << "400 * 15%";
+
+  // WUTREL: the second report, no notice, no invoice-item line.
+  settings.layoutFamily = "WUTREL";
+  FilledBill d = FillSummaryBill(db(), settings, request(), all, {});
+  ASSERT_NE(d.form, nullptr);
+  EXPECT_EQ(d.page, "QuickRep1");
+  EXPECT_EQ(d.form->Value("QRLabel43"), "Varnesh省示范医院费用汇总清单");
+  EXPECT_EQ(d.form->Value("qrlb_qtxx_1"), "");
+  EXPECT_TRUE(d.form->Prepare(d.page).pages[0].texts().contains("CT检查"));
+
+  // Paper of path C.
+  const QString folder = programDir() + "/c";
+  ASSERT_EQ(printing::PrintOnPrinter(c.form->Prepare(c.page), "pdf:" + folder), QString());
+  EXPECT_GT(QFileInfo(folder + "/job-0001.pdf").size(), 1000);
+}
+
+TEST_P(SummaryBillTest, EveryPageHeaderRepeatsTheTitleOnEachPage) {
+  for (int n = 10; n < 70; ++n) line(n, 950001, "20261202", "1", "1", QString::number(n).toUtf8().constData(), "0");
+  exec("update ZY_FYMX00 set XMMC00 = 'CT' || cast(MXID00 as varchar(20)) where MXID00 >= 9560010");
+  db().commit();
+  BillPrintSettings settings;
+  settings.layoutFamily = "YN";
+  settings.pageOrientation = "0";
+  settings.everyPageHeader = true;
+  settings.hospitalShortName = "示范医院";
+  const FilledBill b = FillSummaryBill(db(), settings, request(), BuildSummarySelection(offered(), {true, true, true}), {});
+  const printing::PreparedReport r = b.form->Prepare(b.page);
+  ASSERT_GE(r.pages.size(), 2u);
+  for (const printing::PreparedPage& p : r.pages) EXPECT_TRUE(p.texts().contains("示范医院费用汇总清单"));
+  EXPECT_EQ(b.form->Value("qrlbZGYS_Footer"), QString::number(r.pages.size()));
 }
 
 HIS_INSTANTIATE_DB_TEST(SummaryBillTest);

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "correction_test_support.h"
+#include "core/widgets/lookup_edit.h"
 #include "deposits/deposit_query_form.h"
+#include "deposits/payment_list_report.h"
+#include "printing/rp_preview_form.h"
 
 namespace his::deposits {
 namespace {
@@ -72,6 +75,18 @@ TEST_P(QueryFormTest, TheListFollowsItsBoxesAndSortsAndColoursRefundsAndVoids) {
   form->RunSearch();
   EXPECT_EQ(form->rows().size(), 2);
   form->edXM0000->clear();
+  // The cashier field looks the cashiers up; the list keeps to the one named.
+  auto* cashier = qobject_cast<TInputEditBDE*>(form->edSFY000);
+  ASSERT_NE(cashier, nullptr);
+  EXPECT_EQ(cashier->QueryOption.TableName, "VW_SF_SFY000");
+  EXPECT_EQ(db().scalar("select ZWXM00 from VW_SF_SFY000 where XKH000 = '1001'").toString().trimmed(), "王收费");
+  form->edSFY000->setText("王收费");
+  form->RunSearch();
+  EXPECT_EQ(form->rows().size(), 4);  // every box ticked
+  form->edSFY000->setText("李收费");
+  form->RunSearch();
+  EXPECT_TRUE(form->rows().isEmpty());
+  form->edSFY000->clear();
   form->edFromJE->setText("abc");
   form->RunSearch();
   EXPECT_TRUE(messages.sawText("交款金额必须是数字"));
@@ -150,6 +165,33 @@ TEST_P(QueryFormTest, AReprintTakesTheNextSerialAndCountsAsPrintedOnlyOncePrinte
     EXPECT_EQ(printing::RefundReprintFlag(), "N");
     delete form.data();
   }
+}
+
+TEST_P(QueryFormTest, TheListPrintsOnTheOperatorsPaperWithItsCountAndSum) {
+  for (int i = 0; i < 3; ++i) pay(kStayNew, "现金", 10000 * (i + 1));
+  Session().HospitalShortName = QStringLiteral("市一院");
+  Params().PageWidth = "210";
+  Params().PageHeight = "297";
+  Params().PageOrientation = "0";
+  open();
+  EXPECT_FALSE(form->btnPrintLB->isEnabled());
+  form->RunSearch();
+  ASSERT_TRUE(form->btnPrintLB->isEnabled());
+  form->btnPrintLBClick();
+  auto* preview = qobject_cast<printing::TFormRpPreview*>(form->listPreview());
+  ASSERT_NE(preview, nullptr);
+  const printing::PreparedReport report = BuildPaymentListReport(
+      form->DBGridEh1, {QStringLiteral("市一院住院病人预交金信息列表"), QStringLiteral("王收费"), QStringLiteral("  制表时间:x"),
+                        QStringLiteral("次数:  3     合计:   600.00元"), ReportPaper("210", "297", "0")});
+  ASSERT_EQ(report.pages.size(), 1u);
+  EXPECT_EQ(report.pages[0].size, QSizeF(210, 297));
+  const QStringList texts = report.pages[0].texts();
+  for (const QString& t : {QStringLiteral("市一院住院病人预交金信息列表"), QStringLiteral("单据号"), QStringLiteral("300.00"),
+                           QStringLiteral("次数:  3     合计:   600.00元"), QStringLiteral("第1页 共1页")})
+    EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join('|').toStdString();
+  EXPECT_EQ(ReportPaper("210", "297", "1"), QSizeF(297, 210));
+  EXPECT_EQ(ReportPaper("", "x", "0"), QSizeF(210, 297));
+  delete preview;
 }
 
 HIS_INSTANTIATE_DB_TEST(QueryFormTest);

@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QComboBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "correction_test_support.h"
+#include "deposits/deposit_form.h"
 #include "deposits/receipt_refund_form.h"
 
 namespace his::deposits {
@@ -162,6 +165,69 @@ TEST_P(RefundFormTest, TheRefundStopsOrGoesOnAsTheCashierAndTheTerminalAnswer) {
     EXPECT_EQ(closed(), c.refunded);
     delete form.data();
   }
+}
+
+TEST_P(RefundFormTest, TheTerminalCommandsFollowTheRightsAndThePartialRefundOpensTheDesk) {
+  for (const char* code : {"5POS00", "5POS07"})
+    db().exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values (:c, '5', :c2, :c3, '1')",
+              {{":c", QString(code)}, {":c2", QString(code)}, {":c3", QString(code)}});
+  db().exec("insert into XT_YHZB00 (YGBH00, ZBDM00) values (1001, 'POSDESK')");
+  db().commit();
+  struct Case {
+    const char* terminal;
+    QStringList rights;
+    bool signIn, settle, settleEnabled, partial;
+  };
+  const Case cases[] = {
+      {"N", {"5POS00", "5POS07"}, false, false, false, false},
+      {"Y", {}, false, false, false, true},
+      {"Y", {"5POS00"}, true, true, false, true},
+      {"Y", {"5POS00", "5POS07"}, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.terminal + c.rights.join(QLatin1Char(','))).toStdString());
+    setParam("ZY_SFQYPOSJK", c.terminal);
+    db().exec("delete from XT_ZBQX00 where ZBDM00 = 'POSDESK'");
+    for (const QString& code : c.rights)
+      db().exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('POSDESK', '5', :c)", {{":c", code}});
+    db().commit();
+    open();
+    EXPECT_EQ(form->bt_pos_qd->isVisible(), c.signIn);
+    EXPECT_EQ(form->bt_pos_js->isVisible(), c.settle);
+    if (c.settle) EXPECT_EQ(form->bt_pos_js->isEnabled(), c.settleEnabled);
+    EXPECT_EQ(form->Bt_yjjbftk->isVisible(), c.partial);
+    delete form.data();
+  }
+
+  // A settlement the terminal accepts is written to the ledger; a sign-in
+  // writes nothing, and neither leaves a text record.
+  scriptTerminal("approve,approve");
+  open();
+  const int records = terminalRecords();
+  form->bt_pos_qdClick();
+  EXPECT_EQ(count("select count(*) from ZY_POSLSZ"), 0);
+  form->bt_pos_jsClick();
+  EXPECT_EQ(count("select count(*) from ZY_POSLSZ where JYLX00 = '06'"), 1);
+  EXPECT_EQ(terminalRecords(), records);
+
+  // "POS刷卡金额退款" hands the typed stay to the deposit desk in its
+  // terminal-refund mode.
+  pay(kStayNew, "现金", 10000);
+  form->edMRN000->setText("T19002");
+  bool seen = false;
+  QTimer::singleShot(0, form, [&] {
+    TfrmMZSF_MZYJJ0_Reg000* desk = form->partialRefundDesk();
+    ASSERT_NE(desk, nullptr);
+    seen = true;
+    EXPECT_TRUE(desk->isModal());
+    EXPECT_EQ(desk->patientId(), PatientOf(kStayNew));
+    EXPECT_EQ(desk->edBRZFFS->currentText(), "银行卡");
+    EXPECT_FALSE(desk->edBRZFFS->isEnabled());
+    desk->close();
+  });
+  form->Bt_yjjbftkClick();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(form->partialRefundDesk(), nullptr);
 }
 
 HIS_INSTANTIATE_DB_TEST(RefundFormTest);

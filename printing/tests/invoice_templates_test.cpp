@@ -3,6 +3,8 @@
 // listed site, and what happens when a template is missing or incomplete.
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include "core/base/text_helpers.h"
 #include "printing/invoice_format_form.h"
 #include "printing/invoice_templates.h"
+#include "printing/printer_roles_service.h"
 #include "printing/tests/admission_print_test_support.h"
 #include "printing/tests/invoice_test_support.h"
 
@@ -420,6 +423,70 @@ TEST_P(InvoiceTemplatesTest, ShippedTemplatesHoldTheirFields) {
   }
 }
 
-HIS_INSTANTIATE_DB_TEST(InvoiceTemplatesTest);
+}  // namespace
 
+namespace {
+
+QString pdfText(const QString& file) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", file, "-"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every template printed once on the invoice printer: the PDFs hold the key
+// texts. HIS_INVOICE_PDF_DIR keeps a copy of them for a look by eye.
+TEST_P(InvoiceTemplatesTest, EachTemplatePrintsToPaper) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  StoreParams({{"ZY_SFYDDYJ", "Y"}});
+  seedShortSettlement(db(), 20);
+  db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, JZDH00, XJJE00, ZZJE00, CZYXM0) "
+            "values (9301, 3, '0000601', 20, 40, 22.34, '李收费')");
+  db().exec("insert into ZY_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (9301, '01', '西药费', 50)");
+  db().exec("insert into ZY_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (9301, '02', '检查费', 12.34)");
+  db().commit();
+  settings.ZY_MZFPXZYYIDWH = "45";
+  settings.siteId = "45";
+  QString answer;
+  SetInvoiceFormatChooser([&](const QString&, QString* choice) {
+    *choice = answer;
+    return true;
+  });
+  for (const char* button : {"省财政厅(&3)", "院内非正式(&1)", "Quenhale医疗机构(&2)"}) {
+    answer = QString::fromUtf8(button);
+    PrintFPByTemplate(db(), settings, "0000600", false, 20, 0);
+  }
+  PrintSplitFP(db(), settings, "20", "9301", "", "Y", 1, "0");
+  PrintSplitFP(db(), settings, "20", "9301", "", "Y", 2, "稽核");
+  // The meal-fee receipt relies on its caller for the invoice printer.
+  PrintWithRolePrinter(settings.invoicePrinter, [&] {
+    const InvoiceBuild b = BuildSettlementInvoice(db(), settings.invoice, "0000600", 20, 0);
+    ASSERT_TRUE(b.invoice);
+    PrintHSFReceipt(HSFReceiptOf(*b.invoice), false);
+  });
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  const QStringList jobs = PdfJobs("invoice");
+  ASSERT_EQ(jobs.size(), 6);
+  const QStringList keys[] = {
+      {"0000600", "李测试", "62.34", "陆拾贰元叁角肆分", "西药费", "15.00", "结算日期：20261120至20261130"},
+      {"0000600", "李测试", "62.34", "检查费"},
+      {"0000600", "李测试", "62.34", "王操作"},
+      {"住院收费票据(医保项目)", "9301", "0000601", "62.34", "统筹基金支付", "李收费"},
+      {"9301(稽核)", "62.34", "800.00", "15.00"},
+      {"住院伙食费收据", "伙食费", "5.00", "伍元整", "李测试"},
+  };
+  const QString keep = qEnvironmentVariable("HIS_INVOICE_PDF_DIR");
+  for (int i = 0; i < jobs.size(); ++i) {
+    const QString text = pdfText(jobs[i]);
+    for (const QString& k : keys[i]) EXPECT_TRUE(text.contains(k)) << i << " " << k.toStdString() << "\n" << text.toStdString();
+    if (!keep.isEmpty()) QFile::copy(jobs[i], keep + QStringLiteral("/invoice-%1.pdf").arg(i + 1));
+  }
+  EXPECT_FALSE(pdfText(jobs[0]).contains("住院收费票据")) << "the invoice template's own caption is blanked";
+  EXPECT_EQ(CurrentPrinterName(), Session().DefaultPrinterName);
+}
+
+}  // namespace
+
+namespace {
+HIS_INSTANTIATE_DB_TEST(InvoiceTemplatesTest);
 }  // namespace

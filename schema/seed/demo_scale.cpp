@@ -17,7 +17,7 @@ namespace {
 
 using K = ColKind;
 
-enum Table { tItem, tClass, tPatient, tStay, tAccount, tDeposit, tPaper, tDocument, tLine, tSettlement, tCount };
+enum Table { tItem, tClass, tPatient, tStay, tAccount, tDeposit, tPaper, tDocument, tLine, tSettlement, tSettleItem, tCount };
 
 // Numbers of the generated rows start far above the demo's and the tests' own.
 constexpr qint64 kItemBase = 100000;
@@ -88,9 +88,9 @@ const QList<ScaleTable>& ScaleTables() {
         K::Int, K::Int},
        "DJH000"},
       {"ZY_PJSYQK", {"PJH000", "PLBH00", "PJXH00", "PJZT00", "CZY000", "CZYXM0", "DYRQ00", "DYSJ00", "BRID00", "ZYID00",
-                     "ZYH000", "XM0000", "JFLBID", "XJJE00", "SFDY00"},
+                     "ZYH000", "XM0000", "JFLBID", "XJJE00", "SFDY00", "JZDH00"},
        {K::Int, K::Int, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Int, K::Int, K::Text, K::Text, K::Int,
-        K::Money, K::Text},
+        K::Money, K::Text, K::Int},
        "PJH000"},
       {"ZY_BRFY00", {"DJH000", "ZYID00", "BRID00", "ZYH000", "XM0000", "JFLBID", "FBBH00", "JZDH00", "YBDJH0", "HJJE00",
                      "ZFJE00", "JZJE00", "GFJE00", "CZY000", "CZYXM0", "CZYKS0", "CZRQ00", "CZSJ00"},
@@ -105,9 +105,13 @@ const QList<ScaleTable>& ScaleTables() {
         K::Text},
        "MXID00"},
       {"ZY_JZB000", {"JZDH00", "ZYID00", "BRID00", "ZYH000", "XM0000", "JFLBID", "FBBH00", "BRZJE0", "HJJE00", "ZFJE00",
-                     "JZJE00", "GFJE00", "JZRQ00", "JZSJ00", "JZY000", "JZYXM0"},
+                     "JZJE00", "GFJE00", "JZRQ00", "JZSJ00", "JZY000", "JZYXM0", "PJH000", "YSZJE0", "XJYE00",
+                     "FYQSRQ", "FYJZRQ"},
        {K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Int, K::Money, K::Money, K::Money, K::Money, K::Money,
-        K::Text, K::Text, K::Int, K::Text},
+        K::Text, K::Text, K::Int, K::Text, K::Int, K::Money, K::Money, K::Text, K::Text},
+       "JZDH00"},
+      {"ZY_JZMX00", {"JZDH00", "XMBH00", "XMMC00", "XMJE00", "ZFBL00", "SFYLXM"},
+       {K::Int, K::Text, K::Text, K::Money, K::Money, K::Text},
        "JZDH00"},
   };
   return t;
@@ -140,8 +144,10 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
     put(tClass, {QStringLiteral("C%1").arg(c, 2, 10, QChar('0')), QString::fromUtf8(classNames[c - 1]) + QStringLiteral("类")});
   std::vector<Money> prices(static_cast<size_t>(items));
   std::vector<QString> names(static_cast<size_t>(items)), units(static_cast<size_t>(items));
+  std::vector<int> invoiceOf(static_cast<size_t>(items));
   for (qint64 i = 0; i < items; ++i) {
     const int invoice = int(rng.range(1, 13));
+    invoiceOf[size_t(i)] = invoice;
     const Money price = Money::fromCents(rng.range(50, 50000));
     prices[size_t(i)] = price;
     names[size_t(i)] = QString::fromUtf8(classNames[invoice - 1]) + QString::fromUtf8(kItemWords[rng.range(0, 9)]) +
@@ -160,7 +166,9 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
   const qint64 patients = std::max<qint64>(inHospital, stays * 9 / 10);
   qint64 nextNumber = kNumberBase, nextLine = kLineBase, nextPaper = kNumberBase;
   // Lines left for the ordinary stays after the big ones.
-  const qint64 ordinaryLines = std::max<qint64>(stays, lines - bigStays * bigStayLines);
+  // One settled stay carries as many lines as a big one too: its invoice is
+  // the one the invoice benchmark builds.
+  const qint64 ordinaryLines = std::max<qint64>(stays, lines - (bigStays + 1) * bigStayLines);
   const qint64 meanLines = std::max<qint64>(1, ordinaryLines / stays);
   struct PatientRow { QString name, sex; int fee; qint64 lastStay = -1; };
   std::vector<PatientRow> people(static_cast<size_t>(patients));
@@ -204,6 +212,11 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       state = QStringLiteral("4");
       discharged = Day(admitted.addDays(length));
     }
+    const bool bigSettled = st == 0 && !current;
+    if (bigSettled) {
+      state = QStringLiteral("4");
+      discharged = Day(admitted.addDays(length));
+    }
     const QString bed = (ward1 ? QStringLiteral("A") : QStringLiteral("B")) + QString::number(rng.range(1, 60));
     put(tStay, {zyid, brid, zyh, QStringLiteral("M%1").arg(brid), pr.name, pr.sex, pr.fee, QStringLiteral("0"),
                  QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2"), Day(admitted), Time(rng), ward, dept,
@@ -216,8 +229,9 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
     const bool settled = !discharged.isEmpty();
     const qint64 settlement = settled ? nextNumber++ : 0;
     // Charges first, so the deposits can cover them.
-    qint64 stayLines = current && st >= stays - bigStays ? bigStayLines : rng.range(1, 2 * meanLines - 1);
+    qint64 stayLines = (current && st >= stays - bigStays) || bigSettled ? bigStayLines : rng.range(1, 2 * meanLines - 1);
     Money stayTotal;
+    Money byInvoiceItem[14];
     while (stayLines > 0) {
       const qint64 docLines = std::min<qint64>(stayLines, rng.range(1, 40));
       stayLines -= docLines;
@@ -231,6 +245,7 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
         const Money price = prices[size_t(item)];
         const Money amount = Money::fromUnits(price.units() * (qty.units() / Money::kUnit));
         docTotal += amount;
+        byInvoiceItem[invoiceOf[size_t(item)]] += amount;
         put(tLine, {nextLine++, djh, zyid, brid, zyh, kItemBase + item, names[size_t(item)], QString(),
                      units[size_t(item)], M(price), M(qty), M(amount), M(amount), M(Money()), M(Money()),
                      M(Money::fromUnits(Money::kUnit)), dept, doctor, dept, doctor, QStringLiteral("1"),
@@ -251,13 +266,29 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       const QDate day = admitted.addDays(k);
       const QString time = Time(rng);
       put(tPaper, {pjh, 8, QStringLiteral("YJ%1").arg(pjh), QStringLiteral("0"), 1001, QStringLiteral("王收费"),
-                    Day(day), time, brid, zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y")});
+                    Day(day), time, brid, zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y"), QVariant()});
       put(tDeposit, {djh, brid, zyid, 2, pjh, Day(day), time, 1, QStringLiteral("现金"), M(amount), QStringLiteral("0"),
                       1001, QStringLiteral("王收费"), 0, settlement});
     }
     if (settled) {
+      // Its amounts by invoice item (the meals on the second receipt) and the
+      // invoice paper it printed on; what the deposits leave is refunded in cash.
+      const qint64 invoicePaper = nextPaper++;
+      Money medical;
+      for (int c = 1; c <= 13; ++c) {
+        if (byInvoiceItem[c].isZero()) continue;
+        if (c != 13) medical += byInvoiceItem[c];
+        put(tSettleItem, {settlement, QStringLiteral("%1").arg(c, 2, 10, QChar('0')),
+                          QString::fromUtf8(classNames[c - 1]) + QStringLiteral("费"), M(byInvoiceItem[c]),
+                          M(Money::fromUnits(Money::kUnit)), c == 13 ? QStringLiteral("N") : QStringLiteral("Y")});
+      }
+      const QString time = Time(rng);
+      put(tPaper, {invoicePaper, 3, QStringLiteral("FP%1").arg(invoicePaper), QStringLiteral("0"), 1001,
+                   QStringLiteral("王收费"), discharged, time, brid, zyid, zyh, pr.name, 2, M(medical),
+                   QStringLiteral("Y"), settlement});
       put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(stayTotal),
-                         M(Money()), M(Money()), discharged, Time(rng), 1001, QStringLiteral("王收费")});
+                         M(Money()), M(Money()), discharged, time, 1001, QStringLiteral("王收费"), invoicePaper,
+                         M(paid), M(paid - stayTotal), Day(admitted), discharged});
     } else {
       open[size_t(p)] += paid;
       unsettledSelf[size_t(p)] += stayTotal;
@@ -388,7 +419,7 @@ QString GeneratedRowsFilter(int table) {
     case tDeposit: case tDocument: return QStringLiteral("DJH000 >= %1").arg(kNumberBase);
     case tPaper: return QStringLiteral("PJH000 >= %1").arg(kNumberBase);
     case tLine: return QStringLiteral("MXID00 >= %1").arg(kLineBase);
-    case tSettlement: return QStringLiteral("JZDH00 >= %1").arg(kNumberBase);
+    case tSettlement: case tSettleItem: return QStringLiteral("JZDH00 >= %1").arg(kNumberBase);
   }
   return QStringLiteral("1 = 0");
 }

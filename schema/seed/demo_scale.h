@@ -3,7 +3,9 @@
 // (about 1,500 in hospital at scale 1), their deposit accounts with the
 // payments and receipts behind the balances, a catalogue of about 100,000
 // items and about 10 million charge lines in documents, a few stays of
-// 20,000 lines, and the settlements of the discharged stays.
+// 20,000 lines, and the settlements of the discharged stays with their
+// amounts by invoice item and their invoice papers (one settled stay of
+// 20,000 lines among them).
 //
 // The data is a pure function of scale and seed: the generator hands every
 // row to a sink, which either loads it (multi-row prepared inserts, one
