@@ -1,6 +1,8 @@
 #include "cashier/hand_in_documents.h"
 
+#include <QDate>
 #include <QSqlQuery>
+#include <algorithm>
 #include <stdexcept>
 
 #include "cashier/hand_in_document_reads.h"
@@ -260,6 +262,173 @@ HandInDailyReport HandInDailyReportOf(Database& db, const QString& handInText, c
     report.rows.push_back({q.value(0).toString().trimmed(), grouped(q.value(1)), grouped(q.value(2)),
                            QString::number(q.value(3).toLongLong()), q.value(4).toString().trimmed()});
   return report;
+}
+
+namespace {
+
+// The accounting line codes and their cells in format "2" and "3" (nullptr:
+// not printed in that format).
+struct LineCell {
+  const char* code;
+  const char* format2;
+  const char* format3;
+};
+const LineCell kLineCells[] = {
+    {"01", "qrlbYJJSR", "qrlbYJJSR1"},     {"02", "qrlbYSKSH", "qrlbYSKSH1"},     {"40", "qrlbsyjj", nullptr},
+    {"41", "qrlbtyjj", nullptr},           {"03", "qrlbCYSK", "qrlbCYSK1"},       {"04", "qrlbCYSJ", "qrlbCYSJ1"},
+    {"05", "qrlbBJXJ", "qrlbBJXJ1"},       {"06", "qrlbBJZP", "qrlbBJZP1"},       {"08", "qrlbYBJS", "qrlbYBJS1"},
+    {"09", "qrlbSGPJ", nullptr},           {"38", "qrlbTSJS", nullptr},           {"12", "qrlbJZJE", "qrlbJZJE1"},
+    {"45", "qrlbcyysk", "qrlbcyysk1"},     {"13", "qrlbYJJTC", "qrlbYJJTC1"},     {"14", "qrlbCZYFY", "qrlbCZYFY1"},
+    {"15", "qrlbXJTC", "qrlbXJTC1"},       {"16", "qrlbYTHZZ", "qrlbYTHZZ1"},     {"17", "qrlbXJZC", "qrlbXJZC1"},
+    {"77", "qrlbythpos", "qrlbythpos1"},   {"10", "qrlbBKXSJ", "qrlbBKXSJ1"},     {"19", "qrlbSHJSJ", "qrlbSHJSJ1"},
+    {"20", "qrlbTKSJ", "qrlbTKSJ1"},       {"21", "qrlbTFYBK", "qrlbTFYBK1"},     {"22", "qrlbTYBK", "qrlbTYBK1"},
+    {"23", "qrlbTJZK", "qrlbTJZK1"},       {"39", "QRLbtjmk", nullptr},           {"44", "qrlbtcyysk", "qrlbtcyysk1"},
+    {"24", "qrlbYJJE", "qrlbYJJE1"},       {"25", "qrlbZPSR", "qrlbZPSR1"},       {"26", "qrlbYHKSR", "qrlbYHKSR1"},
+    {"27", "qrlbBZZZQD", nullptr},         {"28", "qrlbYHK", nullptr},            {"29", "qrlbYB", "qrlbYB1"},
+    {"30", "qrlbFZZFY", nullptr},          {"31", "qrlbJMYYF", nullptr},          {"33", "qrlbcyysk01", "qrlbcyysk011"},
+    {"32", "qrlbJZYSK", "qrlbJZYSK1"},     {"34", "sswrje", "sswrje1"},           {"43", "qrlbZRZY", nullptr},
+    {"42", "qrlbyyzf", "qrlbyyzf1"},       {"35", "qrlbXJJE00", "qrlbXJJE001"},   {"36", "qrlbHJJE00", nullptr},
+    {"54", "qrlbWXZF00", nullptr},         {"55", "qrlbZFBZF0", nullptr},
+};
+
+const QString kNoInsurance = QStringLiteral("其中：医保结算:0.00元");
+
+// "<scheme> <amount>元" per scheme, one after the other.
+QString SchemeLine(QSqlQuery q) {
+  QString line;
+  while (q.next())
+    line += q.value(0).toString().trimmed() + " " + Money0(Money::fromVariant(q.value(1))) + "元";
+  return line;
+}
+
+// The insurance settled on the hand-in's invoices per scheme of the
+// settlement; the commercial parts count unless the scheme's YBBHSB lists 14.
+QString InsuranceLine(Database& db, qint64 handIn, bool insuredFeeCategoryOnly) {
+  return SchemeLine(db.select(
+      QStringLiteral("select D.YBMC00, sum(case when INSTR(',' || NVL(trim(D.YBBHSB), '') || ',', ',14,') > 0 "
+                     "then A.GRZHZF + A.TCJJZF else A.GRZHZF + A.TCJJZF + A.SBGRZH + A.SBTCJJ end) "
+                     "from ZY_JZB000 A, ZY_PJSYQK B, IC_YBBRLB D "
+                     "where A.PJH000 = B.PJH000 and A.YBLB00 = D.YBLB00 and A.FBBH00 = D.FBBH00 "
+                     "and D.YBLB00 <> '0' and B.JKDID0 = :h") +
+          (insuredFeeCategoryOnly ? QStringLiteral(" and D.FBBH00 = 3") : QString()) +
+          QStringLiteral(" group by D.YBMC00 order by D.YBMC00"),
+      {{QStringLiteral(":h"), handIn}}));
+}
+
+QString BankLine(Database& db, qint64 handIn) {
+  QSqlQuery q = db.select(QStringLiteral("select ZPKHYH, sum(JFJE00) from ZY_BRJFB0 where ZFFS00 = 8 "
+                                         "and JKBID0 = :h group by ZPKHYH order by ZPKHYH"),
+                          {{QStringLiteral(":h"), handIn}});
+  QString line;
+  while (q.next())
+    line += " " + q.value(0).toString().trimmed() + " " +
+            FormatMoneyPicture(Money::fromVariant(q.value(1)), QStringLiteral("#.00")) + "元";
+  return line;
+}
+
+}  // namespace
+
+QString CashIncomeSheetPage(const QString& format) {
+  return format == QLatin1String("3") ? QStringLiteral("QuickRep2") : QStringLiteral("QuickRep1");
+}
+
+LabelValues CashIncomeSheetOf(Database& db, const QString& handInText, const QString& slipNo,
+                              const CashIncomeSheetOptions& o) {
+  const qint64 handIn = HandInNumber(handInText);
+  const bool three = o.format == QLatin1String("3");
+  const auto cell = [three](const char* format2) { return three ? QString::fromLatin1(format2) + "1" : QString::fromLatin1(format2); };
+  LabelValues v;
+  const bool paidIn = !three && o.paidInTitleHospitals.contains(o.deptHospitalId.trimmed());
+  v.insert(cell("qrlbRPName"), o.hospitalShortName + (paidIn ? "住院现金收入缴款表" : "住院现金收入审核表"));
+  v.insert(cell("qrlbJKXH00"), slipNo.trimmed());
+  v.insert(three ? QStringLiteral("qrlb_SFY0001") : QStringLiteral("qrlb_SFY000"),
+           db.scalar(QStringLiteral("select max(SFYXM0) from VW_ZY_JKB000 where JKDH00 = :h"),
+                     {{QStringLiteral(":h"), handIn}})
+               .toString()
+               .trimmed());
+
+  // The period since the cashier's previous inpatient hand-in.
+  QSqlQuery h = db.select(QStringLiteral("select JKRQ00, JKSJ00, SFY000 from BM_JKB000 "
+                                         "where JKDH00 = :h and MZBZ00 = 1"),
+                          {{QStringLiteral(":h"), handIn}});
+  QString period;
+  if (h.next()) {
+    const QString date = h.value(0).toString().trimmed(), time = h.value(1).toString().trimmed();
+    const QString end = date + " " + time;
+    if (three && o.periodOfOneDay) {
+      period = QDate::fromString(date, QStringLiteral("yyyyMMdd")).addDays(-1).toString(QStringLiteral("yyyyMMdd")) +
+               " " + time + "至 " + end;
+    } else {
+      const QString previous =
+          db.scalar(QStringLiteral("select max(JKRQ00 || ' ' || JKSJ00) from BM_JKB000 "
+                                   "where JKDH00 < :h and MZBZ00 = 1 and SFY000 = :c"),
+                    {{QStringLiteral(":h"), handIn}, {QStringLiteral(":c"), h.value(2)}})
+              .toString()
+              .trimmed();
+      period = (previous.isEmpty() ? QString() : AddOneSecond(previous)) + "至 " + end;
+    }
+  }
+  v.insert(cell("qrlbCZRQ00"), period);
+
+  const QString insurance = InsuranceLine(db, handIn, three);
+  if (three) {
+    const QString others = SchemeLine(db.select(
+        QStringLiteral("select D.YBMC00, sum(A.JZJE00) from ZY_JZB000 A, ZY_PJSYQK B, IC_YBBRLB D "
+                       "where A.PJH000 = B.PJH000 and A.YBLB00 = D.YBLB00 and A.FBBH00 = D.FBBH00 "
+                       "and B.JKDID0 = :h and D.FBBH00 not in (1, 3) group by D.YBMC00 order by D.YBMC00"),
+        {{QStringLiteral(":h"), handIn}}));
+    v.insert(QStringLiteral("QRLabel158"), (insurance.isEmpty() ? kNoInsurance : insurance) + others);
+    if (o.depositBankCardsOnly) {
+      const Money cards = Money::fromVariant(db.scalar(
+          QStringLiteral("select COALESCE(sum(JFJE00), 0) from ZY_BRJFB0 where ZFFS00 = 8 and JFLBID = 2 "
+                         "and JKBID0 = :h"),
+          {{QStringLiteral(":h"), handIn}}));
+      v.insert(QStringLiteral("QRLabel159"), "银行卡:" + FormatMoneyPicture(cards, QStringLiteral("#.00")) + "元");
+    } else {
+      v.insert(QStringLiteral("QRLabel159"), BankLine(db, handIn));
+    }
+  } else {
+    v.insert(QStringLiteral("QRLabel1"), QString());
+    v.insert(QStringLiteral("QRRichText1"), insurance.isEmpty() ? kNoInsurance : insurance);
+    v.insert(QStringLiteral("QRLabel7"), BankLine(db, handIn));
+    v.insert(QStringLiteral("qrlbsyjj"), QStringLiteral("0.00"));
+    v.insert(QStringLiteral("qrlbtyjj"), QStringLiteral("0.00"));
+  }
+
+  QHash<QString, Money> last;  // the amount of the last line of each code
+  QSqlQuery q = db.select(QStringLiteral("select XMBH00, XMMC00, XMJE00, BEIZHU from BM_JKKJMX "
+                                         "where JKDH00 = :h and BZ0000 = '1' order by XMXH00"),
+                          {{QStringLiteral(":h"), handIn}});
+  while (q.next()) {
+    const QString code = q.value(0).toString().trimmed();
+    const auto it = std::find_if(std::begin(kLineCells), std::end(kLineCells),
+                                 [&](const LineCell& c) { return code == QLatin1String(c.code); });
+    if (it == std::end(kLineCells)) continue;
+    const Money amount = Money::fromVariant(q.value(2));
+    last.insert(code, amount);
+    const char* name = three ? it->format3 : it->format2;
+    if (!name) continue;
+    v.insert(name, FormatMoneyPicture(amount, QStringLiteral("#,###.00")));
+    const QString caption = q.value(1).toString().trimmed();
+    const QString note = q.value(3).toString().trimmed();
+    if (code == QLatin1String("01"))
+      v.insert(three ? "QRLabel160" : "QRLabel42", "备注：预交金收入收据起止号: " + note);
+    else if (code == QLatin1String("02"))
+      v.insert(three ? "QRLabel161" : "QRLabel43", (three ? "住院票据起止号: " : "      住院票据起止号: ") + note);
+    else if (code == QLatin1String("13"))
+      v.insert(three ? "QRLabel125" : "QRLabel20", caption);
+    else if (code == QLatin1String("20"))
+      v.insert(three ? "QRLabel136" : "QRLabel28", caption);
+  }
+  if (!three) {
+    const auto of = [&](const char* code) { return last.value(QString::fromLatin1(code)); };
+    const Money income = of("02") - of("20");
+    const Money cashOut = of("15") + of("16") + of("17") + of("21") - of("04");
+    v.insert(QStringLiteral("QRlbsr0000"),
+             o.incomeLine ? "收入(2-6):" + Money0(income) + ";  " + "实际现金退出(3.2+3.3+3.4+6.1-2.2):" + Money0(cashOut)
+                          : QString());
+  }
+  return v;
 }
 
 }  // namespace his::cashier

@@ -11,6 +11,7 @@
 // "#.00". No widgets, no session globals. Throws DbError.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "core/db/database.h"
@@ -87,5 +88,23 @@ struct HandInDailyReport {
 };
 HandInDailyReport HandInDailyReportOf(Database& db, const QString& handIn, const QString& slipNo,
                                       const QString& hospitalShortName, const QString& operatorName);
+
+// The cash income sheet "住院现金收入审核表" in format "2" (page QuickRep1)
+// or "3" (page QuickRep2): the hand-in's accounting lines (BM_JKKJMX, BZ0000
+// '1') in the cells of their two-digit codes as "#,###.00", the insurance
+// settlements of its invoices per scheme (the settlement's own scheme), the
+// bank-card takings, and the period since the cashier's previous hand-in.
+struct CashIncomeSheetOptions {
+  QString format;                   // ZY_ZYJKDGS0: "2" or "3"
+  QString hospitalShortName;
+  QString deptHospitalId;           // the session's DeptHospitalId
+  QStringList paidInTitleHospitals; // hospitals whose format "2" is titled "住院现金收入缴款表"
+  bool incomeLine = false;          // ZY_SFGWFTJKD: format "2" prints the income and cash-out line
+  bool depositBankCardsOnly = true; // ZY_YJJYHKTCSFYXJTC "Y": format "3" prints the deposit bank-card total
+  bool periodOfOneDay = false;      // ZY_JKRQXSSFAQDRBFS "Y": format "3" shows the day before the hand-in
+};
+QString CashIncomeSheetPage(const QString& format);
+LabelValues CashIncomeSheetOf(Database& db, const QString& handIn, const QString& slipNo,
+                              const CashIncomeSheetOptions& options);
 
 }  // namespace his::cashier

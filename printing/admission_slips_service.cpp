@@ -74,11 +74,7 @@ FrontPageMargins FrontPageMarginsOf(const QString& sfdybasy) {
 }
 
 QStringList FrontPageInsuranceIdSites() {
-  const IniFile ini(programFile(QStringLiteral("Login.INI")));
-  QStringList sites;
-  for (const QString& s : ini.value(QStringLiteral("ZYSF"), QStringLiteral("BASYYBIDSITES")).split(','))
-    if (!s.trimmed().isEmpty()) sites << s.trimmed();
-  return sites;
+  return IniFile(programFile(QStringLiteral("Login.INI"))).listValue(QStringLiteral("ZYSF"), QStringLiteral("BASYYBIDSITES"));
 }
 
 std::optional<QHash<QString, QString>> ReadFrontPageValues(Database& db, qint64 stay, const QString& siteId,

@@ -4,6 +4,8 @@
 
 #include "cashier/hand_in_documents.h"
 #include "cashier/hand_in_print_routines.h"
+#include "core/base/app_paths.h"
+#include "core/base/ini_file.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
@@ -113,8 +115,22 @@ TFormRpPreview* PrintJKDailyReport(Database& db, const QString& handIn, const QS
   return OpenBillPreview(request, form->Prepare(kPage));
 }
 
-TFormRpPreview* PrintCashIncomeSheet(Database&, const QString&, const QString&) {
-  throw std::runtime_error("住院现金收入审核表尚未提供");
+TFormRpPreview* PrintCashIncomeSheet(Database& db, const QString& handIn, const QString& slipNo) {
+  cashier::CashIncomeSheetOptions o;
+  o.format = Params().ParamZYJKDGS0;
+  o.hospitalShortName = Session().HospitalShortName;
+  o.deptHospitalId = Session().DeptHospitalId;
+  o.paidInTitleHospitals =
+      IniFile(programFile(QStringLiteral("Login.INI"))).listValue(QStringLiteral("ZYSF"), QStringLiteral("XJSRJKBSITES"));
+  o.incomeLine = Params().ParamSFMHEYJKD;
+  o.depositBankCardsOnly = Params().ParamYJJYHKTCSFYXJTC == QLatin1String("Y");
+  o.periodOfOneDay = Params().ParamJKRQXSSFAQDRBFS == QLatin1String("Y");
+  const LabelValues values = cashier::CashIncomeSheetOf(db, handIn, slipNo, o);
+  auto form = OpenLayoutForm<ReportLayoutForm>(QStringLiteral("TfrmZYSF_PrintJKDSheet_NEW"));
+  if (!form) return nullptr;
+  // The captions a line renames keep the layout's text otherwise.
+  for (auto it = values.cbegin(); it != values.cend(); ++it) form->SetValue(it.key(), it.value());
+  return form->PreviewReport(cashier::CashIncomeSheetPage(o.format));
 }
 
 namespace {

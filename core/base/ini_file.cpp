@@ -59,6 +59,13 @@ bool IniFile::has(const QString& section, const QString& key) const {
   return s >= 0 && findKey(s, key) >= 0;
 }
 
+QStringList IniFile::listValue(const QString& section, const QString& key) const {
+  QStringList items;
+  for (const QString& s : value(section, key).split(QLatin1Char(',')))
+    if (!s.trimmed().isEmpty()) items << s.trimmed();
+  return items;
+}
+
 QString IniFile::value(const QString& section, const QString& key, const QString& def) const {
   const int s = findSection(section);
   if (s < 0) return def;

@@ -22,6 +22,8 @@ class IniFile {
   // The platform's integer read: leading digits (and sign) of the value; def
   // when the key is missing or holds no number.
   int intValue(const QString& section, const QString& key, int def) const;
+  // A comma list: its items trimmed, empty ones left out.
+  QStringList listValue(const QString& section, const QString& key) const;
   QStringList keys(const QString& section) const;
   QStringList sections() const;
 

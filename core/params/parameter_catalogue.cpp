@@ -294,6 +294,7 @@ const std::vector<ParamEntry>& catalogue() {
     {G::FirstList, "BQ_HLGZLTJSXZDY", V(ParamHLGZLTJSXZDY), T::Text, "N", R::Keep},
     {G::FirstList, "BQ_KHLGZLTJZDYID", V(ParamKHLGZLTJZDYID), T::Integer, "0", R::Keep},
     {G::FirstList, "ZY_JKJZSJSZHZ", V(ParamJKJZSJSZHZ), T::Text, "N", R::Keep},
+    {G::FirstList, "ZY_JKRQXSSFAQDRBFS", V(ParamJKRQXSSFAQDRBFS), T::Text, "N", R::Keep},
 
     // Single reads, in this order.
     {G::SingleRead, "ZY_SFYDDYJ", V(ParamSFYDDYJ), T::BoolTrimUpper, "false", R::Reset},

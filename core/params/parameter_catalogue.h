@@ -169,6 +169,7 @@ struct SystemParamValues {
   QString ParamHLGZLTJSXZDY;  // BQ_HLGZLTJSXZDY
   int ParamKHLGZLTJZDYID{};  // BQ_KHLGZLTJZDYID: user-defined report that prints the nursing-workload statistics
   QString ParamJKJZSJSZHZ;  // ZY_JKJZSJSZHZ
+  QString ParamJKRQXSSFAQDRBFS;  // ZY_JKRQXSSFAQDRBFS: "Y": the format "3" cash income sheet shows one day before the hand-in as its period
 
   // ---- Single reads: one query per code, first row only, in table order.
   bool ParamSFYDDYJ{};  // ZY_SFYDDYJ: "Y" makes the invoice printer the default printer while invoices print

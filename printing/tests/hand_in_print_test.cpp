@@ -96,6 +96,21 @@ TEST_P(HandInPrintTest, TheCashierDailyReportPreviewsAndItsOverprintPrintsTheSli
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
 }
 
+TEST_P(HandInPrintTest, TheCashierDailyReportContinuesItsItemLinesOnAnotherPage) {
+  AddItemLines(db(), 22);  // 24 marked lines
+  db().commit();
+  PrintCashierDailyReport(db(), "5001", "000123");
+  ASSERT_EQ(Previews().size(), 1u);
+  const PreparedReport& r = Previews()[0]->Pages();
+  ASSERT_GE(r.pages.size(), 2u);
+  const PreparedPage& last = r.pages.back();
+  EXPECT_EQ(Drawn(r.pages.front(), "qrlb_FP20"), "项目21");
+  EXPECT_EQ(Drawn(last, "qrlb_FP1"), "项目22");
+  EXPECT_EQ(Drawn(last, "qrlb_FP4"), "项目25");
+  EXPECT_EQ(Drawn(last, "qrlbPJH000"), "5001");
+  EXPECT_FALSE(last.texts().contains(QStringLiteral("预交金收据")));  // the kinds print once
+}
+
 TEST_P(HandInPrintTest, TheHandInDailyReportPreviewsTheProceduresRowsAndLeavesNoBatch) {
   Params().ParamZYJKDGS0 = "1";
   Session().OperatorName = QStringLiteral("系统管理员");
@@ -127,6 +142,79 @@ TEST_P(HandInPrintTest, AProcedureRefusalShowsItsMessageAndNoPreview) {
   EXPECT_EQ(messages.shown[0].caption, "住院收费员交款日报表打印失败,请稍侯再试!");
   EXPECT_EQ(messages.shown[0].text, "收费员[]不存在!");
   EXPECT_TRUE(Previews().empty());
+}
+
+TEST_P(HandInPrintTest, TheDispatchGivesEachFormatItsDocument) {
+  const struct {
+    const char* format;
+    const char* mode;
+    bool reprint;       // PrintSFYDailyReport instead of PrintJKD
+    const char* shown;  // the preview's title and its first named field; "slip": printed at once
+    const char* field;
+  } cases[] = {
+      {"0", "N", false, "收费员日报表(住院)", "qrlbRBB_NAME"},
+      {"0", "Y", false, "slip", nullptr},
+      {"0", "Y", true, "收费员日报表(住院)", "qrlbRBB_NAME"},
+      {"1", "Y", false, "收费员交款日报表(住院)", "qrlblJKRQ00"},
+      {"1", "N", true, "收费员交款日报表(住院)", "qrlblJKRQ00"},
+      {"2", "Y", false, "住院处现金收入审核表", "qrlbRPName"},
+      {"2", "N", true, "住院处现金收入审核表", "qrlbRPName"},
+      {"3", "Y", false, "住院处现金收入审核表", "qrlbRPName1"},
+      {"3", "N", true, "住院处现金收入审核表", "qrlbRPName1"},
+      {"9", "Y", false, "收费员交款日报表(住院)", "qrlblJKRQ00"},
+      {"9", "Y", true, "收费员交款日报表(住院)", "qrlblJKRQ00"},
+  };
+  int slips = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + "/" + c.mode + (c.reprint ? " reprint" : ""));
+    Params().ParamZYJKDGS0 = c.format;
+    Params().HandInSlipMode = c.mode;
+    if (c.reprint)
+      PrintSFYDailyReport(db(), "5001", "000123");
+    else
+      PrintJKD(db(), "5001", "000123");
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    if (QString::fromUtf8(c.shown) == "slip") {
+      EXPECT_EQ(PdfJobs("other").size(), ++slips);
+      EXPECT_TRUE(Previews().empty());
+      continue;
+    }
+    ASSERT_EQ(Previews().size(), 1u);
+    EXPECT_EQ(Previews()[0]->Pages().title, QString::fromUtf8(c.shown));
+    EXPECT_NE(Previews()[0]->Pages().pages.at(0).find(c.field), nullptr);
+    EXPECT_EQ(PdfJobs("other").size(), slips);
+    for (TFormRpPreview* p : Previews()) delete p;
+  }
+}
+
+TEST_P(HandInPrintTest, AFormatTwoSheetReadsOnPaperAsOnScreen) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BEIZHU, BZ0000) "
+            "values (5001, 1, '01', '预交金收入', 1500, '0000011-0000015', '1')");
+  db().commit();
+  Params().ParamZYJKDGS0 = "2";
+  PrintJKD(db(), "5001", "000123");
+  ASSERT_EQ(Previews().size(), 1u);
+  TFormRpPreview* w = Previews()[0];
+  EXPECT_EQ(w->BillKind(), "9");
+  w->cdPrintPart->setChecked(false);
+  w->BtnPrintClick();
+  const QStringList jobs = PdfJobs("default");
+  ASSERT_EQ(jobs.size(), 1);
+  const QString text = PdfText(jobs[0]);
+  for (const char* seen : {"市一院住院现金收入审核表", "1、预交金收入", "1,500.00", "000123",
+                           "备注：预交金收入收据起止号: 0000011-0000015", "其中：医保结算:0.00元",
+                           "20261201 17:30:01至 20261214 17:30:00", "3、预交金退出（退出表 0 份）", "打印日期："})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(seen))) << seen << "\n" << text.toStdString();
+}
+
+TEST_P(HandInPrintTest, TheWorkstationNamesTheHospitalsOfThePaidInTitle) {
+  Params().ParamZYJKDGS0 = "2";
+  Session().DeptHospitalId = QStringLiteral("1001");
+  setLoginIni("ZYSF", "XJSRJKBSITES", " 1002, 1001 ");
+  PrintJKD(db(), "5001", "000123");
+  ASSERT_EQ(Previews().size(), 1u);
+  EXPECT_EQ(Drawn(Previews()[0]->Pages().pages.at(0), "qrlbRPName"), "市一院住院现金收入缴款表");
 }
 
 TEST_P(HandInPrintTest, AFailingDocumentIsShownAndTheCallerGoesOn) {

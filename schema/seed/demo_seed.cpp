@@ -56,6 +56,7 @@ void seedDemo(Database& db) {
   seedHandInDemo(db);
   seedCardDevices(db);
   seedFinderRecords(db);
+  seedSettlementDemo(db);
   db.commit();
 }
 

@@ -58,7 +58,7 @@ TEST(ParameterCatalogue, EveryEntryHoldsAValueOfItsType) {
     EXPECT_FALSE(QString::fromUtf8(e.defaultValue).contains(":\\")) << "a Windows path as default";
   }
   EXPECT_EQ(counts[int(ParamGroup::Operator)], 18);
-  EXPECT_EQ(counts[int(ParamGroup::FirstList)], 109);
+  EXPECT_EQ(counts[int(ParamGroup::FirstList)], 110);
   EXPECT_EQ(counts[int(ParamGroup::SingleRead)], 54);
   EXPECT_EQ(counts[int(ParamGroup::SecondList)], 61);
   EXPECT_EQ(counts[int(ParamGroup::StoreRead)], 35);
