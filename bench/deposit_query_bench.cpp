@@ -18,8 +18,9 @@ namespace {
 using his::Database;
 using his::Engine;
 
-Database* sqliteDb() { return his::bench::ScaledDemoDb(Engine::SQLite, "his_deposit_query_bench"); }
-Database* pgDb() { return his::bench::ScaledDemoDb(Engine::PostgreSQL, "his_deposit_query_bench"); }
+// The query only reads: the demo kept between runs serves it.
+Database* sqliteDb() { return his::bench::KeptScaledDemoDb(Engine::SQLite); }
+Database* pgDb() { return his::bench::KeptScaledDemoDb(Engine::PostgreSQL); }
 
 // The month up to the cashier's latest payment.
 QPair<QString, QString> month(Database& db) {
@@ -28,11 +29,15 @@ QPair<QString, QString> month(Database& db) {
   return {to.addDays(-30).toString("yyyyMMdd"), last};
 }
 
-// The texts the grid shows of a row, as the form fills it.
+// The texts the grid shows of a row, as the form fills it: its columns'
+// fields are named once.
+const QStringList& gridFields() {
+  static const QStringList f = {"DJH000", "MRN000", "BRXM00", "JFJE00", "ZFFSMC", "JFRQ00", "JFSJ00",
+                                "CZYXM0", "PJXH00", "HSBZ00", "ZPDWMC", "ZPH000", "ZPKHYH"};
+  return f;
+}
 void toGrid(const QVariantMap& row) {
-  for (const char* f : {"DJH000", "MRN000", "BRXM00", "JFJE00", "ZFFSMC", "JFRQ00", "JFSJ00", "CZYXM0", "PJXH00", "HSBZ00",
-                        "ZPDWMC", "ZPH000", "ZPKHYH"})
-    benchmark::DoNotOptimize(row.value(QString::fromLatin1(f)).toString().trimmed());
+  for (const QString& f : gridFields()) benchmark::DoNotOptimize(row.value(f).toString().trimmed());
 }
 
 void query(benchmark::State& state, Database* (*open)()) {
@@ -52,7 +57,8 @@ void query(benchmark::State& state, Database* (*open)()) {
   state.counters["rows"] = double(rows);
 }
 
-// The same rows by hand: the payment, its paper, its stay and its patient.
+// The same rows and columns by hand: the payment, its paper, its stay and
+// its patient.
 void plain(benchmark::State& state, Database* (*open)()) {
   Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
@@ -61,7 +67,8 @@ void plain(benchmark::State& state, Database* (*open)()) {
   for (auto _ : state) {
     QSqlQuery q = db->select(
         "select a.DJH000, s.MRN000, b.BRXM00, a.JFJE00, a.ZFFSMC, a.JFRQ00, a.JFSJ00, a.CZYXM0, p.PJXH00, "
-        "case when a.JZDH00 = 0 then ' ' else '回收' end, a.ZPDWMC, a.ZPH000, a.ZPKHYH "
+        "case when a.JZDH00 = 0 then ' ' else '回收' end, a.ZPDWMC, a.ZPH000, a.ZPKHYH, a.JFBZ00, a.JFLBID, a.JFCZY0, "
+        "p.PLBH00, a.PJH000, s.ZYH000, a.ZYID00, a.BRID00 "
         "from ZY_BRJFB0 a join ZY_PJSYQK p on p.PJH000 = a.PJH000 left join ZY_BRXXB0 s on s.ZYID00 = a.ZYID00 "
         "left join BM_BRXXB0 b on b.BRID00 = a.BRID00 "
         "where a.ZFFS00 in (1, 2, 8) and a.JFLBID = 2 and p.PLBH00 in (4, 8) and a.JFRQ00 >= :f and a.JFRQ00 <= :t "

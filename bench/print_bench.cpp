@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bench/bare_painter.h"
 #include "printing/layout.h"
 #include "printing/page_painter.h"
 #include "printing/report_filler.h"
@@ -64,23 +65,7 @@ void BM_BarePainterLoop(benchmark::State& state) {
   const DataSet d = benchRows();
   const PreparedReport r = FillPage(l.pages[0], {nullptr, &d, {}, Face::Preview});
   QTemporaryDir dir;
-  for (auto _ : state) {
-    QPdfWriter w(dir.filePath(QStringLiteral("bare.pdf")));
-    w.setResolution(1200);
-    w.setPageSize(QPageSize(QPageSize::A4));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter p(&w);
-    p.scale(1200 / 25.4 / 10, 1200 / 25.4 / 10);
-    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-    f.setPixelSize(32);
-    p.setFont(f);
-    for (size_t i = 0; i < r.pages.size(); ++i) {
-      if (i > 0) w.newPage();
-      for (const PreparedItem& it : r.pages[i].items)
-        p.drawText(QRectF(it.rect.x() * 10, it.rect.y() * 10, it.rect.width() * 10, it.rect.height() * 10),
-                   it.align | Qt::TextSingleLine | Qt::TextDontClip, it.text);
-    }
-  }
+  for (auto _ : state) his::bench::PaintBare(r, dir.filePath(QStringLiteral("bare.pdf")));
 }
 
 BENCHMARK(BM_BandReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,5 +1,7 @@
 // The forms of the cashier subsystem, registered by class name so that the
 // main window opens them without reaching into this folder.
+#include "cashier/register.h"
+
 #include "cashier/cut_off_times_form.h"
 #include "core/rights/form_registry.h"
 

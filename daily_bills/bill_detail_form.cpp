@@ -68,6 +68,10 @@ BillPrintSettings SessionBillPrintSettings() {
   s.zeroItems = p.ParamRQDSFXS0XM.trimmed() != QLatin1String("N");
   s.billPrinterFirst = p.ParamQDDYSFMRQTDYJ.trimmed() == QLatin1String("Y");
   s.billPrinter = p.DailyBillPrinter.trimmed();
+  s.balanceLines = p.ParamQDXXZHYE.trimmed() == QLatin1String("Y");
+  s.balanceKind = p.ParamQDXXZHYE_LX.trimmed();
+  if (!p.ParamRQDSJD.trimmed().isEmpty()) s.dayEnd = p.ParamRQDSJD.trimmed();
+  s.mergeItems = p.ParamBDFPQDSFHBXTXM.trimmed() != QLatin1String("N");
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include "daily_bills/bill_detail_print.h"
 
+#include <QDateTime>
 #include <QHash>
 
 #include "core/messages/messages.h"
@@ -7,6 +8,7 @@
 #include "daily_bills/bill_detail_service.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
+#include "daily_bills/bill_text_service.h"
 #include "printing/query_data_set.h"
 
 namespace his::daily_bills {
@@ -118,7 +120,7 @@ FilledBill PlainBill(Database& db, const BillPrintSettings& s, const DetailBill&
   FillCaptions(f, s, bill);
   f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(BillSelfPaid(db, bill)));
   f.SetData(kReport, BillLines(db, s, bill));
-  f.SetValue(QStringLiteral("qrlbZGYS"), QString::number(CountPages(f, kReport)));
+  f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
   return out;
 }
 
@@ -232,11 +234,124 @@ FilledBill SettlementBill(Database& db, const BillPrintSettings& s, const Detail
   return out;
 }
 
+// The lines of the settlement-bill layout: the chain's, summed per item
+// (ZY_BDFPQDSFHBXTXM not "N") or one by one, with the self-paid part of each
+// for the layout's sum (the ratio a percentage).
+DataSet SettlementSummaryLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+  Binds binds{{QStringLiteral(":lvZYH000"), bill.inpatientNo.trimmed()}};
+  const QString chain = SettlementChainCondition(db, bill.stayId, bill.settlementNo, &binds);
+  DataSet d = printing::QueryDataSet(
+      db,
+      s.mergeItems
+          ? QStringLiteral("select GJBM00, BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "
+                           "sum(HJJE00) as HJJE00, ZFBL00, BZ0000 from VW_ZY_JZQDMX where %1 and ZYH000 = :lvZYH000 "
+                           "group by GJBM00, BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00, BZ0000 "
+                           "having sum(HJJE00) <> 0 order by GJBM00, BH0000, XMMC00")
+                .arg(chain)
+          : QStringLiteral("select * from VW_ZY_JZQDMX where %1 and ZYH000 = :lvZYH000 order by GJBM01, BH0000, XMMC00")
+                .arg(chain),
+      binds);
+  d.columns << QStringLiteral("ZFJE_RATIO");
+  const int amount = d.column(QStringLiteral("HJJE00"));
+  const int ratio = d.column(QStringLiteral("ZFBL00"));
+  for (QVariantList& row : d.rows)
+    row << Money::fromVariant(row[amount]).times(Money::fromVariant(row[ratio])).times(Money::fromUnits(100)).toVariant();
+  PlainColumns(d, {QStringLiteral("XMSL00")});
+  return d;
+}
+
+// Paths 4 ("YN", "YNNOZFBL", "BVNRK": QuickRep) and 5 ("WUTREL": QuickRep1):
+// the settlement chain on the summary layout of codes and ratios.
+FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const DetailBill& bill, bool wide) {
+  const BillLayoutPage size = PageFromRqdgscs(s.rqdgscs);
+  if (!size.error.isEmpty()) return {nullptr, {}, size.error};
+  const QString page = wide ? QStringLiteral("QuickRep1") : kReport;
+  FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewHZZYRQD_new")), page, {}, {}, {}};
+  LayoutForm& f = *out.form;
+  PageSetup setup = size.setup;
+  setup.landscape = !BillPagePortrait(s.pageOrientation);
+  f.SetPageSetup(page, setup);
+  const auto header = GetSettlementHeader(db, bill.settlementNo);
+  const SettlementHeader h = header.value_or(SettlementHeader{});
+  const QDateTime now = QDateTime::currentDateTime();
+  const BalanceLines balance = BillBalanceLines(db, s.balanceLines, s.balanceKind, h.billDate, h.stayId, s.dayEnd,
+                                                now.date().toString(QStringLiteral("yyyy-MM-dd")));
+  auto set = [&](const char* label, const QString& text) { f.SetValue(QLatin1String(label), text); };
+  if (!wide) {
+    set("QRLabel1", s.hospitalShortName + QStringLiteral("结算费用清单"));
+    set("QRLabel11", QStringLiteral("自付比例(%)"));
+    if (!s.showRatio) RemoveRatioColumn(f, page, QStringLiteral("QRLabel11"), QStringLiteral("QRDBText7"));
+    set("qrlbName", h.name);
+    set("qrlbMZH", h.inpatientNo);
+    set("qrlbCZYXM", s.operatorName);
+    set("qrlbCZYXM_1", s.operatorName);
+    set("qrlbBRZHYE", balance.first);
+    set("qrlbBRZHYE_1", balance.first);
+    set("qrlbBRZHYE2", balance.second);
+    set("qrlbBRZHYE5", balance.second);
+    set("qrlbBRZHYE3", balance.warning);
+    set("qrlbBRZHYE6", balance.warning);
+    set("qrlbDYSJ", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    set("qrlbDYSJ_1", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    set("qrlbBQ", bill.ward);
+    set("qrlbCH", bill.bed + QStringLiteral("床"));
+    set("qrlbKS", QString());
+    set("QRLabel4", QStringLiteral("结帐日期："));
+    set("qrlbDate", h.settledAt);
+    set("qrlbFPH000", QStringLiteral("发票序号:") + h.invoiceNo);
+    for (const char* copy : {"qrlbName", "qrlbMZH", "qrlbBQ", "qrlbCH", "qrlbKS", "qrlbDate"})
+      f.SetValue(QLatin1String(copy) + QStringLiteral("_Header"), f.Value(QLatin1String(copy)));
+    set("QRLabel20", f.Value(QStringLiteral("QRLabel4")));
+    set("qrlb_qtxx", QString());
+    set("qrlb_qtxx_1", QString());
+    SetBandHeightPx(f, page, "QRBand3", s.invoiceItemTotals ? 104 : 68);
+    if (!s.everyPageHeader) {
+      SetBandHeightPx(f, page, "PageFooterBand1", 0);
+      SetBandHeightPx(f, page, "QRBand1_Header", 0);
+      for (const char* piece : {"QRLabel33", "QRLabel37", "QRLabel40", "QRLabel42", "qrlbZGYS"}) set(piece, QString());
+      f.HideItem(page, QStringLiteral("QRSysData2"));
+    } else {
+      SetBandHeightPx(f, page, "QRBand1", 0);
+      SetBandHeightPx(f, page, "PageFooterBand1", 25);
+      SetBandHeightPx(f, page, "QRBand1_Header", 84);
+      SetBandHeightPx(f, page, "QRBand3", 170);
+      set("QRLabel1_Header", f.Value(QStringLiteral("QRLabel1")));
+    }
+  } else {
+    set("QRLabel43", QStringLiteral("Varnesh省") + s.hospitalShortName + QStringLiteral("结算费用清单"));
+    set("qrlbName_1", h.name);
+    set("qrlbMZH_1", h.inpatientNo);
+    set("qrlbCZYXM_2", s.operatorName);
+    set("qrlbCZYXM_3", s.operatorName);
+    set("qrlbKS_1", h.department + QStringLiteral("科"));
+    set("QRLabel108", balance.first);
+    set("QRLabel99", balance.first);
+    set("QRLabel113", balance.second);
+    set("QRLabel97", balance.second);
+    set("QRLabel114", balance.warning);
+    set("QRLabel100", balance.warning);
+    set("QRLabel105", now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    set("QRLabel96", now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    set("qrlbBQ_1", bill.ward);
+    set("qrlbCH_1", bill.bed + QStringLiteral("床"));
+    set("QRLabel46", QStringLiteral("结帐日期："));
+    set("qrlbDate_1", h.settledAt);
+    set("qrlbFPH000_1", QStringLiteral("发票序号:") + h.invoiceNo);
+    for (const char* piece : {"QRLabel85", "QRLabel86", "QRLabel87", "QRLabel88"}) set(piece, QString());
+    f.HideItem(page, QStringLiteral("QRSysData5"));
+    SetBandHeightPx(f, page, "QRBand8", 68);
+    SetBandHeightPx(f, page, "PageFooterBand1_1", 0);
+    SetBandHeightPx(f, page, "QRBand1_Header_1", 0);
+  }
+  f.SetData(page, SettlementSummaryLines(db, s, bill));
+  if (wide) set("qrlbZGYS_1", kPageCount);
+  return out;
+}
+
 }  // namespace
 
 QString BillAmountText(Money amount) { return amount.rounded(2).toString(2) + QStringLiteral(" 元"); }
 
-int CountPages(const LayoutForm& form, const QString& page) { return int(form.Prepare(page).pages.size()); }
 
 DetailPrintPath ChooseDetailPrintPath(const BillPrintSettings& s) {
   if (s.settlementWithItems) return DetailPrintPath::SettlementWithItems;
@@ -278,6 +393,10 @@ FilledBill FillDetailBill(Database& db, const BillPrintSettings& s, const Detail
       return SettlementBill(db, s, bill, true);
     case DetailPrintPath::SettlementYNY:
       return SettlementBill(db, s, bill, false);
+    case DetailPrintPath::SummaryLayout:
+      return SettlementSummaryBill(db, s, bill, false);
+    case DetailPrintPath::SummaryLayoutWide:
+      return SettlementSummaryBill(db, s, bill, true);
     default:
       return {nullptr, {}, QStringLiteral("本清单格式的结算清单打印尚未提供!")};
   }

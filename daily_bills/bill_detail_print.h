@@ -36,6 +36,10 @@ struct BillPrintSettings {
   bool zeroItems = true;             // ZY_RQDSFXS0XM not "N"
   bool billPrinterFirst = false;     // ZY_QDDYSFMRQTDYJ "Y"
   QString billPrinter;               // ZY_QDPRINTER
+  bool balanceLines = false;         // XT_QDXXZHYE "Y"
+  QString balanceKind;               // XT_QDXXZHYE_LX
+  QString dayEnd = QStringLiteral("23:59:59");  // ZY_RQDSJD
+  bool mergeItems = false;           // ZY_BDFPQDSFHBXTXM not "N": settlement lines summed per item
 };
 
 // What the detail window shows: its mode, header edits and grid total.
@@ -89,7 +93,8 @@ void OutputBill(FilledBill bill, bool direct);
 // "0.00 元", as the bill totals print.
 QString BillAmountText(Money amount);
 
-// The page count of the page as filled now, for the total-pages label.
-int CountPages(const printing::LayoutForm& form, const QString& page);
+// What a total-pages label is set to: the engine writes the page count
+// there once the page is filled, so the report is prepared only once.
+inline const QString kPageCount = QStringLiteral("{pages}");
 
 }  // namespace his::daily_bills

@@ -130,4 +130,21 @@ BillLayoutPage PageFromRqdgscs(const QString& value) {
   return page;
 }
 
+void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels) {
+  if (printing::LayoutBand* b = form.EditBand(page, QLatin1String(band))) b->height = pixels * 25.4 / 96;
+}
+
+void RemoveRatioColumn(printing::LayoutForm& form, const QString& page, const QString& heading,
+                       const QString& field) {
+  form.SetValue(heading, QString());
+  form.HideItem(page, field);
+  printing::LayoutItem* six = form.EditItem(page, QStringLiteral("QRShape6"));
+  printing::LayoutItem* eight = form.EditItem(page, QStringLiteral("QRShape8"));
+  if (six && eight) {
+    six->w += eight->w;
+    eight->w = 0;
+    form.HideItem(page, QStringLiteral("QRShape8"));
+  }
+}
+
 }  // namespace his::daily_bills

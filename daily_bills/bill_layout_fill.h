@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "printing/layout_form.h"
 #include "printing/report_filler.h"
 
 namespace his::daily_bills {
@@ -69,5 +70,12 @@ struct BillLayoutPage {
   QString error;
 };
 BillLayoutPage PageFromRqdgscs(const QString& value);
+
+// A band's height from the design's screen pixels (0 turns it off).
+void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels);
+// ZY_RQDSFXSZFBL "N" on the summary layout: the ratio heading emptied, its
+// values hidden and the neighbouring cell QRShape6 widened by QRShape8.
+void RemoveRatioColumn(printing::LayoutForm& form, const QString& page, const QString& heading,
+                       const QString& field);
 
 }  // namespace his::daily_bills

@@ -94,4 +94,28 @@ QString GetDBZRestriction(Database& db, qint64 stayId, qint64 settlementNo, int 
   return callFunction(db, "SF_ZY_DBZBRJYXZ", {stayId, settlementNo, restrictionKind}).toString().trimmed();
 }
 
+BalanceLines BillBalanceLines(Database& db, bool on, const QString& kind, const QString& billDate, qint64 stayId,
+                              const QString& dayEnd, const QString& today) {
+  BalanceLines b;
+  if (!on) return b;
+  if (kind == QLatin1String("1")) {
+    b.first = QStringLiteral(" (") + GetDayYJJText(db, billDate, stayId) + QStringLiteral("、") +
+              GetDayZHYEText(db, billDate, stayId) + QStringLiteral(")");
+    return b;
+  }
+  if (kind == QLatin1String("2")) {
+    const Money paid = GetQDYJJE(db, billDate, QString(), QStringLiteral("2"), stayId);
+    const Money charged = GetQDZFY(db, billDate, QString(), 1, stayId);
+    const Money left = paid - charged;
+    b.second = QStringLiteral("截止至") + billDate + QStringLiteral(" ") + dayEnd + QStringLiteral(",") +
+               QStringLiteral(" 您的预交金总额累计:") + YuanText(paid) + QStringLiteral(" 您的住院费用累计:") +
+               YuanText(charged) + QStringLiteral(",") + QStringLiteral(" 尚结存") + YuanText(left);
+    if (left < Money()) b.warning = kArrearsNotice;
+    return b;
+  }
+  b.first = QStringLiteral(" (") + today + QStringLiteral(":预交总额:") + GetQDYJJEText(db, stayId) +
+            QStringLiteral("、余额:") + GetZHYEText(db, stayId, false) + QStringLiteral(")");
+  return b;
+}
+
 }  // namespace his::daily_bills

@@ -54,4 +54,17 @@ QString GetDBZRestriction(Database& db, qint64 stayId, qint64 settlementNo, int 
 // "0.00" followed by "元".
 QString YuanText(Money amount);
 
+// The balance lines of a bill for XT_QDXXZHYE ("on") and its kind
+// XT_QDXXZHYE_LX: kind "1" the day's deposit and balance, "2" the running
+// statement up to the bill day's end time (ZY_RQDSJD) with the arrears notice
+// when the stay owes, any other the deposits and balance at print time
+// (`today` "YYYY-MM-DD"). `first` is the short line, `second` the statement,
+// `warning` the arrears notice; all empty when the lines are off.
+struct BalanceLines {
+  QString first, second, warning;
+};
+BalanceLines BillBalanceLines(Database& db, bool on, const QString& kind, const QString& billDate, qint64 stayId,
+                              const QString& dayEnd, const QString& today);
+inline const QString kArrearsNotice = QStringLiteral("您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!");
+
 }  // namespace his::daily_bills

@@ -135,13 +135,8 @@ FilledBill DefaultSummaryBill(Database& db, const BillPrintSettings& settings, c
     f.SetValue(QStringLiteral("qrlbzfamount"), QString());
   }
   f.SetData(kReport, std::move(lines));
-  f.SetValue(QStringLiteral("qrlbZGYS"), QString::number(CountPages(f, kReport)));
+  f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
   return out;
-}
-
-// The design's band heights are screen pixels; the layout's millimetres.
-void SetBandHeight(LayoutForm& f, const QString& page, const char* band, int pixels) {
-  if (printing::LayoutBand* b = f.EditBand(page, QLatin1String(band))) b->height = pixels * 25.4 / 96;
 }
 
 // The summed lines of paths C and D over VW_ZY_RQDMX1, with the chosen
@@ -172,10 +167,14 @@ DataSet RatioLines(Database& db, const BillPrintSettings& settings, const Summar
   where += SingleItem(r, &binds) + MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
   DataSet d = printing::QueryDataSet(
       db,
+      // The centre's ratio is looked up once per item, not once per line.
       QStringLiteral("select GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, sum(HJJE00) as HJJE00, "
-                     "ZFBL00, YBLB as YBLB00, YBZFBL from (select L.*, %1 as YBLB, (select Z.YBZFBL from VW_ZY_BRZFBL Z "
-                     "where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 and Z.YBZXLB = :lvYBZXLB "
-                     "and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1) as YBZFBL from %2 L where %3) X "
+                     "ZFBL00, YBLB as YBLB00, YBZFBL from (select G.*, (select Z.YBZFBL from VW_ZY_BRZFBL Z "
+                     "where Z.SFXMID = G.SFXMID and Z.YPBZ00 = G.SFYP00 and Z.YBZXLB = :lvYBZXLB "
+                     "and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1) as YBZFBL from (select GJBM00, XMMC00, "
+                     "XMGG00, XMDW00, XMDJ00, ZFBL00, %1 as YBLB, SFXMID, SFYP00, sum(XMSL00) as XMSL00, "
+                     "sum(HJJE00) as HJJE00 from %2 L where %3 group by GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, "
+                     "ZFBL00, YBLB, SFXMID, SFYP00) G) X "
                      "group by GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00, YBLB, YBZFBL%4 order by GJBM00, XMMC00")
           .arg(withCategory ? QStringLiteral("L.YBLB00") : QStringLiteral("''"),
                withCategory ? QStringLiteral("VW_ZY_RQDMX5") : QStringLiteral("VW_ZY_RQDMX1"), where,
@@ -240,17 +239,7 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
   const QString ratioField = n("QRDBText7", "QRDBText16");
   if (settings.insuranceRatio)
     if (printing::LayoutItem* i = f.EditItem(page, ratioField)) i->data = QStringLiteral("YBZFBL");
-  if (!wide && !settings.showRatio) {
-    f.SetValue(QStringLiteral("QRLabel11"), QString());
-    f.HideItem(page, ratioField);
-    printing::LayoutItem* six = f.EditItem(page, QStringLiteral("QRShape6"));
-    printing::LayoutItem* eight = f.EditItem(page, QStringLiteral("QRShape8"));
-    if (six && eight) {
-      six->w += eight->w;
-      eight->w = 0;
-      f.HideItem(page, QStringLiteral("QRShape8"));
-    }
-  }
+  if (!wide && !settings.showRatio) RemoveRatioColumn(f, page, QStringLiteral("QRLabel11"), ratioField);
   QString title = (wide ? QStringLiteral("Varnesh省") : QString()) + settings.hospitalShortName +
                   QStringLiteral("费用汇总清单") + r.titleSuffix;
   if (!r.invoiceItemName.trimmed().isEmpty()) title += QStringLiteral(" (") + r.invoiceItemName.trimmed() + QStringLiteral(")");
@@ -275,15 +264,15 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
   DataSet lines = RatioLines(db, settings, r, s, !wide && settings.ratioWithCategory);
   f.SetValue(n("qrlb_qtxx", "qrlb_qtxx_1"), wide ? QString() : InvoiceItemsWithAntibiotics(db, r, s));
   // Bands: the header and footer on every page, or the title once.
-  SetBandHeight(f, page, wide ? "QRBand8" : "QRBand3", settings.invoiceItemTotals ? 104 : 68);
+  SetBandHeightPx(f, page, wide ? "QRBand8" : "QRBand3", settings.invoiceItemTotals ? 104 : 68);
   if (!settings.everyPageHeader) {
-    SetBandHeight(f, page, wide ? "PageFooterBand1_1" : "PageFooterBand1", 0);
-    SetBandHeight(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", 0);
+    SetBandHeightPx(f, page, wide ? "PageFooterBand1_1" : "PageFooterBand1", 0);
+    SetBandHeightPx(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", 0);
   } else {
-    SetBandHeight(f, page, wide ? "QRBand4" : "QRBand1", 0);
-    SetBandHeight(f, page, wide ? "PageFooterBand1_1" : "PageFooterBand1", 25);
-    SetBandHeight(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", 84);
-    SetBandHeight(f, page, wide ? "QRBand8" : "QRBand3", 170);
+    SetBandHeightPx(f, page, wide ? "QRBand4" : "QRBand1", 0);
+    SetBandHeightPx(f, page, wide ? "PageFooterBand1_1" : "PageFooterBand1", 25);
+    SetBandHeightPx(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", 84);
+    SetBandHeightPx(f, page, wide ? "QRBand8" : "QRBand3", 170);
     f.SetValue(n("QRLabel1_Header", "QRLabel1_Header_1"), title);
   }
   if (!settings.printSelfPaid) {
@@ -291,9 +280,8 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
     f.SetValue(n("QRExpr2", "QRExpr3"), QString());
   }
   f.SetData(page, std::move(lines));
-  const QString pages = QString::number(CountPages(f, page));
-  f.SetValue(n("qrlbZGYS", "qrlbZGYS_1"), pages);
-  f.SetValue(n("qrlbZGYS_Footer", "qrlbZGYS_Footer_1"), pages);
+  f.SetValue(n("qrlbZGYS", "qrlbZGYS_1"), kPageCount);
+  f.SetValue(n("qrlbZGYS_Footer", "qrlbZGYS_Footer_1"), kPageCount);
   return out;
 }
 

@@ -152,7 +152,10 @@ Rows LoadVoidablePayments(Database& db, const PaymentSearch& s) {
 
 Rows LoadDepositQuery(Database& db, const PaymentSearch& s, const QueryBoxes& boxes, QuerySort sort) {
   if (!SearchRefusal(s).isEmpty()) return {};
-  QString sql = "select a.*, case when a.JZDH00 = 0 then ' ' else '回收' end HSBZ00 from VW_ZY_BRJFB0 a "
+  // The columns the list shows and the reprint reads, not the view's all.
+  QString sql = "select a.DJH000, a.MRN000, a.BRXM00, a.JFJE00, a.ZFFSMC, a.JFRQ00, a.JFSJ00, a.CZYXM0, a.PJXH00, "
+                "case when a.JZDH00 = 0 then ' ' else '回收' end HSBZ00, a.ZPDWMC, a.ZPH000, a.ZPKHYH, a.JFBZ00, "
+                "a.JFLBID, a.JFCZY0, a.PLBH00, a.PJH000, a.ZYH000, a.ZYID00, a.BRID00 from VW_ZY_BRJFB0 a "
                 "where a.ZFFS00 in (1, 2, 8) and a.JFLBID = 2 and a.PLBH00 in (4, 8)";
   Binds binds;
   if (!s.stayNo.trimmed().isEmpty()) {

@@ -194,7 +194,7 @@ void TfrmMZSF_MZYJJ0_Cir000::showEvent(QShowEvent* event) {
 bool TfrmMZSF_MZYJJ0_Cir000::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edICKH00 && insurance::ReadMagneticCardOnEnter(QString(), QString(), edICKH00, key)) return true;
+    if (watched == edICKH00 && insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if ((watched == edMRN000 || watched == edTOMRN) && !static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty()) {
         RunSearch();

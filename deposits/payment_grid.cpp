@@ -21,10 +21,12 @@ void FillPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns, const
   QSignalBlocker block(grid);
   grid->setRowCount(0);
   grid->setRowCount(int(rows.size()));
+  QStringList fields;
+  for (const GridColumn& c : columns) fields << QString::fromLatin1(c.field);
   for (int r = 0; r < rows.size(); ++r) {
     const QColor c = colour ? colour(rows[r]) : QColor(Qt::black);
     for (int i = 0; i < columns.size(); ++i) {
-      const QString field = QString::fromLatin1(columns[i].field);
+      const QString& field = fields[i];
       const QVariant v = rows[r].value(field);
       auto* item = new QTableWidgetItem(field == "JFJE00" ? Money::fromVariant(v).toString(2) : v.toString().trimmed());
       item->setForeground(c);

@@ -2,15 +2,24 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace his::deposits {
 
 Rows RowsOf(QSqlQuery& q) {
   Rows out;
+  // The names once per select, not once per row (a month's list has
+  // thousands of rows), and in key order, so that each row's map is built
+  // by appending.
+  QList<QPair<QString, int>> columns;
   while (q.next()) {
+    if (columns.isEmpty()) {
+      const QSqlRecord r = q.record();
+      for (int i = 0; i < r.count(); ++i) columns.append({r.fieldName(i).toUpper(), i});
+      std::sort(columns.begin(), columns.end());
+    }
     QVariantMap row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
+    for (const auto& [name, i] : columns) row.insert(row.cend(), name, q.value(i));
     out.append(row);
   }
   return out;

@@ -115,7 +115,7 @@ bool TfrmZYSF_YJJ000_TSCL00::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == edICKH00) {
-      if (insurance::ReadMagneticCardOnEnter(QString(), QString(), edICKH00, key)) return true;
+      if (insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) return true;
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       auto* edit = qobject_cast<QLineEdit*>(watched);
       if (watched == edMRN000 || watched == edTOMRN) {

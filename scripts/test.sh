@@ -32,7 +32,9 @@ else
 fi
 pgdir=$(mktemp -d /tmp/his-pg.XXXXXX)
 chmod 755 "$pgdir"
-trap '"$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
+# The SQLite template the run's test processes share (testing/db_fixture.cpp)
+# goes with the run.
+trap '"$root/scripts/pg-test-server.sh" stop "$pgdir"; rm -f "${TMPDIR:-/tmp}"/his_tpl_'"$$"'_*' EXIT
 export HIS_TEST_PG=$(scripts/pg-test-server.sh start "$pgdir")
 export QT_QPA_PLATFORM=offscreen
 # Test processes of this run share one template database on the server.

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <stdexcept>
 #include <cstdlib>
 
 #include "core/session/app_control.h"
@@ -43,18 +45,60 @@ void buildTemplate(const ConnectionSettings& s) {
   tpl.disconnect();
 }
 
+// Names the schema a template holds, so a run never copies a template that
+// another build of the tree made.
+QString schemaKey(Engine engine) {
+  QByteArray key;
+  for (const Migration& m : schema::migrations(engine)) key += m.sql.toUtf8();
+  return QString::number(qHash(key), 16);
+}
+
+// The test run's name when scripts/test.sh runs the tests: their processes
+// then share one template per engine, built by the first of them.
+QString testRun() { return QString::fromLocal8Bit(qgetenv("HIS_TEST_RUN")).trimmed(); }
+
+// The SQLite template: installing and seeding the schema costs about a second
+// of processor time, more than most tests take, so the processes of one run
+// build it once (the others wait on a lock file) and each test copies it. A
+// process outside a run builds its own and removes it at exit.
 QString sqliteTemplate() {
   static QString path;
-  if (path.isEmpty()) {
+  if (!path.isEmpty()) return path;
+  ConnectionSettings s;
+  s.engine = Engine::SQLite;
+  s.user = kOwner;
+  const QString run = testRun();
+  if (run.isEmpty()) {
     path = QDir::temp().filePath("his_tpl_" + tag() + ".db");
     QFile::remove(path);
-    ConnectionSettings s;
-    s.engine = Engine::SQLite;
     s.server = path;
-    s.user = kOwner;
     buildTemplate(s);
     std::atexit([] { QFile::remove(path); });
+    return path;
   }
+  const QString shared = QDir::temp().filePath("his_tpl_" + run + "_" + schemaKey(Engine::SQLite) + ".db");
+  QLockFile lock(shared + ".lock");
+  // A builder that died leaves a lock its process no longer holds, which
+  // QLockFile takes over; a slow build on a loaded machine is no reason to.
+  lock.setStaleLockTime(0);
+  if (!lock.lock()) throw std::runtime_error("the SQLite template's lock file cannot be taken");
+  if (!QFile::exists(shared)) {
+    // Built aside and renamed, so no process ever copies half a template.
+    const QString building = shared + "." + tag();
+    QFile::remove(building);
+    s.server = building;
+    try {
+      buildTemplate(s);
+    } catch (...) {
+      QFile::remove(building);
+      throw;
+    }
+    if (!QFile::rename(building, shared)) {
+      QFile::remove(building);
+      throw std::runtime_error("the SQLite template cannot be put in place");
+    }
+  }
+  path = shared;
   return path;
 }
 
@@ -72,11 +116,9 @@ Database& pgAdmin() {
 QString pgTemplate() {
   static QString name;
   if (name.isEmpty()) {
-    QByteArray key;
-    for (const Migration& m : schema::migrations(Engine::PostgreSQL)) key += m.sql.toUtf8();
-    const QString run = QString::fromLocal8Bit(qgetenv("HIS_TEST_RUN"));
+    const QString run = testRun();
     const bool shared = !run.isEmpty();
-    name = "his_tpl_" + (shared ? run : tag()) + "_" + QString::number(qHash(key), 16);
+    name = "his_tpl_" + (shared ? run : tag()) + "_" + schemaKey(Engine::PostgreSQL);
     Database& admin = pgAdmin();
     admin.exec("select pg_advisory_lock(7345001)");
     try {

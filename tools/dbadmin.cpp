@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       his::schema::seedDemo(db);
+      his::schema::seedSettlementStays(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -11,6 +11,8 @@
 
 #include "cashier/cut_off_times_form.h"
 #include "cashier/cut_off_times_service.h"
+#include "cashier/register.h"
+#include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
 #include "testing/db_fixture.h"
 
@@ -64,6 +66,14 @@ TEST(CutOffTimeText, OneDigitPartsTakeALeadingZeroAndAnythingElseIsRefused) {
       EXPECT_EQ(*n, QString::fromUtf8(c.stored));
     }
   }
+}
+
+TEST_P(CutOffTimesTest, TheMainWindowsCommandFindsTheFormAsAModalDialog) {
+  RegisterCashierForms();
+  std::unique_ptr<QWidget> f(CreateRegisteredForm("TFormZYSF_JKJZSJSZ"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_NE(qobject_cast<QDialog*>(f.get()), nullptr);
+  EXPECT_EQ(f->windowTitle(), "缴款截至时间设置");
 }
 
 TEST_P(CutOffTimesTest, TheFormShowsBranchZeroUnderNoneAndStoresEditedTimesWithTwoDigits) {

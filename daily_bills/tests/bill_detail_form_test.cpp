@@ -198,6 +198,9 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
       // The settlement bill: the chain's lines, the total and the items two to a row.
       {"YNY", true, "TfrmZYSF_PreviewZYRQD", "", {"示范医院费用清单", "7701", "20261206 10:20:30", "165.00 元",
                                                   "检查费", "100.00", "治疗费", "15.00", "床位费", "CT检查", "20.00"}},
+      {"YN", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"示范医院结算费用清单", "孙丽", "结帐日期：", "20261206 10:20:30",
+                                                      "发票序号:7701", "CT检查", "165.00", "21.00", "NK05床"}},
+      {"WUTREL", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"Varnesh省示范医院结算费用清单", "CT检查", "165.00"}},
       {"YN", false, "", "本清单格式此处不提供打印!", {}},
       {"YNY", false, "", "本清单格式此处不提供打印!", {}},
       {"WUTREL", false, "", "本清单格式此处不提供打印!", {}},
@@ -246,6 +249,31 @@ TEST_P(BillDetailFormTest, SettlementBillWithItemsShowsThePriceAndAProcedureRefu
   w->SettlementNo = kS3;
   EXPECT_THROW(FillDetailBill(db(), SessionBillPrintSettings(), w->Bill()), DbError);
   db().rollback();
+}
+
+TEST_P(BillDetailFormTest, SettlementLayoutCarriesTheBalanceLinesAndTheArrearsNotice) {
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "2";
+  auto w = chainWindow();
+  // No deposits: the stay owes its charges up to the settlement day.
+  const FilledBill b = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+  ASSERT_NE(b.form, nullptr);
+  const QString statement = b.form->Value("qrlbBRZHYE2");
+  EXPECT_TRUE(statement.startsWith("截止至20261206 23:59:59, 您的预交金总额累计:0.00元 您的住院费用累计:")) << statement.toStdString();
+  EXPECT_TRUE(statement.contains(" 尚结存-")) << statement.toStdString();
+  EXPECT_EQ(b.form->Value("qrlbBRZHYE5"), statement);
+  EXPECT_EQ(b.form->Value("qrlbBRZHYE3"), "您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!");
+  EXPECT_EQ(b.form->Value("qrlbBRZHYE6"), b.form->Value("qrlbBRZHYE3"));
+  EXPECT_EQ(b.form->Value("qrlbBRZHYE"), "");
+  // Merged per item (the default) or one by one.
+  Params().ParamBDFPQDSFHBXTXM = "N";
+  const QStringList single = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill()).form->Prepare("QuickRep").pages[0].texts();
+  EXPECT_EQ(single.count("换药"), 2);
+  Params().ParamBDFPQDSFHBXTXM = "";
+  const QStringList merged = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill()).form->Prepare("QuickRep").pages[0].texts();
+  EXPECT_EQ(merged.count("换药"), 1);
+  EXPECT_TRUE(merged.contains("45.00"));
 }
 
 TEST_P(BillDetailFormTest, SelfPaidFiguresFollowTheBillAndTheSwitch) {

@@ -133,7 +133,7 @@ TEST_P(SummaryBillTest, DefaultFamilySumsTheTickedBillsPerItem) {
   EXPECT_EQ(f.Value("qrlbSumAmount"), "330.00 元");
   EXPECT_EQ(f.Value("qrlbzfamount"), "90.00 元") << "300 * 0.2 + 30 * 1";
   EXPECT_EQ(f.Value("qrlbCYRQ"), discharge);
-  EXPECT_EQ(f.Value("qrlbZGYS"), "1");
+  EXPECT_EQ(f.Value("qrlbZGYS"), "{pages}") << "the engine writes the count";
   const QStringList t = drawn(bill);
   for (const char* text : {"CT检查", "300.00", "3", "营养餐", "30.00", "G01", "100.0000"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text;
@@ -254,7 +254,7 @@ TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   // 400 of CT at 20%, 50 at 10%, meals at 100%: 80 + 5 + 30.
   for (const char* text : {"CT检查", "400.00", "20.00", "4", "115.00", "480.00", "出院日期:20261206", "自付比例(%)"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text;
-  EXPECT_EQ(c.form->Value("qrlbZGYS"), "1");
+  EXPECT_TRUE(t.contains("页]"));
 
   // Every bill ticked: the bill days of the period count, as far as the
   // end date (exclusive), not the charge times.
@@ -308,7 +308,7 @@ TEST_P(SummaryBillTest, EveryPageHeaderRepeatsTheTitleOnEachPage) {
   const printing::PreparedReport r = b.form->Prepare(b.page);
   ASSERT_GE(r.pages.size(), 2u);
   for (const printing::PreparedPage& p : r.pages) EXPECT_TRUE(p.texts().contains("示范医院费用汇总清单"));
-  EXPECT_EQ(b.form->Value("qrlbZGYS_Footer"), QString::number(r.pages.size()));
+  EXPECT_EQ(r.pages.back().find("qrlbZGYS_Footer")->text, QString::number(r.pages.size()));
 }
 
 HIS_INSTANTIATE_DB_TEST(SummaryBillTest);

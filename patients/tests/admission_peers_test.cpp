@@ -236,6 +236,9 @@ TEST_P(AdmissionPeersTest, AnInsuredStayIsRegisteredWithTheClientProgramOrNothin
   const QString cascade = engine() == Engine::PostgreSQL ? " cascade" : "";
   bool drop = false;
   QElapsedTimer waiting;
+  // Only the case the client never answers is given up on soon; a late
+  // answer must still be waited for on a loaded machine.
+  qint64 patienceMs = 0;
   const AdmissionPeers peers = MakeAdmissionPeers(db(), &exchange, [&] {
     if (drop) {
       // The account table goes away under the open admission: the balance
@@ -243,7 +246,7 @@ TEST_P(AdmissionPeersTest, AnInsuredStayIsRegisteredWithTheClientProgramOrNothin
       drop = false;
       db().exec("drop table ZY_BRZHXX" + cascade);
     }
-    return waiting.elapsed() < 1500;
+    return waiting.elapsed() < patienceMs;
   });
   int n = 0;
   for (const Case& c : cases) {
@@ -252,6 +255,7 @@ TEST_P(AdmissionPeersTest, AnInsuredStayIsRegisteredWithTheClientProgramOrNothin
     Insured();
     admission.workInjuryNo = c.workInjuryNo;
     drop = c.dropAccountsWhileWaiting;
+    patienceMs = c.answers.contains("never") ? 1500 : 60000;
     const QList<qint64> before = Footprint();
     waiting.start();
     const AdmissionOutcome out = Admit(peers);

@@ -96,6 +96,21 @@ TEST_P(HandInPrintTest, TheCashierDailyReportPreviewsAndItsOverprintPrintsTheSli
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
 }
 
+TEST_P(HandInPrintTest, TheCashierDailyReportContinuesItsItemLinesOnAnotherPage) {
+  AddItemLines(db(), 22);  // 24 marked lines
+  db().commit();
+  PrintCashierDailyReport(db(), "5001", "000123");
+  ASSERT_EQ(Previews().size(), 1u);
+  const PreparedReport& r = Previews()[0]->Pages();
+  ASSERT_GE(r.pages.size(), 2u);
+  const PreparedPage& last = r.pages.back();
+  EXPECT_EQ(Drawn(r.pages.front(), "qrlb_FP20"), "项目21");
+  EXPECT_EQ(Drawn(last, "qrlb_FP1"), "项目22");
+  EXPECT_EQ(Drawn(last, "qrlb_FP4"), "项目25");
+  EXPECT_EQ(Drawn(last, "qrlbPJH000"), "5001");
+  EXPECT_FALSE(last.texts().contains(QStringLiteral("预交金收据")));  // the kinds print once
+}
+
 TEST_P(HandInPrintTest, TheHandInDailyReportPreviewsTheProceduresRowsAndLeavesNoBatch) {
   Params().ParamZYJKDGS0 = "1";
   Session().OperatorName = QStringLiteral("系统管理员");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/money.h"
+#include "schema/schema.h"
 #include "testing/db_fixture.h"
 
 using namespace his;
@@ -96,6 +97,40 @@ TEST_P(SettlementTablesTest, ScratchBatchesAndSplitDocumentsStayApart) {
             Money::fromCents(30));
   db().exec("insert into ZY_JZB000_DBZ000 (JZDH00, ZCJZDH, ZYID00) values (5001, 5000, 7)");
   EXPECT_EQ(db().scalar("select YBDHCX from ZY_JZB000_DBZ000 where JZDH00 = 5001").toString(), "0");
+}
+
+// The demo's settlement stays: each document is the sum of its lines, the
+// mother's stay holds her own and her daughter's charges, and each account
+// is its deposit less the self-paid open charges.
+TEST_P(SettlementTablesTest, DemoSettlementStaysHoldTogether) {
+  schema::seedSettlementStays(db());
+  schema::seedSettlementStays(db());  // once only
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYID00 in (506, 507, 508)").toInt(), 3);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 F where F.ZYID00 in (506, 507, 508) and abs(F.HJJE00 -"
+                        " (select sum(M.HJJE00) from ZY_FYMX00 M where M.DJH000 = F.DJH000)) >= 0.00005")
+                .toInt(),
+            0);
+  QSqlQuery owners = db().select("select distinct NVL(YEXM00, '') from ZY_BRFY00 where ZYID00 = 506 order by 1");
+  QStringList names;
+  while (owners.next()) names << owners.value(0).toString();
+  EXPECT_EQ(names, QStringList({"", QStringLiteral("孙丽之女")}));
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where ZYID00 = 506 and YEXM00 = :y",
+                        {{":y", QStringLiteral("孙丽之女")}})
+                .toInt(),
+            2);
+  struct Case {
+    qint64 patient, stay;
+    const char* left;  // deposit less charges
+  };
+  for (const Case& c : {Case{90006, 506, "821.6"}, Case{90007, 507, "1071.6"}, Case{90008, 508, "290"}}) {
+    SCOPED_TRACE(c.stay);
+    EXPECT_EQ(Money::fromVariant(db().scalar("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2",
+                                             {{":b", c.patient}})),
+              *Money::parse(c.left));
+  }
+  EXPECT_EQ(db().scalar("select DBZBM0 from ZY_BRXXB0 where ZYID00 = 507").toString(), "K35.800");
+  EXPECT_EQ(db().scalar("select GSDJH0 from ZY_BRXXB0 where ZYID00 = 508").toString(), "GS260008");
+  EXPECT_EQ(db().scalar("select count(*) from ZY_GSSBDJ where ZYID00 = 508").toInt(), 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(SettlementTablesTest);

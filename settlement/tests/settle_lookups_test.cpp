@@ -6,6 +6,7 @@
 
 #include "core/db/money.h"
 #include "insurance/yb_exchange.h"
+#include "schema/schema.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/settle_session.h"
 #include "testing/db_fixture.h"
@@ -185,6 +186,19 @@ TEST_P(SettleLookupsTest, PatientAndHospitalPartsAddUpToWhatTheInsurerLeft) {
   EXPECT_EQ(GetYBDBZSettleAmount(db(), kTown, 7, base, "D01"), Money());
 }
 
+// The demo's single-disease stay answers from the demo's quotas.
+TEST_P(SettleLookupsTest, DemoSingleDiseaseStay) {
+  schema::seedSettlementStays(db());
+  EXPECT_EQ(GetDBZInterfaceFlag(db(), 507), "01");
+  EXPECT_EQ(GetDBZAmount(db(), "K35.800", "1", 507), Yuan("6000"));
+  EXPECT_EQ(GetDBZAmount(db(), "K35.800", "4", 507), Yuan("800"));
+  EXPECT_EQ(GetDBZAmount(db(), "K80.200", "1", 507), Money());  // another centre's disease
+  EXPECT_EQ(CheckCYJSData(db(), "出院结算", "0000000107", "20261215", 90007, 507), "");
+  DiagCodeParams p;
+  p.dbzCodeFirst = "N";
+  EXPECT_EQ(ChooseSettleDiagCode(db(), p, "A01", "K35.800", 90007, 507), "K35.800");
+}
+
 TEST(SettleLookupsPure, YNFlagByKind) {
   struct Case {
     const char* flag;
@@ -229,9 +243,9 @@ TEST_P(SettleLookupsTest, DataCheckBeforeASettlement) {
 TEST_P(SettleLookupsTest, TraumaRegistrationCheck) {
   db().exec("insert into ZS_ICD900 (ICD900, JBMC00, SFWS00) values ('S72.0', '股骨颈骨折', 1)");
   db().exec("insert into ZS_ICD900 (ICD900, JBMC00, SFWS00) values ('K35.9', '阑尾炎', 0)");
-  db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000) values (1, :z, :z, '3', 'S72.0')",
+  db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000) values (880001, :z, :z, '3', 'S72.0')",
             {{":z", kTown}});
-  db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000) values (2, :z, :z, '3', 'K35.9')",
+  db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000) values (880002, :z, :z, '3', 'K35.9')",
             {{":z", kRural}});
   SettleLookupParams off;
   off.traumaSettles = "N";
@@ -258,11 +272,14 @@ TEST_P(SettleLookupsTest, OpenOrdersCountOnlyWhileTheirChargesAreUnsettled) {
   // correction not yet charged.
   db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, ZYGHID, SFDJH0) values (31, :z, :z, 12)", {{":z", kTown}});
   db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, ZYGHID, CXDJH0, SFDJH0) values (32, :z, :z, 31, 0)", {{":z", kTown}});
+  // One the charge desk wrote, which names the stay only as ZYID00.
+  db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, SFDJH0) values (33, :z, 12)", {{":z", kTown}});
+  db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, CXDJH0, SFDJH0) values (34, :z, 33, 0)", {{":z", kTown}});
   // A drug request not yet drawn.
   db().exec("insert into YF_YZYPSQ (SQID00, ZYID00, QLZT00, CXPCID, YPQLPC, CZY000, DJH000)"
             " values (41, :z, '5', 77, 77, 1001, 13)",
             {{":z", kTown}});
-  EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kTown), 3);
+  EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kTown), 4);
   EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kRural), 0);
   db().exec("update ZY_BRFY00 set JZDH00 = 9000 where ZYID00 = :z", {{":z", kTown}});
   EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kTown), 0);
@@ -303,7 +320,7 @@ TEST_P(SettleLookupsTest, ItemReductionsAndResettlementTotal) {
 }
 
 TEST_P(SettleLookupsTest, DiagnosisCodeOfASettlementRequest) {
-  db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000) values (1, :z, :z, '3', 'K35.9')",
+  db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000) values (880003, :z, :z, '3', 'K35.9')",
             {{":z", kTown}});
   db().exec("insert into BM_TYZD00 (NBBH00, ZDMC00, BH0000, MC0000, BZDYBH, YXBZ00)"
             " values (990001, 'ZY_CYJSBQZDFS', '01', '市医保', 'Y', '1')");

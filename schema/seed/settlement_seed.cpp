@@ -1,0 +1,178 @@
+// What the demo program settles (its database only, so that the tests' demo
+// hospital keeps no charges, quotas or special diseases of its own): the
+// single-disease quotas and special diseases of the insurance centres, an
+// injury diagnosis of the catalogue, and three city-insured stays with open
+// charges and a deposit each: 孙丽 with charges of her own and of her newborn
+// daughter, 赵军 registered for the single disease 急性阑尾炎, and 钱伟 with a
+// work-injury registration not yet declared.
+#include <QHash>
+#include <QList>
+
+#include "core/db/money.h"
+#include "schema/schema.h"
+
+namespace his::schema {
+
+namespace {
+
+struct Quota { const char* code; const char* name; const char* centre; std::int64_t quotaCents, hospitalCents; };
+const Quota kQuotas[] = {
+    {"K35.800", "急性阑尾炎", "01", 600000, 80000},
+    {"N20.000", "肾结石", "01", 500000, 50000},
+    {"K80.200", "胆囊结石", "02", 700000, 100000},
+};
+
+struct SpecialDisease { const char* code; const char* name; const char* centre; const char* kind; };
+const SpecialDisease kSpecialDiseases[] = {
+    {"M01", "高血压", "01", "1"},          {"M02", "糖尿病", "01", "1"},   {"M03", "恶性肿瘤放化疗", "01", "1"},
+    {"M09", "已停用的特殊病种", "01", "2"}, {"M01", "高血压", "02", "1"}, {"NM01", "尿毒症透析", "@", "1"},
+};
+
+// One charge line: the item (BM_YYSFXM.SFXMID), its price and quantity.
+struct Line { int item; const char* name; const char* unit; std::int64_t priceCents; int qty; };
+struct Document { qint64 stay; const char* baby; const char* day; QList<Line> lines; };
+
+const Line kBed{1, "普通床位费", "日", 3000, 1};
+const Line kNursing{21, "一级护理", "日", 2000, 1};
+const Line kBlood{10, "血常规", "次", 2000, 1};
+const Line kSaline{26, "氯化钠注射液", "瓶", 420, 1};
+const Line kAppendectomy{19, "阑尾切除术", "次", 80000, 1};
+const Line kCeftriaxone{28, "头孢曲松钠", "支", 1280, 1};
+const Line kDebridement{20, "清创缝合术", "次", 12000, 1};
+const Line kDressing{17, "换药", "次", 1500, 1};
+
+Line Times(Line l, int qty) {
+  l.qty = qty;
+  return l;
+}
+
+const Document kDocuments[] = {
+    {506, nullptr, "20260302", {Times(kBed, 2), Times(kNursing, 2)}},
+    {506, nullptr, "20260303", {kBlood, Times(kSaline, 2)}},
+    {506, "孙丽之女", "20260303", {kBed, kBlood}},
+    {507, nullptr, "20260302", {kAppendectomy, Times(kBed, 3), Times(kCeftriaxone, 3)}},
+    {508, nullptr, "20260302", {kDebridement, Times(kDressing, 2), Times(kBed, 2)}},
+};
+
+struct Stay {
+  qint64 patient, stay; const char* number; const char* name; const char* sex; const char* birth; int ward;
+  const char* bed;
+};
+const Stay kStays[] = {
+    {90006, 506, "0000000106", "孙丽", "女", "19920415", 301, "NK04"},
+    {90007, 507, "0000000107", "赵军", "男", "19800101", 301, "NK05"},
+    {90008, 508, "0000000108", "钱伟", "男", "19750505", 302, "WK03"},
+};
+
+struct Deposit { qint64 stay; std::int64_t cents; };
+const Deposit kDeposits[] = {{506, 100000}, {507, 200000}, {508, 50000}};
+
+// The stays' patient and inpatient number (the rows the patient dictionary
+// seeded).
+struct StayKey { qint64 patient; const char* number; const char* name; };
+StayKey KeyOf(qint64 stay) {
+  switch (stay) {
+    case 506: return {90006, "0000000106", "孙丽"};
+    case 507: return {90007, "0000000107", "赵军"};
+    default: return {90008, "0000000108", "钱伟"};
+  }
+}
+
+// The insurance centres' single-disease quotas and special diseases, and an
+// injury diagnosis of the catalogue.
+void SeedSettlementCatalogues(Database& db) {
+  for (const Quota& q : kQuotas)
+    db.exec("insert into BM_DBZDEB (DBZBM0, DBZMC0, YBZXLB, YBBRLB, YBHDJE, YYCDJE, BQBMID) "
+            "values (:bm, :mc, :zx, :zx, :de, :yy, :bm)",
+            {{":bm", q.code}, {":mc", QString::fromUtf8(q.name)}, {":zx", q.centre},
+             {":de", Money::fromCents(q.quotaCents).toVariant()}, {":yy", Money::fromCents(q.hospitalCents).toVariant()}});
+  for (const SpecialDisease& d : kSpecialDiseases)
+    db.exec("insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB, TSBZFL) values (:bh, :mc, :zx, :fl)",
+            {{":bh", d.code}, {":mc", QString::fromUtf8(d.name)}, {":zx", d.centre}, {":fl", d.kind}});
+  db.exec("update ZS_ICD900 set SFWS00 = 1 where ICD900 = 'S82.200'");
+}
+
+}  // namespace
+
+void seedSettlementStays(Database& db) {
+  if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 506").toInt() > 0) return;
+  SeedSettlementCatalogues(db);
+  for (const Stay& s : kStays) {
+    db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH) "
+            "values (:br, :zyh, :xm, :xb, :cs, 3, '01', :lx, '')",
+            {{":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
+             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":lx", QStringLiteral("身份证")}});
+    db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
+            "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, BRZT00) "
+            "values (:zy, :br, :zyh, :zyh, :xm, :xb, :cs, 3, '01', :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
+            ":bq, :ks, '2')",
+            {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
+             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":yb", QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0'))},
+             {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed}});
+    // Like every demo patient, a card "P" and the number's last four digits.
+    const QString card = QStringLiteral("P") + QString::fromLatin1(s.number).right(4);
+    db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, BRID00, ICKMM0, ZT0000) values (:kh, :nb, :br, '', '1')",
+            {{":kh", card}, {":nb", card}, {":br", s.patient}});
+    db.exec("update BM_CWK000 set CWZT00 = '1', ZYID00 = :zy where CH0000 = :bed", {{":zy", s.stay}, {":bed", s.bed}});
+  }
+
+  // 赵军's single disease, with the diagnosis it was registered for; 钱伟's
+  // work-injury registration.
+  db.exec("update ZY_BRXXB0 set DBZBM0 = 'K35.800', DBZMC0 = :mc where ZYID00 = 507", {{":mc", QStringLiteral("急性阑尾炎")}});
+  db.exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000, ZDMC00, ZDRQ00) "
+          "values (:id, 90007, 507, '3', 'K35.800', :mc, '20260301')",
+          {{":id", db.nextVal("SQ_BQ_BRZDXX_ID0000")}, {":mc", QStringLiteral("急性阑尾炎")}});
+  db.exec("update ZY_BRXXB0 set GSDJH0 = 'GS260008' where ZYID00 = 508");
+  db.exec("update BM_BRXXB0 set GSDJH0 = 'GS260008' where BRID00 = 90008");
+
+  QHash<qint64, Money> charged;
+  for (const Document& d : kDocuments) {
+    const StayKey k = KeyOf(d.stay);
+    const QVariant baby = d.baby ? QVariant(QString::fromUtf8(d.baby)) : QVariant(QMetaType(QMetaType::QString));
+    const qint64 djh = db.nextVal("SQ_ZY_BRJFB0_DJH000");
+    Money total;
+    for (const Line& l : d.lines) {
+      const Money price = Money::fromCents(l.priceCents);
+      const Money amount = Money::fromUnits(price.units() * l.qty);
+      total += amount;
+      db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, "
+              "HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, ZXKS00, SFYDJ0, CXBZ00, JZDH00, YEXM00, CZRQ00, CZSJ00, "
+              "CZYXM0) values (:mx, :dj, :zy, :br, :zyh, :xm, :mc, :dw, :djg, :sl, :je, :je, 0, 0, 1, :ks, :ks, '1', 'Z', "
+              "0, :ye, :rq, '10:00:00', :czy)",
+              {{":mx", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":dj", djh}, {":zy", d.stay}, {":br", k.patient},
+               {":zyh", k.number}, {":xm", l.item}, {":mc", QString::fromUtf8(l.name)}, {":dw", QString::fromUtf8(l.unit)},
+               {":djg", price.toVariant()}, {":sl", l.qty}, {":je", amount.toVariant()},
+               {":ks", d.stay == 508 ? 202 : 201}, {":ye", baby}, {":rq", d.day}, {":czy", QStringLiteral("王收费")}});
+    }
+    db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, "
+            "HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, CZSJ00) "
+            "values (:dj, :zy, :br, :zyh, :xm, 2, 3, 0, '0', '0', :je, :je, 0, 0, 1001, :czy, 101, :ye, :rq, '10:00:00')",
+            {{":dj", djh}, {":zy", d.stay}, {":br", k.patient}, {":zyh", k.number}, {":xm", QString::fromUtf8(k.name)},
+             {":je", total.toVariant()}, {":czy", QStringLiteral("王收费")}, {":ye", baby}, {":rq", d.day}});
+    charged[d.stay] += total;
+  }
+
+  // Each stay's deposit on its receipt, and the account the deposit and the
+  // self-paid charges leave.
+  for (const Deposit& p : kDeposits) {
+    const StayKey k = KeyOf(p.stay);
+    const Money amount = Money::fromCents(p.cents);
+    const qint64 pjh = db.nextVal("SQ_ZY_PJSYQK_PJH000");
+    db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, CZYXM0, DYRQ00, DYSJ00, BRID00, ZYID00, "
+            "ZYH000, XM0000, JFLBID, XJJE00, SFDY00) values (:pj, 8, :xh, '0', 1001, :czy, '20260301', '09:30:00', :br, "
+            ":zy, :zyh, :xm, 2, :je, 'Y')",
+            {{":pj", pjh}, {":xh", QStringLiteral("YJ%1").arg(pjh)}, {":czy", QStringLiteral("王收费")}, {":br", k.patient},
+             {":zy", p.stay}, {":zyh", k.number}, {":xm", QString::fromUtf8(k.name)}, {":je", amount.toVariant()}});
+    db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+            "JFBZ00, JFCZY0, CZYXM0, JKBID0, JZDH00) values (:dj, :br, :zy, 2, :pj, '20260301', '09:30:00', 1, :fs, :je, "
+            "'0', 1001, :czy, 0, 0)",
+            {{":dj", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":br", k.patient}, {":zy", p.stay}, {":pj", pjh},
+             {":fs", QStringLiteral("现金")}, {":je", amount.toVariant()}, {":czy", QStringLiteral("王收费")}});
+    db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
+            "values (:br, 2, '0', :je, 0, :je, 0, :yk)",
+            {{":br", k.patient}, {":je", amount.toVariant()}, {":yk", (amount - charged[p.stay]).toVariant()}});
+  }
+  db.commit();
+}
+
+}  // namespace his::schema
