@@ -212,8 +212,12 @@ void TfrmZYSF_YJJTK0_REG000::BitBtn1Click() {
 
 void TfrmZYSF_YJJTK0_REG000::BitBtn2Click() {
   SendVoiceShowRequest("2", " ");
-  TakeStayDates();
-  LoadReceipts();
+  try {
+    TakeStayDates();
+    LoadReceipts();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询病人预交金信息失败!"), e.text());
+  }
 }
 
 void TfrmZYSF_YJJTK0_REG000::LoadReceipts() {

@@ -140,6 +140,14 @@ bool TfrmZYSF_YJJ000_TSCL00::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmZYSF_YJJ000_TSCL00::BitBtn1Click() { edICKH00->setText(readCard()); }
 
+void TfrmZYSF_YJJ000_TSCL00::BitBtn2Click() {
+  try {
+    LoadPayments();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询病人预交金信息失败!"), e.text());
+  }
+}
+
 void TfrmZYSF_YJJ000_TSCL00::LoadPayments() {
   PaymentSearch s;
   fillSearch(s, edFromDate, edToDate, EcombBQ, EdtCH, edSFY000);
