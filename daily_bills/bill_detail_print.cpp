@@ -1,6 +1,8 @@
 #include "daily_bills/bill_detail_print.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include "core/messages/messages.h"
@@ -350,6 +352,14 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
 
 }  // namespace
 
+bool TemplateExists(const QString& fileName) {
+  return QFileInfo::exists(QDir(printing::LayoutDir()).filePath(fileName));
+}
+
+QString TemplateNotReadable(const QString& fileName) {
+  return QStringLiteral("打印模板[%1]的格式本程序不能读取，请和管理员联系！").arg(fileName);
+}
+
 QString BillAmountText(Money amount) { return amount.rounded(2).toString(2) + QStringLiteral(" 元"); }
 
 
@@ -397,8 +407,8 @@ FilledBill FillDetailBill(Database& db, const BillPrintSettings& s, const Detail
       return SettlementSummaryBill(db, s, bill, false);
     case DetailPrintPath::SummaryLayoutWide:
       return SettlementSummaryBill(db, s, bill, true);
-    default:
-      return {nullptr, {}, QStringLiteral("本清单格式的结算清单打印尚未提供!")};
+    case DetailPrintPath::Template:
+      return {nullptr, {}, TemplateExists(kChainTemplate) ? TemplateNotReadable(kChainTemplate) : kChainTemplateMissing};
   }
 }
 

@@ -70,6 +70,13 @@ DetailPrintPath ChooseDetailPrintPath(const BillPrintSettings& settings);
 // The settlement prints have nothing to print for a bill of the list mode.
 bool PathNeedsSettlement(DetailPrintPath path);
 inline const QString kNotOfferedHere = QStringLiteral("本清单格式此处不提供打印!");
+// The print templates lie in the program's layouts folder; true when the
+// named one is there.
+bool TemplateExists(const QString& fileName);
+// A template that is there, for which the program has no reader yet.
+QString TemplateNotReadable(const QString& fileName);
+inline const QString kChainTemplate = QStringLiteral("ZYJZFYRQDMX.fr3");
+inline const QString kChainTemplateMissing = QStringLiteral("住院费用日清单明细打印模板不存在，请和管理员联系！");
 
 // A filled layout page. Without a form, `message` says why nothing prints
 // (empty: nothing to do, no message either).

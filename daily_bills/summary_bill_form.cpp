@@ -1,7 +1,5 @@
 #include "daily_bills/summary_bill_form.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -108,12 +106,7 @@ void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
 
 void TfrmZYSF_SelectHZZYRQDNo::PrintHZQDNew() {
   // Templates lie in the program's layouts folder, never the working folder.
-  if (!QFileInfo::exists(QDir(printing::LayoutDir()).filePath(kSummaryTemplate))) {
-    ShowInfoBox(kSummaryTemplateMissing);
-    return;
-  }
-  // No reader of the template's format yet: say so rather than print nothing.
-  ShowInfoBox(QStringLiteral("住院费用汇总清单打印模板[住院病人费用汇总清单(新).fr3]暂不能打印，请和管理员联系！"));
+  ShowInfoBox(TemplateExists(kSummaryTemplate) ? TemplateNotReadable(kSummaryTemplate) : kSummaryTemplateMissing);
 }
 
 }  // namespace his::daily_bills

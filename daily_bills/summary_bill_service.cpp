@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 
 #include "daily_bills/bill_layout_fill.h"
@@ -42,6 +43,9 @@ QString SingleItem(const SummaryRequest& r, Binds* binds) {
   binds->push_back({QStringLiteral(":lvBH0000"), r.singleItemCode.trimmed()});
   return QStringLiteral(" and BH0000 = :lvBH0000");
 }
+
+Money SelfPaidOfTicked(Database& db, const SummaryRequest& r, const SummarySelection& s, bool meals);
+void HeaderCaptions(LayoutForm& f, const BillPrintSettings& settings, const SummaryHeader& h);
 
 // The summed lines of path F: per item (and the centre's ratio when the
 // print follows the chosen centre), items whose amount is 0 left out.
@@ -101,22 +105,10 @@ FilledBill DefaultSummaryBill(Database& db, const BillPrintSettings& settings, c
   f.SetPageSetup(kReport, setup);
   f.SetValue(QStringLiteral("qrlbCYRQ"), discharge);
   const SummaryHeader h = GetSummaryHeader(db, r, s, false);
-  f.SetValue(QStringLiteral("qrlbName"), h.name);
-  f.SetValue(QStringLiteral("qrlbMZH"), h.inpatientNo);
-  f.SetValue(QStringLiteral("qrlbCZYXM"), settings.operatorName);
-  f.SetValue(QStringLiteral("qrlbYYMC"), settings.hospitalShortName);
-  f.SetValue(QStringLiteral("qrlbBQ"), h.ward);
-  f.SetValue(QStringLiteral("qrlbCH"), h.bed);
-  f.SetValue(QStringLiteral("qrlbKS"), h.department);
-  f.SetValue(QStringLiteral("qrlbDate"), h.dateText());
-  f.SetValue(QStringLiteral("qrlbSumAmount"), BillAmountText(h.amount));
+  HeaderCaptions(f, settings, h);
   // A self-paying or insured stay's summary carries no self-paid line.
   if (h.feeCategory != QLatin1String("1") && h.feeCategory != QLatin1String("3")) {
-    Binds binds;
-    const QString where = TickedBills(s, &binds) + Unsettled(r);
-    const Money selfPaid = Money::fromVariant(
-        db.scalar(QStringLiteral("select sum(round(HJJE00 * ZFBL00, 2)) from VW_ZY_RQDMX0 where %1").arg(where), binds));
-    f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(selfPaid));
+    f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(SelfPaidOfTicked(db, r, s, false)));
   } else {
     f.SetValue(QStringLiteral("qrlbzfamount"), QString());
     f.SetValue(QStringLiteral("QRLabel17"), QString());
@@ -137,6 +129,37 @@ FilledBill DefaultSummaryBill(Database& db, const BillPrintSettings& settings, c
   f.SetData(kReport, std::move(lines));
   f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
   return out;
+}
+
+// Q: the invoice items' amounts over the ticked bills' days and numbers.
+// `meals` applies the medical/meal filter, `byName` the chosen invoice item.
+std::vector<std::pair<QString, QVariant>> InvoiceItemSums(Database& db, const SummaryRequest& r, const SummarySelection& s,
+                                                         bool meals, bool byName) {
+  Binds binds;
+  QString where = InList(QStringLiteral("F.QDH000"), s.listNos, QStringLiteral("lvQDH"), &binds) + QStringLiteral(" and ") +
+                  InList(QStringLiteral("F.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), &binds);
+  if (meals) where += MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("F.FPXMMC"));
+  if (byName && !r.invoiceItemName.trimmed().isEmpty()) {
+    binds.push_back({QStringLiteral(":lvFPXMMC"), r.invoiceItemName.trimmed()});
+    where += QStringLiteral(" and F.FPXMMC = :lvFPXMMC");
+  }
+  if (r.unsettledOnly) where += QStringLiteral(" and F.JZDH00 = 0");
+  QSqlQuery q = db.select(QStringLiteral("select F.FPXMMC, sum(F.FPHJJE) from VW_ZY_RQDFPXMHZ F join ZY_BRXXB0 S "
+                                         "on S.ZYID00 = F.ZYID00 where S.BRZT00 <> '3' and F.FPXMMC is not null and %1 "
+                                         "group by F.FPXMMC order by min(F.BH0000)")
+                              .arg(where),
+                          binds);
+  std::vector<std::pair<QString, QVariant>> rows;
+  while (q.next()) rows.push_back({q.value(0).toString().trimmed(), q.value(1)});
+  return rows;
+}
+
+Money SelfPaidOfTicked(Database& db, const SummaryRequest& r, const SummarySelection& s, bool meals) {
+  Binds binds;
+  QString where = TickedBills(s, &binds) + Unsettled(r);
+  if (meals) where += MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC"));
+  return Money::fromVariant(
+      db.scalar(QStringLiteral("select sum(round(HJJE00 * ZFBL00, 2)) from VW_ZY_RQDMX0 where %1").arg(where), binds));
 }
 
 // The summed lines of paths C and D over VW_ZY_RQDMX1, with the chosen
@@ -196,21 +219,7 @@ DataSet RatioLines(Database& db, const BillPrintSettings& settings, const Summar
 // The invoice-item line of path C: each item's amount over the ticked bills,
 // the antibiotic part after 西药费.
 QString InvoiceItemsWithAntibiotics(Database& db, const SummaryRequest& r, const SummarySelection& s) {
-  Binds binds;
-  QString where = InList(QStringLiteral("F.QDH000"), s.listNos, QStringLiteral("lvQDH"), &binds) + QStringLiteral(" and ") +
-                  InList(QStringLiteral("F.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), &binds);
-  if (!r.invoiceItemName.trimmed().isEmpty()) {
-    binds.push_back({QStringLiteral(":lvFPXMMC"), r.invoiceItemName.trimmed()});
-    where += QStringLiteral(" and F.FPXMMC = :lvFPXMMC");
-  }
-  if (r.unsettledOnly) where += QStringLiteral(" and F.JZDH00 = 0");
-  QSqlQuery q = db.select(QStringLiteral("select F.FPXMMC, sum(F.FPHJJE) from VW_ZY_RQDFPXMHZ F join ZY_BRXXB0 S "
-                                         "on S.ZYID00 = F.ZYID00 where S.BRZT00 <> '3' and F.FPXMMC is not null and %1 "
-                                         "group by F.FPXMMC order by min(F.BH0000)")
-                              .arg(where),
-                          binds);
-  std::vector<std::pair<QString, QVariant>> rows;
-  while (q.next()) rows.push_back({q.value(0).toString().trimmed(), q.value(1)});
+  const std::vector<std::pair<QString, QVariant>> rows = InvoiceItemSums(db, r, s, false, true);
   QString line;
   for (const auto& row : rows) {
     line += InvoiceItemTotalsLine({row});
@@ -282,6 +291,111 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
   f.SetData(page, std::move(lines));
   f.SetValue(n("qrlbZGYS", "qrlbZGYS_1"), kPageCount);
   f.SetValue(n("qrlbZGYS_Footer", "qrlbZGYS_Footer_1"), kPageCount);
+  return out;
+}
+
+// The per-item sums of the ticked bills (L, M, U) for the two-column and
+// invoice-group families.
+DataSet ItemSums(Database& db, const SummaryRequest& r, const SummarySelection& s) {
+  Binds binds;
+  const QString where = TickedBills(s, &binds) + MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) +
+                        Unsettled(r);
+  DataSet d = printing::QueryDataSet(
+      db,
+      QStringLiteral("select BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, sum(HJJE00) as HJJE00, "
+                     "sum(JZJE00) as JZJE00, sum(ZFJE00) as ZFJE00, FPXMMC, ZYID00 from VW_ZY_RQDMX0 where %1 "
+                     "group by BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, FPXMMC, ZYID00 order by BH0000, XMMC00")
+          .arg(where),
+      binds);
+  PlainColumns(d, {QStringLiteral("XMSL00")});
+  return d;
+}
+
+void HeaderCaptions(LayoutForm& f, const BillPrintSettings& settings, const SummaryHeader& h) {
+  f.SetValue(QStringLiteral("qrlbName"), h.name);
+  f.SetValue(QStringLiteral("qrlbMZH"), h.inpatientNo);
+  f.SetValue(QStringLiteral("qrlbCZYXM"), settings.operatorName);
+  f.SetValue(QStringLiteral("qrlbYYMC"), settings.hospitalShortName);
+  f.SetValue(QStringLiteral("qrlbBQ"), h.ward);
+  f.SetValue(QStringLiteral("qrlbCH"), h.bed);
+  f.SetValue(QStringLiteral("qrlbKS"), h.department);
+  f.SetValue(QStringLiteral("qrlbDate"), h.dateText());
+  f.SetValue(QStringLiteral("qrlbSumAmount"), BillAmountText(h.amount));
+}
+
+// Path A ("Y"): the two-column layout.
+FilledBill TwoColumnSummary(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
+                            const SummarySelection& s) {
+  const BillLayoutPage size = PageFromRqdgscs(settings.rqdgscs);
+  if (!size.error.isEmpty()) return {nullptr, {}, size.error};
+  FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_DL")), kReport, {}};
+  LayoutForm& f = *out.form;
+  printing::PageSetup setup = size.setup;
+  setup.landscape = !BillPagePortrait(settings.pageOrientation);
+  f.SetPageSetup(kReport, setup);
+  f.SetValue(QStringLiteral("QRLabel23"), QStringLiteral("自付金额:"));
+  f.SetValue(QStringLiteral("QRLabel1"), QStringLiteral("Varnesh省医疗机构住院费用汇总清单") + r.titleSuffix);
+  const SummaryHeader h = GetSummaryHeader(db, r, s, false);
+  HeaderCaptions(f, settings, h);
+  const QString fee = h.feeCategory;
+  f.SetValue(QStringLiteral("qrlbzfamount"), fee != QLatin1String("1") ? BillAmountText(SelfPaidOfTicked(db, r, s, true))
+                                                                      : f.Value(QStringLiteral("qrlbSumAmount")));
+  if (settings.invoiceItemTotals) f.SetValue(QStringLiteral("qrlb_qtxx"), InvoiceItemTotalsLine(InvoiceItemSums(db, r, s, true, false)));
+  else f.SetValue(QStringLiteral("qrlb_qtxx"), QString());
+  if (!settings.showRatio) {
+    f.SetValue(QStringLiteral("QRLabel8"), QStringLiteral("收费标准"));
+    f.SetValue(QStringLiteral("QRLabel19"), QStringLiteral("收费标准"));
+  }
+  const DataSet lines = ItemSums(db, r, s);
+  std::vector<std::pair<QString, QString>> finalRow;
+  f.SetData(kReport, TwoColumnData(lines, SlotKind::Item, settings.showRatio, &finalRow));
+  for (const auto& [label, text] : finalRow) f.SetValue(label, text);
+  // A self-paying or insured stay, or the switch off: no self-paid figures.
+  if (fee == QLatin1String("1") || fee == QLatin1String("3") || !settings.printSelfPaid) {
+    f.SetValue(QStringLiteral("QRLabel23"), QString());
+    f.SetValue(QStringLiteral("qrlbzfamount"), QString());
+  }
+  return out;
+}
+
+// Path B ("NY"): the lines grouped by invoice item with the item's totals.
+FilledBill InvoiceGroupSummary(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
+                               const SummarySelection& s) {
+  const BillLayoutPage size = PageFromRqdgscs(settings.rqdgscs);
+  if (!size.error.isEmpty()) return {nullptr, {}, size.error};
+  FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_DL1")), kReport, {}};
+  LayoutForm& f = *out.form;
+  printing::PageSetup setup = size.setup;
+  setup.landscape = !BillPagePortrait(settings.pageOrientation);
+  f.SetPageSetup(kReport, setup);
+  const SummaryHeader h = GetSummaryHeader(db, r, s, false);
+  HeaderCaptions(f, settings, h);
+  const bool noSelfPaid = h.feeCategory == QLatin1String("1") || h.feeCategory == QLatin1String("3");
+  if (!noSelfPaid) f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(SelfPaidOfTicked(db, r, s, false)));
+  DataSet lines = ItemSums(db, r, s);
+  // Each item code's invoice-item totals over the ticked bills stand on its lines.
+  Binds binds;
+  const QString where = TickedBills(s, &binds) + Unsettled(r);
+  QSqlQuery q = db.select(QStringLiteral("select BH0000, sum(FPZFHJ), sum(FPHJJE) from VW_ZY_RQDFPXMHZ where %1 "
+                                         "group by BH0000")
+                              .arg(where),
+                          binds);
+  QHash<QString, std::pair<QVariant, QVariant>> totals;
+  while (q.next()) totals.insert(q.value(0).toString(), {q.value(1), q.value(2)});
+  lines.columns << QStringLiteral("FPZFHJ") << QStringLiteral("FPHJJE");
+  const int code = lines.column(QStringLiteral("BH0000"));
+  for (QVariantList& row : lines.rows) {
+    const auto t = totals.value(row[code].toString());
+    row << t.first << t.second;
+  }
+  if (noSelfPaid)
+    for (const char* name : {"QRLabel19", "QRDBText8", "QRDBText6", "QRLabel18", "qrlbzfamount"})
+      f.HideItem(kReport, QLatin1String(name));
+  if (!settings.printSelfPaid) {
+    f.SetValue(QStringLiteral("QRLabel18"), QString());
+    f.SetValue(QStringLiteral("qrlbzfamount"), QString());
+  }
+  f.SetData(kReport, std::move(lines));
   return out;
 }
 
@@ -390,14 +504,14 @@ Money ReductionSum(Database& db, const SummaryRequest& r, const SummarySelection
 FilledBill FillSummaryBill(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
                            const SummarySelection& selection, const QString& discharge) {
   const QString& family = settings.layoutFamily;
-  static const QStringList kOtherFamilies = {QStringLiteral("Y"),   QStringLiteral("NY"),     QStringLiteral("YN"),
-                                             QStringLiteral("YNNOZFBL"), QStringLiteral("BVNRK"), QStringLiteral("WUTREL"),
-                                             QStringLiteral("FYQD")};
   if (family == QLatin1String("YN") || family == QLatin1String("YNNOZFBL") || family == QLatin1String("BVNRK"))
     return RatioSummaryBill(db, settings, request, selection, discharge, false);
   if (family == QLatin1String("WUTREL")) return RatioSummaryBill(db, settings, request, selection, discharge, true);
-  if (kOtherFamilies.contains(family))
-    return {nullptr, {}, QStringLiteral("本清单格式的汇总清单打印尚未提供!")};
+  if (family == QLatin1String("Y")) return TwoColumnSummary(db, settings, request, selection);
+  if (family == QLatin1String("NY")) return InvoiceGroupSummary(db, settings, request, selection);
+  if (family == QLatin1String("FYQD"))
+    return {nullptr, {}, TemplateExists(kItemSummaryTemplate) ? TemplateNotReadable(kItemSummaryTemplate)
+                                                              : kItemSummaryTemplateMissing};
   return DefaultSummaryBill(db, settings, request, selection, discharge);
 }
 

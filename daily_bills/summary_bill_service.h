@@ -97,6 +97,9 @@ QString RetiredCadreNotice(Database& db, qint64 stayId);
 
 // PrintHZQDNew: the two-column template "住院病人费用汇总清单(新).fr3".
 inline const QString kSummaryTemplate = QStringLiteral("住院病人费用汇总清单(新).fr3");
+inline const QString kItemSummaryTemplate = QStringLiteral("ZYFYHZQD.fr3");
+inline const QString kItemSummaryTemplateMissing =
+    QStringLiteral("住院费用汇总清单打印模板[ZYFYHZQD.fr3]不存在，请和管理员联系！");
 inline const QString kSummaryTemplateMissing =
     QStringLiteral("住院费用汇总清单打印模板[住院病人费用汇总清单(新).fr3]不存在，请和管理员联系！");
 

@@ -194,7 +194,7 @@ void TfrmMZSF_MZYJJ0_Cir000::showEvent(QShowEvent* event) {
 bool TfrmMZSF_MZYJJ0_Cir000::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edICKH00 && insurance::ReadMagneticCardOnEnter(QString(), QString(), edICKH00, key)) return true;
+    if (watched == edICKH00 && insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if ((watched == edMRN000 || watched == edTOMRN) && !static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty()) {
         RunSearch();
@@ -218,11 +218,12 @@ void TfrmMZSF_MZYJJ0_Cir000::ShowReceiptNumbers() {
 }
 
 void TfrmMZSF_MZYJJ0_Cir000::RunSearch() {
+  // A search that fails says so: an empty list would read as "nothing paid".
   try {
     LoadPayments();
     ShowReceiptNumbers();
-  } catch (const std::exception&) {
-    // The search shows what it found; a failed one leaves the list as it was.
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询病人预交金信息失败!"), e.text());
   }
 }
 
@@ -282,12 +283,9 @@ bool TfrmMZSF_MZYJJ0_Cir000::selectDocument(qint64 document) {
 void TfrmMZSF_MZYJJ0_Cir000::BtnPrintClick() {
   try {
     ReprintReceipt();
-  } catch (const std::exception&) {
-    // Shown where it failed; the numbers are refreshed below in any case.
-  }
-  try {
     ShowReceiptNumbers();
-  } catch (const std::exception&) {
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("预交金票据补打失败,请重新补打!"), e.text());
   }
 }
 

@@ -177,7 +177,7 @@ bool TfrmZYSF_YJJTK0_REG000::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == edICKH00) {
-      if (insurance::ReadMagneticCardOnEnter(QString(), QString(), edICKH00, key)) return true;
+      if (insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) return true;
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (watched == edMRN000) {
         if (edMRN000->text().trimmed().isEmpty()) {
@@ -212,8 +212,12 @@ void TfrmZYSF_YJJTK0_REG000::BitBtn1Click() {
 
 void TfrmZYSF_YJJTK0_REG000::BitBtn2Click() {
   SendVoiceShowRequest("2", " ");
-  TakeStayDates();
-  LoadReceipts();
+  try {
+    TakeStayDates();
+    LoadReceipts();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询病人预交金信息失败!"), e.text());
+  }
 }
 
 void TfrmZYSF_YJJTK0_REG000::LoadReceipts() {

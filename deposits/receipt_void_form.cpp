@@ -115,7 +115,7 @@ bool TfrmZYSF_YJJ000_TSCL00::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == edICKH00) {
-      if (insurance::ReadMagneticCardOnEnter(QString(), QString(), edICKH00, key)) return true;
+      if (insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) return true;
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       auto* edit = qobject_cast<QLineEdit*>(watched);
       if (watched == edMRN000 || watched == edTOMRN) {
@@ -139,6 +139,14 @@ bool TfrmZYSF_YJJ000_TSCL00::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmZYSF_YJJ000_TSCL00::BitBtn1Click() { edICKH00->setText(readCard()); }
+
+void TfrmZYSF_YJJ000_TSCL00::BitBtn2Click() {
+  try {
+    LoadPayments();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询病人预交金信息失败!"), e.text());
+  }
+}
 
 void TfrmZYSF_YJJ000_TSCL00::LoadPayments() {
   PaymentSearch s;

@@ -45,7 +45,7 @@ class TfrmZYSF_YJJ000_TSCL00 : public PaymentSearchForm {
 
  public slots:
   void BitBtn1Click();
-  void BitBtn2Click() { LoadPayments(); }
+  void BitBtn2Click();
   void BtnZFYJJClick();
 
  protected:

@@ -51,14 +51,12 @@ void seedCardDevices(Database& db);
 // An open admission request of the discharged demo patient (dated the day
 // the demo is made) and a blood donation of an insured stay (part of seedDemo).
 void seedFinderRecords(Database& db);
-// The settlement's demo master data: single-disease quotas, special
-// diseases, an injury diagnosis (part of seedDemo).
-void seedSettlementDemo(Database& db);
-// Three city-insured stays with open charges and a deposit each: a mother
-// with her newborn's charges, a single-disease stay and a work-injury stay.
-// The demo program's database gets them after seedDemo (his_dbadmin
-// setup-demo); the tests' demo hospital does not, so that its charge and
-// deposit tables start empty. Once only; commits.
+// What the demo program settles: single-disease quotas, special diseases,
+// an injury diagnosis, and three city-insured stays with open charges and a
+// deposit each: a mother with her newborn's charges, a single-disease stay
+// and a work-injury stay. The demo program's database gets them after
+// seedDemo (his_dbadmin setup-demo); the tests' demo hospital does not, so
+// that its charge, deposit and quota tables start empty. Once only; commits.
 void seedSettlementStays(Database& db);
 
 // Charge entry's master data: account categories, insurance patient

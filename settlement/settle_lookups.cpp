@@ -143,7 +143,7 @@ int CountOpenOrdersBeforeCY(Database& db, qint64 stayId) {
                 stay)
               .toInt();
   n += db.scalar("select count(*)Num from  VW_ZY_YJYW00 A where  A.ZYID00 = :lvZYID00"
-                 " and  A.CXDJH0 in ( select YJDJH0  from  YJ_YW0000 where ZYGHID = A.ZYID00  and  SFDJH0 in"
+                 " and  A.CXDJH0 in ( select YJDJH0  from  YJ_YW0000 where COALESCE(ZYGHID, ZYID00) = A.ZYID00  and  SFDJH0 in"
                  " ( select DJH000 from ZY_BRFY00  where ZYID00=A.ZYID00 and JZDH00+0 = 0 )) "
                  " and  A.SFDJH0 = 0 ",
                  stay)

@@ -205,6 +205,7 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
       {"YNY", false, "", "本清单格式此处不提供打印!", {}},
       {"WUTREL", false, "", "本清单格式此处不提供打印!", {}},
       {"FYQD", false, "", "本清单格式此处不提供打印!", {}},
+      {"FYQD", true, "", "住院费用日清单明细打印模板不存在，请和管理员联系！", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + (c.chain ? " chain" : " list"));
@@ -274,6 +275,21 @@ TEST_P(BillDetailFormTest, SettlementLayoutCarriesTheBalanceLinesAndTheArrearsNo
   const QStringList merged = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill()).form->Prepare("QuickRep").pages[0].texts();
   EXPECT_EQ(merged.count("换药"), 1);
   EXPECT_TRUE(merged.contains("45.00"));
+}
+
+TEST_P(BillDetailFormTest, TheTemplatePrintOnAnEmptyGridDoesNothing) {
+  Params().ParamRQDZZ0_SETUP0 = "FYQD";
+  auto w = std::make_unique<TfrmZYSF_showRQDDetail>();
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->StayId = kStay;
+  w->ShowJSChainLines(12345);
+  ASSERT_EQ(w->LineCount(), 0);
+  w->btnPrintZYRQDClick();
+  EXPECT_TRUE(messages.shown.isEmpty());
+  w->ShowJSChainLines(kS3);
+  w->btnPrintZYRQDClick();
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_EQ(messages.shown.last().text, "住院费用日清单明细打印模板不存在，请和管理员联系！");
 }
 
 TEST_P(BillDetailFormTest, SelfPaidFiguresFollowTheBillAndTheSwitch) {

@@ -219,6 +219,56 @@ TEST_P(SummaryBillTest, ReductionsCountOnlyWhenSwitchedOn) {
             "12.00");
 }
 
+// Families Y, NY and FYQD; the two-column template of print mode "1".
+TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
+  BillPrintSettings settings;
+  settings.pageOrientation = "0";
+  settings.hospitalShortName = "示范医院";
+  settings.invoiceItemTotals = true;
+  const SummarySelection all = BuildSummarySelection(offered(), {true, true, true});
+  SummaryRequest r = request();
+  r.titleSuffix = "(未结算)";
+  struct Case {
+    const char* family;
+    const char* fee;
+    const char* layout;
+    const char* selfPaid;
+    QStringList drawn;
+  } cases[] = {
+      {"Y", "2", "TfrmZYSF_PreviewZYRQD_DL", "110.00 元",
+       {"Varnesh省医疗机构住院费用汇总清单(未结算)", "CT检查", "营养餐", "400.00", "检查费 : 400.00元    伙食费 : 30.00元    "}},
+      {"Y", "3", "TfrmZYSF_PreviewZYRQD_DL", "", {"CT检查"}},
+      {"NY", "2", "TfrmZYSF_PreviewZYRQD_DL1", "110.00 元", {"检查费", "伙食费", "小计:", "400.00", "430.00 元"}},
+      {"NY", "1", "TfrmZYSF_PreviewZYRQD_DL1", "", {"检查费"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " fee " + c.fee);
+    exec("update ZY_BRXXB0 set FBBH00 = :f where ZYID00 = 95501", {{":f", QString(c.fee).toInt()}});
+    db().commit();
+    settings.layoutFamily = c.family;
+    const FilledBill b = FillSummaryBill(db(), settings, r, all, {});
+    ASSERT_NE(b.form, nullptr);
+    EXPECT_EQ(b.form->layout().name, c.layout);
+    const QStringList t = drawn(b);
+    for (const QString& text : c.drawn) EXPECT_TRUE(t.contains(text)) << text.toStdString();
+    if (QString(c.selfPaid).isEmpty()) EXPECT_FALSE(t.contains("110.00 元"));
+    else EXPECT_TRUE(t.contains(c.selfPaid));
+  }
+  settings.layoutFamily = "FYQD";
+  const FilledBill e = FillSummaryBill(db(), settings, r, all, {});
+  EXPECT_EQ(e.form, nullptr);
+  EXPECT_EQ(e.message, "住院费用汇总清单打印模板[ZYFYHZQD.fr3]不存在，请和管理员联系！");
+
+  auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
+  dialog->request = request();
+  dialog->SetPrintMode("1");
+  dialog->SetOfferedBills(offered());
+  dialog->FormShow();
+  dialog->btnSelectOKClick();
+  EXPECT_EQ(messages.shown.last().text, kSummaryTemplateMissing);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Families YN and WUTREL: the layout of codes and ratios.
 TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, XSXH00) values (9503, 'T01', '西药费', 1)");

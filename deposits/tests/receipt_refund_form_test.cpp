@@ -167,6 +167,37 @@ TEST_P(RefundFormTest, TheRefundStopsOrGoesOnAsTheCashierAndTheTerminalAnswer) {
   }
 }
 
+// The cash-refund lock counts the sale's age on the server's clock: a sale
+// just under 30 days old is locked, one of 31 days is not, and nothing is
+// locked while the cash box is clear.
+TEST_P(RefundFormTest, TheCashRefundLockCountsTheSalesAgeOnTheServersClock) {
+  setParam("ZY_SFQYPOSJK", "Y");
+  setParam("ZY_YKHTKJKTS", "30");
+  pay(kStayNew, "现金", 100000);
+  const qint64 doc = payByCard(kStayNew, 50000);
+  const QString reference = at("select ZPH000 from ZY_BRJFB0 where DJH000 = :d", {{":d", doc}});
+  open();
+  search("T19002");
+  const QString today = at("select SERVER_DATE() from DUAL");
+  // A little after now, on the same day, so that "30 days ago" is just under 30 days.
+  const QTime now = QTime::fromString(at("select SERVER_TIME() from DUAL"), "HH:mm:ss");
+  const QString soon = (now.addSecs(120) < now ? QTime(23, 59, 59) : now.addSecs(120)).toString("HH:mm:ss");
+  const QDate day = QDate::fromString(today, "yyyyMMdd");
+  struct Case {
+    int daysAgo;
+    bool cashBox;
+    bool locked;
+  };
+  for (const Case& c : {Case{30, true, true}, Case{31, true, false}, Case{0, false, false}, Case{0, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.daysAgo << " days, cash box " << c.cashBox);
+    db().exec("update ZY_POSLSZ set CZRQ00 = :d, CZSJ00 = :t where XTCKH0 = :r",
+              {{":d", day.addDays(-c.daysAgo).toString("yyyyMMdd")}, {":t", soon}, {":r", reference}});
+    db().commit();
+    form->CkSFXJTK->setChecked(c.cashBox);
+    EXPECT_EQ(form->CheckCashRefundLock("8", reference, Money::fromCents(50000), PatientOf(kStayNew)).isEmpty(), !c.locked);
+  }
+}
+
 TEST_P(RefundFormTest, TheTerminalCommandsFollowTheRightsAndThePartialRefundOpensTheDesk) {
   for (const char* code : {"5POS00", "5POS07"})
     db().exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values (:c, '5', :c2, :c3, '1')",

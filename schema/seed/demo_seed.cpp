@@ -56,7 +56,6 @@ void seedDemo(Database& db) {
   seedHandInDemo(db);
   seedCardDevices(db);
   seedFinderRecords(db);
-  seedSettlementDemo(db);
   db.commit();
 }
 

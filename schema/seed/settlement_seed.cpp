@@ -1,10 +1,10 @@
-// What the demo settles: the single-disease quotas and special diseases of
-// the insurance centres and an injury diagnosis of the catalogue (part of the
-// demo hospital), and three city-insured stays with open charges and a
-// deposit each (the demo program's database only, so that the tests' demo
-// hospital keeps no charges of its own): 孙丽 with charges of her own and of
-// her newborn daughter, 赵军 registered for the single disease 急性阑尾炎, and
-// 钱伟 with a work-injury registration not yet declared.
+// What the demo program settles (its database only, so that the tests' demo
+// hospital keeps no charges, quotas or special diseases of its own): the
+// single-disease quotas and special diseases of the insurance centres, an
+// injury diagnosis of the catalogue, and three city-insured stays with open
+// charges and a deposit each: 孙丽 with charges of her own and of her newborn
+// daughter, 赵军 registered for the single disease 急性阑尾炎, and 钱伟 with a
+// work-injury registration not yet declared.
 #include <QHash>
 #include <QList>
 
@@ -78,9 +78,9 @@ StayKey KeyOf(qint64 stay) {
   }
 }
 
-}  // namespace
-
-void seedSettlementDemo(Database& db) {
+// The insurance centres' single-disease quotas and special diseases, and an
+// injury diagnosis of the catalogue.
+void SeedSettlementCatalogues(Database& db) {
   for (const Quota& q : kQuotas)
     db.exec("insert into BM_DBZDEB (DBZBM0, DBZMC0, YBZXLB, YBBRLB, YBHDJE, YYCDJE, BQBMID) "
             "values (:bm, :mc, :zx, :zx, :de, :yy, :bm)",
@@ -92,8 +92,11 @@ void seedSettlementDemo(Database& db) {
   db.exec("update ZS_ICD900 set SFWS00 = 1 where ICD900 = 'S82.200'");
 }
 
+}  // namespace
+
 void seedSettlementStays(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 506").toInt() > 0) return;
+  SeedSettlementCatalogues(db);
   for (const Stay& s : kStays) {
     db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH) "
             "values (:br, :zyh, :xm, :xb, :cs, 3, '01', :lx, '')",

@@ -51,6 +51,9 @@ class SettleDialogsTest : public his::testing::DbTest {
     Session().OperatorId = 1001;
     SeedSettleStay(db(), stay);
     // The centre "01" keeps single-disease quotas: the stay's interface flag.
+    // The lists are the test's own, not the demo's.
+    db().exec("delete from BM_DBZDEB");
+    db().exec("delete from BM_TSBZB0");
     for (auto [code, name] : {std::pair{"D01", "阑尾炎"}, std::pair{"D02", "胆囊炎"}, std::pair{"D03", "肺炎"}})
       db().exec("insert into BM_DBZDEB (DBZBM0, DBZMC0, YBZXLB, YBBRLB, YBHDJE, YYCDJE) "
                 "values (:bm, :mc, '01', '01', 800, 100)",

@@ -28,6 +28,7 @@
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
+#include "schema/schema.h"
 #include "testing/db_fixture.h"
 
 namespace his::charges {
@@ -598,12 +599,28 @@ TEST_P(SettleFormTest, PendingReductionsAreOfferedForReview) {
 // The stays of the demo hospital in hospital open through the finder as a
 // cashier opens them on the demo with F7; 周静's insurance category "9" has
 // no row of her fee category in IC_YBBRLB, so hers tells so and shows nothing.
+// 孙丽 has her newborn's charges besides her own, 赵军 a registered single
+// disease, 钱伟 a work-injury registration not yet declared.
 TEST_P(SettleFormTest, TheDemoStaysInHospitalOpenThroughTheFinder) {
+  schema::seedSettlementStays(db());
+  db().commit();
   struct Case {
     QString number;
     bool loads;
+    QString total;
+    QStringList owners;  // empty: the list hidden
+    QString label;       // a part of Label19
+    bool declare;        // 工伤申报 shown and the settlement hidden
   };
-  const Case cases[] = {{"0000000101", true}, {"0000000102", true}, {"0000000103", true}, {"0000000104", false}};
+  const Case cases[] = {
+      {"0000000101", true, "0.00", {}, "", false},
+      {"0000000102", true, "0.00", {}, "", false},
+      {"0000000103", true, "0.00", {}, "", false},
+      {"0000000104", false, "", {}, "", false},
+      {"0000000106", true, "178.40", {"全部=-1", "母亲=0", "孙丽之女=1"}, "", false},
+      {"0000000107", true, "928.40", {}, "【单病种已登记 编码:K35.800 名称:急性阑尾炎】", false},
+      {"0000000108", true, "210.00", {}, "", true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number.toStdString());
     messages.clear();
@@ -611,8 +628,13 @@ TEST_P(SettleFormTest, TheDemoStaysInHospitalOpenThroughTheFinder) {
     ASSERT_TRUE(f) << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(f->Loaded(), c.loads) << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(f->edZYH000->text(), c.number);
-    EXPECT_EQ(f->edHJJE00->text().isEmpty(), !c.loads);
+    EXPECT_EQ(f->edHJJE00->text(), c.total);
     EXPECT_EQ(messages.sawText(QStringLiteral("在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称")), !c.loads);
+    EXPECT_EQ(f->CBMYXM00->isVisible(), !c.owners.isEmpty());
+    if (!c.owners.isEmpty()) EXPECT_EQ(ComboItems(f->CBMYXM00), c.owners);
+    EXPECT_TRUE(f->Label19->text().contains(c.label)) << f->Label19->text().toStdString();
+    EXPECT_EQ(f->btnGSFYSB->isVisible(), c.declare);
+    EXPECT_EQ(f->BtnConfirm->isVisible(), !c.declare);
     delete f;
   }
 }

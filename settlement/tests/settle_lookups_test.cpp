@@ -272,11 +272,14 @@ TEST_P(SettleLookupsTest, OpenOrdersCountOnlyWhileTheirChargesAreUnsettled) {
   // correction not yet charged.
   db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, ZYGHID, SFDJH0) values (31, :z, :z, 12)", {{":z", kTown}});
   db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, ZYGHID, CXDJH0, SFDJH0) values (32, :z, :z, 31, 0)", {{":z", kTown}});
+  // One the charge desk wrote, which names the stay only as ZYID00.
+  db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, SFDJH0) values (33, :z, 12)", {{":z", kTown}});
+  db().exec("insert into YJ_YW0000 (YJDJH0, ZYID00, CXDJH0, SFDJH0) values (34, :z, 33, 0)", {{":z", kTown}});
   // A drug request not yet drawn.
   db().exec("insert into YF_YZYPSQ (SQID00, ZYID00, QLZT00, CXPCID, YPQLPC, CZY000, DJH000)"
             " values (41, :z, '5', 77, 77, 1001, 13)",
             {{":z", kTown}});
-  EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kTown), 3);
+  EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kTown), 4);
   EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kRural), 0);
   db().exec("update ZY_BRFY00 set JZDH00 = 9000 where ZYID00 = :z", {{":z", kTown}});
   EXPECT_EQ(CountOpenOrdersBeforeCY(db(), kTown), 0);
