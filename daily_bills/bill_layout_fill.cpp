@@ -130,6 +130,31 @@ BillLayoutPage PageFromRqdgscs(const QString& value) {
   return page;
 }
 
+void NewLayoutBeforePrint(printing::LayoutForm& form, const NewLayoutSwitches& switches) {
+  if (!switches.reductionShown) {
+    form.SetValue(QStringLiteral("QRLabel29"), QString());
+    form.SetValue(QStringLiteral("QRLBJmJe"), QString());
+  }
+  if (!switches.printSelfPaid && switches.showSelfPaid != QLatin1String("Y"))
+    for (const char* label : {"QRLabel28", "QRLabel42", "QRExpr2", "QRExpr1"}) form.SetValue(QLatin1String(label), QString());
+}
+
+void PrepareNewLayoutLines(printing::DataSet& lines) {
+  const std::pair<const char*, int> wraps[] = {{"XMMC00", 12}, {"XMGG00", 11}, {"GJBM00", 12}};
+  for (const auto& [column, n] : wraps) {
+    const int c = lines.column(QLatin1String(column));
+    if (c < 0) continue;
+    for (QVariantList& row : lines.rows) row[c] = InsertWrapBlanks(row[c].toString().trimmed(), n);
+  }
+  const int amount = lines.column(QStringLiteral("HJJE00"));
+  const int ratio = lines.column(QStringLiteral("ZFBL00"));
+  lines.columns << QStringLiteral("ZFJE_RATIO");
+  for (QVariantList& row : lines.rows)
+    row << (amount < 0 || ratio < 0 ? QVariant()
+                                    : Money::fromVariant(row[amount]).times(Money::fromVariant(row[ratio])).times(Money::fromUnits(100)).toVariant());
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+}
+
 void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels) {
   if (printing::LayoutBand* b = form.EditBand(page, QLatin1String(band))) b->height = pixels * 25.4 / 96;
 }

@@ -71,6 +71,21 @@ struct BillLayoutPage {
 };
 BillLayoutPage PageFromRqdgscs(const QString& value);
 
+// TfrmZYSF_PreviewZYRQD_NEW before its QuickRep or QuickRep2 prints: the
+// reduction shown only with ZY_ZYRDSFXSJMJE "Y"; with ZY_QDSFDYZFJE "N" no
+// self-paid total unless the print routine set ShowSelfPaid "Y".
+struct NewLayoutSwitches {
+  bool reductionShown = false;
+  bool printSelfPaid = true;
+  QString showSelfPaid;
+};
+void NewLayoutBeforePrint(printing::LayoutForm& form, const NewLayoutSwitches& switches);
+// The lines of TfrmZYSF_PreviewZYRQD_NEW.QuickRep as the report prints them:
+// names wrapped every 12 characters, specifications every 11, codes every
+// 12, and ZFJE_RATIO, each line's self-paid part (the ratio a percentage),
+// for the self-paid sum.
+void PrepareNewLayoutLines(printing::DataSet& lines);
+
 // A band's height from the design's screen pixels (0 turns it off).
 void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels);
 // ZY_RQDSFXSZFBL "N" on the summary layout: the ratio heading emptied, its

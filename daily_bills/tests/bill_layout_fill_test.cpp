@@ -123,6 +123,23 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutLoadsWithItsPagesAndLabels) {
         "QRLabel68", "qrlbzfamount1", "qrlbYYMC1", "qrlbCZYXM1"}},
       {"TfrmZYSF_PreviewZYRQD_DL1", "QuickRep", 155.575, 250.825,
        {"QRLabel1", "qrlbName", "QRLabel19", "QRDBText8", "QRDBText6", "QRLabel18", "qrlbzfamount", "qrlbYYMC"}},
+      {"TfrmZYSF_PreviewZYRQD", "QuickRep2", 135.1, 195.1,
+       {"qrlbyyname_kshl_2", "qrlbName_kSHL_2", "qrlbfph_kSHL_2", "qrlbnl_kshl_2", "qrlbjzsj_kshl_2",
+        "qrlbSumAmount_WOBN_2"}},
+      {"TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", 210, 260,
+       {"QRLabel1", "qrlbZGYS", "QRLabel17", "QRDBText8", "QRLabel28", "QRExpr2", "QRLabel29", "QRLBJmJe", "qrlbBRZHYE3",
+        "qrlblJGJDDH"}},
+      {"TfrmZYSF_PreviewZYRQD_NEW", "QuickRep2", 210.08, 248.71, {"QRLabel49", "qrlbZGYS1", "QRLabel42", "QRExpr1"}},
+      {"TfrmZYSF_PreviewZYRQD_NEW", "QuickRep1", 148, 210, {"qrTitle1", "qrlbZYH1", "qrlbBRZHYE1", "qrlbBRZHYE4"}},
+      {"TfrmZYSF_PreviewZYRQD_DL2", "QuickRep", 218, 270.23,
+       {"qrlbBM_1", "qrlbJE_2", "qrlbBM_3", "qrlbJE_4", "QRLabel23", "qrlbzfamount", "qrlb_qtxx"}},
+      {"TfrmZYSF_PreviewZYRQD_DL_small", "QuickRep", 144.86, 255.32, {"qrlbMC_1", "qrlbJE_1", "qrlbCYRQ", "QRLabel23"}},
+      {"TfrmZYSF_RQDKSMX_Preview", "QuickRep", 210, 260, {"QRLabel1", "qrlbName", "qrlbSumAmount", "qrlbYYMC"}},
+      {"TfrmZYSF_PreviewHZZYRQD_new", "QuickRep", 210, 297,
+       {"QRLabel1", "QRLabel11", "QRDBText7", "QRShape6", "QRShape8", "QRExpr2", "QRLabel53", "qrlb_qtxx", "QRLabel54",
+        "qrlbZGYS_Footer", "qrlbBRZHYE6", "QRLabel1_Header", "qrlbDate_Header"}},
+      {"TfrmZYSF_PreviewHZZYRQD_new", "QuickRep1", 210, 297,
+       {"QRLabel43", "QRDBText16", "QRExpr3", "QRLabel55", "qrlbZGYS_1", "QRLabel108", "QRLabel114", "qrlb_qtxx_1"}},
       {"TfrmZYSF_PreviewHZZYRQD", "QuickRep", 210, 270,
        {"QRLabel1", "qrlbName", "qrlbMZH", "qrlbDate", "qrlbBQ", "qrlbCH", "qrlbKS", "qrlbSumAmount", "QRLabel17",
         "qrlbzfamount", "qrlbCYRQ", "qrlbYYMC", "qrlbCZYXM", "qrlbZGYS"}},
@@ -135,6 +152,33 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutLoadsWithItsPagesAndLabels) {
     EXPECT_DOUBLE_EQ(p->width, c.width);
     EXPECT_DOUBLE_EQ(p->height, c.height);
     for (const QString& label : c.labels) EXPECT_NE(p->item(label), nullptr) << label.toStdString();
+  }
+}
+
+TEST_F(BillLayoutFilesTest, TheCodedBillWrapsLongNamesAndKeepsTheSelfPaidTotalOnlyWhenAsked) {
+  DataSet lines;
+  lines.columns = {"XMMC00", "XMGG00", "GJBM00", "XMSL00", "HJJE00", "ZFBL00"};
+  const QString name24 = QStringLiteral("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");
+  lines.rows.push_back({name24, "0.25g*24粒", "G001", "2.0000", "120", "20"});
+  PrepareNewLayoutLines(lines);
+  EXPECT_EQ(lines.value(0, "XMMC00").toString(), name24.left(12) + " " + name24.mid(12) + " ");
+  EXPECT_EQ(lines.value(0, "ZFJE_RATIO").toString(), "24.0000");
+  EXPECT_EQ(lines.value(0, "XMSL00").toString(), "2");
+  struct Case {
+    bool printSelfPaid;
+    const char* showSelfPaid;
+    bool reductions;
+    const char* selfPaid;
+    const char* reduction;
+  } cases[] = {{true, "", false, "24.00", ""}, {false, "", false, "", ""}, {false, "Y", true, "24.00", "减免金额:"}};
+  for (const Case& c : cases) {
+    printing::LayoutForm f("TfrmZYSF_PreviewZYRQD_NEW");
+    NewLayoutBeforePrint(f, {c.reductions, c.printSelfPaid, c.showSelfPaid});
+    f.SetData("QuickRep", lines);
+    const printing::PreparedPage page = f.Prepare("QuickRep").pages[0];
+    ASSERT_NE(page.find("QRExpr2"), nullptr);
+    EXPECT_EQ(page.find("QRExpr2")->text, c.selfPaid) << c.printSelfPaid << c.showSelfPaid;
+    EXPECT_EQ(page.find("QRLabel29")->text, c.reduction);
   }
 }
 
