@@ -1,5 +1,6 @@
 // The stored procedures and functions of the cashier subsystem register here.
 #include "schema/procedures/cashier/hand_in_day_report.h"
+#include "schema/procedures/cashier/hand_in_registration.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/procedures.h"
 
@@ -8,6 +9,7 @@ namespace his::schema::procedures {
 void registerCashierProcedures() {
   registerReceiptStockFunctions();
   registerHandInDayReport();
+  registerHandInRegistration();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,264 @@
+// SP_ZY_JKB000_REG000 on seeded payments, papers and a settlement of the
+// demo cashier 王收费 (1001): what one hand-in takes and writes, its
+// refusals (nothing written, no slip drawn) and two workstations registering
+// one cashier.
+#include <QSqlQuery>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "testing/db_fixture.h"
+#include "testing/workstations.h"
+
+using namespace his;
+using his::testing::OneWorkstationWaitsOnALock;
+using his::testing::OnWorkstation;
+
+namespace {
+
+constexpr int kCashier = 1001;
+const QString kKey = QStringLiteral("王收费_1001");
+constexpr qint64 kSlipRange = 960;
+
+class HandInRegistrationTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The demo's own open takings stay out of these hand-ins.
+    db().exec("update ZY_BRJFB0 set JKBID0 = 1 where JKBID0 = 0");
+    db().exec("update ZY_PJSYQK set JKDID0 = 1 where JKDID0 = 0");
+    db().exec("update BM_PJLYQK set SYBZ00 = 'N' where PJLXBM = 6");
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0) select 'ZY_PJHSC0', '1' from dual "
+              "where not exists (select 1 from XT_XTCS00 where NAME00 = 'ZY_PJHSC0')");
+    db().exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'ZY_PJHSC0'");
+    db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+              "values (:id, 6, 0, ' ', '000001', '000500', '000010', 'Y', '20261201', 0)",
+              {{":id", kSlipRange}});
+    db().exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00) values (990001, '0000990001', '测试病人')");
+    // Deposit receipts 0000011..0000013 (the last voided), an invoice 00000001.
+    const struct { qint64 id; int kind; const char* serial; const char* state; const char* time; } papers[] = {
+        {810001, 8, "0000011", "0", "08:00:00"}, {810002, 8, "0000012", "0", "09:00:00"},
+        {810003, 8, "0000013", "1", "10:00:00"}, {810004, 3, "00000001", "0", "11:00:00"},
+        {810005, 8, "0000014", "0", "18:00:00"},  // after the cut-off
+    };
+    for (const auto& p : papers)
+      db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, DYRQ00, DYSJ00, SFDY00, JKDID0) "
+                "values (:id, :k, :xh, :st, 1001, '20261214', :t, 'Y', 0)",
+                {{":id", p.id}, {":k", p.kind}, {":xh", p.serial}, {":st", p.state}, {":t", p.time}});
+    db().exec("insert into ZY_JZB000 (JZDH00, BRID00, PJH000, HJJE00, GRZHZF, TCJJZF, SBGRZH, SBTCJJ, JZY000, JZRQ00) "
+              "values (880001, 990001, 810004, 900, 120, 80, 10, 5.5, 1001, '20261214')");
+    const struct { qint64 no; int kind; int method; const char* flag; const char* amount; const char* time;
+                   qint64 paper; int cashier; qint64 handIn; } payments[] = {
+        {700001, 2, 1, "0", "600", "08:00:00", 810001, kCashier, 0},
+        {700002, 2, 8, "0", "400", "09:00:00", 810002, kCashier, 0},
+        {700003, 2, 1, "2", "-100", "10:00:00", 810003, kCashier, 0},
+        {700004, 2, 1, "1", "-200", "10:30:00", 0, kCashier, 0},
+        {700005, 0, 1, "0", "300.25", "11:00:00", 810004, kCashier, 0},
+        {700006, 0, 30, "0", "50", "11:10:00", 0, kCashier, 0},
+        {700007, 0, 3, "0", "70", "11:20:00", 0, kCashier, 0},
+        {700008, 0, 20, "0", "40", "11:30:00", 0, kCashier, 0},
+        {700009, 2, 1, "0", "999", "18:00:00", 810005, kCashier, 0},  // after the cut-off
+        {700010, 2, 1, "0", "777", "09:00:00", 0, 0, 0},               // another cashier
+        {700011, 2, 1, "0", "555", "07:00:00", 0, kCashier, 4000},     // handed in before
+    };
+    for (const auto& p : payments)
+      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, JFBZ00, JFJE00, JFRQ00, JFSJ00, JFCZY0, "
+                "PJH000, JKBID0, JZDH00) values (:no, 990001, :k, :m, :f, :a, '20261214', :t, :c, :p, :jk, 0)",
+                {{":no", p.no}, {":k", p.kind}, {":m", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time},
+                 {":p", p.paper}, {":c", p.cashier}, {":jk", p.handIn}});
+    db().exec("commit");
+  }
+
+  StoredProc reg(Database& conn, const QString& key = kKey, const QString& serial = "000010",
+                 const QString& time = "17:30:00", qint64 operatorId = 0, const QString& date = "20261214") {
+    StoredProc p(conn, "SP_ZY_JKB000_REG000");
+    p.set("AS_JSRQ00", date).set("AS_JSSJ00", time).set("AD_CZY000", operatorId).set("AS_CZYXM0", "系统管理员");
+    p.set("AS_SFY000", key).set("AS_YJJXH0", serial).set("AS_COMMIT", "N");
+    p.exec();
+    return p;
+  }
+  StoredProc reg() { return reg(db()); }
+
+  QList<qint64> ids(const QString& sql, qint64 handIn, qint64 slip = 0) {
+    QList<qint64> out;
+    Binds binds{{":jk", handIn}};
+    if (slip) binds.push_back({":slip", slip});
+    QSqlQuery q = db().select(sql, binds);
+    while (q.next()) out << q.value(0).toLongLong();
+    return out;
+  }
+  QString money(const QString& sql, const Binds& binds) {
+    return Money::fromVariant(db().scalar(sql, binds)).toString();
+  }
+  QString line(qint64 handIn, const char* code) {
+    return money("select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = :c", {{":jk", handIn}, {":c", code}});
+  }
+  int count(const QString& table) { return db().scalar("select count(*) from " + table).toInt(); }
+  QString slipCurrent() {
+    return db().scalar("select PJDQH0 from BM_PJLYQK where PJLYID = :id", {{":id", kSlipRange}}).toString().trimmed();
+  }
+};
+
+TEST_P(HandInRegistrationTest, TakesExactlyTheCashiersOpenRowsUpToTheCutOff) {
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString() << p.systemMessage().toStdString();
+  db().exec("commit");
+  const qint64 jk = p.text("AS_JKDH00").toLongLong();
+  ASSERT_GT(jk, 0);
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk),
+            (QList<qint64>{700001, 700002, 700003, 700004, 700005, 700006, 700007, 700008}));
+  QSqlQuery slip = db().select("select PJH000, PJXH00 from BM_JKB000 where JKDH00 = :jk", {{":jk", jk}});
+  ASSERT_TRUE(slip.next());
+  const qint64 slipPaper = slip.value(0).toLongLong();
+  EXPECT_EQ(slip.value(1).toString(), "000010");
+  slip.finish();
+  EXPECT_EQ(ids("select PJH000 from ZY_PJSYQK where JKDID0 = :jk and PJH000 <> :slip order by PJH000", jk, slipPaper),
+            (QList<qint64>{810001, 810002, 810003, 810004}));
+  EXPECT_EQ(db().scalar("select JKDID0 from ZY_PJSYQK where PJH000 = :p", {{":p", slipPaper}}).toLongLong(), jk);
+  EXPECT_EQ(slipCurrent(), "000011");
+
+  QSqlQuery row = db().select("select JKRQ00, JKSJ00, SFY000, SFYXM0, CZY000, MZBZ00, XJJE00, ZZJE00, YHKJE0, "
+                              "WXZF00, ZFBZF0, GRZHZF, TJJJZF, SBGRZH, SBTCJJ from BM_JKB000 where JKDH00 = :jk",
+                              {{":jk", jk}});
+  ASSERT_TRUE(row.next());
+  QStringList got;
+  for (int i = 0; i < 6; ++i) got << row.value(i).toString();
+  for (int i = 6; i < 15; ++i) got << Money::fromVariant(row.value(i)).toString();
+  EXPECT_EQ(got, (QStringList{"20261214", "17:30:00", "1001", "王收费", "0", "1", "600.25", "70.00", "400.00",
+                              "50.00", "0.00", "120.00", "80.00", "10.00", "5.50"}));
+}
+
+TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+  const qint64 jk = p.text("AS_JKDH00").toLongLong();
+  const struct { const char* code; const char* amount; } expected[] = {
+      {"01", "900.00"},  // 600 + 400 collected, 100 voided
+      {"40", "1000.00"}, {"41", "100.00"}, {"02", "460.25"}, {"13", "200.00"},
+      {"24", "1160.25"},  // A: 01 + 02 - 13
+      {"25", "70.00"},   {"26", "400.00"}, {"28", "40.00"}, {"29", "0.00"}, {"54", "50.00"}, {"55", "0.00"},
+      {"35", "600.25"},  // B: the cash the payments took
+      {"36", "1160.25"}, {"03", "0.00"},   {"20", "0.00"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(line(jk, e.code), e.amount) << e.code;
+  EXPECT_EQ(db().scalar("select BEIZHU from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '01'", {{":jk", jk}}).toString(),
+            "0000011-0000012");
+  EXPECT_EQ(db().scalar("select BEIZHU from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '02'", {{":jk", jk}}).toString(),
+            "00000001-00000001");
+  // Per receipt kind: the range of valid papers, the voided ones and the insurance of the settlement.
+  QSqlQuery k = db().select("select PLBH00, PJQSH0, PJZZH0, PJZFH0, PJZFJE, XJJE00, GRZHZF, SBTCJJ from BM_JKPJMX "
+                            "where JKDH00 = :jk order by PLBH00",
+                            {{":jk", jk}});
+  QStringList kinds;
+  while (k.next())
+    kinds << QString("%1 %2-%3 [%4] %5 %6 %7 %8")
+                 .arg(k.value(0).toString(), k.value(1).toString(), k.value(2).toString(), k.value(3).toString(),
+                      Money::fromVariant(k.value(4)).toString(), Money::fromVariant(k.value(5)).toString(),
+                      Money::fromVariant(k.value(6)).toString(), Money::fromVariant(k.value(7)).toString());
+  EXPECT_EQ(kinds, (QStringList{"3 00000001-00000001 [] 0.00 300.25 120.00 5.50",
+                                "6 000010-000010 [] 0.00 0.00 0.00 0.00",
+                                "8 0000011-0000012 [0000013] -100.00 500.00 0.00 0.00"}));
+  EXPECT_EQ(money("select sum(XMJE00) from BM_JKMXB0 where JKDH00 = :jk", {{":jk", jk}}), "1160.25");
+  db().exec("commit");
+}
+
+TEST_P(HandInRegistrationTest, RefusalsWriteNothingAndDrawNoSlip) {
+  db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00) "
+            "values (1002, 'wxpn', '维护', '维护', 101, '1')");
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+            "values (962, 6, 1002, ' ', '000001', '000500', '000001', 'Y', '20261201', 0)");
+  db().exec("commit");
+  const struct {
+    const char* name;
+    const char* setting;  // ZY_SFYJS0_BZ0000
+    QString key, serial, time, date;
+    qint64 operatorId;
+    const char* message;  // a part of the refusal
+  } cases[] = {
+      {"malformed cut-off", "0", kKey, "000010", "17:30", "20261214", 0, "缴款截止时间不正确"},
+      {"unknown cashier", "0", "王收费_9999", "000010", "17:30:00", "20261214", 0, "不存在"},
+      {"another cashier's takings", "1", kKey, "000010", "17:30:00", "20261214", 0, "ZY_SFYJS0_BZ0000"},
+      {"nothing left", "0", kKey, "000010", "07:59:59", "20261214", 0, "系统查找不到收费员未缴款的记录！"},
+      {"serial not the current", "0", kKey, "000011", "17:30:00", "20261214", 0, "000010"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("delete from XT_XTCS00 where NAME00 = 'ZY_SFYJS0_BZ0000'");
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_SFYJS0_BZ0000', :v)", {{":v", c.setting}});
+    const StoredProc p = reg(db(), c.key, c.serial, c.time, c.operatorId, c.date);
+    EXPECT_TRUE(p.userMessage().contains(c.message)) << p.userMessage().toStdString();
+    db().exec("commit");
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 <> 4000"), 0);
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 > 4000"), 0);
+    EXPECT_EQ(count("ZY_PJSYQK where JKDID0 > 1"), 0);
+    EXPECT_EQ(count("BM_JKKJMX"), 0);
+    EXPECT_EQ(slipCurrent(), "000010");
+  }
+  // Under the setting the support badge (any case) may hand in for another cashier.
+  const StoredProc support = reg(db(), kKey, "000001", "17:30:00", 1002);
+  EXPECT_TRUE(support.succeeded()) << support.userMessage().toStdString();
+  db().exec("commit");
+}
+
+TEST_P(HandInRegistrationTest, ASecondHandInTakesOnlyWhatCameAfterTheFirst) {
+  const StoredProc first = reg();
+  ASSERT_TRUE(first.succeeded());
+  db().exec("commit");
+  const StoredProc again = reg(db(), kKey, "000011");
+  EXPECT_EQ(again.userMessage(), "系统查找不到收费员未缴款的记录！");
+  db().exec("commit");
+  const StoredProc later = reg(db(), kKey, "000011", "18:30:00");
+  ASSERT_TRUE(later.succeeded()) << later.userMessage().toStdString();
+  db().exec("commit");
+  const qint64 jk = later.text("AS_JKDH00").toLongLong();
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk", jk), (QList<qint64>{700009}));
+  EXPECT_EQ(line(jk, "24"), "999.00");
+}
+
+TEST_P(HandInRegistrationTest, TwoWorkstationsOnOneCashierMakeDisjointHandInsCoveringEveryPayment) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "row locks between workstations";
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+            "values (961, 6, 1001, ' ', '000001', '000500', '000100', 'Y', '20261201', 0)");
+  db().exec("commit");
+  const StoredProc first = reg();  // held, not committed
+  ASSERT_TRUE(first.succeeded());
+  const QString myPid = db().sessionId();
+  // A payment that arrives after the first took its rows, before it commits.
+  OnWorkstation(db().settings(), "desk_pay", [](Database& conn) {
+    conn.exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, JFBZ00, JFJE00, JFRQ00, JFSJ00, JFCZY0, "
+              "JKBID0, JZDH00) values (700020, 990001, 2, 1, '0', 123.45, '20261214', '12:00:00', 1001, 0, 0)");
+    conn.commit();
+  });
+  std::atomic<bool> finished{false};
+  QString secondMessage, secondHandIn;
+  std::thread t([&] {
+    OnWorkstation(db().settings(), "desk_reg", [&](Database& conn) {
+      StoredProc p(conn, "SP_ZY_JKB000_REG000");
+      p.set("AS_JSRQ00", "20261214").set("AS_JSSJ00", "17:30:00").set("AD_CZY000", kCashier);
+      p.set("AS_CZYXM0", "王收费").set("AS_SFY000", kKey).set("AS_YJJXH0", "000100").set("AS_COMMIT", "N");
+      p.exec();
+      secondMessage = p.userMessage();
+      secondHandIn = p.text("AS_JKDH00");
+      conn.commit();
+    });
+    finished = true;
+  });
+  EXPECT_TRUE(OneWorkstationWaitsOnALock(db().settings(), myPid, 30000));
+  EXPECT_FALSE(finished.load());
+  db().exec("commit");
+  t.join();
+  ASSERT_TRUE(secondMessage.isEmpty()) << secondMessage.toStdString();
+  const qint64 jk1 = first.text("AS_JKDH00").toLongLong(), jk2 = secondHandIn.toLongLong();
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk", jk2), (QList<qint64>{700020}));
+  EXPECT_EQ(ids("select count(*) from ZY_BRJFB0 where JKBID0 = :jk", jk1), (QList<qint64>{8}));
+  EXPECT_EQ(count("ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '17:30:00'"), 0);
+  EXPECT_EQ(line(jk1, "24"), "1160.25");
+  EXPECT_EQ(line(jk2, "24"), "123.45");
+}
+
+HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);
+
+}  // namespace

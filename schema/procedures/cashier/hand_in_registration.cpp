@@ -1,0 +1,318 @@
+#include "schema/procedures/cashier/hand_in_registration.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <map>
+
+#include "core/db/stored_proc.h"
+#include "schema/procedures/cashier/receipt_stock.h"
+
+namespace his::schema::procedures {
+
+namespace {
+
+const QString kProc = QStringLiteral("SP_ZY_JKB000_REG000");
+const QString kNothingToHandIn = QStringLiteral("系统查找不到收费员未缴款的记录！");
+constexpr int kSlipKind = 6;
+
+QString systemParam(Database& db, const QString& name, const QString& fallback) {
+  const QVariant v = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = :n limit 1"),
+                               {{QStringLiteral(":n"), name}});
+  const QString text = v.toString().trimmed();
+  return v.isNull() || text.isEmpty() ? fallback : text;
+}
+
+// Ways of payment (BM_BRZFFS) the accounting lines keep apart; everything
+// else that is not cash goes to line 28.
+enum Method { kCash = 1, kTransfer = 2, kCheque = 3, kBankCard = 8, kInsurance = 18, kWeChat = 30, kAlipay = 31 };
+
+struct Line {
+  const char* code;
+  const char* name;
+};
+// The accounting lines in the order of the cash income sheet.
+const Line kLines[] = {
+    {"01", "预交金收入"}, {"40", "收预交金"},     {"41", "退预交金"},     {"02", "住院票据金额"}, {"03", "冲预收款"},
+    {"04", "冲原收据"},   {"05", "补交现金"},     {"06", "补交支票"},     {"08", "医保结算"},     {"09", "手工票据"},
+    {"38", "特殊结算"},   {"12", "记帐金额"},     {"45", "出院病人应收款"}, {"13", "预交金退出"},   {"14", "冲住院费用"},
+    {"15", "现金退出"},   {"16", "应退还转账"},   {"17", "现金暂存"},     {"77", "应退还Pos"},    {"10", "补开新收据"},
+    {"19", "收回旧收据"}, {"20", "退款收据"},     {"21", "退非医保款"},   {"22", "退医保款"},     {"23", "退记帐款"},
+    {"39", "退减免款"},   {"44", "退出院病人应收款"}, {"24", "应缴金额"},  {"25", "支票收入"},     {"26", "银行卡收入"},
+    {"27", "不足转账起点"}, {"28", "其它非现金"},  {"29", "医保结算"},     {"30", "付病人转诊费用"}, {"31", "减免病人医药费"},
+    {"33", "出院病人应收款"}, {"32", "记帐应收款"}, {"34", "四舍五入"},    {"42", "医院支付金额"}, {"35", "实交现金"},
+    {"36", "合计"},       {"54", "微信支付"},     {"55", "支付宝支付"},
+};
+
+// "first-last" of the serials of the hand-in's valid papers of the kinds.
+QString paperRange(Database& db, qint64 handIn, const QString& kinds) {
+  QSqlQuery q = db.select(QStringLiteral("select min(PJXH00), max(PJXH00) from ZY_PJSYQK where JKDID0 = :jk "
+                                         "and PLBH00 in (") + kinds +
+                              QStringLiteral(") and COALESCE(PJZT00, '0') <> '1' and PJXH00 not like '-%'"),
+                          {{QStringLiteral(":jk"), handIn}});
+  if (!q.next() || q.value(0).isNull()) return {};
+  return q.value(0).toString().trimmed() + "-" + q.value(1).toString().trimmed();
+}
+
+void writeKinds(Database& db, qint64 handIn) {
+  QSqlQuery kinds = db.select(QStringLiteral("select distinct PLBH00 from ZY_PJSYQK where JKDID0 = :jk order by PLBH00"),
+                              {{QStringLiteral(":jk"), handIn}});
+  QList<int> list;
+  while (kinds.next()) list << kinds.value(0).toInt();
+  kinds.finish();
+  const Binds base{{QStringLiteral(":jk"), handIn}};
+  for (int kind : list) {
+    Binds b = base;
+    b.emplace_back(QStringLiteral(":k"), kind);
+    QSqlQuery valid = db.select(QStringLiteral("select min(PJXH00), max(PJXH00) from ZY_PJSYQK where JKDID0 = :jk "
+                                               "and PLBH00 = :k and COALESCE(PJZT00, '0') <> '1' "
+                                               "and PJXH00 not like '-%'"),
+                                b);
+    valid.next();
+    const QVariant first = valid.value(0), last = valid.value(1);
+    valid.finish();
+    QStringList voided;
+    QSqlQuery v = db.select(QStringLiteral("select PJXH00 from ZY_PJSYQK where JKDID0 = :jk and PLBH00 = :k "
+                                           "and (PJZT00 = '1' or PJXH00 like '-%') order by PJXH00"),
+                            b);
+    while (v.next()) voided << v.value(0).toString().trimmed();
+    v.finish();
+    // Payments on the kind's papers by way of payment, voided papers' payments apart.
+    QSqlQuery m = db.select(
+        QStringLiteral(
+            "select sum(case when C.PJZT00 = '1' or C.PJXH00 like '-%' then A.JFJE00 else 0 end), "
+            "sum(case when A.ZFFS00 = 1 then A.JFJE00 else 0 end), "
+            "sum(case when A.ZFFS00 in (2, 3) then A.JFJE00 else 0 end), "
+            "sum(case when A.ZFFS00 = 30 then A.JFJE00 else 0 end), "
+            "sum(case when A.ZFFS00 = 31 then A.JFJE00 else 0 end) "
+            "from ZY_BRJFB0 A join ZY_PJSYQK C on C.PJH000 = A.PJH000 "
+            "where A.JKBID0 = :jk and C.JKDID0 = :jk2 and C.PLBH00 = :k"),
+        {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":jk2"), handIn}, {QStringLiteral(":k"), kind}});
+    m.next();
+    const auto amount = [&](int i) { return m.value(i).isNull() ? QVariant(0) : m.value(i); };
+    const QVariant voidedAmount = amount(0), cash = amount(1), transfer = amount(2), weChat = amount(3),
+                   alipay = amount(4);
+    m.finish();
+    QSqlQuery s = db.select(QStringLiteral("select sum(J.GRZHZF), sum(J.TCJJZF), sum(J.SBGRZH), sum(J.SBTCJJ) "
+                                           "from ZY_JZB000 J join ZY_PJSYQK C on C.PJH000 = J.PJH000 "
+                                           "where C.JKDID0 = :jk and C.PLBH00 = :k"),
+                            b);
+    s.next();
+    const auto part = [&](int i) { return s.value(i).isNull() ? QVariant(0) : s.value(i); };
+    const QVariant account = part(0), fund = part(1), extraAccount = part(2), extraFund = part(3);
+    s.finish();
+    db.exec(QStringLiteral("insert into BM_JKPJMX (JKDH00, PLBH00, PJMC00, PJQSH0, PJZZH0, PJZFH0, PJZFJE, XJJE00, "
+                           "ZZJE00, WXZF00, ZFBZF0, GRZHZF, TJJJZF, SBGRZH, SBTCJJ) values (:jk, :k, :name, :first, "
+                           ":last, :voided, :va, :cash, :tr, :wx, :ali, :ga, :gf, :sa, :sf)"),
+            {{QStringLiteral(":jk"), handIn},
+             {QStringLiteral(":k"), kind},
+             {QStringLiteral(":name"), ReceiptKindName(db, kind)},
+             {QStringLiteral(":first"), first},
+             {QStringLiteral(":last"), last},
+             {QStringLiteral(":voided"), voided.join(',')},
+             {QStringLiteral(":va"), voidedAmount},
+             {QStringLiteral(":cash"), cash},
+             {QStringLiteral(":tr"), transfer},
+             {QStringLiteral(":wx"), weChat},
+             {QStringLiteral(":ali"), alipay},
+             {QStringLiteral(":ga"), account},
+             {QStringLiteral(":gf"), fund},
+             {QStringLiteral(":sa"), extraAccount},
+             {QStringLiteral(":sf"), extraFund}});
+  }
+}
+
+void registerHandIn(ProcCall& c) {
+  Database& db = c.db();
+  static const QRegularExpression date(QStringLiteral("^\\d{8}$"));
+  static const QRegularExpression time(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+  const QString cutDate = c.text("AS_JSRQ00"), cutTime = c.text("AS_JSSJ00");
+  if (!date.match(cutDate).hasMatch() || !time.match(cutTime).hasMatch()) {
+    c.fail(QStringLiteral("缴款截止时间不正确!"), kProc + QStringLiteral(": %1 %2").arg(cutDate, cutTime));
+    return;
+  }
+  const qint64 operatorId = c.integer("AD_CZY000");
+  const QString key = c.text("AS_SFY000");
+  QSqlQuery who = db.select(QStringLiteral("select YGBH00, ZWXM00 from BM_YGBM00 where ZWXM00 || '_' || XKH000 = :key"),
+                            {{QStringLiteral(":key"), key}});
+  if (key.isEmpty() || !who.next()) {
+    c.fail(QStringLiteral("收费员[%1]不存在!").arg(key), kProc + QStringLiteral(": no employee key"));
+    return;
+  }
+  const qint64 cashier = who.value(0).toLongLong();
+  const QString cashierName = who.value(1).toString().trimmed();
+  who.finish();
+  if (cashier != operatorId && systemParam(db, QStringLiteral("ZY_SFYJS0_BZ0000"), QStringLiteral("0")) == "1") {
+    const QString badge = db.scalar(QStringLiteral("select XKH000 from BM_YGBM00 where YGBH00 = :id"),
+                                    {{QStringLiteral(":id"), operatorId}})
+                              .toString()
+                              .trimmed()
+                              .toUpper();
+    const QString support = systemParam(db, QStringLiteral("ZY_JKWHRYGH"), QStringLiteral("WXPN")).toUpper();
+    if (badge.isEmpty() || badge != support) {
+      c.fail(QStringLiteral("系统参数ZY_SFYJS0_BZ0000设置收费员只能缴自己的款,不能为收费员[%1]缴款!").arg(key),
+             kProc + QStringLiteral(": operator %1, cashier %2").arg(operatorId).arg(cashier));
+      return;
+    }
+  }
+  // Two workstations on one cashier: the second waits here until the first
+  // committed, then finds the rows the first took marked.
+  db.select(QStringLiteral("select YGBH00 from BM_YGBM00 where YGBH00 = :id for update"),
+            {{QStringLiteral(":id"), cashier}})
+      .finish();
+
+  const qint64 handIn = db.nextVal(QStringLiteral("SQ_BM_JKB000_JKDH00"));
+  const QString cutOff = cutDate + cutTime;
+  db.exec(QStringLiteral("update ZY_BRJFB0 set JKBID0 = :jk where JKBID0 = 0 and JFCZY0 = :c "
+                         "and JFRQ00 <= :d and JFRQ00 || JFSJ00 <= :dt"),
+          {{QStringLiteral(":jk"), handIn},
+           {QStringLiteral(":c"), cashier},
+           {QStringLiteral(":d"), cutDate},
+           {QStringLiteral(":dt"), cutOff}});
+  db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk where JKDID0 = 0 and CZY000 = :c and PLBH00 <> :slip "
+                         "and DYRQ00 <= :d and DYRQ00 || DYSJ00 <= :dt"),
+          {{QStringLiteral(":jk"), handIn},
+           {QStringLiteral(":c"), cashier},
+           {QStringLiteral(":slip"), kSlipKind},
+           {QStringLiteral(":d"), cutDate},
+           {QStringLiteral(":dt"), cutOff}});
+  const Binds mine{{QStringLiteral(":jk"), handIn}};
+  const int payments = db.scalar(QStringLiteral("select count(*) from ZY_BRJFB0 where JKBID0 = :jk"), mine).toInt();
+  const int papers = db.scalar(QStringLiteral("select count(*) from ZY_PJSYQK where JKDID0 = :jk"), mine).toInt();
+  if (payments == 0 && papers == 0) {
+    c.fail(kNothingToHandIn, kProc + QStringLiteral(": cashier %1 up to %2").arg(cashier).arg(cutOff));
+    return;
+  }
+
+  PaperDraw draw;
+  draw.kind = kSlipKind;
+  draw.holder = operatorId;
+  draw.serial = c.text("AS_YJJXH0");
+  draw.fromStock = systemParam(db, QStringLiteral("ZY_PJHSC0"), QString()) == "1";
+  const DrawnPaper slip = DrawPaper(db, draw);
+  if (!slip.ok()) {
+    c.fail(slip.refusal, kProc + QStringLiteral(": slip paper"));
+    return;
+  }
+  // The slip is the hand-in's own paper; the next hand-in must not take it in.
+  db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk where PJH000 = :p"),
+          {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":p"), slip.paperId}});
+
+  // Per way of payment, over the taken payments only.
+  std::map<int, std::pair<QString, Money>> byMethod;
+  QSqlQuery m = db.select(QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00) from ZY_BRJFB0 A "
+                                         "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
+                          mine);
+  while (m.next()) byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
+  m.finish();
+  const auto method = [&](std::initializer_list<int> codes) {
+    Money sum;
+    for (int code : codes)
+      if (auto it = byMethod.find(code); it != byMethod.end()) sum += it->second.second;
+    return sum;
+  };
+  Money otherNonCash;
+  for (const auto& [code, entry] : byMethod)
+    if (code != kCash && code != kTransfer && code != kCheque && code != kBankCard && code != kInsurance &&
+        code != kWeChat && code != kAlipay)
+      otherNonCash += entry.second;
+
+  QSqlQuery s = db.select(QStringLiteral("select sum(J.GRZHZF), sum(J.TCJJZF), sum(J.SBGRZH), sum(J.SBTCJJ) "
+                                         "from ZY_JZB000 J join ZY_PJSYQK C on C.PJH000 = J.PJH000 "
+                                         "where C.JKDID0 = :jk"),
+                          mine);
+  s.next();
+  const auto part = [&](int i) { return Money::fromVariant(s.value(i)).toVariant(); };
+  const QVariant account = part(0), fund = part(1), extraAccount = part(2), extraFund = part(3);
+  s.finish();
+
+  const QDateTime now = db.serverNow();
+  db.exec(QStringLiteral("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, JSRQ00, JSSJ00, SFY000, SFYXM0, CZY000, "
+                         "CZYXM0, MZBZ00, PJH000, PJXH00, XJJE00, ZZJE00, YHKJE0, WXZF00, ZFBZF0, GRZHZF, TJJJZF, "
+                         "SBGRZH, SBTCJJ) values (:jk, :d, :t, :nd, :nt, :c, :cn, :op, :opn, 1, :p, :xh, :cash, :tr, "
+                         ":card, :wx, :ali, :ga, :gf, :sa, :sf)"),
+          {{QStringLiteral(":jk"), handIn},
+           {QStringLiteral(":d"), cutDate},
+           {QStringLiteral(":t"), cutTime},
+           {QStringLiteral(":nd"), now.toString(QStringLiteral("yyyyMMdd"))},
+           {QStringLiteral(":nt"), now.toString(QStringLiteral("HH:mm:ss"))},
+           {QStringLiteral(":c"), cashier},
+           {QStringLiteral(":cn"), cashierName},
+           {QStringLiteral(":op"), operatorId},
+           {QStringLiteral(":opn"), c.text("AS_CZYXM0")},
+           {QStringLiteral(":p"), slip.paperId},
+           {QStringLiteral(":xh"), slip.serial},
+           {QStringLiteral(":cash"), method({kCash}).toVariant()},
+           {QStringLiteral(":tr"), method({kTransfer, kCheque}).toVariant()},
+           {QStringLiteral(":card"), method({kBankCard}).toVariant()},
+           {QStringLiteral(":wx"), method({kWeChat}).toVariant()},
+           {QStringLiteral(":ali"), method({kAlipay}).toVariant()},
+           {QStringLiteral(":ga"), account},
+           {QStringLiteral(":gf"), fund},
+           {QStringLiteral(":sa"), extraAccount},
+           {QStringLiteral(":sf"), extraFund}});
+
+  writeKinds(db, handIn);
+
+  int order = 0;
+  for (const auto& [code, entry] : byMethod)
+    db.exec(QStringLiteral("insert into BM_JKMXB0 (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+                           "values (:jk, :o, :code, :name, :amount, '1')"),
+            {{QStringLiteral(":jk"), handIn},
+             {QStringLiteral(":o"), ++order},
+             {QStringLiteral(":code"), QString::number(code)},
+             {QStringLiteral(":name"), entry.first},
+             {QStringLiteral(":amount"), entry.second.toVariant()}});
+
+  const auto sumWhere = [&](const QString& condition) {
+    return Money::fromVariant(
+        db.scalar(QStringLiteral("select sum(JFJE00) from ZY_BRJFB0 where JKBID0 = :jk and ") + condition, mine));
+  };
+  const Money collected = sumWhere(QStringLiteral("JFLBID = 2 and JFBZ00 = '0'"));
+  const Money voidedDeposits = sumWhere(QStringLiteral("JFLBID = 2 and JFBZ00 = '2'"));
+  const Money refunds = sumWhere(QStringLiteral("JFLBID = 2 and JFBZ00 = '1'"));
+  const Money other = sumWhere(QStringLiteral("COALESCE(JFLBID, 0) <> 2"));
+  std::map<QString, Money> amounts;
+  amounts["01"] = collected + voidedDeposits;
+  amounts["40"] = collected;
+  amounts["41"] = -voidedDeposits;
+  amounts["02"] = other;
+  amounts["13"] = -refunds;
+  amounts["24"] = amounts["01"] + amounts["02"] - amounts["13"];
+  amounts["25"] = method({kTransfer, kCheque});
+  amounts["26"] = method({kBankCard});
+  amounts["28"] = otherNonCash;
+  amounts["29"] = method({kInsurance});
+  amounts["54"] = method({kWeChat});
+  amounts["55"] = method({kAlipay});
+  amounts["35"] = amounts["24"] - amounts["25"] - amounts["26"] - amounts["28"] - amounts["29"] - amounts["54"] -
+                  amounts["55"];
+  amounts["36"] = amounts["24"];
+  std::map<QString, QString> notes;
+  notes["01"] = paperRange(db, handIn, QStringLiteral("4, 8"));
+  notes["02"] = paperRange(db, handIn, QStringLiteral("3, 10"));
+  order = 0;
+  for (const Line& line : kLines) {
+    const QString code = QString::fromLatin1(line.code);
+    db.exec(QStringLiteral("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BEIZHU, BZ0000) "
+                           "values (:jk, :o, :code, :name, :amount, :note, '1')"),
+            {{QStringLiteral(":jk"), handIn},
+             {QStringLiteral(":o"), ++order},
+             {QStringLiteral(":code"), code},
+             {QStringLiteral(":name"), QString::fromUtf8(line.name)},
+             {QStringLiteral(":amount"), (amounts.count(code) ? amounts[code] : Money()).toVariant()},
+             {QStringLiteral(":note"), notes.count(code) ? notes[code] : QString()}});
+  }
+  c.set("AS_JKDH00", QString::number(handIn));
+}
+
+}  // namespace
+
+void registerHandInRegistration() {
+  ProcInfo info;
+  info.name = kProc;
+  info.body = registerHandIn;
+  info.takesCommitFlag = true;
+  procs::registerProcedure(info);
+}
+
+}  // namespace his::schema::procedures
