@@ -439,10 +439,13 @@ void TfrmZYSF_BRRYDJ::WardChanged() {
   edRZKSMC->clear();
   edRZKSMC->addItems(depts);
   if (depts.contains(keep)) edRZKSMC->setCurrentText(keep);
+  // A bed of the ward left behind is no choice in the new one: it goes,
+  // rather than stop the save with "请选择正确的住院床位号!".
   const QString bed = edZYCH00->currentText();
+  const QStringList beds = FreeBedsOfWard(database(), edRZBQMC->currentText());
   edZYCH00->clear();
-  edZYCH00->addItems(FreeBedsOfWard(database(), edRZBQMC->currentText()));
-  edZYCH00->setCurrentText(bed);
+  edZYCH00->addItems(beds);
+  edZYCH00->setCurrentText(beds.contains(bed.trimmed()) ? bed : QString());
   UpdateSaveEnabled();
 }
 

@@ -54,7 +54,8 @@ void seedFinderRecords(Database& db);
 // What the demo program settles: single-disease quotas, special diseases,
 // an injury diagnosis, and three city-insured stays with open charges and a
 // deposit each: a mother with her newborn's charges, a single-disease stay
-// and a work-injury stay. The demo program's database gets them after
+// and a work-injury stay; and the admission deposits of the demo hospital's
+// own stays in hospital. The demo program's database gets them after
 // seedDemo (his_dbadmin setup-demo); the tests' demo hospital does not, so
 // that its charge, deposit and quota tables start empty. Once only; commits.
 void seedSettlementStays(Database& db);
@@ -63,6 +64,9 @@ void seedSettlementStays(Database& db);
 // categories, insurer's item terms, item classes, combined items, doctors
 // (part of seedDemo).
 void seedChargeEntryMasterData(Database& db);
+// The demo doctor (BM_YGBM00.YGBH00) of the department a ward admits to, who
+// is the resident and admitting doctor of the demo's stays in that ward.
+int DemoWardDoctor(int ward);
 
 // The demo operators the README names.
 struct DemoOperator {

@@ -122,6 +122,22 @@ class CashierDay : public DemoWorkstation {
     }));
     HIS_STEP(c.key(Qt::Key_Return));
   }
+  // One row at charge entry: the item's letters and Enter (the picker takes
+  // the first match), Enter to the quantity, Enter to the executing
+  // department, which its picker gives (space opens it, its letters narrow
+  // it, Enter takes it), Enter to the doctor the stay gives, Enter to the
+  // next row.
+  static Step<> chargeRow(Cashier& c, QString letters) {
+    HIS_STEP(c.type(letters));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Space));
+    HIS_STEP(c.type("nk"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+  }
   // Money read back as text with two decimals, so a cent shows.
   QString money(const QString& sql, const Binds& binds) {
     return QString::number(value(sql, binds).toDouble(), 'f', 2);
@@ -211,21 +227,7 @@ TEST_P(CashierDay, TheDay) {
     // F5: three items by their pinyin letters, typed at speed, then F12.
     HIS_STEP(openStay(c, Qt::Key_F5, zyh));
     HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
-    // Each row: the item's letters and Enter (the picker takes the first
-    // match), Enter to the quantity, Enter to the executing department, which
-    // its picker gives (space opens it, its letters narrow it, Enter takes
-    // it), Enter to the doctor the stay gives, Enter to the next row.
-    for (const char* letters : {"syq", "xcg", "jmsy"}) {
-      HIS_STEP(c.type(letters));
-      HIS_STEP(c.key(Qt::Key_Return));
-      HIS_STEP(c.key(Qt::Key_Return));
-      HIS_STEP(c.key(Qt::Key_Return));
-      HIS_STEP(c.key(Qt::Key_Space));
-      HIS_STEP(c.type("nk"));
-      HIS_STEP(c.key(Qt::Key_Return));
-      HIS_STEP(c.key(Qt::Key_Return));
-      HIS_STEP(c.key(Qt::Key_Return));
-    }
+    for (const char* letters : {"syq", "xcg", "jmsy"}) HIS_STEP(chargeRow(c, letters));
     HIS_STEP(c.key(Qt::Key_F12));
     auto charged_step = boxesUntil(c, "the charges to be saved", [&] { return charges(zyid) != "0.00"; });
     co_await charged_step;
@@ -249,6 +251,30 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_EQ(edit("edHJJE00"), "28.50");
     EXPECT_EQ(edit("edXJJE00"), "28.50");
     EXPECT_EQ(edit("edQFJE00"), "0.00");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// One of the demo's own stays charged at F5 as it stands: its account and
+// its resident doctor come from the stay, so one item and F12 save without
+// a choice made by hand.
+TEST_P(CashierDay, ASeededStayIsChargedAtF5) {
+  const QString zyh = "0000000101";
+  const qlonglong zyid = value("select ZYID00 from ZY_BRXXB0 where ZYH000 = :z", {{":z", zyh}}).toLongLong();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F5, zyh));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr || Cashier::activeModal(); }));
+    if (!desk("frmZYSF_FYXX00_REG000"))
+      throw ScenarioStopped{"a box instead of charge entry: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(chargeRow(c, "xcg"));
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(zyid) != "0.00"; });
+    co_await charged_step;
+    EXPECT_EQ(items(zyid), "血常规 20.00");
+    EXPECT_EQ(value("select ZXYS00 from ZY_FYMX00 where ZYID00 = :z", {{":z", zyid}}).toLongLong(),
+              value("select SXYS00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toLongLong());
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

@@ -15,7 +15,7 @@
 namespace his::patients {
 namespace {
 
-// The demo's insured stay 90002 (刘芳, inpatient number 0000000102) carries
+// The demo's insured stay 502 (刘芳, patient 90002, inpatient number 0000000102) carries
 // one donation by her husband; a second stay of the same patient with the
 // same number and a stay of another number show that the list goes by number.
 class BloodInfoTest : public testing::DbTest {
@@ -24,7 +24,7 @@ class BloodInfoTest : public testing::DbTest {
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     db().exec("insert into ZY_XYBRXX (ID0000, BRID00, ZYID00, ZYH000, XM0000, BRZJBH, BRJSGX, XXSL00, XXDW00, XXRQ00)"
-              " values (77001, 503, 90003, '0000000103', '别人', '1', '朋友', 200, 'ml', '20260301')");
+              " values (77001, 90003, 503, '0000000103', '别人', '1', '朋友', 200, 'ml', '20260301')");
     db().commit();
   }
   QStringList Names(const QString& zyh) {
@@ -39,7 +39,7 @@ class BloodInfoTest : public testing::DbTest {
 TEST_P(BloodInfoTest, TheProcedureAddsAndChangesRowsAndRefusesWithoutWriting) {
   auto call = [this](const char* mode, qint64 id, const char* name, double quantity) {
     StoredProc sp(db(), "SP_ZY_XYBRXXDJ");
-    sp.set("P_ID0000", id).set("P_BRID00", 502).set("P_ZYH000", "0000000102  ").set("P_ZYID00", 90002);
+    sp.set("P_ID0000", id).set("P_BRID00", 90002).set("P_ZYH000", "0000000102  ").set("P_ZYID00", 502);
     sp.set("P_XM0000", QString::fromUtf8(name)).set("P_BRZJBH", "330106198502020022").set("P_BRLXDH", "139");
     sp.set("P_BRJSGX", "父母").set("P_XXSL00", quantity).set("P_XXDW00", "cc").set("P_XXRQ00", "20260306");
     sp.set("P_BXRQ00", QVariant()).set("P_CZZT00", mode);
@@ -52,8 +52,8 @@ TEST_P(BloodInfoTest, TheProcedureAddsAndChangesRowsAndRefusesWithoutWriting) {
                             " where ID0000 = :id", {{":id", id}});
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toString(), "0000000102") << "stored without the blanks";
-  EXPECT_EQ(q.value(1).toLongLong(), 90002);
-  EXPECT_EQ(q.value(2).toLongLong(), 502);
+  EXPECT_EQ(q.value(1).toLongLong(), 502);
+  EXPECT_EQ(q.value(2).toLongLong(), 90002);
   EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 250.5);
   EXPECT_EQ(q.value(4).toString(), "cc");
   EXPECT_EQ(q.value(5).toString(), "20260306");
@@ -84,16 +84,16 @@ TEST_P(BloodInfoTest, TheProcedureAddsAndChangesRowsAndRefusesWithoutWriting) {
 }
 
 TEST_P(BloodInfoTest, DonationsAreListedByInpatientNumberAndTheLatestStayIsHandedOn) {
-  db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, BRZT00) values (90102, 502, '0000000102', '9')");
+  db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, BRZT00) values (512, 90002, '0000000102', '9')");
   db().commit();
   EXPECT_EQ(Names("0000000102"), QStringList{"张伟"});
   EXPECT_EQ(Names(" 0000000102  "), QStringList{"张伟"});
   EXPECT_EQ(Names("0000000103"), QStringList{"别人"});
   EXPECT_EQ(Names("00000001"), QStringList{}) << "the whole number, no prefix";
 
-  const auto latest = LatestStay(db(), 502);
+  const auto latest = LatestStay(db(), 90002);
   ASSERT_TRUE(latest.has_value());
-  EXPECT_EQ(latest->stayId, 90102);
+  EXPECT_EQ(latest->stayId, 512);
   EXPECT_EQ(latest->inpatientNo, "0000000102");
   EXPECT_FALSE(LatestStay(db(), 424242).has_value());
 }
@@ -132,11 +132,11 @@ class BloodFormTest : public BloodInfoTest {
     testing::ensureApplication();
     form = std::make_unique<TFrmZYSF_XYBRXX>();
     form->setDatabase(&db());
-    form->SetPatientId(502);
+    form->SetPatientId(90002);
     form->SetPatientName("刘芳");
     form->SetIdNumber("330106198506200021");
     form->SetPhone("13800000002");
-    form->SetStayId(90002);
+    form->SetStayId(502);
     form->SetInpatientNo("0000000102");
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -220,8 +220,8 @@ TEST_P(BloodFormTest, AddChangeAndDeleteThroughTheForm) {
   EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 300);
   EXPECT_EQ(q.value(2).toString(), "u");
   EXPECT_EQ(q.value(3).toString(), "20260307");
-  EXPECT_EQ(q.value(4).toLongLong(), 90002);
-  EXPECT_EQ(q.value(5).toLongLong(), 502);
+  EXPECT_EQ(q.value(4).toLongLong(), 502);
+  EXPECT_EQ(q.value(5).toLongLong(), 90002);
   EXPECT_EQ(q.value(6).toString(), "0000000102");
   q.finish();
 

@@ -615,6 +615,21 @@ TEST_P(KnownAdmissionFormTest, TheDemoDeskIsReadyToSaveAndAnswersTheKeyboard) {
   EXPECT_TRUE(Closed());
 }
 
+// The bed an admission request names goes with its ward: choosing another
+// ward leaves no bed of the first one behind to refuse the save.
+TEST_P(KnownAdmissionFormTest, AnotherWardDropsTheRequestsBed) {
+  Open(kReturning);
+  form->SetAdmissionRequest(QStringLiteral("内科病区"), QStringLiteral("内科"), QStringLiteral("NK06"), QString(),
+                            QString(), 0, QString());
+  EXPECT_EQ(form->edZYCH00->currentText(), QStringLiteral("NK06"));
+  form->edRZBQMC->setCurrentText(QStringLiteral("外科病区"));
+  EXPECT_EQ(form->edZYCH00->currentText(), QString());
+  form->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
+  form->edZYCH00->setCurrentText(QStringLiteral("NK06"));
+  form->edRZKSMC->setCurrentText(QStringLiteral("内科"));
+  EXPECT_EQ(form->edZYCH00->currentText(), QStringLiteral("NK06")) << "a bed of the ward chosen stays";
+}
+
 HIS_INSTANTIATE_DB_TEST(KnownAdmissionFormTest);
 
 }  // namespace

@@ -86,6 +86,8 @@ class FinderTest : public testing::DbTest {
                 {{":id", s.id}, {":br", s.patient}, {":zyh", s.zyh}, {":zt", s.state},
                  {":cy", s.discharged ? QVariant(QString(s.discharged)) : QVariant(QMetaType(QMetaType::QString))},
                  {":bq", s.ward}});
+    // The tests list their own requests only: the demo's open one of today goes.
+    db().exec("delete from YS_BRZYSQ");
     request(96001, today, "1");
     request(96003, today, "0");
     request(96004, "20260101", "0");

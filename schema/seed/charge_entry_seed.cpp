@@ -7,6 +7,8 @@
 
 namespace his::schema {
 
+int DemoWardDoctor(int ward) { return ward == 302 ? 3002 : 3001; }
+
 void seedChargeEntryMasterData(Database& db) {
   struct PatientCategory { const char* centre; const char* code; const char* name; };
   const PatientCategory patientCategories[] = {

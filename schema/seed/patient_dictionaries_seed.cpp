@@ -153,15 +153,25 @@ void seedPatientDictionaries(Database& db) {
             {{":br", s.patient}, {":mrn", s.zyh}, {":xm", QString::fromUtf8(s.name)}, {":xb", QString::fromUtf8(s.sex)},
              {":cs", s.birth}, {":fb", s.fee}, {":lb", s.category}, {":lx", QStringLiteral("身份证")}, {":zj", s.idNo},
              {":dh", QStringLiteral("1390000") + QString::fromLatin1(s.zyh).right(4)}});
+    // As the admission desk makes a stay: it charges to the deposit account
+    // (LBBH00 2), and the ward's doctor is its resident and admitting doctor,
+    // whom charge entry gives each item.
+    const int doctor = DemoWardDoctor(s.ward);
     db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
-            "RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, BRZT00, CYRQ00) "
-            "values (:zy, :br, :zyh, :zyh, :xm, :xb, :cs, :fb, :lb, :yb, '20260301', '09:00:00', :bq, :ks, :bed, :bq, "
-            ":ks, :zt, :cy)",
+            "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, SXYS00, SXYSXM, SZYS00, SZYSXM, BRZT00, "
+            "CYRQ00) "
+            "select :zy, :br, :zyh, :zyh, :xm, :xb, :cs, :fb, :lb, :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
+            ":bq, :ks, YGBH00, XM0000, YGBH00, XM0000, :zt, :cy from BM_YGBM00 where YGBH00 = :ys",
             {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.zyh}, {":xm", QString::fromUtf8(s.name)},
              {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", s.fee}, {":lb", s.category},
              {":yb", s.insuredNo}, {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed},
-             {":zt", s.state},
+             {":ys", doctor}, {":zt", s.state},
              {":cy", s.discharged ? QVariant(QString::fromLatin1(s.discharged)) : QVariant(QMetaType(QMetaType::QString))}});
+    // The deposit account registration opens; none of these stays has paid a
+    // deposit yet.
+    db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
+            "values (:br, 2, '0', 0, 0, 0, 0, 0)",
+            {{":br", s.patient}});
     // Every demo patient holds a card of the hospital (kind M1, the card the
     // patient-card reader of the demo workstation reads): number and inner
     // number "P" and the inpatient number's last four digits.

@@ -4,9 +4,12 @@
 // injury diagnosis of the catalogue, and three city-insured stays with open
 // charges and a deposit each: 孙丽 with charges of her own and of her newborn
 // daughter, 赵军 registered for the single disease 急性阑尾炎, and 钱伟 with a
-// work-injury registration not yet declared.
+// work-injury registration not yet declared. The demo hospital's own four
+// stays in hospital get the deposit they paid at admission, so that they are
+// charged at once.
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 
 #include "core/db/money.h"
 #include "schema/schema.h"
@@ -64,18 +67,18 @@ const Stay kStays[] = {
     {90008, 508, "0000000108", "钱伟", "男", "19750505", 302, "WK03"},
 };
 
+// The deposit each stay in hospital paid at admission: these three and the
+// demo hospital's own four, whose accounts its seed opened empty.
 struct Deposit { qint64 stay; std::int64_t cents; };
-const Deposit kDeposits[] = {{506, 100000}, {507, 200000}, {508, 50000}};
+const Deposit kDeposits[] = {{506, 100000}, {507, 200000}, {508, 50000},
+                             {501, 100000}, {502, 200000}, {503, 200000}, {504, 100000}};
 
-// The stays' patient and inpatient number (the rows the patient dictionary
-// seeded).
-struct StayKey { qint64 patient; const char* number; const char* name; };
-StayKey KeyOf(qint64 stay) {
-  switch (stay) {
-    case 506: return {90006, "0000000106", "孙丽"};
-    case 507: return {90007, "0000000107", "赵军"};
-    default: return {90008, "0000000108", "钱伟"};
-  }
+// A stay's patient, inpatient number and name as its row holds them.
+struct StayKey { qint64 patient; QString number; QString name; };
+StayKey KeyOf(Database& db, qint64 stay) {
+  QSqlQuery q = db.select("select BRID00, ZYH000, XM0000 from ZY_BRXXB0 where ZYID00 = :zy", {{":zy", stay}});
+  q.next();
+  return {q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
 }
 
 // The insurance centres' single-disease quotas and special diseases, and an
@@ -103,12 +106,12 @@ void seedSettlementStays(Database& db) {
             {{":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
              {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":lx", QStringLiteral("身份证")}});
     db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
-            "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, BRZT00) "
-            "values (:zy, :br, :zyh, :zyh, :xm, :xb, :cs, 3, '01', :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
-            ":bq, :ks, '2')",
+            "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, SXYS00, SXYSXM, SZYS00, SZYSXM, BRZT00) "
+            "select :zy, :br, :zyh, :zyh, :xm, :xb, :cs, 3, '01', :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
+            ":bq, :ks, YGBH00, XM0000, YGBH00, XM0000, '2' from BM_YGBM00 where YGBH00 = :ys",
             {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
              {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":yb", QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0'))},
-             {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed}});
+             {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed}, {":ys", DemoWardDoctor(s.ward)}});
     // Like every demo patient, a card "P" and the number's last four digits.
     const QString card = QStringLiteral("P") + QString::fromLatin1(s.number).right(4);
     db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, BRID00, ICKMM0, ZT0000) values (:kh, :nb, :br, '', '1')",
@@ -127,7 +130,7 @@ void seedSettlementStays(Database& db) {
 
   QHash<qint64, Money> charged;
   for (const Document& d : kDocuments) {
-    const StayKey k = KeyOf(d.stay);
+    const StayKey k = KeyOf(db, d.stay);
     const QVariant baby = d.baby ? QVariant(QString::fromUtf8(d.baby)) : QVariant(QMetaType(QMetaType::QString));
     const qint64 djh = db.nextVal("SQ_ZY_BRJFB0_DJH000");
     Money total;
@@ -147,7 +150,7 @@ void seedSettlementStays(Database& db) {
     db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, "
             "HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, CZSJ00) "
             "values (:dj, :zy, :br, :zyh, :xm, 2, 3, 0, '0', '0', :je, :je, 0, 0, 1001, :czy, 101, :ye, :rq, '10:00:00')",
-            {{":dj", djh}, {":zy", d.stay}, {":br", k.patient}, {":zyh", k.number}, {":xm", QString::fromUtf8(k.name)},
+            {{":dj", djh}, {":zy", d.stay}, {":br", k.patient}, {":zyh", k.number}, {":xm", k.name},
              {":je", total.toVariant()}, {":czy", QStringLiteral("王收费")}, {":ye", baby}, {":rq", d.day}});
     charged[d.stay] += total;
   }
@@ -155,21 +158,25 @@ void seedSettlementStays(Database& db) {
   // Each stay's deposit on its receipt, and the account the deposit and the
   // self-paid charges leave.
   for (const Deposit& p : kDeposits) {
-    const StayKey k = KeyOf(p.stay);
+    const StayKey k = KeyOf(db, p.stay);
     const Money amount = Money::fromCents(p.cents);
     const qint64 pjh = db.nextVal("SQ_ZY_PJSYQK_PJH000");
     db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, CZYXM0, DYRQ00, DYSJ00, BRID00, ZYID00, "
             "ZYH000, XM0000, JFLBID, XJJE00, SFDY00) values (:pj, 8, :xh, '0', 1001, :czy, '20260301', '09:30:00', :br, "
             ":zy, :zyh, :xm, 2, :je, 'Y')",
             {{":pj", pjh}, {":xh", QStringLiteral("YJ%1").arg(pjh)}, {":czy", QStringLiteral("王收费")}, {":br", k.patient},
-             {":zy", p.stay}, {":zyh", k.number}, {":xm", QString::fromUtf8(k.name)}, {":je", amount.toVariant()}});
+             {":zy", p.stay}, {":zyh", k.number}, {":xm", k.name}, {":je", amount.toVariant()}});
     db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
             "JFBZ00, JFCZY0, CZYXM0, JKBID0, JZDH00) values (:dj, :br, :zy, 2, :pj, '20260301', '09:30:00', 1, :fs, :je, "
             "'0', 1001, :czy, 0, 0)",
             {{":dj", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":br", k.patient}, {":zy", p.stay}, {":pj", pjh},
              {":fs", QStringLiteral("现金")}, {":je", amount.toVariant()}, {":czy", QStringLiteral("王收费")}});
-    db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
-            "values (:br, 2, '0', :je, 0, :je, 0, :yk)",
+    if (db.scalar("select count(*) from ZY_BRZHXX where BRID00 = :br and JFLBID = 2", {{":br", k.patient}}).toInt() == 0)
+      db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
+              "values (:br, 2, '0', 0, 0, 0, 0, 0)",
+              {{":br", k.patient}});
+    db.exec("update ZY_BRZHXX set XJYE00 = XJYE00 + :je, ZYE000 = ZYE000 + :je, YKZYE0 = YKZYE0 + :yk "
+            "where BRID00 = :br and JFLBID = 2",
             {{":br", k.patient}, {":je", amount.toVariant()}, {":yk", (amount - charged[p.stay]).toVariant()}});
   }
   db.commit();

@@ -165,6 +165,42 @@ TEST_P(DemoHospitalTest, TheDemoWorkstationsPapersGoToOneFolderInsideItsProgramF
   EXPECT_EQ(db().scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'ZY_SFYDDYJ'").toString().trimmed(), "Y");
 }
 
+// Every demo stay is charged as one the admission desk made: to the deposit
+// account (LBBH00 2), which the patient holds, with a resident and an
+// admitting doctor of the staff named beside their numbers. Without them
+// charge entry asks for the account category and for each line's doctor.
+TEST_P(DemoHospitalTest, EveryStayChargesToItsPatientsDepositAccountWithItsDoctors) {
+  QSqlQuery q = db().select(
+      "select s.ZYH000, s.LBBH00, "
+      "(select count(*) from ZY_BRZHXX a where a.BRID00 = s.BRID00 and a.JFLBID = 2), "
+      "(select count(*) from BM_YGBM00 d where d.YGBH00 = s.SXYS00 and d.XM0000 = s.SXYSXM), "
+      "(select count(*) from BM_YGBM00 d where d.YGBH00 = s.SZYS00 and d.XM0000 = s.SZYSXM) "
+      "from ZY_BRXXB0 s order by s.ZYID00");
+  int stays = 0;
+  while (q.next()) {
+    ++stays;
+    SCOPED_TRACE(q.value(0).toString().toStdString());
+    EXPECT_EQ(q.value(1).toString().trimmed(), "2");
+    EXPECT_EQ(q.value(2).toInt(), 1) << "its deposit account";
+    EXPECT_EQ(q.value(3).toInt(), 1) << "its resident doctor";
+    EXPECT_EQ(q.value(4).toInt(), 1) << "its admitting doctor";
+  }
+  EXPECT_GE(stays, 5);
+}
+
+// The admission request and the blood donation of the patient finder's demo
+// rows belong to a demo patient, the donation to that patient's stay.
+TEST_P(DemoHospitalTest, TheFinderRecordsBelongToTheDemosPatientsAndStays) {
+  EXPECT_GE(count("select count(*) from YS_BRZYSQ"), 1);
+  EXPECT_EQ(count("select count(*) from YS_BRZYSQ r where not exists "
+                  "(select 1 from BM_BRXXB0 p where p.BRID00 = r.BRID00)"),
+            0);
+  EXPECT_GE(count("select count(*) from ZY_XYBRXX"), 1);
+  EXPECT_EQ(count("select count(*) from ZY_XYBRXX x where not exists (select 1 from ZY_BRXXB0 s "
+                  "where s.ZYID00 = x.ZYID00 and s.BRID00 = x.BRID00 and s.ZYH000 = x.ZYH000)"),
+            0);
+}
+
 HIS_INSTANTIATE_DB_TEST(DemoHospitalTest);
 
 }  // namespace
