@@ -1,0 +1,87 @@
+#include "daily_bills/ward_bill_layouts.h"
+
+#include "core/db/money.h"
+#include "daily_bills/bill_layout_fill.h"
+#include "daily_bills/bill_text_service.h"
+#include "printing/query_data_set.h"
+
+namespace his::daily_bills {
+
+using printing::DataSet;
+
+namespace {
+
+// The bill's hospital line: the short name, with the balance texts when the
+// bills carry them.
+QString HospitalLine(Database& db, const WardBillSwitches& s, const QString& billDate, qint64 stay) {
+  if (!s.balanceLines) return s.hospitalShortName;
+  if (s.balanceKind == QLatin1String("1"))
+    return s.hospitalShortName + QStringLiteral(" (") + GetDayYJJText(db, billDate, stay) + QStringLiteral("、") +
+           GetDayZHYEText(db, billDate, stay) + QStringLiteral(")");
+  return s.hospitalShortName + QStringLiteral("(") + s.today + QStringLiteral(":预交总额:") + GetQDYJJEText(db, stay) +
+         QStringLiteral("、余额(打印时):") + GetZHYEText(db, stay, false) + QStringLiteral(")");
+}
+
+// The patient's fee category, from the patient's record of the stay.
+int FeeCategory(Database& db, qint64 stay) {
+  return db.scalar(QStringLiteral("select A.FBBH00 from BM_BRXXB0 A join ZY_BRXXB0 S on S.BRID00 = A.BRID00 "
+                                  "where S.ZYID00 = :lvZYID00"),
+                   {{QStringLiteral(":lvZYID00"), stay}})
+      .toInt();
+}
+
+QString InvoiceLine(Database& db, const QString& billDate, qint64 stay) {
+  const DataSet items = printing::QueryDataSet(
+      db, QStringLiteral("select FPXMMC, FPHJJE from VW_ZY_RQDFPXMHZ where QDH000 = :lvQDH000 and ZYID00 = :lvZYID00 "
+                         "order by BH0000"),
+      {{QStringLiteral(":lvQDH000"), billDate}, {QStringLiteral(":lvZYID00"), stay}});
+  std::vector<std::pair<QString, QVariant>> pairs;
+  for (size_t r = 0; r < items.rows.size(); ++r)
+    pairs.push_back({items.value(r, QStringLiteral("FPXMMC")).toString(), items.value(r, QStringLiteral("FPHJJE"))});
+  return InvoiceItemTotalsLine(pairs);
+}
+
+}  // namespace
+
+DataSet WardTwoColumnBills(Database& db, const DataSet& bills, const DataSet& lines, const WardBillSwitches& s) {
+  const QStringList billColumns = {QStringLiteral("QDHZYH"), QStringLiteral("QDH000"), QStringLiteral("ZYID00"),
+                                   QStringLiteral("RYCWH0"), QStringLiteral("XM0000"), QStringLiteral("ZYH000"),
+                                   QStringLiteral("RYBQMC")};
+  const QStringList footer = {QStringLiteral("HJJE_TOTAL"), QStringLiteral("ZF_CAPTION"), QStringLiteral("ZFJE_TOTAL"),
+                              QStringLiteral("ZF_YUAN"), QStringLiteral("HOSPITAL_LINE"), QStringLiteral("INVOICE_LINE")};
+  DataSet out;
+  out.columns = billColumns + SlotLabels(SlotKind::Item, 1) + SlotLabels(SlotKind::Item, 2) +
+                SlotLabels(SlotKind::Item, 3) + SlotLabels(SlotKind::Item, 4) + footer;
+  for (size_t b = 0; b < bills.rows.size(); ++b) {
+    const QString day = bills.value(b, QStringLiteral("QDH000")).toString().trimmed();
+    const qint64 stay = bills.value(b, QStringLiteral("ZYID00")).toLongLong();
+    DataSet items;
+    items.columns = lines.columns;
+    Money total, selfPaid;
+    for (size_t r = 0; r < lines.rows.size(); ++r) {
+      if (lines.value(r, QStringLiteral("QDH000")).toString().trimmed() != day ||
+          lines.value(r, QStringLiteral("ZYID00")).toLongLong() != stay)
+        continue;
+      items.rows.push_back(lines.rows[r]);
+      const Money amount = Money::fromVariant(lines.value(r, QStringLiteral("HJJE00")));
+      total += amount;
+      // The ward bills' ratio is a fraction: no division by 100.
+      selfPaid += amount.times(Money::fromVariant(lines.value(r, QStringLiteral("ZFBL00"))));
+    }
+    std::vector<std::pair<QString, QString>> finalRow;
+    const DataSet pairs = TwoColumnData(items, SlotKind::Item, s.showRatio, &finalRow);
+    const int category = FeeCategory(db, stay);
+    const bool noSelfPaid = category == 1 || category == 3;
+    QVariantList tail;
+    for (const auto& [label, text] : finalRow) tail << text;
+    tail << total.rounded(2).toString(2) << (noSelfPaid ? QString() : QStringLiteral("自付金额:"))
+         << (noSelfPaid ? QString() : selfPaid.rounded(2).toString(2)) << (noSelfPaid ? QString() : QStringLiteral("元"))
+         << HospitalLine(db, s, day, stay) << (s.invoiceItemTotals ? InvoiceLine(db, day, stay) : QString());
+    QVariantList head;
+    for (const QString& c : billColumns) head << bills.value(b, c);
+    for (const QVariantList& row : pairs.rows) out.rows.push_back(head + row + tail);
+  }
+  return out;
+}
+
+}  // namespace his::daily_bills
