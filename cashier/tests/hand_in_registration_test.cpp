@@ -7,12 +7,31 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+#include "cashier/hand_in_print_routines.h"
+#include "cashier/hand_in_registration_form.h"
+#include "cashier/hand_in_registration_service.h"
+#include "cashier/register.h"
 #include "core/db/money.h"
+#include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
+#include "core/session/session_state.h"
 #include "core/db/stored_proc.h"
 #include "testing/db_fixture.h"
 #include "testing/workstations.h"
 
 using namespace his;
+using namespace his::cashier;
 using his::testing::OneWorkstationWaitsOnALock;
 using his::testing::OnWorkstation;
 
@@ -65,9 +84,10 @@ class HandInRegistrationTest : public his::testing::DbTest {
         {700011, 2, 1, "0", "555", "07:00:00", 0, kCashier, 4000},     // handed in before
     };
     for (const auto& p : payments)
-      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, JFBZ00, JFJE00, JFRQ00, JFSJ00, JFCZY0, "
-                "PJH000, JKBID0, JZDH00) values (:no, 990001, :k, :m, :f, :a, '20261214', :t, :c, :p, :jk, 0)",
-                {{":no", p.no}, {":k", p.kind}, {":m", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time},
+      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, ZFFSMC, JFBZ00, JFJE00, JFRQ00, JFSJ00, "
+                "JFCZY0, PJH000, JKBID0, JZDH00) values (:no, 990001, :k, :m, "
+                "(select ZFFSMC from BM_BRZFFS where ZFFSBH = :mn), :f, :a, '20261214', :t, :c, :p, :jk, 0)",
+                {{":no", p.no}, {":k", p.kind}, {":m", p.method}, {":mn", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time},
                  {":p", p.paper}, {":c", p.cashier}, {":jk", p.handIn}});
     db().exec("commit");
   }
@@ -259,6 +279,152 @@ TEST_P(HandInRegistrationTest, TwoWorkstationsOnOneCashierMakeDisjointHandInsCov
   EXPECT_EQ(line(jk2, "24"), "123.45");
 }
 
+// The form on the same seed, worked by the operator 0 for the cashier 王收费.
+class HandInRegistrationFormTest : public HandInRegistrationTest {
+ protected:
+  void SetUp() override {
+    HandInRegistrationTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    session_ = Session();
+    params_ = Params();
+    Session().OperatorId = 0;
+    Session().OperatorName = "系统管理员";
+    Session().OperatorBadge = "ADMIN";
+    Session().DeptHospitalId = "1001";
+    Params().ReceiptNoMode = "1";
+    Params().ParamJKTQSJ = "5";
+    Params().ParamJKSFAJJBSJ = "N";
+    db().exec("update XT_YYXX00 set ZDJKSJ = '17:30:00' where YYID00 = '1001'");
+    db().exec("commit");
+    HandInPrinters().printJKD = [this](const QString& handIn, const QString& slip) { printed << handIn + "/" + slip; };
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      Session() = session_;
+      Params() = params_;
+      HandInPrinters() = {};
+    }
+    HandInRegistrationTest::TearDown();
+  }
+  // A fresh form set to the cashier and the cut-off 2026-12-14 17:30:00.
+  QPointer<TfrmZYSF_SFY000_Settle> open(const QString& time = "17:30:00") {
+    auto* f = new TfrmZYSF_SFY000_Settle;
+    f->edSFY000->setEditText(kKey);
+    f->edToSFDate->setDate(QDate(2026, 12, 14));
+    f->edToTime->setTime(QTime::fromString(time, "HH:mm:ss"));
+    return f;
+  }
+  int handIns() { return count("BM_JKB000 where JKDH00 <> 4000"); }
+
+  SessionState session_;
+  SystemParamValues params_;
+  QStringList printed;
+};
+
+TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShiftTimeAndTheSlipInUse) {
+  RegisterCashierForms();
+  std::unique_ptr<QWidget> w(CreateRegisteredForm("TfrmZYSF_SFY000_Settle"));
+  auto* f = qobject_cast<TfrmZYSF_SFY000_Settle*>(w.get());
+  ASSERT_NE(f, nullptr);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(f->windowTitle(), "住院收费员缴款设置");
+  EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
+  EXPECT_EQ(Params().AutoHandInTime, "17:30:00");
+  EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
+  EXPECT_EQ(f->edYJJXH0->text(), "000010");
+  EXPECT_TRUE(f->edYJJXH0->isReadOnly());
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  f->LoadCashiers();
+  EXPECT_GE(f->edSFY000->findText(kKey), 0);
+}
+
+TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnSlip) {
+  QPointer<TfrmZYSF_SFY000_Settle> f = open();
+  f->BtnQueryClick();
+  ASSERT_EQ(f->DBGrid1->rowCount(), 8);
+  EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
+  EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
+      << f->Label3->text().toStdString();
+  ASSERT_TRUE(f->btnOK->isEnabled());
+  f->btnOKClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  const QString jk = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_EQ(printed, QStringList{jk + "/000010"});
+  EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
+  EXPECT_EQ(slipCurrent(), "000011");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());  // closed and freed after printing
+}
+
+TEST_P(HandInRegistrationFormTest, RefusalsInOrderShowTheirTextsAndWriteNothing) {
+  // A hand-in of the cashier at 12:00 of that day.
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, MZBZ00) values (4001, '20261214', '12:00:00', "
+            "1001, 1)");
+  db().exec("commit");
+  const struct {
+    const char* name;
+    const char* shiftRule;  // ZY_JKSFAJJBSJ
+    QString time;
+    bool dayAfterLimit;
+    const char* serial;
+    const char* message;
+  } cases[] = {
+      {"not the shift time", "Y", "17:00:00", false, "000010", "操作无效,系统要求缴款的截至时间必须是交接班时间(17:30:00)!"},
+      {"later than the server time allows", "N", "17:30:00", true, "000010", "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
+      {"not after the cashier's last hand-in", "N", "12:00:00", false, "000010", "结算截止时间输入有误，请重新输入！"},
+      {"empty serial", "N", "17:30:00", false, " ", "请先输入缴款单序号！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    Params().ParamJKSFAJJBSJ = c.shiftRule;
+    QPointer<TfrmZYSF_SFY000_Settle> f = open(c.time);
+    if (c.dayAfterLimit) f->edToSFDate->setDate(QDate::currentDate().addDays(2));
+    f->edYJJXH0->setText(c.serial);
+    f->btnOKClick();
+    EXPECT_EQ(messages.texts(), QStringList{c.message});
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 not in (4000, 4001)"), 0);
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 > 4001"), 0);
+    EXPECT_EQ(slipCurrent(), "000010");
+    delete f.data();
+  }
+  // The procedure's own refusal comes in its dialog.
+  messages.clear();
+  Params().ParamJKSFAJJBSJ = "N";
+  QPointer<TfrmZYSF_SFY000_Settle> f = open("17:30:00");
+  f->edYJJXH0->setText("000099");
+  f->btnOKClick();
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "缴款操作失败");
+  EXPECT_FALSE(f.isNull());
+  delete f.data();
+}
+
+TEST_P(HandInRegistrationFormTest, TheManualCutOffWaitsForTheAutomaticOneByWeekdayNumber) {
+  // 2026-12-14 is a Monday (17:30 for every branch); only the rows of weekday 1 decide.
+  db().exec("update XT_MRJKSJ set MRJKSJ = '08:30:00' where XQXH00 = 1");
+  db().exec("update XT_MRJKSJ set XQMC00 = 'Monday'");
+  db().exec("commit");
+  const OpenPaymentFilter late{kKey, "20261214", "17:30:00"};
+  const OpenPaymentFilter early{kKey, "20261214", "08:30:00"};
+  EXPECT_TRUE(CanHandInManually(db(), "Y", late));
+  EXPECT_FALSE(CanHandInManually(db(), "n", late));  // the 08:00 payment waits for 08:30
+  EXPECT_TRUE(CanHandInManually(db(), "N", early));
+  EXPECT_TRUE(CanHandInManually(db(), "N", {"王收费_1001", "20261215", "17:30:00"}));
+}
+
+TEST_P(HandInRegistrationFormTest, TheLimitPassesAtTheServerTimeLessTheLeadAndASecondLaterNot) {
+  const QDateTime limit = HandInTimeLimit(db(), "5");
+  const QDateTime server = db().serverNow();
+  EXPECT_LE(limit.secsTo(server), 5 * 60 + 5);
+  EXPECT_GE(limit.secsTo(server), 5 * 60);
+  EXPECT_EQ(HandInTimeLimit(db(), "5 or 1=1").secsTo(server) / 60, 5);  // no number: the default
+  EXPECT_FALSE(CutOffText(limit) > CutOffText(limit));
+  EXPECT_TRUE(CutOffText(limit.addSecs(1)) > CutOffText(limit));
+}
+
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);
+HIS_INSTANTIATE_DB_TEST(HandInRegistrationFormTest);
 
 }  // namespace
