@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "cashier/hand_in_confirmation_service.h"
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/hand_in_registration_service.h"
 #include "core/db/stored_proc.h"
@@ -244,6 +245,22 @@ void TfrmZYSF_SFY000_Settle::btnOKClick() {
   fillList(DBGridEh1, LoadDepositIncomeList(db, r.handIn));
   fillList(DBGridEh2, LoadDepositWithdrawalList(db, r.handIn));
   btnOK->setEnabled(false);
+  if (SysParams && SysParams->GetCS(QStringLiteral("ZY_SFYJKSFQRHCNDY"), QStringLiteral("N")) == "Y") {
+    if (!AskYesNo(QStringLiteral("系统定义要求缴款确认后才能打印，请问现在是否进行缴款确认并打印？"),
+                  QStringLiteral("询问"))) {
+      close();
+      return;
+    }
+    const QString cashierName = filter.cashierKey.section('_', 0, 0);
+    for (const QString& handIn : HandInsAwaitingConfirmation(db, cashierName, filter.date, cutOff)) {
+      const HandInResult c = ConfirmHandIn(db, handIn, Session().OperatorId);
+      if (!c.ok()) {
+        ShowMessageDialog(QStringLiteral("住院收费员缴款确认操作失败,要打印请走收费员缴款确认界面"), c.userMessage,
+                          c.systemMessage);
+        return;
+      }
+    }
+  }
   PrintJKD(r.handIn, edYJJXH0->text().trimmed());
   close();
 }

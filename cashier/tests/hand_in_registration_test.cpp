@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 
+#include "cashier/hand_in_confirmation_service.h"
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/hand_in_registration_form.h"
 #include "cashier/hand_in_registration_service.h"
@@ -301,6 +302,7 @@ class HandInRegistrationFormTest : public HandInRegistrationTest {
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      SysParams.reset();
       Session() = session_;
       Params() = params_;
       HandInPrinters() = {};
@@ -422,6 +424,89 @@ TEST_P(HandInRegistrationFormTest, TheLimitPassesAtTheServerTimeLessTheLeadAndAS
   EXPECT_EQ(HandInTimeLimit(db(), "5 or 1=1").secsTo(server) / 60, 5);  // no number: the default
   EXPECT_FALSE(CutOffText(limit) > CutOffText(limit));
   EXPECT_TRUE(CutOffText(limit.addSecs(1)) > CutOffText(limit));
+}
+
+TEST_P(HandInRegistrationFormTest, ConfirmingFirstPrintsOnlyWhenTheConfirmationSucceeds) {
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJKSFQRHCNDY', 'Y', '999', '0')");
+  db().exec("commit");
+  Session().SystemCode = "5";
+  SysParams = std::make_unique<Tparameter>("5");
+  // Declined: registered, not confirmed, not printed, the form closes.
+  messages.yesNoAnswers = {false};
+  QPointer<TfrmZYSF_SFY000_Settle> f = open("10:00:00");
+  f->btnOKClick();
+  const QString first = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_TRUE(printed.isEmpty());
+  EXPECT_EQ(db().scalar("select JKQRBZ from BM_JKB000 where JKDH00 = " + first).toString(), "0");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());
+  // Accepted by an operator without the confirmation right: the failure is shown, nothing printed, the form stays.
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+            "values (963, 6, 1001, ' ', '000001', '000500', '000001', 'Y', '20261201', 0)");
+  db().exec("commit");
+  Session().OperatorId = 1001;
+  Session().OperatorName = "王收费";
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  f = open("11:00:00");
+  f->btnOKClick();
+  ASSERT_EQ(messages.shown.size(), 2) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(messages.shown[1].caption, "住院收费员缴款确认操作失败,要打印请走收费员缴款确认界面");
+  EXPECT_EQ(messages.shown[1].text, "您没有收费员缴款确认的权限!");
+  EXPECT_TRUE(printed.isEmpty());
+  EXPECT_FALSE(f.isNull());
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  delete f.data();
+  // The administrator confirms every hand-in of the cashier up to the cut-off, then prints.
+  Session().OperatorId = 0;
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  db().exec("update BM_PJLYQK set PJDQH0 = '000011' where PJLYID = :id", {{":id", kSlipRange}});
+  db().exec("commit");
+  f = open("17:30:00");
+  f->edYJJXH0->setText("000011");
+  f->btnOKClick();
+  const QString last = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_EQ(printed, QStringList{last + "/000011"});
+  EXPECT_EQ(db().scalar("select count(*) from vw_zy_brjkqr where SFY000 = 1001").toInt(), 0);
+  EXPECT_EQ(db().scalar("select JKQRRY from BM_JKB000 where JKDH00 = " + first).toInt(), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(HandInRegistrationTest, ConfirmationAndAmountRefuseWhatTheyMustAndWriteTheirMarks) {
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded());
+  db().exec("commit");
+  const QString jk = p.text("AS_JKDH00");
+  const struct {
+    const char* name;
+    QString handIn;
+    int operatorId;
+    QString amount;
+    bool confirm;
+    const char* message;
+  } refusals[] = {
+      {"no right", jk, 1001, "0", true, "您没有收费员缴款确认的权限!"},
+      {"unknown hand-in", "999999", 0, "0", true, "缴款单[999999]不存在或已作废!"},
+      {"amount no number", jk, 0, "12a", false, "今日上缴金额[12a]不是数字!"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const HandInResult out = r.confirm ? ConfirmHandIn(db(), r.handIn, r.operatorId)
+                                       : SetPaidInAmount(db(), r.handIn, r.operatorId, r.amount);
+    EXPECT_EQ(out.userMessage, r.message);
+  }
+  EXPECT_EQ(count("BM_JKKJMX where XMBH00 = '80'"), 0);
+  EXPECT_TRUE(SetPaidInAmount(db(), jk, 0, "1000").ok());
+  EXPECT_TRUE(SetPaidInAmount(db(), jk, 0, "1160.25").ok());
+  EXPECT_EQ(line(jk.toLongLong(), "80"), "1160.25");
+  EXPECT_EQ(count("BM_JKKJMX where XMBH00 = '80'"), 1);
+  EXPECT_EQ(HandInsAwaitingConfirmation(db(), "王收费", "20261214", "2026121417:30:00"), QStringList{jk});
+  EXPECT_TRUE(ConfirmHandIn(db(), jk, 0).ok());
+  EXPECT_TRUE(HandInsAwaitingConfirmation(db(), "王收费", "20261214", "2026121417:30:00").isEmpty());
+  EXPECT_EQ(ConfirmHandIn(db(), jk, 0).userMessage, "缴款单[" + jk + "]已确认!");
+  EXPECT_EQ(SetPaidInAmount(db(), jk, 0, "5").userMessage, "缴款单[" + jk + "]已确认!");
+  EXPECT_EQ(line(jk.toLongLong(), "80"), "1160.25");
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);
