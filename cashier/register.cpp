@@ -3,12 +3,14 @@
 #include "cashier/register.h"
 
 #include "cashier/cut_off_times_form.h"
+#include "cashier/hand_in_registration_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::cashier {
 
 void RegisterCashierForms() {
   RegisterForm("TFormZYSF_JKJZSJSZ", [] { return new TFormZYSF_JKJZSJSZ; });
+  RegisterForm("TfrmZYSF_SFY000_Settle", [] { return new TfrmZYSF_SFY000_Settle; });
 }
 
 }  // namespace his::cashier

@@ -7,12 +7,32 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+#include "cashier/hand_in_confirmation_service.h"
+#include "cashier/hand_in_print_routines.h"
+#include "cashier/hand_in_registration_form.h"
+#include "cashier/hand_in_registration_service.h"
+#include "cashier/register.h"
 #include "core/db/money.h"
+#include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
+#include "core/session/session_state.h"
 #include "core/db/stored_proc.h"
 #include "testing/db_fixture.h"
 #include "testing/workstations.h"
 
 using namespace his;
+using namespace his::cashier;
 using his::testing::OneWorkstationWaitsOnALock;
 using his::testing::OnWorkstation;
 
@@ -65,9 +85,10 @@ class HandInRegistrationTest : public his::testing::DbTest {
         {700011, 2, 1, "0", "555", "07:00:00", 0, kCashier, 4000},     // handed in before
     };
     for (const auto& p : payments)
-      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, JFBZ00, JFJE00, JFRQ00, JFSJ00, JFCZY0, "
-                "PJH000, JKBID0, JZDH00) values (:no, 990001, :k, :m, :f, :a, '20261214', :t, :c, :p, :jk, 0)",
-                {{":no", p.no}, {":k", p.kind}, {":m", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time},
+      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, ZFFSMC, JFBZ00, JFJE00, JFRQ00, JFSJ00, "
+                "JFCZY0, PJH000, JKBID0, JZDH00) values (:no, 990001, :k, :m, "
+                "(select ZFFSMC from BM_BRZFFS where ZFFSBH = :mn), :f, :a, '20261214', :t, :c, :p, :jk, 0)",
+                {{":no", p.no}, {":k", p.kind}, {":m", p.method}, {":mn", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time},
                  {":p", p.paper}, {":c", p.cashier}, {":jk", p.handIn}});
     db().exec("commit");
   }
@@ -259,6 +280,236 @@ TEST_P(HandInRegistrationTest, TwoWorkstationsOnOneCashierMakeDisjointHandInsCov
   EXPECT_EQ(line(jk2, "24"), "123.45");
 }
 
+// The form on the same seed, worked by the operator 0 for the cashier 王收费.
+class HandInRegistrationFormTest : public HandInRegistrationTest {
+ protected:
+  void SetUp() override {
+    HandInRegistrationTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    session_ = Session();
+    params_ = Params();
+    Session().OperatorId = 0;
+    Session().OperatorName = "系统管理员";
+    Session().OperatorBadge = "ADMIN";
+    Session().DeptHospitalId = "1001";
+    Params().ReceiptNoMode = "1";
+    Params().ParamJKTQSJ = "5";
+    Params().ParamJKSFAJJBSJ = "N";
+    db().exec("update XT_YYXX00 set ZDJKSJ = '17:30:00' where YYID00 = '1001'");
+    db().exec("commit");
+    HandInPrinters().printJKD = [this](const QString& handIn, const QString& slip) { printed << handIn + "/" + slip; };
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SysParams.reset();
+      Session() = session_;
+      Params() = params_;
+      HandInPrinters() = {};
+    }
+    HandInRegistrationTest::TearDown();
+  }
+  // A fresh form set to the cashier and the cut-off 2026-12-14 17:30:00.
+  QPointer<TfrmZYSF_SFY000_Settle> open(const QString& time = "17:30:00") {
+    auto* f = new TfrmZYSF_SFY000_Settle;
+    f->edSFY000->setEditText(kKey);
+    f->edToSFDate->setDate(QDate(2026, 12, 14));
+    f->edToTime->setTime(QTime::fromString(time, "HH:mm:ss"));
+    return f;
+  }
+  int handIns() { return count("BM_JKB000 where JKDH00 <> 4000"); }
+
+  SessionState session_;
+  SystemParamValues params_;
+  QStringList printed;
+};
+
+TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShiftTimeAndTheSlipInUse) {
+  RegisterCashierForms();
+  std::unique_ptr<QWidget> w(CreateRegisteredForm("TfrmZYSF_SFY000_Settle"));
+  auto* f = qobject_cast<TfrmZYSF_SFY000_Settle*>(w.get());
+  ASSERT_NE(f, nullptr);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(f->windowTitle(), "住院收费员缴款设置");
+  EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
+  EXPECT_EQ(Params().AutoHandInTime, "17:30:00");
+  EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
+  EXPECT_EQ(f->edYJJXH0->text(), "000010");
+  EXPECT_TRUE(f->edYJJXH0->isReadOnly());
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  f->LoadCashiers();
+  EXPECT_GE(f->edSFY000->findText(kKey), 0);
+}
+
+TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnSlip) {
+  QPointer<TfrmZYSF_SFY000_Settle> f = open();
+  f->BtnQueryClick();
+  ASSERT_EQ(f->DBGrid1->rowCount(), 8);
+  EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
+  EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
+      << f->Label3->text().toStdString();
+  ASSERT_TRUE(f->btnOK->isEnabled());
+  f->btnOKClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  const QString jk = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_EQ(printed, QStringList{jk + "/000010"});
+  EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
+  EXPECT_EQ(slipCurrent(), "000011");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());  // closed and freed after printing
+}
+
+TEST_P(HandInRegistrationFormTest, RefusalsInOrderShowTheirTextsAndWriteNothing) {
+  // A hand-in of the cashier at 12:00 of that day.
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, MZBZ00) values (4001, '20261214', '12:00:00', "
+            "1001, 1)");
+  db().exec("commit");
+  const struct {
+    const char* name;
+    const char* shiftRule;  // ZY_JKSFAJJBSJ
+    QString time;
+    bool dayAfterLimit;
+    const char* serial;
+    const char* message;
+  } cases[] = {
+      {"not the shift time", "Y", "17:00:00", false, "000010", "操作无效,系统要求缴款的截至时间必须是交接班时间(17:30:00)!"},
+      {"later than the server time allows", "N", "17:30:00", true, "000010", "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
+      {"not after the cashier's last hand-in", "N", "12:00:00", false, "000010", "结算截止时间输入有误，请重新输入！"},
+      {"empty serial", "N", "17:30:00", false, " ", "请先输入缴款单序号！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    Params().ParamJKSFAJJBSJ = c.shiftRule;
+    QPointer<TfrmZYSF_SFY000_Settle> f = open(c.time);
+    if (c.dayAfterLimit) f->edToSFDate->setDate(QDate::currentDate().addDays(2));
+    f->edYJJXH0->setText(c.serial);
+    f->btnOKClick();
+    EXPECT_EQ(messages.texts(), QStringList{c.message});
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 not in (4000, 4001)"), 0);
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 > 4001"), 0);
+    EXPECT_EQ(slipCurrent(), "000010");
+    delete f.data();
+  }
+  // The procedure's own refusal comes in its dialog.
+  messages.clear();
+  Params().ParamJKSFAJJBSJ = "N";
+  QPointer<TfrmZYSF_SFY000_Settle> f = open("17:30:00");
+  f->edYJJXH0->setText("000099");
+  f->btnOKClick();
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "缴款操作失败");
+  EXPECT_FALSE(f.isNull());
+  delete f.data();
+}
+
+TEST_P(HandInRegistrationFormTest, TheManualCutOffWaitsForTheAutomaticOneByWeekdayNumber) {
+  // 2026-12-14 is a Monday (17:30 for every branch); only the rows of weekday 1 decide.
+  db().exec("update XT_MRJKSJ set MRJKSJ = '08:30:00' where XQXH00 = 1");
+  db().exec("update XT_MRJKSJ set XQMC00 = 'Monday'");
+  db().exec("commit");
+  const OpenPaymentFilter late{kKey, "20261214", "17:30:00"};
+  const OpenPaymentFilter early{kKey, "20261214", "08:30:00"};
+  EXPECT_TRUE(CanHandInManually(db(), "Y", late));
+  EXPECT_FALSE(CanHandInManually(db(), "n", late));  // the 08:00 payment waits for 08:30
+  EXPECT_TRUE(CanHandInManually(db(), "N", early));
+  EXPECT_TRUE(CanHandInManually(db(), "N", {"王收费_1001", "20261215", "17:30:00"}));
+}
+
+TEST_P(HandInRegistrationFormTest, TheLimitPassesAtTheServerTimeLessTheLeadAndASecondLaterNot) {
+  const QDateTime limit = HandInTimeLimit(db(), "5");
+  const QDateTime server = db().serverNow();
+  EXPECT_LE(limit.secsTo(server), 5 * 60 + 5);
+  EXPECT_GE(limit.secsTo(server), 5 * 60);
+  EXPECT_EQ(HandInTimeLimit(db(), "5 or 1=1").secsTo(server) / 60, 5);  // no number: the default
+  EXPECT_FALSE(CutOffText(limit) > CutOffText(limit));
+  EXPECT_TRUE(CutOffText(limit.addSecs(1)) > CutOffText(limit));
+}
+
+TEST_P(HandInRegistrationFormTest, ConfirmingFirstPrintsOnlyWhenTheConfirmationSucceeds) {
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJKSFQRHCNDY', 'Y', '999', '0')");
+  db().exec("commit");
+  Session().SystemCode = "5";
+  SysParams = std::make_unique<Tparameter>("5");
+  // Declined: registered, not confirmed, not printed, the form closes.
+  messages.yesNoAnswers = {false};
+  QPointer<TfrmZYSF_SFY000_Settle> f = open("10:00:00");
+  f->btnOKClick();
+  const QString first = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_TRUE(printed.isEmpty());
+  EXPECT_EQ(db().scalar("select JKQRBZ from BM_JKB000 where JKDH00 = " + first).toString(), "0");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());
+  // Accepted by an operator without the confirmation right: the failure is shown, nothing printed, the form stays.
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+            "values (963, 6, 1001, ' ', '000001', '000500', '000001', 'Y', '20261201', 0)");
+  db().exec("commit");
+  Session().OperatorId = 1001;
+  Session().OperatorName = "王收费";
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  f = open("11:00:00");
+  f->btnOKClick();
+  ASSERT_EQ(messages.shown.size(), 2) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(messages.shown[1].caption, "住院收费员缴款确认操作失败,要打印请走收费员缴款确认界面");
+  EXPECT_EQ(messages.shown[1].text, "您没有收费员缴款确认的权限!");
+  EXPECT_TRUE(printed.isEmpty());
+  EXPECT_FALSE(f.isNull());
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  delete f.data();
+  // The administrator confirms every hand-in of the cashier up to the cut-off, then prints.
+  Session().OperatorId = 0;
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  db().exec("update BM_PJLYQK set PJDQH0 = '000011' where PJLYID = :id", {{":id", kSlipRange}});
+  db().exec("commit");
+  f = open("17:30:00");
+  f->edYJJXH0->setText("000011");
+  f->btnOKClick();
+  const QString last = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_EQ(printed, QStringList{last + "/000011"});
+  EXPECT_EQ(db().scalar("select count(*) from vw_zy_brjkqr where SFY000 = 1001").toInt(), 0);
+  EXPECT_EQ(db().scalar("select JKQRRY from BM_JKB000 where JKDH00 = " + first).toInt(), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(HandInRegistrationTest, ConfirmationAndAmountRefuseWhatTheyMustAndWriteTheirMarks) {
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded());
+  db().exec("commit");
+  const QString jk = p.text("AS_JKDH00");
+  const struct {
+    const char* name;
+    QString handIn;
+    int operatorId;
+    QString amount;
+    bool confirm;
+    const char* message;
+  } refusals[] = {
+      {"no right", jk, 1001, "0", true, "您没有收费员缴款确认的权限!"},
+      {"unknown hand-in", "999999", 0, "0", true, "缴款单[999999]不存在或已作废!"},
+      {"amount no number", jk, 0, "12a", false, "今日上缴金额[12a]不是数字!"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const HandInResult out = r.confirm ? ConfirmHandIn(db(), r.handIn, r.operatorId)
+                                       : SetPaidInAmount(db(), r.handIn, r.operatorId, r.amount);
+    EXPECT_EQ(out.userMessage, r.message);
+  }
+  EXPECT_EQ(count("BM_JKKJMX where XMBH00 = '80'"), 0);
+  EXPECT_TRUE(SetPaidInAmount(db(), jk, 0, "1000").ok());
+  EXPECT_TRUE(SetPaidInAmount(db(), jk, 0, "1160.25").ok());
+  EXPECT_EQ(line(jk.toLongLong(), "80"), "1160.25");
+  EXPECT_EQ(count("BM_JKKJMX where XMBH00 = '80'"), 1);
+  EXPECT_EQ(HandInsAwaitingConfirmation(db(), "王收费", "20261214", "2026121417:30:00"), QStringList{jk});
+  EXPECT_TRUE(ConfirmHandIn(db(), jk, 0).ok());
+  EXPECT_TRUE(HandInsAwaitingConfirmation(db(), "王收费", "20261214", "2026121417:30:00").isEmpty());
+  EXPECT_EQ(ConfirmHandIn(db(), jk, 0).userMessage, "缴款单[" + jk + "]已确认!");
+  EXPECT_EQ(SetPaidInAmount(db(), jk, 0, "5").userMessage, "缴款单[" + jk + "]已确认!");
+  EXPECT_EQ(line(jk.toLongLong(), "80"), "1160.25");
+}
+
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);
+HIS_INSTANTIATE_DB_TEST(HandInRegistrationFormTest);
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The stored procedures and functions of the cashier subsystem register here.
+#include "schema/procedures/cashier/hand_in_confirmation.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/hand_in_registration.h"
 #include "schema/procedures/cashier/receipt_stock.h"
@@ -10,6 +11,7 @@ void registerCashierProcedures() {
   registerReceiptStockFunctions();
   registerHandInDayReport();
   registerHandInRegistration();
+  registerHandInConfirmation();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,135 @@
+#include "daily_bills/ward_bill_layouts.h"
+
+#include <QHash>
+
+#include "core/db/money.h"
+#include "daily_bills/bill_layout_fill.h"
+#include "daily_bills/bill_text_service.h"
+#include "printing/query_data_set.h"
+
+namespace his::daily_bills {
+
+using printing::DataSet;
+
+namespace {
+
+// The bill's hospital line: the short name, with the balance texts when the
+// bills carry them.
+QString HospitalLine(Database& db, const WardBillSwitches& s, const QString& billDate, qint64 stay) {
+  if (!s.balanceLines) return s.hospitalShortName;
+  if (s.balanceKind == QLatin1String("1"))
+    return s.hospitalShortName + QStringLiteral(" (") + GetDayYJJText(db, billDate, stay) + QStringLiteral("、") +
+           GetDayZHYEText(db, billDate, stay) + QStringLiteral(")");
+  return s.hospitalShortName + QStringLiteral("(") + s.today + QStringLiteral(":预交总额:") + GetQDYJJEText(db, stay) +
+         QStringLiteral("、余额(打印时):") + GetZHYEText(db, stay, false) + QStringLiteral(")");
+}
+
+// The patient's fee category, from the patient's record of the stay.
+int FeeCategory(Database& db, qint64 stay) {
+  return db.scalar(QStringLiteral("select A.FBBH00 from BM_BRXXB0 A join ZY_BRXXB0 S on S.BRID00 = A.BRID00 "
+                                  "where S.ZYID00 = :lvZYID00"),
+                   {{QStringLiteral(":lvZYID00"), stay}})
+      .toInt();
+}
+
+QString InvoiceLine(Database& db, const QString& billDate, qint64 stay) {
+  const DataSet items = printing::QueryDataSet(
+      db, QStringLiteral("select FPXMMC, FPHJJE from VW_ZY_RQDFPXMHZ where QDH000 = :lvQDH000 and ZYID00 = :lvZYID00 "
+                         "order by BH0000"),
+      {{QStringLiteral(":lvQDH000"), billDate}, {QStringLiteral(":lvZYID00"), stay}});
+  std::vector<std::pair<QString, QVariant>> pairs;
+  for (size_t r = 0; r < items.rows.size(); ++r)
+    pairs.push_back({items.value(r, QStringLiteral("FPXMMC")).toString(), items.value(r, QStringLiteral("FPHJJE"))});
+  return InvoiceItemTotalsLine(pairs);
+}
+
+}  // namespace
+
+DataSet WardTwoColumnBills(Database& db, const DataSet& bills, const DataSet& lines, const WardBillSwitches& s) {
+  const QStringList billColumns = {QStringLiteral("QDHZYH"), QStringLiteral("QDH000"), QStringLiteral("ZYID00"),
+                                   QStringLiteral("RYCWH0"), QStringLiteral("XM0000"), QStringLiteral("ZYH000"),
+                                   QStringLiteral("RYBQMC")};
+  const QStringList footer = {QStringLiteral("HJJE_TOTAL"), QStringLiteral("ZF_CAPTION"), QStringLiteral("ZFJE_TOTAL"),
+                              QStringLiteral("ZF_YUAN"), QStringLiteral("HOSPITAL_LINE"), QStringLiteral("INVOICE_LINE")};
+  DataSet out;
+  out.columns = billColumns + SlotLabels(SlotKind::Item, 1) + SlotLabels(SlotKind::Item, 2) +
+                SlotLabels(SlotKind::Item, 3) + SlotLabels(SlotKind::Item, 4) + footer;
+  for (size_t b = 0; b < bills.rows.size(); ++b) {
+    const QString day = bills.value(b, QStringLiteral("QDH000")).toString().trimmed();
+    const qint64 stay = bills.value(b, QStringLiteral("ZYID00")).toLongLong();
+    DataSet items;
+    items.columns = lines.columns;
+    Money total, selfPaid;
+    for (size_t r = 0; r < lines.rows.size(); ++r) {
+      if (lines.value(r, QStringLiteral("QDH000")).toString().trimmed() != day ||
+          lines.value(r, QStringLiteral("ZYID00")).toLongLong() != stay)
+        continue;
+      items.rows.push_back(lines.rows[r]);
+      const Money amount = Money::fromVariant(lines.value(r, QStringLiteral("HJJE00")));
+      total += amount;
+      // The ward bills' ratio is a fraction: no division by 100.
+      selfPaid += amount.times(Money::fromVariant(lines.value(r, QStringLiteral("ZFBL00"))));
+    }
+    std::vector<std::pair<QString, QString>> finalRow;
+    const DataSet pairs = TwoColumnData(items, SlotKind::Item, s.showRatio, &finalRow);
+    const int category = FeeCategory(db, stay);
+    const bool noSelfPaid = category == 1 || category == 3;
+    QVariantList tail;
+    for (const auto& [label, text] : finalRow) tail << text;
+    tail << total.rounded(2).toString(2) << (noSelfPaid ? QString() : QStringLiteral("自付金额:"))
+         << (noSelfPaid ? QString() : selfPaid.rounded(2).toString(2)) << (noSelfPaid ? QString() : QStringLiteral("元"))
+         << HospitalLine(db, s, day, stay) << (s.invoiceItemTotals ? InvoiceLine(db, day, stay) : QString());
+    QVariantList head;
+    for (const QString& c : billColumns) head << bills.value(b, c);
+    for (const QVariantList& row : pairs.rows) out.rows.push_back(head + row + tail);
+  }
+  return out;
+}
+
+DataSet WardCodedBillLines(Database& db, DataSet lines, const WardCodedSwitches& s) {
+  const int key = lines.column(QStringLiteral("QDHZYH"));
+  lines.columns << QStringLiteral("QZSJ00") << QStringLiteral("BRZHYE") << QStringLiteral("BRZHYE2")
+                << QStringLiteral("BRZHYE3");
+  // Each bill's texts once, for all its lines.
+  QHash<QString, QVariantList> perBill;
+  for (size_t r = 0; r < lines.rows.size(); ++r) {
+    const QString bill = key >= 0 ? lines.rows[r][key].toString() : QString();
+    if (!perBill.contains(bill)) {
+      const QString day = lines.value(r, QStringLiteral("QDH000")).toString().trimmed();
+      const QString chargeDay = lines.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
+      const qint64 stay = lines.value(r, QStringLiteral("ZYID00")).toLongLong();
+      QString span, end = s.dayEnd;
+      if (s.balanceLines && s.balanceKind == QLatin1String("2") && s.perChargeTime) {
+        // A bill on the first or last day of the query covers only its part of the day.
+        const QString from = chargeDay == s.fromDate ? s.fromTime : QStringLiteral("00:00:00");
+        end = chargeDay == s.toDate ? s.toTime : QStringLiteral("23:59:59");
+        span = QStringLiteral(" ") + from + QStringLiteral("-") + end;
+      }
+      const BalanceLines b = BillBalanceLines(db, s.balanceLines, s.balanceKind, day, stay, end, s.today);
+      perBill.insert(bill, {span, b.first, b.second, b.warning});
+    }
+    lines.rows[r] << perBill.value(bill);
+  }
+  const std::pair<const char*, int> wraps[] = {{"XMGG00", 14}, {"XMMC00", 16}, {"GJBM00", 12}};
+  for (const auto& [column, n] : wraps) {
+    const int c = lines.column(QLatin1String(column));
+    if (c < 0) continue;
+    for (QVariantList& row : lines.rows) row[c] = InsertWrapBlanks(row[c].toString().trimmed(), n);
+  }
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  return lines;
+}
+
+void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& s) {
+  const QString page = QStringLiteral("QuickRep");
+  if (!s.reductionShown) form.SetValue(QStringLiteral("QRExpr3"), QString());
+  else form.SetValue(QStringLiteral("QRLabel25"), QStringLiteral("减免金额"));
+  if (!s.pageEndMark) form.SetValue(QStringLiteral("QRLabel32"), QString());
+  if (!s.printSelfPaid) {
+    form.SetValue(QStringLiteral("QRLabel29"), QString());
+    form.SetValue(QStringLiteral("QRExpr4"), QString());
+  }
+  if (!s.showRatio) RemoveRatioColumn(form, page, QStringLiteral("QRLabel16"), QStringLiteral("QRDBText5"));
+}
+
+}  // namespace his::daily_bills

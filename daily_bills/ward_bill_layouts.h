@@ -1,0 +1,60 @@
+#pragma once
+// The ward layouts that print every bill of a run, each with its own header
+// (the print-all routines of the query and summary windows choose them). The
+// layouts read per-bill texts from their data set, so each bill carries its
+// own figures and captions; these routines compute them.
+// No widgets, no session globals; database errors reach the caller as DbError.
+#include <QString>
+
+#include "core/db/database.h"
+#include "printing/layout_form.h"
+#include "printing/report_filler.h"
+
+namespace his::daily_bills {
+
+// What TfrmBQ_PreviewRQD_QL prints per bill besides the lines.
+struct WardBillSwitches {
+  QString hospitalShortName;
+  bool balanceLines = false;  // XT_QDXXZHYE "Y"
+  QString balanceKind;        // XT_QDXXZHYE_LX
+  bool invoiceItemTotals = false;  // ZY_RQDFPXMSFDY "Y"
+  bool showRatio = true;      // ZY_RQDSFXSZFBL not "N"
+  QString today;              // "YYYY-MM-DD"
+};
+
+// TfrmBQ_PreviewRQD_QL: `bills` one row per bill (QDHZYH, QDH000, ZYID00,
+// RYCWH0, XM0000, ZYH000, RYBQMC), `lines` the item lines of every bill
+// (QDH000, ZYID00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00 a
+// fraction). One row per printed row: a bill's items two to a row, its last
+// one or two in the bill footer's final row, its totals over every item, the
+// self-paid figures blank for a patient of fee category 1 or 3, and its
+// hospital line and invoice-item line.
+printing::DataSet WardTwoColumnBills(Database& db, const printing::DataSet& bills, const printing::DataSet& lines,
+                                     const WardBillSwitches& switches);
+
+// TfrmBQ_PreviewRQD_NEW.QuickRep, every bill on pages of its own.
+struct WardCodedSwitches {
+  bool balanceLines = false;   // XT_QDXXZHYE "Y"
+  QString balanceKind;         // XT_QDXXZHYE_LX
+  QString dayEnd = QStringLiteral("23:59:59");  // ZY_RQDSJD
+  bool perChargeTime = false;  // ZY_RQDZZ0_SETUP0 "BVNRK"
+  QString fromDate, fromTime, toDate, toTime;  // the query's period (BVNRK)
+  QString today;               // "YYYY-MM-DD"
+};
+// The lines of every bill (QDHZYH, QDH000, ZYID00, CZRQ00, the bill's
+// patient columns and XMMC00, XMGG00, GJBM00 ...), bills kept together, each
+// given its bill's balance lines BRZHYE, BRZHYE2, BRZHYE3 and time span
+// QZSJ00, names wrapped as the layout prints them.
+printing::DataSet WardCodedBillLines(Database& db, printing::DataSet lines, const WardCodedSwitches& switches);
+// Before the report: the reduction shown with ZY_ZYRDSFXSJMJE "Y", the
+// page-end mark with ZY_SFXSYJSBZ not "N", the self-paid total unless
+// ZY_QDSFDYZFJE is "N", the ratio column unless ZY_RQDSFXSZFBL is "N".
+struct WardCodedLayoutSwitches {
+  bool reductionShown = false;
+  bool pageEndMark = false;
+  bool printSelfPaid = true;
+  bool showRatio = true;
+};
+void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& switches);
+
+}  // namespace his::daily_bills
