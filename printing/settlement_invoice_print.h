@@ -1,0 +1,76 @@
+#pragma once
+// The invoice of a committed settlement: the one entry every settling desk
+// calls (PrintJSFP), the preview of the invoice and its second receipt
+// (PreviewJSFP) and the print straight onto the invoice stock
+// (PrintJSFPDirect). They print the serial they are given; they draw no
+// paper and write nothing.
+//
+// A print that fails after the settlement was committed (no printer, a
+// layout error) comes back to the caller as its text, so the desk can say so
+// and print the same invoice again on the same serial. Database errors
+// reach the caller as DbError.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/db/database.h"
+#include "printing/invoice_templates.h"
+
+namespace his::printing {
+
+// The switches of the invoice road, as the session holds them.
+struct InvoicePrintSettings {
+  TemplateSettings templ;                          // the invoice data's switches and the invoice printer
+  QString ZY_FPGE00;                               // the layout: "1" insurance split, "3" variant, "FR3" template
+  QString ZY_BRCYFPDYLX = QStringLiteral("Y");     // "Y" invoice, "M" certificate, other nothing
+  QString ZY_KZMZFBBRCFFP = QStringLiteral("-1");  // the fee categories whose invoices are split
+  QString ZY_HSFPJGS = QStringLiteral("N");        // "Y": the second receipt through its template
+  QString ZY_SFQYCZPJKPJK = QStringLiteral("N");   // the invoicing system installed ...
+  QString QYKPXT = QStringLiteral("N");            // ... and used by this operator
+  QString ZY_KP_ZYFPDYPLBH;                        // the invoicing system's receipt kind
+  int ZY_KP_FPZRDYMS = 1;
+  QString ZYFP00;  // the operator's print mode: "N" preview first, "Y" print
+};
+InvoicePrintSettings SessionInvoicePrintSettings(Database& db);
+
+// The outside invoicing system. Until it is connected the stand-in answers
+// "not connected" and nothing is issued.
+class InvoicingSystem {
+ public:
+  virtual ~InvoicingSystem() = default;
+  virtual QString GetKPCurrentNumber(const QString& receiptKind) = 0;
+  virtual void IssueKPInvoice(const QString& receiptKind, const QString& number, int printMode,
+                              qint64 settlement) = 0;
+};
+// nullptr puts the stand-in back.
+void SetInvoicingSystem(std::shared_ptr<InvoicingSystem> system);
+InvoicingSystem& CurrentInvoicingSystem();
+
+// Which documents of an invoice a direct print prints. Called for a
+// settlement, the paper kind decides (the paper of the invoice or of the
+// second receipt, both without a paper); called by a preview window's
+// overprint, only the bill that window shows.
+enum class DirectPrintPart { ByPaper, Invoice, SecondReceipt };
+
+// Every committed settlement's invoice. numberText: the serial the invoice
+// prints ("0" without, "NO:" in it for an audit copy); feeCategory: the
+// patient's when the split set is to be considered; parentPaper: the paper
+// the split papers are filed under ("0" without); paper: the invoice's paper
+// when known. Empty result: printed, or nothing was due; otherwise why the
+// print failed (already shown to the operator).
+QString PrintJSFP(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
+                  const QString& feeCategory, const QString& parentPaper, qint64 settlement, qint64 paper);
+
+// The invoice and its second receipt in the bill preview window; their
+// "套打(&T)" prints the same bill through PrintJSFPDirect. mode "2" gives the
+// insurance-split layout the certificate title.
+void PreviewJSFP(Database& db, const InvoicePrintSettings& settings, const QString& numberText, const QString& mode,
+                 qint64 settlement, qint64 paper);
+
+// The invoice and its second receipt on the invoice stock, on the invoice
+// printer, without a dialog. Empty result: printed or nothing was due.
+QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
+                        qint64 settlement, qint64 paper, DirectPrintPart part = DirectPrintPart::ByPaper);
+
+}  // namespace his::printing

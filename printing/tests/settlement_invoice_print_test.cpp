@@ -1,0 +1,253 @@
+// The invoice of a committed settlement: which documents the entry previews
+// or prints by the switches, what the preview draws and the stock receives,
+// the overprint from the preview, split sets, the invoicing system, and a
+// printer that refuses.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "core/devices/printer_switch.h"
+#include "printing/preview_state.h"
+#include "printing/settlement_invoice_print.h"
+#include "printing/tests/admission_print_test_support.h"
+#include "printing/tests/invoice_test_support.h"
+
+using namespace his;
+using namespace his::printing;
+using namespace his::printing::testing;
+
+namespace {
+
+class RecordingInvoicingSystem : public InvoicingSystem {
+ public:
+  QString GetKPCurrentNumber(const QString& kind) override {
+    kinds << kind;
+    return QStringLiteral("KP0007");
+  }
+  void IssueKPInvoice(const QString& kind, const QString& number, int mode, qint64 settlement) override {
+    issued << QStringLiteral("%1|%2|%3|%4").arg(kind, number).arg(mode).arg(settlement);
+  }
+  QStringList kinds, issued;
+};
+
+class SettlementInvoicePrintTest : public AdmissionPrintTest {
+ protected:
+  void SetUp() override {
+    AdmissionPrintTest::SetUp();
+    if (IsSkipped()) return;
+    SeedInvoiceStay(db());
+    // Self-pay with 1000 cash and 200 transfer deposits, 62.34 of medicine
+    // and examinations, 15 of meals; 922.66 cash comes back.
+    SeedSettlement(db(), 1, {{"XJYE00", "907.66"}, {"ZZYE00", "200"}, {"YSZJE0", "1000"}, {"ZZZJE0", "200"},
+                             {"ZFJE00", "62.34"}});
+    SeedLine(db(), 1, "01", "西药费", "50.00");
+    SeedLine(db(), 1, "02", "检查费", "12.34");
+    SeedLine(db(), 1, "90", "伙食费", "15.00", "N");
+    db().commit();
+    StoreParams({{"ZY_SFYDDYJ", "Y"}});
+    settings.templ.invoice.today = "20261215";
+    settings.templ.invoicePrinter = PdfPrinter("invoice");
+    settings.ZYFP00 = "N";
+    PreviewBillKind().clear();
+    SetInvoicingSystem(nullptr);
+  }
+  void TearDown() override {
+    SetInvoicingSystem(nullptr);
+    CloseAllPreviews();
+    AdmissionPrintTest::TearDown();
+  }
+  // A paper of the settlement.
+  void seedPaper(qint64 id, int kind, const QString& serial, qint64 parent = 0) {
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, JZDH00, PJZT00, FZPJH0, XJJE00, ZZJE00) "
+              "values (:id, :k, :x, 1, '0', :p, 60, 2.34)",
+              {{":id", id}, {":k", kind}, {":x", serial}, {":p", parent == 0 ? QVariant() : QVariant(parent)}});
+    db().commit();
+  }
+  static QString drawn(TFormRpPreview* w, const QString& name) {
+    if (!w || w->Pages().pages.empty()) return "<no preview>";
+    const PreparedItem* i = w->Pages().pages.front().find(name);
+    return i ? i->text : "<not drawn>";
+  }
+  QString printed(const QString& folder) const {
+    QString all;
+    for (const QString& pdf : PdfJobs(folder)) all += PdfText(pdf);
+    return all;
+  }
+  bool defaultPrinterBack() const { return CurrentPrinterName() == Session().DefaultPrinterName; }
+
+  InvoicePrintSettings settings;
+};
+
+TEST_P(SettlementInvoicePrintTest, PreviewThenOverprintAndTheDirectPrint) {
+  PrintJSFP(db(), settings, "0001234", "", "0", 1, 0);
+  auto windows = OpenPreviews();
+  ASSERT_EQ(windows.size(), 2u) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  if (windows[0]->BillKind() == "6") std::swap(windows[0], windows[1]);
+  TFormRpPreview* invoice = windows[0];
+  TFormRpPreview* receipt = windows[1];
+  EXPECT_EQ(invoice->BillKind(), "1");
+  EXPECT_EQ(receipt->BillKind(), "6");
+  const std::pair<const char*, QString> onInvoice[] = {
+      {"qrlbFPXH00", "0001234"}, {"qrlbName", "李测试"},     {"qrlbZYH", "0000900001"}, {"qrlbFPH", "1"},
+      {"qrlbKB", "测试病区"},    {"qrlbYSXJ00", "1000.00"},  {"qrlbYSZZ00", "200.00"}, {"qrlbYTXJ00", "922.66"},
+      {"qrlbYTZZ00", "200.00"},  {"qrlbHJJE", "62.34"},      {"qrlbSFY", "张收费"},     {"qrlbFeeItem_1", "西药费"},
+      {"qrlbFeeMoney_2", "12.34"}, {"qrlbYear", "2026"},    {"qrlbR", "01"},           {"qrlbJI", ""}};
+  for (const auto& [field, text] : onInvoice) EXPECT_EQ(drawn(invoice, field), text) << field;
+  EXPECT_NE(drawn(invoice, "qrlbJI"), "稽") << "no audit copy";
+  EXPECT_EQ(drawn(receipt, "hsxm00"), "伙食费");
+  EXPECT_EQ(drawn(receipt, "hshjje11"), "15.00");
+  EXPECT_EQ(drawn(receipt, "dyrq01"), "2026 年 12 月 01 日");
+  EXPECT_TRUE(PdfJobs("invoice").isEmpty());
+  EXPECT_TRUE(defaultPrinterBack());
+
+  // "套打(&T)" on the invoice prints the invoice alone on the stock, on the
+  // invoice printer, with the serial it was previewed with.
+  EXPECT_TRUE(invoice->cdPrintPart->isChecked());
+  invoice->cdPrintPart->setChecked(true);
+  invoice->BtnPrintClick();
+  ASSERT_EQ(PdfJobs("invoice").size(), 1u) << messages.texts().join('|').toStdString();
+  const QString stock = printed("invoice");
+  EXPECT_TRUE(stock.contains("0001234"));
+  EXPECT_TRUE(stock.contains("922.66"));
+  EXPECT_FALSE(stock.contains("伙食费")) << "the second receipt is another bill";
+  EXPECT_FALSE(stock.contains("项")) << "the stock carries the captions";
+  EXPECT_TRUE(defaultPrinterBack());
+
+  // Printing straight away puts both on the stock.
+  CloseAllPreviews();
+  settings.ZYFP00 = "Y";
+  EXPECT_EQ(PrintJSFP(db(), settings, "0001235", "", "0", 1, 0), "");
+  EXPECT_TRUE(OpenPreviews().empty());
+  ASSERT_EQ(PdfJobs("invoice").size(), 3u);
+  const QString second = PdfText(PdfJobs("invoice")[2]);
+  EXPECT_TRUE(second.contains("伙食费"));
+  EXPECT_TRUE(second.contains(QRegularExpression("2026 +12 +01"))) << second.toStdString();
+  EXPECT_TRUE(PdfText(PdfJobs("invoice")[1]).contains("0001235"));
+  EXPECT_TRUE(PdfJobs("default").isEmpty());
+  EXPECT_TRUE(defaultPrinterBack());
+}
+
+TEST_P(SettlementInvoicePrintTest, WhichDocumentsComeOutBySwitchAndPaper) {
+  seedPaper(5003, 3, "F3");
+  seedPaper(5010, 10, "F10");
+  struct Case {
+    const char* kind;  // ZY_BRCYFPDYLX
+    const char* mode;  // ZYFP00
+    qint64 paper;
+    size_t previews, pdfs;
+  } cases[] = {
+      {"Y", "N", 0, 2, 0},    {"Y", "N", 5003, 1, 0}, {"Y", "N", 5010, 1, 0}, {"Y", "Y", 0, 0, 2},
+      {"Y", "Y", 5003, 0, 1}, {"Y", "Y", 5010, 0, 1}, {"Y", "X", 0, 0, 2},    {"N", "N", 0, 0, 0},
+      {"N", "Y", 0, 0, 0},    {"X", "Y", 0, 0, 0},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.mode + " " + std::to_string(c.paper));
+    settings.ZY_BRCYFPDYLX = c.kind;
+    settings.ZYFP00 = c.mode;
+    EXPECT_EQ(PrintJSFP(db(), settings, "A", "", "0", 1, c.paper), "");
+    EXPECT_EQ(OpenPreviews().size(), c.previews);
+    EXPECT_EQ(size_t(PdfJobs("invoice").size() - before), c.pdfs);
+    before = PdfJobs("invoice").size();
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+  // The paper kind decides a settlement's direct print, never the kind of
+  // the last bill previewed.
+  settings.ZY_BRCYFPDYLX = "Y";
+  settings.ZYFP00 = "X";
+  PreviewBillKind() = "4";
+  PrintJSFP(db(), settings, "A", "", "0", 1, 0);
+  EXPECT_EQ(PdfJobs("invoice").size(), before + 2);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+}
+
+TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
+  settings.ZY_SFQYCZPJKPJK = "Y";
+  settings.QYKPXT = "N";
+  settings.ZYFP00 = "Y";
+  PrintJSFP(db(), settings, "A", "", "0", 1, 0);
+  EXPECT_EQ(PdfJobs("invoice").size(), 2) << "not this operator's: the layouts print";
+
+  settings.QYKPXT = "Y";
+  settings.ZY_KP_ZYFPDYPLBH = " 31 ";
+  settings.ZY_KP_FPZRDYMS = 2;
+  auto kp = std::make_shared<RecordingInvoicingSystem>();
+  SetInvoicingSystem(kp);
+  PrintJSFP(db(), settings, "A", "", "0", 1, 0);
+  EXPECT_EQ(kp->issued, QStringList{"31|KP0007|2|1"});
+  EXPECT_EQ(PdfJobs("invoice").size(), 2);
+  EXPECT_TRUE(defaultPrinterBack());
+
+  SetInvoicingSystem(nullptr);
+  PrintJSFP(db(), settings, "A", "", "0", 1, 0);
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "操作失败");
+  EXPECT_EQ(messages.shown[0].text, "开票系统未连接,转入开票终止!");
+  EXPECT_EQ(PdfJobs("invoice").size(), 2);
+}
+
+TEST_P(SettlementInvoicePrintTest, ASplitSetPromptsPaperByPaperInPaperOrder) {
+  seedPaper(6003, 3, "S3", 6000);
+  seedPaper(6001, 3, "S1", 6000);
+  seedPaper(6002, 3, "S2", 6000);
+  seedPaper(6004, 3, "VOID", 6000);
+  db().exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = 6004");
+  seedPaper(7001, 3, "ALONE", 7000);
+  db().commit();
+  settings.ZYFP00 = "Y";
+  settings.ZY_KZMZFBBRCFFP = "3,5";
+
+  // One paper under its parent, or no parent: the ordinary invoice.
+  PrintJSFP(db(), settings, "A", "5", "7000", 1, 0);
+  PrintJSFP(db(), settings, "A", "5", "0", 1, 0);
+  EXPECT_TRUE(messages.shown.isEmpty());
+  EXPECT_EQ(PdfJobs("invoice").size(), 4);
+
+  // Fee category 5 is a member of "3,5": the set prints, paper by paper.
+  PrintJSFP(db(), settings, "A", "5", "6000", 1, 0);
+  ASSERT_EQ(messages.shown.size(), 3) << messages.texts().join('|').toStdString();
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(messages.shown[n].caption, "打印提示");
+    EXPECT_EQ(messages.shown[n].text,
+              QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【%1】张发票,共【3】张发票").arg(n + 1));
+  }
+  const QStringList jobs = PdfJobs("invoice");
+  ASSERT_EQ(jobs.size(), 7);
+  for (int n = 0; n < 3; ++n) EXPECT_TRUE(PdfText(jobs[4 + n]).contains(QStringLiteral("S%1").arg(n + 1))) << n;
+
+  // A category outside the list, or a list naming no category.
+  messages.clear();
+  PrintJSFP(db(), settings, "A", "4", "6000", 1, 0);
+  settings.ZY_KZMZFBBRCFFP = "-1";
+  PrintJSFP(db(), settings, "A", "5", "6000", 1, 0);
+  EXPECT_TRUE(messages.shown.isEmpty());
+  EXPECT_EQ(PdfJobs("invoice").size(), 11);
+}
+
+TEST_P(SettlementInvoicePrintTest, APrinterThatRefusesIsReportedAndTheSameSerialPrintsAgain) {
+  // A "printer" folder that cannot be made: a file stands in its place.
+  QFile blocker(PdfFolder("blocked"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).absolutePath()));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  settings.templ.invoicePrinter = PdfPrinter("blocked");
+  settings.ZYFP00 = "Y";
+  const QString failure = PrintJSFP(db(), settings, "0004321", "", "0", 1, 0);
+  EXPECT_FALSE(failure.isEmpty());
+  EXPECT_TRUE(defaultPrinterBack());
+  EXPECT_EQ(Count("select count(*) from ZY_JZB000 where JZDH00 = 1"), 1);
+
+  settings.templ.invoicePrinter = PdfPrinter("invoice");
+  EXPECT_EQ(PrintJSFP(db(), settings, "0004321", "", "0", 1, 0), "");
+  ASSERT_EQ(PdfJobs("invoice").size(), 2);
+  EXPECT_TRUE(PdfText(PdfJobs("invoice")[0]).contains("0004321"));
+}
+
+HIS_INSTANTIATE_DB_TEST(SettlementInvoicePrintTest);
+
+}  // namespace
