@@ -3,6 +3,7 @@
 #include "cashier/register.h"
 
 #include "cashier/cut_off_times_form.h"
+#include "cashier/hand_in_confirmation_form.h"
 #include "cashier/hand_in_registration_form.h"
 #include "core/rights/form_registry.h"
 
@@ -10,6 +11,7 @@ namespace his::cashier {
 
 void RegisterCashierForms() {
   RegisterForm("TFormZYSF_JKJZSJSZ", [] { return new TFormZYSF_JKJZSJSZ; });
+  RegisterForm("TfrmZYSF_BRJKQR_EDIT00", [] { return new TfrmZYSF_BRJKQR_EDIT00; });
   RegisterForm("TfrmZYSF_SFY000_Settle", [] { return new TfrmZYSF_SFY000_Settle; });
 }
 

@@ -132,4 +132,29 @@ void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitc
   if (!s.showRatio) RemoveRatioColumn(form, page, QStringLiteral("QRLabel16"), QStringLiteral("QRDBText5"));
 }
 
+DataSet WardPlainBillLines(Database& db, DataSet lines, bool printSelfPaid) {
+  const int key = lines.column(QStringLiteral("QDHZYH"));
+  // Each bill's self-paid total over its lines (the ratio a fraction).
+  QHash<QString, Money> totals;
+  for (size_t r = 0; r < lines.rows.size(); ++r)
+    totals[key >= 0 ? lines.rows[r][key].toString() : QString()] +=
+        Money::fromVariant(lines.value(r, QStringLiteral("HJJE00"))).times(Money::fromVariant(lines.value(r, QStringLiteral("ZFBL00"))));
+  QHash<qint64, int> categories;
+  lines.columns << QStringLiteral("ZF_CAPTION") << QStringLiteral("ZF_TOTAL");
+  for (size_t r = 0; r < lines.rows.size(); ++r) {
+    const qint64 stay = lines.value(r, QStringLiteral("ZYID00")).toLongLong();
+    if (!categories.contains(stay))
+      categories.insert(stay, db.scalar(QStringLiteral("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
+                                        {{QStringLiteral(":lvZYID00"), stay}})
+                                  .toInt());
+    const int category = categories.value(stay);
+    const bool none = category == 1 || category == 3;
+    const QString bill = key >= 0 ? lines.rows[r][key].toString() : QString();
+    lines.rows[r] << (none || !printSelfPaid ? QString() : QStringLiteral("自付金额:"))
+                  << (none ? QString() : totals.value(bill).rounded(2).toString(2));
+  }
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  return lines;
+}
+
 }  // namespace his::daily_bills

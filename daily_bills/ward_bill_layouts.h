@@ -57,4 +57,11 @@ struct WardCodedLayoutSwitches {
 };
 void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& switches);
 
+// TfrmBQ_PreviewRQD.QuickRep: the lines of every bill (QDHZYH, ZYID00,
+// HJJE00, ZFBL00 a fraction ...), each given its bill's self-paid caption
+// ZF_CAPTION and total ZF_TOTAL: none for a stay of fee category 1 or 3, the
+// caption only while ZY_QDSFDYZFJE is not "N" (`printSelfPaid`). Each bill
+// sets its own, whatever the bill before it printed.
+printing::DataSet WardPlainBillLines(Database& db, printing::DataSet lines, bool printSelfPaid);
+
 }  // namespace his::daily_bills

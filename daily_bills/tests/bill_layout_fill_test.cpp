@@ -146,6 +146,7 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutLoadsWithItsPagesAndLabels) {
       {"TfrmBQ_PreviewRQD_NEW", "QuickRep", 210.8, 279.4,
        {"QRLabel1", "qrlbQZSJ00", "QRLabel16", "QRDBText5", "QRShape6", "QRShape8", "QRExpr3", "QRLabel25", "QRLabel29",
         "QRExpr4", "qrlbBRZHYE", "qrlbBRZHYE2", "qrlbBRZHYE3", "QRLabel32", "qrlbZGYS"}},
+      {"TfrmBQ_PreviewRQD", "QuickRep", 177.8, 279.4, {"QRLabel1", "QRLabel14", "QRExpr1", "qrlbYYMC", "qrlbCZYXM"}},
       {"TfrmZYSF_PreviewHZZYRQD", "QuickRep", 210, 270,
        {"QRLabel1", "qrlbName", "qrlbMZH", "qrlbDate", "qrlbBQ", "qrlbCH", "qrlbKS", "qrlbSumAmount", "QRLabel17",
         "qrlbzfamount", "qrlbCYRQ", "qrlbYYMC", "qrlbCZYXM", "qrlbZGYS"}},

@@ -164,6 +164,34 @@ TEST_P(WardBillLayoutsTest, CodedBillsCarryTheirOwnBalanceLinesSpansAndPages) {
   EXPECT_EQ(f.EditItem("QuickRep", "QRShape6")->w, amountWidth + 18);
 }
 
+TEST_P(WardBillLayoutsTest, EachPlainBillSetsItsOwnSelfPaidCaption) {
+  DataSet lines;
+  lines.columns = {"QDHZYH", "QDH000", "ZYID00", "RYCWH0", "XM0000", "ZYH000", "RYBQMC", "XMMC00", "XMDJ00", "XMSL00",
+                   "HJJE00", "ZFBL00"};
+  // Fee category 3, then 2, then 1, then 2 again.
+  const int stays[] = {94501, 94503, 94502, 94503};
+  for (int b = 0; b < 4; ++b)
+    lines.rows.push_back({QStringLiteral("2026120%1_%2").arg(b + 1).arg(stays[b]), QStringLiteral("2026120%1").arg(b + 1),
+                          stays[b], "NK01", "病人", "Z", "内科病区", "换药", "40", "1", "40", "0.25"});
+  struct Case {
+    bool printSelfPaid;
+    QStringList captions, totals;
+  } cases[] = {{true, {"", "自付金额:", "", "自付金额:"}, {"", "10.00", "", "10.00"}},
+               {false, {"", "", "", ""}, {"", "10.00", "", "10.00"}}};
+  for (const Case& c : cases) {
+    const DataSet d = WardPlainBillLines(db(), lines, c.printSelfPaid);
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_EQ(d.value(b, "ZF_CAPTION").toString(), c.captions[b]) << b;
+      EXPECT_EQ(d.value(b, "ZF_TOTAL").toString(), c.totals[b]) << b;
+    }
+  }
+  printing::LayoutForm f("TfrmBQ_PreviewRQD");
+  f.SetData("QuickRep", WardPlainBillLines(db(), lines, true));
+  const QStringList t = f.Prepare("QuickRep").pages[0].texts();
+  EXPECT_EQ(t.count("自付金额:"), 2);
+  EXPECT_EQ(t.count("Varnesh省医疗机构住院费用日清单"), 4);
+}
+
 HIS_INSTANTIATE_DB_TEST(WardBillLayoutsTest);
 
 }  // namespace
