@@ -31,6 +31,8 @@ struct InvoicePrintSettings {
   QString ZY_KP_ZYFPDYPLBH;                        // the invoicing system's receipt kind
   int ZY_KP_FPZRDYMS = 1;
   QString ZYFP00;  // the operator's print mode: "N" preview first, "Y" print
+  QString ZY_ZYFPSFXSFYBF = QStringLiteral("N");  // "Y": the insurance-split invoice shows the non-insured fees
+  QString replyAccountBalance;  // the insurer's reply: the account balance after this settlement
 };
 InvoicePrintSettings SessionInvoicePrintSettings(Database& db);
 

@@ -230,6 +230,87 @@ TEST_P(SettlementInvoicePrintTest, NoItemLinesIsRefusedInEachLayoutsWords) {
   }
 }
 
+TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutPlacesItemsByCodeAndSettlesTheDepositPair) {
+  SeedSettlement(db(), 3, {{"BRZJE0", "3200.5"}, {"ZFJE00", "3200.5"}, {"YSZJE0", "3000"}, {"XJYE00", "-200.5"},
+                           {"TCJJZF", "10"}, {"GRZHZF", "1"}, {"SBGRZH", "2"}});
+  SeedLine(db(), 3, "01", "西药费", "2000.00");
+  SeedLine(db(), 3, "17", "床位费", "1000.00");
+  SeedLine(db(), 3, "04", "其他一", "150.00");
+  SeedLine(db(), 3, "16", "其他二", "50.50");
+  db().commit();
+  settings.ZY_FPGE00 = "1";
+  PreviewJSFP(db(), settings, "G1", "2", 3, 0);
+  auto windows = OpenPreviews();
+  ASSERT_EQ(windows.size(), 1u) << messages.texts().join('|').toStdString();
+  TFormRpPreview* w = windows[0];
+  EXPECT_EQ(w->BillKind(), "1-1");
+  const std::pair<const char*, QString> preview[] = {
+      {"QRLabel1", "Kelduin市医疗机构住院收费证明"},
+      {"qrlbFPXH00", "G1"},
+      {"qrlbJSRQ00", "自2026年11月20日至2026年12月01日"},
+      {"qrlbFeeMoney_1", "1000.00"},
+      {"qrlbFeeMoney_4", "2000.00"},
+      {"qrlbFeeMoney_15", "200.50"},
+      {"qrlbHJJE", "3200.50"},
+      {"qrlbGGZHZF", "3.00"},
+      {"qrlbTCJJZF", "10.00"},
+      {"QR_BZ1", "3000.00"},
+      {"QR_BZ2", "200.5"},
+      {"QR_BZ3", "0.00"},
+  };
+  for (const auto& [field, text] : preview) EXPECT_EQ(drawn(w, field), text) << field;
+  EXPECT_NE(drawn(w, "qrlbFeeMoney_12"), "0.00");
+  CloseAllPreviews();
+
+  // On the stock: the deposits against the cash paid, the days of the stay.
+  settings.ZYFP00 = "Y";
+  EXPECT_EQ(PrintJSFP(db(), settings, "G1", "", "0", 3, 0), "");
+  ASSERT_EQ(PdfJobs("invoice").size(), 1) << messages.texts().join('|').toStdString();
+  const QString stock = printed("invoice");
+  EXPECT_TRUE(stock.contains("应补交")) << stock.toStdString();
+  EXPECT_TRUE(stock.contains("200.50"));
+  EXPECT_TRUE(stock.contains(QRegularExpression("2026 11 +20 +2026 12 01 +11"))) << stock.toStdString();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(defaultPrinterBack());
+}
+
+TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutsRefusals) {
+  SeedSettlement(db(), 4, {{"BRZJE0", "0"}});
+  SeedLine(db(), 4, "01", "西药费", "1.00");
+  SeedSettlement(db(), 5, {{"BRZJE0", "8"}});
+  db().commit();
+  settings.ZY_FPGE00 = "1";
+  struct Case {
+    qint64 settlement;
+    const char* mode;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {99, "N", "系统提示", "系统查找不到满足条件的发票信息!"},
+      {99, "Y", "发票提示", "系统查找不到满足条件的发票的信息!"},
+      {4, "N", "系统提示", "发票的合计金额为零,系统自动不打印该发票!"},
+      {5, "N", "系统提示", "应用程序查找不到打印的收费项目，发票打印失败！"},
+      {5, "Y", "系统提示", "应用程序查找不到打印的收费项目，发票打印失败！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.settlement) + " " + c.mode);
+    messages.clear();
+    settings.ZYFP00 = c.mode;
+    PrintJSFP(db(), settings, "G", "", "0", c.settlement, 0);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, c.caption);
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_TRUE(OpenPreviews().empty());
+    EXPECT_TRUE(PdfJobs("invoice").isEmpty());
+    EXPECT_TRUE(defaultPrinterBack());
+  }
+  // A zero total prints on the stock.
+  settings.ZYFP00 = "Y";
+  messages.clear();
+  EXPECT_EQ(PrintJSFP(db(), settings, "G", "", "0", 4, 0), "");
+  EXPECT_EQ(PdfJobs("invoice").size(), 1);
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
