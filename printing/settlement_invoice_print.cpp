@@ -1,6 +1,9 @@
 #include "printing/settlement_invoice_print.h"
 
 #include <QSqlQuery>
+#include <optional>
+
+#include "core/base/text_helpers.h"
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -152,6 +155,105 @@ bool splitSetDue(const InvoicePrintSettings& s, const QString& feeCategory) {
   return list != QLatin1String("-1") && ListHolds(list, feeCategory.trimmed());
 }
 
+// The hospital variant's invoice: the number always on the left, the
+// account balance for every insured stay, the settlement's own date and
+// cashier, no marks, and the medical total as it stands.
+InvoiceSettings variantSettings(const InvoiceSettings& is) {
+  InvoiceSettings v = is;
+  v.ZY_FPXHSFXSZYSJ = QStringLiteral("N");
+  v.ZY_XNHBRSFXSYBZHJE = QStringLiteral("N");
+  v.ZY_FPRQDYSFXSDYRQ = QStringLiteral("N");
+  v.ZY_FPTHBJXX.clear();
+  v.SF_SFSYSFXMZMYHJM = QStringLiteral("N");
+  v.hospitalId.clear();
+  return v;
+}
+
+void adjustForVariant(Database& db, const InvoiceSettings& is, SettlementInvoice& inv, qint64 settlement) {
+  inv.ward = QStringLiteral("眼科");
+  const Money total = MedicalTotal(db, settlement, is.SF_SFCFFP == QLatin1String("Y"));
+  inv.total = total;
+  inv.totalFigures = FormatMoneyPicture(total, kPicture);
+  inv.totalCapitals = FormatAmountCapitals(total.abs());
+  if (total < Money::fromUnits(1)) inv.totalCapitals += QStringLiteral("(退款)");
+  if (inv.slot17Widened) inv.itemSlots[16].amountText.clear();
+  if (inv.secondReceipt) {
+    inv.secondReceipt->date.clear();
+    inv.secondReceipt->depositsText = kPicture;
+  }
+}
+
+// The invoice as the chosen layout says it, or the refusal already shown.
+std::optional<SettlementInvoice> buildFor(Database& db, const InvoicePrintSettings& s, bool variant, bool stock,
+                                          const QString& numberText, qint64 settlement, qint64 paper) {
+  InvoiceSettings is = variant ? variantSettings(s.templ.invoice) : s.templ.invoice;
+  // The stock's cashier field knows the badge site only.
+  if (stock) is.pinyinSite.clear();
+  InvoiceBuild b = BuildSettlementInvoice(db, is, numberText, settlement, paper);
+  if (b.refusal) {
+    InvoiceRefusal r = *b.refusal;
+    if (!r.questionIcon)
+      r.text = stock ? QStringLiteral("查找不到打印的收费项目，系统自动不打印发票！")
+                     : variant ? QStringLiteral("查找不到打印的收费目项，发票不打印！") : r.text;
+    ShowInvoiceRefusal(r);
+    return std::nullopt;
+  }
+  if (variant) adjustForVariant(db, is, *b.invoice, settlement);
+  return std::move(*b.invoice);
+}
+
+template <class PreviewForm>
+void previewOn(Database& db, const InvoicePrintSettings& settings, bool variant, const QString& numberText,
+               qint64 settlement, qint64 paper) {
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    QString failure;
+    auto form = openLayout<PreviewForm>(&failure);
+    if (!form) return;
+    const std::optional<SettlementInvoice> inv = buildFor(db, settings, variant, false, numberText, settlement, paper);
+    if (!inv) return;
+    form->FPJZDH00 = double(settlement);
+    form->ApplyInvoicePage();
+    form->SetOverprintRoutine(overprintOf(db, settings, numberText, settlement));
+    fillInvoicePage(*form, *inv, settlement, false);
+    if (paper == 0 || inv->paperKind == 3) form->QuickRep1Preview();
+    if (inv->secondReceipt && (paper == 0 || inv->paperKind == 10)) {
+      if (!variant && settings.ZY_HSFPJGS.trimmed() == QLatin1String("Y")) {
+        PrintHSFReceipt(HSFReceiptOf(*inv), true);
+      } else {
+        fillSecondReceipt(*form, *inv, false);
+        form->QuickRep2Preview();
+      }
+    }
+  });
+}
+
+template <class PrintForm>
+QString printOn(Database& db, const InvoicePrintSettings& settings, bool variant, const QString& numberText,
+                qint64 settlement, qint64 paper, DirectPrintPart part) {
+  QString failure;
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    const std::optional<SettlementInvoice> inv = buildFor(db, settings, variant, true, numberText, settlement, paper);
+    if (!inv) return;
+    const bool invoiceDue = part == DirectPrintPart::ByPaper ? paper == 0 || inv->paperKind == 3
+                                                             : part == DirectPrintPart::Invoice;
+    const bool receiptDue = inv->secondReceipt && (part == DirectPrintPart::ByPaper
+                                                       ? paper == 0 || inv->paperKind == 10
+                                                       : part == DirectPrintPart::SecondReceipt);
+    if (!invoiceDue && !receiptDue) return;
+    auto form = openLayout<PrintForm>(&failure);
+    if (!form) return;
+    form->FPJZDH00 = double(settlement);
+    form->ApplyInvoicePage();
+    fillInvoicePage(*form, *inv, settlement, true);
+    if (invoiceDue) failure = form->Print(QStringLiteral("QuickRepZYFP"), Face::Overprint);
+    if (failure.isEmpty() && receiptDue) {
+      fillSecondReceipt(*form, *inv, true);
+      failure = form->Print(QStringLiteral("QuickRep2"), Face::Overprint);
+    }
+  });
+  return failure;
+}
+
 }  // namespace
 
 InvoicePrintSettings SessionInvoicePrintSettings(Database& db) {
@@ -182,32 +284,11 @@ void PreviewJSFP(Database& db, const InvoicePrintSettings& settings, const QStri
   Q_UNUSED(mode);
   if (settings.ZY_FPGE00 == QLatin1String("FR3")) {
     PrintFPByTemplate(db, settings.templ, numberText, true, settlement, paper);
-    return;
+  } else if (settings.ZY_FPGE00 == QLatin1String("3")) {
+    previewOn<TfrmZYSf_PreviewZYZhiFeiSheet_1>(db, settings, true, numberText, settlement, paper);
+  } else {
+    previewOn<TfrmZYSF_PreviewZYZhiFeiSheet>(db, settings, false, numberText, settlement, paper);
   }
-  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
-    QString failure;
-    auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet>(&failure);
-    if (!form) return;
-    const InvoiceBuild b = BuildSettlementInvoice(db, settings.templ.invoice, numberText, settlement, paper);
-    if (b.refusal) {
-      ShowInvoiceRefusal(*b.refusal);
-      return;
-    }
-    const SettlementInvoice& inv = *b.invoice;
-    form->FPJZDH00 = double(settlement);
-    form->ApplyInvoicePage();
-    form->SetOverprintRoutine(overprintOf(db, settings, numberText, settlement));
-    fillInvoicePage(*form, inv, settlement, false);
-    if (paper == 0 || inv.paperKind == 3) form->QuickRep1Preview();
-    if (inv.secondReceipt && (paper == 0 || inv.paperKind == 10)) {
-      if (settings.ZY_HSFPJGS.trimmed() == QLatin1String("Y")) {
-        PrintHSFReceipt(HSFReceiptOf(inv), true);
-      } else {
-        fillSecondReceipt(*form, inv, false);
-        form->QuickRep2Preview();
-      }
-    }
-  });
 }
 
 QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
@@ -216,37 +297,9 @@ QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, cons
     PrintFPByTemplate(db, settings.templ, numberText, false, settlement, paper);
     return QString();
   }
-  QString failure;
-  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
-    // The stock's cashier field knows the badge site only.
-    InvoiceSettings is = settings.templ.invoice;
-    is.pinyinSite.clear();
-    const InvoiceBuild b = BuildSettlementInvoice(db, is, numberText, settlement, paper);
-    if (b.refusal) {
-      InvoiceRefusal r = *b.refusal;
-      if (!r.questionIcon) r.text = QStringLiteral("查找不到打印的收费项目，系统自动不打印发票！");
-      ShowInvoiceRefusal(r);
-      return;
-    }
-    const SettlementInvoice& inv = *b.invoice;
-    const bool invoiceDue = part == DirectPrintPart::ByPaper ? paper == 0 || inv.paperKind == 3
-                                                             : part == DirectPrintPart::Invoice;
-    const bool receiptDue = inv.secondReceipt && (part == DirectPrintPart::ByPaper
-                                                      ? paper == 0 || inv.paperKind == 10
-                                                      : part == DirectPrintPart::SecondReceipt);
-    if (!invoiceDue && !receiptDue) return;
-    auto form = openLayout<TfrmZYSF_PrintZYZhiFeiSheet>(&failure);
-    if (!form) return;
-    form->FPJZDH00 = double(settlement);
-    form->ApplyInvoicePage();
-    fillInvoicePage(*form, inv, settlement, true);
-    if (invoiceDue) failure = form->Print(QStringLiteral("QuickRepZYFP"), Face::Overprint);
-    if (failure.isEmpty() && receiptDue) {
-      fillSecondReceipt(*form, inv, true);
-      failure = form->Print(QStringLiteral("QuickRep2"), Face::Overprint);
-    }
-  });
-  return failure;
+  if (settings.ZY_FPGE00 == QLatin1String("3"))
+    return printOn<TfrmZYSf_PrintZYZhiFeiSheet_1>(db, settings, true, numberText, settlement, paper, part);
+  return printOn<TfrmZYSF_PrintZYZhiFeiSheet>(db, settings, false, numberText, settlement, paper, part);
 }
 
 QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& numberText, const QString& feeCategory,

@@ -166,6 +166,70 @@ TEST_P(SettlementInvoicePrintTest, WhichDocumentsComeOutBySwitchAndPaper) {
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
 }
 
+TEST_P(SettlementInvoicePrintTest, TheLayoutFollowsZY_FPGE00) {
+  struct Case {
+    const char* layout;
+    const char* mode;
+    size_t previews;  // with the second receipt where the layout shows it
+    int pdfs;
+    const char* ward;  // drawn on the invoice preview
+  } cases[] = {
+      {"", "N", 2, 0, "测试病区"}, {"0", "N", 2, 0, "测试病区"}, {"3", "N", 1, 0, "眼科"},
+      {"FR3", "N", 1, 0, "测试病区"}, {"", "Y", 0, 2, nullptr}, {"3", "Y", 0, 2, nullptr},
+      {"FR3", "Y", 0, 1, nullptr},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_FPGE00 ") + c.layout + " ZYFP00 " + c.mode);
+    settings.ZY_FPGE00 = c.layout;
+    settings.ZYFP00 = c.mode;
+    settings.templ.invoice.ZY_FPXHSFXSZYSJ = "Y";
+    EXPECT_EQ(PrintJSFP(db(), settings, "V1", "", "0", 1, 0), "");
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.previews) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(PdfJobs("invoice").size() - before, c.pdfs);
+    before = PdfJobs("invoice").size();
+    for (TFormRpPreview* w : windows) {
+      if (w->BillKind() != "1") continue;
+      EXPECT_EQ(drawn(w, "qrlbKB"), c.ward);
+      // The variant has one number field; the others follow the switch.
+      if (QString(c.layout) == "3") EXPECT_EQ(drawn(w, "qrlbFPXH00"), "V1");
+      if (QString(c.layout).isEmpty()) EXPECT_EQ(drawn(w, "qrlbFPXH01"), "V1");
+    }
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+}
+
+TEST_P(SettlementInvoicePrintTest, NoItemLinesIsRefusedInEachLayoutsWords) {
+  SeedSettlement(db(), 2, {{"XJYE00", "5"}});
+  db().commit();
+  struct Case {
+    const char* layout;
+    const char* mode;
+    const char* text;
+  } cases[] = {
+      {"", "N", "查找不到打印的收费项目，发票不打印！"},
+      {"3", "N", "查找不到打印的收费目项，发票不打印！"},
+      {"", "Y", "查找不到打印的收费项目，系统自动不打印发票！"},
+      {"3", "Y", "查找不到打印的收费项目，系统自动不打印发票！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_FPGE00 ") + c.layout + " ZYFP00 " + c.mode);
+    messages.clear();
+    settings.ZY_FPGE00 = c.layout;
+    settings.ZYFP00 = c.mode;
+    EXPECT_EQ(PrintJSFP(db(), settings, "R", "", "0", 2, 0), "");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, "系统提示");
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_TRUE(OpenPreviews().empty());
+    EXPECT_TRUE(PdfJobs("invoice").isEmpty());
+    EXPECT_TRUE(defaultPrinterBack());
+  }
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
