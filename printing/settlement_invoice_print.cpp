@@ -339,7 +339,11 @@ bool fillInsuranceSplit(Database& db, LayoutForm& f, const InvoicePrintSettings&
                                                  QStringLiteral("    ") + j.mid(0, 4) + ' ' + j.mid(4, 2) + ' ' +
                                                  j.mid(6, 2) + QStringLiteral("      ") + QString::number(days));
   } else {
-    if (mode == QLatin1String("2")) f.SetValue(QStringLiteral("QRLabel1"), QStringLiteral("Kelduin市医疗机构住院收费证明"));
+    const LayoutPage* page = f.layout().page(QStringLiteral("QuickRep1"));
+    const LayoutItem* title = page ? page->item(QStringLiteral("QRLabel1")) : nullptr;
+    f.SetValue(QStringLiteral("QRLabel1"), mode == QLatin1String("2") ? QStringLiteral("Kelduin市医疗机构住院收费证明")
+                                           : title                    ? title->text
+                                                                      : QString());
     f.SetValue(QStringLiteral("qrlbFPXH00"), numberText);
     f.SetValue(QStringLiteral("qrlbJSRQ00"), QStringLiteral("自") + k.mid(0, 4) + QStringLiteral("年") + k.mid(4, 2) +
                                                  QStringLiteral("月") + k.mid(6, 2) + QStringLiteral("日至") +
@@ -456,6 +460,8 @@ InvoicePrintSettings SessionInvoicePrintSettings(Database& db) {
   s.ZY_KP_FPZRDYMS = p.ParamKP_FPZRDYMS;
   s.ZYFP00 = p.InvoicePrintMode;
   s.ZY_ZYFPSFXSFYBF = p.ParamZYFPSFXSFYBF;
+  const QString title = StoreParam(QStringLiteral("ZY_FPZMBTMC"), QString()).trimmed();
+  if (!title.isEmpty()) s.ZY_FPZMBTMC = title;
   return s;
 }
 
@@ -489,6 +495,94 @@ QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, cons
   if (settings.ZY_FPGE00 == QLatin1String("3"))
     return printOn<TfrmZYSf_PrintZYZhiFeiSheet_1>(db, settings, true, numberText, settlement, paper, part);
   return printOn<TfrmZYSF_PrintZYZhiFeiSheet>(db, settings, false, numberText, settlement, paper, part);
+}
+
+CertificateDeposits CertificateDepositsOf(Database& db, qint64 settlement, qint64* stay, qint64* patient) {
+  CertificateDeposits d;
+  QSqlQuery r = db.select(QStringLiteral("select YSZJE0, XJYE00, ZZZJE0, ZZYE00, ZYID00, BRID00 from VW_ZY_FP0000 "
+                                         "where JZDH00 = :lvJZDH00"),
+                          {{QStringLiteral(":lvJZDH00"), settlement}});
+  Money cash, transfer;
+  if (r.next()) {
+    d.cashReceived = FormatMoneyPicture(Money::fromVariant(r.value(0)), kPicture);
+    cash = Money::fromVariant(r.value(1));
+    d.transferReceived = FormatMoneyPicture(Money::fromVariant(r.value(2)), kPicture);
+    transfer = Money::fromVariant(r.value(3));
+    if (stay) *stay = r.value(4).toLongLong();
+    if (patient) *patient = r.value(5).toLongLong();
+  }
+  // A negative balance is what the patient still pays, written short.
+  d.cashToCollect = cash < Money() ? shortest(cash.abs()) : kPicture;
+  d.cashRefund = cash >= Money() ? FormatMoneyPicture(cash, kPicture) : kPicture;
+  d.transferToCollect = transfer < Money() ? shortest(transfer.abs()) : kPicture;
+  d.transferRefund = transfer >= Money() ? FormatMoneyPicture(transfer, kPicture) : kPicture;
+  for (QString* t : {&d.cashReceived, &d.transferReceived})
+    if (t->isEmpty()) *t = kPicture;
+  return d;
+}
+
+QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings, const QString& serialText,
+                             const QString& kind, qint64 settlement, qint64 paper, const CertificateDeposits& d) {
+  QString failure;
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    if (settings.ZY_FPGE00 == QLatin1String("1")) {
+      auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet_GQ>(&failure);
+      if (!form) return;
+      form->FPJZDH00 = double(settlement);
+      form->Mode = kind;
+      form->ApplyInvoicePage();
+      if (!fillInsuranceSplit(db, *form, settings, serialText, kind, settlement, false)) return;
+      form->SetValue(QStringLiteral("QRLabel1"), settings.ZY_FPZMBTMC);
+      form->SetValue(QStringLiteral("qrlbFPXH00"), QStringLiteral("NO:") + serialText);
+      const QString insured = db.scalar(QStringLiteral("select YBID00 from VW_ZY_FP0000 where JZDH00 = :lvJZDH00"),
+                                        {{QStringLiteral(":lvJZDH00"), settlement}})
+                                  .toString()
+                                  .trimmed();
+      if (LayoutItem* caption = form->EditItem(QStringLiteral("QuickRep1"), QStringLiteral("QRLabel5")))
+        caption->text = QStringLiteral("保险号:") + insured;
+      const QString* texts[] = {&d.cashReceived,     &d.cashToCollect,     &d.cashRefund,
+                                &d.transferReceived, &d.transferToCollect, &d.transferRefund};
+      for (int i = 0; i < 6; ++i) form->SetValue(QStringLiteral("QR_BZ%1").arg(i + 1), texts[i]->trimmed());
+      if (settings.ZYFP00 == QLatin1String("N"))
+        form->QuickRep1Preview();
+      else
+        failure = form->Print(QStringLiteral("QuickRep1"));
+      return;
+    }
+    // The standard layout whatever else ZY_FPGE00 says: the medical total
+    // as it stands and the settlement's own item lines.
+    auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet>(&failure);
+    if (!form) return;
+    const InvoiceSettings& is = settings.templ.invoice;
+    InvoiceBuild b = BuildSettlementInvoice(db, is, serialText, settlement, paper);
+    const bool split = is.SF_SFCFFP == QLatin1String("Y");
+    std::vector<InvoiceLine> lines;
+    if (!b.refusal) {
+      lines = ReadInvoiceLines(db, settlement, false, is.SF_SFCFFP != QLatin1String("N"));
+      if (lines.empty()) b.refusal = InvoiceRefusal{QStringLiteral("查找不到打印的收费项目，发票不打印！"), false};
+    }
+    if (b.refusal) {
+      ShowInvoiceRefusal(*b.refusal);
+      return;
+    }
+    SettlementInvoice& inv = *b.invoice;
+    inv.itemSlots = FitLines(lines, kInvoiceSlots);
+    const Money medical = MedicalTotal(db, settlement, split);
+    inv.totalFigures = FormatMoneyPicture(medical, kPicture);
+    const Money reduction = ReadInvoiceSource(db, settlement, 0).JMJE00;
+    if (!split && is.SF_SFSYSFXMZMYHJM == QLatin1String("Y") && !reduction.isZero())
+      inv.totalFigures += QStringLiteral("(减免:") + FormatMoneyPicture(reduction, kPicture) + QLatin1Char(')');
+    inv.totalCapitals = FormatAmountCapitals(medical.abs());
+    if (medical < Money::fromUnits(1)) inv.totalCapitals += QStringLiteral("(退款)");
+    form->FPJZDH00 = double(settlement);
+    form->FPDocMode = kind;
+    form->ApplyInvoicePage();
+    fillInvoicePage(*form, inv, settlement, false);
+    if (LayoutItem* title = form->EditItem(QStringLiteral("QuickRep1"), QStringLiteral("QRLabel1")))
+      title->text = settings.ZY_FPZMBTMC;
+    if (paper == 0 || inv.paperKind == 3) form->QuickRep1Preview();
+  });
+  return failure;
 }
 
 QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& numberText, const QString& feeCategory,
@@ -526,6 +620,11 @@ QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& nu
           PreviewJSFP(db, s, numberText, QStringLiteral("0"), settlement, paper);
         else
           failure = PrintJSFPDirect(db, s, numberText, settlement, paper);
+      } else if (s.ZY_BRCYFPDYLX.trimmed() == QLatin1String("M")) {
+        qint64 stay = 0, patient = 0;
+        const CertificateDeposits d = CertificateDepositsOf(db, settlement, &stay, &patient);
+        if (s.certificateStay) s.certificateStay(stay, patient);
+        failure = PreviewFPCertificate(db, s, numberText, QStringLiteral("2"), settlement, paper, d);
       } else {
         // Neither the invoice nor its follow-on documents.
         return;

@@ -311,6 +311,70 @@ TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutsRefusals) {
   EXPECT_EQ(PdfJobs("invoice").size(), 1);
 }
 
+TEST_P(SettlementInvoicePrintTest, TheCertificateTakesTheInvoicesPlaceUnderItsTitle) {
+  seedPaper(5010, 10, "F10");
+  SeedSettlement(db(), 3, {{"BRZJE0", "30"}, {"ZFJE00", "30"}, {"YSZJE0", "20"}, {"XJYE00", "-10"},
+                           {"ZZZJE0", "5"}, {"ZZYE00", "5"}});
+  SeedLine(db(), 3, "01", "西药费", "30.00");
+  db().commit();
+  settings.ZY_BRCYFPDYLX = "M";
+  std::vector<std::pair<qint64, qint64>> stays;
+  settings.certificateStay = [&](qint64 stay, qint64 patient) { stays.push_back({stay, patient}); };
+  struct Case {
+    const char* layout;
+    const char* mode;
+    const char* title;  // empty: the default
+    qint64 settlement, paper;
+    size_t previews;
+    int pdfs;
+  } cases[] = {
+      {"", "N", "", 1, 0, 1, 0},           {"", "Y", "", 1, 0, 1, 0},        {"FR3", "Y", "出院费用证明", 1, 0, 1, 0},
+      {"3", "N", "", 1, 0, 1, 0},          {"", "N", "", 1, 5010, 0, 0},     {"1", "N", "出院费用证明", 3, 0, 1, 0},
+      {"1", "Y", "", 3, 0, 0, 1},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_FPGE00 ") + c.layout + " ZYFP00 " + c.mode + " paper " + std::to_string(c.paper));
+    settings.ZY_FPGE00 = c.layout;
+    settings.ZYFP00 = c.mode;
+    settings.ZY_FPZMBTMC = *c.title ? QString(c.title) : QString("住院收费发票证明");
+    EXPECT_EQ(PrintJSFP(db(), settings, "C9", "", "0", c.settlement, c.paper), "");
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.previews) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(PdfJobs("invoice").size() - before, c.pdfs);
+    before = PdfJobs("invoice").size();
+    const QString title = *c.title ? QString(c.title) : QString("住院收费发票证明");
+    if (!windows.empty()) {
+      TFormRpPreview* w = windows[0];
+      EXPECT_EQ(w->BillKind(), "1-1");
+      EXPECT_EQ(drawn(w, "QRLabel1"), title);
+      if (QString(c.layout) == "1") {
+        EXPECT_EQ(drawn(w, "qrlbFPXH00"), "NO:C9");
+        EXPECT_EQ(drawn(w, "QRLabel5"), "保险号:I1");
+        const char* six[] = {"20.00", "10", "0.00", "5.00", "0.00", "5.00"};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(drawn(w, QString("QR_BZ%1").arg(i + 1)), six[i]) << i;
+      } else {
+        // The medical total itself on the standard layout, whatever ZY_FPGE00 says.
+        EXPECT_EQ(drawn(w, "qrlbHJJE"), "62.34");
+        EXPECT_EQ(drawn(w, "qrlbKB"), "测试病区");
+      }
+    }
+    if (c.pdfs) EXPECT_TRUE(printed("invoice").contains(title));
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  ASSERT_FALSE(stays.empty());
+  EXPECT_EQ(stays.front(), std::make_pair(kStay, kPatient));
+
+  // The insurance-split invoice keeps its own title.
+  settings.ZY_FPGE00 = "1";
+  PreviewJSFP(db(), settings, "C9", "0", 3, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  EXPECT_EQ(drawn(OpenPreviews()[0], "QRLabel1"), "Varnesh省医疗机构住院收费票据");
+  EXPECT_EQ(OpenPreviews()[0]->BillKind(), "1");
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
