@@ -129,6 +129,16 @@ HandInResult RegisterHandIn(Database& db, const HandInRequest& r) {
   return result;
 }
 
+void CancelHandIn(Database& db, const QString& handIn, int operatorId) {
+  TransactionGuard tx(db);
+  StoredProc p(db, QStringLiteral("SP_ZY_JKB000_CANCEL"));
+  p.set(QStringLiteral("AD_JKDH00"), handIn.toLongLong())
+      .set(QStringLiteral("AD_CZY000"), operatorId)
+      .set(QStringLiteral("AS_COMMIT"), QStringLiteral("N"));
+  p.exec();
+  tx.commit();
+}
+
 QList<QVariantMap> LoadDepositIncomeList(Database& db, const QString& handIn) {
   return rows(db.select(
       QStringLiteral("select A.*, B.MRN000, B.BRXM00, C.PJXH00 from ZY_BRJFB0 A join BM_BRXXB0 B on B.BRID00 = A.BRID00 "

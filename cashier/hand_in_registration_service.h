@@ -66,6 +66,10 @@ struct HandInResult {
 // Registers and commits; a refusal leaves nothing behind.
 HandInResult RegisterHandIn(Database& db, const HandInRequest& request);
 
+// Cancels a hand-in through SP_ZY_JKB000_CANCEL and commits; the
+// procedure's refusal reaches the caller as a DbError, with nothing changed.
+void CancelHandIn(Database& db, const QString& handIn, int operatorId);
+
 // The deposit income list of a hand-in (deposit and deposit-refund receipts by
 // cash, cheque or bank card, no voided payment, no negative paper) and the
 // deposit receipts its cashier took back within its period, settled.

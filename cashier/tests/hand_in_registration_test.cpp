@@ -509,6 +509,98 @@ TEST_P(HandInRegistrationTest, ConfirmationAndAmountRefuseWhatTheyMustAndWriteTh
   EXPECT_EQ(line(jk.toLongLong(), "80"), "1160.25");
 }
 
+TEST_P(HandInRegistrationTest, ACancelFreesExactlyItsOwnWhileALaterHandInExists) {
+  const StoredProc early = reg(db(), kKey, "000010", "10:00:00");
+  ASSERT_TRUE(early.succeeded());
+  db().exec("commit");
+  const StoredProc later = reg(db(), kKey, "000011", "17:30:00");
+  ASSERT_TRUE(later.succeeded());
+  db().exec("commit");
+  const qint64 jk1 = early.text("AS_JKDH00").toLongLong(), jk2 = later.text("AS_JKDH00").toLongLong();
+  const QList<qint64> laterPayments = ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk2);
+  const qint64 slip1 = db().scalar("select PJH000 from BM_JKB000 where JKDH00 = :jk", {{":jk", jk1}}).toLongLong();
+  CancelHandIn(db(), QString::number(jk1), 0);
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '10:00:00' "
+                "and :jk = :jk order by DJH000", jk1),
+            (QList<qint64>{700001, 700002, 700003}));
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk2), laterPayments);
+  EXPECT_EQ(ids("select PJH000 from ZY_PJSYQK where JKDID0 = 0 and PJH000 between 810001 and 810005 "
+                "and :jk = :jk order by PJH000", jk1),
+            (QList<qint64>{810001, 810002, 810003, 810005}));
+  for (const char* table : {"BM_JKB000", "BM_JKPJMX", "BM_JKMXB0", "BM_JKKJMX"})
+    EXPECT_EQ(count(QString("%1 where JKDH00 = %2").arg(table).arg(jk1)), 0) << table;
+  EXPECT_EQ(count(QString("BM_JKKJMX where JKDH00 = %1").arg(jk2)), 43);
+  EXPECT_EQ(db().scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", slip1}}).toString(), "1");
+  EXPECT_EQ(count(QString("XT_XTCZRZ where CZTable = 'BM_JKB000' and DATAID = %1").arg(jk1)), 1);
+  // The freed rows go to the next hand-in.
+  const StoredProc again = reg(db(), kKey, "000012", "17:30:00");
+  ASSERT_TRUE(again.succeeded()) << again.userMessage().toStdString();
+  db().exec("commit");
+  EXPECT_EQ(line(again.text("AS_JKDH00").toLongLong(), "24"), "900.00");  // 600 + 400, 100 voided
+}
+
+TEST_P(HandInRegistrationTest, ACancelRefusesAnUnknownConfirmedOrAuditedHandInAndChangesNothing) {
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded());
+  db().exec("commit");
+  const QString jk = p.text("AS_JKDH00");
+  const struct { const char* name; const char* mark; QString handIn; const char* message; } cases[] = {
+      {"unknown", nullptr, "999999", "缴款单[999999]不存在!"},
+      {"confirmed", "JKQRBZ", jk, "已确认,不能取消!"},
+      {"audited", "QRBZ00", jk, "已审核,不能取消!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("update BM_JKB000 set JKQRBZ = '0', QRBZ00 = '0'");
+    if (c.mark) db().exec(QString("update BM_JKB000 set %1 = '1' where JKDH00 = %2").arg(c.mark, jk));
+    db().exec("commit");
+    try {
+      CancelHandIn(db(), c.handIn, 0);
+      ADD_FAILURE() << "cancelled";
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.text().contains(c.message)) << e.text().toStdString();
+    }
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 = " + jk), 1);
+    EXPECT_EQ(count("XT_XTCZRZ where CZTable = 'BM_JKB000'"), 0);
+  }
+}
+
+TEST_P(HandInRegistrationTest, ACancelRacingARegistrationOfTheCashierWaitsForIt) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "row locks between workstations";
+  const StoredProc early = reg(db(), kKey, "000010", "10:00:00");
+  ASSERT_TRUE(early.succeeded());
+  db().exec("commit");
+  const QString jk1 = early.text("AS_JKDH00");
+  const StoredProc later = reg(db(), kKey, "000011", "17:30:00");  // held, not committed
+  ASSERT_TRUE(later.succeeded());
+  const QString myPid = db().sessionId();
+  std::atomic<bool> finished{false};
+  QString failure;
+  std::thread t([&] {
+    OnWorkstation(db().settings(), "desk_cancel", [&](Database& conn) {
+      try {
+        CancelHandIn(conn, jk1, 0);
+      } catch (const DbError& e) {
+        failure = e.text();
+      }
+    });
+    finished = true;
+  });
+  EXPECT_TRUE(OneWorkstationWaitsOnALock(db().settings(), myPid, 30000));
+  EXPECT_FALSE(finished.load());
+  db().exec("commit");
+  t.join();
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  const qint64 jk2 = later.text("AS_JKDH00").toLongLong();
+  EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk1), 0);
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk2),
+            (QList<qint64>{700004, 700005, 700006, 700007, 700008}));
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '17:30:00' "
+                "and :jk = :jk order by DJH000", jk2),
+            (QList<qint64>{700001, 700002, 700003}));
+}
+
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationFormTest);
 

@@ -166,6 +166,215 @@ TEST_P(SettlementInvoicePrintTest, WhichDocumentsComeOutBySwitchAndPaper) {
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
 }
 
+TEST_P(SettlementInvoicePrintTest, TheLayoutFollowsZY_FPGE00) {
+  struct Case {
+    const char* layout;
+    const char* mode;
+    size_t previews;  // with the second receipt where the layout shows it
+    int pdfs;
+    const char* ward;  // drawn on the invoice preview
+  } cases[] = {
+      {"", "N", 2, 0, "测试病区"}, {"0", "N", 2, 0, "测试病区"}, {"3", "N", 1, 0, "眼科"},
+      {"FR3", "N", 1, 0, "测试病区"}, {"", "Y", 0, 2, nullptr}, {"3", "Y", 0, 2, nullptr},
+      {"FR3", "Y", 0, 1, nullptr},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_FPGE00 ") + c.layout + " ZYFP00 " + c.mode);
+    settings.ZY_FPGE00 = c.layout;
+    settings.ZYFP00 = c.mode;
+    settings.templ.invoice.ZY_FPXHSFXSZYSJ = "Y";
+    EXPECT_EQ(PrintJSFP(db(), settings, "V1", "", "0", 1, 0), "");
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.previews) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(PdfJobs("invoice").size() - before, c.pdfs);
+    before = PdfJobs("invoice").size();
+    for (TFormRpPreview* w : windows) {
+      if (w->BillKind() != "1") continue;
+      EXPECT_EQ(drawn(w, "qrlbKB"), c.ward);
+      // The variant has one number field; the others follow the switch.
+      if (QString(c.layout) == "3") EXPECT_EQ(drawn(w, "qrlbFPXH00"), "V1");
+      if (QString(c.layout).isEmpty()) EXPECT_EQ(drawn(w, "qrlbFPXH01"), "V1");
+    }
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+}
+
+TEST_P(SettlementInvoicePrintTest, NoItemLinesIsRefusedInEachLayoutsWords) {
+  SeedSettlement(db(), 2, {{"XJYE00", "5"}});
+  db().commit();
+  struct Case {
+    const char* layout;
+    const char* mode;
+    const char* text;
+  } cases[] = {
+      {"", "N", "查找不到打印的收费项目，发票不打印！"},
+      {"3", "N", "查找不到打印的收费目项，发票不打印！"},
+      {"", "Y", "查找不到打印的收费项目，系统自动不打印发票！"},
+      {"3", "Y", "查找不到打印的收费项目，系统自动不打印发票！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_FPGE00 ") + c.layout + " ZYFP00 " + c.mode);
+    messages.clear();
+    settings.ZY_FPGE00 = c.layout;
+    settings.ZYFP00 = c.mode;
+    EXPECT_EQ(PrintJSFP(db(), settings, "R", "", "0", 2, 0), "");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, "系统提示");
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_TRUE(OpenPreviews().empty());
+    EXPECT_TRUE(PdfJobs("invoice").isEmpty());
+    EXPECT_TRUE(defaultPrinterBack());
+  }
+}
+
+TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutPlacesItemsByCodeAndSettlesTheDepositPair) {
+  SeedSettlement(db(), 3, {{"BRZJE0", "3200.5"}, {"ZFJE00", "3200.5"}, {"YSZJE0", "3000"}, {"XJYE00", "-200.5"},
+                           {"TCJJZF", "10"}, {"GRZHZF", "1"}, {"SBGRZH", "2"}});
+  SeedLine(db(), 3, "01", "西药费", "2000.00");
+  SeedLine(db(), 3, "17", "床位费", "1000.00");
+  SeedLine(db(), 3, "04", "其他一", "150.00");
+  SeedLine(db(), 3, "16", "其他二", "50.50");
+  db().commit();
+  settings.ZY_FPGE00 = "1";
+  PreviewJSFP(db(), settings, "G1", "2", 3, 0);
+  auto windows = OpenPreviews();
+  ASSERT_EQ(windows.size(), 1u) << messages.texts().join('|').toStdString();
+  TFormRpPreview* w = windows[0];
+  EXPECT_EQ(w->BillKind(), "1-1");
+  const std::pair<const char*, QString> preview[] = {
+      {"QRLabel1", "Kelduin市医疗机构住院收费证明"},
+      {"qrlbFPXH00", "G1"},
+      {"qrlbJSRQ00", "自2026年11月20日至2026年12月01日"},
+      {"qrlbFeeMoney_1", "1000.00"},
+      {"qrlbFeeMoney_4", "2000.00"},
+      {"qrlbFeeMoney_15", "200.50"},
+      {"qrlbHJJE", "3200.50"},
+      {"qrlbGGZHZF", "3.00"},
+      {"qrlbTCJJZF", "10.00"},
+      {"QR_BZ1", "3000.00"},
+      {"QR_BZ2", "200.5"},
+      {"QR_BZ3", "0.00"},
+  };
+  for (const auto& [field, text] : preview) EXPECT_EQ(drawn(w, field), text) << field;
+  EXPECT_NE(drawn(w, "qrlbFeeMoney_12"), "0.00");
+  CloseAllPreviews();
+
+  // On the stock: the deposits against the cash paid, the days of the stay.
+  settings.ZYFP00 = "Y";
+  EXPECT_EQ(PrintJSFP(db(), settings, "G1", "", "0", 3, 0), "");
+  ASSERT_EQ(PdfJobs("invoice").size(), 1) << messages.texts().join('|').toStdString();
+  const QString stock = printed("invoice");
+  EXPECT_TRUE(stock.contains("应补交")) << stock.toStdString();
+  EXPECT_TRUE(stock.contains("200.50"));
+  EXPECT_TRUE(stock.contains(QRegularExpression("2026 11 +20 +2026 12 01 +11"))) << stock.toStdString();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(defaultPrinterBack());
+}
+
+TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutsRefusals) {
+  SeedSettlement(db(), 4, {{"BRZJE0", "0"}});
+  SeedLine(db(), 4, "01", "西药费", "1.00");
+  SeedSettlement(db(), 5, {{"BRZJE0", "8"}});
+  db().commit();
+  settings.ZY_FPGE00 = "1";
+  struct Case {
+    qint64 settlement;
+    const char* mode;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {99, "N", "系统提示", "系统查找不到满足条件的发票信息!"},
+      {99, "Y", "发票提示", "系统查找不到满足条件的发票的信息!"},
+      {4, "N", "系统提示", "发票的合计金额为零,系统自动不打印该发票!"},
+      {5, "N", "系统提示", "应用程序查找不到打印的收费项目，发票打印失败！"},
+      {5, "Y", "系统提示", "应用程序查找不到打印的收费项目，发票打印失败！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.settlement) + " " + c.mode);
+    messages.clear();
+    settings.ZYFP00 = c.mode;
+    PrintJSFP(db(), settings, "G", "", "0", c.settlement, 0);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, c.caption);
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_TRUE(OpenPreviews().empty());
+    EXPECT_TRUE(PdfJobs("invoice").isEmpty());
+    EXPECT_TRUE(defaultPrinterBack());
+  }
+  // A zero total prints on the stock.
+  settings.ZYFP00 = "Y";
+  messages.clear();
+  EXPECT_EQ(PrintJSFP(db(), settings, "G", "", "0", 4, 0), "");
+  EXPECT_EQ(PdfJobs("invoice").size(), 1);
+}
+
+TEST_P(SettlementInvoicePrintTest, TheCertificateTakesTheInvoicesPlaceUnderItsTitle) {
+  seedPaper(5010, 10, "F10");
+  SeedSettlement(db(), 3, {{"BRZJE0", "30"}, {"ZFJE00", "30"}, {"YSZJE0", "20"}, {"XJYE00", "-10"},
+                           {"ZZZJE0", "5"}, {"ZZYE00", "5"}});
+  SeedLine(db(), 3, "01", "西药费", "30.00");
+  db().commit();
+  settings.ZY_BRCYFPDYLX = "M";
+  std::vector<std::pair<qint64, qint64>> stays;
+  settings.certificateStay = [&](qint64 stay, qint64 patient) { stays.push_back({stay, patient}); };
+  struct Case {
+    const char* layout;
+    const char* mode;
+    const char* title;  // empty: the default
+    qint64 settlement, paper;
+    size_t previews;
+    int pdfs;
+  } cases[] = {
+      {"", "N", "", 1, 0, 1, 0},           {"", "Y", "", 1, 0, 1, 0},        {"FR3", "Y", "出院费用证明", 1, 0, 1, 0},
+      {"3", "N", "", 1, 0, 1, 0},          {"", "N", "", 1, 5010, 0, 0},     {"1", "N", "出院费用证明", 3, 0, 1, 0},
+      {"1", "Y", "", 3, 0, 0, 1},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_FPGE00 ") + c.layout + " ZYFP00 " + c.mode + " paper " + std::to_string(c.paper));
+    settings.ZY_FPGE00 = c.layout;
+    settings.ZYFP00 = c.mode;
+    settings.ZY_FPZMBTMC = *c.title ? QString(c.title) : QString("住院收费发票证明");
+    EXPECT_EQ(PrintJSFP(db(), settings, "C9", "", "0", c.settlement, c.paper), "");
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.previews) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(PdfJobs("invoice").size() - before, c.pdfs);
+    before = PdfJobs("invoice").size();
+    const QString title = *c.title ? QString(c.title) : QString("住院收费发票证明");
+    if (!windows.empty()) {
+      TFormRpPreview* w = windows[0];
+      EXPECT_EQ(w->BillKind(), "1-1");
+      EXPECT_EQ(drawn(w, "QRLabel1"), title);
+      if (QString(c.layout) == "1") {
+        EXPECT_EQ(drawn(w, "qrlbFPXH00"), "NO:C9");
+        EXPECT_EQ(drawn(w, "QRLabel5"), "保险号:I1");
+        const char* six[] = {"20.00", "10", "0.00", "5.00", "0.00", "5.00"};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(drawn(w, QString("QR_BZ%1").arg(i + 1)), six[i]) << i;
+      } else {
+        // The medical total itself on the standard layout, whatever ZY_FPGE00 says.
+        EXPECT_EQ(drawn(w, "qrlbHJJE"), "62.34");
+        EXPECT_EQ(drawn(w, "qrlbKB"), "测试病区");
+      }
+    }
+    if (c.pdfs) EXPECT_TRUE(printed("invoice").contains(title));
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  ASSERT_FALSE(stays.empty());
+  EXPECT_EQ(stays.front(), std::make_pair(kStay, kPatient));
+
+  // The insurance-split invoice keeps its own title.
+  settings.ZY_FPGE00 = "1";
+  PreviewJSFP(db(), settings, "C9", "0", 3, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  EXPECT_EQ(drawn(OpenPreviews()[0], "QRLabel1"), "Varnesh省医疗机构住院收费票据");
+  EXPECT_EQ(OpenPreviews()[0]->BillKind(), "1");
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";

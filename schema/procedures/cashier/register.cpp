@@ -1,4 +1,5 @@
 // The stored procedures and functions of the cashier subsystem register here.
+#include "schema/procedures/cashier/hand_in_cancel.h"
 #include "schema/procedures/cashier/hand_in_confirmation.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/hand_in_registration.h"
@@ -12,6 +13,7 @@ void registerCashierProcedures() {
   registerHandInDayReport();
   registerHandInRegistration();
   registerHandInConfirmation();
+  registerHandInCancel();
 }
 
 }  // namespace his::schema::procedures
