@@ -14,6 +14,7 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "printing/invoice_layouts.h"
+#include "printing/preview_state.h"
 #include "printing/printer_roles_service.h"
 
 namespace his::printing {
@@ -460,6 +461,7 @@ InvoicePrintSettings SessionInvoicePrintSettings(Database& db) {
   s.ZY_KP_FPZRDYMS = p.ParamKP_FPZRDYMS;
   s.ZYFP00 = p.InvoicePrintMode;
   s.ZY_ZYFPSFXSFYBF = p.ParamZYFPSFXSFYBF;
+  s.ZY_DYQBFP = p.ParamDYQBFP;
   const QString title = StoreParam(QStringLiteral("ZY_FPZMBTMC"), QString()).trimmed();
   if (!title.isEmpty()) s.ZY_FPZMBTMC = title;
   return s;
@@ -585,6 +587,87 @@ QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings,
   return failure;
 }
 
+QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QString& serialText, qint64 settlement) {
+  // The one-shot request holds for this preview only, whichever way out.
+  struct OneShot {
+    OneShot() { FPNoOverprint() = true; }
+    ~OneShot() { FPNoOverprint() = false; }
+  } noOverprint;
+  if (settings.ZY_DYQBFP == QLatin1String("N")) return QString();
+  const InvoiceSource v = ReadInvoiceSource(db, settlement, 0);
+  if (!v.found) return QString();
+  const QVariant category = db.scalar(QStringLiteral("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
+                                      {{QStringLiteral(":lvZYID00"), v.ZYID00}});
+  const int stayCategory = category.toInt();
+  if (stayCategory == 1 || stayCategory == 3) return QString();
+  if (!AskYesNo(QStringLiteral("是否打印公费病人全部发票(空白纸)?"), QStringLiteral("系统提示"))) return QString();
+
+  QString failure;
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet>(&failure);
+    if (!form) return;
+    const std::vector<InvoiceLine> lines = ReadInvoiceLines(db, settlement, false, false);
+    if (lines.empty()) {
+      ShowInvoiceRefusal({QStringLiteral("查找不到打印的收费项目，发票不打印！"), false});
+      return;
+    }
+    form->FPJZDH00 = double(settlement);
+    form->SetPageSetup(QStringLiteral("QuickRep1"), InvoicePaperSetup(false));
+    const auto fmt = [](const Money& m) { return FormatMoneyPicture(m, kPicture); };
+    // Only the values are blanked: the title, registration line and every
+    // other caption print as designed.
+    for (const char* f : {"QRLabel80", "qrlbbxh", "qrlbYBXJ00", "qrlbYBZZ00"}) form->SetValue(QString::fromLatin1(f), QString());
+    for (int i = 1; i <= kInvoiceSlots; ++i) {
+      form->SetValue(QStringLiteral("qrlbFeeItem_%1").arg(i), QString());
+      form->SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i), QString());
+    }
+    form->SetValue(QStringLiteral("qrlbFPXH00"), serialText);
+    form->SetValue(QStringLiteral("qrlbJSRQ00"), QStringLiteral("结算日期：") + v.periodStart + QStringLiteral("至") + v.periodEnd);
+    form->SetValue(QStringLiteral("qrlbName"), v.XM0000);
+    form->SetValue(QStringLiteral("qrlbZYH"), v.ZYH000);
+    form->SetValue(QStringLiteral("qrlbFPH"), QString::number(v.JZDH00));
+    form->SetValue(QStringLiteral("qrlbYSXJ00"), fmt(v.YSZJE0));
+    form->SetValue(QStringLiteral("qrlbYSZZ00"), fmt(v.ZZZJE0));
+    const auto balance = [&](const Money& b, const char* refund, const char* collect) {
+      form->SetValue(QString::fromLatin1(refund), b < Money() ? kPicture : fmt(b));
+      if (b < Money()) form->SetValue(QString::fromLatin1(collect), fmt(b.abs()));
+    };
+    balance(v.XJYE00, "qrlbYTXJ00", "qrlbYBXJ00");
+    balance(v.ZZYE00, "qrlbYTZZ00", "qrlbYBZZ00");
+    form->SetValue(QStringLiteral("qrlbSFY"), v.JZYXM0);
+    const QString date = settings.templ.invoice.ZY_FPRQDYSFXSDYRQ.trimmed() == QLatin1String("Y")
+                             ? settings.templ.invoice.today
+                             : v.JZRQ00;
+    form->SetValue(QStringLiteral("qrlbYear"), date.mid(0, 4));
+    form->SetValue(QStringLiteral("qrlbY"), date.mid(4, 2));
+    form->SetValue(QStringLiteral("qrlbR"), date.mid(6, 2));
+    form->SetValue(QStringLiteral("qrlbKB"), v.DQBQMC);
+    const bool reduction = fmt(v.GFJE00) != kPicture && v.SFJSDW == QLatin1String("Y");
+    const Money fund = reduction ? v.GFJE00 : v.TCJJZF;
+    form->SetValue(QStringLiteral("qrlbTCJJZF"), reduction ? fmt(v.GFJE00) + QStringLiteral("(减免)") : fmt(v.TCJJZF));
+    const bool billedOnly = !v.JZJE00.isZero() && v.GRZHZF.isZero() && v.TCJJZF.isZero();
+    form->SetValue(QStringLiteral("QRLabel32"), billedOnly ? QStringLiteral("记帐金额:") : QStringLiteral("个人医疗帐户支付:"));
+    const Money account = billedOnly ? v.JZJE00 : v.GRZHZF + v.SBGRZH;
+    form->SetValue(QStringLiteral("qrlbGGZHZF"), fmt(account));
+    const Money medical = MedicalTotal(db, settlement, false);
+    form->SetValue(QStringLiteral("qrlbHJJE"), fmt(medical));
+    // The patient's part from the amounts themselves, never from the texts.
+    form->SetValue(QStringLiteral("qrlbGRXJZF"), fmt(medical - fund - account));
+    form->SetValue(QStringLiteral("qrlbHJDXJE"), FormatAmountCapitals(medical.abs()) +
+                                                      (medical < Money::fromUnits(1) ? QStringLiteral("(退款)") : QString()));
+    const std::vector<InvoiceLine> fitted = FitLines(lines, kInvoiceSlots);
+    for (size_t i = 0; i < fitted.size(); ++i) {
+      form->SetValue(QStringLiteral("qrlbFeeItem_%1").arg(i + 1), fitted[i].name);
+      form->SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i + 1), fitted[i].amountText);
+    }
+    if (settings.ZYFP00 == QLatin1String("N"))
+      form->QuickRep1Preview();
+    else
+      failure = form->Print(QStringLiteral("QuickRep1"));
+  });
+  return failure;
+}
+
 QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& numberText, const QString& feeCategory,
                   const QString& parentPaper, qint64 settlement, qint64 paper) {
   QString failure;
@@ -630,6 +713,16 @@ QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& nu
         return;
       }
     }
+    // The follow-on documents report their own failures and never stop the
+    // one after them: the invoice is out already.
+    const auto followOn = [](const std::function<void()>& document) {
+      try {
+        document();
+      } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("打印失败!"), e.text());
+      }
+    };
+    followOn([&] { PrintGFFP(db, s, numberText, settlement); });
   });
   return failure;
 }

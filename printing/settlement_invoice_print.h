@@ -34,6 +34,7 @@ struct InvoicePrintSettings {
   QString ZY_ZYFPSFXSFYBF = QStringLiteral("N");  // "Y": the insurance-split invoice shows the non-insured fees
   QString replyAccountBalance;  // the insurer's reply: the account balance after this settlement
   QString ZY_FPZMBTMC = QStringLiteral("住院收费发票证明");  // the certificate's title
+  QString ZY_DYQBFP = QStringLiteral("N");  // not "N": a public-expense stay is offered the full invoice
   // Told the stay and patient of a settlement whose certificate is printed
   // (the settling desk keeps them as its current inpatient).
   std::function<void(qint64 stay, qint64 patient)> certificateStay;
@@ -94,5 +95,11 @@ CertificateDeposits CertificateDepositsOf(Database& db, qint64 settlement, qint6
 // or refused with a message.
 QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings, const QString& serialText,
                              const QString& kind, qint64 settlement, qint64 paper, const CertificateDeposits& deposits);
+
+// A public-expense stay's full invoice on blank paper, every caption drawn,
+// when ZY_DYQBFP allows it and the cashier says so; previewed without the
+// overprint box under ZYFP00 "N", else printed. Empty result: printed,
+// shown or not due.
+QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QString& serialText, qint64 settlement);
 
 }  // namespace his::printing

@@ -375,6 +375,75 @@ TEST_P(SettlementInvoicePrintTest, TheCertificateTakesTheInvoicesPlaceUnderItsTi
   EXPECT_EQ(OpenPreviews()[0]->BillKind(), "1");
 }
 
+TEST_P(SettlementInvoicePrintTest, APublicExpenseStayIsOfferedItsFullInvoiceOnBlankPaper) {
+  // Billed only: 50 on account, no account or fund payment.
+  SeedSettlement(db(), 6, {{"JZJE00", "50"}, {"XJYE00", "-12.5"}, {"YSZJE0", "0"}, {"FBBH00", 3}});
+  SeedLine(db(), 6, "01", "西药费", "62.50");
+  db().commit();
+  const auto stayCategory = [&](int c) {
+    db().exec("update ZY_BRXXB0 set FBBH00 = :c where ZYID00 = :z", {{":c", c}, {":z", kStay}});
+    db().commit();
+  };
+  struct Case {
+    const char* allowed;  // ZY_DYQBFP
+    int category;         // the stay's
+    const char* mode;     // ZYFP00
+    bool answer;
+    bool asked;
+    size_t previews;
+    int pdfs;
+  } cases[] = {
+      {"N", 2, "N", true, false, 0, 0}, {"Y", 1, "N", true, false, 0, 0}, {"Y", 3, "N", true, false, 0, 0},
+      {"Y", 2, "N", false, true, 0, 0}, {"", 2, "N", true, true, 1, 0},   {"Y", 2, "Y", true, true, 0, 1},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_DYQBFP '") + c.allowed + "' category " + std::to_string(c.category) + " " + c.mode);
+    stayCategory(c.category);
+    messages.clear();
+    messages.yesNoAnswers = {c.answer};
+    settings.ZY_DYQBFP = c.allowed;
+    settings.ZYFP00 = c.mode;
+    EXPECT_EQ(PrintGFFP(db(), settings, "[稽核]G7", 6), "");
+    EXPECT_EQ(messages.sawText("是否打印公费病人全部发票(空白纸)?"), c.asked);
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.previews);
+    EXPECT_EQ(PdfJobs("invoice").size() - before, c.pdfs);
+    before = PdfJobs("invoice").size();
+    if (!windows.empty()) {
+      TFormRpPreview* w = windows[0];
+      EXPECT_EQ(w->BillKind(), "1");
+      EXPECT_TRUE(w->cdPrintPart->isHidden()) << "no overprint on blank paper";
+      const std::pair<const char*, QString> values[] = {
+          {"qrlbFPXH00", "[稽核]G7"}, {"QRLabel32", "记帐金额:"}, {"qrlbGGZHZF", "50.00"}, {"qrlbHJJE", "62.50"},
+          {"qrlbGRXJZF", "12.50"},     {"qrlbYBXJ00", "12.50"},     {"qrlbYTXJ00", "0.00"},  {"qrlbFeeItem_1", "西药费"},
+          {"QRLabel1", "Varnesh省医疗机构住院收费票据"}};
+      for (const auto& [field, text] : values) EXPECT_EQ(drawn(w, field), text) << field;
+    }
+    if (c.pdfs) EXPECT_TRUE(printed("invoice").contains("记帐金额"));
+    EXPECT_FALSE(FPNoOverprint());
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+
+  // After the blank-paper invoice, the settlement's invoice preview offers
+  // the overprint box again; both come from the one entry.
+  settings.ZY_DYQBFP = "Y";
+  settings.ZYFP00 = "N";
+  messages.yesNoAnswers = {true};
+  PrintJSFP(db(), settings, "G8", "", "0", 6, 0);
+  auto windows = OpenPreviews();
+  ASSERT_EQ(windows.size(), 2u) << messages.texts().join('|').toStdString();
+  int boxes = 0;
+  for (TFormRpPreview* w : windows) boxes += w->cdPrintPart->isHidden() ? 0 : 1;
+  EXPECT_EQ(boxes, 1);
+  CloseAllPreviews();
+  PreviewJSFP(db(), settings, "G9", "0", 6, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  EXPECT_FALSE(OpenPreviews()[0]->cdPrintPart->isHidden());
+  EXPECT_TRUE(OpenPreviews()[0]->cdPrintPart->isChecked());
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
