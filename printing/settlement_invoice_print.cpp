@@ -4,11 +4,17 @@
 #include <optional>
 
 #include "core/base/text_helpers.h"
+#include "core/session/invoice_texts.h"
+#include "printing/invoice_checks.h"
+#include <QDate>
+#include <QDateTime>
+#include <array>
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "printing/invoice_layouts.h"
+#include "printing/preview_state.h"
 #include "printing/printer_roles_service.h"
 
 namespace his::printing {
@@ -254,6 +260,191 @@ QString printOn(Database& db, const InvoicePrintSettings& settings, bool variant
   return failure;
 }
 
+// --- the insurance-split layout -------------------------------------------
+
+// The fixed slot of an invoice item code on the insurance-split invoice;
+// every other code goes into slot 15.
+int splitSlotOf(int code) {
+  static const std::pair<int, int> kSlots[] = {{17, 1}, {6, 2},  {11, 3},  {1, 4},  {7, 5},  {12, 6}, {2, 7},
+                                               {8, 8},  {13, 9}, {3, 10}, {9, 11}, {5, 13}, {10, 14}};
+  for (const auto& [c, slot] : kSlots)
+    if (c == code) return slot;
+  return 15;
+}
+
+// The first and last day of the stay's charges, else of the stay up to the
+// settlement.
+std::pair<QString, QString> splitPeriod(Database& db, qint64 settlement) {
+  const Binds b{{QStringLiteral(":lvJZDH00"), settlement}};
+  QSqlQuery q = db.select(QStringLiteral("select min(X.RYRQ00), max(F.CZRQ00) from ZY_BRFY00 F, ZY_BRXXB0 X "
+                                         "where X.ZYID00 = F.ZYID00 and F.JZDH00 = :lvJZDH00"),
+                          b);
+  QString k, j;
+  if (q.next()) k = q.value(0).toString().trimmed(), j = q.value(1).toString().trimmed();
+  if (k.isEmpty() && j.isEmpty()) {
+    QSqlQuery s = db.select(QStringLiteral("select min(B.RYRQ00), max(A.JZRQ00) from ZY_JZB000 A, ZY_BRXXB0 B "
+                                           "where A.ZYID00 = B.ZYID00 and A.JZDH00 = :lvJZDH00"),
+                            b);
+    if (s.next()) k = s.value(0).toString().trimmed(), j = s.value(1).toString().trimmed();
+  }
+  return {k, j};
+}
+
+// Fills the insurance-split invoice; false after the refusal was shown.
+bool fillInsuranceSplit(Database& db, LayoutForm& f, const InvoicePrintSettings& s, const QString& numberText,
+                        const QString& mode, qint64 settlement, bool stock) {
+  f.ClearValues();
+  QSqlQuery r = db.select(QStringLiteral("select * from VW_ZY_FP0000 where JZDH00 = :lvJZDH00"),
+                          {{QStringLiteral(":lvJZDH00"), settlement}});
+  if (!r.next()) {
+    if (stock)
+      ShowCaptionedBox(QStringLiteral("发票提示"), QStringLiteral("系统查找不到满足条件的发票的信息!"), BoxInfo);
+    else
+      ShowInvoiceRefusal({QStringLiteral("系统查找不到满足条件的发票信息!"), true});
+    return false;
+  }
+  const auto m = [&r](const char* column) { return Money::fromVariant(r.value(QString::fromLatin1(column))); };
+  const auto t = [&r](const char* column) { return r.value(QString::fromLatin1(column)).toString().trimmed(); };
+  const auto fmt = [](const Money& v) { return FormatMoneyPicture(v, kPicture); };
+  const Money total = m("BRZJE0");
+  if (!stock && total.isZero()) {
+    ShowInvoiceRefusal({QStringLiteral("发票的合计金额为零,系统自动不打印该发票!"), true});
+    return false;
+  }
+  std::array<Money, 16> slotAmounts{};
+  std::array<bool, 16> used{};
+  QSqlQuery l = db.select(QStringLiteral("select XMBH00, XMJE00 from ZY_JZMX00 where JZDH00 = :lvJZDH00"),
+                          {{QStringLiteral(":lvJZDH00"), settlement}});
+  bool anyLine = false;
+  used[15] = true;
+  while (l.next()) {
+    anyLine = true;
+    const int slot = splitSlotOf(l.value(0).toString().trimmed().toInt());
+    const Money amount = Money::fromVariant(l.value(1));
+    if (slot == 15)
+      slotAmounts[15] += amount;
+    else
+      slotAmounts[size_t(slot)] = amount, used[size_t(slot)] = true;
+  }
+  if (!anyLine) {
+    ShowInvoiceRefusal({QStringLiteral("应用程序查找不到打印的收费项目，发票打印失败！"), false});
+    return false;
+  }
+  for (int i = 1; i <= 15; ++i)
+    if (used[size_t(i)]) f.SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i), fmt(slotAmounts[size_t(i)]));
+
+  const auto [k, j] = splitPeriod(db, settlement);
+  if (stock) {
+    const qint64 days = QDate::fromString(k, QStringLiteral("yyyyMMdd")).daysTo(QDate::fromString(j, QStringLiteral("yyyyMMdd")));
+    f.SetValue(QStringLiteral("qrlbJSRQ00"), k.mid(0, 4) + ' ' + k.mid(4, 2) + QStringLiteral("  ") + k.mid(6, 2) +
+                                                 QStringLiteral("    ") + j.mid(0, 4) + ' ' + j.mid(4, 2) + ' ' +
+                                                 j.mid(6, 2) + QStringLiteral("      ") + QString::number(days));
+  } else {
+    const LayoutPage* page = f.layout().page(QStringLiteral("QuickRep1"));
+    const LayoutItem* title = page ? page->item(QStringLiteral("QRLabel1")) : nullptr;
+    f.SetValue(QStringLiteral("QRLabel1"), mode == QLatin1String("2") ? QStringLiteral("Kelduin市医疗机构住院收费证明")
+                                           : title                    ? title->text
+                                                                      : QString());
+    f.SetValue(QStringLiteral("qrlbFPXH00"), numberText);
+    f.SetValue(QStringLiteral("qrlbJSRQ00"), QStringLiteral("自") + k.mid(0, 4) + QStringLiteral("年") + k.mid(4, 2) +
+                                                 QStringLiteral("月") + k.mid(6, 2) + QStringLiteral("日至") +
+                                                 j.mid(0, 4) + QStringLiteral("年") + j.mid(4, 2) + QStringLiteral("月") +
+                                                 j.mid(6, 2) + QStringLiteral("日"));
+  }
+  f.SetValue(QStringLiteral("qrlbName"), t("XM0000"));
+  f.SetValue(QStringLiteral("qrlbZYH"), t("ZYH000"));
+  f.SetValue(QStringLiteral("qrlbFPH"), t("JZDH00"));
+  f.SetValue(QStringLiteral("qrlbKB"), t("DQBQMC"));
+  const QString date = t("JZRQ00");
+  f.SetValue(QStringLiteral("qrlbYear"), date.mid(0, 4));
+  f.SetValue(QStringLiteral("qrlbY"), date.mid(4, 2));
+  f.SetValue(QStringLiteral("qrlbR"), date.mid(6, 2));
+  f.SetValue(QStringLiteral("qrlbSFY"), t("JZYXM0"));
+  f.SetValue(QStringLiteral("qrlbHJJE"), fmt(total));
+  const Money refundBelow = stock ? Money::fromUnits(-1) : Money::fromUnits(1);
+  f.SetValue(QStringLiteral("qrlbHJDXJE"),
+             FormatAmountCapitals(total.abs()) + (total < refundBelow ? QStringLiteral("(退款)") : QString()));
+  f.SetValue(QStringLiteral("qrlbGGZHZF"), fmt(m("GRZHZF") + m("SBGRZH")));
+  f.SetValue(QStringLiteral("qrlbTCJJZF"),
+             m("GFJE00").isZero() ? fmt(m("TCJJZF")) : fmt(m("GFJE00")) + QStringLiteral("(减免)"));
+  f.SetValue(QStringLiteral("qrlbGRXJZF"), fmt(m("ZFJE00")));
+  f.SetValue(QStringLiteral("qrlbfybfy"), fmt(m("JJZFE0") > Money() ? m("JJZFE0") : Money()));
+  f.SetValue(QStringLiteral("qrlbylzfje"), fmt(m("YLZFJE")));
+  f.SetValue(QStringLiteral("qrlbcfdxje"), fmt(m("CFDXJE")));
+  f.SetValue(QStringLiteral("qrlbgwybz0"), fmt(m("GWYBZ0")));
+  if (s.ZY_ZYFPSFXSFYBF.trimmed() == QLatin1String("Y")) {
+    f.SetValue(stock ? QStringLiteral("QRLabel4") : QStringLiteral("QRLabel31"), QStringLiteral("非医保费:"));
+    f.SetValue(QStringLiteral("qrlbfybf00"), fmt(m("FYBJE0")));
+  }
+  f.SetValue(QStringLiteral("qrlbxjhj"), fmt(m("ZFJE00")));
+  const QString balance = s.replyAccountBalance.trimmed();
+  if (!balance.isEmpty() && balance != kPicture && t("YBID00") != QLatin1String("0"))
+    f.SetValue(QStringLiteral("ybye00"), QStringLiteral("医保账户余额:") + balance);
+  if (!m("BCKBCS").isZero())
+    f.SetValue(QStringLiteral("qrlbbckbcs"), QStringLiteral("就诊次数:  ") + QString::number(qint64(m("BCKBCS").toDouble())));
+  const QDateTime now = QDateTime::currentDateTime();
+  f.SetValue(QStringLiteral("dysj00"), QStringLiteral("打印时间:") + now.toString(QStringLiteral("yyyy:MM:dd hh:mm:ss")));
+  f.SetValue(QStringLiteral("qrlbSYBX"), QStringLiteral("商业保险:"));
+  f.SetValue(QStringLiteral("qrlbSYBXZF"), fmt(m("SYBXZF")));
+  f.SetValue(QStringLiteral("qrlbPALP"), QStringLiteral("民政补助:"));
+  f.SetValue(QStringLiteral("qrlbPALPJE"), fmt(m("YBYL18")));
+  if (stock) {
+    f.SetValue(QStringLiteral("qrlbFeeMoney_12"), QString());
+    if (t("YBID00") != QLatin1String("0")) f.SetValue(QStringLiteral("YBKH00"), t("YBID00"));
+    f.SetValue(QStringLiteral("QRLNBPFJE"), GetYBInvoiceText(db, QStringLiteral("6"), QString::number(settlement)));
+    // The deposits the settlement applied against what the patient paid.
+    const Money deposits = Money::fromVariant(GetJSPaymentTotal(db, QStringLiteral("0"), settlement)) +
+                           Money::fromVariant(GetJSPaymentTotal(db, QStringLiteral("1"), settlement));
+    f.SetValue(QStringLiteral("qrlbYSXJ00"), fmt(deposits));
+    const Money d2 = deposits - m("ZFJE00");
+    f.SetValue(QStringLiteral("QRLabel28"), d2 >= Money() ? QStringLiteral("应退还") : QStringLiteral("应补交"));
+    f.SetValue(QStringLiteral("qrlbYTXJ00"), fmt(d2.abs()));
+  } else {
+    f.SetValue(QStringLiteral("QR_YBYL11"), fmt(m("YBYL11")));
+    f.SetValue(QStringLiteral("QR_YBYL12"), fmt(m("YBYL12")));
+    f.SetValue(QStringLiteral("QR_YBYL13"), fmt(m("YBYL13")));
+    const auto pair = [&](const char* received, const char* balanceColumn, int first) {
+      const Money b = m(balanceColumn);
+      f.SetValue(QStringLiteral("QR_BZ%1").arg(first), fmt(m(received)));
+      f.SetValue(QStringLiteral("QR_BZ%1").arg(first + 1), b < Money() ? shortest(b.abs()) : kPicture);
+      f.SetValue(QStringLiteral("QR_BZ%1").arg(first + 2), b >= Money() ? fmt(b) : kPicture);
+    };
+    pair("YSZJE0", "XJYE00", 1);
+    pair("ZZZJE0", "ZZYE00", 4);
+  }
+  return true;
+}
+
+void previewInsuranceSplit(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
+                           const QString& mode, qint64 settlement) {
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    QString failure;
+    auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet_GQ>(&failure);
+    if (!form) return;
+    form->FPJZDH00 = double(settlement);
+    form->Mode = mode;
+    form->ApplyInvoicePage();
+    form->SetOverprintRoutine(overprintOf(db, settings, numberText, settlement));
+    if (fillInsuranceSplit(db, *form, settings, numberText, mode, settlement, false)) form->QuickRep1Preview();
+  });
+}
+
+// Prints whenever the settlement has item rows: the print mode, the bill
+// kind and the paper kind do not count here.
+QString printInsuranceSplit(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
+                            qint64 settlement) {
+  QString failure;
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    auto form = openLayout<TfrmZYSF_PrintZYZhiFeiSheet_GQ>(&failure);
+    if (!form) return;
+    form->FPJZDH00 = double(settlement);
+    form->ApplyInvoicePage();
+    if (fillInsuranceSplit(db, *form, settings, numberText, QString(), settlement, true))
+      failure = form->Print(QStringLiteral("QuickRepZYFP"), Face::Overprint);
+  });
+  return failure;
+}
+
 }  // namespace
 
 InvoicePrintSettings SessionInvoicePrintSettings(Database& db) {
@@ -269,6 +460,10 @@ InvoicePrintSettings SessionInvoicePrintSettings(Database& db) {
   s.ZY_KP_ZYFPDYPLBH = p.ParamKP_ZYFPDYPLBH;
   s.ZY_KP_FPZRDYMS = p.ParamKP_FPZRDYMS;
   s.ZYFP00 = p.InvoicePrintMode;
+  s.ZY_ZYFPSFXSFYBF = p.ParamZYFPSFXSFYBF;
+  s.ZY_DYQBFP = p.ParamDYQBFP;
+  const QString title = StoreParam(QStringLiteral("ZY_FPZMBTMC"), QString()).trimmed();
+  if (!title.isEmpty()) s.ZY_FPZMBTMC = title;
   return s;
 }
 
@@ -281,9 +476,10 @@ InvoicingSystem& CurrentInvoicingSystem() {
 
 void PreviewJSFP(Database& db, const InvoicePrintSettings& settings, const QString& numberText, const QString& mode,
                  qint64 settlement, qint64 paper) {
-  Q_UNUSED(mode);
   if (settings.ZY_FPGE00 == QLatin1String("FR3")) {
     PrintFPByTemplate(db, settings.templ, numberText, true, settlement, paper);
+  } else if (settings.ZY_FPGE00 == QLatin1String("1")) {
+    previewInsuranceSplit(db, settings, numberText, mode, settlement);
   } else if (settings.ZY_FPGE00 == QLatin1String("3")) {
     previewOn<TfrmZYSf_PreviewZYZhiFeiSheet_1>(db, settings, true, numberText, settlement, paper);
   } else {
@@ -297,9 +493,179 @@ QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, cons
     PrintFPByTemplate(db, settings.templ, numberText, false, settlement, paper);
     return QString();
   }
+  if (settings.ZY_FPGE00 == QLatin1String("1")) return printInsuranceSplit(db, settings, numberText, settlement);
   if (settings.ZY_FPGE00 == QLatin1String("3"))
     return printOn<TfrmZYSf_PrintZYZhiFeiSheet_1>(db, settings, true, numberText, settlement, paper, part);
   return printOn<TfrmZYSF_PrintZYZhiFeiSheet>(db, settings, false, numberText, settlement, paper, part);
+}
+
+CertificateDeposits CertificateDepositsOf(Database& db, qint64 settlement, qint64* stay, qint64* patient) {
+  CertificateDeposits d;
+  QSqlQuery r = db.select(QStringLiteral("select YSZJE0, XJYE00, ZZZJE0, ZZYE00, ZYID00, BRID00 from VW_ZY_FP0000 "
+                                         "where JZDH00 = :lvJZDH00"),
+                          {{QStringLiteral(":lvJZDH00"), settlement}});
+  Money cash, transfer;
+  if (r.next()) {
+    d.cashReceived = FormatMoneyPicture(Money::fromVariant(r.value(0)), kPicture);
+    cash = Money::fromVariant(r.value(1));
+    d.transferReceived = FormatMoneyPicture(Money::fromVariant(r.value(2)), kPicture);
+    transfer = Money::fromVariant(r.value(3));
+    if (stay) *stay = r.value(4).toLongLong();
+    if (patient) *patient = r.value(5).toLongLong();
+  }
+  // A negative balance is what the patient still pays, written short.
+  d.cashToCollect = cash < Money() ? shortest(cash.abs()) : kPicture;
+  d.cashRefund = cash >= Money() ? FormatMoneyPicture(cash, kPicture) : kPicture;
+  d.transferToCollect = transfer < Money() ? shortest(transfer.abs()) : kPicture;
+  d.transferRefund = transfer >= Money() ? FormatMoneyPicture(transfer, kPicture) : kPicture;
+  for (QString* t : {&d.cashReceived, &d.transferReceived})
+    if (t->isEmpty()) *t = kPicture;
+  return d;
+}
+
+QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings, const QString& serialText,
+                             const QString& kind, qint64 settlement, qint64 paper, const CertificateDeposits& d) {
+  QString failure;
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    if (settings.ZY_FPGE00 == QLatin1String("1")) {
+      auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet_GQ>(&failure);
+      if (!form) return;
+      form->FPJZDH00 = double(settlement);
+      form->Mode = kind;
+      form->ApplyInvoicePage();
+      if (!fillInsuranceSplit(db, *form, settings, serialText, kind, settlement, false)) return;
+      form->SetValue(QStringLiteral("QRLabel1"), settings.ZY_FPZMBTMC);
+      form->SetValue(QStringLiteral("qrlbFPXH00"), QStringLiteral("NO:") + serialText);
+      const QString insured = db.scalar(QStringLiteral("select YBID00 from VW_ZY_FP0000 where JZDH00 = :lvJZDH00"),
+                                        {{QStringLiteral(":lvJZDH00"), settlement}})
+                                  .toString()
+                                  .trimmed();
+      if (LayoutItem* caption = form->EditItem(QStringLiteral("QuickRep1"), QStringLiteral("QRLabel5")))
+        caption->text = QStringLiteral("保险号:") + insured;
+      const QString* texts[] = {&d.cashReceived,     &d.cashToCollect,     &d.cashRefund,
+                                &d.transferReceived, &d.transferToCollect, &d.transferRefund};
+      for (int i = 0; i < 6; ++i) form->SetValue(QStringLiteral("QR_BZ%1").arg(i + 1), texts[i]->trimmed());
+      if (settings.ZYFP00 == QLatin1String("N"))
+        form->QuickRep1Preview();
+      else
+        failure = form->Print(QStringLiteral("QuickRep1"));
+      return;
+    }
+    // The standard layout whatever else ZY_FPGE00 says: the medical total
+    // as it stands and the settlement's own item lines.
+    auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet>(&failure);
+    if (!form) return;
+    const InvoiceSettings& is = settings.templ.invoice;
+    InvoiceBuild b = BuildSettlementInvoice(db, is, serialText, settlement, paper);
+    const bool split = is.SF_SFCFFP == QLatin1String("Y");
+    std::vector<InvoiceLine> lines;
+    if (!b.refusal) {
+      lines = ReadInvoiceLines(db, settlement, false, is.SF_SFCFFP != QLatin1String("N"));
+      if (lines.empty()) b.refusal = InvoiceRefusal{QStringLiteral("查找不到打印的收费项目，发票不打印！"), false};
+    }
+    if (b.refusal) {
+      ShowInvoiceRefusal(*b.refusal);
+      return;
+    }
+    SettlementInvoice& inv = *b.invoice;
+    inv.itemSlots = FitLines(lines, kInvoiceSlots);
+    const Money medical = MedicalTotal(db, settlement, split);
+    inv.totalFigures = FormatMoneyPicture(medical, kPicture);
+    const Money reduction = ReadInvoiceSource(db, settlement, 0).JMJE00;
+    if (!split && is.SF_SFSYSFXMZMYHJM == QLatin1String("Y") && !reduction.isZero())
+      inv.totalFigures += QStringLiteral("(减免:") + FormatMoneyPicture(reduction, kPicture) + QLatin1Char(')');
+    inv.totalCapitals = FormatAmountCapitals(medical.abs());
+    if (medical < Money::fromUnits(1)) inv.totalCapitals += QStringLiteral("(退款)");
+    form->FPJZDH00 = double(settlement);
+    form->FPDocMode = kind;
+    form->ApplyInvoicePage();
+    fillInvoicePage(*form, inv, settlement, false);
+    if (LayoutItem* title = form->EditItem(QStringLiteral("QuickRep1"), QStringLiteral("QRLabel1")))
+      title->text = settings.ZY_FPZMBTMC;
+    if (paper == 0 || inv.paperKind == 3) form->QuickRep1Preview();
+  });
+  return failure;
+}
+
+QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QString& serialText, qint64 settlement) {
+  // The one-shot request holds for this preview only, whichever way out.
+  struct OneShot {
+    OneShot() { FPNoOverprint() = true; }
+    ~OneShot() { FPNoOverprint() = false; }
+  } noOverprint;
+  if (settings.ZY_DYQBFP == QLatin1String("N")) return QString();
+  const InvoiceSource v = ReadInvoiceSource(db, settlement, 0);
+  if (!v.found) return QString();
+  const QVariant category = db.scalar(QStringLiteral("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
+                                      {{QStringLiteral(":lvZYID00"), v.ZYID00}});
+  const int stayCategory = category.toInt();
+  if (stayCategory == 1 || stayCategory == 3) return QString();
+  if (!AskYesNo(QStringLiteral("是否打印公费病人全部发票(空白纸)?"), QStringLiteral("系统提示"))) return QString();
+
+  QString failure;
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet>(&failure);
+    if (!form) return;
+    const std::vector<InvoiceLine> lines = ReadInvoiceLines(db, settlement, false, false);
+    if (lines.empty()) {
+      ShowInvoiceRefusal({QStringLiteral("查找不到打印的收费项目，发票不打印！"), false});
+      return;
+    }
+    form->FPJZDH00 = double(settlement);
+    form->SetPageSetup(QStringLiteral("QuickRep1"), InvoicePaperSetup(false));
+    const auto fmt = [](const Money& m) { return FormatMoneyPicture(m, kPicture); };
+    // Only the values are blanked: the title, registration line and every
+    // other caption print as designed.
+    for (const char* f : {"QRLabel80", "qrlbbxh", "qrlbYBXJ00", "qrlbYBZZ00"}) form->SetValue(QString::fromLatin1(f), QString());
+    for (int i = 1; i <= kInvoiceSlots; ++i) {
+      form->SetValue(QStringLiteral("qrlbFeeItem_%1").arg(i), QString());
+      form->SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i), QString());
+    }
+    form->SetValue(QStringLiteral("qrlbFPXH00"), serialText);
+    form->SetValue(QStringLiteral("qrlbJSRQ00"), QStringLiteral("结算日期：") + v.periodStart + QStringLiteral("至") + v.periodEnd);
+    form->SetValue(QStringLiteral("qrlbName"), v.XM0000);
+    form->SetValue(QStringLiteral("qrlbZYH"), v.ZYH000);
+    form->SetValue(QStringLiteral("qrlbFPH"), QString::number(v.JZDH00));
+    form->SetValue(QStringLiteral("qrlbYSXJ00"), fmt(v.YSZJE0));
+    form->SetValue(QStringLiteral("qrlbYSZZ00"), fmt(v.ZZZJE0));
+    const auto balance = [&](const Money& b, const char* refund, const char* collect) {
+      form->SetValue(QString::fromLatin1(refund), b < Money() ? kPicture : fmt(b));
+      if (b < Money()) form->SetValue(QString::fromLatin1(collect), fmt(b.abs()));
+    };
+    balance(v.XJYE00, "qrlbYTXJ00", "qrlbYBXJ00");
+    balance(v.ZZYE00, "qrlbYTZZ00", "qrlbYBZZ00");
+    form->SetValue(QStringLiteral("qrlbSFY"), v.JZYXM0);
+    const QString date = settings.templ.invoice.ZY_FPRQDYSFXSDYRQ.trimmed() == QLatin1String("Y")
+                             ? settings.templ.invoice.today
+                             : v.JZRQ00;
+    form->SetValue(QStringLiteral("qrlbYear"), date.mid(0, 4));
+    form->SetValue(QStringLiteral("qrlbY"), date.mid(4, 2));
+    form->SetValue(QStringLiteral("qrlbR"), date.mid(6, 2));
+    form->SetValue(QStringLiteral("qrlbKB"), v.DQBQMC);
+    const bool reduction = fmt(v.GFJE00) != kPicture && v.SFJSDW == QLatin1String("Y");
+    const Money fund = reduction ? v.GFJE00 : v.TCJJZF;
+    form->SetValue(QStringLiteral("qrlbTCJJZF"), reduction ? fmt(v.GFJE00) + QStringLiteral("(减免)") : fmt(v.TCJJZF));
+    const bool billedOnly = !v.JZJE00.isZero() && v.GRZHZF.isZero() && v.TCJJZF.isZero();
+    form->SetValue(QStringLiteral("QRLabel32"), billedOnly ? QStringLiteral("记帐金额:") : QStringLiteral("个人医疗帐户支付:"));
+    const Money account = billedOnly ? v.JZJE00 : v.GRZHZF + v.SBGRZH;
+    form->SetValue(QStringLiteral("qrlbGGZHZF"), fmt(account));
+    const Money medical = MedicalTotal(db, settlement, false);
+    form->SetValue(QStringLiteral("qrlbHJJE"), fmt(medical));
+    // The patient's part from the amounts themselves, never from the texts.
+    form->SetValue(QStringLiteral("qrlbGRXJZF"), fmt(medical - fund - account));
+    form->SetValue(QStringLiteral("qrlbHJDXJE"), FormatAmountCapitals(medical.abs()) +
+                                                      (medical < Money::fromUnits(1) ? QStringLiteral("(退款)") : QString()));
+    const std::vector<InvoiceLine> fitted = FitLines(lines, kInvoiceSlots);
+    for (size_t i = 0; i < fitted.size(); ++i) {
+      form->SetValue(QStringLiteral("qrlbFeeItem_%1").arg(i + 1), fitted[i].name);
+      form->SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i + 1), fitted[i].amountText);
+    }
+    if (settings.ZYFP00 == QLatin1String("N"))
+      form->QuickRep1Preview();
+    else
+      failure = form->Print(QStringLiteral("QuickRep1"));
+  });
+  return failure;
 }
 
 QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& numberText, const QString& feeCategory,
@@ -337,11 +703,26 @@ QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& nu
           PreviewJSFP(db, s, numberText, QStringLiteral("0"), settlement, paper);
         else
           failure = PrintJSFPDirect(db, s, numberText, settlement, paper);
+      } else if (s.ZY_BRCYFPDYLX.trimmed() == QLatin1String("M")) {
+        qint64 stay = 0, patient = 0;
+        const CertificateDeposits d = CertificateDepositsOf(db, settlement, &stay, &patient);
+        if (s.certificateStay) s.certificateStay(stay, patient);
+        failure = PreviewFPCertificate(db, s, numberText, QStringLiteral("2"), settlement, paper, d);
       } else {
         // Neither the invoice nor its follow-on documents.
         return;
       }
     }
+    // The follow-on documents report their own failures and never stop the
+    // one after them: the invoice is out already.
+    const auto followOn = [](const std::function<void()>& document) {
+      try {
+        document();
+      } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("打印失败!"), e.text());
+      }
+    };
+    followOn([&] { PrintGFFP(db, s, numberText, settlement); });
   });
   return failure;
 }

@@ -31,6 +31,13 @@ struct InvoicePrintSettings {
   QString ZY_KP_ZYFPDYPLBH;                        // the invoicing system's receipt kind
   int ZY_KP_FPZRDYMS = 1;
   QString ZYFP00;  // the operator's print mode: "N" preview first, "Y" print
+  QString ZY_ZYFPSFXSFYBF = QStringLiteral("N");  // "Y": the insurance-split invoice shows the non-insured fees
+  QString replyAccountBalance;  // the insurer's reply: the account balance after this settlement
+  QString ZY_FPZMBTMC = QStringLiteral("住院收费发票证明");  // the certificate's title
+  QString ZY_DYQBFP = QStringLiteral("N");  // not "N": a public-expense stay is offered the full invoice
+  // Told the stay and patient of a settlement whose certificate is printed
+  // (the settling desk keeps them as its current inpatient).
+  std::function<void(qint64 stay, qint64 patient)> certificateStay;
 };
 InvoicePrintSettings SessionInvoicePrintSettings(Database& db);
 
@@ -72,5 +79,27 @@ void PreviewJSFP(Database& db, const InvoicePrintSettings& settings, const QStri
 // printer, without a dialog. Empty result: printed or nothing was due.
 QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
                         qint64 settlement, qint64 paper, DirectPrintPart part = DirectPrintPart::ByPaper);
+
+// The six deposit texts a certificate on the insurance-split layout shows.
+struct CertificateDeposits {
+  QString cashReceived, cashToCollect, cashRefund, transferReceived, transferToCollect, transferRefund;
+};
+// The six texts of a settlement's certificate from VW_ZY_FP0000.
+CertificateDeposits CertificateDepositsOf(Database& db, qint64 settlement, qint64* stay = nullptr,
+                                          qint64* patient = nullptr);
+
+// The certificate of charges of a settlement under the title ZY_FPZMBTMC:
+// always previewed on the standard layout; on the insurance-split layout
+// (ZY_FPGE00 "1") previewed under ZYFP00 "N", else printed straight away.
+// kind is the layout's document mode ("2"). Empty result: shown or printed,
+// or refused with a message.
+QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings, const QString& serialText,
+                             const QString& kind, qint64 settlement, qint64 paper, const CertificateDeposits& deposits);
+
+// A public-expense stay's full invoice on blank paper, every caption drawn,
+// when ZY_DYQBFP allows it and the cashier says so; previewed without the
+// overprint box under ZYFP00 "N", else printed. Empty result: printed,
+// shown or not due.
+QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QString& serialText, qint64 settlement);
 
 }  // namespace his::printing

@@ -230,6 +230,220 @@ TEST_P(SettlementInvoicePrintTest, NoItemLinesIsRefusedInEachLayoutsWords) {
   }
 }
 
+TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutPlacesItemsByCodeAndSettlesTheDepositPair) {
+  SeedSettlement(db(), 3, {{"BRZJE0", "3200.5"}, {"ZFJE00", "3200.5"}, {"YSZJE0", "3000"}, {"XJYE00", "-200.5"},
+                           {"TCJJZF", "10"}, {"GRZHZF", "1"}, {"SBGRZH", "2"}});
+  SeedLine(db(), 3, "01", "西药费", "2000.00");
+  SeedLine(db(), 3, "17", "床位费", "1000.00");
+  SeedLine(db(), 3, "04", "其他一", "150.00");
+  SeedLine(db(), 3, "16", "其他二", "50.50");
+  db().commit();
+  settings.ZY_FPGE00 = "1";
+  PreviewJSFP(db(), settings, "G1", "2", 3, 0);
+  auto windows = OpenPreviews();
+  ASSERT_EQ(windows.size(), 1u) << messages.texts().join('|').toStdString();
+  TFormRpPreview* w = windows[0];
+  EXPECT_EQ(w->BillKind(), "1-1");
+  const std::pair<const char*, QString> preview[] = {
+      {"QRLabel1", "Kelduin市医疗机构住院收费证明"},
+      {"qrlbFPXH00", "G1"},
+      {"qrlbJSRQ00", "自2026年11月20日至2026年12月01日"},
+      {"qrlbFeeMoney_1", "1000.00"},
+      {"qrlbFeeMoney_4", "2000.00"},
+      {"qrlbFeeMoney_15", "200.50"},
+      {"qrlbHJJE", "3200.50"},
+      {"qrlbGGZHZF", "3.00"},
+      {"qrlbTCJJZF", "10.00"},
+      {"QR_BZ1", "3000.00"},
+      {"QR_BZ2", "200.5"},
+      {"QR_BZ3", "0.00"},
+  };
+  for (const auto& [field, text] : preview) EXPECT_EQ(drawn(w, field), text) << field;
+  EXPECT_NE(drawn(w, "qrlbFeeMoney_12"), "0.00");
+  CloseAllPreviews();
+
+  // On the stock: the deposits against the cash paid, the days of the stay.
+  settings.ZYFP00 = "Y";
+  EXPECT_EQ(PrintJSFP(db(), settings, "G1", "", "0", 3, 0), "");
+  ASSERT_EQ(PdfJobs("invoice").size(), 1) << messages.texts().join('|').toStdString();
+  const QString stock = printed("invoice");
+  EXPECT_TRUE(stock.contains("应补交")) << stock.toStdString();
+  EXPECT_TRUE(stock.contains("200.50"));
+  EXPECT_TRUE(stock.contains(QRegularExpression("2026 11 +20 +2026 12 01 +11"))) << stock.toStdString();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(defaultPrinterBack());
+}
+
+TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutsRefusals) {
+  SeedSettlement(db(), 4, {{"BRZJE0", "0"}});
+  SeedLine(db(), 4, "01", "西药费", "1.00");
+  SeedSettlement(db(), 5, {{"BRZJE0", "8"}});
+  db().commit();
+  settings.ZY_FPGE00 = "1";
+  struct Case {
+    qint64 settlement;
+    const char* mode;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {99, "N", "系统提示", "系统查找不到满足条件的发票信息!"},
+      {99, "Y", "发票提示", "系统查找不到满足条件的发票的信息!"},
+      {4, "N", "系统提示", "发票的合计金额为零,系统自动不打印该发票!"},
+      {5, "N", "系统提示", "应用程序查找不到打印的收费项目，发票打印失败！"},
+      {5, "Y", "系统提示", "应用程序查找不到打印的收费项目，发票打印失败！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.settlement) + " " + c.mode);
+    messages.clear();
+    settings.ZYFP00 = c.mode;
+    PrintJSFP(db(), settings, "G", "", "0", c.settlement, 0);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, c.caption);
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_TRUE(OpenPreviews().empty());
+    EXPECT_TRUE(PdfJobs("invoice").isEmpty());
+    EXPECT_TRUE(defaultPrinterBack());
+  }
+  // A zero total prints on the stock.
+  settings.ZYFP00 = "Y";
+  messages.clear();
+  EXPECT_EQ(PrintJSFP(db(), settings, "G", "", "0", 4, 0), "");
+  EXPECT_EQ(PdfJobs("invoice").size(), 1);
+}
+
+TEST_P(SettlementInvoicePrintTest, TheCertificateTakesTheInvoicesPlaceUnderItsTitle) {
+  seedPaper(5010, 10, "F10");
+  SeedSettlement(db(), 3, {{"BRZJE0", "30"}, {"ZFJE00", "30"}, {"YSZJE0", "20"}, {"XJYE00", "-10"},
+                           {"ZZZJE0", "5"}, {"ZZYE00", "5"}});
+  SeedLine(db(), 3, "01", "西药费", "30.00");
+  db().commit();
+  settings.ZY_BRCYFPDYLX = "M";
+  std::vector<std::pair<qint64, qint64>> stays;
+  settings.certificateStay = [&](qint64 stay, qint64 patient) { stays.push_back({stay, patient}); };
+  struct Case {
+    const char* layout;
+    const char* mode;
+    const char* title;  // empty: the default
+    qint64 settlement, paper;
+    size_t previews;
+    int pdfs;
+  } cases[] = {
+      {"", "N", "", 1, 0, 1, 0},           {"", "Y", "", 1, 0, 1, 0},        {"FR3", "Y", "出院费用证明", 1, 0, 1, 0},
+      {"3", "N", "", 1, 0, 1, 0},          {"", "N", "", 1, 5010, 0, 0},     {"1", "N", "出院费用证明", 3, 0, 1, 0},
+      {"1", "Y", "", 3, 0, 0, 1},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_FPGE00 ") + c.layout + " ZYFP00 " + c.mode + " paper " + std::to_string(c.paper));
+    settings.ZY_FPGE00 = c.layout;
+    settings.ZYFP00 = c.mode;
+    settings.ZY_FPZMBTMC = *c.title ? QString(c.title) : QString("住院收费发票证明");
+    EXPECT_EQ(PrintJSFP(db(), settings, "C9", "", "0", c.settlement, c.paper), "");
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.previews) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(PdfJobs("invoice").size() - before, c.pdfs);
+    before = PdfJobs("invoice").size();
+    const QString title = *c.title ? QString(c.title) : QString("住院收费发票证明");
+    if (!windows.empty()) {
+      TFormRpPreview* w = windows[0];
+      EXPECT_EQ(w->BillKind(), "1-1");
+      EXPECT_EQ(drawn(w, "QRLabel1"), title);
+      if (QString(c.layout) == "1") {
+        EXPECT_EQ(drawn(w, "qrlbFPXH00"), "NO:C9");
+        EXPECT_EQ(drawn(w, "QRLabel5"), "保险号:I1");
+        const char* six[] = {"20.00", "10", "0.00", "5.00", "0.00", "5.00"};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(drawn(w, QString("QR_BZ%1").arg(i + 1)), six[i]) << i;
+      } else {
+        // The medical total itself on the standard layout, whatever ZY_FPGE00 says.
+        EXPECT_EQ(drawn(w, "qrlbHJJE"), "62.34");
+        EXPECT_EQ(drawn(w, "qrlbKB"), "测试病区");
+      }
+    }
+    if (c.pdfs) EXPECT_TRUE(printed("invoice").contains(title));
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  ASSERT_FALSE(stays.empty());
+  EXPECT_EQ(stays.front(), std::make_pair(kStay, kPatient));
+
+  // The insurance-split invoice keeps its own title.
+  settings.ZY_FPGE00 = "1";
+  PreviewJSFP(db(), settings, "C9", "0", 3, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  EXPECT_EQ(drawn(OpenPreviews()[0], "QRLabel1"), "Varnesh省医疗机构住院收费票据");
+  EXPECT_EQ(OpenPreviews()[0]->BillKind(), "1");
+}
+
+TEST_P(SettlementInvoicePrintTest, APublicExpenseStayIsOfferedItsFullInvoiceOnBlankPaper) {
+  // Billed only: 50 on account, no account or fund payment.
+  SeedSettlement(db(), 6, {{"JZJE00", "50"}, {"XJYE00", "-12.5"}, {"YSZJE0", "0"}, {"FBBH00", 3}});
+  SeedLine(db(), 6, "01", "西药费", "62.50");
+  db().commit();
+  const auto stayCategory = [&](int c) {
+    db().exec("update ZY_BRXXB0 set FBBH00 = :c where ZYID00 = :z", {{":c", c}, {":z", kStay}});
+    db().commit();
+  };
+  struct Case {
+    const char* allowed;  // ZY_DYQBFP
+    int category;         // the stay's
+    const char* mode;     // ZYFP00
+    bool answer;
+    bool asked;
+    size_t previews;
+    int pdfs;
+  } cases[] = {
+      {"N", 2, "N", true, false, 0, 0}, {"Y", 1, "N", true, false, 0, 0}, {"Y", 3, "N", true, false, 0, 0},
+      {"Y", 2, "N", false, true, 0, 0}, {"", 2, "N", true, true, 1, 0},   {"Y", 2, "Y", true, true, 0, 1},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ZY_DYQBFP '") + c.allowed + "' category " + std::to_string(c.category) + " " + c.mode);
+    stayCategory(c.category);
+    messages.clear();
+    messages.yesNoAnswers = {c.answer};
+    settings.ZY_DYQBFP = c.allowed;
+    settings.ZYFP00 = c.mode;
+    EXPECT_EQ(PrintGFFP(db(), settings, "[稽核]G7", 6), "");
+    EXPECT_EQ(messages.sawText("是否打印公费病人全部发票(空白纸)?"), c.asked);
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.previews);
+    EXPECT_EQ(PdfJobs("invoice").size() - before, c.pdfs);
+    before = PdfJobs("invoice").size();
+    if (!windows.empty()) {
+      TFormRpPreview* w = windows[0];
+      EXPECT_EQ(w->BillKind(), "1");
+      EXPECT_TRUE(w->cdPrintPart->isHidden()) << "no overprint on blank paper";
+      const std::pair<const char*, QString> values[] = {
+          {"qrlbFPXH00", "[稽核]G7"}, {"QRLabel32", "记帐金额:"}, {"qrlbGGZHZF", "50.00"}, {"qrlbHJJE", "62.50"},
+          {"qrlbGRXJZF", "12.50"},     {"qrlbYBXJ00", "12.50"},     {"qrlbYTXJ00", "0.00"},  {"qrlbFeeItem_1", "西药费"},
+          {"QRLabel1", "Varnesh省医疗机构住院收费票据"}};
+      for (const auto& [field, text] : values) EXPECT_EQ(drawn(w, field), text) << field;
+    }
+    if (c.pdfs) EXPECT_TRUE(printed("invoice").contains("记帐金额"));
+    EXPECT_FALSE(FPNoOverprint());
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+
+  // After the blank-paper invoice, the settlement's invoice preview offers
+  // the overprint box again; both come from the one entry.
+  settings.ZY_DYQBFP = "Y";
+  settings.ZYFP00 = "N";
+  messages.yesNoAnswers = {true};
+  PrintJSFP(db(), settings, "G8", "", "0", 6, 0);
+  auto windows = OpenPreviews();
+  ASSERT_EQ(windows.size(), 2u) << messages.texts().join('|').toStdString();
+  int boxes = 0;
+  for (TFormRpPreview* w : windows) boxes += w->cdPrintPart->isHidden() ? 0 : 1;
+  EXPECT_EQ(boxes, 1);
+  CloseAllPreviews();
+  PreviewJSFP(db(), settings, "G9", "0", 6, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  EXPECT_FALSE(OpenPreviews()[0]->cdPrintPart->isHidden());
+  EXPECT_TRUE(OpenPreviews()[0]->cdPrintPart->isChecked());
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
