@@ -12,6 +12,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "cashier/hand_in_grids.h"
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/hand_in_query_service.h"
 #include "core/messages/messages.h"
@@ -20,48 +21,6 @@
 #include "core/session/session_state.h"
 
 namespace his::cashier {
-
-namespace {
-
-struct Column {
-  const char* title;
-  const char* field;
-};
-const Column kHandInColumns[] = {{"票据号", "PJXH00"},     {"缴款单号", "JKDH00"}, {"缴款日期", "JKRQ00"},
-                                 {"缴款时间", "JKSJ00"},   {"收费员", "SFYXM0"},   {"收款员", "CZYXM0"},
-                                 {"现金金额", "XJJE00"},   {"转账金额", "ZZJE00"}, {"微信支付", "WXZF00"},
-                                 {"支付宝支付", "ZFBZF0"}, {"票据名称", "PJMC00"}, {"起始号", "PJQSH0"},
-                                 {"终止号", "PJZZH0"},     {"作废数", "PJZFH0"}};
-const Column kPaymentColumns[] = {{"缴款单号", "JKBID0"}, {"单据号", "DJH000"},   {"支付方式", "ZFFSMC"},
-                                  {"支付金额", "JFJE00"}, {"收费员", "CZYXM0"},   {"交费日期", "JFRQ00"},
-                                  {"交费时间", "JFSJ00"}, {"开票单位", "ZPDWMC"}, {"支票号", "ZPH000"}};
-
-template <size_t N>
-QTableWidget* newGrid(QWidget* parent, const Column (&columns)[N]) {
-  auto* grid = new QTableWidget(parent);
-  grid->setColumnCount(int(N));
-  QStringList titles, fields;
-  for (const Column& c : columns) {
-    titles << QString::fromUtf8(c.title);
-    fields << QString::fromLatin1(c.field);
-  }
-  grid->setHorizontalHeaderLabels(titles);
-  grid->setProperty("fields", fields);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  return grid;
-}
-
-void fill(QTableWidget* grid, const QList<QVariantMap>& rows) {
-  const QStringList fields = grid->property("fields").toStringList();
-  grid->setRowCount(int(rows.size()));
-  for (int r = 0; r < rows.size(); ++r)
-    for (int c = 0; c < fields.size(); ++c)
-      grid->setItem(r, c, new QTableWidgetItem(rows[r].value(fields[c]).toString().trimmed()));
-}
-
-}  // namespace
 
 TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateModel(parent) {
   setWindowTitle(QStringLiteral("住院收费员缴款查询"));
@@ -87,12 +46,19 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateMod
   filters->addWidget(new QLabel(QStringLiteral("缴款序号"), this));
   filters->addWidget(edYJJXH0);
   root->addLayout(filters);
-  DBGrid1 = newGrid(this, kHandInColumns);
+  DBGrid1 = NewHandInGrid(this, "DBGrid1",
+                          {{"票据号", "PJXH00"}, {"缴款单号", "JKDH00"}, {"缴款日期", "JKRQ00"}, {"缴款时间", "JKSJ00"},
+                           {"收费员", "SFYXM0"}, {"收款员", "CZYXM0"}, {"现金金额", "XJJE00"}, {"转账金额", "ZZJE00"},
+                           {"微信支付", "WXZF00"}, {"支付宝支付", "ZFBZF0"}, {"票据名称", "PJMC00"},
+                           {"起始号", "PJQSH0"}, {"终止号", "PJZZH0"}, {"作废数", "PJZFH0"}});
   root->addWidget(DBGrid1, 3);
   ckDetail = new QCheckBox(QStringLiteral("显示明细信息(&I)"), this);
   ckDetail->setChecked(true);
   root->addWidget(ckDetail);
-  DBGrid2 = newGrid(this, kPaymentColumns);
+  DBGrid2 = NewHandInGrid(this, "DBGrid2",
+                          {{"缴款单号", "JKBID0"}, {"单据号", "DJH000"}, {"支付方式", "ZFFSMC"}, {"支付金额", "JFJE00"},
+                           {"收费员", "CZYXM0"}, {"交费日期", "JFRQ00"}, {"交费时间", "JFSJ00"},
+                           {"开票单位", "ZPDWMC"}, {"支票号", "ZPH000"}});
   root->addWidget(DBGrid2, 2);
   auto* buttons = new QHBoxLayout;
   BtnQuery = new QPushButton(QStringLiteral("查询(&U)"), this);
@@ -141,7 +107,7 @@ void TfrmZYSF_SFY000_Cir000::BtnQueryClick() {
                           edSFY000->text(), edYYJC00->currentData().toString()};
   rows_ = LoadHandIns(HisDb(), query);
   DBGrid1->blockSignals(true);
-  fill(DBGrid1, rows_);
+  FillHandInGrid(DBGrid1, rows_);
   DBGrid1->blockSignals(false);
   setWindowTitle(baseCaption() + HandInTotalsText(HisDb(), query));
   if (rows_.isEmpty()) {
@@ -164,7 +130,7 @@ void TfrmZYSF_SFY000_Cir000::showCurrent() {
     return;
   }
   const QString handIn = rows_[r].value(QStringLiteral("JKDH00")).toString();
-  fill(DBGrid2, LoadHandInPayments(HisDb(), handIn));
+  FillHandInGrid(DBGrid2, LoadHandInPayments(HisDb(), handIn));
   StatusBar1->setText(HandInStatusText(HisDb(), handIn));
 }
 

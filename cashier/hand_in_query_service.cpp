@@ -1,9 +1,9 @@
 #include "cashier/hand_in_query_service.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "core/base/text_helpers.h"
+#include "cashier/hand_in_grids.h"
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -31,23 +31,13 @@ QString where(const HandInQuery& q, Binds& binds) {
   return sql;
 }
 
-QList<QVariantMap> rows(QSqlQuery q) {
-  QList<QVariantMap> out;
-  const QSqlRecord r = q.record();
-  while (q.next()) {
-    QVariantMap row;
-    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
-    out << row;
-  }
-  return out;
-}
 
 }  // namespace
 
 QList<QVariantMap> LoadHandIns(Database& db, const HandInQuery& query) {
   Binds binds;
   const QString w = where(query, binds);
-  return rows(db.select(QStringLiteral("select * from VW_ZY_JKB000") + w +
+  return RowsByName(db.select(QStringLiteral("select * from VW_ZY_JKB000") + w +
                             QStringLiteral(" order by JKDH00, SFY000, JKRQ00 || JKSJ00"),
                         binds));
 }
@@ -83,7 +73,7 @@ QString HandInStatusText(Database& db, const QString& handIn) {
 }
 
 QList<QVariantMap> LoadHandInPayments(Database& db, const QString& handIn) {
-  return rows(db.select(QStringLiteral("select * from ZY_BRJFB0 where JKBID0 = :jk order by DJH000"),
+  return RowsByName(db.select(QStringLiteral("select * from ZY_BRJFB0 where JKBID0 = :jk order by DJH000"),
                         {{QStringLiteral(":jk"), handIn.toLongLong()}}));
 }
 
