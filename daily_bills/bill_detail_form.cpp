@@ -205,6 +205,7 @@ DetailBill TfrmZYSF_showRQDDetail::Bill() const {
   b.number = edQDH000->text();
   b.ward = edBQMC00->text();
   b.bed = edCWH000->text();
+  b.stayPeriod = StayPeriodText;
   b.total = FooterSum();
   return b;
 }

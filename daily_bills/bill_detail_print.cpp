@@ -350,10 +350,35 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
   return out;
 }
 
+// "FYQD": the site's template over the chain's lines, always previewed.
+FilledBill ChainTemplateBill(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+  if (!TemplateExists(kChainTemplate)) return {nullptr, {}, kChainTemplateMissing};
+  auto form = std::make_unique<LayoutForm>(printing::TemplateLayoutName(kChainTemplate));
+  if (const QString lacks = printing::TemplateLacks(*form, ChainTemplateMemos()); !lacks.isEmpty())
+    return {nullptr, {}, lacks};
+  form->ClearValues();
+  form->SetValue(QStringLiteral("MemoBRXM"), bill.name.trimmed());
+  form->SetValue(QStringLiteral("MemoZYH"), bill.inpatientNo.trimmed());
+  form->SetValue(QStringLiteral("MemoBQ"), bill.ward.trimmed());
+  form->SetValue(QStringLiteral("MemoCWH"), bill.bed.trimmed());
+  form->SetValue(QStringLiteral("MemoJZRQ"), bill.stayPeriod);
+  form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员: ") + s.operatorName);
+  const QString page = form->layout().pages.front().name;
+  form->SetData(page, BillLines(db, s, bill));
+  FilledBill out{std::move(form), page, {}};
+  out.previewOnly = true;
+  return out;
+}
+
 }  // namespace
 
 bool TemplateExists(const QString& fileName) {
-  return QFileInfo::exists(QDir(printing::LayoutDir()).filePath(fileName));
+  return QFileInfo::exists(printing::LayoutFilePath(printing::TemplateLayoutName(fileName)));
+}
+
+QStringList ChainTemplateMemos() {
+  return {QStringLiteral("MemoBRXM"), QStringLiteral("MemoZYH"), QStringLiteral("MemoBQ"),
+          QStringLiteral("MemoCWH"),  QStringLiteral("MemoJZRQ"), QStringLiteral("MemoCZYXM")};
 }
 
 QString TemplateNotReadable(const QString& fileName) {
@@ -408,7 +433,7 @@ FilledBill FillDetailBill(Database& db, const BillPrintSettings& s, const Detail
     case DetailPrintPath::SummaryLayoutWide:
       return SettlementSummaryBill(db, s, bill, true);
     case DetailPrintPath::Template:
-      return {nullptr, {}, TemplateExists(kChainTemplate) ? TemplateNotReadable(kChainTemplate) : kChainTemplateMissing};
+      return ChainTemplateBill(db, s, bill);
   }
 }
 
@@ -450,7 +475,7 @@ void OutputBill(FilledBill bill, bool direct) {
     if (!bill.message.isEmpty()) ShowInfoBox(bill.message);
     return;
   }
-  if (direct) {
+  if (direct && !bill.previewOnly) {
     bill.form->Print(bill.page);
     return;
   }
