@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "cashier/hand_in_confirmation_service.h"
+#include "cashier/hand_in_grids.h"
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/hand_in_registration_service.h"
 #include "core/db/stored_proc.h"
@@ -25,41 +26,6 @@
 namespace his::cashier {
 
 namespace {
-
-struct Column {
-  const char* title;
-  const char* field;
-};
-const Column kPaymentColumns[] = {{"单据号", "DJH000"},   {"病案号", "MRN000"},   {"病人姓名", "BRXM00"},
-                                  {"性别", "BRXB00"},     {"交费日期", "JFRQ00"}, {"交费时间", "JFSJ00"},
-                                  {"支付方式", "ZFFSMC"}, {"交费金额", "JFJE00"}, {"操作员", "CZYXM0"},
-                                  {"票据序号", "PJXH00"}};
-const Column kIncomeColumns[] = {{"单据号", "DJH000"},   {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"},
-                                 {"病案号", "MRN000"},   {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"},
-                                 {"操作员", "CZYXM0"},   {"交款金额", "JFJE00"}, {"支付方式", "ZFFSMC"},
-                                 {"支票号", "ZPH000"},   {"支票单位", "ZPDWMC"}, {"缴款单号", "JKBID0"}};
-const Column kWithdrawalColumns[] = {{"单据号", "DJH000"},   {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"},
-                                     {"病案号", "MRN000"},   {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"},
-                                     {"交款员", "CZYXM0"},   {"交款金额", "JFJE00"}, {"回收日期", "HSRQ00"},
-                                     {"回收时间", "HSSJ00"}, {"回收员", "HSCZXM"},   {"缴款单号", "JKBID0"}};
-
-template <size_t N>
-QTableWidget* newGrid(QWidget* parent, const char* name, const Column (&columns)[N]) {
-  auto* grid = new QTableWidget(parent);
-  grid->setObjectName(QString::fromLatin1(name));
-  grid->setColumnCount(int(N));
-  QStringList titles;
-  for (const Column& c : columns) titles << QString::fromUtf8(c.title);
-  grid->setHorizontalHeaderLabels(titles);
-  grid->setProperty("fields", [&] {
-    QStringList fields;
-    for (const Column& c : columns) fields << QString::fromLatin1(c.field);
-    return fields;
-  }());
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  return grid;
-}
 
 void hint(const QString& text) { ShowCaptionedBox(QStringLiteral("提示"), text, BoxInfo); }
 
@@ -97,7 +63,10 @@ TfrmZYSF_SFY000_Settle::TfrmZYSF_SFY000_Settle(QWidget* parent) : TfrmOperateMod
   heading->addWidget(new QLabel(QStringLiteral("<font color=red>■</font>:作废记录"), this));
   heading->addWidget(new QLabel(QStringLiteral("<font color=blue>■</font>:退款记录"), this));
   root->addLayout(heading);
-  DBGrid1 = newGrid(this, "DBGrid1", kPaymentColumns);
+  DBGrid1 = NewHandInGrid(this, "DBGrid1",
+                          {{"单据号", "DJH000"}, {"病案号", "MRN000"}, {"病人姓名", "BRXM00"}, {"性别", "BRXB00"},
+                           {"交费日期", "JFRQ00"}, {"交费时间", "JFSJ00"}, {"支付方式", "ZFFSMC"},
+                           {"交费金额", "JFJE00"}, {"操作员", "CZYXM0"}, {"票据序号", "PJXH00"}});
   root->addWidget(DBGrid1);
   Label3 = new QLabel(this);
   Label3->setObjectName(QStringLiteral("Label3"));
@@ -117,9 +86,17 @@ TfrmZYSF_SFY000_Settle::TfrmZYSF_SFY000_Settle(QWidget* parent) : TfrmOperateMod
   bottom->addWidget(btnOK);
   bottom->addWidget(BitBtn2);
   root->addLayout(bottom);
-  DBGridEh1 = newGrid(this, "DBGridEh1", kIncomeColumns);
+  DBGridEh1 = NewHandInGrid(this, "DBGridEh1",
+                            {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
+                             {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"操作员", "CZYXM0"},
+                             {"交款金额", "JFJE00"}, {"支付方式", "ZFFSMC"}, {"支票号", "ZPH000"},
+                             {"支票单位", "ZPDWMC"}, {"缴款单号", "JKBID0"}});
   DBGridEh1->hide();
-  DBGridEh2 = newGrid(this, "DBGridEh2", kWithdrawalColumns);
+  DBGridEh2 = NewHandInGrid(this, "DBGridEh2",
+                            {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
+                             {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"交款员", "CZYXM0"},
+                             {"交款金额", "JFJE00"}, {"回收日期", "HSRQ00"}, {"回收时间", "HSSJ00"},
+                             {"回收员", "HSCZXM"}, {"缴款单号", "JKBID0"}});
   DBGridEh2->hide();
   setAttribute(Qt::WA_DeleteOnClose);
 
@@ -181,26 +158,11 @@ bool TfrmZYSF_SFY000_Settle::shiftTimeHolds() {
   return false;
 }
 
-void TfrmZYSF_SFY000_Settle::fillList(QTableWidget* grid, const QList<QVariantMap>& rows) {
-  const QStringList fields = grid->property("fields").toStringList();
-  grid->setRowCount(int(rows.size()));
-  for (int r = 0; r < rows.size(); ++r) {
-    const QString flag = rows[r].value(QStringLiteral("JFBZ00")).toString().trimmed();
-    for (int c = 0; c < fields.size(); ++c) {
-      auto* item = new QTableWidgetItem(rows[r].value(fields[c]).toString().trimmed());
-      item->setData(Qt::UserRole, rows[r].value(QStringLiteral("DJH000")));
-      if (grid == DBGrid1 && flag == "2") item->setForeground(Qt::red);
-      if (grid == DBGrid1 && flag == "1") item->setForeground(Qt::blue);
-      grid->setItem(r, c, item);
-    }
-  }
-}
-
 void TfrmZYSF_SFY000_Settle::BtnQueryClick() {
   if (!shiftTimeHolds()) return;
   const OpenPaymentFilter filter{edSFY000->currentText().trimmed(), cutOffDate(), cutOffTime()};
   const QList<QVariantMap> rows = LoadOpenPayments(HisDb(), filter);
-  fillList(DBGrid1, rows);
+  FillHandInGrid(DBGrid1, rows, true);
   btnOK->setEnabled(!rows.isEmpty());
   if (rows.isEmpty()) {
     Label3->clear();
@@ -242,8 +204,8 @@ void TfrmZYSF_SFY000_Settle::btnOKClick() {
     ShowMessageDialog(QStringLiteral("缴款操作失败"), r.userMessage, r.systemMessage);
     return;
   }
-  fillList(DBGridEh1, LoadDepositIncomeList(db, r.handIn));
-  fillList(DBGridEh2, LoadDepositWithdrawalList(db, r.handIn));
+  FillHandInGrid(DBGridEh1, LoadDepositIncomeList(db, r.handIn));
+  FillHandInGrid(DBGridEh2, LoadDepositWithdrawalList(db, r.handIn));
   btnOK->setEnabled(false);
   if (SysParams && SysParams->GetCS(QStringLiteral("ZY_SFYJKSFQRHCNDY"), QStringLiteral("N")) == "Y") {
     if (!AskYesNo(QStringLiteral("系统定义要求缴款确认后才能打印，请问现在是否进行缴款确认并打印？"),

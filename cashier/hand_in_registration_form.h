@@ -48,7 +48,6 @@ class TfrmZYSF_SFY000_Settle : public TfrmOperateModel {
   QString cutOffDate() const;
   QString cutOffTime() const;
   bool shiftTimeHolds();
-  void fillList(QTableWidget* grid, const QList<QVariantMap>& rows);
 
   QString lastHandIn_ = QStringLiteral("0");
   QString limit_;  // the latest cut-off allowed, "yyyyMMddHH:mm:ss"

@@ -1,9 +1,9 @@
 #include "cashier/hand_in_registration_service.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "core/base/text_helpers.h"
+#include "cashier/hand_in_grids.h"
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -27,16 +27,6 @@ QString condition(const OpenPaymentFilter& f, Binds& binds, const QString& dateT
   return where;
 }
 
-QList<QVariantMap> rows(QSqlQuery q) {
-  QList<QVariantMap> out;
-  const QSqlRecord r = q.record();
-  while (q.next()) {
-    QVariantMap row;
-    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
-    out << row;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -51,7 +41,7 @@ QStringList LoadOpenCashiers(Database& db) {
 QList<QVariantMap> LoadOpenPayments(Database& db, const OpenPaymentFilter& filter) {
   Binds binds;
   const QString where = condition(filter, binds, filter.date + filter.time);
-  return rows(db.select(QStringLiteral("select A.*") + kFrom + where +
+  return RowsByName(db.select(QStringLiteral("select A.*") + kFrom + where +
                             QStringLiteral(" and A.JFJE00 <> 0 order by A.JFRQ00 desc, A.JFSJ00 desc"),
                         binds));
 }
@@ -140,7 +130,7 @@ void CancelHandIn(Database& db, const QString& handIn, int operatorId) {
 }
 
 QList<QVariantMap> LoadDepositIncomeList(Database& db, const QString& handIn) {
-  return rows(db.select(
+  return RowsByName(db.select(
       QStringLiteral("select A.*, B.MRN000, B.BRXM00, C.PJXH00 from ZY_BRJFB0 A join BM_BRXXB0 B on B.BRID00 = A.BRID00 "
                      "join ZY_PJSYQK C on C.PJH000 = A.PJH000 where C.PLBH00 in (4, 8) and A.ZFFS00 in (1, 2, 8) "
                      "and A.JKBID0 = :jk and A.JZDH00 <> 1 and substr(C.PJXH00, 1, 1) <> '-' "
@@ -156,7 +146,7 @@ QList<QVariantMap> LoadDepositWithdrawalList(Database& db, const QString& handIn
   const QString start = period.value(0).toString(), end = period.value(1).toString();
   const QVariant cashier = period.value(2);
   period.finish();
-  return rows(db.select(
+  return RowsByName(db.select(
       QStringLiteral("select A.*, B.MRN000, B.BRXM00, C.PJXH00, C.HSRQ00 as HSRQ00, C.HSSJ00 as HSSJ00, "
                      "C.HSCZXM as HSCZXM from ZY_BRJFB0 A join BM_BRXXB0 B on B.BRID00 = A.BRID00 "
                      "join ZY_PJSYQK C on C.PJH000 = A.PJH000 where C.PLBH00 in (4, 8) and C.SFDY00 = 'Y' "

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,6 +21,8 @@
 
 #include "cashier/hand_in_confirmation_service.h"
 #include "cashier/hand_in_print_routines.h"
+#include "cashier/hand_in_query_form.h"
+#include "cashier/hand_in_query_service.h"
 #include "cashier/hand_in_registration_form.h"
 #include "cashier/hand_in_registration_service.h"
 #include "cashier/register.h"
@@ -599,6 +602,85 @@ TEST_P(HandInRegistrationTest, ACancelRacingARegistrationOfTheCashierWaitsForIt)
   EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '17:30:00' "
                 "and :jk = :jk order by DJH000", jk2),
             (QList<qint64>{700001, 700002, 700003}));
+}
+
+// The hand-in query on two hand-ins of the cashier (10:00 and 17:30).
+TEST_P(HandInRegistrationFormTest, TheQueryShowsTotalsAndFiguresAndReprintsTheSlipOnANewPaper) {
+  const StoredProc early = reg(db(), kKey, "000010", "10:00:00");
+  ASSERT_TRUE(early.succeeded());
+  db().exec("commit");
+  ASSERT_TRUE(reg(db(), kKey, "000011", "17:30:00").succeeded());
+  db().exec("commit");
+  const QString jk1 = early.text("AS_JKDH00");
+  const qint64 oldSlip = db().scalar("select PJH000 from BM_JKB000 where JKDH00 = " + jk1).toLongLong();
+  TfrmZYSF_SFY000_Cir000 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(f.edYJJXH0->text(), "000012");
+  f.edSFY000->setText("王收费");
+  f.edFromDate->setDate(QDate(2026, 12, 14));
+  f.edToDate->setDate(QDate(2026, 12, 14));
+  for (int pass = 0; pass < 2; ++pass) f.BtnQueryClick();  // the second query's totals only
+  EXPECT_EQ(f.windowTitle(), "住院收费员缴款查询   合计：  现金:800.25元  、银行卡或转账:0元    微信:0元  、支付宝:0元 ");
+  ASSERT_FALSE(f.rows().isEmpty());
+  EXPECT_EQ(f.rows()[0].value("JKDH00").toString(), jk1);
+  EXPECT_EQ(f.StatusBar1->text(), "(缴款单号：" + jk1 + ")  银行收入：400.00 ,微信：0.00 ,支付宝：0.00 ,医保结算：0.00 ,实交金额：500.00");
+  EXPECT_EQ(f.DBGrid2->rowCount(), 3);
+  f.BtnPrintClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(printed, QStringList{jk1 + "/000012"});
+  const qint64 newSlip = db().scalar("select PJH000 from BM_JKB000 where JKDH00 = " + jk1).toLongLong();
+  EXPECT_NE(newSlip, oldSlip);
+  EXPECT_EQ(db().scalar("select PJXH00 from BM_JKB000 where JKDH00 = " + jk1).toString(), "000012");
+  EXPECT_EQ(db().scalar("select PJZT00 || '/' || cast(NEWPJH as varchar(20)) from ZY_PJSYQK where PJH000 = :p",
+                        {{":p", oldSlip}}).toString(),
+            "1/" + QString::number(newSlip));
+  EXPECT_EQ(db().scalar("select PLBH00 || '/' || cast(JKDID0 as varchar(20)) from ZY_PJSYQK where PJH000 = :p",
+                        {{":p", newSlip}}).toString(),
+            "6/" + jk1);
+  EXPECT_EQ(f.edYJJXH0->text(), "000013");
+  // The voided slip cannot be reprinted again.
+  EXPECT_EQ(ReprintHandInSlip(db(), oldSlip, "000013", 0, "系统管理员").userMessage, "该票据不是缴款单或已补打,补打失败!");
+  f.edFromDate->setDate(QDate(2026, 12, 15));
+  f.edToDate->setDate(QDate(2026, 12, 15));
+  messages.clear();
+  f.BtnQueryClick();
+  EXPECT_EQ(messages.texts(), QStringList{"系统查找不到满足条件的收费员缴款的记录！"});
+  EXPECT_FALSE(f.BtnPrint->isEnabled());
+  EXPECT_EQ(f.StatusBar1->text(), "");
+}
+
+TEST_P(HandInRegistrationFormTest, OnlyTheCancelCommandsModeCancelsAndItAsksFirst) {
+  ASSERT_TRUE(reg(db(), kKey, "000010", "17:30:00").succeeded());
+  db().exec("commit");
+  RegisterCashierForms();
+  const struct { const char* mode; const char* caption; bool answer; int handInsLeft; QStringList said; } cases[] = {
+      {"0", "取消", true, 1, {}},  // a caption alone does not cancel
+      {"1", nullptr, false, 1, {"是否取消缴款单[%1]?"}},
+      {"1", nullptr, true, 0, {"是否取消缴款单[%1]?", "取消缴款成功!", "系统查找不到满足条件的收费员缴款的记录！"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    messages.clear();
+    messages.yesNoAnswers = {c.answer};
+    const QString jk = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+    QPointer<QWidget> w(CreateRegisteredForm("TfrmZYSF_SFY000_Cir000"));
+    auto* f = qobject_cast<TfrmZYSF_SFY000_Cir000*>(w.data());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(SetFormMode("TfrmZYSF_SFY000_Cir000", f, c.mode));
+    if (c.caption) f->BtnExit->setText(c.caption);
+    f->edSFY000->setText("王收费");
+    f->edFromDate->setDate(QDate(2026, 12, 14));
+    f->edToDate->setDate(QDate(2026, 12, 14));
+    f->BtnQueryClick();
+    f->BtnExitClick();
+    QStringList said;
+    for (const QString& s : c.said) said << (s.contains("%1") ? s.arg(jk) : s);
+    EXPECT_EQ(messages.texts(), said);
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 <> 4000"), c.handInsLeft);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.isNull(), QString(c.mode) == "0");  // closed in query mode
+    delete w.data();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);

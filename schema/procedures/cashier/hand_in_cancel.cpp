@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "schema/procedures/cashier/receipt_stock.h"
 
 namespace his::schema::procedures {
 
@@ -44,6 +45,39 @@ void cancelHandIn(ProcCall& c) {
 }
 
 }  // namespace
+
+void ReprintHandInSlip(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 old = c.integer("AD_PJH000");
+  const qint64 operatorId = c.integer("AD_CZY000");
+  const QString detail = QStringLiteral("SP_ZY_FPBD00_REG000: PJH000=%1 CZBZ00=3").arg(old);
+  QSqlQuery h = db.select(QStringLiteral("select JKDH00 from BM_JKB000 where PJH000 = :p for update"),
+                          {{QStringLiteral(":p"), old}});
+  if (!h.next()) return c.fail(QStringLiteral("该票据不是缴款单或已补打,补打失败!"), detail);
+  const qint64 handIn = h.value(0).toLongLong();
+  h.finish();
+  const QString state =
+      db.scalar(QStringLiteral("select PJZT00 from ZY_PJSYQK where PJH000 = :p for update"), {{QStringLiteral(":p"), old}})
+          .toString()
+          .trimmed();
+  if (state == "1") return c.fail(QStringLiteral("该票据已作废,不能再补打!"), detail);
+  PaperDraw draw;
+  draw.kind = 6;
+  draw.holder = operatorId;
+  draw.serial = c.text("AS_YJJXH0");
+  draw.fromStock = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'ZY_PJHSC0' limit 1"))
+                       .toString()
+                       .trimmed() == "1";
+  const DrawnPaper paper = DrawPaper(db, draw);
+  if (!paper.ok()) return c.fail(paper.refusal, detail);
+  db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk, SFBD00 = 'Y' where PJH000 = :p"),
+          {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":p"), paper.paperId}});
+  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old"),
+          {{QStringLiteral(":p"), paper.paperId}, {QStringLiteral(":old"), old}});
+  db.exec(QStringLiteral("update BM_JKB000 set PJH000 = :p, PJXH00 = :xh where JKDH00 = :jk"),
+          {{QStringLiteral(":p"), paper.paperId}, {QStringLiteral(":xh"), paper.serial}, {QStringLiteral(":jk"), handIn}});
+  c.set("AD_NEWPJH", paper.paperId);
+}
 
 void registerHandInCancel() {
   ProcInfo info;

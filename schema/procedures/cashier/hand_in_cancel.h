@@ -18,3 +18,19 @@ namespace his::schema::procedures {
 void registerHandInCancel();
 
 }  // namespace his::schema::procedures
+
+namespace his {
+class ProcCall;
+}
+
+namespace his::schema::procedures {
+
+// SP_ZY_FPBD00_REG000 operation "3": reprints a hand-in's slip. AD_PJH000 is
+// the slip paper of the hand-in (BM_JKB000.PJH000), AS_YJJXH0 the serial the
+// form shows, AD_CZY000 the operator, who draws the new paper (kind 6) from
+// their own stock. The new paper belongs to the hand-in (JKDID0) and becomes
+// its slip; the old one is voided and points to it (NEWPJH). Out AD_NEWPJH.
+// Refused: a paper that is no hand-in's slip or is voided, and a draw refusal.
+void ReprintHandInSlip(ProcCall& c);
+
+}  // namespace his::schema::procedures
