@@ -49,10 +49,10 @@ QString shortest(const Money& m) {
 
 // Creates a layout; a layout that cannot be read is shown and its text
 // comes back in *failure.
-template <class Form>
-std::unique_ptr<Form> openLayout(QString* failure) {
+template <class Form, class... Args>
+std::unique_ptr<Form> openLayout(QString* failure, Args&&... args) {
   try {
-    return std::make_unique<Form>();
+    return std::make_unique<Form>(std::forward<Args>(args)...);
   } catch (const LayoutError& e) {
     ShowLayoutError(e);
     *failure = e.text();
@@ -462,6 +462,11 @@ InvoicePrintSettings SessionInvoicePrintSettings(Database& db) {
   s.ZYFP00 = p.InvoicePrintMode;
   s.ZY_ZYFPSFXSFYBF = p.ParamZYFPSFXSFYBF;
   s.ZY_DYQBFP = p.ParamDYQBFP;
+  s.ZY_SFDYTKTZS = p.ParamSFDYTKTZS;
+  s.ZY_CXJSSFDYDJ = p.ParamCXJSSFDYDJ;
+  s.ZY_YJJDJGS = p.ParamYJJDJGS;
+  s.hospitalName = Session().HospitalName;
+  s.operatorName = Session().OperatorName;
   const QString title = StoreParam(QStringLiteral("ZY_FPZMBTMC"), QString()).trimmed();
   if (!title.isEmpty()) s.ZY_FPZMBTMC = title;
   return s;
@@ -668,6 +673,117 @@ QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QStr
   return failure;
 }
 
+namespace {
+// A report of its own: no overprint.
+void previewReport(const LayoutForm& form, const QString& page) {
+  BillPreviewRequest r;
+  r.kind = QStringLiteral("9");
+  r.hideOverprintBox = true;
+  form.Preview(page, r);
+}
+}  // namespace
+
+void PrintZZRefundNotice(Database& db, const InvoicePrintSettings& settings, qint64 settlement) {
+  if (!settings.ZY_SFDYTKTZS) return;
+  const Binds n{{QStringLiteral(":lvJZDH00"), settlement}};
+  QSqlQuery t = db.select(QStringLiteral("select A.JFJE00, A.ZPH000, A.ZPDWMC, A.ZPKHYH from ZY_BRJFB0 A, ZY_PJSYQK C "
+                                         "where A.PJH000 = C.PJH000 and C.PLBH00 = 3 and A.ZFFS00 = 2 "
+                                         "and A.JZDH00 = :lvJZDH00 order by A.DJH000"),
+                          n);
+  if (!t.next()) return;
+  const Money transfer = Money::fromVariant(t.value(0));
+  if (transfer.isZero()) return;
+  QString failure;
+  auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet>(&failure);
+  if (!form) return;
+  form->ClearValues();
+  form->SetValue(QStringLiteral("tzs_yth000"), FormatMoneyPicture(-transfer, kPicture));
+  form->SetValue(QStringLiteral("tzs_zh0000"), t.value(1).toString().trimmed());
+  form->SetValue(QStringLiteral("tzs_mc0000"), t.value(2).toString().trimmed());
+  form->SetValue(QStringLiteral("tzs_kfh000"), t.value(3).toString().trimmed());
+  QSqlQuery c = db.select(QStringLiteral("select max(ZYH000), max(XM0000), sum(HJJE00) from ZY_BRFY00 "
+                                         "where JZDH00 = :lvJZDH00"),
+                          n);
+  if (c.next()) {
+    form->SetValue(QStringLiteral("tzs_xm0000"), c.value(1).toString().trimmed());
+    form->SetValue(QStringLiteral("tzs_zyh000"), c.value(0).toString().trimmed());
+    form->SetValue(QStringLiteral("tzs_fy0000"), FormatMoneyPicture(Money::fromVariant(c.value(2)), kPicture));
+  }
+  const Money deposits = Money::fromVariant(
+      db.scalar(QStringLiteral("select coalesce(sum(A.JFJE00), 0) from ZY_BRJFB0 A, ZY_PJSYQK C "
+                               "where A.PJH000 = C.PJH000 and C.PLBH00 in (4, 8) and A.ZFFS00 = 2 "
+                               "and A.JZDH00 = :lvJZDH00"),
+                n));
+  form->SetValue(QStringLiteral("tzs_zzje00"), FormatMoneyPicture(deposits, kPicture));
+  previewReport(*form, QStringLiteral("QuickRep3"));
+}
+
+namespace {
+void printCXJSReceipt(Database& db, const InvoicePrintSettings& settings, qint64 settlement) {
+  const QString none = QStringLiteral("没有重新结算收退款单可打印！");
+  QSqlQuery r = db.select(QStringLiteral("select A.CXJZDH, B.BRXM00, A.JZRQ00 from ZY_JZB000 A, BM_BRXXB0 B "
+                                         "where A.BRID00 = B.BRID00 and A.JZDH00 = :lvJZDH00"),
+                          {{QStringLiteral(":lvJZDH00"), settlement}});
+  const qint64 replaced = r.next() ? r.value(0).toLongLong() : 0;
+  if (replaced == 0) {
+    ShowInfoBox(none);
+    return;
+  }
+  // What the patient's deposits left over after a settlement: the personal
+  // account counts as paid out of pocket where the insurer's category says
+  // it is not settled by the unit. A patient without an insurance category
+  // counts too.
+  const auto leftOver = [&db](qint64 n, bool withDischargePrepay) {
+    return Money::fromVariant(db.scalar(
+        QStringLiteral("select coalesce(sum(coalesce(A.YSZJE0, 0) + coalesce(A.ZZZJE0, 0) - coalesce(A.ZFJE00, 0) "
+                       "- case when coalesce(C.SFJSDW, 'N') = 'N' then coalesce(A.GRZHZF, 0) else 0 end%1), 0) "
+                       "from ZY_JZB000 A join BM_BRXXB0 B on A.BRID00 = B.BRID00 "
+                       "left join IC_YBBRLB C on B.YBLB00 = C.YBLB00 and B.FBBH00 = C.FBBH00 "
+                       "where A.JZDH00 = :lvJZDH00")
+            .arg(withDischargePrepay ? QStringLiteral(" + coalesce(A.CYYSK0, 0)") : QString()),
+        {{QStringLiteral(":lvJZDH00"), n}}));
+  };
+  const Money difference = leftOver(replaced, true) - leftOver(settlement, false);
+  if (difference.isZero()) {
+    ShowInfoBox(none);
+    return;
+  }
+  QString failure;
+  auto form = openLayout<LayoutForm>(&failure, QStringLiteral("TfrmZYSF_PrintCYTZD0"));
+  if (!form) return;
+  const QString date = r.value(2).toString().trimmed();
+  form->SetValue(QStringLiteral("qrlbrq"), date.mid(0, 4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") +
+                                               date.mid(6, 2) + QStringLiteral("日"));
+  form->SetValue(QStringLiteral("qrlbbrxm"), r.value(1).toString().trimmed());
+  const QVariant serial = db.scalar(QStringLiteral("select B.PJXH00 from ZY_JZB000 A, ZY_PJSYQK B "
+                                                   "where A.PJH000 = B.FZPJH0 and A.HJJE00 < 0 and A.CXJZDH = :lvCXJZDH"),
+                                    {{QStringLiteral(":lvCXJZDH"), replaced}});
+  form->SetValue(QStringLiteral("prlbpjxh"), QLatin1Char('(') + serial.toString().trimmed() + QLatin1Char(')'));
+  form->SetValue(QStringLiteral("QRLBSFY"), QStringLiteral("收费员:") + settings.operatorName);
+  form->SetValue(QStringLiteral("qrlbdxrmb"), FormatAmountCapitals(difference.abs()) + QLatin1Char(','));
+  form->SetValue(QStringLiteral("qrlbxxrmb"), QStringLiteral("￥") + FormatMoneyPicture(difference.abs(), kPicture) +
+                                                  QStringLiteral("。"));
+  form->SetValue(QStringLiteral("QRLBLKR"), settings.ZY_YJJDJGS.trimmed() == QLatin1String("14") ? QStringLiteral("领款人：")
+                                                                                                 : QString());
+  const bool collect = difference > Money();
+  form->SetValue(QStringLiteral("qrlbybs"), collect ? QStringLiteral("应补收") : QStringLiteral("应退还"));
+  form->SetValue(QStringLiteral("qrlbYYMC"),
+                 settings.hospitalName + (collect ? QStringLiteral("收款收据") : QStringLiteral("退款收据")));
+  previewReport(*form, QStringLiteral("QuickRep3"));
+}
+}  // namespace
+
+void PrintCXJSReceipt(Database& db, const InvoicePrintSettings& settings, qint64 settlement) {
+  if (!settings.ZY_CXJSSFDYDJ) return;
+  // The re-settlement stands whatever happens to its receipt: a failure is
+  // said and the caller goes on.
+  try {
+    printCXJSReceipt(db, settings, settlement);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("重新结算收退款单"), QStringLiteral("打印失败!"), e.text());
+  }
+}
+
 QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& numberText, const QString& feeCategory,
                   const QString& parentPaper, qint64 settlement, qint64 paper) {
   QString failure;
@@ -723,6 +839,7 @@ QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& nu
       }
     };
     followOn([&] { PrintGFFP(db, s, numberText, settlement); });
+    followOn([&] { PrintZZRefundNotice(db, s, settlement); });
   });
   return failure;
 }

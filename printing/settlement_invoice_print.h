@@ -35,6 +35,10 @@ struct InvoicePrintSettings {
   QString replyAccountBalance;  // the insurer's reply: the account balance after this settlement
   QString ZY_FPZMBTMC = QStringLiteral("住院收费发票证明");  // the certificate's title
   QString ZY_DYQBFP = QStringLiteral("N");  // not "N": a public-expense stay is offered the full invoice
+  bool ZY_SFDYTKTZS = false;                // the refund notice of a transfer refund
+  bool ZY_CXJSSFDYDJ = false;               // the re-settlement's collection or refund receipt
+  QString ZY_YJJDJGS;                       // "14": the receipt has the receiver's line
+  QString hospitalName, operatorName;
   // Told the stay and patient of a settlement whose certificate is printed
   // (the settling desk keeps them as its current inpatient).
   std::function<void(qint64 stay, qint64 patient)> certificateStay;
@@ -101,5 +105,15 @@ QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings,
 // overprint box under ZYFP00 "N", else printed. Empty result: printed,
 // shown or not due.
 QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QString& serialText, qint64 settlement);
+
+// The refund notice of a settlement whose transfer on the invoice goes back
+// through the bank (ZY_SFDYTKTZS): previewed. Nothing without such a line.
+void PrintZZRefundNotice(Database& db, const InvoicePrintSettings& settings, qint64 settlement);
+
+// The re-settlement's collection ("收款收据") or refund ("退款收据") receipt
+// of the difference between the settlement it replaced and the new one
+// (ZY_CXJSSFDYDJ): previewed; "没有重新结算收退款单可打印！" when there is
+// none.
+void PrintCXJSReceipt(Database& db, const InvoicePrintSettings& settings, qint64 settlement);
 
 }  // namespace his::printing

@@ -444,6 +444,100 @@ TEST_P(SettlementInvoicePrintTest, APublicExpenseStayIsOfferedItsFullInvoiceOnBl
   EXPECT_TRUE(OpenPreviews()[0]->cdPrintPart->isChecked());
 }
 
+TEST_P(SettlementInvoicePrintTest, ATransferRefundGetsItsNoticeAfterTheInvoice) {
+  seedPaper(5003, 3, "F3");
+  seedPaper(5008, 8, "Y8");
+  const auto payment = [&](qint64 id, qint64 paper, int way, const char* amount) {
+    db().exec("insert into ZY_BRJFB0 (DJH000, ZYID00, PJH000, ZFFS00, JFJE00, ZPH000, ZPDWMC, ZPKHYH, JZDH00) "
+              "values (:id, :z, :p, :w, :a, '6222001', '李测试', '工商银行', 1)",
+              {{":id", id}, {":z", kStay}, {":p", paper}, {":w", way}, {":a", amount}});
+  };
+  payment(8001, 5008, 2, "200");
+  payment(8002, 5008, 1, "999");
+  db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, JZDH00, ZYH000, XM0000, HJJE00) values (8101, :z, 1, '0000900001', '李测试', 62.34)",
+            {{":z", kStay}});
+  db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, JZDH00, ZYH000, XM0000, HJJE00) values (8102, :z, 1, '0000900001', '李测试', 15)",
+            {{":z", kStay}});
+  db().commit();
+  settings.ZYFP00 = "Y";
+  settings.ZY_SFDYTKTZS = true;
+  // No transfer line on the invoice: no notice.
+  PrintJSFP(db(), settings, "T1", "", "0", 1, 0);
+  EXPECT_TRUE(OpenPreviews().empty());
+
+  payment(8003, 5003, 2, "-150");
+  db().commit();
+  settings.ZY_SFDYTKTZS = false;
+  PrintJSFP(db(), settings, "T1", "", "0", 1, 0);
+  EXPECT_TRUE(OpenPreviews().empty()) << "switched off";
+
+  settings.ZY_SFDYTKTZS = true;
+  PrintJSFP(db(), settings, "T1", "", "0", 1, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u) << messages.texts().join('|').toStdString();
+  TFormRpPreview* w = OpenPreviews()[0];
+  EXPECT_TRUE(w->cdPrintPart->isHidden());
+  const std::pair<const char*, QString> values[] = {
+      {"tzs_xm0000", "李测试"},   {"tzs_zyh000", "0000900001"}, {"tzs_zzje00", "200.00"}, {"tzs_fy0000", "77.34"},
+      {"tzs_yth000", "150.00"},  {"tzs_zh0000", "6222001"},    {"tzs_mc0000", "李测试"},  {"tzs_kfh000", "工商银行"}};
+  for (const auto& [field, text] : values) EXPECT_EQ(drawn(w, field), text) << field;
+  EXPECT_TRUE(w->Pages().pages.front().texts().contains("退款通知书"));
+  EXPECT_EQ(PdfJobs("invoice").size(), 6) << "the invoice and receipt came first each time";
+}
+
+TEST_P(SettlementInvoicePrintTest, AReSettlementReceiptSaysWhatComesOrGoesBack) {
+  settings.hospitalName = "测试医院";
+  // Settlement 20 is replaced: its reversal 21 is filed under paper 7100,
+  // whose split paper carries the serial shown in brackets.
+  SeedSettlement(db(), 20, {{"YSZJE0", "500"}, {"ZFJE00", "300"}, {"CYYSK0", "10"}});
+  SeedSettlement(db(), 21, {{"CXJZDH", 20}, {"HJJE00", "-300"}, {"PJH000", 7100}});
+  seedPaper(7101, 3, "OLD0001", 7100);
+  db().commit();
+  settings.ZY_CXJSSFDYDJ = true;
+  settings.operatorName = "王操作";
+  struct Case {
+    const char* paid;  // ZFJE00 of the new settlement
+    const char* format;  // ZY_YJJDJGS
+    const char* title;   // empty: no receipt
+    const char* amount;
+    const char* receiver;
+  } cases[] = {
+      {"250", "0", "测试医院退款收据", "￥40.00。", ""},   // 210 left before, 250 now: 40 back
+      {"350", "14", "测试医院收款收据", "￥60.00。", "领款人："},  // 150 left now: 60 to collect
+      {"290", "0", "", "", ""},
+  };
+  qint64 n = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paid);
+    ++n;
+    SeedSettlement(db(), n, {{"YSZJE0", "500"}, {"ZFJE00", c.paid}, {"CXJZDH", 20}, {"JZRQ00", "20261203"}});
+    db().commit();
+    messages.clear();
+    settings.ZY_YJJDJGS = c.format;
+    PrintCXJSReceipt(db(), settings, n);
+    auto windows = OpenPreviews();
+    if (!*c.title) {
+      EXPECT_TRUE(windows.empty());
+      EXPECT_EQ(messages.texts(), QStringList{"没有重新结算收退款单可打印！"});
+      continue;
+    }
+    ASSERT_EQ(windows.size(), 1u) << messages.texts().join('|').toStdString();
+    TFormRpPreview* w = windows[0];
+    EXPECT_EQ(drawn(w, "qrlbYYMC"), c.title);
+    EXPECT_EQ(drawn(w, "qrlbxxrmb"), c.amount);
+    EXPECT_EQ(drawn(w, "QRLBLKR"), c.receiver);
+    EXPECT_EQ(drawn(w, "prlbpjxh"), "(OLD0001)");
+    EXPECT_EQ(drawn(w, "qrlbrq"), "2026年12月03日");
+    EXPECT_EQ(drawn(w, "qrlbbrxm"), "李测试");
+    EXPECT_EQ(drawn(w, "QRLBSFY"), "收费员:王操作");
+    CloseAllPreviews();
+  }
+  // Not a re-settlement.
+  messages.clear();
+  PrintCXJSReceipt(db(), settings, 1);
+  EXPECT_EQ(messages.texts(), QStringList{"没有重新结算收退款单可打印！"});
+  EXPECT_TRUE(OpenPreviews().empty());
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
