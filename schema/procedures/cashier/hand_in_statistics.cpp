@@ -1,12 +1,12 @@
 #include "schema/procedures/cashier/hand_in_statistics.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <map>
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "schema/procedures/cashier/hand_in_day_report.h"
 
 namespace his::schema::procedures {
 
@@ -17,15 +17,9 @@ constexpr int kMaxColumns = 79;  // GHKS80 keeps the row order
 
 void handInStatistics(ProcCall& c) {
   Database& db = c.db();
-  static const QRegularExpression date(QStringLiteral("^\\d{8}$"));
-  static const QRegularExpression time(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+  if (!CheckReportWindow(c, kProc)) return;
   const QString from = c.text("AS_KSRQ00"), fromTime = c.text("AS_KSSJ00");
   const QString to = c.text("AS_JSRQ00"), toTime = c.text("AS_JSSJ00");
-  if (!date.match(from).hasMatch() || !date.match(to).hasMatch() || !time.match(fromTime).hasMatch() ||
-      !time.match(toTime).hasMatch()) {
-    c.fail(QStringLiteral("统计时间不正确!"), kProc + QStringLiteral(": %1 %2 - %3 %4").arg(from, fromTime, to, toTime));
-    return;
-  }
   QString where = QStringLiteral(" where J.MZBZ00 = 1 and J.JKRQ00 || J.JKSJ00 >= :f and J.JKRQ00 || J.JKSJ00 <= :t");
   Binds binds{{QStringLiteral(":f"), from + fromTime}, {QStringLiteral(":t"), to + toTime}};
   const qint64 cashier = c.text("AS_SFY000").toLongLong();
