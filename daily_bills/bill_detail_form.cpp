@@ -62,6 +62,7 @@ BillPrintSettings SessionBillPrintSettings() {
   s.direct = BillPrintsDirectly(p.DailyBillForm.trimmed());
   s.operatorName = Session().OperatorName;
   s.hospitalShortName = Session().HospitalShortName;
+  s.hospitalName = Session().HospitalName;
   s.everyPageHeader = p.ParamRQDSFMYDYYTYW.trimmed() == QLatin1String("Y");
   s.insuranceRatio = p.ParamQDZFBLSFYBBL.trimmed() == QLatin1String("Y");
   s.ratioWithCategory = p.ParamRQDZFBLSFTXNJYY.trimmed() == QLatin1String("Y");

@@ -29,6 +29,7 @@ struct BillPrintSettings {
   bool direct = false;              // DailyBillForm "Y"
   QString operatorName;
   QString hospitalShortName;
+  QString hospitalName;
   // The summary-bill layout of codes and ratios:
   bool everyPageHeader = false;      // ZY_RQDSFMYDYYTYW "Y": header and footer on every page
   bool insuranceRatio = false;       // ZY_QDZFBLSFYBBL "Y": the ratio column shows the centre's

@@ -106,7 +106,7 @@ void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
 
 void TfrmZYSF_SelectHZZYRQDNo::PrintHZQDNew() {
   // Templates lie in the program's layouts folder, never the working folder.
-  ShowInfoBox(TemplateExists(kSummaryTemplate) ? TemplateNotReadable(kSummaryTemplate) : kSummaryTemplateMissing);
+  OutputBill(FillSummaryTemplate(HisDb(), SessionBillPrintSettings(), request, selection), false);
 }
 
 }  // namespace his::daily_bills

@@ -102,5 +102,12 @@ inline const QString kItemSummaryTemplateMissing =
     QStringLiteral("住院费用汇总清单打印模板[ZYFYHZQD.fr3]不存在，请和管理员联系！");
 inline const QString kSummaryTemplateMissing =
     QStringLiteral("住院费用汇总清单打印模板[住院病人费用汇总清单(新).fr3]不存在，请和管理员联系！");
+// The template over the ticked bills: the data set BRXX, one row of the
+// bills' header, and QDMX, their lines summed per item (the whole period
+// when every bill is ticked); the memos MemoCZYXM and M_Title written.
+// Previewed; a missing template or memo gives its message.
+FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
+                               const SummarySelection& selection);
+QStringList SummaryTemplateMemos();
 
 }  // namespace his::daily_bills

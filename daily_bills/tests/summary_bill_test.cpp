@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
@@ -259,14 +260,60 @@ TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
   EXPECT_EQ(e.form, nullptr);
   EXPECT_EQ(e.message, "住院费用汇总清单打印模板[ZYFYHZQD.fr3]不存在，请和管理员联系！");
 
-  auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
-  dialog->request = request();
-  dialog->SetPrintMode("1");
-  dialog->SetOfferedBills(offered());
-  dialog->FormShow();
-  dialog->btnSelectOKClick();
+}
+
+// Print mode "1": the two-column template over the ticked bills.
+TEST_P(SummaryBillTest, TheSummaryTemplatePrintsTheTickedBillsSummedPerItem) {
+  BillPrintSettings settings;
+  settings.operatorName = "李收费";
+  settings.hospitalName = "示范医院";
+  SummaryRequest r = request();
+  r.titleSuffix = "(未结算)";
+  struct Case {
+    std::vector<OfferedBill> offered;
+    std::vector<bool> ticked;
+    QStringList drawn;
+    QStringList absent;
+  } cases[] = {
+      // Two of three bills: their lines only, the item summed over them.
+      {offered(), {true, false, true}, {"CT检查", "100.00", "营养餐", "30.00", "130.00", "20261201", "20261203"}, {"400.00"}},
+      // Every offered bill ticked: the whole period, a bill not offered too.
+      {{{"20261201", "Z95501"}, {"20261203", "Z95501"}}, {true, true}, {"CT检查", "4", "400.00", "营养餐"}, {"100.00"}},
+  };
+  for (const Case& c : cases) {
+    const SummarySelection sel = BuildSummarySelection(c.offered, c.ticked);
+    SCOPED_TRACE(sel.billKeys.join(",").toStdString());
+    const FilledBill b = FillSummaryTemplate(db(), settings, r, sel);
+    ASSERT_NE(b.form, nullptr) << b.message.toStdString();
+    EXPECT_TRUE(b.previewOnly);
+    const QStringList t = drawn(b);
+    for (const QString& text : c.drawn) EXPECT_TRUE(t.contains(text)) << text.toStdString();
+    for (const QString& text : c.absent) EXPECT_FALSE(t.contains(text)) << text.toStdString();
+    EXPECT_TRUE(t.contains("示范医院住院费用汇总清单(未结算)"));
+    EXPECT_TRUE(t.contains("操作员:李收费"));
+    EXPECT_TRUE(t.contains("周涛"));
+  }
+
+  // The dialog previews it; a missing template gives its message.
+  printing::testing::CloseAllPreviews();
+  auto open = [&] {
+    auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
+    dialog->request = request();
+    dialog->SetPrintMode("1");
+    dialog->SetOfferedBills(offered());
+    dialog->FormShow();
+    dialog->btnSelectOKClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  open();
+  EXPECT_TRUE(messages.shown.isEmpty());
+  EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
+  printing::testing::CloseAllPreviews();
+  ASSERT_TRUE(QFile::remove(programDir() + "/layouts/住院病人费用汇总清单(新).layout"));
+  open();
+  ASSERT_FALSE(messages.shown.isEmpty());
   EXPECT_EQ(messages.shown.last().text, kSummaryTemplateMissing);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(printing::testing::OpenPreviews().empty());
 }
 
 // Families YN and WUTREL: the layout of codes and ratios.
