@@ -673,6 +673,45 @@ QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QStr
   return failure;
 }
 
+QString PrintFPDepositSupplement(Database& db, const InvoicePrintSettings& settings, const QString& serialText,
+                                 qint64 settlement) {
+  QString failure;
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    auto form = openLayout<TfrmZYSF_PrintZYZhiFeiSheet>(&failure);
+    if (!form) return;
+    // Only what the insurer's invoice lacks is written; every other value
+    // field stays blank so nothing prints over the insurer's.
+    form->ClearValues();
+    form->SetValue(QStringLiteral("qrlbFPXH01"), serialText.trimmed());
+    Money cash, transfer, cashReceived, transferReceived;
+    QSqlQuery r = db.select(QStringLiteral("select YSZJE0, ZZZJE0, XJYE00, ZZYE00 from VW_ZY_FP0000 where JZDH00 = :lvJZDH00"),
+                            {{QStringLiteral(":lvJZDH00"), settlement}});
+    if (r.next()) {
+      cashReceived = Money::fromVariant(r.value(0));
+      transferReceived = Money::fromVariant(r.value(1));
+      cash = Money::fromVariant(r.value(2));
+      transfer = Money::fromVariant(r.value(3));
+    }
+    const QString marks = settings.templ.invoice.ZY_FPTHBJXX.trimmed();
+    const int comma = marks.indexOf(QLatin1Char(','));
+    const QString refundMark = comma < 0 ? QString() : marks.left(comma);
+    const QString collectMark = comma < 0 ? QString() : marks.mid(comma + 1);
+    const auto fmt = [](const Money& m) { return FormatMoneyPicture(m, kPicture); };
+    form->SetValue(QStringLiteral("qrlbYSXJ00"), fmt(cashReceived));
+    form->SetValue(QStringLiteral("qrlbYSZZ00"), fmt(transferReceived));
+    form->SetValue(QStringLiteral("qrlbYBXJ00"), cash < Money() ? collectMark + fmt(cash.abs()) : kPicture);
+    form->SetValue(QStringLiteral("qrlbYBZZ00"), transfer < Money() ? collectMark + fmt(transfer.abs()) : kPicture);
+    const Money cashRefund = cash < Money() ? Money() : cash;
+    const QString transferRefund = fmt(transfer < Money() ? Money() : transfer);
+    form->SetValue(QStringLiteral("qrlbYTXJ00"), refundMark + fmt(cashRefund));
+    const QString pos = GetYBInvoiceText(db, QStringLiteral("7"), QString::number(settlement));
+    form->SetValue(QStringLiteral("qrlbSBTCJJ"), FormatRefundWayText(QString(), transferRefund, pos, QStringLiteral("0")));
+    form->SetValue(QStringLiteral("qrlbYTZZ00"), FormatRefundWayText(QString(), transferRefund, pos, QStringLiteral("1")));
+    failure = form->Print(QStringLiteral("QuickRepZYFP"), Face::Overprint);
+  });
+  return failure;
+}
+
 namespace {
 // A report of its own: no overprint.
 void previewReport(const LayoutForm& form, const QString& page) {

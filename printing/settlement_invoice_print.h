@@ -106,6 +106,13 @@ QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings,
 // shown or not due.
 QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QString& serialText, qint64 settlement);
 
+// The deposit block, refund way and serial of a settlement printed onto the
+// invoice the insurer's program printed (in the invoice printer again), at
+// the layout's own page size; the fee and header fields stay blank. Empty
+// result: printed.
+QString PrintFPDepositSupplement(Database& db, const InvoicePrintSettings& settings, const QString& serialText,
+                                 qint64 settlement);
+
 // The refund notice of a settlement whose transfer on the invoice goes back
 // through the bank (ZY_SFDYTKTZS): previewed. Nothing without such a line.
 void PrintZZRefundNotice(Database& db, const InvoicePrintSettings& settings, qint64 settlement);

@@ -538,6 +538,36 @@ TEST_P(SettlementInvoicePrintTest, AReSettlementReceiptSaysWhatComesOrGoesBack) 
   EXPECT_TRUE(OpenPreviews().empty());
 }
 
+TEST_P(SettlementInvoicePrintTest, TheInsurersInvoiceGetsOnlyTheDepositLines) {
+  SeedSettlement(db(), 40, {{"YSZJE0", "300"}, {"ZZZJE0", "500"}, {"XJYE00", "50"}, {"ZZYE00", "200"}});
+  SeedSettlement(db(), 41, {{"YSZJE0", "20"}, {"XJYE00", "-80"}, {"ZZYE00", "0"}});
+  SeedSettlement(db(), 42, {{"ZZZJE0", "300"}, {"ZZYE00", "300"}});
+  SeedLine(db(), 40, "01", "西药费", "77.77");
+  db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, JZDH00, PJZT00, YHTKJE) values (9420, 3, 'P42', 42, '0', 300)");
+  db().commit();
+  struct Case {
+    qint64 settlement;
+    const char* marks;  // ZY_FPTHBJXX
+    std::vector<const char*> present, absent;
+  } cases[] = {
+      {40, "", {"50.00", "200.00", "退转账:200.00", "300.00", "500.00", "S-1"}, {"西药费", "77.77", "李测试", "测试病区"}},
+      {41, "退,补", {"补80.00", "退0.00", "20.00"}, {"退转账"}},
+      {42, "", {"退POS:300.00", "退转账:300.00"}, {}},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settlement);
+    settings.templ.invoice.ZY_FPTHBJXX = c.marks;
+    EXPECT_EQ(PrintFPDepositSupplement(db(), settings, "  S-1 ", c.settlement), "");
+    ASSERT_EQ(PdfJobs("invoice").size(), before + 1);
+    const QString text = PdfText(PdfJobs("invoice").back());
+    before = PdfJobs("invoice").size();
+    for (const char* t : c.present) EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    for (const char* t : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t;
+    EXPECT_TRUE(defaultPrinterBack());
+  }
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
