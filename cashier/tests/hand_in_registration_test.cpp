@@ -23,6 +23,7 @@
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/hand_in_query_form.h"
 #include "cashier/hand_in_query_service.h"
+#include "cashier/hand_in_statement_form.h"
 #include "cashier/hand_in_registration_form.h"
 #include "cashier/hand_in_registration_service.h"
 #include "cashier/register.h"
@@ -734,6 +735,41 @@ TEST_P(HandInRegistrationTest, StatisticsSumEachAccountingLinePerCashierOfTheWin
   bad.exec();
   EXPECT_EQ(bad.userMessage(), "统计时间不正确!");
   db().exec("rollback");
+}
+
+TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeavesNoBatchBehind) {
+  ASSERT_TRUE(reg(db(), kKey, "000010", "17:30:00").succeeded());
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, MZBZ00) "
+            "values (6002, '20261214', '12:00:00', 0, '系统管理员', 1)");
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+            "values (6002, 1, '01', '预交金收入', 5000, '1')");
+  db().exec("commit");
+  Session().OperatorId = 1001;
+  TfrmZYSF_BRJKQR_cx0000 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.DateTimePicker1->setDate(QDate(2026, 12, 14));
+  f.DateTimePicker2->setDate(QDate(2026, 12, 14));
+  f.BtnTJClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  QStringList titles;
+  for (int c = 0; c < f.DBGrid3->columnCount(); ++c) titles << f.DBGrid3->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
+  ASSERT_EQ(f.DBGrid3->rowCount(), 43);
+  EXPECT_EQ(f.DBGrid3->item(0, 1)->text(), "预交金收入");
+  EXPECT_EQ(f.DBGrid3->item(0, 3)->text(), "900.00");
+  const int cash = [&] {
+    for (int r = 0; r < f.DBGrid3->rowCount(); ++r)
+      if (f.DBGrid3->item(r, 1)->text() == "应缴金额") return r;
+    return -1;
+  }();
+  ASSERT_GE(cash, 0);
+  EXPECT_EQ(f.DBGrid3->item(cash, 2)->text(), "1,160.25");
+  EXPECT_EQ(f.DBGrid3->item(1, 3)->text(), "1,000.00");  // 收预交金
+  EXPECT_EQ(f.period(), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
+  EXPECT_EQ(count("BM_GHKSTJ"), 0);
+  EXPECT_EQ(count("BM_GHKSTJ_KSDY00"), 0);
+  EXPECT_EQ(GroupedAmount(QVariant("0")), ".00");
+  EXPECT_EQ(GroupedAmount(QVariant("-1234567.5")), "-1,234,567.50");
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);
