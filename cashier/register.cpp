@@ -5,6 +5,7 @@
 #include "cashier/cut_off_times_form.h"
 #include "cashier/hand_in_confirmation_form.h"
 #include "cashier/hand_in_query_form.h"
+#include "cashier/hand_in_statement_form.h"
 #include "cashier/hand_in_registration_form.h"
 #include "core/rights/form_registry.h"
 
@@ -16,6 +17,7 @@ void RegisterCashierForms() {
   RegisterForm("TfrmZYSF_SFY000_Cir000", [] { return new TfrmZYSF_SFY000_Cir000; }, [](QWidget* form, const QString& mode) {
     if (auto* f = qobject_cast<TfrmZYSF_SFY000_Cir000*>(form)) f->setCancelMode(mode == "1");
   });
+  RegisterForm("TfrmZYSF_BRJKQR_cx0000", [] { return new TfrmZYSF_BRJKQR_cx0000; });
   RegisterForm("TfrmZYSF_SFY000_Settle", [] { return new TfrmZYSF_SFY000_Settle; });
 }
 

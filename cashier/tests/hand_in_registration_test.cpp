@@ -23,6 +23,7 @@
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/hand_in_query_form.h"
 #include "cashier/hand_in_query_service.h"
+#include "cashier/hand_in_statement_form.h"
 #include "cashier/hand_in_registration_form.h"
 #include "cashier/hand_in_registration_service.h"
 #include "cashier/register.h"
@@ -681,6 +682,94 @@ TEST_P(HandInRegistrationFormTest, OnlyTheCancelCommandsModeCancelsAndItAsksFirs
     EXPECT_EQ(w.isNull(), QString(c.mode) == "0");  // closed in query mode
     delete w.data();
   }
+}
+
+TEST_P(HandInRegistrationTest, StatisticsSumEachAccountingLinePerCashierOfTheWindow) {
+  ASSERT_TRUE(reg(db(), kKey, "000010", "10:00:00").succeeded());
+  ASSERT_TRUE(reg(db(), kKey, "000011", "17:30:00").succeeded());
+  db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00) "
+            "values (1003, '1003', '李收费', '李收费', 101, '1')");
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, MZBZ00) "
+            "values (6002, '20261214', '12:00:00', 1003, '李收费', 1)");
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+            "values (6002, 1, '01', '预交金收入', 50, '1')");
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+            "values (6002, 80, '80', '今日上缴金额', 50, '0')");  // not a sheet line
+  db().exec("commit");
+  const auto run = [&](const QString& cashier, const QString& to = "23:59:59") {
+    StoredProc p(db(), "SP_ZY_SFJKQR_TJ0000");
+    p.set("AS_KSRQ00", "20261214").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20261214");
+    p.set("AS_JSSJ00", to).set("AS_SFY000", cashier).set("AS_YYID00", "0");
+    p.exec();
+    return p;
+  };
+  const auto cells = [&](const StoredProc& p, const char* code) {
+    QSqlQuery q = db().select("select GHRQ00, XMHJ00, GHKS01, GHKS02 from BM_GHKSTJ where ID0000 = :id and DJH000 = :c",
+                              {{":id", p.get("AD_ID0000")}, {":c", QString(code).toLongLong()}});
+    if (!q.next()) return QString("none");
+    return QString("%1 %2 %3 %4").arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(),
+                                      Money::fromVariant(q.value(2)).toString(),
+                                      q.value(3).isNull() ? QString("-") : Money::fromVariant(q.value(3)).toString());
+  };
+  const auto titles = [&](const StoredProc& p) {
+    QStringList out;
+    QSqlQuery q = db().select("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000",
+                              {{":id", p.get("AD_ID0000")}});
+    while (q.next()) out << q.value(0).toString() + " " + q.value(1).toString();
+    return out;
+  };
+  const StoredProc all = run("0");
+  ASSERT_TRUE(all.succeeded()) << all.userMessage().toStdString();
+  EXPECT_EQ(titles(all), (QStringList{"01 王收费", "02 李收费"}));
+  EXPECT_EQ(cells(all, "01"), "预交金收入 950.00 900.00 50.00");
+  EXPECT_EQ(cells(all, "24"), "应缴金额 1160.25 1160.25 -");
+  EXPECT_EQ(cells(all, "80"), "none");
+  EXPECT_EQ(all.text("AS_KSSJSJ"), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
+  const StoredProc one = run("1001", "11:00:00");
+  EXPECT_EQ(titles(one), QStringList{"01 王收费"});
+  EXPECT_EQ(cells(one, "01"), "预交金收入 900.00 900.00 -");
+  EXPECT_EQ(cells(one, "02"), "住院票据金额 0.00 0.00 -");
+  StoredProc bad(db(), "SP_ZY_SFJKQR_TJ0000");
+  bad.set("AS_KSRQ00", "2026-12-14").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20261214");
+  bad.set("AS_JSSJ00", "23:59:59").set("AS_SFY000", "0");
+  bad.exec();
+  EXPECT_EQ(bad.userMessage(), "统计时间不正确!");
+  db().exec("rollback");
+}
+
+TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeavesNoBatchBehind) {
+  ASSERT_TRUE(reg(db(), kKey, "000010", "17:30:00").succeeded());
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, MZBZ00) "
+            "values (6002, '20261214', '12:00:00', 0, '系统管理员', 1)");
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+            "values (6002, 1, '01', '预交金收入', 5000, '1')");
+  db().exec("commit");
+  Session().OperatorId = 1001;
+  TfrmZYSF_BRJKQR_cx0000 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.DateTimePicker1->setDate(QDate(2026, 12, 14));
+  f.DateTimePicker2->setDate(QDate(2026, 12, 14));
+  f.BtnTJClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  QStringList titles;
+  for (int c = 0; c < f.DBGrid3->columnCount(); ++c) titles << f.DBGrid3->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
+  ASSERT_EQ(f.DBGrid3->rowCount(), 43);
+  EXPECT_EQ(f.DBGrid3->item(0, 1)->text(), "预交金收入");
+  EXPECT_EQ(f.DBGrid3->item(0, 3)->text(), "900.00");
+  const int cash = [&] {
+    for (int r = 0; r < f.DBGrid3->rowCount(); ++r)
+      if (f.DBGrid3->item(r, 1)->text() == "应缴金额") return r;
+    return -1;
+  }();
+  ASSERT_GE(cash, 0);
+  EXPECT_EQ(f.DBGrid3->item(cash, 2)->text(), "1,160.25");
+  EXPECT_EQ(f.DBGrid3->item(1, 3)->text(), "1,000.00");  // 收预交金
+  EXPECT_EQ(f.period(), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
+  EXPECT_EQ(count("BM_GHKSTJ"), 0);
+  EXPECT_EQ(count("BM_GHKSTJ_KSDY00"), 0);
+  EXPECT_EQ(GroupedAmount(QVariant("0")), ".00");
+  EXPECT_EQ(GroupedAmount(QVariant("-1234567.5")), "-1,234,567.50");
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);

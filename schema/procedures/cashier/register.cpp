@@ -3,6 +3,7 @@
 #include "schema/procedures/cashier/hand_in_confirmation.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/hand_in_registration.h"
+#include "schema/procedures/cashier/hand_in_statistics.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/procedures.h"
 
@@ -14,6 +15,7 @@ void registerCashierProcedures() {
   registerHandInRegistration();
   registerHandInConfirmation();
   registerHandInCancel();
+  registerHandInStatistics();
 }
 
 }  // namespace his::schema::procedures
