@@ -673,6 +673,140 @@ QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QStr
   return failure;
 }
 
+namespace {
+
+// Fills a single-disease part's invoice; false after the no-lines refusal.
+bool fillSingleDisease(Database& db, LayoutForm& f, const InvoicePrintSettings& s, const QString& copyKind,
+                       qint64 stay, qint64 settlement, bool stock) {
+  const auto fmt = [](const Money& m) { return FormatMoneyPicture(m, kPicture); };
+  std::vector<InvoiceLine> lines;
+  QSqlQuery l = db.select(QStringLiteral("select XMBH00, XMMC00, sum(XMJE00) from ZY_JZMX00_DBZ000 "
+                                         "where JZDH00 = :lvJZDH00 group by XMBH00, XMMC00 order by XMBH00"),
+                          {{QStringLiteral(":lvJZDH00"), settlement}});
+  while (l.next()) {
+    const Money amount = Money::fromVariant(l.value(2));
+    lines.push_back({l.value(0).toString().trimmed(), l.value(1).toString().trimmed(), fmt(amount), amount});
+  }
+  if (lines.empty()) {
+    ShowInvoiceRefusal({QStringLiteral("查找不到打印的收费项目，发票不打印！"), false});
+    return false;
+  }
+  f.ClearValues();
+  if (!stock) {
+    f.SetValue(QStringLiteral("QRLabel29"), GetFPRegisterText(s.templ.invoice.registrationText));
+    f.SetValue(QStringLiteral("QRLabel32"), QStringLiteral("医保账户支付:"));
+    if (copyKind == QLatin1String("2")) {
+      f.SetValue(QStringLiteral("qrlbJI"), QStringLiteral("稽"));
+      f.SetValue(QStringLiteral("qrlbHE"), QStringLiteral("核"));
+      f.SetValue(QStringLiteral("qrlbLIAN"), QStringLiteral("联"));
+    }
+  }
+  QSqlQuery h = db.select(QStringLiteral("select * from VW_ZY_DBZFP0 where ZYID00 = :lvZYID00 and JZDH00 = :lvJZDH00"),
+                          {{QStringLiteral(":lvZYID00"), stay}, {QStringLiteral(":lvJZDH00"), settlement}});
+  const bool found = h.next();
+  const auto t = [&](const char* c) { return found ? h.value(QString::fromLatin1(c)).toString().trimmed() : QString(); };
+  const auto m = [&](const char* c) { return found ? Money::fromVariant(h.value(QString::fromLatin1(c))) : Money(); };
+  f.SetValue(QStringLiteral("qrlbName"), t("XM0000"));
+  f.SetValue(QStringLiteral("qrlbZYH"), t("ZYH000"));
+  f.SetValue(QStringLiteral("qrlbFPH"), t("JZDH00"));
+  f.SetValue(QStringLiteral("qrlbbxh"), t("YBID00"));
+  f.SetValue(QStringLiteral("qrlbSFY"), t("JZYXM0"));
+  const QString date = t("JZRQ00");
+  f.SetValue(QStringLiteral("qrlbYear"), date.mid(0, 4));
+  f.SetValue(QStringLiteral("qrlbY"), date.mid(4, 2));
+  f.SetValue(QStringLiteral("qrlbR"), date.mid(6, 2));
+  f.SetValue(QStringLiteral("qrlbKB"), t("DQBQMC"));
+  f.SetValue(QStringLiteral("qrlbTCJJZF"), fmt(m("TCJJZF")));
+  f.SetValue(QStringLiteral("qrlbGGZHZF"), fmt(m("GRZHZF")));
+  f.SetValue(QStringLiteral("qrlbSBTCJJ"), t("FPXSXX"));
+  f.SetValue(QStringLiteral("qrlbHJJE"), fmt(m("HJJE00")));
+  f.SetValue(QStringLiteral("qrlbGRXJZF"), fmt(m("ZFJE00")));
+  f.SetValue(QStringLiteral("qrlbHJDXJE"), FormatAmountCapitals(m("HJJE00").abs()));
+
+  const QString disease = t("DBZBM0");
+  const qint64 main = found ? h.value(QStringLiteral("ZCJZDH")).toLongLong() : 0;
+  if (stock)
+    for (const char* d : {"qrlbYSXJ00", "qrlbYSZZ00", "qrlbYTXJ00", "qrlbYTZZ00", "qrlbYBXJ00", "qrlbYBZZ00"})
+      f.SetValue(QString::fromLatin1(d), kPicture);
+  if (!disease.isEmpty()) {
+    f.SetValue(QStringLiteral("qrlbJSRQ00"), GetYBInvoiceText(db, QStringLiteral("5"), QString::number(main)));
+    QSqlQuery d = db.select(QStringLiteral("select YSZJE0, ZZZJE0, XJYE00, ZZYE00 from VW_ZY_FP0000 "
+                                           "where ZYID00 = :lvZYID00 and JZDH00 = :lvJZDH00"),
+                            {{QStringLiteral(":lvZYID00"), stay}, {QStringLiteral(":lvJZDH00"), main}});
+    if (d.next()) {
+      f.SetValue(QStringLiteral("qrlbYSXJ00"), fmt(Money::fromVariant(d.value(0))));
+      f.SetValue(QStringLiteral("qrlbYSZZ00"), fmt(Money::fromVariant(d.value(1))));
+      const auto balance = [&](const Money& b, const char* refund, const char* collect) {
+        f.SetValue(QString::fromLatin1(refund), QStringLiteral("(退)") + (b >= Money() ? fmt(b) : kPicture));
+        f.SetValue(QString::fromLatin1(collect), b < Money() ? QStringLiteral("(补)") + shortest(b.abs()) : QString());
+      };
+      balance(Money::fromVariant(d.value(2)), "qrlbYTXJ00", "qrlbYBXJ00");
+      balance(Money::fromVariant(d.value(3)), "qrlbYTZZ00", "qrlbYBZZ00");
+    }
+  }
+
+  QString serial = t("PJXH00");
+  const bool bySettlement = s.templ.invoice.ZY_FZFPDYPJXHLX == QLatin1String("1");
+  if (stock && bySettlement) serial = QString::number(settlement);
+  if (bySettlement && copyKind == QLatin1String("2")) serial = QStringLiteral("NO: ") + serial;
+  f.SetValue(QStringLiteral("qrlbFPXH00"), serial);
+  // More lines than slots: the last slot sums the rest, so the slots add up
+  // to the total.
+  const std::vector<InvoiceLine> fitted = FitLines(lines, kInvoiceSlots);
+  for (size_t i = 0; i < fitted.size(); ++i) {
+    f.SetValue(QStringLiteral("qrlbFeeItem_%1").arg(i + 1), fitted[i].name);
+    f.SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i + 1), fitted[i].amountText);
+  }
+  return true;
+}
+
+}  // namespace
+
+QString PrintDBZFP(Database& db, const InvoicePrintSettings& s, const QString& previewAllowed, const QString& copyKind,
+                   qint64 stay, qint64 settlement, const QString& direct) {
+  QString failure;
+  PrintWithRolePrinter(QString(), [&] {
+    if (direct == QLatin1String("N")) {
+      if (s.ZY_SFQYCZPJKPJK == QLatin1String("Y") && s.QYKPXT == QLatin1String("Y")) {
+        InvoicingSystem& kp = CurrentInvoicingSystem();
+        const QString kind = s.ZY_KP_ZYFPDYPLBH.trimmed();
+        kp.IssueKPInvoice(kind, kp.GetKPCurrentNumber(kind), s.ZY_KP_FPZRDYMS, settlement);
+        return;
+      }
+      PrintWithRolePrinter(s.templ.invoicePrinter, [&] {
+        if (previewAllowed != QLatin1String("Y")) return;
+        auto form = openLayout<TfrmZYSF_PreviewZYZhiFeiSheet>(&failure);
+        if (!form) return;
+        form->ApplyInvoicePage();
+        form->FPJZDH00 = double(settlement);
+        form->SetOverprintArg2(double(stay));
+        form->SetOverprintArg1(double(settlement));
+        form->SetDBZFlag(QStringLiteral("Y"));
+        form->SetOverprintRoutine([&db, s](const PreviewBill& bill) {
+          try {
+            PrintDBZFP(db, s, QStringLiteral("Y"), QStringLiteral("0"), qint64(bill.arg2), qint64(bill.arg1),
+                       QStringLiteral("Y"));
+          } catch (const DbError& e) {
+            ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("发票打印失败!"), e.text());
+          }
+        });
+        if (fillSingleDisease(db, *form, s, copyKind, stay, settlement, false)) form->QuickRep1Preview();
+      });
+      return;
+    }
+    // The stock print goes to the invoice printer like every invoice.
+    PrintWithRolePrinter(s.templ.invoicePrinter, [&] {
+      auto form = openLayout<TfrmZYSF_PrintZYZhiFeiSheet>(&failure);
+      if (!form) return;
+      form->ApplyInvoicePage();
+      form->FPJZDH00 = double(settlement);
+      if (fillSingleDisease(db, *form, s, copyKind, stay, settlement, true))
+        failure = form->Print(QStringLiteral("QuickRepZYFP"), Face::Overprint);
+    });
+  });
+  return failure;
+}
+
 QString PrintFPDepositSupplement(Database& db, const InvoicePrintSettings& settings, const QString& serialText,
                                  qint64 settlement) {
   QString failure;

@@ -106,6 +106,14 @@ QString PreviewFPCertificate(Database& db, const InvoicePrintSettings& settings,
 // shown or not due.
 QString PrintGFFP(Database& db, const InvoicePrintSettings& settings, const QString& serialText, qint64 settlement);
 
+// The invoice of a single-disease part of a settlement (stay, part's
+// settlement number). direct "N": issued by the invoicing system when it is
+// on, else previewed (previewAllowed "Y") with "套打(&T)" printing it again
+// on the stock; any other direct: printed on the stock at once. copyKind
+// "2": an audit copy. Empty result: printed, shown or refused with a message.
+QString PrintDBZFP(Database& db, const InvoicePrintSettings& settings, const QString& previewAllowed,
+                   const QString& copyKind, qint64 stay, qint64 settlement, const QString& direct);
+
 // The deposit block, refund way and serial of a settlement printed onto the
 // invoice the insurer's program printed (in the invoice printer again), at
 // the layout's own page size; the fee and header fields stay blank. Empty

@@ -568,6 +568,78 @@ TEST_P(SettlementInvoicePrintTest, TheInsurersInvoiceGetsOnlyTheDepositLines) {
   }
 }
 
+TEST_P(SettlementInvoicePrintTest, ASingleDiseasePartPrintsItsOwnInvoice) {
+  // The main settlement refunds 120.50 in cash and collects 30 by transfer.
+  SeedSettlement(db(), 60, {{"YSZJE0", "500"}, {"XJYE00", "120.5"}, {"ZZYE00", "-30"}});
+  const auto part = [&](qint64 n, const char* disease) {
+    db().exec("insert into ZY_JZB000_DBZ000 (JZDH00, ZCJZDH, ZYID00, BRID00, DBZBM0, HJJE00, ZFJE00, GRZHZF, TCJJZF, "
+              "JZRQ00, JZY000, FPXSXX) values (:n, 60, :z, :b, :d, 210, 50, 30, 130, '20261201', :c, '统筹基金:130.00元')",
+              {{":n", n}, {":z", kStay}, {":b", kPatient}, {":d", disease}, {":c", kCashier}});
+  };
+  part(5050, "K35.800");
+  part(5051, "");
+  part(5052, "K35.800");
+  for (int i = 1; i <= 20; ++i)
+    db().exec("insert into ZY_JZMX00_DBZ000 (JZDH00, XMBH00, XMMC00, XMJE00) values (5050, :c, :m, :a)",
+              {{":c", QString("%1").arg(i, 2, 10, QChar('0'))}, {":m", QString("项目%1").arg(i)}, {":a", i}});
+  db().exec("insert into ZY_JZMX00_DBZ000 (JZDH00, XMBH00, XMMC00, XMJE00) values (5051, '01', '西药费', 210)");
+  db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, JZDH00, PJZT00) values (9050, 3, 'D0050', 5050, '0')");
+  db().commit();
+
+  // The invoicing system issues it: no preview, the printer never switched.
+  settings.ZY_SFQYCZPJKPJK = "Y";
+  settings.QYKPXT = "Y";
+  auto kp = std::make_shared<RecordingInvoicingSystem>();
+  SetInvoicingSystem(kp);
+  EXPECT_EQ(PrintDBZFP(db(), settings, "Y", "0", kStay, 5050, "N"), "");
+  EXPECT_EQ(kp->issued.size(), 1);
+  EXPECT_TRUE(OpenPreviews().empty());
+  EXPECT_TRUE(defaultPrinterBack());
+  settings.QYKPXT = "N";
+
+  settings.templ.invoice.ZY_FZFPDYPJXHLX = "1";
+  EXPECT_EQ(PrintDBZFP(db(), settings, "Y", "0", kStay, 5050, "N"), "");
+  ASSERT_EQ(OpenPreviews().size(), 1u) << messages.texts().join('|').toStdString();
+  TFormRpPreview* w = OpenPreviews()[0];
+  EXPECT_EQ(w->BillKind(), "1");
+  const std::pair<const char*, QString> values[] = {
+      {"qrlbFPXH00", "D0050"},     {"qrlbYTXJ00", "(退)120.50"},     {"qrlbYBXJ00", ""},
+      {"qrlbYTZZ00", "(退)0.00"},  {"qrlbYBZZ00", "(补)30"},         {"qrlbYSXJ00", "500.00"},
+      {"qrlbHJJE", "210.00"},      {"qrlbGRXJZF", "50.00"},          {"qrlbGGZHZF", "30.00"},
+      {"QRLabel32", "医保账户支付:"}, {"qrlbSBTCJJ", "统筹基金:130.00元"}, {"qrlbName", "李测试"},
+      {"qrlbFeeItem_17", "项目17"}, {"qrlbFeeItem_18", "其他"},       {"qrlbFeeMoney_18", "57.00"}};
+  for (const auto& [field, text] : values) EXPECT_EQ(drawn(w, field), text) << field;
+  // "套打(&T)" prints it on the stock, on the invoice printer, numbered by
+  // the settlement.
+  w->cdPrintPart->setChecked(true);
+  w->BtnPrintClick();
+  ASSERT_EQ(PdfJobs("invoice").size(), 1) << messages.texts().join('|').toStdString();
+  const QString stock = printed("invoice");
+  EXPECT_TRUE(stock.contains("5050"));
+  EXPECT_TRUE(stock.contains("(退)120.50"));
+  EXPECT_FALSE(stock.contains("D0050"));
+  EXPECT_TRUE(PdfJobs("default").isEmpty());
+  EXPECT_TRUE(defaultPrinterBack());
+  CloseAllPreviews();
+
+  // A part without a disease: no deposits, no settlement text.
+  PrintDBZFP(db(), settings, "Y", "2", kStay, 5051, "N");
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  EXPECT_EQ(drawn(OpenPreviews()[0], "qrlbYSXJ00"), "");
+  EXPECT_EQ(drawn(OpenPreviews()[0], "qrlbJI"), "稽");
+  EXPECT_EQ(drawn(OpenPreviews()[0], "qrlbFPXH00"), "NO: ");
+  CloseAllPreviews();
+
+  // Preview not allowed, or no lines.
+  PrintDBZFP(db(), settings, "N", "0", kStay, 5050, "N");
+  EXPECT_TRUE(OpenPreviews().empty());
+  EXPECT_TRUE(messages.shown.isEmpty());
+  PrintDBZFP(db(), settings, "Y", "0", kStay, 5052, "Y");
+  EXPECT_EQ(messages.texts(), QStringList{"查找不到打印的收费项目，发票不打印！"});
+  EXPECT_EQ(PdfJobs("invoice").size(), 1);
+  EXPECT_TRUE(defaultPrinterBack());
+}
+
 TEST_P(SettlementInvoicePrintTest, TheInvoicingSystemIssuesInsteadAndTheStandInSaysItIsNotConnected) {
   settings.ZY_SFQYCZPJKPJK = "Y";
   settings.QYKPXT = "N";
