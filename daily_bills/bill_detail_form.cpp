@@ -63,6 +63,7 @@ BillPrintSettings SessionBillPrintSettings() {
   s.operatorName = Session().OperatorName;
   s.hospitalShortName = Session().HospitalShortName;
   s.hospitalName = Session().HospitalName;
+  s.summaryReductions = p.ParamZYRQDHZJMJE.trimmed() == QLatin1String("Y");
   s.everyPageHeader = p.ParamRQDSFMYDYYTYW.trimmed() == QLatin1String("Y");
   s.insuranceRatio = p.ParamQDZFBLSFYBBL.trimmed() == QLatin1String("Y");
   s.ratioWithCategory = p.ParamRQDZFBLSFTXNJYY.trimmed() == QLatin1String("Y");

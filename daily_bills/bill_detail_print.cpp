@@ -352,21 +352,16 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
 
 // "FYQD": the site's template over the chain's lines, always previewed.
 FilledBill ChainTemplateBill(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
-  if (!TemplateExists(kChainTemplate)) return {nullptr, {}, kChainTemplateMissing};
-  auto form = std::make_unique<LayoutForm>(printing::TemplateLayoutName(kChainTemplate));
-  if (const QString lacks = printing::TemplateLacks(*form, ChainTemplateMemos()); !lacks.isEmpty())
-    return {nullptr, {}, lacks};
-  form->ClearValues();
+  FilledBill out = OpenTemplateBill(kChainTemplate, kChainTemplateMissing, ChainTemplateMemos());
+  if (!out.form) return out;
+  LayoutForm* form = out.form.get();
   form->SetValue(QStringLiteral("MemoBRXM"), bill.name.trimmed());
   form->SetValue(QStringLiteral("MemoZYH"), bill.inpatientNo.trimmed());
   form->SetValue(QStringLiteral("MemoBQ"), bill.ward.trimmed());
   form->SetValue(QStringLiteral("MemoCWH"), bill.bed.trimmed());
   form->SetValue(QStringLiteral("MemoJZRQ"), bill.stayPeriod);
   form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员: ") + s.operatorName);
-  const QString page = form->layout().pages.front().name;
-  form->SetData(page, BillLines(db, s, bill));
-  FilledBill out{std::move(form), page, {}};
-  out.previewOnly = true;
+  form->SetData(out.page, BillLines(db, s, bill));
   return out;
 }
 
@@ -374,6 +369,16 @@ FilledBill ChainTemplateBill(Database& db, const BillPrintSettings& s, const Det
 
 bool TemplateExists(const QString& fileName) {
   return QFileInfo::exists(printing::LayoutFilePath(printing::TemplateLayoutName(fileName)));
+}
+
+FilledBill OpenTemplateBill(const QString& templateName, const QString& missing, const QStringList& memos) {
+  if (!TemplateExists(templateName)) return {nullptr, {}, missing};
+  FilledBill out{std::make_unique<LayoutForm>(printing::TemplateLayoutName(templateName)), {}, {}};
+  if (QString lacks = printing::TemplateLacks(*out.form, memos); !lacks.isEmpty()) return {nullptr, {}, lacks};
+  out.form->ClearValues();
+  out.page = out.form->layout().pages.front().name;
+  out.previewOnly = true;
+  return out;
 }
 
 QStringList ChainTemplateMemos() {

@@ -30,6 +30,7 @@ struct BillPrintSettings {
   QString operatorName;
   QString hospitalShortName;
   QString hospitalName;
+  bool summaryReductions = false;    // ZY_ZYRQDHZJMJE "Y": the summary bill counts reductions
   // The summary-bill layout of codes and ratios:
   bool everyPageHeader = false;      // ZY_RQDSFMYDYYTYW "Y": header and footer on every page
   bool insuranceRatio = false;       // ZY_QDZFBLSFYBBL "Y": the ratio column shows the centre's
@@ -96,6 +97,11 @@ struct FilledBill {
   // templates print from their preview).
   bool previewOnly = false;
 };
+
+// A site's template opened for a print: previewed on its first page, or
+// without a form the message why not (`missing` when the file is not there,
+// the first memo of `memos` it lacks). A malformed one raises LayoutError.
+FilledBill OpenTemplateBill(const QString& templateName, const QString& missing, const QStringList& memos);
 
 // "清单". A missing or malformed layout raises printing::LayoutError.
 FilledBill FillDetailBill(Database& db, const BillPrintSettings& settings, const DetailBill& bill);

@@ -89,6 +89,7 @@ void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
   ShowInputBox(kDischargePrompt, &typed);
   SummaryRequest r = request;
   r.byInsuranceCentre = r.byInsuranceCentre || byYBZX_;
+  r.sortByNationalCode = SortByGJBM.trimmed() == QLatin1String("Y");
   const BillPrintSettings settings = SessionBillPrintSettings();
   const QString discharge = DischargeText(HisDb(), r.stayId, typed);
   FilledBill bill = FillSummaryBill(HisDb(), settings, r, selection, discharge);

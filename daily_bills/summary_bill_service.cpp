@@ -513,14 +513,9 @@ Money ReductionSum(Database& db, const SummaryRequest& r, const SummarySelection
       binds));
 }
 
-QStringList SummaryTemplateMemos() { return {QStringLiteral("MemoCZYXM"), QStringLiteral("M_Title")}; }
-
-FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
-                               const SummarySelection& s) {
-  if (!TemplateExists(kSummaryTemplate)) return {nullptr, {}, kSummaryTemplateMissing};
-  auto form = std::make_unique<LayoutForm>(printing::TemplateLayoutName(kSummaryTemplate));
-  if (const QString lacks = printing::TemplateLacks(*form, SummaryTemplateMemos()); !lacks.isEmpty())
-    return {nullptr, {}, lacks};
+namespace {
+// BRXX of the summary templates: one row of the stay's ticked bills.
+DataSet TemplateHeader(Database& db, const SummaryRequest& r, const SummarySelection& s) {
   Binds headerBinds;
   const QString source = HeaderSource(r, s, true, &headerBinds);
   DataSet header = printing::QueryDataSet(
@@ -538,6 +533,23 @@ FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, 
     chargeNote = std::max(chargeNote, GetBillNotes(db, r.stayId, listNo).chargeNote);
   header.columns << QStringLiteral("FYFJXX");
   for (QVariantList& row : header.rows) row << chargeNote;
+  return header;
+}
+
+// BRXX the master, QDMX its detail by stay.
+void SetTemplateData(Database& db, const SummaryRequest& r, const SummarySelection& s, FilledBill& bill, DataSet lines) {
+  bill.form->SetData(bill.page, TemplateHeader(db, r, s));
+  bill.form->SetSubData(bill.page, QStringLiteral("QDMX"), std::move(lines));
+}
+}  // namespace
+
+QStringList SummaryTemplateMemos() { return {QStringLiteral("MemoCZYXM"), QStringLiteral("M_Title")}; }
+
+FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
+                               const SummarySelection& s) {
+  FilledBill out = OpenTemplateBill(kSummaryTemplate, kSummaryTemplateMissing, SummaryTemplateMemos());
+  if (!out.form) return out;
+  LayoutForm* form = out.form.get();
   Binds binds{{QStringLiteral(":lvZYID00"), r.stayId}};
   const QString where = TickedOrPeriod(r, s, &binds, QStringLiteral("QDH000"));
   DataSet lines = printing::QueryDataSet(
@@ -551,15 +563,54 @@ FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, 
           .arg(where, Unsettled(r)),
       binds);
   PlainColumns(lines, {QStringLiteral("XMSL00")});
-  form->ClearValues();
   form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员:") + settings.operatorName);
   form->SetValue(QStringLiteral("M_Title"),
                  settings.hospitalName + QStringLiteral("住院费用汇总清单") + r.titleSuffix);
-  const QString page = form->layout().pages.front().name;
-  form->SetData(page, std::move(header));
-  form->SetSubData(page, QStringLiteral("QDMX"), std::move(lines));
-  FilledBill out{std::move(form), page, {}};
-  out.previewOnly = true;
+  SetTemplateData(db, r, s, out, std::move(lines));
+  return out;
+}
+
+QStringList ItemSummaryTemplateMemos() {
+  return {QStringLiteral("MemoCZYXM"), QStringLiteral("MemoFPXX"), QStringLiteral("Memo17")};
+}
+
+FilledBill FillItemSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
+                                   const SummarySelection& s) {
+  FilledBill out = OpenTemplateBill(kItemSummaryTemplate, kItemSummaryTemplateMissing, ItemSummaryTemplateMemos());
+  if (!out.form) return out;
+  LayoutForm* form = out.form.get();
+  Binds binds{{QStringLiteral(":lvZYID00"), r.stayId}};
+  const QString where = TickedOrPeriod(r, s, &binds, QStringLiteral("QDRQ00")) +
+                        MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
+  const QString order = r.sortByNationalCode ? QStringLiteral("GJBM00, ORDER0, FPXMBH")
+                                             : QStringLiteral("ORDER0, FPXMBH, GJBM00");
+  DataSet lines = printing::QueryDataSet(
+      db,
+      QStringLiteral("select ORDER0, GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "
+                     "sum(HJJE00) as HJJE00, sum(ZFJE00) as ZFJE00, sum(JZJE00) as JZJE00, sum(GFJE00) as GFJE00, "
+                     "sum(YBZFJE) as YBZFJE, FPXMMC, FPXMBH, ZFBL00, max(ZYID00) as ZYID00 from VW_ZY_RQDMX8 "
+                     "where ZYID00 = :lvZYID00 and HJJE00 <> 0 and %1 "
+                     "group by ORDER0, GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00, FPXMMC, FPXMBH "
+                     "having sum(XMSL00) <> 0 order by %2, XMMC00")
+          .arg(where, order),
+      binds);
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  // The reductions follow the lines as one row of their own.
+  if (const Money reductions = ReductionSum(db, r, s, settings.summaryReductions); reductions > Money()) {
+    QVariantList row;
+    for (const QString& column : lines.columns) {
+      if (column.compare(QStringLiteral("ORDER0"), Qt::CaseInsensitive) == 0) row << 999;
+      else if (column.compare(QStringLiteral("XMMC00"), Qt::CaseInsensitive) == 0) row << QStringLiteral("减免总额");
+      else if (column.compare(QStringLiteral("HJJE00"), Qt::CaseInsensitive) == 0) row << reductions.toVariant();
+      else if (column.compare(QStringLiteral("ZYID00"), Qt::CaseInsensitive) == 0) row << r.stayId;
+      else row << QVariant();
+    }
+    lines.rows.push_back(row);
+  }
+  form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员:") + settings.operatorName);
+  form->SetValue(QStringLiteral("MemoFPXX"), InvoiceItemTotalsLine(InvoiceItemSums(db, r, s, true, true)));
+  form->SetValue(QStringLiteral("Memo17"), settings.hospitalName + QStringLiteral("住院费用汇总清单") + r.titleSuffix);
+  SetTemplateData(db, r, s, out, std::move(lines));
   return out;
 }
 
@@ -571,9 +622,7 @@ FilledBill FillSummaryBill(Database& db, const BillPrintSettings& settings, cons
   if (family == QLatin1String("WUTREL")) return RatioSummaryBill(db, settings, request, selection, discharge, true);
   if (family == QLatin1String("Y")) return TwoColumnSummary(db, settings, request, selection);
   if (family == QLatin1String("NY")) return InvoiceGroupSummary(db, settings, request, selection);
-  if (family == QLatin1String("FYQD"))
-    return {nullptr, {}, TemplateExists(kItemSummaryTemplate) ? TemplateNotReadable(kItemSummaryTemplate)
-                                                              : kItemSummaryTemplateMissing};
+  if (family == QLatin1String("FYQD")) return FillItemSummaryTemplate(db, settings, request, selection);
   return DefaultSummaryBill(db, settings, request, selection, discharge);
 }
 

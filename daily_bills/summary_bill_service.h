@@ -49,6 +49,7 @@ struct SummaryRequest {
   QString printMealAgency = QStringLiteral("1");  // PrintMealAgency
   QString dateFrom, dateTo;   // "yyyymmdd", the end exclusive
   QString person;             // YEXM00 of the offered bills when mother and infant are apart
+  bool sortByNationalCode = true;  // SortByGJBM "Y": the item template's lines by national code first
 };
 
 // The medical/meal filter on FPXMMC: "1"/"0" leaves out 伙食费 and 代办费,
@@ -109,5 +110,12 @@ inline const QString kSummaryTemplateMissing =
 FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
                                const SummarySelection& selection);
 QStringList SummaryTemplateMemos();
+// Family "FYQD": the item template ZYFYHZQD over the ticked bills: BRXX as
+// above, QDMX the lines per item and ratio with their self-paid, insured and
+// reduced parts (the reductions as a last row "减免总额" when switched on);
+// MemoCZYXM, MemoFPXX (the invoice items' amounts) and Memo17 written.
+FilledBill FillItemSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
+                                   const SummarySelection& selection);
+QStringList ItemSummaryTemplateMemos();
 
 }  // namespace his::daily_bills

@@ -220,7 +220,7 @@ TEST_P(SummaryBillTest, ReductionsCountOnlyWhenSwitchedOn) {
             "12.00");
 }
 
-// Families Y, NY and FYQD; the two-column template of print mode "1".
+// Families Y and NY.
 TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
   BillPrintSettings settings;
   settings.pageOrientation = "0";
@@ -255,11 +255,44 @@ TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
     if (QString(c.selfPaid).isEmpty()) EXPECT_FALSE(t.contains("110.00 元"));
     else EXPECT_TRUE(t.contains(c.selfPaid));
   }
+}
+
+// Family "FYQD": the item template, the reductions as a row of their own
+// when switched on; a missing template gives its message.
+TEST_P(SummaryBillTest, TheItemTemplateListsTheItemsAndTheReductions) {
+  exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDJ00, XMSL00, HJJE00, "
+       "ZFBL00, JMBZ00, CZRQ00, CZSJ00) values (9560009, 95601, 95501, 'Z95501', 950001, 'N', 'CT检查', -12, 1, -12, "
+       "0, '1', '20261202', '10:00:00')");
+  db().commit();
+  BillPrintSettings settings;
   settings.layoutFamily = "FYQD";
-  const FilledBill e = FillSummaryBill(db(), settings, r, all, {});
+  settings.operatorName = "李收费";
+  settings.hospitalName = "示范医院";
+  SummaryRequest r = request();
+  r.titleSuffix = "(未结算)";
+  const SummarySelection two = BuildSummarySelection(offered(), {true, false, true});
+  for (const bool reductions : {false, true}) {
+    SCOPED_TRACE(reductions ? "reductions on" : "reductions off");
+    settings.summaryReductions = reductions;
+    const FilledBill b = FillSummaryBill(db(), settings, r, BuildSummarySelection(offered(), {false, true, false}), {});
+    ASSERT_NE(b.form, nullptr) << b.message.toStdString();
+    EXPECT_EQ(b.form->layout().name, "ZYFYHZQD");
+    EXPECT_TRUE(b.previewOnly);
+    const QStringList t = drawn(b);
+    for (const char* text : {"示范医院住院费用汇总清单(未结算)", "操作员:李收费", "周涛", "G01", "CT检查", "3", "300.00"})
+      EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text << " in " << t.join("|").toStdString();
+    EXPECT_FALSE(t.contains("营养餐")) << "a bill not ticked";
+    EXPECT_EQ(t.contains("减免总额"), reductions);
+    EXPECT_EQ(t.contains("12.00"), reductions);
+  }
+  const QStringList t = drawn(FillSummaryBill(db(), settings, r, two, {}));
+  EXPECT_TRUE(t.contains("检查费 : 100.00元    伙食费 : 30.00元    ")) << t.join("|").toStdString();
+  EXPECT_FALSE(t.contains("减免总额")) << "no reduction on the ticked bills";
+
+  ASSERT_TRUE(QFile::remove(programDir() + "/layouts/ZYFYHZQD.layout"));
+  const FilledBill e = FillSummaryBill(db(), settings, r, two, {});
   EXPECT_EQ(e.form, nullptr);
   EXPECT_EQ(e.message, "住院费用汇总清单打印模板[ZYFYHZQD.fr3]不存在，请和管理员联系！");
-
 }
 
 // Print mode "1": the two-column template over the ticked bills.
