@@ -1,6 +1,7 @@
 #include "cashier/hand_in_confirmation_form.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDateEdit>
 #include <QRegularExpressionValidator>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 
 #include "cashier/cut_off_times_service.h"
 #include "cashier/hand_in_print_routines.h"
+#include "cashier/hand_in_grids.h"
 #include "cashier/hand_in_registration_service.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -67,11 +69,32 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   PageControl1->addTab(tab1, QStringLiteral("缴款确认"));
 
   auto* tab2 = new QWidget(PageControl1);
-  auto* statistics = new QVBoxLayout(tab2);
+  statisticsPage = buildPage(tab2);
+  statisticsPage.list->hide();
+  statisticsPage.lines->hide();
+  statisticsPage.query->hide();
+  auto* statistics = static_cast<QVBoxLayout*>(tab2->layout());
+  DBGrid3 = new QTableWidget(tab2);
+  DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  statistics->addWidget(DBGrid3);
+  auto* buttons2 = new QHBoxLayout;
   lblFormula = new QLabel(QStringLiteral("公式:5=1+2-3-4;7=5-6"), tab2);
-  statistics->addWidget(lblFormula);
-  statistics->addStretch();
+  btnStatistics = new QPushButton(QStringLiteral("统计(&U)"), tab2);
+  auto* exit2 = new QPushButton(QStringLiteral("退出(&X)"), tab2);
+  buttons2->addWidget(lblFormula);
+  buttons2->addStretch();
+  buttons2->addWidget(btnStatistics);
+  buttons2->addWidget(exit2);
+  statistics->addLayout(buttons2);
   PageControl1->addTab(tab2, QStringLiteral("缴款统计"));
+  connect(btnStatistics, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick);
+  connect(exit2, &QPushButton::clicked, this, &QWidget::close);
+  // Another branch closes the statistics of the previous one.
+  connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] {
+    DBGrid3->clear();
+    DBGrid3->setRowCount(0);
+    DBGrid3->setColumnCount(0);
+  });
 
   auto* tab3 = new QWidget(PageControl1);
   amountPage = buildPage(tab3);
@@ -139,7 +162,7 @@ TfrmZYSF_BRJKQR_EDIT00::Page TfrmZYSF_BRJKQR_EDIT00::buildPage(QWidget* tab) {
 void TfrmZYSF_BRJKQR_EDIT00::FormShow() {
   Database& db = HisDb();
   const ConfirmationPeriod period = DefaultConfirmationPeriod(db, QDate::currentDate(), Session().DeptHospitalId.trimmed());
-  for (Page* p : {&confirmPage, &amountPage}) {
+  for (Page* p : {&confirmPage, &statisticsPage, &amountPage}) {
     for (QDateEdit* d : {p->fromDate, p->toDate}) d->blockSignals(true);
     p->fromDate->setDate(period.from.date());
     p->fromTime->setTime(period.from.time());
@@ -261,6 +284,32 @@ void TfrmZYSF_BRJKQR_EDIT00::btnPrintClick() {
   }
   PrintJKD(row.handIn, QStringLiteral("确认界面打印"));
   if (confirmFirst) Query(confirmPage);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick() {
+  statisticsPeriod_.clear();
+  btnStatistics->setEnabled(false);
+  HandInStatistics s;
+  try {
+    s = RunHandInStatistics(HisDb(), QDateTime(statisticsPage.fromDate->date(), statisticsPage.fromTime->time()),
+                            QDateTime(statisticsPage.toDate->date(), statisticsPage.toTime->time()),
+                            ownOnly_ ? Session().OperatorId : 0, edYYJC00->currentData().toString());
+  } catch (const DbError& e) {
+    btnStatistics->setEnabled(true);
+    ShowDbError(QStringLiteral("收费员现缴款清单统计失败!"), e.text(), e.text());
+    return;
+  }
+  btnStatistics->setEnabled(true);
+  if (!s.ok()) {
+    ShowMessageDialog(QStringLiteral("收费员现缴款清单统计失败!"), s.userMessage, s.systemMessage);
+    return;
+  }
+  // DJH000 keys the rows by line code; this page does not show it.
+  s.columns.erase(std::remove_if(s.columns.begin(), s.columns.end(),
+                                 [](const StatisticsColumn& c) { return c.field == "DJH000"; }),
+                  s.columns.end());
+  ShowHandInStatistics(DBGrid3, s);
+  statisticsPeriod_ = QStringLiteral("缴款时间:") + s.period;
 }
 
 }  // namespace his::cashier

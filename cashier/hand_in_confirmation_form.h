@@ -1,7 +1,8 @@
 #pragma once
 // TfrmZYSF_BRJKQR_EDIT00 "住院收费员缴款确认": the hand-ins awaiting the
 // finance office's confirmation; page 1 confirms one and prints its slip,
-// page 3 sets the amount paid in today. The statistics page is not built yet.
+// page 2 builds the hand-in statistics per cashier, page 3 sets the amount
+// paid in today.
 #include <QList>
 
 #include "cashier/hand_in_confirmation_service.h"
@@ -44,6 +45,11 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   QLineEdit* edJRJE00;      // "今日上缴金额:"
   QPushButton* btnSave;     // "保存(&S)"
   QLabel* lblFormula;       // the statistics page's notice
+  Page statisticsPage;      // "缴款统计": its window; list and lines unused
+  QPushButton* btnStatistics;  // "统计(&U)"
+  QTableWidget* DBGrid3;       // the statistics
+  QString statisticsPeriod() const { return statisticsPeriod_; }
+  void btnStatisticsClick();
   bool ownOnly() const { return ownOnly_; }
 
   void FormShow();
@@ -59,6 +65,7 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   bool confirm(const HandInListRow& row, const QString& failureCaption);
 
   bool ownOnly_ = false;
+  QString statisticsPeriod_;
 };
 
 }  // namespace his::cashier

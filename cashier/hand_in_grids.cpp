@@ -46,4 +46,21 @@ QList<QVariantMap> RowsByName(QSqlQuery q) {
   return out;
 }
 
+void ShowHandInStatistics(QTableWidget* grid, const HandInStatistics& s) {
+  grid->clear();
+  grid->setColumnCount(int(s.columns.size()));
+  grid->setRowCount(int(s.rows.size()));
+  QStringList titles;
+  for (const StatisticsColumn& c : s.columns) titles << c.title;
+  grid->setHorizontalHeaderLabels(titles);
+  for (int r = 0; r < s.rows.size(); ++r)
+    for (int c = 0; c < s.columns.size(); ++c) {
+      const QVariant v = s.rows[r].value(s.columns[c].field);
+      grid->setItem(r, c, new QTableWidgetItem(s.columns[c].amount ? GroupedAmount(v) : v.toString().trimmed()));
+    }
+  const int nameColumn = int(titles.indexOf(QStringLiteral("项目名称")));
+  if (nameColumn >= 0) grid->setColumnWidth(nameColumn, grid->fontMetrics().averageCharWidth() * 35);
+  if (grid->columnCount() > 4) grid->resizeColumnsToContents();
+}
+
 }  // namespace his::cashier

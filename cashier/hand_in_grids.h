@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QVariantMap>
 
+#include "cashier/hand_in_statement_service.h"
+
 namespace his::cashier {
 
 struct GridColumnDef {
@@ -20,5 +22,9 @@ QTableWidget* NewHandInGrid(QWidget* parent, const char* name, std::initializer_
 void FillHandInGrid(QTableWidget* grid, const QList<QVariantMap>& rows, bool markPayments = false);
 // Every row of the query as a map of its upper-cased column names.
 QList<QVariantMap> RowsByName(QSqlQuery query);
+
+// Shows a statistics run: its columns by title, amounts grouped; many
+// columns are fitted to their contents.
+void ShowHandInStatistics(QTableWidget* grid, const HandInStatistics& statistics);
 
 }  // namespace his::cashier

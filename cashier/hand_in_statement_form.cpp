@@ -9,6 +9,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "cashier/hand_in_grids.h"
 #include "core/messages/messages.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
@@ -55,20 +56,7 @@ void TfrmZYSF_BRJKQR_cx0000::BtnTJClick() {
     return;
   }
   period_ = s.period;
-  DBGrid3->clear();
-  DBGrid3->setColumnCount(int(s.columns.size()));
-  DBGrid3->setRowCount(int(s.rows.size()));
-  QStringList titles;
-  for (const StatisticsColumn& c : s.columns) titles << c.title;
-  DBGrid3->setHorizontalHeaderLabels(titles);
-  for (int r = 0; r < s.rows.size(); ++r)
-    for (int c = 0; c < s.columns.size(); ++c) {
-      const QVariant v = s.rows[r].value(s.columns[c].field);
-      DBGrid3->setItem(r, c, new QTableWidgetItem(s.columns[c].amount ? GroupedAmount(v) : v.toString().trimmed()));
-    }
-  const int nameColumn = int(titles.indexOf(QStringLiteral("项目名称")));
-  if (nameColumn >= 0) DBGrid3->setColumnWidth(nameColumn, DBGrid3->fontMetrics().averageCharWidth() * 35);
-  if (DBGrid3->columnCount() > 4) DBGrid3->resizeColumnsToContents();
+  ShowHandInStatistics(DBGrid3, s);
 }
 
 }  // namespace his::cashier

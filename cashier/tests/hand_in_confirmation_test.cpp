@@ -193,6 +193,37 @@ TEST_P(HandInConfirmationTest, PrintingUnderTheSettingConfirmsFirstAndRefreshesT
   EXPECT_EQ(listed(f.confirmPage), (QStringList{"6002", "6003"}));
 }
 
+TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRestriction) {
+  grantCashiers("5JKQR0");
+  const struct { const char* who; int operatorId; const char* name; QStringList titles; QStringList firstRow; } cases[] = {
+      {"administrator", 0, "系统管理员", {"项目名称", "合计", "王收费", "李收费"}, {"预交金收入", "300.00", "200.00", "100.00"}},
+      {"cashier holding the module", 1001, "王收费", {"项目名称", "合计", "王收费"}, {"预交金收入", "200.00", "200.00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    Session().OperatorId = c.operatorId;
+    Session().OperatorName = c.name;
+    TfrmZYSF_BRJKQR_EDIT00 f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    widen(f.statisticsPage);
+    f.btnStatisticsClick();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    QStringList titles, first;
+    for (int col = 0; col < f.DBGrid3->columnCount(); ++col) {
+      titles << f.DBGrid3->horizontalHeaderItem(col)->text();
+      first << f.DBGrid3->item(0, col)->text();
+    }
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(first, c.firstRow);
+    EXPECT_EQ(f.statisticsPeriod(), "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59");
+    EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ").toInt(), 0);
+    if (f.edYYJC00->count() > 1) {
+      f.edYYJC00->setCurrentIndex(1);
+      EXPECT_EQ(f.DBGrid3->rowCount(), 0);  // another branch closes the list
+    }
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(HandInConfirmationTest);
 
 }  // namespace
