@@ -3,12 +3,22 @@
 #include "cashier/register.h"
 
 #include "cashier/cut_off_times_form.h"
+#include "cashier/hand_in_confirmation_form.h"
+#include "cashier/hand_in_query_form.h"
+#include "cashier/hand_in_statement_form.h"
+#include "cashier/hand_in_registration_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::cashier {
 
 void RegisterCashierForms() {
   RegisterForm("TFormZYSF_JKJZSJSZ", [] { return new TFormZYSF_JKJZSJSZ; });
+  RegisterForm("TfrmZYSF_BRJKQR_EDIT00", [] { return new TfrmZYSF_BRJKQR_EDIT00; });
+  RegisterForm("TfrmZYSF_SFY000_Cir000", [] { return new TfrmZYSF_SFY000_Cir000; }, [](QWidget* form, const QString& mode) {
+    if (auto* f = qobject_cast<TfrmZYSF_SFY000_Cir000*>(form)) f->setCancelMode(mode == "1");
+  });
+  RegisterForm("TfrmZYSF_BRJKQR_cx0000", [] { return new TfrmZYSF_BRJKQR_cx0000; });
+  RegisterForm("TfrmZYSF_SFY000_Settle", [] { return new TfrmZYSF_SFY000_Settle; });
 }
 
 }  // namespace his::cashier

@@ -62,6 +62,8 @@ BillPrintSettings SessionBillPrintSettings() {
   s.direct = BillPrintsDirectly(p.DailyBillForm.trimmed());
   s.operatorName = Session().OperatorName;
   s.hospitalShortName = Session().HospitalShortName;
+  s.hospitalName = Session().HospitalName;
+  s.summaryReductions = p.ParamZYRQDHZJMJE.trimmed() == QLatin1String("Y");
   s.everyPageHeader = p.ParamRQDSFMYDYYTYW.trimmed() == QLatin1String("Y");
   s.insuranceRatio = p.ParamQDZFBLSFYBBL.trimmed() == QLatin1String("Y");
   s.ratioWithCategory = p.ParamRQDZFBLSFTXNJYY.trimmed() == QLatin1String("Y");
@@ -205,6 +207,7 @@ DetailBill TfrmZYSF_showRQDDetail::Bill() const {
   b.number = edQDH000->text();
   b.ward = edBQMC00->text();
   b.bed = edCWH000->text();
+  b.stayPeriod = StayPeriodText;
   b.total = FooterSum();
   return b;
 }

@@ -350,14 +350,40 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
   return out;
 }
 
+// "FYQD": the site's template over the chain's lines, always previewed.
+FilledBill ChainTemplateBill(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+  FilledBill out = OpenTemplateBill(kChainTemplate, kChainTemplateMissing, ChainTemplateMemos());
+  if (!out.form) return out;
+  LayoutForm* form = out.form.get();
+  form->SetValue(QStringLiteral("MemoBRXM"), bill.name.trimmed());
+  form->SetValue(QStringLiteral("MemoZYH"), bill.inpatientNo.trimmed());
+  form->SetValue(QStringLiteral("MemoBQ"), bill.ward.trimmed());
+  form->SetValue(QStringLiteral("MemoCWH"), bill.bed.trimmed());
+  form->SetValue(QStringLiteral("MemoJZRQ"), bill.stayPeriod);
+  form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员: ") + s.operatorName);
+  form->SetData(out.page, BillLines(db, s, bill));
+  return out;
+}
+
 }  // namespace
 
 bool TemplateExists(const QString& fileName) {
-  return QFileInfo::exists(QDir(printing::LayoutDir()).filePath(fileName));
+  return QFileInfo::exists(printing::LayoutFilePath(printing::TemplateLayoutName(fileName)));
 }
 
-QString TemplateNotReadable(const QString& fileName) {
-  return QStringLiteral("打印模板[%1]的格式本程序不能读取，请和管理员联系！").arg(fileName);
+FilledBill OpenTemplateBill(const QString& templateName, const QString& missing, const QStringList& memos) {
+  if (!TemplateExists(templateName)) return {nullptr, {}, missing};
+  FilledBill out{std::make_unique<LayoutForm>(printing::TemplateLayoutName(templateName)), {}, {}};
+  if (QString lacks = printing::TemplateLacks(*out.form, memos); !lacks.isEmpty()) return {nullptr, {}, lacks};
+  out.form->ClearValues();
+  out.page = out.form->layout().pages.front().name;
+  out.previewOnly = true;
+  return out;
+}
+
+QStringList ChainTemplateMemos() {
+  return {QStringLiteral("MemoBRXM"), QStringLiteral("MemoZYH"), QStringLiteral("MemoBQ"),
+          QStringLiteral("MemoCWH"),  QStringLiteral("MemoJZRQ"), QStringLiteral("MemoCZYXM")};
 }
 
 QString BillAmountText(Money amount) { return amount.rounded(2).toString(2) + QStringLiteral(" 元"); }
@@ -408,7 +434,7 @@ FilledBill FillDetailBill(Database& db, const BillPrintSettings& s, const Detail
     case DetailPrintPath::SummaryLayoutWide:
       return SettlementSummaryBill(db, s, bill, true);
     case DetailPrintPath::Template:
-      return {nullptr, {}, TemplateExists(kChainTemplate) ? TemplateNotReadable(kChainTemplate) : kChainTemplateMissing};
+      return ChainTemplateBill(db, s, bill);
   }
 }
 
@@ -450,7 +476,7 @@ void OutputBill(FilledBill bill, bool direct) {
     if (!bill.message.isEmpty()) ShowInfoBox(bill.message);
     return;
   }
-  if (direct) {
+  if (direct && !bill.previewOnly) {
     bill.form->Print(bill.page);
     return;
   }

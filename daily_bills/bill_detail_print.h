@@ -29,6 +29,8 @@ struct BillPrintSettings {
   bool direct = false;              // DailyBillForm "Y"
   QString operatorName;
   QString hospitalShortName;
+  QString hospitalName;
+  bool summaryReductions = false;    // ZY_ZYRQDHZJMJE "Y": the summary bill counts reductions
   // The summary-bill layout of codes and ratios:
   bool everyPageHeader = false;      // ZY_RQDSFMYDYYTYW "Y": header and footer on every page
   bool insuranceRatio = false;       // ZY_QDZFBLSFYBBL "Y": the ratio column shows the centre's
@@ -52,6 +54,7 @@ struct DetailBill {
   QString number;  // edQDH000: the list number, or the settlement number
   QString ward;
   QString bed;
+  QString stayPeriod;  // the caller's StayPeriodText
   Money total;     // the grid's footer sum
 };
 
@@ -70,13 +73,14 @@ DetailPrintPath ChooseDetailPrintPath(const BillPrintSettings& settings);
 // The settlement prints have nothing to print for a bill of the list mode.
 bool PathNeedsSettlement(DetailPrintPath path);
 inline const QString kNotOfferedHere = QStringLiteral("本清单格式此处不提供打印!");
-// The print templates lie in the program's layouts folder; true when the
-// named one is there.
+// The print templates lie in the program's layouts folder as layouts named
+// after the template without ".fr3"; true when the named one is there.
 bool TemplateExists(const QString& fileName);
-// A template that is there, for which the program has no reader yet.
-QString TemplateNotReadable(const QString& fileName);
 inline const QString kChainTemplate = QStringLiteral("ZYJZFYRQDMX.fr3");
 inline const QString kChainTemplateMissing = QStringLiteral("住院费用日清单明细打印模板不存在，请和管理员联系！");
+// The memos the program writes into the chain template; its lines come as
+// the data set frxJZQDMX.
+QStringList ChainTemplateMemos();
 
 // A filled layout page. Without a form, `message` says why nothing prints
 // (empty: nothing to do, no message either).
@@ -87,7 +91,15 @@ struct FilledBill {
   // A stored procedure's refusal, shown in the error dialog "操作失败".
   QString failure;
   QString failureDetail;
+  // Shown in the preview even where the operator prints directly (the
+  // templates print from their preview).
+  bool previewOnly = false;
 };
+
+// A site's template opened for a print: previewed on its first page, or
+// without a form the message why not (`missing` when the file is not there,
+// the first memo of `memos` it lacks). A malformed one raises LayoutError.
+FilledBill OpenTemplateBill(const QString& templateName, const QString& missing, const QStringList& memos);
 
 // "清单". A missing or malformed layout raises printing::LayoutError.
 FilledBill FillDetailBill(Database& db, const BillPrintSettings& settings, const DetailBill& bill);

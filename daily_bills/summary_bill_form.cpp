@@ -89,6 +89,7 @@ void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
   ShowInputBox(kDischargePrompt, &typed);
   SummaryRequest r = request;
   r.byInsuranceCentre = r.byInsuranceCentre || byYBZX_;
+  r.sortByNationalCode = SortByGJBM.trimmed() == QLatin1String("Y");
   const BillPrintSettings settings = SessionBillPrintSettings();
   const QString discharge = DischargeText(HisDb(), r.stayId, typed);
   FilledBill bill = FillSummaryBill(HisDb(), settings, r, selection, discharge);
@@ -106,7 +107,7 @@ void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
 
 void TfrmZYSF_SelectHZZYRQDNo::PrintHZQDNew() {
   // Templates lie in the program's layouts folder, never the working folder.
-  ShowInfoBox(TemplateExists(kSummaryTemplate) ? TemplateNotReadable(kSummaryTemplate) : kSummaryTemplateMissing);
+  OutputBill(FillSummaryTemplate(HisDb(), SessionBillPrintSettings(), request, selection), false);
 }
 
 }  // namespace his::daily_bills

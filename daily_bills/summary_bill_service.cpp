@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include "daily_bills/bill_data_service.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
 #include "printing/query_data_set.h"
@@ -34,6 +35,15 @@ QString TickedBills(const SummarySelection& s, Binds* binds, const QString& day 
   return InList(QStringLiteral("(%1 || '_' || ZYH000)").arg(day), s.billKeys, QStringLiteral("lvQDZYH"), binds) +
          QStringLiteral(" and ") + InList(day, s.listNos, QStringLiteral("lvQDH"), binds) + QStringLiteral(" and ") +
          InList(QStringLiteral("ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), binds);
+}
+
+// With every bill ticked, the whole period by bill day (bills not offered
+// included); otherwise the ticked bills.
+QString TickedOrPeriod(const SummaryRequest& r, const SummarySelection& s, Binds* binds, const QString& day) {
+  if (!s.allChecked) return TickedBills(s, binds, day);
+  binds->push_back({QStringLiteral(":lvQSRQ00"), r.dateFrom});
+  binds->push_back({QStringLiteral(":lvZZRQ00"), r.dateTo});
+  return QStringLiteral("%1 >= :lvQSRQ00 and %1 < :lvZZRQ00").arg(day);
 }
 
 QString Unsettled(const SummaryRequest& r) { return r.unsettledOnly ? QStringLiteral(" and JZDH00 = 0") : QString(); }
@@ -444,20 +454,29 @@ QString MealFilter(const QString& printMedical, const QString& printMealAgency, 
   return {};
 }
 
-SummaryHeader GetSummaryHeader(Database& db, const SummaryRequest& r, const SummarySelection& s, bool byStay) {
-  Binds binds;
-  QString where = InList(QStringLiteral("A.QDHZYH"), s.billKeys, QStringLiteral("lvQDZYH"), &binds);
+namespace {
+// The ticked bills of the header, each with its stay: restricted to the
+// request's stay (byStay) or to the ticked inpatient numbers.
+QString HeaderSource(const SummaryRequest& r, const SummarySelection& s, bool byStay, Binds* binds) {
+  QString where = InList(QStringLiteral("A.QDHZYH"), s.billKeys, QStringLiteral("lvQDZYH"), binds);
   if (byStay) {
-    binds.push_back({QStringLiteral(":lvZYID00"), r.stayId});
+    binds->push_back({QStringLiteral(":lvZYID00"), r.stayId});
     where = QStringLiteral("A.ZYID00 = :lvZYID00 and ") + where;
   } else {
-    where += QStringLiteral(" and ") + InList(QStringLiteral("A.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), &binds);
+    where += QStringLiteral(" and ") + InList(QStringLiteral("A.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), binds);
   }
+  return QStringLiteral("from %1 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 where %2")
+      .arg(r.unsettledOnly ? QStringLiteral("VW_ZY_RQDWJZ") : QStringLiteral("VW_ZY_RQD000"), where);
+}
+}  // namespace
+
+SummaryHeader GetSummaryHeader(Database& db, const SummaryRequest& r, const SummarySelection& s, bool byStay) {
+  Binds binds;
+  const QString source = HeaderSource(r, s, byStay, &binds);
   QSqlQuery q = db.select(
       QStringLiteral("select max(A.XM0000), max(A.ZYH000), max(A.CZYXM0), max(A.RYBQMC), max(A.RYCWH0), "
-                     "max(A.RZKSMC), min(A.CZRQ00), max(A.CZRQ00), sum(A.HJJE00), max(B.FBBH00) "
-                     "from %1 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 where %2")
-          .arg(r.unsettledOnly ? QStringLiteral("VW_ZY_RQDWJZ") : QStringLiteral("VW_ZY_RQD000"), where),
+                     "max(A.RZKSMC), min(A.CZRQ00), max(A.CZRQ00), sum(A.HJJE00), max(B.FBBH00) %1")
+          .arg(source),
       binds);
   SummaryHeader h;
   if (!q.next()) return h;
@@ -488,17 +507,127 @@ QString DischargeText(Database& db, qint64 stayId, const QString& typedDischarge
 Money ReductionSum(Database& db, const SummaryRequest& r, const SummarySelection& s, bool reductionsOn) {
   if (!reductionsOn) return {};
   Binds binds{{QStringLiteral(":lvZYID00"), r.stayId}};
-  QString where;
-  if (s.allChecked) {
-    binds.push_back({QStringLiteral(":lvQSRQ00"), r.dateFrom});
-    binds.push_back({QStringLiteral(":lvZZRQ00"), r.dateTo});
-    where = QStringLiteral("QDRQ00 >= :lvQSRQ00 and QDRQ00 < :lvZZRQ00");
-  } else {
-    where = TickedBills(s, &binds, QStringLiteral("QDRQ00"));
-  }
+  const QString where = TickedOrPeriod(r, s, &binds, QStringLiteral("QDRQ00"));
   return Money::fromVariant(db.scalar(
       QStringLiteral("select sum(HJJE00) from VW_ZY_JMJETJ where ZYID00 = :lvZYID00 and HJJE00 <> 0 and %1").arg(where),
       binds));
+}
+
+namespace {
+// BRXX of the summary templates: one row of the stay's ticked bills.
+DataSet TemplateHeader(Database& db, const SummaryRequest& r, const SummarySelection& s) {
+  Binds headerBinds;
+  const QString source = HeaderSource(r, s, true, &headerBinds);
+  DataSet header = printing::QueryDataSet(
+      db,
+      QStringLiteral("select max(A.ZYID00) as ZYID00, max(A.XM0000) as XM0000, max(A.ZYH000) as ZYH000, "
+                     "max(A.CZYXM0) as CZYXM0, max(A.RYBQMC) as RYBQMC, max(A.RYCWH0) as RYCWH0, "
+                     "max(A.RZKSMC) as RZKSMC, min(A.CZRQ00) as ZXRQ, max(A.CZRQ00) as ZDRQ, "
+                     "sum(A.HJJE00) as Amount, max(B.FBBH00) as FBBH00, max(A.QDHZYH) as QDHZYH, "
+                     "max(B.RYRQ00) as RYRQ00 %1")
+          .arg(source),
+      headerBinds);
+  // The greatest charge note of the ticked bills, as the listing cuts it.
+  QString chargeNote;
+  for (const QString& listNo : s.listNos)
+    chargeNote = std::max(chargeNote, GetBillNotes(db, r.stayId, listNo).chargeNote);
+  header.columns << QStringLiteral("FYFJXX");
+  for (QVariantList& row : header.rows) row << chargeNote;
+  return header;
+}
+
+// BRXX the master, QDMX its detail by stay.
+void SetTemplateData(Database& db, const SummaryRequest& r, const SummarySelection& s, FilledBill& bill, DataSet lines) {
+  bill.form->SetData(bill.page, TemplateHeader(db, r, s));
+  bill.form->SetSubData(bill.page, QStringLiteral("QDMX"), std::move(lines));
+}
+}  // namespace
+
+QStringList SummaryTemplateMemos() { return {QStringLiteral("MemoCZYXM"), QStringLiteral("M_Title")}; }
+
+FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
+                               const SummarySelection& s) {
+  FilledBill out = OpenTemplateBill(kSummaryTemplate, kSummaryTemplateMissing, SummaryTemplateMemos());
+  if (!out.form) return out;
+  LayoutForm* form = out.form.get();
+  Binds binds{{QStringLiteral(":lvZYID00"), r.stayId}};
+  const QString where = TickedOrPeriod(r, s, &binds, QStringLiteral("QDH000"));
+  DataSet lines = printing::QueryDataSet(
+      db,
+      QStringLiteral("select max(ZYID00) as ZYID00, trim(XMMC00) as XMMC00, XMDJ00, trim(XMGG00) as XMGG00, "
+                     "trim(XMDW00) as XMDW00, trim(BH0000) as BH0000, sum(XMSL00) as XMSL00, sum(HJJE00) as HJJE00, "
+                     "max(ZFBL00) as ZFBL00, 0 as FPXMBH from vw_bq_rqdmx1_zlxmhz "
+                     "where ZYID00 = :lvZYID00 and %1%2 "
+                     "group by trim(XMMC00), XMDJ00, trim(XMGG00), trim(XMDW00), trim(BH0000) "
+                     "having sum(XMSL00) <> 0 order by trim(BH0000), trim(XMMC00)")
+          .arg(where, Unsettled(r)),
+      binds);
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员:") + settings.operatorName);
+  form->SetValue(QStringLiteral("M_Title"),
+                 settings.hospitalName + QStringLiteral("住院费用汇总清单") + r.titleSuffix);
+  SetTemplateData(db, r, s, out, std::move(lines));
+  return out;
+}
+
+QStringList ItemSummaryTemplateMemos() {
+  return {QStringLiteral("MemoCZYXM"), QStringLiteral("MemoFPXX"), QStringLiteral("Memo17")};
+}
+
+FilledBill FillItemSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& r,
+                                   const SummarySelection& s) {
+  FilledBill out = OpenTemplateBill(kItemSummaryTemplate, kItemSummaryTemplateMissing, ItemSummaryTemplateMemos());
+  if (!out.form) return out;
+  LayoutForm* form = out.form.get();
+  Binds binds{{QStringLiteral(":lvZYID00"), r.stayId}};
+  const QString where = TickedOrPeriod(r, s, &binds, QStringLiteral("QDRQ00")) +
+                        MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
+  const QString order = r.sortByNationalCode ? QStringLiteral("GJBM00, ORDER0, FPXMBH")
+                                             : QStringLiteral("ORDER0, FPXMBH, GJBM00");
+  // Printed for a chosen centre, the lines carry its item code and ratio
+  // (the first of its ratios where the centre has several).
+  QString source = QStringLiteral("VW_ZY_RQDMX8");
+  QString code = QStringLiteral("GJBM00"), ratio = QStringLiteral("ZFBL00"), selfPaid = QStringLiteral("YBZFJE");
+  if (r.byInsuranceCentre && !r.centre.trimmed().isEmpty()) {
+    binds.push_back({QStringLiteral(":lvYBZXLB"), r.centre.trimmed()});
+    binds.push_back({QStringLiteral(":lvFBBH00"), r.feeCategory.trimmed().toInt()});
+    const QString centre = QStringLiteral(
+        "(select Z.%1 from VW_ZY_BRZFBL Z where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 "
+        "and Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1)");
+    source = QStringLiteral("(select L.*, %1 as CENTRE_RATIO, %2 as CENTRE_CODE from VW_ZY_RQDMX8 L) X")
+                 .arg(centre.arg(QStringLiteral("YBZFBL")), centre.arg(QStringLiteral("YBXMBH")));
+    code = QStringLiteral("coalesce(CENTRE_CODE, GJBM00)");
+    ratio = QStringLiteral("CENTRE_RATIO");
+    selfPaid = QStringLiteral("round(coalesce(CENTRE_RATIO, 0) / 100.0 * HJJE00, 2)");
+  }
+  DataSet lines = printing::QueryDataSet(
+      db,
+      QStringLiteral("select ORDER0, %3 as GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "
+                     "sum(HJJE00) as HJJE00, sum(ZFJE00) as ZFJE00, sum(JZJE00) as JZJE00, sum(GFJE00) as GFJE00, "
+                     "sum(%5) as YBZFJE, FPXMMC, FPXMBH, %4 as ZFBL00, max(ZYID00) as ZYID00 from %6 "
+                     "where ZYID00 = :lvZYID00 and HJJE00 <> 0 and %1 "
+                     "group by ORDER0, %3, XMMC00, XMGG00, XMDW00, XMDJ00, %4, FPXMMC, FPXMBH "
+                     "having sum(XMSL00) <> 0 order by %2, XMMC00")
+          .arg(where, order, code, ratio, selfPaid, source),
+      binds);
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  // The reductions follow the lines as one row of their own.
+  if (const Money reductions = ReductionSum(db, r, s, settings.summaryReductions); reductions > Money()) {
+    QVariantList row;
+    for (const QString& column : lines.columns) {
+      if (column.compare(QStringLiteral("ORDER0"), Qt::CaseInsensitive) == 0) row << 999;
+      else if (column.compare(QStringLiteral("XMMC00"), Qt::CaseInsensitive) == 0) row << QStringLiteral("减免总额");
+      else if (column.compare(QStringLiteral("HJJE00"), Qt::CaseInsensitive) == 0) row << reductions.toVariant();
+      else if (column.compare(QStringLiteral("ZYID00"), Qt::CaseInsensitive) == 0) row << r.stayId;
+      else row << QVariant();
+    }
+    lines.rows.push_back(row);
+  }
+  form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员:") + settings.operatorName);
+  form->SetValue(QStringLiteral("MemoFPXX"), InvoiceItemTotalsLine(InvoiceItemSums(db, r, s, true, true)));
+  form->SetValue(QStringLiteral("Memo17"), settings.hospitalName + QStringLiteral("住院费用汇总清单") + r.titleSuffix);
+  SetTemplateData(db, r, s, out, std::move(lines));
+  return out;
 }
 
 FilledBill FillSummaryBill(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
@@ -509,9 +638,7 @@ FilledBill FillSummaryBill(Database& db, const BillPrintSettings& settings, cons
   if (family == QLatin1String("WUTREL")) return RatioSummaryBill(db, settings, request, selection, discharge, true);
   if (family == QLatin1String("Y")) return TwoColumnSummary(db, settings, request, selection);
   if (family == QLatin1String("NY")) return InvoiceGroupSummary(db, settings, request, selection);
-  if (family == QLatin1String("FYQD"))
-    return {nullptr, {}, TemplateExists(kItemSummaryTemplate) ? TemplateNotReadable(kItemSummaryTemplate)
-                                                              : kItemSummaryTemplateMissing};
+  if (family == QLatin1String("FYQD")) return FillItemSummaryTemplate(db, settings, request, selection);
   return DefaultSummaryBill(db, settings, request, selection, discharge);
 }
 

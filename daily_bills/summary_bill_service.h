@@ -49,6 +49,7 @@ struct SummaryRequest {
   QString printMealAgency = QStringLiteral("1");  // PrintMealAgency
   QString dateFrom, dateTo;   // "yyyymmdd", the end exclusive
   QString person;             // YEXM00 of the offered bills when mother and infant are apart
+  bool sortByNationalCode = true;  // SortByGJBM "Y": the item template's lines by national code first
 };
 
 // The medical/meal filter on FPXMMC: "1"/"0" leaves out 伙食费 and 代办费,
@@ -102,5 +103,19 @@ inline const QString kItemSummaryTemplateMissing =
     QStringLiteral("住院费用汇总清单打印模板[ZYFYHZQD.fr3]不存在，请和管理员联系！");
 inline const QString kSummaryTemplateMissing =
     QStringLiteral("住院费用汇总清单打印模板[住院病人费用汇总清单(新).fr3]不存在，请和管理员联系！");
+// The template over the ticked bills: the data set BRXX, one row of the
+// bills' header, and QDMX, their lines summed per item (the whole period
+// when every bill is ticked); the memos MemoCZYXM and M_Title written.
+// Previewed; a missing template or memo gives its message.
+FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
+                               const SummarySelection& selection);
+QStringList SummaryTemplateMemos();
+// Family "FYQD": the item template ZYFYHZQD over the ticked bills: BRXX as
+// above, QDMX the lines per item and ratio with their self-paid, insured and
+// reduced parts (the reductions as a last row "减免总额" when switched on);
+// MemoCZYXM, MemoFPXX (the invoice items' amounts) and Memo17 written.
+FilledBill FillItemSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
+                                   const SummarySelection& selection);
+QStringList ItemSummaryTemplateMemos();
 
 }  // namespace his::daily_bills

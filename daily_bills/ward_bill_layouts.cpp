@@ -1,5 +1,7 @@
 #include "daily_bills/ward_bill_layouts.h"
 
+#include <QHash>
+
 #include "core/db/money.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_text_service.h"
@@ -82,6 +84,77 @@ DataSet WardTwoColumnBills(Database& db, const DataSet& bills, const DataSet& li
     for (const QVariantList& row : pairs.rows) out.rows.push_back(head + row + tail);
   }
   return out;
+}
+
+DataSet WardCodedBillLines(Database& db, DataSet lines, const WardCodedSwitches& s) {
+  const int key = lines.column(QStringLiteral("QDHZYH"));
+  lines.columns << QStringLiteral("QZSJ00") << QStringLiteral("BRZHYE") << QStringLiteral("BRZHYE2")
+                << QStringLiteral("BRZHYE3");
+  // Each bill's texts once, for all its lines.
+  QHash<QString, QVariantList> perBill;
+  for (size_t r = 0; r < lines.rows.size(); ++r) {
+    const QString bill = key >= 0 ? lines.rows[r][key].toString() : QString();
+    if (!perBill.contains(bill)) {
+      const QString day = lines.value(r, QStringLiteral("QDH000")).toString().trimmed();
+      const QString chargeDay = lines.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
+      const qint64 stay = lines.value(r, QStringLiteral("ZYID00")).toLongLong();
+      QString span, end = s.dayEnd;
+      if (s.balanceLines && s.balanceKind == QLatin1String("2") && s.perChargeTime) {
+        // A bill on the first or last day of the query covers only its part of the day.
+        const QString from = chargeDay == s.fromDate ? s.fromTime : QStringLiteral("00:00:00");
+        end = chargeDay == s.toDate ? s.toTime : QStringLiteral("23:59:59");
+        span = QStringLiteral(" ") + from + QStringLiteral("-") + end;
+      }
+      const BalanceLines b = BillBalanceLines(db, s.balanceLines, s.balanceKind, day, stay, end, s.today);
+      perBill.insert(bill, {span, b.first, b.second, b.warning});
+    }
+    lines.rows[r] << perBill.value(bill);
+  }
+  const std::pair<const char*, int> wraps[] = {{"XMGG00", 14}, {"XMMC00", 16}, {"GJBM00", 12}};
+  for (const auto& [column, n] : wraps) {
+    const int c = lines.column(QLatin1String(column));
+    if (c < 0) continue;
+    for (QVariantList& row : lines.rows) row[c] = InsertWrapBlanks(row[c].toString().trimmed(), n);
+  }
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  return lines;
+}
+
+void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& s) {
+  const QString page = QStringLiteral("QuickRep");
+  if (!s.reductionShown) form.SetValue(QStringLiteral("QRExpr3"), QString());
+  else form.SetValue(QStringLiteral("QRLabel25"), QStringLiteral("减免金额"));
+  if (!s.pageEndMark) form.SetValue(QStringLiteral("QRLabel32"), QString());
+  if (!s.printSelfPaid) {
+    form.SetValue(QStringLiteral("QRLabel29"), QString());
+    form.SetValue(QStringLiteral("QRExpr4"), QString());
+  }
+  if (!s.showRatio) RemoveRatioColumn(form, page, QStringLiteral("QRLabel16"), QStringLiteral("QRDBText5"));
+}
+
+DataSet WardPlainBillLines(Database& db, DataSet lines, bool printSelfPaid) {
+  const int key = lines.column(QStringLiteral("QDHZYH"));
+  // Each bill's self-paid total over its lines (the ratio a fraction).
+  QHash<QString, Money> totals;
+  for (size_t r = 0; r < lines.rows.size(); ++r)
+    totals[key >= 0 ? lines.rows[r][key].toString() : QString()] +=
+        Money::fromVariant(lines.value(r, QStringLiteral("HJJE00"))).times(Money::fromVariant(lines.value(r, QStringLiteral("ZFBL00"))));
+  QHash<qint64, int> categories;
+  lines.columns << QStringLiteral("ZF_CAPTION") << QStringLiteral("ZF_TOTAL");
+  for (size_t r = 0; r < lines.rows.size(); ++r) {
+    const qint64 stay = lines.value(r, QStringLiteral("ZYID00")).toLongLong();
+    if (!categories.contains(stay))
+      categories.insert(stay, db.scalar(QStringLiteral("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
+                                        {{QStringLiteral(":lvZYID00"), stay}})
+                                  .toInt());
+    const int category = categories.value(stay);
+    const bool none = category == 1 || category == 3;
+    const QString bill = key >= 0 ? lines.rows[r][key].toString() : QString();
+    lines.rows[r] << (none || !printSelfPaid ? QString() : QStringLiteral("自付金额:"))
+                  << (none ? QString() : totals.value(bill).rounded(2).toString(2));
+  }
+  PlainColumns(lines, {QStringLiteral("XMSL00")});
+  return lines;
 }
 
 }  // namespace his::daily_bills

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/db/database.h"
+#include "printing/layout_form.h"
 #include "printing/report_filler.h"
 
 namespace his::daily_bills {
@@ -30,5 +31,37 @@ struct WardBillSwitches {
 // hospital line and invoice-item line.
 printing::DataSet WardTwoColumnBills(Database& db, const printing::DataSet& bills, const printing::DataSet& lines,
                                      const WardBillSwitches& switches);
+
+// TfrmBQ_PreviewRQD_NEW.QuickRep, every bill on pages of its own.
+struct WardCodedSwitches {
+  bool balanceLines = false;   // XT_QDXXZHYE "Y"
+  QString balanceKind;         // XT_QDXXZHYE_LX
+  QString dayEnd = QStringLiteral("23:59:59");  // ZY_RQDSJD
+  bool perChargeTime = false;  // ZY_RQDZZ0_SETUP0 "BVNRK"
+  QString fromDate, fromTime, toDate, toTime;  // the query's period (BVNRK)
+  QString today;               // "YYYY-MM-DD"
+};
+// The lines of every bill (QDHZYH, QDH000, ZYID00, CZRQ00, the bill's
+// patient columns and XMMC00, XMGG00, GJBM00 ...), bills kept together, each
+// given its bill's balance lines BRZHYE, BRZHYE2, BRZHYE3 and time span
+// QZSJ00, names wrapped as the layout prints them.
+printing::DataSet WardCodedBillLines(Database& db, printing::DataSet lines, const WardCodedSwitches& switches);
+// Before the report: the reduction shown with ZY_ZYRDSFXSJMJE "Y", the
+// page-end mark with ZY_SFXSYJSBZ not "N", the self-paid total unless
+// ZY_QDSFDYZFJE is "N", the ratio column unless ZY_RQDSFXSZFBL is "N".
+struct WardCodedLayoutSwitches {
+  bool reductionShown = false;
+  bool pageEndMark = false;
+  bool printSelfPaid = true;
+  bool showRatio = true;
+};
+void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& switches);
+
+// TfrmBQ_PreviewRQD.QuickRep: the lines of every bill (QDHZYH, ZYID00,
+// HJJE00, ZFBL00 a fraction ...), each given its bill's self-paid caption
+// ZF_CAPTION and total ZF_TOTAL: none for a stay of fee category 1 or 3, the
+// caption only while ZY_QDSFDYZFJE is not "N" (`printSelfPaid`). Each bill
+// sets its own, whatever the bill before it printed.
+printing::DataSet WardPlainBillLines(Database& db, printing::DataSet lines, bool printSelfPaid);
 
 }  // namespace his::daily_bills

@@ -56,12 +56,9 @@ std::unique_ptr<LayoutForm> openTemplate(const QString& name, const QString& mis
   }
   auto form = OpenLayoutForm<LayoutForm>(name);
   if (!form) return nullptr;
-  for (const QString& memo : memos) {
-    if (!form->HasField(memo)) {
-      ShowErrorBox(QStringLiteral("%1 打印模板缺少项目 %2，不能打印，请和管理员联系！")
-                       .arg(QFileInfo(form->layout().fileName).fileName(), memo));
-      return nullptr;
-    }
+  if (const QString lacks = TemplateLacks(*form, memos); !lacks.isEmpty()) {
+    ShowErrorBox(lacks);
+    return nullptr;
   }
   return form;
 }

@@ -202,6 +202,8 @@ class Parser {
         b.dataSet = t.value;
       } else if (k == QLatin1String("name")) {
         b.name = t.value;
+      } else if (k.isEmpty() && t.value.compare(QLatin1String("newpage"), Qt::CaseInsensitive) == 0) {
+        b.newPage = true;
       } else if (k == QLatin1String("link")) {
         b.link = t.value;
       } else {

@@ -64,6 +64,7 @@ struct LayoutBand {
   QString name;       // optional, for the print routines' changes
   QString dataSet;    // sub-detail: the data set it runs over (empty: printed once)
   QString link;       // sub-detail: the column whose value a sub row shares with the master row
+  bool newPage = false;  // group header: each group starts on a new page
   std::vector<LayoutItem> items;
 };
 

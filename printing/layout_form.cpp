@@ -1,5 +1,7 @@
 #include "printing/layout_form.h"
 
+#include <QFileInfo>
+
 #include "core/messages/messages.h"
 #include "printing/print_job.h"
 
@@ -93,5 +95,18 @@ TFormRpPreview* LayoutForm::Preview(const QString& page, BillPreviewRequest requ
 }
 
 void ShowLayoutError(const LayoutError& e) { ShowErrorBox(e.text()); }
+
+QString TemplateLayoutName(const QString& templateName) {
+  static const QString kSuffix = QStringLiteral(".fr3");
+  return templateName.endsWith(kSuffix, Qt::CaseInsensitive) ? templateName.chopped(kSuffix.size()) : templateName;
+}
+
+QString TemplateLacks(const LayoutForm& form, const QStringList& memos) {
+  for (const QString& memo : memos)
+    if (!form.HasField(memo))
+      return QStringLiteral("%1 打印模板缺少项目 %2，不能打印，请和管理员联系！")
+          .arg(QFileInfo(form.layout().fileName).fileName(), memo);
+  return {};
+}
 
 }  // namespace his::printing

@@ -74,6 +74,12 @@ class LayoutForm {
 
 void ShowLayoutError(const LayoutError& e);
 
+// A print template is a layout named after the template without ".fr3".
+QString TemplateLayoutName(const QString& templateName);
+// Why a template cannot print: the first of `memos` (the fields the print
+// writes) it lacks, named with the template's file; empty when it has all.
+QString TemplateLacks(const LayoutForm& form, const QStringList& memos);
+
 // Creates a layout form; a missing or malformed layout file is shown to the
 // operator (the message names the file) and nullptr comes back, so nothing
 // prints.

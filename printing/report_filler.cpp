@@ -76,8 +76,14 @@ class Filler {
         for (int l = breakLevel; l < groups_.size(); ++l) {
           groupStart[l] = r;
           for (const LayoutBand& b : page_.bands)
-            if (b.kind == BandKind::GroupHeader && b.group.compare(groups_[l], Qt::CaseInsensitive) == 0)
+            if (b.kind == BandKind::GroupHeader && b.group.compare(groups_[l], Qt::CaseInsensitive) == 0) {
+              // A group that starts on a new page (each patient's bill on its own sheet).
+              if (b.newPage && r > 0 && !freshPage()) {
+                finishPage();
+                startPage();
+              }
               placeBand(b, r, r, r + 1);
+            }
         }
       }
       for (const LayoutBand& b : page_.bands)

@@ -280,6 +280,9 @@ InvoiceBuild BuildSettlementInvoice(Database& db, const InvoiceSettings& setting
     inv.transferRefund = kPicture;
   }
   inv.cashRefund = refundMark + inv.cashRefund;
+  inv.cashCollect = cashCollect;
+  inv.transferCollect = transferCollect;
+  inv.collectMark = collectMark;
 
   // The total.
   const Money medical = MedicalTotal(db, settlement, splitInvoicing);

@@ -113,6 +113,10 @@ struct SettlementInvoice {
   // The deposit block: rows cash and transfer by received, to collect, to refund.
   QString cashReceived, transferReceived, cashToCollect, transferToCollect, cashRefund, transferRefund;
   Money transferRefundHeld;  // TZ: the transfer refund before the refund way rewrites it
+  // The amounts to collect and their mark, for the stock print that writes
+  // them in its own form.
+  Money cashCollect, transferCollect;
+  QString collectMark;
   QString fundCell, accountCaption, accountCell, insuranceLine, selfPay;
   Money total;
   QString totalFigures, totalCapitals;

@@ -7,12 +7,36 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+#include "cashier/hand_in_confirmation_service.h"
+#include "cashier/hand_in_print_routines.h"
+#include "cashier/hand_in_query_form.h"
+#include "cashier/hand_in_query_service.h"
+#include "cashier/hand_in_statement_form.h"
+#include "cashier/hand_in_registration_form.h"
+#include "cashier/hand_in_registration_service.h"
+#include "cashier/register.h"
 #include "core/db/money.h"
+#include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
+#include "core/session/session_state.h"
 #include "core/db/stored_proc.h"
 #include "testing/db_fixture.h"
 #include "testing/workstations.h"
 
 using namespace his;
+using namespace his::cashier;
 using his::testing::OneWorkstationWaitsOnALock;
 using his::testing::OnWorkstation;
 
@@ -65,9 +89,10 @@ class HandInRegistrationTest : public his::testing::DbTest {
         {700011, 2, 1, "0", "555", "07:00:00", 0, kCashier, 4000},     // handed in before
     };
     for (const auto& p : payments)
-      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, JFBZ00, JFJE00, JFRQ00, JFSJ00, JFCZY0, "
-                "PJH000, JKBID0, JZDH00) values (:no, 990001, :k, :m, :f, :a, '20261214', :t, :c, :p, :jk, 0)",
-                {{":no", p.no}, {":k", p.kind}, {":m", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time},
+      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, ZFFS00, ZFFSMC, JFBZ00, JFJE00, JFRQ00, JFSJ00, "
+                "JFCZY0, PJH000, JKBID0, JZDH00) values (:no, 990001, :k, :m, "
+                "(select ZFFSMC from BM_BRZFFS where ZFFSBH = :mn), :f, :a, '20261214', :t, :c, :p, :jk, 0)",
+                {{":no", p.no}, {":k", p.kind}, {":m", p.method}, {":mn", p.method}, {":f", p.flag}, {":a", p.amount}, {":t", p.time},
                  {":p", p.paper}, {":c", p.cashier}, {":jk", p.handIn}});
     db().exec("commit");
   }
@@ -259,6 +284,495 @@ TEST_P(HandInRegistrationTest, TwoWorkstationsOnOneCashierMakeDisjointHandInsCov
   EXPECT_EQ(line(jk2, "24"), "123.45");
 }
 
+// The form on the same seed, worked by the operator 0 for the cashier 王收费.
+class HandInRegistrationFormTest : public HandInRegistrationTest {
+ protected:
+  void SetUp() override {
+    HandInRegistrationTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    session_ = Session();
+    params_ = Params();
+    Session().OperatorId = 0;
+    Session().OperatorName = "系统管理员";
+    Session().OperatorBadge = "ADMIN";
+    Session().DeptHospitalId = "1001";
+    Params().ReceiptNoMode = "1";
+    Params().ParamJKTQSJ = "5";
+    Params().ParamJKSFAJJBSJ = "N";
+    db().exec("update XT_YYXX00 set ZDJKSJ = '17:30:00' where YYID00 = '1001'");
+    db().exec("commit");
+    HandInPrinters().printJKD = [this](const QString& handIn, const QString& slip) { printed << handIn + "/" + slip; };
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SysParams.reset();
+      Session() = session_;
+      Params() = params_;
+      HandInPrinters() = {};
+    }
+    HandInRegistrationTest::TearDown();
+  }
+  // A fresh form set to the cashier and the cut-off 2026-12-14 17:30:00.
+  QPointer<TfrmZYSF_SFY000_Settle> open(const QString& time = "17:30:00") {
+    auto* f = new TfrmZYSF_SFY000_Settle;
+    f->edSFY000->setEditText(kKey);
+    f->edToSFDate->setDate(QDate(2026, 12, 14));
+    f->edToTime->setTime(QTime::fromString(time, "HH:mm:ss"));
+    return f;
+  }
+  int handIns() { return count("BM_JKB000 where JKDH00 <> 4000"); }
+
+  SessionState session_;
+  SystemParamValues params_;
+  QStringList printed;
+};
+
+TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShiftTimeAndTheSlipInUse) {
+  RegisterCashierForms();
+  std::unique_ptr<QWidget> w(CreateRegisteredForm("TfrmZYSF_SFY000_Settle"));
+  auto* f = qobject_cast<TfrmZYSF_SFY000_Settle*>(w.get());
+  ASSERT_NE(f, nullptr);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(f->windowTitle(), "住院收费员缴款设置");
+  EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
+  EXPECT_EQ(Params().AutoHandInTime, "17:30:00");
+  EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
+  EXPECT_EQ(f->edYJJXH0->text(), "000010");
+  EXPECT_TRUE(f->edYJJXH0->isReadOnly());
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  f->LoadCashiers();
+  EXPECT_GE(f->edSFY000->findText(kKey), 0);
+}
+
+TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnSlip) {
+  QPointer<TfrmZYSF_SFY000_Settle> f = open();
+  f->BtnQueryClick();
+  ASSERT_EQ(f->DBGrid1->rowCount(), 8);
+  EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
+  EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
+      << f->Label3->text().toStdString();
+  ASSERT_TRUE(f->btnOK->isEnabled());
+  f->btnOKClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  const QString jk = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_EQ(printed, QStringList{jk + "/000010"});
+  EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
+  EXPECT_EQ(slipCurrent(), "000011");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());  // closed and freed after printing
+}
+
+TEST_P(HandInRegistrationFormTest, RefusalsInOrderShowTheirTextsAndWriteNothing) {
+  // A hand-in of the cashier at 12:00 of that day.
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, MZBZ00) values (4001, '20261214', '12:00:00', "
+            "1001, 1)");
+  db().exec("commit");
+  const struct {
+    const char* name;
+    const char* shiftRule;  // ZY_JKSFAJJBSJ
+    QString time;
+    bool dayAfterLimit;
+    const char* serial;
+    const char* message;
+  } cases[] = {
+      {"not the shift time", "Y", "17:00:00", false, "000010", "操作无效,系统要求缴款的截至时间必须是交接班时间(17:30:00)!"},
+      {"later than the server time allows", "N", "17:30:00", true, "000010", "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
+      {"not after the cashier's last hand-in", "N", "12:00:00", false, "000010", "结算截止时间输入有误，请重新输入！"},
+      {"empty serial", "N", "17:30:00", false, " ", "请先输入缴款单序号！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    Params().ParamJKSFAJJBSJ = c.shiftRule;
+    QPointer<TfrmZYSF_SFY000_Settle> f = open(c.time);
+    if (c.dayAfterLimit) f->edToSFDate->setDate(QDate::currentDate().addDays(2));
+    f->edYJJXH0->setText(c.serial);
+    f->btnOKClick();
+    EXPECT_EQ(messages.texts(), QStringList{c.message});
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 not in (4000, 4001)"), 0);
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 > 4001"), 0);
+    EXPECT_EQ(slipCurrent(), "000010");
+    delete f.data();
+  }
+  // The procedure's own refusal comes in its dialog.
+  messages.clear();
+  Params().ParamJKSFAJJBSJ = "N";
+  QPointer<TfrmZYSF_SFY000_Settle> f = open("17:30:00");
+  f->edYJJXH0->setText("000099");
+  f->btnOKClick();
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "缴款操作失败");
+  EXPECT_FALSE(f.isNull());
+  delete f.data();
+}
+
+TEST_P(HandInRegistrationFormTest, TheManualCutOffWaitsForTheAutomaticOneByWeekdayNumber) {
+  // 2026-12-14 is a Monday (17:30 for every branch); only the rows of weekday 1 decide.
+  db().exec("update XT_MRJKSJ set MRJKSJ = '08:30:00' where XQXH00 = 1");
+  db().exec("update XT_MRJKSJ set XQMC00 = 'Monday'");
+  db().exec("commit");
+  const OpenPaymentFilter late{kKey, "20261214", "17:30:00"};
+  const OpenPaymentFilter early{kKey, "20261214", "08:30:00"};
+  EXPECT_TRUE(CanHandInManually(db(), "Y", late));
+  EXPECT_FALSE(CanHandInManually(db(), "n", late));  // the 08:00 payment waits for 08:30
+  EXPECT_TRUE(CanHandInManually(db(), "N", early));
+  EXPECT_TRUE(CanHandInManually(db(), "N", {"王收费_1001", "20261215", "17:30:00"}));
+}
+
+TEST_P(HandInRegistrationFormTest, TheLimitPassesAtTheServerTimeLessTheLeadAndASecondLaterNot) {
+  const QDateTime limit = HandInTimeLimit(db(), "5");
+  const QDateTime server = db().serverNow();
+  EXPECT_LE(limit.secsTo(server), 5 * 60 + 5);
+  EXPECT_GE(limit.secsTo(server), 5 * 60);
+  EXPECT_EQ(HandInTimeLimit(db(), "5 or 1=1").secsTo(server) / 60, 5);  // no number: the default
+  EXPECT_FALSE(CutOffText(limit) > CutOffText(limit));
+  EXPECT_TRUE(CutOffText(limit.addSecs(1)) > CutOffText(limit));
+}
+
+TEST_P(HandInRegistrationFormTest, ConfirmingFirstPrintsOnlyWhenTheConfirmationSucceeds) {
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJKSFQRHCNDY', 'Y', '999', '0')");
+  db().exec("commit");
+  Session().SystemCode = "5";
+  SysParams = std::make_unique<Tparameter>("5");
+  // Declined: registered, not confirmed, not printed, the form closes.
+  messages.yesNoAnswers = {false};
+  QPointer<TfrmZYSF_SFY000_Settle> f = open("10:00:00");
+  f->btnOKClick();
+  const QString first = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_TRUE(printed.isEmpty());
+  EXPECT_EQ(db().scalar("select JKQRBZ from BM_JKB000 where JKDH00 = " + first).toString(), "0");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());
+  // Accepted by an operator without the confirmation right: the failure is shown, nothing printed, the form stays.
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+            "values (963, 6, 1001, ' ', '000001', '000500', '000001', 'Y', '20261201', 0)");
+  db().exec("commit");
+  Session().OperatorId = 1001;
+  Session().OperatorName = "王收费";
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  f = open("11:00:00");
+  f->btnOKClick();
+  ASSERT_EQ(messages.shown.size(), 2) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(messages.shown[1].caption, "住院收费员缴款确认操作失败,要打印请走收费员缴款确认界面");
+  EXPECT_EQ(messages.shown[1].text, "您没有收费员缴款确认的权限!");
+  EXPECT_TRUE(printed.isEmpty());
+  EXPECT_FALSE(f.isNull());
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  delete f.data();
+  // The administrator confirms every hand-in of the cashier up to the cut-off, then prints.
+  Session().OperatorId = 0;
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  db().exec("update BM_PJLYQK set PJDQH0 = '000011' where PJLYID = :id", {{":id", kSlipRange}});
+  db().exec("commit");
+  f = open("17:30:00");
+  f->edYJJXH0->setText("000011");
+  f->btnOKClick();
+  const QString last = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+  EXPECT_EQ(printed, QStringList{last + "/000011"});
+  EXPECT_EQ(db().scalar("select count(*) from vw_zy_brjkqr where SFY000 = 1001").toInt(), 0);
+  EXPECT_EQ(db().scalar("select JKQRRY from BM_JKB000 where JKDH00 = " + first).toInt(), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(HandInRegistrationTest, ConfirmationAndAmountRefuseWhatTheyMustAndWriteTheirMarks) {
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded());
+  db().exec("commit");
+  const QString jk = p.text("AS_JKDH00");
+  const struct {
+    const char* name;
+    QString handIn;
+    int operatorId;
+    QString amount;
+    bool confirm;
+    const char* message;
+  } refusals[] = {
+      {"no right", jk, 1001, "0", true, "您没有收费员缴款确认的权限!"},
+      {"unknown hand-in", "999999", 0, "0", true, "缴款单[999999]不存在或已作废!"},
+      {"amount no number", jk, 0, "12a", false, "今日上缴金额[12a]不是数字!"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const HandInResult out = r.confirm ? ConfirmHandIn(db(), r.handIn, r.operatorId)
+                                       : SetPaidInAmount(db(), r.handIn, r.operatorId, r.amount);
+    EXPECT_EQ(out.userMessage, r.message);
+  }
+  EXPECT_EQ(count("BM_JKKJMX where XMBH00 = '80'"), 0);
+  EXPECT_TRUE(SetPaidInAmount(db(), jk, 0, "1000").ok());
+  EXPECT_TRUE(SetPaidInAmount(db(), jk, 0, "1160.25").ok());
+  EXPECT_EQ(line(jk.toLongLong(), "80"), "1160.25");
+  EXPECT_EQ(count("BM_JKKJMX where XMBH00 = '80'"), 1);
+  EXPECT_EQ(HandInsAwaitingConfirmation(db(), "王收费", "20261214", "2026121417:30:00"), QStringList{jk});
+  EXPECT_TRUE(ConfirmHandIn(db(), jk, 0).ok());
+  EXPECT_TRUE(HandInsAwaitingConfirmation(db(), "王收费", "20261214", "2026121417:30:00").isEmpty());
+  EXPECT_EQ(ConfirmHandIn(db(), jk, 0).userMessage, "缴款单[" + jk + "]已确认!");
+  EXPECT_EQ(SetPaidInAmount(db(), jk, 0, "5").userMessage, "缴款单[" + jk + "]已确认!");
+  EXPECT_EQ(line(jk.toLongLong(), "80"), "1160.25");
+}
+
+TEST_P(HandInRegistrationTest, ACancelFreesExactlyItsOwnWhileALaterHandInExists) {
+  const StoredProc early = reg(db(), kKey, "000010", "10:00:00");
+  ASSERT_TRUE(early.succeeded());
+  db().exec("commit");
+  const StoredProc later = reg(db(), kKey, "000011", "17:30:00");
+  ASSERT_TRUE(later.succeeded());
+  db().exec("commit");
+  const qint64 jk1 = early.text("AS_JKDH00").toLongLong(), jk2 = later.text("AS_JKDH00").toLongLong();
+  const QList<qint64> laterPayments = ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk2);
+  const qint64 slip1 = db().scalar("select PJH000 from BM_JKB000 where JKDH00 = :jk", {{":jk", jk1}}).toLongLong();
+  CancelHandIn(db(), QString::number(jk1), 0);
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '10:00:00' "
+                "and :jk = :jk order by DJH000", jk1),
+            (QList<qint64>{700001, 700002, 700003}));
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk2), laterPayments);
+  EXPECT_EQ(ids("select PJH000 from ZY_PJSYQK where JKDID0 = 0 and PJH000 between 810001 and 810005 "
+                "and :jk = :jk order by PJH000", jk1),
+            (QList<qint64>{810001, 810002, 810003, 810005}));
+  for (const char* table : {"BM_JKB000", "BM_JKPJMX", "BM_JKMXB0", "BM_JKKJMX"})
+    EXPECT_EQ(count(QString("%1 where JKDH00 = %2").arg(table).arg(jk1)), 0) << table;
+  EXPECT_EQ(count(QString("BM_JKKJMX where JKDH00 = %1").arg(jk2)), 43);
+  EXPECT_EQ(db().scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", slip1}}).toString(), "1");
+  EXPECT_EQ(count(QString("XT_XTCZRZ where CZTable = 'BM_JKB000' and DATAID = %1").arg(jk1)), 1);
+  // The freed rows go to the next hand-in.
+  const StoredProc again = reg(db(), kKey, "000012", "17:30:00");
+  ASSERT_TRUE(again.succeeded()) << again.userMessage().toStdString();
+  db().exec("commit");
+  EXPECT_EQ(line(again.text("AS_JKDH00").toLongLong(), "24"), "900.00");  // 600 + 400, 100 voided
+}
+
+TEST_P(HandInRegistrationTest, ACancelRefusesAnUnknownConfirmedOrAuditedHandInAndChangesNothing) {
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded());
+  db().exec("commit");
+  const QString jk = p.text("AS_JKDH00");
+  const struct { const char* name; const char* mark; QString handIn; const char* message; } cases[] = {
+      {"unknown", nullptr, "999999", "缴款单[999999]不存在!"},
+      {"confirmed", "JKQRBZ", jk, "已确认,不能取消!"},
+      {"audited", "QRBZ00", jk, "已审核,不能取消!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("update BM_JKB000 set JKQRBZ = '0', QRBZ00 = '0'");
+    if (c.mark) db().exec(QString("update BM_JKB000 set %1 = '1' where JKDH00 = %2").arg(c.mark, jk));
+    db().exec("commit");
+    try {
+      CancelHandIn(db(), c.handIn, 0);
+      ADD_FAILURE() << "cancelled";
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.text().contains(c.message)) << e.text().toStdString();
+    }
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 = " + jk), 1);
+    EXPECT_EQ(count("XT_XTCZRZ where CZTable = 'BM_JKB000'"), 0);
+  }
+}
+
+TEST_P(HandInRegistrationTest, ACancelRacingARegistrationOfTheCashierWaitsForIt) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "row locks between workstations";
+  const StoredProc early = reg(db(), kKey, "000010", "10:00:00");
+  ASSERT_TRUE(early.succeeded());
+  db().exec("commit");
+  const QString jk1 = early.text("AS_JKDH00");
+  const StoredProc later = reg(db(), kKey, "000011", "17:30:00");  // held, not committed
+  ASSERT_TRUE(later.succeeded());
+  const QString myPid = db().sessionId();
+  std::atomic<bool> finished{false};
+  QString failure;
+  std::thread t([&] {
+    OnWorkstation(db().settings(), "desk_cancel", [&](Database& conn) {
+      try {
+        CancelHandIn(conn, jk1, 0);
+      } catch (const DbError& e) {
+        failure = e.text();
+      }
+    });
+    finished = true;
+  });
+  EXPECT_TRUE(OneWorkstationWaitsOnALock(db().settings(), myPid, 30000));
+  EXPECT_FALSE(finished.load());
+  db().exec("commit");
+  t.join();
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  const qint64 jk2 = later.text("AS_JKDH00").toLongLong();
+  EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk1), 0);
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk2),
+            (QList<qint64>{700004, 700005, 700006, 700007, 700008}));
+  EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '17:30:00' "
+                "and :jk = :jk order by DJH000", jk2),
+            (QList<qint64>{700001, 700002, 700003}));
+}
+
+// The hand-in query on two hand-ins of the cashier (10:00 and 17:30).
+TEST_P(HandInRegistrationFormTest, TheQueryShowsTotalsAndFiguresAndReprintsTheSlipOnANewPaper) {
+  const StoredProc early = reg(db(), kKey, "000010", "10:00:00");
+  ASSERT_TRUE(early.succeeded());
+  db().exec("commit");
+  ASSERT_TRUE(reg(db(), kKey, "000011", "17:30:00").succeeded());
+  db().exec("commit");
+  const QString jk1 = early.text("AS_JKDH00");
+  const qint64 oldSlip = db().scalar("select PJH000 from BM_JKB000 where JKDH00 = " + jk1).toLongLong();
+  TfrmZYSF_SFY000_Cir000 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(f.edYJJXH0->text(), "000012");
+  f.edSFY000->setText("王收费");
+  f.edFromDate->setDate(QDate(2026, 12, 14));
+  f.edToDate->setDate(QDate(2026, 12, 14));
+  for (int pass = 0; pass < 2; ++pass) f.BtnQueryClick();  // the second query's totals only
+  EXPECT_EQ(f.windowTitle(), "住院收费员缴款查询   合计：  现金:800.25元  、银行卡或转账:0元    微信:0元  、支付宝:0元 ");
+  ASSERT_FALSE(f.rows().isEmpty());
+  EXPECT_EQ(f.rows()[0].value("JKDH00").toString(), jk1);
+  EXPECT_EQ(f.StatusBar1->text(), "(缴款单号：" + jk1 + ")  银行收入：400.00 ,微信：0.00 ,支付宝：0.00 ,医保结算：0.00 ,实交金额：500.00");
+  EXPECT_EQ(f.DBGrid2->rowCount(), 3);
+  f.BtnPrintClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(printed, QStringList{jk1 + "/000012"});
+  const qint64 newSlip = db().scalar("select PJH000 from BM_JKB000 where JKDH00 = " + jk1).toLongLong();
+  EXPECT_NE(newSlip, oldSlip);
+  EXPECT_EQ(db().scalar("select PJXH00 from BM_JKB000 where JKDH00 = " + jk1).toString(), "000012");
+  EXPECT_EQ(db().scalar("select PJZT00 || '/' || cast(NEWPJH as varchar(20)) from ZY_PJSYQK where PJH000 = :p",
+                        {{":p", oldSlip}}).toString(),
+            "1/" + QString::number(newSlip));
+  EXPECT_EQ(db().scalar("select PLBH00 || '/' || cast(JKDID0 as varchar(20)) from ZY_PJSYQK where PJH000 = :p",
+                        {{":p", newSlip}}).toString(),
+            "6/" + jk1);
+  EXPECT_EQ(f.edYJJXH0->text(), "000013");
+  // The voided slip cannot be reprinted again.
+  EXPECT_EQ(ReprintHandInSlip(db(), oldSlip, "000013", 0, "系统管理员").userMessage, "该票据不是缴款单或已补打,补打失败!");
+  f.edFromDate->setDate(QDate(2026, 12, 15));
+  f.edToDate->setDate(QDate(2026, 12, 15));
+  messages.clear();
+  f.BtnQueryClick();
+  EXPECT_EQ(messages.texts(), QStringList{"系统查找不到满足条件的收费员缴款的记录！"});
+  EXPECT_FALSE(f.BtnPrint->isEnabled());
+  EXPECT_EQ(f.StatusBar1->text(), "");
+}
+
+TEST_P(HandInRegistrationFormTest, OnlyTheCancelCommandsModeCancelsAndItAsksFirst) {
+  ASSERT_TRUE(reg(db(), kKey, "000010", "17:30:00").succeeded());
+  db().exec("commit");
+  RegisterCashierForms();
+  const struct { const char* mode; const char* caption; bool answer; int handInsLeft; QStringList said; } cases[] = {
+      {"0", "取消", true, 1, {}},  // a caption alone does not cancel
+      {"1", nullptr, false, 1, {"是否取消缴款单[%1]?"}},
+      {"1", nullptr, true, 0, {"是否取消缴款单[%1]?", "取消缴款成功!", "系统查找不到满足条件的收费员缴款的记录！"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    messages.clear();
+    messages.yesNoAnswers = {c.answer};
+    const QString jk = db().scalar("select max(JKDH00) from BM_JKB000").toString();
+    QPointer<QWidget> w(CreateRegisteredForm("TfrmZYSF_SFY000_Cir000"));
+    auto* f = qobject_cast<TfrmZYSF_SFY000_Cir000*>(w.data());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(SetFormMode("TfrmZYSF_SFY000_Cir000", f, c.mode));
+    if (c.caption) f->BtnExit->setText(c.caption);
+    f->edSFY000->setText("王收费");
+    f->edFromDate->setDate(QDate(2026, 12, 14));
+    f->edToDate->setDate(QDate(2026, 12, 14));
+    f->BtnQueryClick();
+    f->BtnExitClick();
+    QStringList said;
+    for (const QString& s : c.said) said << (s.contains("%1") ? s.arg(jk) : s);
+    EXPECT_EQ(messages.texts(), said);
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 <> 4000"), c.handInsLeft);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.isNull(), QString(c.mode) == "0");  // closed in query mode
+    delete w.data();
+  }
+}
+
+TEST_P(HandInRegistrationTest, StatisticsSumEachAccountingLinePerCashierOfTheWindow) {
+  ASSERT_TRUE(reg(db(), kKey, "000010", "10:00:00").succeeded());
+  ASSERT_TRUE(reg(db(), kKey, "000011", "17:30:00").succeeded());
+  db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00) "
+            "values (1003, '1003', '李收费', '李收费', 101, '1')");
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, MZBZ00) "
+            "values (6002, '20261214', '12:00:00', 1003, '李收费', 1)");
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+            "values (6002, 1, '01', '预交金收入', 50, '1')");
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+            "values (6002, 80, '80', '今日上缴金额', 50, '0')");  // not a sheet line
+  db().exec("commit");
+  const auto run = [&](const QString& cashier, const QString& to = "23:59:59") {
+    StoredProc p(db(), "SP_ZY_SFJKQR_TJ0000");
+    p.set("AS_KSRQ00", "20261214").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20261214");
+    p.set("AS_JSSJ00", to).set("AS_SFY000", cashier).set("AS_YYID00", "0");
+    p.exec();
+    return p;
+  };
+  const auto cells = [&](const StoredProc& p, const char* code) {
+    QSqlQuery q = db().select("select GHRQ00, XMHJ00, GHKS01, GHKS02 from BM_GHKSTJ where ID0000 = :id and DJH000 = :c",
+                              {{":id", p.get("AD_ID0000")}, {":c", QString(code).toLongLong()}});
+    if (!q.next()) return QString("none");
+    return QString("%1 %2 %3 %4").arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(),
+                                      Money::fromVariant(q.value(2)).toString(),
+                                      q.value(3).isNull() ? QString("-") : Money::fromVariant(q.value(3)).toString());
+  };
+  const auto titles = [&](const StoredProc& p) {
+    QStringList out;
+    QSqlQuery q = db().select("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000",
+                              {{":id", p.get("AD_ID0000")}});
+    while (q.next()) out << q.value(0).toString() + " " + q.value(1).toString();
+    return out;
+  };
+  const StoredProc all = run("0");
+  ASSERT_TRUE(all.succeeded()) << all.userMessage().toStdString();
+  EXPECT_EQ(titles(all), (QStringList{"01 王收费", "02 李收费"}));
+  EXPECT_EQ(cells(all, "01"), "预交金收入 950.00 900.00 50.00");
+  EXPECT_EQ(cells(all, "24"), "应缴金额 1160.25 1160.25 -");
+  EXPECT_EQ(cells(all, "80"), "none");
+  EXPECT_EQ(all.text("AS_KSSJSJ"), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
+  const StoredProc one = run("1001", "11:00:00");
+  EXPECT_EQ(titles(one), QStringList{"01 王收费"});
+  EXPECT_EQ(cells(one, "01"), "预交金收入 900.00 900.00 -");
+  EXPECT_EQ(cells(one, "02"), "住院票据金额 0.00 0.00 -");
+  StoredProc bad(db(), "SP_ZY_SFJKQR_TJ0000");
+  bad.set("AS_KSRQ00", "2026-12-14").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20261214");
+  bad.set("AS_JSSJ00", "23:59:59").set("AS_SFY000", "0");
+  bad.exec();
+  EXPECT_EQ(bad.userMessage(), "统计时间不正确!");
+  db().exec("rollback");
+}
+
+TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeavesNoBatchBehind) {
+  ASSERT_TRUE(reg(db(), kKey, "000010", "17:30:00").succeeded());
+  db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, MZBZ00) "
+            "values (6002, '20261214', '12:00:00', 0, '系统管理员', 1)");
+  db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
+            "values (6002, 1, '01', '预交金收入', 5000, '1')");
+  db().exec("commit");
+  Session().OperatorId = 1001;
+  TfrmZYSF_BRJKQR_cx0000 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.DateTimePicker1->setDate(QDate(2026, 12, 14));
+  f.DateTimePicker2->setDate(QDate(2026, 12, 14));
+  f.BtnTJClick();
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  QStringList titles;
+  for (int c = 0; c < f.DBGrid3->columnCount(); ++c) titles << f.DBGrid3->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
+  ASSERT_EQ(f.DBGrid3->rowCount(), 43);
+  EXPECT_EQ(f.DBGrid3->item(0, 1)->text(), "预交金收入");
+  EXPECT_EQ(f.DBGrid3->item(0, 3)->text(), "900.00");
+  const int cash = [&] {
+    for (int r = 0; r < f.DBGrid3->rowCount(); ++r)
+      if (f.DBGrid3->item(r, 1)->text() == "应缴金额") return r;
+    return -1;
+  }();
+  ASSERT_GE(cash, 0);
+  EXPECT_EQ(f.DBGrid3->item(cash, 2)->text(), "1,160.25");
+  EXPECT_EQ(f.DBGrid3->item(1, 3)->text(), "1,000.00");  // 收预交金
+  EXPECT_EQ(f.period(), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
+  EXPECT_EQ(count("BM_GHKSTJ"), 0);
+  EXPECT_EQ(count("BM_GHKSTJ_KSDY00"), 0);
+  EXPECT_EQ(GroupedAmount(QVariant("0")), ".00");
+  EXPECT_EQ(GroupedAmount(QVariant("-1234567.5")), "-1,234,567.50");
+}
+
 HIS_INSTANTIATE_DB_TEST(HandInRegistrationTest);
+HIS_INSTANTIATE_DB_TEST(HandInRegistrationFormTest);
 
 }  // namespace

@@ -119,7 +119,7 @@ const std::vector<CommandDef> kCommands = {
     {"Action_GL_ZYPJDQHZF", "住院票据当前号作废", ZH, "", "TfrmZYSF_PJZF00_REG000", DL, nullptr, 0},
     {"Action_FY_JkQR", "收费员缴款确认", ZH, "", "TfrmZYSF_BRJKQR_EDIT00", SC, nullptr, 0},
     {"Action_FY_JK", "收费员缴款设置", ZH, "", "TfrmZYSF_SFY000_Settle", SC, nullptr, 0},
-    {"Action_ZH_QXJK", "取消住院缴款", ZH, "", "TfrmZYSF_SFY000_Cir000", SP, nullptr, 0},
+    {"Action_ZH_QXJK", "取消住院缴款", ZH, "", "TfrmZYSF_SFY000_Cir000", SP, "1", 0},
     {"Action_JE_PJ", "住院票据使用稽核", ZH "/住院稽核管理", "", "TfrmZYSF_PJ0000_JH0000", CH, nullptr, 0},
     {"Action_JE_KS", "住院科室收入稽核", ZH "/住院稽核管理", "", "TfrmZYSF_KSSR00_JH0000", CH, nullptr, 0},
     {"Action_JE_YJJ", "住院现金收入稽核", ZH "/住院稽核管理", "", "TfrmZYSF_YJJ000_JH0000", CH, nullptr, 0},

@@ -374,7 +374,8 @@ void TfrmMain::runSpecial(const CommandDef& c) {
       ShowCaptionedBox("错误", "该菜单只有在参数ZY_CXJSSFSPYCXJSFKCL=Y的情况才能使用！", BoxWarning);
     }
   } else if (name == QLatin1String("Action_ZH_QXJK")) {
-    if (QWidget* form = openForm(child, {}, false)) {
+    // The cancel is the form's mode word, not its caption.
+    if (QWidget* form = openForm(child, QString::fromUtf8(child.mode), true)) {
       form->setWindowTitle("取消住院收费员缴款");
       if (auto* b = form->findChild<QAbstractButton*>("BtnExit")) b->setText("取消");
     }

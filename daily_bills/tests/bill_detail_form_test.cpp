@@ -2,6 +2,7 @@
 // of two lines, a settlement S3 that replaced S2, which replaced S1; and its
 // prints by the bill family, filled and prepared as the paper would show them.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,7 +206,9 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
       {"YNY", false, "", "本清单格式此处不提供打印!", {}},
       {"WUTREL", false, "", "本清单格式此处不提供打印!", {}},
       {"FYQD", false, "", "本清单格式此处不提供打印!", {}},
-      {"FYQD", true, "", "住院费用日清单明细打印模板不存在，请和管理员联系！", {}},
+      // The site's template over the chain's lines, by invoice item.
+      {"FYQD", true, "ZYJZFYRQDMX", "", {"孙丽", "Z96501", "内科病区", "NK05", "操作员: 李收费", "检查费", "CT检查",
+                                         "120.00", "治疗费", "45.00", "165.00"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + (c.chain ? " chain" : " list"));
@@ -277,8 +280,9 @@ TEST_P(BillDetailFormTest, SettlementLayoutCarriesTheBalanceLinesAndTheArrearsNo
   EXPECT_TRUE(merged.contains("45.00"));
 }
 
-TEST_P(BillDetailFormTest, TheTemplatePrintOnAnEmptyGridDoesNothing) {
+TEST_P(BillDetailFormTest, TheTemplatePrintPreviewsTheChainAndAnEmptyGridDoesNothing) {
   Params().ParamRQDZZ0_SETUP0 = "FYQD";
+  printing::testing::CloseAllPreviews();
   auto w = std::make_unique<TfrmZYSF_showRQDDetail>();
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->StayId = kStay;
@@ -286,10 +290,45 @@ TEST_P(BillDetailFormTest, TheTemplatePrintOnAnEmptyGridDoesNothing) {
   ASSERT_EQ(w->LineCount(), 0);
   w->btnPrintZYRQDClick();
   EXPECT_TRUE(messages.shown.isEmpty());
-  w->ShowJSChainLines(kS3);
+  EXPECT_TRUE(printing::testing::OpenPreviews().empty());
+
+  // The stay's period as the caller gives it; previewed even for an
+  // operator who prints directly.
+  w = chainWindow();
+  w->StayPeriodText = "2026-11-20至2026-12-06";
+  Params().DailyBillForm = "Y";
+  ASSERT_TRUE(SessionBillPrintSettings().direct);
+  FilledBill bill = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+  ASSERT_NE(bill.form, nullptr);
+  EXPECT_EQ(bill.form->Value("MemoJZRQ"), "2026-11-20至2026-12-06");
+  const QStringList texts = bill.form->Prepare(bill.page).pages[0].texts();
+  EXPECT_EQ(texts.count("换药"), 2) << "every settlement of the chain";
+  w->btnPrintZYRQDClick();
+  EXPECT_TRUE(messages.shown.isEmpty());
+  EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
+  printing::testing::CloseAllPreviews();
+
+  // A template lacking a memo the program writes is refused by name.
+  const QString file = programDir() + "/layouts/ZYJZFYRQDMX.layout";
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(in.readAll());
+  in.close();
+  text.replace("field MemoJZRQ", "field MemoJZRQX");
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  out.write(text.toUtf8());
+  out.close();
   w->btnPrintZYRQDClick();
   ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_EQ(messages.shown.last().text, "ZYJZFYRQDMX.layout 打印模板缺少项目 MemoJZRQ，不能打印，请和管理员联系！");
+  EXPECT_TRUE(printing::testing::OpenPreviews().empty());
+
+  // A missing template: its message.
+  ASSERT_TRUE(QFile::remove(file));
+  w->btnPrintZYRQDClick();
   EXPECT_EQ(messages.shown.last().text, "住院费用日清单明细打印模板不存在，请和管理员联系！");
+  EXPECT_TRUE(printing::testing::OpenPreviews().empty());
 }
 
 TEST_P(BillDetailFormTest, SelfPaidFiguresFollowTheBillAndTheSwitch) {

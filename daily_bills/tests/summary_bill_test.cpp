@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
@@ -219,7 +220,7 @@ TEST_P(SummaryBillTest, ReductionsCountOnlyWhenSwitchedOn) {
             "12.00");
 }
 
-// Families Y, NY and FYQD; the two-column template of print mode "1".
+// Families Y and NY.
 TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
   BillPrintSettings settings;
   settings.pageOrientation = "0";
@@ -254,19 +255,112 @@ TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
     if (QString(c.selfPaid).isEmpty()) EXPECT_FALSE(t.contains("110.00 元"));
     else EXPECT_TRUE(t.contains(c.selfPaid));
   }
+}
+
+// Family "FYQD": the item template, the reductions as a row of their own
+// when switched on; a missing template gives its message.
+TEST_P(SummaryBillTest, TheItemTemplateListsTheItemsAndTheReductions) {
+  exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDJ00, XMSL00, HJJE00, "
+       "ZFBL00, JMBZ00, CZRQ00, CZSJ00) values (9560009, 95601, 95501, 'Z95501', 950001, 'N', 'CT检查', -12, 1, -12, "
+       "0, '1', '20261202', '10:00:00')");
+  db().commit();
+  BillPrintSettings settings;
   settings.layoutFamily = "FYQD";
-  const FilledBill e = FillSummaryBill(db(), settings, r, all, {});
+  settings.operatorName = "李收费";
+  settings.hospitalName = "示范医院";
+  SummaryRequest r = request();
+  r.titleSuffix = "(未结算)";
+  const SummarySelection two = BuildSummarySelection(offered(), {true, false, true});
+  for (const bool reductions : {false, true}) {
+    SCOPED_TRACE(reductions ? "reductions on" : "reductions off");
+    settings.summaryReductions = reductions;
+    const FilledBill b = FillSummaryBill(db(), settings, r, BuildSummarySelection(offered(), {false, true, false}), {});
+    ASSERT_NE(b.form, nullptr) << b.message.toStdString();
+    EXPECT_EQ(b.form->layout().name, "ZYFYHZQD");
+    EXPECT_TRUE(b.previewOnly);
+    const QStringList t = drawn(b);
+    for (const char* text : {"示范医院住院费用汇总清单(未结算)", "操作员:李收费", "周涛", "G01", "CT检查", "3", "300.00"})
+      EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text << " in " << t.join("|").toStdString();
+    EXPECT_FALSE(t.contains("营养餐")) << "a bill not ticked";
+    EXPECT_EQ(t.contains("减免总额"), reductions);
+    EXPECT_EQ(t.contains("12.00"), reductions);
+  }
+  const QStringList t = drawn(FillSummaryBill(db(), settings, r, two, {}));
+  EXPECT_TRUE(t.contains("检查费 : 100.00元    伙食费 : 30.00元    ")) << t.join("|").toStdString();
+  EXPECT_FALSE(t.contains("减免总额")) << "no reduction on the ticked bills";
+
+  // Printed for a chosen centre: its item code and ratio.
+  exec("update BM_YBSFDY set YBXMBH = 'YB01' where SFXMID = 950001");
+  db().commit();
+  r.byInsuranceCentre = true;
+  r.centre = "C9";
+  r.feeCategory = "3";
+  const FilledBill c = FillSummaryBill(db(), settings, r, two, {});
+  ASSERT_NE(c.form, nullptr) << c.message.toStdString();
+  const QStringList centre = drawn(c);
+  EXPECT_TRUE(centre.contains("YB01")) << centre.join("|").toStdString();
+  EXPECT_FALSE(centre.contains("G01"));
+  EXPECT_TRUE(centre.contains("营养餐")) << "an item the centre does not list stays";
+  r.byInsuranceCentre = false;
+
+  ASSERT_TRUE(QFile::remove(programDir() + "/layouts/ZYFYHZQD.layout"));
+  const FilledBill e = FillSummaryBill(db(), settings, r, two, {});
   EXPECT_EQ(e.form, nullptr);
   EXPECT_EQ(e.message, "住院费用汇总清单打印模板[ZYFYHZQD.fr3]不存在，请和管理员联系！");
+}
 
-  auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
-  dialog->request = request();
-  dialog->SetPrintMode("1");
-  dialog->SetOfferedBills(offered());
-  dialog->FormShow();
-  dialog->btnSelectOKClick();
+// Print mode "1": the two-column template over the ticked bills.
+TEST_P(SummaryBillTest, TheSummaryTemplatePrintsTheTickedBillsSummedPerItem) {
+  BillPrintSettings settings;
+  settings.operatorName = "李收费";
+  settings.hospitalName = "示范医院";
+  SummaryRequest r = request();
+  r.titleSuffix = "(未结算)";
+  struct Case {
+    std::vector<OfferedBill> offered;
+    std::vector<bool> ticked;
+    QStringList drawn;
+    QStringList absent;
+  } cases[] = {
+      // Two of three bills: their lines only, the item summed over them.
+      {offered(), {true, false, true}, {"CT检查", "100.00", "营养餐", "30.00", "130.00", "20261201", "20261203"}, {"400.00"}},
+      // Every offered bill ticked: the whole period, a bill not offered too.
+      {{{"20261201", "Z95501"}, {"20261203", "Z95501"}}, {true, true}, {"CT检查", "4", "400.00", "营养餐"}, {"100.00"}},
+  };
+  for (const Case& c : cases) {
+    const SummarySelection sel = BuildSummarySelection(c.offered, c.ticked);
+    SCOPED_TRACE(sel.billKeys.join(",").toStdString());
+    const FilledBill b = FillSummaryTemplate(db(), settings, r, sel);
+    ASSERT_NE(b.form, nullptr) << b.message.toStdString();
+    EXPECT_TRUE(b.previewOnly);
+    const QStringList t = drawn(b);
+    for (const QString& text : c.drawn) EXPECT_TRUE(t.contains(text)) << text.toStdString();
+    for (const QString& text : c.absent) EXPECT_FALSE(t.contains(text)) << text.toStdString();
+    EXPECT_TRUE(t.contains("示范医院住院费用汇总清单(未结算)"));
+    EXPECT_TRUE(t.contains("操作员:李收费"));
+    EXPECT_TRUE(t.contains("周涛"));
+  }
+
+  // The dialog previews it; a missing template gives its message.
+  printing::testing::CloseAllPreviews();
+  auto open = [&] {
+    auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
+    dialog->request = request();
+    dialog->SetPrintMode("1");
+    dialog->SetOfferedBills(offered());
+    dialog->FormShow();
+    dialog->btnSelectOKClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  open();
+  EXPECT_TRUE(messages.shown.isEmpty());
+  EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
+  printing::testing::CloseAllPreviews();
+  ASSERT_TRUE(QFile::remove(programDir() + "/layouts/住院病人费用汇总清单(新).layout"));
+  open();
+  ASSERT_FALSE(messages.shown.isEmpty());
   EXPECT_EQ(messages.shown.last().text, kSummaryTemplateMissing);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(printing::testing::OpenPreviews().empty());
 }
 
 // Families YN and WUTREL: the layout of codes and ratios.

@@ -88,6 +88,110 @@ TEST_P(WardBillLayoutsTest, EachBillPrintsItsOwnRowsTotalsAndSelfPaidFigures) {
   EXPECT_TRUE(t.indexOf("B1项3") < t.indexOf("病人2"));
 }
 
+TEST_P(WardBillLayoutsTest, CodedBillsCarryTheirOwnBalanceLinesSpansAndPages) {
+  // The first stay owes 80 charged on the 1st.
+  db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (94601, 94501, 94401, 'Z94501', 0)");
+  db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDJ00, XMSL00, HJJE00, "
+            "CZRQ00, CZSJ00) values (9460001, 94601, 94501, 'Z94501', 1, 'N', '床位费', 80, 1, 80, '20261201', '08:00:00')");
+  db().commit();
+  DataSet lines;
+  lines.columns = {"QDHZYH", "QDH000", "CZRQ00", "ZYID00", "RYCWH0", "XM0000", "ZYH000", "RYBQMC", "RZKSMC",
+                   "XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "HJJE00", "ZFBL00", "GJBM00", "ZFJE00", "GFJE00"};
+  const char* days[] = {"20261201", "20261202", "20261203"};
+  for (int b = 0; b < 3; ++b)
+    for (int i = 0; i < 2; ++i)
+      lines.rows.push_back({QStringLiteral("%1_Z9450%2").arg(days[b]).arg(b + 1), days[b], days[b], 94501 + b, "NK01",
+                            QStringLiteral("病人%1").arg(b), QStringLiteral("Z9450%1").arg(b + 1), "内科病区", "内科",
+                            QStringLiteral("一二三四五六七八九十甲乙丙丁戊己庚%1").arg(i), "规格", "次", "40", "1", "40",
+                            "20", "G1", "8", "0"});
+  WardCodedSwitches s;
+  s.today = "2026-12-05";
+  struct Kind {
+    const char* kind;
+    bool perChargeTime;
+    const char* first;       // BRZHYE of the first bill, start
+    const char* second;      // BRZHYE2 of the first bill, start
+    const char* warning;
+    QStringList spans;       // QZSJ00 of the three bills
+  } kinds[] = {
+      {"1", false, " (当日交款:0.00元、当日余额:", "", "", {"", "", ""}},
+      {"2", false, "", "截止至20261201 23:59:59, 您的预交金总额累计:0.00元 您的住院费用累计:80.00元, 尚结存-80.00元",
+       "您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!", {"", "", ""}},
+      {"2", true, "", "截止至20261201 23:59:59,", "您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!",
+       {" 08:30:00-23:59:59", " 00:00:00-23:59:59", " 00:00:00-17:00:00"}},
+      {"0", false, " (2026-12-05:预交总额:0.00元、余额:0.00元)", "", "", {"", "", ""}},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(std::string(k.kind) + (k.perChargeTime ? " BVNRK" : ""));
+    s.balanceLines = true;
+    s.balanceKind = k.kind;
+    s.perChargeTime = k.perChargeTime;
+    s.fromDate = "20261201";
+    s.fromTime = "08:30:00";
+    s.toDate = "20261203";
+    s.toTime = "17:00:00";
+    const DataSet d = WardCodedBillLines(db(), lines, s);
+    // "|" keeps an empty line comparable with an empty start.
+    const QString first = "|" + d.value(0, "BRZHYE").toString(), second = "|" + d.value(0, "BRZHYE2").toString();
+    EXPECT_TRUE(first.startsWith("|" + QString(k.first))) << first.toStdString();
+    EXPECT_TRUE(second.startsWith("|" + QString(k.second))) << second.toStdString();
+    if (!*k.first) EXPECT_EQ(first, "|");
+    if (!*k.second) EXPECT_EQ(second, "|");
+    EXPECT_EQ(d.value(0, "BRZHYE3").toString(), k.warning);
+    EXPECT_EQ(d.value(2, "BRZHYE3").toString(), "") << "the second stay owes nothing";
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(d.value(size_t(2 * b), "QZSJ00").toString(), k.spans[b]);
+  }
+  s.balanceLines = false;
+  const DataSet plain = WardCodedBillLines(db(), lines, s);
+  EXPECT_EQ(plain.value(0, "BRZHYE").toString(), "");
+  EXPECT_EQ(plain.value(0, "XMMC00").toString(), QStringLiteral("一二三四五六七八九十甲乙丙丁戊己 庚0"));
+
+  // On paper: a page per bill, the bill's own sums, the ratio column gone.
+  printing::LayoutForm f("TfrmBQ_PreviewRQD_NEW");
+  const double amountWidth = f.EditItem("QuickRep", "QRShape6")->w;
+  WardCodedBeforePrint(f, {false, false, true, false});
+  f.SetData("QuickRep", plain);
+  const printing::PreparedReport r = f.Prepare("QuickRep");
+  ASSERT_EQ(r.pages.size(), 3u);
+  for (const printing::PreparedPage& p : r.pages) {
+    EXPECT_EQ(p.find("QRExpr1")->text, "80.00");
+    EXPECT_EQ(p.find("QRExpr4")->text, "16.00");
+    EXPECT_EQ(p.find("QRExpr3")->text, "") << "no reduction shown";
+    EXPECT_EQ(p.find("QRLabel32")->text, "") << "no page-end mark";
+    EXPECT_FALSE(p.texts().contains("20.00")) << "no ratio column";
+    EXPECT_FALSE(p.texts().contains("自付(%)"));
+  }
+  EXPECT_EQ(f.EditItem("QuickRep", "QRShape6")->w, amountWidth + 18);
+}
+
+TEST_P(WardBillLayoutsTest, EachPlainBillSetsItsOwnSelfPaidCaption) {
+  DataSet lines;
+  lines.columns = {"QDHZYH", "QDH000", "ZYID00", "RYCWH0", "XM0000", "ZYH000", "RYBQMC", "XMMC00", "XMDJ00", "XMSL00",
+                   "HJJE00", "ZFBL00"};
+  // Fee category 3, then 2, then 1, then 2 again.
+  const int stays[] = {94501, 94503, 94502, 94503};
+  for (int b = 0; b < 4; ++b)
+    lines.rows.push_back({QStringLiteral("2026120%1_%2").arg(b + 1).arg(stays[b]), QStringLiteral("2026120%1").arg(b + 1),
+                          stays[b], "NK01", "病人", "Z", "内科病区", "换药", "40", "1", "40", "0.25"});
+  struct Case {
+    bool printSelfPaid;
+    QStringList captions, totals;
+  } cases[] = {{true, {"", "自付金额:", "", "自付金额:"}, {"", "10.00", "", "10.00"}},
+               {false, {"", "", "", ""}, {"", "10.00", "", "10.00"}}};
+  for (const Case& c : cases) {
+    const DataSet d = WardPlainBillLines(db(), lines, c.printSelfPaid);
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_EQ(d.value(b, "ZF_CAPTION").toString(), c.captions[b]) << b;
+      EXPECT_EQ(d.value(b, "ZF_TOTAL").toString(), c.totals[b]) << b;
+    }
+  }
+  printing::LayoutForm f("TfrmBQ_PreviewRQD");
+  f.SetData("QuickRep", WardPlainBillLines(db(), lines, true));
+  const QStringList t = f.Prepare("QuickRep").pages[0].texts();
+  EXPECT_EQ(t.count("自付金额:"), 2);
+  EXPECT_EQ(t.count("Varnesh省医疗机构住院费用日清单"), 4);
+}
+
 HIS_INSTANTIATE_DB_TEST(WardBillLayoutsTest);
 
 }  // namespace

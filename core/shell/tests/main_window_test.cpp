@@ -368,7 +368,7 @@ TEST_P(MainWindowTest, CommandsPassTheirModeWords) {
       {"Action_TJ_WQRBGXM", "frmZYSF_WSFXM0_Cir000", "1", nullptr},  // correction allowed
       {"act_TJ_AllSfyJkTj", "frmZYSF_SFYJKTJ", "1", "全院收费员缴款收入统计"},
       {"Action_TJ_SFYJKTJ", "frmZYSF_SFYJKTJ", "0", "收费员缴款汇总"},
-      {"Action_ZH_QXJK", "frmZYSF_SFY000_Cir000", "", "取消住院收费员缴款"},
+      {"Action_ZH_QXJK", "frmZYSF_SFY000_Cir000", "1", "取消住院收费员缴款"},
   };
   for (const Case& c : cases) {
     w.execute(c.command);

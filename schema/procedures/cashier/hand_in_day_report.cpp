@@ -39,18 +39,27 @@ void insertRow(Database& db, qint64 batch, int order, const QString& name, const
            {QStringLiteral(":range"), first.isEmpty() ? QString() : first + "-" + last}});
 }
 
-void handInDayReport(ProcCall& c) {
-  Database& db = c.db();
+}  // namespace
+
+bool CheckReportWindow(ProcCall& c, const QString& procedure) {
   static const QRegularExpression date(QStringLiteral("^\\d{8}$"));
   static const QRegularExpression time(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
   const QString from = c.text("AS_KSRQ00"), fromTime = c.text("AS_KSSJ00");
   const QString to = c.text("AS_JSRQ00"), toTime = c.text("AS_JSSJ00");
-  if (!date.match(from).hasMatch() || !date.match(to).hasMatch() || !time.match(fromTime).hasMatch() ||
-      !time.match(toTime).hasMatch()) {
-    c.fail(QStringLiteral("统计时间不正确!"),
-           QStringLiteral("SP_ZY_SFYXJ0_JKRBB0: %1 %2 - %3 %4").arg(from, fromTime, to, toTime));
-    return;
-  }
+  if (date.match(from).hasMatch() && date.match(to).hasMatch() && time.match(fromTime).hasMatch() &&
+      time.match(toTime).hasMatch())
+    return true;
+  c.fail(QStringLiteral("统计时间不正确!"), procedure + QStringLiteral(": %1 %2 - %3 %4").arg(from, fromTime, to, toTime));
+  return false;
+}
+
+namespace {
+
+void handInDayReport(ProcCall& c) {
+  Database& db = c.db();
+  if (!CheckReportWindow(c, QStringLiteral("SP_ZY_SFYXJ0_JKRBB0"))) return;
+  const QString from = c.text("AS_KSRQ00"), fromTime = c.text("AS_KSSJ00");
+  const QString to = c.text("AS_JSRQ00"), toTime = c.text("AS_JSSJ00");
   const QString key = c.text("AS_SFY000");
   QVariant cashier;
   if (key != kAllCashiers) {

@@ -20,8 +20,18 @@
 //   999 合计         every payment
 // Items without payments are left out; 合计 is always written. The rows stay
 // in the caller's transaction, which reads and removes them.
+#include <QString>
+
+namespace his {
+class ProcCall;
+}
+
 namespace his::schema::procedures {
 
 void registerHandInDayReport();
+
+// The report window of AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00 ("YYYYMMDD",
+// "HH:NN:SS"): false, with the call failed as "统计时间不正确!", when malformed.
+bool CheckReportWindow(ProcCall& c, const QString& procedure);
 
 }  // namespace his::schema::procedures

@@ -1,6 +1,9 @@
 // The stored procedures and functions of the cashier subsystem register here.
+#include "schema/procedures/cashier/hand_in_cancel.h"
+#include "schema/procedures/cashier/hand_in_confirmation.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/hand_in_registration.h"
+#include "schema/procedures/cashier/hand_in_statistics.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/procedures.h"
 
@@ -10,6 +13,9 @@ void registerCashierProcedures() {
   registerReceiptStockFunctions();
   registerHandInDayReport();
   registerHandInRegistration();
+  registerHandInConfirmation();
+  registerHandInCancel();
+  registerHandInStatistics();
 }
 
 }  // namespace his::schema::procedures

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "schema/procedures/cashier/hand_in_cancel.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
@@ -163,8 +164,10 @@ void voidPayment(ProcCall& c) {
   c.set("AS_SYSMSG", QString());
 }
 
-// Operation "2" reprints a deposit receipt, "4" a deposit-refund receipt.
+// Operation "2" reprints a deposit receipt, "4" a deposit-refund receipt,
+// "3" a hand-in slip.
 void reprintReceipt(ProcCall& c) {
+  if (c.text("AS_CZBZ00") == "3") return ReprintHandInSlip(c);
   Database& db = c.db();
   const qint64 old = c.integer("AD_PJH000");
   const qint64 oper = c.integer("AD_CZY000");

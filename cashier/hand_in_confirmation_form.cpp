@@ -1,0 +1,315 @@
+#include "cashier/hand_in_confirmation_form.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <QDateEdit>
+#include <QRegularExpressionValidator>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "cashier/cut_off_times_service.h"
+#include "cashier/hand_in_print_routines.h"
+#include "cashier/hand_in_grids.h"
+#include "cashier/hand_in_registration_service.h"
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/data_module.h"
+#include "core/session/session_state.h"
+
+namespace his::cashier {
+
+namespace {
+
+const QString kAskCaption = QStringLiteral("Zorvik软件提示");
+
+QTableWidget* newList(QWidget* parent, const QStringList& titles) {
+  auto* grid = new QTableWidget(parent);
+  grid->setColumnCount(int(titles.size()));
+  grid->setHorizontalHeaderLabels(titles);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  return grid;
+}
+
+}  // namespace
+
+TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateModel(parent) {
+  setObjectName(QStringLiteral("frmZYSF_BRJKQR_EDIT00"));
+  setWindowTitle(QStringLiteral("住院收费员缴款确认"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* root = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  edYYJC00 = new QComboBox(this);
+  edYYJC00->setObjectName(QStringLiteral("edYYJC00"));
+  top->addWidget(new QLabel(QStringLiteral("分院简称"), this));
+  top->addWidget(edYYJC00);
+  top->addStretch();
+  root->addLayout(top);
+  PageControl1 = new QTabWidget(this);
+  root->addWidget(PageControl1);
+
+  auto* tab1 = new QWidget(PageControl1);
+  confirmPage = buildPage(tab1);
+  auto* buttons1 = new QHBoxLayout;
+  btnConfirm = new QPushButton(QStringLiteral("确认(&D)"), tab1);
+  btnPrint = new QPushButton(QStringLiteral("打印缴款单(&P)"), tab1);
+  auto* exit1 = new QPushButton(QStringLiteral("退出(&X)"), tab1);
+  buttons1->addStretch();
+  for (QPushButton* b : {confirmPage.query, btnConfirm, btnPrint, exit1}) buttons1->addWidget(b);
+  static_cast<QVBoxLayout*>(tab1->layout())->addLayout(buttons1);
+  PageControl1->addTab(tab1, QStringLiteral("缴款确认"));
+
+  auto* tab2 = new QWidget(PageControl1);
+  statisticsPage = buildPage(tab2);
+  statisticsPage.list->hide();
+  statisticsPage.lines->hide();
+  statisticsPage.query->hide();
+  auto* statistics = static_cast<QVBoxLayout*>(tab2->layout());
+  DBGrid3 = new QTableWidget(tab2);
+  DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  statistics->addWidget(DBGrid3);
+  auto* buttons2 = new QHBoxLayout;
+  lblFormula = new QLabel(QStringLiteral("公式:5=1+2-3-4;7=5-6"), tab2);
+  btnStatistics = new QPushButton(QStringLiteral("统计(&U)"), tab2);
+  auto* exit2 = new QPushButton(QStringLiteral("退出(&X)"), tab2);
+  buttons2->addWidget(lblFormula);
+  buttons2->addStretch();
+  buttons2->addWidget(btnStatistics);
+  buttons2->addWidget(exit2);
+  statistics->addLayout(buttons2);
+  PageControl1->addTab(tab2, QStringLiteral("缴款统计"));
+  connect(btnStatistics, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick);
+  connect(exit2, &QPushButton::clicked, this, &QWidget::close);
+  // Another branch closes the statistics of the previous one.
+  connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] {
+    DBGrid3->clear();
+    DBGrid3->setRowCount(0);
+    DBGrid3->setColumnCount(0);
+  });
+
+  auto* tab3 = new QWidget(PageControl1);
+  amountPage = buildPage(tab3);
+  auto* buttons3 = new QHBoxLayout;
+  edJRJE00 = new QLineEdit(tab3);
+  edJRJE00->setObjectName(QStringLiteral("edJRJE00"));
+  edJRJE00->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edJRJE00));
+  btnSave = new QPushButton(QStringLiteral("保存(&S)"), tab3);
+  auto* exit3 = new QPushButton(QStringLiteral("退出(&X)"), tab3);
+  buttons3->addWidget(new QLabel(QStringLiteral("今日上缴金额:"), tab3));
+  buttons3->addWidget(edJRJE00);
+  buttons3->addStretch();
+  for (QPushButton* b : {amountPage.query, btnSave, exit3}) buttons3->addWidget(b);
+  static_cast<QVBoxLayout*>(tab3->layout())->addLayout(buttons3);
+  PageControl1->addTab(tab3, QStringLiteral("修改今日上缴金额"));
+
+  connect(confirmPage.query, &QPushButton::clicked, this, [this] { Query(confirmPage); });
+  connect(amountPage.query, &QPushButton::clicked, this, [this] { Query(amountPage); });
+  connect(confirmPage.list, &QTableWidget::currentCellChanged, this, [this] { showLines(confirmPage); });
+  connect(amountPage.list, &QTableWidget::currentCellChanged, this, [this] { showLines(amountPage); });
+  connect(btnConfirm, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnConfirmClick);
+  connect(btnSave, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnSaveClick);
+  connect(btnPrint, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnPrintClick);
+  connect(edJRJE00, &QLineEdit::returnPressed, btnSave, [this] { btnSave->setFocus(); });
+  for (QPushButton* b : {exit1, exit3}) connect(b, &QPushButton::clicked, this, &QWidget::close);
+  FormShow();
+}
+
+TfrmZYSF_BRJKQR_EDIT00::Page TfrmZYSF_BRJKQR_EDIT00::buildPage(QWidget* tab) {
+  Page p;
+  auto* layout = new QVBoxLayout(tab);
+  auto* window = new QHBoxLayout;
+  p.fromDate = new QDateEdit(tab);
+  p.fromTime = new QTimeEdit(tab);
+  p.toDate = new QDateEdit(tab);
+  p.toTime = new QTimeEdit(tab);
+  for (QTimeEdit* t : {p.fromTime, p.toTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  p.query = new QPushButton(QStringLiteral("查询(&U)"), tab);
+  window->addWidget(new QLabel(QStringLiteral("缴款时间"), tab));
+  window->addWidget(p.fromDate);
+  window->addWidget(p.fromTime);
+  window->addWidget(new QLabel(QStringLiteral("至"), tab));
+  window->addWidget(p.toDate);
+  window->addWidget(p.toTime);
+  window->addStretch();
+  layout->addLayout(window);
+  auto* lists = new QHBoxLayout;
+  p.list = newList(tab, {QStringLiteral("缴款单号"), QStringLiteral("收费员"), QStringLiteral("缴款日期"),
+                         QStringLiteral("缴款时间")});
+  p.lines = newList(tab, {QStringLiteral("项目"), QStringLiteral("金额")});
+  lists->addWidget(p.list, 3);
+  lists->addWidget(p.lines, 2);
+  layout->addLayout(lists);
+  // A new date takes the cut-off of its weekday (one second after it for a "from" date).
+  const auto follow = [this](QDateEdit* date, QTimeEdit* time, int extra) {
+    connect(date, &QDateEdit::dateChanged, this, [this, time, extra](const QDate& d) {
+      if (const auto t = DailyHandInTime(HisDb(), d, Session().DeptHospitalId.trimmed())) time->setTime(t->addSecs(extra));
+    });
+  };
+  follow(p.fromDate, p.fromTime, 1);
+  follow(p.toDate, p.toTime, 0);
+  return p;
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::FormShow() {
+  Database& db = HisDb();
+  const ConfirmationPeriod period = DefaultConfirmationPeriod(db, QDate::currentDate(), Session().DeptHospitalId.trimmed());
+  for (Page* p : {&confirmPage, &statisticsPage, &amountPage}) {
+    for (QDateEdit* d : {p->fromDate, p->toDate}) d->blockSignals(true);
+    p->fromDate->setDate(period.from.date());
+    p->fromTime->setTime(period.from.time());
+    p->toDate->setDate(period.to.date());
+    p->toTime->setTime(period.to.time());
+    for (QDateEdit* d : {p->fromDate, p->toDate}) d->blockSignals(false);
+  }
+  edYYJC00->clear();
+  edYYJC00->addItem(QStringLiteral("全 部"), QStringLiteral("0"));
+  QSqlQuery q = db.select(QStringLiteral("select YYJC00, YYID00 from XT_YYXX00 a where exists (select 1 from BM_BMBM00 "
+                                         "where YYID00 = a.YYID00) order by YYID00"));
+  while (q.next()) edYYJC00->addItem(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+  PageControl1->setCurrentIndex(0);
+  ownOnly_ = OwnHandInsOnly(db, Session().SystemCode, Session().OperatorId);
+  btnConfirm->setEnabled(false);
+  btnPrint->setEnabled(false);
+  btnSave->setEnabled(false);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::Query(Page& page) {
+  page.rows = LoadHandInsAwaitingConfirmation(HisDb(), QDateTime(page.fromDate->date(), page.fromTime->time()),
+                                              QDateTime(page.toDate->date(), page.toTime->time()),
+                                              ownOnly_ ? Session().OperatorName : QString());
+  page.list->blockSignals(true);
+  page.list->setRowCount(int(page.rows.size()));
+  for (int r = 0; r < page.rows.size(); ++r) {
+    const HandInListRow& row = page.rows[r];
+    const QStringList cells{row.handIn, row.cashierName, row.date, row.time};
+    for (int c = 0; c < cells.size(); ++c) page.list->setItem(r, c, new QTableWidgetItem(cells[c]));
+  }
+  page.list->blockSignals(false);
+  if (!page.rows.isEmpty()) page.list->setCurrentCell(0, 0);
+  showLines(page);
+  (page.rows.isEmpty() ? static_cast<QWidget*>(page.fromDate) : page.list)->setFocus();
+}
+
+int TfrmZYSF_BRJKQR_EDIT00::currentRow(const Page& page) const {
+  const int r = page.list->currentRow();
+  return r >= 0 && r < page.rows.size() ? r : -1;
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::showLines(Page& page) {
+  const int r = currentRow(page);
+  const bool any = r >= 0;
+  if (&page == &confirmPage) {
+    btnConfirm->setEnabled(any);
+    btnPrint->setEnabled(any);
+  } else {
+    btnSave->setEnabled(any);
+  }
+  page.lines->setRowCount(0);
+  if (!any) {
+    if (&page == &amountPage) edJRJE00->clear();
+    return;
+  }
+  const QString handIn = page.rows[r].handIn;
+  if (&page == &amountPage) edJRJE00->setText(PaidInAmount(HisDb(), handIn));
+  const QList<AccountingLine> lines = LoadAccountingLines(HisDb(), handIn);
+  page.lines->setRowCount(int(lines.size()));
+  for (int i = 0; i < lines.size(); ++i) {
+    page.lines->setItem(i, 0, new QTableWidgetItem(lines[i].name));
+    page.lines->setItem(i, 1, new QTableWidgetItem(lines[i].amount));
+  }
+}
+
+bool TfrmZYSF_BRJKQR_EDIT00::confirm(const HandInListRow& row, const QString& failureCaption) {
+  try {
+    const HandInResult r = ConfirmHandIn(HisDb(), row.handIn, Session().OperatorId);
+    if (r.ok()) return true;
+    ShowMessageDialog(failureCaption, r.userMessage, r.systemMessage);
+  } catch (const DbError& e) {
+    ShowDbError(failureCaption, failureCaption, e.text());
+  }
+  return false;
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::btnConfirmClick() {
+  const int r = currentRow(confirmPage);
+  if (r < 0) return;
+  const HandInListRow row = confirmPage.rows[r];
+  if (!AskYesNo(QStringLiteral("是否确认(") + row.cashierName + QStringLiteral(")缴款单"), kAskCaption)) return;
+  if (confirm(row, QStringLiteral("操作失败"))) Query(confirmPage);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::btnSaveClick() {
+  const int r = currentRow(amountPage);
+  if (r < 0) return;
+  if (edJRJE00->text().trimmed().isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请输入今日上交金额！"), BoxInfo);
+    edJRJE00->setFocus();
+    return;
+  }
+  const HandInListRow row = amountPage.rows[r];
+  if (!AskYesNo(QStringLiteral("是否修改(") + row.cashierName + QStringLiteral(")今日上交金额"), kAskCaption)) return;
+  try {
+    const HandInResult out = SetPaidInAmount(HisDb(), row.handIn, Session().OperatorId, edJRJE00->text().trimmed());
+    if (!out.ok()) {
+      ShowMessageDialog(QStringLiteral("操作失败"), out.userMessage, out.systemMessage);
+      return;
+    }
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("操作失败"), e.text());
+    return;
+  }
+  Query(amountPage);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::btnPrintClick() {
+  const int r = currentRow(confirmPage);
+  if (r < 0) return;
+  const HandInListRow row = confirmPage.rows[r];
+  const bool confirmFirst =
+      SysParams && SysParams->GetCS(QStringLiteral("ZY_SFYJKSFQRHCNDY"), QStringLiteral("N")) == "Y";
+  if (confirmFirst) {
+    if (!AskYesNo(QStringLiteral("系统定义要求缴款确认后才能打印，请问现在是否进行缴款确认并打印？"),
+                  QStringLiteral("询问")))
+      return;
+    if (!confirm(row, QStringLiteral("住院收费员缴款确认操作失败!"))) return;
+  }
+  PrintJKD(row.handIn, QStringLiteral("确认界面打印"));
+  if (confirmFirst) Query(confirmPage);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick() {
+  statisticsPeriod_.clear();
+  btnStatistics->setEnabled(false);
+  HandInStatistics s;
+  try {
+    s = RunHandInStatistics(HisDb(), QDateTime(statisticsPage.fromDate->date(), statisticsPage.fromTime->time()),
+                            QDateTime(statisticsPage.toDate->date(), statisticsPage.toTime->time()),
+                            ownOnly_ ? Session().OperatorId : 0, edYYJC00->currentData().toString());
+  } catch (const DbError& e) {
+    btnStatistics->setEnabled(true);
+    ShowDbError(QStringLiteral("收费员现缴款清单统计失败!"), e.text(), e.text());
+    return;
+  }
+  btnStatistics->setEnabled(true);
+  if (!s.ok()) {
+    ShowMessageDialog(QStringLiteral("收费员现缴款清单统计失败!"), s.userMessage, s.systemMessage);
+    return;
+  }
+  // DJH000 keys the rows by line code; this page does not show it.
+  s.columns.erase(std::remove_if(s.columns.begin(), s.columns.end(),
+                                 [](const StatisticsColumn& c) { return c.field == "DJH000"; }),
+                  s.columns.end());
+  ShowHandInStatistics(DBGrid3, s);
+  statisticsPeriod_ = QStringLiteral("缴款时间:") + s.period;
+}
+
+}  // namespace his::cashier

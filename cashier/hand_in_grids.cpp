@@ -1,0 +1,66 @@
+#include "cashier/hand_in_grids.h"
+
+#include <QSqlRecord>
+
+namespace his::cashier {
+
+QTableWidget* NewHandInGrid(QWidget* parent, const char* name, std::initializer_list<GridColumnDef> columns) {
+  auto* grid = new QTableWidget(parent);
+  if (name) grid->setObjectName(QString::fromLatin1(name));
+  grid->setColumnCount(int(columns.size()));
+  QStringList titles, fields;
+  for (const GridColumnDef& c : columns) {
+    titles << QString::fromUtf8(c.title);
+    fields << QString::fromLatin1(c.field);
+  }
+  grid->setHorizontalHeaderLabels(titles);
+  grid->setProperty("fields", fields);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  return grid;
+}
+
+void FillHandInGrid(QTableWidget* grid, const QList<QVariantMap>& rows, bool markPayments) {
+  const QStringList fields = grid->property("fields").toStringList();
+  grid->setRowCount(int(rows.size()));
+  for (int r = 0; r < rows.size(); ++r) {
+    const QString flag = rows[r].value(QStringLiteral("JFBZ00")).toString().trimmed();
+    for (int c = 0; c < fields.size(); ++c) {
+      auto* item = new QTableWidgetItem(rows[r].value(fields[c]).toString().trimmed());
+      if (markPayments && flag == "2") item->setForeground(Qt::red);
+      if (markPayments && flag == "1") item->setForeground(Qt::blue);
+      grid->setItem(r, c, item);
+    }
+  }
+}
+
+QList<QVariantMap> RowsByName(QSqlQuery q) {
+  QList<QVariantMap> out;
+  const QSqlRecord r = q.record();
+  while (q.next()) {
+    QVariantMap row;
+    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
+    out << row;
+  }
+  return out;
+}
+
+void ShowHandInStatistics(QTableWidget* grid, const HandInStatistics& s) {
+  grid->clear();
+  grid->setColumnCount(int(s.columns.size()));
+  grid->setRowCount(int(s.rows.size()));
+  QStringList titles;
+  for (const StatisticsColumn& c : s.columns) titles << c.title;
+  grid->setHorizontalHeaderLabels(titles);
+  for (int r = 0; r < s.rows.size(); ++r)
+    for (int c = 0; c < s.columns.size(); ++c) {
+      const QVariant v = s.rows[r].value(s.columns[c].field);
+      grid->setItem(r, c, new QTableWidgetItem(s.columns[c].amount ? GroupedAmount(v) : v.toString().trimmed()));
+    }
+  const int nameColumn = int(titles.indexOf(QStringLiteral("项目名称")));
+  if (nameColumn >= 0) grid->setColumnWidth(nameColumn, grid->fontMetrics().averageCharWidth() * 35);
+  if (grid->columnCount() > 4) grid->resizeColumnsToContents();
+}
+
+}  // namespace his::cashier

@@ -1,0 +1,229 @@
+// The finance office's confirmation window on seeded hand-ins of two
+// cashiers: the default window, the own-hand-ins restriction, confirming,
+// the amount paid in and the slip print that confirms first.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+
+#include "cashier/hand_in_confirmation_form.h"
+#include "cashier/hand_in_print_routines.h"
+#include "cashier/register.h"
+#include "core/db/money.h"
+#include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
+#include "core/session/session_state.h"
+#include "testing/db_fixture.h"
+
+using namespace his;
+using namespace his::cashier;
+
+namespace {
+
+class HandInConfirmationTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    session_ = Session();
+    Session().SystemCode = "5";
+    Session().OperatorId = 0;
+    Session().OperatorName = "系统管理员";
+    Session().DeptHospitalId = "1001";
+    db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00, YGXZ00) "
+              "values (1003, '1003', '李收费', '李收费', 101, '1', '3')");
+    db().exec("update BM_YGBM00 set YGXZ00 = '3' where YGBH00 = 1001");
+    const struct { int no; int cashier; const char* name; const char* time; } handIns[] = {
+        {6001, 1001, "王收费", "09:00:00"}, {6002, 1003, "李收费", "10:00:00"}, {6003, 1001, "王收费", "11:00:00"}};
+    for (const auto& h : handIns) {
+      db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, CZY000, MZBZ00) "
+                "values (:no, '20261214', :t, :c, :n, 0, 1)",
+                {{":no", h.no}, {":t", h.time}, {":c", h.cashier}, {":n", h.name}});
+      db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00) values (:no, 1, '01', '预交金收入', 100)",
+                {{":no", h.no}});
+      db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00) values (:no, 2, '81', '隐藏', 1)",
+                {{":no", h.no}});
+    }
+    db().exec("commit");
+    HandInPrinters().printJKD = [this](const QString& handIn, const QString& slip) { printed << handIn + "/" + slip; };
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SysParams.reset();
+      Session() = session_;
+      HandInPrinters() = {};
+    }
+    DbTest::TearDown();
+  }
+  // The cashiers' group holds the own-hand-ins module and the confirmation command.
+  void grantCashiers(const char* module) {
+    db().exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) select :m, '5', 'own', 'own', '1' "
+              "from dual where not exists (select 1 from XT_XTMK00 where MKDM00 = :m2)",
+              {{":m", module}, {":m2", module}});
+    db().exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('02', '5', :m)", {{":m", module}});
+    db().exec("commit");
+  }
+  QString confirmModule() {
+    return db().scalar("select MKDM00 from XT_XTMK00 where MKNBMC = 'Action_FY_JkQR'").toString();
+  }
+  static void widen(TfrmZYSF_BRJKQR_EDIT00::Page& p) {
+    p.fromDate->setDate(QDate(2026, 12, 1));
+    p.fromTime->setTime(QTime(0, 0, 0));
+    p.toDate->setDate(QDate(2026, 12, 31));
+    p.toTime->setTime(QTime(23, 59, 59));
+  }
+  static QStringList listed(const TfrmZYSF_BRJKQR_EDIT00::Page& p) {
+    QStringList out;
+    for (const HandInListRow& r : p.rows) out << r.handIn;
+    return out;
+  }
+  QString confirmedBy(int handIn) {
+    return db().scalar("select JKQRBZ || '/' || COALESCE(cast(JKQRRY as varchar(10)), '') from BM_JKB000 "
+                       "where JKDH00 = :jk", {{":jk", handIn}}).toString();
+  }
+
+  SessionState session_;
+  QStringList printed;
+};
+
+TEST_P(HandInConfirmationTest, TheDefaultWindowRunsFromYesterdaysCutOffToTodaysOrCoversToday) {
+  // 2026-12-14 is a Monday (17:30); the Sunday before keeps 12:00.
+  ConfirmationPeriod p = DefaultConfirmationPeriod(db(), QDate(2026, 12, 14), "1001");
+  EXPECT_EQ(p.from, QDateTime(QDate(2026, 12, 13), QTime(12, 0, 1)));
+  EXPECT_EQ(p.to, QDateTime(QDate(2026, 12, 14), QTime(17, 30, 0)));
+  db().exec("delete from XT_MRJKSJ");
+  db().exec("commit");
+  p = DefaultConfirmationPeriod(db(), QDate(2026, 12, 14), "1001");
+  EXPECT_EQ(p.from, QDateTime(QDate(2026, 12, 14), QTime(0, 0, 0)));
+  EXPECT_EQ(p.to, QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
+}
+
+TEST_P(HandInConfirmationTest, UnderTheOwnModuleACashierSeesOnlyTheirOwnHandIns) {
+  grantCashiers("5JKQR0");
+  const struct { const char* who; int operatorId; const char* name; bool own; QStringList shown; } cases[] = {
+      {"administrator", 0, "系统管理员", false, {"6001", "6002", "6003"}},
+      {"cashier holding the module", 1001, "王收费", true, {"6001", "6003"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    Session().OperatorId = c.operatorId;
+    Session().OperatorName = c.name;
+    TfrmZYSF_BRJKQR_EDIT00 f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(f.ownOnly(), c.own);
+    widen(f.confirmPage);
+    f.Query(f.confirmPage);
+    EXPECT_EQ(listed(f.confirmPage), c.shown);
+  }
+}
+
+TEST_P(HandInConfirmationTest, ConfirmingTakesTheHandInOffTheListAndAFailureIsShown) {
+  RegisterCashierForms();
+  std::unique_ptr<QWidget> w(CreateRegisteredForm("TfrmZYSF_BRJKQR_EDIT00"));
+  auto* f = qobject_cast<TfrmZYSF_BRJKQR_EDIT00*>(w.get());
+  ASSERT_NE(f, nullptr);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(f->edYYJC00->itemText(0), "全 部");
+  widen(f->confirmPage);
+  f->Query(f->confirmPage);
+  ASSERT_TRUE(f->btnConfirm->isEnabled());
+  EXPECT_EQ(f->confirmPage.lines->rowCount(), 1);  // line 81 is not shown
+  messages.yesNoAnswers = {false};
+  f->btnConfirmClick();
+  EXPECT_EQ(confirmedBy(6001), "0/");
+  EXPECT_EQ(messages.shown[0].text, "是否确认(王收费)缴款单");
+  // Without the right the procedure's refusal is shown and nothing changes.
+  Session().OperatorId = 1001;
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  f->btnConfirmClick();
+  ASSERT_EQ(messages.shown.size(), 2);
+  EXPECT_EQ(messages.shown[1].caption, "操作失败");
+  EXPECT_EQ(messages.shown[1].text, "您没有收费员缴款确认的权限!");
+  EXPECT_EQ(confirmedBy(6001), "0/");
+  // The cashiers' group is given the command: confirmed by the cashier.
+  grantCashiers(confirmModule().toLatin1().constData());
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  f->btnConfirmClick();
+  EXPECT_EQ(confirmedBy(6001), "1/1001");
+  EXPECT_EQ(listed(f->confirmPage), (QStringList{"6002", "6003"}));
+}
+
+TEST_P(HandInConfirmationTest, TheAmountPaidInIsAskedForThenWrittenAsLine80) {
+  TfrmZYSF_BRJKQR_EDIT00 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  widen(f.amountPage);
+  f.Query(f.amountPage);
+  EXPECT_EQ(f.edJRJE00->text(), "");
+  f.btnSaveClick();
+  EXPECT_EQ(messages.texts(), QStringList{"请输入今日上交金额！"});
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  f.edJRJE00->setText("88.5");
+  f.btnSaveClick();
+  EXPECT_EQ(messages.texts(), QStringList{"是否修改(王收费)今日上交金额"});
+  EXPECT_EQ(f.edJRJE00->text(), "88.50");
+  EXPECT_EQ(Money::fromVariant(db().scalar("select XMJE00 from BM_JKKJMX where JKDH00 = 6001 and XMBH00 = '80'"))
+                .toString(),
+            "88.50");
+}
+
+TEST_P(HandInConfirmationTest, PrintingUnderTheSettingConfirmsFirstAndRefreshesTheList) {
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJKSFQRHCNDY', 'Y', '999', '0')");
+  db().exec("commit");
+  SysParams = std::make_unique<Tparameter>("5");
+  TfrmZYSF_BRJKQR_EDIT00 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  widen(f.confirmPage);
+  f.Query(f.confirmPage);
+  messages.yesNoAnswers = {false};
+  f.btnPrintClick();
+  EXPECT_TRUE(printed.isEmpty());
+  messages.yesNoAnswers = {true};
+  f.btnPrintClick();
+  EXPECT_EQ(printed, QStringList{"6001/确认界面打印"});
+  EXPECT_EQ(confirmedBy(6001), "1/0");
+  EXPECT_EQ(listed(f.confirmPage), (QStringList{"6002", "6003"}));
+}
+
+TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRestriction) {
+  grantCashiers("5JKQR0");
+  const struct { const char* who; int operatorId; const char* name; QStringList titles; QStringList firstRow; } cases[] = {
+      {"administrator", 0, "系统管理员", {"项目名称", "合计", "王收费", "李收费"}, {"预交金收入", "300.00", "200.00", "100.00"}},
+      {"cashier holding the module", 1001, "王收费", {"项目名称", "合计", "王收费"}, {"预交金收入", "200.00", "200.00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    Session().OperatorId = c.operatorId;
+    Session().OperatorName = c.name;
+    TfrmZYSF_BRJKQR_EDIT00 f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    widen(f.statisticsPage);
+    f.btnStatisticsClick();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    QStringList titles, first;
+    for (int col = 0; col < f.DBGrid3->columnCount(); ++col) {
+      titles << f.DBGrid3->horizontalHeaderItem(col)->text();
+      first << f.DBGrid3->item(0, col)->text();
+    }
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(first, c.firstRow);
+    EXPECT_EQ(f.statisticsPeriod(), "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59");
+    EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ").toInt(), 0);
+    if (f.edYYJC00->count() > 1) {
+      f.edYYJC00->setCurrentIndex(1);
+      EXPECT_EQ(f.DBGrid3->rowCount(), 0);  // another branch closes the list
+    }
+  }
+}
+
+HIS_INSTANTIATE_DB_TEST(HandInConfirmationTest);
+
+}  // namespace
