@@ -386,10 +386,6 @@ QStringList ChainTemplateMemos() {
           QStringLiteral("MemoCWH"),  QStringLiteral("MemoJZRQ"), QStringLiteral("MemoCZYXM")};
 }
 
-QString TemplateNotReadable(const QString& fileName) {
-  return QStringLiteral("打印模板[%1]的格式本程序不能读取，请和管理员联系！").arg(fileName);
-}
-
 QString BillAmountText(Money amount) { return amount.rounded(2).toString(2) + QStringLiteral(" 元"); }
 
 

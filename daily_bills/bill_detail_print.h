@@ -76,8 +76,6 @@ inline const QString kNotOfferedHere = QStringLiteral("本清单格式此处不�
 // The print templates lie in the program's layouts folder as layouts named
 // after the template without ".fr3"; true when the named one is there.
 bool TemplateExists(const QString& fileName);
-// A template that is there, for which the program has no reader yet.
-QString TemplateNotReadable(const QString& fileName);
 inline const QString kChainTemplate = QStringLiteral("ZYJZFYRQDMX.fr3");
 inline const QString kChainTemplateMissing = QStringLiteral("住院费用日清单明细打印模板不存在，请和管理员联系！");
 // The memos the program writes into the chain template; its lines come as

@@ -584,15 +584,31 @@ FilledBill FillItemSummaryTemplate(Database& db, const BillPrintSettings& settin
                         MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
   const QString order = r.sortByNationalCode ? QStringLiteral("GJBM00, ORDER0, FPXMBH")
                                              : QStringLiteral("ORDER0, FPXMBH, GJBM00");
+  // Printed for a chosen centre, the lines carry its item code and ratio
+  // (the first of its ratios where the centre has several).
+  QString source = QStringLiteral("VW_ZY_RQDMX8");
+  QString code = QStringLiteral("GJBM00"), ratio = QStringLiteral("ZFBL00"), selfPaid = QStringLiteral("YBZFJE");
+  if (r.byInsuranceCentre && !r.centre.trimmed().isEmpty()) {
+    binds.push_back({QStringLiteral(":lvYBZXLB"), r.centre.trimmed()});
+    binds.push_back({QStringLiteral(":lvFBBH00"), r.feeCategory.trimmed().toInt()});
+    const QString centre = QStringLiteral(
+        "(select Z.%1 from VW_ZY_BRZFBL Z where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 "
+        "and Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1)");
+    source = QStringLiteral("(select L.*, %1 as CENTRE_RATIO, %2 as CENTRE_CODE from VW_ZY_RQDMX8 L) X")
+                 .arg(centre.arg(QStringLiteral("YBZFBL")), centre.arg(QStringLiteral("YBXMBH")));
+    code = QStringLiteral("coalesce(CENTRE_CODE, GJBM00)");
+    ratio = QStringLiteral("CENTRE_RATIO");
+    selfPaid = QStringLiteral("round(coalesce(CENTRE_RATIO, 0) / 100.0 * HJJE00, 2)");
+  }
   DataSet lines = printing::QueryDataSet(
       db,
-      QStringLiteral("select ORDER0, GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "
+      QStringLiteral("select ORDER0, %3 as GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "
                      "sum(HJJE00) as HJJE00, sum(ZFJE00) as ZFJE00, sum(JZJE00) as JZJE00, sum(GFJE00) as GFJE00, "
-                     "sum(YBZFJE) as YBZFJE, FPXMMC, FPXMBH, ZFBL00, max(ZYID00) as ZYID00 from VW_ZY_RQDMX8 "
+                     "sum(%5) as YBZFJE, FPXMMC, FPXMBH, %4 as ZFBL00, max(ZYID00) as ZYID00 from %6 "
                      "where ZYID00 = :lvZYID00 and HJJE00 <> 0 and %1 "
-                     "group by ORDER0, GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00, FPXMMC, FPXMBH "
+                     "group by ORDER0, %3, XMMC00, XMGG00, XMDW00, XMDJ00, %4, FPXMMC, FPXMBH "
                      "having sum(XMSL00) <> 0 order by %2, XMMC00")
-          .arg(where, order),
+          .arg(where, order, code, ratio, selfPaid, source),
       binds);
   PlainColumns(lines, {QStringLiteral("XMSL00")});
   // The reductions follow the lines as one row of their own.

@@ -14,6 +14,9 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "printing/invoice_layouts.h"
+#include "printing/query_data_set.h"
+#include "core/db/stored_proc.h"
+#include <QFileInfo>
 #include "printing/preview_state.h"
 #include "printing/printer_roles_service.h"
 
@@ -463,6 +466,8 @@ InvoicePrintSettings SessionInvoicePrintSettings(Database& db) {
   s.ZY_ZYFPSFXSFYBF = p.ParamZYFPSFXSFYBF;
   s.ZY_DYQBFP = p.ParamDYQBFP;
   s.ZY_SFDYTKTZS = p.ParamSFDYTKTZS;
+  s.ZY_SFQYPOSJK = p.ParamSFQYPOSJK;
+  s.ZY_YHKTKYXCSSZ = p.ParamYHKTKYXCSSZ;
   s.ZY_CXJSSFDYDJ = p.ParamCXJSSFDYDJ;
   s.ZY_YJJDJGS = p.ParamYJJDJGS;
   s.hospitalName = Session().HospitalName;
@@ -955,6 +960,41 @@ void PrintCXJSReceipt(Database& db, const InvoicePrintSettings& settings, qint64
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("重新结算收退款单"), QStringLiteral("打印失败!"), e.text());
   }
+}
+
+void PrintPOSRefundSlip(Database& db, const InvoicePrintSettings& settings, qint64 stay, qint64 settlement, int mode) {
+  if (settings.ZY_SFQYPOSJK != QLatin1String("Y") || settings.ZY_YHKTKYXCSSZ != QLatin1String("Y")) return;
+  const Money refund = Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_YHTKZE"), {stay, settlement, QStringLiteral("P")}));
+  if (refund <= Money()) {
+    if (mode == 1) ShowInfoBox(QStringLiteral("未找到异常的银行pos退款信息,无法补打！"));
+    return;
+  }
+  if (mode == 0)
+    ShowCaptionedBox(QStringLiteral("打印提示"),
+                     QStringLiteral("正准备打印出院结算银行POS退款单,请确认在打印机中已放好打印纸！"), BoxInfo);
+  PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
+    const QString name = QStringLiteral("出院结算银行POS退款单");
+    if (!QFileInfo::exists(LayoutFilePath(name))) {
+      ShowInfoBox(name + QStringLiteral(".fr3 打印模板不存在，请和管理员联系！"));
+      return;
+    }
+    QString failure;
+    auto form = openLayout<LayoutForm>(&failure, name);
+    if (!form) return;
+    const Binds b{{QStringLiteral(":lvZYID00"), stay}, {QStringLiteral(":lvJZDH00"), settlement}};
+    const QString page = form->layout().pages.front().name;
+    form->SetData(page, QueryDataSet(db, QStringLiteral("select * from VW_ZY_FP0000 where ZYID00 = :lvZYID00 and JZDH00 = :lvJZDH00"), b));
+    form->SetSubData(page, QStringLiteral("QDMXComm"),
+                     QueryDataSet(db, QStringLiteral("select * from VW_ZY_POSLSZ where ZYID00 = :lvZYID00 and JZDH00 = :lvJZDH00 "
+                                                     "order by XTGZH0"),
+                                  b));
+    form->SetValue(QStringLiteral("Memo_Title"), settings.hospitalName + QStringLiteral("出院结算POS退款单"));
+    form->SetValue(QStringLiteral("Memo_CZY000"), settings.operatorName);
+    form->SetValue(QStringLiteral("Memo_DYSJ00"),
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    form->SetValue(QStringLiteral("Memo_NO"), mode == 1 ? QStringLiteral("(补打)NO:") : QString());
+    previewReport(*form, page);
+  });
 }
 
 QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& numberText, const QString& feeCategory,

@@ -39,6 +39,7 @@ struct InvoicePrintSettings {
   bool ZY_CXJSSFDYDJ = false;               // the re-settlement's collection or refund receipt
   QString ZY_YJJDJGS;                       // "14": the receipt has the receiver's line
   QString hospitalName, operatorName;
+  QString ZY_SFQYPOSJK = QStringLiteral("N"), ZY_YHKTKYXCSSZ = QStringLiteral("0");  // both "Y": the POS refund slip
   // Told the stay and patient of a settlement whose certificate is printed
   // (the settling desk keeps them as its current inpatient).
   std::function<void(qint64 stay, qint64 patient)> certificateStay;
@@ -130,5 +131,11 @@ void PrintZZRefundNotice(Database& db, const InvoicePrintSettings& settings, qin
 // (ZY_CXJSSFDYDJ): previewed; "没有重新结算收退款单可打印！" when there is
 // none.
 void PrintCXJSReceipt(Database& db, const InvoicePrintSettings& settings, qint64 settlement);
+
+// The bank-card refund slip of a discharge settlement from its template
+// (layouts/出院结算银行POS退款单), previewed. mode 0: the first print after the
+// settlement (a paper prompt first, nothing without a refund); 1: a reprint
+// (says so when there is no refund).
+void PrintPOSRefundSlip(Database& db, const InvoicePrintSettings& settings, qint64 stay, qint64 settlement, int mode);
 
 }  // namespace his::printing

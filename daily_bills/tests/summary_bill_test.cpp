@@ -289,6 +289,20 @@ TEST_P(SummaryBillTest, TheItemTemplateListsTheItemsAndTheReductions) {
   EXPECT_TRUE(t.contains("检查费 : 100.00元    伙食费 : 30.00元    ")) << t.join("|").toStdString();
   EXPECT_FALSE(t.contains("减免总额")) << "no reduction on the ticked bills";
 
+  // Printed for a chosen centre: its item code and ratio.
+  exec("update BM_YBSFDY set YBXMBH = 'YB01' where SFXMID = 950001");
+  db().commit();
+  r.byInsuranceCentre = true;
+  r.centre = "C9";
+  r.feeCategory = "3";
+  const FilledBill c = FillSummaryBill(db(), settings, r, two, {});
+  ASSERT_NE(c.form, nullptr) << c.message.toStdString();
+  const QStringList centre = drawn(c);
+  EXPECT_TRUE(centre.contains("YB01")) << centre.join("|").toStdString();
+  EXPECT_FALSE(centre.contains("G01"));
+  EXPECT_TRUE(centre.contains("营养餐")) << "an item the centre does not list stays";
+  r.byInsuranceCentre = false;
+
   ASSERT_TRUE(QFile::remove(programDir() + "/layouts/ZYFYHZQD.layout"));
   const FilledBill e = FillSummaryBill(db(), settings, r, two, {});
   EXPECT_EQ(e.form, nullptr);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "core/db/stored_proc.h"
 #include "core/devices/printer_switch.h"
 #include "printing/preview_state.h"
 #include "printing/settlement_invoice_print.h"
@@ -268,6 +269,8 @@ TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutPlacesItemsByCodeAndSe
   ASSERT_EQ(PdfJobs("invoice").size(), 1) << messages.texts().join('|').toStdString();
   const QString stock = printed("invoice");
   EXPECT_TRUE(stock.contains("应补交")) << stock.toStdString();
+  // The right-hand column lies inside the paper.
+  EXPECT_TRUE(stock.contains(QRegularExpression("(^|\\s)2000\\.00"))) << stock.toStdString();
   EXPECT_TRUE(stock.contains("200.50"));
   EXPECT_TRUE(stock.contains(QRegularExpression("2026 11 +20 +2026 12 01 +11"))) << stock.toStdString();
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
@@ -637,6 +640,64 @@ TEST_P(SettlementInvoicePrintTest, ASingleDiseasePartPrintsItsOwnInvoice) {
   PrintDBZFP(db(), settings, "Y", "0", kStay, 5052, "Y");
   EXPECT_EQ(messages.texts(), QStringList{"查找不到打印的收费项目，发票不打印！"});
   EXPECT_EQ(PdfJobs("invoice").size(), 1);
+  EXPECT_TRUE(defaultPrinterBack());
+}
+
+TEST_P(SettlementInvoicePrintTest, TheBankCardRefundSlipOfADischargeSettlement) {
+  const auto ledger = [&](qint64 id, const char* kind, const char* refund, const char* state) {
+    db().exec("insert into ZY_POSLSZ (XTGZH0, ZYID00, JZDH00, JYLX00, TKJE00, KTH000, CZRQ00, ZT0000) "
+              "values (:id, :z, 1, :k, :r, '6222****1234', '20261201', :s)",
+              {{":id", id}, {":z", kStay}, {":k", kind}, {":r", refund}, {":s", state}});
+  };
+  ledger(1, "02", "300", "1");
+  ledger(2, "02", "50", "2");  // voided
+  ledger(3, "00", "0", "1");
+  db().commit();
+  EXPECT_EQ(Money::fromVariant(callFunction(db(), "SF_ZY_YHTKZE", {kStay, 1, "P"})), Money::fromCents(30000));
+  EXPECT_TRUE(Money::fromVariant(callFunction(db(), "SF_ZY_YHTKZE", {kStay, 1, "X"})).isZero());
+
+  settings.hospitalName = "测试医院";
+  settings.operatorName = "王操作";
+  PrintPOSRefundSlip(db(), settings, kStay, 1, 0);
+  EXPECT_TRUE(OpenPreviews().empty() && messages.shown.isEmpty()) << "switched off";
+  settings.ZY_SFQYPOSJK = "Y";
+  settings.ZY_YHKTKYXCSSZ = "Y";
+  struct Case {
+    qint64 settlement;
+    int mode;
+    QStringList said;
+    const char* no;  // Memo_NO; nullptr: no slip
+  } cases[] = {
+      {1, 0, {"正准备打印出院结算银行POS退款单,请确认在打印机中已放好打印纸！"}, ""},
+      {1, 1, {}, "(补打)NO:"},
+      {60, 1, {"未找到异常的银行pos退款信息,无法补打！"}, nullptr},
+      {60, 0, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.settlement) + " mode " + std::to_string(c.mode));
+    messages.clear();
+    PrintPOSRefundSlip(db(), settings, kStay, c.settlement, c.mode);
+    EXPECT_EQ(messages.texts(), c.said);
+    const auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), c.no ? 1u : 0u);
+    if (c.no) {
+      EXPECT_EQ(drawn(windows[0], "Memo_NO"), c.no);
+      EXPECT_EQ(drawn(windows[0], "Memo_Title"), "测试医院出院结算POS退款单");
+      EXPECT_EQ(drawn(windows[0], "Memo_XM0000"), "李测试");
+      EXPECT_EQ(drawn(windows[0], "Memo_TKJE00"), "300.00");
+      EXPECT_EQ(drawn(windows[0], "Memo_CZY000"), "王操作");
+      EXPECT_TRUE(windows[0]->cdPrintPart->isHidden());
+    }
+    EXPECT_TRUE(defaultPrinterBack());
+    CloseAllPreviews();
+  }
+  // The template missing: the prompt, then what is missing.
+  QFile::remove(QDir(programDir()).filePath("layouts/出院结算银行POS退款单.layout"));
+  messages.clear();
+  PrintPOSRefundSlip(db(), settings, kStay, 1, 0);
+  EXPECT_EQ(messages.texts(), (QStringList{"正准备打印出院结算银行POS退款单,请确认在打印机中已放好打印纸！",
+                                           "出院结算银行POS退款单.fr3 打印模板不存在，请和管理员联系！"}));
+  EXPECT_TRUE(OpenPreviews().empty());
   EXPECT_TRUE(defaultPrinterBack());
 }
 

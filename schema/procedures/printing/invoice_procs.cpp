@@ -17,6 +17,10 @@
 //   the invoice prints: BZFPJE when the invoice prints the substitute lines
 //   (BZFPGS "Y"), else the total of its own item lines. Exact decimal text.
 //
+// SF_ZY_YHTKZE(stay, settlement, way) -> the amount a settlement of the stay
+//   refunded to bank cards: with way "P" the refunds of the terminal ledger
+//   (VW_ZY_POSLSZ, JYLX00 '02') not voided; any other way 0.
+//
 // SP_YK_GETPYWB(P_HZ) -> P_PY, P_WB: the pinyin and wubi initials of a name,
 //   those of the staff row of that name (BM_YGBM00), else the name itself.
 #include <QSqlQuery>
@@ -70,6 +74,16 @@ QVariant invoiceTotal(Database&, const QVariantList& a) {
   return Money::parse(amount).value_or(Money()).toVariant();
 }
 
+QVariant bankCardRefund(Database& db, const QVariantList& a) {
+  if (arg(a, 2) != QLatin1String("P")) return Money().toVariant();
+  return Money::fromVariant(db.scalar(QStringLiteral("select coalesce(sum(TKJE00), 0) from VW_ZY_POSLSZ "
+                                                     "where ZYID00 = :lvZYID00 and JZDH00 = :lvJZDH00 "
+                                                     "and JYLX00 = '02' and coalesce(ZT0000, '0') <> '2'"),
+                                      {{QStringLiteral(":lvZYID00"), arg(a, 0).toLongLong()},
+                                       {QStringLiteral(":lvJZDH00"), arg(a, 1).toLongLong()}}))
+      .toVariant();
+}
+
 void pinyinOfName(ProcCall& c) {
   const QString name = c.text(QStringLiteral("P_HZ"));
   QString py = name, wb = name;
@@ -93,6 +107,7 @@ void registerInvoiceProcedures() {
   procs::registerFunction({QStringLiteral("SF_ZY_FPDYJY"), mayPrintInvoice});
   procs::registerFunction({QStringLiteral("SF_ZY_FPSFZF"), invoiceToBeVoided});
   procs::registerFunction({QStringLiteral("SF_ZY_FPHJJE"), invoiceTotal});
+  procs::registerFunction({QStringLiteral("SF_ZY_YHTKZE"), bankCardRefund});
   procs::registerProcedure({QStringLiteral("SP_YK_GETPYWB"), pinyinOfName, false, false});
 }
 
