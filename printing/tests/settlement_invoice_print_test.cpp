@@ -269,6 +269,8 @@ TEST_P(SettlementInvoicePrintTest, TheInsuranceSplitLayoutPlacesItemsByCodeAndSe
   ASSERT_EQ(PdfJobs("invoice").size(), 1) << messages.texts().join('|').toStdString();
   const QString stock = printed("invoice");
   EXPECT_TRUE(stock.contains("应补交")) << stock.toStdString();
+  // The right-hand column lies inside the paper.
+  EXPECT_TRUE(stock.contains(QRegularExpression("(^|\\s)2000\\.00"))) << stock.toStdString();
   EXPECT_TRUE(stock.contains("200.50"));
   EXPECT_TRUE(stock.contains(QRegularExpression("2026 11 +20 +2026 12 01 +11"))) << stock.toStdString();
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();

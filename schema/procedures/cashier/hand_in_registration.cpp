@@ -53,72 +53,92 @@ QString paperRange(Database& db, qint64 handIn, const QString& kinds) {
   return q.value(0).toString().trimmed() + "-" + q.value(1).toString().trimmed();
 }
 
+// The kinds' figures are read grouped by kind, a few statements whatever the
+// number of kinds, and written in one insert.
 void writeKinds(Database& db, qint64 handIn) {
-  QSqlQuery kinds = db.select(QStringLiteral("select distinct PLBH00 from ZY_PJSYQK where JKDID0 = :jk order by PLBH00"),
-                              {{QStringLiteral(":jk"), handIn}});
-  QList<int> list;
-  while (kinds.next()) list << kinds.value(0).toInt();
-  kinds.finish();
-  const Binds base{{QStringLiteral(":jk"), handIn}};
-  for (int kind : list) {
-    Binds b = base;
-    b.emplace_back(QStringLiteral(":k"), kind);
-    QSqlQuery valid = db.select(QStringLiteral("select min(PJXH00), max(PJXH00) from ZY_PJSYQK where JKDID0 = :jk "
-                                               "and PLBH00 = :k and COALESCE(PJZT00, '0') <> '1' "
-                                               "and PJXH00 not like '-%'"),
-                                b);
-    valid.next();
-    const QVariant first = valid.value(0), last = valid.value(1);
-    valid.finish();
+  struct Kind {
+    QVariant first, last;
     QStringList voided;
-    QSqlQuery v = db.select(QStringLiteral("select PJXH00 from ZY_PJSYQK where JKDID0 = :jk and PLBH00 = :k "
-                                           "and (PJZT00 = '1' or PJXH00 like '-%') order by PJXH00"),
-                            b);
-    while (v.next()) voided << v.value(0).toString().trimmed();
-    v.finish();
-    // Payments on the kind's papers by way of payment, voided papers' payments apart.
-    QSqlQuery m = db.select(
-        QStringLiteral(
-            "select sum(case when C.PJZT00 = '1' or C.PJXH00 like '-%' then A.JFJE00 else 0 end), "
-            "sum(case when A.ZFFS00 = 1 then A.JFJE00 else 0 end), "
-            "sum(case when A.ZFFS00 in (2, 3) then A.JFJE00 else 0 end), "
-            "sum(case when A.ZFFS00 = 30 then A.JFJE00 else 0 end), "
-            "sum(case when A.ZFFS00 = 31 then A.JFJE00 else 0 end) "
-            "from ZY_BRJFB0 A join ZY_PJSYQK C on C.PJH000 = A.PJH000 "
-            "where A.JKBID0 = :jk and C.JKDID0 = :jk2 and C.PLBH00 = :k"),
-        {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":jk2"), handIn}, {QStringLiteral(":k"), kind}});
-    m.next();
-    const auto amount = [&](int i) { return m.value(i).isNull() ? QVariant(0) : m.value(i); };
-    const QVariant voidedAmount = amount(0), cash = amount(1), transfer = amount(2), weChat = amount(3),
-                   alipay = amount(4);
-    m.finish();
-    QSqlQuery s = db.select(QStringLiteral("select sum(J.GRZHZF), sum(J.TCJJZF), sum(J.SBGRZH), sum(J.SBTCJJ) "
-                                           "from ZY_JZB000 J join ZY_PJSYQK C on C.PJH000 = J.PJH000 "
-                                           "where C.JKDID0 = :jk and C.PLBH00 = :k"),
-                            b);
-    s.next();
-    const auto part = [&](int i) { return s.value(i).isNull() ? QVariant(0) : s.value(i); };
-    const QVariant account = part(0), fund = part(1), extraAccount = part(2), extraFund = part(3);
-    s.finish();
-    db.exec(QStringLiteral("insert into BM_JKPJMX (JKDH00, PLBH00, PJMC00, PJQSH0, PJZZH0, PJZFH0, PJZFJE, XJJE00, "
-                           "ZZJE00, WXZF00, ZFBZF0, GRZHZF, TJJJZF, SBGRZH, SBTCJJ) values (:jk, :k, :name, :first, "
-                           ":last, :voided, :va, :cash, :tr, :wx, :ali, :ga, :gf, :sa, :sf)"),
-            {{QStringLiteral(":jk"), handIn},
-             {QStringLiteral(":k"), kind},
-             {QStringLiteral(":name"), ReceiptKindName(db, kind)},
-             {QStringLiteral(":first"), first},
-             {QStringLiteral(":last"), last},
-             {QStringLiteral(":voided"), voided.join(',')},
-             {QStringLiteral(":va"), voidedAmount},
-             {QStringLiteral(":cash"), cash},
-             {QStringLiteral(":tr"), transfer},
-             {QStringLiteral(":wx"), weChat},
-             {QStringLiteral(":ali"), alipay},
-             {QStringLiteral(":ga"), account},
-             {QStringLiteral(":gf"), fund},
-             {QStringLiteral(":sa"), extraAccount},
-             {QStringLiteral(":sf"), extraFund}});
+    Money voidedAmount, cash, transfer, weChat, alipay, account, fund, extraAccount, extraFund;
+  };
+  std::map<int, Kind> kinds;
+  const Binds mine{{QStringLiteral(":jk"), handIn}};
+  QSqlQuery q = db.select(QStringLiteral("select PLBH00, min(case when COALESCE(PJZT00, '0') <> '1' and PJXH00 not like "
+                                         "'-%' then PJXH00 end), max(case when COALESCE(PJZT00, '0') <> '1' and PJXH00 "
+                                         "not like '-%' then PJXH00 end) from ZY_PJSYQK where JKDID0 = :jk "
+                                         "group by PLBH00"),
+                          mine);
+  while (q.next()) kinds[q.value(0).toInt()] = Kind{q.value(1), q.value(2), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  q.finish();
+  if (kinds.empty()) return;
+  q = db.select(QStringLiteral("select PLBH00, PJXH00 from ZY_PJSYQK where JKDID0 = :jk "
+                               "and (PJZT00 = '1' or PJXH00 like '-%') order by PLBH00, PJXH00"),
+                mine);
+  while (q.next()) kinds[q.value(0).toInt()].voided << q.value(1).toString().trimmed();
+  q.finish();
+  // Payments on the kind's papers by way of payment, voided papers' payments apart.
+  q = db.select(QStringLiteral("select C.PLBH00, "
+                               "sum(case when C.PJZT00 = '1' or C.PJXH00 like '-%' then A.JFJE00 else 0 end), "
+                               "sum(case when A.ZFFS00 = 1 then A.JFJE00 else 0 end), "
+                               "sum(case when A.ZFFS00 in (2, 3) then A.JFJE00 else 0 end), "
+                               "sum(case when A.ZFFS00 = 30 then A.JFJE00 else 0 end), "
+                               "sum(case when A.ZFFS00 = 31 then A.JFJE00 else 0 end) "
+                               "from ZY_BRJFB0 A join ZY_PJSYQK C on C.PJH000 = A.PJH000 "
+                               "where A.JKBID0 = :jk and C.JKDID0 = :jk2 group by C.PLBH00"),
+                {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":jk2"), handIn}});
+  while (q.next()) {
+    Kind& k = kinds[q.value(0).toInt()];
+    k.voidedAmount = Money::fromVariant(q.value(1));
+    k.cash = Money::fromVariant(q.value(2));
+    k.transfer = Money::fromVariant(q.value(3));
+    k.weChat = Money::fromVariant(q.value(4));
+    k.alipay = Money::fromVariant(q.value(5));
   }
+  q.finish();
+  q = db.select(QStringLiteral("select C.PLBH00, sum(J.GRZHZF), sum(J.TCJJZF), sum(J.SBGRZH), sum(J.SBTCJJ) "
+                               "from ZY_JZB000 J join ZY_PJSYQK C on C.PJH000 = J.PJH000 "
+                               "where C.JKDID0 = :jk group by C.PLBH00"),
+                mine);
+  while (q.next()) {
+    Kind& k = kinds[q.value(0).toInt()];
+    k.account = Money::fromVariant(q.value(1));
+    k.fund = Money::fromVariant(q.value(2));
+    k.extraAccount = Money::fromVariant(q.value(3));
+    k.extraFund = Money::fromVariant(q.value(4));
+  }
+  q.finish();
+  QStringList rows;
+  Binds binds{{QStringLiteral(":jk"), handIn}};
+  int n = 0;
+  for (const auto& [kind, k] : kinds) {
+    const QString i = QString::number(++n);
+    QStringList marks;
+    const QVariant values[] = {kind,
+                               ReceiptKindName(db, kind),
+                               k.first,
+                               k.last,
+                               k.voided.join(','),
+                               k.voidedAmount.toVariant(),
+                               k.cash.toVariant(),
+                               k.transfer.toVariant(),
+                               k.weChat.toVariant(),
+                               k.alipay.toVariant(),
+                               k.account.toVariant(),
+                               k.fund.toVariant(),
+                               k.extraAccount.toVariant(),
+                               k.extraFund.toVariant()};
+    int v = 0;
+    for (const QVariant& value : values) {
+      const QString mark = QStringLiteral(":k%1_%2").arg(i).arg(++v);
+      marks << mark;
+      binds.emplace_back(mark, value);
+    }
+    rows << QStringLiteral("(:jk, ") + marks.join(QStringLiteral(", ")) + ")";
+  }
+  db.exec(QStringLiteral("insert into BM_JKPJMX (JKDH00, PLBH00, PJMC00, PJQSH0, PJZZH0, PJZFH0, PJZFJE, XJJE00, ZZJE00, "
+                         "WXZF00, ZFBZF0, GRZHZF, TJJJZF, SBGRZH, SBTCJJ) values ") +
+              rows.join(QStringLiteral(", ")),
+          binds);
 }
 
 void registerHandIn(ProcCall& c) {
@@ -254,23 +274,34 @@ void registerHandIn(ProcCall& c) {
   writeKinds(db, handIn);
 
   int order = 0;
-  for (const auto& [code, entry] : byMethod)
-    db.exec(QStringLiteral("insert into BM_JKMXB0 (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) "
-                           "values (:jk, :o, :code, :name, :amount, '1')"),
-            {{QStringLiteral(":jk"), handIn},
-             {QStringLiteral(":o"), ++order},
-             {QStringLiteral(":code"), QString::number(code)},
-             {QStringLiteral(":name"), entry.first},
-             {QStringLiteral(":amount"), entry.second.toVariant()}});
+  if (!byMethod.empty()) {
+    QStringList rows;
+    Binds binds{{QStringLiteral(":jk"), handIn}};
+    for (const auto& [code, entry] : byMethod) {
+      const QString n = QString::number(++order);
+      rows << QStringLiteral("(:jk, %1, :c%1, :n%1, :a%1, '1')").arg(n);
+      binds.emplace_back(":c" + n, QString::number(code));
+      binds.emplace_back(":n" + n, entry.first);
+      binds.emplace_back(":a" + n, entry.second.toVariant());
+    }
+    db.exec(QStringLiteral("insert into BM_JKMXB0 (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) values ") +
+                rows.join(QStringLiteral(", ")),
+            binds);
+  }
 
-  const auto sumWhere = [&](const QString& condition) {
-    return Money::fromVariant(
-        db.scalar(QStringLiteral("select sum(JFJE00) from ZY_BRJFB0 where JKBID0 = :jk and ") + condition, mine));
-  };
-  const Money collected = sumWhere(QStringLiteral("JFLBID = 2 and JFBZ00 = '0'"));
-  const Money voidedDeposits = sumWhere(QStringLiteral("JFLBID = 2 and JFBZ00 = '2'"));
-  const Money refunds = sumWhere(QStringLiteral("JFLBID = 2 and JFBZ00 = '1'"));
-  const Money other = sumWhere(QStringLiteral("COALESCE(JFLBID, 0) <> 2"));
+  // The deposit and other income of the taken payments in one pass.
+  QSqlQuery income = db.select(
+      QStringLiteral("select sum(case when JFLBID = 2 and JFBZ00 = '0' then JFJE00 else 0 end), "
+                     "sum(case when JFLBID = 2 and JFBZ00 = '2' then JFJE00 else 0 end), "
+                     "sum(case when JFLBID = 2 and JFBZ00 = '1' then JFJE00 else 0 end), "
+                     "sum(case when COALESCE(JFLBID, 0) <> 2 then JFJE00 else 0 end) from ZY_BRJFB0 where JKBID0 = :jk"),
+      mine);
+  income.next();
+  const Money collected = Money::fromVariant(income.value(0));
+  const Money voidedDeposits = Money::fromVariant(income.value(1));
+  const Money refunds = Money::fromVariant(income.value(2));
+  const Money other = Money::fromVariant(income.value(3));
+  income.finish();
   std::map<QString, Money> amounts;
   amounts["01"] = collected + voidedDeposits;
   amounts["40"] = collected;
@@ -290,18 +321,22 @@ void registerHandIn(ProcCall& c) {
   std::map<QString, QString> notes;
   notes["01"] = paperRange(db, handIn, QStringLiteral("4, 8"));
   notes["02"] = paperRange(db, handIn, QStringLiteral("3, 10"));
+  // Every line in one statement: the lines are many, their values few.
+  QStringList rows;
+  Binds lineBinds{{QStringLiteral(":jk"), handIn}};
   order = 0;
   for (const Line& line : kLines) {
     const QString code = QString::fromLatin1(line.code);
-    db.exec(QStringLiteral("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BEIZHU, BZ0000) "
-                           "values (:jk, :o, :code, :name, :amount, :note, '1')"),
-            {{QStringLiteral(":jk"), handIn},
-             {QStringLiteral(":o"), ++order},
-             {QStringLiteral(":code"), code},
-             {QStringLiteral(":name"), QString::fromUtf8(line.name)},
-             {QStringLiteral(":amount"), (amounts.count(code) ? amounts[code] : Money()).toVariant()},
-             {QStringLiteral(":note"), notes.count(code) ? notes[code] : QString()}});
+    const QString n = QString::number(++order);
+    rows << QStringLiteral("(:jk, %1, :c%1, :n%1, :a%1, :b%1, '1')").arg(n);
+    lineBinds.emplace_back(":c" + n, code);
+    lineBinds.emplace_back(":n" + n, QString::fromUtf8(line.name));
+    lineBinds.emplace_back(":a" + n, (amounts.count(code) ? amounts[code] : Money()).toVariant());
+    lineBinds.emplace_back(":b" + n, notes.count(code) ? notes[code] : QString());
   }
+  db.exec(QStringLiteral("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BEIZHU, BZ0000) values ") +
+              rows.join(QStringLiteral(", ")),
+          lineBinds);
   c.set("AS_JKDH00", QString::number(handIn));
 }
 
