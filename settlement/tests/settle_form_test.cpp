@@ -597,8 +597,7 @@ TEST_P(SettleFormTest, PendingReductionsAreOfferedForReview) {
 }
 
 // The stays of the demo hospital in hospital open through the finder as a
-// cashier opens them on the demo with F7; 周静's insurance category "9" has
-// no row of her fee category in IC_YBBRLB, so hers tells so and shows nothing.
+// cashier opens them on the demo with F7, 周静 under public expense (公费) too.
 // 孙丽 has her newborn's charges besides her own, 赵军 a registered single
 // disease, 钱伟 a work-injury registration not yet declared.
 TEST_P(SettleFormTest, TheDemoStaysInHospitalOpenThroughTheFinder) {
@@ -616,7 +615,7 @@ TEST_P(SettleFormTest, TheDemoStaysInHospitalOpenThroughTheFinder) {
       {"0000000101", true, "0.00", {}, "", false},
       {"0000000102", true, "0.00", {}, "", false},
       {"0000000103", true, "0.00", {}, "", false},
-      {"0000000104", false, "", {}, "", false},
+      {"0000000104", true, "0.00", {}, "", false},
       {"0000000106", true, "178.40", {"全部=-1", "母亲=0", "孙丽之女=1"}, "", false},
       {"0000000107", true, "928.40", {}, "【单病种已登记 编码:K35.800 名称:急性阑尾炎】", false},
       {"0000000108", true, "210.00", {}, "", true},
