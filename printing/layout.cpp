@@ -204,6 +204,8 @@ class Parser {
         b.name = t.value;
       } else if (k.isEmpty() && t.value.compare(QLatin1String("newpage"), Qt::CaseInsensitive) == 0) {
         b.newPage = true;
+      } else if (k.isEmpty() && t.value.compare(QLatin1String("repeat"), Qt::CaseInsensitive) == 0) {
+        b.repeat = true;
       } else if (k == QLatin1String("link")) {
         b.link = t.value;
       } else {

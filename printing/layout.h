@@ -65,6 +65,7 @@ struct LayoutBand {
   QString dataSet;    // sub-detail: the data set it runs over (empty: printed once)
   QString link;       // sub-detail: the column whose value a sub row shares with the master row
   bool newPage = false;  // group header: each group starts on a new page
+  bool repeat = false;   // group header: printed again at the top of each page its group runs on to
   std::vector<LayoutItem> items;
 };
 

@@ -62,7 +62,8 @@ class Filler {
     const size_t rowCount = in_.data ? in_.data->rows.size() : (page_.dataSet.isEmpty() ? 1 : 0);
     startPage();
     if (const LayoutBand* t = page_.band(BandKind::Title)) placeBand(*t, noRow(), 0, 0);
-    std::vector<size_t> groupStart(groups_.size(), 0);
+    std::vector<size_t>& groupStart = groupStart_;
+    groupStart.assign(groups_.size(), 0);
     for (size_t r = 0; r < rowCount; ++r) {
       int breakLevel = -1;
       if (r == 0) {
@@ -75,15 +76,19 @@ class Filler {
         if (r > 0) closeGroups(breakLevel, groupStart, r);
         for (int l = breakLevel; l < groups_.size(); ++l) {
           groupStart[l] = r;
+          // Only the groups around this one repeat should its header start a page.
+          openLevels_ = l;
           for (const LayoutBand& b : page_.bands)
             if (b.kind == BandKind::GroupHeader && b.group.compare(groups_[l], Qt::CaseInsensitive) == 0) {
               // A group that starts on a new page (each patient's bill on its own sheet).
               if (b.newPage && r > 0 && !freshPage()) {
                 finishPage();
                 startPage();
+                repeatGroupHeaders();
               }
               placeBand(b, r, r, r + 1);
             }
+          openLevels_ = l + 1;
         }
       }
       for (const LayoutBand& b : page_.bands)
@@ -110,10 +115,26 @@ class Filler {
 
   // Footers from the innermost group out to `level`, each summing its own rows.
   void closeGroups(int level, const std::vector<size_t>& groupStart, size_t end) {
-    for (int l = int(groups_.size()) - 1; l >= level; --l)
+    for (int l = int(groups_.size()) - 1; l >= level; --l) {
+      openLevels_ = l + 1;
       for (const LayoutBand& b : page_.bands)
         if (b.kind == BandKind::GroupFooter && b.group.compare(groups_[l], Qt::CaseInsensitive) == 0)
           placeBand(b, end - 1, groupStart[l], end);
+    }
+    openLevels_ = level;
+  }
+
+  // The headers marked `repeat` of the groups still open, outermost first,
+  // at the top of a page their rows run on to; they read the group's first
+  // row even while a sub-detail prints.
+  void repeatGroupHeaders() {
+    const DataSet* saved = rows_;
+    rows_ = in_.data;
+    for (int l = 0; l < openLevels_ && l < groups_.size(); ++l)
+      for (const LayoutBand& b : page_.bands)
+        if (b.kind == BandKind::GroupHeader && b.repeat && b.group.compare(groups_[l], Qt::CaseInsensitive) == 0)
+          putBand(b, groupStart_[l], groupStart_[l], groupStart_[l] + 1);
+    rows_ = saved;
   }
 
   double bodyBottom() const { return geo_.height - geo_.bottom - (footer_ ? footer_->height : 0); }
@@ -144,6 +165,7 @@ class Filler {
     if (y_ + b.height > bodyBottom() + 1e-6 && !freshPage()) {
       finishPage();
       startPage();
+      repeatGroupHeaders();
     }
     putBand(b, row, from, to);
   }
@@ -246,6 +268,8 @@ class Filler {
   const LayoutPage& page_;
   const FillInput& in_;
   const DataSet* rows_ = in_.data;  // the rows the fields read: the page's, or a sub-detail's
+  std::vector<size_t> groupStart_;  // each group level's first row
+  int openLevels_ = 0;              // the group levels whose header has printed and footer not yet
   PageGeometry geo_;
   QStringList groups_;
   const LayoutBand* footer_ = nullptr;

@@ -1,6 +1,8 @@
 // Filling layouts: banded reports over data sets (page breaks, repeated
 // headers, exact group and summary sums, page numbers) and the invoice
 // layouts on the session's invoice paper, on both faces.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
@@ -89,6 +91,47 @@ TEST(BandReportTest, ThreePagesWithGroupsRepeatHeadersSumExactlyAndSplitNoBand) 
   // The summary comes last, on the last page.
   EXPECT_EQ(r.pages[2].items.back().text, QStringLiteral("页脚"));
   EXPECT_EQ(countText(r.pages[2], QStringLiteral("合计")), 1);
+}
+
+// A group header marked `repeat` heads every page its group runs on to,
+// with the group's value; the page's first row reads under it.
+TEST(BandReportTest, ARepeatedGroupHeaderHeadsEveryPageOfItsGroup) {
+  // Whether every page with rows shows its first row's group header above it.
+  auto headed = [](const PreparedReport& r) {
+    std::vector<bool> out;
+    for (const PreparedPage& p : r.pages) {
+      QString header;
+      for (const PreparedItem& it : p.items) {
+        if (it.name == QStringLiteral("ghDept")) header = it.text;
+        if (it.name == QStringLiteral("dbName")) {
+          out.push_back(it.text.startsWith(header + QLatin1Char('-')) && !header.isEmpty());
+          break;
+        }
+      }
+    }
+    return out;
+  };
+  const DataSet data = groupedRows();
+  FieldValues none;
+  const Layout plain = ParseLayout(QString::fromUtf8(kBandReport), QStringLiteral("Bands.layout"));
+  const std::vector<bool> without = headed(FillPage(plain.pages[0], {&none, &data, {}, Face::Preview}));
+  ASSERT_EQ(without.size(), 3u);
+  EXPECT_TRUE(std::count(without.begin(), without.end(), false) > 0) << "a page starts inside a group";
+
+  QString text = QString::fromUtf8(kBandReport);
+  text.replace(QStringLiteral("band groupheader height=5 group=DEPT"), QStringLiteral("band groupheader height=5 group=DEPT repeat"));
+  const Layout repeated = ParseLayout(text, QStringLiteral("Bands.layout"));
+  const PreparedReport r = FillPage(repeated.pages[0], {&none, &data, {}, Face::Preview});
+  EXPECT_EQ(headed(r), std::vector<bool>(r.pages.size(), true));
+  // Still every row once and the group sums untouched.
+  QStringList names, sums;
+  for (const PreparedPage& p : r.pages)
+    for (const PreparedItem& it : p.items) {
+      if (it.name == QStringLiteral("dbName")) names << it.text;
+      if (it.name == QStringLiteral("gfSum") || it.name == QStringLiteral("smSum")) sums << it.text;
+    }
+  EXPECT_EQ(names.size(), 23);
+  EXPECT_EQ(sums, (QStringList{"0.80", "9.09", "19.98", "29.87"}));
 }
 
 TEST(BandReportTest, AnEmptyDataSetPrintsTitleAndSummaryOnOnePage) {
