@@ -30,7 +30,7 @@ TwoColumnRows TwoColumnOrder(int count);
 
 // The texts of one slot from an item row, in the order of its labels.
 enum class SlotKind {
-  Item,          // name, specification, unit, unit price (the rule below), quantity, amount
+  Item,          // name, 规格 (size or form), unit, unit price (the rule below), quantity, amount
   ItemWithCode,  // the national code first, the unit price as stored
   InvoiceItem,   // name (XMMC00) and amount (XMJE00)
 };
