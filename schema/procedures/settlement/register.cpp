@@ -1,10 +1,14 @@
 // The stored procedures and functions of the settlement subsystem register here.
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 
 namespace his::schema::procedures {
 
 void registerSettlementFunctions();  // settlement_functions.cpp
 
-void registerSettlementProcedures() { registerSettlementFunctions(); }
+void registerSettlementProcedures() {
+  registerSettlementFunctions();
+  registerSettlementBookingProcedures();
+}
 
 }  // namespace his::schema::procedures
