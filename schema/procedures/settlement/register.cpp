@@ -5,9 +5,11 @@
 namespace his::schema::procedures {
 
 void registerSettlementFunctions();  // settlement_functions.cpp
+void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
+  registerYBLedgerProcedures();
   registerSettlementBookingProcedures();
 }
 

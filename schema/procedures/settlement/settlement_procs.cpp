@@ -343,8 +343,6 @@ void refundWays(ProcCall& c) {
   Database& db = c.db();
   const qint64 settlement = c.integer("ad_JZDH00"), patient = c.integer("ad_BRID00");
   const Money whole = c.money("ad_YTHZE0"), card = c.money("ad_YTHYHK"), transfer = c.money("ad_ZZJE00");
-  // The flag arrives as ad_COMMIT; the call commits by AS_COMMIT.
-  if (c.has("ad_COMMIT")) c.set("AS_COMMIT", c.text("ad_COMMIT"));
   const QString detail = QString("SP_ZY_YKHTK0: JZDH00=%1 YTHZE0=%2 YTHYHK=%3 ZZJE00=%4")
                              .arg(settlement)
                              .arg(whole.toString(2), card.toString(2), transfer.toString(2));
