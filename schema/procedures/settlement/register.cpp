@@ -4,7 +4,11 @@
 namespace his::schema::procedures {
 
 void registerSettlementFunctions();  // settlement_functions.cpp
+void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 
-void registerSettlementProcedures() { registerSettlementFunctions(); }
+void registerSettlementProcedures() {
+  registerSettlementFunctions();
+  registerYBLedgerProcedures();
+}
 
 }  // namespace his::schema::procedures
