@@ -255,6 +255,8 @@ TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateM
           [this](const QPoint& p) { PopupMenu1->popup(DBGridEh2->viewport()->mapToGlobal(p)); });
 
   sortColumns_.columns = BillListingGridColumns();
+  connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { srcGetZYRQDDataChange(); });
   fillListingGrid();
   fillLinesGrid();
 
@@ -450,8 +452,6 @@ void TfrmZYSF_ZYRiQingDanCir::fillListingGrid() {
       QStringLiteral("数量: %1    合计: %2").arg(listing_.rows.size()).arg(total.toString(2)));
   filling_ = false;
   if (!listing_.rows.empty()) DBGridEh2->selectRow(0);
-  connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { srcGetZYRQDDataChange(); }, Qt::UniqueConnection);
   srcGetZYRQDDataChange();
 }
 

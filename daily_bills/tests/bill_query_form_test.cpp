@@ -131,6 +131,7 @@ TEST_P(BillQueryFormTest, WardAndDayListInEachOrderWithTheDetailPaneAndWindow) {
 }
 
 TEST_P(BillQueryFormTest, ABedRangeMarksEveryRowAndTheCheckBoxesExcludeEachOther) {
+  Params().ParamRQDBRPXFS = "3";
   auto w = open();
   // The ward picked from the list: its prefix "A" goes before the beds.
   w->edBQMC->setText("外科三病区");
