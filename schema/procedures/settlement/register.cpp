@@ -4,7 +4,11 @@
 namespace his::schema::procedures {
 
 void registerSettlementFunctions();  // settlement_functions.cpp
+void registerYBRequestProcedures();  // yb_request_procs.cpp
 
-void registerSettlementProcedures() { registerSettlementFunctions(); }
+void registerSettlementProcedures() {
+  registerSettlementFunctions();
+  registerYBRequestProcedures();
+}
 
 }  // namespace his::schema::procedures
