@@ -4,10 +4,12 @@
 namespace his::schema::procedures {
 
 void registerSettlementFunctions();  // settlement_functions.cpp
+void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
+  registerYBLedgerProcedures();
   registerYBRequestProcedures();
 }
 
