@@ -45,18 +45,7 @@ class SettleFollowUpsTest : public his::testing::DbTest {
     insurance::XFBXReplyValues() = insurance::XFBXReply{};
     DbTest::TearDown();
   }
-  std::unique_ptr<TfrmZYSF_FYJS00> Open() {
-    auto f = std::make_unique<TfrmZYSF_FYJS00>();
-    f->setAttribute(Qt::WA_DeleteOnClose, false);
-    f->show();
-    f->SetJSMode(kModeDischarge);
-    f->edZYH000->setText(stay.inpatientNo);
-    f->ZYID00 = stay.stay;
-    f->YBZYH0 = stay.insuranceStayNo;
-    f->JFLBID = stay.account;
-    f->LoadJSPatient(stay.patient);
-    return f;
-  }
+  std::unique_ptr<TfrmZYSF_FYJS00> Open() { return testing::OpenSettleForm(stay); }
   QStringList Registrations() {
     QStringList rows;
     QSqlQuery q = db().select("select CZLX00, JZDH00, XFBXJE, XFBXID, XFBXJG from ZY_XFBXDJ where ZYID00 = :z order by ID0000",
