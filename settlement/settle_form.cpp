@@ -21,7 +21,9 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
+#include "core/session/sql_routines.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
 #include "core/widgets/picker_keys.h"
@@ -32,6 +34,7 @@
 #include "settlement/daily_totals_form.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
 
 namespace his::settlement {
@@ -196,7 +199,6 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   auto* kinds = new QHBoxLayout(Pl_JSLX00);
   for (QWidget* w : std::initializer_list<QWidget*>{CBSFYBJS, CBSFSYJS, CBSFBJJS, CBJSBFSYB, btZSYRY, btZYBRY})
     kinds->addWidget(w);
-  // The switch of the admission kind comes with the insured discharge.
   btZSYRY->setEnabled(false);
   btZYBRY->setEnabled(false);
 
@@ -265,6 +267,8 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
     if (row != previous) LoadItemLines();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
+  connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 
@@ -685,6 +689,7 @@ void TfrmZYSF_FYJS00::CBMYXM00Change() {
 
 void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString& admissionCategory, int fee,
                                        qint64 patient) {
+  YBLog = YBLogChain{};
   const QList<QRadioButton*> kinds{CBSFYBJS, CBSFSYJS, CBSFBJJS, CBJSBFSYB};
   if (fee != 3) {
     Pl_JSLX00->hide();
@@ -697,11 +702,13 @@ void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString&
   }
   Pl_JSLX00->show();
   for (QRadioButton* r : kinds) r->setEnabled(true);
+  btZSYRY->setEnabled(true);
+  btZYBRY->setEnabled(true);
   CBSFYBJS->setChecked(true);
   Database& db = HisDb();
   const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
-  if (Session().YBInterfaceKindUpper == QLatin1String("SY") || admissionCategory == QLatin1String("生育") ||
-      admissionCategory == QLatin1String("工伤") || admissionCategory == QLatin1String("生育实时刷卡住院")) {
+  if (Session().YBInterfaceKindUpper == QLatin1String("SY") || admissionCategory == QStringLiteral("生育") ||
+      admissionCategory == QStringLiteral("工伤") || admissionCategory == QStringLiteral("生育实时刷卡住院")) {
     CBSFSYJS->setChecked(true);
     Session().YBInterfaceKind = QStringLiteral("sy");
     if (settings.paramGSSYJKQY == QLatin1String("N")) Session().YBInterfaceKind.clear();
@@ -787,6 +794,113 @@ int TfrmZYSF_FYJS00::ReverseYBCharge(const QString& kind, const QString& documen
   r.cardNo = CardNo2;
   r.insuredId = InsuredId2;
   return settlement::ReverseYBCharge(r);
+}
+
+namespace {
+
+// The wait of an admission request; true when the insurer confirmed it.
+bool WaitForAdmissionReply(const QString& timer, const QString& kind) {
+  insurance::YBWaitOptions options;
+  options.kind = kind;
+  return insurance::WaitForYBReply(timer, options) == insurance::YBWaitResult::Ok;
+}
+
+}  // namespace
+
+YBAdmissionStay TfrmZYSF_FYJS00::AdmissionStay(const QString& ruralFlag, qint64 stay) const {
+  YBAdmissionStay a;
+  a.stay = stay;
+  a.ruralFlag = ruralFlag;
+  a.name = edBRXM00->text();
+  a.admissionDate = AdmissionDate;
+  a.admissionCategory = AdmissionCategory;
+  const bool ward = StoreParam(QStringLiteral("ZY_YBFSRYKSSFSYBQ"), QStringLiteral("N")) == QLatin1String("Y");
+  a.deptName = GetDeptName(double(ward ? RYBQ00 : RZKS00));
+  return a;
+}
+
+void TfrmZYSF_FYJS00::SwitchYBAdmissionKind(const QString& kind, const QString& ruralFlag, qint64 stay) {
+  const bool toMaternity = kind == kSwitchToMaternity;
+  const QString caption = toMaternity ? QStringLiteral("医保转生育入院") : QStringLiteral("生育转医保入院");
+  const bool cancelFirst = AskYesNo(
+      toMaternity ? QStringLiteral("医保转生育入院前是否取消普通医保入院登记并进行生育医保入院登记,[是]取消医保入院登记[否]不取消！")
+                  : QStringLiteral("生育转医保入院前是否取消生育医保入院登记并进行普通医保入院登记,[是]取消生育入院登记[否]不取消！"),
+      caption);
+  insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+  if (const QString refusal = CheckYBAdmissionFolders(settings); !refusal.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), refusal, BoxPlain);
+    return;
+  }
+  insurance::YBExchangeValues& yb = insurance::YB();
+  const QString folder = YBAdmissionFolder(settings, yb, ruralFlag);
+  if (cancelFirst) {
+    if (!toMaternity) Session().YBInterfaceKind = QStringLiteral("sy");
+    insurance::YBRequestFile cancel(toMaternity ? QStringLiteral("[rydjcx]") : QStringLiteral("[syrydjcx]"));
+    cancel.add(QStringLiteral("cardno"), yb.YBReplyCardNo)
+        .add(QStringLiteral("id0000"), yb.YBReplyId)
+        .add(QStringLiteral("cxlsh0"), YBZYH0);
+    if (!insurance::SaveYBRequest(cancel, folder) || !WaitForAdmissionReply(QStringLiteral("Timer_RYQX"), QString())) {
+      ShowMessageBox(QStringLiteral("取消入院登记失败！"), BoxPlain);
+      return;
+    }
+  }
+  // The new registration is read back as the interface it registers with,
+  // whatever the cancel used.
+  Session().YBInterfaceKind = toMaternity ? QStringLiteral("sy") : QString();
+  insurance::YBRequestFile registration(toMaternity ? QStringLiteral("[syrydj]") : QStringLiteral("[rydj]"));
+  bool confirmed = false;
+  try {
+    for (const QString& line : YBAdmissionLines(HisDb(), settings, yb, AdmissionStay(ruralFlag, stay),
+                                                HisDb().serverNow().time()))
+      registration.addLine(line);
+    confirmed = insurance::SaveYBRequest(registration, folder) &&
+                WaitForAdmissionReply(QStringLiteral("Timer_RYDJ"), QString());
+    if (confirmed) {
+      YBZYH0 = yb.YBReplyZylsh.trimmed();
+      if (toMaternity) SYZYH0 = YBZYH0;
+      StoreYBAdmissionSerials(HisDb(), stay, YBZYH0, SYZYH0, yb.YBReplyBckbcs);
+      ExecSql(QStringLiteral("COMMIT"));
+    }
+  } catch (const DbError& e) {
+    ExecSql(QStringLiteral("RollBack"));
+    ShowDbError(QStringLiteral("操作失败"), caption + QStringLiteral("入院登记失败！"), e.text());
+    return;
+  }
+  if (!confirmed) {
+    ExecSql(QStringLiteral("RollBack"));
+    ShowMessageBox(caption + QStringLiteral("入院登记失败！"), BoxPlain);
+    return;
+  }
+  if (toMaternity) CBSFSYJS->setChecked(true);
+  else if (CBSFSYJS->isChecked()) CBSFYBJS->setChecked(true);
+  ShowMessageBox(caption + QStringLiteral("入院登记成功！"), BoxPlain);
+}
+
+bool TfrmZYSF_FYJS00::RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay) {
+  const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+  if (const QString refusal = CheckYBAdmissionFolders(settings); !refusal.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), refusal, BoxPlain);
+    return false;
+  }
+  insurance::YBExchangeValues& yb = insurance::YB();
+  insurance::YBRequestFile request(QStringLiteral("[rydj]"));
+  request.add(QStringLiteral("sfzhao"), BRZJBH);
+  try {
+    for (const QString& line : YBAdmissionLines(HisDb(), settings, yb, AdmissionStay(ruralFlag, stay),
+                                                HisDb().serverNow().time()))
+      request.addLine(line);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保入院登记失败！"), e.text());
+    return false;
+  }
+  const QString folder = kind == insurance::kKindThirdFolder && !settings.bjDir.trimmed().isEmpty()
+                             ? settings.bjDir
+                             : YBAdmissionFolder(settings, yb, ruralFlag);
+  if (!insurance::SaveYBRequest(request, folder) || !WaitForAdmissionReply(QStringLiteral("Timer_RYDJ"), kind))
+    return false;
+  BJZYH0 = yb.YBReplyZylsh.trimmed();
+  yb.YBRequestThirdZylsh = BJZYH0;
+  return true;
 }
 
 void TfrmZYSF_FYJS00::BitBtn1Click() {

@@ -17,6 +17,7 @@
 #include "core/db/money.h"
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/settle_kind.h"
 #include "settlement/yb_ledger.h"
 
 class QComboBox;
@@ -65,6 +66,22 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
                            qint64 stay);
   void CBMYXM00Change();
   void PresetSettleType(const QString& ownerValue, const QString& admissionCategory, int fee, qint64 patient);
+  // The settlement-kind panel (PresetSettleType under the name the
+  // settlement's services use); it also starts a new ledger chain.
+  void SetSettleKindPanel(const QString& ownerValue, const QString& admissionCategory, qint64 patient, int fee) {
+    PresetSettleType(ownerValue, admissionCategory, fee, patient);
+  }
+  // Moves the insured stay to the maternity (kSwitchToMaternity) or the
+  // ordinary registration (kSwitchToOrdinary): the cashier chooses whether
+  // the old registration is cancelled first; the new one is sent either way
+  // and its serials are kept on the stay.
+  void SwitchYBAdmissionKind(const QString& kind, const QString& ruralFlag, qint64 stay);
+  void btZSYRYClick() { SwitchYBAdmissionKind(QStringLiteral("0"), SFXNH0, ZYID00); }
+  void btZYBRYClick() { SwitchYBAdmissionKind(QStringLiteral("1"), SFXNH0, ZYID00); }
+  // Registers the stay with the insurer of the exchange kind (the third
+  // folder for kind "3"); true when confirmed, BJZYH0 then holds its serial.
+  // Nothing is written to the database.
+  bool RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay);
   void RefreshInvoiceNo();
   void CheckReductionApplications(const QString& stay);
   void BitBtn1Click();
@@ -136,6 +153,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  YBAdmissionStay AdmissionStay(const QString& ruralFlag, qint64 stay) const;
   ChargeScope Scope(const QString& ownerText, const QString& ownerValue) const;
   QString EffectiveCutoff() const;
   QString CurrentOwnerValue() const;
