@@ -25,13 +25,17 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
+#include "core/devices/printer_switch.h"
 #include "core/session/data_module.h"
+#include "core/session/machine_window.h"
 #include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
 #include "core/shell/main_window.h"
 #include "daily_bills/bill_data_service.h"
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_layout_fill.h"
+#include "daily_bills/bill_print_frame.h"
+#include "daily_bills/bill_text_service.h"
 #include "printing/layout.h"
 #include "printing/layout_form.h"
 
@@ -101,6 +105,12 @@ TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateM
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);
   openInEditor = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+  logEvaluation = [](qint64 stayId) {
+    Session().EvalModuleCode = QString::fromLatin1(kBillPrintEvaluationModule);
+    if (!IsEvaluationModuleOn(Session().EvalModuleCode)) return;
+    LogEvaluationEvent(GetLocalIP(), kBillPrintEvaluationKind, double(daily_bills::GetPatientId(HisDb(), stayId)),
+                       Session().OperatorId, 0);
+  };
 
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询住院日清单信息(&S)"), this);
@@ -637,7 +647,76 @@ bool TfrmZYSF_ZYRiQingDanCir::eventFilter(QObject* watched, QEvent* event) {
   return TfrmOperateModel::eventFilter(watched, event);
 }
 
-void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {}
+ListedBill TfrmZYSF_ZYRiQingDanCir::ListedBillAt(int row) const {
+  ListedBill b;
+  if (row < 0 || size_t(row) >= listing_.rows.size()) return b;
+  const size_t r = size_t(row);
+  b.stayId = listing_.value(r, QStringLiteral("ZYID00")).toLongLong();
+  b.listNo = listing_.value(r, QStringLiteral("QDH000")).toString().trimmed();
+  b.inpatientNo = listing_.value(r, QStringLiteral("ZYH000")).toString().trimmed();
+  b.infant = listing_.value(r, QStringLiteral("YEXM00")).toString();
+  b.centre = listing_.value(r, QStringLiteral("YBZXLB")).toString().trimmed();
+  b.feeCategory = PlainText(listing_.value(r, QStringLiteral("FBBH00")));
+  b.selfPaid = Money::fromVariant(listing_.value(r, QStringLiteral("ZFJE00")));
+  b.chargeDate = listing_.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
+  return b;
+}
+
+QueryBillContext TfrmZYSF_ZYRiQingDanCir::PrintContext(const ListedBill& bill) const {
+  QueryBillContext c;
+  c.settings = SessionBillPrintSettings();
+  c.viewName = ViewName;
+  c.motherInfantShown = motherInfantShown_;
+  const bool chooser = Params().ParamQDZFBLSFYBBL.trimmed() == QLatin1String("Y");
+  c.centreChosen = chooser && chk_printbyYBZX->isChecked();
+  c.ratio = ChooseRatioSource(chooser, chk_printbyYBZX->isChecked(), Com_ybzx->currentValue(), bill.centre,
+                              bill.feeCategory);
+  c.priceCeilings = Params().ParamSFXSXJ.trimmed() == QLatin1String("Y");
+  c.reductionShown = Params().ParamZYRDSFXSJMJE.trimmed() == QLatin1String("Y");
+  c.twoColumnFr3 = TwoColumnFr3;
+  c.fromDate = FromDate();
+  c.toDate = ToDate();
+  c.fromTime = FromTime();
+  c.toTime = ToTime();
+  c.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  c.todayText = Session().TodayText;
+  return c;
+}
+
+void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
+  const int r = CurrentRow();
+  if (r < 0) return;
+  const ListedBill bill = ListedBillAt(r);
+  const QueryBillContext context = PrintContext(bill);
+  BillPrintRun run;
+  run.restriction = [&bill] { return GetDBZRestriction(HisDb(), bill.stayId, 0, 1); };
+  run.showMessage = [](const QString& text) { ShowMessageBox(text, BoxPlain); };
+  run.useBillPrinter = context.settings.billPrinterFirst && QueryBillUsesBillPrinter(context.settings.layoutFamily);
+  run.billPrinter = context.settings.billPrinter;
+  run.savedDefaultPrinter = CurrentPrinterName();
+  run.setPrinter = [saved = run.savedDefaultPrinter](const QString& name) {
+    if (name == saved) RestoreCurrentPrinter(saved);
+    else SetDefaultPrinter(name);
+  };
+  run.direct = context.settings.direct;
+  bool printed = true;
+  run.output = [&](bool direct) {
+    FilledBill filled = FillQueryBill(HisDb(), context, bill);
+    // A template print that stops at its own check records no event.
+    printed = filled.form != nullptr;
+    OutputBill(std::move(filled), direct);
+  };
+  run.logEvaluation = [&] {
+    if (printed && logEvaluation) logEvaluation(bill.stayId);
+  };
+  try {
+    RunBillPrint(run);
+  } catch (const printing::LayoutError& e) {
+    printing::ShowLayoutError(e);
+  } catch (const DbError& e) {
+    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
+  }
+}
 
 void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {}
 
