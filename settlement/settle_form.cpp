@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,9 +32,11 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
+#include "printing/settlement_invoice_print.h"
 #include "settlement/daily_totals_form.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_follow_ups.h"
 #include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
 
@@ -901,6 +904,64 @@ bool TfrmZYSF_FYJS00::RegisterYBAdmission(const QString& kind, const QString& ru
   BJZYH0 = yb.YBReplyZylsh.trimmed();
   yb.YBRequestThirdZylsh = BJZYH0;
   return true;
+}
+
+void TfrmZYSF_FYJS00::PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo) {
+  int n = 0;
+  for (const qint64 settlement : {dbzSettlementNo, otherSettlementNo}) {
+    ShowCaptionedBox(QStringLiteral("打印提示"),
+                     QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【%1】张发票,共【2】张发票").arg(++n),
+                     BoxInfo);
+    try {
+      const QString failure = printing::PrintDBZFP(HisDb(), printing::SessionInvoicePrintSettings(HisDb()), QStringLiteral("Y"),
+                                         QStringLiteral("0"), stay, settlement, QStringLiteral("N"));
+      if (!failure.isEmpty()) ShowMessageBox(failure, BoxWarning);
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("发票打印失败!"), e.text());
+    }
+  }
+}
+
+bool TfrmZYSF_FYJS00::RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId,
+                                   qint64 settlementNo) {
+  const insurance::XFBXReply& reply = insurance::XFBXReplyValues();
+  XFBXRegistration r;
+  r.kind = kind;
+  r.commit = commit;
+  r.stay = stay;
+  r.operatorId = operatorId;
+  r.settlementNo = settlementNo;
+  r.amount = Money::parse(reply.refundable.trimmed()).value_or(Money());
+  r.recordId = reply.ownerId;
+  r.result = reply.queryState;
+  ProcRefusal refusal;
+  try {
+    refusal = settlement::RegisterXFBX(HisDb(), r);
+  } catch (const DbError& e) {
+    refusal = {QStringLiteral("血费报销登记失败!"), e.text()};
+  }
+  if (!refusal.refused()) return true;
+  ShowDbError(QStringLiteral("操作失败"), refusal.message, refusal.detail);
+  BtnConfirm->setEnabled(true);
+  return false;
+}
+
+void TfrmZYSF_FYJS00::AskPrintSummaryBill() {
+  const QString summary = QStringLiteral("TfrmZYSF_PrintZYHuiZongRQD");
+  const QString param = StoreParam(QStringLiteral("ZY_CYJSTKAYJJ"), QStringLiteral("N"));
+  if (param != QLatin1String("Y") && param != QLatin1String("YN")) return;
+  // The summary window comes with the daily bills' query; until it is there
+  // nothing is asked.
+  if (!IsFormRegistered(summary)) return;
+  if (!AskYesNo(QStringLiteral("是否打印汇总清单?"), QStringLiteral("提示"))) return;
+  QWidget* w = CreateRegisteredForm(summary);
+  if (!w) return;
+  if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edZYH"))) e->setText(edZYH000->text());
+  if (auto* d = w->findChild<QDateEdit*>(QStringLiteral("edFromCZRQ")))
+    d->setDate(QDate::fromString(AdmissionDate.trimmed(), QStringLiteral("yyyyMMdd")));
+  if (auto* b = w->findChild<QPushButton*>(QStringLiteral("BtnQuery"))) b->click();
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
 }
 
 void TfrmZYSF_FYJS00::BitBtn1Click() {

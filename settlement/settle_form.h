@@ -84,6 +84,27 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   bool RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay);
   void RefreshInvoiceNo();
   void CheckReductionApplications(const QString& stay);
+  // The names the settlement's services call these by.
+  void ShowCurrentFPNumber() { RefreshInvoiceNo(); }
+  void CheckPendingReductions(const QString& stay) { CheckReductionApplications(stay); }
+  void LoadMYXMList(const QString& cutoff, qint64 patient, qint64 account, qint64 stay) {
+    LoadOwnerList(cutoff, stay, account, patient);
+  }
+  QString ReloadMYXMList(const QString& cutoff, const QString& settledText, qint64 patient, qint64 account,
+                         qint64 stay) {
+    return LoadChargeOwners(cutoff, settledText, patient, account, stay);
+  }
+  // The two invoices of a split single-disease settlement, the
+  // single-disease part's first, each after the cashier confirms the paper.
+  void PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo);
+  // Registers the blood-fee reimbursement the blood service reported (kind
+  // "0" before the settlement, "1" reimbursed or "2" reversed after it);
+  // false, with the refusal shown and BtnConfirm enabled again, when it was
+  // not taken. Runs only outside the settlement's transaction.
+  bool RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId, qint64 settlementNo);
+  // After a discharge settlement: offers the daily-bill summary of the stay
+  // when ZY_CYJSTKAYJJ asks for it and the summary window is there.
+  void AskPrintSummaryBill();
   void BitBtn1Click();
   // The show steps (the invoice number, the front-page buttons, the
   // parameter copies, the settlement values reset); once per form.
