@@ -9,6 +9,7 @@
 #include <QString>
 #include <vector>
 
+#include "charges/charge_documents_service.h"
 #include "charges/charge_entry_service.h"
 #include "charges/item_picker_service.h"
 #include "core/widgets/base_forms.h"
@@ -33,6 +34,14 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void btnOKClick();
   void BitB_YxqfClick();
   void BtnStatClick();
+  // End / Home: the uncharged prescriptions and medical-tech documents.
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  // Adds one document (kind "0" prescription, "1" medical-tech document);
+  // false when it was refused (the cashier was told).
+  bool AddDocument(const QString& number, const QString& kind);
+  void ShowYFZYCF00();
+  void ReleaseCashPrescriptions();
 
   // Set by the opener.
   qint64 ZYID00 = 0;
@@ -63,6 +72,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
 
  private:
   bool Insured() const;
+  DocumentRowsContext DocumentContext() const;
   void ShowRows();
   void ShowTotals(const GridTotals& t);
   void UpdateOkButton();

@@ -20,6 +20,7 @@
 #include "charges/charge_entry_form.h"
 #include "charges/charge_finder_form.h"
 #include "charges/combined_item_form.h"
+#include "charges/document_picker_forms.h"
 #include "charges/item_picker_form.h"
 #include "charges/pick_grid.h"
 #include "charges/staff_picker_forms.h"
@@ -223,6 +224,50 @@ TEST_P(ChargeEntryFlowTest, FinderToSavedDocumentAndBackToTheFinder) {
   EXPECT_TRUE(slips[0].committed);
   EXPECT_TRUE(TopLevel<TfrmZYSF_FYXX00_Search>());
   EXPECT_FALSE(TopLevel<TfrmZYSF_FYXX00_REG000>());
+}
+
+TEST_P(ChargeEntryFlowTest, EndAndHomeAddTheStaysUnchargedDocumentsToTheSavedDocument) {
+  StaySpec s;
+  SeedStay(db(), s);
+  testing::SeedPrescription(db(), "9601", s.stay, {Money::fromCents(420)});
+  testing::SeedPrescription(db(), "9602", s.stay, {Money::fromCents(1280)});
+  testing::SeedMedicalDocument(db(), 7601, s.stay, {10});
+  db().exec("update YJ_YW0000 set YJKS00 = 202 where YJDJH0 = 7601");
+  db().commit();
+  TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+  ASSERT_TRUE(form);
+  QTableWidget* grid = form->SGridSFXM00;
+  grid->setFocus();
+  // End: both prescriptions through "全选(&A)".
+  WhenShown<TfrmZYSF_YFCFXX_ADD000>([](TfrmZYSF_YFCFXX_ADD000* d) {
+    EXPECT_EQ(d->DBGrid1->rows().size(), 2u);
+    d->btnAll->click();
+  });
+  QTest::keyClick(grid, Qt::Key_End);
+  ASSERT_EQ(form->Rows().size(), 2u);
+  EXPECT_EQ(form->Rows()[1].docNo, QStringLiteral("9602"));
+  // End again: nothing left to list.
+  WhenShown<TfrmZYSF_YFCFXX_ADD000>([](TfrmZYSF_YFCFXX_ADD000* d) {
+    EXPECT_TRUE(d->DBGrid1->rows().empty());
+    d->btnCancel->click();
+  });
+  QTest::keyClick(grid, Qt::Key_End);
+  // Home: the medical-tech document, the current one with nothing marked.
+  WhenShown<TfrmZYSF_YJDJXX_ADD000>([](TfrmZYSF_YJDJXX_ADD000* d) { d->btnOK->click(); });
+  QTest::keyClick(grid, Qt::Key_Home);
+  ASSERT_EQ(form->Rows().size(), 3u);
+  EXPECT_EQ(form->Rows()[2].docNo, QStringLiteral("7601"));
+  EXPECT_EQ(form->edHJJE00->text(), QStringLiteral("37.00"));
+  ASSERT_TRUE(form->btnOK->isEnabled()) << form->edFPXH00->text().toStdString();
+
+  messages.yesNoAnswers = {false};
+  QTest::keyClick(grid, Qt::Key_F12);
+  const qint64 document = form->LastDocument();
+  QApplication::processEvents();
+  ASSERT_GT(document, 0) << messages.texts().join(" | ").toStdString();
+  EXPECT_EQ(MoneyAt(db(), "select HJJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(3700));
+  EXPECT_EQ(db().scalar("select count(*) from YF_ZYCF00 where DJH000 = :d and CFZT00 = '1'", {{":d", document}}).toInt(), 2);
+  EXPECT_EQ(db().scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 7601").toLongLong(), document);
 }
 
 TEST_P(ChargeEntryFlowTest, DepositButtonListsThePatientsPaymentsBesideTheGrid) {
