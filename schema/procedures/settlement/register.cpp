@@ -4,7 +4,11 @@
 namespace his::schema::procedures {
 
 void registerSettlementFunctions();  // settlement_functions.cpp
+void registerRefundSplitProcedures();  // refund_split_procs.cpp
 
-void registerSettlementProcedures() { registerSettlementFunctions(); }
+void registerSettlementProcedures() {
+  registerSettlementFunctions();
+  registerRefundSplitProcedures();
+}
 
 }  // namespace his::schema::procedures
