@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,7 +22,9 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
+#include "core/session/sql_routines.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
 #include "core/widgets/picker_keys.h"
@@ -29,9 +32,12 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
+#include "printing/settlement_invoice_print.h"
 #include "settlement/daily_totals_form.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_follow_ups.h"
+#include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
 
 namespace his::settlement {
@@ -196,7 +202,6 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   auto* kinds = new QHBoxLayout(Pl_JSLX00);
   for (QWidget* w : std::initializer_list<QWidget*>{CBSFYBJS, CBSFSYJS, CBSFBJJS, CBJSBFSYB, btZSYRY, btZYBRY})
     kinds->addWidget(w);
-  // The switch of the admission kind comes with the insured discharge.
   btZSYRY->setEnabled(false);
   btZYBRY->setEnabled(false);
 
@@ -265,6 +270,8 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
     if (row != previous) LoadItemLines();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
+  connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 
@@ -685,6 +692,7 @@ void TfrmZYSF_FYJS00::CBMYXM00Change() {
 
 void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString& admissionCategory, int fee,
                                        qint64 patient) {
+  YBLog = YBLogChain{};
   const QList<QRadioButton*> kinds{CBSFYBJS, CBSFSYJS, CBSFBJJS, CBJSBFSYB};
   if (fee != 3) {
     Pl_JSLX00->hide();
@@ -697,11 +705,13 @@ void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString&
   }
   Pl_JSLX00->show();
   for (QRadioButton* r : kinds) r->setEnabled(true);
+  btZSYRY->setEnabled(true);
+  btZYBRY->setEnabled(true);
   CBSFYBJS->setChecked(true);
   Database& db = HisDb();
   const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
-  if (Session().YBInterfaceKindUpper == QLatin1String("SY") || admissionCategory == QLatin1String("生育") ||
-      admissionCategory == QLatin1String("工伤") || admissionCategory == QLatin1String("生育实时刷卡住院")) {
+  if (Session().YBInterfaceKindUpper == QLatin1String("SY") || admissionCategory == QStringLiteral("生育") ||
+      admissionCategory == QStringLiteral("工伤") || admissionCategory == QStringLiteral("生育实时刷卡住院")) {
     CBSFSYJS->setChecked(true);
     Session().YBInterfaceKind = QStringLiteral("sy");
     if (settings.paramGSSYJKQY == QLatin1String("N")) Session().YBInterfaceKind.clear();
@@ -754,6 +764,203 @@ void TfrmZYSF_FYJS00::CheckReductionApplications(const QString& stay) {
   if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edZYH000"))) e->setText(edZYH000->text());
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+}
+
+void TfrmZYSF_FYJS00::WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo,
+                                 const QString& document, const QString& commit) {
+  YBLogStay stay;
+  stay.patient = BRID00;
+  stay.stay = ZYID00;
+  stay.inpatientNo = edZYH000->text().trimmed();
+  stay.insuranceStayNo = YBZYH0;
+  stay.thirdStayNo = BJZYH0;
+  stay.operatorId = Session().OperatorId;
+  stay.total = Money::parse(edHJJE00->text().trimmed()).value_or(Money());
+  YBLogEntry e;
+  e.state = state;
+  e.kind = kind;
+  e.fee = fee;
+  e.settlementNo = settlementNo;
+  e.document = document;
+  e.commit = commit;
+  settlement::WriteYBLog(HisDb(), StoreParam(QStringLiteral("ZY_SFBCYBJKRZ"), QStringLiteral("N")) == QLatin1String("Y"),
+                         YBLog, stay, insurance::YB(), e);
+}
+
+int TfrmZYSF_FYJS00::ReverseYBCharge(const QString& kind, const QString& document) {
+  YBReversal r;
+  r.kind = kind;
+  r.document = document;
+  r.stay = ZYID00;
+  r.ruralFlag = SFXNH0;
+  r.cardNo = CardNo2;
+  r.insuredId = InsuredId2;
+  return settlement::ReverseYBCharge(r);
+}
+
+namespace {
+
+// The wait of an admission request; true when the insurer confirmed it.
+bool WaitForAdmissionReply(const QString& timer, const QString& kind) {
+  insurance::YBWaitOptions options;
+  options.kind = kind;
+  return insurance::WaitForYBReply(timer, options) == insurance::YBWaitResult::Ok;
+}
+
+}  // namespace
+
+YBAdmissionStay TfrmZYSF_FYJS00::AdmissionStay(const QString& ruralFlag, qint64 stay) const {
+  YBAdmissionStay a;
+  a.stay = stay;
+  a.ruralFlag = ruralFlag;
+  a.name = edBRXM00->text();
+  a.admissionDate = AdmissionDate;
+  a.admissionCategory = AdmissionCategory;
+  const bool ward = StoreParam(QStringLiteral("ZY_YBFSRYKSSFSYBQ"), QStringLiteral("N")) == QLatin1String("Y");
+  a.deptName = GetDeptName(double(ward ? RYBQ00 : RZKS00));
+  return a;
+}
+
+void TfrmZYSF_FYJS00::SwitchYBAdmissionKind(const QString& kind, const QString& ruralFlag, qint64 stay) {
+  const bool toMaternity = kind == kSwitchToMaternity;
+  const QString caption = toMaternity ? QStringLiteral("医保转生育入院") : QStringLiteral("生育转医保入院");
+  const bool cancelFirst = AskYesNo(
+      toMaternity ? QStringLiteral("医保转生育入院前是否取消普通医保入院登记并进行生育医保入院登记,[是]取消医保入院登记[否]不取消！")
+                  : QStringLiteral("生育转医保入院前是否取消生育医保入院登记并进行普通医保入院登记,[是]取消生育入院登记[否]不取消！"),
+      caption);
+  insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+  if (const QString refusal = CheckYBAdmissionFolders(settings); !refusal.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), refusal, BoxPlain);
+    return;
+  }
+  insurance::YBExchangeValues& yb = insurance::YB();
+  const QString folder = YBAdmissionFolder(settings, yb, ruralFlag);
+  if (cancelFirst) {
+    if (!toMaternity) Session().YBInterfaceKind = QStringLiteral("sy");
+    insurance::YBRequestFile cancel(toMaternity ? QStringLiteral("[rydjcx]") : QStringLiteral("[syrydjcx]"));
+    cancel.add(QStringLiteral("cardno"), yb.YBReplyCardNo)
+        .add(QStringLiteral("id0000"), yb.YBReplyId)
+        .add(QStringLiteral("cxlsh0"), YBZYH0);
+    if (!insurance::SaveYBRequest(cancel, folder) || !WaitForAdmissionReply(QStringLiteral("Timer_RYQX"), QString())) {
+      ShowMessageBox(QStringLiteral("取消入院登记失败！"), BoxPlain);
+      return;
+    }
+  }
+  // The new registration is read back as the interface it registers with,
+  // whatever the cancel used.
+  Session().YBInterfaceKind = toMaternity ? QStringLiteral("sy") : QString();
+  insurance::YBRequestFile registration(toMaternity ? QStringLiteral("[syrydj]") : QStringLiteral("[rydj]"));
+  bool confirmed = false;
+  try {
+    for (const QString& line : YBAdmissionLines(HisDb(), settings, yb, AdmissionStay(ruralFlag, stay),
+                                                HisDb().serverNow().time()))
+      registration.addLine(line);
+    confirmed = insurance::SaveYBRequest(registration, folder) &&
+                WaitForAdmissionReply(QStringLiteral("Timer_RYDJ"), QString());
+    if (confirmed) {
+      YBZYH0 = yb.YBReplyZylsh.trimmed();
+      if (toMaternity) SYZYH0 = YBZYH0;
+      StoreYBAdmissionSerials(HisDb(), stay, YBZYH0, SYZYH0, yb.YBReplyBckbcs);
+      ExecSql(QStringLiteral("COMMIT"));
+    }
+  } catch (const DbError& e) {
+    ExecSql(QStringLiteral("RollBack"));
+    ShowDbError(QStringLiteral("操作失败"), caption + QStringLiteral("入院登记失败！"), e.text());
+    return;
+  }
+  if (!confirmed) {
+    ExecSql(QStringLiteral("RollBack"));
+    ShowMessageBox(caption + QStringLiteral("入院登记失败！"), BoxPlain);
+    return;
+  }
+  if (toMaternity) CBSFSYJS->setChecked(true);
+  else if (CBSFSYJS->isChecked()) CBSFYBJS->setChecked(true);
+  ShowMessageBox(caption + QStringLiteral("入院登记成功！"), BoxPlain);
+}
+
+bool TfrmZYSF_FYJS00::RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay) {
+  const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+  if (const QString refusal = CheckYBAdmissionFolders(settings); !refusal.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), refusal, BoxPlain);
+    return false;
+  }
+  insurance::YBExchangeValues& yb = insurance::YB();
+  insurance::YBRequestFile request(QStringLiteral("[rydj]"));
+  request.add(QStringLiteral("sfzhao"), BRZJBH);
+  try {
+    for (const QString& line : YBAdmissionLines(HisDb(), settings, yb, AdmissionStay(ruralFlag, stay),
+                                                HisDb().serverNow().time()))
+      request.addLine(line);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保入院登记失败！"), e.text());
+    return false;
+  }
+  const QString folder = kind == insurance::kKindThirdFolder && !settings.bjDir.trimmed().isEmpty()
+                             ? settings.bjDir
+                             : YBAdmissionFolder(settings, yb, ruralFlag);
+  if (!insurance::SaveYBRequest(request, folder) || !WaitForAdmissionReply(QStringLiteral("Timer_RYDJ"), kind))
+    return false;
+  BJZYH0 = yb.YBReplyZylsh.trimmed();
+  yb.YBRequestThirdZylsh = BJZYH0;
+  return true;
+}
+
+void TfrmZYSF_FYJS00::PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo) {
+  int n = 0;
+  for (const qint64 settlement : {dbzSettlementNo, otherSettlementNo}) {
+    ShowCaptionedBox(QStringLiteral("打印提示"),
+                     QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【%1】张发票,共【2】张发票").arg(++n),
+                     BoxInfo);
+    try {
+      const QString failure = printing::PrintDBZFP(HisDb(), printing::SessionInvoicePrintSettings(HisDb()), QStringLiteral("Y"),
+                                         QStringLiteral("0"), stay, settlement, QStringLiteral("N"));
+      if (!failure.isEmpty()) ShowMessageBox(failure, BoxWarning);
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("发票打印失败!"), e.text());
+    }
+  }
+}
+
+bool TfrmZYSF_FYJS00::RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId,
+                                   qint64 settlementNo) {
+  const insurance::XFBXReply& reply = insurance::XFBXReplyValues();
+  XFBXRegistration r;
+  r.kind = kind;
+  r.commit = commit;
+  r.stay = stay;
+  r.operatorId = operatorId;
+  r.settlementNo = settlementNo;
+  r.amount = Money::parse(reply.refundable.trimmed()).value_or(Money());
+  r.recordId = reply.ownerId;
+  r.result = reply.queryState;
+  ProcRefusal refusal;
+  try {
+    refusal = settlement::RegisterXFBX(HisDb(), r);
+  } catch (const DbError& e) {
+    refusal = {QStringLiteral("血费报销登记失败!"), e.text()};
+  }
+  if (!refusal.refused()) return true;
+  ShowDbError(QStringLiteral("操作失败"), refusal.message, refusal.detail);
+  BtnConfirm->setEnabled(true);
+  return false;
+}
+
+void TfrmZYSF_FYJS00::AskPrintSummaryBill() {
+  const QString summary = QStringLiteral("TfrmZYSF_PrintZYHuiZongRQD");
+  const QString param = StoreParam(QStringLiteral("ZY_CYJSTKAYJJ"), QStringLiteral("N"));
+  if (param != QLatin1String("Y") && param != QLatin1String("YN")) return;
+  // The summary window comes with the daily bills' query; until it is there
+  // nothing is asked.
+  if (!IsFormRegistered(summary)) return;
+  if (!AskYesNo(QStringLiteral("是否打印汇总清单?"), QStringLiteral("提示"))) return;
+  QWidget* w = CreateRegisteredForm(summary);
+  if (!w) return;
+  if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edZYH"))) e->setText(edZYH000->text());
+  if (auto* d = w->findChild<QDateEdit*>(QStringLiteral("edFromCZRQ")))
+    d->setDate(QDate::fromString(AdmissionDate.trimmed(), QStringLiteral("yyyyMMdd")));
+  if (auto* b = w->findChild<QPushButton*>(QStringLiteral("BtnQuery"))) b->click();
+  w->setAttribute(Qt::WA_DeleteOnClose);
   w->show();
 }
 

@@ -17,6 +17,8 @@
 #include "core/db/money.h"
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/settle_kind.h"
+#include "settlement/yb_ledger.h"
 
 class QComboBox;
 class QGroupBox;
@@ -64,12 +66,57 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
                            qint64 stay);
   void CBMYXM00Change();
   void PresetSettleType(const QString& ownerValue, const QString& admissionCategory, int fee, qint64 patient);
+  // The settlement-kind panel (PresetSettleType under the name the
+  // settlement's services use); it also starts a new ledger chain.
+  void SetSettleKindPanel(const QString& ownerValue, const QString& admissionCategory, qint64 patient, int fee) {
+    PresetSettleType(ownerValue, admissionCategory, fee, patient);
+  }
+  // Moves the insured stay to the maternity (kSwitchToMaternity) or the
+  // ordinary registration (kSwitchToOrdinary): the cashier chooses whether
+  // the old registration is cancelled first; the new one is sent either way
+  // and its serials are kept on the stay.
+  void SwitchYBAdmissionKind(const QString& kind, const QString& ruralFlag, qint64 stay);
+  void btZSYRYClick() { SwitchYBAdmissionKind(QStringLiteral("0"), SFXNH0, ZYID00); }
+  void btZYBRYClick() { SwitchYBAdmissionKind(QStringLiteral("1"), SFXNH0, ZYID00); }
+  // Registers the stay with the insurer of the exchange kind (the third
+  // folder for kind "3"); true when confirmed, BJZYH0 then holds its serial.
+  // Nothing is written to the database.
+  bool RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay);
   void RefreshInvoiceNo();
   void CheckReductionApplications(const QString& stay);
+  // The names the settlement's services call these by.
+  void ShowCurrentFPNumber() { RefreshInvoiceNo(); }
+  void CheckPendingReductions(const QString& stay) { CheckReductionApplications(stay); }
+  void LoadMYXMList(const QString& cutoff, qint64 patient, qint64 account, qint64 stay) {
+    LoadOwnerList(cutoff, stay, account, patient);
+  }
+  QString ReloadMYXMList(const QString& cutoff, const QString& settledText, qint64 patient, qint64 account,
+                         qint64 stay) {
+    return LoadChargeOwners(cutoff, settledText, patient, account, stay);
+  }
+  // The two invoices of a split single-disease settlement, the
+  // single-disease part's first, each after the cashier confirms the paper.
+  void PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo);
+  // Registers the blood-fee reimbursement the blood service reported (kind
+  // "0" before the settlement, "1" reimbursed or "2" reversed after it);
+  // false, with the refusal shown and BtnConfirm enabled again, when it was
+  // not taken. Runs only outside the settlement's transaction.
+  bool RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId, qint64 settlementNo);
+  // After a discharge settlement: offers the daily-bill summary of the stay
+  // when ZY_CYJSTKAYJJ asks for it and the summary window is there.
+  void AskPrintSummaryBill();
   void BitBtn1Click();
   // The show steps (the invoice number, the front-page buttons, the
   // parameter copies, the settlement values reset); once per form.
   void FormShow();
+
+  // The exchange ledger row of one step of this stay's settlement (see
+  // yb_ledger.h); never reports a failure.
+  void WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo, const QString& document,
+                  const QString& commit);
+  // Takes back the insurer's document of the kind with the working card
+  // number and insured id; 1 when the insurer confirmed it, else 0.
+  int ReverseYBCharge(const QString& kind, const QString& document);
 
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
@@ -89,6 +136,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString StayYBZYH0, SYZYH0, BJZYH0, MRN000;
   qint64 RYBQ00 = 0, RZKS00 = 0, DQBQ00 = 0, DQKS00 = 0;
   QStringList RequestLines;
+  // The chain of this settlement's ledger rows.
+  YBLogChain YBLog;
   Money XFBXAmount;
   // Copies of parameters read when the form is shown.
   QString OtherDeptCheck = "N";   // ZY_YJKSKDWGZBYXCYJS
@@ -125,6 +174,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  YBAdmissionStay AdmissionStay(const QString& ruralFlag, qint64 stay) const;
   ChargeScope Scope(const QString& ownerText, const QString& ownerValue) const;
   QString EffectiveCutoff() const;
   QString CurrentOwnerValue() const;

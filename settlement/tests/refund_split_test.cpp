@@ -61,7 +61,7 @@ class RefundSplitTest : public his::testing::DbTest {
     ResetSystemParams();
     DbTest::TearDown();
   }
-  void setParam(const QString& name, const QString& value) { testing::SetStoreParam(db(), name, value); }
+  void setParam(const QString& name, const QString& value) { testing::SetSystemParam(db(), name, value); }
   void Payment(qint64 doc, int way, const QString& wayName, const Money& amount, const QString& reference = {},
                qint64 settlement = kSettlement) {
     db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00) values (:pj, 8, :xh, '0')",

@@ -66,7 +66,7 @@ class SettleDialogsTest : public his::testing::DbTest {
     ResetSystemParams();
     DbTest::TearDown();
   }
-  void setParam(const QString& name, const QString& value) { testing::SetStoreParam(db(), name, value); }
+  void setParam(const QString& name, const QString& value) { testing::SetSystemParam(db(), name, value); }
   SettleStaySpec stay;
 };
 

@@ -5,10 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <QLineEdit>
+#include <memory>
+
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "settlement/settle_form.h"
 
 namespace his::settlement::testing {
 
@@ -120,9 +124,23 @@ inline void SeedDeposit(Database& db, const SettleStaySpec& s, qint64 document, 
   db.commit();
 }
 
-// Sets a system parameter for every system and hospital and loads the
-// session's store afresh, as a log-in would.
-inline void SetStoreParam(Database& db, const QString& name, const QString& value) {
+// The settlement form opened in discharge mode on the stay, as the
+// discharge list hands it over.
+inline std::unique_ptr<TfrmZYSF_FYJS00> OpenSettleForm(const SettleStaySpec& s) {
+  auto f = std::make_unique<TfrmZYSF_FYJS00>();
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  f->show();
+  f->SetJSMode(kModeDischarge);
+  f->edZYH000->setText(s.inpatientNo);
+  f->ZYID00 = s.stay;
+  f->YBZYH0 = s.insuranceStayNo;
+  f->JFLBID = s.account;
+  f->LoadJSPatient(s.patient);
+  return f;
+}
+
+// A system parameter of the hospital (XT_XTCS00), read again by the session.
+inline void SetSystemParam(Database& db, const QString& name, const QString& value) {
   db.exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
   db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
           {{":n", name}, {":v", value}});
