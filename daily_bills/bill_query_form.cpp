@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -97,6 +98,22 @@ QTableView* Grid(QWidget* parent, const char* name, QStandardItemModel* model) {
 }
 
 QString Cell(const QVariant& v) { return PlainText(v); }
+
+// The printer and output steps of a bill print: the families "YN" and
+// "YNNOZFBL" go to the operator's bill printer when asked, and the current
+// printer comes back afterwards.
+BillPrintRun PrinterRun(const BillPrintSettings& s) {
+  BillPrintRun run;
+  run.useBillPrinter = s.billPrinterFirst && QueryBillUsesBillPrinter(s.layoutFamily);
+  run.billPrinter = s.billPrinter;
+  run.savedDefaultPrinter = CurrentPrinterName();
+  run.setPrinter = [saved = run.savedDefaultPrinter](const QString& name) {
+    if (name == saved) RestoreCurrentPrinter(saved);
+    else SetDefaultPrinter(name);
+  };
+  run.direct = s.direct;
+  return run;
+}
 
 }  // namespace
 
@@ -688,17 +705,9 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   if (r < 0) return;
   const ListedBill bill = ListedBillAt(r);
   const QueryBillContext context = PrintContext(bill);
-  BillPrintRun run;
+  BillPrintRun run = PrinterRun(context.settings);
   run.restriction = [&bill] { return GetDBZRestriction(HisDb(), bill.stayId, 0, 1); };
   run.showMessage = [](const QString& text) { ShowMessageBox(text, BoxPlain); };
-  run.useBillPrinter = context.settings.billPrinterFirst && QueryBillUsesBillPrinter(context.settings.layoutFamily);
-  run.billPrinter = context.settings.billPrinter;
-  run.savedDefaultPrinter = CurrentPrinterName();
-  run.setPrinter = [saved = run.savedDefaultPrinter](const QString& name) {
-    if (name == saved) RestoreCurrentPrinter(saved);
-    else SetDefaultPrinter(name);
-  };
-  run.direct = context.settings.direct;
   bool printed = true;
   run.output = [&](bool direct) {
     FilledBill filled = FillQueryBill(HisDb(), context, bill);
@@ -718,7 +727,56 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   }
 }
 
-void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {}
+AllBillsRequest TfrmZYSF_ZYRiQingDanCir::AllBillsRun() {
+  // A mark selects the stay: every bill of a marked stay is printed.
+  if (CB_XZBR->isChecked()) {
+    std::vector<qint64> stays;
+    QSet<qint64> seen;
+    for (int r = 0; r < int(listing_.rows.size()); ++r) {
+      if (!RowTicked(r, QStringLiteral("XZ0000"))) continue;
+      const qint64 stay = listing_.value(size_t(r), QStringLiteral("ZYID00")).toLongLong();
+      if (!seen.contains(stay)) stays.push_back(stay);
+      seen.insert(stay);
+    }
+    SelectedSql = MarkedStaysCondition(stays);
+  } else {
+    SelectedSql = {};
+  }
+  AllBillsRequest r;
+  r.context = PrintContext(ListedBillAt(CurrentRow()));
+  r.where = WhereSql;
+  r.selection = SelectedSql;
+  r.patientCategory = EXP_BRLB->currentIndex() >= 0 ? EXP_BRLB->currentValue() : QStringLiteral("-1");
+  r.motherInfant = ECBMY->currentIndex();
+  r.order = Params().ParamRQDBRPXFS;
+  r.pageEndMark = Params().ParamSFXSYJSBZ.trimmed() != QLatin1String("N");
+  return r;
+}
+
+void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {
+  if (listing_.rows.empty()) return;
+  const AllBillsRequest request = AllBillsRun();
+  const qint64 currentStay = ListedBillAt(CurrentRow()).stayId;
+  BillPrintRun run = PrinterRun(request.context.settings);
+  bool printed = false;
+  run.output = [&](bool direct) {
+    AllBills all = FillAllBills(HisDb(), request);
+    // The stays that may not be printed are left out, each one said.
+    for (const QString& refusal : all.restricted) ShowMessageBox(refusal, BoxPlain);
+    printed = all.bill.form != nullptr;
+    OutputBill(std::move(all.bill), direct);
+  };
+  run.logEvaluation = [&] {
+    if (printed && logEvaluation) logEvaluation(currentStay);
+  };
+  try {
+    RunBillPrint(run);
+  } catch (const printing::LayoutError& e) {
+    printing::ShowLayoutError(e);
+  } catch (const DbError& e) {
+    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
+  }
+}
 
 void TfrmZYSF_ZYRiQingDanCir::BtnExitClick() {
   listing_ = {};

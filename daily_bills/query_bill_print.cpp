@@ -354,20 +354,13 @@ DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b,
         db,
         QStringLiteral(
             "select A.GJBM00, A.XMGG00, A.XMDW00, A.XMDJ00, A.XMSL00, A.HJJE00, A.ZFBL00, A.ZFBL00 as YBZFBL, "
-            "A.XMMC00 as XMMC_PLAIN, (select B.SFSX00 from vw_bm_ybsfdy B join BM_BRXXB0 P on P.YBLB00 = B.YBLB00 "
-            "and P.YBBRLB = B.YBBRLB join ZY_BRXXB0 S on S.BRID00 = P.BRID00 join IC_YBBRLB Y on Y.YBLB00 = P.YBLB00 "
-            "and Y.YBZXLB = B.YBZXLB where S.ZYID00 = A.ZYID00 and B.SFYP00 = A.SFYP00 and B.SFXMID = A.XMBH00 "
-            "and B.FBBH00 = 3 order by B.SFSX00 limit 1) as SFSX00 from ") +
+            "A.XMMC00 as XMMC_PLAIN, ") + PriceCeilingSubquery(QStringLiteral("A")) + QStringLiteral(" as SFSX00 from ") +
             LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql + QStringLiteral(" order by A.") +
             order + QStringLiteral(", A.MXID00"),
         k.binds);
     d.columns << QStringLiteral("XMMC00") << QStringLiteral("SFSX00_TEXT");
     const int name = d.column(QStringLiteral("XMMC_PLAIN")), ceiling = d.column(QStringLiteral("SFSX00"));
-    for (QVariantList& row : d.rows) {
-      const QString prefix =
-          row[ceiling].isNull() ? QString() : QStringLiteral("(限价:") + PlainText(row[ceiling]) + QStringLiteral(")");
-      row << prefix + row[name].toString() << QVariant();
-    }
+    for (QVariantList& row : d.rows) row << WithCeiling(row[name].toString(), row[ceiling]) << QVariant();
   } else if (categoryForm) {
     d = printing::QueryDataSet(db,
                                QStringLiteral("select A.QDH000, A.ZYID00, A.GJBM00, A.XMMC00, A.XMGG00, A.XMDW00, A.XMDJ00, "
@@ -596,6 +589,20 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
 }
 
 }  // namespace
+
+QString PriceCeilingSubquery(const QString& line) {
+  requireSqlName(line);
+  return QStringLiteral(
+             "(select B.SFSX00 from vw_bm_ybsfdy B join BM_BRXXB0 P on P.YBLB00 = B.YBLB00 and P.YBBRLB = B.YBBRLB "
+             "join ZY_BRXXB0 S on S.BRID00 = P.BRID00 join IC_YBBRLB Y on Y.YBLB00 = P.YBLB00 and Y.YBZXLB = B.YBZXLB "
+             "where S.ZYID00 = %1.ZYID00 and B.SFYP00 = %1.SFYP00 and B.SFXMID = %1.XMBH00 and B.FBBH00 = 3 "
+             "order by B.SFSX00 limit 1)")
+      .arg(line);
+}
+
+QString WithCeiling(const QString& name, const QVariant& ceiling) {
+  return ceiling.isNull() ? name : QStringLiteral("(限价:") + PlainText(ceiling) + QStringLiteral(")") + name;
+}
 
 QueryBillLayout ChooseQueryBillLayout(const QString& family, const QString& twoColumnFr3) {
   const QString& v = family;

@@ -58,6 +58,12 @@ QueryBillLayout ChooseQueryBillLayout(const QString& family, const QString& twoC
 // Only "YN" and "YNNOZFBL" switch to the operator's bill printer.
 bool QueryBillUsesBillPrinter(const QString& family);
 
+// The price ceiling of a line (alias `line`, its stay's ZYID00) for the
+// patient's own insurance class and centre, fee category 3; null without one.
+QString PriceCeilingSubquery(const QString& line);
+// "(限价:100)" before a name when there is a ceiling.
+QString WithCeiling(const QString& name, const QVariant& ceiling);
+
 // The bill of the row, filled. A missing layout raises printing::LayoutError;
 // the template families give their own result (see the template prints).
 FilledBill FillQueryBill(Database& db, const QueryBillContext& context, const ListedBill& bill);
