@@ -102,6 +102,12 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // false, with the refusal shown and BtnConfirm enabled again, when it was
   // not taken. Runs only outside the settlement's transaction.
   bool RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId, qint64 settlementNo);
+  // What an insurance charge request needs from the cashier besides the
+  // stored data, asked right before the request is written: for a
+  // rural-scheme patient the medical card number and the two scheme
+  // questions, the disease codes (special diseases, or the single disease
+  // and its quota) and the bed days. Nothing is written to the database.
+  void PrepareYBSettleInputs();
   // After a discharge settlement: offers the daily-bill summary of the stay
   // when ZY_CYJSTKAYJJ asks for it and the summary window is there.
   void AskPrintSummaryBill();
@@ -127,7 +133,11 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString AdmitDate, AdmitTime, ReadmitSelfPay;
   int OwnerCount = 1;
   QString BRZJBH, YBKH00, YBID00, YBLB00, FBBH00, YBBRLB, SFSY00, SFBJ00, TTBRID, TTLX00;
+  // The card number and insured id the requests send (a rural-scheme
+  // patient's typed medical card number replaces both), the typed number,
+  // the provincial-scheme answer and the bed days of the last inputs.
   QString CardNo2, InsuredId2;
+  QString RuralCardNo, ProvincialScheme = "N", PTBCTS = "0", CRBCTS = "0";
   QString SFXNH0, YBMC00, YBZXLB, YBBHSB;
   QString GSDJH0, YBZYCS, CSLX00, AdmissionDate, AdmissionCategory, TTZYH0, TTZYID, DWID00;
   QString CSLXText;
