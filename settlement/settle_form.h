@@ -51,6 +51,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   Q_INVOKABLE bool LoadJSPatient(qint64 patient);
   bool LoadTotals(const QString& ownerText, const QString& ownerValue, qint64 patient, int listReady);
   Q_INVOKABLE void SetLimitByCutoff(const QString& flag) { LimitByCutoff = flag; }
+  // The annual-settlement flag the discharge list sets ("Y" bounds every
+  // charge query by the cut-off outside interim mode too).
+  Q_INVOKABLE void SetAnnualSettleFlag(const QString& flag) { SetLimitByCutoff(flag); }
 
   // The charge finder's hand-over (opener steps 2, 4 and 5) from its row and
   // cut-off date; the finder calls LoadJSPatient after it.
@@ -112,6 +115,11 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // when ZY_CYJSTKAYJJ asks for it and the summary window is there.
   void AskPrintSummaryBill();
   void BitBtn1Click();
+  // "病人详情信息": the patient's details, once their window is registered.
+  void BitBtn2Click();
+  // The line list changed: in interim mode the settlement may start exactly
+  // while there are lines, once the settlement engine handles the button.
+  void DataSource1DataChange();
   // The show steps (the invoice number, the front-page buttons, the
   // parameter copies, the settlement values reset); once per form.
   void FormShow();
@@ -158,6 +166,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString MainDiagCode;
   // The fee category of the patient-view row (the settlement's Parts read it).
   QString ViewFBBH00;
+  // Set by the settlement engine once BtnConfirm settles: until then the
+  // button stays disabled whatever the lines say.
+  bool SettleEngineReady = false;
   // Whether the last load filled the form completely.
   bool Loaded() const { return loaded_; }
 
@@ -176,7 +187,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QLabel* Label19;
   QTableWidget* DBGrid2;  // the invoice-item summary, the total first
   QTableView* DBGrid1;  // the unsettled lines of the chosen item (a long stay has thousands)
-  QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BtnExit;
+  QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BitBtn2,
+      *BtnExit;
 
  protected:
   void showEvent(QShowEvent* event) override;
