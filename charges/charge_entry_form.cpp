@@ -868,4 +868,36 @@ void TfrmZYSF_FYXX00_REG000::ReleaseCashPrescriptions() {
   }
 }
 
+TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QString& mode, bool allowArrears) {
+  auto* f = new TfrmZYSF_FYXX00_REG000;
+  if (allowArrears) {
+    f->BitB_Yxqf->show();
+    f->edBRZT00->setMaximumWidth(45);
+  }
+  f->SetMode(mode);
+  f->ZYID00 = row.value("ZYID00").toLongLong();
+  f->BRID00 = row.value("BRID00").toLongLong();
+  f->YBZYH0 = row.value("YBZYH0").toString().trimmed();
+  auto text = [&](const char* c) { return row.value(QString::fromLatin1(c)).toString().trimmed(); };
+  f->edZYH000->setText(text("ZYH000"));
+  f->edBRXM00->setText(text("XM0000"));
+  f->edXB0000->setText(text("XB0000"));
+  f->edFBBH00->setText(text("FBBH00"));
+  f->edFBMC00->setText(text("FBMC00"));
+  f->edYBZXMC->setText(text("YBZXMC"));
+  f->edSFJSDW->setText(text("SFJSDW"));
+  f->edMRN000->setText(text("MRN000"));
+  f->edRZBQMC->setText(text("DQBQMC"));
+  f->edCWH000->setText(text("RYCWH0"));
+  f->edBRLB00->setText(text("JFLBMC"));
+  f->edDQKS00->setText(text("DQKS00"));
+  f->edDQKSMC->setText(text("DQKSMC"));
+  f->edZZYS00->setText(text("SXYS00"));
+  f->edZZYSXM->setText(StayDoctorName(HisDb(), text("SXYS00").toLongLong()));
+  f->edBRZT00->setText(text("CYRQ00").isEmpty() ? QStringLiteral("在院病人") : QStringLiteral("病人已出院"));
+  f->LoadStay(text("LBBH00").toInt());
+  ShowWorkingForm(f);
+  return f;
+}
+
 }  // namespace his::charges

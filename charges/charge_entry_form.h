@@ -7,6 +7,7 @@
 // pickers; the form keeps amounts, totals and balances up to date; F12
 // (btnOK) checks and saves the charge document, then offers the next one.
 #include <QString>
+#include <QVariantMap>
 #include <vector>
 
 #include "charges/charge_documents_service.h"
@@ -102,5 +103,9 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   bool saved_ = false;
   qint64 lastDocument_ = 0;
 };
+
+// A new charge entry for a stay row of VW_ZY_BRZY00, its header filled, the
+// stay loaded and the form shown (the charge finder's way of opening it).
+TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QString& mode, bool allowArrears);
 
 }  // namespace his::charges

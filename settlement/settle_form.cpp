@@ -245,6 +245,10 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   BtnSendBasy = Button(this, QStringLiteral("病案传送"), "BtnSendBasy");
   BtnCancelBasy = Button(this, QStringLiteral("取消传送"), "BtnCancelBasy");
   BitBtn1 = Button(this, QStringLiteral("每日费用汇总"), "BitBtn1");
+  BitBtn2 = Button(this, QStringLiteral("病人详情信息"), "BitBtn2");
+  // The patient details come with their own window; until it is registered
+  // the button stays away.
+  BitBtn2->setVisible(IsFormRegistered(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00")));
   BtnExit = Button(this, QStringLiteral("退出(&X)"), "BtnExit");
   btnZZF000->hide();
   btnGSFYSB->hide();
@@ -254,7 +258,8 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   for (QPushButton* b : {btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Label19, 1);
-  for (QPushButton* b : {BitBtn1, btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy, BtnConfirm, BtnExit})
+  for (QPushButton* b :
+       {BitBtn1, BitBtn2, btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy, BtnConfirm, BtnExit})
     buttons->addWidget(b);
 
   auto* layout = new QVBoxLayout(this);
@@ -270,9 +275,11 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
     if (row != previous) LoadItemLines();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
+  connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 
   // FormCreate.
@@ -961,6 +968,30 @@ void TfrmZYSF_FYJS00::AskPrintSummaryBill() {
     d->setDate(QDate::fromString(AdmissionDate.trimmed(), QStringLiteral("yyyyMMdd")));
   if (auto* b = w->findChild<QPushButton*>(QStringLiteral("BtnQuery"))) b->click();
   w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+}
+
+void TfrmZYSF_FYJS00::DataSource1DataChange() {
+  if (JSMode != kModeInterim || !SettleEngineReady) return;
+  BtnConfirm->setEnabled(lines_->rowCount() > 0);
+}
+
+void TfrmZYSF_FYJS00::BitBtn2Click() {
+  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"));
+  if (!w) return;
+  for (QLineEdit* mine : {edBRXM00, edBRXB00, edMRN000})
+    if (auto* theirs = w->findChild<QLineEdit*>(mine->objectName())) theirs->setText(mine->text());
+  for (const char* hidden : {"Label3", "edBRCSRQ"})
+    if (auto* c = w->findChild<QWidget*>(QString::fromLatin1(hidden))) c->hide();
+  w->setProperty("ZYID00", ZYID00);
+  QMetaObject::invokeMethod(w, "LoadBR", Q_ARG(double, double(BRID00)));
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  if (frmMain && frmMain->mdiArea()) {
+    if (auto* f = qobject_cast<TfrmOperateModel*>(w)) {
+      f->ShowInMdiArea(frmMain->mdiArea());
+      return;
+    }
+  }
   w->show();
 }
 
