@@ -6,11 +6,13 @@ namespace his::schema::procedures {
 void registerSettlementFunctions();  // settlement_functions.cpp
 void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
+void registerYBUploadProcedures();   // yb_upload_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
   registerYBLedgerProcedures();
   registerYBRequestProcedures();
+  registerYBUploadProcedures();
 }
 
 }  // namespace his::schema::procedures
