@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,9 +32,11 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
+#include "printing/settlement_invoice_print.h"
 #include "settlement/daily_totals_form.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_follow_ups.h"
 #include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
 
@@ -242,6 +245,10 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   BtnSendBasy = Button(this, QStringLiteral("病案传送"), "BtnSendBasy");
   BtnCancelBasy = Button(this, QStringLiteral("取消传送"), "BtnCancelBasy");
   BitBtn1 = Button(this, QStringLiteral("每日费用汇总"), "BitBtn1");
+  BitBtn2 = Button(this, QStringLiteral("病人详情信息"), "BitBtn2");
+  // The patient details come with their own window; until it is registered
+  // the button stays away.
+  BitBtn2->setVisible(IsFormRegistered(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00")));
   BtnExit = Button(this, QStringLiteral("退出(&X)"), "BtnExit");
   btnZZF000->hide();
   btnGSFYSB->hide();
@@ -251,7 +258,8 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   for (QPushButton* b : {btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Label19, 1);
-  for (QPushButton* b : {BitBtn1, btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy, BtnConfirm, BtnExit})
+  for (QPushButton* b :
+       {BitBtn1, BitBtn2, btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy, BtnConfirm, BtnExit})
     buttons->addWidget(b);
 
   auto* layout = new QVBoxLayout(this);
@@ -267,9 +275,11 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
     if (row != previous) LoadItemLines();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
+  connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 
   // FormCreate.
@@ -901,6 +911,88 @@ bool TfrmZYSF_FYJS00::RegisterYBAdmission(const QString& kind, const QString& ru
   BJZYH0 = yb.YBReplyZylsh.trimmed();
   yb.YBRequestThirdZylsh = BJZYH0;
   return true;
+}
+
+void TfrmZYSF_FYJS00::PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo) {
+  int n = 0;
+  for (const qint64 settlement : {dbzSettlementNo, otherSettlementNo}) {
+    ShowCaptionedBox(QStringLiteral("打印提示"),
+                     QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【%1】张发票,共【2】张发票").arg(++n),
+                     BoxInfo);
+    try {
+      const QString failure = printing::PrintDBZFP(HisDb(), printing::SessionInvoicePrintSettings(HisDb()), QStringLiteral("Y"),
+                                         QStringLiteral("0"), stay, settlement, QStringLiteral("N"));
+      if (!failure.isEmpty()) ShowMessageBox(failure, BoxWarning);
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("发票打印失败!"), e.text());
+    }
+  }
+}
+
+bool TfrmZYSF_FYJS00::RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId,
+                                   qint64 settlementNo) {
+  const insurance::XFBXReply& reply = insurance::XFBXReplyValues();
+  XFBXRegistration r;
+  r.kind = kind;
+  r.commit = commit;
+  r.stay = stay;
+  r.operatorId = operatorId;
+  r.settlementNo = settlementNo;
+  r.amount = Money::parse(reply.refundable.trimmed()).value_or(Money());
+  r.recordId = reply.ownerId;
+  r.result = reply.queryState;
+  ProcRefusal refusal;
+  try {
+    refusal = settlement::RegisterXFBX(HisDb(), r);
+  } catch (const DbError& e) {
+    refusal = {QStringLiteral("血费报销登记失败!"), e.text()};
+  }
+  if (!refusal.refused()) return true;
+  ShowDbError(QStringLiteral("操作失败"), refusal.message, refusal.detail);
+  BtnConfirm->setEnabled(true);
+  return false;
+}
+
+void TfrmZYSF_FYJS00::AskPrintSummaryBill() {
+  const QString summary = QStringLiteral("TfrmZYSF_PrintZYHuiZongRQD");
+  const QString param = StoreParam(QStringLiteral("ZY_CYJSTKAYJJ"), QStringLiteral("N"));
+  if (param != QLatin1String("Y") && param != QLatin1String("YN")) return;
+  // The summary window comes with the daily bills' query; until it is there
+  // nothing is asked.
+  if (!IsFormRegistered(summary)) return;
+  if (!AskYesNo(QStringLiteral("是否打印汇总清单?"), QStringLiteral("提示"))) return;
+  QWidget* w = CreateRegisteredForm(summary);
+  if (!w) return;
+  if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edZYH"))) e->setText(edZYH000->text());
+  if (auto* d = w->findChild<QDateEdit*>(QStringLiteral("edFromCZRQ")))
+    d->setDate(QDate::fromString(AdmissionDate.trimmed(), QStringLiteral("yyyyMMdd")));
+  if (auto* b = w->findChild<QPushButton*>(QStringLiteral("BtnQuery"))) b->click();
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+}
+
+void TfrmZYSF_FYJS00::DataSource1DataChange() {
+  if (JSMode != kModeInterim || !SettleEngineReady) return;
+  BtnConfirm->setEnabled(lines_->rowCount() > 0);
+}
+
+void TfrmZYSF_FYJS00::BitBtn2Click() {
+  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"));
+  if (!w) return;
+  for (QLineEdit* mine : {edBRXM00, edBRXB00, edMRN000})
+    if (auto* theirs = w->findChild<QLineEdit*>(mine->objectName())) theirs->setText(mine->text());
+  for (const char* hidden : {"Label3", "edBRCSRQ"})
+    if (auto* c = w->findChild<QWidget*>(QString::fromLatin1(hidden))) c->hide();
+  w->setProperty("ZYID00", ZYID00);
+  QMetaObject::invokeMethod(w, "LoadBR", Q_ARG(double, double(BRID00)));
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  if (frmMain && frmMain->mdiArea()) {
+    if (auto* f = qobject_cast<TfrmOperateModel*>(w)) {
+      f->ShowInMdiArea(frmMain->mdiArea());
+      return;
+    }
+  }
+  w->show();
 }
 
 void TfrmZYSF_FYJS00::BitBtn1Click() {

@@ -29,10 +29,7 @@ class QueryBillPrintTest : public bill_tests::BillQueryFixture {
     if (IsSkipped() || HasFatalFailure()) return;
     printing::testing::InstallShippedLayouts(programDir());
     savedParams_ = Params();
-    Session().OperatorName = "李收费";
-    Session().HospitalShortName = "示范医院";
-    Session().HospitalName = "示范市人民医院";
-    Session().TodayText = "2026年12月15日";
+    UsePrintSession();
     exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, YBLB00, YBBRLB, ZFBL00, SFSX00) "
          "values (970001, 'N', 3, 'C9', '97', '11', 20, 100)");
     exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, YBLB00, YBBRLB, ZFBL00, SFSX00) "
