@@ -18,6 +18,7 @@
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_kind.h"
+#include "settlement/yb_settle_request.h"
 #include "settlement/yb_ledger.h"
 
 class QComboBox;
@@ -128,6 +129,20 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // yb_ledger.h); never reports a failure.
   void WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo, const QString& document,
                   const QString& commit);
+  // The settlement request to the insurer (yb_settle_request.h) for the
+  // form's stay and owner; the request's figures stay in YBRequest for the
+  // engine, a request sent (not a pre-settlement) gets its ledger row.
+  bool WriteYBSettleRequest(const QString& variant, const QString& settleType);
+  bool WriteBJSettleRequest(const QString& variant, const QString& settleType);
+  YBSettleRequestStay YBRequestStay() const;
+  // The regional scheme's upload of the unsent charges before a settlement
+  // (yb_daily_upload.h): result "0", "1" or "2".
+  void SendRQDBeforeJS(const QString& settleType, QString& result);
+  YBSettleRequestState YBRequest;
+  // The run's first and last charge document and its settlement number, set
+  // by the engine; whether a rural patient is a provincial one.
+  qint64 QSDJH0 = 0, ZZDJH0 = 0, JZDH00 = 0;
+  QString ProvincialRural;
   // Takes back the insurer's document of the kind with the working card
   // number and insured id; 1 when the insurer confirmed it, else 0.
   int ReverseYBCharge(const QString& kind, const QString& document);
