@@ -14,6 +14,7 @@
 #include "core/widgets/grid_sort.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "daily_bills/all_bills_print.h"
 #include "daily_bills/bill_query_service.h"
 #include "daily_bills/query_bill_print.h"
 
@@ -122,6 +123,11 @@ class TfrmZYSF_ZYRiQingDanCir : public TfrmOperateModel {
   // print (the session's settings, the chosen centre, the period).
   ListedBill ListedBillAt(int row) const;
   QueryBillContext PrintContext(const ListedBill& bill) const;
+  // The template prints: the ticked bills (FLAG00), or every listed bill.
+  FilledBill TemplateBill(bool everyBill);
+  // Print-all's run: the marked stays (with "按选中打印") into SelectedSql,
+  // then the report filled, not yet shown.
+  AllBillsRequest AllBillsRun();
   // Records the service-evaluation event of a bill print for the patient of
   // a stay; tests put their own.
   std::function<void(qint64 stayId)> logEvaluation;

@@ -4,6 +4,7 @@
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_query_service.h"
 #include "daily_bills/bill_text_service.h"
+#include "daily_bills/summary_bill_service.h"
 #include "printing/query_data_set.h"
 
 namespace his::daily_bills {
@@ -41,6 +42,11 @@ Statement BillKeys(const QueryBillContext& c, const ListedBill& b, const QString
   if (c.motherInfantShown) {
     s.sql += QStringLiteral(" and NVL(%1YEXM00, '全部') = :yexm00").arg(alias);
     s.binds.push_back({QStringLiteral(":yexm00"), b.infant});
+  }
+  // The lines (an alias) also follow the unsettled and item class filters.
+  if (!alias.isEmpty()) {
+    if (c.unsettledOnly) s.sql += QStringLiteral(" and %1JZDH00 = 0").arg(alias);
+    s.sql += MealFilter(c.printMedical, c.printMealAgency, alias + QStringLiteral("FPXMMC"));
   }
   return s;
 }
@@ -354,20 +360,13 @@ DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b,
         db,
         QStringLiteral(
             "select A.GJBM00, A.XMGG00, A.XMDW00, A.XMDJ00, A.XMSL00, A.HJJE00, A.ZFBL00, A.ZFBL00 as YBZFBL, "
-            "A.XMMC00 as XMMC_PLAIN, (select B.SFSX00 from vw_bm_ybsfdy B join BM_BRXXB0 P on P.YBLB00 = B.YBLB00 "
-            "and P.YBBRLB = B.YBBRLB join ZY_BRXXB0 S on S.BRID00 = P.BRID00 join IC_YBBRLB Y on Y.YBLB00 = P.YBLB00 "
-            "and Y.YBZXLB = B.YBZXLB where S.ZYID00 = A.ZYID00 and B.SFYP00 = A.SFYP00 and B.SFXMID = A.XMBH00 "
-            "and B.FBBH00 = 3 order by B.SFSX00 limit 1) as SFSX00 from ") +
+            "A.XMMC00 as XMMC_PLAIN, ") + PriceCeilingSubquery(QStringLiteral("A")) + QStringLiteral(" as SFSX00 from ") +
             LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql + QStringLiteral(" order by A.") +
             order + QStringLiteral(", A.MXID00"),
         k.binds);
     d.columns << QStringLiteral("XMMC00") << QStringLiteral("SFSX00_TEXT");
     const int name = d.column(QStringLiteral("XMMC_PLAIN")), ceiling = d.column(QStringLiteral("SFSX00"));
-    for (QVariantList& row : d.rows) {
-      const QString prefix =
-          row[ceiling].isNull() ? QString() : QStringLiteral("(限价:") + PlainText(row[ceiling]) + QStringLiteral(")");
-      row << prefix + row[name].toString() << QVariant();
-    }
+    for (QVariantList& row : d.rows) row << WithCeiling(row[name].toString(), row[ceiling]) << QVariant();
   } else if (categoryForm) {
     d = printing::QueryDataSet(db,
                                QStringLiteral("select A.QDH000, A.ZYID00, A.GJBM00, A.XMMC00, A.XMGG00, A.XMDW00, A.XMDJ00, "
@@ -430,7 +429,7 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
     for (const char* name : {"QRDBText8", "QRLabel17", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
   }
   if (!c.settings.showRatio) RemoveRatioColumn(f, kReport, QStringLiteral("QRLabel17"), QStringLiteral("QRDBText8"));
-  f.SetValue(QStringLiteral("QRLabel1"), c.settings.hospitalName + kBillTitle);
+  f.SetValue(QStringLiteral("QRLabel1"), c.settings.hospitalName + kBillTitle + c.titleSuffix);
   f.SetValue(QStringLiteral("qrlbCZYXM"), c.settings.operatorName);
   f.SetValue(QStringLiteral("qrlbCZYXM_1"), c.settings.operatorName);
 
@@ -525,7 +524,7 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_NEW")), page, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(page, setup);
-  f.SetValue(QStringLiteral("qrTitle1"), c.settings.hospitalName + kBillTitle);
+  f.SetValue(QStringLiteral("qrTitle1"), c.settings.hospitalName + kBillTitle + c.titleSuffix);
   const DataSet head = Head(db, c, b);
   f.SetValue(QStringLiteral("qrlbName1"), HeadText(head, "XM0000"));
   f.SetValue(QStringLiteral("qrlbZYH1"), HeadText(head, "ZYH000"));
@@ -571,7 +570,7 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_NEW")), page, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(page, setup);
-  f.SetValue(QStringLiteral("QRLabel49"), QStringLiteral("Varnesh省") + c.settings.hospitalName + kBillTitle);
+  f.SetValue(QStringLiteral("QRLabel49"), QStringLiteral("Varnesh省") + c.settings.hospitalName + kBillTitle + c.titleSuffix);
   // The bill's keys are bound here as everywhere else.
   const DataSet head = Head(db, c, b);
   f.SetValue(QStringLiteral("qrlbName_1"), HeadText(head, "XM0000"));
@@ -596,6 +595,20 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
 }
 
 }  // namespace
+
+QString PriceCeilingSubquery(const QString& line) {
+  requireSqlName(line);
+  return QStringLiteral(
+             "(select B.SFSX00 from vw_bm_ybsfdy B join BM_BRXXB0 P on P.YBLB00 = B.YBLB00 and P.YBBRLB = B.YBBRLB "
+             "join ZY_BRXXB0 S on S.BRID00 = P.BRID00 join IC_YBBRLB Y on Y.YBLB00 = P.YBLB00 and Y.YBZXLB = B.YBZXLB "
+             "where S.ZYID00 = %1.ZYID00 and B.SFYP00 = %1.SFYP00 and B.SFXMID = %1.XMBH00 and B.FBBH00 = 3 "
+             "order by B.SFSX00 limit 1)")
+      .arg(line);
+}
+
+QString WithCeiling(const QString& name, const QVariant& ceiling) {
+  return ceiling.isNull() ? name : QStringLiteral("(限价:") + PlainText(ceiling) + QStringLiteral(")") + name;
+}
 
 QueryBillLayout ChooseQueryBillLayout(const QString& family, const QString& twoColumnFr3) {
   const QString& v = family;

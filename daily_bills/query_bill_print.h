@@ -37,6 +37,11 @@ struct QueryBillContext {
   bool reductionShown = false; // ZY_ZYRDSFXSJMJE "Y"
   QString twoColumnFr3;        // ZY_FYQDSFFR3GS
   QString fromDate, toDate, fromTime, toTime;  // the query's period
+  bool unsettledOnly = false;  // only lines not yet settled (JZDH00 = 0)
+  // The item class filter: "1"/"0" medical lines only, "0"/"1" meals and
+  // agency fees only, anything else every line.
+  QString printMedical = QStringLiteral("1"), printMealAgency = QStringLiteral("1");
+  QString titleSuffix;  // "(未结算)" after the coded layouts' titles
   QString today;      // "YYYY-MM-DD"
   QString todayText;  // TodayText
 };
@@ -57,6 +62,12 @@ enum class QueryBillLayout {
 QueryBillLayout ChooseQueryBillLayout(const QString& family, const QString& twoColumnFr3);
 // Only "YN" and "YNNOZFBL" switch to the operator's bill printer.
 bool QueryBillUsesBillPrinter(const QString& family);
+
+// The price ceiling of a line (alias `line`, its stay's ZYID00) for the
+// patient's own insurance class and centre, fee category 3; null without one.
+QString PriceCeilingSubquery(const QString& line);
+// "(限价:100)" before a name when there is a ceiling.
+QString WithCeiling(const QString& name, const QVariant& ceiling);
 
 // The bill of the row, filled. A missing layout raises printing::LayoutError;
 // the template families give their own result (see the template prints).

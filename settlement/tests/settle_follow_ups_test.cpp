@@ -24,14 +24,11 @@ namespace {
 using testing::SeedSettleStay;
 using testing::SettleStaySpec;
 
-class SettleFollowUpsTest : public his::testing::DbTest {
+class SettleFollowUpsTest : public testing::SettleFormDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    SettleFormDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    his::testing::ensureApplication();
-    Session().OperatorId = 1001;
-    Session().MoneyFormat = QStringLiteral("0.00");
     SeedSettleStay(db(), stay);
     db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, HJJE00) values (4711, :z, :b, 100)",
               {{":z", stay.stay}, {":b", stay.patient}});
@@ -39,11 +36,9 @@ class SettleFollowUpsTest : public his::testing::DbTest {
     insurance::XFBXReplyValues() = insurance::XFBXReply{};
   }
   void TearDown() override {
-    SysParams.reset();
-    ResetSystemParams();
     UnregisterForm("TfrmZYSF_PrintZYHuiZongRQD");
     insurance::XFBXReplyValues() = insurance::XFBXReply{};
-    DbTest::TearDown();
+    SettleFormDbTest::TearDown();
   }
   std::unique_ptr<TfrmZYSF_FYJS00> Open() { return testing::OpenSettleForm(stay); }
   QStringList Registrations() {

@@ -34,14 +34,11 @@ using testing::SeedDocument;
 using testing::SeedSettleStay;
 using testing::SettleStaySpec;
 
-class SettleKindTest : public his::testing::DbTest {
+class SettleKindTest : public testing::SettleFormDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    SettleFormDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    his::testing::ensureApplication();
-    Session().OperatorId = 1001;
-    Session().MoneyFormat = QStringLiteral("0.00");
     yb = dir.path() + "/yb";
     bj = dir.path() + "/bj";
     QDir().mkpath(yb);
@@ -55,10 +52,8 @@ class SettleKindTest : public his::testing::DbTest {
   }
   void TearDown() override {
     sim.Stop();
-    SysParams.reset();
-    ResetSystemParams();
     Session() = saved;
-    DbTest::TearDown();
+    SettleFormDbTest::TearDown();
   }
   void setParam(const QString& name, const QString& value) { testing::SetSystemParam(db(), name, value); }
   std::unique_ptr<TfrmZYSF_FYJS00> Open(const SettleStaySpec& s) { return testing::OpenSettleForm(s); }

@@ -13,6 +13,7 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "settlement/settle_form.h"
+#include "testing/db_fixture.h"
 
 namespace his::settlement::testing {
 
@@ -147,5 +148,23 @@ inline void SetSystemParam(Database& db, const QString& name, const QString& val
   db.commit();
   SysParams = std::make_unique<Tparameter>(Session().SystemCode);
 }
+
+// A database test of the settlement form: a widget application, the
+// cashier 1001 and the money picture; the parameters of a test are put back.
+class SettleFormDbTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    Session().OperatorId = 1001;
+    Session().MoneyFormat = QStringLiteral("0.00");
+  }
+  void TearDown() override {
+    SysParams.reset();
+    ResetSystemParams();
+    DbTest::TearDown();
+  }
+};
 
 }  // namespace his::settlement::testing

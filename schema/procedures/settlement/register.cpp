@@ -7,6 +7,7 @@ void registerSettlementFunctions();  // settlement_functions.cpp
 void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
+void registerYBUploadProcedures();   // yb_upload_procs.cpp
 void registerRefundSplitProcedures();  // refund_split_procs.cpp
 
 void registerSettlementProcedures() {
@@ -14,6 +15,7 @@ void registerSettlementProcedures() {
   registerYBLedgerProcedures();
   registerBloodFeeProcedures();
   registerYBRequestProcedures();
+  registerYBUploadProcedures();
   registerRefundSplitProcedures();
 }
 
