@@ -66,13 +66,7 @@ class SettleDialogsTest : public his::testing::DbTest {
     ResetSystemParams();
     DbTest::TearDown();
   }
-  void setParam(const QString& name, const QString& value) {
-    db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
-    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
-              {{":n", name}, {":v", value}});
-    db().commit();
-    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
-  }
+  void setParam(const QString& name, const QString& value) { testing::SetSystemParam(db(), name, value); }
   SettleStaySpec stay;
 };
 

@@ -7,6 +7,8 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
 
 namespace his::settlement::testing {
 
@@ -116,6 +118,15 @@ inline void SeedDeposit(Database& db, const SettleStaySpec& s, qint64 document, 
           {{":dj", document}, {":br", s.patient}, {":zy", s.stay}, {":jf", account}, {":pj", document + 5000000},
            {":je", amount.toVariant()}, {":bz", state}, {":jz", settlement}});
   db.commit();
+}
+
+// A system parameter of the hospital (XT_XTCS00), read again by the session.
+inline void SetSystemParam(Database& db, const QString& name, const QString& value) {
+  db.exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
+  db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
+          {{":n", name}, {":v", value}});
+  db.commit();
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
 }
 
 }  // namespace his::settlement::testing
