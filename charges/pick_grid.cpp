@@ -32,12 +32,28 @@ void PickGrid::setRows(PickRows rows) {
     for (const auto& c : columns_) {
       auto* item = new QStandardItem(r.value(c.second).toString().trimmed());
       if (red) item->setForeground(Qt::red);
+      if (markable_ && items.isEmpty()) {
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+      }
       items << item;
     }
     model_->appendRow(items);
   }
   if (!rows_.empty()) setCurrentIndex(model_->index(0, 0));
   emit currentChanged2();
+}
+
+QList<int> PickGrid::markedRows() const {
+  QList<int> rows;
+  for (int r = 0; r < model_->rowCount(); ++r)
+    if (model_->item(r, 0)->checkState() == Qt::Checked) rows << r;
+  return rows;
+}
+
+void PickGrid::setMarked(int row, bool marked) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  model_->item(row, 0)->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
 }
 
 int PickGrid::currentIndex() const {

@@ -21,6 +21,10 @@ class PickGrid : public QTableView {
   using Columns = QList<QPair<QString, QString>>;  // caption, field
   PickGrid(const Columns& columns, QWidget* parent);
 
+  // Rows the cashier can mark with a check in the first column.
+  void setMarkable(bool markable) { markable_ = markable; }
+  QList<int> markedRows() const;
+  void setMarked(int row, bool marked);
   // Rows whose field has the value "Y" are drawn red.
   void setRedFlagField(const QString& field) { redField_ = field; }
   void setRows(PickRows rows);
@@ -42,6 +46,7 @@ class PickGrid : public QTableView {
  private:
   Columns columns_;
   QString redField_;
+  bool markable_ = false;
   PickRows rows_;
   QStandardItemModel* model_;
 };

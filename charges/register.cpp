@@ -2,6 +2,7 @@
 // the main window's commands open them.
 #include "charges/charge_finder_form.h"
 #include "charges/charge_finder_service.h"
+#include "charges/document_picker_forms.h"
 #include "core/rights/form_registry.h"
 
 namespace his::charges {
@@ -9,6 +10,9 @@ namespace his::charges {
 void RegisterChargesForms() {
   RegisterForm("TfrmZYSF_FYXX00_Search", [] { return new TfrmZYSF_FYXX00_Search; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_Search*>(f)->SetMode(mode); });
+  // The daily bills show a patient's uncharged documents through these.
+  RegisterForm("TfrmZYSF_YFCFXX_ADD000", [] { return new TfrmZYSF_YFCFXX_ADD000; });
+  RegisterForm("TfrmZYSF_YJDJXX_ADD000", [] { return new TfrmZYSF_YJDJXX_ADD000; });
   // A finder mode is offered once the form it opens is there.
   SetFormModeFilter("TfrmZYSF_FYXX00_Search", [](const QString& mode) {
     return mode == kModeCharge || IsFormRegistered(FinderTargetClass(mode));

@@ -3,12 +3,14 @@
 #include "core/rights/form_registry.h"
 #include "core/rights/settlement_bill_call.h"
 #include "daily_bills/bill_detail_form.h"
+#include "daily_bills/bill_query_form.h"
 #include "daily_bills/summary_bill_form.h"
 
 namespace his::daily_bills {
 
 void RegisterDailyBillsForms() {
   RegisterForm("TfrmZYSF_showRQDDetail", [] { return new TfrmZYSF_showRQDDetail; });
+  RegisterForm("TfrmZYSF_ZYRiQingDanCir", [] { return new TfrmZYSF_ZYRiQingDanCir; });
   RegisterForm("TfrmZYSF_SelectHZZYRQDNo", [] { return new TfrmZYSF_SelectHZZYRQDNo; });
   RegisterSettlementBillOpener([](const SettlementBillRequest& r) { OpenSettlementChainDetail(r); });
 }

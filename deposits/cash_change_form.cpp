@@ -60,7 +60,7 @@ void TfrmMZSF_CASH00::FormShow() {
     edSSXJ00->setFocus();
     return;
   }
-  SendVoiceShowRequest("3", edYSXJ00->text().trimmed());
+  AnnounceDue();
   edXJZL00->setText((*tendered - *due).toString(2));
 }
 
@@ -75,12 +75,20 @@ void TfrmMZSF_CASH00::edSSXJ00Change() {
   edXJZL00->setText((*tendered - Money::parse(edYSXJ00->text()).value_or(Money())).toString(2));
 }
 
+void TfrmMZSF_CASH00::AnnounceDue() { SendVoiceShowRequest("3", edYSXJ00->text().trimmed()); }
+
+QString TfrmMZSF_CASH00::ChangeText() const { return edSSXJ00->text().trimmed() + "-" + edXJZL00->text().trimmed(); }
+
+void TfrmMZSF_CASH00::EnterPressed() {
+  SendVoiceShowRequest("5", ChangeText());
+  accept();
+}
+
 bool TfrmMZSF_CASH00::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edSSXJ00 && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      SendVoiceShowRequest("5", edSSXJ00->text().trimmed() + "-" + edXJZL00->text().trimmed());
-      accept();
+      EnterPressed();
       return true;
     }
   }

@@ -26,6 +26,12 @@ class TfrmMZSF_CASH00 : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // What the customer display is told: the due amount once shown, the
+  // tendered amount and the change when Enter closes the window. The charge
+  // desk's window tells the change on every close instead.
+  virtual void AnnounceDue();
+  virtual void EnterPressed();
+  QString ChangeText() const;
 
  private:
   bool shown_ = false;

@@ -18,6 +18,7 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "core/widgets/grid_filter.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
 #include "deposits/payment_list_report.h"
@@ -116,6 +117,11 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent)
   DBGridEh1->setObjectName("DBGridEh1");
   SetupPaymentGrid(DBGridEh1, kColumns);
   grid_ = DBGridEh1;
+  DbGridEhFilter1 = new TDbGridEhFilter(DBGridEh1);
+  DbGridEhFilter1->setColumnKind(3, FilterKind::Float, QStringLiteral("JFJE00"));
+  connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this] { DbGridEhFilter1->ShowFilterDialog(); });
+  // The footer, the list print and the buttons follow the rows shown.
+  connect(DbGridEhFilter1, &TDbGridEhFilter::filtered, this, &TfrmMZSF_MZYJJ0_Cir000::showFooter);
   root->addWidget(DBGridEh1);
   lblFooter = new QLabel(this);
   lblFooter->setObjectName("lblFooter");
@@ -220,6 +226,7 @@ void TfrmMZSF_MZYJJ0_Cir000::ShowReceiptNumbers() {
 void TfrmMZSF_MZYJJ0_Cir000::RunSearch() {
   // A search that fails says so: an empty list would read as "nothing paid".
   try {
+    DbGridEhFilter1->ClearFilter();
     LoadPayments();
     ShowReceiptNumbers();
   } catch (const DbError& e) {
@@ -248,9 +255,7 @@ void TfrmMZSF_MZYJJ0_Cir000::LoadPayments() {
     const QString flag = text(r, "JFBZ00");
     return flag == "2" ? QColor(Qt::red) : flag == "1" ? QColor(Qt::blue) : QColor(Qt::black);
   });
-  lblFooter->setText(PaymentFooter(QStringLiteral("次数:"), QStringLiteral("合计:"), rows_));
-  btnPrintLB->setEnabled(!rows_.isEmpty());
-  btnPrint->setEnabled(!rows_.isEmpty());
+  showFooter();
   if (rows_.isEmpty()) {
     ShowCaptionedBox(QStringLiteral("信息框"), QStringLiteral("查找不到满足条件的病人预交金的信息!"), BoxInfo);
     edFromDate->setFocus();
@@ -258,6 +263,20 @@ void TfrmMZSF_MZYJJ0_Cir000::LoadPayments() {
   }
   DBGridEh1->selectRow(0);
   DBGridEh1->setFocus();
+}
+
+Rows TfrmMZSF_MZYJJ0_Cir000::shownRows() const {
+  Rows out;
+  for (int r : VisibleRows(DBGridEh1))
+    if (r < rows_.size()) out << rows_[r];
+  return out;
+}
+
+void TfrmMZSF_MZYJJ0_Cir000::showFooter() {
+  const Rows shown = shownRows();
+  lblFooter->setText(PaymentFooter(QStringLiteral("次数:"), QStringLiteral("合计:"), shown));
+  btnPrintLB->setEnabled(!shown.isEmpty());
+  btnPrint->setEnabled(!shown.isEmpty());
 }
 
 void TfrmMZSF_MZYJJ0_Cir000::ckYJJSKClick() {
@@ -347,8 +366,9 @@ void TfrmMZSF_MZYJJ0_Cir000::btnPrintLBClick() {
     head.title = Session().HospitalShortName + QStringLiteral("住院病人") + QStringLiteral("预交金信息列表");
     head.operatorName = Session().OperatorName;
     head.period = QStringLiteral("  制表时间:") + QDate::currentDate().toString("yyyy-MM-dd");
-    head.total = QStringLiteral("次数:  ") + QString::number(rows_.size()) + QStringLiteral("     合计:   ") +
-                 PaymentSum(rows_).toString(2) + QStringLiteral("元");
+    const Rows shown = shownRows();
+    head.total = QStringLiteral("次数:  ") + QString::number(shown.size()) + QStringLiteral("     合计:   ") +
+                 PaymentSum(shown).toString(2) + QStringLiteral("元");
     head.paper = ReportPaper(p.PageWidth, p.PageHeight, p.PageOrientation);
     printing::BillPreviewRequest request;
     request.hideOverprintBox = true;

@@ -19,6 +19,10 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 
+namespace his {
+class TDbGridEhFilter;
+}
+
 namespace his::deposits {
 
 class TfrmMZSF_MZYJJ0_Cir000 : public PaymentSearchForm {
@@ -60,6 +64,7 @@ class TfrmMZSF_MZYJJ0_Cir000 : public PaymentSearchForm {
   QPushButton* btnPrint;
   QPushButton* BitBtn3;  // 退出(&X)
   QTableWidget* DBGridEh1;
+  TDbGridEhFilter* DbGridEhFilter1;  // a double click on the grid narrows its rows
   QLabel* lblFooter;
   QMenu* pmSort;
   QAction *pm_DJH, *pm_MRN, *pm_PJXH, *pm_JKSJ;
@@ -77,6 +82,9 @@ class TfrmMZSF_MZYJJ0_Cir000 : public PaymentSearchForm {
 
  private:
   void sortBy(QAction* chosen, QuerySort sort);
+  // The rows the grid shows under its filter.
+  Rows shownRows() const;
+  void showFooter();
 
   QuerySort sort_ = QuerySort::Document;
   QPointer<QWidget> listPreview_;

@@ -1,6 +1,8 @@
 #include "deposits/payment_list_report.h"
 
 #include <QTableWidget>
+
+#include "core/widgets/grid_filter.h"
 #include <algorithm>
 
 namespace his::deposits {
@@ -42,7 +44,9 @@ printing::PreparedReport BuildPaymentListReport(const QTableWidget* grid, const 
   printing::PreparedReport report;
   report.title = head.title;
   const int columns = grid->columnCount();
-  const int rows = grid->rowCount();
+  // A filtered grid prints the rows it shows.
+  const QList<int> shown = VisibleRows(grid);
+  const int rows = int(shown.size());
   const double width = (head.paper.width() - 2 * kMargin) / std::max(1, columns);
   const int perPage = std::max(1, int((head.paper.height() - kTop - kBottom) / kRowHeight));
   const int pages = std::max(1, (rows + perPage - 1) / perPage);
@@ -59,7 +63,7 @@ printing::PreparedReport BuildPaymentListReport(const QTableWidget* grid, const 
     for (int r = p * perPage; r < std::min(rows, (p + 1) * perPage); ++r) {
       const double y = kTop + (r - p * perPage) * kRowHeight;
       for (int c = 0; c < columns; ++c) {
-        const QTableWidgetItem* item = grid->item(r, c);
+        const QTableWidgetItem* item = grid->item(shown[r], c);
         page.items.push_back(textAt(QRectF(kMargin + c * width, y, width, kRowHeight), item ? item->text() : QString()));
       }
     }

@@ -102,6 +102,8 @@ struct YBExchangeValues {
   QString YBRequestThirdZylsh;
   QString YBDeptCode, YBDoctorIdNo;
   bool YBSendDeptInfo = false;
+  // The scheme's send type (GetYBSendType) that picks the field map's flag.
+  QString YBSendKind;
   QString YBRuralNameDefault;
 
   // The result text of the last pre-settlement or daily-bill wait.

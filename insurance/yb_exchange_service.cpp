@@ -738,6 +738,7 @@ void YBExchangeService::ClearYBReplyFields() {
   fresh.YBDeptCode = v_.YBDeptCode;
   fresh.YBDoctorIdNo = v_.YBDoctorIdNo;
   fresh.YBSendDeptInfo = v_.YBSendDeptInfo;
+  fresh.YBSendKind = v_.YBSendKind;
   fresh.YBRuralNameDefault = v_.YBRuralNameDefault;
   fresh.YBFailText = v_.YBFailText;
   fresh.requestWrittenAt = v_.requestWrittenAt;

@@ -757,6 +757,38 @@ void TfrmZYSF_FYJS00::CheckReductionApplications(const QString& stay) {
   w->show();
 }
 
+void TfrmZYSF_FYJS00::WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo,
+                                 const QString& document, const QString& commit) {
+  YBLogStay stay;
+  stay.patient = BRID00;
+  stay.stay = ZYID00;
+  stay.inpatientNo = edZYH000->text().trimmed();
+  stay.insuranceStayNo = YBZYH0;
+  stay.thirdStayNo = BJZYH0;
+  stay.operatorId = Session().OperatorId;
+  stay.total = Money::parse(edHJJE00->text().trimmed()).value_or(Money());
+  YBLogEntry e;
+  e.state = state;
+  e.kind = kind;
+  e.fee = fee;
+  e.settlementNo = settlementNo;
+  e.document = document;
+  e.commit = commit;
+  settlement::WriteYBLog(HisDb(), StoreParam(QStringLiteral("ZY_SFBCYBJKRZ"), QStringLiteral("N")) == QLatin1String("Y"),
+                         YBLog, stay, insurance::YB(), e);
+}
+
+int TfrmZYSF_FYJS00::ReverseYBCharge(const QString& kind, const QString& document) {
+  YBReversal r;
+  r.kind = kind;
+  r.document = document;
+  r.stay = ZYID00;
+  r.ruralFlag = SFXNH0;
+  r.cardNo = CardNo2;
+  r.insuredId = InsuredId2;
+  return settlement::ReverseYBCharge(r);
+}
+
 void TfrmZYSF_FYJS00::BitBtn1Click() {
   auto* f = new TfrmZYSF_HZFYXX_FPXM00;
   f->edZYH000->setText(edZYH000->text());

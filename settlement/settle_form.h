@@ -17,6 +17,7 @@
 #include "core/db/money.h"
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/yb_ledger.h"
 
 class QComboBox;
 class QGroupBox;
@@ -71,6 +72,14 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // parameter copies, the settlement values reset); once per form.
   void FormShow();
 
+  // The exchange ledger row of one step of this stay's settlement (see
+  // yb_ledger.h); never reports a failure.
+  void WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo, const QString& document,
+                  const QString& commit);
+  // Takes back the insurer's document of the kind with the working card
+  // number and insured id; 1 when the insurer confirmed it, else 0.
+  int ReverseYBCharge(const QString& kind, const QString& document);
+
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
   QString JSZZRQ;
@@ -91,6 +100,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString StayYBZYH0, SYZYH0, BJZYH0, MRN000;
   qint64 RYBQ00 = 0, RZKS00 = 0, DQBQ00 = 0, DQKS00 = 0;
   QStringList RequestLines;
+  // The chain of this settlement's ledger rows.
+  YBLogChain YBLog;
   Money XFBXAmount;
   // Copies of parameters read when the form is shown.
   QString OtherDeptCheck = "N";   // ZY_YJKSKDWGZBYXCYJS

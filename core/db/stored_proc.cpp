@@ -131,9 +131,11 @@ void StoredProc::exec() {
   }
   ProcCall call(db_, params_);
   runFramed(db_, *info, name_, call);
-  // Only the outermost call ends the transaction.
+  // Only the outermost call ends the transaction. A few procedures name
+  // their commit flag AD_COMMIT.
+  const QVariant commitFlag = params_.contains("AS_COMMIT") ? params_.value("AS_COMMIT") : params_.value("AD_COMMIT");
   if (info->takesCommitFlag && db_.procedureDepth() == 0 && !call.failed() &&
-      params_.value("AS_COMMIT").toString().trimmed().toUpper() != "N") {
+      commitFlag.toString().trimmed().toUpper() != "N") {
     db_.commit();
   }
 }

@@ -4,17 +4,21 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "correction_test_support.h"
 #include "core/widgets/lookup_edit.h"
 #include "deposits/deposit_query_form.h"
 #include "deposits/payment_list_report.h"
+#include "core/widgets/grid_filter.h"
 #include "printing/rp_preview_form.h"
+#include "testing/dialog_answerer.h"
 
 namespace his::deposits {
 namespace {
@@ -192,6 +196,44 @@ TEST_P(QueryFormTest, TheListPrintsOnTheOperatorsPaperWithItsCountAndSum) {
   EXPECT_EQ(ReportPaper("210", "297", "1"), QSizeF(297, 210));
   EXPECT_EQ(ReportPaper("", "x", "0"), QSizeF(210, 297));
   delete preview;
+}
+
+// A double click narrows the list to a range of amounts; the footer, the
+// buttons and the list print follow the rows shown, and a new search shows
+// them all again.
+TEST_P(QueryFormTest, TheGridFilterNarrowsTheListItsFooterAndItsPrint) {
+  for (int i = 1; i <= 3; ++i) pay(kStayNew, "现金", 10000 * i);
+  open();
+  form->RunSearch();
+  ASSERT_EQ(form->rows().size(), 3);
+  const auto filterAmounts = [this](const char* from, const char* to) {
+    testing::DialogAnswerer answerer;
+    answerer.answer({[from, to](QDialog* d) {
+      auto* f = static_cast<TFrmLookFor_GridEh*>(d);
+      f->edFrom->setText(QString::fromLatin1(from));
+      f->edTo->setText(QString::fromLatin1(to));
+      f->btnOK->click();
+    }});
+    const QModelIndex amount = form->DBGridEh1->model()->index(VisibleRows(form->DBGridEh1).first(), 3);
+    form->DBGridEh1->setCurrentIndex(amount);
+    // A view takes a double click only on the row the first click pressed.
+    const QPoint at = form->DBGridEh1->visualRect(amount).center();
+    QTest::mouseClick(form->DBGridEh1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(form->DBGridEh1->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(answerer.titles, QStringList{"查询条件"});
+  };
+  filterAmounts("150", "400");
+  EXPECT_EQ(VisibleRows(form->DBGridEh1).size(), 2);
+  EXPECT_EQ(form->lblFooter->text(), "次数:2    合计:500.00");
+  QStringList printedTexts;
+  for (const auto& page : BuildPaymentListReport(form->DBGridEh1, {}).pages) printedTexts << page.texts();
+  EXPECT_TRUE(printedTexts.contains("200.00"));
+  EXPECT_FALSE(printedTexts.contains("100.00"));
+  filterAmounts("1000", "2000");
+  EXPECT_FALSE(form->btnPrint->isEnabled());  // nothing shown: nothing to reprint
+  form->RunSearch();
+  EXPECT_EQ(VisibleRows(form->DBGridEh1).size(), 3);
+  EXPECT_EQ(form->lblFooter->text(), "次数:3    合计:600.00");
 }
 
 HIS_INSTANTIATE_DB_TEST(QueryFormTest);

@@ -8,13 +8,18 @@
 //   drug lines become charge lines (wholly self-paid) and the prescription is
 //   marked charged (CFZT00 '1', DJH000). A charged or reversing prescription
 //   is refused.
-// SP_ZY_YJDJ00: charges one medical-technology document: its items become
+// SP_ZY_YJDJ00: charges one medical-technology document, with the uncharged
+//   documents of its group: their items become
 //   charge lines at the item's price, done by the given department and
 //   doctor, and the document points to the charge document (SFDJH0).
 // SP_ZY_BRFY00_REG000: the document row itself, its totals summed from its
 //   lines, and, for a document on an account, the account's pre-deducted
 //   balance YKZYE0 lowered by the self-paid total (the account row locked).
 //   Returns the four totals.
+// SP_SF_YJJJ00_EDIT00: adds ("1"), changes the count and price of ("2") or
+//   removes ("3") one item line of an uncharged medical-tech document, and
+//   keeps the document's total in line. A charged or reversed document, an
+//   unknown item or line and a count not above 0 are refused.
 #include <QDateTime>
 #include <QSqlRecord>
 
@@ -177,7 +182,7 @@ void chargePrescription(ProcCall& c) {
   const qint64 serialNo = serial.toLongLong(&numeric);
   const qint64 document = c.integer("AD_DJH000");
   const QString detail = QStringLiteral("SP_ZY_YFCF00: CFLSH0=%1 DJH000=%2").arg(serial).arg(document);
-  QSqlQuery p = db.select("select ZYID00, CFZT00, BCCFH0, KDKS00, KDYS00, YFBH00 from YF_ZYCF00 where CFLSH0 = :s for update",
+  QSqlQuery p = db.select("select ZYID00, CFZT00, BCCFH0, KDKS00, KDYS00, YFBH00, ZYDJS0 from YF_ZYCF00 where CFLSH0 = :s for update",
                           {{":s", serialNo}});
   if (!numeric || !p.next()) {
     c.fail(QStringLiteral("处方不存在!"), detail);
@@ -196,6 +201,18 @@ void chargePrescription(ProcCall& c) {
                           "where CFLSH0 = :s order by CFID00",
                           {{":s", serialNo}});
   if (!chargeLines(c, l, base, QStringLiteral("处方没有明细,不能记账!"), detail)) return;
+  // The decoctions a prescription asks for are charged with it, at the
+  // decoction item's price, as charge entry shows them under its serial.
+  const int decoctions = p.value(6).toInt();
+  if (decoctions > 0) {
+    QSqlQuery j = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, a.SFJE00, cast(:n as integer) from BM_YYSFXM a "
+                            "where cast(a.SFXMID as varchar(20)) = (select trim(VALUE0) from XT_XTCS00 "
+                            "where NAME00 = 'YF_ZYJYF_SFDM')",
+                            {{":n", decoctions}});
+    LineValues decoction = base;
+    decoction.drug = QStringLiteral("N");
+    if (!chargeLines(c, j, decoction, QStringLiteral("煎药费项目(YF_ZYJYF_SFDM)不存在,不能记账!"), detail)) return;
+  }
   db.exec("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :s", {{":d", document}, {":s", serialNo}});
 }
 
@@ -204,7 +221,7 @@ void chargeMedicalDocument(ProcCall& c) {
   const qint64 yjdjh = c.integer("AD_YJDJH0");
   const qint64 document = c.integer("AD_DJH000");
   const QString detail = QStringLiteral("SP_ZY_YJDJ00: YJDJH0=%1 DJH000=%2").arg(yjdjh).arg(document);
-  QSqlQuery d = db.select("select ZYID00, SFDJH0, CXDJH0, KDKS00, KDYS00 from YJ_YW0000 where YJDJH0 = :n for update",
+  QSqlQuery d = db.select("select ZYID00, SFDJH0, CXDJH0, YJFZH0 from YJ_YW0000 where YJDJH0 = :n for update",
                           {{":n", yjdjh}});
   if (!d.next()) {
     c.fail(QStringLiteral("医技单据不存在!"), detail);
@@ -214,14 +231,28 @@ void chargeMedicalDocument(ProcCall& c) {
     c.fail(QStringLiteral("该医技单据已经记账或是冲销单据,不能再记账!"), detail);
     return;
   }
-  LineValues base = documentLineBase(db, document, d.value(0).toLongLong(), d.value(3).toLongLong(), d.value(4).toLongLong());
-  base.execDept = c.integer("AD_ZXKS00");
-  base.execDoctor = c.integer("AD_ZXYS00");
-  QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, a.SFJE00, m.XMSL00 from YJ_YWMX00 m "
-                          "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
-                          {{":n", yjdjh}});
-  if (!chargeLines(c, l, base, QStringLiteral("医技单据没有收费项目,不能记账!"), detail)) return;
-  db.exec("update YJ_YW0000 set SFDJH0 = :d where YJDJH0 = :n", {{":d", document}, {":n", yjdjh}});
+  // The documents of one group are charged together, under the one number
+  // the grid lists: the group's other uncharged documents of the stay too.
+  QList<qint64> numbers{yjdjh};
+  const QString group = d.value(3).toString().trimmed();
+  if (!group.isEmpty()) {
+    QSqlQuery g = db.select("select YJDJH0 from YJ_YW0000 where YJFZH0 = :g and ZYID00 = :z and YJDJH0 <> :n "
+                            "and SFDJH0 = 0 and CXDJH0 is null order by YJDJH0 for update",
+                            {{":g", group}, {":z", d.value(0).toLongLong()}, {":n", yjdjh}});
+    while (g.next()) numbers << g.value(0).toLongLong();
+  }
+  for (const qint64 n : numbers) {
+    const QVariantList k = db.firstRowKept("select ZYID00, KDKS00, KDYS00 from YJ_YW0000 where YJDJH0 = :n", {{":n", n}});
+    LineValues base = documentLineBase(db, document, k.value(0).toLongLong(), k.value(1).toLongLong(), k.value(2).toLongLong());
+    base.execDept = c.integer("AD_ZXKS00");
+    base.execDoctor = c.integer("AD_ZXYS00");
+    QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, COALESCE(m.XMDJ00, a.SFJE00, 0), m.XMSL00 "
+                            "from YJ_YWMX00 m "
+                            "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
+                            {{":n", n}});
+    if (!chargeLines(c, l, base, QStringLiteral("医技单据没有收费项目,不能记账!"), detail)) return;
+    db.exec("update YJ_YW0000 set SFDJH0 = :d where YJDJH0 = :n", {{":d", document}, {":n", n}});
+  }
 }
 
 void registerDocument(ProcCall& c) {
@@ -285,6 +316,59 @@ void registerDocument(ProcCall& c) {
   c.set("AD_GFJE00", other.toVariant());
 }
 
+void editMedicalDocumentItem(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 line = c.integer("AD_ID0000");
+  const qint64 document = c.integer("AD_YJDJH0");
+  const qint64 item = c.integer("AD_SFXMID");
+  const QString code = c.text("AS_CZBZ00");
+  const Money price = c.money("AD_SFJE00"), count = c.money("AD_SFSL00");
+  const QString detail = QStringLiteral("SP_SF_YJJJ00_EDIT00: ID0000=%1 YJDJH0=%2 SFXMID=%3 CZBZ00=%4")
+                             .arg(line).arg(document).arg(item).arg(code);
+  QSqlQuery d = db.select("select SFDJH0, CXDJH0 from YJ_YW0000 where YJDJH0 = :n for update", {{":n", document}});
+  if (!d.next()) {
+    c.fail(QStringLiteral("医技单据不存在!"), detail);
+    return;
+  }
+  if (d.value(0).toLongLong() != 0 || !d.value(1).isNull()) {
+    c.fail(QStringLiteral("该医技单据已经记账或是冲销单据,不能再维护!"), detail);
+    return;
+  }
+  if (code != QLatin1String("3") && (count <= Money() || price < Money())) {
+    c.fail(QStringLiteral("收费次数必须大于零,收费标准不能为负数!"), detail);
+    return;
+  }
+  if (code == QLatin1String("1")) {
+    if (db.scalar("select count(*) from BM_YYSFXM where SFXMID = :i", {{":i", item}}).toInt() == 0) {
+      c.fail(QStringLiteral("收费项目不存在!"), detail);
+      return;
+    }
+    db.exec("insert into YJ_YWMX00 (YJMXID, YJDJH0, SFXMID, XMSL00, XMDJ00, ZFBL00, YBBZ00) "
+            "values (:id, :n, :i, :sl, :dj, :bl, :yb)",
+            {{":id", db.nextVal(QStringLiteral("SQ_YJ_YWMX00_YJMXID"))}, {":n", document}, {":i", item},
+             {":sl", count.toVariant()}, {":dj", price.toVariant()}, {":bl", c.money("AD_ZFBL00").toVariant()},
+             {":yb", c.text("AS_YBBZ00") == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N")}});
+  } else if (code == QLatin1String("2") || code == QLatin1String("3")) {
+    if (db.scalar("select count(*) from YJ_YWMX00 where YJMXID = :id and YJDJH0 = :n", {{":id", line}, {":n", document}})
+            .toInt() == 0) {
+      c.fail(QStringLiteral("医技单的收费项目不存在!"), detail);
+      return;
+    }
+    if (code == QLatin1String("2"))
+      db.exec("update YJ_YWMX00 set XMSL00 = :sl, XMDJ00 = :dj where YJMXID = :id",
+              {{":sl", count.toVariant()}, {":dj", price.toVariant()}, {":id", line}});
+    else
+      db.exec("delete from YJ_YWMX00 where YJMXID = :id", {{":id", line}});
+  } else {
+    c.fail(QStringLiteral("操作类型不正确!"), detail);
+    return;
+  }
+  Money total;
+  QSqlQuery t = db.select("select XMDJ00, XMSL00 from VW_ZY_YJYWMX where YJDJH0 = :n", {{":n", document}});
+  while (t.next()) total += charges::LineAmount(Money::fromVariant(t.value(0)), Money::fromVariant(t.value(1)));
+  db.exec("update YJ_YW0000 set ZJE000 = :je where YJDJH0 = :n", {{":je", total.toVariant()}, {":n", document}});
+}
+
 }  // namespace
 
 void registerChargeDocumentProcedures() {
@@ -292,6 +376,7 @@ void registerChargeDocumentProcedures() {
   procs::registerProcedure({"SP_ZY_YFCF00", chargePrescription, false, false});
   procs::registerProcedure({"SP_ZY_YJDJ00", chargeMedicalDocument, false, false});
   procs::registerProcedure({"SP_ZY_BRFY00_REG000", registerDocument, false, false});
+  procs::registerProcedure({"SP_SF_YJJJ00_EDIT00", editMedicalDocumentItem, false, false});
 }
 
 }  // namespace his::schema::procedures

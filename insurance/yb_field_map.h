@@ -1,0 +1,49 @@
+#pragma once
+// The field map of insurance upload lines (ZY_XMFSDY): a prepared line of
+// BM_ZYCFMX_TEMP00 becomes one request line per map row of the scheme's send
+// type, in the map's order, each the value of the column the row names (its
+// default when the value is empty), with no key: the insurer reads the values
+// by position.
+//
+// A map row names a column by text typed in the map's dialog. The column is
+// picked from the prepared row here, never written into SQL; a name that is
+// no column of the prepared lines stops the request (it would shift every
+// later value by one position at the insurer).
+
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "core/db/database.h"
+
+namespace his::insurance {
+
+struct YBFieldMapRow {
+  QString column;        // ZDBH00, trimmed, upper-cased
+  QString defaultValue;  // KZMRZ0, trimmed
+};
+
+// The flag column of ZY_XMFSDY for a send type: "1" YBFS00, "2" SYBFS0,
+// "3" XNHFS0, "4" TLYB00, anything else MRFS00.
+QString YBFieldMapFlagColumn(const QString& sendKind);
+
+// The map rows sent for the send type, in PXXH00 order.
+std::vector<YBFieldMapRow> ReadYBFieldMap(Database& db, const QString& sendKind);
+
+// The columns of the prepared lines (BM_ZYCFMX_TEMP00), upper-cased.
+QStringList YBPreparedLineColumns(Database& db);
+
+// Empty when every map row names a column of the record; else the refusal
+// naming the first that does not.
+QString CheckYBFieldMap(const std::vector<YBFieldMapRow>& map, const QSqlRecord& record);
+
+// The request lines of one prepared row. Numbers are written in plain
+// decimal text without trailing zeros ("12.5", "3"), the same on both engines.
+QStringList YBFieldMapLines(const std::vector<YBFieldMapRow>& map, const QSqlRecord& row);
+
+// One value of a prepared row as the request writes it.
+QString YBPreparedValueText(const QSqlField& field);
+
+}  // namespace his::insurance

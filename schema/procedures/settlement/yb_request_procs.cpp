@@ -1,0 +1,201 @@
+// The schema's side of an insured settlement's request to the insurer.
+//
+// SP_ZY_WSPYPTS  the check before a batch: the stay's unsettled lines (of
+//     the document range and the charge dates, when given) of items that need
+//     the insurer's approval (BM_YYSFXM.JSXM00 '2') priced from ZY_CLXMSPDJSX
+//     up, without a standing approval in YK_YBMLSP. None, or the stay's
+//     approval mode (SF_ZY_SFXYYBSP) 0 or less: V_RETURN 0. Otherwise
+//     V_RETURN is the mode (1 warns, 2 and above refuse) and V_ERROR0 lists
+//     the items.
+// SP_ZY_ZYSF00_YBJK01  the batch of a settlement's charges: every line of
+//     the stay's documents from AD_QSDJH0 to AD_ZZDJH0 under settlement
+//     AD_JZDH00 (0: unsettled) of the owner AD_YEXM00 ("全部", "母亲" or a
+//     baby's name) becomes a line of BM_ZYCFMX_TEMP00, and the batch's totals
+//     per invoice item and coverage ('Y' the invoice item is a medical one)
+//     go to BM_ZYCF00_TEMP00. The stay is the one of document AD_QSDJH0.
+// SP_ZY_YBREPLY_REG000  keeps an insurer's settlement reply as pending
+//     (BM_YBJS00, JSZT00 '1') for the settlement that takes it up.
+#include <QSqlQuery>
+
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/yb_request_procs.h"
+
+namespace his::schema::procedures {
+
+namespace {
+
+QString Param(Database& db, const QString& name, const QString& fallback) {
+  const QString v = db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = :n limit 1", {{":n", name}})
+                        .toString()
+                        .trimmed();
+  return v.isEmpty() ? fallback : v;
+}
+
+// The owner condition on a charge document's YEXM00 (alias given).
+QString OwnerCondition(const QString& owner, const QString& alias, Binds& b) {
+  if (owner.isEmpty() || owner == QStringLiteral("全部")) return {};
+  if (owner == QStringLiteral("母亲")) return QStringLiteral(" and nvl(%1.YEXM00, '') = ''").arg(alias);
+  b.push_back({":lvYEXM00", owner});
+  return QStringLiteral(" and %1.YEXM00 = :lvYEXM00").arg(alias);
+}
+
+void CheckApprovals(ProcCall& c) {
+  Database& db = c.db();
+  c.set("V_RETURN", 0);
+  c.set("V_ERROR0", QString());
+  const qint64 stay = c.integer("AD_ZYID00");
+  int mode = 0;
+  if (procs::findFunction("SF_ZY_SFXYYBSP")) mode = callFunction(db, "SF_ZY_SFXYYBSP", {stay}).toInt();
+  if (mode <= 0) return;
+  const QString threshold = Param(db, "ZY_CLXMSPDJSX", "0");
+  Binds b{{":lvZYID00", stay}, {":lvDJ", Money::parse(threshold).value_or(Money()).toVariant()}};
+  QString sql =
+      "select distinct a.XMMC00 from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000"
+      " join BM_YYSFXM c on c.SFXMID = a.XMBH00"
+      " where d.ZYID00 = :lvZYID00 and d.JZDH00 + 0 = 0 and c.JSXM00 = '2' and a.XMDJ00 >= :lvDJ"
+      " and not exists (select 1 from YK_YBMLSP s where s.ZYID00 = d.ZYID00 and s.SFXMID = a.XMBH00"
+      " and s.ZFRQ00 = '20991231' and s.JSSYRQ >= SERVER_DATE())";
+  if (c.integer("AD_QSDJH0") > 0 && c.integer("AD_ZZDJH0") > 0) {
+    sql += " and d.DJH000 between :lvQS and :lvZZ";
+    b.push_back({":lvQS", c.integer("AD_QSDJH0")});
+    b.push_back({":lvZZ", c.integer("AD_ZZDJH0")});
+  }
+  const QString from = c.text("AS_QSRQ00"), to = c.text("AS_ZZRQ00");
+  if (!from.isEmpty() && from != "0" && !to.isEmpty() && to != "0") {
+    sql += " and d.CZRQ00 between :lvKS and :lvJS";
+    b.push_back({":lvKS", from});
+    b.push_back({":lvJS", to});
+  }
+  sql += OwnerCondition(c.text("AD_YEXM00"), "d", b);
+  QSqlQuery q = db.select(sql + " order by 1", b);
+  QStringList names;
+  while (q.next()) names << q.value(0).toString().trimmed();
+  if (names.isEmpty()) return;
+  c.set("V_RETURN", mode);
+  c.set("V_ERROR0", QStringLiteral("存在如下单价超%1元的项目未审批:\r%2").arg(threshold, names.join('\r')));
+}
+
+void BatchOfSettlement(ProcCall& c) {
+  Database& db = c.db();
+  c.set("AD_ID0000", 0);
+  const qint64 first = c.integer("AD_QSDJH0"), last = c.integer("AD_ZZDJH0");
+  const QVariant stay = db.scalar("select ZYID00 from ZY_BRFY00 where DJH000 = :lvDJH000", {{":lvDJH000", first}});
+  if (stay.isNull()) {
+    c.fail(QStringLiteral("找不到结算的起始费用单据!"), QStringLiteral("DJH000=%1").arg(first));
+    return;
+  }
+  YBBatchRange range;
+  range.stay = stay.toLongLong();
+  range.firstDoc = first;
+  range.lastDoc = last;
+  range.settlement = c.integer("AD_JZDH00");
+  range.owner = c.text("AD_YEXM00");
+  c.set("AD_ID0000", PrepareYBBatch(db, range));
+}
+
+void RegisterPendingReply(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 id = db.nextVal("SQ_BM_YBJS00_ID0000");
+  const qint64 first = c.integer("AD_QSDJH0");
+  const QVariant stay = db.scalar("select ZYID00 from ZY_BRFY00 where DJH000 = :lvDJH000", {{":lvDJH000", first}});
+  QStringList cols{"ID0000", "BRID00", "ZYID00", "MZZYBZ", "CZLBMC", "CZRQ00", "CZSJ00", "CZY000", "CZBZ00",
+                   "JSZT00", "YBDJH0", "QSDJH0", "JSDJH0", "YEXM00", "DBZBM0", "YBXX00"};
+  QStringList vals{":id", ":br", ":zy", ":mz", ":lb", "SERVER_DATE()", "SERVER_TIME()", ":czy", ":bz",
+                   "'1'", ":djh", ":qs", ":js", ":ye", ":dbz", ":xx"};
+  Binds b{{":id", id},
+          {":br", c.integer("AD_BRID00")},
+          {":zy", stay.isNull() ? QVariant() : QVariant(stay.toLongLong())},
+          {":mz", c.text("AD_MZZYBZ")},
+          {":lb", c.text("AD_CZLBMC")},
+          {":czy", c.integer("AD_CZY000")},
+          {":bz", c.text("AD_CZBZ00")},
+          {":djh", c.text("AD_YBDJH0")},
+          {":qs", first},
+          {":js", c.integer("AD_JSDJH0")},
+          {":ye", c.text("AD_YEXM00")},
+          {":dbz", c.text("AD_DBZBM0")},
+          {":xx", c.rawText("AD_YBXX00")}};
+  const char* amounts[] = {"GRZHZF", "TCJJZF", "ZFJE00", "YBXJZF", "SBGRZH", "SBTCJJ", "YPWQZF", "XMWQZF",
+                           "YPBFZF", "XMBFZF", "YBQFJE", "YBZHYE", "GWYBZ0", "SYBXZF", "JJZFE0", "SBZFE0",
+                           "BJZFE0", "BCBXF0", "HJJE00", "MXZJE0"};
+  for (const char* a : amounts) {
+    cols << a;
+    vals << QStringLiteral(":m_%1").arg(a);
+    b.push_back({QStringLiteral(":m_%1").arg(a), c.money(QStringLiteral("AD_%1").arg(a)).toVariant()});
+  }
+  for (int i = 1; i <= 49; ++i) {
+    const QString col = QStringLiteral("YBYL%1").arg(i, 2, 10, QLatin1Char('0'));
+    cols << col;
+    vals << ":m_" + col;
+    b.push_back({":m_" + col, c.money("AD_" + col).toVariant()});
+  }
+  for (int i = 1; i <= 8; ++i) {
+    const QString col = QStringLiteral("YBSM%1").arg(i, 2, 10, QLatin1Char('0'));
+    cols << col;
+    vals << ":t_" + col;
+    b.push_back({":t_" + col, c.rawText("AD_" + col)});
+  }
+  cols << "CFXMS0";
+  vals << ":cf";
+  b.push_back({":cf", c.integer("AD_CFXMS0")});
+  db.exec(QStringLiteral("insert into BM_YBJS00 (%1) values (%2)").arg(cols.join(", "), vals.join(", ")), b);
+  c.set("AD_ID0000", id);
+}
+
+}  // namespace
+
+qint64 PrepareYBBatch(Database& db, const YBBatchRange& r) {
+  const qint64 batch = db.nextVal("SQ_ZY_TEMP00_ID0000");
+  Binds b{{":lvID0000", batch}, {":lvZYID00", r.stay}, {":lvJZDH00", r.settlement}};
+  QString where = " where d.ZYID00 = :lvZYID00 and d.JZDH00 + 0 = :lvJZDH00";
+  if (r.firstDoc > 0 || r.lastDoc > 0) {
+    where += " and d.DJH000 between :lvQS and :lvZZ";
+    b.push_back({":lvQS", r.firstDoc});
+    b.push_back({":lvZZ", r.lastDoc});
+  }
+  if (r.unsentOnly) {
+    // A document whose upload was reversed is to be sent again.
+    where +=
+        " and (d.YBFSDH = '0' or not exists (select 1 from ZY_YBFS00 f where f.ZYID00 = d.ZYID00"
+        " and f.YBFSDH = d.YBFSDH and f.CXBZ00 = '0'))";
+  }
+  if (!r.fromDate.isEmpty() && r.fromDate != "0") {
+    where += " and d.CZRQ00 >= :lvKS";
+    b.push_back({":lvKS", r.fromDate});
+  }
+  if (!r.toDate.isEmpty() && r.toDate != "0") {
+    where += " and d.CZRQ00 <= :lvJS";
+    b.push_back({":lvJS", r.toDate});
+  }
+  where += OwnerCondition(r.owner, "d", b);
+  db.exec(
+      "insert into BM_ZYCFMX_TEMP00 (ID0000, ZYID00, DJH000, MXID00, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00,"
+      " XMDJ00, XMSL00, XMJE00, ZFBL00, ZFJE00, YSXM00, KSMC00, YBBM00, YEXM00, CZRQ00, CZSJ00)"
+      " select :lvID0000, d.ZYID00, d.DJH000, a.MXID00, nvl(c.BH0000, cast(a.XMBH00 as varchar(40))),"
+      " case when f.SFYLXM = 'Y' then 'Y' else 'N' end, nvl(f.XMMC00, '其他费'), a.XMMC00, a.XMGG00, a.XMDW00,"
+      " a.XMDJ00, a.XMSL00, a.HJJE00, a.ZFBL00, a.ZFJE00, y.ZWXM00, k.BMMC00, c.GJBM00, d.YEXM00, d.CZRQ00,"
+      " d.CZSJ00"
+      " from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000"
+      " left join BM_YYSFXM c on c.SFXMID = a.XMBH00"
+      " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID"
+      " left join BM_YGBM00 y on y.YGBH00 = a.KDYS00"
+      " left join BM_BMBM00 k on k.BMBH00 = a.KDKS00" +
+          where,
+      b);
+  db.exec(
+      "insert into BM_ZYCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000)"
+      " select ID0000, FPXMMC, sum(XMJE00), SFYB00 from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000"
+      " group by ID0000, FPXMMC, SFYB00",
+      {{":lvID0000", batch}});
+  return batch;
+}
+
+void registerYBRequestProcedures() {
+  procs::registerProcedure({"SP_ZY_WSPYPTS", CheckApprovals, false, false});
+  procs::registerProcedure({"SP_ZY_ZYSF00_YBJK01", BatchOfSettlement, false, false});
+  procs::registerProcedure({"SP_ZY_YBREPLY_REG000", RegisterPendingReply, false, false});
+}
+
+}  // namespace his::schema::procedures

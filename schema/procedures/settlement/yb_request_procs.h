@@ -1,0 +1,23 @@
+#pragma once
+// The batch of prepared insurance lines that the request procedures share.
+#include <QString>
+
+#include "core/db/database.h"
+
+namespace his::schema::procedures {
+
+// Which charges of a stay one batch carries.
+struct YBBatchRange {
+  qint64 stay = 0;
+  qint64 firstDoc = 0, lastDoc = 0;  // both 0: every document
+  qint64 settlement = 0;             // JZDH00; 0 the unsettled documents
+  QString fromDate, toDate;          // CZRQ00 limits; empty or "0": none
+  QString owner;                     // "全部"/empty, "母亲" or a baby's name
+  bool unsentOnly = false;           // documents no valid upload carries
+};
+
+// Fills BM_ZYCFMX_TEMP00 (one line per charge line) and BM_ZYCF00_TEMP00
+// (totals per invoice item and coverage) under a new batch number.
+qint64 PrepareYBBatch(Database& db, const YBBatchRange& range);
+
+}  // namespace his::schema::procedures

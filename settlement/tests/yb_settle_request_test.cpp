@@ -1,0 +1,383 @@
+// The settlement request to the insurer: exact lines and folder of each kind
+// of stay and request, the settlement serial and count, the checks before
+// the batch, the one-request-per-click rule and the field map's refusal.
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+#include "core/db/stored_proc.h"
+#include "insurance/tests/yb_test_support.h"
+#include "settlement/tests/settle_test_support.h"
+#include "settlement/yb_settle_request.h"
+
+namespace his::settlement {
+namespace {
+
+using his::settlement::testing::Document;
+using his::settlement::testing::Line;
+using his::settlement::testing::SettleStaySpec;
+
+class YBSettleRequestTest : public insurance::testing::ExchangeFixture {
+ protected:
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    ui.errorBox = [this](const QString& t) { shown << "error:" + t; };
+    ui.notice = [this](const QString& t) { shown << "notice:" + t; };
+    ui.dialog = [this](const QString& c, const QString& m, const QString& d) { shown << "dialog:" + c + "|" + m + "|" + d; };
+  }
+
+  // A stay with two documents: a bed day and a blood test (covered), a meal (not covered).
+  void SeedStay(const SettleStaySpec& s) {
+    testing::SeedSettleStay(db(), s);
+    testing::SeedDocument(db(), s, Document{s.stay * 10 + 1, "20261202",
+                                            {Line{1, "普通床位费", Money::fromCents(3000), 2, {}},
+                                             Line{10, "血常规", Money::fromCents(2000), 1, {}}}});
+    testing::SeedDocument(db(), s, Document{s.stay * 10 + 2, "20261203", {Line{31, "伙食费", Money::fromCents(1500), 1, {}}}});
+  }
+
+  YBSettleRequestStay StayOf(const SettleStaySpec& s) {
+    YBSettleRequestStay st;
+    st.ZYID00 = s.stay;
+    st.BRID00 = s.patient;
+    st.YBZYH0 = s.insuranceStayNo;
+    st.BJZYH0 = "BJ77";
+    st.YBKH00 = "K0001";
+    st.YBID00 = "I0001";
+    st.SFXNH0 = "0";
+    st.YBMC00 = "市医保";
+    st.FBBH00 = "3";
+    st.QSDJH0 = s.stay * 10 + 1;
+    st.ZZDJH0 = s.stay * 10 + 2;
+    st.inpatientNo = s.inpatientNo;
+    st.patientName = s.name;
+    return st;
+  }
+
+  bool Request(const QString& variant, const QString& type, const YBSettleRequestStay& st) {
+    auto svc = service();
+    YBSettleRequestWriter w(db(), svc, settings, params, ui, [this](const QString& t) { ledger << t; });
+    return w.WriteYBSettleRequest(variant, type, st, ctx, state);
+  }
+
+  QStringList File(const QString& folder) {
+    const QByteArray bytes = Read(folder + "/request.txt");
+    if (bytes.isEmpty()) return {};
+    QStringDecoder dec("GBK");
+    QString text = dec(bytes);
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    text.chop(2);
+    return text.split("\r\n");
+  }
+
+  YBSettleRequestParams params;
+  YBSettleRequestContext ctx;
+  YBSettleRequestState state;
+  YBSettleRequestUi ui;
+  QStringList shown, ledger;
+};
+
+// The item lines of the stay by the default field map: code, name, strength
+// (its default), unit, price, quantity, amount, charge date.
+const QStringList kItems{"SF001", "普通床位费", "无", "次", "30", "2", "60", "20261202",
+                         "SF010", "血常规",     "无", "次", "20", "1", "20", "20261202",
+                         "SF031", "伙食费",     "无", "次", "15", "1", "15", "20261203"};
+
+struct KindCase {
+  const char* name;
+  std::function<void(YBSettleRequestStay&, YBSettleRequestParams&, YBSettleRequestContext&, YBSettleRequestState&,
+                     insurance::YBExchangeSettings&)>
+      setup;
+  QString type;
+  bool rural;  // the request goes to the rural-cooperative folder
+  QStringList head;   // the lines up to "zylsh0="
+  QStringList middle; // after "crbcts=0" up to the item section line
+  QString itemSection;
+  QStringList perItemDate;  // a date line after each item (rural date rule)
+  QStringList tail;
+};
+
+TEST_P(YBSettleRequestTest, EachKindOfStayWritesItsLinesIntoItsFolder) {
+  const QStringList summary{"[yb0000]", "化验费=20", "床位费=60", "[fyb000]", "伙食费=15"};
+  const QStringList ruralSummary{"[nh0000]", "化验费=20", "床位费=60", "[fnh000]", "伙食费=15"};
+  const std::vector<KindCase> cases = {
+      {"card-insured settlement",
+       [](auto&, auto&, auto&, auto&, auto&) {},
+       "0", false, {"[zysf]", "request=TRUE", "cardno=K0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + summary, "[zysfmx]", {}, {}},
+      {"card-insured with the interface kind, department codes and electronic bill",
+       [](auto&, auto& p, auto& c, auto&, auto& s) {
+         s.interfaceKind = "sy";
+         p.YBSFFSGHKSBM = "Y";
+         c.YBDeptCode = "D01";
+         c.YBDoctorIdNo = "110";
+         c.BillState = 0;
+       },
+       "1", false, {"[syzysf]", "request=TRUE", "cardno=K0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       QStringList{"Yyksbm=D01", "Yszjhm=110", "ksbm00=D01", "cfxms0=3"} + summary, "[syzysfmx]", {},
+       {"[sfdyfp]", "fpsfdy=N"}},
+      {"rural by its scheme: insured id only",
+       [](auto& st, auto&, auto&, auto&, auto&) { st.SFXNH0 = "1"; },
+       "0", true, {"[zysf]", "request=TRUE", "id0000=I0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + ruralSummary, "[zysfmx]", {}, {}},
+      {"rural by equal numbers, card and name sent, transfer kind and dates",
+       [](auto& st, auto& p, auto&, auto&, auto&) {
+         st.YBKH00 = "I0001";
+         st.CSLX00 = "M";
+         p.XNHBRSFCSICKH = "Y";
+         p.XNHCSLX = "YN";
+         p.XNHBRYJSSFSYXJKBZ = "Y";
+       },
+       "0", true,
+       {"[zysf]", "request=TRUE", "cardno=I0001", "id0000=I0001", "yy_xming0=林秀", "yy_djlsh0=%1-0", "cslx00=M",
+        "sfyjs0=N", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + ruralSummary, "[zysfmx]", {"20261202", "20261202", "20261203"}, {}},
+      {"rural provincial patient sends no dates",
+       [](auto& st, auto& p, auto&, auto&, auto&) {
+         st.SFXNH0 = "1";
+         st.ProvincialRural = "Y";
+         p.XNHCSLX = "Y";
+         p.CYJSSFTSSNBBR = "Y";
+       },
+       "0", true, {"[zysf]", "request=TRUE", "id0000=I0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + ruralSummary, "[zysfmx]", {}, {}},
+      {"pre-settlement of a card-insured stay",
+       [](auto&, auto&, auto&, auto& state, auto&) { state.PreSettleFlag = "1"; },
+       "-1", false, {"[zysfyjs]", "request=TRUE", "cardno=K0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + summary, "[zysfyjsmx]", {}, {}},
+      {"pre-settlement with the newer detail interface",
+       [](auto&, auto& p, auto&, auto& state, auto&) {
+         state.PreSettleFlag = "1";
+         p.ZYYBYJSXJKSFQY = "Y";
+       },
+       "-1", false, {"[zysfyjs]", "request=TRUE", "cardno=K0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + summary, "[zysfmx]", {}, {}},
+      {"pre-settlement of a rural stay under the newer interface",
+       [](auto& st, auto& p, auto&, auto& state, auto&) {
+         state.PreSettleFlag = "1";
+         st.SFXNH0 = "1";
+         p.XNHBRYJSSFSYXJKBZ = "Y";
+       },
+       "-1", true,
+       {"[zysf]", "request=TRUE", "id0000=I0001", "yy_djlsh0=%1-0", "sfyjs0=Y", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + ruralSummary, "[zysfmx]", {}, {}},
+      {"railway pre-settlement: no summary sections, ordinary detail section",
+       [](auto&, auto&, auto& c, auto& state, auto&) {
+         state.PreSettleFlag = "1";
+         c.IsRailwayYB = true;
+       },
+       "-1", false, {"[zysfyjs]", "request=TRUE", "cardno=K0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       {"ksbm00=", "cfxms0=3"}, "[zysfmx]", {}, {}},
+      {"the insurer's client prints no invoice",
+       [](auto&, auto&, auto& c, auto&, auto&) { c.PrintYBInvoice = "1"; },
+       "0", false, {"[zysf]", "request=TRUE", "cardno=K0001", "yy_djlsh0=%1-0", "zylsh0=YB0001"},
+       QStringList{"ksbm00=", "cfxms0=3"} + summary, "[zysfmx]", {}, {"[sfdyfp]", "fpsfdy=N"}},
+  };
+  qint64 n = 0;
+  for (const KindCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    const SettleStaySpec s = testing::NthStay(++n, "R");
+    SeedStay(s);
+    YBSettleRequestStay st = StayOf(s);
+    params = {};
+    ctx = {};
+    ctx.YBDiagCode = "J18.900";
+    state = {};
+    settings.interfaceKind.clear();
+    shown.clear();
+    ledger.clear();
+    k.setup(st, params, ctx, state, settings);
+    ASSERT_TRUE(Request("0", k.type, st)) << shown.join("\n").toStdString();
+    QStringList expected;
+    for (const QString& h : k.head) expected << QString(h).replace("%1", QString::number(s.stay));
+    expected << "bcsfcs=1" << "bqbm00=J18.900" << "dbzbm0=" << "ptbcts=0" << "crbcts=0" << k.middle << k.itemSection;
+    for (int i = 0; i < 3; ++i) {
+      expected << kItems.mid(i * 8, 8);
+      if (!k.perItemDate.isEmpty()) expected << k.perItemDate[i];
+    }
+    expected << k.tail;
+    EXPECT_EQ(File(k.rural ? nhDir : ybDir), expected);
+    EXPECT_TRUE(File(k.rural ? ybDir : nhDir).isEmpty());
+    EXPECT_EQ(state.SentDetailTotal, Money::fromCents(9500));
+    EXPECT_EQ(state.DetailBatchId, QString::number(state.RequestBatchId));
+    EXPECT_EQ(state.BQBM00Value, "J18.900");
+    EXPECT_EQ(state.RequestCount, 1);
+    EXPECT_EQ(ledger, k.type == "-1" ? QStringList{} : QStringList{k.type});
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+  }
+}
+
+TEST_P(YBSettleRequestTest, SerialAndSettlementNumberCountTheStaysOwnSettlements) {
+  struct Case {
+    const char* name;
+    QList<std::pair<int, QString>> settlements;  // amount in cents, owner
+    QString serialEnd, bcsfcs;
+  };
+  const std::vector<Case> cases = {
+      {"first settlement", {}, "-0", "1"},
+      {"after one settlement", {{10000, ""}}, "-1", "2"},
+      {"after a settlement and its reversal", {{10000, ""}, {-10000, ""}}, "-2", "1"},
+      {"the mother's rows count by either name", {{10000, "母亲"}, {5000, "全部"}}, "-2", "3"},
+      {"a baby's settlements are not counted", {{10000, "小明"}}, "-0", "1"},
+  };
+  qint64 n = 0;
+  qint64 jzdh = 990000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec s = testing::NthStay(++n, "C");
+    SeedStay(s);
+    for (const auto& [cents, owner] : c.settlements)
+      db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, ZYH000, HJJE00, YEXM00) values (:j, :z, :b, :h, :je, :ye)",
+                {{":j", ++jzdh}, {":z", s.stay}, {":b", s.patient}, {":h", s.inpatientNo},
+                 {":je", Money::fromCents(cents).toVariant()}, {":ye", owner}});
+    db().commit();
+    state = {};
+    ASSERT_TRUE(Request("0", "0", StayOf(s)));
+    EXPECT_EQ(state.RequestSerial, QString::number(s.stay) + c.serialEnd);
+    EXPECT_EQ(state.Bcsfcs, c.bcsfcs);
+    const QStringList lines = File(ybDir);
+    EXPECT_TRUE(lines.contains("yy_djlsh0=" + QString::number(s.stay) + c.serialEnd));
+    EXPECT_TRUE(lines.contains("bcsfcs=" + c.bcsfcs));
+  }
+}
+
+// A stand-in for one procedure while a case runs.
+class ProcOverride {
+ public:
+  ProcOverride(const QString& name, std::function<void(ProcCall&)> body) : name_(name) {
+    saved_ = *procs::findProcedure(name);
+    procs::registerProcedure({name, std::move(body), false, false});
+  }
+  ~ProcOverride() { procs::registerProcedure(saved_); }
+
+ private:
+  QString name_;
+  ProcInfo saved_;
+};
+
+TEST_P(YBSettleRequestTest, TheChecksBeforeTheBatchRefuseWarnOrPass) {
+  struct Case {
+    const char* name;
+    int result;
+    bool written;
+    QString shown;
+  };
+  const std::vector<Case> cases = {
+      {"no finding", 0, true, ""},
+      {"a warning is shown and the request written", 1, true, "notice:未审批项目"},
+      {"refused", 2, false, "error:未审批项目"},
+      {"refused, third code", 3, false, "error:未审批项目"},
+  };
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec s = testing::NthStay(++n, "V");
+    SeedStay(s);
+    ExchangeFixture::Write(ybDir + "/request.txt", QByteArray("old\r\n"));
+    state = {};
+    shown.clear();
+    ledger.clear();
+    ProcOverride check("SP_ZY_WSPYPTS", [&](ProcCall& call) {
+      call.set("V_RETURN", c.result);
+      call.set("V_ERROR0", QStringLiteral("未审批项目"));
+    });
+    EXPECT_EQ(Request("0", "0", StayOf(s)), c.written);
+    EXPECT_EQ(shown, c.shown.isEmpty() ? QStringList{} : QStringList{c.shown});
+    EXPECT_EQ(File(ybDir).value(0), c.written ? "[zysf]" : "old");
+    EXPECT_EQ(ledger.size(), c.written ? 1 : 0);
+    EXPECT_EQ(state.RequestCount, c.written ? 1 : 0);
+  }
+}
+
+TEST_P(YBSettleRequestTest, AFailedBatchShowsItsMessagesAndKeepsTheOldFiles) {
+  const SettleStaySpec s = testing::NthStay(1, "F");
+  SeedStay(s);
+  ExchangeFixture::Write(ybDir + "/reply.txt", QByteArray("[zysf]\r\n"));
+  ProcOverride batch("SP_ZY_ZYSF00_YBJK01", [](ProcCall& call) { call.fail("批次失败", "detail"); });
+  EXPECT_FALSE(Request("0", "0", StayOf(s)));
+  EXPECT_EQ(shown, QStringList{"dialog:医保接口文件生成失败!|批次失败|detail"});
+  EXPECT_FALSE(Read(ybDir + "/reply.txt").isEmpty());
+  EXPECT_TRUE(ledger.isEmpty());
+  EXPECT_EQ(state.SentDetailTotal, Money());
+}
+
+TEST_P(YBSettleRequestTest, ASecondCallOfOneClickWritesNothing) {
+  const SettleStaySpec s = testing::NthStay(1, "T");
+  SeedStay(s);
+  ASSERT_TRUE(Request("0", "0", StayOf(s)));
+  const QByteArray first = Read(ybDir + "/request.txt");
+  const qint64 batch = state.RequestBatchId;
+  ExchangeFixture::Write(ybDir + "/reply.txt", QByteArray("[zysf]\r\nsuccess=TRUE\r\n"));
+  EXPECT_FALSE(Request("0", "0", StayOf(s)));
+  EXPECT_EQ(Read(ybDir + "/request.txt"), first);
+  EXPECT_FALSE(Read(ybDir + "/reply.txt").isEmpty());
+  EXPECT_EQ(state.RequestBatchId, batch);
+  EXPECT_EQ(ledger.size(), 1);
+}
+
+TEST_P(YBSettleRequestTest, AnEmptyBatchSendsNoItemSection) {
+  const SettleStaySpec s = testing::NthStay(1, "E");
+  testing::SeedSettleStay(db(), s);
+  YBSettleRequestStay st = StayOf(s);
+  st.QSDJH0 = 0;
+  st.ZZDJH0 = 0;
+  ProcOverride batch("SP_ZY_ZYSF00_YBJK01", [](ProcCall& call) { call.set("AD_ID0000", call.db().nextVal("SQ_ZY_TEMP00_ID0000")); });
+  ASSERT_TRUE(Request("0", "0", st));
+  const QStringList lines = File(ybDir);
+  EXPECT_TRUE(lines.contains("cfxms0=0"));
+  EXPECT_EQ(lines.last(), "[yb0000]");
+  EXPECT_EQ(state.SentDetailTotal, Money());
+}
+
+TEST_P(YBSettleRequestTest, WithoutCoveredItemsTheCoveredSectionListsTheOthersAtZero) {
+  const SettleStaySpec s = testing::NthStay(1, "N");
+  testing::SeedSettleStay(db(), s);
+  testing::SeedDocument(db(), s, Document{s.stay * 10 + 1, "20261202",
+                                          {Line{31, "伙食费", Money::fromCents(1500), 2, {}},
+                                           Line{32, "取暖费", Money::fromCents(800), 1, {}}}});
+  YBSettleRequestStay st = StayOf(s);
+  st.ZZDJH0 = st.QSDJH0;
+  ASSERT_TRUE(Request("0", "0", st));
+  const QStringList lines = File(ybDir);
+  const int at = lines.indexOf("[yb0000]");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lines.mid(at, 6),
+            (QStringList{"[yb0000]", "伙食费=0", "其他费=0", "[fyb000]", "伙食费=30", "其他费=8"}));
+}
+
+TEST_P(YBSettleRequestTest, AFieldMapNamingNoColumnStopsTheRequest) {
+  const SettleStaySpec s = testing::NthStay(1, "M");
+  SeedStay(s);
+  db().exec("insert into ZY_XMFSDY (ZDBH00, ZDMC00, PXXH00, MRFS00) values ('XMJE00 from dual --', 'x', 99, '1')");
+  db().commit();
+  EXPECT_FALSE(Request("0", "0", StayOf(s)));
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith("error:")) << shown[0].toStdString();
+  EXPECT_TRUE(File(ybDir).isEmpty());
+  EXPECT_EQ(state.SentDetailTotal, Money());
+  EXPECT_TRUE(ledger.isEmpty());
+}
+
+TEST_P(YBSettleRequestTest, TheHealthCareRequestGoesToTheThirdFolder) {
+  const SettleStaySpec s = testing::NthStay(1, "B");
+  SeedStay(s);
+  ctx.YBDiagCode = "J18.900";
+  ctx.SpecialDiseaseCodes = "I10";
+  ctx.YBRequestSfzhao = "110101199001011234";
+  state.RequestCount = 5;  // the health-care writer does not look at it
+  auto svc = service();
+  YBSettleRequestWriter w(db(), svc, settings, params, ui, [this](const QString& t) { ledger << t; });
+  ASSERT_TRUE(w.WriteBJSettleRequest("0", "3", StayOf(s), ctx, state));
+  QStringList expected{"[zysf]", "request=TRUE", "sfzhao=110101199001011234", "cardno=K0001", "zylsh0=BJ77",
+                       "yy_djlsh0=" + QString::number(s.stay) + "-0", "bcsfcs=1", "bqbm00=I10", "dbzbm0=",
+                       "ptbcts=0", "crbcts=0", "ksbm00=", "cfxms0=3", "[yb0000]", "化验费=20", "床位费=60",
+                       "[fyb000]", "伙食费=15", "[zysfmx]"};
+  expected << kItems << "[sfdyfp]" << "fpsfdy=N";
+  EXPECT_EQ(File(bjDir), expected);
+  EXPECT_EQ(state.RequestCount, 5);
+  EXPECT_EQ(ledger, QStringList{"3"});
+}
+
+HIS_INSTANTIATE_DB_TEST(YBSettleRequestTest);
+
+}  // namespace
+}  // namespace his::settlement

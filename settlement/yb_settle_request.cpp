@@ -1,0 +1,278 @@
+#include "settlement/yb_settle_request.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
+#include "insurance/yb_field_map.h"
+#include "insurance/yb_rules_service.h"
+
+namespace his::settlement {
+
+namespace {
+
+const QString kNone = QStringLiteral("-1");
+
+}  // namespace
+
+YBSettleRequestWriter::YBSettleRequestWriter(Database& db, insurance::YBExchangeService& exchange,
+                                             const insurance::YBExchangeSettings& settings,
+                                             const YBSettleRequestParams& params, const YBSettleRequestUi& ui,
+                                             YBLedgerRowWriter ledger)
+    : db_(db), exchange_(exchange), s_(settings), p_(params), ui_(ui), ledger_(std::move(ledger)) {}
+
+bool YBSettleRequestWriter::IsCardInsured(const YBSettleRequestStay& stay) {
+  return stay.YBKH00.trimmed() != stay.YBID00.trimmed() && stay.SFXNH0.trimmed() != "1";
+}
+
+QString YBSettleRequestWriter::Section(const QString& name) const { return "[" + s_.interfaceKind + name + "]"; }
+
+YBSettleRequestWriter::Count YBSettleRequestWriter::SettlementCount(const YBSettleRequestStay& stay) {
+  // A reversal row cancels itself and the settlement it reverses; a baby's
+  // own settlements are not the stay's.
+  QSqlQuery q = db_.select(
+      "select count(*) ZJL, nvl(sum(case when B.HJJE00 < 0 then 1 else 0 end), 0) CXJL"
+      " from ZY_BRXXB0 A, ZY_JZB000 B where A.BRID00 = B.BRID00 and A.ZYID00 = B.ZYID00"
+      " and A.BRID00 = :lvBRID and A.ZYH000 = :lvZYH"
+      " and (nvl(B.YEXM00, '') = '' or B.YEXM00 = '全部' or B.YEXM00 = '母亲')",
+      {{":lvBRID", stay.BRID00}, {":lvZYH", stay.inpatientNo.trimmed()}});
+  Count c;
+  if (q.next()) {
+    c.zjl = q.value(0).toInt();
+    c.cxjl = q.value(1).toInt();
+  }
+  return c;
+}
+
+bool YBSettleRequestWriter::PrepareBatch(const QString& variant, bool check, const YBSettleRequestStay& stay,
+                                         const YBSettleRequestContext& ctx, YBSettleRequestState& state) {
+  const bool upload = variant == "1";
+  if (check) {
+    StoredProc p(db_, "SP_ZY_WSPYPTS");
+    p.set("AD_JZDH00", stay.JZDH00)
+        .set("AS_QSRQ00", state.UploadQSRQ00)
+        .set("AS_ZZRQ00", state.UploadZZRQ00)
+        .set("AS_YBMC00", stay.YBMC00.trimmed())
+        .set("as_CLJKGC", upload ? "SP_ZY_VKYBFS_YBJK00" : "SP_ZY_ZYSF00_YBJK01")
+        .set("AD_YEXM00", stay.ownerText)
+        .set("AD_ZYID00", stay.ZYID00)
+        .set("AD_QSDJH0", upload ? state.UploadQSDJH0 : stay.QSDJH0)
+        .set("AD_ZZDJH0", upload ? state.UploadZZDJH0 : stay.ZZDJH0)
+        .set("V_RETURN", 0)
+        .set("V_ERROR0", QString());
+    p.exec();
+    const int result = p.get("V_RETURN").toInt();
+    const QString text = p.get("V_ERROR0").toString();
+    if (result == 2 || result == 3) {
+      if (ui_.errorBox) ui_.errorBox(text);
+      return false;
+    }
+    if (result == 1 && ui_.notice) ui_.notice(text);
+  }
+  StoredProc b(db_, upload ? "SP_ZY_VKYBFS_YBJK00" : "SP_ZY_ZYSF00_YBJK01");
+  if (upload) {
+    b.set("AD_QSDJH0", state.UploadQSDJH0)
+        .set("AD_ZZDJH0", state.UploadZZDJH0)
+        .set("AD_ZYID00", stay.ZYID00)
+        .set("AS_QSRQ00", state.UploadQSRQ00)
+        .set("AS_ZZRQ00", state.UploadZZRQ00);
+  } else {
+    b.set("AD_QSDJH0", stay.QSDJH0)
+        .set("AD_ZZDJH0", stay.ZZDJH0)
+        .set("AD_JZDH00", stay.JZDH00)
+        .set("AS_YBMC00", stay.YBMC00.trimmed());
+  }
+  b.set("AD_ID0000", 0)
+      .set("AS_YHMSG0", QString())
+      .set("AS_SYSMSG", QString())
+      .set("ad_YEXM00", stay.ownerText)
+      .set("ad_DBZBM0", ctx.DBZChosenCode.trimmed());
+  b.exec();
+  state.RequestBatchId = b.get("AD_ID0000").toLongLong();
+  if (!b.userMessage().isEmpty()) {
+    if (ui_.dialog) ui_.dialog(QStringLiteral("医保接口文件生成失败!"), b.userMessage(), b.systemMessage());
+    return false;
+  }
+  state.DetailBatchId = QString::number(state.RequestBatchId);
+  return true;
+}
+
+void YBSettleRequestWriter::AppendRuralIdentity(QStringList& l, const YBSettleRequestStay& stay, bool withSerial,
+                                                const YBSettleRequestState& state) {
+  if (p_.XNHBRSFCSICKH == "Y") {
+    l << "cardno=" + stay.YBKH00 << "id0000=" + stay.YBID00 << "yy_xming0=" + stay.patientName;
+  } else {
+    l << "id0000=" + stay.YBID00;
+  }
+  if (withSerial) l << "yy_djlsh0=" + state.RequestSerial;
+  if (p_.XNHCSLX == "YN") l << "cslx00=" + stay.CSLX00;
+}
+
+QString YBSettleRequestWriter::ItemSection(const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                                           const YBSettleRequestState& state) const {
+  if (state.PreSettleFlag != "1") return Section("zysfmx");
+  if (!IsCardInsured(stay) && p_.XNHBRYJSSFSYXJKBZ == "Y") return Section("zysfmx");
+  if (ctx.IsRailwayYB || p_.ZYYBYJSXJKSFQY != "N") return Section("zysfmx");
+  return Section("zysfyjsmx");
+}
+
+bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, const YBSettleRequestStay& stay,
+                                       const YBSettleRequestContext& ctx, YBSettleRequestState& state,
+                                       const QString& itemSection) {
+  const bool cardInsured = IsCardInsured(stay);
+  l << "bcsfcs=" + state.Bcsfcs;
+  const QString diag = ChooseSettleDiagCode(db_, p_.diag, bj ? ctx.SpecialDiseaseCodes : ctx.YBDiagCode,
+                                            ctx.DBZCode, stay.BRID00, stay.ZYID00);
+  state.BQBM00Value = insurance::GetYBDiagnosisCode(
+      db_, insurance::GetYBDiseaseCode(db_, diag, "0", stay.BRID00), stay.BRID00, stay.ZYID00);
+  l << "bqbm00=" + state.BQBM00Value;
+  if (p_.SFFSDBZBM0 == "Y" && !p_.hospitalsWithoutDBZLine.contains(p_.hospitalId.trimmed()))
+    l << "dbzbm0=" + insurance::GetYBDiseaseCode(db_, ctx.DBZCode, "2", stay.BRID00);
+  l << "ptbcts=" + state.OrdinaryBedDays << "crbcts=" + state.InfectiousBedDays;
+  if (p_.YBSFFSGHKSBM == "Y") l << "Yyksbm=" + ctx.YBDeptCode << "Yszjhm=" + ctx.YBDoctorIdNo;
+  l << "ksbm00=" + ctx.YBDeptCode;
+  const Binds batch{{":lvID0000", state.RequestBatchId}};
+  l << "cfxms0=" +
+           db_.scalar("select COUNT(*) NUM from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000", batch).toString().trimmed();
+
+  if (!ctx.IsRailwayYB) {
+    auto rows = [&](const char* flag) {
+      QSqlQuery q = db_.select(QStringLiteral("select NAME00, VALUE0 from BM_ZYCF00_TEMP00 where ID0000 = :lvID0000"
+                                              " and BZ0000 = '%1' order by NAME00")
+                                   .arg(QLatin1String(flag)),
+                               batch);
+      std::vector<std::pair<QString, QString>> r;
+      while (q.next())
+        r.emplace_back(q.value(0).toString().trimmed(), insurance::YBPreparedValueText(q.record().field(1)));
+      return r;
+    };
+    const auto covered = rows("Y");
+    const auto uncovered = rows("N");
+    l << (cardInsured ? "[yb0000]" : "[nh0000]");
+    if (!covered.empty()) {
+      for (const auto& [name, value] : covered) l << name + "=" + value;
+    } else {
+      for (const auto& [name, value] : uncovered) l << name + "=0";
+    }
+    if (!uncovered.empty()) {
+      l << (cardInsured ? "[fyb000]" : "[fnh000]");
+      for (const auto& [name, value] : uncovered) l << name + "=" + value;
+    }
+  }
+
+  QSqlQuery q = db_.select("select * from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000 order by DJH000, MXID00", batch);
+  Money total;
+  const bool withDate = !cardInsured &&
+                        (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
+                        !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
+  bool first = true;
+  std::vector<insurance::YBFieldMapRow> map;
+  while (q.next()) {
+    const QSqlRecord row = q.record();
+    if (first) {
+      first = false;
+      map = insurance::ReadYBFieldMap(db_, ctx.YBSendKind);
+      const QString refusal = insurance::CheckYBFieldMap(map, row);
+      if (!refusal.isEmpty()) {
+        if (ui_.errorBox) ui_.errorBox(refusal);
+        return false;
+      }
+      l << itemSection;
+    }
+    l << insurance::YBFieldMapLines(map, row);
+    if (withDate) l << row.value("CZRQ00").toString().trimmed();
+    total += Money::fromVariant(row.value("XMJE00"));
+  }
+  state.SentDetailTotal = total;
+  return true;
+}
+
+bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const QString& settleType,
+                                                 const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                                                 YBSettleRequestState& state) {
+  if (state.RequestCount >= 1) return false;
+  state.SentDetailTotal = Money();
+  const Count count = SettlementCount(stay);
+  state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
+  state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
+  state.RequestLines.clear();
+  if (!PrepareBatch(variant, true, stay, ctx, state)) return false;
+
+  const bool cardInsured = IsCardInsured(stay);
+  const bool pre = state.PreSettleFlag == "1";
+  QStringList l;
+  if (!pre || (!cardInsured && p_.XNHBRYJSSFSYXJKBZ == "Y"))
+    l << Section("zysf");
+  else
+    l << Section("zysfyjs");
+  l << "request=TRUE";
+  if (cardInsured) {
+    l << "cardno=" + stay.YBKH00 << "yy_djlsh0=" + state.RequestSerial;
+  } else {
+    AppendRuralIdentity(l, stay, true, state);
+    if (p_.XNHBRYJSSFSYXJKBZ == "Y") l << (pre ? "sfyjs0=Y" : "sfyjs0=N");
+  }
+  l << "zylsh0=" + stay.YBZYH0;
+  const Money before = state.SentDetailTotal;
+  if (!AppendBody(l, false, stay, ctx, state, ItemSection(stay, ctx, state))) {
+    state.SentDetailTotal = before;
+    return false;
+  }
+  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
+  const QString folder = cardInsured ? s_.ybDir : s_.nhDir;
+  state.RequestLines = l;
+  if (!exchange_.SaveRequest(l, folder)) {
+    state.SentDetailTotal = Money();
+    return false;
+  }
+  state.Folder = folder;
+  if (p_.YBBRCYJSSFBCWJ == "Y")
+    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+  state.DBZAmountsSet = !ctx.DBZCode.isEmpty();
+  if (state.DBZAmountsSet) {
+    state.DBZQuotaAmount = GetDBZAmount(db_, ctx.DBZCode, "1", stay.ZYID00);
+    state.DBZHospitalPart = GetDBZAmount(db_, ctx.DBZCode, "4", stay.ZYID00);
+  }
+  state.RequestCount += 1;
+  if (settleType != kNone && ledger_) ledger_(settleType);
+  return true;
+}
+
+bool YBSettleRequestWriter::WriteBJSettleRequest(const QString& variant, const QString& settleType,
+                                                 const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                                                 YBSettleRequestState& state) {
+  Q_UNUSED(variant);
+  state.SentDetailTotal = Money();
+  const Count count = SettlementCount(stay);
+  state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
+  state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
+  if (!PrepareBatch(QString(), false, stay, ctx, state)) return false;
+  state.RequestLines.clear();
+
+  const bool cardInsured = IsCardInsured(stay);
+  QStringList l{QStringLiteral("[zysf]"), QStringLiteral("request=TRUE"), "sfzhao=" + ctx.YBRequestSfzhao};
+  if (cardInsured)
+    l << "cardno=" + stay.YBKH00;
+  else
+    AppendRuralIdentity(l, stay, false, state);
+  l << "zylsh0=" + stay.BJZYH0 << "yy_djlsh0=" + state.RequestSerial;
+  if (!AppendBody(l, true, stay, ctx, state, QStringLiteral("[zysfmx]"))) {
+    state.SentDetailTotal = Money();
+    return false;
+  }
+  if (ctx.BillState >= 0 || settleType == "3" || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
+  const QString folder = settleType == "3" && !s_.bjDir.trimmed().isEmpty() ? s_.bjDir
+                         : cardInsured                                        ? s_.ybDir
+                                                                              : s_.nhDir;
+  state.RequestLines = l;
+  if (!exchange_.SaveRequest(l, folder)) {
+    state.SentDetailTotal = Money();
+    return false;
+  }
+  state.Folder = folder;
+  if (settleType != kNone && ledger_) ledger_(settleType);
+  return true;
+}
+
+}  // namespace his::settlement
