@@ -19,6 +19,7 @@
 #include "core/devices/print_routines.h"
 #include "deposits/payment_list_form.h"
 #include "charges/combined_item_form.h"
+#include "charges/document_picker_forms.h"
 #include "charges/item_picker_form.h"
 #include "charges/staff_picker_forms.h"
 #include "charges/working_forms.h"
@@ -145,9 +146,6 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   BitBtn2 = new QPushButton(QStringLiteral("放弃(Esc)"), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   for (QPushButton* b : {BtnStat, btnKYJE00, SpeedButton1, SpeedButton2, btnOK, BitB_Yxqf, BitBtn2}) b->setAutoDefault(false);
-  // Documents come later: their buttons stay off until they can add rows.
-  SpeedButton1->setEnabled(false);
-  SpeedButton2->setEnabled(false);
 
   SGridSFXM00 = new QTableWidget(1, cCount, this);
   SGridSFXM00->setObjectName(QStringLiteral("SGridSFXM00"));
@@ -216,6 +214,8 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(BtnStat, &QPushButton::clicked, this, [this] { BtnStatClick(); });
+  connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(BitB_Yxqf, &QPushButton::clicked, this, [this] { BitB_YxqfClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
   connect(btnKYJE00, &QPushButton::clicked, this, [this] {
@@ -316,6 +316,7 @@ void TfrmZYSF_FYXX00_REG000::CategoryChanged(const QString& name) {
   edZHYE00->setText(a.balance.toString(2));
   edYXQF00->setText(a.arrears.toString(2));
   edKYJE00->setText(a.usable.toString(2));
+  ShowYFZYCF00();
 }
 
 void TfrmZYSF_FYXX00_REG000::UpdateOkButton() {
@@ -582,6 +583,12 @@ bool TfrmZYSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
       AddCombination(row);
       return true;
     }
+    if (k->key() == Qt::Key_End || k->key() == Qt::Key_Home) {
+      // The form's key preview takes them before the grid's own movement.
+      if (k->key() == Qt::Key_End) SpeedButton1Click();
+      else SpeedButton2Click();
+      return true;
+    }
     if (IsEnterKey(k->key())) {
       GridEnter(row, column);
       return true;
@@ -618,6 +625,12 @@ void TfrmZYSF_FYXX00_REG000::FormKeyDown(int& key, Qt::KeyboardModifiers modifie
   } else if (key == Qt::Key_F12) {
     if (btnOK->isEnabled()) btnOKClick();
     key = 0;
+  } else if (key == Qt::Key_End) {
+    SpeedButton1Click();
+    key = 0;
+  } else if (key == Qt::Key_Home) {
+    SpeedButton2Click();
+    key = 0;
   } else if (key == Qt::Key_Escape) {
     close();
     key = 0;
@@ -641,6 +654,7 @@ void TfrmZYSF_FYXX00_REG000::closeEvent(QCloseEvent* event) {
       return;
     }
   }
+  ReleaseCashPrescriptions();
   TfrmOperateModel::closeEvent(event);
 }
 
@@ -763,6 +777,127 @@ void TfrmZYSF_FYXX00_REG000::BitB_YxqfClick() {
   } catch (const DbError&) {
     ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人允许欠费失败！请重试！"), BoxError);
   }
+}
+
+DocumentRowsContext TfrmZYSF_FYXX00_REG000::DocumentContext() const {
+  DocumentRowsContext c;
+  c.centreCategory = insurance_.centreCategory;
+  c.insuranceInvoiceCode = StoreParam(QStringLiteral("ZY_YBFPBH"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
+  c.orderingDoctorDefault =
+      StoreParam(QStringLiteral("ZY_ZXYSSFMRKDYS"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
+  c.attendingNo = edZZYS00->text().trimmed();
+  c.attendingName = edZZYSXM->text().trimmed();
+  c.categoryId = categoryId_;
+  return c;
+}
+
+bool TfrmZYSF_FYXX00_REG000::AddDocument(const QString& number, const QString& kind) {
+  AddDocumentStatus status;
+  try {
+    status = AddDocumentRows(HisDb(), rows_, number, kind, DocumentContext());
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败！"), e.text());
+    return false;
+  }
+  if (status != AddDocumentStatus::Added) {
+    ShowCaptionedBox(AddDocumentCaption(), AddDocumentText(status), BoxWarning);
+    SGridSFXM00->setFocus();
+    return false;
+  }
+  ShowRows();
+  RecalcGrid();
+  FocusGrid(int(rows_.size()) - 1, cDoctor);
+  return true;
+}
+
+namespace {
+
+// The picker's choice: the single number first, then each chosen one.
+template <class Picker>
+QStringList PickedNumbers(const Picker& picker) {
+  QStringList out;
+  if (!picker.Single().trimmed().isEmpty()) out << picker.Single().trimmed();
+  for (const QString& n : picker.Chosen())
+    if (!n.trimmed().isEmpty() && n.trimmed() != QLatin1String("0")) out << n.trimmed();
+  return out;
+}
+
+}  // namespace
+
+void TfrmZYSF_FYXX00_REG000::SpeedButton1Click() {
+  TfrmZYSF_YFCFXX_ADD000 picker(this);
+  picker.SetZYH000(edZYH000->text().trimmed());
+  picker.SetExcluded(QStringList{QStringLiteral("0")} + lists_.prescriptions);
+  picker.LoadBR(BRID00);
+  if (picker.exec() != QDialog::Accepted) return;
+  for (const QString& n : PickedNumbers(picker)) AddDocument(n, QStringLiteral("0"));
+}
+
+void TfrmZYSF_FYXX00_REG000::SpeedButton2Click() {
+  TfrmZYSF_YJDJXX_ADD000 picker(this);
+  picker.edYJJJ00_YBLB00->setText(insurance_.insuranceCategory.isEmpty() ? QStringLiteral("0")
+                                                                       : insurance_.insuranceCategory);
+  picker.edYJJJ00_YBZXLB->setText(insurance_.centreCategory);
+  picker.YBJK_ID0000_EDIT->setText(insurance_.insuredId);
+  picker.YBBRLB = insurance_.patientCategory;
+  picker.FBBH00 = edFBBH00->text().trimmed();
+  picker.SetZYH000(edZYH000->text().trimmed());
+  picker.SetExcluded(QStringList{QStringLiteral("0")} + lists_.documents);
+  picker.LoadBR(BRID00);
+  if (picker.exec() != QDialog::Accepted) return;
+  for (const QString& n : PickedNumbers(picker)) AddDocument(n, QStringLiteral("1"));
+}
+
+void TfrmZYSF_FYXX00_REG000::ShowYFZYCF00() {
+  if (lists_.prescriptions.isEmpty()) return;
+  try {
+    ReflagPrescriptions(HisDb(), rows_, lists_.prescriptions, categoryId_);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败！"), e.text());
+  }
+  ShowRows();
+  RecalcGrid();
+}
+
+void TfrmZYSF_FYXX00_REG000::ReleaseCashPrescriptions() {
+  try {
+    charges::ReleaseCashPrescriptions(HisDb(), rows_, lists_.prescriptions, categoryId_);
+  } catch (const DbError&) {
+    // Closing goes on: a flag left '1' only prices the prescription as cash
+    // until the next form that takes it sets it again.
+  }
+}
+
+TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QString& mode, bool allowArrears) {
+  auto* f = new TfrmZYSF_FYXX00_REG000;
+  if (allowArrears) {
+    f->BitB_Yxqf->show();
+    f->edBRZT00->setMaximumWidth(45);
+  }
+  f->SetMode(mode);
+  f->ZYID00 = row.value("ZYID00").toLongLong();
+  f->BRID00 = row.value("BRID00").toLongLong();
+  f->YBZYH0 = row.value("YBZYH0").toString().trimmed();
+  auto text = [&](const char* c) { return row.value(QString::fromLatin1(c)).toString().trimmed(); };
+  f->edZYH000->setText(text("ZYH000"));
+  f->edBRXM00->setText(text("XM0000"));
+  f->edXB0000->setText(text("XB0000"));
+  f->edFBBH00->setText(text("FBBH00"));
+  f->edFBMC00->setText(text("FBMC00"));
+  f->edYBZXMC->setText(text("YBZXMC"));
+  f->edSFJSDW->setText(text("SFJSDW"));
+  f->edMRN000->setText(text("MRN000"));
+  f->edRZBQMC->setText(text("DQBQMC"));
+  f->edCWH000->setText(text("RYCWH0"));
+  f->edBRLB00->setText(text("JFLBMC"));
+  f->edDQKS00->setText(text("DQKS00"));
+  f->edDQKSMC->setText(text("DQKSMC"));
+  f->edZZYS00->setText(text("SXYS00"));
+  f->edZZYSXM->setText(StayDoctorName(HisDb(), text("SXYS00").toLongLong()));
+  f->edBRZT00->setText(text("CYRQ00").isEmpty() ? QStringLiteral("在院病人") : QStringLiteral("病人已出院"));
+  f->LoadStay(text("LBBH00").toInt());
+  ShowWorkingForm(f);
+  return f;
 }
 
 }  // namespace his::charges

@@ -7,8 +7,10 @@
 // pickers; the form keeps amounts, totals and balances up to date; F12
 // (btnOK) checks and saves the charge document, then offers the next one.
 #include <QString>
+#include <QVariantMap>
 #include <vector>
 
+#include "charges/charge_documents_service.h"
 #include "charges/charge_entry_service.h"
 #include "charges/item_picker_service.h"
 #include "core/widgets/base_forms.h"
@@ -33,6 +35,14 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void btnOKClick();
   void BitB_YxqfClick();
   void BtnStatClick();
+  // End / Home: the uncharged prescriptions and medical-tech documents.
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  // Adds one document (kind "0" prescription, "1" medical-tech document);
+  // false when it was refused (the cashier was told).
+  bool AddDocument(const QString& number, const QString& kind);
+  void ShowYFZYCF00();
+  void ReleaseCashPrescriptions();
 
   // Set by the opener.
   qint64 ZYID00 = 0;
@@ -63,6 +73,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
 
  private:
   bool Insured() const;
+  DocumentRowsContext DocumentContext() const;
   void ShowRows();
   void ShowTotals(const GridTotals& t);
   void UpdateOkButton();
@@ -92,5 +103,9 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   bool saved_ = false;
   qint64 lastDocument_ = 0;
 };
+
+// A new charge entry for a stay row of VW_ZY_BRZY00, its header filled, the
+// stay loaded and the form shown (the charge finder's way of opening it).
+TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QString& mode, bool allowArrears);
 
 }  // namespace his::charges

@@ -27,18 +27,6 @@ const QString kGroupedLayout = QStringLiteral("TfrmZYSF_PreviewZYRQD_DL1");
 const QString kReport = QStringLiteral("QuickRep");
 const QString kLinesData = QStringLiteral("qryPrintZYQDMX");
 
-// The operator's page for the one-bill layouts: PageWidth by PageHeight,
-// landscape unless PageOrientation is "0". A blank or unreadable size keeps
-// the layout's.
-PageSetup OperatorPage(const BillPrintSettings& s) {
-  PageSetup p;
-  bool ok = false;
-  if (const double w = s.pageWidth.trimmed().toDouble(&ok); ok && w > 0) p.width = w;
-  if (const double h = s.pageHeight.trimmed().toDouble(&ok); ok && h > 0) p.height = h;
-  p.landscape = !BillPagePortrait(s.pageOrientation);
-  return p;
-}
-
 // The window's lines as the prints read them: the bill's, or the whole
 // chain's (the grid and its total show the chain, so the paper does too),
 // with QDH000 the line's day in chain mode for the invoice-item totals.
@@ -366,6 +354,15 @@ FilledBill ChainTemplateBill(Database& db, const BillPrintSettings& s, const Det
 }
 
 }  // namespace
+
+PageSetup OperatorPage(const BillPrintSettings& s) {
+  PageSetup p;
+  bool ok = false;
+  if (const double w = s.pageWidth.trimmed().toDouble(&ok); ok && w > 0) p.width = w;
+  if (const double h = s.pageHeight.trimmed().toDouble(&ok); ok && h > 0) p.height = h;
+  p.landscape = !BillPagePortrait(s.pageOrientation);
+  return p;
+}
 
 bool TemplateExists(const QString& fileName) {
   return QFileInfo::exists(printing::LayoutFilePath(printing::TemplateLayoutName(fileName)));

@@ -44,6 +44,11 @@ struct BillPrintSettings {
   bool mergeItems = false;           // ZY_BDFPQDSFHBXTXM not "N": settlement lines summed per item
 };
 
+// The operator's page for the one-bill layouts: PageWidth by PageHeight,
+// landscape unless PageOrientation is "0". A blank or unreadable size keeps
+// the layout's.
+printing::PageSetup OperatorPage(const BillPrintSettings& settings);
+
 // What the detail window shows: its mode, header edits and grid total.
 struct DetailBill {
   bool chainMode = false;

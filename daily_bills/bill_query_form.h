@@ -14,7 +14,9 @@
 #include "core/widgets/grid_sort.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "daily_bills/all_bills_print.h"
 #include "daily_bills/bill_query_service.h"
+#include "daily_bills/query_bill_print.h"
 
 class QAction;
 class QDateEdit;
@@ -116,6 +118,17 @@ class TfrmZYSF_ZYRiQingDanCir : public TfrmOperateModel {
   QString ToTime() const;
   // The statement the listing last ran, its order included.
   QString ListingSql() const { return listingSql_; }
+
+  // The row's bill as the prints read it, and what the window knows of the
+  // print (the session's settings, the chosen centre, the period).
+  ListedBill ListedBillAt(int row) const;
+  QueryBillContext PrintContext(const ListedBill& bill) const;
+  // Print-all's run: the marked stays (with "按选中打印") into SelectedSql,
+  // then the report filled, not yet shown.
+  AllBillsRequest AllBillsRun();
+  // Records the service-evaluation event of a bill print for the patient of
+  // a stay; tests put their own.
+  std::function<void(qint64 stayId)> logEvaluation;
 
   // Opens a file in the desktop's editor; tests put their own.
   std::function<bool(const QString& path)> openInEditor;

@@ -1,6 +1,7 @@
 // The forms of the deposits subsystem, registered by class name so that the
 // main window opens the deposit desk without reaching into this folder.
 #include "core/rights/form_registry.h"
+#include "deposits/account_maintenance_form.h"
 #include "deposits/deposit_form.h"
 #include "deposits/payment_list_form.h"
 #include "deposits/receipt_refund_form.h"
@@ -47,6 +48,7 @@ void RegisterDepositsForms() {
   RegisterForm("TfrmZYSF_YJJTK0_REG000", [] { return new TfrmZYSF_YJJTK0_REG000; });
   RegisterForm("TfrmZYSF_YJJ000_TSCL00", [] { return new TfrmZYSF_YJJ000_TSCL00; });
   RegisterForm("TfrmMZSF_MZYJJ0_Cir000", [] { return new TfrmMZSF_MZYJJ0_Cir000; });
+  RegisterForm("TfrmMZSF_MZBRZH_EDIT00", [] { return new TfrmMZSF_MZBRZH_EDIT00; });
 }
 
 }  // namespace his::deposits

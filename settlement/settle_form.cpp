@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,22 +18,32 @@
 #include <QVBoxLayout>
 
 #include "core/base/text_helpers.h"
+#include "core/devices/printer_switch.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
+#include "core/session/sql_routines.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
 #include "core/widgets/picker_keys.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
 #include "insurance/yb_session.h"
+#include "printing/settlement_invoice_print.h"
 #include "settlement/daily_totals_form.h"
+#include "settlement/disease_input_form.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_follow_ups.h"
+#include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
+#include "settlement/yb_daily_upload.h"
+#include "settlement/yb_settle_request_session.h"
 
 namespace his::settlement {
 
@@ -196,7 +207,6 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   auto* kinds = new QHBoxLayout(Pl_JSLX00);
   for (QWidget* w : std::initializer_list<QWidget*>{CBSFYBJS, CBSFSYJS, CBSFBJJS, CBJSBFSYB, btZSYRY, btZYBRY})
     kinds->addWidget(w);
-  // The switch of the admission kind comes with the insured discharge.
   btZSYRY->setEnabled(false);
   btZYBRY->setEnabled(false);
 
@@ -240,6 +250,10 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   BtnSendBasy = Button(this, QStringLiteral("病案传送"), "BtnSendBasy");
   BtnCancelBasy = Button(this, QStringLiteral("取消传送"), "BtnCancelBasy");
   BitBtn1 = Button(this, QStringLiteral("每日费用汇总"), "BitBtn1");
+  BitBtn2 = Button(this, QStringLiteral("病人详情信息"), "BitBtn2");
+  // The patient details come with their own window; until it is registered
+  // the button stays away.
+  BitBtn2->setVisible(IsFormRegistered(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00")));
   BtnExit = Button(this, QStringLiteral("退出(&X)"), "BtnExit");
   btnZZF000->hide();
   btnGSFYSB->hide();
@@ -249,7 +263,8 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   for (QPushButton* b : {btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Label19, 1);
-  for (QPushButton* b : {BitBtn1, btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy, BtnConfirm, BtnExit})
+  for (QPushButton* b :
+       {BitBtn1, BitBtn2, btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy, BtnConfirm, BtnExit})
     buttons->addWidget(b);
 
   auto* layout = new QVBoxLayout(this);
@@ -265,7 +280,11 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
     if (row != previous) LoadItemLines();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
+  connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
+  connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 
   // FormCreate.
@@ -685,6 +704,7 @@ void TfrmZYSF_FYJS00::CBMYXM00Change() {
 
 void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString& admissionCategory, int fee,
                                        qint64 patient) {
+  YBLog = YBLogChain{};
   const QList<QRadioButton*> kinds{CBSFYBJS, CBSFSYJS, CBSFBJJS, CBJSBFSYB};
   if (fee != 3) {
     Pl_JSLX00->hide();
@@ -697,11 +717,13 @@ void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString&
   }
   Pl_JSLX00->show();
   for (QRadioButton* r : kinds) r->setEnabled(true);
+  btZSYRY->setEnabled(true);
+  btZYBRY->setEnabled(true);
   CBSFYBJS->setChecked(true);
   Database& db = HisDb();
   const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
-  if (Session().YBInterfaceKindUpper == QLatin1String("SY") || admissionCategory == QLatin1String("生育") ||
-      admissionCategory == QLatin1String("工伤") || admissionCategory == QLatin1String("生育实时刷卡住院")) {
+  if (Session().YBInterfaceKindUpper == QLatin1String("SY") || admissionCategory == QStringLiteral("生育") ||
+      admissionCategory == QStringLiteral("工伤") || admissionCategory == QStringLiteral("生育实时刷卡住院")) {
     CBSFSYJS->setChecked(true);
     Session().YBInterfaceKind = QStringLiteral("sy");
     if (settings.paramGSSYJKQY == QLatin1String("N")) Session().YBInterfaceKind.clear();
@@ -789,6 +811,195 @@ int TfrmZYSF_FYJS00::ReverseYBCharge(const QString& kind, const QString& documen
   return settlement::ReverseYBCharge(r);
 }
 
+namespace {
+
+// The wait of an admission request; true when the insurer confirmed it.
+bool WaitForAdmissionReply(const QString& timer, const QString& kind) {
+  insurance::YBWaitOptions options;
+  options.kind = kind;
+  return insurance::WaitForYBReply(timer, options) == insurance::YBWaitResult::Ok;
+}
+
+}  // namespace
+
+YBAdmissionStay TfrmZYSF_FYJS00::AdmissionStay(const QString& ruralFlag, qint64 stay) const {
+  YBAdmissionStay a;
+  a.stay = stay;
+  a.ruralFlag = ruralFlag;
+  a.name = edBRXM00->text();
+  a.admissionDate = AdmissionDate;
+  a.admissionCategory = AdmissionCategory;
+  const bool ward = StoreParam(QStringLiteral("ZY_YBFSRYKSSFSYBQ"), QStringLiteral("N")) == QLatin1String("Y");
+  a.deptName = GetDeptName(double(ward ? RYBQ00 : RZKS00));
+  return a;
+}
+
+void TfrmZYSF_FYJS00::SwitchYBAdmissionKind(const QString& kind, const QString& ruralFlag, qint64 stay) {
+  const bool toMaternity = kind == kSwitchToMaternity;
+  const QString caption = toMaternity ? QStringLiteral("医保转生育入院") : QStringLiteral("生育转医保入院");
+  const bool cancelFirst = AskYesNo(
+      toMaternity ? QStringLiteral("医保转生育入院前是否取消普通医保入院登记并进行生育医保入院登记,[是]取消医保入院登记[否]不取消！")
+                  : QStringLiteral("生育转医保入院前是否取消生育医保入院登记并进行普通医保入院登记,[是]取消生育入院登记[否]不取消！"),
+      caption);
+  insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+  if (const QString refusal = CheckYBAdmissionFolders(settings); !refusal.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), refusal, BoxPlain);
+    return;
+  }
+  insurance::YBExchangeValues& yb = insurance::YB();
+  const QString folder = YBAdmissionFolder(settings, yb, ruralFlag);
+  if (cancelFirst) {
+    if (!toMaternity) Session().YBInterfaceKind = QStringLiteral("sy");
+    insurance::YBRequestFile cancel(toMaternity ? QStringLiteral("[rydjcx]") : QStringLiteral("[syrydjcx]"));
+    cancel.add(QStringLiteral("cardno"), yb.YBReplyCardNo)
+        .add(QStringLiteral("id0000"), yb.YBReplyId)
+        .add(QStringLiteral("cxlsh0"), YBZYH0);
+    if (!insurance::SaveYBRequest(cancel, folder) || !WaitForAdmissionReply(QStringLiteral("Timer_RYQX"), QString())) {
+      ShowMessageBox(QStringLiteral("取消入院登记失败！"), BoxPlain);
+      return;
+    }
+  }
+  // The new registration is read back as the interface it registers with,
+  // whatever the cancel used.
+  Session().YBInterfaceKind = toMaternity ? QStringLiteral("sy") : QString();
+  insurance::YBRequestFile registration(toMaternity ? QStringLiteral("[syrydj]") : QStringLiteral("[rydj]"));
+  bool confirmed = false;
+  try {
+    for (const QString& line : YBAdmissionLines(HisDb(), settings, yb, AdmissionStay(ruralFlag, stay),
+                                                HisDb().serverNow().time()))
+      registration.addLine(line);
+    confirmed = insurance::SaveYBRequest(registration, folder) &&
+                WaitForAdmissionReply(QStringLiteral("Timer_RYDJ"), QString());
+    if (confirmed) {
+      YBZYH0 = yb.YBReplyZylsh.trimmed();
+      if (toMaternity) SYZYH0 = YBZYH0;
+      StoreYBAdmissionSerials(HisDb(), stay, YBZYH0, SYZYH0, yb.YBReplyBckbcs);
+      ExecSql(QStringLiteral("COMMIT"));
+    }
+  } catch (const DbError& e) {
+    ExecSql(QStringLiteral("RollBack"));
+    ShowDbError(QStringLiteral("操作失败"), caption + QStringLiteral("入院登记失败！"), e.text());
+    return;
+  }
+  if (!confirmed) {
+    ExecSql(QStringLiteral("RollBack"));
+    ShowMessageBox(caption + QStringLiteral("入院登记失败！"), BoxPlain);
+    return;
+  }
+  if (toMaternity) CBSFSYJS->setChecked(true);
+  else if (CBSFSYJS->isChecked()) CBSFYBJS->setChecked(true);
+  ShowMessageBox(caption + QStringLiteral("入院登记成功！"), BoxPlain);
+}
+
+bool TfrmZYSF_FYJS00::RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay) {
+  const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+  if (const QString refusal = CheckYBAdmissionFolders(settings); !refusal.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), refusal, BoxPlain);
+    return false;
+  }
+  insurance::YBExchangeValues& yb = insurance::YB();
+  insurance::YBRequestFile request(QStringLiteral("[rydj]"));
+  request.add(QStringLiteral("sfzhao"), BRZJBH);
+  try {
+    for (const QString& line : YBAdmissionLines(HisDb(), settings, yb, AdmissionStay(ruralFlag, stay),
+                                                HisDb().serverNow().time()))
+      request.addLine(line);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保入院登记失败！"), e.text());
+    return false;
+  }
+  const QString folder = kind == insurance::kKindThirdFolder && !settings.bjDir.trimmed().isEmpty()
+                             ? settings.bjDir
+                             : YBAdmissionFolder(settings, yb, ruralFlag);
+  if (!insurance::SaveYBRequest(request, folder) || !WaitForAdmissionReply(QStringLiteral("Timer_RYDJ"), kind))
+    return false;
+  BJZYH0 = yb.YBReplyZylsh.trimmed();
+  yb.YBRequestThirdZylsh = BJZYH0;
+  return true;
+}
+
+void TfrmZYSF_FYJS00::PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo) {
+  int n = 0;
+  for (const qint64 settlement : {dbzSettlementNo, otherSettlementNo}) {
+    ShowCaptionedBox(QStringLiteral("打印提示"),
+                     QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【%1】张发票,共【2】张发票").arg(++n),
+                     BoxInfo);
+    try {
+      const QString failure = printing::PrintDBZFP(HisDb(), printing::SessionInvoicePrintSettings(HisDb()), QStringLiteral("Y"),
+                                         QStringLiteral("0"), stay, settlement, QStringLiteral("N"));
+      if (!failure.isEmpty()) ShowMessageBox(failure, BoxWarning);
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("发票打印失败!"), e.text());
+    }
+  }
+}
+
+bool TfrmZYSF_FYJS00::RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId,
+                                   qint64 settlementNo) {
+  const insurance::XFBXReply& reply = insurance::XFBXReplyValues();
+  XFBXRegistration r;
+  r.kind = kind;
+  r.commit = commit;
+  r.stay = stay;
+  r.operatorId = operatorId;
+  r.settlementNo = settlementNo;
+  r.amount = Money::parse(reply.refundable.trimmed()).value_or(Money());
+  r.recordId = reply.ownerId;
+  r.result = reply.queryState;
+  ProcRefusal refusal;
+  try {
+    refusal = settlement::RegisterXFBX(HisDb(), r);
+  } catch (const DbError& e) {
+    refusal = {QStringLiteral("血费报销登记失败!"), e.text()};
+  }
+  if (!refusal.refused()) return true;
+  ShowDbError(QStringLiteral("操作失败"), refusal.message, refusal.detail);
+  BtnConfirm->setEnabled(true);
+  return false;
+}
+
+void TfrmZYSF_FYJS00::AskPrintSummaryBill() {
+  const QString summary = QStringLiteral("TfrmZYSF_PrintZYHuiZongRQD");
+  const QString param = StoreParam(QStringLiteral("ZY_CYJSTKAYJJ"), QStringLiteral("N"));
+  if (param != QLatin1String("Y") && param != QLatin1String("YN")) return;
+  // The summary window comes with the daily bills' query; until it is there
+  // nothing is asked.
+  if (!IsFormRegistered(summary)) return;
+  if (!AskYesNo(QStringLiteral("是否打印汇总清单?"), QStringLiteral("提示"))) return;
+  QWidget* w = CreateRegisteredForm(summary);
+  if (!w) return;
+  if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edZYH"))) e->setText(edZYH000->text());
+  if (auto* d = w->findChild<QDateEdit*>(QStringLiteral("edFromCZRQ")))
+    d->setDate(QDate::fromString(AdmissionDate.trimmed(), QStringLiteral("yyyyMMdd")));
+  if (auto* b = w->findChild<QPushButton*>(QStringLiteral("BtnQuery"))) b->click();
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+}
+
+void TfrmZYSF_FYJS00::DataSource1DataChange() {
+  if (JSMode != kModeInterim || !SettleEngineReady) return;
+  BtnConfirm->setEnabled(lines_->rowCount() > 0);
+}
+
+void TfrmZYSF_FYJS00::BitBtn2Click() {
+  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"));
+  if (!w) return;
+  for (QLineEdit* mine : {edBRXM00, edBRXB00, edMRN000})
+    if (auto* theirs = w->findChild<QLineEdit*>(mine->objectName())) theirs->setText(mine->text());
+  for (const char* hidden : {"Label3", "edBRCSRQ"})
+    if (auto* c = w->findChild<QWidget*>(QString::fromLatin1(hidden))) c->hide();
+  w->setProperty("ZYID00", ZYID00);
+  QMetaObject::invokeMethod(w, "LoadBR", Q_ARG(double, double(BRID00)));
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  if (frmMain && frmMain->mdiArea()) {
+    if (auto* f = qobject_cast<TfrmOperateModel*>(w)) {
+      f->ShowInMdiArea(frmMain->mdiArea());
+      return;
+    }
+  }
+  w->show();
+}
+
 void TfrmZYSF_FYJS00::BitBtn1Click() {
   auto* f = new TfrmZYSF_HZFYXX_FPXM00;
   f->edZYH000->setText(edZYH000->text());
@@ -797,6 +1008,104 @@ void TfrmZYSF_FYJS00::BitBtn1Click() {
   f->LoadDailyTotals(ZYID00);
   if (frmMain && frmMain->mdiArea()) f->ShowInMdiArea(frmMain->mdiArea());
   else f->show();
+}
+
+YBSettleRequestStay TfrmZYSF_FYJS00::YBRequestStay() const {
+  YBSettleRequestStay st;
+  st.ZYID00 = ZYID00;
+  st.BRID00 = BRID00;
+  st.YBZYH0 = YBZYH0;
+  st.BJZYH0 = BJZYH0;
+  st.YBKH00 = YBKH00;
+  st.YBID00 = YBID00;
+  st.SFXNH0 = SFXNH0;
+  st.YBMC00 = YBMC00;
+  st.CSLX00 = CSLX00;
+  st.FBBH00 = FBBH00;
+  st.ProvincialRural = ProvincialRural;
+  st.QSDJH0 = QSDJH0;
+  st.ZZDJH0 = ZZDJH0;
+  st.JZDH00 = JZDH00;
+  st.inpatientNo = edZYH000->text();
+  st.patientName = edBRXM00->text();
+  st.ownerText = CBMYXM00->currentText().trimmed();
+  return st;
+}
+
+bool TfrmZYSF_FYJS00::WriteYBSettleRequest(const QString& variant, const QString& settleType) {
+  const int fee = int(StrToFloatSafe(FBBH00));
+  return settlement::WriteYBSettleRequest(variant, settleType, YBRequestStay(), YBRequest, YBPreSettleCheck,
+                                          [this, fee](const QString& type) {
+                                            WriteYBLog(kYBLogRequest, type, fee, 0, QStringLiteral("0"),
+                                                       QStringLiteral("N"));
+                                          });
+}
+
+bool TfrmZYSF_FYJS00::WriteBJSettleRequest(const QString& variant, const QString& settleType) {
+  const int fee = int(StrToFloatSafe(FBBH00));
+  return settlement::WriteBJSettleRequest(variant, settleType, YBRequestStay(), YBRequest,
+                                          [this, fee](const QString& type) {
+                                            WriteYBLog(kYBLogRequest, type, fee, 0, QStringLiteral("0"),
+                                                       QStringLiteral("N"));
+                                          });
+}
+
+void TfrmZYSF_FYJS00::SendRQDBeforeJS(const QString& settleType, QString& result) {
+  const int fee = int(StrToFloatSafe(FBBH00));
+  const QString kind = settleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
+  RQDUploadHooks h;
+  h.writeRequest = [&] { return WriteYBSettleRequest(QStringLiteral("1"), settleType); };
+  h.wait = [](insurance::YBWaitFailure* held) {
+    return insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, held);
+  };
+  h.ledgerReply = [&](const QString& djlsh) { WriteYBLog(kYBLogReply, settleType, fee, 0, djlsh, QStringLiteral("N")); };
+  h.diseaseDialog = [&] {
+    const SettleSessionValues& v = SettleSession();
+    const insurance::YBExchangeValues& r = insurance::YB();
+    TfrmZYSF_InputBox box(this);
+    box.SetDBZHDJE(v.DBZQuotaAmount);
+    box.SetBCBXF0(r.YBReplyBcbxf);
+    box.SetHJJE00(Money::parse(edHJJE00->text().trimmed()).value_or(Money()));
+    box.SetJJZFE0(r.YBReplyJjzfe);
+    box.SetGRZFE0(r.YBReplyGrzfe);
+    box.SetZHZFE0(r.YBReplyZhzfe);
+    box.SetYNZFJE(v.DBZHospitalPart);
+    box.SetBCYLJZ(r.YBReplyAmounts[1]);
+    box.SetDBZTitle(QStringLiteral("病种编码:") + v.DBZCode + QStringLiteral(" 病种名称:") + v.DBZName);
+    box.SetDBZPage(QStringLiteral("1"));
+    box.SetDBZBM0(v.DBZCode);
+    box.PrepareDBZPage(ZYID00);
+    RQDDiseaseAmounts a;
+    a.ok = box.exec() == QDialog::Accepted;
+    a.hospitalPaid = box.NewYYZFJE;
+    a.personal = box.NewGRZFE0;
+    return a;
+  };
+  h.reverseUploads = [&] { return insurance::ReverseYBUploads(YBKH00, 0, ZYID00); };
+  h.reverseUpload = [&, kind](const QString& djlsh) { return ReverseYBCharge(kind, djlsh); };
+  h.askYesNo = [](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
+  h.box = [](const QString& caption, const QString& text) { ShowCaptionedBox(caption, text, BoxPlain); };
+  h.dialog = [](const QString& caption, const QString& message, const QString& detail) {
+    ShowMessageDialog(caption, message, detail);
+  };
+  h.showWaitFailure = [](const insurance::YBWaitFailure& f) { ShowMessageDialog(f.caption, f.message, f.detail); };
+  h.enableConfirm = [this] { BtnConfirm->setEnabled(true); };
+  h.restorePrinter = [] { SetDefaultPrinter(Session().DefaultPrinterName); };
+  RQDUploadForm f;
+  f.BRID00 = BRID00;
+  f.ZYID00 = ZYID00;
+  f.JSMode = JSMode;
+  f.JSZZRQ = JSZZRQ;
+  f.LimitByCutoff = LimitByCutoff;
+  f.YBKH00 = YBKH00;
+  f.FBBH00 = FBBH00;
+  f.QSDJH0 = QSDJH0;
+  f.ZZDJH0 = ZZDJH0;
+  f.ownerValue = CurrentOwnerValue();
+  f.ownerText = CBMYXM00->currentText().trimmed();
+  f.total = Money::parse(edHJJE00->text().trimmed()).value_or(Money());
+  RQDUploadStep step(HisDb(), insurance::YB(), SettleSession(), YBRequest, h, Session().OperatorId);
+  result = step.SendRQDBeforeJS(Params().ParamVKYBCYJSXSYBZHZF, settleType, f, &SYZYH0);
 }
 
 }  // namespace his::settlement

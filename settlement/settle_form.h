@@ -17,6 +17,8 @@
 #include "core/db/money.h"
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/settle_kind.h"
+#include "settlement/yb_settle_request.h"
 #include "settlement/yb_ledger.h"
 
 class QComboBox;
@@ -50,6 +52,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   Q_INVOKABLE bool LoadJSPatient(qint64 patient);
   bool LoadTotals(const QString& ownerText, const QString& ownerValue, qint64 patient, int listReady);
   Q_INVOKABLE void SetLimitByCutoff(const QString& flag) { LimitByCutoff = flag; }
+  // The annual-settlement flag the discharge list sets ("Y" bounds every
+  // charge query by the cut-off outside interim mode too).
+  Q_INVOKABLE void SetAnnualSettleFlag(const QString& flag) { SetLimitByCutoff(flag); }
 
   // The charge finder's hand-over (opener steps 2, 4 and 5) from its row and
   // cut-off date; the finder calls LoadJSPatient after it.
@@ -65,9 +70,57 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
                            qint64 stay);
   void CBMYXM00Change();
   void PresetSettleType(const QString& ownerValue, const QString& admissionCategory, int fee, qint64 patient);
+  // The settlement-kind panel (PresetSettleType under the name the
+  // settlement's services use); it also starts a new ledger chain.
+  void SetSettleKindPanel(const QString& ownerValue, const QString& admissionCategory, qint64 patient, int fee) {
+    PresetSettleType(ownerValue, admissionCategory, fee, patient);
+  }
+  // Moves the insured stay to the maternity (kSwitchToMaternity) or the
+  // ordinary registration (kSwitchToOrdinary): the cashier chooses whether
+  // the old registration is cancelled first; the new one is sent either way
+  // and its serials are kept on the stay.
+  void SwitchYBAdmissionKind(const QString& kind, const QString& ruralFlag, qint64 stay);
+  void btZSYRYClick() { SwitchYBAdmissionKind(QStringLiteral("0"), SFXNH0, ZYID00); }
+  void btZYBRYClick() { SwitchYBAdmissionKind(QStringLiteral("1"), SFXNH0, ZYID00); }
+  // Registers the stay with the insurer of the exchange kind (the third
+  // folder for kind "3"); true when confirmed, BJZYH0 then holds its serial.
+  // Nothing is written to the database.
+  bool RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay);
   void RefreshInvoiceNo();
   void CheckReductionApplications(const QString& stay);
+  // The names the settlement's services call these by.
+  void ShowCurrentFPNumber() { RefreshInvoiceNo(); }
+  void CheckPendingReductions(const QString& stay) { CheckReductionApplications(stay); }
+  void LoadMYXMList(const QString& cutoff, qint64 patient, qint64 account, qint64 stay) {
+    LoadOwnerList(cutoff, stay, account, patient);
+  }
+  QString ReloadMYXMList(const QString& cutoff, const QString& settledText, qint64 patient, qint64 account,
+                         qint64 stay) {
+    return LoadChargeOwners(cutoff, settledText, patient, account, stay);
+  }
+  // The two invoices of a split single-disease settlement, the
+  // single-disease part's first, each after the cashier confirms the paper.
+  void PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo);
+  // Registers the blood-fee reimbursement the blood service reported (kind
+  // "0" before the settlement, "1" reimbursed or "2" reversed after it);
+  // false, with the refusal shown and BtnConfirm enabled again, when it was
+  // not taken. Runs only outside the settlement's transaction.
+  bool RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId, qint64 settlementNo);
+  // What an insurance charge request needs from the cashier besides the
+  // stored data, asked right before the request is written: for a
+  // rural-scheme patient the medical card number and the two scheme
+  // questions, the disease codes (special diseases, or the single disease
+  // and its quota) and the bed days. Nothing is written to the database.
+  void PrepareYBSettleInputs();
+  // After a discharge settlement: offers the daily-bill summary of the stay
+  // when ZY_CYJSTKAYJJ asks for it and the summary window is there.
+  void AskPrintSummaryBill();
   void BitBtn1Click();
+  // "病人详情信息": the patient's details, once their window is registered.
+  void BitBtn2Click();
+  // The line list changed: in interim mode the settlement may start exactly
+  // while there are lines, once the settlement engine handles the button.
+  void DataSource1DataChange();
   // The show steps (the invoice number, the front-page buttons, the
   // parameter copies, the settlement values reset); once per form.
   void FormShow();
@@ -76,6 +129,20 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // yb_ledger.h); never reports a failure.
   void WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo, const QString& document,
                   const QString& commit);
+  // The settlement request to the insurer (yb_settle_request.h) for the
+  // form's stay and owner; the request's figures stay in YBRequest for the
+  // engine, a request sent (not a pre-settlement) gets its ledger row.
+  bool WriteYBSettleRequest(const QString& variant, const QString& settleType);
+  bool WriteBJSettleRequest(const QString& variant, const QString& settleType);
+  YBSettleRequestStay YBRequestStay() const;
+  // The regional scheme's upload of the unsent charges before a settlement
+  // (yb_daily_upload.h): result "0", "1" or "2".
+  void SendRQDBeforeJS(const QString& settleType, QString& result);
+  YBSettleRequestState YBRequest;
+  // The run's first and last charge document and its settlement number, set
+  // by the engine; whether a rural patient is a provincial one.
+  qint64 QSDJH0 = 0, ZZDJH0 = 0, JZDH00 = 0;
+  QString ProvincialRural;
   // Takes back the insurer's document of the kind with the working card
   // number and insured id; 1 when the insurer confirmed it, else 0.
   int ReverseYBCharge(const QString& kind, const QString& document);
@@ -91,7 +158,11 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString AdmitDate, AdmitTime, ReadmitSelfPay;
   int OwnerCount = 1;
   QString BRZJBH, YBKH00, YBID00, YBLB00, FBBH00, YBBRLB, SFSY00, SFBJ00, TTBRID, TTLX00;
+  // The card number and insured id the requests send (a rural-scheme
+  // patient's typed medical card number replaces both), the typed number,
+  // the provincial-scheme answer and the bed days of the last inputs.
   QString CardNo2, InsuredId2;
+  QString RuralCardNo, ProvincialScheme = "N", PTBCTS = "0", CRBCTS = "0";
   QString SFXNH0, YBMC00, YBZXLB, YBBHSB;
   QString GSDJH0, YBZYCS, CSLX00, AdmissionDate, AdmissionCategory, TTZYH0, TTZYID, DWID00;
   QString CSLXText;
@@ -112,6 +183,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString MainDiagCode;
   // The fee category of the patient-view row (the settlement's Parts read it).
   QString ViewFBBH00;
+  // Set by the settlement engine once BtnConfirm settles: until then the
+  // button stays disabled whatever the lines say.
+  bool SettleEngineReady = false;
   // Whether the last load filled the form completely.
   bool Loaded() const { return loaded_; }
 
@@ -130,7 +204,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QLabel* Label19;
   QTableWidget* DBGrid2;  // the invoice-item summary, the total first
   QTableView* DBGrid1;  // the unsettled lines of the chosen item (a long stay has thousands)
-  QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BtnExit;
+  QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BitBtn2,
+      *BtnExit;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -138,6 +213,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  YBAdmissionStay AdmissionStay(const QString& ruralFlag, qint64 stay) const;
   ChargeScope Scope(const QString& ownerText, const QString& ownerValue) const;
   QString EffectiveCutoff() const;
   QString CurrentOwnerValue() const;

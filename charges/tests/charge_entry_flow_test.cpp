@@ -20,6 +20,8 @@
 #include "charges/charge_entry_form.h"
 #include "charges/charge_finder_form.h"
 #include "charges/combined_item_form.h"
+#include "charges/document_finder_form.h"
+#include "charges/document_picker_forms.h"
 #include "charges/item_picker_form.h"
 #include "charges/pick_grid.h"
 #include "charges/staff_picker_forms.h"
@@ -223,6 +225,102 @@ TEST_P(ChargeEntryFlowTest, FinderToSavedDocumentAndBackToTheFinder) {
   EXPECT_TRUE(slips[0].committed);
   EXPECT_TRUE(TopLevel<TfrmZYSF_FYXX00_Search>());
   EXPECT_FALSE(TopLevel<TfrmZYSF_FYXX00_REG000>());
+}
+
+TEST_P(ChargeEntryFlowTest, EndAndHomeAddTheStaysUnchargedDocumentsToTheSavedDocument) {
+  StaySpec s;
+  SeedStay(db(), s);
+  testing::SeedPrescription(db(), "9601", s.stay, {Money::fromCents(420)});
+  testing::SeedPrescription(db(), "9602", s.stay, {Money::fromCents(1280)});
+  testing::SeedMedicalDocument(db(), 7601, s.stay, {10});
+  db().exec("update YJ_YW0000 set YJKS00 = 202 where YJDJH0 = 7601");
+  db().commit();
+  TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+  ASSERT_TRUE(form);
+  QTableWidget* grid = form->SGridSFXM00;
+  grid->setFocus();
+  // End: both prescriptions through "全选(&A)".
+  WhenShown<TfrmZYSF_YFCFXX_ADD000>([](TfrmZYSF_YFCFXX_ADD000* d) {
+    EXPECT_EQ(d->DBGrid1->rows().size(), 2u);
+    d->btnAll->click();
+  });
+  QTest::keyClick(grid, Qt::Key_End);
+  ASSERT_EQ(form->Rows().size(), 2u);
+  EXPECT_EQ(form->Rows()[1].docNo, QStringLiteral("9602"));
+  // End again: nothing left to list.
+  WhenShown<TfrmZYSF_YFCFXX_ADD000>([](TfrmZYSF_YFCFXX_ADD000* d) {
+    EXPECT_TRUE(d->DBGrid1->rows().empty());
+    d->btnCancel->click();
+  });
+  QTest::keyClick(grid, Qt::Key_End);
+  // Home: the medical-tech document, the current one with nothing marked.
+  WhenShown<TfrmZYSF_YJDJXX_ADD000>([](TfrmZYSF_YJDJXX_ADD000* d) { d->btnOK->click(); });
+  QTest::keyClick(grid, Qt::Key_Home);
+  ASSERT_EQ(form->Rows().size(), 3u);
+  EXPECT_EQ(form->Rows()[2].docNo, QStringLiteral("7601"));
+  EXPECT_EQ(form->edHJJE00->text(), QStringLiteral("37.00"));
+  ASSERT_TRUE(form->btnOK->isEnabled()) << form->edFPXH00->text().toStdString();
+
+  messages.yesNoAnswers = {false};
+  QTest::keyClick(grid, Qt::Key_F12);
+  const qint64 document = form->LastDocument();
+  QApplication::processEvents();
+  ASSERT_GT(document, 0) << messages.texts().join(" | ").toStdString();
+  EXPECT_EQ(MoneyAt(db(), "select HJJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(3700));
+  EXPECT_EQ(db().scalar("select count(*) from YF_ZYCF00 where DJH000 = :d and CFZT00 = '1'", {{":d", document}}).toInt(), 2);
+  EXPECT_EQ(db().scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 7601").toLongLong(), document);
+}
+
+TEST_P(ChargeEntryFlowTest, ADocumentNumberOpensChargeEntryWithTheDocument) {
+  StaySpec in;
+  SeedStay(db(), in);
+  StaySpec gone;
+  gone.patient = 500003;
+  gone.stay = 600003;
+  gone.inpatientNo = QStringLiteral("Z0003");
+  gone.discharged = QStringLiteral("20261210");
+  SeedStay(db(), gone);
+  testing::SeedPrescription(db(), "9801", in.stay, {Money::fromCents(420)});
+  testing::SeedMedicalDocument(db(), 7801, gone.stay, {10});
+  struct Case {
+    bool prescription;
+    const char* number;
+    const char* inpatientNo;
+    const char* state;
+  };
+  const Case cases[] = {{true, "9801", "Z0001", "在院病人"}, {false, "7801", "Z0003", "病人已出院"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_Search"));
+    QPointer<TfrmZYSF_FYXX00_Search> finder = qobject_cast<TfrmZYSF_FYXX00_Search*>(w);
+    ASSERT_TRUE(finder);
+    SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, QStringLiteral("收费登记"));
+    finder->show();
+    ASSERT_TRUE(finder->btnDJH->isVisible());
+    messages.clear();
+    WhenShown<TfrmZYSF_SelectDJH000>([&](TfrmZYSF_SelectDJH000* d) {
+      // A blank number is refused and the dialog stays.
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+      EXPECT_TRUE(d->isVisible());
+      if (!c.prescription) d->rbYJ->setChecked(true);
+      EXPECT_TRUE(c.prescription ? d->edCFLSH0->isVisibleTo(d) : d->edYJDJH0->isVisibleTo(d));
+      (c.prescription ? d->edCFLSH0 : d->edYJDJH0)->setText(QString::fromLatin1(c.number));
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(finder->btnDJH, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(!finder || !finder->isVisible());
+    TfrmZYSF_FYXX00_REG000* form = TopLevel<TfrmZYSF_FYXX00_REG000>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->edZYH000->text(), QString::fromLatin1(c.inpatientNo));
+    EXPECT_EQ(form->edBRZT00->text(), QString::fromUtf8(c.state));
+    ASSERT_FALSE(form->Rows().empty());
+    EXPECT_EQ(form->Rows()[0].docNo, QString::fromLatin1(c.number));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    messages.yesNoAnswers = {true};  // leave without saving
+    delete form;
+  }
 }
 
 TEST_P(ChargeEntryFlowTest, DepositButtonListsThePatientsPaymentsBesideTheGrid) {

@@ -54,6 +54,13 @@ class BillQueryFixture : public his::testing::DbTest {
   }
 
   void exec(const QString& sql, const Binds& binds = {}) { db().exec(sql, binds); }
+  // The session of a cashier printing with the shipped layouts.
+  void UsePrintSession() {
+    Session().OperatorName = "李收费";
+    Session().HospitalShortName = "示范医院";
+    Session().HospitalName = "示范市人民医院";
+    Session().TodayText = "2026年12月15日";
+  }
   // A system parameter of this system, and the session's store read again.
   void UseParam(const QString& name, const QString& value) {
     exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});

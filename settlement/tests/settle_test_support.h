@@ -5,10 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QLineEdit>
+#include <memory>
+
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "settlement/settle_form.h"
+#include "testing/db_fixture.h"
 
 namespace his::settlement::testing {
 
@@ -120,6 +125,21 @@ inline void SeedDeposit(Database& db, const SettleStaySpec& s, qint64 document, 
   db.commit();
 }
 
+// The settlement form opened in discharge mode on the stay, as the
+// discharge list hands it over.
+inline std::unique_ptr<TfrmZYSF_FYJS00> OpenSettleForm(const SettleStaySpec& s) {
+  auto f = std::make_unique<TfrmZYSF_FYJS00>();
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  f->show();
+  f->SetJSMode(kModeDischarge);
+  f->edZYH000->setText(s.inpatientNo);
+  f->ZYID00 = s.stay;
+  f->YBZYH0 = s.insuranceStayNo;
+  f->JFLBID = s.account;
+  f->LoadJSPatient(s.patient);
+  return f;
+}
+
 // A system parameter of the hospital (XT_XTCS00), read again by the session.
 inline void SetSystemParam(Database& db, const QString& name, const QString& value) {
   db.exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
@@ -128,5 +148,23 @@ inline void SetSystemParam(Database& db, const QString& name, const QString& val
   db.commit();
   SysParams = std::make_unique<Tparameter>(Session().SystemCode);
 }
+
+// A database test of the settlement form: a widget application, the
+// cashier 1001 and the money picture; the parameters of a test are put back.
+class SettleFormDbTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    Session().OperatorId = 1001;
+    Session().MoneyFormat = QStringLiteral("0.00");
+  }
+  void TearDown() override {
+    SysParams.reset();
+    ResetSystemParams();
+    DbTest::TearDown();
+  }
+};
 
 }  // namespace his::settlement::testing

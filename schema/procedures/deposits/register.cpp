@@ -1,5 +1,6 @@
 // The stored procedures and functions of the deposits subsystem register here.
 #include "schema/procedures/deposits/deposit_procs.h"
+#include "schema/procedures/deposits/operation_log.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -8,6 +9,7 @@ void registerDepositsProcedures() {
   registerDepositProcedures();
   registerWardExtraction();
   registerDepositCorrections();
+  registerAccountProcedures();
 }
 
 }  // namespace his::schema::procedures

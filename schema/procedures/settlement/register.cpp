@@ -5,12 +5,16 @@ namespace his::schema::procedures {
 
 void registerSettlementFunctions();  // settlement_functions.cpp
 void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
+void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
+void registerYBUploadProcedures();   // yb_upload_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
   registerYBLedgerProcedures();
+  registerBloodFeeProcedures();
   registerYBRequestProcedures();
+  registerYBUploadProcedures();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,333 @@
+#include "daily_bills/all_bills_print.h"
+
+#include <QSet>
+
+#include "daily_bills/bill_layout_fill.h"
+#include "daily_bills/bill_text_service.h"
+#include "daily_bills/ward_bill_layouts.h"
+#include "printing/query_data_set.h"
+
+namespace his::daily_bills {
+
+using printing::DataSet;
+using printing::LayoutForm;
+
+namespace {
+
+const QString kReport = QStringLiteral("QuickRep");
+
+// The bill columns every ward layout reads besides the lines.
+const QString kBillColumns = QStringLiteral(
+    "M.QDHZYH, M.QDH000 as BILL_QDH000, M.ZYID00 as BILL_ZYID00, M.RYCWH0, M.XM0000, M.ZYH000 as BILL_ZYH000, "
+    "M.RYBQMC, M.RZKSMC, M.CZRQ00 as BILL_CZRQ00, M.YEXM00 as BILL_YEXM00");
+
+// The bills of the run: the listing's own statement over the query's
+// conditions and the marked stays, without its order.
+BillListingSql Master(const AllBillsRequest& r) {
+  BillListing l;
+  l.viewName = r.context.viewName;
+  l.perChargeTime = r.context.settings.layoutFamily == QLatin1String("BVNRK");
+  l.patientCategory = r.patientCategory;
+  l.motherInfantShown = r.context.motherInfantShown;
+  l.motherInfant = r.motherInfant;
+  BillWhere where = r.where;
+  where.sql += r.selection.sql;
+  where.binds.insert(where.binds.end(), r.selection.binds.begin(), r.selection.binds.end());
+  return BuildBillListingSql(l, where);
+}
+
+// The listing order on the master's alias.
+QString MasterOrder(const AllBillsRequest& r) {
+  return BillListingOrder(r.order, true).replace(QStringLiteral("A."), QStringLiteral("M."));
+}
+
+// The ratio of a line L: the chosen centre's, or the bill's own centre and fee category.
+QString LineRatio(const AllBillsRequest& r, Binds* binds) {
+  if (r.context.centreChosen) {
+    binds->push_back({QStringLiteral(":lvYBZXLB"), r.context.ratio.centre.trimmed()});
+    return QStringLiteral(
+        "(select Z.YBZFBL from VW_ZY_BRZFBL Z where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 "
+        "and Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = 3 order by Z.YBZFBL limit 1)");
+  }
+  return QStringLiteral(
+      "(select Z.YBZFBL from VW_ZY_BRZFBL Z where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 "
+      "and Z.YBZXLB = M.YBZXLB and Z.FBBH00 = M.FBBH00 order by Z.YBZFBL limit 1)");
+}
+
+QString PersonJoin(const AllBillsRequest& r) {
+  return r.context.motherInfantShown ? QStringLiteral(" and NVL(L.YEXM00, '全部') = M.YEXM00") : QString();
+}
+
+// The bill columns under the names the layouts read.
+void BillNames(DataSet& d) {
+  for (QString& c : d.columns) {
+    if (c.startsWith(QLatin1String("BILL_"))) c = c.mid(5);
+  }
+}
+
+// Lines of the plain and two-column bills (VW_ZY_RQDMX0, the ratio a fraction).
+DataSet FractionLines(Database& db, const AllBillsRequest& r) {
+  const BillListingSql m = Master(r);
+  Binds binds = m.binds;
+  const QString ratio = LineRatio(r, &binds);
+  const QString view = r.context.settings.mergedBySelfPaid ? QStringLiteral("VW_ZY_RQDMX0_ZFFK") : QStringLiteral("VW_ZY_RQDMX0");
+  DataSet d = printing::QueryDataSet(
+      db,
+      QStringLiteral("select ") + kBillColumns + QStringLiteral(", L.*, ") + ratio + QStringLiteral(" as YBZFBL from (") +
+          m.sql + QStringLiteral(") M join ") + view +
+          QStringLiteral(" L on L.ZYID00 = M.ZYID00 and L.QDH000 = M.QDH000") + PersonJoin(r) + MasterOrder(r) +
+          QStringLiteral(", L.BH0000, L.MXID00"),
+      binds);
+  // The columns of the line win over the bill's where both have one.
+  for (QString& c : d.columns)
+    if (c.startsWith(QLatin1String("BILL_")) && d.columns.contains(c.mid(5))) c = QStringLiteral("M_") + c.mid(5);
+  BillNames(d);
+  if (r.context.centreChosen) {
+    // The centre's ratio: a percentage, printed in the price, a fraction in the sums.
+    const int price = d.column(QStringLiteral("XMDJ00")), list = d.column(QStringLiteral("XMDJ01")),
+              ratio = d.column(QStringLiteral("ZFBL00")), centre = d.column(QStringLiteral("YBZFBL"));
+    for (QVariantList& row : d.rows) {
+      row[price] = PlainText(row[list]) + QLatin1Char('[') + (row[centre].isNull() ? QStringLiteral("0") : PlainText(row[centre])) +
+                   QStringLiteral("%]");
+      row[ratio] = Money::fromVariant(row[centre]).times(Money::fromUnits(100)).toVariant();
+    }
+  }
+  return d;
+}
+
+// Lines of the coded bills (VW_ZY_RQDMX1, or per charge time for BVNRK).
+DataSet CodedLines(Database& db, const AllBillsRequest& r) {
+  const BillListingSql m = Master(r);
+  Binds binds = m.binds;
+  const QueryBillContext& c = r.context;
+  DataSet d;
+  if (c.settings.layoutFamily == QLatin1String("BVNRK")) {
+    binds.push_back({QStringLiteral(":lvQSRQ00_B"), c.fromDate});
+    binds.push_back({QStringLiteral(":lvQSSJ00_B"), c.fromTime});
+    binds.push_back({QStringLiteral(":lvZZRQ00_B"), c.toDate});
+    binds.push_back({QStringLiteral(":lvZZSJ00_B"), c.toTime});
+    QString ratio = QStringLiteral("L.ZFBL00, L.YBZFBL");
+    QString group = QStringLiteral(", L.ZFBL00, L.YBZFBL");
+    if (c.centreChosen) {
+      binds.push_back({QStringLiteral(":lvYBZXLB"), c.ratio.centre.trimmed()});
+      const QString centre = QStringLiteral(
+          "max((select Z.YBZFBL from VW_ZY_BRZFBL Z where Z.SFXMID = L.XMBH00 and Z.YPBZ00 = L.SFYP00 "
+          "and Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = 3 order by Z.YBZFBL limit 1))");
+      ratio = centre + QStringLiteral(" as ZFBL00, ") + centre + QStringLiteral(" as YBZFBL");
+      group.clear();
+    }
+    const QString keys = QStringLiteral(
+        "M.QDHZYH, M.QDH000, M.ZYID00, M.RYCWH0, M.XM0000, M.ZYH000, M.RYBQMC, M.RZKSMC, M.CZRQ00, M.YEXM00, "
+        "M.RYBQBH, M.RZKSBH, M.PXXH00, L.XMBH00, L.XMMC00, L.XMGG00, L.XMDW00, L.XMDJ00, L.BH0000, L.FPXMMC, "
+        "L.GJBM00, L.JZDH00, L.GJBM01");
+    d = printing::QueryDataSet(
+        db,
+        QStringLiteral("select ") + keys +
+            QStringLiteral(", sum(L.XMSL00) as XMSL00, sum(L.HJJE00) as HJJE00, sum(L.ZFJE00) as ZFJE00, "
+                           "sum(L.JZJE00) as JZJE00, 0 as GFJE00, ") +
+            ratio + QStringLiteral(" from (") + m.sql +
+            QStringLiteral(") M join VW_ZY_RQDMX1_BVNRK L on L.ZYID00 = M.ZYID00 and L.CZRQ00 = M.CZRQ00 "
+                           "and L.CZSJ00 >= case when M.CZRQ00 = :lvQSRQ00_B then :lvQSSJ00_B else '00:00:00' end "
+                           "and L.CZSJ00 <= case when M.CZRQ00 = :lvZZRQ00_B then :lvZZSJ00_B else '23:59:59' end "
+                           "group by ") +
+            keys + group + MasterOrder(r) + QStringLiteral(", L.GJBM01"),
+        binds);
+  } else {
+    const QString ratio = LineRatio(r, &binds);
+    const QString view = c.settings.mergedBySelfPaid ? QStringLiteral("VW_ZY_RQDMX1_ZFFK") : QStringLiteral("VW_ZY_RQDMX1");
+    d = printing::QueryDataSet(
+        db,
+        QStringLiteral("select ") + kBillColumns + QStringLiteral(", L.*, ") + ratio + QStringLiteral(" as YBZFBL, ") +
+            PriceCeilingSubquery(QStringLiteral("L")) +
+            QStringLiteral(" as SFSX00, P.FBBH00 as PATIENT_FBBH00 from (") + m.sql + QStringLiteral(") M join ") + view +
+            QStringLiteral(" L on L.ZYID00 = M.ZYID00 and L.QDH000 = M.QDH000") + PersonJoin(r) +
+            QStringLiteral(" join ZY_BRXXB0 S on S.ZYID00 = M.ZYID00 left join BM_BRXXB0 P on P.BRID00 = S.BRID00") +
+            MasterOrder(r) + QStringLiteral(", L.GJBM01, L.BH0000, L.XMMC00, L.MXID00"),
+        binds);
+    for (QString& col : d.columns)
+      if (col.startsWith(QLatin1String("BILL_")) && d.columns.contains(col.mid(5))) col = QStringLiteral("M_") + col.mid(5);
+    BillNames(d);
+    if (c.priceCeilings) {
+      // The ceiling is printed on the lines of insured patients only.
+      const int name = d.column(QStringLiteral("XMMC00")), ceiling = d.column(QStringLiteral("SFSX00")),
+                category = d.column(QStringLiteral("PATIENT_FBBH00"));
+      for (QVariantList& row : d.rows)
+        if (row[category].toInt() == 3) row[name] = WithCeiling(row[name].toString(), row[ceiling]);
+    }
+    if (c.settings.insuranceRatio) {
+      const int ratio = d.column(QStringLiteral("ZFBL00")), centre = d.column(QStringLiteral("YBZFBL"));
+      for (QVariantList& row : d.rows) row[ratio] = row[centre].isNull() ? QVariant(0) : row[centre];
+    }
+  }
+  return d;
+}
+
+// The rows of the stays whose bills may be printed; the refusals of the
+// others in `restricted`, each once.
+void DropRestricted(Database& db, DataSet& d, QStringList* restricted) {
+  const int stayColumn = d.column(QStringLiteral("ZYID00"));
+  if (stayColumn < 0) return;
+  QHash<qint64, bool> allowed;
+  std::vector<QVariantList> kept;
+  for (QVariantList& row : d.rows) {
+    const qint64 stay = row[stayColumn].toLongLong();
+    if (!allowed.contains(stay)) {
+      const QString refusal = GetDBZRestriction(db, stay, 0, 1);
+      allowed.insert(stay, refusal.isEmpty());
+      if (!refusal.isEmpty()) restricted->append(refusal);
+    }
+    if (allowed.value(stay)) kept.push_back(std::move(row));
+  }
+  d.rows = std::move(kept);
+}
+
+// The bills of the lines, in their order.
+QStringList BillList(const DataSet& d) {
+  QStringList out;
+  QSet<QString> keys;
+  const int key = d.column(QStringLiteral("QDHZYH"));
+  for (size_t r = 0; r < d.rows.size(); ++r) {
+    const QString k = d.rows[r].value(key).toString();
+    if (keys.contains(k)) continue;
+    keys.insert(k);
+    out << d.value(r, QStringLiteral("QDH000")).toString().trimmed() + QLatin1Char('/') +
+               d.value(r, QStringLiteral("ZYH000")).toString().trimmed();
+  }
+  return out;
+}
+
+}  // namespace
+
+BillWhere MarkedStaysCondition(const std::vector<qint64>& stays) {
+  BillWhere w;
+  if (stays.empty()) {
+    w.sql = QStringLiteral(" and 1 = 2");
+    return w;
+  }
+  QStringList names;
+  for (size_t i = 0; i < stays.size(); ++i) {
+    names << QStringLiteral(":lvZYID_%1").arg(i);
+    w.binds.push_back({names.last(), stays[i]});
+  }
+  w.sql = QStringLiteral(" and A.ZYID00 in (") + names.join(QStringLiteral(", ")) + QStringLiteral(")");
+  return w;
+}
+
+AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoColumnFr3) {
+  if (family == QLatin1String("Y"))
+    return twoColumnFr3 == QLatin1String("Y") ? AllBillsLayout::Template : AllBillsLayout::TwoColumn;
+  if (family == QLatin1String("FYQD")) return AllBillsLayout::Template;
+  for (const char* coded : {"YN", "YNNOZFBL", "BVNRK", "YNN", "WUTREL"})
+    if (family == QLatin1String(coded)) return AllBillsLayout::Coded;
+  return AllBillsLayout::Plain;
+}
+
+AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
+  AllBills out;
+  const QueryBillContext& c = r.context;
+  const BillPrintSettings& s = c.settings;
+  switch (ChooseAllBillsLayout(s.layoutFamily, c.twoColumnFr3)) {
+    case AllBillsLayout::Plain: {
+      DataSet lines = FractionLines(db, r);
+      DropRestricted(db, lines, &out.restricted);
+      out.billList = BillList(lines);
+      out.bills = int(out.billList.size());
+      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD")), kReport, {}, {}, {}, false};
+      LayoutForm& f = *out.bill.form;
+      f.SetValue(QStringLiteral("qrlbCZYXM"), s.operatorName);
+      f.SetValue(QStringLiteral("qrlbYYMC"), s.hospitalName);
+      f.SetData(kReport, WardPlainBillLines(db, std::move(lines), s.printSelfPaid));
+      return out;
+    }
+    case AllBillsLayout::TwoColumn: {
+      DataSet lines = FractionLines(db, r);
+      DropRestricted(db, lines, &out.restricted);
+      // One row per bill for the bill columns, in the lines' order.
+      DataSet bills;
+      bills.columns = {QStringLiteral("QDHZYH"), QStringLiteral("QDH000"), QStringLiteral("ZYID00"),
+                       QStringLiteral("RYCWH0"), QStringLiteral("XM0000"), QStringLiteral("ZYH000"),
+                       QStringLiteral("RYBQMC")};
+      QSet<QString> seen;
+      for (size_t i = 0; i < lines.rows.size(); ++i) {
+        const QString key = lines.value(i, QStringLiteral("QDHZYH")).toString();
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        QVariantList row;
+        for (const QString& col : bills.columns) row << lines.value(i, col);
+        bills.rows.push_back(row);
+      }
+      out.billList = BillList(lines);
+      out.bills = int(bills.rows.size());
+      const BillLayoutPage page = PageFromRqdgscs(s.rqdgscs);
+      if (!page.error.isEmpty()) {
+        out.bill.message = page.error;
+        return out;
+      }
+      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD_QL")), kReport, {}, {}, {}, false};
+      LayoutForm& f = *out.bill.form;
+      printing::PageSetup setup = page.setup;
+      setup.landscape = !BillPagePortrait(s.pageOrientation);
+      f.SetPageSetup(kReport, setup);
+      f.SetValue(QStringLiteral("qrlbCZYXM"), s.operatorName);
+      f.SetValue(QStringLiteral("qrlbYYMC"), s.hospitalShortName);
+      if (!s.showRatio) {
+        f.SetValue(QStringLiteral("QRLabel8"), QStringLiteral("收费标准"));
+        f.SetValue(QStringLiteral("QRLabel19"), QStringLiteral("收费标准"));
+      }
+      WardBillSwitches sw;
+      sw.hospitalShortName = s.hospitalShortName;
+      sw.balanceLines = s.balanceLines;
+      sw.balanceKind = s.balanceKind;
+      sw.invoiceItemTotals = s.invoiceItemTotals;
+      sw.showRatio = s.showRatio;
+      sw.today = c.today;
+      f.SetData(kReport, WardTwoColumnBills(db, bills, lines, sw));
+      return out;
+    }
+    case AllBillsLayout::Coded: {
+      DataSet lines = CodedLines(db, r);
+      DropRestricted(db, lines, &out.restricted);
+      out.billList = BillList(lines);
+      out.bills = int(out.billList.size());
+      const BillLayoutPage page = PageFromRqdgscs(s.rqdgscs);
+      if (!page.error.isEmpty()) {
+        out.bill.message = page.error;
+        return out;
+      }
+      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD_NEW")), kReport, {}, {}, {}, false};
+      LayoutForm& f = *out.bill.form;
+      f.SetPageSetup(kReport, page.setup);
+      const QString title = s.layoutFamily == QLatin1String("WUTREL")
+                                ? QStringLiteral("Varnesh省") + s.hospitalName + QStringLiteral("住院费用日清单")
+                                : s.hospitalName + QStringLiteral("住院费用日清单");
+      f.SetValue(QStringLiteral("QRLabel1"), title);
+      f.SetValue(QStringLiteral("qrlbCZYXM"), s.operatorName);
+      if (s.layoutFamily == QLatin1String("YNNOZFBL"))
+        for (const char* name : {"QRDBText5", "QRLabel16", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
+      WardCodedSwitches sw;
+      sw.balanceLines = s.balanceLines;
+      sw.balanceKind = s.balanceKind;
+      sw.dayEnd = s.dayEnd;
+      sw.perChargeTime = s.layoutFamily == QLatin1String("BVNRK");
+      sw.fromDate = c.fromDate;
+      sw.fromTime = c.fromTime;
+      sw.toDate = c.toDate;
+      sw.toTime = c.toTime;
+      sw.today = c.today;
+      WardCodedLayoutSwitches ls;
+      ls.reductionShown = c.reductionShown;
+      ls.pageEndMark = r.pageEndMark;
+      ls.printSelfPaid = s.printSelfPaid;
+      ls.showRatio = s.showRatio;
+      WardCodedBeforePrint(f, ls);
+      f.SetData(kReport, WardCodedBillLines(db, std::move(lines), sw));
+      f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+      return out;
+    }
+    case AllBillsLayout::Template:
+      break;
+  }
+  return out;
+}
+
+}  // namespace his::daily_bills

@@ -1,0 +1,161 @@
+// "全部打印" of the query window over the fixture's ward: each family's ward
+// layout, the marked stays (one mark, none, two runs, 1,200 marks), a
+// restricted stay left out, and both print buttons on the PDF printer.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "core/db/stored_proc.h"
+#include "core/devices/printer_switch.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "daily_bills/all_bills_print.h"
+#include "daily_bills/bill_query_form.h"
+#include "daily_bills/tests/bill_query_fixture.h"
+#include "printing/tests/printing_test_support.h"
+
+using namespace his;
+using namespace his::daily_bills;
+
+namespace {
+
+class AllBillsPrintTest : public bill_tests::BillQueryFixture {
+ protected:
+  void SetUp() override {
+    BillQueryFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printing::testing::InstallShippedLayouts(programDir());
+    savedParams_ = Params();
+    UsePrintSession();
+    Params().ParamRQDBRPXFS = "9";
+  }
+  void TearDown() override {
+    printing::testing::CloseAllPreviews();
+    Params() = savedParams_;
+    BillQueryFixture::TearDown();
+  }
+  // The window listing the ward's five bills of both days.
+  std::unique_ptr<TfrmZYSF_ZYRiQingDanCir> window() {
+    auto w = std::make_unique<TfrmZYSF_ZYRiQingDanCir>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->edFromCZRQ->setDate(QDate(2026, 12, 1));
+    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+    w->BtnQueryClick();
+    return w;
+  }
+  static QStringList bills(const AllBills& all) { return all.billList; }
+  // Marks only the rows of the given inpatient numbers.
+  static void mark(TfrmZYSF_ZYRiQingDanCir& w, const QStringList& inpatientNos) {
+    w.CB_XZBR->setChecked(true);
+    for (int r = 0; r < int(w.Listing().rows.size()); ++r)
+      w.SetRowTicked(r, "XZ0000", inpatientNos.contains(w.Listing().value(size_t(r), "ZYH000").toString()));
+  }
+  SystemParamValues savedParams_;
+};
+
+const QStringList kEveryBill = {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97503",
+                                "20261202/Z97504"};
+
+TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
+  struct Case {
+    const char* family;
+    const char* layout;
+    QStringList shown;
+  } cases[] = {
+      {"N", "TfrmBQ_PreviewRQD", {"张一", "O'Brien", "CT检查"}},
+      {"X", "TfrmBQ_PreviewRQD", {"张二"}},
+      {"NY", "TfrmBQ_PreviewRQD", {"王三"}},
+      {"Y", "TfrmBQ_PreviewRQD_QL", {"张一", "CT检查"}},
+      {"YN", "TfrmBQ_PreviewRQD_NEW", {"示范市人民医院住院费用日清单", "张一"}},
+      {"YNNOZFBL", "TfrmBQ_PreviewRQD_NEW", {"张一"}},
+      {"BVNRK", "TfrmBQ_PreviewRQD_NEW", {"张一", "CT检查"}},
+      {"WUTREL", "TfrmBQ_PreviewRQD_NEW", {"Varnesh省示范市人民医院住院费用日清单"}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto w = window();
+    const AllBills all = FillAllBills(db(), w->AllBillsRun());
+    ASSERT_TRUE(all.bill.form) << c.family;
+    EXPECT_EQ(all.bill.form->layout().name, c.layout) << c.family;
+    EXPECT_EQ(all.bills, 5) << c.family;
+    if (QString(c.family) != "Y") EXPECT_EQ(bills(all), kEveryBill) << c.family;
+    QStringList texts;
+    for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
+    for (const QString& s : c.shown)
+      EXPECT_TRUE(texts.join('|').contains(s)) << c.family << " lacks " << s.toStdString();
+  }
+}
+
+TEST_P(AllBillsPrintTest, MarkedStaysSelectTheirBillsRunByRun) {
+  Params().ParamRQDZZ0_SETUP0 = "N";
+  auto w = window();
+  // One mark on 张一's first bill prints both of his bills.
+  mark(*w, {});
+  w->SetRowTicked(0, "XZ0000", true);
+  EXPECT_EQ(bills(FillAllBills(db(), w->AllBillsRun())), QStringList({"20261201/Z97501", "20261202/Z97501"}));
+  // None marked: an empty report.
+  mark(*w, {});
+  const AllBills none = FillAllBills(db(), w->AllBillsRun());
+  EXPECT_EQ(none.bills, 0);
+  EXPECT_EQ(w->SelectedSql.sql, " and 1 = 2");
+  // Two runs with different marks: the second prints its own selection only,
+  // and the query's conditions keep no trace of the first.
+  const QString where = w->WhereSql.sql;
+  mark(*w, {"Z97502"});
+  EXPECT_EQ(bills(FillAllBills(db(), w->AllBillsRun())), QStringList({"20261202/Z97502"}));
+  mark(*w, {"Z97503"});
+  EXPECT_EQ(bills(FillAllBills(db(), w->AllBillsRun())), QStringList({"20261202/Z97503"}));
+  EXPECT_EQ(w->WhereSql.sql, where);
+  // Without "按选中打印" every listed bill prints.
+  w->CB_XZBR->setChecked(false);
+  EXPECT_EQ(bills(FillAllBills(db(), w->AllBillsRun())), kEveryBill);
+}
+
+TEST_P(AllBillsPrintTest, TwelveHundredMarkedStaysAreOneBoundList) {
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  auto w = window();
+  std::vector<qint64> stays;
+  for (qint64 i = 0; i < 1199; ++i) stays.push_back(5000000 + i);
+  stays.push_back(kS4);
+  AllBillsRequest r = w->AllBillsRun();
+  r.selection = MarkedStaysCondition(stays);
+  EXPECT_EQ(r.selection.binds.size(), 1200u);
+  EXPECT_EQ(bills(FillAllBills(db(), r)), QStringList({"20261202/Z97504"}));
+}
+
+TEST_P(AllBillsPrintTest, ARestrictedStayIsLeftOutAndSaid) {
+  Params().ParamRQDZZ0_SETUP0 = "N";
+  auto w = window();
+  const FunctionInfo saved = *procs::findFunction("SF_ZY_DBZBRJYXZ");
+  procs::registerFunction({"SF_ZY_DBZBRJYXZ", [](Database&, const QVariantList& args) {
+                             return QVariant(args.value(0).toLongLong() == 97502 ? "张二为单病种病人" : "");
+                           }});
+  const AllBills all = FillAllBills(db(), w->AllBillsRun());
+  procs::registerFunction(saved);
+  EXPECT_EQ(all.restricted, QStringList({"张二为单病种病人"}));
+  EXPECT_EQ(bills(all), QStringList({"20261201/Z97501", "20261202/Z97501", "20261202/Z97503", "20261202/Z97504"}));
+}
+
+TEST_P(AllBillsPrintTest, BothPrintButtonsPrintOnThePdfPrinter) {
+  Params().ParamRQDZZ0_SETUP0 = "N";
+  Params().DailyBillForm = "Y";
+  const QString saved = CurrentPrinterName();
+  auto out = printing::testing::CleanTempDir();
+  SetDefaultPrinter("pdf:" + out->path(), true);
+  auto w = window();
+  int events = 0;
+  w->logEvaluation = [&](qint64) { ++events; };
+  w->btnPrintZYRQDClick();
+  w->btnAllClick();
+  RestoreCurrentPrinter(saved);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(QDir(out->path()).entryList({"*.pdf"}, QDir::Files), QStringList({"job-0001.pdf", "job-0002.pdf"}));
+  EXPECT_EQ(events, 2);
+}
+
+HIS_INSTANTIATE_DB_TEST(AllBillsPrintTest);
+
+}  // namespace

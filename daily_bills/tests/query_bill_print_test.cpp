@@ -1,0 +1,191 @@
+// "补打清单" of the query window over the fixture's bill of 张一 (Z97501,
+// 2026-12-02: a CT for the mother, a meal for the infant): every bill family
+// on its layout, the balance line, the chosen centre, the price ceilings of
+// the patient's own class, equal lines, the restriction and the evaluation
+// event.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "core/db/stored_proc.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "daily_bills/bill_query_form.h"
+#include "daily_bills/query_bill_print.h"
+#include "daily_bills/tests/bill_query_fixture.h"
+#include "printing/tests/printing_test_support.h"
+
+using namespace his;
+using namespace his::daily_bills;
+
+namespace {
+
+class QueryBillPrintTest : public bill_tests::BillQueryFixture {
+ protected:
+  void SetUp() override {
+    BillQueryFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printing::testing::InstallShippedLayouts(programDir());
+    savedParams_ = Params();
+    UsePrintSession();
+    exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, YBLB00, YBBRLB, ZFBL00, SFSX00) "
+         "values (970001, 'N', 3, 'C9', '97', '11', 20, 100)");
+    exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, YBLB00, YBBRLB, ZFBL00, SFSX00) "
+         "values (970001, 'N', 3, 'C9', '97', '22', 30, 150)");
+    exec("update BM_BRXXB0 set FBBH00 = 3, YBBRLB = '11' where BRID00 = 97401");
+    exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, JFRQ00, JFJE00, JZDH00) "
+         "values (97901, 97401, 97501, 2, '20261201', 100, 0)");
+    db().commit();
+  }
+  void TearDown() override {
+    printing::testing::CloseAllPreviews();
+    Params() = savedParams_;
+    SysParams.reset();
+    BillQueryFixture::TearDown();
+  }
+  // The window listing 张一's bill of the second day.
+  std::unique_ptr<TfrmZYSF_ZYRiQingDanCir> window() {
+    auto w = std::make_unique<TfrmZYSF_ZYRiQingDanCir>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+    w->edZYH->setText("Z97501");
+    w->BtnQueryClick();
+    return w;
+  }
+  // The bill filled for the current family and the texts of its first page.
+  QStringList texts(TfrmZYSF_ZYRiQingDanCir& w, QString* layout = nullptr, QString* page = nullptr) {
+    const ListedBill bill = w.ListedBillAt(0);
+    FilledBill filled = FillQueryBill(db(), w.PrintContext(bill), bill);
+    if (!filled.form) return {};
+    if (layout) *layout = filled.form->layout().name;
+    if (page) *page = filled.page;
+    return filled.form->Prepare(filled.page).pages[0].texts();
+  }
+  static int count(const QStringList& texts, const QString& text) { return int(texts.count(text)); }
+  static bool has(const QStringList& texts, const QString& fragment) {
+    for (const QString& t : texts)
+      if (t.contains(fragment)) return true;
+    return false;
+  }
+  SystemParamValues savedParams_;
+};
+
+TEST_P(QueryBillPrintTest, EveryFamilyPrintsOnItsLayout) {
+  struct Case {
+    const char* family;
+    const char* layout;
+    const char* page;
+    QStringList shown;
+    QStringList absent;
+  } cases[] = {
+      {"N", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "Z97501", "2026年12月02日", "135.00 元", "示范医院", "CT检查", "伙食"},
+       {"自付金额:"}},
+      {"X", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"135.00 元", "CT检查"}, {}},
+      {"y", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"135.00 元", "CT检查"}, {}},
+      {"x", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"135.00 元"}, {}},
+      {"Y", "TfrmZYSF_PreviewZYRQD_DL", "QuickRep", {"张一", "135.00 元", "CT检查", "伙食"}, {"自付金额:"}},
+      {"NY", "TfrmZYSF_PreviewZYRQD_DL1", "QuickRep", {"检查费", "伙食费", "小计:", "135.00 元"}, {}},
+      {"NYN", "TfrmZYSF_PreviewZYRQD_DL1", "QuickRep2", {"张一", "A1", "20261202", "135.00", "示范医院", "CT检查"}, {}},
+      {"YN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一", "A1床", "外科三", "135.00"}, {}},
+      {"YNNOZFBL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "A1床"}, {"自付(%)"}},
+      {"YNN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep1", {"示范市人民医院住院费用日清单", "张一", "A1床", "135.00 元"}, {}},
+      {"BVNRK", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep",
+       {"2026年12月02日 00:00:00至23:59:59", "A1床", "135.00"}, {}},
+      {"WUTREL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep2",
+       {"Varnesh省示范市人民医院住院费用日清单", "外科三科", "2026年12月15日", "135.00"}, {}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto w = window();
+    QString layout, page;
+    const QStringList t = texts(*w, &layout, &page);
+    EXPECT_EQ(layout, c.layout) << c.family;
+    EXPECT_EQ(page, c.page) << c.family;
+    for (const QString& s : c.shown) EXPECT_TRUE(has(t, s)) << c.family << " lacks " << s.toStdString();
+    for (const QString& s : c.absent) EXPECT_FALSE(has(t, s)) << c.family << " shows " << s.toStdString();
+  }
+}
+
+TEST_P(QueryBillPrintTest, TheBalanceLineOfEachKind) {
+  Params().ParamQDXXZHYE = "Y";
+  struct Case {
+    const char* family;
+    const char* kind;
+    QStringList shown;
+  } cases[] = {
+      // Deposits 100, charges up to the day 255: 155 owed.
+      {"YN", "2",
+       {"截止至20261202 23:59:59, 您的预交金总额累计:100.00元 您的住院费用累计:255.00元, 尚结存-155.00元",
+        "您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!"}},
+      {"NYN", "2", {"截止至20261202 23:59:59, 帐户余额-155.00元"}},
+      {"YNN", "2", {"  截止至2026-12-02 23:59:59, 您的未结算预交金总额累计:100.00元", "  您的未结算住院费用累计:255.00元, 尚结存-155.00元"}},
+      {"WUTREL", "2", {"尚结存-155.00元", "您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!"}},
+      {"YN", "1", {"当日"}},
+      // The "Y" family prints the deposits and balance at print time for kind 2.
+      {"Y", "2", {"预交总额:100.00元"}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamQDXXZHYE_LX = c.kind;
+    auto w = window();
+    const QStringList t = texts(*w);
+    for (const QString& s : c.shown) EXPECT_TRUE(has(t, s)) << c.family << c.kind << " lacks " << s.toStdString();
+  }
+}
+
+TEST_P(QueryBillPrintTest, AChosenCentreCeilingsOfTheOwnClassAndEqualLines) {
+  // The chosen centre's ratio 20% on the CT: 24.00 self-paid.
+  Params().ParamQDZFBLSFYBBL = "Y";
+  Params().ParamRQDZZ0_SETUP0 = "N";
+  {
+    auto w = window();
+    w->chk_printbyYBZX->setChecked(true);
+    w->Com_ybzx->setCurrentIndex(w->Com_ybzx->Values.indexOf("C9"));
+    const ListedBill bill = w->ListedBillAt(0);
+    const FilledBill filled = FillQueryBill(db(), w->PrintContext(bill), bill);
+    EXPECT_EQ(filled.form->Value("qrlbzfamount"), "24.00 元");
+    EXPECT_TRUE(has(filled.form->Prepare(filled.page).pages[0].texts(), "24.00 元"));
+  }
+  // Price ceilings: only the patient's own class (11) gives its 100, and a
+  // second equal CT line prints as a line of its own.
+  Params().ParamQDZFBLSFYBBL = "N";
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  Params().ParamSFXSXJ = "Y";
+  line(50, kS1, "Z97501", 970001, "20261202", "08:00:00", "120", "李收费");
+  db().commit();
+  auto w = window();
+  const QStringList t = texts(*w);
+  // The layout wraps names every 12 characters: a 12-character name ends in a blank.
+  EXPECT_EQ(count(t, "(限价:100)CT检查 "), 2) << t.join("|").toStdString();
+  EXPECT_FALSE(has(t, "限价:150"));
+  EXPECT_TRUE(has(t, "伙食")) << "a line without a ceiling keeps its name";
+}
+
+TEST_P(QueryBillPrintTest, ARestrictionStopsBeforeAnythingAndAPrintRecordsItsEvent) {
+  Params().ParamRQDZZ0_SETUP0 = "N";
+  auto w = window();
+  int events = 0;
+  w->logEvaluation = [&](qint64 stay) {
+    EXPECT_EQ(stay, kS1);
+    ++events;
+  };
+  const FunctionInfo saved = *procs::findFunction("SF_ZY_DBZBRJYXZ");
+  procs::registerFunction({"SF_ZY_DBZBRJYXZ", [](Database&, const QVariantList&) { return QVariant("单病种病人不能打印"); }});
+  messages.clear();
+  w->btnPrintZYRQDClick();
+  procs::registerFunction(saved);
+  EXPECT_EQ(messages.texts(), QStringList({"单病种病人不能打印"}));
+  EXPECT_TRUE(printing::testing::OpenPreviews().empty());
+  EXPECT_EQ(events, 0);
+  w->btnPrintZYRQDClick();
+  EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
+  EXPECT_EQ(events, 1);
+}
+
+HIS_INSTANTIATE_DB_TEST(QueryBillPrintTest);
+
+}  // namespace
