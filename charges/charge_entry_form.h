@@ -7,6 +7,7 @@
 // pickers; the form keeps amounts, totals and balances up to date; F12
 // (btnOK) checks and saves the charge document, then offers the next one.
 #include <QString>
+#include <QVariantMap>
 #include <vector>
 
 #include "charges/charge_documents_service.h"
@@ -63,6 +64,8 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   int CategoryId() const { return categoryId_; }
   // The document number of the last successful save.
   qint64 LastDocument() const { return lastDocument_; }
+  // The settlement of the last save, 0 when it stayed on the account.
+  qint64 LastSettlement() const { return lastSettlement_; }
 
  protected:
   void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
@@ -88,6 +91,8 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void AddRow();
   void CellEdited(int row, int column);
   void SaveCharges();
+  void PrintSettlementInvoice(const SaveResult& r);
+  void OfferHealthRecord(qint64 settlement);
   void FocusGrid(int row, int column);
   bool shown_ = false;
   std::vector<RestrictionEntry> RestrictionRows() const;
@@ -101,6 +106,11 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   bool showing_ = false;
   bool saved_ = false;
   qint64 lastDocument_ = 0;
+  qint64 lastSettlement_ = 0;
 };
+
+// A new charge entry for a stay row of VW_ZY_BRZY00, its header filled, the
+// stay loaded and the form shown (the charge finder's way of opening it).
+TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QString& mode, bool allowArrears);
 
 }  // namespace his::charges

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "charges/charge_entry_form.h"
+#include "charges/document_finder_form.h"
 #include "charges/pick_grid.h"
 #include "charges/working_forms.h"
 #include "core/devices/card_reader.h"
@@ -118,6 +119,7 @@ TfrmZYSF_FYXX00_Search::TfrmZYSF_FYXX00_Search(QWidget* parent) : TfrmOperateMod
   connect(btnFindCard, &QPushButton::clicked, this, [this] { Search(); });
   connect(btnFindStay, &QPushButton::clicked, this, [this] { Search(); });
   connect(btnSelect, &QPushButton::clicked, this, [this] { OpenSelected(); });
+  connect(btnDJH, &QPushButton::clicked, this, [this] { btnDJHClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
   connect(DBGrid1, &PickGrid::chosen, this, [this] {
     if (btnSelect->isEnabled()) OpenSelected();
@@ -147,6 +149,7 @@ void TfrmZYSF_FYXX00_Search::SetMode(const QString& mode) {
   mode_ = mode;
   setWindowTitle(FinderCaption(mode));
   PanelJZRQ->setVisible(mode == kModeInterim);
+  btnDJH->setVisible(mode == kModeCharge);
   if (mode == kModeInterim) {
     const QDateTime now = HisDb().serverNow();
     edJZRQ00->setDate(now.date());
@@ -206,35 +209,7 @@ void TfrmZYSF_FYXX00_Search::Search() {
 }
 
 QWidget* TfrmZYSF_FYXX00_Search::OpenChargeEntry(const QVariantMap& row) {
-  auto* f = new TfrmZYSF_FYXX00_REG000;
-  if (AllowArrearsRight) {
-    f->BitB_Yxqf->show();
-    f->edBRZT00->setMaximumWidth(45);
-  }
-  f->SetMode(mode_);
-  f->ZYID00 = row.value("ZYID00").toLongLong();
-  f->BRID00 = row.value("BRID00").toLongLong();
-  f->YBZYH0 = row.value("YBZYH0").toString().trimmed();
-  auto text = [&](const char* c) { return row.value(QString::fromLatin1(c)).toString().trimmed(); };
-  f->edZYH000->setText(text("ZYH000"));
-  f->edBRXM00->setText(text("XM0000"));
-  f->edXB0000->setText(text("XB0000"));
-  f->edFBBH00->setText(text("FBBH00"));
-  f->edFBMC00->setText(text("FBMC00"));
-  f->edYBZXMC->setText(text("YBZXMC"));
-  f->edSFJSDW->setText(text("SFJSDW"));
-  f->edMRN000->setText(text("MRN000"));
-  f->edRZBQMC->setText(text("DQBQMC"));
-  f->edCWH000->setText(text("RYCWH0"));
-  f->edBRLB00->setText(text("JFLBMC"));
-  f->edDQKS00->setText(text("DQKS00"));
-  f->edDQKSMC->setText(text("DQKSMC"));
-  f->edZZYS00->setText(text("SXYS00"));
-  f->edZZYSXM->setText(StayDoctorName(HisDb(), text("SXYS00").toLongLong()));
-  f->edBRZT00->setText(text("CYRQ00").isEmpty() ? QStringLiteral("在院病人") : QStringLiteral("病人已出院"));
-  f->LoadStay(text("LBBH00").toInt());
-  ShowWorkingForm(f);
-  return f;
+  return OpenChargeEntryForStay(row, mode_, AllowArrearsRight);
 }
 
 TfrmZYSF_FYXX00_Search::Opened TfrmZYSF_FYXX00_Search::OpenInterimSettlement(const QVariantMap& row) {
@@ -338,6 +313,12 @@ bool TfrmZYSF_FYXX00_Search::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return TfrmOperateModel::eventFilter(watched, event);
+}
+
+void TfrmZYSF_FYXX00_Search::btnDJHClick() {
+  TfrmZYSF_SelectDJH000 dialog(this);
+  dialog.AllowArrearsRight = AllowArrearsRight;
+  if (dialog.exec() == QDialog::Accepted) close();
 }
 
 }  // namespace his::charges

@@ -35,6 +35,8 @@ class TfrmZYSF_FYXX00_Search : public TfrmOperateModel {
   // Opens the mode's form for the current row and closes the finder; false
   // when nothing was opened (the finder stays).
   bool OpenSelected();
+  // "按单据号(&D)": charge entry from a document's number.
+  void btnDJHClick();
 
   // XT_ZYXTSFSYZLK and the desk's ward, read from the session when shown.
   QString TabSetting;

@@ -34,8 +34,10 @@
 #include "core/shell/main_window.h"
 #include "daily_bills/bill_data_service.h"
 #include "daily_bills/bill_detail_form.h"
+#include "daily_bills/bill_window_widgets.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
+#include "daily_bills/bill_templates.h"
 #include "daily_bills/bill_text_service.h"
 #include "printing/layout.h"
 #include "printing/layout_form.h"
@@ -47,45 +49,6 @@ namespace {
 const QString kCaption = QStringLiteral("住院日清单查询");
 const QString kNoRows = QStringLiteral("系统查找不到满足条件的记录!");
 const QString kNoStay = QStringLiteral("系统查找不到该病人的住院信息!");
-const QString kBillTemplate = QStringLiteral("ZYFYRQD.fr3");
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(name));
-  return e;
-}
-
-TInputEditBDE* Lookup(QWidget* parent, const char* name, const QString& table, const QStringList& fields,
-                      const QString& code, const QString& nameField) {
-  auto* e = new TInputEditBDE(parent);
-  e->setObjectName(QLatin1String(name));
-  TQueryOption& o = e->QueryOption;
-  o.TableName = table;
-  o.FieldNumber = int(fields.size() / 4);
-  o.FieldList = fields;
-  o.InputFieldBM = code;
-  o.InputFieldMC = nameField;
-  o.InputFieldPYM = QStringLiteral("PYSM00");
-  o.InputFieldWBM = QStringLiteral("WBSM00");
-  return e;
-}
-
-QStringList DeptFields() {
-  return {"BMMC00", "部门名称", "120", "是", "BMBH00", "部门编码", "60", "是",
-          "PYSM00", "拼音编码", "80", "是", "WBSM00", "五笔编码", "80", "是"};
-}
-
-QCheckBox* Check(QWidget* parent, const QString& caption, const char* name) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(QLatin1String(name));
-  return c;
-}
-
-QPushButton* Button(QWidget* parent, const QString& caption, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QLatin1String(name));
-  return b;
-}
 
 QTableView* Grid(QWidget* parent, const char* name, QStandardItemModel* model) {
   auto* g = new QTableView(parent);
@@ -132,19 +95,14 @@ TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateM
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询住院日清单信息(&S)"), this);
   auto* g = new QGridLayout(box);
-  edXM = Edit(box, "edXM");
-  edZYH = Edit(box, "edZYH");
-  edJSH = Edit(box, "edJSH");
-  edBQMC = Lookup(box, "edBQMC", QStringLiteral("VW_ZY_BQMC00"), DeptFields(), QStringLiteral("BMBH00"),
-                  QStringLiteral("BMMC00"));
-  edCWH = Edit(box, "edCWH");
-  edCWH_End = Edit(box, "edCWH_End");
-  edKSMC = Lookup(box, "edKSMC", QStringLiteral("VW_ZY_KSMC00"), DeptFields(), QStringLiteral("BMBH00"),
-                  QStringLiteral("BMMC00"));
-  edCZYXM = Lookup(box, "edCZYXM", QStringLiteral("VW_ZY_SFY000"),
-                   {"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "80", "是",
-                    "WBSM00", "五笔编码", "80", "是", "BMMC00", "所在部门", "100", "是"},
-                   QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
+  edXM = NamedEdit(box, "edXM");
+  edZYH = NamedEdit(box, "edZYH");
+  edJSH = NamedEdit(box, "edJSH");
+  edBQMC = WardLookup(box, "edBQMC");
+  edCWH = NamedEdit(box, "edCWH");
+  edCWH_End = NamedEdit(box, "edCWH_End");
+  edKSMC = DepartmentLookup(box, "edKSMC");
+  edCZYXM = OperatorLookup(box, "edCZYXM");
   edFromCZRQ = new QDateEdit(box);
   edFromCZRQ->setObjectName(QStringLiteral("edFromCZRQ"));
   edEndCZRQ = new QDateEdit(box);
@@ -168,12 +126,12 @@ TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateM
   ECBMY = new QComboBox(box);
   ECBMY->setObjectName(QStringLiteral("ECBMY"));
   ECBMY->addItems({QStringLiteral("全部"), QStringLiteral("母亲"), QStringLiteral("婴儿")});
-  CB_ZYBR = Check(box, QStringLiteral("在院病人"), "CB_ZYBR");
-  CB_CYBR = Check(box, QStringLiteral("出院病人"), "CB_CYBR");
-  BtnQuery = Button(box, QStringLiteral("查询(&U)"), "BtnQuery");
-  btnPrintZYRQD = Button(box, QStringLiteral("补打清单"), "btnPrintZYRQD");
-  btnAll = Button(box, QStringLiteral("全部打印"), "btnAll");
-  BtnExit = Button(box, QStringLiteral("退出(&X)"), "BtnExit");
+  CB_ZYBR = NamedCheck(box, QStringLiteral("在院病人"), "CB_ZYBR");
+  CB_CYBR = NamedCheck(box, QStringLiteral("出院病人"), "CB_CYBR");
+  BtnQuery = NamedButton(box, QStringLiteral("查询(&U)"), "BtnQuery");
+  btnPrintZYRQD = NamedButton(box, QStringLiteral("补打清单"), "btnPrintZYRQD");
+  btnAll = NamedButton(box, QStringLiteral("全部打印"), "btnAll");
+  BtnExit = NamedButton(box, QStringLiteral("退出(&X)"), "BtnExit");
   btnPrintZYRQD->setEnabled(false);
   btnAll->setEnabled(false);
   int row = 0;
@@ -212,15 +170,15 @@ TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateM
 
   auto* head = new QHBoxLayout;
   head->addWidget(new QLabel(QStringLiteral("日清单查询结果:"), this));
-  CBShowDetail = Check(this, QStringLiteral("显示日清单明细信息(&S)"), "CBShowDetail");
+  CBShowDetail = NamedCheck(this, QStringLiteral("显示日清单明细信息(&S)"), "CBShowDetail");
   lbYBZX = new QLabel(QStringLiteral("医保中心:"), this);
   Com_ybzx = new TExpandComboBox(this);
   Com_ybzx->setObjectName(QStringLiteral("Com_ybzx"));
   Com_ybzx->setToolTip(QStringLiteral("显示自付比的医保中心"));
   Com_ybzx->setEditable(false);
-  chk_printbyYBZX = Check(this, QStringLiteral("按选定医保中心打印"), "chk_printbyYBZX");
-  chk_NHBR = Check(this, QStringLiteral("农合病人"), "chk_NHBR");
-  CB_XZBR = Check(this, QStringLiteral("按选中打印"), "CB_XZBR");
+  chk_printbyYBZX = NamedCheck(this, QStringLiteral("按选定医保中心打印"), "chk_printbyYBZX");
+  chk_NHBR = NamedCheck(this, QStringLiteral("农合病人"), "chk_NHBR");
+  CB_XZBR = NamedCheck(this, QStringLiteral("按选中打印"), "CB_XZBR");
   for (QWidget* w : std::initializer_list<QWidget*>{CBShowDetail, lbYBZX, Com_ybzx, chk_printbyYBZX, chk_NHBR, CB_XZBR})
     head->addWidget(w);
   head->addStretch();
@@ -228,8 +186,8 @@ TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateM
   pnlPrintContent = new QWidget(this);
   pnlPrintContent->setObjectName(QStringLiteral("pnlPrintContent"));
   auto* strip = new QHBoxLayout(pnlPrintContent);
-  CheckBox1 = Check(pnlPrintContent, QStringLiteral("打印医疗清单"), "CheckBox1");
-  CheckBox2 = Check(pnlPrintContent, QStringLiteral("打印伙食/代办费"), "CheckBox2");
+  CheckBox1 = NamedCheck(pnlPrintContent, QStringLiteral("打印医疗清单"), "CheckBox1");
+  CheckBox2 = NamedCheck(pnlPrintContent, QStringLiteral("打印伙食/代办费"), "CheckBox2");
   CheckBox1->setChecked(true);
   CheckBox2->setChecked(true);
   strip->addWidget(CheckBox1);
@@ -629,17 +587,7 @@ void TfrmZYSF_ZYRiQingDanCir::edYYJC00Change() {
   o.FilterBinds = {{QStringLiteral(":lvYYID00"), edYYJC00->currentValue().trimmed()}};
 }
 
-void TfrmZYSF_ZYRiQingDanCir::OpenTemplateDesigner() {
-  const QString path = printing::LayoutFilePath(printing::TemplateLayoutName(kBillTemplate));
-  if (!QFileInfo::exists(path)) {
-    ShowCaptionedBox(QStringLiteral("提示"),
-                     QStringLiteral("系统找不到程序目录 ") + programDir() +
-                         QStringLiteral(" 下的 ZYFYRQD.fr3 文件，请确认是否存在该文件！"),
-                     BoxInfo);
-    return;
-  }
-  if (openInEditor) openInEditor(path);
-}
+void TfrmZYSF_ZYRiQingDanCir::OpenTemplateDesigner() { OpenBillTemplateDesigner(kBillTemplate, openInEditor); }
 
 void TfrmZYSF_ZYRiQingDanCir::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F12 && e->modifiers() & Qt::ControlModifier) {
@@ -710,7 +658,9 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   run.showMessage = [](const QString& text) { ShowMessageBox(text, BoxPlain); };
   bool printed = true;
   run.output = [&](bool direct) {
-    FilledBill filled = FillQueryBill(HisDb(), context, bill);
+    const QueryBillLayout layout = ChooseQueryBillLayout(context.settings.layoutFamily, TwoColumnFr3);
+    const bool onTemplate = layout == QueryBillLayout::Template || layout == QueryBillLayout::TwoColumnTemplate;
+    FilledBill filled = onTemplate ? TemplateBill(false) : FillQueryBill(HisDb(), context, bill);
     // A template print that stops at its own check records no event.
     printed = filled.form != nullptr;
     OutputBill(std::move(filled), direct);
@@ -725,6 +675,32 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   } catch (const DbError& e) {
     ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
   }
+}
+
+FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill) {
+  TemplatePrint p;
+  // The listing itself is only read: its marks and rows stay as they are
+  // whatever the print does.
+  p.bills = everyBill ? listing_ : TickedBills(listing_);
+  p.operatorName = Session().OperatorName;
+  p.hospitalName = Session().HospitalName;
+  p.motherInfantShown = motherInfantShown_;
+  p.centreRatios = Params().ParamQDZFBLSFYBBL.trimmed() == QLatin1String("Y") &&
+                   Params().ParamQDDYGJBMXSFS.trimmed() != QLatin1String("1");
+  p.centreChosen = chk_printbyYBZX->isVisible() && chk_printbyYBZX->isChecked();
+  p.chosenCentre = Com_ybzx->currentValue();
+  if (Params().ParamRQDZZ0_SETUP0.trimmed() != QLatin1String("FYQD"))
+    return FillTwoColumnTemplate(HisDb(), p);
+  p.medical = CheckBox1->isChecked();
+  p.mealAgency = CheckBox2->isChecked();
+  if (!everyBill) {
+    const int r = CurrentRow();
+    if (r >= 0)
+      p.billNote = GetBillNotes(HisDb(), listing_.value(size_t(r), QStringLiteral("ZYID00")).toLongLong(),
+                                listing_.value(size_t(r), QStringLiteral("QDH000")).toString())
+                       .billNote;
+  }
+  return FillBillTemplate(HisDb(), p);
 }
 
 AllBillsRequest TfrmZYSF_ZYRiQingDanCir::AllBillsRun() {
@@ -760,6 +736,12 @@ void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {
   BillPrintRun run = PrinterRun(request.context.settings);
   bool printed = false;
   run.output = [&](bool direct) {
+    if (ChooseAllBillsLayout(request.context.settings.layoutFamily, TwoColumnFr3) == AllBillsLayout::Template) {
+      FilledBill filled = TemplateBill(true);
+      printed = filled.form != nullptr;
+      OutputBill(std::move(filled), direct);
+      return;
+    }
     AllBills all = FillAllBills(HisDb(), request);
     // The stays that may not be printed are left out, each one said.
     for (const QString& refusal : all.restricted) ShowMessageBox(refusal, BoxPlain);

@@ -20,13 +20,17 @@ QueryPeriod PeriodFromParam(const QString& value, const QDate& today) {
   return p;
 }
 
+void AddEqualCondition(BillWhere& w, const QString& column, const QString& bind, const QString& value) {
+  const QString v = value.trimmed();
+  if (v.isEmpty()) return;
+  w.sql += QStringLiteral(" and %1 = %2").arg(column, bind);
+  w.binds.push_back({bind, v});
+}
+
 BillWhere BuildBillQueryWhere(const BillQueryInput& in) {
   BillWhere w;
   auto equal = [&w](const QString& column, const QString& bind, const QString& value) {
-    const QString v = value.trimmed();
-    if (v.isEmpty()) return;
-    w.sql += QStringLiteral(" and %1 = %2").arg(column, bind);
-    w.binds.push_back({bind, v});
+    AddEqualCondition(w, column, bind, value);
   };
   equal(QStringLiteral("A.QDH000"), QStringLiteral(":lvQDH000"), in.listNo);
   equal(QStringLiteral("A.ZYH000"), QStringLiteral(":lvZYH000"), in.inpatientNo);

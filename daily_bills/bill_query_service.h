@@ -48,6 +48,8 @@ struct BillWhere {
   Binds binds;
 };
 BillWhere BuildBillQueryWhere(const BillQueryInput& input);
+// " and <column> = <bind>" with the trimmed value bound; nothing for a blank value.
+void AddEqualCondition(BillWhere& where, const QString& column, const QString& bind, const QString& value);
 
 // Which bills a listing reads and how it shapes them.
 struct BillListing {

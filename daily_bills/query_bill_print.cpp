@@ -4,6 +4,7 @@
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_query_service.h"
 #include "daily_bills/bill_text_service.h"
+#include "daily_bills/summary_bill_service.h"
 #include "printing/query_data_set.h"
 
 namespace his::daily_bills {
@@ -41,6 +42,11 @@ Statement BillKeys(const QueryBillContext& c, const ListedBill& b, const QString
   if (c.motherInfantShown) {
     s.sql += QStringLiteral(" and NVL(%1YEXM00, '全部') = :yexm00").arg(alias);
     s.binds.push_back({QStringLiteral(":yexm00"), b.infant});
+  }
+  // The lines (an alias) also follow the unsettled and item class filters.
+  if (!alias.isEmpty()) {
+    if (c.unsettledOnly) s.sql += QStringLiteral(" and %1JZDH00 = 0").arg(alias);
+    s.sql += MealFilter(c.printMedical, c.printMealAgency, alias + QStringLiteral("FPXMMC"));
   }
   return s;
 }
@@ -423,7 +429,7 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
     for (const char* name : {"QRDBText8", "QRLabel17", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
   }
   if (!c.settings.showRatio) RemoveRatioColumn(f, kReport, QStringLiteral("QRLabel17"), QStringLiteral("QRDBText8"));
-  f.SetValue(QStringLiteral("QRLabel1"), c.settings.hospitalName + kBillTitle);
+  f.SetValue(QStringLiteral("QRLabel1"), c.settings.hospitalName + kBillTitle + c.titleSuffix);
   f.SetValue(QStringLiteral("qrlbCZYXM"), c.settings.operatorName);
   f.SetValue(QStringLiteral("qrlbCZYXM_1"), c.settings.operatorName);
 
@@ -518,7 +524,7 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_NEW")), page, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(page, setup);
-  f.SetValue(QStringLiteral("qrTitle1"), c.settings.hospitalName + kBillTitle);
+  f.SetValue(QStringLiteral("qrTitle1"), c.settings.hospitalName + kBillTitle + c.titleSuffix);
   const DataSet head = Head(db, c, b);
   f.SetValue(QStringLiteral("qrlbName1"), HeadText(head, "XM0000"));
   f.SetValue(QStringLiteral("qrlbZYH1"), HeadText(head, "ZYH000"));
@@ -564,7 +570,7 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_NEW")), page, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(page, setup);
-  f.SetValue(QStringLiteral("QRLabel49"), QStringLiteral("Varnesh省") + c.settings.hospitalName + kBillTitle);
+  f.SetValue(QStringLiteral("QRLabel49"), QStringLiteral("Varnesh省") + c.settings.hospitalName + kBillTitle + c.titleSuffix);
   // The bill's keys are bound here as everywhere else.
   const DataSet head = Head(db, c, b);
   f.SetValue(QStringLiteral("qrlbName_1"), HeadText(head, "XM0000"));

@@ -37,6 +37,11 @@ struct QueryBillContext {
   bool reductionShown = false; // ZY_ZYRDSFXSJMJE "Y"
   QString twoColumnFr3;        // ZY_FYQDSFFR3GS
   QString fromDate, toDate, fromTime, toTime;  // the query's period
+  bool unsettledOnly = false;  // only lines not yet settled (JZDH00 = 0)
+  // The item class filter: "1"/"0" medical lines only, "0"/"1" meals and
+  // agency fees only, anything else every line.
+  QString printMedical = QStringLiteral("1"), printMealAgency = QStringLiteral("1");
+  QString titleSuffix;  // "(未结算)" after the coded layouts' titles
   QString today;      // "YYYY-MM-DD"
   QString todayText;  // TodayText
 };

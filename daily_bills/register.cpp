@@ -5,12 +5,14 @@
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/summary_bill_form.h"
+#include "daily_bills/summary_window_form.h"
 
 namespace his::daily_bills {
 
 void RegisterDailyBillsForms() {
   RegisterForm("TfrmZYSF_showRQDDetail", [] { return new TfrmZYSF_showRQDDetail; });
   RegisterForm("TfrmZYSF_ZYRiQingDanCir", [] { return new TfrmZYSF_ZYRiQingDanCir; });
+  RegisterForm("TfrmZYSF_PrintZYHuiZongRQD", [] { return new TfrmZYSF_PrintZYHuiZongRQD; });
   RegisterForm("TfrmZYSF_SelectHZZYRQDNo", [] { return new TfrmZYSF_SelectHZZYRQDNo; });
   RegisterSettlementBillOpener([](const SettlementBillRequest& r) { OpenSettlementChainDetail(r); });
 }

@@ -18,6 +18,7 @@
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_kind.h"
+#include "settlement/yb_settle_request.h"
 #include "settlement/yb_ledger.h"
 
 class QComboBox;
@@ -51,6 +52,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   Q_INVOKABLE bool LoadJSPatient(qint64 patient);
   bool LoadTotals(const QString& ownerText, const QString& ownerValue, qint64 patient, int listReady);
   Q_INVOKABLE void SetLimitByCutoff(const QString& flag) { LimitByCutoff = flag; }
+  // The annual-settlement flag the discharge list sets ("Y" bounds every
+  // charge query by the cut-off outside interim mode too).
+  Q_INVOKABLE void SetAnnualSettleFlag(const QString& flag) { SetLimitByCutoff(flag); }
 
   // The charge finder's hand-over (opener steps 2, 4 and 5) from its row and
   // cut-off date; the finder calls LoadJSPatient after it.
@@ -112,6 +116,11 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // when ZY_CYJSTKAYJJ asks for it and the summary window is there.
   void AskPrintSummaryBill();
   void BitBtn1Click();
+  // "病人详情信息": the patient's details, once their window is registered.
+  void BitBtn2Click();
+  // The line list changed: in interim mode the settlement may start exactly
+  // while there are lines, once the settlement engine handles the button.
+  void DataSource1DataChange();
   // The show steps (the invoice number, the front-page buttons, the
   // parameter copies, the settlement values reset); once per form.
   void FormShow();
@@ -120,6 +129,20 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // yb_ledger.h); never reports a failure.
   void WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo, const QString& document,
                   const QString& commit);
+  // The settlement request to the insurer (yb_settle_request.h) for the
+  // form's stay and owner; the request's figures stay in YBRequest for the
+  // engine, a request sent (not a pre-settlement) gets its ledger row.
+  bool WriteYBSettleRequest(const QString& variant, const QString& settleType);
+  bool WriteBJSettleRequest(const QString& variant, const QString& settleType);
+  YBSettleRequestStay YBRequestStay() const;
+  // The regional scheme's upload of the unsent charges before a settlement
+  // (yb_daily_upload.h): result "0", "1" or "2".
+  void SendRQDBeforeJS(const QString& settleType, QString& result);
+  YBSettleRequestState YBRequest;
+  // The run's first and last charge document and its settlement number, set
+  // by the engine; whether a rural patient is a provincial one.
+  qint64 QSDJH0 = 0, ZZDJH0 = 0, JZDH00 = 0;
+  QString ProvincialRural;
   // Takes back the insurer's document of the kind with the working card
   // number and insured id; 1 when the insurer confirmed it, else 0.
   int ReverseYBCharge(const QString& kind, const QString& document);
@@ -128,6 +151,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
   QString JSZZRQ;
   QString LimitByCutoff = "N";
+  // "1" when the discharge list asked for the year-end forced discharge.
+  QString YearEndForcedDischarge = "0";
   qint64 ZYID00 = 0, BRID00 = 0, JFLBID = 0;
   QString YBZYH0;
   QString AdmitDate, AdmitTime, ReadmitSelfPay;
@@ -158,6 +183,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString MainDiagCode;
   // The fee category of the patient-view row (the settlement's Parts read it).
   QString ViewFBBH00;
+  // Set by the settlement engine once BtnConfirm settles: until then the
+  // button stays disabled whatever the lines say.
+  bool SettleEngineReady = false;
   // Whether the last load filled the form completely.
   bool Loaded() const { return loaded_; }
 
@@ -176,7 +204,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QLabel* Label19;
   QTableWidget* DBGrid2;  // the invoice-item summary, the total first
   QTableView* DBGrid1;  // the unsettled lines of the chosen item (a long stay has thousands)
-  QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BtnExit;
+  QPushButton *BtnConfirm, *btnYJS000, *btnGSFYSB, *btnZZF000, *BtnSendBasy, *BtnCancelBasy, *BitBtn1, *BitBtn2,
+      *BtnExit;
 
  protected:
   void showEvent(QShowEvent* event) override;

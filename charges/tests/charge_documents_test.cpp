@@ -7,6 +7,7 @@
 
 #include "charges/charge_amounts.h"
 #include "charges/charge_documents_service.h"
+#include "charges/document_finder_service.h"
 #include "charges/document_picker_forms.h"
 #include "charges/document_pickers_service.h"
 #include "charges/tests/charge_test_support.h"
@@ -295,6 +296,51 @@ TEST_P(ChargeDocumentsTest, ThePickersButtonsFollowTheirListsAndTheParameter) {
   TfrmZYSF_YFCFXX_ADD000 rx;
   rx.LoadBR(stay.patient);
   for (QPushButton* b : {rx.btnOK, rx.btnAll, rx.btnRefresh}) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+}
+
+TEST_P(ChargeDocumentsTest, ADocumentNumberFindsItsStayOrSaysWhyNot) {
+  SeedPrescription(db(), "9701", stay.stay, {Money::fromCents(420)});
+  SeedPrescription(db(), "9702", stay.stay, {Money::fromCents(420)}, "1");
+  SeedPrescription(db(), "9703", stay.stay, {Money::fromCents(-420)});
+  db().exec("update YF_ZYCF00 set BCCFH0 = 9701 where CFLSH0 = 9703");
+  SeedMedicalDocument(db(), 7701, stay.stay, {10});
+  SeedMedicalDocument(db(), 7702, stay.stay, {10});
+  SeedMedicalDocument(db(), 7703, stay.stay, {10});
+  db().exec("update YJ_YW0000 set XMZT00 = '0' where YJDJH0 = 7702");
+  db().exec("update YJ_YW0000 set SFDJH0 = 9 where YJDJH0 = 7703");
+  // A document whose inpatient number no stay holds.
+  SeedPrescription(db(), "9704", 600099, {Money::fromCents(420)});
+  db().commit();
+  const auto rx = DocumentKind::Prescription;
+  const auto yj = DocumentKind::MedicalDocument;
+  struct Case {
+    DocumentKind kind;
+    const char* typed;
+    const char* message;  // null: found
+  };
+  const Case cases[] = {
+      {rx, "9701", nullptr},
+      {rx, "   ", "请输入住院处方单号!"},
+      {rx, " 9701", "系统查找不到满足条件的处方信息!"},
+      {rx, "9702", "系统查找不到满足条件的处方信息!"},
+      {rx, "9703", "该处方是冲销处方,不能直接记账,入口不对!"},
+      {rx, "9704", "系统查找不到该单据对应的住院病人信息!"},
+      {rx, "97' or '1'='1", "系统查找不到满足条件的处方信息!"},
+      {yj, "7701", nullptr},
+      {yj, "", "请输入要收费的医技单号!"},
+      {yj, "7702", "系统查找不到满足条件的要收费的医技单信息!"},
+      {yj, "7703", "系统查找不到满足条件的要收费的医技单信息!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const FoundDocument f = FindByDocument(db(), c.kind, QString::fromLatin1(c.typed));
+    EXPECT_EQ(f.message, c.message ? QString::fromUtf8(c.message) : QString());
+    if (!c.message) {
+      EXPECT_EQ(f.number, QString::fromLatin1(c.typed));
+      EXPECT_EQ(f.kind, c.kind == rx ? "0" : "1");
+      EXPECT_EQ(f.stay.value("ZYID00").toLongLong(), stay.stay);
+    }
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(ChargeDocumentsTest);

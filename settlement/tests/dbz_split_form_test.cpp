@@ -25,6 +25,7 @@ class DBZSplitFormTest : public his::testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     his::testing::ensureApplication();
     db().exec("insert into BM_BRXXB0 (BRID00, BRXM00, FBBH00, YBLB00) values (:z, '拆分', 3, '01')", {{":z", kStay}});
     db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, FBBH00, YBLB00) values (:z, :z, 'Z820001', 3, '01')",

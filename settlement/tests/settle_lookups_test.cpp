@@ -25,6 +25,7 @@ class SettleLookupsTest : public his::testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     AddStay(kTown, 3, "01", "Z810001");
     AddStay(kRural, 3, "NH", "Z810002");
     AddStay(kSelfPay, 1, "0", "Z810003");

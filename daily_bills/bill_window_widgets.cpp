@@ -1,0 +1,87 @@
+#include "daily_bills/bill_window_widgets.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/base/app_paths.h"
+#include "core/messages/messages.h"
+#include "core/widgets/lookup_edit.h"
+#include "printing/layout.h"
+#include "printing/layout_form.h"
+
+namespace his::daily_bills {
+
+namespace {
+
+TInputEditBDE* Lookup(QWidget* parent, const char* name, const QString& table, const QStringList& fields,
+                      const QString& code, const QString& nameField) {
+  auto* e = new TInputEditBDE(parent);
+  e->setObjectName(QLatin1String(name));
+  TQueryOption& o = e->QueryOption;
+  o.TableName = table;
+  o.FieldNumber = int(fields.size() / 4);
+  o.FieldList = fields;
+  o.InputFieldBM = code;
+  o.InputFieldMC = nameField;
+  o.InputFieldPYM = QStringLiteral("PYSM00");
+  o.InputFieldWBM = QStringLiteral("WBSM00");
+  return e;
+}
+
+QStringList DeptFields() {
+  return {"BMMC00", "部门名称", "120", "是", "BMBH00", "部门编码", "60", "是",
+          "PYSM00", "拼音编码", "80", "是", "WBSM00", "五笔编码", "80", "是"};
+}
+
+}  // namespace
+
+QLineEdit* NamedEdit(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(name));
+  return e;
+}
+
+QPushButton* NamedButton(QWidget* parent, const QString& caption, const char* name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QLatin1String(name));
+  return b;
+}
+
+QCheckBox* NamedCheck(QWidget* parent, const QString& caption, const char* name) {
+  auto* c = new QCheckBox(caption, parent);
+  c->setObjectName(QLatin1String(name));
+  return c;
+}
+
+TInputEditBDE* WardLookup(QWidget* parent, const char* name) {
+  return Lookup(parent, name, QStringLiteral("VW_ZY_BQMC00"), DeptFields(), QStringLiteral("BMBH00"),
+                QStringLiteral("BMMC00"));
+}
+
+TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name) {
+  return Lookup(parent, name, QStringLiteral("VW_ZY_KSMC00"), DeptFields(), QStringLiteral("BMBH00"),
+                QStringLiteral("BMMC00"));
+}
+
+TInputEditBDE* OperatorLookup(QWidget* parent, const char* name) {
+  return Lookup(parent, name, QStringLiteral("VW_ZY_SFY000"),
+                {"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "80", "是",
+                 "WBSM00", "五笔编码", "80", "是", "BMMC00", "所在部门", "100", "是"},
+                QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
+}
+
+void OpenBillTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor) {
+  const QString path = printing::LayoutFilePath(printing::TemplateLayoutName(templateName));
+  if (!QFileInfo::exists(path)) {
+    ShowCaptionedBox(QStringLiteral("提示"),
+                     QStringLiteral("系统找不到程序目录 ") + programDir() + QStringLiteral(" 下的 ") + templateName +
+                         QStringLiteral(" 文件，请确认是否存在该文件！"),
+                     BoxInfo);
+    return;
+  }
+  if (openInEditor) openInEditor(path);
+}
+
+}  // namespace his::daily_bills

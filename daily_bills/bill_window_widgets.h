@@ -1,0 +1,33 @@
+#pragma once
+// The pieces the daily-bill query and summary windows build alike: their
+// named edits, lookups, buttons and check boxes, and the template entry of
+// Ctrl+F12.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace his {
+class TInputEditBDE;
+}
+
+namespace his::daily_bills {
+
+QLineEdit* NamedEdit(QWidget* parent, const char* name);
+QPushButton* NamedButton(QWidget* parent, const QString& caption, const char* name);
+QCheckBox* NamedCheck(QWidget* parent, const QString& caption, const char* name);
+// The ward and department lookups (VW_ZY_BQMC00, VW_ZY_KSMC00) and the
+// operator lookup (VW_ZY_SFY000) of the bill windows.
+TInputEditBDE* WardLookup(QWidget* parent, const char* name);
+TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name);
+TInputEditBDE* OperatorLookup(QWidget* parent, const char* name);
+
+// Ctrl+F12: the named template of the layouts folder in the editor, or the
+// message that the program folder lacks it.
+void OpenBillTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor);
+
+}  // namespace his::daily_bills

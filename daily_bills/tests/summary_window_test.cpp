@@ -1,0 +1,266 @@
+// The daily-bill summary window over the fixture's ward: the period from a
+// stay, the unbilled switch, stays with charges awaiting correction (the
+// view on seeded data, blue rows, lists beyond 990 stays), the window as the
+// discharge settlement opens it, and its summary, special and list prints.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/db/stored_proc.h"
+#include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
+#include "core/session/session_state.h"
+#include "daily_bills/summary_bill_form.h"
+#include "daily_bills/summary_query_service.h"
+#include "daily_bills/summary_window_form.h"
+#include "daily_bills/tests/bill_query_fixture.h"
+#include "printing/tests/printing_test_support.h"
+
+using namespace his;
+using namespace his::daily_bills;
+
+namespace his::daily_bills {
+void RegisterDailyBillsForms();
+}
+
+namespace {
+
+class SummaryWindowTest : public bill_tests::BillQueryFixture {
+ protected:
+  void SetUp() override {
+    BillQueryFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printing::testing::InstallShippedLayouts(programDir());
+    UsePrintSession();
+    savedParams_ = Params();
+    Params().ParamRQDBRPXFS = "9";
+    // Z97501 returns a charged prescription and Z97502 a charged medical-tech
+    // document; Z97503's return is of a settled document, and Z97504's
+    // return is charged already: neither awaits correction.
+    exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (97999, 97503, 97403, 'Z97503', 5)");
+    exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, DJH000) values (1, 97501, '1', 97601)");
+    exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, BCCFH0) values (2, 97501, '5', 1)");
+    exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, DJH000) values (3, 97503, '1', 97999)");
+    exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, CFZT00, BCCFH0) values (4, 97503, '5', 3)");
+    exec("insert into YJ_YW0000 (YJDJH0, ZYID00, SFDJH0) values (10, 97502, 97602)");
+    exec("insert into YJ_YW0000 (YJDJH0, ZYID00, CXDJH0, SFDJH0) values (11, 97502, 10, 0)");
+    exec("insert into YJ_YW0000 (YJDJH0, ZYID00, SFDJH0) values (12, 97504, 97604)");
+    exec("insert into YJ_YW0000 (YJDJH0, ZYID00, CXDJH0, SFDJH0) values (13, 97504, 12, 97604)");
+    db().commit();
+  }
+  void TearDown() override {
+    Params() = savedParams_;
+    SysParams.reset();
+    BillQueryFixture::TearDown();
+  }
+  std::unique_ptr<TfrmZYSF_PrintZYHuiZongRQD> window() {
+    auto w = std::make_unique<TfrmZYSF_PrintZYHuiZongRQD>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    return w;
+  }
+  void period(TfrmZYSF_PrintZYHuiZongRQD& w) {
+    w.edFromCZRQ->setDate(QDate(2026, 12, 1));
+    w.edEndCZRQ->setDate(QDate(2026, 12, 2));
+  }
+  static QStringList listed(const TfrmZYSF_PrintZYHuiZongRQD& w) {
+    QStringList out;
+    for (size_t r = 0; r < w.Listing().rows.size(); ++r)
+      out << w.Listing().value(r, "QDH000").toString() + "/" + w.Listing().value(r, "ZYH000").toString();
+    return out;
+  }
+  SystemParamValues savedParams_;
+};
+
+TEST_P(SummaryWindowTest, TheUncorrectedViewListsStaysWithReturnsOfUnsettledCharges) {
+  QStringList rows;
+  QSqlQuery q = db().select("select ZYID00, WGZLB0 from VW_ZY_WGZFYMX order by ZYID00");
+  while (q.next()) rows << q.value(0).toString() + "/" + q.value(1).toString();
+  EXPECT_EQ(rows, QStringList({"97501/CF", "97502/YJ"}));
+  // Past 990 stays the list is bound in pieces and still finds them.
+  std::vector<qint64> stays;
+  for (qint64 i = 0; i < 1500; ++i) stays.push_back(8000000 + i);
+  stays.push_back(kS2);
+  stays.push_back(kS3);
+  EXPECT_EQ(UncorrectedStays(db(), stays), std::vector<qint64>({kS2}));
+}
+
+TEST_P(SummaryWindowTest, ThePeriodComesFromTheStayOnceUntilTheNumberIsEdited) {
+  auto w = window();
+  EXPECT_EQ(w->edFromCZRQ->date(), QDate::currentDate());
+  struct Case {
+    const char* number;
+    QDate from, to;
+    bool filled;
+  } cases[] = {
+      {"Z97503", QDate(2026, 11, 20), QDate(2026, 12, 3), true},
+      {"Z99999", QDate(2026, 1, 1), QDate(2026, 1, 2), false},
+      {"Z97501", QDate(2026, 11, 20), QDate::currentDate(), true},
+  };
+  for (const Case& c : cases) {
+    w->edFromCZRQ->setDate(QDate(2026, 1, 1));
+    w->edEndCZRQ->setDate(QDate(2026, 1, 2));
+    w->DatesFromStay = false;
+    w->edZYH->setText(c.number);
+    w->BtnQueryClick();
+    EXPECT_EQ(w->DatesFromStay, c.filled) << c.number;
+    EXPECT_EQ(w->edFromCZRQ->date(), c.from) << c.number;
+    EXPECT_EQ(w->edEndCZRQ->date(), c.to) << c.number;
+  }
+  // Filled once, the period stays as the cashier changes it...
+  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+  w->BtnQueryClick();
+  EXPECT_EQ(w->edFromCZRQ->date(), QDate(2026, 12, 2));
+  EXPECT_EQ(listed(*w), QStringList({"20261202/Z97501"}));
+  // ...until the number is edited.
+  w->edZYH->setFocus();
+  QTest::keyClick(w->edZYH, Qt::Key_1);
+  EXPECT_FALSE(w->DatesFromStay);
+}
+
+TEST_P(SummaryWindowTest, TheUnbilledSwitchAndBack) {
+  for (const char* apart : {"N", "Y"}) {
+    UseParam("ZY_ZYRQDCXSFMYFKCX", apart);
+    auto w = window();
+    period(*w);
+    const QString own = QString(apart) == "Y" ? "VW_ZY_RQD000_MY" : "VW_ZY_RQD000";
+    EXPECT_EQ(w->SourceView, own);
+    w->CB_WJSFY->click();
+    EXPECT_EQ(w->SourceView, "VW_ZY_RQDWJZ");
+    EXPECT_EQ(w->GetUnbilledSuffix(), "(未结算)");
+    EXPECT_EQ(w->Listing().rows.size(), 5u) << "the unsettled bills are per stay and day";
+    w->CB_WJSFY->click();
+    EXPECT_EQ(w->SourceView, own) << apart;
+    EXPECT_EQ(w->GetUnbilledSuffix(), "");
+  }
+}
+
+TEST_P(SummaryWindowTest, BlueRowsNoRowsAndTheSettlementsOpening) {
+  RegisterDailyBillsForms();
+  // As the discharge settlement opens it: the inpatient number, the
+  // admission day and the query button, before it is shown.
+  QWidget* opened = CreateRegisteredForm("TfrmZYSF_PrintZYHuiZongRQD");
+  ASSERT_NE(opened, nullptr);
+  std::unique_ptr<QWidget> hold(opened);
+  opened->setAttribute(Qt::WA_DeleteOnClose, false);
+  opened->findChild<QLineEdit*>("edZYH")->setText("Z97502");
+  opened->findChild<QDateEdit*>("edFromCZRQ")->setDate(QDate(2026, 11, 25));
+  opened->findChild<QPushButton*>("BtnQuery")->click();
+  opened->show();
+  auto* w = static_cast<TfrmZYSF_PrintZYHuiZongRQD*>(opened);
+  EXPECT_EQ(w->edFromCZRQ->date(), QDate(2026, 11, 20)) << "the stay's own admission day";
+  EXPECT_EQ(listed(*w), QStringList({"20261202/Z97502"}));
+  EXPECT_TRUE(w->RowIsBlue(0));
+  EXPECT_EQ(w->DBRH_HZQD->model()->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
+  EXPECT_TRUE(w->BtnTsPrint->isEnabled());
+
+  auto v = window();
+  period(*v);
+  v->BtnQueryClick();
+  EXPECT_EQ(listed(*v).size(), 5);
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(v->RowIsBlue(r), r < 3) << r;  // Z97501 twice, Z97502
+  messages.clear();
+  v->edZYH->setText("Z99999");
+  v->BtnQueryClick();
+  EXPECT_EQ(messages.texts(), QStringList({"系统查找不到满足条件的记录!"}));
+  for (QPushButton* b : {v->BtnPrintOneZYRQD, v->btnPrintZYRQD, v->btnPrintZYRQD_New, v->BtnTsPrint})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_TRUE(v->BtnQuery->isEnabled());
+}
+
+TEST_P(SummaryWindowTest, TheSummaryChoiceTheSpecialListAndTheListPrint) {
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->BtnQueryClick();
+  ASSERT_EQ(listed(*w).size(), 2);
+  int dialogs = 0, events = 0;
+  QStringList printed;
+  w->showSummaryDialog = [&](TfrmZYSF_SelectHZZYRQDNo* d) {
+    ++dialogs;
+    EXPECT_EQ(d->CKListBox->count(), 2);
+    EXPECT_EQ(d->CKListBox->item(0)->text(), "20261201_Z97501");
+    EXPECT_EQ(d->request.stayId, kS1);
+    EXPECT_EQ(d->request.dateTo, "20261203");
+  };
+  w->printGrid = [&](QTableView*, const QString& title, const QString& subtitle, const QString&) {
+    printed << title + "|" + subtitle;
+  };
+  w->logEvaluation = [&](const QString& kind, qint64 stay) {
+    EXPECT_EQ(kind, "住院汇总清单打印");
+    EXPECT_EQ(stay, kS1);
+    ++events;
+  };
+  struct Case {
+    const char* mode;
+    bool answer;
+    int dialogs, specials;
+  } cases[] = {{"N", false, 1, 0}, {"Y", true, 0, 1}, {"Y", false, 1, 0}, {"X", false, 0, 1}};
+  for (const Case& c : cases) {
+    Params().ParamQDHZSHTSDY = c.mode;
+    dialogs = 0;
+    printed.clear();
+    messages.yesNoAnswers = {c.answer};
+    w->btnPrintZYRQDClick();
+    EXPECT_EQ(dialogs, c.dialogs) << c.mode << c.answer;
+    EXPECT_EQ(printed.size(), c.specials) << c.mode << c.answer;
+  }
+  EXPECT_EQ(events, 4);
+  // The special list: the period's bill days, the patient's own centre.
+  ASSERT_EQ(w->SpecialItems().rows.size(), 0u) << "no centre ratio for the stay's items";
+  exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, ZFBL00) values (970001, 'N', 3, 'C9', 20)");
+  db().commit();
+  Params().ParamQDHZSHTSDY = "X";
+  printed.clear();
+  w->btnPrintZYRQDClick();
+  ASSERT_EQ(w->SpecialItems().rows.size(), 1u);
+  EXPECT_EQ(Money::fromVariant(w->SpecialItems().value(0, "HJJE00")).toString(2), "240.00");
+  ASSERT_EQ(printed.size(), 1);
+  EXPECT_EQ(printed[0], "住院日清单病人汇总特殊打印|姓名:张一 住院号:Z97501 外科三病区区  A1床  外科三科  "
+                        "起止时间:2026-12-01~2026-12-02");
+  // The two-column summary hands the dialog its mode.
+  dialogs = 0;
+  w->btnPrintZYRQD_NewClick();
+  EXPECT_EQ(dialogs, 1);
+  // The list on the grid printer, with the unbilled suffix.
+  printed.clear();
+  w->CB_WJSFY->click();
+  w->BtnTsPrintClick();
+  ASSERT_EQ(printed.size(), 1);
+  EXPECT_TRUE(printed[0].startsWith("住院日清单汇总(未结算)|"));
+}
+
+TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
+  Params().ParamRQDZZ0_SETUP0 = "N";
+  Params().DailyBillForm = "N";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->BtnQueryClick();
+  printing::testing::CloseAllPreviews();
+  w->BtnPrintOneZYRQDClick();
+  EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
+  printing::testing::CloseAllPreviews();
+  // A restriction stops it before anything is made.
+  const FunctionInfo saved = *procs::findFunction("SF_ZY_DBZBRJYXZ");
+  procs::registerFunction({"SF_ZY_DBZBRJYXZ", [](Database&, const QVariantList&) { return QVariant("不能打印"); }});
+  messages.clear();
+  w->BtnPrintOneZYRQDClick();
+  procs::registerFunction(saved);
+  EXPECT_EQ(messages.texts(), QStringList({"不能打印"}));
+  EXPECT_TRUE(printing::testing::OpenPreviews().empty());
+}
+
+HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);
+
+}  // namespace
