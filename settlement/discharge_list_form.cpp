@@ -33,17 +33,14 @@
 #include "insurance/yb_session.h"
 #include "printing/print_grid_form.h"
 #include "settlement/discharge_list_service.h"
+#include "settlement/rows_model.h"
 #include "settlement/settle_form.h"
 
 namespace his::settlement {
 
 namespace {
 
-struct Column {
-  const char* field;
-  const char* title;
-};
-const Column kColumns[] = {{"SFJD00", "校对"},   {"CSMX00", "传明细"},   {"DQBQMC", "病区名称"}, {"DQKSMC", "科室名称"},
+const std::vector<GridColumn> kColumns = {{"SFJD00", "校对"},   {"CSMX00", "传明细"},   {"DQBQMC", "病区名称"}, {"DQKSMC", "科室名称"},
                            {"RYCWH0", "床位号"}, {"ZYH000", "住院号"},   {"MRN000", "病案号"},   {"XM0000", "姓名"},
                            {"XB0000", "性别"},   {"FBMC00", "费别"},     {"RYRQ00", "入院日期"}, {"RYSJ00", "入院时间"},
                            {"RYLB00", "入院类别"}, {"CYDJRQ", "出科日期"}, {"CYDJSJ", "出科时间"}};
@@ -246,22 +243,9 @@ void TfrmZYSF_ChuYuanJieSuan::LoadPatientList() {
 }
 
 void TfrmZYSF_ChuYuanJieSuan::FillGrid() {
-  model_->clear();
-  QStringList titles;
-  for (const Column& c : kColumns) titles << QString::fromUtf8(c.title);
-  model_->setHorizontalHeaderLabels(titles);
-  const int balance = rows_.columns.indexOf(QStringLiteral("ZYE000"));
-  for (int r = 0; r < rows_.size(); ++r) {
-    QList<QStandardItem*> items;
-    const bool owing = balance >= 0 && Money::fromVariant(rows_.rows[r].value(balance)) < Money();
-    for (const Column& c : kColumns) {
-      const int i = rows_.columns.indexOf(QString::fromLatin1(c.field));
-      auto* item = new QStandardItem(i >= 0 ? rows_.rows[r].value(i).toString().trimmed() : QString());
-      if (owing) item->setForeground(Qt::red);
-      items << item;
-    }
-    model_->appendRow(items);
-  }
+  FillRowsModel(model_, rows_, kColumns, [](const PickRows& rows, int r) {
+    return Money::fromVariant(rows.value(r, QStringLiteral("ZYE000"))) < Money();
+  });
   if (rows_.size() > 0) DBGrid1->selectRow(0);
   RowChanged();
 }

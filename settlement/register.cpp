@@ -2,6 +2,7 @@
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
 #include "settlement/discharge_list_form.h"
+#include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
 
 namespace his::settlement {
@@ -11,6 +12,7 @@ void RegisterSettlementForms() {
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_ChuYuanJieSuan*>(f)->SetCYJSMode(mode); });
+  RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
 }
 
 }  // namespace his::settlement
