@@ -9,6 +9,7 @@ void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
 void registerYBUploadProcedures();   // yb_upload_procs.cpp
 void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
+void registerRefundSplitProcedures();  // refund_split_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -17,6 +18,7 @@ void registerSettlementProcedures() {
   registerYBRequestProcedures();
   registerYBUploadProcedures();
   registerSettleCancelProcedures();
+  registerRefundSplitProcedures();
 }
 
 }  // namespace his::schema::procedures
