@@ -8,6 +8,8 @@ void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
 void registerYBUploadProcedures();   // yb_upload_procs.cpp
+void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
+void registerRefundSplitProcedures();  // refund_split_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -15,6 +17,8 @@ void registerSettlementProcedures() {
   registerBloodFeeProcedures();
   registerYBRequestProcedures();
   registerYBUploadProcedures();
+  registerSettleCancelProcedures();
+  registerRefundSplitProcedures();
 }
 
 }  // namespace his::schema::procedures
