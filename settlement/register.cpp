@@ -2,12 +2,14 @@
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
 #include "settlement/settle_form.h"
+#include "settlement/yb_pre_settle_form.h"
 
 namespace his::settlement {
 
 void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
+  RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
 }
 
 }  // namespace his::settlement

@@ -8,6 +8,7 @@ void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
 void registerYBUploadProcedures();   // yb_upload_procs.cpp
+void registerYBPreSettleProcedures();  // yb_pre_settle_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -15,6 +16,7 @@ void registerSettlementProcedures() {
   registerBloodFeeProcedures();
   registerYBRequestProcedures();
   registerYBUploadProcedures();
+  registerYBPreSettleProcedures();
 }
 
 }  // namespace his::schema::procedures
