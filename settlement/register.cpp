@@ -2,6 +2,8 @@
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
 #include "settlement/settle_form.h"
+#include "settlement/yb_field_map_form.h"
+#include "settlement/yb_ledger_query_form.h"
 #include "settlement/yb_pre_settle_form.h"
 
 namespace his::settlement {
@@ -10,6 +12,8 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
   RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
+  RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
+  RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
 }
 
 }  // namespace his::settlement
