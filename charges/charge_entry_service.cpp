@@ -52,6 +52,56 @@ void RecalcRow(ChargeRow& row) {
   row.selfPaid = Fmt(amount - billed - other);
 }
 
+bool RecalcApprovedRow(ChargeRow& row) {
+  if (row.price.trimmed().isEmpty()) row.price = QStringLiteral("0");
+  if (row.quantity.trimmed().isEmpty()) row.quantity = QStringLiteral("1");
+  if (row.amount.trimmed().isEmpty()) row.amount = QStringLiteral("0");
+  Money amount = MoneyOf(row.amount);
+  if (!row.isDocumentRow()) {
+    const auto price = ParseExactDecimal(row.price);
+    const auto quantity = ParseExactDecimal(row.quantity);
+    if (!price || !quantity) return true;  // the grid's recalculation reports it
+    amount = RoundHalfEven(Multiply(*price, *quantity), 2);
+    row.amount = amount.toString(2);
+  }
+  if (amount.isZero()) {
+    row.selfPaid = row.billed = row.other = kZero2;
+    return true;
+  }
+  if (row.selfRatio.trimmed().isEmpty()) row.selfRatio = QStringLiteral("1");
+  if (row.reductionRatio.trimmed().isEmpty()) row.reductionRatio = QStringLiteral("0");
+  if (row.approvedSelfPaid.trimmed().isEmpty()) row.approvedSelfPaid = QStringLiteral("0");
+  const auto approved = ParseExactDecimal(row.approvedSelfPaid);
+  bool kept = true;
+  Money self;
+  if (!approved || approved->value < 0 || RoundHalfEven(*approved, 2) > amount) {
+    row.approvedSelfPaid = QStringLiteral("0");
+    kept = false;
+  } else {
+    self = RoundHalfEven(*approved, 2);
+  }
+  const ExactDecimal reduction = ParseExactDecimal(row.reductionRatio).value_or(ExactDecimal{0, 0});
+  const Money other = RoundHalfEven(Multiply(FromMoney(amount), reduction), 2);
+  row.other = Fmt(other);
+  row.selfPaid = Fmt(self);
+  row.billed = Fmt(amount - self - other);
+  // The ratio to two decimals, half to even on the exact quotient.
+  ExactDecimal quotient{__int128(self.units()) * 10000 / amount.units(), 4};
+  row.selfRatio = RoundHalfEven(quotient, 2).toString(2);
+  return kept;
+}
+
+RecalcResult RecalcApprovedGrid(std::vector<ChargeRow>& rows) {
+  RecalcResult r = RecalcGrid(rows, false);
+  if (r.error != RecalcError::None) return r;
+  for (ChargeRow& row : rows) {
+    if (!row.hasItem()) continue;
+    const auto d = ParseExactDecimal(row.approvedSelfPaid);
+    row.approvedSelfPaid = d ? RoundHalfEven(*d, 2).toString(2) : kZero2;
+  }
+  return r;
+}
+
 RecalcResult RecalcGrid(std::vector<ChargeRow>& rows, bool wholeSelfPaid) {
   RecalcResult result;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -278,11 +328,10 @@ QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral
 
 SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   SaveResult result;
-  if (!ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName)) {
-    result.status = SaveStatus::SettleAtOnce;
-    result.message = QStringLiteral("该病人的费用需要即时结算(无账户或已出院),即时结算暂不能在本窗口办理,本次费用没有登记!");
-    return result;
-  }
+  // Decided from the stay as the database holds it, not from the header.
+  result.settled = !request.approved && !ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName);
+  const AccountBalance account = ReadAccountByCategoryName(db, request.categoryName, request.patient);
+  const int categoryId = account.found ? account.categoryId : 0;
   for (const QString& doc : request.documents) {
     bool ok = false;
     doc.trimmed().toLongLong(&ok);
@@ -331,15 +380,39 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
     p.exec();
     if (!p.succeeded()) return failed(p, SaveStatus::ProcedureFailed);
   }
+  // Approved-charge entry stores each document line's approved amount first.
+  auto approveLines = [&](const QString& number, const QString& kind) -> bool {
+    for (const ChargeRow& r : request.rows) {
+      if (r.kind != kind || r.docNo.trimmed() != number.trimmed()) continue;
+      const qint64 line = r.documentLineId.trimmed().toLongLong();
+      if (line == 0) continue;  // the decoction row has no line of its own
+      StoredProc a(db, QStringLiteral("SP_ZY_YJCF00_QZFJE0"));
+      a.set("AD_ID0000", line).set("AD_JE0000", MoneyOf(r.approvedSelfPaid).toVariant()).set("AS_BZ0000", kind);
+      a.exec();
+      if (!a.succeeded()) {
+        failed(a, SaveStatus::ProcedureFailed);
+        return false;
+      }
+    }
+    return true;
+  };
   for (const QString& serial : request.prescriptions) {
     if (serial.trimmed().isEmpty()) continue;
-    StoredProc p(db, QStringLiteral("SP_ZY_YFCF00"));
+    if (request.approved) {
+      StoredProc start(db, QStringLiteral("SP_ZY_YFCF00_FYSP00"));
+      start.set("AS_CFLSH0", serial.trimmed()).set("AD_DJH000", result.document);
+      start.exec();
+      if (!start.succeeded()) return failed(start, SaveStatus::ProcedureFailed);
+      if (!approveLines(serial, QStringLiteral("0"))) return result;
+    }
+    StoredProc p(db, request.approved ? QStringLiteral("SP_ZY_YFCF00_FYSP01") : QStringLiteral("SP_ZY_YFCF00"));
     p.set("AS_CFLSH0", serial.trimmed()).set("AD_DJH000", result.document);
     p.exec();
     if (!p.succeeded()) return failed(p, SaveStatus::ProcedureFailed);
   }
   for (const QString& doc : request.documents) {
     if (doc.trimmed().isEmpty()) continue;
+    if (request.approved && !approveLines(doc, QStringLiteral("1"))) return result;
     // The executing department and doctor of the last row of the document.
     QString dept = QStringLiteral("0"), doctor = QStringLiteral("0");
     for (const ChargeRow& r : request.rows)
@@ -378,6 +451,48 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   result.totals.selfPaid = Money::fromVariant(doc.get("AD_ZFJE00"));
   result.totals.billed = Money::fromVariant(doc.get("AD_JZJE00"));
   result.totals.other = Money::fromVariant(doc.get("AD_GFJE00"));
+  if (result.settled) {
+    result.cashDue = result.totals.selfPaid;
+    result.cashPayment = categoryId == 0;
+    StoredProc j(db, QStringLiteral("SP_ZY_JFJZB0_REG000"));
+    j.set("AD_BRID00", request.patient)
+        .set("AS_JFLBMC", request.categoryName.trimmed())
+        .set("AD_TCJJZF", Money().toVariant())
+        .set("AD_GRZHZF", Money().toVariant())
+        .set("AD_ZFJE00", result.cashDue.toVariant())
+        .set("AS_ZPZH00", request.insuranceCategory.trimmed())
+        .set("AD_JFCZY0", request.operatorId)
+        .set("AS_CZYXM0", request.operatorName)
+        .set("AS_SFJF00", result.cashPayment ? QStringLiteral("Y") : QStringLiteral("N"))
+        .set("AS_SFYB00", request.insured ? QStringLiteral("Y") : QStringLiteral("N"));
+    j.exec();
+    if (!j.succeeded()) return failed(j, SaveStatus::SettlementFailed);
+    result.payment = j.get("AD_DJH000").toLongLong();
+    result.settlement = j.get("AD_JZDH00").toLongLong();
+    StoredProc m(db, QStringLiteral("SP_ZY_JZMX00_REG000"));
+    m.set("AD_BRID00", request.patient)
+        .set("AD_ZYID00", request.stay)
+        .set("AD_JFDJH0", result.payment)
+        .set("AD_DJH000", result.document)
+        .set("AD_JZDH00", result.settlement)
+        .set("AS_YJJXH0", request.invoiceText.trimmed())
+        .set("AD_JFCZY0", request.operatorId)
+        .set("AS_CZYXM0", request.operatorName)
+        .set("AD_BRZJE0", result.totals.total.toVariant())
+        .set("AD_JZJE00", result.totals.billed.toVariant())
+        .set("AD_GFJE00", result.totals.other.toVariant())
+        .set("AD_HJJE00", result.cashDue.toVariant())
+        .set("AD_JMJE00", Money().toVariant())
+        .set("AD_GRZHZF", Money().toVariant())
+        .set("AD_TCJJZF", Money().toVariant())
+        .set("AD_ZFJE00", result.cashDue.toVariant())
+        .set("AD_XJFKJE", result.cashDue.toVariant())
+        .set("AD_ZZFKJE", Money().toVariant())
+        .set("AS_JMYY00", QString());
+    m.exec();
+    if (!m.succeeded()) return failed(m, SaveStatus::SettlementFailed);
+    result.paper = m.get("AD_PJH000").toLongLong();
+  }
   tx.commit();
   return result;
 }

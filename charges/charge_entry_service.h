@@ -47,6 +47,10 @@ struct ChargeRow {
   QString selfRatio;
   QString reductionRatio;
   QString prescriptionLineId;
+  // approved-charge entry: the self-paid amount the cashier approves ("自费")
+  // and the line id of a document row (CFID00 or the document line's ID0000)
+  QString approvedSelfPaid;
+  QString documentLineId;
   // the restricted-use data of the row's item
   QString gjbm = QStringLiteral("-1"), lscl = QStringLiteral("-1"), jsxm = QStringLiteral("-1"),
           sfxmid = QStringLiteral("-1");
@@ -60,6 +64,13 @@ inline constexpr int kMaxChargeRows = 200;
 
 // Recalculates one row after a key in the grid.
 void RecalcRow(ChargeRow& row);
+
+// TfrmZYSF_FYXX01_REG000 "住院病人审批费用登记": one row after a key, from the
+// self-paid amount the cashier approves: the cash part is that amount, the
+// other part the amount times the reduction ratio, the account the rest;
+// the self-pay ratio follows. False when the approved amount was not a
+// number, below 0 or above the amount: it is reset to "0".
+bool RecalcApprovedRow(ChargeRow& row);
 
 struct GridTotals {
   Money total, selfPaid, billed, other;
@@ -78,6 +89,9 @@ struct RecalcResult {
 // computed.
 RecalcResult RecalcGrid(std::vector<ChargeRow>& rows, bool wholeSelfPaid);
 QString RecalcErrorText(RecalcError e);  // the operator's text
+// The grid of approved-charge entry: charge entry's recalculation without
+// the insured stays' whole self-payment, the approved amounts to the fen.
+RecalcResult RecalcApprovedGrid(std::vector<ChargeRow>& rows);
 
 // --- the stay ---------------------------------------------------------------
 
@@ -140,29 +154,48 @@ struct SaveRequest {
   QString newborn;  // empty: the mother or all
   std::vector<ChargeRow> rows;
   QStringList prescriptions, documents;
+  // What a charge settled at once needs: the invoice serial the desk shows
+  // (drawn in the save), the patient's insurance category, whether the stay
+  // is insured.
+  QString invoiceText = QStringLiteral("0");
+  QString insuranceCategory;
+  bool insured = false;
+  // Approved-charge entry: always on the account, the prescriptions and
+  // medical-tech documents charged with their lines' approved amounts.
+  bool approved = false;
 };
 
 enum class SaveStatus {
   Saved,
-  SettleAtOnce,        // the charge would be settled at once: refused, nothing written
   BadDocumentNumber,   // a medical-tech document number that is not a number
   ProcedureFailed,     // a line procedure said no
   DocumentFailed,      // the document procedure said no
+  SettlementFailed,    // a settlement procedure said no
 };
 struct SaveResult {
   SaveStatus status = SaveStatus::Saved;
   qint64 document = 0;
   GridTotals totals;
   QString message, detail;
+  // A charge settled at once: its settlement, the payment, the invoice paper
+  // and what the patient pays in cash (when he pays in cash at all).
+  bool settled = false;
+  bool cashPayment = false;
+  qint64 settlement = 0, payment = 0, paper = 0;
+  Money cashDue;
 };
 
 // Whether the stay's charge stays on its account: the stay is in hospital in
 // the database and the patient holds an account of the category.
 bool ChargeStaysOnAccount(Database& db, qint64 stay, qint64 patient, const QString& categoryName);
 
-// Registers the document in one transaction and commits it. Any failure
-// leaves no line, document or account change; the number taken is not used
-// again. Throws DbError for a database failure (rolled back).
+// Registers the document in one transaction and commits it. A charge that
+// does not stay on the stay's account (ChargeStaysOnAccount) is settled in
+// the same transaction: the settlement and its payment (in cash for a charge
+// of no account, else from the account), the settlement's detail and the
+// invoice paper with the serial of the request. Any failure leaves no line,
+// document, settlement, paper or account change; the number taken is not
+// used again. Throws DbError for a database failure (rolled back).
 SaveResult SaveCharges(Database& db, const SaveRequest& request);
 
 // The allowed arrears of the patient's account in use raised to 10000 (a

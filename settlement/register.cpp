@@ -1,6 +1,8 @@
 // The forms of the settlement, registered by class name so that the finder
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
+#include "settlement/discharge_list_form.h"
+#include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
@@ -14,6 +16,9 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
   RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
   RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
+  RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_ChuYuanJieSuan*>(f)->SetCYJSMode(mode); });
+  RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
 }
 
 }  // namespace his::settlement

@@ -151,6 +151,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
   QString JSZZRQ;
   QString LimitByCutoff = "N";
+  // "1" when the discharge list asked for the year-end forced discharge.
+  QString YearEndForcedDischarge = "0";
   qint64 ZYID00 = 0, BRID00 = 0, JFLBID = 0;
   QString YBZYH0;
   QString AdmitDate, AdmitTime, ReadmitSelfPay;

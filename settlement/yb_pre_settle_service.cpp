@@ -28,8 +28,7 @@ QString PreSettleApprovals::warning(const QString& threshold) const {
 
 PreSettleApprovals CheckPreSettleApprovals(Database& db, qint64 stay, const QString& threshold) {
   PreSettleApprovals a;
-  // The approval mode is the settlement schema's; without it nothing needs approval.
-  if (procs::findFunction("SF_ZY_SFXYYBSP")) a.mode = callFunction(db, "SF_ZY_SFXYYBSP", {stay}).toInt();
+  a.mode = callFunction(db, "SF_ZY_SFXYYBSP", {stay}).toInt();
   if (a.mode <= 0) return a;
   QSqlQuery q = db.select(
       " select XMMC00, nvl((select count(*) from YK_YBMLSP where ZYID00 = d.ZYID00 and SFXMID = d.XMBH00"
