@@ -221,6 +221,39 @@ TEST_P(PreSettleTest, TheGroupDialogsChoicesBecomeBoundClauses) {
   }
 }
 
+TEST_P(PreSettleTest, TheApprovalModeWarnsOrSkips) {
+  struct Case {
+    const char* name;
+    QString mode;
+    bool approved;
+    int result;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"mode 0 never lists items", "0", false, 0, false},
+      {"mode 1 warns and pre-settles", "1", false, 1, true},
+      {"mode 2 warns and skips", "2", false, 2, true},
+      {"an approved item passes", "2", true, 0, false},
+  };
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PreSettleStay stay = Seed(++n);
+    db().exec("delete from XT_XTCS00 where NAME00 in ('ZY_SFXYYBSP')");
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('ZY_SFXYYBSP', :v)", {{":v", c.mode}});
+    // The blood test needs the insurer's approval from 10 yuan up.
+    db().exec("update BM_YYSFXM set JSXM00 = '2' where SFXMID = 10");
+    if (c.approved)
+      db().exec("insert into YK_YBMLSP (LSH000, ZYID00, SFXMID, ZFRQ00, JSSYRQ) values (:l, :z, 10, '20991231', '20991231')",
+                {{":l", 7700 + n}, {":z", stay.ZYID00}});
+    db().commit();
+    const PreSettleApprovals a = CheckPreSettleApprovals(db(), stay.ZYID00, "10");
+    EXPECT_EQ(a.result(), c.result);
+    EXPECT_EQ(!a.unapproved.isEmpty(), c.warned);
+    if (c.warned) EXPECT_EQ(a.warning("10"), "存在如下单价超10元的项目未审批:\r血常规");
+  }
+}
+
 // Runs with the simulator and the real wait window.
 class PreSettleRunTest : public PreSettleTest {
  protected:
