@@ -1,5 +1,6 @@
 // The stored procedures and functions of the settlement subsystem register here.
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 
 namespace his::schema::procedures {
 
@@ -19,6 +20,7 @@ void registerSettlementProcedures() {
   registerYBUploadProcedures();
   registerSettleCancelProcedures();
   registerRefundSplitProcedures();
+  registerSettlementBookingProcedures();
 }
 
 }  // namespace his::schema::procedures
