@@ -1,5 +1,6 @@
 // The stored procedures and functions of the settlement subsystem register here.
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 
 namespace his::schema::procedures {
 
@@ -8,6 +9,7 @@ void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
 void registerYBUploadProcedures();   // yb_upload_procs.cpp
+void registerYBPreSettleProcedures();  // yb_pre_settle_procs.cpp
 void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
 void registerRefundSplitProcedures();  // refund_split_procs.cpp
 
@@ -17,8 +19,10 @@ void registerSettlementProcedures() {
   registerBloodFeeProcedures();
   registerYBRequestProcedures();
   registerYBUploadProcedures();
+  registerYBPreSettleProcedures();
   registerSettleCancelProcedures();
   registerRefundSplitProcedures();
+  registerSettlementBookingProcedures();
 }
 
 }  // namespace his::schema::procedures
