@@ -14,6 +14,7 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "printing/settlement_invoice_print.h"
+#include "settlement/settle_checks.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/top_up_step.h"
@@ -234,7 +235,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       dueRequest.transferRefund = booked.transferDue;
       dueRequest.cashDocument = booked.cashDoc;
       dueRequest.transferDocument = booked.transferDoc;
-      dueRequest.refundsFollowDeposits = ownerValue == QLatin1String("1") || f.JSTKAYJJFS;
+      dueRequest.refundsFollowDeposits = ownerValue == kOwnerBaby || RefundsFollowDeposits();
       dueRequest.dischargeSlips = StoreParam("ZY_CYJSTKAYJJ", "Y");
       dueRequest.operatorId = Session().OperatorId;
       dueRequest.operatorName = Session().OperatorName;

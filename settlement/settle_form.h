@@ -159,11 +159,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString DischargeRegistered = "1", PrintSummaryBill = "1", YJJReceipts = "0";
   Money StayTotal;
 
-  // The settlement engine (settle_engine.h); JSTKAYJJFS: the money due back
-  // of an interim settlement follows the deposits' payment methods.
+  // The settlement engine (settle_engine.h).
   bool ExecuteSettlement(const QString& settleType);
   void RegisterDischarge(const QString& ownerText);
-  bool JSTKAYJJFS = false;
 
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";

@@ -16,6 +16,7 @@
 #include "core/db/stored_proc.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
@@ -129,8 +130,10 @@ TEST_P(SettleEngineFlowTest, AnInterimSettlementPutsItsRefundBackOnTheAccount) {
   auto f = Open(s, "71001,0");
   f->SetJSMode(kModeInterim);
   f->JSZZRQ = QStringLiteral("20261231");
-  f->JSTKAYJJFS = true;
-  EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay));
+  RefundsFollowDeposits() = true;
+  const bool settled = f->ExecuteSettlement(kSettleSelfPay);
+  RefundsFollowDeposits() = false;
+  EXPECT_TRUE(settled);
   // The 187.66 due back is a new open cash deposit on a deposit receipt.
   EXPECT_EQ(MoneyOf("select sum(JFJE00) from ZY_BRJFB0 where BRID00 = :b and JZDH00 = 0", {{":b", s.patient}}),
             M("187.66"));
