@@ -553,14 +553,15 @@ void TfrmZYSF_ZYRiQingDanCir::openDocumentPicker(const char* className, const QS
     if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name))) e->setText(text);
   };
   setText("edZYH000", listing_.value(size_t(r), QStringLiteral("ZYH000")).toString());
-  w->setProperty("HeldList", QStringLiteral("0"));
   if (medicalTech) {
     setText("edYJJJ00_YBLB00", QStringLiteral("0"));
     setText("edYJJJ00_YBZXLB", QStringLiteral("0"));
   }
   QMetaObject::invokeMethod(w, "LoadBR", Q_ARG(qlonglong, patient));
-  for (const char* panel : {"Panel1", "Panel3"})
-    if (auto* p = w->findChild<QWidget*>(QLatin1String(panel)); p && (medicalTech || panel[5] == '1')) p->hide();
+  // Only the list: the picker's filters and buttons are not for this window.
+  if (!QMetaObject::invokeMethod(w, "ShowAsList", Q_ARG(QString, caption)))
+    for (const char* panel : {"Panel1", "Panel2", "Panel3"})
+      if (auto* p = w->findChild<QWidget*>(QLatin1String(panel))) p->hide();
   w->setWindowTitle(caption);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->setWindowModality(Qt::ApplicationModal);

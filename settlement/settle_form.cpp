@@ -286,6 +286,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   DBGrid1->installEventFilter(this);
   connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+  connect(BtnConfirm, &QPushButton::clicked, this, &TfrmZYSF_FYJS00::BtnConfirmClick);
 
   // FormCreate.
   RequestLines.clear();

@@ -147,6 +147,18 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // number and insured id; 1 when the insurer confirmed it, else 0.
   int ReverseYBCharge(const QString& kind, const QString& document);
 
+  // The confirm button (settle_checks_form.cpp): the settlement type, the
+  // owner, invoice and bill-service checks, the cashier's confirmation, the
+  // discharge checks, the deposits to take back and the engine's run.
+  void BtnConfirmClick();
+  // 2 stops the settlement; any other value lets it go on.
+  int CheckHighPriceApprovals(const QString& stay);
+  void RunSettlement(const QString& settleType);
+  bool CheckDischargeBeforeSettle();
+  // What one run leaves for the engine and the steps after it.
+  QString DischargeRegistered = "1", PrintSummaryBill = "1", YJJReceipts = "0";
+  Money StayTotal;
+
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
   QString JSZZRQ;
