@@ -49,14 +49,10 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
     SettleFormDbTest::TearDown();
   }
 
-  // A self-pay stay: 1000.00 of cash deposits (71001), 812.34 of charges
-  // in two documents of the mother; the pre-deducted balance as charge
-  // entry leaves it.
-  SettleStaySpec SelfPayStay() {
-    SettleStaySpec s;
-    s.fee = 1;
-    s.insurance = "0";
-    s.insuranceStayNo = "0";
+  // A stay of the spec with 1000.00 of cash deposits (71001) and 812.34 of
+  // charges in two documents of the mother, the pre-deducted balance as
+  // charge entry leaves it, the ward's discharge notice given.
+  SettleStaySpec SeededStay(SettleStaySpec s) {
     s.cash = M("1000");
     s.transfer = Money();
     testing::SeedSettleStay(db(), s);
@@ -67,6 +63,13 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
     db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
     db().commit();
     return s;
+  }
+  SettleStaySpec SelfPayStay() {
+    SettleStaySpec s;
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    return SeededStay(s);
   }
 
   std::unique_ptr<TfrmZYSF_FYJS00> Open(const SettleStaySpec& s, const QString& deposits) {
@@ -258,19 +261,7 @@ class InsuredEngineFlowTest : public SettleEngineFlowTest {
   }
 
   // The insured stay: the same deposits and charges as the self-pay one.
-  SettleStaySpec InsuredStay() {
-    SettleStaySpec s;
-    s.cash = M("1000");
-    s.transfer = Money();
-    testing::SeedSettleStay(db(), s);
-    testing::SeedDocument(db(), s, {61001, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
-    testing::SeedDocument(db(), s, {61002, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
-    testing::SeedDeposit(db(), s, 71001, M("1000"));
-    db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
-    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
-    db().commit();
-    return s;
-  }
+  SettleStaySpec InsuredStay() { return SeededStay(SettleStaySpec{}); }
 
   bool Settle(TfrmZYSF_FYJS00& f) {
     const his::testing::DialogAnswerer::Answer leave = [](QDialog*) {};
