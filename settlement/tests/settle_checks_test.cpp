@@ -36,10 +36,6 @@ class SettleChecksTest : public testing::SettleFormDbTest {
     if (IsSkipped() || HasFatalFailure()) return;
     saved = Session();
     engineRuns = 0;
-    // Until the schema answers which stays need the insurer's approval of
-    // high-price items, none do.
-    if (!procs::findFunction(QStringLiteral("SF_ZY_SFXYYBSP")))
-      procs::registerFunction({QStringLiteral("SF_ZY_SFXYYBSP"), [](Database&, const QVariantList&) { return QVariant(0); }});
     SettleRun().execute = [this](TfrmZYSF_FYJS00&, const QString&) {
       ++engineRuns;
       return true;
@@ -123,6 +119,22 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
        {}, "非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"},
       {"a health-care settlement", [&](Database& db, SettleStaySpec& s) { charged(db, s, Money::fromCents(10000)); },
        [](TfrmZYSF_FYJS00& f) { f.CBSFBJJS->setChecked(true); }, "本系统暂未开通保健结算,请选择其它结算类型!"},
+      {"high-price items the insurer has not approved",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_SFXYYBSP", "2");
+         SetSystemParam(db, "ZY_CLXMSPDJSX", "500");
+         db.exec("update BM_YYSFXM set JSXM00 = '2' where SFXMID in (2, 3)");
+         db.commit();
+         SeedDocument(db, s, Document{s.stay * 10 + 2, "20261205",
+                                      {{2, QStringLiteral("心脏支架"), Money::fromCents(120000), 1, Money()},
+                                       {3, QStringLiteral("人工晶体"), Money::fromCents(80000), 1, Money()}}});
+         // The insurer approved the lens until the end of 2099.
+         db.exec("insert into YK_YBMLSP (LSH000, ZYID00, SFXMID, ZFRQ00, JSSYRQ) values (:z, :z, 3, '20991231', '20991231')",
+                 {{":z", s.stay}});
+         db.commit();
+       },
+       {}, "存在如下单价超500元的项目未审批:\r心脏支架\r如下项目已审批:\r人工晶体"},
       {"the stay's state changed",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
@@ -183,7 +195,8 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
     EXPECT_EQ(count("select count(*) from ZY_JZB000 where ZYID00 = :z", s.stay), 0);
     EXPECT_EQ(count("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", s.stay), 0);
     // Put back what a case switched on.
-    for (const char* p : {"ZY_PJWLYBNSY", "ZY_SFQYXPJJK", "ZY_SFQYCZPJKPJK", "ZY_CZWFYLSCFBNCYJS", "ZY_WJZBNCY",
+    db().exec("update BM_YYSFXM set JSXM00 = '0' where SFXMID in (2, 3)");
+    for (const char* p : {"ZY_SFXYYBSP", "ZY_CLXMSPDJSX", "ZY_PJWLYBNSY", "ZY_SFQYXPJJK", "ZY_SFQYCZPJKPJK", "ZY_CZWFYLSCFBNCYJS", "ZY_WJZBNCY",
                           "ZY_SFYXQXRYDJ"})
       db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", QString::fromLatin1(p)}});
     db().commit();
