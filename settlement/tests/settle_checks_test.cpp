@@ -256,3 +256,54 @@ HIS_INSTANTIATE_DB_TEST(SettleChecksTest);
 
 }  // namespace
 }  // namespace his::settlement
+
+namespace his::settlement {
+namespace {
+
+// After an annual settlement a stay may go on as self-pay: a new stay of the
+// patient in the same ward, the patient's insurance columns reset.
+TEST_P(SettleChecksTest, AReadmissionAsSelfPayOpensANewStayAndDropsTheInsurance) {
+  SettleStaySpec s = NthStay(60, QStringLiteral("C"));
+  SeedSettleStay(db(), s);
+  db().exec("update ZY_BRXXB0 set CYRQ00 = '20261214', BRZT00 = '6' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  ReadmitInput in{s.patient, s.stay, s.inpatientNo, s.name, QStringLiteral("女"), 1001, QStringLiteral("王收费"),
+                  QStringLiteral("20261215"), QStringLiteral("09:00:00")};
+  const ReadmitResult r = ReadmitAsSelfPay(db(), in);
+  ASSERT_TRUE(r.ok()) << r.message.toStdString() << r.detail.toStdString();
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where BRID00 = :z and ZYID00 <> " + QString::number(s.stay) +
+                      " and FBBH00 = 1 and RYRQ00 = '20261215' and BRZT00 = '1'",
+                  s.patient),
+            1);
+  EXPECT_EQ(count("select count(*) from BM_BRXXB0 where BRID00 = :z and FBBH00 = 1 and YBLB00 = '0'", s.patient), 1);
+}
+
+}  // namespace
+}  // namespace his::settlement
+
+namespace his::settlement {
+namespace {
+
+// A stay without charges, discharged on the ward by mistake: the cashier
+// agrees to cancel the admission; the stay goes back to the ward under an
+// empty settlement, committed on its own, and the engine never runs.
+TEST_P(SettleChecksTest, AStayWithoutChargesIsClosedWhenTheCashierCancelsItsAdmission) {
+  SettleStaySpec s = NthStay(70, QStringLiteral("C"));
+  s.fee = 3;
+  SeedSettleStay(db(), s);
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20261214' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  auto form = OpenSettleForm(s);
+  messages.defaultYes = true;
+  form->BtnConfirmClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人住院期间没有发生费用，不能出院！是否要取消入院？")));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("请使用\"取消病人入院登记\"菜单进行取消入院操作")));
+  EXPECT_EQ(engineRuns, 0);
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(count("select count(*) from ZY_JZB000 where ZYID00 = :z and PJH000 = -1 and HJJE00 = 0", s.stay), 1);
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where ZYID00 = :z and BRZT00 = '1' and CYDJRQ is null", s.stay), 1);
+}
+
+}  // namespace
+}  // namespace his::settlement
