@@ -58,6 +58,7 @@ const QList<YBTimer>& Timers() {
        "社保工伤病人入院审请失败", "社保工伤病人刷卡失败,请保存此信息并与系统管理员联系！社保工伤计帐收费接口操作失败原因: ",
        "社保工伤提示信息： ", "社保工伤提示信息： "},
       {"Timer_ZYRQDFS", "住院收费_住院收费日清单", {}, {}, C::DailyBill, {}, {}, {}, {}},
+      {"Timer_ZYSFYJS", "住院收费_住院收费预结算", {}, {}, C::PreSettle, {}, {}, {}, {}},
       {"TimerComn", "", kYB, "原因:医保接口操作失败!", C::Newborn, {}, {}, {}, {}},
       {"TimerXFBX", "", {}, {}, C::BloodFee, {}, {}, {}, {}},
   };
@@ -146,6 +147,11 @@ YBTickOutcome JudgeYBReply(const YBTimer& t, YBExchangeValues& v, const YBWaitOp
     case C::DailyBill:
       v.YBFailText = success ? "◆√ 恭喜! 住院号: " + options.inpatientNo + "医保病人日清单发送成功!"
                              : "●×失败! 住院号: " + options.inpatientNo + "医保病人日清单发送失败! 原因： " +
+                                   v.YBReplyError;
+      return Pass();
+    case C::PreSettle:
+      v.YBFailText = success ? "◆√ 住院号: " + options.inpatientNo + "医保病人预结算成功!"
+                             : "●×失败! 住院号: " + options.inpatientNo + "医保病人预结算操作失败! 原因： " +
                                    v.YBReplyError;
       return Pass();
     case C::Newborn: {

@@ -255,7 +255,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   btnYJS000->hide();
   // The settlement engine is not there yet: nothing may be settled here.
   BtnConfirm->setEnabled(false);
-  for (QPushButton* b : {btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
+  for (QPushButton* b : {btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Label19, 1);
   for (QPushButton* b :
@@ -276,6 +276,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(btnYJS000, &QPushButton::clicked, this, [this] { btnYJS000Click(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
@@ -517,13 +518,7 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
   XFBXAmount = insurance::GetUnsettledXFAmount(db, JSMode, JSZZRQ, edZYH000->text().trimmed(), ZYID00, JFLBID,
                                                BRID00);
   // 8. The account.
-  const AccountBalances account = ReadAccountBalances(db, BRID00, JFLBID);
-  edXJYE00->setText(FormatMoney(account.cash));
-  edZZYE00->setText(FormatMoney(account.transfer));
-  edQFJE00->setText(account.total < Money() ? account.total.toString(2) : QStringLiteral("0.00"));
-  auto paint = [](QLineEdit* e, bool red) { e->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); };
-  paint(edXJYE00, account.cash < Money());
-  paint(edZZYE00, account.transfer < Money());
+  ShowBalances(ReadAccountBalances(db, BRID00, JFLBID));
   // 9. The stay.
   const SettleStay stay = ReadSettleStay(db, ZYID00).value_or(SettleStay{});
   yb.WorkInjuryRegNo = stay.GSDJH0;
@@ -594,6 +589,15 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
   BtnSendBasy->setEnabled(frontPage);
   BtnCancelBasy->setEnabled(frontPage);
   return true;
+}
+
+void TfrmZYSF_FYJS00::ShowBalances(const AccountBalances& account) {
+  edXJYE00->setText(FormatMoney(account.cash));
+  edZZYE00->setText(FormatMoney(account.transfer));
+  edQFJE00->setText(account.total < Money() ? account.total.toString(2) : QStringLiteral("0.00"));
+  auto paint = [](QLineEdit* e, bool red) { e->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); };
+  paint(edXJYE00, account.cash < Money());
+  paint(edZZYE00, account.transfer < Money());
 }
 
 void TfrmZYSF_FYJS00::ShowSummary(const std::vector<ItemTotal>& rows) {

@@ -18,6 +18,7 @@
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_kind.h"
+#include "settlement/yb_settle_request.h"
 #include "settlement/yb_ledger.h"
 
 class QComboBox;
@@ -105,6 +106,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // false, with the refusal shown and BtnConfirm enabled again, when it was
   // not taken. Runs only outside the settlement's transaction.
   bool RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId, qint64 settlementNo);
+  // "预结算": what the insurer would pay of the open charges, shown to the
+  // cashier; nothing of it is kept.
+  void btnYJS000Click();
   // What an insurance charge request needs from the cashier besides the
   // stored data, asked right before the request is written: for a
   // rural-scheme patient the medical card number and the two scheme
@@ -156,6 +160,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QStringList RequestLines;
   // The chain of this settlement's ledger rows.
   YBLogChain YBLog;
+  // What the charge-request writer keeps between its calls (the
+  // pre-settlement mark, the bed days, the batch).
+  YBSettleRequestState SettleRequest;
   Money XFBXAmount;
   // Copies of parameters read when the form is shown.
   QString OtherDeptCheck = "N";   // ZY_YJKSKDWGZBYXCYJS
@@ -196,6 +203,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void ShowBalances(const AccountBalances& account);
+  YBSettleRequestStay RequestStay(const SettleTotals& totals) const;
   YBAdmissionStay AdmissionStay(const QString& ruralFlag, qint64 stay) const;
   ChargeScope Scope(const QString& ownerText, const QString& ownerValue) const;
   QString EffectiveCutoff() const;

@@ -77,6 +77,8 @@ void TfrmZYSF_FYJS00::PrepareYBSettleInputs() {
   const insurance::BedDays days = insurance::AskYBBedDays();
   PTBCTS = days.ordinary;
   CRBCTS = days.infectious;
+  SettleRequest.OrdinaryBedDays = PTBCTS;
+  SettleRequest.InfectiousBedDays = CRBCTS;
 }
 
 }  // namespace his::settlement
