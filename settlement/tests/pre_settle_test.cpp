@@ -78,14 +78,7 @@ TEST_P(PreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingIsKept) {
     QStringList requests;
     QString caption, text;
   };
-  const QString common = QStringLiteral("预结算结果:本次总费用：90.00 元,医保返回总额:54.00 元,其中个人现金支付：");
   const Case cases[] = {
-      {"centre 14: the insurer's own parts", "2,14", false, true, "next ok dbjjzf=10.00 dbzhzf=5.00 gwybz0=3.00",
-       {"[zysfyjs]"}, "医保预结算成功",
-       common + "33.00 元,统筹基金：54.00 元,帐户支付：9.00 元,公务员补助: 3.00 元 "},
-      {"other centres: the single-disease parts added", "2", false, true, "next ok dbjjzf=10.00 dbzhzf=5.00",
-       {"[zysfyjs]"}, "医保预结算成功",
-       common + "12.00 元,统筹基金：64.00 元,帐户支付：14.00 元,公务员补助: 0.00 元 "},
       {"the insurer refuses", "2", false, true, "next error 该病人未办理入院登记", {"[zysfyjs]"}, "医保预结算失败",
        "●×失败! 住院号: %1医保病人预结算操作失败! 原因： 该病人未办理入院登记"},
       {"the cashier says No", "2", false, false, "", {}, "", ""},
@@ -156,6 +149,38 @@ TEST(PreSettleArguments, SixtySevenValuesInTheirPlaces) {
   EXPECT_EQ(money(48), Money::fromCents(10031));
   EXPECT_EQ(money(66), Money::fromCents(10049));
   EXPECT_EQ(a[66].toString(), "D'01");
+}
+
+// The text the cashier reads: with the centre category 14 the fund and
+// account are the reply's own, otherwise the single-disease parts are added
+// (a category merely containing 14 does not count); the hospital's part
+// follows when there is one.
+TEST(PreSettleResult, TheCentreCategoryDecidesTheFundAndAccount) {
+  insurance::YBExchangeValues v;
+  v.YBReplyBcbxf = Money::fromCents(5400);
+  v.YBReplyJjzfe = Money::fromCents(3000);
+  v.YBReplyZhzfe = Money::fromCents(1000);
+  v.YBReplyDbjjzf = Money::fromCents(500);
+  v.YBReplyDbzhzf = Money::fromCents(200);
+  v.YBReplyGwybz = Money::fromCents(300);
+  const QString head = QStringLiteral("预结算结果:本次总费用：90.00 元,医保返回总额:54.00 元,其中个人现金支付：36.00 元,");
+  struct Case {
+    const char* codes;
+    Money hospital;
+    QString tail;
+  };
+  const Case cases[] = {
+      {"2,14", Money(), "统筹基金：30.00 元,帐户支付：10.00 元,公务员补助: 3.00 元 "},
+      {"14", Money(), "统筹基金：30.00 元,帐户支付：10.00 元,公务员补助: 3.00 元 "},
+      {"2,141", Money(), "统筹基金：35.00 元,帐户支付：12.00 元,公务员补助: 3.00 元 "},
+      {"2", Money::fromCents(1250), "统筹基金：35.00 元,帐户支付：12.00 元,公务员补助: 3.00 元 ,医院支付:12.50 元 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codes);
+    v.YBReplyAmounts[5] = c.hospital;
+    EXPECT_EQ(PreSettleResultText(v, Money::fromCents(9000), Money::fromCents(3600), QString::fromLatin1(c.codes)),
+              head + c.tail);
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(PreSettleTest);
