@@ -57,7 +57,9 @@ pr::SettlementInvoice buildInvoice(Database& db, qint64 settlement) {
 }
 
 void run(benchmark::State& state, Engine engine, bool invoice) {
-  Database* db = his::bench::ScaledDemoDb(engine, QStringLiteral("invoice_data"));
+  // The full year is kept between runs; smaller scales load afresh.
+  Database* db = his::bench::BenchScale() >= 1 ? his::bench::KeptScaledDemoDb(engine)
+                                               : his::bench::ScaledDemoDb(engine, QStringLiteral("invoice_data"));
   if (!db) {
     state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
     return;

@@ -1,6 +1,8 @@
 #include "charges/charge_entry_form.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <memory>
 #include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,6 +20,7 @@
 #include "charges/charge_finder_service.h"
 #include "core/devices/print_routines.h"
 #include "deposits/payment_list_form.h"
+#include "charges/cash_change_form.h"
 #include "charges/combined_item_form.h"
 #include "charges/document_picker_forms.h"
 #include "charges/item_picker_form.h"
@@ -26,6 +29,9 @@
 #include "core/db/stored_proc.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
+#include "core/params/parameter_catalogue.h"
+#include "core/rights/form_registry.h"
+#include "printing/settlement_invoice_print.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
@@ -729,6 +735,9 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
   req.rows = rows_;
   req.prescriptions = lists_.prescriptions;
   req.documents = lists_.documents;
+  req.invoiceText = edFPXH00->text().trimmed();
+  req.insuranceCategory = insurance_.insuranceCategory;
+  req.insured = Insured();
   btnOK->setEnabled(false);
   const SaveResult r = charges::SaveCharges(HisDb(), req);
   switch (r.status) {
@@ -736,7 +745,7 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
       ShowCaptionedBox(QStringLiteral("错误提示"), r.message, BoxError);
       btnOK->setEnabled(true);
       return;
-    case SaveStatus::SettleAtOnce:
+    case SaveStatus::SettlementFailed:
     case SaveStatus::ProcedureFailed:
     case SaveStatus::DocumentFailed:
       ShowMessageDialog(QStringLiteral("操作失败"), r.message, r.detail);
@@ -747,9 +756,17 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
   }
   ShowTotals(r.totals);
   lastDocument_ = r.document;
+  lastSettlement_ = r.settlement;
   saved_ = true;
-  // The charge is committed; the slips show their own failures.
+  // Everything below comes after the commit: counting the cash, the slips
+  // and the invoice never hold the settlement's rows.
+  if (r.settled && r.cashPayment) ShowCashChange(this, r.cashDue);
+  // The slips show their own failures.
   PrintJZDSlips(PatientId{BRID00}, ChargeDocumentNo{r.document});
+  if (r.settled) {
+    PrintSettlementInvoice(r);
+    OfferHealthRecord(r.settlement);
+  }
   if (AskYesNo(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"), QStringLiteral("提示"))) {
     showMinimized();
     OpenChargeFinder(kModeCharge);
@@ -898,6 +915,44 @@ TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QSt
   f->LoadStay(text("LBBH00").toInt());
   ShowWorkingForm(f);
   return f;
+}
+
+void TfrmZYSF_FYXX00_REG000::PrintSettlementInvoice(const SaveResult& r) {
+  // An ordinary insurance patient's invoice comes from the insurer's client
+  // program unless the operator prints it here.
+  const bool ordinaryInsured = Insured() && insurance_.cardNo != insurance_.insuredId &&
+                               insurance_.ruralFlag != QLatin1String("1");
+  if (ordinaryInsured && Params().PrintYBInvoice != QLatin1String("1")) return;
+  const QString serial = edFPXH00->text().trimmed();
+  for (;;) {
+    QString failure;
+    try {
+      failure = printing::PrintJSFP(HisDb(), printing::SessionInvoicePrintSettings(HisDb()), serial, QString(),
+                                    QStringLiteral("0"), r.settlement, r.paper);
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    if (HisDb().inTransaction() && !HisDb().holdsWrites()) HisDb().commit();
+    if (failure.isEmpty()) return;
+    ShowCaptionedBox(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), BoxError);
+    // The settlement stays; the same serial may go to the printer again.
+    if (!AskYesNo(QStringLiteral("是否现在用发票号%1重新打印本发票?").arg(serial), QStringLiteral("打印失败"))) return;
+  }
+}
+
+void TfrmZYSF_FYXX00_REG000::OfferHealthRecord(qint64 settlement) {
+  const QString option = StoreParam(QStringLiteral("JK_MZZYSFXZSCXX"), QStringLiteral("N,N"));
+  if (option.mid(2, 1) != QLatin1String("Y") || settlement == 0) return;
+  // The health-record dialog is another desk's: without it the option is skipped.
+  std::unique_ptr<QWidget> dialog(CreateRegisteredForm(QStringLiteral("TFrmMZSF_JMJKDAOP")));
+  if (!dialog) return;
+  try {
+    QMetaObject::invokeMethod(dialog.get(), "SetStay", Qt::DirectConnection, Q_ARG(QString, edZYH000->text().trimmed()),
+                              Q_ARG(qint64, BRID00), Q_ARG(qint64, ZYID00), Q_ARG(QString, QString::number(settlement)));
+    if (auto* d = qobject_cast<QDialog*>(dialog.get())) d->exec();
+  } catch (const std::exception&) {
+    // The option is a convenience: its failure leaves the charge as it is.
+  }
 }
 
 }  // namespace his::charges

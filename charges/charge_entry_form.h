@@ -64,6 +64,8 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   int CategoryId() const { return categoryId_; }
   // The document number of the last successful save.
   qint64 LastDocument() const { return lastDocument_; }
+  // The settlement of the last save, 0 when it stayed on the account.
+  qint64 LastSettlement() const { return lastSettlement_; }
 
  protected:
   void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
@@ -89,6 +91,8 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void AddRow();
   void CellEdited(int row, int column);
   void SaveCharges();
+  void PrintSettlementInvoice(const SaveResult& r);
+  void OfferHealthRecord(qint64 settlement);
   void FocusGrid(int row, int column);
   bool shown_ = false;
   std::vector<RestrictionEntry> RestrictionRows() const;
@@ -102,6 +106,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   bool showing_ = false;
   bool saved_ = false;
   qint64 lastDocument_ = 0;
+  qint64 lastSettlement_ = 0;
 };
 
 // A new charge entry for a stay row of VW_ZY_BRZY00, its header filled, the

@@ -278,11 +278,10 @@ QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral
 
 SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   SaveResult result;
-  if (!ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName)) {
-    result.status = SaveStatus::SettleAtOnce;
-    result.message = QStringLiteral("该病人的费用需要即时结算(无账户或已出院),即时结算暂不能在本窗口办理,本次费用没有登记!");
-    return result;
-  }
+  // Decided from the stay as the database holds it, not from the header.
+  result.settled = !ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName);
+  const AccountBalance account = ReadAccountByCategoryName(db, request.categoryName, request.patient);
+  const int categoryId = account.found ? account.categoryId : 0;
   for (const QString& doc : request.documents) {
     bool ok = false;
     doc.trimmed().toLongLong(&ok);
@@ -378,6 +377,48 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   result.totals.selfPaid = Money::fromVariant(doc.get("AD_ZFJE00"));
   result.totals.billed = Money::fromVariant(doc.get("AD_JZJE00"));
   result.totals.other = Money::fromVariant(doc.get("AD_GFJE00"));
+  if (result.settled) {
+    result.cashDue = result.totals.selfPaid;
+    result.cashPayment = categoryId == 0;
+    StoredProc j(db, QStringLiteral("SP_ZY_JFJZB0_REG000"));
+    j.set("AD_BRID00", request.patient)
+        .set("AS_JFLBMC", request.categoryName.trimmed())
+        .set("AD_TCJJZF", Money().toVariant())
+        .set("AD_GRZHZF", Money().toVariant())
+        .set("AD_ZFJE00", result.cashDue.toVariant())
+        .set("AS_ZPZH00", request.insuranceCategory.trimmed())
+        .set("AD_JFCZY0", request.operatorId)
+        .set("AS_CZYXM0", request.operatorName)
+        .set("AS_SFJF00", result.cashPayment ? QStringLiteral("Y") : QStringLiteral("N"))
+        .set("AS_SFYB00", request.insured ? QStringLiteral("Y") : QStringLiteral("N"));
+    j.exec();
+    if (!j.succeeded()) return failed(j, SaveStatus::SettlementFailed);
+    result.payment = j.get("AD_DJH000").toLongLong();
+    result.settlement = j.get("AD_JZDH00").toLongLong();
+    StoredProc m(db, QStringLiteral("SP_ZY_JZMX00_REG000"));
+    m.set("AD_BRID00", request.patient)
+        .set("AD_ZYID00", request.stay)
+        .set("AD_JFDJH0", result.payment)
+        .set("AD_DJH000", result.document)
+        .set("AD_JZDH00", result.settlement)
+        .set("AS_YJJXH0", request.invoiceText.trimmed())
+        .set("AD_JFCZY0", request.operatorId)
+        .set("AS_CZYXM0", request.operatorName)
+        .set("AD_BRZJE0", result.totals.total.toVariant())
+        .set("AD_JZJE00", result.totals.billed.toVariant())
+        .set("AD_GFJE00", result.totals.other.toVariant())
+        .set("AD_HJJE00", result.cashDue.toVariant())
+        .set("AD_JMJE00", Money().toVariant())
+        .set("AD_GRZHZF", Money().toVariant())
+        .set("AD_TCJJZF", Money().toVariant())
+        .set("AD_ZFJE00", result.cashDue.toVariant())
+        .set("AD_XJFKJE", result.cashDue.toVariant())
+        .set("AD_ZZFKJE", Money().toVariant())
+        .set("AS_JMYY00", QString());
+    m.exec();
+    if (!m.succeeded()) return failed(m, SaveStatus::SettlementFailed);
+    result.paper = m.get("AD_PJH000").toLongLong();
+  }
   tx.commit();
   return result;
 }

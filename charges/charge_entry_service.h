@@ -140,29 +140,45 @@ struct SaveRequest {
   QString newborn;  // empty: the mother or all
   std::vector<ChargeRow> rows;
   QStringList prescriptions, documents;
+  // What a charge settled at once needs: the invoice serial the desk shows
+  // (drawn in the save), the patient's insurance category, whether the stay
+  // is insured.
+  QString invoiceText = QStringLiteral("0");
+  QString insuranceCategory;
+  bool insured = false;
 };
 
 enum class SaveStatus {
   Saved,
-  SettleAtOnce,        // the charge would be settled at once: refused, nothing written
   BadDocumentNumber,   // a medical-tech document number that is not a number
   ProcedureFailed,     // a line procedure said no
   DocumentFailed,      // the document procedure said no
+  SettlementFailed,    // a settlement procedure said no
 };
 struct SaveResult {
   SaveStatus status = SaveStatus::Saved;
   qint64 document = 0;
   GridTotals totals;
   QString message, detail;
+  // A charge settled at once: its settlement, the payment, the invoice paper
+  // and what the patient pays in cash (when he pays in cash at all).
+  bool settled = false;
+  bool cashPayment = false;
+  qint64 settlement = 0, payment = 0, paper = 0;
+  Money cashDue;
 };
 
 // Whether the stay's charge stays on its account: the stay is in hospital in
 // the database and the patient holds an account of the category.
 bool ChargeStaysOnAccount(Database& db, qint64 stay, qint64 patient, const QString& categoryName);
 
-// Registers the document in one transaction and commits it. Any failure
-// leaves no line, document or account change; the number taken is not used
-// again. Throws DbError for a database failure (rolled back).
+// Registers the document in one transaction and commits it. A charge that
+// does not stay on the stay's account (ChargeStaysOnAccount) is settled in
+// the same transaction: the settlement and its payment (in cash for a charge
+// of no account, else from the account), the settlement's detail and the
+// invoice paper with the serial of the request. Any failure leaves no line,
+// document, settlement, paper or account change; the number taken is not
+// used again. Throws DbError for a database failure (rolled back).
 SaveResult SaveCharges(Database& db, const SaveRequest& request);
 
 // The allowed arrears of the patient's account in use raised to 10000 (a

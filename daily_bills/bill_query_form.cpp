@@ -37,6 +37,7 @@
 #include "daily_bills/bill_window_widgets.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
+#include "daily_bills/bill_templates.h"
 #include "daily_bills/bill_text_service.h"
 #include "printing/layout.h"
 #include "printing/layout_form.h"
@@ -48,7 +49,6 @@ namespace {
 const QString kCaption = QStringLiteral("住院日清单查询");
 const QString kNoRows = QStringLiteral("系统查找不到满足条件的记录!");
 const QString kNoStay = QStringLiteral("系统查找不到该病人的住院信息!");
-const QString kBillTemplate = QStringLiteral("ZYFYRQD.fr3");
 
 QTableView* Grid(QWidget* parent, const char* name, QStandardItemModel* model) {
   auto* g = new QTableView(parent);
@@ -658,7 +658,9 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   run.showMessage = [](const QString& text) { ShowMessageBox(text, BoxPlain); };
   bool printed = true;
   run.output = [&](bool direct) {
-    FilledBill filled = FillQueryBill(HisDb(), context, bill);
+    const QueryBillLayout layout = ChooseQueryBillLayout(context.settings.layoutFamily, TwoColumnFr3);
+    const bool onTemplate = layout == QueryBillLayout::Template || layout == QueryBillLayout::TwoColumnTemplate;
+    FilledBill filled = onTemplate ? TemplateBill(false) : FillQueryBill(HisDb(), context, bill);
     // A template print that stops at its own check records no event.
     printed = filled.form != nullptr;
     OutputBill(std::move(filled), direct);
@@ -673,6 +675,32 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   } catch (const DbError& e) {
     ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
   }
+}
+
+FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill) {
+  TemplatePrint p;
+  // The listing itself is only read: its marks and rows stay as they are
+  // whatever the print does.
+  p.bills = everyBill ? listing_ : TickedBills(listing_);
+  p.operatorName = Session().OperatorName;
+  p.hospitalName = Session().HospitalName;
+  p.motherInfantShown = motherInfantShown_;
+  p.centreRatios = Params().ParamQDZFBLSFYBBL.trimmed() == QLatin1String("Y") &&
+                   Params().ParamQDDYGJBMXSFS.trimmed() != QLatin1String("1");
+  p.centreChosen = chk_printbyYBZX->isVisible() && chk_printbyYBZX->isChecked();
+  p.chosenCentre = Com_ybzx->currentValue();
+  if (Params().ParamRQDZZ0_SETUP0.trimmed() != QLatin1String("FYQD"))
+    return FillTwoColumnTemplate(HisDb(), p);
+  p.medical = CheckBox1->isChecked();
+  p.mealAgency = CheckBox2->isChecked();
+  if (!everyBill) {
+    const int r = CurrentRow();
+    if (r >= 0)
+      p.billNote = GetBillNotes(HisDb(), listing_.value(size_t(r), QStringLiteral("ZYID00")).toLongLong(),
+                                listing_.value(size_t(r), QStringLiteral("QDH000")).toString())
+                       .billNote;
+  }
+  return FillBillTemplate(HisDb(), p);
 }
 
 AllBillsRequest TfrmZYSF_ZYRiQingDanCir::AllBillsRun() {
@@ -708,6 +736,12 @@ void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {
   BillPrintRun run = PrinterRun(request.context.settings);
   bool printed = false;
   run.output = [&](bool direct) {
+    if (ChooseAllBillsLayout(request.context.settings.layoutFamily, TwoColumnFr3) == AllBillsLayout::Template) {
+      FilledBill filled = TemplateBill(true);
+      printed = filled.form != nullptr;
+      OutputBill(std::move(filled), direct);
+      return;
+    }
     AllBills all = FillAllBills(HisDb(), request);
     // The stays that may not be printed are left out, each one said.
     for (const QString& refusal : all.restricted) ShowMessageBox(refusal, BoxPlain);

@@ -123,6 +123,8 @@ class TfrmZYSF_ZYRiQingDanCir : public TfrmOperateModel {
   // print (the session's settings, the chosen centre, the period).
   ListedBill ListedBillAt(int row) const;
   QueryBillContext PrintContext(const ListedBill& bill) const;
+  // The template prints: the ticked bills (FLAG00), or every listed bill.
+  FilledBill TemplateBill(bool everyBill);
   // Print-all's run: the marked stays (with "按选中打印") into SelectedSql,
   // then the report filled, not yet shown.
   AllBillsRequest AllBillsRun();

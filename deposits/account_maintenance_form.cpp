@@ -232,14 +232,7 @@ bool TfrmMZSF_MZBRZH_EDIT00::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMZSF_MZBRZH_EDIT00::BitBtn1Click() {
-  QString card;
-  try {
-    card = insurance::ReadPatientCard(QStringLiteral("1")).trimmed();
-  } catch (const std::exception&) {
-    return;
-  }
-  edICKH00->setText(card);
-  if (!card.isEmpty()) FindPatient();
+  if (ReadCardInto(edICKH00)) FindPatient();
 }
 
 AccountSearch TfrmMZSF_MZBRZH_EDIT00::search() const {

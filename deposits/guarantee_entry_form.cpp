@@ -12,6 +12,7 @@
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
+#include "deposits/guarantee_service.h"
 
 namespace his::deposits {
 
@@ -90,7 +91,13 @@ void TfrmZYSF_BRDBQF_SETUP0::BitBtn1Click() {
   e.kind = kind_;
   e.nameLabel = lblName->text();
   const int i = edZWXM00->currentIndex() - 1;
-  if (i >= 0 && i < guarantors_.size()) e.chosen = guarantors_[i];
+  if (i >= 0 && i < guarantors_.size()) {
+    e.chosen = guarantors_[i];
+    const int employee = guarantors_[i].employeeNo;
+    e.passwordCheck = [this, employee](const QString& typed) {
+      return GuarantorPasswordMatches(db_, employee, kind_, typed);
+    };
+  }
   e.typedPassword = edDBKL00->text();
   e.amountText = edDBJE00->text();
   e.endDate = edEndDate->date();

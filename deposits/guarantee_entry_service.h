@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/db/database.h"
@@ -19,10 +20,18 @@ struct Guarantor {
   QString name, badge, department;
   QString storedPassword;  // EncodePassword form; blank: none
 };
+// The people of the kind, without their passwords: a list offered to pick
+// from never carries them (the dialogs check a typed one through
+// GuarantorPasswordMatches).
 QList<Guarantor> ListGuarantors(Database& db, const QString& kind);
 
 struct GuaranteeEntry {
   QString kind = QStringLiteral("1");
+  // The registration dialog of the lists words two refusals its own way.
+  bool registration = false;
+  // Checks the typed password where the stored one lives; unset: compared
+  // with chosen->storedPassword.
+  std::function<bool(const QString&)> passwordCheck;
   QString nameLabel;                 // "担保人" or "欠费审核人"
   std::optional<Guarantor> chosen;   // none: the name field is blank
   QString typedPassword;

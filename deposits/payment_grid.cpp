@@ -2,7 +2,10 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableWidget>
+
+#include "insurance/devices/card_reading_service.h"
 
 namespace his::deposits {
 
@@ -56,6 +59,17 @@ void FillWardCombo(QComboBox* combo, const QString& first, const QList<QPair<QSt
 int ChosenWard(const QComboBox* combo) {
   const QVariant v = combo->currentData();
   return v.isValid() ? v.toInt() : -1;
+}
+
+bool ReadCardInto(QLineEdit* edit) {
+  QString card;
+  try {
+    card = insurance::ReadPatientCard(QStringLiteral("1")).trimmed();
+  } catch (const std::exception&) {
+    return false;
+  }
+  edit->setText(card);
+  return !card.isEmpty();
 }
 
 }  // namespace his::deposits

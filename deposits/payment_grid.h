@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QTableWidget;
 
 namespace his::deposits {
@@ -33,5 +34,9 @@ QString PaymentFooter(const QString& countLabel, const QString& sumLabel, const 
 void FillWardCombo(QComboBox* combo, const QString& first, const QList<QPair<QString, int>>& wards);
 // The chosen ward's number; -1 for the first entry.
 int ChosenWard(const QComboBox* combo);
+
+// Reads the patient card ("读卡(&R)") into the edit; true when a number came
+// back (a reader that fails reads nothing).
+bool ReadCardInto(QLineEdit* edit);
 
 }  // namespace his::deposits

@@ -3,6 +3,7 @@
 #include "core/rights/form_registry.h"
 #include "deposits/account_maintenance_form.h"
 #include "deposits/deposit_form.h"
+#include "deposits/guarantor_rights_form.h"
 #include "deposits/payment_list_form.h"
 #include "deposits/receipt_refund_form.h"
 #include "deposits/receipt_void_form.h"
@@ -49,6 +50,8 @@ void RegisterDepositsForms() {
   RegisterForm("TfrmZYSF_YJJ000_TSCL00", [] { return new TfrmZYSF_YJJ000_TSCL00; });
   RegisterForm("TfrmMZSF_MZYJJ0_Cir000", [] { return new TfrmMZSF_MZYJJ0_Cir000; });
   RegisterForm("TfrmMZSF_MZBRZH_EDIT00", [] { return new TfrmMZSF_MZBRZH_EDIT00; });
+  RegisterForm("TfrmZYSF_DBQX00", [] { return new TfrmZYSF_DBQX00; },
+               [](QWidget* f, const QString& m) { static_cast<TfrmZYSF_DBQX00*>(f)->SetMode(m); });
 }
 
 }  // namespace his::deposits

@@ -1,6 +1,8 @@
 // The forms of the settlement, registered by class name so that the finder
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
+#include "settlement/discharge_list_form.h"
+#include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
 
 namespace his::settlement {
@@ -8,6 +10,9 @@ namespace his::settlement {
 void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
+  RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_ChuYuanJieSuan*>(f)->SetCYJSMode(mode); });
+  RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
 }
 
 }  // namespace his::settlement

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/text_helpers.h"
+#include "core/devices/printer_switch.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -31,14 +32,18 @@
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
 #include "insurance/yb_session.h"
 #include "printing/settlement_invoice_print.h"
 #include "settlement/daily_totals_form.h"
+#include "settlement/disease_input_form.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/settle_follow_ups.h"
 #include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
+#include "settlement/yb_daily_upload.h"
+#include "settlement/yb_settle_request_session.h"
 
 namespace his::settlement {
 
@@ -1007,6 +1012,104 @@ void TfrmZYSF_FYJS00::BitBtn1Click() {
   f->LoadDailyTotals(ZYID00);
   if (frmMain && frmMain->mdiArea()) f->ShowInMdiArea(frmMain->mdiArea());
   else f->show();
+}
+
+YBSettleRequestStay TfrmZYSF_FYJS00::YBRequestStay() const {
+  YBSettleRequestStay st;
+  st.ZYID00 = ZYID00;
+  st.BRID00 = BRID00;
+  st.YBZYH0 = YBZYH0;
+  st.BJZYH0 = BJZYH0;
+  st.YBKH00 = YBKH00;
+  st.YBID00 = YBID00;
+  st.SFXNH0 = SFXNH0;
+  st.YBMC00 = YBMC00;
+  st.CSLX00 = CSLX00;
+  st.FBBH00 = FBBH00;
+  st.ProvincialRural = ProvincialRural;
+  st.QSDJH0 = QSDJH0;
+  st.ZZDJH0 = ZZDJH0;
+  st.JZDH00 = JZDH00;
+  st.inpatientNo = edZYH000->text();
+  st.patientName = edBRXM00->text();
+  st.ownerText = CBMYXM00->currentText().trimmed();
+  return st;
+}
+
+bool TfrmZYSF_FYJS00::WriteYBSettleRequest(const QString& variant, const QString& settleType) {
+  const int fee = int(StrToFloatSafe(FBBH00));
+  return settlement::WriteYBSettleRequest(variant, settleType, YBRequestStay(), YBRequest, YBPreSettleCheck,
+                                          [this, fee](const QString& type) {
+                                            WriteYBLog(kYBLogRequest, type, fee, 0, QStringLiteral("0"),
+                                                       QStringLiteral("N"));
+                                          });
+}
+
+bool TfrmZYSF_FYJS00::WriteBJSettleRequest(const QString& variant, const QString& settleType) {
+  const int fee = int(StrToFloatSafe(FBBH00));
+  return settlement::WriteBJSettleRequest(variant, settleType, YBRequestStay(), YBRequest,
+                                          [this, fee](const QString& type) {
+                                            WriteYBLog(kYBLogRequest, type, fee, 0, QStringLiteral("0"),
+                                                       QStringLiteral("N"));
+                                          });
+}
+
+void TfrmZYSF_FYJS00::SendRQDBeforeJS(const QString& settleType, QString& result) {
+  const int fee = int(StrToFloatSafe(FBBH00));
+  const QString kind = settleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
+  RQDUploadHooks h;
+  h.writeRequest = [&] { return WriteYBSettleRequest(QStringLiteral("1"), settleType); };
+  h.wait = [](insurance::YBWaitFailure* held) {
+    return insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, held);
+  };
+  h.ledgerReply = [&](const QString& djlsh) { WriteYBLog(kYBLogReply, settleType, fee, 0, djlsh, QStringLiteral("N")); };
+  h.diseaseDialog = [&] {
+    const SettleSessionValues& v = SettleSession();
+    const insurance::YBExchangeValues& r = insurance::YB();
+    TfrmZYSF_InputBox box(this);
+    box.SetDBZHDJE(v.DBZQuotaAmount);
+    box.SetBCBXF0(r.YBReplyBcbxf);
+    box.SetHJJE00(Money::parse(edHJJE00->text().trimmed()).value_or(Money()));
+    box.SetJJZFE0(r.YBReplyJjzfe);
+    box.SetGRZFE0(r.YBReplyGrzfe);
+    box.SetZHZFE0(r.YBReplyZhzfe);
+    box.SetYNZFJE(v.DBZHospitalPart);
+    box.SetBCYLJZ(r.YBReplyAmounts[1]);
+    box.SetDBZTitle(QStringLiteral("病种编码:") + v.DBZCode + QStringLiteral(" 病种名称:") + v.DBZName);
+    box.SetDBZPage(QStringLiteral("1"));
+    box.SetDBZBM0(v.DBZCode);
+    box.PrepareDBZPage(ZYID00);
+    RQDDiseaseAmounts a;
+    a.ok = box.exec() == QDialog::Accepted;
+    a.hospitalPaid = box.NewYYZFJE;
+    a.personal = box.NewGRZFE0;
+    return a;
+  };
+  h.reverseUploads = [&] { return insurance::ReverseYBUploads(YBKH00, 0, ZYID00); };
+  h.reverseUpload = [&, kind](const QString& djlsh) { return ReverseYBCharge(kind, djlsh); };
+  h.askYesNo = [](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
+  h.box = [](const QString& caption, const QString& text) { ShowCaptionedBox(caption, text, BoxPlain); };
+  h.dialog = [](const QString& caption, const QString& message, const QString& detail) {
+    ShowMessageDialog(caption, message, detail);
+  };
+  h.showWaitFailure = [](const insurance::YBWaitFailure& f) { ShowMessageDialog(f.caption, f.message, f.detail); };
+  h.enableConfirm = [this] { BtnConfirm->setEnabled(true); };
+  h.restorePrinter = [] { SetDefaultPrinter(Session().DefaultPrinterName); };
+  RQDUploadForm f;
+  f.BRID00 = BRID00;
+  f.ZYID00 = ZYID00;
+  f.JSMode = JSMode;
+  f.JSZZRQ = JSZZRQ;
+  f.LimitByCutoff = LimitByCutoff;
+  f.YBKH00 = YBKH00;
+  f.FBBH00 = FBBH00;
+  f.QSDJH0 = QSDJH0;
+  f.ZZDJH0 = ZZDJH0;
+  f.ownerValue = CurrentOwnerValue();
+  f.ownerText = CBMYXM00->currentText().trimmed();
+  f.total = Money::parse(edHJJE00->text().trimmed()).value_or(Money());
+  RQDUploadStep step(HisDb(), insurance::YB(), SettleSession(), YBRequest, h, Session().OperatorId);
+  result = step.SendRQDBeforeJS(Params().ParamVKYBCYJSXSYBZHZF, settleType, f, &SYZYH0);
 }
 
 }  // namespace his::settlement

@@ -132,6 +132,20 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // yb_ledger.h); never reports a failure.
   void WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo, const QString& document,
                   const QString& commit);
+  // The settlement request to the insurer (yb_settle_request.h) for the
+  // form's stay and owner; the request's figures stay in YBRequest for the
+  // engine, a request sent (not a pre-settlement) gets its ledger row.
+  bool WriteYBSettleRequest(const QString& variant, const QString& settleType);
+  bool WriteBJSettleRequest(const QString& variant, const QString& settleType);
+  YBSettleRequestStay YBRequestStay() const;
+  // The regional scheme's upload of the unsent charges before a settlement
+  // (yb_daily_upload.h): result "0", "1" or "2".
+  void SendRQDBeforeJS(const QString& settleType, QString& result);
+  YBSettleRequestState YBRequest;
+  // The run's first and last charge document and its settlement number, set
+  // by the engine; whether a rural patient is a provincial one.
+  qint64 QSDJH0 = 0, ZZDJH0 = 0, JZDH00 = 0;
+  QString ProvincialRural;
   // Takes back the insurer's document of the kind with the working card
   // number and insured id; 1 when the insurer confirmed it, else 0.
   int ReverseYBCharge(const QString& kind, const QString& document);
@@ -140,6 +154,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
   QString JSZZRQ;
   QString LimitByCutoff = "N";
+  // "1" when the discharge list asked for the year-end forced discharge.
+  QString YearEndForcedDischarge = "0";
   qint64 ZYID00 = 0, BRID00 = 0, JFLBID = 0;
   QString YBZYH0;
   QString AdmitDate, AdmitTime, ReadmitSelfPay;

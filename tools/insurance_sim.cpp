@@ -134,9 +134,13 @@ QString Serial(const QString& prefix) {
   return prefix + QDateTime::currentDateTime().toString("yyyyMMdd") + QString::number(++g_serial).rightJustified(4, '0');
 }
 
-// The amounts of a settlement charge: the request's invoice-item totals, in
-// cents, split between the pooled fund, the personal account and the patient.
-QStringList SettlementValues(const Request& r) {
+QString Money(qint64 c) {
+  return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(qAbs(c) / 100) + "." +
+         QString::number(qAbs(c) % 100).rightJustified(2, '0');
+}
+
+// The request's total in cents: the sum of its invoice-item sections.
+qint64 RequestCents(const Request& r) {
   qint64 cents = 0;
   for (const QString& name : {"yb0000", "fyb000", "nh0000", "fnh000"}) {
     for (const QString& l : r.sections.value(name)) {
@@ -146,15 +150,54 @@ QStringList SettlementValues(const Request& r) {
       if (eq > 0 && ok) cents += qRound64(v * 100);
     }
   }
-  const qint64 fund = cents * 6 / 10, account = cents / 10, self = cents - fund - account;
-  auto money = [](qint64 c) {
-    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(qAbs(c) / 100) + "." +
-           QString::number(qAbs(c) % 100).rightJustified(2, '0');
-  };
-  return {"djlsh0=" + Serial("JS"), "jjzfe0=" + money(fund), "zhzfe0=" + money(account), "grzfe0=" + money(self),
-          "bcbxf0=" + money(fund), "mxzje0=" + money(cents), "cfxms0=" + r.values.value("cfxms0", "0").trimmed(),
-          "sfrq00=" + QDate::currentDate().toString("yyyyMMdd"), "sfsj00=" + QTime::currentTime().toString("HHmmss")};
+  return cents;
 }
+
+// The amounts of a settlement charge (a settlement or a range upload): the
+// request's invoice-item totals split between the pooled fund, the personal
+// account and the patient, under a new document serial the client keeps.
+QStringList SettlementValues(const Request& r, const QString& serial) {
+  const qint64 cents = RequestCents(r);
+  const qint64 fund = cents * 6 / 10, account = cents / 10, self = cents - fund - account;
+  return {"djlsh0=" + serial, "zylsh0=" + r.values.value("zylsh0").trimmed(), "jjzfe0=" + Money(fund),
+          "zhzfe0=" + Money(account), "grzfe0=" + Money(self), "bcbxf0=" + Money(fund), "mxzje0=" + Money(cents),
+          "cfxms0=" + r.values.value("cfxms0", "0").trimmed(), "sfrq00=" + QDate::currentDate().toString("yyyyMMdd"),
+          "sfsj00=" + QTime::currentTime().toString("HHmmss")};
+}
+
+// A pre-settlement: bcbxf0 the request's total, and its parts (fund,
+// account, personal, the serious-illness parts, supplementary and civil
+// servants' subsidy) adding up to it to the cent.
+QStringList PreSettlementValues(const Request& r) {
+  const qint64 t = RequestCents(r);
+  const qint64 jj = t * 50 / 100, zh = t * 10 / 100, gr = t * 20 / 100, dbjj = t * 5 / 100, dbzh = t * 5 / 100,
+               dbgr = t * 5 / 100, bj = t * 3 / 100;
+  const qint64 gwy = t - jj - zh - gr - dbjj - dbzh - dbgr - bj;
+  return {"zylsh0=" + r.values.value("zylsh0").trimmed(), "bcbxf0=" + Money(t), "jjzfe0=" + Money(jj),
+          "zhzfe0=" + Money(zh), "grzfe0=" + Money(gr), "dbjjzf=" + Money(dbjj), "dbzhzf=" + Money(dbzh),
+          "dbgrzf=" + Money(dbgr), "bjjjzf=" + Money(bj), "gwybz0=" + Money(gwy),
+          "cfxms0=" + r.values.value("cfxms0", "0").trimmed()};
+}
+
+bool IsPreSettlement(const Request& r) {
+  const QString s = Bare(r.section);
+  return s.endsWith("zysfyjs") || (s.endsWith("zysf") && r.values.value("sfyjs0").trimmed() == "Y");
+}
+
+// Why the client refuses a charge: its item lines are not a whole number of
+// lines per item (cfxms0 items); empty when it takes it.
+QString ItemLinesFault(const Request& r) {
+  if (!r.values.contains("cfxms0")) return {};
+  const qint64 items = r.values.value("cfxms0").trimmed().toLongLong();
+  qsizetype lines = 0;
+  for (auto it = r.sections.cbegin(); it != r.sections.cend(); ++it)
+    if (it.key().endsWith("mx")) lines += it.value().size();
+  if (items <= 0) return lines == 0 ? QString() : QStringLiteral("明细行数与cfxms0不符");
+  return lines % items == 0 ? QString() : QStringLiteral("明细行数与cfxms0不符");
+}
+
+// The document serials the client gave and the ones reversed since.
+QMap<QString, bool> g_documents;  // serial -> reversed
 
 // Card reads through the client: "[control]" frees the shared reader,
 // "[reset]" reads a rural card, "[mzghsk]" an insurance card. Their replies
@@ -181,7 +224,8 @@ QStringList DefaultValues(const Request& r) {
   if (s.endsWith("rydj")) return {card, id, "valid0=TRUE", "zylsh0=" + Serial("ZY")};
   if (s.endsWith("zysfcx"))
     return {card, "cxdjh0=" + r.values.value("cxdjh0").trimmed(), "djlsh0=" + Serial("CX"), "cxlsh0=" + Serial("CX")};
-  if (s.endsWith("zysf") || s.endsWith("zysfyjs")) return SettlementValues(r);
+  if (IsPreSettlement(r)) return PreSettlementValues(r);
+  if (s.endsWith("zysf")) return SettlementValues(r, Serial("JS"));
   if (s.endsWith("rqdfs"))
     return {"fsrq00=" + QDate::currentDate().toString("yyyyMMdd"), "fssj00=" + QTime::currentTime().toString("HH:mm:ss"),
             "jspc00=" + Serial("PC")};
@@ -207,10 +251,27 @@ bool WriteInPlace(const QString& dir, const QByteArray& data) {
 }
 
 // Writes the answer; "late" answers are handled by the caller.
+// `forced`: a one-shot answer of the script, given whatever the client's
+// own bookkeeping would say.
 bool Reply(const QString& dir, const Request& r, const QString& kind, const QString& text, const QStringList& extra,
-           const QByteArray& codepage) {
+           const QByteArray& codepage, bool forced = false) {
   QStringList lines{r.section, "reply=TRUE"};
-  QStringList values = DefaultValues(r);
+  QString refusal = kind == "error" ? text : QString();
+  const QString bare = Bare(r.section);
+  if (refusal.isEmpty() && !forced && bare.endsWith("zysfcx")) {
+    const QString doc = r.values.value("cxdjh0").trimmed();
+    if (!g_documents.contains(doc)) refusal = QStringLiteral("冲销的单据号不存在:") + doc;
+    else if (g_documents.value(doc)) refusal = QStringLiteral("单据已冲销:") + doc;
+  }
+  if (refusal.isEmpty() && !forced && (bare.endsWith("zysf") || bare.endsWith("zysfyjs"))) refusal = ItemLinesFault(r);
+  QStringList values = refusal.isEmpty() ? DefaultValues(r) : QStringList{};
+  if (!refusal.isEmpty()) {
+    lines << "success=FALSE" << "error=" + refusal;
+    return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
+  }
+  if (bare.endsWith("zysfcx")) g_documents[r.values.value("cxdjh0").trimmed()] = true;
+  for (const QString& v : values)
+    if (v.startsWith("djlsh0=") && !bare.endsWith("zysfcx")) g_documents[v.mid(7)] = false;
   if (kind == "error") {
     lines << "success=FALSE" << "error=" + text;
     return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
@@ -238,6 +299,9 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
     if (text == "name") {
       values.removeIf([](const QString& v) { return v.startsWith("xming0="); });
       values << "xming0=王?华?";
+    }
+    if (text == "short") {  // cut right after the success line
+      return WriteInPlace(dir, Encode(lines.mid(0, 3).join("\r\n") + "\r\n", codepage));
     }
     if (text == "half") {  // written straight into reply.txt and never finished
       const QByteArray data = Encode(r.section + "\r\nreply=TR", codepage);
@@ -320,9 +384,11 @@ int main(int argc, char** argv) {
       const Request r = ParseRequest(dec.isValid() ? QString(dec(data)) : QString::fromUtf8(data));
       ++taken;
       Answer a;
+      bool forced = false;
       if (!script.next.empty()) {
         a = script.next.front();
         script.next.pop_front();
+        forced = true;
       } else if (script.bySection.contains(Bare(r.section))) {
         a = script.bySection.value(Bare(r.section));
       } else if (script.fallback) {
@@ -334,7 +400,7 @@ int main(int argc, char** argv) {
         pending.append({clock.elapsed() + qint64(a.lateSeconds) * 1000, dir, r, a});
         continue;
       }
-      if (!Reply(dir, r, a.kind, a.text, a.values, codepage)) {
+      if (!Reply(dir, r, a.kind, a.text, a.values, codepage, forced)) {
         out << "cannot write the reply in " << dir << Qt::endl;
         return 1;
       }

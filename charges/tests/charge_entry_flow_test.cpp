@@ -13,12 +13,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
 
 #include "charges/charge_entry_form.h"
 #include "charges/charge_finder_form.h"
+#include "charges/cash_change_form.h"
 #include "charges/combined_item_form.h"
 #include "charges/document_finder_form.h"
 #include "charges/document_picker_forms.h"
@@ -30,7 +36,11 @@
 #include "core/rights/form_registry.h"
 #include "deposits/payment_list_form.h"
 #include "core/params/system_params.h"
+#include "core/params/parameter_catalogue.h"
+#include "core/base/app_paths.h"
+#include "core/devices/printer_switch.h"
 #include "core/session/session_state.h"
+#include "printing/tests/printing_test_support.h"
 #include "testing/db_fixture.h"
 
 namespace his::charges {
@@ -321,6 +331,87 @@ TEST_P(ChargeEntryFlowTest, ADocumentNumberOpensChargeEntryWithTheDocument) {
     messages.yesNoAnswers = {true};  // leave without saving
     delete form;
   }
+}
+
+TEST_P(ChargeEntryFlowTest, ACashChargeIsSettledAtOnceTheChangeCountedAndTheInvoicePrinted) {
+  StaySpec s;
+  s.account = 0;  // category 0: no account, paid in cash
+  SeedStay(db(), s);
+  const SessionState session = Session();
+  const SystemParamValues params = Params();
+  printing::testing::InstallShippedLayouts(programDir());
+  const auto invoices = printing::testing::CleanTempDir();
+  const QString printerBefore = CurrentPrinterName();
+  Session().DefaultPrinterName = QStringLiteral("pdf:") + invoices->path() + QStringLiteral("/default");
+  SetDefaultPrinter(Session().DefaultPrinterName, true);
+  Session().InvoicePrinter = QStringLiteral("pdf:") + invoices->path();
+  Session().VoiceShowOn = QStringLiteral("Y");
+  Params().InvoicePrintMode = QStringLiteral("Y");
+  Params().ReceiptNoMode = QStringLiteral("1");
+  const QString serial =
+      db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  db().commit();
+  ASSERT_FALSE(serial.isEmpty());
+
+  TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->edFPXH00->text(), serial);
+  PickBedFee(form);
+  QTableWidget* grid = form->SGridSFXM00;
+  grid->item(0, 4)->setText(QStringLiteral("123.40"));  // the bed fee's price stands open in this test
+  form->RecalcGrid();
+  ASSERT_EQ(form->edZFJE00->text(), QStringLiteral("123.40")) << form->Rows()[0].price.toStdString();
+  grid->setCurrentCell(0, 10);
+  WhenShown<TfrmMZSF_ShowBMMC>([](TfrmMZSF_ShowBMMC* d) {
+    d->edSRM->setText(QStringLiteral("WK"));
+    QTest::keyClick(d->edSRM, Qt::Key_Return);
+  });
+  QTest::keyClick(grid, Qt::Key_W, Qt::NoModifier);
+  QStringList shown;
+  WhenShown<TfrmZYSF_CASH00>([&](TfrmZYSF_CASH00* d) {
+    shown << d->edYSXJ00->text() << d->edSSXJ00->text();
+    QTest::keyClicks(d->edSSXJ00, QStringLiteral("200"));
+    shown << d->edXJZL00->text();
+    // Counting the cash holds nothing: the settlement is committed already.
+    EXPECT_FALSE(db().inTransaction());
+    QTest::keyClick(d->edSSXJ00, Qt::Key_Return);
+  });
+  messages.yesNoAnswers = {false};
+  ASSERT_TRUE(form->btnOK->isEnabled());
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F12);
+  const qint64 settlement = form->LastSettlement();
+  QApplication::processEvents();
+  ASSERT_GT(settlement, 0) << messages.texts().join(" | ").toStdString();
+  EXPECT_EQ(shown, (QStringList{"123.40", "123.40", "76.60"}));
+  QFile request(programFile(QStringLiteral("VoiceShowRequest.ini")));
+  ASSERT_TRUE(request.open(QIODevice::ReadOnly));
+  QStringDecoder gbk("GBK");
+  const QString display = gbk(request.readAll());
+  EXPECT_TRUE(display.contains(QStringLiteral("Act=5")) && display.contains(QStringLiteral("OutString=200-76.60")))
+      << display.toStdString();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", s.stay}}).toInt(), 1);
+  EXPECT_EQ(MoneyAt(db(), "select ZFJE00 from ZY_JZB000 where JZDH00 = :j", {{":j", settlement}}), Money::fromCents(12340));
+  EXPECT_EQ(MoneyAt(db(), "select sum(JFJE00) from ZY_BRJFB0 where JZDH00 = :j and ZFFS00 = 1", {{":j", settlement}}),
+            Money::fromCents(12340));
+  EXPECT_EQ(MoneyAt(db(), "select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :j", {{":j", settlement}}),
+            Money::fromCents(12340));
+  QSqlQuery paper = db().select("select P.PLBH00, P.PJXH00, P.CZY000 from ZY_PJSYQK P, ZY_JZB000 J "
+                                "where P.PJH000 = J.PJH000 and J.JZDH00 = :j",
+                                {{":j", settlement}});
+  ASSERT_TRUE(paper.next());
+  EXPECT_EQ(paper.value(0).toInt(), 3);
+  EXPECT_EQ(paper.value(1).toString().trimmed(), serial);
+  EXPECT_EQ(paper.value(2).toInt(), 1001);
+  ASSERT_EQ(slips.size(), 1u);
+  QStringList pdfs;
+  for (QDirIterator it(invoices->path(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    pdfs << it.next().mid(invoices->path().size());
+  EXPECT_EQ(pdfs.size(), 1) << pdfs.join(' ').toStdString()
+      << messages.texts().join(" | ").toStdString();
+  Session() = session;
+  Params() = params;
+  if (!printerBefore.isEmpty()) SetDefaultPrinter(printerBefore, true);
 }
 
 TEST_P(ChargeEntryFlowTest, DepositButtonListsThePatientsPaymentsBesideTheGrid) {

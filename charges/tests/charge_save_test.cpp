@@ -50,6 +50,10 @@ class ChargeSaveTest : public his::testing::DbTest {
     r.operatorName = QStringLiteral("王收费");
     r.operatorDept = 101;
     r.rows = std::move(rows);
+    // A charge settled at once prints on the cashier's current invoice.
+    r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
+                        .toString()
+                        .trimmed();
     RecalcResult calc = RecalcGrid(r.rows, false);
     r.prescriptions = calc.prescriptions;
     r.documents = calc.documents;
@@ -146,7 +150,7 @@ TEST_P(ChargeSaveTest, AFailingProcedureLeavesNothingAndTheNextSaveTakesANewNumb
   EXPECT_GT(ok.document, lastNumber);
 }
 
-TEST_P(ChargeSaveTest, AChargeThatWouldBeSettledAtOnceIsRefusedBeforeAnythingIsWritten) {
+TEST_P(ChargeSaveTest, AChargeOffTheAccountIsSettledAtOnceInTheSameTransaction) {
   StaySpec noAccount;
   noAccount.account = 0;
   StaySpec discharged;
@@ -156,19 +160,68 @@ TEST_P(ChargeSaveTest, AChargeThatWouldBeSettledAtOnceIsRefusedBeforeAnythingIsW
   discharged.discharged = "20261210";
   SeedStay(db(), noAccount);
   SeedStay(db(), discharged);
-  struct Case { const char* what; StaySpec stay; QString category; };
-  const Case cases[] = {{"stay without an account", noAccount, "住院预交金"},
-                        {"discharged stay", discharged, "住院预交金"},
-                        {"the cash category", discharged, "无账户"}};
+  struct Case {
+    const char* what;
+    StaySpec stay;
+    QString category;
+    QString price, ratio;
+    SaveStatus status;
+    bool cash;
+    Money accountAfter;  // the discharged stay's account balance after the case
+  };
+  const Case cases[] = {
+      {"stay without an account, in cash", noAccount, "无账户", "123.40", "1", SaveStatus::Saved, true,
+       Money::fromCents(100000)},
+      {"cash due 0", noAccount, "无账户", "30", "0", SaveStatus::Saved, true, Money::fromCents(100000)},
+      {"stay without an account, on an account it lacks", noAccount, "住院预交金", "30", "1", SaveStatus::DocumentFailed,
+       true, Money::fromCents(100000)},
+      {"discharged stay, from its account", discharged, "住院预交金", "30", "1", SaveStatus::Saved, false,
+       Money::fromCents(97000)},
+      {"discharged stay, in cash", discharged, "无账户", "20", "1", SaveStatus::Saved, true, Money::fromCents(97000)},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SaveRequest r = Request(c.stay, {TypedRow(1, "普通床位费", "30", "1")});
+    const int settlementsBefore = Count("ZY_JZB000"), papersBefore = Count("ZY_PJSYQK");
+    SaveRequest r = Request(c.stay, {TypedRow(1, "普通床位费", c.price, "1", c.ratio)});
     r.categoryName = c.category;
-    EXPECT_EQ(SaveCharges(db(), r).status, SaveStatus::SettleAtOnce);
-    EXPECT_EQ(Count("ZY_FYMX00"), 0);
-    EXPECT_EQ(Count("ZY_BRFY00"), 0);
+    const SaveResult saved = SaveCharges(db(), r);
+    EXPECT_EQ(saved.status, c.status) << saved.message.toStdString() << saved.detail.toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(MoneyAt(db(), "select XJYE00 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", discharged.patient}}),
+              c.accountAfter);
+    if (c.status != SaveStatus::Saved) {
+      EXPECT_EQ(Count("ZY_JZB000"), settlementsBefore);
+      EXPECT_EQ(Count("ZY_PJSYQK"), papersBefore);
+      continue;
+    }
+    EXPECT_TRUE(saved.settled);
+    EXPECT_EQ(saved.cashPayment, c.cash);
+    const Money amount = *Money::parse(c.price);
+    const Money due = c.ratio == "1" ? amount : Money();
+    EXPECT_EQ(saved.cashDue, due);
+    QSqlQuery j = db().select("select ZFJE00, HJJE00, PJH000, ZYID00, JFLBID from ZY_JZB000 where JZDH00 = :j",
+                              {{":j", saved.settlement}});
+    ASSERT_TRUE(j.next());
+    EXPECT_EQ(Money::fromVariant(j.value(0)), due);
+    EXPECT_EQ(Money::fromVariant(j.value(1)), amount);
+    EXPECT_EQ(j.value(2).toLongLong(), saved.paper);
+    EXPECT_EQ(j.value(3).toLongLong(), c.stay.stay);
+    EXPECT_EQ(j.value(4).toInt(), c.cash ? 0 : 2);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d and JZDH00 = :j",
+                          {{":d", saved.document}, {":j", saved.settlement}}).toInt(), 1);
+    EXPECT_EQ(db().scalar("select JZDH00 from ZY_BRFY00 where DJH000 = :d", {{":d", saved.document}}).toLongLong(),
+              saved.settlement);
+    EXPECT_EQ(MoneyAt(db(), "select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :j", {{":j", saved.settlement}}), amount);
+    // The invoice paper, kind 3, with the cash taken at the desk on it.
+    QSqlQuery p = db().select("select PLBH00, JZDH00, XJJE00, BRID00 from ZY_PJSYQK where PJH000 = :p", {{":p", saved.paper}});
+    ASSERT_TRUE(p.next());
+    EXPECT_EQ(p.value(0).toInt(), 3);
+    EXPECT_EQ(p.value(1).toLongLong(), saved.settlement);
+    EXPECT_EQ(Money::fromVariant(p.value(2)), c.cash ? due : Money());
+    EXPECT_EQ(p.value(3).toLongLong(), c.stay.patient);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where JZDH00 = :j and ZFFS00 = 1 and JFLBID = 0",
+                          {{":j", saved.settlement}}).toInt(), c.cash ? 1 : 0);
   }
-  EXPECT_EQ(PreDeducted(discharged), Money::fromCents(100000));
 }
 
 TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {

@@ -1,5 +1,7 @@
 #include "core/shell/main_window_service.h"
 
+#include "core/db/stored_proc.h"
+
 namespace his {
 
 const QStringList& RequiredTriggerList() {
@@ -36,8 +38,10 @@ QString ReadAutoLockSetting(Database& db) {
 }
 
 void ExpireLapsedGuarantees(Database& db) {
-  db.exec(" Update  ZY_BRDB00  set  SFYX00='N' where  DBJSRQ||DBJSSJ <= SERVER_DATE()||SERVER_TIME()"
-          " and SFYX00 = 'Y'");
+  // The schema's lapse, the one the guarantee lists run before each load.
+  StoredProc sp(db, "SP_ZY_BRDB00_CIR000");
+  sp.set("as_commit", "N").set("AS_YHMSG0", QString()).set("AS_SYSMSG", QString());
+  sp.exec();
 }
 
 }  // namespace his

@@ -21,31 +21,15 @@ using namespace his::daily_bills;
 
 namespace {
 
-class AllBillsPrintTest : public bill_tests::BillQueryFixture {
+class AllBillsPrintTest : public bill_tests::BillPrintFixture {
  protected:
   void SetUp() override {
-    BillQueryFixture::SetUp();
+    BillPrintFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    printing::testing::InstallShippedLayouts(programDir());
-    savedParams_ = Params();
-    UsePrintSession();
     Params().ParamRQDBRPXFS = "9";
   }
-  void TearDown() override {
-    printing::testing::CloseAllPreviews();
-    Params() = savedParams_;
-    BillQueryFixture::TearDown();
-  }
   // The window listing the ward's five bills of both days.
-  std::unique_ptr<TfrmZYSF_ZYRiQingDanCir> window() {
-    auto w = std::make_unique<TfrmZYSF_ZYRiQingDanCir>();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    w->edFromCZRQ->setDate(QDate(2026, 12, 1));
-    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
-    w->BtnQueryClick();
-    return w;
-  }
+  std::unique_ptr<TfrmZYSF_ZYRiQingDanCir> window() { return QueryWindow(QDate(2026, 12, 1), QDate(2026, 12, 2)); }
   static QStringList bills(const AllBills& all) { return all.billList; }
   // Marks only the rows of the given inpatient numbers.
   static void mark(TfrmZYSF_ZYRiQingDanCir& w, const QStringList& inpatientNos) {
@@ -53,7 +37,6 @@ class AllBillsPrintTest : public bill_tests::BillQueryFixture {
     for (int r = 0; r < int(w.Listing().rows.size()); ++r)
       w.SetRowTicked(r, "XZ0000", inpatientNos.contains(w.Listing().value(size_t(r), "ZYH000").toString()));
   }
-  SystemParamValues savedParams_;
 };
 
 const QStringList kEveryBill = {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97503",

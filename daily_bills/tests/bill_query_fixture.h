@@ -11,7 +11,13 @@
 
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "daily_bills/bill_query_form.h"
+#include "printing/tests/printing_test_support.h"
 #include "testing/db_fixture.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <memory>
 
 namespace his::daily_bills::bill_tests {
 
@@ -94,6 +100,40 @@ class BillQueryFixture : public his::testing::DbTest {
           {":mc", item == 970001 ? "CT检查" : "伙食"}, {":je", amount}, {":rq", day}, {":sj", time},
           {":czy", operatorName}, {":ye", infant.isEmpty() ? QVariant() : QVariant(infant)}});
   }
+};
+
+// The same ward for the prints: the shipped layouts, a cashier's session, the
+// session's parameters put back afterwards, and the query window on a period.
+class BillPrintFixture : public BillQueryFixture {
+ protected:
+  void SetUp() override {
+    BillQueryFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printing::testing::InstallShippedLayouts(programDir());
+    UsePrintSession();
+    savedParams_ = Params();
+  }
+  void TearDown() override {
+    printing::testing::CloseAllPreviews();
+    Params() = savedParams_;
+    SysParams.reset();
+    BillQueryFixture::TearDown();
+  }
+  // The query window, shown, having queried the days (an inpatient number
+  // narrows it).
+  std::unique_ptr<TfrmZYSF_ZYRiQingDanCir> QueryWindow(const QDate& from, const QDate& to,
+                                                        const QString& inpatientNo = {}) {
+    auto w = std::make_unique<TfrmZYSF_ZYRiQingDanCir>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->edFromCZRQ->setDate(from);
+    w->edEndCZRQ->setDate(to);
+    w->edZYH->setText(inpatientNo);
+    w->BtnQueryClick();
+    return w;
+  }
+
+  SystemParamValues savedParams_;
 };
 
 }  // namespace his::daily_bills::bill_tests

@@ -22,14 +22,11 @@ using namespace his::daily_bills;
 
 namespace {
 
-class QueryBillPrintTest : public bill_tests::BillQueryFixture {
+class QueryBillPrintTest : public bill_tests::BillPrintFixture {
  protected:
   void SetUp() override {
-    BillQueryFixture::SetUp();
+    BillPrintFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    printing::testing::InstallShippedLayouts(programDir());
-    savedParams_ = Params();
-    UsePrintSession();
     exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, YBLB00, YBBRLB, ZFBL00, SFSX00) "
          "values (970001, 'N', 3, 'C9', '97', '11', 20, 100)");
     exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, YBLB00, YBBRLB, ZFBL00, SFSX00) "
@@ -39,22 +36,9 @@ class QueryBillPrintTest : public bill_tests::BillQueryFixture {
          "values (97901, 97401, 97501, 2, '20261201', 100, 0)");
     db().commit();
   }
-  void TearDown() override {
-    printing::testing::CloseAllPreviews();
-    Params() = savedParams_;
-    SysParams.reset();
-    BillQueryFixture::TearDown();
-  }
   // The window listing 张一's bill of the second day.
   std::unique_ptr<TfrmZYSF_ZYRiQingDanCir> window() {
-    auto w = std::make_unique<TfrmZYSF_ZYRiQingDanCir>();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    w->edFromCZRQ->setDate(QDate(2026, 12, 2));
-    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
-    w->edZYH->setText("Z97501");
-    w->BtnQueryClick();
-    return w;
+    return QueryWindow(QDate(2026, 12, 2), QDate(2026, 12, 2), "Z97501");
   }
   // The bill filled for the current family and the texts of its first page.
   QStringList texts(TfrmZYSF_ZYRiQingDanCir& w, QString* layout = nullptr, QString* page = nullptr) {
@@ -71,7 +55,6 @@ class QueryBillPrintTest : public bill_tests::BillQueryFixture {
       if (t.contains(fragment)) return true;
     return false;
   }
-  SystemParamValues savedParams_;
 };
 
 TEST_P(QueryBillPrintTest, EveryFamilyPrintsOnItsLayout) {

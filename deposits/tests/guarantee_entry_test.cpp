@@ -4,6 +4,7 @@
 
 #include "core/base/crypto.h"
 #include "deposits/guarantee_entry_service.h"
+#include "deposits/guarantee_service.h"
 #include "testing/db_fixture.h"
 
 namespace his::deposits {
@@ -64,13 +65,23 @@ class GuarantorListTest : public his::testing::DbTest {};
 TEST_P(GuarantorListTest, EachKindListsItsOwnPeople) {
   db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00, DBKL00) values (1001, '1', 5000, 0, :k)",
             {{":k", EncodePassword("abc")}});
-  db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00, DBKL00) values (0, '2', 800, 100, '')");
+  db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00, DBKL00) values (0, '2', 800, 0, '')");
+  // The used amount is what the employee's records in force hold.
+  db().exec("insert into ZY_BRDB00 (DBID00, BRID00, YGBH00, SSLB00, DBJE00, SFYX00) values (1, 1, 0, '2', 100, 'Y')");
+  db().exec("insert into ZY_BRDB00 (DBID00, BRID00, YGBH00, SSLB00, DBJE00, SFYX00) values (2, 1, 0, '2', 50, 'N')");
   db().commit();
   const QList<Guarantor> guarantors = ListGuarantors(db(), "1");
   ASSERT_EQ(guarantors.size(), 1);
   EXPECT_EQ(guarantors[0].employeeNo, 1001);
   EXPECT_EQ(guarantors[0].name, "王收费");
-  EXPECT_EQ(guarantors[0].storedPassword, EncodePassword("abc"));
+  // The list offered to pick from never carries the password; a typed one is
+  // checked where it is kept.
+  EXPECT_TRUE(guarantors[0].storedPassword.isEmpty());
+  EXPECT_TRUE(GuarantorPasswordMatches(db(), 1001, "1", "abc"));
+  EXPECT_FALSE(GuarantorPasswordMatches(db(), 1001, "1", "abd"));
+  EXPECT_FALSE(GuarantorPasswordMatches(db(), 1001, "2", "abc"));
+  EXPECT_TRUE(GuarantorPasswordMatches(db(), 0, "2", ""));
+  EXPECT_FALSE(GuarantorPasswordMatches(db(), 0, "2", "x"));
   const QList<Guarantor> approvers = ListGuarantors(db(), "2");
   ASSERT_EQ(approvers.size(), 1);
   EXPECT_EQ(approvers[0].employeeNo, 0);

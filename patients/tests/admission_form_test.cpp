@@ -57,6 +57,9 @@ class AdmissionFormTest : public testing::DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // The guarantor the guarantee dialog names holds his right.
+    db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00) values (1001, '1', 1000000, 0)");
+    db().commit();
     Params().YJJReceiptPrintMode = "Y";
     Params().LookupCodeKind = 2;  // the cashier types pinyin into the lookups
     // The receipt prints on the shipped layouts, read from the program folder.

@@ -33,6 +33,10 @@ class AdmissionServiceTest : public testing::DbTest {
   void SetUp() override {
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // The guarantor and the approver the desk names hold their rights.
+    db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00) values (2, '1', 1000000, 0)");
+    db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00) values (3, '2', 1000000, 0)");
+    db().commit();
     Reset();
   }
 
@@ -486,11 +490,14 @@ TEST_P(AdmissionProceduresTest, GuaranteeRefusalsWriteNothing) {
     QString kind, amount, endDate, message;
   } cases[] = {
       {"unknown kind", "3", "10", "20261231", "担保类别不正确!"},
-      {"zero amount", "1", "0", "20261231", "担保金额必须大于0!"},
-      {"negative amount", "2", "-5", "20261231", "担保金额必须大于0!"},
+      {"zero amount registers", "1", "0", "20261231", ""},
+      {"negative amount", "2", "-5", "20261231", "担保金额不能为负数!"},
       {"no end date", "1", "10", "", "担保结束日期不正确!"},
       {"accepted", "2", "10.50", "20261231", ""},
   };
+  // Employee 2 may stand guarantor and approve arrears.
+  db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00) values (2, '1', 1000, 0)");
+  db().exec("insert into ZY_DBQXB0 (YGBH00, BZ0000, DBJE00, YYJE00) values (2, '2', 1000, 0)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const qint64 before = db().scalar("select count(*) from ZY_BRDB00").toLongLong();

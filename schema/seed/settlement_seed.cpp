@@ -1,10 +1,11 @@
 // What the demo program settles (its database only, so that the tests' demo
 // hospital keeps no charges, quotas or special diseases of its own): the
 // single-disease quotas and special diseases of the insurance centres, an
-// injury diagnosis of the catalogue, and three city-insured stays with open
+// injury diagnosis of the catalogue, and four city-insured stays with open
 // charges and a deposit each: 孙丽 with charges of her own and of her newborn
 // daughter, 赵军 registered for the single disease 急性阑尾炎, and 钱伟 with a
-// work-injury registration not yet declared. The demo hospital's own four
+// work-injury registration not yet declared; and 郑华, whom the ward has
+// discharged, for the discharge settlement. The demo hospital's own four
 // stays in hospital get the deposit they paid at admission, so that they are
 // charged at once.
 #include <QHash>
@@ -55,6 +56,7 @@ const Document kDocuments[] = {
     {506, "孙丽之女", "20260303", {kBed, kBlood}},
     {507, nullptr, "20260302", {kAppendectomy, Times(kBed, 3), Times(kCeftriaxone, 3)}},
     {508, nullptr, "20260302", {kDebridement, Times(kDressing, 2), Times(kBed, 2)}},
+    {509, nullptr, "20260302", {Times(kBed, 3), kBlood, Times(kDressing, 2)}},
 };
 
 struct Stay {
@@ -65,12 +67,13 @@ const Stay kStays[] = {
     {90006, 506, "0000000106", "孙丽", "女", "19920415", 301, "NK04"},
     {90007, 507, "0000000107", "赵军", "男", "19800101", 301, "NK05"},
     {90008, 508, "0000000108", "钱伟", "男", "19750505", 302, "WK03"},
+    {90009, 509, "0000000109", "郑华", "男", "19680808", 302, "WK04"},
 };
 
 // The deposit each stay in hospital paid at admission: these three and the
 // demo hospital's own four, whose accounts its seed opened empty.
 struct Deposit { qint64 stay; std::int64_t cents; };
-const Deposit kDeposits[] = {{506, 100000}, {507, 200000}, {508, 50000},
+const Deposit kDeposits[] = {{506, 100000}, {507, 200000}, {508, 50000}, {509, 50000},
                              {501, 100000}, {502, 200000}, {503, 200000}, {504, 100000}};
 
 // A stay's patient, inpatient number and name as its row holds them.
@@ -126,6 +129,10 @@ void seedSettlementStays(Database& db) {
           "values (:id, 90007, 507, '3', 'K35.800', :mc, '20260301')",
           {{":id", db.nextVal("SQ_BQ_BRZDXX_ID0000")}, {":mc", QStringLiteral("急性阑尾炎")}});
   db.exec("update ZY_BRXXB0 set GSDJH0 = 'GS260008' where ZYID00 = 508");
+  // 郑华 the ward has discharged: the discharge list (F8) offers him.
+  db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20260304', CYDJSJ = '10:30:00', RCYFH0 = :zd, "
+          "CYZD00 = 'S01.800' where ZYID00 = 509",
+          {{":zd", QStringLiteral("头皮裂伤")}});
   db.exec("update BM_BRXXB0 set GSDJH0 = 'GS260008' where BRID00 = 90008");
 
   QHash<qint64, Money> charged;
@@ -145,7 +152,7 @@ void seedSettlementStays(Database& db) {
               {{":mx", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":dj", djh}, {":zy", d.stay}, {":br", k.patient},
                {":zyh", k.number}, {":xm", l.item}, {":mc", QString::fromUtf8(l.name)}, {":dw", QString::fromUtf8(l.unit)},
                {":djg", price.toVariant()}, {":sl", l.qty}, {":je", amount.toVariant()},
-               {":ks", d.stay == 508 ? 202 : 201}, {":ye", baby}, {":rq", d.day}, {":czy", QStringLiteral("王收费")}});
+               {":ks", d.stay == 508 || d.stay == 509 ? 202 : 201}, {":ye", baby}, {":rq", d.day}, {":czy", QStringLiteral("王收费")}});
     }
     db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, "
             "HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, CZSJ00) "

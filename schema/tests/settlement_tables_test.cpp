@@ -122,7 +122,8 @@ TEST_P(SettlementTablesTest, DemoSettlementStaysHoldTogether) {
     qint64 patient, stay;
     const char* left;  // deposit less charges
   };
-  for (const Case& c : {Case{90006, 506, "821.6"}, Case{90007, 507, "1071.6"}, Case{90008, 508, "290"}}) {
+  for (const Case& c : {Case{90006, 506, "821.6"}, Case{90007, 507, "1071.6"}, Case{90008, 508, "290"},
+                      Case{90009, 509, "360"}}) {
     SCOPED_TRACE(c.stay);
     EXPECT_EQ(Money::fromVariant(db().scalar("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2",
                                              {{":b", c.patient}})),

@@ -6,6 +6,7 @@ namespace his::schema::procedures {
 
 void registerChargesProcedures() {
   registerChargeDocumentProcedures();
+  registerImmediateSettlementProcedures();
 }
 
 }  // namespace his::schema::procedures

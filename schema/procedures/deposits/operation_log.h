@@ -12,6 +12,7 @@ namespace his::schema::procedures {
 void WriteOperationLog(Database& db, const QString& table, int kind, qint64 operatorId, const QString& text,
                        qint64 dataId);
 
-void registerAccountProcedures();  // SP_ZY_BRZH00_EDIT00
+void registerAccountProcedures();    // SP_ZY_BRZH00_EDIT00
+void registerGuaranteeProcedures();  // SP_ZY_DBQX00, SP_ZY_BRDB00_CANCEL, SP_ZY_BRDB00_CIR000
 
 }  // namespace his::schema::procedures

@@ -10,6 +10,7 @@ void registerDepositsProcedures() {
   registerWardExtraction();
   registerDepositCorrections();
   registerAccountProcedures();
+  registerGuaranteeProcedures();
 }
 
 }  // namespace his::schema::procedures

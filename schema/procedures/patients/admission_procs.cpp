@@ -16,16 +16,23 @@
 // in the same transaction; AD_PJH000 stays 0 here.
 //
 // SP_ZY_BRDB00_REG000 registers a guarantee (AS_SSLB00 '1') or allowed
-// arrears ('2') on the patient's account for his current stay.
+// arrears ('2') on the patient's account for his current stay. The employee
+// named must hold a right of the kind whose remainder (the amount set less his
+// records in force) covers the amount; the hospital's automatic guarantee
+// (employee 0) needs none. An amount of 0 registers.
 //
 // All three write nothing when they refuse, and none commits unless called
 // with AS_COMMIT other than "N".
 #include "core/db/stored_proc.h"
+#include "schema/procedures/deposits/operation_log.h"
 #include "schema/procedures/patients/patients_procedures.h"
 
 namespace his::schema::procedures {
 
 namespace {
+
+// The hospital's own guarantee at admission, registered without a guarantor.
+constexpr qint64 kAutomaticGuarantor = 0;
 
 // An optional text column: empty stays null.
 QVariant textOrNull(const QString& v) { return v.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v); }
@@ -202,7 +209,7 @@ void registerGuarantee(ProcCall& c) {
   const Money amount = c.money("AD_DBJE00");
   if (kind != QLatin1String("1") && kind != QLatin1String("2"))
     return c.fail(QStringLiteral("担保类别不正确!"), kind);
-  if (amount <= Money()) return c.fail(QStringLiteral("担保金额必须大于0!"));
+  if (amount < Money()) return c.fail(QStringLiteral("担保金额不能为负数!"));
   const QString endDate = c.text("AS_DBJSRQ");
   if (endDate.size() != 8) return c.fail(QStringLiteral("担保结束日期不正确!"), endDate);
   if (db.firstRowKept("select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patient}})
@@ -212,15 +219,43 @@ void registerGuarantee(ProcCall& c) {
   const QVariant stay = db.firstRowKept(
       "select max(ZYID00) from ZY_BRXXB0 where BRID00 = :lvBRID00 and NVL(BRZT00, '0') <> '9' and CYRQ00 is null",
       {{":lvBRID00", patient}}).value(0);
+  const qint64 guarantor = c.integer("AD_YGBH00");
+  if (guarantor != kAutomaticGuarantor) {
+    // The right is locked, so two registrations on its last remainder
+    // cannot both land.
+    const QVariant set = db.firstRowKept(
+        "select DBJE00 from ZY_DBQXB0 where YGBH00 = :lvYGBH00 and BZ0000 = :lvBZ0000 for update",
+        {{":lvYGBH00", guarantor}, {":lvBZ0000", kind}}).value(0);
+    if (set.isNull())
+      return c.fail(kind == QLatin1String("1") ? QStringLiteral("该员工没有担保权限,不能作为担保人!")
+                                               : QStringLiteral("该员工没有欠费审核权限,不能作为欠费审核人!"),
+                    QString::number(guarantor));
+    const Money used = Money::fromVariant(
+        db.firstRowKept("select COALESCE(sum(DBJE00), 0) from ZY_BRDB00 where YGBH00 = :lvYGBH00 and SSLB00 = :lvSSLB00"
+                        " and SFYX00 = 'Y'",
+                        {{":lvYGBH00", guarantor}, {":lvSSLB00", kind}}).value(0));
+    const Money left = Money::fromVariant(set) - used;
+    if (amount > left)
+      return c.fail(QStringLiteral("金额%1超出该员工剩余的额度%2,操作失败!").arg(amount.toString(2), left.toString(2)),
+                    QString::number(guarantor));
+  }
+  const qint64 id = db.nextVal("SQ_ZY_BRDB00_DBID00");
   db.execKept("insert into ZY_BRDB00 (DBID00, ZYID00, BRID00, YGBH00, JFLBID, DBJE00, SSLB00, DBYY00, SFYX00, DBJSRQ,"
               " DBJSSJ, CZY000, CZYXM0, CZRQ00, CZSJ00) values (:lvDBID00, :lvZYID00, :lvBRID00, :lvYGBH00, :lvJFLBID,"
               " :lvDBJE00, :lvSSLB00, :lvDBYY00, 'Y', :lvDBJSRQ, :lvDBJSSJ, :lvCZY000, :lvCZYXM0, SERVER_DATE(),"
               " SERVER_TIME())",
-              {{":lvDBID00", db.nextVal("SQ_ZY_BRDB00_DBID00")}, {":lvZYID00", stay}, {":lvBRID00", patient},
-               {":lvYGBH00", c.integer("AD_YGBH00")}, {":lvJFLBID", c.integer("AD_JFLBID")},
+              {{":lvDBID00", id}, {":lvZYID00", stay}, {":lvBRID00", patient},
+               {":lvYGBH00", guarantor}, {":lvJFLBID", c.integer("AD_JFLBID")},
                {":lvDBJE00", amount.toVariant()}, {":lvSSLB00", kind}, {":lvDBYY00", c.text("AS_DBYY00")},
                {":lvDBJSRQ", endDate}, {":lvDBJSSJ", c.text("AS_DBJSSJ")}, {":lvCZY000", c.integer("AD_CZY000")},
                {":lvCZYXM0", c.text("AS_CZYXM0")}});
+  WriteOperationLog(db, QStringLiteral("ZY_BRDB00"), 1, c.integer("AD_CZY000"),
+                    QStringLiteral("登记%1: 病人%2 员工%3 金额%4 截止%5 %6")
+                        .arg(kind == QLatin1String("1") ? QStringLiteral("担保") : QStringLiteral("欠费"))
+                        .arg(patient)
+                        .arg(guarantor)
+                        .arg(amount.toString(2), endDate, c.text("AS_DBJSSJ")),
+                    id);
 }
 
 }  // namespace

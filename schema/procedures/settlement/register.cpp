@@ -7,12 +7,16 @@ void registerSettlementFunctions();  // settlement_functions.cpp
 void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
+void registerYBUploadProcedures();   // yb_upload_procs.cpp
+void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
   registerYBLedgerProcedures();
   registerBloodFeeProcedures();
   registerYBRequestProcedures();
+  registerYBUploadProcedures();
+  registerSettleCancelProcedures();
 }
 
 }  // namespace his::schema::procedures

@@ -14,7 +14,8 @@
 //     per invoice item and coverage ('Y' the invoice item is a medical one)
 //     go to BM_ZYCF00_TEMP00. The stay is the one of document AD_QSDJH0.
 // SP_ZY_YBREPLY_REG000  keeps an insurer's settlement reply as pending
-//     (BM_YBJS00, JSZT00 '1') for the settlement that takes it up.
+//     (BM_YBJS00, JSZT00 '1') for the settlement that takes it up; the
+//     mother's reply, like the whole stay's, carries no baby's name.
 #include <QSqlQuery>
 
 #include "core/db/money.h"
@@ -39,6 +40,12 @@ QString OwnerCondition(const QString& owner, const QString& alias, Binds& b) {
   if (owner == QStringLiteral("母亲")) return QStringLiteral(" and nvl(%1.YEXM00, '') = ''").arg(alias);
   b.push_back({":lvYEXM00", owner});
   return QStringLiteral(" and %1.YEXM00 = :lvYEXM00").arg(alias);
+}
+
+// The mother's charges are the ones without a baby's name, as the pending
+// reply's finder looks for them.
+bool MotherOrAll(const QString& owner) {
+  return owner.isEmpty() || owner == QStringLiteral("全部") || owner == QStringLiteral("母亲");
 }
 
 void CheckApprovals(ProcCall& c) {
@@ -114,16 +121,27 @@ void RegisterPendingReply(ProcCall& c) {
           {":djh", c.text("AD_YBDJH0")},
           {":qs", first},
           {":js", c.integer("AD_JSDJH0")},
-          {":ye", c.text("AD_YEXM00")},
+          {":ye", MotherOrAll(c.text("AD_YEXM00")) ? QString() : c.text("AD_YEXM00")},
           {":dbz", c.text("AD_DBZBM0")},
           {":xx", c.rawText("AD_YBXX00")}};
-  const char* amounts[] = {"GRZHZF", "TCJJZF", "ZFJE00", "YBXJZF", "SBGRZH", "SBTCJJ", "YPWQZF", "XMWQZF",
-                           "YPBFZF", "XMBFZF", "YBQFJE", "YBZHYE", "GWYBZ0", "SYBXZF", "JJZFE0", "SBZFE0",
-                           "BJZFE0", "BCBXF0", "HJJE00", "MXZJE0"};
-  for (const char* a : amounts) {
+  AddInsurerAnswer(c, {"GRZHZF", "TCJJZF", "ZFJE00", "YBXJZF", "SBGRZH", "SBTCJJ", "YPWQZF", "XMWQZF", "YPBFZF",
+                       "XMBFZF", "YBQFJE", "YBZHYE", "GWYBZ0", "SYBXZF", "JJZFE0", "SBZFE0", "BJZFE0", "BCBXF0",
+                       "HJJE00", "MXZJE0"},
+                   cols, vals, b);
+  cols << "CFXMS0";
+  vals << ":cf";
+  b.push_back({":cf", c.integer("AD_CFXMS0")});
+  db.exec(QStringLiteral("insert into BM_YBJS00 (%1) values (%2)").arg(cols.join(", "), vals.join(", ")), b);
+  c.set("AD_ID0000", id);
+}
+
+}  // namespace
+
+void AddInsurerAnswer(ProcCall& c, const QStringList& amounts, QStringList& cols, QStringList& vals, Binds& b) {
+  for (const QString& a : amounts) {
     cols << a;
-    vals << QStringLiteral(":m_%1").arg(a);
-    b.push_back({QStringLiteral(":m_%1").arg(a), c.money(QStringLiteral("AD_%1").arg(a)).toVariant()});
+    vals << ":m_" + a;
+    b.push_back({":m_" + a, c.money("AD_" + a).toVariant()});
   }
   for (int i = 1; i <= 49; ++i) {
     const QString col = QStringLiteral("YBYL%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -137,14 +155,7 @@ void RegisterPendingReply(ProcCall& c) {
     vals << ":t_" + col;
     b.push_back({":t_" + col, c.rawText("AD_" + col)});
   }
-  cols << "CFXMS0";
-  vals << ":cf";
-  b.push_back({":cf", c.integer("AD_CFXMS0")});
-  db.exec(QStringLiteral("insert into BM_YBJS00 (%1) values (%2)").arg(cols.join(", "), vals.join(", ")), b);
-  c.set("AD_ID0000", id);
 }
-
-}  // namespace
 
 qint64 PrepareYBBatch(Database& db, const YBBatchRange& r) {
   const qint64 batch = db.nextVal("SQ_ZY_TEMP00_ID0000");

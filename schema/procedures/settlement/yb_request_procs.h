@@ -2,7 +2,10 @@
 // The batch of prepared insurance lines that the request procedures share.
 #include <QString>
 
+#include <QStringList>
+
 #include "core/db/database.h"
+#include "core/db/stored_proc.h"
 
 namespace his::schema::procedures {
 
@@ -19,5 +22,9 @@ struct YBBatchRange {
 // Fills BM_ZYCFMX_TEMP00 (one line per charge line) and BM_ZYCF00_TEMP00
 // (totals per invoice item and coverage) under a new batch number.
 qint64 PrepareYBBatch(Database& db, const YBBatchRange& range);
+
+// The insurer's answer as columns of an insert: the named amounts (AD_ +
+// the column), then YBYL01..YBYL49 and YBSM01..YBSM08, all bound.
+void AddInsurerAnswer(ProcCall& c, const QStringList& amounts, QStringList& cols, QStringList& vals, Binds& b);
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,128 @@
+// SP_ZY_ZYFYJS_CANCEL: takes one settlement of a stay not yet discharged
+// back, inside the caller's transaction. The settlement and then the stay
+// are locked (the order the settling desk takes them in, so two desks queue
+// instead of crossing); a settlement cancelled already, or a stay settled out
+// ('4') or absconded ('5') meanwhile, is refused, so of two desks cancelling
+// one settlement one cancels and the other is told.
+//
+// What the settlement did is undone from what it left: its charge documents
+// and lines are open again; the deposits it took are open again and the
+// account gets back what it gave (cash to the cash balance, the rest to the
+// transfer balance, the pre-deducted balance less the self-paid part of the
+// charges now open again); an annual settlement's stay ('6') is in the ward
+// again. The money documents the settlement wrote itself are removed, unless
+// a hand-in took them: those stay and get a counter-row of today. The
+// invoice paper is voided and the settlement marked cancelled (QXBZ00).
+#include <QSqlQuery>
+
+#include "core/db/stored_proc.h"
+#include "schema/procedures/procedures.h"
+
+namespace his::schema::procedures {
+
+namespace {
+
+constexpr int kCashMethod = 1;
+
+// The settlement's own money documents (one per payer part, its cash and
+// transfer movements).
+const char* const kOwnDocumentColumns[] = {"XJDJH0", "TJDJH0", "GZDJH0", "SBZHDH", "SBTJDH", "JJDJH0",
+                                           "SYDJH0", "SBDJH0", "BJDJH0", "GWYDJH", "YYZFDH"};
+
+void cancelSettlement(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 settlement = c.integer("AD_JZDH00");
+  const qint64 oper = c.integer("AD_CZY000");
+  const QString operName = c.text("AS_CZYXM0");
+  const QString detail = QString("SP_ZY_ZYFYJS_CANCEL: JZDH00=%1").arg(settlement);
+
+  QStringList ownColumns;
+  for (const char* col : kOwnDocumentColumns) ownColumns << QString::fromLatin1(col);
+  QSqlQuery j = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID, PJH000, coalesce(QXBZ00, '0'), ") +
+                              ownColumns.join(',') + QStringLiteral(" from ZY_JZB000 where JZDH00 = :n for update"),
+                          {{":n", settlement}});
+  if (!j.next()) return c.fail(QStringLiteral("找不到该结算记录,不能取消结算!"), detail);
+  const qint64 stay = j.value(0).toLongLong(), patient = j.value(1).toLongLong();
+  const int account = j.value(2).toInt();
+  const qint64 paper = j.value(3).toLongLong();
+  const bool cancelled = j.value(4).toString().trimmed() == QLatin1String("1");
+  QList<qint64> own;
+  for (int i = 0; i < ownColumns.size(); ++i)
+    if (const qint64 d = j.value(5 + i).toLongLong(); d != 0) own << d;
+  j.finish();
+  if (cancelled) return c.fail(QStringLiteral("该结算记录已经取消,不能再次取消!"), detail);
+
+  QSqlQuery s = db.select(QStringLiteral("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z for update"), {{":z", stay}});
+  if (!s.next()) return c.fail(QStringLiteral("找不到该病人的住院记录,不能取消结算!"), detail);
+  const QString state = s.value(0).toString().trimmed();
+  s.finish();
+  if (state == QLatin1String("4") || state == QLatin1String("5"))
+    return c.fail(QStringLiteral("该病人已经办理出院,不能取消结算!"), detail);
+
+  const Binds n{{":n", settlement}};
+  // What the settled charges had pre-deducted from the account.
+  const Money selfPaid =
+      Money::fromVariant(db.scalar(QStringLiteral("select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where JZDH00 = :n"), n));
+  db.exec(QStringLiteral("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n"), n);
+  db.exec(QStringLiteral("update ZY_BRFY00 set JZDH00 = 0 where JZDH00 = :n"), n);
+
+  // The money documents the settlement wrote itself.
+  for (qint64 d : own) {
+    QSqlQuery m = db.select(QStringLiteral("select coalesce(JKBID0, 0) from ZY_BRJFB0 where DJH000 = :d for update"),
+                            {{":d", d}});
+    if (!m.next()) continue;
+    const bool handedIn = m.value(0).toLongLong() != 0;
+    m.finish();
+    if (!handedIn) {
+      db.exec(QStringLiteral("delete from ZY_BRJFB0 where DJH000 = :d"), {{":d", d}});
+      continue;
+    }
+    db.exec(QStringLiteral("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, "
+                           "ZFFSMC, JFJE00, JFBZ00, ZPH000, ZPKHYH, ZPDWMC, ZPZH00, JFCZY0, CZYXM0, CZLX00, JKBID0, "
+                           "JZDH00, CZRQ00, CZSJ00) "
+                           "select :c, BRID00, ZYID00, JFLBID, PJH000, SERVER_DATE(), SERVER_TIME(), ZFFS00, ZFFSMC, "
+                           "0 - JFJE00, JFBZ00, ZPH000, ZPKHYH, ZPDWMC, ZPZH00, :op, :opn, 'Q', 0, JZDH00, "
+                           "SERVER_DATE(), SERVER_TIME() from ZY_BRJFB0 where DJH000 = :d"),
+            {{":c", db.nextVal(QStringLiteral("SQ_ZY_BRJFB0_DJH000"))}, {":op", oper}, {":opn", operName}, {":d", d}});
+  }
+
+  // The deposits it took, back into the account.
+  Money cash, transfer;
+  QSqlQuery t = db.select(QStringLiteral("select DJH000, ZFFS00, JFJE00 from ZY_BRJFB0 where JZDH00 = :n and "
+                                         "coalesce(CZLX00, ' ') <> 'Q' for update"),
+                          n);
+  QList<qint64> taken;
+  while (t.next()) {
+    if (own.contains(t.value(0).toLongLong())) continue;
+    taken << t.value(0).toLongLong();
+    (t.value(1).toInt() == kCashMethod ? cash : transfer) += Money::fromVariant(t.value(2));
+  }
+  t.finish();
+  for (qint64 d : taken)
+    db.exec(QStringLiteral("update ZY_BRJFB0 set JZDH00 = 0, HSRQ00 = null, HSSJ00 = null, HSCZY0 = null, "
+                           "HSCZXM = null where DJH000 = :d"),
+            {{":d", d}});
+  db.exec(QStringLiteral("update ZY_BRZHXX set XJYE00 = XJYE00 + :x, ZZYE00 = ZZYE00 + :t, ZYE000 = ZYE000 + :all, "
+                         "YKZYE0 = coalesce(YKZYE0, ZYE000) + :yk where BRID00 = :b and JFLBID = :j"),
+          {{":x", cash.toVariant()}, {":t", transfer.toVariant()}, {":all", (cash + transfer).toVariant()},
+           {":yk", (cash + transfer - selfPaid).toVariant()}, {":b", patient}, {":j", account}});
+
+  if (state == QLatin1String("6"))
+    db.exec(QStringLiteral("update ZY_BRXXB0 set BRZT00 = '2' where ZYID00 = :z"), {{":z", stay}});
+  if (paper != 0)
+    db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', OLDPJH = :n where PJH000 = :p or FZPJH0 = :p2"),
+            {{":n", settlement}, {":p", paper}, {":p2", paper}});
+  db.exec(QStringLiteral("update ZY_JZB000 set QXBZ00 = '1', QXRQ00 = SERVER_DATE(), QXSJ00 = SERVER_TIME(), "
+                         "QXCZY0 = :op, QXCZXM = :opn where JZDH00 = :n"),
+          {{":op", oper}, {":opn", operName}, {":n", settlement}});
+  c.set(QStringLiteral("AS_YHMSG0"), QString());
+  c.set(QStringLiteral("AS_SYSMSG"), QString());
+}
+
+}  // namespace
+
+void registerSettleCancelProcedures() {
+  procs::registerProcedure({"SP_ZY_ZYFYJS_CANCEL", cancelSettlement, false, false});
+}
+
+}  // namespace his::schema::procedures

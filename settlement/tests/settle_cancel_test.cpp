@@ -1,0 +1,490 @@
+// Cancelling a settlement as the cashier does it from "取消病人结算记录": the
+// list of today's settlements with a valid invoice, the two questions, the
+// database cancel and the insurer's reversals in one transaction. Each case
+// starts from a seeded settlement: charge documents and lines stamped with
+// it, the deposits it took, the money document it wrote, its invoice paper
+// and items, and the account as the settlement left it.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
+#include "core/session/session_state.h"
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_wait_form.h"
+#include "settlement/settle_cancel_form.h"
+#include "settlement/settle_cancel_service.h"
+#include "settlement/tests/settle_test_support.h"
+#include "testing/db_fixture.h"
+#include "testing/dialog_answerer.h"
+#include "testing/insurance_sim_process.h"
+#include "testing/test_paths.h"
+
+namespace his::settlement {
+void RegisterSettlementForms();
+
+namespace {
+
+using testing::SeedDeposit;
+using testing::SeedDocument;
+using testing::SeedSettleStay;
+using testing::SettleStaySpec;
+
+constexpr qint64 kSettlement = 60001;
+constexpr qint64 kOwnCashDocument = 9301;
+
+struct SettledSpec {
+  int fee = 1;                 // 3 insured
+  QString ybdjh = "0";         // the insurer's document of the charges and the settlement
+  QString bjzyh, bjdjh;        // the third folder's stay number and registration
+  QString state = "2";         // the stay's state after the settlement
+  bool ownDocumentHandedIn = false;
+  QString baby;
+};
+
+class SettleCancelTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    RegisterSettlementForms();
+    saved_ = Session();
+    Session().OperatorId = 1001;
+    Session().OperatorName = QStringLiteral("王收费");
+    Session().NonTaxBillOn.clear();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    today_ = db().serverNow().date().toString("yyyyMMdd");
+  }
+  void TearDown() override {
+    QList<QPointer<QWidget>> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TfrmZYSF_CANCEL_JS0000*>(w)) forms << w;
+    for (const QPointer<QWidget>& w : forms) delete w.data();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sim_.reset();
+    Session() = saved_;
+    insurance::YB() = insurance::YBExchangeValues{};
+    SysParams.reset();
+    ResetSystemParams();
+    DbTest::TearDown();
+  }
+  void setParam(const QString& name, const QString& value) { testing::SetSystemParam(db(), name, value); }
+
+  // The account before the settlement: cash 500.00 and transfer 200.00, the
+  // open self-paid charges (130.00) pre-deducted. The settlement took a cash
+  // deposit of 300.00 and a transfer of 100.00 and settled the charges.
+  SettleStaySpec SeedSettled(const SettledSpec& x) {
+    SettleStaySpec s = testing::NthStay(1, QStringLiteral("C"));
+    s.fee = x.fee;
+    s.insurance = x.fee == 3 ? QStringLiteral("01") : QStringLiteral("0");
+    s.insuranceStayNo = x.fee == 3 ? QStringLiteral("YB0001") : QStringLiteral("0");
+    s.cash = Money::fromCents(50000 - 30000);
+    s.transfer = Money::fromCents(20000 - 10000);
+    SeedSettleStay(db(), s);
+    db().exec("update ZY_BRZHXX set YKZYE0 = :yk where BRID00 = :b",
+              {{":yk", Money::fromCents(55000 - 40000 + 13000).toVariant()}, {":b", s.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = :st, BJZYH0 = :bj where ZYID00 = :z",
+              {{":st", x.state}, {":bj", x.bjzyh}, {":z", s.stay}});
+    SeedDocument(db(), s, {9001, "20261205", {{1, "普通床位费", Money::fromCents(3000), 3, Money()}}, x.baby, {},
+                           kSettlement});
+    SeedDocument(db(), s, {9002, "20261206", {{10, "血常规", Money::fromCents(2000), 2, Money()}}, x.baby, {},
+                           kSettlement});
+    // One open document the settlement did not take.
+    SeedDocument(db(), s, {9003, "20261207", {{10, "血常规", Money::fromCents(2000), 1, Money()}}});
+    db().exec("update ZY_BRFY00 set YBDJH0 = :d where JZDH00 = :n", {{":d", x.ybdjh}, {":n", kSettlement}});
+    SeedDeposit(db(), s, 9101, Money::fromCents(30000), 8, kSettlement);
+    SeedDeposit(db(), s, 9102, Money::fromCents(10000), 8, kSettlement);
+    db().exec("update ZY_BRJFB0 set ZFFS00 = 2, ZFFSMC = '支票', HSRQ00 = '20261208', HSCZY0 = 1001 where DJH000 = 9102");
+    db().exec("update ZY_BRJFB0 set HSRQ00 = '20261208', HSCZY0 = 1001 where DJH000 = 9101");
+    // The settlement's own cash document: 270.00 back to the patient.
+    db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+              "JFBZ00, JKBID0, JZDH00) values (:d, :b, :z, 2, 0, '20261208', '10:00:00', 1, '现金', -270, '1', :jk, :n)",
+              {{":d", kOwnCashDocument}, {":b", s.patient}, {":z", s.stay}, {":jk", x.ownDocumentHandedIn ? 77 : 0},
+               {":n", kSettlement}});
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, JZDH00) values (7001, 3, 'FP0001', '0', :n)",
+              {{":n", kSettlement}});
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, ZYH000, XM0000, XB0000, JFLBID, FBBH00, YEXM00, QSDJH0, "
+              "ZZDJH0, BRZJE0, HJJE00, ZFJE00, PJH000, JZRQ00, JZSJ00, JZY000, JZYXM0, YBDJH0, XJDJH0, BJDJH0) "
+              "values (:n, :z, :b, :zyh, :xm, '女', 2, :fb, :ye, 9001, 9002, 130, 130, 130, 7001, :rq, '10:00:00', "
+              "1001, '王收费', :ybdjh, :xj, :bjdjh)",
+              {{":n", kSettlement}, {":z", s.stay}, {":b", s.patient}, {":zyh", s.inpatientNo}, {":xm", s.name},
+               {":fb", x.fee}, {":ye", x.baby.isEmpty() ? QVariant(QString()) : QVariant(x.baby)}, {":rq", today_},
+               {":ybdjh", x.ybdjh}, {":xj", kOwnCashDocument},
+               {":bjdjh", x.bjdjh.isEmpty() ? QVariant(0) : QVariant(x.bjdjh.toLongLong())}});
+    db().exec("insert into ZY_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00, ZFJE00) values (:n, '01', '床位费', 90, 90)",
+              {{":n", kSettlement}});
+    db().commit();
+    return s;
+  }
+
+  TfrmZYSF_CANCEL_JS0000* Open() {
+    auto* f = qobject_cast<TfrmZYSF_CANCEL_JS0000*>(CreateRegisteredForm(QStringLiteral("TfrmZYSF_CANCEL_JS0000")));
+    f->show();
+    f->edZYH000->setText(QStringLiteral("C"));
+    f->BtnRefreshClick();
+    return f;
+  }
+
+  // What the cancel leaves: the open documents, the open deposits, the
+  // account (cash, transfer, total, pre-deducted), the paper's state and the
+  // settlement's mark.
+  struct Outcome {
+    int openDocuments, openLines, openDeposits;
+    QString cash, transfer, total, preDeducted, paper, mark;
+    bool operator==(const Outcome&) const = default;
+  };
+  Outcome Now(const SettleStaySpec& s) {
+    auto count = [&](const char* sql) { return db().scalar(sql, {{":z", s.stay}}).toInt(); };
+    QSqlQuery a = db().select("select XJYE00, ZZYE00, ZYE000, YKZYE0 from ZY_BRZHXX where BRID00 = :b", {{":b", s.patient}});
+    a.next();
+    auto m = [&](int i) { return Money::fromVariant(a.value(i)).toString(2); };
+    Outcome o{count("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 = 0"),
+              count("select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0"),
+              count("select count(*) from ZY_BRJFB0 where ZYID00 = :z and JZDH00 = 0 and HSRQ00 is null"),
+              m(0), m(1), m(2), m(3),
+              db().scalar("select PJZT00 from ZY_PJSYQK where PJH000 = 7001").toString(),
+              db().scalar("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", kSettlement}}).toString()};
+    a.finish();
+    return o;
+  }
+  const Outcome kSettled{1, 1, 0, "200.00", "100.00", "300.00", "280.00", "0", "0"};
+  const Outcome kCancelled{3, 3, 2, "500.00", "200.00", "700.00", "550.00", "1", "1"};
+
+  // Takes the seeded settlement and its stay away for the next case.
+  void ResetDatabase() {
+    const SettleStaySpec s = testing::NthStay(1, QStringLiteral("C"));
+    const Binds z{{":z", s.stay}};
+    for (const char* table : {"ZY_BRFY00", "ZY_FYMX00", "ZY_BRJFB0", "ZY_JZB000", "ZY_YBLSZ0", "ZY_JZB000_DBZ000",
+                              "ZY_BRXXB0"})
+      db().exec(QStringLiteral("delete from %1 where ZYID00 = :z").arg(QString::fromLatin1(table)), z);
+    db().exec("delete from ZY_BRZHXX where BRID00 = :b", {{":b", s.patient}});
+    db().exec("delete from BM_BRXXB0 where BRID00 = :b", {{":b", s.patient}});
+    db().exec("delete from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}});
+    db().exec("delete from ZY_PJSYQK where PJH000 in (7001, 5009101, 5009102)");
+    db().exec("delete from ZY_JZMX00 where JZDH00 = :n", {{":n", kSettlement}});
+    db().exec("delete from XT_XTCZRZ where CZTable = 'ZY_JZB000'");
+    db().commit();
+  }
+
+  // The insurance client simulator on fresh exchange folders.
+  void StartInsurer(const QStringList& script) {
+    dir_ = std::make_unique<QTemporaryDir>();
+    const QString yb = dir_->path() + "/yb", bj = dir_->path() + "/bj";
+    QDir().mkpath(yb);
+    QDir().mkpath(bj);
+    Session().YBExchangeDir = yb;
+    Session().YBExchangeDirOrig = yb;
+    Session().BJExchangeDir = bj;
+    Session().NHExchangeDir.clear();
+    Session().TLExchangeDir.clear();
+    Session().YBInterfaceKind.clear();
+    sim_ = std::make_unique<his::testing::InsuranceSimProcess>(his::testing::InsuranceSimProgram(),
+                                                                dir_->path() + "/script.txt");
+    sim_->Start({yb, bj}, script);
+  }
+  void SeedLedger(const SettleStaySpec& s, const char* kind) {
+    db().exec("insert into ZY_YBLSZ0 (ID0000, ZYID00, JZDH00, YBJSLX, YBJSZT) values (:id, :z, :n, :k, '2')",
+              {{":id", db().nextVal("SQ_ZY_YBLSZ0_ID0000")}, {":z", s.stay}, {":n", kSettlement}, {":k", kind}});
+    db().commit();
+  }
+  // kind:step:reversal of each ledger row (a reversal row's own document).
+  QStringList LedgerReversals(const SettleStaySpec& s) {
+    QStringList out;
+    QSqlQuery q = db().select("select YBJSLX, YBJSZT, coalesce(YBCXDH, ''), coalesce(YBDJH0, '') from ZY_YBLSZ0 "
+                              "where ZYID00 = :z order by ID0000",
+                              {{":z", s.stay}});
+    while (q.next()) {
+      const QString reversal = q.value(1).toString() == "4" ? q.value(3).toString() : q.value(2).toString();
+      out << q.value(0).toString() + ':' + q.value(1).toString() + ':' + (reversal.startsWith("CX") ? "CX" : reversal);
+    }
+    return out;
+  }
+
+  QString today_;
+  SessionState saved_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<his::testing::InsuranceSimProcess> sim_;
+};
+
+// A self-pay settlement: nothing goes to the insurer; the charges, the
+// deposits and the account are as before the settlement, the paper is
+// voided, the settlement kept and marked; the money document the settlement
+// wrote goes, or, once handed in, stays with a counter-row of today.
+TEST_P(SettleCancelTest, TheCancelPutsChargesDepositsAndAccountBack) {
+  struct Case {
+    const char* what;
+    bool handedIn;
+    QString state, stateAfter;
+  } cases[] = {
+      {"interim settlement", false, "2", "2"},
+      {"its cash document handed in", true, "2", "2"},
+      {"annual settlement", false, "6", "2"},
+      {"ward discharged", false, "3", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettledSpec x;
+    x.ownDocumentHandedIn = c.handedIn;
+    x.state = c.state;
+    const SettleStaySpec s = SeedSettled(x);
+    ASSERT_EQ(Now(s), kSettled);
+    TfrmZYSF_CANCEL_JS0000* f = Open();
+    ASSERT_EQ(f->RowCount(), 1);
+    EXPECT_TRUE(f->cbYBCX->isChecked());
+    EXPECT_FALSE(f->cbYBCX->isEnabled());
+    QPointer<TfrmZYSF_CANCEL_JS0000> form = f;
+    messages.clear();
+    messages.yesNoAnswers = {true, true};
+    EXPECT_TRUE(f->btnOKClick()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(messages.texts(), (QStringList{"确定对该病人进行取消结算记录吗?",
+                                             "请收回病人手中的原发票及其它相关的票据,确认已收回了吗?"}));
+    EXPECT_EQ(Now(s), kCancelled);
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), c.stateAfter);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where DJH000 = :d", {{":d", kOwnCashDocument}}).toInt(),
+              c.handedIn ? 1 : 0);
+    QSqlQuery counter = db().select("select JFJE00, JFRQ00, JKBID0, JZDH00 from ZY_BRJFB0 where CZLX00 = 'Q'");
+    if (c.handedIn) {
+      ASSERT_TRUE(counter.next());
+      EXPECT_EQ(Money::fromVariant(counter.value(0)), Money::fromCents(27000));
+      EXPECT_EQ(counter.value(1).toString(), today_);
+      EXPECT_EQ(counter.value(2).toLongLong(), 0);
+      EXPECT_EQ(counter.value(3).toLongLong(), kSettlement);
+    } else {
+      EXPECT_FALSE(counter.next());
+    }
+    counter.finish();
+    EXPECT_FALSE(db().holdsWrites());
+    // The list no longer offers it.
+    TfrmZYSF_CANCEL_JS0000* again = Open();
+    EXPECT_EQ(again->RowCount(), 0);
+    delete again;
+    delete form.data();
+    ResetDatabase();
+  }
+}
+
+// The procedure refuses a settlement cancelled already and a stay settled
+// out or absconded meanwhile, and leaves all as it was.
+TEST_P(SettleCancelTest, TheProcedureRefusesWhatMayNotBeCancelled) {
+  struct Case {
+    const char* what;
+    QString state;
+    bool cancelledBefore;
+    QString message;
+  } cases[] = {
+      {"cancelled already", "2", true, "该结算记录已经取消,不能再次取消!"},
+      {"settled out", "4", false, "该病人已经办理出院,不能取消结算!"},
+      {"absconded", "5", false, "该病人已经办理出院,不能取消结算!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettledSpec x;
+    x.state = c.state;
+    const SettleStaySpec s = SeedSettled(x);
+    if (c.cancelledBefore) {
+      db().exec("update ZY_JZB000 set QXBZ00 = '1' where JZDH00 = :n", {{":n", kSettlement}});
+      db().commit();
+    }
+    const Outcome before = Now(s);
+    const ProcMessage m = CancelSettlementRecord(db(), kSettlement, 1001, QStringLiteral("王收费"));
+    EXPECT_EQ(m.user, c.message);
+    db().rollback();
+    EXPECT_EQ(Now(s), before);
+    ResetDatabase();
+  }
+}
+
+// Two desks list the same settlement; the first cancels it, the second is
+// refused by the procedure and changes nothing.
+TEST_P(SettleCancelTest, OfTwoDesksCancellingOneSettlementOneCancels) {
+  const SettleStaySpec s = SeedSettled({});
+  TfrmZYSF_CANCEL_JS0000* first = Open();
+  ASSERT_EQ(first->RowCount(), 1);
+  auto other = openSecondConnection("desk2");
+  messages.yesNoAnswers = {true, true};
+  ASSERT_TRUE(first->btnOKClick());
+  const Outcome cancelled = Now(s);
+  EXPECT_EQ(cancelled, kCancelled);
+  const ProcMessage m = CancelSettlementRecord(*other, kSettlement, 1002, QStringLiteral("李收费"));
+  EXPECT_EQ(m.user, "该结算记录已经取消,不能再次取消!");
+  other->rollback();
+  EXPECT_EQ(Now(s), cancelled);
+  EXPECT_EQ(db().scalar("select QXCZY0 from ZY_JZB000 where JZDH00 = :n", {{":n", kSettlement}}).toInt(), 1001);
+}
+
+// While one desk's cancel is open, the other's call waits for it and, once
+// it committed, is refused.
+TEST_P(SettleCancelTest, ASecondCancelWaitsForTheFirstAndIsRefused) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "one writer at a time on SQLite";
+  SeedSettled({});
+  auto other = openSecondConnection("desk2");
+  ASSERT_TRUE(CancelSettlementRecord(db(), kSettlement, 1001, QStringLiteral("王收费")).ok());
+  // The first desk still holds the settlement: the second one's wait ends
+  // with the lock-wait error, not with a second cancel.
+  EXPECT_THROW(CancelSettlementRecord(*other, kSettlement, 1002, QStringLiteral("李收费")), DbError);
+  other->rollback();
+  db().commit();
+  EXPECT_EQ(CancelSettlementRecord(*other, kSettlement, 1002, QStringLiteral("李收费")).user,
+            "该结算记录已经取消,不能再次取消!");
+  other->rollback();
+}
+
+// An insured settlement's cancel sends the insurer's reversal of its
+// document, a third-folder registration a second one of kind "3", a split
+// into two parts one reversal per part; a failed reversal rolls all back.
+TEST_P(SettleCancelTest, TheInsurerReversesWhatItSettled) {
+  struct Case {
+    const char* what;
+    QString bjzyh, bjdjh;
+    bool split;
+    QStringList script;
+    bool cancels;
+    QStringList requests;
+    QStringList ledger;  // kind:reversal after the cancel
+    bool toldConfirmed;  // the cashier told of reversals the insurer holds
+  };
+  const Case cases[] = {
+      {"whole settlement", "", "", false, {"next ok"}, true, {"[zysfcx]"}, {"0:2:CX"}, false},
+      {"with the third folder", "BJ01", "8801", false, {"next ok", "next ok"}, true, {"[zysfcx]", "[zysfcx]"},
+       {"0:2:CX", "3:2:CX"}, false},
+      {"two split parts", "", "", true, {"next ok", "next ok"}, true, {"[zysfcx]", "[zysfcx]"}, {"0:2:"}, false},
+      {"the insurer refuses", "", "", false, {"next error 单据已冲销"}, false, {"[zysfcx]"}, {"0:2:"}, false},
+      {"the second part is refused", "", "", true, {"next ok", "next error 单据已冲销"}, false,
+       {"[zysfcx]", "[zysfcx]"}, {"0:2:", "0:4:CX"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setParam("ZY_SFBCYBJKRZ", "Y");
+    setParam("ZY_DBZCEFKJS", c.split ? "Y" : "N");
+    setParam("ZY_YBDBZJSJK", c.split ? "M" : "N");
+    SettledSpec x;
+    x.fee = 3;
+    x.ybdjh = "DJ5001";
+    x.bjzyh = c.bjzyh;
+    x.bjdjh = c.bjdjh;
+    const SettleStaySpec s = SeedSettled(x);
+    SeedLedger(s, "0");
+    if (!c.bjzyh.isEmpty()) SeedLedger(s, "3");
+    if (c.split) {
+      for (int i = 1; i <= 2; ++i)
+        db().exec("insert into ZY_JZB000_DBZ000 (JZDH00, ZCJZDH, ZYID00, BRID00, DJH000, DBZBM0, YBDJH0, YBDHCX) "
+                  "values (:j, :n, :z, :b, :d, :bm, :yb, '0')",
+                  {{":j", kSettlement + i}, {":n", kSettlement}, {":z", s.stay}, {":b", s.patient}, {":d", 9400 + i},
+                   {":bm", i == 1 ? QStringLiteral("K35.800") : QString()}, {":yb", QStringLiteral("DBZ%1").arg(i)}});
+      db().commit();
+    }
+    StartInsurer(c.script);
+    TfrmZYSF_CANCEL_JS0000* f = Open();
+    ASSERT_EQ(f->RowCount(), 1);
+    EXPECT_FALSE(f->cbYBCX->isChecked());
+    messages.clear();
+    messages.yesNoAnswers = {true, true};
+    EXPECT_EQ(f->btnOKClick(), c.cancels) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(sim_->Requests(), c.requests);
+    EXPECT_EQ(Now(s), c.cancels ? kCancelled : kSettled);
+    EXPECT_EQ(LedgerReversals(s), c.ledger);
+    EXPECT_EQ(messages.sawText("医保中心已冲销该结算"), c.toldConfirmed) << messages.texts().join('|').toStdString();
+    if (c.split) {
+      const int marked =
+          db().scalar("select count(*) from ZY_JZB000_DBZ000 where ZCJZDH = :n and YBDHCX like 'CX%'", {{":n", kSettlement}})
+              .toInt();
+      const int replies = db().scalar("select count(*) from BM_YBJS00 where CZLBMC like '住院重新结算_住院收费_住院收费冲销_%'").toInt();
+      EXPECT_EQ(marked, c.cancels ? 2 : 0);
+      EXPECT_EQ(replies, c.cancels ? 2 : 0);
+    }
+    EXPECT_FALSE(db().holdsWrites());
+    if (!c.cancels) delete f;
+    sim_.reset();
+    ResetDatabase();
+  }
+}
+
+// The reversal carries the document of the settled charges.
+TEST_P(SettleCancelTest, TheReversalCarriesTheSettledChargesDocument) {
+  SettledSpec x;
+  x.fee = 3;
+  x.ybdjh = "DJ5001";
+  SeedSettled(x);
+  StartInsurer({"next ok"});
+  TfrmZYSF_CANCEL_JS0000* f = Open();
+  messages.yesNoAnswers = {true, true};
+  ASSERT_TRUE(f->btnOKClick());
+  // The simulator answers with the document it was asked to reverse.
+  EXPECT_EQ(insurance::YB().YBReplyCxdjh, "DJ5001");
+  EXPECT_EQ(f->ConfirmedReversals().size(), 1);
+}
+
+// With the electronic-bill service switched to "M" (its connection failing)
+// the cancel stops after the two questions with nothing changed; a void the
+// desk cannot make yet refuses before anything is written.
+TEST_P(SettleCancelTest, AnOutsideBillVoidThatCannotBeMadeStopsTheCancel) {
+  struct Case {
+    const char* what;
+    const char* eBills;
+    const char* nonTax;
+    const char* text;
+  } cases[] = {
+      {"electronic bills unreachable", "M", "", "新财政发票远程连接失败,无法正常打印发票！"},
+      {"electronic bill to void", "Y", "", "本机尚不能作废该结算的外部票据,不能取消结算!"},
+      {"non-tax bill to void", "N", "Y", "本机尚不能作废该结算的外部票据,不能取消结算!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setParam("ZY_SFQYXPJJK", c.eBills);
+    Session().NonTaxBillOn = QString::fromLatin1(c.nonTax);
+    const SettleStaySpec s = SeedSettled({});
+    TfrmZYSF_CANCEL_JS0000* f = Open();
+    messages.clear();
+    messages.yesNoAnswers = {true, true};
+    EXPECT_FALSE(f->btnOKClick());
+    ASSERT_EQ(messages.shown.size(), 3);
+    EXPECT_EQ(messages.shown[2].text, QString::fromUtf8(c.text));
+    EXPECT_EQ(Now(s), kSettled);
+    EXPECT_TRUE(f->btnOK->isEnabled());
+    delete f;
+    ResetDatabase();
+  }
+}
+
+// Keeping the insurer's settlement of an insured stay needs a supervisor
+// with the right; it is logged, and without one nothing is cancelled.
+TEST_P(SettleCancelTest, KeepingTheInsurersSettlementNeedsASupervisor) {
+  for (bool verified : {false, true}) {
+    SCOPED_TRACE(verified);
+    SettledSpec x;
+    x.fee = 3;
+    x.ybdjh = "DJ5001";
+    const SettleStaySpec s = SeedSettled(x);
+    TfrmZYSF_CANCEL_JS0000* f = Open();
+    QPointer<TfrmZYSF_CANCEL_JS0000> form = f;
+    f->cbYBCX->setChecked(true);
+    his::testing::DialogAnswerer dialogs;
+    dialogs.answer({[verified](QDialog* d) {
+      if (verified) static_cast<insurance::TfrmZYSF_CZYHD0*>(d)->SetVerifiedUser(0);
+      d->accept();
+    }});
+    messages.clear();
+    messages.yesNoAnswers = {true, true};
+    EXPECT_EQ(f->btnOKClick(), verified) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.titles, QStringList{"用户验证"});
+    EXPECT_EQ(Now(s), verified ? kCancelled : kSettled);
+    EXPECT_EQ(db().scalar("select count(*) from XT_XTCZRZ where CZTable = 'ZY_JZB000' and DATAID = :n",
+                          {{":n", kSettlement}})
+                  .toInt(),
+              verified ? 1 : 0);
+    delete form.data();
+    ResetDatabase();
+  }
+}
+
+HIS_INSTANTIATE_DB_TEST(SettleCancelTest);
+
+}  // namespace
+}  // namespace his::settlement
