@@ -18,37 +18,15 @@
 #include "settlement/settle_form.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/settle_session.h"
-#include "settlement/yb_settle_request_session.h"
 
 namespace his::settlement {
-
-YBSettleRequestStay TfrmZYSF_FYJS00::RequestStay(const SettleTotals& totals) const {
-  YBSettleRequestStay r;
-  r.ZYID00 = ZYID00;
-  r.BRID00 = BRID00;
-  r.YBZYH0 = YBZYH0;
-  r.BJZYH0 = BJZYH0;
-  r.YBKH00 = CardNo2;
-  r.YBID00 = InsuredId2;
-  r.SFXNH0 = SFXNH0;
-  r.YBMC00 = YBMC00;
-  r.CSLX00 = CSLX00;
-  r.FBBH00 = FBBH00;
-  r.ProvincialRural = ProvincialScheme;
-  r.QSDJH0 = totals.firstDoc;
-  r.ZZDJH0 = totals.lastDoc;
-  r.inpatientNo = edZYH000->text();
-  r.patientName = edBRXM00->text();
-  r.ownerText = CBMYXM00->count() ? CBMYXM00->currentText().trimmed() : kOwnerAllText;
-  return r;
-}
 
 void TfrmZYSF_FYJS00::btnYJS000Click() {
   Database& db = HisDb();
   SettleSessionValues& ss = SettleSession();
   insurance::YBExchangeValues& yb = insurance::YB();
   // 1. Babies are settled before their mother.
-  SettleRequest.SentDetailTotal = Money();
+  YBRequest.SentDetailTotal = Money();
   const QString ownerValue = CurrentOwnerValue();
   if (ownerValue == kOwnerMother && OwnerCount > 1) {
     ShowWarningBox(QStringLiteral("母亲无法先结算，请先结算婴儿！"));
@@ -67,7 +45,7 @@ void TfrmZYSF_FYJS00::btnYJS000Click() {
     edHJJE00->setText(totals.total.toString(2));
     ShowBalances(ReadAccountBalances(db, BRID00, JFLBID));
     // 5. The settlement's values for the request.
-    SettleRequest.PreSettleFlag = QStringLiteral("1");
+    YBRequest.PreSettleFlag = QStringLiteral("1");
     ss.SpecialDiseaseCodes.clear();
     const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
     yb.YBSendDeptInfo = insurance::IsYBSchemeInList(settings, YBMC00);
@@ -95,8 +73,9 @@ void TfrmZYSF_FYJS00::btnYJS000Click() {
   // insurer is waited for (and the dialogs shown) with nothing held open.
   bool written = false;
   try {
-    written = WriteYBSettleRequest(QStringLiteral("0"), kSettleSelfPay, RequestStay(totals), SettleRequest,
-                                   YBPreSettleCheck);
+    QSDJH0 = totals.firstDoc;
+    ZZDJH0 = totals.lastDoc;
+    written = WriteYBSettleRequest(QStringLiteral("0"), kSettleSelfPay);
   } catch (const DbError& e) {
     ExecSql(QStringLiteral("RollBack"));
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保接口文件生成失败!"), e.text());

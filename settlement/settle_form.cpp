@@ -1020,8 +1020,10 @@ YBSettleRequestStay TfrmZYSF_FYJS00::YBRequestStay() const {
   st.BRID00 = BRID00;
   st.YBZYH0 = YBZYH0;
   st.BJZYH0 = BJZYH0;
-  st.YBKH00 = YBKH00;
-  st.YBID00 = YBID00;
+  // The working numbers: a rural patient's typed medical card number
+  // replaces both.
+  st.YBKH00 = CardNo2;
+  st.YBID00 = InsuredId2;
   st.SFXNH0 = SFXNH0;
   st.YBMC00 = YBMC00;
   st.CSLX00 = CSLX00;

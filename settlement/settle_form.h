@@ -163,9 +163,10 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString BRZJBH, YBKH00, YBID00, YBLB00, FBBH00, YBBRLB, SFSY00, SFBJ00, TTBRID, TTLX00;
   // The card number and insured id the requests send (a rural-scheme
   // patient's typed medical card number replaces both), the typed number,
-  // the provincial-scheme answer and the bed days of the last inputs.
+  // and the bed days of the last inputs (the provincial-scheme answer is
+  // ProvincialRural).
   QString CardNo2, InsuredId2;
-  QString RuralCardNo, ProvincialScheme = "N", PTBCTS = "0", CRBCTS = "0";
+  QString RuralCardNo, PTBCTS = "0", CRBCTS = "0";
   QString SFXNH0, YBMC00, YBZXLB, YBBHSB;
   QString GSDJH0, YBZYCS, CSLX00, AdmissionDate, AdmissionCategory, TTZYH0, TTZYID, DWID00;
   QString CSLXText;
@@ -176,9 +177,6 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QStringList RequestLines;
   // The chain of this settlement's ledger rows.
   YBLogChain YBLog;
-  // What the charge-request writer keeps between its calls (the
-  // pre-settlement mark, the bed days, the batch).
-  YBSettleRequestState SettleRequest;
   Money XFBXAmount;
   // Copies of parameters read when the form is shown.
   QString OtherDeptCheck = "N";   // ZY_YJKSKDWGZBYXCYJS
@@ -220,7 +218,6 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
 
  private:
   void ShowBalances(const AccountBalances& account);
-  YBSettleRequestStay RequestStay(const SettleTotals& totals) const;
   YBAdmissionStay AdmissionStay(const QString& ruralFlag, qint64 stay) const;
   ChargeScope Scope(const QString& ownerText, const QString& ownerValue) const;
   QString EffectiveCutoff() const;
