@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
 
+#include "bench/charge_bench_support.h"
 #include "bench/scaled_demo.h"
 #include "charges/charge_entry_service.h"
 #include "charges/charge_finder_service.h"
@@ -100,22 +101,8 @@ void openChargeEntry(benchmark::State& state, Database* (*open)()) {
 
 // ---- saving ------------------------------------------------------------------
 
-struct Item {
-  qint64 id;
-  QString name, unit;
-  Money price;
-};
-
-std::vector<Item> someItems(Database& db) {
-  std::vector<Item> items;
-  QSqlQuery q = db.select("select SFXMID, XMMC00, DW0000, SFJE00 from BM_YYSFXM where SFXMID >= 100000 and FLAG00 = '1' "
-                          "order by SFXMID limit :n",
-                          {{":n", kDocumentLines}});
-  while (q.next())
-    items.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                     Money::fromVariant(q.value(3))});
-  return items;
-}
+using Item = his::bench::ChargeItem;
+std::vector<Item> someItems(Database& db) { return his::bench::SomeChargeItems(db, kDocumentLines); }
 
 void saveDocument(benchmark::State& state, Database* (*open)()) {
   Database* db = his::bench::OpenOrSkip(state, open);
@@ -131,24 +118,7 @@ void saveDocument(benchmark::State& state, Database* (*open)()) {
   req.operatorId = 1001;
   req.operatorName = QStringLiteral("王收费");
   req.operatorDept = 101;
-  for (const Item& i : someItems(*db)) {
-    his::charges::ChargeRow r;
-    r.itemId = QString::number(i.id);
-    r.itemName = i.name;
-    r.unit = i.unit;
-    r.price = i.price.toString(4);
-    r.quantity = QStringLiteral("2");
-    r.amount = (i.price + i.price).toString(2);
-    r.selfPaid = r.amount;
-    r.billed = r.other = QStringLiteral("0");
-    r.selfRatio = QStringLiteral("1");
-    r.deptNo = QStringLiteral("201");
-    r.doctorNo = QStringLiteral("3001");
-    r.deptName = QStringLiteral("内科");
-    r.doctorName = QStringLiteral("李明");
-    r.registered = QStringLiteral("1");
-    req.rows.push_back(r);
-  }
+  req.rows = his::bench::TwoOfEach(someItems(*db));
   for (auto _ : state) {
     const his::charges::SaveResult r = his::charges::SaveCharges(*db, req);
     if (r.status != his::charges::SaveStatus::Saved) {

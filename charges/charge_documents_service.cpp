@@ -68,6 +68,7 @@ ChargeRow DocumentRow(Database& db, const PickRow& l, const QString& number, con
   r.registered = QStringLiteral("0");
   r.kind = kind;
   r.invoiceCode = Text(l, "BH0000");
+  r.documentLineId = Text(l, kind == QLatin1String("0") ? "CFID00" : "ID0000");
   MapInsurance(db, r, r.itemId, ctx);
   r.docNo = number.trimmed();
   return r;

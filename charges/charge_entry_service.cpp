@@ -52,6 +52,56 @@ void RecalcRow(ChargeRow& row) {
   row.selfPaid = Fmt(amount - billed - other);
 }
 
+bool RecalcApprovedRow(ChargeRow& row) {
+  if (row.price.trimmed().isEmpty()) row.price = QStringLiteral("0");
+  if (row.quantity.trimmed().isEmpty()) row.quantity = QStringLiteral("1");
+  if (row.amount.trimmed().isEmpty()) row.amount = QStringLiteral("0");
+  Money amount = MoneyOf(row.amount);
+  if (!row.isDocumentRow()) {
+    const auto price = ParseExactDecimal(row.price);
+    const auto quantity = ParseExactDecimal(row.quantity);
+    if (!price || !quantity) return true;  // the grid's recalculation reports it
+    amount = RoundHalfEven(Multiply(*price, *quantity), 2);
+    row.amount = amount.toString(2);
+  }
+  if (amount.isZero()) {
+    row.selfPaid = row.billed = row.other = kZero2;
+    return true;
+  }
+  if (row.selfRatio.trimmed().isEmpty()) row.selfRatio = QStringLiteral("1");
+  if (row.reductionRatio.trimmed().isEmpty()) row.reductionRatio = QStringLiteral("0");
+  if (row.approvedSelfPaid.trimmed().isEmpty()) row.approvedSelfPaid = QStringLiteral("0");
+  const auto approved = ParseExactDecimal(row.approvedSelfPaid);
+  bool kept = true;
+  Money self;
+  if (!approved || approved->value < 0 || RoundHalfEven(*approved, 2) > amount) {
+    row.approvedSelfPaid = QStringLiteral("0");
+    kept = false;
+  } else {
+    self = RoundHalfEven(*approved, 2);
+  }
+  const ExactDecimal reduction = ParseExactDecimal(row.reductionRatio).value_or(ExactDecimal{0, 0});
+  const Money other = RoundHalfEven(Multiply(FromMoney(amount), reduction), 2);
+  row.other = Fmt(other);
+  row.selfPaid = Fmt(self);
+  row.billed = Fmt(amount - self - other);
+  // The ratio to two decimals, half to even on the exact quotient.
+  ExactDecimal quotient{__int128(self.units()) * 10000 / amount.units(), 4};
+  row.selfRatio = RoundHalfEven(quotient, 2).toString(2);
+  return kept;
+}
+
+RecalcResult RecalcApprovedGrid(std::vector<ChargeRow>& rows) {
+  RecalcResult r = RecalcGrid(rows, false);
+  if (r.error != RecalcError::None) return r;
+  for (ChargeRow& row : rows) {
+    if (!row.hasItem()) continue;
+    const auto d = ParseExactDecimal(row.approvedSelfPaid);
+    row.approvedSelfPaid = d ? RoundHalfEven(*d, 2).toString(2) : kZero2;
+  }
+  return r;
+}
+
 RecalcResult RecalcGrid(std::vector<ChargeRow>& rows, bool wholeSelfPaid) {
   RecalcResult result;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -279,7 +329,7 @@ QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral
 SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   SaveResult result;
   // Decided from the stay as the database holds it, not from the header.
-  result.settled = !ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName);
+  result.settled = !request.approved && !ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName);
   const AccountBalance account = ReadAccountByCategoryName(db, request.categoryName, request.patient);
   const int categoryId = account.found ? account.categoryId : 0;
   for (const QString& doc : request.documents) {
@@ -330,15 +380,39 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
     p.exec();
     if (!p.succeeded()) return failed(p, SaveStatus::ProcedureFailed);
   }
+  // Approved-charge entry stores each document line's approved amount first.
+  auto approveLines = [&](const QString& number, const QString& kind) -> bool {
+    for (const ChargeRow& r : request.rows) {
+      if (r.kind != kind || r.docNo.trimmed() != number.trimmed()) continue;
+      const qint64 line = r.documentLineId.trimmed().toLongLong();
+      if (line == 0) continue;  // the decoction row has no line of its own
+      StoredProc a(db, QStringLiteral("SP_ZY_YJCF00_QZFJE0"));
+      a.set("AD_ID0000", line).set("AD_JE0000", MoneyOf(r.approvedSelfPaid).toVariant()).set("AS_BZ0000", kind);
+      a.exec();
+      if (!a.succeeded()) {
+        failed(a, SaveStatus::ProcedureFailed);
+        return false;
+      }
+    }
+    return true;
+  };
   for (const QString& serial : request.prescriptions) {
     if (serial.trimmed().isEmpty()) continue;
-    StoredProc p(db, QStringLiteral("SP_ZY_YFCF00"));
+    if (request.approved) {
+      StoredProc start(db, QStringLiteral("SP_ZY_YFCF00_FYSP00"));
+      start.set("AS_CFLSH0", serial.trimmed()).set("AD_DJH000", result.document);
+      start.exec();
+      if (!start.succeeded()) return failed(start, SaveStatus::ProcedureFailed);
+      if (!approveLines(serial, QStringLiteral("0"))) return result;
+    }
+    StoredProc p(db, request.approved ? QStringLiteral("SP_ZY_YFCF00_FYSP01") : QStringLiteral("SP_ZY_YFCF00"));
     p.set("AS_CFLSH0", serial.trimmed()).set("AD_DJH000", result.document);
     p.exec();
     if (!p.succeeded()) return failed(p, SaveStatus::ProcedureFailed);
   }
   for (const QString& doc : request.documents) {
     if (doc.trimmed().isEmpty()) continue;
+    if (request.approved && !approveLines(doc, QStringLiteral("1"))) return result;
     // The executing department and doctor of the last row of the document.
     QString dept = QStringLiteral("0"), doctor = QStringLiteral("0");
     for (const ChargeRow& r : request.rows)

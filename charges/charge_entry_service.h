@@ -47,6 +47,10 @@ struct ChargeRow {
   QString selfRatio;
   QString reductionRatio;
   QString prescriptionLineId;
+  // approved-charge entry: the self-paid amount the cashier approves ("自费")
+  // and the line id of a document row (CFID00 or the document line's ID0000)
+  QString approvedSelfPaid;
+  QString documentLineId;
   // the restricted-use data of the row's item
   QString gjbm = QStringLiteral("-1"), lscl = QStringLiteral("-1"), jsxm = QStringLiteral("-1"),
           sfxmid = QStringLiteral("-1");
@@ -60,6 +64,13 @@ inline constexpr int kMaxChargeRows = 200;
 
 // Recalculates one row after a key in the grid.
 void RecalcRow(ChargeRow& row);
+
+// TfrmZYSF_FYXX01_REG000 "住院病人审批费用登记": one row after a key, from the
+// self-paid amount the cashier approves: the cash part is that amount, the
+// other part the amount times the reduction ratio, the account the rest;
+// the self-pay ratio follows. False when the approved amount was not a
+// number, below 0 or above the amount: it is reset to "0".
+bool RecalcApprovedRow(ChargeRow& row);
 
 struct GridTotals {
   Money total, selfPaid, billed, other;
@@ -78,6 +89,9 @@ struct RecalcResult {
 // computed.
 RecalcResult RecalcGrid(std::vector<ChargeRow>& rows, bool wholeSelfPaid);
 QString RecalcErrorText(RecalcError e);  // the operator's text
+// The grid of approved-charge entry: charge entry's recalculation without
+// the insured stays' whole self-payment, the approved amounts to the fen.
+RecalcResult RecalcApprovedGrid(std::vector<ChargeRow>& rows);
 
 // --- the stay ---------------------------------------------------------------
 
@@ -146,6 +160,9 @@ struct SaveRequest {
   QString invoiceText = QStringLiteral("0");
   QString insuranceCategory;
   bool insured = false;
+  // Approved-charge entry: always on the account, the prescriptions and
+  // medical-tech documents charged with their lines' approved amounts.
+  bool approved = false;
 };
 
 enum class SaveStatus {

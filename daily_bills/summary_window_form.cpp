@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QCursor>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -149,7 +151,10 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
   main->addLayout(buttons);
   // The every-patient prints and the per-item summary come later; until then
   // they are not offered.
-  for (QPushButton* b : {btnPrintBRHZRQD, btnPrintZYRQD_ALL, btnPrintZYRQD_DOUBLE, btnPrintPart}) b->hide();
+  for (QPushButton* b : {btnPrintBRHZRQD, btnPrintZYRQD_ALL, btnPrintZYRQD_DOUBLE}) b->hide();
+  FPItemMenu = new QMenu(this);
+  popupMenu = [](QMenu* m) { return m->exec(QCursor::pos()); };
+  connect(btnPrintPart, &QPushButton::clicked, this, [this] { btnPrintPartClick(); });
 
   listModel_ = new QStandardItemModel(this);
   DBRH_HZQD = new QTableView(this);
@@ -435,6 +440,8 @@ TfrmZYSF_SelectHZZYRQDNo* TfrmZYSF_PrintZYHuiZongRQD::MakeSummaryDialog(bool two
   q.dateTo = edEndCZRQ->date().addDays(1).toString(QStringLiteral("yyyyMMdd"));
   q.invoiceItemName = ExbFPXM->currentIndex() > 0 ? ExbFPXM->currentText().trimmed() : QString();
   q.singleItemMode = SummaryPrintMode;
+  q.singleItemCode = SelFPItemCode;
+  q.singleItemName = SelFPItemName;
   if (!twoColumn) {
     q.printMedical = CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     q.printMealAgency = CheckBox2->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -464,6 +471,36 @@ void TfrmZYSF_PrintZYHuiZongRQD::btnPrintZYRQDClick() {
   }
   if (logEvaluation)
     logEvaluation(QStringLiteral("住院汇总清单打印"), listing_.value(size_t(CurrentRow()), QStringLiteral("ZYID00")).toLongLong());
+}
+
+void TfrmZYSF_PrintZYHuiZongRQD::btnPrintPartClick() {
+  if (restricted()) return;
+  SummaryPrintMode = 2;
+  FPItemList.clear();
+  FPItemMenu->clear();
+  try {
+    QSqlQuery q = HisDb().select(QStringLiteral("select FPXMID, XMMC00, BH0000 from BM_FPXM00 order by BH0000"));
+    while (q.next())
+      FPItemList.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()});
+  } catch (const DbError& e) {
+    ShowDbError(kCaption, QStringLiteral("读取发票项目失败"), e.text());
+  }
+  for (const clsFPItem& item : FPItemList) FPItemMenu->addAction(item.xmmc00);
+  QAction* chosen = FPItemList.empty() || !popupMenu ? nullptr : popupMenu(FPItemMenu);
+  if (chosen) FPItemMenuClick(chosen->text());
+  // Chosen or dismissed, the next summary is an ordinary one again.
+  SummaryPrintMode = 1;
+}
+
+void TfrmZYSF_PrintZYHuiZongRQD::FPItemMenuClick(const QString& caption) {
+  for (const clsFPItem& item : FPItemList) {
+    if (item.xmmc00 != caption) continue;
+    SelFPItemId = item.fpxmid;
+    SelFPItemName = item.xmmc00;
+    SelFPItemCode = item.bh0000;
+    btnPrintZYRQDClick();
+    return;
+  }
 }
 
 void TfrmZYSF_PrintZYHuiZongRQD::btnPrintZYRQD_NewClick() {

@@ -20,7 +20,9 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -28,6 +30,13 @@ class QTableView;
 namespace his::daily_bills {
 
 class TfrmZYSF_SelectHZZYRQDNo;
+
+// One entry of the invoice-item menu of "打印单项单(&N)".
+struct clsFPItem {
+  int fpxmid = 0;
+  QString xmmc00;  // trimmed
+  QString bh0000;  // the item's code, which the bill lines carry
+};
 
 class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   Q_OBJECT
@@ -73,6 +82,11 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   int SummaryPrintMode = 1;
   QString PrintYBZXLB;
   QString PrintFBBH00;
+  int SelFPItemId = 0;
+  QString SelFPItemName;
+  QString SelFPItemCode;
+  std::vector<clsFPItem> FPItemList;
+  QMenu* FPItemMenu;
 
   void FormShow();
   Q_INVOKABLE void BtnQueryClick();
@@ -86,6 +100,8 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   void btnPrintZYRQDClick();
   void btnPrintZYRQD_NewClick();
   void PrintSpecialItemList();
+  void btnPrintPartClick();
+  void FPItemMenuClick(const QString& caption);
   void BtnTsPrintClick();
   void BtnExitClick() { close(); }
   void OpenTemplateDesigner();
@@ -100,6 +116,9 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   // Shows the list-number dialog; tests look at it instead.
   std::function<void(TfrmZYSF_SelectHZZYRQDNo*)> showSummaryDialog;
   std::function<bool(const QString& path)> openInEditor;
+  // Pops the item menu up and hands back the entry chosen (none: dismissed);
+  // tests choose instead.
+  std::function<QAction*(QMenu*)> popupMenu;
   // The grid printer (title, subtitle, first footer line); tests look instead.
   std::function<void(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer)>
       printGrid;

@@ -3,7 +3,9 @@
 #include "core/rights/form_registry.h"
 #include "deposits/account_maintenance_form.h"
 #include "deposits/deposit_form.h"
+#include "deposits/guarantee_list_form.h"
 #include "deposits/guarantor_rights_form.h"
+#include "deposits/unit_topup_form.h"
 #include "deposits/payment_list_form.h"
 #include "deposits/receipt_refund_form.h"
 #include "deposits/receipt_void_form.h"
@@ -50,6 +52,9 @@ void RegisterDepositsForms() {
   RegisterForm("TfrmZYSF_YJJ000_TSCL00", [] { return new TfrmZYSF_YJJ000_TSCL00; });
   RegisterForm("TfrmMZSF_MZYJJ0_Cir000", [] { return new TfrmMZSF_MZYJJ0_Cir000; });
   RegisterForm("TfrmMZSF_MZBRZH_EDIT00", [] { return new TfrmMZSF_MZBRZH_EDIT00; });
+  RegisterForm("TFrmZYSF_TYDWCZ", [] { return new TFrmZYSF_TYDWCZ; });
+  RegisterForm("TfrmZYSF_DanBaoCir", [] { return new TfrmZYSF_DanBaoCir; });
+  RegisterForm("TfrmZYSF_QianFeiGL", [] { return new TfrmZYSF_QianFeiGL; });
   RegisterForm("TfrmZYSF_DBQX00", [] { return new TfrmZYSF_DBQX00; },
                [](QWidget* f, const QString& m) { static_cast<TfrmZYSF_DBQX00*>(f)->SetMode(m); });
 }

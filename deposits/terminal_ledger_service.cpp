@@ -64,6 +64,7 @@ LedgerOutcome WriteTerminalLedger(Database& db, const insurance::POSRecord& r, c
     sp.exec();
     out.message = sp.userMessage();
     out.detail = sp.systemMessage();
+    if (out.message.isEmpty()) out.ledgerNo = sp.get("AD_XTGZH0").toLongLong();
   } catch (const DbError& e) {
     out.message = QStringLiteral("保存pos交易流水帐错误!");
     out.detail = e.text();

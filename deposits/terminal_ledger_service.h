@@ -39,6 +39,7 @@ struct LedgerOwner {
 // and the caller's open work as it was.
 struct LedgerOutcome {
   QString message, detail;
+  qint64 ledgerNo = 0;  // XTGZH0 of the row written
   bool ok() const { return message.isEmpty(); }
 };
 LedgerOutcome WriteTerminalLedger(Database& db, const insurance::POSRecord& record, const LedgerOwner& owner);

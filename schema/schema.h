@@ -59,6 +59,10 @@ void seedFinderRecords(Database& db);
 // seedDemo (his_dbadmin setup-demo); the tests' demo hospital does not, so
 // that its charge, deposit and quota tables start empty. Once only; commits.
 void seedSettlementStays(Database& db);
+// The demo cashier's guarantee and allowed-arrears rights (the demo program's
+// database only; the tests' demo hospital starts without rights). Once only;
+// commits.
+void seedGuaranteeRightsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

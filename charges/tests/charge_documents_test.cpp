@@ -223,15 +223,7 @@ TEST_P(ChargeDocumentsTest, ADocumentPutsItsRowsIntoTheGrid) {
   }
   // Saved, the decoction is charged with its prescription.
   RecalcResult calc = RecalcGrid(rows, false);
-  SaveRequest req;
-  req.stay = stay.stay;
-  req.patient = stay.patient;
-  req.inpatientNo = stay.inpatientNo;
-  req.patientName = stay.name;
-  req.categoryName = QStringLiteral("住院预交金");
-  req.feeCategory = stay.fee;
-  req.operatorId = 1001;
-  req.rows = rows;
+  SaveRequest req = testing::StayRequest(stay, rows);
   req.prescriptions = calc.prescriptions;
   req.documents = calc.documents;
   const SaveResult saved = SaveCharges(db(), req);

@@ -39,17 +39,7 @@ ChargeRow TypedRow(int item, const QString& name, const QString& price, const QS
 class ChargeSaveTest : public his::testing::DbTest {
  protected:
   SaveRequest Request(const StaySpec& s, std::vector<ChargeRow> rows) {
-    SaveRequest r;
-    r.stay = s.stay;
-    r.patient = s.patient;
-    r.inpatientNo = s.inpatientNo;
-    r.patientName = s.name;
-    r.categoryName = QStringLiteral("住院预交金");
-    r.feeCategory = s.fee;
-    r.operatorId = 1001;
-    r.operatorName = QStringLiteral("王收费");
-    r.operatorDept = 101;
-    r.rows = std::move(rows);
+    SaveRequest r = testing::StayRequest(s, std::move(rows));
     // A charge settled at once prints on the cashier's current invoice.
     r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
                         .toString()
@@ -222,6 +212,54 @@ TEST_P(ChargeSaveTest, AChargeOffTheAccountIsSettledAtOnceInTheSameTransaction) 
     EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where JZDH00 = :j and ZFFS00 = 1 and JFLBID = 0",
                           {{":j", saved.settlement}}).toInt(), c.cash ? 1 : 0);
   }
+}
+
+TEST_P(ChargeSaveTest, TwoDesksOfOneCashierShowingOneSerialSettleOnceAndTheOtherWritesNothing) {
+  StaySpec a;
+  a.account = 0;
+  StaySpec b;
+  b.account = 0;
+  b.patient = 500002;
+  b.stay = 600002;
+  b.inpatientNo = "Z0002";
+  SeedStay(db(), a);
+  SeedStay(db(), b);
+  SeedPrescription(db(), "9901", b.stay, {Money::fromCents(420)});
+  auto other = openSecondConnection("desk2");
+  SaveRequest first = Request(a, {TypedRow(1, "普通床位费", "30", "1")});
+  first.categoryName = "无账户";
+  ChargeRow rx;
+  rx.docNo = "9901";
+  rx.kind = "0";
+  rx.itemName = "氯化钠注射液";
+  rx.deptNo = "201";
+  rx.deptName = "内科";
+  rx.doctorNo = "3001";
+  rx.doctorName = "李明";
+  SaveRequest second = Request(b, {TypedRow(1, "普通床位费", "20", "1"), rx});
+  second.categoryName = "无账户";
+  ASSERT_EQ(second.invoiceText, first.invoiceText);  // both desks show the same serial
+  const SaveResult won = SaveCharges(db(), first);
+  ASSERT_EQ(won.status, SaveStatus::Saved) << won.message.toStdString();
+  const int documents = Count("ZY_BRFY00"), settlements = Count("ZY_JZB000"), papers = Count("ZY_PJSYQK");
+  const SaveResult lost = SaveCharges(*other, second);
+  EXPECT_EQ(lost.status, SaveStatus::SettlementFailed);
+  const QString current =
+      db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  EXPECT_TRUE(lost.message.contains(current)) << lost.message.toStdString();
+  EXPECT_FALSE(other->inTransaction());
+  EXPECT_EQ(Count("ZY_BRFY00"), documents);
+  EXPECT_EQ(Count("ZY_JZB000"), settlements);
+  EXPECT_EQ(Count("ZY_PJSYQK"), papers);
+  EXPECT_EQ(Count("ZY_FYMX00"), 1);
+  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 9901").toString(), "0");
+  // Shown the new serial, the second desk settles on new numbers.
+  second.invoiceText = current;
+  const SaveResult again = SaveCharges(*other, second);
+  ASSERT_EQ(again.status, SaveStatus::Saved) << again.message.toStdString();
+  EXPECT_GT(again.document, lost.document);
+  EXPECT_NE(again.settlement, won.settlement);
+  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 9901").toString(), "1");
 }
 
 TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {

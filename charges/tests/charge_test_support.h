@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/db/database.h"
+#include "charges/charge_entry_service.h"
 #include "core/db/money.h"
 
 namespace his::charges::testing {
@@ -71,6 +72,22 @@ inline void SeedMedicalDocument(Database& db, qint64 no, qint64 stay, const QLis
     db.exec("insert into YJ_YWMX00 (YJMXID, YJDJH0, SFXMID, XMSL00) values (:id, :n, :xm, 1)",
             {{":id", ++line}, {":n", no}, {":xm", item}});
   db.commit();
+}
+
+// A save of the stay's rows by the demo cashier on the deposit account.
+inline SaveRequest StayRequest(const StaySpec& s, std::vector<ChargeRow> rows) {
+  SaveRequest r;
+  r.stay = s.stay;
+  r.patient = s.patient;
+  r.inpatientNo = s.inpatientNo;
+  r.patientName = s.name;
+  r.categoryName = QStringLiteral("住院预交金");
+  r.feeCategory = s.fee;
+  r.operatorId = 1001;
+  r.operatorName = QStringLiteral("王收费");
+  r.operatorDept = 101;
+  r.rows = std::move(rows);
+  return r;
 }
 
 inline Money MoneyAt(Database& db, const QString& sql, const Binds& binds = {}) {

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -237,6 +238,48 @@ TEST_P(SummaryWindowTest, TheSummaryChoiceTheSpecialListAndTheListPrint) {
   w->BtnTsPrintClick();
   ASSERT_EQ(printed.size(), 1);
   EXPECT_TRUE(printed[0].startsWith("住院日清单汇总(未结算)|"));
+}
+
+TEST_P(SummaryWindowTest, TheItemMenuChosenAndDismissed) {
+  Params().ParamQDHZSHTSDY = "N";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->BtnQueryClick();
+  QStringList offered;
+  int dialogs = 0;
+  // The first item of that name by code, whose code the bill lines carry.
+  const QString code =
+      db().scalar("select BH0000 from BM_FPXM00 where XMMC00 = '伙食费' order by BH0000 limit 1").toString().trimmed();
+  w->showSummaryDialog = [&](TfrmZYSF_SelectHZZYRQDNo* d) {
+    ++dialogs;
+    EXPECT_EQ(d->request.singleItemMode, 2);
+    EXPECT_EQ(d->request.singleItemCode, code);
+    EXPECT_EQ(d->request.singleItemName, "伙食费");
+  };
+  w->logEvaluation = [](const QString&, qint64) {};
+  struct Case {
+    const char* choice;  // nullptr: the menu is dismissed
+    int dialogs;
+  } cases[] = {{"伙食费", 1}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    dialogs = 0;
+    w->popupMenu = [&](QMenu* m) -> QAction* {
+      offered.clear();
+      QAction* found = nullptr;
+      for (QAction* a : m->actions()) {
+        offered << a->text();
+        if (c.choice && a->text() == c.choice) found = a;
+      }
+      EXPECT_EQ(w->SummaryPrintMode, 2);
+      return found;
+    };
+    w->btnPrintPartClick();
+    EXPECT_TRUE(offered.contains("检查费") && offered.contains("伙食费")) << offered.join(',').toStdString();
+    EXPECT_EQ(dialogs, c.dialogs) << (c.choice ? c.choice : "dismissed");
+    EXPECT_EQ(w->SummaryPrintMode, 1) << "the next summary is an ordinary one";
+  }
 }
 
 TEST_P(SummaryWindowTest, OneBillFromTheWindow) {

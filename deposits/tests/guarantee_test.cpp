@@ -4,6 +4,8 @@
 // refusal writes nothing; a guarantee previews its notice; the rights window
 // keeps the rights, never one's own, and never shows a password; records are
 // cancelled and lapse at their end.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -18,8 +20,10 @@
 #include "core/base/crypto.h"
 #include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
+#include "core/widgets/grid_filter.h"
 #include "core/widgets/lookup_edit.h"
 #include "correction_test_support.h"
+#include "deposits/guarantee_list_form.h"
 #include "deposits/guarantee_registration_form.h"
 #include "deposits/guarantee_service.h"
 #include "deposits/guarantor_rights_form.h"
@@ -319,6 +323,102 @@ TEST_P(GuaranteeTest, TwoRegistrationsOnARightsLastAmountOnlyOneLands) {
   EXPECT_EQ(second.message, "金额100.00超出该员工剩余的额度0.00,操作失败!");
   EXPECT_EQ(records(), 2);
   EXPECT_EQ(remainder(kGuarantor, "1"), Money());
+}
+
+// The lists: records in force only while 在用的 is ticked, the others red;
+// a guarantee cancelled through its dialog, an allowed arrears after the
+// question; a record no longer in force is refused.
+TEST_P(GuaranteeTest, TheListsShowCancelAndRefuseWhatIsNoLongerInForce) {
+  ASSERT_TRUE(registerRecord(db(), kGuarantor, "1", 10000).ok);
+  ASSERT_TRUE(registerRecord(db(), kGuarantor, "1", 20000, kStayFrozen).ok);
+  ASSERT_TRUE(registerRecord(db(), kGuarantor, "1", 5000, kStayCard).ok);
+  // One ended yesterday (not lapsed yet), one was cancelled.
+  db().exec("update ZY_BRDB00 set DBJSRQ = :d where DBJE00 = 200",
+            {{":d", QDate::currentDate().addDays(-1).toString("yyyyMMdd")}});
+  db().exec("update ZY_BRDB00 set SFYX00 = 'N', JSRXM0 = '李收费' where DBJE00 = 50");
+  db().commit();
+  QPointer<TfrmZYSF_DanBaoCir> list = new TfrmZYSF_DanBaoCir;
+  list->setDatabase(&db());
+  list->show();
+  list->LoadRecords();
+  ASSERT_EQ(list->rows().size(), 1);
+  EXPECT_EQ(list->rows().first().value("XM0000").toString().trimmed(), "张一");
+  EXPECT_EQ(at("select SFYX00 from ZY_BRDB00 where DBJE00 = 200"), "N");  // lapsed by the load
+  list->ckYX->click();
+  ASSERT_EQ(list->rows().size(), 3);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(list->grid->item(r, 0)->foreground().color(),
+              list->rows()[r].value("SFYX00").toString() == "Y" ? QColor(Qt::black) : QColor(Qt::red));
+  // A record no longer in force cannot be cancelled.
+  for (int r = 0; r < 3; ++r)
+    if (list->rows()[r].value("SFYX00").toString() != "Y") list->grid->selectRow(r);
+  messages.clear();
+  answerDialogs({});
+  list->BtnDeleteClick();
+  dialogs.stop();
+  EXPECT_TRUE(dialogs.titles.isEmpty());
+  EXPECT_TRUE(messages.sawText("您所选择的担保记录已失效！"));
+  // The one in force, through the cancel dialog.
+  for (int r = 0; r < 3; ++r)
+    if (list->rows()[r].value("SFYX00").toString() == "Y") list->grid->selectRow(r);
+  QString shownAmount;
+  answerDialogs({[&shownAmount](QDialog* d) {
+    auto* c = static_cast<TfrmZYSF_DanBao_Cancel*>(d);
+    shownAmount = c->edDBJE00->text() + "/" + c->edYGXM00->text();
+    c->BtnSave->click();
+  }});
+  list->BtnDeleteClick();
+  dialogs.stop();
+  EXPECT_EQ(shownAmount, "100.00/李担保");
+  EXPECT_EQ(at("select SFYX00 || JSRXM0 from ZY_BRDB00 where DBJE00 = 100"), "N王收费");
+  EXPECT_EQ(count("select count(*) from ZY_BRDB00 where SFYX00 = 'Y'"), 0);
+  // By ward and bed: the prefix of the ward goes before the bed typed.
+  list->edRZBQMC->setCurrentIndex(list->edRZBQMC->findText("测试五病区"));
+  list->EdtCH->setText("12");
+  list->LoadRecords();
+  ASSERT_EQ(list->rows().size(), 1);
+  EXPECT_EQ(list->rows().first().value("RYCWH0").toString().trimmed(), "A12");
+  list->EdtCH->setText("99");
+  messages.clear();
+  list->LoadRecords();
+  EXPECT_TRUE(messages.sawText("系统没有找到住院病人设置的担保信息！"));
+  EXPECT_FALSE(list->BtnDelete->isEnabled());
+  delete list.data();
+}
+
+TEST_P(GuaranteeTest, TheArrearsListCancelsAfterTheQuestionAndFiltersItsRows) {
+  ASSERT_TRUE(registerRecord(db(), kApprover, "2", 10000).ok);
+  ASSERT_TRUE(registerRecord(db(), kApprover, "2", 20000, kStayFrozen).ok);
+  QPointer<TfrmZYSF_QianFeiGL> list = new TfrmZYSF_QianFeiGL;
+  list->setDatabase(&db());
+  list->show();
+  EXPECT_FALSE(list->BtnFilter->isVisible());
+  list->LoadRecords();
+  ASSERT_EQ(list->rows().size(), 2);
+  list->grid->selectRow(0);
+  messages.yesNoAnswers = {false};
+  list->BtnDeleteClick();
+  EXPECT_TRUE(messages.sawText("确定取消该病人的欠费的金额设置吗?"));
+  EXPECT_EQ(count("select count(*) from ZY_BRDB00 where SFYX00 = 'Y'"), 2);
+  messages.yesNoAnswers = {true};
+  list->BtnDeleteClick();
+  EXPECT_EQ(count("select count(*) from ZY_BRDB00 where SFYX00 = 'Y'"), 1);
+  EXPECT_EQ(list->rows().size(), 1);
+  EXPECT_EQ(remainder(kApprover, "2"), Money::fromCents(10000));
+  // Unticked: every record, and the filter button narrows them by name.
+  list->ckYX->click();
+  EXPECT_TRUE(list->BtnFilter->isVisible());
+  ASSERT_EQ(list->rows().size(), 2);
+  const int nameColumn = 4;
+  for (int r = 0; r < 2; ++r)
+    if (list->rows()[r].value("XM0000").toString().trimmed() == "王三") list->grid->setCurrentCell(r, nameColumn);
+  answerDialogs({[](QDialog* d) { static_cast<TFrmLookFor_GridEh*>(d)->btnOK->click(); }});
+  list->BtnFilter->click();
+  dialogs.stop();
+  EXPECT_EQ(VisibleRows(list->grid).size(), 1);
+  list->LoadRecords();
+  EXPECT_EQ(VisibleRows(list->grid).size(), 2);
+  delete list.data();
 }
 
 HIS_INSTANTIATE_DB_TEST(GuaranteeTest);

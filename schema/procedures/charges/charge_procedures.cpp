@@ -96,7 +96,8 @@ LineValues documentLineBase(Database& db, qint64 document, qint64 stayId, qint64
 // the amount is price times quantity), wholly self-paid, on `base`'s
 // document. A document without lines is refused with `emptyMessage`.
 bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QString& emptyMessage, const QString& detail) {
-  const bool hasAmount = q.record().count() > 6;
+  const int amountColumn = q.record().indexOf(QStringLiteral("AMOUNT"));
+  const int approvedColumn = q.record().indexOf(QStringLiteral("APPROVED"));
   std::vector<LineValues> lines;
   while (q.next()) {
     LineValues v = base;
@@ -106,8 +107,15 @@ bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QStrin
     v.unit = q.value(3).toString().trimmed();
     v.price = Money::fromVariant(q.value(4));
     v.quantity = Money::fromVariant(q.value(5));
-    v.amount = hasAmount ? Money::fromVariant(q.value(6)) : charges::LineAmount(v.price, v.quantity);
+    v.amount = amountColumn >= 0 ? Money::fromVariant(q.value(amountColumn)) : charges::LineAmount(v.price, v.quantity);
     v.selfPaid = v.amount;
+    // A line whose self-paid part the cashier approved puts the rest on the account.
+    if (approvedColumn >= 0 && !q.value(approvedColumn).isNull()) {
+      v.selfPaid = Money::fromVariant(q.value(approvedColumn));
+      v.billed = v.amount - v.selfPaid;
+      v.ratio = v.amount.isZero() ? Money()
+                                  : Money::fromUnits(std::int64_t(__int128(v.selfPaid.units()) * Money::kUnit / v.amount.units()));
+    }
     lines.push_back(v);
   }
   if (lines.empty()) {
@@ -175,13 +183,17 @@ void registerLine(ProcCall& c) {
   insertLine(db, v);
 }
 
-void chargePrescription(ProcCall& c) {
+// SP_ZY_YFCF00, and SP_ZY_YFCF00_FYSP01 (approved: the lines' approved
+// self-paid amounts are taken).
+void chargePrescriptionAs(ProcCall& c, bool approved) {
   Database& db = c.db();
   const QString serial = c.text("AS_CFLSH0");
   bool numeric = false;
   const qint64 serialNo = serial.toLongLong(&numeric);
   const qint64 document = c.integer("AD_DJH000");
-  const QString detail = QStringLiteral("SP_ZY_YFCF00: CFLSH0=%1 DJH000=%2").arg(serial).arg(document);
+  const QString detail = QStringLiteral("%1: CFLSH0=%2 DJH000=%3")
+                             .arg(approved ? QStringLiteral("SP_ZY_YFCF00_FYSP01") : QStringLiteral("SP_ZY_YFCF00"), serial)
+                             .arg(document);
   QSqlQuery p = db.select("select ZYID00, CFZT00, BCCFH0, KDKS00, KDYS00, YFBH00, ZYDJS0 from YF_ZYCF00 where CFLSH0 = :s for update",
                           {{":s", serialNo}});
   if (!numeric || !p.next()) {
@@ -197,8 +209,10 @@ void chargePrescription(ProcCall& c) {
   base.execDept = p.value(5).toLongLong();
   base.execDoctor = base.orderDoctor;
   base.drug = QStringLiteral("Y");
-  QSqlQuery l = db.select("select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 from YF_ZYCFMX "
-                          "where CFLSH0 = :s order by CFID00",
+  QSqlQuery l = db.select(approved ? "select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 as AMOUNT, "
+                                     "QZFJE0 as APPROVED from YF_ZYCFMX where CFLSH0 = :s order by CFID00"
+                                   : "select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 as AMOUNT from YF_ZYCFMX "
+                                     "where CFLSH0 = :s order by CFID00",
                           {{":s", serialNo}});
   if (!chargeLines(c, l, base, QStringLiteral("处方没有明细,不能记账!"), detail)) return;
   // The decoctions a prescription asks for are charged with it, at the
@@ -246,8 +260,8 @@ void chargeMedicalDocument(ProcCall& c) {
     LineValues base = documentLineBase(db, document, k.value(0).toLongLong(), k.value(1).toLongLong(), k.value(2).toLongLong());
     base.execDept = c.integer("AD_ZXKS00");
     base.execDoctor = c.integer("AD_ZXYS00");
-    QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, COALESCE(m.XMDJ00, a.SFJE00, 0), m.XMSL00 "
-                            "from YJ_YWMX00 m "
+      QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, COALESCE(m.XMDJ00, a.SFJE00, 0), m.XMSL00, "
+                            "m.QZFJE0 as APPROVED from YJ_YWMX00 m "
                             "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
                             {{":n", n}});
     if (!chargeLines(c, l, base, QStringLiteral("医技单据没有收费项目,不能记账!"), detail)) return;
@@ -316,6 +330,49 @@ void registerDocument(ProcCall& c) {
   c.set("AD_GFJE00", other.toVariant());
 }
 
+void chargePrescription(ProcCall& c) { chargePrescriptionAs(c, false); }
+void chargeApprovedPrescription(ProcCall& c) { chargePrescriptionAs(c, true); }
+
+// SP_ZY_YFCF00_FYSP00: a prescription about to get its lines' approved
+// amounts: it must be uncharged and reverse none; earlier approvals that
+// were never charged are cleared.
+void startPrescriptionApproval(ProcCall& c) {
+  Database& db = c.db();
+  bool numeric = false;
+  const qint64 serial = c.text("AS_CFLSH0").toLongLong(&numeric);
+  const QString detail = QStringLiteral("SP_ZY_YFCF00_FYSP00: CFLSH0=%1 DJH000=%2").arg(c.text("AS_CFLSH0")).arg(c.integer("AD_DJH000"));
+  QSqlQuery p = db.select("select CFZT00, BCCFH0 from YF_ZYCF00 where CFLSH0 = :s for update", {{":s", serial}});
+  if (!numeric || !p.next()) return c.fail(QStringLiteral("处方不存在!"), detail);
+  const bool reverses = !p.value(1).isNull() && !p.value(1).toString().trimmed().isEmpty();
+  if (p.value(0).toString().trimmed() != QLatin1String("0") || reverses)
+    return c.fail(QStringLiteral("该处方已经记账或是冲销处方,不能审批!"), detail);
+  p.finish();
+  db.exec("update YF_ZYCFMX set QZFJE0 = null where CFLSH0 = :s", {{":s", serial}});
+}
+
+// SP_ZY_YJCF00_QZFJE0: the approved self-paid amount of one line ("0" a
+// prescription line, "1" a medical-tech document line), between 0 and the
+// line's amount.
+void approveLine(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 line = c.integer("AD_ID0000");
+  const Money approved = c.money("AD_JE0000");
+  const bool prescription = c.text("AS_BZ0000") == QLatin1String("0");
+  const QString detail = QStringLiteral("SP_ZY_YJCF00_QZFJE0: ID0000=%1 JE0000=%2 BZ0000=%3")
+                             .arg(line).arg(approved.toString(2), c.text("AS_BZ0000"));
+  QSqlQuery l = db.select(prescription ? "select YPJE00 from YF_ZYCFMX where CFID00 = :id"
+                                       : "select AMOUNT from VW_ZY_YJYWMX where ID0000 = :id",
+                          {{":id", line}});
+  if (!l.next()) return c.fail(QStringLiteral("单据明细不存在!"), detail);
+  const Money amount = Money::fromVariant(l.value(0));
+  l.finish();
+  if (approved < Money() || approved > amount)
+    return c.fail(QStringLiteral("自费金额必须在零和明细金额%1之间!").arg(amount.toString(2)), detail);
+  db.exec(prescription ? "update YF_ZYCFMX set QZFJE0 = :je where CFID00 = :id"
+                       : "update YJ_YWMX00 set QZFJE0 = :je where YJMXID = :id",
+          {{":je", approved.toVariant()}, {":id", line}});
+}
+
 void editMedicalDocumentItem(ProcCall& c) {
   Database& db = c.db();
   const qint64 line = c.integer("AD_ID0000");
@@ -377,6 +434,9 @@ void registerChargeDocumentProcedures() {
   procs::registerProcedure({"SP_ZY_YJDJ00", chargeMedicalDocument, false, false});
   procs::registerProcedure({"SP_ZY_BRFY00_REG000", registerDocument, false, false});
   procs::registerProcedure({"SP_SF_YJJJ00_EDIT00", editMedicalDocumentItem, false, false});
+  procs::registerProcedure({"SP_ZY_YFCF00_FYSP00", startPrescriptionApproval, false, false});
+  procs::registerProcedure({"SP_ZY_YJCF00_QZFJE0", approveLine, false, false});
+  procs::registerProcedure({"SP_ZY_YFCF00_FYSP01", chargeApprovedPrescription, false, false});
 }
 
 }  // namespace his::schema::procedures

@@ -19,7 +19,9 @@
 //
 // SF_ZY_YHTKZE(stay, settlement, way) -> the amount a settlement of the stay
 //   refunded to bank cards: with way "P" the refunds of the terminal ledger
-//   (VW_ZY_POSLSZ, JYLX00 '02') not voided; any other way 0.
+//   (VW_ZY_POSLSZ, JYLX00 '02') not voided; with way "N" or "Y" the second
+//   argument is a refund split's batch (BM_GHKSTJ) and the answer what the
+//   terminal refunded on its rows (GHKS03); any other way 0.
 //
 // SP_YK_GETPYWB(P_HZ) -> P_PY, P_WB: the pinyin and wubi initials of a name,
 //   those of the staff row of that name (BM_YGBM00), else the name itself.
@@ -75,6 +77,10 @@ QVariant invoiceTotal(Database&, const QVariantList& a) {
 }
 
 QVariant bankCardRefund(Database& db, const QVariantList& a) {
+  if (arg(a, 2) == QLatin1String("N") || arg(a, 2) == QLatin1String("Y"))
+    return Money::fromVariant(db.scalar(QStringLiteral("select coalesce(sum(GHKS03), 0) from BM_GHKSTJ where ID0000 = :lvID0000"),
+                                        {{QStringLiteral(":lvID0000"), arg(a, 1).toLongLong()}}))
+        .toVariant();
   if (arg(a, 2) != QLatin1String("P")) return Money().toVariant();
   return Money::fromVariant(db.scalar(QStringLiteral("select coalesce(sum(TKJE00), 0) from VW_ZY_POSLSZ "
                                                      "where ZYID00 = :lvZYID00 and JZDH00 = :lvJZDH00 "

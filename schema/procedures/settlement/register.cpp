@@ -1,5 +1,6 @@
 // The stored procedures and functions of the settlement subsystem register here.
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 
 namespace his::schema::procedures {
 
@@ -9,6 +10,7 @@ void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
 void registerYBUploadProcedures();   // yb_upload_procs.cpp
 void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
+void registerRefundSplitProcedures();  // refund_split_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -17,6 +19,8 @@ void registerSettlementProcedures() {
   registerYBRequestProcedures();
   registerYBUploadProcedures();
   registerSettleCancelProcedures();
+  registerRefundSplitProcedures();
+  registerSettlementBookingProcedures();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,42 @@
+#pragma once
+// The procedures that book a settlement of a stay, and the pieces of them
+// other settling desks share:
+//
+// SP_ZY_BRFY00_JS0000   the settlement itself: the run's charge documents
+//     and lines, the deposits taken back, the invoice paper, the settlement
+//     row and its amounts by invoice item, the account; gives the money due
+//     back in cash and by transfer.
+// SP_ZY_YBSF00_BCREG0   the insurer's share booked onto a settlement.
+// SP_ZY_YBSF00_TKBC00   the money due back of a settlement, recounted.
+// SP_ZY_YKHTK0          how the money due back goes out: bank card, bank
+//     transfer, the rest in cash.
+// SP_ZY_BRFYJS_FPCF00   a settlement's invoice split in two papers.
+// SP_ZY_YBCYDJ          the discharge of a stay.
+// SP_ZY_YBREPLY_DBZ000  the two stored replies of a split single-disease
+//     settlement joined into the run's pending reply.
+// SF_ZY_YBFYJS          the patient's cash share of an insurer's reply.
+// SF_ZY_SFXYYBSP        whether a stay's high-price items need approval.
+#include <QString>
+
+#include "core/db/database.h"
+#include "core/db/money.h"
+
+namespace his::schema::procedures {
+
+// Writes ZY_JZMX00 of a settlement from the charge lines stamped with it:
+// one row per invoice item (lines of an item without one count as "99"
+// 其他), the line totals and their self-paid parts summed.
+void WriteSettlementItems(Database& db, qint64 settlement);
+
+// How deposits taken back meet the patient's part: transfer money pays
+// first (a cheque is never paid out in cash), the cash deposits the rest.
+// Above 0 goes back to the patient, below 0 is still owed (in cash).
+struct MoneyDueBack {
+  Money cash, transfer;
+  Money total() const { return cash + transfer; }
+};
+MoneyDueBack SplitDueBack(const Money& cashTaken, const Money& transferTaken, const Money& patientPart);
+
+void registerSettlementBookingProcedures();
+
+}  // namespace his::schema::procedures
