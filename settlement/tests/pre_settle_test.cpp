@@ -29,6 +29,12 @@ using testing::SeedSettleStay;
 using testing::SettleStaySpec;
 
 const QString kBaby = QStringLiteral("林秀之子");
+// The insurer's answer to 90.00 of charges: what it pays from the fund and
+// the account, and the single-disease fund and account parts (the reading
+// of the reply adds a supplementary fund part of 2.70 that the cash share
+// takes off too).
+const QString kReply = QStringLiteral(
+    "bcbxf0=54.00 jjzfe0=30.00 zhzfe0=9.00 grzfe0=15.00 dbjjzf=10.00 dbzhzf=5.00 mxzje0=90.00");
 
 class PreSettleTest : public testing::SettleFormDbTest {
  protected:
@@ -74,11 +80,18 @@ TEST_P(PreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingIsKept) {
     const char* centreCodes;  // YBBHSB
     bool baby;                // the stay has a baby's open charges too
     bool confirm;
-    const char* answer;
+    QString answer;
     QStringList requests;
     QString caption, text;
   };
+  const QString common = QStringLiteral("预结算结果:本次总费用：90.00 元,医保返回总额:54.00 元,其中个人现金支付：");
   const Case cases[] = {
+      {"centre 14: the insurer's own parts", "2,14", false, true, "next ok " + kReply + " gwybz0=3.00",
+       {"[zysfyjs]"}, "医保预结算成功",
+       common + "30.30 元,统筹基金：30.00 元,帐户支付：9.00 元,公务员补助: 3.00 元 "},
+      {"other centres: the single-disease parts added", "2", false, true, "next ok " + kReply + " gwybz0=0.00",
+       {"[zysfyjs]"}, "医保预结算成功",
+       common + "33.30 元,统筹基金：40.00 元,帐户支付：14.00 元,公务员补助: 0.00 元 "},
       {"the insurer refuses", "2", false, true, "next error 该病人未办理入院登记", {"[zysfyjs]"}, "医保预结算失败",
        "●×失败! 住院号: %1医保病人预结算操作失败! 原因： 该病人未办理入院登记"},
       {"the cashier says No", "2", false, false, "", {}, "", ""},
@@ -86,7 +99,7 @@ TEST_P(PreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingIsKept) {
   };
   QStringList script;
   for (const Case& c : cases)
-    if (*c.answer) script << QString::fromUtf8(c.answer);
+    if (!c.answer.isEmpty()) script << c.answer;
   sim.Start({yb}, script);
   int n = 0;
   for (const Case& c : cases) {
