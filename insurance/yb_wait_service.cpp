@@ -152,11 +152,6 @@ YBTickOutcome JudgeYBReply(const YBTimer& t, YBExchangeValues& v, const YBWaitOp
                              : "●×失败! 住院号: " + options.inpatientNo + "医保病人日清单发送失败! 原因： " +
                                    v.YBReplyError;
       return Pass();
-    case C::PreSettle:
-      v.YBFailText = success ? "◆√ 住院号: " + options.inpatientNo + "医保病人预结算成功!"
-                             : "●×失败! 住院号: " + options.inpatientNo + "医保病人预结算操作失败! 原因： " +
-                                   v.YBReplyError;
-      return Pass();
     case C::Newborn: {
       if (success) return Pass();
       const QString code = options.newbornOperation;

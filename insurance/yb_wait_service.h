@@ -21,7 +21,6 @@ enum class YBTimerCheck {
   AdmissionSwipe, // Timer_ZYSK: valid0 and the card state
   InjurySwipe,    // Timer_gsrydjsk: valid0
   DailyBill,      // Timer_ZYRQDFS: always OK, YBFailText
-  PreSettle,      // Timer_ZYSFYJS: always OK, YBFailText; the caller reads success
   Newborn,        // TimerComn: the operation by code; failed reversals pass
   Swipe,          // Timer_SFSK: the caller's swipe operation, plain check
   BloodFee,       // TimerXFBX: the blood service's reply file; never fails

@@ -92,11 +92,12 @@ void TfrmZYSF_FYJS00::btnYJS000Click() {
                                             QStringLiteral("1"));
   insurance::YBWaitOptions options;
   options.inpatientNo = edZYH000->text().trimmed();
-  if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSFYJS"), options) != insurance::YBWaitResult::Ok) {
-    ShowMessageDialog(QStringLiteral("医保预结算失败"), yb.YBFailText);
-    return;
-  }
-  if (yb.YBReplySuccess.trimmed().toUpper() != QLatin1String("TRUE")) {
+  options.stayId = ZYID00;
+  const bool answered =
+      insurance::WaitForYBReply(QStringLiteral("Timer_ZYSFYJS"), options) == insurance::YBWaitResult::Ok;
+  // What the wait recorded of a failure belongs to the pre-settlement too.
+  ExecSql(QStringLiteral("RollBack"));
+  if (!answered || yb.YBReplySuccess.trimmed().toUpper() != QLatin1String("TRUE")) {
     ShowMessageDialog(QStringLiteral("医保预结算失败"), yb.YBFailText);
     return;
   }

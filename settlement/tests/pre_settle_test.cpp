@@ -36,7 +36,7 @@ const QString kBaby = QStringLiteral("林秀之子");
 const QString kReply = QStringLiteral(
     "bcbxf0=54.00 jjzfe0=30.00 zhzfe0=9.00 grzfe0=15.00 dbjjzf=10.00 dbzhzf=5.00 mxzje0=90.00");
 
-class PreSettleTest : public testing::SettleFormDbTest {
+class SettleFormPreSettleTest : public testing::SettleFormDbTest {
  protected:
   void SetUp() override {
     SettleFormDbTest::SetUp();
@@ -74,7 +74,7 @@ class PreSettleTest : public testing::SettleFormDbTest {
   const SessionState saved = Session();
 };
 
-TEST_P(PreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingIsKept) {
+TEST_P(SettleFormPreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingIsKept) {
   struct Case {
     const char* what;
     const char* centreCodes;  // YBBHSB
@@ -134,7 +134,7 @@ TEST_P(PreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingIsKept) {
 
 // The cash share's values: their number and places, every one bound as a
 // value (a reply's text never becomes SQL).
-TEST(PreSettleArguments, SixtySevenValuesInTheirPlaces) {
+TEST(SettleFormPreSettleArguments, SixtySevenValuesInTheirPlaces) {
   insurance::YBExchangeValues v;
   v.YBReplyBcbxf = Money::fromCents(100);
   v.YBReplyGrzfe = Money::fromCents(900);
@@ -168,7 +168,7 @@ TEST(PreSettleArguments, SixtySevenValuesInTheirPlaces) {
 // account are the reply's own, otherwise the single-disease parts are added
 // (a category merely containing 14 does not count); the hospital's part
 // follows when there is one.
-TEST(PreSettleResult, TheCentreCategoryDecidesTheFundAndAccount) {
+TEST(SettleFormPreSettleResult, TheCentreCategoryDecidesTheFundAndAccount) {
   insurance::YBExchangeValues v;
   v.YBReplyBcbxf = Money::fromCents(5400);
   v.YBReplyJjzfe = Money::fromCents(3000);
@@ -196,7 +196,7 @@ TEST(PreSettleResult, TheCentreCategoryDecidesTheFundAndAccount) {
   }
 }
 
-HIS_INSTANTIATE_DB_TEST(PreSettleTest);
+HIS_INSTANTIATE_DB_TEST(SettleFormPreSettleTest);
 
 }  // namespace
 }  // namespace his::settlement
