@@ -73,8 +73,8 @@ void TfrmZYSF_FYJS00::btnYJS000Click() {
   // insurer is waited for (and the dialogs shown) with nothing held open.
   bool written = false;
   try {
-    QSDJH0 = totals.firstDoc;
-    ZZDJH0 = totals.lastDoc;
+    QSDJH0 = totals.first;
+    ZZDJH0 = totals.last;
     written = WriteYBSettleRequest(QStringLiteral("0"), kSettleSelfPay);
   } catch (const DbError& e) {
     ExecSql(QStringLiteral("RollBack"));

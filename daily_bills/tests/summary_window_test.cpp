@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/stored_proc.h"
+#include "core/devices/printer_switch.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
@@ -393,6 +395,24 @@ TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
   procs::registerFunction(saved);
   EXPECT_EQ(messages.texts(), QStringList({"不能打印"}));
   EXPECT_TRUE(printing::testing::OpenPreviews().empty());
+  // Family YN goes to the operator's bill printer, and the printer before it
+  // comes back.
+  UseParam("ZY_SFYDDYJ", "Y");
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  Params().ParamQDDYSFMRQTDYJ = "Y";
+  Params().DailyBillForm = "Y";
+  auto billPrinter = printing::testing::CleanTempDir();
+  auto other = printing::testing::CleanTempDir();
+  Params().DailyBillPrinter = "pdf:" + billPrinter->path();
+  const QString savedPrinter = CurrentPrinterName();
+  SetDefaultPrinter("pdf:" + other->path(), true);
+  const QString before = CurrentPrinterName();
+  w->BtnPrintOneZYRQDClick();
+  w->btnPrintBRHZRQDClick();
+  EXPECT_EQ(CurrentPrinterName(), before);
+  RestoreCurrentPrinter(savedPrinter);
+  EXPECT_EQ(QDir(billPrinter->path()).entryList({"*.pdf"}, QDir::Files).size(), 2);
+  EXPECT_TRUE(QDir(other->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);

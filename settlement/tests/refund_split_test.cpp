@@ -152,7 +152,11 @@ TEST_P(RefundSplitTest, TheCardsCanTakeBackWhatTheyPaidLessWhatTheTerminalReturn
   db().exec("update ZY_POSLSZ set TKJE00 = 12.5 where DJH000 = 7002");
   db().commit();
   EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, kSettlement), Money::fromCents(6750));
+  // Before the settlement is booked: the open card payments it will take.
   EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, 0), Money());
+  db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 7002");
+  db().commit();
+  EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, 0), Money::fromCents(3750));
 }
 
 TEST_P(RefundSplitTest, TheBatchSpreadsTheCardAmountOverThePaymentsNewestFirst) {
