@@ -1080,16 +1080,20 @@ void TfrmZYSF_FYXX00_REG000::PrepareChargeExchange(SaveRequest& req) {
   };
   const bool rural = !in.ordinary;
   exchangeFailure_ = {};
-  req.exchange = [this, rural](const insurance::YBRequestFile& file, bool, bool wait)
-      -> std::optional<insurance::YBExchangeValues> {
-    insurance::ClearYBReplyFields();
-    if (!insurance::SaveYBRequest(file, rural ? insurance::NHExchangeDir() : insurance::YBExchangeDir()))
-      return std::nullopt;
-    if (!wait) return insurance::YB();
-    if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, &exchangeFailure_) != insurance::YBWaitResult::Ok)
-      return std::nullopt;
-    return insurance::YB();
+  req.exchange = [this, rural](const insurance::YBRequestFile& file, bool, bool wait) {
+    return RunChargeExchange(file, rural, wait, &exchangeFailure_);
   };
+}
+
+std::optional<insurance::YBExchangeValues> RunChargeExchange(const insurance::YBRequestFile& file, bool rural,
+                                                             bool wait, insurance::YBWaitFailure* failure) {
+  insurance::ClearYBReplyFields();
+  if (!insurance::SaveYBRequest(file, rural ? insurance::NHExchangeDir() : insurance::YBExchangeDir()))
+    return std::nullopt;
+  if (!wait) return insurance::YB();
+  if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, failure) != insurance::YBWaitResult::Ok)
+    return std::nullopt;
+  return insurance::YB();
 }
 
 void TfrmZYSF_FYXX00_REG000::RecalcOneRow(ChargeRow& row) {

@@ -127,6 +127,13 @@ class TfrmZYSF_FYXX01_REG000 : public TfrmZYSF_FYXX00_REG000 {
   explicit TfrmZYSF_FYXX01_REG000(QWidget* parent = nullptr);
 };
 
+// The session's exchange of a charge settled at once: the request written into
+// the ordinary or the rural folder and, when `wait`, the bounded wait for its
+// reply ("Timer_ZYSF"); the reply set, or nothing (the wait's failure dialog
+// kept in `failure` for after the rollback).
+std::optional<insurance::YBExchangeValues> RunChargeExchange(const insurance::YBRequestFile& file, bool rural,
+                                                             bool wait, insurance::YBWaitFailure* failure);
+
 // Fills a charge entry's header from a stay row of VW_ZY_BRZY00, sets its
 // mode, loads the stay and shows the form.
 void FillChargeEntry(TfrmZYSF_FYXX00_REG000* f, const QVariantMap& row, const QString& mode);

@@ -204,9 +204,9 @@ ReadmitResult ReadmitAsSelfPay(Database& db, const ReadmitInput& in) {
   ReadmitResult out;
   const qint64 current = callFunction(db, QStringLiteral("SF_ZY_ZYID00"), {in.patient}).toLongLong();
   QSqlQuery q = db.select(
-      "select A.MRN000, A.CSRQ00, A.BRMZ00, A.BRGJ00, A.YBLB00, A.BRZJBH, A.TYDWMC, A.BRJTDZ, A.BRLXXM, A.BRDH00, "
+      "select A.MRN000, A.BRCSRQ, A.BRMZ00, A.BRGJ00, A.YBLB00, A.BRZJBH, A.TYDWMC, A.BRJTDZ, A.BRLXXM, A.BRDH00, "
       "B.RYSQK0, B.RYLB00, C.BMMC00 DQBQMC, D.BMMC00 RYKSMC, B.RYCWH0, B.ZRYS00, B.ZRYSXM, B.SXYS00, B.SXYSXM, "
-      "B.RYCS00 from BM_BRXXB0 A, ZY_BRXXB0 B, BM_BMBM00 C, BM_BMBM00 D "
+      "B.BRRYCS from BM_BRXXB0 A, ZY_BRXXB0 B, BM_BMBM00 C, BM_BMBM00 D "
       "where A.BRID00 = B.BRID00 and B.RYBQ00 = C.BMBH00 and B.RZKS00 = D.BMBH00 and A.BRID00 = :lvBRID00 "
       "and B.ZYID00 = :LvZYID00",
       {{":lvBRID00", in.patient}, {":LvZYID00", current ? current : in.stay}});

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QStandardItemModel>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "core/db/stored_proc.h"
@@ -373,6 +375,32 @@ TEST_P(SummaryWindowTest, EveryStaysSummaryOnBothTemplates) {
   EXPECT_EQ(w->EveryStaySummaryBill(true).message, kEveryStayDoubleTemplateMissing);
   QFile::remove(programDir() + "/layouts/ZYFYHZQD_ALL.layout");
   EXPECT_EQ(w->EveryStaySummaryBill(false).message, kEveryStayTemplateMissing);
+}
+
+TEST_P(SummaryWindowTest, TheWheelMovesTheCurrentRowOfThisWindowsGridOnly) {
+  auto w = window();
+  period(*w);
+  w->BtnQueryClick();
+  ASSERT_EQ(w->CurrentRow(), 0);
+  auto wheel = [](QWidget* target, int delta) {
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+    QApplication::processEvents();
+    return e.isAccepted();
+  };
+  w->DBRH_HZQD->setFocus();
+  wheel(w->DBRH_HZQD->viewport(), -120);
+  EXPECT_EQ(w->CurrentRow(), 1) << "towards the cashier: one row down";
+  wheel(w->DBRH_HZQD->viewport(), 120);
+  EXPECT_EQ(w->CurrentRow(), 0);
+  // Another window's grid is left to itself.
+  QTableView other;
+  QStandardItemModel model(3, 1);
+  other.setModel(&model);
+  other.setCurrentIndex(model.index(0, 0));
+  wheel(other.viewport(), -120);
+  EXPECT_EQ(other.currentIndex().row(), 0);
 }
 
 TEST_P(SummaryWindowTest, OneBillFromTheWindow) {

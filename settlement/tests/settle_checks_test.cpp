@@ -36,10 +36,6 @@ class SettleChecksTest : public testing::SettleFormDbTest {
     if (IsSkipped() || HasFatalFailure()) return;
     saved = Session();
     engineRuns = 0;
-    // Until the schema answers which stays need the insurer's approval of
-    // high-price items, none do.
-    if (!procs::findFunction(QStringLiteral("SF_ZY_SFXYYBSP")))
-      procs::registerFunction({QStringLiteral("SF_ZY_SFXYYBSP"), [](Database&, const QVariantList&) { return QVariant(0); }});
     SettleRun().execute = [this](TfrmZYSF_FYJS00&, const QString&) {
       ++engineRuns;
       return true;
@@ -123,6 +119,22 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
        {}, "非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"},
       {"a health-care settlement", [&](Database& db, SettleStaySpec& s) { charged(db, s, Money::fromCents(10000)); },
        [](TfrmZYSF_FYJS00& f) { f.CBSFBJJS->setChecked(true); }, "本系统暂未开通保健结算,请选择其它结算类型!"},
+      {"high-price items the insurer has not approved",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_SFXYYBSP", "2");
+         SetSystemParam(db, "ZY_CLXMSPDJSX", "500");
+         db.exec("update BM_YYSFXM set JSXM00 = '2' where SFXMID in (2, 3)");
+         db.commit();
+         SeedDocument(db, s, Document{s.stay * 10 + 2, "20261205",
+                                      {{2, QStringLiteral("心脏支架"), Money::fromCents(120000), 1, Money()},
+                                       {3, QStringLiteral("人工晶体"), Money::fromCents(80000), 1, Money()}}});
+         // The insurer approved the lens until the end of 2099.
+         db.exec("insert into YK_YBMLSP (LSH000, ZYID00, SFXMID, ZFRQ00, JSSYRQ) values (:z, :z, 3, '20991231', '20991231')",
+                 {{":z", s.stay}});
+         db.commit();
+       },
+       {}, "存在如下单价超500元的项目未审批:\r心脏支架\r如下项目已审批:\r人工晶体"},
       {"the stay's state changed",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
@@ -183,7 +195,8 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
     EXPECT_EQ(count("select count(*) from ZY_JZB000 where ZYID00 = :z", s.stay), 0);
     EXPECT_EQ(count("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", s.stay), 0);
     // Put back what a case switched on.
-    for (const char* p : {"ZY_PJWLYBNSY", "ZY_SFQYXPJJK", "ZY_SFQYCZPJKPJK", "ZY_CZWFYLSCFBNCYJS", "ZY_WJZBNCY",
+    db().exec("update BM_YYSFXM set JSXM00 = '0' where SFXMID in (2, 3)");
+    for (const char* p : {"ZY_SFXYYBSP", "ZY_CLXMSPDJSX", "ZY_PJWLYBNSY", "ZY_SFQYXPJJK", "ZY_SFQYCZPJKPJK", "ZY_CZWFYLSCFBNCYJS", "ZY_WJZBNCY",
                           "ZY_SFYXQXRYDJ"})
       db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", QString::fromLatin1(p)}});
     db().commit();
@@ -240,6 +253,57 @@ TEST(SettleChecksRulesTest, AStayWithoutChargesIsOlderThanADayFromThisTimeYester
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleChecksTest);
+
+}  // namespace
+}  // namespace his::settlement
+
+namespace his::settlement {
+namespace {
+
+// After an annual settlement a stay may go on as self-pay: a new stay of the
+// patient in the same ward, the patient's insurance columns reset.
+TEST_P(SettleChecksTest, AReadmissionAsSelfPayOpensANewStayAndDropsTheInsurance) {
+  SettleStaySpec s = NthStay(60, QStringLiteral("C"));
+  SeedSettleStay(db(), s);
+  db().exec("update ZY_BRXXB0 set CYRQ00 = '20261214', BRZT00 = '6' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  ReadmitInput in{s.patient, s.stay, s.inpatientNo, s.name, QStringLiteral("女"), 1001, QStringLiteral("王收费"),
+                  QStringLiteral("20261215"), QStringLiteral("09:00:00")};
+  const ReadmitResult r = ReadmitAsSelfPay(db(), in);
+  ASSERT_TRUE(r.ok()) << r.message.toStdString() << r.detail.toStdString();
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where BRID00 = :z and ZYID00 <> " + QString::number(s.stay) +
+                      " and FBBH00 = 1 and RYRQ00 = '20261215' and BRZT00 = '1'",
+                  s.patient),
+            1);
+  EXPECT_EQ(count("select count(*) from BM_BRXXB0 where BRID00 = :z and FBBH00 = 1 and YBLB00 = '0'", s.patient), 1);
+}
+
+}  // namespace
+}  // namespace his::settlement
+
+namespace his::settlement {
+namespace {
+
+// A stay without charges, discharged on the ward by mistake: the cashier
+// agrees to cancel the admission; the stay goes back to the ward under an
+// empty settlement, committed on its own, and the engine never runs.
+TEST_P(SettleChecksTest, AStayWithoutChargesIsClosedWhenTheCashierCancelsItsAdmission) {
+  SettleStaySpec s = NthStay(70, QStringLiteral("C"));
+  s.fee = 3;
+  SeedSettleStay(db(), s);
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20261214' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  auto form = OpenSettleForm(s);
+  messages.defaultYes = true;
+  form->BtnConfirmClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人住院期间没有发生费用，不能出院！是否要取消入院？")));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("请使用\"取消病人入院登记\"菜单进行取消入院操作")));
+  EXPECT_EQ(engineRuns, 0);
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(count("select count(*) from ZY_JZB000 where ZYID00 = :z and PJH000 = -1 and HJJE00 = 0", s.stay), 1);
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where ZYID00 = :z and BRZT00 = '1' and CYDJRQ is null", s.stay), 1);
+}
 
 }  // namespace
 }  // namespace his::settlement
