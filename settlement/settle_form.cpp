@@ -1,5 +1,7 @@
 #include "settlement/settle_form.h"
 
+#include "settlement/settle_checks.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -263,7 +265,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   btnYJS000->hide();
   // The settlement engine is not there yet: nothing may be settled here.
   BtnConfirm->setEnabled(false);
-  for (QPushButton* b : {btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
+  for (QPushButton* b : {btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Label19, 1);
   for (QPushButton* b :
@@ -284,12 +286,15 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(btnYJS000, &QPushButton::clicked, this, [this] { btnYJS000Click(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
   connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
   connect(BtnConfirm, &QPushButton::clicked, this, &TfrmZYSF_FYJS00::BtnConfirmClick);
+  // The confirm button works once the settlement engine is installed.
+  SettleEngineReady = static_cast<bool>(SettleRun().execute);
 
   // FormCreate.
   RequestLines.clear();
@@ -460,6 +465,9 @@ bool TfrmZYSF_FYJS00::LoadTotals(const QString& ownerText, const QString& ownerV
   try {
     if (LoadTotalsSteps(ownerText, ownerValue, patient, listReady)) {
       loaded_ = true;
+      // An interim settlement follows its lines (DataSource1DataChange); the
+      // other modes settle what the stay holds once it is loaded.
+      if (JSMode != kModeInterim) BtnConfirm->setEnabled(SettleEngineReady);
       return true;
     }
   } catch (const DbError& e) {
@@ -526,13 +534,7 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
   XFBXAmount = insurance::GetUnsettledXFAmount(db, JSMode, JSZZRQ, edZYH000->text().trimmed(), ZYID00, JFLBID,
                                                BRID00);
   // 8. The account.
-  const AccountBalances account = ReadAccountBalances(db, BRID00, JFLBID);
-  edXJYE00->setText(FormatMoney(account.cash));
-  edZZYE00->setText(FormatMoney(account.transfer));
-  edQFJE00->setText(account.total < Money() ? account.total.toString(2) : QStringLiteral("0.00"));
-  auto paint = [](QLineEdit* e, bool red) { e->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); };
-  paint(edXJYE00, account.cash < Money());
-  paint(edZZYE00, account.transfer < Money());
+  ShowBalances(ReadAccountBalances(db, BRID00, JFLBID));
   // 9. The stay.
   const SettleStay stay = ReadSettleStay(db, ZYID00).value_or(SettleStay{});
   yb.WorkInjuryRegNo = stay.GSDJH0;
@@ -603,6 +605,15 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
   BtnSendBasy->setEnabled(frontPage);
   BtnCancelBasy->setEnabled(frontPage);
   return true;
+}
+
+void TfrmZYSF_FYJS00::ShowBalances(const AccountBalances& account) {
+  edXJYE00->setText(FormatMoney(account.cash));
+  edZZYE00->setText(FormatMoney(account.transfer));
+  edQFJE00->setText(account.total < Money() ? account.total.toString(2) : QStringLiteral("0.00"));
+  auto paint = [](QLineEdit* e, bool red) { e->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); };
+  paint(edXJYE00, account.cash < Money());
+  paint(edZZYE00, account.transfer < Money());
 }
 
 void TfrmZYSF_FYJS00::ShowSummary(const std::vector<ItemTotal>& rows) {
@@ -1020,8 +1031,10 @@ YBSettleRequestStay TfrmZYSF_FYJS00::YBRequestStay() const {
   st.BRID00 = BRID00;
   st.YBZYH0 = YBZYH0;
   st.BJZYH0 = BJZYH0;
-  st.YBKH00 = YBKH00;
-  st.YBID00 = YBID00;
+  // The working numbers: a rural patient's typed medical card number
+  // replaces both.
+  st.YBKH00 = CardNo2;
+  st.YBID00 = InsuredId2;
   st.SFXNH0 = SFXNH0;
   st.YBMC00 = YBMC00;
   st.CSLX00 = CSLX00;
