@@ -298,7 +298,7 @@ class InsuredEngineFlowTest : public SettleEngineFlowTest {
   // special diseases and the bed days, both cancelled); the wait windows run.
   bool Settle(TfrmZYSF_FYJS00& f, bool inputs = true) {
     const his::testing::DialogAnswerer::Answer leave = [](QDialog*) {};
-    std::deque<his::testing::DialogAnswerer::Answer> answers{leave, leave};
+    std::deque<his::testing::DialogAnswerer::Answer> answers{leave, leave, leave};
     if (inputs) answers.insert(answers.begin(), {his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject});
     answerer.answer(answers);
     return f.ExecuteSettlement(kSettleInsurance);
@@ -374,6 +374,19 @@ TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
   EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("600"));
   EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("887.66"));
   EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where ID0000 = 990001").toString(), QStringLiteral("2"));
+  ExpectBooksAgree(s);
+}
+
+TEST_P(InsuredEngineFlowTest, AWorkInjuryStaySettlesWithTheWorkInjuryFund) {
+  sim->Start({ybDir, nhDir}, {"* ok GSJJZF=500"});
+  SettleStaySpec spec;
+  spec.workInjuryNo = QStringLiteral("GS0001");
+  const SettleStaySpec s = SeededStay(spec);
+  auto f = Open(s, "71001,0");
+  ASSERT_EQ(f->GSDJH0, QStringLiteral("GS0001"));
+  EXPECT_TRUE(Settle(*f, false)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(sim->Requests(), (QStringList{"[gszysfsk]", "[gszysf]", "[gscydj]"}));
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}), M("500"));
   ExpectBooksAgree(s);
 }
 
