@@ -290,6 +290,28 @@ TEST_P(RQDUploadTest, ANegativeBatchAsksToReverseBeforeSendingAnything) {
   }
 }
 
+TEST_P(RQDUploadTest, AReturnThatLeavesItsBatchPositiveAsksNothing) {
+  Start({"* ok"});
+  const SettleStaySpec s = Seed(1);
+  // Two bed days uploaded, one of them returned later in the same batch:
+  // the batch still holds one, and the rest of the stay goes up as usual.
+  db().exec("insert into ZY_YBFS00 (YBFSDH, ZYID00, QSDJH0, ZZDJH0, CXBZ00) values ('UP1', :z, :d, :d, '0')",
+            {{":z", s.stay}, {":d", s.stay * 10 + 1}});
+  db().exec("update ZY_BRFY00 set YBFSDH = 'UP1' where DJH000 = :d", {{":d", s.stay * 10 + 1}});
+  db().commit();
+  testing::SeedDocument(db(), s, Document{s.stay * 10 + 4, "20261205", {Line{1, "普通床位费", Money::fromCents(3000), -1, {}}}});
+  db().exec("update ZY_BRFY00 set YBFSDH = 'UP1' where DJH000 = :d", {{":d", s.stay * 10 + 4}});
+  db().commit();
+  ASSERT_EQ(Run(), kRQDRegistered) << shown.join("\n").toStdString();
+  db().commit();
+  EXPECT_TRUE(shown.filter("ask:").isEmpty());
+  EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+  const QStringList stamps = Stamps(s.stay);
+  EXPECT_EQ(stamps[0], "UP1");
+  EXPECT_EQ(stamps[1], session.YBUploadDjlsh);
+  EXPECT_EQ(stamps[3], "UP1");
+}
+
 TEST_P(RQDUploadTest, AReversedUploadsDocumentsAreSentAgain) {
   Start({"* ok"});
   const SettleStaySpec s = Seed(1);
