@@ -61,6 +61,25 @@ TEST(DocumentPicks, TheMarkedRowsOrTheCurrentOneComeBackAtMostTwoHundred) {
   }
 }
 
+// The item dialog's mode word decides what may be typed: a change keeps the
+// item and its price, a removal keeps everything.
+TEST(DocumentItemDialog, TheModeWordDecidesWhatMayBeTyped) {
+  his::testing::ensureApplication();
+  struct Case {
+    const char* mode;
+    bool item, price, count;
+  };
+  const Case cases[] = {{"添加", true, true, true}, {"修改", false, false, true}, {"删除", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TfrmZYSF_YJJJ00_EDIT00 d;
+    d.SetMode(QString::fromUtf8(c.mode));
+    EXPECT_EQ(d.edSFXM00->isEnabled(), c.item);
+    EXPECT_EQ(d.edSFJE00->isEnabled(), c.price);
+    EXPECT_EQ(d.edSFCS00->isEnabled(), c.count);
+  }
+}
+
 class ChargeDocumentsTest : public his::testing::DbTest {
  protected:
   void SetUp() override {
@@ -172,6 +191,17 @@ TEST_P(ChargeDocumentsTest, TheItemDialogChangesADocumentAndCommitsOnlyItsOwnCha
   }
   // The document's total follows its lines: 2 × 12.50 + 12.50.
   EXPECT_EQ(MoneyAt(db(), "select ZJE000 from YJ_YW0000 where YJDJH0 = 7201"), Money::fromCents(3750));
+  // A charge save that fails afterwards takes none of it back.
+  ChargeRow unknown;
+  unknown.itemId = QStringLiteral("99999");
+  unknown.itemName = QStringLiteral("不存在");
+  unknown.price = unknown.amount = unknown.selfPaid = QStringLiteral("5");
+  unknown.quantity = QStringLiteral("1");
+  unknown.billed = unknown.other = QStringLiteral("0");
+  unknown.deptNo = QStringLiteral("201");
+  unknown.doctorNo = QStringLiteral("3001");
+  EXPECT_EQ(SaveCharges(db(), testing::StayRequest(stay, {unknown})).status, SaveStatus::ProcedureFailed);
+  EXPECT_EQ(db().scalar("select count(*) from YJ_YWMX00 where YJDJH0 = 7201").toInt(), 2);
   // Another form's open work is neither committed nor joined.
   db().exec("update ZY_BRXXB0 set RYCWH0 = 'X1' where ZYID00 = :z", {{":z", stay.stay}});
   const ItemEditResult refused = SaveItemEdit(db(), {ItemEditMode::Add, 0, "7201", "11", "1", "1", "", ""});
