@@ -3,7 +3,9 @@
 #include <QSet>
 
 #include "daily_bills/bill_layout_fill.h"
+#include "daily_bills/bill_data_service.h"
 #include "daily_bills/bill_text_service.h"
+#include "daily_bills/summary_bill_service.h"
 #include "daily_bills/ward_bill_layouts.h"
 #include "printing/query_data_set.h"
 
@@ -16,11 +18,6 @@ namespace {
 
 const QString kReport = QStringLiteral("QuickRep");
 
-// The bill columns every ward layout reads besides the lines.
-const QString kBillColumns = QStringLiteral(
-    "M.QDHZYH, M.QDH000 as BILL_QDH000, M.ZYID00 as BILL_ZYID00, M.RYCWH0, M.XM0000, M.ZYH000 as BILL_ZYH000, "
-    "M.RYBQMC, M.RZKSMC, M.CZRQ00 as BILL_CZRQ00, M.YEXM00 as BILL_YEXM00");
-
 // The bills of the run: the listing's own statement over the query's
 // conditions and the marked stays, without its order.
 BillListingSql Master(const AllBillsRequest& r) {
@@ -31,6 +28,8 @@ BillListingSql Master(const AllBillsRequest& r) {
   l.motherInfantShown = r.context.motherInfantShown;
   l.motherInfant = r.motherInfant;
   BillWhere where = r.where;
+  if (r.everyPatient && r.context.settings.layoutFamily != QLatin1String("YNY"))
+    where.sql += QStringLiteral(" and A.ZYID00 not in (select ZYID00 from ZY_BRXXB0 where BRZT00 = '3')");
   where.sql += r.selection.sql;
   where.binds.insert(where.binds.end(), r.selection.binds.begin(), r.selection.binds.end());
   return BuildBillListingSql(l, where);
@@ -51,37 +50,101 @@ QString LineRatio(const AllBillsRequest& r, Binds* binds) {
   }
   return QStringLiteral(
       "(select Z.YBZFBL from VW_ZY_BRZFBL Z where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 "
-      "and Z.YBZXLB = M.YBZXLB and Z.FBBH00 = M.FBBH00 order by Z.YBZFBL limit 1)");
+      "and Z.YBZXLB = S.YBZXLB and Z.FBBH00 = S.FBBH00 order by Z.YBZFBL limit 1)");
 }
 
-QString PersonJoin(const AllBillsRequest& r) {
-  return r.context.motherInfantShown ? QStringLiteral(" and NVL(L.YEXM00, '全部') = M.YEXM00") : QString();
+QString PersonJoin(const AllBillsRequest& r);
+
+// The bills of the run, in the listing's order.
+DataSet MasterRows(Database& db, const AllBillsRequest& r) {
+  const BillListingSql m = Master(r);
+  return printing::QueryDataSet(db, m.sql + BillListingOrder(r.order, true), m.binds);
 }
 
-// The bill columns under the names the layouts read.
-void BillNames(DataSet& d) {
-  for (QString& c : d.columns) {
-    if (c.startsWith(QLatin1String("BILL_"))) c = c.mid(5);
+// The lines of the bills, read by their stays and days in one statement
+// (the stays' documents lead the read), then each bill's own lines under its
+// columns, bill after bill in the bills' order. `extra` are further columns
+// over the line L, its stay S and patient P.
+DataSet LinesOfBills(Database& db, const AllBillsRequest& r, const DataSet& bills, const QString& view,
+                     const QString& extra, Binds binds, const QString& order) {
+  requireSqlTable(view);
+  QStringList stays, days;
+  QSet<qint64> seenStays;
+  QSet<QString> seenDays;
+  for (size_t b = 0; b < bills.rows.size(); ++b) {
+    const qint64 stay = bills.value(b, QStringLiteral("ZYID00")).toLongLong();
+    const QString day = bills.value(b, QStringLiteral("QDH000")).toString().trimmed();
+    if (!seenStays.contains(stay)) {
+      seenStays.insert(stay);
+      stays << QStringLiteral(":lvS_%1").arg(stays.size());
+      binds.push_back({stays.last(), stay});
+    }
+    if (!seenDays.contains(day)) {
+      seenDays.insert(day);
+      days << QStringLiteral(":lvD_%1").arg(days.size());
+      binds.push_back({days.last(), day});
+    }
   }
+  const QString bill = QStringLiteral(" and NVL(L.YEXM00, '全部') = M.YEXM00");
+  QString filter = PersonJoin(r);
+  filter.remove(bill);
+  DataSet lines;
+  if (!stays.isEmpty())
+    lines = printing::QueryDataSet(
+        db,
+        QStringLiteral("select L.*") + extra + QStringLiteral(" from ") + view +
+            QStringLiteral(" L join ZY_BRXXB0 S on S.ZYID00 = L.ZYID00 left join BM_BRXXB0 P on P.BRID00 = S.BRID00 "
+                           "where L.ZYID00 in (") +
+            stays.join(QStringLiteral(", ")) + QStringLiteral(") and L.QDH000 in (") + days.join(QStringLiteral(", ")) +
+            QStringLiteral(")") + filter + QStringLiteral(" order by ") + order,
+        binds);
+  // Each bill's lines: its stay and day, and its person when mother and
+  // infant are billed apart.
+  auto keyOf = [&](const DataSet& d, size_t row, bool line) {
+    QString k = d.value(row, QStringLiteral("ZYID00")).toString() + QLatin1Char('|') +
+                d.value(row, QStringLiteral("QDH000")).toString().trimmed();
+    if (r.context.motherInfantShown) {
+      const QString person = d.value(row, QStringLiteral("YEXM00")).toString().trimmed();
+      k += QLatin1Char('|') + (line && person.isEmpty() ? kMotherRows : person);
+    }
+    return k;
+  };
+  QHash<QString, std::vector<size_t>> byBill;
+  for (size_t i = 0; i < lines.rows.size(); ++i) byBill[keyOf(lines, i, true)].push_back(i);
+  const QStringList billColumns = {QStringLiteral("QDHZYH"), QStringLiteral("RYCWH0"), QStringLiteral("XM0000"),
+                                   QStringLiteral("RYBQMC"), QStringLiteral("RZKSMC")};
+  DataSet out;
+  out.columns = billColumns;
+  for (const QString& c : lines.columns)
+    if (!billColumns.contains(c)) out.columns << c;
+  QList<int> from;
+  for (const QString& c : out.columns.mid(billColumns.size())) from << lines.column(c);
+  for (size_t b = 0; b < bills.rows.size(); ++b) {
+    QVariantList head;
+    for (const QString& c : billColumns) head << bills.value(b, c);
+    for (size_t i : byBill.value(keyOf(bills, b, false))) {
+      QVariantList row = head;
+      for (int c : from) row << lines.rows[i][c];
+      out.rows.push_back(std::move(row));
+    }
+  }
+  return out;
+}
+
+// Each bill's own person's lines, and the unsettled and item class filters.
+QString PersonJoin(const AllBillsRequest& r) {
+  QString join = r.context.motherInfantShown ? QStringLiteral(" and NVL(L.YEXM00, '全部') = M.YEXM00") : QString();
+  if (r.context.unsettledOnly) join += QStringLiteral(" and L.JZDH00 = 0");
+  return join + MealFilter(r.context.printMedical, r.context.printMealAgency, QStringLiteral("L.FPXMMC"));
 }
 
 // Lines of the plain and two-column bills (VW_ZY_RQDMX0, the ratio a fraction).
 DataSet FractionLines(Database& db, const AllBillsRequest& r) {
-  const BillListingSql m = Master(r);
-  Binds binds = m.binds;
+  Binds binds;
   const QString ratio = LineRatio(r, &binds);
   const QString view = r.context.settings.mergedBySelfPaid ? QStringLiteral("VW_ZY_RQDMX0_ZFFK") : QStringLiteral("VW_ZY_RQDMX0");
-  DataSet d = printing::QueryDataSet(
-      db,
-      QStringLiteral("select ") + kBillColumns + QStringLiteral(", L.*, ") + ratio + QStringLiteral(" as YBZFBL from (") +
-          m.sql + QStringLiteral(") M join ") + view +
-          QStringLiteral(" L on L.ZYID00 = M.ZYID00 and L.QDH000 = M.QDH000") + PersonJoin(r) + MasterOrder(r) +
-          QStringLiteral(", L.BH0000, L.MXID00"),
-      binds);
-  // The columns of the line win over the bill's where both have one.
-  for (QString& c : d.columns)
-    if (c.startsWith(QLatin1String("BILL_")) && d.columns.contains(c.mid(5))) c = QStringLiteral("M_") + c.mid(5);
-  BillNames(d);
+  DataSet d = LinesOfBills(db, r, MasterRows(db, r), view, QStringLiteral(", ") + ratio + QStringLiteral(" as YBZFBL"),
+                           binds, QStringLiteral("L.ZYID00, L.QDH000, L.BH0000, L.MXID00"));
   if (r.context.centreChosen) {
     // The centre's ratio: a percentage, printed in the price, a fraction in the sums.
     const int price = d.column(QStringLiteral("XMDJ00")), list = d.column(QStringLiteral("XMDJ01")),
@@ -133,20 +196,13 @@ DataSet CodedLines(Database& db, const AllBillsRequest& r) {
             keys + group + MasterOrder(r) + QStringLiteral(", L.GJBM01"),
         binds);
   } else {
-    const QString ratio = LineRatio(r, &binds);
+    Binds lineBinds;
+    const QString ratio = LineRatio(r, &lineBinds);
     const QString view = c.settings.mergedBySelfPaid ? QStringLiteral("VW_ZY_RQDMX1_ZFFK") : QStringLiteral("VW_ZY_RQDMX1");
-    d = printing::QueryDataSet(
-        db,
-        QStringLiteral("select ") + kBillColumns + QStringLiteral(", L.*, ") + ratio + QStringLiteral(" as YBZFBL, ") +
-            PriceCeilingSubquery(QStringLiteral("L")) +
-            QStringLiteral(" as SFSX00, P.FBBH00 as PATIENT_FBBH00 from (") + m.sql + QStringLiteral(") M join ") + view +
-            QStringLiteral(" L on L.ZYID00 = M.ZYID00 and L.QDH000 = M.QDH000") + PersonJoin(r) +
-            QStringLiteral(" join ZY_BRXXB0 S on S.ZYID00 = M.ZYID00 left join BM_BRXXB0 P on P.BRID00 = S.BRID00") +
-            MasterOrder(r) + QStringLiteral(", L.GJBM01, L.BH0000, L.XMMC00, L.MXID00"),
-        binds);
-    for (QString& col : d.columns)
-      if (col.startsWith(QLatin1String("BILL_")) && d.columns.contains(col.mid(5))) col = QStringLiteral("M_") + col.mid(5);
-    BillNames(d);
+    d = LinesOfBills(db, r, MasterRows(db, r), view,
+                     QStringLiteral(", ") + ratio + QStringLiteral(" as YBZFBL, ") + PriceCeilingSubquery(QStringLiteral("L")) +
+                         QStringLiteral(" as SFSX00, P.FBBH00 as PATIENT_FBBH00"),
+                     lineBinds, QStringLiteral("L.ZYID00, L.QDH000, L.GJBM01, L.BH0000, L.XMMC00, L.MXID00"));
     if (c.priceCeilings) {
       // The ceiling is printed on the lines of insured patients only.
       const int name = d.column(QStringLiteral("XMMC00")), ceiling = d.column(QStringLiteral("SFSX00")),
@@ -213,7 +269,8 @@ BillWhere MarkedStaysCondition(const std::vector<qint64>& stays) {
   return w;
 }
 
-AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoColumnFr3) {
+AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoColumnFr3, bool everyPatient) {
+  if (everyPatient && family == QLatin1String("YNY")) return AllBillsLayout::Running;
   if (family == QLatin1String("Y"))
     return twoColumnFr3 == QLatin1String("Y") ? AllBillsLayout::Template : AllBillsLayout::TwoColumn;
   if (family == QLatin1String("FYQD")) return AllBillsLayout::Template;
@@ -226,7 +283,34 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
   AllBills out;
   const QueryBillContext& c = r.context;
   const BillPrintSettings& s = c.settings;
-  switch (ChooseAllBillsLayout(s.layoutFamily, c.twoColumnFr3)) {
+  switch (ChooseAllBillsLayout(s.layoutFamily, c.twoColumnFr3, r.everyPatient)) {
+    case AllBillsLayout::Running: {
+      DataSet lines = CodedLines(db, r);
+      DropRestricted(db, lines, &out.restricted);
+      out.billList = BillList(lines);
+      out.bills = int(out.billList.size());
+      // Each bill's running figures, once per bill.
+      lines.columns << QStringLiteral("YJKE00") << QStringLiteral("FYLJE0") << QStringLiteral("SYKE00");
+      QHash<QString, QVariantList> figures;
+      const int key = lines.column(QStringLiteral("QDHZYH"));
+      for (size_t i = 0; i < lines.rows.size(); ++i) {
+        const QString bill = lines.rows[i][key].toString();
+        if (!figures.contains(bill)) {
+          const BillRunningFigures f = GetBillRunningFigures(db, lines.value(i, QStringLiteral("ZYID00")).toLongLong(),
+                                                             lines.value(i, QStringLiteral("QDH000")).toString());
+          figures.insert(bill, {f.deposits.rounded(2).toString(2), f.charges.rounded(2).toString(2),
+                                f.remaining.rounded(2).toString(2)});
+        }
+        lines.rows[i] << figures.value(bill);
+      }
+      PlainColumns(lines, {QStringLiteral("XMSL00")});
+      const QString page = QStringLiteral("QuickRep1");
+      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD")), page, {}, {}, {}, false};
+      out.bill.form->SetValue(QStringLiteral("qrlbCZYXM_KSHL"), s.operatorName);
+      out.bill.form->SetValue(QStringLiteral("qrlbYYMC_KSHL"), s.hospitalName + QStringLiteral("住院日清单") + c.titleSuffix);
+      out.bill.form->SetData(page, std::move(lines));
+      return out;
+    }
     case AllBillsLayout::Plain: {
       DataSet lines = FractionLines(db, r);
       DropRestricted(db, lines, &out.restricted);
@@ -300,7 +384,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       const QString title = s.layoutFamily == QLatin1String("WUTREL")
                                 ? QStringLiteral("Varnesh省") + s.hospitalName + QStringLiteral("住院费用日清单")
                                 : s.hospitalName + QStringLiteral("住院费用日清单");
-      f.SetValue(QStringLiteral("QRLabel1"), title);
+      f.SetValue(QStringLiteral("QRLabel1"), title + c.titleSuffix);
       f.SetValue(QStringLiteral("qrlbCZYXM"), s.operatorName);
       if (s.layoutFamily == QLatin1String("YNNOZFBL"))
         for (const char* name : {"QRDBText5", "QRLabel16", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));

@@ -28,6 +28,10 @@ struct AllBillsRequest {
   int motherInfant = 0;   // 0 全部, 1 母亲, 2 婴儿 (with the chooser shown)
   QString order;          // ZY_RQDBRPXFS
   bool pageEndMark = false;     // ZY_SFXSYJSBZ not "N"
+  // The summary window's every-patient print: stays whose discharge the ward
+  // registered (BRZT00 '3') are left out, and family "YNY" prints each bill
+  // with the stay's deposits, charges and what remains up to it.
+  bool everyPatient = false;
 };
 
 // The ward layouts of print-all, by family.
@@ -36,8 +40,9 @@ enum class AllBillsLayout {
   TwoColumn,  // "Y": TfrmBQ_PreviewRQD_QL.QuickRep
   Coded,      // "YN", "YNNOZFBL", "BVNRK", "YNN", "WUTREL": TfrmBQ_PreviewRQD_NEW.QuickRep
   Template,   // "FYQD", and "Y" with ZY_FYQDSFFR3GS "Y": the listing on its template
+  Running,    // "YNY" of the every-patient print: TfrmBQ_PreviewRQD.QuickRep1
 };
-AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoColumnFr3);
+AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoColumnFr3, bool everyPatient = false);
 
 // The filled report; `restricted` the messages of the stays left out.
 struct AllBills {

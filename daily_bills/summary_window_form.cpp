@@ -151,7 +151,8 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
   main->addLayout(buttons);
   // The every-patient prints and the per-item summary come later; until then
   // they are not offered.
-  for (QPushButton* b : {btnPrintBRHZRQD, btnPrintZYRQD_ALL, btnPrintZYRQD_DOUBLE}) b->hide();
+  for (QPushButton* b : {btnPrintZYRQD_ALL, btnPrintZYRQD_DOUBLE}) b->hide();
+  connect(btnPrintBRHZRQD, &QPushButton::clicked, this, [this] { btnPrintBRHZRQDClick(); });
   FPItemMenu = new QMenu(this);
   popupMenu = [](QMenu* m) { return m->exec(QCursor::pos()); };
   connect(btnPrintPart, &QPushButton::clicked, this, [this] { btnPrintPartClick(); });
@@ -363,10 +364,11 @@ void TfrmZYSF_PrintZYHuiZongRQD::chooseCentre() {
   }
 }
 
-void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
-  if (restricted()) return;
-  const size_t r = size_t(CurrentRow());
+ListedBill TfrmZYSF_PrintZYHuiZongRQD::currentBill() const {
   ListedBill b;
+  const int row = CurrentRow();
+  if (row < 0) return b;
+  const size_t r = size_t(row);
   b.stayId = listing_.value(r, QStringLiteral("ZYID00")).toLongLong();
   b.listNo = listing_.value(r, QStringLiteral("QDH000")).toString().trimmed();
   b.inpatientNo = listing_.value(r, QStringLiteral("ZYH000")).toString().trimmed();
@@ -375,6 +377,10 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
   b.feeCategory = PlainText(listing_.value(r, QStringLiteral("FBBH00")));
   b.selfPaid = Money::fromVariant(listing_.value(r, QStringLiteral("ZFJE00")));
   b.chargeDate = listing_.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
+  return b;
+}
+
+QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) const {
   QueryBillContext c;
   c.settings = SessionBillPrintSettings();
   // This window prints the per-charge-time and template families on the
@@ -391,10 +397,48 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
   c.printMedical = CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
   c.printMealAgency = CheckBox2->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
   c.titleSuffix = GetUnbilledSuffix();
+  c.fromDate = edFromCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
+  c.toDate = edEndCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
+  c.fromTime = QStringLiteral("00:00:00");
+  c.toTime = QStringLiteral("23:59:59");
   c.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   c.todayText = Session().TodayText;
+  return c;
+}
+
+void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
+  if (restricted()) return;
+  const ListedBill b = currentBill();
+  const QueryBillContext c = printContext(b);
   try {
     OutputBill(FillQueryBill(HisDb(), c, b), c.settings.direct);
+  } catch (const printing::LayoutError& e) {
+    printing::ShowLayoutError(e);
+  } catch (const DbError& e) {
+    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
+  }
+}
+
+AllBillsRequest TfrmZYSF_PrintZYHuiZongRQD::EveryPatientRun() {
+  AllBillsRequest r;
+  r.context = printContext(currentBill());
+  r.where = RowFilter;
+  if (CB_WJSFY->isChecked()) r.where.sql += QStringLiteral(" and A.JZDH00 = 0");
+  r.motherInfant = ECBMY->currentIndex();
+  r.order = Params().ParamRQDBRPXFS;
+  r.pageEndMark = Params().ParamSFXSYJSBZ.trimmed() != QLatin1String("N");
+  r.everyPatient = true;
+  return r;
+}
+
+void TfrmZYSF_PrintZYHuiZongRQD::btnPrintBRHZRQDClick() {
+  if (restricted()) return;
+  const AllBillsRequest r = EveryPatientRun();
+  try {
+    AllBills all = FillAllBills(HisDb(), r);
+    // The stays that may not be printed are left out, each one said.
+    for (const QString& refusal : all.restricted) ShowMessageBox(refusal, BoxPlain);
+    OutputBill(std::move(all.bill), r.context.settings.direct);
   } catch (const printing::LayoutError& e) {
     printing::ShowLayoutError(e);
   } catch (const DbError& e) {

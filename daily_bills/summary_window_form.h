@@ -14,6 +14,7 @@
 #include "core/widgets/base_forms.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "daily_bills/all_bills_print.h"
 #include "daily_bills/summary_query_service.h"
 
 class QCheckBox;
@@ -97,6 +98,9 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   void CB_WJSFYClick();
   void srcGetHZZYRQDDataChange();
   void BtnPrintOneZYRQDClick();
+  void btnPrintBRHZRQDClick();
+  // The every-patient run as the button makes it, not yet filled.
+  AllBillsRequest EveryPatientRun();
   void btnPrintZYRQDClick();
   void btnPrintZYRQD_NewClick();
   void PrintSpecialItemList();
@@ -131,6 +135,8 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
 
  private:
   bool restricted();
+  QueryBillContext printContext(const ListedBill& bill) const;
+  ListedBill currentBill() const;
   void fillList();
   void chooseCentre();
 

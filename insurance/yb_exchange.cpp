@@ -165,6 +165,7 @@ YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& optio
   splash.SetSwipeOperation(options.swipeOperation);
   splash.SetNewbornOperation(options.newbornOperation);
   splash.InpatientNo = options.inpatientNo;
+  if (options.stayId > 0) splash.SetStay(options.stayId);
   // A wait with no session open (a payer library's own wait) holds no writes.
   if (frmDB && HisDb().holdsWrites()) splash.SetBound(PeerWaitInWorkMs(), heldBack != nullptr);
   splash.EnableTimer(timerName);

@@ -82,6 +82,7 @@ struct YBExchangeValues {
   QString YBReplyDblb;           // dblb00
   QString YBReplyDblbmc;         // dblbmc
   Money YBReplyZhzfe, YBReplyGrzfe, YBReplyJjzfe, YBReplyBcbxf;
+  bool YBReplyBcbxfGiven = false;  // the reply itself carried bcbxf0
   Money YBReplyDbzhzf, YBReplyDbgrzf, YBReplyDbjjzf;
   Money YBReplyGsjjzf, YBReplyGszfje, YBReplyFgsfy;  // kept by clearing
   Money YBReplyBjjjzf, YBReplyGwybz, YBReplySybxzf, YBReplyFybfy;
@@ -145,6 +146,7 @@ struct YBWaitOptions {
   QString kind;              // exchange kind ("3": third folder)
   QString swipeOperation;    // Timer_SFSK: the swipe waited for
   QString newbornOperation;  // TimerComn: "0", "0.0", "1", "1.1"
+  qint64 stayId = 0;         // Timer_ZYSFYJS: the stay pre-settled
   QString inpatientNo;       // shown in the daily-bill result text
 };
 

@@ -744,6 +744,7 @@ void YBExchangeService::ClearYBReplyFields() {
   fresh.requestWrittenAt = v_.requestWrittenAt;
   fresh.YBReplyZylsh.clear();
   fresh.YBReplyZylshGiven = false;
+  fresh.YBReplyBcbxfGiven = false;
   v_ = fresh;
 }
 
@@ -759,6 +760,7 @@ void YBExchangeService::ParseYBReplyLine(const QString& line) {
         const std::optional<Money> amount = ReplyAmount(value);
         if (!amount) refuseReplyAmount(key, value);
         v_.*k.money = amount.value_or(Money());
+        if (k.money == &V::YBReplyBcbxf && amount) v_.YBReplyBcbxfGiven = true;
       } else if (k.text == &V::YBReplyAccountBalance) {
         if (!ReplyAmount(value)) refuseReplyAmount(key, value);
         v_.YBReplyAccountBalance = value;

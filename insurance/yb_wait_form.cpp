@@ -12,6 +12,7 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "insurance/devices/payer_libraries.h"
+#include "insurance/yb_pre_settle_error.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
 
@@ -36,7 +37,10 @@ TfrmZYSF_Splash::TfrmZYSF_Splash(QWidget* parent) : QDialog(parent) {
   connect(timer_, &QTimer::timeout, this, &TfrmZYSF_Splash::TimerTick);
 }
 
-void TfrmZYSF_Splash::SetStay(qint64 stayId) { Stay = LoadSplashStay(HisDb(), stayId); }
+void TfrmZYSF_Splash::SetStay(qint64 stayId) {
+  stayId_ = stayId;
+  Stay = LoadSplashStay(HisDb(), stayId);
+}
 
 void TfrmZYSF_Splash::SetBound(int ms, bool holdBack) {
   boundMs_ = ms;
@@ -83,6 +87,13 @@ void TfrmZYSF_Splash::TimerTick() {
     if (unreadable.isEmpty() && !overdue) return;
     timer_->stop();
     YB().YBReplySuccess = "FALSE";
+    if (enabled_->check == YBTimerCheck::PreSettle) {
+      // The pre-settlement run logs the stay's failure and goes on.
+      YB().YBReplyError = unreadable.isEmpty() ? PeerWaitText(boundMs_) : unreadable;
+      RecordPreSettleFailure();
+      finish(YBWaitResult::Ok);
+      return;
+    }
     if (!unreadable.isEmpty()) {
       YB().YBReplyError = unreadable;
       fail(enabled_->caption, enabled_->prefix + unreadable, unreadable);
@@ -107,8 +118,23 @@ void TfrmZYSF_Splash::TimerTick() {
     YB().YBReplyError = e.text();
     o = JudgeYBReply(*enabled_, YB(), options_, true);
   }
+  if (enabled_->check == YBTimerCheck::PreSettle) {
+    const QString error = JudgeYBPreSettleReply(YB(), InpatientNo, Stay);
+    if (!error.isEmpty()) {
+      const QString saved = SaveYBPreSettleError(HisDb(), error, stayId_);
+      if (!saved.isEmpty()) YB().YBFailText = saved;
+    }
+    finish(YBWaitResult::Ok);
+    return;
+  }
   if (o.showError) fail(o.caption, o.message, o.detail);
   finish(o.ok ? YBWaitResult::Ok : YBWaitResult::Cancel);
+}
+
+void TfrmZYSF_Splash::RecordPreSettleFailure() {
+  YB().YBFailText = PreSettleFailureText(InpatientNo, YB().YBReplyError);
+  const QString saved = SaveYBPreSettleError(HisDb(), "预结算失败:" + YB().YBReplyError, stayId_);
+  if (!saved.isEmpty()) YB().YBFailText = saved;
 }
 
 void TfrmZYSF_Splash::keyPressEvent(QKeyEvent* event) {

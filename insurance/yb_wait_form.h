@@ -62,6 +62,8 @@ class TfrmZYSF_Splash : public QDialog {
   void reject() override {}  // no cancel key: only a reply or a supervisor ends the wait
 
  private:
+  // The pre-settlement's failure line and error record of the stay.
+  void RecordPreSettleFailure();
   void FormKeyF5();
   void finish(YBWaitResult result);
   void fail(const QString& caption, const QString& message, const QString& detail);
@@ -69,6 +71,7 @@ class TfrmZYSF_Splash : public QDialog {
   QTimer* timer_;
   QElapsedTimer clock_;
   int boundMs_ = 0;
+  qint64 stayId_ = 0;
   bool holdBack_ = false;
   YBWaitFailure heldBack_;
   const YBTimer* enabled_ = nullptr;

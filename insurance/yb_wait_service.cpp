@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/base/crypto.h"
+#include "core/base/text_helpers.h"
 
 namespace his::insurance {
 
@@ -58,6 +59,7 @@ const QList<YBTimer>& Timers() {
        "社保工伤病人入院审请失败", "社保工伤病人刷卡失败,请保存此信息并与系统管理员联系！社保工伤计帐收费接口操作失败原因: ",
        "社保工伤提示信息： ", "社保工伤提示信息： "},
       {"Timer_ZYRQDFS", "住院收费_住院收费日清单", {}, {}, C::DailyBill, {}, {}, {}, {}},
+      {"Timer_ZYSFYJS", "住院收费_住院收费预结算", {}, {}, C::PreSettle, {}, {}, {}, {}},
       {"TimerComn", "", kYB, "原因:医保接口操作失败!", C::Newborn, {}, {}, {}, {}},
       {"TimerXFBX", "", {}, {}, C::BloodFee, {}, {}, {}, {}},
   };
@@ -94,6 +96,8 @@ const YBTimer* FindYBTimer(const QString& name) {
 
 QString YBTimerOperation(const YBTimer& timer, const YBWaitOptions& options) {
   if (timer.check == C::Swipe) return options.swipeOperation;
+  // A rural stay under the newer interface is pre-settled as a charge.
+  if (timer.check == C::PreSettle && !options.swipeOperation.isEmpty()) return options.swipeOperation;
   if (timer.check == C::Newborn) {
     if (options.newbornOperation == "0") return "新生儿入出院登记";
     if (options.newbornOperation == "0.0") return "新生儿入出院登记冲销";
@@ -159,7 +163,8 @@ YBTickOutcome JudgeYBReply(const YBTimer& t, YBExchangeValues& v, const YBWaitOp
       return Fail(t.caption, t.prefix + v.YBReplyError, v.YBReplyError);
     }
     case C::BloodFee:
-      return Pass();  // the blood service's reply is read by its own timer
+    case C::PreSettle:  // judged with the stay (JudgeYBPreSettleReply)
+      return Pass();
   }
   return Pass();
 }
@@ -209,6 +214,31 @@ void RecordSupervisorEnd(Database& own, const QString& cardNo, const QString& op
     }
     throw;
   }
+}
+
+QString PreSettleFailureText(const QString& inpatientNo, const QString& error) {
+  return "●×失败! 住院号: " + inpatientNo + "医保病人预结算操作失败! 原因： " + error;
+}
+
+QString JudgeYBPreSettleReply(YBExchangeValues& v, const QString& inpatientNo, const SplashStay& stay) {
+  if (IsTrue(v.YBReplySuccess) && !v.YBReplyBcbxfGiven) {
+    v.YBReplySuccess = "FALSE";
+    v.YBReplyError = QStringLiteral("医保接口返回的预结算结果缺少bcbxf0");
+  }
+  if (!IsTrue(v.YBReplySuccess)) {
+    v.YBFailText = PreSettleFailureText(inpatientNo, v.YBReplyError);
+    return "预结算失败:" + v.YBReplyError;
+  }
+  auto f = [](const Money& m) { return m.toString(2); };
+  QString t = "◆√" + stay.wardName + "," + stay.bed + "床," + "姓名:" + stay.patientName + ",住院号:" + inpatientNo +
+              "总预交金:" + f(stay.depositTotal) + "总费用:" + FloatToStrSafe(v.YBReplyBcbxf.toDouble(), "0") +
+              ",其中个人现金支付:" + f(v.YBReplyGrzfe);
+  if (v.YBReplyDbgrzf > Money())
+    t += "元,大病现金支付:" + f(v.YBReplyDbgrzf) + "余额:" + f(stay.depositTotal - v.YBReplyGrzfe - v.YBReplyDbgrzf);
+  else
+    t += "元,余额:" + f(stay.depositTotal - v.YBReplyGrzfe);
+  v.YBFailText = t;
+  return {};
 }
 
 SplashStay LoadSplashStay(Database& db, qint64 stayId) {

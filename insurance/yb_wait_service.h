@@ -24,6 +24,7 @@ enum class YBTimerCheck {
   Newborn,        // TimerComn: the operation by code; failed reversals pass
   Swipe,          // Timer_SFSK: the caller's swipe operation, plain check
   BloodFee,       // TimerXFBX: the blood service's reply file; never fails
+  PreSettle,      // Timer_ZYSFYJS: always OK, YBFailText of the stay
 };
 
 struct YBTimer {
@@ -85,5 +86,12 @@ struct SplashStay {
   Money depositTotal;
 };
 SplashStay LoadSplashStay(Database& db, qint64 stayId);
+
+// The pre-settlement's outcome as its run-log line (into YBFailText); the
+// error to record for the stay when it failed (empty on success). A reply
+// without bcbxf0 fails, naming the key.
+QString JudgeYBPreSettleReply(YBExchangeValues& v, const QString& inpatientNo, const SplashStay& stay);
+// The failure line of a pre-settlement.
+QString PreSettleFailureText(const QString& inpatientNo, const QString& error);
 
 }  // namespace his::insurance

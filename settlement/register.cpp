@@ -4,12 +4,18 @@
 #include "settlement/discharge_list_form.h"
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
+#include "settlement/yb_field_map_form.h"
+#include "settlement/yb_ledger_query_form.h"
+#include "settlement/yb_pre_settle_form.h"
 
 namespace his::settlement {
 
 void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
+  RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
+  RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
+  RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_ChuYuanJieSuan*>(f)->SetCYJSMode(mode); });
   RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });

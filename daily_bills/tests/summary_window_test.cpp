@@ -282,6 +282,63 @@ TEST_P(SummaryWindowTest, TheItemMenuChosenAndDismissed) {
   }
 }
 
+TEST_P(SummaryWindowTest, EveryPatientsBillsLeaveOutDischargingStaysButYNY) {
+  exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = 97503");
+  db().commit();
+  struct Case {
+    const char* family;
+    const char* layout;
+    QStringList bills;
+  } cases[] = {
+      {"N", "TfrmBQ_PreviewRQD", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
+      {"Y", "TfrmBQ_PreviewRQD_QL", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
+      {"YN", "TfrmBQ_PreviewRQD_NEW", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
+      {"FYQD", "TfrmBQ_PreviewRQD_NEW", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
+      {"YNY", "TfrmBQ_PreviewRQD",
+       {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97503", "20261202/Z97504"}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto w = window();
+    period(*w);
+    w->BtnQueryClick();
+    ASSERT_EQ(w->Listing().rows.size(), 5u) << "the window lists the discharging stay";
+    const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+    ASSERT_TRUE(all.bill.form) << c.family;
+    EXPECT_EQ(all.bill.form->layout().name, c.layout) << c.family;
+    EXPECT_EQ(all.billList, c.bills) << c.family;
+  }
+  // YNY: each bill with the stay's deposits, charges and what remains.
+  Params().ParamRQDZZ0_SETUP0 = "YNY";
+  auto w = window();
+  period(*w);
+  w->BtnQueryClick();
+  const AllBills ynY = FillAllBills(db(), w->EveryPatientRun());
+  QStringList texts;
+  for (const auto& page : ynY.bill.form->Prepare(ynY.bill.page).pages) texts += page.texts();
+  // No deposit: the second bill's stay owes the charges up to it.
+  EXPECT_TRUE(texts.join('|').contains("预交金额:|0.00|累计费用:|255.00|剩余金额:|-255.00")) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.join('|').contains("示范市人民医院住院日清单"));
+}
+
+TEST_P(SummaryWindowTest, AnInfantsBillAfterAMothersKeepsItsLines) {
+  UseParam("ZY_ZYRQDCXSFMYFKCX", "Y");
+  Params().ParamRQDZZ0_SETUP0 = "N";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+  w->BtnQueryClick();
+  ASSERT_EQ(w->Listing().rows.size(), 2u);
+  const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+  EXPECT_EQ(all.billList, QStringList({"20261202/Z97501", "20261202/Z97501"}));
+  QStringList texts;
+  for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
+  EXPECT_TRUE(texts.contains("伙食")) << "the infant's line under the infant's bill";
+  EXPECT_TRUE(texts.contains("CT检查"));
+}
+
 TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
   Params().ParamRQDZZ0_SETUP0 = "N";
   Params().DailyBillForm = "N";

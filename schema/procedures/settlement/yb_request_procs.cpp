@@ -53,8 +53,7 @@ void CheckApprovals(ProcCall& c) {
   c.set("V_RETURN", 0);
   c.set("V_ERROR0", QString());
   const qint64 stay = c.integer("AD_ZYID00");
-  int mode = 0;
-  if (procs::findFunction("SF_ZY_SFXYYBSP")) mode = callFunction(db, "SF_ZY_SFXYYBSP", {stay}).toInt();
+  const int mode = callFunction(db, "SF_ZY_SFXYYBSP", {stay}).toInt();
   if (mode <= 0) return;
   const QString threshold = Param(db, "ZY_CLXMSPDJSX", "0");
   Binds b{{":lvZYID00", stay}, {":lvDJ", Money::parse(threshold).value_or(Money()).toVariant()}};
