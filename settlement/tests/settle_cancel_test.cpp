@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
@@ -481,6 +484,88 @@ TEST_P(SettleCancelTest, KeepingTheInsurersSettlementNeedsASupervisor) {
               verified ? 1 : 0);
     delete form.data();
     ResetDatabase();
+  }
+}
+
+// The round trip: the settlement engine books a stay's open charges against
+// its deposits, the cancel takes the settlement back; the charges, deposits,
+// account and stay are as they were, for the whole stay, the mother only and
+// an annual settlement.
+TEST_P(SettleCancelTest, SettleThenCancelLeavesTheStayAsBefore) {
+  struct Case {
+    const char* what;
+    const char* owner;
+    const char* state;  // the stay's state as the settlement leaves it
+  } cases[] = {{"all charges", "全部", "2"}, {"the mother's", "母亲", "2"}, {"annual settlement", "全部", "6"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    SettleStaySpec s = testing::NthStay(10 + n, QStringLiteral("R"));
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    s.cash = Money::fromCents(100000);
+    s.transfer = Money::fromCents(30000);
+    SeedSettleStay(db(), s);
+    const qint64 first = 81000 + 10 * n;
+    SeedDocument(db(), s, {first, "20261203", {{1, "床位费", Money::fromCents(40000), 1, Money()}}});
+    SeedDocument(db(), s, {first + 1, "20261204", {{2, "检查费", Money::fromCents(41234), 1, Money()}}, "R之子"});
+    SeedDeposit(db(), s, 82000 + 10 * n, Money::fromCents(100000));
+    SeedDeposit(db(), s, 82001 + 10 * n, Money::fromCents(30000));
+    db().exec("update ZY_BRJFB0 set ZFFS00 = 2, ZFFSMC = '支票' where DJH000 = :d", {{":d", 82001 + 10 * n}});
+    db().exec("update ZY_BRZHXX set YKZYE0 = 481.66 where BRID00 = :b", {{":b", s.patient}});
+    db().commit();
+
+    auto snapshot = [&] {
+      QStringList rows;
+      const Binds z{{":z", s.stay}};
+      for (const char* sql : {"select DJH000, JZDH00 from ZY_BRFY00 where ZYID00 = :z order by DJH000",
+                              "select MXID00, JZDH00 from ZY_FYMX00 where ZYID00 = :z order by MXID00",
+                              "select DJH000, JZDH00, coalesce(HSRQ00, ''), JFJE00 from ZY_BRJFB0 where ZYID00 = :z "
+                              "order by DJH000",
+                              "select BRZT00, coalesce(CYRQ00, '') from ZY_BRXXB0 where ZYID00 = :z"}) {
+        QSqlQuery q = db().select(QString::fromUtf8(sql), z);
+        while (q.next()) {
+          QStringList cells;
+          for (int i = 0; i < q.record().count(); ++i)
+            cells << (i == 3 ? Money::fromVariant(q.value(i)).toString(2) : q.value(i).toString());
+          rows << cells.join(',');
+        }
+      }
+      QSqlQuery a = db().select("select XJYE00, ZZYE00, ZYE000, YKZYE0 from ZY_BRZHXX where BRID00 = :b",
+                                {{":b", s.patient}});
+      a.next();
+      for (int i = 0; i < 4; ++i) rows << Money::fromVariant(a.value(i)).toString(2);
+      return rows;
+    };
+    const QStringList before = snapshot();
+
+    const bool mother = QString::fromUtf8(c.owner) == QStringLiteral("母亲");
+    const Money total = mother ? Money::fromCents(40000) : Money::fromCents(81234);
+    StoredProc p(db(), "SP_ZY_BRFY00_JS0000");
+    p.set("AS_QSDJH0", first).set("AS_ZZDJH0", first + 1).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+    p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", s.account);
+    p.set("AS_XM0000", s.name).set("AS_XB0000", "女").set("AD_BRFB00", s.account);
+    p.set("AD_BRZJE0", total.toVariant()).set("AD_JZJE00", 0).set("AD_GFJE00", 0).set("AD_HJJE00", total.toVariant());
+    p.set("AD_JMJE00", 0).set("AS_ZPZH00", s.insurance).set("AD_GRZHZF", 0).set("AD_TCJJZF", 0);
+    p.set("AD_ZFJE00", total.toVariant()).set("AD_JZY000", 1001).set("AS_JZYXM0", "王收费").set("AD_JZYKS0", 101);
+    p.set("AS_JMYY00", "").set("AS_YJJXH0", "0").set("AS_CZBZ00", "1").set("AS_SFYB00", "N");
+    p.set("AS_JFDJHS", QStringLiteral("%1,%2").arg(82000 + 10 * n).arg(82001 + 10 * n)).set("AS_JSZZRQ", "20261210");
+    p.set("AS_TSBZBH", "").set("ad_YEXM00", QString::fromUtf8(c.owner)).set("ad_DBZBM0", "").set("ad_XFBXJE", 0);
+    p.set("ad_XFBXID", "").set("ad_YBJKLX", "-1");
+    p.exec();
+    ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+    const qint64 settlement = p.get("AD_JZDH00").toLongLong();
+    db().exec("update ZY_BRXXB0 set BRZT00 = :st where ZYID00 = :z", {{":st", c.state}, {":z", s.stay}});
+    db().commit();
+    ASSERT_NE(snapshot(), before);
+
+    const ProcMessage m = CancelSettlementRecord(db(), settlement, 1001, QStringLiteral("王收费"));
+    ASSERT_TRUE(m.ok()) << m.user.toStdString();
+    db().commit();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(db().scalar("select QXBZ00 from ZY_JZB000 where JZDH00 = :n", {{":n", settlement}}).toString(), "1");
   }
 }
 

@@ -25,9 +25,9 @@ namespace {
 constexpr int kCashMethod = 1;
 
 // The settlement's own money documents (one per payer part, its cash and
-// transfer movements).
-const char* const kOwnDocumentColumns[] = {"XJDJH0", "TJDJH0", "GZDJH0", "SBZHDH", "SBTJDH", "JJDJH0",
-                                           "SYDJH0", "SBDJH0", "BJDJH0", "GWYDJH", "YYZFDH"};
+// transfer movements, the bank-card and bank-transfer refunds).
+const char* const kOwnDocumentColumns[] = {"XJDJH0", "ZZTKDH", "TJDJH0", "GZDJH0", "SBZHDH", "SBTJDH", "JJDJH0",
+                                           "SYDJH0", "SBDJH0", "BJDJH0", "GWYDJH", "YYZFDH", "YHKDJH", "YHZZDH"};
 
 void cancelSettlement(ProcCall& c) {
   Database& db = c.db();
