@@ -55,7 +55,7 @@ printing::PreparedReport BuildGuaranteeNotice(const GuaranteeNoticeTexts& t) {
     form.SetValue(QString::fromLatin1(a), v);
     form.SetValue(QString::fromLatin1(b), v);
   }
-  return form.Prepare(QStringLiteral("QuickRep"));
+  return form.Prepare(QStringLiteral("QuickRep1"));
 }
 
 TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(Database& db, QWidget* parent) : QDialog(parent), db_(db) {
