@@ -32,6 +32,11 @@
 #include "core/params/parameter_catalogue.h"
 #include "core/rights/form_registry.h"
 #include "printing/settlement_invoice_print.h"
+#include "charges/charge_request_service.h"
+#include "insurance/bed_days_form.h"
+#include "insurance/diagnosis_code_form.h"
+#include "insurance/yb_rules_service.h"
+#include "insurance/yb_session.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
@@ -738,9 +743,18 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
   req.invoiceText = edFPXH00->text().trimmed();
   req.insuranceCategory = insurance_.insuranceCategory;
   req.insured = Insured();
+  // An insured charge settled at once asks its questions now, before the
+  // save's transaction opens.
+  if (req.insured && !ChargeStaysOnAccount(HisDb(), ZYID00, BRID00, req.categoryName)) PrepareChargeExchange(req);
   btnOK->setEnabled(false);
   const SaveResult r = charges::SaveCharges(HisDb(), req);
   switch (r.status) {
+    case SaveStatus::ExchangeCancelled:
+      // The wait's own failure is shown once the save is rolled back.
+      if (!exchangeFailure_.message.isEmpty())
+        ShowMessageDialog(exchangeFailure_.caption, exchangeFailure_.message, exchangeFailure_.detail);
+      btnOK->setEnabled(true);
+      return;
     case SaveStatus::BadDocumentNumber:
       ShowCaptionedBox(QStringLiteral("错误提示"), r.message, BoxError);
       btnOK->setEnabled(true);
@@ -953,6 +967,79 @@ void TfrmZYSF_FYXX00_REG000::OfferHealthRecord(qint64 settlement) {
   } catch (const std::exception&) {
     // The option is a convenience: its failure leaves the charge as it is.
   }
+}
+
+void TfrmZYSF_FYXX00_REG000::PrepareChargeExchange(SaveRequest& req) {
+  insurance::YBExchangeValues& yb = insurance::YB();
+  // The disease: the special-disease dialog of the settlement desk when it is
+  // there (without it the choice counts as cancelled), else the stay's default.
+  QString special;
+  if (std::unique_ptr<QWidget> box{CreateRegisteredForm(QStringLiteral("TfrmZYSF_InputBox"))}) {
+    QMetaObject::invokeMethod(box.get(), "LoadTSBZList", Qt::DirectConnection,
+                              Q_ARG(QString, insurance_.centreCategory));
+    auto* dialog = qobject_cast<QDialog*>(box.get());
+    if (dialog && dialog->exec() == QDialog::Accepted) special = box->property("SpecialDiseaseCodes").toString();
+  }
+  yb.YBDiagCode = special;
+  if (yb.YBDiagCode.trimmed().isEmpty()) {
+    yb.YBDiagCode = insurance::GetYBDefaultDiseaseCode(BRID00, ZYID00);
+    special = yb.YBDiagCode;
+  }
+  req.specialDiseaseCodes = special;
+  const insurance::BedDays days = insurance::AskYBBedDays();
+  ChargeRequestInput in;
+  in.prefix = insurance::GetYBSectionPrefix(HisDb(), insurance::SessionYBSettings(), ZYID00);
+  in.ordinary = insurance_.cardNo != insurance_.insuredId && insurance_.ruralFlag != QLatin1String("1");
+  in.cardNo = insurance_.cardNo;
+  in.insuredId = insurance_.insuredId;
+  in.patientName = edBRXM00->text().trimmed();
+  in.ruralSendsCard = StoreParam(QStringLiteral("ZY_XNHBRSFCSICKH"), QStringLiteral("N")).trimmed();
+  in.ruralCslx = StoreParam(QStringLiteral("ZY_XNHCSLX"), QStringLiteral("N")).trimmed();
+  if (!in.ordinary && in.ruralCslx == QLatin1String("YN"))
+    in.cslx = AskYesNo(QStringLiteral("农合病人是否实时结算: 是(Y) 实时结算,否(N) 传明细？"), QStringLiteral("选择"))
+                  ? QStringLiteral("S")
+                  : QStringLiteral("M");
+  in.insuranceStayNo = YBZYH0.trimmed();
+  in.diagCode = yb.YBDiagCode;
+  in.ptbcts = days.ordinary;
+  in.crbcts = days.infectious;
+  in.sendRegistrationDept = StoreParam(QStringLiteral("SF_YBSFFSGHKSBM"), QStringLiteral("N")).trimmed() == "Y";
+  in.sendDeptInfo = yb.YBSendDeptInfo;
+  in.deptCode = yb.YBDeptCode;
+  in.doctorIdNo = yb.YBDoctorIdNo;
+  in.unlistedPrefix = insurance_.unlistedPrefix;
+  in.listRestriction = insurance_.listRestriction;
+  in.insuranceInvoiceCode = StoreParam(QStringLiteral("ZY_YBFPBH"), QStringLiteral("N")).trimmed() == "Y";
+  in.printYBInvoice = Params().PrintYBInvoice == QLatin1String("1");
+  in.today = HisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
+  in.codePage = insurance::YBExchangeCodePage();
+  in.doctorIdCard = [](const QString& name) {
+    const QVariant v = HisDb().scalar("select YSZJHM from BM_YGBM00 where ZWXM00 = :lvZWXM00", {{":lvZWXM00", name}});
+    return v.toString().trimmed().isEmpty() ? QStringLiteral("无") : v.toString().trimmed();
+  };
+  const QString inpatientNo = edZYH000->text().trimmed();
+  const qint64 patient = BRID00;
+  req.buildRequest = [in, inpatientNo, patient](std::vector<ChargeRow>& rows, qint64 settlement,
+                                                insurance::YBRequestFile& file, Money& relevant) {
+    ChargeRequestInput filled = in;
+    filled.settlement = settlement;
+    filled.settlementCount = SettlementCount(HisDb(), patient, inpatientNo);
+    ChargeRequest request = BuildChargeRequest(rows, filled);
+    file = request.file;
+    relevant = request.relevantTotal;
+  };
+  const bool rural = !in.ordinary;
+  exchangeFailure_ = {};
+  req.exchange = [this, rural](const insurance::YBRequestFile& file, bool, bool wait)
+      -> std::optional<insurance::YBExchangeValues> {
+    insurance::ClearYBReplyFields();
+    if (!insurance::SaveYBRequest(file, rural ? insurance::NHExchangeDir() : insurance::YBExchangeDir()))
+      return std::nullopt;
+    if (!wait) return insurance::YB();
+    if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, &exchangeFailure_) != insurance::YBWaitResult::Ok)
+      return std::nullopt;
+    return insurance::YB();
+  };
 }
 
 }  // namespace his::charges

@@ -92,6 +92,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void CellEdited(int row, int column);
   void SaveCharges();
   void PrintSettlementInvoice(const SaveResult& r);
+  void PrepareChargeExchange(SaveRequest& req);
   void OfferHealthRecord(qint64 settlement);
   void FocusGrid(int row, int column);
   bool shown_ = false;
@@ -107,6 +108,7 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   bool saved_ = false;
   qint64 lastDocument_ = 0;
   qint64 lastSettlement_ = 0;
+  insurance::YBWaitFailure exchangeFailure_;
 };
 
 // A new charge entry for a stay row of VW_ZY_BRZY00, its header filled, the

@@ -326,6 +326,92 @@ QString OrZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral
 
 }  // namespace
 
+namespace {
+
+// The insurer's figures of the reply onto the settlement: the patient's
+// cash share by SF_ZY_YBFYJS, the split by SP_ZY_YBSF00_BCREG0, the cash
+// payment and the invoice paper brought to that share, the special
+// diseases chosen. False (with the result's message) when the booking said no.
+bool RegisterInsurerShare(Database& db, const SaveRequest& request, const insurance::YBExchangeValues& y,
+                          SaveResult& result) {
+  const QString registration = y.YBReplyDjlsh.trimmed();
+  const Money fund = y.YBReplyJjzfe, account = y.YBReplyZhzfe;
+  QVariantList values{y.YBReplyBcbxf.toVariant(),  fund.toVariant(),          account.toVariant(),
+                      y.YBReplyDbzhzf.toVariant(), y.YBReplyDbjjzf.toVariant(), y.YBReplyBjjjzf.toVariant(),
+                      y.YBReplyGwybz.toVariant(),  y.YBReplyDbgrzf.toVariant(), y.YBReplyGrzfe.toVariant(),
+                      request.patient};
+  for (int i = 1; i <= 13; ++i) values << y.YBReplyAmounts[size_t(i)].toVariant();
+  values << y.YBReplySybxzf.toVariant() << y.YBReplyBjzfe.toVariant() << 1 << 1 << y.YBReplySbzfe.toVariant();
+  for (int i = 14; i <= 30; ++i) values << y.YBReplyAmounts[size_t(i)].toVariant();
+  // The function's further values are the settlement engine's: none here.
+  while (values.size() < 66) values << 0;
+  values << QString();
+  result.cashDue = Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_YBFYJS"), values));
+  StoredProc p(db, QStringLiteral("SP_ZY_YBSF00_BCREG0"));
+  p.set("AS_YBDJH0", registration)
+      .set("AD_DJH000", result.payment)
+      .set("AD_TJDJH0", result.fundDocument)
+      .set("AD_GZDJH0", result.accountDocument)
+      .set("AD_JZDH00", result.settlement)
+      .set("AS_YBLB00", request.insuranceCategory.trimmed())
+      .set("AD_ZFJE00", result.cashDue.toVariant())
+      .set("AD_TCJJZF", fund.toVariant())
+      .set("AD_GRZHZF", account.toVariant())
+      .set("AD_YBXJZF", y.YBReplyGrzfe.toVariant())
+      .set("AD_SBTJDH", 0)
+      .set("AD_SBZHDH", 0)
+      .set("AD_SBZFJE", y.YBReplyDbgrzf.toVariant())
+      .set("AD_SBTJJE", y.YBReplyDbjjzf.toVariant())
+      .set("AD_SBZHJE", y.YBReplyDbzhzf.toVariant())
+      .set("AS_YBJZRQ", y.YBReplySfrq)
+      .set("AS_YBJZSJ", y.YBReplySfsj)
+      .set("AD_YBZHYE", Money::parse(y.YBReplyAccountBalance.trimmed()).value_or(Money()).toVariant())
+      .set("AD_GWYBZ0", y.YBReplyGwybz.toVariant())
+      .set("AD_JJZFE0", y.YBReplyBjjjzf.toVariant())
+      .set("AD_JJDJH0", 0)
+      .set("AS_BJJBIE", y.YBReplyBjjbie.trimmed())
+      .set("AD_SYBXZF", y.YBReplySybxzf.toVariant())
+      .set("AD_SYDJH0", 0)
+      .set("AD_FYBFY0", y.YBReplyFybfy.toVariant())
+      .set("AD_YLZFJE", y.YBReplyYlzfje.toVariant())
+      .set("AD_CFDXJE", y.YBReplyCfdxje.toVariant())
+      .set("AD_SBZFE0", y.YBReplySbzfe.toVariant())
+      .set("AD_SBDJH0", 0)
+      .set("AD_BJZFE0", y.YBReplyBjzfe.toVariant())
+      .set("AD_BJDJH0", 0)
+      .set("AD_GWYDJH", 0)
+      .set("ad_CFXMS0", Money::parse(y.YBReplyCfxms.trimmed()).value_or(Money()).toVariant())
+      .set("ad_BCBXF0", y.YBReplyBcbxf.toVariant());
+  for (int i = 1; i <= 30; ++i)
+    p.set(QStringLiteral("ad_YBYL%1").arg(i, 2, 10, QLatin1Char('0')), y.YBReplyAmounts[size_t(i)].toVariant());
+  for (int i = 1; i <= 8; ++i) p.set(QStringLiteral("ad_YBSM%1").arg(i, 2, 10, QLatin1Char('0')), y.YBRemarks[size_t(i)]);
+  p.exec();
+  if (!p.succeeded()) {
+    result.status = SaveStatus::SettlementFailed;
+    result.message = p.userMessage();
+    result.detail = p.systemMessage();
+    return false;
+  }
+  // The cash taken is the insurer's figure: the payment and the paper say so.
+  if (result.payment != 0) {
+    db.exec("update ZY_BRJFB0 set JFJE00 = :je where DJH000 = :d",
+            {{":je", result.cashDue.toVariant()}, {":d", result.payment}});
+    db.exec("update ZY_PJSYQK set XJJE00 = :je where PJH000 = :p",
+            {{":je", result.cashDue.toVariant()}, {":p", result.paper}});
+  }
+  if (!request.specialDiseaseCodes.trimmed().isEmpty()) {
+    try {
+      db.exec("update ZY_JZB000 set TSBZBH = :codes, FYQSRQ = SERVER_DATE(), FYJZRQ = SERVER_DATE() where JZDH00 = :jz",
+              {{":codes", request.specialDiseaseCodes.trimmed()}, {":jz", result.settlement}});
+    } catch (const DbError&) {
+      // The special diseases are a note on the settlement: without them it stands.
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   SaveResult result;
   // Decided from the stay as the database holds it, not from the header.
@@ -468,6 +554,8 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
     j.exec();
     if (!j.succeeded()) return failed(j, SaveStatus::SettlementFailed);
     result.payment = j.get("AD_DJH000").toLongLong();
+    result.fundDocument = j.get("AD_TJDJH0").toLongLong();
+    result.accountDocument = j.get("AD_GZDJH0").toLongLong();
     result.settlement = j.get("AD_JZDH00").toLongLong();
     StoredProc m(db, QStringLiteral("SP_ZY_JZMX00_REG000"));
     m.set("AD_BRID00", request.patient)
@@ -492,6 +580,24 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
     m.exec();
     if (!m.succeeded()) return failed(m, SaveStatus::SettlementFailed);
     result.paper = m.get("AD_PJH000").toLongLong();
+    if (request.insured && request.buildRequest && request.exchange) {
+      std::vector<ChargeRow> rows = request.rows;
+      insurance::YBRequestFile file{QString()};
+      Money relevant;
+      request.buildRequest(rows, result.settlement, file, relevant);
+      // The wait runs inside the save: it is bounded, and anything but OK
+      // leaves nothing of the save.
+      const auto reply = request.exchange(file, false, !relevant.isZero());
+      if (!reply) {
+        result.status = SaveStatus::ExchangeCancelled;
+        tx.rollback();
+        return result;
+      }
+      if (!relevant.isZero() && !RegisterInsurerShare(db, request, *reply, result)) {
+        tx.rollback();
+        return result;
+      }
+    }
   }
   tx.commit();
   return result;

@@ -8,11 +8,13 @@
 // the grid's rows.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "insurance/yb_exchange.h"
 
 namespace his::charges {
 
@@ -163,6 +165,13 @@ struct SaveRequest {
   // Approved-charge entry: always on the account, the prescriptions and
   // medical-tech documents charged with their lines' approved amounts.
   bool approved = false;
+  // An insured charge settled at once: the request's values the desk asked
+  // for before the save, the special-disease codes chosen, and the
+  // exchange (none: the request is neither written nor awaited).
+  std::function<std::optional<insurance::YBExchangeValues>(const insurance::YBRequestFile&, bool rural, bool wait)> exchange;
+  std::function<void(std::vector<ChargeRow>& rows, qint64 settlement, insurance::YBRequestFile& file, Money& relevant)>
+      buildRequest;
+  QString specialDiseaseCodes;
 };
 
 enum class SaveStatus {
@@ -171,6 +180,7 @@ enum class SaveStatus {
   ProcedureFailed,     // a line procedure said no
   DocumentFailed,      // the document procedure said no
   SettlementFailed,    // a settlement procedure said no
+  ExchangeCancelled,   // the insurance request was not written or its wait did not end with OK
 };
 struct SaveResult {
   SaveStatus status = SaveStatus::Saved;
@@ -181,7 +191,7 @@ struct SaveResult {
   // and what the patient pays in cash (when he pays in cash at all).
   bool settled = false;
   bool cashPayment = false;
-  qint64 settlement = 0, payment = 0, paper = 0;
+  qint64 settlement = 0, payment = 0, paper = 0, fundDocument = 0, accountDocument = 0;
   Money cashDue;
 };
 

@@ -199,9 +199,11 @@ DataSet CodedLines(Database& db, const AllBillsRequest& r) {
     Binds lineBinds;
     const QString ratio = LineRatio(r, &lineBinds);
     const QString view = c.settings.mergedBySelfPaid ? QStringLiteral("VW_ZY_RQDMX1_ZFFK") : QStringLiteral("VW_ZY_RQDMX1");
-    d = LinesOfBills(db, r, MasterRows(db, r), view,
-                     QStringLiteral(", ") + ratio + QStringLiteral(" as YBZFBL, ") + PriceCeilingSubquery(QStringLiteral("L")) +
-                         QStringLiteral(" as SFSX00, P.FBBH00 as PATIENT_FBBH00"),
+    // The ceilings are read only where they print.
+    const QString ceiling = c.priceCeilings ? QStringLiteral(", ") + PriceCeilingSubquery(QStringLiteral("L")) +
+                                                  QStringLiteral(" as SFSX00, P.FBBH00 as PATIENT_FBBH00")
+                                            : QString();
+    d = LinesOfBills(db, r, MasterRows(db, r), view, QStringLiteral(", ") + ratio + QStringLiteral(" as YBZFBL") + ceiling,
                      lineBinds, QStringLiteral("L.ZYID00, L.QDH000, L.GJBM01, L.BH0000, L.XMMC00, L.MXID00"));
     if (c.priceCeilings) {
       // The ceiling is printed on the lines of insured patients only.

@@ -33,6 +33,7 @@
 #include "daily_bills/bill_data_service.h"
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_window_widgets.h"
+#include "daily_bills/every_stay_summary.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
 #include "daily_bills/bill_text_service.h"
@@ -151,7 +152,8 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
   main->addLayout(buttons);
   // The every-patient prints and the per-item summary come later; until then
   // they are not offered.
-  for (QPushButton* b : {btnPrintZYRQD_ALL, btnPrintZYRQD_DOUBLE}) b->hide();
+  connect(btnPrintZYRQD_ALL, &QPushButton::clicked, this, [this] { btnPrintZYRQD_ALLClick(); });
+  connect(btnPrintZYRQD_DOUBLE, &QPushButton::clicked, this, [this] { btnPrintZYRQD_DOUBLEClick(); });
   connect(btnPrintBRHZRQD, &QPushButton::clicked, this, [this] { btnPrintBRHZRQDClick(); });
   FPItemMenu = new QMenu(this);
   popupMenu = [](QMenu* m) { return m->exec(QCursor::pos()); };
@@ -431,6 +433,46 @@ AllBillsRequest TfrmZYSF_PrintZYHuiZongRQD::EveryPatientRun() {
   return r;
 }
 
+FilledBill TfrmZYSF_PrintZYHuiZongRQD::EveryStaySummaryBill(bool twoColumn) {
+  EveryStaySummary r;
+  QSet<qint64> seen;
+  for (size_t i = 0; i < listing_.rows.size(); ++i) {
+    const qint64 stay = listing_.value(i, QStringLiteral("ZYID00")).toLongLong();
+    if (!seen.contains(stay)) r.stays.push_back(stay);
+    seen.insert(stay);
+  }
+  r.viewName = CB_WJSFY->isChecked() ? BillListView(BillListKind::Unsettled) : SourceView;
+  r.motherInfantShown = motherInfantShown_;
+  r.motherInfant = ECBMY->currentIndex();
+  r.fromDate = edFromCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
+  r.toDate = edEndCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
+  r.unsettledOnly = CB_WJSFY->isChecked();
+  r.printMedical = CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  r.printMealAgency = CheckBox2->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  r.centreChosen = Com_ybzx->isVisible() && chk_printbyYBZX->isChecked();
+  r.centre = Com_ybzx->currentValue();
+  r.order = Params().ParamRQDBRPXFS;
+  r.operatorName = Session().OperatorName;
+  r.hospitalName = Session().HospitalName;
+  r.titleSuffix = GetUnbilledSuffix();
+  return FillEveryStaySummary(HisDb(), r, twoColumn);
+}
+
+void TfrmZYSF_PrintZYHuiZongRQD::btnPrintZYRQD_ALLClick() { printEveryStaySummary(false); }
+
+void TfrmZYSF_PrintZYHuiZongRQD::btnPrintZYRQD_DOUBLEClick() { printEveryStaySummary(true); }
+
+void TfrmZYSF_PrintZYHuiZongRQD::printEveryStaySummary(bool twoColumn) {
+  if (restricted()) return;
+  try {
+    OutputBill(EveryStaySummaryBill(twoColumn), false);
+  } catch (const printing::LayoutError& e) {
+    printing::ShowLayoutError(e);
+  } catch (const DbError& e) {
+    ShowDbError(kCaption, QStringLiteral("打印汇总清单失败"), e.text());
+  }
+}
+
 void TfrmZYSF_PrintZYHuiZongRQD::btnPrintBRHZRQDClick() {
   if (restricted()) return;
   const AllBillsRequest r = EveryPatientRun();
@@ -603,9 +645,13 @@ void TfrmZYSF_PrintZYHuiZongRQD::PrintSpecialItemList() {
 }
 
 void TfrmZYSF_PrintZYHuiZongRQD::BtnTsPrintClick() {
-  if (printGrid)
-    printGrid(DBRH_HZQD, QStringLiteral("住院日清单汇总") + GetUnbilledSuffix(), QString(),
-              Session().HospitalName + QStringLiteral(" 打印操作：") + Session().OperatorName);
+  const QString title = edBQMC->text().trimmed() + CbB_ZYQK->currentText() + QStringLiteral("住院日清单汇总表");
+  const QString subtitle = QStringLiteral("起止时间：") + edFromCZRQ->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                           QStringLiteral(" 至 ") + edEndCZRQ->date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString footer = Session().HospitalName + QStringLiteral("\n打印时间：") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                         QStringLiteral("  打印操作：") + Session().OperatorName;
+  if (printGrid) printGrid(DBRH_HZQD, title, subtitle, footer);
 }
 
 void TfrmZYSF_PrintZYHuiZongRQD::OpenTemplateDesigner() { OpenBillTemplateDesigner(kItemSummaryTemplate, openInEditor); }

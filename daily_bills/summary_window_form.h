@@ -99,6 +99,10 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   void srcGetHZZYRQDDataChange();
   void BtnPrintOneZYRQDClick();
   void btnPrintBRHZRQDClick();
+  void btnPrintZYRQD_ALLClick();
+  void btnPrintZYRQD_DOUBLEClick();
+  // Every listed stay's summary as those buttons fill it, not yet shown.
+  FilledBill EveryStaySummaryBill(bool twoColumn);
   // The every-patient run as the button makes it, not yet filled.
   AllBillsRequest EveryPatientRun();
   void btnPrintZYRQDClick();
@@ -135,6 +139,7 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
 
  private:
   bool restricted();
+  void printEveryStaySummary(bool twoColumn);
   QueryBillContext printContext(const ListedBill& bill) const;
   ListedBill currentBill() const;
   void fillList();

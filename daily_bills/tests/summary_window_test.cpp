@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "daily_bills/every_stay_summary.h"
 #include "daily_bills/summary_bill_form.h"
 #include "daily_bills/summary_query_service.h"
 #include "daily_bills/summary_window_form.h"
@@ -232,12 +234,13 @@ TEST_P(SummaryWindowTest, TheSummaryChoiceTheSpecialListAndTheListPrint) {
   dialogs = 0;
   w->btnPrintZYRQD_NewClick();
   EXPECT_EQ(dialogs, 1);
-  // The list on the grid printer, with the unbilled suffix.
+  // The list on the grid printer, titled by the ward and the stay situation.
   printed.clear();
-  w->CB_WJSFY->click();
+  w->edBQMC->setText("外科三病区");
+  w->CbB_ZYQK->setCurrentIndex(1);
   w->BtnTsPrintClick();
   ASSERT_EQ(printed.size(), 1);
-  EXPECT_TRUE(printed[0].startsWith("住院日清单汇总(未结算)|"));
+  EXPECT_EQ(printed[0], "外科三病区在院病人住院日清单汇总表|起止时间：2026-12-01 至 2026-12-02");
 }
 
 TEST_P(SummaryWindowTest, TheItemMenuChosenAndDismissed) {
@@ -337,6 +340,37 @@ TEST_P(SummaryWindowTest, AnInfantsBillAfterAMothersKeepsItsLines) {
   for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
   EXPECT_TRUE(texts.contains("伙食")) << "the infant's line under the infant's bill";
   EXPECT_TRUE(texts.contains("CT检查"));
+}
+
+TEST_P(SummaryWindowTest, EveryStaysSummaryOnBothTemplates) {
+  exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, JFRQ00, JFJE00, JZDH00) "
+       "values (97901, 97401, 97501, 2, '20261201', 100, 0)");
+  db().commit();
+  auto w = window();
+  period(*w);
+  w->edEndCZRQ->setDate(QDate(2026, 12, 1));
+  w->BtnQueryClick();
+  ASSERT_EQ(listed(*w), QStringList({"20261201/Z97501"}));
+  // The whole period of the window's list, not only the listed bills: the
+  // period here ends on the first day, so only that day's lines count.
+  for (bool twoColumn : {false, true}) {
+    const FilledBill b = w->EveryStaySummaryBill(twoColumn);
+    ASSERT_TRUE(b.form) << twoColumn << b.message.toStdString();
+    QStringList texts;
+    for (const auto& page : b.form->Prepare(b.page).pages) texts += page.texts();
+    const QString t = texts.join('|');
+    EXPECT_TRUE(t.contains("示范市人民医院住院费用汇总清单")) << t.toStdString();
+    EXPECT_TRUE(t.contains("张一") && t.contains("CT检查") && !t.contains("伙食")) << t.toStdString();
+    EXPECT_TRUE(t.contains("操作员:李收费"));
+  }
+  // The balance as of the period's end: 100 paid, 120 charged up to then.
+  EXPECT_EQ(StayBalanceText(db(), kS1, "20261201"),
+            "截止到20261201 23:59:59 你的账户余额为:-20(医保病人的余额为预估值,以最后结算为准.)");
+  // A missing template: its message, nothing printed.
+  QFile::remove(programDir() + "/layouts/ZYFYHZQD_DOUBLE.layout");
+  EXPECT_EQ(w->EveryStaySummaryBill(true).message, kEveryStayDoubleTemplateMissing);
+  QFile::remove(programDir() + "/layouts/ZYFYHZQD_ALL.layout");
+  EXPECT_EQ(w->EveryStaySummaryBill(false).message, kEveryStayTemplateMissing);
 }
 
 TEST_P(SummaryWindowTest, OneBillFromTheWindow) {

@@ -425,24 +425,30 @@ TEST_P(SettleCancelTest, TheReversalCarriesTheSettledChargesDocument) {
 }
 
 // With the electronic-bill service switched to "M" (its connection failing)
-// the cancel stops after the two questions with nothing changed; a void the
-// desk cannot make yet refuses before anything is written.
+// the cancel stops after the two questions with nothing changed; a void or a
+// newborn's reversal the desk cannot make yet refuses before anything is
+// written.
 TEST_P(SettleCancelTest, AnOutsideBillVoidThatCannotBeMadeStopsTheCancel) {
   struct Case {
     const char* what;
     const char* eBills;
     const char* nonTax;
+    const char* newborn;  // ZY_XSEYBDJ, on a baby's settlement
     const char* text;
   } cases[] = {
-      {"electronic bills unreachable", "M", "", "新财政发票远程连接失败,无法正常打印发票！"},
-      {"electronic bill to void", "Y", "", "本机尚不能作废该结算的外部票据,不能取消结算!"},
-      {"non-tax bill to void", "N", "Y", "本机尚不能作废该结算的外部票据,不能取消结算!"},
+      {"electronic bills unreachable", "M", "", "N", "新财政发票远程连接失败,无法正常打印发票！"},
+      {"electronic bill to void", "Y", "", "N", "本机尚不能作废该结算的外部票据,不能取消结算!"},
+      {"non-tax bill to void", "N", "Y", "N", "本机尚不能作废该结算的外部票据,不能取消结算!"},
+      {"a newborn's insured charges", "N", "", "Y", "新生儿医保费用尚不能在本机冲销,不能取消婴儿的结算!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     setParam("ZY_SFQYXPJJK", c.eBills);
+    setParam("ZY_XSEYBDJ", c.newborn);
     Session().NonTaxBillOn = QString::fromLatin1(c.nonTax);
-    const SettleStaySpec s = SeedSettled({});
+    SettledSpec x;
+    if (QString::fromLatin1(c.newborn) == "Y") x.baby = QStringLiteral("林秀之子");
+    const SettleStaySpec s = SeedSettled(x);
     TfrmZYSF_CANCEL_JS0000* f = Open();
     messages.clear();
     messages.yesNoAnswers = {true, true};
@@ -483,6 +489,38 @@ TEST_P(SettleCancelTest, KeepingTheInsurersSettlementNeedsASupervisor) {
                   .toInt(),
               verified ? 1 : 0);
     delete form.data();
+    ResetDatabase();
+  }
+}
+
+// Split parts reversed without a request to the insurer are marked as
+// reversed here, one part or all that are still open; a part the insurer
+// reversed keeps its document.
+TEST_P(SettleCancelTest, SplitPartsReversedWithoutARequestAreMarked) {
+  struct Case {
+    const char* what;
+    bool all;
+    QStringList marks;  // of parts 1, 2 and 3
+  } cases[] = {{"every part", true, {"BDCX", "CX0009", "BDCX"}}, {"the first part", false, {"BDCX", "CX0009", "0"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettledSpec x;
+    x.fee = 3;
+    const SettleStaySpec s = SeedSettled(x);
+    for (int i = 1; i <= 3; ++i)
+      db().exec("insert into ZY_JZB000_DBZ000 (JZDH00, ZCJZDH, ZYID00, BRID00, DJH000, YBDJH0, YBDHCX) "
+                "values (:j, :n, :z, :b, :d, :yb, :cx)",
+                {{":j", kSettlement + i}, {":n", kSettlement}, {":z", s.stay}, {":b", s.patient}, {":d", 9400 + i},
+                 {":yb", QStringLiteral("DBZ%1").arg(i)}, {":cx", i == 2 ? QStringLiteral("CX0009") : QStringLiteral("0")}});
+    db().commit();
+    TfrmZYSF_CANCEL_JS0000* f = Open();
+    EXPECT_TRUE(f->ReverseSplitSettlements(c.all, false, s.stay, s.patient, c.all ? kSettlement : kSettlement + 1));
+    db().commit();
+    QStringList marks;
+    QSqlQuery q = db().select("select YBDHCX from ZY_JZB000_DBZ000 where ZCJZDH = :n order by JZDH00", {{":n", kSettlement}});
+    while (q.next()) marks << q.value(0).toString();
+    EXPECT_EQ(marks, c.marks);
+    delete f;
     ResetDatabase();
   }
 }
