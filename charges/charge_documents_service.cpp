@@ -215,9 +215,11 @@ AddDocumentStatus AddDocumentRows(Database& db, std::vector<ChargeRow>& rows, co
       if (r.kind == QLatin1String("1") && group.contains(r.docNo.trimmed())) return AddDocumentStatus::DuplicateDocument;
   }
   if (ListedDocuments(rows) >= kMaxChargeRows) return AddDocumentStatus::TooMany;
-  if (prescription) SetPrescriptionCashFlag(db, no, ctx.categoryId == 0);
+  if (prescription && ctx.setsCashFlag) SetPrescriptionCashFlag(db, no, ctx.categoryId == 0);
   std::vector<ChargeRow> added = prescription ? PrescriptionRows(db, no, ctx) : MedicalDocumentRows(db, no, ctx);
   if (added.empty()) return AddDocumentStatus::NotFound;
+  if (ctx.approvedFromCash)
+    for (ChargeRow& r : added) r.approvedSelfPaid = r.selfPaid;
   Append(rows, std::move(added));
   return AddDocumentStatus::Added;
 }

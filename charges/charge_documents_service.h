@@ -20,6 +20,8 @@ struct DocumentRowsContext {
   bool orderingDoctorDefault = false; // ZY_ZXYSSFMRKDYS "Y"
   QString attendingNo, attendingName;
   int categoryId = 0;              // the account category chosen (0: cash)
+  bool setsCashFlag = true;        // approved-charge entry sets none
+  bool approvedFromCash = false;   // approved-charge entry: "自费" starts as the row's cash part
 };
 
 enum class AddDocumentStatus { Added, DuplicatePrescription, DuplicateDocument, NotFound, TooMany };

@@ -53,11 +53,11 @@ enum Col { cDoc = 0, cName, cStrength, cUnit, cPrice, cQty, cAmount, cSelf, cBil
 
 const QString kInHospital = QStringLiteral("在院病人");
 
-QString* Cell(ChargeRow& r, int c) {
-  QString* cells[cCount] = {&r.docNo, &r.itemName, &r.strength, &r.unit, &r.price, &r.quantity,
-                            &r.amount, &r.selfPaid, &r.billed, &r.other, &r.deptName, &r.doctorName};
-  return cells[c];
-}
+// Approved-charge entry puts its approved self-paid column before the
+// department and the doctor.
+constexpr int cApproved = 10;
+const QStringList kApprovedTitles = {"单据号", "项目名称", "规格", "单位", "收费标准", "数量", "金额",
+                                     "现金",   "记账",     "其它", "自费", "执行科室", "执行医生"};
 
 // The quantity takes digits, the point and a space; any other character
 // typed into it is refused and the cashier told why.
@@ -98,6 +98,29 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
 }
 
 }  // namespace
+
+QString* TfrmZYSF_FYXX00_REG000::Cell(ChargeRow& r, int c) const {
+  if (approved_ && c == cApproved) return &r.approvedSelfPaid;
+  if (approved_ && c > cApproved) --c;
+  QString* cells[cCount] = {&r.docNo, &r.itemName, &r.strength, &r.unit, &r.price, &r.quantity,
+                            &r.amount, &r.selfPaid, &r.billed, &r.other, &r.deptName, &r.doctorName};
+  return cells[c];
+}
+
+int TfrmZYSF_FYXX00_REG000::DeptCol() const { return approved_ ? cDept + 1 : cDept; }
+int TfrmZYSF_FYXX00_REG000::DoctorCol() const { return approved_ ? cDoctor + 1 : cDoctor; }
+int TfrmZYSF_FYXX00_REG000::ColCount() const { return approved_ ? cCount + 1 : cCount; }
+
+void TfrmZYSF_FYXX00_REG000::MakeApproved() {
+  approved_ = true;
+  setObjectName(QStringLiteral("frmZYSF_FYXX01_REG000"));
+  setWindowTitle(QStringLiteral("住院病人审批费用登记"));
+  SGridSFXM00->setColumnCount(ColCount());
+  SGridSFXM00->setHorizontalHeaderLabels(kApprovedTitles);
+  SGridSFXM00->setItemDelegateForColumn(cQty, nullptr);  // the quantity takes any key here
+  BitB_Yxqf->hide();
+  ShowRows();
+}
 
 TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateModel(parent) {
   setObjectName(QStringLiteral("frmZYSF_FYXX00_REG000"));
@@ -247,10 +270,12 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
     const ChargeRow& row = rows_[size_t(r)];
     // Only the quantity of a typed row, and a price the item leaves open, are typed in.
     const bool typed = row.hasItem() && !row.isDocumentRow();
-    const bool editable =
+    bool editable =
         typed && (c == cQty || (c == cPrice && !row.price.trimmed().isEmpty() &&
                                 (row.priceEditable == QLatin1String("1") ||
                                  ParseExactDecimal(row.price).value_or(ExactDecimal{}).value == 0)));
+    // Approved-charge entry: the approved part of any row with an item too.
+    if (approved_ && row.hasItem() && c == cApproved) editable = true;
     SGridSFXM00->setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                                           : QAbstractItemView::NoEditTriggers);
   });
@@ -260,12 +285,13 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
 
 void TfrmZYSF_FYXX00_REG000::SetMode(const QString& mode) {
   mode_ = mode;
-  setWindowTitle(QStringLiteral("住院病人费用登记"));
+  setWindowTitle(approved_ ? QStringLiteral("住院病人审批费用登记") : QStringLiteral("住院病人费用登记"));
   sptZHLBMC->setEnabled(true);
   edYJJZH0->setEnabled(true);
   showing_ = true;
   edYJJZH0->clear();
-  edYJJZH0->addItems(AccountCategoryNames(HisDb()));
+  // Approved charges go only to the inpatient deposit account.
+  edYJJZH0->addItems(approved_ ? DepositAccountCategoryNames(HisDb()) : AccountCategoryNames(HisDb()));
   edYJJZH0->setCurrentIndex(-1);
   showing_ = false;
 }
@@ -279,7 +305,8 @@ void TfrmZYSF_FYXX00_REG000::LoadStay(int accountCategory) {
   categoryId_ = accountCategory;
   btnKYJE00->setEnabled(Insured());
   insurance_ = LoadStayInsurance(HisDb(), BRID00);
-  if (!insurance_.categoryFound) {
+  if (approved_) insurance_ = LoadApprovedStayInsurance(HisDb(), BRID00);
+  if (!insurance_.categoryFound && !approved_) {
     ShowMessageDialog(QStringLiteral("操作失败"),
                       QStringLiteral("系统表数据不完整,在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称！"));
     btnOK->setEnabled(false);
@@ -292,7 +319,7 @@ void TfrmZYSF_FYXX00_REG000::LoadStay(int accountCategory) {
   if (categoryId_ != 0) {
     if (edBRZT00->text().trimmed() == kInHospital) edFPXH00->setEnabled(false);
     ShowBalance(ReadAccountBalance(HisDb(), categoryId_, BRID00));
-    const QStringList newborns = NewbornNames(HisDb(), ZYID00);
+    const QStringList newborns = approved_ ? QStringList() : NewbornNames(HisDb(), ZYID00);
     if (newborns.isEmpty()) {
       LB_YE0000->setText(QStringLiteral("性别"));
       LB_YE0000->hide();
@@ -327,7 +354,7 @@ void TfrmZYSF_FYXX00_REG000::CategoryChanged(const QString& name) {
   edZHYE00->setText(a.balance.toString(2));
   edYXQF00->setText(a.arrears.toString(2));
   edKYJE00->setText(a.usable.toString(2));
-  ShowYFZYCF00();
+  if (!approved_) ShowYFZYCF00();
 }
 
 void TfrmZYSF_FYXX00_REG000::UpdateOkButton() {
@@ -339,7 +366,7 @@ void TfrmZYSF_FYXX00_REG000::ShowRows() {
   SGridSFXM00->setRowCount(int(rows_.size()));
   for (int r = 0; r < int(rows_.size()); ++r) {
     ChargeRow& row = rows_[size_t(r)];
-    for (int c = 0; c < cCount; ++c) {
+    for (int c = 0; c < ColCount(); ++c) {
       QTableWidgetItem* item = SGridSFXM00->item(r, c);
       if (!item) {
         item = new QTableWidgetItem;
@@ -362,13 +389,13 @@ void TfrmZYSF_FYXX00_REG000::ShowTotals(const GridTotals& t) {
 void TfrmZYSF_FYXX00_REG000::RecalcRow() {
   const int r = SGridSFXM00->currentRow();
   if (r < 0 || r >= int(rows_.size()) || !rows_[size_t(r)].hasItem()) return;
-  charges::RecalcRow(rows_[size_t(r)]);
+  RecalcOneRow(rows_[size_t(r)]);
   ShowRows();
 }
 
 void TfrmZYSF_FYXX00_REG000::RecalcGrid() {
   const bool wholeSelfPaid = Insured() || edFBBH00->text().trimmed() == QLatin1String("90");
-  const RecalcResult r = charges::RecalcGrid(rows_, wholeSelfPaid);
+  const RecalcResult r = approved_ ? RecalcApprovedGrid(rows_) : charges::RecalcGrid(rows_, wholeSelfPaid);
   ShowRows();
   if (r.error != RecalcError::None) {
     ShowCaptionedBox(QStringLiteral("输入错误"), RecalcErrorText(r.error), BoxWarning);
@@ -536,7 +563,7 @@ void TfrmZYSF_FYXX00_REG000::DeleteRows(int row) {
 
 void TfrmZYSF_FYXX00_REG000::GridEnter(int row, int column) {
   const ChargeRow& r = rows_[size_t(row)];
-  if (column == cDoctor && !r.doctorName.trimmed().isEmpty()) {
+  if (column == DoctorCol() && !r.doctorName.trimmed().isEmpty()) {
     if (int(rows_.size()) >= kMaxChargeRows) {
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("您所输入的网格的行数已超出!"), BoxInfo);
       return;
@@ -551,10 +578,10 @@ void TfrmZYSF_FYXX00_REG000::GridEnter(int row, int column) {
       edFPXH00->setFocus();
     }
   } else if (column == cQty) {
-    FocusGrid(row, cDept);
-  } else if (column == cDept) {
-    if (!r.deptName.trimmed().isEmpty()) FocusGrid(row, cDoctor);
-  } else if (column < cDoctor) {
+    FocusGrid(row, approved_ ? cApproved : DeptCol());
+  } else if (column == DeptCol()) {
+    if (!r.deptName.trimmed().isEmpty()) FocusGrid(row, DoctorCol());
+  } else if (column < DoctorCol()) {
     FocusGrid(row, column + 1);
   }
   RecalcGrid();
@@ -562,7 +589,7 @@ void TfrmZYSF_FYXX00_REG000::GridEnter(int row, int column) {
 
 void TfrmZYSF_FYXX00_REG000::AddRowIfComplete(int row) {
   if (row != int(rows_.size()) - 1 || !rows_[size_t(row)].hasItem()) return;
-  for (int c = cPrice; c < cCount; ++c)
+  for (int c = cPrice; c < ColCount(); ++c)
     if (Cell(rows_[size_t(row)], c)->trimmed().isEmpty()) return;
   if (int(rows_.size()) >= kMaxChargeRows) return;
   AddRow();
@@ -572,7 +599,7 @@ void TfrmZYSF_FYXX00_REG000::AddRowIfComplete(int row) {
 void TfrmZYSF_FYXX00_REG000::CellEdited(int row, int column) {
   if (row < 0 || row >= int(rows_.size())) return;
   *Cell(rows_[size_t(row)], column) = SGridSFXM00->item(row, column)->text();
-  charges::RecalcRow(rows_[size_t(row)]);
+  RecalcOneRow(rows_[size_t(row)]);
   ShowRows();
 }
 
@@ -612,15 +639,15 @@ bool TfrmZYSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
       PickItem(row, typed.trimmed());
       return true;
     }
-    if (printable && column == cDoctor && r.kind != QLatin1String("0")) {
+    if (printable && column == DoctorCol() && r.kind != QLatin1String("0")) {
       PickDoctor(row);
       return true;
     }
-    if (printable && column == cDept && r.kind != QLatin1String("0")) {
+    if (printable && column == DeptCol() && r.kind != QLatin1String("0")) {
       PickDepartment(row);
       return true;
     }
-    if (column == cQty && QuantityRefuses(k)) {
+    if (column == cQty && !approved_ && QuantityRefuses(k)) {
       if (r.hasItem() && !r.isDocumentRow()) ShowQuantityRefused();
       return true;
     }
@@ -665,7 +692,7 @@ void TfrmZYSF_FYXX00_REG000::closeEvent(QCloseEvent* event) {
       return;
     }
   }
-  ReleaseCashPrescriptions();
+  if (!approved_) ReleaseCashPrescriptions();
   TfrmOperateModel::closeEvent(event);
 }
 
@@ -684,6 +711,7 @@ void TfrmZYSF_FYXX00_REG000::btnOKClick() {
   const AccountBalance account = ReadAccountBalance(HisDb(), categoryId_, BRID00);
   ShowBalance(account);
   BalanceCheckInput in;
+  in.approved = approved_;
   in.categoryId = categoryId_;
   in.insured = Insured();
   in.sfjsdw = edSFJSDW->text();
@@ -743,9 +771,11 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
   req.invoiceText = edFPXH00->text().trimmed();
   req.insuranceCategory = insurance_.insuranceCategory;
   req.insured = Insured();
+  req.approved = approved_;
+  if (approved_) req.newborn.clear();
   // An insured charge settled at once asks its questions now, before the
   // save's transaction opens.
-  if (req.insured && !ChargeStaysOnAccount(HisDb(), ZYID00, BRID00, req.categoryName)) PrepareChargeExchange(req);
+  if (!approved_ && req.insured && !ChargeStaysOnAccount(HisDb(), ZYID00, BRID00, req.categoryName)) PrepareChargeExchange(req);
   btnOK->setEnabled(false);
   const SaveResult r = charges::SaveCharges(HisDb(), req);
   switch (r.status) {
@@ -775,6 +805,15 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
   // Everything below comes after the commit: counting the cash, the slips
   // and the invoice never hold the settlement's rows.
   if (r.settled && r.cashPayment) ShowCashChange(this, r.cashDue);
+  if (approved_) {
+    // Approved charges stay on the account: nothing to print.
+    if (AskYesNo(QStringLiteral("病人费用审批成功! 是否继续对其它病人进行收费登记吗?"), QStringLiteral("提示"))) {
+      showMinimized();
+      OpenChargeFinder(kModeApprovedCharge);
+    }
+    close();
+    return;
+  }
   // The slips show their own failures.
   PrintJZDSlips(PatientId{BRID00}, ChargeDocumentNo{r.document});
   if (r.settled) {
@@ -819,6 +858,12 @@ DocumentRowsContext TfrmZYSF_FYXX00_REG000::DocumentContext() const {
   c.attendingNo = edZZYS00->text().trimmed();
   c.attendingName = edZZYSXM->text().trimmed();
   c.categoryId = categoryId_;
+  if (approved_) {
+    // Approved charges set no cash flag and take the attending doctor.
+    c.setsCashFlag = false;
+    c.orderingDoctorDefault = false;
+    c.approvedFromCash = true;
+  }
   return c;
 }
 
@@ -837,7 +882,7 @@ bool TfrmZYSF_FYXX00_REG000::AddDocument(const QString& number, const QString& k
   }
   ShowRows();
   RecalcGrid();
-  FocusGrid(int(rows_.size()) - 1, cDoctor);
+  FocusGrid(int(rows_.size()) - 1, DoctorCol());
   return true;
 }
 
@@ -869,7 +914,8 @@ void TfrmZYSF_FYXX00_REG000::SpeedButton2Click() {
   picker.edYJJJ00_YBLB00->setText(insurance_.insuranceCategory.isEmpty() ? QStringLiteral("0")
                                                                        : insurance_.insuranceCategory);
   picker.edYJJJ00_YBZXLB->setText(insurance_.centreCategory);
-  picker.YBJK_ID0000_EDIT->setText(insurance_.insuredId);
+  // Approved-charge entry treats the stay as not insured in the item dialog.
+  picker.YBJK_ID0000_EDIT->setText(approved_ ? QString() : insurance_.insuredId);
   picker.YBBRLB = insurance_.patientCategory;
   picker.FBBH00 = edFBBH00->text().trimmed();
   picker.SetZYH000(edZYH000->text().trimmed());
@@ -905,6 +951,11 @@ TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QSt
     f->BitB_Yxqf->show();
     f->edBRZT00->setMaximumWidth(45);
   }
+  FillChargeEntry(f, row, mode);
+  return f;
+}
+
+void FillChargeEntry(TfrmZYSF_FYXX00_REG000* f, const QVariantMap& row, const QString& mode) {
   f->SetMode(mode);
   f->ZYID00 = row.value("ZYID00").toLongLong();
   f->BRID00 = row.value("BRID00").toLongLong();
@@ -928,7 +979,6 @@ TfrmZYSF_FYXX00_REG000* OpenChargeEntryForStay(const QVariantMap& row, const QSt
   f->edBRZT00->setText(text("CYRQ00").isEmpty() ? QStringLiteral("在院病人") : QStringLiteral("病人已出院"));
   f->LoadStay(text("LBBH00").toInt());
   ShowWorkingForm(f);
-  return f;
 }
 
 void TfrmZYSF_FYXX00_REG000::PrintSettlementInvoice(const SaveResult& r) {
@@ -1030,16 +1080,38 @@ void TfrmZYSF_FYXX00_REG000::PrepareChargeExchange(SaveRequest& req) {
   };
   const bool rural = !in.ordinary;
   exchangeFailure_ = {};
-  req.exchange = [this, rural](const insurance::YBRequestFile& file, bool, bool wait)
-      -> std::optional<insurance::YBExchangeValues> {
-    insurance::ClearYBReplyFields();
-    if (!insurance::SaveYBRequest(file, rural ? insurance::NHExchangeDir() : insurance::YBExchangeDir()))
-      return std::nullopt;
-    if (!wait) return insurance::YB();
-    if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, &exchangeFailure_) != insurance::YBWaitResult::Ok)
-      return std::nullopt;
-    return insurance::YB();
+  req.exchange = [this, rural](const insurance::YBRequestFile& file, bool, bool wait) {
+    return RunChargeExchange(file, rural, wait, &exchangeFailure_);
   };
+}
+
+std::optional<insurance::YBExchangeValues> RunChargeExchange(const insurance::YBRequestFile& file, bool rural,
+                                                             bool wait, insurance::YBWaitFailure* failure) {
+  insurance::ClearYBReplyFields();
+  if (!insurance::SaveYBRequest(file, rural ? insurance::NHExchangeDir() : insurance::YBExchangeDir()))
+    return std::nullopt;
+  if (!wait) return insurance::YB();
+  if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, failure) != insurance::YBWaitResult::Ok)
+    return std::nullopt;
+  return insurance::YB();
+}
+
+void TfrmZYSF_FYXX00_REG000::RecalcOneRow(ChargeRow& row) {
+  if (!approved_) {
+    charges::RecalcRow(row);
+    return;
+  }
+  if (!RecalcApprovedRow(row))
+    ShowCaptionedBox(QStringLiteral("输入错误"), QStringLiteral("您所输入的自费金额不是有效的金额,已置为零,请重新输入!"),
+                     BoxWarning);
+}
+
+TfrmZYSF_FYXX01_REG000::TfrmZYSF_FYXX01_REG000(QWidget* parent) : TfrmZYSF_FYXX00_REG000(parent) { MakeApproved(); }
+
+TfrmZYSF_FYXX01_REG000* OpenApprovedChargeEntryForStay(const QVariantMap& row) {
+  auto* f = new TfrmZYSF_FYXX01_REG000;
+  FillChargeEntry(f, row, kModeApprovedCharge);
+  return f;
 }
 
 }  // namespace his::charges

@@ -68,6 +68,9 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   qint64 LastSettlement() const { return lastSettlement_; }
 
  protected:
+  // Approved-charge entry: the twin form with the approved self-paid column.
+  void MakeApproved();
+  bool approved_ = false;
   void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -76,6 +79,11 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
  private:
   bool Insured() const;
   DocumentRowsContext DocumentContext() const;
+  QString* Cell(ChargeRow& r, int c) const;
+  int DeptCol() const;
+  int DoctorCol() const;
+  int ColCount() const;
+  void RecalcOneRow(ChargeRow& row);
   void ShowRows();
   void ShowTotals(const GridTotals& t);
   void UpdateOkButton();
@@ -110,6 +118,26 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   qint64 lastSettlement_ = 0;
   insurance::YBWaitFailure exchangeFailure_;
 };
+
+// TfrmZYSF_FYXX01_REG000 "住院病人审批费用登记": charge entry whose cashier
+// approves each row's self-paid part; every save stays on the account.
+class TfrmZYSF_FYXX01_REG000 : public TfrmZYSF_FYXX00_REG000 {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_FYXX01_REG000(QWidget* parent = nullptr);
+};
+
+// The session's exchange of a charge settled at once: the request written into
+// the ordinary or the rural folder and, when `wait`, the bounded wait for its
+// reply ("Timer_ZYSF"); the reply set, or nothing (the wait's failure dialog
+// kept in `failure` for after the rollback).
+std::optional<insurance::YBExchangeValues> RunChargeExchange(const insurance::YBRequestFile& file, bool rural,
+                                                             bool wait, insurance::YBWaitFailure* failure);
+
+// Fills a charge entry's header from a stay row of VW_ZY_BRZY00, sets its
+// mode, loads the stay and shows the form.
+void FillChargeEntry(TfrmZYSF_FYXX00_REG000* f, const QVariantMap& row, const QString& mode);
+TfrmZYSF_FYXX01_REG000* OpenApprovedChargeEntryForStay(const QVariantMap& row);
 
 // A new charge entry for a stay row of VW_ZY_BRZY00, its header filled, the
 // stay loaded and the form shown (the charge finder's way of opening it).

@@ -181,6 +181,20 @@ QString RecalcErrorText(RecalcError e) {
   return {};
 }
 
+namespace {
+
+// The insurance patient category's terms within its centre, when it has any.
+void ReadCentreTerms(Database& db, StayInsurance& s) {
+  QSqlQuery b = db.select("select FBMGZ0, SFMLXZ from BM_YBBRLB where YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB",
+                          {{":lvYBZXLB", s.centreCategory}, {":lvYBBRLB", s.patientCategory}});
+  if (b.next()) {
+    s.unlistedPrefix = b.value(0).toString().trimmed();
+    s.listRestriction = b.value(1).toInt();
+  }
+}
+
+}  // namespace
+
 StayInsurance LoadStayInsurance(Database& db, qint64 patient) {
   StayInsurance s;
   QSqlQuery p = db.select("select YBKH00, YBID00, YBLB00, YBBRLB, FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00",
@@ -200,12 +214,28 @@ StayInsurance LoadStayInsurance(Database& db, qint64 patient) {
   s.centreName = c.value(1).toString().trimmed();
   s.centreCategory = c.value(2).toString().trimmed();
   s.amountKeys = c.value(3).toString().trimmed();
-  QSqlQuery b = db.select("select FBMGZ0, SFMLXZ from BM_YBBRLB where YBZXLB = :lvYBZXLB and YBBRLB = :lvYBBRLB",
-                          {{":lvYBZXLB", s.centreCategory}, {":lvYBBRLB", s.patientCategory}});
-  if (b.next()) {
-    s.unlistedPrefix = b.value(0).toString().trimmed();
-    s.listRestriction = b.value(1).toInt();
+  ReadCentreTerms(db, s);
+  return s;
+}
+
+StayInsurance LoadApprovedStayInsurance(Database& db, qint64 patient) {
+  StayInsurance s;
+  QSqlQuery p = db.select("select YBKH00, YBID00, YBLB00, YBBRLB from BM_BRXXB0 where BRID00 = :lvBRID00",
+                          {{":lvBRID00", patient}});
+  if (p.next()) {
+    s.cardNo = p.value(0).toString().trimmed();
+    s.insuredId = p.value(1).toString().trimmed();
+    s.insuranceCategory = p.value(2).toString().trimmed();
+    s.patientCategory = p.value(3).toString().trimmed();
   }
+  QSqlQuery c = db.select("select YBMC00, YBZXLB from IC_YBBRLB where YBLB00 = :lvYBLB00 order by FBBH00",
+                          {{":lvYBLB00", s.insuranceCategory}});
+  if (c.next()) {
+    s.categoryFound = true;
+    s.centreName = c.value(0).toString().trimmed();
+    s.centreCategory = c.value(1).toString().trimmed();
+  }
+  ReadCentreTerms(db, s);
   return s;
 }
 
@@ -250,6 +280,13 @@ QStringList AccountCategoryNames(Database& db) {
   return names;
 }
 
+QStringList DepositAccountCategoryNames(Database& db) {
+  QStringList names;
+  QSqlQuery q = db.select("select JFLBMC from VW_ZY_BRJFLB where JFLBID = 2");
+  while (q.next()) names << q.value(0).toString().trimmed();
+  return names;
+}
+
 QStringList NewbornNames(Database& db, qint64 stay) {
   QStringList names;
   QSqlQuery q = db.select("select YEXM00 from BQ_JSXX00 where ZYID00 = :ZYID00 order by YEXM00", {{":ZYID00", stay}});
@@ -260,6 +297,13 @@ QStringList NewbornNames(Database& db, qint64 stay) {
 BalanceCheck CheckBalance(const BalanceCheckInput& in) {
   BalanceCheck c;
   if (in.categoryId == 0 || in.selfPaid.isZero()) return c;
+  if (in.approved) {
+    // Approved charges: no exemption, no usable amount, no display.
+    const AccountBalance& a = in.account;
+    c.refuseShortfall = !in.insured && in.sfjsdw.trimmed() == QLatin1String("Y") && in.selfPaid > a.balance + a.arrears;
+    c.askPreDeducted = !c.refuseShortfall && in.selfPaid > a.preDeducted + a.arrears;
+    return c;
+  }
   const QString param = in.noCheckParam.isEmpty() ? QStringLiteral("N") : in.noCheckParam;
   if (param.left(1) != QLatin1String("N")) return c;
   const AccountBalance& a = in.account;

@@ -105,6 +105,9 @@ struct StayInsurance {
   int listRestriction = 1;
 };
 StayInsurance LoadStayInsurance(Database& db, qint64 patient);
+// Approved-charge entry's reading: the insurance category alone finds the
+// centre (no fee category), and a category without a centre is no refusal.
+StayInsurance LoadApprovedStayInsurance(Database& db, qint64 patient);
 
 struct AccountBalance {
   bool found = false;
@@ -116,6 +119,8 @@ AccountBalance ReadAccountBalance(Database& db, int categoryId, qint64 patient);
 // The account of a category picked by name; not found: category id 0.
 AccountBalance ReadAccountByCategoryName(Database& db, const QString& categoryName, qint64 patient);
 QStringList AccountCategoryNames(Database& db);
+// The inpatient deposit account's category (JFLBID 2), the only one of approved charges.
+QStringList DepositAccountCategoryNames(Database& db);
 QStringList NewbornNames(Database& db, qint64 stay);
 
 // --- checks before saving ------------------------------------------------------
@@ -127,6 +132,7 @@ struct BalanceCheckInput {
   QString noCheckParam;  // ZYSF_TDXMTDKS_YXQF
   Money selfPaid;
   AccountBalance account;
+  bool approved = false;  // approved-charge entry's checks
 };
 struct BalanceCheck {
   bool askInsuredShortfall = false;  // "病人账户金额不够,是否继续吗?"

@@ -246,6 +246,7 @@ bool TfrmZYSF_FYXX00_Search::OpenSelected() {
   QWidget* opened = nullptr;
   try {
     if (mode_ == kModeCharge) opened = OpenChargeEntry(row);
+    if (mode_ == kModeApprovedCharge) opened = OpenApprovedChargeEntryForStay(row);
     if (mode_ == kModeInterim) {
       const Opened o = OpenInterimSettlement(row);
       if (o.stopped) return false;

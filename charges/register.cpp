@@ -1,5 +1,6 @@
 // The forms of charge entry and adjustment, registered by class name so that
 // the main window's commands open them.
+#include "charges/charge_entry_form.h"
 #include "charges/charge_finder_form.h"
 #include "charges/charge_finder_service.h"
 #include "charges/document_picker_forms.h"
@@ -10,6 +11,8 @@ namespace his::charges {
 void RegisterChargesForms() {
   RegisterForm("TfrmZYSF_FYXX00_Search", [] { return new TfrmZYSF_FYXX00_Search; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_Search*>(f)->SetMode(mode); });
+  RegisterForm("TfrmZYSF_FYXX01_REG000", [] { return new TfrmZYSF_FYXX01_REG000; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX01_REG000*>(f)->SetMode(mode); });
   // The daily bills show a patient's uncharged documents through these.
   RegisterForm("TfrmZYSF_YFCFXX_ADD000", [] { return new TfrmZYSF_YFCFXX_ADD000; });
   RegisterForm("TfrmZYSF_YJDJXX_ADD000", [] { return new TfrmZYSF_YJDJXX_ADD000; });

@@ -276,6 +276,7 @@ AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoCol
   if (family == QLatin1String("Y"))
     return twoColumnFr3 == QLatin1String("Y") ? AllBillsLayout::Template : AllBillsLayout::TwoColumn;
   if (family == QLatin1String("FYQD")) return AllBillsLayout::Template;
+  if (family == QLatin1String("NY") || family == QLatin1String("NYN")) return AllBillsLayout::Grouped;
   for (const char* coded : {"YN", "YNNOZFBL", "BVNRK", "YNN", "WUTREL"})
     if (family == QLatin1String(coded)) return AllBillsLayout::Coded;
   return AllBillsLayout::Plain;
@@ -286,6 +287,42 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
   const QueryBillContext& c = r.context;
   const BillPrintSettings& s = c.settings;
   switch (ChooseAllBillsLayout(s.layoutFamily, c.twoColumnFr3, r.everyPatient)) {
+    case AllBillsLayout::Grouped: {
+      DataSet lines = FractionLines(db, r);
+      DropRestricted(db, lines, &out.restricted);
+      out.billList = BillList(lines);
+      out.bills = int(out.billList.size());
+      const bool narrow = s.layoutFamily == QLatin1String("NYN");
+      // A bill's lines come by item code, so each item's lines stand together.
+      const int key = lines.column(QStringLiteral("QDHZYH")), item = lines.column(QStringLiteral("FPXMMC")),
+                amount = lines.column(QStringLiteral("HJJE00")), self = lines.column(QStringLiteral("ZFJE00")),
+                ratio = lines.column(QStringLiteral("ZFBL00"));
+      if (c.centreChosen && !narrow)
+        for (QVariantList& row : lines.rows)
+          row[self] = Money::fromVariant(row[amount]).times(Money::fromVariant(row[ratio])).toVariant();
+      QHash<QString, std::pair<Money, Money>> totals;
+      for (const QVariantList& row : lines.rows) {
+        auto& t = totals[row[key].toString() + QLatin1Char('|') + row[item].toString()];
+        t.first += Money::fromVariant(row[amount]);
+        t.second += Money::fromVariant(row[self]);
+      }
+      lines.columns << QStringLiteral("FPHJJE") << QStringLiteral("FPZFHJ");
+      for (QVariantList& row : lines.rows) {
+        const auto& t = totals[row[key].toString() + QLatin1Char('|') + row[item].toString()];
+        row << t.first.toVariant() << t.second.toVariant();
+      }
+      PlainColumns(lines, {QStringLiteral("XMSL00")});
+      const QString page = narrow ? QStringLiteral("QuickRep2") : kReport;
+      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD1")), page, {}, {}, {}, false};
+      LayoutForm& f = *out.bill.form;
+      f.SetPageSetup(page, OperatorPage(s));
+      f.SetValue(narrow ? QStringLiteral("qrlbCZYXM2") : QStringLiteral("qrlbCZYXM"), s.operatorName);
+      f.SetValue(narrow ? QStringLiteral("qrlbYYMC2") : QStringLiteral("qrlbYYMC"), s.hospitalName);
+      if (c.centreChosen && !narrow) f.HideItem(page, QStringLiteral("QRDBText29"));
+      f.SetData(page, std::move(lines));
+      if (narrow) f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+      return out;
+    }
     case AllBillsLayout::Running: {
       DataSet lines = CodedLines(db, r);
       DropRestricted(db, lines, &out.restricted);

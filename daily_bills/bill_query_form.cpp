@@ -62,21 +62,6 @@ QTableView* Grid(QWidget* parent, const char* name, QStandardItemModel* model) {
 
 QString Cell(const QVariant& v) { return PlainText(v); }
 
-// The printer and output steps of a bill print: the families "YN" and
-// "YNNOZFBL" go to the operator's bill printer when asked, and the current
-// printer comes back afterwards.
-BillPrintRun PrinterRun(const BillPrintSettings& s) {
-  BillPrintRun run;
-  run.useBillPrinter = s.billPrinterFirst && QueryBillUsesBillPrinter(s.layoutFamily);
-  run.billPrinter = s.billPrinter;
-  run.savedDefaultPrinter = CurrentPrinterName();
-  run.setPrinter = [saved = run.savedDefaultPrinter](const QString& name) {
-    if (name == saved) RestoreCurrentPrinter(saved);
-    else SetDefaultPrinter(name);
-  };
-  run.direct = s.direct;
-  return run;
-}
 
 }  // namespace
 
@@ -553,14 +538,15 @@ void TfrmZYSF_ZYRiQingDanCir::openDocumentPicker(const char* className, const QS
     if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name))) e->setText(text);
   };
   setText("edZYH000", listing_.value(size_t(r), QStringLiteral("ZYH000")).toString());
-  w->setProperty("HeldList", QStringLiteral("0"));
   if (medicalTech) {
     setText("edYJJJ00_YBLB00", QStringLiteral("0"));
     setText("edYJJJ00_YBZXLB", QStringLiteral("0"));
   }
   QMetaObject::invokeMethod(w, "LoadBR", Q_ARG(qlonglong, patient));
-  for (const char* panel : {"Panel1", "Panel3"})
-    if (auto* p = w->findChild<QWidget*>(QLatin1String(panel)); p && (medicalTech || panel[5] == '1')) p->hide();
+  // Only the list: the picker's filters and buttons are not for this window.
+  if (!QMetaObject::invokeMethod(w, "ShowAsList", Q_ARG(QString, caption)))
+    for (const char* panel : {"Panel1", "Panel2", "Panel3"})
+      if (auto* p = w->findChild<QWidget*>(QLatin1String(panel))) p->hide();
   w->setWindowTitle(caption);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->setWindowModality(Qt::ApplicationModal);
@@ -653,7 +639,7 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   if (r < 0) return;
   const ListedBill bill = ListedBillAt(r);
   const QueryBillContext context = PrintContext(bill);
-  BillPrintRun run = PrinterRun(context.settings);
+  BillPrintRun run = BillPrinterRun(context.settings);
   run.restriction = [&bill] { return GetDBZRestriction(HisDb(), bill.stayId, 0, 1); };
   run.showMessage = [](const QString& text) { ShowMessageBox(text, BoxPlain); };
   bool printed = true;
@@ -733,7 +719,7 @@ void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {
   if (listing_.rows.empty()) return;
   const AllBillsRequest request = AllBillsRun();
   const qint64 currentStay = ListedBillAt(CurrentRow()).stayId;
-  BillPrintRun run = PrinterRun(request.context.settings);
+  BillPrintRun run = BillPrinterRun(request.context.settings);
   bool printed = false;
   run.output = [&](bool direct) {
     if (ChooseAllBillsLayout(request.context.settings.layoutFamily, TwoColumnFr3) == AllBillsLayout::Template) {

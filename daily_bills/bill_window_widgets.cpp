@@ -6,7 +6,9 @@
 #include <QPushButton>
 
 #include "core/base/app_paths.h"
+#include "core/devices/printer_switch.h"
 #include "core/messages/messages.h"
+#include "daily_bills/query_bill_print.h"
 #include "core/widgets/lookup_edit.h"
 #include "printing/layout.h"
 #include "printing/layout_form.h"
@@ -70,6 +72,19 @@ TInputEditBDE* OperatorLookup(QWidget* parent, const char* name) {
                 {"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "80", "是",
                  "WBSM00", "五笔编码", "80", "是", "BMMC00", "所在部门", "100", "是"},
                 QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
+}
+
+BillPrintRun BillPrinterRun(const BillPrintSettings& s) {
+  BillPrintRun run;
+  run.useBillPrinter = s.billPrinterFirst && QueryBillUsesBillPrinter(s.layoutFamily);
+  run.billPrinter = s.billPrinter;
+  run.savedDefaultPrinter = CurrentPrinterName();
+  run.setPrinter = [saved = run.savedDefaultPrinter](const QString& name) {
+    if (name == saved) RestoreCurrentPrinter(saved);
+    else SetDefaultPrinter(name);
+  };
+  run.direct = s.direct;
+  return run;
 }
 
 void OpenBillTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor) {

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <functional>
 
+#include "daily_bills/bill_detail_print.h"
+#include "daily_bills/bill_print_frame.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +28,11 @@ QCheckBox* NamedCheck(QWidget* parent, const QString& caption, const char* name)
 TInputEditBDE* WardLookup(QWidget* parent, const char* name);
 TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name);
 TInputEditBDE* OperatorLookup(QWidget* parent, const char* name);
+
+// The printer and output steps of a bill print: the families "YN" and
+// "YNNOZFBL" go to the operator's bill printer when asked, and the current
+// printer comes back afterwards.
+BillPrintRun BillPrinterRun(const BillPrintSettings& settings);
 
 // Ctrl+F12: the named template of the layouts folder in the editor, or the
 // message that the program folder lacks it.

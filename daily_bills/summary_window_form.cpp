@@ -412,8 +412,10 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
   if (restricted()) return;
   const ListedBill b = currentBill();
   const QueryBillContext c = printContext(b);
+  BillPrintRun run = BillPrinterRun(c.settings);
+  run.output = [&](bool direct) { OutputBill(FillQueryBill(HisDb(), c, b), direct); };
   try {
-    OutputBill(FillQueryBill(HisDb(), c, b), c.settings.direct);
+    RunBillPrint(run);
   } catch (const printing::LayoutError& e) {
     printing::ShowLayoutError(e);
   } catch (const DbError& e) {
@@ -476,11 +478,15 @@ void TfrmZYSF_PrintZYHuiZongRQD::printEveryStaySummary(bool twoColumn) {
 void TfrmZYSF_PrintZYHuiZongRQD::btnPrintBRHZRQDClick() {
   if (restricted()) return;
   const AllBillsRequest r = EveryPatientRun();
-  try {
+  BillPrintRun run = BillPrinterRun(r.context.settings);
+  run.output = [&](bool direct) {
     AllBills all = FillAllBills(HisDb(), r);
     // The stays that may not be printed are left out, each one said.
     for (const QString& refusal : all.restricted) ShowMessageBox(refusal, BoxPlain);
-    OutputBill(std::move(all.bill), r.context.settings.direct);
+    OutputBill(std::move(all.bill), direct);
+  };
+  try {
+    RunBillPrint(run);
   } catch (const printing::LayoutError& e) {
     printing::ShowLayoutError(e);
   } catch (const DbError& e) {

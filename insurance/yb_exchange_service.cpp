@@ -618,8 +618,16 @@ bool YBExchangeService::WriteYBRequestFile(const QString& operation, const QStri
 
 bool YBExchangeService::SaveRequest(const QStringList& lines, const QString& folder) {
   // A value that would change the file's shape or come out altered is refused.
+  // The whole file is encoded in one go (a charge upload has tens of
+  // thousands of lines); only a file that does not come out whole is looked
+  // at line by line for the value to name.
   QByteArray data;
-  for (const QString& line : lines) {
+  bool oneLinePerLine = true;
+  for (const QString& line : lines) oneLinePerLine = oneLinePerLine && !line.contains('\r') && !line.contains('\n');
+  const std::optional<QByteArray> whole =
+      oneLinePerLine ? EncodeExactly(lines.join("\r\n") + "\r\n", s_.codePage) : std::nullopt;
+  if (whole) data = *whole;
+  for (const QString& line : whole ? QStringList() : lines) {
     const int eq = line.indexOf('=');
     const QString value = eq >= 0 ? line.mid(eq + 1) : line;
     if (line.contains('\r') || line.contains('\n')) {

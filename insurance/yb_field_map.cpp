@@ -2,6 +2,7 @@
 
 #include <QSqlField>
 #include <QSqlQuery>
+#include <optional>
 
 #include "core/db/money.h"
 
@@ -76,14 +77,53 @@ QString YBPreparedValueText(const QSqlField& field) {
   return value.toString().trimmed();
 }
 
-QStringList YBFieldMapLines(const std::vector<YBFieldMapRow>& map, const QSqlRecord& row) {
-  QStringList lines;
+YBFieldMapCursor::YBFieldMapCursor(const std::vector<YBFieldMapRow>& map, const QSqlRecord& record) {
   for (const YBFieldMapRow& m : map) {
-    const int i = IndexOf(row, m.column);
-    const QString value = i < 0 ? QString() : YBPreparedValueText(row.field(i));
-    lines << (value.isEmpty() ? m.defaultValue : value);
+    const int i = IndexOf(record, m.column);
+    columns_.push_back({i, i >= 0 && IsFloating(record.field(i).metaType()), m.defaultValue});
+  }
+}
+
+QStringList YBFieldMapCursor::Lines(const QSqlQuery& row) const {
+  QStringList lines;
+  lines.reserve(int(columns_.size()));
+  for (const Column& c : columns_) {
+    QString value;
+    if (c.index >= 0) {
+      const QVariant v = row.value(c.index);
+      if (v.isNull()) value.clear();
+      else if (IsFloating(v.metaType())) value = WithoutTrailingZeros(Money::fromVariant(v).toString(Money::kScale));
+      else if (c.floating) value = WithoutTrailingZeros(v.toString().trimmed());
+      else value = v.toString().trimmed();
+    }
+    lines << (value.isEmpty() ? c.defaultValue : value);
   }
   return lines;
+}
+
+
+YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKind, bool withDate) {
+  YBBatchLines out;
+  QSqlQuery q = db.select(" select * from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000 order by DJH000, MXID00",
+                          {{":lvID0000", batch}});
+  std::optional<YBFieldMapCursor> cursor;
+  int amount = -1, date = -1;
+  while (q.next()) {
+    if (!cursor) {
+      const QSqlRecord record = q.record();
+      const std::vector<YBFieldMapRow> map = ReadYBFieldMap(db, sendKind);
+      out.refusal = CheckYBFieldMap(map, record);
+      if (!out.refusal.isEmpty()) return out;
+      cursor.emplace(map, record);
+      amount = IndexOf(record, QStringLiteral("XMJE00"));
+      date = IndexOf(record, QStringLiteral("CZRQ00"));
+    }
+    ++out.rows;
+    out.lines << cursor->Lines(q);
+    if (withDate) out.lines << q.value(date).toString().trimmed();
+    out.total += Money::fromVariant(q.value(amount));
+  }
+  return out;
 }
 
 }  // namespace his::insurance

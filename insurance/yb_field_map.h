@@ -11,12 +11,14 @@
 // later value by one position at the insurer).
 
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "core/db/database.h"
+#include "core/db/money.h"
 
 namespace his::insurance {
 
@@ -39,9 +41,37 @@ QStringList YBPreparedLineColumns(Database& db);
 // naming the first that does not.
 QString CheckYBFieldMap(const std::vector<YBFieldMapRow>& map, const QSqlRecord& record);
 
-// The request lines of one prepared row. Numbers are written in plain
-// decimal text without trailing zeros ("12.5", "3"), the same on both engines.
-QStringList YBFieldMapLines(const std::vector<YBFieldMapRow>& map, const QSqlRecord& row);
+// The request lines of one prepared row come through YBFieldMapCursor.
+// Numbers are written in plain decimal text without trailing zeros ("12.5",
+// "3"), the same on both engines.
+
+// The map resolved against the prepared lines' columns once, so that each
+// row's lines are read by position (a batch holds tens of thousands).
+class YBFieldMapCursor {
+ public:
+  YBFieldMapCursor(const std::vector<YBFieldMapRow>& map, const QSqlRecord& record);
+  QStringList Lines(const QSqlQuery& row) const;
+
+ private:
+  struct Column {
+    int index;  // -1: not a column
+    bool floating;
+    QString defaultValue;
+  };
+  std::vector<Column> columns_;
+};
+
+// The item lines of a prepared batch (BM_ZYCFMX_TEMP00, in document and line
+// order) by the field map of the send type, each row followed by its charge
+// date when withDate; the sum of the rows' XMJE00. `refusal` is set (and no
+// line given) when the map names no column of the lines.
+struct YBBatchLines {
+  QStringList lines;
+  Money total;
+  int rows = 0;
+  QString refusal;
+};
+YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKind, bool withDate);
 
 // One value of a prepared row as the request writes it.
 QString YBPreparedValueText(const QSqlField& field);

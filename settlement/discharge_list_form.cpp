@@ -276,8 +276,8 @@ void TfrmZYSF_ChuYuanJieSuan::RowChanged() {
 
 void TfrmZYSF_ChuYuanJieSuan::ApplyAnnualSettleRule(qint64 stay) {
   annualFlag_ = QStringLiteral("N");
-  if (mode_ != kModeAnnual || ParamY("ZY_YBNDJSLXJZRQ", "0,0") == QLatin1String("0,0")) return;
   const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+  if (mode_ != kModeAnnual || settings.paramYBNDJSLXJZRQ.trimmed() == QLatin1String("0,0")) return;
   annualFlag_ = insurance::GetYBAnnualSettleRule(HisDb(), settings, QStringLiteral("1"), stay).trimmed();
   if (annualFlag_ == QLatin1String("Y")) {
     const QString date = insurance::GetYBAnnualSettleRule(HisDb(), settings, QStringLiteral("2"), stay).trimmed();
@@ -405,7 +405,7 @@ TfrmZYSF_FYJS00* TfrmZYSF_ChuYuanJieSuan::HandOver(const QVariantMap& row) {
   f->SetJSMode(mode_);
   f->JSZZRQ = edJSZZRQ->date().toString(QStringLiteral("yyyyMMdd"));
   if (annualFlag_.isEmpty()) annualFlag_ = QStringLiteral("N");
-  f->SetLimitByCutoff(annualFlag_);
+  f->SetAnnualSettleFlag(annualFlag_);
   f->edZYH000->setText(Text(row, "ZYH000"));
   f->edMRN000->setText(Text(row, "MRN000"));
   f->edBRXM00->setText(Text(row, "XM0000"));

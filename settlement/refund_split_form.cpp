@@ -272,7 +272,7 @@ void TFrmZYSF_YTYHK::Recount(QLineEdit* changed) {
 
 void TFrmZYSF_YTYHK::LoadRefundSources(qint64 patient) {
   patient_ = patient;
-  result_ = RefundWays{};
+  result_ = RefundChoice{};
   batch_ = 0;
   edYHKZE0->setText(cardTotal_.toString(2));
   edYTKZE0->setText(total_.toString(2));
@@ -364,9 +364,9 @@ void TFrmZYSF_YTYHK::BtnConfirmClick() {
   accept();
 }
 
-RefundWays ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplitParams& params,
+RefundChoice ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplitParams& params,
                               const RefundWaysRequest& request) {
-  RefundWays none;
+  RefundChoice none;
   none.cash = request.refund > Money() ? request.refund : Money();
   const QDate today = QDate::fromString(request.today, QStringLiteral("yyyyMMdd"));
   const QString from = today.addDays(-CardRefundDaysBack(params.cardRefund)).toString(QStringLiteral("yyyyMMdd"));
@@ -386,7 +386,7 @@ RefundWays ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplitPa
   dialog.LoadRefundSources(request.patient);
   if (dialog.exec() != QDialog::Accepted) {
     // Nothing chosen: everything in cash; the dialog's texts still go along.
-    RefundWays texts = dialog.Result();
+    RefundChoice texts = dialog.Result();
     none.posSerial = texts.posSerial;
     none.cardBankName = texts.cardBankName;
     none.transferBank = texts.transferBank;

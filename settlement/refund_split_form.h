@@ -83,7 +83,7 @@ class TFrmZYSF_YTYHK : public QDialog {
   void BtnConfirmClick();
 
   // The results, stored when the confirm handler reaches its end.
-  const RefundWays& Result() const { return result_; }
+  const RefundChoice& Result() const { return result_; }
 
   QLineEdit *edYHKZE0, *edYTKZE0, *edhjje00, *edSJYHK, *edSJXJJE, *edJYLSH0, *edYHKMC;
   QGroupBox* Pnl_ZZJE;
@@ -106,7 +106,7 @@ class TFrmZYSF_YTYHK : public QDialog {
   Money total_, cardTotal_, charges_;
   qint64 settlement_ = 0, cashDocument_ = 0, stay_ = 0, patient_ = 0;
   QString from_, to_;
-  RefundWays result_;
+  RefundChoice result_;
   qint64 batch_ = 0;
 };
 
@@ -122,7 +122,7 @@ struct RefundWaysRequest {
 };
 // Opens the split when there is something to split; the chosen ways (nothing
 // chosen: everything in cash, `chosen` false).
-RefundWays ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplitParams& params,
+RefundChoice ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplitParams& params,
                               const RefundWaysRequest& request);
 
 }  // namespace his::settlement

@@ -110,7 +110,7 @@ Money RefundedOnBatch(Database& db, qint64 stay, qint64 batch);
 
 // --- what the split gives the settlement ---
 
-struct RefundWays {
+struct RefundChoice {
   bool chosen = false;  // the dialog closed with OK
   Money card, transfer, cash;
   QString posSerial, cardBankName, ledgerNos, transferBank, transferSerial;

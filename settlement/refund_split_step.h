@@ -38,7 +38,7 @@ struct DueBackOutcome {
   bool ok = true;
   QString caption, message, detail;  // why it stopped, as shown
   bool enableConfirm = false;        // the confirm button comes back
-  RefundWays ways;
+  RefundChoice ways;
   Money card;                        // NonCashRefund: the card part
   qint64 cardDocument = 0;           // ad_YHKDJH
   qint64 bankTransferDocument = 0;   // ad_ZZDJH0

@@ -2,6 +2,8 @@
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
 #include "settlement/discharge_list_form.h"
+#include "settlement/settle_checks.h"
+#include "settlement/settle_engine.h"
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
 #include "settlement/yb_field_map_form.h"
@@ -11,6 +13,9 @@
 namespace his::settlement {
 
 void RegisterSettlementForms() {
+  // The confirm button runs the settlement engine.
+  SettleRun().execute = [](TfrmZYSF_FYJS00& f, const QString& type) { return ExecuteSettlement(f, type); };
+  SettleRun().registerDischarge = [](TfrmZYSF_FYJS00& f, const QString& owner) { RegisterDischarge(f, owner); };
   RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
   RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });

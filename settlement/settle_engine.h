@@ -9,15 +9,15 @@
 // the top-up's deposit, the money due back, the invoice paper, the reply
 // marked used, the insurer's discharge answer and the discharge are then
 // written and committed once, or rolled back together with the reason
-// shown. What goes to a device or a printer (a bank-card refund, the
-// invoice, the slips, the top-up's receipt) follows the commit. When the
+// shown (the refund-ways dialog books nothing itself). What goes to a device
+// or a printer (a bank-card refund, the invoice, the slips, the top-up's
+// receipt) follows the commit. When the
 // insurer settled and the local work failed, the insurer's settlement is
 // reversed and the cashier told whether the insurer confirmed it.
 #include <QString>
-#include <functional>
-#include <optional>
 
 #include "core/db/money.h"
+#include "settlement/refund_split_step.h"
 
 namespace his::settlement {
 
@@ -41,52 +41,13 @@ struct SettlementAmounts {
 // sums, 700 when above.
 Money Deductible(const SettlementAmounts& a);
 
-// A deposit the cashier takes to cover a shortfall, booked with the
-// settlement (its receipt prints after the commit).
-struct TopUpDeposit {
-  Money amount;                                  // above 0
-  QString method = QStringLiteral("现金");       // ZFFSMC
-  QString chequeNo, chequeBank, payer;           // AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC
-  QString receiptSerial;                         // AS_YJJXH0
+// The devices the engine's steps after the commit use; empty members take
+// the configured ones (tests install their own).
+struct SettleEngineDevices {
+  TerminalCall terminal;  // the bank terminal of the card refunds
+  SlipPrinter slips;      // the refund slips and the re-deposit's receipt
 };
-
-// How the money due back in cash goes out besides cash, as the cashier chose
-// it before the booking. No terminal has been called yet: the card refunds
-// run after the commit.
-struct RefundWays {
-  Money card;       // to the bank cards the deposits were paid with
-  Money transfer;   // by bank transfer
-  QString cardBank, transferBank, transferSerial;
-};
-
-// What the engine asks through other desks' dialogs. Unset seams answer as
-// a desk without them would: no top-up can be taken (the run stops), the
-// money due back goes out in cash, the card refunds are not sent, nothing
-// prints.
-struct SettleEngineSeams {
-  // The top-up of a shortfall (a positive amount), with the charge total,
-  // the insurer's part and the patient's part; nullopt: cancelled.
-  std::function<std::optional<TopUpDeposit>(TfrmZYSF_FYJS00& form, const Money& shortfall, const Money& total,
-                                            const Money& insurerPart, const Money& patientPart)>
-      askTopUp;
-  // The ways of a cash refund above 0 (the whole amount given); the form's
-  // interim or discharge kind is on the form.
-  std::function<RefundWays(TfrmZYSF_FYJS00& form, const Money& refund)> chooseRefundWays;
-  // After the commit: sends the card part of the settlement's refund to the
-  // terminal; the amount the terminal refunded (a declined refund gives 0;
-  // the rest then goes out in cash).
-  std::function<Money(TfrmZYSF_FYJS00& form, qint64 settlement, const Money& card)> sendCardRefunds;
-  // After the commit: the invoice of the settlement (PrintJSFP) with the
-  // invoice number ("0" for none), the fee category and the split id.
-  std::function<void(TfrmZYSF_FYJS00& form, const QString& invoiceNo, const QString& feeCategory,
-                     const QString& splitId, qint64 settlement)>
-      printInvoice;
-  // After the commit: one slip (kind "现金", "转账", "应退还POS", "应退还POS转账" for
-  // a refund slip, "预交金" for the top-up's or the re-deposit's receipt)
-  // with its document or receipt id and amount.
-  std::function<void(TfrmZYSF_FYJS00& form, const QString& kind, qint64 document, const Money& amount)> printSlip;
-};
-SettleEngineSeams& EngineSeams();
+SettleEngineDevices& EngineDevices();
 
 // The engine (settlement types "0" insurance, "1" maternity, "-1" self-pay).
 // True: the run settled and nothing is left for this call; false: it failed,

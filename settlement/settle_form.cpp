@@ -218,12 +218,15 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   edXJYE00 = ReadOnlyEdit(this, "edXJYE00");
   edZZYE00 = ReadOnlyEdit(this, "edZZYE00");
   edQFJE00 = ReadOnlyEdit(this, "edQFJE00");
+  edXJTK00 = ReadOnlyEdit(this, "edXJTK00");
+  edZZTK00 = ReadOnlyEdit(this, "edZZTK00");
   edFPH000 = new QLineEdit(this);
   edFPH000->setObjectName(QStringLiteral("edFPH000"));
   int m = 0;
   for (auto [caption, w] : std::initializer_list<std::pair<const char*, QLineEdit*>>{
            {"合计金额", edHJJE00}, {"现金支付", edXJJE00}, {"记账金额", edJZJE00}, {"其它支付", edGFJE00},
-           {"现金余额", edXJYE00}, {"转账余额", edZZYE00}, {"欠费金额", edQFJE00}, {"发票号", edFPH000}}) {
+           {"现金余额", edXJYE00}, {"转账余额", edZZYE00}, {"欠费金额", edQFJE00}, {"发票号", edFPH000},
+           {"现金退款", edXJTK00}, {"转账退款", edZZTK00}}) {
     money->addWidget(new QLabel(QString::fromUtf8(caption), this), m / 4, (m % 4) * 2);
     money->addWidget(w, m / 4, (m % 4) * 2 + 1);
     ++m;
@@ -286,6 +289,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   DBGrid1->installEventFilter(this);
   connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+  connect(BtnConfirm, &QPushButton::clicked, this, &TfrmZYSF_FYJS00::BtnConfirmClick);
 
   // FormCreate.
   RequestLines.clear();

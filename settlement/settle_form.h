@@ -147,6 +147,22 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // number and insured id; 1 when the insurer confirmed it, else 0.
   int ReverseYBCharge(const QString& kind, const QString& document);
 
+  // The confirm button (settle_checks_form.cpp): the settlement type, the
+  // owner, invoice and bill-service checks, the cashier's confirmation, the
+  // discharge checks, the deposits to take back and the engine's run.
+  void BtnConfirmClick();
+  // 2 stops the settlement; any other value lets it go on.
+  int CheckHighPriceApprovals(const QString& stay);
+  void RunSettlement(const QString& settleType);
+  bool CheckDischargeBeforeSettle();
+  // What one run leaves for the engine and the steps after it.
+  QString DischargeRegistered = "1", PrintSummaryBill = "1", YJJReceipts = "0";
+  Money StayTotal;
+
+  // The settlement engine (settle_engine.h).
+  bool ExecuteSettlement(const QString& settleType);
+  void RegisterDischarge(const QString& ownerText);
+
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";
   QString JSZZRQ;
@@ -201,6 +217,8 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QLineEdit *edHJJE00, *edXJJE00, *edJZJE00, *edGFJE00;
   QLineEdit *edXJYE00, *edZZYE00, *edQFJE00;
   QLineEdit* edFPH000;
+  // The money due back of the last settlement, in cash and by transfer.
+  QLineEdit *edXJTK00, *edZZTK00;
   QLabel* Label19;
   QTableWidget* DBGrid2;  // the invoice-item summary, the total first
   QTableView* DBGrid1;  // the unsettled lines of the chosen item (a long stay has thousands)

@@ -45,7 +45,7 @@ SettleTotals SumUnsettledCharges(Database& db, const ChargeScope& scope) {
   Binds binds;
   QString sql = QStringLiteral(
                     "select sum(NVL(HJJE00,0)) HJJE00, sum(NVL(ZFJE00,0)) ZFJE00, sum(NVL(JZJE00,0)) JZJE00,"
-                    " sum(NVL(GFJE00,0)) GFJE00 from ZY_BRFY00") +
+                    " sum(NVL(GFJE00,0)) GFJE00, min(DJH000), max(DJH000) from ZY_BRFY00") +
                 ScopeConditions(scope, {}, &binds) + QStringLiteral(" and ZYH000 = :lvZYH000");
   binds.emplace_back(":lvZYH000", scope.inpatientNo.trimmed());
   sql += OwnerCondition(scope, {}, &binds);
@@ -56,6 +56,8 @@ SettleTotals SumUnsettledCharges(Database& db, const ChargeScope& scope) {
     t.cash = Money::fromVariant(q.value(1));
     t.billed = Money::fromVariant(q.value(2));
     t.other = Money::fromVariant(q.value(3));
+    t.first = q.value(4).toLongLong();
+    t.last = q.value(5).toLongLong();
   }
   return t;
 }

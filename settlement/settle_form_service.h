@@ -35,6 +35,7 @@ struct ChargeScope {
 
 struct SettleTotals {
   Money total, cash, billed, other;  // HJJE00, ZFJE00, JZJE00, GFJE00
+  qint64 first = 0, last = 0;        // the first and last document (0 without any)
 };
 // The documents of the stay's inpatient number only.
 SettleTotals SumUnsettledCharges(Database& db, const ChargeScope& scope);

@@ -246,27 +246,17 @@ bool PreSettleRun::WriteRequest(const PreSettleStay& stay) {
       for (const auto& [n, v] : uncovered) l << n + "=" + v;
     }
   }
-  QSqlQuery q = db_.select(" select * from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000 order by DJH000, MXID00", id);
-  std::vector<insurance::YBFieldMapRow> map;
-  bool first = true;
-  Money sum;
-  while (q.next()) {
-    const QSqlRecord row = q.record();
-    if (first) {
-      first = false;
-      map = insurance::ReadYBFieldMap(db_, v_.YBSendKind);
-      const QString refusal = insurance::CheckYBFieldMap(map, row);
-      if (!refusal.isEmpty()) {
-        db_.rollback();
-        h_.errorBox(refusal);
-        return false;
-      }
-      const QString detail = newerRural ? "zysfmx]" : (!IsRailwayYB && p_.ZYYBYJSXJKSFQY == "N") ? "zysfyjsmx]" : "zysfmx]";
-      l << "[" + prefix + detail;
-    }
-    l << insurance::YBFieldMapLines(map, row);
-    sum += Money::fromVariant(row.value("XMJE00"));
+  const insurance::YBBatchLines items = insurance::ReadYBBatchLines(db_, batch, v_.YBSendKind, false);
+  if (!items.refusal.isEmpty()) {
+    db_.rollback();
+    h_.errorBox(items.refusal);
+    return false;
   }
+  if (items.rows > 0) {
+    const QString detail = newerRural ? "zysfmx]" : (!IsRailwayYB && p_.ZYYBYJSXJKSFQY == "N") ? "zysfyjsmx]" : "zysfmx]";
+    l << "[" + prefix + detail << items.lines;
+  }
+  const Money sum = items.total;
   RequestLines = l;
   if (!ex_.SaveRequest(l, Rural ? s_.nhDir : s_.ybDir)) return false;
   DetailSum = sum;

@@ -161,29 +161,17 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, const YBSettleRe
     }
   }
 
-  QSqlQuery q = db_.select("select * from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000 order by DJH000, MXID00", batch);
-  Money total;
   const bool withDate = !cardInsured &&
                         (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
                         !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
-  bool first = true;
-  std::vector<insurance::YBFieldMapRow> map;
-  while (q.next()) {
-    const QSqlRecord row = q.record();
-    if (first) {
-      first = false;
-      map = insurance::ReadYBFieldMap(db_, ctx.YBSendKind);
-      const QString refusal = insurance::CheckYBFieldMap(map, row);
-      if (!refusal.isEmpty()) {
-        if (ui_.errorBox) ui_.errorBox(refusal);
-        return false;
-      }
-      l << itemSection;
-    }
-    l << insurance::YBFieldMapLines(map, row);
-    if (withDate) l << row.value("CZRQ00").toString().trimmed();
-    total += Money::fromVariant(row.value("XMJE00"));
+  const insurance::YBBatchLines items =
+      insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
+  if (!items.refusal.isEmpty()) {
+    if (ui_.errorBox) ui_.errorBox(items.refusal);
+    return false;
   }
+  if (items.rows > 0) l << itemSection << items.lines;
+  const Money total = items.total;
   state.SentDetailTotal = total;
   return true;
 }

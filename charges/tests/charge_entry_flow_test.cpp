@@ -414,6 +414,68 @@ TEST_P(ChargeEntryFlowTest, ACashChargeIsSettledAtOnceTheChangeCountedAndTheInvo
   if (!printerBefore.isEmpty()) SetDefaultPrinter(printerBefore, true);
 }
 
+TEST_P(ChargeEntryFlowTest, ApprovedChargeEntryPutsTheRestOfEachApprovedRowOnTheAccount) {
+  StaySpec s;
+  s.fee = 2;  // public expense: self-pay and insured stays are not approved
+  SeedStay(db(), s);
+  testing::SeedPrescription(db(), "9701", s.stay, {Money::fromCents(1000), Money::fromCents(500)});
+  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_Search"));
+  auto* finder = qobject_cast<TfrmZYSF_FYXX00_Search*>(w);
+  ASSERT_TRUE(finder);
+  SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, QStringLiteral("收费审批"));
+  finder->TabSetting = QStringLiteral("3");
+  finder->show();
+  QTest::keyClicks(finder->edZYH000, s.inpatientNo);
+  QTest::mouseClick(finder->btnFindStay, Qt::LeftButton);
+  QTest::mouseClick(finder->btnSelect, Qt::LeftButton);
+  QApplication::processEvents();
+  auto* form = TopLevel<TfrmZYSF_FYXX01_REG000>();
+  ASSERT_TRUE(form) << messages.texts().join(" | ").toStdString();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("住院病人审批费用登记"));
+  QTableWidget* grid = form->SGridSFXM00;
+  ASSERT_EQ(grid->columnCount(), 13);
+  EXPECT_EQ(grid->horizontalHeaderItem(10)->text(), QStringLiteral("自费"));
+  EXPECT_FALSE(form->BitB_Yxqf->isVisible());
+  grid->setFocus();
+  WhenShown<TfrmZYSF_YFCFXX_ADD000>([](TfrmZYSF_YFCFXX_ADD000* d) { d->btnAll->click(); });
+  QTest::keyClick(grid, Qt::Key_End);
+  ASSERT_EQ(form->Rows().size(), 2u);
+  EXPECT_EQ(form->Rows()[0].approvedSelfPaid, QStringLiteral("10.00"));  // starts as the cash part
+  // No cash flag is set by approved charges.
+  EXPECT_EQ(db().scalar("select SFXJJZ from YF_ZYCF00 where CFLSH0 = 9701").toString(), "0");
+  struct Edit {
+    int row;
+    const char* typed;
+    const char* approved;
+    const char* cash;
+    const char* billed;
+    bool refused;
+  };
+  const Edit edits[] = {{0, "4", "4", "4.00", "6.00", false}, {1, "9", "0", "0.00", "5.00", true}};
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.typed);
+    messages.clear();
+    grid->item(e.row, 10)->setText(QString::fromLatin1(e.typed));
+    const ChargeRow& r = form->Rows()[size_t(e.row)];
+    EXPECT_EQ(r.approvedSelfPaid, QString::fromLatin1(e.approved));
+    EXPECT_EQ(r.selfPaid, QString::fromLatin1(e.cash));
+    EXPECT_EQ(r.billed, QString::fromLatin1(e.billed));
+    EXPECT_EQ(messages.texts().size(), e.refused ? 1 : 0);
+  }
+  messages.clear();
+  messages.yesNoAnswers = {false};
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F12);
+  const qint64 document = form->LastDocument();
+  QApplication::processEvents();
+  ASSERT_GT(document, 0) << messages.texts().join(" | ").toStdString();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人费用审批成功! 是否继续对其它病人进行收费登记吗?")));
+  EXPECT_EQ(MoneyAt(db(), "select ZFJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(400));
+  EXPECT_EQ(MoneyAt(db(), "select JZJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(1100));
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", s.stay}}).toInt(), 0);
+  EXPECT_TRUE(slips.empty());
+}
+
 TEST_P(ChargeEntryFlowTest, DepositButtonListsThePatientsPaymentsBesideTheGrid) {
   StaySpec s;
   SeedStay(db(), s);

@@ -1,9 +1,15 @@
 // An insured charge settled at once: the request the insurer's client
 // program gets, and what the save does with its reply (or without one).
+#include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "charges/charge_entry_form.h"
 #include "charges/charge_request_service.h"
+#include "core/session/session_state.h"
+#include "testing/insurance_sim_process.h"
+#include "testing/test_paths.h"
 #include "charges/tests/charge_test_support.h"
 #include "testing/db_fixture.h"
 
@@ -215,6 +221,76 @@ TEST_P(InsuredSettleTest, TheReplyIsBookedOrItsAbsenceLeavesNothing) {
     db().exec("update YF_ZYCF00 set CFZT00 = '0', DJH000 = null where CFLSH0 = 9601");
     db().commit();
   }
+}
+
+// The same save through the insurance client program: the request it takes
+// and the split it answers, or its refusal.
+TEST_P(InsuredSettleTest, ThroughTheInsuranceClientProgram) {
+  his::testing::ensureApplication();
+  QTemporaryDir dir;
+  const QString yb = dir.path() + "/yb", nh = dir.path() + "/nh";
+  QDir().mkpath(yb);
+  QDir().mkpath(nh);
+  const SessionState saved = Session();
+  Session().YBExchangeDir = yb;
+  Session().YBExchangeDirOrig = yb;
+  Session().NHExchangeDir = nh;
+  Session().BJExchangeDir.clear();
+  Session().TLExchangeDir.clear();
+  Session().YBInterfaceKind.clear();
+  StaySpec s;
+  s.account = 0;
+  s.insurance = QStringLiteral("01");
+  s.insuranceStayNo = QStringLiteral("YB2602");
+  SeedStay(db(), s);
+  his::testing::InsuranceSimProcess sim{his::testing::InsuranceSimProgram(), dir.path() + "/script.txt"};
+  struct Case {
+    const char* what;
+    const char* answer;
+    SaveStatus status;
+  };
+  const Case cases[] = {
+      {"answered", "next ok", SaveStatus::Saved},
+      {"refused by the insurer", "next error 卡已挂失", SaveStatus::ExchangeCancelled},
+  };
+  QStringList script;
+  for (const Case& c : cases) script << QString::fromUtf8(c.answer);
+  sim.Start({yb, nh}, script);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int settlements = db().scalar("select count(*) from ZY_JZB000").toInt();
+    ChargeRow row = InsuredRow(QStringLiteral("普通床位费"), "床位费", "Y", "100.00");
+    row.registered = QStringLiteral("1");
+    row.selfRatio = QStringLiteral("1");
+    row.reductionRatio = QStringLiteral("0");
+    row.deptNo = QStringLiteral("201");
+    row.doctorNo = QStringLiteral("3001");
+    SaveRequest req = InsuredRequest(s, {row});
+    insurance::YBWaitFailure failure;
+    req.exchange = [&failure](const insurance::YBRequestFile& file, bool, bool wait) {
+      return RunChargeExchange(file, false, wait, &failure);
+    };
+    const SaveResult r = SaveCharges(db(), req);
+    EXPECT_EQ(r.status, c.status) << r.message.toStdString() << failure.message.toStdString();
+    EXPECT_EQ(sim.Requests(), QStringList{"[zysf]"});
+    EXPECT_FALSE(db().inTransaction());
+    if (c.status != SaveStatus::Saved) {
+      EXPECT_FALSE(failure.message.isEmpty());
+      EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000").toInt(), settlements);
+      continue;
+    }
+    // The client splits the 100.00: 60 % fund, 10 % account, the rest the patient's.
+    EXPECT_EQ(r.cashDue, Money::fromCents(3000));
+    QSqlQuery j = db().select("select YBDJH0, ZFJE00, TCJJZF, GRZHZF from ZY_JZB000 where JZDH00 = :j", {{":j", r.settlement}});
+    ASSERT_TRUE(j.next());
+    EXPECT_FALSE(j.value(0).toString().trimmed().isEmpty());
+    EXPECT_NE(j.value(0).toString().trimmed(), "0");
+    EXPECT_EQ(Money::fromVariant(j.value(1)), Money::fromCents(3000));
+    EXPECT_EQ(Money::fromVariant(j.value(2)), Money::fromCents(6000));
+    EXPECT_EQ(Money::fromVariant(j.value(3)), Money::fromCents(1000));
+  }
+  sim.Stop();
+  Session() = saved;
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredSettleTest);

@@ -138,8 +138,12 @@ TEST(ChargeChecks, BalanceWarnings) {
     std::int64_t selfPaidCents;
     bool askInsured, refuse, askPreDeducted;
     QString display;
+    bool approved = false;
   };
   const Case cases[] = {
+      {"approved: balance short, SFJSDW Y refuses", 2, false, "Y", "Y", 11500, false, true, false, "", true},
+      {"approved: insured gets only the pre-deducted question", 2, true, "Y", "N", 11500, false, false, true, "", true},
+      {"approved: within the pre-deducted balance", 2, true, "Y", "N", 9000, false, false, false, "", true},
       {"enough for everything", 2, false, "Y", "N", 8500, false, false, false, ""},
       {"pre-deducted short only", 2, false, "N", "N", 9500, false, false, true, ""},
       {"balance short, SFJSDW Y refuses", 2, false, "Y", "N", 11500, false, true, false, "-5.00"},
@@ -159,6 +163,7 @@ TEST(ChargeChecks, BalanceWarnings) {
     in.noCheckParam = c.param;
     in.selfPaid = Money::fromCents(c.selfPaidCents);
     in.account = a;
+    in.approved = c.approved;
     const BalanceCheck b = CheckBalance(in);
     EXPECT_EQ(b.askInsuredShortfall, c.askInsured);
     EXPECT_EQ(b.refuseShortfall, c.refuse);

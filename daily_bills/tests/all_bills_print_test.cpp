@@ -50,7 +50,8 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
   } cases[] = {
       {"N", "TfrmBQ_PreviewRQD", {"张一", "O'Brien", "CT检查"}},
       {"X", "TfrmBQ_PreviewRQD", {"张二"}},
-      {"NY", "TfrmBQ_PreviewRQD", {"王三"}},
+      {"NY", "TfrmBQ_PreviewRQD1", {"王三", "检查费", "小计:", "伙食费"}},
+      {"NYN", "TfrmBQ_PreviewRQD1", {"王三", "Varnesh省医疗机构住院费用日清单", "示范市人民医院"}},
       {"Y", "TfrmBQ_PreviewRQD_QL", {"张一", "CT检查"}},
       {"YN", "TfrmBQ_PreviewRQD_NEW", {"示范市人民医院住院费用日清单", "张一"}},
       {"YNNOZFBL", "TfrmBQ_PreviewRQD_NEW", {"张一"}},

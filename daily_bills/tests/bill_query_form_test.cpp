@@ -18,6 +18,11 @@
 #include "core/session/session_state.h"
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_query_form.h"
+#include "daily_bills/summary_window_form.h"
+#include "core/shell/main_window.h"
+#include "core/devices/printer_switch.h"
+#include <QDir>
+#include <QMdiSubWindow>
 #include "daily_bills/tests/bill_query_fixture.h"
 #include "printing/tests/printing_test_support.h"
 
@@ -248,6 +253,44 @@ TEST_P(BillQueryFormTest, ThePickersItemsStayHiddenWhileTheyAreNotRegistered) {
   for (QWidget* t : QApplication::topLevelWidgets())
     if (t->windowTitle() == "处方单信息列表") delete t;
   UnregisterForm("TfrmZYSF_YFCFXX_ADD000");
+}
+
+TEST_P(BillQueryFormTest, TheMainWindowsCommandsOpenBothWindowsAndThePrintsReachThePdfPrinter) {
+  Session().OperatorId = 0;
+  Session().LoginOK = true;
+  Session().DeptId = 101;
+  Params().ParamRQDBRPXFS = "9";
+  Params().DailyBillForm = "Y";
+  auto main = std::make_unique<TfrmMain>();
+  main->refreshRights(true);
+  for (const char* command : {"Action_TJ_RQD", "Action_TJ_RQDHZ"}) {
+    QAction* a = main->action(command);
+    ASSERT_TRUE(a && a->isEnabled()) << command;
+  }
+  main->action("Action_TJ_RQD")->trigger();
+  ASSERT_NE(main->activeChild(), nullptr);
+  auto* w = qobject_cast<TfrmZYSF_ZYRiQingDanCir*>(main->activeChild()->widget());
+  ASSERT_NE(w, nullptr);
+  w->edBQMC->setText("外科三病区");
+  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+  QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
+  ASSERT_EQ(w->Listing().rows.size(), 4u);
+  w->CBShowDetail->setChecked(true);
+  EXPECT_GT(w->DBGridEh1->model()->rowCount(), 0);
+  const QString saved = CurrentPrinterName();
+  auto out = printing::testing::CleanTempDir();
+  SetDefaultPrinter("pdf:" + out->path(), true);
+  w->logEvaluation = [](qint64) {};
+  QTest::mouseClick(w->btnPrintZYRQD, Qt::LeftButton);
+  QTest::mouseClick(w->btnAll, Qt::LeftButton);
+  RestoreCurrentPrinter(saved);
+  EXPECT_EQ(QDir(out->path()).entryList({"*.pdf"}, QDir::Files), QStringList({"job-0001.pdf", "job-0002.pdf"}));
+  main->action("Action_TJ_RQDHZ")->trigger();
+  ASSERT_NE(main->activeChild(), nullptr);
+  EXPECT_NE(qobject_cast<TfrmZYSF_PrintZYHuiZongRQD*>(main->activeChild()->widget()), nullptr);
+  for (QWidget* f : main->childForms()) f->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 HIS_INSTANTIATE_DB_TEST(BillQueryFormTest);

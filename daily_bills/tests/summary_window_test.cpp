@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,9 +15,12 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QStandardItemModel>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "core/db/stored_proc.h"
+#include "core/devices/printer_switch.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
@@ -373,6 +377,32 @@ TEST_P(SummaryWindowTest, EveryStaysSummaryOnBothTemplates) {
   EXPECT_EQ(w->EveryStaySummaryBill(false).message, kEveryStayTemplateMissing);
 }
 
+TEST_P(SummaryWindowTest, TheWheelMovesTheCurrentRowOfThisWindowsGridOnly) {
+  auto w = window();
+  period(*w);
+  w->BtnQueryClick();
+  ASSERT_EQ(w->CurrentRow(), 0);
+  auto wheel = [](QWidget* target, int delta) {
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+    QApplication::processEvents();
+    return e.isAccepted();
+  };
+  w->DBRH_HZQD->setFocus();
+  wheel(w->DBRH_HZQD->viewport(), -120);
+  EXPECT_EQ(w->CurrentRow(), 1) << "towards the cashier: one row down";
+  wheel(w->DBRH_HZQD->viewport(), 120);
+  EXPECT_EQ(w->CurrentRow(), 0);
+  // Another window's grid is left to itself.
+  QTableView other;
+  QStandardItemModel model(3, 1);
+  other.setModel(&model);
+  other.setCurrentIndex(model.index(0, 0));
+  wheel(other.viewport(), -120);
+  EXPECT_EQ(other.currentIndex().row(), 0);
+}
+
 TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
   Params().ParamRQDZZ0_SETUP0 = "N";
   Params().DailyBillForm = "N";
@@ -393,6 +423,24 @@ TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
   procs::registerFunction(saved);
   EXPECT_EQ(messages.texts(), QStringList({"不能打印"}));
   EXPECT_TRUE(printing::testing::OpenPreviews().empty());
+  // Family YN goes to the operator's bill printer, and the printer before it
+  // comes back.
+  UseParam("ZY_SFYDDYJ", "Y");
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  Params().ParamQDDYSFMRQTDYJ = "Y";
+  Params().DailyBillForm = "Y";
+  auto billPrinter = printing::testing::CleanTempDir();
+  auto other = printing::testing::CleanTempDir();
+  Params().DailyBillPrinter = "pdf:" + billPrinter->path();
+  const QString savedPrinter = CurrentPrinterName();
+  SetDefaultPrinter("pdf:" + other->path(), true);
+  const QString before = CurrentPrinterName();
+  w->BtnPrintOneZYRQDClick();
+  w->btnPrintBRHZRQDClick();
+  EXPECT_EQ(CurrentPrinterName(), before);
+  RestoreCurrentPrinter(savedPrinter);
+  EXPECT_EQ(QDir(billPrinter->path()).entryList({"*.pdf"}, QDir::Files).size(), 2);
+  EXPECT_TRUE(QDir(other->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);

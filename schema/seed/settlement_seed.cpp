@@ -104,10 +104,12 @@ void seedSettlementStays(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 506").toInt() > 0) return;
   SeedSettlementCatalogues(db);
   for (const Stay& s : kStays) {
-    db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH) "
-            "values (:br, :zyh, :xm, :xb, :cs, 3, '01', :lx, '')",
+    // The insurance card and insured person's number the insurer's requests carry.
+    db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, YBKH00, "
+            "YBID00) values (:br, :zyh, :xm, :xb, :cs, 3, '01', :lx, '', :kh, :id)",
             {{":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
-             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":lx", QStringLiteral("身份证")}});
+             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":lx", QStringLiteral("身份证")},
+             {":kh", QStringLiteral("YB3301%1").arg(s.patient)}, {":id", QStringLiteral("3301%1").arg(s.patient)}});
     db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
             "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, SXYS00, SXYSXM, SZYS00, SZYSXM, BRZT00) "
             "select :zy, :br, :zyh, :zyh, :xm, :xb, :cs, 3, '01', :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "

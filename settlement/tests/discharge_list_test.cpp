@@ -512,6 +512,39 @@ TEST_P(DischargeListTest, F8HandsTheChosenStayToTheSettlementForm) {
   EXPECT_EQ(settle->edHJJE00->text(), "60.00");
 }
 
+// The annual settlement's cut-off: with the rule "0,0" the date stays
+// editable at today and the settlement is not cut off; with a rule that
+// applies to the insured stay the date is the rule's, fixed, and the
+// settlement form cuts the charges off there.
+TEST_P(DischargeListTest, TheAnnualRuleFixesTheCutOff) {
+  struct Case {
+    const char* rule;
+    bool editable;
+    QString cutoff;  // empty: today
+    const char* flag;
+  } cases[] = {{"0,0", true, {}, "N"}, {"3,20261130", false, "20261130", "Y"}, {"1,20261130", true, {}, "N"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Params().ParamYBNDJSLXJZRQ = QString::fromLatin1(c.rule);
+    const SettleStaySpec s = Seed(++n, "2");
+    TfrmZYSF_ChuYuanJieSuan* f = Open(QStringLiteral("医保病人年度结算"));
+    f->edZYH000->setText(s.inpatientNo);
+    f->LoadPatientList();
+    ASSERT_EQ(f->RowCount(), 1);
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    EXPECT_EQ(f->edJSZZRQ->isEnabled(), c.editable);
+    EXPECT_EQ(f->edJSZZRQ->date().toString("yyyyMMdd"), c.cutoff.isEmpty() ? today : c.cutoff);
+    EXPECT_EQ(f->AnnualSettleFlag(), c.flag);
+    TfrmZYSF_FYJS00* settle = f->btnOKClick();
+    ASSERT_NE(settle, nullptr) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(settle->LimitByCutoff, c.flag);
+    EXPECT_EQ(settle->JSMode, "医保病人年度结算");
+    if (!c.cutoff.isEmpty()) EXPECT_EQ(settle->JSZZRQ, c.cutoff);
+    delete settle;
+  }
+}
+
 // On the demo, F8's list offers the stay the ward discharged and the gate
 // hands it on with its open charges.
 TEST_P(DischargeListTest, TheDemoOffersTheStayItsWardDischarged) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/base/crypto.h"
@@ -21,6 +22,7 @@
 #include "insurance/devices/bank_pos_terminal.h"
 #include "settlement/refund_split_form.h"
 #include "settlement/refund_split_service.h"
+#include "settlement/refund_split_step.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/dialog_answerer.h"
@@ -152,7 +154,11 @@ TEST_P(RefundSplitTest, TheCardsCanTakeBackWhatTheyPaidLessWhatTheTerminalReturn
   db().exec("update ZY_POSLSZ set TKJE00 = 12.5 where DJH000 = 7002");
   db().commit();
   EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, kSettlement), Money::fromCents(6750));
+  // Before the settlement is booked: the open card payments it will take.
   EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, 0), Money());
+  db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 7002");
+  db().commit();
+  EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, 0), Money::fromCents(3750));
 }
 
 TEST_P(RefundSplitTest, TheBatchSpreadsTheCardAmountOverThePaymentsNewestFirst) {
@@ -383,6 +389,114 @@ TEST_P(RefundSplitTest, CardRefundsAfterTheCommitFallToCashWhenDeclined) {
     EXPECT_EQ(Money::fromVariant(callFunction(db(), "SF_ZY_YHTKZE", {stay.stay, settlement, "P"})), c.refunded);
     EXPECT_EQ(count("select count(*) from ZY_POSLSZ where JYLX00 = '02' and DJH000 <> 7200"), 0);
     EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, settlement), Money::fromCents(8000) - c.refunded);
+  }
+}
+
+// The money due back of a booked discharge settlement: the split booked with
+// the settlement (SP_ZY_YKHTK0), then after the commit the card refunds and
+// the slips; a declined card refund is paid in cash and the settlement's
+// card part follows, the ledger as the terminal's journal.
+TEST_P(RefundSplitTest, TheMoneyDueBackGoesOutAsSplitAndDeclinedCardRefundsFallToCash) {
+  struct Case {
+    const char* name;
+    RefundSplitParams params;
+    std::function<void(QDialog*)> split;  // the split dialog's answer
+    const char* terminal;                 // the terminal's answers
+    Money card, transfer;                 // booked before the commit
+    Money cardAfter;                      // the settlement's card part after the refunds
+    Money terminalRefunded;               // what the terminal's ledger holds for the settlement
+    QStringList slips;                    // kind and amount of each slip
+    int ledgerRefunds;
+  };
+  RefundSplitParams plainWithTransfer;
+  plainWithTransfer.transferWay = "M";
+  RefundSplitParams terminalMode;
+  terminalMode.cardRefund = "M,1";
+  terminalMode.posInterface = "Y";
+  auto typed = [](const char* card, const char* transfer, const char* cash) {
+    return [=](QDialog* d) {
+      auto* split = qobject_cast<TFrmZYSF_YTYHK*>(d);
+      split->edSJYHK->setText(card);
+      split->ed_ZZJE00->setText(transfer);
+      split->edSJXJJE->setText(cash);
+      split->BtnConfirmClick();
+    };
+  };
+  auto pickAll = [](QDialog* d) {
+    // Confirmed once this answer has returned, so that the selection
+    // dialog it opens is answered in turn.
+    auto* split = qobject_cast<TFrmZYSF_YTYHK*>(d);
+    QTimer::singleShot(0, split, [split] { split->BtnConfirmClick(); });
+  };
+  const Case cases[] = {
+      {"30 card, 20 transfer, the rest cash", plainWithTransfer, typed("30", "20", "137.66"), "", Money::fromCents(3000),
+       Money::fromCents(2000), Money::fromCents(3000), Money(),
+       {"现金 137.66", "应退还POS 30", "应退还POS转账 20"}, 0},
+      {"everything in cash", plainWithTransfer, his::testing::DialogAnswerer::reject, "", Money(), Money(), Money(), Money(),
+       {"现金 187.66"}, 0},
+      {"both card refunds approved", terminalMode, pickAll, "approve,approve", Money::fromCents(8000), Money(),
+       Money::fromCents(8000), Money::fromCents(8000), {"现金 107.66", "应退还POS 80"}, 2},
+      {"one card refund declined", terminalMode, pickAll, "decline,approve", Money::fromCents(8000), Money(),
+       Money::fromCents(5000), Money::fromCents(5000), {"现金 137.66", "应退还POS 50"}, 1},
+  };
+  int ledgerBefore = 0;
+  qint64 settlement = 9200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++settlement;
+    CardDeposit(settlement * 10 + 1, Money::fromCents(3000), settlement);
+    CardDeposit(settlement * 10 + 2, Money::fromCents(5000), settlement);
+    const qint64 cashDoc = settlement * 10 + 9;
+    db().exec("insert into ZY_JZB000 (JZDH00, BRID00, ZYID00, XJDJH0, XJYE00, ZZYE00) values (:n, :b, :z, :d, 187.66, 0)",
+              {{":n", settlement}, {":b", stay.patient}, {":z", stay.stay}, {":d", cashDoc}});
+    db().commit();
+    IniFile::writeValue(script, "SCRIPT", "NEXT", c.terminal);
+    DueBackRequest r;
+    r.mode = "1";
+    r.stay = stay.stay;
+    r.patient = stay.patient;
+    r.account = 2;
+    r.settlement = settlement;
+    r.charges = Money::fromCents(81234);
+    r.cashRefund = Money::fromCents(18766);
+    r.cashDocument = cashDoc;
+    r.operatorId = 1001;
+    r.operatorName = "王收费";
+    r.today = today;
+    r.params = c.params;
+    messages.clear();
+    messages.defaultYes = true;
+    answerer.answer({c.split, his::testing::DialogAnswerer::accept});
+    DueBackOutcome out = PayMoneyDueBack(nullptr, db(), r);
+    answerer.stop();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    // Nothing has gone to the terminal while the settlement is open.
+    EXPECT_EQ(count("select count(*) from ZY_POSLSZ where JYLX00 = '02'"), ledgerBefore);
+    db().commit();
+    const auto booked = [&](const char* column) {
+      return Money::fromVariant(db().scalar(QStringLiteral("select %1 from ZY_JZB000 where JZDH00 = :n").arg(column),
+                                            {{":n", settlement}}));
+    };
+    EXPECT_EQ(booked("YHKTKJ"), c.card);
+    EXPECT_EQ(booked("YHZZJE"), c.transfer);
+    QStringList slips;
+    const CardRefundRun run = FinishMoneyDueBack(
+        nullptr, db(), r, out, {stay.name, stay.inpatientNo, "127.0.0.1"},
+        [&](insurance::POSRecord& rec) {
+          QByteArray response;
+          terminal->bankcbc(rec.request(), &response);
+          rec.setResponse(response);
+        },
+        [&](const deposits::DepositReceipt& d) { slips << d.method + " " + d.amount; });
+    EXPECT_EQ(slips, c.slips);
+    EXPECT_EQ(booked("YHKTKJ"), c.cardAfter);
+    const int ledger = count("select count(*) from ZY_POSLSZ where JYLX00 = '02'");
+    EXPECT_EQ(ledger - ledgerBefore, c.ledgerRefunds);
+    ledgerBefore = ledger;
+    EXPECT_EQ(ledger, journalRefunds());
+    EXPECT_EQ(Money::fromVariant(callFunction(db(), "SF_ZY_YHTKZE", {stay.stay, settlement, "P"})), c.terminalRefunded);
+    if (run.declined > Money())
+      EXPECT_TRUE(messages.sawText(QStringLiteral("银行卡退款未成功") + run.declined.toString(2)));
   }
 }
 

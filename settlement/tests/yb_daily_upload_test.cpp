@@ -351,6 +351,44 @@ TEST_P(RQDUploadTest, QuotedReplyValuesAreKeptAsText) {
             "x'_or_'1'='1");
 }
 
+TEST_P(RQDUploadTest, TwoWorkstationsSettlingOneStayUploadItOnce) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two writers at once need the server";
+  Start({"* ok"});
+  const SettleStaySpec s = Seed(1);
+  auto other = openSecondConnection("rqd_second_desk");
+  // The first desk uploads and keeps its work open (its settlement goes on).
+  ASSERT_EQ(Run(), kRQDRegistered) << shown.join("\n").toStdString();
+  ASSERT_EQ(sim->Requests(), QStringList{"[zysf]"});
+  // The second desk waits for the first one's documents and gives up
+  // without sending anything.
+  YBSettleRequestState otherRequest;
+  SettleSessionValues otherSession;
+  insurance::YBExchangeValues otherValues;
+  RQDUploadHooks otherHooks = hooks;
+  otherHooks.writeRequest = [&] {
+    shown << "second desk wrote a request";
+    return false;
+  };
+  RQDUploadStep second(*other, otherValues, otherSession, otherRequest, otherHooks, 1002);
+  QString result;
+  try {
+    result = second.SendRQDBeforeJS(true, "0", form, nullptr);
+  } catch (const DbError& e) {
+    result = "lock: " + e.text();
+    other->rollback();
+  }
+  EXPECT_TRUE(result.startsWith("lock: ") || result == kRQDFailed) << result.toStdString();
+  EXPECT_FALSE(shown.contains("second desk wrote a request"));
+  // Once the first desk has committed, the second finds nothing unsent and
+  // takes up the same upload.
+  db().commit();
+  EXPECT_EQ(second.SendRQDBeforeJS(true, "0", form, nullptr), kRQDRegistered);
+  other->commit();
+  EXPECT_FALSE(shown.contains("second desk wrote a request"));
+  EXPECT_TRUE(sim->Requests().isEmpty());
+  EXPECT_EQ(Uploads(s.stay), 1);
+}
+
 HIS_INSTANTIATE_DB_TEST(RQDUploadTest);
 
 }  // namespace

@@ -1,7 +1,12 @@
 // The pre-settlement of insured stays: the exact request of each kind of
 // stay, the checks that stop one, and whole runs with the insurance client
 // simulator as a separate process and the real wait window.
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -10,6 +15,7 @@
 #include "core/session/session_state.h"
 #include "insurance/tests/yb_test_support.h"
 #include "insurance/yb_exchange.h"
+#include "insurance/yb_wait_form.h"
 #include "settlement/tests/settle_test_support.h"
 #include "settlement/yb_group_dialog_service.h"
 #include "settlement/yb_pre_settle_service.h"
@@ -339,6 +345,42 @@ TEST_P(PreSettleRunTest, AWholeRunLogsEveryStayAndGoesOn) {
                                              {{":b", stays[i].BRID00}})),
               Money());
   }
+  EXPECT_FALSE(db().holdsWrites());
+}
+
+TEST_P(PreSettleRunTest, AHangingWaitEndedBySupervisorSkipsItsStay) {
+  sim->Start({ybDir, nhDir}, {"next never", "next ok"});
+  const std::vector<PreSettleStay> stays{Seed(1), Seed(2)};
+  bool dialog = false;
+  // Answers the supervisor's dialog once it is open.
+  std::function<void()> answer = [&] {
+    auto* d = qobject_cast<insurance::TfrmZYSF_CZYHD0*>(QApplication::activeModalWidget());
+    if (!d) {
+      QTimer::singleShot(100, qApp, answer);
+      return;
+    }
+    dialog = true;
+    d->edtUser->setText("admin");
+    d->edtPasswd->setText("Admin@2026");
+    d->btnOK->click();
+  };
+  // Presses F5 once the first stay's wait window is open.
+  std::function<void()> pressF5 = [&] {
+    auto* splash = qobject_cast<insurance::TfrmZYSF_Splash*>(QApplication::activeModalWidget());
+    if (!splash) {
+      QTimer::singleShot(100, qApp, pressF5);
+      return;
+    }
+    QTimer::singleShot(100, qApp, answer);
+    QTest::keyClick(splash, Qt::Key_F5);
+  };
+  QTimer::singleShot(100, qApp, pressF5);
+  RunAll(stays);
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysfyjs]", "[zysfyjs]"}));
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].contains(stays[1].ZYH000)) << logged[0].toStdString();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_YBYJS0 where ZYID00 = :z", {{":z", stays[0].ZYID00}}).toInt(), 0);
   EXPECT_FALSE(db().holdsWrites());
 }
 

@@ -1,9 +1,10 @@
 // What the refund split at a discharge settlement asks the schema:
 //
 // SF_ZY_YHKTKJE(stay, patient, settlement) -> what may go back to bank cards:
-//   the card payments (ZFFS00 8, JFBZ00 '0') the settlement took back, less
-//   what the terminal has already refunded against their sales. Exact decimal
-//   text, never below 0.
+//   the card payments (ZFFS00 8, JFBZ00 '0') the settlement took back (with
+//   settlement 0: the open ones a settlement about to be booked takes back),
+//   less what the terminal has already refunded against their sales. Exact
+//   decimal text, never below 0.
 //
 // SP_ZY_CYJS00_POSYHK(PZYID00, PJZDH00, PKSRQ00, PJSRQ00, PYHTKJE) -> PID0000,
 //   PYHMSG0, PSYSMSG: fills the scratch table BM_GHKSTJ under a new batch with
@@ -29,11 +30,10 @@ const char* const kCardPayments =
     "select J.DJH000, J.JFRQ00, J.JFJE00, S.JYRQ00, S.MISLSH, S.XTCKH0, S.FKHMC0, S.PBHKH0, S.XTGZH0, "
     "coalesce(S.TKJE00, 0) from ZY_BRJFB0 J "
     "left join ZY_POSLSZ S on S.BRID00 = J.BRID00 and S.DJH000 = J.DJH000 and S.JYLX00 = '00' and S.ZT0000 = '1' "
-    "where J.BRID00 = :lvBRID00 and J.JZDH00 = :lvJZDH00 and J.ZFFS00 = 8 and J.JFBZ00 = '0' and J.JZDH00 <> 0";
+    "where J.BRID00 = :lvBRID00 and J.JZDH00 = :lvJZDH00 and J.ZFFS00 = 8 and J.JFBZ00 = '0'";
 
 QVariant cardRefundable(Database& db, const QVariantList& a) {
   const qint64 patient = intArg(a, 1), settlement = intArg(a, 2);
-  if (settlement == 0) return Money().toVariant();
   QSqlQuery q = db.select(kCardPayments, {{":lvBRID00", patient}, {":lvJZDH00", settlement}});
   Money total;
   while (q.next()) {

@@ -1,0 +1,332 @@
+#include "settlement/settle_engine.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+
+#include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
+#include "core/db/transaction_guard.h"
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/data_module.h"
+#include "core/session/session_state.h"
+#include "printing/settlement_invoice_print.h"
+#include "settlement/settle_checks.h"
+#include "settlement/settle_form.h"
+#include "settlement/settle_session.h"
+#include "settlement/top_up_step.h"
+
+namespace his::settlement {
+
+Money Deductible(const SettlementAmounts& a) {
+  const Money d = a.ZFJE00 - a.YPWQZF - a.XMWQZF - a.YPBFZF - a.XMBFZF;
+  const Money ceiling = Money::fromCents(70000);
+  return d > ceiling ? ceiling : d;
+}
+
+SettleEngineDevices& EngineDevices() {
+  static SettleEngineDevices devices;
+  return devices;
+}
+
+namespace {
+
+const QString kWorkInjuryApplication = QStringLiteral("工伤费用申报出院登记");
+
+bool IsInsuredStay(const QString& ybzyh0) {
+  const QString t = ybzyh0.trimmed();
+  return !t.isEmpty() && t != QLatin1String("0");
+}
+
+bool IsDischargeMode(const QString& mode) { return mode == kModeDischarge || mode == kModeAbsconded || mode == kModeAnnual; }
+
+QString OwnerValue(const TfrmZYSF_FYJS00& f) { return f.CBMYXM00->currentData().toString().trimmed(); }
+QString OwnerText(const TfrmZYSF_FYJS00& f) { return f.CBMYXM00->currentText().trimmed(); }
+
+// Why a run stopped, shown after the rollback.
+struct Failure {
+  QString caption, message, detail;
+  bool enableConfirm = true;
+  bool dbError = false;  // shown through ShowDbError
+};
+
+void Show(const Failure& e) {
+  if (e.dbError)
+    ShowDbError(e.caption, e.message, e.detail);
+  else
+    ShowMessageDialog(e.caption, e.message, e.detail);
+}
+
+// The unsettled charges of the run: the owner's, up to the cut-off where
+// the mode or LimitByCutoff asks for it.
+SettleTotals LoadRunTotals(Database& db, const TfrmZYSF_FYJS00& f, const QString& ownerText, const QString& ownerValue) {
+  ChargeScope scope;
+  scope.patient = f.BRID00;
+  scope.account = f.JFLBID;
+  scope.stay = f.ZYID00;
+  scope.inpatientNo = f.edZYH000->text().trimmed();
+  if (f.JSMode == kModeInterim || f.LimitByCutoff == QLatin1String("Y")) scope.cutoff = f.JSZZRQ.trimmed();
+  scope.ownerText = ownerText;
+  scope.ownerValue = ownerValue.isEmpty() ? kOwnerAll : ownerValue;
+  return SumUnsettledCharges(db, scope);
+}
+
+void ShowAccount(Database& db, TfrmZYSF_FYJS00& f) {
+  QSqlQuery a = db.select("select XJYE00, ZZYE00, ZYE000 from ZY_BRZHXX where JFLBID = :lvJFLBID and BRID00 = :lvBRID00",
+                          {{":lvJFLBID", f.JFLBID}, {":lvBRID00", f.BRID00}});
+  if (!a.next()) return;
+  f.edXJYE00->setText(FormatMoney(Money::fromVariant(a.value(0))));
+  f.edZZYE00->setText(FormatMoney(Money::fromVariant(a.value(1))));
+  const Money total = Money::fromVariant(a.value(2));
+  f.edQFJE00->setText(total >= Money() ? QStringLiteral("0.00") : total.toString(2));
+}
+
+// What the booking gave back.
+struct Booked {
+  qint64 settlement = 0, paper = 0;
+  Money cashDue, transferDue;
+  qint64 cashDoc = 0, transferDoc = 0;
+  QString splitId;
+};
+
+bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const SettleTotals& t, const SettlementAmounts& a,
+          const QString& deposits, bool insuredShare, Booked& out, Failure& fail) {
+  const SessionState& s = Session();
+  SettleSessionValues& ss = SettleSession();
+  const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
+  const bool insured = IsInsuredStay(f.YBZYH0);
+  StoredProc p(db, QStringLiteral("SP_ZY_BRFY00_JS0000"));
+  QString sfyb = insured ? (ownerValue == QLatin1String("1") ? "N" : "Y") : (f.AbscondedFlag == "1" ? "Y" : "N");
+  p.set("AS_QSDJH0", t.first).set("AS_ZZDJH0", t.last).set("AS_YBDJH0", a.YBDJH0);
+  p.set("AS_ZYH000", f.edZYH000->text()).set("AD_ZYID00", f.ZYID00).set("AD_BRID00", f.BRID00);
+  p.set("AD_JFLBID", f.JFLBID).set("AS_XM0000", f.edBRXM00->text()).set("AS_XB0000", f.edBRXB00->text());
+  p.set("AD_BRFB00", f.JFLBID).set("AD_BRZJE0", t.total.toVariant()).set("AD_JZJE00", t.billed.toVariant());
+  p.set("AD_GFJE00", t.other.toVariant()).set("AD_HJJE00", a.ZFJE00.toVariant()).set("AD_JMJE00", 0);
+  p.set("AS_ZPZH00", f.YBLB00).set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
+  p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_JZY000", s.OperatorId).set("AS_JZYXM0", s.OperatorName);
+  p.set("AD_JZYKS0", s.DeptId).set("AS_JMYY00", QString());
+  p.set("AS_YJJXH0", ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0"));
+  p.set("AS_CZBZ00", f.CZBZ).set("AS_SFYB00", sfyb);
+  p.set("AS_JFDJHS", deposits + (StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") ? ",0" : ""));
+  p.set("AS_JSZZRQ", f.JSZZRQ).set("AS_TSBZBH", ss.SpecialDiseaseCodes).set("ad_YEXM00", ownerText);
+  p.set("ad_DBZBM0", ss.DBZCode).set("ad_XFBXJE", 0).set("ad_XFBXID", QString()).set("ad_YBJKLX", settleType);
+  p.exec();
+  if (!p.succeeded()) {
+    fail = {QStringLiteral("操作失败"), p.userMessage(), p.systemMessage(), true, true};
+    return false;
+  }
+  out.settlement = p.get("AD_JZDH00").toLongLong();
+  out.cashDue = Money::fromVariant(p.get("AD_XJYE00"));
+  out.transferDue = Money::fromVariant(p.get("AD_ZZYE00"));
+  out.cashDoc = p.get("AD_XJDJH0").toLongLong();
+  out.transferDoc = p.get("AD_ZZDJH0").toLongLong();
+  f.JZDH00 = out.settlement;
+  if (insuredShare) {
+    StoredProc b(db, QStringLiteral("SP_ZY_YBSF00_BCREG0"));
+    b.set("AS_YBDJH0", a.YBDJH0).set("AD_JZDH00", out.settlement).set("AS_YBLB00", f.YBLB00).set("AD_DJH000", 0);
+    for (const char* doc : {"AD_TJDJH0", "AD_GZDJH0", "AD_SBTJDH", "AD_SBZHDH", "AD_JJDJH0", "AD_SYDJH0", "AD_SBDJH0",
+                            "AD_BJDJH0", "AD_GWYDJH"})
+      b.set(doc, p.get(doc));
+    b.set("AD_YYYDJH", p.get("ad_YYZFDH"));
+    b.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant()).set("AD_GRZHZF", a.GRZHZF.toVariant());
+    b.set("AD_YBXJZF", a.ZFJE00.toVariant()).set("AD_SBZFJE", 0).set("AD_SBTJJE", a.SBTCJJ.toVariant());
+    b.set("AD_SBZHJE", a.SBGRZH.toVariant()).set("AD_YPWQZF", a.YPWQZF.toVariant()).set("AD_XMWQZF", a.XMWQZF.toVariant());
+    b.set("AD_YPBFZF", a.YPBFZF.toVariant()).set("AD_XMBFZF", a.XMBFZF.toVariant()).set("AD_YBQFJE", a.YBQFJE.toVariant());
+    b.set("AD_YBZHYE", a.YBZHYE.toVariant()).set("AD_GWYBZ0", a.GWYBZ0.toVariant()).set("AD_JJZFE0", a.JJZFE0.toVariant());
+    b.set("AD_SYBXZF", a.SYBXZF.toVariant()).set("AD_SBZFE0", a.SBZFE0.toVariant()).set("AD_BJZFE0", a.BJZFE0.toVariant());
+    b.set("AD_CFXMS0", a.CFXMS0.toVariant()).set("AD_BCBXF0", a.BCBXF0.toVariant());
+    b.set("AD_HJJE00", t.total.toVariant()).set("AD_DBZBM0", ss.DBZCode).set("ad_YBJKLX", settleType);
+    b.set("AD_SYZYH0", ss.YBMaternityZylsh).set("AD_SYLSH0", ss.YBMaternityDjlsh).set("AD_BJLSH0", ss.YBThirdDjlsh);
+    b.set("AD_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString()).set("ad_ID0000", ss.CurInpatient.RequestBatchId);
+    b.exec();
+    if (!b.succeeded()) {
+      fail = {QStringLiteral("操作失败"), b.userMessage(), b.systemMessage()};
+      return false;
+    }
+    StoredProc k(db, QStringLiteral("SP_ZY_YBSF00_TKBC00"));
+    k.set("AD_XJDJH0", out.cashDoc).set("AD_ZZDJH0", out.transferDoc);
+    k.set("AS_SFYB00", f.AbscondedFlag == "1" ? "Y" : "N").set("AS_CZBZ00", f.CZBZ);
+    k.exec();
+    out.cashDue = Money::fromVariant(k.get("AD_XJTCJE"));
+    out.transferDue = Money::fromVariant(k.get("AD_ZZTCJE"));
+    if (!k.succeeded()) {
+      fail = {QStringLiteral("操作失败"), k.userMessage(), k.systemMessage()};
+      return false;
+    }
+  }
+  f.edXJTK00->setText(FormatMoney(out.cashDue));
+  f.edZZTK00->setText(FormatMoney(out.transferDue));
+  return true;
+}
+
+// The discharge's own writes, inside the caller's work: the stay marked
+// discharged, its pending discharge answers used.
+bool DischargeWrites(Database& db, TfrmZYSF_FYJS00& f, Failure& fail) {
+  const SessionState& s = Session();
+  StoredProc d(db, QStringLiteral("SP_ZY_YBCYDJ"));
+  const QString state = f.JSMode == kModeAnnual ? "6" : f.JSMode == kModeAbsconded ? "5" : "4";
+  d.set("ad_ZYID00", f.ZYID00).set("ad_BRID00", f.BRID00).set("ad_JFLBID", f.JFLBID);
+  d.set("ad_JZY000", s.OperatorId).set("as_JZYXM0", s.OperatorName).set("as_BRZT00", state);
+  d.exec();
+  if (!d.succeeded()) {
+    fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院手续办理失败,") + d.userMessage() + QStringLiteral("! 请稍候再试!"),
+            d.systemMessage()};
+    return false;
+  }
+  db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
+          "and trim(CZLBMC) = '住院结算_出院登记_出院登记'",
+          {{":lvBRID00", f.BRID00}});
+  return true;
+}
+
+}  // namespace
+
+bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
+  Database& db = HisDb();
+  SettleSessionValues& ss = SettleSession();
+  const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
+
+  // 1-3: the run's totals and the account, the run state afresh.
+  const SettleTotals t = LoadRunTotals(db, f, ownerText, ownerValue);
+  f.edXJJE00->setText(FormatMoney(t.cash));
+  f.edJZJE00->setText(FormatMoney(t.billed));
+  f.edGFJE00->setText(FormatMoney(t.other));
+  f.edHJJE00->setText(FormatMoney(t.total));
+  f.QSDJH0 = t.first;
+  f.ZZDJH0 = t.last;
+  ShowAccount(db, f);
+  f.DischargeRegistered = QStringLiteral("0");
+  f.JZDH00 = 0;
+  SettlementAmounts a;
+  a.ZFJE00 = t.cash;
+  const bool insured = IsInsuredStay(f.YBZYH0);
+  const bool selfPayRadio = f.CBJSBFSYB->isChecked();
+  const bool insuredShare = insured && !selfPayRadio;
+
+  // 4: the insurer's part comes with its exchange (not in this run: an
+  // insured stay settled with the insurer needs the exchange first).
+  if (insuredShare && !t.total.isZero()) {
+    ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("医保结算接口尚未启用,请选择自费结算!"));
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+
+  // 5-7: one transaction from the booking to the discharge.
+  Booked booked;
+  TopUpOutcome topUp;
+  DueBackOutcome dueBack;
+  DueBackRequest dueRequest;
+  Failure fail;
+  bool ok = false;
+  try {
+    TransactionGuard tx(db);
+    ok = Book(db, f, settleType, t, a, f.YJJReceipts, insuredShare, booked, fail);
+    if (ok) {
+      dueRequest.mode = f.CZBZ;
+      dueRequest.stay = f.ZYID00;
+      dueRequest.patient = f.BRID00;
+      dueRequest.account = f.JFLBID;
+      dueRequest.settlement = booked.settlement;
+      dueRequest.charges = t.total;
+      dueRequest.cashRefund = booked.cashDue;
+      dueRequest.transferRefund = booked.transferDue;
+      dueRequest.cashDocument = booked.cashDoc;
+      dueRequest.transferDocument = booked.transferDoc;
+      dueRequest.refundsFollowDeposits = ownerValue == kOwnerBaby || RefundsFollowDeposits();
+      dueRequest.dischargeSlips = StoreParam("ZY_CYJSTKAYJJ", "Y");
+      dueRequest.operatorId = Session().OperatorId;
+      dueRequest.operatorName = Session().OperatorName;
+      dueRequest.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+      dueRequest.params = LoadRefundSplitParams();
+      dueBack = PayMoneyDueBack(&f, db, dueRequest);
+      if (!dueBack.ok) {
+        fail = {dueBack.caption, dueBack.message, dueBack.detail, dueBack.enableConfirm};
+        ok = false;
+      }
+    }
+    if (ok) {
+      // The insurer's pending settlement replies of the patient are used now.
+      db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
+              "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
+              {{":lvBRID00", f.BRID00}});
+      if (IsDischargeMode(f.JSMode)) ok = DischargeWrites(db, f, fail);
+    }
+    if (ok) tx.commit();
+  } catch (const DbError& e) {
+    ok = false;
+    fail = {QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
+  }
+  if (!ok) {
+    Show(fail);
+    if (fail.enableConfirm) f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+  if (IsDischargeMode(f.JSMode)) f.DischargeRegistered = QStringLiteral("1");
+
+  // After the commit: the card refunds and slips, the invoice.
+  DueBackPatient who{f.edBRXM00->text(), f.edZYH000->text(), QString()};
+  FinishMoneyDueBack(&f, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
+  const QString invoiceNo =
+      ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0");
+  const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
+                           .toLongLong();
+  if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y"))
+    printing::PrintJSFP(db, printing::SessionInvoicePrintSettings(db), invoiceNo, QString(), booked.splitId,
+                        booked.settlement, paper);
+
+  // 12: the next owner.
+  if (ownerValue == QLatin1String("-1")) {
+    f.DischargeRegistered = QStringLiteral("1");
+    return true;
+  }
+  f.SetJSMode(f.JSModeOrig);
+  f.JSZZRQ = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+  const QString list = f.LoadChargeOwners(f.JSZZRQ.trimmed(), ownerText, f.BRID00, f.JFLBID, f.ZYID00);
+  f.CBMYXM00Change();
+  if (list != QStringLiteral("全部") && f.OwnerCount >= 1) {
+    f.DischargeRegistered = QStringLiteral("0");
+    f.PrintSummaryBill = QStringLiteral("0");
+    f.BtnConfirm->setEnabled(true);
+    f.RefreshInvoiceNo();
+    ShowInfoBox(QStringLiteral("该病人还有费用未结算,请继续操作！"));
+    return false;
+  }
+  f.DischargeRegistered = QStringLiteral("1");
+  return true;
+}
+
+void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
+  Q_UNUSED(ownerText);
+  f.DischargeRegistered = QStringLiteral("0");
+  Database& db = HisDb();
+  Failure fail;
+  bool ok = false;
+  try {
+    TransactionGuard tx(db);
+    ok = ownerText == kWorkInjuryApplication || DischargeWrites(db, f, fail);
+    if (ok) tx.commit();
+  } catch (const DbError& e) {
+    fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};
+  }
+  if (!ok) {
+    Show(fail);
+    f.BtnConfirm->setEnabled(true);
+    return;
+  }
+  f.DischargeRegistered = QStringLiteral("1");
+}
+
+}  // namespace his::settlement
+
+namespace his::settlement {
+
+bool TfrmZYSF_FYJS00::ExecuteSettlement(const QString& settleType) {
+  return his::settlement::ExecuteSettlement(*this, settleType);
+}
+
+void TfrmZYSF_FYJS00::RegisterDischarge(const QString& ownerText) { his::settlement::RegisterDischarge(*this, ownerText); }
+
+}  // namespace his::settlement

@@ -1,0 +1,309 @@
+// The settlement form's confirm button up to the engine: a table of stays
+// each refused by one check, in the order the checks run, with the text the
+// cashier sees; none of them reaches the engine or writes anything. A stay
+// that passes every check reaches the engine once.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "core/db/stored_proc.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "settlement/settle_checks.h"
+#include "settlement/settle_form.h"
+#include "settlement/tests/settle_test_support.h"
+
+namespace his::settlement {
+namespace {
+
+using testing::Document;
+using testing::Line;
+using testing::NthStay;
+using testing::OpenSettleForm;
+using testing::SeedDocument;
+using testing::SeedSettleStay;
+using testing::SetSystemParam;
+using testing::SettleStaySpec;
+
+const Line kBed{1, QStringLiteral("床位费"), Money::fromCents(5000), 2, Money()};
+
+class SettleChecksTest : public testing::SettleFormDbTest {
+ protected:
+  void SetUp() override {
+    SettleFormDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    saved = Session();
+    engineRuns = 0;
+    SettleRun().execute = [this](TfrmZYSF_FYJS00&, const QString&) {
+      ++engineRuns;
+      return true;
+    };
+    SettleRun().registerDischarge = [this](TfrmZYSF_FYJS00&, const QString&) { ++engineRuns; };
+  }
+  void TearDown() override {
+    SettleRun() = SettleRunHooks{};
+    RefundsFollowDeposits() = false;
+    Session() = saved;
+    SettleFormDbTest::TearDown();
+  }
+  int count(const QString& sql, qint64 stay) { return db().scalar(sql, {{":z", stay}}).toInt(); }
+
+  SessionState saved;
+  int engineRuns = 0;
+};
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(Database&, SettleStaySpec&)> seed;  // before the form opens
+  std::function<void(TfrmZYSF_FYJS00&)> choose;           // on the open form
+  const char* text;
+};
+
+TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
+  auto discharged = [](Database& db, const SettleStaySpec& s) {
+    db.exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    db.commit();
+  };
+  auto charged = [&](Database& db, SettleStaySpec& s, const Money& price) {
+    SeedSettleStay(db, s);
+    SeedDocument(db, s, Document{s.stay * 10, "20261205", {{1, QStringLiteral("床位费"), price, 1, Money()}}});
+    discharged(db, s);
+  };
+  const RefusalCase cases[] = {
+      {"the mother before her baby",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SeedDocument(db, s, Document{s.stay * 10 + 1, "20261205", {kBed}, QStringLiteral("孙丽之女")});
+       },
+       [](TfrmZYSF_FYJS00& f) { f.CBMYXM00->setCurrentIndex(f.CBMYXM00->findText(QStringLiteral("母亲"))); },
+       "母亲无法先结算，请先结算婴儿费用！"},
+      {"mother and baby together",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SeedDocument(db, s, Document{s.stay * 10 + 1, "20261205", {kBed}, QStringLiteral("孙丽之女")});
+       },
+       [](TfrmZYSF_FYJS00& f) {
+         f.CBMYXM00->setCurrentIndex(f.CBMYXM00->findText(QStringLiteral("全部")));
+         f.CBSFYBJS->setChecked(true);
+       },
+       "婴儿和母亲费用不能合并一起结算,请先结算婴儿费用！"},
+      {"a total below zero", [&](Database& db, SettleStaySpec& s) { charged(db, s, Money::fromCents(-1000)); }, {},
+       "合计金额小于零,不能进行结算!"},
+      {"no invoice paper",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_PJWLYBNSY", "Y");
+         SetSystemParam(db, "ZY_SFTSDYZSFP", "N");
+       },
+       {}, "未领用票据不能操作系统！"},
+      {"a switched-on electronic bill",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_SFQYXPJJK", "Y");
+       },
+       {}, "新财政发票远程连接失败,无法正常打印发票！"},
+      {"a switched-on invoicing system",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_SFQYCZPJKPJK", "Y");
+         Params().InvoicingSystemOn = "Y";
+       },
+       {}, "连接开票系统不成功,请检查系统！"},
+      {"a switched-on non-tax bill",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         Session().NonTaxBillOn = "Y";
+       },
+       {}, "非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"},
+      {"a health-care settlement", [&](Database& db, SettleStaySpec& s) { charged(db, s, Money::fromCents(10000)); },
+       [](TfrmZYSF_FYJS00& f) { f.CBSFBJJS->setChecked(true); }, "本系统暂未开通保健结算,请选择其它结算类型!"},
+      {"high-price items the insurer has not approved",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_SFXYYBSP", "2");
+         SetSystemParam(db, "ZY_CLXMSPDJSX", "500");
+         db.exec("update BM_YYSFXM set JSXM00 = '2' where SFXMID in (2, 3)");
+         db.commit();
+         SeedDocument(db, s, Document{s.stay * 10 + 2, "20261205",
+                                      {{2, QStringLiteral("心脏支架"), Money::fromCents(120000), 1, Money()},
+                                       {3, QStringLiteral("人工晶体"), Money::fromCents(80000), 1, Money()}}});
+         // The insurer approved the lens until the end of 2099.
+         db.exec("insert into YK_YBMLSP (LSH000, ZYID00, SFXMID, ZFRQ00, JSSYRQ) values (:z, :z, 3, '20991231', '20991231')",
+                 {{":z", s.stay}});
+         db.commit();
+       },
+       {}, "存在如下单价超500元的项目未审批:\r心脏支架\r如下项目已审批:\r人工晶体"},
+      {"the stay's state changed",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         db.exec("update ZY_BRXXB0 set BRZT00 = '2' where ZYID00 = :z", {{":z", s.stay}});
+         db.commit();
+       },
+       {}, "该病人的状态已发生变化，请退出本窗口稍候再试！"},
+      {"loose prescriptions not drawn",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_CZWFYLSCFBNCYJS", "Y");
+         db.exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, BRID00, CFZT00, SFKSLY) values (:c, :z, :b, '1', 'N')",
+                 {{":c", s.stay}, {":z", s.stay}, {":b", s.patient}});
+         db.commit();
+       },
+       {}, "该病人有零散处方未领取，请到药房领药操作，或者返回病区退费处理。"},
+      {"unbilled prescriptions stop the discharge",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_WJZBNCY", "Y");
+         db.exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, BRID00, CFZT00) values (:c, :z, :b, '0')",
+                 {{":c", s.stay}, {":z", s.stay}, {":b", s.patient}});
+         db.commit();
+       },
+       {}, "该住院病人还有处方单未记账,请先叫病人回病区,将医嘱药品记账或发药后再进行出院结算!"},
+      {"several accounts",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000) values (:b, 3, '0', 0, 0, 0)",
+                 {{":b", s.patient}});
+         db.commit();
+       },
+       {}, "病人有多个账户,不能办理出院手续!请将其它账户结清后,再进行本操作！"},
+      {"no charges for more than 24 hours",
+       [&](Database& db, SettleStaySpec& s) {
+         s.admitted = QStringLiteral("20200101");
+         SeedSettleStay(db, s);
+         discharged(db, s);
+         SetSystemParam(db, "ZY_SFYXQXRYDJ", "N");
+       },
+       {}, "该住院病人已经入院时间超过24小时，不能出院"},
+  };
+  int n = 0;
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettleStaySpec s = NthStay(++n, QStringLiteral("C"));
+    s.fee = 3;
+    c.seed(db(), s);
+    auto form = OpenSettleForm(s);
+    if (c.choose) c.choose(*form);
+    messages.clear();
+    messages.defaultYes = true;
+    form->BtnConfirmClick();
+    EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.text)))
+        << messages.texts().join(" | ").toStdString() << (messages.shown.isEmpty() ? "" : messages.shown.last().detail.toStdString());
+    EXPECT_EQ(engineRuns, 0);
+    EXPECT_FALSE(db().holdsWrites());
+    EXPECT_EQ(count("select count(*) from ZY_JZB000 where ZYID00 = :z", s.stay), 0);
+    EXPECT_EQ(count("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", s.stay), 0);
+    // Put back what a case switched on.
+    db().exec("update BM_YYSFXM set JSXM00 = '0' where SFXMID in (2, 3)");
+    for (const char* p : {"ZY_SFXYYBSP", "ZY_CLXMSPDJSX", "ZY_PJWLYBNSY", "ZY_SFQYXPJJK", "ZY_SFQYCZPJKPJK", "ZY_CZWFYLSCFBNCYJS", "ZY_WJZBNCY",
+                          "ZY_SFYXQXRYDJ"})
+      db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", QString::fromLatin1(p)}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    Params().InvoicingSystemOn = "N";
+    Session().NonTaxBillOn = saved.NonTaxBillOn;
+  }
+}
+
+TEST_P(SettleChecksTest, AStayThatPassesEveryCheckReachesTheEngineOnce) {
+  SettleStaySpec s = NthStay(50, QStringLiteral("C"));
+  SeedSettleStay(db(), s);
+  SeedDocument(db(), s, Document{s.stay * 10, "20261205", {kBed}});
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  auto form = OpenSettleForm(s);
+  messages.defaultYes = true;
+  form->BtnConfirmClick();
+  EXPECT_EQ(engineRuns, 1) << messages.texts().join(" | ").toStdString();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("确认对病人进行出院结算吗?")));
+}
+
+TEST(SettleChecksRulesTest, TheOwnerRefusalsFollowTheOwnerAndTheSwitch) {
+  const struct {
+    const char *owner, *merge;
+    int owners;
+    bool selfPay;
+    const char* text;
+  } cases[] = {
+      {"0", "N", 2, false, "母亲无法先结算，请先结算婴儿费用！"},
+      {"0", "Y", 2, true, "母亲无法先结算，请先结算婴儿费用！"},
+      {"0", "N", 1, false, ""},
+      {"-1", "N", 2, false, "婴儿和母亲费用不能合并一起结算,请先结算婴儿费用！"},
+      {"-1", "N", 2, true, ""},
+      {"-1", "Y", 2, false, ""},
+      {"1", "N", 2, false, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OwnerRefusal(c.owner, c.owners, c.merge, c.selfPay), QString::fromUtf8(c.text)) << c.owner << c.merge;
+}
+
+TEST(SettleChecksRulesTest, AStayWithoutChargesIsOlderThanADayFromThisTimeYesterday) {
+  const struct {
+    const char *date, *time, *today, *now;
+    bool older;
+  } cases[] = {
+      {"20261214", "10:30:00", "20261215", "11:20:00", true},
+      {"20261214", "10:30:00", "20261215", "10:30:00", false},
+      {"20261214", "10:30:00", "20261215", "09:00:00", false},
+      {"20261213", "23:59:59", "20261215", "00:00:01", true},
+      {"20261215", "00:00:01", "20261215", "23:00:00", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OlderThanADay(c.date, c.time, c.today, c.now), c.older) << c.date << c.now;
+}
+
+HIS_INSTANTIATE_DB_TEST(SettleChecksTest);
+
+}  // namespace
+}  // namespace his::settlement
+
+namespace his::settlement {
+namespace {
+
+// After an annual settlement a stay may go on as self-pay: a new stay of the
+// patient in the same ward, the patient's insurance columns reset.
+TEST_P(SettleChecksTest, AReadmissionAsSelfPayOpensANewStayAndDropsTheInsurance) {
+  SettleStaySpec s = NthStay(60, QStringLiteral("C"));
+  SeedSettleStay(db(), s);
+  db().exec("update ZY_BRXXB0 set CYRQ00 = '20261214', BRZT00 = '6' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  ReadmitInput in{s.patient, s.stay, s.inpatientNo, s.name, QStringLiteral("女"), 1001, QStringLiteral("王收费"),
+                  QStringLiteral("20261215"), QStringLiteral("09:00:00")};
+  const ReadmitResult r = ReadmitAsSelfPay(db(), in);
+  ASSERT_TRUE(r.ok()) << r.message.toStdString() << r.detail.toStdString();
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where BRID00 = :z and ZYID00 <> " + QString::number(s.stay) +
+                      " and FBBH00 = 1 and RYRQ00 = '20261215' and BRZT00 = '1'",
+                  s.patient),
+            1);
+  EXPECT_EQ(count("select count(*) from BM_BRXXB0 where BRID00 = :z and FBBH00 = 1 and YBLB00 = '0'", s.patient), 1);
+}
+
+}  // namespace
+}  // namespace his::settlement
+
+namespace his::settlement {
+namespace {
+
+// A stay without charges, discharged on the ward by mistake: the cashier
+// agrees to cancel the admission; the stay goes back to the ward under an
+// empty settlement, committed on its own, and the engine never runs.
+TEST_P(SettleChecksTest, AStayWithoutChargesIsClosedWhenTheCashierCancelsItsAdmission) {
+  SettleStaySpec s = NthStay(70, QStringLiteral("C"));
+  s.fee = 3;
+  SeedSettleStay(db(), s);
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20261214' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  auto form = OpenSettleForm(s);
+  messages.defaultYes = true;
+  form->BtnConfirmClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人住院期间没有发生费用，不能出院！是否要取消入院？")));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("请使用\"取消病人入院登记\"菜单进行取消入院操作")));
+  EXPECT_EQ(engineRuns, 0);
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(count("select count(*) from ZY_JZB000 where ZYID00 = :z and PJH000 = -1 and HJJE00 = 0", s.stay), 1);
+  EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where ZYID00 = :z and BRZT00 = '1' and CYDJRQ is null", s.stay), 1);
+}
+
+}  // namespace
+}  // namespace his::settlement

@@ -1,0 +1,214 @@
+// The settlement engine on the settlement form, both engines: a self-pay
+// discharge, an interim settlement whose refund goes back into the deposit
+// account, a newborn then the mother, two desks settling one stay, a failure
+// in the middle leaving nothing behind. After every flow the books agree:
+// deposits taken back + top-up - the patient's part = the money due back,
+// the settlement's total = its documents' = its invoice items', the balance
+// = the open payments, the pre-deducted balance = the balance less the
+// unsettled self-paid charges.
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "core/db/stored_proc.h"
+#include "core/session/data_module.h"
+#include "core/session/session_state.h"
+#include "settlement/settle_checks.h"
+#include "settlement/settle_engine.h"
+#include "settlement/settle_form.h"
+#include "settlement/settle_session.h"
+#include "settlement/tests/settle_test_support.h"
+
+namespace his::settlement {
+namespace {
+
+using testing::Document;
+using testing::SettleStaySpec;
+
+Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+class SettleEngineFlowTest : public testing::SettleFormDbTest {
+ protected:
+  void SetUp() override {
+    SettleFormDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EngineDevices().slips = [this](const deposits::DepositReceipt& r) { slips.push_back(r); };
+    EngineDevices().terminal = {};
+  }
+  void TearDown() override {
+    EngineDevices() = {};
+    SettleFormDbTest::TearDown();
+  }
+
+  // A self-pay stay: 1000.00 of cash deposits (71001), 812.34 of charges
+  // in two documents of the mother; the pre-deducted balance as charge
+  // entry leaves it.
+  SettleStaySpec SelfPayStay() {
+    SettleStaySpec s;
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    s.cash = M("1000");
+    s.transfer = Money();
+    testing::SeedSettleStay(db(), s);
+    testing::SeedDocument(db(), s, {61001, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    testing::SeedDocument(db(), s, {61002, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
+    testing::SeedDeposit(db(), s, 71001, M("1000"));
+    db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    db().commit();
+    return s;
+  }
+
+  std::unique_ptr<TfrmZYSF_FYJS00> Open(const SettleStaySpec& s, const QString& deposits) {
+    auto f = testing::OpenSettleForm(s);
+    SettleSession().PrintFormalInvoice = QStringLiteral("N");
+    SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
+    f->YJJReceipts = deposits;
+    return f;
+  }
+
+  Money MoneyOf(const QString& sql, const Binds& binds = {}) { return Money::fromVariant(db().scalar(sql, binds)); }
+
+  // The books after a flow, settlement by settlement and for the account.
+  void ExpectBooksAgree(const SettleStaySpec& s) {
+    QSqlQuery q = db().select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
+                              "where BRID00 = :b",
+                              {{":b", s.patient}});
+    int n = 0;
+    while (q.next()) {
+      ++n;
+      const qint64 jz = q.value(0).toLongLong();
+      SCOPED_TRACE(jz);
+      const Money taken = Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
+      EXPECT_EQ(taken - Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5)));
+      EXPECT_EQ(taken, MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", {{":n", jz}}));
+      const Money total = Money::fromVariant(q.value(6));
+      EXPECT_EQ(total, MoneyOf("select coalesce(sum(HJJE00), 0) from ZY_BRFY00 where JZDH00 = :n", {{":n", jz}}));
+      EXPECT_EQ(total, MoneyOf("select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n", {{":n", jz}}));
+      EXPECT_EQ(total, MoneyOf("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where JZDH00 = :n", {{":n", jz}}));
+    }
+    EXPECT_GT(n, 0);
+    const Binds b{{":b", s.patient}};
+    const Money balance = MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
+    EXPECT_EQ(balance, MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
+                               "and JZDH00 = 0 and JFBZ00 <> '2'",
+                               b));
+    EXPECT_EQ(MoneyOf("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b),
+              balance - MoneyOf("select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b));
+    EXPECT_FALSE(db().holdsWrites());
+  }
+
+  std::vector<deposits::DepositReceipt> slips;
+};
+
+TEST_P(SettleEngineFlowTest, ASelfPayDischargeRefundsTheRestInCash) {
+  const SettleStaySpec s = SelfPayStay();
+  auto f = Open(s, "71001,0");
+  ASSERT_TRUE(f->CBJSBFSYB->isChecked());
+  EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_EQ(f->DischargeRegistered, QStringLiteral("1"));
+  EXPECT_EQ(f->edXJTK00->text(), QStringLiteral("187.66"));
+  EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}), M("187.66"));
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  ASSERT_EQ(slips.size(), 1u);
+  EXPECT_EQ(slips[0].method, QStringLiteral("现金"));
+  EXPECT_EQ(M(slips[0].amount.toLatin1().constData()), M("187.66"));
+  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请放入住院退预交金票据!打印现金退款单")});
+  ExpectBooksAgree(s);
+}
+
+TEST_P(SettleEngineFlowTest, AnInterimSettlementPutsItsRefundBackOnTheAccount) {
+  const SettleStaySpec s = SelfPayStay();
+  db().exec("delete from BM_PJLYQK where PJSYR0 = 1001 and PJLXBM = 8");
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQSH0, PJZZH0, PJDQH0, SYBZ00) "
+            "values (990001, 8, 1001, '00000001', '00000100', '00000007', 'Y')");
+  db().commit();
+  auto f = Open(s, "71001,0");
+  f->SetJSMode(kModeInterim);
+  f->JSZZRQ = QStringLiteral("20261231");
+  RefundsFollowDeposits() = true;
+  const bool settled = f->ExecuteSettlement(kSettleSelfPay);
+  RefundsFollowDeposits() = false;
+  EXPECT_TRUE(settled);
+  // The 187.66 due back is a new open cash deposit on a deposit receipt.
+  EXPECT_EQ(MoneyOf("select sum(JFJE00) from ZY_BRJFB0 where BRID00 = :b and JZDH00 = 0", {{":b", s.patient}}),
+            M("187.66"));
+  EXPECT_EQ(db().scalar("select P.PLBH00 from ZY_BRJFB0 J join ZY_PJSYQK P on P.PJH000 = J.PJH000 "
+                        "where J.BRID00 = :b and J.JZDH00 = 0",
+                        {{":b", s.patient}})
+                .toInt(),
+            8);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+  ExpectBooksAgree(s);
+}
+
+TEST_P(SettleEngineFlowTest, TheNewbornFirstThenTheMother) {
+  const SettleStaySpec s = SelfPayStay();
+  Document baby{61003, "20261205", {{1, "床位费", M("50"), 1, Money()}}};
+  baby.baby = QStringLiteral("林秀之子");
+  testing::SeedDocument(db(), s, baby);
+  db().exec("update ZY_BRZHXX set YKZYE0 = YKZYE0 - 50 where BRID00 = :b", {{":b", s.patient}});
+  db().commit();
+  auto f = Open(s, "0");
+  const int babyItem = f->CBMYXM00->findText(QStringLiteral("林秀之子"));
+  ASSERT_GE(babyItem, 0);
+  f->CBMYXM00->setCurrentIndex(babyItem);
+  f->CBMYXM00Change();
+  f->YJJReceipts = QStringLiteral("0");
+  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("该病人还有费用未结算,请继续操作！")));
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", {{":z", s.stay}}).toInt(), 1);
+  EXPECT_EQ(f->CBMYXM00->currentText(), QStringLiteral("母亲"));
+
+  f->YJJReceipts = QStringLiteral("71001,0");
+  EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 = 0", {{":z", s.stay}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  ExpectBooksAgree(s);
+}
+
+TEST_P(SettleEngineFlowTest, AFailedDischargeUndoesTheWholeSettlement) {
+  const SettleStaySpec s = SelfPayStay();
+  // Charges of the stay outside the run (another account) keep the stay
+  // from being discharged: the booking before it must go too.
+  SettleStaySpec other = s;
+  other.account = 3;
+  testing::SeedDocument(db(), other, {61009, "20261205", {{1, "床位费", M("10"), 1, Money()}}});
+  auto f = Open(s, "71001,0");
+  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人出院手续办理失败"))) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("1000"));
+  EXPECT_TRUE(f->BtnConfirm->isEnabled());
+  EXPECT_TRUE(slips.empty());
+  EXPECT_FALSE(db().holdsWrites());
+}
+
+TEST_P(SettleEngineFlowTest, TwoDesksSettlingOneStaySettleItOnce) {
+  const SettleStaySpec s = SelfPayStay();
+  auto other = openSecondConnection("desk2");
+  auto f = Open(s, "71001,0");
+  // The other desk settles the stay while this one shows it.
+  StoredProc theirs(*other, "SP_ZY_BRFY00_JS0000");
+  theirs.set("AS_QSDJH0", 61001).set("AS_ZZDJH0", 61002).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+  theirs.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", "812.34");
+  theirs.set("AD_HJJE00", "812.34").set("AD_ZFJE00", "812.34").set("AD_JZY000", 1002).set("AS_CZBZ00", "1");
+  theirs.set("AS_JFDJHS", "71001,0").set("ad_YEXM00", "全部").set("AS_YJJXH0", "0");
+  theirs.exec();
+  ASSERT_TRUE(theirs.succeeded());
+  other->commit();
+  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("已被结算或作废"))) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 1);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", {{":b", s.patient}}).toInt(), 1);
+}
+
+HIS_INSTANTIATE_DB_TEST(SettleEngineFlowTest);
+
+}  // namespace
+}  // namespace his::settlement
