@@ -12,7 +12,7 @@ const char* const kCashierCommands[] = {
     "Action_XT_toolbar",  "Action_XT_params",   "Action_XT_Password", "Action_XT_lock00",  "Action_XT_login0",
     "Action_XT_exit00",   "Action_BR_dj0000",   "Action_ZY_YYRY",     "Action_BR_editbr",  "Action_BR_YYJ_GET",
     "Action_BR_YYJ_BACK", "Action_BR_YYJ_ZF",   "Action_BR_ZHXX00",   "Action_BR_YYJ_Cir",  "Action_FY_FYREG",   "Action_FY_ZTJS",
-    "Action_FY_BRCYSH",   "Action_FY_CYJS",     "Action_ZY_FP",       "Action_FY_ZLDJZQR", "Action_TJ_brcir",
+    "Action_ZYBRSPDJ",    "Action_FY_BRCYSH",   "Action_FY_CYJS",     "Action_ZY_FP",       "Action_FY_ZLDJZQR", "Action_TJ_brcir",
     "Action_TJ_RQD",      "Action_TJ_RQDHZ",    "Action_FY_JK",       "Action_TJ_JKCir",    "Action_BB_YJJSFYJK",
     "Action_Help_XGKJ",   "Action_ZY_YJS",      "Action_ZY_XMFSDY",   "Action_ZY_YBLSZ0",
     "Action_ZY_QFCYDJ",   "Action_FY_YBBRNDJS", "Action_ZY_QXJSJL",

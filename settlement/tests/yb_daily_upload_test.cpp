@@ -110,6 +110,7 @@ class RQDUploadTest : public insurance::testing::ExchangeFixture {
   QString Run(const QString& type = "0") {
     request = {};
     session = {};
+    if (sessionSetup) sessionSetup(session);
     RQDUploadStep step(db(), values, session, request, hooks, 1001);
     stay.ownerText = form.ownerText;
     return step.SendRQDBeforeJS(true, type, form, &syzyh);
@@ -149,6 +150,7 @@ class RQDUploadTest : public insurance::testing::ExchangeFixture {
   QString syzyh;
   bool answerYes = false;
   int reverseConfirmed = 1;
+  std::function<void(SettleSessionValues&)> sessionSetup;
 };
 
 TEST_P(RQDUploadTest, AnUploadIsKeptStampedAndRegisteredForTheEngine) {
@@ -387,6 +389,46 @@ TEST_P(RQDUploadTest, TwoWorkstationsSettlingOneStayUploadItOnce) {
   EXPECT_FALSE(shown.contains("second desk wrote a request"));
   EXPECT_TRUE(sim->Requests().isEmpty());
   EXPECT_EQ(Uploads(s.stay), 1);
+}
+
+TEST_P(RQDUploadTest, TheSingleDiseaseDialogSetsOrClearsItsAmounts) {
+  struct Case {
+    const char* name;
+    bool ok;
+    Money yl04, yl05;
+    QString code;  // DBZBM0 kept with the upload
+  };
+  const std::vector<Case> cases = {
+      {"confirmed", true, Money::fromCents(300000), Money::fromCents(1234), "K35.800"},
+      {"cancelled", false, Money(), Money(), ""},
+  };
+  Start({"* ok"});
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec s = Seed(++n);
+    sessionSetup = [](SettleSessionValues& v) {
+      v.DBZCode = "K35.800";
+      v.DBZInterfaceFlag = "01";
+      v.DBZQuotaAmount = Money::fromCents(300000);
+    };
+    hooks.diseaseDialog = [&] {
+      RQDDiseaseAmounts a;
+      a.ok = c.ok;
+      a.hospitalPaid = Money::fromCents(1234);
+      a.personal = Money::fromCents(500);
+      return a;
+    };
+    ASSERT_EQ(Run(), kRQDRegistered) << shown.join("\n").toStdString();
+    db().commit();
+    QSqlQuery q = db().select("select YBYL04, YBYL05, DBZBM0, GRZFE0 from ZY_YBFS00 where ZYID00 = :z", {{":z", s.stay}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(Money::fromVariant(q.value(0)), c.yl04);
+    EXPECT_EQ(Money::fromVariant(q.value(1)), c.yl05);
+    EXPECT_EQ(q.value(2).toString().trimmed(), c.code);
+    if (c.ok) EXPECT_EQ(Money::fromVariant(q.value(3)), Money::fromCents(500));
+    EXPECT_EQ(session.DBZCode, c.code);
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(RQDUploadTest);

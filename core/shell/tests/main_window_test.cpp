@@ -212,7 +212,8 @@ TEST_P(MainWindowTest, CashierSeesOnlyTheGrantedModules) {
   QStringList expected = {"Action_XT_toolbar", "Action_XT_lock00", "Action_XT_login0", "Action_XT_exit00",
                           "Action_BR_dj0000",  "Action_ZY_YYRY",   "Action_BR_editbr", "Action_BR_YYJ_GET",
                           "Action_FY_FYREG",   "Action_FY_ZTJS",   "Action_FY_BRCYSH", "Action_FY_CYJS",
-                          "Action_FY_ZLDJZQR", "Action_TJ_JKCir",  "Action_ZY_QFCYDJ", "Action_FY_YBBRNDJS"};
+                          "Action_FY_ZLDJZQR", "Action_TJ_JKCir",  "Action_ZY_QFCYDJ", "Action_FY_YBBRNDJS",
+                          "Action_ZYBRSPDJ"};
   expected.sort();
   EXPECT_EQ(enabled, expected);
   // A registered form the cashier holds no right to stays hidden; so does a
