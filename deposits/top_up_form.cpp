@@ -293,36 +293,25 @@ bool TFrmZYSF_YJJBJ0::SaveTopUp() {
   p.unit = edZZDW00->text().trimmed();
   p.serial = edYJJPJH->text().trimmed();
   p.operation = operation_;
-  const TopUpPosted r = PostTopUp(db, p);
-  if (!r.posting.ok) {
-    ShowMessageDialog(QStringLiteral("住院病人预交金操作失败"), r.posting.message, r.posting.detail);
-    btnOK->setEnabled(true);
-    return false;
+  entry_ = TopUpEntry{p, edBRXM00->text(), edMRN000->text(), inpatientNo_, Money::parse(edXJYE00->text()).value_or(Money())};
+  if (!collectOnly_) {
+    const TopUpEntryPosted r = PostTopUpEntry(db, entry_);
+    if (!r.posted.posting.ok) {
+      ShowMessageDialog(QStringLiteral("住院病人预交金操作失败"), r.posted.posting.message, r.posted.posting.detail);
+      btnOK->setEnabled(true);
+      return false;
+    }
+    document_ = r.posted.document;
+    paperId_ = r.posted.posting.paperId;
+    receipt_ = r.receipt;
   }
   btnOK->setEnabled(false);
-  document_ = r.document;
-  paperId_ = r.posting.paperId;
   if (StoreParam("ZY_YJJSKDJXSZLCK", "N") == "Y" && amount > Money::fromCents(0)) {
     TfrmMZSF_CASH00 change(this);
     change.edYSXJ00->setText(FormatMoney(amount));
     change.edSSXJ00->setText(FormatMoney(amount));
     change.exec();
   }
-  // The receipt as it will print; the settlement prints it after its commit.
-  receipt_ = DepositReceipt{};
-  receipt_.method = method;
-  receipt_.patientName = edBRXM00->text();
-  receipt_.number = edMRN000->text();
-  receipt_.amount = typed;
-  receipt_.unit = p.unit;
-  receipt_.bank = p.bank;
-  receipt_.chequeNo = p.number;
-  receipt_.paperNo = QString::number(paperId_);
-  receipt_.serial = r.serial.isEmpty() ? p.serial : r.serial;
-  receipt_.documentNo = QString::number(document_);
-  receipt_.balance = (amount + Money::parse(edXJYE00->text()).value_or(Money())).toString(2);
-  receipt_.stayNo = inpatientNo_.trimmed();
-  receipt_.stayId = 0;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "deposits/deposit_receipt_seam.h"
+#include "deposits/top_up_service.h"
 
 class QComboBox;
 class QLineEdit;
@@ -41,6 +42,10 @@ class TFrmZYSF_YJJBJ0 : public QDialog {
 
   // The connection the form works on; the session's by default.
   void setDatabase(Database* db) { db_ = db; }
+  // Collect only: "交款(&Q)" checks the top-up and closes with OK without
+  // posting it; the caller posts Entry() with its own work.
+  void SetCollectOnly(bool on) { collectOnly_ = on; }
+  const TopUpEntry& Entry() const { return entry_; }
 
   // After OK: the posted payment's document and receipt paper, and the
   // receipt to print once the settlement has committed.
@@ -72,6 +77,8 @@ class TFrmZYSF_YJJBJ0 : public QDialog {
   QString hjje_, ybzf_, grzf_, ybjje_;
   qint64 patientId_ = 0, stayId_ = 0, document_ = 0, paperId_ = 0;
   DepositReceipt receipt_;
+  bool collectOnly_ = false;
+  TopUpEntry entry_;
 };
 
 }  // namespace his::deposits

@@ -65,6 +65,28 @@ TopUpPosted PostTopUp(Database& db, const DepositPosting& posting) {
   return out;
 }
 
+TopUpEntryPosted PostTopUpEntry(Database& db, const TopUpEntry& e) {
+  TopUpEntryPosted out;
+  out.posted = PostTopUp(db, e.posting);
+  if (!out.posted.posting.ok) return out;
+  DepositReceipt& r = out.receipt;
+  r.method = e.posting.method;
+  r.patientName = e.patientName;
+  r.number = e.recordNo;
+  r.amount = e.posting.amount.toString(2);
+  r.unit = e.posting.unit;
+  r.bank = e.posting.bank;
+  r.chequeNo = e.posting.number;
+  r.paperNo = QString::number(out.posted.posting.paperId);
+  r.serial = out.posted.serial.isEmpty() ? e.posting.serial : out.posted.serial;
+  r.documentNo = QString::number(out.posted.document);
+  r.balance = (e.posting.amount + e.cashBalance).toString(2);
+  r.stayNo = e.inpatientNo.trimmed();
+  // Stay 0: the receipt finds the stay by its medical-record number.
+  r.stayId = 0;
+  return out;
+}
+
 }  // namespace his::deposits
 
 namespace his::deposits {

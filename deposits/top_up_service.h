@@ -13,6 +13,7 @@
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "deposits/deposit_desk_service.h"
+#include "deposits/deposit_receipt_seam.h"
 
 namespace his::deposits {
 
@@ -40,6 +41,21 @@ struct TopUpPosted {
 // Posts the top-up as one step of the caller's open transaction: a refusal
 // leaves none of its writes and the caller's earlier work as it was.
 TopUpPosted PostTopUp(Database& db, const DepositPosting& posting);
+
+// A top-up the cashier typed and the form checked, not yet posted: what a
+// settlement books with its own work once the cashier has answered
+// everything.
+struct TopUpEntry {
+  DepositPosting posting;
+  QString patientName, recordNo, inpatientNo;
+  Money cashBalance;  // the account's cash balance the form showed
+};
+struct TopUpEntryPosted {
+  TopUpPosted posted;
+  DepositReceipt receipt;  // to print after the commit
+};
+// Posts the entry in the caller's open work (PostTopUp).
+TopUpEntryPosted PostTopUpEntry(Database& db, const TopUpEntry& entry);
 
 }  // namespace his::deposits
 

@@ -170,6 +170,7 @@ void TFrmZYSF_YTYHK_POS::bt_okClick() {
   for (int i = 0; i < DBGrid1->rowCount(); ++i)
     if (DBGrid1->item(i, 0)->checkState() == Qt::Checked) ticked << DBGrid1->item(i, 0)->data(Qt::UserRole).toInt();
   ChooseRefundRows(database(), batch_, ticked);
+  if (commitChoice_) database().commit();
   if (ticked.isEmpty()) {
     ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("最少要选择一条退款记录！"), 0);
     return;
@@ -338,13 +339,19 @@ void TFrmZYSF_YTYHK::BtnConfirmClick() {
     return ShowMessageBox(QStringLiteral("应退还总金额<>实际应退还银行卡+实际应退还现金！"), 0);
   if (CBPOSJHSJ->isChecked()) {
     Database& db = database();
+    // Asked with no work open, the scratch list is committed at once so that
+    // no lock waits on the cashier's choice; inside a settlement's work it
+    // goes with that work.
+    const bool ownWork = !db.holdsWrites();
     batch_ = FillRefundBatch(db, stay_, settlement_, from_, to_, bank);
+    if (ownWork) db.commit();
     if (batch_ <= 0) {
       edSJYHK->setText(QStringLiteral("0"));
       edSJXJJE->setText((total_ - transfer).toString(2));
     } else {
       TFrmZYSF_YTYHK_POS pick(this);
       pick.setDatabase(db_);
+      pick.setCommitChoice(ownWork);
       pick.SetYTKPOS_ID0000(batch_);
       if (pick.exec() != QDialog::Accepted) {
         batch_ = 0;

@@ -51,6 +51,8 @@ class TFrmZYSF_YTYHK_POS : public QDialog {
  public:
   explicit TFrmZYSF_YTYHK_POS(QWidget* parent = nullptr);
   void setDatabase(Database* db) { db_ = db; }
+  // Commits the ticks at once (the choice is made with no work open).
+  void setCommitChoice(bool on) { commitChoice_ = on; }
   // Setting the batch loads its rows.
   void SetYTKPOS_ID0000(qint64 batch);
   void bt_okClick();
@@ -62,6 +64,7 @@ class TFrmZYSF_YTYHK_POS : public QDialog {
   Database& database();
   Database* db_ = nullptr;
   qint64 batch_ = 0;
+  bool commitChoice_ = false;
 };
 
 class TFrmZYSF_YTYHK : public QDialog {

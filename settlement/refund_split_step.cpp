@@ -27,22 +27,29 @@ QString PlainNumber(const Money& m) {
 
 }  // namespace
 
+RefundChoice ChooseMoneyDueBack(QWidget* parent, Database& db, const DueBackRequest& r) {
+  RefundChoice none;
+  if (r.cashRefund <= Money()) return none;
+  RefundWaysRequest ask;
+  ask.mode = r.mode;
+  ask.stay = r.stay;
+  ask.patient = r.patient;
+  ask.settlement = r.settlement;
+  ask.charges = r.charges;
+  ask.refund = r.cashRefund;
+  ask.cashDocument = r.cashDocument;
+  ask.today = r.today;
+  return ChooseJSRefundWays(parent, db, r.params, ask);
+}
+
 DueBackOutcome PayMoneyDueBack(QWidget* parent, Database& db, const DueBackRequest& r) {
+  return BookMoneyDueBack(db, r, ChooseMoneyDueBack(parent, db, r));
+}
+
+DueBackOutcome BookMoneyDueBack(Database& db, const DueBackRequest& r, const RefundChoice& ways) {
   DueBackOutcome out;
-  Money nonCash;
-  if (r.cashRefund > Money()) {
-    RefundWaysRequest ask;
-    ask.mode = r.mode;
-    ask.stay = r.stay;
-    ask.patient = r.patient;
-    ask.settlement = r.settlement;
-    ask.charges = r.charges;
-    ask.refund = r.cashRefund;
-    ask.cashDocument = r.cashDocument;
-    ask.today = r.today;
-    out.ways = ChooseJSRefundWays(parent, db, r.params, ask);
-    if (out.ways.chosen) nonCash = out.ways.nonCash();
-  }
+  out.ways = ways;
+  const Money nonCash = out.ways.chosen ? out.ways.nonCash() : Money();
   if (!out.ways.chosen) out.ways.transfer = Money();
   if (nonCash > Money()) {
     out.card = nonCash - out.ways.transfer;

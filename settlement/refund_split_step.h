@@ -50,6 +50,13 @@ struct DueBackOutcome {
 // a refusal nothing is shown here: the caller rolls back and shows it.
 DueBackOutcome PayMoneyDueBack(QWidget* parent, Database& db, const DueBackRequest& request);
 
+// The two halves of PayMoneyDueBack, for a settlement that asks everything
+// before its work begins: the choice (asked with no work open, the card
+// payments' scratch list is committed at once, so nothing waits on the
+// cashier), then the booking inside the settlement's work, asking nothing.
+RefundChoice ChooseMoneyDueBack(QWidget* parent, Database& db, const DueBackRequest& request);
+DueBackOutcome BookMoneyDueBack(Database& db, const DueBackRequest& request, const RefundChoice& ways);
+
 // What the slips print through; the deposit desk's receipt printer unless a
 // test installs its own.
 using SlipPrinter = std::function<void(const deposits::DepositReceipt&)>;

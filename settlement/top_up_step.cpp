@@ -12,23 +12,39 @@ Money TopUpShortfall(Database& db, qint64 patient, qint64 account, const Money& 
   return bloodFeeRefundable + (chargeTotal - selfPay + balances.total);
 }
 
-TopUpOutcome RunTopUp(QWidget* parent, Database& db, const TopUpRequest& r) {
-  TopUpOutcome out;
-  if (!r.on) return out;
+namespace {
+
+// The box and the form, given the settlement's amounts; the form's result.
+int ShowTopUpForm(QWidget* parent, Database& db, const TopUpRequest& r, const Money& least, bool collectOnly,
+                  deposits::TFrmZYSF_YJJBJ0& form) {
   const Money charges = Money::parse(r.chargeTotalText.trimmed()).value_or(Money());
-  out.shortfall = TopUpShortfall(db, r.patient, r.account, charges, r.selfPay, r.bloodFeeRefundable);
-  if (out.shortfall >= Money()) return out;
-  const Money least = out.shortfall.abs();
   ShowCaptionedBox(QStringLiteral("系统提示"),
                    QStringLiteral("该病人至少要补交 ") + FormatMoney(least) + QStringLiteral(" 元 ") + QStringLiteral(" !"), 0);
-  deposits::TFrmZYSF_YJJBJ0 form(parent);
   form.setDatabase(&db);
+  form.SetCollectOnly(collectOnly);
   form.SetHJJE(r.chargeTotalText);
   form.SetYBZF(FormatMoney(charges - r.selfPay));
   form.SetGRZF(FormatMoney(r.selfPay));
   form.SetYBJJE(FormatMoney(least));
   form.LoadByZYH(r.inpatientNo.trimmed());
-  if (form.exec() != QDialog::Accepted) {
+  Q_UNUSED(parent);
+  return form.exec();
+}
+
+Money ShortfallOf(Database& db, const TopUpRequest& r) {
+  const Money charges = Money::parse(r.chargeTotalText.trimmed()).value_or(Money());
+  return TopUpShortfall(db, r.patient, r.account, charges, r.selfPay, r.bloodFeeRefundable);
+}
+
+}  // namespace
+
+TopUpOutcome RunTopUp(QWidget* parent, Database& db, const TopUpRequest& r) {
+  TopUpOutcome out;
+  if (!r.on) return out;
+  out.shortfall = ShortfallOf(db, r);
+  if (out.shortfall >= Money()) return out;
+  deposits::TFrmZYSF_YJJBJ0 form(parent);
+  if (ShowTopUpForm(parent, db, r, out.shortfall.abs(), false, form) != QDialog::Accepted) {
     out.goOn = false;
     return out;
   }
@@ -36,6 +52,39 @@ TopUpOutcome RunTopUp(QWidget* parent, Database& db, const TopUpRequest& r) {
   out.paperId = form.PaperId();
   out.receipt = form.Receipt();
   out.balances = ReadAccountBalances(db, r.patient, r.account);
+  return out;
+}
+
+TopUpAsked AskTopUp(QWidget* parent, Database& db, const TopUpRequest& r) {
+  TopUpAsked out;
+  if (!r.on) return out;
+  out.shortfall = ShortfallOf(db, r);
+  if (out.shortfall >= Money()) return out;
+  deposits::TFrmZYSF_YJJBJ0 form(parent);
+  if (ShowTopUpForm(parent, db, r, out.shortfall.abs(), true, form) != QDialog::Accepted) {
+    out.goOn = false;
+    return out;
+  }
+  out.entry = form.Entry();
+  return out;
+}
+
+TopUpBooked PostAskedTopUp(Database& db, const TopUpRequest& r, const TopUpAsked& asked) {
+  TopUpBooked out;
+  out.outcome.shortfall = asked.shortfall;
+  out.outcome.goOn = asked.goOn;
+  if (!asked.goOn || !asked.entry) return out;
+  const deposits::TopUpEntryPosted posted = deposits::PostTopUpEntry(db, *asked.entry);
+  if (!posted.posted.posting.ok) {
+    out.outcome.goOn = false;
+    out.message = posted.posted.posting.message;
+    out.detail = posted.posted.posting.detail;
+    return out;
+  }
+  out.outcome.document = posted.posted.document;
+  out.outcome.paperId = posted.posted.posting.paperId;
+  out.outcome.receipt = posted.receipt;
+  out.outcome.balances = ReadAccountBalances(db, r.patient, r.account);
   return out;
 }
 

@@ -7,10 +7,12 @@
 // (PrintTopUpReceipt). A cancelled top-up stops the run: the caller rolls
 // back.
 #include <QString>
+#include <optional>
 
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "deposits/deposit_receipt_seam.h"
+#include "deposits/top_up_service.h"
 #include "settlement/settle_form_service.h"
 
 class QWidget;
@@ -43,8 +45,26 @@ struct TopUpOutcome {
 Money TopUpShortfall(Database& db, qint64 patient, qint64 account, const Money& chargeTotal, const Money& selfPay,
                      const Money& bloodFeeRefundable);
 
-// Asks for the top-up when the shortfall is below 0 (the box, then the form).
+// Asks for the top-up when the shortfall is below 0 (the box, then the form)
+// and posts it into the caller's open work as the form closes.
 TopUpOutcome RunTopUp(QWidget* parent, Database& db, const TopUpRequest& request);
+
+// The same question before the settlement's work begins: the form only
+// collects the deposit; PostAskedTopUp books it with the settlement's own
+// work, so no transaction waits on the cashier's typing.
+struct TopUpAsked {
+  bool goOn = true;  // false: cancelled
+  Money shortfall;
+  std::optional<deposits::TopUpEntry> entry;  // none: nothing to top up
+};
+TopUpAsked AskTopUp(QWidget* parent, Database& db, const TopUpRequest& request);
+// Books the collected deposit (none: nothing to do). A refusal of the
+// posting stops the run: goOn false with the procedure's messages.
+struct TopUpBooked {
+  TopUpOutcome outcome;
+  QString message, detail;
+};
+TopUpBooked PostAskedTopUp(Database& db, const TopUpRequest& request, const TopUpAsked& asked);
 
 // The deposit list the booking takes back, with the top-up's document.
 QString WithTopUpDocument(const QString& receipts, const TopUpOutcome& outcome);

@@ -500,6 +500,41 @@ TEST_P(RefundSplitTest, TheMoneyDueBackGoesOutAsSplitAndDeclinedCardRefundsFallT
   }
 }
 
+// Chosen before the settlement's work begins (its card payments still open):
+// the choice leaves no work open behind the cashier's answers.
+TEST_P(RefundSplitTest, AChoiceBeforeTheBookingLeavesNoWorkOpen) {
+  db().exec("update ZY_BRJFB0 set JZDH00 = 0 where BRID00 = :b", {{":b", stay.patient}});
+  db().commit();
+  DueBackRequest r;
+  r.mode = "1";
+  r.stay = stay.stay;
+  r.patient = stay.patient;
+  r.account = 2;
+  r.charges = Money::fromCents(81234);
+  r.cashRefund = Money::fromCents(18766);
+  r.today = today;
+  r.params.cardRefund = "M,1";
+  r.params.posInterface = "Y";
+  messages.defaultYes = true;
+  answerer.answer({[](QDialog* d) {
+                     auto* split = qobject_cast<TFrmZYSF_YTYHK*>(d);
+                     QTimer::singleShot(0, split, [split] { split->BtnConfirmClick(); });
+                   },
+                   [](QDialog* d) {
+                     auto* pick = qobject_cast<TFrmZYSF_YTYHK_POS*>(d);
+                     pick->DBGrid1->item(0, 0)->setCheckState(Qt::Unchecked);
+                     pick->bt_okClick();
+                   }});
+  const RefundChoice choice = ChooseMoneyDueBack(nullptr, db(), r);
+  answerer.stop();
+  ASSERT_TRUE(choice.chosen);
+  EXPECT_EQ(choice.card, Money::fromCents(5000));
+  EXPECT_EQ(choice.cash, Money::fromCents(13766));
+  EXPECT_GT(choice.batch, 0);
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(ChosenRefundTotal(db(), choice.batch), Money::fromCents(5000));
+}
+
 HIS_INSTANTIATE_DB_TEST(RefundSplitTest);
 
 }  // namespace

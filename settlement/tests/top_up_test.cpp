@@ -181,6 +181,41 @@ TEST_P(TopUpTest, AStayNotInHospitalCannotBeToppedUp) {
   EXPECT_TRUE(messages.sawText(QStringLiteral("系统查找不到病人信息,请重新输入查询条件！")));
 }
 
+// Asked before the settlement's work begins: the form only collects, nothing
+// is written while the cashier types; the settlement books it later.
+TEST_P(TopUpTest, AnAskedTopUpWritesNothingUntilTheSettlementBooksIt) {
+  const int before = payments();
+  answerer.answer({[&](QDialog* d) {
+    auto* f = qobject_cast<deposits::TFrmZYSF_YJJBJ0*>(d);
+    f->edYJJE00->setText("150");
+    f->btnOKClick();
+    if (f->isVisible()) f->reject();
+  }});
+  const TopUpAsked asked = AskTopUp(nullptr, db(), request("812.34", Money::fromCents(86284)));
+  answerer.stop();
+  ASSERT_TRUE(asked.goOn);
+  ASSERT_TRUE(asked.entry.has_value());
+  EXPECT_EQ(asked.entry->posting.amount, Money::fromCents(15000));
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(payments(), before);
+  const TopUpBooked booked = PostAskedTopUp(db(), request("812.34", Money::fromCents(86284)), asked);
+  ASSERT_TRUE(booked.outcome.goOn) << booked.message.toStdString();
+  EXPECT_TRUE(booked.outcome.toppedUp());
+  EXPECT_EQ(booked.outcome.balances.total, Money::fromCents(8000));
+  EXPECT_TRUE(db().holdsWrites());
+  db().commit();
+  EXPECT_TRUE(PrintTopUpReceipt(booked.outcome));
+  EXPECT_EQ(printed, QStringList{"150.00"});
+  EXPECT_EQ(payments(), before + 1);
+  // Short again and cancelled: nothing to book, the run stops.
+  answerer.answer({his::testing::DialogAnswerer::reject});
+  const TopUpAsked cancelled = AskTopUp(nullptr, db(), request("812.34", Money::fromCents(100000)));
+  answerer.stop();
+  EXPECT_FALSE(cancelled.goOn);
+  EXPECT_FALSE(PostAskedTopUp(db(), request("812.34", Money::fromCents(100000)), cancelled).outcome.goOn);
+  EXPECT_FALSE(db().holdsWrites());
+}
+
 HIS_INSTANTIATE_DB_TEST(TopUpTest);
 
 }  // namespace
