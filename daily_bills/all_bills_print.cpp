@@ -417,17 +417,26 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
         out.bill.message = page.error;
         return out;
       }
-      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD_NEW")), kReport, {}, {}, {}, false};
+      // "YNN" prints the small report, "WUTREL" the site's form, the rest the coded bill.
+      const WardCodedReport report = s.layoutFamily == QLatin1String("YNN")      ? WardCodedReport::Small
+                                     : s.layoutFamily == QLatin1String("WUTREL") ? WardCodedReport::Site
+                                                                                 : WardCodedReport::Coded;
+      const QString reportPage = WardCodedPage(report);
+      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD_NEW")), reportPage, {}, {}, {}, false};
       LayoutForm& f = *out.bill.form;
-      f.SetPageSetup(kReport, page.setup);
-      const QString title = s.layoutFamily == QLatin1String("WUTREL")
+      f.SetPageSetup(reportPage, page.setup);
+      const QString title = report == WardCodedReport::Site
                                 ? QStringLiteral("Varnesh省") + s.hospitalName + QStringLiteral("住院费用日清单")
                                 : s.hospitalName + QStringLiteral("住院费用日清单");
-      f.SetValue(QStringLiteral("QRLabel1"), title + c.titleSuffix);
-      f.SetValue(QStringLiteral("qrlbCZYXM"), s.operatorName);
+      const char* titleLabel = report == WardCodedReport::Site ? "QRLabel42" : report == WardCodedReport::Small ? "qrlbTitle1" : "QRLabel1";
+      const char* operatorLabel = report == WardCodedReport::Site ? "qrlbCZYXM_1" : report == WardCodedReport::Small ? "qrlbCZYXM1" : "qrlbCZYXM";
+      f.SetValue(QLatin1String(titleLabel), title + c.titleSuffix);
+      f.SetValue(QLatin1String(operatorLabel), s.operatorName);
+      if (report == WardCodedReport::Site) f.SetValue(QStringLiteral("QRLabel51"), c.todayText);
       if (s.layoutFamily == QLatin1String("YNNOZFBL"))
         for (const char* name : {"QRDBText5", "QRLabel16", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
       WardCodedSwitches sw;
+      sw.report = report;
       sw.balanceLines = s.balanceLines;
       sw.balanceKind = s.balanceKind;
       sw.dayEnd = s.dayEnd;
@@ -438,13 +447,16 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       sw.toTime = c.toTime;
       sw.today = c.today;
       WardCodedLayoutSwitches ls;
+      ls.report = report;
       ls.reductionShown = c.reductionShown;
       ls.pageEndMark = r.pageEndMark;
       ls.printSelfPaid = s.printSelfPaid;
       ls.showRatio = s.showRatio;
       WardCodedBeforePrint(f, ls);
-      f.SetData(kReport, WardCodedBillLines(db, std::move(lines), sw));
-      f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+      f.SetData(reportPage, WardCodedBillLines(db, std::move(lines), sw));
+      // The small report prints no page count.
+      if (report == WardCodedReport::Coded) f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+      if (report == WardCodedReport::Site) f.SetValue(QStringLiteral("qrlbZGYS1"), kPageCount);
       return out;
     }
     case AllBillsLayout::Template:

@@ -122,16 +122,11 @@ FilledBill TwoColumnBill(Database& db, const BillPrintSettings& s, const DetailB
   f.SetValue(QStringLiteral("QRLabel23"), QStringLiteral("自付金额:"));
   f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(BillSelfPaid(db, bill)));
   const DataSet lines = BillLines(db, s, bill);
-  // Before the report prints: the invoice-item line, the two columns, and
-  // the self-paid figures off when the bill prints none.
-  f.SetValue(QStringLiteral("qrlb_qtxx"), s.invoiceItemTotals ? InvoiceItemLineOf(db, lines) : QString());
-  std::vector<std::pair<QString, QString>> finalRow;
-  f.SetData(kReport, TwoColumnData(lines, SlotKind::Item, s.showRatio, &finalRow));
-  for (const auto& [label, text] : finalRow) f.SetValue(label, text);
-  if (!s.printSelfPaid) {
-    f.SetValue(QStringLiteral("QRLabel23"), QString());
-    f.SetValue(QStringLiteral("qrlbzfamount"), QString());
-  }
+  TwoColumnBillSwitches sw;
+  sw.showRatio = s.showRatio;
+  sw.printSelfPaid = s.printSelfPaid;
+  sw.invoiceLine = s.invoiceItemTotals ? InvoiceItemLineOf(db, lines) : QString();
+  TwoColumnBeforePrint(f, kReport, lines, sw);
   return out;
 }
 

@@ -90,6 +90,22 @@ printing::DataSet TwoColumnData(const printing::DataSet& rows, SlotKind kind, bo
   return out;
 }
 
+void TwoColumnBeforePrint(printing::LayoutForm& form, const QString& page, const printing::DataSet& lines,
+                          const TwoColumnBillSwitches& s) {
+  form.SetValue(QStringLiteral("qrlb_qtxx"), s.invoiceLine);
+  std::vector<std::pair<QString, QString>> finalRow;
+  form.SetData(page, TwoColumnData(lines, s.kind, s.showRatio, &finalRow));
+  for (const auto& [label, text] : finalRow) form.SetValue(label, text);
+  if (s.feeCategory == 1 || s.feeCategory == 3 || !s.printSelfPaid) {
+    form.SetValue(QStringLiteral("QRLabel23"), QString());
+    form.SetValue(QStringLiteral("qrlbzfamount"), QString());
+  }
+}
+
+void SmallBillLines(printing::DataSet& lines) {
+  PlainColumns(lines, {QStringLiteral("XMDJ00"), QStringLiteral("XMSL00"), QStringLiteral("HJJE00")});
+}
+
 QString InvoiceItemTotalsLine(const std::vector<std::pair<QString, QVariant>>& items) {
   QString line;
   for (const auto& [name, amount] : items)

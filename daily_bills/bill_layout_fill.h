@@ -42,6 +42,24 @@ QStringList SlotLabels(SlotKind kind, int slot);
 printing::DataSet TwoColumnData(const printing::DataSet& rows, SlotKind kind, bool showRatio,
                                 std::vector<std::pair<QString, QString>>* finalTexts);
 
+// TfrmZYSF_PreviewZYRQD_DL.QuickRep and TfrmZYSF_PreviewZYRQD_DL2.QuickRep
+// before they print: the invoice-item line, the items two to a row (DL2 with
+// the national code and the price as stored), and no self-paid caption or
+// total for a patient of fee category 1 or 3 or with ZY_QDSFDYZFJE "N".
+struct TwoColumnBillSwitches {
+  SlotKind kind = SlotKind::Item;
+  bool showRatio = true;      // ZY_RQDSFXSZFBL not "N"
+  bool printSelfPaid = true;  // ZY_QDSFDYZFJE not "N"
+  int feeCategory = 0;        // the patient's FBBH00; 0 when the print routine does not say
+  QString invoiceLine;        // InvoiceItemTotalsLine, empty with ZY_RQDFPXMSFDY off
+};
+void TwoColumnBeforePrint(printing::LayoutForm& form, const QString& page, const printing::DataSet& lines,
+                          const TwoColumnBillSwitches& switches);
+
+// The lines of TfrmZYSF_PreviewZYRQD_DL_small, whose fields print their
+// values unmasked: price, quantity and amount as PlainText writes them.
+void SmallBillLines(printing::DataSet& lines);
+
 // A unit-price text: with ZY_RQDSFXSZFBL "N" ("showRatio" false) only the
 // part before the first "[".
 QString UnitPriceText(const QString& text, bool showRatio);

@@ -350,21 +350,16 @@ FilledBill TwoColumnSummary(Database& db, const BillPrintSettings& settings, con
   const QString fee = h.feeCategory;
   f.SetValue(QStringLiteral("qrlbzfamount"), fee != QLatin1String("1") ? BillAmountText(SelfPaidOfTicked(db, r, s, true))
                                                                       : f.Value(QStringLiteral("qrlbSumAmount")));
-  if (settings.invoiceItemTotals) f.SetValue(QStringLiteral("qrlb_qtxx"), InvoiceItemTotalsLine(InvoiceItemSums(db, r, s, true, false)));
-  else f.SetValue(QStringLiteral("qrlb_qtxx"), QString());
   if (!settings.showRatio) {
     f.SetValue(QStringLiteral("QRLabel8"), QStringLiteral("收费标准"));
     f.SetValue(QStringLiteral("QRLabel19"), QStringLiteral("收费标准"));
   }
-  const DataSet lines = ItemSums(db, r, s);
-  std::vector<std::pair<QString, QString>> finalRow;
-  f.SetData(kReport, TwoColumnData(lines, SlotKind::Item, settings.showRatio, &finalRow));
-  for (const auto& [label, text] : finalRow) f.SetValue(label, text);
-  // A self-paying or insured stay, or the switch off: no self-paid figures.
-  if (fee == QLatin1String("1") || fee == QLatin1String("3") || !settings.printSelfPaid) {
-    f.SetValue(QStringLiteral("QRLabel23"), QString());
-    f.SetValue(QStringLiteral("qrlbzfamount"), QString());
-  }
+  TwoColumnBillSwitches sw;
+  sw.showRatio = settings.showRatio;
+  sw.printSelfPaid = settings.printSelfPaid;
+  sw.feeCategory = fee.trimmed().toInt();
+  if (settings.invoiceItemTotals) sw.invoiceLine = InvoiceItemTotalsLine(InvoiceItemSums(db, r, s, true, false));
+  TwoColumnBeforePrint(f, kReport, ItemSums(db, r, s), sw);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "daily_bills/ward_bill_layouts.h"
 
+#include <QDate>
 #include <QHash>
 
 #include "core/db/money.h"
@@ -43,7 +44,32 @@ QString InvoiceLine(Database& db, const QString& billDate, qint64 stay) {
   return InvoiceItemTotalsLine(pairs);
 }
 
+// The small report's balance lines: the statement of kind "2" speaks of what
+// is not yet settled and splits over its two labels.
+BalanceLines SmallReportBalanceLines(Database& db, const WardCodedSwitches& s, const QString& day, qint64 stay) {
+  if (!s.balanceLines || s.balanceKind != QLatin1String("2"))
+    return BillBalanceLines(db, s.balanceLines, s.balanceKind, day, stay, s.dayEnd, s.today);
+  const Money paid = GetQDYJJE(db, day, QString(), QStringLiteral("2"), stay);
+  const Money charged = GetQDZFY(db, day, QString(), 1, stay);
+  const QDate date = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
+  BalanceLines b;
+  b.first = QStringLiteral("  截止至") + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" ") + s.dayEnd +
+            QStringLiteral(",") + QStringLiteral(" 您的未结算预交金总额累计:") + YuanText(paid);
+  b.second = QStringLiteral("  您的未结算住院费用累计:") + YuanText(charged) + QStringLiteral(",") + QStringLiteral(" 尚结存") +
+             YuanText(paid - charged);
+  return b;
+}
+
 }  // namespace
+
+QString WardCodedPage(WardCodedReport report) {
+  switch (report) {
+    case WardCodedReport::Small: return QStringLiteral("QuickRep1");
+    case WardCodedReport::Site: return QStringLiteral("QuickRep2");
+    case WardCodedReport::Coded: break;
+  }
+  return QStringLiteral("QuickRep");
+}
 
 DataSet WardTwoColumnBills(Database& db, const DataSet& bills, const DataSet& lines, const WardBillSwitches& s) {
   const QStringList billColumns = {QStringLiteral("QDHZYH"), QStringLiteral("QDH000"), QStringLiteral("ZYID00"),
@@ -99,7 +125,14 @@ DataSet WardCodedBillLines(Database& db, DataSet lines, const WardCodedSwitches&
       const QString chargeDay = lines.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
       const qint64 stay = lines.value(r, QStringLiteral("ZYID00")).toLongLong();
       QString span, end = s.dayEnd;
-      if (s.balanceLines && s.balanceKind == QLatin1String("2") && s.perChargeTime) {
+      if (s.report == WardCodedReport::Small) {
+        const BalanceLines b = SmallReportBalanceLines(db, s, day, stay);
+        perBill.insert(bill, {span, b.first, b.second, b.warning});
+        lines.rows[r] << perBill.value(bill);
+        continue;
+      }
+      if (s.report == WardCodedReport::Coded && s.balanceLines && s.balanceKind == QLatin1String("2") &&
+          s.perChargeTime) {
         // A bill on the first or last day of the query covers only its part of the day.
         const QString from = chargeDay == s.fromDate ? s.fromTime : QStringLiteral("00:00:00");
         end = chargeDay == s.toDate ? s.toTime : QStringLiteral("23:59:59");
@@ -110,17 +143,39 @@ DataSet WardCodedBillLines(Database& db, DataSet lines, const WardCodedSwitches&
     }
     lines.rows[r] << perBill.value(bill);
   }
-  const std::pair<const char*, int> wraps[] = {{"XMGG00", 14}, {"XMMC00", 16}, {"GJBM00", 12}};
-  for (const auto& [column, n] : wraps) {
-    const int c = lines.column(QLatin1String(column));
-    if (c < 0) continue;
-    for (QVariantList& row : lines.rows) row[c] = InsertWrapBlanks(row[c].toString().trimmed(), n);
+  if (s.report == WardCodedReport::Coded) {
+    const std::pair<const char*, int> wraps[] = {{"XMGG00", 14}, {"XMMC00", 16}, {"GJBM00", 12}};
+    for (const auto& [column, n] : wraps) {
+      const int c = lines.column(QLatin1String(column));
+      if (c < 0) continue;
+      for (QVariantList& row : lines.rows) row[c] = InsertWrapBlanks(row[c].toString().trimmed(), n);
+    }
+  }
+  if (s.report == WardCodedReport::Site) {
+    // The site's form prints its price, amount and ratio unmasked.
+    const int amount = lines.column(QStringLiteral("HJJE00")), ratio = lines.column(QStringLiteral("ZFBL00"));
+    lines.columns << QStringLiteral("ZFJE_RATIO");
+    for (QVariantList& row : lines.rows)
+      row << (amount < 0 || ratio < 0 ? QVariant()
+                                      : Money::fromVariant(row[amount])
+                                            .times(Money::fromVariant(row[ratio]))
+                                            .times(Money::fromUnits(100))
+                                            .toVariant());
+    PlainColumns(lines, {QStringLiteral("XMDJ00"), QStringLiteral("HJJE00"), QStringLiteral("ZFBL00")});
   }
   PlainColumns(lines, {QStringLiteral("XMSL00")});
   return lines;
 }
 
 void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& s) {
+  if (s.report == WardCodedReport::Site) {
+    if (!s.printSelfPaid) {
+      form.SetValue(QStringLiteral("QRLabel54"), QString());
+      form.SetValue(QStringLiteral("QRExpr6"), QString());
+    }
+    return;
+  }
+  if (s.report == WardCodedReport::Small) return;
   const QString page = QStringLiteral("QuickRep");
   if (!s.reductionShown) form.SetValue(QStringLiteral("QRExpr3"), QString());
   else form.SetValue(QStringLiteral("QRLabel25"), QStringLiteral("减免金额"));

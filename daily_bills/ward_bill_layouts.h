@@ -32,7 +32,13 @@ struct WardBillSwitches {
 printing::DataSet WardTwoColumnBills(Database& db, const printing::DataSet& bills, const printing::DataSet& lines,
                                      const WardBillSwitches& switches);
 
-// TfrmBQ_PreviewRQD_NEW.QuickRep, every bill on pages of its own.
+// The reports of TfrmBQ_PreviewRQD_NEW: QuickRep the coded bill (names
+// wrapped), QuickRep1 the small one without ratios ("YNN"), QuickRep2 the
+// site's form ("WUTREL").
+enum class WardCodedReport { Coded, Small, Site };
+QString WardCodedPage(WardCodedReport report);
+
+// TfrmBQ_PreviewRQD_NEW, every bill on pages of its own.
 struct WardCodedSwitches {
   bool balanceLines = false;   // XT_QDXXZHYE "Y"
   QString balanceKind;         // XT_QDXXZHYE_LX
@@ -40,11 +46,15 @@ struct WardCodedSwitches {
   bool perChargeTime = false;  // ZY_RQDZZ0_SETUP0 "BVNRK"
   QString fromDate, fromTime, toDate, toTime;  // the query's period (BVNRK)
   QString today;               // "YYYY-MM-DD"
+  WardCodedReport report = WardCodedReport::Coded;
 };
 // The lines of every bill (QDHZYH, QDH000, ZYID00, CZRQ00, the bill's
 // patient columns and XMMC00, XMGG00, GJBM00 ...), bills kept together, each
 // given its bill's balance lines BRZHYE, BRZHYE2, BRZHYE3 and time span
-// QZSJ00, names wrapped as the layout prints them.
+// QZSJ00, names wrapped as the coded report prints them. The small report's
+// statement (kind "2") reads the deposits and charges not yet settled on two
+// lines; the site's report carries ZFJE_RATIO, each line's self-paid part
+// (the ratio a percentage), for its self-paid sum.
 printing::DataSet WardCodedBillLines(Database& db, printing::DataSet lines, const WardCodedSwitches& switches);
 // Before the report: the reduction shown with ZY_ZYRDSFXSJMJE "Y", the
 // page-end mark with ZY_SFXSYJSBZ not "N", the self-paid total unless
@@ -54,6 +64,7 @@ struct WardCodedLayoutSwitches {
   bool pageEndMark = false;
   bool printSelfPaid = true;
   bool showRatio = true;
+  WardCodedReport report = WardCodedReport::Coded;
 };
 void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& switches);
 

@@ -47,16 +47,18 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
     const char* family;
     const char* layout;
     QStringList shown;
+    const char* page = "QuickRep";
   } cases[] = {
       {"N", "TfrmBQ_PreviewRQD", {"张一", "O'Brien", "CT检查"}},
       {"X", "TfrmBQ_PreviewRQD", {"张二"}},
       {"NY", "TfrmBQ_PreviewRQD1", {"王三", "检查费", "小计:", "伙食费"}},
-      {"NYN", "TfrmBQ_PreviewRQD1", {"王三", "Varnesh省医疗机构住院费用日清单", "示范市人民医院"}},
+      {"NYN", "TfrmBQ_PreviewRQD1", {"王三", "Varnesh省医疗机构住院费用日清单", "示范市人民医院"}, "QuickRep2"},
       {"Y", "TfrmBQ_PreviewRQD_QL", {"张一", "CT检查"}},
       {"YN", "TfrmBQ_PreviewRQD_NEW", {"示范市人民医院住院费用日清单", "张一"}},
       {"YNNOZFBL", "TfrmBQ_PreviewRQD_NEW", {"张一"}},
       {"BVNRK", "TfrmBQ_PreviewRQD_NEW", {"张一", "CT检查"}},
-      {"WUTREL", "TfrmBQ_PreviewRQD_NEW", {"Varnesh省示范市人民医院住院费用日清单"}},
+      {"WUTREL", "TfrmBQ_PreviewRQD_NEW", {"Varnesh省示范市人民医院住院费用日清单", "费用项目名称", "张一"}, "QuickRep2"},
+      {"YNN", "TfrmBQ_PreviewRQD_NEW", {"示范市人民医院住院费用日清单", "张一", "CT检查"}, "QuickRep1"},
   };
   for (const Case& c : cases) {
     Params().ParamRQDZZ0_SETUP0 = c.family;
@@ -64,6 +66,7 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
     const AllBills all = FillAllBills(db(), w->AllBillsRun());
     ASSERT_TRUE(all.bill.form) << c.family;
     EXPECT_EQ(all.bill.form->layout().name, c.layout) << c.family;
+    EXPECT_EQ(all.bill.page, c.page) << c.family;
     EXPECT_EQ(all.bills, 5) << c.family;
     if (QString(c.family) != "Y") EXPECT_EQ(bills(all), kEveryBill) << c.family;
     QStringList texts;

@@ -147,6 +147,12 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutLoadsWithItsPagesAndLabels) {
        {"QRLabel1", "qrlbQZSJ00", "QRLabel16", "QRDBText5", "QRShape6", "QRShape8", "QRExpr3", "QRLabel25", "QRLabel29",
         "QRExpr4", "qrlbBRZHYE", "qrlbBRZHYE2", "qrlbBRZHYE3", "QRLabel32", "qrlbZGYS"}},
       {"TfrmBQ_PreviewRQD", "QuickRep", 177.8, 279.4, {"QRLabel1", "QRLabel14", "QRExpr1", "qrlbYYMC", "qrlbCZYXM"}},
+      {"TfrmBQ_PreviewRQD_NEW", "QuickRep1", 148, 210.08, {"qrlbTitle1", "qrlbCZYXM1", "qrlbBRZHYE1", "qrlbBRZHYE4"}},
+      {"TfrmBQ_PreviewRQD_NEW", "QuickRep2", 210.8, 279.4,
+       {"QRLabel42", "qrlbCZYXM_1", "QRLabel51", "QRDBText43", "QRLabel54", "QRExpr6", "qrlbBRZHYE_1", "QRLabel55",
+        "QRLabel56", "qrlbZGYS1"}},
+      {"TfrmBQ_PreviewRQD1", "QuickRep1", 155.575, 284.956,
+       {"QRLabel38", "QRLabel36", "QRDBText29", "QRDBText19", "QRLabel19", "QRExpr4", "QRLabel20", "QRLabel22"}},
       {"TfrmZYSF_PreviewHZZYRQD", "QuickRep", 210, 270,
        {"QRLabel1", "qrlbName", "qrlbMZH", "qrlbDate", "qrlbBQ", "qrlbCH", "qrlbKS", "qrlbSumAmount", "QRLabel17",
         "qrlbzfamount", "qrlbCYRQ", "qrlbYYMC", "qrlbCZYXM", "qrlbZGYS"}},
@@ -159,6 +165,156 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutLoadsWithItsPagesAndLabels) {
     EXPECT_DOUBLE_EQ(p->width, c.width);
     EXPECT_DOUBLE_EQ(p->height, c.height);
     for (const QString& label : c.labels) EXPECT_NE(p->item(label), nullptr) << label.toStdString();
+  }
+}
+
+// Three lines of one bill with every column a bill layout reads, as the
+// print routines leave them.
+DataSet EveryColumnLines() {
+  DataSet d;
+  d.columns = {"QDHZYH", "QDH000", "ZYID00", "ZYH000", "RYCWH0", "XM0000", "RYBQMC", "RZKSMC", "RYRQ00", "YJKE00",
+               "SYKE00", "FYLJE0", "XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "HJJE00", "ZFJE00", "ZFBL00",
+               "GJBM00", "FPXMMC", "FPHJJE", "FPZFHJ", "BH0000", "KDKSMC", "ZXKSMC", "XMJE00", "GFJE00", "ZFJE_RATIO",
+               "ZF_CAPTION", "ZF_TOTAL", "BRZHYE", "BRZHYE2", "BRZHYE3", "QZSJ00"};
+  const char* items[][5] = {{"青霉素", "0.5g", "12.5", "西药费", "01"},
+                            {"CT检查", "", "120", "检查费", "05"},
+                            {"换药", "", "8", "治疗费", "07"}};
+  for (const auto& i : items)
+    d.rows.push_back({"20261202_Z97501", "20261202", 97501, "Z97501", "A1", "张一", "外科病区", "外科", "20261130",
+                      "500.00", "359.50", "140.50", i[0], i[1], "次", i[2], "1", i[2], "0", "0", "G-" + QString(i[4]),
+                      i[3], i[2], "0", i[4], "外科", "放射科", i[2], "0", "0", "自付金额:", "0.00", "余额行", "", "",
+                      ""});
+  return d;
+}
+
+// Each bill layout of the cashier, ward and summary families, filled once
+// with the same three lines: what the page draws.
+TEST_F(BillLayoutFilesTest, EveryBillLayoutFillsOnceWithItsCaptionsAndLines) {
+  enum Fill { Lines, SubLines, TwoColumn, TwoColumnCode, InvoiceItems, WardTwoColumn };
+  struct Case {
+    const char* layout;
+    const char* page;
+    Fill fill;
+    QStringList drawn;
+  } cases[] = {
+      {"TfrmZYSF_PreviewZYRQD", "QuickRep", Lines, {"收费标准(元)", "青霉素", "120.00", "合计金额:", "[第1/"}},
+      {"TfrmZYSF_PreviewZYRQD", "QuickRep1", SubLines, {"结账时间:", "比例", "CT检查", "合计金额:", "西药费", "12.50"}},
+      {"TfrmZYSF_PreviewZYRQD", "QuickRep2", SubLines, {"单价", "CT检查", "西药费", "12.50"}},
+      {"TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", Lines, {"自付(%)", "项目编码", "青霉素", "G-01", "140.50"}},
+      {"TfrmZYSF_PreviewZYRQD_NEW", "QuickRep2", Lines, {"费用项目名称", "总额(元)", "CT检查", "G-05"}},
+      {"TfrmZYSF_PreviewZYRQD_NEW", "QuickRep1", Lines, {"药品和医疗项目名称", "换药", "G-07"}},
+      {"TfrmZYSF_PreviewZYRQD_DL", "QuickRep", TwoColumn, {"单价/自付", "青霉素", "CT检查", "换药", "12.50"}},
+      {"TfrmZYSF_PreviewZYRQD_DL", "QuickRep1", InvoiceItems,
+       {"Varnesh省医疗机构住院费用清单(发票项目)", "青霉素", "CT检查", "换药", "120.00"}},
+      {"TfrmZYSF_PreviewZYRQD_DL1", "QuickRep", Lines, {"小计:", "西药费", "检查费", "青霉素", "12.50"}},
+      {"TfrmZYSF_PreviewZYRQD_DL1", "QuickRep2", Lines, {"Varnesh省医疗机构住院费用日清单", "自付比例", "检查费", "CT检查", "140.50"}},
+      {"TfrmZYSF_PreviewZYRQD_DL2", "QuickRep", TwoColumnCode, {"国家编码", "G-01", "G-05", "G-07", "换药", "120.00"}},
+      {"TfrmZYSF_PreviewZYRQD_DL_small", "QuickRep", Lines, {"合计金额:", "青霉素", "12.5", "120"}},
+      {"TfrmZYSF_RQDKSMX_Preview", "QuickRep", Lines, {"住院病人费用明细信息", "开单科室", "执行科室", "放射科", "120.00"}},
+      {"TfrmBQ_PreviewRQD", "QuickRep", Lines, {"单价/自付", "张一", "青霉素", "140.50"}},
+      {"TfrmBQ_PreviewRQD", "QuickRep1", Lines, {"500.00", "359.50", "换药", "140.50"}},
+      {"TfrmBQ_PreviewRQD1", "QuickRep", Lines, {"小计:", "西药费", "张一", "青霉素"}},
+      {"TfrmBQ_PreviewRQD1", "QuickRep1",
+       Lines,
+       {"Varnesh省医疗机构住院费用汇总清单", "自付合计:", "小计:", "检查费", "120", "140.50",
+        "医保病人打印时余额不包含需扣除的起付线和分担比例"}},
+      {"TfrmBQ_PreviewRQD1", "QuickRep2", Lines, {"金额合计:", "治疗费", "换药"}},
+      {"TfrmBQ_PreviewRQD_NEW", "QuickRep", Lines, {"自付(%)", "张一", "G-05", "140.50", "余额行"}},
+      {"TfrmBQ_PreviewRQD_NEW", "QuickRep1", Lines, {"项目编码", "张一", "G-05", "140.50", "余额行"}},
+      {"TfrmBQ_PreviewRQD_NEW", "QuickRep2", Lines, {"药品或医疗 项目编码", "自付比例 (%)", "张一", "G-05", "140.50", "余额行"}},
+      {"TfrmBQ_PreviewRQD_QL", "QuickRep", WardTwoColumn, {"单价/自付", "张一", "青霉素", "CT检查", "换药"}},
+      {"TfrmZYSF_PreviewHZZYRQD", "QuickRep", Lines, {"青霉素", "120.00"}},
+      {"TfrmZYSF_PreviewHZZYRQD_new", "QuickRep", Lines, {"青霉素", "G-05"}},
+      {"TfrmZYSF_PreviewHZZYRQD_new", "QuickRep1", Lines, {"换药", "G-07"}},
+  };
+  const DataSet lines = EveryColumnLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + "." + c.page);
+    printing::LayoutForm f(QString::fromLatin1(c.layout));
+    const QString page = QString::fromLatin1(c.page);
+    switch (c.fill) {
+      case Lines:
+        f.SetData(page, lines);
+        break;
+      case SubLines: {
+        f.SetSubData(page, "qryPrintZYQDMX", lines);
+        DataSet items;
+        items.columns = {"FPXM00", "XMJE00", "FPXM01", "XMJE01"};
+        items.rows.push_back({"西药费", "12.5", "检查费", "120"});
+        f.SetSubData(page, "qryPrintZYQDFPMX", items);
+        break;
+      }
+      case TwoColumn:
+      case TwoColumnCode: {
+        TwoColumnBillSwitches sw;
+        sw.kind = c.fill == TwoColumn ? SlotKind::Item : SlotKind::ItemWithCode;
+        TwoColumnBeforePrint(f, page, lines, sw);
+        break;
+      }
+      case InvoiceItems: {
+        std::vector<std::pair<QString, QString>> finalRow;
+        f.SetData(page, TwoColumnData(lines, SlotKind::InvoiceItem, true, &finalRow));
+        for (const auto& [label, text] : finalRow) f.SetValue(label, text);
+        break;
+      }
+      case WardTwoColumn: {
+        // The bill's columns beside its rows, its last item in the footer.
+        std::vector<std::pair<QString, QString>> finalRow;
+        DataSet rows = TwoColumnData(lines, SlotKind::Item, true, &finalRow);
+        const QStringList head = {"QDHZYH", "XM0000", "ZYH000", "QDH000", "RYBQMC", "RYCWH0"};
+        for (const auto& [label, text] : finalRow) rows.columns << label;
+        rows.columns = head + rows.columns;
+        for (QVariantList& r : rows.rows) {
+          QVariantList full;
+          for (const QString& col : head) full << lines.value(0, col);
+          full += r;
+          for (const auto& [label, text] : finalRow) full << text;
+          r = full;
+        }
+        f.SetData(page, rows);
+        break;
+      }
+    }
+    const printing::PreparedReport r = f.Prepare(page);
+    ASSERT_FALSE(r.pages.empty());
+    QStringList drawn;
+    for (const printing::PreparedPage& p : r.pages) drawn += p.texts();
+    for (const QString& text : c.drawn)
+      EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " not in " << drawn.join('|').toStdString();
+  }
+}
+
+TEST_F(BillLayoutFilesTest, TheNationalCodeBillPairsItsItemsAndDropsTheSelfPaidFiguresByCategory) {
+  DataSet lines = EveryColumnLines();
+  lines.rows.push_back(lines.rows[0]);
+  lines.rows.back()[lines.column("XMMC00")] = "第四项";
+  lines.rows.back()[lines.column("XMDJ00")] = "3.50[20%]";
+  struct Case {
+    int feeCategory;
+    bool printSelfPaid;
+    bool selfPaidShown;
+  } cases[] = {{0, true, true}, {2, true, true}, {1, true, false}, {3, true, false}, {2, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.feeCategory);
+    printing::LayoutForm f("TfrmZYSF_PreviewZYRQD_DL2");
+    f.SetValue("qrlbzfamount", "9.00 元");
+    TwoColumnBillSwitches sw;
+    sw.kind = SlotKind::ItemWithCode;
+    sw.showRatio = false;
+    sw.feeCategory = c.feeCategory;
+    sw.printSelfPaid = c.printSelfPaid;
+    sw.invoiceLine = InvoiceItemTotalsLine({{"西药费", "12.5"}});
+    TwoColumnBeforePrint(f, "QuickRep", lines, sw);
+    const printing::PreparedPage p = f.Prepare("QuickRep").pages[0];
+    // Four items: (1, 2) in the detail row, (4, 3) in the final row.
+    EXPECT_EQ(p.find("qrlbMC_1")->text, "青霉素");
+    EXPECT_EQ(p.find("qrlbBM_2")->text, "G-05");
+    EXPECT_EQ(p.find("qrlbMC_3")->text, "第四项");
+    EXPECT_EQ(p.find("qrlbDJ_3")->text, "3.50[20%]") << "the national-code bill prints the price as stored";
+    EXPECT_EQ(p.find("qrlbMC_4")->text, "换药");
+    EXPECT_EQ(p.find("qrlb_qtxx")->text, "西药费 : 12.50元    ");
+    EXPECT_EQ(p.find("qrlbzfamount")->text, c.selfPaidShown ? "9.00 元" : "");
+    EXPECT_EQ(p.find("QRLabel23")->text, c.selfPaidShown ? "自付金额:" : "");
   }
 }
 

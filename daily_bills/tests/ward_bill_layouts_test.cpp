@@ -31,6 +31,13 @@ class WardBillLayoutsTest : public DbTest {
                  {":n", QStringLiteral("病人%1").arg(i)}, {":f", fees[i]}});
     }
   }
+  // The first stay owes 80 charged on the 1st.
+  void FirstStayOwesEighty() {
+    db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (94601, 94501, 94401, 'Z94501', 0)");
+    db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDJ00, XMSL00, HJJE00, "
+              "CZRQ00, CZSJ00) values (9460001, 94601, 94501, 'Z94501', 1, 'N', '床位费', 80, 1, 80, '20261201', '08:00:00')");
+    db().commit();
+  }
 };
 
 TEST_P(WardBillLayoutsTest, EachBillPrintsItsOwnRowsTotalsAndSelfPaidFigures) {
@@ -89,11 +96,7 @@ TEST_P(WardBillLayoutsTest, EachBillPrintsItsOwnRowsTotalsAndSelfPaidFigures) {
 }
 
 TEST_P(WardBillLayoutsTest, CodedBillsCarryTheirOwnBalanceLinesSpansAndPages) {
-  // The first stay owes 80 charged on the 1st.
-  db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (94601, 94501, 94401, 'Z94501', 0)");
-  db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, ZYH000, XMBH00, SFYP00, XMMC00, XMDJ00, XMSL00, HJJE00, "
-            "CZRQ00, CZSJ00) values (9460001, 94601, 94501, 'Z94501', 1, 'N', '床位费', 80, 1, 80, '20261201', '08:00:00')");
-  db().commit();
+  FirstStayOwesEighty();
   DataSet lines;
   lines.columns = {"QDHZYH", "QDH000", "CZRQ00", "ZYID00", "RYCWH0", "XM0000", "ZYH000", "RYBQMC", "RZKSMC",
                    "XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "HJJE00", "ZFBL00", "GJBM00", "ZFJE00", "GFJE00"};
@@ -162,6 +165,72 @@ TEST_P(WardBillLayoutsTest, CodedBillsCarryTheirOwnBalanceLinesSpansAndPages) {
     EXPECT_FALSE(p.texts().contains("自付(%)"));
   }
   EXPECT_EQ(f.EditItem("QuickRep", "QRShape6")->w, amountWidth + 18);
+}
+
+TEST_P(WardBillLayoutsTest, TheSmallAndTheSiteReportsPrintTheirOwnBalanceLinesAndSums) {
+  FirstStayOwesEighty();
+  DataSet lines;
+  lines.columns = {"QDHZYH", "QDH000", "CZRQ00", "ZYID00", "RYCWH0", "XM0000", "ZYH000", "RYBQMC", "RZKSMC",
+                   "XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "HJJE00", "ZFBL00", "GJBM00", "ZFJE00", "GFJE00"};
+  const QString longName = QStringLiteral("一二三四五六七八九十甲乙丙丁戊己庚");
+  for (int b = 0; b < 2; ++b)
+    lines.rows.push_back({QStringLiteral("2026120%1_Z9450%1").arg(b + 1), QStringLiteral("2026120%1").arg(b + 1),
+                          QStringLiteral("2026120%1").arg(b + 1), 94501 + b, "NK01", QStringLiteral("病人%1").arg(b),
+                          QStringLiteral("Z9450%1").arg(b + 1), "内科病区", "内科", longName, "规格", "次", "40.0000",
+                          "2.0000", "80.00", "20.00", "G1", "16", "0"});
+  WardCodedSwitches s;
+  s.today = "2026-12-05";
+  s.balanceLines = true;
+  s.balanceKind = "2";
+  struct Case {
+    WardCodedReport report;
+    const char* first;
+    const char* second;
+    const char* warning;
+  } cases[] = {
+      {WardCodedReport::Small, "  截止至2026-12-01 23:59:59, 您的未结算预交金总额累计:0.00元",
+       "  您的未结算住院费用累计:80.00元, 尚结存-80.00元", ""},
+      {WardCodedReport::Site, "",
+       "截止至20261201 23:59:59, 您的预交金总额累计:0.00元 您的住院费用累计:80.00元, 尚结存-80.00元", "您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WardCodedPage(c.report).toStdString());
+    s.report = c.report;
+    const DataSet d = WardCodedBillLines(db(), lines, s);
+    EXPECT_EQ(d.value(0, "BRZHYE").toString(), QString::fromUtf8(c.first));
+    EXPECT_EQ(d.value(0, "BRZHYE2").toString(), QString::fromUtf8(c.second));
+    EXPECT_EQ(d.value(0, "BRZHYE3").toString(), QString::fromUtf8(c.warning));
+    EXPECT_EQ(d.value(0, "XMMC00").toString(), longName) << "neither report wraps";
+
+    printing::LayoutForm f("TfrmBQ_PreviewRQD_NEW");
+    WardCodedLayoutSwitches ls;
+    ls.report = c.report;
+    WardCodedBeforePrint(f, ls);
+    f.SetData(WardCodedPage(c.report), d);
+    const printing::PreparedReport r = f.Prepare(WardCodedPage(c.report));
+    QStringList all;
+    for (const printing::PreparedPage& p : r.pages) all += p.texts();
+    EXPECT_EQ(all.count(longName), 2) << all.join('|').toStdString();
+    EXPECT_EQ(all.count(QString::fromUtf8(c.second)), 1) << "only the first stay's bill";
+    if (c.report == WardCodedReport::Site) {
+      ASSERT_EQ(r.pages.size(), 2u) << "each bill on its own page";
+      EXPECT_EQ(r.pages[0].find("QRExpr6")->text, "16.00") << "80 at 20 percent";
+      EXPECT_TRUE(all.contains("20")) << "the ratio as a percentage, unmasked";
+    } else {
+      EXPECT_FALSE(all.contains("20.00")) << "the small report has no ratio column";
+    }
+  }
+  // The site's form without self-paid figures.
+  printing::LayoutForm f("TfrmBQ_PreviewRQD_NEW");
+  WardCodedLayoutSwitches ls;
+  ls.report = WardCodedReport::Site;
+  ls.printSelfPaid = false;
+  WardCodedBeforePrint(f, ls);
+  s.report = WardCodedReport::Site;
+  f.SetData("QuickRep2", WardCodedBillLines(db(), lines, s));
+  const printing::PreparedPage p = f.Prepare("QuickRep2").pages[0];
+  EXPECT_EQ(p.find("QRExpr6")->text, "");
+  EXPECT_FALSE(p.texts().contains("自付金额:"));
 }
 
 TEST_P(WardBillLayoutsTest, EachPlainBillSetsItsOwnSelfPaidCaption) {
