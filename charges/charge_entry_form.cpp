@@ -37,6 +37,7 @@
 #include "insurance/diagnosis_code_form.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
+#include "insurance/yb_sequences.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
@@ -1036,6 +1037,13 @@ void TfrmZYSF_FYXX00_REG000::PrepareChargeExchange(SaveRequest& req) {
     special = yb.YBDiagCode;
   }
   req.specialDiseaseCodes = special;
+  // A railway-insurance patient's charge goes through the railway folder.
+  bool railway = false;
+  if (Params().HasRailwayYB) {
+    railway = insurance::IsRailwayYBPatient(HisDb(), BRID00);
+    Session().YBExchangeDir = railway ? Session().TLExchangeDir : Session().YBExchangeDirOrig;
+    insurance::RailwayYBConfirmed() = railway;
+  }
   const insurance::BedDays days = insurance::AskYBBedDays();
   ChargeRequestInput in;
   in.prefix = insurance::GetYBSectionPrefix(HisDb(), insurance::SessionYBSettings(), ZYID00);
@@ -1057,6 +1065,7 @@ void TfrmZYSF_FYXX00_REG000::PrepareChargeExchange(SaveRequest& req) {
   in.sendDeptInfo = yb.YBSendDeptInfo;
   in.deptCode = yb.YBDeptCode;
   in.doctorIdNo = yb.YBDoctorIdNo;
+  in.railway = railway;
   in.unlistedPrefix = insurance_.unlistedPrefix;
   in.listRestriction = insurance_.listRestriction;
   in.insuranceInvoiceCode = StoreParam(QStringLiteral("ZY_YBFPBH"), QStringLiteral("N")).trimmed() == "Y";

@@ -8,16 +8,20 @@
 
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
+#include "core/devices/printer_switch.h"
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_rules_service.h"
 #include "printing/settlement_invoice_print.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/top_up_step.h"
+#include "settlement/yb_ledger.h"
 
 namespace his::settlement {
 
@@ -182,6 +186,225 @@ bool DischargeWrites(Database& db, TfrmZYSF_FYJS00& f, Failure& fail) {
   return true;
 }
 
+
+const QString kSettleCategory = QStringLiteral("住院结算_住院收费_住院收费");
+
+QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
+
+// The insurer's answer of a run: reused from a pending reply, or received
+// now (live, to be stored with the settlement).
+struct InsurerAnswer {
+  bool live = false;
+  TopUpOutcome topUp;
+};
+
+// A pending reply of the owner: its amounts become the run's, and the reply
+// set's configurable amounts.
+void TakePendingReply(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerText, const QString& ownerValue,
+                      SettlementAmounts& a, qint64& first, qint64& last) {
+  QString sql = QStringLiteral("select * from BM_YBJS00 where BRID00 = :lvBRID00 and trim(CZLBMC) = :lvCZLBMC "
+                               "and MZZYBZ = '1' and JSZT00 = '1'");
+  Binds binds{{":lvBRID00", f.BRID00}, {":lvCZLBMC", kSettleCategory}};
+  if (ownerValue == kOwnerMother) {
+    sql += QStringLiteral(" and coalesce(YEXM00, '') = ''");
+  } else if (ownerValue != kOwnerAll) {
+    sql += QStringLiteral(" and YEXM00 = :lvYEXM00");
+    binds.push_back({":lvYEXM00", ownerText});
+  }
+  QSqlQuery q = db.select(sql + QStringLiteral(" order by CZRQ00 desc, CZSJ00 desc"), binds);
+  if (!q.next()) return;
+  const auto m = [&](const char* c) { return Money::fromVariant(q.value(QString::fromLatin1(c))); };
+  first = q.value("QSDJH0").toLongLong();
+  last = q.value("JSDJH0").toLongLong();
+  a.YBDJH0 = q.value("YBDJH0").toString().trimmed();
+  a.TCJJZF = m("TCJJZF");
+  a.GRZHZF = m("GRZHZF");
+  a.ZFJE00 = m("ZFJE00");
+  a.SBGRZH = m("SBGRZH");
+  a.SBTCJJ = m("SBTCJJ");
+  a.YPWQZF = m("YPWQZF");
+  a.XMWQZF = m("XMWQZF");
+  a.YPBFZF = m("YPBFZF");
+  a.XMBFZF = m("XMBFZF");
+  a.YBQFJE = m("YBQFJE");
+  a.YBZHYE = m("YBZHYE");
+  a.JJZFE0 = m("JJZFE0");
+  a.SYBXZF = m("SYBXZF");
+  a.GWYBZ0 = m("GWYBZ0");
+  a.CFXMS0 = m("CFXMS0");
+  a.BCBXF0 = m("BCBXF0");
+  insurance::YBExchangeValues& r = insurance::YB();
+  for (int i = 1; i <= 49; ++i) r.YBReplyAmounts[i] = m(("YBYL" + Two(i)).toLatin1().constData());
+  r.YBReplyMxzje = m("MXZJE0");
+}
+
+// The patient's cash share of the reply set (SF_ZY_YBFYJS), every value
+// bound.
+Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total) {
+  const insurance::YBExchangeValues& r = insurance::YB();
+  QVariantList v{r.YBReplyBcbxf.toVariant(), a.TCJJZF.toVariant(), r.YBReplyZhzfe.toVariant(),
+                 r.YBReplyDbzhzf.toVariant(), r.YBReplyDbjjzf.toVariant(), r.YBReplyBjjjzf.toVariant(),
+                 r.YBReplyGwybz.toVariant(), r.YBReplyDbgrzf.toVariant(), r.YBReplyGrzfe.toVariant(), patient};
+  for (int i = 1; i <= 13; ++i) v << r.YBReplyAmounts[i].toVariant();
+  v << r.YBReplySybxzf.toVariant() << r.YBReplyBjzfe.toVariant() << 1 << 1 << r.YBReplySbzfe.toVariant();
+  for (int i = 14; i <= 30; ++i) v << r.YBReplyAmounts[i].toVariant();
+  v << total.toVariant() << r.YBReplyMxzje.toVariant();
+  for (int i = 31; i <= 49; ++i) v << r.YBReplyAmounts[i].toVariant();
+  v << r.YBReplyDbzbm;
+  return Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_YBFYJS"), v));
+}
+
+// The reductions of the run's documents: reduction lines and lines reduced
+// with mark '4'.
+Money RunReductions(Database& db, const TfrmZYSF_FYJS00& f, const QString& ownerText, const QString& ownerValue,
+                    qint64 first, qint64 last) {
+  QString owner;
+  Binds binds{{":lvZYID00", f.ZYID00}, {":lvQS", first}, {":lvZZ", last}};
+  if (ownerValue == kOwnerMother) {
+    owner = QStringLiteral(" and coalesce(b.YEXM00, '') = ''");
+  } else if (ownerValue != kOwnerAll) {
+    owner = QStringLiteral(" and b.YEXM00 = :lvYEXM00");
+    binds.push_back({":lvYEXM00", ownerText});
+  }
+  const QString docs = QStringLiteral(" from ZY_FYMX00 a, ZY_BRFY00 b where a.DJH000 = b.DJH000 and b.JZDH00 + 0 = 0 "
+                                      "and b.ZYID00 = :lvZYID00 and b.DJH000 >= :lvQS and b.DJH000 <= :lvZZ") + owner;
+  const Money lines = Money::fromVariant(db.scalar(
+      "select coalesce(sum(-a.HJJE00), 0)" + docs + " and a.XMBH00 > 9999999900 and a.XMBH00 < 9999999990", binds));
+  const Money marked =
+      Money::fromVariant(db.scalar("select coalesce(sum(a.JMJE00), 0)" + docs + " and a.JMBZ00 = '4'", binds));
+  return lines + marked;
+}
+
+// Stage 4 of the run: the insurer's answer before anything is written. False:
+// the run stops (shown already, or silent where the Part is).
+bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t, SettlementAmounts& a,
+                  qint64& first, qint64& last, InsurerAnswer& answer, QString& deposits) {
+  const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
+  insurance::PendingSettleQuery pending;
+  pending.category = kSettleCategory;
+  pending.inpatientFlag = QStringLiteral("1");
+  pending.patientId = f.BRID00;
+  pending.firstDoc = t.first;
+  pending.lastDoc = t.last;
+  pending.babyItem = ownerText;
+  if (insurance::FindPendingYBSettleRecord(db, pending)) {
+    TakePendingReply(db, f, ownerText, ownerValue, a, first, last);
+    return true;
+  }
+  f.PrepareYBSettleInputs();
+  f.YBRequest.RequestCount = 0;
+  if (!f.WriteYBSettleRequest(QStringLiteral("0"), type)) {
+    ShowCaptionedBox(QStringLiteral("提示框"), QStringLiteral("医保接口文件生成失败!"), BoxPlain);
+    db.rollback();
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+  // The request's batch is scratch: no lock of it is held while the
+  // insurer answers.
+  db.commit();
+  if (f.YBRequest.SentDetailTotal.isZero()) return true;
+  if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) {
+    db.rollback();
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+  answer.live = true;
+  const insurance::YBExchangeValues& r = insurance::YB();
+  const int fee = int(StrToFloatSafe(f.FBBH00));
+  f.WriteYBLog(kYBLogReply, type, fee, 0, r.YBReplyDjlsh.trimmed(), QStringLiteral("N"));
+  a.YBDJH0 = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
+  a.TCJJZF = r.YBReplyJjzfe;
+  if (type == kSettleMaternity) {
+    SettleSession().YBMaternityZylsh = r.YBReplyZylsh.trimmed();
+    SettleSession().YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
+  }
+  a.GRZHZF = r.YBReplyZhzfe;
+  a.SBGRZH = r.YBReplyDbzhzf;
+  a.SBTCJJ = r.YBReplyDbjjzf;
+  a.YBZHYE = Money::parse(r.YBReplyAccountBalance.trimmed()).value_or(Money());
+  a.GWYBZ0 = r.YBReplyGwybz;
+  a.SBZFE0 = r.YBReplySbzfe;
+  a.BJZFE0 = r.YBReplyBjzfe;
+  a.ZFJE00 = CashShare(db, a, f.BRID00, t.total);
+  a.YPWQZF = r.YBReplyYpwqzf;
+  a.XMWQZF = r.YBReplyXmwqzf;
+  a.YPBFZF = r.YBReplyYpbfzf;
+  a.XMBFZF = r.YBReplyXmbfzf;
+  a.JJZFE0 = r.YBReplyBjjjzf;
+  a.SYBXZF = r.YBReplySybxzf;
+  a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
+  a.BCBXF0 = r.YBReplyBcbxf;
+
+  TopUpRequest up;
+  up.on = StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") && f.ViewFBBH00.trimmed() == QLatin1String("3");
+  up.patient = f.BRID00;
+  up.account = f.JFLBID;
+  up.inpatientNo = f.edZYH000->text().trimmed();
+  up.chargeTotalText = f.edHJJE00->text();
+  up.selfPay = a.ZFJE00;
+  answer.topUp = RunTopUp(&f, db, up);
+  if (!answer.topUp.goOn) {
+    db.rollback();
+    return false;
+  }
+  deposits = WithTopUpDocument(deposits, answer.topUp);
+  a.YBQFJE = Deductible(a);
+  if (StoreParam("ZY_SFSYFPXMZMYHJM", "N") == QLatin1String("Y") ||
+      (StoreParam("SF_SFSYSFXMZMYHJM", "N") == QLatin1String("Y") &&
+       callFunction(db, QStringLiteral("SF_SF_SFXMZMYHJM"), {f.BRID00, QStringLiteral("1")}).toString() == "1")) {
+    a.JMJE00 = RunReductions(db, f, ownerText, ownerValue, first, last);
+    if (a.JMJE00 - a.ZFJE00 > Money::fromCents(1)) {
+      db.rollback();
+      QString extra;
+      if (a.YBDJH0 != QLatin1String("0")) {
+        if (f.ReverseYBCharge(SettleSession().SettleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1)
+          f.WriteYBLog(kYBLogReversed, type, fee, f.JZDH00, a.YBDJH0, QStringLiteral("Y"));
+        else
+          extra = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
+      }
+      ShowCaptionedBox(QStringLiteral("错误"),
+                       QStringLiteral("该病人的减免总金额(") + a.JMJE00.toString(2) + QStringLiteral(")大于医保返回的自付金额(") +
+                           a.ZFJE00.toString(2) + QStringLiteral("),系统操作中止！") + QLatin1Char('\r') + extra +
+                           QStringLiteral("请重新进行费用优惠减免"),
+                       BoxError);
+      return false;
+    }
+    a.ZFJE00 -= a.JMJE00;
+  }
+  return true;
+}
+
+// The live reply stored with the settlement (pending until the run uses it).
+bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts& a, const SettleTotals& t,
+                qint64 first, qint64 last, Failure& fail) {
+  const insurance::YBExchangeValues& r = insurance::YB();
+  const SettleSessionValues& ss = SettleSession();
+  StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", f.BRID00).set("AD_CZLBMC", kSettleCategory);
+  p.set("AD_QSDJH0", first).set("AD_JSDJH0", last).set("AD_YBDJH0", a.YBDJH0).set("AD_CZY000", Session().OperatorId);
+  p.set("AD_CZBZ00", "1").set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
+  p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_YBXJZF", a.ZFJE00.toVariant());
+  p.set("AD_SBGRZH", a.SBGRZH.toVariant()).set("AD_SBTCJJ", a.SBTCJJ.toVariant()).set("AD_YBXX00", r.YBReplyError);
+  p.set("AD_YPWQZF", a.YPWQZF.toVariant()).set("AD_XMWQZF", a.XMWQZF.toVariant());
+  p.set("AD_YPBFZF", a.YPBFZF.toVariant()).set("AD_XMBFZF", a.XMBFZF.toVariant());
+  p.set("AD_YBQFJE", a.YBQFJE.toVariant()).set("AD_YBZHYE", a.YBZHYE.toVariant());
+  p.set("AD_GWYBZ0", a.GWYBZ0.toVariant()).set("AD_JJZFE0", a.JJZFE0.toVariant());
+  p.set("AD_SYBXZF", a.SYBXZF.toVariant()).set("AD_SBZFE0", a.SBZFE0.toVariant()).set("AD_BJZFE0", a.BJZFE0.toVariant());
+  for (int i = 1; i <= 49; ++i) p.set("AD_YBYL" + Two(i), r.YBReplyAmounts[i].toVariant());
+  p.set("AD_CFXMS0", a.CFXMS0.toVariant()).set("AD_BCBXF0", a.BCBXF0.toVariant());
+  p.set("AD_YEXM00", OwnerValue(f) == kOwnerAll ? QString() : OwnerText(f));
+  for (int i = 1; i <= 8; ++i) p.set("AD_YBSM" + Two(i), r.YBRemarks[i]);
+  p.set("AD_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString());
+  p.set("AD_DBZBM0", ss.DBZCode.isEmpty() ? r.YBReplyDbzbm : ss.DBZCode).set("AD_HJJE00", t.total.toVariant());
+  p.set("AD_MXZJE0", r.YBReplyMxzje.toVariant());
+  p.exec();
+  if (!p.succeeded()) {
+    fail = {QStringLiteral("医保接口返回记录保存失败"), p.userMessage(), p.systemMessage(), false};
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
@@ -206,13 +429,22 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   const bool selfPayRadio = f.CBJSBFSYB->isChecked();
   const bool insuredShare = insured && !selfPayRadio;
 
-  // 4: the insurer's part comes with its exchange (not in this run: an
-  // insured stay settled with the insurer needs the exchange first).
+  // 4: the insurer's answer, before anything is written.
+  qint64 first = t.first, last = t.last;
+  InsurerAnswer answer;
+  QString deposits = f.YJJReceipts;
+  ss.SpecialDiseaseCodes.clear();
   if (insuredShare && !t.total.isZero()) {
-    ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("医保结算接口尚未启用,请选择自费结算!"));
-    f.BtnConfirm->setEnabled(true);
-    return false;
+    const bool printerSwitched = !Params().YBPrinter.isEmpty();
+    if (printerSwitched) SetDefaultPrinter(Params().YBPrinter);
+    const bool goOn = InsurerStage(db, f, settleType, t, a, first, last, answer, deposits);
+    // The insurance printer is the default only while the insurer works.
+    if (printerSwitched) SetDefaultPrinter(Session().DefaultPrinterName);
+    if (!goOn) return false;
   }
+  SettleTotals run = t;
+  run.first = first;
+  run.last = last;
 
   // 5-7: one transaction from the booking to the discharge.
   Booked booked;
@@ -223,7 +455,10 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
-    ok = Book(db, f, settleType, t, a, f.YJJReceipts, insuredShare, booked, fail);
+    ok = !answer.live || StoreReply(db, f, a, t, first, last, fail);
+    if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, booked, fail);
+    if (ok && insuredShare && f.FBBH00.trimmed() == QLatin1String("3"))
+      f.WriteYBLog(kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N"));
     if (ok) {
       dueRequest.mode = f.CZBZ;
       dueRequest.stay = f.ZYID00;
@@ -260,11 +495,21 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     fail = {QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
   }
   if (!ok) {
+    if (answer.live && a.YBDJH0 != QLatin1String("0")) {
+      // The insurer settled what is not booked here: take its settlement
+      // back and say whether it confirmed.
+      const int fee = int(StrToFloatSafe(f.FBBH00));
+      const bool reversed = f.ReverseYBCharge(settleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1;
+      if (reversed) f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
+      fail.message += reversed ? QStringLiteral("\n医保结算已冲销。")
+                               : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+    }
     Show(fail);
     if (fail.enableConfirm) f.BtnConfirm->setEnabled(true);
     return false;
   }
   if (IsDischargeMode(f.JSMode)) f.DischargeRegistered = QStringLiteral("1");
+  PrintTopUpReceipt(answer.topUp);  // a failed print is told there
 
   // After the commit: the card refunds and slips, the invoice.
   DueBackPatient who{f.edBRXM00->text(), f.edZYH000->text(), QString()};

@@ -263,7 +263,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   btnYJS000->hide();
   // The settlement engine is not there yet: nothing may be settled here.
   BtnConfirm->setEnabled(false);
-  for (QPushButton* b : {btnYJS000, btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
+  for (QPushButton* b : {btnGSFYSB, btnZZF000, BtnSendBasy, BtnCancelBasy}) b->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Label19, 1);
   for (QPushButton* b :
@@ -284,6 +284,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(btnYJS000, &QPushButton::clicked, this, [this] { btnYJS000Click(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
@@ -526,13 +527,7 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
   XFBXAmount = insurance::GetUnsettledXFAmount(db, JSMode, JSZZRQ, edZYH000->text().trimmed(), ZYID00, JFLBID,
                                                BRID00);
   // 8. The account.
-  const AccountBalances account = ReadAccountBalances(db, BRID00, JFLBID);
-  edXJYE00->setText(FormatMoney(account.cash));
-  edZZYE00->setText(FormatMoney(account.transfer));
-  edQFJE00->setText(account.total < Money() ? account.total.toString(2) : QStringLiteral("0.00"));
-  auto paint = [](QLineEdit* e, bool red) { e->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); };
-  paint(edXJYE00, account.cash < Money());
-  paint(edZZYE00, account.transfer < Money());
+  ShowBalances(ReadAccountBalances(db, BRID00, JFLBID));
   // 9. The stay.
   const SettleStay stay = ReadSettleStay(db, ZYID00).value_or(SettleStay{});
   yb.WorkInjuryRegNo = stay.GSDJH0;
@@ -603,6 +598,15 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
   BtnSendBasy->setEnabled(frontPage);
   BtnCancelBasy->setEnabled(frontPage);
   return true;
+}
+
+void TfrmZYSF_FYJS00::ShowBalances(const AccountBalances& account) {
+  edXJYE00->setText(FormatMoney(account.cash));
+  edZZYE00->setText(FormatMoney(account.transfer));
+  edQFJE00->setText(account.total < Money() ? account.total.toString(2) : QStringLiteral("0.00"));
+  auto paint = [](QLineEdit* e, bool red) { e->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); };
+  paint(edXJYE00, account.cash < Money());
+  paint(edZZYE00, account.transfer < Money());
 }
 
 void TfrmZYSF_FYJS00::ShowSummary(const std::vector<ItemTotal>& rows) {
@@ -1020,8 +1024,10 @@ YBSettleRequestStay TfrmZYSF_FYJS00::YBRequestStay() const {
   st.BRID00 = BRID00;
   st.YBZYH0 = YBZYH0;
   st.BJZYH0 = BJZYH0;
-  st.YBKH00 = YBKH00;
-  st.YBID00 = YBID00;
+  // The working numbers: a rural patient's typed medical card number
+  // replaces both.
+  st.YBKH00 = CardNo2;
+  st.YBID00 = InsuredId2;
   st.SFXNH0 = SFXNH0;
   st.YBMC00 = YBMC00;
   st.CSLX00 = CSLX00;

@@ -106,6 +106,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // false, with the refusal shown and BtnConfirm enabled again, when it was
   // not taken. Runs only outside the settlement's transaction.
   bool RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId, qint64 settlementNo);
+  // "预结算": what the insurer would pay of the open charges, shown to the
+  // cashier; nothing of it is kept.
+  void btnYJS000Click();
   // What an insurance charge request needs from the cashier besides the
   // stored data, asked right before the request is written: for a
   // rural-scheme patient the medical card number and the two scheme
@@ -176,9 +179,10 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString BRZJBH, YBKH00, YBID00, YBLB00, FBBH00, YBBRLB, SFSY00, SFBJ00, TTBRID, TTLX00;
   // The card number and insured id the requests send (a rural-scheme
   // patient's typed medical card number replaces both), the typed number,
-  // the provincial-scheme answer and the bed days of the last inputs.
+  // and the bed days of the last inputs (the provincial-scheme answer is
+  // ProvincialRural).
   QString CardNo2, InsuredId2;
-  QString RuralCardNo, ProvincialScheme = "N", PTBCTS = "0", CRBCTS = "0";
+  QString RuralCardNo, PTBCTS = "0", CRBCTS = "0";
   QString SFXNH0, YBMC00, YBZXLB, YBBHSB;
   QString GSDJH0, YBZYCS, CSLX00, AdmissionDate, AdmissionCategory, TTZYH0, TTZYID, DWID00;
   QString CSLXText;
@@ -231,6 +235,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void ShowBalances(const AccountBalances& account);
   YBAdmissionStay AdmissionStay(const QString& ruralFlag, qint64 stay) const;
   ChargeScope Scope(const QString& ownerText, const QString& ownerValue) const;
   QString EffectiveCutoff() const;

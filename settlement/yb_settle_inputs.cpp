@@ -34,7 +34,7 @@ void TfrmZYSF_FYJS00::PrepareYBSettleInputs() {
       CardNo2 = RuralCardNo.isEmpty() ? YBKH00 : RuralCardNo;
     }
     if (ParamIs(QStringLiteral("ZY_CYJSSFTSSNBBR"), "Y"))
-      ProvincialScheme = AskYesNo(QStringLiteral("是否省农保病人？"), QStringLiteral("选择")) ? QStringLiteral("Y")
+      ProvincialRural = AskYesNo(QStringLiteral("是否省农保病人？"), QStringLiteral("选择")) ? QStringLiteral("Y")
                                                                                                : QStringLiteral("N");
     if (ParamIs(QStringLiteral("ZY_XNHCSLX"), "YN") && CSLX00.isEmpty())
       CSLX00 = AskYesNo(QStringLiteral("农合病人是否实时结算: 是(Y) 实时结算,否(N) 传明细？"), QStringLiteral("选择"))
@@ -77,6 +77,8 @@ void TfrmZYSF_FYJS00::PrepareYBSettleInputs() {
   const insurance::BedDays days = insurance::AskYBBedDays();
   PTBCTS = days.ordinary;
   CRBCTS = days.infectious;
+  YBRequest.OrdinaryBedDays = PTBCTS;
+  YBRequest.InfectiousBedDays = CRBCTS;
 }
 
 }  // namespace his::settlement

@@ -476,6 +476,40 @@ TEST_P(ChargeEntryFlowTest, ApprovedChargeEntryPutsTheRestOfEachApprovedRowOnThe
   EXPECT_TRUE(slips.empty());
 }
 
+TEST_P(ChargeEntryFlowTest, AFailedInvoicePrintIsOfferedAgainOnTheSameSerialAndTheSettlementStays) {
+  StaySpec s;
+  s.account = 0;
+  SeedStay(db(), s);
+  const SystemParamValues params = Params();
+  Params().InvoicePrintMode = QStringLiteral("Y");
+  Params().ReceiptNoMode = QStringLiteral("1");
+  // No layouts in the program folder: every print of the invoice fails.
+  TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
+  ASSERT_TRUE(form);
+  const QString serial = form->edFPXH00->text();
+  PickBedFee(form);
+  QTableWidget* grid = form->SGridSFXM00;
+  grid->setCurrentCell(0, 10);
+  WhenShown<TfrmMZSF_ShowBMMC>([](TfrmMZSF_ShowBMMC* d) {
+    d->edSRM->setText(QStringLiteral("WK"));
+    QTest::keyClick(d->edSRM, Qt::Key_Return);
+  });
+  QTest::keyClick(grid, Qt::Key_W, Qt::NoModifier);
+  WhenShown<TfrmZYSF_CASH00>([](TfrmZYSF_CASH00* d) { QTest::keyClick(d->edSSXJ00, Qt::Key_Return); });
+  // Print again once (it fails again), then leave it; then no next patient.
+  messages.yesNoAnswers = {true, false, false};
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F12);
+  const qint64 settlement = form->LastSettlement();
+  QApplication::processEvents();
+  ASSERT_GT(settlement, 0) << messages.texts().join(" | ").toStdString();
+  const QString again = QStringLiteral("是否现在用发票号%1重新打印本发票?").arg(serial);
+  EXPECT_EQ(messages.texts().count(QStringLiteral("打印失败，请重新补打本发票!")), 2);
+  EXPECT_EQ(messages.texts().count(again), 2);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where JZDH00 = :j", {{":j", settlement}}).toInt(), 1);
+  Params() = params;
+}
+
 TEST_P(ChargeEntryFlowTest, DepositButtonListsThePatientsPaymentsBesideTheGrid) {
   StaySpec s;
   SeedStay(db(), s);

@@ -7,6 +7,8 @@
 // = the open payments, the pre-deducted balance = the balance less the
 // unsettled self-paid charges.
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,10 @@
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
+#include "insurance/yb_exchange.h"
+#include "testing/dialog_answerer.h"
+#include "testing/insurance_sim_process.h"
+#include "testing/test_paths.h"
 
 namespace his::settlement {
 namespace {
@@ -43,14 +49,10 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
     SettleFormDbTest::TearDown();
   }
 
-  // A self-pay stay: 1000.00 of cash deposits (71001), 812.34 of charges
-  // in two documents of the mother; the pre-deducted balance as charge
-  // entry leaves it.
-  SettleStaySpec SelfPayStay() {
-    SettleStaySpec s;
-    s.fee = 1;
-    s.insurance = "0";
-    s.insuranceStayNo = "0";
+  // A stay of the spec with 1000.00 of cash deposits (71001) and 812.34 of
+  // charges in two documents of the mother, the pre-deducted balance as
+  // charge entry leaves it, the ward's discharge notice given.
+  SettleStaySpec SeededStay(SettleStaySpec s) {
     s.cash = M("1000");
     s.transfer = Money();
     testing::SeedSettleStay(db(), s);
@@ -61,6 +63,13 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
     db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
     db().commit();
     return s;
+  }
+  SettleStaySpec SelfPayStay() {
+    SettleStaySpec s;
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    return SeededStay(s);
   }
 
   std::unique_ptr<TfrmZYSF_FYJS00> Open(const SettleStaySpec& s, const QString& deposits) {
@@ -209,6 +218,130 @@ TEST_P(SettleEngineFlowTest, TwoDesksSettlingOneStaySettleItOnce) {
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleEngineFlowTest);
+
+TEST(SettleDeductibleTest, SevenHundredAtMost) {
+  struct Case {
+    const char *self, *partly, *deductible;
+  } cases[] = {{"700.01", "0", "700"}, {"700", "0", "700"}, {"900", "150", "700"}, {"800", "150", "650"},
+               {"10", "30", "-20"}};
+  for (const Case& c : cases) {
+    SettlementAmounts a;
+    a.ZFJE00 = M(c.self);
+    a.YPBFZF = M(c.partly);
+    EXPECT_EQ(Deductible(a), M(c.deductible)) << c.self;
+  }
+}
+
+// An insured discharge with the insurance client simulator as the separate
+// program and the real wait window; the cashier's input dialogs before the
+// request are cancelled (no special disease, no bed days).
+class InsuredEngineFlowTest : public SettleEngineFlowTest {
+ protected:
+  void SetUp() override {
+    SettleEngineFlowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    saved = Session();
+    ybDir = root.path() + "/yb";
+    nhDir = root.path() + "/nh";
+    for (const QString& d : {ybDir, nhDir}) QDir().mkpath(d);
+    Session().YBExchangeDir = ybDir;
+    Session().YBExchangeDirOrig = ybDir;
+    Session().NHExchangeDir = nhDir;
+    Session().BJExchangeDir.clear();
+    Session().YBInterfaceKind.clear();
+    insurance::YB() = insurance::YBExchangeValues{};
+    sim = std::make_unique<his::testing::InsuranceSimProcess>(his::testing::InsuranceSimProgram(),
+                                                              root.path() + "/script.txt");
+  }
+  void TearDown() override {
+    answerer.stop();
+    sim.reset();
+    if (!IsSkipped()) Session() = saved;
+    SettleEngineFlowTest::TearDown();
+  }
+
+  // The insured stay: the same deposits and charges as the self-pay one.
+  SettleStaySpec InsuredStay() { return SeededStay(SettleStaySpec{}); }
+
+  bool Settle(TfrmZYSF_FYJS00& f) {
+    const his::testing::DialogAnswerer::Answer leave = [](QDialog*) {};
+    answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, leave, leave});
+    return f.ExecuteSettlement(kSettleInsurance);
+  }
+
+  QTemporaryDir root;
+  QString ybDir, nhDir;
+  SessionState saved;
+  his::testing::DialogAnswerer answerer;
+  std::unique_ptr<his::testing::InsuranceSimProcess> sim;
+};
+
+TEST_P(InsuredEngineFlowTest, TheInsurersAmountsAreBookedAndTheStayDischarged) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  auto f = Open(s, "71001,0");
+  ASSERT_TRUE(f->CBSFYBJS->isChecked());
+  EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+  const Binds jz{{":n", f->JZDH00}};
+  // The simulator pays 60% from the fund and 10% from the account.
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("487.40"));
+  EXPECT_EQ(MoneyOf("select GRZHZF from ZY_JZB000 where JZDH00 = :n", jz), M("81.23"));
+  EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
+  EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("756.29"));
+  EXPECT_NE(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString(), QStringLiteral("0"));
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '2'", {{":b", s.patient}}).toInt(), 1);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  ExpectBooksAgree(s);
+}
+
+TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSettlement) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  auto f = Open(s, "71001,0");
+  // The deposit goes to another settlement while the insurer answers.
+  db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = 71001");
+  db().commit();
+  EXPECT_FALSE(Settle(*f));
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[zysfcx]"}));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销"))) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_TRUE(f->BtnConfirm->isEnabled());
+  EXPECT_FALSE(db().holdsWrites());
+}
+
+TEST_P(InsuredEngineFlowTest, AnErrorAnswerWritesNothing) {
+  sim->Start({ybDir, nhDir}, {"* error 无此住院登记"});
+  const SettleStaySpec s = InsuredStay();
+  auto f = Open(s, "71001,0");
+  EXPECT_FALSE(Settle(*f));
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("1000"));
+  EXPECT_TRUE(f->BtnConfirm->isEnabled());
+}
+
+TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, QSDJH0, JSDJH0, ZFJE00, TCJJZF, "
+            "GRZHZF, CZRQ00, CZSJ00) values (990001, :b, '1', '住院结算_住院收费_住院收费', '1', 'JS-OLD', 61001, 61002, "
+            "112.34, 600, 100, SERVER_DATE(), '10:00:00')",
+            {{":b", s.patient}});
+  db().commit();
+  auto f = Open(s, "71001,0");
+  EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
+  EXPECT_TRUE(sim->Requests().isEmpty());
+  const Binds jz{{":n", f->JZDH00}};
+  EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString(), QStringLiteral("JS-OLD"));
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("600"));
+  EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("887.66"));
+  EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where ID0000 = 990001").toString(), QStringLiteral("2"));
+  ExpectBooksAgree(s);
+}
+
+HIS_INSTANTIATE_DB_TEST(InsuredEngineFlowTest);
 
 }  // namespace
 }  // namespace his::settlement

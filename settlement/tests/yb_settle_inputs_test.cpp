@@ -75,15 +75,15 @@ TEST_P(YBSettleInputsTest, RuralQuestionsDiseaseCodesAndBedDays) {
   const QString realTime = QStringLiteral("农合病人是否实时结算: 是(Y) 实时结算,否(N) 传明细？");
   const Case cases[] = {
       {"insured: no questions, only the dialogs", false, "", false, {}, {}, {cancel, BedDays("3", "1")},
-       {}, 2, "K0001", "N", "", "", "3", "1", true},
+       {}, 2, "K0001", "", "", "", "3", "1", true},
       {"rural: card typed, provincial, item details", true, "", false, {{true, " NH123 "}}, {true, false},
        {cancel, cancel}, {cardPrompt, province, realTime}, 2, "NH123", "Y", "M", "", "0", "0", true},
       {"rural already real-time, no card typed", true, "S", false, {{true, ""}}, {false}, {cancel, cancel},
        {cardPrompt, province}, 2, "K0001", "N", "S", "", "0", "0", true},
       {"single disease chosen: no special diseases", false, "", true, {}, {true}, {chooseDBZ, BedDays("2", "0")},
-       {QStringLiteral("选择的单病种为:(D01→阑尾炎)是否继续结算?")}, 2, "K0001", "N", "", "D01", "2", "0", false},
+       {QStringLiteral("选择的单病种为:(D01→阑尾炎)是否继续结算?")}, 2, "K0001", "", "", "D01", "2", "0", false},
       {"single disease cancelled: special diseases, then the default", false, "", true, {}, {},
-       {cancel, cancel, cancel}, {}, 3, "K0001", "N", "", "", "0", "0", true},
+       {cancel, cancel, cancel}, {}, 3, "K0001", "", "", "", "0", "0", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -119,7 +119,7 @@ TEST_P(YBSettleInputsTest, RuralQuestionsDiseaseCodesAndBedDays) {
     EXPECT_EQ(answerer.titles.size(), c.dialogsSeen) << answerer.titles.join('|').toStdString();
     EXPECT_EQ(f->CardNo2, c.card);
     EXPECT_EQ(f->InsuredId2, c.rural ? c.card : QStringLiteral("I0001"));
-    EXPECT_EQ(f->ProvincialScheme, c.province);
+    EXPECT_EQ(f->ProvincialRural, c.province);
     EXPECT_EQ(f->CSLX00, c.transfer);
     EXPECT_EQ(ss.DBZCode, c.dbzCode);
     EXPECT_EQ(ss.CurInpatient.DBZChosenCode, c.dbzCode);
