@@ -539,7 +539,13 @@ void TfrmZYSF_FYXX00_REG000::AddCombination(int row) {
     c.deptNo = deptNo;
     c.doctorName = doctorName;
     c.doctorNo = doctorNo;
-    charges::RecalcRow(c);
+    if (approved_) {
+      // The approved part starts as the line's cash part, the item's price.
+      c.approvedSelfPaid = c.price;
+      RecalcApprovedRow(c);
+    } else {
+      charges::RecalcRow(c);
+    }
   }
   ShowRows();
   RecalcGrid();

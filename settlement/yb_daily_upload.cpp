@@ -186,6 +186,18 @@ QString RQDUploadStep::Register(const RQDUploadForm& form, const UploadSums& s, 
   return {};
 }
 
+void RQDUploadStep::KeepDiseaseAmounts(const RQDUploadForm& form, const QString& djlsh) {
+  db_.exec(
+      "update ZY_YBFS00 set YBYL04 = :lvYBYL04, YBYL05 = :lvYBYL05, GRZFE0 = :lvGRZFE0, ZFJE00 = :lvGRZFE0,"
+      " DBZBM0 = :lvDBZBM0 where ZYID00 = :lvZYID00 and YBFSDH = :lvYBFSDH and CXBZ00 = '0'",
+      {{":lvYBYL04", v_.YBReplyAmounts[4].toVariant()},
+       {":lvYBYL05", v_.YBReplyAmounts[5].toVariant()},
+       {":lvGRZFE0", v_.YBReplyGrzfe.toVariant()},
+       {":lvDBZBM0", DBZCodeSent().trimmed()},
+       {":lvZYID00", form.ZYID00},
+       {":lvYBFSDH", djlsh}});
+}
+
 void RQDUploadStep::TakeBackUpload(const QString& djlsh) {
   // The insurer holds an upload this hospital could not keep: take it back,
   // or tell the cashier which one is left for the upload list's reversal.
@@ -263,7 +275,23 @@ QString RQDUploadStep::SendRQDBeforeJS(bool regional, const QString& settleType,
   }
   const bool dbzStay = s_.DBZQuotaAmount > Money() || s_.CurInpatient.DBZFlag == "Y";
   if (!s_.DBZCode.isEmpty() && dbzStay) v_.YBReplyAmounts[4] = s_.DBZQuotaAmount;
-  if (s_.DBZInterfaceFlag != kNoDBZInterface && dbzStay && h_.diseaseDialog) {
+  const bool askDisease = s_.DBZInterfaceFlag != kNoDBZInterface && dbzStay && h_.diseaseDialog;
+  try {
+    StoreUpload(form, u);
+  } catch (const DbError& e) {
+    Fail();
+    h_.dialog(QStringLiteral("医保接口返回记录保存失败"), e.text().section('\n', 0, 0), e.text().section('\n', 1));
+    TakeBackUpload(djlsh);
+    return kRQDFailed;
+  }
+  // The cashier's answer to the disease dialog may take minutes, and the
+  // documents just uploaded are locked (on SQLite the whole file is): the
+  // upload, which the insurer now holds, is kept for good before the dialog
+  // comes up. Its stamps still keep another workstation from sending the
+  // documents again; what the dialog changes goes with this settlement.
+  const bool kept = askDisease;
+  if (askDisease) {
+    db_.commit();
     const RQDDiseaseAmounts a = h_.diseaseDialog();
     if (a.ok) {
       v_.YBReplyAmounts[4] = s_.DBZQuotaAmount;
@@ -276,20 +304,14 @@ QString RQDUploadStep::SendRQDBeforeJS(bool regional, const QString& settleType,
     }
   }
   try {
-    StoreUpload(form, u);
-  } catch (const DbError& e) {
-    Fail();
-    h_.dialog(QStringLiteral("医保接口返回记录保存失败"), e.text().section('\n', 0, 0), e.text().section('\n', 1));
-    TakeBackUpload(djlsh);
-    return kRQDFailed;
-  }
-  const UploadSums sums = SumUploads(form);
-  try {
-    Register(form, sums, djlsh);
+    if (askDisease) KeepDiseaseAmounts(form, djlsh);
+    Register(form, SumUploads(form), djlsh);
   } catch (const DbError& e) {
     db_.rollback();
     h_.dialog(QStringLiteral("医保接口返回记录保存失败"), e.text().section('\n', 0, 0), e.text().section('\n', 1));
-    TakeBackUpload(djlsh);
+    // A kept upload stays at the insurer as it stays here: the next
+    // settlement finds it and registers it without sending anything.
+    if (!kept) TakeBackUpload(djlsh);
     if (h_.restorePrinter) h_.restorePrinter();
     return kRQDFailed;
   }

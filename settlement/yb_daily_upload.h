@@ -98,6 +98,8 @@ class RQDUploadStep {
   QString AnnualRemark(const RQDUploadForm& form) const;
   QString DBZCodeSent() const;
   void TakeBackUpload(const QString& djlsh);
+  // The disease dialog's amounts on the upload kept before it came up.
+  void KeepDiseaseAmounts(const RQDUploadForm& form, const QString& djlsh);
 
   Database& db_;
   insurance::YBExchangeValues& v_;

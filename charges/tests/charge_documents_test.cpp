@@ -172,6 +172,17 @@ TEST_P(ChargeDocumentsTest, TheItemDialogChangesADocumentAndCommitsOnlyItsOwnCha
   }
   // The document's total follows its lines: 2 × 12.50 + 12.50.
   EXPECT_EQ(MoneyAt(db(), "select ZJE000 from YJ_YW0000 where YJDJH0 = 7201"), Money::fromCents(3750));
+  // A charge save that fails afterwards takes none of it back.
+  ChargeRow unknown;
+  unknown.itemId = QStringLiteral("99999");
+  unknown.itemName = QStringLiteral("不存在");
+  unknown.price = unknown.amount = unknown.selfPaid = QStringLiteral("5");
+  unknown.quantity = QStringLiteral("1");
+  unknown.billed = unknown.other = QStringLiteral("0");
+  unknown.deptNo = QStringLiteral("201");
+  unknown.doctorNo = QStringLiteral("3001");
+  EXPECT_EQ(SaveCharges(db(), testing::StayRequest(stay, {unknown})).status, SaveStatus::ProcedureFailed);
+  EXPECT_EQ(db().scalar("select count(*) from YJ_YWMX00 where YJDJH0 = 7201").toInt(), 2);
   // Another form's open work is neither committed nor joined.
   db().exec("update ZY_BRXXB0 set RYCWH0 = 'X1' where ZYID00 = :z", {{":z", stay.stay}});
   const ItemEditResult refused = SaveItemEdit(db(), {ItemEditMode::Add, 0, "7201", "11", "1", "1", "", ""});

@@ -413,6 +413,11 @@ TEST_P(RQDUploadTest, TheSingleDiseaseDialogSetsOrClearsItsAmounts) {
       v.DBZQuotaAmount = Money::fromCents(300000);
     };
     hooks.diseaseDialog = [&] {
+      // The cashier may take his time: nothing of the upload is left open
+      // for another workstation to wait on.
+      EXPECT_FALSE(db().holdsWrites());
+      EXPECT_FALSE(db().inTransaction());
+      shown << "disease dialog";
       RQDDiseaseAmounts a;
       a.ok = c.ok;
       a.hospitalPaid = Money::fromCents(1234);
@@ -428,7 +433,51 @@ TEST_P(RQDUploadTest, TheSingleDiseaseDialogSetsOrClearsItsAmounts) {
     EXPECT_EQ(q.value(2).toString().trimmed(), c.code);
     if (c.ok) EXPECT_EQ(Money::fromVariant(q.value(3)), Money::fromCents(500));
     EXPECT_EQ(session.DBZCode, c.code);
+    EXPECT_TRUE(shown.contains("disease dialog"));
   }
+}
+
+TEST_P(RQDUploadTest, AnUploadKeptBeforeTheDiseaseDialogOutlivesAFailedRegistration) {
+  Start({"* ok"});
+  const SettleStaySpec s = Seed(1);
+  sessionSetup = [](SettleSessionValues& v) {
+    v.DBZCode = "K35.800";
+    v.DBZInterfaceFlag = "01";
+    v.DBZQuotaAmount = Money::fromCents(300000);
+  };
+  hooks.diseaseDialog = [] {
+    RQDDiseaseAmounts a;
+    a.ok = true;
+    a.hospitalPaid = Money::fromCents(1234);
+    a.personal = Money::fromCents(500);
+    return a;
+  };
+  const ProcInfo saved = *procs::findProcedure("SP_ZY_YBREPLY_REG000");
+  procs::registerProcedure({"SP_ZY_YBREPLY_REG000", [](ProcCall& c) { c.fail("登记失败", "test"); }, false, false});
+  EXPECT_EQ(Run(), kRQDFailed);
+  procs::registerProcedure(saved);
+  db().commit();
+  EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+  EXPECT_TRUE(shown.contains("dialog:医保接口返回记录保存失败|登记失败"));
+  // The insurer keeps the upload and so does the hospital: it is not taken
+  // back, and the dialog's amounts went with the failed settlement.
+  EXPECT_TRUE(shown.filter("reverse:").isEmpty());
+  EXPECT_EQ(Uploads(s.stay), 1);
+  EXPECT_EQ(Stamps(s.stay), QStringList(3, session.YBUploadDjlsh));
+  EXPECT_FALSE(Pending());
+  EXPECT_NE(Money::fromVariant(db().scalar("select YBYL05 from ZY_YBFS00 where ZYID00 = :z", {{":z", s.stay}})),
+            Money::fromCents(1234));
+  // The next settlement takes the kept upload up without sending anything.
+  shown.clear();
+  hooks.diseaseDialog = [this] {
+    shown << "disease dialog";
+    return RQDDiseaseAmounts{};
+  };
+  EXPECT_EQ(Run(), kRQDRegistered) << shown.join("\n").toStdString();
+  db().commit();
+  EXPECT_TRUE(sim->Requests().isEmpty());
+  EXPECT_TRUE(Pending());
+  EXPECT_EQ(Uploads(s.stay), 1);
 }
 
 HIS_INSTANTIATE_DB_TEST(RQDUploadTest);
