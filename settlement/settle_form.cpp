@@ -1,5 +1,7 @@
 #include "settlement/settle_form.h"
 
+#include "settlement/settle_checks.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -291,6 +293,8 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
   connect(BtnConfirm, &QPushButton::clicked, this, &TfrmZYSF_FYJS00::BtnConfirmClick);
+  // The confirm button works once the settlement engine is installed.
+  SettleEngineReady = static_cast<bool>(SettleRun().execute);
 
   // FormCreate.
   RequestLines.clear();
@@ -461,6 +465,9 @@ bool TfrmZYSF_FYJS00::LoadTotals(const QString& ownerText, const QString& ownerV
   try {
     if (LoadTotalsSteps(ownerText, ownerValue, patient, listReady)) {
       loaded_ = true;
+      // An interim settlement follows its lines (DataSource1DataChange); the
+      // other modes settle what the stay holds once it is loaded.
+      if (JSMode != kModeInterim) BtnConfirm->setEnabled(SettleEngineReady);
       return true;
     }
   } catch (const DbError& e) {

@@ -35,6 +35,7 @@ class SettleChecksTest : public testing::SettleFormDbTest {
     SettleFormDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     saved = Session();
+    savedHooks = SettleRun();
     engineRuns = 0;
     SettleRun().execute = [this](TfrmZYSF_FYJS00&, const QString&) {
       ++engineRuns;
@@ -43,7 +44,7 @@ class SettleChecksTest : public testing::SettleFormDbTest {
     SettleRun().registerDischarge = [this](TfrmZYSF_FYJS00&, const QString&) { ++engineRuns; };
   }
   void TearDown() override {
-    SettleRun() = SettleRunHooks{};
+    SettleRun() = savedHooks;
     RefundsFollowDeposits() = false;
     Session() = saved;
     SettleFormDbTest::TearDown();
@@ -51,6 +52,7 @@ class SettleChecksTest : public testing::SettleFormDbTest {
   int count(const QString& sql, qint64 stay) { return db().scalar(sql, {{":z", stay}}).toInt(); }
 
   SessionState saved;
+  SettleRunHooks savedHooks;
   int engineRuns = 0;
 };
 

@@ -12,7 +12,10 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/base/app_paths.h"
 #include "insurance/devices/payer_libraries.h"
+#include "printing/tests/invoice_test_support.h"
+#include "printing/tests/printing_test_support.h"
 #include "settlement/settle_follow_ups.h"
 #include "settlement/settle_form.h"
 #include "settlement/tests/settle_test_support.h"
@@ -172,6 +175,37 @@ TEST_P(SettleFollowUpsTest, TheSummaryBillIsOfferedWhenAskedFor) {
       delete last.data();
     }
   }
+}
+
+// The two invoices of a split single-disease settlement: each after the
+// cashier is told which of the two goes in, the single-disease part's first.
+TEST_P(SettleFollowUpsTest, TheTwoSingleDiseaseInvoicesComeOneAfterTheOther) {
+  auto programDir = printing::testing::CleanTempDir();
+  setProgramDir(programDir->path());
+  printing::testing::InstallShippedLayouts(programDir->path());
+  printing::testing::SeedInvoiceStay(db());
+  printing::testing::SeedSettlement(db(), 60, {{"YSZJE0", "500"}});
+  for (const qint64 part : {5050, 5051}) {
+    db().exec("insert into ZY_JZB000_DBZ000 (JZDH00, ZCJZDH, ZYID00, BRID00, DBZBM0, HJJE00, ZFJE00, JZRQ00, JZY000)"
+              " values (:n, 60, :z, :b, 'K35.800', 210, 50, '20261201', :c)",
+              {{":n", part}, {":z", printing::testing::kStay}, {":b", printing::testing::kPatient},
+               {":c", printing::testing::kCashier}});
+    db().exec("insert into ZY_JZMX00_DBZ000 (JZDH00, XMBH00, XMMC00, XMJE00) values (:n, '01', '西药费', 210)",
+              {{":n", part}});
+  }
+  db().commit();
+  auto f = Open();
+  messages.clear();
+  f->PrintTwoDBZInvoices(printing::testing::kStay, 5050, 5051);
+  QStringList boxes;
+  for (const auto& m : messages.shown)
+    if (m.caption == QStringLiteral("打印提示")) boxes << m.text;
+  EXPECT_EQ(boxes, (QStringList{QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【1】张发票,共【2】张发票"),
+                                QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【2】张发票,共【2】张发票")}))
+      << messages.texts().join('|').toStdString();
+  EXPECT_EQ(printing::testing::OpenPreviews().size(), 2u);
+  printing::testing::CloseAllPreviews();
+  setProgramDir(QString());
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleFollowUpsTest);

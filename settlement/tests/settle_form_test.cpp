@@ -161,7 +161,9 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_FALSE(TopLevel<charges::TfrmZYSF_FYXX00_Search>());
   EXPECT_EQ(f->windowTitle(), kModeInterim);
   EXPECT_EQ(f->BtnConfirm->text(), QStringLiteral("中途结算(&Q)"));
-  EXPECT_FALSE(f->BtnConfirm->isEnabled());
+  // The registered settlement installs its engine: the interim button
+  // follows the stay's lines.
+  EXPECT_TRUE(f->BtnConfirm->isEnabled());
   EXPECT_EQ(f->JSZZRQ, kCutoff);
   EXPECT_EQ(f->edZYH000->text(), s.inpatientNo);
   EXPECT_EQ(f->edBRXM00->text(), s.name);

@@ -51,7 +51,9 @@ TEST_P(SettleHandlersTest, TheInterimButtonFollowsTheLinesOnceTheEngineHandlesIt
       {"interim with lines", kModeInterim, true, true, true},
       {"interim without lines", kModeInterim, false, true, false},
       {"interim before the engine", kModeInterim, true, false, false},
-      {"discharge: not the lines' business", kModeDischarge, true, true, false},
+      {"discharge: not the lines' business", kModeDischarge, true, true, true},
+      {"discharge without lines, once loaded", kModeDischarge, false, true, true},
+      {"discharge before the engine", kModeDischarge, true, false, false},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 
 namespace his::schema::procedures {
 
@@ -124,13 +125,7 @@ void registerSettlementDetail(ProcCall& c) {
 
   db.exec("update ZY_FYMX00 set JZDH00 = :jz where DJH000 = :d and JZDH00 = 0", {{":jz", settlement}, {":d", document}});
   db.exec("update ZY_BRFY00 set JZDH00 = :jz where DJH000 = :d", {{":jz", settlement}, {":d", document}});
-  // The settlement's amounts by invoice item and self-pay ratio, from its lines.
-  db.exec("insert into ZY_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00, ZFJE00, ZFBL00, SFYLXM) "
-          "select :jz, COALESCE(P.BH0000, '99'), COALESCE(max(P.XMMC00), '其他'), sum(M.HJJE00), sum(M.ZFJE00), "
-          "COALESCE(M.ZFBL00, 0), COALESCE(max(P.SFYLXM), 'Y') "
-          "from ZY_FYMX00 M left join BM_YYSFXM A on A.SFXMID = M.XMBH00 left join BM_FPXM00 P on P.FPXMID = A.ZYFPID "
-          "where M.JZDH00 = :jz2 group by COALESCE(P.BH0000, '99'), COALESCE(M.ZFBL00, 0)",
-          {{":jz", settlement}, {":jz2", settlement}});
+  WriteSettlementItems(db, settlement);
   const Money cashPaid = c.money("AD_XJFKJE"), transferPaid = c.money("AD_ZZFKJE");
   db.exec("update ZY_JZB000 set ZYID00 = :z, ZYH000 = :zyh, PJH000 = :p, BRZJE0 = :br, HJJE00 = :hj, JZJE00 = :jzje, "
           "GFJE00 = :gf, JMJE00 = :jm, JMYY00 = :jmyy, XJFKJE = :xj, ZZFKJE = :zz, QSDJH0 = :d, ZZDJH0 = :d2, "
