@@ -314,12 +314,12 @@ void TfrmZYSF_YJJJ00_EDIT00::SetMode(const QString& mode) {
   edSFXM00->setEnabled(true);
   edSFJE00->setEnabled(true);
   edSFCS00->setEnabled(true);
-  if (mode == QLatin1String("修改")) {
+  if (mode == QStringLiteral("修改")) {
     mode_ = ItemEditMode::Change;
     edSFXM00->setEnabled(false);
     edSFJE00->setEnabled(false);
     EDZFBL00->setText(QStringLiteral("0"));
-  } else if (mode == QLatin1String("删除")) {
+  } else if (mode == QStringLiteral("删除")) {
     mode_ = ItemEditMode::Remove;
     edSFXM00->setEnabled(false);
     edSFJE00->setEnabled(false);

@@ -16,6 +16,7 @@
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
+#include "insurance/yb_session.h"
 #include "printing/settlement_invoice_print.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_form.h"
@@ -405,6 +406,89 @@ bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts&
   return true;
 }
 
+const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
+
+// Whether the discharge goes to the insurer too: an insured stay settled
+// with the insurer.
+bool DischargesWithInsurer(const TfrmZYSF_FYJS00& f) { return IsInsuredStay(f.YBZYH0) && !f.CBJSBFSYB->isChecked(); }
+
+// The insurer's discharge answer, asked before anything is written: a
+// pending answer of the patient is used; else the request is sent and
+// answered. False: stopped (shown already). `fresh`: an answer to store.
+bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerText, bool& fresh) {
+  fresh = false;
+  insurance::PendingSettleQuery pending;
+  pending.category = kDischargeCategory;
+  pending.inpatientFlag = QStringLiteral("1");
+  pending.documentNo = f.GSDJH0.trimmed();
+  pending.patientId = f.BRID00;
+  pending.babyItem = ownerText;
+  if (insurance::FindPendingYBSettleRecord(db, pending)) return true;
+  QSqlQuery q = db.select("select YBKH00, YBID00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", f.BRID00}});
+  if (!q.next()) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保病人的就诊卡号不存在,请与系统管理员联系!"), BoxPlain);
+    return false;
+  }
+  insurance::YBExchangeValues& yb = insurance::YB();
+  yb.YBReplyCardNo = q.value(0).toString();
+  yb.YBReplyId = q.value(1).toString();
+  q.finish();
+  yb.YBReplyZylsh = f.YBZYH0;
+  const QDateTime now = db.serverNow();
+  if (f.LimitByCutoff == QLatin1String("Y")) {
+    yb.YBReplyCyrq = f.JSZZRQ;
+    yb.YBReplyCysj = QStringLiteral("2359");
+  } else {
+    yb.YBReplyCyrq = now.date().toString(QStringLiteral("yyyyMMdd"));
+    yb.YBReplyCysj = now.time().toString(QStringLiteral("HHmm"));
+  }
+  const bool codes = insurance::SendsCYZTCode(db, insurance::SessionYBSettings(), f.BRID00);
+  yb.YBRequestCyztlx = insurance::GetYBDischargeOutcome(db, f.edCYZDXX->text().trimmed(), f.JSMode,
+                                                        codes ? QStringLiteral("Y") : QStringLiteral("N"), f.ZYID00);
+  yb.YBRequestCyzd = f.edCYZD00->text().trimmed();
+  yb.YBRequestZycwh = f.edCWH000->text().trimmed();
+  const QString kind = SettleSession().SettleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
+  if (!insurance::WriteYBRequestFile(QStringLiteral("出院登记_出院登记"), QString::number(f.ZYID00), f.SFXNH0, kind)) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口文件生成不成功,操作失败!"), BoxPlain);
+    return false;
+  }
+  if (insurance::WaitForYBReply(QStringLiteral("Timer_CYDJ")) != insurance::YBWaitResult::Ok) {
+    if (StoreParam("ZY_BRCYJSTS", "N") == QLatin1String("Y") && f.JSMode != kModeAnnual)
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保病人出院登记不成功，请重新进行出院登记!"), BoxPlain);
+    return false;
+  }
+  fresh = true;
+  return true;
+}
+
+// The insurer's discharge answer stored (pending until the discharge marks
+// it used), inside the caller's work.
+bool StoreDischargeAnswer(Database& db, const TfrmZYSF_FYJS00& f, Failure& fail) {
+  const insurance::YBExchangeValues& r = insurance::YB();
+  StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", f.BRID00).set("AD_CZLBMC", kDischargeCategory);
+  p.set("AD_QSDJH0", f.QSDJH0).set("AD_JSDJH0", f.ZZDJH0).set("AD_YBDJH0", "0").set("ad_CZY000", Session().OperatorId);
+  p.set("AD_CZBZ00", "1").set("AD_YBXX00", r.YBReplyError);
+  p.set("ad_YEXM00", OwnerValue(f) == kOwnerAll ? QString() : OwnerText(f));
+  p.set("ad_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString());
+  p.set("ad_HJJE00", Money::parse(f.edHJJE00->text().trimmed()).value_or(Money()).toVariant());
+  p.set("ad_mxzje0", r.YBReplyMxzje.toVariant());
+  for (const char* zero : {"AD_GRZHZF", "AD_TCJJZF", "AD_ZFJE00", "AD_YBXJZF", "AD_SBGRZH", "ad_jjzfe0", "ad_GWYBZ0",
+                           "ad_SYBXZF", "AD_sbzfe0", "AD_bjzfe0", "ad_CFXMS0", "ad_BCBXF0", "AD_SBTCJJ", "AD_YPWQZF",
+                           "AD_XMWQZF", "AD_YPBFZF", "AD_XMBFZF", "AD_YBQFJE", "AD_YBZHYE"})
+    p.set(zero, 0);
+  for (int i = 1; i <= 30; ++i) p.set("ad_YBYL" + Two(i), 0);
+  for (int i = 31; i <= 49; ++i) p.set("ad_YBYL" + Two(i), r.YBReplyAmounts[i].toVariant());
+  for (int i : {1, 2, 4, 5, 6, 7, 8}) p.set("ad_YBSM" + Two(i), QString());
+  p.set("ad_DBZBM0", QString());
+  p.exec();
+  if (!p.succeeded()) {
+    fail = {QStringLiteral("医保接口返回记录保存失败"), p.userMessage(), p.systemMessage(), false};
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
@@ -445,6 +529,26 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   SettleTotals run = t;
   run.first = first;
   run.last = last;
+  // The insurer's discharge answer of a discharge, before the writes too.
+  const bool withInsurerDischarge = IsDischargeMode(f.JSMode) && DischargesWithInsurer(f);
+  bool freshDischarge = false;
+  const auto reverseInsurer = [&](Failure& shown) {
+    if (!answer.live || a.YBDJH0 == QLatin1String("0")) return;
+    // The insurer settled what is not booked here: take its settlement
+    // back and say whether it confirmed.
+    const int fee = int(StrToFloatSafe(f.FBBH00));
+    const bool reversed = f.ReverseYBCharge(settleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1;
+    if (reversed) f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
+    shown.message += reversed ? QStringLiteral("\n医保结算已冲销。")
+                              : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+  };
+  if (withInsurerDischarge && !AskDischargeAnswer(db, f, ownerText, freshDischarge)) {
+    Failure stopped{QStringLiteral("操作失败"), QStringLiteral("医保病人出院登记不成功,本次结算未保存!")};
+    reverseInsurer(stopped);
+    Show(stopped);
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
 
   // 5-7: one transaction from the booking to the discharge.
   Booked booked;
@@ -487,7 +591,8 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
               "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
               {{":lvBRID00", f.BRID00}});
-      if (IsDischargeMode(f.JSMode)) ok = DischargeWrites(db, f, fail);
+      if (ok && freshDischarge) ok = StoreDischargeAnswer(db, f, fail);
+      if (ok && IsDischargeMode(f.JSMode)) ok = DischargeWrites(db, f, fail);
     }
     if (ok) tx.commit();
   } catch (const DbError& e) {
@@ -495,15 +600,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     fail = {QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
   }
   if (!ok) {
-    if (answer.live && a.YBDJH0 != QLatin1String("0")) {
-      // The insurer settled what is not booked here: take its settlement
-      // back and say whether it confirmed.
-      const int fee = int(StrToFloatSafe(f.FBBH00));
-      const bool reversed = f.ReverseYBCharge(settleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1;
-      if (reversed) f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
-      fail.message += reversed ? QStringLiteral("\n医保结算已冲销。")
-                               : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
-    }
+    reverseInsurer(fail);
     Show(fail);
     if (fail.enableConfirm) f.BtnConfirm->setEnabled(true);
     return false;
@@ -544,14 +641,21 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
 }
 
 void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
-  Q_UNUSED(ownerText);
   f.DischargeRegistered = QStringLiteral("0");
   Database& db = HisDb();
+  bool fresh = false;
+  if (DischargesWithInsurer(f) && !AskDischargeAnswer(db, f, ownerText, fresh)) {
+    db.rollback();
+    f.BtnConfirm->setEnabled(true);
+    return;
+  }
   Failure fail;
   bool ok = false;
   try {
     TransactionGuard tx(db);
-    ok = ownerText == kWorkInjuryApplication || DischargeWrites(db, f, fail);
+    ok = !fresh || StoreDischargeAnswer(db, f, fail);
+    // The work-injury application wants the insurer's part only.
+    if (ok && ownerText != kWorkInjuryApplication) ok = DischargeWrites(db, f, fail);
     if (ok) tx.commit();
   } catch (const DbError& e) {
     fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};

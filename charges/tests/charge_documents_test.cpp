@@ -61,6 +61,25 @@ TEST(DocumentPicks, TheMarkedRowsOrTheCurrentOneComeBackAtMostTwoHundred) {
   }
 }
 
+// The item dialog's mode word decides what may be typed: a change keeps the
+// item and its price, a removal keeps everything.
+TEST(DocumentItemDialog, TheModeWordDecidesWhatMayBeTyped) {
+  his::testing::ensureApplication();
+  struct Case {
+    const char* mode;
+    bool item, price, count;
+  };
+  const Case cases[] = {{"添加", true, true, true}, {"修改", false, false, true}, {"删除", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TfrmZYSF_YJJJ00_EDIT00 d;
+    d.SetMode(QString::fromUtf8(c.mode));
+    EXPECT_EQ(d.edSFXM00->isEnabled(), c.item);
+    EXPECT_EQ(d.edSFJE00->isEnabled(), c.price);
+    EXPECT_EQ(d.edSFCS00->isEnabled(), c.count);
+  }
+}
+
 class ChargeDocumentsTest : public his::testing::DbTest {
  protected:
   void SetUp() override {

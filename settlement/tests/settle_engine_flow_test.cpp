@@ -8,6 +8,7 @@
 // unsettled self-paid charges.
 #include <QComboBox>
 #include <QDir>
+#include <deque>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QLineEdit>
@@ -263,9 +264,13 @@ class InsuredEngineFlowTest : public SettleEngineFlowTest {
   // The insured stay: the same deposits and charges as the self-pay one.
   SettleStaySpec InsuredStay() { return SeededStay(SettleStaySpec{}); }
 
-  bool Settle(TfrmZYSF_FYJS00& f) {
+  // inputs: whether the cashier's inputs before a request are asked (the
+  // special diseases and the bed days, both cancelled); the wait windows run.
+  bool Settle(TfrmZYSF_FYJS00& f, bool inputs = true) {
     const his::testing::DialogAnswerer::Answer leave = [](QDialog*) {};
-    answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, leave, leave});
+    std::deque<his::testing::DialogAnswerer::Answer> answers{leave, leave};
+    if (inputs) answers.insert(answers.begin(), {his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject});
+    answerer.answer(answers);
     return f.ExecuteSettlement(kSettleInsurance);
   }
 
@@ -282,7 +287,7 @@ TEST_P(InsuredEngineFlowTest, TheInsurersAmountsAreBookedAndTheStayDischarged) {
   auto f = Open(s, "71001,0");
   ASSERT_TRUE(f->CBSFYBJS->isChecked());
   EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
-  EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]"}));
   const Binds jz{{":n", f->JZDH00}};
   // The simulator pays 60% from the fund and 10% from the account.
   EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("487.40"));
@@ -290,7 +295,8 @@ TEST_P(InsuredEngineFlowTest, TheInsurersAmountsAreBookedAndTheStayDischarged) {
   EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
   EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("756.29"));
   EXPECT_NE(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString(), QStringLiteral("0"));
-  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '2'", {{":b", s.patient}}).toInt(), 1);
+  // The settlement's reply and the discharge answer, both used.
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '2'", {{":b", s.patient}}).toInt(), 2);
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
   ExpectBooksAgree(s);
 }
@@ -303,7 +309,7 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSett
   db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = 71001");
   db().commit();
   EXPECT_FALSE(Settle(*f));
-  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[zysfcx]"}));
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[zysfcx]"}));
   EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销"))) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
@@ -331,8 +337,8 @@ TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
             {{":b", s.patient}});
   db().commit();
   auto f = Open(s, "71001,0");
-  EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
-  EXPECT_TRUE(sim->Requests().isEmpty());
+  EXPECT_TRUE(Settle(*f, false)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(sim->Requests(), QStringList{"[cydj]"});
   const Binds jz{{":n", f->JZDH00}};
   EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString(), QStringLiteral("JS-OLD"));
   EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("600"));

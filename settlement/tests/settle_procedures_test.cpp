@@ -240,6 +240,7 @@ TEST_P(SettleProceduresTest, RefundWays) {
       {"a whole not the settlement's", "187.65", "30", "0", "", "不符"},
       {"a card part the terminal did not refund", "187.66", "30", "0", "R1", "终端的退款流水"},
       {"a card part the terminal refunded", "187.66", "30", "0", "R2", ""},
+      {"a stand-alone terminal's typed serial", "187.66", "30", "0", "TYPED1", ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -267,7 +268,7 @@ TEST_P(SettleProceduresTest, RefundWays) {
       EXPECT_EQ(r.get("ad_ZZDJH0").toLongLong() != 0, !M(c.transfer).isZero());
       EXPECT_EQ(MoneyOf("select YHKTKJ + YHZZJE from ZY_JZB000"), M(c.card) + M(c.transfer));
       // The terminal's refunds booked to the settlement equal its card part.
-      if (!c.refs.isEmpty())
+      if (c.refs.startsWith('R'))
         EXPECT_EQ(MoneyOf("select coalesce(sum(TKJE00), 0) from ZY_POSLSZ where JZDH00 = :n",
                           {{":n", p.get("AD_JZDH00")}}),
                   M(c.card));

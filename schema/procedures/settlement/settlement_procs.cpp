@@ -21,8 +21,9 @@
 //   cash document from its deposits and its self-paid part.
 // SP_ZY_YKHTK0 records how the money due back of a settlement goes out: the
 //   card part and the transfer part may not exceed the whole; a card part
-//   with terminal references must match the terminal's refunds of those
-//   references, which are then booked to the settlement.
+//   with references the terminal ledger holds must match the terminal's
+//   refunds of those references, which are then booked to the settlement; a
+//   reference it does not hold (a stand-alone terminal) is recorded as typed.
 // SP_ZY_BRFYJS_FPCF00 files the settlement's invoice and a second paper
 //   drawn now under the first paper (FZPJH0): the first carries the
 //   patient's part, the second the rest. A second call gives the same id.
@@ -370,7 +371,9 @@ void refundWays(ProcCall& c) {
                                              "and XTCKH0 = :r and JYLX00 = '02' and ZT0000 = '0'",
                                              {{":b", patient}, {":r", r.trimmed()}}));
     }
-    if (booked != card)
+    // A reference the terminal ledger does not hold is a stand-alone
+    // terminal's, typed by the cashier: it is recorded as given.
+    if (!booked.isZero() && booked != card)
       return c.fail(QString("银行卡退款%1与终端的退款流水%2不符!").arg(card.toString(2), booked.toString(2)), detail);
   }
   const qint64 cardDoc = card.isZero() ? 0 : db.nextVal("SQ_ZY_BRJFB0_DJH000");
