@@ -9,6 +9,7 @@
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
 #include "core/devices/printer_switch.h"
+#include "core/devices/voice_show.h"
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -17,6 +18,7 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
+#include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_form.h"
@@ -94,7 +96,7 @@ struct Booked {
   qint64 settlement = 0, paper = 0;
   Money cashDue, transferDue;
   qint64 cashDoc = 0, transferDoc = 0;
-  QString splitId;
+  QString splitId, feeCategory;  // the invoice split's id and the fee category it was made for
 };
 
 bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const SettleTotals& t, const SettlementAmounts& a,
@@ -489,6 +491,51 @@ bool StoreDischargeAnswer(Database& db, const TfrmZYSF_FYJS00& f, Failure& fail)
   return true;
 }
 
+// The invoice of a fee category listed in ZY_KZMZFBBRCFFP split in two
+// (the mother's or the whole stay's settlement only); inside the run's work.
+bool SplitInvoice(Database& db, const TfrmZYSF_FYJS00& f, Booked& booked, Failure& fail) {
+  booked.feeCategory.clear();
+  const QString listed = StoreParam("ZY_KZMZFBBRCFFP", "-1").trimmed();
+  const QString owner = OwnerValue(f);
+  if (listed == QLatin1String("-1") || (owner != kOwnerAll && owner != kOwnerMother)) return true;
+  booked.feeCategory = db.scalar("select FBBH00 from ZY_BRXXB0 where BRID00 = :lvBRID00 and ZYID00 = :LvZYID00",
+                                 {{":lvBRID00", f.BRID00}, {":LvZYID00", f.ZYID00}})
+                           .toString()
+                           .trimmed();
+  if (!(QLatin1Char(',') + listed + QLatin1Char(',')).contains(QLatin1Char(',') + booked.feeCategory + QLatin1Char(',')))
+    return true;
+  const SessionState& s = Session();
+  StoredProc p(db, QStringLiteral("SP_ZY_BRFYJS_FPCF00"));
+  p.set("ad_BRID00", f.BRID00).set("as_XM0000", f.edBRXM00->text()).set("as_XB0000", f.edBRXB00->text());
+  p.set("ad_JZDH00", booked.settlement).set("ad_JZY000", s.OperatorId).set("as_JZYXM0", s.OperatorName);
+  p.set("ad_YEXM00", OwnerText(f));
+  p.exec();
+  if (!p.succeeded()) {
+    fail = {QStringLiteral(" 离休病人发票拆分失败"), p.userMessage(), p.systemMessage(), false};
+    return false;
+  }
+  booked.splitId = p.get("ad_PJH000").toString().trimmed();
+  return true;
+}
+
+// What the voice and display device announces: the change to give, or
+// what was paid when it does not exceed the patient's part.
+void AnnounceAmount(Database& db, qint64 settlement) {
+  if (Session().VoiceShowOn != QLatin1String("Y")) return;
+  const Money paid = Money::parse(printing::GetJSPaymentTotal(db, QStringLiteral("0"), settlement)).value_or(Money()) +
+                     Money::parse(printing::GetJSPaymentTotal(db, QStringLiteral("1"), settlement)).value_or(Money());
+  const Money part = Money::fromVariant(
+      db.scalar("select ZFJE00 from VW_ZY_FP0000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", settlement}}));
+  QString text;
+  if (paid.isZero())
+    text = QStringLiteral("0.00");
+  else if (paid <= part)
+    text = FloatToStrSafe(paid.toDouble(), QStringLiteral("0"));
+  else
+    text = (paid - part).toString(2);
+  SendVoiceShowRequest(QStringLiteral("6"), text);
+}
+
 }  // namespace
 
 bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
@@ -543,7 +590,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
                               : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
   };
   if (withInsurerDischarge && !AskDischargeAnswer(db, f, ownerText, freshDischarge)) {
-    Failure stopped{QStringLiteral("操作失败"), QStringLiteral("医保病人出院登记不成功,本次结算未保存!")};
+    Failure stopped{QStringLiteral("操作失败"), QStringLiteral("医保病人出院登记不成功,本次结算未保存!"), QString()};
     reverseInsurer(stopped);
     Show(stopped);
     f.BtnConfirm->setEnabled(true);
@@ -591,6 +638,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
               "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
               {{":lvBRID00", f.BRID00}});
+      if (ok) ok = SplitInvoice(db, f, booked, fail);
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, f, fail);
       if (ok && IsDischargeMode(f.JSMode)) ok = DischargeWrites(db, f, fail);
     }
@@ -608,7 +656,9 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   if (IsDischargeMode(f.JSMode)) f.DischargeRegistered = QStringLiteral("1");
   PrintTopUpReceipt(answer.topUp);  // a failed print is told there
 
-  // After the commit: the card refunds and slips, the invoice.
+  // After the commit: the amount announced, the card refunds and slips, the
+  // invoice.
+  AnnounceAmount(db, booked.settlement);
   DueBackPatient who{f.edBRXM00->text(), f.edZYH000->text(), QString()};
   FinishMoneyDueBack(&f, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
   const QString invoiceNo =
@@ -616,7 +666,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y"))
-    printing::PrintJSFP(db, printing::SessionInvoicePrintSettings(db), invoiceNo, QString(), booked.splitId,
+    printing::PrintJSFP(db, printing::SessionInvoicePrintSettings(db), invoiceNo, booked.feeCategory, booked.splitId,
                         booked.settlement, paper);
 
   // 12: the next owner.

@@ -309,3 +309,57 @@ TEST_P(SettleChecksTest, AStayWithoutChargesIsClosedWhenTheCashierCancelsItsAdmi
 
 }  // namespace
 }  // namespace his::settlement
+
+#include "settlement/deposit_receipts_form.h"
+#include "settlement/settle_engine.h"
+#include "settlement/settle_session.h"
+#include "testing/dialog_answerer.h"
+
+namespace his::settlement {
+namespace {
+
+// The cashier's click on a self-pay discharge, through the checks and the
+// deposits taken back, into the engine: 1000.00 of deposits against 812.34
+// of charges come back as 187.66 in cash with its slip, the stay discharged,
+// nothing left open.
+TEST_P(SettleChecksTest, TheConfirmSettlesASelfPayDischargeThroughTheEngine) {
+  SettleStaySpec s = NthStay(90, QStringLiteral("C"));
+  s.fee = 1;
+  s.insurance = "0";
+  s.insuranceStayNo = "0";
+  s.cash = Money::fromCents(100000);
+  s.transfer = Money();
+  SeedSettleStay(db(), s);
+  SeedDocument(db(), s, {s.stay * 10, "20261203", {{1, "床位费", Money::fromCents(40000), 1, Money()}}});
+  SeedDocument(db(), s, {s.stay * 10 + 1, "20261204", {{2, "检查费", Money::fromCents(41234), 1, Money()}}});
+  testing::SeedDeposit(db(), s, s.stay * 10 + 5, Money::fromCents(100000));
+  db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  SettleRun().execute = [](TfrmZYSF_FYJS00& f, const QString& type) { return ExecuteSettlement(f, type); };
+  std::vector<deposits::DepositReceipt> slips;
+  EngineDevices().slips = [&](const deposits::DepositReceipt& r) { slips.push_back(r); };
+  auto form = OpenSettleForm(s);
+  SettleSession().PrintFormalInvoice = QStringLiteral("N");
+  SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
+  EXPECT_TRUE(form->BtnConfirm->isEnabled());
+  messages.defaultYes = true;
+  his::testing::DialogAnswerer answerer;
+  // The deposit list is locked on a discharge: every receipt taken back.
+  answerer.answer({[](QDialog* d) { qobject_cast<TfrmZYSF_SHOWYJJXX*>(d)->BtnConfirmClick(); }});
+  form->BtnConfirmClick();
+  answerer.stop();
+  EngineDevices() = {};
+  EXPECT_EQ(answerer.titles, QStringList{QStringLiteral("病人未结算的预交金列表")});
+  EXPECT_EQ(form->DischargeRegistered, QStringLiteral("1")) << messages.texts().join(" | ").toStdString();
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(Money::fromVariant(db().scalar("select XJYE00 from ZY_JZB000 where ZYID00 = :z", {{":z", s.stay}})),
+            Money::fromCents(18766));
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  ASSERT_EQ(slips.size(), 1u);
+  EXPECT_EQ(slips[0].method, QStringLiteral("现金"));
+  EXPECT_EQ(slips[0].amount, QStringLiteral("187.66"));
+}
+
+}  // namespace
+}  // namespace his::settlement

@@ -181,6 +181,36 @@ TEST_P(SettleEngineFlowTest, TheNewbornFirstThenTheMother) {
   ExpectBooksAgree(s);
 }
 
+TEST_P(SettleEngineFlowTest, TheInvoiceOfAListedFeeCategoryIsSplit) {
+  struct Case {
+    const char* listed;
+    int papers;  // invoice papers filed under the settlement's invoice
+  } cases[] = {{"1", 2}, {"3,1", 2}, {"11", 0}, {"-1", 0}};
+  testing::SetSystemParam(db(), "ZY_PJHSC0", "0");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    testing::SetSystemParam(db(), "ZY_KZMZFBBRCFFP", c.listed);
+    SettleStaySpec s = testing::NthStay(++n, "F");
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    testing::SeedSettleStay(db(), s);
+    testing::SeedDocument(db(), s, {62000 + n, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    auto f = testing::OpenSettleForm(s);
+    SettleSession().PrintFormalInvoice = QStringLiteral("Y");
+    SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
+    f->edFPH000->setText(QStringLiteral("F%1").arg(n));
+    f->YJJReceipts = QStringLiteral("0");
+    f->SetJSMode(kModeInterim);
+    f->JSZZRQ = QStringLiteral("20261231");
+    EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay)) << messages.texts().join('\n').toStdString();
+    const qint64 paper = db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}).toLongLong();
+    EXPECT_NE(paper, 0);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where FZPJH0 = :p", {{":p", paper}}).toInt(), c.papers);
+  }
+}
+
 TEST_P(SettleEngineFlowTest, AFailedDischargeUndoesTheWholeSettlement) {
   const SettleStaySpec s = SelfPayStay();
   // Charges of the stay outside the run (another account) keep the stay

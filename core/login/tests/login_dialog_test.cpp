@@ -674,7 +674,8 @@ TEST_P(LoginChecksTest, FailedSelectsRefuse) {
   EXPECT_FALSE(hospital.ok);
   EXPECT_TRUE(hospital.message.contains("1001"));
 
-  db().exec("drop table XT_XTCS00");
+  // A view over the settings table would keep it from going on PostgreSQL.
+  db().exec(engine() == Engine::PostgreSQL ? "drop table XT_XTCS00 cascade" : "drop table XT_XTCS00");
   db().commit();
   EXPECT_FALSE(CheckSimultaneousLogins().ok);
   EXPECT_TRUE(PasswordChangeForced("abc"));

@@ -297,7 +297,8 @@ TEST_P(SystemParamsTest, FailedStoreLoadKeepsThePreviousEntries) {
   param("P_ALL", "c", "0", "999");
   db().commit();
   Tparameter store(Session().SystemCode);
-  db().exec("drop table XT_XTCS00");
+  // A view over the settings table would keep it from going on PostgreSQL.
+  db().exec(engine() == Engine::PostgreSQL ? "drop table XT_XTCS00 cascade" : "drop table XT_XTCS00");
   store.LoadParameter(Session().SystemCode);
   db().rollback();
   EXPECT_EQ(store.GetCS("P_ALL", "-"), "c");
