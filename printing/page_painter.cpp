@@ -30,15 +30,26 @@ QPageLayout layoutFor(const PreparedPage& page) {
 void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPointF offsetMm) {
   painter.save();
   painter.scale(pxPerMm / kUnitsPerMm, pxPerMm / kUnitsPerMm);
+  // A page of bill lines sets the same font thousands of times: the font is
+  // set only when it changes, as is the text pen.
+  struct FontKey {
+    QString family;
+    int pixels = -1;
+    bool bold = false, italic = false;
+    bool operator==(const FontKey&) const = default;
+  } current;
+  bool textPen = false;
   for (const PreparedItem& i : page.items) {
     const QRectF r = units(i.rect, offsetMm);
     switch (i.kind) {
       case PreparedKind::Line: {
+        textPen = false;
         painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
         painter.drawLine(r.topLeft(), r.bottomRight());
         break;
       }
       case PreparedKind::Frame: {
+        textPen = false;
         painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
@@ -49,12 +60,19 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
         break;
       case PreparedKind::Text: {
         if (i.text.isEmpty()) break;
-        QFont f(i.family);
-        f.setPixelSize(qMax(1, qRound(i.size * 25.4 / 72.0 * kUnitsPerMm)));
-        f.setBold(i.bold);
-        f.setItalic(i.italic);
-        painter.setFont(f);
-        painter.setPen(Qt::black);
+        const FontKey key{i.family, qMax(1, qRound(i.size * 25.4 / 72.0 * kUnitsPerMm)), i.bold, i.italic};
+        if (!(key == current)) {
+          QFont f(key.family);
+          f.setPixelSize(key.pixels);
+          f.setBold(key.bold);
+          f.setItalic(key.italic);
+          painter.setFont(f);
+          current = key;
+        }
+        if (!textPen) {
+          painter.setPen(Qt::black);
+          textPen = true;
+        }
         int flags = i.align | (i.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
         // Labels print whole even where the text is wider than its box.
         flags |= Qt::TextDontClip;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <unordered_map>
 
 #include "core/db/money.h"
 
@@ -207,10 +208,43 @@ class Filler {
     }
   }
 
+  // What a field needs at every row, looked up once per fill: whether the
+  // print routine set its value, and where its column lies in the rows it
+  // reads (a long bill asks this for every field of every line).
+  struct ColumnLookup {
+    const DataSet* rows = nullptr;
+    int column = -1;
+  };
+  struct FieldLookup {
+    bool set = false;
+    QString value;
+    ColumnLookup data, sum;
+  };
+  FieldLookup& lookupOf(const LayoutItem& i) const {
+    auto [it, fresh] = lookups_.try_emplace(&i);
+    if (fresh && in_.values && in_.values->has(i.name)) {
+      it->second.set = true;
+      it->second.value = in_.values->get(i.name);
+    }
+    return it->second;
+  }
+  int columnIn(ColumnLookup& l, const DataSet& rows, const QString& name) const {
+    if (l.rows != &rows) {
+      l.rows = &rows;
+      l.column = rows.column(name);
+    }
+    return l.column;
+  }
+  static QVariant cell(const DataSet& rows, size_t row, int column) {
+    if (column < 0 || row >= rows.rows.size() || column >= rows.rows[row].size()) return {};
+    return rows.rows[row][column];
+  }
+
   QString fieldText(const LayoutItem& i, size_t row, size_t from, size_t to) const {
-    if (in_.values && in_.values->has(i.name)) return in_.values->get(i.name);
+    FieldLookup& lookup = lookupOf(i);
+    if (lookup.set) return lookup.value;
     if (!i.data.isEmpty() && rows_ && row != noRow()) {
-      const QVariant v = rows_->value(row, i.data);
+      const QVariant v = cell(*rows_, row, columnIn(lookup.data, *rows_, i.data));
       // A mask shapes numbers; an empty value stays empty and a text such as
       // "8.50[20%]" prints as it is.
       bool numeric = false;
@@ -219,8 +253,10 @@ class Filler {
     }
     if (!i.sum.isEmpty()) {
       Money total;
-      if (rows_)
-        for (size_t r = from; r < to && r < rows_->rows.size(); ++r) total += Money::fromVariant(rows_->value(r, i.sum));
+      if (rows_) {
+        const int column = columnIn(lookup.sum, *rows_, i.sum);
+        for (size_t r = from; r < to && r < rows_->rows.size(); ++r) total += Money::fromVariant(cell(*rows_, r, column));
+      }
       const QString picture = i.format.isEmpty() ? QStringLiteral("0.00") : i.format;
       return FormatNumber(total.toVariant(), picture);
     }
@@ -249,10 +285,11 @@ class Filler {
       case ItemKind::Field: {
         p.kind = PreparedKind::Text;
         p.text = i.kind == ItemKind::Field ? fieldText(i, row, from, to) : i.text;
-        p.text.replace(QLatin1String("{page}"), QString::number(report_.pages.size()), Qt::CaseInsensitive);
-        p.text.replace(QLatin1String("{datetime}"), printTime_.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                       Qt::CaseInsensitive);
-        p.text.replace(QLatin1String("{date}"), printTime_.toString(QStringLiteral("yyyy-MM-dd")), Qt::CaseInsensitive);
+        if (p.text.contains(QLatin1Char('{'))) {
+          p.text.replace(QLatin1String("{page}"), QString::number(report_.pages.size()), Qt::CaseInsensitive);
+          p.text.replace(QLatin1String("{datetime}"), printDateTime_, Qt::CaseInsensitive);
+          p.text.replace(QLatin1String("{date}"), printDate_, Qt::CaseInsensitive);
+        }
         p.family = i.family.isEmpty() ? DefaultPrintFontFamily() : i.family;
         p.size = i.size;
         p.bold = i.bold;
@@ -276,6 +313,9 @@ class Filler {
   double y_ = 0;
   PreparedReport report_;
   const QDateTime printTime_ = QDateTime::currentDateTime();
+  const QString printDateTime_ = printTime_.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString printDate_ = printTime_.toString(QStringLiteral("yyyy-MM-dd"));
+  mutable std::unordered_map<const LayoutItem*, FieldLookup> lookups_;
 };
 
 }  // namespace

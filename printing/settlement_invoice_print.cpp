@@ -103,7 +103,7 @@ void fillInvoicePage(LayoutForm& f, const SettlementInvoice& inv, qint64 settlem
     f.SetValue(QString::fromLatin1(field), stock && value.isEmpty() ? kPicture : value);
 
   f.SetValue(QStringLiteral("qrlbTCJJZF"), inv.fundCell);
-  const bool billed = inv.accountCaption == QLatin1String("记帐金额:");
+  const bool billed = inv.accountCaption == QStringLiteral("记帐金额:");
   f.SetValue(QStringLiteral("QRLabel32"), stock && !billed ? QString() : inv.accountCaption);
   f.SetValue(QStringLiteral("qrlbGGZHZF"), inv.accountCell);
   f.SetValue(QStringLiteral("qrlbSBTCJJ"), inv.insuranceLine);

@@ -193,7 +193,7 @@ void publicModuleMenus(const RightsTarget& t) {
       }
       QAction* item = menu->addAction(r.caption);
       item->setObjectName(r.internal);
-      if (r.caption.trimmed() == QLatin1String("正式库与查询库相互切换")) {
+      if (r.caption.trimmed() == QStringLiteral("正式库与查询库相互切换")) {
         const int tag = tagAfterDollar(r.caption);
         item->setData(tag);
         QObject::connect(item, &QAction::triggered, item, [t, tag] {

@@ -82,6 +82,28 @@ class SettlementInvoicePrintTest : public AdmissionPrintTest {
   InvoicePrintSettings settings;
 };
 
+// The stock carries the account caption of an ordinary settlement; a
+// settlement billed to its payer alone has "记帐金额:" printed in its place.
+TEST_P(SettlementInvoicePrintTest, TheStockGetsTheBilledCaptionOnly) {
+  SeedSettlement(db(), 2, {{"YSZJE0", "100"}, {"XJYE00", "100"}, {"JZJE00", "30"}});
+  SeedLine(db(), 2, "01", "西药费", "30.00");
+  db().commit();
+  settings.ZYFP00 = "Y";
+  struct Case {
+    qint64 settlement;
+    bool billedCaption;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.settlement);
+    const int before = PdfJobs("invoice").size();
+    EXPECT_EQ(PrintJSFP(db(), settings, "0001236", "", "0", c.settlement, 0), "");
+    ASSERT_GT(PdfJobs("invoice").size(), before);
+    const QString stock = PdfText(PdfJobs("invoice").back());
+    EXPECT_EQ(stock.contains(QStringLiteral("记帐金额")), c.billedCaption) << stock.toStdString();
+    EXPECT_FALSE(stock.contains(QStringLiteral("个人医疗帐户支付")));
+  }
+}
+
 TEST_P(SettlementInvoicePrintTest, PreviewThenOverprintAndTheDirectPrint) {
   PrintJSFP(db(), settings, "0001234", "", "0", 1, 0);
   auto windows = OpenPreviews();

@@ -690,6 +690,30 @@ TEST_P(MainWindowTest, ExitRollsBackWorkLeftOpen) {
   EXPECT_EQ(other->scalar("select count(*) from ZY_BRDB00").toInt(), 1);
 }
 
+// The public module named "正式库与查询库相互切换" is the database switch, not a
+// module of the public library.
+TEST_P(MainWindowTest, ThePublicMenusDatabaseSwitchOpensTheSwitch) {
+  db().exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values ('+$3', '+', 'ZSKQH', "
+            "'正式库与查询库相互切换', '1')");
+  db().commit();
+  int opened = 0;
+  RegisterForm("TFrmZSKYCXKQH", [&opened] {
+    ++opened;
+    return new QWidget;
+  });
+  TfrmMain& w = window();
+  w.refreshRights(true);
+  QAction* item = nullptr;
+  for (QAction* top : w.menuBar()->actions())
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == QStringLiteral("正式库与查询库相互切换")) item = a;
+  ASSERT_TRUE(item);
+  item->trigger();
+  EXPECT_EQ(opened, 1);
+  UnregisterForm("TFrmZSKYCXKQH");
+}
+
 TEST_P(MainWindowTest, MenusTheDatabaseDefines) {
   db().exec("insert into T_TEMPTYPE (F_TYPEID, F_SYSID, F_TYPENAME) values ('1', '5', '住院模板报表')");
   db().exec("insert into T_CTLTEMP (F_TEMPID, F_SYSID, F_TEMPTYPE) values ('11', '5', '1')");
