@@ -1,0 +1,254 @@
+#include "printing/grid_report.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDate>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTableView>
+#include <algorithm>
+#include <exception>
+
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/widgets/grid_filter.h"
+#include "printing/rp_preview_form.h"
+
+namespace his::printing {
+
+namespace {
+
+// The layout's sizes are screen pixels; the pages are millimetres.
+constexpr double kPx = 25.4 / 96;
+constexpr double kMargin = 10;
+constexpr double kTitleBand = 50 * kPx;
+constexpr double kHeadingBand = 24 * kPx;
+constexpr double kDetailBand = 24 * kPx;
+constexpr double kSummaryBand = 89 * kPx;
+
+PreparedItem Text(const QString& name, const QRectF& r, const QString& text, double size, bool value = true,
+                  int align = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false, const QString& family = {}) {
+  PreparedItem i;
+  i.kind = PreparedKind::Text;
+  i.name = name;
+  i.rect = r;
+  i.text = text;
+  i.size = size;
+  i.value = value;
+  i.align = align;
+  i.bold = bold;
+  i.family = family;
+  return i;
+}
+
+PreparedItem Frame(const QRectF& r) {
+  PreparedItem i;
+  i.kind = PreparedKind::Frame;
+  i.rect = r;
+  return i;
+}
+
+// A float or integer field prints right-aligned. Our grids hold texts, so an
+// amount is a column whose shown values all carry decimals (record numbers
+// and codes, digits without a point, stay left like the character fields
+// they are).
+bool NumberColumn(const QTableView* grid, int column, const QList<int>& rows) {
+  const QAbstractItemModel* m = grid->model();
+  static const QRegularExpression amount(QStringLiteral("^-?[0-9,]*\\.[0-9]+$"));
+  bool any = false;
+  for (int r : rows) {
+    const QModelIndex at = m->index(r, column);
+    const QVariant v = m->data(at, Qt::DisplayRole);
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) return true;
+    if (m->data(at, Qt::TextAlignmentRole).toInt() & Qt::AlignRight) return true;
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty()) continue;
+    if (!amount.match(text).hasMatch()) return false;
+    any = true;
+  }
+  return any;
+}
+
+enum class Builder { Plain, Extended, ExtendedWithSums };
+
+void Build(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title, Builder kind,
+           const QStringList& footers) {
+  if (!grid || !grid->model() || grid->model()->columnCount() == 0) return;
+  const QAbstractItemModel* m = grid->model();
+  form.QRLabel1 = title;
+  form.grid = grid;
+  form.columns.clear();
+  form.plainGridFont = kind == Builder::Plain;
+  form.sumsRow = kind == Builder::ExtendedWithSums;
+  QList<int> shown;
+  double total = 0;
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (grid->isColumnHidden(c) || grid->columnWidth(c) <= 0) continue;
+    shown << c;
+    total += grid->columnWidth(c);
+  }
+  if (shown.isEmpty()) return;
+  const QList<int> rows = VisibleRows(grid);
+  const double band = form.paper.width() - 2 * kMargin;
+  const bool scale = Params().ParamPRINTSCALE.trimmed() == "Y";
+  double x = 0;
+  for (int c : shown) {
+    GridReportColumn col;
+    col.gridColumn = c;
+    col.title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    // Neighbouring frames overlap by one pixel so that their lines coincide.
+    col.width = scale ? band * (grid->columnWidth(c) / total) + kPx : grid->columnWidth(c) * kPx;
+    col.left = x;
+    col.rightAligned = NumberColumn(grid, c, rows);
+    if (form.sumsRow) col.sum = footers.value(c);
+    x += col.width - kPx;
+    form.columns.push_back(col);
+  }
+}
+
+}  // namespace
+
+TfrmMZSF_PreviewSFRBB::TfrmMZSF_PreviewSFRBB() = default;
+
+void TfrmMZSF_PreviewSFRBB::SetPaper(const QString& width, const QString& height, const QString& orientation) {
+  bool okW = false, okH = false;
+  const double w = width.trimmed().toDouble(&okW), h = height.trimmed().toDouble(&okH);
+  QSizeF size = paper;
+  if (okW && okH && w > 0 && h > 0) size = QSizeF(w, h);
+  const bool landscape = orientation.trimmed() != "0";
+  const double shortSide = std::min(size.width(), size.height()), longSide = std::max(size.width(), size.height());
+  paper = landscape ? QSizeF(longSide, shortSide) : QSizeF(shortSide, longSide);
+}
+
+PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
+  PreparedReport report;
+  report.title = QRLabel1;
+  const double contentWidth = paper.width() - 2 * kMargin;
+  const double bottom = paper.height() - kMargin;
+  const QList<int> rows = grid ? VisibleRows(grid) : QList<int>{};
+  const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+  const QString family = plainGridFont ? QStringLiteral("TrueType") : QString();
+  const double cellSize = plainGridFont ? 10 : fontSize;
+  const double summaryHeight = kSummaryBand + (sumsRow ? kDetailBand : 0);
+
+  PreparedPage page;
+  double y = 0;
+  const auto cellText = [&](const GridReportColumn& c, double top, double height, const QString& text,
+                            const QString& name, bool value, bool rightAligned) {
+    if (text.isEmpty()) return;
+    const int align = (rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    page.items.push_back(Text(name, QRectF(kMargin + c.left + 2 * kPx, top, c.width - 4 * kPx, height), text,
+                              cellSize, value, align, false, family));
+  };
+  const auto startPage = [&] {
+    page = PreparedPage();
+    page.size = paper;
+    const double top = kMargin;
+    page.items.push_back(Text("QRLabel1", QRectF(kMargin, top, contentWidth, 6), QRLabel1, 11, true,
+                              Qt::AlignHCenter | Qt::AlignVCenter, true));
+    const QRectF line(kMargin, top + 7, contentWidth, 5);
+    if (!lblYY.isEmpty()) page.items.push_back(Text("lblYY", line, lblYY, 10));
+    // "共 n 页 第 m 页" left of the unit.
+    const double indicator = kMargin + contentWidth - 70;
+    const QString pageNo = QString::number(report.pages.size() + 1);
+    const std::pair<const char*, QString> parts[] = {{"", QStringLiteral("共")}, {"qrlbZGYS", qrlbZGYS},
+                                                      {"", QStringLiteral("页")}, {"", QStringLiteral("第")},
+                                                      {"PageNumber", pageNo},    {"", QStringLiteral("页")}};
+    double px = indicator;
+    for (const auto& [name, text] : parts) {
+      const double w = QString::fromLatin1(name).isEmpty() ? 4 : 8;
+      page.items.push_back(Text(QString::fromLatin1(name), QRectF(px, top + 7, w, 5), text, 9,
+                                !QString::fromLatin1(name).isEmpty(), Qt::AlignHCenter | Qt::AlignVCenter));
+      px += w;
+    }
+    if (!QRLabel8.isEmpty())
+      page.items.push_back(Text("QRLabel8", QRectF(kMargin + contentWidth - 25, top + 7, 25, 5), QRLabel8, 9, false,
+                                Qt::AlignRight | Qt::AlignVCenter));
+    y = top + kTitleBand;
+    for (const GridReportColumn& c : columns) {
+      page.items.push_back(Frame(QRectF(kMargin + c.left, y, c.width, kHeadingBand + kPx)));
+      cellText(c, y, kHeadingBand, c.title, QString(), false, !sumsRow && c.rightAligned);
+    }
+    y += kHeadingBand;
+  };
+  const auto endPage = [&] { report.pages.push_back(std::move(page)); };
+
+  startPage();
+  for (int r : rows) {
+    if (y + kDetailBand > bottom) {
+      endPage();
+      startPage();
+    }
+    for (const GridReportColumn& c : columns) {
+      page.items.push_back(Frame(QRectF(kMargin + c.left, y - 3 * kPx, c.width, kDetailBand + 2 * kPx)));
+      cellText(c, y, kDetailBand, model->data(model->index(r, c.gridColumn)).toString(), QString(), true,
+               c.rightAligned);
+    }
+    y += kDetailBand;
+  }
+  if (y + summaryHeight > bottom) {
+    endPage();
+    startPage();
+  }
+  if (sumsRow) {
+    for (const GridReportColumn& c : columns) {
+      page.items.push_back(Frame(QRectF(kMargin + c.left, y - 3 * kPx, c.width, kDetailBand + 2 * kPx)));
+      cellText(c, y, kDetailBand, c.sum, QStringLiteral("Sum"), true, c.rightAligned);
+    }
+    y += kDetailBand;
+  }
+  const auto label = [&](const char* name, double left, double top, double width, const QString& text,
+                         bool value = true) {
+    if (!text.isEmpty())
+      page.items.push_back(Text(QString::fromLatin1(name), QRectF(kMargin + left, y + top, width, 5), text, 9, value));
+  };
+  const double third = contentWidth / 3;
+  label("qrlbHJ", 0, 1, contentWidth, qrlbHJ);
+  label("QRLabel9", 0, 7, 16, QRLabel9, false);
+  label("lblSFY", 16, 7, third - 16, lblSFY);
+  label("QRLabel10", third, 7, 22, QRLabel10, false);
+  label("lblFHY", third + 22, 7, third - 22, lblFHY);
+  label("qrlbHJJE00_L", 2 * third, 7, 40, qrlbHJJE00_L, false);
+  label("qrlbHJJE00_V", 2 * third + 40, 7, third - 40, qrlbHJJE00_V);
+  label("", 2 * third, 13, 18, QStringLiteral("打印时间:"), false);
+  label("PrintDate", 2 * third + 18, 13, third - 18, QDate::currentDate().toString("yyyy-MM-dd"));
+  label("QRLabel7", 0, 19, contentWidth, QRLabel7);
+  endPage();
+  return report;
+}
+
+TFormRpPreview* TfrmMZSF_PreviewSFRBB::PrepareAndPreview() {
+  qrlbZGYS = QString::number(Prepare().pages.size());
+  BillPreviewRequest request;
+  request.hideOverprintBox = true;
+  return OpenBillPreview(request, Prepare());
+}
+
+void BuildQuickRepFromGrid(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title) {
+  Build(grid, form, title, Builder::Plain, {});
+}
+
+void BuildQuickRepFromGridEh(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title) {
+  Build(grid, form, title, Builder::Extended, {});
+}
+
+void BuildQuickRepFromGridEhWithSums(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title,
+                                     const QStringList& footers) {
+  Build(grid, form, title, Builder::ExtendedWithSums, footers);
+}
+
+TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild) {
+  try {
+    TfrmMZSF_PreviewSFRBB form;
+    const SystemParamValues& p = Params();
+    form.SetPaper(p.PageWidth, p.PageHeight, p.PageOrientation);
+    fillAndBuild(form);
+    return form.PrepareAndPreview();
+  } catch (const std::exception&) {
+    ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
+    return nullptr;
+  }
+}
+
+}  // namespace his::printing

@@ -1,0 +1,94 @@
+#pragma once
+// The generic list report: a report window's grid printed as a banded report.
+// The form holds the labels its callers fill or blank (title, period line,
+// operator, checker, totals, notice, page count); a builder lays out one
+// bordered heading cell and one detail cell per visible grid column, spread
+// over the band width when ZY_PRINTSCALE is "Y" (else at the grid's own
+// widths); Prepare turns the rows the grid shows into pages.
+//
+// The page header (title band) and the column headings are on every page; the
+// summary band follows the last row.
+#include <QFont>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "printing/prepared_report.h"
+
+class QTableView;
+
+namespace his::printing {
+
+class TFormRpPreview;
+
+// One column as the builders lay it out, in millimetres from the band's left.
+struct GridReportColumn {
+  int gridColumn = -1;
+  QString title;
+  double left = 0;
+  double width = 0;
+  bool rightAligned = false;  // a number column
+  QString sum;                // the sums row's text (the sums builder only)
+};
+
+class TfrmMZSF_PreviewSFRBB {
+ public:
+  TfrmMZSF_PreviewSFRBB();
+
+  QString Caption = QStringLiteral("报表");
+
+  // QuickRep1: custom paper in millimetres as it lies, margins 10 mm.
+  QSizeF paper{210.08, 270};
+  double fontSize = 9;  // the report's font (the extended grids' heading and detail text)
+
+  // The operator's paper: width and length (millimetres, as text) and
+  // "0" portrait, anything else landscape. A setting that is no number keeps
+  // the form's default.
+  void SetPaper(const QString& width, const QString& height, const QString& orientation);
+
+  // TitleBand1
+  QString QRLabel1 = QStringLiteral("医院收入日统计表");  // the title
+  QString lblYY;                                          // the period line
+  QString QRLabel8 = QStringLiteral("单位：元");
+  QString qrlbZGYS;                                       // total pages, set after a first preparation
+  // SummaryBand1
+  QString qrlbHJ;
+  QString QRLabel9 = QStringLiteral("制表人:");
+  QString lblSFY;
+  QString QRLabel10 = QStringLiteral("复核员签名:");
+  QString lblFHY;
+  QString qrlbHJJE00_L = QStringLiteral("合计金额:");
+  QString qrlbHJJE00_V;
+  QString QRLabel7;
+
+  // What the builders filled; empty until one ran.
+  const QTableView* grid = nullptr;
+  std::vector<GridReportColumn> columns;
+  bool plainGridFont = false;  // the plain grid's own font ("TrueType" 10)
+  bool sumsRow = false;
+
+  // The pages of the report as it stands, with "打印时间:" of today.
+  PreparedReport Prepare() const;
+  // The generic print's last steps: prepare once, write the page count into
+  // qrlbZGYS, and preview.
+  TFormRpPreview* PrepareAndPreview();
+};
+
+// Builders: nothing is laid out unless the grid has columns and a model.
+void BuildQuickRepFromGrid(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title);
+void BuildQuickRepFromGridEh(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title);
+// `footers` holds the footer text of each grid column by its index (the
+// grid's sums and counts as the grid shows them); a column without one
+// prints an empty sum cell.
+void BuildQuickRepFromGridEhWithSums(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title,
+                                     const QStringList& footers);
+
+// The generic print of a caller's list in one call: paper from the session's
+// settings, the labels set and the columns laid out by `fillAndBuild`, prepared, counted
+// and previewed. A failure shows "系统出现故障!请稍后重试!" and gives nullptr.
+TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild);
+
+}  // namespace his::printing

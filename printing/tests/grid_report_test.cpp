@@ -1,0 +1,201 @@
+// The generic list report: the paper from the operator's settings, the
+// columns the builders lay out from a grid (hidden ones left out, widths
+// spread or kept, amounts right-aligned, the sums row), the rows the grid
+// shows spread over pages with the headings on each and the summary after the
+// last row, and a failure shown.
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <stdexcept>
+
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "printing/grid_report.h"
+#include "printing/page_painter.h"
+#include "printing/rp_preview_form.h"
+#include "printing/tests/printing_test_support.h"
+#include "testing/db_fixture.h"
+#include "testing/recording_presenter.h"
+
+namespace his::printing {
+namespace {
+
+constexpr double kPx = 25.4 / 96;
+
+QStringList AllTexts(const PreparedReport& r) {
+  QStringList out;
+  for (const PreparedPage& p : r.pages) out << p.texts();
+  return out;
+}
+
+// Number, name (hidden later), patient, amount.
+std::unique_ptr<QTableWidget> Grid(int rows) {
+  auto g = std::make_unique<QTableWidget>(rows, 4);
+  g->setHorizontalHeaderLabels({QStringLiteral("单据号"), QStringLiteral("内部"), QStringLiteral("姓名"),
+                                QStringLiteral("金额")});
+  for (int r = 0; r < rows; ++r) {
+    g->setItem(r, 0, new QTableWidgetItem(QString("%1").arg(r + 1, 6, 10, QChar('0'))));
+    g->setItem(r, 1, new QTableWidgetItem(QStringLiteral("secret")));
+    g->setItem(r, 2, new QTableWidgetItem(QStringLiteral("病人%1").arg(r + 1)));
+    g->setItem(r, 3, new QTableWidgetItem(QString::number(100.0 * (r + 1), 'f', 2)));
+  }
+  g->setColumnHidden(1, true);
+  g->setColumnWidth(0, 80);
+  g->setColumnWidth(2, 120);
+  g->setColumnWidth(3, 100);
+  return g;
+}
+
+class GridReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    his::testing::ensureApplication();
+    saved_ = Params();
+  }
+  void TearDown() override { Params() = saved_; }
+  SystemParamValues saved_;
+};
+
+TEST_F(GridReportTest, ThePaperFollowsTheOperatorsSettings) {
+  struct Case {
+    const char *width, *height, *orientation;
+    QSizeF expected;
+  } cases[] = {
+      {"210", "297", "0", {210, 297}},   {"210", "297", "1", {297, 210}}, {"297", "210", "0", {210, 297}},
+      {"", "x", "0", {210.08, 270}},     {"", "x", "", {270, 210.08}},
+  };
+  for (const Case& c : cases) {
+    TfrmMZSF_PreviewSFRBB form;
+    form.SetPaper(c.width, c.height, c.orientation);
+    EXPECT_EQ(form.paper, c.expected) << c.width << "x" << c.height << " " << c.orientation;
+  }
+}
+
+TEST_F(GridReportTest, TheBuildersLayOutTheShownColumnsOverTheBand) {
+  auto grid = Grid(3);
+  struct Case {
+    const char* scale;
+    bool sums;
+  } cases[] = {{"Y", false}, {"N", false}, {"Y", true}};
+  for (const Case& c : cases) {
+    Params().ParamPRINTSCALE = c.scale;
+    TfrmMZSF_PreviewSFRBB form;
+    form.SetPaper("210", "297", "0");
+    if (c.sums)
+      BuildQuickRepFromGridEhWithSums(grid.get(), form, QStringLiteral("标题"), {"3", "", "", "600.00"});
+    else
+      BuildQuickRepFromGridEh(grid.get(), form, QStringLiteral("标题"));
+    SCOPED_TRACE(std::string(c.scale) + (c.sums ? " sums" : ""));
+    EXPECT_EQ(form.QRLabel1, "标题");
+    ASSERT_EQ(form.columns.size(), 3u);  // the hidden column stays out
+    EXPECT_EQ(form.columns[1].title, "姓名");
+    EXPECT_FALSE(form.columns[0].rightAligned);  // digits without a point are a code
+    EXPECT_TRUE(form.columns[2].rightAligned);
+    const GridReportColumn& last = form.columns.back();
+    if (QString(c.scale) == "Y")
+      EXPECT_NEAR(last.left + last.width, 190 + kPx, 1e-6);
+    else
+      EXPECT_NEAR(last.width, 100 * kPx, 1e-6);
+    // Neighbouring frames share their line.
+    EXPECT_NEAR(form.columns[1].left, form.columns[0].width - kPx, 1e-6);
+    const QStringList texts = AllTexts(form.Prepare());
+    EXPECT_TRUE(texts.contains("病人2"));
+    EXPECT_TRUE(texts.contains("300.00"));
+    EXPECT_FALSE(texts.contains("secret"));
+    EXPECT_FALSE(texts.contains("内部"));
+    EXPECT_EQ(texts.contains("600.00"), c.sums);
+  }
+}
+
+TEST_F(GridReportTest, AnAmountPrintsRightAlignedAndItsHeadingFollowsExceptOverSums) {
+  auto grid = Grid(1);
+  for (bool sums : {false, true}) {
+    TfrmMZSF_PreviewSFRBB form;
+    if (sums)
+      BuildQuickRepFromGridEhWithSums(grid.get(), form, "t", {});
+    else
+      BuildQuickRepFromGridEh(grid.get(), form, "t");
+    const PreparedPage page = form.Prepare().pages.at(0);
+    int valueAlign = 0, headingAlign = 0;
+    for (const PreparedItem& i : page.items) {
+      if (i.text == "100.00") valueAlign = i.align;
+      if (i.text == "金额") headingAlign = i.align;
+    }
+    EXPECT_TRUE(valueAlign & Qt::AlignRight);
+    EXPECT_EQ(bool(headingAlign & Qt::AlignRight), !sums) << sums;
+  }
+}
+
+TEST_F(GridReportTest, RowsSpreadOverPagesWithHeadingsOnEachAndTheSummaryAfterTheLast) {
+  auto grid = Grid(90);
+  grid->setRowHidden(4, true);  // a filtered grid prints the rows it shows
+  TfrmMZSF_PreviewSFRBB form;
+  form.SetPaper("210", "297", "0");
+  form.lblSFY = QStringLiteral("王收费");
+  form.qrlbHJJE00_V = QStringLiteral("40950.00元");
+  BuildQuickRepFromGrid(grid.get(), form, QStringLiteral("市一院收费员缴款报表"));
+  Params().PageWidth = "210";
+  const PreparedReport first = form.Prepare();
+  ASSERT_GE(first.pages.size(), 2u);
+  form.qrlbZGYS = QString::number(first.pages.size());
+  const PreparedReport report = form.Prepare();
+  int rows = 0;
+  for (size_t p = 0; p < report.pages.size(); ++p) {
+    const PreparedPage& page = report.pages[p];
+    const QStringList texts = page.texts();
+    EXPECT_TRUE(texts.contains("市一院收费员缴款报表")) << p;
+    EXPECT_TRUE(texts.contains("单据号")) << p;
+    ASSERT_NE(page.find("qrlbZGYS"), nullptr);
+    EXPECT_EQ(page.find("qrlbZGYS")->text, QString::number(report.pages.size()));
+    EXPECT_EQ(page.find("PageNumber")->text, QString::number(p + 1));
+    const bool last = p + 1 == report.pages.size();
+    EXPECT_EQ(page.find("lblSFY") != nullptr, last) << p;
+    EXPECT_EQ(texts.contains("40950.00元"), last) << p;
+    for (const PreparedItem& i : page.items) {
+      if (i.text.startsWith(QStringLiteral("病人"))) ++rows;
+      EXPECT_LE(i.rect.bottom(), page.size.height() - 10 + 1e-6) << i.text.toStdString();
+    }
+    EXPECT_EQ(page.find("QRLabel1")->family, QString());
+  }
+  EXPECT_EQ(rows, 89);
+  EXPECT_FALSE(AllTexts(report).contains("病人5"));
+  // The plain grid prints in its own font.
+  for (const PreparedItem& i : report.pages[0].items)
+    if (i.text == "病人1") EXPECT_EQ(i.family, "TrueType");
+  // Where a person would look.
+  auto out = testing::CleanTempDir();
+  EXPECT_TRUE(WritePdf(report, out->filePath("grid_report.pdf")));
+}
+
+TEST_F(GridReportTest, NothingIsLaidOutWithoutColumnsAndAFailureIsShown) {
+  QTableWidget empty;
+  TfrmMZSF_PreviewSFRBB form;
+  BuildQuickRepFromGridEh(&empty, form, QStringLiteral("不变"));
+  EXPECT_EQ(form.QRLabel1, "医院收入日统计表");
+  EXPECT_TRUE(form.columns.empty());
+
+  his::testing::RecordingPresenter presenter;
+  EXPECT_EQ(PrintGridReport([](TfrmMZSF_PreviewSFRBB&) { throw std::runtime_error("layout"); }), nullptr);
+  ASSERT_EQ(presenter.shown.size(), 1);
+  EXPECT_EQ(presenter.shown[0].caption, "警告");
+  EXPECT_EQ(presenter.shown[0].text, "系统出现故障!请稍后重试!");
+
+  auto grid = Grid(2);
+  Params().PageWidth = "210";
+  Params().PageHeight = "297";
+  Params().PageOrientation = "1";
+  TFormRpPreview* preview = PrintGridReport([&](TfrmMZSF_PreviewSFRBB& f) {
+    f.lblYY = QStringLiteral("统计时间:2026-12-01 00:00:00 至 2026-12-15 23:59:59");
+    BuildQuickRepFromGridEh(grid.get(), f, QStringLiteral("列表"));
+  });
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->Pages().pages.size(), 1u);
+  const PreparedPage& page = preview->Pages().pages[0];
+  EXPECT_EQ(page.size, QSizeF(297, 210));
+  EXPECT_EQ(page.find("qrlbZGYS")->text, "1");
+  EXPECT_TRUE(page.texts().contains("统计时间:2026-12-01 00:00:00 至 2026-12-15 23:59:59"));
+  delete preview;
+}
+
+}  // namespace
+}  // namespace his::printing
