@@ -21,7 +21,7 @@
 #include "core/widgets/grid_filter.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
-#include "deposits/payment_list_report.h"
+#include "printing/grid_report.h"
 #include "printing/rp_preview_form.h"
 #include "insurance/devices/card_reading_service.h"
 #include "printing/deposit_receipt.h"
@@ -360,22 +360,19 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintReceipt() {
 }
 
 void TfrmMZSF_MZYJJ0_Cir000::btnPrintLBClick() {
-  try {
-    const SystemParamValues& p = Params();
-    ListReportHead head;
-    head.title = Session().HospitalShortName + QStringLiteral("住院病人") + QStringLiteral("预交金信息列表");
-    head.operatorName = Session().OperatorName;
-    head.period = QStringLiteral("  制表时间:") + QDate::currentDate().toString("yyyy-MM-dd");
+  listPreview_ = printing::PrintGridReport([this](printing::TfrmMZSF_PreviewSFRBB& form) {
+    form.qrlbHJJE00_L.clear();
+    form.qrlbHJJE00_V.clear();
+    form.lblSFY = Session().OperatorName;
+    form.lblYY = QStringLiteral("  制表时间:") + QDate::currentDate().toString("yyyy-MM-dd");
+    // A filtered grid's footer counts and sums the rows it shows.
     const Rows shown = shownRows();
-    head.total = QStringLiteral("次数:  ") + QString::number(shown.size()) + QStringLiteral("     合计:   ") +
-                 PaymentSum(shown).toString(2) + QStringLiteral("元");
-    head.paper = ReportPaper(p.PageWidth, p.PageHeight, p.PageOrientation);
-    printing::BillPreviewRequest request;
-    request.hideOverprintBox = true;
-    listPreview_ = printing::OpenBillPreview(request, BuildPaymentListReport(DBGridEh1, head));
-  } catch (const std::exception&) {
-    ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-  }
+    form.qrlbHJ = QStringLiteral("次数:  ") + QString::number(shown.size()) + QStringLiteral("     合计:   ") +
+                  PaymentSum(shown).toString(2) + QStringLiteral("元");
+    printing::BuildQuickRepFromGridEh(DBGridEh1, form,
+                                      Session().HospitalShortName + QStringLiteral("住院病人") +
+                                          QStringLiteral("预交金信息列表"));
+  });
 }
 
 }  // namespace his::deposits

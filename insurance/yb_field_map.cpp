@@ -2,6 +2,7 @@
 
 #include <QSqlField>
 #include <QSqlQuery>
+#include <cstdint>
 #include <optional>
 
 #include "core/db/money.h"
@@ -66,13 +67,41 @@ bool IsFloating(QMetaType type) {
   return type.id() == QMetaType::Double || type.id() == QMetaType::Float;
 }
 
+// An amount as the insurer reads it: at most four decimals, no trailing
+// zeros, no "-0". A request carries tens of thousands of them, so the text
+// is made in one go.
+QString AmountText(Money m) {
+  const std::int64_t u = m.units();
+  if (u == 0) return QStringLiteral("0");
+  const std::uint64_t a = u < 0 ? std::uint64_t(0) - std::uint64_t(u) : std::uint64_t(u);
+  char buf[32];
+  int n = 0;
+  std::uint64_t frac = a % std::uint64_t(Money::kUnit);
+  int decimals = Money::kScale;
+  while (decimals > 0 && frac % 10 == 0) {
+    frac /= 10;
+    --decimals;
+  }
+  for (int i = 0; i < decimals; ++i, frac /= 10) buf[n++] = char('0' + frac % 10);
+  if (decimals > 0) buf[n++] = '.';
+  std::uint64_t whole = a / std::uint64_t(Money::kUnit);
+  do {
+    buf[n++] = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (u < 0) buf[n++] = '-';
+  QString text(n, Qt::Uninitialized);
+  for (int i = 0; i < n; ++i) text[i] = QLatin1Char(buf[n - 1 - i]);
+  return text;
+}
+
 }  // namespace
 
 QString YBPreparedValueText(const QSqlField& field) {
   const QVariant value = field.value();
   if (value.isNull()) return {};
   // A decimal column: a double on SQLite, exact text on PostgreSQL.
-  if (IsFloating(value.metaType())) return WithoutTrailingZeros(Money::fromVariant(value).toString(Money::kScale));
+  if (IsFloating(value.metaType())) return AmountText(Money::fromVariant(value));
   if (IsFloating(field.metaType())) return WithoutTrailingZeros(value.toString().trimmed());
   return value.toString().trimmed();
 }
@@ -86,19 +115,22 @@ YBFieldMapCursor::YBFieldMapCursor(const std::vector<YBFieldMapRow>& map, const 
 
 QStringList YBFieldMapCursor::Lines(const QSqlQuery& row) const {
   QStringList lines;
-  lines.reserve(int(columns_.size()));
+  AppendLines(row, lines);
+  return lines;
+}
+
+void YBFieldMapCursor::AppendLines(const QSqlQuery& row, QStringList& lines) const {
   for (const Column& c : columns_) {
     QString value;
     if (c.index >= 0) {
       const QVariant v = row.value(c.index);
       if (v.isNull()) value.clear();
-      else if (IsFloating(v.metaType())) value = WithoutTrailingZeros(Money::fromVariant(v).toString(Money::kScale));
+      else if (IsFloating(v.metaType())) value = AmountText(Money::fromVariant(v));
       else if (c.floating) value = WithoutTrailingZeros(v.toString().trimmed());
       else value = v.toString().trimmed();
     }
-    lines << (value.isEmpty() ? c.defaultValue : value);
+    lines.append(value.isEmpty() ? c.defaultValue : value);
   }
-  return lines;
 }
 
 
@@ -119,7 +151,7 @@ YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKin
       date = IndexOf(record, QStringLiteral("CZRQ00"));
     }
     ++out.rows;
-    out.lines << cursor->Lines(q);
+    cursor->AppendLines(q, out.lines);
     if (withDate) out.lines << q.value(date).toString().trimmed();
     out.total += Money::fromVariant(q.value(amount));
   }

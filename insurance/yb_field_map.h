@@ -51,6 +51,8 @@ class YBFieldMapCursor {
  public:
   YBFieldMapCursor(const std::vector<YBFieldMapRow>& map, const QSqlRecord& record);
   QStringList Lines(const QSqlQuery& row) const;
+  // The same lines added to the end of `lines`.
+  void AppendLines(const QSqlQuery& row, QStringList& lines) const;
 
  private:
   struct Column {

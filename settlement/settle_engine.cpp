@@ -283,6 +283,29 @@ Money RunReductions(Database& db, const TfrmZYSF_FYJS00& f, const QString& owner
 bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t, SettlementAmounts& a,
                   qint64& first, qint64& last, InsurerAnswer& answer, QString& deposits) {
   const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
+  // A work-injury stay swipes its card and sends its charge request first;
+  // its answer is waited for below like any other.
+  const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
+  if (workInjury) {
+    insurance::YBExchangeValues& yb = insurance::YB();
+    yb.YBReplyCardNo = f.GSCARDNO;
+    yb.YBReplyZylsh = f.YBZYH0;
+    yb.YBReplyDjlsh = f.GSDJLSH0;
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费_刷卡"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
+      db.rollback();
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("工伤住院收费_刷卡接口文件生成不成功,操作失败!"), BoxPlain);
+      return false;
+    }
+    if (insurance::WaitForYBReply(QStringLiteral("Timer_gszysfsk")) != insurance::YBWaitResult::Ok) {
+      db.rollback();
+      return false;
+    }
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
+      db.rollback();
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
+      return false;
+    }
+  }
   insurance::PendingSettleQuery pending;
   pending.category = kSettleCategory;
   pending.inpatientFlag = QStringLiteral("1");
@@ -294,19 +317,22 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     TakePendingReply(db, f, ownerText, ownerValue, a, first, last);
     return true;
   }
-  f.PrepareYBSettleInputs();
-  f.YBRequest.RequestCount = 0;
-  if (!f.WriteYBSettleRequest(QStringLiteral("0"), type)) {
-    ShowCaptionedBox(QStringLiteral("提示框"), QStringLiteral("医保接口文件生成失败!"), BoxPlain);
-    db.rollback();
-    f.BtnConfirm->setEnabled(true);
-    return false;
+  if (!workInjury) {
+    f.PrepareYBSettleInputs();
+    f.YBRequest.RequestCount = 0;
+    if (!f.WriteYBSettleRequest(QStringLiteral("0"), type)) {
+      ShowCaptionedBox(QStringLiteral("提示框"), QStringLiteral("医保接口文件生成失败!"), BoxPlain);
+      db.rollback();
+      f.BtnConfirm->setEnabled(true);
+      return false;
+    }
+    // The request's batch is scratch: no lock of it is held while the
+    // insurer answers.
+    db.commit();
+    if (f.YBRequest.SentDetailTotal.isZero()) return true;
   }
-  // The request's batch is scratch: no lock of it is held while the
-  // insurer answers.
-  db.commit();
-  if (f.YBRequest.SentDetailTotal.isZero()) return true;
-  if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) {
+  if (insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gszysf") : QStringLiteral("Timer_ZYSF")) !=
+      insurance::YBWaitResult::Ok) {
     db.rollback();
     f.BtnConfirm->setEnabled(true);
     return false;
@@ -316,7 +342,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   const int fee = int(StrToFloatSafe(f.FBBH00));
   f.WriteYBLog(kYBLogReply, type, fee, 0, r.YBReplyDjlsh.trimmed(), QStringLiteral("N"));
   a.YBDJH0 = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
-  a.TCJJZF = r.YBReplyJjzfe;
+  a.TCJJZF = workInjury ? r.YBReplyGsjjzf : r.YBReplyJjzfe;
   if (type == kSettleMaternity) {
     SettleSession().YBMaternityZylsh = r.YBReplyZylsh.trimmed();
     SettleSession().YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
@@ -360,7 +386,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       db.rollback();
       QString extra;
       if (a.YBDJH0 != QLatin1String("0")) {
-        if (f.ReverseYBCharge(SettleSession().SettleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1)
+        if (f.ReverseYBCharge(workInjury ? "2" : SettleSession().SettleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1)
           f.WriteYBLog(kYBLogReversed, type, fee, f.JZDH00, a.YBDJH0, QStringLiteral("Y"));
         else
           extra = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
@@ -449,12 +475,20 @@ bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerTe
                                                         codes ? QStringLiteral("Y") : QStringLiteral("N"), f.ZYID00);
   yb.YBRequestCyzd = f.edCYZD00->text().trimmed();
   yb.YBRequestZycwh = f.edCWH000->text().trimmed();
-  const QString kind = SettleSession().SettleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
-  if (!insurance::WriteYBRequestFile(QStringLiteral("出院登记_出院登记"), QString::number(f.ZYID00), f.SFXNH0, kind)) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口文件生成不成功,操作失败!"), BoxPlain);
+  const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
+  const QString kind = workInjury                                        ? QStringLiteral("2")
+                       : SettleSession().SettleType == kSettleMaternity ? kSettleMaternity
+                                                                        : QStringLiteral("0");
+  if (!insurance::WriteYBRequestFile(workInjury ? QStringLiteral("工伤出院登记") : QStringLiteral("出院登记_出院登记"),
+                                     QString::number(f.ZYID00), f.SFXNH0, kind)) {
+    ShowCaptionedBox(QStringLiteral("提示"),
+                     workInjury ? QStringLiteral("工伤记帐收费接口文件生成不成功,操作失败!")
+                                : QStringLiteral("医保接口文件生成不成功,操作失败!"),
+                     BoxPlain);
     return false;
   }
-  if (insurance::WaitForYBReply(QStringLiteral("Timer_CYDJ")) != insurance::YBWaitResult::Ok) {
+  if (insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gscydj") : QStringLiteral("Timer_CYDJ")) !=
+      insurance::YBWaitResult::Ok) {
     if (StoreParam("ZY_BRCYJSTS", "N") == QLatin1String("Y") && f.JSMode != kModeAnnual)
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保病人出院登记不成功，请重新进行出院登记!"), BoxPlain);
     return false;
@@ -584,7 +618,8 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed.
     const int fee = int(StrToFloatSafe(f.FBBH00));
-    const bool reversed = f.ReverseYBCharge(settleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1;
+    const QString kind = !f.GSDJH0.trimmed().isEmpty() ? QStringLiteral("2") : settleType == kSettleMaternity ? "1" : "0";
+    const bool reversed = f.ReverseYBCharge(kind, a.YBDJH0) == 1;
     if (reversed) f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
     shown.message += reversed ? QStringLiteral("\n医保结算已冲销。")
                               : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");

@@ -31,8 +31,13 @@ QString RQDUploadStep::OwnerFilter(const RQDUploadForm& form, const QString& ali
 
 bool RQDUploadStep::NegativeBatch(const RQDUploadForm& form) {
   Binds b{{":lvZYID00", form.ZYID00}};
-  const QString sql = "select count(*) from VW_ZY_ZYFYMX a where a.ZYID00 = :lvZYID00 and a.JZDH00 + 0 = 0" +
-                      OwnerFilter(form, "a", b) + " group by a.YBFSDH, a.XMBH00 having sum(a.XMSL00) < 0";
+  // Only an item with a returned line can sum below zero: the stay's other
+  // lines, mostly all of them, are left out before they are grouped.
+  const QString sql = "select count(*) from VW_ZY_ZYFYMX a where a.ZYID00 = :lvZYID00 and a.JZDH00 = 0" +
+                      OwnerFilter(form, "a", b) +
+                      " and a.XMBH00 in (select n.XMBH00 from ZY_FYMX00 n join ZY_BRFY00 m on m.DJH000 = n.DJH000"
+                      " where m.ZYID00 = :lvZYID00 and m.JZDH00 = 0 and n.XMSL00 < 0)"
+                      " group by a.YBFSDH, a.XMBH00 having sum(a.XMSL00) < 0";
   QSqlQuery q = db_.select(sql, b);
   return q.next() && q.value(0).toInt() > 0;
 }
@@ -41,7 +46,7 @@ RQDUploadStep::Unsent RQDUploadStep::ReadUnsent(const RQDUploadForm& form, bool 
   Binds b{{":lvZYID00", form.ZYID00}};
   // A document whose upload was reversed has to be sent again.
   QString where =
-      " from ZY_BRFY00 a where a.ZYID00 = :lvZYID00 and a.JZDH00 + 0 = 0"
+      " from ZY_BRFY00 a where a.ZYID00 = :lvZYID00 and a.JZDH00 = 0"
       " and (a.YBFSDH = '0' or not exists (select 1 from ZY_YBFS00 f where f.ZYID00 = a.ZYID00"
       " and f.YBFSDH = a.YBFSDH and f.CXBZ00 = '0'))";
   if (form.JSMode == QStringLiteral("中途结算") || form.LimitByCutoff == "Y") {
@@ -94,7 +99,7 @@ RQDUploadStep::UploadSums RQDUploadStep::SumUploads(const RQDUploadForm& form) {
   for (int i = 1; i <= 49; ++i) sql += QStringLiteral(", sum(nvl(YBYL%1, 0))").arg(Two(i));
   Binds b{{":lvZYID00", form.ZYID00}};
   sql += " from ZY_YBFS00 where CXBZ00 = '0' and ZYID00 = :lvZYID00" + OwnerFilter(form, {}, b) +
-         " and YBFSDH in (select distinct YBFSDH from ZY_BRFY00 where ZYID00 = :lvZYID00 and JZDH00 + 0 = 0)";
+         " and YBFSDH in (select distinct YBFSDH from ZY_BRFY00 where ZYID00 = :lvZYID00 and JZDH00 = 0)";
   QSqlQuery q = db_.select(sql, b);
   UploadSums s;
   if (!q.next()) return s;

@@ -133,8 +133,18 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, const YBSettleRe
   if (p_.YBSFFSGHKSBM == "Y") l << "Yyksbm=" + ctx.YBDeptCode << "Yszjhm=" + ctx.YBDoctorIdNo;
   l << "ksbm00=" + ctx.YBDeptCode;
   const Binds batch{{":lvID0000", state.RequestBatchId}};
-  l << "cfxms0=" +
-           db_.scalar("select COUNT(*) NUM from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000", batch).toString().trimmed();
+  // The batch's lines are read once: their count heads the summary that
+  // comes before them.
+  const bool withDate = !cardInsured &&
+                        (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
+                        !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
+  const insurance::YBBatchLines items =
+      insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
+  if (!items.refusal.isEmpty()) {
+    if (ui_.errorBox) ui_.errorBox(items.refusal);
+    return false;
+  }
+  l << "cfxms0=" + QString::number(items.rows);
 
   if (!ctx.IsRailwayYB) {
     auto rows = [&](const char* flag) {
@@ -161,15 +171,6 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, const YBSettleRe
     }
   }
 
-  const bool withDate = !cardInsured &&
-                        (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
-                        !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
-  const insurance::YBBatchLines items =
-      insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
-  if (!items.refusal.isEmpty()) {
-    if (ui_.errorBox) ui_.errorBox(items.refusal);
-    return false;
-  }
   if (items.rows > 0) l << itemSection << items.lines;
   const Money total = items.total;
   state.SentDetailTotal = total;

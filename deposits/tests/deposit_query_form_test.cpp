@@ -15,9 +15,9 @@
 #include "correction_test_support.h"
 #include "core/widgets/lookup_edit.h"
 #include "deposits/deposit_query_form.h"
-#include "deposits/payment_list_report.h"
 #include "core/widgets/grid_filter.h"
 #include "printing/rp_preview_form.h"
+#include <QDate>
 #include "testing/dialog_answerer.h"
 
 namespace his::deposits {
@@ -184,17 +184,24 @@ TEST_P(QueryFormTest, TheListPrintsOnTheOperatorsPaperWithItsCountAndSum) {
   form->btnPrintLBClick();
   auto* preview = qobject_cast<printing::TFormRpPreview*>(form->listPreview());
   ASSERT_NE(preview, nullptr);
-  const printing::PreparedReport report = BuildPaymentListReport(
-      form->DBGridEh1, {QStringLiteral("市一院住院病人预交金信息列表"), QStringLiteral("王收费"), QStringLiteral("  制表时间:x"),
-                        QStringLiteral("次数:  3     合计:   600.00元"), ReportPaper("210", "297", "0")});
+  const printing::PreparedReport& report = preview->Pages();
   ASSERT_EQ(report.pages.size(), 1u);
-  EXPECT_EQ(report.pages[0].size, QSizeF(210, 297));
-  const QStringList texts = report.pages[0].texts();
+  const printing::PreparedPage& page = report.pages[0];
+  EXPECT_EQ(page.size, QSizeF(210, 297));
+  const QStringList texts = page.texts();
   for (const QString& t : {QStringLiteral("市一院住院病人预交金信息列表"), QStringLiteral("单据号"), QStringLiteral("300.00"),
-                           QStringLiteral("次数:  3     合计:   600.00元"), QStringLiteral("第1页 共1页")})
+                           QStringLiteral("次数:  3     合计:   600.00元"), Session().OperatorName,
+                           QStringLiteral("  制表时间:") + QDate::currentDate().toString("yyyy-MM-dd")})
     EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join('|').toStdString();
-  EXPECT_EQ(ReportPaper("210", "297", "1"), QSizeF(297, 210));
-  EXPECT_EQ(ReportPaper("", "x", "0"), QSizeF(210, 297));
+  ASSERT_NE(page.find("qrlbZGYS"), nullptr);
+  EXPECT_EQ(page.find("qrlbZGYS")->text, "1");
+  EXPECT_EQ(page.find("qrlbHJJE00_L"), nullptr);  // the total label is blanked; the count and sum stand above
+  Params().PageOrientation = "1";
+  form->btnPrintLBClick();
+  auto* landscape = qobject_cast<printing::TFormRpPreview*>(form->listPreview());
+  ASSERT_NE(landscape, nullptr);
+  EXPECT_EQ(landscape->Pages().pages.at(0).size, QSizeF(297, 210));
+  delete landscape;
   delete preview;
 }
 
@@ -226,7 +233,11 @@ TEST_P(QueryFormTest, TheGridFilterNarrowsTheListItsFooterAndItsPrint) {
   EXPECT_EQ(VisibleRows(form->DBGridEh1).size(), 2);
   EXPECT_EQ(form->lblFooter->text(), "次数:2    合计:500.00");
   QStringList printedTexts;
-  for (const auto& page : BuildPaymentListReport(form->DBGridEh1, {}).pages) printedTexts << page.texts();
+  form->btnPrintLBClick();
+  auto* preview = qobject_cast<printing::TFormRpPreview*>(form->listPreview());
+  ASSERT_NE(preview, nullptr);
+  for (const auto& page : preview->Pages().pages) printedTexts << page.texts();
+  delete preview;
   EXPECT_TRUE(printedTexts.contains("200.00"));
   EXPECT_FALSE(printedTexts.contains("100.00"));
   filterAmounts("1000", "2000");

@@ -298,7 +298,7 @@ class InsuredEngineFlowTest : public SettleEngineFlowTest {
   // special diseases and the bed days, both cancelled); the wait windows run.
   bool Settle(TfrmZYSF_FYJS00& f, bool inputs = true) {
     const his::testing::DialogAnswerer::Answer leave = [](QDialog*) {};
-    std::deque<his::testing::DialogAnswerer::Answer> answers{leave, leave};
+    std::deque<his::testing::DialogAnswerer::Answer> answers{leave, leave, leave};
     if (inputs) answers.insert(answers.begin(), {his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject});
     answerer.answer(answers);
     return f.ExecuteSettlement(kSettleInsurance);
@@ -375,6 +375,56 @@ TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
   EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("887.66"));
   EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where ID0000 = 990001").toString(), QStringLiteral("2"));
   ExpectBooksAgree(s);
+}
+
+TEST_P(InsuredEngineFlowTest, AWorkInjuryStaySettlesWithTheWorkInjuryFund) {
+  sim->Start({ybDir, nhDir}, {"* ok GSJJZF=500"});
+  SettleStaySpec spec;
+  spec.workInjuryNo = QStringLiteral("GS0001");
+  const SettleStaySpec s = SeededStay(spec);
+  auto f = Open(s, "71001,0");
+  ASSERT_EQ(f->GSDJH0, QStringLiteral("GS0001"));
+  EXPECT_TRUE(Settle(*f, false)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(sim->Requests(), (QStringList{"[gszysfsk]", "[gszysf]", "[gscydj]"}));
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}), M("500"));
+  ExpectBooksAgree(s);
+}
+
+// Reductions above the insurer's self-pay (243.71 here) by one fen pass, by
+// two stop the run and take the insurer's settlement back.
+TEST_P(InsuredEngineFlowTest, ReductionsAboveTheSelfPay) {
+  struct Case {
+    const char* reduction;
+    bool settles;
+  } cases[] = {{"243.72", true}, {"243.73", false}};
+  testing::SetSystemParam(db(), "ZY_SFSYFPXMZMYHJM", "Y");
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reduction);
+    messages.clear();
+    db().exec("update ZY_FYMX00 set JMBZ00 = '4', JMJE00 = :je where DJH000 = 61002", {{":je", c.reduction}});
+    db().commit();
+    auto f = Open(s, "71001,0");
+    if (!c.settles) {
+      EXPECT_FALSE(Settle(*f));
+      EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[zysfcx]"}));
+      EXPECT_TRUE(messages.sawText(QStringLiteral("该病人的减免总金额(243.73)大于医保返回的自付金额(243.71),系统操作中止！")))
+          << messages.texts().join('\n').toStdString();
+      EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+      continue;
+    }
+    // The first case is only checked up to the booking: it must pass the
+    // check, so it is rolled back by a taken deposit after the check.
+    db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = 71001");
+    db().commit();
+    EXPECT_FALSE(Settle(*f));
+    EXPECT_FALSE(messages.sawText(QStringLiteral("系统操作中止")));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("已被结算或作废"))) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[zysfcx]"}));
+    db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 71001");
+    db().commit();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredEngineFlowTest);

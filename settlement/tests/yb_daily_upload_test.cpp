@@ -263,26 +263,37 @@ TEST_P(RQDUploadTest, ANegativeBatchAsksToReverseBeforeSendingAnything) {
   Start({"* ok"});
   struct Case {
     const char* name;
+    int returned;  // bed days returned after the two uploaded
     bool yes;
     QString result;
   };
-  const std::vector<Case> cases = {{"No leaves the uploads", false, kRQDNothing},
-                                   {"Yes reverses them all", true, kRQDNothing}};
+  const std::vector<Case> cases = {{"No leaves the uploads", -3, false, kRQDNothing},
+                                   {"Yes reverses them all", -3, true, kRQDNothing},
+                                   {"a return leaving the batch above zero asks nothing", -1, false, kRQDRegistered}};
   qint64 n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SettleStaySpec s = Seed(++n);
-    // The bed days were uploaded, then one more was returned than charged.
+    // The bed days were uploaded, then some were returned in the same batch.
     db().exec("insert into ZY_YBFS00 (YBFSDH, ZYID00, QSDJH0, ZZDJH0, CXBZ00) values ('UP1', :z, :d, :d, '0')",
               {{":z", s.stay}, {":d", s.stay * 10 + 1}});
     db().exec("update ZY_BRFY00 set YBFSDH = 'UP1' where DJH000 = :d", {{":d", s.stay * 10 + 1}});
     db().commit();
-    testing::SeedDocument(db(), s, Document{s.stay * 10 + 4, "20261205", {Line{1, "普通床位费", Money::fromCents(3000), -3, {}}}});
+    testing::SeedDocument(db(), s,
+                          Document{s.stay * 10 + 4, "20261205", {Line{1, "普通床位费", Money::fromCents(3000), c.returned, {}}}});
     db().exec("update ZY_BRFY00 set YBFSDH = 'UP1' where DJH000 = :d", {{":d", s.stay * 10 + 4}});
     db().commit();
     shown.clear();
     answerYes = c.yes;
-    EXPECT_EQ(Run(), c.result);
+    EXPECT_EQ(Run(), c.result) << shown.join("\n").toStdString();
+    db().commit();
+    if (c.result == kRQDRegistered) {
+      // The rest of the stay went up as usual.
+      EXPECT_TRUE(shown.filter("ask:").isEmpty());
+      EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+      EXPECT_EQ(Stamps(s.stay), (QStringList{"UP1", session.YBUploadDjlsh, session.YBUploadDjlsh, "UP1"}));
+      continue;
+    }
     EXPECT_TRUE(sim->Requests().isEmpty());
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown[0].startsWith("ask:日清单发送冲销提示")) << shown[0].toStdString();

@@ -60,7 +60,7 @@ void CheckApprovals(ProcCall& c) {
   QString sql =
       "select distinct a.XMMC00 from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000"
       " join BM_YYSFXM c on c.SFXMID = a.XMBH00"
-      " where d.ZYID00 = :lvZYID00 and d.JZDH00 + 0 = 0 and c.JSXM00 = '2' and a.XMDJ00 >= :lvDJ"
+      " where d.ZYID00 = :lvZYID00 and d.JZDH00 = 0 and c.JSXM00 = '2' and a.XMDJ00 >= :lvDJ"
       " and not exists (select 1 from YK_YBMLSP s where s.ZYID00 = d.ZYID00 and s.SFXMID = a.XMBH00"
       " and s.ZFRQ00 = '20991231' and s.JSSYRQ >= SERVER_DATE())";
   if (c.integer("AD_QSDJH0") > 0 && c.integer("AD_ZZDJH0") > 0) {
@@ -159,7 +159,7 @@ void AddInsurerAnswer(ProcCall& c, const QStringList& amounts, QStringList& cols
 qint64 PrepareYBBatch(Database& db, const YBBatchRange& r) {
   const qint64 batch = db.nextVal("SQ_ZY_TEMP00_ID0000");
   Binds b{{":lvID0000", batch}, {":lvZYID00", r.stay}, {":lvJZDH00", r.settlement}};
-  QString where = " where d.ZYID00 = :lvZYID00 and d.JZDH00 + 0 = :lvJZDH00";
+  QString where = " where d.ZYID00 = :lvZYID00 and d.JZDH00 = :lvJZDH00";
   if (r.firstDoc > 0 || r.lastDoc > 0) {
     where += " and d.DJH000 between :lvQS and :lvZZ";
     b.push_back({":lvQS", r.firstDoc});
