@@ -200,6 +200,7 @@ void TfrmZYSF_InputBox::BtnConfirmClick() {
   for (int i = 0; i < ckTSBZ00->count(); ++i)
     if (ckTSBZ00->item(i)->checkState() == Qt::Checked) codes << ItemCode(ckTSBZ00->item(i)->text());
   SettleSession().SpecialDiseaseCodes = codes.join(';');
+  specialCodes_ = codes.join(';');
   if (!codes.isEmpty() &&
       !AskYesNo(QStringLiteral("确认您所输入的") + ListCaption + QStringLiteral("编码:") + codes.join(';') +
                     QStringLiteral(",确认?"),
@@ -211,6 +212,7 @@ void TfrmZYSF_InputBox::BtnConfirmClick() {
 
 void TfrmZYSF_InputBox::BtnCancelClick() {
   SettleSession().SpecialDiseaseCodes.clear();
+  specialCodes_.clear();
   closing_ = true;
   QDialog::reject();
 }

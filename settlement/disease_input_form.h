@@ -22,6 +22,9 @@ namespace his::settlement {
 
 class TfrmZYSF_InputBox : public QDialog {
   Q_OBJECT
+  // Charge entry reaches the dialog through the form registry only, so the
+  // special-disease choice is offered to it by name.
+  Q_PROPERTY(QString SpecialDiseaseCodes READ SpecialDiseaseCodes)
  public:
   explicit TfrmZYSF_InputBox(QWidget* parent = nullptr);
 
@@ -39,7 +42,7 @@ class TfrmZYSF_InputBox : public QDialog {
   qint64 DiagZYID00 = 0;
 
   void PrepareDBZPage(qint64 stay);
-  void LoadTSBZList(const QString& categoryCode);
+  Q_INVOKABLE void LoadTSBZList(const QString& categoryCode);
   void BtnConfirmClick();
   void BtnCancelClick();
 
@@ -47,6 +50,8 @@ class TfrmZYSF_InputBox : public QDialog {
   QString ChosenDBZBM0, ChosenDBZMC0;
   Money NewGRZFE0, NewYYZFJE;
   QString ListCaption;
+  // The special diseases ticked at the last OK, joined by ";"; empty after Cancel.
+  QString SpecialDiseaseCodes() const { return specialCodes_; }
 
   QTabWidget* PageControl_DBZ;
   QWidget *TabSheet_DBZXZ, *TabSheet_DBZJE;
@@ -75,6 +80,7 @@ class TfrmZYSF_InputBox : public QDialog {
   Money p0_, h0_;
   qint64 stay_ = 0;
   QString lastHospitalText_;
+  QString specialCodes_;
   bool closing_ = false;
 };
 

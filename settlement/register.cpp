@@ -2,6 +2,7 @@
 // and the main window's commands open them.
 #include "core/rights/form_registry.h"
 #include "settlement/discharge_list_form.h"
+#include "settlement/disease_input_form.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_cancel_form.h"
@@ -24,6 +25,8 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_ChuYuanJieSuan*>(f)->SetCYJSMode(mode); });
   RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
+  // Charge entry asks its special diseases through this dialog.
+  RegisterForm("TfrmZYSF_InputBox", [] { return new TfrmZYSF_InputBox; });
 }
 
 }  // namespace his::settlement
