@@ -57,11 +57,44 @@ QString SingleItem(const SummaryRequest& r, Binds* binds) {
 Money SelfPaidOfTicked(Database& db, const SummaryRequest& r, const SummarySelection& s, bool meals);
 void HeaderCaptions(LayoutForm& f, const BillPrintSettings& settings, const SummaryHeader& h);
 
+// The ticked bills' lines summed per item at the chosen centre's ratio
+// YBZFBL (a fraction in the result): the price column reads
+// "price[ratio%]", built here so that both engines write the numbers alike.
+// `keys` are the further columns the lines are grouped by; with
+// `selfPaid` each row carries ZFJE00, its amount at that ratio.
+DataSet CentreLines(Database& db, const SummaryRequest& r, const QString& where, Binds binds, const QString& keys,
+                    bool selfPaid) {
+  binds.push_back({QStringLiteral(":lvYBZXLB"), r.centre.trimmed()});
+  binds.push_back({QStringLiteral(":lvFBBH00"), r.feeCategory.trimmed().toInt()});
+  DataSet d = printing::QueryDataSet(
+      db,
+      QStringLiteral("select BH0000, XMMC00, XMGG00, XMDW00, XMDJ01, YBZFBL%2, sum(XMSL00) as XMSL00, "
+                     "sum(HJJE00) as HJJE00%3 from (select L.*, (select Z.YBZFBL from VW_ZY_BRZFBL Z "
+                     "where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 and Z.YBZXLB = :lvYBZXLB "
+                     "and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1) as YBZFBL from VW_ZY_RQDMX0 L where %1) X "
+                     "group by BH0000, XMMC00, XMGG00, XMDW00, XMDJ01, YBZFBL%2 order by BH0000, XMMC00")
+          .arg(where, keys, selfPaid ? QStringLiteral(", sum(JZJE00) as JZJE00") : QString()),
+      binds);
+  const int price = d.column(QStringLiteral("XMDJ01"));
+  const int ratio = d.column(QStringLiteral("YBZFBL"));
+  const int amount = d.column(QStringLiteral("HJJE00"));
+  d.columns[price] = QStringLiteral("XMDJ00");
+  if (selfPaid) d.columns << QStringLiteral("ZFJE00");
+  for (QVariantList& row : d.rows) {
+    const QString percent = PlainText(row[ratio]);
+    row[price] = PlainText(row[price]) + QLatin1Char('[') + percent + QStringLiteral("%]");
+    row[ratio] = Money::fromVariant(row[ratio]).times(Money::fromUnits(100)).toVariant();
+    if (selfPaid) row << Money::fromVariant(row[amount]).times(Money::fromVariant(row[ratio])).toVariant();
+  }
+  return d;
+}
+
 // The summed lines of path F: per item (and the centre's ratio when the
-// print follows the chosen centre), items whose amount is 0 left out.
-DataSet SummaryLines(Database& db, const SummaryRequest& r, const SummarySelection& s) {
+// print follows the chosen centre), items whose amount is 0 left out. Path A
+// reads them too, without the single-item choice.
+DataSet SummaryLines(Database& db, const SummaryRequest& r, const SummarySelection& s, bool singleItem = true) {
   Binds binds;
-  QString where = TickedBills(s, &binds) + QStringLiteral(" and HJJE00 <> 0") + SingleItem(r, &binds) +
+  QString where = TickedBills(s, &binds) + QStringLiteral(" and HJJE00 <> 0") + (singleItem ? SingleItem(r, &binds) : QString()) +
                   MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
   if (!r.byInsuranceCentre)
     return printing::QueryDataSet(
@@ -71,28 +104,7 @@ DataSet SummaryLines(Database& db, const SummaryRequest& r, const SummarySelecti
                        "group by BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, GJBM00 order by BH0000, XMMC00")
             .arg(where),
         binds);
-  binds.push_back({QStringLiteral(":lvYBZXLB"), r.centre.trimmed()});
-  binds.push_back({QStringLiteral(":lvFBBH00"), r.feeCategory.trimmed().toInt()});
-  DataSet d = printing::QueryDataSet(
-      db,
-      QStringLiteral("select BH0000, XMMC00, XMGG00, XMDW00, XMDJ01, GJBM00, YBZFBL, sum(XMSL00) as XMSL00, "
-                     "sum(HJJE00) as HJJE00 from (select L.*, (select Z.YBZFBL from VW_ZY_BRZFBL Z "
-                     "where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 and Z.YBZXLB = :lvYBZXLB "
-                     "and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1) as YBZFBL from VW_ZY_RQDMX0 L where %1) X "
-                     "group by BH0000, XMMC00, XMGG00, XMDW00, XMDJ01, GJBM00, YBZFBL order by BH0000, XMMC00")
-          .arg(where),
-      binds);
-  // The price column reads "price[ratio%]", the ratio column the fraction;
-  // the text is built here so that both engines write the numbers alike.
-  const int price = d.column(QStringLiteral("XMDJ01"));
-  const int ratio = d.column(QStringLiteral("YBZFBL"));
-  d.columns[price] = QStringLiteral("XMDJ00");
-  for (QVariantList& row : d.rows) {
-    const QString percent = PlainText(row[ratio]);
-    row[price] = PlainText(row[price]) + QLatin1Char('[') + percent + QStringLiteral("%]");
-    row[ratio] = Money::fromVariant(row[ratio]).times(Money::fromUnits(100)).toVariant();
-  }
-  return d;
+  return CentreLines(db, r, where, binds, QStringLiteral(", GJBM00"), false);
 }
 
 Money SumOf(const DataSet& d, const QString& column, const QString& factor = {}) {
@@ -359,7 +371,13 @@ FilledBill TwoColumnSummary(Database& db, const BillPrintSettings& settings, con
   sw.printSelfPaid = settings.printSelfPaid;
   sw.feeCategory = fee.trimmed().toInt();
   if (settings.invoiceItemTotals) sw.invoiceLine = InvoiceItemTotalsLine(InvoiceItemSums(db, r, s, true, false));
-  TwoColumnBeforePrint(f, kReport, ItemSums(db, r, s), sw);
+  // Printed for a chosen centre: its ratios in the prices and the self-paid part.
+  DataSet lines = r.byInsuranceCentre ? SummaryLines(db, r, s, false) : ItemSums(db, r, s);
+  if (r.byInsuranceCentre) {
+    PlainColumns(lines, {QStringLiteral("XMSL00")});
+    f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(SumOf(lines, QStringLiteral("HJJE00"), QStringLiteral("YBZFBL"))));
+  }
+  TwoColumnBeforePrint(f, kReport, lines, sw);
   return out;
 }
 
@@ -377,7 +395,20 @@ FilledBill InvoiceGroupSummary(Database& db, const BillPrintSettings& settings, 
   HeaderCaptions(f, settings, h);
   const bool noSelfPaid = h.feeCategory == QLatin1String("1") || h.feeCategory == QLatin1String("3");
   if (!noSelfPaid) f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(SelfPaidOfTicked(db, r, s, false)));
-  DataSet lines = ItemSums(db, r, s);
+  DataSet lines;
+  if (r.byInsuranceCentre) {
+    // Printed for a chosen centre: its ratios in the prices, each item's
+    // self-paid part at that ratio, and no invoice-item self-paid totals.
+    Binds centreBinds;
+    const QString where = TickedBills(s, &centreBinds) +
+                          MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
+    lines = CentreLines(db, r, where, centreBinds, QStringLiteral(", FPXMMC, ZYID00"), true);
+    PlainColumns(lines, {QStringLiteral("XMSL00")});
+    if (!noSelfPaid) f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(SumOf(lines, QStringLiteral("ZFJE00"))));
+    f.HideItem(kReport, QStringLiteral("QRDBText8"));
+  } else {
+    lines = ItemSums(db, r, s);
+  }
   // Each item code's invoice-item totals over the ticked bills stand on its lines.
   Binds binds;
   const QString where = TickedBills(s, &binds) + Unsettled(r);

@@ -235,25 +235,35 @@ TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
     const char* layout;
     const char* selfPaid;
     QStringList drawn;
+    bool byCentre = false;
   } cases[] = {
       {"Y", "2", "TfrmZYSF_PreviewZYRQD_DL", "110.00 元",
        {"Varnesh省医疗机构住院费用汇总清单(未结算)", "CT检查", "营养餐", "400.00", "检查费 : 400.00元    伙食费 : 30.00元    "}},
       {"Y", "3", "TfrmZYSF_PreviewZYRQD_DL", "", {"CT检查"}},
       {"NY", "2", "TfrmZYSF_PreviewZYRQD_DL1", "110.00 元", {"检查费", "伙食费", "小计:", "400.00", "430.00 元"}},
       {"NY", "1", "TfrmZYSF_PreviewZYRQD_DL1", "", {"检查费"}},
+      // Printed for the chosen centre: its 15% on the CT lines in the price
+      // and the self-paid part (400 * 0.15), no ratio for meals.
+      {"Y", "2", "TfrmZYSF_PreviewZYRQD_DL", "60.00 元", {"100[15%]", "30[%]", "400.00"}, true},
+      {"NY", "2", "TfrmZYSF_PreviewZYRQD_DL1", "60.00 元", {"100[15%]", "30[%]", "检查费", "小计:", "400.00"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " fee " + c.fee);
     exec("update ZY_BRXXB0 set FBBH00 = :f where ZYID00 = 95501", {{":f", QString(c.fee).toInt()}});
     db().commit();
     settings.layoutFamily = c.family;
+    r.byInsuranceCentre = c.byCentre;
+    r.centre = "C9";
+    r.feeCategory = "3";
     const FilledBill b = FillSummaryBill(db(), settings, r, all, {});
     ASSERT_NE(b.form, nullptr);
     EXPECT_EQ(b.form->layout().name, c.layout);
     const QStringList t = drawn(b);
     for (const QString& text : c.drawn) EXPECT_TRUE(t.contains(text)) << text.toStdString();
     if (QString(c.selfPaid).isEmpty()) EXPECT_FALSE(t.contains("110.00 元"));
-    else EXPECT_TRUE(t.contains(c.selfPaid));
+    else EXPECT_TRUE(t.contains(c.selfPaid)) << t.join('|').toStdString();
+    // The centre's print leaves out the invoice items' own self-paid totals.
+    if (c.byCentre && QString(c.family) == "NY") EXPECT_FALSE(b.form->layout().page("QuickRep")->item("QRDBText8")->onPreview);
   }
 }
 
