@@ -74,6 +74,8 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   statisticsPage.lines->hide();
   statisticsPage.query->hide();
   auto* statistics = static_cast<QVBoxLayout*>(tab2->layout());
+  DBGridEh1 = NewDepositIncomeGrid(this);
+  DBGridEh2 = NewDepositWithdrawalGrid(this);
   DBGrid3 = new QTableWidget(tab2);
   DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
   statistics->addWidget(DBGrid3);
@@ -282,7 +284,17 @@ void TfrmZYSF_BRJKQR_EDIT00::btnPrintClick() {
       return;
     if (!confirm(row, QStringLiteral("住院收费员缴款确认操作失败!"))) return;
   }
+  Database& db = HisDb();
+  const QList<QVariantMap> income = LoadDepositIncomeList(db, row.handIn);
+  // A hand-in without deposit payments has no period to look for receipts
+  // taken back in, so the list of those is empty and not printed.
+  const std::optional<HandInPaymentPeriod> period = PaymentPeriodOf(db, row.handIn);
+  const QList<QVariantMap> withdrawal = LoadDepositWithdrawalList(db, row.handIn);
   PrintJKD(row.handIn, QStringLiteral("确认界面打印"));
+  if (AskYesNo(QStringLiteral("是否要打印预交金的收入、退出明细信息吗?"), QStringLiteral("明细打印")))
+    PrintDepositLists(DBGridEh1, income, DBGridEh2, withdrawal,
+                      period ? QStringLiteral("统计时间范围:") + period->start + "--" + period->end : QString(),
+                      row.cashierName);
   if (confirmFirst) Query(confirmPage);
 }
 

@@ -42,6 +42,8 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   Page amountPage;      // "修改今日上缴金额"
   QPushButton* btnConfirm;  // "确认(&D)"
   QPushButton* btnPrint;    // "打印缴款单(&P)"
+  QTableWidget* DBGridEh1;  // the printed hand-in's deposit income list (printing only)
+  QTableWidget* DBGridEh2;  // its receipts taken back
   QLineEdit* edJRJE00;      // "今日上缴金额:"
   QPushButton* btnSave;     // "保存(&S)"
   QLabel* lblFormula;       // the statistics page's notice

@@ -14,6 +14,7 @@
 #include "cashier/hand_in_confirmation_form.h"
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/register.h"
+#include "cashier/tests/hand_in_test_support.h"
 #include "core/db/money.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -191,6 +192,62 @@ TEST_P(HandInConfirmationTest, PrintingUnderTheSettingConfirmsFirstAndRefreshesT
   EXPECT_EQ(printed, QStringList{"6001/确认界面打印"});
   EXPECT_EQ(confirmedBy(6001), "1/0");
   EXPECT_EQ(listed(f.confirmPage), (QStringList{"6002", "6003"}));
+}
+
+// After the slip the deposit lists are offered: a hand-in with deposit
+// payments prints its income list and the receipts its cashier took back in
+// its period; one without payments prints neither.
+TEST_P(HandInConfirmationTest, TheSlipPrintOffersTheDepositListsOfTheHandIn) {
+  cashier::testing::SeedHandIn(db());
+  cashier::testing::AddDepositPapers(db());
+  db().exec("commit");
+  Session().HospitalShortName = "市一院";
+  struct Printed {
+    QString title;
+    QStringList labels;
+    int rows;
+  };
+  std::vector<Printed> lists;
+  HandInPrinters().printList = [&lists](const HandInListReport& r) -> QWidget* {
+    QStringList labels;
+    for (const auto& [name, text] : r.labels) labels << name + "=" + text;
+    lists.push_back({r.title, labels, r.grid->model()->rowCount()});
+    return nullptr;
+  };
+  const struct {
+    const char* handIn;
+    bool yes;
+    std::vector<std::pair<const char*, int>> titlesAndRows;
+  } cases[] = {
+      {"5001", true, {{"市一院住院预交金收入明细表", 5}, {"市一院住院预交金退出明细表", 1}}},
+      {"5001", false, {}},
+      {"6002", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.handIn) + (c.yes ? " yes" : " no"));
+    TfrmZYSF_BRJKQR_EDIT00 f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    widen(f.confirmPage);
+    f.Query(f.confirmPage);
+    const int row = int(listed(f.confirmPage).indexOf(c.handIn));
+    ASSERT_GE(row, 0);
+    f.confirmPage.list->setCurrentCell(row, 0);
+    lists.clear();
+    printed.clear();
+    messages.clear();
+    messages.yesNoAnswers = {c.yes};
+    f.btnPrintClick();
+    EXPECT_EQ(printed, QStringList{QString(c.handIn) + "/确认界面打印"});
+    EXPECT_EQ(messages.texts(), QStringList{"是否要打印预交金的收入、退出明细信息吗?"});
+    ASSERT_EQ(lists.size(), c.titlesAndRows.size());
+    for (size_t i = 0; i < lists.size(); ++i) {
+      EXPECT_EQ(lists[i].title, c.titlesAndRows[i].first);
+      EXPECT_EQ(lists[i].rows, c.titlesAndRows[i].second);
+      EXPECT_TRUE(lists[i].labels.contains("lblYY=统计时间范围:20261214 08:00:00--20261214 16:00:00"))
+          << lists[i].labels.join("|").toStdString();
+      EXPECT_TRUE(lists[i].labels.contains("lblSFY=王收费"));
+    }
+  }
 }
 
 TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRestriction) {
