@@ -49,9 +49,13 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   QLabel* lblFormula;       // the statistics page's notice
   Page statisticsPage;      // "缴款统计": its window; list and lines unused
   QPushButton* btnStatistics;  // "统计(&U)"
+  QPushButton* btnReport;      // "打印报表(&P)"
+  QPushButton* btnSpecial;     // "特殊打印(&V)"
   QTableWidget* DBGrid3;       // the statistics
   QString statisticsPeriod() const { return statisticsPeriod_; }
   void btnStatisticsClick();
+  void btnReportClick();
+  void btnSpecialClick();
   bool ownOnly() const { return ownOnly_; }
 
   void FormShow();
@@ -61,6 +65,9 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   void btnPrintClick();
 
  private:
+  QString statisticsTitle() const;
+  QString statisticsPeriodText() const;
+
   Page buildPage(QWidget* tab);
   void showLines(Page& page);
   int currentRow(const Page& page) const;

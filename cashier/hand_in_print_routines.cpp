@@ -25,6 +25,10 @@ QWidget* PrintListReport(const HandInListReport& report) {
   return HandInPrinters().printList ? HandInPrinters().printList(report) : nullptr;
 }
 
+void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {
+  if (HandInPrinters().printGrid) HandInPrinters().printGrid(grid, title, subtitle, footer);
+}
+
 QList<QWidget*> PrintDepositLists(QTableWidget* income, const QList<QVariantMap>& incomeRows, QTableWidget* withdrawal,
                                   const QList<QVariantMap>& withdrawalRows, const QString& period,
                                   const QString& cashier) {

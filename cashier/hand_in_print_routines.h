@@ -34,6 +34,9 @@ struct HandInPrintRoutines {
   // The generic list print: prepared, counted and previewed; a failure is
   // shown and gives nullptr.
   std::function<QWidget*(const HandInListReport& report)> printList;
+  // PrintGrid: the grid printer, modal, with title, subtitle and first footer.
+  std::function<void(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer)>
+      printGrid;
 };
 
 HandInPrintRoutines& HandInPrinters();
@@ -41,6 +44,7 @@ HandInPrintRoutines& HandInPrinters();
 void PrintJKD(const QString& handIn, const QString& slipNo);
 void PrintSFYDailyReport(const QString& handIn, const QString& slipNo);
 QWidget* PrintListReport(const HandInListReport& report);
+void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer);
 
 // The deposit lists of a hand-in, each only when it holds rows: the income
 // list, then the receipts taken back. `period` is the report's period line and

@@ -1,6 +1,7 @@
 #include "printing/hand_in_print.h"
 
 #include "printing/grid_report.h"
+#include "printing/print_grid_form.h"
 
 #include <stdexcept>
 
@@ -179,6 +180,9 @@ void InstallHandInPrintRoutines() {
       else
         BuildQuickRepFromGridEh(list.grid, form, list.title);
     });
+  };
+  r.printGrid = [](QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {
+    PrintGrid(grid, title, subtitle, footer, QString(), QString(), QString());
   };
 }
 

@@ -277,8 +277,55 @@ TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRe
     if (f.edYYJC00->count() > 1) {
       f.edYYJC00->setCurrentIndex(1);
       EXPECT_EQ(f.DBGrid3->rowCount(), 0);  // another branch closes the list
+      EXPECT_FALSE(f.btnReport->isEnabled());
     }
   }
+}
+
+// The statistics print on the generic report (labels blanked or set as the
+// report asks) and on the grid printer, both under the title of the branch
+// or of the whole hospital; under ZY_SFYJKDYSFSYFR3 "Y" the hospital's own
+// template is asked for and, missing, said so.
+TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
+  Session().HospitalShortName = "市一院";
+  TfrmZYSF_BRJKQR_EDIT00 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  widen(f.statisticsPage);
+  EXPECT_FALSE(f.btnReport->isEnabled());
+  EXPECT_FALSE(f.btnSpecial->isEnabled());
+  f.btnStatisticsClick();
+  ASSERT_TRUE(f.btnReport->isEnabled());
+  ASSERT_TRUE(f.btnSpecial->isEnabled());
+  QStringList labels, grid;
+  QString title;
+  HandInPrinters().printList = [&](const HandInListReport& r) -> QWidget* {
+    title = r.title;
+    EXPECT_TRUE(r.plainGrid);
+    EXPECT_EQ(r.grid, f.DBGrid3);
+    for (const auto& [name, text] : r.labels) labels << name + "=" + text;
+    return nullptr;
+  };
+  HandInPrinters().printGrid = [&](QTableView*, const QString& t, const QString& subtitle, const QString& footer) {
+    grid = {t, subtitle, footer};
+  };
+  f.btnReportClick();
+  EXPECT_EQ(title, "市一院(全部)住院收费员缴款报表");
+  EXPECT_EQ(labels, (QStringList{"qrlbHJJE00_L=", "qrlbHJJE00_V=", "lblSFY=", "QRLabel8=", "QRLabel10=", "lblFHY=",
+                                 "QRLabel9=制单:______  出纳:______  会计:______  审核:______",
+                                 "lblYY=缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59",
+                                 "QRLabel7=公式:5=1+2-3-4;7=5-6"}));
+  f.btnSpecialClick();
+  EXPECT_EQ(grid, (QStringList{"市一院(全部)住院收费员缴款报表", "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59",
+                               "制单:______  出纳:______  会计:______  审核:______   制表时间:" +
+                                   QDate::currentDate().toString("yyyy-MM-dd")}));
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJKDYSFSYFR3', 'Y', '999', '0')");
+  db().exec("commit");
+  SysParams = std::make_unique<Tparameter>("5");
+  title.clear();
+  messages.clear();
+  f.btnReportClick();
+  EXPECT_TRUE(title.isEmpty());
+  EXPECT_EQ(messages.texts(), QStringList{"住院收费员缴款单.FR3打印模板不存在，请和管理员联系！"});
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInConfirmationTest);

@@ -782,8 +782,12 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   f.DateTimePicker1->setDate(QDate(2026, 12, 14));
   f.DateTimePicker2->setDate(QDate(2026, 12, 14));
+  EXPECT_FALSE(f.BtnPrint->isEnabled());
+  EXPECT_FALSE(f.BtnSpecial->isEnabled());
   f.BtnTJClick();
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  EXPECT_TRUE(f.BtnPrint->isEnabled());
+  EXPECT_TRUE(f.BtnSpecial->isEnabled());
   QStringList titles;
   for (int c = 0; c < f.DBGrid3->columnCount(); ++c) titles << f.DBGrid3->horizontalHeaderItem(c)->text();
   EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
@@ -799,6 +803,24 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   EXPECT_EQ(f.DBGrid3->item(cash, 2)->text(), "1,160.25");
   EXPECT_EQ(f.DBGrid3->item(1, 3)->text(), "1,000.00");  // 收预交金
   EXPECT_EQ(f.period(), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
+  // Its two prints: the list on the generic report, the grid printer.
+  Session().HospitalShortName = "市一院";
+  Session().OperatorName = "王收费";
+  f.BtnPrintClick();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].title, "市一院收费员缴款报表");
+  EXPECT_EQ(lists[0].rows, 43);
+  EXPECT_EQ(lists[0].labels, (QStringList{"qrlbHJJE00_L=", "qrlbHJJE00_V=", "lblSFY=",
+                                          "lblYY=缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59"}));
+  QStringList grid;
+  HandInPrinters().printGrid = [&grid](QTableView* g, const QString& title, const QString& subtitle,
+                                       const QString& footer) {
+    grid = {QString::number(g->model()->rowCount()), title, subtitle, footer};
+  };
+  f.BtnSpecialClick();
+  EXPECT_EQ(grid, (QStringList{"43", "市一院收费员缴款报表", "缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59",
+                               "审核人:_________    制表人: 王收费   制表时间:" +
+                                   QDate::currentDate().toString("yyyy-MM-dd")}));
   EXPECT_EQ(count("BM_GHKSTJ"), 0);
   EXPECT_EQ(count("BM_GHKSTJ_KSDY00"), 0);
   EXPECT_EQ(GroupedAmount(QVariant("0")), ".00");
