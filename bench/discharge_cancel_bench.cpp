@@ -61,7 +61,19 @@ void seedBigSettlement(Database& db) {
           {{":j", kSettlement}, {":z", kStay}, {":b", kPatient}});
 }
 
-Database* open(Engine engine) { return his::bench::ScaledDemoDb(engine, "discharge_cancel", seedBigSettlement); }
+// The full year is kept between runs and takes the big settlement once;
+// smaller scales load afresh.
+Database* open(Engine engine) {
+  if (his::bench::BenchScale() < 1) return his::bench::ScaledDemoDb(engine, "discharge_cancel", seedBigSettlement);
+  Database* db = his::bench::KeptScaledDemoDb(engine);
+  if (db && db->scalar("select count(*) from ZY_JZB000 where JZDH00 = :j", {{":j", kSettlement}}).toInt() == 0) {
+    seedBigSettlement(*db);
+    db->commit();
+    db->exec("analyze");
+    db->commit();
+  }
+  return db;
+}
 
 st::DischargeListFilter allWards() {
   st::DischargeListFilter f;

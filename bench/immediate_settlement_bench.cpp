@@ -22,8 +22,13 @@ using his::Money;
 
 constexpr int kDocumentLines = 50;
 
-Database* sqliteDb() { return his::bench::ScaledDemoDb(Engine::SQLite, "his_charge_bench"); }
-Database* pgDb() { return his::bench::ScaledDemoDb(Engine::PostgreSQL, "his_charge_bench"); }
+// The full year is kept between runs; smaller scales load afresh.
+Database* demoDb(Engine engine) {
+  return his::bench::BenchScale() >= 1 ? his::bench::KeptScaledDemoDb(engine)
+                                       : his::bench::ScaledDemoDb(engine, "his_charge_bench");
+}
+Database* sqliteDb() { return demoDb(Engine::SQLite); }
+Database* pgDb() { return demoDb(Engine::PostgreSQL); }
 
 struct Stay {
   qint64 stay = 0, patient = 0;

@@ -74,20 +74,36 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   statisticsPage.lines->hide();
   statisticsPage.query->hide();
   auto* statistics = static_cast<QVBoxLayout*>(tab2->layout());
+  DBGridEh1 = NewDepositIncomeGrid(this);
+  DBGridEh2 = NewDepositWithdrawalGrid(this);
   DBGrid3 = new QTableWidget(tab2);
   DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
   statistics->addWidget(DBGrid3);
   auto* buttons2 = new QHBoxLayout;
   lblFormula = new QLabel(QStringLiteral("公式:5=1+2-3-4;7=5-6"), tab2);
   btnStatistics = new QPushButton(QStringLiteral("统计(&U)"), tab2);
+  btnReport = new QPushButton(QStringLiteral("打印报表(&P)"), tab2);
+  btnSpecial = new QPushButton(QStringLiteral("特殊打印(&V)"), tab2);
   auto* exit2 = new QPushButton(QStringLiteral("退出(&X)"), tab2);
   buttons2->addWidget(lblFormula);
   buttons2->addStretch();
   buttons2->addWidget(btnStatistics);
+  buttons2->addWidget(btnReport);
+  buttons2->addWidget(btnSpecial);
   buttons2->addWidget(exit2);
   statistics->addLayout(buttons2);
   PageControl1->addTab(tab2, QStringLiteral("缴款统计"));
   connect(btnStatistics, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick);
+  connect(btnReport, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnReportClick);
+  connect(btnSpecial, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnSpecialClick);
+  // The prints follow the statistics list.
+  const auto followList = [this] {
+    for (QPushButton* b : {btnReport, btnSpecial}) b->setEnabled(DBGrid3->rowCount() > 0);
+  };
+  connect(DBGrid3->model(), &QAbstractItemModel::rowsInserted, this, followList);
+  connect(DBGrid3->model(), &QAbstractItemModel::rowsRemoved, this, followList);
+  connect(DBGrid3->model(), &QAbstractItemModel::modelReset, this, followList);
+  followList();
   connect(exit2, &QPushButton::clicked, this, &QWidget::close);
   // Another branch closes the statistics of the previous one.
   connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] {
@@ -282,7 +298,17 @@ void TfrmZYSF_BRJKQR_EDIT00::btnPrintClick() {
       return;
     if (!confirm(row, QStringLiteral("住院收费员缴款确认操作失败!"))) return;
   }
+  Database& db = HisDb();
+  const QList<QVariantMap> income = LoadDepositIncomeList(db, row.handIn);
+  // A hand-in without deposit payments has no period to look for receipts
+  // taken back in, so the list of those is empty and not printed.
+  const std::optional<HandInPaymentPeriod> period = PaymentPeriodOf(db, row.handIn);
+  const QList<QVariantMap> withdrawal = LoadDepositWithdrawalList(db, row.handIn);
   PrintJKD(row.handIn, QStringLiteral("确认界面打印"));
+  if (AskYesNo(QStringLiteral("是否要打印预交金的收入、退出明细信息吗?"), QStringLiteral("明细打印")))
+    PrintDepositLists(DBGridEh1, income, DBGridEh2, withdrawal,
+                      period ? QStringLiteral("统计时间范围:") + period->start + "--" + period->end : QString(),
+                      row.cashierName);
   if (confirmFirst) Query(confirmPage);
 }
 
@@ -310,6 +336,48 @@ void TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick() {
                   s.columns.end());
   ShowHandInStatistics(DBGrid3, s);
   statisticsPeriod_ = QStringLiteral("缴款时间:") + s.period;
+}
+
+QString TfrmZYSF_BRJKQR_EDIT00::statisticsTitle() const {
+  return edYYJC00->currentIndex() > 0 ? edYYJC00->currentText().trimmed()
+                                      : Session().HospitalShortName + QStringLiteral("(全部)");
+}
+
+QString TfrmZYSF_BRJKQR_EDIT00::statisticsPeriodText() const {
+  if (!statisticsPeriod_.isEmpty()) return statisticsPeriod_;
+  const auto at = [](const QDateEdit* d, const QTimeEdit* t) {
+    return d->date().toString(QStringLiteral("yyyy-MM-dd")) + " " + t->time().toString(QStringLiteral("HH:mm:ss"));
+  };
+  return QStringLiteral("缴款时间:") + at(statisticsPage.fromDate, statisticsPage.fromTime) + QStringLiteral(" 至 ") +
+         at(statisticsPage.toDate, statisticsPage.toTime);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::btnReportClick() {
+  if (SysParams && SysParams->GetCS(QStringLiteral("ZY_SFYJKDYSFSYFR3"), QStringLiteral("N")) == "Y") {
+    // The hospital's own template is not shipped with this program.
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("住院收费员缴款单.FR3打印模板不存在，请和管理员联系！"), BoxInfo);
+    return;
+  }
+  HandInListReport report;
+  report.grid = DBGrid3;
+  report.plainGrid = true;
+  report.title = statisticsTitle() + QStringLiteral("住院收费员缴款报表");
+  report.labels = {{QStringLiteral("qrlbHJJE00_L"), QString()},
+                   {QStringLiteral("qrlbHJJE00_V"), QString()},
+                   {QStringLiteral("lblSFY"), QString()},
+                   {QStringLiteral("QRLabel8"), QString()},
+                   {QStringLiteral("QRLabel10"), QString()},
+                   {QStringLiteral("lblFHY"), QString()},
+                   {QStringLiteral("QRLabel9"), QStringLiteral("制单:______  出纳:______  会计:______  审核:______")},
+                   {QStringLiteral("lblYY"), statisticsPeriodText()},
+                   {QStringLiteral("QRLabel7"), QStringLiteral("公式:5=1+2-3-4;7=5-6")}};
+  PrintListReport(report);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::btnSpecialClick() {
+  PrintGrid(DBGrid3, statisticsTitle() + QStringLiteral("住院收费员缴款报表"), statisticsPeriodText(),
+            QStringLiteral("制单:______  出纳:______  会计:______  审核:______   制表时间:") +
+                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 }  // namespace his::cashier

@@ -42,14 +42,20 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   Page amountPage;      // "修改今日上缴金额"
   QPushButton* btnConfirm;  // "确认(&D)"
   QPushButton* btnPrint;    // "打印缴款单(&P)"
+  QTableWidget* DBGridEh1;  // the printed hand-in's deposit income list (printing only)
+  QTableWidget* DBGridEh2;  // its receipts taken back
   QLineEdit* edJRJE00;      // "今日上缴金额:"
   QPushButton* btnSave;     // "保存(&S)"
   QLabel* lblFormula;       // the statistics page's notice
   Page statisticsPage;      // "缴款统计": its window; list and lines unused
   QPushButton* btnStatistics;  // "统计(&U)"
+  QPushButton* btnReport;      // "打印报表(&P)"
+  QPushButton* btnSpecial;     // "特殊打印(&V)"
   QTableWidget* DBGrid3;       // the statistics
   QString statisticsPeriod() const { return statisticsPeriod_; }
   void btnStatisticsClick();
+  void btnReportClick();
+  void btnSpecialClick();
   bool ownOnly() const { return ownOnly_; }
 
   void FormShow();
@@ -59,6 +65,9 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   void btnPrintClick();
 
  private:
+  QString statisticsTitle() const;
+  QString statisticsPeriodText() const;
+
   Page buildPage(QWidget* tab);
   void showLines(Page& page);
   int currentRow(const Page& page) const;

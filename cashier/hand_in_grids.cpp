@@ -21,6 +21,26 @@ QTableWidget* NewHandInGrid(QWidget* parent, const char* name, std::initializer_
   return grid;
 }
 
+QTableWidget* NewDepositIncomeGrid(QWidget* parent) {
+  QTableWidget* grid = NewHandInGrid(parent, "DBGridEh1",
+                            {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
+                             {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"操作员", "CZYXM0"},
+                             {"交款金额", "JFJE00"}, {"支付方式", "ZFFSMC"}, {"支票号", "ZPH000"},
+                             {"支票单位", "ZPDWMC"}, {"缴款单号", "JKBID0"}});
+  grid->hide();
+  return grid;
+}
+
+QTableWidget* NewDepositWithdrawalGrid(QWidget* parent) {
+  QTableWidget* grid = NewHandInGrid(parent, "DBGridEh2",
+                            {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
+                             {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"交款员", "CZYXM0"},
+                             {"交款金额", "JFJE00"}, {"回收日期", "HSRQ00"}, {"回收时间", "HSSJ00"},
+                             {"回收员", "HSCZXM"}, {"缴款单号", "JKBID0"}});
+  grid->hide();
+  return grid;
+}
+
 void FillHandInGrid(QTableWidget* grid, const QList<QVariantMap>& rows, bool markPayments) {
   const QStringList fields = grid->property("fields").toStringList();
   grid->setRowCount(int(rows.size()));

@@ -17,6 +17,10 @@ struct GridColumnDef {
 };
 
 QTableWidget* NewHandInGrid(QWidget* parent, const char* name, std::initializer_list<GridColumnDef> columns);
+// The hidden deposit lists of a hand-in that its forms print: payments, and
+// the receipts taken back.
+QTableWidget* NewDepositIncomeGrid(QWidget* parent);
+QTableWidget* NewDepositWithdrawalGrid(QWidget* parent);
 // Fills the grid from the rows by its columns' fields; red text for a
 // voided payment (JFBZ00 "2") and blue for a refund ("1") when asked.
 void FillHandInGrid(QTableWidget* grid, const QList<QVariantMap>& rows, bool markPayments = false);

@@ -86,18 +86,8 @@ TfrmZYSF_SFY000_Settle::TfrmZYSF_SFY000_Settle(QWidget* parent) : TfrmOperateMod
   bottom->addWidget(btnOK);
   bottom->addWidget(BitBtn2);
   root->addLayout(bottom);
-  DBGridEh1 = NewHandInGrid(this, "DBGridEh1",
-                            {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
-                             {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"操作员", "CZYXM0"},
-                             {"交款金额", "JFJE00"}, {"支付方式", "ZFFSMC"}, {"支票号", "ZPH000"},
-                             {"支票单位", "ZPDWMC"}, {"缴款单号", "JKBID0"}});
-  DBGridEh1->hide();
-  DBGridEh2 = NewHandInGrid(this, "DBGridEh2",
-                            {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
-                             {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"交款员", "CZYXM0"},
-                             {"交款金额", "JFJE00"}, {"回收日期", "HSRQ00"}, {"回收时间", "HSSJ00"},
-                             {"回收员", "HSCZXM"}, {"缴款单号", "JKBID0"}});
-  DBGridEh2->hide();
+  DBGridEh1 = NewDepositIncomeGrid(this);
+  DBGridEh2 = NewDepositWithdrawalGrid(this);
   setAttribute(Qt::WA_DeleteOnClose);
 
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_SFY000_Settle::BtnQueryClick);
@@ -204,8 +194,10 @@ void TfrmZYSF_SFY000_Settle::btnOKClick() {
     ShowMessageDialog(QStringLiteral("缴款操作失败"), r.userMessage, r.systemMessage);
     return;
   }
-  FillHandInGrid(DBGridEh1, LoadDepositIncomeList(db, r.handIn));
-  FillHandInGrid(DBGridEh2, LoadDepositWithdrawalList(db, r.handIn));
+  const QList<QVariantMap> income = LoadDepositIncomeList(db, r.handIn);
+  const QList<QVariantMap> withdrawal = LoadDepositWithdrawalList(db, r.handIn);
+  FillHandInGrid(DBGridEh1, income);
+  FillHandInGrid(DBGridEh2, withdrawal);
   btnOK->setEnabled(false);
   if (SysParams && SysParams->GetCS(QStringLiteral("ZY_SFYJKSFQRHCNDY"), QStringLiteral("N")) == "Y") {
     if (!AskYesNo(QStringLiteral("系统定义要求缴款确认后才能打印，请问现在是否进行缴款确认并打印？"),
@@ -224,6 +216,11 @@ void TfrmZYSF_SFY000_Settle::btnOKClick() {
     }
   }
   PrintJKD(r.handIn, edYJJXH0->text().trimmed());
+  if (AskYesNo(QStringLiteral("是否要打印预交金的收入、退出明细信息吗?"), QStringLiteral("明细打印")))
+    PrintDepositLists(DBGridEh1, income, DBGridEh2, withdrawal,
+                      QStringLiteral("统计截止时间:") + edToSFDate->date().toString("yyyy-MM-dd") +
+                          " " + cutOffTime(),
+                      filter.cashierKey);
   close();
 }
 

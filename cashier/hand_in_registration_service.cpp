@@ -138,14 +138,19 @@ QList<QVariantMap> LoadDepositIncomeList(Database& db, const QString& handIn) {
       {{QStringLiteral(":jk"), handIn.toLongLong()}}));
 }
 
-QList<QVariantMap> LoadDepositWithdrawalList(Database& db, const QString& handIn) {
+std::optional<HandInPaymentPeriod> PaymentPeriodOf(Database& db, const QString& handIn) {
   QSqlQuery period = db.select(QStringLiteral("select min(JFRQ00 || ' ' || JFSJ00), max(JFRQ00 || ' ' || JFSJ00), "
                                               "max(JFCZY0) from ZY_BRJFB0 where JKBID0 = :jk"),
                                {{QStringLiteral(":jk"), handIn.toLongLong()}});
-  if (!period.next() || period.value(0).isNull()) return {};
-  const QString start = period.value(0).toString(), end = period.value(1).toString();
-  const QVariant cashier = period.value(2);
-  period.finish();
+  if (!period.next() || period.value(0).isNull()) return std::nullopt;
+  return HandInPaymentPeriod{period.value(0).toString(), period.value(1).toString(), period.value(2)};
+}
+
+QList<QVariantMap> LoadDepositWithdrawalList(Database& db, const QString& handIn) {
+  const std::optional<HandInPaymentPeriod> period = PaymentPeriodOf(db, handIn);
+  if (!period) return {};
+  const QString start = period->start, end = period->end;
+  const QVariant cashier = period->cashier;
   return RowsByName(db.select(
       QStringLiteral("select A.*, B.MRN000, B.BRXM00, C.PJXH00, C.HSRQ00 as HSRQ00, C.HSSJ00 as HSSJ00, "
                      "C.HSCZXM as HSCZXM from ZY_BRJFB0 A join BM_BRXXB0 B on B.BRID00 = A.BRID00 "

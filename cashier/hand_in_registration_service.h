@@ -74,6 +74,13 @@ void CancelHandIn(Database& db, const QString& handIn, int operatorId);
 // cash, cheque or bank card, no voided payment, no negative paper) and the
 // deposit receipts its cashier took back within its period, settled.
 QList<QVariantMap> LoadDepositIncomeList(Database& db, const QString& handIn);
+// The first and last payment of a hand-in ("yyyymmdd hh:mm:ss") and its
+// cashier; nullopt for a hand-in without payments.
+struct HandInPaymentPeriod {
+  QString start, end;
+  QVariant cashier;
+};
+std::optional<HandInPaymentPeriod> PaymentPeriodOf(Database& db, const QString& handIn);
 QList<QVariantMap> LoadDepositWithdrawalList(Database& db, const QString& handIn);
 
 }  // namespace his::cashier

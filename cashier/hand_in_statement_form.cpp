@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "cashier/hand_in_grids.h"
+#include "cashier/hand_in_print_routines.h"
 #include "core/messages/messages.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
@@ -27,6 +28,9 @@ TfrmZYSF_BRJKQR_cx0000::TfrmZYSF_BRJKQR_cx0000(QWidget* parent) : TfrmOperateMod
   DateTimePicker4 = new QTimeEdit(QTime(23, 59, 59), this);
   for (QTimeEdit* t : {DateTimePicker3, DateTimePicker4}) t->setDisplayFormat(QStringLiteral("H:mm:ss"));
   BtnTJ = new QPushButton(QStringLiteral("统计(&U)"), this);
+  BtnPrint = new QPushButton(QStringLiteral("打印列表(&P)"), this);
+  BtnSpecial = new QPushButton(QStringLiteral("特殊打印(&V)"), this);
+  for (QPushButton* b : {BtnPrint, BtnSpecial}) b->setEnabled(false);
   auto* exit = new QPushButton(QStringLiteral("退出(&X)"), this);
   window->addWidget(new QLabel(QStringLiteral("统计时间"), this));
   window->addWidget(DateTimePicker1);
@@ -36,12 +40,16 @@ TfrmZYSF_BRJKQR_cx0000::TfrmZYSF_BRJKQR_cx0000(QWidget* parent) : TfrmOperateMod
   window->addWidget(DateTimePicker4);
   window->addStretch();
   window->addWidget(BtnTJ);
+  window->addWidget(BtnPrint);
+  window->addWidget(BtnSpecial);
   window->addWidget(exit);
   root->addLayout(window);
   DBGrid3 = new QTableWidget(this);
   DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
   root->addWidget(DBGrid3);
   connect(BtnTJ, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_cx0000::BtnTJClick);
+  connect(BtnPrint, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_cx0000::BtnPrintClick);
+  connect(BtnSpecial, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_cx0000::BtnSpecialClick);
   connect(exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -57,6 +65,26 @@ void TfrmZYSF_BRJKQR_cx0000::BtnTJClick() {
   }
   period_ = s.period;
   ShowHandInStatistics(DBGrid3, s);
+  for (QPushButton* b : {BtnPrint, BtnSpecial}) b->setEnabled(DBGrid3->rowCount() > 0);
+}
+
+void TfrmZYSF_BRJKQR_cx0000::BtnPrintClick() {
+  HandInListReport report;
+  report.grid = DBGrid3;
+  report.plainGrid = true;
+  report.title = Session().HospitalShortName + QStringLiteral("收费员缴款报表");
+  report.labels = {{QStringLiteral("qrlbHJJE00_L"), QString()},
+                   {QStringLiteral("qrlbHJJE00_V"), QString()},
+                   {QStringLiteral("lblSFY"), QString()},
+                   {QStringLiteral("lblYY"), QStringLiteral("缴款时间:") + period_}};
+  PrintListReport(report);
+}
+
+void TfrmZYSF_BRJKQR_cx0000::BtnSpecialClick() {
+  PrintGrid(DBGrid3, Session().HospitalShortName + QStringLiteral("收费员缴款报表"),
+            QStringLiteral("缴款时间:") + period_,
+            QStringLiteral("审核人:_________    制表人: ") + Session().OperatorName + QStringLiteral("   制表时间:") +
+                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 }  // namespace his::cashier

@@ -21,11 +21,15 @@ class TfrmZYSF_BRJKQR_cx0000 : public TfrmOperateModel {
   QDateEdit* DateTimePicker2;  // "至"
   QTimeEdit* DateTimePicker4;
   QPushButton* BtnTJ;          // "统计(&U)"
+  QPushButton* BtnPrint;       // "打印列表(&P)"
+  QPushButton* BtnSpecial;     // "特殊打印(&V)"
   QTableWidget* DBGrid3;
   // AS_KSSJSJ of the last run, for its prints.
   QString period() const { return period_; }
 
   void BtnTJClick();
+  void BtnPrintClick();
+  void BtnSpecialClick();
 
  private:
   QString period_;

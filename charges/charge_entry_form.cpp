@@ -442,7 +442,9 @@ void TfrmZYSF_FYXX00_REG000::PickItem(int row, const QString& typed) {
   r.ybCovered = text("SFYBXM");
   r.registered = QStringLiteral("1");
   r.invoiceCode = text("YBFPXM");
-  r.medicalRelevant = text("SFYLXM");
+  // Approved charges never settle with the insurer: the item's relevance and
+  // restricted-use entries are not carried.
+  if (!approved_) r.medicalRelevant = text("SFYLXM");
   r.selfRatio = Money::fromVariant(v.value("ZFBL00")).toString(4);
   r.reductionRatio = Money::fromVariant(v.value("JMBL00")).toString(4);
   r.itemName = text("XMMC00");
@@ -453,7 +455,7 @@ void TfrmZYSF_FYXX00_REG000::PickItem(int row, const QString& typed) {
   r.doctorNo = edZZYS00->text().trimmed();
   r.doctorName = edZZYSXM->text().trimmed();
   r.priceEditable = (!r.price.isEmpty() && !price.isZero()) ? QStringLiteral("0") : QStringLiteral("1");
-  if (restrict_) {
+  if (restrict_ && !approved_) {
     r.gjbm = text("GJBM00");
     r.lscl = text("LSCL00");
     r.jsxm = text("JSXM00");
@@ -528,8 +530,10 @@ void TfrmZYSF_FYXX00_REG000::AddCombination(int row) {
     c.ybCovered = text("SFYBXM");
     c.registered = QStringLiteral("1");
     c.invoiceCode = text("YBFPXM");
-    c.medicalRelevant = text("SFYLXM");
-    c.selfRatio = Money::fromVariant(line.value("ZFBL00")).toString(2);
+    if (!approved_) {
+      c.medicalRelevant = text("SFYLXM");
+      c.selfRatio = Money::fromVariant(line.value("ZFBL00")).toString(2);
+    }
     c.itemName = text("XMMC00");
     c.strength = text("GG0000");
     c.unit = text("DW0000");

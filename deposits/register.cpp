@@ -2,9 +2,11 @@
 // main window opens the deposit desk without reaching into this folder.
 #include "core/rights/form_registry.h"
 #include "deposits/account_maintenance_form.h"
+#include "deposits/arrears_settings_form.h"
 #include "deposits/deposit_form.h"
 #include "deposits/guarantee_list_form.h"
 #include "deposits/guarantor_rights_form.h"
+#include "deposits/reminder_list_form.h"
 #include "deposits/unit_topup_form.h"
 #include "deposits/payment_list_form.h"
 #include "deposits/receipt_refund_form.h"
@@ -52,6 +54,9 @@ void RegisterDepositsForms() {
   RegisterForm("TfrmZYSF_YJJ000_TSCL00", [] { return new TfrmZYSF_YJJ000_TSCL00; });
   RegisterForm("TfrmMZSF_MZYJJ0_Cir000", [] { return new TfrmMZSF_MZYJJ0_Cir000; });
   RegisterForm("TfrmMZSF_MZBRZH_EDIT00", [] { return new TfrmMZSF_MZBRZH_EDIT00; });
+  RegisterForm("TfrmZYSF_QFCYGL_Cir", [] { return new TfrmZYSF_QFCYGL_Cir; });
+  RegisterForm("TfrmZYSF_ZYYJJ0_SETUP0", [] { return new TfrmZYSF_ZYYJJ0_SETUP0; });
+  RegisterForm("TfrmZYSF_YJJCJ0_LIST00", [] { return new TfrmZYSF_YJJCJ0_LIST00; });
   RegisterForm("TFrmZYSF_TYDWCZ", [] { return new TFrmZYSF_TYDWCZ; });
   RegisterForm("TfrmZYSF_DanBaoCir", [] { return new TfrmZYSF_DanBaoCir; });
   RegisterForm("TfrmZYSF_QianFeiGL", [] { return new TfrmZYSF_QianFeiGL; });

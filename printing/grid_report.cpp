@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -119,6 +120,20 @@ void TfrmMZSF_PreviewSFRBB::SetPaper(const QString& width, const QString& height
   const bool landscape = orientation.trimmed() != "0";
   const double shortSide = std::min(size.width(), size.height()), longSide = std::max(size.width(), size.height());
   paper = landscape ? QSizeF(longSide, shortSide) : QSizeF(shortSide, longSide);
+}
+
+void TfrmMZSF_PreviewSFRBB::SetLabel(const QString& name, const QString& text) {
+  const std::pair<const char*, QString*> labels[] = {
+      {"QRLabel1", &QRLabel1},   {"lblYY", &lblYY},     {"QRLabel8", &QRLabel8},         {"qrlbZGYS", &qrlbZGYS},
+      {"qrlbHJ", &qrlbHJ},       {"QRLabel9", &QRLabel9}, {"lblSFY", &lblSFY},           {"QRLabel10", &QRLabel10},
+      {"lblFHY", &lblFHY},       {"qrlbHJJE00_L", &qrlbHJJE00_L}, {"qrlbHJJE00_V", &qrlbHJJE00_V},
+      {"QRLabel7", &QRLabel7}};
+  for (const auto& [n, label] : labels)
+    if (name == QLatin1String(n)) {
+      *label = text;
+      return;
+    }
+  throw std::invalid_argument("no report label " + name.toStdString());
 }
 
 PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {

@@ -64,6 +64,10 @@ class TfrmMZSF_PreviewSFRBB {
   QString qrlbHJJE00_V;
   QString QRLabel7;
 
+  // Sets one of the labels above by its name; an unknown name is a fault of
+  // the caller and throws std::invalid_argument.
+  void SetLabel(const QString& name, const QString& text);
+
   // What the builders filled; empty until one ran.
   const QTableView* grid = nullptr;
   std::vector<GridReportColumn> columns;

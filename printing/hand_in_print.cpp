@@ -1,5 +1,8 @@
 #include "printing/hand_in_print.h"
 
+#include "printing/grid_report.h"
+#include "printing/print_grid_form.h"
+
 #include <stdexcept>
 
 #include "cashier/hand_in_documents.h"
@@ -168,6 +171,18 @@ void InstallHandInPrintRoutines() {
   r.printJKD = [](const QString& handIn, const QString& slipNo) { PrintJKD(HisDb(), handIn, slipNo); };
   r.printSFYDailyReport = [](const QString& handIn, const QString& slipNo) {
     PrintSFYDailyReport(HisDb(), handIn, slipNo);
+  };
+  r.printList = [](const cashier::HandInListReport& list) -> QWidget* {
+    return PrintGridReport([&](TfrmMZSF_PreviewSFRBB& form) {
+      for (const auto& [name, text] : list.labels) form.SetLabel(name, text);
+      if (list.plainGrid)
+        BuildQuickRepFromGrid(list.grid, form, list.title);
+      else
+        BuildQuickRepFromGridEh(list.grid, form, list.title);
+    });
+  };
+  r.printGrid = [](QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {
+    PrintGrid(grid, title, subtitle, footer, QString(), QString(), QString());
   };
 }
 

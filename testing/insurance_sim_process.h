@@ -47,6 +47,23 @@ class InsuranceSimProcess {
     log_.clear();
     return sections;
   }
+  // The requests taken since the last call: the folder each was taken from
+  // and its lines (the section first).
+  struct Taken {
+    QString dir;
+    QStringList lines;
+  };
+  QList<Taken> TakenRequests() {
+    sim_.waitForReadyRead(300);
+    log_ += QString::fromUtf8(sim_.readAllStandardOutput());
+    QList<Taken> taken;
+    for (const QString& line : log_.split('\n')) {
+      if (line.startsWith("request ")) taken.append({line.section(" in ", 1).section(" -> ", 0, 0), {}});
+      else if (line.startsWith("  | ") && !taken.isEmpty()) taken.last().lines << line.mid(4);
+    }
+    log_.clear();
+    return taken;
+  }
 
  private:
   QString program_, scriptPath_, log_;

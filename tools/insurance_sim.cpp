@@ -381,7 +381,8 @@ int main(int argc, char** argv) {
       if (!data.endsWith('\n')) continue;
       QFile::remove(path);
       QStringDecoder dec(codepage.constData());
-      const Request r = ParseRequest(dec.isValid() ? QString(dec(data)) : QString::fromUtf8(data));
+      const QString text = dec.isValid() ? QString(dec(data)) : QString::fromUtf8(data);
+      const Request r = ParseRequest(text);
       ++taken;
       Answer a;
       bool forced = false;
@@ -395,6 +396,9 @@ int main(int argc, char** argv) {
         a = *script.fallback;
       }
       out << "request " << r.section << " in " << dir << " -> " << a.kind << Qt::endl;
+      // The request's lines as taken, for whoever checks what the desk sent.
+      for (const QString& l : QString(text).replace("\r\n", "\n").split('\n', Qt::SkipEmptyParts))
+        out << "  | " << l << Qt::endl;
       if (a.kind == "never") continue;
       if (a.kind == "late") {
         pending.append({clock.elapsed() + qint64(a.lateSeconds) * 1000, dir, r, a});

@@ -14,6 +14,7 @@
 #include "cashier/hand_in_confirmation_form.h"
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/register.h"
+#include "cashier/tests/hand_in_test_support.h"
 #include "core/db/money.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -193,6 +194,62 @@ TEST_P(HandInConfirmationTest, PrintingUnderTheSettingConfirmsFirstAndRefreshesT
   EXPECT_EQ(listed(f.confirmPage), (QStringList{"6002", "6003"}));
 }
 
+// After the slip the deposit lists are offered: a hand-in with deposit
+// payments prints its income list and the receipts its cashier took back in
+// its period; one without payments prints neither.
+TEST_P(HandInConfirmationTest, TheSlipPrintOffersTheDepositListsOfTheHandIn) {
+  cashier::testing::SeedHandIn(db());
+  cashier::testing::AddDepositPapers(db());
+  db().exec("commit");
+  Session().HospitalShortName = "市一院";
+  struct Printed {
+    QString title;
+    QStringList labels;
+    int rows;
+  };
+  std::vector<Printed> lists;
+  HandInPrinters().printList = [&lists](const HandInListReport& r) -> QWidget* {
+    QStringList labels;
+    for (const auto& [name, text] : r.labels) labels << name + "=" + text;
+    lists.push_back({r.title, labels, r.grid->model()->rowCount()});
+    return nullptr;
+  };
+  const struct {
+    const char* handIn;
+    bool yes;
+    std::vector<std::pair<const char*, int>> titlesAndRows;
+  } cases[] = {
+      {"5001", true, {{"市一院住院预交金收入明细表", 5}, {"市一院住院预交金退出明细表", 1}}},
+      {"5001", false, {}},
+      {"6002", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.handIn) + (c.yes ? " yes" : " no"));
+    TfrmZYSF_BRJKQR_EDIT00 f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    widen(f.confirmPage);
+    f.Query(f.confirmPage);
+    const int row = int(listed(f.confirmPage).indexOf(c.handIn));
+    ASSERT_GE(row, 0);
+    f.confirmPage.list->setCurrentCell(row, 0);
+    lists.clear();
+    printed.clear();
+    messages.clear();
+    messages.yesNoAnswers = {c.yes};
+    f.btnPrintClick();
+    EXPECT_EQ(printed, QStringList{QString(c.handIn) + "/确认界面打印"});
+    EXPECT_EQ(messages.texts(), QStringList{"是否要打印预交金的收入、退出明细信息吗?"});
+    ASSERT_EQ(lists.size(), c.titlesAndRows.size());
+    for (size_t i = 0; i < lists.size(); ++i) {
+      EXPECT_EQ(lists[i].title, c.titlesAndRows[i].first);
+      EXPECT_EQ(lists[i].rows, c.titlesAndRows[i].second);
+      EXPECT_TRUE(lists[i].labels.contains("lblYY=统计时间范围:20261214 08:00:00--20261214 16:00:00"))
+          << lists[i].labels.join("|").toStdString();
+      EXPECT_TRUE(lists[i].labels.contains("lblSFY=王收费"));
+    }
+  }
+}
+
 TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRestriction) {
   grantCashiers("5JKQR0");
   const struct { const char* who; int operatorId; const char* name; QStringList titles; QStringList firstRow; } cases[] = {
@@ -220,8 +277,55 @@ TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRe
     if (f.edYYJC00->count() > 1) {
       f.edYYJC00->setCurrentIndex(1);
       EXPECT_EQ(f.DBGrid3->rowCount(), 0);  // another branch closes the list
+      EXPECT_FALSE(f.btnReport->isEnabled());
     }
   }
+}
+
+// The statistics print on the generic report (labels blanked or set as the
+// report asks) and on the grid printer, both under the title of the branch
+// or of the whole hospital; under ZY_SFYJKDYSFSYFR3 "Y" the hospital's own
+// template is asked for and, missing, said so.
+TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
+  Session().HospitalShortName = "市一院";
+  TfrmZYSF_BRJKQR_EDIT00 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  widen(f.statisticsPage);
+  EXPECT_FALSE(f.btnReport->isEnabled());
+  EXPECT_FALSE(f.btnSpecial->isEnabled());
+  f.btnStatisticsClick();
+  ASSERT_TRUE(f.btnReport->isEnabled());
+  ASSERT_TRUE(f.btnSpecial->isEnabled());
+  QStringList labels, grid;
+  QString title;
+  HandInPrinters().printList = [&](const HandInListReport& r) -> QWidget* {
+    title = r.title;
+    EXPECT_TRUE(r.plainGrid);
+    EXPECT_EQ(r.grid, f.DBGrid3);
+    for (const auto& [name, text] : r.labels) labels << name + "=" + text;
+    return nullptr;
+  };
+  HandInPrinters().printGrid = [&](QTableView*, const QString& t, const QString& subtitle, const QString& footer) {
+    grid = {t, subtitle, footer};
+  };
+  f.btnReportClick();
+  EXPECT_EQ(title, "市一院(全部)住院收费员缴款报表");
+  EXPECT_EQ(labels, (QStringList{"qrlbHJJE00_L=", "qrlbHJJE00_V=", "lblSFY=", "QRLabel8=", "QRLabel10=", "lblFHY=",
+                                 "QRLabel9=制单:______  出纳:______  会计:______  审核:______",
+                                 "lblYY=缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59",
+                                 "QRLabel7=公式:5=1+2-3-4;7=5-6"}));
+  f.btnSpecialClick();
+  EXPECT_EQ(grid, (QStringList{"市一院(全部)住院收费员缴款报表", "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59",
+                               "制单:______  出纳:______  会计:______  审核:______   制表时间:" +
+                                   QDate::currentDate().toString("yyyy-MM-dd")}));
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJKDYSFSYFR3', 'Y', '999', '0')");
+  db().exec("commit");
+  SysParams = std::make_unique<Tparameter>("5");
+  title.clear();
+  messages.clear();
+  f.btnReportClick();
+  EXPECT_TRUE(title.isEmpty());
+  EXPECT_EQ(messages.texts(), QStringList{"住院收费员缴款单.FR3打印模板不存在，请和管理员联系！"});
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInConfirmationTest);

@@ -20,6 +20,7 @@
 #include <QTimeEdit>
 
 #include "cashier/hand_in_confirmation_service.h"
+#include "core/db/money.h"
 #include "cashier/hand_in_print_routines.h"
 #include "cashier/hand_in_query_form.h"
 #include "cashier/hand_in_query_service.h"
@@ -303,6 +304,12 @@ class HandInRegistrationFormTest : public HandInRegistrationTest {
     db().exec("update XT_YYXX00 set ZDJKSJ = '17:30:00' where YYID00 = '1001'");
     db().exec("commit");
     HandInPrinters().printJKD = [this](const QString& handIn, const QString& slip) { printed << handIn + "/" + slip; };
+    HandInPrinters().printList = [this](const HandInListReport& r) -> QWidget* {
+      QStringList labels;
+      for (const auto& [name, text] : r.labels) labels << name + "=" + text;
+      lists.push_back({r.title, labels, r.grid ? r.grid->model()->rowCount() : -1});
+      return nullptr;
+    };
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -326,6 +333,12 @@ class HandInRegistrationFormTest : public HandInRegistrationTest {
   SessionState session_;
   SystemParamValues params_;
   QStringList printed;
+  struct ListPrinted {
+    QString title;
+    QStringList labels;
+    int rows;
+  };
+  std::vector<ListPrinted> lists;
 };
 
 TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShiftTimeAndTheSlipInUse) {
@@ -353,10 +366,30 @@ TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnS
   EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
       << f->Label3->text().toStdString();
   ASSERT_TRUE(f->btnOK->isEnabled());
+  Session().HospitalShortName = "市一院";
+  messages.yesNoAnswers = {true};
   f->btnOKClick();
-  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(messages.texts(), QStringList{"是否要打印预交金的收入、退出明细信息吗?"});
+  EXPECT_EQ(messages.shown.value(0).caption, "明细打印");
   const QString jk = db().scalar("select max(JKDH00) from BM_JKB000").toString();
   EXPECT_EQ(printed, QStringList{jk + "/000010"});
+  // The deposit income list is previewed; no receipt was taken back, so the
+  // second list is not.
+  const int deposits = count("ZY_BRJFB0 A join ZY_PJSYQK C on C.PJH000 = A.PJH000 where C.PLBH00 in (4, 8) and "
+                             "A.ZFFS00 in (1, 2, 8) and A.JZDH00 <> 1 and A.JKBID0 = " + jk);
+  ASSERT_GT(deposits, 0);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].title, "市一院住院预交金收入明细表");
+  EXPECT_EQ(lists[0].rows, deposits);
+  EXPECT_TRUE(lists[0].labels.contains("qrlbHJJE00_L=张数:" + QString::number(deposits) + "、合计金额:"))
+      << lists[0].labels.join("|").toStdString();
+  const Money sum = Money::fromVariant(db().scalar(
+      "select sum(A.JFJE00) from ZY_BRJFB0 A join ZY_PJSYQK C on C.PJH000 = A.PJH000 where C.PLBH00 in (4, 8) and "
+      "A.ZFFS00 in (1, 2, 8) and A.JZDH00 <> 1 and A.JKBID0 = " + jk));
+  EXPECT_TRUE(lists[0].labels.contains("qrlbHJJE00_V=" + sum.toString(2) + "元"));
+  EXPECT_TRUE(lists[0].labels.contains("lblYY=统计截止时间:2026-12-14 17:30:00"));
+  EXPECT_TRUE(lists[0].labels.contains("QRLabel10=操作员:"));
+  EXPECT_TRUE(lists[0].labels.contains("lblSFY=" + QString(kKey)));
   EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
   EXPECT_EQ(slipCurrent(), "000011");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -749,8 +782,12 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   f.DateTimePicker1->setDate(QDate(2026, 12, 14));
   f.DateTimePicker2->setDate(QDate(2026, 12, 14));
+  EXPECT_FALSE(f.BtnPrint->isEnabled());
+  EXPECT_FALSE(f.BtnSpecial->isEnabled());
   f.BtnTJClick();
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  EXPECT_TRUE(f.BtnPrint->isEnabled());
+  EXPECT_TRUE(f.BtnSpecial->isEnabled());
   QStringList titles;
   for (int c = 0; c < f.DBGrid3->columnCount(); ++c) titles << f.DBGrid3->horizontalHeaderItem(c)->text();
   EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
@@ -766,6 +803,24 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   EXPECT_EQ(f.DBGrid3->item(cash, 2)->text(), "1,160.25");
   EXPECT_EQ(f.DBGrid3->item(1, 3)->text(), "1,000.00");  // 收预交金
   EXPECT_EQ(f.period(), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
+  // Its two prints: the list on the generic report, the grid printer.
+  Session().HospitalShortName = "市一院";
+  Session().OperatorName = "王收费";
+  f.BtnPrintClick();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].title, "市一院收费员缴款报表");
+  EXPECT_EQ(lists[0].rows, 43);
+  EXPECT_EQ(lists[0].labels, (QStringList{"qrlbHJJE00_L=", "qrlbHJJE00_V=", "lblSFY=",
+                                          "lblYY=缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59"}));
+  QStringList grid;
+  HandInPrinters().printGrid = [&grid](QTableView* g, const QString& title, const QString& subtitle,
+                                       const QString& footer) {
+    grid = {QString::number(g->model()->rowCount()), title, subtitle, footer};
+  };
+  f.BtnSpecialClick();
+  EXPECT_EQ(grid, (QStringList{"43", "市一院收费员缴款报表", "缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59",
+                               "审核人:_________    制表人: 王收费   制表时间:" +
+                                   QDate::currentDate().toString("yyyy-MM-dd")}));
   EXPECT_EQ(count("BM_GHKSTJ"), 0);
   EXPECT_EQ(count("BM_GHKSTJ_KSDY00"), 0);
   EXPECT_EQ(GroupedAmount(QVariant("0")), ".00");

@@ -115,15 +115,17 @@ class ChargeEntryFlowTest : public his::testing::DbTest {
     DbTest::TearDown();
   }
 
-  TfrmZYSF_FYXX00_REG000* OpenChargeEntryFor(const QString& inpatientNo) {
+  // Charge entry (or, in mode "收费审批", its approved twin) for the stay.
+  TfrmZYSF_FYXX00_REG000* OpenChargeEntryFor(const QString& inpatientNo,
+                                             const QString& mode = QStringLiteral("收费登记")) {
     QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_Search"));
     auto* finder = qobject_cast<TfrmZYSF_FYXX00_Search*>(w);
     EXPECT_TRUE(finder);
     if (!finder) return nullptr;
-    SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, QStringLiteral("收费登记"));
+    SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, mode);
     finder->TabSetting = QStringLiteral("3");
     finder->show();
-    EXPECT_EQ(finder->windowTitle(), QStringLiteral("查找 -> 收费登记的住院病人"));
+    EXPECT_EQ(finder->windowTitle(), QStringLiteral("查找 -> ") + mode + QStringLiteral("的住院病人"));
     QTest::keyClicks(finder->edZYH000, inpatientNo);
     QTest::mouseClick(finder->btnFindStay, Qt::LeftButton);
     EXPECT_TRUE(finder->btnSelect->isEnabled());
@@ -419,17 +421,7 @@ TEST_P(ChargeEntryFlowTest, ApprovedChargeEntryPutsTheRestOfEachApprovedRowOnThe
   s.fee = 2;  // public expense: self-pay and insured stays are not approved
   SeedStay(db(), s);
   testing::SeedPrescription(db(), "9701", s.stay, {Money::fromCents(1000), Money::fromCents(500)});
-  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_Search"));
-  auto* finder = qobject_cast<TfrmZYSF_FYXX00_Search*>(w);
-  ASSERT_TRUE(finder);
-  SetFormMode(QStringLiteral("TfrmZYSF_FYXX00_Search"), finder, QStringLiteral("收费审批"));
-  finder->TabSetting = QStringLiteral("3");
-  finder->show();
-  QTest::keyClicks(finder->edZYH000, s.inpatientNo);
-  QTest::mouseClick(finder->btnFindStay, Qt::LeftButton);
-  QTest::mouseClick(finder->btnSelect, Qt::LeftButton);
-  QApplication::processEvents();
-  auto* form = TopLevel<TfrmZYSF_FYXX01_REG000>();
+  auto* form = qobject_cast<TfrmZYSF_FYXX01_REG000*>(OpenChargeEntryFor(s.inpatientNo, QStringLiteral("收费审批")));
   ASSERT_TRUE(form) << messages.texts().join(" | ").toStdString();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("住院病人审批费用登记"));
   QTableWidget* grid = form->SGridSFXM00;
@@ -474,6 +466,64 @@ TEST_P(ChargeEntryFlowTest, ApprovedChargeEntryPutsTheRestOfEachApprovedRowOnThe
   EXPECT_EQ(MoneyAt(db(), "select JZJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}}), Money::fromCents(1100));
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", s.stay}}).toInt(), 0);
   EXPECT_TRUE(slips.empty());
+}
+
+// The approved twin takes an item and a combination as charge entry does,
+// except that an approved charge carries neither the items' insurance
+// relevance nor their restricted-use entries, and each combined line's
+// approved part starts as its cash part, the item's price.
+TEST_P(ChargeEntryFlowTest, ApprovedChargeEntryTakesItemsAndCombinationsWithTheirApprovedPart) {
+  StaySpec s;
+  s.fee = 2;
+  SeedStay(db(), s);
+  db().exec("update BM_YYSFXM set GJBM00 = 'G0001', LSCL00 = 'L1', JSXM00 = '0'");
+  db().exec("delete from XT_XTCS00 where NAME00 = 'ZY_LSCLSFXZ'");
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_LSCLSFXZ', 'Y', '999', '0')");
+  db().commit();
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  struct Mode {
+    const char* mode;
+    bool approved;
+  };
+  for (const Mode& m : {Mode{"收费登记", false}, Mode{"收费审批", true}}) {
+    SCOPED_TRACE(m.mode);
+    TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo, QString::fromUtf8(m.mode));
+    ASSERT_TRUE(form) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(qobject_cast<TfrmZYSF_FYXX01_REG000*>(form) != nullptr, m.approved);
+    PickBedFee(form);
+    ASSERT_EQ(form->Rows()[0].itemName, QStringLiteral("普通床位费"));
+    const ChargeRow& item = form->Rows()[0];
+    EXPECT_EQ(item.doctorName, QStringLiteral("李明"));
+    EXPECT_EQ(item.gjbm, m.approved ? ChargeRow{}.gjbm : QStringLiteral("G0001"));
+    EXPECT_EQ(item.medicalRelevant.isEmpty(), m.approved);
+    QTableWidget* grid = form->SGridSFXM00;
+    grid->setFocus();
+    WhenShown<TfrmMZSF_ZHXMMCInput>([](TfrmMZSF_ZHXMMCInput* d) {
+      d->edSRM->setText(QStringLiteral("RYJC"));
+      d->btnSelectZHXM->click();
+    });
+    QTest::keyClick(grid, Qt::Key_Control, Qt::NoModifier);
+    ASSERT_EQ(form->Rows().size(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+      const ChargeRow& r = form->Rows()[i];
+      SCOPED_TRACE(r.itemName.toStdString());
+      EXPECT_EQ(r.deptName, QStringLiteral("内科"));
+      EXPECT_EQ(r.medicalRelevant.isEmpty(), m.approved);
+      const Money amount = Money::parse(r.amount).value_or(Money());
+      const Money price = Money::parse(r.price).value_or(Money());
+      if (!m.approved) {
+        EXPECT_EQ(r.selfPaid, r.amount);
+        continue;
+      }
+      // Each line's approved part is its price, the rest goes on the account.
+      EXPECT_EQ(Money::parse(r.approvedSelfPaid), price);
+      EXPECT_EQ(Money::parse(r.selfPaid), price);
+      EXPECT_EQ(Money::parse(r.billed), amount - price);
+    }
+    // Out of the way of the next mode's form; the fixture closes both.
+    form->hide();
+  }
+  SysParams.reset();
 }
 
 TEST_P(ChargeEntryFlowTest, AFailedInvoicePrintIsOfferedAgainOnTheSameSerialAndTheSettlementStays) {

@@ -10,7 +10,9 @@
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
+#include "cashier/hand_in_print_routines.h"
 #include "printing/grid_report.h"
+#include "printing/hand_in_print.h"
 #include "printing/page_painter.h"
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
@@ -195,6 +197,38 @@ TEST_F(GridReportTest, NothingIsLaidOutWithoutColumnsAndAFailureIsShown) {
   EXPECT_EQ(page.find("qrlbZGYS")->text, "1");
   EXPECT_TRUE(page.texts().contains("统计时间:2026-12-01 00:00:00 至 2026-12-15 23:59:59"));
   delete preview;
+}
+
+// The hand-in forms reach the report through their print routine: the labels
+// by name, the builder of their grid; a label the form lacks is a failure
+// shown, not a silent blank.
+TEST_F(GridReportTest, TheHandInListRoutineSetsTheLabelsAndPreviews) {
+  InstallHandInPrintRoutines();
+  auto grid = Grid(2);
+  Params().PageWidth = "210";
+  Params().PageHeight = "297";
+  Params().PageOrientation = "0";
+  cashier::HandInListReport list;
+  list.grid = grid.get();
+  list.title = QStringLiteral("市一院住院预交金收入明细表");
+  list.labels = {{"qrlbHJJE00_L", QStringLiteral("张数:2、合计金额:")}, {"qrlbHJJE00_V", QStringLiteral("300.00元")},
+                 {"QRLabel10", QStringLiteral("操作员:")}, {"lblSFY", QStringLiteral("王收费_1001")},
+                 {"QRLabel8", QString()}};
+  auto* preview = qobject_cast<TFormRpPreview*>(cashier::PrintListReport(list));
+  ASSERT_NE(preview, nullptr);
+  const PreparedPage& page = preview->Pages().pages.at(0);
+  for (const char* t : {"市一院住院预交金收入明细表", "张数:2、合计金额:", "300.00元", "操作员:", "王收费_1001", "病人2"})
+    EXPECT_TRUE(page.texts().contains(QString::fromUtf8(t))) << t;
+  EXPECT_EQ(page.find("QRLabel8"), nullptr);
+  EXPECT_FALSE(page.texts().contains(QStringLiteral("复核员签名:")));
+  delete preview;
+
+  his::testing::RecordingPresenter presenter;
+  list.labels = {{"lblNoSuch", "x"}};
+  EXPECT_EQ(cashier::PrintListReport(list), nullptr);
+  ASSERT_EQ(presenter.shown.size(), 1);
+  EXPECT_EQ(presenter.shown[0].text, "系统出现故障!请稍后重试!");
+  cashier::HandInPrinters() = {};
 }
 
 }  // namespace
