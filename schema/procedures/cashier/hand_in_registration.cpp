@@ -196,9 +196,17 @@ void registerHandIn(ProcCall& c) {
            {QStringLiteral(":d"), cutDate},
            {QStringLiteral(":dt"), cutOff}});
   const Binds mine{{QStringLiteral(":jk"), handIn}};
-  const int payments = db.scalar(QStringLiteral("select count(*) from ZY_BRJFB0 where JKBID0 = :jk"), mine).toInt();
-  const int papers = db.scalar(QStringLiteral("select count(*) from ZY_PJSYQK where JKDID0 = :jk"), mine).toInt();
-  if (payments == 0 && papers == 0) {
+  // Per way of payment, over the taken payments only; the same pass tells
+  // whether any payment was taken, so only a hand-in without payments looks
+  // for a paper.
+  std::map<int, std::pair<QString, Money>> byMethod;
+  QSqlQuery m = db.select(QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00) from ZY_BRJFB0 A "
+                                         "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
+                          mine);
+  while (m.next()) byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
+  m.finish();
+  if (byMethod.empty() &&
+      db.scalar(QStringLiteral("select 1 from ZY_PJSYQK where JKDID0 = :jk limit 1"), mine).isNull()) {
     c.fail(kNothingToHandIn, kProc + QStringLiteral(": cashier %1 up to %2").arg(cashier).arg(cutOff));
     return;
   }
@@ -217,13 +225,6 @@ void registerHandIn(ProcCall& c) {
   db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk where PJH000 = :p"),
           {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":p"), slip.paperId}});
 
-  // Per way of payment, over the taken payments only.
-  std::map<int, std::pair<QString, Money>> byMethod;
-  QSqlQuery m = db.select(QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00) from ZY_BRJFB0 A "
-                                         "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
-                          mine);
-  while (m.next()) byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
-  m.finish();
   const auto method = [&](std::initializer_list<int> codes) {
     Money sum;
     for (int code : codes)
