@@ -20,6 +20,7 @@
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
+#include "printing/invoice_checks.h"
 #include "patients/identity_service.h"
 #include "patients/stay_helpers_service.h"
 #include "insurance/yb_exchange.h"
@@ -61,8 +62,14 @@ void TfrmZYSF_FYJS00::BtnConfirmClick() {
   if (!refusal.isEmpty()) return ShowWarningBox(refusal);
   // The bill services this client does not reach: a switched-on one stops
   // the settlement before anything is asked or written.
-  if (Session().NonTaxBillOn == QLatin1String("Y") || Session().NonTaxBillOn == QLatin1String("M"))
+  if (Session().NonTaxBillOn == QLatin1String("Y") || Session().NonTaxBillOn == QLatin1String("M")) {
+    // The schema's own answer first: it names what the operator lacks.
+    const QString check = printing::CheckFPPrint(db, QStringLiteral("住院发票"), Session().OperatorId,
+                                                 Session().NonTaxBillOn, P("ZY_SFQYXPJJK", "N"))
+                              .trimmed();
+    if (!check.isEmpty()) return ShowMessageBox(check, 0);
     return ShowMessageBox(QStringLiteral("非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"), 0);
+  }
   if (owner == kOwnerBaby) RefundsFollowDeposits() = true;
   const QString current = cashier::GetCurrentFPNumber(db, Params().ReceiptNoMode, Session().OperatorId).trimmed();
   if (current != edFPH000->text().trimmed()) {

@@ -119,6 +119,14 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
          Session().NonTaxBillOn = "Y";
        },
        {}, "非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"},
+      {"a non-tax bill checked by the schema on an operator without invoice paper",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         db.exec("delete from BM_PJLYQK where PJLXBM = 3");
+         db.commit();
+         Session().NonTaxBillOn = "M";
+       },
+       {}, "您没有可用的住院发票，请先领用住院发票！"},
       {"a health-care settlement", [&](Database& db, SettleStaySpec& s) { charged(db, s, Money::fromCents(10000)); },
        [](TfrmZYSF_FYJS00& f) { f.CBSFBJJS->setChecked(true); }, "本系统暂未开通保健结算,请选择其它结算类型!"},
       {"high-price items the insurer has not approved",
