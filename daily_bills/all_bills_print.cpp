@@ -446,6 +446,8 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       sw.toDate = c.toDate;
       sw.toTime = c.toTime;
       sw.today = c.today;
+      sw.dayEndBalance = s.dayEndBalance;
+      sw.insuredNotice = s.insuredNotice;
       WardCodedLayoutSwitches ls;
       ls.report = report;
       ls.reductionShown = c.reductionShown;

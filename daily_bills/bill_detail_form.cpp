@@ -18,6 +18,7 @@
 #include "core/shell/main_window.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
+#include "daily_bills/bill_text_service.h"
 #include "printing/print_grid_form.h"
 
 namespace his::daily_bills {
@@ -74,6 +75,8 @@ BillPrintSettings SessionBillPrintSettings() {
   s.balanceKind = p.ParamQDXXZHYE_LX.trimmed();
   if (!p.ParamRQDSJD.trimmed().isEmpty()) s.dayEnd = p.ParamRQDSJD.trimmed();
   s.mergeItems = p.ParamBDFPQDSFHBXTXM.trimmed() != QLatin1String("N");
+  s.dayEndBalance = BalanceVariantApplies({}, Session().DeptHospitalId, {}, p.ParamQDZHYEYYID);
+  s.insuredNotice = BalanceVariantApplies(Session().HospitalId, {}, p.ParamQDYBYETSYYID, {});
   return s;
 }
 

@@ -66,5 +66,8 @@ struct BalanceLines {
 BalanceLines BillBalanceLines(Database& db, bool on, const QString& kind, const QString& billDate, qint64 stayId,
                               const QString& dayEnd, const QString& today);
 inline const QString kArrearsNotice = QStringLiteral("您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!");
+// The hospital variants' balance notes.
+inline const QString kInsuredBalanceNotice = QStringLiteral("医保病人打印时余额不包含需扣除的起付线和分担比例");
+inline const QString kInsuredEstimateNote = QStringLiteral("(医保病人的余额为预估值，以最后结算为准.)");
 
 }  // namespace his::daily_bills

@@ -4,10 +4,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
+#include <QTime>
 
 #include "daily_bills/bill_data_service.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
+#include "daily_bills/bill_text_service.h"
 #include "printing/query_data_set.h"
 
 namespace his::daily_bills {
@@ -277,6 +279,16 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
   f.SetValue(n("QRLabel1", "QRLabel43"), title);
   if (!wide) f.SetValue(QStringLiteral("QRLabel54"), RetiredCadreNotice(db, r.stayId));
   const SummaryHeader h = GetSummaryHeader(db, r, s, true);
+  if (!wide && settings.balanceLines && settings.dayEndBalance) {
+    // The hospital variant: the stay's balance up to the last bill day.
+    const QString day = h.lastDay.trimmed();
+    const Money left = GetQDYJJE(db, day, QString(), QStringLiteral("2"), r.stayId) - GetQDZFY(db, day, QString(), 0, r.stayId);
+    const QString line = QStringLiteral("截止到") + day + QLatin1Char(' ') +
+                         QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("你的账户余额为") +
+                         left.rounded(2).toString(2) + kInsuredEstimateNote;
+    f.SetValue(QStringLiteral("qrlbBRZHYE2"), line);
+    f.SetValue(QStringLiteral("qrlbBRZHYE5"), line);
+  }
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   const std::pair<const char*, QString> header[] = {

@@ -138,7 +138,18 @@ DataSet WardCodedBillLines(Database& db, DataSet lines, const WardCodedSwitches&
         end = chargeDay == s.toDate ? s.toTime : QStringLiteral("23:59:59");
         span = QStringLiteral(" ") + from + QStringLiteral("-") + end;
       }
-      const BalanceLines b = BillBalanceLines(db, s.balanceLines, s.balanceKind, day, stay, end, s.today);
+      BalanceLines b = BillBalanceLines(db, s.balanceLines, s.balanceKind, day, stay, end, s.today);
+      if (s.report == WardCodedReport::Coded && s.balanceLines && s.balanceKind != QLatin1String("1") &&
+          s.balanceKind != QLatin1String("2")) {
+        if (s.dayEndBalance) {
+          const Money left = GetQDYJJE(db, day, QString(), QStringLiteral("3"), stay) - GetQDZFY(db, day, QString(), 3, stay);
+          b.first.clear();
+          b.second = QStringLiteral("截止到") + day + QStringLiteral(" 23:59:59你的账户余额为") + left.rounded(2).toString(2) +
+                     kInsuredEstimateNote;
+        } else if (s.insuredNotice) {
+          b.second = kInsuredBalanceNotice;
+        }
+      }
       perBill.insert(bill, {span, b.first, b.second, b.warning});
     }
     lines.rows[r] << perBill.value(bill);

@@ -47,6 +47,11 @@ struct WardCodedSwitches {
   QString fromDate, fromTime, toDate, toTime;  // the query's period (BVNRK)
   QString today;               // "YYYY-MM-DD"
   WardCodedReport report = WardCodedReport::Coded;
+  // The coded report's hospital variants of the print-time balance (kinds
+  // other than "1" and "2"): the unsettled balance at the bill day's end in
+  // place of it, or the insured patients' notice beside it.
+  bool dayEndBalance = false;
+  bool insuredNotice = false;
 };
 // The lines of every bill (QDHZYH, QDH000, ZYID00, CZRQ00, the bill's
 // patient columns and XMMC00, XMGG00, GJBM00 ...), bills kept together, each

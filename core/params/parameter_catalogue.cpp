@@ -432,6 +432,8 @@ const std::vector<ParamEntry>& catalogue() {
     {G::StoreRead, "ZY_CYZTLXSFFSBM", V(ParamCYZTLXSFFSBM), T::Text, "0", R::Reset},
     // No hospital is built in: the installation names its own.
     {G::StoreRead, "ZY_MZFPXZYYIDWH", V(ParamMZFPXZYYIDWH), T::Text, "", R::Reset},
+    {G::StoreRead, "ZY_QDZHYEYYID", V(ParamQDZHYEYYID), T::Text, "", R::Reset},
+    {G::StoreRead, "ZY_QDYBYETSYYID", V(ParamQDYBYETSYYID), T::Text, "", R::Reset},
     {G::StoreRead, "ZY_RYDJSFBFYBFYB", V(ParamRYDJSFBFYBFYB), T::TextUpper, "N", R::Reset},
     {G::StoreRead, "ZY_FYBBRRYDJSFQBDK", V(ParamFYBBRRYDJSFQBDK), T::TextUpper, "N", R::Reset},
     {G::StoreRead, "ZY_GSSYJKQY", V(ParamGSSYJKQY), T::TextUpper, "Y", R::Reset},

@@ -449,6 +449,35 @@ TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   EXPECT_GT(QFileInfo(folder + "/job-0001.pdf").size(), 1000);
 }
 
+// The hospital variant of path C: the stay's balance up to the last bill day,
+// only where the department's hospital is the configured one and the
+// balance lines are on.
+TEST_P(SummaryBillTest, TheConfiguredHospitalsSummaryStatesTheBalanceUpToTheLastBillDay) {
+  BillPrintSettings settings;
+  settings.layoutFamily = "YN";
+  settings.pageOrientation = "0";
+  const SummarySelection all = BuildSummarySelection(offered(), {true, true, true});
+  struct Case {
+    bool balanceLines, dayEndBalance, stated;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.balanceLines) + std::to_string(c.dayEndBalance));
+    settings.balanceLines = c.balanceLines;
+    settings.dayEndBalance = c.dayEndBalance;
+    const FilledBill b = FillSummaryBill(db(), settings, request(), all, {});
+    ASSERT_NE(b.form, nullptr);
+    const QString line = b.form->Value("qrlbBRZHYE2");
+    EXPECT_EQ(b.form->Value("qrlbBRZHYE5"), line);
+    if (!c.stated) {
+      EXPECT_EQ(line, "");
+      continue;
+    }
+    // No deposit; 400 of CT and 30 of meals charged up to the 3rd.
+    EXPECT_TRUE(line.startsWith("截止到20261203 ")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("你的账户余额为-430.00(医保病人的余额为预估值，以最后结算为准.)")) << line.toStdString();
+  }
+}
+
 TEST_P(SummaryBillTest, EveryPageHeaderRepeatsTheTitleOnEachPage) {
   for (int n = 10; n < 70; ++n) line(n, 950001, "20261202", "1", "1", QString::number(n).toUtf8().constData(), "0");
   exec("update ZY_FYMX00 set XMMC00 = 'CT' || cast(MXID00 as varchar(20)) where MXID00 >= 9560010");

@@ -116,6 +116,8 @@ TEST_P(WardBillLayoutsTest, CodedBillsCarryTheirOwnBalanceLinesSpansAndPages) {
     const char* second;      // BRZHYE2 of the first bill, start
     const char* warning;
     QStringList spans;       // QZSJ00 of the three bills
+    bool dayEndBalance = false;  // the hospital variants
+    bool insuredNotice = false;
   } kinds[] = {
       {"1", false, " (当日交款:0.00元、当日余额:", "", "", {"", "", ""}},
       {"2", false, "", "截止至20261201 23:59:59, 您的预交金总额累计:0.00元 您的住院费用累计:80.00元, 尚结存-80.00元",
@@ -123,12 +125,21 @@ TEST_P(WardBillLayoutsTest, CodedBillsCarryTheirOwnBalanceLinesSpansAndPages) {
       {"2", true, "", "截止至20261201 23:59:59,", "您已经欠款,请尽快到收费处缴款,以免影响您的治疗,谢谢!",
        {" 08:30:00-23:59:59", " 00:00:00-23:59:59", " 00:00:00-17:00:00"}},
       {"0", false, " (2026-12-05:预交总额:0.00元、余额:0.00元)", "", "", {"", "", ""}},
+      // The department's hospital states the unsettled balance at the day's end instead.
+      {"0", false, "", "截止到20261201 23:59:59你的账户余额为-80.00(医保病人的余额为预估值，以最后结算为准.)", "",
+       {"", "", ""}, true},
+      {"0", false, " (2026-12-05:预交总额:0.00元、余额:0.00元)", "医保病人打印时余额不包含需扣除的起付线和分担比例", "",
+       {"", "", ""}, false, true},
+      // Kind "1" knows no variant.
+      {"1", false, " (当日交款:0.00元、当日余额:", "", "", {"", "", ""}, true, true},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(std::string(k.kind) + (k.perChargeTime ? " BVNRK" : ""));
     s.balanceLines = true;
     s.balanceKind = k.kind;
     s.perChargeTime = k.perChargeTime;
+    s.dayEndBalance = k.dayEndBalance;
+    s.insuredNotice = k.insuredNotice;
     s.fromDate = "20261201";
     s.fromTime = "08:30:00";
     s.toDate = "20261203";

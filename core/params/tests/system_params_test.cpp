@@ -61,7 +61,7 @@ TEST(ParameterCatalogue, EveryEntryHoldsAValueOfItsType) {
   EXPECT_EQ(counts[int(ParamGroup::FirstList)], 110);
   EXPECT_EQ(counts[int(ParamGroup::SingleRead)], 54);
   EXPECT_EQ(counts[int(ParamGroup::SecondList)], 61);
-  EXPECT_EQ(counts[int(ParamGroup::StoreRead)], 35);
+  EXPECT_EQ(counts[int(ParamGroup::StoreRead)], 37);
 }
 
 TEST(ParameterCatalogue, ValuesBeforeTheFirstLoad) {
