@@ -9,8 +9,8 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "daily_bills/bill_detail_form.h"
+#include "daily_bills/bill_window_widgets.h"
 #include "printing/layout.h"
-#include "printing/printer_roles_service.h"
 
 namespace his::daily_bills {
 
@@ -94,15 +94,14 @@ void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
   const QString discharge = DischargeText(HisDb(), r.stayId, typed);
   FilledBill bill = FillSummaryBill(HisDb(), settings, r, selection, discharge);
   const QString& family = settings.layoutFamily;
-  const bool onBillPrinter = settings.billPrinterFirst && (family == QLatin1String("YN") ||
-                                                          family == QLatin1String("YNNOZFBL") || family == QLatin1String("BVNRK"));
-  if (!onBillPrinter) {
-    OutputBill(std::move(bill), settings.direct);
-    return;
-  }
-  // The daily-bill printer for this print; the printer before it comes back
-  // also when the print fails.
-  printing::PrintWithRolePrinter(settings.billPrinter, [&] { OutputBill(std::move(bill), settings.direct); });
+  // The summary of codes and ratios goes to the daily-bill printer when
+  // asked (a failed switch prints on the printer before it), and that
+  // printer comes back also when the print fails.
+  BillPrintRun run = BillPrinterRun(settings);
+  run.useBillPrinter = settings.billPrinterFirst && (family == QLatin1String("YN") || family == QLatin1String("YNNOZFBL") ||
+                                                     family == QLatin1String("BVNRK"));
+  run.output = [&](bool direct) { OutputBill(std::move(bill), direct); };
+  RunBillPrint(run);
 }
 
 void TfrmZYSF_SelectHZZYRQDNo::PrintHZQDNew() {

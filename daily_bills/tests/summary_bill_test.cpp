@@ -10,6 +10,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "core/devices/printer_switch.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "daily_bills/summary_bill_form.h"
@@ -447,6 +448,43 @@ TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   const QString folder = programDir() + "/c";
   ASSERT_EQ(printing::PrintOnPrinter(c.form->Prepare(c.page), "pdf:" + folder), QString());
   EXPECT_GT(QFileInfo(folder + "/job-0001.pdf").size(), 1000);
+}
+
+// The summary of codes and ratios goes to the daily-bill printer when asked,
+// and the printer before it comes back; the other families print where they
+// stand.
+TEST_P(SummaryBillTest, TheCodesAndRatiosSummaryPrintsOnTheDailyBillPrinter) {
+  exec("delete from XT_XTCS00 where NAME00 = 'ZY_SFYDDYJ'");
+  exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYDDYJ', 'Y', '999', '0')");
+  db().commit();
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  Params().DailyBillForm = "Y";
+  Params().ParamQDDYSFMRQTDYJ = "Y";
+  auto billPrinter = printing::testing::CleanTempDir();
+  auto other = printing::testing::CleanTempDir();
+  Params().DailyBillPrinter = "pdf:" + billPrinter->path();
+  const QString saved = CurrentPrinterName();
+  SetDefaultPrinter("pdf:" + other->path(), true);
+  const QString before = CurrentPrinterName();
+  struct Case {
+    const char* family;
+    int onBillPrinter, elsewhere;  // PDFs in each folder after the print
+  } cases[] = {{"YN", 1, 0}, {"BVNRK", 2, 0}, {"N", 2, 1}, {"NY", 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
+    dialog->request = request();
+    dialog->SetOfferedBills(offered());
+    dialog->FormShow();
+    messages.inputAnswers.push_back({true, ""});
+    dialog->btnSelectOKClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CurrentPrinterName(), before);
+    EXPECT_EQ(QDir(billPrinter->path()).entryList({"*.pdf"}, QDir::Files).size(), c.onBillPrinter);
+    EXPECT_EQ(QDir(other->path()).entryList({"*.pdf"}, QDir::Files).size(), c.elsewhere);
+  }
+  RestoreCurrentPrinter(saved);
 }
 
 // The hospital variant of path C: the stay's balance up to the last bill day,
