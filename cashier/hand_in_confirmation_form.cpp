@@ -314,6 +314,22 @@ void TfrmZYSF_BRJKQR_EDIT00::btnPrintClick() {
 
 void TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick() {
   statisticsPeriod_.clear();
+  // The hospitals listed here count only confirmed hand-ins.
+  const QStringList confirmedOnlyAt =
+      (SysParams ? SysParams->GetCS(QStringLiteral("ZY_JKTJXQRYYID"), QString()) : QString())
+          .split(',', Qt::SkipEmptyParts);
+  if (std::any_of(confirmedOnlyAt.begin(), confirmedOnlyAt.end(),
+                  [](const QString& id) { return id.trimmed() == Session().SiteId.trimmed(); })) {
+    const QList<HandInListRow> open = LoadHandInsAwaitingConfirmation(
+        HisDb(), QDateTime(statisticsPage.fromDate->date(), statisticsPage.fromTime->time()),
+        QDateTime(statisticsPage.toDate->date(), statisticsPage.toTime->time()),
+        ownOnly_ ? Session().OperatorName : QString(), edYYJC00->currentData().toString());
+    if (!open.isEmpty()) {
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("在统计的时间范围内还有未确认的缴款单,请确认后再统计!"),
+                       BoxInfo);
+      return;
+    }
+  }
   btnStatistics->setEnabled(false);
   HandInStatistics s;
   try {

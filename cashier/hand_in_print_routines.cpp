@@ -25,6 +25,10 @@ QWidget* PrintListReport(const HandInListReport& report) {
   return HandInPrinters().printList ? HandInPrinters().printList(report) : nullptr;
 }
 
+QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values) {
+  return HandInPrinters().printAuditSheet ? HandInPrinters().printAuditSheet(templateName, values) : nullptr;
+}
+
 void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {
   if (HandInPrinters().printGrid) HandInPrinters().printGrid(grid, title, subtitle, footer);
 }

@@ -4,6 +4,7 @@
 // the printing subsystem, which lies above this one and installs the
 // routines at start; until it has, each call does nothing.
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -37,6 +38,9 @@ struct HandInPrintRoutines {
   // PrintGrid: the grid printer, modal, with title, subtitle and first footer.
   std::function<void(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer)>
       printGrid;
+  // The audit sheet on the template of that name, its fields set; a missing
+  // template is said and gives nullptr.
+  std::function<QWidget*(const QString& templateName, const QMap<QString, QString>& values)> printAuditSheet;
 };
 
 HandInPrintRoutines& HandInPrinters();
@@ -44,6 +48,7 @@ HandInPrintRoutines& HandInPrinters();
 void PrintJKD(const QString& handIn, const QString& slipNo);
 void PrintSFYDailyReport(const QString& handIn, const QString& slipNo);
 QWidget* PrintListReport(const HandInListReport& report);
+QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values);
 void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer);
 
 // The deposit lists of a hand-in, each only when it holds rows: the income

@@ -1,5 +1,7 @@
 #include "cashier/hand_in_query_form.h"
 
+#include "cashier/hand_in_audit_sheet.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -66,7 +68,8 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateMod
   BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
   BtnExit->setObjectName(QStringLiteral("BtnExit"));
   buttons->addStretch();
-  for (QPushButton* b : {BtnQuery, BtnPrint, BtnExit}) buttons->addWidget(b);
+  btnDetail = new QPushButton(QStringLiteral("显示缴款信息(&R)"), this);
+  for (QPushButton* b : {BtnQuery, btnDetail, BtnPrint, BtnExit}) buttons->addWidget(b);
   root->addLayout(buttons);
   StatusBar1 = new QLabel(this);
   root->addWidget(StatusBar1);
@@ -80,6 +83,7 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateMod
 
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_SFY000_Cir000::BtnQueryClick);
   connect(BtnPrint, &QPushButton::clicked, this, &TfrmZYSF_SFY000_Cir000::BtnPrintClick);
+  connect(btnDetail, &QPushButton::clicked, this, &TfrmZYSF_SFY000_Cir000::btnDetailClick);
   connect(BtnExit, &QPushButton::clicked, this, &TfrmZYSF_SFY000_Cir000::BtnExitClick);
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { showCurrent(); });
   connect(ckDetail, &QCheckBox::toggled, DBGrid2, &QWidget::setVisible);
@@ -125,6 +129,7 @@ void TfrmZYSF_SFY000_Cir000::showCurrent() {
   const int r = DBGrid1->currentRow();
   const bool any = r >= 0 && r < rows_.size();
   BtnPrint->setEnabled(any);
+  btnDetail->setEnabled(any);
   if (!any) {
     DBGrid2->setRowCount(0);
     return;
@@ -165,6 +170,34 @@ void TfrmZYSF_SFY000_Cir000::BtnExitClick() {
   }
   ShowInfoBox(QStringLiteral("取消缴款成功!"));
   BtnQueryClick();
+}
+
+void TfrmZYSF_SFY000_Cir000::btnDetailClick() {
+  const int r = DBGrid1->currentRow();
+  if (r < 0 || r >= rows_.size()) return;
+  const QString handIn = rows_[r].value(QStringLiteral("JKDH00")).toString();
+  if (Params().ParamJKDSFSYFR3XS.trimmed() == "N") {
+    // The daily report stands in for the sheet; its failures are not the query's.
+    try {
+      PrintSFYDailyReport(handIn, QStringLiteral("查询浏览"));
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+  const auto setting = [](const char* name, const QString& fallback) {
+    return SysParams ? SysParams->GetCS(QString::fromLatin1(name), fallback).trimmed() : fallback;
+  };
+  AuditSheetOptions o;
+  o.hospitalShortName = Session().HospitalShortName;
+  o.itemInsurance = setting("ZY_SFXMYBJK", QStringLiteral("N")) == "Y";
+  o.showInternalShare = setting("ZY_SFXSNBPFJE", QStringLiteral("N")) == "Y";
+  o.incomeLine = Params().ParamSFMHEYJKD;
+  o.cityScheme = setting("ZY_SJSBZXMC", o.cityScheme);
+  try {
+    PrintAuditSheet(AuditSheetTemplate(o.itemInsurance), HandInAuditSheet(HisDb(), handIn.toLongLong(), o));
+  } catch (const DbError& e) {
+    ShowDbError(windowTitle(), e.text(), e.text());
+  }
 }
 
 }  // namespace his::cashier

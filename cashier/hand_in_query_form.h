@@ -33,6 +33,7 @@ class TfrmZYSF_SFY000_Cir000 : public TfrmOperateModel {
   QLineEdit* edYJJXH0;   // "缴款序号"
   QPushButton* BtnQuery;  // "查询(&U)"
   QPushButton* BtnPrint;  // "补打票据(&P)"
+  QPushButton* btnDetail;  // "显示缴款信息(&R)"
   QPushButton* BtnExit;   // "退出(&X)", "取消" in cancel mode
   QCheckBox* ckDetail;    // "显示明细信息(&I)"
   QTableWidget* DBGrid1;
@@ -44,6 +45,7 @@ class TfrmZYSF_SFY000_Cir000 : public TfrmOperateModel {
   void LoadSlipNumber();
   void BtnQueryClick();
   void BtnPrintClick();
+  void btnDetailClick();
   void BtnExitClick();
   const QList<QVariantMap>& rows() const { return rows_; }
 

@@ -998,21 +998,8 @@ void TfrmZYSF_FYXX00_REG000::PrintSettlementInvoice(const SaveResult& r) {
   const bool ordinaryInsured = Insured() && insurance_.cardNo != insurance_.insuredId &&
                                insurance_.ruralFlag != QLatin1String("1");
   if (ordinaryInsured && Params().PrintYBInvoice != QLatin1String("1")) return;
-  const QString serial = edFPXH00->text().trimmed();
-  for (;;) {
-    QString failure;
-    try {
-      failure = printing::PrintJSFP(HisDb(), printing::SessionInvoicePrintSettings(HisDb()), serial, QString(),
-                                    QStringLiteral("0"), r.settlement, r.paper);
-    } catch (const std::exception& e) {
-      failure = QString::fromUtf8(e.what());
-    }
-    if (HisDb().inTransaction() && !HisDb().holdsWrites()) HisDb().commit();
-    if (failure.isEmpty()) return;
-    ShowCaptionedBox(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), BoxError);
-    // The settlement stays; the same serial may go to the printer again.
-    if (!AskYesNo(QStringLiteral("是否现在用发票号%1重新打印本发票?").arg(serial), QStringLiteral("打印失败"))) return;
-  }
+  // The settlement stays; the same serial may go to the printer again.
+  printing::PrintJSFPAtDesk(HisDb(), edFPXH00->text().trimmed(), QString(), QStringLiteral("0"), r.settlement, r.paper);
 }
 
 void TfrmZYSF_FYXX00_REG000::OfferHealthRecord(qint64 settlement) {

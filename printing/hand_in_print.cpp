@@ -2,6 +2,9 @@
 
 #include "printing/grid_report.h"
 #include "printing/print_grid_form.h"
+#include "printing/layout_form.h"
+#include "printing/rp_preview_form.h"
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -180,6 +183,19 @@ void InstallHandInPrintRoutines() {
       else
         BuildQuickRepFromGridEh(list.grid, form, list.title);
     });
+  };
+  r.printAuditSheet = [](const QString& templateName, const QMap<QString, QString>& values) -> QWidget* {
+    if (!QFileInfo::exists(LayoutFilePath(TemplateLayoutName(templateName)))) {
+      ShowMessageBox(QStringLiteral("[") + templateName + QStringLiteral("]打印模板不存在，请和管理员联系！"), BoxPlain);
+      return nullptr;
+    }
+    std::unique_ptr<LayoutForm> form = OpenLayoutForm<LayoutForm>(TemplateLayoutName(templateName));
+    if (!form) return nullptr;
+    form->ClearValues();
+    for (auto it = values.begin(); it != values.end(); ++it) form->SetValue(it.key(), it.value());
+    BillPreviewRequest request;
+    request.hideOverprintBox = true;
+    return form->Preview(form->layout().pages.front().name, request);
   };
   r.printGrid = [](QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {
     PrintGrid(grid, title, subtitle, footer, QString(), QString(), QString());

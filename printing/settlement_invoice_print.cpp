@@ -1058,3 +1058,24 @@ QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& nu
 }
 
 }  // namespace his::printing
+
+namespace his::printing {
+
+void PrintJSFPAtDesk(Database& db, const QString& numberText, const QString& feeCategory, const QString& parentPaper,
+                     qint64 settlement, qint64 paper) {
+  for (;;) {
+    QString failure;
+    try {
+      failure = PrintJSFP(db, SessionInvoicePrintSettings(db), numberText, feeCategory, parentPaper, settlement, paper);
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    // What the print read must not hold the next desk's work open.
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (failure.isEmpty()) return;
+    ShowCaptionedBox(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), BoxError);
+    if (!AskYesNo(QStringLiteral("是否现在用发票号%1重新打印本发票?").arg(numberText), QStringLiteral("打印失败"))) return;
+  }
+}
+
+}  // namespace his::printing

@@ -74,6 +74,12 @@ enum class DirectPrintPart { ByPaper, Invoice, SecondReceipt };
 QString PrintJSFP(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
                   const QString& feeCategory, const QString& parentPaper, qint64 settlement, qint64 paper);
 
+// PrintJSFP at a desk after the settlement's commit: a failed print says
+// "打印失败，请重新补打本发票!" and offers the same serial again as often as
+// the operator asks; the settlement stays whatever the printer does.
+void PrintJSFPAtDesk(Database& db, const QString& numberText, const QString& feeCategory, const QString& parentPaper,
+                     qint64 settlement, qint64 paper);
+
 // The invoice and its second receipt in the bill preview window; their
 // "套打(&T)" prints the same bill through PrintJSFPDirect. mode "2" gives the
 // insurance-split layout the certificate title.

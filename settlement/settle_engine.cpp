@@ -701,8 +701,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y"))
-    printing::PrintJSFP(db, printing::SessionInvoicePrintSettings(db), invoiceNo, booked.feeCategory, booked.splitId,
-                        booked.settlement, paper);
+    printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
 
   // 12: the next owner.
   if (ownerValue == QLatin1String("-1")) {

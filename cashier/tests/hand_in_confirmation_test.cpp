@@ -282,6 +282,31 @@ TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRe
   }
 }
 
+// A hospital listed in ZY_JKTJXQRYYID counts only confirmed hand-ins: an
+// unconfirmed one in the window stops the statistics; others run as before.
+TEST_P(HandInConfirmationTest, ListedHospitalsRefuseStatisticsWhileHandInsAwaitConfirmation) {
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_JKTJXQRYYID', '7,1001', '999', '0')");
+  db().exec("commit");
+  SysParams = std::make_unique<Tparameter>("5");
+  const struct { const char* site; bool confirmAll; bool refused; } cases[] = {
+      {"1001", false, true}, {"1002", false, false}, {"1001", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + (c.confirmAll ? " all confirmed" : ""));
+    Session().SiteId = c.site;
+    if (c.confirmAll) {
+      db().exec("update BM_JKB000 set JKQRBZ = '1'");
+      db().exec("commit");
+    }
+    TfrmZYSF_BRJKQR_EDIT00 f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    widen(f.statisticsPage);
+    messages.clear();
+    f.btnStatisticsClick();
+    EXPECT_EQ(messages.texts(), c.refused ? QStringList{"在统计的时间范围内还有未确认的缴款单,请确认后再统计!"} : QStringList{});
+    EXPECT_EQ(f.DBGrid3->rowCount() > 0, !c.refused);
+  }
+}
+
 // The statistics print on the generic report (labels blanked or set as the
 // report asks) and on the grid printer, both under the title of the branch
 // or of the whole hospital; under ZY_SFYJKDYSFSYFR3 "Y" the hospital's own

@@ -4,6 +4,7 @@
 // one cashier.
 #include <QSqlQuery>
 #include <atomic>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -681,6 +682,53 @@ TEST_P(HandInRegistrationFormTest, TheQueryShowsTotalsAndFiguresAndReprintsTheSl
   EXPECT_EQ(messages.texts(), QStringList{"系统查找不到满足条件的收费员缴款的记录！"});
   EXPECT_FALSE(f.BtnPrint->isEnabled());
   EXPECT_EQ(f.StatusBar1->text(), "");
+}
+
+// "显示缴款信息(&R)": the daily report in place of the sheet under
+// ZY_JKDSFSYFR3XS "N", else the audit sheet on the template ZY_SFXMYBJK names.
+TEST_P(HandInRegistrationFormTest, TheDetailShowsTheDailyReportOrTheAuditSheet) {
+  const StoredProc done = reg(db(), kKey, "000010", "17:30:00");
+  ASSERT_TRUE(done.succeeded());
+  db().exec("commit");
+  const QString jk = done.text("AS_JKDH00");
+  Session().HospitalShortName = "市一院";
+  QStringList daily, sheets;
+  HandInPrinters().printSFYDailyReport = [&daily](const QString& handIn, const QString& mode) {
+    daily << handIn + "/" + mode;
+    throw std::runtime_error("printer");  // ignored
+  };
+  HandInPrinters().printAuditSheet = [&sheets](const QString& name, const QMap<QString, QString>& v) -> QWidget* {
+    sheets << name + "|" + v.value("qrlbRPName") + "|" + v.value("qrlbJKXH00") + "|" + v.value("qrlb_SFY000");
+    return nullptr;
+  };
+  TfrmZYSF_SFY000_Cir000 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.edSFY000->setText("王收费");
+  f.edFromDate->setDate(QDate(2026, 12, 14));
+  f.edToDate->setDate(QDate(2026, 12, 14));
+  f.BtnQueryClick();
+  ASSERT_TRUE(f.btnDetail->isEnabled());
+  const struct { const char* fr3; const char* itemInsurance; QStringList daily, sheets; } cases[] = {
+      {"N", "N", {jk + "/查询浏览"}, {}},
+      {"Y", "N", {}, {"住院收费员缴款单信息.fr3|市一院住院现金收入审核表|查询浏览|王收费"}},
+      {"Y", "Y", {}, {"住院收费员缴款单信息(Quessan中医院).fr3|市一院住院现金收入审核表|查询浏览|王收费"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fr3) + c.itemInsurance);
+    Params().ParamJKDSFSYFR3XS = c.fr3;
+    db().exec("delete from XT_XTCS00 where NAME00 = 'ZY_SFXMYBJK'");
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFXMYBJK', :v, '999', '0')",
+              {{":v", c.itemInsurance}});
+    db().exec("commit");
+    SysParams = std::make_unique<Tparameter>("5");
+    daily.clear();
+    sheets.clear();
+    messages.clear();
+    f.btnDetailClick();
+    EXPECT_EQ(daily, c.daily);
+    EXPECT_EQ(sheets, c.sheets);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+  }
 }
 
 TEST_P(HandInRegistrationFormTest, OnlyTheCancelCommandsModeCancelsAndItAsksFirst) {

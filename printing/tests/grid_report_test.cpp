@@ -233,3 +233,34 @@ TEST_F(GridReportTest, TheHandInListRoutineSetsTheLabelsAndPreviews) {
 
 }  // namespace
 }  // namespace his::printing
+
+namespace his::printing {
+namespace {
+
+// The audit sheet on the shipped template, every field the sheet writes on
+// it; a template the program folder lacks is said, nothing shown.
+class AuditSheetPrintTest : public testing::ProgramDirTest {};
+
+TEST_F(AuditSheetPrintTest, TheShippedTemplateShowsTheSheetAndAMissingOneIsSaid) {
+  InstallHandInPrintRoutines();
+  QMap<QString, QString> values{{"qrlbRPName", QStringLiteral("市一院住院现金收入审核表")},
+                                {"qrlbCZRQ00", QStringLiteral("至 20261214 17:30:00")},
+                                {"qrlbYJJSR", "1000"},
+                                {"M_WXZF00", "12.5"},
+                                {"QRRichText1", QStringLiteral("其中：医保结算:0.00元")}};
+  auto* preview = qobject_cast<TFormRpPreview*>(cashier::PrintAuditSheet(QStringLiteral("住院收费员缴款单信息.fr3"), values));
+  ASSERT_NE(preview, nullptr);
+  const QStringList texts = preview->Pages().pages.at(0).texts();
+  for (const QString& v : values) EXPECT_TRUE(texts.contains(v)) << v.toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("A、移动支付一")));  // neutral captions of codes 54, 55
+  delete preview;
+
+  his::testing::RecordingPresenter presenter;
+  EXPECT_EQ(cashier::PrintAuditSheet(QStringLiteral("住院收费员缴款单信息(Quessan中医院).fr3"), values), nullptr);
+  EXPECT_EQ(presenter.texts(),
+            QStringList{QStringLiteral("[住院收费员缴款单信息(Quessan中医院).fr3]打印模板不存在，请和管理员联系！")});
+  cashier::HandInPrinters() = {};
+}
+
+}  // namespace
+}  // namespace his::printing

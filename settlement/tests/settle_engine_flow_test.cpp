@@ -131,6 +131,24 @@ TEST_P(SettleEngineFlowTest, ASelfPayDischargeRefundsTheRestInCash) {
   ExpectBooksAgree(s);
 }
 
+TEST_P(SettleEngineFlowTest, AFailedInvoicePrintIsOfferedAgainOnTheSameSerialAndTheSettlementStays) {
+  const SettleStaySpec s = SelfPayStay();
+  auto f = Open(s, "71001,0");
+  // No layouts in the program folder: every print of the invoice fails.
+  SettleSession().PrintFormalInvoice = QStringLiteral("Y");
+  SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("Y");
+  const QString serial = f->edFPH000->text().trimmed();
+  ASSERT_FALSE(serial.isEmpty());
+  // Print again once (it fails again), then leave it.
+  messages.yesNoAnswers = {true, false};
+  EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_EQ(messages.texts().count(QStringLiteral("打印失败，请重新补打本发票!")), 2);
+  EXPECT_EQ(messages.texts().count(QStringLiteral("是否现在用发票号%1重新打印本发票?").arg(serial)), 2);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}).toInt(), 1);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  ExpectBooksAgree(s);
+}
+
 TEST_P(SettleEngineFlowTest, AnInterimSettlementPutsItsRefundBackOnTheAccount) {
   const SettleStaySpec s = SelfPayStay();
   db().exec("delete from BM_PJLYQK where PJSYR0 = 1001 and PJLXBM = 8");
