@@ -320,7 +320,10 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       f.SetValue(narrow ? QStringLiteral("qrlbYYMC2") : QStringLiteral("qrlbYYMC"), s.hospitalName);
       if (c.centreChosen && !narrow) f.HideItem(page, QStringLiteral("QRDBText29"));
       f.SetData(page, std::move(lines));
-      if (narrow) f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+      if (narrow) {
+        f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+        if (printing::LayoutBand* group = f.EditBand(page, QStringLiteral("QRGroup5"))) group->newPage = s.billPerPage;
+      }
       return out;
     }
     case AllBillsLayout::Running: {
@@ -456,6 +459,12 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       ls.showRatio = s.showRatio;
       WardCodedBeforePrint(f, ls);
       f.SetData(reportPage, WardCodedBillLines(db, std::move(lines), sw));
+      // Each bill on pages of its own with ZY_RQDSFABRFYDY; without it the
+      // bills run on and the coded and site reports print no page header.
+      const char* group = report == WardCodedReport::Site ? "QRGroup3" : report == WardCodedReport::Small ? "QRGroup2" : "QRGroup1";
+      if (printing::LayoutBand* b = f.EditBand(reportPage, QLatin1String(group))) b->newPage = s.billPerPage;
+      if (!s.billPerPage && report != WardCodedReport::Small)
+        SetBandHeightPx(f, reportPage, report == WardCodedReport::Site ? "QRBand7" : "PageHeaderBand1", 0);
       // The small report prints no page count.
       if (report == WardCodedReport::Coded) f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
       if (report == WardCodedReport::Site) f.SetValue(QStringLiteral("qrlbZGYS1"), kPageCount);
