@@ -77,6 +77,10 @@ void writeKinds(Database& db, qint64 handIn) {
   while (q.next()) kinds[q.value(0).toInt()].voided << q.value(1).toString().trimmed();
   q.finish();
   // Payments on the kind's papers by way of payment, voided papers' payments apart.
+  // The papers are reached by their key from each payment: the rows were
+  // marked in this transaction, so the planner's statistics know nothing of
+  // the hand-in number, and a condition it could look up on both sides led
+  // PostgreSQL to rescan the hand-in's papers for every payment.
   q = db.select(QStringLiteral("select C.PLBH00, "
                                "sum(case when C.PJZT00 = '1' or C.PJXH00 like '-%' then A.JFJE00 else 0 end), "
                                "sum(case when A.ZFFS00 = 1 then A.JFJE00 else 0 end), "
@@ -84,7 +88,7 @@ void writeKinds(Database& db, qint64 handIn) {
                                "sum(case when A.ZFFS00 = 30 then A.JFJE00 else 0 end), "
                                "sum(case when A.ZFFS00 = 31 then A.JFJE00 else 0 end) "
                                "from ZY_BRJFB0 A join ZY_PJSYQK C on C.PJH000 = A.PJH000 "
-                               "where A.JKBID0 = :jk and C.JKDID0 = :jk2 group by C.PLBH00"),
+                               "where A.JKBID0 = :jk and COALESCE(C.JKDID0, 0) = :jk2 group by C.PLBH00"),
                 {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":jk2"), handIn}});
   while (q.next()) {
     Kind& k = kinds[q.value(0).toInt()];
