@@ -296,5 +296,33 @@ TEST_F(AuditSheetPrintTest, BothShippedTemplatesShowTheSheetAndAMissingOneIsSaid
   cashier::HandInPrinters() = {};
 }
 
+// The hand-in statistics on the shipped site template: the header row's
+// titles (a blank one stays blank), each row's amounts with two decimals,
+// the period; a missing template is said, nothing shown.
+TEST_F(AuditSheetPrintTest, TheStatisticsTemplateDrawsTitlesRowsAndPeriod) {
+  InstallHandInPrintRoutines();
+  cashier::HandInStatisticsReport report;
+  report.columns = QStringList{"GHRQ00", "XMHJ00", "GHKS01", "GHKS02"};
+  report.headers = QStringList{QStringLiteral("项目名称"), QStringLiteral("合计"), QStringLiteral("王收费"), "   "};
+  report.rows = {QVariantMap{{"GHRQ00", QStringLiteral("预交金收入")}, {"XMHJ00", 300.5}, {"GHKS01", 200}, {"GHKS02", 100.5}},
+                 QVariantMap{{"GHRQ00", QStringLiteral("出院收款")}, {"XMHJ00", 12}, {"GHKS01", 12}, {"GHKS02", 0}}};
+  report.period = QStringLiteral("缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59");
+  auto* preview = qobject_cast<TFormRpPreview*>(cashier::PrintStatisticsReport(report));
+  ASSERT_NE(preview, nullptr);
+  const QStringList texts = preview->Pages().pages.at(0).texts();
+  for (const char* t : {"Grelmoor住院收费员缴款报表", "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59", "项目名称",
+                        "合计", "王收费", "预交金收入", "300.50", "200.00", "100.50", "出院收款", "12.00", "0.00",
+                        "公式:5=1+2-3-4;7=5-6"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+  EXPECT_FALSE(texts.contains("GHKS02"));
+  delete preview;
+
+  ASSERT_TRUE(QFile::remove(programDir() + QStringLiteral("/layouts/住院收费员缴款单.layout")));
+  his::testing::RecordingPresenter presenter;
+  EXPECT_EQ(cashier::PrintStatisticsReport(report), nullptr);
+  EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("住院收费员缴款单.FR3打印模板不存在，请和管理员联系！")});
+  cashier::HandInPrinters() = {};
+}
+
 }  // namespace
 }  // namespace his::printing
