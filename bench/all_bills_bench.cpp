@@ -88,12 +88,7 @@ void selectAndBarePainter(benchmark::State& state, Engine engine, const char* fa
         "join ZY_FYMX00 B on B.DJH000 = A.DJH000 where S.DQBQ00 = :w and B.CZRQ00 = :d "
         "order by S.RYCWH0, S.ZYID00, B.MXID00",
         {{":w", kWard}, {":d", kDay}});
-    const int columns = q.record().count();
-    rows = 0;
-    while (q.next()) {
-      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
-      ++rows;
-    }
+    rows = his::bench::ReadEveryCell(q);
     q.finish();
     his::bench::PaintBare(report, dir.filePath("bare.pdf"));
   }

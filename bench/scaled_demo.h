@@ -147,6 +147,17 @@ inline qint64 ReadEveryCellAsText(QSqlQuery& q) {
   return rows;
 }
 
+// The same read with the cells left as the driver gives them.
+inline int ReadEveryCell(QSqlQuery& q) {
+  const int columns = q.record().count();
+  int rows = 0;
+  while (q.next()) {
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
 // "<group>/<engine>/plain_sql" and "<group>/<engine>/<deskName>" on both
 // engines, in milliseconds.
 inline void RegisterFloorAndDesk(const std::string& group, void (*floor)(benchmark::State&, Database* (*)()),

@@ -122,11 +122,7 @@ void selectAndBarePainter(benchmark::State& state, Engine engine) {
         "where ZYID00 = :z and QDH000 >= :f and QDH000 < :t "
         "group by GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00 order by GJBM00, XMMC00",
         binds);
-    rows = 0;
-    while (q.next()) {
-      for (int c = 0; c < 8; ++c) benchmark::DoNotOptimize(q.value(c));
-      ++rows;
-    }
+    rows = his::bench::ReadEveryCell(q);
     q.finish();
     his::bench::PaintBare(r, dir.filePath("bare.pdf"));
   }
