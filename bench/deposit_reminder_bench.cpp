@@ -100,25 +100,13 @@ void plain(benchmark::State& state, Database* (*open)()) {
         "where substr(s.BRZT00, 1, 1) in ('2', '3') "
         "and NVL(a.ZYE000, 0) + NVL(a.YBYZF0, 0) - COALESCE(r.cf, 0) - COALESCE(y.yj, 0) <= a.BJJE00 "
         "order by s.DQBQ00, s.ZYID00");
-    const int columns = q.record().count();
-    rows = 0;
-    while (q.next()) {
-      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c).toString().trimmed());
-      ++rows;
-    }
+    rows = his::bench::ReadEveryCellAsText(q);
   }
   state.counters["rows"] = double(rows);
 }
 
 void registerAll() {
-  for (auto [engine, open] : {std::pair<const char*, Database* (*)()>{"sqlite", sqliteDb}, {"pg", pgDb}}) {
-    benchmark::RegisterBenchmark((std::string("deposit_reminders/") + engine + "/plain_sql").c_str(),
-                                 [open](benchmark::State& st) { plain(st, open); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("deposit_reminders/") + engine + "/refresh_available_amount").c_str(),
-                                 [open](benchmark::State& st) { refresh(st, open); })
-        ->Unit(benchmark::kMillisecond);
-  }
+  his::bench::RegisterFloorAndDesk("deposit_reminders", plain, "refresh_available_amount", refresh, sqliteDb, pgDb);
 }
 
 }  // namespace
