@@ -162,6 +162,13 @@ inline void RegisterFloorAndDesk(const std::string& group, void (*floor)(benchma
   }
 }
 
+// The kept demo of the engine, or nullptr with the benchmark skipped.
+inline Database* KeptDemoOrSkip(benchmark::State& state, Engine engine) {
+  Database* db = KeptScaledDemoDb(engine);
+  if (!db) state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
+  return db;
+}
+
 // main() of a benchmark of the desks: the procedures registered, then the
 // benchmarks `registerAll` adds run as the command line selects.
 inline int RunDeskBenchmarks(int argc, char** argv, void (*registerAll)()) {
