@@ -70,12 +70,7 @@ TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateM
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);
   openInEditor = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-  logEvaluation = [](qint64 stayId) {
-    Session().EvalModuleCode = QString::fromLatin1(kBillPrintEvaluationModule);
-    if (!IsEvaluationModuleOn(Session().EvalModuleCode)) return;
-    LogEvaluationEvent(GetLocalIP(), kBillPrintEvaluationKind, double(daily_bills::GetPatientId(HisDb(), stayId)),
-                       Session().OperatorId, 0);
-  };
+  logEvaluation = [](qint64 stayId) { LogBillPrintEvaluation(kBillPrintEvaluationKind, stayId); };
 
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询住院日清单信息(&S)"), this);

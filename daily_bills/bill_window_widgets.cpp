@@ -9,6 +9,11 @@
 #include "core/base/app_paths.h"
 #include "core/devices/printer_switch.h"
 #include "core/messages/messages.h"
+#include "core/session/data_module.h"
+#include "core/session/db_lookups.h"
+#include "core/session/machine_window.h"
+#include "core/session/session_state.h"
+#include "daily_bills/bill_query_service.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/query_bill_print.h"
 #include "core/widgets/lookup_edit.h"
@@ -87,6 +92,12 @@ BillPrintRun BillPrinterRun(const BillPrintSettings& s) {
   };
   run.direct = s.direct;
   return run;
+}
+
+void LogBillPrintEvaluation(const QString& kind, qint64 stayId) {
+  Session().EvalModuleCode = QString::fromLatin1(kBillPrintEvaluationModule);
+  if (!IsEvaluationModuleOn(Session().EvalModuleCode)) return;
+  LogEvaluationEvent(GetLocalIP(), kind, double(daily_bills::GetPatientId(HisDb(), stayId)), Session().OperatorId, 0);
 }
 
 void RunBillPrintSaying(const BillPrintRun& run, const QString& caption) {

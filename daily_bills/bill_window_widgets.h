@@ -37,6 +37,10 @@ TInputEditBDE* OperatorLookup(QWidget* parent, const char* name);
 // printer comes back afterwards.
 BillPrintRun BillPrinterRun(const BillPrintSettings& settings);
 
+// Records the evaluation event `kind` of the stay's patient by this machine
+// and operator when the bill-print evaluation module is on.
+void LogBillPrintEvaluation(const QString& kind, qint64 stayId);
+
 // Runs the print, saying a layout fault or a database fault under `caption`
 // instead of letting it escape the button.
 void RunBillPrintSaying(const BillPrintRun& run, const QString& caption);

@@ -65,11 +65,7 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
   printGrid = [](QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {
     printing::PrintGrid(grid, title, subtitle, footer, {}, {}, {});
   };
-  logEvaluation = [](const QString& kind, qint64 stayId) {
-    Session().EvalModuleCode = QString::fromLatin1(kBillPrintEvaluationModule);
-    if (!IsEvaluationModuleOn(Session().EvalModuleCode)) return;
-    LogEvaluationEvent(GetLocalIP(), kind, double(daily_bills::GetPatientId(HisDb(), stayId)), Session().OperatorId, 0);
-  };
+  logEvaluation = LogBillPrintEvaluation;
 
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询住院日清单信息(&S)"), this);
