@@ -6,8 +6,6 @@
 // QPdfWriter drawing the same texts, in the same run. Print-all should stay
 // under twice that. SQLite always; PostgreSQL as well when HIS_TEST_PG names
 // a server.
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,12 +14,11 @@
 #include <optional>
 
 #include "bench/bare_painter.h"
+#include "bench/print_bench_support.h"
 #include "bench/scaled_demo.h"
-#include "core/base/app_paths.h"
 #include "daily_bills/all_bills_print.h"
 #include "printing/page_painter.h"
 #include "schema/schema.h"
-#include "testing/test_paths.h"
 
 namespace {
 
@@ -33,19 +30,7 @@ using namespace his::daily_bills;
 constexpr int kWard = 301;
 const char* const kDay = "20261210";
 
-QTemporaryDir& programFolder() {
-  static QTemporaryDir dir;
-  static bool made = [] {
-    const QDir src(his::testing::SourceDir() + "/layouts");
-    QDir(dir.path()).mkpath("layouts");
-    for (const QString& f : src.entryList({"*.layout"}, QDir::Files))
-      QFile::copy(src.filePath(f), dir.filePath("layouts/" + f));
-    his::setProgramDir(dir.path());
-    return true;
-  }();
-  (void)made;
-  return dir;
-}
+QTemporaryDir& programFolder() { return his::bench::ProgramFolderWithLayouts(); }
 
 // The query window's run over the ward's bills of the day.
 AllBillsRequest requestOf(Database& db, const char* family) {
@@ -71,11 +56,8 @@ AllBillsRequest requestOf(Database& db, const char* family) {
 }
 
 void allBillsToPdf(benchmark::State& state, Engine engine, const char* family) {
-  Database* db = his::bench::KeptScaledDemoDb(engine);
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
   QTemporaryDir& dir = programFolder();
   const AllBillsRequest r = requestOf(*db, family);
   int pages = 0, bills = 0;
@@ -93,11 +75,8 @@ void allBillsToPdf(benchmark::State& state, Engine engine, const char* family) {
 // The lines of the same bills read on the base tables, then the texts of the
 // prepared report drawn one by one.
 void selectAndBarePainter(benchmark::State& state, Engine engine, const char* family) {
-  Database* db = his::bench::KeptScaledDemoDb(engine);
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
   QTemporaryDir& dir = programFolder();
   const AllBills all = FillAllBills(*db, requestOf(*db, family));
   const his::printing::PreparedReport report = all.bill.form->Prepare(all.bill.page);
@@ -109,12 +88,7 @@ void selectAndBarePainter(benchmark::State& state, Engine engine, const char* fa
         "join ZY_FYMX00 B on B.DJH000 = A.DJH000 where S.DQBQ00 = :w and B.CZRQ00 = :d "
         "order by S.RYCWH0, S.ZYID00, B.MXID00",
         {{":w", kWard}, {":d", kDay}});
-    const int columns = q.record().count();
-    rows = 0;
-    while (q.next()) {
-      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
-      ++rows;
-    }
+    rows = his::bench::ReadEveryCell(q);
     q.finish();
     his::bench::PaintBare(report, dir.filePath("bare.pdf"));
   }

@@ -108,17 +108,8 @@ void saveDocument(benchmark::State& state, Database* (*open)()) {
   Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   const Stay s = pickStay(*db, false);
-  his::charges::SaveRequest req;
-  req.stay = s.stay;
-  req.patient = s.patient;
-  req.inpatientNo = s.inpatientNo;
-  req.patientName = s.name;
-  req.categoryName = QStringLiteral("住院预交金");
-  req.feeCategory = 1;
-  req.operatorId = 1001;
-  req.operatorName = QStringLiteral("王收费");
-  req.operatorDept = 101;
-  req.rows = his::bench::TwoOfEach(someItems(*db));
+  const his::charges::SaveRequest req = his::bench::CashierSaveRequest(
+      s.stay, s.patient, s.inpatientNo, s.name, QStringLiteral("住院预交金"), his::bench::TwoOfEach(someItems(*db)));
   for (auto _ : state) {
     const his::charges::SaveResult r = his::charges::SaveCharges(*db, req);
     if (r.status != his::charges::SaveStatus::Saved) {
@@ -137,18 +128,8 @@ void insertDocument(benchmark::State& state, Database* (*open)()) {
   const std::vector<Item> items = someItems(*db);
   for (auto _ : state) {
     const qint64 document = db->nextVal("SQ_ZY_BRJFB0_DJH000");
-    Money total;
-    for (const Item& i : items) {
-      const Money amount = i.price + i.price;
-      total += amount;
-      db->exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
-               "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
-               "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) values (:id, :djh, :zy, :br, :zyh, :xm, :mc, '', :dw, "
-               ":dj, 2, :hj, :hj, 0, 0, 1, 201, 3001, 201, 3001, '1', 'Z', '0', 0, 0, '', 'N', '20261214', '10:00:00')",
-               {{":id", db->nextVal("SQ_ZY_FYMX00_MXID00")}, {":djh", document}, {":zy", s.stay}, {":br", s.patient},
-                {":zyh", s.inpatientNo}, {":xm", i.id}, {":mc", i.name}, {":dw", i.unit}, {":dj", i.price.toVariant()},
-                {":hj", amount.toVariant()}});
-    }
+    const Money total =
+        his::bench::InsertTwoOfEachLines(*db, document, 0, s.stay, s.patient, s.inpatientNo, items);
     db->exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, HJJE00, "
              "ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, CZRQ00, CZSJ00) values (:d, :zy, :br, :zyh, :n, 2, 1, 0, "
              "'0', :t, :t, 0, 0, 1001, '王收费', 101, '20261214', '10:00:00')",

@@ -74,25 +74,13 @@ void plain(benchmark::State& state, Database* (*open)()) {
         "where a.ZFFS00 in (1, 2, 8) and a.JFLBID = 2 and p.PLBH00 in (4, 8) and a.JFRQ00 >= :f and a.JFRQ00 <= :t "
         "and a.CZYXM0 = :c and a.JFBZ00 in ('0', '2') and (a.JFBZ00 <> '2' or a.JFJE00 > 0) order by a.DJH000 desc",
         {{":f", from}, {":t", to}, {":c", QStringLiteral("王收费")}});
-    const int columns = q.record().count();
-    rows = 0;
-    while (q.next()) {
-      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c).toString().trimmed());
-      ++rows;
-    }
+    rows = his::bench::ReadEveryCellAsText(q);
   }
   state.counters["rows"] = double(rows);
 }
 
 void registerAll() {
-  for (auto [engine, open] : {std::pair<const char*, Database* (*)()>{"sqlite", sqliteDb}, {"pg", pgDb}}) {
-    benchmark::RegisterBenchmark((std::string("deposit_query/") + engine + "/plain_sql").c_str(),
-                                 [open](benchmark::State& st) { plain(st, open); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("deposit_query/") + engine + "/month_of_one_cashier").c_str(),
-                                 [open](benchmark::State& st) { query(st, open); })
-        ->Unit(benchmark::kMillisecond);
-  }
+  his::bench::RegisterFloorAndDesk("deposit_query", plain, "month_of_one_cashier", query, sqliteDb, pgDb);
 }
 
 }  // namespace

@@ -22,18 +22,34 @@ using his::Engine;
 // Every account an alarm limit of 3,000.00 (most stays in hospital fall to
 // it); every fourth stay in hospital an uncharged prescription and a
 // medical-tech document, every eighth a running drug order.
+// Each insert leaves out what an earlier run put into the kept full-year demo.
 void seedReminders(Database& db) {
   db.exec("update ZY_BRZHXX set BJJE00 = 3000");
   db.exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, BRID00, CFZJE0, CFZT00) "
-          "select ZYID00, ZYID00, BRID00, 120, '0' from ZY_BRXXB0 where CYRQ00 is null and ZYID00 % 4 = 0");
+          "select ZYID00, ZYID00, BRID00, 120, '0' from ZY_BRXXB0 B where CYRQ00 is null and ZYID00 % 4 = 0 "
+          "and not exists (select 1 from YF_ZYCF00 C where C.CFLSH0 = B.ZYID00)");
   db.exec("insert into YJ_YW0000 (YJDJH0, ZYID00, XMMC00, DW0000, SL0000, ZJE000, SFDJH0) "
-          "select ZYID00, ZYID00, 'CT', '次', 1, 260, 0 from ZY_BRXXB0 where CYRQ00 is null and ZYID00 % 4 = 1");
+          "select ZYID00, ZYID00, 'CT', '次', 1, 260, 0 from ZY_BRXXB0 B where CYRQ00 is null and ZYID00 % 4 = 1 "
+          "and not exists (select 1 from YJ_YW0000 Y where Y.YJDJH0 = B.ZYID00)");
   db.exec("insert into BQ_YPYZ00 (YZID00, ZYID00, YPMC00, YPZSL0, LSDJ00, YZZT00) "
-          "select ZYID00, ZYID00, 'x', 2, 35, '1' from ZY_BRXXB0 where CYRQ00 is null and ZYID00 % 8 = 2");
+          "select ZYID00, ZYID00, 'x', 2, 35, '1' from ZY_BRXXB0 B where CYRQ00 is null and ZYID00 % 8 = 2 "
+          "and not exists (select 1 from BQ_YPYZ00 Z where Z.YZID00 = B.ZYID00)");
 }
 
-Database* sqliteDb() { return his::bench::ScaledDemoDb(Engine::SQLite, "reminders", seedReminders); }
-Database* pgDb() { return his::bench::ScaledDemoDb(Engine::PostgreSQL, "reminders", seedReminders); }
+// The full year is the kept demo (its load takes half an hour), seeded here;
+// smaller scales load afresh.
+Database* open(Engine engine) {
+  if (his::bench::BenchScale() < 1) return his::bench::ScaledDemoDb(engine, "reminders", seedReminders);
+  Database* db = his::bench::KeptScaledDemoDb(engine);
+  if (db) {
+    seedReminders(*db);
+    db->commit();
+  }
+  return db;
+}
+
+Database* sqliteDb() { return open(Engine::SQLite); }
+Database* pgDb() { return open(Engine::PostgreSQL); }
 
 const QStringList& gridFields() {
   static const QStringList f = {"DQBQMC", "RYCWH0", "ZYH000", "XM0000", "XB0000", "FBMC00", "RYTJ00",
@@ -84,25 +100,13 @@ void plain(benchmark::State& state, Database* (*open)()) {
         "where substr(s.BRZT00, 1, 1) in ('2', '3') "
         "and NVL(a.ZYE000, 0) + NVL(a.YBYZF0, 0) - COALESCE(r.cf, 0) - COALESCE(y.yj, 0) <= a.BJJE00 "
         "order by s.DQBQ00, s.ZYID00");
-    const int columns = q.record().count();
-    rows = 0;
-    while (q.next()) {
-      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c).toString().trimmed());
-      ++rows;
-    }
+    rows = his::bench::ReadEveryCellAsText(q);
   }
   state.counters["rows"] = double(rows);
 }
 
 void registerAll() {
-  for (auto [engine, open] : {std::pair<const char*, Database* (*)()>{"sqlite", sqliteDb}, {"pg", pgDb}}) {
-    benchmark::RegisterBenchmark((std::string("deposit_reminders/") + engine + "/plain_sql").c_str(),
-                                 [open](benchmark::State& st) { plain(st, open); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("deposit_reminders/") + engine + "/refresh_available_amount").c_str(),
-                                 [open](benchmark::State& st) { refresh(st, open); })
-        ->Unit(benchmark::kMillisecond);
-  }
+  his::bench::RegisterFloorAndDesk("deposit_reminders", plain, "refresh_available_amount", refresh, sqliteDb, pgDb);
 }
 
 }  // namespace

@@ -63,17 +63,8 @@ void settleAtOnce(benchmark::State& state, Database* (*open)()) {
   if (!db) return;
   TypedPaperNumbers(*db);
   const Stay s = pickStay(*db);
-  his::charges::SaveRequest req;
-  req.stay = s.stay;
-  req.patient = s.patient;
-  req.inpatientNo = s.inpatientNo;
-  req.patientName = s.name;
-  req.categoryName = QStringLiteral("无账户");
-  req.feeCategory = 1;
-  req.operatorId = 1001;
-  req.operatorName = QStringLiteral("王收费");
-  req.operatorDept = 101;
-  req.rows = his::bench::TwoOfEach(someItems(*db));
+  his::charges::SaveRequest req = his::bench::CashierSaveRequest(
+      s.stay, s.patient, s.inpatientNo, s.name, QStringLiteral("无账户"), his::bench::TwoOfEach(someItems(*db)));
   int round = 0;
   for (auto _ : state) {
     req.invoiceText = QStringLiteral("S%1").arg(++round, 7, 10, QLatin1Char('0'));
@@ -98,18 +89,8 @@ void plainSettlement(benchmark::State& state, Database* (*open)()) {
     const qint64 settlement = db->nextVal("SQ_ZY_JZB000_JZDH00");
     const qint64 payment = db->nextVal("SQ_ZY_BRJFB0_DJH000");
     const qint64 paper = db->nextVal("SQ_ZY_PJSYQK_PJH000");
-    Money total;
-    for (const Item& i : items) {
-      const Money amount = i.price + i.price;
-      total += amount;
-      db->exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
-               "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
-               "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) values (:id, :djh, :zy, :br, :zyh, :xm, :mc, '', :dw, "
-               ":dj, 2, :hj, :hj, 0, 0, 1, 201, 3001, 201, 3001, '1', 'Z', '0', 0, :jz, '', 'N', '20261214', '10:00:00')",
-               {{":id", db->nextVal("SQ_ZY_FYMX00_MXID00")}, {":djh", document}, {":zy", s.stay}, {":br", s.patient},
-                {":zyh", s.inpatientNo}, {":xm", i.id}, {":mc", i.name}, {":dw", i.unit}, {":dj", i.price.toVariant()},
-                {":hj", amount.toVariant()}, {":jz", settlement}});
-    }
+    const Money total =
+        his::bench::InsertTwoOfEachLines(*db, document, settlement, s.stay, s.patient, s.inpatientNo, items);
     db->exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, HJJE00, "
              "ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, CZRQ00, CZSJ00) values (:d, :zy, :br, :zyh, :n, 0, 1, :jz, "
              "'0', :t, :t, 0, 0, 1001, '王收费', 101, '20261214', '10:00:00')",

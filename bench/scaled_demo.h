@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <cstdio>
 #include <map>
@@ -129,6 +131,51 @@ inline Database* KeptScaledDemoDb(Engine engine) {
 // The database a benchmark runs on, or nullptr with the benchmark skipped.
 inline Database* OpenOrSkip(benchmark::State& state, Database* (*open)()) {
   Database* db = open();
+  if (!db) state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
+  return db;
+}
+
+// A hand-written floor's read: every cell of every row as the trimmed text a
+// grid would show. Gives the number of rows.
+inline qint64 ReadEveryCellAsText(QSqlQuery& q) {
+  const int columns = q.record().count();
+  qint64 rows = 0;
+  while (q.next()) {
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c).toString().trimmed());
+    ++rows;
+  }
+  return rows;
+}
+
+// The same read with the cells left as the driver gives them.
+inline int ReadEveryCell(QSqlQuery& q) {
+  const int columns = q.record().count();
+  int rows = 0;
+  while (q.next()) {
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
+// "<group>/<engine>/plain_sql" and "<group>/<engine>/<deskName>" on both
+// engines, in milliseconds.
+inline void RegisterFloorAndDesk(const std::string& group, void (*floor)(benchmark::State&, Database* (*)()),
+                                 const std::string& deskName, void (*desk)(benchmark::State&, Database* (*)()),
+                                 Database* (*sqlite)(), Database* (*pg)()) {
+  for (auto [engine, open] : {std::pair<const char*, Database* (*)()>{"sqlite", sqlite}, {"pg", pg}}) {
+    benchmark::RegisterBenchmark((group + "/" + engine + "/plain_sql").c_str(),
+                                 [floor, open](benchmark::State& st) { floor(st, open); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((group + "/" + engine + "/" + deskName).c_str(),
+                                 [desk, open](benchmark::State& st) { desk(st, open); })
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+// The kept demo of the engine, or nullptr with the benchmark skipped.
+inline Database* KeptDemoOrSkip(benchmark::State& state, Engine engine) {
+  Database* db = KeptScaledDemoDb(engine);
   if (!db) state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
   return db;
 }

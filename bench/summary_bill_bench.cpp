@@ -6,8 +6,6 @@
 // lines at every scale (HIS_BENCH_SCALE, 1 for the full year). SQLite
 // always; PostgreSQL as well when HIS_TEST_PG names a server.
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,11 +14,10 @@
 #include <optional>
 
 #include "bench/bare_painter.h"
+#include "bench/print_bench_support.h"
 #include "bench/scaled_demo.h"
-#include "core/base/app_paths.h"
 #include "daily_bills/summary_bill_service.h"
 #include "printing/page_painter.h"
-#include "testing/test_paths.h"
 
 namespace {
 
@@ -69,20 +66,7 @@ BillPrintSettings yn() {
   return s;
 }
 
-// The program folder with the shipped layouts, once per process.
-QTemporaryDir& programFolder() {
-  static QTemporaryDir dir;
-  static bool made = [] {
-    const QDir src(his::testing::SourceDir() + "/layouts");
-    QDir(dir.path()).mkpath("layouts");
-    for (const QString& f : src.entryList({"*.layout"}, QDir::Files))
-      QFile::copy(src.filePath(f), dir.filePath("layouts/" + f));
-    his::setProgramDir(dir.path());
-    return true;
-  }();
-  (void)made;
-  return dir;
-}
+QTemporaryDir& programFolder() { return his::bench::ProgramFolderWithLayouts(); }
 
 // The database, the big stay and every one of its bills ticked; no
 // database: the benchmark is skipped.
@@ -93,11 +77,8 @@ struct Run {
 };
 std::optional<Run> prepare(benchmark::State& state, Engine engine) {
   Run run;
-  run.db = his::bench::KeptScaledDemoDb(engine);
-  if (!run.db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return std::nullopt;
-  }
+  run.db = his::bench::KeptDemoOrSkip(state, engine);
+  if (!run.db) return std::nullopt;
   programFolder();
   run.stay = bigStayOf(*run.db);
   run.all = BuildSummarySelection(run.stay.bills, std::vector<bool>(run.stay.bills.size(), true));
@@ -141,11 +122,7 @@ void selectAndBarePainter(benchmark::State& state, Engine engine) {
         "where ZYID00 = :z and QDH000 >= :f and QDH000 < :t "
         "group by GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00 order by GJBM00, XMMC00",
         binds);
-    rows = 0;
-    while (q.next()) {
-      for (int c = 0; c < 8; ++c) benchmark::DoNotOptimize(q.value(c));
-      ++rows;
-    }
+    rows = his::bench::ReadEveryCell(q);
     q.finish();
     his::bench::PaintBare(r, dir.filePath("bare.pdf"));
   }

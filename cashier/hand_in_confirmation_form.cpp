@@ -108,6 +108,7 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   // Another branch closes the statistics of the previous one.
   connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] {
     DBGrid3->clear();
+    statistics_ = {};
     DBGrid3->setRowCount(0);
     DBGrid3->setColumnCount(0);
   });
@@ -314,6 +315,22 @@ void TfrmZYSF_BRJKQR_EDIT00::btnPrintClick() {
 
 void TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick() {
   statisticsPeriod_.clear();
+  // The hospitals listed here count only confirmed hand-ins.
+  const QStringList confirmedOnlyAt =
+      (SysParams ? SysParams->GetCS(QStringLiteral("ZY_JKTJXQRYYID"), QString()) : QString())
+          .split(',', Qt::SkipEmptyParts);
+  if (std::any_of(confirmedOnlyAt.begin(), confirmedOnlyAt.end(),
+                  [](const QString& id) { return id.trimmed() == Session().SiteId.trimmed(); })) {
+    const QList<HandInListRow> open = LoadHandInsAwaitingConfirmation(
+        HisDb(), QDateTime(statisticsPage.fromDate->date(), statisticsPage.fromTime->time()),
+        QDateTime(statisticsPage.toDate->date(), statisticsPage.toTime->time()),
+        ownOnly_ ? Session().OperatorName : QString(), edYYJC00->currentData().toString());
+    if (!open.isEmpty()) {
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("在统计的时间范围内还有未确认的缴款单,请确认后再统计!"),
+                       BoxInfo);
+      return;
+    }
+  }
   btnStatistics->setEnabled(false);
   HandInStatistics s;
   try {
@@ -335,6 +352,7 @@ void TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick() {
                                  [](const StatisticsColumn& c) { return c.field == "DJH000"; }),
                   s.columns.end());
   ShowHandInStatistics(DBGrid3, s);
+  statistics_ = s;
   statisticsPeriod_ = QStringLiteral("缴款时间:") + s.period;
 }
 
@@ -354,8 +372,16 @@ QString TfrmZYSF_BRJKQR_EDIT00::statisticsPeriodText() const {
 
 void TfrmZYSF_BRJKQR_EDIT00::btnReportClick() {
   if (SysParams && SysParams->GetCS(QStringLiteral("ZY_SFYJKDYSFSYFR3"), QStringLiteral("N")) == "Y") {
-    // The hospital's own template is not shipped with this program.
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("住院收费员缴款单.FR3打印模板不存在，请和管理员联系！"), BoxInfo);
+    HandInStatisticsReport report;
+    for (const StatisticsColumn& c : statistics_.columns) {
+      if (c.field.contains(QStringLiteral("BEIZH"), Qt::CaseInsensitive)) continue;
+      report.columns << c.field;
+      // A cashier column the batch left without a caption prints blank.
+      report.headers << (c.title.contains(QStringLiteral("GHKS")) ? QStringLiteral("   ") : c.title);
+    }
+    report.rows = statistics_.rows;
+    report.period = statisticsPeriodText();
+    PrintStatisticsReport(report);
     return;
   }
   HandInListReport report;

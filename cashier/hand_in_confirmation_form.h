@@ -6,6 +6,7 @@
 #include <QList>
 
 #include "cashier/hand_in_confirmation_service.h"
+#include "cashier/hand_in_statement_service.h"
 #include "core/widgets/base_forms.h"
 
 class QComboBox;
@@ -75,6 +76,7 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
 
   bool ownOnly_ = false;
   QString statisticsPeriod_;
+  HandInStatistics statistics_;  // what DBGrid3 shows, unformatted, for the site's template
 };
 
 }  // namespace his::cashier

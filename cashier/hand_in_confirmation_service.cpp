@@ -67,7 +67,7 @@ ConfirmationPeriod DefaultConfirmationPeriod(Database& db, const QDate& today, c
 }
 
 QList<HandInListRow> LoadHandInsAwaitingConfirmation(Database& db, const QDateTime& from, const QDateTime& to,
-                                                     const QString& ownName) {
+                                                     const QString& ownName, const QString& branch) {
   QString sql = QStringLiteral("select JKDH00, SFYXM0, JKRQ00, JKSJ00 from vw_zy_brjkqr where JKRQ00 || JKSJ00 >= :f "
                                "and JKRQ00 || JKSJ00 <= :t and JKRQ00 >= :fd and JKRQ00 <= :td");
   Binds binds{{QStringLiteral(":f"), from.toString(QStringLiteral("yyyyMMddHH:mm:ss"))},
@@ -77,6 +77,10 @@ QList<HandInListRow> LoadHandInsAwaitingConfirmation(Database& db, const QDateTi
   if (!ownName.isEmpty()) {
     sql += QStringLiteral(" and SFYXM0 = :name");
     binds.emplace_back(QStringLiteral(":name"), ownName);
+  }
+  if (!branch.trimmed().isEmpty() && branch.trimmed() != "0") {
+    sql += QStringLiteral(" and YYID00 = :branch");
+    binds.emplace_back(QStringLiteral(":branch"), branch.trimmed());
   }
   QSqlQuery q = db.select(sql + QStringLiteral(" order by JKDH00"), binds);
   QList<HandInListRow> out;

@@ -36,8 +36,9 @@ struct HandInListRow {
   QString handIn, cashierName, date, time;
 };
 // The unconfirmed hand-ins of the window, of the cashier name when one is given.
+// `branch` other than empty or "0" keeps that branch hospital's hand-ins.
 QList<HandInListRow> LoadHandInsAwaitingConfirmation(Database& db, const QDateTime& from, const QDateTime& to,
-                                                     const QString& ownName);
+                                                     const QString& ownName, const QString& branch = QString());
 
 struct AccountingLine {
   QString name;

@@ -25,6 +25,10 @@ QWidget* PrintListReport(const HandInListReport& report) {
   return HandInPrinters().printList ? HandInPrinters().printList(report) : nullptr;
 }
 
+QWidget* PrintStatisticsReport(const HandInStatisticsReport& report) {
+  return HandInPrinters().printStatistics ? HandInPrinters().printStatistics(report) : nullptr;
+}
+
 QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values) {
   return HandInPrinters().printAuditSheet ? HandInPrinters().printAuditSheet(templateName, values) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <utility>
@@ -26,6 +27,14 @@ struct HandInListReport {
   QList<std::pair<QString, QString>> labels;
 };
 
+// The hand-in statistics on the site's template: the rows by column, each
+// column's header text and the period line.
+struct HandInStatisticsReport {
+  QStringList columns, headers;
+  QList<QVariantMap> rows;
+  QString period;
+};
+
 struct HandInPrintRoutines {
   // PrintJKD: the document ZY_ZYJKDGS0 chooses after a hand-in; a failure is
   // shown to the operator and the caller goes on.
@@ -41,6 +50,9 @@ struct HandInPrintRoutines {
   // The audit sheet on the template of that name, its fields set; a missing
   // template is said and gives nullptr.
   std::function<QWidget*(const QString& templateName, const QMap<QString, QString>& values)> printAuditSheet;
+  // The statistics on the template 住院收费员缴款单.fr3, previewed with its
+  // print button; a missing template or a failure is said and gives nullptr.
+  std::function<QWidget*(const HandInStatisticsReport& report)> printStatistics;
 };
 
 HandInPrintRoutines& HandInPrinters();
@@ -49,6 +61,7 @@ void PrintJKD(const QString& handIn, const QString& slipNo);
 void PrintSFYDailyReport(const QString& handIn, const QString& slipNo);
 QWidget* PrintListReport(const HandInListReport& report);
 QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values);
+QWidget* PrintStatisticsReport(const HandInStatisticsReport& report);
 void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer);
 
 // The deposit lists of a hand-in, each only when it holds rows: the income

@@ -1,5 +1,6 @@
 #include "daily_bills/all_bills_print.h"
 
+#include <QDate>
 #include <QSet>
 
 #include "daily_bills/bill_layout_fill.h"
@@ -273,6 +274,7 @@ BillWhere MarkedStaysCondition(const std::vector<qint64>& stays) {
 
 AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoColumnFr3, bool everyPatient) {
   if (everyPatient && family == QLatin1String("YNY")) return AllBillsLayout::Running;
+  if (everyPatient && family == QLatin1String("NY")) return AllBillsLayout::StaySummary;
   if (family == QLatin1String("Y"))
     return twoColumnFr3 == QLatin1String("Y") ? AllBillsLayout::Template : AllBillsLayout::TwoColumn;
   if (family == QLatin1String("FYQD")) return AllBillsLayout::Template;
@@ -320,7 +322,66 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       f.SetValue(narrow ? QStringLiteral("qrlbYYMC2") : QStringLiteral("qrlbYYMC"), s.hospitalName);
       if (c.centreChosen && !narrow) f.HideItem(page, QStringLiteral("QRDBText29"));
       f.SetData(page, std::move(lines));
-      if (narrow) f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+      if (narrow) {
+        f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
+        if (printing::LayoutBand* group = f.EditBand(page, QStringLiteral("QRGroup5"))) group->newPage = s.billPerPage;
+      }
+      return out;
+    }
+    case AllBillsLayout::StaySummary: {
+      // Each listed stay's lines of the period summed per item, under the
+      // item's totals over those lines (the summary reads the bill list
+      // itself, whatever view the window lists).
+      Binds binds = r.where.binds;
+      binds.push_back({QStringLiteral(":lvQDH000"), c.fromDate});
+      binds.push_back({QStringLiteral(":lvQDH001"),
+                       QDate::fromString(c.toDate, QStringLiteral("yyyyMMdd")).addDays(1).toString(QStringLiteral("yyyyMMdd"))});
+      const QString keys = QStringLiteral(
+          "A.ZYID00, A.ZYH000, A.XM0000, A.RYBQMC, A.RYCWH0, D.XMBH00, D.XMMC00, D.XMGG00, D.XMDW00, D.XMDJ00, "
+          "D.BH0000, D.ZFBL00, D.FPXMMC");
+      DataSet lines = printing::QueryDataSet(
+          db,
+          QStringLiteral("select ") + keys +
+              QStringLiteral(", sum(D.XMSL00) as XMSL00, sum(D.HJJE00) as HJJE00, sum(D.ZFJE00) as ZFJE00, "
+                             "sum(D.JZJE00) as JZJE00 from VW_ZY_RQD000 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 "
+                             "join VW_ZY_RQDMX0 D on D.ZYID00 = A.ZYID00 and D.QDH000 = A.QDH000 "
+                             "where B.BRZT00 <> '3' and D.QDH000 >= :lvQDH000 and D.QDH000 < :lvQDH001") +
+              (c.unsettledOnly ? QStringLiteral(" and D.JZDH00 = 0") : QString()) + r.where.sql +
+              QStringLiteral(" group by ") + keys + QStringLiteral(" order by A.ZYH000, D.BH0000, D.XMMC00"),
+          binds);
+      DropRestricted(db, lines, &out.restricted);
+      QHash<QString, std::pair<Money, Money>> totals;
+      const int stay = lines.column(QStringLiteral("ZYID00")), item = lines.column(QStringLiteral("BH0000")),
+                amount = lines.column(QStringLiteral("HJJE00")), self = lines.column(QStringLiteral("ZFJE00"));
+      for (const QVariantList& row : lines.rows) {
+        auto& t = totals[row[stay].toString() + QLatin1Char('|') + row[item].toString()];
+        t.first += Money::fromVariant(row[amount]);
+        t.second += Money::fromVariant(row[self]);
+      }
+      lines.columns << QStringLiteral("FPHJJE") << QStringLiteral("FPZFHJ");
+      QSet<QString> stays;
+      for (QVariantList& row : lines.rows) {
+        const auto& t = totals[row[stay].toString() + QLatin1Char('|') + row[item].toString()];
+        row << t.first.toVariant() << t.second.toVariant();
+        stays.insert(row[stay].toString());
+      }
+      PlainColumns(lines, {QStringLiteral("XMSL00"), QStringLiteral("XMDJ00"), QStringLiteral("HJJE00"), QStringLiteral("ZFJE00")});
+      out.bills = int(stays.size());
+      const QString page = QStringLiteral("QuickRep1");
+      out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD1")), page, {}, {}, {}, false};
+      LayoutForm& f = *out.bill.form;
+      f.SetPageSetup(page, OperatorPage(s));
+      const auto shortDate = [](const QString& day) {
+        return QDate::fromString(day, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd"));
+      };
+      f.SetValue(QStringLiteral("QRLabel38"), shortDate(c.fromDate) + QStringLiteral("~~") + shortDate(c.toDate));
+      f.SetValue(QStringLiteral("QRLabel22"), s.operatorName);
+      f.SetValue(QStringLiteral("QRLabel20"), s.hospitalShortName);
+      if (!s.printSelfPaid) {
+        f.SetValue(QStringLiteral("QRLabel19"), QString());
+        f.SetValue(QStringLiteral("QRExpr4"), QString());
+      }
+      f.SetData(page, std::move(lines));
       return out;
     }
     case AllBillsLayout::Running: {
@@ -456,6 +517,12 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       ls.showRatio = s.showRatio;
       WardCodedBeforePrint(f, ls);
       f.SetData(reportPage, WardCodedBillLines(db, std::move(lines), sw));
+      // Each bill on pages of its own with ZY_RQDSFABRFYDY; without it the
+      // bills run on and the coded and site reports print no page header.
+      const char* group = report == WardCodedReport::Site ? "QRGroup3" : report == WardCodedReport::Small ? "QRGroup2" : "QRGroup1";
+      if (printing::LayoutBand* b = f.EditBand(reportPage, QLatin1String(group))) b->newPage = s.billPerPage;
+      if (!s.billPerPage && report != WardCodedReport::Small)
+        SetBandHeightPx(f, reportPage, report == WardCodedReport::Site ? "QRBand7" : "PageHeaderBand1", 0);
       // The small report prints no page count.
       if (report == WardCodedReport::Coded) f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
       if (report == WardCodedReport::Site) f.SetValue(QStringLiteral("qrlbZGYS1"), kPageCount);

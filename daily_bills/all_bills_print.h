@@ -42,6 +42,7 @@ enum class AllBillsLayout {
   Template,   // "FYQD", and "Y" with ZY_FYQDSFFR3GS "Y": the listing on its template
   Running,    // "YNY" of the every-patient print: TfrmBQ_PreviewRQD.QuickRep1
   Grouped,    // "NY" (QuickRep) and "NYN" (QuickRep2): TfrmBQ_PreviewRQD1, lines by invoice item
+  StaySummary,  // "NY" of the every-patient print: TfrmBQ_PreviewRQD1.QuickRep1, each stay's period per item
 };
 AllBillsLayout ChooseAllBillsLayout(const QString& family, const QString& twoColumnFr3, bool everyPatient = false);
 

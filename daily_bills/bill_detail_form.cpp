@@ -75,6 +75,7 @@ BillPrintSettings SessionBillPrintSettings() {
   s.balanceKind = p.ParamQDXXZHYE_LX.trimmed();
   if (!p.ParamRQDSJD.trimmed().isEmpty()) s.dayEnd = p.ParamRQDSJD.trimmed();
   s.mergeItems = p.ParamBDFPQDSFHBXTXM.trimmed() != QLatin1String("N");
+  s.billPerPage = p.ParamRQDSFABRFYDY;
   s.dayEndBalance = BalanceVariantApplies({}, Session().DeptHospitalId, {}, p.ParamQDZHYEYYID);
   s.insuredNotice = BalanceVariantApplies(Session().HospitalId, {}, p.ParamQDYBYETSYYID, {});
   return s;

@@ -41,6 +41,7 @@ struct BillPrintSettings {
   bool balanceLines = false;         // XT_QDXXZHYE "Y"
   QString balanceKind;               // XT_QDXXZHYE_LX
   QString dayEnd = QStringLiteral("23:59:59");  // ZY_RQDSJD
+  bool billPerPage = false;     // ZY_RQDSFABRFYDY: each bill of a multi-bill print on a new page
   // Hospital variants, by the ids the installation configured (none: off):
   bool dayEndBalance = false;   // the department's hospital is ZY_QDZHYEYYID's
   bool insuredNotice = false;   // the login hospital is ZY_QDYBYETSYYID's

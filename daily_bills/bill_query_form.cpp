@@ -598,20 +598,7 @@ bool TfrmZYSF_ZYRiQingDanCir::eventFilter(QObject* watched, QEvent* event) {
   return TfrmOperateModel::eventFilter(watched, event);
 }
 
-ListedBill TfrmZYSF_ZYRiQingDanCir::ListedBillAt(int row) const {
-  ListedBill b;
-  if (row < 0 || size_t(row) >= listing_.rows.size()) return b;
-  const size_t r = size_t(row);
-  b.stayId = listing_.value(r, QStringLiteral("ZYID00")).toLongLong();
-  b.listNo = listing_.value(r, QStringLiteral("QDH000")).toString().trimmed();
-  b.inpatientNo = listing_.value(r, QStringLiteral("ZYH000")).toString().trimmed();
-  b.infant = listing_.value(r, QStringLiteral("YEXM00")).toString();
-  b.centre = listing_.value(r, QStringLiteral("YBZXLB")).toString().trimmed();
-  b.feeCategory = PlainText(listing_.value(r, QStringLiteral("FBBH00")));
-  b.selfPaid = Money::fromVariant(listing_.value(r, QStringLiteral("ZFJE00")));
-  b.chargeDate = listing_.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
-  return b;
-}
+ListedBill TfrmZYSF_ZYRiQingDanCir::ListedBillAt(int row) const { return ListedBillOf(listing_, row); }
 
 QueryBillContext TfrmZYSF_ZYRiQingDanCir::PrintContext(const ListedBill& bill) const {
   QueryBillContext c;
@@ -654,13 +641,7 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   run.logEvaluation = [&] {
     if (printed && logEvaluation) logEvaluation(bill.stayId);
   };
-  try {
-    RunBillPrint(run);
-  } catch (const printing::LayoutError& e) {
-    printing::ShowLayoutError(e);
-  } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
-  }
+  RunBillPrintSaying(run, kCaption);
 }
 
 FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill) {
@@ -692,15 +673,8 @@ FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill) {
 AllBillsRequest TfrmZYSF_ZYRiQingDanCir::AllBillsRun() {
   // A mark selects the stay: every bill of a marked stay is printed.
   if (CB_XZBR->isChecked()) {
-    std::vector<qint64> stays;
-    QSet<qint64> seen;
-    for (int r = 0; r < int(listing_.rows.size()); ++r) {
-      if (!RowTicked(r, QStringLiteral("XZ0000"))) continue;
-      const qint64 stay = listing_.value(size_t(r), QStringLiteral("ZYID00")).toLongLong();
-      if (!seen.contains(stay)) stays.push_back(stay);
-      seen.insert(stay);
-    }
-    SelectedSql = MarkedStaysCondition(stays);
+    SelectedSql =
+        MarkedStaysCondition(DistinctStays(listing_, [this](int r) { return RowTicked(r, QStringLiteral("XZ0000")); }));
   } else {
     SelectedSql = {};
   }
@@ -737,13 +711,7 @@ void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {
   run.logEvaluation = [&] {
     if (printed && logEvaluation) logEvaluation(currentStay);
   };
-  try {
-    RunBillPrint(run);
-  } catch (const printing::LayoutError& e) {
-    printing::ShowLayoutError(e);
-  } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
-  }
+  RunBillPrintSaying(run, kCaption);
 }
 
 void TfrmZYSF_ZYRiQingDanCir::BtnExitClick() {

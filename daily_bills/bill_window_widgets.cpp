@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 #include "core/base/app_paths.h"
 #include "core/devices/printer_switch.h"
 #include "core/messages/messages.h"
+#include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/query_bill_print.h"
 #include "core/widgets/lookup_edit.h"
 #include "printing/layout.h"
@@ -85,6 +87,43 @@ BillPrintRun BillPrinterRun(const BillPrintSettings& s) {
   };
   run.direct = s.direct;
   return run;
+}
+
+void RunBillPrintSaying(const BillPrintRun& run, const QString& caption) {
+  try {
+    RunBillPrint(run);
+  } catch (const printing::LayoutError& e) {
+    printing::ShowLayoutError(e);
+  } catch (const DbError& e) {
+    ShowDbError(caption, QStringLiteral("打印清单失败"), e.text());
+  }
+}
+
+ListedBill ListedBillOf(const printing::DataSet& listing, int row) {
+  ListedBill b;
+  if (row < 0 || size_t(row) >= listing.rows.size()) return b;
+  const size_t r = size_t(row);
+  b.stayId = listing.value(r, QStringLiteral("ZYID00")).toLongLong();
+  b.listNo = listing.value(r, QStringLiteral("QDH000")).toString().trimmed();
+  b.inpatientNo = listing.value(r, QStringLiteral("ZYH000")).toString().trimmed();
+  b.infant = listing.value(r, QStringLiteral("YEXM00")).toString();
+  b.centre = listing.value(r, QStringLiteral("YBZXLB")).toString().trimmed();
+  b.feeCategory = PlainText(listing.value(r, QStringLiteral("FBBH00")));
+  b.selfPaid = Money::fromVariant(listing.value(r, QStringLiteral("ZFJE00")));
+  b.chargeDate = listing.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
+  return b;
+}
+
+std::vector<qint64> DistinctStays(const printing::DataSet& listing, const std::function<bool(int row)>& keep) {
+  std::vector<qint64> stays;
+  QSet<qint64> seen;
+  for (int r = 0; r < int(listing.rows.size()); ++r) {
+    if (keep && !keep(r)) continue;
+    const qint64 stay = listing.value(size_t(r), QStringLiteral("ZYID00")).toLongLong();
+    if (!seen.contains(stay)) stays.push_back(stay);
+    seen.insert(stay);
+  }
+  return stays;
 }
 
 void OpenBillTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor) {

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "daily_bills/bill_detail_print.h"
 #include "daily_bills/bill_print_frame.h"
+#include "daily_bills/query_bill_print.h"
+#include "printing/report_filler.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -33,6 +36,17 @@ TInputEditBDE* OperatorLookup(QWidget* parent, const char* name);
 // "YNNOZFBL" go to the operator's bill printer when asked, and the current
 // printer comes back afterwards.
 BillPrintRun BillPrinterRun(const BillPrintSettings& settings);
+
+// Runs the print, saying a layout fault or a database fault under `caption`
+// instead of letting it escape the button.
+void RunBillPrintSaying(const BillPrintRun& run, const QString& caption);
+
+// The listing row as a bill print reads it; empty for a row out of range.
+ListedBill ListedBillOf(const printing::DataSet& listing, int row);
+
+// The listing's stays (ZYID00) in their first order, each once; `keep`, when
+// given, chooses the rows that count.
+std::vector<qint64> DistinctStays(const printing::DataSet& listing, const std::function<bool(int row)>& keep = {});
 
 // Ctrl+F12: the named template of the layouts folder in the editor, or the
 // message that the program folder lacks it.

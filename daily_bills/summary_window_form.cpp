@@ -277,14 +277,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::RunQuery() {
   listing_ = {};
   try {
     listing_ = printing::QueryDataSet(HisDb(), s.sql, s.binds);
-    std::vector<qint64> stays;
-    QSet<qint64> seen;
-    for (size_t r = 0; r < listing_.rows.size(); ++r) {
-      const qint64 stay = listing_.value(r, QStringLiteral("ZYID00")).toLongLong();
-      if (!seen.contains(stay)) stays.push_back(stay);
-      seen.insert(stay);
-    }
-    UncorrectedStayIds = UncorrectedStays(HisDb(), stays);
+    UncorrectedStayIds = UncorrectedStays(HisDb(), DistinctStays(listing_));
   } catch (const DbError& e) {
     ShowDbError(kCaption, QStringLiteral("查询日清单失败"), e.text());
   }
@@ -366,21 +359,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::chooseCentre() {
   }
 }
 
-ListedBill TfrmZYSF_PrintZYHuiZongRQD::currentBill() const {
-  ListedBill b;
-  const int row = CurrentRow();
-  if (row < 0) return b;
-  const size_t r = size_t(row);
-  b.stayId = listing_.value(r, QStringLiteral("ZYID00")).toLongLong();
-  b.listNo = listing_.value(r, QStringLiteral("QDH000")).toString().trimmed();
-  b.inpatientNo = listing_.value(r, QStringLiteral("ZYH000")).toString().trimmed();
-  b.infant = listing_.value(r, QStringLiteral("YEXM00")).toString();
-  b.centre = listing_.value(r, QStringLiteral("YBZXLB")).toString().trimmed();
-  b.feeCategory = PlainText(listing_.value(r, QStringLiteral("FBBH00")));
-  b.selfPaid = Money::fromVariant(listing_.value(r, QStringLiteral("ZFJE00")));
-  b.chargeDate = listing_.value(r, QStringLiteral("CZRQ00")).toString().trimmed();
-  return b;
-}
+ListedBill TfrmZYSF_PrintZYHuiZongRQD::currentBill() const { return ListedBillOf(listing_, CurrentRow()); }
 
 QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) const {
   QueryBillContext c;
@@ -414,13 +393,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
   const QueryBillContext c = printContext(b);
   BillPrintRun run = BillPrinterRun(c.settings);
   run.output = [&](bool direct) { OutputBill(FillQueryBill(HisDb(), c, b), direct); };
-  try {
-    RunBillPrint(run);
-  } catch (const printing::LayoutError& e) {
-    printing::ShowLayoutError(e);
-  } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
-  }
+  RunBillPrintSaying(run, kCaption);
 }
 
 AllBillsRequest TfrmZYSF_PrintZYHuiZongRQD::EveryPatientRun() {
@@ -437,12 +410,7 @@ AllBillsRequest TfrmZYSF_PrintZYHuiZongRQD::EveryPatientRun() {
 
 FilledBill TfrmZYSF_PrintZYHuiZongRQD::EveryStaySummaryBill(bool twoColumn) {
   EveryStaySummary r;
-  QSet<qint64> seen;
-  for (size_t i = 0; i < listing_.rows.size(); ++i) {
-    const qint64 stay = listing_.value(i, QStringLiteral("ZYID00")).toLongLong();
-    if (!seen.contains(stay)) r.stays.push_back(stay);
-    seen.insert(stay);
-  }
+  r.stays = DistinctStays(listing_);
   r.viewName = CB_WJSFY->isChecked() ? BillListView(BillListKind::Unsettled) : SourceView;
   r.motherInfantShown = motherInfantShown_;
   r.motherInfant = ECBMY->currentIndex();
@@ -485,13 +453,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::btnPrintBRHZRQDClick() {
     for (const QString& refusal : all.restricted) ShowMessageBox(refusal, BoxPlain);
     OutputBill(std::move(all.bill), direct);
   };
-  try {
-    RunBillPrint(run);
-  } catch (const printing::LayoutError& e) {
-    printing::ShowLayoutError(e);
-  } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
-  }
+  RunBillPrintSaying(run, kCaption);
 }
 
 TfrmZYSF_SelectHZZYRQDNo* TfrmZYSF_PrintZYHuiZongRQD::MakeSummaryDialog(bool twoColumn) {

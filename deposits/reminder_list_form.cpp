@@ -20,6 +20,7 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
+#include "core/session/session_state.h"
 #include "core/widgets/grid_filter.h"
 #include "deposits/deposit_desk_service.h"
 #include "insurance/yb_rules_service.h"
@@ -142,6 +143,15 @@ void TfrmZYSF_YJJCJ0_LIST00::showEvent(QShowEvent* event) {
   QSqlQuery q = database().select(
       "select MC0000 from BM_TYZD00 where ZDMC00 = '入院途径' and YXBZ00 = '1' order by XSXH00");
   while (q.next()) edBRRYTJ->addItem(q.value(0).toString().trimmed());
+  // The configured hospital starts on the actual-balance test (nothing is
+  // listed until asked), selects cells rather than rows, and shows fee
+  // category 1 by its name before "(".
+  const QString hospital = StoreParam(QStringLiteral("ZY_YJJCJYYID"), QString()).trimmed();
+  configuredHospital_ = !hospital.isEmpty() && hospital == Session().DeptHospitalId.trimmed();
+  if (configuredHospital_) {
+    rbSJYECK->setChecked(true);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  }
 }
 
 void TfrmZYSF_YJJCJ0_LIST00::closeEvent(QCloseEvent* event) {
@@ -180,6 +190,7 @@ void TfrmZYSF_YJJCJ0_LIST00::Refresh() {
   s.to = edToDate->date().toString("yyyyMMdd");
   s.sortColumn = sortColumn_;
   s.sortDescending = sortDescending_;
+  s.shortFeeName = configuredHospital_;
   if (const QString bound = edZYE0->text().trimmed(); !bound.isEmpty()) {
     s.balanceBound = Money::parse(bound);
     if (!s.balanceBound || !s.balanceBound->fitsEntry()) {

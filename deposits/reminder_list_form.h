@@ -66,6 +66,7 @@ class TfrmZYSF_YJJCJ0_LIST00 : public TfrmOperateModel {
 
   Database* db_ = nullptr;
   qint64 batch_ = 0;
+  bool configuredHospital_ = false;  // the configured hospital's own way of listing
   Rows rows_;
   QList<GridColumn> columns_;
   TDbGridEhFilter* filter_ = nullptr;

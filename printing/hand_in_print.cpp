@@ -197,6 +197,36 @@ void InstallHandInPrintRoutines() {
     request.hideOverprintBox = true;
     return form->Preview(form->layout().pages.front().name, request);
   };
+  r.printStatistics = [](const cashier::HandInStatisticsReport& report) -> QWidget* {
+    const QString name = TemplateLayoutName(QStringLiteral("住院收费员缴款单.fr3"));
+    if (!QFileInfo::exists(LayoutFilePath(name))) {
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("住院收费员缴款单.FR3打印模板不存在，请和管理员联系！"), BoxInfo);
+      return nullptr;
+    }
+    try {
+      std::unique_ptr<LayoutForm> form = OpenLayoutForm<LayoutForm>(name);
+      if (!form) return nullptr;
+      form->ClearValues();
+      form->SetValue(QStringLiteral("Memo_cxsj"), report.period);
+      for (int i = 0; i < report.columns.size(); ++i)
+        form->SetValue(QStringLiteral("sfy_") + report.columns[i], report.headers.value(i));
+      DataSet rows;
+      rows.columns = report.columns;
+      for (const QVariantMap& row : report.rows) {
+        QVariantList values;
+        for (const QString& c : report.columns) values << row.value(c);
+        rows.rows.push_back(values);
+      }
+      const QString page = form->layout().pages.front().name;
+      form->SetData(page, std::move(rows));
+      BillPreviewRequest request;
+      request.hideOverprintBox = true;
+      return form->Preview(page, request);
+    } catch (const std::exception&) {
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("打印失败，请重试或者联系管理员！"), BoxInfo);
+      return nullptr;
+    }
+  };
   r.printGrid = [](QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {
     PrintGrid(grid, title, subtitle, footer, QString(), QString(), QString());
   };

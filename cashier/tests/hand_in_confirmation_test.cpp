@@ -282,10 +282,35 @@ TEST_P(HandInConfirmationTest, TheStatisticsPageSumsLinesPerCashierUnderTheOwnRe
   }
 }
 
+// A hospital listed in ZY_JKTJXQRYYID counts only confirmed hand-ins: an
+// unconfirmed one in the window stops the statistics; others run as before.
+TEST_P(HandInConfirmationTest, ListedHospitalsRefuseStatisticsWhileHandInsAwaitConfirmation) {
+  db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_JKTJXQRYYID', '7,1001', '999', '0')");
+  db().exec("commit");
+  SysParams = std::make_unique<Tparameter>("5");
+  const struct { const char* site; bool confirmAll; bool refused; } cases[] = {
+      {"1001", false, true}, {"1002", false, false}, {"1001", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + (c.confirmAll ? " all confirmed" : ""));
+    Session().SiteId = c.site;
+    if (c.confirmAll) {
+      db().exec("update BM_JKB000 set JKQRBZ = '1'");
+      db().exec("commit");
+    }
+    TfrmZYSF_BRJKQR_EDIT00 f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    widen(f.statisticsPage);
+    messages.clear();
+    f.btnStatisticsClick();
+    EXPECT_EQ(messages.texts(), c.refused ? QStringList{"在统计的时间范围内还有未确认的缴款单,请确认后再统计!"} : QStringList{});
+    EXPECT_EQ(f.DBGrid3->rowCount() > 0, !c.refused);
+  }
+}
+
 // The statistics print on the generic report (labels blanked or set as the
 // report asks) and on the grid printer, both under the title of the branch
-// or of the whole hospital; under ZY_SFYJKDYSFSYFR3 "Y" the hospital's own
-// template is asked for and, missing, said so.
+// or of the whole hospital; under ZY_SFYJKDYSFSYFR3 "Y" the site's template
+// gets the shown columns with their titles, the rows and the period.
 TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
   Session().HospitalShortName = "市一院";
   TfrmZYSF_BRJKQR_EDIT00 f;
@@ -323,9 +348,22 @@ TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
   SysParams = std::make_unique<Tparameter>("5");
   title.clear();
   messages.clear();
+  HandInStatisticsReport onTemplate;
+  HandInPrinters().printStatistics = [&](const HandInStatisticsReport& r) -> QWidget* {
+    onTemplate = r;
+    return nullptr;
+  };
   f.btnReportClick();
   EXPECT_TRUE(title.isEmpty());
-  EXPECT_EQ(messages.texts(), QStringList{"住院收费员缴款单.FR3打印模板不存在，请和管理员联系！"});
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+  ASSERT_EQ(onTemplate.columns.size(), f.DBGrid3->columnCount());
+  EXPECT_EQ(onTemplate.columns.mid(0, 2), (QStringList{"GHRQ00", "XMHJ00"}));
+  QStringList shownTitles;
+  for (int col = 0; col < f.DBGrid3->columnCount(); ++col) shownTitles << f.DBGrid3->horizontalHeaderItem(col)->text();
+  EXPECT_EQ(onTemplate.headers, shownTitles);
+  ASSERT_EQ(onTemplate.rows.size(), f.DBGrid3->rowCount());
+  EXPECT_EQ(onTemplate.rows.front().value("GHRQ00").toString().trimmed(), "预交金收入");
+  EXPECT_EQ(onTemplate.period, "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59");
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInConfirmationTest);

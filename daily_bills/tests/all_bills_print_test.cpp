@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include "core/db/stored_proc.h"
@@ -74,6 +75,46 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
     for (const QString& s : c.shown)
       EXPECT_TRUE(texts.join('|').contains(s)) << c.family << " lacks " << s.toStdString();
   }
+}
+
+// ZY_RQDSFABRFYDY: each bill on pages of its own, else the bills run on and
+// the coded and site reports print no page header.
+TEST_P(AllBillsPrintTest, EachBillStartsAPageOnlyWhenAsked) {
+  struct Case {
+    const char* family;
+    const char* page;
+    bool header;  // a page header with the page count when the bills run on
+  } cases[] = {{"YN", "QuickRep", false}, {"WUTREL", "QuickRep2", false}, {"YNN", "QuickRep1", false},
+               {"NYN", "QuickRep2", true}};
+  for (const Case& c : cases) {
+    for (const bool perPage : {true, false}) {
+      SCOPED_TRACE(std::string(c.family) + (perPage ? " per page" : " running on"));
+      Params().ParamRQDZZ0_SETUP0 = c.family;
+      Params().ParamRQDSFABRFYDY = perPage;
+      auto w = window();
+      const AllBills all = FillAllBills(db(), w->AllBillsRun());
+      ASSERT_TRUE(all.bill.form);
+      EXPECT_EQ(all.bill.page, c.page);
+      const printing::PreparedReport r = all.bill.form->Prepare(all.bill.page);
+      // The bills whose header a page shows, by inpatient number and day.
+      int most = 0;
+      for (const printing::PreparedPage& p : r.pages) {
+        const QStringList t = p.texts();
+        QSet<QString> shown;
+        QString inpatientNo;
+        for (int i = 0; i + 1 < t.size(); ++i) {
+          if (t[i] == "住院号:") inpatientNo = t[i + 1];
+          if (t[i] == "日期:" || t[i] == "日期：") shown.insert(inpatientNo + "/" + t[i + 1]);
+        }
+        EXPECT_FALSE(shown.isEmpty()) << "every page under its bill's header";
+        most = std::max(most, int(shown.size()));
+      }
+      if (perPage) EXPECT_EQ(most, 1);
+      else EXPECT_GE(most, 2);
+      if (!perPage) EXPECT_EQ(r.pages[0].texts().join('|').contains("[第"), c.header);
+    }
+  }
+  Params().ParamRQDSFABRFYDY = false;
 }
 
 TEST_P(AllBillsPrintTest, MarkedStaysSelectTheirBillsRunByRun) {

@@ -443,6 +443,30 @@ TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
   EXPECT_TRUE(QDir(other->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
+// Family NY of the every-patient print: each stay's summary over the period,
+// its lines per item under the item's totals; a stay whose discharge the
+// ward registered is left out.
+TEST_P(SummaryWindowTest, EveryPatientsSummaryOfFamilyNYListsEachStayOnce) {
+  exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = 97503");
+  db().commit();
+  Params().ParamRQDZZ0_SETUP0 = "NY";
+  auto w = window();
+  period(*w);
+  w->BtnQueryClick();
+  const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+  ASSERT_TRUE(all.bill.form);
+  EXPECT_EQ(all.bill.form->layout().name, "TfrmBQ_PreviewRQD1");
+  EXPECT_EQ(all.bill.page, "QuickRep1");
+  EXPECT_EQ(all.bills, 3) << "three stays, the discharging one left out";
+  QStringList texts;
+  for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
+  const QString t = texts.join('|');
+  EXPECT_EQ(texts.count("Varnesh省医疗机构住院费用汇总清单"), 3) << t.toStdString();
+  EXPECT_EQ(texts.count("张一"), 1) << "both of his bills in one summary";
+  EXPECT_FALSE(texts.contains("王三"));
+  EXPECT_TRUE(texts.contains("小计:"));
+}
+
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
+#include "core/session/session_state.h"
 #include "correction_test_support.h"
 #include "deposits/reminder_list_form.h"
 #include "deposits/reminder_service.h"
@@ -126,6 +127,41 @@ TEST_P(ReminderListTest, EachTestListsTheStaysAtOrBelowTheirAlarmLimit) {
   form->Refresh();
   EXPECT_TRUE(messages.sawText("查找不到要进行催款的病人!"));
   EXPECT_FALSE(form->btnAll->isEnabled());
+}
+
+TEST_P(ReminderListTest, TheConfiguredHospitalStartsOnTheActualBalanceAndShortensFeeCategoryOne) {
+  db().exec("update BM_BRFBB0 set FBMC00 = '自费(本院职工)' where FBBH00 = 1");
+  db().commit();
+  const QString hospital = Session().DeptHospitalId;
+  struct Case {
+    const char* what;
+    const char* configured;
+    const char* session;
+    bool on;
+  };
+  const Case cases[] = {{"the configured hospital", "7", "7", true},
+                        {"another hospital", "7", "8", false},
+                        {"no hospital configured", "", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db().exec("delete from XT_XTCS00 where NAME00 = 'ZY_YJJCJYYID'");
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_YJJCJYYID', :v, '999', '0')",
+              {{":v", QString::fromUtf8(c.configured)}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    Session().DeptHospitalId = QString::fromUtf8(c.session);
+    delete form.data();
+    open();
+    // Showing lists nothing; the test chosen is the actual balance only here.
+    EXPECT_TRUE(form->rows().isEmpty());
+    EXPECT_EQ(form->rbSJYECK->isChecked(), c.on);
+    EXPECT_EQ(form->DBGridEh1->selectionBehavior() == QAbstractItemView::SelectRows, !c.on);
+    form->rbSJYECK->click();
+    ASSERT_FALSE(form->rows().isEmpty());
+    EXPECT_EQ(form->rows().first().value("FBMC00").toString().trimmed(),
+              c.on ? QStringLiteral("自费") : QStringLiteral("自费(本院职工)"));
+  }
+  Session().DeptHospitalId = hospital;
 }
 
 TEST(ReminderRowColour, InsuranceAndArrearsChooseTheColour) {

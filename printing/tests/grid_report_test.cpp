@@ -5,11 +5,13 @@
 // last row, and a failure shown.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTableWidget>
 #include <stdexcept>
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
+#include "cashier/hand_in_audit_sheet.h"
 #include "cashier/hand_in_print_routines.h"
 #include "printing/grid_report.h"
 #include "printing/hand_in_print.h"
@@ -237,28 +239,88 @@ TEST_F(GridReportTest, TheHandInListRoutineSetsTheLabelsAndPreviews) {
 namespace his::printing {
 namespace {
 
-// The audit sheet on the shipped template, every field the sheet writes on
-// it; a template the program folder lacks is said, nothing shown.
+// The audit sheet on either shipped template, every field the sheet writes
+// on it: without insurance, with the city scheme line heading the others,
+// and a cashier's first hand-in (no earlier one, the period only "至 ...");
+// a template the program folder lacks is said, nothing shown.
 class AuditSheetPrintTest : public testing::ProgramDirTest {};
 
-TEST_F(AuditSheetPrintTest, TheShippedTemplateShowsTheSheetAndAMissingOneIsSaid) {
+TEST_F(AuditSheetPrintTest, BothShippedTemplatesShowTheSheetAndAMissingOneIsSaid) {
   InstallHandInPrintRoutines();
-  QMap<QString, QString> values{{"qrlbRPName", QStringLiteral("市一院住院现金收入审核表")},
-                                {"qrlbCZRQ00", QStringLiteral("至 20261214 17:30:00")},
-                                {"qrlbYJJSR", "1000"},
-                                {"M_WXZF00", "12.5"},
-                                {"QRRichText1", QStringLiteral("其中：医保结算:0.00元")}};
-  auto* preview = qobject_cast<TFormRpPreview*>(cashier::PrintAuditSheet(QStringLiteral("住院收费员缴款单信息.fr3"), values));
-  ASSERT_NE(preview, nullptr);
-  const QStringList texts = preview->Pages().pages.at(0).texts();
-  for (const QString& v : values) EXPECT_TRUE(texts.contains(v)) << v.toStdString();
-  EXPECT_TRUE(texts.contains(QStringLiteral("A、移动支付一")));  // neutral captions of codes 54, 55
-  delete preview;
+  struct Case {
+    const char* name;
+    bool itemInsurance;
+    QMap<QString, QString> values;
+  };
+  const QMap<QString, QString> common{{"qrlbRPName", QStringLiteral("市一院住院现金收入审核表")},
+                                      {"qrlbJKXH00", QStringLiteral("查询浏览")},
+                                      {"qrlb_SFY000", QStringLiteral("王收费")},
+                                      {"qrlbYJJSR", "1000"},
+                                      {"M_WXZF00", "12.5"}};
+  const auto with = [&common](QMap<QString, QString> extra) {
+    for (auto it = common.begin(); it != common.end(); ++it) extra.insert(it.key(), it.value());
+    return extra;
+  };
+  const std::vector<Case> cases{
+      {"no insurance, plain template", false,
+       with({{"QRRichText1", QStringLiteral("其中：医保结算:0.00元")},
+             {"qrlbCZRQ00", QStringLiteral("20261213 17:30:01至 20261214 17:30:00")}})},
+      {"first hand-in, plain template", false,
+       with({{"QRRichText1", QStringLiteral("省医保 50.50元")}, {"qrlbCZRQ00", QStringLiteral("至 20261214 17:30:00")}})},
+      {"no insurance, item-insurance template", true,
+       with({{"QRRichText1", QStringLiteral("其中：医保结算:0.00元")},
+             {"qrlbCZRQ00", QStringLiteral("至 20261214 17:30:00")}})},
+      {"city line, item-insurance template", true,
+       with({{"QRRichText1", QStringLiteral("Kelduin市社保中心:107.00元 省医保 50.50元")},
+             {"qrlbCZRQ00", QStringLiteral("20261213 17:30:01至 20261214 17:30:00")},
+             {"M_FPNBPFJE", "7"},
+             {"M_NBPFJE", "3.25"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* preview =
+        qobject_cast<TFormRpPreview*>(cashier::PrintAuditSheet(cashier::AuditSheetTemplate(c.itemInsurance), c.values));
+    ASSERT_NE(preview, nullptr);
+    const QStringList texts = preview->Pages().pages.at(0).texts();
+    for (const QString& v : c.values) EXPECT_TRUE(texts.contains(v)) << v.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("A、移动支付一")));  // neutral captions of codes 54, 55
+    EXPECT_EQ(texts.contains(QStringLiteral("内部分配金额")), c.itemInsurance);
+    delete preview;
+  }
 
+  ASSERT_TRUE(QFile::remove(programDir() + QStringLiteral("/layouts/住院收费员缴款单信息(Quessan中医院).layout")));
   his::testing::RecordingPresenter presenter;
-  EXPECT_EQ(cashier::PrintAuditSheet(QStringLiteral("住院收费员缴款单信息(Quessan中医院).fr3"), values), nullptr);
+  EXPECT_EQ(cashier::PrintAuditSheet(QStringLiteral("住院收费员缴款单信息(Quessan中医院).fr3"), common), nullptr);
   EXPECT_EQ(presenter.texts(),
             QStringList{QStringLiteral("[住院收费员缴款单信息(Quessan中医院).fr3]打印模板不存在，请和管理员联系！")});
+  cashier::HandInPrinters() = {};
+}
+
+// The hand-in statistics on the shipped site template: the header row's
+// titles (a blank one stays blank), each row's amounts with two decimals,
+// the period; a missing template is said, nothing shown.
+TEST_F(AuditSheetPrintTest, TheStatisticsTemplateDrawsTitlesRowsAndPeriod) {
+  InstallHandInPrintRoutines();
+  cashier::HandInStatisticsReport report;
+  report.columns = QStringList{"GHRQ00", "XMHJ00", "GHKS01", "GHKS02"};
+  report.headers = QStringList{QStringLiteral("项目名称"), QStringLiteral("合计"), QStringLiteral("王收费"), "   "};
+  report.rows = {QVariantMap{{"GHRQ00", QStringLiteral("预交金收入")}, {"XMHJ00", 300.5}, {"GHKS01", 200}, {"GHKS02", 100.5}},
+                 QVariantMap{{"GHRQ00", QStringLiteral("出院收款")}, {"XMHJ00", 12}, {"GHKS01", 12}, {"GHKS02", 0}}};
+  report.period = QStringLiteral("缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59");
+  auto* preview = qobject_cast<TFormRpPreview*>(cashier::PrintStatisticsReport(report));
+  ASSERT_NE(preview, nullptr);
+  const QStringList texts = preview->Pages().pages.at(0).texts();
+  for (const char* t : {"Grelmoor住院收费员缴款报表", "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59", "项目名称",
+                        "合计", "王收费", "预交金收入", "300.50", "200.00", "100.50", "出院收款", "12.00", "0.00",
+                        "公式:5=1+2-3-4;7=5-6"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+  EXPECT_FALSE(texts.contains("GHKS02"));
+  delete preview;
+
+  ASSERT_TRUE(QFile::remove(programDir() + QStringLiteral("/layouts/住院收费员缴款单.layout")));
+  his::testing::RecordingPresenter presenter;
+  EXPECT_EQ(cashier::PrintStatisticsReport(report), nullptr);
+  EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("住院收费员缴款单.FR3打印模板不存在，请和管理员联系！")});
   cashier::HandInPrinters() = {};
 }
 

@@ -87,6 +87,8 @@ class ChargeEntryExchangeTest : public his::testing::DbTest {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Session() = session_;
     Params() = params_;
+    // The railway switch outlives the charge: later exchanges must not inherit it.
+    insurance::RailwayYBConfirmed() = false;
     SysParams.reset();
     ResetSystemParams();
     DbTest::TearDown();

@@ -77,6 +77,10 @@ void writeKinds(Database& db, qint64 handIn) {
   while (q.next()) kinds[q.value(0).toInt()].voided << q.value(1).toString().trimmed();
   q.finish();
   // Payments on the kind's papers by way of payment, voided papers' payments apart.
+  // The papers are reached by their key from each payment: the rows were
+  // marked in this transaction, so the planner's statistics know nothing of
+  // the hand-in number, and a condition it could look up on both sides led
+  // PostgreSQL to rescan the hand-in's papers for every payment.
   q = db.select(QStringLiteral("select C.PLBH00, "
                                "sum(case when C.PJZT00 = '1' or C.PJXH00 like '-%' then A.JFJE00 else 0 end), "
                                "sum(case when A.ZFFS00 = 1 then A.JFJE00 else 0 end), "
@@ -84,7 +88,7 @@ void writeKinds(Database& db, qint64 handIn) {
                                "sum(case when A.ZFFS00 = 30 then A.JFJE00 else 0 end), "
                                "sum(case when A.ZFFS00 = 31 then A.JFJE00 else 0 end) "
                                "from ZY_BRJFB0 A join ZY_PJSYQK C on C.PJH000 = A.PJH000 "
-                               "where A.JKBID0 = :jk and C.JKDID0 = :jk2 group by C.PLBH00"),
+                               "where A.JKBID0 = :jk and COALESCE(C.JKDID0, 0) = :jk2 group by C.PLBH00"),
                 {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":jk2"), handIn}});
   while (q.next()) {
     Kind& k = kinds[q.value(0).toInt()];
@@ -196,9 +200,17 @@ void registerHandIn(ProcCall& c) {
            {QStringLiteral(":d"), cutDate},
            {QStringLiteral(":dt"), cutOff}});
   const Binds mine{{QStringLiteral(":jk"), handIn}};
-  const int payments = db.scalar(QStringLiteral("select count(*) from ZY_BRJFB0 where JKBID0 = :jk"), mine).toInt();
-  const int papers = db.scalar(QStringLiteral("select count(*) from ZY_PJSYQK where JKDID0 = :jk"), mine).toInt();
-  if (payments == 0 && papers == 0) {
+  // Per way of payment, over the taken payments only; the same pass tells
+  // whether any payment was taken, so only a hand-in without payments looks
+  // for a paper.
+  std::map<int, std::pair<QString, Money>> byMethod;
+  QSqlQuery m = db.select(QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00) from ZY_BRJFB0 A "
+                                         "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
+                          mine);
+  while (m.next()) byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
+  m.finish();
+  if (byMethod.empty() &&
+      db.scalar(QStringLiteral("select 1 from ZY_PJSYQK where JKDID0 = :jk limit 1"), mine).isNull()) {
     c.fail(kNothingToHandIn, kProc + QStringLiteral(": cashier %1 up to %2").arg(cashier).arg(cutOff));
     return;
   }
@@ -217,13 +229,6 @@ void registerHandIn(ProcCall& c) {
   db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk where PJH000 = :p"),
           {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":p"), slip.paperId}});
 
-  // Per way of payment, over the taken payments only.
-  std::map<int, std::pair<QString, Money>> byMethod;
-  QSqlQuery m = db.select(QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00) from ZY_BRJFB0 A "
-                                         "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
-                          mine);
-  while (m.next()) byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
-  m.finish();
   const auto method = [&](std::initializer_list<int> codes) {
     Money sum;
     for (int code : codes)
