@@ -198,7 +198,9 @@ QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))
 // now (live, to be stored with the settlement).
 struct InsurerAnswer {
   bool live = false;
-  TopUpOutcome topUp;
+  TopUpRequest topUpRequest;
+  TopUpAsked topUpAsked;  // collected before the work, booked inside it
+  TopUpOutcome topUp;     // what the booking of it gave
 };
 
 // A pending reply of the owner: its amounts become the run's, and the reply
@@ -276,6 +278,15 @@ Money RunReductions(Database& db, const TfrmZYSF_FYJS00& f, const QString& owner
   const Money marked =
       Money::fromVariant(db.scalar("select coalesce(sum(a.JMJE00), 0)" + docs + " and a.JMBZ00 = '4'", binds));
   return lines + marked;
+}
+
+// The insurer's settlement of this run taken back (and logged so) when the
+// run stops before anything is booked; false when the insurer did not confirm.
+bool ReverseLiveSettlement(TfrmZYSF_FYJS00& f, const QString& type, const QString& ybdjh, bool workInjury) {
+  if (f.ReverseYBCharge(workInjury ? "2" : SettleSession().SettleType == kSettleMaternity ? "1" : "0", ybdjh) != 1)
+    return false;
+  f.WriteYBLog(kYBLogReversed, type, int(StrToFloatSafe(f.FBBH00)), f.JZDH00, ybdjh, QStringLiteral("Y"));
+  return true;
 }
 
 // Stage 4 of the run: the insurer's answer before anything is written. False:
@@ -371,12 +382,19 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   up.inpatientNo = f.edZYH000->text().trimmed();
   up.chargeTotalText = f.edHJJE00->text();
   up.selfPay = a.ZFJE00;
-  answer.topUp = RunTopUp(&f, db, up);
-  if (!answer.topUp.goOn) {
+  // Only collected here: the deposit is booked with the settlement, so no
+  // transaction waits while the cashier counts the money.
+  answer.topUpRequest = up;
+  answer.topUpAsked = AskTopUp(&f, db, up);
+  if (!answer.topUpAsked.goOn) {
     db.rollback();
+    // The insurer settled already; with nothing booked here its settlement
+    // must not stand.
+    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(f, type, a.YBDJH0, workInjury))
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
+    f.BtnConfirm->setEnabled(true);
     return false;
   }
-  deposits = WithTopUpDocument(deposits, answer.topUp);
   a.YBQFJE = Deductible(a);
   if (StoreParam("ZY_SFSYFPXMZMYHJM", "N") == QLatin1String("Y") ||
       (StoreParam("SF_SFSYSFXMZMYHJM", "N") == QLatin1String("Y") &&
@@ -386,9 +404,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       db.rollback();
       QString extra;
       if (a.YBDJH0 != QLatin1String("0")) {
-        if (f.ReverseYBCharge(workInjury ? "2" : SettleSession().SettleType == kSettleMaternity ? "1" : "0", a.YBDJH0) == 1)
-          f.WriteYBLog(kYBLogReversed, type, fee, f.JZDH00, a.YBDJH0, QStringLiteral("Y"));
-        else
+        if (!ReverseLiveSettlement(f, type, a.YBDJH0, workInjury))
           extra = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
       }
       ShowCaptionedBox(QStringLiteral("错误"),
@@ -642,6 +658,14 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   try {
     TransactionGuard tx(db);
     ok = !answer.live || StoreReply(db, f, a, t, first, last, fail);
+    if (ok) {
+      const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
+      answer.topUp = up.outcome;
+      if (up.outcome.goOn)
+        deposits = WithTopUpDocument(deposits, up.outcome);
+      else
+        ok = false, fail = {QStringLiteral("操作失败"), up.message, up.detail};
+    }
     if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, booked, fail);
     if (ok && insuredShare && f.FBBH00.trimmed() == QLatin1String("3"))
       f.WriteYBLog(kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N"));

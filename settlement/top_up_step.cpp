@@ -28,6 +28,10 @@ int ShowTopUpForm(QWidget* parent, Database& db, const TopUpRequest& r, const Mo
   form.SetYBJJE(FormatMoney(least));
   form.LoadByZYH(r.inpatientNo.trimmed());
   Q_UNUSED(parent);
+  // Asked before the settlement's work: the reads that filled the form may
+  // have left a transaction open, and none stays open while the cashier
+  // counts the money.
+  if (collectOnly && db.inTransaction() && !db.holdsWrites()) db.commit();
   return form.exec();
 }
 

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "core/db/stored_proc.h"
+#include "core/params/system_params.h"
+#include "deposits/top_up_form.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "settlement/settle_checks.h"
@@ -406,6 +408,70 @@ TEST_P(InsuredEngineFlowTest, AWorkInjuryStaySettlesWithTheWorkInjuryFund) {
   EXPECT_EQ(sim->Requests(), (QStringList{"[gszysfsk]", "[gszysf]", "[gscydj]"}));
   EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}), M("500"));
   ExpectBooksAgree(s);
+}
+
+// A top-up asked after the insurer's reply: the insurer leaves 243.71 of
+// 812.34 to the patient and the account stands at -689.13, so 120.50 is
+// short. The form is up with no transaction open; what it takes joins the
+// settlement's deposits, and a cancel writes nothing and takes the insurer's
+// settlement back.
+TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSettlement) {
+  testing::SetSystemParam(db(), "ZY_CYJSSFTCYJJ", "Y");
+  testing::SetSystemParam(db(), "ZY_YJJSKDJXSZLCK", "N");  // no change window over the form
+  // The top-up's receipt serial from the cashier's stock, as the demo hospital runs.
+  const QString savedMode = Params().ReceiptNoMode;
+  Params().ReceiptNoMode = QStringLiteral("1");
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  const struct {
+    const char* name;
+    bool pay;
+  } cases[] = {{"cancelled", false}, {"paid", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("update ZY_BRZHXX set ZYE000 = -689.13 where BRID00 = :b and JFLBID = 2", {{":b", s.patient}});
+    db().commit();
+    const int payments =
+        db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}).toInt();
+    auto f = Open(s, "71001,0");
+    int shown = 0;
+    bool inTransaction = true, holdsWrites = true;
+    const his::testing::DialogAnswerer::Answer topUp = [&](QDialog* d) {
+      auto* form = qobject_cast<deposits::TFrmZYSF_YJJBJ0*>(d);
+      if (!form) return;  // a wait window closes by itself
+      ++shown;
+      inTransaction = db().inTransaction();
+      holdsWrites = db().holdsWrites();
+      if (!c.pay) return form->reject();
+      form->edYJJE00->setText("120.50");
+      form->btnOKClick();
+      if (form->isVisible()) form->reject();
+    };
+    answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, topUp, topUp, topUp,
+                     topUp});
+    const QStringList before = sim->Requests();
+    EXPECT_EQ(f->ExecuteSettlement(kSettleInsurance), c.pay) << messages.texts().join('\n').toStdString();
+    answerer.stop();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(inTransaction);
+    EXPECT_FALSE(holdsWrites);
+    EXPECT_TRUE(messages.sawText(QStringLiteral("该病人至少要补交 120.50 元  !")));
+    EXPECT_FALSE(db().holdsWrites());
+    const QStringList sent = sim->Requests().mid(before.size());
+    if (!c.pay) {
+      EXPECT_EQ(sent, (QStringList{"[zysf]", "[zysfcx]"}));
+      EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+      EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}).toInt(), payments);
+      EXPECT_TRUE(f->BtnConfirm->isEnabled());
+      continue;
+    }
+    const Binds jz{{":n", f->JZDH00}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}).toInt(), payments + 1);
+    EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", jz), M("1120.50"));
+    EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
+    EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("876.79"));
+  }
+  Params().ReceiptNoMode = savedMode;
 }
 
 // Reductions above the insurer's self-pay (243.71 here) by one fen pass, by
