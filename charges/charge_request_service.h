@@ -50,7 +50,7 @@ struct ChargeRequest {
   int relevantRows = 0;
 };
 
-// Builds the request from the grid's rows; a blank specification or unit
+// Builds the request from the grid's rows; a blank 规格 or unit
 // becomes "次" in the rows as well.
 ChargeRequest BuildChargeRequest(std::vector<ChargeRow>& rows, const ChargeRequestInput& in);
 

@@ -290,7 +290,7 @@ bool ReverseLiveSettlement(TfrmZYSF_FYJS00& f, const QString& type, const QStrin
 }
 
 // Stage 4 of the run: the insurer's answer before anything is written. False:
-// the run stops (shown already, or silent where the Part is).
+// the run stops (shown already, or silently where nothing is to be said).
 bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t, SettlementAmounts& a,
                   qint64& first, qint64& last, InsurerAnswer& answer, QString& deposits) {
   const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);

@@ -106,7 +106,7 @@ TEST(ChargeRequestLines, RowsItemNamesAndInvoiceTotals) {
   const int detail = int(l.indexOf("[zysfmx]"));
   EXPECT_EQ(l[detail + 4], QString(25, QChar(0x836F)));
   EXPECT_EQ(l[detail + 10 + 4], QStringLiteral("A") + QString(24, QChar(0x836F)));
-  // A blank specification is sent, and kept, as "次".
+  // A blank 规格 is sent, and kept, as "次".
   EXPECT_EQ(l[detail + 20 + 5], "次");
   EXPECT_EQ(rows[2].strength, "次");
   EXPECT_EQ(l.mid(l.size() - 2), (QStringList{"[sfdyfp]", "fpsfdy=N"}));

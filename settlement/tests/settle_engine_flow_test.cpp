@@ -52,7 +52,7 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
     SettleFormDbTest::TearDown();
   }
 
-  // A stay of the spec with 1000.00 of cash deposits (71001) and 812.34 of
+  // A stay as described with 1000.00 of cash deposits (71001) and 812.34 of
   // charges in two documents of the mother, the pre-deducted balance as
   // charge entry leaves it, the ward's discharge notice given.
   SettleStaySpec SeededStay(SettleStaySpec s) {
