@@ -19,6 +19,7 @@
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
 #include "daily_bills/bill_text_service.h"
+#include "daily_bills/bill_window_widgets.h"
 #include "printing/print_grid_form.h"
 
 namespace his::daily_bills {
@@ -218,26 +219,36 @@ DetailBill TfrmZYSF_showRQDDetail::Bill() const {
 
 void TfrmZYSF_showRQDDetail::btnPrintZYRQDClick() {
   const BillPrintSettings settings = SessionBillPrintSettings();
+  const DetailPrintPath path = ChooseDetailPrintPath(settings);
   // The template print acts only on a grid with lines.
-  if (ChooseDetailPrintPath(settings) == DetailPrintPath::Template && ChainMode() && lines_.empty()) return;
-  try {
-    OutputBill(FillDetailBill(HisDb(), settings, Bill()), settings.direct);
-  } catch (const printing::LayoutError& e) {
-    printing::ShowLayoutError(e);
-  } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
-  }
+  if (path == DetailPrintPath::Template && ChainMode() && lines_.empty()) return;
+  // The template prints from its preview, where the operator picks the printer.
+  RunDetailPrint(settings, path != DetailPrintPath::Template, QStringLiteral("打印清单失败"),
+                 [&] { return FillDetailBill(HisDb(), settings, Bill()); });
 }
 
 void TfrmZYSF_showRQDDetail::BtnfzClick() {
   if (!ChainMode()) return;
   const BillPrintSettings settings = SessionBillPrintSettings();
+  RunDetailPrint(settings, true, QStringLiteral("打印汇总失败"),
+                 [&] { return FillInvoiceItemSummary(HisDb(), settings, Bill()); });
+}
+
+void TfrmZYSF_showRQDDetail::RunDetailPrint(const BillPrintSettings& settings, bool mayPrintStraight,
+                                            const QString& failure, const std::function<FilledBill()>& fill) {
+  // A bill printed straight goes to the operator's bill printer when asked
+  // (a failed switch prints on the printer before it), and the printer
+  // before it comes back however the print ends. The bill is filled after
+  // the switch, as the layout is made for the printer it prints on.
+  BillPrintRun run = BillPrinterRun(settings);
+  run.useBillPrinter = settings.billPrinterFirst && settings.direct && mayPrintStraight;
+  run.output = [&](bool direct) { OutputBill(fill(), direct); };
   try {
-    OutputBill(FillInvoiceItemSummary(HisDb(), settings, Bill()), settings.direct);
+    RunBillPrint(run);
   } catch (const printing::LayoutError& e) {
     printing::ShowLayoutError(e);
   } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印汇总失败"), e.text());
+    ShowDbError(kCaption, failure, e.text());
   }
 }
 

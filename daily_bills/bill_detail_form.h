@@ -6,6 +6,7 @@
 // only), "特殊打印" on the grid printer. Its openers fill the header edits,
 // load the lines and show it; it frees itself when closed.
 
+#include <functional>
 #include <vector>
 
 #include "core/db/money.h"
@@ -80,6 +81,9 @@ class TfrmZYSF_showRQDDetail : public TfrmOperateModel {
 
  private:
   void fillGrids();
+  // Fills and outputs one print of the window under the bill-printer steps.
+  void RunDetailPrint(const BillPrintSettings& settings, bool mayPrintStraight, const QString& failure,
+                      const std::function<FilledBill()>& fill);
 
   std::vector<DetailLine> lines_;
   QStandardItemModel* model1_;

@@ -24,6 +24,7 @@
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/top_up_step.h"
+#include "settlement/yb_daily_upload.h"
 #include "settlement/yb_ledger.h"
 
 namespace his::settlement {
@@ -289,6 +290,27 @@ bool ReverseLiveSettlement(TfrmZYSF_FYJS00& f, const QString& type, const QStrin
   return true;
 }
 
+// The regional scheme's upload of what the insurer has not had yet; with
+// uploads to take up, their sum is registered as the pending reply the run
+// then settles with. False: stopped (the step told the cashier).
+bool UploadUnsentCharges(Database& db, TfrmZYSF_FYJS00& f, const QString& type) {
+  QString result;
+  f.SendRQDBeforeJS(type, result);
+  if (result == kRQDFailed) return false;
+  // What the step kept the insurer already holds (an upload and its sum, or
+  // the uploads' reversal): it stands whatever becomes of this settlement,
+  // and no lock of the uploaded documents is held while the insurer answers
+  // the discharge. A later attempt takes the same upload up again.
+  try {
+    db.commit();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text());
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+  return true;
+}
+
 // Stage 4 of the run: the insurer's answer before anything is written. False:
 // the run stops (shown already, or silently where nothing is to be said).
 bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t, SettlementAmounts& a,
@@ -317,6 +339,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       return false;
     }
   }
+  if (!workInjury && !UploadUnsentCharges(db, f, type)) return false;
   insurance::PendingSettleQuery pending;
   pending.category = kSettleCategory;
   pending.inpatientFlag = QStringLiteral("1");

@@ -387,6 +387,55 @@ TEST_P(BillDetailFormTest, InvoiceItemSummaryPrintsTheSettlementsItemsTwoToARow)
   EXPECT_TRUE(texts.contains("治疗费"));
 }
 
+// With ZY_QDDYSFMRQTDYJ "Y" every bill the window prints straight goes to the
+// operator's bill printer, and the printer before it comes back: also when
+// the switch fails (the bill then prints where the printer stood) and when
+// the print itself fails.
+TEST_P(BillDetailFormTest, StraightPrintsGoToTheDailyBillPrinterAndThePrinterComesBack) {
+  const printing::testing::PdfPrinterPair printers;
+  printers.PrintDailyBillsStraightOnIt();
+  struct Case {
+    const char* family;
+    bool chain, summaryButton;
+    const char* switchAllowed;  // ZY_SFYDDYJ: "N" makes the switch fail
+    bool brokenLayout;          // the layout cannot be read: the print fails
+    qsizetype onBillPrinter, elsewhere;  // PDFs in each folder after the print, counted from the start
+  } cases[] = {
+      {"N", false, false, "Y", false, 1, 0},
+      {"Y", false, false, "Y", false, 2, 0},
+      {"NY", true, false, "Y", false, 3, 0},
+      {"YN", true, false, "Y", false, 4, 0},
+      {"WUTREL", true, false, "Y", false, 5, 0},
+      {"YNY", true, false, "Y", false, 6, 0},
+      {"N", true, true, "Y", false, 7, 0},  // 汇总
+      {"N", false, false, "N", false, 7, 1},
+      {"N", false, false, "Y", true, 7, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + (c.summaryButton ? " 汇总 " : " 清单 ") + c.switchAllowed +
+                 (c.brokenLayout ? " broken" : ""));
+    exec("delete from XT_XTCS00 where NAME00 = 'ZY_SFYDDYJ'");
+    exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYDDYJ', :v, '999', '0')",
+         {{":v", c.switchAllowed}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    if (c.brokenLayout) {
+      QFile broken(programDir() + "/layouts/TfrmZYSF_PreviewZYRQD.layout");
+      ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      broken.write("page QuickRep\nnot a layout line\n");
+    }
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    messages.shown.clear();
+    auto w = c.chain ? chainWindow() : listWindow();
+    if (c.summaryButton) w->BtnfzClick();
+    else w->btnPrintZYRQDClick();
+    EXPECT_EQ(CurrentPrinterName(), printers.before);
+    EXPECT_EQ(printers.onBillPrinter(), c.onBillPrinter);
+    EXPECT_EQ(printers.elsewhere(), c.elsewhere);
+    EXPECT_EQ(messages.shown.isEmpty(), !c.brokenLayout);
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(BillDetailFormTest);
 
 }  // namespace

@@ -55,13 +55,14 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
   // A stay as described with 1000.00 of cash deposits (71001) and 812.34 of
   // charges in two documents of the mother, the pre-deducted balance as
   // charge entry leaves it, the ward's discharge notice given.
-  SettleStaySpec SeededStay(SettleStaySpec s) {
+  // The documents are numbered after `documents`, the deposit is `deposit`.
+  SettleStaySpec SeededStay(SettleStaySpec s, qint64 documents = 61000, qint64 deposit = 71001) {
     s.cash = M("1000");
     s.transfer = Money();
     testing::SeedSettleStay(db(), s);
-    testing::SeedDocument(db(), s, {61001, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
-    testing::SeedDocument(db(), s, {61002, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
-    testing::SeedDeposit(db(), s, 71001, M("1000"));
+    testing::SeedDocument(db(), s, {documents + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    testing::SeedDocument(db(), s, {documents + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
+    testing::SeedDeposit(db(), s, deposit, M("1000"));
     db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
     db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
     db().commit();
@@ -509,6 +510,80 @@ TEST_P(InsuredEngineFlowTest, ReductionsAboveTheSelfPay) {
     db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 71001");
     db().commit();
   }
+}
+
+// The regional scheme: what the insurer has not had yet is uploaded before
+// the settlement, and the sum of the stay's uploads settles it without
+// another settlement request; a refused upload stops the settlement with
+// the insurer's text and nothing of it written.
+TEST_P(InsuredEngineFlowTest, TheRegionalSchemeUploadsTheUnsentDocumentsFirst) {
+  struct Case {
+    const char* name;
+    bool firstUploadedBefore;  // 61001 carried by an earlier upload (400.00: 240 + 40 + 120)
+    const char* answer;
+    bool settles;
+    QStringList requests;
+  } cases[] = {
+      {"nothing uploaded yet", false, "* ok", true, {"[zysf]", "[cydj]"}},
+      {"the first document uploaded before", true, "* ok", true, {"[zysf]", "[cydj]"}},
+      {"the upload refused", false, "* error 无此住院登记", false, {"[zysf]"}},
+  };
+  const bool regional = Params().ParamVKYBCYJSXSYBZHZF;
+  Params().ParamVKYBCYJSXSYBZHZF = true;
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    sim->SetScript({c.answer});
+    ++n;
+    const SettleStaySpec s = SeededStay(testing::NthStay(n, "R"), 61000 + n * 10, 71000 + n);
+    const qint64 first = 61000 + n * 10 + 1, second = first + 1;
+    if (c.firstUploadedBefore) {
+      db().exec("insert into ZY_YBFS00 (YBFSDH, ZYID00, BRID00, QSDJH0, ZZDJH0, CXBZ00, ZFJE00, GRZFE0, GRZHZF, "
+                "TCJJZF, HJJE00) values ('UP-OLD', :z, :b, :d, :d, '0', 120, 120, 40, 240, 240)",
+                {{":z", s.stay}, {":b", s.patient}, {":d", first}});
+      db().exec("update ZY_BRFY00 set YBFSDH = 'UP-OLD' where DJH000 = :d", {{":d", first}});
+      db().commit();
+    }
+    auto f = Open(s, QStringLiteral("%1,0").arg(71000 + n));
+    EXPECT_EQ(Settle(*f), c.settles) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(sim->Requests(), c.requests);
+    const Binds stay{{":z", s.stay}};
+    if (!c.settles) {
+      EXPECT_TRUE(messages.sawText(QStringLiteral("无此住院登记"))) << messages.texts().join('\n').toStdString();
+      EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", stay).toInt(), 0);
+      EXPECT_EQ(db().scalar("select count(*) from ZY_YBFS00 where ZYID00 = :z", stay).toInt(), 0);
+      EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+      EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and YBFSDH <> '0'", stay).toInt(), 0);
+      EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("1000"));
+      EXPECT_TRUE(f->BtnConfirm->isEnabled());
+      EXPECT_FALSE(db().holdsWrites());
+      continue;
+    }
+    // This run's upload carries exactly the documents no valid upload had.
+    QSqlQuery up = db().select("select QSDJH0, ZZDJH0, YBFSDH from ZY_YBFS00 where ZYID00 = :z and YBFSDH <> 'UP-OLD'",
+                               stay);
+    ASSERT_TRUE(up.next());
+    EXPECT_EQ(up.value(0).toLongLong(), c.firstUploadedBefore ? second : first);
+    EXPECT_EQ(up.value(1).toLongLong(), second);
+    const QString uploaded = up.value(2).toString().trimmed();
+    EXPECT_FALSE(up.next());
+    EXPECT_EQ(db().scalar("select YBFSDH from ZY_BRFY00 where DJH000 = :d", {{":d", second}}).toString().trimmed(),
+              uploaded);
+    // The uploads' sum is what the settlement books: 60% of the 812.34 from
+    // the fund, 10% from the account, either way.
+    const Binds jz{{":n", f->JZDH00}};
+    EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), uploaded);
+    EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("487.40"));
+    EXPECT_EQ(MoneyOf("select GRZHZF from ZY_JZB000 where JZDH00 = :n", jz), M("81.23"));
+    EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}).toInt(),
+              0);
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", stay).toString(), "4");
+    ExpectBooksAgree(s);
+  }
+  Params().ParamVKYBCYJSXSYBZHZF = regional;
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredEngineFlowTest);
