@@ -17,6 +17,7 @@
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
@@ -339,7 +340,12 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       return false;
     }
   }
-  if (!workInjury && !UploadUnsentCharges(db, f, type)) return false;
+  if (!workInjury) {
+    // A railway-insurance patient's client has a folder of its own; the
+    // choice holds for the rest of the run, its discharge included.
+    if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(f.YBLB00));
+    if (!UploadUnsentCharges(db, f, type)) return false;
+  }
   insurance::PendingSettleQuery pending;
   pending.category = kSettleCategory;
   pending.inpatientFlag = QStringLiteral("1");

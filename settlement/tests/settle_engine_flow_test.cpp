@@ -586,6 +586,38 @@ TEST_P(InsuredEngineFlowTest, TheRegionalSchemeUploadsTheUnsentDocumentsFirst) {
   Params().ParamVKYBCYJSXSYBZHZF = regional;
 }
 
+// With railway insurance a railway patient's (category "Z") settlement and
+// discharge go to the railway client's folder; the next ordinary patient's
+// go to the ordinary folder again.
+TEST_P(InsuredEngineFlowTest, ARailwayPatientIsSettledThroughTheRailwayFolder) {
+  const QString tlDir = root.path() + "/tl";
+  QDir().mkpath(tlDir);
+  Session().TLExchangeDir = tlDir;
+  const bool hadRailway = Params().HasRailwayYB;
+  Params().HasRailwayYB = true;
+  sim->Start({ybDir, nhDir, tlDir}, {"* ok"});
+  const struct {
+    const char* category;
+    QString dir;
+  } cases[] = {{"Z", tlDir}, {"01", ybDir}};
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.category);
+    ++n;
+    SettleStaySpec spec = testing::NthStay(n, "T");
+    spec.insurance = QString::fromLatin1(c.category);
+    const SettleStaySpec s = SeededStay(spec, 61000 + n * 10, 71000 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71000 + n));
+    EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
+    const QList<his::testing::InsuranceSimProcess::Taken> taken = sim->TakenRequests();
+    ASSERT_EQ(taken.size(), 2);
+    for (const auto& t : taken) EXPECT_EQ(t.dir.toStdString(), c.dir.toStdString()) << t.lines.value(0).toStdString();
+    EXPECT_EQ(Session().YBExchangeDir.toStdString(), c.dir.toStdString());
+    ExpectBooksAgree(s);
+  }
+  Params().HasRailwayYB = hadRailway;
+}
+
 HIS_INSTANTIATE_DB_TEST(InsuredEngineFlowTest);
 
 }  // namespace
