@@ -165,6 +165,8 @@ void TfrmZYSF_showRQDDetail::ShowJSChainLines(qint64 settlementNo) {
   SettlementNo = settlementNo;
   Label5->setText(QStringLiteral("结账号"));
   Btnfz->setEnabled(true);
+  // The configured department hospital sees the list price of a settlement.
+  chainListPrice_ = SessionBillPrintSettings().dayEndBalance;
   try {
     lines_ = LoadSettlementChainLines(HisDb(), StayId, settlementNo);
   } catch (const DbError& e) {
@@ -183,14 +185,15 @@ void TfrmZYSF_showRQDDetail::fillGrids() {
   model2_->setHorizontalHeaderLabels({"清单号", "编码", "项目编码", "药品和医疗项目名称", "规格/说明", "单位",
                                       "单价(元)", "数量", "金额", "自付比例"});
   for (const DetailLine& l : lines_) {
-    const QString price = Number(listPrice_ ? l.listPrice : l.price);
+    const Money linePrice = ChainMode() && chainListPrice_ ? l.listPrice : l.price;
+    const QString price = Number(listPrice_ ? l.listPrice : linePrice);
     QList<QStandardItem*> r1;
     for (const QString& t : {l.key, l.code, l.name, l.spec, l.unit, price, Number(l.quantity), l.amount.toString(2),
                              l.nationalCode, Number(l.ratio)})
       r1 << new QStandardItem(t);
     model1_->appendRow(r1);
     QList<QStandardItem*> r2;
-    for (const QString& t : {l.key, l.code, l.nationalCode, l.name, l.spec, l.unit, Number(l.price), Number(l.quantity),
+    for (const QString& t : {l.key, l.code, l.nationalCode, l.name, l.spec, l.unit, Number(linePrice), Number(l.quantity),
                              l.amount.toString(2), Number(l.ratio)})
       r2 << new QStandardItem(t);
     model2_->appendRow(r2);
@@ -212,7 +215,6 @@ DetailBill TfrmZYSF_showRQDDetail::Bill() const {
   b.number = edQDH000->text();
   b.ward = edBQMC00->text();
   b.bed = edCWH000->text();
-  b.stayPeriod = StayPeriodText;
   b.total = FooterSum();
   return b;
 }
@@ -223,8 +225,11 @@ void TfrmZYSF_showRQDDetail::btnPrintZYRQDClick() {
   // The template print acts only on a grid with lines.
   if (path == DetailPrintPath::Template && ChainMode() && lines_.empty()) return;
   // The template prints from its preview, where the operator picks the printer.
-  RunDetailPrint(settings, path != DetailPrintPath::Template, QStringLiteral("打印清单失败"),
-                 [&] { return FillDetailBill(HisDb(), settings, Bill()); });
+  RunDetailPrint(settings, path != DetailPrintPath::Template, QStringLiteral("打印清单失败"), [&] {
+    FilledBill bill = FillDetailBill(HisDb(), settings, Bill());
+    if (path == DetailPrintPath::Template && bill.form) StayPeriodText = bill.form->Value(QStringLiteral("MemoJZRQ"));
+    return bill;
+  });
 }
 
 void TfrmZYSF_showRQDDetail::BtnfzClick() {

@@ -47,7 +47,7 @@ class TfrmZYSF_showRQDDetail : public TfrmOperateModel {
   qint64 SettlementNo = 0;
   QString InpatientNo;
   QString ListNo;
-  QString StayPeriodText;
+  QString StayPeriodText;  // the template print's date text, set by that print
 
   // List mode: the bill's lines (InpatientNo set first).
   void ShowQDLines(const QString& listNo);
@@ -89,6 +89,7 @@ class TfrmZYSF_showRQDDetail : public TfrmOperateModel {
   QStandardItemModel* model1_;
   QStandardItemModel* model2_;
   bool listPrice_ = false;  // XMDJ01 under "单价" (ZY_RQDZZ0_SETUP0 "FYQD")
+  bool chainListPrice_ = false;  // XMDJ01 as the settlement lines' price (a hospital variant)
   bool shownOnce_ = false;
 };
 
