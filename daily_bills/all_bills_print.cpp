@@ -204,8 +204,16 @@ DataSet CodedLines(Database& db, const AllBillsRequest& r) {
     const QString ceiling = c.priceCeilings ? QStringLiteral(", ") + PriceCeilingSubquery(QStringLiteral("L")) +
                                                   QStringLiteral(" as SFSX00, P.FBBH00 as PATIENT_FBBH00")
                                             : QString();
+    // "YNN" prints its lines by national code, and so do "YN" and
+    // "YNNOZFBL" at the query window's national-code site.
+    const QString& family = c.settings.layoutFamily;
+    const bool nationalCode = family == QLatin1String("YNN") ||
+                              (c.linesByNationalCode && (family == QLatin1String("YN") || family == QLatin1String("YNNOZFBL")));
     d = LinesOfBills(db, r, MasterRows(db, r), view, QStringLiteral(", ") + ratio + QStringLiteral(" as YBZFBL") + ceiling,
-                     lineBinds, QStringLiteral("L.ZYID00, L.QDH000, L.GJBM01, L.BH0000, L.XMMC00, L.MXID00"));
+                     lineBinds,
+                     QStringLiteral("L.ZYID00, L.QDH000, ") +
+                         (nationalCode ? NationalCodeOrder(QStringLiteral("L")) : QStringLiteral("L.GJBM01")) +
+                         QStringLiteral(", L.BH0000, L.XMMC00, L.MXID00"));
     if (c.priceCeilings) {
       // The ceiling is printed on the lines of insured patients only.
       const int name = d.column(QStringLiteral("XMMC00")), ceiling = d.column(QStringLiteral("SFSX00")),

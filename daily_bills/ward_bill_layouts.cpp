@@ -142,10 +142,8 @@ DataSet WardCodedBillLines(Database& db, DataSet lines, const WardCodedSwitches&
       if (s.report == WardCodedReport::Coded && s.balanceLines && s.balanceKind != QLatin1String("1") &&
           s.balanceKind != QLatin1String("2")) {
         if (s.dayEndBalance) {
-          const Money left = GetQDYJJE(db, day, QString(), QStringLiteral("3"), stay) - GetQDZFY(db, day, QString(), 3, stay);
           b.first.clear();
-          b.second = QStringLiteral("截止到") + day + QStringLiteral(" 23:59:59你的账户余额为") + left.rounded(2).toString(2) +
-                     kInsuredEstimateNote;
+          b.second = DayEndBalanceText(db, day, stay);
         } else if (s.insuredNotice) {
           b.second = kInsuredBalanceNotice;
         }

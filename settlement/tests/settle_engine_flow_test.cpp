@@ -360,7 +360,7 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSett
   db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = 71001");
   db().commit();
   EXPECT_FALSE(Settle(*f));
-  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[zysfcx]"}));
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}));
   EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销"))) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
@@ -506,10 +506,75 @@ TEST_P(InsuredEngineFlowTest, ReductionsAboveTheSelfPay) {
     EXPECT_FALSE(Settle(*f));
     EXPECT_FALSE(messages.sawText(QStringLiteral("系统操作中止")));
     EXPECT_TRUE(messages.sawText(QStringLiteral("已被结算或作废"))) << messages.texts().join('\n').toStdString();
-    EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[zysfcx]"}));
+    EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}));
     db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 71001");
     db().commit();
   }
+}
+
+// The insurer's discharge answered before the local work failed is taken
+// back, before the settlement it followed, and the cashier is told whether
+// the insurer confirmed; a confirmed cancel is in the exchange ledger.
+TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheDischargeAnswerCancelsTheInsurersDischarge) {
+  struct Case {
+    const char* name;
+    QString workInjuryNo;
+    QStringList script;
+    QStringList requests;
+    QString told;
+    bool logged;
+  } cases[] = {
+      {"confirmed", "", {"* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}, "医保出院登记已取消", true},
+      {"refused", "", {"cydjcx error 该病人已结算", "* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"},
+       "医保出院登记未能取消,请登陆医保端程序取消该病人的出院登记！", false},
+      {"work injury", "GS0001", {"* ok GSJJZF=500"},
+       {"[gszysfsk]", "[gszysf]", "[gscydj]", "[gscydjcx]", "[gszysfcx]"}, "医保出院登记已取消", true},
+  };
+  testing::SetSystemParam(db(), "ZY_SFBCYBJKRZ", "Y");
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    sim->SetScript(c.script);
+    ++n;
+    SettleStaySpec spec = testing::NthStay(n, "C");
+    spec.workInjuryNo = c.workInjuryNo;
+    const SettleStaySpec s = SeededStay(spec, 61000 + n * 10, 71000 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71000 + n));
+    // The deposit goes to another settlement while the insurer answers.
+    db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = :d", {{":d", 71000 + n}});
+    db().commit();
+    EXPECT_FALSE(Settle(*f, c.workInjuryNo.isEmpty()));
+    EXPECT_EQ(sim->Requests(), c.requests);
+    EXPECT_TRUE(messages.sawText(c.told)) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4' and YBDJH0 like 'CX%'",
+                          {{":z", s.stay}})
+                  .toInt(),
+              c.logged ? 1 : 0);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+    EXPECT_TRUE(f->BtnConfirm->isEnabled());
+    EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
+// The discharge alone (nothing settled by this call): the stay still has
+// open charges, so the hospital's discharge is refused after the insurer
+// answered, and the insurer's is taken back.
+TEST_P(InsuredEngineFlowTest, ARefusedDischargeCancelsTheInsurersDischarge) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  auto f = Open(s, "71001,0");
+  f->RegisterDischarge(f->CBMYXM00->currentText());
+  EXPECT_EQ(f->DischargeRegistered, QStringLiteral("0"));
+  EXPECT_EQ(sim->Requests(), (QStringList{"[cydj]", "[cydjcx]"}));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人出院手续办理失败"))) << messages.texts().join('\n').toStdString();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("医保出院登记已取消")));
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+  EXPECT_FALSE(db().holdsWrites());
 }
 
 // The regional scheme: what the insurer has not had yet is uploaded before
