@@ -17,7 +17,6 @@ namespace {
 
 const QString kReport = QStringLiteral("QuickRep");
 const QString kBillTitle = QStringLiteral("住院费用日清单");
-const QString kInsuredNotice = QStringLiteral("医保病人打印时余额不包含需扣除的起付线和分担比例");
 
 // The centre's ratio of a line of alias A: the first matching row.
 const QString kRatio = QStringLiteral(
@@ -349,7 +348,8 @@ FilledBill GroupedBalanceBill(Database& db, const QueryBillContext& c, const Lis
 // centre's ratio, the category form of ZY_RQDZFBLSFTXNJYY, or the price
 // ceilings of an insured stay.
 DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b, int feeCategory, bool categoryForm,
-                   const QString& order) {
+                   bool byNationalCode) {
+  const QString order = byNationalCode ? NationalCodeOrder(QStringLiteral("A")) : QStringLiteral("A.GJBM01");
   Statement k = BillKeys(c, b, QStringLiteral("A."));
   AddRatioBinds(c, &k.binds);
   DataSet d;
@@ -361,7 +361,7 @@ DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b,
         QStringLiteral(
             "select A.GJBM00, A.XMGG00, A.XMDW00, A.XMDJ00, A.XMSL00, A.HJJE00, A.ZFBL00, A.ZFBL00 as YBZFBL, "
             "A.XMMC00 as XMMC_PLAIN, ") + PriceCeilingSubquery(QStringLiteral("A")) + QStringLiteral(" as SFSX00 from ") +
-            LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql + QStringLiteral(" order by A.") +
+            LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql + QStringLiteral(" order by ") +
             order + QStringLiteral(", A.MXID00"),
         k.binds);
     d.columns << QStringLiteral("XMMC00") << QStringLiteral("SFSX00_TEXT");
@@ -379,7 +379,7 @@ DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b,
     d = printing::QueryDataSet(db,
                                QStringLiteral("select A.*, ' ' as SFSX00, ") + kRatio + QStringLiteral(" as YBZFBL from ") +
                                    LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql +
-                                   QStringLiteral(" and A.XMSL00 <> 0 order by A.") + order +
+                                   QStringLiteral(" and A.XMSL00 <> 0 order by ") + order +
                                    QStringLiteral(", A.MXID00"),
                                k.binds);
   }
@@ -400,8 +400,10 @@ void CodedRatio(DataSet& lines, bool centreRatio, bool categoryForm) {
 struct CodedBalance {
   QString first, second, warning;
 };
+// `variants`: the today form follows the hospital variants (the balance at
+// the bill day's end, or the insured patients' notice).
 CodedBalance CodedBalanceLines(Database& db, const QueryBillContext& c, const ListedBill& b, const QString& end,
-                               const QString& dayEnd) {
+                               const QString& dayEnd, bool variants) {
   CodedBalance out;
   if (!c.settings.balanceLines) return out;
   if (c.settings.balanceKind == QLatin1String("2")) {
@@ -413,8 +415,14 @@ CodedBalance CodedBalanceLines(Database& db, const QueryBillContext& c, const Li
     if (r.left() < Money()) out.warning = kArrearsNotice;
     return out;
   }
+  const bool todayForm = c.settings.balanceKind != QLatin1String("1");
+  if (variants && todayForm && c.dayEndBalance) {
+    out.second = DayEndBalanceText(db, b.listNo.trimmed(), b.stayId);
+    return out;
+  }
   out.first = BillBalanceLines(db, true, c.settings.balanceKind, b.listNo.trimmed(), b.stayId, c.settings.dayEnd, c.today)
                   .first;
+  if (variants && todayForm && c.settings.insuredNotice) out.second = kInsuredBalanceNotice;
   return out;
 }
 
@@ -466,8 +474,9 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
   sw.reductionShown = c.reductionShown;
   sw.printSelfPaid = c.settings.printSelfPaid;
   NewLayoutBeforePrint(f, sw);
-  const CodedBalance balance =
-      perChargeTime ? CodedBalanceLines(db, c, b, end, end) : CodedBalanceLines(db, c, b, QString(), c.settings.dayEnd);
+  if (!perChargeTime && !c.priceNotice.isEmpty()) f.SetValue(QStringLiteral("qrlblJGJDDH"), c.priceNotice);
+  const CodedBalance balance = perChargeTime ? CodedBalanceLines(db, c, b, end, end, false)
+                                             : CodedBalanceLines(db, c, b, QString(), c.settings.dayEnd, true);
   for (const char* l : {"qrlbBRZHYE", "qrlbBRZHYE_1"}) f.SetValue(QLatin1String(l), balance.first);
   for (const char* l : {"qrlbBRZHYE2", "qrlbBRZHYE5"}) f.SetValue(QLatin1String(l), balance.second);
   for (const char* l : {"qrlbBRZHYE3", "qrlbBRZHYE6"}) f.SetValue(QLatin1String(l), balance.warning);
@@ -508,7 +517,7 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
   } else {
     const int feeCategory = PatientFeeCategory(db, b.stayId);
     const bool categoryForm = c.settings.ratioWithCategory && !(feeCategory == 3 && c.priceCeilings);
-    lines = CodedLines(db, c, b, feeCategory, categoryForm, QStringLiteral("GJBM01"));
+    lines = CodedLines(db, c, b, feeCategory, categoryForm, c.linesByNationalCode);
     CodedRatio(lines, c.settings.insuranceRatio, categoryForm);
   }
   f.SetData(kReport, lines);
@@ -555,7 +564,8 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
   DataSet lines = printing::QueryDataSet(db,
                                          QStringLiteral("select A.*, ") + kRatio +
                                              QStringLiteral(" as YBZFBL from VW_ZY_RQDMX1 A") + k.sql +
-                                             QStringLiteral(" order by A.GJBM00, A.MXID00"),
+                                             QStringLiteral(" order by ") + NationalCodeOrder(QStringLiteral("A")) +
+                                             QStringLiteral(", A.MXID00"),
                                          k.binds);
   PlainColumns(lines, {QStringLiteral("XMSL00")});
   f.SetData(page, lines);
@@ -578,7 +588,9 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
   f.SetValue(QStringLiteral("qrlbDate_1"), FormatDateCn(HeadText(head, "CZRQ00")));
   f.SetValue(QStringLiteral("qrlbSumAmount_1"), BillAmountText(HeadAmount(head, "HJJE00")));
   f.SetValue(QStringLiteral("QRLabel36"), c.settings.operatorName);
-  const CodedBalance balance = CodedBalanceLines(db, c, b, QString(), c.settings.dayEnd);
+  QueryBillContext wide = c;
+  wide.dayEndBalance = false;  // the site's form has the insured notice only
+  const CodedBalance balance = CodedBalanceLines(db, wide, b, QString(), c.settings.dayEnd, true);
   f.SetValue(QStringLiteral("qrlbBRZHYE11"), balance.first);
   f.SetValue(QStringLiteral("qrlbBRZHYE22"), balance.second);
   f.SetValue(QStringLiteral("qrlbBRZHYE33"), balance.warning);
@@ -586,7 +598,7 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
   f.SetValue(QStringLiteral("qrlbCH_1"), HeadText(head, "RYCWH0") + QStringLiteral("床"));
   f.SetValue(QStringLiteral("qrlbKS_1"), HeadText(head, "RZKSMC") + QStringLiteral("科"));
   const int feeCategory = PatientFeeCategory(db, b.stayId);
-  DataSet lines = CodedLines(db, c, b, feeCategory, false, QStringLiteral("GJBM01"));
+  DataSet lines = CodedLines(db, c, b, feeCategory, false, false);
   CodedRatio(lines, c.centreChosen || c.settings.insuranceRatio, false);
   f.SetData(page, lines);
   f.SetValue(QStringLiteral("QRLabel39"), c.todayText);
@@ -595,6 +607,11 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
 }
 
 }  // namespace
+
+QString NationalCodeOrder(const QString& alias) {
+  requireSqlName(alias);
+  return QStringLiteral("case when %1.GJBM00 is null then 1 else 0 end, %1.GJBM00").arg(alias);
+}
 
 QString PriceCeilingSubquery(const QString& line) {
   requireSqlName(line);

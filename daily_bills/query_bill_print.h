@@ -44,6 +44,14 @@ struct QueryBillContext {
   QString titleSuffix;  // "(未结算)" after the coded layouts' titles
   QString today;      // "YYYY-MM-DD"
   QString todayText;  // TodayText
+  // Hospital variants, by the ids the installation configured (none: off).
+  // The query window's, for ZY_QDZHYEYYID's site: the coded bills' lines by
+  // national code (GJBM00) and the one-bill balance at the bill day's end.
+  bool linesByNationalCode = false;
+  bool dayEndBalance = false;
+  // The price-supervision line the coded bill prints for the login hospital
+  // ZY_QDJGJDYYID names (empty: none).
+  QString priceNotice;
 };
 
 // The layouts of the query window's one-bill print, by family.
@@ -62,6 +70,10 @@ enum class QueryBillLayout {
 QueryBillLayout ChooseQueryBillLayout(const QString& family, const QString& twoColumnFr3);
 // Only "YN" and "YNNOZFBL" switch to the operator's bill printer.
 bool QueryBillUsesBillPrinter(const QString& family);
+
+// The order of lines (alias `alias`) by national code, those without one
+// last as the shared schema's database sorts them.
+QString NationalCodeOrder(const QString& alias);
 
 // The price ceiling of a line (alias `line`, its stay's ZYID00) for the
 // patient's own insurance class and centre, fee category 3; null without one.

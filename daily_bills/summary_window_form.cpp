@@ -190,7 +190,10 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
 
 void TfrmZYSF_PrintZYHuiZongRQD::FormShow() {
   DatesFromStay = false;
-  edFromCZRQ->setDate(QDate::currentDate());
+  // One site reads its bills from the day its billing began.
+  const bool fromBillingStart =
+      BalanceVariantApplies(Session().SiteId, {}, StoreParam(QStringLiteral("ZY_RQDHZQSRQYYID"), QString()), {});
+  edFromCZRQ->setDate(fromBillingStart ? QDate(2010, 11, 20) : QDate::currentDate());
   edEndCZRQ->setDate(QDate::currentDate());
   CbB_ZYQK->clear();
   CbB_ZYQK->addItems({QStringLiteral("所有病人"), QStringLiteral("在院病人"), QStringLiteral("出院病人")});
@@ -380,6 +383,7 @@ QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) c
   c.toTime = QStringLiteral("23:59:59");
   c.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   c.todayText = Session().TodayText;
+  c.priceNotice = SessionPriceNotice();
   return c;
 }
 
@@ -390,6 +394,11 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
   BillPrintRun run = BillPrinterRun(c.settings);
   run.output = [&](bool direct) { OutputBill(FillQueryBill(HisDb(), c, b), direct); };
   RunBillPrintSaying(run, kCaption);
+}
+
+FilledBill TfrmZYSF_PrintZYHuiZongRQD::OneBill() {
+  const ListedBill b = currentBill();
+  return FillQueryBill(HisDb(), printContext(b), b);
 }
 
 AllBillsRequest TfrmZYSF_PrintZYHuiZongRQD::EveryPatientRun() {

@@ -77,6 +77,39 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
   }
 }
 
+// Each bill's lines by national code (an item without one last) for "YNN",
+// and for "YN" at the department's hospital of ZY_QDZHYEYYID; otherwise by
+// GJBM01 (the national code, else the invoice item's code).
+TEST_P(AllBillsPrintTest, TheLinesComeByNationalCodeWhereTheFamilyOrSiteWantsIt) {
+  MealWithoutNationalCode();
+  struct Case {
+    const char* family;
+    const char* site;
+    bool ctFirst;
+  } cases[] = {{"YN", "", false}, {"YN", "D7", true}, {"WUTREL", "D7", false}, {"YNN", "", true}};
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamQDZHYEYYID = c.site;
+    auto w = window();
+    w->edZYH->setText("Z97501");
+    w->BtnQueryClick();
+    const AllBills all = FillAllBills(db(), w->AllBillsRun());
+    ASSERT_TRUE(all.bill.form) << c.family;
+    QStringList texts;
+    for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
+    // The second bill (2026-12-02) holds the CT and the meal; the first the CT alone.
+    QList<int> ct;
+    int meal = -1;
+    for (int i = 0; i < texts.size(); ++i) {
+      if (texts[i].startsWith("CT检查")) ct << i;
+      if (meal < 0 && texts[i].startsWith("伙食")) meal = i;
+    }
+    ASSERT_EQ(ct.size(), 2) << c.family;
+    ASSERT_GE(meal, 0) << c.family;
+    EXPECT_EQ(ct[1] < meal, c.ctFirst) << c.family << "/" << c.site;
+  }
+}
+
 // ZY_RQDSFABRFYDY: each bill on pages of its own, else the bills run on and
 // the coded and site reports print no page header.
 TEST_P(AllBillsPrintTest, EachBillStartsAPageOnlyWhenAsked) {

@@ -169,6 +169,74 @@ TEST_P(QueryBillPrintTest, ARestrictionStopsBeforeAnythingAndAPrintRecordsItsEve
   EXPECT_EQ(events, 1);
 }
 
+// The hospital variants follow the ids the installation configured: the
+// department's hospital (ZY_QDZHYEYYID) states the balance at the bill day's
+// end, the login hospital of ZY_QDYBYETSYYID adds the insured notice, that of
+// ZY_QDJGJDYYID prints its price-supervision line; nothing configured, none.
+TEST_P(QueryBillPrintTest, TheHospitalVariantsOfTheCodedBills) {
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "0";
+  Session().HospitalId = "H7";
+  Session().DeptHospitalId = "D7";
+  UseParam("ZY_QDJGJDDHNR", "价格监督举报电话:12358");
+  const QString dayEnd = "截止到20261202 23:59:59你的账户余额为";
+  const QString notice = "医保病人打印时余额不包含需扣除的起付线和分担比例";
+  const QString price = "价格监督举报电话:12358";
+  struct Case {
+    const char* family;
+    const char* deptSite;
+    const char* insuredSite;
+    const char* priceSite;
+    QStringList shown;
+    QStringList absent;
+  } cases[] = {
+      {"YN", "", "", "", {"预交总额:100.00元"}, {dayEnd, notice, price}},
+      {"YN", "D8", "H8", "H8", {"预交总额:100.00元"}, {dayEnd, notice, price}},
+      {"YN", "D7", "", "", {dayEnd + "-155.00(医保病人的余额为预估值，以最后结算为准.)"}, {"预交总额", notice}},
+      {"YNNOZFBL", "", "H7", "H7", {"预交总额:100.00元", notice, price}, {dayEnd}},
+      // The site's form has the notice only; the per-charge-time bill neither.
+      {"WUTREL", "D7", "H7", "", {"预交总额:100.00元", notice}, {dayEnd}},
+      {"BVNRK", "D7", "H7", "H7", {"预交总额:100.00元"}, {dayEnd, notice, price}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamQDZHYEYYID = c.deptSite;
+    Params().ParamQDYBYETSYYID = c.insuredSite;
+    UseParam("ZY_QDJGJDYYID", c.priceSite);
+    auto w = window();
+    const QStringList t = texts(*w);
+    const std::string label = std::string(c.family) + "/" + c.deptSite + c.insuredSite + c.priceSite;
+    for (const QString& s : c.shown) EXPECT_TRUE(has(t, s)) << label << " lacks " << s.toStdString();
+    for (const QString& s : c.absent) EXPECT_FALSE(has(t, s)) << label << " shows " << s.toStdString();
+  }
+}
+
+// The department's hospital of ZY_QDZHYEYYID reads the coded bill's lines by
+// national code, an item without one last; elsewhere by GJBM01 (the national
+// code, else the invoice item's code).
+TEST_P(QueryBillPrintTest, TheNationalCodeSiteOrdersTheLinesByNationalCode) {
+  MealWithoutNationalCode();
+  struct Case {
+    const char* family;
+    const char* site;
+    bool ctFirst;
+  } cases[] = {{"YN", "", false}, {"YN", "D7", true}, {"YNNOZFBL", "D7", true}, {"WUTREL", "D7", false}};
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamQDZHYEYYID = c.site;
+    auto w = window();
+    const QStringList t = texts(*w);
+    const auto at = [&](const QString& name) {
+      for (int i = 0; i < t.size(); ++i)
+        if (t[i].startsWith(name)) return i;
+      return -1;
+    };
+    ASSERT_GE(at("CT检查"), 0) << c.family;
+    ASSERT_GE(at("伙食"), 0) << c.family;
+    EXPECT_EQ(at("CT检查") < at("伙食"), c.ctFirst) << c.family << "/" << c.site;
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(QueryBillPrintTest);
 
 }  // namespace

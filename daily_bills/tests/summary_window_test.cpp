@@ -48,6 +48,7 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
     printing::testing::InstallShippedLayouts(programDir());
     UsePrintSession();
     savedParams_ = Params();
+    savedSession_ = Session();
     Params().ParamRQDBRPXFS = "9";
     // Z97501 returns a charged prescription and Z97502 a charged medical-tech
     // document; Z97503's return is of a settled document, and Z97504's
@@ -65,6 +66,7 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
   }
   void TearDown() override {
     Params() = savedParams_;
+    Session() = savedSession_;
     SysParams.reset();
     BillQueryFixture::TearDown();
   }
@@ -85,6 +87,7 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
     return out;
   }
   SystemParamValues savedParams_;
+  SessionState savedSession_;
 };
 
 TEST_P(SummaryWindowTest, TheUncorrectedViewListsStaysWithReturnsOfUnsettledCharges) {
@@ -441,6 +444,42 @@ TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
   RestoreCurrentPrinter(savedPrinter);
   EXPECT_EQ(QDir(billPrinter->path()).entryList({"*.pdf"}, QDir::Files).size(), 2);
   EXPECT_TRUE(QDir(other->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+}
+
+// The one bill of the "YN" family follows the login hospital's variants (the
+// insured notice, the price-supervision line) but not the query window's
+// balance at the bill day's end; the site ZY_RQDHZQSRQYYID names reads from
+// 2010-11-20.
+TEST_P(SummaryWindowTest, TheHospitalVariantsOfTheWindow) {
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "0";
+  Session().HospitalId = "H7";
+  Session().DeptHospitalId = "D7";
+  Session().SiteId = "S7";
+  Params().ParamQDZHYEYYID = "D7";
+  Params().ParamQDYBYETSYYID = "H7";
+  UseParam("ZY_QDJGJDDHNR", "价格监督举报电话:12358");
+  UseParam("ZY_QDJGJDYYID", "H7");
+  for (const char* site : {"", "S8", "S7"}) {
+    UseParam("ZY_RQDHZQSRQYYID", site);
+    auto w = window();
+    EXPECT_EQ(w->edFromCZRQ->date(), QString(site) == "S7" ? QDate(2010, 11, 20) : QDate::currentDate()) << site;
+    EXPECT_EQ(w->edEndCZRQ->date(), QDate::currentDate()) << site;
+  }
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+  w->BtnQueryClick();
+  const FilledBill bill = w->OneBill();
+  ASSERT_TRUE(bill.form);
+  const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+  EXPECT_TRUE(texts.contains("预交总额:")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains("医保病人打印时余额不包含需扣除的起付线和分担比例"));
+  EXPECT_TRUE(texts.contains("价格监督举报电话:12358"));
+  EXPECT_FALSE(texts.contains("截止到"));
 }
 
 // Family NY of the every-patient print: each stay's summary over the period,

@@ -7,6 +7,9 @@
 // = the open payments, the pre-deducted balance = the balance less the
 // unsettled self-paid charges.
 #include <QComboBox>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -37,6 +40,7 @@
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
+#include "testing/workstations.h"
 
 namespace his::settlement {
 namespace {
@@ -62,17 +66,17 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
   // A stay as described with 1000.00 of cash deposits (71001) and 812.34 of
   // charges in two documents of the mother, the pre-deducted balance as
   // charge entry leaves it, the ward's discharge notice given.
-  // `cash`, `cards`: the cash deposit 71001 and the card deposits the
-  // caller adds (the account's transfer side); `base` is added to every
-  // document number.
-  SettleStaySpec SeededStay(SettleStaySpec s, const Money& cash = M("1000"), const Money& cards = Money(),
-                            qint64 base = 0) {
+  // The documents are numbered after `documents`, the cash deposit is
+  // `deposit` of `cash`; `cards` are the card deposits the caller adds (the
+  // account's transfer side).
+  SettleStaySpec SeededStay(SettleStaySpec s, qint64 documents = 61000, qint64 deposit = 71001,
+                            const Money& cash = M("1000"), const Money& cards = Money()) {
     s.cash = cash;
     s.transfer = cards;
     testing::SeedSettleStay(db(), s);
-    testing::SeedDocument(db(), s, {61001 + base, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
-    testing::SeedDocument(db(), s, {61002 + base, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
-    testing::SeedDeposit(db(), s, 71001 + base, cash);
+    testing::SeedDocument(db(), s, {documents + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    testing::SeedDocument(db(), s, {documents + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
+    testing::SeedDeposit(db(), s, deposit, cash);
     db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
     db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
     db().commit();
@@ -279,6 +283,100 @@ TEST_P(SettleEngineFlowTest, TwoDesksSettlingOneStaySettleItOnce) {
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", {{":b", s.patient}}).toInt(), 1);
 }
 
+// Two desks of one cashier press confirm on one stay at the same moment:
+// both are held at the stay while a ward's session has it, queued in the
+// case's order; once it lets go the first settles, on the invoice serial
+// both showed, and the second is refused with its text and leaves nothing,
+// no paper drawn either.
+TEST_P(SettleEngineFlowTest, TwoDesksPressingConfirmTogetherSettleTheStayOnce) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two writers at once need the server";
+  const struct {
+    const char* name;
+    bool oursFirst;
+    const char* refusal;  // the second one's
+  } cases[] = {{"this desk first", true, "该病人已办理出院,不能再结算!"},
+               {"the other desk first", false, "病人的未结算费用已发生变化(现为0.00元,结算的是812.34元),请重新结算!"}};
+  testing::SetSystemParam(db(), "ZY_PJHSC0", "1");
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    ++n;
+    const qint64 first = 61000 + n * 10 + 1, deposit = 71000 + n;
+    SettleStaySpec spec = testing::NthStay(n, "W");
+    spec.fee = 1;
+    spec.insurance = "0";
+    spec.insuranceStayNo = "0";
+    const SettleStaySpec s = SeededStay(spec, first - 1, deposit);
+    const QString deposits = QStringLiteral("%1,0").arg(deposit);
+    // The serial from the cashier's stock, as the demo hospital runs.
+    const QString savedMode = Params().ReceiptNoMode;
+    Params().ReceiptNoMode = QStringLiteral("1");
+    auto f = Open(s, deposits);
+    Params().ReceiptNoMode = savedMode;
+    SettleSession().PrintFormalInvoice = QStringLiteral("Y");
+    const QString serial = f->edFPH000->text().trimmed();
+    ASSERT_NE(serial, QStringLiteral("0"));
+    const int papers = db().scalar("select count(*) from ZY_PJSYQK where PLBH00 = 3").toInt();
+    db().commit();
+
+    std::atomic<bool> held{false};
+    QString ward;  // the session holding the stay
+    bool bothWaited = false;
+    std::thread holder([&] {
+      his::testing::OnWorkstation(db().settings(), "ward", [&](Database& conn) {
+        QSqlQuery q = conn.select("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z for update", {{":z", s.stay}});
+        q.next();
+        q.finish();
+        ward = conn.sessionId();
+        held = true;
+        bothWaited = his::testing::WorkstationsWaitOnALock(db().settings(), ward, 2, 30000);
+        conn.commit();
+      });
+    });
+    while (!held) QThread::msleep(5);
+    bool theirsSettled = false;
+    QString theirRefusal;
+    std::thread desk2([&] {
+      if (c.oursFirst) his::testing::WorkstationsWaitOnALock(db().settings(), ward, 1, 30000);
+      his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+        StoredProc p(conn, "SP_ZY_BRFY00_JS0000");
+        p.set("AS_QSDJH0", first).set("AS_ZZDJH0", first + 1).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+        p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", "812.34");
+        p.set("AD_HJJE00", "812.34").set("AD_ZFJE00", "812.34").set("AD_JZY000", 1001).set("AS_CZBZ00", "1");
+        p.set("AS_JFDJHS", deposits).set("ad_YEXM00", "全部").set("AS_YJJXH0", serial);
+        p.exec();
+        theirsSettled = p.succeeded();
+        theirRefusal = p.userMessage();
+        if (theirsSettled) conn.commit();
+        else conn.rollback();
+      });
+    });
+    if (!c.oursFirst) his::testing::WorkstationsWaitOnALock(db().settings(), ward, 1, 30000);
+    const bool oursSettled = f->ExecuteSettlement(kSettleSelfPay);
+    desk2.join();
+    holder.join();
+    EXPECT_TRUE(bothWaited);
+    EXPECT_EQ(oursSettled, c.oursFirst) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(theirsSettled, !c.oursFirst) << theirRefusal.toStdString();
+    if (c.oursFirst) EXPECT_EQ(theirRefusal, QString::fromUtf8(c.refusal));
+    else EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.refusal))) << messages.texts().join('\n').toStdString();
+    if (!c.oursFirst) EXPECT_TRUE(f->BtnConfirm->isEnabled());
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", b).toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b).toInt(), 0);
+    // One paper drawn, the serial both desks showed, filed under the settlement.
+    EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where PLBH00 = 3").toInt(), papers + 1);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 J join ZY_PJSYQK P on P.PJH000 = J.PJH000 "
+                          "where J.BRID00 = :b and P.PJXH00 = :x",
+                          {{":b", s.patient}, {":x", serial}})
+                  .toInt(),
+              1);
+    ExpectBooksAgree(s);
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(SettleEngineFlowTest);
 
 // The money due back of a self-pay discharge whose deposits were 920.00 in
@@ -322,7 +420,7 @@ class MoneyDueBackFlowTest : public SettleEngineFlowTest {
     s.fee = 1;
     s.insurance = "0";
     s.insuranceStayNo = "0";
-    s = SeededStay(s, M("920"), M("80"), 10 * n);
+    s = SeededStay(s, 61000 + 10 * n, 71001 + 10 * n, M("920"), M("80"));
     testing::SeedCardDeposit(db(), s, *terminal, 71002 + 10 * n, M("30"));
     testing::SeedCardDeposit(db(), s, *terminal, 71003 + 10 * n, M("50"));
     return s;
@@ -602,7 +700,7 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSett
   db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = 71001");
   db().commit();
   EXPECT_FALSE(Settle(*f));
-  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[zysfcx]"}));
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}));
   EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销"))) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
@@ -789,10 +887,181 @@ TEST_P(InsuredEngineFlowTest, ReductionsAboveTheSelfPay) {
     EXPECT_FALSE(Settle(*f));
     EXPECT_FALSE(messages.sawText(QStringLiteral("系统操作中止")));
     EXPECT_TRUE(messages.sawText(QStringLiteral("已被结算或作废"))) << messages.texts().join('\n').toStdString();
-    EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[zysfcx]"}));
+    EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}));
     db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 71001");
     db().commit();
   }
+}
+
+// The insurer's discharge answered before the local work failed is taken
+// back, before the settlement it followed, and the cashier is told whether
+// the insurer confirmed; a confirmed cancel is in the exchange ledger.
+TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheDischargeAnswerCancelsTheInsurersDischarge) {
+  struct Case {
+    const char* name;
+    QString workInjuryNo;
+    QStringList script;
+    QStringList requests;
+    QString told;
+    bool logged;
+  } cases[] = {
+      {"confirmed", "", {"* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}, "医保出院登记已取消", true},
+      {"refused", "", {"cydjcx error 该病人已结算", "* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"},
+       "医保出院登记未能取消,请登陆医保端程序取消该病人的出院登记！", false},
+      {"work injury", "GS0001", {"* ok GSJJZF=500"},
+       {"[gszysfsk]", "[gszysf]", "[gscydj]", "[gscydjcx]", "[gszysfcx]"}, "医保出院登记已取消", true},
+  };
+  testing::SetSystemParam(db(), "ZY_SFBCYBJKRZ", "Y");
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    sim->SetScript(c.script);
+    ++n;
+    SettleStaySpec spec = testing::NthStay(n, "C");
+    spec.workInjuryNo = c.workInjuryNo;
+    const SettleStaySpec s = SeededStay(spec, 61000 + n * 10, 71000 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71000 + n));
+    // The deposit goes to another settlement while the insurer answers.
+    db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = :d", {{":d", 71000 + n}});
+    db().commit();
+    EXPECT_FALSE(Settle(*f, c.workInjuryNo.isEmpty()));
+    EXPECT_EQ(sim->Requests(), c.requests);
+    EXPECT_TRUE(messages.sawText(c.told)) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4' and YBDJH0 like 'CX%'",
+                          {{":z", s.stay}})
+                  .toInt(),
+              c.logged ? 1 : 0);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+    EXPECT_TRUE(f->BtnConfirm->isEnabled());
+    EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
+// The discharge alone (nothing settled by this call): the stay still has
+// open charges, so the hospital's discharge is refused after the insurer
+// answered, and the insurer's is taken back.
+TEST_P(InsuredEngineFlowTest, ARefusedDischargeCancelsTheInsurersDischarge) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  auto f = Open(s, "71001,0");
+  f->RegisterDischarge(f->CBMYXM00->currentText());
+  EXPECT_EQ(f->DischargeRegistered, QStringLiteral("0"));
+  EXPECT_EQ(sim->Requests(), (QStringList{"[cydj]", "[cydjcx]"}));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人出院手续办理失败"))) << messages.texts().join('\n').toStdString();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("医保出院登记已取消")));
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+  EXPECT_FALSE(db().holdsWrites());
+}
+
+// The regional scheme: what the insurer has not had yet is uploaded before
+// the settlement, and the sum of the stay's uploads settles it without
+// another settlement request; a refused upload stops the settlement with
+// the insurer's text and nothing of it written.
+TEST_P(InsuredEngineFlowTest, TheRegionalSchemeUploadsTheUnsentDocumentsFirst) {
+  struct Case {
+    const char* name;
+    bool firstUploadedBefore;  // 61001 carried by an earlier upload (400.00: 240 + 40 + 120)
+    const char* answer;
+    bool settles;
+    QStringList requests;
+  } cases[] = {
+      {"nothing uploaded yet", false, "* ok", true, {"[zysf]", "[cydj]"}},
+      {"the first document uploaded before", true, "* ok", true, {"[zysf]", "[cydj]"}},
+      {"the upload refused", false, "* error 无此住院登记", false, {"[zysf]"}},
+  };
+  const bool regional = Params().ParamVKYBCYJSXSYBZHZF;
+  Params().ParamVKYBCYJSXSYBZHZF = true;
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    sim->SetScript({c.answer});
+    ++n;
+    const SettleStaySpec s = SeededStay(testing::NthStay(n, "R"), 61000 + n * 10, 71000 + n);
+    const qint64 first = 61000 + n * 10 + 1, second = first + 1;
+    if (c.firstUploadedBefore) {
+      db().exec("insert into ZY_YBFS00 (YBFSDH, ZYID00, BRID00, QSDJH0, ZZDJH0, CXBZ00, ZFJE00, GRZFE0, GRZHZF, "
+                "TCJJZF, HJJE00) values ('UP-OLD', :z, :b, :d, :d, '0', 120, 120, 40, 240, 240)",
+                {{":z", s.stay}, {":b", s.patient}, {":d", first}});
+      db().exec("update ZY_BRFY00 set YBFSDH = 'UP-OLD' where DJH000 = :d", {{":d", first}});
+      db().commit();
+    }
+    auto f = Open(s, QStringLiteral("%1,0").arg(71000 + n));
+    EXPECT_EQ(Settle(*f), c.settles) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(sim->Requests(), c.requests);
+    const Binds stay{{":z", s.stay}};
+    if (!c.settles) {
+      EXPECT_TRUE(messages.sawText(QStringLiteral("无此住院登记"))) << messages.texts().join('\n').toStdString();
+      EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", stay).toInt(), 0);
+      EXPECT_EQ(db().scalar("select count(*) from ZY_YBFS00 where ZYID00 = :z", stay).toInt(), 0);
+      EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+      EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and YBFSDH <> '0'", stay).toInt(), 0);
+      EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("1000"));
+      EXPECT_TRUE(f->BtnConfirm->isEnabled());
+      EXPECT_FALSE(db().holdsWrites());
+      continue;
+    }
+    // This run's upload carries exactly the documents no valid upload had.
+    QSqlQuery up = db().select("select QSDJH0, ZZDJH0, YBFSDH from ZY_YBFS00 where ZYID00 = :z and YBFSDH <> 'UP-OLD'",
+                               stay);
+    ASSERT_TRUE(up.next());
+    EXPECT_EQ(up.value(0).toLongLong(), c.firstUploadedBefore ? second : first);
+    EXPECT_EQ(up.value(1).toLongLong(), second);
+    const QString uploaded = up.value(2).toString().trimmed();
+    EXPECT_FALSE(up.next());
+    EXPECT_EQ(db().scalar("select YBFSDH from ZY_BRFY00 where DJH000 = :d", {{":d", second}}).toString().trimmed(),
+              uploaded);
+    // The uploads' sum is what the settlement books: 60% of the 812.34 from
+    // the fund, 10% from the account, either way.
+    const Binds jz{{":n", f->JZDH00}};
+    EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), uploaded);
+    EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("487.40"));
+    EXPECT_EQ(MoneyOf("select GRZHZF from ZY_JZB000 where JZDH00 = :n", jz), M("81.23"));
+    EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}).toInt(),
+              0);
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", stay).toString(), "4");
+    ExpectBooksAgree(s);
+  }
+  Params().ParamVKYBCYJSXSYBZHZF = regional;
+}
+
+// With railway insurance a railway patient's (category "Z") settlement and
+// discharge go to the railway client's folder; the next ordinary patient's
+// go to the ordinary folder again.
+TEST_P(InsuredEngineFlowTest, ARailwayPatientIsSettledThroughTheRailwayFolder) {
+  const QString tlDir = root.path() + "/tl";
+  QDir().mkpath(tlDir);
+  Session().TLExchangeDir = tlDir;
+  const bool hadRailway = Params().HasRailwayYB;
+  Params().HasRailwayYB = true;
+  sim->Start({ybDir, nhDir, tlDir}, {"* ok"});
+  const struct {
+    const char* category;
+    QString dir;
+  } cases[] = {{"Z", tlDir}, {"01", ybDir}};
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.category);
+    ++n;
+    SettleStaySpec spec = testing::NthStay(n, "T");
+    spec.insurance = QString::fromLatin1(c.category);
+    const SettleStaySpec s = SeededStay(spec, 61000 + n * 10, 71000 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71000 + n));
+    EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
+    const QList<his::testing::InsuranceSimProcess::Taken> taken = sim->TakenRequests();
+    ASSERT_EQ(taken.size(), 2);
+    for (const auto& t : taken) EXPECT_EQ(t.dir.toStdString(), c.dir.toStdString()) << t.lines.value(0).toStdString();
+    EXPECT_EQ(Session().YBExchangeDir.toStdString(), c.dir.toStdString());
+    ExpectBooksAgree(s);
+  }
+  Params().HasRailwayYB = hadRailway;
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredEngineFlowTest);
