@@ -41,6 +41,7 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
   return SharedBenchDb(engine, stem, [engine, extra](Database& db) {
     std::fprintf(stderr, "loading the demo at scale %g on %s...\n", BenchScale(),
                  engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+    schema::registerProcedures();  // the load hands in through the registration
     schema::seedDemo(db);
     db.commit();
     schema::LoadScaleData(db, BenchScaleOptions());
@@ -111,11 +112,13 @@ inline Database* KeptScaledDemoDb(Engine engine) {
     QTextStream err(stderr);
     err << "loading the demo hospital at scale " << scale << " into " << name << " (kept for later runs)\n";
     err.flush();
-    qint64 shown = 0;
-    schema::LoadScaleData(*db, BenchScaleOptions(), [&](const QString&, qint64 done, qint64 total) {
+    qint64 shown = 0, counting = 0;
+    schema::LoadScaleData(*db, BenchScaleOptions(), [&](const QString& stage, qint64 done, qint64 total) {
+      // The rows, then the hand-ins: each counted on its own.
+      if (total != counting) counting = total, shown = 0;
       if (done - shown < total / 20 && done < total) return;
       shown = done;
-      err << "  " << done << " / " << total << " rows\n";
+      err << "  " << done << " / " << total << " " << stage << "\n";
       err.flush();
     });
     if (engine == Engine::PostgreSQL) db->exec("analyze");

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <algorithm>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -85,6 +87,16 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   btnReport = new QPushButton(QStringLiteral("打印报表(&P)"), tab2);
   btnSpecial = new QPushButton(QStringLiteral("特殊打印(&V)"), tab2);
   auto* exit2 = new QPushButton(QStringLiteral("退出(&X)"), tab2);
+  auto* printSetup = new QGroupBox(QStringLiteral("打印设置"), tab2);
+  printSetup->setObjectName(QStringLiteral("rgPrintSetup"));
+  rbLandscape = new QRadioButton(QStringLiteral("横向"), printSetup);
+  rbPortrait = new QRadioButton(QStringLiteral("纵向"), printSetup);
+  auto* orientations = new QHBoxLayout(printSetup);
+  orientations->addWidget(rbLandscape);
+  orientations->addWidget(rbPortrait);
+  // The choice starts from the operator's own page setting ("0" portrait).
+  (Params().PageOrientation.trimmed() == "0" ? rbPortrait : rbLandscape)->setChecked(true);
+  buttons2->addWidget(printSetup);
   buttons2->addWidget(lblFormula);
   buttons2->addStretch();
   buttons2->addWidget(btnStatistics);
@@ -381,6 +393,7 @@ void TfrmZYSF_BRJKQR_EDIT00::btnReportClick() {
     }
     report.rows = statistics_.rows;
     report.period = statisticsPeriodText();
+    report.landscape = rbLandscape->isChecked();
     PrintStatisticsReport(report);
     return;
   }
@@ -388,6 +401,7 @@ void TfrmZYSF_BRJKQR_EDIT00::btnReportClick() {
   report.grid = DBGrid3;
   report.plainGrid = true;
   report.title = statisticsTitle() + QStringLiteral("住院收费员缴款报表");
+  report.landscape = rbLandscape->isChecked();
   report.labels = {{QStringLiteral("qrlbHJJE00_L"), QString()},
                    {QStringLiteral("qrlbHJJE00_V"), QString()},
                    {QStringLiteral("lblSFY"), QString()},

@@ -14,6 +14,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
@@ -52,6 +53,8 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   QPushButton* btnStatistics;  // "统计(&U)"
   QPushButton* btnReport;      // "打印报表(&P)"
   QPushButton* btnSpecial;     // "特殊打印(&V)"
+  QRadioButton* rbLandscape;   // "打印设置": "横向"
+  QRadioButton* rbPortrait;    //             "纵向"
   QTableWidget* DBGrid3;       // the statistics
   QString statisticsPeriod() const { return statisticsPeriod_; }
   void btnStatisticsClick();

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QTableView;
@@ -25,6 +26,9 @@ struct HandInListReport {
   bool plainGrid = false;
   QString title;
   QList<std::pair<QString, QString>> labels;
+  // The form's own print setting turns the operator's paper; unset, the
+  // operator's page orientation stands.
+  std::optional<bool> landscape;
 };
 
 // The hand-in statistics on the site's template: the rows by column, each
@@ -33,6 +37,7 @@ struct HandInStatisticsReport {
   QStringList columns, headers;
   QList<QVariantMap> rows;
   QString period;
+  bool landscape = true;  // the page's print setting, given to the template's page
 };
 
 struct HandInPrintRoutines {

@@ -19,6 +19,7 @@
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
 #include "daily_bills/bill_text_service.h"
+#include "daily_bills/bill_window_widgets.h"
 #include "printing/print_grid_form.h"
 
 namespace his::daily_bills {
@@ -164,6 +165,8 @@ void TfrmZYSF_showRQDDetail::ShowJSChainLines(qint64 settlementNo) {
   SettlementNo = settlementNo;
   Label5->setText(QStringLiteral("结账号"));
   Btnfz->setEnabled(true);
+  // The configured department hospital sees the list price of a settlement.
+  chainListPrice_ = SessionBillPrintSettings().dayEndBalance;
   try {
     lines_ = LoadSettlementChainLines(HisDb(), StayId, settlementNo);
   } catch (const DbError& e) {
@@ -182,14 +185,15 @@ void TfrmZYSF_showRQDDetail::fillGrids() {
   model2_->setHorizontalHeaderLabels({"清单号", "编码", "项目编码", "药品和医疗项目名称", "规格/说明", "单位",
                                       "单价(元)", "数量", "金额", "自付比例"});
   for (const DetailLine& l : lines_) {
-    const QString price = Number(listPrice_ ? l.listPrice : l.price);
+    const Money linePrice = ChainMode() && chainListPrice_ ? l.listPrice : l.price;
+    const QString price = Number(listPrice_ ? l.listPrice : linePrice);
     QList<QStandardItem*> r1;
     for (const QString& t : {l.key, l.code, l.name, l.spec, l.unit, price, Number(l.quantity), l.amount.toString(2),
                              l.nationalCode, Number(l.ratio)})
       r1 << new QStandardItem(t);
     model1_->appendRow(r1);
     QList<QStandardItem*> r2;
-    for (const QString& t : {l.key, l.code, l.nationalCode, l.name, l.spec, l.unit, Number(l.price), Number(l.quantity),
+    for (const QString& t : {l.key, l.code, l.nationalCode, l.name, l.spec, l.unit, Number(linePrice), Number(l.quantity),
                              l.amount.toString(2), Number(l.ratio)})
       r2 << new QStandardItem(t);
     model2_->appendRow(r2);
@@ -211,33 +215,45 @@ DetailBill TfrmZYSF_showRQDDetail::Bill() const {
   b.number = edQDH000->text();
   b.ward = edBQMC00->text();
   b.bed = edCWH000->text();
-  b.stayPeriod = StayPeriodText;
   b.total = FooterSum();
   return b;
 }
 
 void TfrmZYSF_showRQDDetail::btnPrintZYRQDClick() {
   const BillPrintSettings settings = SessionBillPrintSettings();
+  const DetailPrintPath path = ChooseDetailPrintPath(settings);
   // The template print acts only on a grid with lines.
-  if (ChooseDetailPrintPath(settings) == DetailPrintPath::Template && ChainMode() && lines_.empty()) return;
-  try {
-    OutputBill(FillDetailBill(HisDb(), settings, Bill()), settings.direct);
-  } catch (const printing::LayoutError& e) {
-    printing::ShowLayoutError(e);
-  } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印清单失败"), e.text());
-  }
+  if (path == DetailPrintPath::Template && ChainMode() && lines_.empty()) return;
+  // The template prints from its preview, where the operator picks the printer.
+  RunDetailPrint(settings, path != DetailPrintPath::Template, QStringLiteral("打印清单失败"), [&] {
+    FilledBill bill = FillDetailBill(HisDb(), settings, Bill());
+    if (path == DetailPrintPath::Template && bill.form) StayPeriodText = bill.form->Value(QStringLiteral("MemoJZRQ"));
+    return bill;
+  });
 }
 
 void TfrmZYSF_showRQDDetail::BtnfzClick() {
   if (!ChainMode()) return;
   const BillPrintSettings settings = SessionBillPrintSettings();
+  RunDetailPrint(settings, true, QStringLiteral("打印汇总失败"),
+                 [&] { return FillInvoiceItemSummary(HisDb(), settings, Bill()); });
+}
+
+void TfrmZYSF_showRQDDetail::RunDetailPrint(const BillPrintSettings& settings, bool mayPrintStraight,
+                                            const QString& failure, const std::function<FilledBill()>& fill) {
+  // A bill printed straight goes to the operator's bill printer when asked
+  // (a failed switch prints on the printer before it), and the printer
+  // before it comes back however the print ends. The bill is filled after
+  // the switch, as the layout is made for the printer it prints on.
+  BillPrintRun run = BillPrinterRun(settings);
+  run.useBillPrinter = settings.billPrinterFirst && settings.direct && mayPrintStraight;
+  run.output = [&](bool direct) { OutputBill(fill(), direct); };
   try {
-    OutputBill(FillInvoiceItemSummary(HisDb(), settings, Bill()), settings.direct);
+    RunBillPrint(run);
   } catch (const printing::LayoutError& e) {
     printing::ShowLayoutError(e);
   } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("打印汇总失败"), e.text());
+    ShowDbError(kCaption, failure, e.text());
   }
 }
 

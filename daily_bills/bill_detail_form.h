@@ -6,6 +6,7 @@
 // only), "特殊打印" on the grid printer. Its openers fill the header edits,
 // load the lines and show it; it frees itself when closed.
 
+#include <functional>
 #include <vector>
 
 #include "core/db/money.h"
@@ -46,7 +47,7 @@ class TfrmZYSF_showRQDDetail : public TfrmOperateModel {
   qint64 SettlementNo = 0;
   QString InpatientNo;
   QString ListNo;
-  QString StayPeriodText;
+  QString StayPeriodText;  // the template print's date text, set by that print
 
   // List mode: the bill's lines (InpatientNo set first).
   void ShowQDLines(const QString& listNo);
@@ -80,11 +81,15 @@ class TfrmZYSF_showRQDDetail : public TfrmOperateModel {
 
  private:
   void fillGrids();
+  // Fills and outputs one print of the window under the bill-printer steps.
+  void RunDetailPrint(const BillPrintSettings& settings, bool mayPrintStraight, const QString& failure,
+                      const std::function<FilledBill()>& fill);
 
   std::vector<DetailLine> lines_;
   QStandardItemModel* model1_;
   QStandardItemModel* model2_;
   bool listPrice_ = false;  // XMDJ01 under "单价" (ZY_RQDZZ0_SETUP0 "FYQD")
+  bool chainListPrice_ = false;  // XMDJ01 as the settlement lines' price (a hospital variant)
   bool shownOnce_ = false;
 };
 

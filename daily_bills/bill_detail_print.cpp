@@ -134,16 +134,7 @@ FilledBill GroupedBill(Database& db, const BillPrintSettings& s, const DetailBil
   FilledBill out{std::make_unique<LayoutForm>(kGroupedLayout), kReport, {}};
   LayoutForm& f = *out.form;
   PageSetup page = OperatorPage(s);
-  // The layout's own page set-up: ZY_RQDGSCS, when set, replaces the size
-  // and margins.
-  if (!s.rqdgscs.trimmed().isEmpty()) {
-    const BillLayoutPage fromParam = PageFromRqdgscs(s.rqdgscs);
-    if (!fromParam.error.isEmpty()) return {nullptr, {}, fromParam.error};
-    for (auto [to, from] : {std::pair{&page.width, fromParam.setup.width}, {&page.height, fromParam.setup.height},
-                            {&page.left, fromParam.setup.left}, {&page.right, fromParam.setup.right},
-                            {&page.top, fromParam.setup.top}, {&page.bottom, fromParam.setup.bottom}})
-      if (from) *to = from;
-  }
+  if (const QString error = ApplyRqdgscs(&page, s.rqdgscs); !error.isEmpty()) return {nullptr, {}, error};
   f.SetPageSetup(kReport, page);
   FillCaptions(f, s, bill);
   f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(BillSelfPaid(db, bill)));
@@ -219,23 +210,46 @@ FilledBill SettlementBill(Database& db, const BillPrintSettings& s, const Detail
   return out;
 }
 
+// The order of a settlement bill's lines by code: the ward layouts' key
+// GJBM01 (the national code, else the invoice item's code), or the national
+// code itself for the configured department hospital. A line without a
+// national code sorts first on both engines.
+QString CodeOrder(bool nationalCode) {
+  return nationalCode ? QStringLiteral("NVL(GJBM00, '')") : QStringLiteral("GJBM01");
+}
+
+// The chain's lines summed per item (ZY_BDFPQDSFHBXTXM not "N"), groups
+// whose amount is not 0, in national-code order; `extra` adds grouped columns.
+DataSet MergedChainLines(Database& db, const QString& chain, const Binds& binds, const QString& extra) {
+  return printing::QueryDataSet(
+      db,
+      QStringLiteral("select GJBM00, BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "
+                     "sum(HJJE00) as HJJE00, ZFBL00, BZ0000%2 from VW_ZY_JZQDMX where %1 and ZYH000 = :lvZYH000 "
+                     "group by GJBM00, BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00, BZ0000%2 "
+                     "having sum(HJJE00) <> 0 order by NVL(GJBM00, ''), BH0000, XMMC00")
+          .arg(chain, extra),
+      binds);
+}
+
 // The lines of the settlement-bill layout: the chain's, summed per item
 // (ZY_BDFPQDSFHBXTXM not "N") or one by one, with the self-paid part of each
-// for the layout's sum (the ratio a percentage).
-DataSet SettlementSummaryLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+// for the layout's sum (the ratio a percentage). One by one, the configured
+// department hospital's bill (`listPriceByCode`) prints the list price XMDJ01
+// in national-code order.
+DataSet SettlementSummaryLines(Database& db, const BillPrintSettings& s, const DetailBill& bill, bool listPriceByCode) {
   Binds binds{{QStringLiteral(":lvZYH000"), bill.inpatientNo.trimmed()}};
   const QString chain = SettlementChainCondition(db, bill.stayId, bill.settlementNo, &binds);
-  DataSet d = printing::QueryDataSet(
-      db,
-      s.mergeItems
-          ? QStringLiteral("select GJBM00, BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "
-                           "sum(HJJE00) as HJJE00, ZFBL00, BZ0000 from VW_ZY_JZQDMX where %1 and ZYH000 = :lvZYH000 "
-                           "group by GJBM00, BH0000, XMMC00, XMGG00, XMDW00, XMDJ00, ZFBL00, BZ0000 "
-                           "having sum(HJJE00) <> 0 order by GJBM00, BH0000, XMMC00")
-                .arg(chain)
-          : QStringLiteral("select * from VW_ZY_JZQDMX where %1 and ZYH000 = :lvZYH000 order by GJBM01, BH0000, XMMC00")
-                .arg(chain),
-      binds);
+  DataSet d = s.mergeItems
+                  ? MergedChainLines(db, chain, binds, {})
+                  : printing::QueryDataSet(db,
+                                           QStringLiteral("select * from VW_ZY_JZQDMX where %1 and ZYH000 = :lvZYH000 "
+                                                          "order by %2, BH0000, XMMC00")
+                                               .arg(chain, CodeOrder(listPriceByCode)),
+                                           binds);
+  if (!s.mergeItems && listPriceByCode) {
+    const int price = d.column(QStringLiteral("XMDJ00")), listPrice = d.column(QStringLiteral("XMDJ01"));
+    for (QVariantList& row : d.rows) row[price] = row[listPrice];
+  }
   d.columns << QStringLiteral("ZFJE_RATIO");
   const int amount = d.column(QStringLiteral("HJJE00"));
   const int ratio = d.column(QStringLiteral("ZFBL00"));
@@ -259,8 +273,12 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
   const auto header = GetSettlementHeader(db, bill.settlementNo);
   const SettlementHeader h = header.value_or(SettlementHeader{});
   const QDateTime now = QDateTime::currentDateTime();
-  const BalanceLines balance = BillBalanceLines(db, s.balanceLines, s.balanceKind, h.billDate, h.stayId, s.dayEnd,
-                                                now.date().toString(QStringLiteral("yyyy-MM-dd")));
+  BalanceLines balance = BillBalanceLines(db, s.balanceLines, s.balanceKind, h.billDate, h.stayId, s.dayEnd,
+                                          now.date().toString(QStringLiteral("yyyy-MM-dd")));
+  // The print-time balance of the configured hospital notes what an insured
+  // patient's balance leaves out.
+  if (s.balanceLines && s.balanceKind != QLatin1String("1") && s.balanceKind != QLatin1String("2") && s.insuredNotice)
+    balance.second = kInsuredBalanceNotice;
   auto set = [&](const char* label, const QString& text) { f.SetValue(QLatin1String(label), text); };
   if (!wide) {
     set("QRLabel1", s.hospitalShortName + QStringLiteral("结算费用清单"));
@@ -281,8 +299,14 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
     set("qrlbBQ", bill.ward);
     set("qrlbCH", bill.bed + QStringLiteral("床"));
     set("qrlbKS", QString());
-    set("QRLabel4", QStringLiteral("结帐日期："));
-    set("qrlbDate", h.settledAt);
+    if (s.dayEndBalance) {
+      // The configured department hospital dates the bill by the stay.
+      set("QRLabel4", QStringLiteral("入院日期~"));
+      set("qrlbDate", QStringLiteral("出院日期:") + h.admitted.trimmed() + QStringLiteral("~") + h.discharged.trimmed());
+    } else {
+      set("QRLabel4", QStringLiteral("结帐日期："));
+      set("qrlbDate", h.settledAt);
+    }
     set("qrlbFPH000", QStringLiteral("发票序号:") + h.invoiceNo);
     for (const char* copy : {"qrlbName", "qrlbMZH", "qrlbBQ", "qrlbCH", "qrlbKS", "qrlbDate"})
       f.SetValue(QLatin1String(copy) + QStringLiteral("_Header"), f.Value(QLatin1String(copy)));
@@ -328,23 +352,46 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
     SetBandHeightPx(f, page, "PageFooterBand1_1", 0);
     SetBandHeightPx(f, page, "QRBand1_Header_1", 0);
   }
-  f.SetData(page, SettlementSummaryLines(db, s, bill));
+  f.SetData(page, SettlementSummaryLines(db, s, bill, !wide && s.dayEndBalance));
   if (wide) set("qrlbZGYS_1", kPageCount);
   return out;
 }
 
-// "FYQD": the site's template over the chain's lines, always previewed.
+// The template's lines: the chain's, summed per item with the list price
+// (ZY_BDFPQDSFHBXTXM not "N", each item under its invoice item for the
+// template's groups), or one by one by invoice item and code, the configured
+// department hospital's in national-code order.
+DataSet ChainTemplateLines(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
+  Binds binds{{QStringLiteral(":lvZYH000"), bill.inpatientNo.trimmed()}};
+  const QString chain = SettlementChainCondition(db, bill.stayId, bill.settlementNo, &binds);
+  DataSet d = s.mergeItems
+                  ? MergedChainLines(db, chain, binds, QStringLiteral(", XMDJ01, FPXMMC"))
+                  : printing::QueryDataSet(db,
+                                           QStringLiteral("select * from VW_ZY_JZQDMX where %1 and ZYH000 = :lvZYH000 "
+                                                          "order by BH0000, %2, XMMC00")
+                                               .arg(chain, CodeOrder(s.dayEndBalance)),
+                                           binds);
+  PlainColumns(d, {QStringLiteral("XMSL00")});
+  return d;
+}
+
+// "FYQD": the site's template over the chain's lines, always previewed. Its
+// date is the settlement time, the configured department hospital's the
+// stay's admission and discharge days.
 FilledBill ChainTemplateBill(Database& db, const BillPrintSettings& s, const DetailBill& bill) {
   FilledBill out = OpenTemplateBill(kChainTemplate, kChainTemplateMissing, ChainTemplateMemos());
   if (!out.form) return out;
+  const SettlementHeader h = GetSettlementHeader(db, bill.settlementNo).value_or(SettlementHeader{});
   LayoutForm* form = out.form.get();
   form->SetValue(QStringLiteral("MemoBRXM"), bill.name.trimmed());
   form->SetValue(QStringLiteral("MemoZYH"), bill.inpatientNo.trimmed());
   form->SetValue(QStringLiteral("MemoBQ"), bill.ward.trimmed());
   form->SetValue(QStringLiteral("MemoCWH"), bill.bed.trimmed());
-  form->SetValue(QStringLiteral("MemoJZRQ"), bill.stayPeriod);
+  form->SetValue(QStringLiteral("MemoJZRQ"), s.dayEndBalance
+                                                 ? h.admitted.trimmed() + QStringLiteral("~") + h.discharged.trimmed()
+                                                 : h.settledAt);
   form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员: ") + s.operatorName);
-  form->SetData(out.page, BillLines(db, s, bill));
+  form->SetData(out.page, ChainTemplateLines(db, s, bill));
   return out;
 }
 

@@ -43,7 +43,10 @@ struct BillPrintSettings {
   QString dayEnd = QStringLiteral("23:59:59");  // ZY_RQDSJD
   bool billPerPage = false;     // ZY_RQDSFABRFYDY: each bill of a multi-bill print on a new page
   // Hospital variants, by the ids the installation configured (none: off):
-  bool dayEndBalance = false;   // the department's hospital is ZY_QDZHYEYYID's
+  // the department's hospital is ZY_QDZHYEYYID's: its bills state the balance
+  // at the bill day's end, and its settlement bills are dated by the stay and
+  // ordered by national code with the list price
+  bool dayEndBalance = false;
   bool insuredNotice = false;   // the login hospital is ZY_QDYBYETSYYID's
   bool mergeItems = false;           // ZY_BDFPQDSFHBXTXM not "N": settlement lines summed per item
 };
@@ -63,7 +66,6 @@ struct DetailBill {
   QString number;  // edQDH000: the list number, or the settlement number
   QString ward;
   QString bed;
-  QString stayPeriod;  // the caller's StayPeriodText
   Money total;     // the grid's footer sum
 };
 

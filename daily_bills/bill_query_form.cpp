@@ -298,6 +298,13 @@ void TfrmZYSF_ZYRiQingDanCir::FormShow() {
   DBGridEh2->setColumnHidden(1, flagColumn);
   pnlPrintContent->setVisible(family == QLatin1String("FYQD") && TwoColumnFr3 != QLatin1String("Y"));
 
+  if (AtDayEndBalanceSite()) {
+    // This site's cashiers look up the bills of patients in the wards.
+    CB_ZYBR->setChecked(true);
+    edBQMC->QueryOption.FilterStr = QStringLiteral("BMXZ00 = :lvBMXZ00");
+    edBQMC->QueryOption.FilterBinds = {{QStringLiteral(":lvBMXZ00"), QStringLiteral("9")}};
+  }
+
   ECBMY->setCurrentIndex(0);
   perChargeTime_ = family == QLatin1String("BVNRK");
   motherInfantShown_ =
@@ -613,6 +620,7 @@ QueryBillContext TfrmZYSF_ZYRiQingDanCir::PrintContext(const ListedBill& bill) c
   c.toTime = ToTime();
   c.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   c.todayText = Session().TodayText;
+  ApplyQueryWindowVariants(c);
   return c;
 }
 

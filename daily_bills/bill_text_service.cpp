@@ -94,6 +94,13 @@ QString GetDBZRestriction(Database& db, qint64 stayId, qint64 settlementNo, int 
   return callFunction(db, "SF_ZY_DBZBRJYXZ", {stayId, settlementNo, restrictionKind}).toString().trimmed();
 }
 
+QString DayEndBalanceText(Database& db, const QString& billDate, qint64 stayId) {
+  const Money left =
+      GetQDYJJE(db, billDate, QString(), QStringLiteral("3"), stayId) - GetQDZFY(db, billDate, QString(), 3, stayId);
+  return QStringLiteral("截止到") + billDate + QStringLiteral(" 23:59:59你的账户余额为") + left.rounded(2).toString(2) +
+         kInsuredEstimateNote;
+}
+
 BalanceLines BillBalanceLines(Database& db, bool on, const QString& kind, const QString& billDate, qint64 stayId,
                               const QString& dayEnd, const QString& today) {
   BalanceLines b;

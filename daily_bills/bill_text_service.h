@@ -69,5 +69,8 @@ inline const QString kArrearsNotice = QStringLiteral("您已经欠款,请尽快�
 // The hospital variants' balance notes.
 inline const QString kInsuredBalanceNotice = QStringLiteral("医保病人打印时余额不包含需扣除的起付线和分担比例");
 inline const QString kInsuredEstimateNote = QStringLiteral("(医保病人的余额为预估值，以最后结算为准.)");
+// The hospital variant's balance at the end of a bill day: "截止到20240105
+// 23:59:59你的账户余额为…" over the deposits and charges not yet settled.
+QString DayEndBalanceText(Database& db, const QString& billDate, qint64 stayId);
 
 }  // namespace his::daily_bills

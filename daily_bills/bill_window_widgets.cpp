@@ -13,6 +13,8 @@
 #include "core/session/db_lookups.h"
 #include "core/session/machine_window.h"
 #include "core/session/session_state.h"
+#include "core/params/system_params.h"
+#include "daily_bills/bill_text_service.h"
 #include "daily_bills/bill_query_service.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/query_bill_print.h"
@@ -147,6 +149,20 @@ void OpenBillTemplateDesigner(const QString& templateName, const std::function<b
     return;
   }
   if (openInEditor) openInEditor(path);
+}
+
+QString SessionPriceNotice() {
+  const QString hospital = StoreParam(QStringLiteral("ZY_QDJGJDYYID"), QString());
+  return BalanceVariantApplies(Session().HospitalId, {}, hospital, {})
+             ? StoreParam(QStringLiteral("ZY_QDJGJDDHNR"), QString()).trimmed()
+             : QString();
+}
+
+bool AtDayEndBalanceSite() { return BalanceVariantApplies({}, Session().DeptHospitalId, {}, Params().ParamQDZHYEYYID); }
+
+void ApplyQueryWindowVariants(QueryBillContext& context) {
+  context.linesByNationalCode = context.dayEndBalance = AtDayEndBalanceSite();
+  context.priceNotice = SessionPriceNotice();
 }
 
 }  // namespace his::daily_bills

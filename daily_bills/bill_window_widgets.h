@@ -52,6 +52,14 @@ ListedBill ListedBillOf(const printing::DataSet& listing, int row);
 // given, chooses the rows that count.
 std::vector<qint64> DistinctStays(const printing::DataSet& listing, const std::function<bool(int row)>& keep = {});
 
+// The price-supervision line of the coded bill: ZY_QDJGJDDHNR when the login
+// hospital is the one ZY_QDJGJDYYID names, else empty.
+QString SessionPriceNotice();
+// The hospital variants the query window's prints follow, for the session.
+void ApplyQueryWindowVariants(QueryBillContext& context);
+// ZY_QDZHYEYYID names the login department's hospital.
+bool AtDayEndBalanceSite();
+
 // Ctrl+F12: the named template of the layouts folder in the editor, or the
 // message that the program folder lacks it.
 void OpenBillTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor);

@@ -17,7 +17,6 @@ namespace {
 
 const QString kReport = QStringLiteral("QuickRep");
 const QString kBillTitle = QStringLiteral("住院费用日清单");
-const QString kInsuredNotice = QStringLiteral("医保病人打印时余额不包含需扣除的起付线和分担比例");
 
 // The centre's ratio of a line of alias A: the first matching row.
 const QString kRatio = QStringLiteral(
@@ -349,7 +348,8 @@ FilledBill GroupedBalanceBill(Database& db, const QueryBillContext& c, const Lis
 // centre's ratio, the category form of ZY_RQDZFBLSFTXNJYY, or the price
 // ceilings of an insured stay.
 DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b, int feeCategory, bool categoryForm,
-                   const QString& order) {
+                   bool byNationalCode) {
+  const QString order = byNationalCode ? NationalCodeOrder(QStringLiteral("A")) : QStringLiteral("A.GJBM01");
   Statement k = BillKeys(c, b, QStringLiteral("A."));
   AddRatioBinds(c, &k.binds);
   DataSet d;
@@ -361,7 +361,7 @@ DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b,
         QStringLiteral(
             "select A.GJBM00, A.XMGG00, A.XMDW00, A.XMDJ00, A.XMSL00, A.HJJE00, A.ZFBL00, A.ZFBL00 as YBZFBL, "
             "A.XMMC00 as XMMC_PLAIN, ") + PriceCeilingSubquery(QStringLiteral("A")) + QStringLiteral(" as SFSX00 from ") +
-            LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql + QStringLiteral(" order by A.") +
+            LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql + QStringLiteral(" order by ") +
             order + QStringLiteral(", A.MXID00"),
         k.binds);
     d.columns << QStringLiteral("XMMC00") << QStringLiteral("SFSX00_TEXT");
@@ -379,7 +379,7 @@ DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b,
     d = printing::QueryDataSet(db,
                                QStringLiteral("select A.*, ' ' as SFSX00, ") + kRatio + QStringLiteral(" as YBZFBL from ") +
                                    LineView(c.settings, "VW_ZY_RQDMX1") + QStringLiteral(" A") + k.sql +
-                                   QStringLiteral(" and A.XMSL00 <> 0 order by A.") + order +
+                                   QStringLiteral(" and A.XMSL00 <> 0 order by ") + order +
                                    QStringLiteral(", A.MXID00"),
                                k.binds);
   }
@@ -400,8 +400,10 @@ void CodedRatio(DataSet& lines, bool centreRatio, bool categoryForm) {
 struct CodedBalance {
   QString first, second, warning;
 };
+// `variants`: the today form follows the hospital variants (the balance at
+// the bill day's end, or the insured patients' notice).
 CodedBalance CodedBalanceLines(Database& db, const QueryBillContext& c, const ListedBill& b, const QString& end,
-                               const QString& dayEnd) {
+                               const QString& dayEnd, bool variants) {
   CodedBalance out;
   if (!c.settings.balanceLines) return out;
   if (c.settings.balanceKind == QLatin1String("2")) {
@@ -413,8 +415,14 @@ CodedBalance CodedBalanceLines(Database& db, const QueryBillContext& c, const Li
     if (r.left() < Money()) out.warning = kArrearsNotice;
     return out;
   }
+  const bool todayForm = c.settings.balanceKind != QLatin1String("1");
+  if (variants && todayForm && c.dayEndBalance) {
+    out.second = DayEndBalanceText(db, b.listNo.trimmed(), b.stayId);
+    return out;
+  }
   out.first = BillBalanceLines(db, true, c.settings.balanceKind, b.listNo.trimmed(), b.stayId, c.settings.dayEnd, c.today)
                   .first;
+  if (variants && todayForm && c.settings.insuredNotice) out.second = kInsuredBalanceNotice;
   return out;
 }
 
@@ -425,9 +433,7 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_NEW")), kReport, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, setup);
-  if (noRatio) {
-    for (const char* name : {"QRDBText8", "QRLabel17", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
-  }
+  if (noRatio) HideRatioColumn(f, kReport);
   if (!c.settings.showRatio) RemoveRatioColumn(f, kReport, QStringLiteral("QRLabel17"), QStringLiteral("QRDBText8"));
   f.SetValue(QStringLiteral("QRLabel1"), c.settings.hospitalName + kBillTitle + c.titleSuffix);
   f.SetValue(QStringLiteral("qrlbCZYXM"), c.settings.operatorName);
@@ -466,8 +472,9 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
   sw.reductionShown = c.reductionShown;
   sw.printSelfPaid = c.settings.printSelfPaid;
   NewLayoutBeforePrint(f, sw);
-  const CodedBalance balance =
-      perChargeTime ? CodedBalanceLines(db, c, b, end, end) : CodedBalanceLines(db, c, b, QString(), c.settings.dayEnd);
+  if (!perChargeTime && !c.priceNotice.isEmpty()) f.SetValue(QStringLiteral("qrlblJGJDDH"), c.priceNotice);
+  const CodedBalance balance = perChargeTime ? CodedBalanceLines(db, c, b, end, end, false)
+                                             : CodedBalanceLines(db, c, b, QString(), c.settings.dayEnd, true);
   for (const char* l : {"qrlbBRZHYE", "qrlbBRZHYE_1"}) f.SetValue(QLatin1String(l), balance.first);
   for (const char* l : {"qrlbBRZHYE2", "qrlbBRZHYE5"}) f.SetValue(QLatin1String(l), balance.second);
   for (const char* l : {"qrlbBRZHYE3", "qrlbBRZHYE6"}) f.SetValue(QLatin1String(l), balance.warning);
@@ -508,7 +515,7 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
   } else {
     const int feeCategory = PatientFeeCategory(db, b.stayId);
     const bool categoryForm = c.settings.ratioWithCategory && !(feeCategory == 3 && c.priceCeilings);
-    lines = CodedLines(db, c, b, feeCategory, categoryForm, QStringLiteral("GJBM01"));
+    lines = CodedLines(db, c, b, feeCategory, categoryForm, c.linesByNationalCode);
     CodedRatio(lines, c.settings.insuranceRatio, categoryForm);
   }
   f.SetData(kReport, lines);
@@ -555,7 +562,8 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
   DataSet lines = printing::QueryDataSet(db,
                                          QStringLiteral("select A.*, ") + kRatio +
                                              QStringLiteral(" as YBZFBL from VW_ZY_RQDMX1 A") + k.sql +
-                                             QStringLiteral(" order by A.GJBM00, A.MXID00"),
+                                             QStringLiteral(" order by ") + NationalCodeOrder(QStringLiteral("A")) +
+                                             QStringLiteral(", A.MXID00"),
                                          k.binds);
   PlainColumns(lines, {QStringLiteral("XMSL00")});
   f.SetData(page, lines);
@@ -578,7 +586,9 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
   f.SetValue(QStringLiteral("qrlbDate_1"), FormatDateCn(HeadText(head, "CZRQ00")));
   f.SetValue(QStringLiteral("qrlbSumAmount_1"), BillAmountText(HeadAmount(head, "HJJE00")));
   f.SetValue(QStringLiteral("QRLabel36"), c.settings.operatorName);
-  const CodedBalance balance = CodedBalanceLines(db, c, b, QString(), c.settings.dayEnd);
+  QueryBillContext wide = c;
+  wide.dayEndBalance = false;  // the site's form has the insured notice only
+  const CodedBalance balance = CodedBalanceLines(db, wide, b, QString(), c.settings.dayEnd, true);
   f.SetValue(QStringLiteral("qrlbBRZHYE11"), balance.first);
   f.SetValue(QStringLiteral("qrlbBRZHYE22"), balance.second);
   f.SetValue(QStringLiteral("qrlbBRZHYE33"), balance.warning);
@@ -586,7 +596,7 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
   f.SetValue(QStringLiteral("qrlbCH_1"), HeadText(head, "RYCWH0") + QStringLiteral("床"));
   f.SetValue(QStringLiteral("qrlbKS_1"), HeadText(head, "RZKSMC") + QStringLiteral("科"));
   const int feeCategory = PatientFeeCategory(db, b.stayId);
-  DataSet lines = CodedLines(db, c, b, feeCategory, false, QStringLiteral("GJBM01"));
+  DataSet lines = CodedLines(db, c, b, feeCategory, false, false);
   CodedRatio(lines, c.centreChosen || c.settings.insuranceRatio, false);
   f.SetData(page, lines);
   f.SetValue(QStringLiteral("QRLabel39"), c.todayText);
@@ -595,6 +605,79 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
 }
 
 }  // namespace
+
+namespace {
+
+// One column's cell: its value field, heading and ruling, with the lefts
+// (and, where the design gives them, widths) it moves to, in pixels; -1
+// where the design says nothing.
+struct ColumnCell {
+  const char* field;
+  const char* heading;
+  const char* shape;
+  int fieldLeft, headingLeft, shapeLeft;
+  int fieldWidth = -1, shapeWidth = -1;
+};
+
+double Mm(int pixels) { return pixels * 25.4 / 96; }
+
+void Place(printing::LayoutForm& form, const QString& page, const char* name, int left, int right) {
+  if (printing::LayoutItem* item = form.EditItem(page, QLatin1String(name))) {
+    item->x = Mm(left);
+    item->w = Mm(right - left);
+  }
+}
+
+// The ratio column hidden, the cells (left to right, the first without a
+// left of its own: it ends where the second begins) moved, and the code
+// column in the room left of the first.
+void SpreadOverRatioColumn(printing::LayoutForm& form, const QString& page, std::initializer_list<const char*> ratio,
+                           std::vector<ColumnCell> cells, const char* codeField) {
+  for (const char* name : ratio) form.HideItem(page, QLatin1String(name));
+  ColumnCell& first = cells.front();
+  first.shapeLeft = cells[1].shapeLeft - first.shapeWidth;
+  first.fieldLeft = first.shapeLeft + 2;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    ColumnCell& c = cells[i];
+    if (c.shapeWidth < 0) c.shapeWidth = cells[i + 1].shapeLeft - c.shapeLeft;
+    const int right = c.shapeLeft + c.shapeWidth;
+    Place(form, page, c.shape, c.shapeLeft, right);
+    Place(form, page, c.field, c.fieldLeft, c.fieldWidth < 0 ? right : c.fieldLeft + c.fieldWidth);
+    Place(form, page, c.heading, c.headingLeft, right);
+  }
+  Place(form, page, "codeCell", 0, first.shapeLeft);
+  Place(form, page, "codeHeading", 0, first.shapeLeft);
+  Place(form, page, codeField, 2, first.shapeLeft - 2);
+}
+
+}  // namespace
+
+void HideRatioColumn(printing::LayoutForm& form, const QString& page) {
+  SpreadOverRatioColumn(form, page, {"QRDBText8", "QRLabel17", "QRShape8"},
+                        {{"QRDBText1", "QRLabel5", "QRShape1", -1, 113, -1, 184, 188},
+                         {"QRDBText2", "QRLabel6", "QRShape2", 276, 327, 273, 173, 176},
+                         {"QRDBText3", "QRLabel7", "QRShape3", 453, 451, 448},
+                         {"QRDBText4", "QRLabel8", "QRShape4", 519, 522, 515},
+                         {"QRDBText5", "QRLabel9", "QRShape5", 590, 600, 587},
+                         {"QRDBText6", "QRLabel10", "QRShape6", 646, 647, 644, -1, 71}},
+                        "QRDBText7");
+}
+
+void HideWardRatioColumn(printing::LayoutForm& form, const QString& page) {
+  SpreadOverRatioColumn(form, page, {"QRDBText5", "QRLabel16", "QRShape8"},
+                        {{"QRDBText7", "QRLabel5", "QRShape1", -1, 146, -1, 226, 228},
+                         {"QRDBText6", "QRLabel6", "QRShape2", 312, 402, 308, 206, 212},
+                         {"QRDBText8", "QRLabel7", "QRShape3", 524, 528, 518},
+                         {"QRDBText9", "QRLabel8", "QRShape4", 564, 573, 560},
+                         {"QRDBText10", "QRLabel9", "QRShape5", 611, 618, 607},
+                         {"QRDBText14", "QRLabel10", "QRShape6", 647, 647, 644, -1, 54}},
+                        "QRDBText11");
+}
+
+QString NationalCodeOrder(const QString& alias) {
+  requireSqlName(alias);
+  return QStringLiteral("case when %1.GJBM00 is null then 1 else 0 end, %1.GJBM00").arg(alias);
+}
 
 QString PriceCeilingSubquery(const QString& line) {
   requireSqlName(line);

@@ -44,6 +44,18 @@ struct QueryBillContext {
   QString titleSuffix;  // "(未结算)" after the coded layouts' titles
   QString today;      // "YYYY-MM-DD"
   QString todayText;  // TodayText
+  // Hospital variants, by the ids the installation configured (none: off).
+  // The query window's, for ZY_QDZHYEYYID's site: the coded bills' lines by
+  // national code (GJBM00) and the one-bill balance at the bill day's end.
+  bool linesByNationalCode = false;
+  bool dayEndBalance = false;
+  // The price-supervision line the coded bill prints for the login hospital
+  // ZY_QDJGJDYYID names (empty: none).
+  QString priceNotice;
+  // The summary window's every-patient print of the per-charge-time family
+  // (printed as "YN"): each bill's time span and running statement end at
+  // the window's own times.
+  bool billDaySpans = false;
 };
 
 // The layouts of the query window's one-bill print, by family.
@@ -62,6 +74,18 @@ enum class QueryBillLayout {
 QueryBillLayout ChooseQueryBillLayout(const QString& family, const QString& twoColumnFr3);
 // Only "YN" and "YNNOZFBL" switch to the operator's bill printer.
 bool QueryBillUsesBillPrinter(const QString& family);
+
+// "YNNOZFBL" drops the ratio column and spreads the others over its room, as
+// the design moves them (in its screen pixels): TfrmZYSF_PreviewZYRQD_NEW's
+// one bill (HideRatioColumn) and TfrmBQ_PreviewRQD_NEW's ward bills
+// (HideWardRatioColumn). The code column, last on these layouts, goes to the
+// room the moved columns leave at the left.
+void HideRatioColumn(printing::LayoutForm& form, const QString& page);
+void HideWardRatioColumn(printing::LayoutForm& form, const QString& page);
+
+// The order of lines (alias `alias`) by national code, those without one
+// last as the shared schema's database sorts them.
+QString NationalCodeOrder(const QString& alias);
 
 // The price ceiling of a line (alias `line`, its stay's ZYID00) for the
 // patient's own insurance class and centre, fee category 3; null without one.

@@ -190,7 +190,10 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
 
 void TfrmZYSF_PrintZYHuiZongRQD::FormShow() {
   DatesFromStay = false;
-  edFromCZRQ->setDate(QDate::currentDate());
+  // One site reads its bills from the day its billing began.
+  const bool fromBillingStart =
+      BalanceVariantApplies(Session().SiteId, {}, StoreParam(QStringLiteral("ZY_RQDHZQSRQYYID"), QString()), {});
+  edFromCZRQ->setDate(fromBillingStart ? QDate(2010, 11, 20) : QDate::currentDate());
   edEndCZRQ->setDate(QDate::currentDate());
   CbB_ZYQK->clear();
   CbB_ZYQK->addItems({QStringLiteral("所有病人"), QStringLiteral("在院病人"), QStringLiteral("出院病人")});
@@ -360,10 +363,11 @@ ListedBill TfrmZYSF_PrintZYHuiZongRQD::currentBill() const { return ListedBillOf
 QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) const {
   QueryBillContext c;
   c.settings = SessionBillPrintSettings();
-  // This window prints the per-charge-time and template families on the
-  // coded layout.
-  if (c.settings.layoutFamily == QLatin1String("BVNRK") || c.settings.layoutFamily == QLatin1String("FYQD"))
-    c.settings.layoutFamily = QStringLiteral("YN");
+  // This window prints the per-charge-time, template and ratio-less families
+  // as the coded layout, ratio column included.
+  c.billDaySpans = c.settings.layoutFamily == QLatin1String("BVNRK");
+  for (const char* family : {"BVNRK", "FYQD", "YNNOZFBL"})
+    if (c.settings.layoutFamily == QLatin1String(family)) c.settings.layoutFamily = QStringLiteral("YN");
   c.viewName = SourceView;
   c.motherInfantShown = motherInfantShown_;
   const bool chooser = Com_ybzx->isVisible();
@@ -380,6 +384,7 @@ QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) c
   c.toTime = QStringLiteral("23:59:59");
   c.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   c.todayText = Session().TodayText;
+  c.priceNotice = SessionPriceNotice();
   return c;
 }
 
@@ -390,6 +395,11 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnPrintOneZYRQDClick() {
   BillPrintRun run = BillPrinterRun(c.settings);
   run.output = [&](bool direct) { OutputBill(FillQueryBill(HisDb(), c, b), direct); };
   RunBillPrintSaying(run, kCaption);
+}
+
+FilledBill TfrmZYSF_PrintZYHuiZongRQD::OneBill() {
+  const ListedBill b = currentBill();
+  return FillQueryBill(HisDb(), printContext(b), b);
 }
 
 AllBillsRequest TfrmZYSF_PrintZYHuiZongRQD::EveryPatientRun() {

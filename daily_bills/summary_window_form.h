@@ -98,6 +98,8 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   void CB_WJSFYClick();
   void srcGetHZZYRQDDataChange();
   void BtnPrintOneZYRQDClick();
+  // The current row's bill as that button fills it, not yet shown.
+  FilledBill OneBill();
   void btnPrintBRHZRQDClick();
   void btnPrintZYRQD_ALLClick();
   void btnPrintZYRQD_DOUBLEClick();

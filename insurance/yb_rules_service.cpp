@@ -74,9 +74,11 @@ QString DiagnosisOutcomeCode(Database& db, qint64 stayId) {
 
 }  // namespace
 
+bool IsRailwayYBCategory(const QString& yblb00) { return yblb00.trimmed().toUpper() == QLatin1String("Z"); }
+
 bool IsRailwayYBPatient(Database& db, qint64 patientId) {
-  return Text(db.scalar("select YBLB00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patientId}}))
-             .toUpper() == "Z";
+  return IsRailwayYBCategory(
+      Text(db.scalar("select YBLB00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patientId}})));
 }
 
 QString GetYBAdmissionCategoryCode(Database& db, const YBExchangeSettings& s, const YBExchangeValues& v,

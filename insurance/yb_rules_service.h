@@ -18,6 +18,8 @@ class QComboBox;
 
 namespace his::insurance {
 
+// A railway-insurance patient: insurance category (YBLB00) "Z".
+bool IsRailwayYBCategory(const QString& yblb00);
 bool IsRailwayYBPatient(Database& db, qint64 patientId);
 QString GetYBAdmissionCategoryCode(Database& db, const YBExchangeSettings& s, const YBExchangeValues& v,
                                    const QString& name);

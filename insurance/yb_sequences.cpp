@@ -17,17 +17,19 @@ YBCycle SessionYBCycle(const YBWaitOptions& waitOptions) {
   c.ask = [](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
   c.input = [](const QString& prompt, QString* text) { return ShowInputBox(prompt, text); };
   c.notice = [](const QString& caption, const QString& text) { ShowCaptionedBox(caption, text, BoxPlain); };
-  c.pointRailway = [](bool railway) {
-    SessionState& s = Session();
-    s.YBExchangeDir = railway ? s.TLExchangeDir : s.YBExchangeDirOrig;
-    RailwayYBConfirmed() = railway;
-  };
+  c.pointRailway = [](bool railway) { PointRailwayYB(railway); };
   return c;
 }
 
 bool& RailwayYBConfirmed() {
   static bool railway = false;
   return railway;
+}
+
+void PointRailwayYB(bool railway) {
+  SessionState& s = Session();
+  s.YBExchangeDir = railway ? s.TLExchangeDir : s.YBExchangeDirOrig;
+  RailwayYBConfirmed() = railway;
 }
 
 bool SwipeYBCardForAdmission(std::optional<bool> railwayPatient) {

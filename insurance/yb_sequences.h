@@ -20,5 +20,9 @@ bool SwipeYBCardForAdmission(std::optional<bool> railwayPatient = std::nullopt);
 bool ReverseYBUploads(const QString& cardNo, qint64 settlementNo, qint64 stayId);
 // IsRailwayYB: the current patient was confirmed as a railway-insurance patient.
 bool& RailwayYBConfirmed();
+// The session's exchange folder for the patient at hand: the railway
+// client's (TLExchangeDir) for a railway-insurance patient, the ordinary one
+// otherwise; it stays so until the next patient's is chosen.
+void PointRailwayYB(bool railway);
 
 }  // namespace his::insurance

@@ -178,6 +178,10 @@ void InstallHandInPrintRoutines() {
   r.printList = [](const cashier::HandInListReport& list) -> QWidget* {
     return PrintGridReport([&](TfrmMZSF_PreviewSFRBB& form) {
       for (const auto& [name, text] : list.labels) form.SetLabel(name, text);
+      // The operator's paper stays; only the way it lies is the form's.
+      if (list.landscape)
+        form.SetPaper(QString::number(form.paper.width()), QString::number(form.paper.height()),
+                      *list.landscape ? QStringLiteral("1") : QStringLiteral("0"));
       if (list.plainGrid)
         BuildQuickRepFromGrid(list.grid, form, list.title);
       else
@@ -219,6 +223,9 @@ void InstallHandInPrintRoutines() {
       }
       const QString page = form->layout().pages.front().name;
       form->SetData(page, std::move(rows));
+      PageSetup turned;
+      turned.landscape = report.landscape;
+      form->SetPageSetup(page, turned);
       BillPreviewRequest request;
       request.hideOverprintBox = true;
       return form->Preview(page, request);

@@ -61,12 +61,7 @@ void TfrmZYSF_FYJS00::btnYJS000Click() {
     return;
   }
   // 6. Railway insurance has its own client.
-  if (Params().HasRailwayYB) {
-    SessionState& s = Session();
-    const bool railway = YBLB00.trimmed().toUpper() == QLatin1String("Z");
-    s.YBExchangeDir = railway ? s.TLExchangeDir : s.YBExchangeDirOrig;
-    insurance::RailwayYBConfirmed() = railway;
-  }
+  if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(YBLB00));
   // 7.
   PrepareYBSettleInputs();
   // 8. The request; what it prepared in the database is not kept, and the

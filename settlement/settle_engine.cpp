@@ -17,6 +17,7 @@
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
@@ -24,6 +25,7 @@
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/top_up_step.h"
+#include "settlement/yb_daily_upload.h"
 #include "settlement/yb_ledger.h"
 
 namespace his::settlement {
@@ -289,6 +291,27 @@ bool ReverseLiveSettlement(TfrmZYSF_FYJS00& f, const QString& type, const QStrin
   return true;
 }
 
+// The regional scheme's upload of what the insurer has not had yet; with
+// uploads to take up, their sum is registered as the pending reply the run
+// then settles with. False: stopped (the step told the cashier).
+bool UploadUnsentCharges(Database& db, TfrmZYSF_FYJS00& f, const QString& type) {
+  QString result;
+  f.SendRQDBeforeJS(type, result);
+  if (result == kRQDFailed) return false;
+  // What the step kept the insurer already holds (an upload and its sum, or
+  // the uploads' reversal): it stands whatever becomes of this settlement,
+  // and no lock of the uploaded documents is held while the insurer answers
+  // the discharge. A later attempt takes the same upload up again.
+  try {
+    db.commit();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text());
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+  return true;
+}
+
 // Stage 4 of the run: the insurer's answer before anything is written. False:
 // the run stops (shown already, or silently where nothing is to be said).
 bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t, SettlementAmounts& a,
@@ -316,6 +339,12 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
       return false;
     }
+  }
+  if (!workInjury) {
+    // A railway-insurance patient's client has a folder of its own; the
+    // choice holds for the rest of the run, its discharge included.
+    if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(f.YBLB00));
+    if (!UploadUnsentCharges(db, f, type)) return false;
   }
   insurance::PendingSettleQuery pending;
   pending.category = kSettleCategory;
@@ -459,6 +488,25 @@ bool DischargesWithInsurer(const TfrmZYSF_FYJS00& f) { return IsInsuredStay(f.YB
 // The insurer's discharge answer, asked before anything is written: a
 // pending answer of the patient is used; else the request is sent and
 // answered. False: stopped (shown already). `fresh`: an answer to store.
+// The patient's card and insured number and the insurer's stay number, as
+// the discharge exchanges carry them; false when the patient has no row.
+bool SetDischargeIdentity(Database& db, const TfrmZYSF_FYJS00& f) {
+  QSqlQuery q = db.select("select YBKH00, YBID00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", f.BRID00}});
+  if (!q.next()) return false;
+  insurance::YBExchangeValues& yb = insurance::YB();
+  yb.YBReplyCardNo = q.value(0).toString();
+  yb.YBReplyId = q.value(1).toString();
+  yb.YBReplyZylsh = f.YBZYH0;
+  return true;
+}
+
+// The exchange kind of the stay's discharge: "2" work injury, "1" a
+// maternity settlement, else "0".
+QString DischargeKind(const TfrmZYSF_FYJS00& f) {
+  if (!f.GSDJH0.trimmed().isEmpty()) return QStringLiteral("2");
+  return SettleSession().SettleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
+}
+
 bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerText, bool& fresh) {
   fresh = false;
   insurance::PendingSettleQuery pending;
@@ -468,16 +516,11 @@ bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerTe
   pending.patientId = f.BRID00;
   pending.babyItem = ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) return true;
-  QSqlQuery q = db.select("select YBKH00, YBID00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", f.BRID00}});
-  if (!q.next()) {
+  if (!SetDischargeIdentity(db, f)) {
     ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保病人的就诊卡号不存在,请与系统管理员联系!"), BoxPlain);
     return false;
   }
   insurance::YBExchangeValues& yb = insurance::YB();
-  yb.YBReplyCardNo = q.value(0).toString();
-  yb.YBReplyId = q.value(1).toString();
-  q.finish();
-  yb.YBReplyZylsh = f.YBZYH0;
   const QDateTime now = db.serverNow();
   if (f.LimitByCutoff == QLatin1String("Y")) {
     yb.YBReplyCyrq = f.JSZZRQ;
@@ -492,9 +535,7 @@ bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerTe
   yb.YBRequestCyzd = f.edCYZD00->text().trimmed();
   yb.YBRequestZycwh = f.edCWH000->text().trimmed();
   const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
-  const QString kind = workInjury                                        ? QStringLiteral("2")
-                       : SettleSession().SettleType == kSettleMaternity ? kSettleMaternity
-                                                                        : QStringLiteral("0");
+  const QString kind = DischargeKind(f);
   if (!insurance::WriteYBRequestFile(workInjury ? QStringLiteral("工伤出院登记") : QStringLiteral("出院登记_出院登记"),
                                      QString::number(f.ZYID00), f.SFXNH0, kind)) {
     ShowCaptionedBox(QStringLiteral("提示"),
@@ -511,6 +552,34 @@ bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerTe
   }
   fresh = true;
   return true;
+}
+
+// The insurer's discharge registration taken back after the local work that
+// followed its answer rolled back, so the insurer does not keep a patient
+// discharged whom the hospital still has in; a confirmed cancel goes into
+// the exchange ledger. False: not confirmed (the wait told why).
+bool CancelInsurerDischarge(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType) {
+  const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
+  const QString kind = DischargeKind(f);
+  if (!SetDischargeIdentity(db, f)) return false;
+  if (!insurance::WriteYBRequestFile(workInjury ? QStringLiteral("工伤出院登记_取消") : QStringLiteral("出院登记_取消出院登记"),
+                                     QString::number(f.ZYID00), f.SFXNH0, kind))
+    return false;
+  insurance::YBWaitOptions options;
+  options.kind = kind;
+  if (insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gscydjcx") : QStringLiteral("Timer_CYQX"), options) !=
+      insurance::YBWaitResult::Ok)
+    return false;
+  const QString serial = insurance::YB().YBReplyCxlsh.trimmed();
+  f.WriteYBLog(kYBLogReversed, settleType, int(StrToFloatSafe(f.FBBH00)), 0, serial.isEmpty() ? f.YBZYH0.trimmed() : serial,
+               QStringLiteral("Y"));
+  return true;
+}
+
+// What the cashier is told after the insurer's discharge was taken back or not.
+QString DischargeCancelText(bool cancelled) {
+  return cancelled ? QStringLiteral("\n医保出院登记已取消。")
+                   : QStringLiteral("\n医保出院登记未能取消,请登陆医保端程序取消该病人的出院登记！");
 }
 
 // The insurer's discharge answer stored (pending until the discharge marks
@@ -630,6 +699,9 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   const bool withInsurerDischarge = IsDischargeMode(f.JSMode) && DischargesWithInsurer(f);
   bool freshDischarge = false;
   const auto reverseInsurer = [&](Failure& shown) {
+    // The discharge went to the insurer after its settlement: it is taken
+    // back first.
+    if (freshDischarge) shown.message += DischargeCancelText(CancelInsurerDischarge(db, f, settleType));
     if (!answer.live || a.YBDJH0 == QLatin1String("0")) return;
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed.
@@ -648,11 +720,45 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     return false;
   }
 
+  // The ways of the money due back, asked before the writes as well: the
+  // amount as the booking will give it (the deposits it takes back and the
+  // top-up against the patient's part), the card payments among those
+  // deposits. The booking below must come to the same amount.
+  DueBackRequest dueRequest;
+  dueRequest.mode = f.CZBZ;
+  dueRequest.stay = f.ZYID00;
+  dueRequest.patient = f.BRID00;
+  dueRequest.account = f.JFLBID;
+  dueRequest.charges = t.total;
+  dueRequest.deposits = deposits;
+  dueRequest.refundsFollowDeposits = ownerValue == kOwnerBaby || RefundsFollowDeposits();
+  dueRequest.dischargeSlips = StoreParam("ZY_CYJSTKAYJJ", "Y");
+  dueRequest.operatorId = Session().OperatorId;
+  dueRequest.operatorName = Session().OperatorName;
+  dueRequest.params = LoadRefundSplitParams();
+  RefundChoice refundWays;
+  try {
+    const auto& topUpEntry = answer.topUpAsked.entry;
+    const MoneyDueBack due = DueBackBeforeBooking(db, f.BRID00, f.JFLBID, deposits,
+                                                  topUpEntry ? topUpEntry->posting.amount : Money(),
+                                                  topUpEntry ? topUpEntry->posting.method : QString(), a.ZFJE00);
+    dueRequest.cashRefund = due.cash;
+    dueRequest.transferRefund = due.transfer;
+    dueRequest.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    refundWays = ChooseMoneyDueBack(&f, db, dueRequest);
+  } catch (const DbError& e) {
+    db.rollback();
+    Failure stopped{QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
+    reverseInsurer(stopped);
+    Show(stopped);
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+
   // 5-7: one transaction from the booking to the discharge.
   Booked booked;
   TopUpOutcome topUp;
   DueBackOutcome dueBack;
-  DueBackRequest dueRequest;
   Failure fail;
   bool ok = false;
   try {
@@ -669,24 +775,21 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, booked, fail);
     if (ok && insuredShare && f.FBBH00.trimmed() == QLatin1String("3"))
       f.WriteYBLog(kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N"));
+    if (ok && (booked.cashDue != dueRequest.cashRefund || booked.transferDue != dueRequest.transferRefund)) {
+      // The cashier chose the ways of another amount than the booking gives.
+      ok = false;
+      fail = {QStringLiteral("操作失败"),
+              QStringLiteral("应退金额已发生变化(现为现金%1元,转账%2元,选择退款方式时为现金%3元,转账%4元),本次结算未保存,"
+                             "请重新结算!")
+                  .arg(booked.cashDue.toString(2), booked.transferDue.toString(2), dueRequest.cashRefund.toString(2),
+                       dueRequest.transferRefund.toString(2)),
+              QString()};
+    }
     if (ok) {
-      dueRequest.mode = f.CZBZ;
-      dueRequest.stay = f.ZYID00;
-      dueRequest.patient = f.BRID00;
-      dueRequest.account = f.JFLBID;
       dueRequest.settlement = booked.settlement;
-      dueRequest.charges = t.total;
-      dueRequest.cashRefund = booked.cashDue;
-      dueRequest.transferRefund = booked.transferDue;
       dueRequest.cashDocument = booked.cashDoc;
       dueRequest.transferDocument = booked.transferDoc;
-      dueRequest.refundsFollowDeposits = ownerValue == kOwnerBaby || RefundsFollowDeposits();
-      dueRequest.dischargeSlips = StoreParam("ZY_CYJSTKAYJJ", "Y");
-      dueRequest.operatorId = Session().OperatorId;
-      dueRequest.operatorName = Session().OperatorName;
-      dueRequest.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-      dueRequest.params = LoadRefundSplitParams();
-      dueBack = PayMoneyDueBack(&f, db, dueRequest);
+      dueBack = BookMoneyDueBack(db, dueRequest, refundWays);
       if (!dueBack.ok) {
         fail = {dueBack.caption, dueBack.message, dueBack.detail, dueBack.enableConfirm};
         ok = false;
@@ -719,13 +822,24 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   // invoice.
   AnnounceAmount(db, booked.settlement);
   DueBackPatient who{f.edBRXM00->text(), f.edZYH000->text(), QString()};
-  FinishMoneyDueBack(&f, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
+  const CardRefundRun cardRefunds =
+      FinishMoneyDueBack(&f, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
   const QString invoiceNo =
       ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y"))
     printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
+
+  // 11: the bank-card refund slip, once card refunds went out.
+  if (cardRefunds.refunded > Money()) {
+    try {
+      printing::PrintPOSRefundSlip(db, printing::SessionInvoicePrintSettings(db), f.ZYID00, booked.settlement, 0);
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("打印失败"), QStringLiteral("打印银行POS退款单失败，请补打！"), e.text());
+    }
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  }
 
   // 12: the next owner.
   if (ownerValue == QLatin1String("-1")) {
@@ -769,6 +883,7 @@ void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
     fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};
   }
   if (!ok) {
+    if (fresh) fail.message += DischargeCancelText(CancelInsurerDischarge(db, f, SettleSession().SettleType));
     Show(fail);
     f.BtnConfirm->setEnabled(true);
     return;

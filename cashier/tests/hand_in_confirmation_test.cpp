@@ -7,9 +7,11 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "cashier/hand_in_confirmation_form.h"
 #include "cashier/hand_in_print_routines.h"
@@ -333,12 +335,24 @@ TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
   HandInPrinters().printGrid = [&](QTableView*, const QString& t, const QString& subtitle, const QString& footer) {
     grid = {t, subtitle, footer};
   };
+  std::optional<bool> turned;
+  HandInPrinters().printList = [&, list = HandInPrinters().printList](const HandInListReport& r) -> QWidget* {
+    turned = r.landscape;
+    return list(r);
+  };
   f.btnReportClick();
   EXPECT_EQ(title, "市一院(全部)住院收费员缴款报表");
   EXPECT_EQ(labels, (QStringList{"qrlbHJJE00_L=", "qrlbHJJE00_V=", "lblSFY=", "QRLabel8=", "QRLabel10=", "lblFHY=",
                                  "QRLabel9=制单:______  出纳:______  会计:______  审核:______",
                                  "lblYY=缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59",
                                  "QRLabel7=公式:5=1+2-3-4;7=5-6"}));
+  // The page's print setting "打印设置" reaches the print, either way.
+  EXPECT_EQ(turned, std::optional<bool>(f.rbLandscape->isChecked()));
+  for (QRadioButton* choice : {f.rbPortrait, f.rbLandscape}) {
+    choice->setChecked(true);
+    f.btnReportClick();
+    EXPECT_EQ(turned, std::optional<bool>(choice == f.rbLandscape)) << choice->text().toStdString();
+  }
   f.btnSpecialClick();
   EXPECT_EQ(grid, (QStringList{"市一院(全部)住院收费员缴款报表", "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59",
                                "制单:______  出纳:______  会计:______  审核:______   制表时间:" +
@@ -364,6 +378,11 @@ TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
   ASSERT_EQ(onTemplate.rows.size(), f.DBGrid3->rowCount());
   EXPECT_EQ(onTemplate.rows.front().value("GHRQ00").toString().trimmed(), "预交金收入");
   EXPECT_EQ(onTemplate.period, "缴款时间:2026-12-01 00:00:00 至 2026-12-31 23:59:59");
+  for (QRadioButton* choice : {f.rbPortrait, f.rbLandscape}) {
+    choice->setChecked(true);
+    f.btnReportClick();
+    EXPECT_EQ(onTemplate.landscape, choice == f.rbLandscape) << choice->text().toStdString();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInConfirmationTest);

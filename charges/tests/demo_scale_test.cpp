@@ -1,7 +1,9 @@
 // The demo hospital at a small scale: the loaded data is exactly what the
 // generator makes for the seed (so both engines hold the same), it keeps
 // the procedures' invariants, and charge entry works on top of it.
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "charges/charge_entry_service.h"
 #include "schema/seed/demo_scale.h"
@@ -89,6 +91,84 @@ TEST_P(DemoScaleTest, OneSeedGivesTheGeneratedDataAndItsInvariantsHold) {
   EXPECT_EQ(Money::fromVariant(db().scalar("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2",
                                            {{":b", patient}})),
             before - Money::fromCents(3000));
+}
+
+// Each cashier hands in every day of the data but the last: a generated
+// payment or paper of an earlier day is in the hand-in of its own day and
+// cashier, whose slip, kinds, lines and totals are those of its rows; the last
+// day's stay open. The hand-ins are the same on both engines.
+TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
+  schema::ScaleOptions o;
+  o.scale = 0.002;
+  o.seed = 11;
+  schema::LoadScaleData(db(), o);
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(schema::DigestOfDatabase(db()), schema::DigestOfGeneration(o));
+
+  auto count = [&](const QString& sql) { return db().scalar(sql).toLongLong(); };
+  // The generated rows of each cashier and their last day.
+  const QString payments = "(select DJH000, JFCZY0 as SFY, JFRQ00 as DAY, JKBID0 as JK, JFJE00, ZFFS00 "
+                           "from ZY_BRJFB0 where DJH000 >= 10000000)";
+  const QString papers = "(select PJH000, PLBH00, CZY000 as SFY, DYRQ00 as DAY, JKDID0 as JK "
+                         "from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 <> 6)";
+  const QString last = "(select SFY, max(DAY) as DAY from (select SFY, DAY from " + payments +
+                       " p union select SFY, DAY from " + papers + " q) d group by SFY)";
+  for (const QString& rows : {payments, papers}) {
+    SCOPED_TRACE(rows.toStdString());
+    EXPECT_GT(count("select count(*) from " + rows + " r join " + last + " l on l.SFY = r.SFY where r.DAY < l.DAY"), 0);
+    EXPECT_EQ(count("select count(*) from " + rows + " r join " + last +
+                    " l on l.SFY = r.SFY where (r.DAY < l.DAY) <> (r.JK <> 0)"),
+              0);
+    EXPECT_EQ(count("select count(*) from " + rows + " r join BM_JKB000 h on h.JKDH00 = r.JK "
+                    "where h.JKRQ00 <> r.DAY or h.SFY000 <> r.SFY or h.JKSJ00 <> '23:59:59'"),
+              0);
+    EXPECT_EQ(count("select count(*) from " + rows + " r where r.JK <> 0 and not exists "
+                    "(select 1 from BM_JKB000 h where h.JKDH00 = r.JK)"),
+              0);
+  }
+  // One hand-in per cashier and earlier day, each on its own slip of that day.
+  EXPECT_EQ(count("select count(*) from BM_JKB000"),
+            count("select count(*) from (select SFY, DAY from " + payments + " p union select SFY, DAY from " +
+                  papers + " q) d where DAY < (select l.DAY from " + last + " l where l.SFY = d.SFY)"));
+  EXPECT_EQ(count("select count(*) from BM_JKB000 h where not exists (select 1 from ZY_PJSYQK s where "
+                  "s.PJH000 = h.PJH000 and s.PLBH00 = 6 and s.JKDID0 = h.JKDH00 and s.PJXH00 = h.PJXH00 "
+                  "and s.DYRQ00 = h.JKRQ00)"),
+            0);
+  EXPECT_EQ(count("select count(*) from ZY_PJSYQK where PLBH00 = 6"), count("select count(*) from BM_JKB000"));
+  // Totals are the rows': the demo pays in cash, so cash, the lines by way of
+  // payment and the amount due are the payments' sum. Kinds are the papers'.
+  const QString taken = "round(coalesce((select sum(p.JFJE00) from ZY_BRJFB0 p where p.JKBID0 = h.JKDH00), 0), 2)";
+  for (const QString& total :
+       {QString("round(h.XJJE00 + h.ZZJE00 + h.YHKJE0 + h.WXZF00 + h.ZFBZF0, 2)"),
+        QString("round(coalesce((select sum(m.XMJE00) from BM_JKMXB0 m where m.JKDH00 = h.JKDH00), 0), 2)"),
+        QString("round((select k.XMJE00 from BM_JKKJMX k where k.JKDH00 = h.JKDH00 and k.XMBH00 = '24'), 2)")}) {
+    SCOPED_TRACE(total.toStdString());
+    EXPECT_EQ(count("select count(*) from BM_JKB000 h where " + total + " <> " + taken), 0);
+  }
+  EXPECT_GT(count("select count(*) from BM_JKMXB0"), 0);
+  EXPECT_EQ(count("select count(*) from BM_JKPJMX"),
+            count("select count(*) from (select distinct JKDID0, PLBH00 from ZY_PJSYQK where JKDID0 <> 0) k"));
+
+  // The hand-ins in the order of their days, as text: the same on both engines.
+  QStringList text;
+  QSqlQuery h = db().select("select h.JKDH00, h.JKRQ00, h.SFY000, h.PJXH00, h.XJJE00, "
+                            "(select count(*) from ZY_BRJFB0 p where p.JKBID0 = h.JKDH00), "
+                            "(select count(*) from ZY_PJSYQK q where q.JKDID0 = h.JKDH00) "
+                            "from BM_JKB000 h order by h.JKRQ00, h.SFY000");
+  while (h.next()) {
+    QStringList row{h.value(1).toString().trimmed(), h.value(2).toString(), h.value(3).toString().trimmed(),
+                    Money::fromVariant(h.value(4)).toString(2), h.value(5).toString(), h.value(6).toString()};
+    QSqlQuery k = db().select("select XMBH00, XMJE00, BEIZHU from BM_JKKJMX where JKDH00 = :jk order by XMXH00",
+                              {{":jk", h.value(0)}});
+    while (k.next())
+      row << k.value(0).toString().trimmed() + "=" + Money::fromVariant(k.value(1)).toString(2) + ":" +
+                 k.value(2).toString().trimmed();
+    text << row.join(',');
+  }
+  ASSERT_FALSE(text.isEmpty());
+  static std::map<Engine, QStringList> byEngine;
+  byEngine[engine()] = text;
+  for (const auto& [other, its] : byEngine) EXPECT_EQ(its, text) << "differs from the other engine's";
 }
 
 HIS_INSTANTIATE_DB_TEST(DemoScaleTest);

@@ -634,7 +634,9 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
     throw DbError("an earlier statement of this procedure failed: " + failed->text(), sql);
   const bool prepared = kept && kept->prepared;
   // PostgreSQL runs every statement of a text it is handed, bound or not.
-  if (!prepared && splitSqlStatements(sql).size() > 1)
+  // Only a ";" parts statements: a text without one is a single statement,
+  // and a long one is not scanned word by word on every call.
+  if (!prepared && sql.contains(QLatin1Char(';')) && splitSqlStatements(sql).size() > 1)
     throw DbError("one call runs one statement; this text holds several", sql);
   QSqlDatabase db = qdb();
   const bool sqlite = settings_.engine == Engine::SQLite;

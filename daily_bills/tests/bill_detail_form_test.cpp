@@ -292,20 +292,20 @@ TEST_P(BillDetailFormTest, TheTemplatePrintPreviewsTheChainAndAnEmptyGridDoesNot
   EXPECT_TRUE(messages.shown.isEmpty());
   EXPECT_TRUE(printing::testing::OpenPreviews().empty());
 
-  // The stay's period as the caller gives it; previewed even for an
-  // operator who prints directly.
+  // Dated by the settlement's time, which the window keeps; previewed even
+  // for an operator who prints directly.
   w = chainWindow();
-  w->StayPeriodText = "2026-11-20至2026-12-06";
   Params().DailyBillForm = "Y";
   ASSERT_TRUE(SessionBillPrintSettings().direct);
   FilledBill bill = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
   ASSERT_NE(bill.form, nullptr);
-  EXPECT_EQ(bill.form->Value("MemoJZRQ"), "2026-11-20至2026-12-06");
+  EXPECT_EQ(bill.form->Value("MemoJZRQ"), "20261206 10:20:30");
   const QStringList texts = bill.form->Prepare(bill.page).pages[0].texts();
   EXPECT_EQ(texts.count("换药"), 2) << "every settlement of the chain";
   w->btnPrintZYRQDClick();
   EXPECT_TRUE(messages.shown.isEmpty());
   EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
+  EXPECT_EQ(w->StayPeriodText, "20261206 10:20:30");
   printing::testing::CloseAllPreviews();
 
   // A template lacking a memo the program writes is refused by name.
@@ -385,6 +385,114 @@ TEST_P(BillDetailFormTest, InvoiceItemSummaryPrintsTheSettlementsItemsTwoToARow)
   const QStringList texts = bill.form->Prepare(bill.page).pages[0].texts();
   EXPECT_TRUE(texts.contains("检查费"));
   EXPECT_TRUE(texts.contains("治疗费"));
+}
+
+// The hospital variants of the settlement bill: the department hospital
+// configured in ZY_QDZHYEYYID dates it by the stay and orders its lines by
+// national code (a line without one first); the hospital configured in
+// ZY_QDYBYETSYYID adds the insured-balance notice to the print-time balance.
+// Nothing configured, or another hospital: neither.
+TEST_P(BillDetailFormTest, HospitalVariantsOfTheSettlementBill) {
+  exec("update BM_YYSFXM set GJBM00 = 'G01' where SFXMID = 960001");
+  exec("update BM_YYSFXM set GJBM00 = 'G02' where SFXMID = 960003");
+  exec("update ZY_BRFY00 set JZDH00 = 96903 where DJH000 = 96604");
+  exec("update ZY_BRXXB0 set CYRQ00 = '20261206' where ZYID00 = 96501");
+  db().commit();
+  Session().DeptHospitalId = "H1";
+  Session().HospitalId = "H2";
+  Params().ParamBDFPQDSFHBXTXM = "N";
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "0";
+  auto w = chainWindow();
+  const auto before = [](const QStringList& texts, const char* a, const char* b) {
+    return texts.indexOf(QString::fromUtf8(a)) >= 0 && texts.indexOf(QString::fromUtf8(a)) < texts.indexOf(QString::fromUtf8(b));
+  };
+  struct Case {
+    const char* deptHospitalIds;  // ZY_QDZHYEYYID
+    const char* hospitalIds;      // ZY_QDYBYETSYYID
+    bool byStay, notice;
+  } cases[] = {{"", "", false, false}, {"H1", "", true, false}, {"H9", "H2", false, true}, {"", "H9", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.deptHospitalIds) + "/" + c.hospitalIds);
+    Params().ParamQDZHYEYYID = c.deptHospitalIds;
+    Params().ParamQDYBYETSYYID = c.hospitalIds;
+    Params().ParamRQDZZ0_SETUP0 = "YN";
+    const FilledBill yn = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+    ASSERT_NE(yn.form, nullptr);
+    EXPECT_EQ(yn.form->Value("QRLabel4"), c.byStay ? "入院日期~" : "结帐日期：");
+    EXPECT_EQ(yn.form->Value("qrlbDate"), c.byStay ? "出院日期:20261120~20261206" : "20261206 10:20:30");
+    EXPECT_EQ(yn.form->Value("QRLabel20"), yn.form->Value("QRLabel4"));
+    const QString notice = c.notice ? "医保病人打印时余额不包含需扣除的起付线和分担比例" : "";
+    EXPECT_EQ(yn.form->Value("qrlbBRZHYE2"), notice);
+    EXPECT_EQ(yn.form->Value("qrlbBRZHYE5"), notice);
+    const QStringList ynTexts = yn.form->Prepare(yn.page).pages[0].texts();
+    // By national code 换药 (none), CT检查 (G01), 雾化 (G02); else by the
+    // ward key, where 换药 falls back to its invoice item's code T07.
+    EXPECT_TRUE(c.byStay ? before(ynTexts, "换药", "CT检查") && before(ynTexts, "CT检查", "雾化")
+                         : before(ynTexts, "CT检查", "雾化") && before(ynTexts, "雾化", "换药"));
+    Params().ParamRQDZZ0_SETUP0 = "WUTREL";
+    const FilledBill wide = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+    EXPECT_EQ(wide.form->Value("QRLabel113"), notice);
+    EXPECT_EQ(wide.form->Value("QRLabel97"), notice);
+    EXPECT_EQ(wide.form->Value("QRLabel46"), "结帐日期：") << "the wide report keeps the settlement time";
+    // The template: by invoice item, then by code as above.
+    Params().ParamRQDZZ0_SETUP0 = "FYQD";
+    const FilledBill tpl = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+    ASSERT_NE(tpl.form, nullptr);
+    EXPECT_EQ(tpl.form->Value("MemoJZRQ"), c.byStay ? "20261120~20261206" : "20261206 10:20:30");
+    const QStringList tplTexts = tpl.form->Prepare(tpl.page).pages[0].texts();
+    EXPECT_TRUE(before(tplTexts, "CT检查", "雾化"));
+    EXPECT_TRUE(c.byStay ? before(tplTexts, "换药", "雾化") : before(tplTexts, "雾化", "换药"));
+  }
+}
+
+// With ZY_QDDYSFMRQTDYJ "Y" every bill the window prints straight goes to the
+// operator's bill printer, and the printer before it comes back: also when
+// the switch fails (the bill then prints where the printer stood) and when
+// the print itself fails.
+TEST_P(BillDetailFormTest, StraightPrintsGoToTheDailyBillPrinterAndThePrinterComesBack) {
+  const printing::testing::PdfPrinterPair printers;
+  printers.PrintDailyBillsStraightOnIt();
+  struct Case {
+    const char* family;
+    bool chain, summaryButton;
+    const char* switchAllowed;  // ZY_SFYDDYJ: "N" makes the switch fail
+    bool brokenLayout;          // the layout cannot be read: the print fails
+    qsizetype onBillPrinter, elsewhere;  // PDFs in each folder after the print, counted from the start
+  } cases[] = {
+      {"N", false, false, "Y", false, 1, 0},
+      {"Y", false, false, "Y", false, 2, 0},
+      {"NY", true, false, "Y", false, 3, 0},
+      {"YN", true, false, "Y", false, 4, 0},
+      {"WUTREL", true, false, "Y", false, 5, 0},
+      {"YNY", true, false, "Y", false, 6, 0},
+      {"N", true, true, "Y", false, 7, 0},  // 汇总
+      {"N", false, false, "N", false, 7, 1},
+      {"N", false, false, "Y", true, 7, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + (c.summaryButton ? " 汇总 " : " 清单 ") + c.switchAllowed +
+                 (c.brokenLayout ? " broken" : ""));
+    exec("delete from XT_XTCS00 where NAME00 = 'ZY_SFYDDYJ'");
+    exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYDDYJ', :v, '999', '0')",
+         {{":v", c.switchAllowed}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+    if (c.brokenLayout) {
+      QFile broken(programDir() + "/layouts/TfrmZYSF_PreviewZYRQD.layout");
+      ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      broken.write("page QuickRep\nnot a layout line\n");
+    }
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    messages.shown.clear();
+    auto w = c.chain ? chainWindow() : listWindow();
+    if (c.summaryButton) w->BtnfzClick();
+    else w->btnPrintZYRQDClick();
+    EXPECT_EQ(CurrentPrinterName(), printers.before);
+    EXPECT_EQ(printers.onBillPrinter(), c.onBillPrinter);
+    EXPECT_EQ(printers.elsewhere(), c.elsewhere);
+    EXPECT_EQ(messages.shown.isEmpty(), !c.brokenLayout);
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(BillDetailFormTest);

@@ -60,6 +60,15 @@ class BillQueryFixture : public his::testing::DbTest {
   }
 
   void exec(const QString& sql, const Binds& binds = {}) { db().exec(sql, binds); }
+  // The CT's national code Z01 and the meal without one (its GJBM01 is then
+  // the invoice item's T11): by GJBM01 the meal comes first, by national
+  // code last.
+  void MealWithoutNationalCode() {
+    exec("update BM_YYSFXM set GJBM00 = 'Z01' where SFXMID = 970001");
+    exec("update BM_YYSFXM set GJBM00 = null where SFXMID = 970002");
+    db().commit();
+    Session().DeptHospitalId = "D7";
+  }
   // The session of a cashier printing with the shipped layouts.
   void UsePrintSession() {
     Session().OperatorName = "李收费";
@@ -110,12 +119,14 @@ class BillPrintFixture : public BillQueryFixture {
     BillQueryFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     printing::testing::InstallShippedLayouts(programDir());
+    savedSession_ = Session();
     UsePrintSession();
     savedParams_ = Params();
   }
   void TearDown() override {
     printing::testing::CloseAllPreviews();
     Params() = savedParams_;
+    Session() = savedSession_;
     SysParams.reset();
     BillQueryFixture::TearDown();
   }
@@ -134,6 +145,7 @@ class BillPrintFixture : public BillQueryFixture {
   }
 
   SystemParamValues savedParams_;
+  SessionState savedSession_;
 };
 
 }  // namespace his::daily_bills::bill_tests

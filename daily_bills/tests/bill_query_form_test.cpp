@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,11 +44,13 @@ class BillQueryFormTest : public bill_tests::BillQueryFixture {
     printing::testing::InstallShippedLayouts(programDir());
     RegisterDailyBillsForms();
     savedParams_ = Params();
+    savedSession_ = Session();
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<TfrmZYSF_showRQDDetail*>(w)) delete w;
     Params() = savedParams_;
+    Session() = savedSession_;
     SysParams.reset();
     BillQueryFixture::TearDown();
   }
@@ -69,6 +72,7 @@ class BillQueryFormTest : public bill_tests::BillQueryFixture {
     return out;
   }
   SystemParamValues savedParams_;
+  SessionState savedSession_;
 };
 
 TEST_P(BillQueryFormTest, ThePeriodParameterSetsTheDates) {
@@ -84,6 +88,26 @@ TEST_P(BillQueryFormTest, ThePeriodParameterSetsTheDates) {
     w->show();
     EXPECT_EQ(w->edEndCZRQ->date(), today.addDays(-c.endBack)) << c.value;
     EXPECT_EQ(w->edFromCZRQ->date(), today.addDays(-c.endBack - c.span)) << c.value;
+  }
+}
+
+// The department's hospital of ZY_QDZHYEYYID opens the window on patients
+// in hospital with the ward lookup held to wards (BMXZ00 '9', a bound value);
+// elsewhere neither.
+TEST_P(BillQueryFormTest, TheWardSiteOpensOnPatientsInHospitalAndWardsOnly) {
+  Session().DeptHospitalId = "D7";
+  for (const char* site : {"", "D8", "D7"}) {
+    Params().ParamQDZHYEYYID = site;
+    auto w = open();
+    const bool on = QString(site) == "D7";
+    EXPECT_EQ(w->CB_ZYBR->isChecked(), on) << site;
+    const TQueryOption& o = w->edBQMC->QueryOption;
+    EXPECT_EQ(o.FilterStr.contains("BMXZ00"), on) << site;
+    const LookupSql sql = BuildLookupSql(o, svMC, pvWQPP, {}, {}, QStringLiteral("外科"), true);
+    QSqlQuery q = db().select(sql.sql, sql.binds);
+    QStringList names;
+    while (q.next()) names << q.value(0).toString() + q.value(1).toString();
+    EXPECT_TRUE(names.join('|').contains("外科三病区")) << site << names.join('|').toStdString();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/query_bill_print.h"
 #include "daily_bills/tests/bill_query_fixture.h"
+#include "printing/prepared_report.h"
 #include "printing/tests/printing_test_support.h"
 
 using namespace his;
@@ -167,6 +168,115 @@ TEST_P(QueryBillPrintTest, ARestrictionStopsBeforeAnythingAndAPrintRecordsItsEve
   w->btnPrintZYRQDClick();
   EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
   EXPECT_EQ(events, 1);
+}
+
+// The hospital variants follow the ids the installation configured: the
+// department's hospital (ZY_QDZHYEYYID) states the balance at the bill day's
+// end, the login hospital of ZY_QDYBYETSYYID adds the insured notice, that of
+// ZY_QDJGJDYYID prints its price-supervision line; nothing configured, none.
+TEST_P(QueryBillPrintTest, TheHospitalVariantsOfTheCodedBills) {
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "0";
+  Session().HospitalId = "H7";
+  Session().DeptHospitalId = "D7";
+  UseParam("ZY_QDJGJDDHNR", "价格监督举报电话:12358");
+  const QString dayEnd = "截止到20261202 23:59:59你的账户余额为";
+  const QString notice = "医保病人打印时余额不包含需扣除的起付线和分担比例";
+  const QString price = "价格监督举报电话:12358";
+  struct Case {
+    const char* family;
+    const char* deptSite;
+    const char* insuredSite;
+    const char* priceSite;
+    QStringList shown;
+    QStringList absent;
+  } cases[] = {
+      {"YN", "", "", "", {"预交总额:100.00元"}, {dayEnd, notice, price}},
+      {"YN", "D8", "H8", "H8", {"预交总额:100.00元"}, {dayEnd, notice, price}},
+      {"YN", "D7", "", "", {dayEnd + "-155.00(医保病人的余额为预估值，以最后结算为准.)"}, {"预交总额", notice}},
+      {"YNNOZFBL", "", "H7", "H7", {"预交总额:100.00元", notice, price}, {dayEnd}},
+      // The site's form has the notice only; the per-charge-time bill neither.
+      {"WUTREL", "D7", "H7", "", {"预交总额:100.00元", notice}, {dayEnd}},
+      {"BVNRK", "D7", "H7", "H7", {"预交总额:100.00元"}, {dayEnd, notice, price}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamQDZHYEYYID = c.deptSite;
+    Params().ParamQDYBYETSYYID = c.insuredSite;
+    UseParam("ZY_QDJGJDYYID", c.priceSite);
+    auto w = window();
+    const QStringList t = texts(*w);
+    const std::string label = std::string(c.family) + "/" + c.deptSite + c.insuredSite + c.priceSite;
+    for (const QString& s : c.shown) EXPECT_TRUE(has(t, s)) << label << " lacks " << s.toStdString();
+    for (const QString& s : c.absent) EXPECT_FALSE(has(t, s)) << label << " shows " << s.toStdString();
+  }
+}
+
+// "YNNOZFBL" prints "YN" without the ratio column, the other columns moved
+// to where the design puts them (its pixels, from the page's margin of 10
+// mm) and the code column in the room left at the left; "YN" keeps the
+// layout's places.
+TEST_P(QueryBillPrintTest, WithoutTheRatioColumnTheColumnsMoveAsDesigned) {
+  const auto px = [](double pixels) { return 10 + pixels * 25.4 / 96; };
+  struct Case {
+    const char* family;
+    const char* item;
+    double left;  // -1: not drawn
+  } cases[] = {
+      {"YN", "QRDBText1", 10},          {"YN", "QRDBText6", 126},          {"YN", "QRDBText8", 148},
+      {"YN", "QRDBText7", 168},         {"YN", "QRLabel17", 148},
+      {"YNNOZFBL", "QRDBText7", px(2)}, {"YNNOZFBL", "codeHeading", px(0)}, {"YNNOZFBL", "QRDBText1", px(87)},
+      {"YNNOZFBL", "QRLabel5", px(113)}, {"YNNOZFBL", "QRDBText2", px(276)}, {"YNNOZFBL", "QRLabel6", px(327)},
+      {"YNNOZFBL", "QRDBText3", px(453)}, {"YNNOZFBL", "QRLabel7", px(451)}, {"YNNOZFBL", "QRDBText4", px(519)},
+      {"YNNOZFBL", "QRLabel8", px(522)}, {"YNNOZFBL", "QRDBText5", px(590)}, {"YNNOZFBL", "QRLabel9", px(600)},
+      {"YNNOZFBL", "QRDBText6", px(646)}, {"YNNOZFBL", "QRLabel10", px(647)}, {"YNNOZFBL", "QRDBText8", -1},
+      {"YNNOZFBL", "QRLabel17", -1},
+  };
+  for (const char* family : {"YN", "YNNOZFBL"}) {
+    Params().ParamRQDZZ0_SETUP0 = family;
+    auto w = window();
+    const ListedBill bill = w->ListedBillAt(0);
+    const FilledBill filled = FillQueryBill(db(), w->PrintContext(bill), bill);
+    const printing::PreparedPage page = filled.form->Prepare(filled.page).pages[0];
+    for (const Case& c : cases) {
+      if (QString(c.family) != family) continue;
+      const printing::PreparedItem* item = page.find(c.item);
+      if (c.left < 0) {
+        EXPECT_TRUE(item == nullptr || item->text.isEmpty()) << family << " draws " << c.item;
+        continue;
+      }
+      ASSERT_NE(item, nullptr) << family << " " << c.item;
+      EXPECT_NEAR(item->rect.left(), c.left, 0.01) << family << " " << c.item;
+      // Every column stays on the paper's printed width.
+      EXPECT_LE(item->rect.right(), 200.01) << family << " " << c.item;
+    }
+  }
+}
+
+// The department's hospital of ZY_QDZHYEYYID reads the coded bill's lines by
+// national code, an item without one last; elsewhere by GJBM01 (the national
+// code, else the invoice item's code).
+TEST_P(QueryBillPrintTest, TheNationalCodeSiteOrdersTheLinesByNationalCode) {
+  MealWithoutNationalCode();
+  struct Case {
+    const char* family;
+    const char* site;
+    bool ctFirst;
+  } cases[] = {{"YN", "", false}, {"YN", "D7", true}, {"YNNOZFBL", "D7", true}, {"WUTREL", "D7", false}};
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamQDZHYEYYID = c.site;
+    auto w = window();
+    const QStringList t = texts(*w);
+    const auto at = [&](const QString& name) {
+      for (int i = 0; i < t.size(); ++i)
+        if (t[i].startsWith(name)) return i;
+      return -1;
+    };
+    ASSERT_GE(at("CT检查"), 0) << c.family;
+    ASSERT_GE(at("伙食"), 0) << c.family;
+    EXPECT_EQ(at("CT检查") < at("伙食"), c.ctFirst) << c.family << "/" << c.site;
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(QueryBillPrintTest);

@@ -2,7 +2,6 @@
 // one stay (the second with two lines of one item), an insurance centre's
 // ratios, and the dialog that builds the selection and prints.
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QListWidget>
@@ -458,14 +457,8 @@ TEST_P(SummaryBillTest, TheCodesAndRatiosSummaryPrintsOnTheDailyBillPrinter) {
   exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYDDYJ', 'Y', '999', '0')");
   db().commit();
   SysParams = std::make_unique<Tparameter>(Session().SystemCode);
-  Params().DailyBillForm = "Y";
-  Params().ParamQDDYSFMRQTDYJ = "Y";
-  auto billPrinter = printing::testing::CleanTempDir();
-  auto other = printing::testing::CleanTempDir();
-  Params().DailyBillPrinter = "pdf:" + billPrinter->path();
-  const QString saved = CurrentPrinterName();
-  SetDefaultPrinter("pdf:" + other->path(), true);
-  const QString before = CurrentPrinterName();
+  const printing::testing::PdfPrinterPair printers;
+  printers.PrintDailyBillsStraightOnIt();
   struct Case {
     const char* family;
     int onBillPrinter, elsewhere;  // PDFs in each folder after the print
@@ -480,11 +473,10 @@ TEST_P(SummaryBillTest, TheCodesAndRatiosSummaryPrintsOnTheDailyBillPrinter) {
     messages.inputAnswers.push_back({true, ""});
     dialog->btnSelectOKClick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(CurrentPrinterName(), before);
-    EXPECT_EQ(QDir(billPrinter->path()).entryList({"*.pdf"}, QDir::Files).size(), c.onBillPrinter);
-    EXPECT_EQ(QDir(other->path()).entryList({"*.pdf"}, QDir::Files).size(), c.elsewhere);
+    EXPECT_EQ(CurrentPrinterName(), printers.before);
+    EXPECT_EQ(printers.onBillPrinter(), c.onBillPrinter);
+    EXPECT_EQ(printers.elsewhere(), c.elsewhere);
   }
-  RestoreCurrentPrinter(saved);
 }
 
 // The hospital variant of path C: the stay's balance up to the last bill day,

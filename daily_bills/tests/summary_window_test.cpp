@@ -48,6 +48,7 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
     printing::testing::InstallShippedLayouts(programDir());
     UsePrintSession();
     savedParams_ = Params();
+    savedSession_ = Session();
     Params().ParamRQDBRPXFS = "9";
     // Z97501 returns a charged prescription and Z97502 a charged medical-tech
     // document; Z97503's return is of a settled document, and Z97504's
@@ -65,6 +66,7 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
   }
   void TearDown() override {
     Params() = savedParams_;
+    Session() = savedSession_;
     SysParams.reset();
     BillQueryFixture::TearDown();
   }
@@ -85,6 +87,7 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
     return out;
   }
   SystemParamValues savedParams_;
+  SessionState savedSession_;
 };
 
 TEST_P(SummaryWindowTest, TheUncorrectedViewListsStaysWithReturnsOfUnsettledCharges) {
@@ -441,6 +444,83 @@ TEST_P(SummaryWindowTest, OneBillFromTheWindow) {
   RestoreCurrentPrinter(savedPrinter);
   EXPECT_EQ(QDir(billPrinter->path()).entryList({"*.pdf"}, QDir::Files).size(), 2);
   EXPECT_TRUE(QDir(other->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+}
+
+// The one bill of the "YN" family follows the login hospital's variants (the
+// insured notice, the price-supervision line) but not the query window's
+// balance at the bill day's end; the site ZY_RQDHZQSRQYYID names reads from
+// 2010-11-20.
+TEST_P(SummaryWindowTest, TheHospitalVariantsOfTheWindow) {
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "0";
+  Session().HospitalId = "H7";
+  Session().DeptHospitalId = "D7";
+  Session().SiteId = "S7";
+  Params().ParamQDZHYEYYID = "D7";
+  Params().ParamQDYBYETSYYID = "H7";
+  UseParam("ZY_QDJGJDDHNR", "价格监督举报电话:12358");
+  UseParam("ZY_QDJGJDYYID", "H7");
+  for (const char* site : {"", "S8", "S7"}) {
+    UseParam("ZY_RQDHZQSRQYYID", site);
+    auto w = window();
+    EXPECT_EQ(w->edFromCZRQ->date(), QString(site) == "S7" ? QDate(2010, 11, 20) : QDate::currentDate()) << site;
+    EXPECT_EQ(w->edEndCZRQ->date(), QDate::currentDate()) << site;
+  }
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+  w->BtnQueryClick();
+  const FilledBill bill = w->OneBill();
+  ASSERT_TRUE(bill.form);
+  const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+  EXPECT_TRUE(texts.contains("预交总额:")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains("医保病人打印时余额不包含需扣除的起付线和分担比例"));
+  EXPECT_TRUE(texts.contains("价格监督举报电话:12358"));
+  EXPECT_FALSE(texts.contains("截止到"));
+}
+
+// This window prints "YNNOZFBL" as "YN": the one bill and every patient's
+// bills keep the ratio column where the layouts have it.
+TEST_P(SummaryWindowTest, TheRatioLessFamilyKeepsItsRatioColumnHere) {
+  Params().ParamRQDZZ0_SETUP0 = "YNNOZFBL";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->BtnQueryClick();
+  const FilledBill one = w->OneBill();
+  ASSERT_TRUE(one.form);
+  EXPECT_TRUE(one.form->Prepare(one.page).pages[0].texts().contains("自付(%)"));
+  const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+  ASSERT_TRUE(all.bill.form);
+  EXPECT_TRUE(all.bill.form->Prepare(all.bill.page).pages[0].texts().contains("自付(%)"));
+}
+
+// Every patient's bills of the per-charge-time family: each bill's span and
+// running statement end at the window's own times (its days run from
+// 00:00:00 to 23:59:59), not at the day-end setting ZY_RQDSJD.
+TEST_P(SummaryWindowTest, EveryPatientsPerChargeTimeBillsEndAtTheWindowsTimes) {
+  Params().ParamRQDZZ0_SETUP0 = "BVNRK";
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "2";
+  Params().ParamRQDSJD = "18:00:00";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->BtnQueryClick();
+  const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+  ASSERT_TRUE(all.bill.form);
+  QStringList texts;
+  for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
+  const QString joined = texts.join('|');
+  EXPECT_EQ(texts.count(" 00:00:00-23:59:59"), 2) << joined.toStdString();
+  EXPECT_TRUE(joined.contains("截止至20261201 23:59:59,")) << joined.toStdString();
+  EXPECT_TRUE(joined.contains("截止至20261202 23:59:59,"));
+  EXPECT_FALSE(joined.contains("18:00:00"));
 }
 
 // Family NY of the every-patient print: each stay's summary over the period,

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTableWidget>
+#include <optional>
 #include <stdexcept>
 
 #include "core/messages/messages.h"
@@ -225,6 +226,25 @@ TEST_F(GridReportTest, TheHandInListRoutineSetsTheLabelsAndPreviews) {
   EXPECT_FALSE(page.texts().contains(QStringLiteral("复核员签名:")));
   delete preview;
 
+  // A form's own print setting turns the operator's paper; unset, his orientation stands.
+  const struct {
+    std::optional<bool> landscape;
+    QSizeF size;
+  } turns[] = {{std::nullopt, {210, 297}}, {true, {297, 210}}, {false, {210, 297}}};
+  for (const auto& t : turns) {
+    list.landscape = t.landscape;
+    auto* turned = qobject_cast<TFormRpPreview*>(cashier::PrintListReport(list));
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->Pages().pages.at(0).size, t.size) << (t.landscape ? int(*t.landscape) : -1);
+    delete turned;
+  }
+  Params().PageOrientation = "1";
+  list.landscape = false;
+  auto* portrait = qobject_cast<TFormRpPreview*>(cashier::PrintListReport(list));
+  ASSERT_NE(portrait, nullptr);
+  EXPECT_EQ(portrait->Pages().pages.at(0).size, QSizeF(210, 297));
+  delete portrait;
+
   his::testing::RecordingPresenter presenter;
   list.labels = {{"lblNoSuch", "x"}};
   EXPECT_EQ(cashier::PrintListReport(list), nullptr);
@@ -316,6 +336,15 @@ TEST_F(AuditSheetPrintTest, TheStatisticsTemplateDrawsTitlesRowsAndPeriod) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
   EXPECT_FALSE(texts.contains("GHKS02"));
   delete preview;
+  // The page lies as the print setting says.
+  for (bool landscape : {true, false}) {
+    report.landscape = landscape;
+    auto* turned = qobject_cast<TFormRpPreview*>(cashier::PrintStatisticsReport(report));
+    ASSERT_NE(turned, nullptr);
+    const QSizeF size = turned->Pages().pages.at(0).size;
+    EXPECT_EQ(size.width() > size.height(), landscape) << size.width() << "x" << size.height();
+    delete turned;
+  }
 
   ASSERT_TRUE(QFile::remove(programDir() + QStringLiteral("/layouts/住院收费员缴款单.layout")));
   his::testing::RecordingPresenter presenter;

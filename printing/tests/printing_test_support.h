@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/base/app_paths.h"
+#include "core/devices/printer_switch.h"
+#include "core/params/system_params.h"
 #include "printing/rp_preview_form.h"
 #include "testing/db_fixture.h"
 #include "testing/test_paths.h"
@@ -33,6 +35,37 @@ inline std::unique_ptr<QTemporaryDir> CleanTempDir() {
     if (!d->path().contains(QLatin1String("cn"))) return d;
   }
 }
+
+// Two PDF printers for the prints that switch to the operator's bill
+// printer: `billPrinter` for that one, `other` made current first (`before`,
+// the printer a print must leave current). The printer current before the
+// pair comes back when it goes.
+struct PdfPrinterPair {
+  std::unique_ptr<QTemporaryDir> billPrinter = CleanTempDir();
+  std::unique_ptr<QTemporaryDir> other = CleanTempDir();
+  QString saved = CurrentPrinterName();
+  QString before;
+  PdfPrinterPair() {
+    SetDefaultPrinter(QStringLiteral("pdf:") + other->path(), true);
+    before = CurrentPrinterName();
+  }
+  ~PdfPrinterPair() { RestoreCurrentPrinter(saved); }
+  PdfPrinterPair(const PdfPrinterPair&) = delete;
+  PdfPrinterPair& operator=(const PdfPrinterPair&) = delete;
+  QString billPrinterName() const { return QStringLiteral("pdf:") + billPrinter->path(); }
+  // The operator prints daily bills straight, on `billPrinter` when the
+  // switch is allowed.
+  void PrintDailyBillsStraightOnIt() const {
+    Params().DailyBillForm = QStringLiteral("Y");
+    Params().ParamQDDYSFMRQTDYJ = QStringLiteral("Y");
+    Params().DailyBillPrinter = billPrinterName();
+  }
+  static qsizetype Pdfs(const QTemporaryDir& d) {
+    return QDir(d.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+  }
+  qsizetype onBillPrinter() const { return Pdfs(*billPrinter); }
+  qsizetype elsewhere() const { return Pdfs(*other); }
+};
 
 // The bill preview windows open now, oldest first.
 inline std::vector<TFormRpPreview*> OpenPreviews() {

@@ -6,10 +6,12 @@
 #include <QSqlQuery>
 #include <map>
 #include <memory>
+#include <set>
 #include <algorithm>
 #include <cmath>
 
 #include "core/db/money.h"
+#include "core/db/stored_proc.h"
 
 namespace his::schema {
 
@@ -83,9 +85,9 @@ const QList<ScaleTable>& ScaleTables() {
        {K::Int, K::Int, K::Text, K::Money, K::Money, K::Money, K::Money, K::Money},
        "BRID00"},
       {"ZY_BRJFB0", {"DJH000", "BRID00", "ZYID00", "JFLBID", "PJH000", "JFRQ00", "JFSJ00", "ZFFS00", "ZFFSMC", "JFJE00",
-                     "JFBZ00", "JFCZY0", "CZYXM0", "JKBID0", "JZDH00"},
+                     "JFBZ00", "JFCZY0", "CZYXM0", "JZDH00"},
        {K::Int, K::Int, K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Text, K::Money, K::Text, K::Int, K::Text,
-        K::Int, K::Int},
+        K::Int},
        "DJH000"},
       {"ZY_PJSYQK", {"PJH000", "PLBH00", "PJXH00", "PJZT00", "CZY000", "CZYXM0", "DYRQ00", "DYSJ00", "BRID00", "ZYID00",
                      "ZYH000", "XM0000", "JFLBID", "XJJE00", "SFDY00", "JZDH00"},
@@ -268,7 +270,7 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       put(tPaper, {pjh, 8, QStringLiteral("YJ%1").arg(pjh), QStringLiteral("0"), 1001, QStringLiteral("王收费"),
                     Day(day), time, brid, zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y"), QVariant()});
       put(tDeposit, {djh, brid, zyid, 2, pjh, Day(day), time, 1, QStringLiteral("现金"), M(amount), QStringLiteral("0"),
-                      1001, QStringLiteral("王收费"), 0, settlement});
+                      1001, QStringLiteral("王收费"), settlement});
     }
     if (settled) {
       // Its amounts by invoice item (the meals on the second receipt) and the
@@ -417,7 +419,8 @@ QString GeneratedRowsFilter(int table) {
     case tPatient: case tAccount: return QStringLiteral("BRID00 >= %1").arg(kPatientBase);
     case tStay: return QStringLiteral("ZYID00 >= %1").arg(kStayBase);
     case tDeposit: case tDocument: return QStringLiteral("DJH000 >= %1").arg(kNumberBase);
-    case tPaper: return QStringLiteral("PJH000 >= %1").arg(kNumberBase);
+    // The hand-in slips drawn after the load are the registration's, not the generator's.
+    case tPaper: return QStringLiteral("PJH000 >= %1 and PLBH00 <> 6").arg(kNumberBase);
     case tLine: return QStringLiteral("MXID00 >= %1").arg(kLineBase);
     case tSettlement: case tSettleItem: return QStringLiteral("JZDH00 >= %1").arg(kNumberBase);
   }
@@ -432,6 +435,55 @@ void AdvanceSequence(Database& db, const QString& sequence, const QString& table
   } else {
     db.exec("update XT_SEQUENCE set LAST_VALUE = :v where NAME = upper(:s) and LAST_VALUE < :v",
             {{":v", top}, {":s", sequence}});
+  }
+}
+
+// The cashiers hand in at the close of every day they took money or printed
+// paper on but the last, each day through the registration itself (the slip
+// drawn from their stock, its kinds, lines and accounting lines, the rows
+// marked), so the data holds what a year of hand-ins leaves and the last day
+// stays open for the hand-in desk. One registration per cashier and day in
+// the order of the days: the numbers they draw are the same on both engines.
+void HandInDaily(Database& db, const ScaleProgress& progress) {
+  std::map<qint64, std::set<QString>> days;
+  QSqlQuery q = db.select(QStringLiteral("select JFCZY0, JFRQ00 from ZY_BRJFB0 where DJH000 >= :n and JKBID0 = 0 "
+                                         "group by JFCZY0, JFRQ00 union select CZY000, DYRQ00 from ZY_PJSYQK "
+                                         "where PJH000 >= :n2 and JKDID0 = 0 group by CZY000, DYRQ00"),
+                          {{QStringLiteral(":n"), kNumberBase}, {QStringLiteral(":n2"), kNumberBase}});
+  while (q.next()) days[q.value(0).toLongLong()].insert(q.value(1).toString().trimmed());
+  q.finish();
+  qint64 total = 0, done = 0;
+  for (auto& [cashier, its] : days) {
+    its.erase(std::prev(its.end()));
+    total += qint64(its.size());
+  }
+  constexpr int kSlipKind = 6;
+  const QString close = QStringLiteral("23:59:59");
+  for (const auto& [cashier, its] : days) {
+    QSqlQuery who = db.select(QStringLiteral("select ZWXM00 || '_' || XKH000, ZWXM00 from BM_YGBM00 where YGBH00 = :c"),
+                              {{QStringLiteral(":c"), cashier}});
+    if (!who.next()) throw DbError(QStringLiteral("no employee %1").arg(cashier), QStringLiteral("scaled hand-ins"));
+    const QString key = who.value(0).toString().trimmed(), name = who.value(1).toString().trimmed();
+    who.finish();
+    for (const QString& day : its) {
+      const QString serial = callFunction(db, QStringLiteral("SF_ZY_GETPJXH"), {cashier, kSlipKind}).toString().trimmed();
+      StoredProc reg(db, QStringLiteral("SP_ZY_JKB000_REG000"));
+      reg.set("AS_JSRQ00", day).set("AS_JSSJ00", close).set("AD_CZY000", cashier).set("AS_CZYXM0", name);
+      reg.set("AS_SFY000", key).set("AS_YJJXH0", serial).set("AS_COMMIT", "N");
+      reg.exec();
+      if (!reg.succeeded())
+        throw DbError(reg.userMessage(), QStringLiteral("scaled hand-in of %1 on %2").arg(cashier).arg(day));
+      // Registered and its slip printed at the close of that day, not on the
+      // day the demo was loaded.
+      const Binds handIn{{QStringLiteral(":jk"), reg.text("AS_JKDH00").toLongLong()}, {QStringLiteral(":d"), day},
+                         {QStringLiteral(":t"), close}};
+      db.exec(QStringLiteral("update ZY_PJSYQK set DYRQ00 = :d, DYSJ00 = :t, SFDY00 = 'Y' "
+                             "where PJH000 = (select PJH000 from BM_JKB000 where JKDH00 = :jk)"),
+              handIn);
+      db.exec(QStringLiteral("update BM_JKB000 set JSRQ00 = :d, JSSJ00 = :t where JKDH00 = :jk"), handIn);
+      db.commit();
+      if (progress) progress(QStringLiteral("缴款"), ++done, total);
+    }
   }
 }
 
@@ -451,6 +503,14 @@ void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgres
   AdvanceSequence(db, "SQ_ZY_JZB000_JZDH00", "ZY_JZB000", "JZDH00");
   AdvanceSequence(db, "SQ_ZY_PJSYQK_PJH000", "ZY_PJSYQK", "PJH000");
   db.commit();
+  // The server learns the loaded tables the registration reads before a
+  // year of it runs, not whenever its own statistics come round.
+  if (db.engine() == Engine::PostgreSQL) {
+    for (const char* table : {"ZY_BRJFB0", "ZY_PJSYQK", "ZY_JZB000", "BM_JKB000"})
+      db.exec(QStringLiteral("analyze ") + QLatin1String(table));
+    db.commit();
+  }
+  HandInDaily(db, progress);
 }
 
 QByteArray DigestOfGeneration(const ScaleOptions& options) {

@@ -5,7 +5,7 @@
 // items and about 10 million charge lines in documents, a few stays of
 // 20,000 lines, and the settlements of the discharged stays with their
 // amounts by invoice item and their invoice papers (one settled stay of
-// 20,000 lines among them).
+// 20,000 lines among them); the cashier's days handed in but the last.
 //
 // The data is a pure function of scale and seed: the generator hands every
 // row to a sink, which either loads it (multi-row prepared inserts, one
@@ -60,7 +60,9 @@ class ScaleSink {
 QList<qint64> GenerateScaleData(const ScaleOptions& options, ScaleSink& sink, const ScaleProgress& progress = {});
 
 // Loads the scaled demo into a database that holds the demo hospital
-// (seedDemo) and no scaled data yet, then moves the sequences beyond it.
+// (seedDemo) and no scaled data yet, then moves the sequences beyond it; then
+// each cashier hands in every day of the data but the last, through
+// SP_ZY_JKB000_REG000 (registerProcedures first), the slip from his stock.
 void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgress& progress = {});
 
 // A digest (SHA-256, hex) of the generated rows, and of what a database holds

@@ -326,18 +326,26 @@ void registerHandIn(ProcCall& c) {
   std::map<QString, QString> notes;
   notes["01"] = paperRange(db, handIn, QStringLiteral("4, 8"));
   notes["02"] = paperRange(db, handIn, QStringLiteral("3, 10"));
-  // Every line in one statement: the lines are many, their values few.
+  // Every line in one statement: the lines are many, their values few. The
+  // codes and names are the program's own and stand in the text; only an
+  // amount that is not zero and a note that is there are bound, so the
+  // statement carries a handful of values rather than two hundred.
   QStringList rows;
   Binds lineBinds{{QStringLiteral(":jk"), handIn}};
   order = 0;
   for (const Line& line : kLines) {
     const QString code = QString::fromLatin1(line.code);
     const QString n = QString::number(++order);
-    rows << QStringLiteral("(:jk, %1, :c%1, :n%1, :a%1, :b%1, '1')").arg(n);
-    lineBinds.emplace_back(":c" + n, code);
-    lineBinds.emplace_back(":n" + n, QString::fromUtf8(line.name));
-    lineBinds.emplace_back(":a" + n, (amounts.count(code) ? amounts[code] : Money()).toVariant());
-    lineBinds.emplace_back(":b" + n, notes.count(code) ? notes[code] : QString());
+    QString amount = QStringLiteral("0"), note = QStringLiteral("null");
+    if (const auto a = amounts.find(code); a != amounts.end() && !a->second.isZero()) {
+      amount = ":a" + n;
+      lineBinds.emplace_back(amount, a->second.toVariant());
+    }
+    if (const auto b = notes.find(code); b != notes.end() && !b->second.isNull()) {
+      note = ":b" + n;
+      lineBinds.emplace_back(note, b->second);
+    }
+    rows << QStringLiteral("(:jk, %1, '%2', '%3', %4, %5, '1')").arg(n, code, QString::fromUtf8(line.name), amount, note);
   }
   db.exec(QStringLiteral("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BEIZHU, BZ0000) values ") +
               rows.join(QStringLiteral(", ")),
