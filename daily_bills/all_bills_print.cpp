@@ -322,13 +322,19 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
         row << t.first.toVariant() << t.second.toVariant();
       }
       PlainColumns(lines, {QStringLiteral("XMSL00")});
+      if (!narrow) lines = WardGroupedBillLines(db, std::move(lines), s, c.today, false);
       const QString page = narrow ? QStringLiteral("QuickRep2") : kReport;
+      printing::PageSetup setup = OperatorPage(s);
+      if (const QString error = ApplyRqdgscs(&setup, s.rqdgscs); !error.isEmpty()) {
+        out.bill.message = error;
+        return out;
+      }
       out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD1")), page, {}, {}, {}, false};
       LayoutForm& f = *out.bill.form;
-      f.SetPageSetup(page, OperatorPage(s));
+      f.SetPageSetup(page, setup);
       f.SetValue(narrow ? QStringLiteral("qrlbCZYXM2") : QStringLiteral("qrlbCZYXM"), s.operatorName);
-      f.SetValue(narrow ? QStringLiteral("qrlbYYMC2") : QStringLiteral("qrlbYYMC"), s.hospitalName);
-      if (c.centreChosen && !narrow) f.HideItem(page, QStringLiteral("QRDBText29"));
+      if (narrow) f.SetValue(QStringLiteral("qrlbYYMC2"), s.hospitalName);
+      if (c.centreChosen && !narrow) f.HideItem(page, QStringLiteral("QRDBText6"));
       f.SetData(page, std::move(lines));
       if (narrow) {
         f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);
@@ -375,20 +381,21 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       }
       PlainColumns(lines, {QStringLiteral("XMSL00"), QStringLiteral("XMDJ00"), QStringLiteral("HJJE00"), QStringLiteral("ZFJE00")});
       out.bills = int(stays.size());
+      lines = WardGroupedBillLines(db, std::move(lines), s, c.today, true);
       const QString page = QStringLiteral("QuickRep1");
+      printing::PageSetup setup = OperatorPage(s);
+      if (const QString error = ApplyRqdgscs(&setup, s.rqdgscs); !error.isEmpty()) {
+        out.bill.message = error;
+        return out;
+      }
       out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD1")), page, {}, {}, {}, false};
       LayoutForm& f = *out.bill.form;
-      f.SetPageSetup(page, OperatorPage(s));
+      f.SetPageSetup(page, setup);
       const auto shortDate = [](const QString& day) {
         return QDate::fromString(day, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd"));
       };
       f.SetValue(QStringLiteral("QRLabel38"), shortDate(c.fromDate) + QStringLiteral("~~") + shortDate(c.toDate));
       f.SetValue(QStringLiteral("QRLabel22"), s.operatorName);
-      f.SetValue(QStringLiteral("QRLabel20"), s.hospitalShortName);
-      if (!s.printSelfPaid) {
-        f.SetValue(QStringLiteral("QRLabel19"), QString());
-        f.SetValue(QStringLiteral("QRExpr4"), QString());
-      }
       f.SetData(page, std::move(lines));
       return out;
     }
@@ -502,14 +509,13 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       f.SetValue(QLatin1String(titleLabel), title + c.titleSuffix);
       f.SetValue(QLatin1String(operatorLabel), s.operatorName);
       if (report == WardCodedReport::Site) f.SetValue(QStringLiteral("QRLabel51"), c.todayText);
-      if (s.layoutFamily == QLatin1String("YNNOZFBL"))
-        for (const char* name : {"QRDBText5", "QRLabel16", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
+      if (s.layoutFamily == QLatin1String("YNNOZFBL")) HideWardRatioColumn(f, kReport);
       WardCodedSwitches sw;
       sw.report = report;
       sw.balanceLines = s.balanceLines;
       sw.balanceKind = s.balanceKind;
       sw.dayEnd = s.dayEnd;
-      sw.perChargeTime = s.layoutFamily == QLatin1String("BVNRK");
+      sw.perChargeTime = s.layoutFamily == QLatin1String("BVNRK") || c.billDaySpans;
       sw.fromDate = c.fromDate;
       sw.fromTime = c.fromTime;
       sw.toDate = c.toDate;

@@ -134,16 +134,7 @@ FilledBill GroupedBill(Database& db, const BillPrintSettings& s, const DetailBil
   FilledBill out{std::make_unique<LayoutForm>(kGroupedLayout), kReport, {}};
   LayoutForm& f = *out.form;
   PageSetup page = OperatorPage(s);
-  // The layout's own page set-up: ZY_RQDGSCS, when set, replaces the size
-  // and margins.
-  if (!s.rqdgscs.trimmed().isEmpty()) {
-    const BillLayoutPage fromParam = PageFromRqdgscs(s.rqdgscs);
-    if (!fromParam.error.isEmpty()) return {nullptr, {}, fromParam.error};
-    for (auto [to, from] : {std::pair{&page.width, fromParam.setup.width}, {&page.height, fromParam.setup.height},
-                            {&page.left, fromParam.setup.left}, {&page.right, fromParam.setup.right},
-                            {&page.top, fromParam.setup.top}, {&page.bottom, fromParam.setup.bottom}})
-      if (from) *to = from;
-  }
+  if (const QString error = ApplyRqdgscs(&page, s.rqdgscs); !error.isEmpty()) return {nullptr, {}, error};
   f.SetPageSetup(kReport, page);
   FillCaptions(f, s, bill);
   f.SetValue(QStringLiteral("qrlbzfamount"), BillAmountText(BillSelfPaid(db, bill)));

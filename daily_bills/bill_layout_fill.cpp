@@ -146,6 +146,17 @@ BillLayoutPage PageFromRqdgscs(const QString& value) {
   return page;
 }
 
+QString ApplyRqdgscs(printing::PageSetup* page, const QString& rqdgscs) {
+  if (rqdgscs.trimmed().isEmpty()) return {};
+  const BillLayoutPage given = PageFromRqdgscs(rqdgscs);
+  if (!given.error.isEmpty()) return given.error;
+  for (auto [to, from] : {std::pair{&page->width, given.setup.width}, {&page->height, given.setup.height},
+                          {&page->left, given.setup.left}, {&page->right, given.setup.right},
+                          {&page->top, given.setup.top}, {&page->bottom, given.setup.bottom}})
+    if (from) *to = from;
+  return {};
+}
+
 void NewLayoutBeforePrint(printing::LayoutForm& form, const NewLayoutSwitches& switches) {
   if (!switches.reductionShown) {
     form.SetValue(QStringLiteral("QRLabel29"), QString());

@@ -88,6 +88,10 @@ struct BillLayoutPage {
   QString error;
 };
 BillLayoutPage PageFromRqdgscs(const QString& value);
+// A layout's own page set-up before it prints: a ZY_RQDGSCS that is set
+// replaces the size and margins of `page` it gives (an empty one leaves
+// `page` as it is); the error of PageFromRqdgscs, with `page` untouched.
+QString ApplyRqdgscs(printing::PageSetup* page, const QString& rqdgscs);
 
 // TfrmZYSF_PreviewZYRQD_NEW before its QuickRep or QuickRep2 prints: the
 // reduction shown only with ZY_ZYRDSFXSJMJE "Y"; with ZY_QDSFDYZFJE "N" no

@@ -221,4 +221,47 @@ DataSet WardPlainBillLines(Database& db, DataSet lines, bool printSelfPaid) {
   return lines;
 }
 
+DataSet WardGroupedBillLines(Database& db, DataSet lines, const BillPrintSettings& s, const QString& today,
+                             bool perStay) {
+  const int key = lines.column(perStay ? QStringLiteral("ZYID00") : QStringLiteral("QDHZYH"));
+  const int stayColumn = lines.column(QStringLiteral("ZYID00"));
+  const int self = lines.column(QStringLiteral("ZFJE00")), itemSelf = lines.column(QStringLiteral("FPZFHJ"));
+  auto keyOf = [&](const QVariantList& row) { return key >= 0 ? row[key].toString() : QString(); };
+  QHash<QString, Money> totals;
+  for (const QVariantList& row : lines.rows) totals[keyOf(row)] += Money::fromVariant(self >= 0 ? row[self] : QVariant());
+  // Each stay's fee category and hospital line once, for all its bills.
+  struct Stay {
+    bool noSelfPaid;
+    QString hospitalLine;
+  };
+  QHash<qint64, Stay> stays;
+  lines.columns << QStringLiteral("ZF_HEAD") << QStringLiteral("ZFHJ_CAPTION") << QStringLiteral("ZFHJ_TOTAL")
+                << QStringLiteral("HOSPITAL_LINE");
+  for (QVariantList& row : lines.rows) {
+    const qint64 stay = stayColumn >= 0 ? row[stayColumn].toLongLong() : 0;
+    if (!stays.contains(stay)) {
+      const int category = db.scalar(QStringLiteral("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
+                                     {{QStringLiteral(":lvZYID00"), stay}})
+                               .toInt();
+      QString line = s.hospitalShortName;
+      if (s.balanceLines)
+        line += QStringLiteral("(") + today + QStringLiteral(":预交总额:") + GetQDYJJEText(db, stay) +
+                (category == 3 ? QStringLiteral("、打印时可用额:") : QStringLiteral("、打印时余额:")) +
+                GetZHYEText(db, stay, false) + QStringLiteral(")");
+      stays.insert(stay, {category == 1 || category == 3, line});
+    }
+    const Stay& st = stays[stay];
+    if (st.noSelfPaid) {
+      if (self >= 0) row[self] = QVariant();
+      if (itemSelf >= 0) row[itemSelf] = QVariant();
+    }
+    const bool total = !st.noSelfPaid && s.printSelfPaid;
+    row << (st.noSelfPaid ? QString() : QStringLiteral("自  付"))
+        << (total ? QStringLiteral("自付合计:") : QString())
+        << (total ? totals.value(keyOf(row)).rounded(2).toString(2) : QString()) << st.hospitalLine;
+  }
+  PlainColumns(lines, {QStringLiteral("XMSL00"), QStringLiteral("HJJE00"), QStringLiteral("ZFJE00")});
+  return lines;
+}
+
 }  // namespace his::daily_bills

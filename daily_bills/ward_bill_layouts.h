@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/db/database.h"
+#include "daily_bills/bill_detail_print.h"
 #include "printing/layout_form.h"
 #include "printing/report_filler.h"
 
@@ -79,5 +80,18 @@ void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitc
 // caption only while ZY_QDSFDYZFJE is not "N" (`printSelfPaid`). Each bill
 // sets its own, whatever the bill before it printed.
 printing::DataSet WardPlainBillLines(Database& db, printing::DataSet lines, bool printSelfPaid);
+
+// TfrmBQ_PreviewRQD1.QuickRep (`perStay` false: each bill, QDHZYH) and
+// QuickRep1 (`perStay`: each stay's summary, ZYID00): the lines (ZYID00,
+// HJJE00, ZFJE00 ...), each given its bill's hospital line HOSPITAL_LINE (the
+// short name, with balance lines the deposits and the balance at print time,
+// "可用额" for fee category 3) and its self-paid heading ZF_HEAD, caption
+// ZFHJ_CAPTION and total ZFHJ_TOTAL (the sum of ZFJE00). A patient of fee
+// category 1 or 3 prints no self-paid figure: heading, caption, total, the
+// lines' ZFJE00 and the items' FPZFHJ stay blank for that bill. With
+// ZY_QDSFDYZFJE "N" no bill prints the caption and
+// total. Amounts print unmasked. `today` is "YYYY-MM-DD".
+printing::DataSet WardGroupedBillLines(Database& db, printing::DataSet lines, const BillPrintSettings& settings,
+                                       const QString& today, bool perStay);
 
 }  // namespace his::daily_bills

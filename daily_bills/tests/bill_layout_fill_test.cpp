@@ -103,6 +103,30 @@ TEST(BillLayoutTextsTest, PageFromRqdgscs) {
   EXPECT_FALSE(bad.setup.width.has_value());
 }
 
+// A layout's own set-up over the page the print routine gave: an empty
+// parameter keeps that page, the numbers given replace their part of it.
+TEST(BillLayoutTextsTest, RqdgscsOverThePrintRoutinesPage) {
+  struct Case {
+    const char* value;
+    std::vector<double> page;  // width, height, left, right, top, bottom
+    const char* error;
+  } cases[] = {
+      {"", {150, 200, 1, 2, 3, 4}, ""},
+      {"180,250", {180, 250, 1, 2, 3, 4}, ""},
+      {"180,250,5,6,7,8", {180, 250, 5, 6, 7, 8}, ""},
+      {"180,X", {150, 200, 1, 2, 3, 4}, "系统参数ZY_RQDGSCS的第2项[X]不是数字，请和管理员联系！"},
+  };
+  for (const Case& c : cases) {
+    printing::PageSetup page;
+    page.width = 150, page.height = 200, page.left = 1, page.right = 2, page.top = 3, page.bottom = 4;
+    page.landscape = true;
+    EXPECT_EQ(ApplyRqdgscs(&page, c.value), c.error) << c.value;
+    EXPECT_EQ((std::vector<double>{*page.width, *page.height, *page.left, *page.right, *page.top, *page.bottom}), c.page)
+        << c.value;
+    EXPECT_TRUE(*page.landscape) << "the turn stays the routine's";
+  }
+}
+
 class BillLayoutFilesTest : public printing::testing::ProgramDirTest {};
 
 TEST_F(BillLayoutFilesTest, EveryBillLayoutLoadsWithItsPagesAndLabels) {
@@ -151,6 +175,8 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutLoadsWithItsPagesAndLabels) {
       {"TfrmBQ_PreviewRQD_NEW", "QuickRep2", 210.8, 279.4,
        {"QRLabel42", "qrlbCZYXM_1", "QRLabel51", "QRDBText43", "QRLabel54", "QRExpr6", "qrlbBRZHYE_1", "QRLabel55",
         "QRLabel56", "qrlbZGYS1"}},
+      {"TfrmBQ_PreviewRQD1", "QuickRep", 155.575, 284.956,
+       {"QRLabel1", "QRLabel16", "QRDBText6", "QRDBText7", "QRLabel14", "QRExpr1", "qrlbYYMC", "qrlbCZYXM"}},
       {"TfrmBQ_PreviewRQD1", "QuickRep1", 155.575, 284.956,
        {"QRLabel38", "QRLabel36", "QRDBText29", "QRDBText19", "QRLabel19", "QRExpr4", "QRLabel20", "QRLabel22"}},
       {"TfrmZYSF_PreviewHZZYRQD", "QuickRep", 210, 270,
@@ -175,7 +201,8 @@ DataSet EveryColumnLines() {
   d.columns = {"QDHZYH", "QDH000", "ZYID00", "ZYH000", "RYCWH0", "XM0000", "RYBQMC", "RZKSMC", "RYRQ00", "YJKE00",
                "SYKE00", "FYLJE0", "XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "HJJE00", "ZFJE00", "ZFBL00",
                "GJBM00", "FPXMMC", "FPHJJE", "FPZFHJ", "BH0000", "KDKSMC", "ZXKSMC", "XMJE00", "GFJE00", "ZFJE_RATIO",
-               "ZF_CAPTION", "ZF_TOTAL", "BRZHYE", "BRZHYE2", "BRZHYE3", "QZSJ00"};
+               "ZF_CAPTION", "ZF_TOTAL", "BRZHYE", "BRZHYE2", "BRZHYE3", "QZSJ00", "ZF_HEAD", "ZFHJ_CAPTION",
+               "ZFHJ_TOTAL", "HOSPITAL_LINE"};
   const char* items[][5] = {{"青霉素", "0.5g", "12.5", "西药费", "01"},
                             {"CT检查", "", "120", "检查费", "05"},
                             {"换药", "", "8", "治疗费", "07"}};
@@ -183,7 +210,7 @@ DataSet EveryColumnLines() {
     d.rows.push_back({"20261202_Z97501", "20261202", 97501, "Z97501", "A1", "张一", "外科病区", "外科", "20261130",
                       "500.00", "359.50", "140.50", i[0], i[1], "次", i[2], "1", i[2], "0", "0", "G-" + QString(i[4]),
                       i[3], i[2], "0", i[4], "外科", "放射科", i[2], "0", "0", "自付金额:", "0.00", "余额行", "", "",
-                      ""});
+                      "", "自  付", "自付合计:", "0.00", "示范医院(余额)"});
   return d;
 }
 
@@ -213,7 +240,9 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutFillsOnceWithItsCaptionsAndLines) {
       {"TfrmZYSF_RQDKSMX_Preview", "QuickRep", Lines, {"住院病人费用明细信息", "开单科室", "执行科室", "放射科", "120.00"}},
       {"TfrmBQ_PreviewRQD", "QuickRep", Lines, {"单价/自付", "张一", "青霉素", "140.50"}},
       {"TfrmBQ_PreviewRQD", "QuickRep1", Lines, {"500.00", "359.50", "换药", "140.50"}},
-      {"TfrmBQ_PreviewRQD1", "QuickRep", Lines, {"小计:", "西药费", "张一", "青霉素"}},
+      {"TfrmBQ_PreviewRQD1", "QuickRep", Lines,
+       {"Varnesh省医疗机构住院费用日清单", "日期：", "自  付", "小计:", "西药费", "张一", "青霉素", "自付合计:",
+        "示范医院(余额)", "医保病人打印时余额不包含需扣除的起付线和分担比例"}},
       {"TfrmBQ_PreviewRQD1", "QuickRep1",
        Lines,
        {"Varnesh省医疗机构住院费用汇总清单", "自付合计:", "小计:", "检查费", "120", "140.50",

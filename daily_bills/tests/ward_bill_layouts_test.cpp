@@ -3,6 +3,7 @@
 // bill before it printed.
 #include <gtest/gtest.h>
 
+#include "daily_bills/bill_detail_print.h"
 #include "daily_bills/ward_bill_layouts.h"
 #include "printing/layout_form.h"
 #include "printing/tests/printing_test_support.h"
@@ -270,6 +271,61 @@ TEST_P(WardBillLayoutsTest, EachPlainBillSetsItsOwnSelfPaidCaption) {
   const QStringList t = f.Prepare("QuickRep").pages[0].texts();
   EXPECT_EQ(t.count("自付金额:"), 2);
   EXPECT_EQ(t.count("Varnesh省医疗机构住院费用日清单"), 4);
+}
+
+// TfrmBQ_PreviewRQD1 over bills of fee categories 3, 1 and 2, by bill and by
+// stay: each bill's hospital line and self-paid figures are its own, none for
+// the first two, whatever the bill before printed.
+TEST_P(WardBillLayoutsTest, GroupedBillsCarryTheirOwnHospitalLineAndSelfPaidFigures) {
+  DataSet lines;
+  lines.columns = {"QDHZYH", "QDH000", "ZYID00", "RYCWH0", "XM0000", "ZYH000", "RYBQMC", "FPXMMC", "XMMC00", "XMDJ00",
+                   "XMSL00", "HJJE00", "ZFJE00", "FPHJJE", "FPZFHJ"};
+  const int stays[] = {94501, 94502, 94503};
+  for (int b = 0; b < 3; ++b)
+    for (const char* item : {"换药", "雾化"})
+      lines.rows.push_back({QStringLiteral("20261201_%1").arg(stays[b]), "20261201", stays[b], "NK01",
+                            QStringLiteral("病人%1").arg(b), "Z", "内科病区", "治疗费", item, "40", "1", "40.0000",
+                            "10.0000", "80", "20"});
+  BillPrintSettings s;
+  s.hospitalShortName = "示范医院";
+  struct Case {
+    bool balanceLines, printSelfPaid, perStay;
+    QStringList heads, captions, totals, lineSelfPaid, hospitalLines;
+  } cases[] = {
+      {false, true, false, {"", "", "自  付"}, {"", "", "自付合计:"}, {"", "", "20.00"}, {"", "", "10"},
+       {"示范医院", "示范医院", "示范医院"}},
+      {true, false, true, {"", "", "自  付"}, {"", "", ""}, {"", "", ""}, {"", "", "10"},
+       {"示范医院(2026-12-05:预交总额:0.00元、打印时可用额:0.00元)", "示范医院(2026-12-05:预交总额:0.00元、打印时余额:0.00元)",
+        "示范医院(2026-12-05:预交总额:0.00元、打印时余额:0.00元)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.balanceLines) + std::to_string(c.printSelfPaid));
+    s.balanceLines = c.balanceLines;
+    s.printSelfPaid = c.printSelfPaid;
+    const DataSet d = WardGroupedBillLines(db(), lines, s, "2026-12-05", c.perStay);
+    ASSERT_EQ(d.rows.size(), 6u);
+    for (int b = 0; b < 3; ++b)
+      for (size_t r : {size_t(2 * b), size_t(2 * b + 1)}) {
+        EXPECT_EQ(d.value(r, "ZF_HEAD").toString(), c.heads[b]) << r;
+        EXPECT_EQ(d.value(r, "ZFHJ_CAPTION").toString(), c.captions[b]) << r;
+        EXPECT_EQ(d.value(r, "ZFHJ_TOTAL").toString(), c.totals[b]) << r;
+        EXPECT_EQ(d.value(r, "ZFJE00").toString(), c.lineSelfPaid[b]) << r;
+        EXPECT_EQ(d.value(r, "FPZFHJ").toString(), b == 2 ? "20" : "") << r;
+        EXPECT_EQ(d.value(r, "HOSPITAL_LINE").toString(), c.hospitalLines[b]) << r;
+        EXPECT_EQ(d.value(r, "HJJE00").toString(), "40") << "unmasked";
+      }
+  }
+  // On paper: the third bill alone shows a self-paid heading and total.
+  s.balanceLines = false;
+  s.printSelfPaid = true;
+  printing::LayoutForm f("TfrmBQ_PreviewRQD1");
+  f.SetData("QuickRep", WardGroupedBillLines(db(), lines, s, "2026-12-05", false));
+  const QStringList t = f.Prepare("QuickRep").pages[0].texts();
+  EXPECT_EQ(t.count("Varnesh省医疗机构住院费用日清单"), 3);
+  EXPECT_EQ(t.count("自  付"), 1);
+  EXPECT_EQ(t.count("自付合计:"), 1);
+  EXPECT_EQ(t.count("示范医院"), 3);
+  EXPECT_TRUE(t.indexOf("自付合计:") > t.indexOf("病人2"));
 }
 
 HIS_INSTANTIATE_DB_TEST(WardBillLayoutsTest);
