@@ -387,6 +387,7 @@ QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) c
   c.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   c.todayText = Session().TodayText;
   c.priceNotice = SessionPriceNotice();
+  c.wrapLongTexts = Params().ParamQDDYSFGJNRCDZDHH.trimmed() == QLatin1String("Y");
   return c;
 }
 
