@@ -260,6 +260,22 @@ TEST_P(SummaryWindowTest, TheSummaryChoiceTheSpecialListAndTheListPrint) {
   EXPECT_EQ(printed[0], "外科三病区在院病人住院日清单汇总表|起止时间：2026-12-01 至 2026-12-02");
 }
 
+// The window opens without a box: its invoice-item chooser holds the items
+// in use behind its blank first entry, a retired one (SYBZ00 '1') left out.
+TEST_P(SummaryWindowTest, TheItemChooserHoldsTheItemsInUse) {
+  exec("update BM_FPXM00 set SYBZ00 = '1' where XMMC00 = '伙食费'");
+  db().commit();
+  const int inUse = db().scalar("select count(*) from BM_FPXM00 where NVL(SYBZ00, '0') <> '1'").toInt();
+  messages.clear();
+  auto w = window();
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+  QStringList items;
+  for (int i = 0; i < w->ExbFPXM->count(); ++i) items << w->ExbFPXM->itemText(i).trimmed();
+  EXPECT_EQ(items.size(), inUse + 1);
+  EXPECT_TRUE(items.contains("床位费"));
+  EXPECT_FALSE(items.contains("伙食费"));
+}
+
 TEST_P(SummaryWindowTest, TheItemMenuChosenAndDismissed) {
   Params().ParamQDHZSHTSDY = "N";
   auto w = window();
