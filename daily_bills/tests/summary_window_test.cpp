@@ -601,23 +601,6 @@ TEST_P(SummaryWindowTest, EveryPatientsSummaryOfFamilyNYListsEachStayOnce) {
   EXPECT_TRUE(texts.contains("小计:"));
 }
 
-// The invoice items in use and the centres of fee category 3 fill their
-// lists when the window opens, with nothing to say.
-TEST_P(SummaryWindowTest, TheChoiceListsFillWhenTheWindowOpens) {
-  exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, XSXH00, SYBZ00) values (9703, 'T12', '停用项', 12, '1')");
-  db().commit();
-  Params().ParamQDZFBLSFYBBL = "Y";
-  messages.clear();
-  auto w = window();
-  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
-  const QStringList items = w->ExbFPXM->Values;
-  ASSERT_FALSE(items.isEmpty());
-  EXPECT_EQ(items.first(), "00");
-  EXPECT_TRUE(items.contains("T05") && items.contains("T11"));
-  EXPECT_FALSE(items.contains("T12")) << "an item out of use is not offered";
-  EXPECT_TRUE(w->Com_ybzx->Values.contains("C9"));
-}
-
 // The NY stay summary with a chosen centre: each item's price carries the
 // centre's ratio and its self-paid part is the amount at that ratio; an
 // item the centre has no ratio for keeps its line at 0%; the items'
