@@ -56,14 +56,20 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 // 30,000 stays, 10 million lines), whose load takes half an hour: one
 // connection per engine for the whole process, on a database kept between
 // runs (a SQLite file in the temporary folder, a database on the HIS_TEST_PG
-// server, both named by the scale) and loaded again only when an earlier load
-// did not finish; nullptr for PostgreSQL without a server.
+// server, both named by the scale and the version of the data) and loaded
+// again only when an earlier load did not finish; nullptr for PostgreSQL
+// without a server.
+//
+// The version goes up whenever the generated data changes, so that a kept
+// demo of older data is never taken for the new one: 2, the cashiers' days
+// handed in but the last.
+constexpr int kKeptDemoVersion = 2;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;
   if (engine == Engine::PostgreSQL && PgServer().isEmpty()) return nullptr;
   const double scale = BenchScale();
-  const QString name = QStringLiteral("his_bench_demo_s%1").arg(qRound64(scale * 10000));
+  const QString name = QStringLiteral("his_bench_demo_s%1_v%2").arg(qRound64(scale * 10000)).arg(kKeptDemoVersion);
   ConnectionSettings s;
   s.engine = engine;
   bool fresh = false;

@@ -509,14 +509,13 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       f.SetValue(QLatin1String(titleLabel), title + c.titleSuffix);
       f.SetValue(QLatin1String(operatorLabel), s.operatorName);
       if (report == WardCodedReport::Site) f.SetValue(QStringLiteral("QRLabel51"), c.todayText);
-      if (s.layoutFamily == QLatin1String("YNNOZFBL"))
-        for (const char* name : {"QRDBText5", "QRLabel16", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
+      if (s.layoutFamily == QLatin1String("YNNOZFBL")) HideWardRatioColumn(f, kReport);
       WardCodedSwitches sw;
       sw.report = report;
       sw.balanceLines = s.balanceLines;
       sw.balanceKind = s.balanceKind;
       sw.dayEnd = s.dayEnd;
-      sw.perChargeTime = s.layoutFamily == QLatin1String("BVNRK");
+      sw.perChargeTime = s.layoutFamily == QLatin1String("BVNRK") || c.billDaySpans;
       sw.fromDate = c.fromDate;
       sw.fromTime = c.fromTime;
       sw.toDate = c.toDate;

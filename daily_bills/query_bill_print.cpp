@@ -433,9 +433,7 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_NEW")), kReport, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, setup);
-  if (noRatio) {
-    for (const char* name : {"QRDBText8", "QRLabel17", "QRShape8"}) f.HideItem(kReport, QLatin1String(name));
-  }
+  if (noRatio) HideRatioColumn(f, kReport);
   if (!c.settings.showRatio) RemoveRatioColumn(f, kReport, QStringLiteral("QRLabel17"), QStringLiteral("QRDBText8"));
   f.SetValue(QStringLiteral("QRLabel1"), c.settings.hospitalName + kBillTitle + c.titleSuffix);
   f.SetValue(QStringLiteral("qrlbCZYXM"), c.settings.operatorName);
@@ -607,6 +605,74 @@ FilledBill WideBill(Database& db, const QueryBillContext& c, const ListedBill& b
 }
 
 }  // namespace
+
+namespace {
+
+// One column's cell: its value field, heading and ruling, with the lefts
+// (and, where the design gives them, widths) it moves to, in pixels; -1
+// where the design says nothing.
+struct ColumnCell {
+  const char* field;
+  const char* heading;
+  const char* shape;
+  int fieldLeft, headingLeft, shapeLeft;
+  int fieldWidth = -1, shapeWidth = -1;
+};
+
+double Mm(int pixels) { return pixels * 25.4 / 96; }
+
+void Place(printing::LayoutForm& form, const QString& page, const char* name, int left, int right) {
+  if (printing::LayoutItem* item = form.EditItem(page, QLatin1String(name))) {
+    item->x = Mm(left);
+    item->w = Mm(right - left);
+  }
+}
+
+// The ratio column hidden, the cells (left to right, the first without a
+// left of its own: it ends where the second begins) moved, and the code
+// column in the room left of the first.
+void SpreadOverRatioColumn(printing::LayoutForm& form, const QString& page, std::initializer_list<const char*> ratio,
+                           std::vector<ColumnCell> cells, const char* codeField) {
+  for (const char* name : ratio) form.HideItem(page, QLatin1String(name));
+  ColumnCell& first = cells.front();
+  first.shapeLeft = cells[1].shapeLeft - first.shapeWidth;
+  first.fieldLeft = first.shapeLeft + 2;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    ColumnCell& c = cells[i];
+    if (c.shapeWidth < 0) c.shapeWidth = cells[i + 1].shapeLeft - c.shapeLeft;
+    const int right = c.shapeLeft + c.shapeWidth;
+    Place(form, page, c.shape, c.shapeLeft, right);
+    Place(form, page, c.field, c.fieldLeft, c.fieldWidth < 0 ? right : c.fieldLeft + c.fieldWidth);
+    Place(form, page, c.heading, c.headingLeft, right);
+  }
+  Place(form, page, "codeCell", 0, first.shapeLeft);
+  Place(form, page, "codeHeading", 0, first.shapeLeft);
+  Place(form, page, codeField, 2, first.shapeLeft - 2);
+}
+
+}  // namespace
+
+void HideRatioColumn(printing::LayoutForm& form, const QString& page) {
+  SpreadOverRatioColumn(form, page, {"QRDBText8", "QRLabel17", "QRShape8"},
+                        {{"QRDBText1", "QRLabel5", "QRShape1", -1, 113, -1, 184, 188},
+                         {"QRDBText2", "QRLabel6", "QRShape2", 276, 327, 273, 173, 176},
+                         {"QRDBText3", "QRLabel7", "QRShape3", 453, 451, 448},
+                         {"QRDBText4", "QRLabel8", "QRShape4", 519, 522, 515},
+                         {"QRDBText5", "QRLabel9", "QRShape5", 590, 600, 587},
+                         {"QRDBText6", "QRLabel10", "QRShape6", 646, 647, 644, -1, 71}},
+                        "QRDBText7");
+}
+
+void HideWardRatioColumn(printing::LayoutForm& form, const QString& page) {
+  SpreadOverRatioColumn(form, page, {"QRDBText5", "QRLabel16", "QRShape8"},
+                        {{"QRDBText7", "QRLabel5", "QRShape1", -1, 146, -1, 226, 228},
+                         {"QRDBText6", "QRLabel6", "QRShape2", 312, 402, 308, 206, 212},
+                         {"QRDBText8", "QRLabel7", "QRShape3", 524, 528, 518},
+                         {"QRDBText9", "QRLabel8", "QRShape4", 564, 573, 560},
+                         {"QRDBText10", "QRLabel9", "QRShape5", 611, 618, 607},
+                         {"QRDBText14", "QRLabel10", "QRShape6", 647, 647, 644, -1, 54}},
+                        "QRDBText11");
+}
 
 QString NationalCodeOrder(const QString& alias) {
   requireSqlName(alias);

@@ -52,6 +52,10 @@ struct QueryBillContext {
   // The price-supervision line the coded bill prints for the login hospital
   // ZY_QDJGJDYYID names (empty: none).
   QString priceNotice;
+  // The summary window's every-patient print of the per-charge-time family
+  // (printed as "YN"): each bill's time span and running statement end at
+  // the window's own times.
+  bool billDaySpans = false;
 };
 
 // The layouts of the query window's one-bill print, by family.
@@ -70,6 +74,14 @@ enum class QueryBillLayout {
 QueryBillLayout ChooseQueryBillLayout(const QString& family, const QString& twoColumnFr3);
 // Only "YN" and "YNNOZFBL" switch to the operator's bill printer.
 bool QueryBillUsesBillPrinter(const QString& family);
+
+// "YNNOZFBL" drops the ratio column and spreads the others over its room, as
+// the design moves them (in its screen pixels): TfrmZYSF_PreviewZYRQD_NEW's
+// one bill (HideRatioColumn) and TfrmBQ_PreviewRQD_NEW's ward bills
+// (HideWardRatioColumn). The code column, last on these layouts, goes to the
+// room the moved columns leave at the left.
+void HideRatioColumn(printing::LayoutForm& form, const QString& page);
+void HideWardRatioColumn(printing::LayoutForm& form, const QString& page);
 
 // The order of lines (alias `alias`) by national code, those without one
 // last as the shared schema's database sorts them.

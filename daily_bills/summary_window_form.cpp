@@ -363,10 +363,11 @@ ListedBill TfrmZYSF_PrintZYHuiZongRQD::currentBill() const { return ListedBillOf
 QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) const {
   QueryBillContext c;
   c.settings = SessionBillPrintSettings();
-  // This window prints the per-charge-time and template families on the
-  // coded layout.
-  if (c.settings.layoutFamily == QLatin1String("BVNRK") || c.settings.layoutFamily == QLatin1String("FYQD"))
-    c.settings.layoutFamily = QStringLiteral("YN");
+  // This window prints the per-charge-time, template and ratio-less families
+  // as the coded layout, ratio column included.
+  c.billDaySpans = c.settings.layoutFamily == QLatin1String("BVNRK");
+  for (const char* family : {"BVNRK", "FYQD", "YNNOZFBL"})
+    if (c.settings.layoutFamily == QLatin1String(family)) c.settings.layoutFamily = QStringLiteral("YN");
   c.viewName = SourceView;
   c.motherInfantShown = motherInfantShown_;
   const bool chooser = Com_ybzx->isVisible();

@@ -27,6 +27,7 @@
 #include "core/widgets/input_controls.h"
 #include "deposits/cash_change_form.h"
 #include "deposits/deposit_desk_service.h"
+#include "deposits/deposit_entry_checks.h"
 #include "deposits/payment_list_form.h"
 #include "deposits/pending_charges.h"
 #include "deposits/pending_items_form.h"
@@ -824,13 +825,7 @@ void TfrmMZSF_MZYJJ0_Reg000::BtdjmxClick() {
 // ---- saving --------------------------------------------------------------------
 
 void TfrmMZSF_MZYJJ0_Reg000::btnOKClick() {
-  const QString current = GetReceiptNo(mode_).trimmed();
-  if (current != edYJJPJH->text().trimmed()) {
-    if (!AskYesNo(QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:") + current,
-                  QStringLiteral("票据序号")))
-      return;
-    edYJJPJH->setText(current);
-  }
+  if (!AdoptCurrentReceiptSerial(edYJJPJH, GetReceiptNo(mode_).trimmed())) return;
   if (!btnOK->isEnabled()) return;
   btnOK->setEnabled(false);
   try {
@@ -913,30 +908,12 @@ bool TfrmMZSF_MZYJJ0_Reg000::SaveDeposit() {
   if (refunding() && method != kCash && method != kBankCard && !pos && amount.abs() > transferBalance)
     return refuse(QStringLiteral("系统提示"), QStringLiteral("您所输入的退款金额超过病人的转账余额,请重新输入!"), edYJJE00);
   if (!cashLike) {
-    const QString leastText = StoreParam("ZY_YJJFXJZFZDXE", "100").trimmed();
-    const Money least = Money::parse(leastText).value_or(Money());
-    if (least > Money() && amount.abs() < least)
-      return refuse(QStringLiteral("系统提示"),
-                    QStringLiteral("不能收金额小于系统设定的") + leastText + QStringLiteral("的") + method +
-                        QStringLiteral("金额,请重新输入!"),
-                    nullptr);
+    if (const QString least = NonCashLeastRefusal(method, amount); !least.isEmpty())
+      return refuse(QStringLiteral("系统提示"), least, nullptr);
   }
-  const Money confirmAbove = Money::parse(StoreParam("ZY_YJJJKZGXE", "0")).value_or(Money());
-  if (confirmAbove > Money() && amount > confirmAbove &&
-      !AskYesNo(QStringLiteral("确定收取病人") + method + QStringLiteral("金额 ") + amount.toString(2) + QStringLiteral(" 元吗?"),
-                QStringLiteral("提示")))
-    return refuse({}, {}, nullptr);
+  if (!ConfirmAmountAboveLimit(method, amount, amount.toString(2))) return refuse({}, {}, nullptr);
 
-  DepositPosting p;
-  p.patientId = patientId_;
-  p.operatorId = Session().OperatorId;
-  p.operatorName = Session().OperatorName;
-  p.category = edJFLBMC->currentText();
-  p.method = method;
-  p.amount = amount;
-  p.alarm = Money::parse(edBJJE00->text()).value_or(Money());
-  p.stop = Money::parse(edTYJE00->text()).value_or(Money());
-  p.arrears = Money::parse(edYXQFJE->text()).value_or(Money());
+  DepositPosting p = DeskPosting(patientId_, edJFLBMC->currentText(), method, amount, edBJJE00, edTYJE00, edYXQFJE);
   p.number = edZPHM00->text();
   p.bank = edKHYH00->currentText();
   p.unit = edZZDW00->currentText();

@@ -18,6 +18,7 @@
 #include "core/session/session_state.h"
 #include "deposits/account_service.h"
 #include "deposits/cash_change_form.h"
+#include "deposits/deposit_entry_checks.h"
 #include "deposits/top_up_service.h"
 
 namespace his::deposits {
@@ -208,13 +209,7 @@ void TFrmZYSF_YJJBJ0::edYJJE00Change() {
 }
 
 void TFrmZYSF_YJJBJ0::btnOKClick() {
-  const QString current = CurrentSerial();
-  if (current != edYJJPJH->text().trimmed()) {
-    if (!AskYesNo(QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:") + current,
-                  QStringLiteral("票据序号")))
-      return;
-    edYJJPJH->setText(current);
-  }
+  if (!AdoptCurrentReceiptSerial(edYJJPJH, CurrentSerial())) return;
   if (!btnOK->isEnabled()) return;
   btnOK->setEnabled(false);
   bool posted = false;
@@ -264,30 +259,12 @@ bool TFrmZYSF_YJJBJ0::SaveTopUp() {
   if (method != kCash && edZPHM00->text().trimmed().isEmpty())
     return refuse(QStringLiteral("系统提示"), QStringLiteral("请输入支票号码!"), edZPHM00);
   if (method != kCash) {
-    const QString leastText = StoreParam("ZY_YJJFXJZFZDXE", "100").trimmed();
-    const Money least = Money::parse(leastText).value_or(Money());
-    if (amount.abs() < least)
-      return refuse(QStringLiteral("系统提示"),
-                    QStringLiteral("不能收金额小于系统设定的") + leastText + QStringLiteral("的") + method +
-                        QStringLiteral("金额,请重新输入!"),
-                    nullptr);
+    if (const QString least = NonCashLeastRefusal(method, amount); !least.isEmpty())
+      return refuse(QStringLiteral("系统提示"), least, nullptr);
   }
-  const Money confirmAbove = Money::parse(StoreParam("ZY_YJJJKZGXE", "0")).value_or(Money());
-  if (confirmAbove > Money() && amount > confirmAbove &&
-      !AskYesNo(QStringLiteral("确定收取病人") + method + QStringLiteral("金额 ") + typed + QStringLiteral(" 元吗?"),
-                QStringLiteral("提示")))
-    return refuse({}, {}, nullptr);
+  if (!ConfirmAmountAboveLimit(method, amount, typed)) return refuse({}, {}, nullptr);
 
-  DepositPosting p;
-  p.patientId = patientId_;
-  p.operatorId = Session().OperatorId;
-  p.operatorName = Session().OperatorName;
-  p.category = edJFLBMC->currentText();
-  p.method = method;
-  p.amount = amount;
-  p.alarm = Money::parse(edBJJE00->text()).value_or(Money());
-  p.stop = Money::parse(edTYJE00->text()).value_or(Money());
-  p.arrears = Money::parse(edYXQFJE->text()).value_or(Money());
+  DepositPosting p = DeskPosting(patientId_, edJFLBMC->currentText(), method, amount, edBJJE00, edTYJE00, edYXQFJE);
   p.number = edZPHM00->text().trimmed();
   p.bank = edKHYH00->text().trimmed();
   p.unit = edZZDW00->text().trimmed();

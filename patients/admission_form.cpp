@@ -32,6 +32,7 @@
 #include "core/session/sql_routines.h"
 #include "deposits/account_service.h"
 #include "deposits/deposit_desk_service.h"
+#include "deposits/deposit_entry_checks.h"
 #include "deposits/guarantee_entry_form.h"
 #include "deposits/pay_method_combo.h"
 #include "insurance/devices/card_buy_form.h"
@@ -703,13 +704,7 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick() {
       probe.centre = probe.recordNo = QStringLiteral("-");
       if (auto r = CheckEntryFields(db, probe, early); !r.ok()) return refuse(r);
     }
-    const QString serial = CurrentDepositSerial(db, Session().OperatorId);
-    if (serial != edYJJPJH->text().trimmed()) {
-      if (!AskYesNo(QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:") + serial,
-                    QStringLiteral("票据序号")))
-        return;
-      edYJJPJH->setText(serial);
-    }
+    if (!deposits::AdoptCurrentReceiptSerial(edYJJPJH, CurrentDepositSerial(db, Session().OperatorId))) return;
     if (edBRZJLX->currentText().trimmed().isEmpty()) edBRZJLX->setEditText(QStringLiteral("身份证"));
     if (sw.coopScheme && edBRGFZH->text().trimmed().isEmpty()) edBRGFZH->setText("0");
     entry = readEntry();

@@ -31,6 +31,7 @@
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
 #include "deposits/deposit_desk_service.h"
+#include "deposits/deposit_entry_checks.h"
 #include "patients/address_form.h"
 #include "patients/admission_desk_service.h"
 #include "patients/age_service.h"
@@ -703,13 +704,7 @@ void TfrmZYSF_BRRYDJ::AskScheduledAdmissionDates() {
 }
 
 bool TfrmZYSF_BRRYDJ::ConfirmReceiptSerial() {
-  const QString serial = CurrentDepositSerial(database(), Session().OperatorId);
-  if (serial == edYJJPJH->text().trimmed()) return true;
-  if (!AskYesNo(QStringLiteral("票据序号的生成发生错误,是否要立刻更改票据序号? 系统票据序号:") + serial,
-                QStringLiteral("票据序号")))
-    return false;
-  edYJJPJH->setText(serial);
-  return true;
+  return deposits::AdoptCurrentReceiptSerial(edYJJPJH, CurrentDepositSerial(database(), Session().OperatorId));
 }
 
 void TfrmZYSF_BRRYDJ::AskInsuredReadmission() {

@@ -59,6 +59,12 @@ void FillPayments(QTableWidget* g, const std::vector<SettlementPayment>& rows) {
   }
 }
 
+// What the dialogs read before they wait for the cashier is not held open
+// behind them; work the caller has open (with writes) stays as it is.
+void EndReads(Database& db) {
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+}
+
 }  // namespace
 
 // ---- TfrmMZSF_MMHD -----------------------------------------------------------
@@ -107,6 +113,7 @@ bool TfrmMZSF_MMHD::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMZSF_MMHD::btnOKClick() {
   Database& db = db_ ? *db_ : HisDb();
   const AuditorCheck check = CheckAuditor(db, Session().SystemCode, edtUser->text(), edtPasswd->text(), allowed_);
+  EndReads(db);
   if (check.employee == 0 || !check.refusal.isEmpty()) {
     if (check.focus == AuditorCheck::None) {
       ShowMessageBox(check.refusal, 0);
@@ -281,8 +288,9 @@ void TFrmZYSF_YTYHK::LoadRefundSources(qint64 patient) {
   edSJXJJE->setText(edYTKZE0->text());
   edSJYHK->setText(QStringLiteral("0.00"));
   Database& db = database();
-  FillPayments(gridCards, CardPaymentsOfSettlement(db, patient, settlement_, from_, to_, params_.terminalMode()));
-  FillPayments(gridPayments, PaymentsOfSettlement(db, patient, settlement_, cashDocument_));
+  FillPayments(gridCards,
+               CardPaymentsOfSettlement(db, patient, settlement_, from_, to_, params_.terminalMode(), deposits_));
+  FillPayments(gridPayments, PaymentsOfSettlement(db, patient, settlement_, cashDocument_, deposits_));
   const bool terminal = params_.terminalMode();
   BtnConfirm->setText(terminal ? QStringLiteral("POS退款(&Q)") : QStringLiteral("确定(&Q)"));
   CBPOSJHSJ->setVisible(terminal);
@@ -330,6 +338,7 @@ void TFrmZYSF_YTYHK::BtnConfirmClick() {
     TfrmMZSF_MMHD audit(this);
     audit.setDatabase(db_);
     audit.SetAllowedList(auditors);
+    EndReads(database());
     const int employee = audit.exec() == QDialog::Accepted ? audit.Employee() : 0;
     if (!AuditorListed(auditors, employee))
       return ShowMessageBox(QStringLiteral("银行卡退还审核员密码错误，无法以银行卡退款！"), 0);
@@ -343,7 +352,7 @@ void TFrmZYSF_YTYHK::BtnConfirmClick() {
     // no lock waits on the cashier's choice; inside a settlement's work it
     // goes with that work.
     const bool ownWork = !db.holdsWrites();
-    batch_ = FillRefundBatch(db, stay_, settlement_, from_, to_, bank);
+    batch_ = FillRefundBatch(db, stay_, settlement_, from_, to_, bank, deposits_);
     if (ownWork) db.commit();
     if (batch_ <= 0) {
       edSJYHK->setText(QStringLiteral("0"));
@@ -353,6 +362,7 @@ void TFrmZYSF_YTYHK::BtnConfirmClick() {
       pick.setDatabase(db_);
       pick.setCommitChoice(ownWork);
       pick.SetYTKPOS_ID0000(batch_);
+      if (ownWork) EndReads(db);
       if (pick.exec() != QDialog::Accepted) {
         batch_ = 0;
         edSJYHK->setText(QStringLiteral("0"));
@@ -377,7 +387,7 @@ RefundChoice ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplit
   none.cash = request.refund > Money() ? request.refund : Money();
   const QDate today = QDate::fromString(request.today, QStringLiteral("yyyyMMdd"));
   const QString from = today.addDays(-CardRefundDaysBack(params.cardRefund)).toString(QStringLiteral("yyyyMMdd"));
-  const Money cardRefundable = CardRefundable(db, request.stay, request.patient, request.settlement);
+  const Money cardRefundable = CardRefundable(db, request.stay, request.patient, request.settlement, request.deposits);
   if (!RefundSplitOpens(params, request.mode, request.refund, cardRefundable)) return none;
   TFrmZYSF_YTYHK dialog(parent);
   dialog.setDatabase(&db);
@@ -390,7 +400,9 @@ RefundChoice ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplit
   dialog.SetJZDH00(request.settlement);
   dialog.SetXJDJH0(request.cashDocument);
   dialog.SetZYID00(request.stay);
+  dialog.SetJFDJHS(request.deposits);
   dialog.LoadRefundSources(request.patient);
+  EndReads(db);
   if (dialog.exec() != QDialog::Accepted) {
     // Nothing chosen: everything in cash; the dialog's texts still go along.
     RefundChoice texts = dialog.Result();

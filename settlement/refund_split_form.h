@@ -80,6 +80,9 @@ class TFrmZYSF_YTYHK : public QDialog {
   void SetJZDH00(qint64 v) { settlement_ = v; }
   void SetXJDJH0(qint64 v) { cashDocument_ = v; }
   void SetZYID00(qint64 v) { stay_ = v; }
+  // Before the settlement is booked (JZDH00 0): the deposits it is about to
+  // take back, as the booking lists them; their card payments are refunded.
+  void SetJFDJHS(const QString& v) { deposits_ = v; }
   void SetPOSStartDate(const QString& v) { from_ = v; }
   void SetPOSEndDate(const QString& v) { to_ = v; }
   void LoadRefundSources(qint64 patient);
@@ -108,23 +111,26 @@ class TFrmZYSF_YTYHK : public QDialog {
   RefundSplitParams params_;
   Money total_, cardTotal_, charges_;
   qint64 settlement_ = 0, cashDocument_ = 0, stay_ = 0, patient_ = 0;
-  QString from_, to_;
+  QString from_, to_, deposits_;
   RefundChoice result_;
   qint64 batch_ = 0;
 };
 
 // What ChooseJSRefundWays is given: the form's CZBZ as the mode ("1" a
 // discharge settlement), the stay, the patient, the settlement, its charges,
-// the money due back and the booking's cash refund document.
+// the money due back and the booking's cash refund document. Asked before
+// the booking: settlement and document 0, and the deposits it will take back.
 struct RefundWaysRequest {
   QString mode;
   qint64 stay = 0, patient = 0, settlement = 0;
   Money charges, refund;
   qint64 cashDocument = 0;
+  QString deposits;
   QString today;  // YYYYMMDD, the server's
 };
 // Opens the split when there is something to split; the chosen ways (nothing
-// chosen: everything in cash, `chosen` false).
+// chosen: everything in cash, `chosen` false). With no write work open, no
+// transaction stays open while one of its dialogs waits for the cashier.
 RefundChoice ChooseJSRefundWays(QWidget* parent, Database& db, const RefundSplitParams& params,
                               const RefundWaysRequest& request);
 

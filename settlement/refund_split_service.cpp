@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/db/deposit_takeback.h"
 #include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
@@ -34,8 +35,10 @@ int CardRefundDaysBack(const QString& cardRefundParam) {
   return ok && days > 0 ? days : 0;
 }
 
-Money CardRefundable(Database& db, qint64 stay, qint64 patient, qint64 settlement) {
-  return Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_YHKTKJE"), {stay, patient, settlement}));
+Money CardRefundable(Database& db, qint64 stay, qint64 patient, qint64 settlement, const QString& deposits) {
+  QVariantList args{stay, patient, settlement};
+  if (settlement == 0 && !deposits.isEmpty()) args << deposits;
+  return Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_YHKTKJE"), args));
 }
 
 bool RefundSplitOpens(const RefundSplitParams& p, const QString& mode, const Money& refund, const Money& cardRefundable) {
@@ -57,31 +60,43 @@ SettlementPayment PaymentOf(const QSqlQuery& q) {
   return p;
 }
 
+// Before the booking (settlement 0): only the listed deposits it takes back.
+QString ListedOnly(qint64 settlement, const QString& deposits, const QString& column, Binds& binds) {
+  if (settlement != 0 || deposits.isEmpty()) return {};
+  return ParseDepositList(deposits).condition(column, binds);
+}
+
 }  // namespace
 
 std::vector<SettlementPayment> CardPaymentsOfSettlement(Database& db, qint64 patient, qint64 settlement,
-                                                        const QString& from, const QString& to, bool terminalMode) {
+                                                        const QString& from, const QString& to, bool terminalMode,
+                                                        const QString& deposits) {
+  Binds binds{{":lvbrid00", patient}, {":lvJZDH00", settlement}, {":Lvksrq00", from}, {":lvjsrq00", to}};
   QString sql =
       "select a.DJH000, a.JFRQ00, a.JFSJ00, a.ZFFSMC, a.ZPH000, a.JFJE00 from zy_brjfb0 a where a.brid00 = :lvbrid00 "
-      "and a.ZFFS00 = 8 and a.JFBZ00 = '0' and a.JZDH00 = :lvJZDH00 and a.JFRQ00 >= :Lvksrq00 and a.jfrq00 <= :lvjsrq00 ";
+      "and a.ZFFS00 = 8 and a.JFBZ00 = '0' and a.JZDH00 = :lvJZDH00 and a.JFRQ00 >= :Lvksrq00 and a.jfrq00 <= :lvjsrq00" +
+      ListedOnly(settlement, deposits, QStringLiteral("a.DJH000"), binds) + " ";
   if (terminalMode)
     sql += "and exists (select 1 from ZY_POSLSZ b where b.brid00 = a.brid00 and b.DJH000 = a.djh000 "
            "and b.JYLX00 = '00' and b.ZT0000 = '1') order by a.jfrq00 desc, a.JFSJ00 desc";
   else
     sql += "order by a.jfrq00, a.JFSJ00";
-  QSqlQuery q = db.select(sql, {{":lvbrid00", patient}, {":lvJZDH00", settlement}, {":Lvksrq00", from}, {":lvjsrq00", to}});
+  QSqlQuery q = db.select(sql, binds);
   std::vector<SettlementPayment> out;
   while (q.next()) out.push_back(PaymentOf(q));
   return out;
 }
 
 std::vector<SettlementPayment> PaymentsOfSettlement(Database& db, qint64 patient, qint64 settlement,
-                                                    qint64 cashRefundDocument) {
+                                                    qint64 cashRefundDocument, const QString& deposits) {
+  Binds binds{{":lvbrid00", patient}, {":lvJZDH00", settlement}, {":LVDJH000", cashRefundDocument}};
   QSqlQuery q = db.select(
       "select A.DJH000, A.JFRQ00, A.JFSJ00, A.ZFFSMC, A.ZPH000, A.JFJE00 from zy_brjfb0 A, zy_pjsyqk C "
       "where A.PJH000 = C.PJH000 and A.JFJE00 <> 0 and A.brid00 = :lvbrid00 and A.JZDH00 = :lvJZDH00 "
-      "and A.DJH000 <> :LVDJH000 order by A.jfrq00 desc, A.JFSJ00 desc",
-      {{":lvbrid00", patient}, {":lvJZDH00", settlement}, {":LVDJH000", cashRefundDocument}});
+      "and A.DJH000 <> :LVDJH000" +
+          ListedOnly(settlement, deposits, QStringLiteral("A.DJH000"), binds) +
+          " order by A.jfrq00 desc, A.JFSJ00 desc",
+      binds);
   std::vector<SettlementPayment> out;
   while (q.next()) out.push_back(PaymentOf(q));
   return out;
@@ -95,6 +110,25 @@ StayName ReadStayName(Database& db, qint64 stay) {
     s.name = q.value(1).toString().trimmed();
   }
   return s;
+}
+
+MoneyDueBack DueBackBeforeBooking(Database& db, qint64 patient, qint64 account, const QString& deposits,
+                                  const Money& topUp, const QString& topUpMethod, const Money& patientPart) {
+  constexpr int kCashMethod = 1;
+  Binds binds{{":lvBRID00", patient}, {":lvJFLBID", account}};
+  QSqlQuery q = db.select("select ZFFS00, JFJE00 from ZY_BRJFB0 where BRID00 = :lvBRID00 and JFLBID = :lvJFLBID "
+                          "and JZDH00 = 0 and JFBZ00 <> '2'" +
+                              ParseDepositList(deposits).condition(QStringLiteral("DJH000"), binds),
+                          binds);
+  Money cash, transfer;
+  while (q.next()) (q.value(0).toInt() == kCashMethod ? cash : transfer) += Money::fromVariant(q.value(1));
+  q.finish();
+  if (!topUp.isZero()) {
+    const QVariant method =
+        db.scalar("select ZFFSBH from vw_bm_brzffs where ZFFSMC = :lvZFFSMC", {{":lvZFFSMC", topUpMethod.trimmed()}});
+    (method.toInt() == kCashMethod ? cash : transfer) += topUp;
+  }
+  return SplitDueBack(cash, transfer, patientPart);
 }
 
 QString CheckRefundSplit(const RefundSplitParams& p, const Money& total, const Money& cardTotal, const Money& card,
@@ -140,10 +174,11 @@ AuditorCheck CheckAuditor(Database& db, const QString& systemCode, const QString
 }
 
 qint64 FillRefundBatch(Database& db, qint64 stay, qint64 settlement, const QString& from, const QString& to,
-                       const Money& cardAmount) {
+                       const Money& cardAmount, const QString& deposits) {
   StoredProc sp(db, QStringLiteral("SP_ZY_CYJS00_POSYHK"));
   sp.set("PZYID00", stay).set("PJZDH00", settlement).set("PKSRQ00", from).set("PJSRQ00", to).set("PYHTKJE",
                                                                                                    cardAmount.toVariant());
+  if (settlement == 0 && !deposits.isEmpty()) sp.set("PJFDJHS", deposits);
   sp.exec();
   return sp.get("PID0000").toLongLong();
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/db/database.h"
+#include "core/db/deposit_takeback.h"
 #include "core/db/money.h"
 #include "insurance/devices/bank_pos_record.h"
 
@@ -45,8 +46,12 @@ RefundSplitParams LoadRefundSplitParams();
 // a number; 0 when negative or not a number.
 int CardRefundDaysBack(const QString& cardRefundParam);
 
+// Before the settlement is booked (settlement 0) its card payments are those
+// among the deposits it is about to take back: `deposits` is the booking's
+// deposit list ("71001,71002,0"); empty: every open one of the patient.
+
 // SF_ZY_YHKTKJE: what the settlement's card payments can still take back.
-Money CardRefundable(Database& db, qint64 stay, qint64 patient, qint64 settlement);
+Money CardRefundable(Database& db, qint64 stay, qint64 patient, qint64 settlement, const QString& deposits = {});
 
 // Whether the split dialog opens for the amount due back.
 bool RefundSplitOpens(const RefundSplitParams& p, const QString& mode, const Money& refund, const Money& cardRefundable);
@@ -60,14 +65,22 @@ struct SettlementPayment {
 // The card payments of the settlement within the period (terminal mode: only
 // those a done terminal sale paid), newest first in terminal mode.
 std::vector<SettlementPayment> CardPaymentsOfSettlement(Database& db, qint64 patient, qint64 settlement,
-                                                        const QString& from, const QString& to, bool terminalMode);
+                                                        const QString& from, const QString& to, bool terminalMode,
+                                                        const QString& deposits = {});
 // Every payment the settlement took back except the cash refund document.
 std::vector<SettlementPayment> PaymentsOfSettlement(Database& db, qint64 patient, qint64 settlement,
-                                                    qint64 cashRefundDocument);
+                                                    qint64 cashRefundDocument, const QString& deposits = {});
 struct StayName {
   QString inpatientNo, name;
 };
 StayName ReadStayName(Database& db, qint64 stay);
+
+// The money due back of a settlement about to be booked, from the figures
+// its booking takes: the listed deposits still open on the patient's
+// account and the top-up collected for it (on the cash side when paid in
+// cash, on the transfer side otherwise), against the patient's part.
+MoneyDueBack DueBackBeforeBooking(Database& db, qint64 patient, qint64 account, const QString& deposits,
+                                  const Money& topUp, const QString& topUpMethod, const Money& patientPart);
 
 // Why a split may not be confirmed (empty: it may), the texts as shown.
 QString CheckRefundSplit(const RefundSplitParams& p, const Money& total, const Money& cardTotal, const Money& card,
@@ -98,7 +111,7 @@ struct RefundBatchRow {
 // SP_ZY_CYJS00_POSYHK: the batch of refundable card payments with the card
 // amount spread over them; 0 when there is none.
 qint64 FillRefundBatch(Database& db, qint64 stay, qint64 settlement, const QString& from, const QString& to,
-                       const Money& cardAmount);
+                       const Money& cardAmount, const QString& deposits = {});
 // The batch's rows, the last first.
 std::vector<RefundBatchRow> RefundBatchRows(Database& db, qint64 batch, bool chosenOnly = false);
 // Keeps the chosen flag only on the given rows (none: every row unchosen).

@@ -38,12 +38,9 @@ RefundChoice ChooseMoneyDueBack(QWidget* parent, Database& db, const DueBackRequ
   ask.charges = r.charges;
   ask.refund = r.cashRefund;
   ask.cashDocument = r.cashDocument;
+  ask.deposits = r.deposits;
   ask.today = r.today;
   return ChooseJSRefundWays(parent, db, r.params, ask);
-}
-
-DueBackOutcome PayMoneyDueBack(QWidget* parent, Database& db, const DueBackRequest& r) {
-  return BookMoneyDueBack(db, r, ChooseMoneyDueBack(parent, db, r));
 }
 
 DueBackOutcome BookMoneyDueBack(Database& db, const DueBackRequest& r, const RefundChoice& ways) {

@@ -1,9 +1,10 @@
 #pragma once
-// The money due back after a settlement is booked: how it goes out (in cash,
-// to the bank cards the deposits were paid with, by bank transfer; booked
-// through SP_ZY_YKHTK0 in the settlement's open work), or, for an interim
-// settlement whose refunds follow the deposits' payment methods, booked back
-// into the deposit account as a new cash deposit. After the settlement's
+// The money due back of a settlement: how it goes out (in cash, to the bank
+// cards the deposits were paid with, by bank transfer), asked before the
+// settlement's work begins and booked through SP_ZY_YKHTK0 in that work once
+// the settlement is booked, or, for an interim settlement whose refunds
+// follow the deposits' payment methods, booked back into the deposit account
+// as a new cash deposit. After the settlement's
 // commit: the card refunds go out through the terminal (a declined one is
 // paid in cash and the books follow), then the refund slips and the deposit
 // receipt print.
@@ -26,6 +27,7 @@ struct DueBackRequest {
   Money cashRefund;      // edXJTK00: the whole amount due back
   Money transferRefund;  // edZZTK00
   qint64 cashDocument = 0, transferDocument = 0;  // the booking's AD_XJDJH0, AD_ZZDJH0
+  QString deposits;  // asked before the booking (settlement 0): the deposits it takes back
   bool refundsFollowDeposits = false;             // JSTKAYJJFS
   QString dischargeSlips = QStringLiteral("Y");   // ZY_CYJSTKAYJJ: a discharge prints its refund slips
   int operatorId = 0;
@@ -46,15 +48,16 @@ struct DueBackOutcome {
   QString depositSerial;
 };
 
-// Chooses the ways (ChooseJSRefundWays) and books them, without commit. On
-// a refusal nothing is shown here: the caller rolls back and shows it.
-DueBackOutcome PayMoneyDueBack(QWidget* parent, Database& db, const DueBackRequest& request);
-
-// The two halves of PayMoneyDueBack, for a settlement that asks everything
-// before its work begins: the choice (asked with no work open, the card
-// payments' scratch list is committed at once, so nothing waits on the
-// cashier), then the booking inside the settlement's work, asking nothing.
+// The choice of the ways (ChooseJSRefundWays), asked with no work open
+// before the settlement is booked: settlement 0, the money due back as the
+// booking will give it and the deposits it takes back (their card payments
+// are the ones refunded). The card payments' scratch list is committed at
+// once, so nothing waits on the cashier.
 RefundChoice ChooseMoneyDueBack(QWidget* parent, Database& db, const DueBackRequest& request);
+// Books the chosen ways inside the settlement's work (the request now with
+// the booked settlement and its documents), asking nothing and without
+// commit. On a refusal nothing is shown here: the caller rolls back and
+// shows it.
 DueBackOutcome BookMoneyDueBack(Database& db, const DueBackRequest& request, const RefundChoice& ways);
 
 // What the slips print through; the deposit desk's receipt printer unless a

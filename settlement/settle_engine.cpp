@@ -720,11 +720,45 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     return false;
   }
 
+  // The ways of the money due back, asked before the writes as well: the
+  // amount as the booking will give it (the deposits it takes back and the
+  // top-up against the patient's part), the card payments among those
+  // deposits. The booking below must come to the same amount.
+  DueBackRequest dueRequest;
+  dueRequest.mode = f.CZBZ;
+  dueRequest.stay = f.ZYID00;
+  dueRequest.patient = f.BRID00;
+  dueRequest.account = f.JFLBID;
+  dueRequest.charges = t.total;
+  dueRequest.deposits = deposits;
+  dueRequest.refundsFollowDeposits = ownerValue == kOwnerBaby || RefundsFollowDeposits();
+  dueRequest.dischargeSlips = StoreParam("ZY_CYJSTKAYJJ", "Y");
+  dueRequest.operatorId = Session().OperatorId;
+  dueRequest.operatorName = Session().OperatorName;
+  dueRequest.params = LoadRefundSplitParams();
+  RefundChoice refundWays;
+  try {
+    const auto& topUpEntry = answer.topUpAsked.entry;
+    const MoneyDueBack due = DueBackBeforeBooking(db, f.BRID00, f.JFLBID, deposits,
+                                                  topUpEntry ? topUpEntry->posting.amount : Money(),
+                                                  topUpEntry ? topUpEntry->posting.method : QString(), a.ZFJE00);
+    dueRequest.cashRefund = due.cash;
+    dueRequest.transferRefund = due.transfer;
+    dueRequest.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    refundWays = ChooseMoneyDueBack(&f, db, dueRequest);
+  } catch (const DbError& e) {
+    db.rollback();
+    Failure stopped{QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
+    reverseInsurer(stopped);
+    Show(stopped);
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+
   // 5-7: one transaction from the booking to the discharge.
   Booked booked;
   TopUpOutcome topUp;
   DueBackOutcome dueBack;
-  DueBackRequest dueRequest;
   Failure fail;
   bool ok = false;
   try {
@@ -741,24 +775,21 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, booked, fail);
     if (ok && insuredShare && f.FBBH00.trimmed() == QLatin1String("3"))
       f.WriteYBLog(kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N"));
+    if (ok && (booked.cashDue != dueRequest.cashRefund || booked.transferDue != dueRequest.transferRefund)) {
+      // The cashier chose the ways of another amount than the booking gives.
+      ok = false;
+      fail = {QStringLiteral("操作失败"),
+              QStringLiteral("应退金额已发生变化(现为现金%1元,转账%2元,选择退款方式时为现金%3元,转账%4元),本次结算未保存,"
+                             "请重新结算!")
+                  .arg(booked.cashDue.toString(2), booked.transferDue.toString(2), dueRequest.cashRefund.toString(2),
+                       dueRequest.transferRefund.toString(2)),
+              QString()};
+    }
     if (ok) {
-      dueRequest.mode = f.CZBZ;
-      dueRequest.stay = f.ZYID00;
-      dueRequest.patient = f.BRID00;
-      dueRequest.account = f.JFLBID;
       dueRequest.settlement = booked.settlement;
-      dueRequest.charges = t.total;
-      dueRequest.cashRefund = booked.cashDue;
-      dueRequest.transferRefund = booked.transferDue;
       dueRequest.cashDocument = booked.cashDoc;
       dueRequest.transferDocument = booked.transferDoc;
-      dueRequest.refundsFollowDeposits = ownerValue == kOwnerBaby || RefundsFollowDeposits();
-      dueRequest.dischargeSlips = StoreParam("ZY_CYJSTKAYJJ", "Y");
-      dueRequest.operatorId = Session().OperatorId;
-      dueRequest.operatorName = Session().OperatorName;
-      dueRequest.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-      dueRequest.params = LoadRefundSplitParams();
-      dueBack = PayMoneyDueBack(&f, db, dueRequest);
+      dueBack = BookMoneyDueBack(db, dueRequest, refundWays);
       if (!dueBack.ok) {
         fail = {dueBack.caption, dueBack.message, dueBack.detail, dueBack.enableConfirm};
         ok = false;
@@ -791,13 +822,24 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   // invoice.
   AnnounceAmount(db, booked.settlement);
   DueBackPatient who{f.edBRXM00->text(), f.edZYH000->text(), QString()};
-  FinishMoneyDueBack(&f, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
+  const CardRefundRun cardRefunds =
+      FinishMoneyDueBack(&f, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
   const QString invoiceNo =
       ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y"))
     printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
+
+  // 11: the bank-card refund slip, once card refunds went out.
+  if (cardRefunds.refunded > Money()) {
+    try {
+      printing::PrintPOSRefundSlip(db, printing::SessionInvoicePrintSettings(db), f.ZYID00, booked.settlement, 0);
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("打印失败"), QStringLiteral("打印银行POS退款单失败，请补打！"), e.text());
+    }
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  }
 
   // 12: the next owner.
   if (ownerValue == QLatin1String("-1")) {

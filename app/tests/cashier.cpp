@@ -1,6 +1,7 @@
 #include "app/tests/cashier.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QPlainTextEdit>
@@ -200,6 +202,26 @@ Step<> Cashier::click(QAbstractButton* button) {
     if (b) QTest::mouseClick(b, Qt::LeftButton);
   });
   HIS_STEP(until("a click to be taken", [&] { return sent; }));
+  HIS_STEP(settle());
+}
+
+Step<> Cashier::doubleClick(QAbstractItemView* view, int row) {
+  QPointer<QAbstractItemView> v(view);
+  bool sent = false;
+  post([&sent, v, row] {
+    sent = true;
+    if (!v || !v->model()) return;
+    int column = 0;
+    if (auto* t = qobject_cast<QTableView*>(v.data()))
+      while (column + 1 < v->model()->columnCount() && t->isColumnHidden(column)) ++column;
+    const QModelIndex at = v->model()->index(row, column);
+    v->scrollTo(at);
+    const QPoint centre = v->visualRect(at).center();
+    // A double click is a click, then the double click, at one spot.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, centre);
+  });
+  HIS_STEP(until("a double click to be taken", [&] { return sent; }));
   HIS_STEP(settle());
 }
 

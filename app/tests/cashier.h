@@ -17,6 +17,7 @@
 #include <utility>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QAction;
 
 namespace his::acceptance {
@@ -155,6 +156,8 @@ class Cashier {
                 int maxPresses = 160);
   // A click on a button as the mouse gives it.
   Step<> click(QAbstractButton* button);
+  // A double click on a row of a list, as the mouse gives it.
+  Step<> doubleClick(QAbstractItemView* view, int row);
   // A menu item of the main window, as the cashier picks it from its menu.
   Step<> pick(QAction* item);
 

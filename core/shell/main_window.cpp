@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -43,6 +44,7 @@
 #include "core/session/session_state.h"
 #include "core/session/sql_routines.h"
 #include "core/params/system_params.h"
+#include "core/widgets/mnemonics.h"
 
 namespace his {
 
@@ -241,6 +243,8 @@ bool TfrmMain::IsChildOpen(const QString& name) const {
 
 QWidget* TfrmMain::showChild(QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
+  // The desk's own Alt letters win over the menu bar's (查询(&U) against 系统维护(&U)).
+  KeepOwnMnemonics(form);
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // A desk that closes itself (its own 退出, the end of its work) takes its
@@ -671,6 +675,10 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
   }
   exiting_ = true;
   closeAllChildren();
+  // The windows of their own the desks left open (print previews) end with
+  // the program: open, they would keep it running without its main window.
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != this && other->isVisible() && !other->isModal()) other->close();
   try {
     WriteExitStamp();
   } catch (...) {

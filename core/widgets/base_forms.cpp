@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "core/widgets/input_controls.h"
+#include "core/widgets/mnemonics.h"
 
 namespace his {
 
@@ -34,6 +35,9 @@ QMdiSubWindow* TfrmOperateModel::ShowInMdiArea(QMdiArea* area) {
   QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!sub || sub->mdiArea() != area) sub = area->addSubWindow(this);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  // Inside the main window its menu bar holds Alt letters too (系统维护(&U),
+  // 查询(&B)): the desk's own 查询(&U) is the one the cashier means.
+  KeepOwnMnemonics(this);
   sub->showMaximized();
   area->setActiveSubWindow(sub);
   return sub;

@@ -55,9 +55,14 @@ QChar AltLetter(const QKeyEvent* k) {
   return QChar(char16_t(u'A' + (k->key() - Qt::Key_A)));
 }
 
+const QString kKeeperName = QStringLiteral("his_OwnMnemonics");
+
 class OwnMnemonics : public QObject {
  public:
-  explicit OwnMnemonics(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+  explicit OwnMnemonics(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(kKeeperName);
+    qApp->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -91,7 +96,9 @@ class OwnMnemonics : public QObject {
 }  // namespace
 
 void KeepOwnMnemonics(QWidget* window) {
-  if (window && qApp) new OwnMnemonics(window);
+  // Once per window: a desk shown again keeps the keeper it has.
+  if (!window || !qApp || window->findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly)) return;
+  new OwnMnemonics(window);
 }
 
 }  // namespace his

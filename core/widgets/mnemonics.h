@@ -10,6 +10,8 @@ namespace his {
 
 // Makes the underlined letters of the buttons, group boxes and labels with a
 // buddy inside `window` win over the menu bar's while the focus is inside it.
+// Every working window the main window shows keeps its own; a second call
+// for a window changes nothing.
 void KeepOwnMnemonics(QWidget* window);
 
 }  // namespace his

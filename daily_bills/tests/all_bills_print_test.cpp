@@ -15,6 +15,7 @@
 #include "daily_bills/all_bills_print.h"
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/tests/bill_query_fixture.h"
+#include "printing/prepared_report.h"
 #include "printing/tests/printing_test_support.h"
 
 using namespace his;
@@ -75,6 +76,45 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
     for (const QString& s : c.shown)
       EXPECT_TRUE(texts.join('|').contains(s)) << c.family << " lacks " << s.toStdString();
   }
+}
+
+// Print-all of "YNNOZFBL" drops the ward layout's ratio column and moves the
+// others (and their headings and rulings) as the design does, from the
+// page's margin (ZY_RQDGSCS's 10 mm); the code column goes to the room left
+// at the left.
+TEST_P(AllBillsPrintTest, WithoutTheRatioColumnTheWardColumnsMoveAsDesigned) {
+  const auto px = [](double pixels) { return 10 + pixels * 25.4 / 96; };
+  const std::pair<const char*, double> places[] = {
+      {"QRDBText11", px(2)},   {"codeHeading", px(0)},  {"QRDBText7", px(82)},  {"QRLabel5", px(146)},
+      {"QRDBText6", px(312)},  {"QRLabel6", px(402)},   {"QRDBText8", px(524)}, {"QRLabel7", px(528)},
+      {"QRDBText9", px(564)},  {"QRLabel8", px(573)},   {"QRDBText10", px(611)}, {"QRLabel9", px(618)},
+      {"QRDBText14", px(647)}, {"QRLabel10", px(647)},
+  };
+  Params().ParamRQDZZ0_SETUP0 = "YNNOZFBL";
+  auto w = window();
+  const AllBills all = FillAllBills(db(), w->AllBillsRun());
+  ASSERT_TRUE(all.bill.form);
+  const printing::PreparedPage page = all.bill.form->Prepare(all.bill.page).pages[0];
+  for (const auto& [name, left] : places) {
+    const printing::PreparedItem* item = page.find(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_NEAR(item->rect.left(), left, 0.01) << name;
+    EXPECT_LE(item->rect.right(), 10 + 185.4 + 0.01) << name;
+  }
+  for (const char* gone : {"QRDBText5", "QRLabel16"}) {
+    const printing::PreparedItem* item = page.find(gone);
+    EXPECT_TRUE(item == nullptr || item->text.isEmpty()) << gone;
+  }
+  // The rulings of the cells follow: the amount's ends at the page's width.
+  const auto frame = [&](const QString& name) -> const printing::PreparedItem* {
+    for (const printing::PreparedItem& i : page.items)
+      if (i.kind == printing::PreparedKind::Frame && i.name == name) return &i;
+    return nullptr;
+  };
+  ASSERT_NE(frame("QRShape6"), nullptr);
+  EXPECT_NEAR(frame("QRShape6")->rect.left(), px(644), 0.01);
+  EXPECT_NEAR(frame("QRShape6")->rect.right(), px(698), 0.01);
+  EXPECT_EQ(frame("QRShape8"), nullptr);
 }
 
 // Each bill's lines by national code (an item without one last) for "YNN",

@@ -15,6 +15,7 @@
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/query_bill_print.h"
 #include "daily_bills/tests/bill_query_fixture.h"
+#include "printing/prepared_report.h"
 #include "printing/tests/printing_test_support.h"
 
 using namespace his;
@@ -208,6 +209,47 @@ TEST_P(QueryBillPrintTest, TheHospitalVariantsOfTheCodedBills) {
     const std::string label = std::string(c.family) + "/" + c.deptSite + c.insuredSite + c.priceSite;
     for (const QString& s : c.shown) EXPECT_TRUE(has(t, s)) << label << " lacks " << s.toStdString();
     for (const QString& s : c.absent) EXPECT_FALSE(has(t, s)) << label << " shows " << s.toStdString();
+  }
+}
+
+// "YNNOZFBL" prints "YN" without the ratio column, the other columns moved
+// to where the design puts them (its pixels, from the page's margin of 10
+// mm) and the code column in the room left at the left; "YN" keeps the
+// layout's places.
+TEST_P(QueryBillPrintTest, WithoutTheRatioColumnTheColumnsMoveAsDesigned) {
+  const auto px = [](double pixels) { return 10 + pixels * 25.4 / 96; };
+  struct Case {
+    const char* family;
+    const char* item;
+    double left;  // -1: not drawn
+  } cases[] = {
+      {"YN", "QRDBText1", 10},          {"YN", "QRDBText6", 126},          {"YN", "QRDBText8", 148},
+      {"YN", "QRDBText7", 168},         {"YN", "QRLabel17", 148},
+      {"YNNOZFBL", "QRDBText7", px(2)}, {"YNNOZFBL", "codeHeading", px(0)}, {"YNNOZFBL", "QRDBText1", px(87)},
+      {"YNNOZFBL", "QRLabel5", px(113)}, {"YNNOZFBL", "QRDBText2", px(276)}, {"YNNOZFBL", "QRLabel6", px(327)},
+      {"YNNOZFBL", "QRDBText3", px(453)}, {"YNNOZFBL", "QRLabel7", px(451)}, {"YNNOZFBL", "QRDBText4", px(519)},
+      {"YNNOZFBL", "QRLabel8", px(522)}, {"YNNOZFBL", "QRDBText5", px(590)}, {"YNNOZFBL", "QRLabel9", px(600)},
+      {"YNNOZFBL", "QRDBText6", px(646)}, {"YNNOZFBL", "QRLabel10", px(647)}, {"YNNOZFBL", "QRDBText8", -1},
+      {"YNNOZFBL", "QRLabel17", -1},
+  };
+  for (const char* family : {"YN", "YNNOZFBL"}) {
+    Params().ParamRQDZZ0_SETUP0 = family;
+    auto w = window();
+    const ListedBill bill = w->ListedBillAt(0);
+    const FilledBill filled = FillQueryBill(db(), w->PrintContext(bill), bill);
+    const printing::PreparedPage page = filled.form->Prepare(filled.page).pages[0];
+    for (const Case& c : cases) {
+      if (QString(c.family) != family) continue;
+      const printing::PreparedItem* item = page.find(c.item);
+      if (c.left < 0) {
+        EXPECT_TRUE(item == nullptr || item->text.isEmpty()) << family << " draws " << c.item;
+        continue;
+      }
+      ASSERT_NE(item, nullptr) << family << " " << c.item;
+      EXPECT_NEAR(item->rect.left(), c.left, 0.01) << family << " " << c.item;
+      // Every column stays on the paper's printed width.
+      EXPECT_LE(item->rect.right(), 200.01) << family << " " << c.item;
+    }
   }
 }
 

@@ -482,6 +482,47 @@ TEST_P(SummaryWindowTest, TheHospitalVariantsOfTheWindow) {
   EXPECT_FALSE(texts.contains("截止到"));
 }
 
+// This window prints "YNNOZFBL" as "YN": the one bill and every patient's
+// bills keep the ratio column where the layouts have it.
+TEST_P(SummaryWindowTest, TheRatioLessFamilyKeepsItsRatioColumnHere) {
+  Params().ParamRQDZZ0_SETUP0 = "YNNOZFBL";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->BtnQueryClick();
+  const FilledBill one = w->OneBill();
+  ASSERT_TRUE(one.form);
+  EXPECT_TRUE(one.form->Prepare(one.page).pages[0].texts().contains("自付(%)"));
+  const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+  ASSERT_TRUE(all.bill.form);
+  EXPECT_TRUE(all.bill.form->Prepare(all.bill.page).pages[0].texts().contains("自付(%)"));
+}
+
+// Every patient's bills of the per-charge-time family: each bill's span and
+// running statement end at the window's own times (its days run from
+// 00:00:00 to 23:59:59), not at the day-end setting ZY_RQDSJD.
+TEST_P(SummaryWindowTest, EveryPatientsPerChargeTimeBillsEndAtTheWindowsTimes) {
+  Params().ParamRQDZZ0_SETUP0 = "BVNRK";
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "2";
+  Params().ParamRQDSJD = "18:00:00";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  period(*w);
+  w->BtnQueryClick();
+  const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+  ASSERT_TRUE(all.bill.form);
+  QStringList texts;
+  for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
+  const QString joined = texts.join('|');
+  EXPECT_EQ(texts.count(" 00:00:00-23:59:59"), 2) << joined.toStdString();
+  EXPECT_TRUE(joined.contains("截止至20261201 23:59:59,")) << joined.toStdString();
+  EXPECT_TRUE(joined.contains("截止至20261202 23:59:59,"));
+  EXPECT_FALSE(joined.contains("18:00:00"));
+}
+
 // Family NY of the every-patient print: each stay's summary over the period,
 // its lines per item under the item's totals; a stay whose discharge the
 // ward registered is left out.

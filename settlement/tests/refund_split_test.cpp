@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "core/base/crypto.h"
 #include "core/base/ini_file.h"
@@ -75,38 +76,11 @@ class RefundSplitTest : public his::testing::DbTest {
   }
   // A sale on the terminal, its ledger row, and the card payment it booked.
   void CardDeposit(qint64 doc, const Money& amount, qint64 settlement = kSettlement) {
-    insurance::POSRecord sale;
-    insurance::POSRequest request;
-    request.type = "00";
-    request.amount = insurance::FormatPOSAmount(amount.toString(2));
-    request.operatorId = "1001";
-    insurance::FillPOSRequest(sale, request);
-    QByteArray response;
-    terminal->bankcbc(sale.request(), &response);
-    sale.setResponse(response);
-    deposits::LedgerOwner owner;
-    owner.patientId = stay.patient;
-    owner.stayId = stay.stay;
-    owner.stayNo = stay.inpatientNo;
-    owner.patientName = stay.name;
-    owner.operatorId = 1001;
-    owner.kind = "0";
-    const deposits::LedgerOutcome written = deposits::WriteTerminalLedger(db(), sale, owner);
-    ASSERT_TRUE(written.ok()) << written.message.toStdString();
-    Payment(doc, 8, QStringLiteral("银行卡"), amount, sale.field("XTCKH0"), settlement);
-    db().exec("update ZY_POSLSZ set DJH000 = :d, ZT0000 = '1' where XTGZH0 = :x", {{":d", doc}, {":x", written.ledgerNo}});
-    db().commit();
+    testing::SeedCardDeposit(db(), stay, *terminal, doc, amount, settlement);
   }
   int count(const QString& sql) { return db().scalar(sql).toInt(); }
   // The refunds the terminal's journal holds.
-  int journalRefunds() const {
-    QFile f(QFileInfo(script).absoluteDir().filePath("pos_journal.txt"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    int n = 0;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
-      if (line.startsWith("02|")) ++n;
-    return n;
-  }
+  int journalRefunds() const { return testing::TerminalJournalRefunds(script); }
   RefundWaysRequest request(const Money& refund) {
     RefundWaysRequest r;
     r.mode = "1";
@@ -159,6 +133,42 @@ TEST_P(RefundSplitTest, TheCardsCanTakeBackWhatTheyPaidLessWhatTheTerminalReturn
   db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 7002");
   db().commit();
   EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, 0), Money::fromCents(3750));
+}
+
+// Before the booking the card payments are those among the deposits the
+// settlement is about to take back, still open: a listed one of another
+// settlement, an open one not listed and a malformed list count for nothing.
+TEST_P(RefundSplitTest, BeforeTheBookingOnlyTheListedOpenDepositsAreRefundable) {
+  db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 in (7001, 7002)");
+  CardDeposit(7004, Money::fromCents(2000), 0);
+  CardDeposit(7005, Money::fromCents(4000), 5);
+  db().commit();
+  struct Case {
+    const char* listed;
+    Money refundable;
+    std::vector<qint64> batch;  // the payments the batch holds, newest first
+  } cases[] = {
+      {"7001,7002,0", Money::fromCents(8000), {7002, 7001}},
+      {"7002", Money::fromCents(5000), {7002}},
+      {"7005,7003,0", Money(), {}},
+      {"0", Money(), {}},
+      {"7001,x", Money(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, 0, c.listed), c.refundable);
+    const qint64 batch = FillRefundBatch(db(), stay.stay, 0, today, today, Money::fromCents(100000), c.listed);
+    std::vector<qint64> held;
+    for (const RefundBatchRow& r : RefundBatchRows(db(), batch)) held.insert(held.begin(), r.document);
+    EXPECT_EQ(held, c.batch);
+    // The dialog lists the same payments (paid at one time: in either order).
+    std::set<qint64> shown;
+    for (const SettlementPayment& p : CardPaymentsOfSettlement(db(), stay.patient, 0, today, today, true, c.listed))
+      shown.insert(p.document);
+    EXPECT_EQ(shown, std::set<qint64>(c.batch.begin(), c.batch.end()));
+  }
+  // Without a list every open card payment of the patient counts.
+  EXPECT_EQ(CardRefundable(db(), stay.stay, stay.patient, 0), Money::fromCents(10000));
 }
 
 TEST_P(RefundSplitTest, TheBatchSpreadsTheCardAmountOverThePaymentsNewestFirst) {
@@ -467,7 +477,7 @@ TEST_P(RefundSplitTest, TheMoneyDueBackGoesOutAsSplitAndDeclinedCardRefundsFallT
     messages.clear();
     messages.defaultYes = true;
     answerer.answer({c.split, his::testing::DialogAnswerer::accept});
-    DueBackOutcome out = PayMoneyDueBack(nullptr, db(), r);
+    DueBackOutcome out = BookMoneyDueBack(db(), r, ChooseMoneyDueBack(nullptr, db(), r));
     answerer.stop();
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     // Nothing has gone to the terminal while the settlement is open.

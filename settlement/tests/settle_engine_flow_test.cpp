@@ -11,6 +11,8 @@
 #include <atomic>
 #include <thread>
 #include <QDir>
+#include <QFile>
+#include <QTimer>
 #include <deque>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -19,6 +21,9 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "core/base/app_paths.h"
+#include "core/base/crypto.h"
+#include "core/base/ini_file.h"
 #include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
 #include "deposits/top_up_form.h"
@@ -27,6 +32,8 @@
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form.h"
+#include "printing/tests/printing_test_support.h"
+#include "settlement/refund_split_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
 #include "insurance/yb_exchange.h"
@@ -59,14 +66,17 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
   // A stay as described with 1000.00 of cash deposits (71001) and 812.34 of
   // charges in two documents of the mother, the pre-deducted balance as
   // charge entry leaves it, the ward's discharge notice given.
-  // The documents are numbered after `documents`, the deposit is `deposit`.
-  SettleStaySpec SeededStay(SettleStaySpec s, qint64 documents = 61000, qint64 deposit = 71001) {
-    s.cash = M("1000");
-    s.transfer = Money();
+  // The documents are numbered after `documents`, the cash deposit is
+  // `deposit` of `cash`; `cards` are the card deposits the caller adds (the
+  // account's transfer side).
+  SettleStaySpec SeededStay(SettleStaySpec s, qint64 documents = 61000, qint64 deposit = 71001,
+                            const Money& cash = M("1000"), const Money& cards = Money()) {
+    s.cash = cash;
+    s.transfer = cards;
     testing::SeedSettleStay(db(), s);
     testing::SeedDocument(db(), s, {documents + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
     testing::SeedDocument(db(), s, {documents + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
-    testing::SeedDeposit(db(), s, deposit, M("1000"));
+    testing::SeedDeposit(db(), s, deposit, cash);
     db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
     db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
     db().commit();
@@ -369,6 +379,238 @@ TEST_P(SettleEngineFlowTest, TwoDesksPressingConfirmTogetherSettleTheStayOnce) {
 
 HIS_INSTANTIATE_DB_TEST(SettleEngineFlowTest);
 
+// The money due back of a self-pay discharge whose deposits were 920.00 in
+// cash and 30.00 and 50.00 on bank cards through the terminal: 187.66 comes
+// back, up to 80.00 of it to the cards. Its ways are asked before the
+// settlement writes anything, booked with it, and the card refunds go to the
+// terminal after the commit; the terminal's journal and the ledger agree,
+// and the bank-card refund slip prints once a card refund went out.
+class MoneyDueBackFlowTest : public SettleEngineFlowTest {
+ protected:
+  void SetUp() override {
+    SettleEngineFlowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    programDir = printing::testing::CleanTempDir();
+    setProgramDir(programDir->path());
+    printing::testing::InstallShippedLayouts(programDir->path());
+    script = scriptDir.filePath("pos.ini");
+    IniFile::writeValue(script, "SCRIPT", "CARD", "6222021234567890123");
+    terminal = std::make_unique<insurance::StandInBankTerminal>(script);
+    EngineDevices().terminal = [this](insurance::POSRecord& r) {
+      QByteArray response;
+      terminal->bankcbc(r.request(), &response);
+      r.setResponse(response);
+    };
+    savedParams = Params();
+    db().exec("update BM_YGBM00 set YHKL00 = :d, XKH000 = '1001' where YGBH00 = 1001",
+              {{":d", MakePasswordDigest(1001, "Zysf@1001")}});
+    db().commit();
+  }
+  void TearDown() override {
+    answerer.stop();
+    printing::testing::CloseAllPreviews();
+    if (!IsSkipped()) Params() = savedParams;
+    setProgramDir(QString());
+    SettleEngineFlowTest::TearDown();
+  }
+
+  // The n-th such stay; its deposits 71001, 71002 and 71003 (+ 10 n).
+  SettleStaySpec CardStay(int n = 0) {
+    SettleStaySpec s = testing::NthStay(n, "C");
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    s = SeededStay(s, 61000 + 10 * n, 71001 + 10 * n, M("920"), M("80"));
+    testing::SeedCardDeposit(db(), s, *terminal, 71002 + 10 * n, M("30"));
+    testing::SeedCardDeposit(db(), s, *terminal, 71003 + 10 * n, M("50"));
+    return s;
+  }
+  static QString CardStayDeposits(int n = 0) {
+    return QStringLiteral("%1,%2,%3,0").arg(71001 + 10 * n).arg(71002 + 10 * n).arg(71003 + 10 * n);
+  }
+  // The terminal mode: the cards' part goes back through the terminal, the
+  // refunds registered with the settlement, the slip printed.
+  void TerminalMode() {
+    testing::SetSystemParam(db(), "ZY_CYJSYHKTC", "M,1");
+    testing::SetSystemParam(db(), "ZY_SFQYPOSJK", "Y");
+    testing::SetSystemParam(db(), "ZY_YHKTKYXCSSZ", "Y");
+    Params().ParamSFQYPOSJK = QStringLiteral("Y");
+    Params().ParamYHKTKYXCSSZ = QStringLiteral("Y");
+  }
+  // Whether the database was free while a dialog was up.
+  void Watch(QDialog* d) {
+    dialogs << d->windowTitle();
+    if (db().inTransaction() || db().holdsWrites()) busy << d->windowTitle();
+  }
+  int Count(const QString& sql, const Binds& b = {}) { return db().scalar(sql, b).toInt(); }
+  int JournalRefunds() const { return testing::TerminalJournalRefunds(script); }
+  // The texts drawn under that name, every page.
+  static QStringList Drawn(printing::TFormRpPreview* w, const QString& name) {
+    QStringList out;
+    for (const printing::PreparedPage& page : w->Pages().pages)
+      for (const printing::PreparedItem& i : page.items)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0) out << i.text;
+    return out;
+  }
+
+  std::unique_ptr<QTemporaryDir> programDir;
+  QTemporaryDir scriptDir;
+  QString script;
+  std::unique_ptr<insurance::StandInBankTerminal> terminal;
+  SystemParamValues savedParams;
+  his::testing::DialogAnswerer answerer;
+  QStringList dialogs, busy;
+};
+
+TEST_P(MoneyDueBackFlowTest, TheWaysAreAskedBeforeTheWorkAndBookedWithTheSettlement) {
+  using Answer = his::testing::DialogAnswerer::Answer;
+  // The split dialog: the amounts typed, then confirmed once the answer has
+  // returned, so that a dialog it opens is answered in turn; left open by a
+  // refusal, the cashier closes it.
+  const auto typed = [this](const char* card, const char* transfer, const char* cash) -> Answer {
+    return [=, this](QDialog* d) {
+      Watch(d);
+      auto* split = qobject_cast<TFrmZYSF_YTYHK*>(d);
+      ASSERT_NE(split, nullptr);
+      split->edSJYHK->setText(card);
+      split->ed_ZZJE00->setText(transfer);
+      split->edSJXJJE->setText(cash);
+      QTimer::singleShot(0, split, [split] {
+        split->BtnConfirmClick();
+        if (split->isVisible()) split->reject();
+      });
+    };
+  };
+  const Answer cancel = [this](QDialog* d) {
+    Watch(d);
+    d->reject();
+  };
+  const Answer accept = [this](QDialog* d) {
+    Watch(d);
+    d->accept();
+  };
+  const auto auditor = [this](const char* password) -> Answer {
+    return [=, this](QDialog* d) {
+      Watch(d);
+      auto* a = qobject_cast<TfrmMZSF_MMHD*>(d);
+      ASSERT_NE(a, nullptr);
+      a->edtUser->setText("1001");
+      a->edtPasswd->setText(password);
+      a->btnOKClick();
+      if (a->isVisible()) a->reject();
+    };
+  };
+  struct Case {
+    const char* name;
+    bool terminalMode;
+    const char* transferWay;  // ZY_CYJSXZTFZFFS
+    const char* auditors;     // ZY_YHKTHSHY
+    std::deque<Answer> answers;
+    const char* terminalAnswers;
+    Money card, transfer;  // booked with the settlement, after the terminal's answers
+    QStringList slips;
+    int ledgerRefunds;
+    const char* said;      // a text shown, a fragment ("" none expected)
+    QStringList posSlip;   // the refund slip's refunds (none: no slip)
+  };
+  const Case cases[] = {
+      {"30 card, 20 transfer, the rest cash", false, "M", "0", {typed("30", "20", "137.66")}, "", M("30"), M("20"),
+       {"现金 137.66", "应退还POS 30", "应退还POS转账 20"}, 0, "你输入的实际应退Pos金额为:30元,退转账金额为:20元", {}},
+      {"off by a cent", false, "M", "0", {typed("30", "20", "137.65")}, "", Money(), Money(), {"现金 187.66"}, 0,
+       "应退还总金额<>实际应退还银行卡+实际应退还现金！", {}},
+      {"auditor not listed", false, "N", "1002,1003", {typed("30", "0", "157.66"), auditor("Zysf@1001")}, "", Money(),
+       Money(), {"现金 187.66"}, 0, "银行卡退还审核员密码错误，无法以银行卡退款！", {}},
+      {"auditor listed", false, "N", "1001", {typed("30", "0", "157.66"), auditor("Zysf@1001")}, "", M("30"), Money(),
+       {"现金 157.66", "应退还POS 30"}, 0, "", {}},
+      {"cancelled", false, "M", "0", {cancel}, "", Money(), Money(), {"现金 187.66"}, 0, "", {}},
+      {"both card refunds approved", true, "N", "0", {typed("80", "0", "107.66"), accept}, "approve,approve", M("80"),
+       Money(), {"现金 107.66", "应退还POS 80"}, 2, "", {"30.00", "50.00"}},
+      {"one card refund declined", true, "N", "0", {typed("80", "0", "107.66"), accept}, "decline,approve", M("50"),
+       Money(), {"现金 137.66", "应退还POS 50"}, 1, "银行卡退款未成功30.00元,请以现金退还病人!", {"50.00"}},
+      {"both declined", true, "N", "0", {typed("80", "0", "107.66"), accept}, "decline,decline", Money(), Money(),
+       {"现金 187.66"}, 0, "银行卡退款未成功80.00元,请以现金退还病人!", {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case settles a stay of its own.
+    ++n;
+    if (c.terminalMode) TerminalMode();
+    testing::SetSystemParam(db(), "ZY_CYJSXZTFZFFS", c.transferWay);
+    testing::SetSystemParam(db(), "ZY_YHKTHSHY", c.auditors);
+    const SettleStaySpec s = CardStay(n);
+    IniFile::writeValue(script, "SCRIPT", "NEXT", c.terminalAnswers);
+    auto f = Open(s, CardStayDeposits(n));
+    slips.clear();
+    messages.clear();
+    messages.defaultYes = true;
+    dialogs.clear();
+    busy.clear();
+    answerer.answer(c.answers);
+    EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay)) << messages.texts().join('\n').toStdString();
+    answerer.stop();
+    EXPECT_EQ(dialogs.size(), int(c.answers.size())) << dialogs.join('|').toStdString();
+    EXPECT_TRUE(busy.isEmpty()) << "open work behind " << busy.join('|').toStdString();
+    if (*c.said) EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.said))) << messages.texts().join('\n').toStdString();
+    const Binds jz{{":n", f->JZDH00}};
+    EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("187.66"));
+    EXPECT_EQ(MoneyOf("select coalesce(YHKTKJ, 0) from ZY_JZB000 where JZDH00 = :n", jz), c.card);
+    EXPECT_EQ(MoneyOf("select coalesce(YHZZJE, 0) from ZY_JZB000 where JZDH00 = :n", jz), c.transfer);
+    QStringList printed;
+    for (const deposits::DepositReceipt& r : slips) printed << r.method + " " + r.amount;
+    EXPECT_EQ(printed, c.slips);
+    EXPECT_EQ(Count("select count(*) from ZY_POSLSZ where JYLX00 = '02' and BRID00 = :b", {{":b", s.patient}}),
+              c.ledgerRefunds);
+    // Every refund the terminal made, of this stay and the ones before, is in the ledger.
+    EXPECT_EQ(Count("select count(*) from ZY_POSLSZ where JYLX00 = '02'"), JournalRefunds());
+    EXPECT_EQ(Count("select count(*) from ZY_POSLSZ where JYLX00 = '02' and JZDH00 = :n", jz), c.ledgerRefunds);
+    const auto previews = printing::testing::OpenPreviews();
+    const QString prompt = QStringLiteral("正准备打印出院结算银行POS退款单,请确认在打印机中已放好打印纸！");
+    ASSERT_EQ(previews.size(), c.posSlip.isEmpty() ? 0u : 1u);
+    EXPECT_EQ(messages.sawText(prompt), !c.posSlip.isEmpty());
+    if (!c.posSlip.isEmpty()) {
+      EXPECT_EQ(Drawn(previews[0], "Memo_TKJE00"), c.posSlip);
+      EXPECT_EQ(Drawn(previews[0], "Memo_Title"), QStringList{Session().HospitalName + "出院结算POS退款单"});
+    }
+    printing::testing::CloseAllPreviews();
+    ExpectBooksAgree(s);
+  }
+}
+
+// The booking must come to the amount whose ways were asked: a deposit that
+// changed while the dialog was up stops the run with nothing written.
+TEST_P(MoneyDueBackFlowTest, ABookingOfAnotherAmountThanTheOneAskedWritesNothing) {
+  testing::SetSystemParam(db(), "ZY_CYJSXZTFZFFS", "M");
+  const SettleStaySpec s = CardStay();
+  auto f = Open(s, CardStayDeposits());
+  messages.defaultYes = true;
+  answerer.answer({[this](QDialog* d) {
+    auto* split = qobject_cast<TFrmZYSF_YTYHK*>(d);
+    ASSERT_NE(split, nullptr);
+    db().exec("update ZY_BRJFB0 set JFJE00 = 930 where DJH000 = 71001");
+    db().exec("update ZY_BRZHXX set XJYE00 = XJYE00 + 10, ZYE000 = ZYE000 + 10 where BRID00 = 700001");
+    db().commit();
+    split->edSJYHK->setText("30");
+    split->ed_ZZJE00->setText("20");
+    split->edSJXJJE->setText("137.66");
+    QTimer::singleShot(0, split, [split] { split->BtnConfirmClick(); });
+  }});
+  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  answerer.stop();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("应退金额已发生变化(现为现金197.66元,转账0.00元,选择退款方式时为现金187.66元,"
+                                              "转账0.00元),本次结算未保存,请重新结算!")))
+      << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(Count("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}), 0);
+  EXPECT_EQ(Count("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", {{":b", s.patient}}), 0);
+  EXPECT_EQ(Count("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", {{":z", s.stay}}), 0);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+  EXPECT_TRUE(slips.empty());
+  EXPECT_TRUE(f->BtnConfirm->isEnabled());
+  EXPECT_FALSE(db().holdsWrites());
+}
+
+HIS_INSTANTIATE_DB_TEST(MoneyDueBackFlowTest);
+
 TEST(SettleDeductibleTest, SevenHundredAtMost) {
   struct Case {
     const char *self, *partly, *deductible;
@@ -571,6 +813,47 @@ TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSett
     EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("876.79"));
   }
   Params().ReceiptNoMode = savedMode;
+}
+
+// The ways of the money due back of an insured discharge are asked after
+// both of the insurer's answers and before anything is written: 756.29 is
+// due back, 20.00 of it by transfer.
+TEST_P(InsuredEngineFlowTest, TheRefundWaysAreAskedAfterTheInsurerWithNoWorkOpen) {
+  testing::SetSystemParam(db(), "ZY_CYJSXZTFZFFS", "M");
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  auto f = Open(s, "71001,0");
+  int shown = 0;
+  bool inTransaction = true, holdsWrites = true;
+  QStringList sentBefore;
+  const his::testing::DialogAnswerer::Answer split = [&](QDialog* d) {
+    auto* form = qobject_cast<TFrmZYSF_YTYHK*>(d);
+    if (!form) return;  // a wait window closes by itself
+    ++shown;
+    inTransaction = db().inTransaction();
+    holdsWrites = db().holdsWrites();
+    sentBefore = sim->Requests();
+    EXPECT_EQ(form->edYTKZE0->text(), QStringLiteral("756.29"));
+    form->edSJYHK->setText("0");
+    form->ed_ZZJE00->setText("20");
+    form->edSJXJJE->setText("736.29");
+    QTimer::singleShot(0, form, [form] { form->BtnConfirmClick(); });
+  };
+  messages.defaultYes = true;
+  answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, split, split, split, split});
+  EXPECT_TRUE(f->ExecuteSettlement(kSettleInsurance)) << messages.texts().join('\n').toStdString();
+  answerer.stop();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(inTransaction);
+  EXPECT_FALSE(holdsWrites);
+  EXPECT_EQ(sentBefore, (QStringList{"[zysf]", "[cydj]"}));
+  const Binds jz{{":n", f->JZDH00}};
+  EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("756.29"));
+  EXPECT_EQ(MoneyOf("select YHZZJE from ZY_JZB000 where JZDH00 = :n", jz), M("20"));
+  QStringList printed;
+  for (const deposits::DepositReceipt& r : slips) printed << r.method + " " + r.amount;
+  EXPECT_EQ(printed, (QStringList{"现金 736.29", "应退还POS转账 20"}));
+  ExpectBooksAgree(s);
 }
 
 // Reductions above the insurer's self-pay (243.71 here) by one fen pass, by

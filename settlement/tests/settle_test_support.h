@@ -1,17 +1,24 @@
 #pragma once
 // A stay to settle on top of the demo hospital's master data: the patient,
 // the stay, its deposit account, charge documents with their lines (an owner
-// per document: the mother or a baby by name), and deposit receipts.
+// per document: the mother or a baby by name), and deposit receipts (card
+// ones through the stand-in terminal, whose journal tells its refunds).
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include <QLineEdit>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "deposits/terminal_ledger_service.h"
+#include "insurance/devices/bank_pos_terminal.h"
 #include "settlement/settle_form.h"
 #include "testing/db_fixture.h"
 
@@ -123,6 +130,51 @@ inline void SeedDeposit(Database& db, const SettleStaySpec& s, qint64 document, 
           {{":dj", document}, {":br", s.patient}, {":zy", s.stay}, {":jf", account}, {":pj", document + 5000000},
            {":je", amount.toVariant()}, {":bz", state}, {":jz", settlement}});
   db.commit();
+}
+
+// A bank-card deposit paid today through the terminal: the sale on the
+// stand-in terminal, its ledger row (paid in, on the payment) and the card
+// payment it booked (method 8, the sale's reference), settled under
+// `settlement` (0 open).
+inline void SeedCardDeposit(Database& db, const SettleStaySpec& s, insurance::StandInBankTerminal& terminal,
+                            qint64 document, const Money& amount, qint64 settlement = 0) {
+  insurance::POSRecord sale;
+  insurance::POSRequest request;
+  request.type = QStringLiteral("00");
+  request.amount = insurance::FormatPOSAmount(amount.toString(2));
+  request.operatorId = QStringLiteral("1001");
+  insurance::FillPOSRequest(sale, request);
+  QByteArray response;
+  terminal.bankcbc(sale.request(), &response);
+  sale.setResponse(response);
+  deposits::LedgerOwner owner;
+  owner.patientId = s.patient;
+  owner.stayId = s.stay;
+  owner.stayNo = s.inpatientNo;
+  owner.patientName = s.name;
+  owner.operatorId = 1001;
+  owner.kind = QStringLiteral("0");
+  const deposits::LedgerOutcome written = deposits::WriteTerminalLedger(db, sale, owner);
+  ASSERT_TRUE(written.ok()) << written.message.toStdString();
+  db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00) values (:pj, 8, :xh, '0')",
+          {{":pj", document + 5000000}, {":xh", QStringLiteral("X%1").arg(document)}});
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+          "JFBZ00, JZDH00, ZPH000) values (:dj, :br, :zy, :jf, :pj, SERVER_DATE(), '09:00:00', 8, '银行卡', :je, '0', "
+          ":jz, :ref)",
+          {{":dj", document}, {":br", s.patient}, {":zy", s.stay}, {":jf", s.account}, {":pj", document + 5000000},
+           {":je", amount.toVariant()}, {":jz", settlement}, {":ref", sale.field(QStringLiteral("XTCKH0"))}});
+  db.exec("update ZY_POSLSZ set DJH000 = :d, ZT0000 = '1' where XTGZH0 = :x", {{":d", document}, {":x", written.ledgerNo}});
+  db.commit();
+}
+
+// The refunds the stand-in terminal of that script has made (its journal).
+inline int TerminalJournalRefunds(const QString& script) {
+  QFile f(QFileInfo(script).absoluteDir().filePath(QStringLiteral("pos_journal.txt")));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  int n = 0;
+  for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    if (line.startsWith(QLatin1String("02|"))) ++n;
+  return n;
 }
 
 // The settlement form opened in discharge mode on the stay, as the

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include "core/login/logout_dialog.h"
 #include "core/shell/main_services.h"
 #include "core/shell/main_window.h"
+#include "core/widgets/base_forms.h"
 #include "core/widgets/window_bar.h"
 #include "core/shell/main_window_service.h"
 #include "core/devices/public_modules.h"
@@ -688,6 +690,67 @@ TEST_P(MainWindowTest, ExitRollsBackWorkLeftOpen) {
   EXPECT_TRUE(w.close());
   auto other = openSecondConnection("exit_check");
   EXPECT_EQ(other->scalar("select count(*) from ZY_BRDB00").toInt(), 1);
+}
+
+// A window of its own that a desk left open (a print preview) ends with the
+// program: left open, it kept the program running after its main window had
+// gone.
+TEST_P(MainWindowTest, ExitClosesTheWindowsTheDesksLeftOpen) {
+  TfrmMain& w = window(true);
+  auto* preview = new QWidget;
+  preview->setAttribute(Qt::WA_DeleteOnClose);
+  preview->setWindowTitle("打印预览");
+  preview->show();
+  QPointer<QWidget> left(preview);
+  messages.defaultYes = true;
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(!left || !left->isVisible());
+  delete left.data();
+}
+
+// Inside a desk the letter the desk underlines wins over the menu bar's:
+// Alt+U is the desk's 查询(&U), not the menu 系统维护(&U), whichever way the
+// desk was shown.
+TEST_P(MainWindowTest, ADesksOwnAltLetterWinsOverTheMenuBars) {
+  TfrmMain& w = window(true);
+  int queried = 0;
+  const auto makeDesk = [&queried] {
+    auto* f = new TfrmOperateModel;
+    auto* edit = new QLineEdit(f);
+    edit->setObjectName("edit");
+    auto* b = new QPushButton("查询(&U)", f);
+    QObject::connect(b, &QPushButton::clicked, [&queried] { ++queried; });
+    auto* l = new QVBoxLayout(f);
+    l->addWidget(edit);
+    l->addWidget(b);
+    return f;
+  };
+  RegisterForm("TfrmZYSF_WSBRDJ", [&] { return makeDesk(); });
+  struct Case {
+    const char* how;
+    std::function<QWidget*()> show;
+  } cases[] = {
+      {"by its command", [&w] {
+         w.ChildShow("frmZYSF_WSBRDJ");
+         return w.activeChild()->widget();
+       }},
+      {"by a desk that opens it", [&] {
+         TfrmOperateModel* f = makeDesk();
+         f->ShowInMdiArea(w.mdiArea());
+         return static_cast<QWidget*>(f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    queried = 0;
+    QWidget* desk = c.show();
+    auto* edit = desk->findChild<QLineEdit*>("edit");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(queried, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    desk->close();
+  }
 }
 
 // The public module named "正式库与查询库相互切换" is the database switch, not a

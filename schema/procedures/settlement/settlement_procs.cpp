@@ -48,7 +48,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
-#include <set>
 
 #include "core/db/stored_proc.h"
 #include "schema/procedures/cashier/receipt_stock.h"
@@ -141,13 +140,9 @@ void settle(ProcCall& c) {
                   detail);
 
   // The deposits to take back: document numbers only, each bound.
-  std::set<qint64> listed;
-  for (const QString& part : c.text("AS_JFDJHS").split(',', Qt::SkipEmptyParts)) {
-    bool ok = false;
-    const qint64 no = part.trimmed().toLongLong(&ok);
-    if (!ok || no < 0) return c.fail(QString("预交金单据号[%1]不正确!").arg(part.trimmed()), detail);
-    if (no != 0) listed.insert(no);
-  }
+  const DepositList deposits = ParseDepositList(c.text("AS_JFDJHS"));
+  if (!deposits.ok()) return c.fail(QString("预交金单据号[%1]不正确!").arg(deposits.refused), detail);
+  const std::vector<qint64>& listed = deposits.documents;
   Money cashTaken, transferTaken;
   for (qint64 no : listed) {
     QSqlQuery j = db.select("select BRID00, JFLBID, JZDH00, JFBZ00, ZFFS00, JFJE00 from ZY_BRJFB0 where DJH000 = :d for update",
@@ -532,11 +527,6 @@ QVariant approvalMode(Database& db, const QVariantList& a) {
 }
 
 }  // namespace
-
-MoneyDueBack SplitDueBack(const Money& cashTaken, const Money& transferTaken, const Money& patientPart) {
-  const Money fromTransfer = std::clamp(patientPart, Money(), Max0(transferTaken));
-  return {cashTaken - (patientPart - fromTransfer), transferTaken - fromTransfer};
-}
 
 void WriteSettlementItems(Database& db, qint64 settlement) {
   db.exec("insert into ZY_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00, ZFJE00, ZFBL00, SFYLXM) "

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "core/db/database.h"
+#include "core/db/deposit_takeback.h"
 #include "core/db/money.h"
 
 namespace his::schema::procedures {
@@ -28,14 +29,9 @@ namespace his::schema::procedures {
 // 其他), the line totals and their self-paid parts summed.
 void WriteSettlementItems(Database& db, qint64 settlement);
 
-// How deposits taken back meet the patient's part: transfer money pays
-// first (a cheque is never paid out in cash), the cash deposits the rest.
-// Above 0 goes back to the patient, below 0 is still owed (in cash).
-struct MoneyDueBack {
-  Money cash, transfer;
-  Money total() const { return cash + transfer; }
-};
-MoneyDueBack SplitDueBack(const Money& cashTaken, const Money& transferTaken, const Money& patientPart);
+// How deposits taken back meet the patient's part (core/db/deposit_takeback.h).
+using his::MoneyDueBack;
+using his::SplitDueBack;
 
 void registerSettlementBookingProcedures();
 

@@ -1,0 +1,163 @@
+#pragma once
+// The cashier's moves at the demo workstation that every scenario shares:
+// the log-in, a field reached by Tab and typed over, the boxes of a step
+// answered, the desks reached by their F-keys, the end through 退出, and
+// money read back from the database to the cent.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+#include "app/tests/demo_workstation.h"
+#include "core/login/login_dialog.h"
+#include "core/messages/system_message_forms.h"
+#include "core/shell/main_window.h"
+
+namespace his::acceptance {
+
+class CashierDesks : public DemoWorkstation {
+ protected:
+  // The login dialog as the cashier meets it: badge, Enter, password, Enter.
+  Step<> logIn(Cashier& c, QString badge = "1001", QString password = "Zysf@1001") {
+    auto login_step = c.modal<TfrmLogin>("the login dialog");
+    auto* login = co_await login_step;
+    HIS_STEP(c.walkTo("the badge", [login](QWidget* w) { return w == login->edtUser; }));
+    HIS_STEP(c.type(badge));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.walkTo("the password", [login](QWidget* w) { return w == login->edtPasswd; }));
+    HIS_STEP(c.type(password));
+    HIS_STEP(c.key(Qt::Key_Return));
+    // The office's notices come first; the cashier reads and closes them.
+    for (;;) {
+      HIS_STEP(c.until("the main window", [] {
+        return qobject_cast<TFrmXT_Message*>(Cashier::activeModal()) ||
+               (frmMain && frmMain->isVisible() && !Cashier::activeModal());
+      }));
+      if (!qobject_cast<TFrmXT_Message*>(Cashier::activeModal())) break;
+      HIS_STEP(c.answer("关闭"));
+    }
+  }
+  // Tabs to the field of that name (or the field inside it) and leaves the focus there.
+  static Step<> tabTo(Cashier& c, QString field) {
+    HIS_STEP(c.walkTo(field, [field](QWidget* w) {
+      return w->objectName() == field || (w->parentWidget() && w->parentWidget()->objectName() == field);
+    }));
+  }
+  // Tabs to a field and types over what it holds.
+  static Step<> fill(Cashier& c, QString field, QString text) {
+    HIS_STEP(tabTo(c, field));
+    HIS_STEP(c.key(Qt::Key_A, Qt::ControlModifier));
+    HIS_STEP(c.type(text));
+  }
+  // A doctor looked up by the pinyin letters of the name: the first letter
+  // opens the list, the rest narrow it, Enter takes the first row.
+  static Step<> pickDoctor(Cashier& c, QString field, QString pinyin) {
+    HIS_STEP(tabTo(c, field));
+    HIS_STEP(c.type(pinyin));
+    HIS_STEP(c.key(Qt::Key_Return));
+  }
+  // The boxes a step raises, answered with their default (是, 确定) and kept,
+  // until `done` holds with no box in front.
+  static Step<QStringList> boxesUntil(Cashier& c, QString what, std::function<bool()> done, QString cash = {}) {
+    QStringList seen;
+    for (;;) {
+      try {
+        HIS_STEP(c.until(what, [&] { return Cashier::activeModal() || done(); }));
+      } catch (const ScenarioStopped& e) {
+        throw ScenarioStopped{e.why + (seen.isEmpty() ? QString() : " after the boxes \"" + seen.join("\", \"") + "\"")};
+      }
+      QWidget* m = Cashier::activeModal();
+      if (!m) break;
+      const BoxSeen box = Cashier::read(m);
+      seen << box.text;
+      if (m->objectName() == "TfrmMZSF_CASH00") {
+        // The cash the patient hands over, then Enter.
+        HIS_STEP(c.until("the cash box's field", [m] { return QApplication::focusWidget() && m->isAncestorOf(QApplication::focusWidget()); }));
+        HIS_STEP(c.type(cash));
+        HIS_STEP(c.key(Qt::Key_Return));
+        continue;
+      }
+      if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
+        throw ScenarioStopped{"a window in the way of " + what + ": " + m->metaObject()->className() + " " + box.text};
+      HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+    }
+    co_return seen;
+  }
+  // F4: the deposit desk, the stay found by its inpatient number, the amount
+  // typed and Alt+Q; the boxes that follow are the caller's.
+  static Step<> depositAtF4(Cashier& c, QString zyh, QString name, QString amount) {
+    HIS_STEP(c.key(Qt::Key_F4));
+    HIS_STEP(c.until("the deposit desk", [] { return desk("frmMZSF_MZYJJ0_Reg000") != nullptr; }));
+    HIS_STEP(fill(c, "edMRN000_1", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay at the deposit desk", [name] {
+      auto* shown = desk("frmMZSF_MZYJJ0_Reg000")->findChild<QLineEdit*>("edBRXM00");
+      return Cashier::activeModal() || (shown && shown->text() == name);
+    }));
+    HIS_STEP(fill(c, "edYJJE00", amount));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+  }
+  // The charge finder of an F-key, the stay found by its inpatient number and
+  // opened with Enter.
+  static Step<> openStay(Cashier& c, Qt::Key fkey, QString zyh) {
+    HIS_STEP(c.key(fkey));
+    HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    // The finder opens on its card tab; Alt+P is the tab of the inpatient
+    // number (Ctrl+Tab walks the main window's windows).
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      // The typed number's own stay is chosen and the focus waits on the list or on 选定.
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+  }
+  // One row at charge entry: the item's letters and Enter (the picker takes
+  // the first match), Enter to the quantity, Enter to the executing
+  // department, which its picker gives (space opens it, its letters narrow
+  // it, Enter takes it), Enter to the doctor the stay gives, Enter to the
+  // next row.
+  static Step<> chargeRow(Cashier& c, QString letters) {
+    HIS_STEP(c.type(letters));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Space));
+    HIS_STEP(c.type("nk"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+  }
+  // Money read back as text with two decimals, so a cent shows.
+  QString money(const QString& sql, const Binds& binds) {
+    return QString::number(value(sql, binds).toDouble(), 'f', 2);
+  }
+  QString money(const QString& sql, qlonglong zyid) { return money(sql, Binds{{":z", zyid}}); }
+  QString deposits(qlonglong zyid) { return money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZYID00 = :z", zyid); }
+  QString charges(qlonglong zyid) { return money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where ZYID00 = :z", zyid); }
+  QString items(qlonglong zyid) {
+    QStringList out;
+    for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by HJJE00 desc", {{":z", zyid}}))
+      out << r.value("XMMC00").toString() + " " + QString::number(r.value("HJJE00").toDouble(), 'f', 2);
+    return out.join(", ");
+  }
+  // The working window in front, by its form's name.
+  static QWidget* desk(const QString& name) {
+    if (!frmMain || !frmMain->activeChild()) return nullptr;
+    QWidget* w = frmMain->activeChild()->widget();
+    return w && w->objectName() == name ? w : nullptr;
+  }
+  // 系统 → 退出 and 是 to "确定要退出系统吗?".
+  Step<> exitProgram(Cashier& c) {
+    HIS_STEP(c.pick(frmMain->action("Action_XT_exit00")));
+    auto asked_step = c.answer("是", true);
+    const BoxSeen asked = co_await asked_step;
+    EXPECT_EQ(asked.text, "确定要退出系统吗?");
+  }
+};
+
+}  // namespace his::acceptance
