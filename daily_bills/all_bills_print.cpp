@@ -523,6 +523,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       sw.today = c.today;
       sw.dayEndBalance = s.dayEndBalance;
       sw.insuredNotice = s.insuredNotice;
+      sw.breakNamesAndSpecs = c.wrapLongTexts.value_or(true);
       WardCodedLayoutSwitches ls;
       ls.report = report;
       ls.reductionShown = c.reductionShown;
@@ -530,6 +531,9 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       ls.printSelfPaid = s.printSelfPaid;
       ls.showRatio = s.showRatio;
       WardCodedBeforePrint(f, ls);
+      if (c.wrapLongTexts && report == WardCodedReport::Coded)
+        for (const char* name : {"QRDBText6", "QRDBText7", "QRDBText11"})
+          if (printing::LayoutItem* item = f.EditItem(reportPage, QLatin1String(name))) item->wrap = *c.wrapLongTexts;
       f.SetData(reportPage, WardCodedBillLines(db, std::move(lines), sw));
       // Each bill on pages of its own with ZY_RQDSFABRFYDY; without it the
       // bills run on and the coded and site reports print no page header.

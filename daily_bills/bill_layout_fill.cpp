@@ -166,11 +166,11 @@ void NewLayoutBeforePrint(printing::LayoutForm& form, const NewLayoutSwitches& s
     for (const char* label : {"QRLabel28", "QRLabel42", "QRExpr2", "QRExpr1"}) form.SetValue(QLatin1String(label), QString());
 }
 
-void PrepareNewLayoutLines(printing::DataSet& lines) {
+void PrepareNewLayoutLines(printing::DataSet& lines, bool breakTexts) {
   const std::pair<const char*, int> wraps[] = {{"XMMC00", 12}, {"XMGG00", 11}, {"GJBM00", 12}};
   for (const auto& [column, n] : wraps) {
     const int c = lines.column(QLatin1String(column));
-    if (c < 0) continue;
+    if (c < 0 || !breakTexts) continue;
     for (QVariantList& row : lines.rows) row[c] = InsertWrapBlanks(row[c].toString().trimmed(), n);
   }
   const int amount = lines.column(QStringLiteral("HJJE00"));

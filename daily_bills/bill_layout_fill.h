@@ -106,7 +106,8 @@ void NewLayoutBeforePrint(printing::LayoutForm& form, const NewLayoutSwitches& s
 // names wrapped every 12 characters, specifications every 11, codes every
 // 12, and ZFJE_RATIO, each line's self-paid part (the ratio a percentage),
 // for the self-paid sum.
-void PrepareNewLayoutLines(printing::DataSet& lines);
+// `breakTexts` false leaves names, specifications and codes as they are.
+void PrepareNewLayoutLines(printing::DataSet& lines, bool breakTexts = true);
 
 // A band's height from the design's screen pixels (0 turns it off).
 void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels);

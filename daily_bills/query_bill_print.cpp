@@ -387,9 +387,9 @@ DataSet CodedLines(Database& db, const QueryBillContext& c, const ListedBill& b,
 }
 
 // The ratio the coded layouts print and sum: the line's, or the centre's.
-void CodedRatio(DataSet& lines, bool centreRatio, bool categoryForm) {
+void CodedRatio(DataSet& lines, bool centreRatio, bool categoryForm, bool breakTexts = true) {
   if (centreRatio) UseColumn(lines, QStringLiteral("ZFBL00"), QStringLiteral("YBZFBL"));
-  PrepareNewLayoutLines(lines);
+  PrepareNewLayoutLines(lines, breakTexts);
   if (!categoryForm) return;
   // Printed as category, ratio and "%"; summed by the number.
   const int ratio = lines.column(QStringLiteral("ZFBL00")), category = lines.column(QStringLiteral("YBLB00"));
@@ -516,7 +516,16 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
     const int feeCategory = PatientFeeCategory(db, b.stayId);
     const bool categoryForm = c.settings.ratioWithCategory && !(feeCategory == 3 && c.priceCeilings);
     lines = CodedLines(db, c, b, feeCategory, categoryForm, c.linesByNationalCode);
-    CodedRatio(lines, c.settings.insuranceRatio, categoryForm);
+    CodedRatio(lines, c.settings.insuranceRatio, categoryForm, c.wrapLongTexts.value_or(true));
+  }
+  if (c.wrapLongTexts) {
+    // Name, specification and code: stretched and wrapped, the specification
+    // to the left, or on one line.
+    for (const char* name : {"QRDBText1", "QRDBText2", "QRDBText7"})
+      if (printing::LayoutItem* item = f.EditItem(kReport, QLatin1String(name))) item->wrap = *c.wrapLongTexts;
+    if (*c.wrapLongTexts)
+      if (printing::LayoutItem* spec = f.EditItem(kReport, QStringLiteral("QRDBText2")))
+        spec->align = Qt::AlignLeft | Qt::AlignVCenter;
   }
   f.SetData(kReport, lines);
   f.SetValue(QStringLiteral("qrlbZGYS"), kPageCount);

@@ -6,6 +6,7 @@
 // bill's own centre or the one the cashier chose.
 // No widgets, no session globals: the window passes what the session knows.
 #include <QString>
+#include <optional>
 
 #include "core/db/database.h"
 #include "core/db/money.h"
@@ -56,6 +57,10 @@ struct QueryBillContext {
   // (printed as "YN"): each bill's time span and running statement end at
   // the window's own times.
   bool billDaySpans = false;
+  // The summary window's wrapping switch ZY_QDDYSFGJNRCDZDHH: "Y" the coded
+  // layouts' names, specifications and codes stretch and wrap, otherwise they
+  // print on one line unbroken; unset (the query window) as designed.
+  std::optional<bool> wrapLongTexts;
 };
 
 // The layouts of the query window's one-bill print, by family.

@@ -199,8 +199,10 @@ void TfrmZYSF_PrintZYHuiZongRQD::FormShow() {
   CbB_ZYQK->addItems({QStringLiteral("所有病人"), QStringLiteral("在院病人"), QStringLiteral("出院病人")});
   CbB_ZYQK->setCurrentIndex(0);
   try {
-    FillComboFromTable(ExbFPXM, QStringLiteral("BM_FPXM00"), QStringLiteral("NVL(SYBZ00, '0') <> '1' order by BH0000"),
-                       QStringLiteral("XMMC00"), QStringLiteral("BH0000"), -1, false);
+    FillComboFromTable(ExbFPXM, QStringLiteral("BM_FPXM00"),
+                       QStringLiteral("NVL(SYBZ00, :lvInUse) <> :lvRetired order by BH0000"), QStringLiteral("XMMC00"),
+                       QStringLiteral("BH0000"), -1, false,
+                       {{QStringLiteral(":lvInUse"), QStringLiteral("0")}, {QStringLiteral(":lvRetired"), QStringLiteral("1")}});
     FillComboFromTable(Com_ybzx, QStringLiteral("IC_YBBRLB"), QStringLiteral("FBBH00 = :lvFBBH00 order by PXH000"),
                        QStringLiteral("YBMC00"), QStringLiteral("YBZXLB"), 0, false, {{QStringLiteral(":lvFBBH00"), 3}});
   } catch (const DbError& e) {
@@ -385,6 +387,7 @@ QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) c
   c.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   c.todayText = Session().TodayText;
   c.priceNotice = SessionPriceNotice();
+  c.wrapLongTexts = Params().ParamQDDYSFGJNRCDZDHH.trimmed() == QLatin1String("Y");
   return c;
 }
 

@@ -156,7 +156,7 @@ DataSet WardCodedBillLines(Database& db, DataSet lines, const WardCodedSwitches&
     const std::pair<const char*, int> wraps[] = {{"XMGG00", 14}, {"XMMC00", 16}, {"GJBM00", 12}};
     for (const auto& [column, n] : wraps) {
       const int c = lines.column(QLatin1String(column));
-      if (c < 0) continue;
+      if (c < 0 || (!s.breakNamesAndSpecs && QLatin1String(column) != QLatin1String("GJBM00"))) continue;
       for (QVariantList& row : lines.rows) row[c] = InsertWrapBlanks(row[c].toString().trimmed(), n);
     }
   }

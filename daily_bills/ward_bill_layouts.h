@@ -53,6 +53,9 @@ struct WardCodedSwitches {
   // place of it, or the insured patients' notice beside it.
   bool dayEndBalance = false;
   bool insuredNotice = false;
+  // The coded report's names and specifications broken every 16 and 14
+  // characters (off where ZY_QDDYSFGJNRCDZDHH asks them printed unbroken).
+  bool breakNamesAndSpecs = true;
 };
 // The lines of every bill (QDHZYH, QDH000, ZYID00, CZRQ00, the bill's
 // patient columns and XMMC00, XMGG00, GJBM00 ...), bills kept together, each

@@ -29,6 +29,7 @@
 #include "daily_bills/summary_query_service.h"
 #include "daily_bills/summary_window_form.h"
 #include "daily_bills/tests/bill_query_fixture.h"
+#include "printing/prepared_report.h"
 #include "printing/tests/printing_test_support.h"
 
 using namespace his;
@@ -74,6 +75,15 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
     auto w = std::make_unique<TfrmZYSF_PrintZYHuiZongRQD>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
+    return w;
+  }
+  // The window listing one stay's bills of the fixture's two days.
+  std::unique_ptr<TfrmZYSF_PrintZYHuiZongRQD> listing(const QString& inpatientNo) {
+    auto w = window();
+    w->edZYH->setText(inpatientNo);
+    w->DatesFromStay = true;
+    period(*w);
+    w->BtnQueryClick();
     return w;
   }
   void period(TfrmZYSF_PrintZYHuiZongRQD& w) {
@@ -248,6 +258,22 @@ TEST_P(SummaryWindowTest, TheSummaryChoiceTheSpecialListAndTheListPrint) {
   w->BtnTsPrintClick();
   ASSERT_EQ(printed.size(), 1);
   EXPECT_EQ(printed[0], "外科三病区在院病人住院日清单汇总表|起止时间：2026-12-01 至 2026-12-02");
+}
+
+// The window opens without a box: its invoice-item chooser holds the items
+// in use behind its blank first entry, a retired one (SYBZ00 '1') left out.
+TEST_P(SummaryWindowTest, TheItemChooserHoldsTheItemsInUse) {
+  exec("update BM_FPXM00 set SYBZ00 = '1' where XMMC00 = '伙食费'");
+  db().commit();
+  const int inUse = db().scalar("select count(*) from BM_FPXM00 where NVL(SYBZ00, '0') <> '1'").toInt();
+  messages.clear();
+  auto w = window();
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+  QStringList items;
+  for (int i = 0; i < w->ExbFPXM->count(); ++i) items << w->ExbFPXM->itemText(i).trimmed();
+  EXPECT_EQ(items.size(), inUse + 1);
+  EXPECT_TRUE(items.contains("床位费"));
+  EXPECT_FALSE(items.contains("伙食费"));
 }
 
 TEST_P(SummaryWindowTest, TheItemMenuChosenAndDismissed) {
@@ -486,11 +512,7 @@ TEST_P(SummaryWindowTest, TheHospitalVariantsOfTheWindow) {
 // bills keep the ratio column where the layouts have it.
 TEST_P(SummaryWindowTest, TheRatioLessFamilyKeepsItsRatioColumnHere) {
   Params().ParamRQDZZ0_SETUP0 = "YNNOZFBL";
-  auto w = window();
-  w->edZYH->setText("Z97501");
-  w->DatesFromStay = true;
-  period(*w);
-  w->BtnQueryClick();
+  auto w = listing("Z97501");
   const FilledBill one = w->OneBill();
   ASSERT_TRUE(one.form);
   EXPECT_TRUE(one.form->Prepare(one.page).pages[0].texts().contains("自付(%)"));
@@ -507,11 +529,7 @@ TEST_P(SummaryWindowTest, EveryPatientsPerChargeTimeBillsEndAtTheWindowsTimes) {
   Params().ParamQDXXZHYE = "Y";
   Params().ParamQDXXZHYE_LX = "2";
   Params().ParamRQDSJD = "18:00:00";
-  auto w = window();
-  w->edZYH->setText("Z97501");
-  w->DatesFromStay = true;
-  period(*w);
-  w->BtnQueryClick();
+  auto w = listing("Z97501");
   const AllBills all = FillAllBills(db(), w->EveryPatientRun());
   ASSERT_TRUE(all.bill.form);
   QStringList texts;
@@ -521,6 +539,42 @@ TEST_P(SummaryWindowTest, EveryPatientsPerChargeTimeBillsEndAtTheWindowsTimes) {
   EXPECT_TRUE(joined.contains("截止至20261201 23:59:59,")) << joined.toStdString();
   EXPECT_TRUE(joined.contains("截止至20261202 23:59:59,"));
   EXPECT_FALSE(joined.contains("18:00:00"));
+}
+
+// ZY_QDDYSFGJNRCDZDHH: "Y" breaks and wraps the coded bills' long names,
+// specifications and codes; otherwise they print on one line, the one bill's
+// unbroken, the ward report's names unbroken and its codes still broken.
+TEST_P(SummaryWindowTest, TheWrappingSwitchOfTheCodedBills) {
+  exec("update ZY_FYMX00 set XMMC00 = 'CT检查增强扫描三维重建加强版本X' where ZYID00 = 97501");
+  exec("update BM_YYSFXM set GJBM00 = 'G0123456789ABC' where SFXMID = 970001");
+  db().commit();
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  struct Case {
+    const char* value;
+    const char* name;      // as the one bill draws it
+    const char* wardName;  // as the ward report does
+    bool wrap;
+  } cases[] = {{"Y", "CT检查增强扫描三维重建 加强版本X", "CT检查增强扫描三维重建加强版本 X", true},
+               {"N", "CT检查增强扫描三维重建加强版本X", "CT检查增强扫描三维重建加强版本X", false}};
+  for (const Case& c : cases) {
+    Params().ParamQDDYSFGJNRCDZDHH = c.value;
+    auto w = listing("Z97501");
+    const FilledBill one = w->OneBill();
+    ASSERT_TRUE(one.form) << c.value;
+    const printing::PreparedPage page = one.form->Prepare(one.page).pages[0];
+    ASSERT_NE(page.find("QRDBText1"), nullptr) << c.value;
+    EXPECT_EQ(page.find("QRDBText1")->text, c.name) << c.value;
+    EXPECT_EQ(page.find("QRDBText1")->wrap, c.wrap) << c.value;
+    EXPECT_EQ(page.find("QRDBText7")->wrap, c.wrap) << c.value;
+    const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+    ASSERT_TRUE(all.bill.form) << c.value;
+    const printing::PreparedPage ward = all.bill.form->Prepare(all.bill.page).pages[0];
+    ASSERT_NE(ward.find("QRDBText7"), nullptr) << c.value;
+    EXPECT_EQ(ward.find("QRDBText7")->text, c.wardName) << c.value;
+    EXPECT_EQ(ward.find("QRDBText11")->text, "G0123456789A BC") << c.value;
+    EXPECT_EQ(ward.find("QRDBText7")->wrap, c.wrap) << c.value;
+    EXPECT_EQ(ward.find("QRDBText11")->wrap, c.wrap) << c.value;
+  }
 }
 
 // Family NY of the every-patient print: each stay's summary over the period,
