@@ -19,7 +19,6 @@
 #include "core/widgets/input_controls.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
-#include "insurance/devices/card_reading_service.h"
 #include "printing/deposit_receipt.h"
 
 namespace his::deposits {
@@ -211,10 +210,7 @@ void TfrmMZSF_MZBRZH_EDIT00::showEvent(QShowEvent* event) {
 }
 
 bool TfrmMZSF_MZBRZH_EDIT00::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched == edICKH00 &&
-      insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00,
-                                         static_cast<QKeyEvent*>(event)->key()))
-    return true;
+  if (CardReaderTookKey(watched, event, edICKH00)) return true;
   if (IsEnter(event)) {
     if ((watched == edMRN000_1 && !edMRN000_1->text().trimmed().isEmpty()) || watched == EdtCH ||
         watched == edICKMM0) {

@@ -53,9 +53,7 @@ TfrmZYSF_QFCYGL_Cir::TfrmZYSF_QFCYGL_Cir(QWidget* parent) : TfrmOperateModel(par
   search->addWidget(edICKH00);
   search->addWidget(SpeedButton1);
   root->addLayout(search);
-  DBGrid1 = new QTableWidget(this);
-  DBGrid1->setObjectName("DBGrid1");
-  SetupPaymentGrid(DBGrid1, kStayColumns);
+  DBGrid1 = NewPaymentGrid(this, "DBGrid1", kStayColumns);
   root->addWidget(DBGrid1);
   auto* buttons = new QHBoxLayout;
   BtnRefresh = new QPushButton(QStringLiteral("刷新(&R)"), this);
@@ -101,9 +99,7 @@ TfrmZYSF_ZYYJJ0_SETUP0::TfrmZYSF_ZYYJJ0_SETUP0(QWidget* parent) : TfrmOperateMod
   setWindowTitle(QStringLiteral("住院预交金设置"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* root = new QVBoxLayout(this);
-  DBGrid1 = new QTableWidget(this);
-  DBGrid1->setObjectName("DBGrid1");
-  SetupPaymentGrid(DBGrid1, kCategoryColumns);
+  DBGrid1 = NewPaymentGrid(this, "DBGrid1", kCategoryColumns);
   root->addWidget(DBGrid1);
   auto* fields = new QHBoxLayout;
   edYBZFBL = new QLineEdit(this);
@@ -116,11 +112,7 @@ TfrmZYSF_ZYYJJ0_SETUP0::TfrmZYSF_ZYYJJ0_SETUP0(QWidget* parent) : TfrmOperateMod
   fields->addWidget(edYBQFBZ);
   root->addLayout(fields);
   auto* buttons = new QHBoxLayout;
-  btnAdd = new QPushButton(QStringLiteral("增加(&A)"), this);
-  btnDel = new QPushButton(QStringLiteral("删除(&D)"), this);
-  btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-  SpeedButton4 = new QPushButton(QStringLiteral("刷新(&R)"), this);
-  SpeedButton5 = new QPushButton(QStringLiteral("退出(&X)"), this);
+  MakeSettingsButtons(this, btnAdd, btnDel, btnSave, SpeedButton4, SpeedButton5);
   btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
   buttons->addStretch();
   for (QPushButton* b : {btnAdd, btnDel, btnSave, btnPrint, SpeedButton4, SpeedButton5}) buttons->addWidget(b);

@@ -23,7 +23,6 @@
 #include "deposits/payment_grid.h"
 #include "printing/grid_report.h"
 #include "printing/rp_preview_form.h"
-#include "insurance/devices/card_reading_service.h"
 #include "printing/deposit_receipt.h"
 
 namespace his::deposits {
@@ -113,9 +112,7 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent)
   add(2, nullptr, ckYJJTK);
   add(2, nullptr, ckYJJZF);
   root->addLayout(search);
-  DBGridEh1 = new QTableWidget(this);
-  DBGridEh1->setObjectName("DBGridEh1");
-  SetupPaymentGrid(DBGridEh1, kColumns);
+  DBGridEh1 = NewPaymentGrid(this, "DBGridEh1", kColumns);
   grid_ = DBGridEh1;
   DbGridEhFilter1 = new TDbGridEhFilter(DBGridEh1);
   DbGridEhFilter1->setColumnKind(3, FilterKind::Float, QStringLiteral("JFJE00"));
@@ -198,9 +195,9 @@ void TfrmMZSF_MZYJJ0_Cir000::showEvent(QShowEvent* event) {
 }
 
 bool TfrmMZSF_MZYJJ0_Cir000::eventFilter(QObject* watched, QEvent* event) {
+  if (CardReaderTookKey(watched, event, edICKH00)) return true;
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edICKH00 && insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if ((watched == edMRN000 || watched == edTOMRN) && !static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty()) {
         RunSearch();

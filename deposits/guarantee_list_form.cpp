@@ -23,7 +23,6 @@
 #include "deposits/deposit_desk_service.h"
 #include "deposits/guarantee_registration_form.h"
 #include "deposits/guarantee_service.h"
-#include "insurance/devices/card_reading_service.h"
 
 namespace his::deposits {
 
@@ -176,11 +175,9 @@ void GuaranteeListForm::showEvent(QShowEvent* event) {
 }
 
 bool GuaranteeListForm::eventFilter(QObject* watched, QEvent* event) {
+  if (CardReaderTookKey(watched, event, edICKH00)) return true;
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edICKH00 &&
-        insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key))
-      return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (watched == edZYH000) {
         if (edZYH000->text().trimmed().isEmpty())

@@ -21,7 +21,6 @@
 #include "deposits/guarantee_entry_service.h"
 #include "deposits/guarantee_service.h"
 #include "deposits/payment_grid.h"
-#include "insurance/devices/card_reading_service.h"
 #include "printing/layout_form.h"
 
 namespace his::deposits {
@@ -193,11 +192,9 @@ void TfrmZYSF_DanBao_ADD000::SetMode(const QString& mode) {
 }
 
 bool TfrmZYSF_DanBao_ADD000::eventFilter(QObject* watched, QEvent* event) {
+  if (CardReaderTookKey(watched, event, edICKH00)) return true;
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edICKH00 &&
-        insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key))
-      return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (watched == edZYH000) {
         if (edZYH000->text().trimmed().isEmpty())

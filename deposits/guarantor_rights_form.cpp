@@ -35,9 +35,7 @@ TfrmZYSF_DBQX00::TfrmZYSF_DBQX00(QWidget* parent) : TfrmOperateModel(parent) {
   setWindowTitle(QStringLiteral("住院费用担保设置"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* root = new QVBoxLayout(this);
-  DBGrid1 = new QTableWidget(this);
-  DBGrid1->setObjectName("DBGrid1");
-  SetupPaymentGrid(DBGrid1, kColumns);
+  DBGrid1 = NewPaymentGrid(this, "DBGrid1", kColumns);
   root->addWidget(DBGrid1);
   auto* fields = new QGridLayout;
   edXKH000 = new TInputEditBDE(this);
@@ -72,11 +70,7 @@ TfrmZYSF_DBQX00::TfrmZYSF_DBQX00(QWidget* parent) : TfrmOperateModel(parent) {
   }
   root->addLayout(fields);
   auto* buttons = new QHBoxLayout;
-  btnAdd = new QPushButton(QStringLiteral("增加(&A)"), this);
-  btnDel = new QPushButton(QStringLiteral("删除(&D)"), this);
-  btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-  SpeedButton4 = new QPushButton(QStringLiteral("刷新(&R)"), this);
-  SpeedButton5 = new QPushButton(QStringLiteral("退出(&X)"), this);
+  MakeSettingsButtons(this, btnAdd, btnDel, btnSave, SpeedButton4, SpeedButton5);
   buttons->addStretch();
   for (QPushButton* b : {btnAdd, btnDel, btnSave, SpeedButton4, SpeedButton5}) buttons->addWidget(b);
   root->addLayout(buttons);

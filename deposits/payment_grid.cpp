@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "insurance/devices/card_reading_service.h"
@@ -17,6 +19,13 @@ void SetupPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns) {
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+QTableWidget* NewPaymentGrid(QWidget* parent, const char* name, const QList<GridColumn>& columns) {
+  auto* grid = new QTableWidget(parent);
+  grid->setObjectName(QString::fromLatin1(name));
+  SetupPaymentGrid(grid, columns);
+  return grid;
 }
 
 void FillPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns, const Rows& rows,
@@ -61,6 +70,15 @@ int ChosenWard(const QComboBox* combo) {
   return v.isValid() ? v.toInt() : -1;
 }
 
+void MakeSettingsButtons(QWidget* parent, QPushButton*& add, QPushButton*& del, QPushButton*& save,
+                         QPushButton*& refresh, QPushButton*& exit) {
+  add = new QPushButton(QStringLiteral("增加(&A)"), parent);
+  del = new QPushButton(QStringLiteral("删除(&D)"), parent);
+  save = new QPushButton(QStringLiteral("保存(&S)"), parent);
+  refresh = new QPushButton(QStringLiteral("刷新(&R)"), parent);
+  exit = new QPushButton(QStringLiteral("退出(&X)"), parent);
+}
+
 bool ReadCardInto(QLineEdit* edit) {
   QString card;
   try {
@@ -70,6 +88,12 @@ bool ReadCardInto(QLineEdit* edit) {
   }
   edit->setText(card);
   return !card.isEmpty();
+}
+
+bool CardReaderTookKey(QObject* watched, QEvent* event, QLineEdit* cardEdit) {
+  return event->type() == QEvent::KeyPress && watched == cardEdit &&
+         insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), cardEdit,
+                                            static_cast<QKeyEvent*>(event)->key());
 }
 
 }  // namespace his::deposits

@@ -11,9 +11,13 @@
 #include "deposits/payment_list_service.h"
 
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
+class QObject;
+class QPushButton;
 class QTableWidget;
+class QWidget;
 
 namespace his::deposits {
 
@@ -23,6 +27,8 @@ struct GridColumn {
 };
 
 void SetupPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns);
+// A new grid under `parent`, named as the form names it, set up as above.
+QTableWidget* NewPaymentGrid(QWidget* parent, const char* name, const QList<GridColumn>& columns);
 void FillPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns, const Rows& rows,
                      const std::function<QColor(const QVariantMap&)>& colour = {});
 // The sum of JFJE00 over the rows.
@@ -35,8 +41,16 @@ void FillWardCombo(QComboBox* combo, const QString& first, const QList<QPair<QSt
 // The chosen ward's number; -1 for the first entry.
 int ChosenWard(const QComboBox* combo);
 
+// The buttons a settings list offers, made in this order: 增加(&A), 删除(&D),
+// 保存(&S), 刷新(&R), 退出(&X); the form lays them out.
+void MakeSettingsButtons(QWidget* parent, QPushButton*& add, QPushButton*& del, QPushButton*& save,
+                         QPushButton*& refresh, QPushButton*& exit);
+
 // Reads the patient card ("读卡(&R)") into the edit; true when a number came
 // back (a reader that fails reads nothing).
 bool ReadCardInto(QLineEdit* edit);
+// True when `event` is a key pressed in the card-number edit that the
+// magnetic card reader took (Enter there reads the card into it).
+bool CardReaderTookKey(QObject* watched, QEvent* event, QLineEdit* cardEdit);
 
 }  // namespace his::deposits

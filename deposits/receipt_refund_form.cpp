@@ -92,9 +92,7 @@ TfrmZYSF_YJJTK0_REG000::TfrmZYSF_YJJTK0_REG000(QWidget* parent)
   add(2, "床号", EdtCH);
   add(2, nullptr, BitBtn2);
   root->addLayout(search);
-  DBGridEh1 = new QTableWidget(this);
-  DBGridEh1->setObjectName("DBGridEh1");
-  SetupPaymentGrid(DBGridEh1, kColumns);
+  DBGridEh1 = NewPaymentGrid(this, "DBGridEh1", kColumns);
   grid_ = DBGridEh1;
   root->addWidget(DBGridEh1);
   lblFooter = new QLabel(this);

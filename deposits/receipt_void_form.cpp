@@ -79,9 +79,7 @@ TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QWidget* parent)
   add(2, nullptr, BitBtn2);
   root->addLayout(search);
   root->addWidget(new QLabel(QStringLiteral("住院病人预交金交、退款信息:"), this));
-  DBGridEh1 = new QTableWidget(this);
-  DBGridEh1->setObjectName("DBGridEh1");
-  SetupPaymentGrid(DBGridEh1, kColumns);
+  DBGridEh1 = NewPaymentGrid(this, "DBGridEh1", kColumns);
   grid_ = DBGridEh1;
   root->addWidget(DBGridEh1);
   lblFooter = new QLabel(this);

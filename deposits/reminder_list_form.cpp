@@ -91,9 +91,7 @@ TfrmZYSF_YJJCJ0_LIST00::TfrmZYSF_YJJCJ0_LIST00(QWidget* parent) : TfrmOperateMod
     connect(r, &QRadioButton::clicked, this, &TfrmZYSF_YJJCJ0_LIST00::Refresh);
   }
   root->addLayout(tests);
-  DBGridEh1 = new QTableWidget(this);
-  DBGridEh1->setObjectName("DBGridEh1");
-  SetupPaymentGrid(DBGridEh1, columns_);
+  DBGridEh1 = NewPaymentGrid(this, "DBGridEh1", columns_);
   DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   root->addWidget(DBGridEh1);
   root->addWidget(new QLabel(QStringLiteral("黑色:非医保未欠费,亮绿:医保未欠费,紫色:非医保已欠费,红色:医保已欠费"), this));

@@ -78,10 +78,7 @@ TFrmZYSF_TYDWCZ::TFrmZYSF_TYDWCZ(QWidget* parent) : QDialog(parent) {
   }
   root->addLayout(search);
   const auto table = [this](const char* name, const QList<GridColumn>& columns) {
-    auto* t = new QTableWidget(this);
-    t->setObjectName(name);
-    SetupPaymentGrid(t, columns);
-    return t;
+    return NewPaymentGrid(this, name, columns);
   };
   gridPatients = table("DBGridEh1", kPatientColumns);
   gridCharges = table("DBGridEh2", kChargeColumns);

@@ -53,6 +53,18 @@ QString paperRange(Database& db, qint64 handIn, const QString& kinds) {
   return q.value(0).toString().trimmed() + "-" + q.value(1).toString().trimmed();
 }
 
+// The insurer's parts (account, fund, the extra account and fund) of the
+// settlements on the hand-in's papers C, looked up paper by paper: the
+// hand-in number is new to the planner's statistics, and a join led
+// PostgreSQL to read every settlement of the year for the day's few papers.
+QString settlementParts() {
+  QStringList parts;
+  for (const char* column : {"GRZHZF", "TCJJZF", "SBGRZH", "SBTCJJ"})
+    parts << QStringLiteral("sum((select sum(J.%1) from ZY_JZB000 J where J.PJH000 = C.PJH000))")
+                 .arg(QLatin1String(column));
+  return parts.join(QStringLiteral(", "));
+}
+
 // The kinds' figures are read grouped by kind, a few statements whatever the
 // number of kinds, and written in one insert.
 void writeKinds(Database& db, qint64 handIn) {
@@ -99,9 +111,8 @@ void writeKinds(Database& db, qint64 handIn) {
     k.alipay = Money::fromVariant(q.value(5));
   }
   q.finish();
-  q = db.select(QStringLiteral("select C.PLBH00, sum(J.GRZHZF), sum(J.TCJJZF), sum(J.SBGRZH), sum(J.SBTCJJ) "
-                               "from ZY_JZB000 J join ZY_PJSYQK C on C.PJH000 = J.PJH000 "
-                               "where C.JKDID0 = :jk group by C.PLBH00"),
+  q = db.select(QStringLiteral("select C.PLBH00, ") + settlementParts() +
+                    QStringLiteral(" from ZY_PJSYQK C where C.JKDID0 = :jk group by C.PLBH00"),
                 mine);
   while (q.next()) {
     Kind& k = kinds[q.value(0).toInt()];
@@ -241,9 +252,8 @@ void registerHandIn(ProcCall& c) {
         code != kWeChat && code != kAlipay)
       otherNonCash += entry.second;
 
-  QSqlQuery s = db.select(QStringLiteral("select sum(J.GRZHZF), sum(J.TCJJZF), sum(J.SBGRZH), sum(J.SBTCJJ) "
-                                         "from ZY_JZB000 J join ZY_PJSYQK C on C.PJH000 = J.PJH000 "
-                                         "where C.JKDID0 = :jk"),
+  QSqlQuery s = db.select(QStringLiteral("select ") + settlementParts() +
+                              QStringLiteral(" from ZY_PJSYQK C where C.JKDID0 = :jk"),
                           mine);
   s.next();
   const auto part = [&](int i) { return Money::fromVariant(s.value(i)).toVariant(); };
