@@ -125,7 +125,7 @@ TEST_P(NewestDesks, ASelfPayStayIsSettledAtDischarge) {
                 .toString().trimmed(), "00000001");
   const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
   ASSERT_EQ(jobs.size(), before + 2);
-  EXPECT_TRUE(pdfText(jobs[before]).contains("(￥317.40) 现金"));
+  EXPECT_TRUE(pdfText(jobs[before]).contains("(￥317.40) 现金")) << pdfText(jobs[before]).toStdString();
   EXPECT_TRUE(pdfText(jobs[before + 1]).contains("00000001 冯梅"));
   EXPECT_TRUE(pdfText(jobs[before + 1]).contains("182.60"));
 }
