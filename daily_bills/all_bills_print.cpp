@@ -350,19 +350,51 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       binds.push_back({QStringLiteral(":lvQDH000"), c.fromDate});
       binds.push_back({QStringLiteral(":lvQDH001"),
                        QDate::fromString(c.toDate, QStringLiteral("yyyyMMdd")).addDays(1).toString(QStringLiteral("yyyyMMdd"))});
-      const QString keys = QStringLiteral(
-          "A.ZYID00, A.ZYH000, A.XM0000, A.RYBQMC, A.RYCWH0, D.XMBH00, D.XMMC00, D.XMGG00, D.XMDW00, D.XMDJ00, "
-          "D.BH0000, D.ZFBL00, D.FPXMMC");
-      DataSet lines = printing::QueryDataSet(
-          db,
-          QStringLiteral("select ") + keys +
-              QStringLiteral(", sum(D.XMSL00) as XMSL00, sum(D.HJJE00) as HJJE00, sum(D.ZFJE00) as ZFJE00, "
-                             "sum(D.JZJE00) as JZJE00 from VW_ZY_RQD000 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 "
-                             "join VW_ZY_RQDMX0 D on D.ZYID00 = A.ZYID00 and D.QDH000 = A.QDH000 "
-                             "where B.BRZT00 <> '3' and D.QDH000 >= :lvQDH000 and D.QDH000 < :lvQDH001") +
-              (c.unsettledOnly ? QStringLiteral(" and D.JZDH00 = 0") : QString()) + r.where.sql +
-              QStringLiteral(" group by ") + keys + QStringLiteral(" order by A.ZYH000, D.BH0000, D.XMMC00"),
-          binds);
+      const QString from = QStringLiteral(
+                               " from VW_ZY_RQD000 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 "
+                               "join VW_ZY_RQDMX0 D on D.ZYID00 = A.ZYID00 and D.QDH000 = A.QDH000 "
+                               "where B.BRZT00 <> '3' and D.QDH000 >= :lvQDH000 and D.QDH000 < :lvQDH001") +
+                           (c.unsettledOnly ? QStringLiteral(" and D.JZDH00 = 0") : QString()) + r.where.sql;
+      DataSet lines;
+      if (c.centreChosen) {
+        // The chosen centre's ratio of each line (0 where the centre has
+        // none, the line kept), printed in the price and applied to the
+        // amount as the self-paid part.
+        binds.push_back({QStringLiteral(":lvYBZXLB"), c.ratio.centre.trimmed()});
+        const QString keys = QStringLiteral(
+            "H.ZYID00, H.ZYH000, H.XM0000, H.RYBQMC, H.RYCWH0, H.XMBH00, H.XMMC00, H.XMGG00, H.XMDW00, H.XMDJ01, "
+            "H.BH0000, H.YBZFBL, H.FPXMMC");
+        lines = printing::QueryDataSet(
+            db,
+            QStringLiteral("select ") + keys +
+                QStringLiteral(", sum(H.XMSL00) as XMSL00, sum(H.HJJE00) as HJJE00, sum(H.JZJE00) as JZJE00 from "
+                               "(select A.ZYID00, A.ZYH000, A.XM0000, A.RYBQMC, A.RYCWH0, D.XMBH00, D.XMMC00, D.XMGG00, "
+                               "D.XMDW00, D.XMDJ01, D.BH0000, D.FPXMMC, D.XMSL00, D.HJJE00, D.JZJE00, NVL((select "
+                               "Z.YBZFBL from VW_ZY_BRZFBL Z where Z.SFXMID = D.SFXMID and Z.YPBZ00 = D.SFYP00 and "
+                               "Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = 3 order by Z.YBZFBL limit 1), 0) as YBZFBL") +
+                from + QStringLiteral(") H group by ") + keys + QStringLiteral(" order by H.ZYH000, H.BH0000, H.XMMC00"),
+            binds);
+        const int list = lines.column(QStringLiteral("XMDJ01")), ratio = lines.column(QStringLiteral("YBZFBL")),
+                  amount = lines.column(QStringLiteral("HJJE00"));
+        lines.columns << QStringLiteral("XMDJ00") << QStringLiteral("ZFBL00") << QStringLiteral("ZFJE00");
+        for (QVariantList& row : lines.rows) {
+          const Money percent = Money::fromVariant(row[ratio]);
+          row << PlainText(row[list]) + QLatin1Char('[') + PlainText(row[ratio]) + QStringLiteral("%]")
+              << percent.times(Money::fromUnits(100)).toVariant()
+              << Money::fromVariant(row[amount]).times(percent).times(Money::fromUnits(100)).toVariant();
+        }
+      } else {
+        const QString keys = QStringLiteral(
+            "A.ZYID00, A.ZYH000, A.XM0000, A.RYBQMC, A.RYCWH0, D.XMBH00, D.XMMC00, D.XMGG00, D.XMDW00, D.XMDJ00, "
+            "D.BH0000, D.ZFBL00, D.FPXMMC");
+        lines = printing::QueryDataSet(
+            db,
+            QStringLiteral("select ") + keys +
+                QStringLiteral(", sum(D.XMSL00) as XMSL00, sum(D.HJJE00) as HJJE00, sum(D.ZFJE00) as ZFJE00, "
+                               "sum(D.JZJE00) as JZJE00") +
+                from + QStringLiteral(" group by ") + keys + QStringLiteral(" order by A.ZYH000, D.BH0000, D.XMMC00"),
+            binds);
+      }
       DropRestricted(db, lines, &out.restricted);
       QHash<QString, std::pair<Money, Money>> totals;
       const int stay = lines.column(QStringLiteral("ZYID00")), item = lines.column(QStringLiteral("BH0000")),
@@ -396,6 +428,8 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       };
       f.SetValue(QStringLiteral("QRLabel38"), shortDate(c.fromDate) + QStringLiteral("~~") + shortDate(c.toDate));
       f.SetValue(QStringLiteral("QRLabel22"), s.operatorName);
+      // With a chosen centre the items print no self-paid subtotal.
+      if (c.centreChosen) f.HideItem(page, QStringLiteral("QRDBText29"));
       f.SetData(page, std::move(lines));
       return out;
     }

@@ -87,6 +87,13 @@ TEST_P(BillTemplatesTest, TheBillTemplatePrintsTheTickedBillsAndItsChecks) {
     }
     ASSERT_TRUE(b.form) << c.what;
     EXPECT_TRUE(b.previewOnly) << c.what;
+    // A bill's lines two to a row, across then down: 张一's first two.
+    const auto places = printing::testing::PlacesOf(b.form->Prepare(b.page), "MemoXMMC00");
+    ASSERT_FALSE(places.empty()) << c.what;
+    if (c.everyBill) {
+      ASSERT_GE(places.size(), 2u);
+      EXPECT_EQ(places[1] - places[0], QPointF(113, 0));
+    }
     const QString t = texts(b);
     for (const QString& s : c.shown) EXPECT_TRUE(t.contains(s)) << c.what << " lacks " << s.toStdString();
     for (const QString& s : c.absent) EXPECT_FALSE(t.contains(s)) << c.what << " shows " << s.toStdString();
@@ -132,6 +139,10 @@ TEST_P(BillTemplatesTest, TheTwoColumnTemplatePairsTheLinesOfEachBill) {
   EXPECT_TRUE(t.contains("CT检查|") && t.contains("伙食")) << t.toStdString();
   EXPECT_TRUE(t.contains("135.00"));
   EXPECT_FALSE(t.contains("张二"));
+  // Side by side, across then down: the second line in the right half.
+  const auto places = printing::testing::PlacesOf(one.form->Prepare(one.page), "MemoXMMC00");
+  ASSERT_GE(places.size(), 2u);
+  EXPECT_EQ(places[1] - places[0], QPointF(113, 0));
   // From print-all every listed bill prints, and the evaluation event is recorded.
   int events = 0;
   w->logEvaluation = [&](qint64) { ++events; };
