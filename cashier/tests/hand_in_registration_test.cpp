@@ -166,11 +166,20 @@ TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
       {"01", "900.00"},  // 600 + 400 collected, 100 voided
       {"40", "1000.00"}, {"41", "100.00"}, {"02", "460.25"}, {"13", "200.00"},
       {"24", "1160.25"},  // A: 01 + 02 - 13
-      {"25", "70.00"},   {"26", "400.00"}, {"28", "40.00"}, {"29", "0.00"}, {"54", "50.00"}, {"55", "0.00"},
+      {"25", "70.00"},
+      {"26", "490.00"},  // bank card 400, WeChat 50, unit account 40
+      {"28", "0.00"},    {"29", "0.00"}, {"54", "50.00"}, {"55", "0.00"},
       {"35", "600.25"},  // B: the cash the payments took
       {"36", "1160.25"}, {"03", "0.00"},   {"20", "0.00"},
   };
   for (const auto& e : expected) EXPECT_EQ(line(jk, e.code), e.amount) << e.code;
+  // The balancing rules printed on the format "3" sheet, over its own lines:
+  // A: 7=1+2-3+3(3)+3(4)-6 and B: 14=7-8-9-10-11-12+13.
+  const auto at = [&](const char* code) { return Money::fromVariant(db().scalar(
+      "select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = :c", {{":jk", jk}, {":c", code}})); };
+  EXPECT_EQ((at("01") + at("02") - at("13") + at("16") + at("17") - at("20")).toString(), at("24").toString());
+  EXPECT_EQ((at("24") - at("25") - at("26") - at("29") - at("33") - at("32") + at("34")).toString(),
+            at("35").toString());
   EXPECT_EQ(db().scalar("select BEIZHU from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '01'", {{":jk", jk}}).toString(),
             "0000011-0000012");
   EXPECT_EQ(db().scalar("select BEIZHU from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '02'", {{":jk", jk}}).toString(),
