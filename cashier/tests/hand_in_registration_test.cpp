@@ -34,6 +34,7 @@
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
 #include "core/db/stored_proc.h"
+#include "core/widgets/lookup_edit.h"
 #include "testing/db_fixture.h"
 #include "testing/workstations.h"
 
@@ -364,8 +365,12 @@ TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShift
   EXPECT_EQ(f->edYJJXH0->text(), "000010");
   EXPECT_TRUE(f->edYJJXH0->isReadOnly());
   EXPECT_FALSE(f->btnOK->isEnabled());
-  f->LoadCashiers();
+  // Dropping the box down lists the cashiers with open takings; the typed key stays.
+  EXPECT_EQ(f->edSFY000->findText(kKey), -1);
+  f->edSFY000->showPopup();
+  f->edSFY000->hidePopup();
   EXPECT_GE(f->edSFY000->findText(kKey), 0);
+  EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
 }
 
 TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnSlip) {
@@ -660,7 +665,19 @@ TEST_P(HandInRegistrationFormTest, TheQueryShowsTotalsAndFiguresAndReprintsTheSl
   TfrmZYSF_SFY000_Cir000 f;
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_EQ(f.edYJJXH0->text(), "000012");
-  f.edSFY000->setText("王收费");
+  // The cashier filter starts at the operator and looks cashiers up by name,
+  // badge or abbreviation; a pick leaves the name the list is kept to.
+  EXPECT_EQ(f.edSFY000->text(), "系统管理员");
+  auto* cashier = qobject_cast<TInputEditBDE*>(f.edSFY000);
+  ASSERT_NE(cashier, nullptr);
+  EXPECT_EQ(cashier->QueryOption.TableName, "VW_SF_SFY000");
+  cashier->InputFieldIndex = svPYM;
+  cashier->EnterBh = true;
+  const QString pinyin =
+      db().scalar("select PYSM00 from VW_SF_SFY000 where XKH000 = '1001'").toString().trimmed();
+  ASSERT_FALSE(pinyin.isEmpty());
+  ASSERT_TRUE(cashier->LookupUnique(pinyin));
+  EXPECT_EQ(f.edSFY000->text(), "王收费");
   f.edFromDate->setDate(QDate(2026, 12, 14));
   f.edToDate->setDate(QDate(2026, 12, 14));
   for (int pass = 0; pass < 2; ++pass) f.BtnQueryClick();  // the second query's totals only
