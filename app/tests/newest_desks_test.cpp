@@ -49,7 +49,7 @@ class NewestDesks : public CashierDesks {
     HIS_STEP(c.key(Qt::Key_Down));
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
-  static Step<> dischargeAtF8(Cashier& c, QString zyh, QStringList* said);
+  Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
   template <typename T>
   static T* part(QWidget* desk, const char* name) {
     T* w = desk ? desk->findChild<T*>(name) : nullptr;
@@ -60,8 +60,10 @@ class NewestDesks : public CashierDesks {
 
 // F8 and a stay its ward discharged: the list found by the inpatient number,
 // 病人出院结算 hands the stay to the settlement form, 出院结算 and every box
-// answered as the cashier answers it, the money due back paid in cash.
-Step<> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, QStringList* said) {
+// answered as the cashier answers it, the money due back paid in cash, until
+// the settlement is booked and its form closed; the boxes it raised.
+Step<QStringList> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid) {
+  QStringList said;
   HIS_STEP(c.key(Qt::Key_F8));
   HIS_STEP(c.until("the discharge list", [] { return desk("frmZYSF_ChuYuanJieSuan") || Cashier::activeModal(); }));
   QWidget* list = desk("frmZYSF_ChuYuanJieSuan");
@@ -72,10 +74,10 @@ Step<> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, QStringList* said) {
     auto* grid = list->findChild<QAbstractItemView*>("DBGrid1");
     return grid && grid->model()->rowCount() > 0;
   });
-  *said << co_await listed_step;
+  said << co_await listed_step;
   HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
   auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
-  *said << co_await form_step;
+  said << co_await form_step;
   QWidget* form = desk("frmZYSF_FYJS00");
   HIS_STEP(c.until("the stay's totals", [form] {
     auto* confirm = form->findChild<QAbstractButton*>("BtnConfirm");
@@ -83,6 +85,13 @@ Step<> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, QStringList* said) {
   }));
   if (Cashier::activeModal()) throw ScenarioStopped{"a box on the settlement form: " + Cashier::read(Cashier::activeModal()).text};
   HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+  auto settled_step = boxesUntil(c, "the discharge settlement", [&] {
+    return value("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toInt() > 0 &&
+           desk("frmZYSF_FYJS00") == nullptr;
+  }, "0");
+  said << co_await settled_step;
+  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  co_return said;
 }
 
 // 冯梅 (self-pay, 500.00 paid, 182.60 charged), whom her ward discharged, at
@@ -93,14 +102,8 @@ TEST_P(NewestDesks, ASelfPayStayIsSettledAtDischarge) {
   const int before = printed();
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    QStringList said;
-    HIS_STEP(dischargeAtF8(c, "0000000110", &said));
-    auto settled_step = boxesUntil(c, "the discharge settlement", [&] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toInt() > 0 &&
-             desk("frmZYSF_FYJS00") == nullptr;
-    }, "0");
-    said << co_await settled_step;
-    for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    auto settled_step = dischargeAtF8(c, "0000000110", zyid);
+    const QStringList said = co_await settled_step;
     // 是 to "是否打印汇总清单?": the stay's bills in the summary window, a desk of the main window.
     EXPECT_TRUE(said.contains("是否打印汇总清单?")) << said.join(" | ").toStdString();
     auto* summary = static_cast<daily_bills::TfrmZYSF_PrintZYHuiZongRQD*>(desk("frmZYSF_PrintZYHuiZongRQD"));
@@ -128,6 +131,47 @@ TEST_P(NewestDesks, ASelfPayStayIsSettledAtDischarge) {
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥317.40) 现金")) << pdfText(jobs[before]).toStdString();
   EXPECT_TRUE(pdfText(jobs[before + 1]).contains("00000001 冯梅"));
   EXPECT_TRUE(pdfText(jobs[before + 1]).contains("182.60"));
+}
+
+// 郑华 (city insurance, 500.00 paid, 140.00 charged), whom his ward
+// discharged, at F8 with the insurance client running as run-demo.sh starts
+// it: the insurer settles his charges, the settlement books the insurer's
+// parts, the invoice prints, the stay is discharged.
+TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const qlonglong zyid = 509;
+  const int before = printed();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto settled_step = dischargeAtF8(c, "0000000109", zyid);
+    const QStringList said = co_await settled_step;
+    // The bed days the insurer's request carries are asked on the way.
+    EXPECT_TRUE(said.contains("普通病床天数\n传染病床天数")) << said.join(" | ").toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  const auto settlement = rows("select BRZJE0, TCJJZF, GRZHZF, ZFJE00, YSZJE0, CYYTK0, YBDJH0 from ZY_JZB000 "
+                               "where ZYID00 = :z", {{":z", zyid}});
+  ASSERT_EQ(settlement.size(), 1u);
+  const auto amount = [&](const char* column) {
+    return QString::number(settlement[0].value(column).toDouble(), 'f', 2);
+  };
+  // The simulator's split of 140.00: 84.00 pooled fund, 14.00 personal
+  // account, 42.00 the patient's; of the 500.00 paid, 458.00 goes back.
+  EXPECT_EQ(amount("BRZJE0"), "140.00");
+  EXPECT_EQ(amount("TCJJZF"), "84.00");
+  EXPECT_EQ(amount("GRZHZF"), "14.00");
+  EXPECT_EQ(amount("ZFJE00"), "42.00");
+  EXPECT_EQ(amount("YSZJE0"), "500.00");
+  EXPECT_EQ(amount("CYYTK0"), "458.00");
+  EXPECT_TRUE(settlement[0].value("YBDJH0").toString().startsWith("JS"));
+  EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed(), "4");
+  // The cash refund slip, then the invoice.
+  const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(jobs.size(), before + 2);
+  EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
+  EXPECT_TRUE(pdfText(jobs[before + 1]).contains("郑华")) << pdfText(jobs[before + 1]).toStdString();
 }
 
 // 收费员缴款设置: the cashier's open payments listed and handed in on the
