@@ -707,6 +707,29 @@ TEST_P(SummaryWindowTest, EveryPatientsBillsInTheirOwnOrder) {
   }
 }
 
+// Ctrl+F12 opens the item summary's template in the editor, or says where it
+// was looked for.
+TEST_P(SummaryWindowTest, CtrlF12OpensTheSummaryTemplateOrSaysItIsMissing) {
+  auto w = window();
+  QStringList opened;
+  w->openInEditor = [&](const QString& path) {
+    opened << path;
+    return true;
+  };
+  const QString file = programDir() + "/layouts/ZYFYHZQD.layout";
+  QTest::keyClick(w.get(), Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_EQ(opened, QStringList({file}));
+  EXPECT_TRUE(messages.shown.isEmpty());
+  QFile::remove(file);
+  opened.clear();
+  QTest::keyClick(w.get(), Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "提示");
+  EXPECT_EQ(messages.shown[0].text,
+            "系统找不到程序目录 " + programDir() + " 下的 ZYFYHZQD.fr3 文件，请确认是否存在该文件！");
+}
+
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);
 
 }  // namespace
