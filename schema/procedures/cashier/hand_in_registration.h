@@ -62,8 +62,18 @@
 //    code the cash income sheets and the audit sheet place is written once. 80, the amount
 //    actually paid in, is written by the confirmation.
 //  - ZY_BRJFB0.JKBID0 and ZY_PJSYQK.JKDID0 on the rows taken.
+#include <vector>
+
 namespace his::schema::procedures {
 
 void registerHandInRegistration();
+
+// The accounting lines a registration writes, in the order of the cash
+// income sheet: code and name.
+struct HandInAccountingLine {
+  const char* code;
+  const char* name;
+};
+const std::vector<HandInAccountingLine>& HandInAccountingLines();
 
 }  // namespace his::schema::procedures
