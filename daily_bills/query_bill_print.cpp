@@ -209,6 +209,7 @@ FilledBill TwoColumnBill(Database& db, const QueryBillContext& c, const ListedBi
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, page);
   f.SetValue(QStringLiteral("QRLabel23"), QStringLiteral("自付金额:"));
+  if (!c.plainBillTitle.isEmpty()) f.SetValue(QStringLiteral("QRLabel1"), c.plainBillTitle);
   const DataSet head = Head(db, c, b);
   HeadCaptions(f, c, head);
   const int feeCategory = PatientFeeCategory(db, b.stayId);
@@ -287,6 +288,7 @@ FilledBill GroupedBill(Database& db, const QueryBillContext& c, const ListedBill
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_DL1")), kReport, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, OperatorPage(c.settings));
+  if (!c.plainBillTitle.isEmpty()) f.SetValue(QStringLiteral("QRLabel1"), c.plainBillTitle);
   const DataSet head = Head(db, c, b);
   HeadCaptions(f, c, head);
   f.SetValue(QStringLiteral("qrlbYYMC"), c.settings.hospitalShortName + ShortBalance(db, c, b));
