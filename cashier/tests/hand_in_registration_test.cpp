@@ -389,6 +389,8 @@ TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnS
   f->BtnQueryClick();
   ASSERT_EQ(f->DBGrid1->rowCount(), 8);
   EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
+  EXPECT_EQ(f->DBGrid1->horizontalHeaderItem(2)->text(), "病人姓名");
+  EXPECT_EQ(f->DBGrid1->columnWidth(2), f->DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
   EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
       << f->Label3->text().toStdString();
   ASSERT_TRUE(f->btnOK->isEnabled());
