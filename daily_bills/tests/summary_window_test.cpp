@@ -742,6 +742,34 @@ TEST_P(SummaryWindowTest, CtrlF12OpensTheSummaryTemplateOrSaysItIsMissing) {
             "系统找不到程序目录 " + programDir() + " 下的 ZYFYHZQD.fr3 文件，请确认是否存在该文件！");
 }
 
+// With the unsettled box the by-item bill's item subtotals count the printed,
+// unsettled lines only: a settled CT of the same day is in neither.
+TEST_P(SummaryWindowTest, TheUnsettledByItemBillTotalsItsUnsettledLines) {
+  line(10, kS1, "Z97501", 970001, "20261202", "09:00:00", "30", "李收费");
+  exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (97998, 97501, 97401, 'Z97501', 5)");
+  exec("update ZY_FYMX00 set DJH000 = 97998, JZDH00 = 5 where MXID00 = 9770010");
+  db().commit();
+  Params().ParamRQDZZ0_SETUP0 = "NY";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+  w->BtnQueryClick();
+  struct Case {
+    bool unsettled;
+    const char* subtotal;
+  } cases[] = {{false, "检查费|小计:|150.00"}, {true, "检查费|小计:|120.00"}};
+  for (const Case& c : cases) {
+    w->CB_WJSFY->setChecked(c.unsettled);
+    w->CB_WJSFYClick();
+    const FilledBill bill = w->OneBill();
+    ASSERT_TRUE(bill.form);
+    const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+    EXPECT_TRUE(texts.contains(c.subtotal)) << c.unsettled << ": " << texts.toStdString();
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);
 
 }  // namespace
