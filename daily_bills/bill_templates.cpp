@@ -87,23 +87,6 @@ DataSet BillTotals(const DataSet& bills, const DataSet& lines) {
   return totals;
 }
 
-// Two lines to a row, the left one's columns as they are, the right one's
-// with "_2" after their names; a bill's lines never share a row with another's.
-DataSet Paired(const DataSet& lines) {
-  DataSet out;
-  out.columns = lines.columns;
-  for (const QString& c : lines.columns) out.columns << c + QStringLiteral("_2");
-  const int key = lines.column(QStringLiteral("QDHZYH"));
-  for (size_t r = 0; r < lines.rows.size(); ++r) {
-    QVariantList row = lines.rows[r];
-    const bool pair = r + 1 < lines.rows.size() && lines.rows[r + 1][key] == lines.rows[r][key];
-    for (int c = 0; c < lines.columns.size(); ++c) row << (pair ? lines.rows[r + 1][c] : QVariant());
-    out.rows.push_back(std::move(row));
-    if (pair) ++r;
-  }
-  return out;
-}
-
 }  // namespace
 
 DataSet TickedBills(const DataSet& listing) {
@@ -139,7 +122,7 @@ FilledBill FillTwoColumnTemplate(Database& db, const TemplatePrint& p) {
   out.form->SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员:") + p.operatorName);
   out.form->SetValue(QStringLiteral("M_Title"), p.hospitalName + QStringLiteral("住院费用日清单"));
   out.form->SetData(out.page, p.bills);
-  out.form->SetSubData(out.page, QStringLiteral("QDMX"), Paired(lines));
+  out.form->SetSubData(out.page, QStringLiteral("QDMX"), lines);
   out.form->SetSubData(out.page, QStringLiteral("QDHJ"), BillTotals(p.bills, lines));
   return out;
 }

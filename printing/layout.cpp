@@ -208,6 +208,10 @@ class Parser {
         b.repeat = true;
       } else if (k == QLatin1String("link")) {
         b.link = t.value;
+      } else if (k == QLatin1String("columns")) {
+        bool ok = false;
+        b.columns = t.value.toInt(&ok);
+        if (!ok || b.columns < 1) fail(QStringLiteral("columns 应为正整数: %1").arg(t.value));
       } else {
         fail(QStringLiteral("未知属性 %1").arg(k.isEmpty() ? t.value : k));
       }
@@ -216,6 +220,7 @@ class Parser {
     if (!hasHeight || b.height <= 0) fail(QStringLiteral("band 缺少 height"));
     if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) && b.group.isEmpty())
       fail(QStringLiteral("分组带区缺少 group"));
+    if (b.columns > 1 && b.kind != BandKind::SubDetail) fail(QStringLiteral("只有 subdetail 带区可以分栏"));
     LayoutPage& p = layout_.pages.back();
     const double room = p.height - p.top - p.bottom;
     if (b.height > room + 1e-6) fail(QStringLiteral("带区高于页面可用高度"));

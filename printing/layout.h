@@ -66,6 +66,8 @@ struct LayoutBand {
   QString link;       // sub-detail: the column whose value a sub row shares with the master row
   bool newPage = false;  // group header: each group starts on a new page
   bool repeat = false;   // group header: printed again at the top of each page its group runs on to
+  int columns = 1;       // sub-detail: rows side by side, across then down, each column
+                         // the page's printable width divided by the count
   std::vector<LayoutItem> items;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/db/money.h"
@@ -202,8 +203,22 @@ class Filler {
                                                                                  : QVariant();
       const DataSet* saved = rows_;
       rows_ = &sub;
+      std::vector<size_t> linked;
       for (size_t r = 0; r < sub.rows.size(); ++r)
-        if (b.link.isEmpty() || sub.value(r, b.link).toString() == key.toString()) placeBand(b, r, r, r + 1);
+        if (b.link.isEmpty() || sub.value(r, b.link).toString() == key.toString()) linked.push_back(r);
+      // With columns, that many rows share one band line, across then down.
+      const size_t across = size_t(std::max(1, b.columns));
+      const double columnWidth = (geo_.width - geo_.left - geo_.right) / double(across);
+      for (size_t i = 0; i < linked.size(); i += across) {
+        placeBand(b, linked[i], linked[i], linked[i] + 1);
+        if (across == 1 || b.height <= 0) continue;
+        const double top = y_ - b.height;
+        for (size_t k = 1; k < across && i + k < linked.size(); ++k) {
+          xShift_ = columnWidth * double(k);
+          for (const LayoutItem& item : b.items) placeItem(item, top, linked[i + k], linked[i + k], linked[i + k] + 1);
+        }
+        xShift_ = 0;
+      }
       rows_ = saved;
     }
   }
@@ -268,7 +283,7 @@ class Filler {
     PreparedItem p;
     p.name = i.name;
     p.value = i.kind == ItemKind::Field;
-    p.rect = QRectF(geo_.left + i.x, bandTop + i.y, i.w, i.h);
+    p.rect = QRectF(geo_.left + xShift_ + i.x, bandTop + i.y, i.w, i.h);
     p.lineWidth = i.lineWidth;
     switch (i.kind) {
       case ItemKind::Line: p.kind = PreparedKind::Line; break;
@@ -305,6 +320,7 @@ class Filler {
   const LayoutPage& page_;
   const FillInput& in_;
   const DataSet* rows_ = in_.data;  // the rows the fields read: the page's, or a sub-detail's
+  double xShift_ = 0;  // the column a sub-detail row of a band with columns stands in
   std::vector<size_t> groupStart_;  // each group level's first row
   int openLevels_ = 0;              // the group levels whose header has printed and footer not yet
   PageGeometry geo_;

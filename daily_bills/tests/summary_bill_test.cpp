@@ -346,6 +346,10 @@ TEST_P(SummaryBillTest, TheSummaryTemplatePrintsTheTickedBillsSummedPerItem) {
     const QStringList t = drawn(b);
     for (const QString& text : c.drawn) EXPECT_TRUE(t.contains(text)) << text.toStdString();
     for (const QString& text : c.absent) EXPECT_FALSE(t.contains(text)) << text.toStdString();
+    // Two items to a row, across then down.
+    const auto places = printing::testing::PlacesOf(b.form->Prepare(b.page), "MemoXMMC00");
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[1] - places[0], QPointF(113, 0));
     EXPECT_TRUE(t.contains("示范医院住院费用汇总清单(未结算)"));
     EXPECT_TRUE(t.contains("操作员:李收费"));
     EXPECT_TRUE(t.contains("周涛"));

@@ -215,6 +215,8 @@ TEST(LayoutParseTest, AMalformedLayoutIsRefusedWithFileAndLine) {
        "重复"},
       {"no page", "layout L\n", "没有页面"},
       {"unknown attribute", "layout L\npage P width=10 height=10\n text x=1 y=1 w=2 h=2 colour=red\n", "colour"},
+      {"columns on a detail band", "layout L\npage P width=10 height=10\nband detail height=2 columns=2\n", "subdetail"},
+      {"no column count", "layout L\npage P width=10 height=10\nband subdetail height=2 columns=0\n", "columns"},
   };
   for (const BadLayoutCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -67,6 +67,16 @@ struct PdfPrinterPair {
   qsizetype elsewhere() const { return Pdfs(*other); }
 };
 
+// Where the rows of a band with columns stand: the top-left corners of the
+// named field, page by page in print order.
+inline std::vector<QPointF> PlacesOf(const PreparedReport& report, const QString& field) {
+  std::vector<QPointF> out;
+  for (const PreparedPage& p : report.pages)
+    for (const PreparedItem& i : p.items)
+      if (i.name.compare(field, Qt::CaseInsensitive) == 0) out.push_back(i.rect.topLeft());
+  return out;
+}
+
 // The bill preview windows open now, oldest first.
 inline std::vector<TFormRpPreview*> OpenPreviews() {
   std::vector<TFormRpPreview*> out;

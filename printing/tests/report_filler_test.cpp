@@ -53,6 +53,49 @@ DataSet groupedRows() {
 
 int countText(const PreparedPage& p, const QString& text) { return int(p.texts().count(text)); }
 
+// A sub-detail with columns puts its rows of one master row side by side,
+// across then down, each column the printable width divided by the count; a
+// master's odd row leaves the right column empty, and the next master starts
+// on a line of its own.
+TEST(BandReportTest, SubDetailRowsStandSideBySideInTheirColumns) {
+  const Layout l = ParseLayout(QStringLiteral(R"(layout Cols
+page Main width=120 height=60 top=5 bottom=5 left=10 right=10 data=bills
+band detail height=5
+  field dbBill x=0 y=0 w=40 h=5 data=K
+band subdetail height=5 data=lines link=K columns=2
+  field dbName x=0 y=0 w=30 h=5 data=NAME
+  field dbAmt x=30 y=0 w=20 h=5 data=AMT format=0.00
+band summary height=5
+  field smSum x=0 y=0 w=40 h=5 sum=AMT
+)"),
+                                QStringLiteral("Cols.layout"));
+  DataSet bills;
+  bills.columns = {QStringLiteral("K")};
+  bills.rows = {{QStringLiteral("A")}, {QStringLiteral("B")}};
+  DataSet lines;
+  lines.columns = {QStringLiteral("K"), QStringLiteral("NAME"), QStringLiteral("AMT")};
+  for (const char* n : {"a1", "a2", "a3", "a4", "a5"}) lines.rows.push_back({QStringLiteral("A"), QString::fromLatin1(n), 1});
+  for (const char* n : {"b1", "b2"}) lines.rows.push_back({QStringLiteral("B"), QString::fromLatin1(n), 2});
+  const QHash<QString, DataSet> subData{{QStringLiteral("lines"), lines}};
+  FieldValues none;
+  FillInput in{&none, &bills, {}, Face::Preview, &subData};
+  const PreparedReport r = FillPage(l.pages[0], in);
+  ASSERT_EQ(r.pages.size(), 1u);
+  QHash<QString, QPointF> at;
+  for (const PreparedItem& i : r.pages[0].items) at.insert(i.text, i.rect.topLeft());
+  struct Place {
+    const char* text;
+    double x, y;
+  } places[] = {{"A", 10, 5},   {"a1", 10, 10}, {"a2", 60, 10}, {"a3", 10, 15}, {"a4", 60, 15},
+                {"a5", 10, 20},  {"B", 10, 25},  {"b1", 10, 30}, {"b2", 60, 30}, {"0.00", 10, 35}};
+  for (const Place& p : places) {
+    ASSERT_TRUE(at.contains(QString::fromLatin1(p.text))) << p.text;
+    EXPECT_EQ(at.value(QString::fromLatin1(p.text)), QPointF(p.x, p.y)) << p.text;
+  }
+  EXPECT_EQ(r.pages[0].texts().count(QStringLiteral("1.00")), 5) << "each row's amount once";
+  EXPECT_EQ(r.pages[0].texts().count(QStringLiteral("2.00")), 2);
+}
+
 TEST(BandReportTest, ThreePagesWithGroupsRepeatHeadersSumExactlyAndSplitNoBand) {
   const Layout l = ParseLayout(QString::fromUtf8(kBandReport), QStringLiteral("Bands.layout"));
   const DataSet data = groupedRows();
