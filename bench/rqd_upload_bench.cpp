@@ -134,17 +134,7 @@ void run(benchmark::State& state, Engine engine, bool upload) {
   state.counters["lines"] = s.lines;
 }
 
-void registerAll() {
-  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
-    const std::string e = std::string("rqd_upload/") + engineName;
-    benchmark::RegisterBenchmark((e + "/floor_select").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, false);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((e + "/send_rqd_before_js").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, true);
-    })->Unit(benchmark::kMillisecond);
-  }
-}
+void registerAll() { his::bench::RegisterFloorAndDeskOnEngines("rqd_upload", "floor_select", "send_rqd_before_js", run); }
 
 }  // namespace
 

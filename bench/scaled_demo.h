@@ -15,6 +15,9 @@
 #include <QTextStream>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_db.h"
 #include "schema/schema.h"
@@ -180,6 +183,24 @@ inline void RegisterFloorAndDesk(const std::string& group, void (*floor)(benchma
                                  [desk, open](benchmark::State& st) { desk(st, open); })
         ->Unit(benchmark::kMillisecond);
   }
+}
+
+// "<group>/<engine>/<floorName>" (`run(state, engine, false)`, the plain-SQL
+// floor) and "<group>/<engine>/<deskName>" (`run(state, engine, true)`, the
+// system's own path) on both engines, in milliseconds; the caller may set
+// more on what comes back.
+inline std::vector<benchmark::internal::Benchmark*> RegisterFloorAndDeskOnEngines(
+    const std::string& group, const std::string& floorName, const std::string& deskName,
+    void (*run)(benchmark::State&, Engine, bool)) {
+  std::vector<benchmark::internal::Benchmark*> added;
+  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
+    const std::string e = group + "/" + engineName;
+    for (const bool desk : {false, true})
+      added.push_back(benchmark::RegisterBenchmark((e + "/" + (desk ? deskName : floorName)).c_str(),
+                                                   [run, engine, desk](benchmark::State& st) { run(st, engine, desk); })
+                          ->Unit(benchmark::kMillisecond));
+  }
+  return added;
 }
 
 // The kept demo of the engine, or nullptr with the benchmark skipped.

@@ -99,17 +99,7 @@ void run(benchmark::State& state, Engine engine, bool form) {
   state.counters["lines"] = lines;
 }
 
-void registerAll() {
-  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
-    const std::string e = std::string("settlement_load/") + engineName;
-    benchmark::RegisterBenchmark((e + "/floor_select").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, false);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((e + "/load_js_patient").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, true);
-    })->Unit(benchmark::kMillisecond);
-  }
-}
+void registerAll() { his::bench::RegisterFloorAndDeskOnEngines("settlement_load", "floor_select", "load_js_patient", run); }
 
 }  // namespace
 

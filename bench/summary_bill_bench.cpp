@@ -6,7 +6,6 @@
 // lines at every scale (HIS_BENCH_SCALE, 1 for the full year). SQLite
 // always; PostgreSQL as well when HIS_TEST_PG names a server.
 #include <QDate>
-#include <QGuiApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -145,12 +144,4 @@ void registerAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QGuiApplication app(argc, argv);
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return his::bench::RunPrintBenchmarks(argc, argv, registerAll); }

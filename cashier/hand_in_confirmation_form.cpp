@@ -109,13 +109,21 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   connect(btnReport, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnReportClick);
   connect(btnSpecial, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnSpecialClick);
   // The prints follow the statistics list.
-  const auto followList = [this] {
-    for (QPushButton* b : {btnReport, btnSpecial}) b->setEnabled(DBGrid3->rowCount() > 0);
-  };
+  const auto followList = [this] { followStatisticsList(); };
   connect(DBGrid3->model(), &QAbstractItemModel::rowsInserted, this, followList);
   connect(DBGrid3->model(), &QAbstractItemModel::rowsRemoved, this, followList);
   connect(DBGrid3->model(), &QAbstractItemModel::modelReset, this, followList);
+  connect(DBGrid3, &QTableWidget::currentCellChanged, this, followList);
   followList();
+  // A list of another window than the one shown is not printed under it:
+  // moving a time, or a date that has a cut-off, holds the report until the
+  // list or its cursor moves again.
+  for (QTimeEdit* t : {statisticsPage.fromTime, statisticsPage.toTime})
+    connect(t, &QTimeEdit::timeChanged, this, [this] { btnReport->setEnabled(false); });
+  for (QDateEdit* d : {statisticsPage.fromDate, statisticsPage.toDate})
+    connect(d, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+      if (DailyHandInTime(HisDb(), day, Session().DeptHospitalId.trimmed())) btnReport->setEnabled(false);
+    });
   connect(exit2, &QPushButton::clicked, this, &QWidget::close);
   // Another branch closes the statistics of the previous one.
   connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] {
@@ -149,7 +157,26 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   connect(btnPrint, &QPushButton::clicked, this, &TfrmZYSF_BRJKQR_EDIT00::btnPrintClick);
   connect(edJRJE00, &QLineEdit::returnPressed, btnSave, [this] { btnSave->setFocus(); });
   for (QPushButton* b : {exit1, exit3}) connect(b, &QPushButton::clicked, this, &QWidget::close);
+  // The statistics and amount pages start at their first date.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 1) statisticsPage.fromDate->setFocus();
+    if (index == 2) amountPage.fromDate->setFocus();
+  });
   FormShow();
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::followStatisticsList() {
+  for (QPushButton* b : {btnReport, btnSpecial}) b->setEnabled(DBGrid3->rowCount() > 0);
+}
+
+void TfrmZYSF_BRJKQR_EDIT00::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
+  // Enter in the amount page's list goes on to the amount.
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == amountPage.list) {
+    edJRJE00->setFocus();
+    key = 0;
+    return;
+  }
+  TfrmOperateModel::FormKeyDown(key, modifiers);
 }
 
 TfrmZYSF_BRJKQR_EDIT00::Page TfrmZYSF_BRJKQR_EDIT00::buildPage(QWidget* tab) {
@@ -364,6 +391,7 @@ void TfrmZYSF_BRJKQR_EDIT00::btnStatisticsClick() {
                                  [](const StatisticsColumn& c) { return c.field == "DJH000"; }),
                   s.columns.end());
   ShowHandInStatistics(DBGrid3, s);
+  followStatisticsList();  // a list of the same size sends no signal
   statistics_ = s;
   statisticsPeriod_ = QStringLiteral("缴款时间:") + s.period;
 }

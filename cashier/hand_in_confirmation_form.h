@@ -68,7 +68,11 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   void btnSaveClick();
   void btnPrintClick();
 
+ protected:
+  void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
+
  private:
+  void followStatisticsList();
   QString statisticsTitle() const;
   QString statisticsPeriodText() const;
 

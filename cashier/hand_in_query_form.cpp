@@ -21,6 +21,7 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/widgets/lookup_edit.h"
 
 namespace his::cashier {
 
@@ -29,7 +30,16 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateMod
   setAttribute(Qt::WA_DeleteOnClose);
   auto* root = new QVBoxLayout(this);
   auto* filters = new QHBoxLayout;
-  edSFY000 = new QLineEdit(Session().OperatorName, this);
+  // The cashier is picked by name, badge or abbreviation; the list keeps to
+  // the name chosen.
+  auto* cashier = new TInputEditBDE(this);
+  cashier->QueryOption = TQueryOption::Over(
+      QStringLiteral("VW_SF_SFY000"),
+      {"ZWXM00", "姓名", "70", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "60", "是", "WBSM00",
+       "五笔编码", "60", "是", "BMMC00", "所在部门", "90", "是"},
+      QStringLiteral("ZWXM00"), QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
+  cashier->setText(Session().OperatorName);
+  edSFY000 = cashier;
   edFromDate = new QDateEdit(QDate::currentDate(), this);
   edFromTime = new QTimeEdit(QTime(0, 0, 0), this);
   edToDate = new QDateEdit(QDate::currentDate(), this);
@@ -79,6 +89,7 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateMod
   QSqlQuery q = HisDb().select(QStringLiteral("select YYJC00, YYID00 from XT_YYXX00 order by YYID00"));
   while (q.next()) edYYJC00->addItem(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
   q.finish();
+  ApplySessionLookupDefaults(this);
   LoadSlipNumber();
 
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_SFY000_Cir000::BtnQueryClick);

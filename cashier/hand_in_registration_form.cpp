@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "cashier/hand_in_confirmation_service.h"
 #include "cashier/hand_in_grids.h"
@@ -29,6 +30,18 @@ namespace {
 
 void hint(const QString& text) { ShowCaptionedBox(QStringLiteral("提示"), text, BoxInfo); }
 
+// The cashier box fills its list as it drops down: the cashiers with open
+// takings change while the form stays open.
+class CashierBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> beforeDropDown;
+  void showPopup() override {
+    if (beforeDropDown) beforeDropDown();
+    QComboBox::showPopup();
+  }
+};
+
 }  // namespace
 
 TfrmZYSF_SFY000_Settle::TfrmZYSF_SFY000_Settle(QWidget* parent) : TfrmOperateModel(parent) {
@@ -37,7 +50,9 @@ TfrmZYSF_SFY000_Settle::TfrmZYSF_SFY000_Settle(QWidget* parent) : TfrmOperateMod
   auto* root = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询收费员未缴款的信息(&S)"), this);
   auto* row = new QHBoxLayout(box);
-  edSFY000 = new QComboBox(box);
+  auto* cashiers = new CashierBox(box);
+  cashiers->beforeDropDown = [this] { LoadCashiers(); };
+  edSFY000 = cashiers;
   edSFY000->setObjectName(QStringLiteral("edSFY000"));
   edSFY000->setEditable(true);
   edSFY000->setMinimumWidth(160);

@@ -193,9 +193,9 @@ void ReadCentreTerms(Database& db, StayInsurance& s) {
   }
 }
 
-}  // namespace
-
-StayInsurance LoadStayInsurance(Database& db, qint64 patient) {
+// The patient's insurance card, insured id, insurance category and insured
+// patient category, and the fee category when the reading needs it.
+StayInsurance ReadInsuredPatient(Database& db, qint64 patient, bool withFeeCategory) {
   StayInsurance s;
   QSqlQuery p = db.select("select YBKH00, YBID00, YBLB00, YBBRLB, FBBH00 from BM_BRXXB0 where BRID00 = :lvBRID00",
                           {{":lvBRID00", patient}});
@@ -204,8 +204,15 @@ StayInsurance LoadStayInsurance(Database& db, qint64 patient) {
     s.insuredId = p.value(1).toString().trimmed();
     s.insuranceCategory = p.value(2).toString().trimmed();
     s.patientCategory = p.value(3).toString().trimmed();
-    s.feeCategory = p.value(4).toString().trimmed();
+    if (withFeeCategory) s.feeCategory = p.value(4).toString().trimmed();
   }
+  return s;
+}
+
+}  // namespace
+
+StayInsurance LoadStayInsurance(Database& db, qint64 patient) {
+  StayInsurance s = ReadInsuredPatient(db, patient, true);
   QSqlQuery c = db.select("select SFXNH0, YBMC00, YBZXLB, YBBHSB from IC_YBBRLB where YBLB00 = :lvYBLB00 and FBBH00 = :lvFBBH00",
                           {{":lvYBLB00", s.insuranceCategory}, {":lvFBBH00", s.feeCategory.toInt()}});
   if (!c.next()) return s;
@@ -219,15 +226,7 @@ StayInsurance LoadStayInsurance(Database& db, qint64 patient) {
 }
 
 StayInsurance LoadApprovedStayInsurance(Database& db, qint64 patient) {
-  StayInsurance s;
-  QSqlQuery p = db.select("select YBKH00, YBID00, YBLB00, YBBRLB from BM_BRXXB0 where BRID00 = :lvBRID00",
-                          {{":lvBRID00", patient}});
-  if (p.next()) {
-    s.cardNo = p.value(0).toString().trimmed();
-    s.insuredId = p.value(1).toString().trimmed();
-    s.insuranceCategory = p.value(2).toString().trimmed();
-    s.patientCategory = p.value(3).toString().trimmed();
-  }
+  StayInsurance s = ReadInsuredPatient(db, patient, false);
   QSqlQuery c = db.select("select YBMC00, YBZXLB from IC_YBBRLB where YBLB00 = :lvYBLB00 order by FBBH00",
                           {{":lvYBLB00", s.insuranceCategory}});
   if (c.next()) {

@@ -229,25 +229,6 @@ DataSet CodedLines(Database& db, const AllBillsRequest& r) {
   return d;
 }
 
-// The rows of the stays whose bills may be printed; the refusals of the
-// others in `restricted`, each once.
-void DropRestricted(Database& db, DataSet& d, QStringList* restricted) {
-  const int stayColumn = d.column(QStringLiteral("ZYID00"));
-  if (stayColumn < 0) return;
-  QHash<qint64, bool> allowed;
-  std::vector<QVariantList> kept;
-  for (QVariantList& row : d.rows) {
-    const qint64 stay = row[stayColumn].toLongLong();
-    if (!allowed.contains(stay)) {
-      const QString refusal = GetDBZRestriction(db, stay, 0, 1);
-      allowed.insert(stay, refusal.isEmpty());
-      if (!refusal.isEmpty()) restricted->append(refusal);
-    }
-    if (allowed.value(stay)) kept.push_back(std::move(row));
-  }
-  d.rows = std::move(kept);
-}
-
 // The bills of the lines, in their order.
 QStringList BillList(const DataSet& d) {
   QStringList out;
@@ -264,6 +245,23 @@ QStringList BillList(const DataSet& d) {
 }
 
 }  // namespace
+
+void DropRestrictedStays(Database& db, DataSet& d, QStringList* restricted) {
+  const int stayColumn = d.column(QStringLiteral("ZYID00"));
+  if (stayColumn < 0) return;
+  QHash<qint64, bool> allowed;
+  std::vector<QVariantList> kept;
+  for (QVariantList& row : d.rows) {
+    const qint64 stay = row[stayColumn].toLongLong();
+    if (!allowed.contains(stay)) {
+      const QString refusal = GetDBZRestriction(db, stay, 0, 1);
+      allowed.insert(stay, refusal.isEmpty());
+      if (!refusal.isEmpty()) restricted->append(refusal);
+    }
+    if (allowed.value(stay)) kept.push_back(std::move(row));
+  }
+  d.rows = std::move(kept);
+}
 
 BillWhere MarkedStaysCondition(const std::vector<qint64>& stays) {
   BillWhere w;
@@ -299,7 +297,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
   switch (ChooseAllBillsLayout(s.layoutFamily, c.twoColumnFr3, r.everyPatient)) {
     case AllBillsLayout::Grouped: {
       DataSet lines = FractionLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       const bool narrow = s.layoutFamily == QLatin1String("NYN");
@@ -350,20 +348,52 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       binds.push_back({QStringLiteral(":lvQDH000"), c.fromDate});
       binds.push_back({QStringLiteral(":lvQDH001"),
                        QDate::fromString(c.toDate, QStringLiteral("yyyyMMdd")).addDays(1).toString(QStringLiteral("yyyyMMdd"))});
-      const QString keys = QStringLiteral(
-          "A.ZYID00, A.ZYH000, A.XM0000, A.RYBQMC, A.RYCWH0, D.XMBH00, D.XMMC00, D.XMGG00, D.XMDW00, D.XMDJ00, "
-          "D.BH0000, D.ZFBL00, D.FPXMMC");
-      DataSet lines = printing::QueryDataSet(
-          db,
-          QStringLiteral("select ") + keys +
-              QStringLiteral(", sum(D.XMSL00) as XMSL00, sum(D.HJJE00) as HJJE00, sum(D.ZFJE00) as ZFJE00, "
-                             "sum(D.JZJE00) as JZJE00 from VW_ZY_RQD000 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 "
-                             "join VW_ZY_RQDMX0 D on D.ZYID00 = A.ZYID00 and D.QDH000 = A.QDH000 "
-                             "where B.BRZT00 <> '3' and D.QDH000 >= :lvQDH000 and D.QDH000 < :lvQDH001") +
-              (c.unsettledOnly ? QStringLiteral(" and D.JZDH00 = 0") : QString()) + r.where.sql +
-              QStringLiteral(" group by ") + keys + QStringLiteral(" order by A.ZYH000, D.BH0000, D.XMMC00"),
-          binds);
-      DropRestricted(db, lines, &out.restricted);
+      const QString from = QStringLiteral(
+                               " from VW_ZY_RQD000 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 "
+                               "join VW_ZY_RQDMX0 D on D.ZYID00 = A.ZYID00 and D.QDH000 = A.QDH000 "
+                               "where B.BRZT00 <> '3' and D.QDH000 >= :lvQDH000 and D.QDH000 < :lvQDH001") +
+                           (c.unsettledOnly ? QStringLiteral(" and D.JZDH00 = 0") : QString()) + r.where.sql;
+      DataSet lines;
+      if (c.centreChosen) {
+        // The chosen centre's ratio of each line (0 where the centre has
+        // none, the line kept), printed in the price and applied to the
+        // amount as the self-paid part.
+        binds.push_back({QStringLiteral(":lvYBZXLB"), c.ratio.centre.trimmed()});
+        const QString keys = QStringLiteral(
+            "H.ZYID00, H.ZYH000, H.XM0000, H.RYBQMC, H.RYCWH0, H.XMBH00, H.XMMC00, H.XMGG00, H.XMDW00, H.XMDJ01, "
+            "H.BH0000, H.YBZFBL, H.FPXMMC");
+        lines = printing::QueryDataSet(
+            db,
+            QStringLiteral("select ") + keys +
+                QStringLiteral(", sum(H.XMSL00) as XMSL00, sum(H.HJJE00) as HJJE00, sum(H.JZJE00) as JZJE00 from "
+                               "(select A.ZYID00, A.ZYH000, A.XM0000, A.RYBQMC, A.RYCWH0, D.XMBH00, D.XMMC00, D.XMGG00, "
+                               "D.XMDW00, D.XMDJ01, D.BH0000, D.FPXMMC, D.XMSL00, D.HJJE00, D.JZJE00, NVL((select "
+                               "Z.YBZFBL from VW_ZY_BRZFBL Z where Z.SFXMID = D.SFXMID and Z.YPBZ00 = D.SFYP00 and "
+                               "Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = 3 order by Z.YBZFBL limit 1), 0) as YBZFBL") +
+                from + QStringLiteral(") H group by ") + keys + QStringLiteral(" order by H.ZYH000, H.BH0000, H.XMMC00"),
+            binds);
+        const int list = lines.column(QStringLiteral("XMDJ01")), ratio = lines.column(QStringLiteral("YBZFBL")),
+                  amount = lines.column(QStringLiteral("HJJE00"));
+        lines.columns << QStringLiteral("XMDJ00") << QStringLiteral("ZFBL00") << QStringLiteral("ZFJE00");
+        for (QVariantList& row : lines.rows) {
+          const Money percent = Money::fromVariant(row[ratio]);
+          row << PlainText(row[list]) + QLatin1Char('[') + PlainText(row[ratio]) + QStringLiteral("%]")
+              << percent.times(Money::fromUnits(100)).toVariant()
+              << Money::fromVariant(row[amount]).times(percent).times(Money::fromUnits(100)).toVariant();
+        }
+      } else {
+        const QString keys = QStringLiteral(
+            "A.ZYID00, A.ZYH000, A.XM0000, A.RYBQMC, A.RYCWH0, D.XMBH00, D.XMMC00, D.XMGG00, D.XMDW00, D.XMDJ00, "
+            "D.BH0000, D.ZFBL00, D.FPXMMC");
+        lines = printing::QueryDataSet(
+            db,
+            QStringLiteral("select ") + keys +
+                QStringLiteral(", sum(D.XMSL00) as XMSL00, sum(D.HJJE00) as HJJE00, sum(D.ZFJE00) as ZFJE00, "
+                               "sum(D.JZJE00) as JZJE00") +
+                from + QStringLiteral(" group by ") + keys + QStringLiteral(" order by A.ZYH000, D.BH0000, D.XMMC00"),
+            binds);
+      }
+      DropRestrictedStays(db, lines, &out.restricted);
       QHash<QString, std::pair<Money, Money>> totals;
       const int stay = lines.column(QStringLiteral("ZYID00")), item = lines.column(QStringLiteral("BH0000")),
                 amount = lines.column(QStringLiteral("HJJE00")), self = lines.column(QStringLiteral("ZFJE00"));
@@ -396,12 +426,14 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       };
       f.SetValue(QStringLiteral("QRLabel38"), shortDate(c.fromDate) + QStringLiteral("~~") + shortDate(c.toDate));
       f.SetValue(QStringLiteral("QRLabel22"), s.operatorName);
+      // With a chosen centre the items print no self-paid subtotal.
+      if (c.centreChosen) f.HideItem(page, QStringLiteral("QRDBText29"));
       f.SetData(page, std::move(lines));
       return out;
     }
     case AllBillsLayout::Running: {
       DataSet lines = CodedLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       // Each bill's running figures, once per bill.
@@ -428,7 +460,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
     }
     case AllBillsLayout::Plain: {
       DataSet lines = FractionLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD")), kReport, {}, {}, {}, false};
@@ -440,7 +472,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
     }
     case AllBillsLayout::TwoColumn: {
       DataSet lines = FractionLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       // One row per bill for the bill columns, in the lines' order.
       DataSet bills;
       bills.columns = {QStringLiteral("QDHZYH"), QStringLiteral("QDH000"), QStringLiteral("ZYID00"),
@@ -485,7 +517,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
     }
     case AllBillsLayout::Coded: {
       DataSet lines = CodedLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       const BillLayoutPage page = PageFromRqdgscs(s.rqdgscs);

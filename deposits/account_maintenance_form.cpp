@@ -153,24 +153,15 @@ TfrmMZSF_MZBRZH_EDIT00::TfrmMZSF_MZBRZH_EDIT00(QWidget* parent) : TfrmOperateMod
   edTYJE00 = new QLineEdit(this);
   edTYJE00->setObjectName("edTYJE00");
   edYXQFJE = ReadOnlyEdit(this, "edYXQFJE");
-  col = 0;
-  add(fields, 0, "姓    名", edBRXM00);
-  add(fields, 0, "性别", edBRXB00);
-  add(fields, 0, "出生日期", edBRCSRQ);
-  add(fields, 0, "费    别", edFBMC00);
-  col = 0;
-  add(fields, 1, "病 案 号", edMRN000);
-  add(fields, 1, "证件类型", edBRZJLX);
-  add(fields, 1, "证件号码", edBRZJBH);
-  add(fields, 1, "账户类别", edJFLBMC);
-  col = 0;
-  add(fields, 2, "账户状态", edSFDJ00);
-  add(fields, 2, "现金余额", edXJYE00);
-  add(fields, 2, "转账余额", edZZYE00);
-  add(fields, 2, "许可欠费", edYXQFJE);
-  col = 0;
-  add(fields, 3, "报警限额", edBJJE00);
-  add(fields, 3, "停用限额", edTYJE00);
+  const QList<QList<QPair<const char*, QWidget*>>> fieldRows = {
+      {{"姓    名", edBRXM00}, {"性别", edBRXB00}, {"出生日期", edBRCSRQ}, {"费    别", edFBMC00}},
+      {{"病 案 号", edMRN000}, {"证件类型", edBRZJLX}, {"证件号码", edBRZJBH}, {"账户类别", edJFLBMC}},
+      {{"账户状态", edSFDJ00}, {"现金余额", edXJYE00}, {"转账余额", edZZYE00}, {"许可欠费", edYXQFJE}},
+      {{"报警限额", edBJJE00}, {"停用限额", edTYJE00}}};
+  for (int row = 0; row < fieldRows.size(); ++row) {
+    col = 0;
+    for (const auto& [label, w] : fieldRows[row]) add(fields, row, label, w);
+  }
   root->addLayout(fields);
   CheckBox1 = new QCheckBox(QStringLiteral("结清账户、退还余额(&T)"), this);
   CheckBox1->setObjectName("CheckBox1");

@@ -16,6 +16,42 @@
 
 namespace his::deposits {
 
+int GuaranteeDayLimit(const QString& kind) { return kind == "1" ? Params().ParamXTDBQX : Params().ParamXTQFQX; }
+
+void ShowGuaranteeEnd(QDateEdit* endDate, QTimeEdit* endTime, const QString& kind, const QDateTime& now) {
+  const QDateTime end = now.addDays(GuaranteeDayLimit(kind));
+  endDate->setDate(end.date());
+  endTime->setTime(end.time());
+}
+
+GuaranteeEntry ShownGuaranteeEntry(Database& db, const QString& kind, const QLabel* nameLabel,
+                                   std::optional<Guarantor> chosen, const QLineEdit* password,
+                                   const QLineEdit* amount, const QDateEdit* endDate, const QTimeEdit* endTime) {
+  GuaranteeEntry e;
+  e.kind = kind;
+  e.nameLabel = nameLabel->text();
+  if (chosen) {
+    const int employee = chosen->employeeNo;
+    e.passwordCheck = [&db, employee, kind](const QString& typed) {
+      return GuarantorPasswordMatches(db, employee, kind, typed);
+    };
+  }
+  e.chosen = std::move(chosen);
+  e.typedPassword = password->text();
+  e.amountText = amount->text();
+  e.endDate = endDate->date();
+  e.endTime = endTime->time();
+  return e;
+}
+
+bool PassesGuaranteeChecks(QWidget* dialog, const GuaranteeEntry& entry, const QDateTime& now) {
+  const GuaranteeRefusal r = CheckGuaranteeEntry(entry, now, GuaranteeDayLimit(entry.kind));
+  if (r.ok()) return true;
+  ShowCaptionedBox(r.caption, r.text, BoxInfo);
+  if (auto* w = dialog->findChild<QWidget*>(r.field)) w->setFocus();
+  return false;
+}
+
 TfrmZYSF_BRDBQF_SETUP0::TfrmZYSF_BRDBQF_SETUP0(Database& db, QWidget* parent) : QDialog(parent), db_(db) {
   setObjectName("frmZYSF_BRDBQF_SETUP0");
   setWindowTitle(QStringLiteral("病人入院"));
@@ -70,10 +106,7 @@ void TfrmZYSF_BRDBQF_SETUP0::SetMode(const QString& mode) {
   edZWXM00->clear();
   edZWXM00->addItem(QString());
   for (const Guarantor& g : guarantors_) edZWXM00->addItem(g.name);
-  const int days = guarantee ? Params().ParamXTDBQX : Params().ParamXTQFQX;
-  const QDateTime end = now().addDays(days);
-  edEndDate->setDate(end.date());
-  edEndTime->setTime(end.time());
+  ShowGuaranteeEnd(edEndDate, edEndTime, kind_, now());
 }
 
 QString TfrmZYSF_BRDBQF_SETUP0::amountText() const { return edDBJE00->text().trimmed(); }
@@ -87,28 +120,12 @@ QString TfrmZYSF_BRDBQF_SETUP0::endDateText() const { return edEndDate->date().t
 QString TfrmZYSF_BRDBQF_SETUP0::endTimeText() const { return edEndTime->time().toString("HH:mm:ss"); }
 
 void TfrmZYSF_BRDBQF_SETUP0::BitBtn1Click() {
-  GuaranteeEntry e;
-  e.kind = kind_;
-  e.nameLabel = lblName->text();
   const int i = edZWXM00->currentIndex() - 1;
-  if (i >= 0 && i < guarantors_.size()) {
-    e.chosen = guarantors_[i];
-    const int employee = guarantors_[i].employeeNo;
-    e.passwordCheck = [this, employee](const QString& typed) {
-      return GuarantorPasswordMatches(db_, employee, kind_, typed);
-    };
-  }
-  e.typedPassword = edDBKL00->text();
-  e.amountText = edDBJE00->text();
-  e.endDate = edEndDate->date();
-  e.endTime = edEndTime->time();
-  const GuaranteeRefusal r = CheckGuaranteeEntry(e, now(), kind_ == "1" ? Params().ParamXTDBQX : Params().ParamXTQFQX);
-  if (!r.ok()) {
-    ShowCaptionedBox(r.caption, r.text, BoxInfo);
-    if (auto* w = findChild<QWidget*>(r.field)) w->setFocus();
-    return;
-  }
-  accept();
+  std::optional<Guarantor> chosen;
+  if (i >= 0 && i < guarantors_.size()) chosen = guarantors_[i];
+  const GuaranteeEntry e =
+      ShownGuaranteeEntry(db_, kind_, lblName, chosen, edDBKL00, edDBJE00, edEndDate, edEndTime);
+  if (PassesGuaranteeChecks(this, e, now())) accept();
 }
 
 void TfrmZYSF_BRDBQF_SETUP0::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,21 @@ class QPushButton;
 class QTimeEdit;
 
 namespace his::deposits {
+
+// What the guarantee dialogs share (this one and the lists' registration
+// TfrmZYSF_DanBao_ADD000). The days a guarantee (kind "1") or an allowed
+// arrears runs at the most: ZY_XTDBQX / ZY_XTQFQX.
+int GuaranteeDayLimit(const QString& kind);
+// The end fields set to that many days after `now`.
+void ShowGuaranteeEnd(QDateEdit* endDate, QTimeEdit* endTime, const QString& kind, const QDateTime& now);
+// The dialog's fields as the checks take them; the typed password of the
+// chosen employee (none: the name field is blank) is checked where it lives.
+GuaranteeEntry ShownGuaranteeEntry(Database& db, const QString& kind, const QLabel* nameLabel,
+                                   std::optional<Guarantor> chosen, const QLineEdit* password,
+                                   const QLineEdit* amount, const QDateEdit* endDate, const QTimeEdit* endTime);
+// Runs the checks; the first refusal is shown and its field in `dialog`
+// takes the focus. True when the entry passes.
+bool PassesGuaranteeChecks(QWidget* dialog, const GuaranteeEntry& entry, const QDateTime& now);
 
 class TfrmZYSF_BRDBQF_SETUP0 : public QDialog {
   Q_OBJECT

@@ -18,6 +18,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "deposits/guarantee_entry_form.h"
 #include "deposits/guarantee_entry_service.h"
 #include "deposits/guarantee_service.h"
 #include "deposits/payment_grid.h"
@@ -185,10 +186,7 @@ void TfrmZYSF_DanBao_ADD000::SetMode(const QString& mode) {
   lblAmount->setText(guarantee ? QStringLiteral("担保金额") : QStringLiteral("欠费金额"));
   edZWXM00->QueryOption.FilterStr = QStringLiteral("BZ0000 = :lvBZ0000");
   edZWXM00->QueryOption.FilterBinds = {{":lvBZ0000", kind_}};
-  const int days = guarantee ? Params().ParamXTDBQX : Params().ParamXTQFQX;
-  const QDateTime end = now().addDays(days);
-  edEndDate->setDate(end.date());
-  edEndTime->setTime(end.time());
+  ShowGuaranteeEnd(edEndDate, edEndTime, kind_, now());
 }
 
 bool TfrmZYSF_DanBao_ADD000::eventFilter(QObject* watched, QEvent* event) {
@@ -278,28 +276,12 @@ void TfrmZYSF_DanBao_ADD000::BitBtn1Click() {
     edZYH000->setFocus();
     return;
   }
-  GuaranteeEntry e;
-  e.kind = kind_;
+  std::optional<Guarantor> chosen;
+  if (guarantorNo_ >= 0 && !edZWXM00->text().trimmed().isEmpty())
+    chosen = Guarantor{guarantorNo_, edZWXM00->text().trimmed(), edXKH000->text(), edBMMC00->text(), QString()};
+  GuaranteeEntry e = ShownGuaranteeEntry(db_, kind_, lblName, chosen, edDBKL00, edDBJE00, edEndDate, edEndTime);
   e.registration = true;
-  e.nameLabel = lblName->text();
-  if (guarantorNo_ >= 0 && !edZWXM00->text().trimmed().isEmpty()) {
-    e.chosen = Guarantor{guarantorNo_, edZWXM00->text().trimmed(), edXKH000->text(), edBMMC00->text(), QString()};
-    const int employee = guarantorNo_;
-    e.passwordCheck = [this, employee](const QString& typed) {
-      return GuarantorPasswordMatches(db_, employee, kind_, typed);
-    };
-  }
-  e.typedPassword = edDBKL00->text();
-  e.amountText = edDBJE00->text();
-  e.endDate = edEndDate->date();
-  e.endTime = edEndTime->time();
-  const GuaranteeRefusal refusal =
-      CheckGuaranteeEntry(e, now(), kind_ == "1" ? Params().ParamXTDBQX : Params().ParamXTQFQX);
-  if (!refusal.ok()) {
-    ShowCaptionedBox(refusal.caption, refusal.text, BoxInfo);
-    if (auto* w = findChild<QWidget*>(refusal.field)) w->setFocus();
-    return;
-  }
+  if (!PassesGuaranteeChecks(this, e, now())) return;
   GuaranteeRegistration r;
   r.employeeNo = guarantorNo_;
   r.accountCategory = accountCategory_;

@@ -27,12 +27,9 @@ ProcResult RunCommitted(Database& db, StoredProc& sp) {
   return r;
 }
 
-}  // namespace
-
-Rows FindGuaranteeStays(Database& db, const QString& cardNo, const QString& stayNo) {
-  if (cardNo.trimmed().isEmpty() && stayNo.trimmed().isEmpty()) return {};
-  QString sql = "select * from VW_ZY_BRZY00 where CYRQ00 is null";
-  Binds binds;
+// The rows of the patient whose card is in use under `cardNo` and of the
+// stay `stayNo`; a blank one does not narrow.
+void AddCardAndStayFilter(QString& sql, Binds& binds, const QString& cardNo, const QString& stayNo) {
   if (!cardNo.trimmed().isEmpty()) {
     sql += " and BRID00 in (select BRID00 from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1')";
     binds.push_back({":lvICKH00", cardNo.trimmed()});
@@ -41,6 +38,15 @@ Rows FindGuaranteeStays(Database& db, const QString& cardNo, const QString& stay
     sql += " and ZYH000 = :lvZYH000";
     binds.push_back({":lvZYH000", stayNo.trimmed()});
   }
+}
+
+}  // namespace
+
+Rows FindGuaranteeStays(Database& db, const QString& cardNo, const QString& stayNo) {
+  if (cardNo.trimmed().isEmpty() && stayNo.trimmed().isEmpty()) return {};
+  QString sql = "select * from VW_ZY_BRZY00 where CYRQ00 is null";
+  Binds binds;
+  AddCardAndStayFilter(sql, binds, cardNo, stayNo);
   QSqlQuery q = db.select(sql + " order by ZYID00", binds);
   return RowsOf(q);
 }
@@ -95,14 +101,7 @@ Rows LoadGuaranteeRecords(Database& db, const GuaranteeListSearch& s) {
   }
   sql += " and SSLB00 = :lvSSLB00";
   binds.push_back({":lvSSLB00", s.kind});
-  if (!s.cardNo.trimmed().isEmpty()) {
-    sql += " and BRID00 in (select BRID00 from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1')";
-    binds.push_back({":lvICKH00", s.cardNo.trimmed()});
-  }
-  if (!s.stayNo.trimmed().isEmpty()) {
-    sql += " and ZYH000 = :lvZYH000";
-    binds.push_back({":lvZYH000", s.stayNo.trimmed()});
-  }
+  AddCardAndStayFilter(sql, binds, s.cardNo, s.stayNo);
   if (!s.wardName.trimmed().isEmpty()) {
     sql += " and BQMC00 = :lvBQMC00";
     binds.push_back({":lvBQMC00", s.wardName.trimmed()});

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -312,6 +313,10 @@ void TfrmZYSF_YJJTK0_REG000::RefundReceipt() {
     return;
   }
   printing::LastDepositReceipt().OriginalReceiptNo = text(row, "PJXH00");
+  // The refunded receipt's serial belongs to this refund's slip only: left
+  // behind, the next refund slip of the session (a settlement's money due
+  // back) would name it.
+  const auto forget = qScopeGuard([] { printing::LastDepositReceipt().OriginalReceiptNo.clear(); });
   const auto approval = AskApproval(this, QStringLiteral("退款"));
   if (!approval) {
     DBGridEh1->setFocus();

@@ -988,6 +988,13 @@ void TfrmZYSF_FYJS00::AskPrintSummaryBill() {
     d->setDate(QDate::fromString(AdmissionDate.trimmed(), QStringLiteral("yyyyMMdd")));
   if (auto* b = w->findChild<QPushButton*>(QStringLiteral("BtnQuery"))) b->click();
   w->setAttribute(Qt::WA_DeleteOnClose);
+  // A desk of the main window, as its menu item opens it, not a window of its own.
+  if (frmMain && frmMain->mdiArea()) {
+    if (auto* f = qobject_cast<TfrmOperateModel*>(w)) {
+      f->ShowInMdiArea(frmMain->mdiArea());
+      return;
+    }
+  }
   w->show();
 }
 

@@ -228,7 +228,7 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), 9);  // the demo program's nine stays
+  EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), 10);  // the demo program's ten stays
   ASSERT_EQ(seen.size(), std::size(cases));
   for (size_t i = 0; i < seen.size(); ++i)
     EXPECT_EQ(seen[i], cases[i].shown) << cases[i].what;

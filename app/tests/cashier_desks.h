@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "app/tests/demo_workstation.h"
 #include "core/login/login_dialog.h"
@@ -75,6 +76,13 @@ class CashierDesks : public DemoWorkstation {
         HIS_STEP(c.until("the cash box's field", [m] { return QApplication::focusWidget() && m->isAncestorOf(QApplication::focusWidget()); }));
         HIS_STEP(c.type(cash));
         HIS_STEP(c.key(Qt::Key_Return));
+        continue;
+      }
+      if (QString(m->metaObject()->className()).endsWith("TfrmZYSF_Splash")) {
+        // "正在与医保接口交换数据": the cashier waits for the insurance client's answer.
+        QPointer<QWidget> waiting(m);
+        HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
+        seen.removeLast();
         continue;
       }
       if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))

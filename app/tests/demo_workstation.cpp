@@ -102,7 +102,21 @@ void DemoWorkstation::SetUp() {
   ReloadCryptoSettings();
 }
 
+void DemoWorkstation::startInsuranceClient() {
+  insuranceClient_ = std::make_unique<QProcess>();
+  insuranceClient_->setProcessChannelMode(QProcess::MergedChannels);
+  insuranceClient_->start(his::testing::InsuranceSimProgram(),
+                          {"--dir", programDir() + "/exchange", "--script", programDir() + "/insurance_sim_script.txt",
+                           "--timeout", "0"});
+  ASSERT_TRUE(insuranceClient_->waitForStarted(30000));
+}
+
 void DemoWorkstation::TearDown() {
+  if (insuranceClient_) {
+    insuranceClient_->kill();
+    insuranceClient_->waitForFinished(10000);
+    insuranceClient_.reset();
+  }
   if (checker_) {
     checker_->disconnect();
     checker_.reset();

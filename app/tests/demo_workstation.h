@@ -5,6 +5,7 @@
 // `his_dbadmin setup-demo` (a SQLite file, or a fresh database on the
 // PostgreSQL server HIS_TEST_PG names), and the program itself started in a
 // QApplication of its own and ended by its own teardown.
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -27,6 +28,10 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
   // program is then ended as a cashier would end it.
   int runProgram(std::function<Step<>(Cashier&)> scenario);
 
+  // The insurance client simulator on the program folder's exchange folder
+  // and script, as run-demo.sh starts it; it ends with the test.
+  void startInsuranceClient();
+
   // Why the last scenario stopped early (empty when it ran to its end).
   const QString& stopped() const { return stopped_; }
 
@@ -39,6 +44,7 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
   Database& checker();
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<Database> checker_;
+  std::unique_ptr<QProcess> insuranceClient_;
   QString pgDatabase_;
   QString stopped_;
 };

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "app/tests/cashier_desks.h"
 #include "cashier/hand_in_query_form.h"
+#include "daily_bills/summary_window_form.h"
 #include "printing/rp_preview_form.h"
 
 namespace his::acceptance {
@@ -24,6 +26,13 @@ class NewestDesks : public CashierDesks {
  protected:
   // The PDFs the demo's printers have made so far.
   int printed() const { return int(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size()); }
+  // What a printed PDF of the demo's printer folder says.
+  QString pdfText(const QString& job) const {
+    QProcess text;
+    text.start("pdftotext", {programDir() + "/prints/" + job, "-"});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+  }
   // The working window in front, by its form's class.
   static QWidget* deskOf(const char* className) {
     if (!frmMain || !frmMain->activeChild()) return nullptr;
@@ -40,6 +49,7 @@ class NewestDesks : public CashierDesks {
     HIS_STEP(c.key(Qt::Key_Down));
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
+  Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
   template <typename T>
   static T* part(QWidget* desk, const char* name) {
     T* w = desk ? desk->findChild<T*>(name) : nullptr;
@@ -47,6 +57,122 @@ class NewestDesks : public CashierDesks {
     return w;
   }
 };
+
+// F8 and a stay its ward discharged: the list found by the inpatient number,
+// 病人出院结算 hands the stay to the settlement form, 出院结算 and every box
+// answered as the cashier answers it, the money due back paid in cash, until
+// the settlement is booked and its form closed; the boxes it raised.
+Step<QStringList> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid) {
+  QStringList said;
+  HIS_STEP(c.key(Qt::Key_F8));
+  HIS_STEP(c.until("the discharge list", [] { return desk("frmZYSF_ChuYuanJieSuan") || Cashier::activeModal(); }));
+  QWidget* list = desk("frmZYSF_ChuYuanJieSuan");
+  if (!list) throw ScenarioStopped{"a box instead of the discharge list: " + Cashier::read(Cashier::activeModal()).text};
+  HIS_STEP(fill(c, "edZYH000", zyh));
+  HIS_STEP(c.key(Qt::Key_Return));
+  auto listed_step = boxesUntil(c, "the stay in the discharge list", [list] {
+    auto* grid = list->findChild<QAbstractItemView*>("DBGrid1");
+    return grid && grid->model()->rowCount() > 0;
+  });
+  said << co_await listed_step;
+  HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+  auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+  said << co_await form_step;
+  QWidget* form = desk("frmZYSF_FYJS00");
+  HIS_STEP(c.until("the stay's totals", [form] {
+    auto* confirm = form->findChild<QAbstractButton*>("BtnConfirm");
+    return Cashier::activeModal() || (confirm && confirm->isEnabled());
+  }));
+  if (Cashier::activeModal()) throw ScenarioStopped{"a box on the settlement form: " + Cashier::read(Cashier::activeModal()).text};
+  HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+  auto settled_step = boxesUntil(c, "the discharge settlement", [&] {
+    return value("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toInt() > 0 &&
+           desk("frmZYSF_FYJS00") == nullptr;
+  }, "0");
+  said << co_await settled_step;
+  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  co_return said;
+}
+
+// 冯梅 (self-pay, 500.00 paid, 182.60 charged), whom her ward discharged, at
+// F8: settled at once, 317.40 given back in cash, the invoice printed on the
+// demo's printer, the stay discharged and its bed given back.
+TEST_P(NewestDesks, ASelfPayStayIsSettledAtDischarge) {
+  const qlonglong zyid = 510;
+  const int before = printed();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto settled_step = dischargeAtF8(c, "0000000110", zyid);
+    const QStringList said = co_await settled_step;
+    // 是 to "是否打印汇总清单?": the stay's bills in the summary window, a desk of the main window.
+    EXPECT_TRUE(said.contains("是否打印汇总清单?")) << said.join(" | ").toStdString();
+    auto* summary = static_cast<daily_bills::TfrmZYSF_PrintZYHuiZongRQD*>(desk("frmZYSF_PrintZYHuiZongRQD"));
+    if (!summary) throw ScenarioStopped{"the summary window is not the desk in front"};
+    EXPECT_EQ(summary->edZYH->text(), "0000000110");
+    EXPECT_EQ(summary->Listing().rows.size(), 1u);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  const auto settlement = rows("select JZDH00, HJJE00, CYYTK0, PJH000 from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}});
+  ASSERT_EQ(settlement.size(), 1u);
+  const qlonglong jzdh = settlement[0].value("JZDH00").toLongLong();
+  EXPECT_EQ(QString::number(settlement[0].value("HJJE00").toDouble(), 'f', 2), "182.60");
+  EXPECT_EQ(QString::number(settlement[0].value("CYYTK0").toDouble(), 'f', 2), "317.40");
+  EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed(), "4");
+  // Every charge and the deposit went into the settlement; the account is empty.
+  EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 <> :j", {{":z", zyid}, {":j", jzdh}}).toInt(), 0);
+  EXPECT_EQ(value("select count(*) from ZY_BRJFB0 where ZYID00 = :z and JZDH00 = 0", {{":z", zyid}}).toInt(), 0);
+  EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = 90010 and JFLBID = 2", Binds{}), "0.00");
+  // The cash refund slip, then the invoice on the first paper of the stock, both PDFs.
+  EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlement[0].value("PJH000")}})
+                .toString().trimmed(), "00000001");
+  const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(jobs.size(), before + 2);
+  EXPECT_TRUE(pdfText(jobs[before]).contains("(￥317.40) 现金")) << pdfText(jobs[before]).toStdString();
+  EXPECT_TRUE(pdfText(jobs[before + 1]).contains("00000001 冯梅"));
+  EXPECT_TRUE(pdfText(jobs[before + 1]).contains("182.60"));
+}
+
+// 郑华 (city insurance, 500.00 paid, 140.00 charged), whom his ward
+// discharged, at F8 with the insurance client running as run-demo.sh starts
+// it: the insurer settles his charges, the settlement books the insurer's
+// parts, the invoice prints, the stay is discharged.
+TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const qlonglong zyid = 509;
+  const int before = printed();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto settled_step = dischargeAtF8(c, "0000000109", zyid);
+    const QStringList said = co_await settled_step;
+    // The bed days the insurer's request carries are asked on the way.
+    EXPECT_TRUE(said.contains("普通病床天数\n传染病床天数")) << said.join(" | ").toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  const auto settlement = rows("select BRZJE0, TCJJZF, GRZHZF, ZFJE00, YSZJE0, CYYTK0, YBDJH0 from ZY_JZB000 "
+                               "where ZYID00 = :z", {{":z", zyid}});
+  ASSERT_EQ(settlement.size(), 1u);
+  const auto amount = [&](const char* column) {
+    return QString::number(settlement[0].value(column).toDouble(), 'f', 2);
+  };
+  // The simulator's split of 140.00: 84.00 pooled fund, 14.00 personal
+  // account, 42.00 the patient's; of the 500.00 paid, 458.00 goes back.
+  EXPECT_EQ(amount("BRZJE0"), "140.00");
+  EXPECT_EQ(amount("TCJJZF"), "84.00");
+  EXPECT_EQ(amount("GRZHZF"), "14.00");
+  EXPECT_EQ(amount("ZFJE00"), "42.00");
+  EXPECT_EQ(amount("YSZJE0"), "500.00");
+  EXPECT_EQ(amount("CYYTK0"), "458.00");
+  EXPECT_TRUE(settlement[0].value("YBDJH0").toString().startsWith("JS"));
+  EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed(), "4");
+  // The cash refund slip, then the invoice.
+  const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(jobs.size(), before + 2);
+  EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
+  EXPECT_TRUE(pdfText(jobs[before + 1]).contains("郑华")) << pdfText(jobs[before + 1]).toStdString();
+}
 
 // 收费员缴款设置: the cashier's open payments listed and handed in on the
 // next slip of his stock, the slip printed; then, at the finance office

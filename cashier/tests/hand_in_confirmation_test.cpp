@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QtTest/QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -383,6 +385,59 @@ TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
     f.btnReportClick();
     EXPECT_EQ(onTemplate.landscape, choice == f.rbLandscape) << choice->text().toStdString();
   }
+}
+
+// A statistics list of an earlier window is not printed under the window
+// shown: moving a time, or a date that has a cut-off, holds "打印报表(&P)"
+// until the list (a new run of the same size too) or its cursor moves; the
+// grid printer stays.
+TEST_P(HandInConfirmationTest, MovingTheStatisticsWindowHoldsTheReportPrintUntilTheListMoves) {
+  TfrmZYSF_BRJKQR_EDIT00 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  TfrmZYSF_BRJKQR_EDIT00::Page& p = f.statisticsPage;
+  widen(p);
+  const struct { const char* change; std::function<void()> move; bool held; } cases[] = {
+      {"the end time", [&] { p.toTime->setTime(QTime(23, 0, 0)); }, true},
+      {"the start time", [&] { p.fromTime->setTime(QTime(0, 0, 1)); }, true},
+      {"a date with a cut-off", [&] { p.toDate->setDate(QDate(2026, 12, 30)); }, true},
+      {"a date without one", [&] {
+         db().exec("delete from XT_MRJKSJ");
+         db().exec("commit");
+         p.fromDate->setDate(QDate(2026, 11, 30));
+       }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    f.btnStatisticsClick();
+    ASSERT_GT(f.DBGrid3->rowCount(), 0);
+    ASSERT_TRUE(f.btnReport->isEnabled());
+    c.move();
+    EXPECT_EQ(f.btnReport->isEnabled(), !c.held);
+    EXPECT_TRUE(f.btnSpecial->isEnabled());
+    f.DBGrid3->setCurrentCell(0, f.DBGrid3->currentColumn() == 1 ? 0 : 1);
+    EXPECT_TRUE(f.btnReport->isEnabled());
+  }
+}
+
+// The statistics and amount pages open at their first date; Enter in the
+// amount page's list goes on to the amount, Enter there to "保存(&S)".
+TEST_P(HandInConfirmationTest, TheAmountPageLeadsFromItsListToTheAmountAndOnToSave) {
+  TfrmZYSF_BRJKQR_EDIT00 f;
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.PageControl1->setCurrentIndex(1);
+  EXPECT_EQ(f.focusWidget(), f.statisticsPage.fromDate);
+  f.PageControl1->setCurrentIndex(2);
+  EXPECT_EQ(f.focusWidget(), f.amountPage.fromDate);
+  widen(f.amountPage);
+  f.Query(f.amountPage);
+  ASSERT_EQ(f.focusWidget(), f.amountPage.list);
+  QTest::keyClick(f.amountPage.list, Qt::Key_Return);
+  EXPECT_EQ(f.focusWidget(), f.edJRJE00);
+  QTest::keyClick(f.edJRJE00, Qt::Key_Return);
+  EXPECT_EQ(f.focusWidget(), f.btnSave);
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInConfirmationTest);

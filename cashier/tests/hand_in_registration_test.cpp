@@ -34,6 +34,7 @@
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
 #include "core/db/stored_proc.h"
+#include "core/widgets/lookup_edit.h"
 #include "testing/db_fixture.h"
 #include "testing/workstations.h"
 
@@ -166,11 +167,20 @@ TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
       {"01", "900.00"},  // 600 + 400 collected, 100 voided
       {"40", "1000.00"}, {"41", "100.00"}, {"02", "460.25"}, {"13", "200.00"},
       {"24", "1160.25"},  // A: 01 + 02 - 13
-      {"25", "70.00"},   {"26", "400.00"}, {"28", "40.00"}, {"29", "0.00"}, {"54", "50.00"}, {"55", "0.00"},
+      {"25", "70.00"},
+      {"26", "490.00"},  // bank card 400, WeChat 50, unit account 40
+      {"28", "0.00"},    {"29", "0.00"}, {"54", "50.00"}, {"55", "0.00"},
       {"35", "600.25"},  // B: the cash the payments took
       {"36", "1160.25"}, {"03", "0.00"},   {"20", "0.00"},
   };
   for (const auto& e : expected) EXPECT_EQ(line(jk, e.code), e.amount) << e.code;
+  // The balancing rules printed on the format "3" sheet, over its own lines:
+  // A: 7=1+2-3+3(3)+3(4)-6 and B: 14=7-8-9-10-11-12+13.
+  const auto at = [&](const char* code) { return Money::fromVariant(db().scalar(
+      "select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = :c", {{":jk", jk}, {":c", code}})); };
+  EXPECT_EQ((at("01") + at("02") - at("13") + at("16") + at("17") - at("20")).toString(), at("24").toString());
+  EXPECT_EQ((at("24") - at("25") - at("26") - at("29") - at("33") - at("32") + at("34")).toString(),
+            at("35").toString());
   EXPECT_EQ(db().scalar("select BEIZHU from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '01'", {{":jk", jk}}).toString(),
             "0000011-0000012");
   EXPECT_EQ(db().scalar("select BEIZHU from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '02'", {{":jk", jk}}).toString(),
@@ -355,8 +365,12 @@ TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShift
   EXPECT_EQ(f->edYJJXH0->text(), "000010");
   EXPECT_TRUE(f->edYJJXH0->isReadOnly());
   EXPECT_FALSE(f->btnOK->isEnabled());
-  f->LoadCashiers();
+  // Dropping the box down lists the cashiers with open takings; the typed key stays.
+  EXPECT_EQ(f->edSFY000->findText(kKey), -1);
+  f->edSFY000->showPopup();
+  f->edSFY000->hidePopup();
   EXPECT_GE(f->edSFY000->findText(kKey), 0);
+  EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
 }
 
 TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnSlip) {
@@ -651,7 +665,19 @@ TEST_P(HandInRegistrationFormTest, TheQueryShowsTotalsAndFiguresAndReprintsTheSl
   TfrmZYSF_SFY000_Cir000 f;
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_EQ(f.edYJJXH0->text(), "000012");
-  f.edSFY000->setText("王收费");
+  // The cashier filter starts at the operator and looks cashiers up by name,
+  // badge or abbreviation; a pick leaves the name the list is kept to.
+  EXPECT_EQ(f.edSFY000->text(), "系统管理员");
+  auto* cashier = qobject_cast<TInputEditBDE*>(f.edSFY000);
+  ASSERT_NE(cashier, nullptr);
+  EXPECT_EQ(cashier->QueryOption.TableName, "VW_SF_SFY000");
+  cashier->InputFieldIndex = svPYM;
+  cashier->EnterBh = true;
+  const QString pinyin =
+      db().scalar("select PYSM00 from VW_SF_SFY000 where XKH000 = '1001'").toString().trimmed();
+  ASSERT_FALSE(pinyin.isEmpty());
+  ASSERT_TRUE(cashier->LookupUnique(pinyin));
+  EXPECT_EQ(f.edSFY000->text(), "王收费");
   f.edFromDate->setDate(QDate(2026, 12, 14));
   f.edToDate->setDate(QDate(2026, 12, 14));
   for (int pass = 0; pass < 2; ++pass) f.BtnQueryClick();  // the second query's totals only

@@ -302,7 +302,7 @@ struct SystemParamValues {
   QString ParamSFQYSYJK;  // ZY_SFQYSYJK: which stays use the maternity interface ("0" to "5")
   QString ParamCYZTLXSFFSBM;  // ZY_CYZTLXSFFSBM: which stays send the discharge outcome as a code ("0" to "5")
   QString ParamMZFPXZYYIDWH;  // ZY_MZFPXZYYIDWH: comma list of hospital ids whose cashiers choose the invoice template
-  QString ParamQDZHYEYYID;  // ZY_QDZHYEYYID: the hospital id whose departments' daily bills state the account balance at the bill day's end and whose settlement bills are dated by the stay, ordered by national code and priced at the list price (empty: none)
+  QString ParamQDZHYEYYID;  // ZY_QDZHYEYYID: the hospital id whose departments' daily bills state the account balance at the bill day's end and whose settlement bills are dated by the stay, ordered by national code and priced at the list price; its query window orders the coded lines by national code and opens on patients in hospital with wards only (empty: none)
   QString ParamQDYBYETSYYID;  // ZY_QDYBYETSYYID: the hospital id whose daily bills note that an insured patient's balance leaves out the deductible (empty: none)
   QString ParamRYDJSFBFYBFYB;  // ZY_RYDJSFBFYBFYB: "Y": admission works from the swiped insurance card (card-driven panel, card swipe before saving); otherwise the category radio buttons are shown
   QString ParamFYBBRRYDJSFQBDK;  // ZY_FYBBRRYDJSFQBDK: "Y": the admission form enables its read-card button

@@ -601,6 +601,44 @@ TEST_P(SummaryWindowTest, EveryPatientsSummaryOfFamilyNYListsEachStayOnce) {
   EXPECT_TRUE(texts.contains("小计:"));
 }
 
+// The NY stay summary with a chosen centre: each item's price carries the
+// centre's ratio and its self-paid part is the amount at that ratio; an
+// item the centre has no ratio for keeps its line at 0%; the items'
+// self-paid subtotals are not printed.
+TEST_P(SummaryWindowTest, TheNYStaySummaryWithAChosenCentre) {
+  exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZXLB, YBLB00, YBBRLB, ZFBL00, SFSX00) "
+       "values (970001, 'N', 3, 'C9', '97', '11', 20, 100)");
+  exec("update ZY_BRXXB0 set FBBH00 = 2 where ZYID00 = 97502");  // a category that prints self-paid figures
+  db().commit();
+  Params().ParamRQDZZ0_SETUP0 = "NY";
+  Params().ParamQDZFBLSFYBBL = "Y";
+  struct Case {
+    const char* stay;
+    bool centre;
+    QStringList shown, absent;
+  } cases[] = {
+      {"Z97502", true, {"120[20%]", "24.00"}, {}},
+      {"Z97502", false, {"120"}, {"[20%]", "24.00"}},
+      {"Z97501", true, {"120[20%]", "伙食", "15[0%]", "255.00"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.stay) + (c.centre ? " centre" : "");
+    auto w = listing(c.stay);
+    w->chk_printbyYBZX->setChecked(c.centre);
+    w->Com_ybzx->setCurrentIndex(w->Com_ybzx->Values.indexOf("C9"));
+    const AllBills all = FillAllBills(db(), w->EveryPatientRun());
+    ASSERT_TRUE(all.bill.form) << label;
+    const printing::PreparedPage page = all.bill.form->Prepare(all.bill.page).pages[0];
+    const QString t = page.texts().join('|');
+    for (const QString& s : c.shown) EXPECT_TRUE(t.contains(s)) << label << " lacks " << s.toStdString() << t.toStdString();
+    for (const QString& s : c.absent) EXPECT_FALSE(t.contains(s)) << label << " shows " << s.toStdString();
+    if (QString(c.stay) == "Z97502") {
+      const printing::PreparedItem* itemSelfPaid = page.find("QRDBText29");
+      EXPECT_EQ(itemSelfPaid != nullptr && !itemSelfPaid->text.isEmpty(), !c.centre) << label;
+    }
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);
 
 }  // namespace

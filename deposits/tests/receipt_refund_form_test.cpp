@@ -14,6 +14,7 @@
 #include "correction_test_support.h"
 #include "deposits/deposit_form.h"
 #include "deposits/receipt_refund_form.h"
+#include "printing/deposit_receipt.h"
 
 namespace his::deposits {
 namespace {
@@ -72,6 +73,9 @@ TEST_P(RefundFormTest, ACashReceiptIsRefundedOnTheRefundStockAndItsReceiptPrints
   EXPECT_EQ(balanceOf(kStayNew), Money());
   EXPECT_EQ(balanceOf(kStayNew), openSum(kStayNew));
   EXPECT_TRUE(drawnTexts().join('|').contains("0000050(0000001)")) << drawnTexts().join('|').toStdString();
+  // The refunded receipt's serial went with its slip: the next refund slip
+  // of the session (a settlement's money due back) names no receipt.
+  EXPECT_EQ(printing::LastDepositReceipt().OriginalReceiptNo, "");
   EXPECT_TRUE(closed());
 }
 

@@ -5,9 +5,10 @@
 // charges and a deposit each: 孙丽 with charges of her own and of her newborn
 // daughter, 赵军 registered for the single disease 急性阑尾炎, and 钱伟 with a
 // work-injury registration not yet declared; and 郑华, whom the ward has
-// discharged, for the discharge settlement. The demo hospital's own four
-// stays in hospital get the deposit they paid at admission, so that they are
-// charged at once.
+// discharged, for the discharge settlement; and 冯梅, a self-pay stay the
+// ward has discharged too, whose deposit exceeds her charges. The demo
+// hospital's own four stays in hospital get the deposit they paid at
+// admission, so that they are charged at once.
 #include <QHash>
 #include <QList>
 #include <QSqlQuery>
@@ -57,23 +58,25 @@ const Document kDocuments[] = {
     {507, nullptr, "20260302", {kAppendectomy, Times(kBed, 3), Times(kCeftriaxone, 3)}},
     {508, nullptr, "20260302", {kDebridement, Times(kDressing, 2), Times(kBed, 2)}},
     {509, nullptr, "20260302", {Times(kBed, 3), kBlood, Times(kDressing, 2)}},
+    {510, nullptr, "20260302", {Times(kBed, 3), Times(kNursing, 3), kBlood, Times(kSaline, 3)}},
 };
 
 struct Stay {
   qint64 patient, stay; const char* number; const char* name; const char* sex; const char* birth; int ward;
-  const char* bed;
+  const char* bed; bool insured;
 };
 const Stay kStays[] = {
-    {90006, 506, "0000000106", "孙丽", "女", "19920415", 301, "NK04"},
-    {90007, 507, "0000000107", "赵军", "男", "19800101", 301, "NK05"},
-    {90008, 508, "0000000108", "钱伟", "男", "19750505", 302, "WK03"},
-    {90009, 509, "0000000109", "郑华", "男", "19680808", 302, "WK04"},
+    {90006, 506, "0000000106", "孙丽", "女", "19920415", 301, "NK04", true},
+    {90007, 507, "0000000107", "赵军", "男", "19800101", 301, "NK05", true},
+    {90008, 508, "0000000108", "钱伟", "男", "19750505", 302, "WK03", true},
+    {90009, 509, "0000000109", "郑华", "男", "19680808", 302, "WK04", true},
+    {90010, 510, "0000000110", "冯梅", "女", "19790214", 301, "NK06", false},
 };
 
 // The deposit each stay in hospital paid at admission: these three and the
 // demo hospital's own four, whose accounts its seed opened empty.
 struct Deposit { qint64 stay; std::int64_t cents; };
-const Deposit kDeposits[] = {{506, 100000}, {507, 200000}, {508, 50000}, {509, 50000},
+const Deposit kDeposits[] = {{506, 100000}, {507, 200000}, {508, 50000}, {509, 50000}, {510, 50000},
                              {501, 100000}, {502, 200000}, {503, 200000}, {504, 100000}};
 
 // A stay's patient, inpatient number and name as its row holds them.
@@ -104,23 +107,30 @@ void seedSettlementStays(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 506").toInt() > 0) return;
   SeedSettlementCatalogues(db);
   for (const Stay& s : kStays) {
-    // The insurance card and insured person's number the insurer's requests carry.
+    // The insurance card and insured person's number the insurer's requests
+    // carry; a self-pay stay has none, as the admission desk leaves it.
+    const int fee = s.insured ? 3 : 1;
+    const QString category = s.insured ? QStringLiteral("01") : QStringLiteral("0");
+    const QString card = s.insured ? QStringLiteral("YB3301%1").arg(s.patient) : QString();
+    const QString insuredId = s.insured ? QStringLiteral("3301%1").arg(s.patient) : QString();
+    const QString insuredNo =
+        s.insured ? QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0')) : QStringLiteral("0");
     db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, YBKH00, "
-            "YBID00) values (:br, :zyh, :xm, :xb, :cs, 3, '01', :lx, '', :kh, :id)",
+            "YBID00) values (:br, :zyh, :xm, :xb, :cs, :fb, :lb, :lx, '', :kh, :id)",
             {{":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
-             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":lx", QStringLiteral("身份证")},
-             {":kh", QStringLiteral("YB3301%1").arg(s.patient)}, {":id", QStringLiteral("3301%1").arg(s.patient)}});
+             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", fee}, {":lb", category},
+             {":lx", QStringLiteral("身份证")}, {":kh", card}, {":id", insuredId}});
     db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
             "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, SXYS00, SXYSXM, SZYS00, SZYSXM, BRZT00) "
-            "select :zy, :br, :zyh, :zyh, :xm, :xb, :cs, 3, '01', :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
+            "select :zy, :br, :zyh, :zyh, :xm, :xb, :cs, :fb, :lb, :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
             ":bq, :ks, YGBH00, XM0000, YGBH00, XM0000, '2' from BM_YGBM00 where YGBH00 = :ys",
             {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
-             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":yb", QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0'))},
+             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", fee}, {":lb", category}, {":yb", insuredNo},
              {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed}, {":ys", DemoWardDoctor(s.ward)}});
     // Like every demo patient, a card "P" and the number's last four digits.
-    const QString card = QStringLiteral("P") + QString::fromLatin1(s.number).right(4);
+    const QString patientCard = QStringLiteral("P") + QString::fromLatin1(s.number).right(4);
     db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, BRID00, ICKMM0, ZT0000) values (:kh, :nb, :br, '', '1')",
-            {{":kh", card}, {":nb", card}, {":br", s.patient}});
+            {{":kh", patientCard}, {":nb", patientCard}, {":br", s.patient}});
     db.exec("update BM_CWK000 set CWZT00 = '1', ZYID00 = :zy where CH0000 = :bed", {{":zy", s.stay}, {":bed", s.bed}});
   }
 
@@ -136,6 +146,10 @@ void seedSettlementStays(Database& db) {
           "CYZD00 = 'S01.800' where ZYID00 = 509",
           {{":zd", QStringLiteral("头皮裂伤")}});
   db.exec("update BM_BRXXB0 set GSDJH0 = 'GS260008' where BRID00 = 90008");
+  // 冯梅, self-pay, discharged by her ward too.
+  db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20260304', CYDJSJ = '09:30:00', RCYFH0 = :zd, "
+          "CYZD00 = 'J20.900' where ZYID00 = 510",
+          {{":zd", QStringLiteral("急性支气管炎")}});
 
   QHash<qint64, Money> charged;
   for (const Document& d : kDocuments) {
@@ -158,8 +172,8 @@ void seedSettlementStays(Database& db) {
     }
     db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, "
             "HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, CZSJ00) "
-            "values (:dj, :zy, :br, :zyh, :xm, 2, 3, 0, '0', '0', :je, :je, 0, 0, 1001, :czy, 101, :ye, :rq, '10:00:00')",
-            {{":dj", djh}, {":zy", d.stay}, {":br", k.patient}, {":zyh", k.number}, {":xm", k.name},
+            "values (:dj, :zy, :br, :zyh, :xm, 2, :fb, 0, '0', '0', :je, :je, 0, 0, 1001, :czy, 101, :ye, :rq, '10:00:00')",
+            {{":dj", djh}, {":fb", db.scalar("select FBBH00 from ZY_BRXXB0 where ZYID00 = :zy", {{":zy", d.stay}})}, {":zy", d.stay}, {":br", k.patient}, {":zyh", k.number}, {":xm", k.name},
              {":je", total.toVariant()}, {":czy", QStringLiteral("王收费")}, {":ye", baby}, {":rq", d.day}});
     charged[d.stay] += total;
   }

@@ -545,19 +545,25 @@ TEST_P(DischargeListTest, TheAnnualRuleFixesTheCutOff) {
   }
 }
 
-// On the demo, F8's list offers the stay the ward discharged and the gate
-// hands it on with its open charges.
-TEST_P(DischargeListTest, TheDemoOffersTheStayItsWardDischarged) {
+// On the demo, F8's list offers the stays the ward discharged and the gate
+// hands one on with its open charges.
+TEST_P(DischargeListTest, TheDemoOffersTheStaysItsWardsDischarged) {
   schema::seedSettlementStays(db());
   db().commit();
   TfrmZYSF_ChuYuanJieSuan* f = Open(QStringLiteral("出院结算"));
   f->LoadPatientList();
   QStringList listed;
+  int zhengHua = -1;
   for (int r = 0; r < f->RowCount(); ++r) {
     f->SelectRow(r);
     listed << f->CurrentRow().value("ZYH000").toString().trimmed();
+    if (listed.last() == "0000000109") zhengHua = r;
   }
-  EXPECT_EQ(listed, QStringList{"0000000109"});
+  listed.sort();
+  // 郑华 (insured) and 冯梅 (self-pay).
+  EXPECT_EQ(listed, (QStringList{"0000000109", "0000000110"}));
+  ASSERT_GE(zhengHua, 0);
+  f->SelectRow(zhengHua);
   messages.clear();
   TfrmZYSF_FYJS00* settle = f->btnOKClick();
   ASSERT_NE(settle, nullptr) << messages.texts().join('|').toStdString();

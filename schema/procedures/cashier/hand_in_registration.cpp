@@ -325,13 +325,14 @@ void registerHandIn(ProcCall& c) {
   amounts["13"] = -refunds;
   amounts["24"] = amounts["01"] + amounts["02"] - amounts["13"];
   amounts["25"] = method({kTransfer, kCheque});
-  amounts["26"] = method({kBankCard});
-  amounts["28"] = otherNonCash;
+  // The format "3" sheet has no line of its own for WeChat, Alipay or the
+  // other non-cash ways, and its rule B subtracts only 8-12 from 7: they are
+  // bank income there; 54 and 55 show their WeChat and Alipay parts.
+  amounts["26"] = method({kBankCard, kWeChat, kAlipay}) + otherNonCash;
   amounts["29"] = method({kInsurance});
   amounts["54"] = method({kWeChat});
   amounts["55"] = method({kAlipay});
-  amounts["35"] = amounts["24"] - amounts["25"] - amounts["26"] - amounts["28"] - amounts["29"] - amounts["54"] -
-                  amounts["55"];
+  amounts["35"] = amounts["24"] - amounts["25"] - amounts["26"] - amounts["29"];
   amounts["36"] = amounts["24"];
   std::map<QString, QString> notes;
   notes["01"] = paperRange(db, handIn, QStringLiteral("4, 8"));

@@ -42,18 +42,23 @@
 //      02 other income: every taken payment that is no deposit (JFLBID <> 2);
 //         BEIZHU the invoices' range
 //      13 deposits paid out: the deposit refunds (JFBZ00 '1'), positive
-//      24 to hand in: 01 + 02 - 13 (rule A; the lines 3(3), 3(4) and 6 of
-//         the layout, codes 16, 17 and 20, are 0)
-//      25 cheque (3) and transfer (2); 26 bank card (8); 29 insurance (18);
-//      54 WeChat (30); 55 Alipay (31); 28 every other way of payment that is
-//      not cash (format "3" prints no line for it)
-//      35 cash paid in: 24 - 25 - 26 - 28 - 29 - 54 - 55 (rule B), which is
-//         what the cash payments took
+//      24 to hand in: 01 + 02 - 13 (rule A of format "3",
+//         7=1+2-3+3(3)+3(4)-6; its lines 3(3), 3(4) and 6, codes 16, 17
+//         and 20, are 0)
+//      25 cheque (3) and transfer (2)
+//      26 bank income: bank card (8), WeChat (30), Alipay (31) and every
+//         other way that is not cash, cheque, transfer or insurance (unit
+//         account 20, ...): format "3" prints no line for those ways
+//      29 insurance (18)
+//      54 WeChat (30) and 55 Alipay (31): parts of 26, shown apart
+//      35 cash paid in: 24 - 25 - 26 - 29 (rule B of format "3",
+//         14=7-8-9-10-11-12+13, with 11 (33), 12 (32) and 13 (34) at 0),
+//         which is what the cash payments took
 //      36 total: as 24
 //    The settlements' insurance parts are in BM_JKB000 and BM_JKPJMX only:
 //    they are no payment the cashier holds.
-//    Codes 03-06, 08-10, 12, 14-17, 19-23, 27, 30-34, 38, 39, 42, 44, 45
-//    and 77 are written as 0: nothing of ours feeds them yet. 80, the amount
+//    Codes 03-06, 08-10, 12, 14-17, 19-23, 27, 28, 30-34, 38, 39, 42, 44,
+//    45 and 77 are written as 0: nothing of ours feeds them yet. 80, the amount
 //    actually paid in, is written by the confirmation.
 //  - ZY_BRJFB0.JKBID0 and ZY_PJSYQK.JKDID0 on the rows taken.
 namespace his::schema::procedures {
