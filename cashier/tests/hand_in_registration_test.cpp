@@ -455,6 +455,84 @@ TEST_P(HandInRegistrationFormTest, RefusalsInOrderShowTheirTextsAndWriteNothing)
   delete f.data();
 }
 
+// Every check of "缴款结算(&Q)" in the window's order, each case also
+// breaking the later form checks (an empty serial), so that only its own
+// text shows; the procedure's refusals (unknown or locked cashier, nothing
+// left) come in its dialog. Nothing is written and no slip is drawn. The
+// limit case opens the window without an automatic time, so the picker holds
+// the limit itself: it passes, one second later does not.
+TEST_P(HandInRegistrationFormTest, EachRefusalInThePartsOrderShowsOnlyItsOwnText) {
+  enum Cut { At, Limit, AfterLimit };
+  const struct {
+    const char* name;
+    const char* shiftRule;  // ZY_JKSFAJJBSJ
+    const char* manual;     // ZY_ZDJKYXSDJK
+    Cut cut;
+    const char* time;
+    const char* serial;
+    QString key;
+    const char* ownOnly;  // ZY_SFYJS0_BZ0000
+    bool earlierHandIn;   // the cashier handed in at 12:00
+    const char* caption;
+    QString text;
+  } cases[] = {
+      {"not the shift time", "Y", "N", At, "17:00:00", " ", kKey, "0", true, "提示",
+       "操作无效,系统要求缴款的截至时间必须是交接班时间(17:30:00)!"},
+      {"payments wait for the automatic hand-in", "N", "N", At, "17:30:00", " ", kKey, "0", true, "提示",
+       "系统参数ZY_ZDJKYXSDJK设置手动缴款如果在自动缴款时间点之前有数据不允许手动缴款！"},
+      {"a second past the limit", "N", "Y", AfterLimit, nullptr, " ", kKey, "0", false, "提示",
+       "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
+      {"the limit itself passes", "N", "Y", Limit, nullptr, " ", kKey, "0", false, "提示", "请先输入缴款单序号！"},
+      {"not after the cashier's last hand-in", "N", "Y", At, "12:00:00", " ", kKey, "0", true, "提示",
+       "结算截止时间输入有误，请重新输入！"},
+      {"empty serial", "N", "Y", At, "17:30:00", " ", kKey, "0", false, "提示", "请先输入缴款单序号！"},
+      {"unknown cashier", "N", "Y", At, "17:30:00", "000010", "王收费_9999", "0", false, "缴款操作失败",
+       "收费员[王收费_9999]不存在!"},
+      {"another cashier's takings", "N", "Y", At, "17:30:00", "000010", kKey, "1", false, "缴款操作失败",
+       "系统参数ZY_SFYJS0_BZ0000设置收费员只能缴自己的款,不能为收费员[王收费_1001]缴款!"},
+      {"nothing left", "N", "Y", At, "07:59:59", "000010", kKey, "0", false, "缴款操作失败",
+       "系统查找不到收费员未缴款的记录！"},
+  };
+  db().exec("update XT_MRJKSJ set MRJKSJ = '08:30:00' where XQXH00 = 1");  // 2026-12-14 is a Monday
+  db().exec("commit");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("delete from XT_XTCS00 where NAME00 in ('ZY_ZDJKYXSDJK', 'ZY_SFYJS0_BZ0000')");
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_ZDJKYXSDJK', :v, '999', '0')",
+              {{":v", c.manual}});
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJS0_BZ0000', :v, '999', '0')",
+              {{":v", c.ownOnly}});
+    db().exec("delete from BM_JKB000 where JKDH00 = 4001");
+    if (c.earlierHandIn)
+      db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, MZBZ00) "
+                "values (4001, '20261214', '12:00:00', 1001, 1)");
+    db().exec("update XT_YYXX00 set ZDJKSJ = :t where YYID00 = '1001'",
+              {{":t", c.cut == At ? QVariant("17:30:00") : QVariant(QMetaType(QMetaType::QString))}});
+    db().exec("commit");
+    SysParams = std::make_unique<Tparameter>("5");
+    Params().ParamJKSFAJJBSJ = c.shiftRule;
+    messages.clear();
+    QPointer<TfrmZYSF_SFY000_Settle> f =
+        c.cut == At ? open(c.time) : QPointer<TfrmZYSF_SFY000_Settle>(new TfrmZYSF_SFY000_Settle);
+    f->edSFY000->setEditText(c.key);
+    if (c.cut == AfterLimit) {
+      const QDateTime later = QDateTime(f->edToSFDate->date(), f->edToTime->time()).addSecs(1);
+      f->edToSFDate->setDate(later.date());
+      f->edToTime->setTime(later.time());
+    }
+    f->edYJJXH0->setText(c.serial);
+    f->btnOKClick();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(messages.shown[0].caption, c.caption);
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 not in (4000, 4001)"), 0);
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 > 4001"), 0);
+    EXPECT_EQ(count("ZY_PJSYQK where JKDID0 > 1"), 0);
+    EXPECT_EQ(slipCurrent(), "000010");
+    delete f.data();
+  }
+}
+
 TEST_P(HandInRegistrationFormTest, TheManualCutOffWaitsForTheAutomaticOneByWeekdayNumber) {
   // 2026-12-14 is a Monday (17:30 for every branch); only the rows of weekday 1 decide.
   db().exec("update XT_MRJKSJ set MRJKSJ = '08:30:00' where XQXH00 = 1");

@@ -332,6 +332,8 @@ TEST_P(SummaryWindowTest, EveryPatientsBillsLeaveOutDischargingStaysButYNY) {
       {"FYQD", "TfrmBQ_PreviewRQD_NEW", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
       {"YNY", "TfrmBQ_PreviewRQD",
        {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97503", "20261202/Z97504"}},
+      // The narrow family has no every-patient layout: the plain one.
+      {"NYN", "TfrmBQ_PreviewRQD", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
   };
   for (const Case& c : cases) {
     Params().ParamRQDZZ0_SETUP0 = c.family;
@@ -636,6 +638,72 @@ TEST_P(SummaryWindowTest, TheNYStaySummaryWithAChosenCentre) {
       const printing::PreparedItem* itemSelfPaid = page.find("QRDBText29");
       EXPECT_EQ(itemSelfPaid != nullptr && !itemSelfPaid->text.isEmpty(), !c.centre) << label;
     }
+  }
+}
+
+// One bill from this window, family by family (values compared exactly):
+// the layout and report each family prints on, with the bill's head and total.
+TEST_P(SummaryWindowTest, OneBillOfEveryFamilyFromTheWindow) {
+  struct Case {
+    const char* family;
+    const char* layout;
+    const char* page;
+    QStringList shown;
+  } cases[] = {
+      {"N", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
+      {"x", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
+      {"y", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
+      {"yn", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
+      {"NYN", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
+      {"YNY", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
+      {"Y", "TfrmZYSF_PreviewZYRQD_DL", "QuickRep", {"张一", "135.00 元"}},
+      {"NY", "TfrmZYSF_PreviewZYRQD_DL1", "QuickRep", {"张一", "135.00 元"}},
+      {"YN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
+      {"YNNOZFBL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
+      {"BVNRK", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
+      {"FYQD", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
+      {"YNN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep1", {"示范市人民医院住院费用日清单", "张一", "135.00 元"}},
+      {"WUTREL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep2", {"Varnesh省示范市人民医院住院费用日清单", "张一"}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto w = window();
+    w->edZYH->setText("Z97501");
+    w->DatesFromStay = true;
+    w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+    w->BtnQueryClick();
+    const FilledBill bill = w->OneBill();
+    ASSERT_TRUE(bill.form) << c.family;
+    EXPECT_EQ(bill.form->layout().name, c.layout) << c.family;
+    EXPECT_EQ(bill.page, c.page) << c.family;
+    const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+    for (const QString& t : c.shown) EXPECT_TRUE(texts.contains(t)) << c.family << " lacks " << t.toStdString();
+  }
+}
+
+// The every-patient bills follow the listing's department and ward orders;
+// by bed only on the two-column family, and the bed register's order is not
+// theirs: both fall back to ward, list number and inpatient number.
+TEST_P(SummaryWindowTest, EveryPatientsBillsInTheirOwnOrder) {
+  const QStringList byWard = {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97503",
+                              "20261202/Z97504"};
+  const QStringList byBed = {"20261201/Z97501", "20261202/Z97501", "20261202/Z97504", "20261202/Z97503",
+                             "20261202/Z97502"};
+  struct Case {
+    const char* family;
+    const char* order;
+    QStringList bills;
+  } cases[] = {
+      {"N", "3", byWard}, {"YN", "3", byWard}, {"Y", "3", byBed}, {"N", "4", byWard}, {"Y", "4", byWard},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamRQDBRPXFS = c.order;
+    auto w = window();
+    period(*w);
+    w->BtnQueryClick();
+    EXPECT_EQ(FillAllBills(db(), w->EveryPatientRun()).billList, c.bills) << c.family << " " << c.order;
   }
 }
 

@@ -26,12 +26,10 @@ QString systemParam(Database& db, const QString& name, const QString& fallback) 
 // else that is not cash goes to line 28.
 enum Method { kCash = 1, kTransfer = 2, kCheque = 3, kBankCard = 8, kInsurance = 18, kWeChat = 30, kAlipay = 31 };
 
-struct Line {
-  const char* code;
-  const char* name;
-};
-// The accounting lines in the order of the cash income sheet.
-const Line kLines[] = {
+}  // namespace
+
+const std::vector<HandInAccountingLine>& HandInAccountingLines() {
+  static const std::vector<HandInAccountingLine> lines = {
     {"01", "预交金收入"}, {"40", "收预交金"},     {"41", "退预交金"},     {"02", "住院票据金额"}, {"03", "冲预收款"},
     {"04", "冲原收据"},   {"05", "补交现金"},     {"06", "补交支票"},     {"08", "医保结算"},     {"09", "手工票据"},
     {"38", "特殊结算"},   {"12", "记帐金额"},     {"45", "出院病人应收款"}, {"13", "预交金退出"},   {"14", "冲住院费用"},
@@ -41,7 +39,11 @@ const Line kLines[] = {
     {"27", "不足转账起点"}, {"28", "其它非现金"},  {"29", "医保结算"},     {"30", "付病人转诊费用"}, {"31", "减免病人医药费"},
     {"33", "出院病人应收款"}, {"32", "记帐应收款"}, {"34", "四舍五入"},    {"42", "医院支付金额"}, {"35", "实交现金"},
     {"36", "合计"},       {"54", "微信支付"},     {"55", "支付宝支付"},
-};
+  };
+  return lines;
+}
+
+namespace {
 
 // "first-last" of the serials of the hand-in's valid papers of the kinds.
 QString paperRange(Database& db, qint64 handIn, const QString& kinds) {
@@ -344,7 +346,7 @@ void registerHandIn(ProcCall& c) {
   QStringList rows;
   Binds lineBinds{{QStringLiteral(":jk"), handIn}};
   order = 0;
-  for (const Line& line : kLines) {
+  for (const HandInAccountingLine& line : HandInAccountingLines()) {
     const QString code = QString::fromLatin1(line.code);
     const QString n = QString::number(++order);
     QString amount = QStringLiteral("0"), note = QStringLiteral("null");

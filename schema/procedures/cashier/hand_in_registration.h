@@ -61,8 +61,18 @@
 //    45 and 77 are written as 0: nothing of ours feeds them yet. 80, the amount
 //    actually paid in, is written by the confirmation.
 //  - ZY_BRJFB0.JKBID0 and ZY_PJSYQK.JKDID0 on the rows taken.
+#include <vector>
+
 namespace his::schema::procedures {
 
 void registerHandInRegistration();
+
+// The accounting lines a registration writes, in the order of the cash
+// income sheet: code and name.
+struct HandInAccountingLine {
+  const char* code;
+  const char* name;
+};
+const std::vector<HandInAccountingLine>& HandInAccountingLines();
 
 }  // namespace his::schema::procedures
