@@ -174,6 +174,17 @@ TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
       {"36", "1160.25"}, {"03", "0.00"},   {"20", "0.00"},
   };
   for (const auto& e : expected) EXPECT_EQ(line(jk, e.code), e.amount) << e.code;
+  // Every code the cash income sheets and the audit sheet place, once each.
+  QStringList codes;
+  QSqlQuery all = db().select("select XMBH00 from BM_JKKJMX where JKDH00 = :jk order by XMBH00", {{":jk", jk}});
+  while (all.next()) codes << all.value(0).toString().trimmed();
+  all.finish();
+  QStringList placed;
+  for (const char* c : {"01", "02", "03", "04", "05", "06", "08", "09", "10", "12", "13", "14", "15", "16", "17",
+                        "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32", "33",
+                        "34", "35", "36", "38", "39", "40", "41", "42", "43", "44", "45", "54", "55", "77", "91", "92"})
+    placed << c;
+  EXPECT_EQ(codes, placed);
   // The balancing rules printed on the format "3" sheet, over its own lines:
   // A: 7=1+2-3+3(3)+3(4)-6 and B: 14=7-8-9-10-11-12+13.
   const auto at = [&](const char* code) { return Money::fromVariant(db().scalar(
@@ -659,7 +670,7 @@ TEST_P(HandInRegistrationTest, ACancelFreesExactlyItsOwnWhileALaterHandInExists)
             (QList<qint64>{810001, 810002, 810003, 810005}));
   for (const char* table : {"BM_JKB000", "BM_JKPJMX", "BM_JKMXB0", "BM_JKKJMX"})
     EXPECT_EQ(count(QString("%1 where JKDH00 = %2").arg(table).arg(jk1)), 0) << table;
-  EXPECT_EQ(count(QString("BM_JKKJMX where JKDH00 = %1").arg(jk2)), 43);
+  EXPECT_EQ(count(QString("BM_JKKJMX where JKDH00 = %1").arg(jk2)), 46);
   EXPECT_EQ(db().scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", slip1}}).toString(), "1");
   EXPECT_EQ(count(QString("XT_XTCZRZ where CZTable = 'BM_JKB000' and DATAID = %1").arg(jk1)), 1);
   // The freed rows go to the next hand-in.
@@ -943,7 +954,7 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   QStringList titles;
   for (int c = 0; c < f.DBGrid3->columnCount(); ++c) titles << f.DBGrid3->horizontalHeaderItem(c)->text();
   EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
-  ASSERT_EQ(f.DBGrid3->rowCount(), 43);
+  ASSERT_EQ(f.DBGrid3->rowCount(), 46);
   EXPECT_EQ(f.DBGrid3->item(0, 1)->text(), "预交金收入");
   EXPECT_EQ(f.DBGrid3->item(0, 3)->text(), "900.00");
   const int cash = [&] {
@@ -961,7 +972,7 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   f.BtnPrintClick();
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].title, "市一院收费员缴款报表");
-  EXPECT_EQ(lists[0].rows, 43);
+  EXPECT_EQ(lists[0].rows, 46);
   EXPECT_EQ(lists[0].labels, (QStringList{"qrlbHJJE00_L=", "qrlbHJJE00_V=", "lblSFY=",
                                           "lblYY=缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59"}));
   QStringList grid;
@@ -970,7 +981,7 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
     grid = {QString::number(g->model()->rowCount()), title, subtitle, footer};
   };
   f.BtnSpecialClick();
-  EXPECT_EQ(grid, (QStringList{"43", "市一院收费员缴款报表", "缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59",
+  EXPECT_EQ(grid, (QStringList{"46", "市一院收费员缴款报表", "缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59",
                                "审核人:_________    制表人: 王收费   制表时间:" +
                                    QDate::currentDate().toString("yyyy-MM-dd")}));
   EXPECT_EQ(count("BM_GHKSTJ"), 0);
