@@ -7,6 +7,7 @@
 // the kept demo serves again. The registration should stay under twice the
 // hand-written one. SQLite always; PostgreSQL as well when HIS_TEST_PG names
 // a server.
+#include <QSqlError>
 #include <QSqlQuery>
 #include <map>
 #include <benchmark/benchmark.h>
@@ -159,6 +160,16 @@ void plain(benchmark::State& state, Database* (*open)()) {
   if (!registered) return;
   const QStringList expected = written(*db, registered);
   db->rollback();
+  // Straight through the driver, inside the transaction the numbers open:
+  // no savepoint around each statement, as our layer sets outside a procedure.
+  const auto sql = [&](const QString& text, const his::Binds& binds = {}) {
+    QSqlQuery q(db->qdb());
+    q.setForwardOnly(db->engine() == Engine::SQLite);
+    if (!q.prepare(text)) throw his::DbError(q.lastError().text(), text);
+    for (const auto& [mark, value] : binds) q.bindValue(mark, value);
+    if (!q.exec()) throw his::DbError(q.lastError().text(), text);
+    return q;
+  };
   qint64 lastHandIn = 0;
   for (auto _ : state) {
     const qint64 jk = db->nextVal("SQ_BM_JKB000_JKDH00");
@@ -169,7 +180,7 @@ void plain(benchmark::State& state, Database* (*open)()) {
     std::map<qint64, Paper> papers;
     std::map<int, Kind> kinds;
     Money parts[4];
-    QSqlQuery q = db->select("select C.PJH000, C.PLBH00, C.PJZT00, C.PJXH00, J.GRZHZF, J.TCJJZF, J.SBGRZH, J.SBTCJJ "
+    QSqlQuery q = sql("select C.PJH000, C.PLBH00, C.PJZT00, C.PJXH00, J.GRZHZF, J.TCJJZF, J.SBGRZH, J.SBTCJJ "
                              "from ZY_PJSYQK C left join ZY_JZB000 J on J.PJH000 = C.PJH000 where C.JKDID0 = 0 "
                              "and C.CZY000 = :c and C.PLBH00 <> 6 and C.DYRQ00 <= :d and C.DYRQ00 || C.DYSJ00 <= :dt",
                              open_);
@@ -193,7 +204,7 @@ void plain(benchmark::State& state, Database* (*open)()) {
     // The payments, by way and by kind of income.
     std::map<int, std::pair<QString, Money>> ways;
     Money collected, voidedDeposits, refunds, other;
-    q = db->select("select ZFFS00, ZFFSMC, JFJE00, JFLBID, JFBZ00, PJH000 from ZY_BRJFB0 where JKBID0 = 0 "
+    q = sql("select ZFFS00, ZFFSMC, JFJE00, JFLBID, JFBZ00, PJH000 from ZY_BRJFB0 where JKBID0 = 0 "
                    "and JFCZY0 = :c and JFRQ00 <= :d and JFRQ00 || JFSJ00 <= :dt",
                    open_);
     while (q.next()) {
@@ -224,18 +235,18 @@ void plain(benchmark::State& state, Database* (*open)()) {
       return sum;
     };
     // The slip: the operator's number moved on, its paper the hand-in's own.
-    q = db->select("select PJLYID, PJDQH0 from BM_PJLYQK where PJLXBM = 6 and PJSYR0 = 0 and SYBZ00 = 'Y'");
+    q = sql("select PJLYID, PJDQH0 from BM_PJLYQK where PJLXBM = 6 and PJSYR0 = 0 and SYBZ00 = 'Y'");
     q.next();
     const qint64 book = q.value(0).toLongLong();
     const QString serial = q.value(1).toString().trimmed();
     q.finish();
-    db->exec("update BM_PJLYQK set PJSCH0 = :s, PJDQH0 = :n where PJLYID = :id",
+    sql("update BM_PJLYQK set PJSCH0 = :s, PJDQH0 = :n where PJLYID = :id",
              {{":s", serial}, {":n", QString::number(serial.toLongLong() + 1).rightJustified(serial.size(), '0')},
               {":id", book}});
-    db->exec("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, "
+    sql("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, "
              "PJZT00) values (:id, 6, :kn, :xh, 0, '系统管理员', '20261215', '08:00:00', :jk, 'N', '0')",
              {{":id", slipId}, {":kn", kindNames[6]}, {":xh", serial}, {":jk", jk}});
-    db->exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, JSRQ00, JSSJ00, SFY000, SFYXM0, CZY000, CZYXM0, MZBZ00, "
+    sql("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, JSRQ00, JSSJ00, SFY000, SFYXM0, CZY000, CZYXM0, MZBZ00, "
              "PJH000, PJXH00, XJJE00, ZZJE00, YHKJE0, WXZF00, ZFBZF0, GRZHZF, TJJJZF, SBGRZH, SBTCJJ) values (:jk, :d, "
              "'23:59:59', '20261215', '08:00:00', :c, :cn, 0, '系统管理员', 1, :p, :xh, :cash, :tr, :card, :wx, :ali, "
              ":ga, :gf, :sa, :sf)",
@@ -252,7 +263,7 @@ void plain(benchmark::State& state, Database* (*open)()) {
                            k.parts[0].toVariant(), k.parts[1].toVariant(), k.parts[2].toVariant(),
                            k.parts[3].toVariant()};
     his::Binds binds{{":jk", jk}};
-    db->exec("insert into BM_JKPJMX (JKDH00, PLBH00, PJMC00, PJQSH0, PJZZH0, PJZFH0, PJZFJE, XJJE00, ZZJE00, WXZF00, "
+    sql("insert into BM_JKPJMX (JKDH00, PLBH00, PJMC00, PJQSH0, PJZZH0, PJZFH0, PJZFJE, XJJE00, ZZJE00, WXZF00, "
              "ZFBZF0, GRZHZF, TJJJZF, SBGRZH, SBTCJJ) values " + valueRows(rows, binds),
              binds);
     rows.clear();
@@ -260,7 +271,7 @@ void plain(benchmark::State& state, Database* (*open)()) {
     int order = 0;
     for (const auto& [code, w] : ways)
       rows << QVariantList{++order, QString::number(code), w.first, w.second.toVariant(), "1"};
-    db->exec("insert into BM_JKMXB0 (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) values " + valueRows(rows, binds),
+    sql("insert into BM_JKMXB0 (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) values " + valueRows(rows, binds),
              binds);
     // The accounting lines, each paper range as its note.
     const auto range = [&](std::initializer_list<int> of) {
@@ -293,16 +304,16 @@ void plain(benchmark::State& state, Database* (*open)()) {
       rows << QVariantList{++order, code, QString::fromUtf8(line.name), amounts[code].toVariant(),
                            note == notes.end() ? QVariant() : note->second, "1"};
     }
-    db->exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BEIZHU, BZ0000) values " +
+    sql("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BEIZHU, BZ0000) values " +
                  valueRows(rows, binds),
              binds);
     his::Binds mark = open_;
     mark.emplace_back(":jk", jk);
-    db->exec("update ZY_BRJFB0 set JKBID0 = :jk where JKBID0 = 0 and JFCZY0 = :c and JFRQ00 <= :d "
+    sql("update ZY_BRJFB0 set JKBID0 = :jk where JKBID0 = 0 and JFCZY0 = :c and JFRQ00 <= :d "
              "and JFRQ00 || JFSJ00 <= :dt",
              mark);
     mark.emplace_back(":slip", slipId);
-    db->exec("update ZY_PJSYQK set JKDID0 = :jk where JKDID0 = 0 and CZY000 = :c and PLBH00 <> 6 and DYRQ00 <= :d "
+    sql("update ZY_PJSYQK set JKDID0 = :jk where JKDID0 = 0 and CZY000 = :c and PLBH00 <> 6 and DYRQ00 <= :d "
              "and DYRQ00 || DYSJ00 <= :dt",
              mark);
     state.PauseTiming();

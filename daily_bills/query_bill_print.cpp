@@ -209,6 +209,7 @@ FilledBill TwoColumnBill(Database& db, const QueryBillContext& c, const ListedBi
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, page);
   f.SetValue(QStringLiteral("QRLabel23"), QStringLiteral("自付金额:"));
+  if (!c.plainBillTitle.isEmpty()) f.SetValue(QStringLiteral("QRLabel1"), c.plainBillTitle);
   const DataSet head = Head(db, c, b);
   HeadCaptions(f, c, head);
   const int feeCategory = PatientFeeCategory(db, b.stayId);
@@ -255,12 +256,15 @@ DataSet GroupedLines(Database& db, const QueryBillContext& c, const ListedBill& 
   AddRatioBinds(c, &k.binds);
   QString inner = QStringLiteral("select BH0000, sum(FPZFHJ) as FPZFHJ, sum(FPHJJE) as FPHJJE from VW_ZY_RQDFPXMHZ "
                                  "where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 and ZYID00 = :lvZYID00 group by BH0000");
-  if (motherInfantInside && c.motherInfantShown) {
-    // The invoice-item totals of the bill's person only.
+  const bool personOnly = motherInfantInside && c.motherInfantShown;
+  if (personOnly || c.unsettledOnly) {
+    // The invoice-item totals of the printed lines: the bill's person only,
+    // the unsettled lines only (an item's settled lines are not printed).
     inner = QStringLiteral("select BH0000, sum(ZFJE00) as FPZFHJ, sum(HJJE00) as FPHJJE from ") +
             LineView(c.settings, "VW_ZY_RQDMX0") +
-            QStringLiteral(" where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 and ZYID00 = :lvZYID00 "
-                           "and NVL(YEXM00, '全部') = :yexm00 group by BH0000");
+            QStringLiteral(" where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 and ZYID00 = :lvZYID00") +
+            (personOnly ? QStringLiteral(" and NVL(YEXM00, '全部') = :yexm00") : QString()) +
+            (c.unsettledOnly ? QStringLiteral(" and JZDH00 = 0") : QString()) + QStringLiteral(" group by BH0000");
   }
   DataSet d = printing::QueryDataSet(db,
                                      QStringLiteral("select A.*, B.FPZFHJ, B.FPHJJE, ") + kRatio +
@@ -285,6 +289,7 @@ FilledBill GroupedBill(Database& db, const QueryBillContext& c, const ListedBill
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_DL1")), kReport, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, OperatorPage(c.settings));
+  if (!c.plainBillTitle.isEmpty()) f.SetValue(QStringLiteral("QRLabel1"), c.plainBillTitle);
   const DataSet head = Head(db, c, b);
   HeadCaptions(f, c, head);
   f.SetValue(QStringLiteral("qrlbYYMC"), c.settings.hospitalShortName + ShortBalance(db, c, b));

@@ -61,6 +61,9 @@ struct QueryBillContext {
   // layouts' names, specifications and codes stretch and wrap, otherwise they
   // print on one line unbroken; unset (the query window) as designed.
   std::optional<bool> wrapLongTexts;
+  // The summary window's title of the "Y" and "NY" bills (the hospital's
+  // name, 住院费用清单 and the unsettled suffix); empty: the layout's own.
+  QString plainBillTitle;
 };
 
 // The layouts of the query window's one-bill print, by family.

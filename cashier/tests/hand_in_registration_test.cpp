@@ -389,6 +389,8 @@ TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnS
   f->BtnQueryClick();
   ASSERT_EQ(f->DBGrid1->rowCount(), 8);
   EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
+  EXPECT_EQ(f->DBGrid1->horizontalHeaderItem(2)->text(), "病人姓名");
+  EXPECT_EQ(f->DBGrid1->columnWidth(2), f->DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
   EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
       << f->Label3->text().toStdString();
   ASSERT_TRUE(f->btnOK->isEnabled());
@@ -812,8 +814,12 @@ TEST_P(HandInRegistrationFormTest, TheDetailShowsTheDailyReportOrTheAuditSheet) 
     daily << handIn + "/" + mode;
     throw std::runtime_error("printer");  // ignored
   };
-  HandInPrinters().printAuditSheet = [&sheets](const QString& name, const QMap<QString, QString>& v) -> QWidget* {
-    sheets << name + "|" + v.value("qrlbRPName") + "|" + v.value("qrlbJKXH00") + "|" + v.value("qrlb_SFY000");
+  // The sheet's template is offered the hand-in's audit lines as well, in order.
+  HandInPrinters().printAuditSheet = [&sheets](const QString& name, const QMap<QString, QString>& v,
+                                               const QList<QVariantMap>& lines) -> QWidget* {
+    sheets << name + "|" + v.value("qrlbRPName") + "|" + v.value("qrlbJKXH00") + "|" + v.value("qrlb_SFY000") + "|" +
+                  QString::number(lines.size()) + "|" + lines.value(0).value("XMBH00").toString().trimmed() + "|" +
+                  lines.value(0).value("XMMC00").toString().trimmed();
     return nullptr;
   };
   TfrmZYSF_SFY000_Cir000 f;
@@ -825,8 +831,8 @@ TEST_P(HandInRegistrationFormTest, TheDetailShowsTheDailyReportOrTheAuditSheet) 
   ASSERT_TRUE(f.btnDetail->isEnabled());
   const struct { const char* fr3; const char* itemInsurance; QStringList daily, sheets; } cases[] = {
       {"N", "N", {jk + "/查询浏览"}, {}},
-      {"Y", "N", {}, {"住院收费员缴款单信息.fr3|市一院住院现金收入审核表|查询浏览|王收费"}},
-      {"Y", "Y", {}, {"住院收费员缴款单信息(Quessan中医院).fr3|市一院住院现金收入审核表|查询浏览|王收费"}},
+      {"Y", "N", {}, {"住院收费员缴款单信息.fr3|市一院住院现金收入审核表|查询浏览|王收费|46|01|预交金收入"}},
+      {"Y", "Y", {}, {"住院收费员缴款单信息(Quessan中医院).fr3|市一院住院现金收入审核表|查询浏览|王收费|46|01|预交金收入"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fr3) + c.itemInsurance);

@@ -642,28 +642,33 @@ TEST_P(SummaryWindowTest, TheNYStaySummaryWithAChosenCentre) {
 }
 
 // One bill from this window, family by family (values compared exactly):
-// the layout and report each family prints on, with the bill's head and total.
+// the layout and report each family prints on, with the bill's head, total
+// and title, and the title again with the unsettled box ticked.
 TEST_P(SummaryWindowTest, OneBillOfEveryFamilyFromTheWindow) {
+  const QString designed = "Varnesh省医疗机构住院费用清单";
+  const QString plain = "示范市人民医院住院费用清单";
+  const QString daily = "示范市人民医院住院费用日清单";
   struct Case {
     const char* family;
     const char* layout;
     const char* page;
-    QStringList shown;
+    QString title;
+    QString unsettledTitle;
   } cases[] = {
-      {"N", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
-      {"x", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
-      {"y", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
-      {"yn", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
-      {"NYN", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
-      {"YNY", "TfrmZYSF_PreviewZYRQD", "QuickRep", {"张一", "135.00 元"}},
-      {"Y", "TfrmZYSF_PreviewZYRQD_DL", "QuickRep", {"张一", "135.00 元"}},
-      {"NY", "TfrmZYSF_PreviewZYRQD_DL1", "QuickRep", {"张一", "135.00 元"}},
-      {"YN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
-      {"YNNOZFBL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
-      {"BVNRK", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
-      {"FYQD", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", {"示范市人民医院住院费用日清单", "张一"}},
-      {"YNN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep1", {"示范市人民医院住院费用日清单", "张一", "135.00 元"}},
-      {"WUTREL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep2", {"Varnesh省示范市人民医院住院费用日清单", "张一"}},
+      {"N", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"x", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"y", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"yn", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"NYN", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"YNY", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"Y", "TfrmZYSF_PreviewZYRQD_DL", "QuickRep", plain, plain + "(未结算)"},
+      {"NY", "TfrmZYSF_PreviewZYRQD_DL1", "QuickRep", plain, plain + "(未结算)"},
+      {"YN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"YNNOZFBL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"BVNRK", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"FYQD", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"YNN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep1", daily, daily + "(未结算)"},
+      {"WUTREL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep2", "Varnesh省" + daily, "Varnesh省" + daily + "(未结算)"},
   };
   for (const Case& c : cases) {
     Params().ParamRQDZZ0_SETUP0 = c.family;
@@ -677,8 +682,15 @@ TEST_P(SummaryWindowTest, OneBillOfEveryFamilyFromTheWindow) {
     ASSERT_TRUE(bill.form) << c.family;
     EXPECT_EQ(bill.form->layout().name, c.layout) << c.family;
     EXPECT_EQ(bill.page, c.page) << c.family;
-    const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
-    for (const QString& t : c.shown) EXPECT_TRUE(texts.contains(t)) << c.family << " lacks " << t.toStdString();
+    const QStringList texts = bill.form->Prepare(bill.page).pages[0].texts();
+    EXPECT_EQ(texts.value(0), c.title) << c.family;
+    for (const QString& t : {QString("张一"), QString("Z97501"), QString("135.00")})
+      EXPECT_TRUE(texts.join('|').contains(t)) << c.family << " lacks " << t.toStdString();
+    w->CB_WJSFY->setChecked(true);
+    w->CB_WJSFYClick();
+    const FilledBill unsettled = w->OneBill();
+    ASSERT_TRUE(unsettled.form) << c.family;
+    EXPECT_EQ(unsettled.form->Prepare(unsettled.page).pages[0].texts().value(0), c.unsettledTitle) << c.family;
   }
 }
 
@@ -704,6 +716,57 @@ TEST_P(SummaryWindowTest, EveryPatientsBillsInTheirOwnOrder) {
     period(*w);
     w->BtnQueryClick();
     EXPECT_EQ(FillAllBills(db(), w->EveryPatientRun()).billList, c.bills) << c.family << " " << c.order;
+  }
+}
+
+// Ctrl+F12 opens the item summary's template in the editor, or says where it
+// was looked for.
+TEST_P(SummaryWindowTest, CtrlF12OpensTheSummaryTemplateOrSaysItIsMissing) {
+  auto w = window();
+  QStringList opened;
+  w->openInEditor = [&](const QString& path) {
+    opened << path;
+    return true;
+  };
+  const QString file = programDir() + "/layouts/ZYFYHZQD.layout";
+  QTest::keyClick(w.get(), Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_EQ(opened, QStringList({file}));
+  EXPECT_TRUE(messages.shown.isEmpty());
+  QFile::remove(file);
+  opened.clear();
+  QTest::keyClick(w.get(), Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "提示");
+  EXPECT_EQ(messages.shown[0].text,
+            "系统找不到程序目录 " + programDir() + " 下的 ZYFYHZQD.fr3 文件，请确认是否存在该文件！");
+}
+
+// With the unsettled box the by-item bill's item subtotals count the printed,
+// unsettled lines only: a settled CT of the same day is in neither.
+TEST_P(SummaryWindowTest, TheUnsettledByItemBillTotalsItsUnsettledLines) {
+  line(10, kS1, "Z97501", 970001, "20261202", "09:00:00", "30", "李收费");
+  exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (97998, 97501, 97401, 'Z97501', 5)");
+  exec("update ZY_FYMX00 set DJH000 = 97998, JZDH00 = 5 where MXID00 = 9770010");
+  db().commit();
+  Params().ParamRQDZZ0_SETUP0 = "NY";
+  auto w = window();
+  w->edZYH->setText("Z97501");
+  w->DatesFromStay = true;
+  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+  w->BtnQueryClick();
+  struct Case {
+    bool unsettled;
+    const char* subtotal;
+  } cases[] = {{false, "检查费|小计:|150.00"}, {true, "检查费|小计:|120.00"}};
+  for (const Case& c : cases) {
+    w->CB_WJSFY->setChecked(c.unsettled);
+    w->CB_WJSFYClick();
+    const FilledBill bill = w->OneBill();
+    ASSERT_TRUE(bill.form);
+    const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+    EXPECT_TRUE(texts.contains(c.subtotal)) << c.unsettled << ": " << texts.toStdString();
   }
 }
 
