@@ -86,6 +86,16 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
     w->BtnQueryClick();
     return w;
   }
+  // The window listing one stay's bills of the second day only.
+  std::unique_ptr<TfrmZYSF_PrintZYHuiZongRQD> secondDay(const QString& inpatientNo) {
+    auto w = window();
+    w->edZYH->setText(inpatientNo);
+    w->DatesFromStay = true;
+    w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+    w->BtnQueryClick();
+    return w;
+  }
   void period(TfrmZYSF_PrintZYHuiZongRQD& w) {
     w.edFromCZRQ->setDate(QDate(2026, 12, 1));
     w.edEndCZRQ->setDate(QDate(2026, 12, 2));
@@ -495,12 +505,7 @@ TEST_P(SummaryWindowTest, TheHospitalVariantsOfTheWindow) {
     EXPECT_EQ(w->edFromCZRQ->date(), QString(site) == "S7" ? QDate(2010, 11, 20) : QDate::currentDate()) << site;
     EXPECT_EQ(w->edEndCZRQ->date(), QDate::currentDate()) << site;
   }
-  auto w = window();
-  w->edZYH->setText("Z97501");
-  w->DatesFromStay = true;
-  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
-  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
-  w->BtnQueryClick();
+  auto w = secondDay("Z97501");
   const FilledBill bill = w->OneBill();
   ASSERT_TRUE(bill.form);
   const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
@@ -672,12 +677,7 @@ TEST_P(SummaryWindowTest, OneBillOfEveryFamilyFromTheWindow) {
   };
   for (const Case& c : cases) {
     Params().ParamRQDZZ0_SETUP0 = c.family;
-    auto w = window();
-    w->edZYH->setText("Z97501");
-    w->DatesFromStay = true;
-    w->edFromCZRQ->setDate(QDate(2026, 12, 2));
-    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
-    w->BtnQueryClick();
+    auto w = secondDay("Z97501");
     const FilledBill bill = w->OneBill();
     ASSERT_TRUE(bill.form) << c.family;
     EXPECT_EQ(bill.form->layout().name, c.layout) << c.family;
@@ -750,12 +750,7 @@ TEST_P(SummaryWindowTest, TheUnsettledByItemBillTotalsItsUnsettledLines) {
   exec("update ZY_FYMX00 set DJH000 = 97998, JZDH00 = 5 where MXID00 = 9770010");
   db().commit();
   Params().ParamRQDZZ0_SETUP0 = "NY";
-  auto w = window();
-  w->edZYH->setText("Z97501");
-  w->DatesFromStay = true;
-  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
-  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
-  w->BtnQueryClick();
+  auto w = secondDay("Z97501");
   struct Case {
     bool unsettled;
     const char* subtotal;

@@ -474,8 +474,9 @@ void AdvanceSequence(Database& db, const QString& sequence, const QString& table
 // The rota's cashiers beyond the demo's own, as the demo seed makes him: the
 // office's employees in the inpatient cashiers' groups, taking what he takes
 // for deposits, each with his own books of invoices, refund receipts, slips
-// and deposit receipts (serials apart from everyone else's). They get no
-// password: the administrator gives them theirs before they log in.
+// and deposit receipts (serials apart from everyone else's). No password is
+// built in: their digest matches none, so they cannot log in; their days are
+// handed in by choosing them as the cashier.
 void SeedScaleCashiers(Database& db) {
   struct Book { int kind, width; qint64 size; };
   const Book books[] = {{3, 8, 1000}, {4, 7, 5000}, {6, 6, 1000}, {8, 7, 5000}};
