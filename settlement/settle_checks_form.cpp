@@ -253,6 +253,8 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
   }
   // The exchanges after a settlement that this client does not make yet
   // say so while their switches are on.
+  if (P("ZY_HZYL_SFQYHZYLJK", "N") != QLatin1String("N") && FBBH00.trimmed() == P("ZY_HZYL_HZYLBRFB", "-2"))
+    ShowMessageBox(QStringLiteral("农村合作医疗数据接口文件尚未开通,请另行生成!"), BoxPlain);
   if (P("ZY_YBCYJSHZDCSBASY", "N") == QLatin1String("Y") && FBBH00 == QLatin1String("3") && !CBJSBFSYB->isChecked() &&
       (YBKH00 != YBID00 || P("ZY_NHBRCYJNHZH", "N") == QLatin1String("Y")) && P("ZY_BASYZDFSSX", "N") == QLatin1String("N"))
     ShowMessageBox(QStringLiteral("病案首页上传尚未开通,请另行上传病案首页!"), BoxPlain);

@@ -15,6 +15,7 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "deposits/account_service.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
@@ -669,6 +670,31 @@ bool SplitInvoice(Database& db, const TfrmZYSF_FYJS00& f, Booked& booked, Failur
   return true;
 }
 
+// Whether the settlement's invoice is the hospital's: not when the insurer's
+// client printed it for an ordinary insured stay settled with the insurer.
+bool HospitalPrintsInvoice(const TfrmZYSF_FYJS00& f) {
+  return !IsInsuredStay(f.YBZYH0) || f.YBKH00 == f.YBID00 || f.CBJSBFSYB->isChecked() ||
+         Params().PrintYBInvoice == QLatin1String("1");
+}
+
+// The deposits of the settlement printed onto the invoice the insurer's
+// client printed; a failed print is told.
+void PrintDepositSupplement(Database& db, const TfrmZYSF_FYJS00& f, qint64 settlement) {
+  ShowCaptionedBox(QStringLiteral("住院发票补充打印 -- 住院核对"),
+                   QStringLiteral("请重新在打印机中放入医保所打印的住院发票,\n\r系统将在该发票上打印预交金信息!"), BoxPlain);
+  QString failure;
+  try {
+    failure = printing::PrintFPDepositSupplement(db, printing::SessionInvoicePrintSettings(db),
+                                                 f.edFPH000->text().trimmed(), settlement);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  // What the print read must not hold the next desk's work open.
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!failure.isEmpty())
+    ShowMessageDialog(QStringLiteral("打印失败"), QStringLiteral("医保发票的预交金信息打印失败,请补打!"), failure);
+}
+
 // What the voice and display device announces: the change to give, or
 // what was paid when it does not exceed the patient's part.
 void AnnounceAmount(Database& db, qint64 settlement) {
@@ -862,8 +888,13 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
-  if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y"))
-    printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
+  if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y") &&
+      deposits::CheckTTBR(db, f.TTLX00, f.BRID00, f.TTBRID.trimmed().toLongLong()) != 2) {
+    if (HospitalPrintsInvoice(f))
+      printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
+    else if (Params().ParamYBJSTKD == QLatin1String("0"))
+      PrintDepositSupplement(db, f, booked.settlement);
+  }
 
   // 11: the bank-card refund slip, once card refunds went out.
   if (cardRefunds.refunded > Money()) {

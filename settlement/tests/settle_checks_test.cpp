@@ -410,6 +410,36 @@ TEST_P(SettleChecksTest, AnAnnualSettlementTurnsTheStayToSelfPay) {
   }
 }
 
+// The rural scheme's data file after a settlement is not written here yet:
+// said so only while it is switched on, for the scheme's fee category.
+TEST_P(SettleChecksTest, TheRuralDataFileSaysItIsNotThereWhileSwitchedOn) {
+  struct Case {
+    const char* name;
+    const char *on, *fee;
+    bool told;
+  } cases[] = {{"off", "N", "3", false}, {"on, the scheme's patient", "Y", "3", true}, {"on, another fee", "Y", "2", false}};
+  qint64 n = 130;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSystemParam(db(), "ZY_HZYL_SFQYHZYLJK", c.on);
+    SetSystemParam(db(), "ZY_HZYL_HZYLBRFB", c.fee);
+    SetSystemParam(db(), "ZY_PJWLYBNSY", "N");  // no invoice paper drawn for this
+    SettleStaySpec s = NthStay(++n, QStringLiteral("H"));
+    SeedSettleStay(db(), s);
+    SeedDocument(db(), s, {s.stay * 10, "20261203", {kBed}});
+    db().commit();
+    auto form = OpenSettleForm(s);
+    form->SetJSMode(kModeInterim);
+    form->JSZZRQ = QStringLiteral("20261231");
+    messages.clear();
+    messages.defaultYes = true;
+    form->BtnConfirmClick();
+    EXPECT_EQ(engineRuns, 1);
+    EXPECT_EQ(messages.sawText(QStringLiteral("农村合作医疗数据接口文件尚未开通")), c.told) << messages.texts().join(" | ").toStdString();
+    engineRuns = 0;
+  }
+}
+
 // The fee-category procedure refusing: its message is shown, nothing is kept.
 TEST_P(SettleChecksTest, ARefusedChangeToSelfPayKeepsTheStayInsured) {
   SettleStaySpec s = NthStay(120, QStringLiteral("A"));

@@ -707,6 +707,45 @@ TEST_P(InsuredEngineFlowTest, TheInsurersAmountsAreBookedAndTheStayDischarged) {
   ExpectBooksAgree(s);
 }
 
+// The insurer's client prints an ordinary insured patient's invoice: the
+// desk prints the deposits onto it (unless ZY_YBJSTKD says otherwise), and
+// its own invoice only when the hospital prints the insured's invoices.
+TEST_P(InsuredEngineFlowTest, TheInsurersInvoiceGetsTheDepositsPrintedOnIt) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const auto params = Params();
+  struct Case {
+    const char* name;
+    QString printYBInvoice, ybjstkd;
+    bool supplement, ownInvoice;
+  } cases[] = {{"the insurer's invoice", "0", "0", true, false},
+               {"no deposit lines wanted", "0", "1", false, false},
+               {"the hospital prints it", "1", "0", false, true}};
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    SettleStaySpec spec;
+    spec.patient += n;
+    spec.stay += n;
+    spec.inpatientNo = QStringLiteral("S100") + QString::number(n);
+    const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
+    auto f = Open(s, QString::number(71001 + n) + ",0");
+    Params().PrintYBInvoice = c.printYBInvoice;
+    Params().ParamYBJSTKD = c.ybjstkd;
+    SettleSession().PrintFormalInvoice = QStringLiteral("Y");
+    SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("Y");
+    messages.clear();
+    messages.yesNoAnswers = {false};  // a failed own invoice is not printed again
+    EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
+    // No layouts in the program folder: whatever is printed fails and is told.
+    EXPECT_EQ(messages.sawText(QStringLiteral("系统将在该发票上打印预交金信息!")), c.supplement);
+    EXPECT_EQ(messages.sawText(QStringLiteral("医保发票的预交金信息打印失败,请补打!")), c.supplement);
+    EXPECT_EQ(messages.sawText(QStringLiteral("打印失败，请重新补打本发票!")), c.ownInvoice);
+    ExpectBooksAgree(s);
+  }
+  Params() = params;
+}
+
 TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSettlement) {
   sim->Start({ybDir, nhDir}, {"* ok"});
   const SettleStaySpec s = InsuredStay();
