@@ -211,16 +211,22 @@ inline Database* KeptDemoOrSkip(benchmark::State& state, Engine engine) {
   return db;
 }
 
+// The benchmarks `registerAll` adds (none: those registered already), run as
+// the command line selects; what main() returns.
+inline int RunBenchmarks(int argc, char** argv, void (*registerAll)()) {
+  if (registerAll) registerAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
 // main() of a benchmark of the desks: the procedures registered, then the
 // benchmarks `registerAll` adds run as the command line selects.
 inline int RunDeskBenchmarks(int argc, char** argv, void (*registerAll)()) {
   BenchProcess process(argc, argv);
   schema::registerProcedures();
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, registerAll);
 }
 
 }  // namespace his::bench
