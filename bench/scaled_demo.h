@@ -65,8 +65,9 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 //
 // The version goes up whenever the generated data changes, so that a kept
 // demo of older data is never taken for the new one: 2, the cashiers' days
-// handed in but the last.
-constexpr int kKeptDemoVersion = 2;
+// handed in but the last; 3, four cashiers in a rota of shifts and no day
+// after the data's last.
+constexpr int kKeptDemoVersion = 3;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;

@@ -496,9 +496,7 @@ FilledBill FillInvoiceItemSummary(Database& db, const BillPrintSettings& s, cons
   items.columns = {QStringLiteral("XMMC00"), QStringLiteral("XMJE00")};
   for (const InvoiceItemAmount& i : SettlementItemAmounts(db, bill.settlementNo))
     items.rows.push_back({i.name, i.amount.toVariant()});
-  std::vector<std::pair<QString, QString>> finalRow;
-  f.SetData(page, TwoColumnData(items, SlotKind::InvoiceItem, s.showRatio, &finalRow));
-  for (const auto& [label, text] : finalRow) f.SetValue(label, text);
+  FillTwoColumns(f, page, items, SlotKind::InvoiceItem, s.showRatio);
   if (!s.printSelfPaid) {
     f.SetValue(QStringLiteral("QRLabel68"), QString());
     f.SetValue(QStringLiteral("qrlbzfamount1"), QString());

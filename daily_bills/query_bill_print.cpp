@@ -272,9 +272,7 @@ FilledBill TwoColumnBill(Database& db, const QueryBillContext& c, const ListedBi
       pairs.push_back({items.value(r, QStringLiteral("FPXMMC")).toString(), items.value(r, QStringLiteral("FPHJJE"))});
     f.SetValue(QStringLiteral("qrlb_qtxx"), InvoiceItemTotalsLine(pairs));
   }
-  std::vector<std::pair<QString, QString>> finalRow;
-  f.SetData(kReport, TwoColumnData(lines, SlotKind::Item, c.settings.showRatio, &finalRow));
-  for (const auto& [label, text] : finalRow) f.SetValue(label, text);
+  FillTwoColumns(f, kReport, lines, SlotKind::Item, c.settings.showRatio);
   if (feeCategory == 1 || feeCategory == 3 || !c.settings.printSelfPaid) {
     f.SetValue(QStringLiteral("QRLabel23"), QString());
     f.SetValue(QStringLiteral("qrlbzfamount"), QString());

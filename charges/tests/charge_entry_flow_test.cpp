@@ -350,8 +350,7 @@ TEST_P(ChargeEntryFlowTest, ACashChargeIsSettledAtOnceTheChangeCountedAndTheInvo
   Session().VoiceShowOn = QStringLiteral("Y");
   Params().InvoicePrintMode = QStringLiteral("Y");
   Params().ReceiptNoMode = QStringLiteral("1");
-  const QString serial =
-      db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  const QString serial = testing::CurrentInvoiceSerial(db());
   db().commit();
   ASSERT_FALSE(serial.isEmpty());
 

@@ -40,13 +40,7 @@ class ChargeSaveTest : public his::testing::DbTest {
  protected:
   SaveRequest Request(const StaySpec& s, std::vector<ChargeRow> rows) {
     SaveRequest r = testing::StayRequest(s, std::move(rows));
-    // A charge settled at once prints on the cashier's current invoice.
-    r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
-                        .toString()
-                        .trimmed();
-    RecalcResult calc = RecalcGrid(r.rows, false);
-    r.prescriptions = calc.prescriptions;
-    r.documents = calc.documents;
+    testing::ReadyToSave(db(), r);
     return r;
   }
   int Count(const QString& table) { return db().scalar("select count(*) from " + table).toInt(); }
@@ -244,8 +238,7 @@ TEST_P(ChargeSaveTest, TwoDesksOfOneCashierShowingOneSerialSettleOnceAndTheOther
   const int documents = Count("ZY_BRFY00"), settlements = Count("ZY_JZB000"), papers = Count("ZY_PJSYQK");
   const SaveResult lost = SaveCharges(*other, second);
   EXPECT_EQ(lost.status, SaveStatus::SettlementFailed);
-  const QString current =
-      db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  const QString current = testing::CurrentInvoiceSerial(db());
   EXPECT_TRUE(lost.message.contains(current)) << lost.message.toStdString();
   EXPECT_FALSE(other->inTransaction());
   EXPECT_EQ(Count("ZY_BRFY00"), documents);

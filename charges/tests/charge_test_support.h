@@ -90,6 +90,21 @@ inline SaveRequest StayRequest(const StaySpec& s, std::vector<ChargeRow> rows) {
   return r;
 }
 
+// The demo cashier's current invoice serial.
+inline QString CurrentInvoiceSerial(Database& db) {
+  return db.scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+}
+
+// The request as the desk hands it over: a charge settled at once prints on
+// the cashier's current invoice, and the grid's prescriptions and documents
+// go with it.
+inline void ReadyToSave(Database& db, SaveRequest& r) {
+  r.invoiceText = CurrentInvoiceSerial(db);
+  const RecalcResult calc = RecalcGrid(r.rows, false);
+  r.prescriptions = calc.prescriptions;
+  r.documents = calc.documents;
+}
+
 inline Money MoneyAt(Database& db, const QString& sql, const Binds& binds = {}) {
   return Money::fromVariant(db.scalar(sql, binds));
 }

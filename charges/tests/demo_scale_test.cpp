@@ -195,6 +195,38 @@ TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
   for (const auto& [other, its] : byEngine) EXPECT_EQ(its, text) << "differs from the other engine's";
 }
 
+// Nothing is paid, printed or settled after the data's last day, whatever
+// the seed: a stay admitted the day before asked for its third payment the
+// day after, on a day no cashier works.
+TEST(DemoScaleGeneration, NothingIsDatedAfterTheLastDay) {
+  struct LastDates : schema::ScaleSink {
+    std::map<int, int> dateColumn;  // table -> its date column
+    std::map<QString, QString> latest;
+    LastDates() {
+      const QList<schema::ScaleTable>& tables = schema::ScaleTables();
+      for (int t = 0; t < tables.size(); ++t)
+        for (const char* column : {"JFRQ00", "DYRQ00", "JZRQ00"})
+          if (tables[t].columns.contains(column)) dateColumn[t] = int(tables[t].columns.indexOf(column));
+    }
+    void row(int table, const QVariantList& values) override {
+      const auto c = dateColumn.find(table);
+      if (c == dateColumn.end()) return;
+      QString& last = latest[schema::ScaleTables()[table].name];
+      last = std::max(last, values[c->second].toString());
+    }
+  };
+  for (quint64 seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    schema::ScaleOptions o;
+    o.scale = 0.02;
+    o.seed = seed;
+    LastDates sink;
+    schema::GenerateScaleData(o, sink);
+    ASSERT_EQ(sink.latest.size(), 3u);
+    for (const auto& [table, day] : sink.latest) EXPECT_LE(day.toStdString(), "20261214") << table.toStdString();
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(DemoScaleTest);
 
 }  // namespace
