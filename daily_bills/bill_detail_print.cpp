@@ -317,8 +317,6 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
     if (!s.everyPageHeader) {
       SetBandHeightPx(f, page, "PageFooterBand1", 0);
       SetBandHeightPx(f, page, "QRBand1_Header", 0);
-      for (const char* piece : {"QRLabel33", "QRLabel37", "QRLabel40", "QRLabel42", "qrlbZGYS"}) set(piece, QString());
-      f.HideItem(page, QStringLiteral("QRSysData2"));
     } else {
       SetBandHeightPx(f, page, "QRBand1", 0);
       SetBandHeightPx(f, page, "PageFooterBand1", 25);
@@ -326,6 +324,7 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
       SetBandHeightPx(f, page, "QRBand3", 170);
       set("QRLabel1_Header", f.Value(QStringLiteral("QRLabel1")));
     }
+    NumberSummaryPagesOnce(f, page, s.everyPageHeader, false);
   } else {
     set("QRLabel43", QStringLiteral("Varnesh省") + s.hospitalShortName + QStringLiteral("结算费用清单"));
     set("qrlbName_1", h.name);

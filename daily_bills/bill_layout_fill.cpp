@@ -219,6 +219,16 @@ void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char
   if (printing::LayoutBand* b = form.EditBand(page, QLatin1String(band))) b->height = pixels * 25.4 / 96;
 }
 
+void NumberSummaryPagesOnce(printing::LayoutForm& form, const QString& page, bool everyPage, bool wide) {
+  static const char* const kRuns[2][2][5] = {
+      {{"QRLabel33", "QRSysData2", "QRLabel37", "qrlbZGYS", "QRLabel42"},
+       {"QRLabel14", "QRSysData3", "QRLabel26", "QRLabel27", "QRLabel40"}},
+      {{"QRLabel85", "QRSysData5", "QRLabel86", "qrlbZGYS_1", "QRLabel87"},
+       {"QRLabel65", "QRSysData4", "QRLabel62", "QRLabel64", "QRLabel66"}},
+  };
+  for (const char* piece : kRuns[wide ? 1 : 0][everyPage ? 1 : 0]) form.HideItem(page, QLatin1String(piece));
+}
+
 void RemoveRatioColumn(printing::LayoutForm& form, const QString& page, const QString& heading,
                        const QString& field) {
   form.SetValue(heading, QString());

@@ -119,6 +119,11 @@ void PrepareNewLayoutLines(printing::DataSet& lines, bool breakTexts = true);
 
 // A band's height from the design's screen pixels (0 turns it off).
 void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels);
+// The summary layout's pages numbered once: by the page footer when the
+// header and footer repeat on every page (the repeated header's numbering
+// hidden), else not at all (the title's numbering hidden). `wide` is the
+// layout's QuickRep1.
+void NumberSummaryPagesOnce(printing::LayoutForm& form, const QString& page, bool everyPage, bool wide);
 // ZY_RQDSFXSZFBL "N" on the summary layout: the ratio heading emptied, its
 // values hidden and the neighbouring cell QRShape6 widened by QRShape8.
 void RemoveRatioColumn(printing::LayoutForm& form, const QString& page, const QString& heading,

@@ -229,6 +229,22 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
   }
 }
 
+// The settlement on the summary layout numbers its pages once: in the page
+// footer when the header repeats on every page, not at all with the title
+// printed once.
+TEST_P(BillDetailFormTest, TheSummaryLayoutNumbersItsPagesOnce) {
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  for (const auto& [everyPage, numbers] : {std::pair{"Y", 1}, std::pair{"N", 0}}) {
+    SCOPED_TRACE(everyPage);
+    Params().ParamRQDSFMYDYYTYW = everyPage;
+    auto w = chainWindow();
+    FilledBill bill = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+    ASSERT_NE(bill.form, nullptr);
+    for (const printing::PreparedPage& p : bill.form->Prepare(bill.page).pages)
+      EXPECT_EQ(p.texts().count(QStringLiteral("[第")), numbers);
+  }
+}
+
 TEST_P(BillDetailFormTest, SettlementBillWithItemsShowsThePriceAndAProcedureRefusalPrintsNothing) {
   Params().ParamSFPTCYHZRQDGS = true;
   Params().ParamRQDZZ0_SETUP0 = "Y";

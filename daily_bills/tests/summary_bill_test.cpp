@@ -559,7 +559,11 @@ TEST_P(SummaryBillTest, EveryPageHeaderRepeatsTheTitleOnEachPage) {
   const FilledBill b = FillSummaryBill(db(), settings, request(), BuildSummarySelection(offered(), {true, true, true}), {});
   const printing::PreparedReport r = b.form->Prepare(b.page);
   ASSERT_GE(r.pages.size(), 2u);
-  for (const printing::PreparedPage& p : r.pages) EXPECT_TRUE(p.texts().contains("示范医院费用汇总清单"));
+  for (const printing::PreparedPage& p : r.pages) {
+    EXPECT_TRUE(p.texts().contains("示范医院费用汇总清单"));
+    // The page footer numbers the page; the repeated header does not again.
+    EXPECT_EQ(p.texts().count(QStringLiteral("[第")), 1);
+  }
   EXPECT_EQ(r.pages.back().find("qrlbZGYS_Footer")->text, QString::number(r.pages.size()));
 }
 
