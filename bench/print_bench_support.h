@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
+#include "bench/scaled_demo.h"
 #include "core/base/app_paths.h"
 #include "schema/schema.h"
 #include "testing/test_paths.h"
@@ -41,11 +41,7 @@ inline int RunPrintBenchmarks(int argc, char** argv, void (*registerAll)(),
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QGuiApplication app(argc, argv);
   if (procedures == WithProcedures::Yes) schema::registerProcedures();
-  if (registerAll) registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, registerAll);
 }
 
 }  // namespace his::bench

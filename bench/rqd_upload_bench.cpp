@@ -59,11 +59,8 @@ int floorSelect(Database& db, qint64 stay) {
 }
 
 void run(benchmark::State& state, Engine engine, bool upload) {
-  Database* db = his::bench::KeptScaledDemoDb(engine);
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
   const BigStay s = bigStay(*db);
   QTemporaryDir dir;
   ins::YBExchangeSettings settings;

@@ -65,8 +65,9 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 //
 // The version goes up whenever the generated data changes, so that a kept
 // demo of older data is never taken for the new one: 2, the cashiers' days
-// handed in but the last.
-constexpr int kKeptDemoVersion = 2;
+// handed in but the last; 3, four cashiers in a rota of shifts and no day
+// after the data's last.
+constexpr int kKeptDemoVersion = 3;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;
@@ -210,16 +211,22 @@ inline Database* KeptDemoOrSkip(benchmark::State& state, Engine engine) {
   return db;
 }
 
+// The benchmarks `registerAll` adds (none: those registered already), run as
+// the command line selects; what main() returns.
+inline int RunBenchmarks(int argc, char** argv, void (*registerAll)()) {
+  if (registerAll) registerAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
 // main() of a benchmark of the desks: the procedures registered, then the
 // benchmarks `registerAll` adds run as the command line selects.
 inline int RunDeskBenchmarks(int argc, char** argv, void (*registerAll)()) {
   BenchProcess process(argc, argv);
   schema::registerProcedures();
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, registerAll);
 }
 
 }  // namespace his::bench

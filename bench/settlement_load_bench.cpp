@@ -72,11 +72,8 @@ std::vector<st::ItemTotal> floorSelect(Database& db, qint64 stay) {
 }
 
 void run(benchmark::State& state, Engine engine, bool form) {
-  Database* db = his::bench::KeptScaledDemoDb(engine);
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
   const st::ChargeScope s = bigStay(*db);
   const int lines =
       db->scalar("select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0", {{":z", s.stay}}).toInt();

@@ -320,7 +320,8 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
         row << t.first.toVariant() << t.second.toVariant();
       }
       PlainColumns(lines, {QStringLiteral("XMSL00")});
-      if (!narrow) lines = WardGroupedBillLines(db, std::move(lines), s, c.today, false);
+      lines = narrow ? WardNarrowBillLines(db, std::move(lines), s, c.today)
+                     : WardGroupedBillLines(db, std::move(lines), s, c.today, false);
       const QString page = narrow ? QStringLiteral("QuickRep2") : kReport;
       printing::PageSetup setup = OperatorPage(s);
       if (const QString error = ApplyRqdgscs(&setup, s.rqdgscs); !error.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "daily_bills/query_bill_print.h"
 
+#include <QHash>
+
 #include "core/base/text_helpers.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_query_service.h"
@@ -163,6 +165,34 @@ void HeadCaptions(LayoutForm& f, const QueryBillContext& c, const DataSet& head,
   f.SetValue(QStringLiteral("qrlbCZYXM") + suffix, c.settings.operatorName);
 }
 
+// The lines of one item (equal `keys`) summed into the first of them:
+// quantities, amounts and self-paid parts added, the rest as the first has it.
+void SumPerItem(DataSet& d, const QStringList& keys) {
+  std::vector<int> key;
+  for (const QString& k : keys) key.push_back(d.column(k));
+  std::vector<int> sums;
+  for (const char* c : {"XMSL00", "HJJE00", "ZFJE00", "JZJE00"})
+    if (const int i = d.column(QLatin1String(c)); i >= 0) sums.push_back(i);
+  QHash<QString, size_t> at;
+  std::vector<QVariantList> out;
+  for (QVariantList& row : d.rows) {
+    QString k;
+    for (int i : key) k += (i >= 0 ? row[i].toString().trimmed() : QString()) + QChar(0x1f);
+    const auto it = at.constFind(k);
+    if (it == at.constEnd()) {
+      at.insert(k, out.size());
+      out.push_back(std::move(row));
+      continue;
+    }
+    QVariantList& into = out[*it];
+    for (int i : sums) into[i] = (Money::fromVariant(into[i]) + Money::fromVariant(row[i])).toVariant();
+  }
+  d.rows = std::move(out);
+}
+
+const QStringList kItemKeys = {QStringLiteral("BH0000"), QStringLiteral("XMMC00"), QStringLiteral("XMGG00"),
+                               QStringLiteral("XMDW00"), QStringLiteral("XMDJ00")};
+
 DataSet PlainLines(Database& db, const QueryBillContext& c, const ListedBill& b) {
   Statement k = BillKeys(c, b, QStringLiteral("A."));
   AddRatioBinds(c, &k.binds);
@@ -172,6 +202,7 @@ DataSet PlainLines(Database& db, const QueryBillContext& c, const ListedBill& b)
                                          QStringLiteral(" order by A.BH0000, A.MXID00"),
                                      k.binds);
   if (c.centreChosen) PriceWithRatio(d);
+  if (c.linesPerItem) SumPerItem(d, kItemKeys);
   PlainColumns(d, {QStringLiteral("XMSL00")});
   return d;
 }
@@ -552,7 +583,7 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
   f.SetValue(QStringLiteral("qrlbCZYXM1"), c.settings.operatorName);
   QString first, second;
   if (c.settings.balanceLines) {
-    if (c.settings.balanceKind == QLatin1String("2")) {
+    if (c.settings.balanceKind == QLatin1String("2") && !c.linesPerItem) {
       const Running r = RunningFigures(db, b);
       const QString day = QDate::fromString(b.listNo.trimmed(), QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd"));
       first = QStringLiteral("  截止至") + day + QStringLiteral(" ") + c.settings.dayEnd + QStringLiteral(",") +
@@ -560,8 +591,8 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
       second = QStringLiteral("  您的未结算住院费用累计:") + T(r.charges) + QStringLiteral("元,") +
                QStringLiteral(" 尚结存") + T(r.left()) + QStringLiteral("元");
     } else {
-      first = BillBalanceLines(db, true, c.settings.balanceKind, b.listNo.trimmed(), b.stayId, c.settings.dayEnd, c.today)
-                  .first;
+      const QString kind = c.settings.balanceKind == QLatin1String("1") ? c.settings.balanceKind : QStringLiteral("0");
+      first = BillBalanceLines(db, true, kind, b.listNo.trimmed(), b.stayId, c.settings.dayEnd, c.today).first;
     }
   }
   f.SetValue(QStringLiteral("qrlbBRZHYE1"), first);
@@ -577,6 +608,9 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
                                              QStringLiteral(" order by ") + NationalCodeOrder(QStringLiteral("A")) +
                                              QStringLiteral(", A.MXID00"),
                                          k.binds);
+  if (c.linesPerItem)
+    SumPerItem(lines, {QStringLiteral("GJBM00"), QStringLiteral("XMMC00"), QStringLiteral("XMGG00"),
+                       QStringLiteral("XMDW00"), QStringLiteral("XMDJ00")});
   PlainColumns(lines, {QStringLiteral("XMSL00")});
   f.SetData(page, lines);
   return out;

@@ -391,6 +391,7 @@ QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) c
   c.printMealAgency = CheckBox2->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
   c.titleSuffix = GetUnbilledSuffix();
   c.plainBillTitle = Session().HospitalName + QStringLiteral("住院费用清单") + c.titleSuffix;
+  c.linesPerItem = true;
   c.fromDate = edFromCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
   c.toDate = edEndCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
   c.fromTime = QStringLiteral("00:00:00");

@@ -137,10 +137,7 @@ TEST_P(ChargeSaveTest, AFailingProcedureLeavesNothingAndTheNextSaveTakesANewNumb
 TEST_P(ChargeSaveTest, AChargeOffTheAccountIsSettledAtOnceInTheSameTransaction) {
   StaySpec noAccount;
   noAccount.account = 0;
-  StaySpec discharged;
-  discharged.patient = 500002;
-  discharged.stay = 600002;
-  discharged.inpatientNo = "Z0002";
+  StaySpec discharged = testing::AnotherStay(2);
   discharged.discharged = "20261210";
   SeedStay(db(), noAccount);
   SeedStay(db(), discharged);
@@ -211,11 +208,8 @@ TEST_P(ChargeSaveTest, AChargeOffTheAccountIsSettledAtOnceInTheSameTransaction) 
 TEST_P(ChargeSaveTest, TwoDesksOfOneCashierShowingOneSerialSettleOnceAndTheOtherWritesNothing) {
   StaySpec a;
   a.account = 0;
-  StaySpec b;
+  StaySpec b = testing::AnotherStay(2);
   b.account = 0;
-  b.patient = 500002;
-  b.stay = 600002;
-  b.inpatientNo = "Z0002";
   SeedStay(db(), a);
   SeedStay(db(), b);
   SeedPrescription(db(), "9901", b.stay, {Money::fromCents(420)});
@@ -298,10 +292,7 @@ TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {
 TEST_P(ChargeSaveTest, AllowArrearsRaisesTheAccountInUseOnlyAndLogsTheOperator) {
   StaySpec low;
   low.arrears = Money::fromCents(50000);
-  StaySpec high;
-  high.patient = 500002;
-  high.stay = 600002;
-  high.inpatientNo = "Z0002";
+  StaySpec high = testing::AnotherStay(2);
   high.arrears = Money::fromCents(2000000);
   SeedStay(db(), low);
   SeedStay(db(), high);

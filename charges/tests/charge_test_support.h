@@ -27,6 +27,16 @@ struct StaySpec {
   QString state = QStringLiteral("2");
 };
 
+// The test's n-th stay (n from 2 to 9) beside the first: a patient, stay and
+// inpatient number of its own.
+inline StaySpec AnotherStay(int n) {
+  StaySpec s;
+  s.patient = 500000 + n;
+  s.stay = 600000 + n;
+  s.inpatientNo = QStringLiteral("Z000") + QString::number(n);
+  return s;
+}
+
 inline void SeedStay(Database& db, const StaySpec& s) {
   db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, FBBH00, YBLB00, YBBRLB, MRN000, BRZJBH, BRDH00) "
           "values (:br, :xm, '男', :fb, :yb, :lb, :mrn, '110101199001011234', '13800000000')",

@@ -267,6 +267,41 @@ TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
   }
 }
 
+// With unsettled only, an item's invoice-item total counts its unsettled
+// lines, the ones printed: a settled CT line of 30 beside an unsettled one
+// of 120 on the same bill leaves 120 on every family that prints the totals.
+TEST_P(SummaryBillTest, UnsettledOnlyInvoiceItemTotalsCountTheUnsettledLines) {
+  exec("update ZY_FYMX00 set XMDJ00 = 120, HJJE00 = 120 where MXID00 = 9560001");
+  exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (95602, 95501, 95401, 'Z95501', 5)");
+  line(6, 950001, "20261201", "30", "1", "30", "0.2");
+  exec("update ZY_FYMX00 set DJH000 = 95602 where MXID00 = 9560006");
+  db().commit();
+  BillPrintSettings settings;
+  settings.pageOrientation = "0";
+  settings.invoiceItemTotals = true;
+  SummaryRequest r = request();
+  r.unsettledOnly = true;
+  const SummarySelection first = BuildSummarySelection(offered(), {true, false, false});
+  struct Case {
+    const char* family;
+    QStringList drawn;
+  } cases[] = {
+      {"Y", {"检查费 : 120.00元    "}},
+      {"NY", {"检查费", "小计:", "120.00"}},
+      {"YN", {"检查费 : 120.00元    "}},
+      {"FYQD", {"检查费 : 120.00元    "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    settings.layoutFamily = c.family;
+    const FilledBill b = FillSummaryBill(db(), settings, r, first, {});
+    ASSERT_NE(b.form, nullptr) << b.message.toStdString();
+    const QStringList t = drawn(b);
+    for (const QString& text : c.drawn) EXPECT_TRUE(t.contains(text)) << text.toStdString() << " in " << t.join('|').toStdString();
+    EXPECT_FALSE(t.join('|').contains("150.00")) << t.join('|').toStdString();
+  }
+}
+
 // Family "FYQD": the item template, the reductions as a row of their own
 // when switched on; a missing template gives its message.
 TEST_P(SummaryBillTest, TheItemTemplateListsTheItemsAndTheReductions) {

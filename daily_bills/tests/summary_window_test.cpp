@@ -765,6 +765,38 @@ TEST_P(SummaryWindowTest, TheUnsettledByItemBillTotalsItsUnsettledLines) {
   }
 }
 
+// This window's plain, two-column and small bills print each item once with
+// its quantities and amounts added (two CTs of the day: one line of 2 and
+// 240.00), where the query window prints each charge; the small bill states
+// the today balance for the running kind "2".
+TEST_P(SummaryWindowTest, OneBillSumsEachItemsLinesAndTheSmallBillsTodayBalance) {
+  line(11, kS1, "Z97501", 970001, "20261202", "10:00:00", "120", "李收费");
+  db().commit();
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "2";
+  struct Case {
+    const char* family;
+    QString ct;
+  } cases[] = {
+      {"N", "CT检查||次|120.0000|2|240.00"},
+      {"Y", "CT检查||次|120|2|240.00"},
+      {"YNN", "CT检查||次|120.0000|2|240.00"},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto w = secondDay("Z97501");
+    const FilledBill bill = w->OneBill();
+    ASSERT_TRUE(bill.form) << c.family;
+    const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+    EXPECT_TRUE(texts.contains(c.ct)) << c.family << ": " << texts.toStdString();
+    EXPECT_EQ(texts.count("CT检查"), 1) << c.family;
+    if (QString(c.family) == "YNN") {
+      EXPECT_TRUE(texts.contains("预交总额:")) << texts.toStdString();
+      EXPECT_FALSE(texts.contains("截止至"));
+    }
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);
 
 }  // namespace
