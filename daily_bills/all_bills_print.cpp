@@ -332,7 +332,8 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       LayoutForm& f = *out.bill.form;
       f.SetPageSetup(page, setup);
       f.SetValue(narrow ? QStringLiteral("qrlbCZYXM2") : QStringLiteral("qrlbCZYXM"), s.operatorName);
-      if (narrow) f.SetValue(QStringLiteral("qrlbYYMC2"), s.hospitalName);
+      // Each bill's header sets the short name, whatever the setup put there.
+      if (narrow) f.SetValue(QStringLiteral("qrlbYYMC2"), s.hospitalShortName);
       if (c.centreChosen && !narrow) f.HideItem(page, QStringLiteral("QRDBText6"));
       f.SetData(page, std::move(lines));
       if (narrow) {
