@@ -233,6 +233,7 @@ struct InsurerAnswer {
   // The settlement's reply values as the insurer stage left them: the
   // discharge exchange that follows reads its own reply over them.
   insurance::YBExchangeValues reply;
+  bool pending = false;  // a stored reply of the owner was taken
 };
 
 // A pending reply of the owner: its amounts become the run's, and the reply
@@ -385,6 +386,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   pending.babyItem = ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) {
     TakePendingReply(db, f, ownerText, ownerValue, a, first, last);
+    answer.pending = true;
     return true;
   }
   if (!workInjury) {
@@ -751,7 +753,15 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     if (printerSwitched) SetDefaultPrinter(Session().DefaultPrinterName);
     if (!goOn) return false;
   }
-  answer.reply = insurance::YB();
+  if (answer.live || answer.pending) {
+    answer.reply = insurance::YB();
+  } else {
+    // No answer of the insurer in this run: what an earlier exchange of the
+    // desk left in the reply values is not this settlement's.
+    answer.reply = insurance::YBExchangeValues{};
+    answer.reply.YBRemarks[6] = settleType;
+    answer.reply.YBRequestThirdZylsh = insurance::YB().YBRequestThirdZylsh;
+  }
   SettleTotals run = t;
   run.first = first;
   run.last = last;

@@ -773,6 +773,30 @@ TEST_P(InsuredEngineFlowTest, AnErrorAnswerWritesNothing) {
   EXPECT_TRUE(f->BtnConfirm->isEnabled());
 }
 
+// Charges that come to 0 settle without asking the insurer; what the desk's
+// last exchange (another patient's) left in the reply values is not booked.
+TEST_P(InsuredEngineFlowTest, ANothingToPaySettlementBooksNoEarlierReply) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  SettleStaySpec s;
+  s.cash = Money();
+  s.transfer = Money();
+  testing::SeedSettleStay(db(), s);
+  testing::SeedDocument(db(), s, {61001, "20261203", {{1, "床位费", M("50"), 1, Money()}}});
+  testing::SeedDocument(db(), s, {61002, "20261204", {{1, "床位费", M("-50"), 1, Money()}}});
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  auto f = Open(s, "0");
+  insurance::YB().YBReplyAmounts[5] = M("99");
+  insurance::YB().YBReplyMxzje = M("99");
+  EXPECT_TRUE(Settle(*f, false)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(sim->Requests(), QStringList{"[cydj]"});
+  const Binds jz{{":n", f->JZDH00}};
+  EXPECT_EQ(MoneyOf("select YBYL05 from ZY_JZB000 where JZDH00 = :n", jz), Money());
+  EXPECT_EQ(MoneyOf("select MXZJE0 from ZY_JZB000 where JZDH00 = :n", jz), Money());
+  EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), "0");
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+}
+
 TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
   sim->Start({ybDir, nhDir}, {"* ok"});
   const SettleStaySpec s = InsuredStay();
