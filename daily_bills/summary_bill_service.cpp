@@ -326,8 +326,7 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
     SetBandHeightPx(f, page, wide ? "QRBand8" : "QRBand3", 170);
     f.SetValue(n("QRLabel1_Header", "QRLabel1_Header_1"), title);
   }
-  // The title printed once keeps its page number, the paper's first.
-  if (settings.everyPageHeader) NumberSummaryPagesOnce(f, page, true, wide);
+  NumberSummaryPagesOnce(f, page, settings.everyPageHeader, wide);
   if (!settings.printSelfPaid) {
     f.SetValue(n("QRLabel53", "QRLabel55"), QString());
     f.SetValue(n("QRExpr2", "QRExpr3"), QString());

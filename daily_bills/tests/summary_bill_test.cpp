@@ -447,7 +447,7 @@ TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   // 400 of CT at 20%, 50 at 10%, meals at 100%: 80 + 5 + 30.
   for (const char* text : {"CT检查", "400.00", "20.00", "4", "115.00", "480.00", "出院日期:20261206", "自付比例(%)"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text;
-  EXPECT_TRUE(t.contains("页]"));
+  EXPECT_FALSE(t.contains("页]")) << "the title printed once carries no page number";
 
   // Every bill ticked: the bill days of the period count, as far as the
   // end date (exclusive), not the charge times.
@@ -480,7 +480,9 @@ TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   EXPECT_EQ(d.page, "QuickRep1");
   EXPECT_EQ(d.form->Value("QRLabel43"), "Varnesh省示范医院费用汇总清单");
   EXPECT_EQ(d.form->Value("qrlb_qtxx_1"), "");
-  EXPECT_TRUE(d.form->Prepare(d.page).pages[0].texts().contains("CT检查"));
+  const QStringList dt = d.form->Prepare(d.page).pages[0].texts();
+  EXPECT_TRUE(dt.contains("CT检查"));
+  EXPECT_FALSE(dt.contains("页]")) << "the title printed once carries no page number";
 
   // Paper of path C.
   const QString folder = programDir() + "/c";
@@ -565,6 +567,11 @@ TEST_P(SummaryBillTest, EveryPageHeaderRepeatsTheTitleOnEachPage) {
     EXPECT_EQ(p.texts().count(QStringLiteral("[第")), 1);
   }
   EXPECT_EQ(r.pages.back().find("qrlbZGYS_Footer")->text, QString::number(r.pages.size()));
+  // With the title printed once the pages carry no number.
+  settings.everyPageHeader = false;
+  const FilledBill once = FillSummaryBill(db(), settings, request(), BuildSummarySelection(offered(), {true, true, true}), {});
+  for (const printing::PreparedPage& p : once.form->Prepare(once.page).pages)
+    EXPECT_FALSE(p.texts().join('|').contains(QStringLiteral("页]")));
 }
 
 HIS_INSTANTIATE_DB_TEST(SummaryBillTest);
