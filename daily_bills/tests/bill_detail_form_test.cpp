@@ -201,7 +201,7 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
                                                   "检查费", "100.00", "治疗费", "15.00", "床位费", "CT检查", "20.00"}},
       {"YN", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"示范医院结算费用清单", "孙丽", "结帐日期：", "20261206 10:20:30",
                                                       "发票序号:7701", "CT检查", "165.00", "21.00", "NK05床"}},
-      {"WUTREL", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"Varnesh省示范医院结算费用清单", "CT检查", "165.00"}},
+      {"WUTREL", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"Varnesh省示范医院结算费用清单", "CT检查", "165.00", "自付比例(%)"}},
       {"YN", false, "", "本清单格式此处不提供打印!", {}},
       {"YNY", false, "", "本清单格式此处不提供打印!", {}},
       {"WUTREL", false, "", "本清单格式此处不提供打印!", {}},
