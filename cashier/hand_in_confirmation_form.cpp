@@ -165,6 +165,13 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : TfrmOperateMod
   FormShow();
 }
 
+// The statistics list's model resets while the grid is torn down, after this
+// form's own part is gone: its signals must not reach the form any more.
+TfrmZYSF_BRJKQR_EDIT00::~TfrmZYSF_BRJKQR_EDIT00() {
+  DBGrid3->model()->disconnect(this);
+  DBGrid3->disconnect(this);
+}
+
 void TfrmZYSF_BRJKQR_EDIT00::followStatisticsList() {
   for (QPushButton* b : {btnReport, btnSpecial}) b->setEnabled(DBGrid3->rowCount() > 0);
 }

@@ -25,6 +25,7 @@ class TfrmZYSF_BRJKQR_EDIT00 : public TfrmOperateModel {
   Q_OBJECT
  public:
   explicit TfrmZYSF_BRJKQR_EDIT00(QWidget* parent = nullptr);
+  ~TfrmZYSF_BRJKQR_EDIT00() override;
 
   // One list page: its window, its hand-ins and their accounting lines.
   struct Page {
