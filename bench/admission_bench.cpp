@@ -123,11 +123,4 @@ BENCHMARK_CAPTURE(PlainStatements, PostgreSQL, Engine::PostgreSQL)->Unit(benchma
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  his::bench::BenchProcess process(argc, argv);
-  his::schema::registerProcedures();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return his::bench::RunDeskBenchmarks(argc, argv, nullptr); }

@@ -6,7 +6,6 @@
 // QPdfWriter drawing the same texts, in the same run. Print-all should stay
 // under twice that. SQLite always; PostgreSQL as well when HIS_TEST_PG names
 // a server.
-#include <QGuiApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -18,7 +17,6 @@
 #include "bench/scaled_demo.h"
 #include "daily_bills/all_bills_print.h"
 #include "printing/page_painter.h"
-#include "schema/schema.h"
 
 namespace {
 
@@ -115,12 +113,5 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QGuiApplication app(argc, argv);
-  his::schema::registerProcedures();
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return his::bench::RunPrintBenchmarks(argc, argv, registerAll, his::bench::WithProcedures::Yes);
 }

@@ -84,17 +84,7 @@ void run(benchmark::State& state, Engine engine, bool invoice) {
   state.counters["lines"] = lines;
 }
 
-void registerAll() {
-  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
-    const std::string e = std::string("invoice_data/") + engineName;
-    benchmark::RegisterBenchmark((e + "/floor_select").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, false);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((e + "/build_invoice").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, true);
-    })->Unit(benchmark::kMillisecond);
-  }
-}
+void registerAll() { his::bench::RegisterFloorAndDeskOnEngines("invoice_data", "floor_select", "build_invoice", run); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "bench/bench_db.h"
+#include "bench/scaled_demo.h"
 #include "core/db/database.h"
 #include "core/widgets/lookup_edit.h"
 #include "schema/schema.h"
@@ -150,9 +151,5 @@ void registerAll() {
 
 int main(int argc, char** argv) {
   his::bench::BenchProcess process(argc, argv);
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return his::bench::RunBenchmarks(argc, argv, registerAll);
 }

@@ -2,13 +2,13 @@
 // page numbers) takes from layout to PDF, against a bare QPainter loop that
 // draws the same texts at the same places on QPdfWriter. The report should
 // stay under twice the bare loop.
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "bench/bare_painter.h"
+#include "bench/print_bench_support.h"
 #include "printing/layout.h"
 #include "printing/page_painter.h"
 #include "printing/report_filler.h"
@@ -73,11 +73,4 @@ BENCHMARK(BM_BarePainterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return his::bench::RunPrintBenchmarks(argc, argv, nullptr); }

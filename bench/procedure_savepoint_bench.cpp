@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bench/bench_db.h"
+#include "bench/scaled_demo.h"
 #include "core/db/database.h"
 #include "core/db/stored_proc.h"
 
@@ -91,8 +92,5 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("savepoint/postgresql/form_2000_statements", FormStatements)
       ->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return his::bench::RunBenchmarks(argc, argv, nullptr);
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "bench/bench_db.h"
+#include "bench/scaled_demo.h"
 #include "core/db/database.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/schema.h"
@@ -176,8 +177,5 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("receipt_draw/sqlite/1_workstation_x_1000",
                                [](benchmark::State& st) { drawBench(st, Engine::SQLite, 1); })
       ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return his::bench::RunBenchmarks(argc, argv, nullptr);
 }

@@ -59,11 +59,8 @@ int floorSelect(Database& db, qint64 stay) {
 }
 
 void run(benchmark::State& state, Engine engine, bool upload) {
-  Database* db = his::bench::KeptScaledDemoDb(engine);
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
   const BigStay s = bigStay(*db);
   QTemporaryDir dir;
   ins::YBExchangeSettings settings;
@@ -134,17 +131,7 @@ void run(benchmark::State& state, Engine engine, bool upload) {
   state.counters["lines"] = s.lines;
 }
 
-void registerAll() {
-  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
-    const std::string e = std::string("rqd_upload/") + engineName;
-    benchmark::RegisterBenchmark((e + "/floor_select").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, false);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((e + "/send_rqd_before_js").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, true);
-    })->Unit(benchmark::kMillisecond);
-  }
-}
+void registerAll() { his::bench::RegisterFloorAndDeskOnEngines("rqd_upload", "floor_select", "send_rqd_before_js", run); }
 
 }  // namespace
 

@@ -15,6 +15,9 @@
 #include <QTextStream>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_db.h"
 #include "schema/schema.h"
@@ -62,8 +65,9 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 //
 // The version goes up whenever the generated data changes, so that a kept
 // demo of older data is never taken for the new one: 2, the cashiers' days
-// handed in but the last.
-constexpr int kKeptDemoVersion = 2;
+// handed in but the last; 3, four cashiers in a rota of shifts and no day
+// after the data's last.
+constexpr int kKeptDemoVersion = 3;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;
@@ -182,6 +186,24 @@ inline void RegisterFloorAndDesk(const std::string& group, void (*floor)(benchma
   }
 }
 
+// "<group>/<engine>/<floorName>" (`run(state, engine, false)`, the plain-SQL
+// floor) and "<group>/<engine>/<deskName>" (`run(state, engine, true)`, the
+// system's own path) on both engines, in milliseconds; the caller may set
+// more on what comes back.
+inline std::vector<benchmark::internal::Benchmark*> RegisterFloorAndDeskOnEngines(
+    const std::string& group, const std::string& floorName, const std::string& deskName,
+    void (*run)(benchmark::State&, Engine, bool)) {
+  std::vector<benchmark::internal::Benchmark*> added;
+  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
+    const std::string e = group + "/" + engineName;
+    for (const bool desk : {false, true})
+      added.push_back(benchmark::RegisterBenchmark((e + "/" + (desk ? deskName : floorName)).c_str(),
+                                                   [run, engine, desk](benchmark::State& st) { run(st, engine, desk); })
+                          ->Unit(benchmark::kMillisecond));
+  }
+  return added;
+}
+
 // The kept demo of the engine, or nullptr with the benchmark skipped.
 inline Database* KeptDemoOrSkip(benchmark::State& state, Engine engine) {
   Database* db = KeptScaledDemoDb(engine);
@@ -189,16 +211,22 @@ inline Database* KeptDemoOrSkip(benchmark::State& state, Engine engine) {
   return db;
 }
 
+// The benchmarks `registerAll` adds (none: those registered already), run as
+// the command line selects; what main() returns.
+inline int RunBenchmarks(int argc, char** argv, void (*registerAll)()) {
+  if (registerAll) registerAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
 // main() of a benchmark of the desks: the procedures registered, then the
 // benchmarks `registerAll` adds run as the command line selects.
 inline int RunDeskBenchmarks(int argc, char** argv, void (*registerAll)()) {
   BenchProcess process(argc, argv);
   schema::registerProcedures();
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, registerAll);
 }
 
 }  // namespace his::bench

@@ -173,15 +173,8 @@ void run(benchmark::State& state, Engine engine, bool engineBooking) {
 }
 
 void registerAll() {
-  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
-    const std::string e = std::string("settle_engine/") + engineName;
-    benchmark::RegisterBenchmark((e + "/floor_transaction").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, false);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRuns);
-    benchmark::RegisterBenchmark((e + "/sp_zy_brfy00_js0000").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, true);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRuns);
-  }
+  for (auto* b : his::bench::RegisterFloorAndDeskOnEngines("settle_engine", "floor_transaction", "sp_zy_brfy00_js0000", run))
+    b->UseRealTime()->Iterations(kRuns);
 }
 
 }  // namespace

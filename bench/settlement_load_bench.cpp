@@ -72,11 +72,8 @@ std::vector<st::ItemTotal> floorSelect(Database& db, qint64 stay) {
 }
 
 void run(benchmark::State& state, Engine engine, bool form) {
-  Database* db = his::bench::KeptScaledDemoDb(engine);
-  if (!db) {
-    state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-    return;
-  }
+  Database* db = his::bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
   const st::ChargeScope s = bigStay(*db);
   const int lines =
       db->scalar("select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0", {{":z", s.stay}}).toInt();
@@ -99,17 +96,7 @@ void run(benchmark::State& state, Engine engine, bool form) {
   state.counters["lines"] = lines;
 }
 
-void registerAll() {
-  for (auto [engineName, engine] : {std::pair<const char*, Engine>{"sqlite", Engine::SQLite}, {"pg", Engine::PostgreSQL}}) {
-    const std::string e = std::string("settlement_load/") + engineName;
-    benchmark::RegisterBenchmark((e + "/floor_select").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, false);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((e + "/load_js_patient").c_str(), [engine](benchmark::State& st) {
-      run(st, engine, true);
-    })->Unit(benchmark::kMillisecond);
-  }
-}
+void registerAll() { his::bench::RegisterFloorAndDeskOnEngines("settlement_load", "floor_select", "load_js_patient", run); }
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 // lines at every scale (HIS_BENCH_SCALE, 1 for the full year). SQLite
 // always; PostgreSQL as well when HIS_TEST_PG names a server.
 #include <QDate>
-#include <QGuiApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -25,7 +24,9 @@ using his::Database;
 using his::Engine;
 using namespace his::daily_bills;
 
-// The stay with the most lines and its bills, all of them ticked.
+// The first of the demo's 20,000-line stays and its bills, all of them
+// ticked. Not simply the stay with the most lines: other benchmarks leave
+// bigger one-item stays of their own in the kept demo.
 struct BigStay {
   qint64 stay = 0;
   std::vector<OfferedBill> bills;
@@ -37,7 +38,9 @@ BigStay bigStayOf(Database& db) {
   const int key = static_cast<int>(db.engine());
   if (auto it = found.find(key); it != found.end()) return it->second;
   BigStay b;
-  b.stay = db.scalar("select ZYID00 from ZY_FYMX00 group by ZYID00 order by count(*) desc, ZYID00 limit 1").toLongLong();
+  b.stay = db.scalar("select ZYID00 from ZY_FYMX00 group by ZYID00 having count(*) = :n order by ZYID00 limit 1",
+                     {{":n", his::bench::BenchScaleOptions().bigStayLines}})
+               .toLongLong();
   QSqlQuery q = db.select("select QDH000, ZYH000 from VW_ZY_RQD000 where ZYID00 = :z order by QDH000", {{":z", b.stay}});
   while (q.next()) b.bills.push_back({q.value(0).toString(), q.value(1).toString().trimmed()});
   q.finish();
@@ -145,12 +148,4 @@ void registerAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QGuiApplication app(argc, argv);
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return his::bench::RunPrintBenchmarks(argc, argv, registerAll); }

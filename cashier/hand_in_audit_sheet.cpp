@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "cashier/hand_in_grids.h"
 #include "core/base/text_helpers.h"
 #include "core/db/money.h"
 
@@ -58,6 +59,11 @@ QString SettlementsByScheme(Database& db, qint64 handIn, const QString& op, cons
 }
 
 }  // namespace
+
+QList<QVariantMap> AuditSheetLines(Database& db, qint64 handIn) {
+  return RowsByName(db.select(QStringLiteral("select * from BM_JKKJMX where JKDH00 = :jk and BZ0000 = '1' order by XMXH00"),
+                              {{QStringLiteral(":jk"), handIn}}));
+}
 
 QString AuditSheetTemplate(bool itemInsurance) {
   return itemInsurance ? QStringLiteral("住院收费员缴款单信息(Quessan中医院).fr3")

@@ -4,7 +4,9 @@
 // insurance settlements of its invoices, the bank-card payments it took in
 // and its period since the cashier's previous hand-in.
 // No widgets, no session globals; database errors reach the caller as DbError.
+#include <QList>
 #include <QMap>
+#include <QVariantMap>
 #include <QString>
 
 #include "core/db/database.h"
@@ -23,6 +25,10 @@ struct AuditSheetOptions {
 
 // Field values by the template's field names.
 QMap<QString, QString> HandInAuditSheet(Database& db, qint64 handIn, const AuditSheetOptions& options);
+
+// The hand-in's audit lines (BZ0000 '1'), every column by name in line order,
+// which the template is offered besides the field values.
+QList<QVariantMap> AuditSheetLines(Database& db, qint64 handIn);
 
 // The template the sheet is printed on.
 QString AuditSheetTemplate(bool itemInsurance);

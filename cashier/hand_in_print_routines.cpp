@@ -29,8 +29,9 @@ QWidget* PrintStatisticsReport(const HandInStatisticsReport& report) {
   return HandInPrinters().printStatistics ? HandInPrinters().printStatistics(report) : nullptr;
 }
 
-QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values) {
-  return HandInPrinters().printAuditSheet ? HandInPrinters().printAuditSheet(templateName, values) : nullptr;
+QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values,
+                         const QList<QVariantMap>& lines) {
+  return HandInPrinters().printAuditSheet ? HandInPrinters().printAuditSheet(templateName, values, lines) : nullptr;
 }
 
 void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer) {

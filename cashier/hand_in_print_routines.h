@@ -52,9 +52,12 @@ struct HandInPrintRoutines {
   // PrintGrid: the grid printer, modal, with title, subtitle and first footer.
   std::function<void(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer)>
       printGrid;
-  // The audit sheet on the template of that name, its fields set; a missing
-  // template is said and gives nullptr.
-  std::function<QWidget*(const QString& templateName, const QMap<QString, QString>& values)> printAuditSheet;
+  // The audit sheet on the template of that name, its fields set and the
+  // hand-in's audit lines offered as its data; a missing template is said
+  // and gives nullptr.
+  std::function<QWidget*(const QString& templateName, const QMap<QString, QString>& values,
+                         const QList<QVariantMap>& lines)>
+      printAuditSheet;
   // The statistics on the template 住院收费员缴款单.fr3, previewed with its
   // print button; a missing template or a failure is said and gives nullptr.
   std::function<QWidget*(const HandInStatisticsReport& report)> printStatistics;
@@ -65,7 +68,8 @@ HandInPrintRoutines& HandInPrinters();
 void PrintJKD(const QString& handIn, const QString& slipNo);
 void PrintSFYDailyReport(const QString& handIn, const QString& slipNo);
 QWidget* PrintListReport(const HandInListReport& report);
-QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values);
+QWidget* PrintAuditSheet(const QString& templateName, const QMap<QString, QString>& values,
+                         const QList<QVariantMap>& lines = {});
 QWidget* PrintStatisticsReport(const HandInStatisticsReport& report);
 void PrintGrid(QTableView* grid, const QString& title, const QString& subtitle, const QString& footer);
 

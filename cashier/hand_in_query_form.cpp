@@ -205,7 +205,8 @@ void TfrmZYSF_SFY000_Cir000::btnDetailClick() {
   o.incomeLine = Params().ParamSFMHEYJKD;
   o.cityScheme = setting("ZY_SJSBZXMC", o.cityScheme);
   try {
-    PrintAuditSheet(AuditSheetTemplate(o.itemInsurance), HandInAuditSheet(HisDb(), handIn.toLongLong(), o));
+    PrintAuditSheet(AuditSheetTemplate(o.itemInsurance), HandInAuditSheet(HisDb(), handIn.toLongLong(), o),
+                    AuditSheetLines(HisDb(), handIn.toLongLong()));
   } catch (const DbError& e) {
     ShowDbError(windowTitle(), e.text(), e.text());
   }

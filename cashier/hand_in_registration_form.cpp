@@ -174,6 +174,8 @@ void TfrmZYSF_SFY000_Settle::BtnQueryClick() {
     hint(QStringLiteral("系统查找不到收费员未缴款的记录！"));
     return;
   }
+  // The patient's name column shows ten characters.
+  DBGrid1->setColumnWidth(2, DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
   Label3->setText(OpenPaymentTotals(HisDb(), filter));
 }
 

@@ -40,7 +40,10 @@ HandInStatistics RunHandInStatistics(Database& db, const QDateTime& from, const 
     if (field == "GHRQ00") out.columns << StatisticsColumn{field, QStringLiteral("项目名称"), false};
     else if (field == "XMHJ00") out.columns << StatisticsColumn{field, QStringLiteral("合计"), true};
     else if (field == "DJH000") out.columns << StatisticsColumn{field, field, false};
-    else if (field.startsWith("GHKS") && titles.count(field.mid(4, 2)))
+    // A cashier column is GHKS and its two-digit number; the scratch table's
+    // wider columns (GHKS100 on) would otherwise borrow a title by their
+    // first two digits.
+    else if (field.startsWith("GHKS") && field.size() == 6 && titles.count(field.mid(4, 2)))
       out.columns << StatisticsColumn{field, titles[field.mid(4, 2)], true};
   }
   out.rows = RowsByName(q);

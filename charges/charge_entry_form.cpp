@@ -18,6 +18,7 @@
 
 #include "charges/charge_amounts.h"
 #include "charges/charge_finder_service.h"
+#include "core/widgets/input_controls.h"
 #include "core/devices/print_routines.h"
 #include "deposits/payment_list_form.h"
 #include "charges/cash_change_form.h"
@@ -91,13 +92,6 @@ class QuantityDelegate : public QStyledItemDelegate {
   }
 };
 
-QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setReadOnly(true);
-  return e;
-}
-
 }  // namespace
 
 QString* TfrmZYSF_FYXX00_REG000::Cell(ChargeRow& r, int c) const {
@@ -127,22 +121,22 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   setObjectName(QStringLiteral("frmZYSF_FYXX00_REG000"));
   setWindowTitle(QStringLiteral("住院病人费用登记"));
   setAttribute(Qt::WA_DeleteOnClose);
-  edZYH000 = ReadOnlyEdit(this, "edZYH000");
-  edBRXM00 = ReadOnlyEdit(this, "edBRXM00");
-  edXB0000 = ReadOnlyEdit(this, "edXB0000");
-  edFBBH00 = ReadOnlyEdit(this, "edFBBH00");
-  edFBMC00 = ReadOnlyEdit(this, "edFBMC00");
-  edYBZXMC = ReadOnlyEdit(this, "edYBZXMC");
-  edSFJSDW = ReadOnlyEdit(this, "edSFJSDW");
-  edMRN000 = ReadOnlyEdit(this, "edMRN000");
-  edRZBQMC = ReadOnlyEdit(this, "edRZBQMC");
-  edCWH000 = ReadOnlyEdit(this, "edCWH000");
-  edBRLB00 = ReadOnlyEdit(this, "edBRLB00");
-  edDQKS00 = ReadOnlyEdit(this, "edDQKS00");
-  edDQKSMC = ReadOnlyEdit(this, "edDQKSMC");
-  edZZYS00 = ReadOnlyEdit(this, "edZZYS00");
-  edZZYSXM = ReadOnlyEdit(this, "edZZYSXM");
-  edBRZT00 = ReadOnlyEdit(this, "edBRZT00");
+  edZYH000 = ReadOnlyLineEdit(this, "edZYH000");
+  edBRXM00 = ReadOnlyLineEdit(this, "edBRXM00");
+  edXB0000 = ReadOnlyLineEdit(this, "edXB0000");
+  edFBBH00 = ReadOnlyLineEdit(this, "edFBBH00");
+  edFBMC00 = ReadOnlyLineEdit(this, "edFBMC00");
+  edYBZXMC = ReadOnlyLineEdit(this, "edYBZXMC");
+  edSFJSDW = ReadOnlyLineEdit(this, "edSFJSDW");
+  edMRN000 = ReadOnlyLineEdit(this, "edMRN000");
+  edRZBQMC = ReadOnlyLineEdit(this, "edRZBQMC");
+  edCWH000 = ReadOnlyLineEdit(this, "edCWH000");
+  edBRLB00 = ReadOnlyLineEdit(this, "edBRLB00");
+  edDQKS00 = ReadOnlyLineEdit(this, "edDQKS00");
+  edDQKSMC = ReadOnlyLineEdit(this, "edDQKSMC");
+  edZZYS00 = ReadOnlyLineEdit(this, "edZZYS00");
+  edZZYSXM = ReadOnlyLineEdit(this, "edZZYSXM");
+  edBRZT00 = ReadOnlyLineEdit(this, "edBRZT00");
   edYJJZH0 = new QComboBox(this);
   edYJJZH0->setObjectName(QStringLiteral("edYJJZH0"));
   edYJJZH0->setEnabled(false);
@@ -157,16 +151,16 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   EdCmbBoxYE = new QComboBox(this);
   EdCmbBoxYE->setObjectName(QStringLiteral("EdCmbBoxYE"));
   EdCmbBoxYE->hide();
-  edHJJE00 = ReadOnlyEdit(this, "edHJJE00");
-  edZFJE00 = ReadOnlyEdit(this, "edZFJE00");
-  edJZJE00 = ReadOnlyEdit(this, "edJZJE00");
-  edGFJE00 = ReadOnlyEdit(this, "edGFJE00");
+  edHJJE00 = ReadOnlyLineEdit(this, "edHJJE00");
+  edZFJE00 = ReadOnlyLineEdit(this, "edZFJE00");
+  edJZJE00 = ReadOnlyLineEdit(this, "edJZJE00");
+  edGFJE00 = ReadOnlyLineEdit(this, "edGFJE00");
   edFPXH00 = new QLineEdit(this);
   edFPXH00->setObjectName(QStringLiteral("edFPXH00"));
-  edZHYE00 = ReadOnlyEdit(this, "edZHYE00");
-  edYXQF00 = ReadOnlyEdit(this, "edYXQF00");
-  edKYJE00 = ReadOnlyEdit(this, "edKYJE00");
-  edYKZYE0 = ReadOnlyEdit(this, "edYKZYE0");
+  edZHYE00 = ReadOnlyLineEdit(this, "edZHYE00");
+  edYXQF00 = ReadOnlyLineEdit(this, "edYXQF00");
+  edKYJE00 = ReadOnlyLineEdit(this, "edKYJE00");
+  edYKZYE0 = ReadOnlyLineEdit(this, "edYKZYE0");
   BtnStat = new QPushButton(QStringLiteral("预交金(&T)"), this);
   btnKYJE00 = new QPushButton(QStringLiteral("公式"), this);
   btnKYJE00->setEnabled(false);

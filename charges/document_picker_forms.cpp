@@ -9,6 +9,7 @@
 
 #include "charges/item_picker_form.h"
 #include "charges/pick_grid.h"
+#include "core/widgets/input_controls.h"
 #include "core/db/money.h"
 #include "core/messages/messages.h"
 #include "core/session/data_module.h"
@@ -16,12 +17,6 @@
 namespace his::charges {
 
 namespace {
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  return e;
-}
 
 QPushButton* Button(QWidget* parent, const QString& caption, const char* name) {
   auto* b = new QPushButton(caption, parent);
@@ -44,8 +39,8 @@ DocumentPickerBase::DocumentPickerBase(const QString& caption, const QString& nu
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel2 = new QWidget(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
-  edZYH000 = Edit(Panel1, "edZYH000");
-  edDJH000 = Edit(Panel1, "edDJH000");
+  edZYH000 = NamedLineEdit(Panel1, "edZYH000");
+  edDJH000 = NamedLineEdit(Panel1, "edDJH000");
   btnRefresh = Button(Panel1, QStringLiteral("刷新(&S)"), "btnRefresh");
   btnOK = Button(Panel1, QStringLiteral("确定(&Q)"), "btnOK");
   btnAll = Button(Panel1, allCaption, "btnAll");
@@ -186,10 +181,10 @@ TfrmZYSF_YJDJXX_ADD000::TfrmZYSF_YJDJXX_ADD000(QWidget* parent)
                           {"金额", "AMOUNT"}, {"冲销标志", "CXBZ00"}},
                          parent) {
   setObjectName(QStringLiteral("TfrmZYSF_YJDJXX_ADD000"));
-  edYJJJ00_YBLB00 = Edit(this, "edYJJJ00_YBLB00");
+  edYJJJ00_YBLB00 = NamedLineEdit(this, "edYJJJ00_YBLB00");
   edYJJJ00_YBLB00->setText(QStringLiteral("0"));
-  edYJJJ00_YBZXLB = Edit(this, "edYJJJ00_YBZXLB");
-  YBJK_ID0000_EDIT = Edit(this, "YBJK_ID0000_EDIT");
+  edYJJJ00_YBZXLB = NamedLineEdit(this, "edYJJJ00_YBZXLB");
+  YBJK_ID0000_EDIT = NamedLineEdit(this, "YBJK_ID0000_EDIT");
   for (QLineEdit* e : {edYJJJ00_YBLB00, edYJJJ00_YBZXLB, YBJK_ID0000_EDIT}) e->hide();
   btnAdd = Button(Panel2, QStringLiteral("增加(&A)"), "btnAdd");
   btnDelete = Button(Panel2, QStringLiteral("删除(&D)"), "btnDelete");
@@ -273,17 +268,17 @@ bool TfrmZYSF_YJDJXX_ADD000::eventFilter(QObject* watched, QEvent* event) {
 TfrmZYSF_YJJJ00_EDIT00::TfrmZYSF_YJJJ00_EDIT00(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TfrmZYSF_YJJJ00_EDIT00"));
   setWindowTitle(QStringLiteral("医技单维护"));
-  edYJDJH0 = Edit(this, "edYJDJH0");
+  edYJDJH0 = NamedLineEdit(this, "edYJDJH0");
   edYJDJH0->setReadOnly(true);
-  edSFXM00 = Edit(this, "edSFXM00");
-  edSFJE00 = Edit(this, "edSFJE00");
-  edSFCS00 = Edit(this, "edSFCS00");
+  edSFXM00 = NamedLineEdit(this, "edSFXM00");
+  edSFJE00 = NamedLineEdit(this, "edSFJE00");
+  edSFCS00 = NamedLineEdit(this, "edSFCS00");
   edSFCS00->setText(QStringLiteral("1"));
-  edSFXMID = Edit(this, "edSFXMID");
-  edYBLB00_YJEDIT = Edit(this, "edYBLB00_YJEDIT");
-  edYBZXLB_YJEDIT = Edit(this, "edYBZXLB_YJEDIT");
-  YBJK_ID0000_edit = Edit(this, "YBJK_ID0000_edit");
-  EDZFBL00 = Edit(this, "EDZFBL00");
+  edSFXMID = NamedLineEdit(this, "edSFXMID");
+  edYBLB00_YJEDIT = NamedLineEdit(this, "edYBLB00_YJEDIT");
+  edYBZXLB_YJEDIT = NamedLineEdit(this, "edYBZXLB_YJEDIT");
+  YBJK_ID0000_edit = NamedLineEdit(this, "YBJK_ID0000_edit");
+  EDZFBL00 = NamedLineEdit(this, "EDZFBL00");
   for (QLineEdit* e : {edSFXMID, edYBLB00_YJEDIT, edYBZXLB_YJEDIT, YBJK_ID0000_edit, EDZFBL00}) e->hide();
   btnOK = Button(this, QStringLiteral("确定(&Q)"), "btnOK");
   btnCancel = Button(this, QStringLiteral("取消(&C)"), "btnCancel");

@@ -229,25 +229,6 @@ DataSet CodedLines(Database& db, const AllBillsRequest& r) {
   return d;
 }
 
-// The rows of the stays whose bills may be printed; the refusals of the
-// others in `restricted`, each once.
-void DropRestricted(Database& db, DataSet& d, QStringList* restricted) {
-  const int stayColumn = d.column(QStringLiteral("ZYID00"));
-  if (stayColumn < 0) return;
-  QHash<qint64, bool> allowed;
-  std::vector<QVariantList> kept;
-  for (QVariantList& row : d.rows) {
-    const qint64 stay = row[stayColumn].toLongLong();
-    if (!allowed.contains(stay)) {
-      const QString refusal = GetDBZRestriction(db, stay, 0, 1);
-      allowed.insert(stay, refusal.isEmpty());
-      if (!refusal.isEmpty()) restricted->append(refusal);
-    }
-    if (allowed.value(stay)) kept.push_back(std::move(row));
-  }
-  d.rows = std::move(kept);
-}
-
 // The bills of the lines, in their order.
 QStringList BillList(const DataSet& d) {
   QStringList out;
@@ -264,6 +245,23 @@ QStringList BillList(const DataSet& d) {
 }
 
 }  // namespace
+
+void DropRestrictedStays(Database& db, DataSet& d, QStringList* restricted) {
+  const int stayColumn = d.column(QStringLiteral("ZYID00"));
+  if (stayColumn < 0) return;
+  QHash<qint64, bool> allowed;
+  std::vector<QVariantList> kept;
+  for (QVariantList& row : d.rows) {
+    const qint64 stay = row[stayColumn].toLongLong();
+    if (!allowed.contains(stay)) {
+      const QString refusal = GetDBZRestriction(db, stay, 0, 1);
+      allowed.insert(stay, refusal.isEmpty());
+      if (!refusal.isEmpty()) restricted->append(refusal);
+    }
+    if (allowed.value(stay)) kept.push_back(std::move(row));
+  }
+  d.rows = std::move(kept);
+}
 
 BillWhere MarkedStaysCondition(const std::vector<qint64>& stays) {
   BillWhere w;
@@ -299,7 +297,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
   switch (ChooseAllBillsLayout(s.layoutFamily, c.twoColumnFr3, r.everyPatient)) {
     case AllBillsLayout::Grouped: {
       DataSet lines = FractionLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       const bool narrow = s.layoutFamily == QLatin1String("NYN");
@@ -322,7 +320,8 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
         row << t.first.toVariant() << t.second.toVariant();
       }
       PlainColumns(lines, {QStringLiteral("XMSL00")});
-      if (!narrow) lines = WardGroupedBillLines(db, std::move(lines), s, c.today, false);
+      lines = narrow ? WardNarrowBillLines(db, std::move(lines), s, c.today)
+                     : WardGroupedBillLines(db, std::move(lines), s, c.today, false);
       const QString page = narrow ? QStringLiteral("QuickRep2") : kReport;
       printing::PageSetup setup = OperatorPage(s);
       if (const QString error = ApplyRqdgscs(&setup, s.rqdgscs); !error.isEmpty()) {
@@ -333,7 +332,8 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
       LayoutForm& f = *out.bill.form;
       f.SetPageSetup(page, setup);
       f.SetValue(narrow ? QStringLiteral("qrlbCZYXM2") : QStringLiteral("qrlbCZYXM"), s.operatorName);
-      if (narrow) f.SetValue(QStringLiteral("qrlbYYMC2"), s.hospitalName);
+      // Each bill's header sets the short name, whatever the setup put there.
+      if (narrow) f.SetValue(QStringLiteral("qrlbYYMC2"), s.hospitalShortName);
       if (c.centreChosen && !narrow) f.HideItem(page, QStringLiteral("QRDBText6"));
       f.SetData(page, std::move(lines));
       if (narrow) {
@@ -395,7 +395,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
                 from + QStringLiteral(" group by ") + keys + QStringLiteral(" order by A.ZYH000, D.BH0000, D.XMMC00"),
             binds);
       }
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       QHash<QString, std::pair<Money, Money>> totals;
       const int stay = lines.column(QStringLiteral("ZYID00")), item = lines.column(QStringLiteral("BH0000")),
                 amount = lines.column(QStringLiteral("HJJE00")), self = lines.column(QStringLiteral("ZFJE00"));
@@ -435,7 +435,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
     }
     case AllBillsLayout::Running: {
       DataSet lines = CodedLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       // Each bill's running figures, once per bill.
@@ -462,7 +462,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
     }
     case AllBillsLayout::Plain: {
       DataSet lines = FractionLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       out.bill = FilledBill{std::make_unique<LayoutForm>(QStringLiteral("TfrmBQ_PreviewRQD")), kReport, {}, {}, {}, false};
@@ -474,7 +474,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
     }
     case AllBillsLayout::TwoColumn: {
       DataSet lines = FractionLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       // One row per bill for the bill columns, in the lines' order.
       DataSet bills;
       bills.columns = {QStringLiteral("QDHZYH"), QStringLiteral("QDH000"), QStringLiteral("ZYID00"),
@@ -519,7 +519,7 @@ AllBills FillAllBills(Database& db, const AllBillsRequest& r) {
     }
     case AllBillsLayout::Coded: {
       DataSet lines = CodedLines(db, r);
-      DropRestricted(db, lines, &out.restricted);
+      DropRestrictedStays(db, lines, &out.restricted);
       out.billList = BillList(lines);
       out.bills = int(out.billList.size());
       const BillLayoutPage page = PageFromRqdgscs(s.rqdgscs);

@@ -20,6 +20,10 @@ namespace his::daily_bills {
 // long as the list is; " and 1 = 2" when none is marked.
 BillWhere MarkedStaysCondition(const std::vector<qint64>& stays);
 
+// Keeps the rows of the stays whose bills may be printed (the single-disease
+// restriction); the refusal of each stay left out goes to `restricted` once.
+void DropRestrictedStays(Database& db, printing::DataSet& rows, QStringList* restricted);
+
 struct AllBillsRequest {
   QueryBillContext context;
   BillWhere where;        // the query's conditions (WhereSql)

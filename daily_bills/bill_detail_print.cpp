@@ -317,8 +317,6 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
     if (!s.everyPageHeader) {
       SetBandHeightPx(f, page, "PageFooterBand1", 0);
       SetBandHeightPx(f, page, "QRBand1_Header", 0);
-      for (const char* piece : {"QRLabel33", "QRLabel37", "QRLabel40", "QRLabel42", "qrlbZGYS"}) set(piece, QString());
-      f.HideItem(page, QStringLiteral("QRSysData2"));
     } else {
       SetBandHeightPx(f, page, "QRBand1", 0);
       SetBandHeightPx(f, page, "PageFooterBand1", 25);
@@ -326,6 +324,7 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
       SetBandHeightPx(f, page, "QRBand3", 170);
       set("QRLabel1_Header", f.Value(QStringLiteral("QRLabel1")));
     }
+    NumberSummaryPagesOnce(f, page, s.everyPageHeader, false);
   } else {
     set("QRLabel43", QStringLiteral("Varnesh省") + s.hospitalShortName + QStringLiteral("结算费用清单"));
     set("qrlbName_1", h.name);
@@ -496,9 +495,7 @@ FilledBill FillInvoiceItemSummary(Database& db, const BillPrintSettings& s, cons
   items.columns = {QStringLiteral("XMMC00"), QStringLiteral("XMJE00")};
   for (const InvoiceItemAmount& i : SettlementItemAmounts(db, bill.settlementNo))
     items.rows.push_back({i.name, i.amount.toVariant()});
-  std::vector<std::pair<QString, QString>> finalRow;
-  f.SetData(page, TwoColumnData(items, SlotKind::InvoiceItem, s.showRatio, &finalRow));
-  for (const auto& [label, text] : finalRow) f.SetValue(label, text);
+  FillTwoColumns(f, page, items, SlotKind::InvoiceItem, s.showRatio);
   if (!s.printSelfPaid) {
     f.SetValue(QStringLiteral("QRLabel68"), QString());
     f.SetValue(QStringLiteral("qrlbzfamount1"), QString());

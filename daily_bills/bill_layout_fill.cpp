@@ -1,5 +1,7 @@
 #include "daily_bills/bill_layout_fill.h"
 
+#include <memory>
+
 #include "core/db/money.h"
 #include "daily_bills/bill_text_service.h"
 
@@ -90,12 +92,43 @@ printing::DataSet TwoColumnData(const printing::DataSet& rows, SlotKind kind, bo
   return out;
 }
 
+void FillTwoColumns(printing::LayoutForm& form, const QString& page, const printing::DataSet& rows, SlotKind kind,
+                    bool showRatio) {
+  const int count = int(rows.rows.size());
+  const TwoColumnRows order = TwoColumnOrder(count);
+  auto setSlot = [kind, showRatio](printing::FieldValues& values, const printing::DataSet& from, int slot, int row) {
+    const QStringList labels = SlotLabels(kind, slot);
+    const QStringList texts = SlotTexts(from, row, kind, showRatio);
+    for (int i = 0; i < labels.size(); ++i) values.set(labels[i], texts[i]);
+  };
+  printing::FieldValues before;
+  setSlot(before, rows, 3, order.final.first);
+  setSlot(before, rows, 4, order.final.second);
+  if (count <= 2) {
+    setSlot(before, rows, 1, order.detail.front().first);
+    setSlot(before, rows, 2, order.detail.front().second);
+  }
+  for (int slot = 1; slot <= 4; ++slot)
+    for (const QString& label : SlotLabels(kind, slot))
+      if (before.has(label)) form.SetValue(label, before.get(label));
+  // The walk's place in the items, started again by each preparation of the
+  // report (the page count prepares it once more).
+  auto cursor = std::make_shared<int>(0);
+  form.SetNeedData(page, [rows, count, cursor, setSlot](int request, printing::FieldValues& values, bool& more) {
+    if (request == 0) *cursor = 0;
+    if (count <= 2) return;  // the one detail row was filled before printing
+    more = true;
+    for (int slot = 1; slot <= 2 && *cursor < count; ++slot) {
+      setSlot(values, rows, slot, *cursor);
+      if (++*cursor == count) more = false;
+    }
+  });
+}
+
 void TwoColumnBeforePrint(printing::LayoutForm& form, const QString& page, const printing::DataSet& lines,
                           const TwoColumnBillSwitches& s) {
   form.SetValue(QStringLiteral("qrlb_qtxx"), s.invoiceLine);
-  std::vector<std::pair<QString, QString>> finalRow;
-  form.SetData(page, TwoColumnData(lines, s.kind, s.showRatio, &finalRow));
-  for (const auto& [label, text] : finalRow) form.SetValue(label, text);
+  FillTwoColumns(form, page, lines, s.kind, s.showRatio);
   if (s.feeCategory == 1 || s.feeCategory == 3 || !s.printSelfPaid) {
     form.SetValue(QStringLiteral("QRLabel23"), QString());
     form.SetValue(QStringLiteral("qrlbzfamount"), QString());
@@ -184,6 +217,16 @@ void PrepareNewLayoutLines(printing::DataSet& lines, bool breakTexts) {
 
 void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels) {
   if (printing::LayoutBand* b = form.EditBand(page, QLatin1String(band))) b->height = pixels * 25.4 / 96;
+}
+
+void NumberSummaryPagesOnce(printing::LayoutForm& form, const QString& page, bool everyPage, bool wide) {
+  static const char* const kRuns[2][2][5] = {
+      {{"QRLabel33", "QRSysData2", "QRLabel37", "qrlbZGYS", "QRLabel42"},
+       {"QRLabel14", "QRSysData3", "QRLabel26", "QRLabel27", "QRLabel40"}},
+      {{"QRLabel85", "QRSysData5", "QRLabel86", "qrlbZGYS_1", "QRLabel87"},
+       {"QRLabel65", "QRSysData4", "QRLabel62", "QRLabel64", "QRLabel66"}},
+  };
+  for (const char* piece : kRuns[wide ? 1 : 0][everyPage ? 1 : 0]) form.HideItem(page, QLatin1String(piece));
 }
 
 void RemoveRatioColumn(printing::LayoutForm& form, const QString& page, const QString& heading,

@@ -42,6 +42,14 @@ QStringList SlotLabels(SlotKind kind, int slot);
 printing::DataSet TwoColumnData(const printing::DataSet& rows, SlotKind kind, bool showRatio,
                                 std::vector<std::pair<QString, QString>>* finalTexts);
 
+// The two-column filling of a report without a data set, as its handlers
+// run: before it prints, the final row (slots 3 and 4) and, for at most two
+// items, the one detail row; then the report asks for each detail row and the
+// walk fills slots 1 and 2 from the next two items, answering no more data
+// when a move reaches the end (those items stand in the final row).
+void FillTwoColumns(printing::LayoutForm& form, const QString& page, const printing::DataSet& rows, SlotKind kind,
+                    bool showRatio);
+
 // TfrmZYSF_PreviewZYRQD_DL.QuickRep and TfrmZYSF_PreviewZYRQD_DL2.QuickRep
 // before they print: the invoice-item line, the items two to a row (DL2 with
 // the national code and the price as stored), and no self-paid caption or
@@ -111,6 +119,11 @@ void PrepareNewLayoutLines(printing::DataSet& lines, bool breakTexts = true);
 
 // A band's height from the design's screen pixels (0 turns it off).
 void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels);
+// The summary layout's pages numbered once: by the page footer when the
+// header and footer repeat on every page (the repeated header's numbering
+// hidden), else not at all (the title's numbering hidden). `wide` is the
+// layout's QuickRep1.
+void NumberSummaryPagesOnce(printing::LayoutForm& form, const QString& page, bool everyPage, bool wide);
 // ZY_RQDSFXSZFBL "N" on the summary layout: the ratio heading emptied, its
 // values hidden and the neighbouring cell QRShape6 widened by QRShape8.
 void RemoveRatioColumn(printing::LayoutForm& form, const QString& page, const QString& heading,

@@ -636,7 +636,9 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   run.output = [&](bool direct) {
     const QueryBillLayout layout = ChooseQueryBillLayout(context.settings.layoutFamily, TwoColumnFr3);
     const bool onTemplate = layout == QueryBillLayout::Template || layout == QueryBillLayout::TwoColumnTemplate;
-    FilledBill filled = onTemplate ? TemplateBill(false) : FillQueryBill(HisDb(), context, bill);
+    QStringList refusals;
+    FilledBill filled = onTemplate ? TemplateBill(false, &refusals) : FillQueryBill(HisDb(), context, bill);
+    for (const QString& refusal : refusals) ShowMessageBox(refusal, BoxPlain);
     // A template print that stops at its own check records no event.
     printed = filled.form != nullptr;
     OutputBill(std::move(filled), direct);
@@ -647,11 +649,16 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   RunBillPrintSaying(run, kCaption);
 }
 
-FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill) {
+FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill, QStringList* restricted) {
   TemplatePrint p;
   // The listing itself is only read: its marks and rows stay as they are
   // whatever the print does.
   p.bills = everyBill ? listing_ : TickedBills(listing_);
+  if (restricted && !p.bills.rows.empty()) {
+    // The bills may be of many stays: each stay's restriction holds for its own.
+    DropRestrictedStays(HisDb(), p.bills, restricted);
+    if (p.bills.rows.empty()) return {};
+  }
   p.operatorName = Session().OperatorName;
   p.hospitalName = Session().HospitalName;
   p.motherInfantShown = motherInfantShown_;
@@ -700,7 +707,9 @@ void TfrmZYSF_ZYRiQingDanCir::btnAllClick() {
   bool printed = false;
   run.output = [&](bool direct) {
     if (ChooseAllBillsLayout(request.context.settings.layoutFamily, TwoColumnFr3) == AllBillsLayout::Template) {
-      FilledBill filled = TemplateBill(true);
+      QStringList refusals;
+      FilledBill filled = TemplateBill(true, &refusals);
+      for (const QString& refusal : refusals) ShowMessageBox(refusal, BoxPlain);
       printed = filled.form != nullptr;
       OutputBill(std::move(filled), direct);
       return;

@@ -124,7 +124,9 @@ class TfrmZYSF_ZYRiQingDanCir : public TfrmOperateModel {
   ListedBill ListedBillAt(int row) const;
   QueryBillContext PrintContext(const ListedBill& bill) const;
   // The template prints: the ticked bills (FLAG00), or every listed bill.
-  FilledBill TemplateBill(bool everyBill);
+  // With `restricted`, the bills of stays that may not be printed are left
+  // out and their refusals put there (nothing left: no form, no message).
+  FilledBill TemplateBill(bool everyBill, QStringList* restricted = nullptr);
   // Print-all's run: the marked stays (with "按选中打印") into SelectedSql,
   // then the report filled, not yet shown.
   AllBillsRequest AllBillsRun();

@@ -1,5 +1,7 @@
 #include "daily_bills/query_bill_print.h"
 
+#include <QHash>
+
 #include "core/base/text_helpers.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_query_service.h"
@@ -163,6 +165,34 @@ void HeadCaptions(LayoutForm& f, const QueryBillContext& c, const DataSet& head,
   f.SetValue(QStringLiteral("qrlbCZYXM") + suffix, c.settings.operatorName);
 }
 
+// The lines of one item (equal `keys`) summed into the first of them:
+// quantities, amounts and self-paid parts added, the rest as the first has it.
+void SumPerItem(DataSet& d, const QStringList& keys) {
+  std::vector<int> key;
+  for (const QString& k : keys) key.push_back(d.column(k));
+  std::vector<int> sums;
+  for (const char* c : {"XMSL00", "HJJE00", "ZFJE00", "JZJE00"})
+    if (const int i = d.column(QLatin1String(c)); i >= 0) sums.push_back(i);
+  QHash<QString, size_t> at;
+  std::vector<QVariantList> out;
+  for (QVariantList& row : d.rows) {
+    QString k;
+    for (int i : key) k += (i >= 0 ? row[i].toString().trimmed() : QString()) + QChar(0x1f);
+    const auto it = at.constFind(k);
+    if (it == at.constEnd()) {
+      at.insert(k, out.size());
+      out.push_back(std::move(row));
+      continue;
+    }
+    QVariantList& into = out[*it];
+    for (int i : sums) into[i] = (Money::fromVariant(into[i]) + Money::fromVariant(row[i])).toVariant();
+  }
+  d.rows = std::move(out);
+}
+
+const QStringList kItemKeys = {QStringLiteral("BH0000"), QStringLiteral("XMMC00"), QStringLiteral("XMGG00"),
+                               QStringLiteral("XMDW00"), QStringLiteral("XMDJ00")};
+
 DataSet PlainLines(Database& db, const QueryBillContext& c, const ListedBill& b) {
   Statement k = BillKeys(c, b, QStringLiteral("A."));
   AddRatioBinds(c, &k.binds);
@@ -172,6 +202,7 @@ DataSet PlainLines(Database& db, const QueryBillContext& c, const ListedBill& b)
                                          QStringLiteral(" order by A.BH0000, A.MXID00"),
                                      k.binds);
   if (c.centreChosen) PriceWithRatio(d);
+  if (c.linesPerItem) SumPerItem(d, kItemKeys);
   PlainColumns(d, {QStringLiteral("XMSL00")});
   return d;
 }
@@ -209,6 +240,7 @@ FilledBill TwoColumnBill(Database& db, const QueryBillContext& c, const ListedBi
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, page);
   f.SetValue(QStringLiteral("QRLabel23"), QStringLiteral("自付金额:"));
+  if (!c.plainBillTitle.isEmpty()) f.SetValue(QStringLiteral("QRLabel1"), c.plainBillTitle);
   const DataSet head = Head(db, c, b);
   HeadCaptions(f, c, head);
   const int feeCategory = PatientFeeCategory(db, b.stayId);
@@ -240,9 +272,7 @@ FilledBill TwoColumnBill(Database& db, const QueryBillContext& c, const ListedBi
       pairs.push_back({items.value(r, QStringLiteral("FPXMMC")).toString(), items.value(r, QStringLiteral("FPHJJE"))});
     f.SetValue(QStringLiteral("qrlb_qtxx"), InvoiceItemTotalsLine(pairs));
   }
-  std::vector<std::pair<QString, QString>> finalRow;
-  f.SetData(kReport, TwoColumnData(lines, SlotKind::Item, c.settings.showRatio, &finalRow));
-  for (const auto& [label, text] : finalRow) f.SetValue(label, text);
+  FillTwoColumns(f, kReport, lines, SlotKind::Item, c.settings.showRatio);
   if (feeCategory == 1 || feeCategory == 3 || !c.settings.printSelfPaid) {
     f.SetValue(QStringLiteral("QRLabel23"), QString());
     f.SetValue(QStringLiteral("qrlbzfamount"), QString());
@@ -257,12 +287,15 @@ DataSet GroupedLines(Database& db, const QueryBillContext& c, const ListedBill& 
   AddRatioBinds(c, &k.binds);
   QString inner = QStringLiteral("select BH0000, sum(FPZFHJ) as FPZFHJ, sum(FPHJJE) as FPHJJE from VW_ZY_RQDFPXMHZ "
                                  "where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 and ZYID00 = :lvZYID00 group by BH0000");
-  if (motherInfantInside && c.motherInfantShown) {
-    // The invoice-item totals of the bill's person only.
+  const bool personOnly = motherInfantInside && c.motherInfantShown;
+  if (personOnly || c.unsettledOnly) {
+    // The invoice-item totals of the printed lines: the bill's person only,
+    // the unsettled lines only (an item's settled lines are not printed).
     inner = QStringLiteral("select BH0000, sum(ZFJE00) as FPZFHJ, sum(HJJE00) as FPHJJE from ") +
             LineView(c.settings, "VW_ZY_RQDMX0") +
-            QStringLiteral(" where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 and ZYID00 = :lvZYID00 "
-                           "and NVL(YEXM00, '全部') = :yexm00 group by BH0000");
+            QStringLiteral(" where QDH000 = :lvQDH000 and ZYH000 = :lvZYH000 and ZYID00 = :lvZYID00") +
+            (personOnly ? QStringLiteral(" and NVL(YEXM00, '全部') = :yexm00") : QString()) +
+            (c.unsettledOnly ? QStringLiteral(" and JZDH00 = 0") : QString()) + QStringLiteral(" group by BH0000");
   }
   DataSet d = printing::QueryDataSet(db,
                                      QStringLiteral("select A.*, B.FPZFHJ, B.FPHJJE, ") + kRatio +
@@ -287,6 +320,7 @@ FilledBill GroupedBill(Database& db, const QueryBillContext& c, const ListedBill
   FilledBill out{std::make_unique<LayoutForm>(QStringLiteral("TfrmZYSF_PreviewZYRQD_DL1")), kReport, {}, {}, {}};
   LayoutForm& f = *out.form;
   f.SetPageSetup(kReport, OperatorPage(c.settings));
+  if (!c.plainBillTitle.isEmpty()) f.SetValue(QStringLiteral("QRLabel1"), c.plainBillTitle);
   const DataSet head = Head(db, c, b);
   HeadCaptions(f, c, head);
   f.SetValue(QStringLiteral("qrlbYYMC"), c.settings.hospitalShortName + ShortBalance(db, c, b));
@@ -549,7 +583,7 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
   f.SetValue(QStringLiteral("qrlbCZYXM1"), c.settings.operatorName);
   QString first, second;
   if (c.settings.balanceLines) {
-    if (c.settings.balanceKind == QLatin1String("2")) {
+    if (c.settings.balanceKind == QLatin1String("2") && !c.linesPerItem) {
       const Running r = RunningFigures(db, b);
       const QString day = QDate::fromString(b.listNo.trimmed(), QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd"));
       first = QStringLiteral("  截止至") + day + QStringLiteral(" ") + c.settings.dayEnd + QStringLiteral(",") +
@@ -557,8 +591,8 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
       second = QStringLiteral("  您的未结算住院费用累计:") + T(r.charges) + QStringLiteral("元,") +
                QStringLiteral(" 尚结存") + T(r.left()) + QStringLiteral("元");
     } else {
-      first = BillBalanceLines(db, true, c.settings.balanceKind, b.listNo.trimmed(), b.stayId, c.settings.dayEnd, c.today)
-                  .first;
+      const QString kind = c.settings.balanceKind == QLatin1String("1") ? c.settings.balanceKind : QStringLiteral("0");
+      first = BillBalanceLines(db, true, kind, b.listNo.trimmed(), b.stayId, c.settings.dayEnd, c.today).first;
     }
   }
   f.SetValue(QStringLiteral("qrlbBRZHYE1"), first);
@@ -574,6 +608,9 @@ FilledBill CumulativeBill(Database& db, const QueryBillContext& c, const ListedB
                                              QStringLiteral(" order by ") + NationalCodeOrder(QStringLiteral("A")) +
                                              QStringLiteral(", A.MXID00"),
                                          k.binds);
+  if (c.linesPerItem)
+    SumPerItem(lines, {QStringLiteral("GJBM00"), QStringLiteral("XMMC00"), QStringLiteral("XMGG00"),
+                       QStringLiteral("XMDW00"), QStringLiteral("XMDJ00")});
   PlainColumns(lines, {QStringLiteral("XMSL00")});
   f.SetData(page, lines);
   return out;

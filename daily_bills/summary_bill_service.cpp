@@ -50,6 +50,15 @@ QString TickedOrPeriod(const SummaryRequest& r, const SummarySelection& s, Binds
 
 QString Unsettled(const SummaryRequest& r) { return r.unsettledOnly ? QStringLiteral(" and JZDH00 = 0") : QString(); }
 
+// The invoice items' totals per bill. The per-bill view marks an item
+// unsettled when any of its lines is and sums all of them, so with unsettled
+// only the totals come from the unsettled lines themselves, the lines printed.
+QString InvoiceItemTotals(const SummaryRequest& r) {
+  return r.unsettledOnly ? QStringLiteral("(select QDH000, ZYID00, ZYH000, BH0000, FPXMMC, ZFJE00 as FPZFHJ, "
+                                          "HJJE00 as FPHJJE from VW_ZY_RQDMX0 where JZDH00 = 0)")
+                         : QStringLiteral("VW_ZY_RQDFPXMHZ");
+}
+
 QString SingleItem(const SummaryRequest& r, Binds* binds) {
   if (r.singleItemMode != 2) return {};
   binds->push_back({QStringLiteral(":lvBH0000"), r.singleItemCode.trimmed()});
@@ -167,11 +176,10 @@ std::vector<std::pair<QString, QVariant>> InvoiceItemSums(Database& db, const Su
     binds.push_back({QStringLiteral(":lvFPXMMC"), r.invoiceItemName.trimmed()});
     where += QStringLiteral(" and F.FPXMMC = :lvFPXMMC");
   }
-  if (r.unsettledOnly) where += QStringLiteral(" and F.JZDH00 = 0");
-  QSqlQuery q = db.select(QStringLiteral("select F.FPXMMC, sum(F.FPHJJE) from VW_ZY_RQDFPXMHZ F join ZY_BRXXB0 S "
+  QSqlQuery q = db.select(QStringLiteral("select F.FPXMMC, sum(F.FPHJJE) from %2 F join ZY_BRXXB0 S "
                                          "on S.ZYID00 = F.ZYID00 where S.BRZT00 <> '3' and F.FPXMMC is not null and %1 "
                                          "group by F.FPXMMC order by min(F.BH0000)")
-                              .arg(where),
+                              .arg(where, InvoiceItemTotals(r)),
                           binds);
   std::vector<std::pair<QString, QVariant>> rows;
   while (q.next()) rows.push_back({q.value(0).toString().trimmed(), q.value(1)});
@@ -318,6 +326,7 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
     SetBandHeightPx(f, page, wide ? "QRBand8" : "QRBand3", 170);
     f.SetValue(n("QRLabel1_Header", "QRLabel1_Header_1"), title);
   }
+  NumberSummaryPagesOnce(f, page, settings.everyPageHeader, wide);
   if (!settings.printSelfPaid) {
     f.SetValue(n("QRLabel53", "QRLabel55"), QString());
     f.SetValue(n("QRExpr2", "QRExpr3"), QString());
@@ -423,10 +432,8 @@ FilledBill InvoiceGroupSummary(Database& db, const BillPrintSettings& settings, 
   }
   // Each item code's invoice-item totals over the ticked bills stand on its lines.
   Binds binds;
-  const QString where = TickedBills(s, &binds) + Unsettled(r);
-  QSqlQuery q = db.select(QStringLiteral("select BH0000, sum(FPZFHJ), sum(FPHJJE) from VW_ZY_RQDFPXMHZ where %1 "
-                                         "group by BH0000")
-                              .arg(where),
+  QSqlQuery q = db.select(QStringLiteral("select BH0000, sum(FPZFHJ), sum(FPHJJE) from %2 X where %1 group by BH0000")
+                              .arg(TickedBills(s, &binds), InvoiceItemTotals(r)),
                           binds);
   QHash<QString, std::pair<QVariant, QVariant>> totals;
   while (q.next()) totals.insert(q.value(0).toString(), {q.value(1), q.value(2)});

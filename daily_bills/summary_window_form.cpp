@@ -54,6 +54,16 @@ const QString kNoRows = QStringLiteral("系统查找不到满足条件的记录!
 const char* kListColumns[] = {"QDH000", "ZYH000", "MRN000", "XM0000", "XB0000",
                               "CSRQ00", "RYBQMC", "RZKSMC", "RYCWH0", "HJJE00"};
 
+// ZY_RQDBRPXFS for the every-patient bills: by department or by ward as
+// the listing; by bed only on the two-column family; every other value, the
+// bed register's order included, by ward, list number and inpatient number.
+QString EveryPatientOrder(const QString& family, const QString& value) {
+  const QString v = value.trimmed();
+  if (v == QLatin1String("1") || v == QLatin1String("2") || (v == QLatin1String("3") && family == QLatin1String("Y")))
+    return v;
+  return QStringLiteral("9");
+}
+
 }  // namespace
 
 TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOperateModel(parent) {
@@ -146,8 +156,6 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
     ++i;
   }
   main->addLayout(buttons);
-  // The every-patient prints and the per-item summary come later; until then
-  // they are not offered.
   connect(btnPrintZYRQD_ALL, &QPushButton::clicked, this, [this] { btnPrintZYRQD_ALLClick(); });
   connect(btnPrintZYRQD_DOUBLE, &QPushButton::clicked, this, [this] { btnPrintZYRQD_DOUBLEClick(); });
   connect(btnPrintBRHZRQD, &QPushButton::clicked, this, [this] { btnPrintBRHZRQDClick(); });
@@ -370,6 +378,8 @@ QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) c
   c.billDaySpans = c.settings.layoutFamily == QLatin1String("BVNRK");
   for (const char* family : {"BVNRK", "FYQD", "YNNOZFBL"})
     if (c.settings.layoutFamily == QLatin1String(family)) c.settings.layoutFamily = QStringLiteral("YN");
+  // The narrow family has no layout of its own here: it prints as the plain one.
+  if (c.settings.layoutFamily == QLatin1String("NYN")) c.settings.layoutFamily = QStringLiteral("N");
   c.viewName = SourceView;
   c.motherInfantShown = motherInfantShown_;
   const bool chooser = Com_ybzx->isVisible();
@@ -380,6 +390,8 @@ QueryBillContext TfrmZYSF_PrintZYHuiZongRQD::printContext(const ListedBill& b) c
   c.printMedical = CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
   c.printMealAgency = CheckBox2->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
   c.titleSuffix = GetUnbilledSuffix();
+  c.plainBillTitle = Session().HospitalName + QStringLiteral("住院费用清单") + c.titleSuffix;
+  c.linesPerItem = true;
   c.fromDate = edFromCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
   c.toDate = edEndCZRQ->date().toString(QStringLiteral("yyyyMMdd"));
   c.fromTime = QStringLiteral("00:00:00");
@@ -411,7 +423,7 @@ AllBillsRequest TfrmZYSF_PrintZYHuiZongRQD::EveryPatientRun() {
   r.where = RowFilter;
   if (CB_WJSFY->isChecked()) r.where.sql += QStringLiteral(" and A.JZDH00 = 0");
   r.motherInfant = ECBMY->currentIndex();
-  r.order = Params().ParamRQDBRPXFS;
+  r.order = EveryPatientOrder(r.context.settings.layoutFamily, Params().ParamRQDBRPXFS);
   r.pageEndMark = Params().ParamSFXSYJSBZ.trimmed() != QLatin1String("N");
   r.everyPatient = true;
   return r;

@@ -264,4 +264,28 @@ DataSet WardGroupedBillLines(Database& db, DataSet lines, const BillPrintSetting
   return lines;
 }
 
+DataSet WardNarrowBillLines(Database& db, DataSet lines, const BillPrintSettings& s, const QString& today) {
+  const int key = lines.column(QStringLiteral("QDHZYH"));
+  QHash<QString, QString> perBill;
+  lines.columns << QStringLiteral("YJJYE");
+  for (size_t r = 0; r < lines.rows.size(); ++r) {
+    const QString bill = key >= 0 ? lines.rows[r][key].toString() : QString();
+    if (!perBill.contains(bill)) {
+      const QString day = lines.value(r, QStringLiteral("QDH000")).toString().trimmed();
+      const qint64 stay = lines.value(r, QStringLiteral("ZYID00")).toLongLong();
+      QString text;
+      if (s.balanceLines && s.balanceKind == QLatin1String("2")) {
+        const Money left = GetQDYJJE(db, day, QString(), QStringLiteral("2"), stay) - GetQDZFY(db, day, QString(), 1, stay);
+        text = QStringLiteral("截止至") + day + QStringLiteral(" ") + s.dayEnd + QStringLiteral(",") +
+               QStringLiteral(" 帐户余额") + YuanText(left);
+      } else {
+        text = BillBalanceLines(db, s.balanceLines, s.balanceKind, day, stay, s.dayEnd, today).first;
+      }
+      perBill.insert(bill, text);
+    }
+    lines.rows[r] << perBill.value(bill);
+  }
+  return lines;
+}
+
 }  // namespace his::daily_bills

@@ -97,4 +97,12 @@ printing::DataSet WardPlainBillLines(Database& db, printing::DataSet lines, bool
 printing::DataSet WardGroupedBillLines(Database& db, printing::DataSet lines, const BillPrintSettings& settings,
                                        const QString& today, bool perStay);
 
+// TfrmBQ_PreviewRQD1.QuickRep2: the lines of every bill (QDHZYH, QDH000,
+// ZYID00 ...), each given its bill's balance line YJJYE: none without
+// balance lines, the day's deposit and balance for kind "1", the account
+// balance up to the bill day's end ZY_RQDSJD for kind "2", else the deposits
+// and balance at print time (`today` "YYYY-MM-DD").
+printing::DataSet WardNarrowBillLines(Database& db, printing::DataSet lines, const BillPrintSettings& settings,
+                                      const QString& today);
+
 }  // namespace his::daily_bills

@@ -25,13 +25,6 @@ namespace his::deposits {
 
 namespace {
 
-QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  e->setReadOnly(true);
-  return e;
-}
-
 bool IsEnter(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
@@ -47,7 +40,7 @@ TfrmZYSF_YJJTK0_EDIT00::TfrmZYSF_YJJTK0_EDIT00(Database& db, const QString& amou
   setWindowTitle(QStringLiteral("退还病人预交金"));
   auto* grid = new QGridLayout(this);
   lbJEMC00 = new QLabel(amountLabel, this);
-  edYE0000 = ReadOnlyEdit(this, "edYE0000");
+  edYE0000 = ReadOnlyLineEdit(this, "edYE0000");
   edYE0000->setText(amount.toString(2));
   edYJJPJH = new QLineEdit(this);
   edYJJPJH->setObjectName("edYJJPJH");
@@ -132,13 +125,13 @@ TfrmMZSF_MZBRZH_EDIT00::TfrmMZSF_MZBRZH_EDIT00(QWidget* parent) : TfrmOperateMod
   root->addLayout(search);
 
   auto* fields = new QGridLayout;
-  edBRXM00 = ReadOnlyEdit(this, "edBRXM00");
-  edBRXB00 = ReadOnlyEdit(this, "edBRXB00");
-  edBRCSRQ = ReadOnlyEdit(this, "edBRCSRQ");
-  edFBMC00 = ReadOnlyEdit(this, "edFBMC00");
-  edMRN000 = ReadOnlyEdit(this, "edMRN000");
-  edBRZJLX = ReadOnlyEdit(this, "edBRZJLX");
-  edBRZJBH = ReadOnlyEdit(this, "edBRZJBH");
+  edBRXM00 = ReadOnlyLineEdit(this, "edBRXM00");
+  edBRXB00 = ReadOnlyLineEdit(this, "edBRXB00");
+  edBRCSRQ = ReadOnlyLineEdit(this, "edBRCSRQ");
+  edFBMC00 = ReadOnlyLineEdit(this, "edFBMC00");
+  edMRN000 = ReadOnlyLineEdit(this, "edMRN000");
+  edBRZJLX = ReadOnlyLineEdit(this, "edBRZJLX");
+  edBRZJBH = ReadOnlyLineEdit(this, "edBRZJBH");
   edJFLBMC = new QComboBox(this);
   edJFLBMC->setObjectName("edJFLBMC");
   edJFLBMC->setEditable(true);
@@ -146,13 +139,13 @@ TfrmMZSF_MZBRZH_EDIT00::TfrmMZSF_MZBRZH_EDIT00(QWidget* parent) : TfrmOperateMod
   edSFDJ00->setObjectName("edSFDJ00");
   edSFDJ00->setEditable(true);
   edSFDJ00->addItems({QStringLiteral("正常"), QStringLiteral("冻结")});
-  edXJYE00 = ReadOnlyEdit(this, "edXJYE00");
-  edZZYE00 = ReadOnlyEdit(this, "edZZYE00");
+  edXJYE00 = ReadOnlyLineEdit(this, "edXJYE00");
+  edZZYE00 = ReadOnlyLineEdit(this, "edZZYE00");
   edBJJE00 = new QLineEdit(this);
   edBJJE00->setObjectName("edBJJE00");
   edTYJE00 = new QLineEdit(this);
   edTYJE00->setObjectName("edTYJE00");
-  edYXQFJE = ReadOnlyEdit(this, "edYXQFJE");
+  edYXQFJE = ReadOnlyLineEdit(this, "edYXQFJE");
   const QList<QList<QPair<const char*, QWidget*>>> fieldRows = {
       {{"姓    名", edBRXM00}, {"性别", edBRXB00}, {"出生日期", edBRCSRQ}, {"费    别", edFBMC00}},
       {{"病 案 号", edMRN000}, {"证件类型", edBRZJLX}, {"证件号码", edBRZJBH}, {"账户类别", edJFLBMC}},

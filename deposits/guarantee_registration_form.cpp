@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "core/messages/messages.h"
-#include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
@@ -113,10 +112,7 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(Database& db, QWidget* parent) : 
   edZWXM00->setObjectName("edZWXM00");
   edZWXM00->setDatabase(&db_);
   edZWXM00->QueryOption = GuarantorLookup();
-  const SystemParamValues& p = Params();
-  if (p.LookupCodeKind >= 0 && p.LookupCodeKind <= 3) edZWXM00->InputFieldIndex = TSRMValue(p.LookupCodeKind);
-  if (p.LookupRowLimit > 0) edZWXM00->QueryOption.RecordNumber = p.LookupRowLimit;
-  edZWXM00->PPFX = p.LookupMatchMode == 0 ? pvXHPP : pvQHPP;
+  TakeSessionLookupDefaults(edZWXM00);
   edXKH000 = new QLineEdit(gbGuarantor);
   edXKH000->setObjectName("edXKH000");
   edXKH000->setReadOnly(true);

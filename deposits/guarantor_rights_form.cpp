@@ -11,7 +11,6 @@
 
 #include "core/db/money.h"
 #include "core/messages/messages.h"
-#include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/widgets/lookup_edit.h"
@@ -46,10 +45,7 @@ TfrmZYSF_DBQX00::TfrmZYSF_DBQX00(QWidget* parent) : TfrmOperateModel(parent) {
       {"YGBH00", "员工编码", "0", "否", "XKH000", "胸卡号", "60", "是", "ZWXM00", "姓名", "70", "是", "PYSM00", "拼音编码",
        "60", "是", "WBSM00", "五笔编码", "60", "是", "BMMC00", "所在部门", "90", "是"},
       "XKH000", "ZWMC00", "PYSM00", "WBSM00");
-  const SystemParamValues& p = Params();
-  if (p.LookupCodeKind >= 0 && p.LookupCodeKind <= 3) edXKH000->InputFieldIndex = TSRMValue(p.LookupCodeKind);
-  if (p.LookupRowLimit > 0) edXKH000->QueryOption.RecordNumber = p.LookupRowLimit;
-  edXKH000->PPFX = p.LookupMatchMode == 0 ? pvXHPP : pvQHPP;
+  TakeSessionLookupDefaults(edXKH000);
   const auto edit = [this](const char* name) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);

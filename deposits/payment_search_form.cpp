@@ -47,10 +47,7 @@ QLineEdit* PaymentSearchForm::newCashierLookup() {
                                       {"ZWXM00", "姓名", "70", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码",
                                        "60", "是", "WBSM00", "五笔编码", "60", "是", "BMMC00", "所在部门", "90", "是"},
                                       "XKH000", "ZWXM00", "PYSM00", "WBSM00");
-  const SystemParamValues& p = Params();
-  if (p.LookupCodeKind >= 0 && p.LookupCodeKind <= 3) e->InputFieldIndex = TSRMValue(p.LookupCodeKind);
-  if (p.LookupRowLimit > 0) e->QueryOption.RecordNumber = p.LookupRowLimit;
-  e->PPFX = p.LookupMatchMode == 0 ? pvXHPP : pvQHPP;
+  TakeSessionLookupDefaults(e);
   return e;
 }
 

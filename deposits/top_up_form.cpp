@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "cashier/receipt_number_service.h"
+#include "core/widgets/input_controls.h"
 #include "core/base/text_helpers.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -23,47 +24,36 @@
 
 namespace his::deposits {
 
-namespace {
-
-QLineEdit* Edit(QWidget* parent, const char* name, bool readOnly = true) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setReadOnly(readOnly);
-  return e;
-}
-
-}  // namespace
-
 TFrmZYSF_YJJBJ0::TFrmZYSF_YJJBJ0(QWidget* parent) : QDialog(parent) {
   setObjectName("TFrmZYSF_YJJBJ0");
   setWindowTitle(QStringLiteral("住院预交金补交登记"));
   auto* grid = new QGridLayout;
-  edBRXM00 = Edit(this, "edBRXM00");
-  edBRXB00 = Edit(this, "edBRXB00");
-  edBRCSRQ = Edit(this, "edBRCSRQ");
-  edBRFBMC = Edit(this, "edBRFBMC");
-  edMRN000 = Edit(this, "edMRN000");
-  edBRZJBH = Edit(this, "edBRZJBH");
-  edBRZJLX = Edit(this, "edBRZJLX");
+  edBRXM00 = ReadOnlyLineEdit(this, "edBRXM00");
+  edBRXB00 = ReadOnlyLineEdit(this, "edBRXB00");
+  edBRCSRQ = ReadOnlyLineEdit(this, "edBRCSRQ");
+  edBRFBMC = ReadOnlyLineEdit(this, "edBRFBMC");
+  edMRN000 = ReadOnlyLineEdit(this, "edMRN000");
+  edBRZJBH = ReadOnlyLineEdit(this, "edBRZJBH");
+  edBRZJLX = ReadOnlyLineEdit(this, "edBRZJLX");
   edJFLBMC = new QComboBox(this);
   edJFLBMC->setObjectName("edJFLBMC");
   edBRZFFS = new QComboBox(this);
   edBRZFFS->setObjectName("edBRZFFS");
-  edZPHM00 = Edit(this, "edZPHM00", false);
-  edKHYH00 = Edit(this, "edKHYH00", false);
-  edZZDW00 = Edit(this, "edZZDW00", false);
-  edYJJE00 = Edit(this, "edYJJE00", false);
-  edXJYE00 = Edit(this, "edXJYE00");
-  edZZYE00 = Edit(this, "edZZYE00");
-  edBJJE00 = Edit(this, "edBJJE00");
-  edTYJE00 = Edit(this, "edTYJE00");
-  edYXQFJE = Edit(this, "edYXQFJE");
-  edKYJE00 = Edit(this, "edKYJE00");
-  EDHJJE00 = Edit(this, "EDHJJE00");
-  EDYBZF00 = Edit(this, "EDYBZF00");
-  EDGRZF00 = Edit(this, "EDGRZF00", false);
-  EDYBJJE0 = Edit(this, "EDYBJJE0", false);
-  edYJJPJH = Edit(this, "edYJJPJH", false);
+  edZPHM00 = NamedLineEdit(this, "edZPHM00");
+  edKHYH00 = NamedLineEdit(this, "edKHYH00");
+  edZZDW00 = NamedLineEdit(this, "edZZDW00");
+  edYJJE00 = NamedLineEdit(this, "edYJJE00");
+  edXJYE00 = ReadOnlyLineEdit(this, "edXJYE00");
+  edZZYE00 = ReadOnlyLineEdit(this, "edZZYE00");
+  edBJJE00 = ReadOnlyLineEdit(this, "edBJJE00");
+  edTYJE00 = ReadOnlyLineEdit(this, "edTYJE00");
+  edYXQFJE = ReadOnlyLineEdit(this, "edYXQFJE");
+  edKYJE00 = ReadOnlyLineEdit(this, "edKYJE00");
+  EDHJJE00 = ReadOnlyLineEdit(this, "EDHJJE00");
+  EDYBZF00 = ReadOnlyLineEdit(this, "EDYBZF00");
+  EDGRZF00 = NamedLineEdit(this, "EDGRZF00");
+  EDYBJJE0 = NamedLineEdit(this, "EDYBJJE0");
+  edYJJPJH = NamedLineEdit(this, "edYJJPJH");
   const QList<QPair<QString, QWidget*>> rows = {
       {QStringLiteral("姓    名"), edBRXM00}, {QStringLiteral("性    别"), edBRXB00}, {QStringLiteral("出生日期"), edBRCSRQ},
       {QStringLiteral("费    别"), edBRFBMC}, {QStringLiteral("病 案 号"), edMRN000}, {QStringLiteral("证件号码"), edBRZJBH},

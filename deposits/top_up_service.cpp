@@ -2,7 +2,7 @@
 
 #include <QSqlQuery>
 
-#include "core/db/stored_proc.h"
+#include "deposits/account_service.h"
 
 namespace his::deposits {
 
@@ -29,18 +29,13 @@ std::optional<TopUpStay> LoadTopUpStay(Database& db, const QString& inpatientNo)
   t.certType = p.value(5).toString().trimmed();
   t.recordNo = p.value(6).toString().trimmed();
   p.finish();
-  QSqlQuery a = db.select(
-      "select XJYE00, ZZYE00, BJJE00, TYJE00, YXQFJE from ZY_BRZHXX where JFLBID = 2 and BRID00 = :lvBRID00",
-      {{":lvBRID00", t.patientId}});
-  if (a.next()) {
-    t.cash = Money::fromVariant(a.value(0));
-    t.transfer = Money::fromVariant(a.value(1));
-    t.alarm = Money::fromVariant(a.value(2));
-    t.stop = Money::fromVariant(a.value(3));
-    t.arrears = Money::fromVariant(a.value(4));
-    a.finish();
-    t.available = Money::fromVariant(callFunction(db, QStringLiteral("SP_SF_KYJE00"), {0, t.patientId}));
-  }
+  const AccountView a = LoadAccount(db, t.patientId, false);
+  t.cash = a.cash;
+  t.transfer = a.transfer;
+  t.alarm = a.alarm;
+  t.stop = a.stop;
+  t.arrears = a.arrears;
+  t.available = a.available;
   return t;
 }
 

@@ -53,12 +53,6 @@ const QString kPrompt = QStringLiteral("提示");
 
 bool Given(const QString& v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("0"); }
 
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  return e;
-}
-
 QComboBox* Combo(QWidget* parent, const char* name, bool editable, const QStringList& items = {}) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
@@ -97,29 +91,29 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
 
   auto* person = new QGroupBox(QStringLiteral("病人基本信息(&B)"), this);
   auto* pl = new QGridLayout(person);
-  edBRXM00_2 = Edit(person, "edBRXM00_2");
+  edBRXM00_2 = NamedLineEdit(person, "edBRXM00_2");
   edBRXB00_2 = Combo(person, "edBRXB00_2", false, {QStringLiteral("男"), QStringLiteral("女")});
-  edBRCSRQ_2 = Edit(person, "edBRCSRQ_2");
-  edBRMZ00_2 = Edit(person, "edBRMZ00_2");
+  edBRCSRQ_2 = NamedLineEdit(person, "edBRCSRQ_2");
+  edBRMZ00_2 = NamedLineEdit(person, "edBRMZ00_2");
   edBRZJLX_2 = Combo(person, "edBRZJLX_2", false,
                      {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")});
-  edBRZJBH_2 = Edit(person, "edBRZJBH_2");
-  edTYDWMC_2 = Edit(person, "edTYDWMC_2");
-  edBRJTDZ_2 = Edit(person, "edBRJTDZ_2");
-  edMRN000_2 = Edit(person, "edMRN000_2");
+  edBRZJBH_2 = NamedLineEdit(person, "edBRZJBH_2");
+  edTYDWMC_2 = NamedLineEdit(person, "edTYDWMC_2");
+  edBRJTDZ_2 = NamedLineEdit(person, "edBRJTDZ_2");
+  edMRN000_2 = NamedLineEdit(person, "edMRN000_2");
   edBRFBMC_2 = Combo(person, "edBRFBMC_2", false);
   edYBZXMC = Combo(person, "edYBZXMC", false);
-  edBRLXDH = Edit(person, "edBRLXDH");
-  edBRLXXM = Edit(person, "edBRLXXM");
-  edBRGJ00 = Edit(person, "edBRGJ00");
-  edBRXZDZ = Edit(person, "edBRXZDZ");
+  edBRLXDH = NamedLineEdit(person, "edBRLXDH");
+  edBRLXXM = NamedLineEdit(person, "edBRLXXM");
+  edBRGJ00 = NamedLineEdit(person, "edBRGJ00");
+  edBRXZDZ = NamedLineEdit(person, "edBRXZDZ");
   edBRRYTJ = Combo(person, "edBRRYTJ", false);
   edBRZLLB = Combo(person, "edBRZLLB", false);
   btnEDZ = new QPushButton(QStringLiteral("二代证"), person);
   btnEDZ->setObjectName("btnEDZ");
   edTSSXLB = Combo(person, "edTSSXLB", false, {QStringLiteral("普通")});
-  edtdwdh = Edit(person, "edtdwdh");
-  edtbrdh = Edit(person, "edtbrdh");
+  edtdwdh = NamedLineEdit(person, "edtdwdh");
+  edtbrdh = NamedLineEdit(person, "edtbrdh");
   const QList<QPair<QString, QWidget*>> personFields = {
       {"姓名", edBRXM00_2},     {"性别", edBRXB00_2},   {"出生日期", edBRCSRQ_2}, {"民族", edBRMZ00_2},
       {"证件类型", edBRZJLX_2}, {"证件号码", edBRZJBH_2}, {"工作单位", edTYDWMC_2}, {"户口地址", edBRJTDZ_2},
@@ -135,9 +129,9 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
 
   auto* stay = new QGroupBox(QStringLiteral("病人住院信息(&R)"), this);
   auto* sl = new QGridLayout(stay);
-  edZYH000 = Edit(stay, "edZYH000");
-  edRYRQ00 = Edit(stay, "edRYRQ00");
-  edRYSJ00 = Edit(stay, "edRYSJ00");
+  edZYH000 = NamedLineEdit(stay, "edZYH000");
+  edRYRQ00 = NamedLineEdit(stay, "edRYRQ00");
+  edRYSJ00 = NamedLineEdit(stay, "edRYSJ00");
   edRYSQK0 = Combo(stay, "edRYSQK0", false, {QStringLiteral("一般"), QStringLiteral("急"), QStringLiteral("危")});
   edRYLB00 = Combo(stay, "edRYLB00", false);
   edRZKSMC = Combo(stay, "edRZKSMC", true);
@@ -165,13 +159,13 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
   GBoxYJJ->setObjectName("GBoxYJJ");
   auto* al = new QGridLayout(GBoxYJJ);
   edBRZFFS = Combo(GBoxYJJ, "edBRZFFS", false);
-  edKHYH00 = Edit(GBoxYJJ, "edKHYH00");
-  edZZDW00 = Edit(GBoxYJJ, "edZZDW00");
-  edZPHM00 = Edit(GBoxYJJ, "edZPHM00");
-  edYJJE00 = Edit(GBoxYJJ, "edYJJE00");
+  edKHYH00 = NamedLineEdit(GBoxYJJ, "edKHYH00");
+  edZZDW00 = NamedLineEdit(GBoxYJJ, "edZZDW00");
+  edZPHM00 = NamedLineEdit(GBoxYJJ, "edZPHM00");
+  edYJJE00 = NamedLineEdit(GBoxYJJ, "edYJJE00");
   edJFLBMC = Combo(GBoxYJJ, "edJFLBMC", true);
-  edXJYE00 = Edit(GBoxYJJ, "edXJYE00");
-  edZZYE00 = Edit(GBoxYJJ, "edZZYE00");
+  edXJYE00 = NamedLineEdit(GBoxYJJ, "edXJYE00");
+  edZZYE00 = NamedLineEdit(GBoxYJJ, "edZZYE00");
   edXJYE00->setReadOnly(true);
   edZZYE00->setReadOnly(true);
   const QList<QPair<QString, QWidget*>> accountFields = {
@@ -185,7 +179,7 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
   root->addWidget(GBoxYJJ);
 
   auto* bottom = new QHBoxLayout;
-  edYJJPJH = Edit(this, "edYJJPJH");
+  edYJJPJH = NamedLineEdit(this, "edYJJPJH");
   CKFBZH = new QCheckBox(QStringLiteral("费别转换"), this);
   CKFBZH->setObjectName("CKFBZH");
   // The fee-category change form is not there yet.
@@ -540,7 +534,7 @@ void TfrmZYSF_BRRYDJ::BuildLookups(QWidget* person) {
                           {"现住省份", "edXZZSF0", &edXZZSF0}, {"现住市县", "edXZZS00", &edXZZS00},
                           {"现住乡镇", "edXZZZ00", &edXZZZ00}, {"现住村", "edXZZC00", &edXZZC00}};
   for (int i = 0; i < 8; ++i) {
-    *levels[i].edit = Edit(person, levels[i].name);
+    *levels[i].edit = NamedLineEdit(person, levels[i].name);
     grid->addWidget(new QLabel(QString::fromUtf8(levels[i].caption), person), row + i / 4, (i % 4) * 2);
     grid->addWidget(*levels[i].edit, row + i / 4, (i % 4) * 2 + 1);
   }

@@ -7,7 +7,6 @@
 #include <QPalette>
 #include <QStyle>
 
-#include "core/params/system_params.h"
 #include "core/widgets/lookup_edit.h"
 
 namespace his::patients {
@@ -19,11 +18,7 @@ TInputEditBDE* NewLookup(QWidget* parent, const char* name, std::function<Databa
   e->setObjectName(QString::fromLatin1(name));
   e->setDatabaseSource(std::move(db));
   e->QueryOption = option;
-  // The operator's lookup defaults, as the desks' lookups take them when they open.
-  const SystemParamValues& p = Params();
-  if (p.LookupCodeKind >= 0 && p.LookupCodeKind <= 3) e->InputFieldIndex = TSRMValue(p.LookupCodeKind);
-  if (p.LookupRowLimit > 0) e->QueryOption.RecordNumber = p.LookupRowLimit;
-  e->PPFX = p.LookupMatchMode == 0 ? pvXHPP : pvQHPP;
+  TakeSessionLookupDefaults(e);
   return e;
 }
 

@@ -158,6 +158,18 @@ void PrintDocument(Database& db, HandInDocument document, const QString& handIn,
   }
 }
 
+// Rows by column name as a template's data, the columns in the order given.
+DataSet AsDataSet(const QStringList& columns, const QList<QVariantMap>& rows) {
+  DataSet data;
+  data.columns = columns;
+  for (const QVariantMap& row : rows) {
+    QVariantList cells;
+    for (const QString& c : columns) cells << row.value(c);
+    data.rows.push_back(cells);
+  }
+  return data;
+}
+
 }  // namespace
 
 void PrintJKD(Database& db, const QString& handIn, const QString& slipNo) {
@@ -188,7 +200,8 @@ void InstallHandInPrintRoutines() {
         BuildQuickRepFromGridEh(list.grid, form, list.title);
     });
   };
-  r.printAuditSheet = [](const QString& templateName, const QMap<QString, QString>& values) -> QWidget* {
+  r.printAuditSheet = [](const QString& templateName, const QMap<QString, QString>& values,
+                         const QList<QVariantMap>& lines) -> QWidget* {
     if (!QFileInfo::exists(LayoutFilePath(TemplateLayoutName(templateName)))) {
       ShowMessageBox(QStringLiteral("[") + templateName + QStringLiteral("]打印模板不存在，请和管理员联系！"), BoxPlain);
       return nullptr;
@@ -197,9 +210,14 @@ void InstallHandInPrintRoutines() {
     if (!form) return nullptr;
     form->ClearValues();
     for (auto it = values.begin(); it != values.end(); ++it) form->SetValue(it.key(), it.value());
+    const QString page = form->layout().pages.front().name;
+    // A site's template may list the audit lines in a band of its own.
+    if (!lines.isEmpty()) {
+      form->SetData(page, AsDataSet(lines.front().keys(), lines));
+    }
     BillPreviewRequest request;
     request.hideOverprintBox = true;
-    return form->Preview(form->layout().pages.front().name, request);
+    return form->Preview(page, request);
   };
   r.printStatistics = [](const cashier::HandInStatisticsReport& report) -> QWidget* {
     const QString name = TemplateLayoutName(QStringLiteral("住院收费员缴款单.fr3"));
@@ -214,15 +232,8 @@ void InstallHandInPrintRoutines() {
       form->SetValue(QStringLiteral("Memo_cxsj"), report.period);
       for (int i = 0; i < report.columns.size(); ++i)
         form->SetValue(QStringLiteral("sfy_") + report.columns[i], report.headers.value(i));
-      DataSet rows;
-      rows.columns = report.columns;
-      for (const QVariantMap& row : report.rows) {
-        QVariantList values;
-        for (const QString& c : report.columns) values << row.value(c);
-        rows.rows.push_back(values);
-      }
       const QString page = form->layout().pages.front().name;
-      form->SetData(page, std::move(rows));
+      form->SetData(page, AsDataSet(report.columns, report.rows));
       PageSetup turned;
       turned.landscape = report.landscape;
       form->SetPageSetup(page, turned);

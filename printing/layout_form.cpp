@@ -78,6 +78,7 @@ PreparedReport LayoutForm::Prepare(const QString& page, Face face) const {
   const auto sub = subData_.find(page.toLower());
   if (sub != subData_.end()) in.subData = &sub.value();
   in.setup = setups_.value(page.toLower());
+  in.needData = needData_.value(page.toLower());
   in.face = face;
   PreparedReport r = FillPage(p, in);
   r.title = layout_.caption;

@@ -48,6 +48,9 @@ class LayoutForm {
   void SetPageSetup(const QString& page, const PageSetup& setup) { setups_[page.toLower()] = setup; }
   PageSetup PageSetupOf(const QString& page) const { return setups_.value(page.toLower()); }
   void SetData(const QString& page, DataSet data) { data_[page.toLower()] = std::move(data); }
+  // The page's detail band asks `handler` for each row instead of walking
+  // its data set (the application-fed loop of FillInput).
+  void SetNeedData(const QString& page, NeedData handler) { needData_[page.toLower()] = std::move(handler); }
   // The rows of a sub-detail band of the page, by the band's data-set name.
   void SetSubData(const QString& page, const QString& dataSet, DataSet data) {
     subData_[page.toLower()][dataSet.toLower()] = std::move(data);
@@ -70,6 +73,7 @@ class LayoutForm {
   QHash<QString, PageSetup> setups_;
   QHash<QString, DataSet> data_;
   QHash<QString, QHash<QString, DataSet>> subData_;
+  QHash<QString, NeedData> needData_;
 };
 
 void ShowLayoutError(const LayoutError& e);

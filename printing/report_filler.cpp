@@ -61,6 +61,7 @@ class Filler {
   }
 
   PreparedReport run() {
+    if (in_.needData) return runOnRequests();
     const size_t rowCount = in_.data ? in_.data->rows.size() : (page_.dataSet.isEmpty() ? 1 : 0);
     startPage();
     if (const LayoutBand* t = page_.band(BandKind::Title)) placeBand(*t, noRow(), 0, 0);
@@ -100,6 +101,32 @@ class Filler {
     if (rowCount > 0 && !groups_.isEmpty()) closeGroups(0, groupStart, rowCount);
     if (const LayoutBand* s = page_.band(BandKind::Summary))
       placeBand(*s, rowCount > 0 ? rowCount - 1 : noRow(), 0, rowCount);
+    return finishReport();
+  }
+
+ private:
+  // The detail band once per row the need-data handler answers, on the
+  // values it sets; no data set, no groups.
+  PreparedReport runOnRequests() {
+    FieldValues live = in_.values ? *in_.values : FieldValues();
+    values_ = &live;
+    startPage();
+    if (const LayoutBand* t = page_.band(BandKind::Title)) placeBand(*t, noRow(), 0, 0);
+    for (int request = 0;; ++request) {
+      bool more = request == 0;
+      in_.needData(request, live, more);
+      // The handler changed the values: read them afresh.
+      lookups_.clear();
+      if (!more) break;
+      for (const LayoutBand& b : page_.bands)
+        if (b.kind == BandKind::Detail) placeBand(b, noRow(), 0, 0);
+      placeSubDetails(noRow());
+    }
+    if (const LayoutBand* s = page_.band(BandKind::Summary)) placeBand(*s, noRow(), 0, 0);
+    return finishReport();
+  }
+
+  PreparedReport finishReport() {
     finishPage();
     // The page count is known only now.
     const QString count = QString::number(report_.pages.size());
@@ -108,7 +135,6 @@ class Filler {
     return std::move(report_);
   }
 
- private:
   static size_t noRow() { return size_t(-1); }
 
   QString groupKey(size_t row, int level) const {
@@ -237,9 +263,9 @@ class Filler {
   };
   FieldLookup& lookupOf(const LayoutItem& i) const {
     auto [it, fresh] = lookups_.try_emplace(&i);
-    if (fresh && in_.values && in_.values->has(i.name)) {
+    if (fresh && values_ && values_->has(i.name)) {
       it->second.set = true;
-      it->second.value = in_.values->get(i.name);
+      it->second.value = values_->get(i.name);
     }
     return it->second;
   }
@@ -290,7 +316,7 @@ class Filler {
       case ItemKind::Frame: p.kind = PreparedKind::Frame; break;
       case ItemKind::Picture: {
         p.kind = PreparedKind::Picture;
-        p.image = in_.values ? in_.values->image(i.name) : QImage();
+        p.image = values_ ? values_->image(i.name) : QImage();
         if (p.image.isNull() && !i.file.isEmpty() && !i.file.contains(QLatin1String("..")))
           p.image = QImage(QDir(LayoutDir()).filePath(i.file));
         if (p.image.isNull()) return;
@@ -320,6 +346,7 @@ class Filler {
   const LayoutPage& page_;
   const FillInput& in_;
   const DataSet* rows_ = in_.data;  // the rows the fields read: the page's, or a sub-detail's
+  const FieldValues* values_ = in_.values;  // the print routine's, or the need-data handler's copy
   double xShift_ = 0;  // the column a sub-detail row of a band with columns stands in
   std::vector<size_t> groupStart_;  // each group level's first row
   int openLevels_ = 0;              // the group levels whose header has printed and footer not yet

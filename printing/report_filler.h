@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,13 @@ class FieldValues {
   QHash<QString, QImage> images_;
 };
 
+// An application-fed detail loop: before each detail band the engine asks
+// the handler for the next row (`request` counts from 0); the handler sets
+// the band's values by name and answers whether a row follows. `moreData`
+// comes in true on the first request and false on every later one, so a
+// handler that answers nothing prints the band once.
+using NeedData = std::function<void(int request, FieldValues& values, bool& moreData)>;
+
 struct FillInput {
   const FieldValues* values = nullptr;
   const DataSet* data = nullptr;  // rows of the detail band; none: the page's detail prints once
@@ -66,6 +74,9 @@ struct FillInput {
   // The data sets of the sub-detail bands by name (case-insensitive keys in
   // lower case); a sub-detail whose set is missing prints no row.
   const QHash<QString, DataSet>* subData = nullptr;
+  // With a handler the detail band runs on its answers instead of `data`'s
+  // rows; the summary reads the values it left.
+  NeedData needData;
 };
 
 // The page geometry after the set-up: size and margins in millimetres.

@@ -10,6 +10,7 @@
 
 #include "cashier/receipt_number_service.h"
 #include "core/db/stored_proc.h"
+#include "core/db/transaction_guard.h"
 #include "core/base/text_helpers.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -242,8 +243,7 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
       BtnConfirm->setEnabled(true);
     }
   }
-  if (DischargeRegistered == QLatin1String("1") && JSMode == kModeAnnual)
-    ShowMessageBox(QStringLiteral("年度结算已完成,病人费别转为自费请在费别修改中办理!"), BoxPlain);
+  if (DischargeRegistered == QLatin1String("1") && JSMode == kModeAnnual) ChangeToSelfPay();
   if (ReadmitSelfPay == QLatin1String("1")) {
     const auto [today, now] = ServerNow(db);
     ReadmitInput in{BRID00, ZYID00, edZYH000->text(), edBRXM00->text(), edBRXB00->text(), Session().OperatorId,
@@ -253,6 +253,8 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
   }
   // The exchanges after a settlement that this client does not make yet
   // say so while their switches are on.
+  if (P("ZY_HZYL_SFQYHZYLJK", "N") != QLatin1String("N") && FBBH00.trimmed() == P("ZY_HZYL_HZYLBRFB", "-2"))
+    ShowMessageBox(QStringLiteral("农村合作医疗数据接口文件尚未开通,请另行生成!"), BoxPlain);
   if (P("ZY_YBCYJSHZDCSBASY", "N") == QLatin1String("Y") && FBBH00 == QLatin1String("3") && !CBJSBFSYB->isChecked() &&
       (YBKH00 != YBID00 || P("ZY_NHBRCYJNHZH", "N") == QLatin1String("Y")) && P("ZY_BASYZDFSSX", "N") == QLatin1String("N"))
     ShowMessageBox(QStringLiteral("病案首页上传尚未开通,请另行上传病案首页!"), BoxPlain);
@@ -263,6 +265,33 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
       !CBJSBFSYB->isChecked() && FBBH00 == QLatin1String("3"))
     ShowMessageBox(QStringLiteral("新生儿医保费用上传尚未开通,请另行上传!"), BoxPlain);
   if (DischargeRegistered == QLatin1String("1")) close();
+}
+
+void TfrmZYSF_FYJS00::ChangeToSelfPay() {
+  Database& db = HisDb();
+  const QString name = edBRXM00->text().trimmed();
+  try {
+    TransactionGuard tx(db);
+    const QString stays = db.scalar("select YBZYCS from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", ZYID00}})
+                              .toString()
+                              .trimmed();
+    StoredProc p(db, QStringLiteral("SP_ZY_BRFB00_EDIT00"));
+    p.set("ad_BRID00", BRID00).set("ad_ZYID00", ZYID00).set("as_FBMC00", QStringLiteral("自费"));
+    p.set("as_YBKH00", "0").set("as_YBID00", "0").set("as_YBLB00", QStringLiteral("自费")).set("as_BRZTQK", QString());
+    p.set("as_BCKBCS", stays).set("as_ZYLSH0", "0").set("as_XM0000", name);
+    p.set("ad_CZY000", Session().OperatorId).set("as_CZYXM0", Session().OperatorName);
+    p.set("as_rylb00", QStringLiteral("普通")).set("as_tsbz00", "1");
+    for (const char* empty : {"as_GSDJH0", "as_CSLX00", "as_DWMC00", "as_XZQH00", "as_DBLB00", "as_DBLBMC"})
+      p.set(empty, QString());
+    p.set("as_COMMIT", "N");
+    p.exec();
+    if (!p.succeeded()) return ShowMessageDialog(QStringLiteral("操作失败"), p.userMessage(), p.systemMessage());
+    tx.commit();
+  } catch (const DbError& e) {
+    return ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+  }
+  ShowCaptionedBox(QStringLiteral("修改成功"),
+                   QStringLiteral("恭喜,在院医保病人“") + name + QStringLiteral("”费别成功改为“自费”!"), BoxPlain);
 }
 
 bool TfrmZYSF_FYJS00::CheckDischargeBeforeSettle() {

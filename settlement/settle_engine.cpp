@@ -15,6 +15,8 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "deposits/account_service.h"
+#include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
@@ -23,6 +25,7 @@
 #include "printing/settlement_invoice_print.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_form.h"
+#include "settlement/settle_lookups.h"
 #include "settlement/settle_session.h"
 #include "settlement/top_up_step.h"
 #include "settlement/yb_daily_upload.h"
@@ -101,10 +104,20 @@ struct Booked {
   QString splitId, feeCategory;  // the invoice split's id and the fee category it was made for
 };
 
+QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
+
+// The blood-fee reimbursement the insurer was asked for before the run (0
+// when the reply's amount is not a number).
+Money BloodFeeRefundable() {
+  return Money::parse(insurance::XFBXReplyValues().refundable.trimmed()).value_or(Money());
+}
+
 bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const SettleTotals& t, const SettlementAmounts& a,
-          const QString& deposits, bool insuredShare, Booked& out, Failure& fail) {
+          const QString& deposits, bool insuredShare, const QString& bjjbie, insurance::YBExchangeValues r,
+          Booked& out, Failure& fail) {
   const SessionState& s = Session();
   SettleSessionValues& ss = SettleSession();
+  const QString bloodOwner = insurance::XFBXReplyValues().ownerId;
   const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
   const bool insured = IsInsuredStay(f.YBZYH0);
   StoredProc p(db, QStringLiteral("SP_ZY_BRFY00_JS0000"));
@@ -121,7 +134,8 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
   p.set("AS_CZBZ00", f.CZBZ).set("AS_SFYB00", sfyb);
   p.set("AS_JFDJHS", deposits + (StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") ? ",0" : ""));
   p.set("AS_JSZZRQ", f.JSZZRQ).set("AS_TSBZBH", ss.SpecialDiseaseCodes).set("ad_YEXM00", ownerText);
-  p.set("ad_DBZBM0", ss.DBZCode).set("ad_XFBXJE", 0).set("ad_XFBXID", QString()).set("ad_YBJKLX", settleType);
+  p.set("ad_DBZBM0", r.YBReplyDbzbm.isEmpty() ? ss.DBZCode : r.YBReplyDbzbm);
+  p.set("ad_XFBXJE", BloodFeeRefundable().toVariant()).set("ad_XFBXID", bloodOwner).set("ad_YBJKLX", settleType);
   p.exec();
   if (!p.succeeded()) {
     fail = {QStringLiteral("操作失败"), p.userMessage(), p.systemMessage(), true, true};
@@ -134,6 +148,9 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
   out.transferDoc = p.get("AD_ZZDJH0").toLongLong();
   f.JZDH00 = out.settlement;
   if (insuredShare) {
+    // The blood-fee reimbursement goes with the insurer's share.
+    if (BloodFeeRefundable() > Money()) r.YBReplyAmounts[22] = BloodFeeRefundable();
+    if (!bloodOwner.isEmpty()) r.YBRemarks[4] = bloodOwner;
     StoredProc b(db, QStringLiteral("SP_ZY_YBSF00_BCREG0"));
     b.set("AS_YBDJH0", a.YBDJH0).set("AD_JZDH00", out.settlement).set("AS_YBLB00", f.YBLB00).set("AD_DJH000", 0);
     for (const char* doc : {"AD_TJDJH0", "AD_GZDJH0", "AD_SBTJDH", "AD_SBZHDH", "AD_JJDJH0", "AD_SYDJH0", "AD_SBDJH0",
@@ -147,9 +164,19 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
     b.set("AD_YBZHYE", a.YBZHYE.toVariant()).set("AD_GWYBZ0", a.GWYBZ0.toVariant()).set("AD_JJZFE0", a.JJZFE0.toVariant());
     b.set("AD_SYBXZF", a.SYBXZF.toVariant()).set("AD_SBZFE0", a.SBZFE0.toVariant()).set("AD_BJZFE0", a.BJZFE0.toVariant());
     b.set("AD_CFXMS0", a.CFXMS0.toVariant()).set("AD_BCBXF0", a.BCBXF0.toVariant());
-    b.set("AD_HJJE00", t.total.toVariant()).set("AD_DBZBM0", ss.DBZCode).set("ad_YBJKLX", settleType);
+    b.set("AS_YBJZRQ", r.YBReplySfrq).set("AS_YBJZSJ", r.YBReplySfsj).set("AS_BJJBIE", bjjbie);
+    b.set("AD_FYBFY0", r.YBReplyFybfy.toVariant()).set("AD_YLZFJE", r.YBReplyYlzfje.toVariant());
+    b.set("AD_CFDXJE", r.YBReplyCfdxje.toVariant()).set("AD_MXZJE0", r.YBReplyMxzje.toVariant());
+    for (int i = 1; i <= 49; ++i) b.set("AD_YBYL" + Two(i), r.YBReplyAmounts[i].toVariant());
+    // The insurer's excess of the request's detail batch, not the reply's value.
+    b.set("AD_YBYL19", GetDBZChargeTotal(db, f.ZYID00, 0, ss.CurInpatient.RequestBatchId).toVariant());
+    for (int i = 1; i <= 7; ++i) b.set("AD_YBSM" + Two(i), r.YBRemarks[i]);
+    b.set("AD_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString()).set("AD_YBSM08", QString());
+    b.set("AD_HJJE00", t.total.toVariant()).set("ad_YBJKLX", settleType);
+    b.set("AD_DBZBM0", ss.DBZCode.trimmed().isEmpty() ? r.YBReplyDbzbm : ss.DBZCode);
     b.set("AD_SYZYH0", ss.YBMaternityZylsh).set("AD_SYLSH0", ss.YBMaternityDjlsh).set("AD_BJLSH0", ss.YBThirdDjlsh);
-    b.set("AD_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString()).set("ad_ID0000", ss.CurInpatient.RequestBatchId);
+    b.set("AD_BJZYH0", r.YBRequestThirdZylsh).set("AD_BCKBCS", int(StrToFloatSafe(r.YBReplyBckbcs.trimmed())));
+    b.set("ad_ID0000", ss.CurInpatient.RequestBatchId);
     b.exec();
     if (!b.succeeded()) {
       fail = {QStringLiteral("操作失败"), b.userMessage(), b.systemMessage()};
@@ -194,7 +221,6 @@ bool DischargeWrites(Database& db, TfrmZYSF_FYJS00& f, Failure& fail) {
 
 const QString kSettleCategory = QStringLiteral("住院结算_住院收费_住院收费");
 
-QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
 
 // The insurer's answer of a run: reused from a pending reply, or received
 // now (live, to be stored with the settlement).
@@ -203,6 +229,11 @@ struct InsurerAnswer {
   TopUpRequest topUpRequest;
   TopUpAsked topUpAsked;  // collected before the work, booked inside it
   TopUpOutcome topUp;     // what the booking of it gave
+  QString bjjbie = QStringLiteral("04");  // the insurer's benefit level, as a live reply gives it
+  // The settlement's reply values as the insurer stage left them: the
+  // discharge exchange that follows reads its own reply over them.
+  insurance::YBExchangeValues reply;
+  bool pending = false;  // a stored reply of the owner was taken
 };
 
 // A pending reply of the owner: its amounts become the run's, and the reply
@@ -355,6 +386,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   pending.babyItem = ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) {
     TakePendingReply(db, f, ownerText, ownerValue, a, first, last);
+    answer.pending = true;
     return true;
   }
   if (!workInjury) {
@@ -394,6 +426,9 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   a.GWYBZ0 = r.YBReplyGwybz;
   a.SBZFE0 = r.YBReplySbzfe;
   a.BJZFE0 = r.YBReplyBjzfe;
+  // The blood-fee reimbursement counts among the insurer's parts.
+  if (BloodFeeRefundable() > Money()) insurance::YB().YBReplyAmounts[22] = BloodFeeRefundable();
+  if (!insurance::XFBXReplyValues().ownerId.isEmpty()) insurance::YB().YBRemarks[4] = insurance::XFBXReplyValues().ownerId;
   a.ZFJE00 = CashShare(db, a, f.BRID00, t.total);
   a.YPWQZF = r.YBReplyYpwqzf;
   a.XMWQZF = r.YBReplyXmwqzf;
@@ -403,6 +438,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   a.SYBXZF = r.YBReplySybxzf;
   a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
   a.BCBXF0 = r.YBReplyBcbxf;
+  answer.bjjbie = r.YBReplyBjjbie.trimmed();
 
   TopUpRequest up;
   up.on = StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") && f.ViewFBBH00.trimmed() == QLatin1String("3");
@@ -450,8 +486,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
 
 // The live reply stored with the settlement (pending until the run uses it).
 bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts& a, const SettleTotals& t,
-                qint64 first, qint64 last, Failure& fail) {
-  const insurance::YBExchangeValues& r = insurance::YB();
+                qint64 first, qint64 last, const insurance::YBExchangeValues& r, Failure& fail) {
   const SettleSessionValues& ss = SettleSession();
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
   p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", f.BRID00).set("AD_CZLBMC", kSettleCategory);
@@ -637,6 +672,31 @@ bool SplitInvoice(Database& db, const TfrmZYSF_FYJS00& f, Booked& booked, Failur
   return true;
 }
 
+// Whether the settlement's invoice is the hospital's: not when the insurer's
+// client printed it for an ordinary insured stay settled with the insurer.
+bool HospitalPrintsInvoice(const TfrmZYSF_FYJS00& f) {
+  return !IsInsuredStay(f.YBZYH0) || f.YBKH00 == f.YBID00 || f.CBJSBFSYB->isChecked() ||
+         Params().PrintYBInvoice == QLatin1String("1");
+}
+
+// The deposits of the settlement printed onto the invoice the insurer's
+// client printed; a failed print is told.
+void PrintDepositSupplement(Database& db, const TfrmZYSF_FYJS00& f, qint64 settlement) {
+  ShowCaptionedBox(QStringLiteral("住院发票补充打印 -- 住院核对"),
+                   QStringLiteral("请重新在打印机中放入医保所打印的住院发票,\n\r系统将在该发票上打印预交金信息!"), BoxPlain);
+  QString failure;
+  try {
+    failure = printing::PrintFPDepositSupplement(db, printing::SessionInvoicePrintSettings(db),
+                                                 f.edFPH000->text().trimmed(), settlement);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  // What the print read must not hold the next desk's work open.
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!failure.isEmpty())
+    ShowMessageDialog(QStringLiteral("打印失败"), QStringLiteral("医保发票的预交金信息打印失败,请补打!"), failure);
+}
+
 // What the voice and display device announces: the change to give, or
 // what was paid when it does not exceed the patient's part.
 void AnnounceAmount(Database& db, qint64 settlement) {
@@ -684,6 +744,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   InsurerAnswer answer;
   QString deposits = f.YJJReceipts;
   ss.SpecialDiseaseCodes.clear();
+  insurance::YB().YBRemarks[6] = settleType;
   if (insuredShare && !t.total.isZero()) {
     const bool printerSwitched = !Params().YBPrinter.isEmpty();
     if (printerSwitched) SetDefaultPrinter(Params().YBPrinter);
@@ -691,6 +752,15 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     // The insurance printer is the default only while the insurer works.
     if (printerSwitched) SetDefaultPrinter(Session().DefaultPrinterName);
     if (!goOn) return false;
+  }
+  if (answer.live || answer.pending) {
+    answer.reply = insurance::YB();
+  } else {
+    // No answer of the insurer in this run: what an earlier exchange of the
+    // desk left in the reply values is not this settlement's.
+    answer.reply = insurance::YBExchangeValues{};
+    answer.reply.YBRemarks[6] = settleType;
+    answer.reply.YBRequestThirdZylsh = insurance::YB().YBRequestThirdZylsh;
   }
   SettleTotals run = t;
   run.first = first;
@@ -763,7 +833,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
-    ok = !answer.live || StoreReply(db, f, a, t, first, last, fail);
+    ok = !answer.live || StoreReply(db, f, a, t, first, last, answer.reply, fail);
     if (ok) {
       const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
       answer.topUp = up.outcome;
@@ -772,7 +842,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       else
         ok = false, fail = {QStringLiteral("操作失败"), up.message, up.detail};
     }
-    if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, booked, fail);
+    if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, answer.bjjbie, answer.reply, booked, fail);
     if (ok && insuredShare && f.FBBH00.trimmed() == QLatin1String("3"))
       f.WriteYBLog(kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N"));
     if (ok && (booked.cashDue != dueRequest.cashRefund || booked.transferDue != dueRequest.transferRefund)) {
@@ -828,8 +898,13 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
-  if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y"))
-    printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
+  if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y") &&
+      deposits::CheckTTBR(db, f.TTLX00, f.BRID00, f.TTBRID.trimmed().toLongLong()) != 2) {
+    if (HospitalPrintsInvoice(f))
+      printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
+    else if (Params().ParamYBJSTKD == QLatin1String("0"))
+      PrintDepositSupplement(db, f, booked.settlement);
+  }
 
   // 11: the bank-card refund slip, once card refunds went out.
   if (cardRefunds.refunded > Money()) {

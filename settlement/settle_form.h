@@ -118,6 +118,10 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // After a discharge settlement: offers the daily-bill summary of the stay
   // when ZY_CYJSTKAYJJ asks for it and the summary window is there.
   void AskPrintSummaryBill();
+  // The insured stay goes on as self-pay without the insurer being told:
+  // fee category "自费", the insurance identities cleared, committed at once
+  // (after an annual settlement that registered everything).
+  void ChangeToSelfPay();
   void BitBtn1Click();
   // "病人详情信息": the patient's details, once their window is registered.
   void BitBtn2Click();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QtTest/QTest>
@@ -385,6 +386,34 @@ TEST_P(HandInConfirmationTest, TheStatisticsPrintOnTheReportAndTheGridPrinter) {
     f.btnReportClick();
     EXPECT_EQ(onTemplate.landscape, choice == f.rbLandscape) << choice->text().toStdString();
   }
+}
+
+// The scratch table holds numbered columns up to GHKS200; with ten cashiers
+// each gets one column under its own title and the wider columns (GHKS100,
+// whose first digits read "10") stay hidden.
+TEST_P(HandInConfirmationTest, TenCashiersTakeOneTitledColumnEach) {
+  EXPECT_TRUE(db().select("select GHKS200 from BM_GHKSTJ where 1 = 0").isActive());
+  QStringList names{"王收费", "李收费"};
+  for (int i = 0; i < 8; ++i) {
+    const QString name = QStringLiteral("收费%1").arg(i);
+    names << name;
+    db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00) values (:id, :b, :n, :n2, 101, '1')",
+              {{":id", 2000 + i}, {":b", QString::number(2000 + i)}, {":n", name}, {":n2", name}});
+    db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, SFYXM0, CZY000, MZBZ00) "
+              "values (:no, '20261214', '12:00:00', :c, :n, 0, 1)",
+              {{":no", 7000 + i}, {":c", 2000 + i}, {":n", name}});
+    db().exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00) values (:no, 1, '01', '预交金收入', 10)",
+              {{":no", 7000 + i}});
+  }
+  db().exec("commit");
+  const HandInStatistics s = RunHandInStatistics(db(), QDateTime(QDate(2026, 12, 1), QTime(0, 0, 0)),
+                                                 QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), 0, "0");
+  ASSERT_TRUE(s.ok()) << s.userMessage.toStdString();
+  QStringList cashiers;
+  for (const StatisticsColumn& c : s.columns)
+    if (c.field.startsWith("GHKS")) cashiers << c.title;
+  EXPECT_EQ(cashiers.size(), 10);
+  EXPECT_EQ(QSet<QString>(cashiers.begin(), cashiers.end()), QSet<QString>(names.begin(), names.end()));
 }
 
 // A statistics list of an earlier window is not printed under the window

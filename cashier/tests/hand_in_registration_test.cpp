@@ -174,6 +174,17 @@ TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
       {"36", "1160.25"}, {"03", "0.00"},   {"20", "0.00"},
   };
   for (const auto& e : expected) EXPECT_EQ(line(jk, e.code), e.amount) << e.code;
+  // Every code the cash income sheets and the audit sheet place, once each.
+  QStringList codes;
+  QSqlQuery all = db().select("select XMBH00 from BM_JKKJMX where JKDH00 = :jk order by XMBH00", {{":jk", jk}});
+  while (all.next()) codes << all.value(0).toString().trimmed();
+  all.finish();
+  QStringList placed;
+  for (const char* c : {"01", "02", "03", "04", "05", "06", "08", "09", "10", "12", "13", "14", "15", "16", "17",
+                        "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32", "33",
+                        "34", "35", "36", "38", "39", "40", "41", "42", "43", "44", "45", "54", "55", "77", "91", "92"})
+    placed << c;
+  EXPECT_EQ(codes, placed);
   // The balancing rules printed on the format "3" sheet, over its own lines:
   // A: 7=1+2-3+3(3)+3(4)-6 and B: 14=7-8-9-10-11-12+13.
   const auto at = [&](const char* code) { return Money::fromVariant(db().scalar(
@@ -378,6 +389,8 @@ TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnS
   f->BtnQueryClick();
   ASSERT_EQ(f->DBGrid1->rowCount(), 8);
   EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
+  EXPECT_EQ(f->DBGrid1->horizontalHeaderItem(2)->text(), "病人姓名");
+  EXPECT_EQ(f->DBGrid1->columnWidth(2), f->DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
   EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
       << f->Label3->text().toStdString();
   ASSERT_TRUE(f->btnOK->isEnabled());
@@ -453,6 +466,84 @@ TEST_P(HandInRegistrationFormTest, RefusalsInOrderShowTheirTextsAndWriteNothing)
   EXPECT_EQ(messages.shown[0].caption, "缴款操作失败");
   EXPECT_FALSE(f.isNull());
   delete f.data();
+}
+
+// Every check of "缴款结算(&Q)" in the window's order, each case also
+// breaking the later form checks (an empty serial), so that only its own
+// text shows; the procedure's refusals (unknown or locked cashier, nothing
+// left) come in its dialog. Nothing is written and no slip is drawn. The
+// limit case opens the window without an automatic time, so the picker holds
+// the limit itself: it passes, one second later does not.
+TEST_P(HandInRegistrationFormTest, EachRefusalInThePartsOrderShowsOnlyItsOwnText) {
+  enum Cut { At, Limit, AfterLimit };
+  const struct {
+    const char* name;
+    const char* shiftRule;  // ZY_JKSFAJJBSJ
+    const char* manual;     // ZY_ZDJKYXSDJK
+    Cut cut;
+    const char* time;
+    const char* serial;
+    QString key;
+    const char* ownOnly;  // ZY_SFYJS0_BZ0000
+    bool earlierHandIn;   // the cashier handed in at 12:00
+    const char* caption;
+    QString text;
+  } cases[] = {
+      {"not the shift time", "Y", "N", At, "17:00:00", " ", kKey, "0", true, "提示",
+       "操作无效,系统要求缴款的截至时间必须是交接班时间(17:30:00)!"},
+      {"payments wait for the automatic hand-in", "N", "N", At, "17:30:00", " ", kKey, "0", true, "提示",
+       "系统参数ZY_ZDJKYXSDJK设置手动缴款如果在自动缴款时间点之前有数据不允许手动缴款！"},
+      {"a second past the limit", "N", "Y", AfterLimit, nullptr, " ", kKey, "0", false, "提示",
+       "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
+      {"the limit itself passes", "N", "Y", Limit, nullptr, " ", kKey, "0", false, "提示", "请先输入缴款单序号！"},
+      {"not after the cashier's last hand-in", "N", "Y", At, "12:00:00", " ", kKey, "0", true, "提示",
+       "结算截止时间输入有误，请重新输入！"},
+      {"empty serial", "N", "Y", At, "17:30:00", " ", kKey, "0", false, "提示", "请先输入缴款单序号！"},
+      {"unknown cashier", "N", "Y", At, "17:30:00", "000010", "王收费_9999", "0", false, "缴款操作失败",
+       "收费员[王收费_9999]不存在!"},
+      {"another cashier's takings", "N", "Y", At, "17:30:00", "000010", kKey, "1", false, "缴款操作失败",
+       "系统参数ZY_SFYJS0_BZ0000设置收费员只能缴自己的款,不能为收费员[王收费_1001]缴款!"},
+      {"nothing left", "N", "Y", At, "07:59:59", "000010", kKey, "0", false, "缴款操作失败",
+       "系统查找不到收费员未缴款的记录！"},
+  };
+  db().exec("update XT_MRJKSJ set MRJKSJ = '08:30:00' where XQXH00 = 1");  // 2026-12-14 is a Monday
+  db().exec("commit");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().exec("delete from XT_XTCS00 where NAME00 in ('ZY_ZDJKYXSDJK', 'ZY_SFYJS0_BZ0000')");
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_ZDJKYXSDJK', :v, '999', '0')",
+              {{":v", c.manual}});
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJS0_BZ0000', :v, '999', '0')",
+              {{":v", c.ownOnly}});
+    db().exec("delete from BM_JKB000 where JKDH00 = 4001");
+    if (c.earlierHandIn)
+      db().exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, MZBZ00) "
+                "values (4001, '20261214', '12:00:00', 1001, 1)");
+    db().exec("update XT_YYXX00 set ZDJKSJ = :t where YYID00 = '1001'",
+              {{":t", c.cut == At ? QVariant("17:30:00") : QVariant(QMetaType(QMetaType::QString))}});
+    db().exec("commit");
+    SysParams = std::make_unique<Tparameter>("5");
+    Params().ParamJKSFAJJBSJ = c.shiftRule;
+    messages.clear();
+    QPointer<TfrmZYSF_SFY000_Settle> f =
+        c.cut == At ? open(c.time) : QPointer<TfrmZYSF_SFY000_Settle>(new TfrmZYSF_SFY000_Settle);
+    f->edSFY000->setEditText(c.key);
+    if (c.cut == AfterLimit) {
+      const QDateTime later = QDateTime(f->edToSFDate->date(), f->edToTime->time()).addSecs(1);
+      f->edToSFDate->setDate(later.date());
+      f->edToTime->setTime(later.time());
+    }
+    f->edYJJXH0->setText(c.serial);
+    f->btnOKClick();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(messages.shown[0].caption, c.caption);
+    EXPECT_EQ(messages.shown[0].text, c.text);
+    EXPECT_EQ(count("BM_JKB000 where JKDH00 not in (4000, 4001)"), 0);
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 > 4001"), 0);
+    EXPECT_EQ(count("ZY_PJSYQK where JKDID0 > 1"), 0);
+    EXPECT_EQ(slipCurrent(), "000010");
+    delete f.data();
+  }
 }
 
 TEST_P(HandInRegistrationFormTest, TheManualCutOffWaitsForTheAutomaticOneByWeekdayNumber) {
@@ -581,7 +672,7 @@ TEST_P(HandInRegistrationTest, ACancelFreesExactlyItsOwnWhileALaterHandInExists)
             (QList<qint64>{810001, 810002, 810003, 810005}));
   for (const char* table : {"BM_JKB000", "BM_JKPJMX", "BM_JKMXB0", "BM_JKKJMX"})
     EXPECT_EQ(count(QString("%1 where JKDH00 = %2").arg(table).arg(jk1)), 0) << table;
-  EXPECT_EQ(count(QString("BM_JKKJMX where JKDH00 = %1").arg(jk2)), 43);
+  EXPECT_EQ(count(QString("BM_JKKJMX where JKDH00 = %1").arg(jk2)), 46);
   EXPECT_EQ(db().scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", slip1}}).toString(), "1");
   EXPECT_EQ(count(QString("XT_XTCZRZ where CZTable = 'BM_JKB000' and DATAID = %1").arg(jk1)), 1);
   // The freed rows go to the next hand-in.
@@ -723,8 +814,12 @@ TEST_P(HandInRegistrationFormTest, TheDetailShowsTheDailyReportOrTheAuditSheet) 
     daily << handIn + "/" + mode;
     throw std::runtime_error("printer");  // ignored
   };
-  HandInPrinters().printAuditSheet = [&sheets](const QString& name, const QMap<QString, QString>& v) -> QWidget* {
-    sheets << name + "|" + v.value("qrlbRPName") + "|" + v.value("qrlbJKXH00") + "|" + v.value("qrlb_SFY000");
+  // The sheet's template is offered the hand-in's audit lines as well, in order.
+  HandInPrinters().printAuditSheet = [&sheets](const QString& name, const QMap<QString, QString>& v,
+                                               const QList<QVariantMap>& lines) -> QWidget* {
+    sheets << name + "|" + v.value("qrlbRPName") + "|" + v.value("qrlbJKXH00") + "|" + v.value("qrlb_SFY000") + "|" +
+                  QString::number(lines.size()) + "|" + lines.value(0).value("XMBH00").toString().trimmed() + "|" +
+                  lines.value(0).value("XMMC00").toString().trimmed();
     return nullptr;
   };
   TfrmZYSF_SFY000_Cir000 f;
@@ -736,8 +831,8 @@ TEST_P(HandInRegistrationFormTest, TheDetailShowsTheDailyReportOrTheAuditSheet) 
   ASSERT_TRUE(f.btnDetail->isEnabled());
   const struct { const char* fr3; const char* itemInsurance; QStringList daily, sheets; } cases[] = {
       {"N", "N", {jk + "/查询浏览"}, {}},
-      {"Y", "N", {}, {"住院收费员缴款单信息.fr3|市一院住院现金收入审核表|查询浏览|王收费"}},
-      {"Y", "Y", {}, {"住院收费员缴款单信息(Quessan中医院).fr3|市一院住院现金收入审核表|查询浏览|王收费"}},
+      {"Y", "N", {}, {"住院收费员缴款单信息.fr3|市一院住院现金收入审核表|查询浏览|王收费|46|01|预交金收入"}},
+      {"Y", "Y", {}, {"住院收费员缴款单信息(Quessan中医院).fr3|市一院住院现金收入审核表|查询浏览|王收费|46|01|预交金收入"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fr3) + c.itemInsurance);
@@ -865,7 +960,7 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   QStringList titles;
   for (int c = 0; c < f.DBGrid3->columnCount(); ++c) titles << f.DBGrid3->horizontalHeaderItem(c)->text();
   EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
-  ASSERT_EQ(f.DBGrid3->rowCount(), 43);
+  ASSERT_EQ(f.DBGrid3->rowCount(), 46);
   EXPECT_EQ(f.DBGrid3->item(0, 1)->text(), "预交金收入");
   EXPECT_EQ(f.DBGrid3->item(0, 3)->text(), "900.00");
   const int cash = [&] {
@@ -883,7 +978,7 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   f.BtnPrintClick();
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].title, "市一院收费员缴款报表");
-  EXPECT_EQ(lists[0].rows, 43);
+  EXPECT_EQ(lists[0].rows, 46);
   EXPECT_EQ(lists[0].labels, (QStringList{"qrlbHJJE00_L=", "qrlbHJJE00_V=", "lblSFY=",
                                           "lblYY=缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59"}));
   QStringList grid;
@@ -892,7 +987,7 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
     grid = {QString::number(g->model()->rowCount()), title, subtitle, footer};
   };
   f.BtnSpecialClick();
-  EXPECT_EQ(grid, (QStringList{"43", "市一院收费员缴款报表", "缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59",
+  EXPECT_EQ(grid, (QStringList{"46", "市一院收费员缴款报表", "缴款时间:2026-12-14 00:00:00 至 2026-12-14 23:59:59",
                                "审核人:_________    制表人: 王收费   制表时间:" +
                                    QDate::currentDate().toString("yyyy-MM-dd")}));
   EXPECT_EQ(count("BM_GHKSTJ"), 0);

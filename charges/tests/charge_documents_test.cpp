@@ -86,10 +86,7 @@ class ChargeDocumentsTest : public his::testing::DbTest {
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     SeedStay(db(), stay);
-    StaySpec other;
-    other.patient = 500002;
-    other.stay = 600002;
-    other.inpatientNo = QStringLiteral("Z0002");
+    StaySpec other = testing::AnotherStay(2);
     SeedStay(db(), other);
   }
   void Param(const QString& name, const QString& value) {

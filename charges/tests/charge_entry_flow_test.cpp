@@ -286,10 +286,7 @@ TEST_P(ChargeEntryFlowTest, EndAndHomeAddTheStaysUnchargedDocumentsToTheSavedDoc
 TEST_P(ChargeEntryFlowTest, ADocumentNumberOpensChargeEntryWithTheDocument) {
   StaySpec in;
   SeedStay(db(), in);
-  StaySpec gone;
-  gone.patient = 500003;
-  gone.stay = 600003;
-  gone.inpatientNo = QStringLiteral("Z0003");
+  StaySpec gone = testing::AnotherStay(3);
   gone.discharged = QStringLiteral("20261210");
   SeedStay(db(), gone);
   testing::SeedPrescription(db(), "9801", in.stay, {Money::fromCents(420)});
@@ -350,8 +347,7 @@ TEST_P(ChargeEntryFlowTest, ACashChargeIsSettledAtOnceTheChangeCountedAndTheInvo
   Session().VoiceShowOn = QStringLiteral("Y");
   Params().InvoicePrintMode = QStringLiteral("Y");
   Params().ReceiptNoMode = QStringLiteral("1");
-  const QString serial =
-      db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  const QString serial = testing::CurrentInvoiceSerial(db());
   db().commit();
   ASSERT_FALSE(serial.isEmpty());
 
@@ -814,10 +810,7 @@ TEST_P(ChargeEntryFlowTest, TheQuantityRefusesWhatIsNoNumberWithAMessage) {
 TEST_P(ChargeEntryFlowTest, OnlyCaptionedFieldsShowOnTheForm) {
   StaySpec s;
   SeedStay(db(), s);
-  StaySpec mother;
-  mother.patient = 500002;
-  mother.stay = 600002;
-  mother.inpatientNo = QStringLiteral("Z0002");
+  StaySpec mother = testing::AnotherStay(2);
   mother.bed = QStringLiteral("A13");
   SeedStay(db(), mother);
   db().exec("insert into BQ_JSXX00 (ZYID00, YEXM00) values (:z, '小明')", {{":z", mother.stay}});

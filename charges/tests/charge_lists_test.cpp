@@ -165,24 +165,15 @@ TEST_P(ChargeListsTest, DoctorAndDepartmentPickersAndCombinations) {
 
 TEST_P(ChargeListsTest, FinderModesConditionsAndFirstRowRefusals) {
   StaySpec a;  // in hospital, ward 301, bed A12
-  StaySpec b;
-  b.patient = 500002;
-  b.stay = 600002;
-  b.inpatientNo = "Z0002";
+  StaySpec b = testing::AnotherStay(2);
   b.ward = 302;
   b.bed = "B7";
   b.state = "3";
   b.fee = 3;
-  StaySpec c;  // absconded
-  c.patient = 500003;
-  c.stay = 600003;
-  c.inpatientNo = "Z0003";
+  StaySpec c = testing::AnotherStay(3);  // absconded
   c.state = "5";
   c.discharged = "20261201";
-  StaySpec d;  // cancelled
-  d.patient = 500004;
-  d.stay = 600004;
-  d.inpatientNo = "Z0004";
+  StaySpec d = testing::AnotherStay(4);  // cancelled
   d.state = "9";
   for (const StaySpec& s : {a, b, c, d}) SeedStay(db(), s);
   db().exec("update BM_BMBM00 set CHQZ00 = 'A' where BMBH00 = 301");

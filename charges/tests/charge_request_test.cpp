@@ -38,6 +38,18 @@ ChargeRow InsuredRow(const QString& name, const QString& invoiceName, const QStr
   return r;
 }
 
+// A bed day of 100.00 the cashier typed, wholly self-paid, of the demo
+// department and doctor.
+ChargeRow TypedBedRow() {
+  ChargeRow r = InsuredRow(QStringLiteral("普通床位费"), "床位费", "Y", "100.00");
+  r.registered = QStringLiteral("1");
+  r.selfRatio = QStringLiteral("1");
+  r.reductionRatio = QStringLiteral("0");
+  r.deptNo = QStringLiteral("201");
+  r.doctorNo = QStringLiteral("3001");
+  return r;
+}
+
 TEST(ChargeRequestLines, TheCardOrIdLinesFollowThePatientAndTheSwitches) {
   struct Case {
     const char* name;
@@ -119,12 +131,7 @@ class InsuredSettleTest : public his::testing::DbTest {
     r.categoryName = QStringLiteral("无账户");
     r.insured = true;
     r.insuranceCategory = QStringLiteral("01");
-    r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
-                        .toString()
-                        .trimmed();
-    RecalcResult calc = RecalcGrid(r.rows, false);
-    r.prescriptions = calc.prescriptions;
-    r.documents = calc.documents;
+    testing::ReadyToSave(db(), r);
     r.buildRequest = [](std::vector<ChargeRow>& rows, qint64 settlement, insurance::YBRequestFile& file, Money& relevant) {
       ChargeRequestInput in;
       in.settlement = settlement;
@@ -143,12 +150,7 @@ TEST_P(InsuredSettleTest, TheReplyIsBookedOrItsAbsenceLeavesNothing) {
   s.insuranceStayNo = QStringLiteral("YB2601");
   SeedStay(db(), s);
   SeedPrescription(db(), "9601", s.stay, {Money::fromCents(420)});
-  ChargeRow typed = InsuredRow(QStringLiteral("普通床位费"), "床位费", "Y", "100.00");
-  typed.registered = QStringLiteral("1");
-  typed.selfRatio = QStringLiteral("1");
-  typed.reductionRatio = QStringLiteral("0");
-  typed.deptNo = QStringLiteral("201");
-  typed.doctorNo = QStringLiteral("3001");
+  const ChargeRow typed = TypedBedRow();
   ChargeRow rx;
   rx.docNo = QStringLiteral("9601");
   rx.kind = QStringLiteral("0");
@@ -259,12 +261,7 @@ TEST_P(InsuredSettleTest, ThroughTheInsuranceClientProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int settlements = db().scalar("select count(*) from ZY_JZB000").toInt();
-    ChargeRow row = InsuredRow(QStringLiteral("普通床位费"), "床位费", "Y", "100.00");
-    row.registered = QStringLiteral("1");
-    row.selfRatio = QStringLiteral("1");
-    row.reductionRatio = QStringLiteral("0");
-    row.deptNo = QStringLiteral("201");
-    row.doctorNo = QStringLiteral("3001");
+    const ChargeRow row = TypedBedRow();
     SaveRequest req = InsuredRequest(s, {row});
     insurance::YBWaitFailure failure;
     req.exchange = [&failure](const insurance::YBRequestFile& file, bool, bool wait) {

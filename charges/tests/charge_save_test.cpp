@@ -40,13 +40,7 @@ class ChargeSaveTest : public his::testing::DbTest {
  protected:
   SaveRequest Request(const StaySpec& s, std::vector<ChargeRow> rows) {
     SaveRequest r = testing::StayRequest(s, std::move(rows));
-    // A charge settled at once prints on the cashier's current invoice.
-    r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
-                        .toString()
-                        .trimmed();
-    RecalcResult calc = RecalcGrid(r.rows, false);
-    r.prescriptions = calc.prescriptions;
-    r.documents = calc.documents;
+    testing::ReadyToSave(db(), r);
     return r;
   }
   int Count(const QString& table) { return db().scalar("select count(*) from " + table).toInt(); }
@@ -143,10 +137,7 @@ TEST_P(ChargeSaveTest, AFailingProcedureLeavesNothingAndTheNextSaveTakesANewNumb
 TEST_P(ChargeSaveTest, AChargeOffTheAccountIsSettledAtOnceInTheSameTransaction) {
   StaySpec noAccount;
   noAccount.account = 0;
-  StaySpec discharged;
-  discharged.patient = 500002;
-  discharged.stay = 600002;
-  discharged.inpatientNo = "Z0002";
+  StaySpec discharged = testing::AnotherStay(2);
   discharged.discharged = "20261210";
   SeedStay(db(), noAccount);
   SeedStay(db(), discharged);
@@ -217,11 +208,8 @@ TEST_P(ChargeSaveTest, AChargeOffTheAccountIsSettledAtOnceInTheSameTransaction) 
 TEST_P(ChargeSaveTest, TwoDesksOfOneCashierShowingOneSerialSettleOnceAndTheOtherWritesNothing) {
   StaySpec a;
   a.account = 0;
-  StaySpec b;
+  StaySpec b = testing::AnotherStay(2);
   b.account = 0;
-  b.patient = 500002;
-  b.stay = 600002;
-  b.inpatientNo = "Z0002";
   SeedStay(db(), a);
   SeedStay(db(), b);
   SeedPrescription(db(), "9901", b.stay, {Money::fromCents(420)});
@@ -244,8 +232,7 @@ TEST_P(ChargeSaveTest, TwoDesksOfOneCashierShowingOneSerialSettleOnceAndTheOther
   const int documents = Count("ZY_BRFY00"), settlements = Count("ZY_JZB000"), papers = Count("ZY_PJSYQK");
   const SaveResult lost = SaveCharges(*other, second);
   EXPECT_EQ(lost.status, SaveStatus::SettlementFailed);
-  const QString current =
-      db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  const QString current = testing::CurrentInvoiceSerial(db());
   EXPECT_TRUE(lost.message.contains(current)) << lost.message.toStdString();
   EXPECT_FALSE(other->inTransaction());
   EXPECT_EQ(Count("ZY_BRFY00"), documents);
@@ -305,10 +292,7 @@ TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {
 TEST_P(ChargeSaveTest, AllowArrearsRaisesTheAccountInUseOnlyAndLogsTheOperator) {
   StaySpec low;
   low.arrears = Money::fromCents(50000);
-  StaySpec high;
-  high.patient = 500002;
-  high.stay = 600002;
-  high.inpatientNo = "Z0002";
+  StaySpec high = testing::AnotherStay(2);
   high.arrears = Money::fromCents(2000000);
   SeedStay(db(), low);
   SeedStay(db(), high);

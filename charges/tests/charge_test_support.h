@@ -27,6 +27,16 @@ struct StaySpec {
   QString state = QStringLiteral("2");
 };
 
+// The test's n-th stay (n from 2 to 9) beside the first: a patient, stay and
+// inpatient number of its own.
+inline StaySpec AnotherStay(int n) {
+  StaySpec s;
+  s.patient = 500000 + n;
+  s.stay = 600000 + n;
+  s.inpatientNo = QStringLiteral("Z000") + QString::number(n);
+  return s;
+}
+
 inline void SeedStay(Database& db, const StaySpec& s) {
   db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, FBBH00, YBLB00, YBBRLB, MRN000, BRZJBH, BRDH00) "
           "values (:br, :xm, '男', :fb, :yb, :lb, :mrn, '110101199001011234', '13800000000')",
@@ -88,6 +98,21 @@ inline SaveRequest StayRequest(const StaySpec& s, std::vector<ChargeRow> rows) {
   r.operatorDept = 101;
   r.rows = std::move(rows);
   return r;
+}
+
+// The demo cashier's current invoice serial.
+inline QString CurrentInvoiceSerial(Database& db) {
+  return db.scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+}
+
+// The request as the desk hands it over: a charge settled at once prints on
+// the cashier's current invoice, and the grid's prescriptions and documents
+// go with it.
+inline void ReadyToSave(Database& db, SaveRequest& r) {
+  r.invoiceText = CurrentInvoiceSerial(db);
+  const RecalcResult calc = RecalcGrid(r.rows, false);
+  r.prescriptions = calc.prescriptions;
+  r.documents = calc.documents;
 }
 
 inline Money MoneyAt(Database& db, const QString& sql, const Binds& binds = {}) {

@@ -93,10 +93,12 @@ TEST_P(DemoScaleTest, OneSeedGivesTheGeneratedDataAndItsInvariantsHold) {
             before - Money::fromCents(3000));
 }
 
-// Each cashier hands in every day of the data but the last: a generated
-// payment or paper of an earlier day is in the hand-in of its own day and
-// cashier, whose slip, kinds, lines and totals are those of its rows; the last
-// day's stay open. The hand-ins are the same on both engines.
+// The cashiers of the rota take the payments, papers and settlements of
+// their shifts, nothing is dated after the data's last day, and each hands in
+// every day of his but the last: a generated payment or paper of an earlier
+// day is in the hand-in of its own day and cashier, whose slip (from his own
+// book), kinds, lines and totals are those of its rows; each one's last day
+// stays open. The hand-ins are the same on both engines.
 TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
   schema::ScaleOptions o;
   o.scale = 0.002;
@@ -126,6 +128,25 @@ TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
                     "(select 1 from BM_JKB000 h where h.JKDH00 = r.JK)"),
               0);
   }
+  // Every cashier of the rota took payments, papers and settlements, handed in
+  // and has a day open; the demo's own cashier is one of them.
+  for (const QString& by : {QString("select JFCZY0 as c from ZY_BRJFB0 where DJH000 >= 10000000"),
+                            QString("select CZY000 as c from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 = 8"),
+                            QString("select CZY000 as c from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 = 3"),
+                            QString("select JZY000 as c from ZY_JZB000 where JZDH00 >= 10000000"),
+                            QString("select SFY000 as c from BM_JKB000"),
+                            QString("select JFCZY0 as c from ZY_BRJFB0 where DJH000 >= 10000000 and JKBID0 = 0 union all "
+                                    "select CZY000 from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 <> 6 "
+                                    "and JKDID0 = 0")}) {
+    SCOPED_TRACE(by.toStdString());
+    EXPECT_EQ(count("select count(distinct c) from (" + by + ") t where c in (1001, 1002, 1003, 1004)"), 4);
+    EXPECT_EQ(count("select count(*) from (" + by + ") t where c not in (1001, 1002, 1003, 1004)"), 0);
+  }
+  // Nothing is paid, printed or settled after the data's last day.
+  EXPECT_EQ(count("select count(*) from ZY_BRJFB0 where DJH000 >= 10000000 and JFRQ00 > '20261214'") +
+                count("select count(*) from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 <> 6 and DYRQ00 > '20261214'") +
+                count("select count(*) from ZY_JZB000 where JZDH00 >= 10000000 and JZRQ00 > '20261214'"),
+            0);
   // One hand-in per cashier and earlier day, each on its own slip of that day.
   EXPECT_EQ(count("select count(*) from BM_JKB000"),
             count("select count(*) from (select SFY, DAY from " + payments + " p union select SFY, DAY from " +
@@ -135,6 +156,9 @@ TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
                   "and s.DYRQ00 = h.JKRQ00)"),
             0);
   EXPECT_EQ(count("select count(*) from ZY_PJSYQK where PLBH00 = 6"), count("select count(*) from BM_JKB000"));
+  EXPECT_EQ(count("select count(*) from BM_JKB000 h where not exists (select 1 from BM_PJLYQK b where "
+                  "b.PJLXBM = 6 and b.PJSYR0 = h.SFY000 and h.PJXH00 between b.PJQSH0 and b.PJZZH0)"),
+            0);
   // Totals are the rows': the demo pays in cash, so cash, the lines by way of
   // payment and the amount due are the payments' sum. Kinds are the papers'.
   const QString taken = "round(coalesce((select sum(p.JFJE00) from ZY_BRJFB0 p where p.JKBID0 = h.JKDH00), 0), 2)";
@@ -169,6 +193,38 @@ TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
   static std::map<Engine, QStringList> byEngine;
   byEngine[engine()] = text;
   for (const auto& [other, its] : byEngine) EXPECT_EQ(its, text) << "differs from the other engine's";
+}
+
+// Nothing is paid, printed or settled after the data's last day, whatever
+// the seed: a stay admitted the day before asked for its third payment the
+// day after, on a day no cashier works.
+TEST(DemoScaleGeneration, NothingIsDatedAfterTheLastDay) {
+  struct LastDates : schema::ScaleSink {
+    std::map<int, int> dateColumn;  // table -> its date column
+    std::map<QString, QString> latest;
+    LastDates() {
+      const QList<schema::ScaleTable>& tables = schema::ScaleTables();
+      for (int t = 0; t < tables.size(); ++t)
+        for (const char* column : {"JFRQ00", "DYRQ00", "JZRQ00"})
+          if (tables[t].columns.contains(column)) dateColumn[t] = int(tables[t].columns.indexOf(column));
+    }
+    void row(int table, const QVariantList& values) override {
+      const auto c = dateColumn.find(table);
+      if (c == dateColumn.end()) return;
+      QString& last = latest[schema::ScaleTables()[table].name];
+      last = std::max(last, values[c->second].toString());
+    }
+  };
+  for (quint64 seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    schema::ScaleOptions o;
+    o.scale = 0.02;
+    o.seed = seed;
+    LastDates sink;
+    schema::GenerateScaleData(o, sink);
+    ASSERT_EQ(sink.latest.size(), 3u);
+    for (const auto& [table, day] : sink.latest) EXPECT_LE(day.toStdString(), "20261214") << table.toStdString();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(DemoScaleTest);

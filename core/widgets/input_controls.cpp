@@ -294,6 +294,18 @@ void FillComboFromTable(TExpandComboBox* box, const QString& tableName, const QS
   box->setCurrentIndex(itemIndex >= 0 && itemIndex < box->count() ? itemIndex : -1);
 }
 
+QLineEdit* NamedLineEdit(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  return e;
+}
+
+QLineEdit* ReadOnlyLineEdit(QWidget* parent, const char* name) {
+  QLineEdit* e = NamedLineEdit(parent, name);
+  e->setReadOnly(true);
+  return e;
+}
+
 void SetupCardNoEdit(QWidget* readButton, QLineEdit* cardEdit) {
   StyleCardNoEdit(readButton, cardEdit, QApplication::palette().color(QPalette::Window));
 }

@@ -144,6 +144,11 @@ void FillComboFromTable(TExpandComboBox* box, const QString& tableName, const QS
                         const QString& nameField, const QString& valueField, int itemIndex, bool addEmptyFirst,
                         const Binds& binds = {});
 
+// A line edit under `parent` named as the form names it (its tests and the
+// field rules find it by that name); the read-only one only shows.
+QLineEdit* NamedLineEdit(QWidget* parent, const char* name);
+QLineEdit* ReadOnlyLineEdit(QWidget* parent, const char* name);
+
 // Styles a card-number edit and its read button after the workstation's card
 // configuration, read-only edits on the menu colour.
 void SetupCardNoEdit(QWidget* readButton, QLineEdit* cardEdit);

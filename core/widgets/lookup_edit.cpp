@@ -362,4 +362,11 @@ void ApplySessionLookupDefaults(QWidget* form) {
   ApplyLookupDefaults(form, p.LookupCodeKind, p.LookupRowLimit, p.LookupMatchMode == 0 ? pvXHPP : pvQHPP);
 }
 
+void TakeSessionLookupDefaults(TInputEditBDE* edit) {
+  const SystemParamValues& p = Params();
+  if (p.LookupCodeKind >= 0 && p.LookupCodeKind <= 3) edit->InputFieldIndex = TSRMValue(p.LookupCodeKind);
+  if (p.LookupRowLimit > 0) edit->QueryOption.RecordNumber = p.LookupRowLimit;
+  edit->PPFX = p.LookupMatchMode == 0 ? pvXHPP : pvQHPP;
+}
+
 }  // namespace his

@@ -148,5 +148,8 @@ class TInputEditBDE : public QLineEdit {
 void ApplyLookupDefaults(QWidget* form, int codeKind, int rowLimit, TPPFXValue matchMode);
 // The same with the session's values (LookupCodeKind, LookupRowLimit, LookupMatchMode).
 void ApplySessionLookupDefaults(QWidget* form);
+// The session's values on one lookup edit as a desk's lookup takes them when
+// it is made: the code kind, the row limit when one is set, the match direction.
+void TakeSessionLookupDefaults(TInputEditBDE* edit);
 
 }  // namespace his

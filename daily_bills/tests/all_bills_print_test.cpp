@@ -50,11 +50,12 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
     const char* layout;
     QStringList shown;
     const char* page = "QuickRep";
+    const char* absent = nullptr;
   } cases[] = {
       {"N", "TfrmBQ_PreviewRQD", {"张一", "O'Brien", "CT检查"}},
       {"X", "TfrmBQ_PreviewRQD", {"张二"}},
       {"NY", "TfrmBQ_PreviewRQD1", {"王三", "检查费", "小计:", "伙食费"}},
-      {"NYN", "TfrmBQ_PreviewRQD1", {"王三", "Varnesh省医疗机构住院费用日清单", "示范市人民医院"}, "QuickRep2"},
+      {"NYN", "TfrmBQ_PreviewRQD1", {"王三", "Varnesh省医疗机构住院费用日清单", "示范医院"}, "QuickRep2", "示范市人民医院"},
       {"Y", "TfrmBQ_PreviewRQD_QL", {"张一", "CT检查"}},
       {"YN", "TfrmBQ_PreviewRQD_NEW", {"示范市人民医院住院费用日清单", "张一"}},
       {"YNNOZFBL", "TfrmBQ_PreviewRQD_NEW", {"张一"}},
@@ -75,6 +76,7 @@ TEST_P(AllBillsPrintTest, EveryFamilyPrintsEveryBillOnItsWardLayout) {
     for (const auto& page : all.bill.form->Prepare(all.bill.page).pages) texts += page.texts();
     for (const QString& s : c.shown)
       EXPECT_TRUE(texts.join('|').contains(s)) << c.family << " lacks " << s.toStdString();
+    if (c.absent) EXPECT_FALSE(texts.join('|').contains(c.absent)) << c.family << " shows " << c.absent;
   }
 }
 

@@ -201,7 +201,7 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
                                                   "检查费", "100.00", "治疗费", "15.00", "床位费", "CT检查", "20.00"}},
       {"YN", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"示范医院结算费用清单", "孙丽", "结帐日期：", "20261206 10:20:30",
                                                       "发票序号:7701", "CT检查", "165.00", "21.00", "NK05床"}},
-      {"WUTREL", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"Varnesh省示范医院结算费用清单", "CT检查", "165.00"}},
+      {"WUTREL", true, "TfrmZYSF_PreviewHZZYRQD_new", "", {"Varnesh省示范医院结算费用清单", "CT检查", "165.00", "自付比例(%)"}},
       {"YN", false, "", "本清单格式此处不提供打印!", {}},
       {"YNY", false, "", "本清单格式此处不提供打印!", {}},
       {"WUTREL", false, "", "本清单格式此处不提供打印!", {}},
@@ -226,6 +226,22 @@ TEST_P(BillDetailFormTest, DetailPrintFollowsTheBillFamily) {
     ASSERT_FALSE(r.pages.empty());
     const QStringList texts = r.pages[0].texts();
     for (const QString& t : c.drawn) EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+  }
+}
+
+// The settlement on the summary layout numbers its pages once: in the page
+// footer when the header repeats on every page, not at all with the title
+// printed once.
+TEST_P(BillDetailFormTest, TheSummaryLayoutNumbersItsPagesOnce) {
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  for (const auto& [everyPage, numbers] : {std::pair{"Y", 1}, std::pair{"N", 0}}) {
+    SCOPED_TRACE(everyPage);
+    Params().ParamRQDSFMYDYYTYW = everyPage;
+    auto w = chainWindow();
+    FilledBill bill = FillDetailBill(db(), SessionBillPrintSettings(), w->Bill());
+    ASSERT_NE(bill.form, nullptr);
+    for (const printing::PreparedPage& p : bill.form->Prepare(bill.page).pages)
+      EXPECT_EQ(p.texts().count(QStringLiteral("[第")), numbers);
   }
 }
 

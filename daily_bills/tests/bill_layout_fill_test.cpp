@@ -35,20 +35,23 @@ std::string Describe(int n) {
   return (rows.join(' ') + " final(" + last.join(',') + ")").toStdString();
 }
 
+// What 0 to 6 items print: the detail rows' slots 1 and 2, then the final row.
+struct TwoColumnCase {
+  int items;
+  const char* printed;
+};
+const TwoColumnCase kTwoColumnCases[] = {
+    {0, "(,) final(,)"},
+    {1, "(项目1,) final(,)"},
+    {2, "(项目1,项目2) final(,)"},
+    {3, "(项目1,项目2) final(项目3,)"},
+    {4, "(项目1,项目2) final(项目4,项目3)"},
+    {5, "(项目1,项目2) (项目3,项目4) final(项目5,)"},
+    {6, "(项目1,项目2) (项目3,项目4) final(项目6,项目5)"},
+};
+
 TEST(TwoColumnFillTest, ItemsStandTwoToARowWithTheLastOnesInTheFinalRow) {
-  struct Case {
-    int items;
-    const char* printed;
-  } cases[] = {
-      {0, "(,) final(,)"},
-      {1, "(项目1,) final(,)"},
-      {2, "(项目1,项目2) final(,)"},
-      {3, "(项目1,项目2) final(项目3,)"},
-      {4, "(项目1,项目2) final(项目4,项目3)"},
-      {5, "(项目1,项目2) (项目3,项目4) final(项目5,)"},
-      {6, "(项目1,项目2) (项目3,项目4) final(项目6,项目5)"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Describe(c.items), c.printed) << c.items << " items";
+  for (const TwoColumnCase& c : kTwoColumnCases) EXPECT_EQ(Describe(c.items), c.printed) << c.items << " items";
 }
 
 TEST(TwoColumnFillTest, SlotTextsFollowTheirKind) {
@@ -310,6 +313,32 @@ TEST_F(BillLayoutFilesTest, EveryBillLayoutFillsOnceWithItsCaptionsAndLines) {
     for (const printing::PreparedPage& p : r.pages) drawn += p.texts();
     for (const QString& text : c.drawn)
       EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " not in " << drawn.join('|').toStdString();
+  }
+}
+
+// On the two-column layout the report asks for each detail row and the walk
+// answers from the items: 0 to 6 items on paper as the order says, the same
+// when the report is prepared again (the page count prepares it twice).
+TEST_F(BillLayoutFilesTest, TheTwoColumnWalkFeedsTheDetailRowsOnRequest) {
+  for (const TwoColumnCase& c : kTwoColumnCases) {
+    SCOPED_TRACE(c.items);
+    printing::LayoutForm f("TfrmZYSF_PreviewZYRQD_DL");
+    FillTwoColumns(f, "QuickRep", Items(c.items), SlotKind::Item, true);
+    for (int pass = 0; pass < 2; ++pass) {
+      const printing::PreparedPage page = f.Prepare("QuickRep").pages[0];
+      QStringList left, right, last;
+      QString amount;
+      for (const printing::PreparedItem& i : page.items) {
+        if (i.name == "qrlbMC_1") left << i.text;
+        if (i.name == "qrlbMC_2") right << i.text;
+        if (i.name == "qrlbMC_3" || i.name == "qrlbMC_4") last << i.text;
+        if (i.name == "qrlbJE_1" && amount.isEmpty()) amount = i.text;
+      }
+      QStringList rows;
+      for (int r = 0; r < left.size(); ++r) rows << "(" + left[r] + "," + right.value(r) + ")";
+      EXPECT_EQ((rows.join(' ') + " final(" + last.join(',') + ")").toStdString(), c.printed) << "pass " << pass;
+      EXPECT_EQ(amount, c.items == 0 ? "0.00" : "2.50") << "an empty read shows 0.00";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "daily_bills/bill_query_form.h"
@@ -151,6 +152,52 @@ TEST_P(BillTemplatesTest, TheTwoColumnTemplatePairsTheLinesOfEachBill) {
   EXPECT_EQ(events, 1);
   const QString all = texts(w->TemplateBill(true));
   for (const char* name : {"张一", "张二", "王三", "O'Brien"}) EXPECT_TRUE(all.contains(name)) << name;
+}
+
+// The template prints walk bills of many stays: a stay whose bills may not be
+// printed is left out of both buttons' prints and its refusal said, the rest
+// print; with nothing left nothing opens and no event is recorded.
+TEST_P(BillTemplatesTest, ARestrictedStayIsLeftOutOfTheTemplatePrints) {
+  const FunctionInfo saved = *procs::findFunction("SF_ZY_DBZBRJYXZ");
+  procs::registerFunction({"SF_ZY_DBZBRJYXZ", [](Database&, const QVariantList& args) {
+                             return QVariant(args.value(0).toLongLong() == 97502 ? "张二为单病种病人" : "");
+                           }});
+  struct Case {
+    const char* what;
+    const char* family;
+    bool everyBill;
+    QList<int> ticked;
+    QStringList shown, absent;
+  } cases[] = {
+      {"FYQD print-all", "FYQD", true, {}, {"张一", "王三", "O'Brien"}, {"张二"}},
+      {"two-column print-all", "Y", true, {}, {"张一", "王三", "O'Brien"}, {"张二"}},
+      {"FYQD ticked bills", "FYQD", false, {0, 1}, {"张一"}, {"张二"}},
+      {"only the restricted stay ticked", "FYQD", false, {1}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    UseParam("ZY_FYQDSFFR3GS", QString(c.family) == "Y" ? "Y" : "N");
+    auto w = window();
+    for (int r : c.ticked) w->SetRowTicked(r, "FLAG00", true);
+    int events = 0;
+    w->logEvaluation = [&](qint64) { ++events; };
+    messages.clear();
+    printing::testing::CloseAllPreviews();
+    if (c.everyBill) w->btnAllClick();
+    else w->btnPrintZYRQDClick();
+    EXPECT_EQ(messages.texts(), QStringList({"张二为单病种病人"})) << c.what;
+    const auto previews = printing::testing::OpenPreviews();
+    EXPECT_EQ(previews.size(), c.shown.isEmpty() ? 0u : 1u) << c.what;
+    EXPECT_EQ(events, c.shown.isEmpty() ? 0 : 1) << c.what;
+    if (previews.empty()) continue;
+    QStringList t;
+    for (const auto& page : previews.front()->Pages().pages) t += page.texts();
+    const QString text = t.join('|');
+    for (const QString& s : c.shown) EXPECT_TRUE(text.contains(s)) << c.what << " lacks " << s.toStdString();
+    for (const QString& s : c.absent) EXPECT_FALSE(text.contains(s)) << c.what << " shows " << s.toStdString();
+  }
+  printing::testing::CloseAllPreviews();
+  procs::registerFunction(saved);
 }
 
 HIS_INSTANTIATE_DB_TEST(BillTemplatesTest);

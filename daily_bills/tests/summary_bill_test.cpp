@@ -267,6 +267,41 @@ TEST_P(SummaryBillTest, TwoColumnInvoiceGroupAndTemplateFamilies) {
   }
 }
 
+// With unsettled only, an item's invoice-item total counts its unsettled
+// lines, the ones printed: a settled CT line of 30 beside an unsettled one
+// of 120 on the same bill leaves 120 on every family that prints the totals.
+TEST_P(SummaryBillTest, UnsettledOnlyInvoiceItemTotalsCountTheUnsettledLines) {
+  exec("update ZY_FYMX00 set XMDJ00 = 120, HJJE00 = 120 where MXID00 = 9560001");
+  exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (95602, 95501, 95401, 'Z95501', 5)");
+  line(6, 950001, "20261201", "30", "1", "30", "0.2");
+  exec("update ZY_FYMX00 set DJH000 = 95602 where MXID00 = 9560006");
+  db().commit();
+  BillPrintSettings settings;
+  settings.pageOrientation = "0";
+  settings.invoiceItemTotals = true;
+  SummaryRequest r = request();
+  r.unsettledOnly = true;
+  const SummarySelection first = BuildSummarySelection(offered(), {true, false, false});
+  struct Case {
+    const char* family;
+    QStringList drawn;
+  } cases[] = {
+      {"Y", {"检查费 : 120.00元    "}},
+      {"NY", {"检查费", "小计:", "120.00"}},
+      {"YN", {"检查费 : 120.00元    "}},
+      {"FYQD", {"检查费 : 120.00元    "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    settings.layoutFamily = c.family;
+    const FilledBill b = FillSummaryBill(db(), settings, r, first, {});
+    ASSERT_NE(b.form, nullptr) << b.message.toStdString();
+    const QStringList t = drawn(b);
+    for (const QString& text : c.drawn) EXPECT_TRUE(t.contains(text)) << text.toStdString() << " in " << t.join('|').toStdString();
+    EXPECT_FALSE(t.join('|').contains("150.00")) << t.join('|').toStdString();
+  }
+}
+
 // Family "FYQD": the item template, the reductions as a row of their own
 // when switched on; a missing template gives its message.
 TEST_P(SummaryBillTest, TheItemTemplateListsTheItemsAndTheReductions) {
@@ -412,7 +447,7 @@ TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   // 400 of CT at 20%, 50 at 10%, meals at 100%: 80 + 5 + 30.
   for (const char* text : {"CT检查", "400.00", "20.00", "4", "115.00", "480.00", "出院日期:20261206", "自付比例(%)"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << text;
-  EXPECT_TRUE(t.contains("页]"));
+  EXPECT_FALSE(t.contains("页]")) << "the title printed once carries no page number";
 
   // Every bill ticked: the bill days of the period count, as far as the
   // end date (exclusive), not the charge times.
@@ -445,7 +480,9 @@ TEST_P(SummaryBillTest, RatioFamiliesPrintCodesRatiosNoticesAndAntibiotics) {
   EXPECT_EQ(d.page, "QuickRep1");
   EXPECT_EQ(d.form->Value("QRLabel43"), "Varnesh省示范医院费用汇总清单");
   EXPECT_EQ(d.form->Value("qrlb_qtxx_1"), "");
-  EXPECT_TRUE(d.form->Prepare(d.page).pages[0].texts().contains("CT检查"));
+  const QStringList dt = d.form->Prepare(d.page).pages[0].texts();
+  EXPECT_TRUE(dt.contains("CT检查"));
+  EXPECT_FALSE(dt.contains("页]")) << "the title printed once carries no page number";
 
   // Paper of path C.
   const QString folder = programDir() + "/c";
@@ -524,8 +561,17 @@ TEST_P(SummaryBillTest, EveryPageHeaderRepeatsTheTitleOnEachPage) {
   const FilledBill b = FillSummaryBill(db(), settings, request(), BuildSummarySelection(offered(), {true, true, true}), {});
   const printing::PreparedReport r = b.form->Prepare(b.page);
   ASSERT_GE(r.pages.size(), 2u);
-  for (const printing::PreparedPage& p : r.pages) EXPECT_TRUE(p.texts().contains("示范医院费用汇总清单"));
+  for (const printing::PreparedPage& p : r.pages) {
+    EXPECT_TRUE(p.texts().contains("示范医院费用汇总清单"));
+    // The page footer numbers the page; the repeated header does not again.
+    EXPECT_EQ(p.texts().count(QStringLiteral("[第")), 1);
+  }
   EXPECT_EQ(r.pages.back().find("qrlbZGYS_Footer")->text, QString::number(r.pages.size()));
+  // With the title printed once the pages carry no number.
+  settings.everyPageHeader = false;
+  const FilledBill once = FillSummaryBill(db(), settings, request(), BuildSummarySelection(offered(), {true, true, true}), {});
+  for (const printing::PreparedPage& p : once.form->Prepare(once.page).pages)
+    EXPECT_FALSE(p.texts().join('|').contains(QStringLiteral("页]")));
 }
 
 HIS_INSTANTIATE_DB_TEST(SummaryBillTest);

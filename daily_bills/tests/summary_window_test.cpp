@@ -86,6 +86,16 @@ class SummaryWindowTest : public bill_tests::BillQueryFixture {
     w->BtnQueryClick();
     return w;
   }
+  // The window listing one stay's bills of the second day only.
+  std::unique_ptr<TfrmZYSF_PrintZYHuiZongRQD> secondDay(const QString& inpatientNo) {
+    auto w = window();
+    w->edZYH->setText(inpatientNo);
+    w->DatesFromStay = true;
+    w->edFromCZRQ->setDate(QDate(2026, 12, 2));
+    w->edEndCZRQ->setDate(QDate(2026, 12, 2));
+    w->BtnQueryClick();
+    return w;
+  }
   void period(TfrmZYSF_PrintZYHuiZongRQD& w) {
     w.edFromCZRQ->setDate(QDate(2026, 12, 1));
     w.edEndCZRQ->setDate(QDate(2026, 12, 2));
@@ -332,6 +342,8 @@ TEST_P(SummaryWindowTest, EveryPatientsBillsLeaveOutDischargingStaysButYNY) {
       {"FYQD", "TfrmBQ_PreviewRQD_NEW", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
       {"YNY", "TfrmBQ_PreviewRQD",
        {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97503", "20261202/Z97504"}},
+      // The narrow family has no every-patient layout: the plain one.
+      {"NYN", "TfrmBQ_PreviewRQD", {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97504"}},
   };
   for (const Case& c : cases) {
     Params().ParamRQDZZ0_SETUP0 = c.family;
@@ -493,12 +505,7 @@ TEST_P(SummaryWindowTest, TheHospitalVariantsOfTheWindow) {
     EXPECT_EQ(w->edFromCZRQ->date(), QString(site) == "S7" ? QDate(2010, 11, 20) : QDate::currentDate()) << site;
     EXPECT_EQ(w->edEndCZRQ->date(), QDate::currentDate()) << site;
   }
-  auto w = window();
-  w->edZYH->setText("Z97501");
-  w->DatesFromStay = true;
-  w->edFromCZRQ->setDate(QDate(2026, 12, 2));
-  w->edEndCZRQ->setDate(QDate(2026, 12, 2));
-  w->BtnQueryClick();
+  auto w = secondDay("Z97501");
   const FilledBill bill = w->OneBill();
   ASSERT_TRUE(bill.form);
   const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
@@ -635,6 +642,157 @@ TEST_P(SummaryWindowTest, TheNYStaySummaryWithAChosenCentre) {
     if (QString(c.stay) == "Z97502") {
       const printing::PreparedItem* itemSelfPaid = page.find("QRDBText29");
       EXPECT_EQ(itemSelfPaid != nullptr && !itemSelfPaid->text.isEmpty(), !c.centre) << label;
+    }
+  }
+}
+
+// One bill from this window, family by family (values compared exactly):
+// the layout and report each family prints on, with the bill's head, total
+// and title, and the title again with the unsettled box ticked.
+TEST_P(SummaryWindowTest, OneBillOfEveryFamilyFromTheWindow) {
+  const QString designed = "Varnesh省医疗机构住院费用清单";
+  const QString plain = "示范市人民医院住院费用清单";
+  const QString daily = "示范市人民医院住院费用日清单";
+  struct Case {
+    const char* family;
+    const char* layout;
+    const char* page;
+    QString title;
+    QString unsettledTitle;
+  } cases[] = {
+      {"N", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"x", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"y", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"yn", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"NYN", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"YNY", "TfrmZYSF_PreviewZYRQD", "QuickRep", designed, designed},
+      {"Y", "TfrmZYSF_PreviewZYRQD_DL", "QuickRep", plain, plain + "(未结算)"},
+      {"NY", "TfrmZYSF_PreviewZYRQD_DL1", "QuickRep", plain, plain + "(未结算)"},
+      {"YN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"YNNOZFBL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"BVNRK", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"FYQD", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep", daily, daily + "(未结算)"},
+      {"YNN", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep1", daily, daily + "(未结算)"},
+      {"WUTREL", "TfrmZYSF_PreviewZYRQD_NEW", "QuickRep2", "Varnesh省" + daily, "Varnesh省" + daily + "(未结算)"},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto w = secondDay("Z97501");
+    const FilledBill bill = w->OneBill();
+    ASSERT_TRUE(bill.form) << c.family;
+    EXPECT_EQ(bill.form->layout().name, c.layout) << c.family;
+    EXPECT_EQ(bill.page, c.page) << c.family;
+    const QStringList texts = bill.form->Prepare(bill.page).pages[0].texts();
+    EXPECT_EQ(texts.value(0), c.title) << c.family;
+    for (const QString& t : {QString("张一"), QString("Z97501"), QString("135.00")})
+      EXPECT_TRUE(texts.join('|').contains(t)) << c.family << " lacks " << t.toStdString();
+    w->CB_WJSFY->setChecked(true);
+    w->CB_WJSFYClick();
+    const FilledBill unsettled = w->OneBill();
+    ASSERT_TRUE(unsettled.form) << c.family;
+    EXPECT_EQ(unsettled.form->Prepare(unsettled.page).pages[0].texts().value(0), c.unsettledTitle) << c.family;
+  }
+}
+
+// The every-patient bills follow the listing's department and ward orders;
+// by bed only on the two-column family, and the bed register's order is not
+// theirs: both fall back to ward, list number and inpatient number.
+TEST_P(SummaryWindowTest, EveryPatientsBillsInTheirOwnOrder) {
+  const QStringList byWard = {"20261201/Z97501", "20261202/Z97501", "20261202/Z97502", "20261202/Z97503",
+                              "20261202/Z97504"};
+  const QStringList byBed = {"20261201/Z97501", "20261202/Z97501", "20261202/Z97504", "20261202/Z97503",
+                             "20261202/Z97502"};
+  struct Case {
+    const char* family;
+    const char* order;
+    QStringList bills;
+  } cases[] = {
+      {"N", "3", byWard}, {"YN", "3", byWard}, {"Y", "3", byBed}, {"N", "4", byWard}, {"Y", "4", byWard},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    Params().ParamRQDBRPXFS = c.order;
+    auto w = window();
+    period(*w);
+    w->BtnQueryClick();
+    EXPECT_EQ(FillAllBills(db(), w->EveryPatientRun()).billList, c.bills) << c.family << " " << c.order;
+  }
+}
+
+// Ctrl+F12 opens the item summary's template in the editor, or says where it
+// was looked for.
+TEST_P(SummaryWindowTest, CtrlF12OpensTheSummaryTemplateOrSaysItIsMissing) {
+  auto w = window();
+  QStringList opened;
+  w->openInEditor = [&](const QString& path) {
+    opened << path;
+    return true;
+  };
+  const QString file = programDir() + "/layouts/ZYFYHZQD.layout";
+  QTest::keyClick(w.get(), Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_EQ(opened, QStringList({file}));
+  EXPECT_TRUE(messages.shown.isEmpty());
+  QFile::remove(file);
+  opened.clear();
+  QTest::keyClick(w.get(), Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "提示");
+  EXPECT_EQ(messages.shown[0].text,
+            "系统找不到程序目录 " + programDir() + " 下的 ZYFYHZQD.fr3 文件，请确认是否存在该文件！");
+}
+
+// With the unsettled box the by-item bill's item subtotals count the printed,
+// unsettled lines only: a settled CT of the same day is in neither.
+TEST_P(SummaryWindowTest, TheUnsettledByItemBillTotalsItsUnsettledLines) {
+  line(10, kS1, "Z97501", 970001, "20261202", "09:00:00", "30", "李收费");
+  exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, JZDH00) values (97998, 97501, 97401, 'Z97501', 5)");
+  exec("update ZY_FYMX00 set DJH000 = 97998, JZDH00 = 5 where MXID00 = 9770010");
+  db().commit();
+  Params().ParamRQDZZ0_SETUP0 = "NY";
+  auto w = secondDay("Z97501");
+  struct Case {
+    bool unsettled;
+    const char* subtotal;
+  } cases[] = {{false, "检查费|小计:|150.00"}, {true, "检查费|小计:|120.00"}};
+  for (const Case& c : cases) {
+    w->CB_WJSFY->setChecked(c.unsettled);
+    w->CB_WJSFYClick();
+    const FilledBill bill = w->OneBill();
+    ASSERT_TRUE(bill.form);
+    const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+    EXPECT_TRUE(texts.contains(c.subtotal)) << c.unsettled << ": " << texts.toStdString();
+  }
+}
+
+// This window's plain, two-column and small bills print each item once with
+// its quantities and amounts added (two CTs of the day: one line of 2 and
+// 240.00), where the query window prints each charge; the small bill states
+// the today balance for the running kind "2".
+TEST_P(SummaryWindowTest, OneBillSumsEachItemsLinesAndTheSmallBillsTodayBalance) {
+  line(11, kS1, "Z97501", 970001, "20261202", "10:00:00", "120", "李收费");
+  db().commit();
+  Params().ParamQDXXZHYE = "Y";
+  Params().ParamQDXXZHYE_LX = "2";
+  struct Case {
+    const char* family;
+    QString ct;
+  } cases[] = {
+      {"N", "CT检查||次|120.0000|2|240.00"},
+      {"Y", "CT检查||次|120|2|240.00"},
+      {"YNN", "CT检查||次|120.0000|2|240.00"},
+  };
+  for (const Case& c : cases) {
+    Params().ParamRQDZZ0_SETUP0 = c.family;
+    auto w = secondDay("Z97501");
+    const FilledBill bill = w->OneBill();
+    ASSERT_TRUE(bill.form) << c.family;
+    const QString texts = bill.form->Prepare(bill.page).pages[0].texts().join('|');
+    EXPECT_TRUE(texts.contains(c.ct)) << c.family << ": " << texts.toStdString();
+    EXPECT_EQ(texts.count("CT检查"), 1) << c.family;
+    if (QString(c.family) == "YNN") {
+      EXPECT_TRUE(texts.contains("预交总额:")) << texts.toStdString();
+      EXPECT_FALSE(texts.contains("截止至"));
     }
   }
 }

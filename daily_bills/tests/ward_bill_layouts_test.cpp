@@ -328,6 +328,42 @@ TEST_P(WardBillLayoutsTest, GroupedBillsCarryTheirOwnHospitalLineAndSelfPaidFigu
   EXPECT_TRUE(t.indexOf("自付合计:") > t.indexOf("病人2"));
 }
 
+// TfrmBQ_PreviewRQD1.QuickRep2: each bill's own balance line by the kind of
+// balance lines, none when they are off.
+TEST_P(WardBillLayoutsTest, NarrowBillsCarryTheirOwnBalanceLine) {
+  FirstStayOwesEighty();
+  DataSet lines;
+  lines.columns = {"QDHZYH", "QDH000", "ZYID00", "RYCWH0", "XM0000", "ZYH000", "RYBQMC", "FPXMMC", "XMMC00", "XMDJ00",
+                   "XMSL00", "HJJE00", "FPHJJE"};
+  for (const int stay : {94501, 94501, 94503})
+    lines.rows.push_back({QStringLiteral("20261201_%1").arg(stay), "20261201", stay, "NK01", "病人", "Z", "内科病区",
+                          "床位费", "床位费", "80", "1", "80", "80"});
+  BillPrintSettings s;
+  struct Case {
+    bool on;
+    const char* kind;
+    const char* first;  // the first stay's line
+    const char* other;  // the other stay's
+  } cases[] = {
+      {false, "2", "", ""},
+      {true, "2", "截止至20261201 23:59:59, 帐户余额-80.00元", "截止至20261201 23:59:59, 帐户余额0.00元"},
+      {true, "0", " (2026-12-05:预交总额:0.00元、余额:0.00元)", " (2026-12-05:预交总额:0.00元、余额:0.00元)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.on ? " on" : " off"));
+    s.balanceLines = c.on;
+    s.balanceKind = c.kind;
+    const DataSet d = WardNarrowBillLines(db(), lines, s, "2026-12-05");
+    EXPECT_EQ(d.value(0, "YJJYE").toString(), c.first);
+    EXPECT_EQ(d.value(1, "YJJYE").toString(), c.first);
+    EXPECT_EQ(d.value(2, "YJJYE").toString(), c.other);
+  }
+  printing::LayoutForm f("TfrmBQ_PreviewRQD1");
+  f.SetData("QuickRep2", WardNarrowBillLines(db(), lines, s, "2026-12-05"));
+  const QStringList t = f.Prepare("QuickRep2").pages[0].texts();
+  EXPECT_EQ(t.count(" (2026-12-05:预交总额:0.00元、余额:0.00元)"), 2) << "one line per bill";
+}
+
 HIS_INSTANTIATE_DB_TEST(WardBillLayoutsTest);
 
 }  // namespace

@@ -316,6 +316,44 @@ TEST_F(AuditSheetPrintTest, BothShippedTemplatesShowTheSheetAndAMissingOneIsSaid
   cashier::HandInPrinters() = {};
 }
 
+// A site's audit sheet template may list the hand-in's audit lines in a band
+// of its own: the lines offered reach it in order, beside the fields.
+TEST_F(AuditSheetPrintTest, ASitesTemplateListsTheAuditLinesItIsOffered) {
+  InstallHandInPrintRoutines();
+  QFile site(programDir() + QStringLiteral("/layouts/住院收费员缴款单信息.layout"));
+  ASSERT_TRUE(site.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  site.write(QStringLiteral("layout 住院收费员缴款单信息 caption=\"住院现金收入审核表\"\n\n"
+                            "page Page1 width=210 height=297 top=8 bottom=8 left=8 right=8\n"
+                            "band title height=10\n"
+                            "  field qrlbRPName x=0 y=0 w=190 h=8\n"
+                            "band detail height=5\n"
+                            "  field lineName x=0 y=0 w=60 h=5 data=XMMC00\n"
+                            "  field lineAmount x=60 y=0 w=30 h=5 data=XMJE00\n")
+                 .toUtf8());
+  site.close();
+  const QList<QVariantMap> lines{{{"XMBH00", "01"}, {"XMMC00", QStringLiteral("预交金收入")}, {"XMJE00", "1000"}},
+                                 {{"XMBH00", "35"}, {"XMMC00", QStringLiteral("实交现金")}, {"XMJE00", "600.25"}}};
+  auto* preview = qobject_cast<TFormRpPreview*>(cashier::PrintAuditSheet(
+      cashier::AuditSheetTemplate(false), {{"qrlbRPName", QStringLiteral("市一院住院现金收入审核表")}}, lines));
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->Pages().pages.size(), 1u);
+  const QStringList texts = preview->Pages().pages.at(0).texts();
+  QStringList listed;
+  for (const QString& t : texts)
+    if (t.contains(QStringLiteral("预交金收入")) || t.contains(QStringLiteral("实交现金")) || t == "1000" ||
+        t == "600.25")
+      listed << t;
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("预交金收入"), "1000", QStringLiteral("实交现金"), "600.25"}));
+  EXPECT_TRUE(texts.contains(QStringLiteral("市一院住院现金收入审核表")));
+  delete preview;
+  // The shipped template, without a band for them, stays one sheet.
+  auto* shipped = qobject_cast<TFormRpPreview*>(cashier::PrintAuditSheet(cashier::AuditSheetTemplate(true), {}, lines));
+  ASSERT_NE(shipped, nullptr);
+  EXPECT_EQ(shipped->Pages().pages.size(), 1u);
+  delete shipped;
+  cashier::HandInPrinters() = {};
+}
+
 // The hand-in statistics on the shipped site template: the header row's
 // titles (a blank one stays blank), each row's amounts with two decimals,
 // the period; a missing template is said, nothing shown.

@@ -4,9 +4,16 @@
 // shows a document that fails and lets the caller go on.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTimeEdit>
 #include <gtest/gtest.h>
 
 #include "cashier/hand_in_print_routines.h"
+#include "cashier/hand_in_registration_form.h"
 #include "cashier/tests/hand_in_test_support.h"
 #include "printing/hand_in_print.h"
 #include "printing/rp_preview_form.h"
@@ -225,6 +232,60 @@ TEST_P(HandInPrintTest, AFailingDocumentIsShownAndTheCallerGoesOn) {
   EXPECT_TRUE(PdfJobs("other").isEmpty());
   EXPECT_THROW(cashier::PrintSFYDailyReport("5001x", ""), std::invalid_argument);
   cashier::HandInPrinters() = {};
+}
+
+// The registration window end to end on the session's printers: the seeded
+// hand-in's payments, freed again, are listed up to the cut-off and
+// registered onto the operator's next slip; the slip prints straight onto the
+// other-documents printer and both deposit lists are previewed.
+TEST_P(HandInPrintTest, TheRegistrationWindowRegistersPrintsTheSlipAndPreviewsTheDepositLists) {
+  db().exec("update ZY_BRJFB0 set JKBID0 = 1 where JKBID0 = 0");  // the demo's own takings stay out
+  db().exec("update ZY_PJSYQK set JKDID0 = 1 where JKDID0 = 0");
+  for (const char* table : {"BM_JKPJMX", "BM_JKMXB0", "BM_JKB000"})
+    db().exec(QStringLiteral("delete from %1 where JKDH00 = 5001").arg(QLatin1String(table)));
+  db().exec("update ZY_BRJFB0 set JKBID0 = 0 where JKBID0 = 5001");
+  cashier::testing::AddDepositPapers(db());
+  db().exec("update ZY_PJSYQK set JKDID0 = 0 where PJH000 between 810001 and 810005");
+  db().exec("update BM_PJLYQK set SYBZ00 = 'N' where PJLXBM = 6");
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+            "values (960, 6, 0, ' ', '000001', '000500', '000010', 'Y', '20261201', 0)");
+  StoreParams({{"ZY_PJHSC0", "1"}});
+  db().commit();
+  Session().OperatorId = 0;
+  Session().OperatorName = QStringLiteral("系统管理员");
+  Session().OperatorBadge = QStringLiteral("ADMIN");
+  Session().DeptHospitalId = QStringLiteral("1001");
+  Params().ReceiptNoMode = "1";
+  Params().ParamJKTQSJ = "5";
+  Params().ParamJKSFAJJBSJ = "N";
+  InstallHandInPrintRoutines();
+  QPointer<cashier::TfrmZYSF_SFY000_Settle> f = new cashier::TfrmZYSF_SFY000_Settle;
+  EXPECT_EQ(f->edYJJXH0->text(), "000010");
+  f->edSFY000->setEditText(QStringLiteral("王收费_1001"));
+  f->edToSFDate->setDate(QDate(2026, 12, 14));
+  f->edToTime->setTime(QTime(17, 30, 0));
+  f->BtnQueryClick();
+  ASSERT_EQ(f->DBGrid1->rowCount(), 11);
+  messages.yesNoAnswers = {true};
+  f->btnOKClick();
+  const qint64 jk = f->lastHandIn().toLongLong();
+  cashier::HandInPrinters() = {};
+  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否要打印预交金的收入、退出明细信息吗?")});
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from ZY_BRJFB0 where JKBID0 = %1").arg(jk)), 11);
+  EXPECT_EQ(db().scalar("select PJXH00 from BM_JKB000 where JKDH00 = :jk", {{":jk", jk}}).toString(), "000010");
+  EXPECT_EQ(db().scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 960").toString().trimmed(), "000011");
+  const QStringList jobs = PdfJobs("other");
+  ASSERT_EQ(jobs.size(), 1);
+  if (HaveTool("pdftotext")) {
+    const QString text = PdfText(jobs[0]);
+    for (const char* seen : {"000010", "王收费", "系统管理员"})
+      EXPECT_TRUE(text.contains(QString::fromUtf8(seen))) << seen << "\n" << text.toStdString();
+  }
+  QStringList titles;
+  for (TFormRpPreview* p : Previews()) titles << p->Pages().title;
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("市一院住院预交金收入明细表"), QStringLiteral("市一院住院预交金退出明细表")}));
+  delete f.data();
 }
 
 HIS_INSTANTIATE_DB_TEST(HandInPrintTest);

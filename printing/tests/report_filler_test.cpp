@@ -53,6 +53,56 @@ DataSet groupedRows() {
 
 int countText(const PreparedPage& p, const QString& text) { return int(p.texts().count(text)); }
 
+// The application-fed detail loop: the detail band prints once per request
+// answered with more data, on the values the handler set; a handler that
+// answers nothing prints it once; the summary reads what the last request
+// left, and groups and the page's rows play no part.
+TEST(BandReportTest, TheDetailBandRunsOnTheNeedDataAnswers) {
+  const Layout l = ParseLayout(QStringLiteral(R"(layout Fed
+page Main width=100 height=60 top=5 bottom=5 left=10 right=10 data=rows
+band title height=5
+  field ttl x=0 y=0 w=40 h=5 text="标题"
+band detail height=5
+  field slot x=0 y=0 w=40 h=5 data=NAME
+band summary height=5
+  field last x=0 y=0 w=40 h=5
+)"),
+                                QStringLiteral("Fed.layout"));
+  DataSet rows;
+  rows.columns = {QStringLiteral("NAME")};
+  rows.rows = {{QStringLiteral("不读")}};
+  FieldValues values;
+  values.set(QStringLiteral("last"), QStringLiteral("设定"));
+  struct Case {
+    const char* what;
+    NeedData handler;
+    QStringList printed;
+    const char* last;
+  } cases[] = {
+      {"answers nothing", [](int, FieldValues& v, bool&) { v.set(QStringLiteral("slot"), QStringLiteral("一次")); },
+       {"一次"}, "设定"},
+      {"three rows", [](int request, FieldValues& v, bool& more) {
+         if (request >= 3) return;  // no more
+         more = true;
+         v.set(QStringLiteral("slot"), QStringLiteral("行%1").arg(request + 1));
+         v.set(QStringLiteral("last"), QStringLiteral("末%1").arg(request + 1));
+       }, {"行1", "行2", "行3"}, "末3"},
+      {"no rows", [](int, FieldValues&, bool& more) { more = false; }, {}, "设定"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillInput in{&values, &rows, {}, Face::Preview, nullptr, c.handler};
+    const PreparedReport r = FillPage(l.pages[0], in);
+    ASSERT_EQ(r.pages.size(), 1u);
+    QStringList printed;
+    for (const PreparedItem& i : r.pages[0].items)
+      if (i.name == QLatin1String("slot")) printed << i.text;
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(r.pages[0].find(QStringLiteral("last"))->text, QString::fromUtf8(c.last));
+    EXPECT_EQ(values.get(QStringLiteral("last")), "设定") << "the print routine's values stay as they were";
+  }
+}
+
 // A sub-detail with columns puts its rows of one master row side by side,
 // across then down, each column the printable width divided by the count; a
 // master's odd row leaves the right column empty, and the next master starts

@@ -62,6 +62,32 @@ const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "赵"
 const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛", "明"};
 const char* const kItemWords[] = {"检查", "治疗", "护理", "化验", "材料", "注射", "监测", "换药", "引流", "穿刺"};
 
+// The inpatient cashiers of the scaled demo: the demo's own cashier and three
+// colleagues. Two shifts a day (the morning to 13:59, then the afternoon),
+// each worked by one of them in a rota that turns by a day each day, so each
+// works every other day and the last two days leave each one open day.
+struct ScaleCashier {
+  qint64 id;
+  const char* badge;
+  const char* name;
+  const char* py;
+  const char* wb;
+};
+const ScaleCashier kScaleCashiers[] = {
+    {1001, "1001", "王收费", "WSF", "GNX"},
+    {1002, "1002", "陈收费", "CSF", "BNX"},
+    {1003, "1003", "李收费", "LSF", "SNX"},
+    {1004, "1004", "张收费", "ZSF", "XNX"},
+};
+constexpr int kScaleCashierCount = int(sizeof kScaleCashiers / sizeof kScaleCashiers[0]);
+
+// The cashier on duty at a day and time; the rota's start comes from the seed.
+const ScaleCashier& CashierOnDuty(quint64 seed, const QDate& yearStart, const QDate& day, const QString& time) {
+  const int afternoon = time.left(2).toInt() >= 14 ? kScaleCashierCount / 2 : 0;
+  const qint64 slot = yearStart.daysTo(day) + qint64(seed % kScaleCashierCount) + afternoon;
+  return kScaleCashiers[((slot % kScaleCashierCount) + kScaleCashierCount) % kScaleCashierCount];
+}
+
 }  // namespace
 
 const QList<ScaleTable>& ScaleTables() {
@@ -199,9 +225,12 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
     const QString zyh = QStringLiteral("%1").arg(st + 1, 8, 10, QChar('0'));
     const bool ward1 = rng.chance(500);
     const int ward = ward1 ? 301 : 302, dept = ward1 ? 201 : 202, doctor = ward1 ? 3001 : 3002;
-    QDate admitted = current ? today.addDays(-rng.range(1, 30))
-                             : yearStart.addDays(rng.range(0, std::max<qint64>(1, yearStart.daysTo(today) - 40)));
+    // Stays still in hospital came in over the last weeks at the year's rate
+    // of admissions, the others left by today: every day to the last carries
+    // a normal day's payments and settlements.
     const int length = int(rng.range(2, 20));
+    QDate admitted = current ? today.addDays(-rng.range(0, 17))
+                             : yearStart.addDays(rng.range(0, yearStart.daysTo(today) - length));
     QString state, discharged;
     if (current) {
       state = rng.chance(100) ? QStringLiteral("3") : QStringLiteral("2");
@@ -263,14 +292,17 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
     Money paid;
     for (int k = 0; k < payments; ++k) {
       const Money amount = Money::fromCents(100 * 100 * rng.range(5, 100));
-      paid += amount;
-      const qint64 djh = nextNumber++, pjh = nextPaper++;
       const QDate day = admitted.addDays(k);
       const QString time = Time(rng);
-      put(tPaper, {pjh, 8, QStringLiteral("YJ%1").arg(pjh), QStringLiteral("0"), 1001, QStringLiteral("王收费"),
-                    Day(day), time, brid, zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y"), QVariant()});
+      if (day > today) continue;  // not paid yet
+      paid += amount;
+      const qint64 djh = nextNumber++, pjh = nextPaper++;
+      const ScaleCashier& by = CashierOnDuty(o.seed, yearStart, day, time);
+      const QString byName = QString::fromUtf8(by.name);
+      put(tPaper, {pjh, 8, QStringLiteral("YJ%1").arg(pjh), QStringLiteral("0"), by.id, byName, Day(day), time, brid,
+                    zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y"), QVariant()});
       put(tDeposit, {djh, brid, zyid, 2, pjh, Day(day), time, 1, QStringLiteral("现金"), M(amount), QStringLiteral("0"),
-                      1001, QStringLiteral("王收费"), settlement});
+                      by.id, byName, settlement});
     }
     if (settled) {
       // Its amounts by invoice item (the meals on the second receipt) and the
@@ -285,11 +317,12 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
                           M(Money::fromUnits(Money::kUnit)), c == 13 ? QStringLiteral("N") : QStringLiteral("Y")});
       }
       const QString time = Time(rng);
-      put(tPaper, {invoicePaper, 3, QStringLiteral("FP%1").arg(invoicePaper), QStringLiteral("0"), 1001,
-                   QStringLiteral("王收费"), discharged, time, brid, zyid, zyh, pr.name, 2, M(medical),
-                   QStringLiteral("Y"), settlement});
+      const ScaleCashier& by = CashierOnDuty(o.seed, yearStart, QDate::fromString(discharged, "yyyyMMdd"), time);
+      const QString byName = QString::fromUtf8(by.name);
+      put(tPaper, {invoicePaper, 3, QStringLiteral("FP%1").arg(invoicePaper), QStringLiteral("0"), by.id, byName,
+                   discharged, time, brid, zyid, zyh, pr.name, 2, M(medical), QStringLiteral("Y"), settlement});
       put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(stayTotal),
-                         M(Money()), M(Money()), discharged, time, 1001, QStringLiteral("王收费"), invoicePaper,
+                         M(Money()), M(Money()), discharged, time, by.id, byName, invoicePaper,
                          M(paid), M(paid - stayTotal), Day(admitted), discharged});
     } else {
       open[size_t(p)] += paid;
@@ -438,6 +471,47 @@ void AdvanceSequence(Database& db, const QString& sequence, const QString& table
   }
 }
 
+// The rota's cashiers beyond the demo's own, as the demo seed makes him: the
+// office's employees in the inpatient cashiers' groups, taking what he takes
+// for deposits, each with his own books of invoices, refund receipts, slips
+// and deposit receipts (serials apart from everyone else's). No password is
+// built in: their digest matches none, so they cannot log in; their days are
+// handed in by choosing them as the cashier.
+void SeedScaleCashiers(Database& db) {
+  struct Book { int kind, width; qint64 size; };
+  const Book books[] = {{3, 8, 1000}, {4, 7, 5000}, {6, 6, 1000}, {8, 7, 5000}};
+  for (int i = 1; i < kScaleCashierCount; ++i) {
+    const ScaleCashier& c = kScaleCashiers[i];
+    if (db.scalar(QStringLiteral("select count(*) from BM_YGBM00 where YGBH00 = :n"), {{QStringLiteral(":n"), c.id}})
+            .toLongLong() > 0)
+      continue;
+    const Binds who{{QStringLiteral(":n"), c.id}};
+    // A digest no password gives: the login refuses every password until one is set.
+    db.exec(QStringLiteral("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00, YHKL00, DLMM00, "
+                           "PYSM00, WBSM00, MMQRRQ) values (:n, :b, :m, :m, 101, '1', '!', '', :py, :wb, SERVER_DATE())"),
+            {{QStringLiteral(":n"), c.id}, {QStringLiteral(":b"), QString::fromLatin1(c.badge)},
+             {QStringLiteral(":m"), QString::fromUtf8(c.name)}, {QStringLiteral(":py"), QString::fromLatin1(c.py)},
+             {QStringLiteral(":wb"), QString::fromLatin1(c.wb)}});
+    db.exec(QStringLiteral("insert into XT_YHZB00 (YGBH00, ZBDM00) select :n, ZBDM00 from XT_YHZB00 where YGBH00 = :d"),
+            {{QStringLiteral(":n"), c.id}, {QStringLiteral(":d"), kScaleCashiers[0].id}});
+    db.exec(QStringLiteral("insert into BM_YGZFFS (YGBH00, FHLX00, ZFFSBH) select :n, FHLX00, ZFFSBH from BM_YGZFFS "
+                           "where YGBH00 = :d"),
+            {{QStringLiteral(":n"), c.id}, {QStringLiteral(":d"), kScaleCashiers[0].id}});
+    for (const Book& b : books) {
+      qint64 base = 1;
+      for (int w = 0; w < b.width - 2; ++w) base *= 10;
+      const qint64 first = qint64(i) * base + 1, last = first + b.size - 1;
+      const QString firstText = QString::number(first).rightJustified(b.width, QChar('0'));
+      db.exec(QStringLiteral("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, "
+                             "PJFFRQ, CZY000, FSJKBZ) values (:id, :k, :n, ' ', :f, :l, :f, 'Y', SERVER_DATE(), 0, '0')"),
+              {{QStringLiteral(":id"), 100 + 10 * i + b.kind}, {QStringLiteral(":k"), b.kind},
+               {QStringLiteral(":n"), c.id}, {QStringLiteral(":f"), firstText},
+               {QStringLiteral(":l"), QString::number(last).rightJustified(b.width, QChar('0'))}});
+    }
+  }
+  db.commit();
+}
+
 // The cashiers hand in at the close of every day they took money or printed
 // paper on but the last, each day through the registration itself (the slip
 // drawn from their stock, its kinds, lines and accounting lines, the rows
@@ -491,6 +565,7 @@ void HandInDaily(Database& db, const ScaleProgress& progress) {
 
 void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgress& progress) {
   if (db.inTransaction()) db.commit();
+  SeedScaleCashiers(db);
   {
     DbSink sink(db, options);
     GenerateScaleData(options, sink, progress);

@@ -5,7 +5,9 @@
 // items and about 10 million charge lines in documents, a few stays of
 // 20,000 lines, and the settlements of the discharged stays with their
 // amounts by invoice item and their invoice papers (one settled stay of
-// 20,000 lines among them); the cashier's days handed in but the last.
+// 20,000 lines among them). Four inpatient cashiers (the demo's own and three
+// with their books) take the payments, papers and settlements in a rota of
+// two shifts a day and hand in each of their days but the last.
 //
 // The data is a pure function of scale and seed: the generator hands every
 // row to a sink, which either loads it (multi-row prepared inserts, one

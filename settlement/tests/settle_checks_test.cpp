@@ -371,3 +371,87 @@ TEST_P(SettleChecksTest, TheConfirmSettlesASelfPayDischargeThroughTheEngine) {
 
 }  // namespace
 }  // namespace his::settlement
+
+namespace his::settlement {
+namespace {
+
+// An annual settlement that registered everything turns the insured stay
+// into a self-pay one at once; the other modes leave the fee category.
+TEST_P(SettleChecksTest, AnAnnualSettlementTurnsTheStayToSelfPay) {
+  struct Case {
+    const char* name;
+    QString mode;
+    bool selfPay;
+  } cases[] = {{"annual", kModeAnnual, true}, {"interim", kModeInterim, false}};
+  qint64 n = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettleStaySpec s = NthStay(++n, QStringLiteral("A"));
+    SeedSettleStay(db(), s);
+    SeedDocument(db(), s, {s.stay * 10, "20261203", {kBed}});
+    db().commit();
+    auto form = OpenSettleForm(s);
+    form->SetJSMode(c.mode);
+    form->edBRXM00->setText(s.name);  // as the opener fills it
+    form->JSZZRQ = QStringLiteral("20261231");
+    messages.clear();
+    messages.defaultYes = true;
+    form->BtnConfirmClick();
+    EXPECT_EQ(engineRuns, 1);
+    EXPECT_FALSE(db().holdsWrites());
+    const QString turned = QStringLiteral("恭喜,在院医保病人“") + s.name + QStringLiteral("”费别成功改为“自费”!");
+    EXPECT_EQ(messages.sawText(turned), c.selfPay) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where ZYID00 = :z and FBBH00 = 1 and YBZYH0 = '0'", s.stay),
+              c.selfPay ? 1 : 0);
+    EXPECT_EQ(count("select count(*) from BM_BRXXB0 where BRID00 = :z and FBBH00 = 1 and YBKH00 = '0' and YBID00 = '0'",
+                    s.patient),
+              c.selfPay ? 1 : 0);
+    engineRuns = 0;
+  }
+}
+
+// The rural scheme's data file after a settlement is not written here yet:
+// said so only while it is switched on, for the scheme's fee category.
+TEST_P(SettleChecksTest, TheRuralDataFileSaysItIsNotThereWhileSwitchedOn) {
+  struct Case {
+    const char* name;
+    const char *on, *fee;
+    bool told;
+  } cases[] = {{"off", "N", "3", false}, {"on, the scheme's patient", "Y", "3", true}, {"on, another fee", "Y", "2", false}};
+  qint64 n = 130;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSystemParam(db(), "ZY_HZYL_SFQYHZYLJK", c.on);
+    SetSystemParam(db(), "ZY_HZYL_HZYLBRFB", c.fee);
+    SetSystemParam(db(), "ZY_PJWLYBNSY", "N");  // no invoice paper drawn for this
+    SettleStaySpec s = NthStay(++n, QStringLiteral("H"));
+    SeedSettleStay(db(), s);
+    SeedDocument(db(), s, {s.stay * 10, "20261203", {kBed}});
+    db().commit();
+    auto form = OpenSettleForm(s);
+    form->SetJSMode(kModeInterim);
+    form->JSZZRQ = QStringLiteral("20261231");
+    messages.clear();
+    messages.defaultYes = true;
+    form->BtnConfirmClick();
+    EXPECT_EQ(engineRuns, 1);
+    EXPECT_EQ(messages.sawText(QStringLiteral("农村合作医疗数据接口文件尚未开通")), c.told) << messages.texts().join(" | ").toStdString();
+    engineRuns = 0;
+  }
+}
+
+// The fee-category procedure refusing: its message is shown, nothing is kept.
+TEST_P(SettleChecksTest, ARefusedChangeToSelfPayKeepsTheStayInsured) {
+  SettleStaySpec s = NthStay(120, QStringLiteral("A"));
+  SeedSettleStay(db(), s);
+  db().commit();
+  auto form = OpenSettleForm(s);
+  form->ZYID00 = s.stay + 1;  // not the patient's stay
+  form->ChangeToSelfPay();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("病人住院信息不存在,不能修改费别!"))) << messages.texts().join(" | ").toStdString();
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(count("select count(*) from BM_BRXXB0 where BRID00 = :z and FBBH00 = 3", s.patient), 1);
+}
+
+}  // namespace
+}  // namespace his::settlement

@@ -36,6 +36,7 @@
 #include "settlement/refund_split_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
+#include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
@@ -642,12 +643,14 @@ class InsuredEngineFlowTest : public SettleEngineFlowTest {
     Session().BJExchangeDir.clear();
     Session().YBInterfaceKind.clear();
     insurance::YB() = insurance::YBExchangeValues{};
+    insurance::XFBXReplyValues() = insurance::XFBXReply{};
     sim = std::make_unique<his::testing::InsuranceSimProcess>(his::testing::InsuranceSimProgram(),
                                                               root.path() + "/script.txt");
   }
   void TearDown() override {
     answerer.stop();
     sim.reset();
+    insurance::XFBXReplyValues() = insurance::XFBXReply{};
     if (!IsSkipped()) Session() = saved;
     SettleEngineFlowTest::TearDown();
   }
@@ -686,10 +689,61 @@ TEST_P(InsuredEngineFlowTest, TheInsurersAmountsAreBookedAndTheStayDischarged) {
   EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
   EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("756.29"));
   EXPECT_NE(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString(), QStringLiteral("0"));
+  // The insurer's own figures go with its share: its settlement date, the
+  // detail total it priced, the settlement type as the sixth remark.
+  QSqlQuery share = db().select("select YBJZRQ, MXZJE0, YBSM06 from ZY_JZB000 where JZDH00 = :n", jz);
+  ASSERT_TRUE(share.next());
+  EXPECT_EQ(share.value(0).toString().trimmed().size(), 8);
+  EXPECT_EQ(Money::fromVariant(share.value(1)), M("812.34"));
+  EXPECT_EQ(share.value(2).toString().trimmed(), kSettleInsurance);
+  share.finish();
+  // The stored reply is the settlement's, not the discharge answer that came after it.
+  EXPECT_EQ(MoneyOf("select MXZJE0 from BM_YBJS00 where BRID00 = :b and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
+                    {{":b", s.patient}}),
+            M("812.34"));
   // The settlement's reply and the discharge answer, both used.
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '2'", {{":b", s.patient}}).toInt(), 2);
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
   ExpectBooksAgree(s);
+}
+
+// The insurer's client prints an ordinary insured patient's invoice: the
+// desk prints the deposits onto it (unless ZY_YBJSTKD says otherwise), and
+// its own invoice only when the hospital prints the insured's invoices.
+TEST_P(InsuredEngineFlowTest, TheInsurersInvoiceGetsTheDepositsPrintedOnIt) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const auto params = Params();
+  struct Case {
+    const char* name;
+    QString printYBInvoice, ybjstkd;
+    bool supplement, ownInvoice;
+  } cases[] = {{"the insurer's invoice", "0", "0", true, false},
+               {"no deposit lines wanted", "0", "1", false, false},
+               {"the hospital prints it", "1", "0", false, true}};
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    SettleStaySpec spec;
+    spec.patient += n;
+    spec.stay += n;
+    spec.inpatientNo = QStringLiteral("S100") + QString::number(n);
+    const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
+    auto f = Open(s, QString::number(71001 + n) + ",0");
+    Params().PrintYBInvoice = c.printYBInvoice;
+    Params().ParamYBJSTKD = c.ybjstkd;
+    SettleSession().PrintFormalInvoice = QStringLiteral("Y");
+    SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("Y");
+    messages.clear();
+    messages.yesNoAnswers = {false};  // a failed own invoice is not printed again
+    EXPECT_TRUE(Settle(*f)) << messages.texts().join('\n').toStdString();
+    // No layouts in the program folder: whatever is printed fails and is told.
+    EXPECT_EQ(messages.sawText(QStringLiteral("系统将在该发票上打印预交金信息!")), c.supplement);
+    EXPECT_EQ(messages.sawText(QStringLiteral("医保发票的预交金信息打印失败,请补打!")), c.supplement);
+    EXPECT_EQ(messages.sawText(QStringLiteral("打印失败，请重新补打本发票!")), c.ownInvoice);
+    ExpectBooksAgree(s);
+  }
+  Params() = params;
 }
 
 TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSettlement) {
@@ -719,20 +773,55 @@ TEST_P(InsuredEngineFlowTest, AnErrorAnswerWritesNothing) {
   EXPECT_TRUE(f->BtnConfirm->isEnabled());
 }
 
+// Charges that come to 0 settle without asking the insurer; what the desk's
+// last exchange (another patient's) left in the reply values is not booked.
+TEST_P(InsuredEngineFlowTest, ANothingToPaySettlementBooksNoEarlierReply) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  SettleStaySpec s;
+  s.cash = Money();
+  s.transfer = Money();
+  testing::SeedSettleStay(db(), s);
+  testing::SeedDocument(db(), s, {61001, "20261203", {{1, "床位费", M("50"), 1, Money()}}});
+  testing::SeedDocument(db(), s, {61002, "20261204", {{1, "床位费", M("-50"), 1, Money()}}});
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  auto f = Open(s, "0");
+  insurance::YB().YBReplyAmounts[5] = M("99");
+  insurance::YB().YBReplyMxzje = M("99");
+  EXPECT_TRUE(Settle(*f, false)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(sim->Requests(), QStringList{"[cydj]"});
+  const Binds jz{{":n", f->JZDH00}};
+  EXPECT_EQ(MoneyOf("select YBYL05 from ZY_JZB000 where JZDH00 = :n", jz), Money());
+  EXPECT_EQ(MoneyOf("select MXZJE0 from ZY_JZB000 where JZDH00 = :n", jz), Money());
+  EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), "0");
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+}
+
 TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
   sim->Start({ybDir, nhDir}, {"* ok"});
   const SettleStaySpec s = InsuredStay();
   db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, QSDJH0, JSDJH0, ZFJE00, TCJJZF, "
-            "GRZHZF, CZRQ00, CZSJ00) values (990001, :b, '1', '住院结算_住院收费_住院收费', '1', 'JS-OLD', 61001, 61002, "
-            "112.34, 600, 100, SERVER_DATE(), '10:00:00')",
+            "GRZHZF, YBYL05, MXZJE0, CZRQ00, CZSJ00) values (990001, :b, '1', '住院结算_住院收费_住院收费', '1', 'JS-OLD', "
+            "61001, 61002, 112.34, 600, 100, 12.34, 812.34, SERVER_DATE(), '10:00:00')",
             {{":b", s.patient}});
   db().commit();
   auto f = Open(s, "71001,0");
+  // The blood-fee office granted 30.00 before the run.
+  insurance::XFBXReplyValues().refundable = QStringLiteral("30");
+  insurance::XFBXReplyValues().ownerId = QStringLiteral("FH0001");
   EXPECT_TRUE(Settle(*f, false)) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(sim->Requests(), QStringList{"[cydj]"});
   const Binds jz{{":n", f->JZDH00}};
   EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString(), QStringLiteral("JS-OLD"));
   EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("600"));
+  // The stored reply's own amounts and the blood-fee reimbursement are booked
+  // with the insurer's share.
+  EXPECT_EQ(MoneyOf("select YBYL05 from ZY_JZB000 where JZDH00 = :n", jz), M("12.34"));
+  EXPECT_EQ(MoneyOf("select MXZJE0 from ZY_JZB000 where JZDH00 = :n", jz), M("812.34"));
+  EXPECT_EQ(MoneyOf("select YBYL22 from ZY_JZB000 where JZDH00 = :n", jz), M("30"));
+  EXPECT_EQ(MoneyOf("select XFBXJE from ZY_JZB000 where JZDH00 = :n", jz), M("30"));
+  EXPECT_EQ(db().scalar("select XFBXID from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), "FH0001");
+  EXPECT_EQ(db().scalar("select YBSM04 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), "FH0001");
   EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("887.66"));
   EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where ID0000 = 990001").toString(), QStringLiteral("2"));
   ExpectBooksAgree(s);

@@ -26,12 +26,10 @@ QString systemParam(Database& db, const QString& name, const QString& fallback) 
 // else that is not cash goes to line 28.
 enum Method { kCash = 1, kTransfer = 2, kCheque = 3, kBankCard = 8, kInsurance = 18, kWeChat = 30, kAlipay = 31 };
 
-struct Line {
-  const char* code;
-  const char* name;
-};
-// The accounting lines in the order of the cash income sheet.
-const Line kLines[] = {
+}  // namespace
+
+const std::vector<HandInAccountingLine>& HandInAccountingLines() {
+  static const std::vector<HandInAccountingLine> lines = {
     {"01", "预交金收入"}, {"40", "收预交金"},     {"41", "退预交金"},     {"02", "住院票据金额"}, {"03", "冲预收款"},
     {"04", "冲原收据"},   {"05", "补交现金"},     {"06", "补交支票"},     {"08", "医保结算"},     {"09", "手工票据"},
     {"38", "特殊结算"},   {"12", "记帐金额"},     {"45", "出院病人应收款"}, {"13", "预交金退出"},   {"14", "冲住院费用"},
@@ -39,19 +37,14 @@ const Line kLines[] = {
     {"19", "收回旧收据"}, {"20", "退款收据"},     {"21", "退非医保款"},   {"22", "退医保款"},     {"23", "退记帐款"},
     {"39", "退减免款"},   {"44", "退出院病人应收款"}, {"24", "应缴金额"},  {"25", "支票收入"},     {"26", "银行卡收入"},
     {"27", "不足转账起点"}, {"28", "其它非现金"},  {"29", "医保结算"},     {"30", "付病人转诊费用"}, {"31", "减免病人医药费"},
-    {"33", "出院病人应收款"}, {"32", "记帐应收款"}, {"34", "四舍五入"},    {"42", "医院支付金额"}, {"35", "实交现金"},
-    {"36", "合计"},       {"54", "微信支付"},     {"55", "支付宝支付"},
-};
-
-// "first-last" of the serials of the hand-in's valid papers of the kinds.
-QString paperRange(Database& db, qint64 handIn, const QString& kinds) {
-  QSqlQuery q = db.select(QStringLiteral("select min(PJXH00), max(PJXH00) from ZY_PJSYQK where JKDID0 = :jk "
-                                         "and PLBH00 in (") + kinds +
-                              QStringLiteral(") and COALESCE(PJZT00, '0') <> '1' and PJXH00 not like '-%'"),
-                          {{QStringLiteral(":jk"), handIn}});
-  if (!q.next() || q.value(0).isNull()) return {};
-  return q.value(0).toString().trimmed() + "-" + q.value(1).toString().trimmed();
+    {"33", "出院病人应收款"}, {"32", "记帐应收款"}, {"34", "四舍五入"},    {"43", "择日住院病例"}, {"42", "医院支付金额"},
+    {"35", "实交现金"},   {"36", "合计"},         {"54", "微信支付"},     {"55", "支付宝支付"},
+    {"91", "发票内部分配金额"}, {"92", "内部分配金额"},
+  };
+  return lines;
 }
+
+namespace {
 
 // The insurer's parts (account, fund, the extra account and fund) of the
 // settlements on the hand-in's papers C, looked up paper by paper: the
@@ -65,24 +58,35 @@ QString settlementParts() {
   return parts.join(QStringLiteral(", "));
 }
 
-// The kinds' figures are read grouped by kind, a few statements whatever the
-// number of kinds, and written in one insert.
-void writeKinds(Database& db, qint64 handIn) {
-  struct Kind {
-    QVariant first, last;
-    QStringList voided;
-    Money voidedAmount, cash, transfer, weChat, alipay, account, fund, extraAccount, extraFund;
-  };
+struct Kind {
+  QString name;
+  QVariant first, last;
+  QStringList voided;
+  Money voidedAmount, cash, transfer, weChat, alipay, account, fund, extraAccount, extraFund;
+};
+
+// The figures of the hand-in's papers by kind, read grouped by kind: a few
+// statements whatever the number of kinds. The hand-in's insurer's parts,
+// its paper ranges and its kinds' rows all come from them.
+std::map<int, Kind> readKinds(Database& db, qint64 handIn) {
   std::map<int, Kind> kinds;
   const Binds mine{{QStringLiteral(":jk"), handIn}};
-  QSqlQuery q = db.select(QStringLiteral("select PLBH00, min(case when COALESCE(PJZT00, '0') <> '1' and PJXH00 not like "
-                                         "'-%' then PJXH00 end), max(case when COALESCE(PJZT00, '0') <> '1' and PJXH00 "
-                                         "not like '-%' then PJXH00 end) from ZY_PJSYQK where JKDID0 = :jk "
-                                         "group by PLBH00"),
+  QSqlQuery q = db.select(QStringLiteral("select C.PLBH00, min(case when COALESCE(C.PJZT00, '0') <> '1' and C.PJXH00 "
+                                         "not like '-%' then C.PJXH00 end), max(case when COALESCE(C.PJZT00, '0') <> "
+                                         "'1' and C.PJXH00 not like '-%' then C.PJXH00 end), max(L.PLMC00) "
+                                         "from ZY_PJSYQK C left join BM_PJLXB0 L on L.PLBH00 = C.PLBH00 "
+                                         "where C.JKDID0 = :jk group by C.PLBH00"),
                           mine);
-  while (q.next()) kinds[q.value(0).toInt()] = Kind{q.value(1), q.value(2), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  while (q.next()) {
+    const int kind = q.value(0).toInt();
+    const QString name = q.value(3).toString().trimmed();
+    Kind& k = kinds[kind];
+    k.name = name.isEmpty() ? QStringLiteral("票据类型") + QString::number(kind) : name;
+    k.first = q.value(1);
+    k.last = q.value(2);
+  }
   q.finish();
-  if (kinds.empty()) return;
+  if (kinds.empty()) return kinds;
   q = db.select(QStringLiteral("select PLBH00, PJXH00 from ZY_PJSYQK where JKDID0 = :jk "
                                "and (PJZT00 = '1' or PJXH00 like '-%') order by PLBH00, PJXH00"),
                 mine);
@@ -122,6 +126,25 @@ void writeKinds(Database& db, qint64 handIn) {
     k.extraFund = Money::fromVariant(q.value(4));
   }
   q.finish();
+  return kinds;
+}
+
+// "first-last" of the serials of the valid papers of the kinds.
+QString paperRange(const std::map<int, Kind>& kinds, std::initializer_list<int> of) {
+  QString first, last;
+  for (int kind : of) {
+    const auto k = kinds.find(kind);
+    if (k == kinds.end() || k->second.first.isNull()) continue;
+    const QString a = k->second.first.toString().trimmed(), b = k->second.last.toString().trimmed();
+    if (first.isEmpty() || a < first) first = a;
+    if (last.isEmpty() || b > last) last = b;
+  }
+  return first.isEmpty() ? QString() : first + "-" + last;
+}
+
+// The kinds' rows in one insert.
+void writeKinds(Database& db, qint64 handIn, const std::map<int, Kind>& kinds) {
+  if (kinds.empty()) return;
   QStringList rows;
   Binds binds{{QStringLiteral(":jk"), handIn}};
   int n = 0;
@@ -129,7 +152,7 @@ void writeKinds(Database& db, qint64 handIn) {
     const QString i = QString::number(++n);
     QStringList marks;
     const QVariant values[] = {kind,
-                               ReceiptKindName(db, kind),
+                               k.name,
                                k.first,
                                k.last,
                                k.voided.join(','),
@@ -211,14 +234,26 @@ void registerHandIn(ProcCall& c) {
            {QStringLiteral(":d"), cutDate},
            {QStringLiteral(":dt"), cutOff}});
   const Binds mine{{QStringLiteral(":jk"), handIn}};
-  // Per way of payment, over the taken payments only; the same pass tells
-  // whether any payment was taken, so only a hand-in without payments looks
-  // for a paper.
+  // Per way of payment, over the taken payments only, and in the same pass
+  // the deposit and other income; it tells as well whether any payment was
+  // taken, so only a hand-in without payments looks for a paper.
   std::map<int, std::pair<QString, Money>> byMethod;
-  QSqlQuery m = db.select(QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00) from ZY_BRJFB0 A "
-                                         "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
-                          mine);
-  while (m.next()) byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
+  Money collected, voidedDeposits, refunds, other;
+  QSqlQuery m = db.select(
+      QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00), "
+                     "sum(case when A.JFLBID = 2 and A.JFBZ00 = '0' then A.JFJE00 else 0 end), "
+                     "sum(case when A.JFLBID = 2 and A.JFBZ00 = '2' then A.JFJE00 else 0 end), "
+                     "sum(case when A.JFLBID = 2 and A.JFBZ00 = '1' then A.JFJE00 else 0 end), "
+                     "sum(case when COALESCE(A.JFLBID, 0) <> 2 then A.JFJE00 else 0 end) from ZY_BRJFB0 A "
+                     "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
+      mine);
+  while (m.next()) {
+    byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
+    collected += Money::fromVariant(m.value(3));
+    voidedDeposits += Money::fromVariant(m.value(4));
+    refunds += Money::fromVariant(m.value(5));
+    other += Money::fromVariant(m.value(6));
+  }
   m.finish();
   if (byMethod.empty() &&
       db.scalar(QStringLiteral("select 1 from ZY_PJSYQK where JKDID0 = :jk limit 1"), mine).isNull()) {
@@ -252,24 +287,22 @@ void registerHandIn(ProcCall& c) {
         code != kWeChat && code != kAlipay)
       otherNonCash += entry.second;
 
-  QSqlQuery s = db.select(QStringLiteral("select ") + settlementParts() +
-                              QStringLiteral(" from ZY_PJSYQK C where C.JKDID0 = :jk"),
-                          mine);
-  s.next();
-  const auto part = [&](int i) { return Money::fromVariant(s.value(i)).toVariant(); };
-  const QVariant account = part(0), fund = part(1), extraAccount = part(2), extraFund = part(3);
-  s.finish();
+  const std::map<int, Kind> kinds = readKinds(db, handIn);
+  Money account, fund, extraAccount, extraFund;
+  for (const auto& [kind, k] : kinds) {
+    account += k.account;
+    fund += k.fund;
+    extraAccount += k.extraAccount;
+    extraFund += k.extraFund;
+  }
 
-  const QDateTime now = db.serverNow();
   db.exec(QStringLiteral("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, JSRQ00, JSSJ00, SFY000, SFYXM0, CZY000, "
                          "CZYXM0, MZBZ00, PJH000, PJXH00, XJJE00, ZZJE00, YHKJE0, WXZF00, ZFBZF0, GRZHZF, TJJJZF, "
-                         "SBGRZH, SBTCJJ) values (:jk, :d, :t, :nd, :nt, :c, :cn, :op, :opn, 1, :p, :xh, :cash, :tr, "
-                         ":card, :wx, :ali, :ga, :gf, :sa, :sf)"),
+                         "SBGRZH, SBTCJJ) values (:jk, :d, :t, SERVER_DATE(), SERVER_TIME(), :c, :cn, :op, :opn, 1, :p, "
+                         ":xh, :cash, :tr, :card, :wx, :ali, :ga, :gf, :sa, :sf)"),
           {{QStringLiteral(":jk"), handIn},
            {QStringLiteral(":d"), cutDate},
            {QStringLiteral(":t"), cutTime},
-           {QStringLiteral(":nd"), now.toString(QStringLiteral("yyyyMMdd"))},
-           {QStringLiteral(":nt"), now.toString(QStringLiteral("HH:mm:ss"))},
            {QStringLiteral(":c"), cashier},
            {QStringLiteral(":cn"), cashierName},
            {QStringLiteral(":op"), operatorId},
@@ -281,12 +314,12 @@ void registerHandIn(ProcCall& c) {
            {QStringLiteral(":card"), method({kBankCard}).toVariant()},
            {QStringLiteral(":wx"), method({kWeChat}).toVariant()},
            {QStringLiteral(":ali"), method({kAlipay}).toVariant()},
-           {QStringLiteral(":ga"), account},
-           {QStringLiteral(":gf"), fund},
-           {QStringLiteral(":sa"), extraAccount},
-           {QStringLiteral(":sf"), extraFund}});
+           {QStringLiteral(":ga"), account.toVariant()},
+           {QStringLiteral(":gf"), fund.toVariant()},
+           {QStringLiteral(":sa"), extraAccount.toVariant()},
+           {QStringLiteral(":sf"), extraFund.toVariant()}});
 
-  writeKinds(db, handIn);
+  writeKinds(db, handIn, kinds);
 
   int order = 0;
   if (!byMethod.empty()) {
@@ -304,19 +337,6 @@ void registerHandIn(ProcCall& c) {
             binds);
   }
 
-  // The deposit and other income of the taken payments in one pass.
-  QSqlQuery income = db.select(
-      QStringLiteral("select sum(case when JFLBID = 2 and JFBZ00 = '0' then JFJE00 else 0 end), "
-                     "sum(case when JFLBID = 2 and JFBZ00 = '2' then JFJE00 else 0 end), "
-                     "sum(case when JFLBID = 2 and JFBZ00 = '1' then JFJE00 else 0 end), "
-                     "sum(case when COALESCE(JFLBID, 0) <> 2 then JFJE00 else 0 end) from ZY_BRJFB0 where JKBID0 = :jk"),
-      mine);
-  income.next();
-  const Money collected = Money::fromVariant(income.value(0));
-  const Money voidedDeposits = Money::fromVariant(income.value(1));
-  const Money refunds = Money::fromVariant(income.value(2));
-  const Money other = Money::fromVariant(income.value(3));
-  income.finish();
   std::map<QString, Money> amounts;
   amounts["01"] = collected + voidedDeposits;
   amounts["40"] = collected;
@@ -335,8 +355,8 @@ void registerHandIn(ProcCall& c) {
   amounts["35"] = amounts["24"] - amounts["25"] - amounts["26"] - amounts["29"];
   amounts["36"] = amounts["24"];
   std::map<QString, QString> notes;
-  notes["01"] = paperRange(db, handIn, QStringLiteral("4, 8"));
-  notes["02"] = paperRange(db, handIn, QStringLiteral("3, 10"));
+  notes["01"] = paperRange(kinds, {4, 8});
+  notes["02"] = paperRange(kinds, {3, 10});
   // Every line in one statement: the lines are many, their values few. The
   // codes and names are the program's own and stand in the text; only an
   // amount that is not zero and a note that is there are bound, so the
@@ -344,7 +364,7 @@ void registerHandIn(ProcCall& c) {
   QStringList rows;
   Binds lineBinds{{QStringLiteral(":jk"), handIn}};
   order = 0;
-  for (const Line& line : kLines) {
+  for (const HandInAccountingLine& line : HandInAccountingLines()) {
     const QString code = QString::fromLatin1(line.code);
     const QString n = QString::number(++order);
     QString amount = QStringLiteral("0"), note = QStringLiteral("null");

@@ -57,12 +57,23 @@
 //      36 total: as 24
 //    The settlements' insurance parts are in BM_JKB000 and BM_JKPJMX only:
 //    they are no payment the cashier holds.
-//    Codes 03-06, 08-10, 12, 14-17, 19-23, 27, 28, 30-34, 38, 39, 42, 44,
-//    45 and 77 are written as 0: nothing of ours feeds them yet. 80, the amount
+//    Codes 03-06, 08-10, 12, 14-17, 19-23, 27, 28, 30-34, 38, 39, 42-45,
+//    77, 91 and 92 are written as 0: nothing of ours feeds them yet. Every
+//    code the cash income sheets and the audit sheet place is written once. 80, the amount
 //    actually paid in, is written by the confirmation.
 //  - ZY_BRJFB0.JKBID0 and ZY_PJSYQK.JKDID0 on the rows taken.
+#include <vector>
+
 namespace his::schema::procedures {
 
 void registerHandInRegistration();
+
+// The accounting lines a registration writes, in the order of the cash
+// income sheet: code and name.
+struct HandInAccountingLine {
+  const char* code;
+  const char* name;
+};
+const std::vector<HandInAccountingLine>& HandInAccountingLines();
 
 }  // namespace his::schema::procedures
