@@ -137,7 +137,7 @@ TEST_P(NewestDesks, ASelfPayStayIsSettledAtDischarge) {
 // 郑华 (city insurance, 500.00 paid, 140.00 charged), whom his ward
 // discharged, at F8 with the insurance client running as run-demo.sh starts
 // it: the insurer settles his charges, the settlement books the insurer's
-// parts, the invoice prints, the stay is discharged.
+// parts, the cash refund slip prints, the stay is discharged.
 TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   startInsuranceClient();
   if (HasFatalFailure()) return;
@@ -168,11 +168,11 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   EXPECT_EQ(amount("CYYTK0"), "458.00");
   EXPECT_TRUE(settlement[0].value("YBDJH0").toString().startsWith("JS"));
   EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed(), "4");
-  // The cash refund slip, then the invoice.
+  // The cash refund slip; the invoice of an insured stay is the insurer's,
+  // not the desk's.
   const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
-  ASSERT_EQ(jobs.size(), before + 2);
+  ASSERT_EQ(jobs.size(), before + 1);
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
-  EXPECT_TRUE(pdfText(jobs[before + 1]).contains("郑华")) << pdfText(jobs[before + 1]).toStdString();
 }
 
 // The day's bill of 陈明 after a charge at F5: 住院日清单查询 finds it by
