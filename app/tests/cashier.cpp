@@ -291,7 +291,11 @@ Step<BoxSeen> Cashier::answer(QString button, bool last) {
     co_return seen;
   }
   HIS_STEP(click(buttonOf(box, button)));
-  HIS_STEP(until("the box to close", [&] { return !gone || !gone->isVisible(); }));
+  // The box closes, or its answer opens another in front of it (the dialog's
+  // 确定 that asks a question of its own before it closes).
+  HIS_STEP(until("the box to close", [&] {
+    return !gone || !gone->isVisible() || (activeModal() && activeModal() != gone);
+  }));
   co_return seen;
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/tests/cashier_desks.h"
 #include "cashier/hand_in_query_form.h"
+#include "daily_bills/bill_query_form.h"
 #include "daily_bills/summary_window_form.h"
 #include "printing/rp_preview_form.h"
 
@@ -136,7 +137,7 @@ TEST_P(NewestDesks, ASelfPayStayIsSettledAtDischarge) {
 // 郑华 (city insurance, 500.00 paid, 140.00 charged), whom his ward
 // discharged, at F8 with the insurance client running as run-demo.sh starts
 // it: the insurer settles his charges, the settlement books the insurer's
-// parts, the invoice prints, the stay is discharged.
+// parts, the cash refund slip prints, the stay is discharged.
 TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   startInsuranceClient();
   if (HasFatalFailure()) return;
@@ -167,11 +168,61 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   EXPECT_EQ(amount("CYYTK0"), "458.00");
   EXPECT_TRUE(settlement[0].value("YBDJH0").toString().startsWith("JS"));
   EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed(), "4");
-  // The cash refund slip, then the invoice.
+  // The cash refund slip; the invoice of an insured stay is the insurer's,
+  // not the desk's.
   const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
-  ASSERT_EQ(jobs.size(), before + 2);
+  ASSERT_EQ(jobs.size(), before + 1);
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
-  EXPECT_TRUE(pdfText(jobs[before + 1]).contains("郑华")) << pdfText(jobs[before + 1]).toStdString();
+}
+
+// The day's bill of 陈明 after a charge at F5: 住院日清单查询 finds it by
+// the inpatient number, 补打清单 prints it, a double click opens its detail
+// window; then 住院日清单汇总查询 lists 孙丽's bills over her stay's period.
+// The bill is a PDF of the demo's daily-bill printer.
+TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
+  const qlonglong chen = 501;
+  int before = printed();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
+    HIS_STEP(chargeRow(c, "xcg"));
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(chen) == "20.00"; });
+    co_await charged_step;
+    before = printed();
+
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_RQD")));
+    HIS_STEP(c.until("the daily-bill query", [] { return desk("frmZYSF_ZYRiQingDanCir") || Cashier::activeModal(); }));
+    auto* query = static_cast<daily_bills::TfrmZYSF_ZYRiQingDanCir*>(desk("frmZYSF_ZYRiQingDanCir"));
+    if (!query) throw ScenarioStopped{"a box instead of the daily-bill query: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(fill(c, "edZYH", "0000000101"));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "today's bill", [query] { return !query->Listing().rows.empty(); });
+    co_await listed_step;
+    EXPECT_EQ(query->Listing().rows.size(), 1u);
+    HIS_STEP(c.click(query->btnPrintZYRQD));
+    auto bill_step = boxesUntil(c, "the bill to be printed", [&] { return printed() > before; });
+    const QStringList billSaid = co_await bill_step;
+    EXPECT_TRUE(billSaid.isEmpty()) << billSaid.join(" | ").toStdString();
+    EXPECT_EQ(printed(), before + 1);
+    HIS_STEP(c.doubleClick(query->DBGridEh2, 0));
+    HIS_STEP(c.until("the bill's detail window", [] { return desk("frmZYSF_showRQDDetail") || Cashier::activeModal(); }));
+    if (!desk("frmZYSF_showRQDDetail"))
+      throw ScenarioStopped{"a box instead of the detail window: " + Cashier::read(Cashier::activeModal()).text};
+
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_RQDHZ")));
+    HIS_STEP(c.until("the summary window", [] { return desk("frmZYSF_PrintZYHuiZongRQD") || Cashier::activeModal(); }));
+    auto* summary = static_cast<daily_bills::TfrmZYSF_PrintZYHuiZongRQD*>(desk("frmZYSF_PrintZYHuiZongRQD"));
+    if (!summary) throw ScenarioStopped{"a box instead of the summary window: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(fill(c, "edZYH", "0000000106"));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto sun_step = boxesUntil(c, "孙丽's bills", [summary] { return !summary->Listing().rows.empty(); });
+    co_await sun_step;
+    EXPECT_EQ(summary->Listing().rows.size(), 2u);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
 }
 
 // 收费员缴款设置: the cashier's open payments listed and handed in on the

@@ -35,7 +35,10 @@ const ParamRow kParams[] = {
     {"ZY_XTQFQX", "15", "5", "0", "欠费最长天数"},
     {"ZY_QXCYQX", "3", "5", "0", "出院后可取消出院的天数"},
     {"ZY_TKPAR0_CZY000", "Y", "5", "0", "退费前检查所选费用"},
-    {"ZY_RQDZZ0_SETUP0", "N", "5", "0", "日清单格式"},
+    // The coded family, which prints straight on the daily-bill printer
+    // (ZY_QDPRINTER, the demo's PDF folder) when ZY_QDDYSFMRQTDYJ says so.
+    {"ZY_RQDZZ0_SETUP0", "YN", "5", "0", "日清单格式"},
+    {"ZY_QDDYSFMRQTDYJ", "Y", "5", "0", "清单打印是否默认清单打印机"},
     {"ZY_TJKSSJ", "00:00:00", "5", "0", "报表统计开始时间"},
     {"ZY_TJJSSJ", "23:59:59", "5", "0", "报表统计结束时间"},
     {"ZY_FPWidth", "241", "5", "0", "发票纸宽"},
