@@ -403,6 +403,9 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     db.commit();
     if (f.YBRequest.SentDetailTotal.isZero()) return true;
   }
+  SettleSessionValues& ss = SettleSession();
+  ss.CurInpatient.DBZFlag = GetYNFlagByKind(ss.DBZInterfaceFlag, ss.CurInpatient.DBZStayCode,
+                                            ss.CurInpatient.DBZChosenCode, QStringLiteral("1"));
   if (insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gszysf") : QStringLiteral("Timer_ZYSF")) !=
       insurance::YBWaitResult::Ok) {
     db.rollback();
@@ -426,6 +429,11 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   a.GWYBZ0 = r.YBReplyGwybz;
   a.SBZFE0 = r.YBReplySbzfe;
   a.BJZFE0 = r.YBReplyBjzfe;
+  // The single-disease quota stands for the insurer's single-disease amount.
+  const bool dbzFlag = ss.CurInpatient.DBZFlag == QLatin1String("Y");
+  if (!ss.DBZCode.isEmpty() || dbzFlag) insurance::YB().YBReplyAmounts[4] = ss.DBZQuotaAmount;
+  if (!ss.DBZCode.isEmpty() && ss.DBZQuotaAmount.isZero() && !r.YBReplyDbzbm.isEmpty())
+    insurance::YB().YBReplyAmounts[4] = r.YBReplyGrzfe + r.YBReplyJjzfe + r.YBReplyZhzfe;
   // The blood-fee reimbursement counts among the insurer's parts.
   if (BloodFeeRefundable() > Money()) insurance::YB().YBReplyAmounts[22] = BloodFeeRefundable();
   if (!insurance::XFBXReplyValues().ownerId.isEmpty()) insurance::YB().YBRemarks[4] = insurance::XFBXReplyValues().ownerId;
@@ -439,6 +447,22 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
   a.BCBXF0 = r.YBReplyBcbxf;
   answer.bjjbie = r.YBReplyBjjbie.trimmed();
+  // The cashier confirms the single-disease amounts (no work is open): the
+  // personal part confirmed is the patient's part.
+  if ((ss.DBZInterfaceFlag != kNoDBZInterface && ss.DBZQuotaAmount > Money()) || dbzFlag) {
+    const RQDDiseaseAmounts dbz = f.AskDBZAmounts();
+    insurance::YBExchangeValues& live = insurance::YB();
+    if (dbz.ok) {
+      live.YBReplyAmounts[4] = ss.DBZQuotaAmount;
+      live.YBReplyAmounts[5] = dbz.hospitalPaid;
+      live.YBReplyGrzfe = dbz.personal;
+      a.ZFJE00 = dbz.personal;
+    } else {
+      live.YBReplyAmounts[4] = Money();
+      live.YBReplyAmounts[5] = Money();
+      ss.DBZCode.clear();
+    }
+  }
 
   TopUpRequest up;
   up.on = StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") && f.ViewFBBH00.trimmed() == QLatin1String("3");

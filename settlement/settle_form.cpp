@@ -1074,6 +1074,33 @@ bool TfrmZYSF_FYJS00::WriteBJSettleRequest(const QString& variant, const QString
                                           });
 }
 
+RQDDiseaseAmounts TfrmZYSF_FYJS00::AskDBZAmounts() {
+  const SettleSessionValues& v = SettleSession();
+  const insurance::YBExchangeValues& r = insurance::YB();
+  TfrmZYSF_InputBox box(this);
+  box.SetDBZHDJE(v.DBZQuotaAmount);
+  box.SetBCBXF0(r.YBReplyBcbxf);
+  box.SetHJJE00(Money::parse(edHJJE00->text().trimmed()).value_or(Money()));
+  box.SetJJZFE0(r.YBReplyJjzfe);
+  box.SetGRZFE0(r.YBReplyGrzfe);
+  box.SetZHZFE0(r.YBReplyZhzfe);
+  box.SetYNZFJE(v.DBZHospitalPart);
+  box.SetBCYLJZ(r.YBReplyAmounts[1]);
+  box.SetDBZTitle(QStringLiteral("病种编码:") + v.DBZCode + QStringLiteral(" 病种名称:") + v.DBZName);
+  box.SetDBZPage(QStringLiteral("1"));
+  box.SetDBZBM0(v.DBZCode);
+  box.PrepareDBZPage(ZYID00);
+  // The reads that filled the page may have left a transaction open; none
+  // stays open while the cashier weighs the amounts.
+  Database& db = HisDb();
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  RQDDiseaseAmounts a;
+  a.ok = box.exec() == QDialog::Accepted;
+  a.hospitalPaid = box.NewYYZFJE;
+  a.personal = box.NewGRZFE0;
+  return a;
+}
+
 void TfrmZYSF_FYJS00::SendRQDBeforeJS(const QString& settleType, QString& result) {
   const int fee = int(StrToFloatSafe(FBBH00));
   const QString kind = settleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
@@ -1083,28 +1110,7 @@ void TfrmZYSF_FYJS00::SendRQDBeforeJS(const QString& settleType, QString& result
     return insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, held);
   };
   h.ledgerReply = [&](const QString& djlsh) { WriteYBLog(kYBLogReply, settleType, fee, 0, djlsh, QStringLiteral("N")); };
-  h.diseaseDialog = [&] {
-    const SettleSessionValues& v = SettleSession();
-    const insurance::YBExchangeValues& r = insurance::YB();
-    TfrmZYSF_InputBox box(this);
-    box.SetDBZHDJE(v.DBZQuotaAmount);
-    box.SetBCBXF0(r.YBReplyBcbxf);
-    box.SetHJJE00(Money::parse(edHJJE00->text().trimmed()).value_or(Money()));
-    box.SetJJZFE0(r.YBReplyJjzfe);
-    box.SetGRZFE0(r.YBReplyGrzfe);
-    box.SetZHZFE0(r.YBReplyZhzfe);
-    box.SetYNZFJE(v.DBZHospitalPart);
-    box.SetBCYLJZ(r.YBReplyAmounts[1]);
-    box.SetDBZTitle(QStringLiteral("病种编码:") + v.DBZCode + QStringLiteral(" 病种名称:") + v.DBZName);
-    box.SetDBZPage(QStringLiteral("1"));
-    box.SetDBZBM0(v.DBZCode);
-    box.PrepareDBZPage(ZYID00);
-    RQDDiseaseAmounts a;
-    a.ok = box.exec() == QDialog::Accepted;
-    a.hospitalPaid = box.NewYYZFJE;
-    a.personal = box.NewGRZFE0;
-    return a;
-  };
+  h.diseaseDialog = [this] { return AskDBZAmounts(); };
   h.reverseUploads = [&] { return insurance::ReverseYBUploads(YBKH00, 0, ZYID00); };
   h.reverseUpload = [&, kind](const QString& djlsh) { return ReverseYBCharge(kind, djlsh); };
   h.askYesNo = [](const QString& text, const QString& caption) { return AskYesNo(text, caption); };

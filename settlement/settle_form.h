@@ -33,6 +33,7 @@ class QTableWidget;
 namespace his::settlement {
 
 class ChargeLinesModel;
+struct RQDDiseaseAmounts;
 
 // The form's modes.
 inline const QString kModeInterim = QStringLiteral("中途结算");
@@ -122,6 +123,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // fee category "自费", the insurance identities cleared, committed at once
   // (after an annual settlement that registered everything).
   void ChangeToSelfPay();
+  // The single-disease amounts of the insurer's reply, confirmed or changed
+  // by the cashier (the disease dialog's amounts page).
+  RQDDiseaseAmounts AskDBZAmounts();
   void BitBtn1Click();
   // "病人详情信息": the patient's details, once their window is registered.
   void BitBtn2Click();

@@ -34,6 +34,7 @@
 #include "settlement/settle_form.h"
 #include "printing/tests/printing_test_support.h"
 #include "settlement/refund_split_form.h"
+#include "settlement/disease_input_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
 #include "insurance/devices/payer_libraries.h"
@@ -771,6 +772,57 @@ TEST_P(InsuredEngineFlowTest, AnErrorAnswerWritesNothing) {
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
   EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("1000"));
   EXPECT_TRUE(f->BtnConfirm->isEnabled());
+}
+
+// A single-disease stay: after the insurer's reply the cashier confirms the
+// single-disease amounts (the amounts page has no cancel), with no work open;
+// the confirmed personal part is what the patient pays, the quota and the
+// hospital's part go with the settlement.
+TEST_P(InsuredEngineFlowTest, TheCashierConfirmsTheSingleDiseaseAmounts) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  // The insured's centre keeps a quota of 3000.00 for D01.
+  db().exec("insert into BM_DBZDEB (YBZXLB, YBBRLB, DBZBM0, YBHDJE, YYCDJE) values ('01', '01', 'D01', 3000, 500)");
+  db().commit();
+  const SettleStaySpec s = InsuredStay();
+  auto f = Open(s, "71001,0");
+  SettleSessionValues& ss = SettleSession();
+  ss.DBZInterfaceFlag = QStringLiteral("01");
+  ss.DBZQuotaAmount = M("3000");
+  ss.DBZCode = QStringLiteral("D01");
+  ss.DBZName = QStringLiteral("阑尾炎");
+  int shown = 0;
+  bool inTransaction = true, holdsWrites = true;
+  QStringList sentBefore;
+  const his::testing::DialogAnswerer::Answer amounts = [&](QDialog* d) {
+    auto* box = qobject_cast<TfrmZYSF_InputBox*>(d);
+    if (!box) return;  // a wait window closes by itself
+    ++shown;
+    inTransaction = db().inTransaction();
+    holdsWrites = db().holdsWrites();
+    sentBefore = sim->Requests();
+    box->ed_yyzfje->setText(QStringLiteral("100.00"));
+    box->ed_grzfe0->setText(QStringLiteral("200.00"));
+    QTimer::singleShot(0, box, [box] { box->BtnConfirm->click(); });
+  };
+  answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, amounts, amounts,
+                   amounts, amounts});
+  EXPECT_TRUE(f->ExecuteSettlement(kSettleInsurance)) << messages.texts().join('\n').toStdString();
+  answerer.stop();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(inTransaction);
+  EXPECT_FALSE(holdsWrites);
+  EXPECT_EQ(sentBefore, (QStringList{"[zysf]"}));
+  EXPECT_EQ(sim->Requests(), (QStringList{"[cydj]"}));
+  const Binds jz{{":n", f->JZDH00}};
+  EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("200"));
+  EXPECT_EQ(MoneyOf("select YBYL04 from ZY_JZB000 where JZDH00 = :n", jz), M("3000"));
+  EXPECT_EQ(MoneyOf("select YBYL05 from ZY_JZB000 where JZDH00 = :n", jz), M("100"));
+  EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("800"));
+  ExpectBooksAgree(s);
+  ss.DBZInterfaceFlag = kNoDBZInterface;
+  ss.DBZQuotaAmount = Money();
+  ss.DBZCode.clear();
+  ss.DBZName.clear();
 }
 
 // Charges that come to 0 settle without asking the insurer; what the desk's
