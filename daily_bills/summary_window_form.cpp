@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QCursor>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -528,6 +529,14 @@ TfrmZYSF_SelectHZZYRQDNo* TfrmZYSF_PrintZYHuiZongRQD::MakeSummaryDialog(bool two
   return d;
 }
 
+void TfrmZYSF_PrintZYHuiZongRQD::ShowSummaryDialog(TfrmZYSF_SelectHZZYRQDNo* d) {
+  // The dialog frees itself when it closes (its modal run deletes it), so
+  // only one still alive is left to be freed here.
+  QPointer<TfrmZYSF_SelectHZZYRQDNo> alive(d);
+  if (showSummaryDialog) showSummaryDialog(d);
+  if (alive) alive->deleteLater();
+}
+
 void TfrmZYSF_PrintZYHuiZongRQD::btnPrintZYRQDClick() {
   if (restricted()) return;
   chooseCentre();
@@ -540,9 +549,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::btnPrintZYRQDClick() {
   if (special) {
     PrintSpecialItemList();
   } else {
-    TfrmZYSF_SelectHZZYRQDNo* d = MakeSummaryDialog(false);
-    if (showSummaryDialog) showSummaryDialog(d);
-    d->deleteLater();
+    ShowSummaryDialog(MakeSummaryDialog(false));
   }
   if (logEvaluation)
     logEvaluation(QStringLiteral("住院汇总清单打印"), listing_.value(size_t(CurrentRow()), QStringLiteral("ZYID00")).toLongLong());
@@ -580,9 +587,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::FPItemMenuClick(const QString& caption) {
 
 void TfrmZYSF_PrintZYHuiZongRQD::btnPrintZYRQD_NewClick() {
   if (restricted()) return;
-  TfrmZYSF_SelectHZZYRQDNo* d = MakeSummaryDialog(true);
-  if (showSummaryDialog) showSummaryDialog(d);
-  d->deleteLater();
+  ShowSummaryDialog(MakeSummaryDialog(true));
 }
 
 void TfrmZYSF_PrintZYHuiZongRQD::PrintSpecialItemList() {

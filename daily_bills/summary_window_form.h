@@ -122,6 +122,8 @@ class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   bool RowIsBlue(int row) const;
   // The list-number dialog as the summaries fill it, not yet shown.
   TfrmZYSF_SelectHZZYRQDNo* MakeSummaryDialog(bool twoColumn);
+  // Shows the dialog and frees it unless it freed itself on closing.
+  void ShowSummaryDialog(TfrmZYSF_SelectHZZYRQDNo* d);
 
   // Shows the list-number dialog; tests look at it instead.
   std::function<void(TfrmZYSF_SelectHZZYRQDNo*)> showSummaryDialog;

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -795,6 +796,51 @@ TEST_P(SummaryWindowTest, OneBillSumsEachItemsLinesAndTheSmallBillsTodayBalance)
       EXPECT_FALSE(texts.contains("截止至"));
     }
   }
+}
+
+// The summary bill through the window's own modal dialog, as the cashier
+// prints it: the list numbers confirmed or cancelled, and the discharge
+// date typed, left blank or cancelled. The dialog frees itself when it
+// closes, so the window must not touch it afterwards.
+TEST_P(SummaryWindowTest, TheSummaryBillPrintsThroughItsModalDialog) {
+  UseParam("ZY_SFYDDYJ", "Y");
+  Params().ParamQDHZSHTSDY = "N";
+  Params().ParamRQDZZ0_SETUP0 = "YN";
+  Params().ParamQDDYSFMRQTDYJ = "Y";
+  Params().DailyBillForm = "Y";
+  auto billPrinter = printing::testing::CleanTempDir();
+  Params().DailyBillPrinter = "pdf:" + billPrinter->path();
+  const QString savedPrinter = CurrentPrinterName();
+  auto w = listing("Z97501");
+  ASSERT_EQ(listed(*w).size(), 2);
+  w->logEvaluation = [](const QString&, qint64) {};
+  struct Case {
+    bool confirm;  // 确定 on the list numbers, else 取消
+    bool typedOk;  // 确定 on the discharge date box
+    const char* typed;
+    int pdfs;  // summary bills printed so far
+  } cases[] = {{true, true, "", 1}, {true, true, "20261206", 2}, {true, false, "", 3}, {false, true, "", 3}};
+  for (const Case& c : cases) {
+    messages.clear();
+    messages.inputAnswers.push_back({c.typedOk, c.typed});
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TfrmZYSF_SelectHZZYRQDNo*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      answered = true;
+      (c.confirm ? d->btnSelectOK : d->BitBtn2)->click();
+    });
+    w->btnPrintZYRQDClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(w->findChildren<TfrmZYSF_SelectHZZYRQDNo*>().size(), 0) << "the dialog is freed";
+    EXPECT_EQ(QDir(billPrinter->path()).entryList({"*.pdf"}, QDir::Files).size(), c.pdfs)
+        << c.confirm << c.typed << messages.texts().join('|').toStdString();
+    bool asked = false;
+    for (const auto& m : messages.shown) asked = asked || m.what == "input";
+    EXPECT_EQ(asked, c.confirm);
+  }
+  RestoreCurrentPrinter(savedPrinter);
 }
 
 HIS_INSTANTIATE_DB_TEST(SummaryWindowTest);
