@@ -1,4 +1,6 @@
 // TfrmZYSF_FYJS00: the confirm button and the checks before the engine.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -186,6 +188,17 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
   BtnConfirm->setEnabled(false);
   StayTotal = total;
   if (JSMode == kModeDischarge || JSMode == kModeAbsconded) {
+    // The hospitals listed (ids, comma-separated; none by default) remind the
+    // cashier that a two-fee patient outside health care may still carry the
+    // health-care bed fee; the settlement goes on.
+    const QStringList twoFeeHospitals = P("ZY_LFFBJBRYYID", "").split(',', Qt::SkipEmptyParts);
+    const bool listed = std::any_of(twoFeeHospitals.begin(), twoFeeHospitals.end(), [](const QString& id) {
+      return id.trimmed() == Session().HospitalId.trimmed();
+    });
+    if (listed && db.scalar("select count(*) from BM_BRXXB0 where BRID00 = :b and YBLB00 = '3' and YBBRLB = '4'",
+                            {{":b", BRID00}})
+                          .toInt() > 0)
+      ShowWarningBox(QStringLiteral("该病人是两费非保健病人，请确认床位费是否已经更改!"));
     if (!CheckDischargeBeforeSettle()) return;
   }
   if (JSMode == kModeInterim && !GSDJH0.trimmed().isEmpty()) {

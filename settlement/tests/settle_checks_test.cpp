@@ -440,6 +440,47 @@ TEST_P(SettleChecksTest, TheRuralDataFileSaysItIsNotThereWhileSwitchedOn) {
   }
 }
 
+// The listed hospitals remind the cashier, at a discharge, that a two-fee
+// patient outside health care (category 3, kind 4) may still carry the old
+// bed fee; the settlement goes on either way.
+TEST_P(SettleChecksTest, ListedHospitalsAreRemindedOfTheTwoFeePatientsBedFee) {
+  struct Case {
+    const char* name;
+    QString listed, category, kind;
+    bool warned;
+  } cases[] = {{"listed, a two-fee patient", "9,1", "3", "4", true},
+               {"listed, another kind", "1", "3", "2", false},
+               {"not listed", "9", "3", "4", false},
+               {"nothing listed", "", "3", "4", false}};
+  const QString hospital = Session().HospitalId;
+  Session().HospitalId = QStringLiteral("1");
+  qint64 n = 140;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSystemParam(db(), "ZY_LFFBJBRYYID", c.listed);
+    SetSystemParam(db(), "ZY_PJWLYBNSY", "N");  // no invoice paper drawn for this
+    SettleStaySpec s = NthStay(++n, QStringLiteral("L"));
+    SeedSettleStay(db(), s);
+    SeedDocument(db(), s, {s.stay * 10, "20261203", {kBed}});
+    db().exec("update BM_BRXXB0 set YBLB00 = :c, YBBRLB = :k where BRID00 = :b",
+              {{":c", c.category}, {":k", c.kind}, {":b", s.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    db().commit();
+    auto form = OpenSettleForm(s);
+    messages.clear();
+    messages.defaultYes = true;
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({[](QDialog* d) { qobject_cast<TfrmZYSF_SHOWYJJXX*>(d)->BtnConfirmClick(); }});
+    form->BtnConfirmClick();
+    answerer.stop();
+    EXPECT_EQ(messages.sawText(QStringLiteral("该病人是两费非保健病人，请确认床位费是否已经更改!")), c.warned)
+        << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(engineRuns, 1) << messages.texts().join(" | ").toStdString();
+    engineRuns = 0;
+  }
+  Session().HospitalId = hospital;
+}
+
 // The fee-category procedure refusing: its message is shown, nothing is kept.
 TEST_P(SettleChecksTest, ARefusedChangeToSelfPayKeepsTheStayInsured) {
   SettleStaySpec s = NthStay(120, QStringLiteral("A"));
