@@ -16,6 +16,7 @@
 #include "printing/invoice_layouts.h"
 #include "printing/query_data_set.h"
 #include "core/db/stored_proc.h"
+#include "core/db/transaction_guard.h"
 #include <QFileInfo>
 #include "printing/preview_state.h"
 #include "printing/printer_roles_service.h"
@@ -238,7 +239,7 @@ void previewOn(Database& db, const InvoicePrintSettings& settings, bool variant,
 
 template <class PrintForm>
 QString printOn(Database& db, const InvoicePrintSettings& settings, bool variant, const QString& numberText,
-                qint64 settlement, qint64 paper, DirectPrintPart part) {
+                qint64 settlement, qint64 paper, DirectPrintPart part, bool* printed) {
   QString failure;
   PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
     const std::optional<SettlementInvoice> inv = buildFor(db, settings, variant, true, numberText, settlement, paper);
@@ -259,6 +260,7 @@ QString printOn(Database& db, const InvoicePrintSettings& settings, bool variant
       fillSecondReceipt(*form, *inv, true);
       failure = form->Print(QStringLiteral("QuickRep2"), Face::Overprint);
     }
+    if (printed) *printed = failure.isEmpty();
   });
   return failure;
 }
@@ -435,15 +437,17 @@ void previewInsuranceSplit(Database& db, const InvoicePrintSettings& settings, c
 // Prints whenever the settlement has item rows: the print mode, the bill
 // kind and the paper kind do not count here.
 QString printInsuranceSplit(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
-                            qint64 settlement) {
+                            qint64 settlement, bool* printed) {
   QString failure;
   PrintWithRolePrinter(settings.templ.invoicePrinter, [&] {
     auto form = openLayout<TfrmZYSF_PrintZYZhiFeiSheet_GQ>(&failure);
     if (!form) return;
     form->FPJZDH00 = double(settlement);
     form->ApplyInvoicePage();
-    if (fillInsuranceSplit(db, *form, settings, numberText, QString(), settlement, true))
+    if (fillInsuranceSplit(db, *form, settings, numberText, QString(), settlement, true)) {
       failure = form->Print(QStringLiteral("QuickRepZYFP"), Face::Overprint);
+      if (printed) *printed = failure.isEmpty();
+    }
   });
   return failure;
 }
@@ -498,15 +502,16 @@ void PreviewJSFP(Database& db, const InvoicePrintSettings& settings, const QStri
 }
 
 QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
-                        qint64 settlement, qint64 paper, DirectPrintPart part) {
+                        qint64 settlement, qint64 paper, DirectPrintPart part, bool* printed) {
+  if (printed) *printed = false;
   if (settings.ZY_FPGE00 == QLatin1String("FR3")) {
     PrintFPByTemplate(db, settings.templ, numberText, false, settlement, paper);
     return QString();
   }
-  if (settings.ZY_FPGE00 == QLatin1String("1")) return printInsuranceSplit(db, settings, numberText, settlement);
+  if (settings.ZY_FPGE00 == QLatin1String("1")) return printInsuranceSplit(db, settings, numberText, settlement, printed);
   if (settings.ZY_FPGE00 == QLatin1String("3"))
-    return printOn<TfrmZYSf_PrintZYZhiFeiSheet_1>(db, settings, true, numberText, settlement, paper, part);
-  return printOn<TfrmZYSF_PrintZYZhiFeiSheet>(db, settings, false, numberText, settlement, paper, part);
+    return printOn<TfrmZYSf_PrintZYZhiFeiSheet_1>(db, settings, true, numberText, settlement, paper, part, printed);
+  return printOn<TfrmZYSF_PrintZYZhiFeiSheet>(db, settings, false, numberText, settlement, paper, part, printed);
 }
 
 CertificateDeposits CertificateDepositsOf(Database& db, qint64 settlement, qint64* stay, qint64* patient) {
@@ -997,9 +1002,29 @@ void PrintPOSRefundSlip(Database& db, const InvoicePrintSettings& settings, qint
   });
 }
 
+namespace {
+
+// A drawn invoice paper counts as printed (SFDY00 'Y') once its page reached
+// the stock. The settlement was committed before the print, so the mark
+// commits alone; work a caller still holds open takes the mark with it.
+void markInvoicePrinted(Database& db, qint64 paper) {
+  const QString sql = QStringLiteral("update ZY_PJSYQK set SFDY00 = 'Y' where PLBH00 in (3, 10) and PJH000 = :lvPJH000");
+  const Binds binds{{QStringLiteral(":lvPJH000"), paper}};
+  if (db.holdsWrites()) {
+    db.exec(sql, binds);
+    return;
+  }
+  TransactionGuard tx(db);
+  db.exec(sql, binds);
+  tx.commit();
+}
+
+}  // namespace
+
 QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& numberText, const QString& feeCategory,
                   const QString& parentPaper, qint64 settlement, qint64 paper) {
   QString failure;
+  bool onStock = false;
   // The printer current before is back at the end of every branch, also
   // when a step throws.
   PrintWithRolePrinter(QString(), [&] {
@@ -1031,7 +1056,7 @@ QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& nu
         if (s.ZYFP00 == QLatin1String("N"))
           PreviewJSFP(db, s, numberText, QStringLiteral("0"), settlement, paper);
         else
-          failure = PrintJSFPDirect(db, s, numberText, settlement, paper);
+          failure = PrintJSFPDirect(db, s, numberText, settlement, paper, DirectPrintPart::ByPaper, &onStock);
       } else if (s.ZY_BRCYFPDYLX.trimmed() == QLatin1String("M")) {
         qint64 stay = 0, patient = 0;
         const CertificateDeposits d = CertificateDepositsOf(db, settlement, &stay, &patient);
@@ -1054,6 +1079,7 @@ QString PrintJSFP(Database& db, const InvoicePrintSettings& s, const QString& nu
     followOn([&] { PrintGFFP(db, s, numberText, settlement); });
     followOn([&] { PrintZZRefundNotice(db, s, settlement); });
   });
+  if (onStock && paper > 0) markInvoicePrinted(db, paper);
   return failure;
 }
 

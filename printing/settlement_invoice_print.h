@@ -3,7 +3,8 @@
 // calls (PrintJSFP), the preview of the invoice and its second receipt
 // (PreviewJSFP) and the print straight onto the invoice stock
 // (PrintJSFPDirect). They print the serial they are given; they draw no
-// paper and write nothing.
+// paper; the only write is the printed mark of the paper PrintJSFP put on
+// the stock.
 //
 // A print that fails after the settlement was committed (no printer, a
 // layout error) comes back to the caller as its text, so the desk can say so
@@ -70,7 +71,9 @@ enum class DirectPrintPart { ByPaper, Invoice, SecondReceipt };
 // patient's when the split set is to be considered; parentPaper: the paper
 // the split papers are filed under ("0" without); paper: the invoice's paper
 // when known. Empty result: printed, or nothing was due; otherwise why the
-// print failed (already shown to the operator).
+// print failed (already shown to the operator). A paper printed straight onto
+// the stock is marked printed in ZY_PJSYQK, committed on its own; a preview,
+// a failure or nothing printed leaves it unprinted.
 QString PrintJSFP(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
                   const QString& feeCategory, const QString& parentPaper, qint64 settlement, qint64 paper);
 
@@ -87,9 +90,12 @@ void PreviewJSFP(Database& db, const InvoicePrintSettings& settings, const QStri
                  qint64 settlement, qint64 paper);
 
 // The invoice and its second receipt on the invoice stock, on the invoice
-// printer, without a dialog. Empty result: printed or nothing was due.
+// printer, without a dialog. Empty result: printed or nothing was due;
+// printed, when given, tells which (the template road cannot tell and says
+// false).
 QString PrintJSFPDirect(Database& db, const InvoicePrintSettings& settings, const QString& numberText,
-                        qint64 settlement, qint64 paper, DirectPrintPart part = DirectPrintPart::ByPaper);
+                        qint64 settlement, qint64 paper, DirectPrintPart part = DirectPrintPart::ByPaper,
+                        bool* printed = nullptr);
 
 // The six deposit texts a certificate on the insurance-split layout shows.
 struct CertificateDeposits {

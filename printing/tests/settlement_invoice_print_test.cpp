@@ -805,6 +805,45 @@ TEST_P(SettlementInvoicePrintTest, APrinterThatRefusesIsReportedAndTheSameSerial
   EXPECT_TRUE(PdfText(PdfJobs("invoice")[0]).contains("0004321"));
 }
 
+// The settlement's paper counts as printed only once its page reached the
+// stock: a preview, a refused printer or a road that prints nothing leave it
+// unprinted, so the serial swap and the settlement's paper grid never take
+// an unprinted invoice for a printed one.
+TEST_P(SettlementInvoicePrintTest, ThePaperIsMarkedPrintedOnlyWhenItReachedTheStock) {
+  QFile blocker(PdfFolder("blocked"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).absolutePath()));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  struct Case {
+    const char* name;
+    const char* kind;  // ZY_BRCYFPDYLX
+    const char* mode;  // ZYFP00
+    const char* printer;
+    qint64 paper;
+    bool failed;
+    const char* mark;
+  } cases[] = {
+      {"printed on the stock", "Y", "Y", "invoice", 5003, false, "Y"},
+      {"the second receipt's paper", "Y", "Y", "invoice", 5010, false, "Y"},
+      {"previewed only", "Y", "N", "invoice", 5103, false, "N"},
+      {"the printer refuses", "Y", "Y", "blocked", 5203, true, "N"},
+      {"nothing printed by the switch", "X", "Y", "invoice", 5303, false, "N"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seedPaper(c.paper, c.paper == 5010 ? 10 : 3, QStringLiteral("F%1").arg(c.paper));
+    settings.ZY_BRCYFPDYLX = c.kind;
+    settings.ZYFP00 = c.mode;
+    settings.templ.invoicePrinter = PdfPrinter(c.printer);
+    EXPECT_EQ(PrintJSFP(db(), settings, "A", "", "0", 1, c.paper).isEmpty(), !c.failed);
+    CloseAllPreviews();
+    EXPECT_FALSE(db().holdsWrites());
+    // Read on a fresh transaction: the mark was committed, not left open.
+    db().rollback();
+    EXPECT_EQ(db().scalar("select SFDY00 from ZY_PJSYQK where PJH000 = :p", {{":p", c.paper}}).toString().toStdString(), c.mark);
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(SettlementInvoicePrintTest);
 
 }  // namespace
