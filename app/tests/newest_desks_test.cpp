@@ -220,6 +220,15 @@ TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
     auto sun_step = boxesUntil(c, "孙丽's bills", [summary] { return !summary->Listing().rows.empty(); });
     co_await sun_step;
     EXPECT_EQ(summary->Listing().rows.size(), 2u);
+    // 打印汇总单: both bills ticked (确定), the discharge date left blank
+    // (确定); the summary goes to the daily-bill printer and the window stays.
+    before = printed();
+    HIS_STEP(c.click(summary->btnPrintZYRQD));
+    auto summary_step = boxesUntil(c, "the summary bill to be printed", [&] { return printed() > before; });
+    const QStringList summarySaid = co_await summary_step;
+    EXPECT_EQ(summarySaid.size(), 2) << summarySaid.join(" | ").toStdString();
+    EXPECT_EQ(printed(), before + 1);
+    EXPECT_NE(desk("frmZYSF_PrintZYHuiZongRQD"), nullptr);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
