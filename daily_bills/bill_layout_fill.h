@@ -111,10 +111,10 @@ struct NewLayoutSwitches {
 };
 void NewLayoutBeforePrint(printing::LayoutForm& form, const NewLayoutSwitches& switches);
 // The lines of TfrmZYSF_PreviewZYRQD_NEW.QuickRep as the report prints them:
-// names wrapped every 12 characters, specifications every 11, codes every
+// names wrapped every 12 characters, 规格 every 11, codes every
 // 12, and ZFJE_RATIO, each line's self-paid part (the ratio a percentage),
 // for the self-paid sum.
-// `breakTexts` false leaves names, specifications and codes as they are.
+// `breakTexts` false leaves names, 规格 and codes as they are.
 void PrepareNewLayoutLines(printing::DataSet& lines, bool breakTexts = true);
 
 // A band's height from the design's screen pixels (0 turns it off).

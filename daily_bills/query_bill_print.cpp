@@ -553,7 +553,7 @@ FilledBill CodedBill(Database& db, const QueryBillContext& c, const ListedBill& 
     CodedRatio(lines, c.settings.insuranceRatio, categoryForm, c.wrapLongTexts.value_or(true));
   }
   if (c.wrapLongTexts) {
-    // Name, specification and code: stretched and wrapped, the specification
+    // Name, 规格 and code: stretched and wrapped, the 规格
     // to the left, or on one line.
     for (const char* name : {"QRDBText1", "QRDBText2", "QRDBText7"})
       if (printing::LayoutItem* item = f.EditItem(kReport, QLatin1String(name))) item->wrap = *c.wrapLongTexts;

@@ -58,14 +58,14 @@ struct QueryBillContext {
   // the window's own times.
   bool billDaySpans = false;
   // The summary window's wrapping switch ZY_QDDYSFGJNRCDZDHH: "Y" the coded
-  // layouts' names, specifications and codes stretch and wrap, otherwise they
+  // layouts' names, 规格 and codes stretch and wrap, otherwise they
   // print on one line unbroken; unset (the query window) as designed.
   std::optional<bool> wrapLongTexts;
   // The summary window's title of the "Y" and "NY" bills (the hospital's
   // name, 住院费用清单 and the unsettled suffix); empty: the layout's own.
   QString plainBillTitle;
   // The summary window's bills of families N, Y and YNN: each item's lines
-  // of the bill (same code, name, specification, unit and price) print as one
+  // of the bill (same code, name, 规格, unit and price) print as one
   // line with their quantities and amounts added, and the small bill (YNN)
   // states the today balance where the query window states the running one.
   bool linesPerItem = false;

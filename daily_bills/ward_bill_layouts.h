@@ -53,7 +53,7 @@ struct WardCodedSwitches {
   // place of it, or the insured patients' notice beside it.
   bool dayEndBalance = false;
   bool insuredNotice = false;
-  // The coded report's names and specifications broken every 16 and 14
+  // The coded report's names and 规格 broken every 16 and 14
   // characters (off where ZY_QDDYSFGJNRCDZDHH asks them printed unbroken).
   bool breakNamesAndSpecs = true;
 };

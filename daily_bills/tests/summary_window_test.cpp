@@ -550,7 +550,7 @@ TEST_P(SummaryWindowTest, EveryPatientsPerChargeTimeBillsEndAtTheWindowsTimes) {
 }
 
 // ZY_QDDYSFGJNRCDZDHH: "Y" breaks and wraps the coded bills' long names,
-// specifications and codes; otherwise they print on one line, the one bill's
+// 规格 and codes; otherwise they print on one line, the one bill's
 // unbroken, the ward report's names unbroken and its codes still broken.
 TEST_P(SummaryWindowTest, TheWrappingSwitchOfTheCodedBills) {
   exec("update ZY_FYMX00 set XMMC00 = 'CT检查增强扫描三维重建加强版本X' where ZYID00 = 97501");
