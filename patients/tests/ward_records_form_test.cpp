@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -96,7 +97,8 @@ class WardRecordFormTest : public testing::DbTest {
   }
 
   SystemParamValues saved;
-  WardRecordEditor* form = nullptr;
+  // The form frees itself when it closes.
+  QPointer<WardRecordEditor> form;
 };
 
 TEST_P(WardRecordFormTest, ADiagnosisIsAddedChangedAndDeletedThroughTheLookups) {
@@ -249,6 +251,119 @@ TEST_P(WardRecordFormTest, AnOperationIsRecordedWithItsAnaesthesia) {
   messages.yesNoAnswers = {true};
   f->BtnDeleteClick();
   EXPECT_EQ(Rows("BQ_SSMZXX"), 0);
+}
+
+// The grid's keys: Enter and Tab to the next column, from the last back to
+// the first of the same row; Shift+Tab back, never before the first; Enter
+// in a cell's editor posts the text and moves on; Escape in a lookup (its
+// list closed or open) takes nothing and goes back to the grid.
+TEST_P(WardRecordFormTest, TheGridsKeysMoveAlongTheRowAndEscapeTakesNothing) {
+  auto* f = static_cast<TfrmBQ_Diagnose*>(Open<TfrmBQ_Diagnose>());
+  Load("0000000101");
+  EXPECT_EQ(QApplication::focusWidget(), f->DBGrid1) << "Enter in the number goes to the grid";
+  f->BtnAddClick();
+  Settle();
+  const int last = f->Records()->visibleCount() - 1;
+  struct Step {
+    const char* what;
+    int from;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int to;
+  } steps[] = {
+      {"Enter", 0, Qt::Key_Return, Qt::NoModifier, 1},
+      {"Tab", 1, Qt::Key_Tab, Qt::NoModifier, 2},
+      {"Shift+Tab", 2, Qt::Key_Backtab, Qt::ShiftModifier, 1},
+      {"Shift+Tab on the first column", 0, Qt::Key_Backtab, Qt::ShiftModifier, 0},
+      {"Enter on the last column wraps", last, Qt::Key_Return, Qt::NoModifier, 0},
+      {"Tab on the last column wraps", last, Qt::Key_Tab, Qt::NoModifier, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    f->DBGrid1->setCurrentIndex(f->Records()->index(0, s.from));
+    f->DBGrid1->setFocus();
+    Settle();
+    Key(s.key, s.modifiers);
+    EXPECT_EQ(Column(), s.to);
+    EXPECT_EQ(f->DBGrid1->currentIndex().row(), 0);
+  }
+
+  // Enter in the time cell's editor posts what was typed and moves on.
+  f->DBGrid1->setCurrentIndex(f->Records()->index(0, f->Records()->columnOf("ZDSJ00")));
+  f->DBGrid1->setFocus();
+  Settle();
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Type("08:30:00");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Cell(0, "ZDSJ00"), "08:30:00");
+  EXPECT_EQ(Column(), f->Records()->columnOf("ZLXGMC"));
+
+  // Escape in the lookup with its list closed: nothing taken, back to the first column.
+  const int category = f->Records()->columnOf("ZDLBMC");
+  f->DBGrid1->setCurrentIndex(f->Records()->index(0, category));
+  f->DBGrid1->setFocus();
+  Settle();
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(f->IedtZDLB00->isVisible());
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(f->IedtZDLB00->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), f->DBGrid1);
+  EXPECT_EQ(Column(), 0);
+  EXPECT_EQ(Cell(0, "ZDLB00"), "4");
+  // Escape in its open list: the list closes, nothing is taken.
+  Key(Qt::Key_Space);
+  QTest::keyClicks(f->IedtZDLB00, "3");
+  Settle();
+  ASSERT_TRUE(f->IedtZDLB00->Popup()->isVisible());
+  QTest::keyClick(f->IedtZDLB00->Popup()->EditInput, Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(f->IedtZDLB00->isVisible());
+  EXPECT_EQ(Cell(0, "ZDLB00"), "4");
+  EXPECT_EQ(QApplication::focusWidget(), f->DBGrid1);
+}
+
+// Closing while the grid is edited asks "记录未保存，要保存吗?": Cancel keeps
+// the form, No drops the rows typed, Yes saves and keeps the form open when
+// the save is refused.
+TEST_P(WardRecordFormTest, ClosingAnEditedFormAsksWhetherToSave) {
+  struct Case {
+    const char* what;
+    YesNoCancel answer;
+    bool complete;  // the row typed can be saved
+    bool closes;
+    qint64 written;
+  } cases[] = {
+      {"Cancel", YesNoCancel::Cancel, true, false, 0},
+      {"No", YesNoCancel::No, true, true, 0},
+      {"Yes, and the save is refused", YesNoCancel::Yes, false, false, 0},
+      {"Yes", YesNoCancel::Yes, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* f = Open<TfrmBQ_Diagnose>();
+    Load("0000000101");
+    RecordRow r;
+    r.values = {{"ZDLB00", "3"}, {"ZDM000", "J20.900"}, {"ZDMC00", "急性支气管炎"}, {"ZDRQ00", "20260301"},
+                {"ZLXG00", c.complete ? "2" : ""}, {"SFYZ00", "0"}};
+    f->Records()->appendRow(r);
+    messages.clear();
+    messages.yesNoCancelAnswers = {c.answer};
+    EXPECT_EQ(f->close(), c.closes);
+    Settle();
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.first().text, "记录未保存，要保存吗?");
+    EXPECT_EQ(messages.shown.first().caption, "确认");
+    EXPECT_EQ(form.isNull(), c.closes);
+    if (!c.closes) {
+      EXPECT_EQ(f->Records()->rowCount(), 1) << "the row typed stays";
+      if (!c.complete) EXPECT_TRUE(messages.sawText("治疗效果必须输入"));
+      f->BtnCancelClick();
+      f->close();
+    }
+    EXPECT_EQ(Rows("BQ_BRZDXX"), c.written);
+    db().exec("delete from BQ_BRZDXX where ZYID00 = 501");
+    db().commit();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(WardRecordFormTest);
