@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/messages/messages.h"
@@ -18,6 +19,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "core/widgets/mnemonics.h"
 #include "patients/ward_admission_form.h"
 
 namespace his::patients {
@@ -154,6 +156,8 @@ TfrmBQ_Hcbccl::TfrmBQ_Hcbccl(QWidget* parent) : TfrmRootModel(parent) {
   layout->addLayout(header);
   layout->addLayout(lists, 1);
   resize(1000, 600);
+  // A window of its own: its Alt letters are its own.
+  KeepOwnMnemonics(this);
 
   connect(TBtnHc, &QPushButton::clicked, this, &TfrmBQ_Hcbccl::TBtnHcClick);
   connect(TbtnBc, &QPushButton::clicked, this, &TfrmBQ_Hcbccl::TbtnBcClick);
@@ -209,6 +213,7 @@ void TfrmBQ_Hcbccl::showEvent(QShowEvent* event) {
   edRZBQMC->setCurrentIndex(values.isEmpty() ? -1 : 0);
   filling_ = false;
   Reload();
+  edRZBQMC->setFocus();
 }
 
 void TfrmBQ_Hcbccl::FillPatients() {
@@ -223,6 +228,8 @@ void TfrmBQ_Hcbccl::FillFreeBeds() {
   FillModel(freeBedModel_, freeBeds_, kFreeBedColumns);
   if (freeBeds_.size() > 0) DBGridEhYxcw->setCurrentIndex(freeBedModel_->index(0, 0));
   filling_ = false;
+  // The list opens on its first bed, which becomes the new bed.
+  if (freeBeds_.size() > 0) EdtXch->setText(CutBedPrefix(freeBeds_.value(0, "CH0000").toString(), prefix_));
 }
 
 void TfrmBQ_Hcbccl::ReopenLists() {
@@ -341,6 +348,12 @@ void TfrmBQ_Hcbccl::SortFreeBeds(int column) {
 void TfrmBQ_Hcbccl::AfterChange(const QString& said, bool showDetails) {
   ReopenLists();
   ShowInfoBox(said);
+  // The box gone, the cashier goes on in this window, not in the main one
+  // behind it (which the closing box may hand the keyboard to first).
+  QTimer::singleShot(0, this, [this] {
+    raise();
+    activateWindow();
+  });
   ClearBedFields();
   if (showDetails) ShowDetails();
 }

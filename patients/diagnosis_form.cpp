@@ -59,7 +59,7 @@ void TfrmBQ_Diagnose::WriteRecords(Database& db, const WardStay& stay, const QLi
   SaveDiagnoses(db, stay.stayId, rows, deleted);
 }
 
-void TfrmBQ_Diagnose::AfterInsert(RecordRow& row) {
+void TfrmBQ_Diagnose::AfterInsert(RecordRow& row) const {
   row.values["ZDLBMC"] = QStringLiteral(" ");
   row.values["ZDLB00"] = QString::fromLatin1(kNewDiagnosisCategory);
 }

@@ -27,7 +27,7 @@ class TfrmBQ_Diagnose : public WardRecordEditor {
   QList<RecordRefusal> CheckRecords(QList<RecordRow>& rows, const WardStay& stay) override;
   void WriteRecords(Database& db, const WardStay& stay, const QList<RecordRow>& rows,
                     const QList<RecordRow>& deleted) override;
-  void AfterInsert(RecordRow& row) override;
+  void AfterInsert(RecordRow& row) const override;
   void AddDefaults(RecordRow& row) override;
   bool MayDeleteInBrowse(const RecordRow& row) override;
   TInputEditBDE* LookupForKey(const QString& field, QChar ch, bool* consumed) override;

@@ -45,7 +45,7 @@ void TfrmBQ_SsMzXx::WriteRecords(Database& db, const WardStay&, const QList<Reco
   SaveOperations(db, rows, deleted);
 }
 
-void TfrmBQ_SsMzXx::AfterInsert(RecordRow& row) { row.values["SSMC00"] = QStringLiteral(" "); }
+void TfrmBQ_SsMzXx::AfterInsert(RecordRow& row) const { row.values["SSMC00"] = QStringLiteral(" "); }
 
 TInputEditBDE* TfrmBQ_SsMzXx::LookupForKey(const QString& field, QChar, bool* consumed) {
   *consumed = false;

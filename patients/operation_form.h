@@ -23,7 +23,7 @@ class TfrmBQ_SsMzXx : public WardRecordEditor {
   QList<RecordRefusal> CheckRecords(QList<RecordRow>& rows, const WardStay& stay) override;
   void WriteRecords(Database& db, const WardStay& stay, const QList<RecordRow>& rows,
                     const QList<RecordRow>& deleted) override;
-  void AfterInsert(RecordRow& row) override;
+  void AfterInsert(RecordRow& row) const override;
   TInputEditBDE* LookupForKey(const QString& field, QChar ch, bool* consumed) override;
   void TakeLookupRow(TInputEditBDE* lookup, int row) override;
 };

@@ -421,8 +421,34 @@ void WardRecordEditor::NextColumn() {
   DBGrid1->setCurrentIndex(model_->index(at.row(), next));
 }
 
+bool WardRecordEditor::UntouchedNewRow(int row) const {
+  if (row < 0 || row >= model_->rowCount() || !model_->row(row).isNew()) return false;
+  RecordRow blank;
+  AfterInsert(blank);
+  return model_->row(row).values == blank.values;
+}
+
 bool WardRecordEditor::GridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (!open_) return false;
+  // As in any data grid being edited: Down past the last row appends one,
+  // Up leaves a row appended and never typed into and drops it.
+  const QModelIndex at = DBGrid1->currentIndex();
+  const int last = model_->rowCount() - 1;
+  if (editMode_ && key == Qt::Key_Down && modifiers == Qt::NoModifier && (!at.isValid() || at.row() == last)) {
+    if (!UntouchedNewRow(last)) {
+      RecordRow row;
+      AfterInsert(row);
+      const int r = model_->appendRow(row);
+      DBGrid1->setCurrentIndex(model_->index(r, at.isValid() ? at.column() : 0));
+    }
+    return true;
+  }
+  if (editMode_ && key == Qt::Key_Up && modifiers == Qt::NoModifier && at.isValid() && at.row() == last &&
+      UntouchedNewRow(last)) {
+    model_->removeRecord(last);
+    if (last > 0) DBGrid1->setCurrentIndex(model_->index(last - 1, at.column()));
+    return true;
+  }
   const bool back = key == Qt::Key_Backtab || (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier));
   if (back) {
     const QModelIndex at = DBGrid1->currentIndex();

@@ -132,7 +132,7 @@ class WardRecordEditor : public TfrmOperateModel {
   virtual void WriteRecords(Database& db, const WardStay& stay, const QList<RecordRow>& rows,
                             const QList<RecordRow>& deleted) = 0;
   // A new row's fields (the after-insert defaults), then the add button's.
-  virtual void AfterInsert(RecordRow&) {}
+  virtual void AfterInsert(RecordRow&) const {}
   virtual void AddDefaults(RecordRow&) {}
   // A row a browse-mode delete may take; false after saying why.
   virtual bool MayDeleteInBrowse(const RecordRow&) { return true; }
@@ -159,6 +159,7 @@ class WardRecordEditor : public TfrmOperateModel {
   // Enter, Tab and Shift+Tab on the grid or in a cell's editor.
   bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
   bool GridKeyPress(QKeyEvent* event);
+  bool UntouchedNewRow(int row) const;
   bool LookupKeyDown(TInputEditBDE* lookup, int key);
   void LookupExit(TInputEditBDE* lookup);
   void NextColumn();

@@ -13,6 +13,7 @@
 #include "core/session/data_module.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "core/widgets/mnemonics.h"
 #include "core/widgets/lookup_popup.h"
 
 namespace his::patients {
@@ -110,6 +111,8 @@ TfrmBQ_Szys::TfrmBQ_Szys(QWidget* parent, Database* db) : QDialog(parent), db_(d
 
   FormKey1 = new TFormKey(this);
   FormKey1->Active = true;
+  // Its own Alt letters (确定(&Q), 取消(&C)) work wherever the focus is in it.
+  KeepOwnMnemonics(this);
 
   connect(BtnConfirm, &QPushButton::clicked, this, &TfrmBQ_Szys::BtnConfirmClick);
   connect(BtnCancel, &QPushButton::clicked, this, &TfrmBQ_Szys::reject);

@@ -288,6 +288,22 @@ TEST_P(WardRecordFormTest, TheGridsKeysMoveAlongTheRowAndEscapeTakesNothing) {
     EXPECT_EQ(f->DBGrid1->currentIndex().row(), 0);
   }
 
+  // Down past the last row appends a row of category 4 (without the add
+  // button's date); Up leaves it again when nothing was typed into it.
+  f->DBGrid1->setCurrentIndex(f->Records()->index(0, 2));
+  f->DBGrid1->setFocus();
+  Settle();
+  Key(Qt::Key_Down);
+  ASSERT_EQ(f->Records()->rowCount(), 2);
+  EXPECT_EQ(f->DBGrid1->currentIndex().row(), 1);
+  EXPECT_EQ(Cell(1, "ZDLB00"), "4");
+  EXPECT_EQ(Cell(1, "ZDRQ00"), "");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(f->Records()->rowCount(), 2) << "one blank row at a time";
+  Key(Qt::Key_Up);
+  EXPECT_EQ(f->Records()->rowCount(), 1);
+  EXPECT_EQ(f->DBGrid1->currentIndex().row(), 0);
+
   // Enter in the time cell's editor posts what was typed and moves on.
   f->DBGrid1->setCurrentIndex(f->Records()->index(0, f->Records()->columnOf("ZDSJ00")));
   f->DBGrid1->setFocus();

@@ -57,11 +57,12 @@ void seedWardRecords(Database& db) {
     db.exec("insert into BM_MZZD00 (MZBH00, MZMC00, PYSM00, WBSM00) values (:c, :n, :p, '')",
             {{":c", a.code}, {":n", QString::fromUtf8(a.name)}, {":p", a.py}});
   for (const WardStaff& w : kStaff) {
+    // The doctors belong to the ward's department, the nurse to the ward.
     for (const WardStaff::Person& p : {w.attending, w.director, w.nurse})
       db.exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00, PYSM00, WBSM00, YGXZ00) "
               "values (:n, :b, :m, :m, :d, '1', :py, '', :k)",
-              {{":n", p.no}, {":b", p.badge}, {":m", QString::fromUtf8(p.name)}, {":d", w.dept}, {":py", p.py},
-               {":k", p.kind}});
+              {{":n", p.no}, {":b", p.badge}, {":m", QString::fromUtf8(p.name)},
+               {":d", p.no == w.nurse.no ? w.ward : w.dept}, {":py", p.py}, {":k", p.kind}});
     db.exec("update BM_CWK000 set CWXZ00 = :xz, ZRHS00 = :hs, ZYYS00 = :zy, ZZYS00 = :zz, ZRYS00 = :zr where BQH000 = :bq",
             {{":xz", QStringLiteral("编制")}, {":hs", w.nurse.no}, {":zy", DemoWardDoctor(w.ward)},
              {":zz", w.attending.no}, {":zr", w.director.no}, {":bq", w.ward}});
