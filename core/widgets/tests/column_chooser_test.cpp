@@ -1,6 +1,7 @@
 // The column chooser: the dialog lists hidden and shown columns by caption,
 // moves them across and shows exactly the chosen ones, in the grid's order.
 #include <QListWidget>
+#include <memory>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -34,17 +35,18 @@ class ColumnChooserTest : public ::testing::Test {
     }
     cols[4].visible = false;
     model.setColumns(cols);
-    grid.setGridModel(&model);
-    agent.Source = &grid;
+    gridPtr = std::make_unique<TDBGridEh>();
+    gridPtr->setGridModel(&model);
+    agent.Source = gridPtr.get();
   }
   QStringList Shown() const {
     QStringList out;
     for (int c = 0; c < model.columnCount(); ++c)
-      if (!grid.isColumnHidden(c)) out << model.column(c).field;
+      if (!gridPtr->isColumnHidden(c)) out << model.column(c).field;
     return out;
   }
   GridModel model;
-  TDBGridEh grid;
+  std::unique_ptr<TDBGridEh> gridPtr;
   TDBgridEhAgent agent;
   testing::RecordingPresenter presenter;
 };

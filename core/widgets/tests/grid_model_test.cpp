@@ -65,6 +65,7 @@ GridRowSet Rows() {
 }
 
 TEST(GridModelTest, DisplayFormatsAlignmentAndHiddenColumns) {
+  testing::ensureApplication();
   GridModel m;
   m.setRows(Rows());
   std::vector<GridColumnSpec> cols = {Col("ZYH000", "住院号"), Col("JE0000", "金额"), Col("BZ0000", "备注"),
@@ -85,7 +86,6 @@ TEST(GridModelTest, DisplayFormatsAlignmentAndHiddenColumns) {
   for (size_t i = 0; i < std::size(formats); ++i)
     EXPECT_EQ(FormatGridNumber(formats[i].first, QString::fromLatin1(formats[i].second)), expected[i]);
 
-  QTableView plain;
   TDBGridEh grid;
   grid.setGridModel(&m);
   m.setColumnVisible(2, false);
