@@ -893,8 +893,8 @@ TEST_P(InsuredEngineFlowTest, AWorkInjuryStaySettlesWithTheWorkInjuryFund) {
 }
 
 // A top-up asked after the insurer's reply: the insurer leaves 243.71 of
-// 812.34 to the patient and the account stands at -689.13, so 120.50 is
-// short. The form is up with no transaction open; what it takes joins the
+// 812.34 to the patient and the account stands at -689.13 after the
+// charges, so 120.50 is short. The form is up with no transaction open; what it takes joins the
 // settlement's deposits, and a cancel writes nothing and takes the insurer's
 // settlement back.
 TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSettlement) {
@@ -911,7 +911,7 @@ TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSett
   } cases[] = {{"cancelled", false}, {"paid", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    db().exec("update ZY_BRZHXX set ZYE000 = -689.13 where BRID00 = :b and JFLBID = 2", {{":b", s.patient}});
+    db().exec("update ZY_BRZHXX set YKZYE0 = -689.13 where BRID00 = :b and JFLBID = 2", {{":b", s.patient}});
     db().commit();
     const int payments =
         db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}).toInt();
@@ -952,6 +952,66 @@ TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSett
     EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", jz), M("1120.50"));
     EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
     EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("876.79"));
+  }
+  Params().ReceiptNoMode = savedMode;
+}
+
+// The shortfall is measured on the balance the charges lower: 50.00 of
+// deposits against a patient's part of 30% (the simulator's) asks for the
+// part less the deposits, whatever the deposits alone show; the top-up paid,
+// the settlement leaves nothing owing. Deposits that cover the part ask
+// nothing.
+TEST_P(InsuredEngineFlowTest, TheShortfallIsThePatientsPartLessWhatTheChargesLeaveOfTheDeposits) {
+  testing::SetSystemParam(db(), "ZY_CYJSSFTCYJJ", "Y");
+  testing::SetSystemParam(db(), "ZY_YJJSKDJXSZLCK", "N");  // no change window over the form
+  const QString savedMode = Params().ReceiptNoMode;
+  Params().ReceiptNoMode = QStringLiteral("1");
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const struct {
+    const char *charges, *deposit, *shortfall;  // shortfall null: none asked
+  } cases[] = {{"1058.40", "50", "267.52"}, {"2188.60", "50", "606.58"}, {"441.50", "50", "82.45"},
+               {"441.50", "200", nullptr}};
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charges + std::string(" on ") + c.deposit);
+    ++n;
+    SettleStaySpec spec = testing::NthStay(n, "T");
+    spec.cash = M(c.deposit);
+    spec.transfer = Money();
+    testing::SeedSettleStay(db(), spec);
+    testing::SeedDocument(db(), spec, {61000 + n, "20261203", {{1, "床位费", M(c.charges), 1, Money()}}});
+    testing::SeedDeposit(db(), spec, 71000 + n, M(c.deposit));
+    db().exec("update ZY_BRZHXX set YKZYE0 = :yk where BRID00 = :b and JFLBID = 2",
+              {{":yk", (M(c.deposit) - M(c.charges)).toVariant()}, {":b", spec.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", spec.stay}});
+    db().commit();
+    auto f = Open(spec, QStringLiteral("%1,0").arg(71000 + n));
+    messages.clear();
+    QString asked;
+    const his::testing::DialogAnswerer::Answer topUp = [&](QDialog* d) {
+      auto* form = qobject_cast<deposits::TFrmZYSF_YJJBJ0*>(d);
+      if (!form) return;  // a wait window closes by itself
+      asked = form->EDYBJJE0->text();
+      form->edYJJE00->setText(asked);
+      form->btnOKClick();
+      if (form->isVisible()) form->reject();
+    };
+    answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, topUp, topUp, topUp,
+                     topUp});
+    EXPECT_TRUE(f->ExecuteSettlement(kSettleInsurance)) << messages.texts().join('\n').toStdString();
+    answerer.stop();
+    const Binds jz{{":n", f->JZDH00}};
+    if (!c.shortfall) {
+      EXPECT_TRUE(asked.isEmpty());
+      EXPECT_FALSE(messages.sawText(QStringLiteral("该病人至少要补交")));
+    } else {
+      EXPECT_EQ(asked, QString::fromLatin1(c.shortfall));
+      EXPECT_TRUE(messages.sawText(QStringLiteral("该病人至少要补交 %1 元  !").arg(c.shortfall)));
+      EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", jz),
+                M(c.deposit) + M(c.shortfall));
+    }
+    EXPECT_EQ(MoneyOf("select XJFKJE from ZY_JZB000 where JZDH00 = :n", jz), Money());
+    EXPECT_FALSE(db().holdsWrites());
   }
   Params().ReceiptNoMode = savedMode;
 }
