@@ -15,6 +15,7 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/session/stay_money_lock.h"
 #include "deposits/account_service.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
@@ -857,6 +858,9 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
+    // The stay before anything of its money (the top-up's account, the
+    // booking's deposits), the order every writer takes them in.
+    LockStayMoney(db, f.ZYID00);
     ok = !answer.live || StoreReply(db, f, a, t, first, last, answer.reply, fail);
     if (ok) {
       const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
@@ -974,6 +978,7 @@ void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
+    LockStayMoney(db, f.ZYID00);
     ok = !fresh || StoreDischargeAnswer(db, f, fail);
     // The work-injury application wants the insurer's part only.
     if (ok && ownerText != kWorkInjuryApplication) ok = DischargeWrites(db, f, fail);

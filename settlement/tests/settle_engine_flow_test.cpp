@@ -26,6 +26,7 @@
 #include "core/base/ini_file.h"
 #include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
+#include "deposits/deposit_correction_service.h"
 #include "deposits/top_up_form.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
@@ -191,6 +192,101 @@ TEST_P(SettleEngineFlowTest, AnInterimSettlementPutsItsRefundBackOnTheAccount) {
             8);
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
   ExpectBooksAgree(s);
+}
+
+// A settlement and a refund (or a void) of one of its deposits at once,
+// twenty runs: a third session holds the deposit while the two line up, the
+// correction first in half the runs, the settlement first in the others.
+// Both take the stay, its account and then the deposit, so the second waits
+// for the first instead of deadlocking, then finds the deposit taken and
+// writes nothing.
+TEST_P(SettleEngineFlowTest, ASettlementAndACorrectionOfItsDepositQueue) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "three writers at once need the server";
+  for (int run = 0; run < 20; ++run) {
+    const bool voiding = run % 2 == 1, correctionFirst = run % 4 < 2;
+    SCOPED_TRACE(QStringLiteral("run %1: %2, %3 first")
+                     .arg(run)
+                     .arg(voiding ? "void" : "refund", correctionFirst ? "the correction" : "the settlement")
+                     .toStdString());
+    const qint64 n = run + 1, first = 62000 + n * 10 + 1, deposit = 72000 + n;
+    SettleStaySpec spec = testing::NthStay(n, "D");
+    spec.fee = 1;
+    spec.insurance = "0";
+    spec.insuranceStayNo = "0";
+    const SettleStaySpec s = SeededStay(spec, first - 1, deposit);
+    deposits::ReceiptRefund refund;
+    refund.document = deposit;
+    refund.operatorId = 1001;
+    refund.operatorName = QStringLiteral("王收费");
+    refund.serial = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 4 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
+                        .toString()
+                        .trimmed();
+    refund.approval = {QStringLiteral("退款"), QStringLiteral("王收费"), QStringLiteral("2026-12-15")};
+    refund.inCash = true;
+    db().commit();
+
+    std::atomic<int> stage{0};  // 1 the deposit held, 2 the first one waits, 3 both wait
+    QString holder;
+    std::thread hold([&] {
+      his::testing::OnWorkstation(db().settings(), "holder", [&](Database& conn) {
+        conn.select("select JFJE00 from ZY_BRJFB0 where DJH000 = :d for update", {{":d", deposit}}).finish();
+        holder = conn.sessionId();
+        stage = 1;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 1, 20000)) stage = 2;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 2, 20000)) stage = 3;
+        conn.commit();
+      });
+    });
+    deposits::CorrectionResult corrected;
+    std::thread correction([&] {
+      while (stage < (correctionFirst ? 1 : 2)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "refunds", [&](Database& conn) {
+        corrected = voiding ? deposits::VoidDepositPayment(conn, deposit, refund.approval)
+                            : deposits::RefundDepositReceipt(conn, refund);
+      });
+    });
+    bool settled = false;
+    QString refusal;
+    std::thread desk([&] {
+      while (stage < (correctionFirst ? 2 : 1)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+        StoredProc p(conn, "SP_ZY_BRFY00_JS0000");
+        p.set("AS_QSDJH0", first).set("AS_ZZDJH0", first + 1).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+        p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", "812.34");
+        p.set("AD_HJJE00", "812.34").set("AD_ZFJE00", "812.34").set("AD_JZY000", 1002).set("AS_CZBZ00", "0");
+        p.set("AS_JFDJHS", QStringLiteral("%1,0").arg(deposit)).set("ad_YEXM00", "全部").set("AS_YJJXH0", "0");
+        try {
+          p.exec();
+          settled = p.succeeded();
+          refusal = p.userMessage() + p.systemMessage();
+        } catch (const DbError& e) {
+          refusal = e.text();
+        }
+        if (settled) conn.commit();
+        else conn.rollback();
+      });
+    });
+    hold.join();
+    correction.join();
+    desk.join();
+    EXPECT_EQ(stage.load(), 3);  // the second one waited too
+    EXPECT_FALSE(refusal.contains("deadlock")) << refusal.toStdString();
+    EXPECT_FALSE(corrected.detail.contains("deadlock")) << corrected.detail.toStdString();
+    // The first in line lands, the second finds the deposit taken.
+    EXPECT_EQ(corrected.ok, correctionFirst) << corrected.message.toStdString() << corrected.detail.toStdString();
+    EXPECT_EQ(settled, !correctionFirst) << refusal.toStdString();
+    if (correctionFirst)
+      EXPECT_TRUE(refusal.contains(QStringLiteral("预交金单据[%1]已被结算或作废,请重新结算!").arg(deposit)))
+          << refusal.toStdString();
+    else
+      EXPECT_FALSE(corrected.message.isEmpty());
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b),
+              MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
+                      "and JZDH00 = 0 and JFBZ00 <> '2'",
+                      b));
+    db().commit();
+  }
 }
 
 TEST_P(SettleEngineFlowTest, TheNewbornFirstThenTheMother) {
