@@ -31,6 +31,7 @@
 #include "settlement/top_up_step.h"
 #include "settlement/yb_daily_upload.h"
 #include "settlement/yb_ledger.h"
+#include "settlement/yb_settle_reply_check.h"
 
 namespace his::settlement {
 
@@ -419,6 +420,20 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   f.WriteYBLog(kYBLogReply, type, fee, 0, r.YBReplyDjlsh.trimmed(), QStringLiteral("N"));
   a.YBDJH0 = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
   a.TCJJZF = workInjury ? r.YBReplyGsjjzf : r.YBReplyJjzfe;
+  // The reply's amounts must hold together before anything is booked; the
+  // insurer's settlement of a reply that does not is taken back.
+  const Money sent = workInjury || f.YBRequest.SentDetailTotal.isZero() ? t.total : f.YBRequest.SentDetailTotal;
+  if (const QString fault = SettlementReplyFault(PartsOfSettlementReply(r, workInjury), sent); !fault.isEmpty()) {
+    db.rollback();
+    QString text = QStringLiteral("医保返回的结算金额不正确,本次结算未保存!\n") + fault;
+    if (a.YBDJH0 != QLatin1String("0"))
+      text += ReverseLiveSettlement(f, type, a.YBDJH0, workInjury)
+                  ? QStringLiteral("\n医保结算已冲销。")
+                  : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+    ShowMessageDialog(QStringLiteral("医保操作失败"), text, fault);
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
   if (type == kSettleMaternity) {
     SettleSession().YBMaternityZylsh = r.YBReplyZylsh.trimmed();
     SettleSession().YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();

@@ -37,6 +37,7 @@
 #include "settlement/refund_split_form.h"
 #include "settlement/disease_input_form.h"
 #include "settlement/settle_session.h"
+#include "settlement/yb_settle_reply_check.h"
 #include "settlement/tests/settle_test_support.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
@@ -722,6 +723,31 @@ TEST(SettleDeductibleTest, SevenHundredAtMost) {
   }
 }
 
+// The reply's parts against the total sent: the edges of each rule.
+TEST(SettlementReplyCheckTest, PartsMustHoldTogetherAgainstTheTotal) {
+  const auto parts = [](const char* fund, const char* account, const char* personal) {
+    SettlementReplyParts p;
+    p.payers = {{"jjzfe0", M(fund)}, {"zhzfe0", M(account)}, {"sbzfe0", Money()}};
+    p.personal = {{"grzfe0", M(personal)}, {"dbgrzf", Money()}};
+    return p;
+  };
+  const struct {
+    const char *fund, *account, *personal, *fault;  // fault: a text the refusal holds, null when booked
+  } cases[] = {{"60", "10", "30", nullptr},
+               {"60", "10", "0", nullptr},  // no patient's part named: the total less the payers'
+               {"100", "0", "0", nullptr},
+               {"-0.01", "10", "90.01", "jjzfe0=-0.01"},
+               {"60", "10", "-30", "grzfe0=-30.00"},
+               {"90.01", "10", "0", "jjzfe0+zhzfe0=100.01"},
+               {"60", "10", "29.99", "grzfe0=29.99"},
+               {"60", "10", "30.01", "减去医保支付金额(jjzfe0+zhzfe0=70.00)"}};
+  for (const auto& c : cases) {
+    const QString fault = SettlementReplyFault(parts(c.fund, c.account, c.personal), M("100"));
+    if (!c.fault) EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+    else EXPECT_TRUE(fault.contains(QString::fromUtf8(c.fault))) << c.fund << " " << fault.toStdString();
+  }
+}
+
 // An insured discharge with the insurance client simulator as the separate
 // program and the real wait window; the cashier's input dialogs before the
 // request are cancelled (no special disease, no bed days).
@@ -857,6 +883,44 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSett
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
   EXPECT_TRUE(f->BtnConfirm->isEnabled());
   EXPECT_FALSE(db().holdsWrites());
+}
+
+// Amounts of the insurer that do not hold together are refused naming their
+// keys before anything is booked, and the insurer's settlement is taken
+// back: a negative fund (which would raise the patient's part), a fund above
+// the bill with a negative patient's part, a patient's part that is not the
+// total less the payers'.
+TEST_P(InsuredEngineFlowTest, AReplyWhoseAmountsDoNotHoldTogetherIsRefusedAndReversed) {
+  const struct {
+    const char *name, *answer, *named;
+  } cases[] = {{"a negative fund", "ok jjzfe0=-500.00", "jjzfe0=-500.00"},
+               {"a fund above the bill", "ok jjzfe0=99999.00 grzfe0=-99000.00", "grzfe0=-99000.00"},
+               {"payers above the bill", "ok jjzfe0=900.00", "jjzfe0+zhzfe0=981.23"},
+               {"a patient's part that does not add up", "ok grzfe0=100.00", "grzfe0=100.00"}};
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    sim->SetScript({QStringLiteral("zysf ") + c.answer, "* ok"});
+    QThread::msleep(60);  // the simulator reads its script again
+    sim->Requests();
+    SettleStaySpec spec = testing::NthStay(n, "Q");
+    const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    messages.clear();
+    EXPECT_FALSE(Settle(*f));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保返回的结算金额不正确,本次结算未保存!"))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.named))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销")));
+    EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[zysfcx]"}));
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 <> '3'", b).toInt(), 0);
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b), M("1000"));
+    EXPECT_TRUE(f->BtnConfirm->isEnabled());
+    EXPECT_FALSE(db().holdsWrites());
+  }
 }
 
 TEST_P(InsuredEngineFlowTest, AnErrorAnswerWritesNothing) {
