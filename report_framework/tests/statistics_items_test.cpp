@@ -135,7 +135,11 @@ TEST_P(StatisticsItemsTest, TheButtonsMoveAndOrderTheItems) {
   EXPECT_EQ(rows.first(), "01:03:检查:03");
   EXPECT_EQ(rows.last(), "12:05:治疗:05");
   TFormZYSF_SetParams reopened;
-  EXPECT_EQ(QSet<QString>(reopened.ChosenCodes().begin(), reopened.ChosenCodes().end()).size(), 12);
+  // In the order the database returns the rows, which need not be the saved one.
+  QStringList reopenedCodes = reopened.ChosenCodes();
+  reopenedCodes.sort();
+  EXPECT_EQ(reopenedCodes.size(), 12);
+  EXPECT_EQ(reopenedCodes.first(), "01");
   EXPECT_TRUE(reopened.AvailableCodes().isEmpty());
 }
 
