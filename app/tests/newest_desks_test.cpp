@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -33,6 +34,23 @@ class NewestDesks : public CashierDesks {
     text.start("pdftotext", {programDir() + "/prints/" + job, "-"});
     text.waitForFinished();
     return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+  }
+  // The words of a printed PDF's first page with their boxes (points), the
+  // first place of each word.
+  QMap<QString, QRectF> pdfWords(const QString& job) const {
+    QProcess text;
+    text.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", programDir() + "/prints/" + job, "-"});
+    text.waitForFinished();
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QMap<QString, QRectF> out;
+    for (auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();) {
+      const auto m = it.next();
+      if (out.contains(m.captured(5))) continue;
+      out.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    return out;
   }
   // The working window in front, by its form's class.
   static QWidget* deskOf(const char* className) {
@@ -228,6 +246,14 @@ TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
     const QStringList summarySaid = co_await summary_step;
     EXPECT_EQ(summarySaid.size(), 2) << summarySaid.join(" | ").toStdString();
     EXPECT_EQ(printed(), before + 1);
+    {
+      // Read back: the first item line lies below the column captions, not on them.
+      const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+      const QMap<QString, QRectF> words = pdfWords(jobs.last());
+      if (!words.contains("项目编码") || !words.contains("普通床位费"))
+        throw ScenarioStopped{"the summary bill lacks its captions or its first item: " + pdfText(jobs.last())};
+      EXPECT_GE(words["普通床位费"].top(), words["项目编码"].bottom()) << pdfText(jobs.last()).toStdString();
+    }
     EXPECT_NE(desk("frmZYSF_PrintZYHuiZongRQD"), nullptr);
     HIS_STEP(exitProgram(c));
   });
