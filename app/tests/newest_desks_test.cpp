@@ -167,6 +167,8 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
     const QStringList said = co_await settled_step;
     // The bed days the insurer's request carries are asked on the way.
     EXPECT_TRUE(said.contains("普通病床天数\n传染病床天数")) << said.join(" | ").toStdString();
+    // The insurer's client prints his invoice: the cashier is told so.
+    EXPECT_TRUE(said.join("\n").contains("该医保病人的住院发票由医保接口程序打印")) << said.join(" | ").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
