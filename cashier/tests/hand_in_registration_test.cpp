@@ -169,8 +169,8 @@ TEST_P(HandInRegistrationTest, TheQueryListsAHandInsOwnPaymentsAndNoneForANumber
   const StoredProc p = reg();
   ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
   db().exec("commit");
-  EXPECT_EQ(LoadHandInPayments(db(), p.text("AS_JKDH00")).size(), 8);
-  EXPECT_EQ(LoadHandInPayments(db(), " " + p.text("AS_JKDH00") + " ").size(), 8);
+  EXPECT_EQ(LoadHandInPayments(db(), p.text("AS_JKDH00")).size(), 9);
+  EXPECT_EQ(LoadHandInPayments(db(), " " + p.text("AS_JKDH00") + " ").size(), 9);
 }
 
 TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
