@@ -293,6 +293,34 @@ TEST_P(CashierDay, ADepositRefundedAndTheCorrectionsFromTheMenu) {
   EXPECT_EQ(code, 0);
 }
 
+// The README's word on the demo cashier: he may stand guarantor and approve
+// allowed arrears, so both desks are on his 预交金管理 menu and open there.
+TEST_P(CashierDay, TheGuaranteeAndArrearsDesksAreOnTheCashiersMenu) {
+  const struct {
+    const char* action;
+    const char* desk;
+  } items[] = {{"Action_ZY_Manage", "TfrmZYSF_DanBaoCir"}, {"Action_ZY_QFCYGL", "TfrmZYSF_QianFeiGL"}};
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    for (const auto& item : items) {
+      QAction* a = frmMain->action(item.action);
+      if (!a) throw ScenarioStopped{QString("no menu item ") + item.action};
+      EXPECT_TRUE(a->isVisible() && a->isEnabled()) << item.action;
+      if (!a->isVisible() || !a->isEnabled()) continue;
+      HIS_STEP(c.pick(a));
+      const QString name = item.desk;
+      auto opened = [name] {
+        QWidget* w = frmMain->activeChild() ? frmMain->activeChild()->widget() : nullptr;
+        return w && QString(w->metaObject()->className()).endsWith("::" + name);
+      };
+      HIS_STEP(c.until(name, [opened] { return opened() || Cashier::activeModal(); }));
+      if (!opened()) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
 HIS_INSTANTIATE_DB_TEST(CashierDay);
 
 }  // namespace

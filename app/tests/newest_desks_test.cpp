@@ -250,10 +250,8 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
     if (!d) throw ScenarioStopped{"a box instead of the hand-in desk: " + Cashier::read(Cashier::activeModal()).text};
     EXPECT_EQ(part<QLineEdit>(d, "edYJJXH0")->text(), slip);
     // The cut-off offered is today at the demo hospital's hand-in time
-    // (17:30), which lies ahead of the clock until then: the cashier hands
-    // in up to yesterday's, a step down on the date's day (on its month on
-    // the first of a month).
-    HIS_STEP(dayBack(c, part<QDateEdit>(d, "edToSFDate")));
+    // (17:30) once that lies five minutes behind the clock, the clock less
+    // five minutes until then: the cashier hands in at the cut-off offered.
     HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
     auto listed_step = boxesUntil(c, "the open payments", [d] { return part<QTableWidget>(d, "DBGrid1")->rowCount() > 0; });
     const QStringList listed = co_await listed_step;
@@ -264,6 +262,8 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
     auto done_step = boxesUntil(c, "the hand-in to be registered", [] { return deskOf("TfrmZYSF_SFY000_Settle") == nullptr; });
     const QStringList said = co_await done_step;
     for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    // 是 to the detail lists: the deposit income list is previewed too.
+    EXPECT_TRUE(said.contains("是否要打印预交金的收入、退出明细信息吗?")) << said.join(" | ").toStdString();
     handIn = value("select max(JKBID0) from ZY_BRJFB0 where JFCZY0 = 1001").toString();
     EXPECT_EQ(value("select count(*) from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0").toInt(), 0);
     EXPECT_EQ(value("select count(*) from BM_JKB000 where SFY000 = 1001").toInt(), 1);
@@ -280,20 +280,36 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
       }
     EXPECT_EQ(previews.size(), 2);
     if (!report) throw ScenarioStopped{"no preview of the hand-in's report"};
+    // The income list's 打印(P) prints on the workstation's default printer:
+    // a PDF of the demo's printer folder, and its preview closes.
+    printing::TFormRpPreview* list = nullptr;
+    for (printing::TFormRpPreview* p : previews)
+      if (p != report) list = p;
+    if (!list) throw ScenarioStopped{"no preview of the deposit income list"};
+    QPointer<QWidget> listShown(list);
+    HIS_STEP(c.click(part<QAbstractButton>(list, "BtnPrint")));
+    auto list_step = boxesUntil(c, "the income list to be printed", [&] { return printed() > before; });
+    const QStringList listSaid = co_await list_step;
+    EXPECT_TRUE(listSaid.isEmpty()) << listSaid.join(" | ").toStdString();
+    EXPECT_EQ(printed(), before + 1);
+    {
+      const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+      EXPECT_TRUE(pdfText(jobs.last()).contains("住院预交金收入明细表")) << pdfText(jobs.last()).toStdString();
+    }
+    HIS_STEP(c.until("the income list's preview to close", [listShown] { return !listShown || !listShown->isVisible(); }));
     auto* slipBox = part<QAbstractButton>(report, "cdPrintPart");
     EXPECT_TRUE(slipBox->isEnabled() && slipBox->isChecked());
     HIS_STEP(c.click(part<QAbstractButton>(report, "BtnPrint")));
-    auto slip_step = boxesUntil(c, "the slip to be printed", [&] { return printed() > before; });
+    auto slip_step = boxesUntil(c, "the slip to be printed", [&] { return printed() > before + 1; });
     const QStringList slipSaid = co_await slip_step;
     EXPECT_TRUE(slipSaid.isEmpty()) << slipSaid.join(" | ").toStdString();
-    EXPECT_EQ(printed(), before + 1);
+    EXPECT_EQ(printed(), before + 2);
     // His hand-in in the hand-in query.
     HIS_STEP(c.pick(frmMain->action("Action_TJ_JKCir")));
     HIS_STEP(c.until("the hand-in query", [] { return deskOf("TfrmZYSF_SFY000_Cir000") || Cashier::activeModal(); }));
     QWidget* q = deskOf("TfrmZYSF_SFY000_Cir000");
     if (!q) throw ScenarioStopped{"a box instead of the hand-in query: " + Cashier::read(Cashier::activeModal()).text};
-    // His own hand-ins of today are offered; this one was cut at yesterday's time.
-    HIS_STEP(dayBack(c, static_cast<cashier::TfrmZYSF_SFY000_Cir000*>(q)->edFromDate));
+    // His own hand-ins of today are offered.
     HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
     auto found_step = boxesUntil(c, "the hand-in in the query", [q] { return part<QTableWidget>(q, "DBGrid1")->rowCount() > 0; });
     co_await found_step;

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QThread>
 #include <QTimeEdit>
 
 #include "cashier/hand_in_confirmation_service.h"
@@ -386,7 +388,13 @@ TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShift
   ASSERT_NE(f, nullptr);
   f->setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_EQ(f->windowTitle(), "住院收费员缴款设置");
-  EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
+  // The shift's 17:30 once it lies behind the limit; before that the limit itself.
+  const QDateTime limit = HandInTimeLimit(db(), "5");
+  const QDateTime offered(f->edToSFDate->date(), f->edToTime->time());
+  if (limit.time() >= QTime(17, 30))
+    EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
+  else
+    EXPECT_LE(qAbs(offered.secsTo(limit)), 2);
   EXPECT_EQ(Params().AutoHandInTime, "17:30:00");
   EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
   EXPECT_EQ(f->edYJJXH0->text(), "000010");
@@ -583,6 +591,70 @@ TEST_P(HandInRegistrationFormTest, TheLimitPassesAtTheServerTimeLessTheLeadAndAS
   EXPECT_EQ(HandInTimeLimit(db(), "5 or 1=1").secsTo(server) / 60, 5);  // no number: the default
   EXPECT_FALSE(CutOffText(limit) > CutOffText(limit));
   EXPECT_TRUE(CutOffText(limit.addSecs(1)) > CutOffText(limit));
+}
+
+// The cut-off the window offers is one it accepts: the hospital's hand-in
+// time while it lies behind the limit (server time less the lead), the limit
+// itself while the hand-in time is still ahead, unless the cut-off must be
+// the shift time.
+TEST_P(HandInRegistrationFormTest, TheOfferedCutOffIsNeverPastTheLimit) {
+  const struct {
+    const char* autoTime;
+    const char* shiftRule;
+    bool limitOffered;
+  } cases[] = {{"00:00:00", "N", false}, {"23:59:59", "N", true}, {"23:59:59", "Y", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.autoTime) + " " + c.shiftRule);
+    db().exec("update XT_YYXX00 set ZDJKSJ = :t where YYID00 = '1001'", {{":t", c.autoTime}});
+    db().exec("commit");
+    Params().ParamJKSFAJJBSJ = c.shiftRule;
+    std::unique_ptr<TfrmZYSF_SFY000_Settle> f(new TfrmZYSF_SFY000_Settle);
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QDateTime limit = HandInTimeLimit(db(), "5");
+    const QDateTime offered(f->edToSFDate->date(), f->edToTime->time());
+    EXPECT_EQ(Params().AutoHandInTime, c.autoTime);
+    if (c.limitOffered) {
+      EXPECT_LE(qAbs(offered.secsTo(limit)), 2) << offered.toString().toStdString();
+    } else {
+      EXPECT_EQ(offered.time().toString("HH:mm:ss"), c.autoTime);
+      EXPECT_EQ(offered.date(), limit.date());
+    }
+  }
+}
+
+// The limit is the server's time when 缴款结算 is pressed, not when the window
+// opened: a cut-off that has become allowed since then passes.
+TEST_P(HandInRegistrationFormTest, TheLimitFollowsTheServerClockWhileTheWindowStaysOpen) {
+  db().exec("update XT_YYXX00 set ZDJKSJ = null where YYID00 = '1001'");
+  db().exec("commit");
+  std::unique_ptr<TfrmZYSF_SFY000_Settle> f(new TfrmZYSF_SFY000_Settle);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  f->edSFY000->setEditText(kKey);
+  const QDateTime opened = HandInTimeLimit(db(), "5");
+  QDateTime now;
+  while ((now = HandInTimeLimit(db(), "5")) <= opened) QThread::msleep(50);
+  f->edToSFDate->setDate(now.date());
+  f->edToTime->setTime(now.time());
+  f->edYJJXH0->setText(" ");
+  messages.clear();
+  f->btnOKClick();
+  // Past the limit check, the next one speaks.
+  EXPECT_EQ(messages.texts(), QStringList{"请先输入缴款单序号！"});
+}
+
+// Digits typed into the cut-off's time replace the section they are typed into.
+TEST_P(HandInRegistrationFormTest, DigitsTypedIntoTheCutOffTimeSetIt) {
+  std::unique_ptr<TfrmZYSF_SFY000_Settle> f(new TfrmZYSF_SFY000_Settle);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  f->show();
+  f->activateWindow();
+  f->edToTime->setFocus();
+  f->edToTime->setCurrentSection(QDateTimeEdit::HourSection);
+  f->edToTime->setTime(QTime(9, 0, 0));
+  f->edToTime->setSelectedSection(QDateTimeEdit::HourSection);
+  QTest::keyClicks(f->edToTime, "16");
+  QTest::keyClick(f->edToTime, Qt::Key_Tab);
+  EXPECT_EQ(f->edToTime->time().hour(), 16);
 }
 
 TEST_P(HandInRegistrationFormTest, ConfirmingFirstPrintsOnlyWhenTheConfirmationSucceeds) {
