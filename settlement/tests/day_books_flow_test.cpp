@@ -1,8 +1,9 @@
 // A cashier's day on the demo hospital, both engines, through the desks'
 // own services: patients admitted with their deposits, a deposit taken by
 // card, one voided and one refunded, charges, a discharge paying money back,
-// a discharge collecting a shortfall, an interim settlement whose money due
-// back goes back onto the account, an interim settlement paying out that is
+// a discharge collecting a shortfall, an absconded patient's discharge
+// leaving his shortfall owing, an interim settlement whose money due back
+// goes back onto the account, an interim settlement paying out that is
 // cancelled after the cashier handed it in. The cash the day moved is
 // counted here from the operations themselves; each of the two hand-ins of
 // the day must hold exactly that cash: its row, its registration's totals
@@ -228,8 +229,9 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   const testing::SettleStaySpec b = Admit(2, M("300"));
   const testing::SettleStaySpec c = Admit(3, M("500"));
   const testing::SettleStaySpec d = Admit(4, M("600"));
+  const testing::SettleStaySpec e = Admit(6, M("100"));
   ASSERT_FALSE(HasFailure());
-  cash += M("1000") + M("300") + M("500") + M("600");
+  cash += M("1000") + M("300") + M("500") + M("600") + M("100");
   // A card deposit moves no cash.
   const qint64 cDeposit = db().scalar("select DJH000 from ZY_BRJFB0 where ZYID00 = :z", {{":z", c.stay}}).toLongLong();
   Deposit(c, "银行卡", M("200"));
@@ -252,6 +254,7 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   Charge(b, 15);  // 450.00
   Charge(c, 4);   // 120.00
   Charge(d, 2);   // 60.00
+  Charge(e, 5);   // 150.00
   ASSERT_FALSE(HasFailure());
 
   // A's discharge pays back in cash what his 1000.00 did not use.
@@ -269,6 +272,10 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
                     {{":z", c.stay}}),
             M("580"));
   EXPECT_NE(interim, 0);
+  // E left without settling: his 100.00 pays part of 150.00, the 50.00 he
+  // owes is no cash.
+  const qint64 absconded = Settle(e, kModeAbsconded);
+  EXPECT_EQ(db().scalar("select ZFFS00 from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", absconded}}).toInt(), 9);
   // D's interim settlement pays out the 540.00 his charges left, without an invoice.
   const qint64 cancelled = Settle(d, kModeInterim, false);
   cash -= M("600") - M("60");
@@ -276,7 +283,15 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
 
   const HandIn first = HandInNow();
   ExpectHandInHolds(first, cash, true);
-  // The money documents of both discharges are on their invoices' papers.
+  const auto lineOf = [&](qint64 handIn, const char* code) {
+    return MoneyOf("select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = :c", {{":jk", handIn}, {":c", code}});
+  };
+  EXPECT_EQ(lineOf(first.number, "33"), M("50"));  // 出院病人应收款
+  EXPECT_EQ(lineOf(first.number, "45"), M("50"));
+  // Paid back: A's, C's (put on his account again) and D's, and the refund.
+  EXPECT_EQ(lineOf(first.number, "15"), M("190") + M("380") + M("540") + M("100"));
+  EXPECT_EQ(lineOf(first.number, "05"), M("150"));                        // a shortfall taken
+  // The money documents of the discharges are on their invoices' papers.
   EXPECT_EQ(db().scalar("select count(*) from BM_JKPJMX where JKDH00 = :jk and PLBH00 = 3", {{":jk", first.number}})
                 .toInt(),
             1);
