@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -357,6 +358,60 @@ TEST_P(CashierDay, ADepositRefundedAndTheCorrectionsFromTheMenu) {
     HIS_STEP(c.until("the void form", [] { return desk("frmZYSF_YJJ000_TSCL00") != nullptr; }));
     HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_Cir")));
     HIS_STEP(c.until("the deposit query", [] { return desk("frmMZSF_MZYJJ0_Cir000") != nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A new patient admitted at F2 to the bed chosen from the 床位号 list with
+// the mouse: the field keeps the bed, the stay occupies it on the ward's
+// chart, and the returning-patient desk no longer offers it.
+TEST_P(CashierDay, TheBedChosenWithTheMouseIsOccupiedByTheNewStay) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    QWidget* d = desk("frmMZSF_BuyCardInfo");
+    HIS_STEP(fill(c, "edBRXM00", "周晓"));
+    HIS_STEP(fill(c, "edBRLXDH", "13800000002"));
+    HIS_STEP(tabTo(c, "edRZBQMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(tabTo(c, "edRZKSMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(pickDoctor(c, "edZYYSXM", "lm"));
+    HIS_STEP(pickDoctor(c, "edSZYSXM", "lm"));
+    // The mouse on the bed list's arrow, then on NK07 in the list that drops down.
+    auto* beds = d->findChild<QComboBox*>("edZYCH00");
+    if (!beds) throw ScenarioStopped{"no 床位号 on the admission desk"};
+    HIS_STEP(c.clickAt(beds, QPoint(beds->width() - 6, beds->height() / 2)));
+    HIS_STEP(c.until("the bed list to drop down", [beds] { return beds->view()->isVisible(); }));
+    // A list just dropped down takes no click for a double-click's time, as
+    // a person's hand needs it anyway to reach the row.
+    {
+      QElapsedTimer dropped;
+      dropped.start();
+      HIS_STEP(c.until("the hand to reach the row", [&dropped] {
+        return dropped.elapsed() > QApplication::doubleClickInterval() + 100;
+      }));
+    }
+    const int nk07 = beds->findText("NK07");
+    if (nk07 < 0) throw ScenarioStopped{"NK07 is not offered: " + QString::number(beds->count()) + " beds"};
+    QAbstractItemView* list = beds->view();
+    HIS_STEP(c.clickAt(list->viewport(), list->visualRect(list->model()->index(nk07, 0)).center()));
+    HIS_STEP(c.until("the bed list to close", [beds] { return !beds->view()->isVisible(); }));
+    EXPECT_EQ(beds->currentText(), "NK07");
+    HIS_STEP(fill(c, "edMRN000", "B0000902"));
+    HIS_STEP(fill(c, "edYJJE00", "500"));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto said_step = boxesUntil(c, "the admission to be saved", [this] {
+      return value("select count(*) from ZY_BRXXB0 where XM0000 = '周晓'").toInt() == 1;
+    });
+    co_await said_step;
+    const auto stay = rows("select ZYID00, RYCWH0 from ZY_BRXXB0 where XM0000 = '周晓'").front();
+    EXPECT_EQ(stay.value("RYCWH0").toString().trimmed(), "NK07");
+    EXPECT_EQ(value("select CWZT00 from BM_CWK000 where CH0000 = 'NK07'").toString().trimmed(), "1");
+    EXPECT_EQ(value("select ZYID00 from BM_CWK000 where CH0000 = 'NK07'").toLongLong(), stay.value("ZYID00").toLongLong());
+    EXPECT_EQ(value("select count(*) from VW_ZY_CWK000 where CH0000 = 'NK07'").toInt(), 0);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

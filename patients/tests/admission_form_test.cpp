@@ -1220,6 +1220,7 @@ TEST_P(AdmissionFormTest, TheAdmissionStoresWhatTheOtherDesksRead) {
   auto* g = openFilled();
   g->edMRN000->setText("M7002");
   g->edZYH000->setText("Z7002");
+  g->edZYCH00->setCurrentText(QString());  // the first one took the bed
   g->edBRXM00->setText(QStringLiteral("钱转"));
   g->edBRZFFS->setCurrentText(QStringLiteral("转账"));
   g->edZPH000->setText("ZZ01");
