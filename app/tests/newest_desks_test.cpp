@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,7 +22,10 @@
 #include "cashier/hand_in_query_form.h"
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/summary_window_form.h"
+#include "core/params/system_params.h"
+#include "printing/page_setup_form.h"
 #include "printing/rp_preview_form.h"
+#include "report_framework/statistics_items_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -373,6 +379,49 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
       return value("select count(*) from BM_JKB000 where SFY000 = 1001 and JKQRBZ = '1'").toInt() == 1;
     });
     co_await confirmed_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// The cashier sets the report paper from the menu (B4, landscape, saved for
+// the next log-in); the administrator takes an accounting item off the
+// statistics' columns.
+TEST_P(NewestDesks, TheReportPaperAndTheStatisticsItemsAreSetFromTheMenu) {
+  const QString paper = "select VALUE0 from XT_YHCS00 where YGBH00 = 1001 and NAME00 = :n";
+  int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_XT_PageSetup")));
+    auto dialog_step = c.modal<printing::TfrmZYSF_PageSetup>("the paper dialog");
+    auto* d = co_await dialog_step;
+    HIS_STEP(c.walkTo("the paper list", [d](QWidget* w) { return w == d->cmbpage; }));
+    HIS_STEP(c.key(Qt::Key_Down));  // A4
+    EXPECT_EQ(d->edHeight->text(), "290.7");
+    EXPECT_TRUE(d->edHeight->isReadOnly());
+    HIS_STEP(c.key(Qt::Key_Down));  // B4
+    HIS_STEP(c.key(Qt::Key_L, Qt::AltModifier));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(c.until("the paper saved", [] { return Cashier::activeModal() == nullptr; }));
+    EXPECT_EQ(value(paper, {{":n", "SF_USER_PageWidth"}}).toString(), "250.7");
+    EXPECT_EQ(value(paper, {{":n", "SF_USER_PageDirect"}}).toString(), "1");
+    EXPECT_EQ(Params().PageHeight, "360.4");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+
+  code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(c.pick(frmMain->action("Action_ZH_HSTJXM")));
+    auto dialog_step = c.modal<report_framework::TFormZYSF_SetParams>("the statistics items");
+    auto* d = co_await dialog_step;
+    EXPECT_EQ(d->ChosenCodes().size(), 12);
+    HIS_STEP(c.clickAt(d->lbChosen->viewport(), d->lbChosen->visualItemRect(d->lbChosen->item(0)).center()));
+    HIS_STEP(c.click(d->SpeedButton3));  // 删除
+    EXPECT_EQ(d->AvailableCodes(), QStringList{"01"});
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(c.until("the items saved", [] { return Cashier::activeModal() == nullptr; }));
+    EXPECT_EQ(value("select count(*) from BM_PARAMS").toInt(), 11);
+    EXPECT_EQ(value("select BH0000 from BM_PARAMS where XLH000 = '01'").toString().trimmed(), "02");
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
