@@ -270,6 +270,25 @@ TEST_P(QueryFormTest, TheGridFilterNarrowsTheListItsFooterAndItsPrint) {
   EXPECT_EQ(form->lblFooter->text(), "次数:3    合计:600.00");
 }
 
+// A voided receipt is listed in red but adds nothing to the footer's sum
+// nor to the list print's; its counter-row is never listed.
+TEST_P(QueryFormTest, AVoidedReceiptIsListedButNotSummed) {
+  for (int i = 1; i <= 3; ++i) pay(kStayNew, "现金", 10000 * i);
+  const qint64 voided = pay(kStayNew, "现金", 40000);
+  ASSERT_TRUE(VoidDepositPayment(db(), voided, {"退款", "王收费", "2026-12-15"}).ok);
+  open();
+  form->RunSearch();
+  ASSERT_EQ(form->rows().size(), 4);
+  EXPECT_EQ(form->lblFooter->text(), "次数:4    合计:600.00");
+  form->btnPrintLBClick();
+  auto* preview = qobject_cast<printing::TFormRpPreview*>(form->listPreview());
+  ASSERT_NE(preview, nullptr);
+  QStringList printedTexts;
+  for (const auto& page : preview->Pages().pages) printedTexts << page.texts();
+  delete preview;
+  EXPECT_TRUE(printedTexts.contains("次数:  4     合计:   600.00元")) << printedTexts.join('|').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(QueryFormTest);
 
 }  // namespace

@@ -9,7 +9,9 @@
 // first, the order the stay's settlement takes them in, so a correction and
 // a settlement taking the same deposit queue instead of deadlocking. A refund and a void close the payment
 // (JZDH00 1 voided, 2 refunded) together with the balance it moves, so the
-// account's balance stays the sum of the patient's open payments.
+// account's balance stays the sum of the patient's open payments. A void
+// keeps the payment's row (JFBZ00 '2') and adds its negative of the void's
+// day (JFBZ00 '2' too): the two together are no money.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
@@ -178,6 +180,17 @@ void voidPayment(ProcCall& c) {
           {{":jz", kVoided}, {":yy", c.text("AS_JFYY00")}, {":shr", c.text("AS_JFSHR0")}, {":shsj", c.text("AS_JFSHSJ")},
            {":d", doc}});
   db.exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = :p", {{":p", p.paper}});
+  // The money goes back too: a counter-row of the void's day on the same
+  // paper, so that a hand-in counts the voided receipt as nothing, and a
+  // receipt voided after its payment was handed in gives the money back in
+  // the next one.
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+          "JFBZ00, ZPH000, ZPKHYH, ZPDWMC, ZPZH00, JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, JFYY00, JFSHR0, JFSHSJ, "
+          "HSRQ00, HSSJ00, CZRQ00, CZSJ00) "
+          "select :c, BRID00, ZYID00, JFLBID, PJH000, SERVER_DATE(), SERVER_TIME(), ZFFS00, ZFFSMC, 0 - JFJE00, '2', "
+          "ZPH000, ZPKHYH, ZPDWMC, ZPZH00, JFCZY0, CZYXM0, CZYKS0, 0, JZDH00, JFYY00, JFSHR0, JFSHSJ, HSRQ00, HSSJ00, "
+          "SERVER_DATE(), SERVER_TIME() from ZY_BRJFB0 where DJH000 = :d",
+          {{":c", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":d", doc}});
   c.set("AS_YHMSG0", QString());
   c.set("AS_SYSMSG", QString());
 }
@@ -195,7 +208,7 @@ void reprintReceipt(ProcCall& c) {
   const int kind = operation == "2" ? kDepositReceipt : kRefundReceipt;
   // The payment first, then its paper: the order the refund and the void
   // lock them in, so no two corrections wait for each other in a circle.
-  const QVariant doc = db.scalar("select DJH000 from ZY_BRJFB0 where PJH000 = :p", {{":p", old}});
+  const QVariant doc = db.scalar("select min(DJH000) from ZY_BRJFB0 where PJH000 = :p", {{":p", old}});
   if (doc.isNull()) return c.fail(QStringLiteral("该票据没有对应的预交金记录或已补打,补打失败!"), detail);
   const Payment p = lockPayment(db, doc.toLongLong());
   if (!p.found || p.paper != old) return c.fail(QStringLiteral("该票据刚被补打,请重新查询后再操作!"), detail);
