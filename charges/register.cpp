@@ -4,6 +4,7 @@
 #include "charges/charge_finder_form.h"
 #include "charges/charge_finder_service.h"
 #include "charges/document_picker_forms.h"
+#include "charges/prescription_pricing_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::charges {
@@ -16,6 +17,7 @@ void RegisterChargesForms() {
   // The daily bills show a patient's uncharged documents through these.
   RegisterForm("TfrmZYSF_YFCFXX_ADD000", [] { return new TfrmZYSF_YFCFXX_ADD000; });
   RegisterForm("TfrmZYSF_YJDJXX_ADD000", [] { return new TfrmZYSF_YJDJXX_ADD000; });
+  RegisterForm("TfrmYF_ZYLXCFGJ", [] { return new TfrmYF_ZYLXCFGJ; });
   // A finder mode is offered once the form it opens is there.
   SetFormModeFilter("TfrmZYSF_FYXX00_Search", [](const QString& mode) {
     return mode == kModeCharge || IsFormRegistered(FinderTargetClass(mode));
