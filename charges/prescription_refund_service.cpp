@@ -17,7 +17,8 @@ const char kRefundable[] =
     "select C.CFLSH0, NVL(C.ZYH000, Z.ZYH000) as ZYH000, NVL(C.BRXM00, Z.XM0000) as BRXM00, "
     "NVL(C.XB0000, Z.XB0000) as XB0000, Z.BRID00, NVL(C.CSRQ00, Z.CSRQ00) as CSRQ00, "
     "NVL(Y.ZWXM00, Y.XM0000) as YSXM00, C.ZYTS00, C.ZYDJS0, C.CFXZ00, C.CFSRBZ, C.BCCFH0, C.SRRQ00, "
-    "F.CZRQ00 as JZRQ00, C.FYRQ00, C.CFZJE0, C.CFZT00, C.YPDLBH, R.XM0000 as FYR000 "
+    "F.CZRQ00 as JZRQ00, C.FYRQ00, C.CFZJE0, C.CFZT00, C.YPDLBH, R.XM0000 as FYR000, "
+    "case C.CFZT00 when '0' then '未记账' when '1' then '已记账' when '2' then '已发药' else C.CFZT00 end as ZTMC00 "
     "from YF_ZYCF00 C join ZY_BRXXB0 Z on Z.ZYID00 = C.ZYID00 "
     "left join BM_YGBM00 Y on Y.YGBH00 = C.KDYS00 left join BM_YGBM00 R on R.YGBH00 = C.FYR000 "
     "left join ZY_BRFY00 F on F.DJH000 = C.DJH000 "
@@ -25,7 +26,7 @@ const char kRefundable[] =
     "and not exists (select 1 from YF_ZYCF00 D where D.BCCFH0 = C.CFLSH0) ";
 
 PickRows Refundable(Database& db, const QString& condition, const Binds& binds) {
-  QSqlQuery q = db.select(QString::fromLatin1(kRefundable) + condition + QStringLiteral(" order by C.CFLSH0"), binds);
+  QSqlQuery q = db.select(QString::fromUtf8(kRefundable) + condition + QStringLiteral(" order by C.CFLSH0"), binds);
   return ReadRows(q);
 }
 
@@ -57,14 +58,6 @@ PickRows RefundableByPatient(Database& db, qint64 patient) {
 bool InpatientNoKnown(Database& db, const QString& inpatientNo) {
   return db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :lvZYH000", {{":lvZYH000", inpatientNo.trimmed()}})
              .toInt() > 0;
-}
-
-QString PrescriptionStateText(const QString& cfzt00) {
-  const QString s = cfzt00.trimmed();
-  if (s == QLatin1String("0")) return QStringLiteral("未记账");
-  if (s == QLatin1String("1")) return QStringLiteral("已记账");
-  if (s == QLatin1String("2")) return QStringLiteral("已发药");
-  return s;
 }
 
 std::vector<RefundLine> RefundLines(Database& db, qint64 serial) {

@@ -19,15 +19,12 @@ QString CompletePrescriptionNumber(Database& db, const QString& typed);
 
 // The prescriptions that qualify, as the list shows them (CFLSH0, ZYH000,
 // BRXM00, XB0000, BRID00, CSRQ00, YSXM00, ZYTS00, ZYDJS0, FYRQ00, JZRQ00,
-// CFZJE0, CFZT00, FYR000, BCCFH0 ...), in number order.
+// CFZJE0, CFZT00 and its caption ZTMC00, FYR000, BCCFH0 ...), in number order.
 PickRows RefundableByNumber(Database& db, const QString& serial);
 PickRows RefundableByInpatientNo(Database& db, const QString& inpatientNo);
 PickRows RefundableByPatient(Database& db, qint64 patient);
 // Whether a stay holds the inpatient number.
 bool InpatientNoKnown(Database& db, const QString& inpatientNo);
-
-// The state's caption in the list: "0" 未记账, "1" 已记账, "2" 已发药.
-QString PrescriptionStateText(const QString& cfzt00);
 
 struct RefundLine {
   qint64 id = 0;
