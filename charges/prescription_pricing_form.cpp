@@ -547,8 +547,10 @@ void TfrmYF_ZYLXCFGJ::TBtnSaveClick() {
     UEdtCFH->setText(loadedSerial_);
     return;
   }
-  if (!lines_.empty() && lines_.back().blank()) lines_.pop_back();
-  ShowLines();
+  // A blank last line (appended and never filled) is not saved; the grid
+  // keeps it for the cashier should the save stop.
+  std::vector<PrescriptionLine> lines = lines_;
+  if (!lines.empty() && lines.back().blank()) lines.pop_back();
   const bool herbal = HerbalShown();
   CheckInput in;
   in.doctorText = IEdtYS->text();
@@ -558,7 +560,7 @@ void TfrmYF_ZYLXCFGJ::TBtnSaveClick() {
   in.pharmacy = pharmacy_;
   LineCheck check;
   try {
-    check = CheckLines(HisDb(), in, lines_);
+    check = CheckLines(HisDb(), in, lines);
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("检查库存出错."), e.text());
     return;
@@ -582,7 +584,7 @@ void TfrmYF_ZYLXCFGJ::TBtnSaveClick() {
   }
   const PrescriptionRounding rounding = Rounding();
   const Money factor = Money::fromUnits(std::int64_t(doses) * Money::kUnit);
-  const std::optional<Money> linesTotal = SumLineAmounts(lines_, factor, rounding);
+  const std::optional<Money> linesTotal = SumLineAmounts(lines, factor, rounding);
   if (!linesTotal) ShowErrorBox(QStringLiteral("计算合计金额时出错!"));
   PrescriptionSave save;
   save.change = state_ == Editing;
@@ -596,7 +598,7 @@ void TfrmYF_ZYLXCFGJ::TBtnSaveClick() {
   save.operatorId = Session().OperatorId;
   save.total = PrescriptionTotal(linesTotal.value_or(Money()), context_.insured(), rounding);
   save.factor = factor;
-  save.lines = lines_;
+  save.lines = lines;
   save.loadedLines = loadedIds_;
   save.rounding = rounding;
   PrescriptionSaveResult r;
@@ -983,8 +985,14 @@ bool TfrmYF_ZYLXCFGJ::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (row < 0 || row >= int(lines_.size())) {
-      if (key == Qt::Key_Down || IsEnter(key)) AppendLine();
-      return false;
+      // An empty grid takes a first line for Enter, Down or a drug typed.
+      const QString typed = k->text();
+      const bool drug = !typed.isEmpty() && (typed.at(0).isLetterOrNumber() || typed.at(0) == QLatin1Char(' ')) &&
+                        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (key != Qt::Key_Down && !IsEnter(key) && !drug) return false;
+      AppendLine();
+      if (drug) StartDrugLookup(int(lines_.size()) - 1, k);
+      return true;
     }
     if (key == Qt::Key_Delete) {
       DeleteLine(row);

@@ -13,6 +13,8 @@
 //   remaining lines negated, not charged, for correction or refund to carry
 //   out. Refuses one that is not charged, dispensed, a reversal itself,
 //   applied for already, or whose state changed since the desk read it.
+// The first two lock the stay's row before the prescription's, in the order
+// every writer of a stay's money keeps.
 // SP_ZY_DMQFJZ: charges one prescription on its stay's account as charge
 //   entry charges it: a document number, the prescription's lines
 //   (SP_ZY_YFCF00) and the document with its totals and the account's
@@ -24,6 +26,7 @@
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/charges/charges_procedures.h"
 #include "schema/procedures/procedures.h"
 
@@ -64,6 +67,8 @@ void saveWardPrescription(ProcCall& c) {
   const qint64 doses = c.integer("P_ZYTS00"), decoctions = c.integer("P_ZYDJS0");
   const Money total = c.money("P_CFZJE0");
   if (mode != 0 && mode != 1) throw procedureError(kZYCF, QStringLiteral("处方操作方式[%1]不正确!").arg(mode));
+  // The stay before its documents, as every writer of a stay's money takes them.
+  LockStayMoney(db, stay);
   const QVariantList s = FirstRow(db, "select BRID00, ZYH000, XM0000, XB0000, CSRQ00, DQKS00, BRZT00 from ZY_BRXXB0 "
                                      "where ZYID00 = :z",
                                      {{":z", stay}});
@@ -121,6 +126,9 @@ void saveWardPrescription(ProcCall& c) {
 void applyForRefund(ProcCall& c) {
   Database& db = c.db();
   const qint64 serial = SerialOf(c, kTFSQ, "P_CFLSH0");
+  const qint64 stay = db.scalar("select ZYID00 from YF_ZYCF00 where CFLSH0 = :s", {{":s", serial}}).toLongLong();
+  // The stay before its documents, as every writer of a stay's money takes them.
+  if (stay != 0) LockStayMoney(db, stay);
   // The applied prescription stays locked: a second desk applying for it
   // waits, then finds the reversal this one wrote.
   const QVariantList p = FirstRow(db, "select CFZT00, BCCFH0, NVL(FYRQ00, '20991231') from YF_ZYCF00 "
@@ -190,13 +198,12 @@ void chargeNarcoticPrescription(ProcCall& c) {
   const qint64 stay = db.scalar("select ZYID00 from YF_ZYCF00 where CFLSH0 = :s", {{":s", serial}}).toLongLong();
   if (stay == 0) throw procedureError(kDMJZ, QStringLiteral("处方[%1]不存在!").arg(serial));
   // The stay before its account and documents, as every charge locks them.
-  const QVariantList s = FirstRow(db, "select BRID00, ZYH000, XM0000, FBBH00, LBBH00, CYRQ00, BRZT00 from ZY_BRXXB0 "
-                                     "where ZYID00 = :z for update",
-                                     {{":z", stay}});
-  if (s.isEmpty()) throw procedureError(kDMJZ, QStringLiteral("病人住院信息不存在!"));
-  const QString state = s.value(6).toString().trimmed();
-  if (!IsBlank(s.value(5)) || state == QLatin1String("4") || state == QLatin1String("5") || state == QLatin1String("9"))
+  const LockedStay locked = LockStayMoney(db, stay);
+  if (!locked.found) throw procedureError(kDMJZ, QStringLiteral("病人住院信息不存在!"));
+  if (locked.discharged() || locked.state == QLatin1String("9"))
     throw procedureError(kDMJZ, QStringLiteral("病人已出院,毒麻处方不能记账!"));
+  const QVariantList s = FirstRow(db, "select BRID00, ZYH000, XM0000, FBBH00, LBBH00 from ZY_BRXXB0 where ZYID00 = :z",
+                                  {{":z", stay}});
   const int category = s.value(4).toString().trimmed().toInt();
   const QString categoryName =
       db.scalar("select JFLBMC from BM_BRJFLB where JFLBID = :lb", {{":lb", category}}).toString().trimmed();
