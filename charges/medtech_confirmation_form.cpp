@@ -18,13 +18,13 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/picker_keys.h"
 #include "deposits/deposit_desk_service.h"
 
 namespace his::charges {
 
 namespace {
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 const QString kAllWards = QStringLiteral("<全部>");
 constexpr int kConfirmerColumn = 10;
 
@@ -67,20 +67,15 @@ TfrmZysf_YJDSFQR::TfrmZysf_YJDSFQR(QWidget* parent) : QDialog(parent) {
                              QStringLiteral("JZJE00")});
 
   auto* head = new QGridLayout;
-  auto label = [this](const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, this);
-    l->setBuddy(buddy);
-    return l;
-  };
-  head->addWidget(label(QStringLiteral("住院号(&1)"), edZYH000), 0, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("住院号(&1)"), edZYH000), 0, 0);
   head->addWidget(edZYH000, 0, 1);
-  head->addWidget(label(QStringLiteral("病区(&2)"), EcombBQ), 0, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("病区(&2)"), EcombBQ), 0, 2);
   head->addWidget(EcombBQ, 0, 3);
-  head->addWidget(label(QStringLiteral("床号(&3)"), edCWH000), 0, 4);
+  head->addWidget(BuddyLabel(this, QStringLiteral("床号(&3)"), edCWH000), 0, 4);
   head->addWidget(edCWH000, 0, 5);
-  head->addWidget(label(QStringLiteral("姓名"), EditXM), 1, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("姓名"), EditXM), 1, 0);
   head->addWidget(EditXM, 1, 1);
-  head->addWidget(label(QStringLiteral("性别"), EditXB), 1, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("性别"), EditXB), 1, 2);
   head->addWidget(EditXB, 1, 3);
   head->addWidget(TBtnYqr, 1, 4);
   auto* buttons = new QHBoxLayout;
@@ -232,7 +227,7 @@ bool TfrmZysf_YJDSFQR::eventFilter(QObject* watched, QEvent* event) {
       if (auto* e = qobject_cast<QLineEdit*>(to)) e->selectAll();
       return true;
     }
-    if (IsEnter(k->key())) {
+    if (IsEnterKey(k->key())) {
       if (watched == edZYH000) {
         FindByNumber();
         return true;

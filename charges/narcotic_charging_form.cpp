@@ -16,13 +16,13 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/picker_keys.h"
 #include "deposits/deposit_desk_service.h"
 
 namespace his::charges {
 
 namespace {
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 const QString kAllWards = QStringLiteral("<全部>");
 
 }  // namespace
@@ -61,20 +61,15 @@ TFrmZYSF_DMCFQFJZ::TFrmZYSF_DMCFQFJZ(QWidget* parent) : TfrmOperateModel(parent)
   DBGrid2->setMoneyFields({QStringLiteral("ZFJE00")});
 
   auto* head = new QGridLayout;
-  auto label = [this](const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, this);
-    l->setBuddy(buddy);
-    return l;
-  };
-  head->addWidget(label(QStringLiteral("住院号(&1)"), edtZYH000), 0, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("住院号(&1)"), edtZYH000), 0, 0);
   head->addWidget(edtZYH000, 0, 1);
-  head->addWidget(label(QStringLiteral("病区(&2)"), EcombBQ), 0, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("病区(&2)"), EcombBQ), 0, 2);
   head->addWidget(EcombBQ, 0, 3);
-  head->addWidget(label(QStringLiteral("床位号(&3)"), edtCWH000), 0, 4);
+  head->addWidget(BuddyLabel(this, QStringLiteral("床位号(&3)"), edtCWH000), 0, 4);
   head->addWidget(edtCWH000, 0, 5);
-  head->addWidget(label(QStringLiteral("姓名"), edtXM0000), 1, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("姓名"), edtXM0000), 1, 0);
   head->addWidget(edtXM0000, 1, 1);
-  head->addWidget(label(QStringLiteral("性别"), edtXB0000), 1, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("性别"), edtXB0000), 1, 2);
   head->addWidget(edtXB0000, 1, 3);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -180,7 +175,7 @@ void TFrmZYSF_DMCFQFJZ::btnBtFYDJClick() {
 }
 
 bool TFrmZYSF_DMCFQFJZ::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event)->key())) {
+  if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event)->key())) {
     if (watched == edtZYH000) {
       if (!edtZYH000->text().trimmed().isEmpty()) Search();
       return true;

@@ -26,6 +26,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/main_window.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/picker_keys.h"
 #include "core/widgets/lookup_edit.h"
 #include "insurance/devices/card_reading_service.h"
 
@@ -45,7 +46,6 @@ QString ClassName(const QString& code) {
   return c;
 }
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 QLineEdit* DigitsEdit(QWidget* parent, const char* name) {
   QLineEdit* e = NamedLineEdit(parent, name);
@@ -108,8 +108,7 @@ TfrmYF_ZYLXCFGJ::TfrmYF_ZYLXCFGJ(QWidget* parent) : TfrmOperateModel(parent) {
   UpDown1->setFocusPolicy(Qt::NoFocus);
   UEdtJS = DigitsEdit(this, "UEdtJS");
   UEdtJS->setText(QStringLiteral("0"));
-  lblTS = new QLabel(QStringLiteral("贴数(&4)"), this);
-  lblTS->setBuddy(UEdtTS);
+  lblTS = BuddyLabel(this, QStringLiteral("贴数(&4)"), UEdtTS);
   lblJS = new QLabel(QStringLiteral("代煎"), this);
   ckBoxFJF = new QCheckBox(QStringLiteral("附加费"), this);
   ckBoxFJF->setObjectName(QStringLiteral("ckBoxFJF"));
@@ -147,29 +146,24 @@ TfrmYF_ZYLXCFGJ::TfrmYF_ZYLXCFGJ(QWidget* parent) : TfrmOperateModel(parent) {
   for (QPushButton* b : {TBtnAdd, TBtnEdit, TBtnDelete, TBtnSave, TBtnCancel, TBtnExit}) tools->addWidget(b);
   tools->addStretch();
   auto* head = new QGridLayout;
-  auto label = [this](const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, this);
-    l->setBuddy(buddy);
-    return l;
-  };
-  head->addWidget(label(QStringLiteral("药  房(&5)"), edBMMC00), 0, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("药  房(&5)"), edBMMC00), 0, 0);
   head->addWidget(edBMMC00, 0, 1);
-  head->addWidget(label(QStringLiteral("住院号(&1)"), UEdtGHH), 0, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("住院号(&1)"), UEdtGHH), 0, 2);
   head->addWidget(UEdtGHH, 0, 3);
   head->addWidget(SpeedButton1, 0, 4);
-  head->addWidget(label(QStringLiteral("处方号"), UEdtCFH), 0, 5);
+  head->addWidget(BuddyLabel(this, QStringLiteral("处方号"), UEdtCFH), 0, 5);
   head->addWidget(UEdtCFH, 0, 6);
-  head->addWidget(label(QStringLiteral("姓名"), EdtXM), 1, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("姓名"), EdtXM), 1, 0);
   head->addWidget(EdtXM, 1, 1);
-  head->addWidget(label(QStringLiteral("性别"), EdtXB), 1, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("性别"), EdtXB), 1, 2);
   head->addWidget(EdtXB, 1, 3);
-  head->addWidget(label(QStringLiteral("年龄"), EdtNL), 1, 5);
+  head->addWidget(BuddyLabel(this, QStringLiteral("年龄"), EdtNL), 1, 5);
   head->addWidget(EdtNL, 1, 6);
-  head->addWidget(label(QStringLiteral("科室"), EdtKS), 2, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("科室"), EdtKS), 2, 0);
   head->addWidget(EdtKS, 2, 1);
-  head->addWidget(label(QStringLiteral("费别"), edFBMC00), 2, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("费别"), edFBMC00), 2, 2);
   head->addWidget(edFBMC00, 2, 3);
-  head->addWidget(label(QStringLiteral("医生(&3)"), IEdtYS), 2, 5);
+  head->addWidget(BuddyLabel(this, QStringLiteral("医生(&3)"), IEdtYS), 2, 5);
   head->addWidget(IEdtYS, 2, 6);
   auto* kinds = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{RBtnXY, RBtnCY, RBtnZY, lblTS, UEdtTS, UpDown1, lblJS, UEdtJS, ckBoxFJF})
@@ -923,7 +917,7 @@ bool TfrmYF_ZYLXCFGJ::eventFilter(QObject* watched, QEvent* event) {
   auto* k = static_cast<QKeyEvent*>(event);
   const int key = k->key();
   if (watched == IEdtYPMC) {
-    if (IsEnter(key)) {
+    if (IsEnterKey(key)) {
       FinishDrugLookup();
       return true;
     }
@@ -934,7 +928,7 @@ bool TfrmYF_ZYLXCFGJ::eventFilter(QObject* watched, QEvent* event) {
       edBMMC00->showPopup();
       return true;
     }
-    if (IsEnter(key)) {
+    if (IsEnterKey(key)) {
       PharmacyLeft();
       PharmacyChosen();
       if (UEdtGHH->isEnabled()) {
@@ -945,7 +939,7 @@ bool TfrmYF_ZYLXCFGJ::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == UEdtGHH && IsEnter(key)) {
+  if (watched == UEdtGHH && IsEnterKey(key)) {
     if (UEdtGHH->text().trimmed().isEmpty()) return true;
     if (state_ == Browsing) {
       try {
@@ -958,22 +952,22 @@ bool TfrmYF_ZYLXCFGJ::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
-  if (watched == UEdtCFH && IsEnter(key)) {
+  if (watched == UEdtCFH && IsEnterKey(key)) {
     if (state_ == Browsing) LoadPrescription();
     else IEdtYS->setFocus();
     return true;
   }
-  if (watched == IEdtYS && IsEnter(key) && state_ != Browsing) {
+  if (watched == IEdtYS && IsEnterKey(key) && state_ != Browsing) {
     if (IEdtYS->text().trimmed().isEmpty()) return false;
     if (HerbalShown()) UEdtTS->setFocus();
     else FocusCell(lines_.empty() ? 0 : int(lines_.size()) - 1, cName);
     return false;
   }
-  if (watched == UEdtTS && IsEnter(key)) {
+  if (watched == UEdtTS && IsEnterKey(key)) {
     UEdtJS->setFocus();
     return true;
   }
-  if (watched == UEdtJS && IsEnter(key)) {
+  if (watched == UEdtJS && IsEnterKey(key)) {
     FocusCell(lines_.empty() ? 0 : int(lines_.size()) - 1, cName);
     return true;
   }
@@ -989,7 +983,7 @@ bool TfrmYF_ZYLXCFGJ::eventFilter(QObject* watched, QEvent* event) {
       const QString typed = k->text();
       const bool drug = !typed.isEmpty() && (typed.at(0).isLetterOrNumber() || typed.at(0) == QLatin1Char(' ')) &&
                         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-      if (key != Qt::Key_Down && !IsEnter(key) && !drug) return false;
+      if (key != Qt::Key_Down && !IsEnterKey(key) && !drug) return false;
       AppendLine();
       if (drug) StartDrugLookup(int(lines_.size()) - 1, k);
       return true;
@@ -998,7 +992,7 @@ bool TfrmYF_ZYLXCFGJ::eventFilter(QObject* watched, QEvent* event) {
       DeleteLine(row);
       return true;
     }
-    if (IsEnter(key)) {
+    if (IsEnterKey(key)) {
       GridEnter(row, column);
       return true;
     }

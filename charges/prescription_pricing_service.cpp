@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "charges/charge_amounts.h"
+#include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
 
@@ -319,10 +320,8 @@ std::vector<PrescriptionLine> LoadCFLines(Database& db, qint64 serial) {
     l.purchase = Money::fromVariant(q.value(5));
     l.price = Money::fromVariant(q.value(6));
     l.wholesale = Money::fromVariant(q.value(7));
-    l.quantity = Money::fromVariant(q.value(8)).toString(4);
     // "2.5000" is shown as typed: "2.5".
-    while (l.quantity.contains(QLatin1Char('.')) && (l.quantity.endsWith(QLatin1Char('0')) || l.quantity.endsWith(QLatin1Char('.'))))
-      l.quantity.chop(1);
+    l.quantity = FloatToStrSafe(Money::fromVariant(q.value(8)).toDouble(), QStringLiteral("0"));
     l.ratio = q.value(9).isNull() ? Money::fromUnits(Money::kUnit) : Money::fromVariant(q.value(9));
     l.selfRatio = q.value(10).isNull() ? QString() : Money::fromVariant(q.value(10)).toString(4);
     l.insuranceClass = Text(q.value(11));

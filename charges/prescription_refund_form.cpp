@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "charges/pick_grid.h"
@@ -18,6 +20,7 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/picker_keys.h"
 #include "insurance/devices/card_reading_service.h"
 
 namespace his::charges {
@@ -29,13 +32,8 @@ const QStringList kLineTitles = {"药品名称", "规格", "单剂量", "频次"
 enum LineCol { lName = 0, lStrength, lDose, lFrequency, lDays, lUsage, lUnit, lQty, lRemaining, lReversed, lPrice, lAmount,
                lCount };
 
-QString Plain(const Money& m) {
-  QString t = m.toString(4);
-  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-  return t;
-}
+QString Plain(const Money& m) { return FloatToStrSafe(m.toDouble(), QStringLiteral("0")); }
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -80,20 +78,15 @@ TfrmYF_ZYCFTYKD::TfrmYF_ZYCFTYKD(QWidget* parent) : TfrmOperateModel(parent) {
   for (QPushButton* b : {ToolButton1, TBtnAdd, TBtnExit}) tools->addWidget(b);
   tools->addStretch();
   auto* head = new QGridLayout;
-  auto label = [this](const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, this);
-    l->setBuddy(buddy);
-    return l;
-  };
-  head->addWidget(label(QStringLiteral("处方号(&1)"), UEdtCFH), 0, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("处方号(&1)"), UEdtCFH), 0, 0);
   head->addWidget(UEdtCFH, 0, 1);
-  head->addWidget(label(QStringLiteral("住院号(&2)"), UEdtZYH), 0, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("住院号(&2)"), UEdtZYH), 0, 2);
   head->addWidget(UEdtZYH, 0, 3);
-  head->addWidget(label(QStringLiteral("姓名"), EdtXM), 1, 0);
+  head->addWidget(BuddyLabel(this, QStringLiteral("姓名"), EdtXM), 1, 0);
   head->addWidget(EdtXM, 1, 1);
-  head->addWidget(label(QStringLiteral("性别"), EdtXB), 1, 2);
+  head->addWidget(BuddyLabel(this, QStringLiteral("性别"), EdtXB), 1, 2);
   head->addWidget(EdtXB, 1, 3);
-  head->addWidget(label(QStringLiteral("年龄"), EdtNL), 1, 4);
+  head->addWidget(BuddyLabel(this, QStringLiteral("年龄"), EdtNL), 1, 4);
   head->addWidget(EdtNL, 1, 5);
   auto* navigator = new QHBoxLayout;
   for (QPushButton* b : {btnFirst, btnPrior, btnNext, btnLast}) navigator->addWidget(b);
@@ -121,6 +114,10 @@ void TfrmYF_ZYCFTYKD::showEvent(QShowEvent* event) {
   TfrmOperateModel::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  // This desk keeps its normal size inside the main window.
+  QTimer::singleShot(0, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showNormal();
+  });
   QString ident = Params().ParamZYXTSFSYZLKOverride.trimmed();
   if (ident.isEmpty() || ident == QLatin1String("-1")) ident = StoreParam(QStringLiteral("XT_ZYXTSFSYZLK"), QStringLiteral("0"));
   if (ident == QLatin1String("0") || ident == QLatin1String("3") || ident == QLatin1String("2")) {
@@ -185,18 +182,22 @@ void TfrmYF_ZYCFTYKD::CurrentChanged() {
   }
 }
 
+void TfrmYF_ZYCFTYKD::ShowFound(PickRows rows, const QString& refusal, QLineEdit* field) {
+  const bool found = !rows.empty();
+  ShowList(std::move(rows));
+  if (found) {
+    ShowPatientOf(0);
+    return;
+  }
+  ShowInfoBox(refusal);
+  Focus(field);
+}
+
 void TfrmYF_ZYCFTYKD::FindByNumber() {
   try {
     if (Params().ParamAutoMatch) UEdtCFH->setText(CompletePrescriptionNumber(HisDb(), UEdtCFH->text()));
-    PickRows rows = RefundableByNumber(HisDb(), UEdtCFH->text().trimmed());
-    if (rows.empty()) {
-      ShowList({});
-      ShowInfoBox(QStringLiteral("该处方未记账或不存在,不能退费申请！"));
-      Focus(UEdtCFH);
-      return;
-    }
-    ShowList(std::move(rows));
-    ShowPatientOf(0);
+    ShowFound(RefundableByNumber(HisDb(), UEdtCFH->text().trimmed()), QStringLiteral("该处方未记账或不存在,不能退费申请！"),
+              UEdtCFH);
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("查找处方出错."), e.text());
   }
@@ -211,15 +212,7 @@ void TfrmYF_ZYCFTYKD::FindByInpatientNo() {
       Focus(UEdtZYH);
       return;
     }
-    PickRows rows = RefundableByInpatientNo(HisDb(), number);
-    if (rows.empty()) {
-      ShowList({});
-      ShowInfoBox(QStringLiteral("不存在或未记账处方,不能退费申请！"));
-      Focus(UEdtZYH);
-      return;
-    }
-    ShowList(std::move(rows));
-    ShowPatientOf(0);
+    ShowFound(RefundableByInpatientNo(HisDb(), number), QStringLiteral("不存在或未记账处方,不能退费申请！"), UEdtZYH);
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("查找处方出错."), e.text());
   }
@@ -230,15 +223,8 @@ void TfrmYF_ZYCFTYKD::ToolButton1Click() {
   int employee = 0;
   if (!insurance::ReadICCardValid(QStringLiteral("1"), &card, &employee, &account, &patient)) return;
   try {
-    PickRows rows = RefundableByPatient(HisDb(), patient.trimmed().toLongLong());
-    if (rows.empty()) {
-      ShowList({});
-      ShowInfoBox(QStringLiteral("不存在或没有记账处方,不能退费申请！"));
-      Focus(UEdtCFH);
-      return;
-    }
-    ShowList(std::move(rows));
-    ShowPatientOf(0);
+    ShowFound(RefundableByPatient(HisDb(), patient.trimmed().toLongLong()), QStringLiteral("不存在或没有记账处方,不能退费申请！"),
+              UEdtCFH);
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("查找处方出错."), e.text());
   }
@@ -262,7 +248,7 @@ void TfrmYF_ZYCFTYKD::TBtnAddClick() {
 }
 
 bool TfrmYF_ZYCFTYKD::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event)->key())) {
+  if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event)->key())) {
     if (watched == UEdtCFH) {
       FindByNumber();
       return true;

@@ -45,6 +45,8 @@ class TfrmYF_ZYCFTYKD : public TfrmOperateModel {
   void ShowList(PickRows rows);
   void CurrentChanged();
   void ShowPatientOf(int row);
+  // The rows found, or the refusal with the focus back on the field searched.
+  void ShowFound(PickRows rows, const QString& refusal, QLineEdit* field);
   void Focus(QLineEdit* e);
 
   QString serial_, state_;

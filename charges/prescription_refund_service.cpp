@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "charges/charge_amounts.h"
+#include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
 
@@ -75,10 +76,7 @@ std::vector<RefundLine> RefundLines(Database& db, qint64 serial) {
     l.price = Money::fromVariant(q.value(4));
     l.quantity = Money::fromVariant(q.value(5));
     if (!q.value(6).isNull()) {
-      QString dose = Money::fromVariant(q.value(6)).toString(4);
-      while (dose.contains(QLatin1Char('.')) && (dose.endsWith(QLatin1Char('0')) || dose.endsWith(QLatin1Char('.'))))
-        dose.chop(1);
-      l.dose = dose + Text(q.value(7));
+      l.dose = FloatToStrSafe(Money::fromVariant(q.value(6)).toDouble(), QStringLiteral("0")) + Text(q.value(7));
     }
     l.frequency = Text(q.value(8));
     l.usage = Text(q.value(9)) + Text(q.value(10)) + Text(q.value(11)) + Text(q.value(12));
