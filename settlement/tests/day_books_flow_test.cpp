@@ -19,6 +19,7 @@
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
 #include "patients/admission_peers.h"
+#include "printing/admission_slips_service.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_cancel_service.h"
 #include "settlement/settle_engine.h"
@@ -276,6 +277,10 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   // owes is no cash.
   const qint64 absconded = Settle(e, kModeAbsconded);
   EXPECT_EQ(db().scalar("select ZFFS00 from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", absconded}}).toInt(), 9);
+  // His notice names what he owes.
+  const auto notice = printing::ReadSZLYNotice(db(), e.stay);
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_TRUE(notice->settlementLine.endsWith(QStringLiteral("欠费：50元"))) << notice->settlementLine.toStdString();
   // D's interim settlement pays out the 540.00 his charges left, without an invoice.
   const qint64 cancelled = Settle(d, kModeInterim, false);
   cash -= M("600") - M("60");
