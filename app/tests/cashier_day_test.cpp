@@ -408,6 +408,10 @@ TEST_P(CashierDay, TheBedChosenWithTheMouseIsOccupiedByTheNewStay) {
     EXPECT_EQ(value("select CWZT00 from BM_CWK000 where CH0000 = 'NK07'").toString().trimmed(), "1");
     EXPECT_EQ(value("select ZYID00 from BM_CWK000 where CH0000 = 'NK07'").toLongLong(), stay.value("ZYID00").toLongLong());
     EXPECT_EQ(value("select count(*) from VW_ZY_CWK000 where CH0000 = 'NK07'").toInt(), 0);
+    // The deposit receipt and the patient's wristband, both PDFs of the demo's printer.
+    const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(jobs.size(), 2);
+    EXPECT_EQ(value("select count(*) from BQ_BRBSM0 where ZYID00 = :z", {{":z", stay.value("ZYID00")}}).toInt(), 1);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -39,6 +40,23 @@ class NewestDesks : public CashierDesks {
     text.start("pdftotext", {programDir() + "/prints/" + job, "-"});
     text.waitForFinished();
     return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+  }
+  // The words of a printed PDF's first page with their boxes (points), the
+  // first place of each word.
+  QMap<QString, QRectF> pdfWords(const QString& job) const {
+    QProcess text;
+    text.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", programDir() + "/prints/" + job, "-"});
+    text.waitForFinished();
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QMap<QString, QRectF> out;
+    for (auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();) {
+      const auto m = it.next();
+      if (out.contains(m.captured(5))) continue;
+      out.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    return out;
   }
   // A date a day earlier, as the cashier moves it: Tab to its day and one
   // step down (on the first of a month, the month a step down instead).
@@ -149,6 +167,8 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
     const QStringList said = co_await settled_step;
     // The bed days the insurer's request carries are asked on the way.
     EXPECT_TRUE(said.contains("普通病床天数\n传染病床天数")) << said.join(" | ").toStdString();
+    // The insurer's client prints his invoice: the cashier is told so.
+    EXPECT_TRUE(said.join("\n").contains("该医保病人的住院发票由医保接口程序打印")) << said.join(" | ").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -228,6 +248,14 @@ TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
     const QStringList summarySaid = co_await summary_step;
     EXPECT_EQ(summarySaid.size(), 2) << summarySaid.join(" | ").toStdString();
     EXPECT_EQ(printed(), before + 1);
+    {
+      // Read back: the first item line lies below the column captions, not on them.
+      const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+      const QMap<QString, QRectF> words = pdfWords(jobs.last());
+      if (!words.contains("项目编码") || !words.contains("普通床位费"))
+        throw ScenarioStopped{"the summary bill lacks its captions or its first item: " + pdfText(jobs.last())};
+      EXPECT_GE(words["普通床位费"].top(), words["项目编码"].bottom()) << pdfText(jobs.last()).toStdString();
+    }
     EXPECT_NE(desk("frmZYSF_PrintZYHuiZongRQD"), nullptr);
     HIS_STEP(exitProgram(c));
   });
