@@ -227,7 +227,8 @@ QString PaperSerial(Database& db, qint64 paperId) {
 }
 
 qint64 PaymentOfPaper(Database& db, qint64 paperId) {
-  return db.scalar("select DJH000 from ZY_BRJFB0 where PJH000 = :p", {{":p", paperId}}).toLongLong();
+  // The payment the paper was issued for; a void adds its counter-row on it later.
+  return db.scalar("select min(DJH000) from ZY_BRJFB0 where PJH000 = :p", {{":p", paperId}}).toLongLong();
 }
 
 }  // namespace his::deposits

@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -36,6 +35,7 @@
 #include "core/params/param_lookup.h"
 #include "core/params/parameter_catalogue.h"
 #include "core/messages/messages.h"
+#include "core/devices/printer_switch.h"
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
 #include "core/shell/rights_menus.h"
@@ -554,7 +554,7 @@ bool TfrmMain::RunStartChecks() {
   // 9. Tool bar.
   setToolbarShown(SessionValue("ShowToolbar") == QLatin1String("Y"));
   // 10-12. Printer, invoicing system, caption.
-  s.DefaultPrinterName = QPrinterInfo::defaultPrinterName();
+  s.DefaultPrinterName = WorkstationDefaultPrinterName();
   try {
     if (Services().invoicingDisconnect) Services().invoicingDisconnect();
   } catch (...) {
