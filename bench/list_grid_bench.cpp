@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "bench/bare_painter.h"
@@ -29,7 +30,9 @@ using namespace his;
 
 const char* const kFields =
     "select ZYH000, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, CZRQ00, CZSJ00, CZYXM0 from ZY_FYMX00 ";
-const char* const kMonth = "where KDBQ00 = :lvKDBQ00 and CZRQ00 between :lvFrom and :lvTo";
+// A ward's lines are those of the stays in it.
+const char* const kWard = "where ZYID00 in (select ZYID00 from ZY_BRXXB0 where DQBQ00 = :lvBQBH00) ";
+const char* const kMonth = "and CZRQ00 between :lvFrom and :lvTo";
 
 struct Month {
   Binds binds;
@@ -42,13 +45,15 @@ const Month& BusiestMonth(Database& db) {
   auto it = found.find(&db);
   if (it != found.end()) return it->second;
   QSqlQuery q = db.select(
-      "select KDBQ00, substr(CZRQ00, 1, 6), count(*) from ZY_FYMX00 group by KDBQ00, substr(CZRQ00, 1, 6) "
-      "order by count(*) desc limit 1");
+      "select B.DQBQ00, substr(A.CZRQ00, 1, 6), count(*) from ZY_FYMX00 A, ZY_BRXXB0 B where B.ZYID00 = A.ZYID00 "
+      "group by B.DQBQ00, substr(A.CZRQ00, 1, 6) order by count(*) desc limit 1");
   Month m;
   if (q.next()) {
     const QString month = q.value(1).toString();
-    m.binds = {{":lvKDBQ00", q.value(0)}, {":lvFrom", month + "01"}, {":lvTo", month + "31"}};
+    m.binds = {{":lvBQBH00", q.value(0)}, {":lvFrom", month + "01"}, {":lvTo", month + "31"}};
     m.lines = q.value(2).toLongLong();
+    std::fprintf(stderr, "ward %s, month %s: %lld lines\n", qPrintable(q.value(0).toString()), qPrintable(month),
+                 m.lines);
   }
   db.rollback();
   return found.emplace(&db, m).first->second;
@@ -102,7 +107,7 @@ void LoadGrid(Database& db, GridModel& model, const QString& sql, const Binds& b
   model.setRows(GridRowSet::FromQuery(q, kTypes));
 }
 
-QString MonthSql(const char* order) { return QString::fromLatin1(kFields) + kMonth + " " + order; }
+QString MonthSql(const char* order) { return QString::fromLatin1(kFields) + kWard + kMonth + " " + order; }
 
 void BM_Month_SelectIntoVectors(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
@@ -182,8 +187,7 @@ void BM_TwoTitles_GridSort(benchmark::State& state, Engine engine) {
 
 constexpr int kPrinted = 100000;
 QString HundredThousand() {
-  return QString::fromLatin1(kFields) + "where KDBQ00 = :lvKDBQ00 order by ZYH000, CZRQ00, CZSJ00 limit " +
-         QString::number(kPrinted);
+  return QString::fromLatin1(kFields) + kWard + "order by ZYH000, CZRQ00, CZSJ00 limit " + QString::number(kPrinted);
 }
 
 // The yardstick of the spreadsheet: the select into vectors, then each value

@@ -138,11 +138,7 @@ TEST_P(CashierDay, TheDay) {
     moved -= 800 - 28.50;
 
     // 收费员缴款登记: his open takings up to now, handed in on his next slip.
-    const auto handInDesk = []() -> QWidget* {
-      if (!frmMain || !frmMain->activeChild()) return nullptr;
-      QWidget* w = frmMain->activeChild()->widget();
-      return w && QString(w->metaObject()->className()).endsWith("TfrmZYSF_SFY000_Settle") ? w : nullptr;
-    };
+    const auto handInDesk = [] { return deskOf("TfrmZYSF_SFY000_Settle"); };
     HIS_STEP(c.pick(frmMain->action("Action_FY_JK")));
     HIS_STEP(c.until("the hand-in desk", [&] { return handInDesk() || Cashier::activeModal(); }));
     QWidget* handIn = handInDesk();
