@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 
@@ -439,6 +440,14 @@ TEST_P(CashierDay, TheGuaranteeAndArrearsDesksAreOnTheCashiersMenu) {
       };
       HIS_STEP(c.until(name, [opened] { return opened() || Cashier::activeModal(); }));
       if (!opened()) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
+      // Esc closes the desk and leaves no empty frame behind.
+      HIS_STEP(c.key(Qt::Key_Escape));
+      HIS_STEP(c.until(name + " to close", [opened] { return !opened(); }));
+      HIS_STEP(c.until("its frame to go", [] {
+        for (QMdiSubWindow* s : frmMain->mdiArea()->subWindowList())
+          if (!s->isHidden()) return false;
+        return true;
+      }));
     }
     HIS_STEP(exitProgram(c));
   });
