@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 
@@ -137,11 +138,7 @@ TEST_P(CashierDay, TheDay) {
     moved -= 800 - 28.50;
 
     // 收费员缴款登记: his open takings up to now, handed in on his next slip.
-    const auto handInDesk = []() -> QWidget* {
-      if (!frmMain || !frmMain->activeChild()) return nullptr;
-      QWidget* w = frmMain->activeChild()->widget();
-      return w && QString(w->metaObject()->className()).endsWith("TfrmZYSF_SFY000_Settle") ? w : nullptr;
-    };
+    const auto handInDesk = [] { return deskOf("TfrmZYSF_SFY000_Settle"); };
     HIS_STEP(c.pick(frmMain->action("Action_FY_JK")));
     HIS_STEP(c.until("the hand-in desk", [&] { return handInDesk() || Cashier::activeModal(); }));
     QWidget* handIn = handInDesk();
@@ -443,6 +440,14 @@ TEST_P(CashierDay, TheGuaranteeAndArrearsDesksAreOnTheCashiersMenu) {
       };
       HIS_STEP(c.until(name, [opened] { return opened() || Cashier::activeModal(); }));
       if (!opened()) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
+      // Esc closes the desk and leaves no empty frame behind.
+      HIS_STEP(c.key(Qt::Key_Escape));
+      HIS_STEP(c.until(name + " to close", [opened] { return !opened(); }));
+      HIS_STEP(c.until("its frame to go", [] {
+        for (QMdiSubWindow* s : frmMain->mdiArea()->subWindowList())
+          if (!s->isHidden()) return false;
+        return true;
+      }));
     }
     HIS_STEP(exitProgram(c));
   });

@@ -58,12 +58,6 @@ class NewestDesks : public CashierDesks {
     }
     return out;
   }
-  // The working window in front, by its form's class.
-  static QWidget* deskOf(const char* className) {
-    if (!frmMain || !frmMain->activeChild()) return nullptr;
-    QWidget* w = frmMain->activeChild()->widget();
-    return w && QString(w->metaObject()->className()).endsWith(QString("::") + className) ? w : nullptr;
-  }
   // A date a day earlier, as the cashier moves it: Tab to its day and one
   // step down (on the first of a month, the month a step down instead).
   static Step<> dayBack(Cashier& c, QDateEdit* date) {

@@ -19,6 +19,7 @@
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
 #include "patients/admission_peers.h"
+#include "printing/admission_slips_service.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_cancel_service.h"
 #include "settlement/settle_engine.h"
@@ -276,6 +277,10 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   // owes is no cash.
   const qint64 absconded = Settle(e, kModeAbsconded);
   EXPECT_EQ(db().scalar("select ZFFS00 from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", absconded}}).toInt(), 9);
+  // His notice names what he owes.
+  const auto notice = printing::ReadSZLYNotice(db(), e.stay);
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_TRUE(notice->settlementLine.endsWith(QStringLiteral("欠费：50元"))) << notice->settlementLine.toStdString();
   // D's interim settlement pays out the 540.00 his charges left, without an invoice.
   const qint64 cancelled = Settle(d, kModeInterim, false);
   cash -= M("600") - M("60");
@@ -302,10 +307,19 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   ASSERT_TRUE(undone.ok()) << undone.user.toStdString() << undone.system.toStdString();
   db().commit();
   EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", d.patient}}), M("600"));
+  // C's interim settlement taken back too: the deposit his money due back
+  // became goes with it, and what the two gave the hand-in comes back even.
+  const ProcMessage alsoUndone = CancelSettlementRecord(db(), interim, kCashier, kCashierName);
+  ASSERT_TRUE(alsoUndone.ok()) << alsoUndone.user.toStdString() << alsoUndone.system.toStdString();
+  db().commit();
+  EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", c.patient}}), M("700"));
+  EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZYID00 = :z and JFLBID = 2 and JZDH00 = 0",
+                    {{":z", c.stay}}),
+            M("700"));
   const HandIn second = HandInNow();
   ExpectHandInHolds(second, M("540"), false);
   EXPECT_EQ(MoneyOf("select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '02'", {{":jk", second.number}}),
-            M("-60"));  // the cancelled settlement's charges leave the invoices
+            M("-180"));  // the cancelled settlements' charges leave the invoices
 
   // Nothing of the day is left out of the two.
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where JFCZY0 = :c and JKBID0 = 0", {{":c", kCashier}}).toInt(),
@@ -329,6 +343,51 @@ TEST_P(DayBooksFlowTest, ASettlementCancelledBeforeTheHandInLeavesItNothing) {
   const HandIn h = HandInNow();
   ExpectHandInHolds(h, M("600"), true);
   EXPECT_TRUE(MoneyOf("select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = '02'", {{":jk", h.number}}).isZero());
+}
+
+// The money due back of an interim settlement, put on the account as a new
+// deposit, goes with the settlement's cancel while that deposit is open; once
+// it has been refunded the money has left and the cancel is refused,
+// changing nothing.
+TEST_P(DayBooksFlowTest, ACancelTakesBackTheDepositItsMoneyDueBackBecame) {
+  for (const bool refunded : {false, true}) {
+    SCOPED_TRACE(refunded ? "refunded" : "open");
+    const testing::SettleStaySpec s = Admit(refunded ? 8 : 7, M("500"));
+    Charge(s, 4);
+    ASSERT_FALSE(HasFailure());
+    RefundsFollowDeposits() = true;
+    const qint64 settled = Settle(s, kModeInterim);
+    RefundsFollowDeposits() = false;
+    const qint64 deposit = db().scalar("select YJJDJH from ZY_JZB000 where JZDH00 = :n", {{":n", settled}}).toLongLong();
+    ASSERT_NE(deposit, 0);
+    EXPECT_EQ(MoneyOf("select JFJE00 from ZY_BRJFB0 where DJH000 = :d", {{":d", deposit}}), M("380"));
+    if (refunded) {
+      deposits::ReceiptRefund refund;
+      refund.document = deposit;
+      refund.operatorId = kCashier;
+      refund.operatorName = kCashierName;
+      refund.serial = stock(4);
+      refund.inCash = true;
+      ASSERT_TRUE(deposits::RefundDepositReceipt(db(), refund).ok);
+    }
+    const Money balance = MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}});
+    const ProcMessage undone = CancelSettlementRecord(db(), settled, kCashier, kCashierName);
+    if (refunded) {
+      EXPECT_EQ(undone.user,
+                QString("该结算的退款已转为预交金[%1],该预交金已结算、退款或作废,不能取消结算!").arg(deposit));
+      db().rollback();
+      EXPECT_EQ(db().scalar("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", settled}}).toString(),
+                "0");
+      EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), balance);
+      continue;
+    }
+    ASSERT_TRUE(undone.ok()) << undone.user.toStdString();
+    db().commit();
+    EXPECT_EQ(db().scalar("select JFBZ00 from ZY_BRJFB0 where DJH000 = :d", {{":d", deposit}}).toString(), "2");
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("500"));
+    const HandIn h = HandInNow();
+    ExpectHandInHolds(h, M("500"), true);
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(DayBooksFlowTest);
