@@ -71,6 +71,15 @@ class NewestDesks : public CashierDesks {
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
   Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
+  // 陈明's 血常规 (20.00) charged at F5 and saved with F12.
+  Step<> chargeChenAtF5(Cashier& c) {
+    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
+    HIS_STEP(chargeRow(c, "xcg"));
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charge to be saved", [this] { return charges(501) == "20.00"; });
+    co_await charged_step;
+  }
   template <typename T>
   static T* part(QWidget* desk, const char* name) {
     T* w = desk ? desk->findChild<T*>(name) : nullptr;
@@ -205,12 +214,7 @@ TEST_P(NewestDesks, AnInterimSettlementClosedAtItsDepositListIsSettledAfterwards
   const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 501";
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
-    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
-    HIS_STEP(chargeRow(c, "xcg"));
-    HIS_STEP(c.key(Qt::Key_F12));
-    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(chen) == "20.00"; });
-    co_await charged_step;
+    HIS_STEP(chargeChenAtF5(c));
     HIS_STEP(openStay(c, Qt::Key_F7, "0000000101"));
     auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
     co_await form_step;
@@ -309,16 +313,10 @@ TEST_P(NewestDesks, TheInsuredPreSettlementNamesEveryPartOfTheTotal) {
 // window; then 住院日清单汇总查询 lists 孙丽's bills over her stay's period.
 // The bill is a PDF of the demo's daily-bill printer.
 TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
-  const qlonglong chen = 501;
   int before = printed();
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
-    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
-    HIS_STEP(chargeRow(c, "xcg"));
-    HIS_STEP(c.key(Qt::Key_F12));
-    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(chen) == "20.00"; });
-    co_await charged_step;
+    HIS_STEP(chargeChenAtF5(c));
     before = printed();
 
     HIS_STEP(c.pick(frmMain->action("Action_TJ_RQD")));
