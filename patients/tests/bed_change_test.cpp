@@ -413,6 +413,25 @@ TEST_P(BedChangeTest, TheWindowMovesReservesAndReleasesAsTheRowAllows) {
   w->TbtnBcClick();
   EXPECT_TRUE(messages.sawText("床位NK07不是空床!")) << messages.texts().join(" | ").toStdString();
   EXPECT_EQ(Bed("NK07"), "1:0");
+
+  // The bed chosen in the placement dialog is the bed the patient moves to,
+  // whatever the window's new bed said.
+  SelectPatient("NK01");
+  w->EdtXch->setText("03");
+  answers.answer({[](QDialog* d) {
+    auto* placement = static_cast<TfrmBQ_Szys*>(d);
+    placement->Preset(placement->InpEdtCh, {"NK05", "", "", ""});
+    placement->BtnConfirmClick();
+  }});
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  w->TBtnHcClick();
+  answers.stop();
+  EXPECT_TRUE(messages.sawText("病人换床成功")) << messages.texts().join(" | ").toStdString();
+  EXPECT_EQ(StayBed(501), "NK05");
+  EXPECT_EQ(Bed("NK05"), "1:501");
+  EXPECT_EQ(Bed("NK03"), "0:0");
+  EXPECT_EQ(Bed("NK01"), "0:0");
 }
 
 // A click on a title sorts the list by that column, the next click the other way.
