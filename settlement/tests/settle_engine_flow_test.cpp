@@ -932,6 +932,40 @@ TEST_P(InsuredEngineFlowTest, AReplyWhoseAmountsDoNotHoldTogetherIsRefusedAndRev
   }
 }
 
+// A settlement reply that never becomes one (half written, never marked
+// ready, empty, no text) ends the wait after [YBJK] REPLYWAIT with its
+// message; the run stops as after any failed answer and writes nothing.
+TEST_P(InsuredEngineFlowTest, ASettlementReplyThatNeverBecomesOneEndsTheWait) {
+  setLoginIni("YBJK", "REPLYWAIT", "1");
+  const struct {
+    const char *garble, *told;
+  } cases[] = {{"half", "不完整"}, {"noready", "没有完成(reply=FALSE)"}, {"empty", "是空的"}, {"binary", "不是文本"}};
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.garble);
+    ++n;
+    sim->SetScript({QStringLiteral("zysf garbled ") + c.garble, "* ok"});
+    QThread::msleep(60);  // the simulator reads its script again
+    sim->Requests();
+    const SettleStaySpec s = SeededStay(testing::NthStay(n, "G"), 61000 + 10 * n, 71001 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    messages.clear();
+    EXPECT_FALSE(Settle(*f));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保病人住院收费操作失败"))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.told))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QStringLiteral("等待1秒后仍无法读取,本次操作失败！")));
+    EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", b).toInt(), 0);
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b), M("1000"));
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+    EXPECT_TRUE(f->BtnConfirm->isEnabled());
+    EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
 TEST_P(InsuredEngineFlowTest, AnErrorAnswerWritesNothing) {
   sim->Start({ybDir, nhDir}, {"* error 无此住院登记"});
   const SettleStaySpec s = InsuredStay();
