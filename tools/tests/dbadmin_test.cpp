@@ -17,15 +17,13 @@
 #include "schema/schema.h"
 #include "schema/server_setup.h"
 #include "testing/db_fixture.h"
+#include "testing/dbadmin_run.h"
 #include "testing/test_paths.h"
 
 namespace his {
 namespace {
 
-struct AdminRun {
-  int code = -1;
-  QString out, err;
-};
+using testing::AdminRun;
 
 // A program folder with the demo's Security.INI and a Login.INI naming a
 // database that does not exist yet.
@@ -66,16 +64,7 @@ class DbAdminTest : public ::testing::TestWithParam<Engine> {
     admin.disconnect();
   }
 
-  AdminRun DbAdmin(const QStringList& args) {
-    QProcess p;
-    p.start(his::testing::DbadminProgram(), QStringList{"--program-dir", dir.path()} + args);
-    AdminRun r;
-    if (!p.waitForFinished(-1)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-  }
+  AdminRun DbAdmin(const QStringList& args) { return testing::RunDbadmin(dir.path(), args); }
 
   // The folder's database, connected as Login.INI says.
   std::unique_ptr<Database> Open(const QString& name = "dbadmin_test") {
@@ -127,16 +116,7 @@ TEST(DbAdminKeys, NewKeysAreMadeOnceAndEverythingFollowsThem) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto run = [&](const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(testing::DbadminProgram(), QStringList{"--program-dir", dir.path()} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    AdminRun r;
-    if (!p.waitForFinished(-1)) return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testing::RunDbadmin(dir.path(), args, QProcessEnvironment::systemEnvironment(), input);
   };
   AdminRun r = run({"new-keys"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();

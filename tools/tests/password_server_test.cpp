@@ -26,6 +26,7 @@
 #include "schema/schema.h"
 #include "schema/server_setup.h"
 #include "testing/db_fixture.h"
+#include "testing/dbadmin_run.h"
 #include "testing/recording_presenter.h"
 #include "testing/scratch_server.h"
 #include "testing/test_paths.h"
@@ -40,10 +41,7 @@ constexpr char kOwner[] = "km_Verdanto_owner";
 constexpr char kFirst[] = "hislg";         // the demo's default first stage (Security.INI)
 constexpr char kFirstPassword[] = "Lg5x9";
 
-struct AdminRun {
-  int code = -1;
-  QString out, err;
-};
+using testing::AdminRun;
 
 class PasswordServerTest : public ::testing::Test {
  protected:
@@ -75,20 +73,12 @@ class PasswordServerTest : public ::testing::Test {
   // his_dbadmin on the folder, its environment the administrator's (the
   // superuser's password in PGPASSWORD) unless another is given.
   AdminRun DbAdmin(const QStringList& args, const QString& pgPassword = QStringLiteral("admin")) {
-    QProcess p;
     QProcessEnvironment env = pg->adminEnvironment();
     if (pgPassword != "admin") {
       env.remove("PGPASSWORD");
       if (!pgPassword.isEmpty()) env.insert("PGPASSWORD", pgPassword);
     }
-    p.setProcessEnvironment(env);
-    p.start(testing::DbadminProgram(), QStringList{"--program-dir", dir.path()} + args);
-    AdminRun r;
-    if (!p.waitForFinished(-1)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testing::RunDbadmin(dir.path(), args, env);
   }
 
   void SetUpDemo() {
