@@ -278,6 +278,10 @@ void Database::connect(const ConnectionSettings& settings) {
       // minute, or an idle line that answers no probes, ends the connection.
       extra << QStringLiteral("keepalives_idle=30") << QStringLiteral("keepalives_interval=10")
             << QStringLiteral("keepalives_count=3") << QStringLiteral("tcp_user_timeout=30000");
+      // A server that is away says so within seconds, not after the system's
+      // connect time-out of minutes.
+      if (!extra.contains(QRegularExpression(QStringLiteral("^connect_timeout="), QRegularExpression::CaseInsensitiveOption)))
+        extra << QStringLiteral("connect_timeout=10");
       db.setConnectOptions(extra.join(';'));
       // Exact decimals arrive as text so that money never passes through a double.
       db.setNumericalPrecisionPolicy(QSql::HighPrecision);

@@ -132,6 +132,9 @@ class Database {
   // waits for a person or a peer must not do so while this holds, or only
   // for a bounded time.
   bool holdsWrites();
+  // The transaction open when the connection was lost is not ended yet: its
+  // statements are refused until the caller commits (which fails) or rolls back.
+  bool holdsLostWork() const { return lostWork_; }
 
   // Savepoints let a group of statements fail as one.
   void savepoint(const QString& name);

@@ -18,6 +18,7 @@
 #include "core/base/crypto.h"
 #include "core/base/ini_file.h"
 #include "core/db/migrations.h"
+#include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/session/app_control.h"
 #include "core/session/data_module.h"
@@ -431,6 +432,21 @@ TEST_F(PasswordServerTest, ARestartedServerCostsTheCashierOneMessage) {
   }
   ASSERT_TRUE(pg->resume());
   EXPECT_GT(db.scalar("select count(*) from BM_BMBM00").toInt(), 0);
+  db.exec("Commit");
+
+  // Work of a business operation when the server goes away for longer: the
+  // operation ends (its guard rolls back), and the first action after the
+  // server is back goes through.
+  {
+    TransactionGuard tx(db);
+    db.exec("update BM_BMBM00 set BMMC00 = '中断前' where BMBH00 = 101");
+    ASSERT_TRUE(pg->halt());
+    e = FailureOf([&] { db.exec("update BM_BMBM00 set BMMC00 = '中断后' where BMBH00 = 102"); });
+    EXPECT_EQ(e.text().toStdString(), (away + "\n" + workUndoneText()).toStdString());
+  }
+  ASSERT_TRUE(pg->resume());
+  EXPECT_EQ(db.scalar("select BMMC00 from BM_BMBM00 where BMBH00 = 101").toString(), before);
+  db.exec("Commit");
 
   // The error dialog puts the operator's line first; the driver's words are nowhere.
   const DbErrorView v = CutDbError(QStringLiteral("系统操作失败!"), reconnectedText() + "\n" + workUndoneText());
