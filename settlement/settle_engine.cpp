@@ -15,6 +15,7 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/session/stay_money_lock.h"
 #include "deposits/account_service.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
@@ -30,6 +31,7 @@
 #include "settlement/top_up_step.h"
 #include "settlement/yb_daily_upload.h"
 #include "settlement/yb_ledger.h"
+#include "settlement/yb_settle_reply_check.h"
 
 namespace his::settlement {
 
@@ -418,6 +420,20 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   f.WriteYBLog(kYBLogReply, type, fee, 0, r.YBReplyDjlsh.trimmed(), QStringLiteral("N"));
   a.YBDJH0 = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
   a.TCJJZF = workInjury ? r.YBReplyGsjjzf : r.YBReplyJjzfe;
+  // The reply's amounts must hold together before anything is booked; the
+  // insurer's settlement of a reply that does not is taken back.
+  const Money sent = workInjury || f.YBRequest.SentDetailTotal.isZero() ? t.total : f.YBRequest.SentDetailTotal;
+  if (const QString fault = SettlementReplyFault(PartsOfSettlementReply(r, workInjury), sent); !fault.isEmpty()) {
+    db.rollback();
+    QString text = QStringLiteral("医保返回的结算金额不正确,本次结算未保存!\n") + fault;
+    if (a.YBDJH0 != QLatin1String("0"))
+      text += ReverseLiveSettlement(f, type, a.YBDJH0, workInjury)
+                  ? QStringLiteral("\n医保结算已冲销。")
+                  : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+    ShowMessageDialog(QStringLiteral("医保操作失败"), text, fault);
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
   if (type == kSettleMaternity) {
     SettleSession().YBMaternityZylsh = r.YBReplyZylsh.trimmed();
     SettleSession().YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
@@ -857,6 +873,9 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
+    // The stay before anything of its money (the top-up's account, the
+    // booking's deposits), the order every writer takes them in.
+    LockStayMoney(db, f.ZYID00);
     ok = !answer.live || StoreReply(db, f, a, t, first, last, answer.reply, fail);
     if (ok) {
       const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
@@ -924,10 +943,17 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
                            .toLongLong();
   if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y") &&
       deposits::CheckTTBR(db, f.TTLX00, f.BRID00, f.TTBRID.trimmed().toLongLong()) != 2) {
-    if (HospitalPrintsInvoice(f))
+    if (HospitalPrintsInvoice(f)) {
       printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
-    else if (Params().ParamYBJSTKD == QLatin1String("0"))
-      PrintDepositSupplement(db, f, booked.settlement);
+    } else {
+      // The desk prints nothing on the invoice paper the settlement took:
+      // the cashier is told whose print it is.
+      ShowCaptionedBox(QStringLiteral("提示"),
+                       QStringLiteral("该医保病人的住院发票由医保接口程序打印,本院发票号:") +
+                           f.edFPH000->text().trimmed() + QStringLiteral("!"),
+                       BoxInfo);
+      if (Params().ParamYBJSTKD == QLatin1String("0")) PrintDepositSupplement(db, f, booked.settlement);
+    }
   }
 
   // 11: the bank-card refund slip, once card refunds went out.
@@ -974,6 +1000,7 @@ void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
+    LockStayMoney(db, f.ZYID00);
     ok = !fresh || StoreDischargeAnswer(db, f, fail);
     // The work-injury application wants the insurer's part only.
     if (ok && ownerText != kWorkInjuryApplication) ok = DischargeWrites(db, f, fail);

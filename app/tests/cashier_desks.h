@@ -159,6 +159,12 @@ class CashierDesks : public DemoWorkstation {
     QWidget* w = frmMain->activeChild()->widget();
     return w && w->objectName() == name ? w : nullptr;
   }
+  // The working window in front, by its form's class.
+  static QWidget* deskOf(const char* className) {
+    if (!frmMain || !frmMain->activeChild()) return nullptr;
+    QWidget* w = frmMain->activeChild()->widget();
+    return w && QString(w->metaObject()->className()).endsWith(QString("::") + className) ? w : nullptr;
+  }
   // 系统 → 退出 and 是 to "确定要退出系统吗?".
   Step<> exitProgram(Cashier& c) {
     HIS_STEP(c.pick(frmMain->action("Action_XT_exit00")));

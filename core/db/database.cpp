@@ -667,8 +667,6 @@ bool readsOnly(const QSqlQuery& q) {
   return st && sqlite3_stmt_readonly(st) != 0;
 }
 
-// SQLite: whether the connection has left its transaction on its own (some
-// failures, a full disk for one, roll the whole transaction back).
 // PostgreSQL: a statement that only reads (a plain select); anything else may
 // write, and a transaction holding it has work to lose.
 bool readsOnlyText(const QString& sql) {
@@ -677,6 +675,8 @@ bool readsOnlyText(const QString& sql) {
   return select.match(sql).hasMatch() && !forUpdate.match(sql).hasMatch();
 }
 
+// SQLite: whether the connection has left its transaction on its own (some
+// failures, a full disk for one, roll the whole transaction back).
 bool sqliteAutocommit(const QSqlDatabase& db) {
   const QVariant h = db.driver()->handle();
   if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
@@ -1048,7 +1048,9 @@ void Database::reserveVals(const QString& sequence, int count) {
 
 QDateTime Database::serverNow() {
   const QString sql = settings_.engine == Engine::PostgreSQL
-      ? QStringLiteral("select to_char(localtimestamp,'YYYYMMDDHH24MISS')")
+      // The clock itself, as sysdate reads it: a transaction's start time
+      // would stand still while a window stays open over one.
+      ? QStringLiteral("select to_char(clock_timestamp(),'YYYYMMDDHH24MISS')")
       : QStringLiteral("select strftime('%Y%m%d%H%M%S','now','localtime')");
   return QDateTime::fromString(scalar(sql).toString(), "yyyyMMddHHmmss");
 }

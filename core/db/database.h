@@ -135,6 +135,11 @@ class Database {
   // The transaction open when the connection was lost is not ended yet: its
   // statements are refused until the caller commits (which fails) or rolls back.
   bool holdsLostWork() const { return lostWork_; }
+  // Before work on this connection: refuses it for a transaction lost with
+  // the connection, reopens a connection found closed or still lost (once
+  // for this call), and throws "the database is not connected" for one that
+  // was never opened or was closed on purpose.
+  void requireUsable(const QString& sql);
 
   // Savepoints let a group of statements fail as one.
   void savepoint(const QString& name);
@@ -187,9 +192,6 @@ class Database {
   bool lost(const QString& code) const;
   // After a loss: opens the connection again and throws the operator's error.
   [[noreturn]] void reopenAfterLoss(const QString& details, const QString& sql);
-  // Before a statement: refuses one of a transaction lost with its
-  // connection, and tries once more to reopen a connection still lost.
-  void requireUsable(const QString& sql);
   // The lock wait's text, naming the table the statement waited for and,
   // when lookUpKey (the transaction still runs), the record's key.
   QString lockedRecordText(const QString& engineText, bool lookUpKey);

@@ -2,15 +2,20 @@
 //
 // SP_ZY_BRYJJ0_TK0000 refunds one whole payment on a deposit-refund receipt,
 // SP_ZY_BRYJJ0_ZUOFEI voids one issued in error, SP_ZY_FPBD00_REG000 reprints
-// one on a new paper. Each locks the payment row (and the account it moves)
-// before it checks it, so two workstations correcting one receipt wait for
-// each other and the second finds it already refunded, voided or reprinted:
-// it gets a message and writes nothing. A refund and a void close the payment
+// one on a new paper. Each locks the payment row before it checks it, so two
+// workstations correcting one receipt wait for each other and the second
+// finds it already refunded, voided or reprinted: it gets a message and
+// writes nothing. A refund and a void take the payment's stay and account
+// first, the order the stay's settlement takes them in, so a correction and
+// a settlement taking the same deposit queue instead of deadlocking. A refund and a void close the payment
 // (JZDH00 1 voided, 2 refunded) together with the balance it moves, so the
-// account's balance stays the sum of the patient's open payments.
+// account's balance stays the sum of the patient's open payments. A void
+// keeps the payment's row (JFBZ00 '2') and adds its negative of the void's
+// day (JFBZ00 '2' too): the two together are no money.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/cashier/hand_in_cancel.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
@@ -31,10 +36,11 @@ struct Payment {
   Money amount;
 };
 
-Payment lockPayment(Database& db, qint64 doc) {
+Payment readPayment(Database& db, qint64 doc, bool lock) {
   QSqlQuery q = db.select(
-      "select BRID00, ZYID00, PJH000, JZDH00, JFLBID, ZFFS00, JFCZY0, ZFFSMC, JFBZ00, ZPH000, ZPKHYH, ZPDWMC, JFJE00 "
-      "from ZY_BRJFB0 where DJH000 = :d for update",
+      QStringLiteral("select BRID00, ZYID00, PJH000, JZDH00, JFLBID, ZFFS00, JFCZY0, ZFFSMC, JFBZ00, ZPH000, ZPKHYH, "
+                     "ZPDWMC, JFJE00 from ZY_BRJFB0 where DJH000 = :d") +
+          (lock ? QStringLiteral(" for update") : QString()),
       {{":d", doc}});
   Payment p;
   if (!q.next()) return p;
@@ -55,6 +61,8 @@ Payment lockPayment(Database& db, qint64 doc) {
   return p;
 }
 
+Payment lockPayment(Database& db, qint64 doc) { return readPayment(db, doc, true); }
+
 struct Balances {
   bool found = false;
   Money cash, transfer;
@@ -69,6 +77,18 @@ Balances lockBalances(Database& db, qint64 patient, int category) {
   b.cash = Money::fromVariant(q.value(0));
   b.transfer = Money::fromVariant(q.value(1));
   return b;
+}
+
+// A payment about to move money: its stay, then its account, then the
+// payment itself locked, as every writer of a stay's money takes them. The
+// payment is read again under its lock (what the first read found may have
+// changed while the stay was waited for).
+Payment lockMovedPayment(Database& db, qint64 doc) {
+  const Payment first = readPayment(db, doc, false);
+  if (!first.found) return first;
+  if (first.stay != 0) LockStayMoney(db, first.stay);
+  lockBalances(db, first.patient, first.category);
+  return lockPayment(db, doc);
 }
 
 // Takes `amount` out of the side of the account the payment was booked on
@@ -102,7 +122,7 @@ void refundReceipt(ProcCall& c) {
   const qint64 oper = c.integer("AD_CZY000");
   const bool inCash = c.text("as_TKFS00") == "Y";
   const QString detail = QString("SP_ZY_BRYJJ0_TK0000: DJH000=%1 CZY000=%2 TKFS00=%3").arg(doc).arg(oper).arg(inCash ? "Y" : "N");
-  const Payment p = lockPayment(db, doc);
+  const Payment p = lockMovedPayment(db, doc);
   if (!p.found) return c.fail(QString("系统中没有流水号为%1的预交金记录,退款失败!").arg(doc), detail);
   if (p.settlement != 0 || p.flag != "0")
     return c.fail(QStringLiteral("该预交金已结算、作废或退款,不能再退款!"), detail);
@@ -145,21 +165,10 @@ void refundReceipt(ProcCall& c) {
 }
 
 void voidPayment(ProcCall& c) {
-  Database& db = c.db();
   const qint64 doc = c.integer("AD_DJH000");
-  const QString detail = QString("SP_ZY_BRYJJ0_ZUOFEI: DJH000=%1").arg(doc);
-  const Payment p = lockPayment(db, doc);
-  if (!p.found) return c.fail(QString("系统中没有流水号为%1的预交金记录,作废失败!").arg(doc), detail);
-  if (p.settlement != 0 || p.flag == "2")
-    return c.fail(QStringLiteral("该预交金已做过结算、退款或作废,系统不允许对该预交金信息进行作废!"), detail);
-  const QVariant state = db.scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p for update", {{":p", p.paper}});
-  if (state.toString().trimmed() != "0") return c.fail(QStringLiteral("该预交金对应的票据已作废,非法操作!"), detail);
-  if (const QString r = takeOutOfAccount(db, p, p.amount); !r.isEmpty()) return c.fail(r, detail);
-  db.exec("update ZY_BRJFB0 set JFBZ00 = '2', JZDH00 = :jz, JFYY00 = :yy, JFSHR0 = :shr, JFSHSJ = :shsj, "
-          "HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME() where DJH000 = :d",
-          {{":jz", kVoided}, {":yy", c.text("AS_JFYY00")}, {":shr", c.text("AS_JFSHR0")}, {":shsj", c.text("AS_JFSHSJ")},
-           {":d", doc}});
-  db.exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = :p", {{":p", p.paper}});
+  const QString refusal =
+      VoidDepositRow(c.db(), doc, {c.text("AS_JFYY00"), c.text("AS_JFSHR0"), c.text("AS_JFSHSJ")});
+  if (!refusal.isEmpty()) return c.fail(refusal, QString("SP_ZY_BRYJJ0_ZUOFEI: DJH000=%1").arg(doc));
   c.set("AS_YHMSG0", QString());
   c.set("AS_SYSMSG", QString());
 }
@@ -177,7 +186,7 @@ void reprintReceipt(ProcCall& c) {
   const int kind = operation == "2" ? kDepositReceipt : kRefundReceipt;
   // The payment first, then its paper: the order the refund and the void
   // lock them in, so no two corrections wait for each other in a circle.
-  const QVariant doc = db.scalar("select DJH000 from ZY_BRJFB0 where PJH000 = :p", {{":p", old}});
+  const QVariant doc = db.scalar("select min(DJH000) from ZY_BRJFB0 where PJH000 = :p", {{":p", old}});
   if (doc.isNull()) return c.fail(QStringLiteral("该票据没有对应的预交金记录或已补打,补打失败!"), detail);
   const Payment p = lockPayment(db, doc.toLongLong());
   if (!p.found || p.paper != old) return c.fail(QStringLiteral("该票据刚被补打,请重新查询后再操作!"), detail);
@@ -212,6 +221,32 @@ void reprintReceipt(ProcCall& c) {
 }
 
 }  // namespace
+
+QString VoidDepositRow(Database& db, qint64 doc, const DepositVoid& why) {
+  const Payment p = lockMovedPayment(db, doc);
+  if (!p.found) return QString("系统中没有流水号为%1的预交金记录,作废失败!").arg(doc);
+  if (p.settlement != 0 || p.flag == "2")
+    return QStringLiteral("该预交金已做过结算、退款或作废,系统不允许对该预交金信息进行作废!");
+  const QVariant state = db.scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p for update", {{":p", p.paper}});
+  if (state.toString().trimmed() != "0") return QStringLiteral("该预交金对应的票据已作废,非法操作!");
+  if (const QString r = takeOutOfAccount(db, p, p.amount); !r.isEmpty()) return r;
+  db.exec("update ZY_BRJFB0 set JFBZ00 = '2', JZDH00 = :jz, JFYY00 = :yy, JFSHR0 = :shr, JFSHSJ = :shsj, "
+          "HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME() where DJH000 = :d",
+          {{":jz", kVoided}, {":yy", why.reason}, {":shr", why.approver}, {":shsj", why.approvedOn}, {":d", doc}});
+  db.exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = :p", {{":p", p.paper}});
+  // The money goes back too: a counter-row of the void's day on the same
+  // paper, so that a hand-in counts the voided receipt as nothing, and a
+  // receipt voided after its payment was handed in gives the money back in
+  // the next one.
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+          "JFBZ00, ZPH000, ZPKHYH, ZPDWMC, ZPZH00, JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, JFYY00, JFSHR0, JFSHSJ, "
+          "HSRQ00, HSSJ00, CZRQ00, CZSJ00) "
+          "select :c, BRID00, ZYID00, JFLBID, PJH000, SERVER_DATE(), SERVER_TIME(), ZFFS00, ZFFSMC, 0 - JFJE00, '2', "
+          "ZPH000, ZPKHYH, ZPDWMC, ZPZH00, JFCZY0, CZYXM0, CZYKS0, 0, JZDH00, JFYY00, JFSHR0, JFSHSJ, HSRQ00, HSSJ00, "
+          "SERVER_DATE(), SERVER_TIME() from ZY_BRJFB0 where DJH000 = :d",
+          {{":c", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":d", doc}});
+  return {};
+}
 
 void registerDepositCorrections() {
   procs::registerProcedure({"SP_ZY_BRYJJ0_TK0000", refundReceipt, true, false});

@@ -1,9 +1,10 @@
 // SP_ZY_ZYFYJS_CANCEL: takes one settlement of a stay not yet discharged
-// back, inside the caller's transaction. The settlement and then the stay
-// are locked (the order the settling desk takes them in, so two desks queue
-// instead of crossing); a settlement cancelled already, or a stay settled out
-// ('4') or absconded ('5') meanwhile, is refused, so of two desks cancelling
-// one settlement one cancels and the other is told.
+// back, inside the caller's transaction. The stay, its account and then the
+// settlement are locked (the order every writer of a stay's money takes them
+// in, so two desks queue instead of crossing); a settlement cancelled
+// already, or a stay settled out ('4') or absconded ('5') meanwhile, is
+// refused, so of two desks cancelling one settlement one cancels and the
+// other is told.
 //
 // What the settlement did is undone from what it left: its charge documents
 // and lines are open again; the deposits it took are open again and the
@@ -12,10 +13,14 @@
 // charges now open again); an annual settlement's stay ('6') is in the ward
 // again. The money documents the settlement wrote itself are removed, unless
 // a hand-in took them: those stay and get a counter-row of today. The
-// invoice paper is voided and the settlement marked cancelled (QXBZ00).
+// deposit its money due back was booked as (YJJDJH) is voided while still
+// open; otherwise the cancel is refused. The invoice paper is voided and the
+// settlement marked cancelled (QXBZ00).
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
+#include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -36,9 +41,21 @@ void cancelSettlement(ProcCall& c) {
   const QString operName = c.text("AS_CZYXM0");
   const QString detail = QString("SP_ZY_ZYFYJS_CANCEL: JZDH00=%1").arg(settlement);
 
+  // Whose settlement it is, then the stay and its account locked before the
+  // settlement itself.
+  QSqlQuery w = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID from ZY_JZB000 where JZDH00 = :n"),
+                          {{":n", settlement}});
+  if (!w.next()) return c.fail(QStringLiteral("找不到该结算记录,不能取消结算!"), detail);
+  const LockedStay locked = LockStayMoney(db, w.value(0).toLongLong());
+  db.select(QStringLiteral("select XJYE00 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j for update"),
+            {{":b", w.value(1)}, {":j", w.value(2)}})
+      .finish();
+  w.finish();
+
   QStringList ownColumns;
   for (const char* col : kOwnDocumentColumns) ownColumns << QString::fromLatin1(col);
-  QSqlQuery j = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID, PJH000, coalesce(QXBZ00, '0'), ") +
+  QSqlQuery j = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID, PJH000, coalesce(QXBZ00, '0'), "
+                                         "coalesce(YJJDJH, 0), ") +
                               ownColumns.join(',') + QStringLiteral(" from ZY_JZB000 where JZDH00 = :n for update"),
                           {{":n", settlement}});
   if (!j.next()) return c.fail(QStringLiteral("找不到该结算记录,不能取消结算!"), detail);
@@ -46,16 +63,15 @@ void cancelSettlement(ProcCall& c) {
   const int account = j.value(2).toInt();
   const qint64 paper = j.value(3).toLongLong();
   const bool cancelled = j.value(4).toString().trimmed() == QLatin1String("1");
+  const qint64 redeposited = j.value(5).toLongLong();
   QList<qint64> own;
   for (int i = 0; i < ownColumns.size(); ++i)
-    if (const qint64 d = j.value(5 + i).toLongLong(); d != 0) own << d;
+    if (const qint64 d = j.value(6 + i).toLongLong(); d != 0) own << d;
   j.finish();
   if (cancelled) return c.fail(QStringLiteral("该结算记录已经取消,不能再次取消!"), detail);
 
-  QSqlQuery s = db.select(QStringLiteral("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z for update"), {{":z", stay}});
-  if (!s.next()) return c.fail(QStringLiteral("找不到该病人的住院记录,不能取消结算!"), detail);
-  const QString state = s.value(0).toString().trimmed();
-  s.finish();
+  if (!locked.found) return c.fail(QStringLiteral("找不到该病人的住院记录,不能取消结算!"), detail);
+  const QString state = locked.state;
   if (state == QLatin1String("4") || state == QLatin1String("5"))
     return c.fail(QStringLiteral("该病人已经办理出院,不能取消结算!"), detail);
 
@@ -106,6 +122,16 @@ void cancelSettlement(ProcCall& c) {
                          "YKZYE0 = coalesce(YKZYE0, ZYE000) + :yk where BRID00 = :b and JFLBID = :j"),
           {{":x", cash.toVariant()}, {":t", transfer.toVariant()}, {":all", (cash + transfer).toVariant()},
            {":yk", (cash + transfer - selfPaid).toVariant()}, {":b", patient}, {":j", account}});
+
+  // The money due back it booked as a new deposit was never paid out: that
+  // deposit goes with it, voided, while still open; once settled, refunded
+  // or voided the money has gone on and the settlement stays.
+  if (redeposited != 0) {
+    const QString refused = VoidDepositRow(db, redeposited, {QStringLiteral("取消结算"), operName, QString()});
+    if (!refused.isEmpty())
+      return c.fail(QString("该结算的退款已转为预交金[%1],该预交金已结算、退款或作废,不能取消结算!").arg(redeposited),
+                    detail + QStringLiteral(": ") + refused);
+  }
 
   if (state == QLatin1String("6"))
     db.exec(QStringLiteral("update ZY_BRXXB0 set BRZT00 = '2' where ZYID00 = :z"), {{":z", stay}});
