@@ -4,6 +4,7 @@
 #include "core/rights/form_registry.h"
 #include "insurance/devices/register.h"
 #include "insurance/yb_account_query_form.h"
+#include "insurance/yb_forced_discharge_form.h"
 
 namespace his::insurance {
 
@@ -14,6 +15,7 @@ void RegisterInsuranceForms() {
                [](QWidget* f, const QString& operation) {
                  static_cast<TfrmMZSF_YBBRZH_CIR000*>(f)->SetSwipeOperation(operation);
                });
+  RegisterForm("TFrmZYSF_YBBRQXCY", [] { return new TFrmZYSF_YBBRQXCY; });
 }
 
 }  // namespace his::insurance

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
       }
       his::schema::seedDemo(db);
       his::schema::seedSettlementStays(db);
+      his::schema::seedInsuranceAdministrationDemo(db);
       his::schema::seedGuaranteeRightsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
