@@ -4,6 +4,7 @@
 #include "core/rights/form_registry.h"
 #include "insurance/devices/register.h"
 #include "insurance/yb_account_query_form.h"
+#include "insurance/trauma_registration_form.h"
 #include "insurance/yb_forced_discharge_form.h"
 
 namespace his::insurance {
@@ -16,6 +17,7 @@ void RegisterInsuranceForms() {
                  static_cast<TfrmMZSF_YBBRZH_CIR000*>(f)->SetSwipeOperation(operation);
                });
   RegisterForm("TFrmZYSF_YBBRQXCY", [] { return new TFrmZYSF_YBBRQXCY; });
+  RegisterForm("TfrmZYSF_WSBRDJ", [] { return new TfrmZYSF_WSBRDJ; });
 }
 
 }  // namespace his::insurance

@@ -243,6 +243,7 @@ TEST_P(ForcedDischargeTest, TheMenuClosesTheDemosSettledInsuredStay) {
   ASSERT_NE(command, nullptr);
   ASSERT_TRUE(command->isVisible() && command->isEnabled());
   command->trigger();
+  QApplication::processEvents();
   ASSERT_NE(main_->activeChild(), nullptr);
   auto* f = qobject_cast<TFrmZYSF_YBBRQXCY*>(main_->activeChild()->widget());
   ASSERT_NE(f, nullptr);

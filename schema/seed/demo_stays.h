@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/db/database.h"
+#include "core/db/money.h"
 
 namespace his::schema {
 
