@@ -5,11 +5,13 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <QVariantMap>
 #include <vector>
 
 #include "charges/picker_lists_service.h"
+#include "core/db/money.h"
 
 class QStandardItemModel;
 
@@ -25,12 +27,16 @@ class PickGrid : public QTableView {
   void setMarkable(bool markable) { markable_ = markable; }
   QList<int> markedRows() const;
   void setMarked(int row, bool marked);
+  // Fields shown as amounts with two decimals.
+  void setMoneyFields(const QStringList& fields) { moneyFields_ = fields; }
   // Rows whose field has the value "Y" are drawn red.
   void setRedFlagField(const QString& field) { redField_ = field; }
   void setRows(PickRows rows);
   const PickRows& rows() const { return rows_; }
   int currentIndex() const;
   QVariantMap currentRowValues() const;
+  // The sum of an amount field over the rows.
+  Money Sum(const QString& field) const;
   // -1 leaves no row current.
   void setCurrent(int row);
   // From no current row, a step down lands on the first row.
@@ -46,6 +52,7 @@ class PickGrid : public QTableView {
  private:
   Columns columns_;
   QString redField_;
+  QStringList moneyFields_;
   bool markable_ = false;
   PickRows rows_;
   QStandardItemModel* model_;

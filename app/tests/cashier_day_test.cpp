@@ -194,6 +194,10 @@ TEST_P(CashierDay, ASeededStayIsChargedAtF5) {
     auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(zyid) != "0.00"; });
     co_await charged_step;
     EXPECT_EQ(items(zyid), "血常规 20.00");
+    // "nk" typed into the department column at speed: its picker got both letters.
+    EXPECT_EQ(value("select b.BMMC00 from ZY_FYMX00 f join BM_BMBM00 b on b.BMBH00 = f.ZXKS00 where f.ZYID00 = :z",
+                    {{":z", zyid}}).toString().trimmed(),
+              "内科");
     EXPECT_EQ(value("select ZXYS00 from ZY_FYMX00 where ZYID00 = :z", {{":z", zyid}}).toLongLong(),
               value("select SXYS00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toLongLong());
     HIS_STEP(exitProgram(c));

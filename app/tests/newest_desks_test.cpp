@@ -13,12 +13,14 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "app/tests/cashier_desks.h"
+#include "core/db/money.h"
 #include "cashier/hand_in_query_form.h"
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/summary_window_form.h"
@@ -69,6 +71,15 @@ class NewestDesks : public CashierDesks {
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
   Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
+  // 陈明's 血常规 (20.00) charged at F5 and saved with F12.
+  Step<> chargeChenAtF5(Cashier& c) {
+    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
+    HIS_STEP(chargeRow(c, "xcg"));
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charge to be saved", [this] { return charges(501) == "20.00"; });
+    co_await charged_step;
+  }
   template <typename T>
   static T* part(QWidget* desk, const char* name) {
     T* w = desk ? desk->findChild<T*>(name) : nullptr;
@@ -195,21 +206,117 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
 }
 
+// 陈明, charged at F5, in the interim settlement at F7: the cashier closes
+// the deposit list with Esc (nothing is booked and 中途结算 is offered
+// again at once), then settles with the list confirmed.
+TEST_P(NewestDesks, AnInterimSettlementClosedAtItsDepositListIsSettledAfterwards) {
+  const qlonglong chen = 501;
+  const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 501";
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(chargeChenAtF5(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000101"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    QWidget* form = desk("frmZYSF_FYJS00");
+    auto* confirm = part<QAbstractButton>(form, "BtnConfirm");
+    for (const bool closeTheList : {true, false}) {
+      HIS_STEP(c.until("中途结算 to be offered", [confirm] { return confirm->isEnabled(); }));
+      HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+      // The boxes on the way are answered as always, up to the deposit list.
+      for (;;) {
+        HIS_STEP(c.until("the deposit list", [] { return Cashier::activeModal() != nullptr; }));
+        QWidget* m = Cashier::activeModal();
+        if (m->windowTitle() == "病人未结算的预交金列表") break;
+        if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
+          throw ScenarioStopped{"a window in the way of the deposit list: " + Cashier::read(m).text};
+        HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+      }
+      if (closeTheList) {
+        QPointer<QWidget> list(Cashier::activeModal());
+        HIS_STEP(c.key(Qt::Key_Escape));
+        HIS_STEP(c.until("the deposit list to close", [list] { return !list || !list->isVisible(); }));
+        EXPECT_EQ(value(settled).toInt(), 0);
+        EXPECT_EQ(charges(chen), "20.00");
+        continue;
+      }
+      HIS_STEP(c.answer("确定"));
+      auto booked_step = boxesUntil(c, "the interim settlement", [&] { return value(settled).toInt() > 0; }, "0");
+      const QStringList said = co_await booked_step;
+      for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    }
+    EXPECT_EQ(value(settled).toInt(), 1);
+    EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where ZYID00 = 501", Binds{}), "20.00");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 孙丽 (city insurance) in the settlement form at F7, 预结算 through the
+// insurance client: the cashier reads every part of the total in an
+// information box, the parts adding up to it, and nothing is kept.
+TEST_P(NewestDesks, TheInsuredPreSettlementNamesEveryPartOfTheTotal) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const int settlements = value("select count(*) from ZY_JZB000").toInt();
+  BoxSeen result;
+  int icon = -1;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000106"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    QWidget* form = desk("frmZYSF_FYJS00");
+    auto* preSettle = part<QAbstractButton>(form, "btnYJS000");
+    HIS_STEP(c.until("预结算 to be offered", [preSettle] { return preSettle->isVisible() && preSettle->isEnabled(); }));
+    HIS_STEP(c.click(preSettle));
+    for (;;) {
+      HIS_STEP(c.until("the pre-settlement's result", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* m = Cashier::activeModal();
+      if (QString(m->metaObject()->className()).endsWith("TfrmZYSF_Splash")) {
+        QPointer<QWidget> waiting(m);
+        HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
+        continue;
+      }
+      const BoxSeen seen = Cashier::read(m);
+      if (seen.caption.startsWith("医保预结算")) {
+        result = seen;
+        if (auto* box = qobject_cast<QMessageBox*>(m)) icon = box->icon();
+        HIS_STEP(c.answer("确定"));
+        break;
+      }
+      if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
+        throw ScenarioStopped{"a window in the way of the pre-settlement: " + seen.text};
+      HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(result.caption, "医保预结算成功") << result.text.toStdString();
+  EXPECT_EQ(icon, int(QMessageBox::Information));
+  // 本次总费用 against the parts the cashier reads.
+  const auto amount = [&](const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) + R"re(\s*([-\d.]+))re");
+    const auto m = re.match(result.text);
+    return m.hasMatch() ? Money::parse(m.captured(1)).value_or(Money()) : Money();
+  };
+  Money parts;
+  for (const char* label : {"个人现金支付：", "统筹基金：", "帐户支付：", "公务员补助:", "保健基金:", "医院支付:"})
+    parts += amount(QString::fromUtf8(label));
+  EXPECT_FALSE(amount("本次总费用：").isZero()) << result.text.toStdString();
+  EXPECT_EQ(parts.toString(2), amount("本次总费用：").toString(2)) << result.text.toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_JZB000").toInt(), settlements);
+}
+
 // The day's bill of 陈明 after a charge at F5: 住院日清单查询 finds it by
 // the inpatient number, 补打清单 prints it, a double click opens its detail
 // window; then 住院日清单汇总查询 lists 孙丽's bills over her stay's period.
 // The bill is a PDF of the demo's daily-bill printer.
 TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
-  const qlonglong chen = 501;
   int before = printed();
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
-    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
-    HIS_STEP(chargeRow(c, "xcg"));
-    HIS_STEP(c.key(Qt::Key_F12));
-    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(chen) == "20.00"; });
-    co_await charged_step;
+    HIS_STEP(chargeChenAtF5(c));
     before = printed();
 
     HIS_STEP(c.pick(frmMain->action("Action_TJ_RQD")));
