@@ -142,9 +142,9 @@ int main(int argc, char** argv) {
       }
       his::schema::seedDemo(db);
       his::schema::seedSettlementStays(db);
-      his::schema::seedInsuranceAdministrationDemo(db);
       his::schema::seedGuaranteeRightsDemo(db);
       his::schema::seedPrescriptionDemo(db);
+      his::schema::seedInsuranceAdministrationDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;
