@@ -9,6 +9,8 @@ namespace his::schema {
 namespace {
 
 const char* const kCashierCommands[] = {
+    // The ward-side records of a stay and its beds.
+    "Action_ZY_BRZDXX",   "Action_ZY_SSMZXX",   "Action_ZY_HCBCCL",
     "Action_XT_toolbar",  "Action_XT_params",   "Action_XT_Password", "Action_XT_lock00",  "Action_XT_login0",
     "Action_XT_exit00",   "Action_BR_dj0000",   "Action_ZY_YYRY",     "Action_BR_editbr",  "Action_BR_YYJ_GET",
     "Action_BR_YYJ_BACK", "Action_BR_YYJ_ZF",   "Action_BR_ZHXX00",   "Action_BR_YYJ_Cir",  "Action_FY_FYREG",   "Action_FY_ZTJS",
@@ -17,7 +19,9 @@ const char* const kCashierCommands[] = {
     "Action_Help_XGKJ",   "Action_ZY_YJS",      "Action_ZY_XMFSDY",   "Action_ZY_YBLSZ0",
     "Action_ZY_QFCYDJ",   "Action_FY_YBBRNDJS", "Action_ZY_QXJSJL",  "Action_ZY_Manage",   "Action_ZY_QFCYGL",
     "Action_XT_PageSetup", "Action_FY_BRLXCFGJ", "Action_FY_LXCFTFSQ", "Action_FY_DMJZ00",
-    "Action_ZY_BRZDXX",   "Action_ZY_SSMZXX",   "Action_ZY_HCBCCL",
+    // The insurance office's desks.
+    "Action_BR_YBBRZHCX", "Action_ZY_YBZHCX",  "Action_ZY_BRXMSP",   "Action_CX_SFXMDY",  "Action_ZH_YBBRQXCY",
+    "Action_ZY_WSBRDJ",
 };
 
 }  // namespace
