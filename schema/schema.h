@@ -70,6 +70,11 @@ void seedGuaranteeRightsDemo(Database& db);
 // only; commits.
 void seedPrescriptionDemo(Database& db);
 
+// What the charge queries show on the demo: a stay with uncharged items
+// (the demo program's database; tests take it where they need it). Once
+// only; commits.
+void seedChargeViewsDemo(Database& db);
+
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors
 // (part of seedDemo).
