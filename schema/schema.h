@@ -68,6 +68,10 @@ void seedInsuranceAdministrationDemo(Database& db);
 // database only; the tests' demo hospital starts without rights). Once only;
 // commits.
 void seedGuaranteeRightsDemo(Database& db);
+// The demo program's own settings (the tests' demo hospital keeps its
+// defaults): a new stay's record number follows its inpatient number
+// (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.
+void seedDemoProgramParameters(Database& db);
 
 // The demo's pharmacies, drugs and stock, the herbal surcharge drug, and the
 // prescriptions and medical-tech documents the prescription desks work on

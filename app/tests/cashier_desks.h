@@ -5,9 +5,11 @@
 // money read back from the database to the cent.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 
 #include "app/tests/demo_workstation.h"
 #include "core/login/login_dialog.h"
@@ -138,6 +140,22 @@ class CashierDesks : public DemoWorkstation {
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.key(Qt::Key_Return));
+  }
+  // The PDFs the demo's printers have made so far.
+  int printed() const { return int(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size()); }
+  // What a printed PDF of the demo's printer folder says.
+  QString pdfText(const QString& job) const {
+    QProcess text;
+    text.start("pdftotext", {programDir() + "/prints/" + job, "-"});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+  }
+  // What the PDFs printed since the first `before` say, one text each.
+  QStringList printedSince(int before) const {
+    QStringList out;
+    const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+    for (int i = before; i < jobs.size(); ++i) out << pdfText(jobs[i]);
+    return out;
   }
   // Money read back as text with two decimals, so a cent shows.
   QString money(const QString& sql, const Binds& binds) {
