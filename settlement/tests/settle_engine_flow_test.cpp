@@ -809,6 +809,15 @@ class InsuredEngineFlowTest : public SettleEngineFlowTest {
     return Run(f, kSettleInsurance);
   }
 
+  // The simulator answers settlements by `rule` and everything else "ok"
+  // from now on; what it took before is read away.
+  void AnswerSettlementsWith(const QString& rule) {
+    QThread::msleep(20);  // a script of its own time, which the simulator reads again
+    sim->SetScript({rule, "* ok"});
+    QThread::msleep(60);
+    sim->Requests();
+  }
+
   QTemporaryDir root;
   QString ybDir, nhDir;
   SessionState saved;
@@ -920,10 +929,7 @@ TEST_P(InsuredEngineFlowTest, AReplyWhoseAmountsDoNotHoldTogetherIsRefusedAndRev
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ++n;
-    QThread::msleep(20);  // a script of its own time, which the simulator reads again
-    sim->SetScript({QStringLiteral("zysf ") + c.answer, "* ok"});
-    QThread::msleep(60);
-    sim->Requests();
+    AnswerSettlementsWith(QStringLiteral("zysf ") + c.answer);
     SettleStaySpec spec = testing::NthStay(n, "Q");
     const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
     auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
@@ -955,10 +961,7 @@ TEST_P(InsuredEngineFlowTest, ASettlementReplyThatNeverBecomesOneEndsTheWait) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.garble);
     ++n;
-    QThread::msleep(20);  // a script of its own time, which the simulator reads again
-    sim->SetScript({QStringLiteral("zysf garbled ") + c.garble, "* ok"});
-    QThread::msleep(60);
-    sim->Requests();
+    AnswerSettlementsWith(QStringLiteral("zysf garbled ") + c.garble);
     const SettleStaySpec s = SeededStay(testing::NthStay(n, "G"), 61000 + 10 * n, 71001 + n);
     auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
     messages.clear();
