@@ -68,12 +68,21 @@ void seedInsuranceAdministrationDemo(Database& db);
 // database only; the tests' demo hospital starts without rights). Once only;
 // commits.
 void seedGuaranteeRightsDemo(Database& db);
+// The demo program's own settings (the tests' demo hospital keeps its
+// defaults): a new stay's record number follows its inpatient number
+// (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.
+void seedDemoProgramParameters(Database& db);
 
 // The demo's pharmacies, drugs and stock, the herbal surcharge drug, and the
 // prescriptions and medical-tech documents the prescription desks work on
 // (the demo program's database; tests take it where they need it). Once
 // only; commits.
 void seedPrescriptionDemo(Database& db);
+
+// What the charge queries show on the demo: a stay with uncharged items
+// (the demo program's database; tests take it where they need it). Once
+// only; commits.
+void seedChargeViewsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors
