@@ -1,14 +1,16 @@
 // A cashier's day on the demo hospital, both engines, through the desks'
 // own services: patients admitted with their deposits, a deposit taken by
 // card, one voided and one refunded, charges, a discharge paying money back,
-// a discharge collecting a shortfall, an absconded patient's discharge
-// leaving his shortfall owing, an interim settlement whose money due back
-// goes back onto the account, an interim settlement paying out that is
-// cancelled after the cashier handed it in. The cash the day moved is
+// a discharge collecting a shortfall, absconded patients' discharges (one
+// insured, settled without the insurer) leaving their shortfalls owing, an
+// interim settlement whose money due back goes back onto the account, an
+// interim settlement paying out that is cancelled after the cashier handed
+// it in. The cash the day moved is
 // counted here from the operations themselves; each of the two hand-ins of
 // the day must hold exactly that cash: its row, its registration's totals
 // line, its kinds, its accounting lines by the sheets' rules, the takings
 // summary, the cash income sheet and the daily reports.
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,16 @@ class DayBooksFlowTest : public testing::SettleFormDbTest {
     return s;
   }
 
+  // The stay made an insured one (fee category 3, an insured stay number).
+  testing::SettleStaySpec Insured(testing::SettleStaySpec s) {
+    s.fee = 3;
+    s.insuranceStayNo = QStringLiteral("YBD%1").arg(s.stay);
+    db().exec("update ZY_BRXXB0 set FBBH00 = 3, YBZYH0 = :yb where ZYID00 = :z", {{":yb", s.insuranceStayNo}, {":z", s.stay}});
+    db().exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = :b", {{":b", s.patient}});
+    db().commit();
+    return s;
+  }
+
   // A deposit at the deposit desk; its document number.
   qint64 Deposit(const testing::SettleStaySpec& s, const char* method, const Money& amount) {
     deposits::DepositPosting p;
@@ -147,6 +159,7 @@ class DayBooksFlowTest : public testing::SettleFormDbTest {
 
   // The settlement form on the stay, its invoice on the cashier's next
   // invoice paper; the settlement's number.
+  // An insured stay's settlement goes with the self-pay choice.
   qint64 Settle(const testing::SettleStaySpec& s, const QString& mode, bool invoice = true, QString deposits = {}) {
     const QString savedMode = Params().ReceiptNoMode;
     Params().ReceiptNoMode = QStringLiteral("1");
@@ -156,6 +169,7 @@ class DayBooksFlowTest : public testing::SettleFormDbTest {
       f->SetJSMode(mode);
       f->JSZZRQ = today;
     }
+    f->CBJSBFSYB->setChecked(true);
     SettleSession().PrintFormalInvoice = invoice ? QStringLiteral("Y") : QStringLiteral("N");
     SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
     f->YJJReceipts = deposits.isEmpty() ? OpenDeposits(s) : deposits;
@@ -281,6 +295,14 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   const auto notice = printing::ReadSZLYNotice(db(), e.stay);
   ASSERT_TRUE(notice.has_value());
   EXPECT_TRUE(notice->settlementLine.endsWith(QStringLiteral("欠费：50元"))) << notice->settlementLine.toStdString();
+  // F, insured, left too and is settled without the insurer: his 100.00
+  // pays part of 240.00, the 140.00 he owes is no cash either.
+  const testing::SettleStaySpec f = Insured(Admit(9, M("100")));
+  cash += M("100");
+  Charge(f, 8);  // 240.00
+  const qint64 insuredAbsconded = Settle(f, kModeAbsconded);
+  EXPECT_EQ(db().scalar("select ZFFS00 from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", insuredAbsconded}}).toInt(),
+            9);
   // D's interim settlement pays out the 540.00 his charges left, without an invoice.
   const qint64 cancelled = Settle(d, kModeInterim, false);
   cash -= M("600") - M("60");
@@ -291,8 +313,8 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   const auto lineOf = [&](qint64 handIn, const char* code) {
     return MoneyOf("select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = :c", {{":jk", handIn}, {":c", code}});
   };
-  EXPECT_EQ(lineOf(first.number, "33"), M("50"));  // 出院病人应收款
-  EXPECT_EQ(lineOf(first.number, "45"), M("50"));
+  EXPECT_EQ(lineOf(first.number, "33"), M("50") + M("140"));  // 出院病人应收款
+  EXPECT_EQ(lineOf(first.number, "45"), M("50") + M("140"));
   // Paid back: A's, C's (put on his account again) and D's, and the refund.
   EXPECT_EQ(lineOf(first.number, "15"), M("190") + M("380") + M("540") + M("100"));
   EXPECT_EQ(lineOf(first.number, "05"), M("150"));                        // a shortfall taken
