@@ -12,12 +12,16 @@
 // summary, the cash income sheet and the daily reports.
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "cashier/hand_in_documents.h"
 #include "cashier/hand_in_registration_service.h"
 #include "charges/charge_entry_service.h"
 #include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
 #include "patients/admission_peers.h"
@@ -29,6 +33,7 @@
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/admission_data.h"
+#include "testing/workstations.h"
 
 namespace his::settlement {
 namespace {
@@ -409,6 +414,132 @@ TEST_P(DayBooksFlowTest, ACancelTakesBackTheDepositItsMoneyDueBackBecame) {
     EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("500"));
     const HandIn h = HandInNow();
     ExpectHandInHolds(h, M("500"), true);
+  }
+}
+
+// The cashier hands in while a settlement takes two of her unhanded cash
+// deposits back, or while one of her settlements that took them is
+// cancelled, twelve runs: a third session holds the lower deposit while the
+// two line up, the hand-in first in half the runs. The higher deposit lies
+// first in the table, and the cancelled settlement's own cash document comes
+// after both. Each takes the rows in document order, so the second waits for
+// the first instead of deadlocking; both land, and the hand-in holds the two
+// deposits whichever came first.
+TEST_P(DayBooksFlowTest, AHandInAndASettlementOrCancelOfItsDepositsQueue) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "three sessions at once need the server";
+  for (int run = 0; run < 12; ++run) {
+    const bool cancelling = run % 4 >= 2, handInFirst = run % 2 == 1;
+    SCOPED_TRACE(QStringLiteral("run %1: %2, the %3 first")
+                     .arg(run)
+                     .arg(cancelling ? "a cancel" : "a settlement", handInFirst ? "hand-in" : "other")
+                     .toStdString());
+    testing::SettleStaySpec s = testing::NthStay(60 + run, "H");
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    s.cash = M("500");
+    s.transfer = Money();
+    testing::SeedSettleStay(db(), s);
+    const qint64 charge = 63000 + run * 10;
+    testing::SeedDocument(db(), s, {charge, "20261203", {{1, "床位费", M("300"), 1, Money()}}});
+    const qint64 low = db().nextVal("SQ_ZY_BRJFB0_DJH000"), high = db().nextVal("SQ_ZY_BRJFB0_DJH000");
+    for (const auto& [no, amount] : {std::pair{high, "200"}, std::pair{low, "300"}})
+      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+                "JFBZ00, JFCZY0, CZYXM0, JKBID0, JZDH00) values (:d, :b, :z, 2, 0, SERVER_DATE(), '08:00:00', 1, '现金', "
+                ":je, '0', :c, :cn, 0, 0)",
+                {{":d", no}, {":b", s.patient}, {":z", s.stay}, {":je", amount}, {":c", kCashier}, {":cn", kCashierName}});
+    db().commit();
+    // The settlement of the 300.00 from the two deposits; the cashier's own
+    // when it is to be cancelled (its 200.00 paid back is hers).
+    const auto settle = [&](Database& conn, int cashier) {
+      StoredProc p(conn, "SP_ZY_BRFY00_JS0000");
+      p.set("AS_QSDJH0", charge).set("AS_ZZDJH0", charge).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+      p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", "300");
+      p.set("AD_HJJE00", "300").set("AD_ZFJE00", "300").set("AD_JZY000", cashier).set("AS_CZBZ00", "0");
+      p.set("AS_JFDJHS", QStringLiteral("%1,%2,0").arg(high).arg(low)).set("ad_YEXM00", "全部").set("AS_YJJXH0", "0");
+      p.exec();
+      return std::pair{p.succeeded() ? p.get("AD_JZDH00").toLongLong() : 0, p.userMessage() + p.systemMessage()};
+    };
+    qint64 settlement = 0;
+    if (cancelling) {
+      settlement = settle(db(), kCashier).first;
+      ASSERT_NE(settlement, 0);
+      db().commit();
+    }
+
+    std::atomic<int> stage{0};  // 1 the deposit held, 2 the first one waits, 3 both wait
+    QString holder;
+    std::thread hold([&] {
+      his::testing::OnWorkstation(db().settings(), "holder", [&](Database& conn) {
+        conn.select("select JFJE00 from ZY_BRJFB0 where DJH000 = :d for update", {{":d", low}}).finish();
+        holder = conn.sessionId();
+        stage = 1;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 1, 20000)) stage = 2;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 2, 20000)) stage = 3;
+        conn.commit();
+      });
+    });
+    cashier::HandInResult handedIn;
+    QString handInFault;
+    std::thread handIn([&] {
+      while (stage < (handInFirst ? 1 : 2)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "handin", [&](Database& conn) {
+        cashier::HandInRequest r;
+        r.filter = {kCashierKey, today, QStringLiteral("23:59:59")};
+        r.operatorId = kCashier;
+        r.operatorName = kCashierName;
+        try {
+          r.slipSerial = cashier::CurrentSlipSerial(conn, kCashier);
+          handedIn = cashier::RegisterHandIn(conn, r);
+        } catch (const DbError& e) {
+          handInFault = e.text();
+        }
+      });
+    });
+    bool done = false;
+    QString refusal;
+    std::thread desk([&] {
+      while (stage < (handInFirst ? 2 : 1)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+        try {
+          if (cancelling) {
+            const ProcMessage m = CancelSettlementRecord(conn, settlement, kCashier, kCashierName);
+            done = m.ok();
+            refusal = m.user + m.system;
+          } else {
+            const auto [booked, message] = settle(conn, 1002);
+            done = booked != 0;
+            refusal = message;
+          }
+        } catch (const DbError& e) {
+          refusal = e.text();
+        }
+        if (done) conn.commit();
+        else conn.rollback();
+      });
+    });
+    hold.join();
+    handIn.join();
+    desk.join();
+    EXPECT_EQ(stage.load(), 3);  // the second one waited too
+    EXPECT_TRUE(done) << refusal.toStdString();
+    EXPECT_TRUE(handInFault.isEmpty()) << handInFault.toStdString();
+    ASSERT_TRUE(handedIn.ok()) << handedIn.userMessage.toStdString() << handedIn.systemMessage.toStdString();
+    // The hand-in holds both deposits; the settlement took both back, or
+    // the cancel gave both back.
+    const Binds deposits{{":lo", low}, {":hi", high}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where DJH000 in (:lo, :hi) and JKBID0 = :jk",
+                          {{":lo", low}, {":hi", high}, {":jk", handedIn.handIn.toLongLong()}})
+                  .toInt(),
+              2);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where DJH000 in (:lo, :hi) and JZDH00 > 2", deposits).toInt(),
+              cancelling ? 0 : 2);
+    // What crossed her desk for the stay is the 500.00 taken in; the
+    // cancelled settlement's 200.00 paid back came back.
+    EXPECT_EQ(MoneyOf("select sum(JFJE00) from ZY_BRJFB0 where ZYID00 = :z and JFCZY0 = :c",
+                      {{":z", s.stay}, {":c", kCashier}}),
+              M("500"));
+    db().commit();
   }
 }
 
