@@ -279,6 +279,7 @@ int main(int argc, char** argv) {
       his::schema::seedPrescriptionDemo(db);
       his::schema::seedDemoProgramParameters(db);
       his::schema::seedInsuranceAdministrationDemo(db);
+      his::schema::seedChargeViewsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

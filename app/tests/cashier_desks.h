@@ -170,6 +170,19 @@ class CashierDesks : public DemoWorkstation {
       out << r.value("XMMC00").toString() + " " + QString::number(r.value("HJJE00").toDouble(), 'f', 2);
     return out.join(", ");
   }
+  // A part of a desk by its name; the scenario stops when the desk lacks it.
+  template <typename T>
+  static T* part(QWidget* desk, const char* name) {
+    T* w = desk ? desk->findChild<T*>(name) : nullptr;
+    if (!w) throw ScenarioStopped{QString("no ") + name + " on the desk"};
+    return w;
+  }
+  // A desk opened from its menu item, in front.
+  static Step<> openDesk(Cashier& c, const char* action, QString name) {
+    HIS_STEP(c.pick(frmMain->action(action)));
+    HIS_STEP(c.until(name, [name] { return desk(name) || Cashier::activeModal(); }));
+    if (!desk(name)) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
+  }
   // The working window in front, by its form's name.
   static QWidget* desk(const QString& name) {
     if (!frmMain || !frmMain->activeChild()) return nullptr;
