@@ -321,12 +321,6 @@ QStringList SplitLines(const QString& text) {
   return t.split('\n');
 }
 
-QString DecodeText(const QByteArray& data, const QByteArray& codePage) {
-  QStringDecoder dec(codePage.constData());
-  if (!dec.isValid()) return QString::fromUtf8(data);
-  return dec(data);
-}
-
 bool MakeOneLevel(const QString& folder) {
   const QDir dir(folder);
   if (dir.exists()) return true;
@@ -357,30 +351,6 @@ QString ExpectedYBReplySection(const QString& operation, const QString& interfac
   const YBOperation* op = FindYBOperation(operation);
   if (!op) return "[" + operation + "]";
   return "[" + (op->replyPrefixed ? interfaceKind : QString()) + op->replySection + "]";
-}
-
-std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& codePage) {
-  QStringEncoder enc(codePage.constData());
-  if (!enc.isValid()) return std::nullopt;
-  QByteArray bytes = enc(text);
-  if (enc.hasError() || DecodeText(bytes, codePage) != text) return std::nullopt;
-  return bytes;
-}
-
-QString CutToBytes(const QString& text, int maxBytes, const QByteArray& codePage) {
-  QString out;
-  int used = 0;
-  for (int i = 0; i < text.size();) {
-    const int len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    const QString ch = text.mid(i, len);
-    const std::optional<QByteArray> b = EncodeExactly(ch, codePage);
-    const int n = b ? int(b->size()) : int(ch.toUtf8().size());
-    if (used + n > maxBytes) break;
-    out += ch;
-    used += n;
-    i += len;
-  }
-  return out;
 }
 
 YBExchangeService::YBExchangeService(Database& db, const YBExchangeSettings& settings, YBExchangeValues& values,
@@ -689,7 +659,7 @@ bool YBExchangeService::IsYBReplyReady(const QString&, const QString& kind) {
   if (end1 < 0) return false;
   const int end2 = data.indexOf('\n', end1 + 1);
   if (end2 < 0) return false;
-  const QString line2 = DecodeText(data.mid(end1 + 1, end2 - end1 - 1), s_.codePage);
+  const QString line2 = DecodeCodePage(data.mid(end1 + 1, end2 - end1 - 1), s_.codePage);
   const int eq = line2.indexOf('=');
   if (eq < 0) return false;
   return line2.mid(eq + 1).trimmed() == "TRUE";
@@ -719,7 +689,7 @@ QString YBExchangeService::UnreadableYBReply(const QString& kind) {
   QString why;
   if (data.isEmpty()) why = QStringLiteral("是空的");
   else if (!text) why = QStringLiteral("不是文本");
-  else if (readinessLine) why = QStringLiteral("没有完成(") + DecodeText(line2, s_.codePage) + QLatin1Char(')');
+  else if (readinessLine) why = QStringLiteral("没有完成(") + DecodeCodePage(line2, s_.codePage) + QLatin1Char(')');
   else why = QStringLiteral("不完整");
   return "医保接口返回文件" + QDir::toNativeSeparators(path) + why + ",等待" +
          QString::number(qMax(1, (s_.replyWaitMs + 999) / 1000)) + "秒后仍无法读取,本次操作失败！";
@@ -856,7 +826,7 @@ void YBExchangeService::ReadYBReplyFile(const QString& operation, const QString&
   const QString path = ReplyFile(kind);
   QFile f(path);
   QStringList lines;
-  if (!path.isEmpty() && f.open(QIODevice::ReadOnly)) lines = SplitLines(DecodeText(f.readAll(), s_.codePage));
+  if (!path.isEmpty() && f.open(QIODevice::ReadOnly)) lines = SplitLines(DecodeCodePage(f.readAll(), s_.codePage));
   f.close();
   QString first = lines.value(0);
   if (s_.interfaceKind.isEmpty() && first.contains("[sy")) first.remove(first.indexOf('[') + 1, 2);
