@@ -37,7 +37,7 @@ qint64 SaveEBillMapping(Database& db, const EBillFieldMapping& m) {
               {QStringLiteral(":PJMC00"), EBillSectionName(m.section.trimmed())},
               {QStringLiteral(":ZDBH00"), m.field.trimmed()},
               {QStringLiteral(":ZDMC00"), m.name.trimmed()},
-              {QStringLiteral(":ZDLX00"), m.typeName == QLatin1String("数字型") ? QStringLiteral("1") : QStringLiteral("0")},
+              {QStringLiteral(":ZDLX00"), m.typeName == QStringLiteral("数字型") ? QStringLiteral("1") : QStringLiteral("0")},
               {QStringLiteral(":SFFS00"), m.sent ? QStringLiteral("1") : QStringLiteral("0")},
               {QStringLiteral(":SJLYMC"), m.source.trimmed()},
               {QStringLiteral(":PXXH00"), order},

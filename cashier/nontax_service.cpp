@@ -249,7 +249,7 @@ QList<QVariantMap> NonTaxLog(Database& db, const NonTaxLogFilter& f) {
     sql += QStringLiteral(" and CZYXM0 = :lvCZYXM0");
     binds.push_back({QStringLiteral(":lvCZYXM0"), f.operatorName.trimmed()});
   }
-  if (f.interfaceName != QLatin1String("全部")) {
+  if (f.interfaceName != QStringLiteral("全部")) {
     sql += QStringLiteral(" and JKLXMC = :lvJKLXMC");
     binds.push_back({QStringLiteral(":lvJKLXMC"), f.interfaceName});
   }
