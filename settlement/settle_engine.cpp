@@ -1,4 +1,5 @@
 #include "settlement/settle_engine.h"
+#include "settlement/settle_bill_services.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -1086,6 +1087,12 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, f, fail);
       if (ok && IsDischargeMode(f.JSMode)) ok = DischargeWrites(db, f, fail);
     }
+    if (ok) {
+      const SettlementBill bill =
+          IssueSettlementEBill(db, ss.CallBillInfo, f.BRID00, booked.settlement, f.edFPH000->text());
+      if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
+      ok = bill.ok;
+    }
     if (ok) tx.commit();
   } catch (const DbError& e) {
     ok = false;
@@ -1110,6 +1117,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
+  SendSettlementNonTaxBill(db, ss.CallBillInfo, f.ZYID00, booked.settlement, f.edFPH000->text());
   if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y") &&
       deposits::CheckTTBR(db, f.TTLX00, f.BRID00, f.TTBRID.trimmed().toLongLong()) != 2) {
     if (HospitalPrintsInvoice(f)) {
