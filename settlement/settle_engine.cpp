@@ -24,6 +24,7 @@
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
+#include "settlement/kept_reply.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_lookups.h"
@@ -324,26 +325,18 @@ Money RunReductions(Database& db, const TfrmZYSF_FYJS00& f, const QString& owner
   return lines + marked;
 }
 
-// The kept reply of a settlement the insurer confirmed taking back: no
-// retry may book it. Its own short transaction.
-void DropKeptReply(Database& db, qint64 kept) {
-  if (kept == 0) return;
-  try {
-    TransactionGuard tx(db);
-    db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", kept}});
-    tx.commit();
-  } catch (const DbError&) {
-    // Still pending: the insurer's reversal is in its ledger, and the
-    // cashier has been told the settlement was taken back.
-  }
-}
-
 // The insurer's settlement of this run taken back (and logged so) when the
 // run stops before anything is booked, with the reply kept of it; false when
-// the insurer did not confirm (the reply stays pending for a retry).
+// the insurer did not confirm (the reply stays pending for a retry). The
+// kept reply is marked asked back before the insurer is asked
+// (kept_reply.h); one that cannot be marked is not asked.
 bool ReverseLiveSettlement(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const QString& ybdjh, qint64 kept) {
-  if (f.ReverseRunCharge(type, ybdjh) != 1) return false;
-  f.WriteYBLog(kYBLogReversed, type, int(StrToFloatSafe(f.FBBH00)), f.JZDH00, ybdjh, QStringLiteral("Y"));
+  if (!MarkKeptReply(db, kept, kKeptReplyPending, kKeptReplyReversalAsked)) return false;
+  if (f.ReverseRunCharge(type, ybdjh) != 1) {
+    MarkKeptReply(db, kept, kKeptReplyReversalAsked, kKeptReplyPending);
+    return false;
+  }
+  f.WriteYBLog(kYBLogReversed, type, int(StrToFloatSafe(f.FBBH00)), 0, ybdjh, QStringLiteral("Y"));
   DropKeptReply(db, kept);
   return true;
 }
@@ -459,6 +452,17 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   // another stay's keeps the folder as it is.
   const UnreadReply unread = TakeUnreadReply(db, f, type, t);
   if (unread == UnreadReply::Stopped) {
+    db.rollback();
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+  // What a stopped desk had asked the insurer to take back is settled before
+  // this run asks anything of it (the stopped desk's answer may be what lies
+  // in the folder); a reply taken up above keeps its values.
+  const insurance::YBExchangeValues taken = insurance::YB();
+  const bool askedSettled = SettleAskedReversals(db, f, type);
+  insurance::YB() = taken;
+  if (!askedSettled) {
     db.rollback();
     f.BtnConfirm->setEnabled(true);
     return false;
@@ -984,12 +988,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     if (!answer.live || a.YBDJH0 == QLatin1String("0")) return;
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed.
-    const int fee = int(StrToFloatSafe(f.FBBH00));
-    const bool reversed = f.ReverseRunCharge(settleType, a.YBDJH0) == 1;
-    if (reversed) {
-      f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
-      DropKeptReply(db, answer.keptReply);
-    }
+    const bool reversed = ReverseLiveSettlement(db, f, settleType, a.YBDJH0, answer.keptReply);
     shown.message += reversed ? QStringLiteral("\n医保结算已冲销。")
                               : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
   };
