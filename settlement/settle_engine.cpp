@@ -298,8 +298,8 @@ Money RunReductions(Database& db, const SettlementRun& run, qint64 first, qint64
   return lines + marked;
 }
 
-bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdjh, bool workInjury, qint64 kept) {
-  if (ReverseYBCharge(run, workInjury ? "2" : run.settleType == kSettleMaternity ? "1" : "0", ybdjh) != 1) return false;
+bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdjh, qint64 kept) {
+  if (ReverseRunCharge(run, run.settleType, ybdjh) != 1) return false;
   WriteYBLog(db, run, {kYBLogReversed, run.settleType, run.Fee(), run.settlementNo, ybdjh, QStringLiteral("Y")});
   DropKeptReply(db, kept);
   return true;
@@ -358,9 +358,22 @@ enum class UnreadReply { None, Taken, Stopped };
 // the run stops naming that stay, so that no request of this one wipes the
 // reply out before that stay is settled again (Stopped).
 UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t) {
-  const QString operation = QStringLiteral("住院收费_住院收费");
-  if (!insurance::IsYBReplyReady(operation, QString())) return UnreadReply::None;
-  insurance::ReadYBReplyFile(operation, QString());
+  // The reply is the ordinary interface's or the work-injury one's, whatever
+  // this stay's is: the first names its stay by the insured stay number, the
+  // second by the work-injury registration (which the reply values keep
+  // across exchanges, so it is set aside for the read).
+  const QString ordinary = QStringLiteral("住院收费_住院收费");
+  if (!insurance::IsYBReplyReady(ordinary, QString())) return UnreadReply::None;
+  insurance::ReadYBReplyFile(ordinary, QString());
+  const bool injuryReply = insurance::YB().YBReplyError == insurance::kYBReplyWrongSectionText;
+  const QString registration = insurance::YB().WorkInjuryRegNo;
+  QString owner = insurance::YB().YBReplyZylsh.trimmed();
+  if (injuryReply) {
+    insurance::YB().WorkInjuryRegNo.clear();
+    insurance::ReadYBReplyFile(QStringLiteral("工伤住院收费"), QString());
+    owner = insurance::YB().WorkInjuryRegNo.trimmed();
+    insurance::YB().WorkInjuryRegNo = registration;
+  }
   const insurance::YBExchangeValues& r = insurance::YB();
   const QString doc = r.YBReplyDjlsh.trimmed();
   if (r.YBReplySuccess.trimmed().toUpper() != QLatin1String("TRUE") || !r.YBReplyError.trimmed().isEmpty() ||
@@ -371,19 +384,22 @@ UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& pro
                     db.scalar("select count(*) from ZY_JZB000 where YBDJH0 = :lvYBDJH0", known).toInt() > 0;
   if (db.inTransaction() && !db.holdsWrites()) db.commit();
   if (kept) return UnreadReply::None;
-  const QString stayNo = r.YBReplyZylsh.trimmed();
-  if (stayNo != run.YBZYH0.trimmed()) {
+  if (owner != (injuryReply ? run.GSDJH0.trimmed() : run.YBZYH0.trimmed())) {
     const QString inpatientNo =
-        db.scalar("select ZYH000 from ZY_BRXXB0 where YBZYH0 = :lvYBZYH0", {{":lvYBZYH0", stayNo}}).toString().trimmed();
+        db.scalar(injuryReply ? QStringLiteral("select ZYH000 from ZY_BRXXB0 where GSDJH0 = :lvOwner")
+                              : QStringLiteral("select ZYH000 from ZY_BRXXB0 where YBZYH0 = :lvOwner"),
+                  {{":lvOwner", owner}})
+            .toString()
+            .trimmed();
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
     prompts.Box(QStringLiteral("提示"),
                 QStringLiteral("医保接口中住院号%1的医保结算(单据号%2)尚未保存,请先对该病人重新结算!")
-                    .arg(inpatientNo.isEmpty() ? stayNo : inpatientNo, doc),
+                    .arg(inpatientNo.isEmpty() ? owner : inpatientNo, doc),
                 BoxWarning);
     return UnreadReply::Stopped;
   }
   if (r.YBReplyMxzje == t.total) return UnreadReply::Taken;
-  ReverseLiveSettlement(db, run, doc, false, 0);
+  ReverseLiveSettlement(db, run, doc, 0);
   return UnreadReply::None;
 }
 
@@ -466,29 +482,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
                   qint64& first, qint64& last, InsurerAnswer& answer) {
   const QString& type = run.settleType;
   SettleRunValues& v = run.values;
-  // A work-injury stay swipes its card and sends its charge request first;
-  // its answer is waited for below like any other.
   const bool workInjury = !run.GSDJH0.trimmed().isEmpty();
-  if (workInjury) {
-    insurance::YBExchangeValues& yb = insurance::YB();
-    yb.YBReplyCardNo = run.GSCARDNO;
-    yb.YBReplyZylsh = run.YBZYH0;
-    yb.YBReplyDjlsh = run.GSDJLSH0;
-    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费_刷卡"), QString::number(run.ZYID00), run.SFXNH0, "2")) {
-      db.rollback();
-      prompts.Box(QStringLiteral("提示"), QStringLiteral("工伤住院收费_刷卡接口文件生成不成功,操作失败!"), BoxPlain);
-      return false;
-    }
-    if (insurance::WaitForYBReply(QStringLiteral("Timer_gszysfsk")) != insurance::YBWaitResult::Ok) {
-      db.rollback();
-      return false;
-    }
-    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费"), QString::number(run.ZYID00), run.SFXNH0, "2")) {
-      db.rollback();
-      prompts.Box(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
-      return false;
-    }
-  }
   if (!workInjury) {
     // A railway-insurance patient's client has a folder of its own; the
     // choice holds for the rest of the run, its discharge included.
@@ -510,11 +504,35 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   // A settlement of the stay that the insurer's client confirmed to a desk
   // that stopped before keeping it is this run's answer (or taken back);
   // another stay's keeps the folder as it is.
-  const UnreadReply unread = workInjury ? UnreadReply::None : TakeUnreadReply(db, run, prompts, t);
+  const UnreadReply unread = TakeUnreadReply(db, run, prompts, t);
   if (unread == UnreadReply::Stopped) {
     db.rollback();
     run.confirmAgain = true;
     return false;
+  }
+  // A work-injury stay swipes its card and sends its charge request, once no
+  // pending or unread answer settles the run (either would be settled a
+  // second time); its answer is waited for below like any other.
+  if (workInjury && unread == UnreadReply::None) {
+    insurance::YBExchangeValues& yb = insurance::YB();
+    yb.WorkInjuryRegNo = run.GSDJH0.trimmed();
+    yb.YBReplyCardNo = run.GSCARDNO;
+    yb.YBReplyZylsh = run.YBZYH0;
+    yb.YBReplyDjlsh = run.GSDJLSH0;
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费_刷卡"), QString::number(run.ZYID00), run.SFXNH0, "2")) {
+      db.rollback();
+      prompts.Box(QStringLiteral("提示"), QStringLiteral("工伤住院收费_刷卡接口文件生成不成功,操作失败!"), BoxPlain);
+      return false;
+    }
+    if (insurance::WaitForYBReply(QStringLiteral("Timer_gszysfsk")) != insurance::YBWaitResult::Ok) {
+      db.rollback();
+      return false;
+    }
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费"), QString::number(run.ZYID00), run.SFXNH0, "2")) {
+      db.rollback();
+      prompts.Box(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
+      return false;
+    }
   }
   if (unread == UnreadReply::Taken) run.request.SentDetailTotal = Money();
   if (!workInjury && unread == UnreadReply::None) {
@@ -552,7 +570,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   if (const QString fault = SettlementReplyFault(PartsOfSettlementReply(r, workInjury), sent); !fault.isEmpty()) {
     db.rollback();
     QString text = QStringLiteral("医保返回的结算金额不正确,本次结算未保存!\n") + fault;
-    if (a.YBDJH0 != QLatin1String("0")) text += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, workInjury, 0));
+    if (a.YBDJH0 != QLatin1String("0")) text += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, 0));
     prompts.Dialog(QStringLiteral("医保操作失败"), text, fault);
     run.confirmAgain = true;
     return false;
@@ -600,7 +618,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
       notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
     }
     if (!kept) {
-      notKept.message += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, workInjury, 0));
+      notKept.message += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, 0));
       Show(prompts, notKept);
       run.confirmAgain = true;
       return false;
@@ -638,7 +656,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     db.rollback();
     // The insurer settled already; with nothing booked here its settlement
     // must not stand.
-    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, run, a.YBDJH0, workInjury, answer.keptReply))
+    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply))
       prompts.Box(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
     run.confirmAgain = true;
     return false;
@@ -652,7 +670,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
       db.rollback();
       QString extra;
       if (a.YBDJH0 != QLatin1String("0")) {
-        if (!ReverseLiveSettlement(db, run, a.YBDJH0, workInjury, answer.keptReply))
+        if (!ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply))
           extra = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
       }
       prompts.Box(QStringLiteral("错误"),
@@ -956,8 +974,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed.
     const int fee = run.Fee();
-    const QString kind = !run.GSDJH0.trimmed().isEmpty() ? QStringLiteral("2") : settleType == kSettleMaternity ? "1" : "0";
-    const bool reversed = ReverseYBCharge(run, kind, a.YBDJH0) == 1;
+    const bool reversed = ReverseRunCharge(run, settleType, a.YBDJH0) == 1;
     if (reversed) {
       WriteYBLog(db, run, {kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y")});
       DropKeptReply(db, answer.keptReply);

@@ -61,11 +61,12 @@ Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const 
 // The reductions of the run's documents `first`..`last`: reduction lines and
 // lines reduced with mark '4'.
 Money RunReductions(Database& db, const SettlementRun& run, qint64 first, qint64 last);
-// The insurer's settlement of the run taken back (and logged so) when the
-// run stops before anything is booked, with the reply kept of it (`kept`,
+// The insurer's settlement of the run taken back (a work-injury stay's
+// through the work-injury interface) and logged so when the run stops
+// before anything is booked, with the reply kept of it (`kept`,
 // dropped once the insurer confirmed); false when the insurer did not
 // confirm (the reply stays pending for a retry).
-bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdjh, bool workInjury, qint64 kept);
+bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdjh, qint64 kept);
 // The regional scheme's upload of the run's unsent charges before its
 // settlement (yb_daily_upload.h): kRQDNothing, kRQDRegistered or kRQDFailed.
 QString SendRQDBeforeJS(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& settleType);

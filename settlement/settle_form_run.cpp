@@ -198,6 +198,13 @@ int TfrmZYSF_FYJS00::ReverseYBCharge(const QString& kind, const QString& documen
   return confirmed;
 }
 
+int TfrmZYSF_FYJS00::ReverseRunCharge(const QString& settleType, const QString& document) {
+  SettlementRun run = FillRun(settleType);
+  const int confirmed = settlement::ReverseRunCharge(run, settleType, document);
+  TakeRun(run);
+  return confirmed;
+}
+
 bool TfrmZYSF_FYJS00::WriteYBSettleRequest(const QString& variant, const QString& settleType) {
   SettlementRun run = FillRun(settleType);
   const bool written = settlement::WriteYBSettleRequest(HisDb(), run, variant, settleType);

@@ -103,6 +103,21 @@ int ReverseYBCharge(const YBReversal& r) {
   return ReverseYBCharge(insurance::YB(), SettleSession(), insurance::SessionYBCycle(options), r);
 }
 
+int ReverseWorkInjuryCharge(insurance::YBExchangeValues& v, const insurance::YBCycle& cycle, const YBReversal& r) {
+  v.YBReplyCxdjh = r.document;
+  v.YBReplyCardNo = r.cardNo;
+  v.WorkInjuryRegNo = r.workInjuryNo;
+  const QString kind = QStringLiteral("2");
+  if (!cycle.write(QStringLiteral("工伤住院费用申报_撤消"), QString::number(r.stay), r.ruralFlag, kind)) return 0;
+  return cycle.wait(QStringLiteral("Timer_gszyfysbcx")) == insurance::YBWaitResult::Ok ? 1 : 0;
+}
+
+int ReverseWorkInjuryCharge(const YBReversal& r) {
+  insurance::YBWaitOptions options;
+  options.kind = QStringLiteral("2");
+  return ReverseWorkInjuryCharge(insurance::YB(), insurance::SessionYBCycle(options), r);
+}
+
 void WriteYBLog(Database& db, SettlementRun& run, const YBLogEntry& e, const insurance::YBExchangeValues& reply) {
   YBLogStay stay;
   stay.patient = run.BRID00;
@@ -128,6 +143,18 @@ int ReverseYBCharge(SettlementRun& run, const QString& kind, const QString& docu
   insurance::YBWaitOptions options;
   options.kind = r.kind;
   return ReverseYBCharge(insurance::YB(), run.values, insurance::SessionYBCycle(options), r);
+}
+
+int ReverseRunCharge(SettlementRun& run, const QString& settleType, const QString& document) {
+  if (run.GSDJH0.trimmed().isEmpty()) return ReverseYBCharge(run, settleType == kSettleMaternity ? "1" : "0", document);
+  YBReversal r;
+  r.kind = QStringLiteral("2");
+  r.document = document;
+  r.stay = run.ZYID00;
+  r.ruralFlag = run.SFXNH0;
+  r.cardNo = run.GSCARDNO;
+  r.workInjuryNo = run.GSDJH0.trimmed();
+  return ReverseWorkInjuryCharge(r);
 }
 
 }  // namespace his::settlement

@@ -72,6 +72,7 @@ struct YBReversal {
   qint64 stay = 0;
   QString ruralFlag;
   QString cardNo, insuredId;
+  QString workInjuryNo;  // the work-injury registration (gsdjh0) of a work-injury stay
 };
 
 // Sends "住院收费_住院收费冲销" and waits for the insurer (the cycle's wait is
@@ -84,6 +85,14 @@ int ReverseYBCharge(insurance::YBExchangeValues& reply, SettleRunValues& session
 // wait window of the reversal's kind.
 int ReverseYBCharge(const YBReversal& reversal);
 
+// A work-injury stay's charge taken back through the work-injury
+// interface: "工伤住院费用申报_撤消" (card, registration, document) and its
+// wait. 1 when the insurer confirmed it, else 0 (the write and the wait have
+// told the cashier why).
+int ReverseWorkInjuryCharge(insurance::YBExchangeValues& reply, const insurance::YBCycle& cycle,
+                            const YBReversal& reversal);
+int ReverseWorkInjuryCharge(const YBReversal& reversal);
+
 // The kind's reversal serial of the settlement values ("1" maternity, "3"
 // the third folder, any other kind the ordinary one).
 QString& ReversalSerial(SettleRunValues& session, const QString& kind);
@@ -92,9 +101,13 @@ QString& ReversalSerial(SettleRunValues& session, const QString& kind);
 // chain (the stay's shown total, the reply set's amounts unless `reply` is
 // given, written while the run's ledgerOn), and the run's charge taken back
 // with its stay, rural flag and working card pair, the serial into the run's
-// values.
+// values. ReverseRunCharge takes back the run's charge of the settlement
+// type: a work-injury stay's through the work-injury interface (its card and
+// registration), any other's as ReverseYBCharge of the type's kind; 1 when
+// the insurer confirmed it.
 void WriteYBLog(Database& db, SettlementRun& run, const YBLogEntry& entry);
 void WriteYBLog(Database& db, SettlementRun& run, const YBLogEntry& entry, const insurance::YBExchangeValues& reply);
 int ReverseYBCharge(SettlementRun& run, const QString& kind, const QString& document);
+int ReverseRunCharge(SettlementRun& run, const QString& settleType, const QString& document);
 
 }  // namespace his::settlement
