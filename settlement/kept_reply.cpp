@@ -3,11 +3,10 @@
 #include <QSqlQuery>
 #include <utility>
 
-#include "core/base/text_helpers.h"
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "insurance/yb_exchange.h"
-#include "settlement/settle_form.h"
+#include "settlement/settle_run.h"
 #include "settlement/yb_ledger.h"
 
 namespace his::settlement {
@@ -16,8 +15,8 @@ namespace {
 
 // The stopped desk's answer from the insurer, when it still lies in the
 // exchange folder: a reversal of `document` it confirmed.
-bool LeftAnswerConfirms(const TfrmZYSF_FYJS00& f, const QString& document) {
-  const QString operation = f.GSDJH0.trimmed().isEmpty() ? QStringLiteral("住院收费_住院收费冲销")
+bool LeftAnswerConfirms(const SettlementRun& run, const QString& document) {
+  const QString operation = run.GSDJH0.trimmed().isEmpty() ? QStringLiteral("住院收费_住院收费冲销")
                                                          : QStringLiteral("工伤住院费用申报_撤消");
   if (!insurance::IsYBReplyReady(operation, QString())) return false;
   insurance::ReadYBReplyFile(operation, QString());
@@ -56,34 +55,34 @@ void DropKeptReply(Database& db, qint64 kept) {
   }
 }
 
-bool SettleAskedReversals(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType) {
+bool SettleAskedReversals(Database& db, SettlementRun& run, SettlePrompts& prompts) {
   std::vector<std::pair<qint64, QString>> asked;
   QSqlQuery q = db.select("select ID0000, YBDJH0 from BM_YBJS00 where BRID00 = :lvBRID00 and MZZYBZ = '1' "
                           "and JSZT00 = :lvAsked order by ID0000",
-                          {{":lvBRID00", f.BRID00}, {":lvAsked", kKeptReplyReversalAsked}});
+                          {{":lvBRID00", run.BRID00}, {":lvAsked", kKeptReplyReversalAsked}});
   while (q.next()) asked.emplace_back(q.value(0).toLongLong(), q.value(1).toString().trimmed());
   q.finish();
   if (db.inTransaction() && !db.holdsWrites()) db.commit();
-  const int fee = int(StrToFloatSafe(f.FBBH00));
   for (const auto& [kept, document] : asked) {
-    if (LeftAnswerConfirms(f, document) || f.ReverseRunCharge(settleType, document) == 1) {
-      f.WriteYBLog(kYBLogReversed, settleType, fee, 0, document, QStringLiteral("Y"));
+    const YBLogEntry logged{kYBLogReversed, run.settleType, run.Fee(), 0, document, QStringLiteral("Y")};
+    if (LeftAnswerConfirms(run, document) || ReverseRunCharge(run, run.settleType, document) == 1) {
+      WriteYBLog(db, run, logged);
       DropKeptReply(db, kept);
       continue;
     }
-    const bool takenBack = AskYesNo(
+    const bool takenBack = prompts.AskYesNo(
         QStringLiteral("医保结算(单据号%1)在上次结算中断时已向医保中心请求冲销,此次冲销未得到医保中心确认!\n"
                        "如果确认医保端已经冲销,请选择\"是\"继续;否则请选择\"否\",该医保结算将在重新结算时使用。")
             .arg(document),
         QStringLiteral("医保接口提示"));
     if (takenBack) {
-      f.WriteYBLog(kYBLogReversed, settleType, fee, 0, document, QStringLiteral("Y"));
+      WriteYBLog(db, run, logged);
       DropKeptReply(db, kept);
       continue;
     }
     MarkKeptReply(db, kept, kKeptReplyReversalAsked, kKeptReplyPending);
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人的医保结算(单据号%1)未冲销,请重新结算!").arg(document),
-                     BoxPlain);
+    prompts.Box(QStringLiteral("提示"), QStringLiteral("该病人的医保结算(单据号%1)未冲销,请重新结算!").arg(document),
+                BoxPlain);
     return false;
   }
   return true;

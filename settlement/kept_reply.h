@@ -14,7 +14,8 @@
 
 namespace his::settlement {
 
-class TfrmZYSF_FYJS00;
+struct SettlementRun;
+class SettlePrompts;
 
 inline const QString kKeptReplyPending = QStringLiteral("1");
 inline const QString kKeptReplyReversalAsked = QStringLiteral("4");
@@ -34,6 +35,6 @@ void DropKeptReply(Database& db, qint64 kept);
 // it back already), the cashier says whether the insurer's program shows it
 // taken back: yes, the reply goes; no, it is pending again and the run stops
 // so that the next one books it. False: the run stops (the cashier was told).
-bool SettleAskedReversals(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType);
+bool SettleAskedReversals(Database& db, SettlementRun& run, SettlePrompts& prompts);
 
 }  // namespace his::settlement
