@@ -6,11 +6,12 @@
 
 namespace his::settlement {
 
-SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill, qint64 patient, qint64 settlement,
-                                    const QString& invoiceNo) {
+SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill, int state, qint64 patient,
+                                    qint64 settlement, const QString& invoiceNo, QString* printPaperInvoice) {
   SettlementBill out;
-  if (bill.BillState != 0 && bill.BillState != 1) return out;
-  const int kind = bill.BillState == 0 ? cashier::kEBillInvoice : cashier::kEBillEmergencyInvoice;
+  if (state != 0 && state != 1) return out;
+  const int kind = state == 0 ? cashier::kEBillInvoice : cashier::kEBillEmergencyInvoice;
+  bill.BillState = state;
   bill.Kind = kind;
   bill.PatientId = patient;
   bill.SettlementNo = settlement;
@@ -26,15 +27,16 @@ SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill,
     return out;
   }
   cashier::SaveEBillResult(db, bill.BillNo, QStringLiteral("N"), kind, patient, settlement, bill.ReceiptId, 0);
-  bill.PrintPaperInvoice = bill.BillState == 0 ? QStringLiteral("N") : QStringLiteral("Y");
+  bill.PrintPaperInvoice = state == 0 ? QStringLiteral("N") : QStringLiteral("Y");
+  if (printPaperInvoice) *printPaperInvoice = bill.PrintPaperInvoice;
   return out;
 }
 
-void SendSettlementNonTaxBill(Database& db, cashier::CallBillRecord& bill, qint64 stay, qint64 settlement,
-                              const QString& invoiceNo) {
+void SendSettlementNonTaxBill(Database& db, qint64 stay, qint64 settlement, const QString& invoiceNo,
+                              QString* printPaperInvoice) {
   const cashier::NonTaxSettings s = cashier::SessionNonTaxSettings();
   if (!s.on()) return;
-  bill.PrintPaperInvoice = QStringLiteral("N");
+  if (printPaperInvoice) *printPaperInvoice = QStringLiteral("N");
   cashier::NonTaxCallRecord& call = cashier::NonTaxCallInfo();
   call = cashier::NonTaxCallRecord{};
   call.Code = s.printCode();
