@@ -148,7 +148,7 @@ std::shared_ptr<EBillLibrary> CurrentEBillLibrary() {
 
 EBillSettings SessionEBillSettings() {
   EBillSettings s;
-  s.ZY_SFQYXPJJK = Params().ParamSFQYXPJJK;
+  s.ZY_SFQYXPJJK = StoreParam(QStringLiteral("ZY_SFQYXPJJK"), QStringLiteral("N")).trimmed().toUpper();
   s.invoicePrinter = Session().InvoicePrinter;
   s.billingPoint = Session().BillingPointName;
   s.operatorId = Session().OperatorId;

@@ -152,17 +152,25 @@ std::shared_ptr<KpLibrary> CurrentKpLibrary() {
 
 KPSettings SessionKPSettings() {
   KPSettings s;
-  const SystemParamValues& p = Params();
-  s.ZY_SFQYCZPJKPJK = p.ParamSFQYCZPJKPJK;
-  s.QYKPXT = p.InvoicingSystemOn;
-  s.ZY_KP_KPYHDYFS = p.ParamKP_KPYHDYFS.trimmed().isEmpty() ? QStringLiteral("0") : p.ParamKP_KPYHDYFS.trimmed();
-  s.ZY_KP_LJDLKPXTFS = p.ParamKP_LJDLKPXTFS;
-  s.ZY_KP_ZYFPDYPLBH = p.ParamKP_ZYFPDYPLBH;
-  s.ZY_KP_FPZRDYMS = p.ParamKP_FPZRDYMS;
-  s.ZY_KP_CXZRSFZFYFP = p.ParamKP_CXZRSFZFYFP.isEmpty() ? QStringLiteral("Y") : p.ParamKP_CXZRSFZFYFP;
-  s.ZY_FPGE00 = StoreParam(QStringLiteral("ZY_FPGE00"), QStringLiteral("0")).trimmed();
-  s.ZY_CSBSYBFPSFFKCL = StoreParam(QStringLiteral("ZY_CSBSYBFPSFFKCL"), QStringLiteral("N")).trimmed();
-  s.SF_FPBHCSBSJK = StoreParam(QStringLiteral("SF_FPBHCSBSJK"), QStringLiteral("0")).trimmed();
+  const auto param = [](const char* name, const char* def) {
+    return StoreParam(QString::fromLatin1(name), QString::fromLatin1(def)).trimmed();
+  };
+  const auto number = [&](const char* name, int def) {
+    bool ok = false;
+    const int v = param(name, "").toInt(&ok);
+    return ok ? v : def;
+  };
+  s.ZY_SFQYCZPJKPJK = param("ZY_SFQYCZPJKPJK", "N");
+  s.QYKPXT = Params().InvoicingSystemOn;
+  s.ZY_KP_KPYHDYFS = param("ZY_KP_KPYHDYFS", "0");
+  s.ZY_KP_LJDLKPXTFS = number("ZY_KP_LJDLKPXTFS", 0);
+  // Untrimmed: the system gets the kind as it is set, the number query trims it.
+  s.ZY_KP_ZYFPDYPLBH = StoreParam(QStringLiteral("ZY_KP_ZYFPDYPLBH"), QString());
+  s.ZY_KP_FPZRDYMS = number("ZY_KP_FPZRDYMS", 1);
+  s.ZY_KP_CXZRSFZFYFP = param("ZY_KP_CXZRSFZFYFP", "Y");
+  s.ZY_FPGE00 = param("ZY_FPGE00", "0");
+  s.ZY_CSBSYBFPSFFKCL = param("ZY_CSBSYBFPSFFKCL", "N");
+  s.SF_FPBHCSBSJK = param("SF_FPBHCSBSJK", "0");
   s.operatorId = Session().OperatorId;
   s.operatorName = Session().OperatorName;
   s.operatorBadge = Session().OperatorBadge;

@@ -347,10 +347,8 @@ TEST_P(InvoicingLinkTest, TheRetransferListFiltersByStateAndPeriod) {
 // is closed only when the retry left an attempt of its own, and a number is
 // written back only when a connected system gave one.
 TEST_P(InvoicingLinkTest, RetryingIssuesAndVoidsAgain) {
-  Params().ParamSFQYCZPJKPJK = "Y";
+  StoreParams({{"ZY_SFQYCZPJKPJK", "Y"}, {"ZY_KP_ZYFPDYPLBH", "3"}});
   Params().InvoicingSystemOn = "Y";
-  Params().ParamKP_ZYFPDYPLBH = "3";
-  Params().ParamKP_CXZRSFZFYFP = "Y";
   Session().OperatorName = "张收费";
   InstallInvoicingLink();
   InvoicePrintSettings print;

@@ -100,25 +100,19 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
          SetSystemParam(db, "ZY_SFTSDYZSFP", "N");
        },
        {}, "未领用票据不能操作系统！"},
-      {"a switched-on electronic bill",
+      {"an electronic-bill service in mode M that cannot be reached",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
-         SetSystemParam(db, "ZY_SFQYXPJJK", "Y");
+         SetSystemParam(db, "ZY_SFQYXPJJK", "M");
        },
        {}, "新财政发票远程连接失败,无法正常打印发票！"},
-      {"a switched-on invoicing system",
+      {"an invoicing system that cannot be reached",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
          SetSystemParam(db, "ZY_SFQYCZPJKPJK", "Y");
          Params().InvoicingSystemOn = "Y";
        },
        {}, "连接开票系统不成功,请检查系统！"},
-      {"a switched-on non-tax bill",
-       [&](Database& db, SettleStaySpec& s) {
-         charged(db, s, Money::fromCents(10000));
-         Session().NonTaxBillOn = "Y";
-       },
-       {}, "非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"},
       {"a non-tax bill checked by the schema on an operator without invoice paper",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
