@@ -5,6 +5,7 @@
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/department_detail_form.h"
+#include "daily_bills/invoice_charges_form.h"
 #include "daily_bills/slip_reprint_form.h"
 #include "daily_bills/special_summary_form.h"
 #include "daily_bills/summary_bill_form.h"
@@ -20,6 +21,7 @@ void RegisterDailyBillsForms() {
   RegisterForm("TfrmZYSF_PrinttsRQD", [] { return new TfrmZYSF_PrinttsRQD; });
   RegisterForm("TfrmZYSF_PrintJZD", [] { return new TfrmZYSF_PrintJZD; });
   RegisterForm("TfrmZYSF_ZYRiQingDanCir_KS", [] { return new TfrmZYSF_ZYRiQingDanCir_KS; });
+  RegisterForm("TfrmZYSF_PJQDCX", [] { return new TfrmZYSF_PJQDCX; });
   RegisterSettlementBillOpener([](const SettlementBillRequest& r) { OpenSettlementChainDetail(r); });
 }
 

@@ -12,6 +12,7 @@
 #include "charges/list_grid.h"
 #include "core/base/text_helpers.h"
 #include "daily_bills/department_detail_form.h"
+#include "daily_bills/invoice_charges_form.h"
 #include "daily_bills/slip_reprint_form.h"
 #include "daily_bills/special_summary_form.h"
 
@@ -133,6 +134,38 @@ TEST_P(BillQueries, TheChargeSlipReprintPrintsADocumentsSlips) {
     const QString pdf = lastPrint();
     for (const char* shown : {"孙丽", "0000000106"})
       EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 住院发票明细清单打印: 林晓's invoice of her insured items (00008801), whose
+// settlement replaced two before it: the insured part of the whole chain's
+// charges, without a self-paid total.
+TEST_P(BillQueries, TheChargesBehindAnInvoicePrintOverItsChain) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_CX_ZYPJQD", "frmZYSF_PJQDCX"));
+    auto* d = static_cast<daily_bills::TfrmZYSF_PJQDCX*>(desk("frmZYSF_PJQDCX"));
+    HIS_STEP(fill(c, "Edit_pjh", "00008801"));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "林晓's invoice", [d] { return d->RowCount() > 0; });
+    const QStringList listed = co_await listed_step;
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(" | ").toStdString();
+    EXPECT_EQ(charges::ListValue(d->DBGrid2, "BRXM00").toString(), "林晓");
+    const int before = printed();
+    HIS_STEP(c.click(d->btnPrintZYRQD));
+    auto printed_step = boxesUntil(c, "the invoice's charges to be printed", [&] { return printed() > before; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    const QString pdf = lastPrint();
+    // The chain's insured amounts: the bed 60.00, the blood test's none, the
+    // nursing 40.00 - 8.00, the saline none, the ceftriaxone 25.60 - 7.68, the
+    // dressing 15.00.
+    for (const char* shown : {"费用汇总清单", "票据号:", "00008801", "林晓", "0000000113", "普通床位费", "一级护理", "头孢曲松钠",
+                              "换药", "60.00", "32.00", "17.92", "15.00", "124.92", "王收费"})
+      EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains(QString::fromUtf8("自付金额:"))) << pdf.toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
