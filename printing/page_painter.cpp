@@ -38,21 +38,25 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
     bool bold = false, italic = false;
     bool operator==(const FontKey&) const = default;
   } current;
-  bool textPen = false;
+  QColor textPen;  // invalid: another pen is set
   for (const PreparedItem& i : page.items) {
     const QRectF r = units(i.rect, offsetMm);
     switch (i.kind) {
       case PreparedKind::Line: {
-        textPen = false;
-        painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
+        textPen = QColor();
+        painter.setPen(QPen(i.color, i.lineWidth * kUnitsPerMm));
         painter.drawLine(r.topLeft(), r.bottomRight());
         break;
       }
       case PreparedKind::Frame: {
-        textPen = false;
-        painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
-        painter.setBrush(Qt::NoBrush);
+        textPen = QColor();
+        if (i.lineWidth > 0)
+          painter.setPen(QPen(i.color, i.lineWidth * kUnitsPerMm));
+        else
+          painter.setPen(Qt::NoPen);
+        painter.setBrush(i.fill.isValid() ? QBrush(i.fill) : QBrush(Qt::NoBrush));
         painter.drawRect(r);
+        painter.setBrush(Qt::NoBrush);
         break;
       }
       case PreparedKind::Picture:
@@ -69,13 +73,14 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
           painter.setFont(f);
           current = key;
         }
-        if (!textPen) {
-          painter.setPen(Qt::black);
-          textPen = true;
+        if (textPen != i.color) {
+          painter.setPen(i.color);
+          textPen = i.color;
         }
         int flags = i.align | (i.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        // Labels print whole even where the text is wider than its box.
-        flags |= Qt::TextDontClip;
+        // Labels print whole even where the text is wider than its box,
+        // unless the item is cut at its box.
+        if (!i.clip) flags |= Qt::TextDontClip;
         painter.drawText(r, flags, i.text);
         break;
       }

@@ -74,6 +74,7 @@ struct Database::TextTargets {
 
 struct Database::Internals {
   std::unique_ptr<Database> autonomous;
+  std::unique_ptr<Database> readOnly;
   std::map<QString, std::shared_ptr<const TextTargets>> targets;
   // Declared widths of text columns by upper-case table, then column (0: none).
   std::map<QString, std::map<QString, int>> widths;
@@ -190,7 +191,8 @@ void Database::connect(const ConnectionSettings& settings) {
         settings.engine == Engine::PostgreSQL ? "QPSQL" : "QSQLITE", name_);
     if (settings.engine == Engine::SQLite) {
       db.setDatabaseName(settings.server);
-      db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=" + QString::number(lockWait));
+      db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=" + QString::number(lockWait) +
+                           (settings.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     } else {
       QStringList extra;
       for (const QString& part : settings.server.split(' ', Qt::SkipEmptyParts)) {
@@ -229,6 +231,14 @@ void Database::connect(const ConnectionSettings& settings) {
       q.exec("SET client_min_messages TO WARNING");
       // No statement waits for another's row without end; 0 would mean forever.
       q.exec("SET lock_timeout = " + QString::number(qMax(1, lockWait)));
+      if (settings.readOnly && !q.exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")) {
+        const QString text = errorText(q.lastError());
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throw DbError(text);
+      }
     }
   }
   inTx_ = false;
@@ -239,6 +249,7 @@ void Database::disconnect() {
   frames_.clear();
   if (internals_) {
     internals_->autonomous.reset();
+    internals_->readOnly.reset();
     // Kept statements hold the connection: they go before it.
     internals_->kept.clear();
     internals_->reserved.clear();
@@ -267,6 +278,19 @@ Database& Database::autonomousConnection() {
     autonomous->connect(s);
   }
   return *autonomous;
+}
+
+Database& Database::readOnlyConnection() {
+  if (!isConnected()) throw DbError("the database is not connected");
+  std::unique_ptr<Database>& readOnly = internals().readOnly;
+  if (!readOnly) readOnly = std::make_unique<Database>(name_ + "_readonly");
+  if (!readOnly->isConnected()) {
+    ConnectionSettings s = settings_;
+    s.explicitTransactions = true;
+    s.readOnly = true;
+    readOnly->connect(s);
+  }
+  return *readOnly;
 }
 
 bool Database::isCommitText(const QString& sql, bool* rollback) {
@@ -303,6 +327,10 @@ void Database::begin() {
   if (settings_.engine == Engine::SQLite) {
     // The write lock is taken now, waiting for it as long as lockWaitMs allows.
     control(QStringLiteral("BEGIN IMMEDIATE"));
+  } else if (settings_.readOnly) {
+    // Said again on every transaction: a select cannot have turned the
+    // session's default back to writing for the next one.
+    control(QStringLiteral("START TRANSACTION READ ONLY"));
   } else {
     QSqlDatabase db = qdb();
     if (!db.transaction()) throw error(db.lastError(), "BEGIN");

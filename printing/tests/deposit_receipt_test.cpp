@@ -22,6 +22,8 @@
 #include "printing/receipt_template.h"
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
+#include "printing/tests/template_test_support.h"
+#include "testing/dialog_answerer.h"
 #include "testing/db_fixture.h"
 
 namespace his::printing {
@@ -96,6 +98,14 @@ class DepositReceiptTest : public his::testing::DbTest {
   // patient 990002 (M0002) with a discharged stay 9003 only. Stay 9002 holds
   // two deposit receipts and a refund receipt, stay 9001 one deposit receipt.
   void seed() {
+    // The receipt templates the hospital laid out: the caller's row, by field.
+    for (const int id : {1, 2, 3}) {
+      testing::TemplateSeed t(db(), id);
+      t.header(QStringLiteral("预交金收据"), QString(), 1, 0, 0, 0, 0, 2100, 930);
+      int seq = 0;
+      for (const char* f : {"BRXM00", "PJXH00", "ZYH000", "JFJE01", "BRYE01", "SFY001", "SFBD00"})
+        t.label(++seq, QString(), QString::fromLatin1(f), 100, 100 + 60 * seq);
+    }
     db().exec(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00) values (9501, '内科一病区')"));
     for (const auto& [id, mrn] : {std::pair{990001, "M0001"}, std::pair{990002, "M0002"}})
       db().exec(QStringLiteral("insert into BM_BRXXB0 (BRID00, MRN000, BRBLH0, BRXM00) values (:id, :m, :c, '王小明')"),
@@ -168,6 +178,7 @@ class DepositReceiptTest : public his::testing::DbTest {
       const std::string what = std::string(refund ? "refund " : "collection ") + c.code + "/" +
                                std::to_string(c.templateNo) + (preview ? " preview" : " direct");
       SCOPED_TRACE(what);
+      answerer.answer({});
       printed.clear();
       messages.clear();
       ClearReceiptLibraryCalls();
@@ -185,8 +196,11 @@ class DepositReceiptTest : public his::testing::DbTest {
       }
       EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
       // A preview opens one window and prints nothing; a direct print the reverse.
-      EXPECT_EQ(windows.size(), preview ? 1u : 0u);
+      // A template shows its own preview ("打印预览", closed by the answerer).
+      const bool stored = c.outcome == Outcome::Template;
+      EXPECT_EQ(windows.size(), preview && !stored ? 1u : 0u);
       EXPECT_EQ(printed.size(), preview ? 0u : 1u);
+      if (stored && preview) EXPECT_TRUE(answerer.titles.contains(QStringLiteral("打印预览")));
       if (c.outcome == Outcome::Library) {
         ASSERT_EQ(ReceiptLibraryCalls().size(), 1u);
         const ReceiptLibraryCall& call = ReceiptLibraryCalls().back();
@@ -226,6 +240,7 @@ class DepositReceiptTest : public his::testing::DbTest {
   }
 
   std::vector<PreparedReport> printed;
+  his::testing::DialogAnswerer answerer;
   SessionState session_;
   SystemParamValues params_;
 };
@@ -542,6 +557,7 @@ TEST_P(DepositReceiptTest, TheTemplatePrintsThePaymentRowWithTheAuditMarkOnce) {
   for (const Case& c : cases) {
     Params().YJJReceiptPrintMode = c.preview ? QStringLiteral("N") : QStringLiteral("Y");
     ClearReceiptTemplateCalls();
+    answerer.answer({});
     printed.clear();
     DepositReceiptTexts t = texts();
     t.receiptNo = QString::fromUtf8(c.receiptNo);
