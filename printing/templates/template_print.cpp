@@ -103,7 +103,8 @@ QString runRows(Database& db, const RowsBuild& build, const QString& mode,
     return build(t, r, true);
   });
   if (!why.isEmpty()) return why;
-  w.showMaximized();
+  // Maximised before it shows: a dialog already shown would not turn modal.
+  w.setWindowState(Qt::WindowMaximized);
   w.exec();
   return {};
 }
@@ -126,7 +127,8 @@ bool ShowTemplateReport(Database& db, int templateId) {
     if (!w.Template().cancelled && w.Template().refusedSql.isEmpty()) ShowWarningBox(why);
     return false;
   }
-  w.showMaximized();
+  // Maximised before it shows: a dialog already shown would not turn modal.
+  w.setWindowState(Qt::WindowMaximized);
   w.exec();
   return true;
 }

@@ -240,6 +240,10 @@ class DepositReceiptTest : public his::testing::DbTest {
   }
 
   std::vector<PreparedReport> printed;
+  // The answerer's timer needs the application made first.
+  struct AppFirst {
+    AppFirst() { his::testing::ensureApplication(); }
+  } appFirst_;
   his::testing::DialogAnswerer answerer;
   SessionState session_;
   SystemParamValues params_;
