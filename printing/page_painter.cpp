@@ -38,25 +38,21 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
     bool bold = false, italic = false;
     bool operator==(const FontKey&) const = default;
   } current;
-  QColor textPen;  // invalid: another pen is set
+  bool textPen = false;
   for (const PreparedItem& i : page.items) {
     const QRectF r = units(i.rect, offsetMm);
     switch (i.kind) {
       case PreparedKind::Line: {
-        textPen = QColor();
-        painter.setPen(QPen(i.color, i.lineWidth * kUnitsPerMm));
+        textPen = false;
+        painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
         painter.drawLine(r.topLeft(), r.bottomRight());
         break;
       }
       case PreparedKind::Frame: {
-        textPen = QColor();
-        if (i.lineWidth > 0)
-          painter.setPen(QPen(i.color, i.lineWidth * kUnitsPerMm));
-        else
-          painter.setPen(Qt::NoPen);
-        painter.setBrush(i.fill.isValid() ? QBrush(i.fill) : QBrush(Qt::NoBrush));
-        painter.drawRect(r);
+        textPen = false;
+        painter.setPen(QPen(Qt::black, i.lineWidth * kUnitsPerMm));
         painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
         break;
       }
       case PreparedKind::Picture:
@@ -73,14 +69,13 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
           painter.setFont(f);
           current = key;
         }
-        if (textPen != i.color) {
-          painter.setPen(i.color);
-          textPen = i.color;
+        if (!textPen) {
+          painter.setPen(Qt::black);
+          textPen = true;
         }
         int flags = i.align | (i.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        // Labels print whole even where the text is wider than its box,
-        // unless the item is cut at its box.
-        if (!i.clip) flags |= Qt::TextDontClip;
+        // Labels print whole even where the text is wider than its box.
+        flags |= Qt::TextDontClip;
         painter.drawText(r, flags, i.text);
         break;
       }

@@ -9,7 +9,7 @@ namespace his::printing {
 namespace {
 // "WFQR": the start of every prepared-report file of this program.
 constexpr quint32 kMagic = 0x57465152;
-constexpr quint16 kVersion = 2;  // 1: without colours and clipping
+constexpr quint16 kVersion = 1;
 // Far above any real document; a damaged count must not allocate the world.
 constexpr quint32 kMaxPages = 100000;
 constexpr quint32 kMaxItems = 100000;
@@ -38,7 +38,7 @@ bool SavePreparedReport(const PreparedReport& report, const QString& path) {
     out << p.size << quint32(p.items.size());
     for (const PreparedItem& i : p.items) {
       out << qint32(i.kind) << i.name << i.value << i.rect << i.text << i.family << i.size << i.bold << i.italic
-          << qint32(i.align) << i.wrap << i.lineWidth << i.image << i.color << i.fill << i.clip;
+          << qint32(i.align) << i.wrap << i.lineWidth << i.image;
     }
   }
   if (out.status() != QDataStream::Ok) {
@@ -56,7 +56,7 @@ std::optional<PreparedReport> LoadPreparedReport(const QString& path) {
   quint32 magic = 0;
   quint16 version = 0;
   in >> magic >> version;
-  if (in.status() != QDataStream::Ok || magic != kMagic || version < 1 || version > kVersion) return std::nullopt;
+  if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion) return std::nullopt;
   PreparedReport r;
   quint32 pages = 0;
   in >> r.title >> pages;
@@ -71,7 +71,6 @@ std::optional<PreparedReport> LoadPreparedReport(const QString& path) {
       qint32 kind = 0, align = 0;
       in >> kind >> i.name >> i.value >> i.rect >> i.text >> i.family >> i.size >> i.bold >> i.italic >> align >>
           i.wrap >> i.lineWidth >> i.image;
-      if (version >= 2) in >> i.color >> i.fill >> i.clip;
       if (in.status() != QDataStream::Ok || kind < 0 || kind > int(PreparedKind::Picture)) return std::nullopt;
       i.kind = PreparedKind(kind);
       i.align = align;

@@ -4,7 +4,6 @@
 // printer, a PDF or the preview; tests read them as texts with positions; the
 // preview window saves and opens them as ".QR" files of this program.
 
-#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -28,11 +27,8 @@ struct PreparedItem {
   bool italic = false;
   int align = 0;     // Qt::Alignment
   bool wrap = false;
-  double lineWidth = 0.2;  // 0: a frame without an outline
+  double lineWidth = 0.2;
   QImage image;
-  QColor color = Qt::black;  // text, line and outline
-  QColor fill;               // a frame's fill; invalid: none
-  bool clip = false;         // a text cut at its box (else it prints whole)
 };
 
 struct PreparedPage {

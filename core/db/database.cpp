@@ -91,7 +91,6 @@ struct Database::TextTargets {
 
 struct Database::Internals {
   std::unique_ptr<Database> autonomous;
-  std::unique_ptr<Database> readOnly;
   std::map<QString, std::shared_ptr<const TextTargets>> targets;
   // Declared widths of text columns by upper-case table, then column (0: none).
   std::map<QString, std::map<QString, int>> widths;
@@ -255,8 +254,7 @@ void Database::connect(const ConnectionSettings& settings) {
         settings.engine == Engine::PostgreSQL ? "QPSQL" : "QSQLITE", name_);
     if (settings.engine == Engine::SQLite) {
       db.setDatabaseName(settings.server);
-      db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=" + QString::number(lockWait) +
-                           (settings.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+      db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=" + QString::number(lockWait));
     } else {
       QStringList extra;
       for (const QString& part : settings.server.split(' ', Qt::SkipEmptyParts)) {
@@ -307,14 +305,6 @@ void Database::connect(const ConnectionSettings& settings) {
       q.exec("SET client_min_messages TO WARNING");
       // No statement waits for another's row without end; 0 would mean forever.
       q.exec("SET lock_timeout = " + QString::number(qMax(1, lockWait)));
-      if (settings.readOnly && !q.exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")) {
-        const QString text = errorText(q.lastError());
-        q = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-        throw DbError(text);
-      }
     }
   }
   inTx_ = false;
@@ -330,7 +320,6 @@ void Database::disconnect() {
   lostWork_ = false;
   if (internals_) {
     internals_->autonomous.reset();
-    internals_->readOnly.reset();
     // Kept statements hold the connection: they go before it.
     internals_->kept.clear();
     internals_->reserved.clear();
@@ -359,19 +348,6 @@ Database& Database::autonomousConnection() {
     autonomous->connect(s);
   }
   return *autonomous;
-}
-
-Database& Database::readOnlyConnection() {
-  if (!isConnected()) throw DbError("the database is not connected");
-  std::unique_ptr<Database>& readOnly = internals().readOnly;
-  if (!readOnly) readOnly = std::make_unique<Database>(name_ + "_readonly");
-  if (!readOnly->isConnected()) {
-    ConnectionSettings s = settings_;
-    s.explicitTransactions = true;
-    s.readOnly = true;
-    readOnly->connect(s);
-  }
-  return *readOnly;
 }
 
 bool Database::isCommitText(const QString& sql, bool* rollback) {
@@ -526,10 +502,6 @@ void Database::begin() {
   if (settings_.engine == Engine::SQLite) {
     // The write lock is taken now, waiting for it as long as lockWaitMs allows.
     control(QStringLiteral("BEGIN IMMEDIATE"));
-  } else if (settings_.readOnly) {
-    // Said again on every transaction: a select cannot have turned the
-    // session's default back to writing for the next one.
-    control(QStringLiteral("START TRANSACTION READ ONLY"));
   } else {
     QSqlDatabase db = qdb();
     if (!db.transaction()) throw error(db.lastError(), "BEGIN");

@@ -72,9 +72,6 @@ struct ConnectionSettings {
   bool explicitTransactions = true;
   // How long a statement waits for a lock another connection holds.
   int lockWaitMs = 10000;
-  // A connection that cannot write: SQLite opens the file read-only, and on
-  // PostgreSQL every transaction is a read-only one.
-  bool readOnly = false;
 };
 
 // "SQLITE" / "POSTGRESQL" (any case, and the usual short names of PostgreSQL);
@@ -165,11 +162,6 @@ class Database {
   // (PostgreSQL): opened on first use, closed and freed with this one.
   // Throws DbError while this one is not connected.
   Database& autonomousConnection();
-  // The connection SQL texts kept in tables run on (a stored template's or
-  // report's own select): it reads what is committed and cannot write.
-  // Opened on first use, closed with this one. Its reader rolls it back when
-  // done, so no read-only transaction stays open.
-  Database& readOnlyConnection();
 
   qint64 nextVal(const QString& sequence);
   // Takes `count` numbers of a sequence in one step, for the rows a

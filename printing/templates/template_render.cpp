@@ -56,8 +56,6 @@ bool divides(int interval, int n) { return interval == 0 || (n % interval) == 0;
 
 }  // namespace
 
-QColor WindowsColor(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
-
 // ---- the page surface ----------------------------------------------------------
 
 void TemplateRenderer::SetupPage() {
@@ -92,7 +90,7 @@ PreparedPage& TemplateRenderer::page() {
 }
 
 void TemplateRenderer::addText(const QString& text, const QRectF& box, const TxxFont& font, int size, int align,
-                               bool wrap, bool clip, const QString& name) {
+                               bool wrap, const QString& name) {
   if (text.isEmpty()) return;
   PreparedItem i;
   i.kind = PreparedKind::Text;
@@ -106,8 +104,6 @@ void TemplateRenderer::addText(const QString& text, const QRectF& box, const Txx
   i.italic = font.italic;
   i.align = align;
   i.wrap = wrap;
-  i.clip = clip;
-  i.color = WindowsColor(font.color);
   page().items.push_back(std::move(i));
 }
 
@@ -116,17 +112,7 @@ void TemplateRenderer::addLine(double x1, double y1, double x2, double y2, int c
   i.kind = PreparedKind::Line;
   i.rect = QRectF(QPointF(x1 / kUnitsPerMm, y1 / kUnitsPerMm), QPointF(x2 / kUnitsPerMm, y2 / kUnitsPerMm));
   i.lineWidth = width / kUnitsPerMm;
-  i.color = WindowsColor(color);
-  page().items.push_back(std::move(i));
-}
-
-void TemplateRenderer::addFill(const QRectF& box, int color) {
-  if (color == 0xFFFFFF) return;  // white on white paper
-  PreparedItem i;
-  i.kind = PreparedKind::Frame;
-  i.rect = QRectF(box.x() / kUnitsPerMm, box.y() / kUnitsPerMm, box.width() / kUnitsPerMm, box.height() / kUnitsPerMm);
-  i.lineWidth = 0;
-  i.fill = WindowsColor(color);
+  (void)color;  // pages print in black
   page().items.push_back(std::move(i));
 }
 
@@ -186,7 +172,7 @@ void TemplateRenderer::DrawPageFrame(double ox, double oy) {
     if (e.disperse)
       DrawSpreadText(text, box, e.font, e.vAlign);
     else
-      addText(text, box, e.font, e.font.size, alignFlags(e.hAlign, e.vAlign), false, true,
+      addText(text, box, e.font, e.font.size, alignFlags(e.hAlign, e.vAlign), false,
               e.nameEG.isEmpty() ? e.field : e.nameEG);
     AddTitleText(text, e.font.size, e.font.bold, e.top + int(oy), e.height);
   };
@@ -204,7 +190,7 @@ void TemplateRenderer::DrawSpreadText(const QString& text, const QRectF& box, co
   const int v = vAlign == 0 ? Qt::AlignTop : vAlign == 1 ? Qt::AlignBottom : Qt::AlignVCenter;
   for (int i = 0; i < text.size(); ++i)
     addText(text.mid(i, 1), QRectF(box.x() + slot * i, box.y(), slot, box.height()), font, font.size, Qt::AlignHCenter | v,
-            false, false);
+            false);
 }
 
 void TemplateRenderer::AddTitleText(const QString& text, int fontSize, bool bold, int top, int height) {
@@ -362,7 +348,6 @@ void TemplateRenderer::DrawGridHeader(TxxGrid& g, double ox, double oy) {
       }
       const QRectF cell(x, top + k * g.fixHeight, width, down * g.fixHeight);
       const QRectF inner(cell.x() + 4, cell.y() + 4, cell.width() - 6, cell.height() - 6);
-      addFill(inner, g.fixColor);
       const int align = g.printVLine ? int(Qt::AlignHCenter) : columnAlign(col.align);
       DrawFittedText(col.heads[size_t(k)].text, inner, g.headFont, align);
       lastAlign = align;
@@ -655,7 +640,7 @@ void TemplateRenderer::DrawFittedText(const QString& text, const QRectF& box, co
     shown = fm.elidedText(text, Qt::ElideRight, box.width() * lines * 0.95);
   }
   addText(shown, QRectF(box.left(), top, box.width(), box.bottom() - top), font, size,
-          (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, true, cut, name);
+          (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, true, name);
 }
 
 QString TemplateRenderer::EvalFooterExpression(const TxxGrid& g, const QString& e, FooterKind2 footer) const {

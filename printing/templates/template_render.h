@@ -72,10 +72,9 @@ class TemplateRenderer {
 
  private:
   PreparedPage& page();
-  void addText(const QString& text, const QRectF& box, const TxxFont& font, int size, int align, bool wrap, bool clip,
+  void addText(const QString& text, const QRectF& box, const TxxFont& font, int size, int align, bool wrap,
                const QString& name = {});
   void addLine(double x1, double y1, double x2, double y2, int color, double width);
-  void addFill(const QRectF& box, int color);
   bool columnShown(const TxxGrid& g, int i) const;
   double rowRight(const TxxGrid& g, double x0) const;
   bool drawFooterRow(TxxGrid& g, double x0, double y, FooterKind2 kind, int exportRow);
@@ -90,8 +89,5 @@ class TemplateRenderer {
   bool sheetStarted_ = false;
   int exportCols_ = 0;
 };
-
-// A Windows colour value (red in the low byte) as a Qt colour.
-QColor WindowsColor(int value);
 
 }  // namespace his::printing

@@ -1,5 +1,8 @@
 #include "printing/templates/template_sql.h"
 
+#include <map>
+#include <memory>
+
 namespace his::printing {
 
 namespace {
@@ -84,9 +87,40 @@ BoundSql BindTemplateSql(const QString& sql, const std::vector<TSqlParamList>& p
   return out;
 }
 
+Database& ReadOnlyConnection(Database& db) {
+  static std::map<QString, std::unique_ptr<Database>> connections;
+  std::unique_ptr<Database>& ro = connections[db.connectionName()];
+  const ConnectionSettings& want = db.settings();
+  if (ro && ro->isConnected() &&
+      (ro->settings().server != want.server || ro->settings().user != want.user || ro->engine() != want.engine))
+    ro->disconnect();
+  if (!ro) ro = std::make_unique<Database>(db.connectionName() + QStringLiteral("_readonly"));
+  if (!ro->isConnected()) {
+    ConnectionSettings s = want;
+    s.explicitTransactions = true;
+    ro->connect(s);
+    // SQLite: nothing this connection runs may change the file.
+    if (s.engine == Engine::SQLite) ro->exec(QStringLiteral("PRAGMA query_only = 1"));
+  }
+  return *ro;
+}
+
+bool IsQueryText(const QString& sql) {
+  int i = 0;
+  for (;;) {
+    while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == '(')) ++i;
+    const int skipped = i < sql.size() ? skipQuoted(sql, i) : i;
+    if (skipped == i || sql.at(i) == '\'' || sql.at(i) == '"') break;
+    i = skipped;
+  }
+  const QString word = sql.mid(i, 6).toLower();
+  return word.startsWith(QLatin1String("select")) || word.startsWith(QLatin1String("with"));
+}
+
 GridRowSet RunStoredSelect(Database& db, const QString& sql, const std::vector<TSqlParamList>& params) {
+  if (!IsQueryText(sql)) throw TemplateSqlError(QStringLiteral("只能执行查询语句"));
   const BoundSql bound = BindTemplateSql(sql, params);
-  Database& ro = db.readOnlyConnection();
+  Database& ro = ReadOnlyConnection(db);
   struct EndRead {
     Database& db;
     ~EndRead() {
@@ -96,6 +130,9 @@ GridRowSet RunStoredSelect(Database& db, const QString& sql, const std::vector<T
       }
     }
   } end{ro};
+  // PostgreSQL: the transaction the select runs in is a read-only one,
+  // whatever an earlier select made of the session's defaults.
+  if (ro.engine() == Engine::PostgreSQL) ro.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
   QSqlQuery q = ro.select(bound.sql, bound.binds);
   return GridRowSet::FromQuery(q);
 }

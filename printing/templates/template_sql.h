@@ -34,7 +34,15 @@ struct BoundSql {
 // Throws TemplateSqlError for a value that must be a number and is not.
 BoundSql BindTemplateSql(const QString& sql, const std::vector<TSqlParamList>& params);
 
-// Runs a stored select read-only and fetches every row. Throws DbError or
+// The connection stored selects run on, beside the session's own: it reads
+// what is committed and cannot write (SQLite: query_only; PostgreSQL: each
+// transaction read-only). Made on first use for each session connection.
+Database& ReadOnlyConnection(Database& db);
+// Whether a stored text is a query (begins with select or with).
+bool IsQueryText(const QString& sql);
+
+// Runs a stored select read-only and fetches every row; a text that is no
+// query is refused. Throws DbError or
 // TemplateSqlError; the read-only transaction is ended either way.
 GridRowSet RunStoredSelect(Database& db, const QString& sql, const std::vector<TSqlParamList>& params = {});
 
