@@ -4,7 +4,10 @@
 #include "core/rights/form_registry.h"
 #include "patients/admission_form.h"
 #include "patients/admission_peers.h"
+#include "patients/bed_change_form.h"
+#include "patients/diagnosis_form.h"
 #include "patients/known_admission_form.h"
+#include "patients/operation_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_finder_form.h"
 #include "patients/unit_picker_form.h"
@@ -34,6 +37,10 @@ void RegisterPatientsForms() {
                  return f;
                },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  // The ward-side records of a stay.
+  RegisterForm("TfrmBQ_Diagnose", [] { return new TfrmBQ_Diagnose; });
+  RegisterForm("TfrmBQ_SsMzXx", [] { return new TfrmBQ_SsMzXx; });
+  RegisterForm("TfrmBQ_Hcbccl", [] { return new TfrmBQ_Hcbccl; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
   // A mode is offered only while the form it opens is there.

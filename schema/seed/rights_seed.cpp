@@ -9,6 +9,8 @@ namespace his::schema {
 namespace {
 
 const char* const kCashierCommands[] = {
+    // The ward-side records of a stay and its beds.
+    "Action_ZY_BRZDXX",   "Action_ZY_SSMZXX",   "Action_ZY_HCBCCL",
     "Action_XT_toolbar",  "Action_XT_params",   "Action_XT_Password", "Action_XT_lock00",  "Action_XT_login0",
     "Action_XT_exit00",   "Action_BR_dj0000",   "Action_ZY_YYRY",     "Action_BR_editbr",  "Action_BR_YYJ_GET",
     "Action_BR_YYJ_BACK", "Action_BR_YYJ_ZF",   "Action_BR_ZHXX00",   "Action_BR_YYJ_Cir",  "Action_FY_FYREG",   "Action_FY_ZTJS",

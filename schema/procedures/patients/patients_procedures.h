@@ -9,5 +9,6 @@ void registerPatientStayFunctions();      // SF_GET_HMDBR0, SF_ZY_ZYID00, SF_ZY_
 void registerFeeCategoryProcedures();     // SP_ZY_BRFB00_EDIT00
 void registerBloodInfoProcedures();       // SP_ZY_XYBRXXDJ
 void registerAdmissionNumberFunctions();  // SF_ZY_GETMAXZYH
+void registerBedProcedures();             // SP_BQ_BRHC00, SP_BQ_BRBC00, SP_BQ_BRTC00, SP_BQ_GETBRXX
 
 }  // namespace his::schema::procedures
