@@ -14,6 +14,7 @@
 #include "bench/bare_painter.h"
 #include "bench/scaled_demo.h"
 #include "printing/page_painter.h"
+#include "printing/templates/template_preview_form.h"
 #include "printing/templates/template_print.h"
 #include "printing/templates/template_render.h"
 #include "printing/tests/template_test_support.h"

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "app/tests/cashier_desks.h"
 #include "printing/templates/template_param_form.h"

@@ -99,8 +99,13 @@ Database& ReadOnlyConnection(Database& db) {
     ConnectionSettings s = want;
     s.explicitTransactions = true;
     ro->connect(s);
-    // SQLite: nothing this connection runs may change the file.
-    if (s.engine == Engine::SQLite) ro->exec(QStringLiteral("PRAGMA query_only = 1"));
+    // SQLite: nothing this connection runs may change the file; PostgreSQL:
+    // every transaction of the session is a read-only one.
+    if (s.engine == Engine::SQLite)
+      ro->exec(QStringLiteral("PRAGMA query_only = 1"));
+    else
+      ro->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    ro->commit();
   }
   return *ro;
 }
@@ -130,9 +135,9 @@ GridRowSet RunStoredSelect(Database& db, const QString& sql, const std::vector<T
       }
     }
   } end{ro};
-  // PostgreSQL: the transaction the select runs in is a read-only one,
-  // whatever an earlier select made of the session's defaults.
-  if (ro.engine() == Engine::PostgreSQL) ro.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+  // Each read is a transaction of its own, ended (rolled back) after it, so
+  // nothing a select might have done outlives it.
+  ro.rollback();
   QSqlQuery q = ro.select(bound.sql, bound.binds);
   return GridRowSet::FromQuery(q);
 }

@@ -135,9 +135,13 @@ TEST_P(TemplateEngineTest, StoredSqlBindsEveryParameterAndRunsReadOnly) {
   } catch (const TemplateSqlError& e) {
     EXPECT_TRUE(e.text().contains(QStringLiteral("NO"))) << e.text().toStdString();
   }
-  // Stored text cannot write, whatever it says.
+  // Stored text cannot write, whatever it says: a statement that is no query
+  // is refused before it runs, and a query that writes is refused by the
+  // connection.
   for (const char* write : {"delete from TPL_ROWS", "update TPL_ROWS set NAME = 'x'", "insert into TPL_ROWS (NO) values (9)"})
-    EXPECT_THROW(RunStoredSelect(db(), QString::fromLatin1(write)), DbError) << write;
+    EXPECT_THROW(RunStoredSelect(db(), QString::fromLatin1(write)), TemplateSqlError) << write;
+  EXPECT_THROW(RunStoredSelect(db(), "with X as (select 1 N from DUAL) delete from TPL_ROWS"), DbError);
+  EXPECT_THROW(RunStoredSelect(db(), " ( with X as (select 1 N from DUAL) update TPL_ROWS set NAME = 'x')"), DbError);
   EXPECT_EQ(db().scalar("select count(*) from TPL_ROWS where NAME <> 'x'").toInt(), 5);
 }
 

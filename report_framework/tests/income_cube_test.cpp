@@ -1,6 +1,12 @@
 // The income analysis cube (loaded, pivoted, stopped, its dates bound), its
 // print shell's workbook read back, and the chart window.
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QScrollArea>
+#include <QTableView>
 #include <QDate>
 #include <QImage>
 #include <QTemporaryDir>

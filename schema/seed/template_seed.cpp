@@ -151,9 +151,9 @@ void seedTemplatesDemo(Database& db) {
            {"金额|贷  方", "YPHJ00", 300, 1, 0, 0, ""},
            {"金额|余  额", "SFXM98", 300, 1, 0, 0, ""}});
 
-  // The menu template is a module of this system, granted to the cashiers.
-  db.exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values (:c, '5', :n, '预交金收款清单', '1')",
-          {{":c", QStringLiteral("5$%1").arg(kDemoMenuTemplate)}, {":n", QStringLiteral("TPL%1").arg(kDemoMenuTemplate)}});
+  // The menu template is a report module of this system, granted to the cashiers.
+  db.exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values (:c, '5', 'REPORT', '预交金收款清单', '1')",
+          {{":c", QStringLiteral("5$%1").arg(kDemoMenuTemplate)}});
   for (const char* group : {"01", "02"})
     db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values (:g, '5', :c)",
             {{":g", QString::fromLatin1(group)}, {":c", QStringLiteral("5$%1").arg(kDemoMenuTemplate)}});
