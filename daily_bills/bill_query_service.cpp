@@ -27,6 +27,13 @@ void AddEqualCondition(BillWhere& w, const QString& column, const QString& bind,
   w.binds.push_back({bind, v});
 }
 
+void AddPrefixCondition(BillWhere& w, const QString& column, const QString& bind, const QString& value) {
+  const QString v = value.trimmed();
+  if (v.isEmpty()) return;
+  w.sql += QStringLiteral(" and %1 like %2").arg(column, bind);
+  w.binds.push_back({bind, v + QLatin1Char('%')});
+}
+
 BillWhere BuildBillQueryWhere(const BillQueryInput& in) {
   BillWhere w;
   auto equal = [&w](const QString& column, const QString& bind, const QString& value) {

@@ -50,6 +50,9 @@ struct BillWhere {
 BillWhere BuildBillQueryWhere(const BillQueryInput& input);
 // " and <column> = <bind>" with the trimmed value bound; nothing for a blank value.
 void AddEqualCondition(BillWhere& where, const QString& column, const QString& bind, const QString& value);
+// " and <column> like <bind>" with the trimmed value and "%" bound, a prefix
+// match (a typed "%" or "_" stays a wildcard); nothing for a blank value.
+void AddPrefixCondition(BillWhere& where, const QString& column, const QString& bind, const QString& value);
 
 // Which bills a listing reads and how it shapes them.
 struct BillListing {

@@ -83,6 +83,16 @@ TInputEditBDE* OperatorLookup(QWidget* parent, const char* name) {
                 QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
 }
 
+void LoadPickedWardBedPrefix(const TInputEditBDE* ward, const QString& caption) {
+  Session().BedNoPrefix.clear();
+  if (ward->text().trimmed().isEmpty() || ward->ResultFields.size() < 2) return;
+  try {
+    LoadBedNoPrefix(QString(), ward->ResultFields.at(1));
+  } catch (const DbError& e) {
+    ShowDbError(caption, QStringLiteral("读取床号前缀失败"), e.text());
+  }
+}
+
 BillPrintRun BillPrinterRun(const BillPrintSettings& s) {
   BillPrintRun run;
   run.useBillPrinter = s.billPrinterFirst && QueryBillUsesBillPrinter(s.layoutFamily);

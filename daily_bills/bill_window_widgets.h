@@ -32,6 +32,11 @@ TInputEditBDE* WardLookup(QWidget* parent, const char* name);
 TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name);
 TInputEditBDE* OperatorLookup(QWidget* parent, const char* name);
 
+// BedNoPrefix of the ward picked in a ward lookup, by the ward's code (the
+// lookup's second value); cleared when no ward is picked. A fault is said
+// under `caption`.
+void LoadPickedWardBedPrefix(const TInputEditBDE* ward, const QString& caption);
+
 // The printer and output steps of a bill print: the families "YN" and
 // "YNNOZFBL" go to the operator's bill printer when asked, and the current
 // printer comes back afterwards.

@@ -4,6 +4,7 @@
 #include "core/rights/settlement_bill_call.h"
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_query_form.h"
+#include "daily_bills/special_summary_form.h"
 #include "daily_bills/summary_bill_form.h"
 #include "daily_bills/summary_window_form.h"
 
@@ -14,6 +15,7 @@ void RegisterDailyBillsForms() {
   RegisterForm("TfrmZYSF_ZYRiQingDanCir", [] { return new TfrmZYSF_ZYRiQingDanCir; });
   RegisterForm("TfrmZYSF_PrintZYHuiZongRQD", [] { return new TfrmZYSF_PrintZYHuiZongRQD; });
   RegisterForm("TfrmZYSF_SelectHZZYRQDNo", [] { return new TfrmZYSF_SelectHZZYRQDNo; });
+  RegisterForm("TfrmZYSF_PrinttsRQD", [] { return new TfrmZYSF_PrinttsRQD; });
   RegisterSettlementBillOpener([](const SettlementBillRequest& r) { OpenSettlementChainDetail(r); });
 }
 
