@@ -623,6 +623,52 @@ TEST_P(DepositReceiptTest, WithoutASinkTheReceiptReachesTheCurrentPrinter) {
   }
 }
 
+// A hospital's receipt template prints straight to the current printer (a
+// PDF here) with the payment row's fields; a template id the tables do not
+// hold prints nothing, says so and leaves the paper unprinted.
+TEST_P(DepositReceiptTest, AStoredReceiptTemplatePrintsToThePrinterAndAMissingOneSaysSo) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  const QString saved = CurrentPrinterName();
+  auto out = testing::CleanTempDir();
+  SetDefaultPrinter(QStringLiteral("pdf:") + out->path(), true);
+  SetReceiptPrintSink(nullptr);
+  Params().YJJReceiptPrintMode = QStringLiteral("Y");
+  Params().ParamPJJHYJJSFXSCXLL = QStringLiteral("Y");
+  const auto mark = [&] {
+    const QString v = db().scalar(QStringLiteral("select SFDY00 from ZY_PJSYQK where PJH000 = 97001")).toString();
+    return v;
+  };
+  db().exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'N'"));
+  db().commit();
+  Params().ParamPRINTYJJPJZDY = 2;
+  DepositReceiptTexts t = texts();
+  t.receiptNo = QStringLiteral("查询浏览");  // a print from a query view carries the audit mark
+  PrintYJJReceipt(db(), t);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  const QStringList pdfs = QDir(out->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+  ASSERT_EQ(pdfs.size(), 1);
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {out->filePath(pdfs.front()), QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString pdf = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(pdf.contains(QStringLiteral("王小明"))) << pdf.toStdString();
+  EXPECT_TRUE(pdf.contains(QStringLiteral("(￥1200.50)"))) << pdf.toStdString();
+  EXPECT_TRUE(pdf.contains(QStringLiteral("(稽核)"))) << pdf.toStdString();
+  EXPECT_EQ(ReceiptAuditFlag(), QStringLiteral("N"));
+
+  // Template 99 is not in the tables: nothing printed, the failure said.
+  db().exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'N'"));
+  db().commit();
+  QDir(out->path()).removeRecursively();
+  QDir().mkpath(out->path());
+  Params().ParamPRINTYJJPJZDY = 99;
+  PrintYJJReceipt(db(), texts());
+  EXPECT_TRUE(messages.sawText(kFailure)) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(QDir(out->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+  EXPECT_EQ(mark(), QStringLiteral("N"));
+  if (!saved.isEmpty()) SetDefaultPrinter(saved, true);
+}
+
 // A receipt printed straight away goes to the workstation's printer of the
 // other papers (Login.INI [Printer] QTPrint) while switching is on, as the
 // wristband goes to its own; its paper counts as printed (SFDY00 'Y') only
