@@ -8,6 +8,7 @@
 #include "printing/page_setup_form.h"
 #include "printing/printer_roles_form.h"
 #include "printing/retransfer_form.h"
+#include "printing/templates/template_print.h"
 
 namespace his::printing {
 
@@ -19,6 +20,7 @@ void RegisterPrintingForms() {
   InstallAdmissionPrintRoutines();
   InstallHandInPrintRoutines();
   InstallInvoicingLink();
+  InstallTemplatePrinting();
 }
 
 }  // namespace his::printing
