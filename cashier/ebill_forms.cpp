@@ -46,7 +46,6 @@ TInputEditBDE* cashierLookup(QWidget* parent, const char* name) {
 TFrmPJFPDY::TFrmPJFPDY(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmPJFPDY"));
   setWindowTitle(QStringLiteral("发票明细对应"));
-  setAttribute(Qt::WA_DeleteOnClose);
   auto* root = new QVBoxLayout(this);
   DBGrid1 = NewHandInGrid(this, "DBGrid1",
                           {{"票据编号", "PJBH00"}, {"字段编号", "ZDBH00"}, {"字段名称", "ZDMC00"}, {"字段类型", "ZDLXMC"},
@@ -162,7 +161,6 @@ void TFrmPJFPDY::BtnDeleteClick() {
 TFrmSF_PJFSXX::TFrmSF_PJFSXX(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmSF_PJFSXX"));
   setWindowTitle(QStringLiteral("票据发送情况查询"));
-  setAttribute(Qt::WA_DeleteOnClose);
   auto* root = new QVBoxLayout(this);
   PageControl1 = new QTabWidget(this);
   const auto datePage = [this](const QString& title, QDateEdit** from, QDateEdit** to, TInputEditBDE** cashier,

@@ -406,9 +406,20 @@ QString BuildKPInvoiceText(Database& db, const KPSettings& s, qint64 settlement,
       ++items;
     }
   } else {
-    QSqlQuery q = db.select(QStringLiteral("select XMBH00, XMJE00 from ZY_PJSYMX where PJH000 = :lvPJH000 "
-                                           "and XMJE00 <> 0 order by XMBH00"),
-                            {{QStringLiteral(":lvPJH000"), paper}});
+    // The paper's own lines; a paper this desk printed keeps none, and then
+    // the settlement's lines by invoice item are the invoice's.
+    const bool paperLines =
+        db.scalar(QStringLiteral("select count(*) from ZY_PJSYMX where PJH000 = :lvPJH000 and XMJE00 <> 0"),
+                  {{QStringLiteral(":lvPJH000"), paper}})
+            .toInt() > 0;
+    QSqlQuery q =
+        paperLines
+            ? db.select(QStringLiteral("select XMBH00, XMJE00 from ZY_PJSYMX where PJH000 = :lvPJH000 "
+                                       "and XMJE00 <> 0 order by XMBH00"),
+                        {{QStringLiteral(":lvPJH000"), paper}})
+            : db.select(QStringLiteral("select XMBH00, sum(XMJE00) from ZY_JZMX00 where JZDH00 = :lvJZDH00 "
+                                       "group by XMBH00 having sum(XMJE00) <> 0 order by XMBH00"),
+                        {{QStringLiteral(":lvJZDH00"), settlement}});
     bool offsetGiven = false;
     const qint64 offset = s.SF_FPBHCSBSJK.trimmed().toLongLong(&offsetGiven);
     const bool shifted = s.SF_FPBHCSBSJK.trimmed() != QLatin1String("0");
@@ -466,8 +477,10 @@ void WriteBackKPNumber(Database& db, const QString& number, qint64 settlement) {
   const bool ownWork = !db.holdsWrites();
   const QVariant paper = db.scalar(QStringLiteral("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00"),
                                    {{QStringLiteral(":lvJZDH00"), settlement}});
-  db.exec(QStringLiteral("update ZY_PJSYQK set PJXH00 = :lvPJXH00 where PJZT00 = '0' and FZPJH0 = :lvPJH000"),
-          {{QStringLiteral(":lvPJXH00"), number}, {QStringLiteral(":lvPJH000"), paper}});
+  // The invoice's own paper too: a paper filed under no other keeps FZPJH0 empty.
+  db.exec(QStringLiteral("update ZY_PJSYQK set PJXH00 = :lvPJXH00 where PJZT00 = '0' "
+                         "and (FZPJH0 = :lvPJH000 or PJH000 = :lvPJH001)"),
+          {{QStringLiteral(":lvPJXH00"), number}, {QStringLiteral(":lvPJH000"), paper}, {QStringLiteral(":lvPJH001"), paper}});
   if (ownWork) db.commit();
 }
 

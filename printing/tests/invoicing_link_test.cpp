@@ -188,6 +188,11 @@ TEST_P(InvoicingLinkTest, AnEmptyInvoiceTextIsNotSent) {
     ASSERT_FALSE(attempts().isEmpty());
     EXPECT_TRUE(attempts().last().startsWith("0|0|00000101|" + QString::fromUtf8(c.reason))) << attempts().last().toStdString();
   }
+  // A paper without lines of its own carries the settlement's lines by item.
+  SeedLine(db(), 1, "03", "床位费", "30.00");
+  SeedLine(db(), 1, "03", "床位费", "12.50");
+  db().commit();
+  EXPECT_TRUE(BuildKPInvoiceText(db(), s, 1).contains("<&收费项目>收费项目=03\t金额=42.50\t</&收费项目>"));
 }
 
 TEST_P(InvoicingLinkTest, IssuingRecordsEachAttemptAndWritesTheNumberBackOnSuccess) {
