@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "core/base/app_paths.h"
 #include "core/base/ini_file.h"
@@ -18,6 +19,17 @@ namespace {
 
 const QString kMissing = QStringLiteral("未找到HisCallBillPrint.dll，请拷贝该文件到应用程序目录下！");
 
+// The wait the service has while the caller's work holds rows (0: none).
+int boundedWait(Database& db) { return db.holdsWrites() ? PeerWaitInWorkMs() : 0; }
+
+int saidIfNoAnswer(int result, int waitMs) {
+  if (result == kPeerNoAnswer)
+    ShowCaptionedBox(QStringLiteral("错误"),
+                     QStringLiteral("新财政发票服务在%1秒内没有应答,操作已取消,本次操作的数据没有保存!").arg(waitMs / 1000),
+                     BoxError);
+  return result;
+}
+
 // The service as its stand-in plays it: the scripted results, and the send
 // records the service keeps, written through the connection it is handed.
 class StandInEBillLibrary : public EBillLibrary {
@@ -29,7 +41,7 @@ class StandInEBillLibrary : public EBillLibrary {
   }
   int PCallBillService(Database& db, const QString& printer, const QString& point, int kind, int one, int operatorId,
                        double patient, double settlement, double paper, const QString& number,
-                       double rangeId) override {
+                       double rangeId, int waitMs) override {
     log(QStringLiteral("PCallBillService|%1|%2|%3|%4|%5|%6|%7|%8|%9")
             .arg(printer, point)
             .arg(kind)
@@ -41,6 +53,7 @@ class StandInEBillLibrary : public EBillLibrary {
             .arg(number) +
         QStringLiteral("|%1").arg(qint64(rangeId)));
     const IniFile ini(path_);
+    if (!answersWithin(ini, waitMs)) return kPeerNoAnswer;
     const int result = ini.intValue(QStringLiteral("CALL"), QStringLiteral("RESULT"), 0);
     const bool invoice = kind == kEBillInvoice || kind == kEBillEmergencyInvoice || kind == kEBillReprint;
     QString billNo;
@@ -92,9 +105,11 @@ class StandInEBillLibrary : public EBillLibrary {
     return result;
   }
   int PBatchCallBillService(Database& db, const QString& printer, const QString& point, int kind, int one,
-                            int operatorId, const QString& ids) override {
+                            int operatorId, const QString& ids, int waitMs) override {
     log(QStringLiteral("PBatchCallBillService|%1|%2|%3|%4|%5|%6").arg(printer, point).arg(kind).arg(one).arg(operatorId).arg(ids));
-    const int result = IniFile(path_).intValue(QStringLiteral("BATCH"), QStringLiteral("RESULT"), 0);
+    const IniFile ini(path_);
+    if (!answersWithin(ini, waitMs)) return kPeerNoAnswer;
+    const int result = ini.intValue(QStringLiteral("BATCH"), QStringLiteral("RESULT"), 0);
     if (result != 0) return result;
     for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
       db.exec(QStringLiteral("update ZY_PJFSXX set FSZT00 = '2' where ID0000 = :id and FSZT00 = '1'"),
@@ -103,6 +118,14 @@ class StandInEBillLibrary : public EBillLibrary {
   }
 
  private:
+  // The scripted time to answer taken; false when it is longer than the
+  // caller can wait (the caller has waited its whole wait by then).
+  static bool answersWithin(const IniFile& ini, int waitMs) {
+    const int takes = ini.intValue(QStringLiteral("CALL"), QStringLiteral("WAIT"), 0) * 1000;
+    if (takes <= 0) return true;
+    QThread::msleep(waitMs > 0 ? std::min(takes, waitMs) : takes);
+    return waitMs <= 0 || takes <= waitMs;
+  }
   void advance(const QString& section, const QString& key, const QString& current) const {
     int digits = 0;
     while (digits < current.size() && current.at(current.size() - 1 - digits).isDigit()) ++digits;
@@ -171,15 +194,20 @@ int CallEBillService(Database& db, const EBillSettings& s, const QString& number
   const std::shared_ptr<EBillLibrary> lib = libraryOrSay();
   if (!lib) return -1;
   const PrinterScope printer(s.invoicePrinter);
-  return lib->PCallBillService(db, s.invoicePrinter, s.billingPoint, kind, 1, s.operatorId, double(patient),
-                               double(settlement), double(paper), number.trimmed(), double(rangeId));
+  const int waitMs = boundedWait(db);
+  return saidIfNoAnswer(lib->PCallBillService(db, s.invoicePrinter, s.billingPoint, kind, 1, s.operatorId,
+                                              double(patient), double(settlement), double(paper), number.trimmed(),
+                                              double(rangeId), waitMs),
+                        waitMs);
 }
 
 int CallEBillServiceBatch(Database& db, const EBillSettings& s, const QString& ids, int kind) {
   const std::shared_ptr<EBillLibrary> lib = libraryOrSay();
   if (!lib) return -1;
   const PrinterScope printer(s.invoicePrinter);
-  return lib->PBatchCallBillService(db, s.invoicePrinter, s.billingPoint, kind, 1, s.operatorId, ids);
+  const int waitMs = boundedWait(db);
+  return saidIfNoAnswer(
+      lib->PBatchCallBillService(db, s.invoicePrinter, s.billingPoint, kind, 1, s.operatorId, ids, waitMs), waitMs);
 }
 
 int SaveEBillResult(Database& db, const QString& number, const QString& commitFlag, int kind, qint64 patient,

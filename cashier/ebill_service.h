@@ -11,6 +11,7 @@
 //     [CALL] RESULT=0             what a call returns (0 success)
 //            BILLNO=E00000001     the bill number it gives an invoice (advanced after each)
 //            ERROR=               the error text it records on a refusal
+//            WAIT=0               seconds it takes to answer (a call and an upload)
 //     [BATCH] RESULT=0            what an upload returns
 //   every call is appended to "ebill_calls.txt" beside the file.
 //
@@ -60,15 +61,18 @@ enum EBillKind {
   kEBillEmergencyBlankVoid = 13
 };
 
+// waitMs: how long the caller can wait for the answer (0: as long as it
+// takes); a service that cannot answer in time gives kPeerNoAnswer and
+// leaves nothing written.
 class EBillLibrary {
  public:
   virtual ~EBillLibrary() = default;
   virtual int PConnectCallBillService(Database& db) = 0;
   virtual int PCallBillService(Database& db, const QString& invoicePrinter, const QString& billingPoint, int kind,
                                int one, int operatorId, double patient, double settlement, double paper,
-                               const QString& number, double rangeId) = 0;
+                               const QString& number, double rangeId, int waitMs) = 0;
   virtual int PBatchCallBillService(Database& db, const QString& invoicePrinter, const QString& billingPoint,
-                                    int kind, int one, int operatorId, const QString& ids) = 0;
+                                    int kind, int one, int operatorId, const QString& ids, int waitMs) = 0;
 };
 // Tests install their own; nullptr goes back to the one Login.INI names.
 void SetEBillLibrary(std::shared_ptr<EBillLibrary> library);
@@ -90,7 +94,9 @@ int GetEBillState(Database& db, const EBillSettings& s);
 // The connect's result; -1 with the message when the library is missing.
 int ConnectEBillService(Database& db);
 // The service's result (0 success); -1 when the library is missing. The
-// invoice printer is current for the call.
+// invoice printer is current for the call. While the caller's work holds
+// rows the service has PEERWAIT to answer; then kPeerNoAnswer, said (the
+// caller rolls back).
 int CallEBillService(Database& db, const EBillSettings& s, const QString& number, int kind, qint64 patient,
                      qint64 settlement, qint64 paper, qint64 rangeId);
 int CallEBillServiceBatch(Database& db, const EBillSettings& s, const QString& ids, int kind);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "cashier/hand_in_grids.h"
 #include "core/base/app_paths.h"
@@ -29,11 +30,16 @@ class StandInNonTaxLibrary : public NonTaxLibrary {
   explicit StandInNonTaxLibrary(QString path) : path_(std::move(path)) {}
   int His_NonTax_Send_ZY(Database& db, double operatorId, double deptId, double stay, double settlement,
                          const QByteArray& code, const QByteArray& text, const QByteArray& flag, QByteArray* reply1,
-                         QByteArray* reply2, QByteArray* reply3, QByteArray* reply4) override {
+                         QByteArray* reply2, QByteArray* reply3, QByteArray* reply4, int waitMs) override {
     const QString c = DecodeCodePage(code, kGbk), t = DecodeCodePage(text, kGbk), f = DecodeCodePage(flag, kGbk);
     log(QStringLiteral("His_NonTax_Send_ZY|%1|%2|%3|%4|").arg(qint64(operatorId)).arg(qint64(deptId)).arg(qint64(stay)).arg(qint64(settlement)) +
         QStringList{c, t, f}.join(QLatin1Char('|')));
     const IniFile ini(path_);
+    const int takes = ini.intValue(QStringLiteral("SEND"), QStringLiteral("WAIT"), 0) * 1000;
+    if (takes > 0) {
+      QThread::msleep(waitMs > 0 ? std::min(takes, waitMs) : takes);
+      if (waitMs > 0 && takes > waitMs) return kPeerNoAnswer;
+    }
     const int result = ini.intValue(QStringLiteral("SEND"), QStringLiteral("RESULT"), 0);
     const QString error = result == 0 ? QString() : ini.value(QStringLiteral("SEND"), QStringLiteral("ERROR"));
     QString bill;
@@ -143,8 +149,15 @@ int CallHisNonTaxSend(Database& db, const NonTaxSettings& s, NonTaxCallRecord& c
     }
   }
   QByteArray r1, r2, r3, r4;
+  const int waitMs = db.holdsWrites() ? PeerWaitInWorkMs() : 0;
   const int result = lib->His_NonTax_Send_ZY(db, s.operatorId, s.deptId, double(call.StayId),
-                                             double(call.SettlementNo), *in[0], *in[1], *in[2], &r1, &r2, &r3, &r4);
+                                             double(call.SettlementNo), *in[0], *in[1], *in[2], &r1, &r2, &r3, &r4,
+                                             waitMs);
+  if (result == kPeerNoAnswer) {
+    call.ErrorText = QStringLiteral("非税平台在%1秒内没有应答,操作已取消,本次操作的数据没有保存!").arg(waitMs / 1000);
+    ShowWarningBox(call.ErrorText);
+    return result;
+  }
   call.Reply1 = replyOf(r1);
   call.Reply2 = replyOf(r2);
   call.ErrorText = replyOf(r3);

@@ -13,6 +13,7 @@
 //     [SEND] RESULT=0              what a call returns (0 success)
 //            ERROR=                the error text it gives on a failure
 //            BILLNO=N00000001      the bill it gives a print (advanced after each)
+//            WAIT=0                seconds it takes to answer
 //   every call is appended to "nontax_calls.txt" beside the file.
 //
 // The stand-in writes the platform's log (ZY_FSFP00, ZY_FSFPMX) through the
@@ -56,10 +57,13 @@ inline constexpr int kNonTaxShortText = 255;
 class NonTaxLibrary {
  public:
   virtual ~NonTaxLibrary() = default;
-  // Short texts in and out (GBK, at most 255 bytes each).
+  // Short texts in and out (GBK, at most 255 bytes each). waitMs: how long
+  // the caller can wait (0: as long as it takes); a platform that cannot
+  // answer in time gives kPeerNoAnswer and leaves nothing written.
   virtual int His_NonTax_Send_ZY(Database& db, double operatorId, double deptId, double stay, double settlement,
                                  const QByteArray& code, const QByteArray& text, const QByteArray& flag,
-                                 QByteArray* reply1, QByteArray* reply2, QByteArray* reply3, QByteArray* reply4) = 0;
+                                 QByteArray* reply1, QByteArray* reply2, QByteArray* reply3, QByteArray* reply4,
+                                 int waitMs) = 0;
 };
 void SetNonTaxLibrary(std::shared_ptr<NonTaxLibrary> library);
 std::shared_ptr<NonTaxLibrary> CurrentNonTaxLibrary();
@@ -77,7 +81,8 @@ NonTaxSettings SessionNonTaxSettings();
 // The library's result for the record's code, text, flag, stay and
 // settlement; the replies go back into the record. -1 when the library is
 // missing (said) or a text cannot cross (said). The invoice printer is
-// current for the call.
+// current for the call. While the caller's work holds rows the platform has
+// PEERWAIT to answer; then kPeerNoAnswer, said (the caller rolls back).
 int SendNonTaxBill(Database& db, const NonTaxSettings& s, NonTaxCallRecord& call);
 int CallHisNonTaxSend(Database& db, const NonTaxSettings& s, NonTaxCallRecord& call);
 

@@ -14,6 +14,7 @@
 #include "cashier/nontax_service.h"
 #include "core/base/crypto.h"
 #include "core/base/ini_file.h"
+#include "core/devices/peer_library.h"
 #include "core/session/session_state.h"
 #include "testing/db_fixture.h"
 
@@ -343,6 +344,26 @@ TEST_P(BillServicesTest, TheSyncCommitsOnSuccessOnly) {
   EXPECT_EQ(NonTaxCallInfo().ErrorText, "平台维护中");
   EXPECT_EQ(db().scalar("select count(*) from ZY_FSFP00").toInt(), 1);
   EXPECT_TRUE(calls("nontax_calls.txt").endsWith("|100020||Y\n"));
+}
+
+
+// A service that keeps the caller's open work waiting is given up after
+// PEERWAIT: said, and the caller's rollback leaves nothing of the call.
+TEST_P(BillServicesTest, AServiceThatDoesNotAnswerWithinTheWaitIsGivenUp) {
+  setLoginIni("MAIN", "PEERWAIT", "1");
+  script("ebill.ini", {{"CALL", "WAIT", "2"}});
+  script("nontax.ini", {{"SEND", "WAIT", "2"}});
+  db().exec("update ZY_PJSYQK set FSJKBZ = '0' where PJH000 = 8801");  // the caller's open work
+  EXPECT_EQ(CallEBillService(db(), e, "0", kEBillVoid, 880001, 8801, 8801, 0), kPeerNoAnswer);
+  EXPECT_TRUE(messages.sawText("新财政发票服务在1秒内没有应答"));
+  NonTaxCallRecord call;
+  call.Code = kNonTaxVoid;
+  call.Text = "取消结算作废|0000123";
+  EXPECT_EQ(SendNonTaxBill(db(), n, call), kPeerNoAnswer);
+  EXPECT_TRUE(call.ErrorText.startsWith("非税平台在1秒内没有应答"));
+  db().rollback();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_PJFSXX").toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FSFP00").toInt(), 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(BillServicesTest);

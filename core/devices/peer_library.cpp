@@ -17,6 +17,13 @@ QString StandInScript(const QString& section) {
   return QFileInfo::exists(path) ? path : QString();
 }
 
+int PeerWaitInWorkMs() {
+  bool ok = false;
+  const int seconds =
+      IniFile(programFile(QStringLiteral("Login.INI"))).value(QStringLiteral("MAIN"), QStringLiteral("PEERWAIT")).trimmed().toInt(&ok);
+  return (ok && seconds >= 1 && seconds <= 3600 ? seconds : 5) * 1000;
+}
+
 PrinterScope::PrinterScope(const QString& printer) : saved_(CurrentPrinterName()) { SetDefaultPrinter(printer); }
 
 PrinterScope::~PrinterScope() { RestoreCurrentPrinter(saved_); }

@@ -12,6 +12,12 @@ namespace his {
 // (the library counts as missing).
 QString StandInScript(const QString& section);
 
+// How long a peer may keep the caller waiting while the caller's open work
+// holds rows: Login.INI [MAIN] PEERWAIT seconds, 5 unless set (1 to 3600).
+int PeerWaitInWorkMs();
+// A peer's result when it did not answer within the wait.
+inline constexpr int kPeerNoAnswer = -2;
+
 class PrinterScope {
  public:
   explicit PrinterScope(const QString& printer);
