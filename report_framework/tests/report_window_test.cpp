@@ -247,6 +247,33 @@ TEST_P(ReportWindowTest, ARunShowsItsBatchCaptionedAndTheWindowKeepsOneBatch) {
   EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ_KSDY00 where ID0000 = :id", {{":id", w.mapBatch()}}).toInt(), 0);
 }
 
+// Two workstations running one report: each its own batch and rows, and a
+// new run or a close takes only the window's own batch away.
+TEST_P(ReportWindowTest, TwoWorkstationsKeepTheirOwnBatches) {
+  auto second = openSecondConnection(QStringLiteral("second_desk"));
+  TfrmReportWindow one(db(), TestReport());
+  TfrmReportWindow two(*second, TestReport());
+  one.setAttribute(Qt::WA_DeleteOnClose, false);
+  two.setAttribute(Qt::WA_DeleteOnClose, false);
+  one.show();
+  two.show();
+  one.BtnQueryClick();
+  two.BtnQueryClick();
+  const qint64 a = one.batch(), b = two.batch();
+  ASSERT_NE(a, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(one.Result->shownRowCount(), 2);
+  EXPECT_EQ(two.Result->shownRowCount(), 2);
+  one.BtnQueryClick();
+  EXPECT_EQ(batchRows(a), 0);
+  EXPECT_EQ(batchRows(b), 2);
+  EXPECT_EQ(batchRows(one.batch()), 2);
+  two.close();
+  EXPECT_EQ(batchRows(b), 0);
+  EXPECT_EQ(batchRows(one.batch()), 2);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+}
+
 TEST_P(ReportWindowTest, R1bShowsItsRowsAndLeavesNothing) {
   TfrmReportWindow w(db(), TestReport(RunKind::R1b));
   w.show();
