@@ -114,7 +114,8 @@ IntegratedRun RunIntegratedReport(Database& db, const IntegratedReport& r, const
     b.param.name = p.name;
     // An empty number is sent as an empty text, as the report's SQL expects ''.
     b.param.valueType = p.valueType == 2 && !value.trimmed().isEmpty() ? 1 : 0;
-    b.param.sqlValue = value;
+    // An empty value is an empty text, not a null: "'' = ''" holds in the report's SQL.
+    b.param.sqlValue = value.isNull() ? QStringLiteral("") : value;
     binds.push_back(b);
     if (output) {
       outputRow = int(binds.size()) - 1;
@@ -176,7 +177,7 @@ IntegratedRun RunIntegratedReport(Database& db, const IntegratedReport& r, const
       tx.commit();
       if (outputRow >= 0) {
         printing::TSqlParamList& b = binds[size_t(outputRow)];
-        b.param.sqlValue = result;
+        b.param.sqlValue = result.isNull() ? QStringLiteral("") : result;
         b.param.valueType = outputIsNumber && !result.trimmed().isEmpty() ? 1 : 0;
       }
     } catch (const DbError& e) {

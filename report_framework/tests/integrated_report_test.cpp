@@ -131,6 +131,59 @@ TEST_P(IntegratedReportTest, AReportAsksItsParametersRunsAndPreviews) {
   if (!someone.isEmpty()) EXPECT_FALSE(pageTexts(shown).contains(someone));
 }
 
+// The operator's values reach the stored SQL as binds: a quote is a value, an
+// empty text or number is '' (not a null), a number compares as a number, a
+// system value fills its row, and a name that begins another binds the longer.
+TEST_P(IntegratedReportTest, ValuesAreBoundIntoTheStoredSql) {
+  db().exec("create table TST_IR (NAME varchar(20), AMT numeric(10, 2), CZY varchar(20))");
+  for (const char* row : {"O'Brien|5|张收费", "Smith|15|李四", "Lee|25|张收费"}) {
+    const QStringList f = QString::fromUtf8(row).split('|');
+    db().exec("insert into TST_IR values (:n, :a, :c)", {{":n", f[0]}, {":a", f[1].toInt()}, {":c", f[2]}});
+  }
+  db().commit();
+  IntegratedReport r;
+  r.found = true;
+  r.name = QStringLiteral("测试");
+  r.sql = QStringLiteral("select NAME from TST_IR where (:名 = '' or NAME = :名) and (:名称 = '' or NAME like :名称)"
+                         " and AMT >= :下限 and (:人 = '' or CZY = :人) order by NAME");
+  auto param = [](int n, const char* name, int type, const char* source = "0", const char* lookup = "") {
+    IntegratedParam p;
+    p.number = n;
+    p.name = QString::fromUtf8(name);
+    p.valueType = type;
+    p.source = QString::fromLatin1(source);
+    p.lookup = QString::fromLatin1(lookup);
+    return p;
+  };
+  r.params = {param(1, "名", 1), param(2, "名称", 1), param(3, "下限", 2), param(4, "人", 1, "1", "username")};
+  IntegratedSystemValues system;
+  system.operatorName = QStringLiteral("张收费");
+  struct Case {
+    const char *name, *pattern, *lower;
+    bool asOperator;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"O'Brien", "", "0", false, "O'Brien"}, Case{"", "", "10", false, "Lee,Smith"},
+                        Case{"", "%e%", "", false, "Lee,O'Brien"}, Case{"", "", "", true, "Lee,O'Brien"}}) {
+    IntegratedSystemValues s = c.asOperator ? system : IntegratedSystemValues{};
+    std::vector<IntegratedValue> values = {{QString::fromUtf8(c.name), {}}, {QString::fromUtf8(c.pattern), {}},
+                                           {QString::fromLatin1(c.lower), {}}, {}};
+    // A value left empty comes as a null text from an empty control.
+    for (IntegratedValue& v : values)
+      if (v.value.isEmpty()) v.value = QString();
+    if (QString::fromLatin1(c.lower).isEmpty()) r.sql.replace(QStringLiteral("AMT >= :下限"), QStringLiteral("(:下限 = '' or 1 = 1)"));
+    const IntegratedRun run = RunIntegratedReport(db(), r, values, s);
+    ASSERT_TRUE(run.ok()) << run.failureDetail.toStdString();
+    QStringList names;
+    for (int i = 0; i < run.main.rowCount(); ++i) names << run.main.text(i, 0).trimmed();
+    EXPECT_EQ(names.join(','), QString::fromUtf8(c.expected)) << c.name << "/" << c.pattern << "/" << c.lower;
+  }
+  // The parameter row: each row's display, then the session's columns.
+  const IntegratedRun run = RunIntegratedReport(db(), r, {{"", "甲"}, {"", "乙"}, {"1", "一"}, {}}, system);
+  EXPECT_EQ(run.paramColumns.mid(0, 5), (QStringList{"名", "名称", "下限", "人", "员工姓名"}));
+  EXPECT_EQ(run.paramValues.mid(0, 5), (QStringList{"甲", "乙", "一", "张收费", "张收费"}));
+}
+
 TEST_P(IntegratedReportTest, TheCensusReadsWhatItsPreprocessingWroteAndFailuresAreSaid) {
   TFrmBB_FORM f(db());
   int previews = 0;
