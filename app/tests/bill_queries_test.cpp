@@ -2,7 +2,9 @@
 // as shipped, reached from the 查询 and 费用管理 menus as a cashier reaches
 // them; every print is a PDF of the demo's printer folder, read back field
 // by field, and the charge list a file of the exchange folder.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "app/tests/cashier_desks.h"
 #include "charges/list_grid.h"
 #include "core/base/text_helpers.h"
+#include "daily_bills/charge_summary_form.h"
 #include "daily_bills/department_detail_form.h"
 #include "daily_bills/invoice_charges_form.h"
 #include "daily_bills/slip_reprint_form.h"
@@ -166,6 +169,39 @@ TEST_P(BillQueries, TheChargesBehindAnInvoicePrintOverItsChain) {
                               "换药", "60.00", "32.00", "17.92", "15.00", "124.92", "王收费"})
       EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
     EXPECT_FALSE(pdf.contains(QString::fromUtf8("自付金额:"))) << pdf.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 住院病人费用汇总查询: 孙丽 found by her number (Enter), her whole stay
+// loaded (the period unticked) by Enter in the list, her totals by invoice
+// item printed.
+TEST_P(BillQueries, TheChargeSummaryTotalsAStayAndPrintsIt) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_CX_ZYFYHZ", "frmBQ_BRFYXXCX"));
+    auto* d = static_cast<daily_bills::TfrmBQ_BRFYXXCX*>(desk("frmBQ_BRFYXXCX"));
+    HIS_STEP(c.click(d->ckFromDate));
+    EXPECT_FALSE(d->ckToDate->isChecked());
+    HIS_STEP(fill(c, "edZYH000", "0000000106"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto listed_step = boxesUntil(c, "孙丽's stay", [d] { return d->StayCount() > 0; });
+    const QStringList listed = co_await listed_step;
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(" | ").toStdString();
+    HIS_STEP(tabTo(c, "DBGrid1"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("her totals", [d] { return d->ListViewFYMX->count() > 1; }));
+    const QString total = d->ListViewFYMX->item(d->ListViewFYMX->count() - 1)->text();
+    EXPECT_TRUE(total.startsWith("总计金额:178.40元")) << total.toStdString();
+    const int before = printed();
+    HIS_STEP(c.click(d->btnprint));
+    auto printed_step = boxesUntil(c, "her totals to be printed", [&] { return printed() > before; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    const QString pdf = lastPrint();
+    for (const char* shown : {"孙丽", "0000000106", "床位费", "护理费", "178.40 元", "王收费"})
+      EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
