@@ -142,9 +142,12 @@ void InvoiceImagePanel::Show(const InvoiceImage& im) {
   }
 }
 
-TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(QWidget* parent) : TfrmOperateModel(parent) {
-  setObjectName(QStringLiteral("frmZYSF_PrintZYFP"));
-  setWindowTitle(QStringLiteral("补打住院票据"));
+TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(QWidget* parent) : TfrmZYSF_PrintZYFP(false, parent) {}
+
+TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
+    : TfrmOperateModel(parent), certificate_(certificate) {
+  setObjectName(certificate ? QStringLiteral("frmZYSF_PrintZYFPZMDY") : QStringLiteral("frmZYSF_PrintZYFP"));
+  setWindowTitle(certificate ? QStringLiteral("住院病人发票证明打印") : QStringLiteral("补打住院票据"));
   resize(1100, 640);
   const auto edit = [this](const char* name) {
     auto* e = new QLineEdit(this);
@@ -207,8 +210,18 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(QWidget* parent) : TfrmOperateModel(paren
   search->addWidget(edCZRQ00_End, 1, 3);
   search->addWidget(cb_XSZFFP, 2, 0, 1, 2);
   search->addWidget(CBBSJK, 2, 2, 1, 2);
-  search->addWidget(new QLabel(QStringLiteral("新票据号"), this), 3, 0);
+  auto* serialCaption = new QLabel(QStringLiteral("新票据号"), this);
+  search->addWidget(serialCaption, 3, 0);
   search->addWidget(edFPXH00, 3, 1);
+  if (certificate) {
+    // One action and nothing to renumber: the serial and the reprint's
+    // buttons stay off the certificate form.
+    BtnPrint->setText(QStringLiteral("打印发票证明"));
+    btnShow->setText(QStringLiteral("显示清单信息(&S)"));
+    for (QWidget* w : std::initializer_list<QWidget*>{serialCaption, edFPXH00, cb_XSZFFP, CBBSJK, btnShow, Button1,
+                                                      BT_POSTKD, btnHBDY00})
+      w->hide();
+  }
   auto* left = new QVBoxLayout;
   left->addLayout(search);
   left->addWidget(DBGrid1, 1);
@@ -237,10 +250,13 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(QWidget* parent) : TfrmOperateModel(paren
   for (QWidget* w : {static_cast<QWidget*>(edZYH), static_cast<QWidget*>(edPJSYR0), static_cast<QWidget*>(edCZRQ00)})
     w->installEventFilter(this);
   // While open, the invoice road prints the voided-number note with this serial.
-  SetReprintSerialSource([this]() -> std::optional<QString> { return edFPXH00->text().trimmed(); });
+  if (!certificate_)
+    SetReprintSerialSource([this]() -> std::optional<QString> { return edFPXH00->text().trimmed(); });
 }
 
-TfrmZYSF_PrintZYFP::~TfrmZYSF_PrintZYFP() { SetReprintSerialSource({}); }
+TfrmZYSF_PrintZYFP::~TfrmZYSF_PrintZYFP() {
+  if (!certificate_) SetReprintSerialSource({});
+}
 
 void TfrmZYSF_PrintZYFP::showEvent(QShowEvent* event) {
   TfrmOperateModel::showEvent(event);
@@ -251,6 +267,10 @@ void TfrmZYSF_PrintZYFP::showEvent(QShowEvent* event) {
   edCZRQ00->setDate(today);
   edCZRQ00_End->setDate(today);
   ReadNewSerial();
+  if (certificate_) {
+    edZYH->setFocus();
+    return;
+  }
   Button1->setVisible(StoreParam("ZY_CXJSSFDYDJ", "N") == "Y");
   BT_POSTKD->setVisible(StoreParam("ZY_YHKTKYXCSSZ", "0") == "Y" && StoreParam("ZY_SFQYPOSJK", "N") == "Y");
   const bool invoicing = StoreParam("ZY_SFQYCZPJKPJK", "N") == "Y" && StoreParam("QYKPXT", "N") == "Y";
@@ -301,6 +321,7 @@ void TfrmZYSF_PrintZYFP::BtnQueryClick() {
 void TfrmZYSF_PrintZYFP::runQuery() {
   InvoiceListFilter f;
   f.showVoided = cb_XSZFFP->isChecked();
+  f.validOnly = certificate_;
   f.cashier = edPJSYR0->text();
   f.ward = int(Session().OperWardNo);
   f.stayNo = edZYH->text();
@@ -314,7 +335,8 @@ void TfrmZYSF_PrintZYFP::runQuery() {
     const QVariantMap& row = rows_[r];
     const bool voided = text(row, "PJZT00") != "0";
     for (int c = 0; c < int(std::size(kListColumns)); ++c) {
-      const QString field = QString::fromLatin1(kListColumns[c].field);
+      // The certificate names the invoice by the settlement's serial.
+      const QString field = certificate_ && c == 0 ? QStringLiteral("PJXH00") : QString::fromLatin1(kListColumns[c].field);
       QString value = row.value(field).toString().trimmed();
       if (field == "BRZJE1" && !row.value(field).isNull()) value = Money::fromVariant(row.value(field)).toString(2);
       auto* item = new QTableWidgetItem(value);
@@ -353,7 +375,7 @@ void TfrmZYSF_PrintZYFP::srcGetZYFPDataChange() {
   }
   const QVariantMap& row = rows_[r];
   try {
-    ShowInvoiceImage(text(row, "PJXH00_1"), QStringLiteral("1"), row.value("ZYID00").toLongLong(),
+    ShowInvoiceImage(text(row, certificate_ ? "PJXH00" : "PJXH00_1"), QStringLiteral("1"), row.value("ZYID00").toLongLong(),
                      row.value("JZDH00").toLongLong(), row.value("PJH001").toLongLong(), row.value("PLBH00").toInt(),
                      text(row, "BDBZ00"));
   } catch (const DbError& e) {
@@ -366,7 +388,9 @@ void TfrmZYSF_PrintZYFP::ShowInvoiceImage(const QString& serial, const QString& 
   InvoiceImageSettings s;
   s.SF_SFCFFP = StoreParam("SF_SFCFFP", "N");
   s.ZY_SFXMYBJK = StoreParam("ZY_SFXMYBJK", "N");
+  s.ZY_FPGE00 = StoreParam("ZY_FPGE00", "");
   InvoiceImageRequest r;
+  r.certificate = certificate_;
   r.serial = serial;
   r.mode = mode;
   r.stay = stay;
@@ -374,8 +398,9 @@ void TfrmZYSF_PrintZYFP::ShowInvoiceImage(const QString& serial, const QString& 
   r.paper = paper;
   r.paperKind = paperKind;
   r.reprintMark = reprintMark;
-  Image->Show(BuildInvoiceImage(HisDb(), s, r));
-  BtnPrint->setEnabled(mode == "1" && !GB_DBZPJCF->isVisible());
+  image_ = BuildInvoiceImage(HisDb(), s, r);
+  Image->Show(image_);
+  BtnPrint->setEnabled(certificate_ || (mode == "1" && !GB_DBZPJCF->isVisible()));
   btnShow->setEnabled(mode == "1");
 }
 
@@ -389,6 +414,7 @@ bool TfrmZYSF_PrintZYFP::refuse(const ReprintRefusal& r) {
 }
 
 void TfrmZYSF_PrintZYFP::BtnPrintClick() {
+  if (certificate_) return printCertificate();
   const int r = CurrentRow();
   if (r < 0) return;
   const QVariantMap row = rows_[r];
@@ -427,6 +453,27 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
     BtnQueryClick();
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("查询住院发票出错."), e.text());
+  }
+}
+
+void TfrmZYSF_PrintZYFP::printCertificate() {
+  const int r = CurrentRow();
+  if (r < 0) return;
+  const QVariantMap& row = rows_[r];
+  CertificateDeposits d;
+  d.cashReceived = image_.cashReceived;
+  d.cashToCollect = image_.cashToCollect;
+  d.cashRefund = image_.cashRefund;
+  d.transferReceived = image_.transferReceived;
+  d.transferToCollect = image_.transferToCollect;
+  d.transferRefund = image_.transferRefund;
+  try {
+    PreviewFPCertificate(HisDb(), SessionInvoicePrintSettings(HisDb()), text(row, "PJXH00"), QStringLiteral("2"),
+                         row.value("JZDH00").toLongLong(), row.value("PJH000").toLongLong(), d);
+    // What the certificate read must not hold another desk's work open.
+    if (HisDb().inTransaction() && !HisDb().holdsWrites()) HisDb().commit();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("打印发票证明出错."), e.text());
   }
 }
 

@@ -64,8 +64,13 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   InvoiceImagePanel* Image;
 
  protected:
+  // The certificate form: the same list of valid papers and image, one action.
+  TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent);
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void printCertificate();
+
+  const bool certificate_;
 
  private:
   void runQuery();
@@ -74,8 +79,20 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   bool refuse(const ReprintRefusal& r);
 
   InvoiceRows rows_;
+  InvoiceImage image_;
   QString issuedFlag_ = QStringLiteral("0");
   bool shown_ = false;
+};
+
+// TfrmZYSF_PrintZYFPZMDY "住院病人发票证明打印" (费用管理 menu): a certificate
+// of charges for an issued invoice, for a patient who needs proof of payment
+// without a second invoice. The valid invoices only, the image with the
+// certificate's title and insurance number; "打印发票证明" previews the
+// certificate and writes nothing.
+class TfrmZYSF_PrintZYFPZMDY : public TfrmZYSF_PrintZYFP {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_PrintZYFPZMDY(QWidget* parent = nullptr) : TfrmZYSF_PrintZYFP(true, parent) {}
 };
 
 }  // namespace his::printing

@@ -15,6 +15,7 @@ void RegisterPrintingForms() {
   RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });
   RegisterForm("TfrmZYSF_PageSetup", [] { return new TfrmZYSF_PageSetup; });
   RegisterForm("TfrmZYSF_PrintZYFP", [] { return new TfrmZYSF_PrintZYFP; });
+  RegisterForm("TfrmZYSF_PrintZYFPZMDY", [] { return new TfrmZYSF_PrintZYFPZMDY; });
   InstallAdmissionPrintRoutines();
   InstallHandInPrintRoutines();
 }

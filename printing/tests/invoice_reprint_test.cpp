@@ -357,6 +357,43 @@ TEST_P(InvoiceReprintTest, TheFormReprintsOnTheNextPaper) {
   EXPECT_FALSE(CurrentReprintSerial().has_value());
 }
 
+// The certificate form: valid papers only, the certificate's title and
+// insurance number, and a certificate that writes nothing however often it
+// is printed.
+TEST_P(InvoiceReprintTest, TheCertificateFormPrintsWithoutANumber) {
+  seedPaper(5006, "00000002", QVariant(), "Y", 3, "1");
+  db().exec("update ZY_PJSYQK set FZPJH0 = 5001 where PJH000 = 5006");
+  db().commit();
+  StoreParams({{"ZY_PJHSC0", "1"}, {"ZY_FPGE00", "1"}});
+  his::testing::RecordingPresenter said;
+  QPointer<TfrmZYSF_PrintZYFPZMDY> form = new TfrmZYSF_PrintZYFPZMDY;
+  TfrmZYSF_PrintZYFPZMDY& f = *form;
+  f.show();
+  EXPECT_EQ(f.windowTitle(), "住院病人发票证明打印");
+  EXPECT_FALSE(f.cb_XSZFFP->isVisible());
+  EXPECT_FALSE(f.edFPXH00->isVisible());
+  EXPECT_FALSE(CurrentReprintSerial().has_value());
+  f.edCZRQ00->setDate(QDate(2026, 12, 1));
+  f.edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  f.BtnQueryClick();
+  ASSERT_EQ(f.Rows().size(), 1);
+  EXPECT_EQ(f.DBGrid1->item(0, 0)->text(), "00000003");
+  EXPECT_EQ(f.Image->Label2->text(), "Kelduin市医疗机构住院收费证明");
+  EXPECT_EQ(f.Image->Label13->text(), "保险号:I1");
+  EXPECT_EQ(f.Image->lb_HJJE00->text(), "62.34");
+  EXPECT_EQ(f.BtnPrint->text(), "打印发票证明");
+  ASSERT_TRUE(f.BtnPrint->isEnabled());
+  const qint64 papers = Count("select count(*) from ZY_PJSYQK");
+  for (int i = 0; i < 2; ++i) {
+    f.BtnPrintClick();
+    EXPECT_EQ(OpenPreviews().size(), size_t(i + 1)) << said.texts().join('|').toStdString();
+  }
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYQK"), papers);
+  EXPECT_EQ(stockNumber(), "00000010");
+  EXPECT_FALSE(db().holdsWrites());
+  f.close();
+}
+
 HIS_INSTANTIATE_DB_TEST(InvoiceReprintTest);
 
 }  // namespace

@@ -24,6 +24,8 @@ const char* const kCashierCommands[] = {
     "Action_ZY_WSBRDJ",
     // The charge queries.
     "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH", "Action_CX_BRXSHFYMX",
+    // The invoice certificate and the free-form invoice.
+    "Action_ZY_BRFPZMDY", "Action_FY_ZDYFPDY",
 };
 
 }  // namespace
