@@ -7,6 +7,7 @@
 #include "printing/invoice_reprint_form.h"
 #include "printing/page_setup_form.h"
 #include "printing/printer_roles_form.h"
+#include "printing/templates/template_print.h"
 
 namespace his::printing {
 
@@ -18,6 +19,7 @@ void RegisterPrintingForms() {
   RegisterForm("TfrmZYSF_PrintZYFPZMDY", [] { return new TfrmZYSF_PrintZYFPZMDY; });
   InstallAdmissionPrintRoutines();
   InstallHandInPrintRoutines();
+  InstallTemplatePrinting();
 }
 
 }  // namespace his::printing
