@@ -17,6 +17,7 @@
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
+#include "settlement/kept_reply.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/yb_daily_upload.h"
@@ -213,20 +214,6 @@ struct InsurerAnswer {
   qint64 keptReply = 0;
 };
 
-// The kept reply of a settlement the insurer confirmed taking back: no
-// retry may book it. Its own short transaction.
-void DropKeptReply(Database& db, qint64 kept) {
-  if (kept == 0) return;
-  try {
-    TransactionGuard tx(db);
-    db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", kept}});
-    tx.commit();
-  } catch (const DbError&) {
-    // Still pending: the insurer's reversal is in its ledger, and the
-    // cashier has been told the settlement was taken back.
-  }
-}
-
 }  // namespace
 
 void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last) {
@@ -298,9 +285,18 @@ Money RunReductions(Database& db, const SettlementRun& run, qint64 first, qint64
   return lines + marked;
 }
 
+// The insurer's settlement of this run taken back (and logged so, with no
+// settlement of ours) when the run stops before anything is booked, with the
+// reply kept of it; false when the insurer did not confirm (the reply stays
+// pending for a retry). The kept reply is marked asked back before the
+// insurer is asked (kept_reply.h); one that cannot be marked is not asked.
 bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdjh, qint64 kept) {
-  if (ReverseRunCharge(run, run.settleType, ybdjh) != 1) return false;
-  WriteYBLog(db, run, {kYBLogReversed, run.settleType, run.Fee(), run.settlementNo, ybdjh, QStringLiteral("Y")});
+  if (!MarkKeptReply(db, kept, kKeptReplyPending, kKeptReplyReversalAsked)) return false;
+  if (ReverseRunCharge(run, run.settleType, ybdjh) != 1) {
+    MarkKeptReply(db, kept, kKeptReplyReversalAsked, kKeptReplyPending);
+    return false;
+  }
+  WriteYBLog(db, run, {kYBLogReversed, run.settleType, run.Fee(), 0, ybdjh, QStringLiteral("Y")});
   DropKeptReply(db, kept);
   return true;
 }
@@ -506,6 +502,17 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   // another stay's keeps the folder as it is.
   const UnreadReply unread = TakeUnreadReply(db, run, prompts, t);
   if (unread == UnreadReply::Stopped) {
+    db.rollback();
+    run.confirmAgain = true;
+    return false;
+  }
+  // What a stopped desk had asked the insurer to take back is settled before
+  // this run asks anything of it (the stopped desk's answer may be what lies
+  // in the folder); a reply taken up above keeps its values.
+  const insurance::YBExchangeValues taken = insurance::YB();
+  const bool askedSettled = SettleAskedReversals(db, run, prompts);
+  insurance::YB() = taken;
+  if (!askedSettled) {
     db.rollback();
     run.confirmAgain = true;
     return false;
@@ -973,13 +980,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     if (!answer.live || a.YBDJH0 == QLatin1String("0")) return;
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed.
-    const int fee = run.Fee();
-    const bool reversed = ReverseRunCharge(run, settleType, a.YBDJH0) == 1;
-    if (reversed) {
-      WriteYBLog(db, run, {kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y")});
-      DropKeptReply(db, answer.keptReply);
-    }
-    shown.message += InsurerReversedText(reversed);
+    shown.message += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply));
   };
   if (withInsurerDischarge && !AskDischargeAnswer(db, run, prompts, run.ownerText, freshDischarge)) {
     Failure stopped{QStringLiteral("操作失败"), QStringLiteral("医保病人出院登记不成功,本次结算未保存!"), QString()};

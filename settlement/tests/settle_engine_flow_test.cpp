@@ -1183,6 +1183,69 @@ TEST_P(InsuredEngineFlowTest, AReplyNoDeskKeptIsTakenReversedOrLeftForItsStay) {
   }
 }
 
+// A settlement a desk asked the insurer to take back and died before it
+// heard (its kept reply left asked back, its answer no longer in the
+// folder): the next run asks the insurer again before anything else. A
+// confirmation, or the cashier's word that the insurer's program shows it
+// taken back, drops the reply and the stay settles afresh; otherwise the
+// reply is pending again, the run stops, and the next one books it.
+TEST_P(InsuredEngineFlowTest, ASettlementLeftAskedBackIsTakenBackBeforeTheNextRun) {
+  const struct {
+    const char* name;
+    const char* reversal;  // the insurer's answer to the second asking
+    bool takenBackSays;    // the cashier's answer when it does not confirm
+    QStringList requests;
+    bool settled;
+  } cases[] = {
+      {"confirmed", "next ok", false, {"[zysfcx]", "[zysf]", "[cydj]"}, true},
+      {"refused, taken back at the insurer", "next error 单据已冲销", true, {"[zysfcx]", "[zysf]", "[cydj]"}, true},
+      {"refused, standing at the insurer", "next error 单据已冲销", false, {"[zysfcx]"}, false},
+  };
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    const SettleStaySpec s = SeededStay(testing::NthStay(n, "A"), 61000 + 10 * n, 71001 + n);
+    const Binds b{{":b", s.patient}};
+    db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, QSDJH0, JSDJH0, ZFJE00, TCJJZF, "
+              "GRZHZF, MXZJE0, CZRQ00, CZSJ00) values (:id, :b, '1', '住院结算_住院收费_住院收费', '4', 'JS-ASKED', "
+              ":qs, :js, 112.34, 600, 100, 812.34, SERVER_DATE(), '10:00:00')",
+              {{":id", 990100 + n}, {":b", s.patient}, {":qs", 61000 + 10 * n + 1}, {":js", 61000 + 10 * n + 2}});
+    db().commit();
+    sim->SetScript({QString::fromUtf8(c.reversal), "* ok"});
+    QThread::msleep(60);
+    sim->Requests();
+    messages.clear();
+    messages.defaultYes = c.takenBackSays;
+    auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    // The cashier's inputs are cancelled wherever they come; a wait window closes by itself.
+    const his::testing::DialogAnswerer::Answer cancelInputs = [](QDialog* d) {
+      if (!qobject_cast<insurance::TfrmZYSF_Splash*>(d)) d->reject();
+    };
+    answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, cancelInputs));
+    EXPECT_EQ(Run(*f, kSettleInsurance), c.settled) << messages.texts().join('\n').toStdString();
+    answerer.stop();
+    messages.defaultYes = false;
+    EXPECT_EQ(sim->Requests(), c.requests);
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算(单据号JS-ASKED)在上次结算中断时已向医保中心请求冲销")) ==
+                (QString::fromUtf8(c.reversal) != QLatin1String("next ok")))
+        << messages.texts().join('\n').toStdString();
+    if (c.settled) {
+      EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and YBDJH0 = 'JS-ASKED'", b).toInt(), 0);
+      EXPECT_NE(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}).toString(), "JS-ASKED");
+      continue;
+    }
+    EXPECT_TRUE(messages.sawText(QStringLiteral("该病人的医保结算(单据号JS-ASKED)未冲销,请重新结算!")));
+    EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where BRID00 = :b", b).toString(), "1");
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+    auto again = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    EXPECT_TRUE(Settle(*again, false)) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(sim->Requests(), QStringList{"[cydj]"});
+    EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", again->JZDH00}}).toString(), "JS-ASKED");
+  }
+}
+
 TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
   sim->Start({ybDir, nhDir}, {"* ok"});
   const SettleStaySpec s = InsuredStay();
