@@ -7,6 +7,8 @@
 #include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_finder_form.h"
+#include "patients/patient_id_merge_form.h"
+#include "patients/stay_number_form.h"
 #include "patients/unit_picker_form.h"
 
 namespace his::patients {
@@ -34,6 +36,9 @@ void RegisterPatientsForms() {
                  return f;
                },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  // 病人住院号修改 (modal) and 病人ID转换 (a child window).
+  RegisterForm("TfrmZYSF_ZYHEDIT", [] { return new TfrmZYSF_ZYHEDIT; });
+  RegisterForm("TFrmZYSF_ChangeBrid", [] { return new TFrmZYSF_ChangeBrid; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
   // A mode is offered only while the form it opens is there.

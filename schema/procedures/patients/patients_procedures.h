@@ -9,5 +9,6 @@ void registerPatientStayFunctions();      // SF_GET_HMDBR0, SF_ZY_ZYID00, SF_ZY_
 void registerFeeCategoryProcedures();     // SP_ZY_BRFB00_EDIT00
 void registerBloodInfoProcedures();       // SP_ZY_XYBRXXDJ
 void registerAdmissionNumberFunctions();  // SF_ZY_GETMAXZYH
+void registerStayCorrectionProcedures();   // SP_ZY_BRZYH0_EDIT00, SP_ZY_CHANGEBRID00
 
 }  // namespace his::schema::procedures

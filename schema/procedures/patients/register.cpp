@@ -11,6 +11,7 @@ void registerPatientsProcedures() {
   registerFeeCategoryProcedures();
   registerBloodInfoProcedures();
   registerAdmissionNumberFunctions();
+  registerStayCorrectionProcedures();
 }
 
 }  // namespace his::schema::procedures
