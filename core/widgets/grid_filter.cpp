@@ -13,9 +13,11 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 #include "core/messages/messages.h"
+#include "core/widgets/grid_model.h"
 
 namespace his {
 namespace {
@@ -71,14 +73,19 @@ bool FilterAccepts(const FilterCondition& c, const QString& cellText) {
       const auto lo = ParseCellDate(c.lower);
       const auto hi = ParseCellDate(c.upper);
       if (!v || !lo || !hi) return false;
-      // A value with its time of day runs to the end of the upper bound's day.
-      const QDateTime top = cellText.trimmed().size() <= 10 ? *hi : hi->addDays(1);
-      return *lo <= *v && *v <= top;
+      // The upper day runs to its last second; the next midnight is the
+      // next day's.
+      return *lo <= *v && *v < QDateTime(hi->date().addDays(1), QTime(0, 0));
     }
     case FilterKind::None:
       break;
   }
   return false;
+}
+
+QString FilterTypeMessage(const QString& lower, const QString& upper, const QString& field) {
+  return QStringLiteral("[") + lower + QStringLiteral("] 或 [") + upper + QStringLiteral("]不符合 ") + field +
+         QStringLiteral(" 数据类型！");
 }
 
 TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& caption, const QString& field, FilterKind kind,
@@ -169,7 +176,8 @@ bool TFrmLookFor_GridEh::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (watched == edKeyword) {
-        btnOKClick();
+        if (enterConfirmsKeyword_) btnOKClick();
+        else btnOK->setFocus();
       } else if (watched == edFrom || watched == dtFrom) {
         (edTo ? static_cast<QWidget*>(edTo) : dtTo)->setFocus();
       } else {
@@ -199,9 +207,7 @@ void TFrmLookFor_GridEh::btnOKClick() {
   if (lower.isEmpty() || upper.isEmpty()) return reject();
   if (kind_ == FilterKind::Float || kind_ == FilterKind::Int) {
     if (!IsNumberOfKind(lower, kind_) || !IsNumberOfKind(upper, kind_)) {
-      ShowMessageBox(QStringLiteral("[") + lower + QStringLiteral("] 或 [") + upper + QStringLiteral("]不符合 ") +
-                         field_ + QStringLiteral(" 数据类型！"),
-                     BoxPlain);
+      ShowMessageBox(FilterTypeMessage(lower, upper, field_), BoxPlain);
       edFrom->setFocus();
       return;
     }
@@ -212,9 +218,23 @@ void TFrmLookFor_GridEh::btnOKClick() {
   accept();
 }
 
+TFrmLookFor::TFrmLookFor(const QString& caption, const QString& field, FilterKind kind, const QString& proposal,
+                         QWidget* parent)
+    : TFrmLookFor_GridEh(caption, field, kind, proposal, parent) {
+  setObjectName("FrmLookFor");
+  enterConfirmsKeyword_ = false;
+}
+
 TDbGridEhFilter::TDbGridEhFilter(QTableView* grid) : QObject(grid), grid_(grid) {
   QAbstractItemModel* model = grid->model();
   if (!model) return;
+  if (GridModel* m = GridModelOf(grid)) {
+    // A refetch puts all rows back; the conditions narrow them again at once.
+    connect(m, &GridModel::rowsReplaced, this, [this] {
+      if (!conditions_.isEmpty()) apply();
+    });
+    return;
+  }
   // A grid refilled under a filter shows only its rows again, as a filtered
   // data set does after a refetch.
   connect(model, &QAbstractItemModel::rowsInserted, this, &TDbGridEhFilter::scheduleApply);
@@ -228,6 +248,31 @@ void TDbGridEhFilter::setColumnKind(int column, FilterKind kind, const QString& 
   if (!field.isEmpty()) fields_[column] = field;
 }
 
+FilterKind TDbGridEhFilter::columnKind(int column) const {
+  if (kinds_.contains(column)) return kinds_.value(column);
+  if (const GridModel* m = GridModelOf(grid_); m && column >= 0 && column < m->columnCount()) {
+    const int f = m->fieldOf(column);
+    if (f < 0) return FilterKind::None;
+    switch (m->rows().field(f).type) {
+      case GridValueType::Text:
+        return FilterKind::String;
+      case GridValueType::Integer:
+        return FilterKind::Int;
+      case GridValueType::Real:
+      case GridValueType::Money:
+        return FilterKind::Float;
+      case GridValueType::DateTime:
+        return FilterKind::Date;
+    }
+  }
+  return FilterKind::String;
+}
+
+TDbGridFilter::TDbGridFilter(QTableView* grid) : TDbGridEhFilter(grid) {
+  maxConditions_ = kMaxConditions;
+  plainDialog_ = true;
+}
+
 void TDbGridEhFilter::ShowFilterDialog() {
   if (!grid_ || !grid_->model()) return;
   QAbstractItemModel* model = grid_->model();
@@ -236,19 +281,22 @@ void TDbGridEhFilter::ShowFilterDialog() {
   if (column < 0 || column >= model->columnCount()) return;
   const FilterKind kind = columnKind(column);
   if (kind == FilterKind::None) return;
-  const QString caption = model->headerData(column, Qt::Horizontal).toString();
-  const QString field = fields_.value(column, caption);
-  const QString proposal = model->data(current).toString();
+  const GridModel* gm = GridModelOf(grid_);
+  const QString caption = gm ? gm->column(column).caption : model->headerData(column, Qt::Horizontal).toString();
+  const QString field = fields_.value(column, gm ? gm->column(column).field : caption);
+  const QString proposal = model->data(current, Qt::EditRole).toString();
 
-  TFrmLookFor_GridEh dialog(caption, field, kind, proposal, grid_->window());
-  if (dialog.exec() != QDialog::Accepted) return;
-  if (dialog.lower().trimmed().isEmpty()) return;
+  std::unique_ptr<TFrmLookFor_GridEh> dialog(
+      plainDialog_ ? new TFrmLookFor(caption, field, kind, proposal, grid_->window())
+                   : new TFrmLookFor_GridEh(caption, field, kind, proposal, grid_->window()));
+  if (dialog->exec() != QDialog::Accepted) return;
+  if (dialog->lower().trimmed().isEmpty()) return;
   FilterCondition c;
   c.column = column;
   c.field = field;
   c.kind = kind;
-  c.lower = dialog.lower();
-  c.upper = dialog.upper();
+  c.lower = dialog->lower();
+  c.upper = dialog->upper();
   if (kind == FilterKind::Date) {
     c.lower += QStringLiteral(" 00:00:00");
     c.upper += QStringLiteral(" 00:00:00");
@@ -261,9 +309,14 @@ void TDbGridEhFilter::ClearFilter() {
   apply();
 }
 
-void TDbGridEhFilter::addCondition(const FilterCondition& condition) {
+bool TDbGridEhFilter::addCondition(const FilterCondition& condition) {
+  if (maxConditions_ > 0 && conditions_.size() >= maxConditions_) {
+    ShowWarningBox(QStringLiteral("最多只能设置%1个查询条件,请先清除查询条件!").arg(maxConditions_));
+    return false;
+  }
   conditions_ << condition;
   apply();
+  return true;
 }
 
 void TDbGridEhFilter::scheduleApply() {
@@ -280,6 +333,24 @@ void TDbGridEhFilter::scheduleApply() {
 
 void TDbGridEhFilter::apply() {
   if (!grid_ || !grid_->model()) return;
+  if (GridModel* m = GridModelOf(grid_)) {
+    const QModelIndex current = grid_->currentIndex();
+    const int before = current.isValid() ? m->sourceRow(current.row()) : -1;
+    applyToModel(m);
+    // The row acted on stays current when it is still shown, else the first.
+    if (before >= 0 && m->rowCount() > 0) {
+      int at = 0;
+      for (int r = 0; r < m->rowCount(); ++r)
+        if (m->sourceRow(r) == before) {
+          at = r;
+          break;
+        }
+      grid_->setCurrentIndex(m->index(at, std::max(0, current.column())));
+      grid_->selectRow(at);
+    }
+    emit filtered();
+    return;
+  }
   QAbstractItemModel* model = grid_->model();
   const int rows = model->rowCount();
   for (int r = 0; r < rows; ++r) {
@@ -292,6 +363,99 @@ void TDbGridEhFilter::apply() {
     }
     grid_->setRowHidden(r, !shown);
   }
+  keepCurrentRowShown();
+  emit filtered();
+}
+
+namespace {
+
+// One condition made ready for the rows of a model: bounds parsed once.
+struct ModelTest {
+  int field = -1;
+  FilterKind kind = FilterKind::String;
+  QString keyword;
+  double lo = 0, hi = 0;
+  qint64 from = 0, until = 0;  // ms; `until` excluded
+  bool valid = true;
+};
+
+ModelTest Prepare(const GridModel& m, const FilterCondition& c) {
+  ModelTest t;
+  t.kind = c.kind;
+  t.field = c.column >= 0 && c.column < m.columnCount() ? m.fieldOf(c.column) : -1;
+  if (t.field < 0) t.valid = false;
+  switch (c.kind) {
+    case FilterKind::String:
+      t.keyword = c.lower;
+      break;
+    case FilterKind::Int:
+    case FilterKind::Float: {
+      const auto lo = ParseCellNumber(c.lower), hi = ParseCellNumber(c.upper);
+      if (!lo || !hi) t.valid = false;
+      else t.lo = *lo, t.hi = *hi;
+      break;
+    }
+    case FilterKind::Date: {
+      const auto lo = ParseCellDate(c.lower), hi = ParseCellDate(c.upper);
+      if (!lo || !hi) t.valid = false;
+      else {
+        t.from = lo->toMSecsSinceEpoch();
+        t.until = QDateTime(hi->date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+      }
+      break;
+    }
+    case FilterKind::None:
+      t.valid = false;
+  }
+  return t;
+}
+
+bool Accepts(const GridRowSet& rows, const ModelTest& t, int r) {
+  const GridRowSet::Field& f = rows.field(t.field);
+  switch (t.kind) {
+    case FilterKind::String: {
+      if (f.type == GridValueType::Text)
+        return QStringView(f.texts[size_t(r)]).trimmed().contains(t.keyword, Qt::CaseInsensitive);
+      return rows.text(r, t.field).contains(t.keyword, Qt::CaseInsensitive);
+    }
+    case FilterKind::Int:
+    case FilterKind::Float: {
+      const auto v = rows.number(r, t.field);
+      return v && t.lo <= *v && *v <= t.hi;
+    }
+    case FilterKind::Date: {
+      if (f.nulls[size_t(r)]) return false;
+      if (f.type == GridValueType::DateTime) {
+        const qint64 v = f.whole[size_t(r)];
+        return t.from <= v && v < t.until;
+      }
+      const auto v = rows.dateTime(r, t.field);
+      return v && t.from <= v->toMSecsSinceEpoch() && v->toMSecsSinceEpoch() < t.until;
+    }
+    case FilterKind::None:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TDbGridEhFilter::applyToModel(GridModel* model) {
+  if (conditions_.isEmpty()) {
+    model->setRowFilter({});
+    return;
+  }
+  std::vector<ModelTest> tests;
+  for (const FilterCondition& c : conditions_) tests.push_back(Prepare(*model, c));
+  const GridRowSet& rows = model->rows();
+  model->setRowFilter([&](int r) {
+    for (const ModelTest& t : tests)
+      if (!t.valid || !Accepts(rows, t, r)) return false;
+    return true;
+  });
+}
+
+void TDbGridEhFilter::keepCurrentRowShown() {
   const QModelIndex current = grid_->currentIndex();
   if (!current.isValid() || grid_->isRowHidden(current.row())) {
     const QList<int> visible = VisibleRows(grid_);
@@ -302,7 +466,6 @@ void TDbGridEhFilter::apply() {
       grid_->selectRow(visible.first());
     }
   }
-  emit filtered();
 }
 
 QList<int> VisibleRows(const QTableView* grid) {

@@ -1,0 +1,518 @@
+#include "core/widgets/grid_model.h"
+
+#include "core/widgets/grid_layouts.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace his {
+
+namespace {
+
+const char* const kDateTimeText = "yyyy-MM-dd HH:mm:ss";
+const char* const kDateText = "yyyy-MM-dd";
+
+GridValueType TypeOfField(const QSqlField& f) {
+  switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return GridValueType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return GridValueType::Real;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+      return GridValueType::DateTime;
+    default:
+      return GridValueType::Text;
+  }
+}
+
+// Dates of the schema are texts: "20261215", "2026-12-15", "2026.12.15",
+// with or without a time of day.
+std::optional<QDateTime> ParseDateTime(const QString& text, bool* withTime) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  static const char* const withClock[] = {"yyyy-MM-dd HH:mm:ss", "yyyyMMdd HH:mm:ss", "yyyy.MM.dd HH:mm:ss",
+                                          "yyyy/MM/dd HH:mm:ss", "yyyy-MM-dd HH:mm",  "yyyy-MM-ddTHH:mm:ss"};
+  static const char* const dateOnly[] = {"yyyy-MM-dd", "yyyyMMdd", "yyyy.MM.dd", "yyyy/MM/dd"};
+  for (const char* f : withClock) {
+    const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+    if (d.isValid()) {
+      if (withTime) *withTime = true;
+      return d;
+    }
+  }
+  for (const char* f : dateOnly) {
+    const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+    if (d.isValid()) {
+      if (withTime) *withTime = false;
+      return QDateTime(d, QTime(0, 0));
+    }
+  }
+  return std::nullopt;
+}
+
+void Append(GridRowSet::Field& f, const QVariant& v) {
+  const bool null = v.isNull();
+  f.nulls.push_back(null);
+  switch (f.type) {
+    case GridValueType::Integer: {
+      bool ok = false;
+      const qint64 n = null ? 0 : v.toLongLong(&ok);
+      if (!null && !ok) f.nulls.back() = true;
+      f.whole.push_back(n);
+      break;
+    }
+    case GridValueType::Money: {
+      const Money m = null ? Money() : Money::fromVariant(v);
+      f.whole.push_back(m.units());
+      break;
+    }
+    case GridValueType::Real: {
+      bool ok = false;
+      const double d = null ? 0 : v.toDouble(&ok);
+      if (!null && !ok) f.nulls.back() = true;
+      f.reals.push_back(d);
+      break;
+    }
+    case GridValueType::DateTime: {
+      qint64 ms = 0;
+      if (!null) {
+        QDateTime d;
+        bool withTime = false;
+        if (v.metaType().id() == QMetaType::QDateTime) {
+          d = v.toDateTime();
+          withTime = d.time() != QTime(0, 0);
+        } else if (v.metaType().id() == QMetaType::QDate) {
+          d = QDateTime(v.toDate(), QTime(0, 0));
+        } else if (auto parsed = ParseDateTime(v.toString(), &withTime)) {
+          d = *parsed;
+        }
+        if (d.isValid()) {
+          ms = d.toMSecsSinceEpoch();
+          f.timeOfDay = f.timeOfDay || withTime;
+        } else {
+          f.nulls.back() = true;
+        }
+      }
+      f.whole.push_back(ms);
+      break;
+    }
+    case GridValueType::Text:
+      f.texts.push_back(null ? QString() : v.toString());
+      break;
+  }
+}
+
+// The shortest text of a real, without exponent.
+QString ShortReal(double v) {
+  QString s = QString::number(v, 'f', 6);
+  while (s.contains('.') && (s.endsWith('0') || s.endsWith('.'))) {
+    const bool dot = s.endsWith('.');
+    s.chop(1);
+    if (dot) break;
+  }
+  return s == "-0" ? QStringLiteral("0") : s;
+}
+
+QString MoneyText(Money m) {
+  // Two decimals at least, the ten-thousandths when the value has them.
+  QString s = m.toString(4);
+  while (s.endsWith('0') && s.size() - s.indexOf('.') > 3) s.chop(1);
+  return s;
+}
+
+}  // namespace
+
+// ---- the row set --------------------------------------------------------------------
+
+void GridRowSet::reserve(int rows) {
+  for (Field& f : fields_) {
+    f.nulls.reserve(size_t(rows));
+    if (f.type == GridValueType::Text) f.texts.reserve(size_t(rows));
+    else if (f.type == GridValueType::Real) f.reals.reserve(size_t(rows));
+    else f.whole.reserve(size_t(rows));
+  }
+}
+
+GridRowSet GridRowSet::FromQuery(QSqlQuery& query, const QHash<QString, GridValueType>& types) {
+  GridRowSet set;
+  const QSqlRecord record = query.record();
+  for (int i = 0; i < record.count(); ++i) {
+    Field f;
+    f.name = record.fieldName(i).toUpper();
+    f.type = types.value(f.name, TypeOfField(record.field(i)));
+    set.fields_.push_back(std::move(f));
+  }
+  const int n = int(set.fields_.size());
+  if (const int size = query.size(); size > 0) set.reserve(size);
+  while (query.next()) {
+    for (int i = 0; i < n; ++i) Append(set.fields_[size_t(i)], query.value(i));
+    ++set.rows_;
+  }
+  return set;
+}
+
+GridRowSet GridRowSet::FromTexts(const QStringList& names, const std::vector<GridValueType>& types,
+                                 const std::vector<QStringList>& rows) {
+  GridRowSet set;
+  for (int i = 0; i < names.size(); ++i) {
+    Field f;
+    f.name = names[i].toUpper();
+    f.type = i < int(types.size()) ? types[size_t(i)] : GridValueType::Text;
+    set.fields_.push_back(std::move(f));
+  }
+  set.reserve(int(rows.size()));
+  for (const QStringList& row : rows) {
+    for (int i = 0; i < names.size(); ++i) {
+      const QString v = row.value(i);
+      // An empty text is a null value of a typed field.
+      Append(set.fields_[size_t(i)], v.isEmpty() && set.fields_[size_t(i)].type != GridValueType::Text
+                                          ? QVariant()
+                                          : QVariant(v));
+    }
+    ++set.rows_;
+  }
+  return set;
+}
+
+int GridRowSet::fieldIndex(const QString& name) const {
+  for (int i = 0; i < int(fields_.size()); ++i)
+    if (fields_[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QString GridRowSet::text(int row, int f) const {
+  const Field& field = fields_[size_t(f)];
+  if (field.nulls[size_t(row)]) return {};
+  switch (field.type) {
+    case GridValueType::Text:
+      return field.texts[size_t(row)];
+    case GridValueType::Integer:
+      return QString::number(field.whole[size_t(row)]);
+    case GridValueType::Money:
+      return MoneyText(Money::fromUnits(field.whole[size_t(row)]));
+    case GridValueType::Real:
+      return ShortReal(field.reals[size_t(row)]);
+    case GridValueType::DateTime:
+      return QDateTime::fromMSecsSinceEpoch(field.whole[size_t(row)])
+          .toString(QString::fromLatin1(field.timeOfDay ? kDateTimeText : kDateText));
+  }
+  return {};
+}
+
+std::optional<double> GridRowSet::number(int row, int f) const {
+  const Field& field = fields_[size_t(f)];
+  if (field.nulls[size_t(row)]) return std::nullopt;
+  switch (field.type) {
+    case GridValueType::Integer:
+      return double(field.whole[size_t(row)]);
+    case GridValueType::Money:
+      return Money::fromUnits(field.whole[size_t(row)]).toDouble();
+    case GridValueType::Real:
+      return field.reals[size_t(row)];
+    case GridValueType::Text: {
+      bool ok = false;
+      QString t = field.texts[size_t(row)].trimmed();
+      t.remove(',');
+      const double v = t.toDouble(&ok);
+      return ok ? std::optional<double>(v) : std::nullopt;
+    }
+    case GridValueType::DateTime:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Money> GridRowSet::money(int row, int f) const {
+  const Field& field = fields_[size_t(f)];
+  if (field.nulls[size_t(row)]) return std::nullopt;
+  switch (field.type) {
+    case GridValueType::Money:
+      return Money::fromUnits(field.whole[size_t(row)]);
+    case GridValueType::Integer:
+      return Money::fromUnits(field.whole[size_t(row)] * Money::kUnit);
+    case GridValueType::Real:
+      return Money::fromDouble(field.reals[size_t(row)]);
+    case GridValueType::Text:
+      return Money::parse(field.texts[size_t(row)].trimmed());
+    case GridValueType::DateTime:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<QDateTime> GridRowSet::dateTime(int row, int f) const {
+  const Field& field = fields_[size_t(f)];
+  if (field.nulls[size_t(row)]) return std::nullopt;
+  if (field.type == GridValueType::DateTime) return QDateTime::fromMSecsSinceEpoch(field.whole[size_t(row)]);
+  if (field.type == GridValueType::Text) return ParseDateTime(field.texts[size_t(row)], nullptr);
+  return std::nullopt;
+}
+
+QVariant GridRowSet::value(int row, int f) const {
+  const Field& field = fields_[size_t(f)];
+  if (field.nulls[size_t(row)]) return {};
+  switch (field.type) {
+    case GridValueType::Integer:
+      return field.whole[size_t(row)];
+    case GridValueType::Real:
+      return field.reals[size_t(row)];
+    case GridValueType::Money:
+      return Money::fromUnits(field.whole[size_t(row)]).toVariant();
+    case GridValueType::DateTime:
+      return QDateTime::fromMSecsSinceEpoch(field.whole[size_t(row)]);
+    case GridValueType::Text:
+      return field.texts[size_t(row)];
+  }
+  return {};
+}
+
+// ---- the model ----------------------------------------------------------------------
+
+QString FormatGridNumber(double value, const QString& format) {
+  if (format.isEmpty()) return ShortReal(value);
+  const qsizetype dot = format.indexOf('.');
+  int fixed = 0, optional = 0;
+  if (dot >= 0)
+    for (qsizetype i = dot + 1; i < format.size(); ++i) {
+      if (format[i] == '0') ++fixed;
+      else if (format[i] == '#') ++optional;
+      else break;
+    }
+  QString s = QString::number(value, 'f', fixed + optional);
+  for (int i = 0; i < optional && s.endsWith('0'); ++i) s.chop(1);
+  if (s.endsWith('.')) s.chop(1);
+  if (format.contains(',')) {
+    const qsizetype point = s.indexOf('.');
+    QString whole = point < 0 ? s : s.left(point);
+    const QString rest = point < 0 ? QString() : s.mid(point);
+    const bool negative = whole.startsWith('-');
+    if (negative) whole.remove(0, 1);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, ',');
+    s = (negative ? QStringLiteral("-") : QString()) + whole + rest;
+  }
+  return s;
+}
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::bindFields() {
+  fieldOf_.clear();
+  for (const GridColumnSpec& c : columns_) fieldOf_.push_back(rows_.fieldIndex(c.field));
+}
+
+void GridModel::setRows(GridRowSet rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  shown_.clear();
+  filtered_ = false;
+  bindFields();
+  endResetModel();
+  emit rowsReplaced();
+}
+
+void GridModel::setColumns(std::vector<GridColumnSpec> columns) {
+  beginResetModel();
+  columns_ = std::move(columns);
+  bindFields();
+  endResetModel();
+  emit columnsChanged();
+}
+
+int GridModel::columnOfField(const QString& field) const {
+  for (int c = 0; c < int(columns_.size()); ++c)
+    if (columns_[size_t(c)].field.compare(field, Qt::CaseInsensitive) == 0) return c;
+  return -1;
+}
+
+void GridModel::setColumnVisible(int column, bool visible) {
+  if (column < 0 || column >= int(columns_.size()) || columns_[size_t(column)].visible == visible) return;
+  columns_[size_t(column)].visible = visible;
+  emit columnsChanged();
+}
+
+void GridModel::setColumnWidth(int column, int width) {
+  if (column < 0 || column >= int(columns_.size()) || columns_[size_t(column)].width == width) return;
+  columns_[size_t(column)].width = width;
+  emit columnsChanged();
+}
+
+void GridModel::setSortMarker(int column, SortMarker marker) {
+  if (column < 0 || column >= int(columns_.size())) return;
+  columns_[size_t(column)].marker = marker;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+  emit columnsChanged();
+}
+
+QList<std::pair<int, SortMarker>> GridModel::sortMarkers() const {
+  QList<std::pair<int, SortMarker>> out;
+  for (int c = 0; c < int(columns_.size()); ++c)
+    if (columns_[size_t(c)].visible && columns_[size_t(c)].marker != SortMarker::None)
+      out.push_back({c, columns_[size_t(c)].marker});
+  return out;
+}
+
+std::optional<Money> GridModel::footerSum(int column) const {
+  const GridColumnSpec& spec = columns_[size_t(column)];
+  const int f = fieldOf_[size_t(column)];
+  if (spec.footer != GridFooter::Sum || f < 0) return std::nullopt;
+  Money total;
+  const int n = shownRowCount();
+  for (int r = 0; r < n; ++r)
+    if (const auto m = rows_.money(sourceRow(r), f)) total += *m;
+  return total;
+}
+
+QString GridModel::footerValue(int column) const {
+  const GridColumnSpec& spec = columns_[size_t(column)];
+  switch (spec.footer) {
+    case GridFooter::Sum:
+      return footerSum(column).value_or(Money()).toString(2);
+    case GridFooter::Count:
+      return QString::number(shownRowCount());
+    case GridFooter::StaticText:
+      return spec.footerText;
+    case GridFooter::None:
+    case GridFooter::FieldValue:
+      break;
+  }
+  return {};
+}
+
+bool GridModel::hasFooters() const {
+  for (const GridColumnSpec& c : columns_)
+    if (c.footer != GridFooter::None) return true;
+  return false;
+}
+
+void GridModel::setRowFilter(const std::function<bool(int)>& accepts) {
+  beginResetModel();
+  shown_.clear();
+  filtered_ = bool(accepts);
+  if (filtered_) {
+    const int n = rows_.rowCount();
+    shown_.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+      if (accepts(r)) shown_.push_back(r);
+  }
+  endResetModel();
+}
+
+bool GridModel::numeric(int column) const {
+  const int f = fieldOf_[size_t(column)];
+  if (f < 0) return false;
+  const GridValueType t = rows_.field(f).type;
+  return t == GridValueType::Integer || t == GridValueType::Real || t == GridValueType::Money;
+}
+
+bool GridModel::rightAligned(int column) const {
+  const Qt::Alignment a = columns_[size_t(column)].alignment;
+  if (a & Qt::AlignHorizontal_Mask) return bool(a & Qt::AlignRight);
+  return numeric(column);
+}
+
+QString GridModel::editText(int row, int column) const {
+  const int f = fieldOf_[size_t(column)];
+  return f < 0 ? QString() : rows_.text(sourceRow(row), f);
+}
+
+QString GridModel::displayText(int row, int column) const {
+  const int f = fieldOf_[size_t(column)];
+  if (f < 0) return {};
+  const QString& format = columns_[size_t(column)].displayFormat;
+  if (format.isEmpty() || !numeric(column)) return rows_.text(sourceRow(row), f);
+  const auto v = rows_.number(sourceRow(row), f);
+  return v ? FormatGridNumber(*v, format) : QString();
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRowCount(); }
+
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return displayText(index.row(), index.column());
+    case Qt::EditRole:
+      return editText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+      return int((rightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size()))
+    return QAbstractTableModel::headerData(section, orientation, role);
+  const GridColumnSpec& c = columns_[size_t(section)];
+  if (role == GridFieldNameRole) return c.field;
+  if (role == Qt::DisplayRole) {
+    QString caption = c.caption;
+    caption.replace('|', '\n');
+    if (c.marker == SortMarker::Ascending) caption += QStringLiteral(" ▲");
+    if (c.marker == SortMarker::Descending) caption += QStringLiteral(" ▼");
+    return caption;
+  }
+  return {};
+}
+
+// ---- the view -----------------------------------------------------------------------
+
+TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  horizontalHeader()->setSectionsClickable(true);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (!model_) return;
+    const SortMarker now = model_->column(column).marker;
+    model_->setSortMarker(column, now == SortMarker::None        ? SortMarker::Ascending
+                                  : now == SortMarker::Ascending ? SortMarker::Descending
+                                                                 : SortMarker::None);
+    emit sortMarkingChanged();
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    if (model_ && !syncing_ && width > 0) model_->setColumnWidth(column, width);
+  });
+}
+
+void TDBGridEh::setGridModel(GridModel* model) {
+  if (model_) disconnect(model_, nullptr, this, nullptr);
+  model_ = model;
+  setModel(model);
+  if (!model) return;
+  connect(model, &GridModel::columnsChanged, this, &TDBGridEh::syncColumns);
+  connect(model, &QAbstractItemModel::modelReset, this, &TDBGridEh::syncColumns);
+  syncColumns();
+}
+
+void TDBGridEh::syncColumns() {
+  if (!model_) return;
+  syncing_ = true;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const GridColumnSpec& spec = model_->column(c);
+    setColumnHidden(c, !spec.visible);
+    if (spec.visible && spec.width > 0 && columnWidth(c) != spec.width) setColumnWidth(c, spec.width);
+  }
+  syncing_ = false;
+}
+
+GridModel* GridModelOf(const QTableView* view) { return view ? qobject_cast<GridModel*>(view->model()) : nullptr; }
+
+void SetGridColumnVisible(QTableView* view, int column, bool visible) {
+  if (GridModel* m = GridModelOf(view)) m->setColumnVisible(column, visible);
+  view->setColumnHidden(column, !visible);
+}
+
+}  // namespace his

@@ -1,0 +1,194 @@
+// The extended grid's model: typed values read from a select on both
+// engines, captions, display formats and alignment, footers summed exactly
+// over the rows shown, and the filter narrowing the rows by an index list.
+#include <QHeaderView>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include "core/widgets/grid_filter.h"
+#include "core/widgets/grid_model.h"
+#include "testing/db_fixture.h"
+#include "testing/recording_presenter.h"
+
+namespace his {
+namespace {
+
+using T = GridValueType;
+
+GridColumnSpec Col(const char* field, const char* caption, GridFooter footer = GridFooter::None) {
+  GridColumnSpec c;
+  c.field = QString::fromLatin1(field);
+  c.caption = QString::fromUtf8(caption);
+  c.footer = footer;
+  return c;
+}
+
+class GridModelDbTest : public testing::DbTest {};
+
+TEST_P(GridModelDbTest, ReadsTypedValuesOfASelectOnEitherEngine) {
+  db().exec("create table T_GRID (ZYH000 varchar(10), JE0000 numeric(14,4), SL0000 integer, RQ0000 varchar(19))");
+  db().exec("insert into T_GRID values ('ZY001', 12.5, 3, '2026-01-31 23:00:00')");
+  db().exec("insert into T_GRID values ('ZY002', 0.1, null, '2026-02-01 00:30:00')");
+  db().exec("insert into T_GRID values ('ZY003', 0.2, 7, null)");
+  QSqlQuery q = db().select("select ZYH000, JE0000, SL0000, RQ0000 from T_GRID order by ZYH000");
+  const GridRowSet rows = GridRowSet::FromQuery(q, {{"JE0000", T::Money}, {"RQ0000", T::DateTime}});
+  ASSERT_EQ(rows.rowCount(), 3);
+  EXPECT_EQ(rows.field(0).type, T::Text);
+  EXPECT_EQ(rows.field(2).type, T::Integer);
+  EXPECT_EQ(rows.text(0, 1), "12.50");
+  EXPECT_EQ(rows.money(1, 1), Money::fromCents(10));
+  EXPECT_TRUE(rows.isNull(1, 2));
+  EXPECT_EQ(rows.text(2, 2), "7");
+  EXPECT_EQ(rows.text(0, 3), "2026-01-31 23:00:00");
+  EXPECT_TRUE(rows.isNull(2, 3));
+
+  GridModel model;
+  model.setRows(rows);
+  model.setColumns({Col("ZYH000", "住院|号", GridFooter::Count), Col("JE0000", "金额", GridFooter::Sum),
+                    Col("SL0000", "数量", GridFooter::Sum)});
+  // 0.1 + 0.2 + 12.5 exactly, as the yuan the cashier sees.
+  EXPECT_EQ(model.footerValue(1), "12.80");
+  EXPECT_EQ(model.footerValue(2), "10.00");
+  EXPECT_EQ(model.footerValue(0), "3");
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "住院\n号");
+}
+
+HIS_INSTANTIATE_DB_TEST(GridModelDbTest);
+
+GridRowSet Rows() {
+  return GridRowSet::FromTexts({"ZYH000", "JE0000", "SJ0000", "BZ0000"},
+                               {T::Text, T::Money, T::DateTime, T::Text},
+                               {{"ZY001", "12.50", "2026-01-31 23:00:00", "a"},
+                                {"azy", "-3", "2026-02-01 00:30:00", ""},
+                                {"Z Y", "1200", "2026-01-15 08:00:00", "abc"},
+                                {"B7", "", "2026-02-01 00:00:00", "12,50"}});
+}
+
+TEST(GridModelTest, DisplayFormatsAlignmentAndHiddenColumns) {
+  testing::ensureApplication();
+  GridModel m;
+  m.setRows(Rows());
+  std::vector<GridColumnSpec> cols = {Col("ZYH000", "住院号"), Col("JE0000", "金额"), Col("BZ0000", "备注"),
+                                      Col("MISSING", "无")};
+  cols[1].displayFormat = "#,##0.00";
+  cols[2].alignment = Qt::AlignRight;
+  m.setColumns(cols);
+  EXPECT_EQ(m.displayText(2, 1), "1,200.00");
+  EXPECT_EQ(m.editText(2, 1), "1200.00");
+  EXPECT_EQ(m.displayText(3, 1), "");  // null
+  EXPECT_TRUE(m.rightAligned(1));       // money
+  EXPECT_FALSE(m.rightAligned(0));
+  EXPECT_TRUE(m.rightAligned(2));       // the column says so
+  EXPECT_EQ(m.displayText(0, 3), "");   // a field the rows lack
+  const std::pair<double, const char*> formats[] = {{1234.5, "0.00"}, {-1234.5, "#,##0.00"}, {0.125, "0.0#"},
+                                                    {2, "0.##"},      {1234567, "#,##0"}};
+  const char* expected[] = {"1234.50", "-1,234.50", "0.13", "2", "1,234,567"};
+  for (size_t i = 0; i < std::size(formats); ++i)
+    EXPECT_EQ(FormatGridNumber(formats[i].first, QString::fromLatin1(formats[i].second)), expected[i]);
+
+  TDBGridEh grid;
+  grid.setGridModel(&m);
+  m.setColumnVisible(2, false);
+  EXPECT_TRUE(grid.isColumnHidden(2));
+  SetGridColumnVisible(&grid, 2, true);
+  EXPECT_TRUE(m.column(2).visible);
+  EXPECT_FALSE(grid.isColumnHidden(2));
+}
+
+TEST(GridModelTest, TitleClicksCycleTheSortMarkerAndReportIt) {
+  testing::ensureApplication();
+  GridModel m;
+  m.setRows(Rows());
+  m.setColumns({Col("ZYH000", "住院号"), Col("JE0000", "金额"), Col("SJ0000", "时间")});
+  TDBGridEh grid;
+  grid.setGridModel(&m);
+  int changes = 0;
+  QObject::connect(&grid, &TDBGridEh::sortMarkingChanged, [&] { ++changes; });
+  emit grid.horizontalHeader()->sectionClicked(2);
+  emit grid.horizontalHeader()->sectionClicked(0);
+  emit grid.horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(changes, 3);
+  const QList<std::pair<int, SortMarker>> markers = m.sortMarkers();
+  ASSERT_EQ(markers.size(), 2);
+  EXPECT_EQ(markers[0], std::make_pair(0, SortMarker::Descending));  // left to right, not by click
+  EXPECT_EQ(markers[1], std::make_pair(2, SortMarker::Ascending));
+  emit grid.horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(m.sortMarkers().size(), 1);
+}
+
+QStringList Shown(const GridModel& m) {
+  QStringList out;
+  for (int r = 0; r < m.rowCount(); ++r) out << m.editText(r, 0);
+  return out;
+}
+
+TEST(GridModelTest, TheFilterTestsTypedValuesAndTheFootersFollowIt) {
+  testing::ensureApplication();
+  GridModel m;
+  m.setRows(Rows());
+  m.setColumns({Col("ZYH000", "住院号", GridFooter::Count), Col("JE0000", "金额", GridFooter::Sum),
+                Col("SJ0000", "时间"), Col("BZ0000", "备注")});
+  TDBGridEh grid;
+  grid.setGridModel(&m);
+  TDbGridEhFilter filter(&grid);
+  EXPECT_EQ(filter.columnKind(0), FilterKind::String);
+  EXPECT_EQ(filter.columnKind(1), FilterKind::Float);  // money compares as a number
+  EXPECT_EQ(filter.columnKind(2), FilterKind::Date);
+
+  struct Case {
+    const char* what;
+    QList<FilterCondition> conditions;
+    QStringList shown;
+    const char* count;
+    const char* sum;
+  };
+  const auto kw = [](int col, const char* k) {
+    return FilterCondition{col, {}, FilterKind::String, QString::fromUtf8(k), QString::fromUtf8(k)};
+  };
+  const auto range = [](int col, FilterKind kind, const char* lo, const char* hi) {
+    return FilterCondition{col, {}, kind, QString::fromUtf8(lo), QString::fromUtf8(hi)};
+  };
+  const QList<Case> cases = {
+      {"zy finds ZY001 and azy, not Z Y", {kw(0, "zy")}, {"ZY001", "azy"}, "2", "9.50"},
+      {"money as numbers; a null amount never matches", {range(1, FilterKind::Float, "-5", "20")},
+       {"ZY001", "azy"}, "2", "9.50"},
+      {"the upper day ends before the next midnight",
+       {range(2, FilterKind::Date, "2026-01-20 00:00:00", "2026-01-31 00:00:00")}, {"ZY001"}, "1", "12.50"},
+      {"two conditions", {kw(0, "z"), range(1, FilterKind::Float, "100", "2000")}, {"Z Y"}, "1", "1200.00"},
+      {"nothing", {kw(3, "zzz")}, {}, "0", "0.00"},
+  };
+  for (const Case& c : cases) {
+    filter.ClearFilter();
+    for (const FilterCondition& f : c.conditions) filter.addCondition(f);
+    EXPECT_EQ(Shown(m), c.shown) << c.what;
+    EXPECT_EQ(m.footerValue(0), c.count) << c.what;
+    EXPECT_EQ(m.footerValue(1), c.sum) << c.what;
+  }
+  // A refetch is narrowed again at once.
+  filter.ClearFilter();
+  filter.addCondition(kw(0, "zy"));
+  m.setRows(Rows());
+  EXPECT_EQ(Shown(m), (QStringList{"ZY001", "azy"}));
+  filter.ClearFilter();
+  EXPECT_EQ(m.rowCount(), 4);
+}
+
+TEST(GridModelTest, ThePlainGridFilterHoldsTenConditions) {
+  testing::ensureApplication();
+  testing::RecordingPresenter presenter;
+  GridModel m;
+  m.setRows(Rows());
+  m.setColumns({Col("ZYH000", "住院号")});
+  TDBGridEh grid;
+  grid.setGridModel(&m);
+  TDbGridFilter filter(&grid);
+  for (int i = 0; i < TDbGridFilter::kMaxConditions; ++i)
+    EXPECT_TRUE(filter.addCondition({0, {}, FilterKind::String, "z", "z"}));
+  EXPECT_FALSE(filter.addCondition({0, {}, FilterKind::String, "y", "y"}));
+  EXPECT_EQ(presenter.texts().size(), 1);
+  EXPECT_EQ(filter.conditions().size(), TDbGridFilter::kMaxConditions);
+  EXPECT_EQ(Shown(m), (QStringList{"ZY001", "azy", "Z Y"}));
+}
+
+}  // namespace
+}  // namespace his
