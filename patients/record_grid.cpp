@@ -1,66 +1,70 @@
 #include "patients/record_grid.h"
 
 #include <QHeaderView>
-#include <QTableView>
 
 namespace his::patients {
 
-RecordGridModel::RecordGridModel(QList<RecordColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::move(columns)) {}
-
-void RecordGridModel::setRows(PickRows rows) {
-  beginResetModel();
-  rows_ = std::move(rows);
-  positions_.clear();
-  for (const RecordColumn& c : columns_) positions_ << int(rows_.columns.indexOf(QString::fromLatin1(c.field)));
-  endResetModel();
+RecordGridModel::RecordGridModel(const QList<RecordColumn>& columns, QObject* parent, const QString& footerTitle)
+    : GridModel(parent), columns_(columns) {
+  std::vector<GridColumnSpec> specs;
+  for (const RecordColumn& c : columns) {
+    GridColumnSpec s;
+    s.field = QString::fromLatin1(c.field);
+    s.caption = QString::fromUtf8(c.title);
+    s.width = c.amount ? 80 : 90;
+    if (c.amount) {
+      s.displayFormat = QStringLiteral("0.00");
+      s.footer = GridFooter::Sum;
+    }
+    specs.push_back(s);
+  }
+  if (!footerTitle.isEmpty() && !specs.empty()) {
+    specs.front().footer = GridFooter::StaticText;
+    specs.front().footerText = footerTitle;
+  }
+  setColumns(std::move(specs));
 }
 
-QString RecordGridModel::text(int row, int column) const {
-  if (row < 0 || row >= rows_.size() || column < 0 || column >= positions_.size()) return {};
-  const int at = positions_.at(column);
-  if (at < 0) return {};
-  const QVariant& v = rows_.rows.at(row).at(at);
-  if (columns_.at(column).amount) return v.isNull() ? QString() : Money::fromVariant(v).toString(2);
-  return v.toString().trimmed();
+void RecordGridModel::setRecords(PickRows rows) {
+  records_ = std::move(rows);
+  std::vector<GridValueType> types;
+  for (const QString& name : records_.columns) {
+    GridValueType t = GridValueType::Text;
+    for (const RecordColumn& c : columns_)
+      if (c.amount && name == QLatin1String(c.field)) t = GridValueType::Money;
+    types.push_back(t);
+  }
+  std::vector<QStringList> texts;
+  texts.reserve(size_t(records_.size()));
+  for (const QVariantList& r : records_.rows) {
+    QStringList row;
+    row.reserve(r.size());
+    for (const QVariant& v : r) row << (v.isNull() ? QString() : v.toString().trimmed());
+    texts.push_back(std::move(row));
+  }
+  setRows(GridRowSet::FromTexts(records_.columns, types, texts));
 }
 
-Money RecordGridModel::sum(const char* field) const {
-  const int at = int(rows_.columns.indexOf(QString::fromLatin1(field)));
-  Money total;
-  if (at < 0) return total;
-  for (const QVariantList& r : rows_.rows) total += Money::fromVariant(r.at(at));
-  return total;
-}
-
-int RecordGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.size(); }
-
-int RecordGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(columns_.size());
+QString RecordGridModel::footerLine() const {
+  QStringList parts;
+  for (int c = 0; c < columnCount(); ++c) {
+    const GridColumnSpec& s = column(c);
+    if (s.footer == GridFooter::StaticText) parts << s.footerText;
+    if (s.footer == GridFooter::Sum) parts << s.caption + QStringLiteral(": ") + footerValue(c);
+  }
+  return parts.join(QStringLiteral("    "));
 }
 
 QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole) return text(index.row(), index.column());
-  if (role == Qt::ForegroundRole && colour_) return colour_(rows_, index.row());
-  if (role == Qt::TextAlignmentRole && columns_.at(index.column()).amount)
-    return int(Qt::AlignRight | Qt::AlignVCenter);
-  return {};
+  if (role == Qt::ForegroundRole && colour_ && index.isValid()) return colour_(records_, sourceRow(index.row()));
+  return GridModel::data(index, role);
 }
 
-QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
-  return QString::fromUtf8(columns_.at(section).title);
-}
-
-QTableView* NewRecordGrid(QWidget* parent, const char* name, RecordGridModel* model) {
-  auto* grid = new QTableView(parent);
+TDBGridEh* NewRecordGrid(QWidget* parent, const char* name, RecordGridModel* model) {
+  auto* grid = new TDBGridEh(parent);
   grid->setObjectName(QString::fromLatin1(name));
-  grid->setModel(model);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setGridModel(model);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   grid->verticalHeader()->hide();
   return grid;
 }

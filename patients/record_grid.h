@@ -1,54 +1,46 @@
 #pragma once
-// The lists of the patient-record windows: rows read whole (PickRows) shown
-// through a table model, one column per field under its caption, texts
-// trimmed, amounts to the cent, a footer of sums a window may ask for, and a
-// colour per row. The model reads the rows in place, so a list of a long
-// stay costs no widget per cell.
-#include <QAbstractTableModel>
+// The lists of the patient-record windows: rows the services read whole
+// (PickRows) shown through the shared grid model, one column per field under
+// its caption, amounts as money to the cent with their sums in the footer,
+// and a colour per row where a window asks for one. The rows stay at hand by
+// column name for the window's own use.
 #include <QColor>
 #include <QList>
 #include <functional>
 
-#include "core/db/money.h"
 #include "core/pickers/pick_list_service.h"
-
-class QTableView;
+#include "core/widgets/grid_model.h"
 
 namespace his::patients {
 
 struct RecordColumn {
   const char* title;
   const char* field;
-  bool amount = false;  // shown as "0.00"
+  bool amount = false;  // money, "0.00", summed in the footer
 };
 
-class RecordGridModel : public QAbstractTableModel {
+class RecordGridModel : public GridModel {
   Q_OBJECT
  public:
-  RecordGridModel(QList<RecordColumn> columns, QObject* parent = nullptr);
+  // `footerTitle`, when given, is the first column's footer text ("合计").
+  RecordGridModel(const QList<RecordColumn>& columns, QObject* parent = nullptr, const QString& footerTitle = {});
 
-  void setRows(PickRows rows);
-  const PickRows& rows() const { return rows_; }
-  // The row's text colour; black without one.
+  void setRecords(PickRows rows);
+  const PickRows& records() const { return records_; }
+  // The row's text colour; the view's own without one.
   void setColour(std::function<QColor(const PickRows&, int)> colour) { colour_ = std::move(colour); }
-  // The text the cell shows.
-  QString text(int row, int column) const;
-  // The sum of a field over the rows.
-  Money sum(const char* field) const;
+  // The footer as one line: the title, then each sum under its caption.
+  QString footerLine() const;
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
   QList<RecordColumn> columns_;
-  QList<int> positions_;  // each column's place in the rows, -1 when absent
-  PickRows rows_;
+  PickRows records_;
   std::function<QColor(const PickRows&, int)> colour_;
 };
 
 // A read-only list of whole rows, named as the window names it.
-QTableView* NewRecordGrid(QWidget* parent, const char* name, RecordGridModel* model);
+TDBGridEh* NewRecordGrid(QWidget* parent, const char* name, RecordGridModel* model);
 
 }  // namespace his::patients

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/messages/messages.h"
@@ -168,7 +167,7 @@ void TfrmZYSF_ZYHEDIT::SearchStays() {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询在院病人信息失败!"), e.text());
     return;
   }
-  model_->setRows(std::move(rows));
+  model_->setRecords(std::move(rows));
   if (model_->rowCount() == 0) {
     ShowCaptionedBox(QStringLiteral("信息提示"), QStringLiteral("没有满足条件的住院病人信息!"), BoxInfo);
     edICKH00->setFocus();
@@ -186,7 +185,7 @@ void TfrmZYSF_ZYHEDIT::srcGetBRXX00DataChange() {
 
 int TfrmZYSF_ZYHEDIT::currentRow() const {
   const QModelIndex i = DBGrid1->currentIndex();
-  return i.isValid() ? i.row() : (model_->rowCount() > 0 ? 0 : -1);
+  return i.isValid() ? model_->sourceRow(i.row()) : (model_->rowCount() > 0 ? 0 : -1);
 }
 
 void TfrmZYSF_ZYHEDIT::btnSaveClick() {
@@ -202,8 +201,8 @@ void TfrmZYSF_ZYHEDIT::btnSaveClick() {
     BtnQuery->setFocus();
     return;
   }
-  const qint64 stay = model_->rows().value(row, "ZYID00").toLongLong();
-  const QString old = model_->rows().value(row, "ZYH000").toString().trimmed();
+  const qint64 stay = model_->records().value(row, "ZYID00").toLongLong();
+  const QString old = model_->records().value(row, "ZYH000").toString().trimmed();
   try {
     const RenumberQuestion q = CheckRenumber(database(), stay, old, number);
     switch (q.check) {
@@ -243,7 +242,7 @@ void TfrmZYSF_ZYHEDIT::btnSaveClick() {
 void TfrmZYSF_ZYHEDIT::sbtnXGSZYSClick() {
   const int row = currentRow();
   if (row < 0) return;
-  AdmittingDoctorStayId() = model_->rows().value(row, "ZYID00").toLongLong();
+  AdmittingDoctorStayId() = model_->records().value(row, "ZYID00").toLongLong();
   TfrmZYSF_SZYSEDIT dialog(this);
   dialog.setDatabase(db_);
   dialog.exec();

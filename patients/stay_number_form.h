@@ -13,9 +13,9 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 
 namespace his {
+class TDBGridEh;
 class TInputEditBDE;
 }
 
@@ -36,7 +36,7 @@ class TfrmZYSF_ZYHEDIT : public QDialog {
   void SearchStays();
   void btnSaveClick();
   void sbtnXGSZYSClick();
-  const PickRows& Rows() const { return model_->rows(); }
+  const PickRows& Rows() const { return model_->records(); }
 
   QLineEdit* edICKH00 = nullptr;
   QPushButton* SpeedButton1 = nullptr;
@@ -45,7 +45,7 @@ class TfrmZYSF_ZYHEDIT : public QDialog {
   QComboBox* edBRXB00 = nullptr;
   QLineEdit* edZYH000 = nullptr;
   QPushButton* BtnQuery = nullptr;
-  QTableView* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
   QLineEdit* newzyh = nullptr;
   QPushButton* SpeedButton2 = nullptr;
   QPushButton* sbtnXGSZYS = nullptr;
