@@ -6,6 +6,7 @@
 #include "patients/admission_peers.h"
 #include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
+#include "patients/patient_detail_form.h"
 #include "patients/patient_finder_form.h"
 #include "patients/patient_id_merge_form.h"
 #include "patients/stay_number_form.h"
@@ -36,6 +37,8 @@ void RegisterPatientsForms() {
                  return f;
                },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  // The patient detail window interim settlement and the deposit reminders open.
+  RegisterForm("TfrmMZSF_BRXX00_ZHXX00", [] { return new TfrmMZSF_BRXX00_ZHXX00; });
   // 病人住院号修改 (modal) and 病人ID转换 (a child window).
   RegisterForm("TfrmZYSF_ZYHEDIT", [] { return new TfrmZYSF_ZYHEDIT; });
   RegisterForm("TFrmZYSF_ChangeBrid", [] { return new TFrmZYSF_ChangeBrid; });
