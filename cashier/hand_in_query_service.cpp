@@ -73,8 +73,13 @@ QString HandInStatusText(Database& db, const QString& handIn) {
 }
 
 QList<QVariantMap> LoadHandInPayments(Database& db, const QString& handIn) {
+  // A text that is no hand-in number names none: read as 0 it would list
+  // every payment not yet handed in, of every cashier.
+  bool number = false;
+  const qint64 no = handIn.trimmed().toLongLong(&number);
+  if (!number || no <= 0) return {};
   return RowsByName(db.select(QStringLiteral("select * from ZY_BRJFB0 where JKBID0 = :jk order by DJH000"),
-                        {{QStringLiteral(":jk"), handIn.toLongLong()}}));
+                        {{QStringLiteral(":jk"), no}}));
 }
 
 HandInResult ReprintHandInSlip(Database& db, qint64 slipPaper, const QString& serial, int operatorId,

@@ -25,6 +25,7 @@ QList<QVariantMap> LoadHandIns(Database& db, const HandInQuery& query);
 QString HandInTotalsText(Database& db, const HandInQuery& query);
 // "(缴款单号：n)  银行收入：0.00 ,微信：0.00 ,支付宝：0.00 ,医保结算：0.00 ,实交金额：0.00".
 QString HandInStatusText(Database& db, const QString& handIn);
+// The payments of the hand-in; none for a text that is no hand-in number.
 QList<QVariantMap> LoadHandInPayments(Database& db, const QString& handIn);
 
 // SP_ZY_FPBD00_REG000 operation "3" on the slip paper, committed on success.

@@ -795,6 +795,7 @@ void TfrmZYSF_FYXX00_REG000::SaveCharges() {
       btnOK->setEnabled(true);
       return;
     case SaveStatus::SettlementFailed:
+    case SaveStatus::StayDischarged:
     case SaveStatus::ProcedureFailed:
     case SaveStatus::DocumentFailed:
       ShowMessageDialog(QStringLiteral("操作失败"), r.message, r.detail);

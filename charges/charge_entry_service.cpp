@@ -6,6 +6,7 @@
 #include "charges/charge_amounts.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
+#include "core/session/stay_money_lock.h"
 
 namespace his::charges {
 
@@ -472,6 +473,17 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   }
   result.document = TakeDocumentNumber(db);
   TransactionGuard tx(db);
+  // The stay first, as every writer of its money takes it: a discharge
+  // settled since the decision above has counted the stay's open charges
+  // already, so a charge meant for the account must not come after it.
+  const LockedStay stay = LockStayMoney(db, request.stay);
+  if (!result.settled && !request.approved && stay.discharged()) {
+    result.status = SaveStatus::StayDischarged;
+    result.message = QStringLiteral("该病人已出院结算,不能再记费!");
+    result.detail = QStringLiteral("ZYID00=%1").arg(request.stay);
+    tx.rollback();
+    return result;
+  }
   auto failed = [&](StoredProc& p, SaveStatus status) {
     result.status = status;
     result.message = p.userMessage();

@@ -186,6 +186,7 @@ enum class SaveStatus {
   ProcedureFailed,     // a line procedure said no
   DocumentFailed,      // the document procedure said no
   SettlementFailed,    // a settlement procedure said no
+  StayDischarged,      // meant for the account, but the stay was discharged meanwhile
   ExchangeCancelled,   // the insurance request was not written or its wait did not end with OK
 };
 struct SaveResult {

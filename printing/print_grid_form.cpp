@@ -14,7 +14,6 @@
 #include <QPrintDialog>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,8 +21,49 @@
 #include "core/base/app_paths.h"
 #include "core/messages/messages.h"
 #include "printing/page_painter.h"
+#include "printing/workbook_xlsx.h"
 
 namespace his::printing {
+
+// The workbook as the sheet on screen reads it: texts, fonts and alignment
+// asked for when a cell is painted.
+class WorkbookModel : public QAbstractTableModel {
+ public:
+  WorkbookModel(const Workbook* book, QObject* parent) : QAbstractTableModel(parent), book_(book) {}
+  void reset() {
+    beginResetModel();
+    endResetModel();
+  }
+  void changed() {
+    if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : book_->maxRow; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : book_->maxCol; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const Cell* cell = book_->find(index.row() + 1, index.column() + 1);
+    if (!cell) return {};
+    switch (role) {
+      case Qt::DisplayRole:
+        return book_->displayText(index.row() + 1, index.column() + 1);
+      case Qt::FontRole: {
+        QFont font(cell->format.fontName.isEmpty() ? book_->defaultFont : cell->format.fontName);
+        font.setPointSizeF(std::max(1.0, cell->format.fontSize * book_->viewScale / 100.0));
+        font.setBold(cell->format.bold);
+        font.setItalic(cell->format.italic);
+        font.setUnderline(cell->format.underline);
+        font.setStrikeOut(cell->format.strikeOut);
+        return font;
+      }
+      case Qt::TextAlignmentRole:
+        return CellAlignment(cell->format);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  const Workbook* book_;
+};
 
 namespace {
 
@@ -143,10 +183,13 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent) {
   bar->addSeparator();
   ToolBtnExit = ToolButton(bar, "ToolBtnExit", "退出", {});
 
-  F1Book1 = new QTableWidget(this);
+  F1Book1 = new QTableView(this);
   F1Book1->setObjectName("F1Book1");
+  sheet_ = new WorkbookModel(&book_, this);
+  F1Book1->setModel(sheet_);
   F1Book1->setItemDelegate(new BorderDelegate(&book_, F1Book1));
   F1Book1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  F1Book1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   layout->addWidget(F1Book1, 1);
 
   QMenu* file = MainMenu->addMenu("文件(&F)");
@@ -226,10 +269,8 @@ void TfrmPrintGrid::BuildWorkbook() {
 }
 
 void TfrmPrintGrid::ShowBook() {
-  F1Book1->clear();
+  sheet_->reset();
   F1Book1->clearSpans();
-  F1Book1->setRowCount(book_.maxRow);
-  F1Book1->setColumnCount(book_.maxCol);
   F1Book1->setShowGrid(book_.showGridLines);
   F1Book1->horizontalHeader()->setVisible(book_.showEditBar);
   F1Book1->verticalHeader()->setVisible(book_.showEditBar);
@@ -239,23 +280,12 @@ void TfrmPrintGrid::ShowBook() {
     F1Book1->setColumnHidden(c - 1, width == 0);
     if (width > 0) F1Book1->setColumnWidth(c - 1, std::max(1, int(width / kUnitsPerPixel * scale)));
   }
+  // Rows of the standard height need no call of their own.
+  QHeaderView* rows = F1Book1->verticalHeader();
+  rows->setDefaultSectionSize(std::max(1, int(book_.standardRowHeight / kTwipsPerPixel * scale)));
   for (int r = 1; r <= book_.maxRow; ++r)
-    F1Book1->setRowHeight(r - 1, std::max(1, int(book_.rowHeight(r) / kTwipsPerPixel * scale)));
-  for (int r = 1; r <= book_.maxRow; ++r)
-    for (int c = 1; c <= book_.maxCol; ++c) {
-      const Cell* cell = book_.find(r, c);
-      if (!cell) continue;
-      auto* item = new QTableWidgetItem(book_.displayText(r, c));
-      QFont font(cell->format.fontName.isEmpty() ? book_.defaultFont : cell->format.fontName);
-      font.setPointSizeF(std::max(1.0, cell->format.fontSize * scale));
-      font.setBold(cell->format.bold);
-      font.setItalic(cell->format.italic);
-      font.setUnderline(cell->format.underline);
-      font.setStrikeOut(cell->format.strikeOut);
-      item->setFont(font);
-      item->setTextAlignment(Qt::Alignment(CellAlignment(cell->format)));
-      F1Book1->setItem(r - 1, c - 1, item);
-    }
+    if (book_.rowHeight(r) != book_.standardRowHeight)
+      F1Book1->setRowHeight(r - 1, std::max(1, int(book_.rowHeight(r) / kTwipsPerPixel * scale)));
   for (const CellRange& m : book_.merges())
     if (m.row2 <= book_.maxRow && m.col2 <= book_.maxCol && (m.row2 > m.row1 || m.col2 > m.col1))
       F1Book1->setSpan(m.row1 - 1, m.col1 - 1, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
@@ -263,35 +293,42 @@ void TfrmPrintGrid::ShowBook() {
 
 QList<CellRange> TfrmPrintGrid::Selection() const {
   QList<CellRange> ranges;
-  for (const QTableWidgetSelectionRange& s : F1Book1->selectedRanges())
-    ranges << CellRange{s.topRow() + 1, s.leftColumn() + 1, s.bottomRow() + 1, s.rightColumn() + 1};
-  if (ranges.isEmpty() && F1Book1->currentRow() >= 0 && F1Book1->currentColumn() >= 0)
-    ranges << CellRange{F1Book1->currentRow() + 1, F1Book1->currentColumn() + 1, F1Book1->currentRow() + 1,
-                        F1Book1->currentColumn() + 1};
+  for (const QItemSelectionRange& s : F1Book1->selectionModel()->selection())
+    ranges << CellRange{s.top() + 1, s.left() + 1, s.bottom() + 1, s.right() + 1};
+  const QModelIndex current = F1Book1->currentIndex();
+  if (ranges.isEmpty() && current.isValid())
+    ranges << CellRange{current.row() + 1, current.column() + 1, current.row() + 1, current.column() + 1};
   return ranges;
 }
 
 void TfrmPrintGrid::SelectRange(const CellRange& range) {
   F1Book1->clearSelection();
-  if (range.row2 > F1Book1->rowCount() || range.col2 > F1Book1->columnCount()) return;
-  F1Book1->setRangeSelected(QTableWidgetSelectionRange(range.row1 - 1, range.col1 - 1, range.row2 - 1, range.col2 - 1),
-                            true);
+  if (range.row2 > sheet_->rowCount() || range.col2 > sheet_->columnCount()) return;
+  F1Book1->selectionModel()->select(
+      QItemSelection(sheet_->index(range.row1 - 1, range.col1 - 1), sheet_->index(range.row2 - 1, range.col2 - 1)),
+      QItemSelectionModel::Select);
 }
 
 template <typename Change>
 void TfrmPrintGrid::ChangeSelection(Change change) {
   const QList<CellRange> ranges = Selection();
   for (const CellRange& range : ranges) change(range);
-  ShowBook();
-  for (const CellRange& range : ranges) F1Book1->setRangeSelected(
-      QTableWidgetSelectionRange(range.row1 - 1, range.col1 - 1, range.row2 - 1, range.col2 - 1), true);
+  // Formats only: the sheet repaints its cells, selection and all.
+  sheet_->changed();
+  F1Book1->viewport()->update();
 }
 
 void TfrmPrintGrid::OpenFile() {
-  const QString path = QFileDialog::getOpenFileName(this, "打开文件", QString(), "工作簿 (*.VTS *.vts)");
+  const QString path =
+      chooser_ ? chooser_(false) : QFileDialog::getOpenFileName(this, "打开文件", QString(), "工作簿 (*.VTS *.vts)");
   if (path.isEmpty()) return;
-  std::optional<Workbook> loaded = Workbook::load(path);
-  if (!loaded) return;  // an unreadable file leaves the workbook as it was
+  QString error;
+  std::optional<Workbook> loaded = Workbook::load(path, &error);
+  if (!loaded) {
+    // The workbook stays as it was; the operator learns why.
+    ShowMessageDialog("提示", "打开文件失败！", error);
+    return;
+  }
   book_ = *loaded;
   ShowBook();
 }
@@ -299,10 +336,17 @@ void TfrmPrintGrid::OpenFile() {
 void TfrmPrintGrid::SaveFile() {
   book_.removeSpareRow();
   ShowBook();
-  QString path = QFileDialog::getSaveFileName(this, "保存文件", QString(), "工作簿 (*.VTS)");
+  QString selected;
+  QString path = chooser_ ? chooser_(true)
+                          : QFileDialog::getSaveFileName(this, "保存文件", QString(),
+                                                         "工作簿 (*.VTS);;Excel 工作簿 (*.xlsx)", &selected);
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += ".VTS";
-  book_.save(path);  // a failed save leaves nothing to report
+  if (QFileInfo(path).suffix().isEmpty()) path += selected.contains("xlsx") ? ".xlsx" : ".VTS";
+  QString error;
+  const bool xlsx = QFileInfo(path).suffix().compare("xlsx", Qt::CaseInsensitive) == 0;
+  const bool saved = xlsx ? SaveWorkbookXlsx(book_, path, &error) : book_.save(path);
+  // A list the operator believes saved must be saved.
+  if (!saved) ShowMessageDialog("提示", "保存文件失败！", error.isEmpty() ? path : error);
 }
 
 void TfrmPrintGrid::SetPrinter() {

@@ -2,11 +2,14 @@
 // TfrmPrintGrid (no caption): the grid printer. PrintGrid copies what a list
 // window's grid shows into a workbook with a title, a subtitle, a sums row
 // and footer lines, and shows it in this modal window, where the operator
-// changes fonts, alignment, number formats and borders, saves or opens a
-// ".VTS" workbook, sets up the printer and prints.
+// changes fonts, alignment, number formats and borders, saves the workbook
+// as ".VTS" or as an ".xlsx" file a spreadsheet program opens, opens a
+// ".VTS" workbook, sets up the printer and prints. The sheet on screen is a
+// view over the workbook (no item per cell), so a year's list opens at once.
 
 #include <QDialog>
 #include <QPrinter>
+#include <functional>
 #include <memory>
 
 #include "printing/print_grid_service.h"
@@ -14,7 +17,6 @@
 class QComboBox;
 class QMenuBar;
 class QTableView;
-class QTableWidget;
 class QToolButton;
 
 namespace his::printing {
@@ -36,6 +38,8 @@ void PrintGridSnapshot(const GridSnapshot& grid, const QString& title, const QSt
 // Prints the workbook's pages on the printer. False when it cannot paint.
 bool PrintWorkbook(const Workbook& book, QPrinter& printer);
 
+class WorkbookModel;
+
 class TfrmPrintGrid : public QDialog {
   Q_OBJECT
  public:
@@ -51,7 +55,7 @@ class TfrmPrintGrid : public QDialog {
   void SelectRange(const CellRange& range);
 
   QMenuBar* MainMenu;
-  QTableWidget* F1Book1;
+  QTableView* F1Book1;
   QComboBox* cmbScale;
   QToolButton* ToolBtnOpen;
   QToolButton* ToolBtnSave;
@@ -71,6 +75,10 @@ class TfrmPrintGrid : public QDialog {
   QToolButton* ToolBtnFillBorder;
   QToolButton* ToolBtnBorder;
   QToolButton* ToolBtnCenterBorder;
+
+  // File names for "打开" and "保存"; by default the file dialogs. The name
+  // saved decides the format: ".xlsx" a spreadsheet file, else ".VTS".
+  void SetFileChooser(std::function<QString(bool save)> chooser) { chooser_ = std::move(chooser); }
 
   // The commands (tool bar and menu).
   void OpenFile();
@@ -99,6 +107,8 @@ class TfrmPrintGrid : public QDialog {
   void ChangeSelection(Change change);
 
   Workbook book_;
+  WorkbookModel* sheet_ = nullptr;
+  std::function<QString(bool)> chooser_;
   bool built_ = false;
   std::unique_ptr<QPrinter> printer_;
 };

@@ -12,6 +12,8 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <algorithm>
+
+#include "core/widgets/grid_model.h"
 #include <cmath>
 
 namespace his::printing {
@@ -180,6 +182,7 @@ bool Workbook::save(const QString& path) const {
     cells.append(QJsonObject{{"r", int(it.key() >> 32)},
                              {"c", int(it.key() & 0xffffffffu)},
                              {"text", c.text},
+                             {"num", c.number},
                              {"format", FormatToJson(c.format)},
                              {"borders", QJsonArray{int(c.left), int(c.top), int(c.right), int(c.bottom)}}});
   }
@@ -195,6 +198,7 @@ bool Workbook::save(const QString& path) const {
       {"maxRow", maxRow},
       {"maxCol", maxCol},
       {"fixedRows", fixedRows},
+      {"fixedCols", fixedCols},
       {"standardRowHeight", standardRowHeight},
       {"defaultFont", defaultFont},
       {"viewScale", viewScale},
@@ -235,6 +239,7 @@ std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
   b.maxRow = o.value("maxRow").toInt();
   b.maxCol = o.value("maxCol").toInt();
   b.fixedRows = o.value("fixedRows").toInt();
+  b.fixedCols = o.value("fixedCols").toInt();
   b.standardRowHeight = o.value("standardRowHeight").toInt(kDefaultRowHeight);
   b.defaultFont = o.value("defaultFont").toString(b.defaultFont);
   b.viewScale = o.value("viewScale").toInt(100);
@@ -256,6 +261,7 @@ std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
     const QJsonObject c = v.toObject();
     Cell& cell = b.cell(c.value("r").toInt(), c.value("c").toInt());
     cell.text = c.value("text").toString();
+    cell.number = c.value("num").toBool();
     cell.format = FormatFromJson(c.value("format").toObject());
     const QJsonArray borders = c.value("borders").toArray();
     if (borders.size() == 4) {
@@ -278,7 +284,59 @@ std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
 
 // ---- the grid -----------------------------------------------------------------------
 
+namespace {
+
+GridSnapshot SnapshotModel(const QTableView& view, const GridModel& model, GridKind kind) {
+  GridSnapshot s;
+  s.kind = kind;
+  s.titleFontSize = view.horizontalHeader()->font().pointSizeF();
+  s.fixedColumns = model.fixedColumns;
+  const double fontSize = view.font().pointSizeF();
+  const int columns = model.columnCount();
+  for (int c = 0; c < columns; ++c) {
+    const GridColumnSpec& spec = model.column(c);
+    GridColumn col;
+    col.title = QString(spec.caption).replace('|', '\n');
+    col.visible = spec.visible && !view.isColumnHidden(c);
+    col.widthPx = col.visible ? view.columnWidth(c) : 0;
+    col.numeric = model.numeric(c);
+    col.fontSize = fontSize;
+    switch (spec.footer) {
+      case GridFooter::Sum:
+        col.footer = FooterKind::Sum;
+        break;
+      case GridFooter::Count:
+        col.footer = FooterKind::Count;
+        break;
+      case GridFooter::StaticText:
+        col.footer = FooterKind::StaticText;
+        break;
+      case GridFooter::FieldValue:
+        col.footer = FooterKind::FieldValue;
+        break;
+      case GridFooter::None:
+        break;
+    }
+    col.footerText = spec.footerText;
+    if (col.footer == FooterKind::Sum || col.footer == FooterKind::Count) s.sums << model.footerValue(c);
+    s.columns.push_back(col);
+  }
+  s.sumListActive = model.hasFooters();
+  const int rows = model.rowCount();
+  s.rows.reserve(size_t(rows));
+  for (int r = 0; r < rows; ++r) {
+    QStringList row;
+    row.reserve(columns);
+    for (int c = 0; c < columns; ++c) row << (s.columns[size_t(c)].visible ? model.editText(r, c) : QString());
+    s.rows.push_back(std::move(row));
+  }
+  return s;
+}
+
+}  // namespace
+
 GridSnapshot SnapshotGrid(const QTableView& view, GridKind kind) {
+  if (const GridModel* m = GridModelOf(&view)) return SnapshotModel(view, *m, kind);
   GridSnapshot s;
   s.kind = kind;
   s.titleFontSize = view.horizontalHeader()->font().pointSizeF();
@@ -305,6 +363,50 @@ GridSnapshot SnapshotGrid(const QTableView& view, GridKind kind) {
 bool IsNumericText(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit() || ch == '.' || ch == '-'; });
 }
+
+namespace {
+
+void FormatHeading(Cell& cell, const QString& font, double size) {
+  cell.format.hAlign = CellHAlign::Center;
+  cell.format.vAlign = CellVAlign::Center;
+  cell.format.wrap = true;
+  SetFont(cell.format, font, size, true);
+}
+
+// A pivot view's cells from sheet row 3: totals named as the office names
+// them, the top heading row's labels spread over the columns they head.
+// Gives the next free row.
+int CopyCrossTable(const GridSnapshot& grid, Workbook* book, int columns) {
+  const QString song = QStringLiteral("宋体");
+  const int rows = int(grid.crossCells.size());
+  for (int r = 0; r < rows; ++r) {
+    const QStringList& line = grid.crossCells[size_t(r)];
+    for (int c = 0; c < line.size(); ++c) {
+      Cell& cell = book->cell(3 + r, 1 + c);
+      QString text = line[c];
+      if (text == QLatin1String("Sum"))
+        text = r == rows - 1 || c == columns - 1 ? QStringLiteral("合计") : QStringLiteral("小计");
+      cell.text = text;
+      cell.number = r > 0 && c > 0 && IsNumericText(text.trimmed()) && !text.trimmed().isEmpty();
+      cell.format.hAlign = CellHAlign::Left;
+      cell.format.vAlign = CellVAlign::Center;
+      cell.format.wrap = false;
+      SetFont(cell.format, song, cell.format.fontSize, false);
+    }
+  }
+  // From the last column leftwards: a label takes the empty cells to its right.
+  int end = columns;
+  for (int c = columns; c >= 2; --c) {
+    const Cell* cell = book->find(3, c);
+    if (!cell || cell->text.isEmpty()) continue;
+    if (end > c) book->merge({3, c, 3, end});
+    book->cell(3, c).format.bold = true;
+    end = c - 1;
+  }
+  return rows + 3;
+}
+
+}  // namespace
 
 BuildResult BuildWorkbook(const GridData& data, Workbook* book, const QString& templateFolder) {
   BuildResult result;
@@ -335,10 +437,22 @@ BuildResult BuildWorkbook(const GridData& data, Workbook* book, const QString& t
     result.status = BuildStatus::UnknownGrid;
     return result;
   }
-  const int columns = int(grid.columns.size());
+  const bool cross = grid.kind == GridKind::CrossTab;
+  int columns = int(grid.columns.size());
+  if (cross) {
+    columns = 0;
+    for (const QStringList& line : grid.crossCells) columns = std::max(columns, int(line.size()));
+  }
   const QString song = QStringLiteral("宋体");
   int totalWidth = 0;
   for (int n = 1; n <= columns; ++n) {
+    if (cross) {
+      const int width = grid.defaultColumnWidthPx * 20;
+      book->setColWidth(n, width);
+      FormatHeading(book->cell(heading, n), song, grid.labelFontSize + 3);
+      totalWidth += width;
+      continue;
+    }
     const GridColumn& col = grid.columns[n - 1];
     if (!col.visible) {
       book->setColWidth(n, 0);
@@ -347,10 +461,7 @@ BuildResult BuildWorkbook(const GridData& data, Workbook* book, const QString& t
     const int width = col.widthPx * kUnitsPerPixel;
     book->setColWidth(n, width);
     Cell& cell = book->cell(heading, n);
-    cell.format.hAlign = CellHAlign::Center;
-    cell.format.vAlign = CellVAlign::Center;
-    cell.format.wrap = true;
-    SetFont(cell.format, song, grid.titleFontSize, true);
+    FormatHeading(cell, song, grid.titleFontSize);
     cell.text = col.title;
     totalWidth += width;
   }
@@ -379,34 +490,44 @@ BuildResult BuildWorkbook(const GridData& data, Workbook* book, const QString& t
   }
   book->defaultFont = song;
   book->fixedRows = heading;
+  book->fixedCols = cross ? 0 : std::min(grid.fixedColumns, columns);
   book->maxCol = columns;
   book->maxRow = heading;
-  if (grid.rows.empty()) {
+  if (cross ? grid.crossCells.empty() : grid.rows.empty()) {
     result.status = BuildStatus::NoRows;
     return result;
   }
   int row = first;
-  for (const QStringList& record : grid.rows) {
-    for (int n = 1; n <= columns; ++n) {
-      const GridColumn& col = grid.columns[n - 1];
-      if (!col.visible) continue;
-      Cell& cell = book->cell(row, n);
-      cell.text = record.value(n - 1).trimmed();
-      cell.format.vAlign = CellVAlign::Center;
-      cell.format.wrap = false;
-      SetFont(cell.format, song, col.fontSize, false);
-      cell.format.hAlign = grid.kind == GridKind::Extended && IsNumericText(cell.text) ? CellHAlign::Right
-                                                                                        : CellHAlign::Left;
+  if (cross) {
+    row = CopyCrossTable(grid, book, columns);
+  } else {
+    for (const QStringList& record : grid.rows) {
+      for (int n = 1; n <= columns; ++n) {
+        const GridColumn& col = grid.columns[n - 1];
+        if (!col.visible) continue;
+        Cell& cell = book->cell(row, n);
+        cell.text = record.value(n - 1).trimmed();
+        cell.number = col.numeric || (grid.kind == GridKind::Extended && IsNumericText(cell.text));
+        cell.format.vAlign = CellVAlign::Center;
+        cell.format.wrap = false;
+        SetFont(cell.format, song, col.fontSize, false);
+        cell.format.hAlign = grid.kind == GridKind::Extended && IsNumericText(cell.text) ? CellHAlign::Right
+                                                                                          : CellHAlign::Left;
+      }
+      ++row;
     }
-    ++row;
   }
   if (grid.kind == GridKind::Extended && grid.sumListActive) {
     int next = 0;
     for (int n = 1; n <= columns; ++n) {
       const GridColumn& col = grid.columns[n - 1];
       Cell& cell = book->cell(row, n);
-      if (col.footer == FooterKind::Sum || col.footer == FooterKind::Count) cell.text = grid.sums.value(next++);
-      else if (col.footer == FooterKind::StaticText) cell.text = col.footerText;
+      if (col.footer == FooterKind::Sum || col.footer == FooterKind::Count) {
+        cell.text = grid.sums.value(next++);
+        cell.number = true;
+      } else if (col.footer == FooterKind::StaticText) {
+        cell.text = col.footerText;
+      }
       cell.format.hAlign = CellHAlign::Right;
       cell.format.vAlign = CellVAlign::Center;
       cell.format.wrap = false;

@@ -7,7 +7,9 @@
 // from ".VTS" files of this program.
 //
 // Sheet coordinates are 1-based; grid column n (hidden columns included) is
-// sheet column n, so hidden columns become columns of width 0.
+// sheet column n, so hidden columns become columns of width 0. A cross table
+// (a pivot view's cells with their heading rows) is copied from sheet row 3.
+// The workbook is saved as ".VTS" or as an ".xlsx" file (workbook_xlsx.h).
 
 #include <QHash>
 #include <QSizeF>
@@ -43,6 +45,7 @@ struct CellFormat {
 
 struct Cell {
   QString text;
+  bool number = false;  // a value of a number column: a spreadsheet keeps it as a number
   CellFormat format;
   BorderStyle left = BorderStyle::None, top = BorderStyle::None, right = BorderStyle::None,
               bottom = BorderStyle::None;
@@ -89,6 +92,7 @@ class Workbook {
   int maxRow = 0;
   int maxCol = 0;
   int fixedRows = 0;             // rows kept on screen while scrolling
+  int fixedCols = 0;             // leading columns kept on screen
   int standardRowHeight = kDefaultRowHeight;
   QString defaultFont = QStringLiteral("宋体");
   int viewScale = 100;           // percent
@@ -121,13 +125,14 @@ int CellAlignment(const CellFormat& format);
 
 // A plain grid aligns every text left; an extended grid right-aligns numbers
 // and may carry a sums row.
-enum class GridKind { Plain, Extended, Other };
+enum class GridKind { Plain, Extended, CrossTab, Other };
 enum class FooterKind { None, Sum, Count, StaticText, FieldValue };
 
 struct GridColumn {
   QString title;
   int widthPx = 64;
   bool visible = true;
+  bool numeric = false;  // the column holds numbers (a typed grid says so)
   double fontSize = 9;
   FooterKind footer = FooterKind::None;
   QString footerText;  // a static footer's text
@@ -140,10 +145,19 @@ struct GridSnapshot {
   std::vector<QStringList> rows;  // the edit texts, one per column
   bool sumListActive = false;
   QStringList sums;  // one value per Sum or Count column, in column order
+  int fixedColumns = 0;
+  // A cross table: every cell of the pivot view, heading rows and columns
+  // included, row by row; "Sum" marks its totals. Columns are sized by the
+  // default width and captioned by the cells themselves.
+  std::vector<QStringList> crossCells;
+  int defaultColumnWidthPx = 64;
+  double labelFontSize = 9;
 };
 
 // What a list window shows: its visible and hidden columns with their
-// widths and header texts, and every row's edit text.
+// widths and header texts, and every row's edit text. A grid on a GridModel
+// also hands over which columns hold numbers, its fixed columns and its
+// footers (the sums row over the rows shown).
 GridSnapshot SnapshotGrid(const QTableView& view, GridKind kind = GridKind::Extended);
 
 struct GridData {

@@ -15,6 +15,7 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/session/stay_money_lock.h"
 #include "deposits/account_service.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
@@ -30,6 +31,7 @@
 #include "settlement/top_up_step.h"
 #include "settlement/yb_daily_upload.h"
 #include "settlement/yb_ledger.h"
+#include "settlement/yb_settle_reply_check.h"
 
 namespace his::settlement {
 
@@ -418,6 +420,20 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   f.WriteYBLog(kYBLogReply, type, fee, 0, r.YBReplyDjlsh.trimmed(), QStringLiteral("N"));
   a.YBDJH0 = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
   a.TCJJZF = workInjury ? r.YBReplyGsjjzf : r.YBReplyJjzfe;
+  // The reply's amounts must hold together before anything is booked; the
+  // insurer's settlement of a reply that does not is taken back.
+  const Money sent = workInjury || f.YBRequest.SentDetailTotal.isZero() ? t.total : f.YBRequest.SentDetailTotal;
+  if (const QString fault = SettlementReplyFault(PartsOfSettlementReply(r, workInjury), sent); !fault.isEmpty()) {
+    db.rollback();
+    QString text = QStringLiteral("医保返回的结算金额不正确,本次结算未保存!\n") + fault;
+    if (a.YBDJH0 != QLatin1String("0"))
+      text += ReverseLiveSettlement(f, type, a.YBDJH0, workInjury)
+                  ? QStringLiteral("\n医保结算已冲销。")
+                  : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+    ShowMessageDialog(QStringLiteral("医保操作失败"), text, fault);
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
   if (type == kSettleMaternity) {
     SettleSession().YBMaternityZylsh = r.YBReplyZylsh.trimmed();
     SettleSession().YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
@@ -857,6 +873,9 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
+    // The stay before anything of its money (the top-up's account, the
+    // booking's deposits), the order every writer takes them in.
+    LockStayMoney(db, f.ZYID00);
     ok = !answer.live || StoreReply(db, f, a, t, first, last, answer.reply, fail);
     if (ok) {
       const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
@@ -974,6 +993,7 @@ void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
   bool ok = false;
   try {
     TransactionGuard tx(db);
+    LockStayMoney(db, f.ZYID00);
     ok = !fresh || StoreDischargeAnswer(db, f, fail);
     // The work-injury application wants the insurer's part only.
     if (ok && ownerText != kWorkInjuryApplication) ok = DischargeWrites(db, f, fail);

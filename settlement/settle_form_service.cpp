@@ -150,13 +150,15 @@ std::optional<SettleCategory> ReadSettleCategory(Database& db, const QString& ca
 }
 
 AccountBalances ReadAccountBalances(Database& db, qint64 patient, qint64 account) {
-  QSqlQuery q = db.select("select XJYE00, ZZYE00, ZYE000 from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = :lvJFLBID",
+  QSqlQuery q = db.select("select XJYE00, ZZYE00, ZYE000, coalesce(YKZYE0, ZYE000) from ZY_BRZHXX "
+                          "where BRID00 = :lvBRID00 and JFLBID = :lvJFLBID",
                           {{":lvBRID00", patient}, {":lvJFLBID", account}});
   AccountBalances b;
   if (q.next()) {
     b.cash = Money::fromVariant(q.value(0));
     b.transfer = Money::fromVariant(q.value(1));
     b.total = Money::fromVariant(q.value(2));
+    b.preDeducted = Money::fromVariant(q.value(3));
   }
   return b;
 }

@@ -71,6 +71,9 @@ std::optional<SettleCategory> ReadSettleCategory(Database& db, const QString& ca
 
 struct AccountBalances {
   Money cash, transfer, total;  // XJYE00, ZZYE00, ZYE000
+  // YKZYE0: the balance less the unsettled self-paid charges (ZYE000 where
+  // it was never set); the deposits alone never see a charge.
+  Money preDeducted;
 };
 // Zero balances when the patient holds no account of the type.
 AccountBalances ReadAccountBalances(Database& db, qint64 patient, qint64 account);

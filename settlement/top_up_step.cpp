@@ -8,8 +8,10 @@ namespace his::settlement {
 
 Money TopUpShortfall(Database& db, qint64 patient, qint64 account, const Money& chargeTotal, const Money& selfPay,
                      const Money& bloodFeeRefundable) {
+  // Measured on the balance the charges lower: the deposits alone would
+  // count the charges being settled as still covered.
   const AccountBalances balances = ReadAccountBalances(db, patient, account);
-  return bloodFeeRefundable + (chargeTotal - selfPay + balances.total);
+  return bloodFeeRefundable + (chargeTotal - selfPay + balances.preDeducted);
 }
 
 namespace {

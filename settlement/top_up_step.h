@@ -41,7 +41,7 @@ struct TopUpOutcome {
 };
 
 // The blood-fee refundable + (charges − self-pay) + the account's balance
-// (ZYE000 of the patient's account of the type).
+// after the unsettled charges (YKZYE0 of the patient's account of the type).
 Money TopUpShortfall(Database& db, qint64 patient, qint64 account, const Money& chargeTotal, const Money& selfPay,
                      const Money& bloodFeeRefundable);
 

@@ -159,6 +159,19 @@ TEST_P(HandInRegistrationTest, TakesExactlyTheCashiersOpenRowsUpToTheCutOff) {
                               "50.00", "0.00", "120.00", "80.00", "10.00", "5.50"}));
 }
 
+// The query's payments of a hand-in: its own rows, and none for a number
+// that names no hand-in, though unhanded payments of the cashier exist.
+TEST_P(HandInRegistrationTest, TheQueryListsAHandInsOwnPaymentsAndNoneForANumberThatIsNone) {
+  ASSERT_GT(db().scalar("select count(*) from ZY_BRJFB0 where coalesce(JKBID0, 0) = 0").toInt(), 0);
+  for (const char* none : {"", "abc", "12x", "0", "-3", "1e3"})
+    EXPECT_TRUE(LoadHandInPayments(db(), QString::fromLatin1(none)).isEmpty()) << none;
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+  db().exec("commit");
+  EXPECT_EQ(LoadHandInPayments(db(), p.text("AS_JKDH00")).size(), 8);
+  EXPECT_EQ(LoadHandInPayments(db(), " " + p.text("AS_JKDH00") + " ").size(), 8);
+}
+
 TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
   const StoredProc p = reg();
   ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();

@@ -2,12 +2,18 @@
 // registered with the document in one transaction, the account's
 // pre-deducted balance lowered by the self-paid total, and every failure
 // leaving nothing behind.
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "charges/charge_entry_service.h"
 #include "charges/tests/charge_test_support.h"
 #include "core/db/stored_proc.h"
 #include "testing/db_fixture.h"
+#include "testing/workstations.h"
 
 namespace his::charges {
 namespace {
@@ -309,6 +315,106 @@ TEST_P(ChargeSaveTest, AllowArrearsRaisesTheAccountInUseOnlyAndLogsTheOperator) 
   EXPECT_EQ(arrears(low.patient, 3), Money());
   EXPECT_EQ(arrears(high.patient, 2), Money::fromCents(2000000));
   EXPECT_EQ(db().scalar("select count(*) from XT_XTCZRZ where CZTable = 'ZY_BRZHXX' and CZRYBM = 1001").toInt(), 2);
+}
+
+// The discharge desk: the stay's open charges settled (their range and total
+// as read now, read again when the booking finds them changed) and the stay
+// discharged, in one transaction. `held` runs while the settlement holds the
+// stay and its account, before the discharge commits.
+bool SettleAndDischarge(Database& conn, const StaySpec& s, const std::function<void()>& held) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    QSqlQuery q = conn.select("select min(DJH000), max(DJH000), coalesce(sum(HJJE00), 0) from ZY_BRFY00 "
+                              "where ZYID00 = :z and JZDH00 = 0",
+                              {{":z", s.stay}});
+    q.next();
+    const qint64 first = q.value(0).toLongLong(), last = q.value(1).toLongLong();
+    const QString total = Money::fromVariant(q.value(2)).toString(2);
+    q.finish();
+    StoredProc p(conn, "SP_ZY_BRFY00_JS0000");
+    p.set("AS_QSDJH0", first).set("AS_ZZDJH0", last).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+    p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", total);
+    p.set("AD_HJJE00", total).set("AD_ZFJE00", total).set("AD_JZY000", 1002).set("AS_CZBZ00", "1");
+    p.set("AS_JFDJHS", "0").set("ad_YEXM00", "全部").set("AS_YJJXH0", "0");
+    p.exec();
+    if (!p.succeeded()) {
+      conn.rollback();
+      continue;
+    }
+    if (held) held();
+    StoredProc d(conn, "SP_ZY_YBCYDJ");
+    d.set("ad_ZYID00", s.stay).set("ad_BRID00", s.patient).set("ad_JFLBID", 2).set("ad_JZY000", 1002);
+    d.set("as_JZYXM0", "李收费").set("as_BRZT00", "4");
+    d.exec();
+    if (!d.succeeded()) {
+      conn.rollback();
+      continue;
+    }
+    conn.commit();
+    return true;
+  }
+  return false;
+}
+
+// One desk discharges a stay while two others save charges on it, twenty
+// times: in every even run the settlement holds the stay until both charge
+// saves wait on it, in every odd one all three just race. Every charge ends
+// in a settlement or is refused with nothing written; no discharged stay
+// keeps an open document.
+TEST_P(ChargeSaveTest, ChargesSavedDuringADischargeAreSettledOrRefused) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "three writers at once need the server";
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    const bool held = run % 2 == 0;
+    StaySpec s;
+    s.patient = 510000 + run;
+    s.stay = 610000 + run;
+    s.inpatientNo = QStringLiteral("R%1").arg(run, 3, 10, QLatin1Char('0'));
+    SeedStay(db(), s);
+    ASSERT_EQ(SaveCharges(db(), Request(s, {TypedRow(1, "普通床位费", "30", "1")})).status, SaveStatus::Saved);
+    const SaveRequest charges[] = {Request(s, {TypedRow(16, "肌肉注射", "2", "1")}),
+                                   Request(s, {TypedRow(1, "普通床位费", "30", "1")})};
+    db().commit();
+    std::atomic<bool> go{!held};
+    bool discharged = false, bothWaited = !held;
+    std::thread desk([&] {
+      his::testing::OnWorkstation(db().settings(), "discharge", [&](Database& conn) {
+        discharged = SettleAndDischarge(conn, s, [&] {
+          if (!held) return;
+          go = true;
+          bothWaited = his::testing::WorkstationsWaitOnALock(db().settings(), conn.sessionId(), 2, 20000);
+        });
+      });
+    });
+    SaveResult saved[2];
+    std::thread wards[2];
+    for (int i = 0; i < 2; ++i)
+      wards[i] = std::thread([&, i] {
+        while (!go) QThread::msleep(2);
+        his::testing::OnWorkstation(db().settings(), QStringLiteral("ward%1").arg(i),
+                                    [&](Database& conn) { saved[i] = SaveCharges(conn, charges[i]); });
+      });
+    desk.join();
+    for (std::thread& w : wards) w.join();
+    EXPECT_TRUE(discharged);
+    EXPECT_TRUE(bothWaited);
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 = 0", {{":z", s.stay}}).toInt(), 0);
+    for (const SaveResult& r : saved) {
+      const int rows = db().scalar("select count(*) from ZY_BRFY00 where DJH000 = :d", {{":d", r.document}}).toInt();
+      if (r.status == SaveStatus::Saved) {
+        EXPECT_NE(db().scalar("select JZDH00 from ZY_BRFY00 where DJH000 = :d", {{":d", r.document}}).toLongLong(), 0);
+      } else {
+        EXPECT_EQ(rows, 0) << r.message.toStdString();
+        EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d", {{":d", r.document}}).toInt(), 0);
+      }
+      // Held, both saves meant for the account find the stay discharged.
+      if (held) {
+        EXPECT_EQ(r.status, SaveStatus::StayDischarged);
+        EXPECT_EQ(r.message, QStringLiteral("该病人已出院结算,不能再记费!"));
+      }
+    }
+    db().commit();
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(ChargeSaveTest);

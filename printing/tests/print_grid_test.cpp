@@ -337,7 +337,7 @@ TEST_F(GridPrinterWindowTest, ShowsTheListAndFormatsTheSelection) {
     EXPECT_EQ(w.Book().format(4, 3).hAlign, CellHAlign::Right);
     EXPECT_EQ(w.Book().text(4, 2), "");
     EXPECT_TRUE(w.F1Book1->isColumnHidden(1));
-    EXPECT_EQ(w.F1Book1->item(3, 2)->text(), "12.50");
+    EXPECT_EQ(w.F1Book1->model()->index(3, 2).data().toString(), "12.50");
     EXPECT_EQ(w.F1Book1->columnSpan(0, 0), 3);
     // Tool bar alignment: wrap on, bottom.
     w.SelectRange({4, 1, 5, 3});
@@ -350,7 +350,7 @@ TEST_F(GridPrinterWindowTest, ShowsTheListAndFormatsTheSelection) {
     EXPECT_EQ(w.Book().format(5, 3).hAlign, CellHAlign::Center);
     EXPECT_EQ(w.Book().format(5, 3).vAlign, CellVAlign::Top);
     w.ToolBtnCurrency->click();
-    EXPECT_EQ(w.F1Book1->item(3, 2)->text(), "¥12.50");
+    EXPECT_EQ(w.F1Book1->model()->index(3, 2).data().toString(), "¥12.50");
     w.ToolBtnFillBorder->click();
     EXPECT_EQ(w.Book().find(4, 1)->top, BorderStyle::Double);
     EXPECT_EQ(w.Book().find(4, 1)->bottom, BorderStyle::Thin);
@@ -371,7 +371,7 @@ TEST_F(GridPrinterWindowTest, AnEmptyListSaysSoAndKeepsTheHeading) {
   printAndCheck([&](TfrmPrintGrid& w) {
     EXPECT_EQ(messages.texts(), QStringList{"没有您要的统计结果！"});
     EXPECT_EQ(w.Book().text(3, 1), "住院号");
-    EXPECT_EQ(w.F1Book1->rowCount(), 3);
+    EXPECT_EQ(w.F1Book1->model()->rowCount(), 3);
   });
 }
 

@@ -26,6 +26,7 @@
 #include "core/base/ini_file.h"
 #include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
+#include "deposits/deposit_correction_service.h"
 #include "deposits/top_up_form.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
@@ -36,6 +37,7 @@
 #include "settlement/refund_split_form.h"
 #include "settlement/disease_input_form.h"
 #include "settlement/settle_session.h"
+#include "settlement/yb_settle_reply_check.h"
 #include "settlement/tests/settle_test_support.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
@@ -191,6 +193,101 @@ TEST_P(SettleEngineFlowTest, AnInterimSettlementPutsItsRefundBackOnTheAccount) {
             8);
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
   ExpectBooksAgree(s);
+}
+
+// A settlement and a refund (or a void) of one of its deposits at once,
+// twenty runs: a third session holds the deposit while the two line up, the
+// correction first in half the runs, the settlement first in the others.
+// Both take the stay, its account and then the deposit, so the second waits
+// for the first instead of deadlocking, then finds the deposit taken and
+// writes nothing.
+TEST_P(SettleEngineFlowTest, ASettlementAndACorrectionOfItsDepositQueue) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "three writers at once need the server";
+  for (int run = 0; run < 20; ++run) {
+    const bool voiding = run % 2 == 1, correctionFirst = run % 4 < 2;
+    SCOPED_TRACE(QStringLiteral("run %1: %2, %3 first")
+                     .arg(run)
+                     .arg(voiding ? "void" : "refund", correctionFirst ? "the correction" : "the settlement")
+                     .toStdString());
+    const qint64 n = run + 1, first = 62000 + n * 10 + 1, deposit = 72000 + n;
+    SettleStaySpec spec = testing::NthStay(n, "D");
+    spec.fee = 1;
+    spec.insurance = "0";
+    spec.insuranceStayNo = "0";
+    const SettleStaySpec s = SeededStay(spec, first - 1, deposit);
+    deposits::ReceiptRefund refund;
+    refund.document = deposit;
+    refund.operatorId = 1001;
+    refund.operatorName = QStringLiteral("王收费");
+    refund.serial = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 4 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
+                        .toString()
+                        .trimmed();
+    refund.approval = {QStringLiteral("退款"), QStringLiteral("王收费"), QStringLiteral("2026-12-15")};
+    refund.inCash = true;
+    db().commit();
+
+    std::atomic<int> stage{0};  // 1 the deposit held, 2 the first one waits, 3 both wait
+    QString holder;
+    std::thread hold([&] {
+      his::testing::OnWorkstation(db().settings(), "holder", [&](Database& conn) {
+        conn.select("select JFJE00 from ZY_BRJFB0 where DJH000 = :d for update", {{":d", deposit}}).finish();
+        holder = conn.sessionId();
+        stage = 1;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 1, 20000)) stage = 2;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 2, 20000)) stage = 3;
+        conn.commit();
+      });
+    });
+    deposits::CorrectionResult corrected;
+    std::thread correction([&] {
+      while (stage < (correctionFirst ? 1 : 2)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "refunds", [&](Database& conn) {
+        corrected = voiding ? deposits::VoidDepositPayment(conn, deposit, refund.approval)
+                            : deposits::RefundDepositReceipt(conn, refund);
+      });
+    });
+    bool settled = false;
+    QString refusal;
+    std::thread desk([&] {
+      while (stage < (correctionFirst ? 2 : 1)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+        StoredProc p(conn, "SP_ZY_BRFY00_JS0000");
+        p.set("AS_QSDJH0", first).set("AS_ZZDJH0", first + 1).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+        p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", "812.34");
+        p.set("AD_HJJE00", "812.34").set("AD_ZFJE00", "812.34").set("AD_JZY000", 1002).set("AS_CZBZ00", "0");
+        p.set("AS_JFDJHS", QStringLiteral("%1,0").arg(deposit)).set("ad_YEXM00", "全部").set("AS_YJJXH0", "0");
+        try {
+          p.exec();
+          settled = p.succeeded();
+          refusal = p.userMessage() + p.systemMessage();
+        } catch (const DbError& e) {
+          refusal = e.text();
+        }
+        if (settled) conn.commit();
+        else conn.rollback();
+      });
+    });
+    hold.join();
+    correction.join();
+    desk.join();
+    EXPECT_EQ(stage.load(), 3);  // the second one waited too
+    EXPECT_FALSE(refusal.contains("deadlock")) << refusal.toStdString();
+    EXPECT_FALSE(corrected.detail.contains("deadlock")) << corrected.detail.toStdString();
+    // The first in line lands, the second finds the deposit taken.
+    EXPECT_EQ(corrected.ok, correctionFirst) << corrected.message.toStdString() << corrected.detail.toStdString();
+    EXPECT_EQ(settled, !correctionFirst) << refusal.toStdString();
+    if (correctionFirst)
+      EXPECT_TRUE(refusal.contains(QStringLiteral("预交金单据[%1]已被结算或作废,请重新结算!").arg(deposit)))
+          << refusal.toStdString();
+    else
+      EXPECT_FALSE(corrected.message.isEmpty());
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b),
+              MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
+                      "and JZDH00 = 0 and JFBZ00 <> '2'",
+                      b));
+    db().commit();
+  }
 }
 
 TEST_P(SettleEngineFlowTest, TheNewbornFirstThenTheMother) {
@@ -626,6 +723,31 @@ TEST(SettleDeductibleTest, SevenHundredAtMost) {
   }
 }
 
+// The reply's parts against the total sent: the edges of each rule.
+TEST(SettlementReplyCheckTest, PartsMustHoldTogetherAgainstTheTotal) {
+  const auto parts = [](const char* fund, const char* account, const char* personal) {
+    SettlementReplyParts p;
+    p.payers = {{"jjzfe0", M(fund)}, {"zhzfe0", M(account)}, {"sbzfe0", Money()}};
+    p.personal = {{"grzfe0", M(personal)}, {"dbgrzf", Money()}};
+    return p;
+  };
+  const struct {
+    const char *fund, *account, *personal, *fault;  // fault: a text the refusal holds, null when booked
+  } cases[] = {{"60", "10", "30", nullptr},
+               {"60", "10", "0", nullptr},  // no patient's part named: the total less the payers'
+               {"100", "0", "0", nullptr},
+               {"-0.01", "10", "90.01", "jjzfe0=-0.01"},
+               {"60", "10", "-30", "grzfe0=-30.00"},
+               {"90.01", "10", "0", "jjzfe0+zhzfe0=100.01"},
+               {"60", "10", "29.99", "grzfe0=29.99"},
+               {"60", "10", "30.01", "减去医保支付金额(jjzfe0+zhzfe0=70.00)"}};
+  for (const auto& c : cases) {
+    const QString fault = SettlementReplyFault(parts(c.fund, c.account, c.personal), M("100"));
+    if (!c.fault) EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+    else EXPECT_TRUE(fault.contains(QString::fromUtf8(c.fault))) << c.fund << " " << fault.toStdString();
+  }
+}
+
 // An insured discharge with the insurance client simulator as the separate
 // program and the real wait window; the cashier's input dialogs before the
 // request are cancelled (no special disease, no bed days).
@@ -763,6 +885,44 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheInsurerSettledReversesItsSett
   EXPECT_FALSE(db().holdsWrites());
 }
 
+// Amounts of the insurer that do not hold together are refused naming their
+// keys before anything is booked, and the insurer's settlement is taken
+// back: a negative fund (which would raise the patient's part), a fund above
+// the bill with a negative patient's part, a patient's part that is not the
+// total less the payers'.
+TEST_P(InsuredEngineFlowTest, AReplyWhoseAmountsDoNotHoldTogetherIsRefusedAndReversed) {
+  const struct {
+    const char *name, *answer, *named;
+  } cases[] = {{"a negative fund", "ok jjzfe0=-500.00", "jjzfe0=-500.00"},
+               {"a fund above the bill", "ok jjzfe0=99999.00 grzfe0=-99000.00", "grzfe0=-99000.00"},
+               {"payers above the bill", "ok jjzfe0=900.00", "jjzfe0+zhzfe0=981.23"},
+               {"a patient's part that does not add up", "ok grzfe0=100.00", "grzfe0=100.00"}};
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    sim->SetScript({QStringLiteral("zysf ") + c.answer, "* ok"});
+    QThread::msleep(60);  // the simulator reads its script again
+    sim->Requests();
+    SettleStaySpec spec = testing::NthStay(n, "Q");
+    const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    messages.clear();
+    EXPECT_FALSE(Settle(*f));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保返回的结算金额不正确,本次结算未保存!"))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.named))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销")));
+    EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[zysfcx]"}));
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 <> '3'", b).toInt(), 0);
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b), M("1000"));
+    EXPECT_TRUE(f->BtnConfirm->isEnabled());
+    EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
 TEST_P(InsuredEngineFlowTest, AnErrorAnswerWritesNothing) {
   sim->Start({ybDir, nhDir}, {"* error 无此住院登记"});
   const SettleStaySpec s = InsuredStay();
@@ -893,8 +1053,8 @@ TEST_P(InsuredEngineFlowTest, AWorkInjuryStaySettlesWithTheWorkInjuryFund) {
 }
 
 // A top-up asked after the insurer's reply: the insurer leaves 243.71 of
-// 812.34 to the patient and the account stands at -689.13, so 120.50 is
-// short. The form is up with no transaction open; what it takes joins the
+// 812.34 to the patient and the account stands at -689.13 after the
+// charges, so 120.50 is short. The form is up with no transaction open; what it takes joins the
 // settlement's deposits, and a cancel writes nothing and takes the insurer's
 // settlement back.
 TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSettlement) {
@@ -911,7 +1071,7 @@ TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSett
   } cases[] = {{"cancelled", false}, {"paid", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    db().exec("update ZY_BRZHXX set ZYE000 = -689.13 where BRID00 = :b and JFLBID = 2", {{":b", s.patient}});
+    db().exec("update ZY_BRZHXX set YKZYE0 = -689.13 where BRID00 = :b and JFLBID = 2", {{":b", s.patient}});
     db().commit();
     const int payments =
         db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}).toInt();
@@ -952,6 +1112,66 @@ TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSett
     EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", jz), M("1120.50"));
     EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
     EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("876.79"));
+  }
+  Params().ReceiptNoMode = savedMode;
+}
+
+// The shortfall is measured on the balance the charges lower: 50.00 of
+// deposits against a patient's part of 30% (the simulator's) asks for the
+// part less the deposits, whatever the deposits alone show; the top-up paid,
+// the settlement leaves nothing owing. Deposits that cover the part ask
+// nothing.
+TEST_P(InsuredEngineFlowTest, TheShortfallIsThePatientsPartLessWhatTheChargesLeaveOfTheDeposits) {
+  testing::SetSystemParam(db(), "ZY_CYJSSFTCYJJ", "Y");
+  testing::SetSystemParam(db(), "ZY_YJJSKDJXSZLCK", "N");  // no change window over the form
+  const QString savedMode = Params().ReceiptNoMode;
+  Params().ReceiptNoMode = QStringLiteral("1");
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const struct {
+    const char *charges, *deposit, *shortfall;  // shortfall null: none asked
+  } cases[] = {{"1058.40", "50", "267.52"}, {"2188.60", "50", "606.58"}, {"441.50", "50", "82.45"},
+               {"441.50", "200", nullptr}};
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charges + std::string(" on ") + c.deposit);
+    ++n;
+    SettleStaySpec spec = testing::NthStay(n, "T");
+    spec.cash = M(c.deposit);
+    spec.transfer = Money();
+    testing::SeedSettleStay(db(), spec);
+    testing::SeedDocument(db(), spec, {61000 + n, "20261203", {{1, "床位费", M(c.charges), 1, Money()}}});
+    testing::SeedDeposit(db(), spec, 71000 + n, M(c.deposit));
+    db().exec("update ZY_BRZHXX set YKZYE0 = :yk where BRID00 = :b and JFLBID = 2",
+              {{":yk", (M(c.deposit) - M(c.charges)).toVariant()}, {":b", spec.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", spec.stay}});
+    db().commit();
+    auto f = Open(spec, QStringLiteral("%1,0").arg(71000 + n));
+    messages.clear();
+    QString asked;
+    const his::testing::DialogAnswerer::Answer topUp = [&](QDialog* d) {
+      auto* form = qobject_cast<deposits::TFrmZYSF_YJJBJ0*>(d);
+      if (!form) return;  // a wait window closes by itself
+      asked = form->EDYBJJE0->text();
+      form->edYJJE00->setText(asked);
+      form->btnOKClick();
+      if (form->isVisible()) form->reject();
+    };
+    answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, topUp, topUp, topUp,
+                     topUp});
+    EXPECT_TRUE(f->ExecuteSettlement(kSettleInsurance)) << messages.texts().join('\n').toStdString();
+    answerer.stop();
+    const Binds jz{{":n", f->JZDH00}};
+    if (!c.shortfall) {
+      EXPECT_TRUE(asked.isEmpty());
+      EXPECT_FALSE(messages.sawText(QStringLiteral("该病人至少要补交")));
+    } else {
+      EXPECT_EQ(asked, QString::fromLatin1(c.shortfall));
+      EXPECT_TRUE(messages.sawText(QStringLiteral("该病人至少要补交 %1 元  !").arg(c.shortfall)));
+      EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", jz),
+                M(c.deposit) + M(c.shortfall));
+    }
+    EXPECT_EQ(MoneyOf("select XJFKJE from ZY_JZB000 where JZDH00 = :n", jz), Money());
+    EXPECT_FALSE(db().holdsWrites());
   }
   Params().ReceiptNoMode = savedMode;
 }

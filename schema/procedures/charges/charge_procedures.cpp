@@ -14,7 +14,8 @@
 //   doctor, and the document points to the charge document (SFDJH0).
 // SP_ZY_BRFY00_REG000: the document row itself, its totals summed from its
 //   lines, and, for a document on an account, the account's pre-deducted
-//   balance YKZYE0 lowered by the self-paid total (the account row locked).
+//   balance YKZYE0 lowered by the self-paid total (the stay's row, then the
+//   account row locked).
 //   Returns the four totals.
 // SP_SF_YJJJ00_EDIT00: adds ("1"), changes the count and price of ("2") or
 //   removes ("3") one item line of an uncharged medical-tech document, and
@@ -26,6 +27,7 @@
 #include "charges/charge_amounts.h"
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -274,7 +276,9 @@ void registerDocument(ProcCall& c) {
   const qint64 document = c.integer("AD_DJH000");
   const qint64 stayId = c.integer("AD_ZYID00");
   const QString detail = QStringLiteral("SP_ZY_BRFY00_REG000: DJH000=%1 ZYID00=%2").arg(document).arg(stayId);
-  const StayRow stay = readStay(db, stayId);
+  // The stay before its account: the order every writer of a stay's money
+  // takes them in, so a charge and the stay's settlement queue.
+  const LockedStay stay = LockStayMoney(db, stayId);
   if (!stay.found) {
     c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
     return;

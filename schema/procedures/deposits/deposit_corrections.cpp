@@ -2,15 +2,18 @@
 //
 // SP_ZY_BRYJJ0_TK0000 refunds one whole payment on a deposit-refund receipt,
 // SP_ZY_BRYJJ0_ZUOFEI voids one issued in error, SP_ZY_FPBD00_REG000 reprints
-// one on a new paper. Each locks the payment row (and the account it moves)
-// before it checks it, so two workstations correcting one receipt wait for
-// each other and the second finds it already refunded, voided or reprinted:
-// it gets a message and writes nothing. A refund and a void close the payment
+// one on a new paper. Each locks the payment row before it checks it, so two
+// workstations correcting one receipt wait for each other and the second
+// finds it already refunded, voided or reprinted: it gets a message and
+// writes nothing. A refund and a void take the payment's stay and account
+// first, the order the stay's settlement takes them in, so a correction and
+// a settlement taking the same deposit queue instead of deadlocking. A refund and a void close the payment
 // (JZDH00 1 voided, 2 refunded) together with the balance it moves, so the
 // account's balance stays the sum of the patient's open payments.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/cashier/hand_in_cancel.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
@@ -31,10 +34,11 @@ struct Payment {
   Money amount;
 };
 
-Payment lockPayment(Database& db, qint64 doc) {
+Payment readPayment(Database& db, qint64 doc, bool lock) {
   QSqlQuery q = db.select(
-      "select BRID00, ZYID00, PJH000, JZDH00, JFLBID, ZFFS00, JFCZY0, ZFFSMC, JFBZ00, ZPH000, ZPKHYH, ZPDWMC, JFJE00 "
-      "from ZY_BRJFB0 where DJH000 = :d for update",
+      QStringLiteral("select BRID00, ZYID00, PJH000, JZDH00, JFLBID, ZFFS00, JFCZY0, ZFFSMC, JFBZ00, ZPH000, ZPKHYH, "
+                     "ZPDWMC, JFJE00 from ZY_BRJFB0 where DJH000 = :d") +
+          (lock ? QStringLiteral(" for update") : QString()),
       {{":d", doc}});
   Payment p;
   if (!q.next()) return p;
@@ -55,6 +59,8 @@ Payment lockPayment(Database& db, qint64 doc) {
   return p;
 }
 
+Payment lockPayment(Database& db, qint64 doc) { return readPayment(db, doc, true); }
+
 struct Balances {
   bool found = false;
   Money cash, transfer;
@@ -69,6 +75,18 @@ Balances lockBalances(Database& db, qint64 patient, int category) {
   b.cash = Money::fromVariant(q.value(0));
   b.transfer = Money::fromVariant(q.value(1));
   return b;
+}
+
+// A payment about to move money: its stay, then its account, then the
+// payment itself locked, as every writer of a stay's money takes them. The
+// payment is read again under its lock (what the first read found may have
+// changed while the stay was waited for).
+Payment lockMovedPayment(Database& db, qint64 doc) {
+  const Payment first = readPayment(db, doc, false);
+  if (!first.found) return first;
+  if (first.stay != 0) LockStayMoney(db, first.stay);
+  lockBalances(db, first.patient, first.category);
+  return lockPayment(db, doc);
 }
 
 // Takes `amount` out of the side of the account the payment was booked on
@@ -102,7 +120,7 @@ void refundReceipt(ProcCall& c) {
   const qint64 oper = c.integer("AD_CZY000");
   const bool inCash = c.text("as_TKFS00") == "Y";
   const QString detail = QString("SP_ZY_BRYJJ0_TK0000: DJH000=%1 CZY000=%2 TKFS00=%3").arg(doc).arg(oper).arg(inCash ? "Y" : "N");
-  const Payment p = lockPayment(db, doc);
+  const Payment p = lockMovedPayment(db, doc);
   if (!p.found) return c.fail(QString("系统中没有流水号为%1的预交金记录,退款失败!").arg(doc), detail);
   if (p.settlement != 0 || p.flag != "0")
     return c.fail(QStringLiteral("该预交金已结算、作废或退款,不能再退款!"), detail);
@@ -148,7 +166,7 @@ void voidPayment(ProcCall& c) {
   Database& db = c.db();
   const qint64 doc = c.integer("AD_DJH000");
   const QString detail = QString("SP_ZY_BRYJJ0_ZUOFEI: DJH000=%1").arg(doc);
-  const Payment p = lockPayment(db, doc);
+  const Payment p = lockMovedPayment(db, doc);
   if (!p.found) return c.fail(QString("系统中没有流水号为%1的预交金记录,作废失败!").arg(doc), detail);
   if (p.settlement != 0 || p.flag == "2")
     return c.fail(QStringLiteral("该预交金已做过结算、退款或作废,系统不允许对该预交金信息进行作废!"), detail);

@@ -2,14 +2,17 @@
 //
 // SP_ZY_BRZHXX posts one collection or refund onto a patient's account: the
 // payment row, the receipt paper drawn from the cashier's stock and the
-// account's new balances, as one unit. The account row is locked before it is
-// read, so two desks posting to one account wait for each other instead of
-// losing an update; the stock's draw locks the cashier's range the same way.
+// account's new balances, as one unit. The payment's stay and then the
+// account row are locked before the account is read, so two desks posting to
+// one account wait for each other instead of losing an update, and a posting
+// queues behind the stay's settlement; the stock's draw locks the cashier's
+// range the same way.
 //
 // SP_ZY_POSLSZ records one bank-terminal transaction in the ledger.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
@@ -98,6 +101,9 @@ void postDeposit(ProcCall& c) {
   }
   s.finish();
 
+  // The stay before the account, the order every writer of a stay's money
+  // takes them in.
+  if (stay != 0) LockStayMoney(db, stay);
   const int cat = category.toInt();
   if (!refund) {
     // A new account takes the limits given; an existing one keeps its own.

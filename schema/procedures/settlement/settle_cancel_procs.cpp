@@ -1,9 +1,10 @@
 // SP_ZY_ZYFYJS_CANCEL: takes one settlement of a stay not yet discharged
-// back, inside the caller's transaction. The settlement and then the stay
-// are locked (the order the settling desk takes them in, so two desks queue
-// instead of crossing); a settlement cancelled already, or a stay settled out
-// ('4') or absconded ('5') meanwhile, is refused, so of two desks cancelling
-// one settlement one cancels and the other is told.
+// back, inside the caller's transaction. The stay, its account and then the
+// settlement are locked (the order every writer of a stay's money takes them
+// in, so two desks queue instead of crossing); a settlement cancelled
+// already, or a stay settled out ('4') or absconded ('5') meanwhile, is
+// refused, so of two desks cancelling one settlement one cancels and the
+// other is told.
 //
 // What the settlement did is undone from what it left: its charge documents
 // and lines are open again; the deposits it took are open again and the
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -36,6 +38,17 @@ void cancelSettlement(ProcCall& c) {
   const QString operName = c.text("AS_CZYXM0");
   const QString detail = QString("SP_ZY_ZYFYJS_CANCEL: JZDH00=%1").arg(settlement);
 
+  // Whose settlement it is, then the stay and its account locked before the
+  // settlement itself.
+  QSqlQuery w = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID from ZY_JZB000 where JZDH00 = :n"),
+                          {{":n", settlement}});
+  if (!w.next()) return c.fail(QStringLiteral("找不到该结算记录,不能取消结算!"), detail);
+  const LockedStay locked = LockStayMoney(db, w.value(0).toLongLong());
+  db.select(QStringLiteral("select XJYE00 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j for update"),
+            {{":b", w.value(1)}, {":j", w.value(2)}})
+      .finish();
+  w.finish();
+
   QStringList ownColumns;
   for (const char* col : kOwnDocumentColumns) ownColumns << QString::fromLatin1(col);
   QSqlQuery j = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID, PJH000, coalesce(QXBZ00, '0'), ") +
@@ -52,10 +65,8 @@ void cancelSettlement(ProcCall& c) {
   j.finish();
   if (cancelled) return c.fail(QStringLiteral("该结算记录已经取消,不能再次取消!"), detail);
 
-  QSqlQuery s = db.select(QStringLiteral("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z for update"), {{":z", stay}});
-  if (!s.next()) return c.fail(QStringLiteral("找不到该病人的住院记录,不能取消结算!"), detail);
-  const QString state = s.value(0).toString().trimmed();
-  s.finish();
+  if (!locked.found) return c.fail(QStringLiteral("找不到该病人的住院记录,不能取消结算!"), detail);
+  const QString state = locked.state;
   if (state == QLatin1String("4") || state == QLatin1String("5"))
     return c.fail(QStringLiteral("该病人已经办理出院,不能取消结算!"), detail);
 
