@@ -9,6 +9,7 @@
 #include "patients/patient_detail_form.h"
 #include "patients/patient_finder_form.h"
 #include "patients/patient_id_merge_form.h"
+#include "patients/patient_info_form.h"
 #include "patients/stay_number_form.h"
 #include "patients/unit_picker_form.h"
 
@@ -37,6 +38,12 @@ void RegisterPatientsForms() {
                  return f;
                },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  // The inpatient information form the finder ("修改病人信息") and the discharge list open.
+  RegisterForm("TfrmMZSF_ShowPsnInfo", [] {
+    auto* f = new TfrmMZSF_ShowPsnInfo;
+    f->setPeersFactory(SessionPeers);
+    return f;
+  });
   // The patient detail window interim settlement and the deposit reminders open.
   RegisterForm("TfrmMZSF_BRXX00_ZHXX00", [] { return new TfrmMZSF_BRXX00_ZHXX00; });
   // 病人住院号修改 (modal) and 病人ID转换 (a child window).

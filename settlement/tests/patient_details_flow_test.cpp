@@ -1,17 +1,25 @@
-// "病人详情信息" of the settlement form opens the admission desk's patient
-// detail window on the stay being settled: the header the form hands over,
-// the stay's own data and its open charges.
+// The admission desk's windows the settlement desks open: "病人详情信息" of
+// the settlement form opens the patient detail window on the stay being
+// settled (the header the form hands over, the stay's own data and its open
+// charges), and the discharge list sends a patient without an identity
+// number to the inpatient information form, filled from its row.
 #include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "patients/patient_detail_form.h"
+#include "patients/patient_info_form.h"
+#include "settlement/discharge_list_form.h"
 #include "settlement/tests/settle_test_support.h"
 
 namespace his::settlement {
+void RegisterSettlementForms();
+
 namespace {
 
 using testing::SeedDocument;
@@ -51,6 +59,43 @@ TEST_P(PatientDetailsFlowTest, TheSettlementFormOpensTheDetailWindowOnItsStay) {
   EXPECT_EQ(opened->openLines->rowCount(), 1);
   delete opened;
   UnregisterForm("TfrmMZSF_BRXX00_ZHXX00");
+}
+
+TEST_P(PatientDetailsFlowTest, TheDischargeListFillsTheInformationFormFromItsRow) {
+  RegisterSettlementForms();
+  RegisterForm("TfrmMZSF_ShowPsnInfo", [] { return new patients::TfrmMZSF_ShowPsnInfo; });
+  SettleStaySpec s;
+  SeedSettleStay(db(), s);
+  db().exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20261210', CYDJSJ = '08:00:00' where ZYID00 = :z",
+            {{":z", s.stay}});
+  db().exec("update BM_BRXXB0 set BRZJBH = null, BRCSRQ = '19800505' where BRID00 = :b", {{":b", s.patient}});
+  testing::SetSystemParam(db(), "ZY_XSWDJSFZHBRBYXCY", "Y");
+  db().commit();
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmZYSF_ChuYuanJieSuan"));
+  SetFormMode(QStringLiteral("TfrmZYSF_ChuYuanJieSuan"), w, QStringLiteral("出院结算"));
+  auto* list = qobject_cast<TfrmZYSF_ChuYuanJieSuan*>(w);
+  list->setAttribute(Qt::WA_DeleteOnClose, false);
+  list->show();
+  list->edZYH000->setText(s.inpatientNo);
+  list->LoadPatientList();
+  ASSERT_EQ(list->RowCount(), 1);
+  EXPECT_EQ(list->btnOKClick(), nullptr);
+  EXPECT_TRUE(messages.sawText("病人身份证信息未完整，不允许出院结算！"));
+  patients::TfrmMZSF_ShowPsnInfo* info = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<patients::TfrmMZSF_ShowPsnInfo*>(top)) info = f;
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->patientId(), s.patient);
+  EXPECT_EQ(info->edBRXM00->text(), s.name);
+  EXPECT_EQ(info->edMRN000->text(), QStringLiteral("M") + s.inpatientNo);
+  EXPECT_EQ(info->edBRCSRQ->date(), QDate(1980, 5, 5));
+  EXPECT_EQ(info->edYBZXMC->text(), QStringLiteral("市医保"));
+  EXPECT_EQ(info->stayId(), s.stay);
+  delete info;
+  delete list;
+  UnregisterForm("TfrmMZSF_ShowPsnInfo");
+  SysParams.reset();
 }
 
 HIS_INSTANTIATE_DB_TEST(PatientDetailsFlowTest);

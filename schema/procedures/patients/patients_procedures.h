@@ -10,5 +10,6 @@ void registerFeeCategoryProcedures();     // SP_ZY_BRFB00_EDIT00
 void registerBloodInfoProcedures();       // SP_ZY_XYBRXXDJ
 void registerAdmissionNumberFunctions();  // SF_ZY_GETMAXZYH
 void registerStayCorrectionProcedures();   // SP_ZY_BRZYH0_EDIT00, SP_ZY_CHANGEBRID00
+void registerPatientRecordProcedures();    // SP_SF_BRXXB0_EDIT00, SP_ZY_ICK000_CHANGE
 
 }  // namespace his::schema::procedures

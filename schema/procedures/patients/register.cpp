@@ -12,6 +12,7 @@ void registerPatientsProcedures() {
   registerBloodInfoProcedures();
   registerAdmissionNumberFunctions();
   registerStayCorrectionProcedures();
+  registerPatientRecordProcedures();
 }
 
 }  // namespace his::schema::procedures
