@@ -484,11 +484,11 @@ void TfrmMZSF_ShowPsnInfo::takeDisease() {
 
 bool TfrmMZSF_ShowPsnInfo::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn && watched == EditDBZMC) TakeSessionLookupDefaults(EditDBZMC);
-  if (event->type() == QEvent::FocusOut && !filling_) {
-    if (watched == EditDBZMC) takeDisease();
-    if ((watched == edBRLL00_2 || watched == edBRYY00_2) &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-      AgeEdited(static_cast<QLineEdit*>(watched));
+  // Leaving a field, not opening its pop-up list.
+  if (event->type() == QEvent::FocusOut && !filling_ &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (watched == EditDBZMC && !(EditDBZMC->Popup() && EditDBZMC->Popup()->isVisible())) takeDisease();
+    if (watched == edBRLL00_2 || watched == edBRYY00_2) AgeEdited(static_cast<QLineEdit*>(watched));
   }
   if (event->type() != QEvent::KeyPress) return TfrmOperateModel::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);

@@ -63,6 +63,10 @@ void seedSettlementStays(Database& db);
 // database only; the tests' demo hospital starts without rights). Once only;
 // commits.
 void seedGuaranteeRightsDemo(Database& db);
+// The demo program's patient-record data: a blank card, a patient's own
+// self-pay record with its card, and a second record of a discharged patient
+// to join to his card's. Once only; commits.
+void seedPatientRecordsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -521,15 +521,14 @@ TEST_P(PatientInfoTest, TwoDesksLinkingOneSelfPayRecordTakeTurns) {
 }
 
 TEST_P(PatientInfoTest, TheSelfPayPanelNeedsItsModuleAndAnInsuredPatient) {
-  auto hidden = Open(kLiu);
-  EXPECT_FALSE(hidden->Panel1->isVisibleTo(hidden.get())) << "the demo cashier without the module";
-  db().exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values ('5Z4', '5', 'ZFZHDY', '自费账户对应', '1')");
-  db().exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('02', '5', '5Z4')");
-  db().commit();
   auto shown = Open(kLiu);
-  EXPECT_TRUE(shown->Panel1->isVisibleTo(shown.get()));
+  EXPECT_TRUE(shown->Panel1->isVisibleTo(shown.get())) << "the demo cashier holds the module";
   auto selfPay = Open(kChen);
   EXPECT_FALSE(selfPay->Panel1->isVisibleTo(selfPay.get())) << "a self-pay patient has nothing to link";
+  db().exec("delete from XT_ZBQX00 where MKDM00 = '5Z4' and ZBDM00 = '02'");
+  db().commit();
+  auto hidden = Open(kLiu);
+  EXPECT_FALSE(hidden->Panel1->isVisibleTo(hidden.get())) << "without the module";
 }
 
 HIS_INSTANTIATE_DB_TEST(PatientInfoTest);
