@@ -195,6 +195,7 @@ TfrmZYSF_BRJKQR_EDIT00::Page TfrmZYSF_BRJKQR_EDIT00::buildPage(QWidget* tab) {
   p.toDate = new QDateEdit(tab);
   p.toTime = new QTimeEdit(tab);
   for (QTimeEdit* t : {p.fromTime, p.toTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  for (QDateEdit* d : {p.fromDate, p.toDate}) d->setDisplayFormat(kHandInDateFormat);
   p.query = new QPushButton(QStringLiteral("查询(&U)"), tab);
   window->addWidget(new QLabel(QStringLiteral("缴款时间"), tab));
   window->addWidget(p.fromDate);

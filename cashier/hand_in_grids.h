@@ -11,6 +11,10 @@
 
 namespace his::cashier {
 
+// The dates of the hand-in windows, as the cashier reads them whatever the
+// desktop's language.
+inline const QString kHandInDateFormat = QStringLiteral("yyyy-MM-dd");
+
 struct GridColumnDef {
   const char* title;
   const char* field;

@@ -45,6 +45,7 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateMod
   edToDate = new QDateEdit(QDate::currentDate(), this);
   edToTime = new QTimeEdit(QTime(23, 59, 59), this);
   for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  for (QDateEdit* d : {edFromDate, edToDate}) d->setDisplayFormat(kHandInDateFormat);
   edYYJC00 = new QComboBox(this);
   edYJJXH0 = new QLineEdit(this);
   filters->addWidget(new QLabel(QStringLiteral("收费员"), this));

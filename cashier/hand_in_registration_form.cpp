@@ -133,6 +133,13 @@ void TfrmZYSF_SFY000_Settle::FormShow() {
   } else {
     p.AutoHandInTime = nowText_;
   }
+  // The day's hand-in time lies ahead until the shift ends: the form offers
+  // the latest cut-off it accepts instead of one it would refuse, unless the
+  // cut-off must be the shift time itself.
+  if (p.ParamJKSFAJJBSJ != "Y" && CutOffText(QDateTime(edToSFDate->date(), edToTime->time())) > limit_) {
+    edToSFDate->setDate(limit.date());
+    edToTime->setTime(QTime::fromString(nowText_, QStringLiteral("HH:mm:ss")));
+  }
   edSFY000->setEditText(Session().OperatorName.trimmed() + "_" + Session().OperatorBadge.trimmed());
   if (p.ReceiptNoMode == "1") {
     edYJJXH0->setReadOnly(true);
@@ -190,6 +197,8 @@ void TfrmZYSF_SFY000_Settle::btnOKClick() {
     hint(QStringLiteral("系统参数ZY_ZDJKYXSDJK设置手动缴款如果在自动缴款时间点之前有数据不允许手动缴款！"));
     return;
   }
+  // The limit follows the server's clock while the form stays open.
+  limit_ = CutOffText(HandInTimeLimit(db, Params().ParamJKTQSJ));
   if (cutOff > limit_) {
     hint(QStringLiteral("操作无效,缴款的截至时间必须比服务器时间早") + Params().ParamJKTQSJ + QStringLiteral("分钟"));
     edToSFDate->setFocus();

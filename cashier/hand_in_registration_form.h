@@ -50,7 +50,7 @@ class TfrmZYSF_SFY000_Settle : public TfrmOperateModel {
   bool shiftTimeHolds();
 
   QString lastHandIn_ = QStringLiteral("0");
-  QString limit_;  // the latest cut-off allowed, "yyyyMMddHH:mm:ss"
+  QString limit_;  // the latest cut-off allowed, "yyyyMMddHH:mm:ss", as last read from the server
   QString nowText_;
 };
 

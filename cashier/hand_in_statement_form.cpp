@@ -25,6 +25,7 @@ TfrmZYSF_BRJKQR_cx0000::TfrmZYSF_BRJKQR_cx0000(QWidget* parent) : TfrmOperateMod
   DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
   DateTimePicker3 = new QTimeEdit(QTime(0, 0, 0), this);
   DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
+  for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) d->setDisplayFormat(kHandInDateFormat);
   DateTimePicker4 = new QTimeEdit(QTime(23, 59, 59), this);
   for (QTimeEdit* t : {DateTimePicker3, DateTimePicker4}) t->setDisplayFormat(QStringLiteral("H:mm:ss"));
   BtnTJ = new QPushButton(QStringLiteral("统计(&U)"), this);

@@ -1,5 +1,7 @@
 #include "charges/charge_amounts.h"
 
+#include <algorithm>
+
 namespace his::charges {
 
 namespace {
@@ -65,5 +67,41 @@ Money RoundHalfEven(const ExactDecimal& d, int decimals) {
 Money RoundHalfEven(Money m, int decimals) { return RoundHalfEven(FromMoney(m), decimals); }
 
 Money LineAmount(Money price, Money quantity) { return RoundHalfEven(Multiply(FromMoney(price), FromMoney(quantity)), 2); }
+
+namespace {
+
+// a / b rounded down (towards minus infinity); b > 0.
+__int128 FloorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+Money FromScaled(__int128 v, int decimals) {
+  return Money::fromUnits(static_cast<std::int64_t>(v * Pow10(Money::kScale - decimals)));
+}
+
+}  // namespace
+
+Money RoundNumberExact(int mode, int decimals, const ExactDecimal& value) {
+  const int d = std::clamp(decimals, 0, Money::kScale);
+  if (mode != 0 && mode != 1) return Money();
+  if (value.scale <= d) return FromScaled(value.value * Pow10(d - value.scale), d);
+  const __int128 step = Pow10(value.scale - d);
+  if (mode == 0) return FromScaled(FloorDiv(value.value * 2 + step, step * 2), d);
+  return FromScaled(-FloorDiv(-value.value, step), d);
+}
+
+std::optional<Money> DivideHalfUp(const ExactDecimal& num, const ExactDecimal& den, int decimals) {
+  if (den.value == 0) return std::nullopt;
+  const int d = std::clamp(decimals, 0, Money::kScale);
+  // num / den * 10^d = (num.value * 10^(d + den.scale)) / (den.value * 10^num.scale)
+  __int128 n = num.value * Pow10(d + den.scale), q = den.value * Pow10(num.scale);
+  if (q < 0) {
+    n = -n;
+    q = -q;
+  }
+  return FromScaled(FloorDiv(n * 2 + q, q * 2), d);
+}
 
 }  // namespace his::charges

@@ -28,4 +28,12 @@ Money RoundHalfEven(Money m, int decimals);
 // Price times quantity to the fen, half to even on the exact product.
 Money LineAmount(Money price, Money quantity);
 
+// RoundNumber's rounding on an exact value, to 0..4 decimals (more are
+// taken as 4): mode 0 to the nearest with halves upwards, mode 1 upwards;
+// any other mode gives 0. The pharmacy's prescription amounts round so.
+Money RoundNumberExact(int mode, int decimals, const ExactDecimal& value);
+// num / den to the given decimals (0..4), halves upwards; nullopt for a
+// zero divisor.
+std::optional<Money> DivideHalfUp(const ExactDecimal& num, const ExactDecimal& den, int decimals);
+
 }  // namespace his::charges

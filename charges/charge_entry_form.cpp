@@ -461,9 +461,10 @@ void TfrmZYSF_FYXX00_REG000::PickItem(int row, const QString& typed) {
   FocusGrid(row, cName);
 }
 
-void TfrmZYSF_FYXX00_REG000::PickDoctor(int row) {
+void TfrmZYSF_FYXX00_REG000::PickDoctor(int row, const QString& typed) {
   TfrmMZSF_ShowInput picker(this);
-  if (picker.exec() != QDialog::Accepted) return;
+  picker.SetInitialText(typed);
+  if (picker.ExecTypedAhead() != QDialog::Accepted) return;
   const QVariantMap v = picker.ChosenRow();
   const QString no = v.value("YGBH00").toString().trimmed(), name = v.value("ZWXM00").toString().trimmed();
   const QString doc = rows_[size_t(row)].docNo.trimmed();
@@ -475,9 +476,10 @@ void TfrmZYSF_FYXX00_REG000::PickDoctor(int row) {
   ShowRows();
 }
 
-void TfrmZYSF_FYXX00_REG000::PickDepartment(int row) {
+void TfrmZYSF_FYXX00_REG000::PickDepartment(int row, const QString& typed) {
   TfrmMZSF_ShowBMMC picker(this);
-  if (picker.exec() != QDialog::Accepted) return;
+  picker.SetInitialText(typed);
+  if (picker.ExecTypedAhead() != QDialog::Accepted) return;
   const QVariantMap v = picker.ChosenRow();
   const QString no = v.value("BMBH00").toString().trimmed(), name = v.value("BMMC00").toString().trimmed();
   const QString doc = rows_[size_t(row)].docNo.trimmed();
@@ -645,11 +647,11 @@ bool TfrmZYSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (printable && column == DoctorCol() && r.kind != QLatin1String("0")) {
-      PickDoctor(row);
+      PickDoctor(row, typed.trimmed());
       return true;
     }
     if (printable && column == DeptCol() && r.kind != QLatin1String("0")) {
-      PickDepartment(row);
+      PickDepartment(row, typed.trimmed());
       return true;
     }
     if (column == cQty && !approved_ && QuantityRefuses(k)) {

@@ -26,6 +26,9 @@ namespace his::charges {
 class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   Q_OBJECT
  public:
+  // The grid's department and doctor columns (their place depends on the form's mode).
+  int DeptCol() const;
+  int DoctorCol() const;
   explicit TfrmZYSF_FYXX00_REG000(QWidget* parent = nullptr);
 
   void SetMode(const QString& mode);
@@ -80,8 +83,6 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   bool Insured() const;
   DocumentRowsContext DocumentContext() const;
   QString* Cell(ChargeRow& r, int c) const;
-  int DeptCol() const;
-  int DoctorCol() const;
   int ColCount() const;
   void RecalcOneRow(ChargeRow& row);
   void ShowRows();
@@ -90,8 +91,8 @@ class TfrmZYSF_FYXX00_REG000 : public TfrmOperateModel {
   void ShowBalance(const AccountBalance& a);
   void CategoryChanged(const QString& name);
   void PickItem(int row, const QString& typed);
-  void PickDoctor(int row);
-  void PickDepartment(int row);
+  void PickDoctor(int row, const QString& typed = {});
+  void PickDepartment(int row, const QString& typed = {});
   void AddCombination(int row);
   void DeleteRows(int row);
   void GridEnter(int row, int column);

@@ -63,6 +63,12 @@ QString StayDoctorName(Database& db, qint64 doctor) {
   return name.isNull() ? QString() : name.toString().trimmed();
 }
 
+QVariantMap StayRow(Database& db, qint64 stay) {
+  QSqlQuery q = db.select("select * from VW_ZY_BRZY00 where ZYID00 = :lvZYID00", {{":lvZYID00", stay}});
+  const PickRows rows = ReadRows(q);
+  return rows.empty() ? QVariantMap() : rows.front().toMap();
+}
+
 QString WardBedPrefix(Database& db, int ward) {
   const QVariant v = db.scalar("select CHQZ00 from BM_BMBM00 where BMBH00 = :lvBMBH00", {{":lvBMBH00", ward}});
   return v.isNull() ? QString() : v.toString().trimmed();

@@ -41,6 +41,8 @@ int PreselectedRow(const StayQuery& q, const PickRows& rows);
 // An admission without a doctor leaves 0, the administrator's operator
 // number, which names no doctor.
 QString StayDoctorName(Database& db, qint64 doctor);
+// The stay's row of VW_ZY_BRZY00 by its id; empty without one.
+QVariantMap StayRow(Database& db, qint64 stay);
 // The bed prefix (CHQZ00) of a ward; empty when it has none.
 QString WardBedPrefix(Database& db, int ward);
 

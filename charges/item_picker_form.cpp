@@ -137,18 +137,7 @@ void TfrmMZSF_ShowAllSFXMMC::Search() {
   edSRM->setFocus();
 }
 
-int TfrmMZSF_ShowAllSFXMMC::ExecTypedAhead() {
-  const TypeAheadCatcher typeAhead(parentWidget() ? parentWidget()->window() : nullptr, edSRM);
-  edSRM->setCursorPosition(edSRM->text().size());
-  // The keys already waiting are delivered while the opener's window still
-  // takes them; once the picker is shown modally that window drops its keys.
-  bool closed = false;
-  const auto watch = connect(this, &QDialog::finished, this, [&closed] { closed = true; });
-  QCoreApplication::processEvents();
-  disconnect(watch);
-  if (closed) return result();
-  return exec();
-}
+int TfrmMZSF_ShowAllSFXMMC::ExecTypedAhead() { return his::ExecTypedAhead(this, edSRM); }
 
 QVariantMap TfrmMZSF_ShowAllSFXMMC::ChosenRow() const {
   const int i = DBGrid1->currentIndex();

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QStandardItemModel>
 
+#include "core/db/money.h"
+
 namespace his::charges {
 
 PickGrid::PickGrid(const Columns& columns, QWidget* parent)
@@ -30,7 +32,10 @@ void PickGrid::setRows(PickRows rows) {
     QList<QStandardItem*> items;
     const bool red = !redField_.isEmpty() && r.value(redField_).toString().trimmed() == QLatin1String("Y");
     for (const auto& c : columns_) {
-      auto* item = new QStandardItem(r.value(c.second).toString().trimmed());
+      const QVariant v = r.value(c.second);
+      auto* item = new QStandardItem(moneyFields_.contains(c.second) && !v.isNull()
+                                         ? Money::fromVariant(v).toString(2)
+                                         : v.toString().trimmed());
       if (red) item->setForeground(Qt::red);
       if (markable_ && items.isEmpty()) {
         item->setCheckable(true);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <QVariantMap>
 #include <vector>
@@ -25,6 +26,8 @@ class PickGrid : public QTableView {
   void setMarkable(bool markable) { markable_ = markable; }
   QList<int> markedRows() const;
   void setMarked(int row, bool marked);
+  // Fields shown as amounts with two decimals.
+  void setMoneyFields(const QStringList& fields) { moneyFields_ = fields; }
   // Rows whose field has the value "Y" are drawn red.
   void setRedFlagField(const QString& field) { redField_ = field; }
   void setRows(PickRows rows);
@@ -46,6 +49,7 @@ class PickGrid : public QTableView {
  private:
   Columns columns_;
   QString redField_;
+  QStringList moneyFields_;
   bool markable_ = false;
   PickRows rows_;
   QStandardItemModel* model_;

@@ -4,6 +4,10 @@
 #include "charges/charge_finder_form.h"
 #include "charges/charge_finder_service.h"
 #include "charges/document_picker_forms.h"
+#include "charges/medtech_confirmation_form.h"
+#include "charges/narcotic_charging_form.h"
+#include "charges/prescription_pricing_form.h"
+#include "charges/prescription_refund_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::charges {
@@ -16,6 +20,10 @@ void RegisterChargesForms() {
   // The daily bills show a patient's uncharged documents through these.
   RegisterForm("TfrmZYSF_YFCFXX_ADD000", [] { return new TfrmZYSF_YFCFXX_ADD000; });
   RegisterForm("TfrmZYSF_YJDJXX_ADD000", [] { return new TfrmZYSF_YJDJXX_ADD000; });
+  RegisterForm("TfrmYF_ZYLXCFGJ", [] { return new TfrmYF_ZYLXCFGJ; });
+  RegisterForm("TfrmYF_ZYCFTYKD", [] { return new TfrmYF_ZYCFTYKD; });
+  RegisterForm("TFrmZYSF_DMCFQFJZ", [] { return new TFrmZYSF_DMCFQFJZ; });
+  RegisterForm("TfrmZysf_YJDSFQR", [] { return new TfrmZysf_YJDSFQR; });
   // A finder mode is offered once the form it opens is there.
   SetFormModeFilter("TfrmZYSF_FYXX00_Search", [](const QString& mode) {
     return mode == kModeCharge || IsFormRegistered(FinderTargetClass(mode));

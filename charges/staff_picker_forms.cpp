@@ -12,6 +12,7 @@
 #include "charges/pick_grid.h"
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
+#include "core/widgets/picker_keys.h"
 
 namespace his::charges {
 
@@ -58,6 +59,20 @@ StaffPickerBase::StaffPickerBase(const QString& caption, const QString& codeCapt
 }
 
 QVariantMap StaffPickerBase::ChosenRow() const { return DBGrid1->currentRowValues(); }
+
+void StaffPickerBase::SetInitialText(const QString& text) { edSRM->setText(text); }
+
+int StaffPickerBase::ExecTypedAhead() { return his::ExecTypedAhead(this, edSRM); }
+
+void StaffPickerBase::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  // Showing a dialog hands its focus widget a tab focus, which selects a line
+  // edit's whole text: the next key typed would replace the opening letter.
+  if (visible) {
+    edSRM->deselect();
+    edSRM->setCursorPosition(edSRM->text().size());
+  }
+}
 
 void StaffPickerBase::Search() {
   const PickKind kind = CKCode->isChecked() ? PickKind::Code : CKWBM->isChecked() ? PickKind::Wubi : PickKind::Pinyin;

@@ -25,6 +25,10 @@ class StaffPickerBase : public QDialog {
  public:
   QVariantMap ChosenRow() const;
   void Search();
+  // The key the cashier opened the picker with stands in the search box.
+  void SetInitialText(const QString& text);
+  // Shown modally with the keys typed behind the opening one, in order.
+  int ExecTypedAhead();
 
   QString SearchKindSetting;  // FZSRF0
   QString MatchModeSetting;   // IPTDRT
@@ -43,6 +47,7 @@ class StaffPickerBase : public QDialog {
   virtual PickRows Rows(PickKind kind, const QString& text, bool prefix, const QString& filter) = 0;
   virtual QStringList FilterNames() = 0;
   void showEvent(QShowEvent* event) override;
+  void setVisible(bool visible) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -320,7 +320,7 @@ FilledBill SettlementSummaryBill(Database& db, const BillPrintSettings& s, const
     } else {
       SetBandHeightPx(f, page, "QRBand1", 0);
       SetBandHeightPx(f, page, "PageFooterBand1", 25);
-      SetBandHeightPx(f, page, "QRBand1_Header", 84);
+      SetBandHeightPx(f, page, "QRBand1_Header", kRatioHeaderPx);
       SetBandHeightPx(f, page, "QRBand3", 170);
       set("QRLabel1_Header", f.Value(QStringLiteral("QRLabel1")));
     }

@@ -118,6 +118,9 @@ void NewLayoutBeforePrint(printing::LayoutForm& form, const NewLayoutSwitches& s
 void PrepareNewLayoutLines(printing::DataSet& lines, bool breakTexts = true);
 
 // A band's height from the design's screen pixels (0 turns it off).
+// The heading of the layout of codes and ratios (title, patient lines and
+// the column captions, which end 29 mm down) on every page.
+constexpr int kRatioHeaderPx = 112;
 void SetBandHeightPx(printing::LayoutForm& form, const QString& page, const char* band, int pixels);
 // The summary layout's pages numbered once: by the page footer when the
 // header and footer repeat on every page (the repeated header's numbering

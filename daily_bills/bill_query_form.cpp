@@ -649,7 +649,7 @@ void TfrmZYSF_ZYRiQingDanCir::btnPrintZYRQDClick() {
   RunBillPrintSaying(run, kCaption);
 }
 
-FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill, QStringList* restricted) {
+std::optional<TemplatePrint> TfrmZYSF_ZYRiQingDanCir::templatePrint(bool everyBill, QStringList* restricted) const {
   TemplatePrint p;
   // The listing itself is only read: its marks and rows stay as they are
   // whatever the print does.
@@ -657,7 +657,7 @@ FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill, QStringList* re
   if (restricted && !p.bills.rows.empty()) {
     // The bills may be of many stays: each stay's restriction holds for its own.
     DropRestrictedStays(HisDb(), p.bills, restricted);
-    if (p.bills.rows.empty()) return {};
+    if (p.bills.rows.empty()) return std::nullopt;
   }
   p.operatorName = Session().OperatorName;
   p.hospitalName = Session().HospitalName;
@@ -666,8 +666,20 @@ FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill, QStringList* re
                    Params().ParamQDDYGJBMXSFS.trimmed() != QLatin1String("1");
   p.centreChosen = chk_printbyYBZX->isVisible() && chk_printbyYBZX->isChecked();
   p.chosenCentre = Com_ybzx->currentValue();
+  return p;
+}
+
+FilledBill TfrmZYSF_ZYRiQingDanCir::PrintTwoColumn(const QString& mode, QStringList* restricted) {
+  const std::optional<TemplatePrint> p = templatePrint(mode != QLatin1String("0"), restricted);
+  return p ? FillTwoColumnTemplate(HisDb(), *p) : FilledBill{};
+}
+
+FilledBill TfrmZYSF_ZYRiQingDanCir::TemplateBill(bool everyBill, QStringList* restricted) {
   if (Params().ParamRQDZZ0_SETUP0.trimmed() != QLatin1String("FYQD"))
-    return FillTwoColumnTemplate(HisDb(), p);
+    return PrintTwoColumn(everyBill ? QStringLiteral("1") : QStringLiteral("0"), restricted);
+  std::optional<TemplatePrint> found = templatePrint(everyBill, restricted);
+  if (!found) return {};
+  TemplatePrint& p = *found;
   p.medical = CheckBox1->isChecked();
   p.mealAgency = CheckBox2->isChecked();
   if (!everyBill) {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <functional>
+#include <optional>
 
 #include "core/widgets/base_forms.h"
 #include "core/widgets/grid_sort.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/lookup_edit.h"
 #include "daily_bills/all_bills_print.h"
 #include "daily_bills/bill_query_service.h"
+#include "daily_bills/bill_templates.h"
 #include "daily_bills/query_bill_print.h"
 
 class QAction;
@@ -127,6 +129,9 @@ class TfrmZYSF_ZYRiQingDanCir : public TfrmOperateModel {
   // With `restricted`, the bills of stays that may not be printed are left
   // out and their refusals put there (nothing left: no form, no message).
   FilledBill TemplateBill(bool everyBill, QStringList* restricted = nullptr);
+  // The two-column template print: mode "0" the ticked bills only, any other
+  // mode every listed bill.
+  FilledBill PrintTwoColumn(const QString& mode, QStringList* restricted = nullptr);
   // Print-all's run: the marked stays (with "按选中打印") into SelectedSql,
   // then the report filled, not yet shown.
   AllBillsRequest AllBillsRun();
@@ -145,6 +150,8 @@ class TfrmZYSF_ZYRiQingDanCir : public TfrmOperateModel {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What a template print reads of the window; none when every bill was restricted.
+  std::optional<TemplatePrint> templatePrint(bool everyBill, QStringList* restricted) const;
   void fillListingGrid();
   void fillLinesGrid();
   void openDocumentPicker(const char* className, const QString& caption, bool medicalTech);

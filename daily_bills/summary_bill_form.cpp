@@ -84,9 +84,18 @@ void TfrmZYSF_SelectHZZYRQDNo::btnSelectOKClick() {
 }
 
 void TfrmZYSF_SelectHZZYRQDNo::PrintHZQD() {
-  // The discharge date is asked before anything is read or printed.
+  // The discharge date is asked before anything is read or printed, until
+  // it is a date or left blank (a cancelled prompt leaves it out).
   QString typed;
-  ShowInputBox(kDischargePrompt, &typed);
+  for (;;) {
+    QString answer;
+    if (!ShowInputBox(kDischargePrompt, &answer)) break;
+    if (const std::optional<QString> date = DischargeDateOf(answer)) {
+      typed = *date;
+      break;
+    }
+    ShowCaptionedBox(QStringLiteral("提示"), kDischargeDateRefused, BoxWarning);
+  }
   SummaryRequest r = request;
   r.byInsuranceCentre = r.byInsuranceCentre || byYBZX_;
   r.sortByNationalCode = SortByGJBM.trimmed() == QLatin1String("Y");

@@ -322,7 +322,7 @@ FilledBill RatioSummaryBill(Database& db, const BillPrintSettings& settings, con
   } else {
     SetBandHeightPx(f, page, wide ? "QRBand4" : "QRBand1", 0);
     SetBandHeightPx(f, page, wide ? "PageFooterBand1_1" : "PageFooterBand1", 25);
-    SetBandHeightPx(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", 84);
+    SetBandHeightPx(f, page, wide ? "QRBand1_Header_1" : "QRBand1_Header", kRatioHeaderPx);
     SetBandHeightPx(f, page, wide ? "QRBand8" : "QRBand3", 170);
     f.SetValue(n("QRLabel1_Header", "QRLabel1_Header_1"), title);
   }
@@ -537,6 +537,16 @@ SummaryHeader GetSummaryHeader(Database& db, const SummaryRequest& r, const Summ
   h.amount = Money::fromVariant(q.value(8));
   h.feeCategory = text(9);
   return h;
+}
+
+std::optional<QString> DischargeDateOf(const QString& typed) {
+  const QString t = typed.trimmed();
+  if (t.isEmpty()) return QString();
+  for (const char* format : {"yyyyMMdd", "yyyy-M-d", "yyyy.M.d", "yyyy/M/d"}) {
+    const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+    if (d.isValid()) return d.toString(QStringLiteral("yyyyMMdd"));
+  }
+  return std::nullopt;
 }
 
 QString DischargeText(Database& db, qint64 stayId, const QString& typedDischarge) {

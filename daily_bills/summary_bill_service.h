@@ -8,6 +8,7 @@
 // No widgets, no session globals; database errors reach the caller as DbError.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/db/database.h"
 #include "core/db/money.h"
@@ -78,6 +79,12 @@ SummaryHeader GetSummaryHeader(Database& db, const SummaryRequest& request, cons
 QString DischargeText(Database& db, qint64 stayId, const QString& typedDischarge);
 inline const QString kDischargePrompt =
     QStringLiteral("请输入病人离院日期(若不输入,在日清单上不显示出院日期信息):");
+// The typed discharge date as the bill prints it, "YYYYMMDD" like the
+// admission date beside it: a date typed as 20261215, 2026-12-15,
+// 2026.12.15 or 2026/12/15; empty for a blank answer; none for anything
+// that is no date.
+std::optional<QString> DischargeDateOf(const QString& typed);
+inline const QString kDischargeDateRefused = QStringLiteral("出院日期不正确,请输入如20261215的日期!");
 
 // GetJMJESum: the reductions of the ticked bills when ZY_ZYRQDHZJMJE is "Y",
 // else 0.

@@ -121,8 +121,17 @@ bool IsInHospital(Database& db, qint64 patientId) {
   return db.scalar("select 1 from ZY_BRXXB0 where BRID00 = :b and CYRQ00 is null limit 1", {{":b", patientId}}).isValid();
 }
 
+namespace {
+const QRegularExpression kAmount(R"(^\s*[+-]?(\d+(\.\d{1,2})?|\.\d{1,2})\s*$)");
+}  // namespace
+
+QString DepositAmountRefusal(const QString& text) {
+  if (!kAmount.match(text).hasMatch()) return QStringLiteral("您所输入的金额不是有效的数值型数据，请重新输入！!");
+  return QStringLiteral("您所输入的金额超过了单笔最大金额") +
+         Money::fromUnits(Money::kLargestEntryUnits).toString(2) + QStringLiteral("元，请重新输入！");
+}
+
 std::optional<Money> ParseDepositAmount(const QString& text) {
-  static const QRegularExpression kAmount(R"(^\s*[+-]?(\d+(\.\d{1,2})?|\.\d{1,2})\s*$)");
   if (!kAmount.match(text).hasMatch()) return std::nullopt;
   QString digits = text.trimmed();
   const QString sign = digits.startsWith('+') || digits.startsWith('-') ? digits.left(1) : QString();
@@ -227,7 +236,8 @@ QString PaperSerial(Database& db, qint64 paperId) {
 }
 
 qint64 PaymentOfPaper(Database& db, qint64 paperId) {
-  return db.scalar("select DJH000 from ZY_BRJFB0 where PJH000 = :p", {{":p", paperId}}).toLongLong();
+  // The payment the paper was issued for; a void adds its counter-row on it later.
+  return db.scalar("select min(DJH000) from ZY_BRJFB0 where PJH000 = :p", {{":p", paperId}}).toLongLong();
 }
 
 }  // namespace his::deposits

@@ -73,6 +73,9 @@ bool IsInHospital(Database& db, qint64 patientId);
 // A typed amount: a plain decimal number with at most two decimals, no more
 // than the largest single amount (Money::fitsEntry); nullopt otherwise.
 std::optional<Money> ParseDepositAmount(const QString& text);
+// Why ParseDepositAmount refused the text, as the cashier is told: no
+// number at all, or a number beyond the largest single amount (named).
+QString DepositAmountRefusal(const QString& text);
 
 // ---- bank-card references --------------------------------------------------
 

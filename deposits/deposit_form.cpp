@@ -744,6 +744,13 @@ void TfrmMZSF_MZYJJ0_Reg000::RefreshBalances(qint64 patientId) {
 
 void TfrmMZSF_MZYJJ0_Reg000::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
   Q_UNUSED(modifiers);
+  // Enter on a focused button presses it, as Space does.
+  if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      key = 0;
+      if (button->isEnabled()) button->click();
+      return;
+    }
   const bool pos = StoreParam("ZY_SFQYPOSJK", "N") == "Y";
   if (pos && key >= Qt::Key_F1 && key <= Qt::Key_F8) {
     QPushButton* buttons[] = {bt_pos_qd, bt_pos_xf, bt_pos_cdy, bt_pos_cx, bt_pos_cye, bt_pos_js, Bt_YHKBJ, bt_jycx};
@@ -862,7 +869,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::SaveDeposit() {
   if (edYJJE00->text().trimmed().isEmpty()) return refuse({}, {}, edYJJE00);
   Money amount;
   if (!parseAmount(edYJJE00->text(), &amount))
-    return refuse(QStringLiteral("系统提示"), QStringLiteral("您所输入的金额不是有效的数值型数据，请重新输入！!"), edYJJE00);
+    return refuse(QStringLiteral("系统提示"), DepositAmountRefusal(edYJJE00->text()), edYJJE00);
   if (amount.isZero()) return refuse(QStringLiteral("信息提示"), QStringLiteral("病人的预交金额不能为零!"), edYJJE00);
   if (!IsInHospital(db, patientId_) &&
       !AskYesNo(QStringLiteral("该病人不是在院病人,是否继续对该病人进行预交金账户操作吗?"), QStringLiteral("严重提示")))

@@ -197,6 +197,15 @@ bool GuaranteeListForm::eventFilter(QObject* watched, QEvent* event) {
   return TfrmOperateModel::eventFilter(watched, event);
 }
 
+void GuaranteeListForm::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    key = 0;
+    close();
+    return;
+  }
+  TfrmOperateModel::FormKeyDown(key, modifiers);
+}
+
 void GuaranteeListForm::LoadRecords() {
   if (filter_) filter_->ClearFilter();
   GuaranteeListSearch s;

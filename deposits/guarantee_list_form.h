@@ -69,6 +69,8 @@ class GuaranteeListForm : public TfrmOperateModel {
   GuaranteeListForm(const QString& kind, QWidget* parent);
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Esc closes the list, as it closes the other desks.
+  void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
   Database& database() const;
   std::optional<QVariantMap> currentRecord() const;
 

@@ -49,7 +49,9 @@ void FillPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns, const
 
 Money PaymentSum(const Rows& rows) {
   Money sum;
-  for (const QVariantMap& r : rows) sum += Money::fromVariant(r.value("JFJE00"));
+  // A voided receipt (JFBZ00 '2') is listed, in red, but is no money.
+  for (const QVariantMap& r : rows)
+    if (r.value("JFBZ00").toString().trimmed() != QLatin1String("2")) sum += Money::fromVariant(r.value("JFJE00"));
   return sum;
 }
 

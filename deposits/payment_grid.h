@@ -31,7 +31,7 @@ void SetupPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns);
 QTableWidget* NewPaymentGrid(QWidget* parent, const char* name, const QList<GridColumn>& columns);
 void FillPaymentGrid(QTableWidget* grid, const QList<GridColumn>& columns, const Rows& rows,
                      const std::function<QColor(const QVariantMap&)>& colour = {});
-// The sum of JFJE00 over the rows.
+// The sum of JFJE00 over the rows, voided receipts (JFBZ00 '2') left out.
 Money PaymentSum(const Rows& rows);
 // "<countLabel><n>    <sumLabel><sum>" under the grid.
 QString PaymentFooter(const QString& countLabel, const QString& sumLabel, const Rows& rows);

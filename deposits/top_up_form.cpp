@@ -19,6 +19,7 @@
 #include "core/session/session_state.h"
 #include "deposits/account_service.h"
 #include "deposits/cash_change_form.h"
+#include "deposits/deposit_desk_service.h"
 #include "deposits/deposit_entry_checks.h"
 #include "deposits/top_up_service.h"
 
@@ -230,7 +231,7 @@ bool TFrmZYSF_YJJBJ0::SaveTopUp() {
     case TopUpRefusal::Blank:
       return refuse({}, {}, edYJJE00);
     case TopUpRefusal::NotANumber:
-      return refuse(QStringLiteral("系统提示"), QStringLiteral("您所输入的金额不是有效的数值型数据，请重新输入！!"), nullptr);
+      return refuse(QStringLiteral("系统提示"), DepositAmountRefusal(typed), nullptr);
     case TopUpRefusal::BelowLeast:
       // The button comes back with the next change of the amount.
       return refuse(QStringLiteral("信息提示"),

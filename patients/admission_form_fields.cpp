@@ -242,6 +242,11 @@ bool TfrmMZSF_BuyCardInfo::FieldEvent(QObject* watched, QEvent* event) {
       return false;
     }
     case QEvent::FocusIn:
+      // The focus coming back from the bed list's own drop-down: the bed
+      // chosen there stands, and the list it came from stays.
+      if (const auto reason = static_cast<QFocusEvent*>(event)->reason();
+          reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return false;
       if (watched == edZYCH00 && !edRZBQMC->currentText().trimmed().isEmpty() &&
           !edRZKSMC->currentText().trimmed().isEmpty()) {
         // Another desk may have taken a bed since the ward was chosen.

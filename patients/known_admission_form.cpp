@@ -280,7 +280,9 @@ void TfrmZYSF_BRRYDJ::SetAdmissionRequest(const QString& ward, const QString& de
   FillLists();
   if (!ward.trimmed().isEmpty()) edRZBQMC->setCurrentText(ward.trimmed());
   if (!dept.trimmed().isEmpty()) edRZKSMC->setCurrentText(dept.trimmed());
-  edZYCH00->setCurrentText(bed.trimmed());
+  // The requested bed is offered only while it is free: another stay may
+  // have taken it since the ward asked for it.
+  if (edZYCH00->findText(bed.trimmed()) >= 0) edZYCH00->setCurrentText(bed.trimmed());
   requestDiagnosisName_ = diagnosisName.trimmed();
   requestDiagnosisCode_ = diagnosisCode.trimmed();
   diagnosisPicker->SetRequestDiagnosis(requestDiagnosisName_, requestDiagnosisCode_);

@@ -53,8 +53,12 @@ std::optional<SZLYNoticeLines> ReadSZLYNotice(Database& db, qint64 stay) {
                      "from ZY_JZB000 A, ZY_PJSYQK B where A.PJH000 = B.PJH000 and A.JZDH00 = :lvJZDH00"),
       bySettlement);
   const Money paid = paper.rows.empty() ? Money() : Money::fromVariant(paper.value(0, QStringLiteral("JE0000")));
-  const Money deposits = Money::fromVariant(
-      db.scalar(QStringLiteral("select sum(JFJE00) from ZY_BRJFB0 where JZDH00 = :lvJZDH00"), bySettlement));
+  // The settlement's own money documents (rows of no account): what the
+  // patient still owes (+) or was given back (-). The deposits it took carry
+  // its number too but are no money of the settlement.
+  const Money deposits = Money::fromVariant(db.scalar(
+      QStringLiteral("select sum(JFJE00) from ZY_BRJFB0 where JZDH00 = :lvJZDH00 and COALESCE(JFLBID, 0) = 0"),
+      bySettlement));
   lines.settlementLine = QStringLiteral("结算的票据序号：") + text(paper, "PJXH00") + QStringLiteral("、票据金额：") +
                          PlainAmount(paid) + QStringLiteral("元") +
                          (deposits >= Money() ? QStringLiteral("欠费：") : QStringLiteral("退还：")) +

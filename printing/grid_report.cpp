@@ -160,8 +160,8 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
     page = PreparedPage();
     page.size = paper;
     const double top = kMargin;
-    page.items.push_back(Text("QRLabel1", QRectF(kMargin, top, contentWidth, 6), QRLabel1, 11, true,
-                              Qt::AlignHCenter | Qt::AlignVCenter, true));
+    page.items.push_back(Text(footerLineOnly_ ? "QrbTitle" : "QRLabel1", QRectF(kMargin, top, contentWidth, 6),
+                              QRLabel1, titleSize_, true, Qt::AlignHCenter | Qt::AlignVCenter, true));
     const QRectF line(kMargin, top + 7, contentWidth, 5);
     if (!lblYY.isEmpty()) page.items.push_back(Text("lblYY", line, lblYY, 10));
     // "共 n 页 第 m 页" left of the unit.
@@ -218,6 +218,11 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
     if (!text.isEmpty())
       page.items.push_back(Text(QString::fromLatin1(name), QRectF(kMargin + left, y + top, width, 5), text, 9, value));
   };
+  if (footerLineOnly_) {
+    label("QrlFooter", 0, 1, contentWidth, footerLine_);
+    endPage();
+    return report;
+  }
   const double third = contentWidth / 3;
   label("qrlbHJ", 0, 1, contentWidth, qrlbHJ);
   label("QRLabel9", 0, 7, 16, QRLabel9, false);
@@ -227,17 +232,58 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
   label("qrlbHJJE00_L", 2 * third, 7, 40, qrlbHJJE00_L, false);
   label("qrlbHJJE00_V", 2 * third + 40, 7, third - 40, qrlbHJJE00_V);
   label("", 2 * third, 13, 18, QStringLiteral("打印时间:"), false);
-  label("PrintDate", 2 * third + 18, 13, third - 18, QDate::currentDate().toString("yyyy-MM-dd"));
+  label("PrintDate", 2 * third + 18, 13, third - 18, printDate().toString("yyyy-MM-dd"));
   label("QRLabel7", 0, 19, contentWidth, QRLabel7);
   endPage();
   return report;
+}
+
+QDate TfrmMZSF_PreviewSFRBB::printDate() const { return QDate::currentDate(); }
+
+ReportTable TfrmMZSF_PreviewSFRBB::ExportTable() const {
+  ReportTable t;
+  for (const QString& line : {QRLabel1, lblYY})
+    if (!line.trimmed().isEmpty()) t.headLines << line;
+  for (const GridReportColumn& c : columns) t.columns << c.title;
+  const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+  if (model)
+    for (int r : VisibleRows(grid)) {
+      QStringList row;
+      for (const GridReportColumn& c : columns) row << model->data(model->index(r, c.gridColumn)).toString();
+      t.rows.push_back(row);
+    }
+  if (sumsRow)
+    for (const GridReportColumn& c : columns) t.sums << c.sum;
+  const auto foot = [&](const QString& caption, const QString& value) {
+    if (!value.trimmed().isEmpty()) t.footLines << caption + value;
+  };
+  if (footerLineOnly_) {
+    foot({}, footerLine_);
+    return t;
+  }
+  foot({}, qrlbHJ);
+  foot(QRLabel9, lblSFY);
+  foot(QRLabel10, lblFHY);
+  foot(qrlbHJJE00_L, qrlbHJJE00_V);
+  foot(QStringLiteral("打印时间:"), printDate().toString("yyyy-MM-dd"));
+  foot({}, QRLabel7);
+  return t;
 }
 
 TFormRpPreview* TfrmMZSF_PreviewSFRBB::PrepareAndPreview() {
   qrlbZGYS = QString::number(Prepare().pages.size());
   BillPreviewRequest request;
   request.hideOverprintBox = true;
-  return OpenBillPreview(request, Prepare());
+  TFormRpPreview* preview = OpenBillPreview(request, Prepare());
+  // Taken now: the list window may refill or close its grid meanwhile.
+  preview->SetExportTable(ExportTable());
+  return preview;
+}
+
+TfrmZYSF_ZYKSSRFCBB_Print::TfrmZYSF_ZYKSSRFCBB_Print() {
+  QRLabel1 = QStringLiteral("住院科室收入表");
+  titleSize_ = 12;
+  footerLineOnly_ = true;
 }
 
 void BuildQuickRepFromGrid(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title) {
@@ -253,9 +299,13 @@ void BuildQuickRepFromGridEhWithSums(const QTableView* grid, TfrmMZSF_PreviewSFR
   Build(grid, form, title, Builder::ExtendedWithSums, footers);
 }
 
-TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild) {
+namespace {
+
+// The generic print's steps on a layout: the session's paper, the caller's
+// labels and columns, one preparation to count the pages, the preview.
+TFormRpPreview* PreviewOnLayout(TfrmMZSF_PreviewSFRBB& form,
+                                const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild) {
   try {
-    TfrmMZSF_PreviewSFRBB form;
     const SystemParamValues& p = Params();
     form.SetPaper(p.PageWidth, p.PageHeight, p.PageOrientation);
     fillAndBuild(form);
@@ -264,6 +314,24 @@ TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)
     ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
     return nullptr;
   }
+}
+
+}  // namespace
+
+TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild) {
+  TfrmMZSF_PreviewSFRBB form;
+  return PreviewOnLayout(form, fillAndBuild);
+}
+
+TFormRpPreview* PrintGridOnKSSRLayout(const QTableView* grid, const QString& title, const QString& period,
+                                      const QString& footer) {
+  TfrmZYSF_ZYKSSRFCBB_Print form;
+  return PreviewOnLayout(form, [&](TfrmMZSF_PreviewSFRBB& f) {
+    f.lblYY = period;
+    form.QrlFooter = footer;
+    f.QRLabel8.clear();
+    BuildQuickRepFromGridEh(grid, f, title);
+  });
 }
 
 }  // namespace his::printing

@@ -7,7 +7,13 @@
 // widths); Prepare turns the rows the grid shows into pages.
 //
 // The page header (title band) and the column headings are on every page; the
-// summary band follows the last row.
+// summary band follows the last row. The preview of these reports also saves
+// them as text or CSV files (report_export.h) holding the rows printed.
+//
+// TfrmZYSF_ZYKSSRFCBB_Print is the department-income layout: the same report
+// with its own title ("住院科室收入表", 12 pt) and one footer line in place of
+// the signatures; PrintGridOnKSSRLayout fills and previews it in one call.
+#include <QDate>
 #include <QFont>
 #include <QPointer>
 #include <QSizeF>
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "printing/prepared_report.h"
+#include "printing/report_export.h"
 
 class QTableView;
 
@@ -76,9 +83,27 @@ class TfrmMZSF_PreviewSFRBB {
 
   // The pages of the report as it stands, with "打印时间:" of today.
   PreparedReport Prepare() const;
+  // The same report as the rows of a file: title and period, headings, the
+  // rows and sums printed, the summary's texts.
+  ReportTable ExportTable() const;
   // The generic print's last steps: prepare once, write the page count into
   // qrlbZGYS, and preview.
   TFormRpPreview* PrepareAndPreview();
+
+ protected:
+  double titleSize_ = 11;
+  // The summary band holds one footer line (the department-income layout).
+  bool footerLineOnly_ = false;
+  QString footerLine_;
+  QDate printDate() const;
+};
+
+class TfrmZYSF_ZYKSSRFCBB_Print : public TfrmMZSF_PreviewSFRBB {
+ public:
+  TfrmZYSF_ZYKSSRFCBB_Print();
+  // The layout's own names for its title and its footer line.
+  QString& QrbTitle = QRLabel1;
+  QString& QrlFooter = footerLine_;
 };
 
 // Builders: nothing is laid out unless the grid has columns and a model.
@@ -94,5 +119,12 @@ void BuildQuickRepFromGridEhWithSums(const QTableView* grid, TfrmMZSF_PreviewSFR
 // settings, the labels set and the columns laid out by `fillAndBuild`, prepared, counted
 // and previewed. A failure shows "系统出现故障!请稍后重试!" and gives nullptr.
 TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild);
+
+// The department-income print: the grid on TfrmZYSF_ZYKSSRFCBB_Print with the
+// title, the period line and the footer line, on the session's paper,
+// prepared, counted and previewed; a failure shows "系统出现故障!请稍后重试!"
+// and gives nullptr.
+TFormRpPreview* PrintGridOnKSSRLayout(const QTableView* grid, const QString& title, const QString& period,
+                                      const QString& footer);
 
 }  // namespace his::printing

@@ -15,12 +15,12 @@
 
 #include "core/widgets/grid_model.h"
 #include <cmath>
+#include <stdexcept>
 
 namespace his::printing {
 
 namespace {
 
-quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
 
 // Character units per pixel of a grid column.
 constexpr int kUnitsPerPixel = 38;
@@ -84,11 +84,21 @@ const char* const kFileMark = "wardfold-workbook";
 
 // ---- the workbook ---------------------------------------------------------------------
 
-Cell& Workbook::cell(int row, int col) { return cells_[key(row, col)]; }
+Cell& Workbook::cell(int row, int col) {
+  if (row < 1 || col < 1) throw std::out_of_range("workbook cell outside the sheet");
+  if (cells_.size() < size_t(row)) cells_.resize(size_t(row));
+  std::vector<std::optional<Cell>>& line = cells_[size_t(row - 1)];
+  if (line.size() < size_t(col)) line.resize(size_t(col));
+  std::optional<Cell>& slot = line[size_t(col - 1)];
+  if (!slot) slot.emplace();
+  return *slot;
+}
 
 const Cell* Workbook::find(int row, int col) const {
-  auto it = cells_.constFind(key(row, col));
-  return it == cells_.constEnd() ? nullptr : &*it;
+  if (row < 1 || col < 1 || size_t(row) > cells_.size()) return nullptr;
+  const std::vector<std::optional<Cell>>& line = cells_[size_t(row - 1)];
+  if (size_t(col) > line.size() || !line[size_t(col - 1)]) return nullptr;
+  return &*line[size_t(col - 1)];
 }
 
 QString Workbook::text(int row, int col) const {
@@ -116,14 +126,7 @@ std::optional<CellRange> Workbook::mergedAt(int row, int col) const {
 }
 
 void Workbook::deleteRow(int row) {
-  QHash<quint64, Cell> moved;
-  for (auto it = cells_.constBegin(); it != cells_.constEnd(); ++it) {
-    const int r = int(it.key() >> 32);
-    const int c = int(it.key() & 0xffffffffu);
-    if (r < row) moved.insert(it.key(), it.value());
-    else if (r > row) moved.insert(key(r - 1, c), it.value());
-  }
-  cells_ = moved;
+  if (row >= 1 && size_t(row) <= cells_.size()) cells_.erase(cells_.begin() + (row - 1));
   QHash<int, int> heights;
   for (auto it = rowHeights_.constBegin(); it != rowHeights_.constEnd(); ++it) {
     if (it.key() < row) heights.insert(it.key(), it.value());
@@ -177,15 +180,17 @@ QString Workbook::displayText(int row, int col) const {
 
 bool Workbook::save(const QString& path) const {
   QJsonArray cells;
-  for (auto it = cells_.constBegin(); it != cells_.constEnd(); ++it) {
-    const Cell& c = it.value();
-    cells.append(QJsonObject{{"r", int(it.key() >> 32)},
-                             {"c", int(it.key() & 0xffffffffu)},
-                             {"text", c.text},
-                             {"num", c.number},
-                             {"format", FormatToJson(c.format)},
-                             {"borders", QJsonArray{int(c.left), int(c.top), int(c.right), int(c.bottom)}}});
-  }
+  for (size_t r = 0; r < cells_.size(); ++r)
+    for (size_t c = 0; c < cells_[r].size(); ++c) {
+      if (!cells_[r][c]) continue;
+      const Cell& cell = *cells_[r][c];
+      cells.append(QJsonObject{{"r", int(r + 1)},
+                               {"c", int(c + 1)},
+                               {"text", cell.text},
+                               {"num", cell.number},
+                               {"format", FormatToJson(cell.format)},
+                               {"borders", QJsonArray{int(cell.left), int(cell.top), int(cell.right), int(cell.bottom)}}});
+    }
   QJsonObject rows, cols;
   for (auto it = rowHeights_.constBegin(); it != rowHeights_.constEnd(); ++it)
     rows.insert(QString::number(it.key()), it.value());
@@ -259,7 +264,9 @@ std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
   b.spareRow = o.value("spareRow").toInt();
   for (const QJsonValue& v : o.value("cells").toArray()) {
     const QJsonObject c = v.toObject();
-    Cell& cell = b.cell(c.value("r").toInt(), c.value("c").toInt());
+    const int r = c.value("r").toInt(), col = c.value("c").toInt();
+    if (r < 1 || col < 1 || r > 10'000'000 || col > 16'384) return fail(QStringLiteral("%1: a cell outside the sheet").arg(QDir::toNativeSeparators(path)));
+    Cell& cell = b.cell(r, col);
     cell.text = c.value("text").toString();
     cell.number = c.value("num").toBool();
     cell.format = FormatFromJson(c.value("format").toObject());

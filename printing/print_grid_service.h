@@ -112,7 +112,9 @@ class Workbook {
   static std::optional<Workbook> load(const QString& path, QString* error = nullptr);
 
  private:
-  QHash<quint64, Cell> cells_;
+  // Row by row, column by column (1-based places at index - 1): a list is
+  // built and written in row order, so its cells lie in that order in memory.
+  std::vector<std::vector<std::optional<Cell>>> cells_;
   QHash<int, int> rowHeights_;
   QHash<int, int> colWidths_;
   std::vector<CellRange> merges_;

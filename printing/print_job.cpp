@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include "core/base/app_paths.h"
@@ -69,7 +68,7 @@ QString PrintOnPrinter(const PreparedReport& report, const QString& printerName)
 
 QString ActivePrinterName() {
   const QString current = CurrentPrinterName();
-  return current.isEmpty() ? QPrinterInfo::defaultPrinterName() : current;
+  return current.isEmpty() ? WorkstationDefaultPrinterName() : current;
 }
 
 QString PrintOnCurrentPrinter(const PreparedReport& report) { return PrintOnPrinter(report, ActivePrinterName()); }

@@ -4,6 +4,7 @@
 #include "printing/admission_print_routines.h"
 #include "printing/hand_in_print.h"
 #include "printing/invoice_paper_form.h"
+#include "printing/page_setup_form.h"
 #include "printing/printer_roles_form.h"
 
 namespace his::printing {
@@ -11,6 +12,7 @@ namespace his::printing {
 void RegisterPrintingForms() {
   RegisterForm("TfrmZYSF_SetupPrinters", [] { return new TfrmZYSF_SetupPrinters; });
   RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });
+  RegisterForm("TfrmZYSF_PageSetup", [] { return new TfrmZYSF_PageSetup; });
   InstallAdmissionPrintRoutines();
   InstallHandInPrintRoutines();
 }

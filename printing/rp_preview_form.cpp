@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -278,12 +279,25 @@ void TFormRpPreview::BtnPrintClick() {
 }
 
 void TFormRpPreview::SpeedButton1Click() {
-  const QString name = chooser_ ? chooser_(true)
-                                : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                               QStringLiteral("Report File(*.QR)"));
+  const QString qr = QStringLiteral("Report File(*.QR)");
+  const QString text = QStringLiteral("Text File(*.txt)");
+  const QString csv = QStringLiteral("CSV File(*.csv)");
+  QString filter;
+  QString name = chooser_ ? chooser_(true)
+                          : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                         exportTable_ ? qr + ";;" + text + ";;" + csv : qr, &filter);
   if (name.isEmpty()) return;
-  // The extension is added whatever the name ends with.
-  if (SavePreparedReport(report_, name + QStringLiteral(".QR")))
+  const bool asText = exportTable_ && (name.endsWith(".txt", Qt::CaseInsensitive) || filter == text);
+  const bool asCsv = exportTable_ && (name.endsWith(".csv", Qt::CaseInsensitive) || filter == csv);
+  bool saved = false;
+  if (asText || asCsv) {
+    if (QFileInfo(name).suffix().isEmpty()) name += asCsv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+    saved = SaveReportTable(*exportTable_, name, asCsv ? ReportFileKind::Csv : ReportFileKind::Text);
+  } else {
+    // The extension is added whatever the name ends with.
+    saved = SavePreparedReport(report_, name + QStringLiteral(".QR"));
+  }
+  if (saved)
     ShowCaptionedBox(QStringLiteral("祝贺"), QStringLiteral("存盘成功!"), BoxInfo);
   else
     ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("存盘失败!请稍后重试!"), BoxError);

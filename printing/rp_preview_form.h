@@ -5,12 +5,15 @@
 // routine of that bill. The cashier pages through the bill and prints it as
 // shown, or with "套打(&T)" ticked prints the same bill again on pre-printed
 // stock through the overprint routine. Pages are saved and opened as ".QR"
-// files of this program.
+// files of this program; a list report also saves its rows as a text or a
+// CSV file.
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "printing/prepared_report.h"
+#include "printing/report_export.h"
 
 class QCheckBox;
 class QLabel;
@@ -56,8 +59,12 @@ class TFormRpPreview : public QWidget {
   void AttachPages(PreparedReport pages);
   const PreparedReport& Pages() const { return report_; }
 
-  // File names for "保存报表" and "打开报表"; by default the file dialogs.
+  // File names for "保存报表" and "打开报表"; by default the file dialogs. A
+  // name saved ending in ".txt" or ".csv" takes the list's rows (when the
+  // report is a list), any other name gets ".QR".
   void SetFileChooser(std::function<QString(bool save)> chooser) { chooser_ = std::move(chooser); }
+  // The rows of a list report, offered as text and CSV by "保存报表".
+  void SetExportTable(std::optional<ReportTable> table) { exportTable_ = std::move(table); }
 
   // Opens the report's settings dialog, modally, on the pages shown; an
   // accepted dialog changes the report the window prints and saves.
@@ -104,6 +111,7 @@ class TFormRpPreview : public QWidget {
   OverprintRoutine overprint_;
   std::function<QString(bool)> chooser_;
   PreparedReport report_;
+  std::optional<ReportTable> exportTable_;
   int currentPage_ = 0;
   int pageCount_ = 0;
   bool shownOnce_ = false;

@@ -68,6 +68,12 @@ void seedGuaranteeRightsDemo(Database& db);
 // to join to his card's. Once only; commits.
 void seedPatientRecordsDemo(Database& db);
 
+// The demo's pharmacies, drugs and stock, the herbal surcharge drug, and the
+// prescriptions and medical-tech documents the prescription desks work on
+// (the demo program's database; tests take it where they need it). Once
+// only; commits.
+void seedPrescriptionDemo(Database& db);
+
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors
 // (part of seedDemo).

@@ -480,7 +480,19 @@ void TfrmZYSF_ChuYuanJieSuan::btnBtnTSDYClick() {
                         QStringLiteral(" 表");
   const QString footer = QStringLiteral("制表人: ") + Session().OperatorName + QStringLiteral("   制表时间:") +
                          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  printing::PrintGrid(DBGrid1, title, subtitle, footer, {}, {}, {});
+  // The grid counts its stays under the inpatient numbers, as its footer does.
+  printing::GridSnapshot grid = printing::SnapshotGrid(*DBGrid1);
+  for (size_t c = 0; c < kColumns.size() && c < grid.columns.size(); ++c) {
+    if (QLatin1String(kColumns[c].field) == QLatin1String("SFJD00")) {
+      grid.columns[c].footer = printing::FooterKind::StaticText;
+      grid.columns[c].footerText = QStringLiteral("合计");
+    } else if (QLatin1String(kColumns[c].field) == QLatin1String("ZYH000")) {
+      grid.columns[c].footer = printing::FooterKind::Count;
+      grid.sums << QString::number(grid.rows.size());
+    }
+  }
+  grid.sumListActive = true;
+  printing::PrintGridSnapshot(grid, title, subtitle, footer, {}, {}, {});
 }
 
 bool TfrmZYSF_ChuYuanJieSuan::eventFilter(QObject* watched, QEvent* event) {

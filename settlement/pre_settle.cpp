@@ -34,6 +34,9 @@ QString PreSettleResultText(const insurance::YBExchangeValues& v, const Money& t
                  QStringLiteral(" 元,统筹基金：") + fund.toString(2) + QStringLiteral(" 元,帐户支付：") +
                  account.toString(2) + QStringLiteral(" 元,公务员补助: ") + v.YBReplyGwybz.toString(2) +
                  QStringLiteral(" 元 ");
+  // The health-care fund's part, when the insurer pays one, so that the
+  // parts the cashier reads add up to the total.
+  if (!v.YBReplyBjjjzf.isZero()) text += QStringLiteral(",保健基金:") + v.YBReplyBjjjzf.toString(2) + QStringLiteral(" 元 ");
   if (!v.YBReplyAmounts[5].isZero()) text += QStringLiteral(",医院支付:") + v.YBReplyAmounts[5].toString(2) + QStringLiteral(" 元 ");
   return text;
 }

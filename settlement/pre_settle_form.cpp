@@ -136,7 +136,8 @@ void TfrmZYSF_FYJS00::btnYJS000Click() {
     }
   }
   // 14, 15.
-  ShowMessageDialog(QStringLiteral("医保预结算成功"), PreSettleResultText(yb, total, cash, YBBHSB));
+  // A result, not a fault: an information box, not the error dialog.
+  ShowCaptionedBox(QStringLiteral("医保预结算成功"), PreSettleResultText(yb, total, cash, YBBHSB), BoxInfo);
 }
 
 }  // namespace his::settlement

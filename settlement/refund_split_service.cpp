@@ -303,6 +303,14 @@ void FallDeclinedToCash(Database& db, const CardRefundOwner& owner, const Money&
   if (declined <= Money()) return;
   db.exec("update ZY_JZB000 set YHKTKJ = YHKTKJ - :lvJE where JZDH00 = :lvJZDH00",
           {{":lvJE", declined.toVariant()}, {":lvJZDH00", owner.settlement}});
+  // The settlement's money documents follow: the card document pays out
+  // less, the cash document the rest.
+  db.exec("update ZY_BRJFB0 set JFJE00 = JFJE00 + :lvJE where DJH000 = "
+          "(select YHKDJH from ZY_JZB000 where JZDH00 = :lvJZDH00) and DJH000 <> 0",
+          {{":lvJE", declined.toVariant()}, {":lvJZDH00", owner.settlement}});
+  db.exec("update ZY_BRJFB0 set JFJE00 = JFJE00 - :lvJE, JFBZ00 = '1' where DJH000 = "
+          "(select XJDJH0 from ZY_JZB000 where JZDH00 = :lvJZDH00) and DJH000 <> 0",
+          {{":lvJE", declined.toVariant()}, {":lvJZDH00", owner.settlement}});
   db.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "cashier/receipt_number_service.h"
 #include "core/db/stored_proc.h"
 #include "core/messages/messages.h"
+#include "deposits/deposit_desk_service.h"
 #include "insurance/devices/bank_pos_terminal.h"
 #include "settlement/refund_split_form.h"
 
@@ -103,6 +104,18 @@ DueBackOutcome BookMoneyDueBack(Database& db, const DueBackRequest& r, const Ref
       return out;
     }
     out.depositPaperId = sp.get("AD_PJH000").toLongLong();
+    // The settlement knows the deposit, so that its cancel takes it back.
+    db.exec("update ZY_JZB000 set YJJDJH = :lvDJH000 where JZDH00 = :lvJZDH00",
+            {{":lvDJH000", deposits::PaymentOfPaper(db, out.depositPaperId)}, {":lvJZDH00", r.settlement}});
+    // The money due back never left the desk: it is the new cash deposit.
+    // The transfer part goes into it as cash too, so the settlement's
+    // documents pay it out in cash and the deposit takes it in again.
+    if (!r.transferRefund.isZero() && r.transferDocument != 0) {
+      db.exec("update ZY_BRJFB0 set JFJE00 = JFJE00 - :lvJE, JFBZ00 = '1' where DJH000 = :lvDJH000",
+              {{":lvJE", r.transferRefund.toVariant()}, {":lvDJH000", r.cashDocument}});
+      db.exec("update ZY_BRJFB0 set JFJE00 = 0, JFBZ00 = '0' where DJH000 = :lvDJH000",
+              {{":lvDJH000", r.transferDocument}});
+    }
   }
   return out;
 }

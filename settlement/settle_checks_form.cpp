@@ -224,7 +224,11 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
       if (JSMode == kModeDischarge || owner == kOwnerBaby) receipts.CLBox_YJJ000->setEnabled(false);
       receipts.SetYEXM00(ownerText);
       receipts.LoadYJJList(BRID00);
-      if (receipts.exec() != QDialog::Accepted) return;  // the button stays off: the cashier closes the form
+      // Nothing was written yet: the cashier may choose again at once.
+      if (receipts.exec() != QDialog::Accepted) {
+        BtnConfirm->setEnabled(true);
+        return;
+      }
       YJJReceipts = receipts.YJJList;
       if (P("ZY_CYJSSFTCYJJ", "N") != QLatin1String("Y")) YJJReceipts += QStringLiteral(",0");
     }

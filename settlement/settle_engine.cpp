@@ -943,10 +943,17 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
                            .toLongLong();
   if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y") &&
       deposits::CheckTTBR(db, f.TTLX00, f.BRID00, f.TTBRID.trimmed().toLongLong()) != 2) {
-    if (HospitalPrintsInvoice(f))
+    if (HospitalPrintsInvoice(f)) {
       printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
-    else if (Params().ParamYBJSTKD == QLatin1String("0"))
-      PrintDepositSupplement(db, f, booked.settlement);
+    } else {
+      // The desk prints nothing on the invoice paper the settlement took:
+      // the cashier is told whose print it is.
+      ShowCaptionedBox(QStringLiteral("提示"),
+                       QStringLiteral("该医保病人的住院发票由医保接口程序打印,本院发票号:") +
+                           f.edFPH000->text().trimmed() + QStringLiteral("!"),
+                       BoxInfo);
+      if (Params().ParamYBJSTKD == QLatin1String("0")) PrintDepositSupplement(db, f, booked.settlement);
+    }
   }
 
   // 11: the bank-card refund slip, once card refunds went out.

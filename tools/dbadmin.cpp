@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
       his::schema::seedDemo(db);
       his::schema::seedSettlementStays(db);
       his::schema::seedGuaranteeRightsDemo(db);
+      his::schema::seedPrescriptionDemo(db);
       his::schema::seedPatientRecordsDemo(db);
       out << "demo data in place\n";
       if (scaled) {

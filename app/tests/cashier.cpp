@@ -205,6 +205,17 @@ Step<> Cashier::click(QAbstractButton* button) {
   HIS_STEP(settle());
 }
 
+Step<> Cashier::clickAt(QWidget* widget, QPoint at) {
+  QPointer<QWidget> w(widget);
+  bool sent = false;
+  post([&sent, w, at] {
+    sent = true;
+    if (w) QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  });
+  HIS_STEP(until("a click to be taken", [&] { return sent; }));
+  HIS_STEP(settle());
+}
+
 Step<> Cashier::doubleClick(QAbstractItemView* view, int row) {
   QPointer<QAbstractItemView> v(view);
   bool sent = false;

@@ -156,6 +156,8 @@ class Cashier {
                 int maxPresses = 160);
   // A click on a button as the mouse gives it.
   Step<> click(QAbstractButton* button);
+  // A click of the mouse at a spot of a widget (a list's row, a box's arrow).
+  Step<> clickAt(QWidget* widget, QPoint at);
   // A double click on a row of a list, as the mouse gives it.
   Step<> doubleClick(QAbstractItemView* view, int row);
   // A menu item of the main window, as the cashier picks it from its menu.

@@ -9,11 +9,17 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 
+#include <QAbstractButton>
+#include <QTimeEdit>
+
 #include "app/tests/cashier_desks.h"
+#include "printing/rp_preview_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -33,8 +39,18 @@ TEST_P(CashierDay, LogsInAndLeavesThroughExit) {
 // The day: a new self-pay patient admitted with 500.00 cash, then 300.00
 // collected at F4 by the inpatient number, then three items charged at F5 by
 // their pinyin letters typed at speed; the balances are exact to the cent.
+// The stay is settled at F7, its deposits paying the charges and the rest
+// paid back in cash. The day ends with 王收费's hand-in at 收费员缴款登记:
+// the cash on his sheet is the cash he took before the day (the demo's
+// deposits) and what the day moved, counted here from what was done.
 TEST_P(CashierDay, TheDay) {
   QString zyh;
+  // The hospital hands in up to the minute: the day's takings are seconds old.
+  execute("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'XT_JKTQSJ'");
+  const double before = value("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 "
+                              "and ZFFS00 = 1")
+                            .toDouble();
+  double moved = 0;  // the day's cash, as the cashier took it in and paid it out
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     // F2: the new patient's admission.
@@ -65,6 +81,7 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_EQ(stay.value("SXYSXM").toString(), "李明");
     EXPECT_EQ(stay.value("SZYSXM").toString(), "李明");
     EXPECT_EQ(deposits(zyid), "500.00");
+    moved += 500;
     // The cashier is told the inpatient number and the receipt's number.
     EXPECT_TRUE(said.join("\n").contains(zyh)) << said.join(" | ").toStdString();
 
@@ -73,6 +90,7 @@ TEST_P(CashierDay, TheDay) {
     auto paid_step = boxesUntil(c, "the deposit to be taken", [&] { return deposits(zyid) == "800.00"; }, "300");
     const QStringList paid = co_await paid_step;
     EXPECT_EQ(deposits(zyid), "800.00");
+    moved += 300;
     // Both receipts printed (to the demo's PDF folder): no box says a print failed.
     for (const QString& box : said + paid) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
     EXPECT_EQ(value("select count(*) from ZY_PJSYQK where ZYID00 = :z and SFDY00 = 'Y'", {{":z", zyid}}).toInt(), 2);
@@ -105,6 +123,55 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_EQ(edit("edHJJE00"), "28.50");
     EXPECT_EQ(edit("edXJJE00"), "28.50");
     EXPECT_EQ(edit("edQFJE00"), "0.00");
+    // 中途结算 of the 28.50 against the deposits; the 771.50 left goes back in cash.
+    HIS_STEP(c.until("the settlement's totals", [settle] {
+      auto* confirm = settle->findChild<QAbstractButton*>("BtnConfirm");
+      return Cashier::activeModal() || (confirm && confirm->isEnabled());
+    }));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto settled_step = boxesUntil(c, "the interim settlement", [&] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toInt() > 0;
+    }, "0");
+    const QStringList settled = co_await settled_step;
+    for (const QString& box : settled) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    EXPECT_EQ(money("select XJYE00 from ZY_JZB000 where ZYID00 = :z", zyid), "771.50");
+    moved -= 800 - 28.50;
+
+    // 收费员缴款登记: his open takings up to now, handed in on his next slip.
+    const auto handInDesk = [] { return deskOf("TfrmZYSF_SFY000_Settle"); };
+    HIS_STEP(c.pick(frmMain->action("Action_FY_JK")));
+    HIS_STEP(c.until("the hand-in desk", [&] { return handInDesk() || Cashier::activeModal(); }));
+    QWidget* handIn = handInDesk();
+    if (!handIn) throw ScenarioStopped{"a box instead of the hand-in desk: " + Cashier::read(Cashier::activeModal()).text};
+    // The cut-off: now (the desk offers the day's hand-in time).
+    const QString now = value("select SERVER_TIME() from DUAL").toString();
+    // Tabbed into, the time's hours are selected; two digits fill a part
+    // and move on to the next.
+    HIS_STEP(tabTo(c, "edToTime"));
+    HIS_STEP(c.type(QString(now).remove(':')));
+    if (handIn->findChild<QTimeEdit*>("edToTime")->time().toString("HH:mm:ss") != now)
+      throw ScenarioStopped{"the cut-off time typed is not " + now + ": " + handIn->findChild<QTimeEdit*>("edToTime")->time().toString("HH:mm:ss")};
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "the open takings", [handIn] {
+      auto* list = handIn->findChild<QAbstractItemView*>("DBGrid1");
+      return list && list->model()->rowCount() > 0;
+    });
+    co_await listed_step;
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto handed_step = boxesUntil(c, "the hand-in to be registered", [&] {
+      return value("select count(*) from BM_JKB000 where SFY000 = 1001").toInt() > 0 && !handInDesk();
+    });
+    const QStringList handed = co_await handed_step;
+    for (const QString& box : handed) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    const QString cash = QString::number(before + moved, 'f', 2);
+    EXPECT_EQ(money("select XJJE00 from BM_JKB000 where SFY000 = 1001", Binds{}), cash);
+    EXPECT_EQ(value("select count(*) from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0").toInt(), 0);
+    // The hand-in's sheet, the cashier's daily report he previews: its cash total.
+    QStringList sheet;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible() && p->StatusText(3) == "缴款单据")
+        for (const auto& page : p->Pages().pages) sheet << page.texts();
+    EXPECT_TRUE(sheet.join("|").contains("(￥" + cash + ")")) << cash.toStdString() << ": " << sheet.join("|").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -127,6 +194,10 @@ TEST_P(CashierDay, ASeededStayIsChargedAtF5) {
     auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(zyid) != "0.00"; });
     co_await charged_step;
     EXPECT_EQ(items(zyid), "血常规 20.00");
+    // "nk" typed into the department column at speed: its picker got both letters.
+    EXPECT_EQ(value("select b.BMMC00 from ZY_FYMX00 f join BM_BMBM00 b on b.BMBH00 = f.ZXKS00 where f.ZYID00 = :z",
+                    {{":z", zyid}}).toString().trimmed(),
+              "内科");
     EXPECT_EQ(value("select ZXYS00 from ZY_FYMX00 where ZYID00 = :z", {{":z", zyid}}).toLongLong(),
               value("select SXYS00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toLongLong());
     HIS_STEP(exitProgram(c));
@@ -288,6 +359,100 @@ TEST_P(CashierDay, ADepositRefundedAndTheCorrectionsFromTheMenu) {
     HIS_STEP(c.until("the void form", [] { return desk("frmZYSF_YJJ000_TSCL00") != nullptr; }));
     HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_Cir")));
     HIS_STEP(c.until("the deposit query", [] { return desk("frmMZSF_MZYJJ0_Cir000") != nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A new patient admitted at F2 to the bed chosen from the 床位号 list with
+// the mouse: the field keeps the bed, the stay occupies it on the ward's
+// chart, and the returning-patient desk no longer offers it.
+TEST_P(CashierDay, TheBedChosenWithTheMouseIsOccupiedByTheNewStay) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    QWidget* d = desk("frmMZSF_BuyCardInfo");
+    HIS_STEP(fill(c, "edBRXM00", "周晓"));
+    HIS_STEP(fill(c, "edBRLXDH", "13800000002"));
+    HIS_STEP(tabTo(c, "edRZBQMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(tabTo(c, "edRZKSMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(pickDoctor(c, "edZYYSXM", "lm"));
+    HIS_STEP(pickDoctor(c, "edSZYSXM", "lm"));
+    // The mouse on the bed list's arrow, then on NK07 in the list that drops down.
+    auto* beds = d->findChild<QComboBox*>("edZYCH00");
+    if (!beds) throw ScenarioStopped{"no 床位号 on the admission desk"};
+    HIS_STEP(c.clickAt(beds, QPoint(beds->width() - 6, beds->height() / 2)));
+    HIS_STEP(c.until("the bed list to drop down", [beds] { return beds->view()->isVisible(); }));
+    // A list just dropped down takes no click for a double-click's time, as
+    // a person's hand needs it anyway to reach the row.
+    {
+      QElapsedTimer dropped;
+      dropped.start();
+      HIS_STEP(c.until("the hand to reach the row", [&dropped] {
+        return dropped.elapsed() > QApplication::doubleClickInterval() + 100;
+      }));
+    }
+    const int nk07 = beds->findText("NK07");
+    if (nk07 < 0) throw ScenarioStopped{"NK07 is not offered: " + QString::number(beds->count()) + " beds"};
+    QAbstractItemView* list = beds->view();
+    HIS_STEP(c.clickAt(list->viewport(), list->visualRect(list->model()->index(nk07, 0)).center()));
+    HIS_STEP(c.until("the bed list to close", [beds] { return !beds->view()->isVisible(); }));
+    EXPECT_EQ(beds->currentText(), "NK07");
+    HIS_STEP(fill(c, "edMRN000", "B0000902"));
+    HIS_STEP(fill(c, "edYJJE00", "500"));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto said_step = boxesUntil(c, "the admission to be saved", [this] {
+      return value("select count(*) from ZY_BRXXB0 where XM0000 = '周晓'").toInt() == 1;
+    });
+    co_await said_step;
+    const auto stay = rows("select ZYID00, RYCWH0 from ZY_BRXXB0 where XM0000 = '周晓'").front();
+    EXPECT_EQ(stay.value("RYCWH0").toString().trimmed(), "NK07");
+    EXPECT_EQ(value("select CWZT00 from BM_CWK000 where CH0000 = 'NK07'").toString().trimmed(), "1");
+    EXPECT_EQ(value("select ZYID00 from BM_CWK000 where CH0000 = 'NK07'").toLongLong(), stay.value("ZYID00").toLongLong());
+    EXPECT_EQ(value("select count(*) from VW_ZY_CWK000 where CH0000 = 'NK07'").toInt(), 0);
+    // The deposit receipt and the patient's wristband, both PDFs of the demo's printer.
+    const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(jobs.size(), 2);
+    EXPECT_EQ(value("select count(*) from BQ_BRBSM0 where ZYID00 = :z", {{":z", stay.value("ZYID00")}}).toInt(), 1);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// The README's word on the demo cashier: he may stand guarantor and approve
+// allowed arrears, so both desks are on his 预交金管理 menu and open there.
+TEST_P(CashierDay, TheGuaranteeAndArrearsDesksAreOnTheCashiersMenu) {
+  const struct {
+    const char* action;
+    const char* desk;
+  } items[] = {{"Action_ZY_Manage", "TfrmZYSF_DanBaoCir"}, {"Action_ZY_QFCYGL", "TfrmZYSF_QianFeiGL"}};
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    for (const auto& item : items) {
+      QAction* a = frmMain->action(item.action);
+      if (!a) throw ScenarioStopped{QString("no menu item ") + item.action};
+      EXPECT_TRUE(a->isVisible() && a->isEnabled()) << item.action;
+      if (!a->isVisible() || !a->isEnabled()) continue;
+      HIS_STEP(c.pick(a));
+      const QString name = item.desk;
+      auto opened = [name] {
+        QWidget* w = frmMain->activeChild() ? frmMain->activeChild()->widget() : nullptr;
+        return w && QString(w->metaObject()->className()).endsWith("::" + name);
+      };
+      HIS_STEP(c.until(name, [opened] { return opened() || Cashier::activeModal(); }));
+      if (!opened()) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
+      // Esc closes the desk and leaves no empty frame behind.
+      HIS_STEP(c.key(Qt::Key_Escape));
+      HIS_STEP(c.until(name + " to close", [opened] { return !opened(); }));
+      HIS_STEP(c.until("its frame to go", [] {
+        for (QMdiSubWindow* s : frmMain->mdiArea()->subWindowList())
+          if (!s->isHidden()) return false;
+        return true;
+      }));
+    }
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

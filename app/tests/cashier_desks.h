@@ -126,15 +126,14 @@ class CashierDesks : public DemoWorkstation {
   }
   // One row at charge entry: the item's letters and Enter (the picker takes
   // the first match), Enter to the quantity, Enter to the executing
-  // department, which its picker gives (space opens it, its letters narrow
-  // it, Enter takes it), Enter to the doctor the stay gives, Enter to the
-  // next row.
+  // department, which its picker gives (its first letter opens it, every
+  // letter typed behind reaches it, Enter takes 内科), Enter to the doctor
+  // the stay gives, Enter to the next row.
   static Step<> chargeRow(Cashier& c, QString letters) {
     HIS_STEP(c.type(letters));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.key(Qt::Key_Space));
     HIS_STEP(c.type("nk"));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.key(Qt::Key_Return));
@@ -158,6 +157,12 @@ class CashierDesks : public DemoWorkstation {
     if (!frmMain || !frmMain->activeChild()) return nullptr;
     QWidget* w = frmMain->activeChild()->widget();
     return w && w->objectName() == name ? w : nullptr;
+  }
+  // The working window in front, by its form's class.
+  static QWidget* deskOf(const char* className) {
+    if (!frmMain || !frmMain->activeChild()) return nullptr;
+    QWidget* w = frmMain->activeChild()->widget();
+    return w && QString(w->metaObject()->className()).endsWith(QString("::") + className) ? w : nullptr;
   }
   // 系统 → 退出 and 是 to "确定要退出系统吗?".
   Step<> exitProgram(Cashier& c) {

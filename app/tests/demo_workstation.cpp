@@ -144,6 +144,8 @@ Database& DemoWorkstation::checker() {
 
 QVariant DemoWorkstation::value(const QString& sql, const Binds& binds) { return checker().scalar(sql, binds); }
 
+void DemoWorkstation::execute(const QString& sql, const Binds& binds) { checker().exec(sql, binds); }
+
 std::vector<QVariantMap> DemoWorkstation::rows(const QString& sql, const Binds& binds) {
   std::vector<QVariantMap> out;
   QSqlQuery q = checker().select(sql, binds);

@@ -39,6 +39,8 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
   // every statement, so the program's locks are never held by the check.
   QVariant value(const QString& sql, const Binds& binds = {});
   std::vector<QVariantMap> rows(const QString& sql, const Binds& binds = {});
+  // A hospital's setting changed in the demo database before the program starts.
+  void execute(const QString& sql, const Binds& binds = {});
 
  private:
   Database& checker();

@@ -8,17 +8,26 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "app/tests/cashier_desks.h"
+#include "core/db/money.h"
 #include "cashier/hand_in_query_form.h"
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/summary_window_form.h"
+#include "core/params/system_params.h"
+#include "printing/page_setup_form.h"
 #include "printing/rp_preview_form.h"
+#include "report_framework/statistics_items_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -34,11 +43,22 @@ class NewestDesks : public CashierDesks {
     text.waitForFinished();
     return QString::fromUtf8(text.readAllStandardOutput()).simplified();
   }
-  // The working window in front, by its form's class.
-  static QWidget* deskOf(const char* className) {
-    if (!frmMain || !frmMain->activeChild()) return nullptr;
-    QWidget* w = frmMain->activeChild()->widget();
-    return w && QString(w->metaObject()->className()).endsWith(QString("::") + className) ? w : nullptr;
+  // The words of a printed PDF's first page with their boxes (points), the
+  // first place of each word.
+  QMap<QString, QRectF> pdfWords(const QString& job) const {
+    QProcess text;
+    text.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", programDir() + "/prints/" + job, "-"});
+    text.waitForFinished();
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QMap<QString, QRectF> out;
+    for (auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();) {
+      const auto m = it.next();
+      if (out.contains(m.captured(5))) continue;
+      out.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    return out;
   }
   // A date a day earlier, as the cashier moves it: Tab to its day and one
   // step down (on the first of a month, the month a step down instead).
@@ -51,6 +71,15 @@ class NewestDesks : public CashierDesks {
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
   Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
+  // 陈明's 血常规 (20.00) charged at F5 and saved with F12.
+  Step<> chargeChenAtF5(Cashier& c) {
+    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
+    HIS_STEP(chargeRow(c, "xcg"));
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charge to be saved", [this] { return charges(501) == "20.00"; });
+    co_await charged_step;
+  }
   template <typename T>
   static T* part(QWidget* desk, const char* name) {
     T* w = desk ? desk->findChild<T*>(name) : nullptr;
@@ -149,6 +178,8 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
     const QStringList said = co_await settled_step;
     // The bed days the insurer's request carries are asked on the way.
     EXPECT_TRUE(said.contains("普通病床天数\n传染病床天数")) << said.join(" | ").toStdString();
+    // The insurer's client prints his invoice: the cashier is told so.
+    EXPECT_TRUE(said.join("\n").contains("该医保病人的住院发票由医保接口程序打印")) << said.join(" | ").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -175,21 +206,117 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
 }
 
+// 陈明, charged at F5, in the interim settlement at F7: the cashier closes
+// the deposit list with Esc (nothing is booked and 中途结算 is offered
+// again at once), then settles with the list confirmed.
+TEST_P(NewestDesks, AnInterimSettlementClosedAtItsDepositListIsSettledAfterwards) {
+  const qlonglong chen = 501;
+  const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 501";
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(chargeChenAtF5(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000101"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    QWidget* form = desk("frmZYSF_FYJS00");
+    auto* confirm = part<QAbstractButton>(form, "BtnConfirm");
+    for (const bool closeTheList : {true, false}) {
+      HIS_STEP(c.until("中途结算 to be offered", [confirm] { return confirm->isEnabled(); }));
+      HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+      // The boxes on the way are answered as always, up to the deposit list.
+      for (;;) {
+        HIS_STEP(c.until("the deposit list", [] { return Cashier::activeModal() != nullptr; }));
+        QWidget* m = Cashier::activeModal();
+        if (m->windowTitle() == "病人未结算的预交金列表") break;
+        if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
+          throw ScenarioStopped{"a window in the way of the deposit list: " + Cashier::read(m).text};
+        HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+      }
+      if (closeTheList) {
+        QPointer<QWidget> list(Cashier::activeModal());
+        HIS_STEP(c.key(Qt::Key_Escape));
+        HIS_STEP(c.until("the deposit list to close", [list] { return !list || !list->isVisible(); }));
+        EXPECT_EQ(value(settled).toInt(), 0);
+        EXPECT_EQ(charges(chen), "20.00");
+        continue;
+      }
+      HIS_STEP(c.answer("确定"));
+      auto booked_step = boxesUntil(c, "the interim settlement", [&] { return value(settled).toInt() > 0; }, "0");
+      const QStringList said = co_await booked_step;
+      for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    }
+    EXPECT_EQ(value(settled).toInt(), 1);
+    EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where ZYID00 = 501", Binds{}), "20.00");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 孙丽 (city insurance) in the settlement form at F7, 预结算 through the
+// insurance client: the cashier reads every part of the total in an
+// information box, the parts adding up to it, and nothing is kept.
+TEST_P(NewestDesks, TheInsuredPreSettlementNamesEveryPartOfTheTotal) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const int settlements = value("select count(*) from ZY_JZB000").toInt();
+  BoxSeen result;
+  int icon = -1;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000106"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    QWidget* form = desk("frmZYSF_FYJS00");
+    auto* preSettle = part<QAbstractButton>(form, "btnYJS000");
+    HIS_STEP(c.until("预结算 to be offered", [preSettle] { return preSettle->isVisible() && preSettle->isEnabled(); }));
+    HIS_STEP(c.click(preSettle));
+    for (;;) {
+      HIS_STEP(c.until("the pre-settlement's result", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* m = Cashier::activeModal();
+      if (QString(m->metaObject()->className()).endsWith("TfrmZYSF_Splash")) {
+        QPointer<QWidget> waiting(m);
+        HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
+        continue;
+      }
+      const BoxSeen seen = Cashier::read(m);
+      if (seen.caption.startsWith("医保预结算")) {
+        result = seen;
+        if (auto* box = qobject_cast<QMessageBox*>(m)) icon = box->icon();
+        HIS_STEP(c.answer("确定"));
+        break;
+      }
+      if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
+        throw ScenarioStopped{"a window in the way of the pre-settlement: " + seen.text};
+      HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(result.caption, "医保预结算成功") << result.text.toStdString();
+  EXPECT_EQ(icon, int(QMessageBox::Information));
+  // 本次总费用 against the parts the cashier reads.
+  const auto amount = [&](const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) + R"re(\s*([-\d.]+))re");
+    const auto m = re.match(result.text);
+    return m.hasMatch() ? Money::parse(m.captured(1)).value_or(Money()) : Money();
+  };
+  Money parts;
+  for (const char* label : {"个人现金支付：", "统筹基金：", "帐户支付：", "公务员补助:", "保健基金:", "医院支付:"})
+    parts += amount(QString::fromUtf8(label));
+  EXPECT_FALSE(amount("本次总费用：").isZero()) << result.text.toStdString();
+  EXPECT_EQ(parts.toString(2), amount("本次总费用：").toString(2)) << result.text.toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_JZB000").toInt(), settlements);
+}
+
 // The day's bill of 陈明 after a charge at F5: 住院日清单查询 finds it by
 // the inpatient number, 补打清单 prints it, a double click opens its detail
 // window; then 住院日清单汇总查询 lists 孙丽's bills over her stay's period.
 // The bill is a PDF of the demo's daily-bill printer.
 TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
-  const qlonglong chen = 501;
   int before = printed();
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
-    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
-    HIS_STEP(chargeRow(c, "xcg"));
-    HIS_STEP(c.key(Qt::Key_F12));
-    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(chen) == "20.00"; });
-    co_await charged_step;
+    HIS_STEP(chargeChenAtF5(c));
     before = printed();
 
     HIS_STEP(c.pick(frmMain->action("Action_TJ_RQD")));
@@ -228,6 +355,14 @@ TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
     const QStringList summarySaid = co_await summary_step;
     EXPECT_EQ(summarySaid.size(), 2) << summarySaid.join(" | ").toStdString();
     EXPECT_EQ(printed(), before + 1);
+    {
+      // Read back: the first item line lies below the column captions, not on them.
+      const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+      const QMap<QString, QRectF> words = pdfWords(jobs.last());
+      if (!words.contains("项目编码") || !words.contains("普通床位费"))
+        throw ScenarioStopped{"the summary bill lacks its captions or its first item: " + pdfText(jobs.last())};
+      EXPECT_GE(words["普通床位费"].top(), words["项目编码"].bottom()) << pdfText(jobs.last()).toStdString();
+    }
     EXPECT_NE(desk("frmZYSF_PrintZYHuiZongRQD"), nullptr);
     HIS_STEP(exitProgram(c));
   });
@@ -250,10 +385,8 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
     if (!d) throw ScenarioStopped{"a box instead of the hand-in desk: " + Cashier::read(Cashier::activeModal()).text};
     EXPECT_EQ(part<QLineEdit>(d, "edYJJXH0")->text(), slip);
     // The cut-off offered is today at the demo hospital's hand-in time
-    // (17:30), which lies ahead of the clock until then: the cashier hands
-    // in up to yesterday's, a step down on the date's day (on its month on
-    // the first of a month).
-    HIS_STEP(dayBack(c, part<QDateEdit>(d, "edToSFDate")));
+    // (17:30) once that lies five minutes behind the clock, the clock less
+    // five minutes until then: the cashier hands in at the cut-off offered.
     HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
     auto listed_step = boxesUntil(c, "the open payments", [d] { return part<QTableWidget>(d, "DBGrid1")->rowCount() > 0; });
     const QStringList listed = co_await listed_step;
@@ -264,6 +397,8 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
     auto done_step = boxesUntil(c, "the hand-in to be registered", [] { return deskOf("TfrmZYSF_SFY000_Settle") == nullptr; });
     const QStringList said = co_await done_step;
     for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    // 是 to the detail lists: the deposit income list is previewed too.
+    EXPECT_TRUE(said.contains("是否要打印预交金的收入、退出明细信息吗?")) << said.join(" | ").toStdString();
     handIn = value("select max(JKBID0) from ZY_BRJFB0 where JFCZY0 = 1001").toString();
     EXPECT_EQ(value("select count(*) from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0").toInt(), 0);
     EXPECT_EQ(value("select count(*) from BM_JKB000 where SFY000 = 1001").toInt(), 1);
@@ -280,20 +415,36 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
       }
     EXPECT_EQ(previews.size(), 2);
     if (!report) throw ScenarioStopped{"no preview of the hand-in's report"};
+    // The income list's 打印(P) prints on the workstation's default printer:
+    // a PDF of the demo's printer folder, and its preview closes.
+    printing::TFormRpPreview* list = nullptr;
+    for (printing::TFormRpPreview* p : previews)
+      if (p != report) list = p;
+    if (!list) throw ScenarioStopped{"no preview of the deposit income list"};
+    QPointer<QWidget> listShown(list);
+    HIS_STEP(c.click(part<QAbstractButton>(list, "BtnPrint")));
+    auto list_step = boxesUntil(c, "the income list to be printed", [&] { return printed() > before; });
+    const QStringList listSaid = co_await list_step;
+    EXPECT_TRUE(listSaid.isEmpty()) << listSaid.join(" | ").toStdString();
+    EXPECT_EQ(printed(), before + 1);
+    {
+      const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+      EXPECT_TRUE(pdfText(jobs.last()).contains("住院预交金收入明细表")) << pdfText(jobs.last()).toStdString();
+    }
+    HIS_STEP(c.until("the income list's preview to close", [listShown] { return !listShown || !listShown->isVisible(); }));
     auto* slipBox = part<QAbstractButton>(report, "cdPrintPart");
     EXPECT_TRUE(slipBox->isEnabled() && slipBox->isChecked());
     HIS_STEP(c.click(part<QAbstractButton>(report, "BtnPrint")));
-    auto slip_step = boxesUntil(c, "the slip to be printed", [&] { return printed() > before; });
+    auto slip_step = boxesUntil(c, "the slip to be printed", [&] { return printed() > before + 1; });
     const QStringList slipSaid = co_await slip_step;
     EXPECT_TRUE(slipSaid.isEmpty()) << slipSaid.join(" | ").toStdString();
-    EXPECT_EQ(printed(), before + 1);
+    EXPECT_EQ(printed(), before + 2);
     // His hand-in in the hand-in query.
     HIS_STEP(c.pick(frmMain->action("Action_TJ_JKCir")));
     HIS_STEP(c.until("the hand-in query", [] { return deskOf("TfrmZYSF_SFY000_Cir000") || Cashier::activeModal(); }));
     QWidget* q = deskOf("TfrmZYSF_SFY000_Cir000");
     if (!q) throw ScenarioStopped{"a box instead of the hand-in query: " + Cashier::read(Cashier::activeModal()).text};
-    // His own hand-ins of today are offered; this one was cut at yesterday's time.
-    HIS_STEP(dayBack(c, static_cast<cashier::TfrmZYSF_SFY000_Cir000*>(q)->edFromDate));
+    // His own hand-ins of today are offered.
     HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
     auto found_step = boxesUntil(c, "the hand-in in the query", [q] { return part<QTableWidget>(q, "DBGrid1")->rowCount() > 0; });
     co_await found_step;
@@ -329,6 +480,49 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
       return value("select count(*) from BM_JKB000 where SFY000 = 1001 and JKQRBZ = '1'").toInt() == 1;
     });
     co_await confirmed_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// The cashier sets the report paper from the menu (B4, landscape, saved for
+// the next log-in); the administrator takes an accounting item off the
+// statistics' columns.
+TEST_P(NewestDesks, TheReportPaperAndTheStatisticsItemsAreSetFromTheMenu) {
+  const QString paper = "select VALUE0 from XT_YHCS00 where YGBH00 = 1001 and NAME00 = :n";
+  int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_XT_PageSetup")));
+    auto dialog_step = c.modal<printing::TfrmZYSF_PageSetup>("the paper dialog");
+    auto* d = co_await dialog_step;
+    HIS_STEP(c.walkTo("the paper list", [d](QWidget* w) { return w == d->cmbpage; }));
+    HIS_STEP(c.key(Qt::Key_Down));  // A4
+    EXPECT_EQ(d->edHeight->text(), "290.7");
+    EXPECT_TRUE(d->edHeight->isReadOnly());
+    HIS_STEP(c.key(Qt::Key_Down));  // B4
+    HIS_STEP(c.key(Qt::Key_L, Qt::AltModifier));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(c.until("the paper saved", [] { return Cashier::activeModal() == nullptr; }));
+    EXPECT_EQ(value(paper, {{":n", "SF_USER_PageWidth"}}).toString(), "250.7");
+    EXPECT_EQ(value(paper, {{":n", "SF_USER_PageDirect"}}).toString(), "1");
+    EXPECT_EQ(Params().PageHeight, "360.4");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+
+  code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(c.pick(frmMain->action("Action_ZH_HSTJXM")));
+    auto dialog_step = c.modal<report_framework::TFormZYSF_SetParams>("the statistics items");
+    auto* d = co_await dialog_step;
+    EXPECT_EQ(d->ChosenCodes().size(), 12);
+    HIS_STEP(c.clickAt(d->lbChosen->viewport(), d->lbChosen->visualItemRect(d->lbChosen->item(0)).center()));
+    HIS_STEP(c.click(d->SpeedButton3));  // 删除
+    EXPECT_EQ(d->AvailableCodes(), QStringList{"01"});
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(c.until("the items saved", [] { return Cashier::activeModal() == nullptr; }));
+    EXPECT_EQ(value("select count(*) from BM_PARAMS").toInt(), 11);
+    EXPECT_EQ(value("select BH0000 from BM_PARAMS where XLH000 = '01'").toString().trimmed(), "02");
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

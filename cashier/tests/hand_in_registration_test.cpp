@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QThread>
 #include <QTimeEdit>
 
 #include "cashier/hand_in_confirmation_service.h"
@@ -81,7 +83,8 @@ class HandInRegistrationTest : public his::testing::DbTest {
                    qint64 paper; int cashier; qint64 handIn; } payments[] = {
         {700001, 2, 1, "0", "600", "08:00:00", 810001, kCashier, 0},
         {700002, 2, 8, "0", "400", "09:00:00", 810002, kCashier, 0},
-        {700003, 2, 1, "2", "-100", "10:00:00", 810003, kCashier, 0},
+        {700003, 2, 1, "2", "100", "10:00:00", 810003, kCashier, 0},      // voided:
+        {700012, 2, 1, "2", "-100", "10:05:00", 810003, kCashier, 0},     // its counter-row
         {700004, 2, 1, "1", "-200", "10:30:00", 0, kCashier, 0},
         {700005, 0, 1, "0", "300.25", "11:00:00", 810004, kCashier, 0},
         {700006, 0, 30, "0", "50", "11:10:00", 0, kCashier, 0},
@@ -137,7 +140,7 @@ TEST_P(HandInRegistrationTest, TakesExactlyTheCashiersOpenRowsUpToTheCutOff) {
   const qint64 jk = p.text("AS_JKDH00").toLongLong();
   ASSERT_GT(jk, 0);
   EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk),
-            (QList<qint64>{700001, 700002, 700003, 700004, 700005, 700006, 700007, 700008}));
+            (QList<qint64>{700001, 700002, 700003, 700004, 700005, 700006, 700007, 700008, 700012}));
   QSqlQuery slip = db().select("select PJH000, PJXH00 from BM_JKB000 where JKDH00 = :jk", {{":jk", jk}});
   ASSERT_TRUE(slip.next());
   const qint64 slipPaper = slip.value(0).toLongLong();
@@ -155,7 +158,7 @@ TEST_P(HandInRegistrationTest, TakesExactlyTheCashiersOpenRowsUpToTheCutOff) {
   QStringList got;
   for (int i = 0; i < 6; ++i) got << row.value(i).toString();
   for (int i = 6; i < 15; ++i) got << Money::fromVariant(row.value(i)).toString();
-  EXPECT_EQ(got, (QStringList{"20261214", "17:30:00", "1001", "王收费", "0", "1", "600.25", "70.00", "400.00",
+  EXPECT_EQ(got, (QStringList{"20261214", "17:30:00", "1001", "王收费", "0", "1", "700.25", "70.00", "400.00",
                               "50.00", "0.00", "120.00", "80.00", "10.00", "5.50"}));
 }
 
@@ -168,8 +171,8 @@ TEST_P(HandInRegistrationTest, TheQueryListsAHandInsOwnPaymentsAndNoneForANumber
   const StoredProc p = reg();
   ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
   db().exec("commit");
-  EXPECT_EQ(LoadHandInPayments(db(), p.text("AS_JKDH00")).size(), 8);
-  EXPECT_EQ(LoadHandInPayments(db(), " " + p.text("AS_JKDH00") + " ").size(), 8);
+  EXPECT_EQ(LoadHandInPayments(db(), p.text("AS_JKDH00")).size(), 9);
+  EXPECT_EQ(LoadHandInPayments(db(), " " + p.text("AS_JKDH00") + " ").size(), 9);
 }
 
 TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
@@ -177,14 +180,14 @@ TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
   ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
   const qint64 jk = p.text("AS_JKDH00").toLongLong();
   const struct { const char* code; const char* amount; } expected[] = {
-      {"01", "900.00"},  // 600 + 400 collected, 100 voided
-      {"40", "1000.00"}, {"41", "100.00"}, {"02", "460.25"}, {"13", "200.00"},
-      {"24", "1160.25"},  // A: 01 + 02 - 13
+      {"01", "1000.00"},  // 600 + 400 collected, 100 issued and voided
+      {"40", "1100.00"}, {"41", "-100.00"}, {"02", "460.25"}, {"13", "200.00"},
+      {"24", "1260.25"},  // A: 01 + 02 - 13
       {"25", "70.00"},
       {"26", "490.00"},  // bank card 400, WeChat 50, unit account 40
       {"28", "0.00"},    {"29", "0.00"}, {"54", "50.00"}, {"55", "0.00"},
-      {"35", "600.25"},  // B: the cash the payments took
-      {"36", "1160.25"}, {"03", "0.00"},   {"20", "0.00"},
+      {"35", "700.25"},  // B: the cash the payments took: 600 - 200 + 300.25
+      {"36", "1260.25"}, {"03", "0.00"},   {"20", "0.00"},
   };
   for (const auto& e : expected) EXPECT_EQ(line(jk, e.code), e.amount) << e.code;
   // Every code the cash income sheets and the audit sheet place, once each.
@@ -219,10 +222,12 @@ TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
                  .arg(k.value(0).toString(), k.value(1).toString(), k.value(2).toString(), k.value(3).toString(),
                       Money::fromVariant(k.value(4)).toString(), Money::fromVariant(k.value(5)).toString(),
                       Money::fromVariant(k.value(6)).toString(), Money::fromVariant(k.value(7)).toString());
-  EXPECT_EQ(kinds, (QStringList{"3 00000001-00000001 [] 0.00 300.25 120.00 5.50",
+  // What came on no paper of the hand-in is a kind of its own: the kinds add
+  // up to the hand-in's cash.
+  EXPECT_EQ(kinds, (QStringList{"0 - [] 0.00 -200.00 0.00 0.00", "3 00000001-00000001 [] 0.00 300.25 120.00 5.50",
                                 "6 000010-000010 [] 0.00 0.00 0.00 0.00",
-                                "8 0000011-0000012 [0000013] -100.00 500.00 0.00 0.00"}));
-  EXPECT_EQ(money("select sum(XMJE00) from BM_JKMXB0 where JKDH00 = :jk", {{":jk", jk}}), "1160.25");
+                                "8 0000011-0000012 [0000013] 100.00 600.00 0.00 0.00"}));
+  EXPECT_EQ(money("select sum(XMJE00) from BM_JKMXB0 where JKDH00 = :jk", {{":jk", jk}}), "1260.25");
   db().exec("commit");
 }
 
@@ -314,9 +319,9 @@ TEST_P(HandInRegistrationTest, TwoWorkstationsOnOneCashierMakeDisjointHandInsCov
   ASSERT_TRUE(secondMessage.isEmpty()) << secondMessage.toStdString();
   const qint64 jk1 = first.text("AS_JKDH00").toLongLong(), jk2 = secondHandIn.toLongLong();
   EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk", jk2), (QList<qint64>{700020}));
-  EXPECT_EQ(ids("select count(*) from ZY_BRJFB0 where JKBID0 = :jk", jk1), (QList<qint64>{8}));
+  EXPECT_EQ(ids("select count(*) from ZY_BRJFB0 where JKBID0 = :jk", jk1), (QList<qint64>{9}));
   EXPECT_EQ(count("ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '17:30:00'"), 0);
-  EXPECT_EQ(line(jk1, "24"), "1160.25");
+  EXPECT_EQ(line(jk1, "24"), "1260.25");
   EXPECT_EQ(line(jk2, "24"), "123.45");
 }
 
@@ -383,7 +388,13 @@ TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShift
   ASSERT_NE(f, nullptr);
   f->setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_EQ(f->windowTitle(), "住院收费员缴款设置");
-  EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
+  // The shift's 17:30 once it lies behind the limit; before that the limit itself.
+  const QDateTime limit = HandInTimeLimit(db(), "5");
+  const QDateTime offered(f->edToSFDate->date(), f->edToTime->time());
+  if (limit.time() >= QTime(17, 30))
+    EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
+  else
+    EXPECT_LE(qAbs(offered.secsTo(limit)), 2);
   EXPECT_EQ(Params().AutoHandInTime, "17:30:00");
   EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
   EXPECT_EQ(f->edYJJXH0->text(), "000010");
@@ -400,11 +411,11 @@ TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShift
 TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnSlip) {
   QPointer<TfrmZYSF_SFY000_Settle> f = open();
   f->BtnQueryClick();
-  ASSERT_EQ(f->DBGrid1->rowCount(), 8);
+  ASSERT_EQ(f->DBGrid1->rowCount(), 9);
   EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
   EXPECT_EQ(f->DBGrid1->horizontalHeaderItem(2)->text(), "病人姓名");
   EXPECT_EQ(f->DBGrid1->columnWidth(2), f->DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
-  EXPECT_EQ(f->Label3->text(), "现金:600.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
+  EXPECT_EQ(f->Label3->text(), "现金:700.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
       << f->Label3->text().toStdString();
   ASSERT_TRUE(f->btnOK->isEnabled());
   Session().HospitalShortName = "市一院";
@@ -431,7 +442,7 @@ TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnS
   EXPECT_TRUE(lists[0].labels.contains("lblYY=统计截止时间:2026-12-14 17:30:00"));
   EXPECT_TRUE(lists[0].labels.contains("QRLabel10=操作员:"));
   EXPECT_TRUE(lists[0].labels.contains("lblSFY=" + QString(kKey)));
-  EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
+  EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 9);
   EXPECT_EQ(slipCurrent(), "000011");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(f.isNull());  // closed and freed after printing
@@ -582,6 +593,70 @@ TEST_P(HandInRegistrationFormTest, TheLimitPassesAtTheServerTimeLessTheLeadAndAS
   EXPECT_TRUE(CutOffText(limit.addSecs(1)) > CutOffText(limit));
 }
 
+// The cut-off the window offers is one it accepts: the hospital's hand-in
+// time while it lies behind the limit (server time less the lead), the limit
+// itself while the hand-in time is still ahead, unless the cut-off must be
+// the shift time.
+TEST_P(HandInRegistrationFormTest, TheOfferedCutOffIsNeverPastTheLimit) {
+  const struct {
+    const char* autoTime;
+    const char* shiftRule;
+    bool limitOffered;
+  } cases[] = {{"00:00:00", "N", false}, {"23:59:59", "N", true}, {"23:59:59", "Y", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.autoTime) + " " + c.shiftRule);
+    db().exec("update XT_YYXX00 set ZDJKSJ = :t where YYID00 = '1001'", {{":t", c.autoTime}});
+    db().exec("commit");
+    Params().ParamJKSFAJJBSJ = c.shiftRule;
+    std::unique_ptr<TfrmZYSF_SFY000_Settle> f(new TfrmZYSF_SFY000_Settle);
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QDateTime limit = HandInTimeLimit(db(), "5");
+    const QDateTime offered(f->edToSFDate->date(), f->edToTime->time());
+    EXPECT_EQ(Params().AutoHandInTime, c.autoTime);
+    if (c.limitOffered) {
+      EXPECT_LE(qAbs(offered.secsTo(limit)), 2) << offered.toString().toStdString();
+    } else {
+      EXPECT_EQ(offered.time().toString("HH:mm:ss"), c.autoTime);
+      EXPECT_EQ(offered.date(), limit.date());
+    }
+  }
+}
+
+// The limit is the server's time when 缴款结算 is pressed, not when the window
+// opened: a cut-off that has become allowed since then passes.
+TEST_P(HandInRegistrationFormTest, TheLimitFollowsTheServerClockWhileTheWindowStaysOpen) {
+  db().exec("update XT_YYXX00 set ZDJKSJ = null where YYID00 = '1001'");
+  db().exec("commit");
+  std::unique_ptr<TfrmZYSF_SFY000_Settle> f(new TfrmZYSF_SFY000_Settle);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  f->edSFY000->setEditText(kKey);
+  const QDateTime opened = HandInTimeLimit(db(), "5");
+  QDateTime now;
+  while ((now = HandInTimeLimit(db(), "5")) <= opened) QThread::msleep(50);
+  f->edToSFDate->setDate(now.date());
+  f->edToTime->setTime(now.time());
+  f->edYJJXH0->setText(" ");
+  messages.clear();
+  f->btnOKClick();
+  // Past the limit check, the next one speaks.
+  EXPECT_EQ(messages.texts(), QStringList{"请先输入缴款单序号！"});
+}
+
+// Digits typed into the cut-off's time replace the section they are typed into.
+TEST_P(HandInRegistrationFormTest, DigitsTypedIntoTheCutOffTimeSetIt) {
+  std::unique_ptr<TfrmZYSF_SFY000_Settle> f(new TfrmZYSF_SFY000_Settle);
+  f->setAttribute(Qt::WA_DeleteOnClose, false);
+  f->show();
+  f->activateWindow();
+  f->edToTime->setFocus();
+  f->edToTime->setCurrentSection(QDateTimeEdit::HourSection);
+  f->edToTime->setTime(QTime(9, 0, 0));
+  f->edToTime->setSelectedSection(QDateTimeEdit::HourSection);
+  QTest::keyClicks(f->edToTime, "16");
+  QTest::keyClick(f->edToTime, Qt::Key_Tab);
+  EXPECT_EQ(f->edToTime->time().hour(), 16);
+}
+
 TEST_P(HandInRegistrationFormTest, ConfirmingFirstPrintsOnlyWhenTheConfirmationSucceeds) {
   db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values ('ZY_SFYJKSFQRHCNDY', 'Y', '999', '0')");
   db().exec("commit");
@@ -692,7 +767,9 @@ TEST_P(HandInRegistrationTest, ACancelFreesExactlyItsOwnWhileALaterHandInExists)
   const StoredProc again = reg(db(), kKey, "000012", "17:30:00");
   ASSERT_TRUE(again.succeeded()) << again.userMessage().toStdString();
   db().exec("commit");
-  EXPECT_EQ(line(again.text("AS_JKDH00").toLongLong(), "24"), "900.00");  // 600 + 400, 100 voided
+  // 600 + 400, and the 100 voided only after this hand-in's cut-off: its
+  // counter-row went to the later hand-in.
+  EXPECT_EQ(line(again.text("AS_JKDH00").toLongLong(), "24"), "1100.00");
 }
 
 TEST_P(HandInRegistrationTest, ACancelRefusesAnUnknownConfirmedOrAuditedHandInAndChangesNothing) {
@@ -716,7 +793,7 @@ TEST_P(HandInRegistrationTest, ACancelRefusesAnUnknownConfirmedOrAuditedHandInAn
     } catch (const DbError& e) {
       EXPECT_TRUE(e.text().contains(c.message)) << e.text().toStdString();
     }
-    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 8);
+    EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk), 9);
     EXPECT_EQ(count("BM_JKB000 where JKDH00 = " + jk), 1);
     EXPECT_EQ(count("XT_XTCZRZ where CZTable = 'BM_JKB000'"), 0);
   }
@@ -751,7 +828,7 @@ TEST_P(HandInRegistrationTest, ACancelRacingARegistrationOfTheCashierWaitsForIt)
   const qint64 jk2 = later.text("AS_JKDH00").toLongLong();
   EXPECT_EQ(count("ZY_BRJFB0 where JKBID0 = " + jk1), 0);
   EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JKBID0 = :jk order by DJH000", jk2),
-            (QList<qint64>{700004, 700005, 700006, 700007, 700008}));
+            (QList<qint64>{700004, 700005, 700006, 700007, 700008, 700012}));
   EXPECT_EQ(ids("select DJH000 from ZY_BRJFB0 where JFCZY0 = 1001 and JKBID0 = 0 and JFSJ00 <= '17:30:00' "
                 "and :jk = :jk order by DJH000", jk2),
             (QList<qint64>{700001, 700002, 700003}));
@@ -785,10 +862,12 @@ TEST_P(HandInRegistrationFormTest, TheQueryShowsTotalsAndFiguresAndReprintsTheSl
   f.edFromDate->setDate(QDate(2026, 12, 14));
   f.edToDate->setDate(QDate(2026, 12, 14));
   for (int pass = 0; pass < 2; ++pass) f.BtnQueryClick();  // the second query's totals only
-  EXPECT_EQ(f.windowTitle(), "住院收费员缴款查询   合计：  现金:800.25元  、银行卡或转账:0元    微信:0元  、支付宝:0元 ");
+  // The kinds of both hand-ins, what came on no paper of theirs among them,
+  // add up to their cash.
+  EXPECT_EQ(f.windowTitle(), "住院收费员缴款查询   合计：  现金:700.25元  、银行卡或转账:70元    微信:50元  、支付宝:0元 ");
   ASSERT_FALSE(f.rows().isEmpty());
   EXPECT_EQ(f.rows()[0].value("JKDH00").toString(), jk1);
-  EXPECT_EQ(f.StatusBar1->text(), "(缴款单号：" + jk1 + ")  银行收入：400.00 ,微信：0.00 ,支付宝：0.00 ,医保结算：0.00 ,实交金额：500.00");
+  EXPECT_EQ(f.StatusBar1->text(), "(缴款单号：" + jk1 + ")  银行收入：400.00 ,微信：0.00 ,支付宝：0.00 ,医保结算：0.00 ,实交金额：700.00");
   EXPECT_EQ(f.DBGrid2->rowCount(), 3);
   f.BtnPrintClick();
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
@@ -936,13 +1015,14 @@ TEST_P(HandInRegistrationTest, StatisticsSumEachAccountingLinePerCashierOfTheWin
   const StoredProc all = run("0");
   ASSERT_TRUE(all.succeeded()) << all.userMessage().toStdString();
   EXPECT_EQ(titles(all), (QStringList{"01 王收费", "02 李收费"}));
-  EXPECT_EQ(cells(all, "01"), "预交金收入 950.00 900.00 50.00");
-  EXPECT_EQ(cells(all, "24"), "应缴金额 1160.25 1160.25 -");
+  // 王收费's 10:00 hand-in took the 100 voided later, his 17:30 one its void.
+  EXPECT_EQ(cells(all, "01"), "预交金收入 1050.00 1000.00 50.00");
+  EXPECT_EQ(cells(all, "24"), "应缴金额 1260.25 1260.25 -");
   EXPECT_EQ(cells(all, "80"), "none");
   EXPECT_EQ(all.text("AS_KSSJSJ"), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
   const StoredProc one = run("1001", "11:00:00");
   EXPECT_EQ(titles(one), QStringList{"01 王收费"});
-  EXPECT_EQ(cells(one, "01"), "预交金收入 900.00 900.00 -");
+  EXPECT_EQ(cells(one, "01"), "预交金收入 1100.00 1100.00 -");
   EXPECT_EQ(cells(one, "02"), "住院票据金额 0.00 0.00 -");
   StoredProc bad(db(), "SP_ZY_SFJKQR_TJ0000");
   bad.set("AS_KSRQ00", "2026-12-14").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20261214");
@@ -975,15 +1055,15 @@ TEST_P(HandInRegistrationFormTest, TheStatementShowsTheOperatorsOwnLinesAndLeave
   EXPECT_EQ(titles, (QStringList{"DJH000", "项目名称", "合计", "王收费"}));
   ASSERT_EQ(f.DBGrid3->rowCount(), 46);
   EXPECT_EQ(f.DBGrid3->item(0, 1)->text(), "预交金收入");
-  EXPECT_EQ(f.DBGrid3->item(0, 3)->text(), "900.00");
+  EXPECT_EQ(f.DBGrid3->item(0, 3)->text(), "1,000.00");
   const int cash = [&] {
     for (int r = 0; r < f.DBGrid3->rowCount(); ++r)
       if (f.DBGrid3->item(r, 1)->text() == "应缴金额") return r;
     return -1;
   }();
   ASSERT_GE(cash, 0);
-  EXPECT_EQ(f.DBGrid3->item(cash, 2)->text(), "1,160.25");
-  EXPECT_EQ(f.DBGrid3->item(1, 3)->text(), "1,000.00");  // 收预交金
+  EXPECT_EQ(f.DBGrid3->item(cash, 2)->text(), "1,260.25");
+  EXPECT_EQ(f.DBGrid3->item(1, 3)->text(), "1,100.00");  // 收预交金
   EXPECT_EQ(f.period(), "2026-12-14 00:00:00 至 2026-12-14 23:59:59");
   // Its two prints: the list on the generic report, the grid printer.
   Session().HospitalShortName = "市一院";

@@ -698,38 +698,52 @@ TEST_P(ChargeEntryFlowTest, ALetterTypedAsChargeEntryOpensReachesTheItemColumn) 
   delete form;
 }
 
-// "syq" and Enter, typed faster than the picker opens or once it is up:
-// every key reaches the search box in order and 输液器 is charged.
-TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoTheItemColumnReachesThePickerInOrder) {
+// Every picker column of the grid, its letters and Enter typed faster than
+// the picker opens (at key-repeat speed) or once it is up: every key reaches
+// the search box in order, the first one included, and the row takes the
+// first match: 输液器 by "syq", the department 内科 by "nk", the doctor 李明
+// by "lm".
+TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoAPickerColumnReachesThePickerInOrder) {
   StaySpec s;
   SeedStay(db(), s);
+  enum Column { Item, Department, Doctor };
   struct Case {
     const char* what;
+    Column column;
     bool beforeThePickerIsUp;
+    QString typed, chosen;
   };
-  const Case cases[] = {{"typed before the picker is up", true}, {"typed once the picker is up", false}};
+  const Case cases[] = {
+      {"item, typed before the picker is up", Item, true, "syq", "输液器"},
+      {"item, typed once the picker is up", Item, false, "syq", "输液器"},
+      {"department, typed before the picker is up", Department, true, "nk", "内科"},
+      {"department, typed once the picker is up", Department, false, "nk", "内科"},
+      {"doctor, typed before the picker is up", Doctor, true, "lm", "李明"},
+      {"doctor, typed once the picker is up", Doctor, false, "lm", "李明"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
     ASSERT_TRUE(form);
     form->activateWindow();
     QTableWidget* grid = form->SGridSFXM00;
+    if (c.column != Item) PickBedFee(form);
     grid->setFocus();
-    grid->setCurrentCell(0, 1);
+    grid->setCurrentCell(0, c.column == Item ? 1 : c.column == Department ? form->DeptCol() : form->DoctorCol());
     // A picker still open after the keys is a lost Enter: it is closed so
     // the case fails instead of waiting.
     QPointer<QWidget> left;
     auto closeLeftPicker = [&left] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<TfrmMZSF_ShowAllSFXMMC*>(w); d && d->isVisible()) {
-          left = d;
-          d->reject();
-        }
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+        left = d;
+        d->reject();
+      }
     };
-    const QList<QPair<int, QString>> keys = {
-        {Qt::Key_S, "s"}, {Qt::Key_Y, "y"}, {Qt::Key_Q, "q"}, {Qt::Key_Return, "\r"}};
+    QList<QPair<int, QString>> keys;
+    for (const QChar ch : c.typed) keys.append({Qt::Key_A + (ch.toLatin1() - 'a'), QString(ch)});
+    keys.append({Qt::Key_Return, "\r"});
     if (c.beforeThePickerIsUp) {
-      // All four wait in the queue when "s" opens the picker.
+      // Every key waits in the queue when the first one opens the picker.
       for (const auto& [key, text] : keys)
         QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
       QTimer closer;
@@ -738,22 +752,24 @@ TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoTheItemColumnReachesThePickerInOrde
       QApplication::processEvents();
       closer.stop();
     } else {
-      WhenShown<TfrmMZSF_ShowAllSFXMMC>([&](TfrmMZSF_ShowAllSFXMMC* d) {
+      WhenShown<QDialog>([&](QDialog* d) {
         // The opening letter stands in the box unselected, the caret after it.
-        EXPECT_EQ(d->edSRM->text(), QStringLiteral("s"));
-        EXPECT_FALSE(d->edSRM->hasSelectedText());
+        auto* search = d->findChild<QLineEdit*>(QStringLiteral("edSRM"));
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->text(), c.typed.left(1));
+        EXPECT_FALSE(search->hasSelectedText());
         for (const auto& [key, text] : keys.mid(1)) {
-          QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : d->edSRM;
+          QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : search;
           QTest::keyClick(target, Qt::Key(key), Qt::NoModifier);
           QApplication::processEvents();
         }
       });
-      QTest::keyClick(grid, Qt::Key_S, Qt::NoModifier);
+      QTest::keyClick(grid, Qt::Key(keys[0].first), Qt::NoModifier);
     }
     EXPECT_FALSE(left) << "the picker stayed open";
     ASSERT_FALSE(form->Rows().empty());
-    EXPECT_EQ(form->Rows()[0].itemName, QStringLiteral("输液器"));
-    EXPECT_EQ(form->Rows()[0].price, QStringLiteral("3.50"));
+    const ChargeRow& row = form->Rows()[0];
+    EXPECT_EQ(c.column == Item ? row.itemName : c.column == Department ? row.deptName : row.doctorName, c.chosen);
     delete form;
   }
 }

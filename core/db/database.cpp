@@ -801,7 +801,9 @@ void Database::reserveVals(const QString& sequence, int count) {
 
 QDateTime Database::serverNow() {
   const QString sql = settings_.engine == Engine::PostgreSQL
-      ? QStringLiteral("select to_char(localtimestamp,'YYYYMMDDHH24MISS')")
+      // The clock itself, as sysdate reads it: a transaction's start time
+      // would stand still while a window stays open over one.
+      ? QStringLiteral("select to_char(clock_timestamp(),'YYYYMMDDHH24MISS')")
       : QStringLiteral("select strftime('%Y%m%d%H%M%S','now','localtime')");
   return QDateTime::fromString(scalar(sql).toString(), "yyyyMMddHHmmss");
 }

@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
+
+#include "core/base/app_paths.h"
+#include "core/base/ini_file.h"
 
 #include "core/db/database.h"
 #include "core/params/system_params.h"
@@ -45,6 +49,12 @@ void RestoreCurrentPrinter(const QString& saved) {
 }
 
 QString CurrentPrinterName() { return currentPrinter(); }
+
+QString WorkstationDefaultPrinterName() {
+  const QString named =
+      IniFile(programFile(QStringLiteral("Login.INI"))).value(QStringLiteral("Printer"), QStringLiteral("DEFAULT")).trimmed();
+  return named.isEmpty() ? QPrinterInfo::defaultPrinterName() : named;
+}
 
 void ApplyCurrentPrinter(QPrinter& printer) {
   if (!currentPrinter().isEmpty()) printer.setPrinterName(currentPrinter());

@@ -18,8 +18,12 @@ void SetDefaultPrinter(const QString& name, bool switchAllowed);
 // Puts back a current printer saved before a switch, exactly as it was (an
 // empty name: the platform's default printer again), whatever ZY_SFYDDYJ says.
 void RestoreCurrentPrinter(const QString& saved);
-// The current printer; empty: the platform's default printer.
+// The current printer; empty: the workstation's default printer.
 QString CurrentPrinterName();
+// The workstation's default printer: Login.INI [Printer] DEFAULT when it
+// names one (a "pdf:" folder on a workstation without a printer of the
+// system), the system's default printer otherwise.
+QString WorkstationDefaultPrinterName();
 // Points the printer at the current printer (left as it is when none is set).
 void ApplyCurrentPrinter(QPrinter& printer);
 

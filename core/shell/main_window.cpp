@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -36,6 +35,8 @@
 #include "core/params/param_lookup.h"
 #include "core/params/parameter_catalogue.h"
 #include "core/messages/messages.h"
+#include "core/devices/printer_switch.h"
+#include "core/widgets/base_forms.h"
 #include "core/devices/public_modules.h"
 #include "core/rights/rights.h"
 #include "core/shell/rights_menus.h"
@@ -247,17 +248,7 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   KeepOwnMnemonics(form);
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  // A desk that closes itself (its own 退出, the end of its work) takes its
-  // frame, and so its window-bar tab, with it. The frame goes one pass later:
-  // when the frame's own close took the desk, the frame is gone by then.
-  QPointer<QMdiSubWindow> frame(sub);
-  // The area, not the main window: a desk also goes while the main window is taken apart.
-  QMdiArea* area = mdi_;
-  connect(form, &QObject::destroyed, area, [area, frame] {
-    QTimer::singleShot(0, area, [frame] {
-      if (frame && !frame->widget() && !frame->isHidden()) frame->close();
-    });
-  });
+  CloseFrameWithForm(sub, form);
   form->show();
   sub->show();
   FitChildIntoArea(sub);
@@ -554,7 +545,7 @@ bool TfrmMain::RunStartChecks() {
   // 9. Tool bar.
   setToolbarShown(SessionValue("ShowToolbar") == QLatin1String("Y"));
   // 10-12. Printer, invoicing system, caption.
-  s.DefaultPrinterName = QPrinterInfo::defaultPrinterName();
+  s.DefaultPrinterName = WorkstationDefaultPrinterName();
   try {
     if (Services().invoicingDisconnect) Services().invoicingDisconnect();
   } catch (...) {

@@ -2,6 +2,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 
 #include "core/widgets/input_controls.h"
 #include "core/widgets/mnemonics.h"
@@ -33,7 +35,10 @@ TfrmOperateModel::~TfrmOperateModel() = default;
 QMdiSubWindow* TfrmOperateModel::ShowInMdiArea(QMdiArea* area) {
   if (!area) return nullptr;
   QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (!sub || sub->mdiArea() != area) sub = area->addSubWindow(this);
+  if (!sub || sub->mdiArea() != area) {
+    sub = area->addSubWindow(this);
+    CloseFrameWithForm(sub, this);
+  }
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // Inside the main window its menu bar holds Alt letters too (系统维护(&U),
   // 查询(&B)): the desk's own 查询(&U) is the one the cashier means.
@@ -41,6 +46,19 @@ QMdiSubWindow* TfrmOperateModel::ShowInMdiArea(QMdiArea* area) {
   sub->showMaximized();
   area->setActiveSubWindow(sub);
   return sub;
+}
+
+void CloseFrameWithForm(QMdiSubWindow* frame, QWidget* form) {
+  QPointer<QMdiSubWindow> kept(frame);
+  // The area, not the main window: a form also goes while the main window is
+  // taken apart. The frame goes one pass later: when the frame's own close
+  // took the form, the frame is gone by then.
+  QObject* context = frame->mdiArea() ? static_cast<QObject*>(frame->mdiArea()) : frame;
+  QObject::connect(form, &QObject::destroyed, context, [context, kept] {
+    QTimer::singleShot(0, context, [kept] {
+      if (kept && !kept->widget() && !kept->isHidden()) kept->close();
+    });
+  });
 }
 
 }  // namespace his

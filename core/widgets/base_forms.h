@@ -34,4 +34,9 @@ class TfrmOperateModel : public TfrmRootModel {
   QMdiSubWindow* ShowInMdiArea(QMdiArea* area);
 };
 
+// A child window's frame goes with its form: a form that closes itself (its
+// own 退出, the end of its work, a declined question) leaves no empty frame
+// behind, nor a tab on the window bar.
+void CloseFrameWithForm(QMdiSubWindow* frame, QWidget* form);
+
 }  // namespace his

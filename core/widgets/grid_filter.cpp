@@ -24,27 +24,8 @@ namespace {
 
 const char* const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
-// Grids show dates as the database keeps them ("20261215") or as people write
-// them ("2026-12-15"), with or without the time of day.
-std::optional<QDateTime> ParseCellDate(const QString& text) {
-  const QString t = text.trimmed();
-  for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyyMMdd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyyMMdd",
-                        "yyyy/MM/dd", "yyyy/MM/dd HH:mm:ss"}) {
-    const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-    if (d.isValid()) return d;
-  }
-  return std::nullopt;
-}
-
-// Amounts are shown grouped by thousands in some grids.
-std::optional<double> ParseCellNumber(const QString& text) {
-  QString t = text.trimmed();
-  t.remove(',');
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return v;
-}
+std::optional<QDateTime> ParseCellDate(const QString& text) { return ParseGridDateTime(text); }
+std::optional<double> ParseCellNumber(const QString& text) { return ParseGridNumber(text); }
 
 bool IsNumberOfKind(const QString& text, FilterKind kind) {
   bool ok = false;

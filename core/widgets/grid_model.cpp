@@ -35,31 +35,6 @@ GridValueType TypeOfField(const QSqlField& f) {
   }
 }
 
-// Dates of the schema are texts: "20261215", "2026-12-15", "2026.12.15",
-// with or without a time of day.
-std::optional<QDateTime> ParseDateTime(const QString& text, bool* withTime) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return std::nullopt;
-  static const char* const withClock[] = {"yyyy-MM-dd HH:mm:ss", "yyyyMMdd HH:mm:ss", "yyyy.MM.dd HH:mm:ss",
-                                          "yyyy/MM/dd HH:mm:ss", "yyyy-MM-dd HH:mm",  "yyyy-MM-ddTHH:mm:ss"};
-  static const char* const dateOnly[] = {"yyyy-MM-dd", "yyyyMMdd", "yyyy.MM.dd", "yyyy/MM/dd"};
-  for (const char* f : withClock) {
-    const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-    if (d.isValid()) {
-      if (withTime) *withTime = true;
-      return d;
-    }
-  }
-  for (const char* f : dateOnly) {
-    const QDate d = QDate::fromString(t, QString::fromLatin1(f));
-    if (d.isValid()) {
-      if (withTime) *withTime = false;
-      return QDateTime(d, QTime(0, 0));
-    }
-  }
-  return std::nullopt;
-}
-
 void Append(GridRowSet::Field& f, const QVariant& v) {
   const bool null = v.isNull();
   f.nulls.push_back(null);
@@ -93,7 +68,7 @@ void Append(GridRowSet::Field& f, const QVariant& v) {
           withTime = d.time() != QTime(0, 0);
         } else if (v.metaType().id() == QMetaType::QDate) {
           d = QDateTime(v.toDate(), QTime(0, 0));
-        } else if (auto parsed = ParseDateTime(v.toString(), &withTime)) {
+        } else if (auto parsed = ParseGridDateTime(v.toString(), &withTime)) {
           d = *parsed;
         }
         if (d.isValid()) {
@@ -131,6 +106,37 @@ QString MoneyText(Money m) {
 }
 
 }  // namespace
+
+std::optional<QDateTime> ParseGridDateTime(const QString& text, bool* withTime) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  static const char* const withClock[] = {"yyyy-MM-dd HH:mm:ss", "yyyyMMdd HH:mm:ss", "yyyy.MM.dd HH:mm:ss",
+                                          "yyyy/MM/dd HH:mm:ss", "yyyy-MM-dd HH:mm",  "yyyy-MM-ddTHH:mm:ss"};
+  static const char* const dateOnly[] = {"yyyy-MM-dd", "yyyyMMdd", "yyyy.MM.dd", "yyyy/MM/dd"};
+  for (const char* f : withClock) {
+    const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+    if (d.isValid()) {
+      if (withTime) *withTime = true;
+      return d;
+    }
+  }
+  for (const char* f : dateOnly) {
+    const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+    if (d.isValid()) {
+      if (withTime) *withTime = false;
+      return QDateTime(d, QTime(0, 0));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> ParseGridNumber(const QString& text) {
+  QString t = text.trimmed();
+  t.remove(',');
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
 
 // ---- the row set --------------------------------------------------------------------
 
@@ -219,13 +225,8 @@ std::optional<double> GridRowSet::number(int row, int f) const {
       return Money::fromUnits(field.whole[size_t(row)]).toDouble();
     case GridValueType::Real:
       return field.reals[size_t(row)];
-    case GridValueType::Text: {
-      bool ok = false;
-      QString t = field.texts[size_t(row)].trimmed();
-      t.remove(',');
-      const double v = t.toDouble(&ok);
-      return ok ? std::optional<double>(v) : std::nullopt;
-    }
+    case GridValueType::Text:
+      return ParseGridNumber(field.texts[size_t(row)]);
     case GridValueType::DateTime:
       break;
   }
@@ -254,7 +255,7 @@ std::optional<QDateTime> GridRowSet::dateTime(int row, int f) const {
   const Field& field = fields_[size_t(f)];
   if (field.nulls[size_t(row)]) return std::nullopt;
   if (field.type == GridValueType::DateTime) return QDateTime::fromMSecsSinceEpoch(field.whole[size_t(row)]);
-  if (field.type == GridValueType::Text) return ParseDateTime(field.texts[size_t(row)], nullptr);
+  if (field.type == GridValueType::Text) return ParseGridDateTime(field.texts[size_t(row)]);
   return std::nullopt;
 }
 

@@ -148,6 +148,13 @@ class GridModel : public QAbstractTableModel {
   bool filtered_ = false;
 };
 
+// A date or date-time as grids show them: "20261215", "2026-12-15",
+// "2026.12.15", "2026/12/15", with or without the time of day (withTime
+// tells which).
+std::optional<QDateTime> ParseGridDateTime(const QString& text, bool* withTime = nullptr);
+// A number as grids show it, amounts grouped by thousands included.
+std::optional<double> ParseGridNumber(const QString& text);
+
 // A number by a display format: the digits after "." are the decimals
 // ("#" ones only where needed), a "," groups thousands; an empty format
 // gives the shortest text.

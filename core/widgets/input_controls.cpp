@@ -1,5 +1,7 @@
 #include "core/widgets/input_controls.h"
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -304,6 +306,12 @@ QLineEdit* ReadOnlyLineEdit(QWidget* parent, const char* name) {
   QLineEdit* e = NamedLineEdit(parent, name);
   e->setReadOnly(true);
   return e;
+}
+
+QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy) {
+  auto* l = new QLabel(text, parent);
+  l->setBuddy(buddy);
+  return l;
 }
 
 void SetupCardNoEdit(QWidget* readButton, QLineEdit* cardEdit) {

@@ -17,6 +17,7 @@
 #include "core/db/database.h"
 
 class QKeyEvent;
+class QLabel;
 
 namespace his {
 
@@ -148,6 +149,8 @@ void FillComboFromTable(TExpandComboBox* box, const QString& tableName, const QS
 // field rules find it by that name); the read-only one only shows.
 QLineEdit* NamedLineEdit(QWidget* parent, const char* name);
 QLineEdit* ReadOnlyLineEdit(QWidget* parent, const char* name);
+// The caption of a field; its "&" letter (Alt) takes the cashier to the field.
+QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy);
 
 // Styles a card-number edit and its read button after the workstation's card
 // configuration, read-only edits on the menu colour.

@@ -1,6 +1,7 @@
 #include "core/widgets/picker_keys.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,6 +78,19 @@ bool TypeAheadCatcher::eventFilter(QObject* watched, QEvent* event) {
     default:
       return false;
   }
+}
+
+int ExecTypedAhead(QDialog* picker, QLineEdit* search) {
+  const TypeAheadCatcher typeAhead(picker->parentWidget() ? picker->parentWidget()->window() : nullptr, search);
+  search->setCursorPosition(search->text().size());
+  // The keys already waiting are delivered while the opener's window still
+  // takes them; once the picker is shown modally that window drops its keys.
+  bool closed = false;
+  const auto watch = QObject::connect(picker, &QDialog::finished, picker, [&closed] { closed = true; });
+  QCoreApplication::processEvents();
+  QObject::disconnect(watch);
+  if (closed) return picker->result();
+  return picker->exec();
 }
 
 }  // namespace his

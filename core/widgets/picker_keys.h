@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QDialog;
 class QEvent;
 class QGridLayout;
 class QLineEdit;
@@ -57,5 +58,10 @@ class TypeAheadCatcher : public QObject {
   QWidget* opener_;
   QLineEdit* search_;
 };
+
+// Runs a pick dialog that a key typed into a grid or a field opened: the
+// keys typed behind that one, before the dialog is up, go into its search box
+// in order; then the dialog runs modally. Its result.
+int ExecTypedAhead(QDialog* picker, QLineEdit* search);
 
 }  // namespace his

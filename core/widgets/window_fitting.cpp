@@ -75,12 +75,35 @@ class WindowCentring : public QObject {
   QPointer<QWidget> main_;
 };
 
+// A maximized child takes the area's whole room: a body that cannot shrink
+// to it scrolls, or its lower fields and buttons would lie below the screen.
+void ScrollMaximizedBody(QMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  QWidget* form = sub->widget();
+  if (!area || !form || !sub->isMaximized()) return;
+  const QSize room = area->viewport()->size();
+  const QSize least = form->minimumSizeHint();
+  if (room.isEmpty() || (least.width() <= room.width() && least.height() <= room.height())) return;
+  const QPointer<QWidget> focus = form->focusWidget();
+  ScrollBody(form);
+  if (focus) focus->setFocus(Qt::OtherFocusReason);
+  // The frame grew past the area for the body it had; it takes the room now.
+  sub->setGeometry(QRect(QPoint(0, 0), room));
+}
+
 }  // namespace
 
 void FitChildIntoArea(QMdiSubWindow* sub) {
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;
   QWidget* form = sub ? sub->widget() : nullptr;
-  if (!area || !form || !area->isVisible() || sub->isMaximized()) return;
+  if (!area || !form || !area->isVisible()) return;
+  // Over maximized windows a new child opens maximized as well, now or when
+  // it is activated; the cashier may maximize it later too.
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                   [sub](Qt::WindowStates, Qt::WindowStates now) {
+                     if (now & Qt::WindowMaximized) ScrollMaximizedBody(sub);
+                   });
+  if (sub->isMaximized()) return ScrollMaximizedBody(sub);
   const QSize room = area->viewport()->size();
   if (room.isEmpty()) return;
   QSize wanted = sub->sizeHint().expandedTo(sub->size());

@@ -132,9 +132,10 @@ TEST_P(BillTemplatesTest, TheTwoColumnTemplatePairsTheLinesOfEachBill) {
   UseParam("ZY_FYQDSFFR3GS", "Y");
   auto w = window();
   EXPECT_FALSE(w->pnlPrintContent->isVisibleTo(w.get()));
-  EXPECT_EQ(w->TemplateBill(false).message, kNoBillTicked);
+  // The two-column print by its own name: mode "0" the ticked bills only.
+  EXPECT_EQ(w->PrintTwoColumn("0").message, kNoBillTicked);
   w->SetRowTicked(0, "FLAG00", true);
-  const FilledBill one = w->TemplateBill(false);
+  const FilledBill one = w->PrintTwoColumn("0");
   ASSERT_TRUE(one.form);
   const QString t = texts(one);
   EXPECT_TRUE(t.contains("CT检查|") && t.contains("伙食")) << t.toStdString();
@@ -150,7 +151,7 @@ TEST_P(BillTemplatesTest, TheTwoColumnTemplatePairsTheLinesOfEachBill) {
   w->btnAllClick();
   EXPECT_EQ(printing::testing::OpenPreviews().size(), 1u);
   EXPECT_EQ(events, 1);
-  const QString all = texts(w->TemplateBill(true));
+  const QString all = texts(w->PrintTwoColumn("1"));
   for (const char* name : {"张一", "张二", "王三", "O'Brien"}) EXPECT_TRUE(all.contains(name)) << name;
 }
 

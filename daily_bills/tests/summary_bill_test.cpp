@@ -110,6 +110,38 @@ TEST_P(SummaryBillTest, TheDialogRefusesNothingTickedAndPrintsTheTickedBills) {
     if (w->inherits("his::printing::TFormRpPreview")) w->close();
 }
 
+// The discharge date typed at the prompt is a date or left blank: what is no
+// date is refused with a message and asked again, never printed.
+TEST(SummaryBillDischargeDate, OnlyADateOrNothingIsTaken) {
+  const struct {
+    const char* typed;
+    std::optional<QString> taken;
+  } cases[] = {{"20261206", "20261206"},  {" 2026-12-06 ", "20261206"}, {"2026.12.6", "20261206"},
+               {"2026/12/06", "20261206"}, {"", ""},                    {"  ", ""},
+               {"abc'; --", std::nullopt}, {"20261306", std::nullopt},  {"2026-02-30", std::nullopt},
+               {"12/06/2026", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(DischargeDateOf(c.typed), c.taken) << c.typed;
+}
+
+TEST_P(SummaryBillTest, ADischargeDateThatIsNoDateIsAskedAgain) {
+  Params().DailyBillForm = "N";
+  auto* dialog = new TfrmZYSF_SelectHZZYRQDNo;
+  dialog->request = request();
+  dialog->SetOfferedBills(offered());
+  dialog->FormShow();
+  messages.clear();
+  messages.inputAnswers.push_back({true, "abc'; --"});
+  messages.inputAnswers.push_back({true, "2026-12-06"});
+  dialog->show();
+  dialog->btnSelectOKClick();
+  QStringList seen;
+  for (const auto& m : messages.shown) seen << m.what + ":" + m.text;
+  EXPECT_EQ(seen, (QStringList{"input:" + kDischargePrompt, "box:" + kDischargeDateRefused, "input:" + kDischargePrompt}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("his::printing::TFormRpPreview")) w->close();
+}
+
 TEST_P(SummaryBillTest, DefaultFamilySumsTheTickedBillsPerItem) {
   const BillPrintSettings settings = [] {
     BillPrintSettings s;

@@ -37,6 +37,19 @@ TEST(DepositAmount, OnlyPlainAmountsOfTwoDecimalsWithinTheColumnsAreTaken) {
   }
 }
 
+// A refused amount says why: no number, or a number beyond the largest
+// single amount, which it names.
+TEST(DepositAmount, TheRefusalNamesTheLargestAmountForANumberBeyondIt) {
+  const QString notANumber = QStringLiteral("您所输入的金额不是有效的数值型数据，请重新输入！!");
+  const QString tooLarge = QStringLiteral("您所输入的金额超过了单笔最大金额99999999.99元，请重新输入！");
+  const struct {
+    const char* text;
+    QString said;
+  } cases[] = {{"abc", notANumber}, {"12.345", notANumber}, {"1e3", notANumber},
+               {"99999999999", tooLarge}, {"100000000", tooLarge}, {"-100000000.00", tooLarge}};
+  for (const auto& c : cases) EXPECT_EQ(DepositAmountRefusal(QString::fromUtf8(c.text)), c.said) << c.text;
+}
+
 TEST(DepositAccountState, CaptionsAndWhetherDepositsAreTaken) {
   struct Case {
     const char* state;

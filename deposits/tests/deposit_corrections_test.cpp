@@ -128,6 +128,16 @@ TEST_P(CorrectionTest, AVoidClosesThePaymentAndItsPaperAndMovesTheAccountBack) {
   EXPECT_EQ(transferOf(kStayNew), Money());
   EXPECT_EQ(balanceOf(kStayNew), Money::fromCents(20000));
   EXPECT_EQ(balanceOf(kStayNew), openSum(kStayNew));
+  // The money goes back with a counter-row on the same paper, for the next
+  // hand-in: the payment and its void together are no money.
+  const Binds counter{{":d", doc}, {":d2", doc}};
+  const QString ofCounter = " from ZY_BRJFB0 where PJH000 = (select PJH000 from ZY_BRJFB0 where DJH000 = :d) "
+                            "and DJH000 <> :d2 and JFBZ00 = '2' and JZDH00 = 1 and ZFFS00 = 2 and JKBID0 = 0";
+  EXPECT_EQ(at("select count(*)" + ofCounter, counter), "1");
+  EXPECT_EQ(moneyAt("select min(JFJE00)" + ofCounter, counter), Money::fromCents(-50000));
+  EXPECT_EQ(moneyAt("select sum(JFJE00) from ZY_BRJFB0 where PJH000 = (select PJH000 from ZY_BRJFB0 where DJH000 = :d)",
+                    {{":d", doc}}),
+            Money());
 
   // Voided once, it is voided no more; nor is a payment whose paper was voided.
   const int written = rowsWritten();

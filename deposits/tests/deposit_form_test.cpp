@@ -88,6 +88,23 @@ TEST_P(DepositFormTest, CollectsInCashThenRefundsToTheCent) {
   EXPECT_EQ(stockAt(4), "0000002");
 }
 
+// Enter on a focused button presses it, as Space does: 交款 takes the payment.
+TEST_P(DepositFormTest, EnterOnTheFocusedButtonPressesIt) {
+  auto* f = open(QStringLiteral("收预交金"));
+  search("T19001");
+  f->edBRZFFS->setCurrentText(QStringLiteral("现金"));
+  f->edYJJE00->setText("500");
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f->window()));
+  f->btnOK->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), f->btnOK);
+  QTest::keyClick(f->btnOK, Qt::Key_Return);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  EXPECT_EQ(cashOf(kStayCash), Money::fromCents(70000));
+  EXPECT_EQ(printed.size(), 1u);
+}
+
 TEST_P(DepositFormTest, FindsOnlyStaysTheDeskMayWorkOn) {
   struct Case {
     const char* what;
@@ -220,7 +237,9 @@ TEST_P(DepositFormTest, RefusalsComeInOrderAndWriteNothing) {
        "您所输入的交款金额应该为大于0的值,请重新输入!", "edYJJE00", true},
       {"three decimals", "收预交金", kStayCash, "现金", "12.345", "", nullptr, nullptr, true, "系统提示", invalid, "edYJJE00", true},
       {"not a number", "收预交金", kStayCash, "现金", "abc", "", nullptr, nullptr, true, "系统提示", invalid, "edYJJE00", true},
-      {"beyond the columns", "收预交金", kStayCash, "现金", "123456789012", "", nullptr, nullptr, true, "系统提示", invalid,
+      // A number beyond the largest single amount is told so, with the largest amount.
+      {"beyond the columns", "收预交金", kStayCash, "现金", "123456789012", "", nullptr, nullptr, true, "系统提示",
+       "您所输入的金额超过了单笔最大金额99999999.99元，请重新输入！",
        "edYJJE00", true},
       {"refund above the cash", "退预交金", kStayCash, "现金", "300", "", nullptr, nullptr, true, "系统提示",
        "您所输入的退款金额超过病人的现金余额,请重新输入!", "edYJJE00", true},

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "correction_test_support.h"
 #include "core/widgets/lookup_edit.h"
@@ -210,6 +212,10 @@ TEST_P(QueryFormTest, TheListPrintsOnTheOperatorsPaperWithItsCountAndSum) {
 // them all again.
 TEST_P(QueryFormTest, TheGridFilterNarrowsTheListItsFooterAndItsPrint) {
   for (int i = 1; i <= 3; ++i) pay(kStayNew, "现金", 10000 * i);
+  // A name holding a comma stays one field of the saved list.
+  db().exec("update BM_BRXXB0 set BRXM00 = '李,四' where BRID00 = (select BRID00 from ZY_BRXXB0 where ZYID00 = :z)",
+            {{":z", kStayNew}});
+  db().commit();
   open();
   form->RunSearch();
   ASSERT_EQ(form->rows().size(), 3);
@@ -237,6 +243,23 @@ TEST_P(QueryFormTest, TheGridFilterNarrowsTheListItsFooterAndItsPrint) {
   auto* preview = qobject_cast<printing::TFormRpPreview*>(form->listPreview());
   ASSERT_NE(preview, nullptr);
   for (const auto& page : preview->Pages().pages) printedTexts << page.texts();
+  // "保存报表" as CSV and as text holds the rows shown.
+  QTemporaryDir dir;
+  QString saveAs;
+  preview->SetFileChooser([&](bool) { return saveAs; });
+  for (const char* name : {"list.csv", "list.txt"}) {
+    saveAs = dir.filePath(QString::fromLatin1(name));
+    preview->SpeedButton1Click();
+    QFile f(saveAs);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split("\r\n");
+    const QStringList shown = lines.filter("李,四");
+    EXPECT_EQ(shown.size(), 2) << name;
+    EXPECT_EQ(lines.filter("200.00").size(), 1) << name;
+    EXPECT_EQ(lines.filter("100.00").size(), 0) << name;
+    if (QString::fromLatin1(name).endsWith("csv"))
+      for (const QString& line : shown) EXPECT_TRUE(line.contains(",\"李,四\",")) << line.toStdString();
+  }
   delete preview;
   EXPECT_TRUE(printedTexts.contains("200.00"));
   EXPECT_FALSE(printedTexts.contains("100.00"));
@@ -245,6 +268,25 @@ TEST_P(QueryFormTest, TheGridFilterNarrowsTheListItsFooterAndItsPrint) {
   form->RunSearch();
   EXPECT_EQ(VisibleRows(form->DBGridEh1).size(), 3);
   EXPECT_EQ(form->lblFooter->text(), "次数:3    合计:600.00");
+}
+
+// A voided receipt is listed in red but adds nothing to the footer's sum
+// nor to the list print's; its counter-row is never listed.
+TEST_P(QueryFormTest, AVoidedReceiptIsListedButNotSummed) {
+  for (int i = 1; i <= 3; ++i) pay(kStayNew, "现金", 10000 * i);
+  const qint64 voided = pay(kStayNew, "现金", 40000);
+  ASSERT_TRUE(VoidDepositPayment(db(), voided, {"退款", "王收费", "2026-12-15"}).ok);
+  open();
+  form->RunSearch();
+  ASSERT_EQ(form->rows().size(), 4);
+  EXPECT_EQ(form->lblFooter->text(), "次数:4    合计:600.00");
+  form->btnPrintLBClick();
+  auto* preview = qobject_cast<printing::TFormRpPreview*>(form->listPreview());
+  ASSERT_NE(preview, nullptr);
+  QStringList printedTexts;
+  for (const auto& page : preview->Pages().pages) printedTexts << page.texts();
+  delete preview;
+  EXPECT_TRUE(printedTexts.contains("次数:  4     合计:   600.00元")) << printedTexts.join('|').toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(QueryFormTest);

@@ -1220,6 +1220,7 @@ TEST_P(AdmissionFormTest, TheAdmissionStoresWhatTheOtherDesksRead) {
   auto* g = openFilled();
   g->edMRN000->setText("M7002");
   g->edZYH000->setText("Z7002");
+  g->edZYCH00->setCurrentText(QString());  // the first one took the bed
   g->edBRXM00->setText(QStringLiteral("钱转"));
   g->edBRZFFS->setCurrentText(QStringLiteral("转账"));
   g->edZPH000->setText("ZZ01");
@@ -1297,34 +1298,45 @@ TEST_P(AdmissionFormTest, TheKeyboardWorksTheDeskAsTheCashierExpects) {
 }
 
 // Reached through the main window on a 1280×800 screen, the whole desk down
-// to 确定 can be brought into view.
+// to 确定 can be brought into view: opened alone, and opened over a
+// maximized window (which opens it maximized too).
 TEST_P(AdmissionFormTest, TheDeskFitsA1280By800MainWindow) {
-  RegisterForm("TfrmMZSF_BuyCardInfo", [this] {
-    auto* f = new TfrmMZSF_BuyCardInfo;
-    f->setDatabase(&db());
-    return f;
-  });
-  TfrmMain w;
-  w.setGeometry(0, 0, 1280, 800);
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.ChildShow("frmMZSF_BuyCardInfo");
-  UnregisterForm("TfrmMZSF_BuyCardInfo");
-  QMdiSubWindow* sub = w.activeChild();
-  ASSERT_TRUE(sub);
-  auto* desk = qobject_cast<TfrmMZSF_BuyCardInfo*>(sub->widget());
-  ASSERT_TRUE(desk);
-  form = desk;
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(sub->geometry()));
-  auto* scroll = desk->findChild<QScrollArea*>("hisBodyScroll");
-  ASSERT_TRUE(scroll);
-  scroll->ensureWidgetVisible(desk->BtnConfirm);
-  QCoreApplication::processEvents();
-  const QRect seen(desk->BtnConfirm->mapTo(scroll->viewport(), QPoint(0, 0)), desk->BtnConfirm->size());
-  EXPECT_TRUE(scroll->viewport()->rect().contains(seen));
-  EXPECT_EQ(desk->focusWidget(), desk->edBRXM00);
+  for (const bool overMaximized : {false, true}) {
+    SCOPED_TRACE(overMaximized ? "over a maximized window" : "alone");
+    RegisterForm("TfrmMZSF_BuyCardInfo", [this] {
+      auto* f = new TfrmMZSF_BuyCardInfo;
+      f->setDatabase(&db());
+      return f;
+    });
+    TfrmMain w;
+    w.setGeometry(0, 0, 1280, 800);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    if (overMaximized) w.mdiArea()->addSubWindow(new QWidget)->showMaximized();
+    w.ChildShow("frmMZSF_BuyCardInfo");
+    UnregisterForm("TfrmMZSF_BuyCardInfo");
+    QMdiSubWindow* sub = w.activeChild();
+    ASSERT_TRUE(sub);
+    auto* desk = qobject_cast<TfrmMZSF_BuyCardInfo*>(sub->widget());
+    ASSERT_TRUE(desk);
+    form = desk;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->isMaximized(), overMaximized);
+    // A maximized frame hides its border past the area's edge: the desk itself fits.
+    if (overMaximized)
+      EXPECT_LE(desk->height(), w.mdiArea()->viewport()->height());
+    else
+      EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(sub->geometry()));
+    auto* scroll = desk->findChild<QScrollArea*>("hisBodyScroll");
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(desk->BtnConfirm);
+    QCoreApplication::processEvents();
+    const QRect seen(desk->BtnConfirm->mapTo(scroll->viewport(), QPoint(0, 0)), desk->BtnConfirm->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(seen));
+    EXPECT_EQ(desk->focusWidget(), desk->edBRXM00);
+    form = nullptr;
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(AdmissionFormTest);

@@ -440,11 +440,11 @@ HIS_INSTANTIATE_DB_TEST(AdmissionServiceTest);
 // The procedures on the seeded hospital, called as the desk calls them.
 class AdmissionProceduresTest : public testing::DbTest {
  protected:
-  StoredProc Admit(qint64 patient, const QString& zyh) {
+  StoredProc Admit(qint64 patient, const QString& zyh, const QString& bed = "W05") {
     StoredProc sp(db(), "SP_ZY_BRRYDJ");
     sp.set("AD_BRID00", patient).set("AS_MRN000", "").set("AS_ZYH000", zyh).set("AS_XM0000", "x")
         .set("AD_FBBH00", 1).set("AS_RYRQ00", "20261214").set("AS_RYSJ00", "10:00:00").set("AS_RYBQMC", "外科病区")
-        .set("AS_RZKSMC", "外科").set("AS_RYCWH0", "W05").set("AS_BRZT00", "1").set("AS_BRRYCS", "2")
+        .set("AS_RZKSMC", "外科").set("AS_RYCWH0", bed).set("AS_BRZT00", "1").set("AS_BRRYCS", "2")
         .set("AS_COMMIT", "N");
     sp.exec();
     return sp;
@@ -482,6 +482,27 @@ TEST_P(AdmissionProceduresTest, AStayIsRefusedWhileThePatientIsInHospital) {
   EXPECT_EQ(q.value(3).toInt(), 202);
   EXPECT_EQ(q.value(4).toInt(), 2);
   EXPECT_EQ(db().scalar("select ZYZT00 from BM_BRXXB0 where BRID00 = 90005").toString(), "1");
+}
+
+// A bed of the ward's chart is taken with the stay that is admitted to it;
+// a bed another stay holds refuses the admission, which then writes nothing.
+TEST_P(AdmissionProceduresTest, TheAdmittedStayOccupiesItsBed) {
+  db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00) values ('W05', 302, '0')");
+  db().exec("insert into BM_CWK000 (CH0000, BQH000, CWZT00, ZYID00) values ('W06', 302, '1', 501)");
+  db().commit();
+  const qint64 stays = db().scalar("select count(*) from ZY_BRXXB0").toLongLong();
+  StoredProc refused = Admit(90005, "0000000105" "02", "W06");
+  EXPECT_EQ(refused.userMessage(), "床位[W06]已被占用,请重新选择床位!");
+  db().rollback();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0").toLongLong(), stays);
+  StoredProc sp = Admit(90005, "0000000105" "02", "W05");
+  ASSERT_TRUE(sp.succeeded()) << sp.userMessage().toStdString();
+  db().commit();
+  QSqlQuery q = db().select("select CWZT00, ZYID00 from BM_CWK000 where CH0000 = 'W05'");
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString(), "1");
+  EXPECT_EQ(q.value(1).toLongLong(), sp.get("AD_ZYID00").toLongLong());
+  EXPECT_EQ(db().scalar("select count(*) from VW_ZY_CWK000 where CH0000 = 'W05'").toInt(), 0);
 }
 
 TEST_P(AdmissionProceduresTest, GuaranteeRefusalsWriteNothing) {

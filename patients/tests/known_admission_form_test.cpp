@@ -630,6 +630,18 @@ TEST_P(KnownAdmissionFormTest, AnotherWardDropsTheRequestsBed) {
   EXPECT_EQ(form->edZYCH00->currentText(), QStringLiteral("NK06")) << "a bed of the ward chosen stays";
 }
 
+// A requested bed another stay took since the ward asked for it is not offered.
+TEST_P(KnownAdmissionFormTest, ARequestedBedTakenSinceIsNotPreFilled) {
+  db().exec("update BM_CWK000 set CWZT00 = '1', ZYID00 = 501 where CH0000 = 'NK06'");
+  db().commit();
+  Open(kReturning);
+  form->SetAdmissionRequest(QStringLiteral("内科病区"), QStringLiteral("内科"), QStringLiteral("NK06"), QString(),
+                            QString(), 0, QString());
+  EXPECT_EQ(form->edRZBQMC->currentText(), QStringLiteral("内科病区"));
+  EXPECT_EQ(form->edZYCH00->currentText(), QString());
+  EXPECT_EQ(form->edZYCH00->findText(QStringLiteral("NK06")), -1);
+}
+
 HIS_INSTANTIATE_DB_TEST(KnownAdmissionFormTest);
 
 }  // namespace

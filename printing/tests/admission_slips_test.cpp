@@ -286,6 +286,9 @@ TEST_P(AdmissionSlipsTest, TheNoticeNamesTheLastSettlementAndItsDeposits) {
       for (const char* amount : k.deposits)
         exec(QStringLiteral("insert into ZY_BRJFB0 (DJH000, ZYID00, JFJE00, JZDH00) values (:dj, :zy, :je, :jz)"),
              {{":dj", ++id}, {":zy", k.stay}, {":je", QString::fromLatin1(amount)}, {":jz", latest}});
+      // The deposit the settlement took back is no money of its own.
+      exec(QStringLiteral("insert into ZY_BRJFB0 (DJH000, ZYID00, JFLBID, JFJE00, JZDH00) values (:dj, :zy, 2, 500, :jz)"),
+           {{":dj", ++id}, {":zy", k.stay}, {":jz", latest}});
     }
     db().commit();
   }

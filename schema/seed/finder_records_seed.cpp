@@ -8,7 +8,7 @@ namespace his::schema {
 
 void seedFinderRecords(Database& db) {
   db.exec("insert into YS_BRZYSQ (BRID00, SQRQ00, BQH000, KSH000, CH0000, ZDM000, ZDMC00, YSGZH0, JSBZ00) "
-          "values (90005, SERVER_DATE(), 301, 201, 'NK06', 'I10', :zd, 1001, '0')",
+          "values (90005, SERVER_DATE(), 301, 201, 'NK08', 'I10', :zd, 1001, '0')",
           {{":zd", QStringLiteral("原发性高血压")}});
   db.exec("insert into ZY_XYBRXX (ID0000, BRID00, ZYID00, ZYH000, XM0000, BRZJBH, BRLXDH, BRJSGX, XXSL00, XXDW00, "
           "XXRQ00) values (:id, 90002, 502, '0000000102', :xm, '330106198301015513', '13800000102', :gx, 400, 'ml', "

@@ -62,6 +62,10 @@ const ParamRow kParams[] = {
     {"YF_CFMXJE_SRWS", "2", "5", "0", "处方明细金额小数位数"},
     {"YF_CFZJE_SRWS", "2", "5", "0", "处方总金额小数位数"},
     {"ZY_SFYDDYJ", "Y", "5", "0", "打印时切换到该单据的打印机"},
+    // The demo prints what the README promises: the wristband of every
+    // admission and the treatment slips of a saved charge document.
+    {"ZYSF_SFDYBRSFBS", "Y", "5", "0", "入院登记是否打印病人身份标识"},
+    {"ZY_SFDYZLD", "Y", "5", "0", "记帐后是否打印治疗单"},
     {"ZY_RQDGSCS", "210,297,10,10,10,10", "5", "0", "日清单汇总格式参数"},
     {"ZYSF_TDXMTDKS_YXQF", "N", "5", "0", "退费项目退到科室是否允许欠费"},
     {"ZY_PJWLYBNSY", "Y", "5", "0", "未领用票据不能使用"},

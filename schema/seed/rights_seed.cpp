@@ -15,7 +15,9 @@ const char* const kCashierCommands[] = {
     "Action_ZYBRSPDJ",    "Action_FY_BRCYSH",   "Action_FY_CYJS",     "Action_ZY_FP",       "Action_FY_ZLDJZQR", "Action_TJ_brcir",
     "Action_TJ_RQD",      "Action_TJ_RQDHZ",    "Action_FY_JK",       "Action_TJ_JKCir",    "Action_BB_YJJSFYJK",
     "Action_Help_XGKJ",   "Action_ZY_YJS",      "Action_ZY_XMFSDY",   "Action_ZY_YBLSZ0",
-    "Action_ZY_QFCYDJ",   "Action_FY_YBBRNDJS", "Action_ZY_QXJSJL",   "Action_XT_ZYHXG0",  "Action_ZH_BRIDZH",
+    "Action_ZY_QFCYDJ",   "Action_FY_YBBRNDJS", "Action_ZY_QXJSJL",  "Action_ZY_Manage",   "Action_ZY_QFCYGL",
+    "Action_XT_PageSetup", "Action_FY_BRLXCFGJ", "Action_FY_LXCFTFSQ", "Action_FY_DMJZ00",
+    "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
 };
 
 }  // namespace

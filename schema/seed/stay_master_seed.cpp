@@ -2,6 +2,7 @@
 // categories, invoice items, accounting items, chargeable items and the wards'
 // departments.
 #include "core/db/money.h"
+#include "report_framework/statistics_items_service.h"
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -39,6 +40,7 @@ struct AccountingItem { int id; const char* code; const char* name; };
 const AccountingItem kAccountingItems[] = {
     {1, "01", "床位"}, {2, "02", "诊查"}, {3, "03", "检查"}, {4, "04", "化验"}, {5, "05", "治疗"},
     {6, "06", "手术"}, {7, "07", "护理"}, {8, "08", "材料"}, {9, "09", "药品"}, {10, "10", "其他"},
+    {11, "11", "输血"}, {12, "12", "输氧"},
 };
 
 struct ChargeItem {
@@ -95,9 +97,14 @@ void seedStayMasterData(Database& db) {
     db.exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, SYBZ00, SFYLXM, KPXMMC, XSXH00) "
             "values (:id, :bh, :mc, '0', :yl, :bh, :id)",
             {{":id", i.id}, {":bh", i.code}, {":mc", QString::fromUtf8(i.name)}, {":yl", i.medical}});
-  for (const AccountingItem& a : kAccountingItems)
+  QStringList accounting;
+  for (const AccountingItem& a : kAccountingItems) {
     db.exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC, XSXLH0, XMXLH0) values (:id, :bh, :mc, :bh, 0)",
             {{":id", a.id}, {":bh", a.code}, {":mc", QString::fromUtf8(a.name)}});
+    accounting << QString::fromLatin1(a.code);
+  }
+  // The income statistics' columns: every accounting item, in code order.
+  report_framework::SaveStatisticsItems(db, accounting);
   int id = 1;
   for (const ChargeItem& c : kChargeItems) {
     db.exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, XMGG00, DW0000, SFJE00, PYSM00, WBSM00, ZYFPID, "

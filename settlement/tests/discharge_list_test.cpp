@@ -16,6 +16,10 @@
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include "testing/dialog_answerer.h"
+#include "printing/tests/xlsx_reader.h"
+#include "printing/print_grid_form.h"
 
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -571,6 +575,45 @@ TEST_P(DischargeListTest, TheDemoOffersTheStaysItsWardsDischarged) {
   EXPECT_EQ(settle->edHJJE00->text(), "140.00");
   EXPECT_EQ(settle->edCYZDXX->text(), "头皮裂伤");
   delete settle;
+}
+
+// "特殊打印" hands the list to the grid printer; saved as ".xlsx" it reads
+// back with its title, the heading, the stays, the count under the inpatient
+// numbers and the footer.
+TEST_P(DischargeListTest, TheListPrintedAsASpreadsheetReadsBack) {
+  schema::seedSettlementStays(db());
+  db().commit();
+  TfrmZYSF_ChuYuanJieSuan* f = Open(QStringLiteral("出院结算"));
+  f->LoadPatientList();
+  const int rows = f->RowCount();
+  ASSERT_GT(rows, 0);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.xlsx");
+  his::testing::DialogAnswerer answerer;
+  answerer.answer({[&](QDialog* d) {
+    auto* printer = qobject_cast<printing::TfrmPrintGrid*>(d);
+    ASSERT_NE(printer, nullptr);
+    printer->SetFileChooser([&](bool) { return path; });
+    printer->SaveFile();
+    printer->close();
+  }});
+  f->btnBtnTSDYClick();
+  const auto sheet = his::printing::testing::ReadXlsx(path);
+  ASSERT_TRUE(sheet.ok);
+  EXPECT_TRUE(sheet.text("A1").startsWith(Session().HospitalShortName + "住院病人 ")) << sheet.text("A1").toStdString();
+  EXPECT_TRUE(sheet.text("A1").endsWith(" 表"));
+  EXPECT_TRUE(sheet.text("A2").startsWith("查询情况: "));
+  EXPECT_EQ(sheet.text("F3"), "住院号");
+  QStringList numbers;
+  for (int r = 4; r < 4 + rows; ++r) numbers << sheet.text(QStringLiteral("F%1").arg(r));
+  EXPECT_TRUE(numbers.contains("0000000109")) << numbers.join(',').toStdString();
+  EXPECT_FALSE(sheet.cells.value("F4").number);  // an inpatient number keeps its zeros
+  const QString sums = QString::number(4 + rows);
+  EXPECT_EQ(sheet.text("A" + sums), "合计");
+  EXPECT_TRUE(sheet.cells.value("F" + sums).number);
+  EXPECT_EQ(sheet.text("F" + sums), QString::number(rows));
+  EXPECT_TRUE(sheet.text("A" + QString::number(5 + rows)).startsWith("制表人: "));
+  delete f;
 }
 
 HIS_INSTANTIATE_DB_TEST(DischargeListTest);

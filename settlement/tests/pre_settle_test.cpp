@@ -88,10 +88,10 @@ TEST_P(SettleFormPreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingI
   const Case cases[] = {
       {"centre 14: the insurer's own parts", "2,14", false, true, "next ok " + kReply + " gwybz0=3.00",
        {"[zysfyjs]"}, "医保预结算成功",
-       common + "30.30 元,统筹基金：30.00 元,帐户支付：9.00 元,公务员补助: 3.00 元 "},
+       common + "30.30 元,统筹基金：30.00 元,帐户支付：9.00 元,公务员补助: 3.00 元 ,保健基金:2.70 元 "},
       {"other centres: the single-disease parts added", "2", false, true, "next ok " + kReply + " gwybz0=0.00",
        {"[zysfyjs]"}, "医保预结算成功",
-       common + "33.30 元,统筹基金：40.00 元,帐户支付：14.00 元,公务员补助: 0.00 元 "},
+       common + "33.30 元,统筹基金：40.00 元,帐户支付：14.00 元,公务员补助: 0.00 元 ,保健基金:2.70 元 "},
       {"the insurer refuses", "2", false, true, "next error 该病人未办理入院登记", {"[zysfyjs]"}, "医保预结算失败",
        "●×失败! 住院号: %1医保病人预结算操作失败! 原因： 该病人未办理入院登记"},
       {"the cashier says No", "2", false, false, "", {}, "", ""},
@@ -123,7 +123,11 @@ TEST_P(SettleFormPreSettleTest, TheCashierReadsWhatTheInsurerWouldPayAndNothingI
     if (!c.caption.isEmpty()) {
       ASSERT_FALSE(messages.shown.isEmpty());
       EXPECT_EQ(messages.shown.last().caption, c.caption);
-      EXPECT_EQ(messages.shown.last().text, c.text.contains("%1") ? c.text.arg(s.inpatientNo) : c.text);
+      // Success is told in an information box, a refusal in the error dialog.
+      EXPECT_EQ(messages.shown.last().what, c.caption == "医保预结算成功" ? "box" : "dialog");
+      if (c.caption == "医保预结算成功") EXPECT_EQ(messages.shown.last().kind, BoxInfo);
+      EXPECT_EQ(messages.shown.last().text, c.text.contains("%1") ? c.text.arg(s.inpatientNo) : c.text)
+          << messages.shown.last().text.toStdString();
     } else if (!c.text.isEmpty()) {
       EXPECT_TRUE(messages.sawText(c.text));
     }
@@ -187,11 +191,17 @@ TEST(SettleFormPreSettleResult, TheCentreCategoryDecidesTheFundAndAccount) {
       {"14", Money(), "统筹基金：30.00 元,帐户支付：10.00 元,公务员补助: 3.00 元 "},
       {"2,141", Money(), "统筹基金：35.00 元,帐户支付：12.00 元,公务员补助: 3.00 元 "},
       {"2", Money::fromCents(1250), "统筹基金：35.00 元,帐户支付：12.00 元,公务员补助: 3.00 元 ,医院支付:12.50 元 "},
+      // The health-care fund's part completes the sum (36 + 35 + 12 + 3 + 4 = 90).
+      {"2 with the health-care fund", Money(),
+       "统筹基金：35.00 元,帐户支付：12.00 元,公务员补助: 3.00 元 ,保健基金:4.00 元 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codes);
     v.YBReplyAmounts[5] = c.hospital;
-    EXPECT_EQ(PreSettleResultText(v, Money::fromCents(9000), Money::fromCents(3600), QString::fromLatin1(c.codes)),
+    const bool healthCare = QString::fromLatin1(c.codes).endsWith("fund");
+    v.YBReplyBjjjzf = healthCare ? Money::fromCents(400) : Money();
+    EXPECT_EQ(PreSettleResultText(v, Money::fromCents(9000), Money::fromCents(3600),
+                                  QString::fromLatin1(c.codes).section(' ', 0, 0)),
               head + c.tail);
   }
 }

@@ -375,6 +375,33 @@ TEST_P(SettleChecksTest, TheConfirmSettlesASelfPayDischargeThroughTheEngine) {
 namespace his::settlement {
 namespace {
 
+// An interim settlement whose deposit list the cashier closes without
+// choosing runs nothing and writes nothing, and 中途结算 is offered again at
+// once: the second click, the list confirmed, reaches the engine.
+TEST_P(SettleChecksTest, ClosingTheDepositListLeavesTheConfirmOffered) {
+  SettleStaySpec s = NthStay(95, QStringLiteral("D"));
+  SeedSettleStay(db(), s);
+  SeedDocument(db(), s, {s.stay * 10, "20261203", {kBed}});
+  testing::SeedDeposit(db(), s, s.stay * 10 + 5, Money::fromCents(50000));
+  db().commit();
+  auto form = OpenSettleForm(s);
+  form->SetJSMode(kModeInterim);
+  form->edBRXM00->setText(s.name);
+  messages.defaultYes = true;
+  his::testing::DialogAnswerer answerer;
+  answerer.answer({his::testing::DialogAnswerer::reject});
+  form->BtnConfirmClick();
+  answerer.stop();
+  EXPECT_EQ(answerer.titles, QStringList{QStringLiteral("病人未结算的预交金列表")});
+  EXPECT_EQ(engineRuns, 0);
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_TRUE(form->BtnConfirm->isEnabled());
+  answerer.answer({[](QDialog* d) { qobject_cast<TfrmZYSF_SHOWYJJXX*>(d)->BtnConfirmClick(); }});
+  form->BtnConfirmClick();
+  answerer.stop();
+  EXPECT_EQ(engineRuns, 1);
+}
+
 // An annual settlement that registered everything turns the insured stay
 // into a self-pay one at once; the other modes leave the fee category.
 TEST_P(SettleChecksTest, AnAnnualSettlementTurnsTheStayToSelfPay) {

@@ -116,7 +116,12 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
       SCOPED_TRACE(jz);
       const Money taken = Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
       EXPECT_EQ(taken - Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5)));
-      EXPECT_EQ(taken, MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", {{":n", jz}}));
+      EXPECT_EQ(taken, MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID <> 0",
+                               {{":n", jz}}));
+      // Its money documents, the rows the cashier's hand-in takes in, pay
+      // out what is due back (or take what is owed).
+      EXPECT_EQ(Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5)),
+                -MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", jz}}));
       const Money total = Money::fromVariant(q.value(6));
       EXPECT_EQ(total, MoneyOf("select coalesce(sum(HJJE00), 0) from ZY_BRFY00 where JZDH00 = :n", {{":n", jz}}));
       EXPECT_EQ(total, MoneyOf("select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n", {{":n", jz}}));
@@ -379,7 +384,10 @@ TEST_P(SettleEngineFlowTest, TwoDesksSettlingOneStaySettleItOnce) {
   EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
   EXPECT_TRUE(messages.sawText(QStringLiteral("已被结算或作废"))) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 1);
-  EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", {{":b", s.patient}}).toInt(), 1);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0 and JFLBID = 2",
+                        {{":b", s.patient}})
+                .toInt(),
+            1);
 }
 
 // Two desks of one cashier press confirm on one stay at the same moment:
@@ -463,7 +471,7 @@ TEST_P(SettleEngineFlowTest, TwoDesksPressingConfirmTogetherSettleTheStayOnce) {
     if (!c.oursFirst) EXPECT_TRUE(f->BtnConfirm->isEnabled());
     const Binds b{{":b", s.patient}};
     EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 1);
-    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", b).toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0 and JFLBID = 2", b).toInt(), 1);
     EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b).toInt(), 0);
     // One paper drawn, the serial both desks showed, filed under the settlement.
     EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where PLBH00 = 3").toInt(), papers + 1);
@@ -1108,8 +1116,10 @@ TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSett
       continue;
     }
     const Binds jz{{":n", f->JZDH00}};
-    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}).toInt(), payments + 1);
-    EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n", jz), M("1120.50"));
+    // The top-up's deposit, and the settlement's cash document paying out.
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}).toInt(), payments + 2);
+    EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 2", jz),
+              M("1120.50"));
     EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
     EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("876.79"));
   }

@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "core/db/stored_proc.h"
 #include "schema/procedures/cashier/receipt_stock.h"
@@ -14,6 +16,7 @@ namespace {
 const QString kProc = QStringLiteral("SP_ZY_JKB000_REG000");
 const QString kNothingToHandIn = QStringLiteral("系统查找不到收费员未缴款的记录！");
 constexpr int kSlipKind = 6;
+constexpr int kNoPaperKind = 0;  // the kind row of what was taken in on no paper
 
 QString systemParam(Database& db, const QString& name, const QString& fallback) {
   const QVariant v = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = :n limit 1"),
@@ -24,7 +27,67 @@ QString systemParam(Database& db, const QString& name, const QString& fallback) 
 
 // Ways of payment (BM_BRZFFS) the accounting lines keep apart; everything
 // else that is not cash goes to line 28.
-enum Method { kCash = 1, kTransfer = 2, kCheque = 3, kBankCard = 8, kInsurance = 18, kWeChat = 30, kAlipay = 31 };
+enum Method {
+  kCash = 1,
+  kTransfer = 2,
+  kCheque = 3,
+  kBankCard = 8,
+  kArrears = 9,  // what a settlement leaves the patient owing
+  kInsurance = 18,
+  kWeChat = 30,
+  kAlipay = 31
+};
+
+// A payment row taken in, by what it is for the accounting lines.
+struct MethodFigures {
+  QString name;
+  Money all;        // every row of the way
+  Money paidOut;    // refunds and settlements paying out (JFBZ00 '1'), negative
+  Money settledIn;  // money a settlement took at the desk (its shortfall)
+};
+
+// What the settlements the hand-in takes in stand for beside their money
+// rows: each counted once, by its cash document (+), or taken back by the
+// counter-rows of its cancel (-).
+struct SettlementFigures {
+  Money invoices;  // the charge totals
+  Money taken;     // the deposits they took back
+  Money applied;   // of those, what paid the patient's part
+  Money insurer;   // the insurers' parts
+  Money billed;    // the other payers' parts (units, public funds)
+};
+
+SettlementFigures readSettlements(Database& db, qint64 handIn) {
+  SettlementFigures f;
+  std::vector<std::pair<qint64, int>> settlements;
+  // A settlement's own rows are those of no account under its number; its
+  // cash document is looked up by the settlement's key, row by row.
+  QSqlQuery q = db.select(QStringLiteral("select distinct A.JZDH00, case when A.CZLX00 = 'Q' then -1 else 1 end "
+                                         "from ZY_BRJFB0 A where A.JKBID0 = :jk and A.JFLBID = 0 and A.JZDH00 > 2 "
+                                         "and (A.CZLX00 = 'Q' or A.DJH000 = "
+                                         "(select J.XJDJH0 from ZY_JZB000 J where J.JZDH00 = A.JZDH00))"),
+                          {{QStringLiteral(":jk"), handIn}});
+  while (q.next()) settlements.emplace_back(q.value(0).toLongLong(), q.value(1).toInt());
+  q.finish();
+  for (const auto& [settlement, sign] : settlements) {
+    QSqlQuery j = db.select(QStringLiteral("select BRZJE0, ZFJE00, YSZJE0, ZZZJE0, GRZHZF, TCJJZF, SBGRZH, SBTCJJ, "
+                                           "YBJKLX from ZY_JZB000 where JZDH00 = :n"),
+                            {{QStringLiteral(":n"), settlement}});
+    if (!j.next()) continue;
+    const auto m = [&](int i) { return Money::fromVariant(j.value(i)); };
+    const Money total = m(0), patient = m(1), taken = m(2) + m(3);
+    const QString kind = j.value(8).toString().trimmed();
+    const bool insured =
+        (!kind.isEmpty() && kind != QLatin1String("-1")) || !(m(4) + m(5) + m(6) + m(7)).isZero();
+    const auto signed_ = [sign](const Money& x) { return sign < 0 ? -x : x; };
+    f.invoices += signed_(total);
+    f.taken += signed_(taken);
+    f.applied += signed_(std::clamp(patient, Money(), std::max(Money(), taken)));
+    (insured ? f.insurer : f.billed) += signed_(total - patient);
+  }
+  return f;
+}
+
 
 }  // namespace
 
@@ -92,13 +155,14 @@ std::map<int, Kind> readKinds(Database& db, qint64 handIn) {
                 mine);
   while (q.next()) kinds[q.value(0).toInt()].voided << q.value(1).toString().trimmed();
   q.finish();
-  // Payments on the kind's papers by way of payment, voided papers' payments apart.
+  // Payments on the kind's papers by way of payment, and the amounts of the
+  // voided receipts (a void's counter-row gives the money back, not its amount).
   // The papers are reached by their key from each payment: the rows were
   // marked in this transaction, so the planner's statistics know nothing of
   // the hand-in number, and a condition it could look up on both sides led
   // PostgreSQL to rescan the hand-in's papers for every payment.
   q = db.select(QStringLiteral("select C.PLBH00, "
-                               "sum(case when C.PJZT00 = '1' or C.PJXH00 like '-%' then A.JFJE00 else 0 end), "
+                               "sum(case when (C.PJZT00 = '1' or C.PJXH00 like '-%') and A.JFJE00 > 0 then A.JFJE00 else 0 end), "
                                "sum(case when A.ZFFS00 = 1 then A.JFJE00 else 0 end), "
                                "sum(case when A.ZFFS00 in (2, 3) then A.JFJE00 else 0 end), "
                                "sum(case when A.ZFFS00 = 30 then A.JFJE00 else 0 end), "
@@ -113,6 +177,27 @@ std::map<int, Kind> readKinds(Database& db, qint64 handIn) {
     k.transfer = Money::fromVariant(q.value(3));
     k.weChat = Money::fromVariant(q.value(4));
     k.alipay = Money::fromVariant(q.value(5));
+  }
+  q.finish();
+  // Money the hand-in takes in on no paper of its own (a refund without a
+  // receipt, a settlement printing no invoice, a void of a receipt handed
+  // in before) is a kind of its own, so that the kinds add up to the
+  // hand-in's totals.
+  q = db.select(QStringLiteral("select count(*), "
+                               "sum(case when A.ZFFS00 = 1 then A.JFJE00 else 0 end), "
+                               "sum(case when A.ZFFS00 in (2, 3) then A.JFJE00 else 0 end), "
+                               "sum(case when A.ZFFS00 = 30 then A.JFJE00 else 0 end), "
+                               "sum(case when A.ZFFS00 = 31 then A.JFJE00 else 0 end) "
+                               "from ZY_BRJFB0 A where A.JKBID0 = :jk and not exists "
+                               "(select 1 from ZY_PJSYQK C where C.PJH000 = A.PJH000 and C.JKDID0 = :jk2)"),
+                {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":jk2"), handIn}});
+  if (q.next() && q.value(0).toInt() > 0) {
+    Kind& k = kinds[kNoPaperKind];
+    k.name = QStringLiteral("无票据");
+    k.cash = Money::fromVariant(q.value(1));
+    k.transfer = Money::fromVariant(q.value(2));
+    k.weChat = Money::fromVariant(q.value(3));
+    k.alipay = Money::fromVariant(q.value(4));
   }
   q.finish();
   q = db.select(QStringLiteral("select C.PLBH00, ") + settlementParts() +
@@ -235,24 +320,32 @@ void registerHandIn(ProcCall& c) {
            {QStringLiteral(":dt"), cutOff}});
   const Binds mine{{QStringLiteral(":jk"), handIn}};
   // Per way of payment, over the taken payments only, and in the same pass
-  // the deposit and other income; it tells as well whether any payment was
-  // taken, so only a hand-in without payments looks for a paper.
-  std::map<int, std::pair<QString, Money>> byMethod;
-  Money collected, voidedDeposits, refunds, other;
+  // the deposits' figures and the income of no settlement; it tells as well
+  // whether any payment was taken, so only a hand-in without payments looks
+  // for a paper. A settlement's own rows are those of no account under its
+  // number (JZDH00 above the voided 1 and refunded 2).
+  std::map<int, MethodFigures> byMethod;
+  Money collected, voidedIssued, voidedBack, refunds, other;
   QSqlQuery m = db.select(
       QStringLiteral("select A.ZFFS00, max(A.ZFFSMC), sum(A.JFJE00), "
                      "sum(case when A.JFLBID = 2 and A.JFBZ00 = '0' then A.JFJE00 else 0 end), "
-                     "sum(case when A.JFLBID = 2 and A.JFBZ00 = '2' then A.JFJE00 else 0 end), "
+                     "sum(case when A.JFLBID = 2 and A.JFBZ00 = '2' and A.JFJE00 > 0 then A.JFJE00 else 0 end), "
+                     "sum(case when A.JFLBID = 2 and A.JFBZ00 = '2' and A.JFJE00 < 0 then A.JFJE00 else 0 end), "
                      "sum(case when A.JFLBID = 2 and A.JFBZ00 = '1' then A.JFJE00 else 0 end), "
-                     "sum(case when COALESCE(A.JFLBID, 0) <> 2 then A.JFJE00 else 0 end) from ZY_BRJFB0 A "
-                     "where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
+                     "sum(case when COALESCE(A.JFLBID, 0) <> 2 and not (A.JFLBID = 0 and A.JZDH00 > 2) "
+                     "then A.JFJE00 else 0 end), "
+                     "sum(case when A.JFBZ00 = '1' then A.JFJE00 else 0 end), "
+                     "sum(case when A.JFLBID = 0 and A.JZDH00 > 2 and A.JFBZ00 = '0' then A.JFJE00 else 0 end) "
+                     "from ZY_BRJFB0 A where A.JKBID0 = :jk group by A.ZFFS00 order by A.ZFFS00"),
       mine);
   while (m.next()) {
-    byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2))};
+    byMethod[m.value(0).toInt()] = {m.value(1).toString().trimmed(), Money::fromVariant(m.value(2)),
+                                    Money::fromVariant(m.value(8)), Money::fromVariant(m.value(9))};
     collected += Money::fromVariant(m.value(3));
-    voidedDeposits += Money::fromVariant(m.value(4));
-    refunds += Money::fromVariant(m.value(5));
-    other += Money::fromVariant(m.value(6));
+    voidedIssued += Money::fromVariant(m.value(4));
+    voidedBack += Money::fromVariant(m.value(5));
+    refunds += Money::fromVariant(m.value(6));
+    other += Money::fromVariant(m.value(7));
   }
   m.finish();
   if (byMethod.empty() &&
@@ -275,17 +368,19 @@ void registerHandIn(ProcCall& c) {
   db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk where PJH000 = :p"),
           {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":p"), slip.paperId}});
 
-  const auto method = [&](std::initializer_list<int> codes) {
+  const auto sumOf = [&](std::initializer_list<int> codes, Money MethodFigures::*part) {
     Money sum;
     for (int code : codes)
-      if (auto it = byMethod.find(code); it != byMethod.end()) sum += it->second.second;
+      if (auto it = byMethod.find(code); it != byMethod.end()) sum += it->second.*part;
     return sum;
   };
+  const auto method = [&](std::initializer_list<int> codes) { return sumOf(codes, &MethodFigures::all); };
   Money otherNonCash;
   for (const auto& [code, entry] : byMethod)
     if (code != kCash && code != kTransfer && code != kCheque && code != kBankCard && code != kInsurance &&
-        code != kWeChat && code != kAlipay)
-      otherNonCash += entry.second;
+        code != kWeChat && code != kAlipay && code != kArrears)
+      otherNonCash += entry.all;
+  const SettlementFigures settled = readSettlements(db, handIn);
 
   const std::map<int, Kind> kinds = readKinds(db, handIn);
   Money account, fund, extraAccount, extraFund;
@@ -329,30 +424,46 @@ void registerHandIn(ProcCall& c) {
       const QString n = QString::number(++order);
       rows << QStringLiteral("(:jk, %1, :c%1, :n%1, :a%1, '1')").arg(n);
       binds.emplace_back(":c" + n, QString::number(code));
-      binds.emplace_back(":n" + n, entry.first);
-      binds.emplace_back(":a" + n, entry.second.toVariant());
+      binds.emplace_back(":n" + n, entry.name);
+      binds.emplace_back(":a" + n, entry.all.toVariant());
     }
     db.exec(QStringLiteral("insert into BM_JKMXB0 (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) values ") +
                 rows.join(QStringLiteral(", ")),
             binds);
   }
 
+  // The lines balance by the sheets' own rules, A: 24 = 01 + 02 - 13 + 16
+  // and B: 35 = 24 - 25 - 26 - 29 - 32 - 33, so that 35 is the cash the
+  // rows took. Transfers paid out stand in 16 and are added back in 25, the
+  // cheque and transfer income; every other way is counted net.
   std::map<QString, Money> amounts;
-  amounts["01"] = collected + voidedDeposits;
-  amounts["40"] = collected;
-  amounts["41"] = -voidedDeposits;
-  amounts["02"] = other;
-  amounts["13"] = -refunds;
-  amounts["24"] = amounts["01"] + amounts["02"] - amounts["13"];
-  amounts["25"] = method({kTransfer, kCheque});
+  amounts["40"] = collected + voidedIssued;  // the deposit receipts issued
+  amounts["41"] = voidedBack;                // those voided, given back
+  amounts["01"] = amounts["40"] + amounts["41"];
+  amounts["02"] = settled.invoices + other;
+  amounts["03"] = settled.applied;
+  amounts["05"] = sumOf({kCash}, &MethodFigures::settledIn);
+  amounts["06"] = sumOf({kTransfer, kCheque}, &MethodFigures::settledIn);
+  amounts["08"] = settled.insurer;
+  amounts["12"] = settled.billed;
+  amounts["45"] = method({kArrears});
+  amounts["13"] = settled.taken - refunds;
+  amounts["14"] = settled.applied;
+  amounts["15"] = -sumOf({kCash}, &MethodFigures::paidOut);
+  amounts["16"] = -sumOf({kTransfer, kCheque}, &MethodFigures::paidOut);
+  amounts["77"] = -sumOf({kBankCard}, &MethodFigures::paidOut);
+  amounts["24"] = amounts["01"] + amounts["02"] - amounts["13"] + amounts["16"];
+  amounts["25"] = method({kTransfer, kCheque}) + amounts["16"];
   // The format "3" sheet has no line of its own for WeChat, Alipay or the
   // other non-cash ways, and its rule B subtracts only 8-12 from 7: they are
   // bank income there; 54 and 55 show their WeChat and Alipay parts.
   amounts["26"] = method({kBankCard, kWeChat, kAlipay}) + otherNonCash;
-  amounts["29"] = method({kInsurance});
+  amounts["29"] = method({kInsurance}) + settled.insurer;
+  amounts["32"] = settled.billed;
+  amounts["33"] = method({kArrears});
   amounts["54"] = method({kWeChat});
   amounts["55"] = method({kAlipay});
-  amounts["35"] = amounts["24"] - amounts["25"] - amounts["26"] - amounts["29"];
+  amounts["35"] = amounts["24"] - amounts["25"] - amounts["26"] - amounts["29"] - amounts["32"] - amounts["33"];
   amounts["36"] = amounts["24"];
   std::map<QString, QString> notes;
   notes["01"] = paperRange(kinds, {4, 8});

@@ -7,6 +7,7 @@ namespace his::schema::procedures {
 void registerChargesProcedures() {
   registerChargeDocumentProcedures();
   registerImmediateSettlementProcedures();
+  registerPrescriptionProcedures();
 }
 
 }  // namespace his::schema::procedures

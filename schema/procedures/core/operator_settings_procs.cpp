@@ -1,4 +1,4 @@
-// SP_ZY_PARAMS_SETUP0: the operator's own settings of the inpatient-billing
+// SP_ZY_PARAMS_SETUP0 and SP_SF_PAGE00_SETUP0: the operator's own settings of the inpatient-billing
 // desk, written as rows of XT_YHCS00 under the codes the parameter loader
 // reads. The values the form shows from system parameters (receipt numbers,
 // record numbers, insurance invoices and refund slips) arrive as well; they
@@ -57,10 +57,42 @@ void paramsSetup(ProcCall& c) {
   }
 }
 
+// SP_SF_PAGE00_SETUP0: the operator's report paper, as the rows the login
+// reads back (SF_USER_PageWidth, SF_USER_PageHeigh, SF_USER_PageDirect). A
+// width or length that is no positive number would make every later report
+// fail to lay out its pages: it is refused and nothing is written.
+void pageSetup(ProcCall& c) {
+  Database& db = c.db();
+  if (!c.has("AD_YGBH00") || c.text("AD_YGBH00").isEmpty()) {
+    c.fail("操作员编号不能为空!", "SP_SF_PAGE00_SETUP0: AD_YGBH00 missing");
+    return;
+  }
+  const qint64 operatorId = c.integer("AD_YGBH00");
+  const QString width = c.text("AS_PWIDTH").trimmed();
+  const QString height = c.text("AS_PHEIGH").trimmed();
+  bool okWidth = false, okHeight = false;
+  const double w = width.toDouble(&okWidth), h = height.toDouble(&okHeight);
+  if (!okWidth || !okHeight || w <= 0 || h <= 0) {
+    c.fail("纸张的宽度和高度必须是大于0的数字!",
+           "SP_SF_PAGE00_SETUP0: AS_PWIDTH = " + c.rawText("AS_PWIDTH") + ", AS_PHEIGH = " + c.rawText("AS_PHEIGH"));
+    return;
+  }
+  const QString direction = c.text("AS_PDIREC").trimmed() == "0" ? QStringLiteral("0") : QStringLiteral("1");
+  const std::pair<const char*, QString> rows[] = {
+      {"SF_USER_PageWidth", width}, {"SF_USER_PageHeigh", height}, {"SF_USER_PageDirect", direction}};
+  for (const auto& [code, value] : rows) {
+    db.exec("delete from XT_YHCS00 where YGBH00 = :yg and NAME00 = :code",
+            {{":yg", operatorId}, {":code", QString::fromLatin1(code)}});
+    db.exec("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0, BZ0000) values (:yg, :code, :v, :note)",
+            {{":yg", operatorId}, {":code", QString::fromLatin1(code)}, {":v", value}, {":note", QStringLiteral("报表纸张设置")}});
+  }
+}
+
 }  // namespace
 
 void registerOperatorSettingsProcedures() {
   procs::registerProcedure({"SP_ZY_PARAMS_SETUP0", paramsSetup, true, false});
+  procs::registerProcedure({"SP_SF_PAGE00_SETUP0", pageSetup, false, false});
 }
 
 }  // namespace his::schema::procedures

@@ -20,6 +20,13 @@
 // the draw belongs to the caller's transaction. Numbers printed on paper
 // (receipts, invoices), which must never skip, are not drawn here: they are
 // taken inside the transaction that prints them.
+//
+// SF_YK_GETLSH(counter) is the next number of a counter, drawn as
+// SP_XT_SEQ000 draws it. SF_YK_GETDJH(counter, typed) completes a number
+// typed in part: digits shorter than the counter's newest number take that
+// number's leading digits ("57" after 26000123 is 26000057); anything else
+// comes back as typed. A counter named with "_CX" is the look-up of the
+// counter without it (ZYYF_ZYCFH_CX completes ZYYF_ZYCFH's numbers).
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
@@ -132,12 +139,38 @@ void seqCancel(ProcCall& c) {
   }
 }
 
+QVariant nextNumber(Database& db, const QVariantList& args) {
+  StoredProc p(db, QStringLiteral("SP_XT_SEQ000"));
+  p.set("P_NAME00", args.value(0).toString().trimmed());
+  p.exec();
+  return p.text("P_VALUE0");
+}
+
+QVariant completeNumber(Database& db, const QVariantList& args) {
+  QString name = args.value(0).toString().trimmed().toUpper();
+  const QString typed = args.value(1).toString().trimmed();
+  Counter counter;
+  if (!readCounter(db, name, &counter)) {
+    if (!name.endsWith(QLatin1String("_CX")) || !readCounter(db, name.chopped(3), &counter)) return typed;
+  }
+  const QString newest = formatNumber(counter.last, counter);
+  const QString digits = counter.prefix.isEmpty() || !typed.startsWith(counter.prefix) ? typed : typed.mid(counter.prefix.size());
+  if (digits.isEmpty()) return typed;
+  for (QChar ch : digits)
+    if (ch < '0' || ch > '9') return typed;
+  const QString tail = newest.mid(counter.prefix.size());
+  if (digits.size() >= tail.size()) return typed;
+  return counter.prefix + tail.left(tail.size() - digits.size()) + digits;
+}
+
 }  // namespace
 
 void registerSequenceProcedures() {
   const QStringList tables{"XT_SEQ000", "XT_SEQHS0", "XT_SEQCY0"};
   procs::registerProcedure({"SP_XT_SEQ000", seqNext, false, true, tables});
   procs::registerProcedure({"SP_XT_CANSEQ", seqCancel, false, true, tables});
+  procs::registerFunction({"SF_YK_GETLSH", nextNumber});
+  procs::registerFunction({"SF_YK_GETDJH", completeNumber});
 }
 
 }  // namespace his::schema::procedures

@@ -9,7 +9,9 @@
 // first, the order the stay's settlement takes them in, so a correction and
 // a settlement taking the same deposit queue instead of deadlocking. A refund and a void close the payment
 // (JZDH00 1 voided, 2 refunded) together with the balance it moves, so the
-// account's balance stays the sum of the patient's open payments.
+// account's balance stays the sum of the patient's open payments. A void
+// keeps the payment's row (JFBZ00 '2') and adds its negative of the void's
+// day (JFBZ00 '2' too): the two together are no money.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
@@ -163,21 +165,10 @@ void refundReceipt(ProcCall& c) {
 }
 
 void voidPayment(ProcCall& c) {
-  Database& db = c.db();
   const qint64 doc = c.integer("AD_DJH000");
-  const QString detail = QString("SP_ZY_BRYJJ0_ZUOFEI: DJH000=%1").arg(doc);
-  const Payment p = lockMovedPayment(db, doc);
-  if (!p.found) return c.fail(QString("系统中没有流水号为%1的预交金记录,作废失败!").arg(doc), detail);
-  if (p.settlement != 0 || p.flag == "2")
-    return c.fail(QStringLiteral("该预交金已做过结算、退款或作废,系统不允许对该预交金信息进行作废!"), detail);
-  const QVariant state = db.scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p for update", {{":p", p.paper}});
-  if (state.toString().trimmed() != "0") return c.fail(QStringLiteral("该预交金对应的票据已作废,非法操作!"), detail);
-  if (const QString r = takeOutOfAccount(db, p, p.amount); !r.isEmpty()) return c.fail(r, detail);
-  db.exec("update ZY_BRJFB0 set JFBZ00 = '2', JZDH00 = :jz, JFYY00 = :yy, JFSHR0 = :shr, JFSHSJ = :shsj, "
-          "HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME() where DJH000 = :d",
-          {{":jz", kVoided}, {":yy", c.text("AS_JFYY00")}, {":shr", c.text("AS_JFSHR0")}, {":shsj", c.text("AS_JFSHSJ")},
-           {":d", doc}});
-  db.exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = :p", {{":p", p.paper}});
+  const QString refusal =
+      VoidDepositRow(c.db(), doc, {c.text("AS_JFYY00"), c.text("AS_JFSHR0"), c.text("AS_JFSHSJ")});
+  if (!refusal.isEmpty()) return c.fail(refusal, QString("SP_ZY_BRYJJ0_ZUOFEI: DJH000=%1").arg(doc));
   c.set("AS_YHMSG0", QString());
   c.set("AS_SYSMSG", QString());
 }
@@ -195,7 +186,7 @@ void reprintReceipt(ProcCall& c) {
   const int kind = operation == "2" ? kDepositReceipt : kRefundReceipt;
   // The payment first, then its paper: the order the refund and the void
   // lock them in, so no two corrections wait for each other in a circle.
-  const QVariant doc = db.scalar("select DJH000 from ZY_BRJFB0 where PJH000 = :p", {{":p", old}});
+  const QVariant doc = db.scalar("select min(DJH000) from ZY_BRJFB0 where PJH000 = :p", {{":p", old}});
   if (doc.isNull()) return c.fail(QStringLiteral("该票据没有对应的预交金记录或已补打,补打失败!"), detail);
   const Payment p = lockPayment(db, doc.toLongLong());
   if (!p.found || p.paper != old) return c.fail(QStringLiteral("该票据刚被补打,请重新查询后再操作!"), detail);
@@ -230,6 +221,32 @@ void reprintReceipt(ProcCall& c) {
 }
 
 }  // namespace
+
+QString VoidDepositRow(Database& db, qint64 doc, const DepositVoid& why) {
+  const Payment p = lockMovedPayment(db, doc);
+  if (!p.found) return QString("系统中没有流水号为%1的预交金记录,作废失败!").arg(doc);
+  if (p.settlement != 0 || p.flag == "2")
+    return QStringLiteral("该预交金已做过结算、退款或作废,系统不允许对该预交金信息进行作废!");
+  const QVariant state = db.scalar("select PJZT00 from ZY_PJSYQK where PJH000 = :p for update", {{":p", p.paper}});
+  if (state.toString().trimmed() != "0") return QStringLiteral("该预交金对应的票据已作废,非法操作!");
+  if (const QString r = takeOutOfAccount(db, p, p.amount); !r.isEmpty()) return r;
+  db.exec("update ZY_BRJFB0 set JFBZ00 = '2', JZDH00 = :jz, JFYY00 = :yy, JFSHR0 = :shr, JFSHSJ = :shsj, "
+          "HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME() where DJH000 = :d",
+          {{":jz", kVoided}, {":yy", why.reason}, {":shr", why.approver}, {":shsj", why.approvedOn}, {":d", doc}});
+  db.exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = :p", {{":p", p.paper}});
+  // The money goes back too: a counter-row of the void's day on the same
+  // paper, so that a hand-in counts the voided receipt as nothing, and a
+  // receipt voided after its payment was handed in gives the money back in
+  // the next one.
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+          "JFBZ00, ZPH000, ZPKHYH, ZPDWMC, ZPZH00, JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, JFYY00, JFSHR0, JFSHSJ, "
+          "HSRQ00, HSSJ00, CZRQ00, CZSJ00) "
+          "select :c, BRID00, ZYID00, JFLBID, PJH000, SERVER_DATE(), SERVER_TIME(), ZFFS00, ZFFSMC, 0 - JFJE00, '2', "
+          "ZPH000, ZPKHYH, ZPDWMC, ZPZH00, JFCZY0, CZYXM0, CZYKS0, 0, JZDH00, JFYY00, JFSHR0, JFSHSJ, HSRQ00, HSSJ00, "
+          "SERVER_DATE(), SERVER_TIME() from ZY_BRJFB0 where DJH000 = :d",
+          {{":c", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":d", doc}});
+  return {};
+}
 
 void registerDepositCorrections() {
   procs::registerProcedure({"SP_ZY_BRYJJ0_TK0000", refundReceipt, true, false});

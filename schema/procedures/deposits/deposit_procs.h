@@ -23,6 +23,15 @@ QString DepositSystemParam(Database& db, const QString& name);
 // as given, when the hospital does not number from the stock).
 DrawnPaper DrawDepositPaper(Database& db, int kind, qint64 holder, const QString& serial);
 
+// Voids one open deposit payment (SP_ZY_BRYJJ0_ZUOFEI's writes): its amount
+// out of the account, the payment and its paper voided, and its negative of
+// today beside it for the hand-in. The refusal's text, empty when voided;
+// nothing is written on a refusal. The stay and account are locked first.
+struct DepositVoid {
+  QString reason, approver, approvedOn;  // JFYY00, JFSHR0, JFSHSJ
+};
+QString VoidDepositRow(Database& db, qint64 doc, const DepositVoid& why);
+
 void registerDepositProcedures();
 void registerWardExtraction();  // SP_BQ_YPYZTQ_DBRYTQ
 // SP_ZY_BRYJJ0_TK0000, SP_ZY_BRYJJ0_ZUOFEI, SP_ZY_FPBD00_REG000.

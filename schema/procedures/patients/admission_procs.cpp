@@ -149,6 +149,20 @@ void admitPatient(ProcCall& c) {
   const QVariant dept = departmentNumber(db, c.text("AS_RZKSMC"), false);
   if (dept.isNull()) return c.fail(QStringLiteral("请选择正确的入院科室名称!"), c.text("AS_RZKSMC"));
   const QString state = c.text("AS_BRZT00").isEmpty() ? QStringLiteral("1") : c.text("AS_BRZT00");
+  // A bed of the ward's chart is taken with the stay; it is locked first, so
+  // two desks admitting to it at once cannot both have it.
+  const QString bed = c.text("AS_RYCWH0").trimmed();
+  const QVariantList bedRow =
+      bed.isEmpty() ? QVariantList()
+                    : db.firstRowKept("select NVL(CWZT00, '0'), ZYID00 from BM_CWK000 where CH0000 = :lvCH0000 for update",
+                                      {{":lvCH0000", bed}});
+  // A stay of the same patient hands its bed on (the readmission of a settled stay).
+  if (!bedRow.isEmpty() && bedRow.value(0).toString().trimmed() != QLatin1String("0") &&
+      db.firstRowKept("select count(*) from ZY_BRXXB0 where ZYID00 = :lvZYID00 and BRID00 = :lvBRID00",
+                      {{":lvZYID00", bedRow.value(1)}, {":lvBRID00", patient}})
+              .value(0)
+              .toLongLong() == 0)
+    return c.fail(QStringLiteral("床位[%1]已被占用,请重新选择床位!").arg(bed), bed);
 
   // The desks send the admitting doctor by his number only; the stay keeps
   // his name beside it like the other doctors'.
@@ -182,6 +196,9 @@ void admitPatient(ProcCall& c) {
        {":ZRYS00", c.integer("AD_ZRYS00")}, {":ZRYSXM", c.text("AS_ZRYSXM")}, {":SXYS00", c.integer("AD_SXYS00")},
        {":SXYSXM", c.text("AS_SXYSXM")}, {":SZYS00", admitting}, {":SZYSXM", admittingName}, {":BRRYCS", c.integer("AS_BRRYCS")},
        {":BRZT00", state}, {":DBLB00", c.text("ad_DBLB00")}, {":DBLBMC", c.text("ad_DBLBMC")}});
+  if (!bedRow.isEmpty())
+    db.execKept("update BM_CWK000 set CWZT00 = '1', ZYID00 = :lvZYID00 where CH0000 = :lvCH0000",
+                {{":lvZYID00", stay}, {":lvCH0000", bed}});
   db.execKept("update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
               " BRZJBH = :lvBRZJBH, TYDWMC = :lvTYDWMC, BRLXXM = :lvBRLXXM, BRDH00 = :lvBRDH00, BRJTDZ = :lvBRJTDZ,"
               " GSDJH0 = :lvGSDJH0, BRZTQK = :lvBRZTQK, ZJXXLY = :lvZJXXLY, GZDWDH = :lvGZDWDH, BRGRDH = :lvBRGRDH"

@@ -13,11 +13,14 @@
 // charges now open again); an annual settlement's stay ('6') is in the ward
 // again. The money documents the settlement wrote itself are removed, unless
 // a hand-in took them: those stay and get a counter-row of today. The
-// invoice paper is voided and the settlement marked cancelled (QXBZ00).
+// deposit its money due back was booked as (YJJDJH) is voided while still
+// open; otherwise the cancel is refused. The invoice paper is voided and the
+// settlement marked cancelled (QXBZ00).
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
 #include "core/session/stay_money_lock.h"
+#include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -51,7 +54,8 @@ void cancelSettlement(ProcCall& c) {
 
   QStringList ownColumns;
   for (const char* col : kOwnDocumentColumns) ownColumns << QString::fromLatin1(col);
-  QSqlQuery j = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID, PJH000, coalesce(QXBZ00, '0'), ") +
+  QSqlQuery j = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID, PJH000, coalesce(QXBZ00, '0'), "
+                                         "coalesce(YJJDJH, 0), ") +
                               ownColumns.join(',') + QStringLiteral(" from ZY_JZB000 where JZDH00 = :n for update"),
                           {{":n", settlement}});
   if (!j.next()) return c.fail(QStringLiteral("找不到该结算记录,不能取消结算!"), detail);
@@ -59,9 +63,10 @@ void cancelSettlement(ProcCall& c) {
   const int account = j.value(2).toInt();
   const qint64 paper = j.value(3).toLongLong();
   const bool cancelled = j.value(4).toString().trimmed() == QLatin1String("1");
+  const qint64 redeposited = j.value(5).toLongLong();
   QList<qint64> own;
   for (int i = 0; i < ownColumns.size(); ++i)
-    if (const qint64 d = j.value(5 + i).toLongLong(); d != 0) own << d;
+    if (const qint64 d = j.value(6 + i).toLongLong(); d != 0) own << d;
   j.finish();
   if (cancelled) return c.fail(QStringLiteral("该结算记录已经取消,不能再次取消!"), detail);
 
@@ -117,6 +122,16 @@ void cancelSettlement(ProcCall& c) {
                          "YKZYE0 = coalesce(YKZYE0, ZYE000) + :yk where BRID00 = :b and JFLBID = :j"),
           {{":x", cash.toVariant()}, {":t", transfer.toVariant()}, {":all", (cash + transfer).toVariant()},
            {":yk", (cash + transfer - selfPaid).toVariant()}, {":b", patient}, {":j", account}});
+
+  // The money due back it booked as a new deposit was never paid out: that
+  // deposit goes with it, voided, while still open; once settled, refunded
+  // or voided the money has gone on and the settlement stays.
+  if (redeposited != 0) {
+    const QString refused = VoidDepositRow(db, redeposited, {QStringLiteral("取消结算"), operName, QString()});
+    if (!refused.isEmpty())
+      return c.fail(QString("该结算的退款已转为预交金[%1],该预交金已结算、退款或作废,不能取消结算!").arg(redeposited),
+                    detail + QStringLiteral(": ") + refused);
+  }
 
   if (state == QLatin1String("6"))
     db.exec(QStringLiteral("update ZY_BRXXB0 set BRZT00 = '2' where ZYID00 = :z"), {{":z", stay}});

@@ -14,16 +14,20 @@
 //   balance YKZYE0 by the same less the settled self-paid charges. Out: the
 //   settlement number, the cash and transfer due back, the documents of the
 //   payer parts (insured settlements only; 0 otherwise) and of the cash
-//   (always) and transfer (when any is due) movements.
+//   (always) and transfer (when any is due) movements, these two written as
+//   the rows the cashier's hand-in takes in (WriteSettlementMoney).
 // SP_ZY_YBSF00_BCREG0 writes the insurer's amounts, documents and texts onto
 //   the settlement, its self-paid part included.
 // SP_ZY_YBSF00_TKBC00 recounts the money due back of the settlement of the
-//   cash document from its deposits and its self-paid part.
+//   cash document from its deposits and its self-paid part, and its money
+//   documents with it (AS_SFYB00 "Y": a shortfall is left owing).
 // SP_ZY_YKHTK0 records how the money due back of a settlement goes out: the
 //   card part and the transfer part may not exceed the whole; a card part
 //   with references the terminal ledger holds must match the terminal's
 //   refunds of those references, which are then booked to the settlement; a
 //   reference it does not hold (a stand-alone terminal) is recorded as typed.
+//   The card and transfer parts get money documents of their own, and the
+//   cash document pays out only the rest.
 // SP_ZY_BRFYJS_FPCF00 files the settlement's invoice and a second paper
 //   drawn now under the first paper (FZPJH0): the first carries the
 //   patient's part, the second the rest. A second call gives the same id.
@@ -47,6 +51,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 #include "core/db/stored_proc.h"
@@ -85,6 +90,64 @@ Owner OwnerOf(const QString& text) {
 }
 
 Money Max0(const Money& m) { return std::max(Money(), m); }
+
+constexpr int kTransferMethodCode = 2;
+constexpr int kCardMethodCode = 8;
+// A shortfall the patient leaves owing (the absconded patient's discharge):
+// no money, the arrears the hand-in documents show apart.
+constexpr int kArrearsMethodCode = 9;
+
+// One money document of a settlement as the row the hand-in takes in: of no
+// account (JFLBID 0), on the settlement's invoice paper, by the settling
+// operator; positive money taken at the desk ('0'), negative money paid out
+// ('1'). Written again when the settlement's amounts are recounted inside its
+// own work.
+void WriteMoneyRow(Database& db, const QSqlRecord& j, qint64 document, int method, const QString& methodName,
+                   const Money& amount) {
+  if (document == 0) return;
+  const QString flag = amount < Money() ? QStringLiteral("1") : QStringLiteral("0");
+  if (!db.scalar("select 1 from ZY_BRJFB0 where DJH000 = :d", {{":d", document}}).isNull()) {
+    db.exec("update ZY_BRJFB0 set ZFFS00 = :fs, ZFFSMC = :fsmc, JFJE00 = :je, JFBZ00 = :bz where DJH000 = :d",
+            {{":fs", method}, {":fsmc", methodName}, {":je", amount.toVariant()}, {":bz", flag}, {":d", document}});
+    return;
+  }
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+          "JFBZ00, JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, CZRQ00, CZSJ00) values (:d, :b, :z, 0, :p, SERVER_DATE(), "
+          "SERVER_TIME(), :fs, :fsmc, :je, :bz, :op, :opn, :ks, 0, :n, SERVER_DATE(), SERVER_TIME())",
+          {{":d", document}, {":b", j.value("BRID00")}, {":z", j.value("ZYID00")}, {":p", j.value("PJH000").toLongLong()},
+           {":fs", method}, {":fsmc", methodName}, {":je", amount.toVariant()}, {":bz", flag}, {":op", j.value("JZY000")},
+           {":opn", j.value("JZYXM0")}, {":ks", j.value("JZYKS0")}, {":n", j.value("JZDH00")}});
+}
+
+}  // namespace
+
+void WriteSettlementMoney(Database& db, qint64 settlement, bool shortfallOwed) {
+  QSqlQuery q = db.select("select JZDH00, BRID00, ZYID00, PJH000, JZY000, JZYXM0, JZYKS0, XJDJH0, ZZTKDH, YHKDJH, "
+                          "YHZZDH, XJYE00, ZZYE00, coalesce(YHKTKJ, 0) YHKTKJ, coalesce(YHZZJE, 0) YHZZJE "
+                          "from ZY_JZB000 where JZDH00 = :n",
+                          {{":n", settlement}});
+  if (!q.next()) return;
+  const QSqlRecord j = q.record();
+  q.finish();
+  const auto money = [&](const char* column) { return Money::fromVariant(j.value(QLatin1String(column))); };
+  const Money cashDue = money("XJYE00"), transferDue = money("ZZYE00"), card = money("YHKTKJ"),
+              bankTransfer = money("YHZZJE");
+  qint64 transferDoc = j.value("ZZTKDH").toLongLong();
+  if (transferDoc == 0 && !transferDue.isZero()) {
+    transferDoc = db.nextVal("SQ_ZY_BRJFB0_DJH000");
+    db.exec("update ZY_JZB000 set ZZTKDH = :d where JZDH00 = :n", {{":d", transferDoc}, {":n", settlement}});
+  }
+  const qint64 cashDoc = j.value("XJDJH0").toLongLong();
+  if (cashDue < Money() && shortfallOwed)
+    WriteMoneyRow(db, j, cashDoc, kArrearsMethodCode, QStringLiteral("欠费"), -cashDue);
+  else
+    WriteMoneyRow(db, j, cashDoc, kCashMethodCode, QStringLiteral("现金"), card + bankTransfer - cashDue);
+  WriteMoneyRow(db, j, transferDoc, kTransferMethodCode, QStringLiteral("转账"), -transferDue);
+  WriteMoneyRow(db, j, j.value("YHKDJH").toLongLong(), kCardMethodCode, QStringLiteral("银行卡"), -card);
+  WriteMoneyRow(db, j, j.value("YHZZDH").toLongLong(), kTransferMethodCode, QStringLiteral("转账"), -bankTransfer);
+}
+
+namespace {
 
 void settle(ProcCall& c) {
   Database& db = c.db();
@@ -234,6 +297,11 @@ void settle(ProcCall& c) {
              {":xb", c.text("AS_XB0000")}, {":n", settlement}, {":j", account}, {":hj", patientPart.toVariant()},
              {":p", paper}});
   (void)balance;
+  // The patient left owing what the deposits did not cover when the stay is
+  // settled as absconded: of a stay not insured the owner flag says so; the
+  // insurer's recount of an insured stay (SP_ZY_YBSF00_TKBC00) is told apart.
+  const bool insuredRecord = !insuredStay.toString().trimmed().isEmpty() && insuredStay.toString().trimmed() != "0";
+  WriteSettlementMoney(db, settlement, !insuredRecord && c.text("AS_SFYB00") == QLatin1String("Y"));
 
   c.set("AD_JZDH00", settlement);
   c.set("AD_XJYE00", due.cash.toVariant());
@@ -329,6 +397,7 @@ void recountDueBack(ProcCall& c) {
   db.exec("update ZY_JZB000 set XJYE00 = :x, ZZYE00 = :z, XJFKJE = :fk, CYYSK0 = :ys, CYYTK0 = :yt where JZDH00 = :n",
           {{":x", due.cash.toVariant()}, {":z", due.transfer.toVariant()}, {":fk", Max0(-due.cash).toVariant()},
            {":ys", Max0(-due.total()).toVariant()}, {":yt", Max0(due.total()).toVariant()}, {":n", settlement}});
+  WriteSettlementMoney(db, settlement, c.text("AS_SFYB00") == QLatin1String("Y"));
   c.set("AD_XJTCJE", due.cash.toVariant());
   c.set("AD_ZZTCJE", due.transfer.toVariant());
   c.set("AS_YHMSG0", QString());
@@ -382,6 +451,7 @@ void refundWays(ProcCall& c) {
           {{":k", card.toVariant()}, {":kd", cardDoc}, {":km", c.text("ad_YHKMC0")}, {":kl", c.text("ad_JYLSH0")},
            {":t", transfer.toVariant()}, {":td", transferDoc}, {":ty", c.text("ad_ZZYH00")},
            {":tl", c.text("ad_ZZJYH0")}, {":n", settlement}});
+  WriteSettlementMoney(db, settlement, false);
   c.set("ad_YHKDJH", cardDoc);
   c.set("ad_ZZDJH0", transferDoc);
   c.set("as_YHMSG0", QString());

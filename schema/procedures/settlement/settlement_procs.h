@@ -29,6 +29,17 @@ namespace his::schema::procedures {
 // 其他), the line totals and their self-paid parts summed.
 void WriteSettlementItems(Database& db, qint64 settlement);
 
+// The settlement's money documents written as rows of ZY_BRJFB0 (JFLBID 0,
+// JZDH00 the settlement, on its invoice paper), so that the cashier's hand-in
+// takes them in as it takes deposit payments: the cash document (XJDJH0) the
+// cash paid out (negative) or the shortfall taken (positive), the transfer
+// document (ZZTKDH) the transfer paid out, and the bank-card (YHKDJH) and
+// bank-transfer (YHZZDH) refunds, whose parts the cash document no longer
+// pays. A shortfall the patient leaves owing (`shortfallOwed`) is written as
+// arrears (ZFFS00 9 "欠费"), not as cash. Called again whenever the
+// settlement's amounts change inside its own work.
+void WriteSettlementMoney(Database& db, qint64 settlement, bool shortfallOwed);
+
 // How deposits taken back meet the patient's part (core/db/deposit_takeback.h).
 using his::MoneyDueBack;
 using his::SplitDueBack;
