@@ -66,6 +66,16 @@ TfrmZysf_YJDSFQR::TfrmZysf_YJDSFQR(QWidget* parent) : QDialog(parent) {
   DBGridEh2->setMoneyFields({QStringLiteral("JJJE00"), QStringLiteral("HJJE00"), QStringLiteral("ZFJE00"),
                              QStringLiteral("JZJE00")});
 
+  lblDocuments = new QLabel(this);
+  lblDocuments->setObjectName(QStringLiteral("lblDocuments"));
+  lblItems = new QLabel(this);
+  lblItems->setObjectName(QStringLiteral("lblItems"));
+  connect(DBGridEh1, &PickGrid::currentChanged2, this, [this] {
+    lblDocuments->setText(QStringLiteral("合计：%1").arg(DBGridEh1->Sum(QStringLiteral("ZJE000")).toString(2)));
+  });
+  connect(DBGridEh2, &PickGrid::currentChanged2, this, [this] {
+    lblItems->setText(QStringLiteral("合计：%1").arg(DBGridEh2->Sum(QStringLiteral("HJJE00")).toString(2)));
+  });
   auto* head = new QGridLayout;
   head->addWidget(BuddyLabel(this, QStringLiteral("住院号(&1)"), edZYH000), 0, 0);
   head->addWidget(edZYH000, 0, 1);
@@ -85,7 +95,9 @@ TfrmZysf_YJDSFQR::TfrmZysf_YJDSFQR(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(head);
   layout->addWidget(DBGridEh1, 2);
+  layout->addWidget(lblDocuments);
   layout->addWidget(DBGridEh2, 1);
+  layout->addWidget(lblItems);
   layout->addLayout(buttons);
   setTabOrder(edZYH000, EcombBQ);
   setTabOrder(EcombBQ, edCWH000);

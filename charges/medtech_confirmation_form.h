@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -34,6 +35,7 @@ class TfrmZysf_YJDSFQR : public QDialog {
   QCheckBox* TBtnYqr;
   QPushButton *btnSelect, *BitBtn4;
   PickGrid *DBGridEh1, *DBGridEh2;
+  QLabel *lblDocuments, *lblItems;  // the grids' footers
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

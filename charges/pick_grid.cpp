@@ -61,6 +61,12 @@ void PickGrid::setMarked(int row, bool marked) {
   model_->item(row, 0)->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
 }
 
+Money PickGrid::Sum(const QString& field) const {
+  Money sum;
+  for (const PickRow& r : rows_) sum += Money::fromVariant(r.value(field));
+  return sum;
+}
+
 int PickGrid::currentIndex() const {
   const QModelIndex i = QTableView::currentIndex();
   return i.isValid() && i.row() < int(rows_.size()) ? i.row() : -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "charges/picker_lists_service.h"
+#include "core/db/money.h"
 
 class QStandardItemModel;
 
@@ -34,6 +35,8 @@ class PickGrid : public QTableView {
   const PickRows& rows() const { return rows_; }
   int currentIndex() const;
   QVariantMap currentRowValues() const;
+  // The sum of an amount field over the rows.
+  Money Sum(const QString& field) const;
   // -1 leaves no row current.
   void setCurrent(int row);
   // From no current row, a step down lands on the first row.

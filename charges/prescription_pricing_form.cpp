@@ -53,6 +53,12 @@ QLineEdit* DigitsEdit(QWidget* parent, const char* name) {
   return e;
 }
 
+// A self-pay ratio as a number with two places ("0.30"); other text as it stands.
+QString RatioText(const QString& ratio) {
+  const std::optional<Money> m = Money::parse(ratio.trimmed());
+  return m ? m->toString(2) : ratio.trimmed();
+}
+
 }  // namespace
 
 int& UnitKindCounter() {
@@ -710,7 +716,7 @@ void TfrmYF_ZYLXCFGJ::ShowLine(int row) {
                                  l.blank() ? QString() : l.price.toString(4),
                                  amount && !l.blank() ? amount->toString(2) : QString(),
                                  ClassName(l.insuranceClass),
-                                 l.selfRatio};
+                                 RatioText(l.selfRatio)};
   const bool red = !l.blank() && l.insuranceClass.trimmed() != QLatin1String("7");
   for (int c = 0; c < cCount; ++c) {
     auto* item = new QTableWidgetItem(cells[c]);

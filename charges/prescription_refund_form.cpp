@@ -74,6 +74,10 @@ TfrmYF_ZYCFTYKD::TfrmYF_ZYCFTYKD(QWidget* parent) : TfrmOperateModel(parent) {
   DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
 
+  lblPrescriptions = new QLabel(this);
+  lblPrescriptions->setObjectName(QStringLiteral("lblPrescriptions"));
+  lblLines = new QLabel(this);
+  lblLines->setObjectName(QStringLiteral("lblLines"));
   auto* tools = new QHBoxLayout;
   for (QPushButton* b : {ToolButton1, TBtnAdd, TBtnExit}) tools->addWidget(b);
   tools->addStretch();
@@ -96,7 +100,9 @@ TfrmYF_ZYCFTYKD::TfrmYF_ZYCFTYKD(QWidget* parent) : TfrmOperateModel(parent) {
   layout->addLayout(head);
   layout->addLayout(navigator);
   layout->addWidget(DBGridEh2, 1);
+  layout->addWidget(lblPrescriptions);
   layout->addWidget(DBGridEh1, 1);
+  layout->addWidget(lblLines);
 
   connect(ToolButton1, &QPushButton::clicked, this, [this] { ToolButton1Click(); });
   connect(TBtnAdd, &QPushButton::clicked, this, [this] { TBtnAddClick(); });
@@ -155,6 +161,10 @@ void TfrmYF_ZYCFTYKD::ShowPatientOf(int row) {
 void TfrmYF_ZYCFTYKD::CurrentChanged() {
   const int row = DBGridEh2->currentIndex();
   DBGridEh1->setRowCount(0);
+  lblPrescriptions->setText(QStringLiteral("合  计    %1 张    %2")
+                                .arg(DBGridEh2->rows().size())
+                                .arg(DBGridEh2->Sum(QStringLiteral("CFZJE0")).toString(2)));
+  lblLines->clear();
   if (row < 0) return;
   const PickRow& r = DBGridEh2->rows()[size_t(row)];
   serial_ = r.value("CFLSH0").toString().trimmed();
@@ -168,6 +178,9 @@ void TfrmYF_ZYCFTYKD::CurrentChanged() {
     rounding.lineMode = Params().ParamCFMXJE_CZFS;
     rounding.lineDecimals = Params().ParamCFMXJE_SRWS;
     const std::vector<RefundLine> lines = RefundLines(HisDb(), serial_.toLongLong());
+    Money sum;
+    for (const RefundLine& l : lines) sum += RefundLineAmount(l, rounding);
+    lblLines->setText(QStringLiteral("合  计    %1 条    %2").arg(lines.size()).arg(sum.toString(2)));
     DBGridEh1->setRowCount(int(lines.size()));
     for (int i = 0; i < int(lines.size()); ++i) {
       const RefundLine& l = lines[size_t(i)];

@@ -9,6 +9,7 @@
 #include "charges/prescription_refund_service.h"
 #include "core/widgets/base_forms.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -35,6 +36,7 @@ class TfrmYF_ZYCFTYKD : public TfrmOperateModel {
   QPushButton *btnFirst, *btnPrior, *btnNext, *btnLast;
   PickGrid* DBGridEh2;
   QTableWidget* DBGridEh1;
+  QLabel *lblPrescriptions, *lblLines;  // the grids' footers
 
  protected:
   void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;

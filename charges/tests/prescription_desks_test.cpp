@@ -283,6 +283,14 @@ TEST_P(PrescriptionDesksTest, ChargedDocumentsAreConfirmedOnceEach) {
   EXPECT_EQ(stay->bed, "NK02");
   EXPECT_TRUE(FindConfirmStayByNumber(db(), "0000000102", 301));
   EXPECT_FALSE(FindConfirmStayByNumber(db(), "0000000102", 302));
+  // A later stay of the same number (in the other ward) is the one found.
+  db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, XB0000, DQBQ00, DQKS00, RYCWH0, BRZT00, LBBH00) "
+            "values (600502, 90002, '0000000102', '刘芳', '女', 302, 202, 'WK08', '2', '2')");
+  db().commit();
+  EXPECT_EQ(FindConfirmStayByNumber(db(), "0000000102", 0)->stay, 600502);
+  EXPECT_FALSE(FindConfirmStayByNumber(db(), "0000000102", 301));
+  db().exec("delete from ZY_BRXXB0 where ZYID00 = 600502");
+  db().commit();
   // By bed: the ward's prefix and the bed, only a stay lying in the ward.
   EXPECT_EQ(FindConfirmStayByBed(db(), "NK02", 0)->stay, 502);
   EXPECT_FALSE(FindConfirmStayByBed(db(), "WK02", 301));

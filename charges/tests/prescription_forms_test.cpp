@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -393,6 +394,8 @@ TEST_P(PrescriptionFormsTest, TheConfirmationDialogConfirmsTheSelectedDocuments)
   EXPECT_EQ(d->EcombBQ->currentText(), "内科病区");
   ASSERT_EQ(d->DBGridEh1->rows().size(), 3u);
   EXPECT_EQ(d->DBGridEh2->rows().size(), 1u);  // the current document's items
+  EXPECT_EQ(d->lblDocuments->text(), "合计：127.00");  // the ECG with its ward items: 27.00
+  EXPECT_EQ(d->lblItems->text(), "合计：80.00");
   QTest::mouseClick(d->btnSelect, Qt::LeftButton);
   EXPECT_TRUE(messages.sawText("请选中诊疗单后按确认"));
   d->DBGridEh1->selectionModel()->select(d->DBGridEh1->model()->index(0, 0),
