@@ -1,5 +1,6 @@
 // The forms of charge entry and adjustment, registered by class name so that
 // the main window's commands open them.
+#include "charges/charge_detail_form.h"
 #include "charges/charge_entry_form.h"
 #include "charges/charge_finder_form.h"
 #include "charges/charge_finder_service.h"
@@ -24,6 +25,9 @@ void RegisterChargesForms() {
   RegisterForm("TfrmYF_ZYCFTYKD", [] { return new TfrmYF_ZYCFTYKD; });
   RegisterForm("TFrmZYSF_DMCFQFJZ", [] { return new TFrmZYSF_DMCFQFJZ; });
   RegisterForm("TfrmZysf_YJDSFQR", [] { return new TfrmZysf_YJDSFQR; });
+  // The settlement record and the reports show the lines behind their figures.
+  RegisterForm("TfrmZYSF_ZYBRFY_TJMX00", [] { return new TfrmZYSF_ZYBRFY_TJMX00; });
+  RegisterForm("TfrmZYSF_ZYBRFY_YSDJXX", [] { return new TfrmZYSF_ZYBRFY_YSDJXX; });
   // A finder mode is offered once the form it opens is there.
   SetFormModeFilter("TfrmZYSF_FYXX00_Search", [](const QString& mode) {
     return mode == kModeCharge || IsFormRegistered(FinderTargetClass(mode));

@@ -297,7 +297,7 @@ GridSnapshot SnapshotModel(const QTableView& view, const GridModel& model, GridK
   GridSnapshot s;
   s.kind = kind;
   s.titleFontSize = view.horizontalHeader()->font().pointSizeF();
-  s.fixedColumns = model.fixedColumns;
+  s.fixedColumns = model.fixedColumns();
   const double fontSize = view.font().pointSizeF();
   const int columns = model.columnCount();
   for (int c = 0; c < columns; ++c) {

@@ -5,8 +5,10 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include "core/base/crypto.h"
+#include "core/session/data_module.h"
 
 namespace his::schema {
 
@@ -36,12 +38,8 @@ bool exists(Database& db, const QString& sql, const QString& name) {
   return db.scalar(sql, {{":n", name}}).toLongLong() > 0;
 }
 
-// A password of 24 letters and digits: all that the stored-value format keeps.
-QString randomPassword() {
-  static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-  QString p;
-  for (int i = 0; i < 24; ++i) p += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)]);
-  return p;
+bool roleExists(Database& db, const QString& role) {
+  return exists(db, QStringLiteral("select count(*) from pg_roles where rolname = :n"), role);
 }
 
 QString dbNameOf(const QString& server) {
@@ -58,14 +56,123 @@ QString withDb(const QString& server, const QString& dbname) {
   return parts.join(' ');
 }
 
-void createRole(Database& admin, const QString& role, const QString& password) {
+QString verifierOf(const QString& password) {
   QByteArray salt(16, '\0');
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-  execFormatted(admin, QStringLiteral("create role %I login password %L"),
-                {role, ScramSha256Verifier(password, salt, 4096)});
+  return ScramSha256Verifier(password, salt, 4096);
+}
+
+// The password XT_DBMS00 keeps for a role: empty without a row (or without
+// the table); a kept value this folder's keys cannot read is refused, so
+// that a folder with other keys never replaces a password the workstations
+// still read with theirs.
+QString keptPassword(Database& db, const QString& role) {
+  if (!db.hasTable(QStringLiteral("XT_DBMS00"))) return {};
+  const QVariant stored = db.scalar(
+      "select NVL(SJKKL0, '') || NVL(SJKMM0, '') from XT_DBMS00 where SYZT00 = '1' and Upper(SJKYH0) = :u",
+      {{":u", role.toUpper()}});
+  if (stored.isNull() || stored.toString().trimmed().isEmpty()) return {};
+  const QString password = ReadSchemaPassword(db, role);
+  bool typed = !password.isEmpty();
+  for (const QChar c : password) typed = typed && c.isPrint() && c != QChar::ReplacementCharacter;
+  if (!typed)
+    throw DbError(QStringLiteral("XT_DBMS00中为%1保存的密码无法用本目录的Security.INI解读：请使用本院各工作站共用的Security.INI")
+                      .arg(role));
+  return password;
+}
+
+// Attributes no account of a workstation or of the schema needs.
+void dropPowers(Database& admin, const QString& role, QStringList* made) {
+  const bool powerful = admin.scalar(
+      "select count(*) from pg_roles where rolname = :n and (rolsuper or rolcreaterole or rolcreatedb "
+      "or rolreplication or rolbypassrls)",
+      {{":n", role}}).toLongLong() > 0;
+  if (!powerful) return;
+  execFormatted(admin, QStringLiteral("alter role %I nosuperuser nocreaterole nocreatedb noreplication nobypassrls"),
+                {role});
+  *made << "rights of role " + role + " reduced";
+}
+
+// Connecting to the server's own databases is no business of the
+// installation's roles. The right comes from PUBLIC, which cannot be taken
+// from one role alone: it is taken from PUBLIC, and every other login role
+// that had it through PUBLIC keeps it by a grant of its own.
+void closeServerDatabases(Database& admin, const ServerRoles& roles, ServerSetup* setup) {
+  for (const QString& database : {QStringLiteral("postgres"), QStringLiteral("template1")}) {
+    try {
+      const bool open = admin.scalar(
+          "select count(*) from pg_database where datname = :d and (datacl is null or exists "
+          "(select 1 from aclexplode(datacl) a where a.grantee = 0 and a.privilege_type = 'CONNECT'))",
+          {{":d", database}}).toLongLong() > 0;
+      if (open) {
+        QStringList others;
+        {
+          QSqlQuery q = admin.select(
+              "select rolname from pg_roles where rolcanlogin and not rolsuper and rolname !~ '^pg_' "
+              "and rolname not in (:o, :w, :f) order by rolname",
+              {{":o", roles.owner}, {":w", roles.working}, {":f", roles.first}});
+          while (q.next()) others << q.value(0).toString();
+        }
+        for (const QString& other : others)
+          execFormatted(admin, QStringLiteral("grant connect on database %I to %I"), {database, other});
+        execFormatted(admin, QStringLiteral("revoke connect on database %I from public"), {database});
+        setup->made << "database " + database + " closed to roles without a grant of their own";
+      }
+      for (const QString& role : {roles.owner, roles.working, roles.first})
+        execFormatted(admin, QStringLiteral("revoke connect, temporary on database %I from %I"), {database, role});
+    } catch (const DbError& e) {
+      setup->notes << "database " + database + " is still open to every role: " + e.text();
+    }
+  }
+}
+
+// Objects a working role owns from a set-up before the roles were parted go
+// to the owner (tables take their indexes and column sequences along).
+void handObjectsToOwner(Database& admin, const ServerRoles& roles, QStringList* made) {
+  QStringList statements;
+  {
+    QSqlQuery q = admin.select(
+        "select format('alter %s %s owner to %I', case c.relkind when 'v' then 'view' "
+        "when 'm' then 'materialized view' when 'S' then 'sequence' when 'f' then 'foreign table' "
+        "else 'table' end, c.oid::regclass, cast(:o as text)) "
+        "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm', 'S', 'f') "
+        "and pg_get_userbyid(c.relowner) = :w and not (c.relkind = 'S' and exists (select 1 from pg_depend d "
+        "where d.classid = 'pg_class'::regclass and d.objid = c.oid and d.deptype in ('a', 'i'))) "
+        "union all select format('alter function %s owner to %I', p.oid::regprocedure, cast(:o2 as text)) "
+        "from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+        "where n.nspname = 'public' and pg_get_userbyid(p.proowner) = :w2",
+        {{":o", roles.owner}, {":w", roles.working}, {":o2", roles.owner}, {":w2", roles.working}});
+    while (q.next()) statements << q.value(0).toString();
+  }
+  for (const QString& statement : statements) admin.exec(statement);
+  if (!statements.isEmpty())
+    *made << QStringLiteral("%1 objects of %2 handed to %3").arg(statements.size()).arg(roles.working, roles.owner);
+}
+
+// The row of XT_DBMS00 that keeps a role's password (the schema's version
+// copied into a new row, where the login reads it).
+void keepPassword(Database& owner, const QString& role, const QString& id, const QString& password) {
+  const Binds binds{{":u", role.toUpper()}, {":kl", EncodeStoredValue(id, password)}};
+  if (owner.scalar("select count(*) from XT_DBMS00 where Upper(SJKYH0) = :u", {binds[0]}).toLongLong() > 0) {
+    owner.exec("update XT_DBMS00 set SJKKL0 = :kl, SJKMM0 = '', SYZT00 = '1' where Upper(SJKYH0) = :u", binds);
+  } else {
+    const QVariant version = owner.scalar("select max(DBBB00) from XT_DBMS00");
+    owner.exec("insert into XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, SJKMM0, DBBB00) values (:u, '1', :kl, '', :v)",
+               {binds[0], binds[1], {":v", version}});
+  }
 }
 
 }  // namespace
+
+QString OwnerRoleOf(const QString& working) { return working.trimmed() + QStringLiteral("_owner"); }
+
+QString RandomPassword() {
+  static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  QString p;
+  for (int i = 0; i < 24; ++i) p += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)]);
+  return p;
+}
 
 QString ScramSha256Verifier(const QString& password, const QByteArray& salt, int iterations) {
   const QByteArray salted =
@@ -84,14 +191,18 @@ QString ScramSha256Verifier(const QString& password, const QByteArray& salt, int
 ServerSetup PrepareServer(const ConnectionSettings& main, const QString& adminUser, const QString& firstUser,
                           const QString& firstPassword) {
   if (main.engine != Engine::PostgreSQL) throw DbError(QStringLiteral("只有PostgreSQL数据库需要建立角色"));
-  const QString owner = main.user.trimmed();
+  ServerSetup setup;
+  ServerRoles& roles = setup.roles;
+  roles.working = main.user.trimmed();
+  roles.owner = OwnerRoleOf(roles.working);
+  roles.first = firstUser;
   const QString database = dbNameOf(main.server);
   requirePlainName(QStringLiteral("管理账号"), adminUser);
-  requirePlainName(QStringLiteral("Login.INI [MAIN] USERNAME "), owner);
-  requirePlainName(QStringLiteral("第一次连接的账号"), firstUser);
+  requirePlainName(QStringLiteral("Login.INI [MAIN] USERNAME "), roles.working);
+  requirePlainName(QStringLiteral("数据库所有者"), roles.owner);
+  requirePlainName(QStringLiteral("第一次连接的账号"), roles.first);
   requirePlainName(QStringLiteral("Login.INI [MAIN] SERVERNAME 的 dbname "), database);
 
-  ServerSetup setup;
   Database admin("his_server_setup");
   ConnectionSettings a = main;
   a.server = withDb(main.server, QStringLiteral("postgres"));
@@ -99,46 +210,133 @@ ServerSetup PrepareServer(const ConnectionSettings& main, const QString& adminUs
   a.password.clear();
   a.explicitTransactions = false;
   admin.connect(a);
-  const QString roleExists = QStringLiteral("select count(*) from pg_roles where rolname = :n");
-  if (!exists(admin, roleExists, owner)) {
-    setup.ownerPassword = randomPassword();
-    createRole(admin, owner, setup.ownerPassword);
-    setup.made << "role " + owner;
+  const bool databaseExists =
+      exists(admin, QStringLiteral("select count(*) from pg_database where datname = :n"), database);
+
+  // The passwords the schema keeps, read before anything changes.
+  QString keptOwner, keptWorking;
+  if (databaseExists) {
+    Database reader("his_server_setup_keys");
+    ConnectionSettings r = a;
+    r.server = withDb(main.server, database);
+    reader.connect(r);
+    keptOwner = keptPassword(reader, roles.owner);
+    keptWorking = keptPassword(reader, roles.working);
   }
-  if (!exists(admin, roleExists, firstUser)) {
-    createRole(admin, firstUser, firstPassword);
-    setup.made << "role " + firstUser;
+
+  const auto account = [&](const QString& role, const QString& kept, QString* fresh) {
+    if (!roleExists(admin, role)) {
+      *fresh = RandomPassword();
+      execFormatted(admin, QStringLiteral("create role %I login password %L"), {role, verifierOf(*fresh)});
+      setup.made << "created role " + role;
+    } else if (kept.isEmpty()) {
+      *fresh = RandomPassword();
+      execFormatted(admin, QStringLiteral("alter role %I login password %L"), {role, verifierOf(*fresh)});
+      setup.made << "new password for role " + role;
+    }
+    dropPowers(admin, role, &setup.made);
+  };
+  account(roles.owner, keptOwner, &setup.newOwnerPassword);
+  setup.ownerPassword = setup.newOwnerPassword.isEmpty() ? keptOwner : setup.newOwnerPassword;
+  account(roles.working, keptWorking, &setup.newWorkingPassword);
+  if (!roleExists(admin, roles.first)) {
+    execFormatted(admin, QStringLiteral("create role %I login password %L"), {roles.first, verifierOf(firstPassword)});
+    setup.made << "created role " + roles.first;
   }
-  if (!exists(admin, QStringLiteral("select count(*) from pg_database where datname = :n"), database)) {
+  dropPowers(admin, roles.first, &setup.made);
+  // Neither workstation role may act as the owner.
+  for (const QString& member : {roles.working, roles.first}) {
+    if (admin.scalar("select count(*) from pg_auth_members where roleid = to_regrole(:o) and member = to_regrole(:m)",
+                     {{":o", roles.owner}, {":m", member}}).toLongLong() > 0)
+      execFormatted(admin, QStringLiteral("revoke %I from %I"), {roles.owner, member});
+  }
+
+  if (!databaseExists) {
     execFormatted(admin, QStringLiteral("create database %I owner %I encoding 'UTF8' template template0"),
-                  {database, owner});
-    setup.made << "database " + database;
+                  {database, roles.owner});
+    setup.made << "created database " + database;
+  } else if (admin.scalar("select pg_get_userbyid(datdba) from pg_database where datname = :n", {{":n", database}})
+                 .toString() != roles.owner) {
+    execFormatted(admin, QStringLiteral("alter database %I owner to %I"), {database, roles.owner});
+    setup.made << "database " + database + " owned by " + roles.owner;
   }
-  execFormatted(admin, QStringLiteral("grant connect on database %I to %I"), {database, firstUser});
+  // Only the installation's roles connect; none makes temporary tables.
+  execFormatted(admin, QStringLiteral("revoke all on database %I from public"), {database});
+  execFormatted(admin, QStringLiteral("revoke all on database %I from %I, %I"), {database, roles.working, roles.first});
+  execFormatted(admin, QStringLiteral("grant connect on database %I to %I, %I"), {database, roles.working, roles.first});
+  closeServerDatabases(admin, roles, &setup);
   admin.disconnect();
 
-  // The owner creates the schema's tables; the first stage only reaches them.
+  // The owner creates the schema's objects; the other two only reach them.
   a.server = withDb(main.server, database);
   admin.connect(a);
-  execFormatted(admin, QStringLiteral("grant usage, create on schema public to %I"), {owner});
-  execFormatted(admin, QStringLiteral("grant usage on schema public to %I"), {firstUser});
+  handObjectsToOwner(admin, roles, &setup.made);
+  execFormatted(admin, QStringLiteral("revoke create on schema public from public"), {});
+  execFormatted(admin, QStringLiteral("grant usage, create on schema public to %I"), {roles.owner});
+  execFormatted(admin, QStringLiteral("revoke create on schema public from %I, %I"), {roles.working, roles.first});
+  execFormatted(admin, QStringLiteral("grant usage on schema public to %I, %I"), {roles.working, roles.first});
   admin.disconnect();
   return setup;
 }
 
-void FinishServerSetup(Database& owner, const ServerSetup& setup, const QString& firstUser) {
-  requirePlainName(QStringLiteral("第一次连接的账号"), firstUser);
-  execFormatted(owner, QStringLiteral("grant insert on XT_XTLJ00 to %I"), {firstUser});
-  execFormatted(owner, QStringLiteral("grant select on XT_DBMS00 to %I"), {firstUser});
-  if (!setup.ownerPassword.isEmpty()) {
-    const Binds binds{{":u", owner.settings().user.toUpper()},
-                      {":kl", EncodeStoredValue("DBOWNER", setup.ownerPassword)}};
-    if (owner.scalar("select count(*) from XT_DBMS00 where Upper(SJKYH0) = :u", {binds[0]}).toLongLong() > 0)
-      owner.exec("update XT_DBMS00 set SJKKL0 = :kl, SJKMM0 = '' where Upper(SJKYH0) = :u", binds);
-    else
-      owner.exec("insert into XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, SJKMM0) values (:u, '1', :kl, '')", binds);
+void GrantWorkingRole(Database& owner, const ServerRoles& roles) {
+  const QString& o = roles.owner;
+  const bool working = !roles.working.isEmpty() && roles.working != o && roleExists(owner, roles.working);
+  const bool first = !roles.first.isEmpty() && roles.first != o && roleExists(owner, roles.first);
+  // Functions are nobody's to call but the roles' that are granted them.
+  execFormatted(owner, QStringLiteral("alter default privileges for role %I revoke execute on functions from public"), {o});
+  execFormatted(owner, QStringLiteral("revoke execute on all functions in schema public from public"), {});
+  if (working) {
+    const QString& w = roles.working;
+    execFormatted(owner,
+                  QStringLiteral("alter default privileges for role %I in schema public "
+                                 "grant select, insert, update, delete on tables to %I"),
+                  {o, w});
+    execFormatted(owner, QStringLiteral("alter default privileges for role %I in schema public grant usage on sequences to %I"),
+                  {o, w});
+    execFormatted(owner, QStringLiteral("alter default privileges for role %I in schema public grant execute on functions to %I"),
+                  {o, w});
+    execFormatted(owner, QStringLiteral("grant select, insert, update, delete on all tables in schema public to %I"), {w});
+    execFormatted(owner, QStringLiteral("grant usage on all sequences in schema public to %I"), {w});
+    execFormatted(owner, QStringLiteral("grant execute on all functions in schema public to %I"), {w});
+    // The password table: its own row to read, nothing to write.
+    execFormatted(owner, QStringLiteral("revoke all on XT_DBMS00 from %I"), {w});
+    execFormatted(owner, QStringLiteral("grant select on XT_DBMS00 to %I"), {w});
+  }
+  if (first) {
+    const QString& f = roles.first;
+    execFormatted(owner, QStringLiteral("revoke all on XT_DBMS00 from %I"), {f});
+    execFormatted(owner, QStringLiteral("revoke all on XT_XTLJ00 from %I"), {f});
+    execFormatted(owner, QStringLiteral("grant select on XT_DBMS00 to %I"), {f});
+    execFormatted(owner, QStringLiteral("grant insert on XT_XTLJ00 to %I"), {f});
+    // The connection log's insert stamps the server's date and time.
+    execFormatted(owner, QStringLiteral("grant execute on function server_date(), server_time() to %I"), {f});
+  }
+  // Only the working role's row is to be read: the owner's password is the owner's.
+  owner.exec("alter table XT_DBMS00 enable row level security");
+  owner.exec("drop policy if exists his_login_row on XT_DBMS00");
+  if (working || first) {
+    QStringList readers;
+    if (working) readers << roles.working;
+    if (first) readers << roles.first;
+    QString pattern = QStringLiteral("create policy his_login_row on XT_DBMS00 for select to ");
+    QVariantList args;
+    for (int i = 0; i < readers.size(); ++i) {
+      pattern += i ? QStringLiteral(", %I") : QStringLiteral("%I");
+      args << readers[i];
+    }
+    pattern += QStringLiteral(" using (upper(SJKYH0) = upper(%L))");
+    args << roles.working;
+    execFormatted(owner, pattern, args);
   }
   owner.commit();
+}
+
+void FinishServerSetup(Database& owner, const ServerSetup& setup) {
+  if (!setup.newOwnerPassword.isEmpty()) keepPassword(owner, setup.roles.owner, "DBOWNER", setup.newOwnerPassword);
+  if (!setup.newWorkingPassword.isEmpty()) keepPassword(owner, setup.roles.working, "DBUSER", setup.newWorkingPassword);
+  owner.commit();
+  GrantWorkingRole(owner, setup.roles);
 }
 
 }  // namespace his::schema

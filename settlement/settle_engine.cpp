@@ -236,6 +236,9 @@ struct InsurerAnswer {
   // discharge exchange that follows reads its own reply over them.
   insurance::YBExchangeValues reply;
   bool pending = false;  // a stored reply of the owner was taken
+  // The live reply kept at once as pending (BM_YBJS00.ID0000; 0 none): a
+  // retry after the desk stopped books it instead of settling again.
+  qint64 keptReply = 0;
 };
 
 // A pending reply of the owner: its amounts become the run's, and the reply
@@ -315,13 +318,71 @@ Money RunReductions(Database& db, const TfrmZYSF_FYJS00& f, const QString& owner
   return lines + marked;
 }
 
+// The kept reply of a settlement the insurer confirmed taking back: no
+// retry may book it. Its own short transaction.
+void DropKeptReply(Database& db, qint64 kept) {
+  if (kept == 0) return;
+  try {
+    TransactionGuard tx(db);
+    db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", kept}});
+    tx.commit();
+  } catch (const DbError&) {
+    // Still pending: the insurer's reversal is in its ledger, and the
+    // cashier has been told the settlement was taken back.
+  }
+}
+
 // The insurer's settlement of this run taken back (and logged so) when the
-// run stops before anything is booked; false when the insurer did not confirm.
-bool ReverseLiveSettlement(TfrmZYSF_FYJS00& f, const QString& type, const QString& ybdjh, bool workInjury) {
+// run stops before anything is booked, with the reply kept of it; false when
+// the insurer did not confirm (the reply stays pending for a retry).
+bool ReverseLiveSettlement(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const QString& ybdjh,
+                           bool workInjury, qint64 kept) {
   if (f.ReverseYBCharge(workInjury ? "2" : SettleSession().SettleType == kSettleMaternity ? "1" : "0", ybdjh) != 1)
     return false;
   f.WriteYBLog(kYBLogReversed, type, int(StrToFloatSafe(f.FBBH00)), f.JZDH00, ybdjh, QStringLiteral("Y"));
+  DropKeptReply(db, kept);
   return true;
+}
+
+enum class UnreadReply { None, Taken, Stopped };
+
+// The insurer's client leaves its reply in the exchange folder until the next
+// request is written. A settlement reply there that no desk kept (its desk
+// stopped before it could: no settlement booked it, no pending reply holds
+// it) confirms a settlement standing at the insurer: when it is this stay's
+// for this run's total, it is read into the reply values as this run's
+// answer (Taken); when it is the stay's for other charges, it is taken back
+// at the insurer (None, the run asks afresh); when it is another stay's,
+// the run stops naming that stay, so that no request of this one wipes the
+// reply out before that stay is settled again (Stopped).
+UnreadReply TakeUnreadReply(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t) {
+  const QString operation = QStringLiteral("住院收费_住院收费");
+  if (!insurance::IsYBReplyReady(operation, QString())) return UnreadReply::None;
+  insurance::ReadYBReplyFile(operation, QString());
+  const insurance::YBExchangeValues& r = insurance::YB();
+  const QString doc = r.YBReplyDjlsh.trimmed();
+  if (r.YBReplySuccess.trimmed().toUpper() != QLatin1String("TRUE") || !r.YBReplyError.trimmed().isEmpty() ||
+      doc.isEmpty())
+    return UnreadReply::None;
+  const Binds known{{":lvYBDJH0", doc}};
+  const bool kept = db.scalar("select count(*) from BM_YBJS00 where YBDJH0 = :lvYBDJH0", known).toInt() > 0 ||
+                    db.scalar("select count(*) from ZY_JZB000 where YBDJH0 = :lvYBDJH0", known).toInt() > 0;
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (kept) return UnreadReply::None;
+  const QString stayNo = r.YBReplyZylsh.trimmed();
+  if (stayNo != f.YBZYH0.trimmed()) {
+    const QString inpatientNo =
+        db.scalar("select ZYH000 from ZY_BRXXB0 where YBZYH0 = :lvYBZYH0", {{":lvYBZYH0", stayNo}}).toString().trimmed();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    ShowCaptionedBox(QStringLiteral("提示"),
+                     QStringLiteral("医保接口中住院号%1的医保结算(单据号%2)尚未保存,请先对该病人重新结算!")
+                         .arg(inpatientNo.isEmpty() ? stayNo : inpatientNo, doc),
+                     BoxWarning);
+    return UnreadReply::Stopped;
+  }
+  if (r.YBReplyMxzje == t.total) return UnreadReply::Taken;
+  ReverseLiveSettlement(db, f, type, doc, false, 0);
+  return UnreadReply::None;
 }
 
 // The regional scheme's upload of what the insurer has not had yet; with
@@ -344,6 +405,10 @@ bool UploadUnsentCharges(Database& db, TfrmZYSF_FYJS00& f, const QString& type) 
   }
   return true;
 }
+
+bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts& a, const SettleTotals& t,
+                qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail);
+void UpdateKeptReply(Database& db, qint64 kept, const SettlementAmounts& a, const insurance::YBExchangeValues& r);
 
 // Stage 4 of the run: the insurer's answer before anything is written. False:
 // the run stops (shown already, or silently where nothing is to be said).
@@ -391,7 +456,17 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     answer.pending = true;
     return true;
   }
-  if (!workInjury) {
+  // A settlement of the stay that the insurer's client confirmed to a desk
+  // that stopped before keeping it is this run's answer (or taken back);
+  // another stay's keeps the folder as it is.
+  const UnreadReply unread = workInjury ? UnreadReply::None : TakeUnreadReply(db, f, type, t);
+  if (unread == UnreadReply::Stopped) {
+    db.rollback();
+    f.BtnConfirm->setEnabled(true);
+    return false;
+  }
+  if (unread == UnreadReply::Taken) f.YBRequest.SentDetailTotal = Money();
+  if (!workInjury && unread == UnreadReply::None) {
     f.PrepareYBSettleInputs();
     f.YBRequest.RequestCount = 0;
     if (!f.WriteYBSettleRequest(QStringLiteral("0"), type)) {
@@ -408,8 +483,9 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   SettleSessionValues& ss = SettleSession();
   ss.CurInpatient.DBZFlag = GetYNFlagByKind(ss.DBZInterfaceFlag, ss.CurInpatient.DBZStayCode,
                                             ss.CurInpatient.DBZChosenCode, QStringLiteral("1"));
-  if (insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gszysf") : QStringLiteral("Timer_ZYSF")) !=
-      insurance::YBWaitResult::Ok) {
+  if (unread != UnreadReply::Taken &&
+      insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gszysf") : QStringLiteral("Timer_ZYSF")) !=
+          insurance::YBWaitResult::Ok) {
     db.rollback();
     f.BtnConfirm->setEnabled(true);
     return false;
@@ -427,7 +503,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     db.rollback();
     QString text = QStringLiteral("医保返回的结算金额不正确,本次结算未保存!\n") + fault;
     if (a.YBDJH0 != QLatin1String("0"))
-      text += ReverseLiveSettlement(f, type, a.YBDJH0, workInjury)
+      text += ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, 0)
                   ? QStringLiteral("\n医保结算已冲销。")
                   : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
     ShowMessageDialog(QStringLiteral("医保操作失败"), text, fault);
@@ -463,6 +539,28 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
   a.BCBXF0 = r.YBReplyBcbxf;
   answer.bjjbie = r.YBReplyBjjbie.trimmed();
+  // The insurer has settled: its reply is kept now, in a transaction of its
+  // own, so that a desk stopping from here on leaves it pending for the
+  // retry instead of standing at the insurer unknown here.
+  if (a.YBDJH0 != QLatin1String("0")) {
+    Failure notKept;
+    bool kept = false;
+    try {
+      TransactionGuard tx(db);
+      kept = StoreReply(db, f, a, t, first, last, r, answer.keptReply, notKept);
+      if (kept) tx.commit();
+    } catch (const DbError& e) {
+      notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
+    }
+    if (!kept) {
+      notKept.message += ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, 0)
+                             ? QStringLiteral("\n医保结算已冲销。")
+                             : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+      Show(notKept);
+      f.BtnConfirm->setEnabled(true);
+      return false;
+    }
+  }
   // The cashier confirms the single-disease amounts (no work is open): the
   // personal part confirmed is the patient's part.
   if ((ss.DBZInterfaceFlag != kNoDBZInterface && ss.DBZQuotaAmount > Money()) || dbzFlag) {
@@ -495,7 +593,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     db.rollback();
     // The insurer settled already; with nothing booked here its settlement
     // must not stand.
-    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(f, type, a.YBDJH0, workInjury))
+    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, answer.keptReply))
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
     f.BtnConfirm->setEnabled(true);
     return false;
@@ -509,7 +607,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       db.rollback();
       QString extra;
       if (a.YBDJH0 != QLatin1String("0")) {
-        if (!ReverseLiveSettlement(f, type, a.YBDJH0, workInjury))
+        if (!ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, answer.keptReply))
           extra = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
       }
       ShowCaptionedBox(QStringLiteral("错误"),
@@ -521,12 +619,15 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     }
     a.ZFJE00 -= a.JMJE00;
   }
+  // What the cashier confirmed and the reductions settle with the kept reply.
+  UpdateKeptReply(db, answer.keptReply, a, insurance::YB());
   return true;
 }
 
-// The live reply stored with the settlement (pending until the run uses it).
+// The live reply kept as pending (until the run uses it), inside the
+// caller's work; `kept` its id.
 bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts& a, const SettleTotals& t,
-                qint64 first, qint64 last, const insurance::YBExchangeValues& r, Failure& fail) {
+                qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail) {
   const SettleSessionValues& ss = SettleSession();
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
   p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", f.BRID00).set("AD_CZLBMC", kSettleCategory);
@@ -551,7 +652,28 @@ bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts&
     fail = {QStringLiteral("医保接口返回记录保存失败"), p.userMessage(), p.systemMessage(), false};
     return false;
   }
+  kept = p.get("AD_ID0000").toLongLong();
   return true;
+}
+
+// The amounts the run settled on after the reply was kept (the personal part
+// the cashier confirmed for a single disease, the reductions, the
+// deductible) onto the kept reply, in a transaction of its own; a failure
+// leaves the reply as it came.
+void UpdateKeptReply(Database& db, qint64 kept, const SettlementAmounts& a, const insurance::YBExchangeValues& r) {
+  if (kept == 0) return;
+  try {
+    TransactionGuard tx(db);
+    const QString dbz = SettleSession().DBZCode;
+    db.exec("update BM_YBJS00 set ZFJE00 = :lvZFJE00, YBXJZF = :lvYBXJZF, YBQFJE = :lvYBQFJE, YBYL04 = :lvYBYL04, "
+            "YBYL05 = :lvYBYL05, DBZBM0 = :lvDBZBM0 where ID0000 = :lvID0000 and JSZT00 = '1'",
+            {{":lvZFJE00", a.ZFJE00.toVariant()}, {":lvYBXJZF", a.ZFJE00.toVariant()},
+             {":lvYBQFJE", a.YBQFJE.toVariant()}, {":lvYBYL04", r.YBReplyAmounts[4].toVariant()},
+             {":lvYBYL05", r.YBReplyAmounts[5].toVariant()}, {":lvDBZBM0", dbz.isEmpty() ? r.YBReplyDbzbm : dbz},
+             {":lvID0000", kept}});
+    tx.commit();
+  } catch (const DbError&) {
+  }
 }
 
 const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
@@ -818,7 +940,10 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     const int fee = int(StrToFloatSafe(f.FBBH00));
     const QString kind = !f.GSDJH0.trimmed().isEmpty() ? QStringLiteral("2") : settleType == kSettleMaternity ? "1" : "0";
     const bool reversed = f.ReverseYBCharge(kind, a.YBDJH0) == 1;
-    if (reversed) f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
+    if (reversed) {
+      f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
+      DropKeptReply(db, answer.keptReply);
+    }
     shown.message += reversed ? QStringLiteral("\n医保结算已冲销。")
                               : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
   };
@@ -876,15 +1001,13 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     // The stay before anything of its money (the top-up's account, the
     // booking's deposits), the order every writer takes them in.
     LockStayMoney(db, f.ZYID00);
-    ok = !answer.live || StoreReply(db, f, a, t, first, last, answer.reply, fail);
-    if (ok) {
-      const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
-      answer.topUp = up.outcome;
-      if (up.outcome.goOn)
-        deposits = WithTopUpDocument(deposits, up.outcome);
-      else
-        ok = false, fail = {QStringLiteral("操作失败"), up.message, up.detail};
-    }
+    const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
+    answer.topUp = up.outcome;
+    ok = up.outcome.goOn;
+    if (ok)
+      deposits = WithTopUpDocument(deposits, up.outcome);
+    else
+      fail = {QStringLiteral("操作失败"), up.message, up.detail};
     if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, answer.bjjbie, answer.reply, booked, fail);
     if (ok && insuredShare && f.FBBH00.trimmed() == QLatin1String("3"))
       f.WriteYBLog(kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N"));

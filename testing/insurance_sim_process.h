@@ -31,6 +31,16 @@ class InsuranceSimProcess {
     ASSERT_TRUE(sim_.waitForStarted(5000));
     ASSERT_TRUE(sim_.waitForReadyRead(5000));
     log_ = QString::fromUtf8(sim_.readAllStandardOutput());
+    all_ = log_;
+  }
+  // The serials of every "settled SERIAL" (or "reversed SERIAL") line since
+  // the start, in order.
+  QStringList Serials(const QString& what) {
+    read();
+    QStringList serials;
+    for (const QString& line : all_.split('\n'))
+      if (line.startsWith(what + ' ')) serials << line.section(' ', 1, 1).trimmed();
+    return serials;
   }
   void Stop() {
     if (sim_.state() == QProcess::NotRunning) return;
@@ -39,8 +49,7 @@ class InsuranceSimProcess {
   }
   // The sections of the requests taken since the last call, in order.
   QStringList Requests() {
-    sim_.waitForReadyRead(300);
-    log_ += QString::fromUtf8(sim_.readAllStandardOutput());
+    read();
     QStringList sections;
     for (const QString& line : log_.split('\n'))
       if (line.startsWith("request ")) sections << line.section(' ', 1, 1);
@@ -54,8 +63,7 @@ class InsuranceSimProcess {
     QStringList lines;
   };
   QList<Taken> TakenRequests() {
-    sim_.waitForReadyRead(300);
-    log_ += QString::fromUtf8(sim_.readAllStandardOutput());
+    read();
     QList<Taken> taken;
     for (const QString& line : log_.split('\n')) {
       if (line.startsWith("request ")) taken.append({line.section(" in ", 1).section(" -> ", 0, 0), {}});
@@ -66,7 +74,14 @@ class InsuranceSimProcess {
   }
 
  private:
-  QString program_, scriptPath_, log_;
+  void read() {
+    sim_.waitForReadyRead(300);
+    const QString more = QString::fromUtf8(sim_.readAllStandardOutput());
+    log_ += more;
+    all_ += more;
+  }
+
+  QString program_, scriptPath_, log_, all_;
   QProcess sim_;
 };
 

@@ -198,6 +198,7 @@ QString ItemLinesFault(const Request& r) {
 
 // The document serials the client gave and the ones reversed since.
 QMap<QString, bool> g_documents;  // serial -> reversed
+QTextStream* g_out = nullptr;     // the log of what the client did
 
 // Card reads through the client: "[control]" frees the shared reader,
 // "[reset]" reads a rural card, "[mzghsk]" an insurance card. Their replies
@@ -269,9 +270,15 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
     lines << "success=FALSE" << "error=" + refusal;
     return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
   }
-  if (bare.endsWith("zysfcx")) g_documents[r.values.value("cxdjh0").trimmed()] = true;
+  if (bare.endsWith("zysfcx")) {
+    g_documents[r.values.value("cxdjh0").trimmed()] = true;
+    if (g_out) *g_out << "reversed " << r.values.value("cxdjh0").trimmed() << Qt::endl;
+  }
   for (const QString& v : values)
-    if (v.startsWith("djlsh0=") && !bare.endsWith("zysfcx")) g_documents[v.mid(7)] = false;
+    if (v.startsWith("djlsh0=") && !bare.endsWith("zysfcx")) {
+      g_documents[v.mid(7)] = false;
+      if (g_out) *g_out << "settled " << v.mid(7) << Qt::endl;
+    }
   if (kind == "error") {
     lines << "success=FALSE" << "error=" + text;
     return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
@@ -345,6 +352,7 @@ int main(int argc, char** argv) {
   }
   if (dirs.isEmpty()) dirs << QDir::currentPath();
   QTextStream out(stdout);
+  g_out = &out;
   out << "ready " << dirs.join(' ') << Qt::endl;
   Script script = LoadScript(scriptPath);
   QDateTime scriptTime = QFileInfo(scriptPath).lastModified();

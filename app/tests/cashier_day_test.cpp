@@ -190,10 +190,16 @@ TEST_P(CashierDay, ASeededStayIsChargedAtF5) {
     if (!desk("frmZYSF_FYXX00_REG000"))
       throw ScenarioStopped{"a box instead of charge entry: " + Cashier::read(Cashier::activeModal()).text};
     HIS_STEP(chargeRow(c, "xcg"));
+    const int before = int(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size());
     HIS_STEP(c.key(Qt::Key_F12));
-    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(zyid) != "0.00"; });
-    co_await charged_step;
+    auto charged_step = boxesUntil(c, "the charge to be saved", [&] {
+      return charges(zyid) != "0.00" &&
+             QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size() > before;
+    });
+    const QStringList said = co_await charged_step;
     EXPECT_EQ(items(zyid), "血常规 20.00");
+    // The treatment slip of the saved document, announced and printed on the demo's printer.
+    EXPECT_TRUE(said.join("\n").contains("请准备好打印机,放入诊疗单打印( 共1 张)!")) << said.join(" | ").toStdString();
     // "nk" typed into the department column at speed: its picker got both letters.
     EXPECT_EQ(value("select b.BMMC00 from ZY_FYMX00 f join BM_BMBM00 b on b.BMBH00 = f.ZXKS00 where f.ZYID00 = :z",
                     {{":z", zyid}}).toString().trimmed(),

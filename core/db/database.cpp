@@ -3,6 +3,7 @@
 #include "core/db/migrations.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
@@ -10,8 +11,12 @@
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QSqlResult>
+#include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <atomic>
 #include <sqlite3.h>
 #include <cmath>
@@ -33,6 +38,18 @@ QString errorText(const QSqlError& e) {
 }
 
 std::atomic<int> g_sessionCounter{0};
+
+// "program@machine/user", as far as a server's name of a session may hold it.
+QString applicationNameOnServer() {
+  QString user;
+  if (const passwd* pw = getpwuid(geteuid())) user = QString::fromLocal8Bit(pw->pw_name);
+  const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("his_zysf")
+                                                                          : QCoreApplication::applicationName();
+  QString name = program + "@" + QSysInfo::machineHostName() + "/" + user;
+  static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._@/-]"));
+  name.replace(unsafe, QStringLiteral("_"));
+  return name.left(63);
+}
 
 }  // namespace
 
@@ -93,9 +110,56 @@ Database::Internals& Database::internals() {
 
 Database::~Database() { disconnect(); }
 
-QString lockWaitText(int lockWaitMs) {
+QString lockWaitText(int lockWaitMs, const QString& what) {
   const int seconds = qMax(1, (lockWaitMs + 999) / 1000);
-  return QStringLiteral("数据正被其他操作占用，等待%1秒后仍未释放，本次操作未完成，请稍后再试。").arg(seconds);
+  return QStringLiteral("%1正被其他工作站使用,请稍后再试\n等待%2秒后仍未释放，本次操作未完成。")
+      .arg(what.isEmpty() ? QStringLiteral("数据") : what)
+      .arg(seconds);
+}
+
+QString reconnectedText() { return QStringLiteral("数据库连接已中断,已重新连接,请重做刚才的操作"); }
+
+QString serverAwayText(const QString& server) {
+  return QStringLiteral("数据库连接已中断,无法连接数据库服务器%1,请检查网络或请管理员检查服务器后再试")
+      .arg(describeServer(server));
+}
+
+QString workUndoneText() { return QStringLiteral("中断时尚未保存的操作已被数据库撤销,没有保存。"); }
+
+QString describeServer(const QString& server) {
+  QString host, port, dbname;
+  for (const QString& part : server.split(' ', Qt::SkipEmptyParts)) {
+    const int eq = part.indexOf('=');
+    if (eq < 0) continue;
+    const QString k = part.left(eq).trimmed().toLower(), v = part.mid(eq + 1).trimmed();
+    if (k == "host" || (k == "hostaddr" && host.isEmpty())) host = v;
+    else if (k == "port") port = v;
+    else if (k == "dbname") dbname = v;
+  }
+  QString text = host.isEmpty() ? QStringLiteral("localhost") : host;
+  if (!port.isEmpty()) text += ":" + port;
+  if (!dbname.isEmpty()) text += "/" + dbname;
+  return text;
+}
+
+bool ServerAnswers(const QString& server) {
+  // Only where the server is: whether it answers, not how it is to be spoken to.
+  QStringList place;
+  for (const QString& part : server.split(' ', Qt::SkipEmptyParts)) {
+    const QString k = part.section('=', 0, 0).trimmed().toLower();
+    if (k == "host" || k == "hostaddr" || k == "port" || k == "dbname" || k == "connect_timeout") place << part;
+  }
+  QString conninfo = place.join(' ');
+  if (!server.contains(QLatin1String("connect_timeout="))) conninfo += QStringLiteral(" connect_timeout=5");
+  const PGPing ping = PQping(conninfo.toUtf8().constData());
+  return ping == PQPING_OK || ping == PQPING_REJECT;
+}
+
+QString operatorLine(const QString& errorText) {
+  const QString first = errorText.section('\n', 0, 0).trimmed();
+  if (first.startsWith(QStringLiteral("数据库连接已中断")) || first.endsWith(QStringLiteral("正被其他工作站使用,请稍后再试")))
+    return first;
+  return {};
 }
 
 QString tooLongText(const QString& column, int width, int length) {
@@ -206,7 +270,19 @@ void Database::connect(const ConnectionSettings& settings) {
       }
       if (!settings.user.isEmpty()) db.setUserName(settings.user);
       db.setPassword(settings.password);
-      if (!extra.isEmpty()) db.setConnectOptions(extra.join(';'));
+      // The server's list of sessions tells the workstations apart.
+      if (!extra.contains(QRegularExpression(QStringLiteral("^application_name="), QRegularExpression::CaseInsensitiveOption)))
+        extra << "application_name=" + applicationNameOnServer();
+      // A cut network is noticed on the next statement, not after the
+      // system's long retransmission time: sent data unanswered for half a
+      // minute, or an idle line that answers no probes, ends the connection.
+      extra << QStringLiteral("keepalives_idle=30") << QStringLiteral("keepalives_interval=10")
+            << QStringLiteral("keepalives_count=3") << QStringLiteral("tcp_user_timeout=30000");
+      // A server that is away says so within seconds, not after the system's
+      // connect time-out of minutes.
+      if (!extra.contains(QRegularExpression(QStringLiteral("^connect_timeout="), QRegularExpression::CaseInsensitiveOption)))
+        extra << QStringLiteral("connect_timeout=10");
+      db.setConnectOptions(extra.join(';'));
       // Exact decimals arrive as text so that money never passes through a double.
       db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     }
@@ -232,11 +308,16 @@ void Database::connect(const ConnectionSettings& settings) {
     }
   }
   inTx_ = false;
+  wrote_ = false;
+  opened_ = true;
   frames_.clear();
 }
 
 void Database::disconnect() {
   frames_.clear();
+  opened_ = false;
+  lostConnection_ = false;
+  lostWork_ = false;
   if (internals_) {
     internals_->autonomous.reset();
     // Kept statements hold the connection: they go before it.
@@ -258,7 +339,7 @@ void Database::disconnect() {
 }
 
 Database& Database::autonomousConnection() {
-  if (!isConnected()) throw DbError("the database is not connected");
+  requireUsable(QStringLiteral("autonomous connection"));
   std::unique_ptr<Database>& autonomous = internals().autonomous;
   if (!autonomous) autonomous = std::make_unique<Database>(name_ + "_autonomous");
   if (!autonomous->isConnected()) {
@@ -279,16 +360,131 @@ bool Database::isCommitText(const QString& sql, bool* rollback) {
   return false;
 }
 
-DbError Database::error(const QSqlError& e, const QString& sql) const {
+DbError Database::error(const QSqlError& e, const QString& sql) {
   const QString text = errorText(e);
+  if (lost(e.nativeErrorCode())) reopenAfterLoss(text, sql);
   const QString code = e.nativeErrorCode();
   // PostgreSQL: lock_not_available. SQLite: SQLITE_BUSY once the busy
   // timeout has run out.
   const bool lockWait = settings_.engine == Engine::PostgreSQL
                             ? code == QLatin1String("55P03")
                             : (code == QLatin1String("5") || text.contains(QLatin1String("database is locked")));
-  if (lockWait) return DbError(lockWaitText(settings_.lockWaitMs) + "\n" + text, sql);
+  if (lockWait) return DbError(lockedRecordText(text, false) + "\n" + text, sql);
   return DbError(text.isEmpty() ? QStringLiteral("statement failed") : text, sql);
+}
+
+bool Database::lost(const QString& code) const {
+  if (settings_.engine != Engine::PostgreSQL || !opened_) return false;
+  // The server said it ends the session (shut down, crashed) or the line failed.
+  if (code.startsWith(QLatin1String("57P0")) || code.startsWith(QLatin1String("08"))) return true;
+  if (!QSqlDatabase::contains(name_)) return true;
+  const QVariant h = qdb().driver()->handle();
+  // The driver hands out its PGconn (registered under the structure's own name, pg_conn).
+  if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return false;
+  PGconn* c = *static_cast<PGconn* const*>(h.constData());
+  if (!c || PQstatus(c) == CONNECTION_BAD) return true;
+  // A closed line shows once the client library reads from it.
+  return PQconsumeInput(c) == 0 || PQstatus(c) == CONNECTION_BAD;
+}
+
+void Database::reopenAfterLoss(const QString& details, const QString& sql) {
+  // The reopen routine's own statements report a loss as any failure.
+  if (reopening_) throw DbError(details, sql);
+  const bool workLost = (inTx_ && wrote_) || !frames_.empty() || lostWork_;
+  const ConnectionSettings kept = settings_;
+  disconnect();
+  settings_ = kept;
+  lostConnection_ = true;
+  lostWork_ = workLost;
+  const QString undone = workLost ? "\n" + workUndoneText() : QString();
+  reopening_ = true;
+  QString away;
+  try {
+    if (reopen_) {
+      reopen_(details);
+    } else {
+      qWarning().noquote() << "connection" << name_ << "lost:" << details;
+      connect(kept);
+    }
+  } catch (const DbError& e) {
+    away = reopen_ ? e.text() : serverAwayText(kept.server);
+    if (!reopen_) qWarning().noquote() << "connection" << name_ << "not reopened:" << e.text();
+  }
+  reopening_ = false;
+  if (!away.isEmpty() || !isConnected()) {
+    settings_ = kept;
+    lostConnection_ = true;
+    lostWork_ = workLost;
+    throw DbError((away.isEmpty() ? serverAwayText(kept.server) : away) + undone, sql, true);
+  }
+  // connect() started the new connection clean; the lost work stays refused.
+  lostWork_ = workLost;
+  throw DbError(reconnectedText() + undone, sql, true);
+}
+
+void Database::requireUsable(const QString& sql) {
+  if (lostWork_) {
+    const QString opened = isConnected() ? reconnectedText() : serverAwayText(settings_.server);
+    throw DbError(opened + "\n" + workUndoneText(), sql, true);
+  }
+  if (isConnected()) return;
+  // The client library closed a connection it found broken.
+  if (opened_ && !lostConnection_) reopenAfterLoss(QStringLiteral("the connection was closed"), sql);
+  if (!lostConnection_) throw DbError("the database is not connected", sql);
+  // The server was away at the loss: one more try for this statement.
+  const ConnectionSettings kept = settings_;
+  reopening_ = true;
+  QString away;
+  try {
+    if (reopen_) reopen_(QStringLiteral("reopening for the next statement"));
+    else connect(kept);
+  } catch (const DbError& e) {
+    away = reopen_ ? e.text() : serverAwayText(kept.server);
+  }
+  reopening_ = false;
+  if (away.isEmpty() && isConnected()) return;
+  settings_ = kept;
+  lostConnection_ = true;
+  throw DbError(away.isEmpty() ? serverAwayText(kept.server) : away, sql, true);
+}
+
+QString Database::lockedRecordText(const QString& engineText, bool lookUpKey) {
+  if (settings_.engine == Engine::SQLite) return lockWaitText(settings_.lockWaitMs, QStringLiteral("数据库"));
+  static const QRegularExpression relation(QStringLiteral("tuple \\((\\d+,\\d+)\\) in relation \"([A-Za-z0-9_$]+)\""));
+  const QRegularExpressionMatch m = relation.match(engineText);
+  if (!m.hasMatch()) return lockWaitText(settings_.lockWaitMs);
+  const QString table = m.captured(2).toUpper();
+  QString what = table + QStringLiteral("中的记录");
+  // The record's key, read by its place where the transaction still runs.
+  if (lookUpKey) {
+    try {
+      QStringList columns;
+      {
+        QSqlQuery q = select(
+            "select upper(a.attname) from pg_index i join pg_attribute a on a.attrelid = i.indrelid "
+            "and a.attnum = any(i.indkey) where i.indrelid = to_regclass(lower(:t)) and i.indisprimary "
+            "order by array_position(i.indkey::int2[], a.attnum)",
+            {{":t", table}});
+        while (q.next()) columns << q.value(0).toString();
+      }
+      if (!columns.isEmpty()) {
+        QStringList values;
+        for (const QString& c : columns) {
+          requireSqlName(c);
+          values << "cast(" + c + " as text)";
+        }
+        requireSqlName(table);
+        QSqlQuery q = select("select " + values.join(", ") + " from " + table + " where ctid = cast(:tid as tid)",
+                             {{":tid", "(" + m.captured(1) + ")"}});
+        QStringList key;
+        if (q.next())
+          for (int i = 0; i < columns.size(); ++i) key << columns[i] + "=" + q.value(i).toString().trimmed();
+        if (!key.isEmpty()) what = table + QStringLiteral("中") + key.join(",") + QStringLiteral("的记录");
+      }
+    } catch (const DbError&) {
+    }
+  }
+  return lockWaitText(settings_.lockWaitMs, what);
 }
 
 // Transaction control sent as a statement of its own.
@@ -300,6 +496,7 @@ void Database::control(const QString& sql) {
 void Database::begin() {
   if (inTx_ || !settings_.explicitTransactions) return;
   ++internals().txSerial;
+  wrote_ = false;
   if (settings_.engine == Engine::SQLite) {
     // The write lock is taken now, waiting for it as long as lockWaitMs allows.
     control(QStringLiteral("BEGIN IMMEDIATE"));
@@ -311,12 +508,27 @@ void Database::begin() {
 }
 
 void Database::commit() {
+  if (lostWork_) {
+    // The work to be kept went with the lost connection.
+    lostWork_ = false;
+    const QString opened = isConnected() ? reconnectedText() : serverAwayText(settings_.server);
+    throw DbError(opened + "\n" + workUndoneText(), "COMMIT", true);
+  }
+  if (!isConnected() && lostConnection_ && !inTx_) return;  // nothing was open
   if (!isConnected()) throw DbError("the database is not connected");
   if (!frames_.empty()) throw DbError("a stored procedure cannot end the transaction: its caller commits", "COMMIT");
   if (!inTx_) return;
   QSqlDatabase db = qdb();
   if (!db.commit()) {
-    const DbError e = error(db.lastError(), "COMMIT");
+    DbError e("");
+    try {
+      e = error(db.lastError(), "COMMIT");
+    } catch (const DbError&) {
+      // The commit itself found the connection lost: the transaction has
+      // ended (undone by the server), nothing is left for the caller to end.
+      lostWork_ = false;
+      throw;
+    }
     db.rollback();
     inTx_ = false;
     throw e;
@@ -325,13 +537,28 @@ void Database::commit() {
 }
 
 void Database::rollback() {
+  if (lostWork_) {
+    // The server undid the transaction with its lost session already.
+    lostWork_ = false;
+    inTx_ = false;
+    return;
+  }
+  if (!isConnected() && lostConnection_) return;
   if (!isConnected()) throw DbError("the database is not connected");
   if (!frames_.empty()) throw DbError("a stored procedure cannot end the transaction: its caller rolls back", "ROLLBACK");
   if (!inTx_) return;
   QSqlDatabase db = qdb();
   const bool ok = db.rollback();
   inTx_ = false;
-  if (!ok) throw error(db.lastError(), "ROLLBACK");
+  if (ok) return;
+  try {
+    throw error(db.lastError(), "ROLLBACK");
+  } catch (const DbError& e) {
+    // Undoing is what the server did when the connection went: the caller's
+    // wish is met, and its next statement runs on the reopened connection.
+    if (!e.connectionLost()) throw;
+    lostWork_ = false;
+  }
 }
 
 bool Database::holdsWrites() {
@@ -344,7 +571,7 @@ bool Database::holdsWrites() {
 }
 
 void Database::savepoint(const QString& name) {
-  if (!isConnected()) throw DbError("the database is not connected");
+  requireUsable("SAVEPOINT " + name);
   begin();
   if (inTx_) control("SAVEPOINT " + name);
 }
@@ -361,8 +588,10 @@ void Database::rollbackToSavepoint(const QString& name) {
 }
 
 void Database::enterProcedure() {
-  if (!isConnected()) throw DbError("the database is not connected");
+  requireUsable(QStringLiteral("procedure"));
   if (const DbError* failed = procedureFailure()) throw *failed;
+  // A procedure writes: its work is the transaction's to keep or lose.
+  wrote_ = true;
   ProcFrame f;
   // A call that finds no transaction open owns the one its statements open:
   // undoing the call is rolling that back, and no savepoint is needed.
@@ -408,6 +637,7 @@ void Database::leaveProcedure(bool keep) {
       control("RELEASE SAVEPOINT " + f.savepoint);
     }
   } catch (const DbError& e) {
+    if (e.connectionLost()) throw;
     // The call's work can no longer be told apart from its caller's: none of
     // it may stay, so the whole transaction goes.
     if (inTx_) {
@@ -437,6 +667,14 @@ bool readsOnly(const QSqlQuery& q) {
   return st && sqlite3_stmt_readonly(st) != 0;
 }
 
+// PostgreSQL: a statement that only reads (a plain select); anything else may
+// write, and a transaction holding it has work to lose.
+bool readsOnlyText(const QString& sql) {
+  static const QRegularExpression select(QStringLiteral("^\\s*select\\s"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression forUpdate(QStringLiteral("\\sfor\\s+update\\b"), QRegularExpression::CaseInsensitiveOption);
+  return select.match(sql).hasMatch() && !forUpdate.match(sql).hasMatch();
+}
+
 // SQLite: whether the connection has left its transaction on its own (some
 // failures, a full disk for one, roll the whole transaction back).
 bool sqliteAutocommit(const QSqlDatabase& db) {
@@ -453,14 +691,14 @@ void bindAll(QSqlQuery& q, const Binds& binds) {
 }  // namespace
 
 QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly) {
-  if (!isConnected()) throw DbError("the database is not connected", sql);
+  requireUsable(sql);
   QSqlQuery q(qdb());
   execute(q, sql, binds, forwardOnly, nullptr);
   return q;
 }
 
 QSqlQuery& Database::runKept(const QString& sql, const Binds& binds) {
-  if (!isConnected()) throw DbError("the database is not connected", sql);
+  requireUsable(sql);
   std::map<QString, Kept>& kept = internals().kept;
   auto it = kept.find(sql);
   if (it == kept.end()) it = kept.emplace(sql, Kept{QSqlQuery(qdb())}).first;
@@ -691,16 +929,24 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
       }
     }
     if (!ok) {
+      const QString engineText = errorText(q.lastError());
       DbError e = error(q.lastError(), sql);
       q.finish();
+      bool usable = !sqlite && frames_.empty();
       if (guard) {
         try {
           control(QStringLiteral("ROLLBACK TO SAVEPOINT his_stmt"));
           control(QStringLiteral("RELEASE SAVEPOINT his_stmt"));
         } catch (const DbError& s) {
+          if (s.connectionLost()) throw;
           e = DbError(e.text() + "\n" + s.text(), sql);
+          usable = false;
         }
       }
+      // A lock wait names the record it waited for, read once the failed
+      // statement is undone.
+      if (usable && !operatorLine(e.text()).isEmpty())
+        e = DbError(lockedRecordText(engineText, true) + "\n" + engineText, sql);
       if (sqlite && inTx_ && sqliteAutocommit(db)) {
         inTx_ = false;
         e = DbError(e.text() + "\nthe database rolled the whole transaction back", sql);
@@ -708,6 +954,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
       throw e;
     }
     if (guard) control(QStringLiteral("RELEASE SAVEPOINT his_stmt"));
+    if (!sqlite && !wrote_ && !readsOnlyText(sql)) wrote_ = true;
   } catch (const DbError& e) {
     failInsideProcedure(e);
     throw;

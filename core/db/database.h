@@ -29,6 +29,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -44,14 +45,18 @@ enum class Engine { SQLite, PostgreSQL };
 // down for the operator.
 class DbError : public std::runtime_error {
  public:
-  explicit DbError(const QString& text, const QString& sql = {})
-      : std::runtime_error(text.toStdString()), text_(text), sql_(sql) {}
+  explicit DbError(const QString& text, const QString& sql = {}, bool connectionLost = false)
+      : std::runtime_error(text.toStdString()), text_(text), sql_(sql), connectionLost_(connectionLost) {}
   const QString& text() const { return text_; }
   const QString& sql() const { return sql_; }
+  // The statement found the connection to the server lost; the text is the
+  // operator's (reconnectedText or serverAwayText), with nothing of the engine's.
+  bool connectionLost() const { return connectionLost_; }
 
  private:
   QString text_;
   QString sql_;
+  bool connectionLost_ = false;
 };
 
 // Named bind values, in the form ":lvZYID00" -> value. Order does not matter.
@@ -84,7 +89,15 @@ class Database {
   const QString& connectionName() const { return name_; }
 
   // Opens (or reopens) the connection. Throws DbError with the engine's text.
+  // On PostgreSQL the connection names itself to the server (application_name)
+  // as the program, the machine and the user, unless the server text names it.
   void connect(const ConnectionSettings& settings);
+  // How this connection is opened again after it was lost: the routine gets
+  // the engine's text of the loss (for its log) and connects this connection
+  // again, or throws DbError with the operator's text of why it could not.
+  // Without one, a lost connection is opened again with its own settings.
+  using Reopen = std::function<void(const QString& details)>;
+  void setReopen(Reopen reopen) { reopen_ = std::move(reopen); }
   void disconnect();
   bool isConnected() const;
   Engine engine() const { return settings_.engine; }
@@ -119,6 +132,14 @@ class Database {
   // waits for a person or a peer must not do so while this holds, or only
   // for a bounded time.
   bool holdsWrites();
+  // The transaction open when the connection was lost is not ended yet: its
+  // statements are refused until the caller commits (which fails) or rolls back.
+  bool holdsLostWork() const { return lostWork_; }
+  // Before work on this connection: refuses it for a transaction lost with
+  // the connection, reopens a connection found closed or still lost (once
+  // for this call), and throws "the database is not connected" for one that
+  // was never opened or was closed on purpose.
+  void requireUsable(const QString& sql);
 
   // Savepoints let a group of statements fail as one.
   void savepoint(const QString& name);
@@ -168,7 +189,15 @@ class Database {
 
   void begin();
   void control(const QString& sql);
-  DbError error(const QSqlError& e, const QString& sql) const;
+  DbError error(const QSqlError& e, const QString& sql);
+  // PostgreSQL: whether the connection is gone, after a failure with the
+  // engine's error code.
+  bool lost(const QString& code) const;
+  // After a loss: opens the connection again and throws the operator's error.
+  [[noreturn]] void reopenAfterLoss(const QString& details, const QString& sql);
+  // The lock wait's text, naming the table the statement waited for and,
+  // when lookUpKey (the transaction still runs), the record's key.
+  QString lockedRecordText(const QString& engineText, bool lookUpKey);
   void failInsideProcedure(const DbError& e);
   // What only the implementation looks at: the autonomous connection, the
   // kept statements and the reserved sequence numbers.
@@ -190,6 +219,16 @@ class Database {
   QString name_;
   ConnectionSettings settings_;
   bool inTx_ = false;
+  // The open transaction ran a statement that may have written (PostgreSQL).
+  bool wrote_ = false;
+  Reopen reopen_;
+  // Opened by connect() and not closed by disconnect() since.
+  bool opened_ = false;
+  // The connection died and could not be opened again yet.
+  bool lostConnection_ = false;
+  // The transaction open at a loss is gone: refused until the caller ends it.
+  bool lostWork_ = false;
+  bool reopening_ = false;
   QString sessionId_;
   std::vector<ProcFrame> frames_;
   std::unique_ptr<Internals> internals_;
@@ -201,8 +240,26 @@ class Database {
 QString tooLongText(const QString& column, int width, int length);
 QString nulCharacterText(const QString& field);
 
-// The operator's text of a lock wait that ran out (a DbError's text starts with it).
-QString lockWaitText(int lockWaitMs);
+// The operator's text of a lock wait that ran out (a DbError's text starts
+// with it): what was busy (a table, with the record's key where known; the
+// data in general without one) and how long the statement waited.
+QString lockWaitText(int lockWaitMs, const QString& what = {});
+
+// The operator's texts of a lost connection: opened again (the operation is
+// to be done again), the server still away (named as "host:port/dbname"), and
+// the line added when the transaction open at the loss was undone.
+QString reconnectedText();
+QString serverAwayText(const QString& server);
+QString workUndoneText();
+// "host:port/dbname" of a libpq-style server text.
+QString describeServer(const QString& server);
+// Whether a PostgreSQL server answers at that libpq-style server text (it
+// may still refuse the account or the database): a failed connection is told
+// apart from a server that is away.
+bool ServerAnswers(const QString& server);
+// The first line of a database error written for the operator (a lock wait,
+// a lost connection); empty for any other error text.
+QString operatorLine(const QString& errorText);
 
 // SQL text built from arguments: a table or column name must be a plain name
 // ("BMMC00", "a.BMMC00"; a table may carry an alias: "BM_BMBM00 a"), and a

@@ -118,7 +118,7 @@ void StoredProc::exec() {
   if (!info) throw DbError("PLS-00201: identifier '" + name_.toUpper() + "' must be declared");
   // Nothing is drawn or written for a session that is not connected, not even
   // on a connection of its own.
-  if (!db_.isConnected()) throw DbError("the database is not connected", name_.toUpper());
+  db_.requireUsable(name_.toUpper());
   params_.remove("AS_YHMSG0");
   params_.remove("AS_SYSMSG");
   if (info->autonomous && db_.engine() == Engine::PostgreSQL) {

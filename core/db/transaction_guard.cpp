@@ -7,7 +7,9 @@ namespace his {
 TransactionGuard::~TransactionGuard() {
   if (done_) return;
   try {
-    if (db_.isConnected()) db_.rollback();
+    // A transaction lost with its connection is ended too, so that the
+    // reopened connection takes statements again.
+    if (db_.isConnected() || db_.holdsLostWork()) db_.rollback();
   } catch (const std::exception& e) {
     // A destructor must not throw; the connection reports the failure itself
     // on its next statement.

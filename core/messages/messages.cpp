@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/base/app_paths.h"
+#include "core/db/database.h"
 #include "core/session/session_state.h"
 
 namespace his {
@@ -82,6 +83,13 @@ DbErrorView CutDbError(const QString& message, const QString& errorText) {
     return afterFirstColon(s);
   };
   v.message = message;
+  // A lock wait or a lost connection: the database layer wrote its first
+  // line for the operator.
+  if (const QString line = operatorLine(e); !line.isEmpty()) {
+    v.message = message + "\r" + line;
+    v.summary = v.message;
+    return v;
+  }
   if (e.contains("PLS")) {
     v.summary = plsRule("PLS");
   } else if (!e.contains("PL/SQL") && e.contains("ORA-") && !e.contains("ORA-0000")) {

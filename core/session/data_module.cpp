@@ -1,14 +1,18 @@
 #include "core/session/data_module.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 
 #include "core/session/app_control.h"
 #include "core/base/app_paths.h"
 #include "core/base/crypto.h"
 #include "core/base/ini_file.h"
+#include "core/base/trace_log.h"
 #include "core/messages/messages.h"
 
 namespace his {
@@ -41,6 +45,7 @@ ConnectionSettings MainConnectionSettings() {
   s.server = ini.value("MAIN", "SERVERNAME", "his_demo.db").trimmed();
   if (s.engine == Engine::SQLite && QDir::isRelativePath(s.server))
     s.server = QDir(programDir()).filePath(s.server);
+  if (s.engine == Engine::PostgreSQL) CheckServerName(s.server);
   s.user = ini.value("MAIN", "USERNAME", "km_Verdanto").trimmed();
   const QString wait = ini.value("MAIN", "LOCKWAIT").trimmed();
   if (!wait.isEmpty()) {
@@ -56,6 +61,24 @@ ConnectionSettings MainConnectionSettings() {
   return s;
 }
 
+void CheckServerName(const QString& server) {
+  static const QStringList keys = {"host",    "hostaddr",    "port",            "dbname",
+                                   "sslmode", "sslrootcert", "connect_timeout", "application_name"};
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  static const QRegularExpression plainValue(QStringLiteral("^[^\\s'\"\\\\;]+$"));
+  for (const QString& part : server.split(blanks, Qt::SkipEmptyParts)) {
+    const int eq = part.indexOf('=');
+    const QString key = eq < 0 ? part : part.left(eq);
+    if (eq <= 0 || !keys.contains(key.toLower()))
+      throw DbError(QStringLiteral("Login.INI中[MAIN] SERVERNAME的“%1”不是可用的连接参数，只能使用%2！")
+                        .arg(key, keys.join(QStringLiteral("、"))));
+    const QString value = part.mid(eq + 1);
+    if (!plainValue.match(value).hasMatch())
+      throw DbError(QStringLiteral("Login.INI中[MAIN] SERVERNAME的“%1”的值“%2”无效，不能为空，不能含引号、反斜杠或分号！")
+                        .arg(key, value));
+  }
+}
+
 QString GetLocalIPAddress() {
   const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
   for (const QHostAddress& a : info.addresses())
@@ -66,20 +89,6 @@ QString GetLocalIPAddress() {
 }
 
 namespace {
-
-bool fail(const QString& caption, const QString& text) {
-  if (!text.isEmpty()) ShowConnectError(caption, text);
-  RequestTerminate(1);
-  return false;
-}
-
-// A failure whose cause the engine explains: the error dialog, with the
-// engine's own text as the detail.
-bool failWithDetail(const QString& caption, const QString& text, const QString& detail) {
-  ShowMessageDialog(caption, text, detail);
-  RequestTerminate(1);
-  return false;
-}
 
 // Whether a failed insert into the connection log was refused for want of
 // the right to insert (the case the administrator mends with a grant).
@@ -150,15 +159,47 @@ QString ReadSchemaPassword(Database& db, const QString& owner) {
   return v ? v->text : QString();
 }
 
-bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, const QString& caption,
-                     const QString& systemCode) {
+namespace {
+
+// Why opening the session failed: the operator's text, the detail under it
+// (a dialog; none: a plain box), nothing at all for an unknown badge (the
+// login says so itself) or a failed second log insert.
+struct StageFailure {
+  QString text;
+  QString detail;
+  bool dialog = false;
+  bool unknownBadge = false;
+};
+
+StageFailure box(const QString& text) { return {text, QString(), false, false}; }
+StageFailure dialog(const QString& text, const QString& detail) { return {text, detail, true, false}; }
+
+// The server refused the account's password (or the account): its texts in
+// English and Chinese, and the password failure's code.
+bool refusedAccount(const QString& engineText) {
+  return engineText.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
+         engineText.contains(QStringLiteral("认证失败")) || engineText.contains(QLatin1String("28P01"));
+}
+
+// A deciphered account holds only what an administrator types; a wrong key
+// turns it into bytes no one would.
+bool looksTyped(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text)
+    if (!c.isPrint() || c == QChar::ReplacementCharacter) return false;
+  return true;
+}
+
+// The two stages; nothing on success.
+std::optional<StageFailure> OpenStages(TfrmDB& dm, const QString& badge, const QString& caption,
+                                       const QString& systemCode) {
   Database& firstDb = dm.Database1;
   Database& mainDb = dm.DBHis;
   ConnectionSettings main;
   try {
     main = MainConnectionSettings();
   } catch (const DbError& e) {
-    return failWithDetail(caption, e.text(), "Login.INI: " + programFile("Login.INI"));
+    return dialog(e.text(), "Login.INI: " + programFile("Login.INI"));
   }
   const QString owner = main.user;
 
@@ -169,21 +210,38 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
   firstDb.disconnect();
   mainDb.disconnect();
   // Without the installation's keys no stored account can be read.
+  const QString keysFile = programFile("Security.INI");
+  const QFileInfo keys(keysFile);
+  if (keys.exists() && (!keys.isFile() || !keys.isReadable()))
+    return dialog(QStringLiteral("本机的Security.INI无法读取，请检查它的权限（只允许使用本程序的用户读取）！"),
+                  "Security.INI: " + keysFile);
   if (!Crypto().valid())
-    return failWithDetail(caption, "本机的加密配置缺失或无效，无法取得数据库账号！",
-                          "Security.INI: " + programFile("Security.INI"));
+    return dialog(QStringLiteral("本机的加密配置缺失或无效，无法取得数据库账号！"), "Security.INI: " + keysFile);
   if (!FirstStageAccount(&firstUser, &firstPass))
-    return failWithDetail(caption, "无法解读本机的数据库账号，请检查FirstLogin.INI！",
-                          "FirstLogin.INI: " + programFile("FirstLogin.INI"));
+    return dialog(QStringLiteral("无法解读本机的数据库账号，请检查FirstLogin.INI！"),
+                  "FirstLogin.INI: " + programFile("FirstLogin.INI"));
+  if (!looksTyped(firstUser))
+    return dialog(QStringLiteral("本机Security.INI中的密钥与FirstLogin.INI不符，无法取得第一次连接的数据库账号，"
+                                 "请系统管理员检查！"),
+                  "Security.INI: " + keysFile + "\nFirstLogin.INI: " + programFile("FirstLogin.INI"));
   first.user = firstUser;
   first.password = firstPass;
   // A SQLite file that is not there would be created empty: that is no database of ours.
   if (first.engine == Engine::SQLite && !QFile::exists(first.server))
-    return failWithDetail(caption, "数据库文件不存在，请检查Login.INI的SERVERNAME！", first.server);
+    return dialog(QStringLiteral("数据库文件不存在，请检查Login.INI的SERVERNAME！"), first.server);
   try {
     firstDb.connect(first);
   } catch (const DbError& e) {
-    return failWithDetail(caption, "第一次连接数据库失败！", e.text());
+    if (first.engine == Engine::PostgreSQL && !ServerAnswers(first.server))
+      return dialog(QStringLiteral("第一次连接数据库失败！无法连接数据库服务器%1，请检查网络和Login.INI的SERVERNAME！")
+                        .arg(describeServer(first.server)),
+                    e.text());
+    if (refusedAccount(e.text()))
+      return dialog(QStringLiteral("第一次连接数据库失败！服务器拒绝了第一次连接的账号%1：本机的密钥（Security.INI）"
+                                   "或FirstLogin.INI与服务器上的账号不符，请系统管理员检查！")
+                        .arg(firstUser),
+                    e.text());
+    return dialog(QStringLiteral("第一次连接数据库失败！"), e.text());
   }
 
   // The log keeps who connected from where, never a password derivative.
@@ -194,29 +252,44 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
     try { firstDb.exec("RollBack"); } catch (const DbError&) {}
     const bool noRight = lacksInsertRight(firstDb, e.text());
     firstDb.disconnect();
-    if (noRight)
-      return fail(caption, "用户" + firstUser + " 对" + owner.trimmed() + ".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
-    return failWithDetail(caption, "无法写入连接日志，数据库不完整或已损坏，请联系管理员！", e.text());
+    if (noRight) return box("用户" + firstUser + " 对" + owner.trimmed() + ".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
+    return dialog(QStringLiteral("无法写入连接日志，数据库不完整或已损坏，请联系管理员！"), e.text());
   }
 
-  // The schema owner's password, in the stored-value format or the old one.
+  // The schema user's password, in the stored-value format or the old one.
   QString schemaPassword;
   try {
     schemaPassword = ReadSchemaPassword(firstDb, owner);
   } catch (const DbError& e) {
     firstDb.disconnect();
-    return fail(caption, "无法打开表XT_DBMS00!" + e.text());
+    return box("无法打开表XT_DBMS00!" + e.text());
   }
 
-  // Second stage: the schema owner, without auto-commit.
+  // Second stage: the schema user, without auto-commit.
+  const StageFailure keysDiffer = dialog(
+      QStringLiteral("数据库连接失败！服务器拒绝了用户%1的密码：本机Security.INI中的密钥或数据库XT_DBMS00中保存的密码"
+                     "与服务器不符，请系统管理员检查！")
+          .arg(owner),
+      "Security.INI: " + keysFile);
   ConnectionSettings second = main;
   second.password = schemaPassword;
   second.explicitTransactions = true;
+  // On a server an empty password would let the client library offer one
+  // of its own (PGPASSWORD, ~/.pgpass) for the schema user.
+  if (main.engine == Engine::PostgreSQL && !looksTyped(schemaPassword)) {
+    firstDb.disconnect();
+    return keysDiffer;
+  }
   try {
     mainDb.connect(second);
   } catch (const DbError& e) {
     firstDb.disconnect();
-    return fail(caption, "数据库连接失败！" + e.text());
+    if (main.engine == Engine::PostgreSQL && refusedAccount(e.text())) {
+      StageFailure f = keysDiffer;
+      f.detail += "\n" + e.text();
+      return f;
+    }
+    return box("数据库连接失败！" + e.text());
   }
   firstDb.disconnect();
 
@@ -228,11 +301,13 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
           {{":badge", badge.trimmed().toUpper()}});
       if (id.isNull()) {
         mainDb.disconnect();
-        return false;  // an unknown badge: the login says so itself
+        StageFailure f;
+        f.unknownBadge = true;
+        return f;
       }
       note = owner + "@" + badge.trimmed();
     } catch (const DbError&) {
-      return fail(caption, "无法连接数据库！");
+      return box(QStringLiteral("无法连接数据库！"));
     }
   }
   try {
@@ -240,9 +315,50 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
     mainDb.exec("Commit");
   } catch (const DbError&) {
     try { mainDb.exec("RollBack"); } catch (const DbError&) {}
-    return fail(caption, QString());
+    return box(QString());
   }
-  return true;
+  return std::nullopt;
+}
+
+// The details of a lost connection go to the trace log (when the
+// workstation keeps one) and to the program's own log, never to the cashier.
+void LogConnectionIncident(const QString& kind, const QString& details) {
+  qWarning().noquote() << kind << details;
+  try {
+    WriteTraceLog(kind, details, QStringLiteral("数据库连接"));
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, const QString& caption,
+                     const QString& systemCode) {
+  const std::optional<StageFailure> f = OpenStages(dm, badge, caption, systemCode);
+  if (!f) {
+    // A connection lost later (a server restart, a cut network) is opened
+    // again through both stages, quietly: the statement that found it lost
+    // tells the cashier.
+    dm.DBHis.setReopen([&dm, badge, caption, systemCode](const QString& details) {
+      LogConnectionIncident(QStringLiteral("数据库连接中断"), details);
+      const std::optional<StageFailure> again = OpenStages(dm, badge, caption, systemCode);
+      if (!again) return;
+      LogConnectionIncident(QStringLiteral("数据库重新连接失败"), again->text + "\n" + again->detail);
+      const QString server = dm.DBHis.settings().server;
+      if (dm.DBHis.settings().engine == Engine::PostgreSQL && !ServerAnswers(server))
+        throw DbError(serverAwayText(server));
+      throw DbError(QStringLiteral("数据库连接已中断,无法重新连接：") +
+                    (again->unknownBadge ? QStringLiteral("工号") + badge.trimmed() + QStringLiteral("已停用") : again->text));
+    });
+    return true;
+  }
+  if (f->unknownBadge) return false;  // an unknown badge: the login says so itself
+  if (!f->text.isEmpty()) {
+    if (f->dialog) ShowMessageDialog(caption, f->text, f->detail);
+    else ShowConnectError(caption, f->text);
+  }
+  RequestTerminate(1);
+  return false;
 }
 
 int VerifyUser(Database& db, const QString& systemCode, const QString& badge, const QString& caption,
@@ -332,6 +448,13 @@ bool ConnectAdo(Database& connection, Database& query, const QString& dataSource
   s.engine = query.engine();
   s.server = dataSource.trimmed();
   if (s.engine == Engine::SQLite && QDir::isRelativePath(s.server)) s.server = QDir(programDir()).filePath(s.server);
+  if (s.engine == Engine::PostgreSQL) {
+    try {
+      CheckServerName(s.server);
+    } catch (const DbError&) {
+      return false;
+    }
+  }
   s.user = user;
   s.password = v ? v->text : QString();
   // The report window reads only; each statement stands alone.

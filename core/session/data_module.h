@@ -29,10 +29,18 @@ constexpr int kLockWaitMinSeconds = 1;
 constexpr int kLockWaitMaxSeconds = 3600;
 
 // Connection settings of the database named in Login.INI [MAIN] (engine,
-// server, schema owner, lock wait), with a relative SQLite file taken from the
-// program folder. Throws DbError naming the key for a DBTYPE of no known
-// engine and a LOCKWAIT that is no whole number of seconds in range.
+// server, the schema user of the second stage, lock wait), with a relative
+// SQLite file taken from the program folder. Throws DbError naming the key
+// for a DBTYPE of no known engine, a LOCKWAIT that is no whole number of
+// seconds in range, and a SERVERNAME that CheckServerName refuses.
 ConnectionSettings MainConnectionSettings();
+
+// A PostgreSQL SERVERNAME holds only the connection's place and its
+// encryption: host, hostaddr, port, dbname, sslmode, sslrootcert,
+// connect_timeout and application_name, each with a plain value (no blank,
+// quote, backslash or ";"). Anything else (options, user, password, a
+// service file) is refused, the DbError naming the key.
+void CheckServerName(const QString& server);
 
 // The first-stage database account: FirstLogin.INI [MAIN] FirstName and
 // FirstPass, or the installation's default of Security.INI. False when a
@@ -45,7 +53,10 @@ bool FirstStageAccount(QString* user, QString* password);
 QString ReadSchemaPassword(Database& db, const QString& owner);
 
 // Opens both stages and logs the connection. False after a failure (the
-// program is then told to end, except for an unknown badge).
+// program is then told to end, except for an unknown badge). The session's
+// connection is then opened again through both stages, quietly, whenever a
+// statement finds it lost (Database::setReopen); the details of the loss go
+// to the trace log.
 bool ConnectDatabase(TfrmDB& db, const QString& password, const QString& badge, const QString& caption,
                      const QString& systemCode);
 // What VerifyUser answers besides an employee number (0 or more).

@@ -3,6 +3,7 @@
 #include "core/widgets/grid_layouts.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLocale>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -335,6 +336,11 @@ int GridModel::columnOfField(const QString& field) const {
   return -1;
 }
 
+void GridModel::setFixedColumns(int count) {
+  fixedColumns_ = std::max(0, count);
+  emit columnsChanged();
+}
+
 void GridModel::setColumnVisible(int column, bool visible) {
   if (column < 0 || column >= int(columns_.size()) || columns_[size_t(column)].visible == visible) return;
   columns_[size_t(column)].visible = visible;
@@ -473,26 +479,51 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setSectionsClickable(true);
-  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-    if (!model_) return;
-    const SortMarker now = model_->column(column).marker;
-    model_->setSortMarker(column, now == SortMarker::None        ? SortMarker::Ascending
-                                  : now == SortMarker::Ascending ? SortMarker::Descending
-                                                                 : SortMarker::None);
-    emit sortMarkingChanged();
-  });
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::titleClicked);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (model_ && !syncing_ && width > 0) model_->setColumnWidth(column, width);
+    placeFixedView();
   });
+
+  fixed_ = new QTableView(this);
+  fixed_->setObjectName("fixedColumns");
+  fixed_->setFocusPolicy(Qt::NoFocus);
+  fixed_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fixed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->verticalHeader()->hide();
+  fixed_->setFrameShape(QFrame::NoFrame);
+  fixed_->horizontalHeader()->setSectionsClickable(true);
+  fixed_->hide();
+  connect(fixed_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::titleClicked);
+  // The two views scroll their rows together.
+  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, fixed_->verticalScrollBar(), &QAbstractSlider::setValue);
+  connect(fixed_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+}
+
+void TDBGridEh::titleClicked(int column) {
+  if (!model_) return;
+  const SortMarker now = model_->column(column).marker;
+  model_->setSortMarker(column, now == SortMarker::None        ? SortMarker::Ascending
+                                : now == SortMarker::Ascending ? SortMarker::Descending
+                                                               : SortMarker::None);
+  emit sortMarkingChanged();
 }
 
 void TDBGridEh::setGridModel(GridModel* model) {
   if (model_) disconnect(model_, nullptr, this, nullptr);
   model_ = model;
   setModel(model);
-  if (!model) return;
+  fixed_->setModel(model);
+  if (!model) {
+    fixed_->hide();
+    return;
+  }
+  fixed_->setSelectionModel(selectionModel());
   connect(model, &GridModel::columnsChanged, this, &TDBGridEh::syncColumns);
   connect(model, &QAbstractItemModel::modelReset, this, &TDBGridEh::syncColumns);
   syncColumns();
@@ -501,12 +532,48 @@ void TDBGridEh::setGridModel(GridModel* model) {
 void TDBGridEh::syncColumns() {
   if (!model_) return;
   syncing_ = true;
+  const int fixedCount = std::clamp(model_->fixedColumns(), 0, model_->columnCount());
   for (int c = 0; c < model_->columnCount(); ++c) {
     const GridColumnSpec& spec = model_->column(c);
     setColumnHidden(c, !spec.visible);
     if (spec.visible && spec.width > 0 && columnWidth(c) != spec.width) setColumnWidth(c, spec.width);
+    fixed_->setColumnHidden(c, c >= fixedCount || !spec.visible);
+    if (c < fixedCount && spec.visible) fixed_->setColumnWidth(c, columnWidth(c));
   }
+  fixed_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
   syncing_ = false;
+  fixed_->setVisible(fixedCount > 0);
+  placeFixedView();
+}
+
+void TDBGridEh::placeFixedView() {
+  if (!model_ || !fixed_->isVisibleTo(this)) return;
+  int width = 0;
+  for (int c = 0; c < std::min(model_->fixedColumns(), model_->columnCount()); ++c)
+    if (!isColumnHidden(c)) {
+      width += columnWidth(c);
+      if (fixed_->columnWidth(c) != columnWidth(c)) fixed_->setColumnWidth(c, columnWidth(c));
+    }
+  fixed_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
+                      viewport()->height() + horizontalHeader()->height());
+  fixed_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+  fixed_->raise();
+}
+
+void TDBGridEh::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  placeFixedView();
+}
+
+void TDBGridEh::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // A cell of a fixed column is always in view; moving to it scrolls nothing sideways.
+  if (model_ && index.column() < model_->fixedColumns()) {
+    const int keep = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(keep);
+    return;
+  }
+  QTableView::scrollTo(index, hint);
 }
 
 GridModel* GridModelOf(const QTableView* view) { return view ? qobject_cast<GridModel*>(view->model()) : nullptr; }

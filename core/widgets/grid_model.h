@@ -101,7 +101,8 @@ class GridModel : public QAbstractTableModel {
   int columnOfField(const QString& field) const;  // -1 when missing; any case
 
   // Leading columns that stay in view while the grid scrolls sideways.
-  int fixedColumns = 0;
+  void setFixedColumns(int count);
+  int fixedColumns() const { return fixedColumns_; }
 
   void setColumnVisible(int column, bool visible);
   void setColumnWidth(int column, int width);
@@ -146,6 +147,7 @@ class GridModel : public QAbstractTableModel {
   std::vector<int> fieldOf_;
   std::vector<int> shown_;
   bool filtered_ = false;
+  int fixedColumns_ = 0;
 };
 
 // A date or date-time as grids show them: "20261215", "2026-12-15",
@@ -161,21 +163,33 @@ std::optional<double> ParseGridNumber(const QString& text);
 QString FormatGridNumber(double value, const QString& format);
 
 // TDBGridEh: the view over a GridModel. It follows the model's column
-// widths and visibility, and a click on a title cycles that column's sort marker (none, ascending,
-// descending) and says so, as the grid's sort-marking event does.
+// widths and visibility, keeps the model's leading fixed columns in view
+// while the rest scrolls sideways (a second view over the same rows and
+// selection, laid over the first columns), and a click on a title cycles
+// that column's sort marker (none, ascending, descending) and says so, as
+// the grid's sort-marking event does.
 class TDBGridEh : public QTableView {
   Q_OBJECT
  public:
   explicit TDBGridEh(QWidget* parent = nullptr);
   void setGridModel(GridModel* model);
   GridModel* gridModel() const { return model_; }
+  // The view of the fixed columns; hidden while the model fixes none.
+  QTableView* fixedView() const { return fixed_; }
 
  signals:
   void sortMarkingChanged();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
  private:
   void syncColumns();
+  void placeFixedView();
+  void titleClicked(int column);
   GridModel* model_ = nullptr;
+  QTableView* fixed_ = nullptr;
   bool syncing_ = false;
 };
 

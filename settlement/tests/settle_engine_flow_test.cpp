@@ -41,6 +41,7 @@
 #include "settlement/tests/settle_test_support.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
+#include "insurance/yb_wait_form.h"
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
@@ -1017,6 +1018,107 @@ TEST_P(InsuredEngineFlowTest, ANothingToPaySettlementBooksNoEarlierReply) {
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
 }
 
+// The insurer's settlement is kept the moment its reply is read, in a
+// transaction of its own: another workstation sees it pending while the
+// cashier is still being asked. When the booking then fails and the insurer
+// does not confirm taking its settlement back, the kept reply is what the
+// retry books, without settling at the insurer again.
+TEST_P(InsuredEngineFlowTest, TheInsurersSettlementIsKeptAtOnceAndTheRetryBooksIt) {
+  sim->Start({ybDir, nhDir}, {"zysfcx error 冲销失败", "* ok"});
+  const SettleStaySpec s = InsuredStay();
+  auto other = openSecondConnection("desk2");
+  const Binds b{{":b", s.patient}};
+  auto f = Open(s, "71001,0");
+  // The deposit goes to another settlement while the insurer answers.
+  db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = 71001");
+  db().commit();
+  // Looked at from another workstation while the discharge's wait window is up.
+  QString keptWhileAsked;
+  const his::testing::DialogAnswerer::Answer look = [&](QDialog*) {
+    if (keptWhileAsked.isEmpty())
+      keptWhileAsked = other->scalar("select YBDJH0 || '/' || JSZT00 from BM_YBJS00 where BRID00 = :b", b).toString();
+    other->commit();
+  };
+  answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, look, look, look, look});
+  EXPECT_FALSE(f->ExecuteSettlement(kSettleInsurance));
+  answerer.stop();
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("医保费用已被收过"))) << messages.texts().join('\n').toStdString();
+  const QString kept = db().scalar("select YBDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", b).toString();
+  ASSERT_FALSE(kept.isEmpty());
+  EXPECT_EQ(keptWhileAsked, kept + "/1");
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+
+  db().exec("update ZY_BRJFB0 set JZDH00 = 0 where DJH000 = 71001");
+  db().commit();
+  auto again = Open(s, "71001,0");
+  EXPECT_TRUE(Settle(*again, false)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(sim->Requests(), QStringList{"[cydj]"});
+  EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", again->JZDH00}}).toString(), kept);
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", again->JZDH00}}), M("487.40"));
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", b).toInt(), 0);
+  ExpectBooksAgree(s);
+}
+
+// A settlement reply the insurer's client left in the folder for a desk that
+// stopped before keeping it: this stay's for this run's total is this run's
+// answer (no second settlement at the insurer); this stay's for another
+// total is taken back and the insurer asked afresh; another stay's stops the
+// run, naming that stay, and stays in the folder for it.
+TEST_P(InsuredEngineFlowTest, AReplyNoDeskKeptIsTakenReversedOrLeftForItsStay) {
+  const struct {
+    const char *name, *zylsh0, *mxzje0;
+    QStringList requests;
+    bool settled;
+    const char* told;
+  } cases[] = {{"this run's", "YB0001", "812.34", {"[cydj]"}, true, nullptr},
+               {"other charges of the stay", "YB0001", "500.00", {"[zysfcx]", "[zysf]", "[cydj]"}, true, nullptr},
+               {"another stay's", "YB7777", "812.34", {}, false, "医保接口中住院号YB7777的医保结算(单据号JS-LEFT3)尚未保存"}};
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    SettleStaySpec spec = testing::NthStay(n, "U");
+    spec.insuranceStayNo = QStringLiteral("YB0001");
+    const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    sim->Requests();
+    // What the client wrote for the stopped desk (the simulator's own numbers).
+    QFile reply(ybDir + "/reply.txt");
+    ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+    const QString left = QStringLiteral("JS-LEFT%1").arg(n);
+    const QString text = QStringLiteral("[zysf]\r\nreply=TRUE\r\nsuccess=TRUE\r\nerror=\r\ndjlsh0=%3\r\nzylsh0=%1\r\n"
+                                        "jjzfe0=487.40\r\nzhzfe0=81.23\r\ngrzfe0=243.71\r\nbcbxf0=487.40\r\nmxzje0=%2\r\n")
+                             .arg(c.zylsh0, c.mxzje0, left);
+    reply.write(text.toLocal8Bit());
+    reply.close();
+    messages.clear();
+    // The cashier's inputs are cancelled wherever they come; a wait window closes by itself.
+    const his::testing::DialogAnswerer::Answer cancelInputs = [](QDialog* d) {
+      if (!qobject_cast<insurance::TfrmZYSF_Splash*>(d)) d->reject();
+    };
+    answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, cancelInputs));
+    EXPECT_EQ(f->ExecuteSettlement(kSettleInsurance), c.settled) << messages.texts().join('\n').toStdString();
+    answerer.stop();
+    QStringList sent = sim->Requests();
+    EXPECT_EQ(sent, c.requests);
+    const Binds b{{":b", s.patient}};
+    if (c.told) {
+      EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.told))) << messages.texts().join('\n').toStdString();
+      EXPECT_TRUE(QFile::exists(ybDir + "/reply.txt"));
+      EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+      EXPECT_TRUE(f->BtnConfirm->isEnabled());
+      QFile::remove(ybDir + "/reply.txt");
+      continue;
+    }
+    const QString booked = db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}).toString();
+    EXPECT_EQ(booked == left, c.requests.size() == 1) << booked.toStdString();
+    EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}), M("487.40"));
+    ExpectBooksAgree(s);
+  }
+}
+
 TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
   sim->Start({ybDir, nhDir}, {"* ok"});
   const SettleStaySpec s = InsuredStay();
@@ -1275,12 +1377,13 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheDischargeAnswerCancelsTheInsu
     QStringList requests;
     QString told;
     bool logged;
+    int kept;  // the insurer's settlement kept pending: its reversal was not confirmed
   } cases[] = {
-      {"confirmed", "", {"* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}, "医保出院登记已取消", true},
+      {"confirmed", "", {"* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}, "医保出院登记已取消", true, 0},
       {"refused", "", {"cydjcx error 该病人已结算", "* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"},
-       "医保出院登记未能取消,请登陆医保端程序取消该病人的出院登记！", false},
+       "医保出院登记未能取消,请登陆医保端程序取消该病人的出院登记！", false, 0},
       {"work injury", "GS0001", {"* ok GSJJZF=500"},
-       {"[gszysfsk]", "[gszysf]", "[gscydj]", "[gscydjcx]", "[gszysfcx]"}, "医保出院登记已取消", true},
+       {"[gszysfsk]", "[gszysf]", "[gscydj]", "[gscydjcx]", "[gszysfcx]"}, "医保出院登记已取消", true, 1},
   };
   testing::SetSystemParam(db(), "ZY_SFBCYBJKRZ", "Y");
   sim->Start({ybDir, nhDir}, {"* ok"});
@@ -1305,7 +1408,9 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheDischargeAnswerCancelsTheInsu
                   .toInt(),
               c.logged ? 1 : 0);
     EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
-    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}).toInt(), c.kept);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}).toInt(),
+              c.kept);
     EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
     EXPECT_TRUE(f->BtnConfirm->isEnabled());
     EXPECT_FALSE(db().holdsWrites());

@@ -1,5 +1,5 @@
 // his_dbadmin run as the README says: the scaled demo on a fresh program
-// folder, and on PostgreSQL the accounts the login needs on a bare server.
+// folder, an installation's own keys. (A server's roles: password_server_test.)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,15 +17,13 @@
 #include "schema/schema.h"
 #include "schema/server_setup.h"
 #include "testing/db_fixture.h"
+#include "testing/dbadmin_run.h"
 #include "testing/test_paths.h"
 
 namespace his {
 namespace {
 
-struct AdminRun {
-  int code = -1;
-  QString out, err;
-};
+using testing::AdminRun;
 
 // A program folder with the demo's Security.INI and a Login.INI naming a
 // database that does not exist yet.
@@ -47,17 +45,13 @@ class DbAdminTest : public ::testing::TestWithParam<Engine> {
       database = "his_admin_" + tag;
       ini.setValue("MAIN", "SERVERNAME", testing::pgServerWithDb(database));
       ini.setValue("MAIN", "USERNAME", testing::pgUser());
-      if (!BareServer()) {
-        Database admin("dbadmin_test_create");
-        admin.connect(testing::pgAdminSettings());
-        admin.exec("create database " + database);
-        admin.disconnect();
-      }
+      Database admin("dbadmin_test_create");
+      admin.connect(testing::pgAdminSettings());
+      admin.exec("create database " + database);
+      admin.disconnect();
     }
     ini.save();
   }
-  // Whether the test starts from a server without the database.
-  virtual bool BareServer() const { return false; }
   void TearDown() override {
     setProgramDir(QString());
     ReloadCryptoSettings();
@@ -67,26 +61,10 @@ class DbAdminTest : public ::testing::TestWithParam<Engine> {
     Database admin("dbadmin_test_cleanup");
     admin.connect(testing::pgAdminSettings());
     admin.exec("drop database if exists " + database + " with (force)");
-    for (const QString& role : roles) {
-      try {
-        admin.exec("drop role if exists " + role);
-      } catch (const DbError& e) {
-        ADD_FAILURE() << e.text().toStdString();
-      }
-    }
     admin.disconnect();
   }
 
-  AdminRun DbAdmin(const QStringList& args) {
-    QProcess p;
-    p.start(his::testing::DbadminProgram(), QStringList{"--program-dir", dir.path()} + args);
-    AdminRun r;
-    if (!p.waitForFinished(-1)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-  }
+  AdminRun DbAdmin(const QStringList& args) { return testing::RunDbadmin(dir.path(), args); }
 
   // The folder's database, connected as Login.INI says.
   std::unique_ptr<Database> Open(const QString& name = "dbadmin_test") {
@@ -98,7 +76,6 @@ class DbAdminTest : public ::testing::TestWithParam<Engine> {
 
   QTemporaryDir dir;
   QString tag, database;
-  QStringList roles;
 };
 
 TEST_P(DbAdminTest, TheScaledDemoGoesIntoAFreshFolderAndOnlyOnce) {
@@ -131,111 +108,62 @@ TEST_P(DbAdminTest, TheScaledDemoGoesIntoAFreshFolderAndOnlyOnce) {
 
 HIS_INSTANTIATE_DB_TEST(DbAdminTest);
 
-// A server that knows nothing of the system: one command as its administrator
-// makes the roles, the database and the rights, and the program's two-stage
-// login then works, the first stage reaching nothing but its two tables.
-class DbAdminServerTest : public DbAdminTest {
- protected:
-  bool BareServer() const override { return true; }
-};
+// An installation's own keys: made once in a folder that has none, readable
+// by their owner only, and every stored value of the folder (the database's,
+// the first-stage account, an automatic login's password) follows them.
+TEST(DbAdminKeys, NewKeysAreMadeOnceAndEverythingFollowsThem) {
+  testing::ensureApplication();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto run = [&](const QStringList& args, const QByteArray& input = {}) {
+    return testing::RunDbadmin(dir.path(), args, QProcessEnvironment::systemEnvironment(), input);
+  };
+  AdminRun r = run({"new-keys"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("km_Verdanto_login")) << r.out.toStdString();
+  for (const char* f : {"Security.INI", "FirstLogin.INI"})
+    EXPECT_EQ(QFileInfo(dir.filePath(f)).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                           QFile::WriteUser),
+              0)
+        << f;
+  const QByteArray keys = [&] {
+    QFile f(dir.filePath("Security.INI"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  EXPECT_FALSE(keys.contains("Zv7#kQ2m!Lw9Rp"));  // not the demo's
+  // Made once: a second run replaces nothing.
+  r = run({"new-keys"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("exists")) << r.err.toStdString();
+  QFile again(dir.filePath("Security.INI"));
+  ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+  EXPECT_EQ(again.readAll(), keys);
 
-TEST_P(DbAdminServerTest, OneCommandPreparesABareServerForTheLogin) {
-  const QString owner = "his_owner_" + tag, first = "his_first_" + tag;
-  roles = {owner, first};
-  IniFile::writeValue(dir.filePath("Login.INI"), "MAIN", "USERNAME", owner);
+  // The demo set up with them; the first stage and the cashier log in.
+  ASSERT_EQ(run({"setup-demo"}).code, 0);
+  r = run({"encipher"}, "Zysf@1001\n");
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QString stored = r.out.trimmed();
+  EXPECT_FALSE(stored.contains("Zysf@1001"));
   setProgramDir(dir.path());
   ReloadCryptoSettings();
-  const CryptoSettings& c = Crypto();
-  IniFile f(dir.filePath("FirstLogin.INI"));
-  f.setValue("MAIN", "FirstName", EncodeStoredValue(c.firstUserId, first));
-  f.setValue("MAIN", "FirstPass", EncodeStoredValue(c.firstPassId, "Fs7#first"));
-  f.save();
-
-  const AdminRun setup = DbAdmin({"setup-demo", "--admin-user", testing::pgUser()});
-  ASSERT_EQ(setup.code, 0) << setup.err.toStdString() << setup.out.toStdString();
-  for (const QString& made : {"role " + owner, "role " + first, "database " + database})
-    EXPECT_TRUE(setup.out.contains("created " + made)) << setup.out.toStdString();
-
+  const auto decoded = DecodeStoredValue(stored);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->text, "Zysf@1001");
+  QString user, password;
+  ASSERT_TRUE(FirstStageAccount(&user, &password));
+  EXPECT_EQ(user, "km_Verdanto_login");
+  EXPECT_EQ(password.size(), 24);
   {
-    Database admin("dbadmin_test_roles");
-    ConnectionSettings a = testing::pgAdminSettings();
-    a.server = testing::pgServerWithDb(database);
-    admin.connect(a);
-    // The owner owns the schema's tables; passwords reach the server only as verifiers.
-    EXPECT_EQ(admin.scalar("select tableowner from pg_tables where tablename = 'zy_brxxb0'").toString(), owner);
-    EXPECT_TRUE(admin.scalar("select rolpassword from pg_authid where rolname = :r", {{":r", first}})
-                    .toString()
-                    .startsWith("SCRAM-SHA-256$"));
-    admin.disconnect();
+    testing::RecordingPresenter messages;
+    ClearTerminateRequest();
+    TfrmDB dm;
+    EXPECT_EQ(ConnectAndVerify(dm, "Zysf@1001", "1001", "c", "5"), 1001) << messages.texts().join('|').toStdString();
   }
-
-  // The owner's password is a new one, kept where the login reads it.
-  TfrmDB dm;
-  testing::RecordingPresenter messages;
-  ClearTerminateRequest();
-  ASSERT_TRUE(ConnectDatabase(dm, "Admin@2026", "ADMIN", "c", "5")) << messages.shown.size();
-  EXPECT_EQ(VerifyUser(dm.DBHis, "5", "ADMIN", "", "Admin@2026"), 0);
-  const QString ownerPassword = ReadSchemaPassword(dm.DBHis, owner);
-  EXPECT_EQ(ownerPassword.size(), 24);
-  EXPECT_NE(ownerPassword, "demo-owner");
-  dm.DBHis.disconnect();
-
-  ConnectionSettings s = MainConnectionSettings();
-  s.user = first;
-  s.explicitTransactions = false;
-  Database firstStage("dbadmin_test_first");
-  firstStage.connect(s);
-  const struct {
-    const char* sql;
-    bool allowed;
-  } cases[] = {
-      {"select count(*) from XT_DBMS00", true},
-      {"insert into XT_XTLJ00 (IP0000) values ('1')", true},
-      {"select count(*) from BM_YGBM00", false},
-      {"select count(*) from XT_XTLJ00", false},
-      {"delete from XT_DBMS00", false},
-      {"create table T_FIRST (ID integer)", false},
-  };
-  for (const auto& c : cases) {
-    bool ran = true;
-    try {
-      firstStage.exec(c.sql);
-    } catch (const DbError&) {
-      ran = false;
-    }
-    EXPECT_EQ(ran, c.allowed) << c.sql;
-  }
-  firstStage.disconnect();
-
-  // Once made, a second run finds everything and makes nothing again.
-  const AdminRun again = DbAdmin({"migrate", "--admin-user", testing::pgUser()});
-  ASSERT_EQ(again.code, 0) << again.err.toStdString();
-  EXPECT_FALSE(again.out.contains("created ")) << again.out.toStdString();
+  setProgramDir(QString());
+  ReloadCryptoSettings();
+  EXPECT_EQ(run({"encipher", "--id", "TOOLONGID"}).code, 2);
 }
-
-TEST_P(DbAdminServerTest, NamesThatAreNoPlainNamesAreRefusedBeforeAnythingIsMade) {
-  const struct {
-    const char* key;
-    QString value;
-  } cases[] = {{"USERNAME", "x\"; drop role postgres; --"}, {"USERNAME", "owner name"},
-               {"SERVERNAME", testing::pgServerWithDb("db-" + tag)}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value.toStdString());
-    IniFile::writeValue(dir.filePath("Login.INI"), "MAIN", c.key, c.value);
-    const AdminRun r = DbAdmin({"migrate", "--admin-user", testing::pgUser()});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("不是合法的数据库名称")) << r.err.toStdString();
-    IniFile::writeValue(dir.filePath("Login.INI"), "MAIN", "SERVERNAME", testing::pgServerWithDb(database));
-    IniFile::writeValue(dir.filePath("Login.INI"), "MAIN", "USERNAME", testing::pgUser());
-  }
-  Database admin("dbadmin_test_none");
-  admin.connect(testing::pgAdminSettings());
-  EXPECT_EQ(admin.scalar("select count(*) from pg_database where datname like :d", {{":d", "%" + tag}}).toInt(), 0);
-  admin.disconnect();
-}
-
-INSTANTIATE_TEST_SUITE_P(Server, DbAdminServerTest, ::testing::Values(Engine::PostgreSQL),
-                         testing::engineTestName);
 
 // The verifier as the SCRAM rules make it (the salted password by PBKDF2 of
 // SHA-256, then the client's stored key and the server's key).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/stored_proc.h"
+#include "core/messages/messages.h"
 #include "core/session/data_module.h"
 #include "testing/db_fixture.h"
 #include "testing/test_paths.h"
@@ -60,10 +61,20 @@ TEST_P(LockWaitTest, AWaitForAnotherWorkstationEndsWithAClearMessage) {
   holder->exec("update BM_BMBM00 set BMMC00 = 'held' where BMBH00 = 101");
   holder->exec("update XT_SEQ000 set CDDU00 = CDDU00 where NAME00 = 'ZYH000'");
 
+  // The message names what was busy: on PostgreSQL the record (its key
+  // where the transaction still runs, the table inside a procedure), on
+  // SQLite the database, which one workstation writes at a time.
+  const bool pg = engine() == Engine::PostgreSQL;
   const QString write = failureOf([&] { db().exec("update BM_BMBM00 set BMMC00 = 'mine' where BMBH00 = 101"); });
-  EXPECT_TRUE(write.startsWith(lockWaitText(1000))) << write.toStdString();
+  EXPECT_TRUE(write.startsWith(lockWaitText(1000, pg ? QStringLiteral("BM_BMBM00中BMBH00=101的记录")
+                                                     : QStringLiteral("数据库"))))
+      << write.toStdString();
   const QString draw = failureOf([&] { drawOn(db()); });
-  EXPECT_TRUE(draw.contains(lockWaitText(1000))) << draw.toStdString();
+  EXPECT_TRUE(draw.contains(lockWaitText(1000, pg ? QStringLiteral("XT_SEQ000中的记录") : QStringLiteral("数据库"))))
+      << draw.toStdString();
+  // The error dialog shows that line, not only that the operation failed.
+  EXPECT_EQ(CutDbError(QStringLiteral("系统操作失败!"), write).summary,
+            QStringLiteral("系统操作失败!\r") + write.section('\n', 0, 0));
 
   // Once the other one is done, the same work goes through.
   holder->rollback();

@@ -2,6 +2,7 @@
 // engines, captions, display formats and alignment, footers summed exactly
 // over the rows shown, and the filter narrowing the rows by an index list.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -114,6 +115,37 @@ TEST(GridModelTest, TitleClicksCycleTheSortMarkerAndReportIt) {
   EXPECT_EQ(markers[1], std::make_pair(2, SortMarker::Ascending));
   emit grid.horizontalHeader()->sectionClicked(0);
   EXPECT_EQ(m.sortMarkers().size(), 1);
+}
+
+TEST(GridModelTest, FixedColumnsStayInViewAndMoveWithTheRows) {
+  testing::ensureApplication();
+  GridModel m;
+  std::vector<QStringList> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back({QString("ZY%1").arg(i), "x", "y", "z"});
+  m.setRows(GridRowSet::FromTexts({"A", "B", "C", "D"}, {}, rows));
+  std::vector<GridColumnSpec> cols = {Col("A", "住院号"), Col("B", "姓名"), Col("C", "金额"), Col("D", "备注")};
+  for (GridColumnSpec& c : cols) c.width = 300;
+  m.setColumns(cols);
+  TDBGridEh grid;
+  grid.resize(400, 300);
+  grid.setGridModel(&m);
+  grid.show();
+  EXPECT_FALSE(grid.fixedView()->isVisible());
+  m.setFixedColumns(2);
+  ASSERT_TRUE(grid.fixedView()->isVisible());
+  const QList<bool> hidden = {grid.fixedView()->isColumnHidden(0), grid.fixedView()->isColumnHidden(1),
+                              grid.fixedView()->isColumnHidden(2), grid.fixedView()->isColumnHidden(3)};
+  EXPECT_EQ(hidden, (QList<bool>{false, false, true, true}));
+  EXPECT_EQ(grid.fixedView()->width(), 600);
+  // One selection; the rows scroll together.
+  grid.selectRow(150);
+  EXPECT_TRUE(grid.fixedView()->selectionModel()->isRowSelected(150, {}));
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+  EXPECT_EQ(grid.fixedView()->verticalScrollBar()->value(), grid.verticalScrollBar()->value());
+  // A hidden fixed column leaves the fixed view with the other.
+  m.setColumnVisible(1, false);
+  EXPECT_TRUE(grid.fixedView()->isColumnHidden(1));
+  EXPECT_EQ(grid.fixedView()->width(), 300);
 }
 
 QStringList Shown(const GridModel& m) {

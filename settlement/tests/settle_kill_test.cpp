@@ -1,0 +1,210 @@
+// Desks killed (kill -9) in the middle of insured discharges, on both
+// engines: the settling desk runs as a process of its own against the test's
+// database and the insurance client simulator, and is killed at points
+// spread over its work, then run once more to the end. Every settlement the
+// insurer's client made is then booked, kept pending for a retry, or
+// reversed, and no stay is settled twice at the insurer or here.
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <deque>
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include "core/base/app_paths.h"
+#include "core/base/crypto.h"
+#include "core/session/data_module.h"
+#include "core/session/session_state.h"
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_wait_form.h"
+#include "schema/schema.h"
+#include "settlement/settle_engine.h"
+#include "settlement/settle_form.h"
+#include "settlement/settle_session.h"
+#include "settlement/tests/settle_test_support.h"
+#include "testing/dialog_answerer.h"
+#include "testing/insurance_sim_process.h"
+#include "testing/recording_presenter.h"
+#include "testing/test_paths.h"
+
+namespace his::settlement {
+namespace {
+
+using testing::SettleStaySpec;
+
+Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+const char* const kWorkerVariable = "HIS_SETTLE_WORKER";
+
+// The cashier's inputs are cancelled wherever they come; a wait window
+// closes by itself.
+void CancelInputs(QDialog* d) {
+  if (!qobject_cast<insurance::TfrmZYSF_Splash*>(d)) d->reject();
+}
+
+// Points the session at the exchange folders of the simulator.
+void UseExchangeFolders(const QString& yb, const QString& nh) {
+  Session().YBExchangeDir = yb;
+  Session().YBExchangeDirOrig = yb;
+  Session().NHExchangeDir = nh;
+  Session().BJExchangeDir.clear();
+  Session().YBInterfaceKind.clear();
+  insurance::YB() = insurance::YBExchangeValues{};
+}
+
+// The settling desk of the test below, run as a process of its own:
+// HIS_SETTLE_WORKER holds the program folder (its Login.INI names the
+// database), the two exchange folders and the stays, "|" apart. It settles
+// each stay not yet discharged, in order, as the cashier at the discharge
+// list would.
+TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
+  const QStringList given = qEnvironmentVariable(kWorkerVariable).split('|');
+  if (given.size() != 4) GTEST_SKIP() << "run by the kill test";
+  his::testing::ensureApplication();
+  setProgramDir(given[0]);
+  ReloadCryptoSettings();
+  schema::registerProcedures();
+  TfrmDB dm;
+  dm.DBHis.connect(MainConnectionSettings());
+  his::testing::RecordingPresenter messages;
+  Session().OperatorId = 1001;
+  Session().OperatorName = QStringLiteral("王收费");
+  Session().MoneyFormat = QStringLiteral("0.00");
+  UseExchangeFolders(given[1], given[2]);
+  EngineDevices().slips = [](const deposits::DepositReceipt&) {};
+  his::testing::DialogAnswerer answerer;
+  Database& db = HisDb();
+  for (const QString& id : given[3].split(',')) {
+    SettleStaySpec s;
+    s.stay = id.toLongLong();
+    QSqlQuery q = db.select("select BRID00, ZYH000, YBZYH0, BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}});
+    ASSERT_TRUE(q.next());
+    s.patient = q.value(0).toLongLong();
+    s.inpatientNo = q.value(1).toString().trimmed();
+    s.insuranceStayNo = q.value(2).toString().trimmed();
+    const bool discharged = q.value(3).toString().trimmed() == QLatin1String("4");
+    q.finish();
+    QStringList deposits;
+    QSqlQuery d = db.select("select DJH000 from ZY_BRJFB0 where ZYID00 = :z and JZDH00 = 0 and JFBZ00 <> '2' "
+                            "order by DJH000",
+                            {{":z", s.stay}});
+    while (d.next()) deposits << d.value(0).toString();
+    d.finish();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (discharged) continue;
+    auto f = testing::OpenSettleForm(s);
+    SettleSession().PrintFormalInvoice = QStringLiteral("N");
+    SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
+    f->YJJReceipts = (deposits << QStringLiteral("0")).join(',');
+    messages.clear();
+    answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, CancelInputs));
+    const bool settled = f->ExecuteSettlement(kSettleInsurance);
+    answerer.stop();
+    std::cout << (settled ? "settled " : "failed ") << id.toStdString() << ' '
+              << messages.texts().join(' ').toStdString() << std::endl;
+  }
+}
+
+class SettleKillTest : public testing::SettleFormDbTest {
+ protected:
+  void SetUp() override {
+    SettleFormDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    saved = Session();
+    ybDir = root.path() + "/yb";
+    nhDir = root.path() + "/nh";
+    for (const QString& d : {ybDir, nhDir}) QDir().mkpath(d);
+    UseExchangeFolders(ybDir, nhDir);
+    sim = std::make_unique<his::testing::InsuranceSimProcess>(his::testing::InsuranceSimProgram(),
+                                                              root.path() + "/script.txt");
+  }
+  void TearDown() override {
+    sim.reset();
+    if (!IsSkipped()) Session() = saved;
+    SettleFormDbTest::TearDown();
+  }
+
+  // The settling desk on `stays`; killed after `killAfterMs` (0: run to its end).
+  // What it printed.
+  QString RunDesk(const QStringList& stays, int killAfterMs) {
+    QProcess desk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kWorkerVariable, QStringList{programDir(), ybDir, nhDir, stays.join(',')}.join('|'));
+    desk.setProcessEnvironment(env);
+    desk.setProcessChannelMode(QProcess::MergedChannels);
+    desk.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=SettleKillWorker.DISABLED_SettlesTheStaysItIsGiven", "--gtest_also_run_disabled_tests"});
+    EXPECT_TRUE(desk.waitForStarted(10000));
+    if (killAfterMs == 0 || desk.waitForFinished(killAfterMs)) {
+      EXPECT_TRUE(killAfterMs > 0 || desk.waitForFinished(120000));
+      EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
+    } else {
+      desk.kill();
+      desk.waitForFinished(10000);
+    }
+    return QString::fromUtf8(desk.readAllStandardOutput());
+  }
+
+  QTemporaryDir root;
+  QString ybDir, nhDir;
+  SessionState saved;
+  std::unique_ptr<his::testing::InsuranceSimProcess> sim;
+};
+
+TEST_P(SettleKillTest, EveryInsurerSettlementIsBookedPendingOrReversedAfterKilledDesks) {
+  // Eight insured stays of 1000.00 deposits and 812.34 of charges each, the
+  // ward's discharge notice given, each with an insured stay number of its own.
+  QStringList stays;
+  QList<qint64> patients;
+  for (qint64 n = 1; n <= 8; ++n) {
+    SettleStaySpec s = testing::NthStay(n, "K");
+    s.insuranceStayNo = QStringLiteral("YBK%1").arg(n);
+    s.cash = M("1000");
+    s.transfer = Money();
+    testing::SeedSettleStay(db(), s);
+    testing::SeedDocument(db(), s, {61000 + 10 * n + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    testing::SeedDocument(db(), s, {61000 + 10 * n + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
+    testing::SeedDeposit(db(), s, 71000 + n, M("1000"));
+    db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    db().commit();
+    stays << QString::number(s.stay);
+    patients << s.patient;
+  }
+  sim->Start({ybDir, nhDir}, {"* ok"}, 600);
+  // Kills spread over the desk's start, its exchanges and its bookings (a
+  // settlement takes a few tenths of a second against the simulator).
+  for (int ms = 250; ms <= 700; ms += 41) RunDesk(stays, ms);
+  const QString last = RunDesk(stays, 0);
+
+  QStringList booked, pending;
+  for (qint64 patient : patients) {
+    const Binds b{{":b", patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 1) << last.toStdString();
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where BRID00 = :b", b).toString(), "4");
+    QSqlQuery q = db().select("select YBDJH0 from ZY_JZB000 where BRID00 = :b", b);
+    while (q.next()) booked << q.value(0).toString().trimmed();
+    q.finish();
+    QSqlQuery p = db().select("select YBDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' "
+                              "and CZLBMC = '住院结算_住院收费_住院收费'",
+                              b);
+    while (p.next()) pending << p.value(0).toString().trimmed();
+    p.finish();
+  }
+  db().commit();
+  QStringList settled = sim->Serials("settled");
+  QStringList accounted = booked + pending + sim->Serials("reversed");
+  settled.sort();
+  accounted.sort();
+  EXPECT_EQ(settled, accounted) << "booked " << booked.join(',').toStdString() << ", pending "
+                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+}
+
+HIS_INSTANTIATE_DB_TEST(SettleKillTest);
+
+}  // namespace
+}  // namespace his::settlement
