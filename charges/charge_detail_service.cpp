@@ -62,11 +62,13 @@ GridRowSet Rows(Database& db, const QString& sql, const Binds& binds) {
   return GridRowSet::FromQuery(q, LineTypes());
 }
 
-// A settlement's lines: those of its documents of the stay.
+// A settlement's lines: those of its documents of the stay. The stay is
+// compared, not looked up ("+ 0"): a document's lines are found by its number,
+// and a look-up by the stay would walk all of a long stay's lines for each.
 QString SettlementLines() {
   return QStringLiteral(
-      "select A.* from VW_ZY_ZYCFMX A join ZY_BRFY00 B on B.DJH000 = A.DJH000 and B.ZYID00 = A.ZYID00 "
-      "where B.JZDH00 = :lvJZDH00");
+      "select A.* from VW_ZY_ZYCFMX A join ZY_BRFY00 B on B.DJH000 = A.DJH000 "
+      "where B.JZDH00 = :lvJZDH00 and A.ZYID00 + 0 = B.ZYID00");
 }
 
 // The stay's lines of the items a code table groups them by, with the group's

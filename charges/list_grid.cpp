@@ -22,6 +22,8 @@ TDBGridEh* NewListGrid(QWidget* parent, const char* name, std::vector<GridColumn
   model->setColumns(std::move(columns));
   grid->setGridModel(model);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A list is read, not edited: Tab goes on to the next control.
+  grid->setTabKeyNavigation(false);
   return grid;
 }
 

@@ -61,14 +61,17 @@ QStringList SlotTexts(const printing::DataSet& rows, int row, SlotKind kind, boo
   const int width = int(SlotLabels(kind, 1).size());
   if (row == kBlankSlot) return QStringList(QList<QString>(width));
   const bool read = row >= 0;
-  auto text = [&](const char* column) { return read ? PlainText(rows.value(size_t(row), column)) : QString(); };
+  // Names and codes print as stored (a national code "0301" keeps its zero);
+  // price and quantity unmasked.
+  auto text = [&](const char* column) { return read ? rows.value(size_t(row), column).toString().trimmed() : QString(); };
+  auto number = [&](const char* column) { return read ? PlainText(rows.value(size_t(row), column)) : QString(); };
   auto amount = [&](const char* column) {
     return read ? Money::fromVariant(rows.value(size_t(row), column)).rounded(2).toString(2) : QStringLiteral("0.00");
   };
   if (kind == SlotKind::InvoiceItem) return {text("XMMC00"), amount("XMJE00")};
   QStringList t{text("XMMC00"), text("XMGG00"), text("XMDW00"),
-                kind == SlotKind::Item ? UnitPriceText(text("XMDJ00"), showRatio) : text("XMDJ00"), text("XMSL00"),
-                amount("HJJE00")};
+                kind == SlotKind::Item ? UnitPriceText(number("XMDJ00"), showRatio) : number("XMDJ00"),
+                number("XMSL00"), amount("HJJE00")};
   if (kind == SlotKind::ItemWithCode) t.prepend(text("GJBM00"));
   return t;
 }

@@ -60,9 +60,6 @@ QTableView* Grid(QWidget* parent, const char* name, QStandardItemModel* model) {
   return g;
 }
 
-QString Cell(const QVariant& v) { return PlainText(v); }
-
-
 }  // namespace
 
 TfrmZYSF_ZYRiQingDanCir::TfrmZYSF_ZYRiQingDanCir(QWidget* parent) : TfrmOperateModel(parent) {
@@ -413,7 +410,8 @@ void TfrmZYSF_ZYRiQingDanCir::fillListingGrid() {
       } else if (column == QLatin1String("HJJE00")) {
         item->setText(Money::fromVariant(v).toString(2));
       } else {
-        item->setText(Cell(v));
+        // Numbers, names and codes alike: the inpatient number "00000001" is no amount.
+        item->setText(v.toString().trimmed());
       }
       items << item;
     }
@@ -488,8 +486,9 @@ void TfrmZYSF_ZYRiQingDanCir::fillLinesGrid() {
   Money total;
   for (size_t r = 0; r < lines_.rows.size(); ++r) {
     QList<QStandardItem*> items;
-    for (const char* c : {"QDH000", "BH0000", "XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00"})
-      items << new QStandardItem(Cell(lines_.value(r, QLatin1String(c))));
+    for (const char* c : {"QDH000", "BH0000", "XMMC00", "XMGG00", "XMDW00"})
+      items << new QStandardItem(lines_.value(r, QLatin1String(c)).toString().trimmed());
+    for (const char* c : {"XMDJ00", "XMSL00"}) items << new QStandardItem(PlainText(lines_.value(r, QLatin1String(c))));
     items << new QStandardItem(Money::fromVariant(lines_.value(r, QStringLiteral("HJJE00"))).toString(2));
     total += Money::fromVariant(lines_.value(r, QStringLiteral("HJJE00")));
     linesModel_->appendRow(items);

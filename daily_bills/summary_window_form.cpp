@@ -314,7 +314,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::fillList() {
     for (const char* c : kListColumns) {
       const QVariant v = listing_.value(r, QLatin1String(c));
       auto* item = new QStandardItem(QLatin1String(c) == QLatin1String("HJJE00") ? Money::fromVariant(v).toString(2)
-                                                                                : PlainText(v));
+                                                                                : v.toString().trimmed());
       if (blue) item->setForeground(QBrush(Qt::blue));
       items << item;
     }
@@ -622,7 +622,9 @@ void TfrmZYSF_PrintZYHuiZongRQD::PrintSpecialItemList() {
       {"国家编码", "药品和医疗项目名称", "规格/说明", "计量单位", "单价(元)", "数量", "金额(元)", "自付比例(%)"});
   for (size_t i = 0; i < specialItems_.rows.size(); ++i) {
     QList<QStandardItem*> items;
-    for (const char* c : {"GJBM00", "XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "HJJE00", "ZFBL00"})
+    for (const char* c : {"GJBM00", "XMMC00", "XMGG00", "XMDW00"})
+      items << new QStandardItem(specialItems_.value(i, QLatin1String(c)).toString().trimmed());
+    for (const char* c : {"XMDJ00", "XMSL00", "HJJE00", "ZFBL00"})
       items << new QStandardItem(PlainText(specialItems_.value(i, QLatin1String(c))));
     itemsModel_->appendRow(items);
   }

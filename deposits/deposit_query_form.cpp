@@ -339,7 +339,9 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintReceipt() {
   printing::DepositReceiptTexts t;
   t.payMethod = text(row, "ZFFSMC");
   t.patientName = text(row, "BRXM00");
-  t.recordNo = text(row, "ZYH000");
+  // The record number the receipt routines find the stay's ward and bed by,
+  // and the one the desk printed: a reprint prints what the receipt did.
+  t.recordNo = text(row, "MRN000");
   t.amount = Money::fromVariant(row.value("JFJE00")).toString(2);
   t.transferUnit = text(row, "ZPDWMC");
   t.bank = text(row, "ZPKHYH");

@@ -399,7 +399,8 @@ void TfrmZYSF_YJJTK0_REG000::printRefund(const QVariantMap& row, qint64 document
     printing::DepositReceiptTexts t;
     t.payMethod = way;
     t.patientName = text(row, "BRXM00");
-    t.recordNo = text(row, "ZYH000");
+    // The refund slip finds the stay's ward and bed by the record number.
+    t.recordNo = text(row, "MRN000");
     t.amount = amountText(row);
     t.idNumber = text(row, "BRZJBH");
     t.transferUnit = text(row, "ZPDWMC");

@@ -4,6 +4,8 @@
 #include "core/rights/form_registry.h"
 #include "insurance/devices/register.h"
 #include "insurance/yb_account_query_form.h"
+#include "insurance/trauma_registration_form.h"
+#include "insurance/yb_forced_discharge_form.h"
 
 namespace his::insurance {
 
@@ -14,6 +16,8 @@ void RegisterInsuranceForms() {
                [](QWidget* f, const QString& operation) {
                  static_cast<TfrmMZSF_YBBRZH_CIR000*>(f)->SetSwipeOperation(operation);
                });
+  RegisterForm("TFrmZYSF_YBBRQXCY", [] { return new TFrmZYSF_YBBRQXCY; });
+  RegisterForm("TfrmZYSF_WSBRDJ", [] { return new TfrmZYSF_WSBRDJ; });
 }
 
 }  // namespace his::insurance

@@ -709,14 +709,20 @@ QString YBExchangeService::UnreadableYBReply(const QString& kind) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 && c != '\r' && c != '\n' && c != '\t') text = false;
   }
-  // A complete readiness line ("reply=FALSE") is the peer's "not yet".
+  // A complete readiness line that is not "TRUE" ("reply=FALSE") is the
+  // peer's "not yet", but no more than the others once the wait is over.
   const int end1 = data.indexOf('\n');
   const int end2 = end1 < 0 ? -1 : data.indexOf('\n', end1 + 1);
-  const bool readinessLine = end2 > 0 && data.mid(end1 + 1, end2 - end1 - 1).contains('=');
-  if (text && readinessLine) return {};
-  return "医保接口返回文件" + QDir::toNativeSeparators(path) +
-         (data.isEmpty() ? QStringLiteral("是空的") : text ? QStringLiteral("不完整") : QStringLiteral("不是文本")) +
-         ",等待" + QString::number(qMax(1, (s_.replyWaitMs + 999) / 1000)) + "秒后仍无法读取,本次操作失败！";
+  const QByteArray line2 = end2 > 0 ? data.mid(end1 + 1, end2 - end1 - 1).trimmed() : QByteArray();
+  const bool readinessLine = line2.contains('=');
+  if (text && readinessLine && line2.mid(line2.indexOf('=') + 1).trimmed() == "TRUE") return {};  // ready: it is read
+  QString why;
+  if (data.isEmpty()) why = QStringLiteral("是空的");
+  else if (!text) why = QStringLiteral("不是文本");
+  else if (readinessLine) why = QStringLiteral("没有完成(") + DecodeText(line2, s_.codePage) + QLatin1Char(')');
+  else why = QStringLiteral("不完整");
+  return "医保接口返回文件" + QDir::toNativeSeparators(path) + why + ",等待" +
+         QString::number(qMax(1, (s_.replyWaitMs + 999) / 1000)) + "秒后仍无法读取,本次操作失败！";
 }
 
 void YBExchangeService::ClearYBReplyFields() {

@@ -102,9 +102,10 @@ class YBExchangeService {
   void ParseYBReplyLine(const QString& line);
   bool IsYBReplyReady(const QString& operation, const QString& kind);
   // The failure of a reply file of this cycle that is not ready and cannot
-  // become a reply (empty, cut off before its readiness line ends, or not
-  // text), once it has stayed unchanged for replyWaitMs; empty while the file
-  // is missing, may still be being written or is a reply.
+  // become a reply (empty, cut off before its readiness line ends, not text,
+  // or never marked ready: "reply=FALSE"), once it has stayed unchanged for
+  // replyWaitMs; empty while the file is missing, may still be being written
+  // or is a reply.
   QString UnreadableYBReply(const QString& kind);
   void ClearYBReplyFields();
 

@@ -59,20 +59,37 @@ void seedFinderRecords(Database& db);
 // seedDemo (his_dbadmin setup-demo); the tests' demo hospital does not, so
 // that its charge, deposit and quota tables start empty. Once only; commits.
 void seedSettlementStays(Database& db);
+// What the insurance office's desks find (the demo program's database only,
+// after seedSettlementStays): an insured stay whose charges are settled, for
+// the forced discharge, and an insured stay with an injury diagnosis not yet
+// registered. Once only; commits.
+void seedInsuranceAdministrationDemo(Database& db);
 // The demo cashier's guarantee and allowed-arrears rights (the demo program's
 // database only; the tests' demo hospital starts without rights). Once only;
 // commits.
 void seedGuaranteeRightsDemo(Database& db);
+<<<<<<< HEAD
 // The demo program's patient-record data: a blank card, a patient's own
 // self-pay record with its card, and a second record of a discharged patient
 // to join to his card's. Once only; commits.
 void seedPatientRecordsDemo(Database& db);
+=======
+// The demo program's own settings (the tests' demo hospital keeps its
+// defaults): a new stay's record number follows its inpatient number
+// (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.
+void seedDemoProgramParameters(Database& db);
+>>>>>>> main
 
 // The demo's pharmacies, drugs and stock, the herbal surcharge drug, and the
 // prescriptions and medical-tech documents the prescription desks work on
 // (the demo program's database; tests take it where they need it). Once
 // only; commits.
 void seedPrescriptionDemo(Database& db);
+
+// What the charge queries show on the demo: a stay with uncharged items
+// (the demo program's database; tests take it where they need it). Once
+// only; commits.
+void seedChargeViewsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -877,10 +877,35 @@ void AnnounceAmount(Database& db, qint64 settlement) {
   SendVoiceShowRequest(QStringLiteral("6"), text);
 }
 
+// Whatever a run read last must not hold the desk's session in a
+// transaction after it returns (on PostgreSQL every read opens one, and an
+// open one keeps the desk's next reads on a snapshot of the past); work a
+// run left written is taken back, never kept for whoever commits next.
+class EndOfRun {
+ public:
+  explicit EndOfRun(Database& db) : db_(db) {}
+  ~EndOfRun() {
+    if (!db_.inTransaction()) return;
+    try {
+      if (db_.holdsWrites())
+        db_.rollback();
+      else
+        db_.commit();
+    } catch (const DbError&) {
+    }
+  }
+  EndOfRun(const EndOfRun&) = delete;
+  EndOfRun& operator=(const EndOfRun&) = delete;
+
+ private:
+  Database& db_;
+};
+
 }  // namespace
 
 bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   Database& db = HisDb();
+  const EndOfRun endOfRun(db);
   SettleSessionValues& ss = SettleSession();
   const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
 
@@ -1113,6 +1138,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
 void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
   f.DischargeRegistered = QStringLiteral("0");
   Database& db = HisDb();
+  const EndOfRun endOfRun(db);
   bool fresh = false;
   if (DischargesWithInsurer(f) && !AskDischargeAnswer(db, f, ownerText, fresh)) {
     db.rollback();

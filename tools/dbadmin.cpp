@@ -277,6 +277,9 @@ int main(int argc, char** argv) {
       his::schema::seedSettlementStays(db);
       his::schema::seedGuaranteeRightsDemo(db);
       his::schema::seedPrescriptionDemo(db);
+      his::schema::seedDemoProgramParameters(db);
+      his::schema::seedInsuranceAdministrationDemo(db);
+      his::schema::seedChargeViewsDemo(db);
       his::schema::seedPatientRecordsDemo(db);
       out << "demo data in place\n";
       if (scaled) {

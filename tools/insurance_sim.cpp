@@ -310,6 +310,8 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
     if (text == "short") {  // cut right after the success line
       return WriteInPlace(dir, Encode(lines.mid(0, 3).join("\r\n") + "\r\n", codepage));
     }
+    if (text == "empty") return WriteInPlace(dir, QByteArray());
+    if (text == "binary") return WriteInPlace(dir, QByteArray("\x00\x01\x02\xff\r\n\x00\r\n", 9));
     if (text == "half") {  // written straight into reply.txt and never finished
       const QByteArray data = Encode(r.section + "\r\nreply=TR", codepage);
       QFile f(QDir(dir).filePath("reply.txt"));

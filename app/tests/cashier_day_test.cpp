@@ -65,7 +65,6 @@ TEST_P(CashierDay, TheDay) {
     // The stay's doctors: charge entry gives each item the resident doctor.
     HIS_STEP(pickDoctor(c, "edZYYSXM", "lm"));
     HIS_STEP(pickDoctor(c, "edSZYSXM", "lm"));
-    HIS_STEP(fill(c, "edMRN000", "B0000901"));
     HIS_STEP(fill(c, "edYJJE00", "500"));
     HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
     auto said_step = boxesUntil(c, "the admission to be saved", [this] {
@@ -279,7 +278,11 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
       {"a letter typed into the inpatient number", "edZYH000", "X", "edZYH000", "X0"},
   };
   std::vector<QString> seen;
+<<<<<<< HEAD
   const int stays = value("select count(*) from ZY_BRXXB0").toInt();
+=======
+  const int stays = value("select count(*) from ZY_BRXXB0").toInt();  // the demo program's own
+>>>>>>> main
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(c.key(Qt::Key_F2));
@@ -306,7 +309,11 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
+<<<<<<< HEAD
   EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), stays);  // the demo program's stays, no new one
+=======
+  EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), stays);
+>>>>>>> main
   ASSERT_EQ(seen.size(), std::size(cases));
   for (size_t i = 0; i < seen.size(); ++i)
     EXPECT_EQ(seen[i], cases[i].shown) << cases[i].what;
@@ -408,7 +415,6 @@ TEST_P(CashierDay, TheBedChosenWithTheMouseIsOccupiedByTheNewStay) {
     HIS_STEP(c.clickAt(list->viewport(), list->visualRect(list->model()->index(nk07, 0)).center()));
     HIS_STEP(c.until("the bed list to close", [beds] { return !beds->view()->isVisible(); }));
     EXPECT_EQ(beds->currentText(), "NK07");
-    HIS_STEP(fill(c, "edMRN000", "B0000902"));
     HIS_STEP(fill(c, "edYJJE00", "500"));
     HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
     auto said_step = boxesUntil(c, "the admission to be saved", [this] {
@@ -424,6 +430,102 @@ TEST_P(CashierDay, TheBedChosenWithTheMouseIsOccupiedByTheNewStay) {
     const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
     EXPECT_EQ(jobs.size(), 2);
     EXPECT_EQ(value("select count(*) from BQ_BRBSM0 where ZYID00 = :z", {{":z", stay.value("ZYID00")}}).toInt(), 1);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A new stay on the demo carries one number as its inpatient and its record
+// number: the admission desk fills 病案号 from 住院号 and keeps it so; the
+// deposit receipt, the daily-bill window, the void desk's 住院号 column and
+// the receipt's reprint all show that number as it is stored.
+TEST_P(CashierDay, ANewStaysNumberIsTheSameOnEveryDeskAndPaper) {
+  QString zyh;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F2));
+    HIS_STEP(c.until("the admission desk", [] { return desk("frmMZSF_BuyCardInfo") != nullptr; }));
+    QWidget* admission = desk("frmMZSF_BuyCardInfo");
+    HIS_STEP(fill(c, "edBRXM00", "郭玲"));
+    HIS_STEP(fill(c, "edBRLXDH", "13800000003"));
+    HIS_STEP(tabTo(c, "edRZBQMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(tabTo(c, "edRZKSMC"));
+    HIS_STEP(c.key(Qt::Key_Down));
+    HIS_STEP(pickDoctor(c, "edZYYSXM", "lm"));
+    HIS_STEP(pickDoctor(c, "edSZYSXM", "lm"));
+    auto* record = admission->findChild<QLineEdit*>("edMRN000");
+    const QString drawn = admission->findChild<QLineEdit*>("edZYH000")->text();
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(record->text(), drawn);
+    EXPECT_FALSE(record->isEnabled()) << "the record number follows the inpatient number";
+    HIS_STEP(fill(c, "edYJJE00", "500"));
+    int before = printed();
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto said_step = boxesUntil(c, "the admission to be saved", [this] {
+      return value("select count(*) from ZY_BRXXB0 where XM0000 = '郭玲'").toInt() == 1;
+    });
+    co_await said_step;
+    const auto stay = rows("select ZYID00, ZYH000, MRN000 from ZY_BRXXB0 where XM0000 = '郭玲'").front();
+    zyh = stay.value("ZYH000").toString().trimmed();
+    const qlonglong zyid = stay.value("ZYID00").toLongLong();
+    EXPECT_EQ(zyh, drawn);
+    EXPECT_EQ(stay.value("MRN000").toString().trimmed(), zyh);
+    // The deposit receipt (the one PDF naming the cashier) prints the number.
+    HIS_STEP(c.until("the receipt and the wristband", [&] { return printed() >= before + 2; }));
+    bool receiptNamesIt = false;
+    for (const QString& text : printedSince(before))
+      if (text.contains("王收费")) receiptNamesIt = text.contains(zyh);
+    EXPECT_TRUE(receiptNamesIt) << printedSince(before).join(" | ").toStdString();
+
+    // A charge at F5 makes today's bill.
+    HIS_STEP(openStay(c, Qt::Key_F5, zyh));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") != nullptr; }));
+    HIS_STEP(chargeRow(c, "xcg"));
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto charged_step = boxesUntil(c, "the charge to be saved", [&] { return charges(zyid) == "20.00"; });
+    co_await charged_step;
+
+    // 住院日清单查询: the bill's 住院号 as stored (not the number it reads as).
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_RQD")));
+    HIS_STEP(c.until("the daily-bill query", [] { return desk("frmZYSF_ZYRiQingDanCir") || Cashier::activeModal(); }));
+    QWidget* bills = desk("frmZYSF_ZYRiQingDanCir");
+    if (!bills) throw ScenarioStopped{"a box instead of the daily-bill query: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(fill(c, "edZYH", zyh));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto* billList = bills->findChild<QAbstractItemView*>("DBGridEh2");
+    auto billed_step = boxesUntil(c, "today's bill", [billList] { return billList->model()->rowCount() > 0; });
+    co_await billed_step;
+    EXPECT_EQ(billList->model()->index(0, 3).data().toString(), zyh);
+
+    // 住院预交金作废登记, searched by its 住院号: the row's 住院号.
+    HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_ZF")));
+    HIS_STEP(c.until("the void desk", [] { return desk("frmZYSF_YJJ000_TSCL00") != nullptr; }));
+    HIS_STEP(fill(c, "edMRN000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto* voidList = desk("frmZYSF_YJJ000_TSCL00")->findChild<QAbstractItemView*>("DBGridEh1");
+    auto voids_step = boxesUntil(c, "the receipt on the void desk", [voidList] { return voidList->model()->rowCount() > 0; });
+    co_await voids_step;
+    EXPECT_EQ(voidList->model()->index(0, 1).data().toString(), zyh);
+
+    // 住院病人预交金查询 by the 住院号, then 补打预交金单: the reprint names
+    // the stay as the receipt did, with its ward.
+    HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_Cir")));
+    HIS_STEP(c.until("the deposit query", [] { return desk("frmMZSF_MZYJJ0_Cir000") != nullptr; }));
+    QWidget* query = desk("frmMZSF_MZYJJ0_Cir000");
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto* reprint = query->findChild<QAbstractButton*>("btnPrint");
+    auto listed_step = boxesUntil(c, "the receipt in the query", [reprint] { return reprint->isEnabled(); });
+    co_await listed_step;
+    before = printed();
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    auto reprinted_step = boxesUntil(c, "the reprint", [&] { return printed() > before; });
+    co_await reprinted_step;
+    const QStringList reprinted = printedSince(before);
+    EXPECT_EQ(reprinted.size(), 1);
+    EXPECT_TRUE(reprinted.join("|").contains(zyh) && reprinted.join("|").contains("内科病区"))
+        << reprinted.join(" | ").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

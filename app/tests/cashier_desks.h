@@ -5,9 +5,11 @@
 // money read back from the database to the cent.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 
 #include "app/tests/demo_workstation.h"
 #include "core/login/login_dialog.h"
@@ -139,6 +141,22 @@ class CashierDesks : public DemoWorkstation {
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.key(Qt::Key_Return));
   }
+  // The PDFs the demo's printers have made so far.
+  int printed() const { return int(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size()); }
+  // What a printed PDF of the demo's printer folder says.
+  QString pdfText(const QString& job) const {
+    QProcess text;
+    text.start("pdftotext", {programDir() + "/prints/" + job, "-"});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+  }
+  // What the PDFs printed since the first `before` say, one text each.
+  QStringList printedSince(int before) const {
+    QStringList out;
+    const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+    for (int i = before; i < jobs.size(); ++i) out << pdfText(jobs[i]);
+    return out;
+  }
   // Money read back as text with two decimals, so a cent shows.
   QString money(const QString& sql, const Binds& binds) {
     return QString::number(value(sql, binds).toDouble(), 'f', 2);
@@ -151,6 +169,19 @@ class CashierDesks : public DemoWorkstation {
     for (const auto& r : rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z order by HJJE00 desc", {{":z", zyid}}))
       out << r.value("XMMC00").toString() + " " + QString::number(r.value("HJJE00").toDouble(), 'f', 2);
     return out.join(", ");
+  }
+  // A part of a desk by its name; the scenario stops when the desk lacks it.
+  template <typename T>
+  static T* part(QWidget* desk, const char* name) {
+    T* w = desk ? desk->findChild<T*>(name) : nullptr;
+    if (!w) throw ScenarioStopped{QString("no ") + name + " on the desk"};
+    return w;
+  }
+  // A desk opened from its menu item, in front.
+  static Step<> openDesk(Cashier& c, const char* action, QString name) {
+    HIS_STEP(c.pick(frmMain->action(action)));
+    HIS_STEP(c.until(name, [name] { return desk(name) || Cashier::activeModal(); }));
+    if (!desk(name)) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
   }
   // The working window in front, by its form's name.
   static QWidget* desk(const QString& name) {

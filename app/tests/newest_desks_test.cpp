@@ -34,15 +34,6 @@ namespace {
 
 class NewestDesks : public CashierDesks {
  protected:
-  // The PDFs the demo's printers have made so far.
-  int printed() const { return int(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size()); }
-  // What a printed PDF of the demo's printer folder says.
-  QString pdfText(const QString& job) const {
-    QProcess text;
-    text.start("pdftotext", {programDir() + "/prints/" + job, "-"});
-    text.waitForFinished();
-    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
-  }
   // The words of a printed PDF's first page with their boxes (points), the
   // first place of each word.
   QMap<QString, QRectF> pdfWords(const QString& job) const {

@@ -18,20 +18,7 @@
 namespace his::acceptance {
 namespace {
 
-class PrescriptionDesks : public CashierDesks {
- protected:
-  template <typename T>
-  static T* part(QWidget* desk, const char* name) {
-    T* w = desk ? desk->findChild<T*>(name) : nullptr;
-    if (!w) throw ScenarioStopped{QString("no ") + name + " on the desk"};
-    return w;
-  }
-  static Step<> openDesk(Cashier& c, const char* action, QString name) {
-    HIS_STEP(c.pick(frmMain->action(action)));
-    HIS_STEP(c.until(name, [name] { return desk(name) || Cashier::activeModal(); }));
-    if (!desk(name)) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
-  }
-};
+class PrescriptionDesks : public CashierDesks {};
 
 // 病人零星处方估价: 周静's inpatient number loads her open desk prescription;
 // 增加 starts a new one, 张华 is chosen as its doctor, amoxicillin through the

@@ -481,7 +481,9 @@ QString Database::lockedRecordText(const QString& engineText, bool lookUpKey) {
           for (int i = 0; i < columns.size(); ++i) key << columns[i] + "=" + q.value(i).toString().trimmed();
         if (!key.isEmpty()) what = table + QStringLiteral("中") + key.join(",") + QStringLiteral("的记录");
       }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      // The table alone names it; a connection lost meanwhile says so instead.
+      if (e.connectionLost()) throw;
     }
   }
   return lockWaitText(settings_.lockWaitMs, what);

@@ -169,10 +169,13 @@ struct StageFailure {
   QString detail;
   bool dialog = false;
   bool unknownBadge = false;
+  QString engineText;  // a box's text goes on with the engine's own words
 };
 
-StageFailure box(const QString& text) { return {text, QString(), false, false}; }
-StageFailure dialog(const QString& text, const QString& detail) { return {text, detail, true, false}; }
+StageFailure box(const QString& text, const QString& engineText = {}) {
+  return {text, QString(), false, false, engineText};
+}
+StageFailure dialog(const QString& text, const QString& detail) { return {text, detail, true, false, {}}; }
 
 // The server refused the account's password (or the account): its texts in
 // English and Chinese, and the password failure's code.
@@ -262,7 +265,7 @@ std::optional<StageFailure> OpenStages(TfrmDB& dm, const QString& badge, const Q
     schemaPassword = ReadSchemaPassword(firstDb, owner);
   } catch (const DbError& e) {
     firstDb.disconnect();
-    return box("无法打开表XT_DBMS00!" + e.text());
+    return box(QStringLiteral("无法打开表XT_DBMS00!"), e.text());
   }
 
   // Second stage: the schema user, without auto-commit.
@@ -289,7 +292,7 @@ std::optional<StageFailure> OpenStages(TfrmDB& dm, const QString& badge, const Q
       f.detail += "\n" + e.text();
       return f;
     }
-    return box("数据库连接失败！" + e.text());
+    return box(QStringLiteral("数据库连接失败！"), e.text());
   }
   firstDb.disconnect();
 
@@ -343,19 +346,22 @@ bool ConnectDatabase(TfrmDB& dm, const QString& password, const QString& badge, 
       LogConnectionIncident(QStringLiteral("数据库连接中断"), details);
       const std::optional<StageFailure> again = OpenStages(dm, badge, caption, systemCode);
       if (!again) return;
-      LogConnectionIncident(QStringLiteral("数据库重新连接失败"), again->text + "\n" + again->detail);
+      LogConnectionIncident(QStringLiteral("数据库重新连接失败"),
+                            again->text + again->engineText + "\n" + again->detail);
       const QString server = dm.DBHis.settings().server;
       if (dm.DBHis.settings().engine == Engine::PostgreSQL && !ServerAnswers(server))
         throw DbError(serverAwayText(server));
-      throw DbError(QStringLiteral("数据库连接已中断,无法重新连接：") +
-                    (again->unknownBadge ? QStringLiteral("工号") + badge.trimmed() + QStringLiteral("已停用") : again->text));
+      const QString why = again->unknownBadge ? QStringLiteral("工号") + badge.trimmed() + QStringLiteral("已停用")
+                          : again->text.isEmpty() ? QStringLiteral("无法写入连接日志,请联系管理员")
+                                                   : again->text;
+      throw DbError(QStringLiteral("数据库连接已中断,无法重新连接：") + why);
     });
     return true;
   }
   if (f->unknownBadge) return false;  // an unknown badge: the login says so itself
   if (!f->text.isEmpty()) {
     if (f->dialog) ShowMessageDialog(caption, f->text, f->detail);
-    else ShowConnectError(caption, f->text);
+    else ShowConnectError(caption, f->text + f->engineText);
   }
   RequestTerminate(1);
   return false;

@@ -62,6 +62,11 @@ TEST(TwoColumnFillTest, SlotTextsFollowTheirKind) {
   EXPECT_EQ(SlotTexts(d, 0, SlotKind::ItemWithCode, false),
             (QStringList{"G1", "项目1", "10ml", "支", "1.5[20%]", "2", "2.50"}))
       << "the national-code layout prints the price as stored";
+  DataSet coded = Items(1);
+  coded.rows[0][1] = "0500";
+  coded.rows[0][6] = "0301";
+  EXPECT_EQ(SlotTexts(coded, 0, SlotKind::ItemWithCode, false).mid(0, 3), (QStringList{"0301", "项目1", "0500"}))
+      << "a code or strength of digits prints as stored, its leading zero kept";
   EXPECT_EQ(SlotTexts(d, kEmptyRead, SlotKind::Item, true), (QStringList{"", "", "", "", "", "0.00"}))
       << "no items: the one detail row reads past the end";
   EXPECT_EQ(SlotTexts(d, kBlankSlot, SlotKind::Item, true), QStringList(QList<QString>(6)));

@@ -194,6 +194,43 @@ TEST_P(BillQueryFormTest, ABedRangeMarksEveryRowAndTheCheckBoxesExcludeEachOther
   EXPECT_FALSE(w->CB_CYBR->isChecked());
 }
 
+// Inpatient and record numbers, item codes and national codes are texts of
+// digits with leading zeros: both windows show them as stored, never as the
+// number they would read as; prices and quantities show without trailing zeros.
+TEST_P(BillQueryFormTest, NumbersOfDigitsAreShownAsStoredInBothWindows) {
+  for (const char* table : {"ZY_BRXXB0", "ZY_BRFY00", "ZY_FYMX00"})
+    exec(QString("update %1 set ZYH000 = '00000001' where ZYID00 = 97502").arg(table));
+  exec("update ZY_BRXXB0 set MRN000 = '0012' where ZYID00 = 97502");
+  exec("update BM_FPXM00 set BH0000 = '005' where FPXMID = 9701");
+  exec("update BM_YYSFXM set GJBM00 = '0301' where SFXMID = 970001");
+  db().commit();
+  auto w = open();
+  w->edZYH->setText("00000001");
+  w->BtnQueryClick();
+  ASSERT_EQ(w->Listing().rows.size(), 1u);
+  const QAbstractItemModel* list = w->DBGridEh2->model();
+  EXPECT_EQ(list->index(0, 3).data().toString(), "00000001");
+  EXPECT_EQ(list->index(0, 4).data().toString(), "0012");
+  w->CBShowDetail->setChecked(true);
+  const QAbstractItemModel* lines = w->DBGridEh1->model();
+  ASSERT_EQ(lines->rowCount(), 1);
+  EXPECT_EQ(lines->index(0, 1).data().toString(), "005");
+  EXPECT_EQ(lines->index(0, 5).data().toString(), "120");
+  EXPECT_EQ(lines->index(0, 6).data().toString(), "1");
+
+  auto summary = std::make_unique<TfrmZYSF_PrintZYHuiZongRQD>();
+  summary->setAttribute(Qt::WA_DeleteOnClose, false);
+  summary->show();
+  summary->edZYH->setText("00000001");
+  summary->edFromCZRQ->setDate(QDate(2026, 12, 1));
+  summary->edEndCZRQ->setDate(QDate(2026, 12, 2));
+  summary->BtnQueryClick();
+  ASSERT_EQ(summary->Listing().rows.size(), 1u);
+  const QAbstractItemModel* bills = summary->DBRH_HZQD->model();
+  EXPECT_EQ(bills->index(0, 1).data().toString(), "00000001");
+  EXPECT_EQ(bills->index(0, 2).data().toString(), "0012");
+}
+
 TEST_P(BillQueryFormTest, NoRowsGivesTheMessageAndDisablesPrinting) {
   auto w = open();
   w->BtnQueryClick();

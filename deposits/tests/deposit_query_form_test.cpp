@@ -166,6 +166,11 @@ TEST_P(QueryFormTest, AReprintTakesTheNextSerialAndCountsAsPrintedOnlyOncePrinte
     EXPECT_EQ(form->edYJJPJH->text(), stockAt(8));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(drawnTexts().contains("补打:" + serial)) << drawnTexts().join('|').toStdString();
+    // The stay's record number (MT19002, not its inpatient number T19002),
+    // ward and bed, as the desk's receipt printed them.
+    for (const char* shown : {"MT19002", "测试六病区", "12"})
+      EXPECT_TRUE(drawnTexts().contains(shown)) << shown << ": " << drawnTexts().join('|').toStdString();
+    EXPECT_FALSE(drawnTexts().contains("T19002")) << drawnTexts().join('|').toStdString();
     EXPECT_EQ(messages.sawText("预交金票据补打失败,请重新补打!"), !printerWorks);
     EXPECT_EQ(printing::DepositReprintFlag(), "N");
     EXPECT_EQ(printing::RefundReprintFlag(), "N");

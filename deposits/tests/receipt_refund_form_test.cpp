@@ -73,6 +73,9 @@ TEST_P(RefundFormTest, ACashReceiptIsRefundedOnTheRefundStockAndItsReceiptPrints
   EXPECT_EQ(balanceOf(kStayNew), Money());
   EXPECT_EQ(balanceOf(kStayNew), openSum(kStayNew));
   EXPECT_TRUE(drawnTexts().join('|').contains("0000050(0000001)")) << drawnTexts().join('|').toStdString();
+  // The slip finds the stay's ward by its record number.
+  for (const char* shown : {"MT19002", "测试六病区"})
+    EXPECT_TRUE(drawnTexts().contains(shown)) << shown << ": " << drawnTexts().join('|').toStdString();
   // The refunded receipt's serial went with its slip: the next refund slip
   // of the session (a settlement's money due back) names no receipt.
   EXPECT_EQ(printing::LastDepositReceipt().OriginalReceiptNo, "");

@@ -215,8 +215,7 @@ TEST_P(ReplyReaderTest, AReplyFileThatCanNeverBeReadFailsOnceItsWaitIsOver) {
       {"only the section", "[rydjsk]\r\n", "不完整"},
       {"cut in the readiness line", "[rydjsk]\r\nreply=TR", "不完整"},
       {"binary", QByteArray("\x00\x01\x02\xff\r\n\x00\r\n", 9), "不是文本"},
-      {"not yet", Gbk({"[rydjsk]", "reply=FALSE"}), nullptr},
-      {"complete", Gbk({"[rydjsk]", "reply=TRUE", "success=TRUE"}), nullptr},
+      {"not yet", Gbk({"[rydjsk]", "reply=FALSE"}), "没有完成(reply=FALSE)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,6 +230,9 @@ TEST_P(ReplyReaderTest, AReplyFileThatCanNeverBeReadFailsOnceItsWaitIsOver) {
     else
       EXPECT_EQ(failure, "");
   }
+  // A complete reply is read, never failed for its age.
+  Write(ybDir + "/reply.txt", Gbk({"[rydjsk]", "reply=TRUE", "success=TRUE"}));
+  EXPECT_TRUE(service().IsYBReplyReady("住院登记_刷卡", ""));
   QFile::remove(ybDir + "/reply.txt");
   EXPECT_EQ(service().UnreadableYBReply(""), "");
 }

@@ -2,6 +2,7 @@
 // own ('5'), those shared with the other modules ('999'), a few for the
 // hospital only, the cashiers' own settings and the insurance reply keys.
 #include "schema/seed/parameter_seed.h"
+#include "schema/schema.h"
 
 namespace his::schema {
 
@@ -147,6 +148,14 @@ void seedParameters(Database& db) {
   for (const auto& k : kReplyKeys)
     db.exec("insert into BM_YBBCLX (YBYLZD, YBBL00, SM0000) values (:f, :k, :m)",
             {{":f", k[0]}, {":k", k[1]}, {":m", QString::fromUtf8(k[2])}});
+}
+
+void seedDemoProgramParameters(Database& db) {
+  // Every stay of the demo carries one number as its inpatient and its
+  // record number, so each desk and paper names a stay alike whichever of
+  // the two it shows; the admission desk numbers a new stay the same way.
+  db.exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'ZY_MRNZYH'");
+  db.commit();
 }
 
 }  // namespace his::schema

@@ -17,6 +17,12 @@ const char* const kCashierCommands[] = {
     "Action_Help_XGKJ",   "Action_ZY_YJS",      "Action_ZY_XMFSDY",   "Action_ZY_YBLSZ0",
     "Action_ZY_QFCYDJ",   "Action_FY_YBBRNDJS", "Action_ZY_QXJSJL",  "Action_ZY_Manage",   "Action_ZY_QFCYGL",
     "Action_XT_PageSetup", "Action_FY_BRLXCFGJ", "Action_FY_LXCFTFSQ", "Action_FY_DMJZ00",
+    // The insurance office's desks.
+    "Action_BR_YBBRZHCX", "Action_ZY_YBZHCX",  "Action_ZY_BRXMSP",   "Action_CX_SFXMDY",  "Action_ZH_YBBRQXCY",
+    "Action_ZY_WSBRDJ",
+    // The charge queries.
+    "Action_CX_BRDSFXMCX",
+    // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
 };
 

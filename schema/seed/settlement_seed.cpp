@@ -15,6 +15,7 @@
 
 #include "core/db/money.h"
 #include "schema/schema.h"
+#include "schema/seed/demo_stays.h"
 
 namespace his::schema {
 
@@ -33,9 +34,8 @@ const SpecialDisease kSpecialDiseases[] = {
     {"M09", "已停用的特殊病种", "01", "2"}, {"M01", "高血压", "02", "1"}, {"NM01", "尿毒症透析", "@", "1"},
 };
 
-// One charge line: the item (BM_YYSFXM.SFXMID), its price and quantity.
-struct Line { int item; const char* name; const char* unit; std::int64_t priceCents; int qty; };
-struct Document { qint64 stay; const char* baby; const char* day; QList<Line> lines; };
+using Line = DemoLine;
+using Document = DemoDocument;
 
 const Line kBed{1, "普通床位费", "日", 3000, 1};
 const Line kNursing{21, "一级护理", "日", 2000, 1};
@@ -61,11 +61,7 @@ const Document kDocuments[] = {
     {510, nullptr, "20260302", {Times(kBed, 3), Times(kNursing, 3), kBlood, Times(kSaline, 3)}},
 };
 
-struct Stay {
-  qint64 patient, stay; const char* number; const char* name; const char* sex; const char* birth; int ward;
-  const char* bed; bool insured;
-};
-const Stay kStays[] = {
+const DemoStay kStays[] = {
     {90006, 506, "0000000106", "孙丽", "女", "19920415", 301, "NK04", true},
     {90007, 507, "0000000107", "赵军", "男", "19800101", 301, "NK05", true},
     {90008, 508, "0000000108", "钱伟", "男", "19750505", 302, "WK03", true},
@@ -103,36 +99,67 @@ void SeedSettlementCatalogues(Database& db) {
 
 }  // namespace
 
+qint64 SeedDemoDocument(Database& db, const DemoDocument& d, Money* documentTotal) {
+  const StayKey k = KeyOf(db, d.stay);
+  const QVariant baby = d.baby ? QVariant(QString::fromUtf8(d.baby)) : QVariant(QMetaType(QMetaType::QString));
+  const qint64 djh = db.nextVal("SQ_ZY_BRJFB0_DJH000");
+  // The lines are done by the department of the stay's ward.
+  const QVariant department = db.scalar("select DQKS00 from ZY_BRXXB0 where ZYID00 = :zy", {{":zy", d.stay}});
+  Money total;
+  for (const Line& l : d.lines) {
+    const Money price = Money::fromCents(l.priceCents);
+    const Money amount = Money::fromUnits(price.units() * l.qty);
+    total += amount;
+    db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, "
+            "HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, ZXKS00, SFYDJ0, CXBZ00, JZDH00, YEXM00, CZRQ00, CZSJ00, "
+            "CZYXM0) values (:mx, :dj, :zy, :br, :zyh, :xm, :mc, :dw, :djg, :sl, :je, :je, 0, 0, 1, :ks, :ks, '1', 'Z', "
+            "0, :ye, :rq, '10:00:00', :czy)",
+            {{":mx", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":dj", djh}, {":zy", d.stay}, {":br", k.patient},
+             {":zyh", k.number}, {":xm", l.item}, {":mc", QString::fromUtf8(l.name)}, {":dw", QString::fromUtf8(l.unit)},
+             {":djg", price.toVariant()}, {":sl", l.qty}, {":je", amount.toVariant()},
+             {":ks", department}, {":ye", baby}, {":rq", d.day}, {":czy", QStringLiteral("王收费")}});
+  }
+  db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, "
+          "HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, CZSJ00) "
+          "values (:dj, :zy, :br, :zyh, :xm, 2, :fb, 0, '0', '0', :je, :je, 0, 0, 1001, :czy, 101, :ye, :rq, '10:00:00')",
+          {{":dj", djh}, {":fb", db.scalar("select FBBH00 from ZY_BRXXB0 where ZYID00 = :zy", {{":zy", d.stay}})}, {":zy", d.stay}, {":br", k.patient}, {":zyh", k.number}, {":xm", k.name},
+           {":je", total.toVariant()}, {":czy", QStringLiteral("王收费")}, {":ye", baby}, {":rq", d.day}});
+  if (documentTotal) *documentTotal = total;
+  return djh;
+}
+
+void SeedDemoStay(Database& db, const DemoStay& s) {
+  // The insurance card and insured person's number the insurer's requests
+  // carry; a self-pay stay has none, as the admission desk leaves it.
+  const int fee = s.insured ? 3 : 1;
+  const QString category = s.insured ? QStringLiteral("01") : QStringLiteral("0");
+  const QString card = s.insured ? QStringLiteral("YB3301%1").arg(s.patient) : QString();
+  const QString insuredId = s.insured ? QStringLiteral("3301%1").arg(s.patient) : QString();
+  const QString insuredNo =
+      s.insured ? QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0')) : QStringLiteral("0");
+  db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, YBKH00, "
+          "YBID00) values (:br, :zyh, :xm, :xb, :cs, :fb, :lb, :lx, '', :kh, :id)",
+          {{":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
+           {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", fee}, {":lb", category},
+           {":lx", QStringLiteral("身份证")}, {":kh", card}, {":id", insuredId}});
+  db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
+          "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, SXYS00, SXYSXM, SZYS00, SZYSXM, BRZT00) "
+          "select :zy, :br, :zyh, :zyh, :xm, :xb, :cs, :fb, :lb, :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
+          ":bq, :ks, YGBH00, XM0000, YGBH00, XM0000, '2' from BM_YGBM00 where YGBH00 = :ys",
+          {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
+           {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", fee}, {":lb", category}, {":yb", insuredNo},
+           {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed}, {":ys", DemoWardDoctor(s.ward)}});
+  // Like every demo patient, a card "P" and the number's last four digits.
+  const QString patientCard = QStringLiteral("P") + QString::fromLatin1(s.number).right(4);
+  db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, BRID00, ICKMM0, ZT0000) values (:kh, :nb, :br, '', '1')",
+          {{":kh", patientCard}, {":nb", patientCard}, {":br", s.patient}});
+  db.exec("update BM_CWK000 set CWZT00 = '1', ZYID00 = :zy where CH0000 = :bed", {{":zy", s.stay}, {":bed", s.bed}});
+}
+
 void seedSettlementStays(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 506").toInt() > 0) return;
   SeedSettlementCatalogues(db);
-  for (const Stay& s : kStays) {
-    // The insurance card and insured person's number the insurer's requests
-    // carry; a self-pay stay has none, as the admission desk leaves it.
-    const int fee = s.insured ? 3 : 1;
-    const QString category = s.insured ? QStringLiteral("01") : QStringLiteral("0");
-    const QString card = s.insured ? QStringLiteral("YB3301%1").arg(s.patient) : QString();
-    const QString insuredId = s.insured ? QStringLiteral("3301%1").arg(s.patient) : QString();
-    const QString insuredNo =
-        s.insured ? QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0')) : QStringLiteral("0");
-    db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, YBKH00, "
-            "YBID00) values (:br, :zyh, :xm, :xb, :cs, :fb, :lb, :lx, '', :kh, :id)",
-            {{":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
-             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", fee}, {":lb", category},
-             {":lx", QStringLiteral("身份证")}, {":kh", card}, {":id", insuredId}});
-    db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, "
-            "LBBH00, RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, SXYS00, SXYSXM, SZYS00, SZYSXM, BRZT00) "
-            "select :zy, :br, :zyh, :zyh, :xm, :xb, :cs, :fb, :lb, :yb, '2', '20260301', '09:00:00', :bq, :ks, :bed, "
-            ":bq, :ks, YGBH00, XM0000, YGBH00, XM0000, '2' from BM_YGBM00 where YGBH00 = :ys",
-            {{":zy", s.stay}, {":br", s.patient}, {":zyh", s.number}, {":xm", QString::fromUtf8(s.name)},
-             {":xb", QString::fromUtf8(s.sex)}, {":cs", s.birth}, {":fb", fee}, {":lb", category}, {":yb", insuredNo},
-             {":bq", s.ward}, {":ks", s.ward == 301 ? 201 : 202}, {":bed", s.bed}, {":ys", DemoWardDoctor(s.ward)}});
-    // Like every demo patient, a card "P" and the number's last four digits.
-    const QString patientCard = QStringLiteral("P") + QString::fromLatin1(s.number).right(4);
-    db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, BRID00, ICKMM0, ZT0000) values (:kh, :nb, :br, '', '1')",
-            {{":kh", patientCard}, {":nb", patientCard}, {":br", s.patient}});
-    db.exec("update BM_CWK000 set CWZT00 = '1', ZYID00 = :zy where CH0000 = :bed", {{":zy", s.stay}, {":bed", s.bed}});
-  }
+  for (const DemoStay& s : kStays) SeedDemoStay(db, s);
 
   // 赵军's single disease, with the diagnosis it was registered for; 钱伟's
   // work-injury registration.
@@ -153,28 +180,8 @@ void seedSettlementStays(Database& db) {
 
   QHash<qint64, Money> charged;
   for (const Document& d : kDocuments) {
-    const StayKey k = KeyOf(db, d.stay);
-    const QVariant baby = d.baby ? QVariant(QString::fromUtf8(d.baby)) : QVariant(QMetaType(QMetaType::QString));
-    const qint64 djh = db.nextVal("SQ_ZY_BRJFB0_DJH000");
     Money total;
-    for (const Line& l : d.lines) {
-      const Money price = Money::fromCents(l.priceCents);
-      const Money amount = Money::fromUnits(price.units() * l.qty);
-      total += amount;
-      db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, "
-              "HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, ZXKS00, SFYDJ0, CXBZ00, JZDH00, YEXM00, CZRQ00, CZSJ00, "
-              "CZYXM0) values (:mx, :dj, :zy, :br, :zyh, :xm, :mc, :dw, :djg, :sl, :je, :je, 0, 0, 1, :ks, :ks, '1', 'Z', "
-              "0, :ye, :rq, '10:00:00', :czy)",
-              {{":mx", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":dj", djh}, {":zy", d.stay}, {":br", k.patient},
-               {":zyh", k.number}, {":xm", l.item}, {":mc", QString::fromUtf8(l.name)}, {":dw", QString::fromUtf8(l.unit)},
-               {":djg", price.toVariant()}, {":sl", l.qty}, {":je", amount.toVariant()},
-               {":ks", d.stay == 508 || d.stay == 509 ? 202 : 201}, {":ye", baby}, {":rq", d.day}, {":czy", QStringLiteral("王收费")}});
-    }
-    db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, "
-            "HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, CZSJ00) "
-            "values (:dj, :zy, :br, :zyh, :xm, 2, :fb, 0, '0', '0', :je, :je, 0, 0, 1001, :czy, 101, :ye, :rq, '10:00:00')",
-            {{":dj", djh}, {":fb", db.scalar("select FBBH00 from ZY_BRXXB0 where ZYID00 = :zy", {{":zy", d.stay}})}, {":zy", d.stay}, {":br", k.patient}, {":zyh", k.number}, {":xm", k.name},
-             {":je", total.toVariant()}, {":czy", QStringLiteral("王收费")}, {":ye", baby}, {":rq", d.day}});
+    SeedDemoDocument(db, d, &total);
     charged[d.stay] += total;
   }
 

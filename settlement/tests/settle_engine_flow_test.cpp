@@ -105,6 +105,15 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
 
   Money MoneyOf(const QString& sql, const Binds& binds = {}) { return Money::fromVariant(db().scalar(sql, binds)); }
 
+  // One run of the engine, and what every run leaves, settled or not: no
+  // transaction open on the desk's session (a read left open on PostgreSQL
+  // holds back every other workstation's view of what follows).
+  bool Run(TfrmZYSF_FYJS00& f, const QString& settleType) {
+    const bool settled = f.ExecuteSettlement(settleType);
+    EXPECT_FALSE(db().inTransaction()) << "a transaction is left open after the run";
+    return settled;
+  }
+
   // The books after a flow, settlement by settlement and for the account.
   void ExpectBooksAgree(const SettleStaySpec& s) {
     QSqlQuery q = db().select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
@@ -146,7 +155,7 @@ TEST_P(SettleEngineFlowTest, ASelfPayDischargeRefundsTheRestInCash) {
   const SettleStaySpec s = SelfPayStay();
   auto f = Open(s, "71001,0");
   ASSERT_TRUE(f->CBJSBFSYB->isChecked());
-  EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_TRUE(Run(*f, kSettleSelfPay));
   EXPECT_EQ(f->DischargeRegistered, QStringLiteral("1"));
   EXPECT_EQ(f->edXJTK00->text(), QStringLiteral("187.66"));
   EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}), M("187.66"));
@@ -168,7 +177,7 @@ TEST_P(SettleEngineFlowTest, AFailedInvoicePrintIsOfferedAgainOnTheSameSerialAnd
   ASSERT_FALSE(serial.isEmpty());
   // Print again once (it fails again), then leave it.
   messages.yesNoAnswers = {true, false};
-  EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_TRUE(Run(*f, kSettleSelfPay));
   EXPECT_EQ(messages.texts().count(QStringLiteral("打印失败，请重新补打本发票!")), 2);
   EXPECT_EQ(messages.texts().count(QStringLiteral("是否现在用发票号%1重新打印本发票?").arg(serial)), 2);
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}).toInt(), 1);
@@ -186,7 +195,7 @@ TEST_P(SettleEngineFlowTest, AnInterimSettlementPutsItsRefundBackOnTheAccount) {
   f->SetJSMode(kModeInterim);
   f->JSZZRQ = QStringLiteral("20261231");
   RefundsFollowDeposits() = true;
-  const bool settled = f->ExecuteSettlement(kSettleSelfPay);
+  const bool settled = Run(*f, kSettleSelfPay);
   RefundsFollowDeposits() = false;
   EXPECT_TRUE(settled);
   // The 187.66 due back is a new open cash deposit on a deposit receipt.
@@ -309,13 +318,13 @@ TEST_P(SettleEngineFlowTest, TheNewbornFirstThenTheMother) {
   f->CBMYXM00->setCurrentIndex(babyItem);
   f->CBMYXM00Change();
   f->YJJReceipts = QStringLiteral("0");
-  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_FALSE(Run(*f, kSettleSelfPay));
   EXPECT_TRUE(messages.sawText(QStringLiteral("该病人还有费用未结算,请继续操作！")));
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", {{":z", s.stay}}).toInt(), 1);
   EXPECT_EQ(f->CBMYXM00->currentText(), QStringLiteral("母亲"));
 
   f->YJJReceipts = QStringLiteral("71001,0");
-  EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_TRUE(Run(*f, kSettleSelfPay));
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 = 0", {{":z", s.stay}}).toInt(), 0);
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
   ExpectBooksAgree(s);
@@ -344,7 +353,7 @@ TEST_P(SettleEngineFlowTest, TheInvoiceOfAListedFeeCategoryIsSplit) {
     f->YJJReceipts = QStringLiteral("0");
     f->SetJSMode(kModeInterim);
     f->JSZZRQ = QStringLiteral("20261231");
-    EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay)) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(Run(*f, kSettleSelfPay)) << messages.texts().join('\n').toStdString();
     const qint64 paper = db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}).toLongLong();
     EXPECT_NE(paper, 0);
     EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where FZPJH0 = :p", {{":p", paper}}).toInt(), c.papers);
@@ -359,7 +368,7 @@ TEST_P(SettleEngineFlowTest, AFailedDischargeUndoesTheWholeSettlement) {
   other.account = 3;
   testing::SeedDocument(db(), other, {61009, "20261205", {{1, "床位费", M("10"), 1, Money()}}});
   auto f = Open(s, "71001,0");
-  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_FALSE(Run(*f, kSettleSelfPay));
   EXPECT_TRUE(messages.sawText(QStringLiteral("病人出院手续办理失败"))) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", {{":b", s.patient}}).toInt(), 0);
@@ -382,7 +391,7 @@ TEST_P(SettleEngineFlowTest, TwoDesksSettlingOneStaySettleItOnce) {
   theirs.exec();
   ASSERT_TRUE(theirs.succeeded());
   other->commit();
-  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_FALSE(Run(*f, kSettleSelfPay));
   EXPECT_TRUE(messages.sawText(QStringLiteral("已被结算或作废"))) << messages.texts().join('\n').toStdString();
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 1);
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0 and JFLBID = 2",
@@ -461,7 +470,7 @@ TEST_P(SettleEngineFlowTest, TwoDesksPressingConfirmTogetherSettleTheStayOnce) {
       });
     });
     if (!c.oursFirst) his::testing::WorkstationsWaitOnALock(db().settings(), ward, 1, 30000);
-    const bool oursSettled = f->ExecuteSettlement(kSettleSelfPay);
+    const bool oursSettled = Run(*f, kSettleSelfPay);
     desk2.join();
     holder.join();
     EXPECT_TRUE(bothWaited);
@@ -655,7 +664,7 @@ TEST_P(MoneyDueBackFlowTest, TheWaysAreAskedBeforeTheWorkAndBookedWithTheSettlem
     dialogs.clear();
     busy.clear();
     answerer.answer(c.answers);
-    EXPECT_TRUE(f->ExecuteSettlement(kSettleSelfPay)) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(Run(*f, kSettleSelfPay)) << messages.texts().join('\n').toStdString();
     answerer.stop();
     EXPECT_EQ(dialogs.size(), int(c.answers.size())) << dialogs.join('|').toStdString();
     EXPECT_TRUE(busy.isEmpty()) << "open work behind " << busy.join('|').toStdString();
@@ -703,7 +712,7 @@ TEST_P(MoneyDueBackFlowTest, ABookingOfAnotherAmountThanTheOneAskedWritesNothing
     split->edSJXJJE->setText("137.66");
     QTimer::singleShot(0, split, [split] { split->BtnConfirmClick(); });
   }});
-  EXPECT_FALSE(f->ExecuteSettlement(kSettleSelfPay));
+  EXPECT_FALSE(Run(*f, kSettleSelfPay));
   answerer.stop();
   EXPECT_TRUE(messages.sawText(QStringLiteral("应退金额已发生变化(现为现金197.66元,转账0.00元,选择退款方式时为现金187.66元,"
                                               "转账0.00元),本次结算未保存,请重新结算!")))
@@ -797,7 +806,16 @@ class InsuredEngineFlowTest : public SettleEngineFlowTest {
     std::deque<his::testing::DialogAnswerer::Answer> answers{leave, leave, leave};
     if (inputs) answers.insert(answers.begin(), {his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject});
     answerer.answer(answers);
-    return f.ExecuteSettlement(kSettleInsurance);
+    return Run(f, kSettleInsurance);
+  }
+
+  // The simulator answers settlements by `rule` and everything else "ok"
+  // from now on; what it took before is read away.
+  void AnswerSettlementsWith(const QString& rule) {
+    QThread::msleep(20);  // a script of its own time, which the simulator reads again
+    sim->SetScript({rule, "* ok"});
+    QThread::msleep(60);
+    sim->Requests();
   }
 
   QTemporaryDir root;
@@ -911,9 +929,7 @@ TEST_P(InsuredEngineFlowTest, AReplyWhoseAmountsDoNotHoldTogetherIsRefusedAndRev
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ++n;
-    sim->SetScript({QStringLiteral("zysf ") + c.answer, "* ok"});
-    QThread::msleep(60);  // the simulator reads its script again
-    sim->Requests();
+    AnswerSettlementsWith(QStringLiteral("zysf ") + c.answer);
     SettleStaySpec spec = testing::NthStay(n, "Q");
     const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
     auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
@@ -927,6 +943,38 @@ TEST_P(InsuredEngineFlowTest, AReplyWhoseAmountsDoNotHoldTogetherIsRefusedAndRev
     EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
     EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 <> '3'", b).toInt(), 0);
     EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b), M("1000"));
+    EXPECT_TRUE(f->BtnConfirm->isEnabled());
+    EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
+// A settlement reply that never becomes one (half written, never marked
+// ready, empty, no text) ends the wait after [YBJK] REPLYWAIT with its
+// message; the run stops as after any failed answer and writes nothing.
+TEST_P(InsuredEngineFlowTest, ASettlementReplyThatNeverBecomesOneEndsTheWait) {
+  setLoginIni("YBJK", "REPLYWAIT", "1");
+  const struct {
+    const char *garble, *told;
+  } cases[] = {{"half", "不完整"}, {"noready", "没有完成(reply=FALSE)"}, {"empty", "是空的"}, {"binary", "不是文本"}};
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.garble);
+    ++n;
+    AnswerSettlementsWith(QStringLiteral("zysf garbled ") + c.garble);
+    const SettleStaySpec s = SeededStay(testing::NthStay(n, "G"), 61000 + 10 * n, 71001 + n);
+    auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    messages.clear();
+    EXPECT_FALSE(Settle(*f));
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保病人住院收费操作失败"))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.told))) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QStringLiteral("等待1秒后仍无法读取,本次操作失败！")));
+    EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", b).toInt(), 0);
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b), M("1000"));
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
     EXPECT_TRUE(f->BtnConfirm->isEnabled());
     EXPECT_FALSE(db().holdsWrites());
   }
@@ -975,7 +1023,7 @@ TEST_P(InsuredEngineFlowTest, TheCashierConfirmsTheSingleDiseaseAmounts) {
   };
   answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, amounts, amounts,
                    amounts, amounts});
-  EXPECT_TRUE(f->ExecuteSettlement(kSettleInsurance)) << messages.texts().join('\n').toStdString();
+  EXPECT_TRUE(Run(*f, kSettleInsurance)) << messages.texts().join('\n').toStdString();
   answerer.stop();
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(inTransaction);
@@ -1040,7 +1088,7 @@ TEST_P(InsuredEngineFlowTest, TheInsurersSettlementIsKeptAtOnceAndTheRetryBooksI
     other->commit();
   };
   answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, look, look, look, look});
-  EXPECT_FALSE(f->ExecuteSettlement(kSettleInsurance));
+  EXPECT_FALSE(Run(*f, kSettleInsurance));
   answerer.stop();
   EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}));
   EXPECT_TRUE(messages.sawText(QStringLiteral("医保费用已被收过"))) << messages.texts().join('\n').toStdString();
@@ -1099,7 +1147,7 @@ TEST_P(InsuredEngineFlowTest, AReplyNoDeskKeptIsTakenReversedOrLeftForItsStay) {
       if (!qobject_cast<insurance::TfrmZYSF_Splash*>(d)) d->reject();
     };
     answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, cancelInputs));
-    EXPECT_EQ(f->ExecuteSettlement(kSettleInsurance), c.settled) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(Run(*f, kSettleInsurance), c.settled) << messages.texts().join('\n').toStdString();
     answerer.stop();
     QStringList sent = sim->Requests();
     EXPECT_EQ(sent, c.requests);
@@ -1202,7 +1250,7 @@ TEST_P(InsuredEngineFlowTest, AShortfallIsAskedBeforeTheWorkAndBookedWithTheSett
     answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, topUp, topUp, topUp,
                      topUp});
     const QStringList before = sim->Requests();
-    EXPECT_EQ(f->ExecuteSettlement(kSettleInsurance), c.pay) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(Run(*f, kSettleInsurance), c.pay) << messages.texts().join('\n').toStdString();
     answerer.stop();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(inTransaction);
@@ -1270,7 +1318,7 @@ TEST_P(InsuredEngineFlowTest, TheShortfallIsThePatientsPartLessWhatTheChargesLea
     };
     answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, topUp, topUp, topUp,
                      topUp});
-    EXPECT_TRUE(f->ExecuteSettlement(kSettleInsurance)) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(Run(*f, kSettleInsurance)) << messages.texts().join('\n').toStdString();
     answerer.stop();
     const Binds jz{{":n", f->JZDH00}};
     if (!c.shortfall) {
@@ -1314,7 +1362,7 @@ TEST_P(InsuredEngineFlowTest, TheRefundWaysAreAskedAfterTheInsurerWithNoWorkOpen
   };
   messages.defaultYes = true;
   answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, split, split, split, split});
-  EXPECT_TRUE(f->ExecuteSettlement(kSettleInsurance)) << messages.texts().join('\n').toStdString();
+  EXPECT_TRUE(Run(*f, kSettleInsurance)) << messages.texts().join('\n').toStdString();
   answerer.stop();
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(inTransaction);
@@ -1425,6 +1473,7 @@ TEST_P(InsuredEngineFlowTest, ARefusedDischargeCancelsTheInsurersDischarge) {
   const SettleStaySpec s = InsuredStay();
   auto f = Open(s, "71001,0");
   f->RegisterDischarge(f->CBMYXM00->currentText());
+  EXPECT_FALSE(db().inTransaction());
   EXPECT_EQ(f->DischargeRegistered, QStringLiteral("0"));
   EXPECT_EQ(sim->Requests(), (QStringList{"[cydj]", "[cydjcx]"}));
   EXPECT_TRUE(messages.sawText(QStringLiteral("病人出院手续办理失败"))) << messages.texts().join('\n').toStdString();

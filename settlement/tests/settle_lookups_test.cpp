@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/money.h"
+#include "insurance/trauma_registration_service.h"
 #include "insurance/yb_exchange.h"
 #include "schema/schema.h"
 #include "settlement/settle_lookups.h"
@@ -255,7 +256,8 @@ TEST_P(SettleLookupsTest, TraumaRegistrationCheck) {
   EXPECT_EQ(CheckTraumaRegistration(db(), off, kTown, 1), "");
   EXPECT_EQ(CheckTraumaRegistration(db(), SettleLookupParams{}, kTown, 3), "");
   EXPECT_EQ(CheckTraumaRegistration(db(), off, kRural, 3), "");
-  db().exec("insert into ZY_RYDJB0 (ZYID00, JLLB00, TSJCJG) values (:z, '1', '摔伤')", {{":z", kTown}});
+  // Registered at the trauma registration: the check passes.
+  ASSERT_TRUE(insurance::RegisterTraumaTexts(db(), {{kTown, "Z810001", QStringLiteral("摔伤")}}, 1001).ok());
   EXPECT_EQ(CheckTraumaRegistration(db(), off, kTown, 3), "");
 }
 

@@ -216,6 +216,9 @@ TEST_P(MainWindowTest, CashierSeesOnlyTheGrantedModules) {
                           "Action_FY_FYREG",   "Action_FY_ZTJS",   "Action_FY_BRCYSH", "Action_FY_CYJS",
                           "Action_FY_ZLDJZQR", "Action_TJ_JKCir",  "Action_ZY_QFCYDJ", "Action_FY_YBBRNDJS",
                           "Action_ZYBRSPDJ"};
+  // The trauma registration is granted as well: its command shows while a
+  // test of this process has a window registered for it.
+  if (IsFormRegistered("TfrmZYSF_WSBRDJ")) expected << "Action_ZY_WSBRDJ";
   expected.sort();
   EXPECT_EQ(enabled, expected);
   // A registered form the cashier holds no right to stays hidden; so does a

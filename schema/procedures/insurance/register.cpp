@@ -5,10 +5,12 @@ namespace his::schema::procedures {
 
 void registerInsuranceExchangeProcedures();  // insurance_functions.cpp
 void registerPosFunctions();                 // SF_SF_GetPosSKJECS (pos_functions.cpp)
+void registerForcedDischargeProcedures();    // SP_ZY_YBQXCY (forced_discharge_procs.cpp)
 
 void registerInsuranceProcedures() {
   registerInsuranceExchangeProcedures();
   registerPosFunctions();
+  registerForcedDischargeProcedures();
 }
 
 }  // namespace his::schema::procedures

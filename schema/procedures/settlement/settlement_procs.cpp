@@ -516,13 +516,7 @@ void discharge(ProcCall& c) {
         db.scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 + 0 = 0", {{":z", stay}}).toInt();
     if (openDocs > 0 && !open.isZero())
       return c.fail(QString("该病人还有未结算的费用%1元,不能出院!").arg(open.toString(2)), detail);
-    db.exec("update ZY_BRXXB0 set BRZT00 = :s, CYRQ00 = coalesce(CYRQ00, SERVER_DATE()), "
-            "CYSJ00 = coalesce(CYSJ00, SERVER_TIME()), SJCYRQ = SERVER_DATE(), SJCYSJ = SERVER_TIME() where ZYID00 = :z",
-            {{":s", state}, {":z", stay}});
-    db.exec("update BQ_BRLDXX set JSRQ00 = SERVER_DATE(), JSSJ00 = SERVER_TIME() "
-            "where ZYID00 = :z and YXBZ00 = '1' and coalesce(JSRQ00, '') = ''",
-            {{":z", stay}});
-    db.exec("update BM_CWK000 set CWZT00 = '0', ZYID00 = null where ZYID00 = :z", {{":z", stay}});
+    WriteStayDischarge(db, stay, state);
   }
   c.set("as_YHMSG0", QString());
   c.set("as_SYSMSG", QString());
@@ -597,6 +591,16 @@ QVariant approvalMode(Database& db, const QVariantList& a) {
 }
 
 }  // namespace
+
+void WriteStayDischarge(Database& db, qint64 stay, const QString& state) {
+  db.exec("update ZY_BRXXB0 set BRZT00 = :s, CYRQ00 = coalesce(CYRQ00, SERVER_DATE()), "
+          "CYSJ00 = coalesce(CYSJ00, SERVER_TIME()), SJCYRQ = SERVER_DATE(), SJCYSJ = SERVER_TIME() where ZYID00 = :z",
+          {{":s", state}, {":z", stay}});
+  db.exec("update BQ_BRLDXX set JSRQ00 = SERVER_DATE(), JSSJ00 = SERVER_TIME() "
+          "where ZYID00 = :z and YXBZ00 = '1' and coalesce(JSRQ00, '') = ''",
+          {{":z", stay}});
+  db.exec("update BM_CWK000 set CWZT00 = '0', ZYID00 = null where ZYID00 = :z", {{":z", stay}});
+}
 
 void WriteSettlementItems(Database& db, qint64 settlement) {
   db.exec("insert into ZY_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00, ZFJE00, ZFBL00, SFYLXM) "

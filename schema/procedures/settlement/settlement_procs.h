@@ -24,6 +24,11 @@
 
 namespace his::schema::procedures {
 
+// The writes that discharge a stay (BRZT00 "4" or "5"): the stay's state and
+// discharge day (a day it has already kept), the ward stay closed, the bed
+// freed. The caller holds the stay locked and has made its checks.
+void WriteStayDischarge(Database& db, qint64 stay, const QString& state);
+
 // Writes ZY_JZMX00 of a settlement from the charge lines stamped with it:
 // one row per invoice item (lines of an item without one count as "99"
 // 其他), the line totals and their self-paid parts summed.
