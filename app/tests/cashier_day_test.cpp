@@ -278,11 +278,7 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
       {"a letter typed into the inpatient number", "edZYH000", "X", "edZYH000", "X0"},
   };
   std::vector<QString> seen;
-<<<<<<< HEAD
-  const int stays = value("select count(*) from ZY_BRXXB0").toInt();
-=======
   const int stays = value("select count(*) from ZY_BRXXB0").toInt();  // the demo program's own
->>>>>>> main
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(c.key(Qt::Key_F2));
@@ -309,11 +305,7 @@ TEST_P(CashierDay, BadInputAtTheDesks) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
-<<<<<<< HEAD
-  EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), stays);  // the demo program's stays, no new one
-=======
   EXPECT_EQ(value("select count(*) from ZY_BRXXB0").toInt(), stays);
->>>>>>> main
   ASSERT_EQ(seen.size(), std::size(cases));
   for (size_t i = 0; i < seen.size(); ++i)
     EXPECT_EQ(seen[i], cases[i].shown) << cases[i].what;
