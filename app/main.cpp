@@ -1,9 +1,8 @@
 // The inpatient-billing client.
-#include <QApplication>
-
 #include "app/program.h"
+#include "core/shell/program_application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  his::ProgramApplication app(argc, argv);
   return his::RunProgram();
 }

@@ -4,7 +4,11 @@
 #include "core/rights/form_registry.h"
 #include "insurance/devices/register.h"
 #include "insurance/yb_account_query_form.h"
+#include "insurance/approval_editor_form.h"
+#include "insurance/approval_patient_picker_form.h"
+#include "insurance/approval_register_form.h"
 #include "insurance/trauma_registration_form.h"
+#include "insurance/yb_catalogue_form.h"
 #include "insurance/yb_forced_discharge_form.h"
 
 namespace his::insurance {
@@ -18,6 +22,12 @@ void RegisterInsuranceForms() {
                });
   RegisterForm("TFrmZYSF_YBBRQXCY", [] { return new TFrmZYSF_YBBRQXCY; });
   RegisterForm("TfrmZYSF_WSBRDJ", [] { return new TfrmZYSF_WSBRDJ; });
+  RegisterForm("TfrmMZSF_YBSFXM", [] { return new TfrmMZSF_YBSFXM; });
+  // The approval register; its editor and patient picker are opened by the
+  // list of charges that need approval as well, by their class names.
+  RegisterForm("TFrmZYSF_BRSFXMSP", [] { return new TFrmZYSF_BRSFXMSP; });
+  RegisterForm("TfrmYK_BRYBMLSPBJ", [] { return new TfrmYK_BRYBMLSPBJ; });
+  RegisterForm("TFrmZYSF_BRXZ", [] { return new TFrmZYSF_BRXZ; });
 }
 
 }  // namespace his::insurance

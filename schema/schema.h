@@ -60,9 +60,10 @@ void seedFinderRecords(Database& db);
 // that its charge, deposit and quota tables start empty. Once only; commits.
 void seedSettlementStays(Database& db);
 // What the insurance office's desks find (the demo program's database only,
-// after seedSettlementStays): an insured stay whose charges are settled, for
-// the forced discharge, and an insured stay with an injury diagnosis not yet
-// registered. Once only; commits.
+// after seedSettlementStays and seedPrescriptionDemo): an insured stay whose
+// charges are settled, for the forced discharge, an insured stay with an
+// injury diagnosis not yet registered, 赵军's item approvals and the
+// insurers' catalogue of drugs and items. Once only; commits.
 void seedInsuranceAdministrationDemo(Database& db);
 // The demo cashier's guarantee and allowed-arrears rights (the demo program's
 // database only; the tests' demo hospital starts without rights). Once only;

@@ -99,7 +99,11 @@ done
 # 6. Both logged in at once: the login log holds the demo cashier's two
 #    logins, and the server's sessions of the working role name both users.
 query() { psql "host=$pg port=$port dbname=wardfold user=postgres" -XAtqc "$1"; }
-expected=$(for u in "${users[@]}"; do echo "Wardfold@$(hostname)/$u"; done | sort)
+# (The program's name for the server: "Wardfold@machine/user", other
+# characters as "_", at most 63.)
+expected=$(for u in "${users[@]}"; do
+  printf 'Wardfold@%s/%s\n' "$(uname -n)" "$u" | sed 's|[^A-Za-z0-9._@/-]|_|g' | cut -c1-63
+done | sort)
 for _ in $(seq 1 120); do
   names=$(query "select distinct application_name from pg_stat_activity where usename = 'km_Verdanto' order by 1")
   logins=$(query "select count(*) from XT_XTRZ00 where YGBH00 = 1001")

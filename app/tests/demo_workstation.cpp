@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,6 +18,7 @@
 #include "core/session/app_control.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/shell/program_application.h"
 #include "core/shell/run_routine.h"
 #include "testing/db_fixture.h"
 #include "testing/test_paths.h"
@@ -57,8 +59,10 @@ bool copyTree(const QString& from, const QString& to) {
 }
 
 // Runs a program to its end; its output goes into the failure when it fails.
-void runTool(const QString& program, const QStringList& args) {
+void runTool(const QString& program, const QStringList& args,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
   ASSERT_TRUE(p.waitForStarted(30000)) << program.toStdString();
@@ -83,6 +87,20 @@ void DemoWorkstation::SetUp() {
   // What run-demo.sh lays out.
   runTool("bash", {his::testing::SourceDir() + "/scripts/demo-folder.sh", dir});
   if (HasFatalFailure()) return;
+  if (GetParam() == Engine::PostgreSQL && onPasswordServer()) {
+    passwordServer_ = std::make_unique<testing::ScratchPgServer>(testing::ScratchPgServer::Passwords);
+    ASSERT_TRUE(passwordServer_->started()) << passwordServer_->error().toStdString();
+    const QString ini = dir + "/Login.INI";
+    IniFile::writeValue(ini, "MAIN", "DBTYPE", "POSTGRESQL");
+    IniFile::writeValue(ini, "MAIN", "SERVERNAME", passwordServer_->server("wardfold"));
+    IniFile::writeValue(ini, "MAIN", "USERNAME", "km_Verdanto");
+    runTool(his::testing::DbadminProgram(), {"--program-dir", dir, "setup-demo", "--admin-user", "postgres"},
+            passwordServer_->adminEnvironment());
+    if (HasFatalFailure()) return;
+    setProgramDir(dir);
+    ReloadCryptoSettings();
+    return;
+  }
   if (GetParam() == Engine::PostgreSQL) {
     static int counter = 0;
     pgDatabase_ = QString("his_acc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
@@ -122,6 +140,10 @@ void DemoWorkstation::TearDown() {
     checker_.reset();
     QSqlDatabase::removeDatabase("acceptance_check");
   }
+  if (passwordServer_) {
+    for (const QString& name : QSqlDatabase::connectionNames()) QSqlDatabase::removeDatabase(name);
+    passwordServer_.reset();
+  }
   if (!pgDatabase_.isEmpty()) {
     for (const QString& name : QSqlDatabase::connectionNames()) QSqlDatabase::removeDatabase(name);
     try {
@@ -134,7 +156,7 @@ void DemoWorkstation::TearDown() {
 
 Database& DemoWorkstation::checker() {
   if (!checker_) {
-    ConnectionSettings s = MainConnectionSettings();
+    ConnectionSettings s = passwordServer_ ? passwordServer_->adminSettings("wardfold") : MainConnectionSettings();
     s.explicitTransactions = false;
     checker_ = std::make_unique<Database>("acceptance_check");
     checker_->connect(s);
@@ -170,7 +192,7 @@ int DemoWorkstation::runProgram(std::function<Step<>(Cashier&)> scenario) {
   int code = -1;
   QString stopped;
   {
-    QApplication app(argc, argv);
+    ProgramApplication app(argc, argv);
     Cashier cashier;
     QString unended;
     QTimer watchdog;

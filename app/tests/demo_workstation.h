@@ -3,8 +3,10 @@
 // scripts/run-demo.sh lays out build/app (the files the build puts beside the
 // program, then scripts/demo-folder.sh), its database made by
 // `his_dbadmin setup-demo` (a SQLite file, or a fresh database on the
-// PostgreSQL server HIS_TEST_PG names), and the program itself started in a
-// QApplication of its own and ended by its own teardown.
+// PostgreSQL server HIS_TEST_PG names, or a server of the test's own that asks
+// for passwords, set up as a hospital's with `--admin-user`), and the program
+// itself started in an application object of its own and ended by its own
+// teardown.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -14,6 +16,7 @@
 #include "app/tests/cashier.h"
 #include "core/db/database.h"
 #include "testing/db_fixture.h"
+#include "testing/scratch_server.h"
 
 namespace his::acceptance {
 
@@ -21,6 +24,11 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // On PostgreSQL: a server of the test's own that asks every connection for
+  // its password, its three roles made by `his_dbadmin setup-demo
+  // --admin-user`; the program logs in as the working role.
+  virtual bool onPasswordServer() const { return false; }
+  testing::ScratchPgServer* passwordServer() { return passwordServer_.get(); }
 
   QString programDir() const { return dir_->path(); }
   // Runs the program with `scenario` at the keyboard; returns its exit code.
@@ -47,6 +55,7 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<Database> checker_;
   std::unique_ptr<QProcess> insuranceClient_;
+  std::unique_ptr<testing::ScratchPgServer> passwordServer_;
   QString pgDatabase_;
   QString stopped_;
 };

@@ -20,17 +20,15 @@
 
 #include "core/session/session_state.h"
 #include "core/session/stay_money_lock.h"
-#include "core/shell/main_window.h"
 #include "insurance/trauma_registration_form.h"
 #include "insurance/trauma_registration_service.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
+#include "insurance/tests/office_desk_support.h"
 #include "testing/db_fixture.h"
 #include "testing/workstations.h"
 
 namespace his::insurance {
-void RegisterInsuranceForms();
-
 namespace {
 
 class TraumaRegistrationTest : public his::testing::DbTest {
@@ -42,7 +40,6 @@ class TraumaRegistrationTest : public his::testing::DbTest {
     Session().OperatorName = QStringLiteral("王收费");
   }
   void TearDown() override {
-    main_.reset();
     Session() = saved_;
     DbTest::TearDown();
   }
@@ -70,7 +67,6 @@ class TraumaRegistrationTest : public his::testing::DbTest {
     return db().scalar("select TSJCJG from ZY_RYDJB0 where ZYID00 = :z and JLLB00 = '1'", {{":z", stay}}).toString();
   }
 
-  std::unique_ptr<TfrmMain> main_;
   const SessionState saved_ = Session();
 };
 
@@ -208,23 +204,11 @@ TEST_P(TraumaRegistrationTest, TwoDesksRegisterOneStayOnce) {
 // From the main window's menu: 孙涛's injury registered, then changed; a
 // text too long refused in the editor; cancelling writes nothing.
 TEST_P(TraumaRegistrationTest, TheMenuRegistersAndChangesAnInjuryText) {
-  his::testing::ensureApplication();
   schema::seedSettlementStays(db());
+  schema::seedPrescriptionDemo(db());
   schema::seedInsuranceAdministrationDemo(db());
-  RegisterInsuranceForms();
-  Session().OperatorId = 0;
-  Session().LoginOK = true;
-  Session().DeptId = 101;
-  main_ = std::make_unique<TfrmMain>();
-  main_->refreshRights(true);
-  main_->show();
-  QAction* command = main_->action("Action_ZY_WSBRDJ");
-  ASSERT_NE(command, nullptr);
-  ASSERT_TRUE(command->isVisible() && command->isEnabled());
-  command->trigger();
-  QApplication::processEvents();
-  ASSERT_NE(main_->activeChild(), nullptr);
-  auto* f = qobject_cast<TfrmZYSF_WSBRDJ*>(main_->activeChild()->widget());
+  insurance::testing::OfficeMainWindow office;
+  auto* f = office.Open<TfrmZYSF_WSBRDJ>("Action_ZY_WSBRDJ");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->EditMode(), 0);
   EXPECT_EQ(f->EcombSFDJ->currentText(), "全部");

@@ -18,23 +18,20 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/session/stay_money_lock.h"
-#include "core/shell/main_window.h"
 #include "insurance/yb_forced_discharge_form.h"
 #include "insurance/yb_forced_discharge_service.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
+#include "insurance/tests/office_desk_support.h"
 #include "testing/db_fixture.h"
 #include "testing/workstations.h"
 
 namespace his::insurance {
-void RegisterInsuranceForms();
-
 namespace {
 
 class ForcedDischargeTest : public his::testing::DbTest {
  protected:
   void TearDown() override {
-    main_.reset();
     Session() = saved_;
     DbTest::TearDown();
   }
@@ -59,7 +56,6 @@ class ForcedDischargeTest : public his::testing::DbTest {
   }
 
   QHash<int, QString> numbers_;
-  std::unique_ptr<TfrmMain> main_;
   const SessionState saved_ = Session();
 };
 
@@ -229,23 +225,11 @@ TEST_P(ForcedDischargeTest, TwoDesksCloseOneStayOnce) {
 // The demo's settled insured stay, from the main window's menu: found by its
 // card, closed, its bed freed, and listed again with its discharge day.
 TEST_P(ForcedDischargeTest, TheMenuClosesTheDemosSettledInsuredStay) {
-  his::testing::ensureApplication();
   schema::seedSettlementStays(db());
+  schema::seedPrescriptionDemo(db());
   schema::seedInsuranceAdministrationDemo(db());
-  RegisterInsuranceForms();
-  Session().OperatorId = 0;
-  Session().LoginOK = true;
-  Session().DeptId = 101;
-  main_ = std::make_unique<TfrmMain>();
-  main_->refreshRights(true);
-  main_->show();
-  QAction* command = main_->action("Action_ZH_YBBRQXCY");
-  ASSERT_NE(command, nullptr);
-  ASSERT_TRUE(command->isVisible() && command->isEnabled());
-  command->trigger();
-  QApplication::processEvents();
-  ASSERT_NE(main_->activeChild(), nullptr);
-  auto* f = qobject_cast<TFrmZYSF_YBBRQXCY*>(main_->activeChild()->widget());
+  insurance::testing::OfficeMainWindow office;
+  auto* f = office.Open<TFrmZYSF_YBBRQXCY>("Action_ZH_YBBRQXCY");
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->StatusBar1->text().startsWith("注意：此模块是用于处理医保住院病人"));
   EXPECT_FALSE(f->btnQXCY->isEnabled());

@@ -14,6 +14,7 @@
 #include "core/login/password_dialogs.h"
 #include "core/messages/messages.h"
 #include "core/shell/main_services.h"
+#include "core/shell/program_application.h"
 #include "core/shell/run_routine.h"
 #include "core/session/session_logs.h"
 #include "core/session/single_instance.h"
@@ -35,6 +36,26 @@ class RunRoutineTest : public testing::LoginDbTest {
   }
   static QString lockName() { return "Wardfold-test-" + QString::number(QCoreApplication::applicationPid()); }
 };
+
+// A database failure a form leaves unhandled in an event handler ends the
+// operation, not the program: its open work is rolled back and the error
+// dialog shows the database layer's line for the cashier; any other
+// exception goes on as before.
+TEST_P(RunRoutineTest, AnUnhandledDatabaseFailureEndsTheOperationNotTheProgram) {
+  const QString before = db().scalar("select BMMC00 from BM_BMBM00 where BMBH00 = 101").toString();
+  messages.clear();
+  const bool handled = DeliverEndingFailedOperations([&]() -> bool {
+    db().exec("update BM_BMBM00 set BMMC00 = '半截' where BMBH00 = 101");
+    throw DbError(reconnectedText(), QString(), true);
+  });
+  EXPECT_TRUE(handled);
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(openSecondConnection("check")->scalar("select BMMC00 from BM_BMBM00 where BMBH00 = 101").toString(), before);
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "操作失败");
+  EXPECT_EQ(messages.shown[0].text, QStringLiteral("系统操作失败!\r") + reconnectedText());
+  EXPECT_THROW(DeliverEndingFailedOperations([]() -> bool { throw std::runtime_error("other"); }), std::runtime_error);
+}
 
 TEST_P(RunRoutineTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
   SingleInstanceLock running(lockName());
