@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "charges/list_grid.h"
+
 #include "core/widgets/grid_sort.h"
 
 namespace his::charges {
@@ -58,8 +60,7 @@ QString Ordered(const QString& sql, const QStringList& orderBy) {
 }
 
 GridRowSet Rows(Database& db, const QString& sql, const Binds& binds) {
-  QSqlQuery q = db.select(sql, binds);
-  return GridRowSet::FromQuery(q, LineTypes());
+  return SelectGridRows(db, sql, binds, LineTypes());
 }
 
 // A settlement's lines: those of its documents of the stay. The stay is

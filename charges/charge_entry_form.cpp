@@ -1,5 +1,6 @@
 #include "charges/charge_entry_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <memory>
@@ -75,10 +76,35 @@ void ShowQuantityRefused() {
   ShowCaptionedBox(QStringLiteral("输入错误"), RecalcErrorText(RecalcError::BadQuantity), BoxWarning);
 }
 
-// The quantity cell's editor keeps to the quantity's characters.
-class QuantityDelegate : public QStyledItemDelegate {
+// The editor of a typed cell (price, quantity, approved part). Enter keeps
+// what it holds and closes it at once, then moves on as Enter on the cell
+// does: the stock delegate would keep and close it only later, after the
+// grid's Enter had already moved the current cell, and so keep it twice.
+class CellEditDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      if (IsEnterKey(k->key())) {
+        auto* w = static_cast<QWidget*>(editor);
+        emit commitData(w);
+        emit closeEditor(w, QAbstractItemDelegate::NoHint);
+        QKeyEvent enter(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+        QCoreApplication::sendEvent(parent(), &enter);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+  }
+};
+
+// The quantity cell's editor keeps to the quantity's characters.
+class QuantityDelegate : public CellEditDelegate {
+ public:
+  using CellEditDelegate::CellEditDelegate;
 
  protected:
   bool eventFilter(QObject* editor, QEvent* event) override {
@@ -88,7 +114,7 @@ class QuantityDelegate : public QStyledItemDelegate {
       QMetaObject::invokeMethod(parent(), &ShowQuantityRefused, Qt::QueuedConnection);
       return true;
     }
-    return QStyledItemDelegate::eventFilter(editor, event);
+    return CellEditDelegate::eventFilter(editor, event);
   }
 };
 
@@ -112,7 +138,8 @@ void TfrmZYSF_FYXX00_REG000::MakeApproved() {
   setWindowTitle(QStringLiteral("住院病人审批费用登记"));
   SGridSFXM00->setColumnCount(ColCount());
   SGridSFXM00->setHorizontalHeaderLabels(kApprovedTitles);
-  SGridSFXM00->setItemDelegateForColumn(cQty, nullptr);  // the quantity takes any key here
+  SGridSFXM00->setItemDelegateForColumn(cQty, new CellEditDelegate(SGridSFXM00));  // the quantity takes any key here
+  SGridSFXM00->setItemDelegateForColumn(cApproved, new CellEditDelegate(SGridSFXM00));
   BitB_Yxqf->hide();
   ShowRows();
 }
@@ -181,6 +208,7 @@ TfrmZYSF_FYXX00_REG000::TfrmZYSF_FYXX00_REG000(QWidget* parent) : TfrmOperateMod
   SGridSFXM00->setHorizontalHeaderLabels(kTitles);
   SGridSFXM00->setSelectionMode(QAbstractItemView::SingleSelection);
   SGridSFXM00->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SGridSFXM00->setItemDelegateForColumn(cPrice, new CellEditDelegate(SGridSFXM00));
   SGridSFXM00->setItemDelegateForColumn(cQty, new QuantityDelegate(SGridSFXM00));
   rows_.resize(1);
 
@@ -656,6 +684,15 @@ bool TfrmZYSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
     }
     if (column == cQty && !approved_ && QuantityRefuses(k)) {
       if (r.hasItem() && !r.isDocumentRow()) ShowQuantityRefused();
+      return true;
+    }
+    if (k->key() == Qt::Key_Backspace && SGridSFXM00->editTriggers() != QAbstractItemView::NoEditTriggers) {
+      // BackSpace on a typed cell edits it: its last character goes.
+      SGridSFXM00->edit(SGridSFXM00->currentIndex());
+      if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+        editor->end(false);
+        editor->backspace();
+      }
       return true;
     }
     AddRowIfComplete(row);

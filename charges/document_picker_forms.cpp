@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "charges/item_picker_form.h"
+#include "charges/list_grid.h"
 #include "charges/pick_grid.h"
 #include "core/widgets/input_controls.h"
 #include "core/db/money.h"
@@ -17,13 +18,6 @@
 namespace his::charges {
 
 namespace {
-
-QPushButton* Button(QWidget* parent, const QString& caption, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -41,10 +35,10 @@ DocumentPickerBase::DocumentPickerBase(const QString& caption, const QString& nu
   Panel2->setObjectName(QStringLiteral("Panel2"));
   edZYH000 = NamedLineEdit(Panel1, "edZYH000");
   edDJH000 = NamedLineEdit(Panel1, "edDJH000");
-  btnRefresh = Button(Panel1, QStringLiteral("刷新(&S)"), "btnRefresh");
-  btnOK = Button(Panel1, QStringLiteral("确定(&Q)"), "btnOK");
-  btnAll = Button(Panel1, allCaption, "btnAll");
-  btnCancel = Button(Panel1, QStringLiteral("取消(&C)"), "btnCancel");
+  btnRefresh = NamedButton(Panel1, QStringLiteral("刷新(&S)"), "btnRefresh");
+  btnOK = NamedButton(Panel1, QStringLiteral("确定(&Q)"), "btnOK");
+  btnAll = NamedButton(Panel1, allCaption, "btnAll");
+  btnCancel = NamedButton(Panel1, QStringLiteral("取消(&C)"), "btnCancel");
   DBGrid1 = new PickGrid(documentColumns, this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->setMarkable(true);
@@ -186,9 +180,9 @@ TfrmZYSF_YJDJXX_ADD000::TfrmZYSF_YJDJXX_ADD000(QWidget* parent)
   edYJJJ00_YBZXLB = NamedLineEdit(this, "edYJJJ00_YBZXLB");
   YBJK_ID0000_EDIT = NamedLineEdit(this, "YBJK_ID0000_EDIT");
   for (QLineEdit* e : {edYJJJ00_YBLB00, edYJJJ00_YBZXLB, YBJK_ID0000_EDIT}) e->hide();
-  btnAdd = Button(Panel2, QStringLiteral("增加(&A)"), "btnAdd");
-  btnDelete = Button(Panel2, QStringLiteral("删除(&D)"), "btnDelete");
-  btnEdit = Button(Panel2, QStringLiteral("修改(&E)"), "btnEdit");
+  btnAdd = NamedButton(Panel2, QStringLiteral("增加(&A)"), "btnAdd");
+  btnDelete = NamedButton(Panel2, QStringLiteral("删除(&D)"), "btnDelete");
+  btnEdit = NamedButton(Panel2, QStringLiteral("修改(&E)"), "btnEdit");
   auto* items = new QHBoxLayout(Panel2);
   items->addWidget(new QLabel(QStringLiteral("说明:若医技单是同组的,系统按同组号来记账!"), Panel2));
   items->addStretch();
@@ -280,8 +274,8 @@ TfrmZYSF_YJJJ00_EDIT00::TfrmZYSF_YJJJ00_EDIT00(QWidget* parent) : QDialog(parent
   YBJK_ID0000_edit = NamedLineEdit(this, "YBJK_ID0000_edit");
   EDZFBL00 = NamedLineEdit(this, "EDZFBL00");
   for (QLineEdit* e : {edSFXMID, edYBLB00_YJEDIT, edYBZXLB_YJEDIT, YBJK_ID0000_edit, EDZFBL00}) e->hide();
-  btnOK = Button(this, QStringLiteral("确定(&Q)"), "btnOK");
-  btnCancel = Button(this, QStringLiteral("取消(&C)"), "btnCancel");
+  btnOK = NamedButton(this, QStringLiteral("确定(&Q)"), "btnOK");
+  btnCancel = NamedButton(this, QStringLiteral("取消(&C)"), "btnCancel");
   auto* layout = new QVBoxLayout(this);
   const std::pair<const char*, QLineEdit*> fields[] = {
       {"医技单号", edYJDJH0}, {"收费项目", edSFXM00}, {"收费标准", edSFJE00}, {"收费次数", edSFCS00}};

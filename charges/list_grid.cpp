@@ -1,7 +1,13 @@
 #include "charges/list_grid.h"
 
+#include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QSqlQuery>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/session/data_module.h"
 
 namespace his::charges {
 
@@ -13,6 +19,54 @@ GridColumnSpec ListColumn(const char* field, const char* caption, int width, Gri
   c.footer = footer;
   c.footerText = QString::fromUtf8(footerText);
   return c;
+}
+
+GridColumnSpec AmountColumn(const char* field, const char* caption, int width, GridFooter footer) {
+  GridColumnSpec c = ListColumn(field, caption, width, footer);
+  c.displayFormat = QStringLiteral("0.00");
+  return c;
+}
+
+GridRowSet SelectGridRows(Database& db, const QString& sql, const Binds& binds,
+                          const QHash<QString, GridValueType>& types) {
+  QSqlQuery q = db.select(sql, binds);
+  return GridRowSet::FromQuery(q, types);
+}
+
+QDateEdit* RangeDateEdit(QWidget* parent, const char* name) {
+  auto* d = new QDateEdit(parent);
+  d->setObjectName(QString::fromLatin1(name));
+  d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  d->setCalendarPopup(true);
+  return d;
+}
+
+QPushButton* NamedButton(QWidget* parent, const QString& caption, const char* name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QWidget* StackedPanel(QWidget* parent, const QString& caption, const QList<QPair<QWidget*, int>>& parts) {
+  auto* panel = new QWidget(parent);
+  auto* l = new QVBoxLayout(panel);
+  l->setContentsMargins(0, 0, 0, 0);
+  if (!caption.isEmpty()) l->addWidget(new QLabel(caption, panel));
+  for (const auto& [w, stretch] : parts) {
+    if (!w) continue;
+    w->setParent(panel);
+    l->addWidget(w, stretch);
+  }
+  return panel;
+}
+
+QDate ServerToday() {
+  try {
+    return HisDb().serverNow().date();
+  } catch (const DbError&) {
+    return QDate::currentDate();
+  }
 }
 
 TDBGridEh* NewListGrid(QWidget* parent, const char* name, std::vector<GridColumnSpec> columns) {

@@ -9,6 +9,7 @@
 #include "charges/narcotic_charging_form.h"
 #include "charges/prescription_pricing_form.h"
 #include "charges/prescription_refund_form.h"
+#include "charges/scheduled_admission_form.h"
 #include "charges/uncharged_items_form.h"
 #include "core/rights/form_registry.h"
 
@@ -30,6 +31,7 @@ void RegisterChargesForms() {
   RegisterForm("TfrmZYSF_ZYBRFY_TJMX00", [] { return new TfrmZYSF_ZYBRFY_TJMX00; });
   RegisterForm("TfrmZYSF_ZYBRFY_YSDJXX", [] { return new TfrmZYSF_ZYBRFY_YSDJXX; });
   RegisterForm("TfrmZYSF_BRDSFXMCX", [] { return new TfrmZYSF_BRDSFXMCX; });
+  RegisterForm("TFrmZYSF_ZRZYFY", [] { return new TFrmZYSF_ZRZYFY; });
   // A finder mode is offered once the form it opens is there.
   SetFormModeFilter("TfrmZYSF_FYXX00_Search", [](const QString& mode) {
     return mode == kModeCharge || IsFormRegistered(FinderTargetClass(mode));

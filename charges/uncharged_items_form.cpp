@@ -23,34 +23,6 @@ namespace {
 
 enum Tab { kDocuments = 0, kPrescriptions = 1, kRequests = 2 };
 
-GridColumnSpec Money2(GridColumnSpec c) {
-  c.displayFormat = QStringLiteral("0.00");
-  return c;
-}
-
-QDateEdit* DateEdit(QWidget* parent, const char* name) {
-  auto* d = new QDateEdit(parent);
-  d->setObjectName(QString::fromLatin1(name));
-  d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  d->setCalendarPopup(true);
-  return d;
-}
-
-// A tab: the master grid, its footer and the detail grid below when there is one.
-QWidget* Page(QWidget* parent, TDBGridEh* master, QLabel* footer, TDBGridEh* detail) {
-  auto* page = new QWidget(parent);
-  auto* l = new QVBoxLayout(page);
-  master->setParent(page);
-  footer->setParent(page);
-  l->addWidget(master, 3);
-  l->addWidget(footer);
-  if (detail) {
-    detail->setParent(page);
-    l->addWidget(detail, 2);
-  }
-  return page;
-}
-
 }  // namespace
 
 TfrmZYSF_BRDSFXMCX::TfrmZYSF_BRDSFXMCX(QWidget* parent) : TfrmOperateModel(parent) {
@@ -58,48 +30,45 @@ TfrmZYSF_BRDSFXMCX::TfrmZYSF_BRDSFXMCX(QWidget* parent) : TfrmOperateModel(paren
   setWindowTitle(QStringLiteral("住院病人待收费的项目查询"));
   resize(960, 620);
   Edit_ZYH = NamedLineEdit(this, "Edit_ZYH");
-  edFromDate = DateEdit(this, "edFromDate");
-  edToDate = DateEdit(this, "edToDate");
-  BtnQuery = new QPushButton(QStringLiteral("查询(&U)"), this);
-  BtnQuery->setObjectName(QStringLiteral("BtnQuery"));
-  BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
-  BtnExit->setObjectName(QStringLiteral("BtnExit"));
-  for (QPushButton* b : {BtnQuery, BtnExit}) b->setAutoDefault(false);
+  edFromDate = RangeDateEdit(this, "edFromDate");
+  edToDate = RangeDateEdit(this, "edToDate");
+  BtnQuery = NamedButton(this, QStringLiteral("查询(&U)"), "BtnQuery");
+  BtnExit = NamedButton(this, QStringLiteral("退出(&X)"), "BtnExit");
 
   DBGridYJD = NewListGrid(this, "DBGridYJD",
                           {ListColumn("ZYH000", "住院号"), ListColumn("BRXM00", "病人姓名", 80, GridFooter::StaticText, "  合   计"),
-                           ListColumn("YJDJH0", "单据号"), Money2(ListColumn("ZJE000", "总金额", 80, GridFooter::Sum)),
+                           ListColumn("YJDJH0", "单据号"), AmountColumn("ZJE000", "总金额", 80, GridFooter::Sum),
                            ListColumn("KDRQ00", "操作日期"), ListColumn("KDSJ00", "操作时间"), ListColumn("LRXM00", "操作员"),
                            ListColumn("KDKSMC", "开单科室", 100), ListColumn("KDYSXM", "开单医生")});
   DBGridYJDMX = NewListGrid(this, "DBGridYJDMX",
                             {ListColumn("YJDJH0", "单据号"), ListColumn("SFXMMC", "项目名称", 160),
-                             Money2(ListColumn("XMDJ00", "收费标准")), ListColumn("XMSL00", "数量", 60),
-                             Money2(ListColumn("AMOUNT", "合计金额")), Money2(ListColumn("ZFJE00", "现金支付")),
-                             Money2(ListColumn("JZJE00", "记账金额")), Money2(ListColumn("GFJE00", "其它支付"))});
+                             AmountColumn("XMDJ00", "收费标准"), ListColumn("XMSL00", "数量", 60),
+                             AmountColumn("AMOUNT", "合计金额"), AmountColumn("ZFJE00", "现金支付"),
+                             AmountColumn("JZJE00", "记账金额"), AmountColumn("GFJE00", "其它支付")});
   DBGridCF = NewListGrid(this, "DBGridCF",
                          {ListColumn("ZYH000", "住院号"), ListColumn("BRXM00", "病人姓名", 80, GridFooter::StaticText, "  合   计"),
                           ListColumn("CH0000", "床  号", 60), ListColumn("CFLSH0", "处方号"),
-                          Money2(ListColumn("CFZJE0", "处方总金额", 90, GridFooter::Sum)), ListColumn("SRRQ00", "操作日期"),
+                          AmountColumn("CFZJE0", "处方总金额", 90, GridFooter::Sum), ListColumn("SRRQ00", "操作日期"),
                           ListColumn("SRSJ00", "操作时间"), ListColumn("ZWXM00", "操作员"), ListColumn("YSXM00", "处方医生"),
                           ListColumn("ZT0000", "状 态", 100)});
   DBGridCFMX = NewListGrid(this, "DBGridCFMX",
                            {ListColumn("CFLSH0", "处方号"), ListColumn("YPNM00", "药品编码"), ListColumn("YPMC00", "药品名称", 160),
                             ListColumn("YPGG00", "药品规格", 100), ListColumn("CFDW00", "单位", 50),
-                            ListColumn("YPZSL0", "数量", 60), Money2(ListColumn("LSDJ00", "单价"))});
+                            ListColumn("YPZSL0", "数量", 60), AmountColumn("LSDJ00", "单价")});
   DBGridYZ = NewListGrid(this, "DBGridYZ",
                          {ListColumn("ZYH000", "住院号"), ListColumn("BRXM00", "病人姓名", 80, GridFooter::StaticText, "  合  计"),
                           ListColumn("TQDJH0", "单据号"), ListColumn("YPMC00", "药品名称", 160), ListColumn("YPGG00", "规 格", 100),
                           ListColumn("YPZSL0", "总数量", 60), ListColumn("QLDW00", "单位", 50),
-                          Money2(ListColumn("ZJE000", "总金额", 80, GridFooter::Sum)), ListColumn("SRRQ00", "操作日期"),
+                          AmountColumn("ZJE000", "总金额", 80, GridFooter::Sum), ListColumn("SRRQ00", "操作日期"),
                           ListColumn("ZT0000", "状 态", 100)});
   lblYJD = NewFooterLabel(this, "lblYJD", DBGridYJD);
   lblCF = NewFooterLabel(this, "lblCF", DBGridCF);
   lblYZ = NewFooterLabel(this, "lblYZ", DBGridYZ);
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->addTab(Page(PageControl1, DBGridYJD, lblYJD, DBGridYJDMX), QStringLiteral("未收费的医技单 "));
-  PageControl1->addTab(Page(PageControl1, DBGridCF, lblCF, DBGridCFMX), QStringLiteral("未发药或未记帐零星处方"));
-  PageControl1->addTab(Page(PageControl1, DBGridYZ, lblYZ, nullptr), QStringLiteral("未记帐或未发药的医嘱处方"));
+  PageControl1->addTab(StackedPanel(PageControl1, {}, {{DBGridYJD, 3}, {lblYJD, 0}, {DBGridYJDMX, 2}}), QStringLiteral("未收费的医技单 "));
+  PageControl1->addTab(StackedPanel(PageControl1, {}, {{DBGridCF, 3}, {lblCF, 0}, {DBGridCFMX, 2}}), QStringLiteral("未发药或未记帐零星处方"));
+  PageControl1->addTab(StackedPanel(PageControl1, {}, {{DBGridYZ, 3}, {lblYZ, 0}}), QStringLiteral("未记帐或未发药的医嘱处方"));
 
   auto* head = new QHBoxLayout;
   head->addWidget(BuddyLabel(this, QStringLiteral("住院号"), Edit_ZYH));
@@ -129,11 +98,7 @@ void TfrmZYSF_BRDSFXMCX::showEvent(QShowEvent* event) {
   TfrmOperateModel::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  QDate today = QDate::currentDate();
-  try {
-    today = HisDb().serverNow().date();
-  } catch (const DbError&) {
-  }
+  const QDate today = ServerToday();
   edFromDate->setDate(today);
   edToDate->setDate(today);
   Edit_ZYH->setFocus();

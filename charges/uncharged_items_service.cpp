@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "charges/list_grid.h"
+
 namespace his::charges {
 
 namespace {
@@ -18,8 +20,7 @@ const QHash<QString, GridValueType>& Types() {
 }
 
 GridRowSet Rows(Database& db, const QString& sql, const Binds& binds) {
-  QSqlQuery q = db.select(sql, binds);
-  return GridRowSet::FromQuery(q, Types());
+  return SelectGridRows(db, sql, binds, Types());
 }
 
 Binds SearchBinds(const UnchargedSearch& s) {

@@ -149,6 +149,21 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
   out.cashDoc = p.get("AD_XJDJH0").toLongLong();
   out.transferDoc = p.get("AD_ZZDJH0").toLongLong();
   f.JZDH00 = out.settlement;
+  // The money due back recounted with the insurer's share, or for an
+  // absconded insured stay settled without the insurer (the booking's owner
+  // flag says insured there, not absconded), so that its shortfall is left
+  // owing as for any absconded patient.
+  const auto recountDueBack = [&] {
+    StoredProc k(db, QStringLiteral("SP_ZY_YBSF00_TKBC00"));
+    k.set("AD_XJDJH0", out.cashDoc).set("AD_ZZDJH0", out.transferDoc);
+    k.set("AS_SFYB00", f.AbscondedFlag == "1" ? "Y" : "N").set("AS_CZBZ00", f.CZBZ);
+    k.exec();
+    out.cashDue = Money::fromVariant(k.get("AD_XJTCJE"));
+    out.transferDue = Money::fromVariant(k.get("AD_ZZTCJE"));
+    if (!k.succeeded()) fail = {QStringLiteral("操作失败"), k.userMessage(), k.systemMessage()};
+    return k.succeeded();
+  };
+  if (!insuredShare && insured && f.AbscondedFlag == QLatin1String("1") && !recountDueBack()) return false;
   if (insuredShare) {
     // The blood-fee reimbursement goes with the insurer's share.
     if (BloodFeeRefundable() > Money()) r.YBReplyAmounts[22] = BloodFeeRefundable();
@@ -184,16 +199,7 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
       fail = {QStringLiteral("操作失败"), b.userMessage(), b.systemMessage()};
       return false;
     }
-    StoredProc k(db, QStringLiteral("SP_ZY_YBSF00_TKBC00"));
-    k.set("AD_XJDJH0", out.cashDoc).set("AD_ZZDJH0", out.transferDoc);
-    k.set("AS_SFYB00", f.AbscondedFlag == "1" ? "Y" : "N").set("AS_CZBZ00", f.CZBZ);
-    k.exec();
-    out.cashDue = Money::fromVariant(k.get("AD_XJTCJE"));
-    out.transferDue = Money::fromVariant(k.get("AD_ZZTCJE"));
-    if (!k.succeeded()) {
-      fail = {QStringLiteral("操作失败"), k.userMessage(), k.systemMessage()};
-      return false;
-    }
+    if (!recountDueBack()) return false;
   }
   f.edXJTK00->setText(FormatMoney(out.cashDue));
   f.edZZTK00->setText(FormatMoney(out.transferDue));

@@ -216,14 +216,14 @@ Step<> Cashier::clickAt(QWidget* widget, QPoint at) {
   HIS_STEP(settle());
 }
 
-Step<> Cashier::doubleClick(QAbstractItemView* view, int row) {
+Step<> Cashier::doubleClick(QAbstractItemView* view, int row, int cell) {
   QPointer<QAbstractItemView> v(view);
   bool sent = false;
-  post([&sent, v, row] {
+  post([&sent, v, row, cell] {
     sent = true;
     if (!v || !v->model()) return;
-    int column = 0;
-    if (auto* t = qobject_cast<QTableView*>(v.data()))
+    int column = cell < 0 ? 0 : cell;
+    if (auto* t = qobject_cast<QTableView*>(v.data()); t && cell < 0)
       while (column + 1 < v->model()->columnCount() && t->isColumnHidden(column)) ++column;
     const QModelIndex at = v->model()->index(row, column);
     v->scrollTo(at);

@@ -158,8 +158,9 @@ class Cashier {
   Step<> click(QAbstractButton* button);
   // A click of the mouse at a spot of a widget (a list's row, a box's arrow).
   Step<> clickAt(QWidget* widget, QPoint at);
-  // A double click on a row of a list, as the mouse gives it.
-  Step<> doubleClick(QAbstractItemView* view, int row);
+  // A double click on a row of a list, as the mouse gives it: on its first
+  // shown cell, or on the cell of `column`.
+  Step<> doubleClick(QAbstractItemView* view, int row, int column = -1);
   // A menu item of the main window, as the cashier picks it from its menu.
   Step<> pick(QAction* item);
 

@@ -1,10 +1,13 @@
 // The charge queries on the demo as shipped, reached from the main window's
 // menu as a cashier reaches them: what 刘芳 still awaits charging, tab by
-// tab. The database is looked at after each step.
+// tab; 谢敏's outpatient charges and deposit of her scheduled admission moved
+// onto her stay by her card. The database is looked at after each step.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -54,6 +57,50 @@ TEST_P(ChargeQueries, WhatAPatientStillAwaitsChargingTabByTab) {
   EXPECT_EQ(code, 0);
   // Nothing was charged by looking.
   EXPECT_EQ(value("select SFDJH0 from YJ_YW0000 where YJDJH0 = 880010").toInt(), 0);
+}
+
+// 费用管理 → 门诊病人择日住院费用处理 with 谢敏's card on the reader: 读卡 finds
+// her stay with its registration and the ECG and blood count; 择日费用处理 and
+// 是 move them with her deposit; a second press is refused; 住院择日查询 and
+// the card again list the moves; Esc closes the window.
+TEST_P(ChargeQueries, AScheduledAdmissionsChargesMoveOntoTheStayOnce) {
+  QSettings card(programDir() + "/card.ini", QSettings::IniFormat);
+  card.setValue("PORT2/DATA1", "P0160");
+  card.setValue("PORT2/DATA2", "P0160");
+  card.sync();
+  const qlonglong zyid = 560;
+  QStringList moved, again;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_ZY_ZRZYFYZH", "FrmZYSF_ZRZYFY"));
+    QWidget* moves = desk("FrmZYSF_ZRZYFY");
+    HIS_STEP(c.click(part<QPushButton>(moves, "TBtnReadICK")));
+    HIS_STEP(c.until("谢敏's registration and examinations", [moves] {
+      return Cashier::activeModal() || (rowsOf(moves, "DBEH_MZZYGH") == 1 && rowsOf(moves, "DBGridEh1") == 2);
+    }));
+    HIS_STEP(c.click(part<QPushButton>(moves, "Bt_ZRZYFYCL")));
+    auto moved_step = boxesUntil(c, "the move", [moves] { return rowsOf(moves, "DBEH_ZYYJJZR") == 1; });
+    moved = co_await moved_step;
+    HIS_STEP(c.click(part<QPushButton>(moves, "Bt_ZRZYFYCL")));
+    auto asked_step = c.answer("是");
+    again << (co_await asked_step).text;
+    auto refused_step = c.answer("确定");
+    again << (co_await refused_step).text;
+    HIS_STEP(c.click(part<QPushButton>(moves, "Bt_ZYZRCX")));
+    HIS_STEP(c.click(part<QPushButton>(moves, "TBtnReadICK")));
+    HIS_STEP(c.until("the moves", [moves] { return Cashier::activeModal() || rowsOf(moves, "dbeh_zyzrgh") == 2; }));
+    HIS_STEP(c.key(Qt::Key_Escape));
+    HIS_STEP(c.until("the window to close", [] { return desk("FrmZYSF_ZRZYFY") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(moved, (QStringList{"确定要把该病人的门诊择日费用转为住院费用?", "择日住院费用转换成功！"}));
+  ASSERT_EQ(again.size(), 2);
+  EXPECT_TRUE(again[1].contains("没有可以转为住院的费用")) << again[1].toStdString();
+  EXPECT_EQ(money("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z", zyid), "45.00");
+  EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = 90060 and JFLBID = 2", Binds{}), "200.00");
+  EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = 90060 and JFLBID = 2", Binds{}), "155.00");
+  EXPECT_EQ(value("select count(*) from SF_ZRZYMX where BRID00 = 90060").toInt(), 2);
 }
 
 HIS_INSTANTIATE_DB_TEST(ChargeQueries);

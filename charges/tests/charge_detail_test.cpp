@@ -12,6 +12,7 @@
 
 #include "charges/charge_detail_form.h"
 #include "charges/list_grid.h"
+#include "charges/tests/list_grid_support.h"
 #include "charges/tests/charge_test_support.h"
 #include "core/rights/form_registry.h"
 #include "testing/db_fixture.h"
@@ -21,6 +22,8 @@ void RegisterChargesForms();
 
 namespace {
 
+using testing::GridAmounts;
+using testing::GridColumn;
 using testing::SeedStay;
 using testing::StaySpec;
 
@@ -76,17 +79,6 @@ class ChargeDetailTest : public his::testing::DbTest {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return w.isNull();
   }
-  static QStringList Column(TDBGridEh* grid, const char* field) {
-    QStringList out;
-    for (int r = 0; r < ListRowCount(grid); ++r) out << ListValueAt(grid, r, QString::fromLatin1(field)).toString();
-    return out;
-  }
-  static QStringList Amounts(TDBGridEh* grid, const char* field) {
-    QStringList out;
-    for (int r = 0; r < ListRowCount(grid); ++r)
-      out << Money::fromVariant(ListValueAt(grid, r, QString::fromLatin1(field))).toString(2);
-    return out;
-  }
 
   StaySpec stay_;
   qint64 line_ = 70000;
@@ -96,12 +88,12 @@ TEST_P(ChargeDetailTest, ASettlementListsItsDaysAndTheCurrentDaysLines) {
   QPointer<TfrmZYSF_ZYBRFY_TJMX00> f = Window();
   ASSERT_TRUE(f->ShowByJZDH(9001));
   EXPECT_FALSE(f->DBGrid1->isHidden());
-  EXPECT_EQ(Column(f->DBGrid1, "CZRQ00"), (QStringList{"20261201", "20261202"}));
-  EXPECT_EQ(Amounts(f->DBGrid1, "AMOUNT"), (QStringList{"40.00", "45.00"}));
+  EXPECT_EQ(GridColumn(f->DBGrid1, "CZRQ00"), (QStringList{"20261201", "20261202"}));
+  EXPECT_EQ(GridAmounts(f->DBGrid1, "AMOUNT"), (QStringList{"40.00", "45.00"}));
   // The first day is current: its lines, never the open document's.
-  EXPECT_EQ(Column(f->DBGridEh1, "XMMC00"), (QStringList{"普通床位费", "住院诊查费"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "XMMC00"), (QStringList{"普通床位费", "住院诊查费"}));
   f->DBGrid1->setCurrentIndex(f->DBGrid1->gridModel()->index(1, 0));
-  EXPECT_EQ(Column(f->DBGridEh1, "XMMC00"), (QStringList{"血常规", "心电图检查"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "XMMC00"), (QStringList{"血常规", "心电图检查"}));
   EXPECT_TRUE(messages.shown.isEmpty());
 
   // The caller's condition narrows the days and the lines, its ordering
@@ -109,9 +101,9 @@ TEST_P(ChargeDetailTest, ASettlementListsItsDaysAndTheCurrentDaysLines) {
   QPointer<TfrmZYSF_ZYBRFY_TJMX00> g = Window();
   g->SetExtraCondition("HJJE00 >= :least", {{":least", 20}}, {"HJJE00 desc"});
   ASSERT_TRUE(g->ShowByJZDH(9001));
-  EXPECT_EQ(Amounts(g->DBGrid1, "AMOUNT"), (QStringList{"30.00", "45.00"}));
+  EXPECT_EQ(GridAmounts(g->DBGrid1, "AMOUNT"), (QStringList{"30.00", "45.00"}));
   g->DBGrid1->setCurrentIndex(g->DBGrid1->gridModel()->index(1, 0));
-  EXPECT_EQ(Column(g->DBGridEh1, "XMMC00"), (QStringList{"心电图检查", "血常规"}));
+  EXPECT_EQ(GridColumn(g->DBGridEh1, "XMMC00"), (QStringList{"心电图检查", "血常规"}));
 }
 
 TEST_P(ChargeDetailTest, AnEmptySettlementOrDocumentSaysSoAndCloses) {
@@ -144,7 +136,7 @@ TEST_P(ChargeDetailTest, TheDocumentAndTheItemViews) {
   QPointer<TfrmZYSF_ZYBRFY_TJMX00> f = Window();
   ASSERT_TRUE(f->ShowByDJH(7002));
   EXPECT_TRUE(f->DBGrid1->isHidden());
-  EXPECT_EQ(Column(f->DBGridEh1, "XMMC00"), (QStringList{"血常规", "心电图检查"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "XMMC00"), (QStringList{"血常规", "心电图检查"}));
 
   struct Case {
     const char* what;
@@ -165,7 +157,7 @@ TEST_P(ChargeDetailTest, TheDocumentAndTheItemViews) {
     QPointer<TfrmZYSF_ZYBRFY_TJMX00> g = Window();
     g->SetExtraCondition({}, {}, {"CZRQ00", "CZSJ00"});
     ASSERT_TRUE(c.invoice ? g->ShowByFPXM(c.code) : g->ShowByHSXM(c.code));
-    EXPECT_EQ(Column(g->DBGridEh1, "XMMC00"), c.lines);
+    EXPECT_EQ(GridColumn(g->DBGridEh1, "XMMC00"), c.lines);
     EXPECT_EQ(g->edHZFY00->text(), c.item);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_FALSE(Gone(g));
@@ -176,8 +168,8 @@ TEST_P(ChargeDetailTest, TheFilterViewIgnoresTheExtraCondition) {
   QPointer<TfrmZYSF_ZYBRFY_TJMX00> f = Window();
   f->SetExtraCondition("XMMC00 = :none", {{":none", "无此项目"}});
   ASSERT_TRUE(f->ShowByFilter("CZRQ00 >= :from", {{":from", "20261202"}}, {"CZRQ00", "CZSJ00"}));
-  EXPECT_EQ(Column(f->DBGridEh1, "XMMC00"), (QStringList{"血常规", "心电图检查", "血常规"}));
-  EXPECT_EQ(Column(f->DBGridEh1, "FPXM00"), (QStringList{"化验费", "检查费", "化验费"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "XMMC00"), (QStringList{"血常规", "心电图检查", "血常规"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "FPXM00"), (QStringList{"化验费", "检查费", "化验费"}));
   EXPECT_TRUE(f->DBGrid1->isHidden());
   EXPECT_TRUE(f->edHZFY00->isHidden());
   EXPECT_TRUE(f->lblHZFY00->isHidden());
@@ -237,8 +229,8 @@ TEST_P(ChargeDetailTest, TheVouchersOfADocument) {
   db().commit();
   auto* f = new TfrmZYSF_ZYBRFY_YSDJXX;
   ASSERT_TRUE(f->ShowByDJH(7002));
-  EXPECT_EQ(Column(f->DBGridEh1, "LB0000"), (QStringList{"处方", "医技", "记账", "记账"}));
-  EXPECT_EQ(Column(f->DBGridEh1, "XMMC00"), (QStringList{"氯化钠注射液", "血常规", "血常规", "心电图检查"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "LB0000"), (QStringList{"处方", "医技", "记账", "记账"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "XMMC00"), (QStringList{"氯化钠注射液", "血常规", "血常规", "心电图检查"}));
   EXPECT_EQ(ListValueAt(f->DBGridEh1, 0, "CZYXM0").toString(), "王收费");
 
   messages.clear();
@@ -264,7 +256,7 @@ TEST_P(ChargeDetailTest, CallersReachTheWindowsByClassName) {
   EXPECT_TRUE(shown);
   auto* f = qobject_cast<TfrmZYSF_ZYBRFY_TJMX00*>(w);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(Column(f->DBGridEh1, "XMMC00"), (QStringList{"血常规"}));
+  EXPECT_EQ(GridColumn(f->DBGridEh1, "XMMC00"), (QStringList{"血常规"}));
 
   QWidget* v = CreateRegisteredForm("TfrmZYSF_ZYBRFY_YSDJXX");
   ASSERT_NE(v, nullptr);

@@ -776,11 +776,14 @@ TEST_P(ChargeEntryFlowTest, EveryKeyTypedIntoAPickerColumnReachesThePickerInOrde
 
 // The quantity of a typed row takes a number only: a minus or letters are
 // refused with the message, so no negative or dropped quantity is charged.
+// BackSpace edits the cell (on the cell as in its editor), and Enter keeps
+// the editor's number once, without the grid's complaint of an editor kept
+// twice.
 TEST_P(ChargeEntryFlowTest, TheQuantityRefusesWhatIsNoNumberWithAMessage) {
   StaySpec s;
   SeedStay(db(), s);
   struct Case {
-    QString typed;
+    QString typed;  // \b is BackSpace, \n Enter, < the cashier's step back to the quantity
     QString quantity;
     QString amount;
     bool refused;
@@ -790,7 +793,11 @@ TEST_P(ChargeEntryFlowTest, TheQuantityRefusesWhatIsNoNumberWithAMessage) {
       {QStringLiteral("abc"), QStringLiteral("1"), QStringLiteral("30.00"), true},
       {QStringLiteral("3a"), QStringLiteral("3"), QStringLiteral("90.00"), true},  // in the open editor
       {QStringLiteral("2.5"), QStringLiteral("2.5"), QStringLiteral("75.00"), false},
+      {QStringLiteral("\b2"), QStringLiteral("2"), QStringLiteral("60.00"), false},  // the cell's 1 erased
+      {QStringLiteral("35\b4"), QStringLiteral("34"), QStringLiteral("1020.00"), false},
+      {QStringLiteral("12\n<\b"), QStringLiteral("1"), QStringLiteral("30.00"), false},  // the kept 12 edited
   };
+  static QStringList warnings;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     TfrmZYSF_FYXX00_REG000* form = OpenChargeEntryFor(s.inpatientNo);
@@ -804,19 +811,32 @@ TEST_P(ChargeEntryFlowTest, TheQuantityRefusesWhatIsNoNumberWithAMessage) {
     grid->setFocus();
     grid->setCurrentCell(0, 5);
     messages.clear();
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
     // Each key goes where the cashier's would: the cell, then its editor.
     for (const QChar ch : c.typed) {
       QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
-      QTest::keyClicks(target, QString(ch));
+      if (ch == QLatin1Char('\b'))
+        QTest::keyClick(target, Qt::Key_Backspace);
+      else if (ch == QLatin1Char('\n'))
+        QTest::keyClick(target, Qt::Key_Return);
+      else if (ch == QLatin1Char('<'))
+        grid->setCurrentCell(0, 5);
+      else
+        QTest::keyClicks(target, QString(ch));
       QApplication::processEvents();
     }
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
     QTest::keyClick(target, Qt::Key_Return);
     QApplication::processEvents();
+    qInstallMessageHandler(previous);
     EXPECT_EQ(messages.sawText(QStringLiteral("您所输入的数量不是有效的数值,请核对后重新输入!")), c.refused)
         << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(form->Rows()[0].quantity, c.quantity);
     EXPECT_EQ(form->Rows()[0].amount, c.amount);
+    EXPECT_FALSE(warnings.join('|').contains("does not belong to this view")) << warnings.join('|').toStdString();
+    EXPECT_EQ(grid->currentColumn(), 10) << "Enter moves on to the executing department";
     delete form;
   }
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "charges/list_grid.h"
+#include "charges/tests/list_grid_support.h"
 #include "charges/uncharged_items_form.h"
 #include "core/session/session_state.h"
 #include "core/shell/main_window.h"
@@ -25,6 +26,9 @@ namespace his::charges {
 void RegisterChargesForms();
 
 namespace {
+
+using testing::GridColumn;
+using testing::OpenFromMenu;
 
 class UnchargedItemsTest : public his::testing::DbTest {
  protected:
@@ -47,27 +51,10 @@ class UnchargedItemsTest : public his::testing::DbTest {
   }
 
   // 查询 → 住院病人待收费的项目查询 on the main window.
-  TfrmZYSF_BRDSFXMCX* Open() {
-    main_ = std::make_unique<TfrmMain>();
-    main_->refreshRights(true);
-    main_->show();
-    main_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-    // The start checks of a main window without a login's parameters say so.
-    messages.clear();
-    EXPECT_TRUE(main_->action("Action_CX_BRDSFXMCX") && main_->action("Action_CX_BRDSFXMCX")->isEnabled());
-    main_->action("Action_CX_BRDSFXMCX")->trigger();
-    QApplication::processEvents();
-    return main_->activeChild() ? qobject_cast<TfrmZYSF_BRDSFXMCX*>(main_->activeChild()->widget()) : nullptr;
-  }
+  TfrmZYSF_BRDSFXMCX* Open() { return OpenFromMenu<TfrmZYSF_BRDSFXMCX>(main_, messages, "Action_CX_BRDSFXMCX"); }
   static void Search(TfrmZYSF_BRDSFXMCX* f, int tab) {
     f->PageControl1->setCurrentIndex(tab);
     QTest::mouseClick(f->BtnQuery, Qt::LeftButton);
-  }
-  static QStringList Column(TDBGridEh* grid, const char* field) {
-    QStringList out;
-    for (int r = 0; r < ListRowCount(grid); ++r) out << ListValueAt(grid, r, QString::fromLatin1(field)).toString().trimmed();
-    return out;
   }
   // A prescription of 刘芳 entered on `day` in `state`, reversing `reverses`.
   void Prescription(qint64 serial, const QString& state, const QString& day, QVariant reverses = {}) {
@@ -100,21 +87,21 @@ TEST_P(UnchargedItemsTest, EachTabIsSearchedOnItsOwn) {
   EXPECT_EQ(ListRowCount(f->DBGridYJD), 0);
 
   Search(f, 0);
-  EXPECT_EQ(Column(f->DBGridYJD, "YJDJH0"), QStringList{"880010"});
-  EXPECT_EQ(Column(f->DBGridYJD, "BRXM00"), QStringList{"刘芳"});
-  EXPECT_EQ(Column(f->DBGridYJDMX, "SFXMMC"), QStringList{"胸部X线摄影"});
+  EXPECT_EQ(GridColumn(f->DBGridYJD, "YJDJH0"), QStringList{"880010"});
+  EXPECT_EQ(GridColumn(f->DBGridYJD, "BRXM00"), QStringList{"刘芳"});
+  EXPECT_EQ(GridColumn(f->DBGridYJDMX, "SFXMMC"), QStringList{"胸部X线摄影"});
   EXPECT_EQ(f->lblYJD->text(), "  合   计    总金额：60.00");
   EXPECT_EQ(ListRowCount(f->DBGridCF), 0);  // not searched yet
 
   Search(f, 1);
-  EXPECT_EQ(Column(f->DBGridCF, "ZT0000"), QStringList{"已记账未发药"});
-  EXPECT_EQ(Column(f->DBGridCFMX, "YPMC00"), (QStringList{"头孢曲松钠", "氯化钠注射液"}));
+  EXPECT_EQ(GridColumn(f->DBGridCF, "ZT0000"), QStringList{"已记账未发药"});
+  EXPECT_EQ(GridColumn(f->DBGridCFMX, "YPMC00"), (QStringList{"头孢曲松钠", "氯化钠注射液"}));
   EXPECT_EQ(f->lblCF->text(), "  合   计    处方总金额：34.00");
   EXPECT_EQ(ListRowCount(f->DBGridYJD), 1);  // the first tab keeps its rows
 
   Search(f, 2);
-  EXPECT_EQ(Column(f->DBGridYZ, "YPMC00"), (QStringList{"头孢曲松钠", "葡萄糖注射液"}));
-  EXPECT_EQ(Column(f->DBGridYZ, "ZT0000"), (QStringList{"未记账", "未记账"}));
+  EXPECT_EQ(GridColumn(f->DBGridYZ, "YPMC00"), (QStringList{"头孢曲松钠", "葡萄糖注射液"}));
+  EXPECT_EQ(GridColumn(f->DBGridYZ, "ZT0000"), (QStringList{"未记账", "未记账"}));
   EXPECT_EQ(f->lblYZ->text(), "  合  计    总金额：49.60");
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(" | ").toStdString();
 }
@@ -145,13 +132,13 @@ TEST_P(UnchargedItemsTest, OnlyOpenPrescriptionsOfTheDaysAreListed) {
   ASSERT_NE(f, nullptr);
   f->Edit_ZYH->setText(" 0000000102 ");
   Search(f, 1);
-  EXPECT_EQ(Column(f->DBGridCF, "CFLSH0").contains("71000"), true);
-  for (const char* never : {"71010", "71020", "71030"}) EXPECT_FALSE(Column(f->DBGridCF, "CFLSH0").contains(never)) << never;
+  EXPECT_EQ(GridColumn(f->DBGridCF, "CFLSH0").contains("71000"), true);
+  for (const char* never : {"71010", "71020", "71030"}) EXPECT_FALSE(GridColumn(f->DBGridCF, "CFLSH0").contains(never)) << never;
   // The week back takes the older one in.
   f->edFromDate->setDate(QDate::fromString(lastWeek, "yyyyMMdd"));
   Search(f, 1);
-  EXPECT_TRUE(Column(f->DBGridCF, "CFLSH0").contains("71030"));
-  EXPECT_FALSE(Column(f->DBGridCF, "CFLSH0").contains("71010"));
+  EXPECT_TRUE(GridColumn(f->DBGridCF, "CFLSH0").contains("71030"));
+  EXPECT_FALSE(GridColumn(f->DBGridCF, "CFLSH0").contains("71010"));
 }
 
 TEST_P(UnchargedItemsTest, ABlankNumberFindsNothing) {

@@ -246,12 +246,14 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   // The desk's own Alt letters win over the menu bar's (查询(&U) against 系统维护(&U)).
   KeepOwnMnemonics(form);
+  // The size the desk gave itself, before the frame lays it out.
+  const QSize own = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   CloseFrameWithForm(sub, form);
   form->show();
   sub->show();
-  FitChildIntoArea(sub);
+  FitChildIntoArea(sub, own);
   mdi_->setActiveSubWindow(sub);
   return form;
 }

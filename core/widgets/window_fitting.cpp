@@ -93,7 +93,7 @@ void ScrollMaximizedBody(QMdiSubWindow* sub) {
 
 }  // namespace
 
-void FitChildIntoArea(QMdiSubWindow* sub) {
+void FitChildIntoArea(QMdiSubWindow* sub, QSize formSize) {
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;
   QWidget* form = sub ? sub->widget() : nullptr;
   if (!area || !form || !area->isVisible()) return;
@@ -114,6 +114,9 @@ void FitChildIntoArea(QMdiSubWindow* sub) {
     if (focus) focus->setFocus(Qt::OtherFocusReason);
     wanted = sub->sizeHint();
   }
+  // The size the desk was made at, as far as the area has room for it: a
+  // list made wide enough for its columns is not opened at its least size.
+  if (formSize.isValid()) wanted = wanted.expandedTo(formSize + (sub->size() - form->size()));
   sub->resize(wanted.boundedTo(room));
   const QPoint at(qBound(0, sub->x(), room.width() - sub->width()), qBound(0, sub->y(), room.height() - sub->height()));
   sub->move(at);

@@ -22,10 +22,12 @@
 #include "core/session/stay_money_lock.h"
 #include "insurance/trauma_registration_form.h"
 #include "insurance/trauma_registration_service.h"
+#include "printing/print_grid_form.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
 #include "insurance/tests/office_desk_support.h"
 #include "testing/db_fixture.h"
+#include "testing/dialog_answerer.h"
 #include "testing/workstations.h"
 
 namespace his::insurance {
@@ -293,6 +295,27 @@ TEST_P(TraumaRegistrationTest, TheMenuRegistersAndChangesAnInjuryText) {
   f->DBGridEh1->setCurrentIndex(f->model->index(row, 1));
   f->EditInjuryText();
   EXPECT_FALSE(f->pnlEditor->isVisibleTo(f));
+
+  // 导出: the list through the grid printer, under its titles.
+  his::testing::DialogAnswerer answerer;
+  answerer.answer({[](QDialog* d) { d->close(); }});
+  QTest::mouseClick(f->btnExport, Qt::LeftButton);
+  answerer.stop();
+  EXPECT_EQ(answerer.titles.size(), 1);
+  const printing::GridData& printed = printing::PrintGridData();
+  const QString today = QDate::currentDate().toString("yyyy.MM.dd");
+  EXPECT_EQ(printed.title, "外伤病人登记表");
+  EXPECT_EQ(printed.subtitle, "入院日期:" + today + "-" + today);
+  EXPECT_EQ(printed.footer1, "制表人:" + Session().OperatorName + QString(21, ' ') + "打印日期:" + today);
+  ASSERT_TRUE(printed.grid.has_value());
+  EXPECT_EQ(printed.grid->rows.size(), size_t(f->model->rowCount()));
+  // An empty list exports nothing.
+  f->edtZYH->setText("none");
+  f->RefreshList();
+  answerer.answer({[](QDialog* d) { d->close(); }});
+  QTest::mouseClick(f->btnExport, Qt::LeftButton);
+  answerer.stop();
+  EXPECT_TRUE(answerer.titles.isEmpty());
 }
 
 HIS_INSTANTIATE_DB_TEST(TraumaRegistrationTest);

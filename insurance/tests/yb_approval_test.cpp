@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -27,6 +28,7 @@
 #include "core/session/app_control.h"
 #include "core/session/session_state.h"
 #include "core/session/stay_money_lock.h"
+#include "core/widgets/column_chooser.h"
 #include "core/widgets/lookup_edit.h"
 #include "core/widgets/lookup_popup.h"
 #include "insurance/approval_editor_form.h"
@@ -590,6 +592,18 @@ TEST_P(ApprovalTest, TheMenuKeepsZhaoJunsApprovals) {
   EXPECT_GT(QFile(pdf).size(), 1000);
   EXPECT_EQ(printing::PrintGridData().title, "演示市第一人民医院审批记录");
   EXPECT_TRUE(printing::PrintGridData().subtitle.startsWith("类别:住院 住院号:0000000107 含过期 不含作废 审批日期:20260301-"));
+
+  // 选项: the columns chosen are kept for the operator and his department.
+  his::testing::DialogAnswerer chooser;
+  chooser.answer({[f](QDialog*) {
+    f->GridAgent->lbRight->setCurrentRow(0);
+    f->GridAgent->btnLeft->click();
+    f->GridAgent->btnOK->click();
+  }});
+  QTest::mouseClick(f->btnOptions, Qt::LeftButton);
+  chooser.stop();
+  EXPECT_TRUE(f->DBGridEh2->isColumnHidden(f->ColumnOf("BRXM00")));
+  EXPECT_GT(db().scalar("select count(*) from XT_ZDYLXS where CTMC00 = 'FrmZYSF_BRSFXMSP' and DLXTMC = 'Wardfold'").toInt(), 0);
 
   // By name: the exact search takes him.
   f->UMEdtZYH->clear();

@@ -21,7 +21,7 @@ const char* const kCashierCommands[] = {
     "Action_BR_YBBRZHCX", "Action_ZY_YBZHCX",  "Action_ZY_BRXMSP",   "Action_CX_SFXMDY",  "Action_ZH_YBBRQXCY",
     "Action_ZY_WSBRDJ",
     // The charge queries.
-    "Action_CX_BRDSFXMCX",
+    "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
 };

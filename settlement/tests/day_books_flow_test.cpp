@@ -1,21 +1,27 @@
 // A cashier's day on the demo hospital, both engines, through the desks'
 // own services: patients admitted with their deposits, a deposit taken by
 // card, one voided and one refunded, charges, a discharge paying money back,
-// a discharge collecting a shortfall, an absconded patient's discharge
-// leaving his shortfall owing, an interim settlement whose money due back
-// goes back onto the account, an interim settlement paying out that is
-// cancelled after the cashier handed it in. The cash the day moved is
+// a discharge collecting a shortfall, absconded patients' discharges (one
+// insured, settled without the insurer) leaving their shortfalls owing, an
+// interim settlement whose money due back goes back onto the account, an
+// interim settlement paying out that is cancelled after the cashier handed
+// it in. The cash the day moved is
 // counted here from the operations themselves; each of the two hand-ins of
 // the day must hold exactly that cash: its row, its registration's totals
 // line, its kinds, its accounting lines by the sheets' rules, the takings
 // summary, the cash income sheet and the daily reports.
+#include <QRadioButton>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "cashier/hand_in_documents.h"
 #include "cashier/hand_in_registration_service.h"
 #include "charges/charge_entry_service.h"
 #include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
 #include "patients/admission_peers.h"
@@ -27,6 +33,7 @@
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/admission_data.h"
+#include "testing/workstations.h"
 
 namespace his::settlement {
 namespace {
@@ -93,6 +100,16 @@ class DayBooksFlowTest : public testing::SettleFormDbTest {
     return s;
   }
 
+  // The stay made an insured one (fee category 3, an insured stay number).
+  testing::SettleStaySpec Insured(testing::SettleStaySpec s) {
+    s.fee = 3;
+    s.insuranceStayNo = QStringLiteral("YBD%1").arg(s.stay);
+    db().exec("update ZY_BRXXB0 set FBBH00 = 3, YBZYH0 = :yb where ZYID00 = :z", {{":yb", s.insuranceStayNo}, {":z", s.stay}});
+    db().exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = :b", {{":b", s.patient}});
+    db().commit();
+    return s;
+  }
+
   // A deposit at the deposit desk; its document number.
   qint64 Deposit(const testing::SettleStaySpec& s, const char* method, const Money& amount) {
     deposits::DepositPosting p;
@@ -147,6 +164,7 @@ class DayBooksFlowTest : public testing::SettleFormDbTest {
 
   // The settlement form on the stay, its invoice on the cashier's next
   // invoice paper; the settlement's number.
+  // An insured stay's settlement goes with the self-pay choice.
   qint64 Settle(const testing::SettleStaySpec& s, const QString& mode, bool invoice = true, QString deposits = {}) {
     const QString savedMode = Params().ReceiptNoMode;
     Params().ReceiptNoMode = QStringLiteral("1");
@@ -156,6 +174,7 @@ class DayBooksFlowTest : public testing::SettleFormDbTest {
       f->SetJSMode(mode);
       f->JSZZRQ = today;
     }
+    f->CBJSBFSYB->setChecked(true);
     SettleSession().PrintFormalInvoice = invoice ? QStringLiteral("Y") : QStringLiteral("N");
     SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
     f->YJJReceipts = deposits.isEmpty() ? OpenDeposits(s) : deposits;
@@ -281,6 +300,14 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   const auto notice = printing::ReadSZLYNotice(db(), e.stay);
   ASSERT_TRUE(notice.has_value());
   EXPECT_TRUE(notice->settlementLine.endsWith(QStringLiteral("欠费：50元"))) << notice->settlementLine.toStdString();
+  // F, insured, left too and is settled without the insurer: his 100.00
+  // pays part of 240.00, the 140.00 he owes is no cash either.
+  const testing::SettleStaySpec f = Insured(Admit(9, M("100")));
+  cash += M("100");
+  Charge(f, 8);  // 240.00
+  const qint64 insuredAbsconded = Settle(f, kModeAbsconded);
+  EXPECT_EQ(db().scalar("select ZFFS00 from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", insuredAbsconded}}).toInt(),
+            9);
   // D's interim settlement pays out the 540.00 his charges left, without an invoice.
   const qint64 cancelled = Settle(d, kModeInterim, false);
   cash -= M("600") - M("60");
@@ -291,8 +318,8 @@ TEST_P(DayBooksFlowTest, EachHandInHoldsTheCashThatCrossedTheDesk) {
   const auto lineOf = [&](qint64 handIn, const char* code) {
     return MoneyOf("select XMJE00 from BM_JKKJMX where JKDH00 = :jk and XMBH00 = :c", {{":jk", handIn}, {":c", code}});
   };
-  EXPECT_EQ(lineOf(first.number, "33"), M("50"));  // 出院病人应收款
-  EXPECT_EQ(lineOf(first.number, "45"), M("50"));
+  EXPECT_EQ(lineOf(first.number, "33"), M("50") + M("140"));  // 出院病人应收款
+  EXPECT_EQ(lineOf(first.number, "45"), M("50") + M("140"));
   // Paid back: A's, C's (put on his account again) and D's, and the refund.
   EXPECT_EQ(lineOf(first.number, "15"), M("190") + M("380") + M("540") + M("100"));
   EXPECT_EQ(lineOf(first.number, "05"), M("150"));                        // a shortfall taken
@@ -387,6 +414,132 @@ TEST_P(DayBooksFlowTest, ACancelTakesBackTheDepositItsMoneyDueBackBecame) {
     EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("500"));
     const HandIn h = HandInNow();
     ExpectHandInHolds(h, M("500"), true);
+  }
+}
+
+// The cashier hands in while a settlement takes two of her unhanded cash
+// deposits back, or while one of her settlements that took them is
+// cancelled, twelve runs: a third session holds the lower deposit while the
+// two line up, the hand-in first in half the runs. The higher deposit lies
+// first in the table, and the cancelled settlement's own cash document comes
+// after both. Each takes the rows in document order, so the second waits for
+// the first instead of deadlocking; both land, and the hand-in holds the two
+// deposits whichever came first.
+TEST_P(DayBooksFlowTest, AHandInAndASettlementOrCancelOfItsDepositsQueue) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "three sessions at once need the server";
+  for (int run = 0; run < 12; ++run) {
+    const bool cancelling = run % 4 >= 2, handInFirst = run % 2 == 1;
+    SCOPED_TRACE(QStringLiteral("run %1: %2, the %3 first")
+                     .arg(run)
+                     .arg(cancelling ? "a cancel" : "a settlement", handInFirst ? "hand-in" : "other")
+                     .toStdString());
+    testing::SettleStaySpec s = testing::NthStay(60 + run, "H");
+    s.fee = 1;
+    s.insurance = "0";
+    s.insuranceStayNo = "0";
+    s.cash = M("500");
+    s.transfer = Money();
+    testing::SeedSettleStay(db(), s);
+    const qint64 charge = 63000 + run * 10;
+    testing::SeedDocument(db(), s, {charge, "20261203", {{1, "床位费", M("300"), 1, Money()}}});
+    const qint64 low = db().nextVal("SQ_ZY_BRJFB0_DJH000"), high = db().nextVal("SQ_ZY_BRJFB0_DJH000");
+    for (const auto& [no, amount] : {std::pair{high, "200"}, std::pair{low, "300"}})
+      db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, "
+                "JFBZ00, JFCZY0, CZYXM0, JKBID0, JZDH00) values (:d, :b, :z, 2, 0, SERVER_DATE(), '08:00:00', 1, '现金', "
+                ":je, '0', :c, :cn, 0, 0)",
+                {{":d", no}, {":b", s.patient}, {":z", s.stay}, {":je", amount}, {":c", kCashier}, {":cn", kCashierName}});
+    db().commit();
+    // The settlement of the 300.00 from the two deposits; the cashier's own
+    // when it is to be cancelled (its 200.00 paid back is hers).
+    const auto settle = [&](Database& conn, int cashier) {
+      StoredProc p(conn, "SP_ZY_BRFY00_JS0000");
+      p.set("AS_QSDJH0", charge).set("AS_ZZDJH0", charge).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+      p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", "300");
+      p.set("AD_HJJE00", "300").set("AD_ZFJE00", "300").set("AD_JZY000", cashier).set("AS_CZBZ00", "0");
+      p.set("AS_JFDJHS", QStringLiteral("%1,%2,0").arg(high).arg(low)).set("ad_YEXM00", "全部").set("AS_YJJXH0", "0");
+      p.exec();
+      return std::pair{p.succeeded() ? p.get("AD_JZDH00").toLongLong() : 0, p.userMessage() + p.systemMessage()};
+    };
+    qint64 settlement = 0;
+    if (cancelling) {
+      settlement = settle(db(), kCashier).first;
+      ASSERT_NE(settlement, 0);
+      db().commit();
+    }
+
+    std::atomic<int> stage{0};  // 1 the deposit held, 2 the first one waits, 3 both wait
+    QString holder;
+    std::thread hold([&] {
+      his::testing::OnWorkstation(db().settings(), "holder", [&](Database& conn) {
+        conn.select("select JFJE00 from ZY_BRJFB0 where DJH000 = :d for update", {{":d", low}}).finish();
+        holder = conn.sessionId();
+        stage = 1;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 1, 20000)) stage = 2;
+        if (his::testing::WorkstationsWaitOnALock(db().settings(), holder, 2, 20000)) stage = 3;
+        conn.commit();
+      });
+    });
+    cashier::HandInResult handedIn;
+    QString handInFault;
+    std::thread handIn([&] {
+      while (stage < (handInFirst ? 1 : 2)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "handin", [&](Database& conn) {
+        cashier::HandInRequest r;
+        r.filter = {kCashierKey, today, QStringLiteral("23:59:59")};
+        r.operatorId = kCashier;
+        r.operatorName = kCashierName;
+        try {
+          r.slipSerial = cashier::CurrentSlipSerial(conn, kCashier);
+          handedIn = cashier::RegisterHandIn(conn, r);
+        } catch (const DbError& e) {
+          handInFault = e.text();
+        }
+      });
+    });
+    bool done = false;
+    QString refusal;
+    std::thread desk([&] {
+      while (stage < (handInFirst ? 2 : 1)) QThread::msleep(2);
+      his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+        try {
+          if (cancelling) {
+            const ProcMessage m = CancelSettlementRecord(conn, settlement, kCashier, kCashierName);
+            done = m.ok();
+            refusal = m.user + m.system;
+          } else {
+            const auto [booked, message] = settle(conn, 1002);
+            done = booked != 0;
+            refusal = message;
+          }
+        } catch (const DbError& e) {
+          refusal = e.text();
+        }
+        if (done) conn.commit();
+        else conn.rollback();
+      });
+    });
+    hold.join();
+    handIn.join();
+    desk.join();
+    EXPECT_EQ(stage.load(), 3);  // the second one waited too
+    EXPECT_TRUE(done) << refusal.toStdString();
+    EXPECT_TRUE(handInFault.isEmpty()) << handInFault.toStdString();
+    ASSERT_TRUE(handedIn.ok()) << handedIn.userMessage.toStdString() << handedIn.systemMessage.toStdString();
+    // The hand-in holds both deposits; the settlement took both back, or
+    // the cancel gave both back.
+    const Binds deposits{{":lo", low}, {":hi", high}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where DJH000 in (:lo, :hi) and JKBID0 = :jk",
+                          {{":lo", low}, {":hi", high}, {":jk", handedIn.handIn.toLongLong()}})
+                  .toInt(),
+              2);
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where DJH000 in (:lo, :hi) and JZDH00 > 2", deposits).toInt(),
+              cancelling ? 0 : 2);
+    // What crossed her desk for the stay is the 500.00 taken in; the
+    // cancelled settlement's 200.00 paid back came back.
+    EXPECT_EQ(MoneyOf("select sum(JFJE00) from ZY_BRJFB0 where ZYID00 = :z and JFCZY0 = :c",
+                      {{":z", s.stay}, {":c", kCashier}}),
+              M("500"));
+    db().commit();
   }
 }
 

@@ -53,7 +53,10 @@ class AutoUpdateTest : public ::testing::Test {
     ini.save();
     // The updater stands in for the real one: it records its arguments.
     const QString script = prog.filePath("fake_updater.sh");
-    writeFile(script, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/updater_ran.txt\"\n", kOld);
+    // The updater's mark appears whole (renamed into place), so a test that sees it never reads it half-written.
+    writeFile(script,
+              "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$@\" > \"$d/updater_ran.tmp\" && mv \"$d/updater_ran.tmp\" \"$d/updater_ran.txt\"\n",
+              kOld);
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The same program files on both sides.

@@ -359,6 +359,48 @@ TEST_P(MainWindowTest, ChildShowBringsAnOpenFormToTheFront) {
   EXPECT_EQ(messages.texts(), QStringList{"frmZYSF_GZZRBB没有注册,请在TfrmMain.FormShow中注册! "});
 }
 
+// A desk that made itself wide enough for its list (a finder's 860 pixels)
+// opens at that size where the area has room, and no larger than the area
+// where it has not; a desk that chose no size opens at its own hint.
+TEST_P(MainWindowTest, ADeskOpensAtTheSizeItGaveItselfAsFarAsTheAreaHasRoom) {
+  struct Case {
+    QSize own;  // empty: the desk chose no size
+    QSize window;
+    QSize least;  // the form's size at least
+    bool withinArea;
+  } cases[] = {
+      {QSize(860, 480), QSize(1280, 800), QSize(860, 480), true},
+      {QSize(860, 480), QSize(700, 500), QSize(0, 0), true},
+      {QSize(), QSize(1280, 800), QSize(0, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window.width());
+    UnregisterForm("TfrmZYSF_WSBRDJ");
+    RegisterForm("TfrmZYSF_WSBRDJ", [own = c.own] {
+      auto* w = new QWidget;
+      auto* l = new QVBoxLayout(w);
+      l->addWidget(new QLabel("列表"));
+      if (own.isValid()) w->resize(own);
+      return w;
+    });
+    TfrmMain& w = window(true);
+    w.resize(c.window);
+    QCoreApplication::processEvents();
+    w.ChildShow("frmZYSF_WSBRDJ");
+    QMdiSubWindow* sub = w.activeChild();
+    ASSERT_TRUE(sub);
+    QWidget* desk = sub->widget();
+    EXPECT_GE(desk->width(), c.least.width());
+    EXPECT_GE(desk->height(), c.least.height());
+    if (c.withinArea) EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(sub->geometry()));
+    if (!c.own.isValid()) EXPECT_LT(desk->width(), 400) << "no size of its own: its hint";
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  UnregisterForm("TfrmZYSF_WSBRDJ");
+  registerPlaceholders();
+}
+
 TEST_P(MainWindowTest, CommandsPassTheirModeWords) {
   TfrmMain& w = window(true);
   struct Case {

@@ -305,12 +305,18 @@ void registerHandIn(ProcCall& c) {
 
   const qint64 handIn = db.nextVal(QStringLiteral("SQ_BM_JKB000_JKDH00"));
   const QString cutOff = cutDate + cutTime;
-  db.exec(QStringLiteral("update ZY_BRJFB0 set JKBID0 = :jk where JKBID0 = 0 and JFCZY0 = :c "
-                         "and JFRQ00 <= :d and JFRQ00 || JFSJ00 <= :dt"),
-          {{QStringLiteral(":jk"), handIn},
-           {QStringLiteral(":c"), cashier},
-           {QStringLiteral(":d"), cutDate},
-           {QStringLiteral(":dt"), cutOff}});
+  // The payments are taken in document order, the order a settlement locks
+  // the deposits it takes back in: marked in the table's order instead, a
+  // hand-in and a settlement holding one deposit each would wait for each
+  // other's.
+  const QString open = QStringLiteral(" where JKBID0 = 0 and JFCZY0 = :c and JFRQ00 <= :d and JFRQ00 || JFSJ00 <= :dt");
+  const Binds openBinds{{QStringLiteral(":c"), cashier}, {QStringLiteral(":d"), cutDate}, {QStringLiteral(":dt"), cutOff}};
+  db.select(QStringLiteral("select DJH000 from ZY_BRJFB0") + open + QStringLiteral(" order by DJH000 for update"),
+            openBinds)
+      .finish();
+  Binds take = openBinds;
+  take.push_back({QStringLiteral(":jk"), handIn});
+  db.exec(QStringLiteral("update ZY_BRJFB0 set JKBID0 = :jk") + open, take);
   db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk where JKDID0 = 0 and CZY000 = :c and PLBH00 <> :slip "
                          "and DYRQ00 <= :d and DYRQ00 || DYSJ00 <= :dt"),
           {{QStringLiteral(":jk"), handIn},

@@ -8,6 +8,7 @@ void registerChargesProcedures() {
   registerChargeDocumentProcedures();
   registerImmediateSettlementProcedures();
   registerPrescriptionProcedures();
+  registerScheduledAdmissionProcedures();
 }
 
 }  // namespace his::schema::procedures

@@ -82,6 +82,9 @@ void cancelSettlement(ProcCall& c) {
   db.exec(QStringLiteral("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n"), n);
   db.exec(QStringLiteral("update ZY_BRFY00 set JZDH00 = 0 where JZDH00 = :n"), n);
 
+  // Its rows of money (its own documents and the deposits it took) locked in
+  // document order, the order a hand-in takes payments in.
+  db.select(QStringLiteral("select DJH000 from ZY_BRJFB0 where JZDH00 = :n order by DJH000 for update"), n).finish();
   // The money documents the settlement wrote itself.
   for (qint64 d : own) {
     QSqlQuery m = db.select(QStringLiteral("select coalesce(JKBID0, 0) from ZY_BRJFB0 where DJH000 = :d for update"),

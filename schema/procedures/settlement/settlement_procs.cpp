@@ -202,7 +202,9 @@ void settle(ProcCall& c) {
                       .arg(documentsTotal.toString(2), chargeTotal.toString(2)),
                   detail);
 
-  // The deposits to take back: document numbers only, each bound.
+  // The deposits to take back: document numbers only, each bound, locked in
+  // document order (the list comes sorted), the order a hand-in takes
+  // payments in.
   const DepositList deposits = ParseDepositList(c.text("AS_JFDJHS"));
   if (!deposits.ok()) return c.fail(QString("预交金单据号[%1]不正确!").arg(deposits.refused), detail);
   const std::vector<qint64>& listed = deposits.documents;
