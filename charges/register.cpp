@@ -1,5 +1,6 @@
 // The forms of charge entry and adjustment, registered by class name so that
 // the main window's commands open them.
+#include "charges/approval_charges_form.h"
 #include "charges/charge_detail_form.h"
 #include "charges/charge_entry_form.h"
 #include "charges/charge_finder_form.h"
@@ -32,6 +33,7 @@ void RegisterChargesForms() {
   RegisterForm("TfrmZYSF_ZYBRFY_YSDJXX", [] { return new TfrmZYSF_ZYBRFY_YSDJXX; });
   RegisterForm("TfrmZYSF_BRDSFXMCX", [] { return new TfrmZYSF_BRDSFXMCX; });
   RegisterForm("TFrmZYSF_ZRZYFY", [] { return new TFrmZYSF_ZRZYFY; });
+  RegisterForm("TFrmZYSF_SHFYCX", [] { return new TFrmZYSF_SHFYCX; });
   // A finder mode is offered once the form it opens is there.
   SetFormModeFilter("TfrmZYSF_FYXX00_Search", [](const QString& mode) {
     return mode == kModeCharge || IsFormRegistered(FinderTargetClass(mode));

@@ -127,6 +127,8 @@ bool WriteYBRequestFile(const QString& operation, const QString& stayId, const Q
                         const QString& kind);
 // Reads reply.txt of the operation into YB() (the outcome is YBReplySuccess).
 void ReadYBReplyFile(const QString& operation, const QString& kind);
+// The error a reply of another section than the operation's is read with.
+inline const QString kYBReplyWrongSectionText = QStringLiteral("医保接口文件类型不对！");
 // Stores one key and value line into YB().
 void ParseYBReplyLine(const QString& line);
 // True when this cycle's reply of the kind's folder is complete.

@@ -862,7 +862,7 @@ void YBExchangeService::ReadYBReplyFile(const QString& operation, const QString&
   if (s_.interfaceKind.isEmpty() && first.contains("[sy")) first.remove(first.indexOf('[') + 1, 2);
   if (first.trimmed() != expected) {
     v_.YBReplySuccess = "FALSE";
-    v_.YBReplyError = "医保接口文件类型不对！";
+    v_.YBReplyError = kYBReplyWrongSectionText;
     return;
   }
   int i = 2;

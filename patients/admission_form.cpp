@@ -19,6 +19,7 @@
 #include <variant>
 #include <utility>
 
+#include "core/widgets/input_controls.h"
 #include "core/base/trace_log.h"
 #include "core/base/crypto.h"
 #include "core/devices/print_routines.h"
@@ -126,7 +127,7 @@ void AddFieldRows(QWidget* box, QGridLayout* grid, int& cell, std::initializer_l
           return made;
         },
         r.field);
-    auto* label = new QLabel(QString::fromUtf8(r.caption), box);
+    QLabel* label = BuddyLabel(box, QString::fromUtf8(r.caption), w);
     if (r.captionLabel) *r.captionLabel = label;
     grid->addWidget(label, cell / 4, (cell % 4) * 2);
     grid->addWidget(w, cell / 4, (cell % 4) * 2 + 1);
@@ -314,7 +315,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   btnQF = new QPushButton(QStringLiteral("欠费(&F)"), this);
   BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
   BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
-  bottom->addWidget(new QLabel(QStringLiteral("票据号"), this));
+  bottom->addWidget(BuddyLabel(this, QStringLiteral("票据号"), edYJJPJH));
   bottom->addWidget(edYJJPJH);
   bottom->addWidget(btnDB);
   bottom->addWidget(btnQF);
@@ -356,6 +357,9 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   for (QLineEdit* e : {edBRXM00, edMRN000, edYJJPJH, edYJJE00, edBRBLH0})
     connect(e, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled);
   connect(edBRXB00, &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::UpdateConfirmEnabled);
+  // What 确定 waits for, and the inpatient number the admission refuses to go without.
+  for (QWidget* f : std::initializer_list<QWidget*>{edBRXM00, edBRXB00, edMRN000, edBRFBMC, edYJJPJH, edZYH000})
+    MarkRequiredField(f);
   connect(edZYH000, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo::edZYH000Change);
   connect(edTYDWID, &QLineEdit::textChanged, this, [this](const QString& unit) {
     // A group admission's patients pay no personal deposit.

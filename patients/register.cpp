@@ -4,7 +4,10 @@
 #include "core/rights/form_registry.h"
 #include "patients/admission_form.h"
 #include "patients/admission_peers.h"
+#include "patients/bed_change_form.h"
+#include "patients/diagnosis_form.h"
 #include "patients/known_admission_form.h"
+#include "patients/operation_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_detail_form.h"
 #include "patients/patient_finder_form.h"
@@ -38,6 +41,10 @@ void RegisterPatientsForms() {
                  return f;
                },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_BRRYDJ*>(f)->SetMode(mode); });
+  // The ward-side records of a stay.
+  RegisterForm("TfrmBQ_Diagnose", [] { return new TfrmBQ_Diagnose; });
+  RegisterForm("TfrmBQ_SsMzXx", [] { return new TfrmBQ_SsMzXx; });
+  RegisterForm("TfrmBQ_Hcbccl", [] { return new TfrmBQ_Hcbccl; });
   // The inpatient information form the finder ("修改病人信息") and the discharge list open.
   RegisterForm("TfrmMZSF_ShowPsnInfo", [] {
     auto* f = new TfrmMZSF_ShowPsnInfo;

@@ -48,6 +48,9 @@ void seedLoginDemo(Database& db);
 void seedPatientDictionaries(Database& db);
 // The demo's card kinds, reader types and the cashier's employee card.
 void seedCardDevices(Database& db);
+// The ward-side dictionaries, doctors and nurses of the wards, nursing levels
+// and a reserved bed (part of seedDemo).
+void seedWardRecords(Database& db);
 // An open admission request of the discharged demo patient (dated the day
 // the demo is made) and a blood donation of an insured stay (part of seedDemo).
 void seedFinderRecords(Database& db);

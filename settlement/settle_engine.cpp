@@ -341,10 +341,8 @@ void DropKeptReply(Database& db, qint64 kept) {
 // The insurer's settlement of this run taken back (and logged so) when the
 // run stops before anything is booked, with the reply kept of it; false when
 // the insurer did not confirm (the reply stays pending for a retry).
-bool ReverseLiveSettlement(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const QString& ybdjh,
-                           bool workInjury, qint64 kept) {
-  if (f.ReverseYBCharge(workInjury ? "2" : SettleSession().SettleType == kSettleMaternity ? "1" : "0", ybdjh) != 1)
-    return false;
+bool ReverseLiveSettlement(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const QString& ybdjh, qint64 kept) {
+  if (f.ReverseRunCharge(type, ybdjh) != 1) return false;
   f.WriteYBLog(kYBLogReversed, type, int(StrToFloatSafe(f.FBBH00)), f.JZDH00, ybdjh, QStringLiteral("Y"));
   DropKeptReply(db, kept);
   return true;
@@ -362,9 +360,22 @@ enum class UnreadReply { None, Taken, Stopped };
 // the run stops naming that stay, so that no request of this one wipes the
 // reply out before that stay is settled again (Stopped).
 UnreadReply TakeUnreadReply(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t) {
-  const QString operation = QStringLiteral("住院收费_住院收费");
-  if (!insurance::IsYBReplyReady(operation, QString())) return UnreadReply::None;
-  insurance::ReadYBReplyFile(operation, QString());
+  // The reply is the ordinary interface's or the work-injury one's, whatever
+  // this stay's is: the first names its stay by the insured stay number, the
+  // second by the work-injury registration (which the reply values keep
+  // across exchanges, so it is set aside for the read).
+  const QString ordinary = QStringLiteral("住院收费_住院收费");
+  if (!insurance::IsYBReplyReady(ordinary, QString())) return UnreadReply::None;
+  insurance::ReadYBReplyFile(ordinary, QString());
+  const bool injuryReply = insurance::YB().YBReplyError == insurance::kYBReplyWrongSectionText;
+  const QString registration = insurance::YB().WorkInjuryRegNo;
+  QString owner = insurance::YB().YBReplyZylsh.trimmed();
+  if (injuryReply) {
+    insurance::YB().WorkInjuryRegNo.clear();
+    insurance::ReadYBReplyFile(QStringLiteral("工伤住院收费"), QString());
+    owner = insurance::YB().WorkInjuryRegNo.trimmed();
+    insurance::YB().WorkInjuryRegNo = registration;
+  }
   const insurance::YBExchangeValues& r = insurance::YB();
   const QString doc = r.YBReplyDjlsh.trimmed();
   if (r.YBReplySuccess.trimmed().toUpper() != QLatin1String("TRUE") || !r.YBReplyError.trimmed().isEmpty() ||
@@ -375,19 +386,22 @@ UnreadReply TakeUnreadReply(Database& db, TfrmZYSF_FYJS00& f, const QString& typ
                     db.scalar("select count(*) from ZY_JZB000 where YBDJH0 = :lvYBDJH0", known).toInt() > 0;
   if (db.inTransaction() && !db.holdsWrites()) db.commit();
   if (kept) return UnreadReply::None;
-  const QString stayNo = r.YBReplyZylsh.trimmed();
-  if (stayNo != f.YBZYH0.trimmed()) {
+  if (owner != (injuryReply ? f.GSDJH0.trimmed() : f.YBZYH0.trimmed())) {
     const QString inpatientNo =
-        db.scalar("select ZYH000 from ZY_BRXXB0 where YBZYH0 = :lvYBZYH0", {{":lvYBZYH0", stayNo}}).toString().trimmed();
+        db.scalar(injuryReply ? QStringLiteral("select ZYH000 from ZY_BRXXB0 where GSDJH0 = :lvOwner")
+                              : QStringLiteral("select ZYH000 from ZY_BRXXB0 where YBZYH0 = :lvOwner"),
+                  {{":lvOwner", owner}})
+            .toString()
+            .trimmed();
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
     ShowCaptionedBox(QStringLiteral("提示"),
                      QStringLiteral("医保接口中住院号%1的医保结算(单据号%2)尚未保存,请先对该病人重新结算!")
-                         .arg(inpatientNo.isEmpty() ? stayNo : inpatientNo, doc),
+                         .arg(inpatientNo.isEmpty() ? owner : inpatientNo, doc),
                      BoxWarning);
     return UnreadReply::Stopped;
   }
   if (r.YBReplyMxzje == t.total) return UnreadReply::Taken;
-  ReverseLiveSettlement(db, f, type, doc, false, 0);
+  ReverseLiveSettlement(db, f, type, doc, 0);
   return UnreadReply::None;
 }
 
@@ -421,29 +435,7 @@ void UpdateKeptReply(Database& db, qint64 kept, const SettlementAmounts& a, cons
 bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t, SettlementAmounts& a,
                   qint64& first, qint64& last, InsurerAnswer& answer, QString& deposits) {
   const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
-  // A work-injury stay swipes its card and sends its charge request first;
-  // its answer is waited for below like any other.
   const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
-  if (workInjury) {
-    insurance::YBExchangeValues& yb = insurance::YB();
-    yb.YBReplyCardNo = f.GSCARDNO;
-    yb.YBReplyZylsh = f.YBZYH0;
-    yb.YBReplyDjlsh = f.GSDJLSH0;
-    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费_刷卡"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
-      db.rollback();
-      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("工伤住院收费_刷卡接口文件生成不成功,操作失败!"), BoxPlain);
-      return false;
-    }
-    if (insurance::WaitForYBReply(QStringLiteral("Timer_gszysfsk")) != insurance::YBWaitResult::Ok) {
-      db.rollback();
-      return false;
-    }
-    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
-      db.rollback();
-      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
-      return false;
-    }
-  }
   if (!workInjury) {
     // A railway-insurance patient's client has a folder of its own; the
     // choice holds for the rest of the run, its discharge included.
@@ -465,11 +457,35 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   // A settlement of the stay that the insurer's client confirmed to a desk
   // that stopped before keeping it is this run's answer (or taken back);
   // another stay's keeps the folder as it is.
-  const UnreadReply unread = workInjury ? UnreadReply::None : TakeUnreadReply(db, f, type, t);
+  const UnreadReply unread = TakeUnreadReply(db, f, type, t);
   if (unread == UnreadReply::Stopped) {
     db.rollback();
     f.BtnConfirm->setEnabled(true);
     return false;
+  }
+  // A work-injury stay swipes its card and sends its charge request, once no
+  // pending or unread answer settles the run (either would be settled a
+  // second time); its answer is waited for below like any other.
+  if (workInjury && unread == UnreadReply::None) {
+    insurance::YBExchangeValues& yb = insurance::YB();
+    yb.WorkInjuryRegNo = f.GSDJH0.trimmed();
+    yb.YBReplyCardNo = f.GSCARDNO;
+    yb.YBReplyZylsh = f.YBZYH0;
+    yb.YBReplyDjlsh = f.GSDJLSH0;
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费_刷卡"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
+      db.rollback();
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("工伤住院收费_刷卡接口文件生成不成功,操作失败!"), BoxPlain);
+      return false;
+    }
+    if (insurance::WaitForYBReply(QStringLiteral("Timer_gszysfsk")) != insurance::YBWaitResult::Ok) {
+      db.rollback();
+      return false;
+    }
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
+      db.rollback();
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
+      return false;
+    }
   }
   if (unread == UnreadReply::Taken) f.YBRequest.SentDetailTotal = Money();
   if (!workInjury && unread == UnreadReply::None) {
@@ -509,7 +525,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     db.rollback();
     QString text = QStringLiteral("医保返回的结算金额不正确,本次结算未保存!\n") + fault;
     if (a.YBDJH0 != QLatin1String("0"))
-      text += ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, 0)
+      text += ReverseLiveSettlement(db, f, type, a.YBDJH0, 0)
                   ? QStringLiteral("\n医保结算已冲销。")
                   : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
     ShowMessageDialog(QStringLiteral("医保操作失败"), text, fault);
@@ -559,7 +575,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
     }
     if (!kept) {
-      notKept.message += ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, 0)
+      notKept.message += ReverseLiveSettlement(db, f, type, a.YBDJH0, 0)
                              ? QStringLiteral("\n医保结算已冲销。")
                              : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
       Show(notKept);
@@ -599,7 +615,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     db.rollback();
     // The insurer settled already; with nothing booked here its settlement
     // must not stand.
-    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, answer.keptReply))
+    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, f, type, a.YBDJH0, answer.keptReply))
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
     f.BtnConfirm->setEnabled(true);
     return false;
@@ -613,7 +629,7 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
       db.rollback();
       QString extra;
       if (a.YBDJH0 != QLatin1String("0")) {
-        if (!ReverseLiveSettlement(db, f, type, a.YBDJH0, workInjury, answer.keptReply))
+        if (!ReverseLiveSettlement(db, f, type, a.YBDJH0, answer.keptReply))
           extra = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
       }
       ShowCaptionedBox(QStringLiteral("错误"),
@@ -969,8 +985,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed.
     const int fee = int(StrToFloatSafe(f.FBBH00));
-    const QString kind = !f.GSDJH0.trimmed().isEmpty() ? QStringLiteral("2") : settleType == kSettleMaternity ? "1" : "0";
-    const bool reversed = f.ReverseYBCharge(kind, a.YBDJH0) == 1;
+    const bool reversed = f.ReverseRunCharge(settleType, a.YBDJH0) == 1;
     if (reversed) {
       f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
       DropKeptReply(db, answer.keptReply);

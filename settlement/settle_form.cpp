@@ -826,6 +826,18 @@ int TfrmZYSF_FYJS00::ReverseYBCharge(const QString& kind, const QString& documen
   return settlement::ReverseYBCharge(r);
 }
 
+int TfrmZYSF_FYJS00::ReverseRunCharge(const QString& settleType, const QString& document) {
+  if (GSDJH0.trimmed().isEmpty()) return ReverseYBCharge(settleType == kSettleMaternity ? "1" : "0", document);
+  YBReversal r;
+  r.kind = QStringLiteral("2");
+  r.document = document;
+  r.stay = ZYID00;
+  r.ruralFlag = SFXNH0;
+  r.cardNo = GSCARDNO;
+  r.workInjuryNo = GSDJH0.trimmed();
+  return settlement::ReverseWorkInjuryCharge(r);
+}
+
 namespace {
 
 // The wait of an admission request; true when the insurer confirmed it.

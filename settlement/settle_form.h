@@ -157,6 +157,11 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // Takes back the insurer's document of the kind with the working card
   // number and insured id; 1 when the insurer confirmed it, else 0.
   int ReverseYBCharge(const QString& kind, const QString& document);
+  // Takes back the insurer's charge of this run: a work-injury stay's
+  // through the work-injury interface (its card and registration), any
+  // other's as ReverseYBCharge of the settlement type's kind. 1 when the
+  // insurer confirmed it, else 0.
+  int ReverseRunCharge(const QString& settleType, const QString& document);
 
   // The confirm button (settle_checks_form.cpp): the settlement type, the
   // owner, invoice and bill-service checks, the cashier's confirmation, the

@@ -101,4 +101,19 @@ int ReverseYBCharge(const YBReversal& r) {
   return ReverseYBCharge(insurance::YB(), SettleSession(), insurance::SessionYBCycle(options), r);
 }
 
+int ReverseWorkInjuryCharge(insurance::YBExchangeValues& v, const insurance::YBCycle& cycle, const YBReversal& r) {
+  v.YBReplyCxdjh = r.document;
+  v.YBReplyCardNo = r.cardNo;
+  v.WorkInjuryRegNo = r.workInjuryNo;
+  const QString kind = QStringLiteral("2");
+  if (!cycle.write(QStringLiteral("工伤住院费用申报_撤消"), QString::number(r.stay), r.ruralFlag, kind)) return 0;
+  return cycle.wait(QStringLiteral("Timer_gszyfysbcx")) == insurance::YBWaitResult::Ok ? 1 : 0;
+}
+
+int ReverseWorkInjuryCharge(const YBReversal& r) {
+  insurance::YBWaitOptions options;
+  options.kind = QStringLiteral("2");
+  return ReverseWorkInjuryCharge(insurance::YB(), insurance::SessionYBCycle(options), r);
+}
+
 }  // namespace his::settlement

@@ -70,6 +70,7 @@ struct YBReversal {
   qint64 stay = 0;
   QString ruralFlag;
   QString cardNo, insuredId;
+  QString workInjuryNo;  // the work-injury registration (gsdjh0) of a work-injury stay
 };
 
 // Sends "住院收费_住院收费冲销" and waits for the insurer (the cycle's wait is
@@ -81,6 +82,14 @@ int ReverseYBCharge(insurance::YBExchangeValues& reply, SettleSessionValues& ses
 // The same on the session: its folders, reply set, settlement values and the
 // wait window of the reversal's kind.
 int ReverseYBCharge(const YBReversal& reversal);
+
+// A work-injury stay's charge taken back through the work-injury
+// interface: "工伤住院费用申报_撤消" (card, registration, document) and its
+// wait. 1 when the insurer confirmed it, else 0 (the write and the wait have
+// told the cashier why).
+int ReverseWorkInjuryCharge(insurance::YBExchangeValues& reply, const insurance::YBCycle& cycle,
+                            const YBReversal& reversal);
+int ReverseWorkInjuryCharge(const YBReversal& reversal);
 
 // The kind's reversal serial of the settlement values ("1" maternity, "3"
 // the third folder, any other kind the ordinary one).

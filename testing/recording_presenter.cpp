@@ -22,6 +22,14 @@ bool RecordingPresenter::askYesNo(const QString& text, const QString& caption) {
   return a;
 }
 
+YesNoCancel RecordingPresenter::askYesNoCancel(const QString& text, const QString& caption) {
+  shown.append({"ask", caption, text, {}, -1, false});
+  if (yesNoCancelAnswers.empty()) return defaultYes ? YesNoCancel::Yes : YesNoCancel::No;
+  const YesNoCancel a = yesNoCancelAnswers.front();
+  yesNoCancelAnswers.pop_front();
+  return a;
+}
+
 bool RecordingPresenter::inputBox(const QString& prompt, const QString& initial, QString* text) {
   shown.append({"input", {}, prompt, initial, -1, false});
   if (inputAnswers.empty()) {

@@ -27,12 +27,15 @@ class RecordingPresenter : public MessagePresenter {
 
   QList<Shown> shown;
   std::deque<bool> yesNoAnswers;          // consumed in order; then defaultYes
+  // Answers of the three-way questions, consumed in order; then Yes or No by defaultYes.
+  std::deque<YesNoCancel> yesNoCancelAnswers;
   bool defaultYes = false;
   std::deque<std::pair<bool, QString>> inputAnswers;  // OK flag and text
 
   void messageDialog(const QString& caption, const QString& summary, const QString& detail, bool expand) override;
   void messageBox(const QString& caption, const QString& text, int kind) override;
   bool askYesNo(const QString& text, const QString& caption) override;
+  YesNoCancel askYesNoCancel(const QString& text, const QString& caption) override;
   bool inputBox(const QString& prompt, const QString& initial, QString* text) override;
   void toast(QWidget* mainWindow, const QString& text, const QString& position, int seconds) override;
 

@@ -196,6 +196,21 @@ QString ItemLinesFault(const Request& r) {
   return lines % items == 0 ? QString() : QStringLiteral("明细行数与cfxms0不符");
 }
 
+// Requests that take back a document the client gave (cxdjh0): the charge
+// reversal of every interface and the work-injury interface's cancel of a
+// charge.
+bool IsReversal(const QString& bare) { return bare.endsWith("zysfcx") || bare == "gszyfysbcx"; }
+
+// The section a reply carries: the request's, except for the charge reversal
+// sent through the work-injury interface ("[gszysfcx]" with the ordinary
+// reversal's lines, no registration number), which is answered as the
+// ordinary one, "[zysfcx]", the section the system reads a reversal under;
+// the work-injury interface's own reversal (with gsdjh0) keeps its section.
+QString ReplySection(const Request& r) {
+  if (Bare(r.section) == "gszysfcx" && !r.values.contains("gsdjh0")) return QStringLiteral("[zysfcx]");
+  return r.section;
+}
+
 // The document serials the client gave and the ones reversed since.
 QMap<QString, bool> g_documents;  // serial -> reversed
 QTextStream* g_out = nullptr;     // the log of what the client did
@@ -223,10 +238,15 @@ QStringList DefaultValues(const Request& r) {
   const QString id = "id0000=" + r.values.value("id0000").trimmed();
   if (s.endsWith("rydjcx") || s.endsWith("cydjcx")) return {card, id, "cxlsh0=" + Serial("CX")};
   if (s.endsWith("rydj")) return {card, id, "valid0=TRUE", "zylsh0=" + Serial("ZY")};
-  if (s.endsWith("zysfcx"))
+  if (IsReversal(s))
     return {card, "cxdjh0=" + r.values.value("cxdjh0").trimmed(), "djlsh0=" + Serial("CX"), "cxlsh0=" + Serial("CX")};
   if (IsPreSettlement(r)) return PreSettlementValues(r);
-  if (s.endsWith("zysf")) return SettlementValues(r, Serial("JS"));
+  if (s.endsWith("zysf")) {
+    QStringList values = SettlementValues(r, Serial("JS"));
+    // The work-injury interface's charge names the registration it charged.
+    if (s == "gszysf") values << card << "gsdjh0=" + r.values.value("gsdjh0").trimmed();
+    return values;
+  }
   if (s.endsWith("rqdfs"))
     return {"fsrq00=" + QDate::currentDate().toString("yyyyMMdd"), "fssj00=" + QTime::currentTime().toString("HH:mm:ss"),
             "jspc00=" + Serial("PC")};
@@ -256,10 +276,10 @@ bool WriteInPlace(const QString& dir, const QByteArray& data) {
 // own bookkeeping would say.
 bool Reply(const QString& dir, const Request& r, const QString& kind, const QString& text, const QStringList& extra,
            const QByteArray& codepage, bool forced = false) {
-  QStringList lines{r.section, "reply=TRUE"};
+  QStringList lines{ReplySection(r), "reply=TRUE"};
   QString refusal = kind == "error" ? text : QString();
   const QString bare = Bare(r.section);
-  if (refusal.isEmpty() && !forced && bare.endsWith("zysfcx")) {
+  if (refusal.isEmpty() && !forced && IsReversal(bare)) {
     const QString doc = r.values.value("cxdjh0").trimmed();
     if (!g_documents.contains(doc)) refusal = QStringLiteral("冲销的单据号不存在:") + doc;
     else if (g_documents.value(doc)) refusal = QStringLiteral("单据已冲销:") + doc;
@@ -270,12 +290,12 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
     lines << "success=FALSE" << "error=" + refusal;
     return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));
   }
-  if (bare.endsWith("zysfcx")) {
+  if (IsReversal(bare)) {
     g_documents[r.values.value("cxdjh0").trimmed()] = true;
     if (g_out) *g_out << "reversed " << r.values.value("cxdjh0").trimmed() << Qt::endl;
   }
   for (const QString& v : values)
-    if (v.startsWith("djlsh0=") && !bare.endsWith("zysfcx")) {
+    if (v.startsWith("djlsh0=") && !IsReversal(bare)) {
       g_documents[v.mid(7)] = false;
       if (g_out) *g_out << "settled " << v.mid(7) << Qt::endl;
     }

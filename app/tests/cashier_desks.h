@@ -73,8 +73,9 @@ class CashierDesks : public DemoWorkstation {
       if (!m) break;
       const BoxSeen box = Cashier::read(m);
       seen << box.text;
-      if (m->objectName() == "TfrmMZSF_CASH00") {
-        // The cash the patient hands over, then Enter.
+      if (m->objectName() == "TfrmMZSF_CASH00" || QString(m->metaObject()->className()).endsWith("::TfrmZYSF_CASH00")) {
+        // The cash the patient hands over (the deposit desk's or charge
+        // entry's change window), then Enter.
         HIS_STEP(c.until("the cash box's field", [m] { return QApplication::focusWidget() && m->isAncestorOf(QApplication::focusWidget()); }));
         HIS_STEP(c.type(cash));
         HIS_STEP(c.key(Qt::Key_Return));

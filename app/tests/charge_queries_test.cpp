@@ -1,11 +1,13 @@
 // The charge queries on the demo as shipped, reached from the main window's
 // menu as a cashier reaches them: what 刘芳 still awaits charging, tab by
 // tab; 谢敏's outpatient charges and deposit of her scheduled admission moved
-// onto her stay by her card. The database is looked at after each step.
+// onto her stay by her card; 赵军's head CT approved from the list of his
+// charges that need approval. The database is looked at after each step.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
@@ -101,6 +103,51 @@ TEST_P(ChargeQueries, AScheduledAdmissionsChargesMoveOntoTheStayOnce) {
   EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = 90060 and JFLBID = 2", Binds{}), "200.00");
   EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = 90060 and JFLBID = 2", Binds{}), "155.00");
   EXPECT_EQ(value("select count(*) from SF_ZRZYMX where BRID00 = 90060").toInt(), 2);
+}
+
+// 查询 → 病人需审核费用查询: 赵军's number, Enter and Enter choose him; 查询
+// lists his CT (not approved), appendectomy and ceftriaxone (approved); a
+// double click on the CT opens the approval editor, 审批(&S) approves it at
+// its charge's amount, and the list read again shows it approved.
+TEST_P(ChargeQueries, AChargeNeedingApprovalIsApprovedFromTheList) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_CX_BRXSHFYMX", "FrmZYSF_SHFYCX"));
+    QWidget* list = desk("FrmZYSF_SHFYCX");
+    auto* grid = part<QAbstractItemView>(list, "DBGridEh1");
+    HIS_STEP(fill(c, "EditZYH", "0000000107"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("赵军 chosen", [list] { return part<QLineEdit>(list, "EditBRXM")->text() == "赵军"; }));
+    HIS_STEP(c.click(part<QPushButton>(list, "BtnCX")));
+    HIS_STEP(c.until("his three charges", [grid] { return Cashier::activeModal() || grid->model()->rowCount() == 3; }));
+    int ct = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      if (grid->model()->index(r, 0).data().toString() == "头颅CT平扫") ct = r;
+    if (ct < 0) throw ScenarioStopped{"no head CT in the list"};
+    HIS_STEP(c.doubleClick(grid, ct));
+    auto editor_step = c.until("the approval editor", [] {
+      return Cashier::activeModal() && Cashier::activeModal()->windowTitle() == "病人医保目录审批编辑";
+    });
+    co_await editor_step;
+    HIS_STEP(c.key(Qt::Key_S, Qt::AltModifier));
+    HIS_STEP(c.until("the editor to close", [] {
+      return !Cashier::activeModal() || Cashier::activeModal()->windowTitle() != "病人医保目录审批编辑";
+    }));
+    HIS_STEP(c.until("the CT approved in the list", [grid] {
+      if (Cashier::activeModal()) return true;
+      for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data().toString() == "头颅CT平扫") return grid->model()->index(r, 9).data().toString() == "已审批";
+      return false;
+    }));
+    if (Cashier::activeModal()) throw ScenarioStopped{"a box after the approval: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the list to close", [] { return desk("FrmZYSF_SHFYCX") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(money("select SPJE00 from YK_YBMLSP where ZYID00 = 507 and SFXMID = 9 and ZFRQ00 = '20991231'", Binds{}), "200.00");
+  EXPECT_EQ(value("select count(*) from BM_YYSFTJ").toInt(), 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(ChargeQueries);

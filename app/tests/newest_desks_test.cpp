@@ -168,7 +168,7 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
     auto settled_step = dischargeAtF8(c, "0000000109", zyid);
     const QStringList said = co_await settled_step;
     // The bed days the insurer's request carries are asked on the way.
-    EXPECT_TRUE(said.contains("普通病床天数\n传染病床天数")) << said.join(" | ").toStdString();
+    EXPECT_EQ(said.count("普通病床天数\n传染病床天数"), 1) << said.join(" | ").toStdString();
     // The insurer's client prints his invoice: the cashier is told so.
     EXPECT_TRUE(said.join("\n").contains("该医保病人的住院发票由医保接口程序打印")) << said.join(" | ").toStdString();
     HIS_STEP(exitProgram(c));
@@ -195,6 +195,56 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
   ASSERT_EQ(jobs.size(), before + 1);
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
+}
+
+// The README's charge without an account: 陈明's 血常规 at F5 with the
+// category 无账户 is settled in cash at F12 on the cashier's next invoice,
+// the change counted in the 现金找零 window; the treatment slip and the
+// invoice are PDF files of the demo's printer, and the stay keeps no open
+// charge.
+TEST_P(NewestDesks, AChargeWithoutAnAccountIsSettledAtOnceAndItsPapersPrinted) {
+  const qlonglong chen = 501;
+  const int before = printed();
+  const QString invoice =
+      value("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
+    HIS_STEP(c.until("charge entry", [] { return desk("frmZYSF_FYXX00_REG000") || Cashier::activeModal(); }));
+    QWidget* entry = desk("frmZYSF_FYXX00_REG000");
+    if (!entry) throw ScenarioStopped{"a box instead of charge entry: " + Cashier::read(Cashier::activeModal()).text};
+    // The mouse on the account category, 无账户 from its list, then on the grid's first item cell.
+    auto* category = part<QComboBox>(entry, "edYJJZH0");
+    HIS_STEP(c.clickAt(category, QPoint(category->width() - 6, category->height() / 2)));
+    HIS_STEP(c.until("the category list", [category] { return category->view()->isVisible(); }));
+    HIS_STEP(c.key(Qt::Key_Home));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the list to close", [category] { return !category->view()->isVisible(); }));
+    auto balance_step = boxesUntil(c, "the category's balance", [] { return true; });
+    co_await balance_step;
+    EXPECT_EQ(category->currentText(), "无账户");
+    auto* grid = part<QTableWidget>(entry, "SGridSFXM00");
+    HIS_STEP(c.clickAt(grid->viewport(), grid->visualRect(grid->model()->index(0, 1)).center()));
+    HIS_STEP(chargeRow(c, "xcg"));
+    HIS_STEP(c.key(Qt::Key_F12));
+    auto settled_step = boxesUntil(c, "the charge to be settled and printed", [&] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = 501").toInt() > 0 && printed() >= before + 2;
+    }, "50");
+    const QStringList said = co_await settled_step;
+    for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    EXPECT_TRUE(said.join("\n").contains("请准备好打印机,放入诊疗单打印( 共1 张)!")) << said.join(" | ").toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(charges(chen), "20.00");
+  EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where ZYID00 = 501", Binds{}), "20.00");
+  EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = 501 and JZDH00 = 0").toInt(), 0);
+  const QStringList papers = printedSince(before);
+  EXPECT_EQ(papers.size(), 2) << papers.join(" | ").toStdString();
+  // The slip names the item's accounting item (化验), the invoice its invoice item and amount in words.
+  EXPECT_TRUE(papers.join("|").contains("项目: 化验")) << papers.join(" | ").toStdString();
+  EXPECT_TRUE(papers.join("|").contains("化验费") && papers.join("|").contains("贰拾元整")) << papers.join(" | ").toStdString();
+  EXPECT_TRUE(papers.join("|").contains(invoice)) << invoice.toStdString() << ": " << papers.join(" | ").toStdString();
 }
 
 // 陈明, charged at F5, in the interim settlement at F7: the cashier closes

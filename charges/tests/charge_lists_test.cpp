@@ -153,7 +153,8 @@ TEST_P(ChargeListsTest, DoctorAndDepartmentPickersAndCombinations) {
             (QSet<QString>{"内科病区", "心内科"}));
   EXPECT_EQ(Values(SearchDoctors(db(), PickKind::Pinyin, "Z", true, ""), "ZWXM00"), QSet<QString>{"张华"});
   EXPECT_EQ(Values(SearchDoctors(db(), PickKind::Code, "3001", false, ""), "ZWXM00"), QSet<QString>{"李明"});
-  EXPECT_EQ(Values(SearchDoctors(db(), PickKind::Pinyin, "", true, "外科"), "ZWXM00"), QSet<QString>{"张华"});
+  EXPECT_EQ(Values(SearchDoctors(db(), PickKind::Pinyin, "", true, "外科"), "ZWXM00"),
+            (QSet<QString>{"张华", "郭主治", "马主任", "林护士"}));  // 外科 and 外科病区
   EXPECT_EQ(Values(SearchCombinations(db(), PickKind::Code, "zh02", true), "ZHXMMC"), QSet<QString>{"入院检查"});
   const PickRows lines = CombinationLines(db(), 1, "0");
   ASSERT_EQ(lines.size(), 3u);

@@ -1,6 +1,7 @@
 #pragma once
-// What the tests of the charge lists read off a grid and how they open a
-// list window from the main window's menu.
+// The tests of the charge lists: their fixture (the forms registered, the
+// demo cashier signed in, the main window gone at the end), what they read
+// off a grid and how they open a list window from the main window's menu.
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -11,8 +12,15 @@
 
 #include "charges/list_grid.h"
 #include "core/db/money.h"
+#include "core/session/app_control.h"
+#include "core/session/session_state.h"
 #include "core/shell/main_window.h"
+#include "testing/db_fixture.h"
 #include "testing/recording_presenter.h"
+
+namespace his::charges {
+void RegisterChargesForms();
+}
 
 namespace his::charges::testing {
 
@@ -39,8 +47,10 @@ W* OpenFromMenu(std::unique_ptr<TfrmMain>& main, his::testing::RecordingPresente
   main->show();
   main->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
-  // The start checks of a main window without a login's parameters say so.
+  // The start checks of a main window without a login's parameters say so
+  // and ask the program to end, which would end every modal dialog at once.
   messages.clear();
+  ClearTerminateRequest();
   main->refreshRights(true);
   QAction* a = main->action(action);
   EXPECT_TRUE(a && a->isEnabled()) << action;
@@ -49,5 +59,29 @@ W* OpenFromMenu(std::unique_ptr<TfrmMain>& main, his::testing::RecordingPresente
   QApplication::processEvents();
   return main->activeChild() ? qobject_cast<W*>(main->activeChild()->widget()) : nullptr;
 }
+
+class ChargeListTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    RegisterChargesForms();
+    Session().OperatorId = 1001;
+    Session().DeptId = 101;
+    Session().LoginOK = true;
+  }
+  void TearDown() override {
+    main_.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DbTest::TearDown();
+  }
+  template <class W>
+  W* Open(const char* action) {
+    return OpenFromMenu<W>(main_, messages, action);
+  }
+
+  std::unique_ptr<TfrmMain> main_;
+};
 
 }  // namespace his::charges::testing

@@ -416,7 +416,7 @@ TEST_P(PrescriptionFormsTest, TheConfirmationDialogConfirmsTheSelectedDocuments)
   d->edCWH000->setText("02");
   QTest::keyClick(d->edCWH000, Qt::Key_Return);
   EXPECT_EQ(d->Stay(), 502);
-  d->edCWH000->setText("08");
+  d->edCWH000->setText("07");  // a free bed (陈明 reserves 08 besides his own)
   QTest::keyClick(d->edCWH000, Qt::Key_Return);
   EXPECT_TRUE(messages.sawText("无此床位号，请确认！"));
   EXPECT_EQ(d->Stay(), 0);

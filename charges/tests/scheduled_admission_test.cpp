@@ -30,13 +30,11 @@
 #include "testing/workstations.h"
 
 namespace his::charges {
-void RegisterChargesForms();
-
 namespace {
 
 using testing::GridAmounts;
 using testing::GridColumn;
-using testing::OpenFromMenu;
+using testing::ChargeListTest;
 
 // The demo's patient admitted from a scheduled-admission registration.
 constexpr qint64 kPatient = 90060;
@@ -44,27 +42,17 @@ constexpr qint64 kStay = 560;
 constexpr qint64 kRegistration = 660001;
 const char* const kNumber = "0000000160";
 
-class ScheduledAdmissionTest : public his::testing::DbTest {
+class ScheduledAdmissionTest : public ChargeListTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    ChargeListTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    his::testing::ensureApplication();
-    RegisterChargesForms();
     schema::seedChargeViewsDemo(db());
     today_ = db().serverNow().date().toString("yyyyMMdd");
-    Session().OperatorId = 1001;
-    Session().DeptId = 101;
-    Session().LoginOK = true;
-  }
-  void TearDown() override {
-    main_.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DbTest::TearDown();
   }
 
   // 费用管理 → 门诊病人择日住院费用处理 on the main window.
-  TFrmZYSF_ZRZYFY* Open() { return OpenFromMenu<TFrmZYSF_ZRZYFY>(main_, messages, "Action_ZY_ZRZYFYZH"); }
+  TFrmZYSF_ZRZYFY* Open() { return ChargeListTest::Open<TFrmZYSF_ZRZYFY>("Action_ZY_ZRZYFYZH"); }
   static void FindByNumber(TFrmZYSF_ZRZYFY* f, const QString& number) {
     f->rbzyh000->setChecked(true);
     f->edICKH00->setText(number);
@@ -84,7 +72,6 @@ class ScheduledAdmissionTest : public his::testing::DbTest {
   }
 
   QString today_;
-  std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_P(ScheduledAdmissionTest, TheMoveFromTheMenuBalancesToTheCent) {

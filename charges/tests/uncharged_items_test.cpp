@@ -23,35 +23,23 @@
 #include "testing/db_fixture.h"
 
 namespace his::charges {
-void RegisterChargesForms();
-
 namespace {
 
 using testing::GridColumn;
-using testing::OpenFromMenu;
+using testing::ChargeListTest;
 
-class UnchargedItemsTest : public his::testing::DbTest {
+class UnchargedItemsTest : public ChargeListTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    ChargeListTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    his::testing::ensureApplication();
-    RegisterChargesForms();
     schema::seedPrescriptionDemo(db());
     schema::seedChargeViewsDemo(db());
     today_ = db().serverNow().date().toString("yyyyMMdd");
-    Session().OperatorId = 0;
-    Session().LoginOK = true;
-    Session().DeptId = 101;
-  }
-  void TearDown() override {
-    main_.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DbTest::TearDown();
   }
 
   // 查询 → 住院病人待收费的项目查询 on the main window.
-  TfrmZYSF_BRDSFXMCX* Open() { return OpenFromMenu<TfrmZYSF_BRDSFXMCX>(main_, messages, "Action_CX_BRDSFXMCX"); }
+  TfrmZYSF_BRDSFXMCX* Open() { return ChargeListTest::Open<TfrmZYSF_BRDSFXMCX>("Action_CX_BRDSFXMCX"); }
   static void Search(TfrmZYSF_BRDSFXMCX* f, int tab) {
     f->PageControl1->setCurrentIndex(tab);
     QTest::mouseClick(f->BtnQuery, Qt::LeftButton);
@@ -68,7 +56,6 @@ class UnchargedItemsTest : public his::testing::DbTest {
   }
 
   QString today_;
-  std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_P(UnchargedItemsTest, EachTabIsSearchedOnItsOwn) {

@@ -124,6 +124,10 @@ bool AskYesNo(const QString& text, const QString& caption) {
   return Messages().askYesNo(text, caption.isEmpty() ? AppTitle() : caption);
 }
 
+YesNoCancel AskYesNoCancel(const QString& text, const QString& caption) {
+  return Messages().askYesNoCancel(text, caption.isEmpty() ? AppTitle() : caption);
+}
+
 bool ShowInputBox(const QString& prompt, QString* text) { return ShowInputBoxDefault(prompt, {}, text); }
 
 bool ShowInputBoxDefault(const QString& prompt, const QString& initial, QString* text) {

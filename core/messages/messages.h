@@ -11,6 +11,8 @@ namespace his {
 
 // Kinds of plain message boxes.
 enum BoxKind { BoxWarning = 0, BoxError = 1, BoxInfo = 2, BoxPlain = 3 };
+// The answers of a question with a third way out (keep the window open).
+enum class YesNoCancel { Yes, No, Cancel };
 
 class MessagePresenter {
  public:
@@ -21,6 +23,10 @@ class MessagePresenter {
   // A plain box with an OK button; kind is a BoxKind (other values: no icon).
   virtual void messageBox(const QString& caption, const QString& text, int kind) = 0;
   virtual bool askYesNo(const QString& text, const QString& caption) = 0;
+  // Yes, No and Cancel (Escape). A presenter without such a box answers as askYesNo.
+  virtual YesNoCancel askYesNoCancel(const QString& text, const QString& caption) {
+    return askYesNo(text, caption) ? YesNoCancel::Yes : YesNoCancel::No;
+  }
   // The one-line input box; false after Cancel.
   virtual bool inputBox(const QString& prompt, const QString& initial, QString* text) = 0;
   // The input box (caption "输入框") with the edit masked by "*"; false after
@@ -46,6 +52,7 @@ void ShowWarningBox(const QString& text);
 void ShowErrorBox(const QString& text);
 void ShowInfoBox(const QString& text);
 bool AskYesNo(const QString& text, const QString& caption = {});
+YesNoCancel AskYesNoCancel(const QString& text, const QString& caption = {});
 bool ShowInputBox(const QString& prompt, QString* text);
 bool ShowInputBoxDefault(const QString& prompt, const QString& initial, QString* text);
 void ShowCaptionedBox(const QString& caption, const QString& text, int kind);

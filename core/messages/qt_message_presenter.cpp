@@ -95,6 +95,17 @@ bool QtMessagePresenter::askYesNo(const QString& text, const QString& caption) {
   return box.exec() == QMessageBox::Yes;
 }
 
+YesNoCancel QtMessagePresenter::askYesNoCancel(const QString& text, const QString& caption) {
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                  AskingWindow());
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  KeepTitleWhole(box);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Yes) return YesNoCancel::Yes;
+  return answer == QMessageBox::No ? YesNoCancel::No : YesNoCancel::Cancel;
+}
+
 bool QtMessagePresenter::inputBox(const QString& prompt, const QString& initial, QString* text) {
   TfrmInputDialog dialog(prompt, initial, AskingWindow());
   dialog.exec();

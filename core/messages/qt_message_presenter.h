@@ -11,6 +11,7 @@ class QtMessagePresenter : public MessagePresenter {
                      bool expand) override;
   void messageBox(const QString& caption, const QString& text, int kind) override;
   bool askYesNo(const QString& text, const QString& caption) override;
+  YesNoCancel askYesNoCancel(const QString& text, const QString& caption) override;
   bool inputBox(const QString& prompt, const QString& initial, QString* text) override;
   bool passwordBox(const QString& prompt, QString* text) override;
   void toast(QWidget* mainWindow, const QString& text, const QString& position, int seconds) override;

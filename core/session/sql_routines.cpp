@@ -156,6 +156,11 @@ bool IsValidDateText(const QString& text) {
   return ParseOracleMask(text, "YYYY.MM.DD").has_value();
 }
 
+bool IsValidTimeText(const QString& text) {
+  if (text.trimmed().isEmpty()) return false;
+  return ParseOracleMask(text, "HH24:MI:SS").has_value();
+}
+
 namespace {
 QDateTime systemClock() { return QDateTime::currentDateTime(); }
 LocalClock g_localClock = systemClock;

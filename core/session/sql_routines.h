@@ -42,6 +42,10 @@ QString GetServerDateText(const QString& mask = {});
 // "2026.02.03"); "" for an empty or impossible date.
 QString NormalizeDateText(const QString& mask, const QString& text);
 bool IsValidDateText(const QString& text);
+// Whether the server reads the text as a time of day ('HH24:MI:SS', after a
+// date): false for an empty text or an impossible time (an hour of 25). The
+// text is read here, never pasted into a statement.
+bool IsValidTimeText(const QString& text);
 
 // Oracle masks (YYYY, MM, DD, HH24, MI, SS and separators) on dates.
 QString FormatOracleMask(const QDateTime& t, const QString& mask);

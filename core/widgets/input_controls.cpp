@@ -314,6 +314,15 @@ QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy) {
   return l;
 }
 
+void MarkRequiredField(QWidget* field) {
+  if (!field || !field->window()) return;
+  for (QLabel* l : field->window()->findChildren<QLabel*>()) {
+    if (l->buddy() != field) continue;
+    l->setStyleSheet(QStringLiteral("color: #c00000;"));
+    l->setToolTip(QStringLiteral("必填"));
+  }
+}
+
 void SetupCardNoEdit(QWidget* readButton, QLineEdit* cardEdit) {
   StyleCardNoEdit(readButton, cardEdit, QApplication::palette().color(QPalette::Window));
 }

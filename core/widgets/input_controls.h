@@ -151,6 +151,10 @@ QLineEdit* NamedLineEdit(QWidget* parent, const char* name);
 QLineEdit* ReadOnlyLineEdit(QWidget* parent, const char* name);
 // The caption of a field; its "&" letter (Alt) takes the cashier to the field.
 QLabel* BuddyLabel(QWidget* parent, const QString& text, QWidget* buddy);
+// Marks the caption of a field the desk will not go on without (its buddy
+// label, in the colour of a required field, with the tip "必填"), so the
+// cashier sees what to fill before the desk refuses.
+void MarkRequiredField(QWidget* field);
 
 // Styles a card-number edit and its read button after the workstation's card
 // configuration, read-only edits on the menu colour.

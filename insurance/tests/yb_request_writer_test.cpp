@@ -282,6 +282,8 @@ TEST_P(RequestWriterTest, RegistrationAndDischargeFromTheStay) {
   db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, HJJE00, YBCYRQ, YBZYH0, TCJJZF, BCBXF0, CFXMS0) "
             "values (9001, 52, 100, '20261201', 'ZL1', 60.5, 70.25, 3)");
   db().exec("insert into BQ_BRZDXX (ID0000, ZYID00, ZDLB00, ZDM000, ZDMC00, ZLXG00) values (7, 52, '3', 'K35.900', '阑尾炎', '2')");
+  // The outcome codes of this hospital's insurer, in place of the demo's.
+  db().exec("delete from XT_ZLXG00");
   db().exec("insert into XT_ZLXG00 (DM0000, MC0000, JKBH00) values ('2', '好转', '22')");
   struct Case {
     const char* what;

@@ -190,6 +190,8 @@ TEST_P(YBRulesTest, AnnualSettlement) {
 TEST_P(YBRulesTest, DischargeOutcome) {
   Stay(31, "C1", "普通");
   Stay(32, "C1", "普通");
+  // The outcome codes of this hospital's insurer, in place of the demo's.
+  db().exec("delete from XT_ZLXG00");
   db().exec("insert into XT_ZLXG00 (DM0000, MC0000, JKBH00) values ('2', '好转', '2'), ('4', '死亡', '4')");
   db().exec("insert into BQ_BRZDXX (ID0000, ZYID00, ZDLB00, ZDM000, ZDMC00, ZLXG00) values (1, 31, '3', 'J18', '肺炎', '4')");
   struct Case {

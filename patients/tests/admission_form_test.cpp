@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -342,6 +343,29 @@ TEST_P(AdmissionFormTest, AReceiptThatDoesNotPrintIsReportedAndTheAdmissionStays
   EXPECT_TRUE(closed());
   EXPECT_TRUE(messages.sawText(QStringLiteral("打印预交金票据失败，请补打预交金票据！"))) << messages.texts().join('|').toStdString();
   EXPECT_EQ(count("select count(*) from ZY_BRXXB0 where ZYH000 = 'Z7001'"), 1);
+}
+
+// The captions of what 确定 waits for (and of the inpatient number the
+// admission will not go without) stand out as required; the others do not.
+TEST_P(AdmissionFormTest, TheRequiredFieldsAreMarked) {
+  auto* f = open();
+  const auto captionOf = [f](QWidget* field) -> QLabel* {
+    for (QLabel* l : f->findChildren<QLabel*>())
+      if (l->buddy() == field) return l;
+    return nullptr;
+  };
+  QLabel* plain = captionOf(f->findChild<QWidget*>("edBRZTQK"));
+  ASSERT_TRUE(plain);
+  plain->ensurePolished();
+  const QColor normal = plain->palette().color(QPalette::WindowText);
+  EXPECT_TRUE(plain->toolTip().isEmpty());
+  for (const char* name : {"edBRXM00", "edBRXB00", "edMRN000", "edBRFBMC", "edYJJPJH", "edZYH000"}) {
+    QLabel* caption = captionOf(f->findChild<QWidget*>(name));
+    ASSERT_TRUE(caption) << name;
+    caption->ensurePolished();
+    EXPECT_NE(caption->palette().color(QPalette::WindowText), normal) << name;
+    EXPECT_EQ(caption->toolTip(), "必填") << name;
+  }
 }
 
 TEST_P(AdmissionFormTest, ConfirmRefusalsNameTheirCauseAndWriteNothing) {

@@ -34,6 +34,7 @@ class AdmissionStayLookupsTest : public testing::DeskTest {
     if (IsSkipped() || HasFatalFailure()) return;
     params_ = Params();
     Params().LookupCodeKind = 2;  // the cashier types pinyin
+    Params().LookupRowLimit = 50;  // every employee of the demo fits one list
     for (const auto& [no, name, py, dept] :
          {std::tuple{11, "王主治", "WZZ", 201}, std::tuple{13, "张住院", "ZZY", 201}, std::tuple{15, "钱外科", "QWK", 202}})
       db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, PYSM00, BMBH00, CZBZ00) values (:n, :b, :m, :p, :d, '1')",

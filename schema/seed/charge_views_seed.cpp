@@ -7,7 +7,11 @@
 // outpatient two days ago (and the registration fee, which never moves) and
 // the 200.00 outpatient deposit she paid in cash, waiting to be moved onto
 // the stay. Dated by the server's day, so that the windows' default days find
-// them. Once only; commits.
+// them. 赵军 (0000000107), the insured stay whose approvals the insurance
+// office's demo keeps, has a head CT charged today that needs the insurer's
+// approval and has none, beside his appendectomy and ceftriaxone, which are
+// approved (the items the insurer pays only under an approval: the CT, the
+// appendectomy and ceftriaxone). Once only; commits.
 #include "core/db/money.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
@@ -82,12 +86,25 @@ void SeedScheduledAdmission(Database& db) {
           {{":br", s.patient}, {":g", kRegistration}});
 }
 
+// When the settlement and insurance office demos are there (the demo
+// program's database).
+void SeedApprovalCharges(Database& db) {
+  constexpr qint64 kZhaoJunStay = 507;
+  if (db.scalar("select count(*) from YK_YBMLSP where ZYID00 = :z", {{":z", kZhaoJunStay}}).toInt() == 0) return;
+  db.exec("update BM_YYSFXM set JSXM00 = '2' where SFXMID in (9, 19, 28)");
+  // His ceftriaxone is a drug, approved as one.
+  db.exec("update ZY_FYMX00 set SFYP00 = 'Y' where ZYID00 = :z and XMBH00 = 28", {{":z", kZhaoJunStay}});
+  const QByteArray today = db.scalar("select SERVER_DATE() from DUAL").toString().toLatin1();
+  SeedDemoDocument(db, {kZhaoJunStay, nullptr, today.constData(), {{9, "头颅CT平扫", "次", 20000, 1}}}, nullptr);
+}
+
 }  // namespace
 
 void seedChargeViewsDemo(Database& db) {
   if (db.scalar("select count(*) from YJ_YW0000 where YJDJH0 = 880010").toInt() > 0) return;
   SeedUnchargedItems(db);
   SeedScheduledAdmission(db);
+  SeedApprovalCharges(db);
   db.commit();
 }
 

@@ -52,6 +52,7 @@ void seedDemo(Database& db) {
   seedInsuranceDemo(db);
   seedLoginDemo(db);
   seedPatientDictionaries(db);
+  seedWardRecords(db);
   seedReceiptStockDemo(db);
   seedHandInDemo(db);
   seedCardDevices(db);

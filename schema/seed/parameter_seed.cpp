@@ -100,6 +100,13 @@ const ParamRow kParams[] = {
     {"ZY_YBNDJSLXJZRQ", "0,0", "5", "0", "医保年度结算方式,截止日期"},
     {"ZY_GSSYJKQY", "Y", "5", "0", "工伤生育接口"},
     {"ZY_SFFSDBZBM0", "Y", "5", "0", "是否发送单病种编码"},
+    // The ward-side desks: a stay's diagnoses must name its main diagnosis;
+    // a patient placed in a bed takes his resident's department, and the
+    // placement shows the admission diagnosis without requiring it.
+    {"ZY_BRJBZDJMBXZCYZDLR", "N", "5", "0", "病人疾病诊断界面不需要主要诊断录入"},
+    {"BQ_SZYS_YSKS", "Y", "5", "0", "入住病区科室随住院医生"},
+    {"BQ_SZYS_RYZD", "N", "5", "0", "入住病区必须录入入院诊断"},
+    {"BQ_SZYS_RYZDSFXS", "Y", "5", "0", "入住病区是否显示入院诊断"},
 };
 
 struct SettingRow {

@@ -9,6 +9,8 @@ namespace his::schema {
 namespace {
 
 const char* const kCashierCommands[] = {
+    // The ward-side records of a stay and its beds.
+    "Action_ZY_BRZDXX",   "Action_ZY_SSMZXX",   "Action_ZY_HCBCCL",
     "Action_XT_toolbar",  "Action_XT_params",   "Action_XT_Password", "Action_XT_lock00",  "Action_XT_login0",
     "Action_XT_exit00",   "Action_BR_dj0000",   "Action_ZY_YYRY",     "Action_BR_editbr",  "Action_BR_YYJ_GET",
     "Action_BR_YYJ_BACK", "Action_BR_YYJ_ZF",   "Action_BR_ZHXX00",   "Action_BR_YYJ_Cir",  "Action_FY_FYREG",   "Action_FY_ZTJS",
@@ -21,7 +23,7 @@ const char* const kCashierCommands[] = {
     "Action_BR_YBBRZHCX", "Action_ZY_YBZHCX",  "Action_ZY_BRXMSP",   "Action_CX_SFXMDY",  "Action_ZH_YBBRQXCY",
     "Action_ZY_WSBRDJ",
     // The charge queries.
-    "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH",
+    "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH", "Action_CX_BRXSHFYMX",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
 };

@@ -1109,36 +1109,51 @@ TEST_P(InsuredEngineFlowTest, TheInsurersSettlementIsKeptAtOnceAndTheRetryBooksI
 }
 
 // A settlement reply the insurer's client left in the folder for a desk that
-// stopped before keeping it: this stay's for this run's total is this run's
-// answer (no second settlement at the insurer); this stay's for another
-// total is taken back and the insurer asked afresh; another stay's stops the
-// run, naming that stay, and stays in the folder for it.
+// stopped before keeping it, of the ordinary or the work-injury interface:
+// this stay's for this run's total is this run's answer (no second
+// settlement at the insurer); this stay's for another total is taken back
+// through its interface and the insurer asked afresh; another stay's, of
+// either interface, stops the run, naming that stay, and stays in the folder
+// for it.
 TEST_P(InsuredEngineFlowTest, AReplyNoDeskKeptIsTakenReversedOrLeftForItsStay) {
   const struct {
-    const char *name, *zylsh0, *mxzje0;
+    const char *name, *workInjuryNo, *section, *owner, *mxzje0;
     QStringList requests;
     bool settled;
     const char* told;
-  } cases[] = {{"this run's", "YB0001", "812.34", {"[cydj]"}, true, nullptr},
-               {"other charges of the stay", "YB0001", "500.00", {"[zysfcx]", "[zysf]", "[cydj]"}, true, nullptr},
-               {"another stay's", "YB7777", "812.34", {}, false, "医保接口中住院号YB7777的医保结算(单据号JS-LEFT3)尚未保存"}};
-  sim->Start({ybDir, nhDir}, {"* ok"});
+  } cases[] = {
+      {"this run's", "", "zysf", "YB0001", "812.34", {"[cydj]"}, true, nullptr},
+      {"other charges of the stay", "", "zysf", "YB0001", "500.00", {"[zysfcx]", "[zysf]", "[cydj]"}, true, nullptr},
+      {"another stay's", "", "zysf", "YB7777", "812.34", {}, false, "医保接口中住院号YB7777的医保结算(单据号JS-LEFT3)尚未保存"},
+      {"a work-injury stay's for this run", "GS0004", "gszysf", "GS0004", "812.34", {"[gscydj]"}, true, nullptr},
+      {"a work-injury stay's for other charges", "GS0005", "gszysf", "GS0005", "500.00",
+       {"[gszyfysbcx]", "[gszysfsk]", "[gszysf]", "[gscydj]"}, true, nullptr},
+      {"a work-injury stay's found by an ordinary one", "", "gszysf", "GS7777", "812.34", {}, false,
+       "医保接口中住院号GS7777的医保结算(单据号JS-LEFT6)尚未保存"},
+      {"an ordinary stay's found by a work-injury one", "GS0007", "zysf", "YB7777", "812.34", {}, false,
+       "医保接口中住院号YB7777的医保结算(单据号JS-LEFT7)尚未保存"}};
+  sim->Start({ybDir, nhDir}, {"* ok GSJJZF=487.40"});
   qint64 n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ++n;
     SettleStaySpec spec = testing::NthStay(n, "U");
     spec.insuranceStayNo = QStringLiteral("YB0001");
+    spec.workInjuryNo = QString::fromUtf8(c.workInjuryNo);
     const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71001 + n);
     auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
     sim->Requests();
-    // What the client wrote for the stopped desk (the simulator's own numbers).
+    // What the client wrote for the stopped desk (the simulator's own numbers):
+    // an ordinary reply names its stay by the insured stay number, a
+    // work-injury one by the registration.
     QFile reply(ybDir + "/reply.txt");
     ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
     const QString left = QStringLiteral("JS-LEFT%1").arg(n);
-    const QString text = QStringLiteral("[zysf]\r\nreply=TRUE\r\nsuccess=TRUE\r\nerror=\r\ndjlsh0=%3\r\nzylsh0=%1\r\n"
-                                        "jjzfe0=487.40\r\nzhzfe0=81.23\r\ngrzfe0=243.71\r\nbcbxf0=487.40\r\nmxzje0=%2\r\n")
-                             .arg(c.zylsh0, c.mxzje0, left);
+    const bool injury = QString::fromUtf8(c.section) == QLatin1String("gszysf");
+    const QString text = QStringLiteral("[%4]\r\nreply=TRUE\r\nsuccess=TRUE\r\nerror=\r\ndjlsh0=%3\r\n%5=%1\r\n"
+                                        "jjzfe0=487.40\r\nGSJJZF=487.40\r\nzhzfe0=81.23\r\ngrzfe0=243.71\r\n"
+                                        "bcbxf0=487.40\r\nmxzje0=%2\r\n")
+                             .arg(QString::fromUtf8(c.owner), c.mxzje0, left, c.section, injury ? "gsdjh0" : "zylsh0");
     reply.write(text.toLocal8Bit());
     reply.close();
     messages.clear();
@@ -1431,7 +1446,7 @@ TEST_P(InsuredEngineFlowTest, ALocalFailureAfterTheDischargeAnswerCancelsTheInsu
       {"refused", "", {"cydjcx error 该病人已结算", "* ok"}, {"[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"},
        "医保出院登记未能取消,请登陆医保端程序取消该病人的出院登记！", false, 0},
       {"work injury", "GS0001", {"* ok GSJJZF=500"},
-       {"[gszysfsk]", "[gszysf]", "[gscydj]", "[gscydjcx]", "[gszysfcx]"}, "医保出院登记已取消", true, 1},
+       {"[gszysfsk]", "[gszysf]", "[gscydj]", "[gscydjcx]", "[gszyfysbcx]"}, "医保出院登记已取消", true, 0},
   };
   testing::SetSystemParam(db(), "ZY_SFBCYBJKRZ", "Y");
   sim->Start({ybDir, nhDir}, {"* ok"});

@@ -156,13 +156,15 @@ class SettleKillTest : public testing::SettleFormDbTest {
 };
 
 TEST_P(SettleKillTest, EveryInsurerSettlementIsBookedPendingOrReversedAfterKilledDesks) {
-  // Eight insured stays of 1000.00 deposits and 812.34 of charges each, the
-  // ward's discharge notice given, each with an insured stay number of its own.
+  // Ten insured stays of 1000.00 deposits and 812.34 of charges each, the
+  // ward's discharge notice given, each with an insured stay number of its
+  // own; every third one a work-injury stay.
   QStringList stays;
   QList<qint64> patients;
-  for (qint64 n = 1; n <= 8; ++n) {
+  for (qint64 n = 1; n <= 10; ++n) {
     SettleStaySpec s = testing::NthStay(n, "K");
     s.insuranceStayNo = QStringLiteral("YBK%1").arg(n);
+    if (n % 3 == 0) s.workInjuryNo = QStringLiteral("GSK%1").arg(n);
     s.cash = M("1000");
     s.transfer = Money();
     testing::SeedSettleStay(db(), s);
@@ -200,7 +202,7 @@ TEST_P(SettleKillTest, EveryInsurerSettlementIsBookedPendingOrReversedAfterKille
   QStringList accounted = booked + pending + sim->Serials("reversed");
   settled.sort();
   accounted.sort();
-  EXPECT_EQ(settled, accounted) << "booked " << booked.join(',').toStdString() << ", pending "
+  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
                                 << pending.join(',').toStdString() << "\n" << last.toStdString();
 }
 

@@ -223,6 +223,7 @@ TEST_P(YBLedgerTest, ReversalOfEachKindSetsOnlyItsSerial) {
       {"ordinary", "0", "next ok", 1, {"[zysfcx]"}, "0"},
       {"maternity", "1", "next ok", 1, {"[syzysfcx]"}, "1"},
       {"third folder", "3", "next ok", 1, {"[zysfcx]"}, "3"},
+      {"through the work-injury interface", "2", "next ok", 1, {"[gszysfcx]"}, "0"},
       {"refused by the insurer", "0", "next error 单据已冲销", 0, {"[zysfcx]"}, ""},
   };
   QStringList script;
@@ -247,6 +248,42 @@ TEST_P(YBLedgerTest, ReversalOfEachKindSetsOnlyItsSerial) {
       if (changed == kind) EXPECT_TRUE(serial.startsWith("CX")) << kind;
       else EXPECT_EQ(serial, "0") << kind;
     }
+  }
+  sim.Stop();
+  Session() = saved;
+}
+
+// A work-injury stay's charge is taken back through its own interface: the
+// cancel carries the stay's card, registration and the document, and is
+// read under its own section; a refusal is no confirmation.
+TEST_P(YBLedgerTest, TheWorkInjuryInterfaceCancelsItsCharge) {
+  his::testing::ensureApplication();
+  QTemporaryDir dir;
+  const QString yb = dir.path() + "/yb";
+  QDir().mkpath(yb);
+  const SessionState saved = Session();
+  Session().YBExchangeDir = yb;
+  Session().YBExchangeDirOrig = yb;
+  Session().BJExchangeDir.clear();
+  Session().NHExchangeDir.clear();
+  Session().TLExchangeDir.clear();
+  Session().YBInterfaceKind.clear();
+  his::testing::InsuranceSimProcess sim{his::testing::InsuranceSimProgram(), dir.path() + "/script.txt"};
+  sim.Start({yb}, {"next ok", "next error 单据已冲销"});
+  for (const int confirmed : {1, 0}) {
+    SCOPED_TRACE(confirmed ? "confirmed" : "refused");
+    insurance::YB() = insurance::YBExchangeValues{};
+    YBReversal r;
+    r.kind = QStringLiteral("2");
+    r.document = QStringLiteral("JS77");
+    r.stay = 800001;
+    r.cardNo = QStringLiteral("GK0001");
+    r.workInjuryNo = QStringLiteral("GS0001");
+    EXPECT_EQ(ReverseWorkInjuryCharge(r), confirmed);
+    const auto taken = sim.TakenRequests();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken[0].lines,
+              (QStringList{"[gszyfysbcx]", "request=TRUE", "cardno=GK0001", "gsdjh0=GS0001", "cxdjh0=JS77"}));
   }
   sim.Stop();
   Session() = saved;

@@ -9,6 +9,7 @@ void registerChargesProcedures() {
   registerImmediateSettlementProcedures();
   registerPrescriptionProcedures();
   registerScheduledAdmissionProcedures();
+  registerApprovalChargesProcedures();
 }
 
 }  // namespace his::schema::procedures

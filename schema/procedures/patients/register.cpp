@@ -11,6 +11,7 @@ void registerPatientsProcedures() {
   registerFeeCategoryProcedures();
   registerBloodInfoProcedures();
   registerAdmissionNumberFunctions();
+  registerBedProcedures();
   registerStayCorrectionProcedures();
   registerPatientRecordProcedures();
 }

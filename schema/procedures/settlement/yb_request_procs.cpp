@@ -56,13 +56,10 @@ void CheckApprovals(ProcCall& c) {
   const int mode = callFunction(db, "SF_ZY_SFXYYBSP", {stay}).toInt();
   if (mode <= 0) return;
   const QString threshold = Param(db, "ZY_CLXMSPDJSX", "0");
-  Binds b{{":lvZYID00", stay}, {":lvDJ", Money::parse(threshold).value_or(Money()).toVariant()}};
-  QString sql =
-      "select distinct a.XMMC00 from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000"
-      " join BM_YYSFXM c on c.SFXMID = a.XMBH00"
-      " where d.ZYID00 = :lvZYID00 and d.JZDH00 = 0 and c.JSXM00 = '2' and a.XMDJ00 >= :lvDJ"
-      " and not exists (select 1 from YK_YBMLSP s where s.ZYID00 = d.ZYID00 and s.SFXMID = a.XMBH00"
-      " and s.ZFRQ00 = '20991231' and s.JSSYRQ >= SERVER_DATE())";
+  Binds b;
+  QString sql = "select distinct a.XMMC00 " + LinesNeedingApproval(db, stay, b) +
+                " and not exists (select 1 from YK_YBMLSP s where s.ZYID00 = d.ZYID00 and s.SFXMID = a.XMBH00"
+                " and s.ZFRQ00 = '20991231' and s.JSSYRQ >= SERVER_DATE())";
   if (c.integer("AD_QSDJH0") > 0 && c.integer("AD_ZZDJH0") > 0) {
     sql += " and d.DJH000 between :lvQS and :lvZZ";
     b.push_back({":lvQS", c.integer("AD_QSDJH0")});
@@ -82,6 +79,17 @@ void CheckApprovals(ProcCall& c) {
   c.set("V_RETURN", mode);
   c.set("V_ERROR0", QStringLiteral("存在如下单价超%1元的项目未审批:\r%2").arg(threshold, names.join('\r')));
 }
+
+}  // namespace
+
+QString LinesNeedingApproval(Database& db, qint64 stay, Binds& b) {
+  b.push_back({":lvZYID00", stay});
+  b.push_back({":lvDJ", Money::parse(Param(db, "ZY_CLXMSPDJSX", "0")).value_or(Money()).toVariant()});
+  return "from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000 join BM_YYSFXM c on c.SFXMID = a.XMBH00"
+         " where d.ZYID00 = :lvZYID00 and d.JZDH00 = 0 and c.JSXM00 = '2' and a.XMDJ00 >= :lvDJ";
+}
+
+namespace {
 
 void BatchOfSettlement(ProcCall& c) {
   Database& db = c.db();

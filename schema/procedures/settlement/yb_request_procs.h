@@ -19,6 +19,13 @@ struct YBBatchRange {
   bool unsentOnly = false;           // documents no valid upload carries
 };
 
+// The rule of the approval check, which the list of a stay's charges that
+// need approval shares: the stay's unsettled charge lines (a, of the
+// documents d) whose items (c) the insurer pays only under an approval
+// (JSXM00 '2') priced from ZY_CLXMSPDJSX up. The text from "from" on; its
+// binds (:lvZYID00, :lvDJ) go into `b`.
+QString LinesNeedingApproval(Database& db, qint64 stay, Binds& b);
+
 // Fills BM_ZYCFMX_TEMP00 (one line per charge line) and BM_ZYCF00_TEMP00
 // (totals per invoice item and coverage) under a new batch number.
 qint64 PrepareYBBatch(Database& db, const YBBatchRange& range);
