@@ -211,6 +211,37 @@ TEST_P(WardRecordsTest, TheOperationChecksSayWhatTheyRefuseAndFillMissingDatesFr
   }
 }
 
+// Rows deleted while editing go with the next save, even the last one: a
+// grid left empty is saved as such. Adding again while the same stay is
+// edited keeps the rows typed since the last save.
+TEST_P(WardRecordsTest, EditingKeepsTypedRowsAndAnEmptiedGridIsSaved) {
+  db().exec("insert into BQ_SSMZXX (SSID00, ID0000, BRID00, ZYID00, SSBH00, SSMC00, MZBH00, MZMC00, SSRQ00, YGBH00)"
+            " values (880001, 880001, 90001, 501, '47.0100', '腹腔镜阑尾切除术', '01', '全身麻醉', '20260301', 1001)");
+  db().commit();
+  TfrmBQ_SsMzXx f;
+  f.setDatabase(&db());
+  f.edtZYH000->setText("0000000101");
+  f.BtnEditClick();
+  ASSERT_EQ(f.Records()->rowCount(), 1);
+  messages.yesNoAnswers = {true};
+  f.BtnDeleteClick();
+  EXPECT_EQ(Count("BQ_SSMZXX"), 1) << "kept until the save";
+  f.BtnSaveClick();
+  EXPECT_TRUE(f.Saved()) << messages.texts().join(" | ").toStdString();
+  EXPECT_EQ(Count("BQ_SSMZXX"), 0);
+
+  TfrmBQ_Diagnose d;
+  d.setDatabase(&db());
+  d.edtZYH000->setText("0000000101");
+  d.BtnAddClick();
+  d.Records()->setField(0, "ZDM000", "J20.900");
+  d.BtnAddClick();
+  ASSERT_EQ(d.Records()->rowCount(), 2);
+  EXPECT_EQ(d.Records()->row(0).text("ZDM000"), "J20.900");
+  d.BtnCancelClick();
+  EXPECT_EQ(d.Records()->rowCount(), 0) << "cancel drops what was typed";
+}
+
 // A row read, then changed or deleted by another desk: the save that changes
 // or deletes it is refused, and what else it held is not written either.
 TEST_P(WardRecordsTest, ARowChangedOrDeletedSinceItWasReadFailsTheSave) {
