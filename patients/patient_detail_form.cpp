@@ -25,7 +25,7 @@ namespace his::patients {
 
 namespace {
 
-const QList<RecordColumn> kAccountColumns = {
+const QList<RecordListColumn> kAccountColumns = {
     {"病人姓名", "BRXM00"},       {"账户名称", "JFLBMC"},         {"总余额", "ZYE000", true},
     {"现金余额", "XJYE00", true}, {"转账余额", "ZZYE00", true},   {"允许欠费金额", "YXQFJE", true},
     {"报警金额", "BJJE00", true}, {"停用金额", "TYJE00", true},   {"医保账户余额", "YBZHYE", true},
@@ -33,29 +33,29 @@ const QList<RecordColumn> kAccountColumns = {
     {"停户日期", "THRQ00"},       {"停户时间", "THSJ00"},         {"本年住院次数", "YZCS00"},
     {"本年医保金额", "YZYBJE", true}, {"本次医保支付总额", "YBTCJE", true}, {"本次医保个人帐户支付总额", "YBZFJE", true}};
 
-const QList<RecordColumn> kPaymentColumns = {
+const QList<RecordListColumn> kPaymentColumns = {
     {"账户名称", "JFLBMC"}, {"标志", "JFBZMC"},       {"单据号", "DJH000"},         {"票据序号", "PJXH00"},
     {"支付方式", "ZFFSMC"}, {"交费金额", "JFJE00", true}, {"病人余额", "BRYE00", true}, {"交费日期", "JFRQ00"},
     {"交费时间", "JFSJ00"}, {"操作员", "CZYXM0"},     {"支票号", "ZPH000"},         {"支票开户银行", "ZPKHYH"},
     {"支票单位名称", "ZPDWMC"}, {"结算单号", "JZDH00"}, {"缴款单号", "JKBID0"}};
 
-QList<RecordColumn> DocumentColumns(bool settled) {
-  QList<RecordColumn> c = {{"住院号", "ZYH000"},         {"单据号", "DJH000"},         {"合计金额", "HJJE00", true},
+QList<RecordListColumn> DocumentColumns(bool settled) {
+  QList<RecordListColumn> c = {{"住院号", "ZYH000"},         {"单据号", "DJH000"},         {"合计金额", "HJJE00", true},
                            {"现金支付", "ZFJE00", true}, {"记账金额", "JZJE00", true}, {"其它支付", "GFJE00", true},
                            {"病人余额", "BRYE00"},        {"操作员", "CZYXM0"},         {"操作日期", "CZRQ00"},
                            {"操作时间", "CZSJ00"},        {"冲销单号", "CXDJH0"},       {"冲销批准人", "CXPJR0"},
                            {"冲销原因", "CXYY00"}};
-  c.prepend(settled ? RecordColumn{"结账单号", "JZDH00"} : RecordColumn{"账户名称", "ZYZHMC"});
+  c.prepend(settled ? RecordListColumn{"结账单号", "JZDH00"} : RecordListColumn{"账户名称", "ZYZHMC"});
   return c;
 }
 
-const QList<RecordColumn> kLineColumns = {
+const QList<RecordListColumn> kLineColumns = {
     {"单据号", "DJH000"},         {"名称", "XMMC00"},           {"规格", "XMGG00"},           {"单位", "XMDW00"},
     {"单价", "XMDJ00", true},     {"数量", "XMSL00"},           {"合计金额", "HJJE00", true}, {"现金支付", "ZFJE00", true},
     {"记账金额", "JZJE00", true}, {"其它支付", "GFJE00", true}, {"减免金额", "JMJE00", true}, {"减免审核人", "JMSHR0"},
     {"减免原因", "JMYY00"}};
 
-const QList<RecordColumn> kSettlementColumns = {
+const QList<RecordListColumn> kSettlementColumns = {
     {"结算日期", "JZRQ00"}, {"结算人", "JZYXM0"}, {"金额", "BRZJE0", true}, {"开始日期", "JZKSRQ"}, {"截止日期", "JZJSRQ"}};
 
 // The receipt panel's item grid: three item and amount pairs a row under one
@@ -120,7 +120,7 @@ TfrmMZSF_BRXX00_ZHXX00::TfrmMZSF_BRXX00_ZHXX00(QWidget* parent) : TfrmOperateMod
 
   // 1: accounts.
   auto* t1 = tab("TabSheet1", "病人账户信息(&Z) ");
-  accounts = new RecordGridModel(kAccountColumns, this);
+  accounts = new RecordListModel(kAccountColumns, this);
   DBGrid1 = NewRecordGrid(t1, "DBGrid1", accounts);
   (new QVBoxLayout(t1))->addWidget(DBGrid1);
 
@@ -140,7 +140,7 @@ TfrmMZSF_BRXX00_ZHXX00::TfrmMZSF_BRXX00_ZHXX00(QWidget* parent) : TfrmOperateMod
   radios->addStretch();
   radios->addWidget(red);
   l2->addLayout(radios);
-  payments = new RecordGridModel(kPaymentColumns, this, QStringLiteral("合计"));
+  payments = new RecordListModel(kPaymentColumns, this, QStringLiteral("合计"));
   payments->setColour([](const PickRows& rows, int row) {
     return rows.value(row, "JZDH00").toLongLong() != 0 ? QColor(Qt::red) : QColor(Qt::black);
   });
@@ -150,20 +150,20 @@ TfrmMZSF_BRXX00_ZHXX00::TfrmMZSF_BRXX00_ZHXX00(QWidget* parent) : TfrmOperateMod
   l2->addWidget(paymentFooter);
 
   // 3 and 4: the documents with their lines.
-  const auto documentsTab = [&](const char* name, const char* caption, bool settled, RecordGridModel*& docs,
-                                RecordGridModel*& lines, TDBGridEh*& docGrid, TDBGridEh*& lineGrid, QLabel*& footer,
+  const auto documentsTab = [&](const char* name, const char* caption, bool settled, RecordListModel*& docs,
+                                RecordListModel*& lines, TDBGridEh*& docGrid, TDBGridEh*& lineGrid, QLabel*& footer,
                                 const char* docName, const char* lineName) {
     auto* page = tab(name, caption);
     auto* split = new QSplitter(Qt::Vertical, page);
     auto* top = new QWidget(split);
     auto* lt = new QVBoxLayout(top);
     lt->setContentsMargins(0, 0, 0, 0);
-    docs = new RecordGridModel(DocumentColumns(settled), this, QStringLiteral("合计"));
+    docs = new RecordListModel(DocumentColumns(settled), this, QStringLiteral("合计"));
     docGrid = NewRecordGrid(top, docName, docs);
     lt->addWidget(docGrid, 1);
     footer = Named(top, settled ? "settledFooter" : "openFooter");
     lt->addWidget(footer);
-    lines = new RecordGridModel(kLineColumns, this);
+    lines = new RecordListModel(kLineColumns, this);
     lineGrid = NewRecordGrid(split, lineName, lines);
     (new QVBoxLayout(page))->addWidget(split);
   };
@@ -179,7 +179,7 @@ TfrmMZSF_BRXX00_ZHXX00::TfrmMZSF_BRXX00_ZHXX00(QWidget* parent) : TfrmOperateMod
   // 5: settlements and the receipt panel.
   auto* t5 = tab("TabSheet5", "病人结算信息(&J) ");
   auto* l5 = new QHBoxLayout(t5);
-  settlements = new RecordGridModel(kSettlementColumns, this);
+  settlements = new RecordListModel(kSettlementColumns, this);
   DBGrid7 = NewRecordGrid(t5, "DBGrid7", settlements);
   p_QDMX00 = new QAction(QStringLiteral("显示该结算对应的清单信息..."), this);
   p_QDMX00->setObjectName(QStringLiteral("p_QDMX00"));
@@ -276,7 +276,7 @@ TfrmMZSF_BRXX00_ZHXX00::TfrmMZSF_BRXX00_ZHXX00(QWidget* parent) : TfrmOperateMod
 Database& TfrmMZSF_BRXX00_ZHXX00::database() const { return db_ ? *db_ : HisDb(); }
 
 int TfrmMZSF_BRXX00_ZHXX00::currentRow(TDBGridEh* grid) const {
-  auto* model = static_cast<RecordGridModel*>(grid->gridModel());
+  auto* model = static_cast<RecordListModel*>(grid->gridModel());
   const QModelIndex i = grid->currentIndex();
   if (i.isValid()) return model->sourceRow(i.row());
   return model->shownRowCount() > 0 ? model->sourceRow(0) : -1;
@@ -325,8 +325,8 @@ void TfrmMZSF_BRXX00_ZHXX00::LoadPayments() {
   paymentFooter->setText(payments->footerLine());
 }
 
-void TfrmMZSF_BRXX00_ZHXX00::showLines(TDBGridEh* documents, RecordGridModel* lines) {
-  auto* docs = static_cast<RecordGridModel*>(documents->gridModel());
+void TfrmMZSF_BRXX00_ZHXX00::showLines(TDBGridEh* documents, RecordListModel* lines) {
+  auto* docs = static_cast<RecordListModel*>(documents->gridModel());
   const int row = currentRow(documents);
   try {
     lines->setRecords(row < 0 ? PickRows{}

@@ -50,7 +50,7 @@ class TfrmMZSF_BRXX00_ZHXX00 : public TfrmOperateModel {
   QPushButton* BitBtn1;
   QTabWidget* PageControl1;
   QRadioButton *rbShowWJS, *RadioButton2;
-  RecordGridModel *accounts, *payments, *openDocuments, *openLines, *settledDocuments, *settledLines, *settlements;
+  RecordListModel *accounts, *payments, *openDocuments, *openLines, *settledDocuments, *settledLines, *settlements;
   TDBGridEh *DBGrid1, *DBGrid2, *DBGrid3, *DBGrid4, *DBGrid5, *DBGrid6, *DBGrid7;
   QLabel *paymentFooter, *openFooter, *settledFooter;
   QAction *pmenu_show, *p_QDMX00;
@@ -62,7 +62,7 @@ class TfrmMZSF_BRXX00_ZHXX00 : public TfrmOperateModel {
 
  private:
   Database& database() const;
-  void showLines(TDBGridEh* documents, RecordGridModel* lines);
+  void showLines(TDBGridEh* documents, RecordListModel* lines);
   int currentRow(TDBGridEh* grid) const;
   void clearReceipt();
 

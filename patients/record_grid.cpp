@@ -4,10 +4,10 @@
 
 namespace his::patients {
 
-RecordGridModel::RecordGridModel(const QList<RecordColumn>& columns, QObject* parent, const QString& footerTitle)
+RecordListModel::RecordListModel(const QList<RecordListColumn>& columns, QObject* parent, const QString& footerTitle)
     : GridModel(parent), columns_(columns) {
   std::vector<GridColumnSpec> specs;
-  for (const RecordColumn& c : columns) {
+  for (const RecordListColumn& c : columns) {
     GridColumnSpec s;
     s.field = QString::fromLatin1(c.field);
     s.caption = QString::fromUtf8(c.title);
@@ -25,12 +25,12 @@ RecordGridModel::RecordGridModel(const QList<RecordColumn>& columns, QObject* pa
   setColumns(std::move(specs));
 }
 
-void RecordGridModel::setRecords(PickRows rows) {
+void RecordListModel::setRecords(PickRows rows) {
   records_ = std::move(rows);
   std::vector<GridValueType> types;
   for (const QString& name : records_.columns) {
     GridValueType t = GridValueType::Text;
-    for (const RecordColumn& c : columns_)
+    for (const RecordListColumn& c : columns_)
       if (c.amount && name == QLatin1String(c.field)) t = GridValueType::Money;
     types.push_back(t);
   }
@@ -45,7 +45,7 @@ void RecordGridModel::setRecords(PickRows rows) {
   setRows(GridRowSet::FromTexts(records_.columns, types, texts));
 }
 
-QString RecordGridModel::footerLine() const {
+QString RecordListModel::footerLine() const {
   QStringList parts;
   for (int c = 0; c < columnCount(); ++c) {
     const GridColumnSpec& s = column(c);
@@ -55,12 +55,12 @@ QString RecordGridModel::footerLine() const {
   return parts.join(QStringLiteral("    "));
 }
 
-QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ForegroundRole && colour_ && index.isValid()) return colour_(records_, sourceRow(index.row()));
   return GridModel::data(index, role);
 }
 
-TDBGridEh* NewRecordGrid(QWidget* parent, const char* name, RecordGridModel* model) {
+TDBGridEh* NewRecordGrid(QWidget* parent, const char* name, RecordListModel* model) {
   auto* grid = new TDBGridEh(parent);
   grid->setObjectName(QString::fromLatin1(name));
   grid->setGridModel(model);

@@ -13,17 +13,17 @@
 
 namespace his::patients {
 
-struct RecordColumn {
+struct RecordListColumn {
   const char* title;
   const char* field;
   bool amount = false;  // money, "0.00", summed in the footer
 };
 
-class RecordGridModel : public GridModel {
+class RecordListModel : public GridModel {
   Q_OBJECT
  public:
   // `footerTitle`, when given, is the first column's footer text ("合计").
-  RecordGridModel(const QList<RecordColumn>& columns, QObject* parent = nullptr, const QString& footerTitle = {});
+  RecordListModel(const QList<RecordListColumn>& columns, QObject* parent = nullptr, const QString& footerTitle = {});
 
   void setRecords(PickRows rows);
   const PickRows& records() const { return records_; }
@@ -35,12 +35,12 @@ class RecordGridModel : public GridModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
-  QList<RecordColumn> columns_;
+  QList<RecordListColumn> columns_;
   PickRows records_;
   std::function<QColor(const PickRows&, int)> colour_;
 };
 
 // A read-only list of whole rows, named as the window names it.
-TDBGridEh* NewRecordGrid(QWidget* parent, const char* name, RecordGridModel* model);
+TDBGridEh* NewRecordGrid(QWidget* parent, const char* name, RecordListModel* model);
 
 }  // namespace his::patients

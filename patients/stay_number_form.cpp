@@ -22,7 +22,7 @@ namespace his::patients {
 
 namespace {
 
-const QList<RecordColumn> kStayColumns = {
+const QList<RecordListColumn> kStayColumns = {
     {"病案号", "MRN000"},   {"住院号", "ZYH000"},   {"姓名", "XM0000"},     {"性别", "XB0000"},
     {"出生日期", "CSRQ00"}, {"费别名称", "FBMC00"}, {"证件编号", "BRZJBH"}, {"医保住院号", "YBZYH0"},
 };
@@ -80,7 +80,7 @@ TfrmZYSF_ZYHEDIT::TfrmZYSF_ZYHEDIT(QWidget* parent) : QDialog(parent) {
   grid->addWidget(BtnQuery, 2, 4);
   root->addWidget(search);
 
-  model_ = new RecordGridModel(kStayColumns, this);
+  model_ = new RecordListModel(kStayColumns, this);
   DBGrid1 = NewRecordGrid(this, "DBGrid1", model_);
   root->addWidget(DBGrid1, 1);
 

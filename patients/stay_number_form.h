@@ -63,7 +63,7 @@ class TfrmZYSF_ZYHEDIT : public QDialog {
 
   Database* db_ = nullptr;
   std::function<QString()> cardReader_;
-  RecordGridModel* model_ = nullptr;
+  RecordListModel* model_ = nullptr;
   bool shownOnce_ = false;
 };
 

@@ -87,7 +87,7 @@ class PatientDetailTest : public testing::DeskTest {
     QMetaObject::invokeMethod(w.get(), "LoadBR", Q_ARG(double, double(kChen)));
     return w;
   }
-  static QStringList column(const RecordGridModel* m, const char* field) {
+  static QStringList column(const RecordListModel* m, const char* field) {
     QStringList out;
     for (int r = 0; r < m->records().size(); ++r) out << m->records().value(r, field).toString().trimmed();
     return out;
