@@ -27,6 +27,23 @@ void AddEqualCondition(BillWhere& w, const QString& column, const QString& bind,
   w.binds.push_back({bind, v});
 }
 
+void AddPrefixCondition(BillWhere& w, const QString& column, const QString& bind, const QString& value) {
+  const QString v = value.trimmed();
+  if (v.isEmpty()) return;
+  w.sql += QStringLiteral(" and %1 like %2").arg(column, bind);
+  w.binds.push_back({bind, v + QLatin1Char('%')});
+}
+
+QString BoundInList(const QString& expr, const QStringList& values, const QString& prefix, Binds* binds) {
+  if (values.isEmpty()) return QStringLiteral("1 = 0");
+  QStringList names;
+  for (int i = 0; i < values.size(); ++i) {
+    names << QStringLiteral(":%1%2").arg(prefix).arg(i);
+    binds->push_back({names.last(), values[i]});
+  }
+  return QStringLiteral("%1 in (%2)").arg(expr, names.join(QStringLiteral(", ")));
+}
+
 BillWhere BuildBillQueryWhere(const BillQueryInput& in) {
   BillWhere w;
   auto equal = [&w](const QString& column, const QString& bind, const QString& value) {

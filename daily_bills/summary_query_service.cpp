@@ -78,6 +78,13 @@ std::vector<qint64> UncorrectedStays(Database& db, const std::vector<qint64>& st
   return found;
 }
 
+std::vector<clsFPItem> InvoiceItemList(Database& db) {
+  std::vector<clsFPItem> items;
+  QSqlQuery q = db.select(QStringLiteral("select FPXMID, XMMC00, BH0000 from BM_FPXM00 order by BH0000"));
+  while (q.next()) items.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()});
+  return items;
+}
+
 QString GetUnbilledSuffix(bool unbilled) { return unbilled ? QStringLiteral("(未结算)") : QString(); }
 
 }  // namespace his::daily_bills

@@ -50,6 +50,15 @@ std::optional<QueryPeriod> StayPeriod(Database& db, const QString& inpatientNo);
 // pieces of at most 990 values.
 std::vector<qint64> UncorrectedStays(Database& db, const std::vector<qint64>& stays);
 
+// One entry of the invoice-item menus of "打印单项单(&N)".
+struct clsFPItem {
+  int fpxmid = 0;
+  QString xmmc00;  // trimmed
+  QString bh0000;  // the item's code, which the bill lines carry
+};
+// Every invoice item (BM_FPXM00) by its code.
+std::vector<clsFPItem> InvoiceItemList(Database& db);
+
 // "(未结算)" while only unsettled charges are listed, else empty.
 QString GetUnbilledSuffix(bool unbilled);
 

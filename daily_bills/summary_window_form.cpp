@@ -251,14 +251,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnQueryClick() {
 }
 
 void TfrmZYSF_PrintZYHuiZongRQD::BuildWhereClause() {
-  Session().BedNoPrefix.clear();
-  if (!edBQMC->text().trimmed().isEmpty() && edBQMC->ResultFields.size() > 1) {
-    try {
-      LoadBedNoPrefix(QString(), edBQMC->ResultFields.at(1));
-    } catch (const DbError& e) {
-      ShowDbError(kCaption, QStringLiteral("读取床号前缀失败"), e.text());
-    }
-  }
+  LoadPickedWardBedPrefix(edBQMC, kCaption);
   SummaryQueryInput in;
   in.inpatientNo = edZYH->text();
   in.name = edXM->text();
@@ -561,9 +554,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::btnPrintPartClick() {
   FPItemList.clear();
   FPItemMenu->clear();
   try {
-    QSqlQuery q = HisDb().select(QStringLiteral("select FPXMID, XMMC00, BH0000 from BM_FPXM00 order by BH0000"));
-    while (q.next())
-      FPItemList.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()});
+    FPItemList = InvoiceItemList(HisDb());
   } catch (const DbError& e) {
     ShowDbError(kCaption, QStringLiteral("读取发票项目失败"), e.text());
   }

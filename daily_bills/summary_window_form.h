@@ -32,13 +32,6 @@ namespace his::daily_bills {
 
 class TfrmZYSF_SelectHZZYRQDNo;
 
-// One entry of the invoice-item menu of "打印单项单(&N)".
-struct clsFPItem {
-  int fpxmid = 0;
-  QString xmmc00;  // trimmed
-  QString bh0000;  // the item's code, which the bill lines carry
-};
-
 class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
   Q_OBJECT
  public:

@@ -6,6 +6,7 @@
 #include "printing/invoice_paper_form.h"
 #include "printing/page_setup_form.h"
 #include "printing/printer_roles_form.h"
+#include "printing/templates/template_print.h"
 
 namespace his::printing {
 
@@ -15,6 +16,7 @@ void RegisterPrintingForms() {
   RegisterForm("TfrmZYSF_PageSetup", [] { return new TfrmZYSF_PageSetup; });
   InstallAdmissionPrintRoutines();
   InstallHandInPrintRoutines();
+  InstallTemplatePrinting();
 }
 
 }  // namespace his::printing

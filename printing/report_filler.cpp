@@ -63,8 +63,7 @@ class Filler {
   PreparedReport run() {
     if (in_.needData) return runOnRequests();
     const size_t rowCount = in_.data ? in_.data->rows.size() : (page_.dataSet.isEmpty() ? 1 : 0);
-    startPage();
-    if (const LayoutBand* t = page_.band(BandKind::Title)) placeBand(*t, noRow(), 0, 0);
+    startPage(true);
     std::vector<size_t>& groupStart = groupStart_;
     groupStart.assign(groups_.size(), 0);
     for (size_t r = 0; r < rowCount; ++r) {
@@ -110,8 +109,7 @@ class Filler {
   PreparedReport runOnRequests() {
     FieldValues live = in_.values ? *in_.values : FieldValues();
     values_ = &live;
-    startPage();
-    if (const LayoutBand* t = page_.band(BandKind::Title)) placeBand(*t, noRow(), 0, 0);
+    startPage(true);
     for (int request = 0;; ++request) {
       bool more = request == 0;
       in_.needData(request, live, more);
@@ -167,14 +165,22 @@ class Filler {
 
   double bodyBottom() const { return geo_.height - geo_.bottom - (footer_ ? footer_->height : 0); }
 
-  void startPage() {
+  // The first page carries the title between the page header and the
+  // column captions, as the captions head the rows below them.
+  void startPage(bool first = false) {
     PreparedPage p;
     p.size = QSizeF(geo_.width, geo_.height);
     report_.pages.push_back(std::move(p));
     y_ = geo_.top;
     for (const LayoutItem& i : page_.items) placeItem(i, geo_.top, noRow(), 0, 0);
     if (const LayoutBand* h = page_.band(BandKind::PageHeader)) putBand(*h, noRow(), 0, 0);
-    if (const LayoutBand* c = page_.band(BandKind::ColumnHeader)) putBand(*c, noRow(), 0, 0);
+    const double headings = y_;
+    if (const LayoutBand* t = page_.band(BandKind::Title); t && first) putBand(*t, noRow(), 0, 0);
+    const LayoutBand* c = page_.band(BandKind::ColumnHeader);
+    if (c) putBand(*c, noRow(), 0, 0);
+    // The title counts as body: a band too tall for what it leaves of the
+    // first page goes to the next page, as below the rows of any page.
+    bodyTop_ = headings + (c && c->height > 0 ? c->height : 0);
   }
 
   void finishPage() {
@@ -198,12 +204,8 @@ class Filler {
     putBand(b, row, from, to);
   }
 
-  bool freshPage() const {
-    double top = geo_.top;
-    if (const LayoutBand* h = page_.band(BandKind::PageHeader)) top += h->height;
-    if (const LayoutBand* c = page_.band(BandKind::ColumnHeader)) top += c->height;
-    return y_ <= top + 1e-6;
-  }
+  // Nothing but the headings every page has is on the page yet.
+  bool freshPage() const { return y_ <= bodyTop_ + 1e-6; }
 
   void putBand(const LayoutBand& b, size_t row, size_t from, size_t to) {
     // A print routine turns a band off by giving it no height.
@@ -354,6 +356,7 @@ class Filler {
   QStringList groups_;
   const LayoutBand* footer_ = nullptr;
   double y_ = 0;
+  double bodyTop_ = 0;  // below the page header and the column captions
   PreparedReport report_;
   const QDateTime printTime_ = QDateTime::currentDateTime();
   const QString printDateTime_ = printTime_.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

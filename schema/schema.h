@@ -92,6 +92,13 @@ void seedPrescriptionDemo(Database& db);
 // only; commits.
 void seedChargeViewsDemo(Database& db);
 
+// What the daily bills' charge queries and special prints find on the demo:
+// the insured-patient classes by name with their self-pay limits, each demo
+// stay's class, and a discharged stay settled three times over whose last
+// invoice was printed split into its insured part and the rest (the demo
+// program's database; tests take it where they need it). Once only; commits.
+void seedBillQueriesDemo(Database& db);
+
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors
 // (part of seedDemo).

@@ -18,7 +18,8 @@ fi
 for f in card.ini pos.ini idcard.ini; do
   [ -f "$appdir/$f" ] || cp "$root/config/$f" "$appdir/$f"
 done
-mkdir -p "$appdir/exchange"
+# The charge lists exported for the insurance client go to its folder 费用清单.
+mkdir -p "$appdir/exchange" "$appdir/exchange/费用清单"
 if [ ! -f "$appdir/insurance_sim_script.txt" ]; then
   cp "$root/config/insurance_sim_script.txt" "$appdir/insurance_sim_script.txt"
 fi

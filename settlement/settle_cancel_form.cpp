@@ -26,6 +26,7 @@
 #include "settlement/settle_cancel_service.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_run.h"
 #include "settlement/settle_session.h"
 #include "settlement/yb_ledger.h"
 
@@ -352,24 +353,19 @@ void TfrmZYSF_CANCEL_JS0000::TellConfirmedAfterRollback(qint64 stay, qint64 pati
                    QStringLiteral("医保中心已冲销该结算,冲销单据号:") + confirmed_.join(QLatin1Char(',')) +
                        QStringLiteral(",但取消结算未完成,请与医保中心核对!"),
                    BoxWarning);
-  const bool ledgerOn = Param("ZY_SFBCYBJKRZ", "N").toUpper() == QLatin1String("Y");
-  YBLogStay s;
-  s.patient = patient;
-  s.stay = stay;
-  s.inpatientNo = Value("ZYH000");
-  s.insuranceStayNo = Value("YBZYH0");
-  s.thirdStayNo = Value("BJZYH0");
-  s.operatorId = Session().OperatorId;
+  // The rows are the settlement's of the stay, each a chain of its own, with
+  // no reply amounts.
+  SettlementRun run;
+  run.ZYID00 = stay;
+  run.BRID00 = patient;
+  run.inpatientNo = Value("ZYH000");
+  run.YBZYH0 = Value("YBZYH0");
+  run.BJZYH0 = Value("BJZYH0");
+  run.ledgerOn = Param("ZY_SFBCYBJKRZ", "N").toUpper() == QLatin1String("Y");
   for (const auto& [kind, serial] : confirmedKinds_) {
-    YBLogChain chain;
-    YBLogEntry e;
-    e.state = kYBLogReversed;
-    e.kind = kind;
-    e.fee = 3;
-    e.settlementNo = settlement;
-    e.document = serial;
-    e.commit = QStringLiteral("Y");
-    WriteYBLog(HisDb(), ledgerOn, chain, s, insurance::YBExchangeValues{}, e);
+    run.ledger = {};
+    WriteYBLog(HisDb(), run, {kYBLogReversed, kind, 3, settlement, serial, QStringLiteral("Y")},
+               insurance::YBExchangeValues{});
   }
 }
 

@@ -283,9 +283,4 @@ bool& RefundsFollowDeposits() {
   return on;
 }
 
-SettleRunHooks& SettleRun() {
-  static SettleRunHooks hooks;
-  return hooks;
-}
-
 }  // namespace his::settlement

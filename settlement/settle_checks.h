@@ -10,7 +10,6 @@
 // No widgets, no session globals. Every outside value is bound. Throws DbError.
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <utility>
 
 #include "core/db/database.h"
@@ -97,15 +96,5 @@ ReadmitResult ReadmitAsSelfPay(Database& db, const ReadmitInput& in);
 // methods (JSTKAYJJFS): forced on by a baby's settlement for the rest of the
 // program run.
 bool& RefundsFollowDeposits();
-
-class TfrmZYSF_FYJS00;
-// The engine the confirm runs (types "0", "1", "-1") and the discharge it
-// registers for a stay with nothing to settle; the settlement engine installs
-// them. Unset, the confirm stops before anything is written and says so.
-struct SettleRunHooks {
-  std::function<bool(TfrmZYSF_FYJS00&, const QString& settleType)> execute;
-  std::function<void(TfrmZYSF_FYJS00&, const QString& ownerText)> registerDischarge;
-};
-SettleRunHooks& SettleRun();
 
 }  // namespace his::settlement

@@ -1,19 +1,12 @@
 #include "settlement/settle_engine.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSqlQuery>
 
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
-#include "core/devices/printer_switch.h"
-#include "core/devices/voice_show.h"
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
-#include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/session/stay_money_lock.h"
 #include "deposits/account_service.h"
@@ -24,14 +17,13 @@
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
+#include "settlement/kept_reply.h"
 #include "settlement/settle_checks.h"
-#include "settlement/settle_form.h"
 #include "settlement/settle_lookups.h"
-#include "settlement/settle_session.h"
-#include "settlement/top_up_step.h"
 #include "settlement/yb_daily_upload.h"
 #include "settlement/yb_ledger.h"
 #include "settlement/yb_settle_reply_check.h"
+#include "settlement/yb_settle_request_session.h"
 
 namespace his::settlement {
 
@@ -49,53 +41,33 @@ SettleEngineDevices& EngineDevices() {
 namespace {
 
 const QString kWorkInjuryApplication = QStringLiteral("工伤费用申报出院登记");
-
-bool IsInsuredStay(const QString& ybzyh0) {
-  const QString t = ybzyh0.trimmed();
-  return !t.isEmpty() && t != QLatin1String("0");
-}
-
-bool IsDischargeMode(const QString& mode) { return mode == kModeDischarge || mode == kModeAbsconded || mode == kModeAnnual; }
-
-QString OwnerValue(const TfrmZYSF_FYJS00& f) { return f.CBMYXM00->currentData().toString().trimmed(); }
-QString OwnerText(const TfrmZYSF_FYJS00& f) { return f.CBMYXM00->currentText().trimmed(); }
+const QString kSettleCategory = QStringLiteral("住院结算_住院收费_住院收费");
+const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
 
 // Why a run stopped, shown after the rollback.
 struct Failure {
   QString caption, message, detail;
   bool enableConfirm = true;
-  bool dbError = false;  // shown through ShowDbError
+  bool dbError = false;  // shown as a database error
 };
 
-void Show(const Failure& e) {
+void Show(SettlePrompts& prompts, const Failure& e) {
   if (e.dbError)
-    ShowDbError(e.caption, e.message, e.detail);
+    prompts.DbErrorDialog(e.caption, e.message, e.detail);
   else
-    ShowMessageDialog(e.caption, e.message, e.detail);
+    prompts.Dialog(e.caption, e.message, e.detail);
 }
 
-// The unsettled charges of the run: the owner's, up to the cut-off where
-// the mode or LimitByCutoff asks for it.
-SettleTotals LoadRunTotals(Database& db, const TfrmZYSF_FYJS00& f, const QString& ownerText, const QString& ownerValue) {
-  ChargeScope scope;
-  scope.patient = f.BRID00;
-  scope.account = f.JFLBID;
-  scope.stay = f.ZYID00;
-  scope.inpatientNo = f.edZYH000->text().trimmed();
-  if (f.JSMode == kModeInterim || f.LimitByCutoff == QLatin1String("Y")) scope.cutoff = f.JSZZRQ.trimmed();
-  scope.ownerText = ownerText;
-  scope.ownerValue = ownerValue.isEmpty() ? kOwnerAll : ownerValue;
-  return SumUnsettledCharges(db, scope);
-}
-
-void ShowAccount(Database& db, TfrmZYSF_FYJS00& f) {
+// What the run shows as the account: the balances of its type.
+std::optional<AccountBalances> ReadRunAccount(Database& db, const SettlementRun& run) {
   QSqlQuery a = db.select("select XJYE00, ZZYE00, ZYE000 from ZY_BRZHXX where JFLBID = :lvJFLBID and BRID00 = :lvBRID00",
-                          {{":lvJFLBID", f.JFLBID}, {":lvBRID00", f.BRID00}});
-  if (!a.next()) return;
-  f.edXJYE00->setText(FormatMoney(Money::fromVariant(a.value(0))));
-  f.edZZYE00->setText(FormatMoney(Money::fromVariant(a.value(1))));
-  const Money total = Money::fromVariant(a.value(2));
-  f.edQFJE00->setText(total >= Money() ? QStringLiteral("0.00") : total.toString(2));
+                          {{":lvJFLBID", run.JFLBID}, {":lvBRID00", run.BRID00}});
+  if (!a.next()) return std::nullopt;
+  AccountBalances b;
+  b.cash = Money::fromVariant(a.value(0));
+  b.transfer = Money::fromVariant(a.value(1));
+  b.total = Money::fromVariant(a.value(2));
+  return b;
 }
 
 // What the booking gave back.
@@ -108,36 +80,33 @@ struct Booked {
 
 QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
 
-// The blood-fee reimbursement the insurer was asked for before the run (0
-// when the reply's amount is not a number).
-Money BloodFeeRefundable() {
-  return Money::parse(insurance::XFBXReplyValues().refundable.trimmed()).value_or(Money());
+QString InsurerReversedText(bool reversed) {
+  return reversed ? QStringLiteral("\n医保结算已冲销。") : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
 }
 
-bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const SettleTotals& t, const SettlementAmounts& a,
+bool Book(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t, const SettlementAmounts& a,
           const QString& deposits, bool insuredShare, const QString& bjjbie, insurance::YBExchangeValues r,
           Booked& out, Failure& fail) {
   const SessionState& s = Session();
-  SettleSessionValues& ss = SettleSession();
-  const QString bloodOwner = insurance::XFBXReplyValues().ownerId;
-  const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
-  const bool insured = IsInsuredStay(f.YBZYH0);
+  const SettleRunValues& v = run.values;
+  const QString& settleType = run.settleType;
+  const bool insured = run.Insured();
   StoredProc p(db, QStringLiteral("SP_ZY_BRFY00_JS0000"));
-  QString sfyb = insured ? (ownerValue == QLatin1String("1") ? "N" : "Y") : (f.AbscondedFlag == "1" ? "Y" : "N");
+  QString sfyb = insured ? (run.ownerValue == QLatin1String("1") ? "N" : "Y") : (run.AbscondedFlag == "1" ? "Y" : "N");
   p.set("AS_QSDJH0", t.first).set("AS_ZZDJH0", t.last).set("AS_YBDJH0", a.YBDJH0);
-  p.set("AS_ZYH000", f.edZYH000->text()).set("AD_ZYID00", f.ZYID00).set("AD_BRID00", f.BRID00);
-  p.set("AD_JFLBID", f.JFLBID).set("AS_XM0000", f.edBRXM00->text()).set("AS_XB0000", f.edBRXB00->text());
-  p.set("AD_BRFB00", f.JFLBID).set("AD_BRZJE0", t.total.toVariant()).set("AD_JZJE00", t.billed.toVariant());
+  p.set("AS_ZYH000", run.inpatientNo).set("AD_ZYID00", run.ZYID00).set("AD_BRID00", run.BRID00);
+  p.set("AD_JFLBID", run.JFLBID).set("AS_XM0000", run.patientName).set("AS_XB0000", run.patientSex);
+  p.set("AD_BRFB00", run.JFLBID).set("AD_BRZJE0", t.total.toVariant()).set("AD_JZJE00", t.billed.toVariant());
   p.set("AD_GFJE00", t.other.toVariant()).set("AD_HJJE00", a.ZFJE00.toVariant()).set("AD_JMJE00", 0);
-  p.set("AS_ZPZH00", f.YBLB00).set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
+  p.set("AS_ZPZH00", run.YBLB00).set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
   p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_JZY000", s.OperatorId).set("AS_JZYXM0", s.OperatorName);
   p.set("AD_JZYKS0", s.DeptId).set("AS_JMYY00", QString());
-  p.set("AS_YJJXH0", ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0"));
-  p.set("AS_CZBZ00", f.CZBZ).set("AS_SFYB00", sfyb);
+  p.set("AS_YJJXH0", run.PrintFormalInvoice == QLatin1String("Y") ? run.invoiceNo.trimmed() : QStringLiteral("0"));
+  p.set("AS_CZBZ00", run.CZBZ).set("AS_SFYB00", sfyb);
   p.set("AS_JFDJHS", deposits + (StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") ? ",0" : ""));
-  p.set("AS_JSZZRQ", f.JSZZRQ).set("AS_TSBZBH", ss.SpecialDiseaseCodes).set("ad_YEXM00", ownerText);
-  p.set("ad_DBZBM0", r.YBReplyDbzbm.isEmpty() ? ss.DBZCode : r.YBReplyDbzbm);
-  p.set("ad_XFBXJE", BloodFeeRefundable().toVariant()).set("ad_XFBXID", bloodOwner).set("ad_YBJKLX", settleType);
+  p.set("AS_JSZZRQ", run.JSZZRQ).set("AS_TSBZBH", v.SpecialDiseaseCodes).set("ad_YEXM00", run.ownerText);
+  p.set("ad_DBZBM0", r.YBReplyDbzbm.isEmpty() ? v.DBZCode : r.YBReplyDbzbm);
+  p.set("ad_XFBXJE", run.bloodFeeRefundable.toVariant()).set("ad_XFBXID", run.bloodFeeOwner).set("ad_YBJKLX", settleType);
   p.exec();
   if (!p.succeeded()) {
     fail = {QStringLiteral("操作失败"), p.userMessage(), p.systemMessage(), true, true};
@@ -148,7 +117,7 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
   out.transferDue = Money::fromVariant(p.get("AD_ZZYE00"));
   out.cashDoc = p.get("AD_XJDJH0").toLongLong();
   out.transferDoc = p.get("AD_ZZDJH0").toLongLong();
-  f.JZDH00 = out.settlement;
+  run.settlementNo = out.settlement;
   // The money due back recounted with the insurer's share, or for an
   // absconded insured stay settled without the insurer (the booking's owner
   // flag says insured there, not absconded), so that its shortfall is left
@@ -156,20 +125,20 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
   const auto recountDueBack = [&] {
     StoredProc k(db, QStringLiteral("SP_ZY_YBSF00_TKBC00"));
     k.set("AD_XJDJH0", out.cashDoc).set("AD_ZZDJH0", out.transferDoc);
-    k.set("AS_SFYB00", f.AbscondedFlag == "1" ? "Y" : "N").set("AS_CZBZ00", f.CZBZ);
+    k.set("AS_SFYB00", run.AbscondedFlag == "1" ? "Y" : "N").set("AS_CZBZ00", run.CZBZ);
     k.exec();
     out.cashDue = Money::fromVariant(k.get("AD_XJTCJE"));
     out.transferDue = Money::fromVariant(k.get("AD_ZZTCJE"));
     if (!k.succeeded()) fail = {QStringLiteral("操作失败"), k.userMessage(), k.systemMessage()};
     return k.succeeded();
   };
-  if (!insuredShare && insured && f.AbscondedFlag == QLatin1String("1") && !recountDueBack()) return false;
+  if (!insuredShare && insured && run.AbscondedFlag == QLatin1String("1") && !recountDueBack()) return false;
   if (insuredShare) {
     // The blood-fee reimbursement goes with the insurer's share.
-    if (BloodFeeRefundable() > Money()) r.YBReplyAmounts[22] = BloodFeeRefundable();
-    if (!bloodOwner.isEmpty()) r.YBRemarks[4] = bloodOwner;
+    if (run.bloodFeeRefundable > Money()) r.YBReplyAmounts[22] = run.bloodFeeRefundable;
+    if (!run.bloodFeeOwner.isEmpty()) r.YBRemarks[4] = run.bloodFeeOwner;
     StoredProc b(db, QStringLiteral("SP_ZY_YBSF00_BCREG0"));
-    b.set("AS_YBDJH0", a.YBDJH0).set("AD_JZDH00", out.settlement).set("AS_YBLB00", f.YBLB00).set("AD_DJH000", 0);
+    b.set("AS_YBDJH0", a.YBDJH0).set("AD_JZDH00", out.settlement).set("AS_YBLB00", run.YBLB00).set("AD_DJH000", 0);
     for (const char* doc : {"AD_TJDJH0", "AD_GZDJH0", "AD_SBTJDH", "AD_SBZHDH", "AD_JJDJH0", "AD_SYDJH0", "AD_SBDJH0",
                             "AD_BJDJH0", "AD_GWYDJH"})
       b.set(doc, p.get(doc));
@@ -186,14 +155,14 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
     b.set("AD_CFDXJE", r.YBReplyCfdxje.toVariant()).set("AD_MXZJE0", r.YBReplyMxzje.toVariant());
     for (int i = 1; i <= 49; ++i) b.set("AD_YBYL" + Two(i), r.YBReplyAmounts[i].toVariant());
     // The insurer's excess of the request's detail batch, not the reply's value.
-    b.set("AD_YBYL19", GetDBZChargeTotal(db, f.ZYID00, 0, ss.CurInpatient.RequestBatchId).toVariant());
+    b.set("AD_YBYL19", GetDBZChargeTotal(db, run.ZYID00, 0, v.CurInpatient.RequestBatchId).toVariant());
     for (int i = 1; i <= 7; ++i) b.set("AD_YBSM" + Two(i), r.YBRemarks[i]);
-    b.set("AD_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString()).set("AD_YBSM08", QString());
+    b.set("AD_YBSM03", run.mode == kModeAnnual ? run.JSZZRQ : QString()).set("AD_YBSM08", QString());
     b.set("AD_HJJE00", t.total.toVariant()).set("ad_YBJKLX", settleType);
-    b.set("AD_DBZBM0", ss.DBZCode.trimmed().isEmpty() ? r.YBReplyDbzbm : ss.DBZCode);
-    b.set("AD_SYZYH0", ss.YBMaternityZylsh).set("AD_SYLSH0", ss.YBMaternityDjlsh).set("AD_BJLSH0", ss.YBThirdDjlsh);
+    b.set("AD_DBZBM0", v.DBZCode.trimmed().isEmpty() ? r.YBReplyDbzbm : v.DBZCode);
+    b.set("AD_SYZYH0", v.YBMaternityZylsh).set("AD_SYLSH0", v.YBMaternityDjlsh).set("AD_BJLSH0", v.YBThirdDjlsh);
     b.set("AD_BJZYH0", r.YBRequestThirdZylsh).set("AD_BCKBCS", int(StrToFloatSafe(r.YBReplyBckbcs.trimmed())));
-    b.set("ad_ID0000", ss.CurInpatient.RequestBatchId);
+    b.set("ad_ID0000", v.CurInpatient.RequestBatchId);
     b.exec();
     if (!b.succeeded()) {
       fail = {QStringLiteral("操作失败"), b.userMessage(), b.systemMessage()};
@@ -201,18 +170,20 @@ bool Book(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType, const Set
     }
     if (!recountDueBack()) return false;
   }
-  f.edXJTK00->setText(FormatMoney(out.cashDue));
-  f.edZZTK00->setText(FormatMoney(out.transferDue));
+  run.booked = true;
+  run.cashDue = out.cashDue;
+  run.transferDue = out.transferDue;
+  prompts.ShowRun(run);
   return true;
 }
 
 // The discharge's own writes, inside the caller's work: the stay marked
 // discharged, its pending discharge answers used.
-bool DischargeWrites(Database& db, TfrmZYSF_FYJS00& f, Failure& fail) {
+bool DischargeWrites(Database& db, const SettlementRun& run, Failure& fail) {
   const SessionState& s = Session();
   StoredProc d(db, QStringLiteral("SP_ZY_YBCYDJ"));
-  const QString state = f.JSMode == kModeAnnual ? "6" : f.JSMode == kModeAbsconded ? "5" : "4";
-  d.set("ad_ZYID00", f.ZYID00).set("ad_BRID00", f.BRID00).set("ad_JFLBID", f.JFLBID);
+  const QString state = run.mode == kModeAnnual ? "6" : run.mode == kModeAbsconded ? "5" : "4";
+  d.set("ad_ZYID00", run.ZYID00).set("ad_BRID00", run.BRID00).set("ad_JFLBID", run.JFLBID);
   d.set("ad_JZY000", s.OperatorId).set("as_JZYXM0", s.OperatorName).set("as_BRZT00", state);
   d.exec();
   if (!d.succeeded()) {
@@ -222,13 +193,9 @@ bool DischargeWrites(Database& db, TfrmZYSF_FYJS00& f, Failure& fail) {
   }
   db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
           "and trim(CZLBMC) = '住院结算_出院登记_出院登记'",
-          {{":lvBRID00", f.BRID00}});
+          {{":lvBRID00", run.BRID00}});
   return true;
 }
-
-
-const QString kSettleCategory = QStringLiteral("住院结算_住院收费_住院收费");
-
 
 // The insurer's answer of a run: reused from a pending reply, or received
 // now (live, to be stored with the settlement).
@@ -247,18 +214,17 @@ struct InsurerAnswer {
   qint64 keptReply = 0;
 };
 
-// A pending reply of the owner: its amounts become the run's, and the reply
-// set's configurable amounts.
-void TakePendingReply(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerText, const QString& ownerValue,
-                      SettlementAmounts& a, qint64& first, qint64& last) {
+}  // namespace
+
+void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last) {
   QString sql = QStringLiteral("select * from BM_YBJS00 where BRID00 = :lvBRID00 and trim(CZLBMC) = :lvCZLBMC "
                                "and MZZYBZ = '1' and JSZT00 = '1'");
-  Binds binds{{":lvBRID00", f.BRID00}, {":lvCZLBMC", kSettleCategory}};
-  if (ownerValue == kOwnerMother) {
+  Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", kSettleCategory}};
+  if (run.ownerValue == kOwnerMother) {
     sql += QStringLiteral(" and coalesce(YEXM00, '') = ''");
-  } else if (ownerValue != kOwnerAll) {
+  } else if (run.ownerValue != kOwnerAll) {
     sql += QStringLiteral(" and YEXM00 = :lvYEXM00");
-    binds.push_back({":lvYEXM00", ownerText});
+    binds.push_back({":lvYEXM00", run.ownerText});
   }
   QSqlQuery q = db.select(sql + QStringLiteral(" order by CZRQ00 desc, CZSJ00 desc"), binds);
   if (!q.next()) return;
@@ -287,8 +253,6 @@ void TakePendingReply(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerText
   r.YBReplyMxzje = m("MXZJE0");
 }
 
-// The patient's cash share of the reply set (SF_ZY_YBFYJS), every value
-// bound.
 Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total) {
   const insurance::YBExchangeValues& r = insurance::YB();
   QVariantList v{r.YBReplyBcbxf.toVariant(), a.TCJJZF.toVariant(), r.YBReplyZhzfe.toVariant(),
@@ -303,17 +267,14 @@ Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const 
   return Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_YBFYJS"), v));
 }
 
-// The reductions of the run's documents: reduction lines and lines reduced
-// with mark '4'.
-Money RunReductions(Database& db, const TfrmZYSF_FYJS00& f, const QString& ownerText, const QString& ownerValue,
-                    qint64 first, qint64 last) {
+Money RunReductions(Database& db, const SettlementRun& run, qint64 first, qint64 last) {
   QString owner;
-  Binds binds{{":lvZYID00", f.ZYID00}, {":lvQS", first}, {":lvZZ", last}};
-  if (ownerValue == kOwnerMother) {
+  Binds binds{{":lvZYID00", run.ZYID00}, {":lvQS", first}, {":lvZZ", last}};
+  if (run.ownerValue == kOwnerMother) {
     owner = QStringLiteral(" and coalesce(b.YEXM00, '') = ''");
-  } else if (ownerValue != kOwnerAll) {
+  } else if (run.ownerValue != kOwnerAll) {
     owner = QStringLiteral(" and b.YEXM00 = :lvYEXM00");
-    binds.push_back({":lvYEXM00", ownerText});
+    binds.push_back({":lvYEXM00", run.ownerText});
   }
   const QString docs = QStringLiteral(" from ZY_FYMX00 a, ZY_BRFY00 b where a.DJH000 = b.DJH000 and b.JZDH00 + 0 = 0 "
                                       "and b.ZYID00 = :lvZYID00 and b.DJH000 >= :lvQS and b.DJH000 <= :lvZZ") + owner;
@@ -324,29 +285,62 @@ Money RunReductions(Database& db, const TfrmZYSF_FYJS00& f, const QString& owner
   return lines + marked;
 }
 
-// The kept reply of a settlement the insurer confirmed taking back: no
-// retry may book it. Its own short transaction.
-void DropKeptReply(Database& db, qint64 kept) {
-  if (kept == 0) return;
-  try {
-    TransactionGuard tx(db);
-    db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", kept}});
-    tx.commit();
-  } catch (const DbError&) {
-    // Still pending: the insurer's reversal is in its ledger, and the
-    // cashier has been told the settlement was taken back.
+// The insurer's settlement of this run taken back (and logged so, with no
+// settlement of ours) when the run stops before anything is booked, with the
+// reply kept of it; false when the insurer did not confirm (the reply stays
+// pending for a retry). The kept reply is marked asked back before the
+// insurer is asked (kept_reply.h); one that cannot be marked is not asked.
+bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdjh, qint64 kept) {
+  if (!MarkKeptReply(db, kept, kKeptReplyPending, kKeptReplyReversalAsked)) return false;
+  if (ReverseRunCharge(run, run.settleType, ybdjh) != 1) {
+    MarkKeptReply(db, kept, kKeptReplyReversalAsked, kKeptReplyPending);
+    return false;
   }
-}
-
-// The insurer's settlement of this run taken back (and logged so) when the
-// run stops before anything is booked, with the reply kept of it; false when
-// the insurer did not confirm (the reply stays pending for a retry).
-bool ReverseLiveSettlement(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const QString& ybdjh, qint64 kept) {
-  if (f.ReverseRunCharge(type, ybdjh) != 1) return false;
-  f.WriteYBLog(kYBLogReversed, type, int(StrToFloatSafe(f.FBBH00)), f.JZDH00, ybdjh, QStringLiteral("Y"));
+  WriteYBLog(db, run, {kYBLogReversed, run.settleType, run.Fee(), 0, ybdjh, QStringLiteral("Y")});
   DropKeptReply(db, kept);
   return true;
 }
+
+QString SendRQDBeforeJS(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& settleType) {
+  const int fee = run.Fee();
+  const QString kind = settleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
+  RQDUploadHooks h;
+  h.writeRequest = [&] { return WriteYBSettleRequest(db, run, QStringLiteral("1"), settleType); };
+  h.wait = [](insurance::YBWaitFailure* held) {
+    return insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), {}, held);
+  };
+  h.ledgerReply = [&](const QString& djlsh) {
+    WriteYBLog(db, run, {kYBLogReply, settleType, fee, 0, djlsh, QStringLiteral("N")});
+  };
+  h.diseaseDialog = [&] { return prompts.AskDBZAmounts(run); };
+  h.reverseUploads = [&] { return insurance::ReverseYBUploads(run.YBKH00, 0, run.ZYID00); };
+  h.reverseUpload = [&, kind](const QString& djlsh) { return ReverseYBCharge(run, kind, djlsh); };
+  h.askYesNo = [&](const QString& text, const QString& caption) { return prompts.AskYesNo(text, caption); };
+  h.box = [&](const QString& caption, const QString& text) { prompts.Box(caption, text, BoxPlain); };
+  h.dialog = [&](const QString& caption, const QString& message, const QString& detail) {
+    prompts.Dialog(caption, message, detail);
+  };
+  h.showWaitFailure = [&](const insurance::YBWaitFailure& f) { prompts.Dialog(f.caption, f.message, f.detail); };
+  h.enableConfirm = [&] { run.confirmAgain = true; };
+  h.restorePrinter = [&] { prompts.UsePrinter(Session().DefaultPrinterName); };
+  RQDUploadForm f;
+  f.BRID00 = run.BRID00;
+  f.ZYID00 = run.ZYID00;
+  f.JSMode = run.mode;
+  f.JSZZRQ = run.JSZZRQ;
+  f.LimitByCutoff = run.LimitByCutoff;
+  f.YBKH00 = run.YBKH00;
+  f.FBBH00 = run.FBBH00;
+  f.QSDJH0 = run.totals.first;
+  f.ZZDJH0 = run.totals.last;
+  f.ownerValue = run.ownerValue.isEmpty() ? kOwnerAll : run.ownerValue;
+  f.ownerText = run.ownerText;
+  f.total = run.totalShown;
+  RQDUploadStep step(db, insurance::YB(), run.values, run.request, h, Session().OperatorId);
+  return step.SendRQDBeforeJS(Params().ParamVKYBCYJSXSYBZHZF, settleType, f, &run.SYZYH0);
+}
+
+namespace {
 
 enum class UnreadReply { None, Taken, Stopped };
 
@@ -359,7 +353,7 @@ enum class UnreadReply { None, Taken, Stopped };
 // at the insurer (None, the run asks afresh); when it is another stay's,
 // the run stops naming that stay, so that no request of this one wipes the
 // reply out before that stay is settled again (Stopped).
-UnreadReply TakeUnreadReply(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t) {
+UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t) {
   // The reply is the ordinary interface's or the work-injury one's, whatever
   // this stay's is: the first names its stay by the insured stay number, the
   // second by the work-injury registration (which the reply values keep
@@ -386,7 +380,7 @@ UnreadReply TakeUnreadReply(Database& db, TfrmZYSF_FYJS00& f, const QString& typ
                     db.scalar("select count(*) from ZY_JZB000 where YBDJH0 = :lvYBDJH0", known).toInt() > 0;
   if (db.inTransaction() && !db.holdsWrites()) db.commit();
   if (kept) return UnreadReply::None;
-  if (owner != (injuryReply ? f.GSDJH0.trimmed() : f.YBZYH0.trimmed())) {
+  if (owner != (injuryReply ? run.GSDJH0.trimmed() : run.YBZYH0.trimmed())) {
     const QString inpatientNo =
         db.scalar(injuryReply ? QStringLiteral("select ZYH000 from ZY_BRXXB0 where GSDJH0 = :lvOwner")
                               : QStringLiteral("select ZYH000 from ZY_BRXXB0 where YBZYH0 = :lvOwner"),
@@ -394,23 +388,22 @@ UnreadReply TakeUnreadReply(Database& db, TfrmZYSF_FYJS00& f, const QString& typ
             .toString()
             .trimmed();
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
-    ShowCaptionedBox(QStringLiteral("提示"),
-                     QStringLiteral("医保接口中住院号%1的医保结算(单据号%2)尚未保存,请先对该病人重新结算!")
-                         .arg(inpatientNo.isEmpty() ? owner : inpatientNo, doc),
-                     BoxWarning);
+    prompts.Box(QStringLiteral("提示"),
+                QStringLiteral("医保接口中住院号%1的医保结算(单据号%2)尚未保存,请先对该病人重新结算!")
+                    .arg(inpatientNo.isEmpty() ? owner : inpatientNo, doc),
+                BoxWarning);
     return UnreadReply::Stopped;
   }
   if (r.YBReplyMxzje == t.total) return UnreadReply::Taken;
-  ReverseLiveSettlement(db, f, type, doc, 0);
+  ReverseLiveSettlement(db, run, doc, 0);
   return UnreadReply::None;
 }
 
 // The regional scheme's upload of what the insurer has not had yet; with
 // uploads to take up, their sum is registered as the pending reply the run
 // then settles with. False: stopped (the step told the cashier).
-bool UploadUnsentCharges(Database& db, TfrmZYSF_FYJS00& f, const QString& type) {
-  QString result;
-  f.SendRQDBeforeJS(type, result);
+bool UploadUnsentCharges(Database& db, SettlementRun& run, SettlePrompts& prompts) {
+  const QString result = SendRQDBeforeJS(db, run, prompts, run.settleType);
   if (result == kRQDFailed) return false;
   // What the step kept the insurer already holds (an upload and its sum, or
   // the uploads' reversal): it stands whatever becomes of this settlement,
@@ -419,48 +412,109 @@ bool UploadUnsentCharges(Database& db, TfrmZYSF_FYJS00& f, const QString& type) 
   try {
     db.commit();
   } catch (const DbError& e) {
-    ShowDbError(QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text());
-    f.BtnConfirm->setEnabled(true);
+    prompts.DbErrorDialog(QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text());
+    run.confirmAgain = true;
     return false;
   }
   return true;
 }
 
-bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts& a, const SettleTotals& t,
-                qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail);
-void UpdateKeptReply(Database& db, qint64 kept, const SettlementAmounts& a, const insurance::YBExchangeValues& r);
+// The live reply kept as pending (until the run uses it), inside the
+// caller's work; `kept` its id.
+bool StoreReply(Database& db, const SettlementRun& run, const SettlementAmounts& a, const SettleTotals& t,
+                qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail) {
+  const SettleRunValues& v = run.values;
+  StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kSettleCategory);
+  p.set("AD_QSDJH0", first).set("AD_JSDJH0", last).set("AD_YBDJH0", a.YBDJH0).set("AD_CZY000", Session().OperatorId);
+  p.set("AD_CZBZ00", "1").set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
+  p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_YBXJZF", a.ZFJE00.toVariant());
+  p.set("AD_SBGRZH", a.SBGRZH.toVariant()).set("AD_SBTCJJ", a.SBTCJJ.toVariant()).set("AD_YBXX00", r.YBReplyError);
+  p.set("AD_YPWQZF", a.YPWQZF.toVariant()).set("AD_XMWQZF", a.XMWQZF.toVariant());
+  p.set("AD_YPBFZF", a.YPBFZF.toVariant()).set("AD_XMBFZF", a.XMBFZF.toVariant());
+  p.set("AD_YBQFJE", a.YBQFJE.toVariant()).set("AD_YBZHYE", a.YBZHYE.toVariant());
+  p.set("AD_GWYBZ0", a.GWYBZ0.toVariant()).set("AD_JJZFE0", a.JJZFE0.toVariant());
+  p.set("AD_SYBXZF", a.SYBXZF.toVariant()).set("AD_SBZFE0", a.SBZFE0.toVariant()).set("AD_BJZFE0", a.BJZFE0.toVariant());
+  for (int i = 1; i <= 49; ++i) p.set("AD_YBYL" + Two(i), r.YBReplyAmounts[i].toVariant());
+  p.set("AD_CFXMS0", a.CFXMS0.toVariant()).set("AD_BCBXF0", a.BCBXF0.toVariant());
+  p.set("AD_YEXM00", run.ownerValue == kOwnerAll ? QString() : run.ownerText);
+  for (int i = 1; i <= 8; ++i) p.set("AD_YBSM" + Two(i), r.YBRemarks[i]);
+  p.set("AD_YBSM03", run.mode == kModeAnnual ? run.JSZZRQ : QString());
+  p.set("AD_DBZBM0", v.DBZCode.isEmpty() ? r.YBReplyDbzbm : v.DBZCode).set("AD_HJJE00", t.total.toVariant());
+  p.set("AD_MXZJE0", r.YBReplyMxzje.toVariant());
+  p.exec();
+  if (!p.succeeded()) {
+    fail = {QStringLiteral("医保接口返回记录保存失败"), p.userMessage(), p.systemMessage(), false};
+    return false;
+  }
+  kept = p.get("AD_ID0000").toLongLong();
+  return true;
+}
+
+// The amounts the run settled on after the reply was kept (the personal part
+// the cashier confirmed for a single disease, the reductions, the
+// deductible) onto the kept reply, in a transaction of its own; a failure
+// leaves the reply as it came.
+void UpdateKeptReply(Database& db, const SettlementRun& run, qint64 kept, const SettlementAmounts& a,
+                     const insurance::YBExchangeValues& r) {
+  if (kept == 0) return;
+  try {
+    TransactionGuard tx(db);
+    const QString dbz = run.values.DBZCode;
+    db.exec("update BM_YBJS00 set ZFJE00 = :lvZFJE00, YBXJZF = :lvYBXJZF, YBQFJE = :lvYBQFJE, YBYL04 = :lvYBYL04, "
+            "YBYL05 = :lvYBYL05, DBZBM0 = :lvDBZBM0 where ID0000 = :lvID0000 and JSZT00 = '1'",
+            {{":lvZFJE00", a.ZFJE00.toVariant()}, {":lvYBXJZF", a.ZFJE00.toVariant()},
+             {":lvYBQFJE", a.YBQFJE.toVariant()}, {":lvYBYL04", r.YBReplyAmounts[4].toVariant()},
+             {":lvYBYL05", r.YBReplyAmounts[5].toVariant()}, {":lvDBZBM0", dbz.isEmpty() ? r.YBReplyDbzbm : dbz},
+             {":lvID0000", kept}});
+    tx.commit();
+  } catch (const DbError&) {
+  }
+}
 
 // Stage 4 of the run: the insurer's answer before anything is written. False:
 // the run stops (shown already, or silently where nothing is to be said).
-bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const SettleTotals& t, SettlementAmounts& a,
-                  qint64& first, qint64& last, InsurerAnswer& answer, QString& deposits) {
-  const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
-  const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
+bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t, SettlementAmounts& a,
+                  qint64& first, qint64& last, InsurerAnswer& answer) {
+  const QString& type = run.settleType;
+  SettleRunValues& v = run.values;
+  const bool workInjury = !run.GSDJH0.trimmed().isEmpty();
   if (!workInjury) {
     // A railway-insurance patient's client has a folder of its own; the
     // choice holds for the rest of the run, its discharge included.
-    if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(f.YBLB00));
-    if (!UploadUnsentCharges(db, f, type)) return false;
+    if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(run.YBLB00));
+    if (!UploadUnsentCharges(db, run, prompts)) return false;
   }
   insurance::PendingSettleQuery pending;
   pending.category = kSettleCategory;
   pending.inpatientFlag = QStringLiteral("1");
-  pending.patientId = f.BRID00;
+  pending.patientId = run.BRID00;
   pending.firstDoc = t.first;
   pending.lastDoc = t.last;
-  pending.babyItem = ownerText;
+  pending.babyItem = run.ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) {
-    TakePendingReply(db, f, ownerText, ownerValue, a, first, last);
+    TakePendingReply(db, run, a, first, last);
     answer.pending = true;
     return true;
   }
   // A settlement of the stay that the insurer's client confirmed to a desk
   // that stopped before keeping it is this run's answer (or taken back);
   // another stay's keeps the folder as it is.
-  const UnreadReply unread = TakeUnreadReply(db, f, type, t);
+  const UnreadReply unread = TakeUnreadReply(db, run, prompts, t);
   if (unread == UnreadReply::Stopped) {
     db.rollback();
-    f.BtnConfirm->setEnabled(true);
+    run.confirmAgain = true;
+    return false;
+  }
+  // What a stopped desk had asked the insurer to take back is settled before
+  // this run asks anything of it (the stopped desk's answer may be what lies
+  // in the folder); a reply taken up above keeps its values.
+  const insurance::YBExchangeValues taken = insurance::YB();
+  const bool askedSettled = SettleAskedReversals(db, run, prompts);
+  insurance::YB() = taken;
+  if (!askedSettled) {
+    db.rollback();
+    run.confirmAgain = true;
     return false;
   }
   // A work-injury stay swipes its card and sends its charge request, once no
@@ -468,73 +522,69 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   // second time); its answer is waited for below like any other.
   if (workInjury && unread == UnreadReply::None) {
     insurance::YBExchangeValues& yb = insurance::YB();
-    yb.WorkInjuryRegNo = f.GSDJH0.trimmed();
-    yb.YBReplyCardNo = f.GSCARDNO;
-    yb.YBReplyZylsh = f.YBZYH0;
-    yb.YBReplyDjlsh = f.GSDJLSH0;
-    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费_刷卡"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
+    yb.WorkInjuryRegNo = run.GSDJH0.trimmed();
+    yb.YBReplyCardNo = run.GSCARDNO;
+    yb.YBReplyZylsh = run.YBZYH0;
+    yb.YBReplyDjlsh = run.GSDJLSH0;
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费_刷卡"), QString::number(run.ZYID00), run.SFXNH0, "2")) {
       db.rollback();
-      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("工伤住院收费_刷卡接口文件生成不成功,操作失败!"), BoxPlain);
+      prompts.Box(QStringLiteral("提示"), QStringLiteral("工伤住院收费_刷卡接口文件生成不成功,操作失败!"), BoxPlain);
       return false;
     }
     if (insurance::WaitForYBReply(QStringLiteral("Timer_gszysfsk")) != insurance::YBWaitResult::Ok) {
       db.rollback();
       return false;
     }
-    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费"), QString::number(f.ZYID00), f.SFXNH0, "2")) {
+    if (!insurance::WriteYBRequestFile(QStringLiteral("工伤住院收费"), QString::number(run.ZYID00), run.SFXNH0, "2")) {
       db.rollback();
-      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
+      prompts.Box(QStringLiteral("提示"), QStringLiteral("社保工伤记帐收费接口文件生成不成功,操作失败!"), BoxPlain);
       return false;
     }
   }
-  if (unread == UnreadReply::Taken) f.YBRequest.SentDetailTotal = Money();
+  if (unread == UnreadReply::Taken) run.request.SentDetailTotal = Money();
   if (!workInjury && unread == UnreadReply::None) {
-    f.PrepareYBSettleInputs();
-    f.YBRequest.RequestCount = 0;
-    if (!f.WriteYBSettleRequest(QStringLiteral("0"), type)) {
-      ShowCaptionedBox(QStringLiteral("提示框"), QStringLiteral("医保接口文件生成失败!"), BoxPlain);
+    prompts.AskRequestInputs(run);
+    run.request.RequestCount = 0;
+    if (!WriteYBSettleRequest(db, run, QStringLiteral("0"), type)) {
+      prompts.Box(QStringLiteral("提示框"), QStringLiteral("医保接口文件生成失败!"), BoxPlain);
       db.rollback();
-      f.BtnConfirm->setEnabled(true);
+      run.confirmAgain = true;
       return false;
     }
     // The request's batch is scratch: no lock of it is held while the
     // insurer answers.
     db.commit();
-    if (f.YBRequest.SentDetailTotal.isZero()) return true;
+    if (run.request.SentDetailTotal.isZero()) return true;
   }
-  SettleSessionValues& ss = SettleSession();
-  ss.CurInpatient.DBZFlag = GetYNFlagByKind(ss.DBZInterfaceFlag, ss.CurInpatient.DBZStayCode,
-                                            ss.CurInpatient.DBZChosenCode, QStringLiteral("1"));
+  v.CurInpatient.DBZFlag =
+      GetYNFlagByKind(v.DBZInterfaceFlag, v.CurInpatient.DBZStayCode, v.CurInpatient.DBZChosenCode, QStringLiteral("1"));
   if (unread != UnreadReply::Taken &&
       insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gszysf") : QStringLiteral("Timer_ZYSF")) !=
           insurance::YBWaitResult::Ok) {
     db.rollback();
-    f.BtnConfirm->setEnabled(true);
+    run.confirmAgain = true;
     return false;
   }
   answer.live = true;
   const insurance::YBExchangeValues& r = insurance::YB();
-  const int fee = int(StrToFloatSafe(f.FBBH00));
-  f.WriteYBLog(kYBLogReply, type, fee, 0, r.YBReplyDjlsh.trimmed(), QStringLiteral("N"));
+  const int fee = run.Fee();
+  WriteYBLog(db, run, {kYBLogReply, type, fee, 0, r.YBReplyDjlsh.trimmed(), QStringLiteral("N")});
   a.YBDJH0 = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
   a.TCJJZF = workInjury ? r.YBReplyGsjjzf : r.YBReplyJjzfe;
   // The reply's amounts must hold together before anything is booked; the
   // insurer's settlement of a reply that does not is taken back.
-  const Money sent = workInjury || f.YBRequest.SentDetailTotal.isZero() ? t.total : f.YBRequest.SentDetailTotal;
+  const Money sent = workInjury || run.request.SentDetailTotal.isZero() ? t.total : run.request.SentDetailTotal;
   if (const QString fault = SettlementReplyFault(PartsOfSettlementReply(r, workInjury), sent); !fault.isEmpty()) {
     db.rollback();
     QString text = QStringLiteral("医保返回的结算金额不正确,本次结算未保存!\n") + fault;
-    if (a.YBDJH0 != QLatin1String("0"))
-      text += ReverseLiveSettlement(db, f, type, a.YBDJH0, 0)
-                  ? QStringLiteral("\n医保结算已冲销。")
-                  : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
-    ShowMessageDialog(QStringLiteral("医保操作失败"), text, fault);
-    f.BtnConfirm->setEnabled(true);
+    if (a.YBDJH0 != QLatin1String("0")) text += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, 0));
+    prompts.Dialog(QStringLiteral("医保操作失败"), text, fault);
+    run.confirmAgain = true;
     return false;
   }
   if (type == kSettleMaternity) {
-    SettleSession().YBMaternityZylsh = r.YBReplyZylsh.trimmed();
-    SettleSession().YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
+    v.YBMaternityZylsh = r.YBReplyZylsh.trimmed();
+    v.YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
   }
   a.GRZHZF = r.YBReplyZhzfe;
   a.SBGRZH = r.YBReplyDbzhzf;
@@ -544,14 +594,14 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
   a.SBZFE0 = r.YBReplySbzfe;
   a.BJZFE0 = r.YBReplyBjzfe;
   // The single-disease quota stands for the insurer's single-disease amount.
-  const bool dbzFlag = ss.CurInpatient.DBZFlag == QLatin1String("Y");
-  if (!ss.DBZCode.isEmpty() || dbzFlag) insurance::YB().YBReplyAmounts[4] = ss.DBZQuotaAmount;
-  if (!ss.DBZCode.isEmpty() && ss.DBZQuotaAmount.isZero() && !r.YBReplyDbzbm.isEmpty())
+  const bool dbzFlag = v.CurInpatient.DBZFlag == QLatin1String("Y");
+  if (!v.DBZCode.isEmpty() || dbzFlag) insurance::YB().YBReplyAmounts[4] = v.DBZQuotaAmount;
+  if (!v.DBZCode.isEmpty() && v.DBZQuotaAmount.isZero() && !r.YBReplyDbzbm.isEmpty())
     insurance::YB().YBReplyAmounts[4] = r.YBReplyGrzfe + r.YBReplyJjzfe + r.YBReplyZhzfe;
   // The blood-fee reimbursement counts among the insurer's parts.
-  if (BloodFeeRefundable() > Money()) insurance::YB().YBReplyAmounts[22] = BloodFeeRefundable();
-  if (!insurance::XFBXReplyValues().ownerId.isEmpty()) insurance::YB().YBRemarks[4] = insurance::XFBXReplyValues().ownerId;
-  a.ZFJE00 = CashShare(db, a, f.BRID00, t.total);
+  if (run.bloodFeeRefundable > Money()) insurance::YB().YBReplyAmounts[22] = run.bloodFeeRefundable;
+  if (!run.bloodFeeOwner.isEmpty()) insurance::YB().YBRemarks[4] = run.bloodFeeOwner;
+  a.ZFJE00 = CashShare(db, a, run.BRID00, t.total);
   a.YPWQZF = r.YBReplyYpwqzf;
   a.XMWQZF = r.YBReplyXmwqzf;
   a.YPBFZF = r.YBReplyYpbfzf;
@@ -569,204 +619,149 @@ bool InsurerStage(Database& db, TfrmZYSF_FYJS00& f, const QString& type, const S
     bool kept = false;
     try {
       TransactionGuard tx(db);
-      kept = StoreReply(db, f, a, t, first, last, r, answer.keptReply, notKept);
+      kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
       if (kept) tx.commit();
     } catch (const DbError& e) {
       notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
     }
     if (!kept) {
-      notKept.message += ReverseLiveSettlement(db, f, type, a.YBDJH0, 0)
-                             ? QStringLiteral("\n医保结算已冲销。")
-                             : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
-      Show(notKept);
-      f.BtnConfirm->setEnabled(true);
+      notKept.message += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, 0));
+      Show(prompts, notKept);
+      run.confirmAgain = true;
       return false;
     }
   }
   // The cashier confirms the single-disease amounts (no work is open): the
   // personal part confirmed is the patient's part.
-  if ((ss.DBZInterfaceFlag != kNoDBZInterface && ss.DBZQuotaAmount > Money()) || dbzFlag) {
-    const RQDDiseaseAmounts dbz = f.AskDBZAmounts();
+  if ((v.DBZInterfaceFlag != kNoDBZInterface && v.DBZQuotaAmount > Money()) || dbzFlag) {
+    const RQDDiseaseAmounts dbz = prompts.AskDBZAmounts(run);
     insurance::YBExchangeValues& live = insurance::YB();
     if (dbz.ok) {
-      live.YBReplyAmounts[4] = ss.DBZQuotaAmount;
+      live.YBReplyAmounts[4] = v.DBZQuotaAmount;
       live.YBReplyAmounts[5] = dbz.hospitalPaid;
       live.YBReplyGrzfe = dbz.personal;
       a.ZFJE00 = dbz.personal;
     } else {
       live.YBReplyAmounts[4] = Money();
       live.YBReplyAmounts[5] = Money();
-      ss.DBZCode.clear();
+      v.DBZCode.clear();
     }
   }
 
   TopUpRequest up;
-  up.on = StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") && f.ViewFBBH00.trimmed() == QLatin1String("3");
-  up.patient = f.BRID00;
-  up.account = f.JFLBID;
-  up.inpatientNo = f.edZYH000->text().trimmed();
-  up.chargeTotalText = f.edHJJE00->text();
+  up.on = StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") && run.ViewFBBH00.trimmed() == QLatin1String("3");
+  up.patient = run.BRID00;
+  up.account = run.JFLBID;
+  up.inpatientNo = run.inpatientNo.trimmed();
+  up.chargeTotalText = FormatMoney(run.totalShown);
   up.selfPay = a.ZFJE00;
   // Only collected here: the deposit is booked with the settlement, so no
   // transaction waits while the cashier counts the money.
   answer.topUpRequest = up;
-  answer.topUpAsked = AskTopUp(&f, db, up);
+  answer.topUpAsked = prompts.AskTopUp(db, up);
   if (!answer.topUpAsked.goOn) {
     db.rollback();
     // The insurer settled already; with nothing booked here its settlement
     // must not stand.
-    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, f, type, a.YBDJH0, answer.keptReply))
-      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
-    f.BtnConfirm->setEnabled(true);
+    if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply))
+      prompts.Box(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
+    run.confirmAgain = true;
     return false;
   }
   a.YBQFJE = Deductible(a);
   if (StoreParam("ZY_SFSYFPXMZMYHJM", "N") == QLatin1String("Y") ||
       (StoreParam("SF_SFSYSFXMZMYHJM", "N") == QLatin1String("Y") &&
-       callFunction(db, QStringLiteral("SF_SF_SFXMZMYHJM"), {f.BRID00, QStringLiteral("1")}).toString() == "1")) {
-    a.JMJE00 = RunReductions(db, f, ownerText, ownerValue, first, last);
+       callFunction(db, QStringLiteral("SF_SF_SFXMZMYHJM"), {run.BRID00, QStringLiteral("1")}).toString() == "1")) {
+    a.JMJE00 = RunReductions(db, run, first, last);
     if (a.JMJE00 - a.ZFJE00 > Money::fromCents(1)) {
       db.rollback();
       QString extra;
       if (a.YBDJH0 != QLatin1String("0")) {
-        if (!ReverseLiveSettlement(db, f, type, a.YBDJH0, answer.keptReply))
+        if (!ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply))
           extra = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
       }
-      ShowCaptionedBox(QStringLiteral("错误"),
-                       QStringLiteral("该病人的减免总金额(") + a.JMJE00.toString(2) + QStringLiteral(")大于医保返回的自付金额(") +
-                           a.ZFJE00.toString(2) + QStringLiteral("),系统操作中止！") + QLatin1Char('\r') + extra +
-                           QStringLiteral("请重新进行费用优惠减免"),
-                       BoxError);
+      prompts.Box(QStringLiteral("错误"),
+                  QStringLiteral("该病人的减免总金额(") + a.JMJE00.toString(2) + QStringLiteral(")大于医保返回的自付金额(") +
+                      a.ZFJE00.toString(2) + QStringLiteral("),系统操作中止！") + QLatin1Char('\r') + extra +
+                      QStringLiteral("请重新进行费用优惠减免"),
+                  BoxError);
       return false;
     }
     a.ZFJE00 -= a.JMJE00;
   }
   // What the cashier confirmed and the reductions settle with the kept reply.
-  UpdateKeptReply(db, answer.keptReply, a, insurance::YB());
+  UpdateKeptReply(db, run, answer.keptReply, a, insurance::YB());
   return true;
 }
-
-// The live reply kept as pending (until the run uses it), inside the
-// caller's work; `kept` its id.
-bool StoreReply(Database& db, const TfrmZYSF_FYJS00& f, const SettlementAmounts& a, const SettleTotals& t,
-                qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail) {
-  const SettleSessionValues& ss = SettleSession();
-  StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", f.BRID00).set("AD_CZLBMC", kSettleCategory);
-  p.set("AD_QSDJH0", first).set("AD_JSDJH0", last).set("AD_YBDJH0", a.YBDJH0).set("AD_CZY000", Session().OperatorId);
-  p.set("AD_CZBZ00", "1").set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
-  p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_YBXJZF", a.ZFJE00.toVariant());
-  p.set("AD_SBGRZH", a.SBGRZH.toVariant()).set("AD_SBTCJJ", a.SBTCJJ.toVariant()).set("AD_YBXX00", r.YBReplyError);
-  p.set("AD_YPWQZF", a.YPWQZF.toVariant()).set("AD_XMWQZF", a.XMWQZF.toVariant());
-  p.set("AD_YPBFZF", a.YPBFZF.toVariant()).set("AD_XMBFZF", a.XMBFZF.toVariant());
-  p.set("AD_YBQFJE", a.YBQFJE.toVariant()).set("AD_YBZHYE", a.YBZHYE.toVariant());
-  p.set("AD_GWYBZ0", a.GWYBZ0.toVariant()).set("AD_JJZFE0", a.JJZFE0.toVariant());
-  p.set("AD_SYBXZF", a.SYBXZF.toVariant()).set("AD_SBZFE0", a.SBZFE0.toVariant()).set("AD_BJZFE0", a.BJZFE0.toVariant());
-  for (int i = 1; i <= 49; ++i) p.set("AD_YBYL" + Two(i), r.YBReplyAmounts[i].toVariant());
-  p.set("AD_CFXMS0", a.CFXMS0.toVariant()).set("AD_BCBXF0", a.BCBXF0.toVariant());
-  p.set("AD_YEXM00", OwnerValue(f) == kOwnerAll ? QString() : OwnerText(f));
-  for (int i = 1; i <= 8; ++i) p.set("AD_YBSM" + Two(i), r.YBRemarks[i]);
-  p.set("AD_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString());
-  p.set("AD_DBZBM0", ss.DBZCode.isEmpty() ? r.YBReplyDbzbm : ss.DBZCode).set("AD_HJJE00", t.total.toVariant());
-  p.set("AD_MXZJE0", r.YBReplyMxzje.toVariant());
-  p.exec();
-  if (!p.succeeded()) {
-    fail = {QStringLiteral("医保接口返回记录保存失败"), p.userMessage(), p.systemMessage(), false};
-    return false;
-  }
-  kept = p.get("AD_ID0000").toLongLong();
-  return true;
-}
-
-// The amounts the run settled on after the reply was kept (the personal part
-// the cashier confirmed for a single disease, the reductions, the
-// deductible) onto the kept reply, in a transaction of its own; a failure
-// leaves the reply as it came.
-void UpdateKeptReply(Database& db, qint64 kept, const SettlementAmounts& a, const insurance::YBExchangeValues& r) {
-  if (kept == 0) return;
-  try {
-    TransactionGuard tx(db);
-    const QString dbz = SettleSession().DBZCode;
-    db.exec("update BM_YBJS00 set ZFJE00 = :lvZFJE00, YBXJZF = :lvYBXJZF, YBQFJE = :lvYBQFJE, YBYL04 = :lvYBYL04, "
-            "YBYL05 = :lvYBYL05, DBZBM0 = :lvDBZBM0 where ID0000 = :lvID0000 and JSZT00 = '1'",
-            {{":lvZFJE00", a.ZFJE00.toVariant()}, {":lvYBXJZF", a.ZFJE00.toVariant()},
-             {":lvYBQFJE", a.YBQFJE.toVariant()}, {":lvYBYL04", r.YBReplyAmounts[4].toVariant()},
-             {":lvYBYL05", r.YBReplyAmounts[5].toVariant()}, {":lvDBZBM0", dbz.isEmpty() ? r.YBReplyDbzbm : dbz},
-             {":lvID0000", kept}});
-    tx.commit();
-  } catch (const DbError&) {
-  }
-}
-
-const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
 
 // Whether the discharge goes to the insurer too: an insured stay settled
 // with the insurer.
-bool DischargesWithInsurer(const TfrmZYSF_FYJS00& f) { return IsInsuredStay(f.YBZYH0) && !f.CBJSBFSYB->isChecked(); }
+bool DischargesWithInsurer(const SettlementRun& run) { return run.Insured() && !run.withoutInsurer; }
 
-// The insurer's discharge answer, asked before anything is written: a
-// pending answer of the patient is used; else the request is sent and
-// answered. False: stopped (shown already). `fresh`: an answer to store.
 // The patient's card and insured number and the insurer's stay number, as
 // the discharge exchanges carry them; false when the patient has no row.
-bool SetDischargeIdentity(Database& db, const TfrmZYSF_FYJS00& f) {
-  QSqlQuery q = db.select("select YBKH00, YBID00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", f.BRID00}});
+bool SetDischargeIdentity(Database& db, const SettlementRun& run) {
+  QSqlQuery q = db.select("select YBKH00, YBID00 from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", run.BRID00}});
   if (!q.next()) return false;
   insurance::YBExchangeValues& yb = insurance::YB();
   yb.YBReplyCardNo = q.value(0).toString();
   yb.YBReplyId = q.value(1).toString();
-  yb.YBReplyZylsh = f.YBZYH0;
+  yb.YBReplyZylsh = run.YBZYH0;
   return true;
 }
 
 // The exchange kind of the stay's discharge: "2" work injury, "1" a
 // maternity settlement, else "0".
-QString DischargeKind(const TfrmZYSF_FYJS00& f) {
-  if (!f.GSDJH0.trimmed().isEmpty()) return QStringLiteral("2");
-  return SettleSession().SettleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
+QString DischargeKind(const SettlementRun& run) {
+  if (!run.GSDJH0.trimmed().isEmpty()) return QStringLiteral("2");
+  return run.settleType == kSettleMaternity ? kSettleMaternity : QStringLiteral("0");
 }
 
-bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerText, bool& fresh) {
+// The insurer's discharge answer, asked before anything is written: a
+// pending answer of the patient is used; else the request is sent and
+// answered. False: stopped (shown already). `fresh`: an answer to store.
+bool AskDischargeAnswer(Database& db, const SettlementRun& run, SettlePrompts& prompts, const QString& ownerText,
+                        bool& fresh) {
   fresh = false;
   insurance::PendingSettleQuery pending;
   pending.category = kDischargeCategory;
   pending.inpatientFlag = QStringLiteral("1");
-  pending.documentNo = f.GSDJH0.trimmed();
-  pending.patientId = f.BRID00;
+  pending.documentNo = run.GSDJH0.trimmed();
+  pending.patientId = run.BRID00;
   pending.babyItem = ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) return true;
-  if (!SetDischargeIdentity(db, f)) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保病人的就诊卡号不存在,请与系统管理员联系!"), BoxPlain);
+  if (!SetDischargeIdentity(db, run)) {
+    prompts.Box(QStringLiteral("提示"), QStringLiteral("该医保病人的就诊卡号不存在,请与系统管理员联系!"), BoxPlain);
     return false;
   }
   insurance::YBExchangeValues& yb = insurance::YB();
   const QDateTime now = db.serverNow();
-  if (f.LimitByCutoff == QLatin1String("Y")) {
-    yb.YBReplyCyrq = f.JSZZRQ;
+  if (run.LimitByCutoff == QLatin1String("Y")) {
+    yb.YBReplyCyrq = run.JSZZRQ;
     yb.YBReplyCysj = QStringLiteral("2359");
   } else {
     yb.YBReplyCyrq = now.date().toString(QStringLiteral("yyyyMMdd"));
     yb.YBReplyCysj = now.time().toString(QStringLiteral("HHmm"));
   }
-  const bool codes = insurance::SendsCYZTCode(db, insurance::SessionYBSettings(), f.BRID00);
-  yb.YBRequestCyztlx = insurance::GetYBDischargeOutcome(db, f.edCYZDXX->text().trimmed(), f.JSMode,
-                                                        codes ? QStringLiteral("Y") : QStringLiteral("N"), f.ZYID00);
-  yb.YBRequestCyzd = f.edCYZD00->text().trimmed();
-  yb.YBRequestZycwh = f.edCWH000->text().trimmed();
-  const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
-  const QString kind = DischargeKind(f);
+  const bool codes = insurance::SendsCYZTCode(db, insurance::SessionYBSettings(), run.BRID00);
+  yb.YBRequestCyztlx = insurance::GetYBDischargeOutcome(db, run.dischargeOutcome.trimmed(), run.mode,
+                                                        codes ? QStringLiteral("Y") : QStringLiteral("N"), run.ZYID00);
+  yb.YBRequestCyzd = run.dischargeDiagnosis.trimmed();
+  yb.YBRequestZycwh = run.bedNo.trimmed();
+  const bool workInjury = !run.GSDJH0.trimmed().isEmpty();
+  const QString kind = DischargeKind(run);
   if (!insurance::WriteYBRequestFile(workInjury ? QStringLiteral("工伤出院登记") : QStringLiteral("出院登记_出院登记"),
-                                     QString::number(f.ZYID00), f.SFXNH0, kind)) {
-    ShowCaptionedBox(QStringLiteral("提示"),
-                     workInjury ? QStringLiteral("工伤记帐收费接口文件生成不成功,操作失败!")
-                                : QStringLiteral("医保接口文件生成不成功,操作失败!"),
-                     BoxPlain);
+                                     QString::number(run.ZYID00), run.SFXNH0, kind)) {
+    prompts.Box(QStringLiteral("提示"),
+                workInjury ? QStringLiteral("工伤记帐收费接口文件生成不成功,操作失败!")
+                           : QStringLiteral("医保接口文件生成不成功,操作失败!"),
+                BoxPlain);
     return false;
   }
   if (insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gscydj") : QStringLiteral("Timer_CYDJ")) !=
       insurance::YBWaitResult::Ok) {
-    if (StoreParam("ZY_BRCYJSTS", "N") == QLatin1String("Y") && f.JSMode != kModeAnnual)
-      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保病人出院登记不成功，请重新进行出院登记!"), BoxPlain);
+    if (StoreParam("ZY_BRCYJSTS", "N") == QLatin1String("Y") && run.mode != kModeAnnual)
+      prompts.Box(QStringLiteral("提示"), QStringLiteral("医保病人出院登记不成功，请重新进行出院登记!"), BoxPlain);
     return false;
   }
   fresh = true;
@@ -777,12 +772,12 @@ bool AskDischargeAnswer(Database& db, TfrmZYSF_FYJS00& f, const QString& ownerTe
 // followed its answer rolled back, so the insurer does not keep a patient
 // discharged whom the hospital still has in; a confirmed cancel goes into
 // the exchange ledger. False: not confirmed (the wait told why).
-bool CancelInsurerDischarge(Database& db, TfrmZYSF_FYJS00& f, const QString& settleType) {
-  const bool workInjury = !f.GSDJH0.trimmed().isEmpty();
-  const QString kind = DischargeKind(f);
-  if (!SetDischargeIdentity(db, f)) return false;
+bool CancelInsurerDischarge(Database& db, SettlementRun& run) {
+  const bool workInjury = !run.GSDJH0.trimmed().isEmpty();
+  const QString kind = DischargeKind(run);
+  if (!SetDischargeIdentity(db, run)) return false;
   if (!insurance::WriteYBRequestFile(workInjury ? QStringLiteral("工伤出院登记_取消") : QStringLiteral("出院登记_取消出院登记"),
-                                     QString::number(f.ZYID00), f.SFXNH0, kind))
+                                     QString::number(run.ZYID00), run.SFXNH0, kind))
     return false;
   insurance::YBWaitOptions options;
   options.kind = kind;
@@ -790,8 +785,9 @@ bool CancelInsurerDischarge(Database& db, TfrmZYSF_FYJS00& f, const QString& set
       insurance::YBWaitResult::Ok)
     return false;
   const QString serial = insurance::YB().YBReplyCxlsh.trimmed();
-  f.WriteYBLog(kYBLogReversed, settleType, int(StrToFloatSafe(f.FBBH00)), 0, serial.isEmpty() ? f.YBZYH0.trimmed() : serial,
-               QStringLiteral("Y"));
+  WriteYBLog(db, run,
+             {kYBLogReversed, run.settleType, run.Fee(), 0, serial.isEmpty() ? run.YBZYH0.trimmed() : serial,
+              QStringLiteral("Y")});
   return true;
 }
 
@@ -803,15 +799,16 @@ QString DischargeCancelText(bool cancelled) {
 
 // The insurer's discharge answer stored (pending until the discharge marks
 // it used), inside the caller's work.
-bool StoreDischargeAnswer(Database& db, const TfrmZYSF_FYJS00& f, Failure& fail) {
+bool StoreDischargeAnswer(Database& db, const SettlementRun& run, Failure& fail) {
   const insurance::YBExchangeValues& r = insurance::YB();
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", f.BRID00).set("AD_CZLBMC", kDischargeCategory);
-  p.set("AD_QSDJH0", f.QSDJH0).set("AD_JSDJH0", f.ZZDJH0).set("AD_YBDJH0", "0").set("ad_CZY000", Session().OperatorId);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kDischargeCategory);
+  p.set("AD_QSDJH0", run.totals.first).set("AD_JSDJH0", run.totals.last).set("AD_YBDJH0", "0");
+  p.set("ad_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_YBXX00", r.YBReplyError);
-  p.set("ad_YEXM00", OwnerValue(f) == kOwnerAll ? QString() : OwnerText(f));
-  p.set("ad_YBSM03", f.JSMode == kModeAnnual ? f.JSZZRQ : QString());
-  p.set("ad_HJJE00", Money::parse(f.edHJJE00->text().trimmed()).value_or(Money()).toVariant());
+  p.set("ad_YEXM00", run.ownerValue == kOwnerAll ? QString() : run.ownerText);
+  p.set("ad_YBSM03", run.mode == kModeAnnual ? run.JSZZRQ : QString());
+  p.set("ad_HJJE00", run.totalShown.toVariant());
   p.set("ad_mxzje0", r.YBReplyMxzje.toVariant());
   for (const char* zero : {"AD_GRZHZF", "AD_TCJJZF", "AD_ZFJE00", "AD_YBXJZF", "AD_SBGRZH", "ad_jjzfe0", "ad_GWYBZ0",
                            "ad_SYBXZF", "AD_sbzfe0", "AD_bjzfe0", "ad_CFXMS0", "ad_BCBXF0", "AD_SBTCJJ", "AD_YPWQZF",
@@ -831,22 +828,22 @@ bool StoreDischargeAnswer(Database& db, const TfrmZYSF_FYJS00& f, Failure& fail)
 
 // The invoice of a fee category listed in ZY_KZMZFBBRCFFP split in two
 // (the mother's or the whole stay's settlement only); inside the run's work.
-bool SplitInvoice(Database& db, const TfrmZYSF_FYJS00& f, Booked& booked, Failure& fail) {
+bool SplitInvoice(Database& db, const SettlementRun& run, Booked& booked, Failure& fail) {
   booked.feeCategory.clear();
   const QString listed = StoreParam("ZY_KZMZFBBRCFFP", "-1").trimmed();
-  const QString owner = OwnerValue(f);
+  const QString& owner = run.ownerValue;
   if (listed == QLatin1String("-1") || (owner != kOwnerAll && owner != kOwnerMother)) return true;
   booked.feeCategory = db.scalar("select FBBH00 from ZY_BRXXB0 where BRID00 = :lvBRID00 and ZYID00 = :LvZYID00",
-                                 {{":lvBRID00", f.BRID00}, {":LvZYID00", f.ZYID00}})
+                                 {{":lvBRID00", run.BRID00}, {":LvZYID00", run.ZYID00}})
                            .toString()
                            .trimmed();
   if (!(QLatin1Char(',') + listed + QLatin1Char(',')).contains(QLatin1Char(',') + booked.feeCategory + QLatin1Char(',')))
     return true;
   const SessionState& s = Session();
   StoredProc p(db, QStringLiteral("SP_ZY_BRFYJS_FPCF00"));
-  p.set("ad_BRID00", f.BRID00).set("as_XM0000", f.edBRXM00->text()).set("as_XB0000", f.edBRXB00->text());
+  p.set("ad_BRID00", run.BRID00).set("as_XM0000", run.patientName).set("as_XB0000", run.patientSex);
   p.set("ad_JZDH00", booked.settlement).set("ad_JZY000", s.OperatorId).set("as_JZYXM0", s.OperatorName);
-  p.set("ad_YEXM00", OwnerText(f));
+  p.set("ad_YEXM00", run.ownerText);
   p.exec();
   if (!p.succeeded()) {
     fail = {QStringLiteral(" 离休病人发票拆分失败"), p.userMessage(), p.systemMessage(), false};
@@ -858,32 +855,32 @@ bool SplitInvoice(Database& db, const TfrmZYSF_FYJS00& f, Booked& booked, Failur
 
 // Whether the settlement's invoice is the hospital's: not when the insurer's
 // client printed it for an ordinary insured stay settled with the insurer.
-bool HospitalPrintsInvoice(const TfrmZYSF_FYJS00& f) {
-  return !IsInsuredStay(f.YBZYH0) || f.YBKH00 == f.YBID00 || f.CBJSBFSYB->isChecked() ||
+bool HospitalPrintsInvoice(const SettlementRun& run) {
+  return !run.Insured() || run.YBKH00 == run.YBID00 || run.withoutInsurer ||
          Params().PrintYBInvoice == QLatin1String("1");
 }
 
 // The deposits of the settlement printed onto the invoice the insurer's
 // client printed; a failed print is told.
-void PrintDepositSupplement(Database& db, const TfrmZYSF_FYJS00& f, qint64 settlement) {
-  ShowCaptionedBox(QStringLiteral("住院发票补充打印 -- 住院核对"),
-                   QStringLiteral("请重新在打印机中放入医保所打印的住院发票,\n\r系统将在该发票上打印预交金信息!"), BoxPlain);
+void PrintDepositSupplement(Database& db, const SettlementRun& run, SettlePrompts& prompts, qint64 settlement) {
+  prompts.Box(QStringLiteral("住院发票补充打印 -- 住院核对"),
+              QStringLiteral("请重新在打印机中放入医保所打印的住院发票,\n\r系统将在该发票上打印预交金信息!"), BoxPlain);
   QString failure;
   try {
-    failure = printing::PrintFPDepositSupplement(db, printing::SessionInvoicePrintSettings(db),
-                                                 f.edFPH000->text().trimmed(), settlement);
+    failure = printing::PrintFPDepositSupplement(db, printing::SessionInvoicePrintSettings(db), run.invoiceNo.trimmed(),
+                                                 settlement);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
   // What the print read must not hold the next desk's work open.
   if (db.inTransaction() && !db.holdsWrites()) db.commit();
   if (!failure.isEmpty())
-    ShowMessageDialog(QStringLiteral("打印失败"), QStringLiteral("医保发票的预交金信息打印失败,请补打!"), failure);
+    prompts.Dialog(QStringLiteral("打印失败"), QStringLiteral("医保发票的预交金信息打印失败,请补打!"), failure);
 }
 
 // What the voice and display device announces: the change to give, or
 // what was paid when it does not exceed the patient's part.
-void AnnounceAmount(Database& db, qint64 settlement) {
+void AnnounceAmount(Database& db, SettlePrompts& prompts, qint64 settlement) {
   if (Session().VoiceShowOn != QLatin1String("Y")) return;
   const Money paid = Money::parse(printing::GetJSPaymentTotal(db, QStringLiteral("0"), settlement)).value_or(Money()) +
                      Money::parse(printing::GetJSPaymentTotal(db, QStringLiteral("1"), settlement)).value_or(Money());
@@ -896,7 +893,7 @@ void AnnounceAmount(Database& db, qint64 settlement) {
     text = FloatToStrSafe(paid.toDouble(), QStringLiteral("0"));
   else
     text = (paid - part).toString(2);
-  SendVoiceShowRequest(QStringLiteral("6"), text);
+  prompts.Announce(QStringLiteral("6"), text);
 }
 
 // Whatever a run read last must not hold the desk's session in a
@@ -925,42 +922,40 @@ class EndOfRun {
 
 }  // namespace
 
-bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
-  Database& db = HisDb();
+bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts) {
   const EndOfRun endOfRun(db);
-  SettleSessionValues& ss = SettleSession();
-  const QString ownerText = OwnerText(f), ownerValue = OwnerValue(f);
+  const QString& settleType = run.settleType;
 
   // 1-3: the run's totals and the account, the run state afresh.
-  const SettleTotals t = LoadRunTotals(db, f, ownerText, ownerValue);
-  f.edXJJE00->setText(FormatMoney(t.cash));
-  f.edJZJE00->setText(FormatMoney(t.billed));
-  f.edGFJE00->setText(FormatMoney(t.other));
-  f.edHJJE00->setText(FormatMoney(t.total));
-  f.QSDJH0 = t.first;
-  f.ZZDJH0 = t.last;
-  ShowAccount(db, f);
-  f.DischargeRegistered = QStringLiteral("0");
-  f.JZDH00 = 0;
+  const SettleTotals t = SumUnsettledCharges(db, run.Scope());
+  run.totals = t;
+  run.totalShown = Money::parse(FormatMoney(t.total)).value_or(Money());
+  run.account = ReadRunAccount(db, run);
+  run.dischargeRegistered = false;
+  run.booked = false;
+  run.ownersLeft = false;
+  run.settlementNo = 0;
+  prompts.ShowRun(run);
   SettlementAmounts a;
   a.ZFJE00 = t.cash;
-  const bool insured = IsInsuredStay(f.YBZYH0);
-  const bool selfPayRadio = f.CBJSBFSYB->isChecked();
-  const bool insuredShare = insured && !selfPayRadio;
+  const bool insuredShare = run.Insured() && !run.withoutInsurer;
 
   // 4: the insurer's answer, before anything is written.
   qint64 first = t.first, last = t.last;
   InsurerAnswer answer;
-  QString deposits = f.YJJReceipts;
-  ss.SpecialDiseaseCodes.clear();
+  QString deposits = run.depositReceipts;
+  run.values.SpecialDiseaseCodes.clear();
   insurance::YB().YBRemarks[6] = settleType;
   if (insuredShare && !t.total.isZero()) {
     const bool printerSwitched = !Params().YBPrinter.isEmpty();
-    if (printerSwitched) SetDefaultPrinter(Params().YBPrinter);
-    const bool goOn = InsurerStage(db, f, settleType, t, a, first, last, answer, deposits);
+    if (printerSwitched) prompts.UsePrinter(Params().YBPrinter);
+    const bool goOn = InsurerStage(db, run, prompts, t, a, first, last, answer);
     // The insurance printer is the default only while the insurer works.
-    if (printerSwitched) SetDefaultPrinter(Session().DefaultPrinterName);
-    if (!goOn) return false;
+    if (printerSwitched) prompts.UsePrinter(Session().DefaultPrinterName);
+    if (!goOn) {
+      run.amounts = a;
+      return false;
+    }
   }
   if (answer.live || answer.pending) {
     answer.reply = insurance::YB();
@@ -971,33 +966,27 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     answer.reply.YBRemarks[6] = settleType;
     answer.reply.YBRequestThirdZylsh = insurance::YB().YBRequestThirdZylsh;
   }
-  SettleTotals run = t;
-  run.first = first;
-  run.last = last;
+  run.amounts = a;
+  SettleTotals booking = t;
+  booking.first = first;
+  booking.last = last;
   // The insurer's discharge answer of a discharge, before the writes too.
-  const bool withInsurerDischarge = IsDischargeMode(f.JSMode) && DischargesWithInsurer(f);
+  const bool withInsurerDischarge = run.DischargeMode() && DischargesWithInsurer(run);
   bool freshDischarge = false;
   const auto reverseInsurer = [&](Failure& shown) {
     // The discharge went to the insurer after its settlement: it is taken
     // back first.
-    if (freshDischarge) shown.message += DischargeCancelText(CancelInsurerDischarge(db, f, settleType));
+    if (freshDischarge) shown.message += DischargeCancelText(CancelInsurerDischarge(db, run));
     if (!answer.live || a.YBDJH0 == QLatin1String("0")) return;
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed.
-    const int fee = int(StrToFloatSafe(f.FBBH00));
-    const bool reversed = f.ReverseRunCharge(settleType, a.YBDJH0) == 1;
-    if (reversed) {
-      f.WriteYBLog(kYBLogReversed, settleType, fee, 0, a.YBDJH0, QStringLiteral("Y"));
-      DropKeptReply(db, answer.keptReply);
-    }
-    shown.message += reversed ? QStringLiteral("\n医保结算已冲销。")
-                              : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+    shown.message += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply));
   };
-  if (withInsurerDischarge && !AskDischargeAnswer(db, f, ownerText, freshDischarge)) {
+  if (withInsurerDischarge && !AskDischargeAnswer(db, run, prompts, run.ownerText, freshDischarge)) {
     Failure stopped{QStringLiteral("操作失败"), QStringLiteral("医保病人出院登记不成功,本次结算未保存!"), QString()};
     reverseInsurer(stopped);
-    Show(stopped);
-    f.BtnConfirm->setEnabled(true);
+    Show(prompts, stopped);
+    run.confirmAgain = true;
     return false;
   }
 
@@ -1006,13 +995,13 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   // top-up against the patient's part), the card payments among those
   // deposits. The booking below must come to the same amount.
   DueBackRequest dueRequest;
-  dueRequest.mode = f.CZBZ;
-  dueRequest.stay = f.ZYID00;
-  dueRequest.patient = f.BRID00;
-  dueRequest.account = f.JFLBID;
+  dueRequest.mode = run.CZBZ;
+  dueRequest.stay = run.ZYID00;
+  dueRequest.patient = run.BRID00;
+  dueRequest.account = run.JFLBID;
   dueRequest.charges = t.total;
   dueRequest.deposits = deposits;
-  dueRequest.refundsFollowDeposits = ownerValue == kOwnerBaby || RefundsFollowDeposits();
+  dueRequest.refundsFollowDeposits = run.ownerValue == kOwnerBaby || RefundsFollowDeposits();
   dueRequest.dischargeSlips = StoreParam("ZY_CYJSTKAYJJ", "Y");
   dueRequest.operatorId = Session().OperatorId;
   dueRequest.operatorName = Session().OperatorName;
@@ -1020,25 +1009,24 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   RefundChoice refundWays;
   try {
     const auto& topUpEntry = answer.topUpAsked.entry;
-    const MoneyDueBack due = DueBackBeforeBooking(db, f.BRID00, f.JFLBID, deposits,
+    const MoneyDueBack due = DueBackBeforeBooking(db, run.BRID00, run.JFLBID, deposits,
                                                   topUpEntry ? topUpEntry->posting.amount : Money(),
                                                   topUpEntry ? topUpEntry->posting.method : QString(), a.ZFJE00);
     dueRequest.cashRefund = due.cash;
     dueRequest.transferRefund = due.transfer;
     dueRequest.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-    refundWays = ChooseMoneyDueBack(&f, db, dueRequest);
+    refundWays = prompts.AskRefundWays(db, dueRequest);
   } catch (const DbError& e) {
     db.rollback();
     Failure stopped{QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
     reverseInsurer(stopped);
-    Show(stopped);
-    f.BtnConfirm->setEnabled(true);
+    Show(prompts, stopped);
+    run.confirmAgain = true;
     return false;
   }
 
   // 5-7: one transaction from the booking to the discharge.
   Booked booked;
-  TopUpOutcome topUp;
   DueBackOutcome dueBack;
   Failure fail;
   bool ok = false;
@@ -1046,7 +1034,7 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
     TransactionGuard tx(db);
     // The stay before anything of its money (the top-up's account, the
     // booking's deposits), the order every writer takes them in.
-    LockStayMoney(db, f.ZYID00);
+    LockStayMoney(db, run.ZYID00);
     const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
     answer.topUp = up.outcome;
     ok = up.outcome.goOn;
@@ -1054,9 +1042,9 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       deposits = WithTopUpDocument(deposits, up.outcome);
     else
       fail = {QStringLiteral("操作失败"), up.message, up.detail};
-    if (ok) ok = Book(db, f, settleType, run, a, deposits, insuredShare, answer.bjjbie, answer.reply, booked, fail);
-    if (ok && insuredShare && f.FBBH00.trimmed() == QLatin1String("3"))
-      f.WriteYBLog(kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N"));
+    if (ok) ok = Book(db, run, prompts, booking, a, deposits, insuredShare, answer.bjjbie, answer.reply, booked, fail);
+    if (ok && insuredShare && run.FBBH00.trimmed() == QLatin1String("3"))
+      WriteYBLog(db, run, {kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N")});
     if (ok && (booked.cashDue != dueRequest.cashRefund || booked.transferDue != dueRequest.transferRefund)) {
       // The cashier chose the ways of another amount than the booking gives.
       ok = false;
@@ -1081,10 +1069,10 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
               "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
-              {{":lvBRID00", f.BRID00}});
-      if (ok) ok = SplitInvoice(db, f, booked, fail);
-      if (ok && freshDischarge) ok = StoreDischargeAnswer(db, f, fail);
-      if (ok && IsDischargeMode(f.JSMode)) ok = DischargeWrites(db, f, fail);
+              {{":lvBRID00", run.BRID00}});
+      if (ok) ok = SplitInvoice(db, run, booked, fail);
+      if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
+      if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);
     }
     if (ok) tx.commit();
   } catch (const DbError& e) {
@@ -1093,108 +1081,100 @@ bool ExecuteSettlement(TfrmZYSF_FYJS00& f, const QString& settleType) {
   }
   if (!ok) {
     reverseInsurer(fail);
-    Show(fail);
-    if (fail.enableConfirm) f.BtnConfirm->setEnabled(true);
+    Show(prompts, fail);
+    if (fail.enableConfirm) run.confirmAgain = true;
     return false;
   }
-  if (IsDischargeMode(f.JSMode)) f.DischargeRegistered = QStringLiteral("1");
+  if (run.DischargeMode()) run.dischargeRegistered = true;
   PrintTopUpReceipt(answer.topUp);  // a failed print is told there
 
   // After the commit: the amount announced, the card refunds and slips, the
   // invoice.
-  AnnounceAmount(db, booked.settlement);
-  DueBackPatient who{f.edBRXM00->text(), f.edZYH000->text(), QString()};
+  AnnounceAmount(db, prompts, booked.settlement);
+  DueBackPatient who{run.patientName, run.inpatientNo, QString()};
   const CardRefundRun cardRefunds =
-      FinishMoneyDueBack(&f, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
-  const QString invoiceNo =
-      ss.PrintFormalInvoice == QLatin1String("Y") ? f.edFPH000->text().trimmed() : QStringLiteral("0");
+      FinishMoneyDueBack(nullptr, db, dueRequest, dueBack, who, EngineDevices().terminal, EngineDevices().slips);
+  const QString invoiceNo = run.PrintFormalInvoice == QLatin1String("Y") ? run.invoiceNo.trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
-  if (ss.CallBillInfo.PrintPaperInvoice == QLatin1String("Y") &&
-      deposits::CheckTTBR(db, f.TTLX00, f.BRID00, f.TTBRID.trimmed().toLongLong()) != 2) {
-    if (HospitalPrintsInvoice(f)) {
+  if (run.PrintPaperInvoice == QLatin1String("Y") &&
+      deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2) {
+    if (HospitalPrintsInvoice(run)) {
       printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
     } else {
       // The desk prints nothing on the invoice paper the settlement took:
       // the cashier is told whose print it is.
-      ShowCaptionedBox(QStringLiteral("提示"),
-                       QStringLiteral("该医保病人的住院发票由医保接口程序打印,本院发票号:") +
-                           f.edFPH000->text().trimmed() + QStringLiteral("!"),
-                       BoxInfo);
-      if (Params().ParamYBJSTKD == QLatin1String("0")) PrintDepositSupplement(db, f, booked.settlement);
+      prompts.Box(QStringLiteral("提示"),
+                  QStringLiteral("该医保病人的住院发票由医保接口程序打印,本院发票号:") + run.invoiceNo.trimmed() +
+                      QStringLiteral("!"),
+                  BoxInfo);
+      if (Params().ParamYBJSTKD == QLatin1String("0")) PrintDepositSupplement(db, run, prompts, booked.settlement);
     }
   }
 
   // 11: the bank-card refund slip, once card refunds went out.
   if (cardRefunds.refunded > Money()) {
     try {
-      printing::PrintPOSRefundSlip(db, printing::SessionInvoicePrintSettings(db), f.ZYID00, booked.settlement, 0);
+      printing::PrintPOSRefundSlip(db, printing::SessionInvoicePrintSettings(db), run.ZYID00, booked.settlement, 0);
     } catch (const DbError& e) {
-      ShowDbError(QStringLiteral("打印失败"), QStringLiteral("打印银行POS退款单失败，请补打！"), e.text());
+      prompts.DbErrorDialog(QStringLiteral("打印失败"), QStringLiteral("打印银行POS退款单失败，请补打！"), e.text());
     }
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
   }
 
   // 12: the next owner.
-  if (ownerValue == QLatin1String("-1")) {
-    f.DischargeRegistered = QStringLiteral("1");
+  if (run.ownerValue == QLatin1String("-1")) {
+    run.dischargeRegistered = true;
     return true;
   }
-  f.SetJSMode(f.JSModeOrig);
-  f.JSZZRQ = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-  const QString list = f.LoadChargeOwners(f.JSZZRQ.trimmed(), ownerText, f.BRID00, f.JFLBID, f.ZYID00);
-  f.CBMYXM00Change();
-  if (list != QStringLiteral("全部") && f.OwnerCount >= 1) {
-    f.DischargeRegistered = QStringLiteral("0");
-    f.PrintSummaryBill = QStringLiteral("0");
-    f.BtnConfirm->setEnabled(true);
-    f.RefreshInvoiceNo();
-    ShowInfoBox(QStringLiteral("该病人还有费用未结算,请继续操作！"));
+  run.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+  // The owners left are counted as the run was opened (a baby of a
+  // discharge settles in interim mode), up to today.
+  SettlementRun next = run;
+  next.mode = run.modeOrig;
+  next.JSZZRQ = run.today;
+  ChargeScope left = next.Scope();
+  left.ownerText = kOwnerAllText;
+  left.ownerValue = kOwnerAll;
+  run.ownersLeft = !UnsettledOwnerGroups(db, left, false).empty();
+  run.dischargeRegistered = !run.ownersLeft;
+  if (run.ownersLeft) run.confirmAgain = true;
+  prompts.OwnerSettled(run);
+  if (run.ownersLeft) {
+    prompts.Info(QStringLiteral("该病人还有费用未结算,请继续操作！"));
     return false;
   }
-  f.DischargeRegistered = QStringLiteral("1");
   return true;
 }
 
-void RegisterDischarge(TfrmZYSF_FYJS00& f, const QString& ownerText) {
-  f.DischargeRegistered = QStringLiteral("0");
-  Database& db = HisDb();
+void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText) {
+  run.dischargeRegistered = false;
   const EndOfRun endOfRun(db);
   bool fresh = false;
-  if (DischargesWithInsurer(f) && !AskDischargeAnswer(db, f, ownerText, fresh)) {
+  if (DischargesWithInsurer(run) && !AskDischargeAnswer(db, run, prompts, ownerText, fresh)) {
     db.rollback();
-    f.BtnConfirm->setEnabled(true);
+    run.confirmAgain = true;
     return;
   }
   Failure fail;
   bool ok = false;
   try {
     TransactionGuard tx(db);
-    LockStayMoney(db, f.ZYID00);
-    ok = !fresh || StoreDischargeAnswer(db, f, fail);
+    LockStayMoney(db, run.ZYID00);
+    ok = !fresh || StoreDischargeAnswer(db, run, fail);
     // The work-injury application wants the insurer's part only.
-    if (ok && ownerText != kWorkInjuryApplication) ok = DischargeWrites(db, f, fail);
+    if (ok && ownerText != kWorkInjuryApplication) ok = DischargeWrites(db, run, fail);
     if (ok) tx.commit();
   } catch (const DbError& e) {
     fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};
   }
   if (!ok) {
-    if (fresh) fail.message += DischargeCancelText(CancelInsurerDischarge(db, f, SettleSession().SettleType));
-    Show(fail);
-    f.BtnConfirm->setEnabled(true);
+    if (fresh) fail.message += DischargeCancelText(CancelInsurerDischarge(db, run));
+    Show(prompts, fail);
+    run.confirmAgain = true;
     return;
   }
-  f.DischargeRegistered = QStringLiteral("1");
+  run.dischargeRegistered = true;
 }
-
-}  // namespace his::settlement
-
-namespace his::settlement {
-
-bool TfrmZYSF_FYJS00::ExecuteSettlement(const QString& settleType) {
-  return his::settlement::ExecuteSettlement(*this, settleType);
-}
-
-void TfrmZYSF_FYJS00::RegisterDischarge(const QString& ownerText) { his::settlement::RegisterDischarge(*this, ownerText); }
 
 }  // namespace his::settlement

@@ -1,7 +1,10 @@
 #pragma once
-// TfrmZYSF_FYJS00's settlement engine: the unsettled charges of the chosen
-// owner of a stay turned into one settlement (ExecuteSettlement), and the
-// discharge registered after it (RegisterDischarge).
+// The settlement engine: the unsettled charges of the chosen owner of a stay
+// turned into one settlement (ExecuteSettlement), and the discharge
+// registered after it (RegisterDischarge). Its steps take a settlement run
+// (settle_run.h) and the prompts of whoever drives it, never a window: the
+// settlement form fills the run and shows it, and so does any other window
+// that settles a stay.
 //
 // One settlement is one transaction. Everything the cashier is asked (the
 // insurer's exchange and its inputs, the top-up, the ways of the money due
@@ -16,26 +19,12 @@
 // reversed and the cashier told whether the insurer confirmed it.
 #include <QString>
 
+#include "core/db/database.h"
 #include "core/db/money.h"
 #include "settlement/refund_split_step.h"
+#include "settlement/settle_run.h"
 
 namespace his::settlement {
-
-class TfrmZYSF_FYJS00;
-
-// The amounts of one run, filled from the insurer's reply and passed to the
-// settlement procedures; all 0 (YBDJH0 "0") at the start of every run.
-struct SettlementAmounts {
-  Money ZFJE00;  // the patient's part: the unsettled cash total, or the reply's self-pay
-  Money GRZHZF, TCJJZF, SBGRZH, SBTCJJ;
-  Money YPWQZF, XMWQZF, YPBFZF, XMBFZF;
-  Money YBQFJE;  // the deductible, at most 700
-  Money YBZHYE;
-  Money JJZFE0, SYBXZF, GWYBZ0, SBZFE0, BJZFE0;
-  Money CFXMS0, BCBXF0;
-  Money JMJE00;  // reductions found by the reduction check
-  QString YBDJH0 = QStringLiteral("0");
-};
 
 // The 700 ceiling of the deductible: the self-pay less the four self-paid
 // sums, 700 when above.
@@ -49,15 +38,37 @@ struct SettleEngineDevices {
 };
 SettleEngineDevices& EngineDevices();
 
-// The engine (settlement types "0" insurance, "1" maternity, "-1" self-pay).
-// True: the run settled and nothing is left for this call; false: it failed,
-// was stopped, or settled one owner while another still has unsettled
-// charges (the cashier is told so and settles again).
-bool ExecuteSettlement(TfrmZYSF_FYJS00& form, const QString& settleType);
+// The engine (settlement types "0" insurance, "1" maternity, "-1" self-pay,
+// the run's settleType). True: the run settled and nothing is left for this
+// call; false: it failed, was stopped, or settled one owner while another
+// still has unsettled charges (run.ownersLeft; the cashier is told so and
+// settles again). run.confirmAgain: the cashier may confirm again.
+bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts);
 
 // The discharge after a settlement or with nothing to settle (owner text,
 // or "工伤费用申报出院登记" for the work-injury application's insurer part).
-// Commits its own work; form.DischargeRegistered "1" when done.
-void RegisterDischarge(TfrmZYSF_FYJS00& form, const QString& ownerText);
+// Commits its own work; run.dischargeRegistered when done.
+void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText);
+
+// The steps a settlement of another window reuses.
+//
+// A pending reply of the run's owner: its amounts become `a`, the reply
+// set's configurable amounts its; `first`/`last` its documents.
+void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last);
+// The patient's cash share of the reply set (SF_ZY_YBFYJS), every value
+// bound.
+Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total);
+// The reductions of the run's documents `first`..`last`: reduction lines and
+// lines reduced with mark '4'.
+Money RunReductions(Database& db, const SettlementRun& run, qint64 first, qint64 last);
+// The insurer's settlement of the run taken back (a work-injury stay's
+// through the work-injury interface) and logged so when the run stops
+// before anything is booked, with the reply kept of it (`kept`,
+// dropped once the insurer confirmed); false when the insurer did not
+// confirm (the reply stays pending for a retry).
+bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdjh, qint64 kept);
+// The regional scheme's upload of the run's unsent charges before its
+// settlement (yb_daily_upload.h): kRQDNothing, kRQDRegistered or kRQDFailed.
+QString SendRQDBeforeJS(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& settleType);
 
 }  // namespace his::settlement

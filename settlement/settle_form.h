@@ -13,11 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 #include "core/db/money.h"
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_kind.h"
+#include "settlement/settle_run.h"
 #include "settlement/yb_settle_request.h"
 #include "settlement/yb_ledger.h"
 
@@ -33,13 +35,6 @@ class QTableWidget;
 namespace his::settlement {
 
 class ChargeLinesModel;
-struct RQDDiseaseAmounts;
-
-// The form's modes.
-inline const QString kModeInterim = QStringLiteral("中途结算");
-inline const QString kModeDischarge = QStringLiteral("出院结算");
-inline const QString kModeAbsconded = QStringLiteral("欠费出院登记");
-inline const QString kModeAnnual = QStringLiteral("医保病人年度结算");
 
 class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   Q_OBJECT
@@ -136,6 +131,18 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // parameter copies, the settlement values reset); once per form.
   void FormShow();
 
+  // The settlement run of the form: its fields as a run value of the
+  // settlement type (settle_run.h), and what a run left taken back onto
+  // them (and the program's settlement values).
+  SettlementRun FillRun(const QString& settleType) const;
+  void TakeRun(const SettlementRun& run);
+  // What the engine shows: the totals and the account it read, the money
+  // due back it booked; after one owner is settled, the owners left.
+  void ShowRun(const SettlementRun& run);
+  void ShowNextOwner(const SettlementRun& run);
+
+  // The engine's steps under the form's names, each on the form's run
+  // (settle_form_run.cpp).
   // The exchange ledger row of one step of this stay's settlement (see
   // yb_ledger.h); never reports a failure.
   void WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo, const QString& document,
@@ -145,7 +152,6 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // engine, a request sent (not a pre-settlement) gets its ledger row.
   bool WriteYBSettleRequest(const QString& variant, const QString& settleType);
   bool WriteBJSettleRequest(const QString& variant, const QString& settleType);
-  YBSettleRequestStay YBRequestStay() const;
   // The regional scheme's upload of the unsent charges before a settlement
   // (yb_daily_upload.h): result "0", "1" or "2".
   void SendRQDBeforeJS(const QString& settleType, QString& result);
@@ -175,7 +181,7 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   QString DischargeRegistered = "1", PrintSummaryBill = "1", YJJReceipts = "0";
   Money StayTotal;
 
-  // The settlement engine (settle_engine.h).
+  // The settlement engine (settle_engine.h) on the form's run.
   bool ExecuteSettlement(const QString& settleType);
   void RegisterDischarge(const QString& ownerText);
 
@@ -265,5 +271,19 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   std::vector<ItemTotal> summary_;
   ChargeLinesModel* lines_ = nullptr;
 };
+
+// The form's engine under the names the confirm's hooks use.
+bool ExecuteSettlement(TfrmZYSF_FYJS00& form, const QString& settleType);
+void RegisterDischarge(TfrmZYSF_FYJS00& form, const QString& ownerText);
+
+// The engine the confirm runs (types "0", "1", "-1") and the discharge it
+// registers for a stay with nothing to settle; the settlement's register
+// installs them. Unset, the confirm stops before anything is written and
+// says so.
+struct SettleRunHooks {
+  std::function<bool(TfrmZYSF_FYJS00&, const QString& settleType)> execute;
+  std::function<void(TfrmZYSF_FYJS00&, const QString& ownerText)> registerDischarge;
+};
+SettleRunHooks& SettleRun();
 
 }  // namespace his::settlement

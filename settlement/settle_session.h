@@ -1,9 +1,15 @@
 #pragma once
-// The values one settlement leaves behind for the next step of the same
-// settlement: the chosen settlement type, the bill service's record, the
-// single-disease choice, the stay being settled and the insurer's serials and
-// stage amounts. One set for the program, like the insurance reply set; the
-// settlement form clears it when it is shown (ClearSettleSessionValues).
+// The values a settlement carries besides the window's fields (the
+// single-disease choice and the stay's single disease, the insurer's serials
+// and stage amounts: SettleRunValues), and the program's one set of them
+// (SettleSessionValues), which adds what holds across windows: the chosen
+// settlement type, the bill service's record for the next print and the
+// formal-invoice choice of the deposit list. A settlement run works on its
+// own copy (SettlementRun::values, settle_run.h); the windows around it (the
+// settlement form's load, the disease dialog, the pre-settlement) keep the
+// program's set, which the settlement form hands to its run and takes back
+// after it. The settlement form clears the set when it is shown
+// (ClearSettleSessionValues).
 
 #include <QString>
 #include <array>
@@ -53,10 +59,8 @@ struct BJStageAmounts {
   std::array<Money, 31> replyAmounts{};  // index 0 unused
 };
 
-struct SettleSessionValues {
-  QString SettleType = kSettleSelfPay;
-  CallBillRecord CallBillInfo;
-
+// What one settlement run carries of the settlement values.
+struct SettleRunValues {
   // The single-disease choice, set before an insured settlement.
   QString DBZCode, DBZName;
   QString DBZInterfaceFlag = kNoDBZInterface;
@@ -65,11 +69,8 @@ struct SettleSessionValues {
   QString DBZRegCode, DBZRegName;
   QString SpecialDiseaseCodes;  // codes joined by ";"
   CurrentInpatient CurInpatient;
-  // The insurance category of the patient loaded for settlement (CurYBLB00),
-  // and whether the deposit choice asked for the formal invoice ("Y") or
-  // not ("N", PrintFormalInvoice).
+  // The insurance category of the patient loaded for settlement.
   QString CurYBLB00;
-  QString PrintFormalInvoice = QStringLiteral("Y");
 
   // The insurer's serials of this settlement: the ordinary and maternity
   // inpatient and registration serials, the third folder's registration
@@ -84,6 +85,14 @@ struct SettleSessionValues {
   QString YBThirdReversalDjlsh = QStringLiteral("0");
 
   BJStageAmounts BJStageOneAmounts, BJStageTwoAmounts;
+};
+
+struct SettleSessionValues : SettleRunValues {
+  QString SettleType = kSettleSelfPay;
+  CallBillRecord CallBillInfo;
+  // Whether the deposit choice asked for the formal invoice ("Y") or not
+  // ("N").
+  QString PrintFormalInvoice = QStringLiteral("Y");
 };
 
 // The program's one set.

@@ -65,7 +65,7 @@ struct RQDUploadHooks {
 
 class RQDUploadStep {
  public:
-  RQDUploadStep(Database& db, insurance::YBExchangeValues& reply, SettleSessionValues& session,
+  RQDUploadStep(Database& db, insurance::YBExchangeValues& reply, SettleRunValues& session,
                 YBSettleRequestState& request, const RQDUploadHooks& hooks, int operatorId)
       : db_(db), v_(reply), s_(session), req_(request), h_(hooks), operator_(operatorId) {}
 
@@ -103,7 +103,7 @@ class RQDUploadStep {
 
   Database& db_;
   insurance::YBExchangeValues& v_;
-  SettleSessionValues& s_;
+  SettleRunValues& s_;
   YBSettleRequestState& req_;
   const RQDUploadHooks& h_;
   int operator_;

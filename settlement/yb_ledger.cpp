@@ -1,7 +1,9 @@
 #include "settlement/yb_ledger.h"
 
 #include "core/db/stored_proc.h"
+#include "core/session/session_state.h"
 #include "insurance/yb_sequences.h"
+#include "settlement/settle_run.h"
 
 namespace his::settlement {
 
@@ -78,13 +80,13 @@ void WriteYBLog(Database& db, bool ledgerOn, YBLogChain& chain, const YBLogStay&
   (third ? chain.thirdId : chain.ordinaryId) = id;
 }
 
-QString& ReversalSerial(SettleSessionValues& s, const QString& kind) {
+QString& ReversalSerial(SettleRunValues& s, const QString& kind) {
   if (kind == kSettleMaternity) return s.YBMaternityReversalDjlsh;
   if (kind == insurance::kKindThirdFolder) return s.YBThirdReversalDjlsh;
   return s.YBReversalDjlsh;
 }
 
-int ReverseYBCharge(insurance::YBExchangeValues& v, SettleSessionValues& s, const insurance::YBCycle& cycle,
+int ReverseYBCharge(insurance::YBExchangeValues& v, SettleRunValues& s, const insurance::YBCycle& cycle,
                     const YBReversal& r) {
   v.YBReplyCxdjh = r.document;
   v.YBReplyCardNo = r.cardNo;
@@ -114,6 +116,45 @@ int ReverseWorkInjuryCharge(const YBReversal& r) {
   insurance::YBWaitOptions options;
   options.kind = QStringLiteral("2");
   return ReverseWorkInjuryCharge(insurance::YB(), insurance::SessionYBCycle(options), r);
+}
+
+void WriteYBLog(Database& db, SettlementRun& run, const YBLogEntry& e, const insurance::YBExchangeValues& reply) {
+  YBLogStay stay;
+  stay.patient = run.BRID00;
+  stay.stay = run.ZYID00;
+  stay.inpatientNo = run.inpatientNo.trimmed();
+  stay.insuranceStayNo = run.YBZYH0;
+  stay.thirdStayNo = run.BJZYH0;
+  stay.operatorId = Session().OperatorId;
+  stay.total = run.totalShown;
+  WriteYBLog(db, run.ledgerOn, run.ledger, stay, reply, e);
+}
+
+void WriteYBLog(Database& db, SettlementRun& run, const YBLogEntry& e) { WriteYBLog(db, run, e, insurance::YB()); }
+
+int ReverseYBCharge(SettlementRun& run, const QString& kind, const QString& document) {
+  YBReversal r;
+  r.kind = kind;
+  r.document = document;
+  r.stay = run.ZYID00;
+  r.ruralFlag = run.SFXNH0;
+  r.cardNo = run.CardNo2;
+  r.insuredId = run.InsuredId2;
+  insurance::YBWaitOptions options;
+  options.kind = r.kind;
+  return ReverseYBCharge(insurance::YB(), run.values, insurance::SessionYBCycle(options), r);
+}
+
+int ReverseRunCharge(SettlementRun& run, const QString& settleType, const QString& document) {
+  if (run.GSDJH0.trimmed().isEmpty()) return ReverseYBCharge(run, settleType == kSettleMaternity ? "1" : "0", document);
+  YBReversal r;
+  r.kind = QStringLiteral("2");
+  r.document = document;
+  r.stay = run.ZYID00;
+  r.ruralFlag = run.SFXNH0;
+  r.cardNo = run.GSCARDNO;
+  r.workInjuryNo = run.GSDJH0.trimmed();
+  return ReverseWorkInjuryCharge(r);
 }
 
 }  // namespace his::settlement

@@ -20,6 +20,8 @@
 
 namespace his::settlement {
 
+struct SettlementRun;
+
 // Ledger steps.
 inline constexpr int kYBLogRequest = 0;
 inline constexpr int kYBLogReply = 1;
@@ -77,7 +79,7 @@ struct YBReversal {
 // the kind's). 1 when the reversal was confirmed: its serial (djlsh0) is then
 // the kind's reversal serial of `session`; 0 when it could not be written or
 // was not confirmed (the write and the wait have told the cashier why).
-int ReverseYBCharge(insurance::YBExchangeValues& reply, SettleSessionValues& session,
+int ReverseYBCharge(insurance::YBExchangeValues& reply, SettleRunValues& session,
                     const insurance::YBCycle& cycle, const YBReversal& reversal);
 // The same on the session: its folders, reply set, settlement values and the
 // wait window of the reversal's kind.
@@ -93,6 +95,19 @@ int ReverseWorkInjuryCharge(const YBReversal& reversal);
 
 // The kind's reversal serial of the settlement values ("1" maternity, "3"
 // the third folder, any other kind the ordinary one).
-QString& ReversalSerial(SettleSessionValues& session, const QString& kind);
+QString& ReversalSerial(SettleRunValues& session, const QString& kind);
+
+// The same for a settlement run: the row of the run's stay on the run's
+// chain (the stay's shown total, the reply set's amounts unless `reply` is
+// given, written while the run's ledgerOn), and the run's charge taken back
+// with its stay, rural flag and working card pair, the serial into the run's
+// values. ReverseRunCharge takes back the run's charge of the settlement
+// type: a work-injury stay's through the work-injury interface (its card and
+// registration), any other's as ReverseYBCharge of the type's kind; 1 when
+// the insurer confirmed it.
+void WriteYBLog(Database& db, SettlementRun& run, const YBLogEntry& entry);
+void WriteYBLog(Database& db, SettlementRun& run, const YBLogEntry& entry, const insurance::YBExchangeValues& reply);
+int ReverseYBCharge(SettlementRun& run, const QString& kind, const QString& document);
+int ReverseRunCharge(SettlementRun& run, const QString& settleType, const QString& document);
 
 }  // namespace his::settlement

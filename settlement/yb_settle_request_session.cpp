@@ -7,7 +7,9 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_sequences.h"
 #include "insurance/yb_session.h"
+#include "settlement/settle_run.h"
 #include "settlement/settle_session.h"
+#include "settlement/yb_ledger.h"
 
 namespace his::settlement {
 
@@ -29,13 +31,16 @@ YBSettleRequestParams SessionYBSettleRequestParams(const QString& formCopy) {
 }
 
 YBSettleRequestContext SessionYBSettleRequestContext() {
-  const SettleSessionValues& v = SettleSession();
+  return YBSettleRequestContextOf(SettleSession(), SettleSession().CallBillInfo.BillState);
+}
+
+YBSettleRequestContext YBSettleRequestContextOf(const SettleRunValues& v, int billState) {
   const insurance::YBExchangeValues& yb = insurance::YB();
   YBSettleRequestContext c;
   c.DBZCode = v.DBZCode;
   c.DBZChosenCode = v.CurInpatient.DBZChosenCode;
   c.SpecialDiseaseCodes = v.SpecialDiseaseCodes;
-  c.BillState = v.CallBillInfo.BillState;
+  c.BillState = billState;
   c.YBDiagCode = yb.YBDiagCode;
   c.YBRequestSfzhao = yb.YBRequestSfzhao;
   c.YBDeptCode = yb.YBDeptCode;
@@ -58,41 +63,67 @@ const YBSettleRequestUi& SessionUi() {
   return ui;
 }
 
+// The writer of a run's request on the session; what the request leaves
+// goes into the run.
 template <typename F>
-bool OnSession(const YBSettleRequestParams& params, YBSettleRequestState& state, YBLedgerRowWriter ledger, F f) {
+bool OnRun(Database& db, SettlementRun& run, const YBSettleRequestParams& params, F write) {
   const insurance::YBExchangeSettings s = insurance::SessionYBSettings();
-  insurance::YBExchangeService exchange(HisDb(), s, insurance::YB(), insurance::SessionYBAsker());
-  YBSettleRequestWriter writer(HisDb(), exchange, s, params, SessionUi(), std::move(ledger));
-  const bool written = f(writer, SessionYBSettleRequestContext());
-  SettleSessionValues& v = SettleSession();
-  v.CurInpatient.RequestBatchId = state.RequestBatchId;
+  insurance::YBExchangeService exchange(db, s, insurance::YB(), insurance::SessionYBAsker());
+  const YBLedgerRowWriter ledger = [&db, &run](const QString& type) {
+    WriteYBLog(db, run, {kYBLogRequest, type, run.Fee(), 0, QStringLiteral("0"), QStringLiteral("N")});
+  };
+  YBSettleRequestWriter writer(db, exchange, s, params, SessionUi(), ledger);
+  const bool written = write(writer, YBRequestStayOf(run), YBSettleRequestContextOf(run.values, run.BillState));
+  run.values.CurInpatient.RequestBatchId = run.request.RequestBatchId;
   if (written) Session().CardPortInUse = QStringLiteral("1");
   return written;
 }
 
 }  // namespace
 
-bool WriteYBSettleRequest(const QString& variant, const QString& settleType, const YBSettleRequestStay& stay,
-                          YBSettleRequestState& state, const QString& formCopy, YBLedgerRowWriter ledger) {
-  const YBSettleRequestParams params = SessionYBSettleRequestParams(formCopy);
-  return OnSession(params, state, std::move(ledger), [&](YBSettleRequestWriter& w, const YBSettleRequestContext& c) {
-    const bool written = w.WriteYBSettleRequest(variant, settleType, stay, c, state);
-    if (written && state.DBZAmountsSet) {
-      SettleSessionValues& v = SettleSession();
-      v.DBZQuotaAmount = state.DBZQuotaAmount;
-      v.DBZHospitalPart = state.DBZHospitalPart;
-      insurance::YB().YBReplyAmounts[4] = state.DBZQuotaAmount;
-    }
-    return written;
-  });
+YBSettleRequestStay YBRequestStayOf(const SettlementRun& run) {
+  YBSettleRequestStay st;
+  st.ZYID00 = run.ZYID00;
+  st.BRID00 = run.BRID00;
+  st.YBZYH0 = run.YBZYH0;
+  st.BJZYH0 = run.BJZYH0;
+  // The working numbers: a rural patient's typed medical card number
+  // replaces both.
+  st.YBKH00 = run.CardNo2;
+  st.YBID00 = run.InsuredId2;
+  st.SFXNH0 = run.SFXNH0;
+  st.YBMC00 = run.YBMC00;
+  st.CSLX00 = run.CSLX00;
+  st.FBBH00 = run.FBBH00;
+  st.ProvincialRural = run.ProvincialRural;
+  st.QSDJH0 = run.totals.first;
+  st.ZZDJH0 = run.totals.last;
+  st.JZDH00 = run.settlementNo;
+  st.inpatientNo = run.inpatientNo;
+  st.patientName = run.patientName;
+  st.ownerText = run.ownerText;
+  return st;
 }
 
-bool WriteBJSettleRequest(const QString& variant, const QString& settleType, const YBSettleRequestStay& stay,
-                          YBSettleRequestState& state, YBLedgerRowWriter ledger) {
-  const YBSettleRequestParams params = SessionYBSettleRequestParams();
-  return OnSession(params, state, std::move(ledger), [&](YBSettleRequestWriter& w, const YBSettleRequestContext& c) {
-    return w.WriteBJSettleRequest(variant, settleType, stay, c, state);
-  });
+bool WriteYBSettleRequest(Database& db, SettlementRun& run, const QString& variant, const QString& settleType) {
+  return OnRun(db, run, SessionYBSettleRequestParams(run.YBPreSettleCheck),
+               [&](YBSettleRequestWriter& w, const YBSettleRequestStay& stay, const YBSettleRequestContext& c) {
+                 YBSettleRequestState& state = run.request;
+                 const bool written = w.WriteYBSettleRequest(variant, settleType, stay, c, state);
+                 if (written && state.DBZAmountsSet) {
+                   run.values.DBZQuotaAmount = state.DBZQuotaAmount;
+                   run.values.DBZHospitalPart = state.DBZHospitalPart;
+                   insurance::YB().YBReplyAmounts[4] = state.DBZQuotaAmount;
+                 }
+                 return written;
+               });
+}
+
+bool WriteBJSettleRequest(Database& db, SettlementRun& run, const QString& variant, const QString& settleType) {
+  return OnRun(db, run, SessionYBSettleRequestParams(),
+               [&](YBSettleRequestWriter& w, const YBSettleRequestStay& stay, const YBSettleRequestContext& c) {
+                 return w.WriteBJSettleRequest(variant, settleType, stay, c, run.request);
+               });
 }
 
 }  // namespace his::settlement

@@ -1,11 +1,14 @@
 #pragma once
-// The settlement request on the session: its exchange folders and reply set,
-// the loaded parameters, the settlement's program-wide values and the
-// message presenter.
+// The settlement request of a settlement run on the session: its exchange
+// folders and reply set, the loaded parameters and the message presenter.
 
+#include "core/db/database.h"
+#include "settlement/settle_session.h"
 #include "settlement/yb_settle_request.h"
 
 namespace his::settlement {
+
+struct SettlementRun;
 
 // formCopy: the settlement form's copy of ZY_ZYYBYJSXJKSFQY.
 YBSettleRequestParams SessionYBSettleRequestParams(const QString& formCopy = QStringLiteral("N"));
@@ -13,15 +16,18 @@ YBSettleRequestParams SessionYBSettleRequestParams(const QString& formCopy = QSt
 // settlement's values, the diagnosis and request values of the reply set,
 // the railway switch and ZY_DYYBFP.
 YBSettleRequestContext SessionYBSettleRequestContext();
+// The same of a run's settlement values and bill state.
+YBSettleRequestContext YBSettleRequestContextOf(const SettleRunValues& values, int billState);
 
-// The writers on the session. After a request is written the batch number
-// is CurInpatient's RequestBatchId too, the card port is marked in use and,
-// with a single disease chosen, its quota and the hospital's part are the
-// settlement's (the quota also reply amount 4).
-bool WriteYBSettleRequest(const QString& variant, const QString& settleType, const YBSettleRequestStay& stay,
-                          YBSettleRequestState& state, const QString& formCopy = QStringLiteral("N"),
-                          YBLedgerRowWriter ledger = {});
-bool WriteBJSettleRequest(const QString& variant, const QString& settleType, const YBSettleRequestStay& stay,
-                          YBSettleRequestState& state, YBLedgerRowWriter ledger = {});
+// The writers for a settlement run: its stay, owner and working card pair,
+// its settlement values, request state and ledger chain (the request's row).
+// After a request is written the batch number is the values'
+// CurInpatient.RequestBatchId too, the card port is marked in use and, with
+// a single disease chosen, its quota and the hospital's part are the
+// values' (the quota also reply amount 4).
+bool WriteYBSettleRequest(Database& db, SettlementRun& run, const QString& variant, const QString& settleType);
+bool WriteBJSettleRequest(Database& db, SettlementRun& run, const QString& variant, const QString& settleType);
+// The stay of a run as the request writer reads it.
+YBSettleRequestStay YBRequestStayOf(const SettlementRun& run);
 
 }  // namespace his::settlement

@@ -96,6 +96,14 @@ TEST_P(HandInPrintTest, TheCashierDailyReportPreviewsAndItsOverprintPrintsTheSli
   EXPECT_EQ(Drawn(page, "qrlbCZRQ00"), "20261214 08:00:00至20261214 16:00:00");
   EXPECT_TRUE(page.texts().contains(QStringLiteral("预交金收据")));
   EXPECT_TRUE(page.texts().contains(QStringLiteral("住院发票")));
+  // Title, column captions and lines read top down.
+  auto top = [&page](const QString& text) {
+    for (const PreparedItem& it : page.items)
+      if (it.text == text) return it.rect.top();
+    return -1.0;
+  };
+  EXPECT_LT(top(QStringLiteral("市一院收费员日报表(住院)")), top(QStringLiteral("票据类别名称")));
+  EXPECT_LT(top(QStringLiteral("票据类别名称")), top(QStringLiteral("预交金收据")));
   EXPECT_TRUE(PdfJobs("other").isEmpty());
   w->cdPrintPart->setChecked(true);
   w->BtnPrintClick();

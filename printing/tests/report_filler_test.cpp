@@ -181,6 +181,17 @@ TEST(BandReportTest, ThreePagesWithGroupsRepeatHeadersSumExactlyAndSplitNoBand) 
   ASSERT_EQ(names.size(), 23);
   EXPECT_EQ(names.front(), QStringLiteral("A-0"));
   EXPECT_EQ(names.back(), QStringLiteral("C-5"));
+  // The first page reads page header, title, column captions, rows, top
+  // down; the others have no title.
+  auto top = [&](size_t page, const QString& text) {
+    for (const PreparedItem& it : r.pages[page].items)
+      if (it.text == text) return it.rect.top();
+    return -1.0;
+  };
+  EXPECT_LT(top(0, QStringLiteral("第 1 页")), top(0, QStringLiteral("标题")));
+  EXPECT_LT(top(0, QStringLiteral("标题")), top(0, QStringLiteral("科室")));
+  EXPECT_LT(top(0, QStringLiteral("科室")), top(0, QStringLiteral("A")));
+  EXPECT_LT(top(1, QStringLiteral("第 2 页")), top(1, QStringLiteral("科室")));
   // The summary comes last, on the last page.
   EXPECT_EQ(r.pages[2].items.back().text, QStringLiteral("页脚"));
   EXPECT_EQ(countText(r.pages[2], QStringLiteral("合计")), 1);

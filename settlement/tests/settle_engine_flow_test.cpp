@@ -6,6 +6,7 @@
 // the settlement's total = its documents' = its invoice items', the balance
 // = the open payments, the pre-deducted balance = the balance less the
 // unsettled self-paid charges.
+#include <QApplication>
 #include <QComboBox>
 #include <QThread>
 #include <atomic>
@@ -1182,6 +1183,69 @@ TEST_P(InsuredEngineFlowTest, AReplyNoDeskKeptIsTakenReversedOrLeftForItsStay) {
   }
 }
 
+// A settlement a desk asked the insurer to take back and died before it
+// heard (its kept reply left asked back, its answer no longer in the
+// folder): the next run asks the insurer again before anything else. A
+// confirmation, or the cashier's word that the insurer's program shows it
+// taken back, drops the reply and the stay settles afresh; otherwise the
+// reply is pending again, the run stops, and the next one books it.
+TEST_P(InsuredEngineFlowTest, ASettlementLeftAskedBackIsTakenBackBeforeTheNextRun) {
+  const struct {
+    const char* name;
+    const char* reversal;  // the insurer's answer to the second asking
+    bool takenBackSays;    // the cashier's answer when it does not confirm
+    QStringList requests;
+    bool settled;
+  } cases[] = {
+      {"confirmed", "next ok", false, {"[zysfcx]", "[zysf]", "[cydj]"}, true},
+      {"refused, taken back at the insurer", "next error 单据已冲销", true, {"[zysfcx]", "[zysf]", "[cydj]"}, true},
+      {"refused, standing at the insurer", "next error 单据已冲销", false, {"[zysfcx]"}, false},
+  };
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    const SettleStaySpec s = SeededStay(testing::NthStay(n, "A"), 61000 + 10 * n, 71001 + n);
+    const Binds b{{":b", s.patient}};
+    db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, QSDJH0, JSDJH0, ZFJE00, TCJJZF, "
+              "GRZHZF, MXZJE0, CZRQ00, CZSJ00) values (:id, :b, '1', '住院结算_住院收费_住院收费', '4', 'JS-ASKED', "
+              ":qs, :js, 112.34, 600, 100, 812.34, SERVER_DATE(), '10:00:00')",
+              {{":id", 990100 + n}, {":b", s.patient}, {":qs", 61000 + 10 * n + 1}, {":js", 61000 + 10 * n + 2}});
+    db().commit();
+    sim->SetScript({QString::fromUtf8(c.reversal), "* ok"});
+    QThread::msleep(60);
+    sim->Requests();
+    messages.clear();
+    messages.defaultYes = c.takenBackSays;
+    auto f = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    // The cashier's inputs are cancelled wherever they come; a wait window closes by itself.
+    const his::testing::DialogAnswerer::Answer cancelInputs = [](QDialog* d) {
+      if (!qobject_cast<insurance::TfrmZYSF_Splash*>(d)) d->reject();
+    };
+    answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, cancelInputs));
+    EXPECT_EQ(Run(*f, kSettleInsurance), c.settled) << messages.texts().join('\n').toStdString();
+    answerer.stop();
+    messages.defaultYes = false;
+    EXPECT_EQ(sim->Requests(), c.requests);
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算(单据号JS-ASKED)在上次结算中断时已向医保中心请求冲销")) ==
+                (QString::fromUtf8(c.reversal) != QLatin1String("next ok")))
+        << messages.texts().join('\n').toStdString();
+    if (c.settled) {
+      EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and YBDJH0 = 'JS-ASKED'", b).toInt(), 0);
+      EXPECT_NE(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}).toString(), "JS-ASKED");
+      continue;
+    }
+    EXPECT_TRUE(messages.sawText(QStringLiteral("该病人的医保结算(单据号JS-ASKED)未冲销,请重新结算!")));
+    EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where BRID00 = :b", b).toString(), "1");
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0);
+    auto again = Open(s, QStringLiteral("%1,0").arg(71001 + n));
+    EXPECT_TRUE(Settle(*again, false)) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(sim->Requests(), QStringList{"[cydj]"});
+    EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", again->JZDH00}}).toString(), "JS-ASKED");
+  }
+}
+
 TEST_P(InsuredEngineFlowTest, APendingReplyIsTakenWithoutAnotherExchange) {
   sim->Start({ybDir, nhDir}, {"* ok"});
   const SettleStaySpec s = InsuredStay();
@@ -1605,6 +1669,244 @@ TEST_P(InsuredEngineFlowTest, ARailwayPatientIsSettledThroughTheRailwayFolder) {
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredEngineFlowTest);
+
+// The engine on a run value with no settlement window at all: the test fills
+// the run as a window would (from the stay's rows) and answers its prompts.
+// What it asks and shows is recorded; it asks nothing of the cashier the
+// run does not need.
+class ScriptedPrompts : public SettlePrompts {
+ public:
+  void AskRequestInputs(SettlementRun& run) override {
+    said << "inputs";
+    run.request.OrdinaryBedDays = QStringLiteral("0");
+    run.request.InfectiousBedDays = QStringLiteral("0");
+  }
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override {
+    said << "disease amounts";
+    return {};
+  }
+  TopUpAsked AskTopUp(Database&, const TopUpRequest& request) override {
+    if (request.on) said << "top-up";
+    return {};
+  }
+  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
+    RefundChoice cash;
+    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
+    return cash;
+  }
+  void ShowRun(const SettlementRun& run) override { shown << run.totals.total.toString(2); }
+  void OwnerSettled(const SettlementRun& run) override {
+    said << (run.ownersLeft ? "owners left" : "no owner left");
+  }
+  bool AskYesNo(const QString& text, const QString&) override {
+    said << text;
+    return false;
+  }
+  void Box(const QString&, const QString& text, int) override { said << text; }
+  void Info(const QString& text) override { said << text; }
+  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void DbErrorDialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void Announce(const QString& kind, const QString& text) override { said << "voice " + kind + " " + text; }
+  void UsePrinter(const QString& name) override { printers << name; }
+
+  QStringList said, shown, printers;
+};
+
+// The run of a seeded stay as a window fills it: the patient's and the
+// category's columns as the stay holds them, the deposits ticked.
+SettlementRun RunOf(Database& db, const SettleStaySpec& s, const QString& mode, const QString& settleType,
+                    const QString& deposits) {
+  SettlementRun run;
+  run.ZYID00 = s.stay;
+  run.BRID00 = s.patient;
+  run.JFLBID = s.account;
+  run.inpatientNo = s.inpatientNo;
+  run.patientName = s.name;
+  run.patientSex = QStringLiteral("女");
+  run.mode = run.modeOrig = mode;
+  run.CZBZ = mode == kModeInterim ? QStringLiteral("0") : QStringLiteral("1");
+  run.JSZZRQ = QStringLiteral("20261231");
+  run.settleType = settleType;
+  const std::optional<SettlePatient> p = ReadSettlePatient(db, s.patient);
+  run.FBBH00 = run.ViewFBBH00 = p->FBBH00;
+  run.YBLB00 = p->YBLB00;
+  run.YBKH00 = run.CardNo2 = p->YBKH00;
+  run.YBID00 = run.InsuredId2 = p->YBID00;
+  if (const std::optional<SettleCategory> c = ReadSettleCategory(db, run.YBLB00, run.FBBH00)) {
+    run.SFXNH0 = c->SFXNH0;
+    run.YBMC00 = c->YBMC00;
+    run.YBZXLB = c->YBZXLB;
+  }
+  db.commit();
+  run.YBZYH0 = s.insuranceStayNo;
+  run.withoutInsurer = s.insuranceStayNo == QLatin1String("0");
+  run.depositReceipts = deposits;
+  run.invoiceNo = QStringLiteral("0");
+  run.PrintFormalInvoice = QStringLiteral("N");
+  run.PrintPaperInvoice = QStringLiteral("N");
+  return run;
+}
+
+class WindowlessRunTest : public SettleEngineFlowTest {
+ protected:
+  bool Settle(SettlementRun& run) {
+    const bool settled = ExecuteSettlement(db(), run, prompts);
+    EXPECT_FALSE(db().inTransaction()) << "a transaction is left open after the run";
+    return settled;
+  }
+  ScriptedPrompts prompts;
+};
+
+// A self-pay discharge and an interim settlement whose refund goes back onto
+// the account, each settled by the run alone.
+TEST_P(WindowlessRunTest, ASelfPayStayIsSettledFromTheRunAlone) {
+  const struct {
+    const char* name;
+    QString mode;
+    bool followDeposits;
+    const char* state;      // the stay's afterwards
+    bool discharged;
+    const char* openAfter;  // the open deposits afterwards
+  } cases[] = {{"discharge", kModeDischarge, false, "4", true, "0"},
+               {"interim, the refund back on the account", kModeInterim, true, "3", false, "187.66"}};
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    prompts = {};
+    slips.clear();
+    SettleStaySpec spec = testing::NthStay(n, "L");
+    spec.fee = 1;
+    spec.insurance = "0";
+    spec.insuranceStayNo = "0";
+    const SettleStaySpec s = SeededStay(spec, 61000 + 10 * n, 71000 + n);
+    SettlementRun run = RunOf(db(), s, c.mode, kSettleSelfPay, QStringLiteral("%1,0").arg(71000 + n));
+    RefundsFollowDeposits() = c.followDeposits;
+    const bool settled = Settle(run);
+    RefundsFollowDeposits() = false;
+    EXPECT_TRUE(settled) << prompts.said.join('\n').toStdString();
+    EXPECT_NE(run.settlementNo, 0);
+    EXPECT_EQ(run.dischargeRegistered, true);
+    EXPECT_EQ(run.cashDue, M("187.66"));
+    EXPECT_EQ(run.totals.total, M("812.34"));
+    EXPECT_EQ(run.totals.first, 61001 + 10 * n);
+    EXPECT_EQ(run.totals.last, 61002 + 10 * n);
+    // Shown once read and once booked; nothing asked of the insurer's side.
+    EXPECT_EQ(prompts.shown, (QStringList{"812.34", "812.34"}));
+    EXPECT_TRUE(prompts.said.isEmpty()) << prompts.said.join('\n').toStdString();
+    EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", {{":n", run.settlementNo}}), M("187.66"));
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(),
+              QString::fromLatin1(c.state));
+    EXPECT_EQ(MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JZDH00 = 0",
+                      {{":b", s.patient}}),
+              M(c.openAfter));
+    ExpectBooksAgree(s);
+  }
+}
+
+// A baby's charges first (the owner left is shown before the cashier is
+// told to go on), then the mother's with the stay's discharge.
+TEST_P(WindowlessRunTest, TheBabyThenTheMotherFromTheRunAlone) {
+  SettleStaySpec spec;
+  spec.fee = 1;
+  spec.insurance = "0";
+  spec.insuranceStayNo = "0";
+  const SettleStaySpec s = SeededStay(spec);
+  Document baby{61003, "20261205", {{1, "床位费", M("50"), 1, Money()}}};
+  baby.baby = QStringLiteral("林秀之子");
+  testing::SeedDocument(db(), s, baby);
+  db().exec("update ZY_BRZHXX set YKZYE0 = YKZYE0 - 50 where BRID00 = :b", {{":b", s.patient}});
+  db().commit();
+
+  // A baby of a discharge settles in interim mode.
+  SettlementRun first = RunOf(db(), s, kModeInterim, kSettleSelfPay, QStringLiteral("0"));
+  first.modeOrig = kModeDischarge;
+  first.ownerValue = kOwnerBaby;
+  first.ownerText = baby.baby;
+  EXPECT_FALSE(Settle(first));
+  EXPECT_TRUE(first.ownersLeft);
+  EXPECT_TRUE(first.confirmAgain);
+  EXPECT_FALSE(first.dischargeRegistered);
+  EXPECT_EQ(prompts.said, (QStringList{"owners left", "该病人还有费用未结算,请继续操作！"}));
+  EXPECT_EQ(MoneyOf("select HJJE00 from ZY_BRFY00 where JZDH00 = :n", {{":n", first.settlementNo}}), M("50"));
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "3");
+
+  prompts = {};
+  SettlementRun mother = RunOf(db(), s, kModeDischarge, kSettleSelfPay, QStringLiteral("71001,0"));
+  mother.ownerValue = kOwnerMother;
+  mother.ownerText = kOwnerMotherText;
+  EXPECT_TRUE(Settle(mother)) << prompts.said.join('\n').toStdString();
+  EXPECT_FALSE(mother.ownersLeft);
+  EXPECT_TRUE(mother.dischargeRegistered);
+  EXPECT_EQ(prompts.said, QStringList{"no owner left"});
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 = 0", {{":z", s.stay}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  ExpectBooksAgree(s);
+}
+
+// A discharge the stay's other charges refuse after the booking: nothing is
+// written, the cashier is told once and may confirm again.
+TEST_P(WindowlessRunTest, AFailedBookingLeavesNothingAndLetsTheCashierConfirmAgain) {
+  SettleStaySpec spec;
+  spec.fee = 1;
+  spec.insurance = "0";
+  spec.insuranceStayNo = "0";
+  const SettleStaySpec s = SeededStay(spec);
+  SettleStaySpec other = s;
+  other.account = 3;
+  testing::SeedDocument(db(), other, {61009, "20261205", {{1, "床位费", M("10"), 1, Money()}}});
+  SettlementRun run = RunOf(db(), s, kModeDischarge, kSettleSelfPay, QStringLiteral("71001,0"));
+  EXPECT_FALSE(Settle(run));
+  EXPECT_TRUE(run.confirmAgain);
+  EXPECT_FALSE(run.dischargeRegistered);
+  ASSERT_EQ(prompts.said.size(), 1);
+  EXPECT_TRUE(prompts.said[0].startsWith(QStringLiteral("病人出院手续办理失败"))) << prompts.said[0].toStdString();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 0);
+  EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", s.patient}}), M("1000"));
+  EXPECT_TRUE(slips.empty());
+}
+
+HIS_INSTANTIATE_DB_TEST(WindowlessRunTest);
+
+class WindowlessInsuredRunTest : public InsuredEngineFlowTest {};
+
+// An insured discharge through the insurer's client, the run alone: the
+// request's inputs asked once through the prompts, the insurer's wait
+// windows the only ones on screen.
+TEST_P(WindowlessInsuredRunTest, AnInsuredStayIsSettledFromTheRunAlone) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  const SettleStaySpec s = InsuredStay();
+  SettlementRun run = RunOf(db(), s, kModeDischarge, kSettleInsurance, QStringLiteral("71001,0"));
+  ScriptedPrompts prompts;
+  int waits = 0, others = 0;
+  const his::testing::DialogAnswerer::Answer count = [&](QDialog* d) {
+    ++(qobject_cast<insurance::TfrmZYSF_Splash*>(d) ? waits : others);
+  };
+  answerer.answer({count, count, count});
+  const bool settled = ExecuteSettlement(db(), run, prompts);
+  answerer.stop();
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(others, 0);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TfrmZYSF_FYJS00*>(w), nullptr);
+  EXPECT_TRUE(settled) << prompts.said.join('\n').toStdString() << messages.texts().join('\n').toStdString();
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(prompts.said, QStringList{"inputs"});
+  EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[cydj]"}));
+  EXPECT_NE(run.amounts.YBDJH0, QStringLiteral("0"));
+  EXPECT_EQ(run.amounts.TCJJZF, M("487.40"));
+  EXPECT_EQ(run.amounts.GRZHZF, M("81.23"));
+  EXPECT_EQ(run.amounts.ZFJE00, M("243.71"));
+  EXPECT_EQ(run.cashDue, M("756.29"));
+  EXPECT_TRUE(run.dischargeRegistered);
+  const Binds jz{{":n", run.settlementNo}};
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("487.40"));
+  EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("243.71"));
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '2'", {{":b", s.patient}}).toInt(), 2);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  ExpectBooksAgree(s);
+}
+
+HIS_INSTANTIATE_DB_TEST(WindowlessInsuredRunTest);
 
 }  // namespace
 }  // namespace his::settlement

@@ -6,17 +6,21 @@
 // reversed, and no stay is settled twice at the insurer or here.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <deque>
 #include <gtest/gtest.h>
 #include <iostream>
 
 #include "core/base/app_paths.h"
 #include "core/base/crypto.h"
+#include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
@@ -39,11 +43,18 @@ using testing::SettleStaySpec;
 Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 const char* const kWorkerVariable = "HIS_SETTLE_WORKER";
+// A wait window's timer the worker stops itself at (SIGSTOP) once the window
+// is up, its request written, so that the test kills it exactly there.
+const char* const kStopVariable = "HIS_SETTLE_WORKER_STOP";
 
 // The cashier's inputs are cancelled wherever they come; a wait window
-// closes by itself.
+// closes by itself, or stops the worker where it was told to.
 void CancelInputs(QDialog* d) {
-  if (!qobject_cast<insurance::TfrmZYSF_Splash*>(d)) d->reject();
+  auto* wait = qobject_cast<insurance::TfrmZYSF_Splash*>(d);
+  if (!wait) return d->reject();
+  if (wait->EnabledTimer() != qEnvironmentVariable(kStopVariable)) return;
+  std::cout << "stopped " << wait->EnabledTimer().toStdString() << std::endl;
+  std::raise(SIGSTOP);
 }
 
 // Points the session at the exchange folders of the simulator.
@@ -70,6 +81,7 @@ TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
   schema::registerProcedures();
   TfrmDB dm;
   dm.DBHis.connect(MainConnectionSettings());
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);  // the hospital's switches, as the test set them
   his::testing::RecordingPresenter messages;
   Session().OperatorId = 1001;
   Session().OperatorName = QStringLiteral("王收费");
@@ -132,13 +144,7 @@ class SettleKillTest : public testing::SettleFormDbTest {
   // What it printed.
   QString RunDesk(const QStringList& stays, int killAfterMs) {
     QProcess desk;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kWorkerVariable, QStringList{programDir(), ybDir, nhDir, stays.join(',')}.join('|'));
-    desk.setProcessEnvironment(env);
-    desk.setProcessChannelMode(QProcess::MergedChannels);
-    desk.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=SettleKillWorker.DISABLED_SettlesTheStaysItIsGiven", "--gtest_also_run_disabled_tests"});
-    EXPECT_TRUE(desk.waitForStarted(10000));
+    StartDesk(desk, stays, QString());
     if (killAfterMs == 0 || desk.waitForFinished(killAfterMs)) {
       EXPECT_TRUE(killAfterMs > 0 || desk.waitForFinished(120000));
       EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
@@ -147,6 +153,59 @@ class SettleKillTest : public testing::SettleFormDbTest {
       desk.waitForFinished(10000);
     }
     return QString::fromUtf8(desk.readAllStandardOutput());
+  }
+
+  // The settling desk on `stays`, stopped once the wait window of `timer` is
+  // up and killed as soon as the insurer has taken back a settlement: the
+  // desk dies between the insurer's confirmation and anything it would do
+  // with it. What it printed.
+  QString RunDeskKilledWhileTheInsurerTakesBack(const QStringList& stays, const QString& timer) {
+    const qsizetype reversed = sim->Serials("reversed").size();
+    QProcess desk;
+    StartDesk(desk, stays, timer);
+    QString out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("stopped ") && desk.state() == QProcess::Running && clock.elapsed() < 60000) {
+      desk.waitForReadyRead(100);
+      out += QString::fromUtf8(desk.readAllStandardOutput());
+    }
+    while (sim->Serials("reversed").size() == reversed && clock.elapsed() < 60000) QThread::msleep(20);
+    desk.kill();
+    desk.waitForFinished(10000);
+    return out + QString::fromUtf8(desk.readAllStandardOutput());
+  }
+
+  // The n-th insured stay of the prefix (a work-injury one with a
+  // registration) with one cash deposit against 812.34 of charges in two
+  // documents, the ward's discharge notice given.
+  SettleStaySpec SeedStay(qint64 n, const char* prefix, const QString& workInjuryNo, const Money& deposit) {
+    SettleStaySpec s = testing::NthStay(n, QString::fromLatin1(prefix));
+    s.insuranceStayNo = QStringLiteral("YB%1%2").arg(prefix).arg(n);
+    s.workInjuryNo = workInjuryNo;
+    s.cash = deposit;
+    s.transfer = Money();
+    testing::SeedSettleStay(db(), s);
+    const qint64 first = 61000 + 1000 * (prefix[0] - 'A') + 10 * n;
+    testing::SeedDocument(db(), s, {first + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    testing::SeedDocument(db(), s, {first + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
+    testing::SeedDeposit(db(), s, 71000 + 1000 * (prefix[0] - 'A') + n, deposit);
+    db().exec("update ZY_BRZHXX set YKZYE0 = :yk where BRID00 = :b",
+              {{":yk", (deposit - M("812.34")).toVariant()}, {":b", s.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    db().commit();
+    return s;
+  }
+
+  void StartDesk(QProcess& desk, const QStringList& stays, const QString& stopAt) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kWorkerVariable, QStringList{programDir(), ybDir, nhDir, stays.join(',')}.join('|'));
+    env.insert(kStopVariable, stopAt);
+    desk.setProcessEnvironment(env);
+    desk.setProcessChannelMode(QProcess::MergedChannels);
+    desk.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=SettleKillWorker.DISABLED_SettlesTheStaysItIsGiven", "--gtest_also_run_disabled_tests"});
+    EXPECT_TRUE(desk.waitForStarted(10000));
   }
 
   QTemporaryDir root;
@@ -162,18 +221,7 @@ TEST_P(SettleKillTest, EveryInsurerSettlementIsBookedPendingOrReversedAfterKille
   QStringList stays;
   QList<qint64> patients;
   for (qint64 n = 1; n <= 10; ++n) {
-    SettleStaySpec s = testing::NthStay(n, "K");
-    s.insuranceStayNo = QStringLiteral("YBK%1").arg(n);
-    if (n % 3 == 0) s.workInjuryNo = QStringLiteral("GSK%1").arg(n);
-    s.cash = M("1000");
-    s.transfer = Money();
-    testing::SeedSettleStay(db(), s);
-    testing::SeedDocument(db(), s, {61000 + 10 * n + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
-    testing::SeedDocument(db(), s, {61000 + 10 * n + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
-    testing::SeedDeposit(db(), s, 71000 + n, M("1000"));
-    db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
-    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
-    db().commit();
+    const SettleStaySpec s = SeedStay(n, "K", n % 3 == 0 ? QStringLiteral("GSK%1").arg(n) : QString(), M("1000"));
     stays << QString::number(s.stay);
     patients << s.patient;
   }
@@ -204,6 +252,42 @@ TEST_P(SettleKillTest, EveryInsurerSettlementIsBookedPendingOrReversedAfterKille
   accounted.sort();
   EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
                                 << pending.join(',').toStdString() << "\n" << last.toStdString();
+}
+
+// A desk killed after the insurer confirmed taking its settlement back and
+// before it could drop the reply it kept (the cashier cancelled the top-up
+// the insurer's answer asked for): the next run does not book that
+// settlement. An insured and a work-injury stay, each with 50.00 of deposit
+// against 812.34 of charges, the top-up on, every input cancelled.
+TEST_P(SettleKillTest, AReplyTheInsurerTookBackIsNotBookedAfterTheDeskDied) {
+  testing::SetSystemParam(db(), "ZY_CYJSSFTCYJJ", "Y");
+  const struct {
+    const char* name;
+    const char* workInjuryNo;
+    const char* timer;
+  } cases[] = {{"insured", "", "Timer_ZYCX"}, {"work injury", "GSW2", "Timer_gszyfysbcx"}};
+  sim->Start({ybDir, nhDir}, {"* ok"}, 600);
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    const SettleStaySpec s = SeedStay(n, "W", QString::fromLatin1(c.workInjuryNo), M("50"));
+    const QStringList stays{QString::number(s.stay)};
+    const QString stopped = RunDeskKilledWhileTheInsurerTakesBack(stays, QString::fromLatin1(c.timer));
+    ASSERT_TRUE(stopped.contains(QStringLiteral("stopped ") + c.timer)) << stopped.toStdString();
+    const QString last = RunDesk(stays, 0);
+
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 0) << last.toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = :b", b).toInt(), 0) << last.toStdString();
+    db().commit();
+  }
+  // Each settlement the insurer made was taken back, none booked or pending.
+  QStringList settled = sim->Serials("settled"), reversed = sim->Serials("reversed");
+  settled.sort();
+  reversed.sort();
+  EXPECT_EQ(settled.size(), 4);
+  EXPECT_EQ(settled.join(','), reversed.join(','));
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleKillTest);

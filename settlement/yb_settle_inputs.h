@@ -1,0 +1,23 @@
+#pragma once
+// What an insured settlement asks of the cashier, as the settlement form
+// asks it: the inputs of the charge request (a rural patient's medical card
+// number and scheme questions, the disease codes, the bed days) and the
+// single-disease amounts of the insurer's reply. Window side: each opens its
+// dialogs; the settlement run carries the answers (settle_run.h).
+#include "settlement/settle_run.h"
+
+class QWidget;
+
+namespace his::settlement {
+
+// Into the run: the working card pair and the rural answers, the disease
+// codes (the special diseases, or the single disease and its quota) and the
+// bed days of the request. Nothing is written to the database.
+void AskYBSettleInputs(SettlementRun& run);
+
+// The single-disease amounts of the insurer's reply (the disease dialog's
+// amounts page), confirmed or changed by the cashier; no work is left open
+// while it is up.
+RQDDiseaseAmounts AskDBZAmounts(QWidget* parent, Database& db, const SettlementRun& run);
+
+}  // namespace his::settlement
