@@ -2,7 +2,8 @@
 // window as a cashier reaches them: 病人基本信息修改 (the finder, the
 // information form, the self-pay link and the insurance card change through
 // the insurance client), the patient detail window from interim settlement
-// (F7), 病人住院号修改 and 病人ID转换. The database is looked at after each
+// (F7) and from the deposit reminder list, 病人住院号修改 with its
+// admitting-doctor change, and 病人ID转换. The database is looked at after each
 // step; the patient card on the demo's reader is changed in card.ini as a
 // cashier changes the card in the reader.
 #include <QAbstractButton>
@@ -12,9 +13,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
 
 #include "app/tests/cashier_desks.h"
 #include "core/base/ini_file.h"
+#include "deposits/reminder_list_form.h"
 #include "patients/patient_detail_form.h"
 #include "patients/patient_finder_form.h"
 
@@ -189,6 +193,85 @@ TEST_P(PatientRecords, ANumberAndARecordAreCorrectedFromTheMenu) {
     EXPECT_EQ(value("select BRID00 from ZY_BRXXB0 where ZYID00 = 522").toLongLong(), 90203);
     EXPECT_EQ(value("select count(*) from IC_YHXX00 where BRID00 = 90202").toInt(), 0);
     EXPECT_EQ(value("select SFYX00 from BM_BRXXB0 where BRID00 = 90202").toString().trimmed(), "N");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 病人住院号修改 → 修改收治医生: 陈明's stay found by its number and given
+// 张华 (picked by his pinyin) as its admitting doctor instead of 李明.
+TEST_P(PatientRecords, TheAdmittingDoctorIsChangedFromTheNumberDesk) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_XT_ZYHXG0")));
+    auto dialog_step = c.modal<QDialog>("the inpatient-number dialog");
+    QDialog* dialog = co_await dialog_step;
+    HIS_STEP(fill(c, "edZYH000", "0000000101"));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    HIS_STEP(c.until("the stay in the list", [dialog] {
+      return Cashier::activeModal() != dialog || QApplication::focusWidget() == dialog->findChild<QWidget*>("newzyh");
+    }));
+    HIS_STEP(c.key(Qt::Key_G, Qt::AltModifier));
+    HIS_STEP(c.until("the doctor dialog", [dialog] {
+      QWidget* m = Cashier::activeModal();
+      return m && m != dialog && m->objectName() == "frmZYSF_SZYSEDIT";
+    }));
+    QWidget* doctor = Cashier::activeModal();
+    EXPECT_EQ(part<QLineEdit>(doctor, "old_SZYSXM")->text(), "李明");
+    HIS_STEP(c.until("the new doctor's box", [doctor] {
+      return QApplication::focusWidget() == doctor->findChild<QWidget*>("edSZYSXM");
+    }));
+    HIS_STEP(c.type("zh"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("张华 chosen", [doctor] { return part<QLineEdit>(doctor, "edSZYSXM")->text() == "张华"; }));
+    // Enter goes on to 确定, and presses it.
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("确定 in focus", [doctor] {
+      return QApplication::focusWidget() == doctor->findChild<QWidget*>("BtnConfirm");
+    }));
+    HIS_STEP(c.key(Qt::Key_Space));
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "修改成功！");
+    HIS_STEP(c.until("back at the number dialog", [dialog] { return Cashier::activeModal() == dialog; }));
+    EXPECT_EQ(value("select SZYS00 from ZY_BRXXB0 where ZYID00 = 501").toInt(), 3002);
+    HIS_STEP(c.click(part<QAbstractButton>(dialog, "BtnCancel")));
+    HIS_STEP(c.until("the dialog to close", [] { return Cashier::activeModal() == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 住院病人预交金催缴 (the office's login): the list refreshed, a patient's
+// row chosen and its pop-up item "显示病人详细信息..." opens the patient
+// detail window on him, his accounts and open payments listed.
+TEST_P(PatientRecords, TheDetailWindowOpensFromTheDepositReminderList) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(c.pick(frmMain->action("Action_BR_YYJ_CJ")));
+    HIS_STEP(c.until("the reminder list", [] { return deskOf("TfrmZYSF_YJJCJ0_LIST00") != nullptr; }));
+    auto* list = static_cast<deposits::TfrmZYSF_YJJCJ0_LIST00*>(deskOf("TfrmZYSF_YJJCJ0_LIST00"));
+    // The list opens on 按可用金额催款; 刷新 lists the stays short of money.
+    HIS_STEP(c.click(list->BtnRefresh));
+    HIS_STEP(c.until("the patients to remind", [list] { return !list->rows().isEmpty(); }));
+    int row = 0;
+    while (row < list->rows().size() && list->rows()[row].value("BRID00").toLongLong() != 90011) ++row;
+    if (row == list->rows().size()) throw ScenarioStopped{"吴刚 is not listed"};
+    QTableWidget* grid = list->DBGridEh1;
+    HIS_STEP(c.clickAt(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center()));
+    HIS_STEP(c.until("吴刚's row", [grid, row] { return grid->currentRow() == row; }));
+    // The grid's pop-up item, as the right button's menu offers it.
+    EXPECT_TRUE(list->N1->isVisible() && list->N1->isEnabled());
+    list->N1->trigger();
+    HIS_STEP(c.until("the detail window", [] { return desk("frmMZSF_BRXX00_ZHXX00") != nullptr; }));
+    auto* w = static_cast<patients::TfrmMZSF_BRXX00_ZHXX00*>(desk("frmMZSF_BRXX00_ZHXX00"));
+    EXPECT_EQ(w->edBRXM00->text(), "吴刚");
+    EXPECT_EQ(w->edBRXB00->text(), "男");
+    EXPECT_EQ(w->edBRCSRQ->text(), "1970年03月03日");
+    EXPECT_EQ(w->edMRN000->text(), "0000000111");
+    EXPECT_EQ(w->accounts->rowCount(), 1);
+    HIS_STEP(c.click(w->BitBtn1));
+    HIS_STEP(c.until("the detail window to close", [] { return desk("frmMZSF_BRXX00_ZHXX00") == nullptr; }));
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
