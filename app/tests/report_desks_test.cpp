@@ -9,14 +9,20 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "app/tests/cashier_desks.h"
+#include "printing/rp_preview_form.h"
 #include "printing/templates/template_param_form.h"
 #include "printing/templates/template_preview_form.h"
+#include "printing/tests/xlsx_reader.h"
 #include "report_framework/income_cube_form.h"
+#include "report_framework/integrated_report_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -43,6 +49,17 @@ class ReportDesks : public CashierDesks {
 TEST_P(ReportDesks, TheMenuTemplateAsksItsParametersAndPreviewsThePayments) {
   QTemporaryDir dir;
   const QString xlsx = dir.filePath(QStringLiteral("payments.xlsx"));
+  // The demo's payments from 2000 on, 20 rows a page.
+  const int payments = value("select count(*) from VW_ZY_BRJFPJ where JFLBID = 2 and JFRQ00 >= '20000101'").toInt();
+  const int expectedPages = std::max(1, (payments + 19) / 20);
+  // The pages a typed range prints go to a sink here, not to the PDF printer.
+  printing::SetTemplatePrintSink([](const printing::PreparedReport&) { return QString(); });
+  struct Range {
+    QString text;
+    std::pair<int, int> printed{0, -1};  // from, to; to < from: nothing
+  };
+  std::vector<Range> ranges = {{QStringLiteral("5-12")}, {QStringLiteral("12-5")}, {QStringLiteral("-4")},
+                               {QString()},              {QStringLiteral("0")}};
   int pages = 0;
   bool exportShown = false;
   const int code = runProgram([&](Cashier& c) -> Step<> {
@@ -65,16 +82,53 @@ TEST_P(ReportDesks, TheMenuTemplateAsksItsParametersAndPreviewsThePayments) {
     auto* preview = co_await preview_step;
     pages = preview->PageCount();
     exportShown = preview->TlBtnExport->isVisible();
+    // 打印指定页: each range typed into the page-range dialog.
+    for (Range& r : ranges) {
+      const int before = preview->PrintCount();
+      HIS_STEP(c.pick(preview->actPrintNo));
+      HIS_STEP(c.until("the page-range dialog", [] {
+        QWidget* m = Cashier::activeModal();
+        return m && m->isVisible() && m->objectName() == QLatin1String("pnlPrintPageDialog");
+      }));
+      QWidget* dialog = Cashier::activeModal();
+      HIS_STEP(c.click(dialog->findChild<QRadioButton*>(QStringLiteral("rbRange"))));
+      dialog->findChild<QLineEdit*>(QStringLiteral("edtPageRange"))->setText(r.text);
+      HIS_STEP(c.click(dialog->findChild<QPushButton*>(QStringLiteral("btnPrint"))));
+      HIS_STEP(c.until("the page-range dialog to close", [preview] { return Cashier::activeModal() == preview; }));
+      if (preview->PrintCount() != before) r.printed = {preview->LastPrintedFrom(), preview->LastPrintedTo()};
+    }
     preview->SetFileChooser([&] { return xlsx; });
     HIS_STEP(c.click(preview->TlBtnExport));
     HIS_STEP(c.pick(preview->actClose));
     HIS_STEP(c.until("the preview to close", [] { return !Cashier::activeModal(); }));
     HIS_STEP(exitProgram(c));
   });
+  printing::SetTemplatePrintSink({});
   EXPECT_EQ(code, 0) << stopped().toStdString();
-  EXPECT_GE(pages, 1);
+  EXPECT_EQ(pages, expectedPages);
   EXPECT_TRUE(exportShown);
-  EXPECT_TRUE(QFile::exists(xlsx));
+  // Ranges keep within the document: 5-12, 12-5 (nothing once both ends lie
+  // in it), -4 the first four, an empty text all, page 0 the first.
+  const int n = expectedPages;
+  const auto within = [n](int from, int to) {
+    from = std::clamp(from, 1, n);
+    to = std::clamp(to, 1, n);
+    return to < from ? std::pair{0, -1} : std::pair{from, to};
+  };
+  const std::pair<int, int> expected[] = {within(5, 12), within(12, 5), within(1, 4), within(1, n), within(1, 1)};
+  for (size_t i = 0; i < ranges.size(); ++i)
+    EXPECT_EQ(ranges[i].printed, expected[i]) << ranges[i].text.toStdString();
+  // The export read back: the title, the two caption levels and the payments.
+  const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(xlsx);
+  ASSERT_TRUE(sheet.ok);
+  EXPECT_EQ(sheet.text("A1"), QStringLiteral("预交金收款清单"));
+  QStringList texts;
+  for (const printing::testing::XlsxCell& cell : sheet.cells) texts << cell.text;
+  EXPECT_TRUE(texts.contains(QStringLiteral("住院号"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("金额")));  // a column takes its lowest caption
+  EXPECT_TRUE(texts.contains(QStringLiteral("合计")));
+  const QString someone = value("select min(BRXM00) from VW_ZY_BRJFPJ where JFLBID = 2 and JFRQ00 >= '20000101'").toString();
+  if (payments > 0) EXPECT_TRUE(texts.contains(someone.trimmed())) << someone.toStdString();
 }
 
 TEST_P(ReportDesks, TheIncomeCubeQueriesAMonthStopsAndQueriesAgain) {
@@ -110,6 +164,53 @@ TEST_P(ReportDesks, TheIncomeCubeQueriesAMonthStopsAndQueriesAgain) {
   EXPECT_EQ(stoppedRows, 0);
   EXPECT_EQ(again, rows);
   EXPECT_EQ(reversed, 1);  // an empty cube: its totals row alone
+}
+
+// 集成报表 from the 报表 menu: the cashier's group's reports, the payments
+// report refused without its required name, then run and previewed.
+TEST_P(ReportDesks, TheIntegratedReportsListRunAndPreview) {
+  QStringList groups;
+  bool refused = false;
+  QString previewed;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    QAction* item = menuItem(QStringLiteral("集成报表"));
+    if (!item || !item->isEnabled()) throw ScenarioStopped{"集成报表 is not on the 报表 menu"};
+    HIS_STEP(c.pick(item));
+    HIS_STEP(c.until("the integrated reports", [] { return desk("FrmBB_FORM") != nullptr; }));
+    auto* f = static_cast<report_framework::TFrmBB_FORM*>(desk("FrmBB_FORM"));
+    for (int g = 0; g < f->Treereport->topLevelItemCount(); ++g) groups << f->Treereport->topLevelItem(g)->text(0);
+    const auto found = f->Treereport->findItems(QStringLiteral("预交金收款明细"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) throw ScenarioStopped{"the payments report is not in the tree"};
+    HIS_STEP(c.clickAt(f->Treereport->viewport(), f->Treereport->visualItemRect(found.front()).center()));
+    HIS_STEP(c.until("the report's parameters", [f] { return f->Control(4) != nullptr; }));
+    HIS_STEP(c.click(f->BitBtn1));
+    auto refusal_step = c.answer("确定");
+    const BoxSeen box = co_await refusal_step;
+    refused = box.text.contains(QStringLiteral("请输入正确的值!"));
+    static_cast<QDateEdit*>(f->Control(1))->setDate(QDate(2000, 1, 1));
+    HIS_STEP(c.walkTo("the name", [f](QWidget* w) { return w == f->Control(4); }));
+    HIS_STEP(c.type(QStringLiteral("%")));
+    HIS_STEP(c.click(f->BitBtn1));
+    HIS_STEP(c.until("the report's preview", [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) return true;
+      return false;
+    }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
+        previewed = f->LastPages().pages.empty() ? QString() : f->LastPages().pages.front().texts().join('|');
+        p->close();
+      }
+    HIS_STEP(c.click(f->BitBtn2));
+    HIS_STEP(c.until("the integrated reports to close", [] { return desk("FrmBB_FORM") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(groups, (QStringList{QStringLiteral("收费报表"), QStringLiteral("统计报表")}));
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(previewed.contains(QStringLiteral("预交金收款明细"))) << previewed.toStdString();
+  EXPECT_TRUE(previewed.contains(QStringLiteral("2000.01.01"))) << previewed.toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
