@@ -77,6 +77,10 @@ void seedGuaranteeRightsDemo(Database& db);
 // field mapping and send records, the non-tax platform's item codes and log.
 // Once only; commits.
 void seedBillServicesDemo(Database& db);
+// The demo program's patient-record data: a blank card, a patient's own
+// self-pay record with its card, and a second record of a discharged patient
+// to join to his card's. Once only; commits.
+void seedPatientRecordsDemo(Database& db);
 // The demo program's own settings (the tests' demo hospital keeps its
 // defaults): a new stay's record number follows its inpatient number
 // (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.
