@@ -26,15 +26,17 @@ QString YBOwnerCondition(const QString& owner, const QString& alias, Binds& b) {
 YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& r, Binds& b, const QStringList& wanted) {
   YBPreparedLinesSql out;
   // Each column with the item (c), invoice item (f), doctor (y) or
-  // department (k) it needs besides the line and its document.
+  // department (k) it needs besides the line and its document. An empty
+  // code or name counts as none, as nvl has it; written out, SQLite
+  // evaluates it without calling a function for every line.
   const struct {
     const char *name, *expression, *needs;
   } columns[] = {{"ZYID00", "d.ZYID00", ""},
                  {"DJH000", "d.DJH000", ""},
                  {"MXID00", "a.MXID00", ""},
-                 {"XMBH00", "nvl(c.BH0000, cast(a.XMBH00 as varchar(40)))", "c"},
+                 {"XMBH00", "coalesce(nullif(c.BH0000, ''), cast(a.XMBH00 as varchar(40)))", "c"},
                  {"SFYB00", "case when f.SFYLXM = 'Y' then 'Y' else 'N' end", "f"},
-                 {"FPXMMC", "nvl(f.XMMC00, '其他费')", "f"},
+                 {"FPXMMC", "coalesce(nullif(f.XMMC00, ''), '其他费')", "f"},
                  {"XMMC00", "a.XMMC00", ""},
                  {"XMGG00", "a.XMGG00", ""},
                  {"XMDW00", "a.XMDW00", ""},
