@@ -7,6 +7,7 @@
 #include "settlement/settle_engine.h"
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
+#include "settlement/settlement_record_form.h"
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
 #include "settlement/yb_pre_settle_form.h"
@@ -27,6 +28,9 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
   // Charge entry asks its special diseases through this dialog.
   RegisterForm("TfrmZYSF_InputBox", [] { return new TfrmZYSF_InputBox; });
+  // The patient detail window and the receipt usage audit show a settlement
+  // through ShowJZXX.
+  RegisterForm("TfrmZYSF_SHOW00_JZXX00", [] { return new TfrmZYSF_SHOW00_JZXX00; });
 }
 
 }  // namespace his::settlement
