@@ -3,6 +3,7 @@
 #include "core/rights/form_registry.h"
 #include "settlement/discharge_list_form.h"
 #include "settlement/disease_input_form.h"
+#include "settlement/patient_query_form.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_cancel_form.h"
@@ -31,6 +32,7 @@ void RegisterSettlementForms() {
   // The patient detail window and the receipt usage audit show a settlement
   // through ShowJZXX.
   RegisterForm("TfrmZYSF_SHOW00_JZXX00", [] { return new TfrmZYSF_SHOW00_JZXX00; });
+  RegisterForm("TfrmMZSF_BRXXB0", [] { return new TfrmMZSF_BRXXB0; });
 }
 
 }  // namespace his::settlement

@@ -1,0 +1,210 @@
+// The patient information query: the criteria table (typed quotes and
+// percent signs, the bed as sought, the ward box, "未发送" with and without
+// its range and the rural switch, two accounts or none), the result window
+// opened from the criteria form as the main window's command opens it (rows
+// coloured by front-page state, no rows, the kind box, the account pages,
+// the patient detail window hidden while unregistered).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "charges/list_grid.h"
+#include "charges/tests/list_grid_support.h"
+#include "core/rights/form_registry.h"
+#include "settlement/patient_query_form.h"
+#include "settlement/tests/settle_test_support.h"
+
+namespace his::settlement {
+void RegisterSettlementForms();
+
+namespace {
+
+using charges::testing::GridAmounts;
+using charges::testing::GridColumn;
+using testing::NthStay;
+using testing::SeedSettleStay;
+using testing::SettleStaySpec;
+
+class PatientQueryTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, SFJSDW, PXH000, YBBHSB) "
+              "values ('09', 3, '新农合', '09', '1', 'Y', 9, '')");
+    // Q1 insured, settled, diagnosed, front page unsent; Q2 insured, sent;
+    // Q3 self-pay; Q4 rural, settled, unsent, not diagnosed; Q5 insured, in
+    // hospital, two accounts; Q6 without any account row.
+    Stay(1, "林秀", 3, "01", "4", "20261210");
+    Stay(2, "O'Hara 100%", 3, "01", "4", "20261105");
+    Stay(3, "张自费", 1, "0", "4", "20261211");
+    Stay(4, "农保人", 3, "09", "5", "20261212");
+    Stay(5, "钱二户", 3, "02", "2", "");
+    Stay(6, "孙无户", 1, "0", "2", "");
+    db().exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
+              "values (:b, 1, '0', 7, 0, 7, 0, 7)",
+              {{":b", NthStay(5, "Q").patient}});
+    db().exec("delete from ZY_BRZHXX where BRID00 = :b", {{":b", NthStay(6, "Q").patient}});
+    for (int n : {1, 2, 3})
+      db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000, ZDMC00) values (:id, :b, :z, '3', "
+                "'J18.9', '肺炎')",
+                {{":id", 100 + n}, {":b", NthStay(n, "Q").patient}, {":z", NthStay(n, "Q").stay}});
+    db().exec("insert into ZY_BASYXX (ZYID00, FSCGBZ) values (:z, '1')", {{":z", NthStay(2, "Q").stay}});
+    db().exec("insert into ZY_BASYXX (ZYID00, FSCGBZ, ERROR0) values (:z, '0', '拒收')", {{":z", NthStay(1, "Q").stay}});
+    db().exec("insert into BM_CWK000 (CH0000, BQH000, ZYID00) values ('A12', 301, :z)", {{":z", NthStay(1, "Q").stay}});
+    db().commit();
+  }
+  void TearDown() override {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TfrmOperateModel*>(w)) open << w;
+    for (const QPointer<QWidget>& w : open) delete w.data();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DbTest::TearDown();
+  }
+  void Stay(int n, const char* name, int fee, const char* insurance, const char* state, const char* discharged) {
+    SettleStaySpec s = NthStay(n, "Q");
+    s.name = QString::fromUtf8(name);
+    s.fee = fee;
+    s.insurance = QString::fromLatin1(insurance);
+    SeedSettleStay(db(), s);
+    db().exec("update ZY_BRXXB0 set BRZT00 = :zt, CYRQ00 = :cy where ZYID00 = :z",
+              {{":zt", QString::fromLatin1(state)},
+               {":cy", *discharged ? QVariant(QString::fromLatin1(discharged)) : QVariant(QString())},
+               {":z", s.stay}});
+    if (!*discharged) db().exec("update ZY_BRXXB0 set CYRQ00 = null where ZYID00 = :z", {{":z", s.stay}});
+  }
+  QStringList Found(const PatientCriteria& c, int kind = 0) {
+    return InpatientNos(QueryPatientRows(db(), BuildPatientCondition(c), InsuranceKindFilter(kind)));
+  }
+  // The test's own stays among the demo's.
+  static QStringList Ours(const QStringList& numbers) {
+    QStringList out;
+    for (const QString& n : numbers)
+      if (n.startsWith('Q')) out << n;
+    return out;
+  }
+  static QStringList InpatientNos(const GridRowSet& rows) {
+    QStringList out;
+    const int f = rows.fieldIndex("ZYH000");
+    for (int r = 0; r < rows.rowCount(); ++r) out << rows.text(r, f).trimmed();
+    return Ours(out);
+  }
+  static void Pick(TDBGridEh* grid, int row) { grid->setCurrentIndex(grid->gridModel()->index(row, 0)); }
+};
+
+TEST_P(PatientQueryTest, TheCriteriaFindTheirStays) {
+  struct Case {
+    const char* what;
+    std::function<void(PatientCriteria&)> set;
+    QStringList found;
+  };
+  const DateRange december{true, "20261201", "20261231"};
+  const Case cases[] = {
+      {"every field empty: every stay once, the newest first", [](PatientCriteria&) {},
+       {"Q6", "Q5", "Q4", "Q3", "Q2", "Q1"}},
+      {"a typed quote is a value", [](PatientCriteria& c) { c.name = "O'"; }, {"Q2"}},
+      {"a typed percent stays a wildcard", [](PatientCriteria& c) { c.name = "%户"; }, {"Q6", "Q5"}},
+      {"a quote in an exact field", [](PatientCriteria& c) { c.inpatientNo = "Q1' or '1'='1"; }, {}},
+      {"the inpatient number", [](PatientCriteria& c) { c.inpatientNo = "Q3"; }, {"Q3"}},
+      {"the bed with the ward's prefix", [](PatientCriteria& c) { c.bedPrefix = "A"; c.bed = " 12 "; }, {"Q1"}},
+      {"the ward", [](PatientCriteria& c) { c.ward = 302; }, {}},
+      {"the fee name", [](PatientCriteria& c) { c.feeName = "自费"; }, {"Q6", "Q3"}},
+      {"the discharge range", [&](PatientCriteria& c) { c.discharged = december; }, {"Q4", "Q3", "Q1"}},
+      {"未发送: settled insured unsent, other fields ignored",
+       [](PatientCriteria& c) { c.sendState = 1; c.name = "林秀"; }, {"Q4", "Q1"}},
+      {"未发送 within the discharge range",
+       [](PatientCriteria& c) { c.sendState = 1; c.discharged = {true, "20261211", "20261231"}; }, {"Q4"}},
+      {"未发送 without the rural stays",
+       [](PatientCriteria& c) { c.sendState = 1; c.ruralWithUnsent = false; }, {"Q1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PatientCriteria criteria;
+    c.set(criteria);
+    EXPECT_EQ(Found(criteria), c.found);
+  }
+  // The kind box narrows the same condition.
+  EXPECT_EQ(Found({}, 1), QStringList{"Q4"});
+  EXPECT_EQ(Found({}, 2), (QStringList{"Q5", "Q2", "Q1"}));
+  EXPECT_EQ(Found({}, 3), (QStringList{"Q6", "Q3"}));
+  // The bed is sought as the ten-character text trimmed, a longer one whole.
+  EXPECT_EQ(PaddedBedText("A", "12"), "A12       ");
+  EXPECT_EQ(PaddedBedText("", "ABCDEFGHIJK"), "ABCDEFGHIJK");
+  EXPECT_TRUE(BuildPatientCondition({}).text.isEmpty());
+}
+
+TEST_P(PatientQueryTest, TheResultWindowFromTheCriteriaForm) {
+  RegisterSettlementForms();
+  QWidget* w = CreateRegisteredForm("TfrmMZSF_BRXXB0");
+  ASSERT_NE(w, nullptr);
+  auto* criteria = qobject_cast<TfrmMZSF_BRXXB0*>(w);
+  ASSERT_NE(criteria, nullptr);
+  criteria->show();
+  EXPECT_EQ(criteria->EcombBQ->itemText(0), "<全部>");
+  EXPECT_EQ(criteria->cbbYBFS->currentText(), "全部");
+  // A start picker and its end are checked together.
+  criteria->DtpCyQsrq.setChecked(true);
+  EXPECT_TRUE(criteria->DtpCyJsrq.checked());
+  criteria->DtpCyJsrq.setChecked(false);
+  EXPECT_FALSE(criteria->DtpCyQsrq.checked());
+
+  // Nothing found: the box, the result window gone, the criteria form stays.
+  criteria->edZYH000->setText("NONE");
+  EXPECT_EQ(criteria->OpenDetailWindow(), nullptr);
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "记录未找到");
+  EXPECT_EQ(messages.shown[0].text, "系统查找不到满足条件的记录,请重新输入条件进行查询！");
+
+  messages.clear();
+  criteria->edZYH000->clear();
+  QPointer<TfrmMZSF_ShowDetailBRXX00> r = criteria->OpenDetailWindow();
+  ASSERT_NE(r, nullptr);
+  // The test's stays are the newest.
+  ASSERT_EQ(GridColumn(r->DBGrid1, "ZYH000").mid(0, 6), (QStringList{"Q6", "Q5", "Q4", "Q3", "Q2", "Q1"}));
+  // Q6 and Q5 in hospital: the first row's empty discharge date becomes today.
+  EXPECT_EQ(r->BASYDischargeDate.size(), 8);
+  const StayRowColour colours[] = {StayRowColour::Default, StayRowColour::Grey, StayRowColour::Grey,
+                                   StayRowColour::Default, StayRowColour::Red,  StayRowColour::Purple};
+  for (int row = 0; row < 6; ++row) EXPECT_EQ(r->RowColour(row), colours[row]) << row;
+  EXPECT_TRUE(r->btnDetail->isEnabled());
+  EXPECT_EQ(r->findChild<QLineEdit*>("dbeBRXM00")->text(), "孙无户");
+
+  // The accounts of the current patient: Q5 has two, listed once in the list.
+  r->cbShowAccounts->setChecked(true);
+  Pick(r->DBGrid1, 1);
+  EXPECT_EQ(GridColumn(r->dbgAccounts, "JFLBMC").size(), 2);
+  EXPECT_EQ(GridColumn(r->dbgStays, "ZYH000"), QStringList{"Q5"});
+
+  // The kind box: no row leaves the window open and empty.
+  r->cbbNB->setCurrentIndex(1);
+  EXPECT_EQ(Ours(GridColumn(r->DBGrid1, "ZYH000")), QStringList{"Q4"});
+  r->LastCondition = BuildPatientCondition([] {
+    PatientCriteria c;
+    c.inpatientNo = "Q1";
+    return c;
+  }());
+  r->cbbNB->setCurrentIndex(3);
+  EXPECT_FALSE(r.isNull());
+  EXPECT_EQ(charges::ListRowCount(r->DBGrid1), 0);
+  EXPECT_FALSE(r->btnDetail->isEnabled());
+  EXPECT_TRUE(messages.shown.isEmpty());
+
+  // The patient detail window is offered only once it is registered.
+  r->cbbNB->setCurrentIndex(0);
+  EXPECT_EQ(r->OpenPatientDetail(), nullptr);
+  r->RequeryStay(NthStay(2, "Q").stay);
+  EXPECT_EQ(GridColumn(r->DBGrid1, "ZYH000"), QStringList{"Q2"});
+  EXPECT_EQ(r->RowColour(0), StayRowColour::Red);
+}
+
+HIS_INSTANTIATE_DB_TEST(PatientQueryTest);
+
+}  // namespace
+}  // namespace his::settlement
