@@ -16,6 +16,7 @@
 
 #include "charges/list_grid.h"
 #include "core/base/text_helpers.h"
+#include "core/devices/print_routines.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -353,6 +354,27 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   btnRefresh = charges::NamedButton(this, QStringLiteral("刷新(&R)"), "btnRefresh");
   btnOptions = charges::NamedButton(this, QStringLiteral("选项(&O)"), "btnOptions");
   btnExit = charges::NamedButton(this, QStringLiteral("退出(&X)"), "btnExit");
+  btnReprintBASY = charges::NamedButton(this, QStringLiteral("补打病案首页"), "btnReprintBASY");
+  btnReprintBASY->setVisible(StoreParam(QStringLiteral("ZY_SFDYBASY"), QStringLiteral("N")).trimmed().startsWith('Y'));
+  btnPrintYSYLK = charges::NamedButton(this, QStringLiteral("打印预收医疗款"), "btnPrintYSYLK");
+  btnPrintYYFYMXZ = charges::NamedButton(this, QStringLiteral("打印医药明细账"), "btnPrintYYFYMXZ");
+  std::vector<GridColumnSpec> prepaid = {ListColumn("JFRQ00", "交款日期"),       ListColumn("PJXH00", "预交金票据号", 100),
+                                         ListColumn("CZYXM0", "摘  要", 100),   AmountColumn("JFJE00", "借方"),
+                                         AmountColumn("DFJE00", "贷方"),         AmountColumn("YE0000", "余额")};
+  dbgPrepaidLedger = charges::NewListGrid(this, "dbgPrepaidLedger", prepaid);
+  dbgPrepaidLedger->hide();
+  std::vector<GridColumnSpec> ledger = {ListColumn("BMBH00", "日  期", 80), ListColumn("ZAIYAO", "摘  要", 100),
+                                        AmountColumn("XMHJ00", "借  方", 100), AmountColumn("YPHJ00", "贷  方", 100),
+                                        AmountColumn("SFXM98", "余  额", 100)};
+  for (int i = 1; i <= 40; ++i) {
+    GridColumnSpec c = AmountColumn("SFXM01", "", 100);
+    c.field = QStringLiteral("SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+    ledger.push_back(c);
+  }
+  for (GridColumnSpec& c : ledger)
+    if (c.field != QLatin1String("BMBH00") && c.field != QLatin1String("ZAIYAO")) c.displayFormat = QStringLiteral("#,##0.00");
+  dbgChargeLedger = charges::NewListGrid(this, "dbgChargeLedger", ledger);
+  dbgChargeLedger->hide();
   lblHint = new QLabel(kHint, this);
 
   // The detail panel follows the current row.
@@ -430,7 +452,9 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   top->addWidget(cbShowAccounts);
   top->addStretch();
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {btnDetail, btnPrint, btnFilter, btnRefresh, btnOptions}) buttons->addWidget(b);
+  for (QPushButton* b : {btnDetail, btnPrint, btnFilter, btnRefresh, btnOptions, btnReprintBASY, btnPrintYSYLK,
+                         btnPrintYYFYMXZ})
+    buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(btnExit);
   auto* layout = new QVBoxLayout(this);
@@ -461,6 +485,11 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   });
   connect(btnPrint, &QPushButton::clicked, this,
           [this] { printing::PrintGrid(DBGrid1, QStringLiteral("病人信息清单"), {}, {}, {}, {}, {}); });
+  connect(btnPrintYSYLK, &QPushButton::clicked, this, [this] { PrintPrepaidLedger(); });
+  connect(btnPrintYYFYMXZ, &QPushButton::clicked, this, [this] { PrintChargeLedger(); });
+  connect(btnReprintBASY, &QPushButton::clicked, this, [this] {
+    PrintBASYPatientInfo(ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
+  });
   connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
   RowChanged();
 }
@@ -540,6 +569,10 @@ void TfrmMZSF_ShowDetailBRXX00::RowChanged() {
   for (const auto& [field, edit] : detail_)
     edit->setText(field == QLatin1String("DBZDE0") ? quota : ListValue(DBGrid1, field).toString());
   for (QPushButton* b : {btnDetail, btnPrint, btnFilter, btnRefresh, btnOptions}) b->setEnabled(any);
+  btnReprintBASY->setEnabled(any && !btnReprintBASY->isHidden());
+  const bool settled = any && ListValue(DBGrid1, QStringLiteral("BRZT00")).toString().trimmed() == QLatin1String("4");
+  btnPrintYSYLK->setEnabled(settled);
+  btnPrintYYFYMXZ->setEnabled(settled);
   if (cbShowAccounts->isChecked()) OpenAccountPages();
 }
 
@@ -582,6 +615,63 @@ QWidget* TfrmMZSF_ShowDetailBRXX00::OpenPatientDetail() {
                             Q_ARG(double, double(ListValue(DBGrid1, QStringLiteral("BRID00")).toLongLong())));
   ShowChild(w);
   return w;
+}
+
+}  // namespace his::settlement
+
+namespace his::settlement {
+
+QString TfrmMZSF_ShowDetailBRXX00::LedgerSubtitle() const {
+  const auto v = [this](const char* field) { return ListValue(DBGrid1, QString::fromLatin1(field)).toString().trimmed(); };
+  return QStringLiteral("姓名：") + v("BRXM00") + QStringLiteral("  住院号：") + v("ZYH000") + QStringLiteral(" ") +
+         v("DQBQMC") + v("RYCWH0") + QStringLiteral("床") + QStringLiteral("   住院起止日期:") + v("RYRQ00") +
+         QStringLiteral("--") + v("CYRQ00") + QStringLiteral("    金额单位：元");
+}
+
+bool TfrmMZSF_ShowDetailBRXX00::PrintPrepaidLedger() {
+  if (charges::ListRowCount(DBGrid1) == 0) return false;
+  StayLedger ledger;
+  try {
+    ledger = ReadPrepaidLedger(HisDb(), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
+  } catch (const DbError& e) {
+    ShowMessageDialog(QStringLiteral("生成病人预收医疗款明细数据失败!"), e.text());
+    return false;
+  }
+  if (!ledger.userMessage.isEmpty()) {
+    ShowMessageDialog(QStringLiteral("生成病人预收医疗款明细数据失败!"), ledger.userMessage, ledger.systemMessage);
+    return false;
+  }
+  charges::SetListRows(dbgPrepaidLedger, std::move(ledger.rows));
+  printing::PrintGrid(dbgPrepaidLedger, Session().HospitalShortName + QStringLiteral("预收医疗款明细账"),
+                      LedgerSubtitle(), {}, {}, {}, {});
+  return true;
+}
+
+bool TfrmMZSF_ShowDetailBRXX00::PrintChargeLedger() {
+  if (charges::ListRowCount(DBGrid1) == 0) return false;
+  StayLedger ledger;
+  try {
+    ledger = ReadChargeLedger(HisDb(), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
+  } catch (const DbError& e) {
+    ShowMessageDialog(QStringLiteral("生成病人医院费用明细账数据失败!"), e.text());
+    return false;
+  }
+  if (!ledger.userMessage.isEmpty()) {
+    ShowMessageDialog(QStringLiteral("生成病人医院费用明细账数据失败!"), ledger.userMessage, ledger.systemMessage);
+    return false;
+  }
+  GridModel* model = dbgChargeLedger->gridModel();
+  std::vector<GridColumnSpec> columns = model->columns();
+  for (GridColumnSpec& c : columns) {
+    if (!c.field.startsWith(QLatin1String("SFXM")) || c.field == QLatin1String("SFXM98")) continue;
+    c.caption = ledger.captions.value(c.field);
+    c.visible = !c.caption.isEmpty();
+  }
+  model->setColumns(std::move(columns));
+  charges::SetListRows(dbgChargeLedger, std::move(ledger.rows));
+  printing::PrintGrid(dbgChargeLedger, Session().HospitalShortName + QStringLiteral("病人医院费用明细账"),
+                      LedgerSubtitle(), {}, {}, {}, {});
+  return true;
 }
 
 }  // namespace his::settlement

@@ -94,6 +94,12 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   // Opens the patient detail window on the current row; nullptr when it is
   // not there or the list is empty.
   QWidget* OpenPatientDetail();
+  // "打印预收医疗款" and "打印医药明细账": the current stay's ledger into its
+  // grid and the grid printer; false when the procedure refused (said so).
+  bool PrintPrepaidLedger();
+  bool PrintChargeLedger();
+  // The heading under both ledgers' titles.
+  QString LedgerSubtitle() const;
 
   PatientCondition LastCondition;
   QString InsuranceKindFilterText;
@@ -107,6 +113,8 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   QTabWidget* pcAccounts;
   TDBGridEh *dbgAccounts, *dbgPayments, *dbgDocuments, *dbgLines, *dbgStays;
   QPushButton *btnDetail, *btnPrint, *btnFilter, *btnRefresh, *btnOptions, *btnExit;
+  QPushButton *btnReprintBASY, *btnPrintYSYLK, *btnPrintYYFYMXZ;
+  TDBGridEh *dbgPrepaidLedger, *dbgChargeLedger;
   QLabel* lblHint;
 
  private:

@@ -4,6 +4,8 @@
 
 #include "charges/list_grid.h"
 #include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
+#include "core/db/transaction_guard.h"
 
 namespace his::settlement {
 
@@ -203,6 +205,94 @@ QStringList QueryFeeNames(Database& db) {
   QStringList out;
   QSqlQuery q = db.select(QStringLiteral("select FBMC00 from VW_BM_BRFBB0"));
   while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+}  // namespace his::settlement
+
+namespace his::settlement {
+
+namespace {
+
+struct LedgerBatch {
+  bool ok = false;
+  qint64 batch = 0;
+  QString userMessage, systemMessage;
+};
+
+LedgerBatch RunLedgerProcedure(Database& db, const char* name, qint64 stay) {
+  StoredProc p(db, QString::fromLatin1(name));
+  p.set("AD_ZYID00", double(stay));
+  p.exec();
+  LedgerBatch out;
+  out.userMessage = p.userMessage();
+  out.systemMessage = p.systemMessage();
+  out.ok = p.succeeded();
+  out.batch = qRound64(p.get("AD_ID0000").toDouble());
+  return out;
+}
+
+}  // namespace
+
+StayLedger ReadPrepaidLedger(Database& db, qint64 stay) {
+  StayLedger out;
+  TransactionGuard tx(db);
+  const LedgerBatch b = RunLedgerProcedure(db, "SP_ZY_YSYLKMXZ", stay);
+  out.userMessage = b.userMessage;
+  out.systemMessage = b.systemMessage;
+  if (!b.ok) return out;
+  out.rows = charges::SelectGridRows(
+      db,
+      QStringLiteral("select BEIZHU PXBH00, BEIZH1 JFRQ00, BEIZH2 PJXH00, BEIZH3 CZYXM0, GHKS01 JFJE00, GHKS02 DFJE00, "
+                     "GHKS03 YE0000 from BM_GHKSTJ where ID0000 = :lvID0000 order by BEIZHU, BEIZH1"),
+      {{QStringLiteral(":lvID0000"), b.batch}},
+      {{QStringLiteral("JFJE00"), GridValueType::Money},
+       {QStringLiteral("DFJE00"), GridValueType::Money},
+       {QStringLiteral("YE0000"), GridValueType::Money}});
+  db.exec(QStringLiteral("delete from BM_GHKSTJ where ID0000 = :lvID0000"), {{QStringLiteral(":lvID0000"), b.batch}});
+  tx.commit();
+  return out;
+}
+
+QString FeeColumnCaption(Database& db, qint64 batch, const QString& field) {
+  const int column = field.mid(4, 2).toInt();
+  return db
+      .scalar(QStringLiteral("select A.XMMC00 from BM_FPXM00 A, BM_GHKSTJ_KSDY00 B where B.ID0000 = :lvID0000 "
+                             "and A.BH0000 = trim(B.GHKSMC) and B.GHKSBH = :lvGHKSBH"),
+              {{QStringLiteral(":lvID0000"), batch}, {QStringLiteral(":lvGHKSBH"), QString::number(column)}})
+      .toString()
+      .trimmed();
+}
+
+StayLedger ReadChargeLedger(Database& db, qint64 stay) {
+  StayLedger out;
+  TransactionGuard tx(db);
+  const LedgerBatch b = RunLedgerProcedure(db, "SP_ZY_BRYYFYMXZ", stay);
+  out.userMessage = b.userMessage;
+  out.systemMessage = b.systemMessage;
+  if (!b.ok) return out;
+  QStringList items;
+  QHash<QString, GridValueType> types{{QStringLiteral("XMHJ00"), GridValueType::Money},
+                                      {QStringLiteral("YPHJ00"), GridValueType::Money},
+                                      {QStringLiteral("SFXM98"), GridValueType::Money}};
+  for (int i = 1; i <= 40; ++i) {
+    const QString field = QStringLiteral("SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+    items << QStringLiteral("A.") + field;
+    types.insert(field, GridValueType::Money);
+    const QString caption = FeeColumnCaption(db, b.batch, field);
+    if (!caption.isEmpty()) out.captions.insert(field, caption);
+  }
+  out.rows = charges::SelectGridRows(
+      db,
+      QStringLiteral("select case when BMBH00 = 0 then ' ' else cast(BMBH00 as varchar(20)) end BMBH00, "
+                     "case SFXM99 when 2 then '本月合计' when 3 then '本年累计' else '本日费用' end ZAIYAO, "
+                     "XMHJ00, YPHJ00, SFXM98, %1 from BM_YYSFTJ A where ID0000 = :lvID0000 order by SFXM97")
+          .arg(items.join(QStringLiteral(", "))),
+      {{QStringLiteral(":lvID0000"), b.batch}}, types);
+  db.exec(QStringLiteral("delete from BM_YYSFTJ where ID0000 = :lvID0000"), {{QStringLiteral(":lvID0000"), b.batch}});
+  db.exec(QStringLiteral("delete from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"),
+          {{QStringLiteral(":lvID0000"), b.batch}});
+  tx.commit();
   return out;
 }
 

@@ -4,6 +4,7 @@
 // row per stay with its insurance state, and the pages of the patient's
 // accounts, payments, charges and stays.
 #include <QString>
+#include <QMap>
 #include <QStringList>
 
 #include "core/db/database.h"
@@ -66,5 +67,28 @@ GridRowSet PatientStayRows(Database& db, qint64 patient);
 QList<std::pair<QString, qint64>> QueryWards(Database& db);
 // FBMC00 of the fee categories.
 QStringList QueryFeeNames(Database& db);
+
+}  // namespace his::settlement
+
+namespace his::settlement {
+
+// A ledger of a settled stay read from its procedure's batch (the batch
+// deleted once read, in one short transaction). A refusal leaves the rows
+// empty and gives the procedure's messages.
+struct StayLedger {
+  QString userMessage, systemMessage;
+  GridRowSet rows;
+  // The charge ledger's item columns: SFXMnn -> the invoice item's name
+  // (FeeColumnCaption); a column without one is hidden.
+  QMap<QString, QString> captions;
+};
+// 预收医疗款明细账: JFRQ00, PJXH00, CZYXM0 (the summary), JFJE00, DFJE00, YE0000.
+StayLedger ReadPrepaidLedger(Database& db, qint64 stay);
+// 医院费用明细账: BMBH00 (the day, blank on totals), ZAIYAO, XMHJ00, YPHJ00,
+// SFXM98 and SFXM01..SFXM40.
+StayLedger ReadChargeLedger(Database& db, qint64 stay);
+// The caption of an item column of a charge-ledger batch ("SFXM01" -> the
+// name of the invoice item mapped to column 1); empty without a mapping.
+QString FeeColumnCaption(Database& db, qint64 batch, const QString& field);
 
 }  // namespace his::settlement

@@ -12,6 +12,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "printing/print_grid_form.h"
 
 #include "charges/list_grid.h"
 #include "charges/tests/list_grid_support.h"
@@ -26,7 +30,11 @@ namespace {
 
 using charges::testing::GridAmounts;
 using charges::testing::GridColumn;
+using testing::Document;
+using testing::Line;
 using testing::NthStay;
+using testing::SeedDeposit;
+using testing::SeedDocument;
 using testing::SeedSettleStay;
 using testing::SettleStaySpec;
 
@@ -202,6 +210,104 @@ TEST_P(PatientQueryTest, TheResultWindowFromTheCriteriaForm) {
   r->RequeryStay(NthStay(2, "Q").stay);
   EXPECT_EQ(GridColumn(r->DBGrid1, "ZYH000"), QStringList{"Q2"});
   EXPECT_EQ(r->RowColour(0), StayRowColour::Red);
+}
+
+// Runs a print and hands the grid printer's title and subtitle back, the
+// printer closed.
+static QStringList Printed(const std::function<bool()>& print) {
+  QStringList seen;
+  QTimer::singleShot(0, [&] {
+    auto* w = qobject_cast<printing::TfrmPrintGrid*>(QApplication::activeModalWidget());
+    if (!w) return;
+    seen << w->Book().text(1, 1) << w->Book().text(2, 1);
+    w->ToolBtnExit->click();
+  });
+  if (!print()) return {};
+  return seen;
+}
+
+TEST_P(PatientQueryTest, ASettledStaysTwoLedgers) {
+  const SettleStaySpec q1 = NthStay(1, "Q");
+  // Deposits of 1000 and 500 (one voided of 300), a refund of 200; the
+  // settlement of 2 December took the 1300 left. Charges on 30 November and
+  // 1 December, a bed item and a blood count.
+  SeedDeposit(db(), q1, 8101, Money::fromCents(100000), 8, 9301);
+  SeedDeposit(db(), q1, 8102, Money::fromCents(50000), 8, 9301);
+  SeedDeposit(db(), q1, 8103, Money::fromCents(30000), 8, 0, "2");
+  SeedDeposit(db(), q1, 8104, Money::fromCents(-20000), 4, 9301);
+  db().exec("update ZY_BRJFB0 set JFRQ00 = '20261128' where DJH000 = 8101");
+  db().exec("update ZY_BRJFB0 set JFRQ00 = '20261129' where DJH000 = 8102");
+  db().exec("update ZY_BRJFB0 set JFRQ00 = '20261130' where DJH000 = 8104");
+  SeedDocument(db(), q1, Document{7301, "20261130", {Line{1, "普通床位费", Money::fromCents(3000), 1, {}}}, {}, {}, 9301});
+  SeedDocument(db(), q1, Document{7302, "20261201", {Line{10, "血常规", Money::fromCents(2000), 2, {}},
+                                                     Line{1, "普通床位费", Money::fromCents(3000), 1, {}}}, {}, {}, 9301});
+  db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, HJJE00, JZRQ00, JZSJ00) values (9301, :z, :b, 100, "
+            "'20261202', '10:00:00')",
+            {{":z", q1.stay}, {":b", q1.patient}});
+  db().commit();
+
+  const StayLedger prepaid = ReadPrepaidLedger(db(), q1.stay);
+  ASSERT_TRUE(prepaid.userMessage.isEmpty());
+  const auto column = [](const GridRowSet& rows, const char* field) {
+    QStringList out;
+    const int f = rows.fieldIndex(field);
+    for (int r = 0; r < rows.rowCount(); ++r) out << rows.text(r, f).trimmed();
+    return out;
+  };
+  EXPECT_EQ(column(prepaid.rows, "JFRQ00"), (QStringList{"20261128", "20261129", "20261130", "20261202"}));
+  EXPECT_EQ(column(prepaid.rows, "CZYXM0"), (QStringList{"交预交金", "交预交金", "退预交金", "结账冲预交金"}));
+  EXPECT_EQ(column(prepaid.rows, "JFJE00"), (QStringList{"1000.00", "500.00", "0.00", "0.00"}));
+  EXPECT_EQ(column(prepaid.rows, "DFJE00"), (QStringList{"0.00", "0.00", "200.00", "1300.00"}));
+  EXPECT_EQ(column(prepaid.rows, "YE0000"), (QStringList{"1000.00", "1500.00", "1300.00", "0.00"}));
+
+  const StayLedger charges = ReadChargeLedger(db(), q1.stay);
+  ASSERT_TRUE(charges.userMessage.isEmpty());
+  EXPECT_EQ(column(charges.rows, "ZAIYAO"),
+            (QStringList{"本日费用", "本月合计", "本年累计", "本日费用", "本日费用", "本月合计", "本年累计"}));
+  EXPECT_EQ(column(charges.rows, "BMBH00"), (QStringList{"20261130", "", "", "20261201", "20261202", "", ""}));
+  EXPECT_EQ(column(charges.rows, "XMHJ00"),
+            (QStringList{"30.00", "30.00", "30.00", "70.00", "0.00", "70.00", "100.00"}));
+  EXPECT_EQ(column(charges.rows, "YPHJ00"), (QStringList{"0.00", "0.00", "0.00", "0.00", "100.00", "100.00", "100.00"}));
+  EXPECT_EQ(column(charges.rows, "SFXM98"), (QStringList{"30.00", "30.00", "30.00", "100.00", "0.00", "0.00", "0.00"}));
+  // Two invoice items, two captioned columns; the rest hidden.
+  EXPECT_EQ(charges.captions.size(), 2);
+  QStringList perItem;
+  for (auto it = charges.captions.cbegin(); it != charges.captions.cend(); ++it)
+    perItem << it.value() + "=" + column(charges.rows, it.key().toLatin1().constData()).value(3);
+  perItem.sort();
+  const QString bed = db().scalar("select C.XMMC00 from BM_YYSFXM D join BM_FPXM00 C on C.FPXMID = D.ZYFPID "
+                                  "where D.SFXMID = 1").toString();
+  EXPECT_TRUE(perItem.contains(bed + "=30.00")) << perItem.join(',').toStdString();
+  // The batches are gone once read.
+  EXPECT_EQ(db().scalar("select count(*) from BM_YYSFTJ").toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ_KSDY00").toInt(), 0);
+
+  // An unknown stay: the procedure's message, nothing read.
+  const StayLedger none = ReadPrepaidLedger(db(), 999999);
+  EXPECT_EQ(none.userMessage, "住院病人不存在!");
+  EXPECT_EQ(none.rows.rowCount(), 0);
+
+  // From the window: the settled row's buttons, the titles and subtitle.
+  auto* r = new TfrmMZSF_ShowDetailBRXX00;
+  PatientCriteria c;
+  c.inpatientNo = q1.inpatientNo;
+  ASSERT_TRUE(r->QueryPatients(BuildPatientCondition(c)));
+  EXPECT_TRUE(r->btnPrintYSYLK->isEnabled());
+  const QStringList ys = Printed([&] { return r->PrintPrepaidLedger(); });
+  ASSERT_EQ(ys.size(), 2);
+  EXPECT_TRUE(ys[0].endsWith("预收医疗款明细账"));
+  EXPECT_TRUE(ys[1].startsWith("姓名：林秀  住院号：Q1 ")) << ys[1].toStdString();
+  EXPECT_TRUE(ys[1].endsWith("住院起止日期:20261201--20261210    金额单位：元")) << ys[1].toStdString();
+  const QStringList yy = Printed([&] { return r->PrintChargeLedger(); });
+  ASSERT_EQ(yy.size(), 2);
+  EXPECT_TRUE(yy[0].endsWith("病人医院费用明细账"));
+  GridModel* m = r->dbgChargeLedger->gridModel();
+  int shown = 0;
+  for (int i = 0; i < int(m->columns().size()); ++i)
+    if (m->column(i).visible) ++shown;
+  EXPECT_EQ(shown, 5 + 2);
+  EXPECT_TRUE(messages.shown.isEmpty());
+  delete r;
 }
 
 HIS_INSTANTIATE_DB_TEST(PatientQueryTest);
