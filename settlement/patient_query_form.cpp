@@ -375,6 +375,15 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
     if (c.field != QLatin1String("BMBH00") && c.field != QLatin1String("ZAIYAO")) c.displayFormat = QStringLiteral("#,##0.00");
   dbgChargeLedger = charges::NewListGrid(this, "dbgChargeLedger", ledger);
   dbgChargeLedger->hide();
+  btnDownload = charges::NamedButton(this, QStringLiteral("收费明细下载"), "btnDownload");
+  btnEstimate = charges::NamedButton(this, QStringLiteral("住院测算"), "btnEstimate");
+  btnEstimateReversal = charges::NamedButton(this, QStringLiteral("费用测算冲销"), "btnEstimateReversal");
+  BTDBZDJ = charges::NamedButton(this, QStringLiteral("单病种登记"), "BTDBZDJ");
+  BTDBZQX = charges::NamedButton(this, QStringLiteral("单病种取消"), "BTDBZQX");
+  if (StoreParam(QStringLiteral("ZY_SFXMYBJK"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
+    BTDBZDJ->setText(QStringLiteral("工伤登记"));
+    BTDBZQX->setText(QStringLiteral("工伤取消"));
+  }
   lblHint = new QLabel(kHint, this);
 
   // The detail panel follows the current row.
@@ -455,10 +464,14 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   for (QPushButton* b : {btnDetail, btnPrint, btnFilter, btnRefresh, btnOptions, btnReprintBASY, btnPrintYSYLK,
                          btnPrintYYFYMXZ})
     buttons->addWidget(b);
+  auto* exchanges = new QHBoxLayout;
+  for (QPushButton* b : {btnDownload, btnEstimate, btnEstimateReversal, BTDBZDJ, BTDBZQX}) exchanges->addWidget(b);
+  exchanges->addStretch();
   buttons->addStretch();
   buttons->addWidget(btnExit);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addLayout(exchanges);
   layout->addWidget(DBGrid1, 3);
   layout->addLayout(detail);
   layout->addWidget(pcAccounts, 2);
@@ -489,6 +502,17 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   connect(btnPrintYYFYMXZ, &QPushButton::clicked, this, [this] { PrintChargeLedger(); });
   connect(btnReprintBASY, &QPushButton::clicked, this, [this] {
     PrintBASYPatientInfo(ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
+  });
+  connect(btnDownload, &QPushButton::clicked, this, [this] { DownloadCharges(); });
+  connect(btnEstimate, &QPushButton::clicked, this, [this] { EstimateCost(); });
+  connect(btnEstimateReversal, &QPushButton::clicked, this, [this] { ReverseEstimate(); });
+  connect(BTDBZDJ, &QPushButton::clicked, this, [this] {
+    if (BTDBZDJ->text() == QLatin1String("工伤登记")) ExchangeWorkInjury(QStringLiteral("1"));
+    else ExchangeSingleDisease(QStringLiteral("zydbzdj"), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
+  });
+  connect(BTDBZQX, &QPushButton::clicked, this, [this] {
+    if (BTDBZQX->text() == QLatin1String("工伤取消")) ExchangeWorkInjury(QStringLiteral("0"));
+    else ExchangeSingleDisease(QStringLiteral("zydbzcx"), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
   });
   connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
   RowChanged();
@@ -572,6 +596,11 @@ void TfrmMZSF_ShowDetailBRXX00::RowChanged() {
   btnReprintBASY->setEnabled(any && !btnReprintBASY->isHidden());
   const bool settled = any && ListValue(DBGrid1, QStringLiteral("BRZT00")).toString().trimmed() == QLatin1String("4");
   btnPrintYSYLK->setEnabled(settled);
+  for (QPushButton* b : {btnDownload, btnEstimate, btnEstimateReversal}) b->setEnabled(any);
+  const bool insured = any && ListValue(DBGrid1, QStringLiteral("FBBH00")).toString().trimmed() == QLatin1String("3");
+  const bool workInjury = BTDBZDJ->text() == QLatin1String("工伤登记");
+  for (QPushButton* b : {BTDBZDJ, BTDBZQX})
+    b->setEnabled(workInjury ? insured : any && DBZInterfaceFlag != QLatin1String("-1"));
   btnPrintYYFYMXZ->setEnabled(settled);
   if (cbShowAccounts->isChecked()) OpenAccountPages();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include "core/db/money.h"
 #include "core/widgets/base_forms.h"
 #include "settlement/patient_query_service.h"
 
@@ -101,6 +102,18 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   // The heading under both ledgers' titles.
   QString LedgerSubtitle() const;
 
+  // The insurer's exchanges of the current stay.
+  bool WriteDownloadRequest();
+  bool WriteEstimateRequest();
+  bool WriteEstimateReversalRequest();
+  void DownloadCharges();   // "收费明细下载"
+  void EstimateCost();      // "住院测算"
+  void ReverseEstimate();   // "费用测算冲销"
+  void ExchangeSingleDisease(const QString& section, qint64 stay);
+  void ExchangeWorkInjury(const QString& kind);
+  QString DownloadStart, DownloadEnd;
+  Money EstimateTotal;
+
   PatientCondition LastCondition;
   QString InsuranceKindFilterText;
   QString ConditionRequery = QStringLiteral("0");
@@ -114,6 +127,7 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   TDBGridEh *dbgAccounts, *dbgPayments, *dbgDocuments, *dbgLines, *dbgStays;
   QPushButton *btnDetail, *btnPrint, *btnFilter, *btnRefresh, *btnOptions, *btnExit;
   QPushButton *btnReprintBASY, *btnPrintYSYLK, *btnPrintYYFYMXZ;
+  QPushButton *btnDownload, *btnEstimate, *btnEstimateReversal, *BTDBZDJ, *BTDBZQX;
   TDBGridEh *dbgPrepaidLedger, *dbgChargeLedger;
   QLabel* lblHint;
 

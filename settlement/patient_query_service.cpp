@@ -297,3 +297,48 @@ StayLedger ReadChargeLedger(Database& db, qint64 stay) {
 }
 
 }  // namespace his::settlement
+
+namespace his::settlement {
+
+SingleDiseaseStay ReadSingleDiseaseStay(Database& db, qint64 stay) {
+  SingleDiseaseStay s;
+  QSqlQuery q = db.select(
+      QStringLiteral("select A.YBKH00, A.YBID00, A.YBBRLB, B.YBZYH0, B.XM0000, B.DBZBM0, B.DBZMC0, C.SFXNH0 "
+                     "from BM_BRXXB0 A, ZY_BRXXB0 B, IC_YBBRLB C where A.BRID00 = B.BRID00 and B.FBBH00 = C.FBBH00 "
+                     "and B.YBLB00 = C.YBLB00 and B.ZYID00 = :lvzyid00"),
+      {{QStringLiteral(":lvzyid00"), stay}});
+  if (!q.next()) return s;
+  s.found = true;
+  s.cardNo = q.value(0).toString().trimmed();
+  s.insuredId = q.value(1).toString().trimmed();
+  s.insuredCategory = q.value(2).toString().trimmed();
+  s.insurerSerial = q.value(3).toString().trimmed();
+  s.name = q.value(4).toString().trimmed();
+  s.code = q.value(5).toString().trimmed();
+  s.diseaseName = q.value(6).toString().trimmed();
+  s.ruralFlag = q.value(7).toString().trimmed();
+  return s;
+}
+
+QString DiseaseSerial(Database& db, const QString& code) {
+  return db.scalar(QStringLiteral("select BQBMID from BM_DBZDEB where DBZBM0 = :lvDBZBM0"),
+                   {{QStringLiteral(":lvDBZBM0"), code}})
+      .toString()
+      .trimmed();
+}
+
+void StampSingleDisease(Database& db, qint64 stay, const QString& code, const QString& name) {
+  TransactionGuard tx(db);
+  db.exec(QStringLiteral("update ZY_BRXXB0 set DBZBM0 = :lvDBZBM0, DBZMC0 = :lvDBZMC0 where ZYID00 = :lvzyid00"),
+          {{QStringLiteral(":lvDBZBM0"), code}, {QStringLiteral(":lvDBZMC0"), name}, {QStringLiteral(":lvzyid00"), stay}});
+  tx.commit();
+}
+
+void StampWorkInjury(Database& db, qint64 stay, const QString& number) {
+  TransactionGuard tx(db);
+  db.exec(QStringLiteral("update ZY_BRXXB0 set GSDJH0 = :lvGSDJH0 where ZYID00 = :lvZYID00"),
+          {{QStringLiteral(":lvGSDJH0"), number}, {QStringLiteral(":lvZYID00"), stay}});
+  tx.commit();
+}
+
+}  // namespace his::settlement

@@ -92,3 +92,21 @@ StayLedger ReadChargeLedger(Database& db, qint64 stay);
 QString FeeColumnCaption(Database& db, qint64 batch, const QString& field);
 
 }  // namespace his::settlement
+
+namespace his::settlement {
+
+// What the single-disease exchange reads of a stay.
+struct SingleDiseaseStay {
+  bool found = false;
+  QString cardNo, insuredId, insuredCategory, insurerSerial, name, code, diseaseName, ruralFlag;
+};
+SingleDiseaseStay ReadSingleDiseaseStay(Database& db, qint64 stay);
+// BQBMID of the disease code; empty without one.
+QString DiseaseSerial(Database& db, const QString& code);
+
+// The stay's registrations as the insurer confirmed them, each one short
+// transaction of its own. Throw DbError (nothing kept) when the write fails.
+void StampSingleDisease(Database& db, qint64 stay, const QString& code, const QString& name);
+void StampWorkInjury(Database& db, qint64 stay, const QString& number);
+
+}  // namespace his::settlement
