@@ -54,6 +54,24 @@ QString CardOf(TDBGridEh* list) {
       .trimmed();
 }
 
+// The estimate and its reversal are the insured's: a self-pay row is refused.
+bool RefusedAsSelfPay(TDBGridEh* list) {
+  if (ListValue(list, QStringLiteral("FBBH00")).toString().trimmed() == QLatin1String("3")) return false;
+  ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人不是医保病人，请重新选择病人"), BoxInfo);
+  return true;
+}
+
+// The row's card into the reply set's card number; false after an error shown.
+bool TakeCardOf(TDBGridEh* list) {
+  try {
+    YB().YBReplyCardNo = CardOf(list);
+    return true;
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人信息出错."), e.text());
+    return false;
+  }
+}
+
 }  // namespace
 
 bool TfrmMZSF_ShowDetailBRXX00::WriteDownloadRequest() {
@@ -94,18 +112,10 @@ void TfrmMZSF_ShowDetailBRXX00::DownloadCharges() {
 
 void TfrmMZSF_ShowDetailBRXX00::EstimateCost() {
   if (charges::ListRowCount(DBGrid1) == 0) return;
-  if (ListValue(DBGrid1, QStringLiteral("FBBH00")).toString().trimmed() != QLatin1String("3")) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人不是医保病人，请重新选择病人"), BoxInfo);
-    return;
-  }
+  if (RefusedAsSelfPay(DBGrid1)) return;
   const qint64 stay = ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong();
   insurance::ClearYBReplyFields();
-  try {
-    YB().YBReplyCardNo = CardOf(DBGrid1);
-  } catch (const DbError& e) {
-    ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人信息出错."), e.text());
-    return;
-  }
+  if (!TakeCardOf(DBGrid1)) return;
   YB().YBReplyId = ListValue(DBGrid1, QStringLiteral("YBID00")).toString().trimmed();
   if (!insurance::WriteYBRequestFile(QStringLiteral("住院费用测算_刷卡"), QString::number(stay), QString(), QString())) {
     ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口文件生成不成功,操作失败!"), BoxInfo);
@@ -129,17 +139,9 @@ void TfrmMZSF_ShowDetailBRXX00::EstimateCost() {
 
 void TfrmMZSF_ShowDetailBRXX00::ReverseEstimate() {
   if (charges::ListRowCount(DBGrid1) == 0) return;
-  if (ListValue(DBGrid1, QStringLiteral("FBBH00")).toString().trimmed() != QLatin1String("3")) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人不是医保病人，请重新选择病人"), BoxInfo);
-    return;
-  }
+  if (RefusedAsSelfPay(DBGrid1)) return;
   insurance::ClearYBReplyFields();
-  try {
-    YB().YBReplyCardNo = CardOf(DBGrid1);
-  } catch (const DbError& e) {
-    ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人信息出错."), e.text());
-    return;
-  }
+  if (!TakeCardOf(DBGrid1)) return;
   if (!WriteEstimateReversalRequest() || !Waited("tmr_zyfycx")) return;
   const QString message = QStringLiteral("住院费用测算冲销结果:病人") + YB().YBReplyName.trimmed() +
                           QStringLiteral(",总费用为：") + YB().YBReplyBcbxf.toString(2) + QStringLiteral("元") + Amounts();

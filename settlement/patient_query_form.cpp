@@ -31,6 +31,7 @@
 #include "insurance/devices/card_reading_service.h"
 #include "printing/print_grid_form.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settlement_record_form.h"
 
 namespace his::settlement {
 
@@ -44,16 +45,6 @@ const char* const kPatientDetailForm = "TfrmMZSF_BRXX00_ZHXX00";
 const QString kHint = QStringLiteral("红色:已传送病案首页  灰色:未录入主要诊断  紫色:未传送病案首页");
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-void ShowChild(QWidget* form) {
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  if (auto* child = qobject_cast<TfrmOperateModel*>(form); child && frmMain && frmMain->mdiArea()) {
-    child->ShowInMdiArea(frmMain->mdiArea());
-    return;
-  }
-  form->show();
-  form->raise();
-}
 
 QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items, bool editable = true) {
   auto* c = new QComboBox(parent);
@@ -300,7 +291,7 @@ TfrmMZSF_ShowDetailBRXX00* TfrmMZSF_BRXXB0::OpenDetailWindow() {
     if (w) delete w.data();
     return nullptr;
   }
-  ShowChild(w);
+  ShowChildForm(w);
   close();
   return w;
 }
@@ -642,7 +633,7 @@ QWidget* TfrmMZSF_ShowDetailBRXX00::OpenPatientDetail() {
   w->setProperty("ZYID00", ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
   QMetaObject::invokeMethod(w, "LoadBR", Qt::DirectConnection,
                             Q_ARG(double, double(ListValue(DBGrid1, QStringLiteral("BRID00")).toLongLong())));
-  ShowChild(w);
+  ShowChildForm(w);
   return w;
 }
 

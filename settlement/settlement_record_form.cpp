@@ -30,7 +30,9 @@ namespace {
 
 const char* const kDetailForm = "TfrmZYSF_ZYBRFY_TJMX00";
 
-void ShowChild(QWidget* form) {
+}  // namespace
+
+void ShowChildForm(QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   if (auto* child = qobject_cast<TfrmOperateModel*>(form); child && frmMain && frmMain->mdiArea()) {
     child->ShowInMdiArea(frmMain->mdiArea());
@@ -39,8 +41,6 @@ void ShowChild(QWidget* form) {
   form->show();
   form->raise();
 }
-
-}  // namespace
 
 TfrmZYSF_SHOW00_JZXX00::TfrmZYSF_SHOW00_JZXX00(QWidget* parent) : TfrmOperateModel(parent) {
   setObjectName(QStringLiteral("frmZYSF_SHOW00_JZXX00"));
@@ -159,7 +159,7 @@ QWidget* TfrmZYSF_SHOW00_JZXX00::ShowItemDetail() {
   QMetaObject::invokeMethod(w, "ShowByJZDH", Qt::DirectConnection, Q_RETURN_ARG(bool, shown), Q_ARG(qint64, jzdh));
   // A drill-down that found nothing has said so and closed itself.
   if (!shown || !w) return nullptr;
-  ShowChild(w);
+  ShowChildForm(w);
   return w;
 }
 

@@ -20,6 +20,10 @@ class TDBGridEh;
 
 namespace his::settlement {
 
+// Shows a working window as a child of the main window's area (freed when
+// it closes); a window of its own where there is no main window.
+void ShowChildForm(QWidget* form);
+
 class TfrmZYSF_SHOW00_JZXX00 : public TfrmOperateModel {
   Q_OBJECT
  public:
