@@ -121,7 +121,9 @@ TEST_P(SettlementRecordTest, OpenedAsItsOpenersWill) {
     SCOPED_TRACE(c.what);
     QWidget* w = CreateRegisteredForm("TfrmZYSF_SHOW00_JZXX00");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowJZXX", Q_ARG(double, c.settlement)));
+    // Openers pass the number as a float or as an integer.
+    ASSERT_TRUE(c.settlement == 9102 ? QMetaObject::invokeMethod(w, "ShowJZXX", Q_ARG(qint64, qint64(c.settlement)))
+                                     : QMetaObject::invokeMethod(w, "ShowJZXX", Q_ARG(double, c.settlement)));
     auto* f = qobject_cast<TfrmZYSF_SHOW00_JZXX00*>(w);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(GridColumn(f->DBGrid6, "ZWXM00"), c.operators);
