@@ -82,7 +82,7 @@ class SettlementRecordTest : public his::testing::DbTest {
 
 TEST_P(SettlementRecordTest, ShowsTheSettlementItsItemsAndItsReceipt) {
   auto* f = new TfrmZYSF_SHOW00_JZXX00;
-  f->ShowJZXX(9101);
+  f->ShowJZXX(9101.0);
   EXPECT_EQ(f->windowTitle(), "病人结账信息显示");
   EXPECT_EQ(f->edBRXM00->text(), stay_.name);
   EXPECT_EQ(f->edBRXB00->text(), "女");
@@ -138,7 +138,7 @@ TEST_P(SettlementRecordTest, OpenedAsItsOpenersWill) {
 
 TEST_P(SettlementRecordTest, AnInvoiceItemOpensItsChargeLines) {
   auto* f = new TfrmZYSF_SHOW00_JZXX00;
-  f->ShowJZXX(9101);
+  f->ShowJZXX(9101.0);
   // Without the drill-down window registered nothing opens.
   EXPECT_EQ(f->ShowItemDetail(), nullptr);
 
