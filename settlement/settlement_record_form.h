@@ -30,6 +30,8 @@ class TfrmZYSF_SHOW00_JZXX00 : public TfrmOperateModel {
   explicit TfrmZYSF_SHOW00_JZXX00(QWidget* parent = nullptr);
 
   Q_INVOKABLE void ShowJZXX(double settlement);
+  // The same for openers that hold the number as an integer.
+  Q_INVOKABLE void ShowJZXX(qint64 settlement) { ShowJZXX(double(settlement)); }
   // The charge lines of the current invoice item (the grid's double click
   // and its pop-up item "显示该发票项目明细..."); the drill-down window, or
   // nullptr when it is not there or shows nothing.

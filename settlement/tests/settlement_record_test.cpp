@@ -82,7 +82,7 @@ class SettlementRecordTest : public his::testing::DbTest {
 
 TEST_P(SettlementRecordTest, ShowsTheSettlementItsItemsAndItsReceipt) {
   auto* f = new TfrmZYSF_SHOW00_JZXX00;
-  f->ShowJZXX(9101);
+  f->ShowJZXX(9101.0);
   EXPECT_EQ(f->windowTitle(), "病人结账信息显示");
   EXPECT_EQ(f->edBRXM00->text(), stay_.name);
   EXPECT_EQ(f->edBRXB00->text(), "女");
@@ -121,7 +121,9 @@ TEST_P(SettlementRecordTest, OpenedAsItsOpenersWill) {
     SCOPED_TRACE(c.what);
     QWidget* w = CreateRegisteredForm("TfrmZYSF_SHOW00_JZXX00");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowJZXX", Q_ARG(double, c.settlement)));
+    // Openers pass the number as a float or as an integer.
+    ASSERT_TRUE(c.settlement == 9102 ? QMetaObject::invokeMethod(w, "ShowJZXX", Q_ARG(qint64, qint64(c.settlement)))
+                                     : QMetaObject::invokeMethod(w, "ShowJZXX", Q_ARG(double, c.settlement)));
     auto* f = qobject_cast<TfrmZYSF_SHOW00_JZXX00*>(w);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(GridColumn(f->DBGrid6, "ZWXM00"), c.operators);
@@ -136,7 +138,7 @@ TEST_P(SettlementRecordTest, OpenedAsItsOpenersWill) {
 
 TEST_P(SettlementRecordTest, AnInvoiceItemOpensItsChargeLines) {
   auto* f = new TfrmZYSF_SHOW00_JZXX00;
-  f->ShowJZXX(9101);
+  f->ShowJZXX(9101.0);
   // Without the drill-down window registered nothing opens.
   EXPECT_EQ(f->ShowItemDetail(), nullptr);
 

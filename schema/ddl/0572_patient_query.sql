@@ -1,6 +1,5 @@
 -- The patient information query: the stay's medical-record front page as
--- last sent to the insurer (FSCGBZ '1' taken, '0' refused with ERROR0), the
--- patient's accounts and charge documents as its pages list them.
+-- last sent to the insurer (FSCGBZ '1' taken, '0' refused with ERROR0).
 create table ZY_BASYXX (
   ZYID00 bigint not null primary key,
   ZYLSH0 varchar(40),
@@ -70,16 +69,3 @@ create table ZY_BASYXX (
   FSRQ00 varchar(8),
   FSSJ00 varchar(8)
 );
-
-create view VW_ZY_BRZH00 as
-  select Z.BRID00, B.BRXM00, Z.JFLBID, L.JFLBMC, Z.ZYE000, Z.XJYE00, Z.ZZYE00, Z.YXQFJE, Z.BJJE00, Z.TYJE00,
-         cast(null as varchar(8)) as KHRQ00, cast(null as varchar(8)) as KHSJ00, cast(null as varchar(40)) as CZYXM0
-    from ZY_BRZHXX Z
-    left join BM_BRXXB0 B on B.BRID00 = Z.BRID00
-    left join BM_BRJFLB L on L.JFLBID = Z.JFLBID;
-
-create view VW_ZY_BRFYXX as
-  select F.BRID00, F.ZYID00, L.JFLBMC as ZYZHMC, F.ZYH000, F.DJH000, F.HJJE00, F.ZFJE00, F.JZJE00, F.GFJE00,
-         cast(null as numeric(14, 4)) as BRYE00, F.CZYXM0, F.CZRQ00, F.CZSJ00, F.CXDJH0, F.CXPJR0, F.CXYY00
-    from ZY_BRFY00 F
-    left join BM_BRJFLB L on L.JFLBID = F.JFLBID;
