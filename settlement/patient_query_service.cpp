@@ -254,16 +254,6 @@ StayLedger ReadPrepaidLedger(Database& db, qint64 stay) {
   return out;
 }
 
-QString FeeColumnCaption(Database& db, qint64 batch, const QString& field) {
-  const int column = field.mid(4, 2).toInt();
-  return db
-      .scalar(QStringLiteral("select A.XMMC00 from BM_FPXM00 A, BM_GHKSTJ_KSDY00 B where B.ID0000 = :lvID0000 "
-                             "and A.BH0000 = trim(B.GHKSMC) and B.GHKSBH = :lvGHKSBH"),
-              {{QStringLiteral(":lvID0000"), batch}, {QStringLiteral(":lvGHKSBH"), QString::number(column)}})
-      .toString()
-      .trimmed();
-}
-
 StayLedger ReadChargeLedger(Database& db, qint64 stay) {
   StayLedger out;
   TransactionGuard tx(db);
@@ -279,8 +269,18 @@ StayLedger ReadChargeLedger(Database& db, qint64 stay) {
     const QString field = QStringLiteral("SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
     items << QStringLiteral("A.") + field;
     types.insert(field, GridValueType::Money);
-    const QString caption = FeeColumnCaption(db, b.batch, field);
-    if (!caption.isEmpty()) out.captions.insert(field, caption);
+  }
+  // The item columns' captions (FeeColumnCaption), every column in one read:
+  // the name of the invoice item the batch maps to the column.
+  QSqlQuery captions = db.select(
+      QStringLiteral("select B.GHKSBH, A.XMMC00 from BM_FPXM00 A, BM_GHKSTJ_KSDY00 B where B.ID0000 = :lvID0000 "
+                     "and A.BH0000 = trim(B.GHKSMC)"),
+      {{QStringLiteral(":lvID0000"), b.batch}});
+  while (captions.next()) {
+    const int column = captions.value(0).toString().trimmed().toInt();
+    const QString caption = captions.value(1).toString().trimmed();
+    if (column >= 1 && column <= 40 && !caption.isEmpty())
+      out.captions.insert(QStringLiteral("SFXM%1").arg(column, 2, 10, QLatin1Char('0')), caption);
   }
   out.rows = charges::SelectGridRows(
       db,

@@ -87,9 +87,6 @@ StayLedger ReadPrepaidLedger(Database& db, qint64 stay);
 // 医院费用明细账: BMBH00 (the day, blank on totals), ZAIYAO, XMHJ00, YPHJ00,
 // SFXM98 and SFXM01..SFXM40.
 StayLedger ReadChargeLedger(Database& db, qint64 stay);
-// The caption of an item column of a charge-ledger batch ("SFXM01" -> the
-// name of the invoice item mapped to column 1); empty without a mapping.
-QString FeeColumnCaption(Database& db, qint64 batch, const QString& field);
 
 }  // namespace his::settlement
 
