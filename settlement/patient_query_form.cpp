@@ -30,6 +30,7 @@
 #include "core/widgets/input_controls.h"
 #include "insurance/devices/card_reading_service.h"
 #include "printing/print_grid_form.h"
+#include "printing/templates/template_print.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/settlement_record_form.h"
 
@@ -492,7 +493,7 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   connect(btnPrintYSYLK, &QPushButton::clicked, this, [this] { PrintPrepaidLedger(); });
   connect(btnPrintYYFYMXZ, &QPushButton::clicked, this, [this] { PrintChargeLedger(); });
   connect(btnReprintBASY, &QPushButton::clicked, this, [this] {
-    PrintBASYPatientInfo(ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
+    ReprintFrontPage();
   });
   connect(btnDownload, &QPushButton::clicked, this, [this] { DownloadCharges(); });
   connect(btnEstimate, &QPushButton::clicked, this, [this] { EstimateCost(); });
@@ -648,6 +649,23 @@ QString TfrmMZSF_ShowDetailBRXX00::LedgerSubtitle() const {
          QStringLiteral("--") + v("CYRQ00") + QStringLiteral("    金额单位：元");
 }
 
+QString TfrmMZSF_ShowDetailBRXX00::ReprintFrontPage() {
+  if (charges::ListRowCount(DBGrid1) == 0) return {};
+  const qint64 stay = ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong();
+  if (Params().ParamPRINTBASYZDY == 0) {
+    PrintBASYPatientInfo(stay);
+    return {};
+  }
+  QString why;
+  try {
+    why = printing::PrintBASYByTemplate(HisDb(), stay);
+  } catch (const DbError& e) {
+    why = e.text();
+  }
+  if (!why.isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), why, BoxWarning);
+  return why;
+}
+
 bool TfrmMZSF_ShowDetailBRXX00::PrintPrepaidLedger() {
   if (charges::ListRowCount(DBGrid1) == 0) return false;
   StayLedger ledger;
@@ -670,8 +688,9 @@ bool TfrmMZSF_ShowDetailBRXX00::PrintPrepaidLedger() {
 bool TfrmMZSF_ShowDetailBRXX00::PrintChargeLedger() {
   if (charges::ListRowCount(DBGrid1) == 0) return false;
   StayLedger ledger;
+  const bool byTemplate = Params().ParamPRINTYYFYMXZZDY >= 1;
   try {
-    ledger = ReadChargeLedger(HisDb(), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
+    ledger = ReadChargeLedger(HisDb(), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong(), byTemplate);
   } catch (const DbError& e) {
     ShowMessageDialog(QStringLiteral("生成病人医院费用明细账数据失败!"), e.text());
     return false;
@@ -679,6 +698,17 @@ bool TfrmMZSF_ShowDetailBRXX00::PrintChargeLedger() {
   if (!ledger.userMessage.isEmpty()) {
     ShowMessageDialog(QStringLiteral("生成病人医院费用明细账数据失败!"), ledger.userMessage, ledger.systemMessage);
     return false;
+  }
+  if (byTemplate) {
+    QString why;
+    try {
+      why = printing::PrintYYFYMXZByTemplate(HisDb(), LedgerSubtitle(), ledger.batch);
+      DropChargeLedger(HisDb(), ledger.batch);
+    } catch (const DbError& e) {
+      why = e.text();
+    }
+    if (!why.isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), why, BoxWarning);
+    return why.isEmpty();
   }
   GridModel* model = dbgChargeLedger->gridModel();
   std::vector<GridColumnSpec> columns = model->columns();

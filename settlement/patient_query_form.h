@@ -98,6 +98,9 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   // "打印预收医疗款" and "打印医药明细账": the current stay's ledger into its
   // grid and the grid printer; false when the procedure refused (said so).
   bool PrintPrepaidLedger();
+  // "补打病案首页": through template ZY_PRINTBASYZDY when one is set, else the
+  // identity block; why nothing printed (said too), empty otherwise.
+  QString ReprintFrontPage();
   bool PrintChargeLedger();
   // The heading under both ledgers' titles.
   QString LedgerSubtitle() const;

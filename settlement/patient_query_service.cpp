@@ -220,6 +220,11 @@ struct LedgerBatch {
   QString userMessage, systemMessage;
 };
 
+void DeleteChargeBatch(Database& db, qint64 batch) {
+  db.exec(QStringLiteral("delete from BM_YYSFTJ where ID0000 = :lvID0000"), {{QStringLiteral(":lvID0000"), batch}});
+  db.exec(QStringLiteral("delete from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"), {{QStringLiteral(":lvID0000"), batch}});
+}
+
 LedgerBatch RunLedgerProcedure(Database& db, const char* name, qint64 stay) {
   StoredProc p(db, QString::fromLatin1(name));
   p.set("AD_ZYID00", double(stay));
@@ -254,7 +259,7 @@ StayLedger ReadPrepaidLedger(Database& db, qint64 stay) {
   return out;
 }
 
-StayLedger ReadChargeLedger(Database& db, qint64 stay) {
+StayLedger ReadChargeLedger(Database& db, qint64 stay, bool keepBatch) {
   StayLedger out;
   TransactionGuard tx(db);
   const LedgerBatch b = RunLedgerProcedure(db, "SP_ZY_BRYYFYMXZ", stay);
@@ -289,11 +294,16 @@ StayLedger ReadChargeLedger(Database& db, qint64 stay) {
                      "XMHJ00, YPHJ00, SFXM98, %1 from BM_YYSFTJ A where ID0000 = :lvID0000 order by SFXM97")
           .arg(items.join(QStringLiteral(", "))),
       {{QStringLiteral(":lvID0000"), b.batch}}, types);
-  db.exec(QStringLiteral("delete from BM_YYSFTJ where ID0000 = :lvID0000"), {{QStringLiteral(":lvID0000"), b.batch}});
-  db.exec(QStringLiteral("delete from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"),
-          {{QStringLiteral(":lvID0000"), b.batch}});
+  if (keepBatch) out.batch = b.batch;
+  else DeleteChargeBatch(db, b.batch);
   tx.commit();
   return out;
+}
+
+void DropChargeLedger(Database& db, qint64 batch) {
+  TransactionGuard tx(db);
+  DeleteChargeBatch(db, batch);
+  tx.commit();
 }
 
 }  // namespace his::settlement

@@ -81,12 +81,17 @@ struct StayLedger {
   // The charge ledger's item columns: SFXMnn -> the invoice item's name
   // (FeeColumnCaption); a column without one is hidden.
   QMap<QString, QString> captions;
+  // The batch, when the caller keeps it to print it (DropChargeLedger then).
+  qint64 batch = 0;
 };
 // 预收医疗款明细账: JFRQ00, PJXH00, CZYXM0 (the summary), JFJE00, DFJE00, YE0000.
 StayLedger ReadPrepaidLedger(Database& db, qint64 stay);
 // 医院费用明细账: BMBH00 (the day, blank on totals), ZAIYAO, XMHJ00, YPHJ00,
 // SFXM98 and SFXM01..SFXM40.
-StayLedger ReadChargeLedger(Database& db, qint64 stay);
+// keepBatch: the batch stays for a template to print (committed, so no
+// transaction is open while the preview shows); the caller drops it.
+StayLedger ReadChargeLedger(Database& db, qint64 stay, bool keepBatch = false);
+void DropChargeLedger(Database& db, qint64 batch);
 
 }  // namespace his::settlement
 

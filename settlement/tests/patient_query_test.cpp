@@ -19,6 +19,7 @@
 
 #include "charges/list_grid.h"
 #include "charges/tests/list_grid_support.h"
+#include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "settlement/patient_query_form.h"
 #include "settlement/tests/settle_test_support.h"
@@ -307,6 +308,19 @@ TEST_P(PatientQueryTest, ASettledStaysTwoLedgers) {
     if (m->column(i).visible) ++shown;
   EXPECT_EQ(shown, 5 + 2);
   EXPECT_TRUE(messages.shown.isEmpty());
+
+  // Through print templates: one that cannot be read prints nothing and says
+  // why; the ledger's batch is gone all the same.
+  Params().ParamPRINTYYFYMXZZDY = 9999;
+  Params().ParamPRINTBASYZDY = 9999;
+  EXPECT_FALSE(r->PrintChargeLedger());
+  EXPECT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(db().scalar("select count(*) from BM_YYSFTJ").toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ_KSDY00").toInt(), 0);
+  EXPECT_FALSE(r->ReprintFrontPage().isEmpty());
+  EXPECT_EQ(messages.shown.size(), 2);
+  Params().ParamPRINTYYFYMXZZDY = 0;
+  Params().ParamPRINTBASYZDY = 0;
   delete r;
 }
 
