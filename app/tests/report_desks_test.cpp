@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -18,6 +20,7 @@
 #include "printing/rp_preview_form.h"
 #include "printing/templates/template_param_form.h"
 #include "printing/templates/template_preview_form.h"
+#include "printing/tests/xlsx_reader.h"
 #include "report_framework/income_cube_form.h"
 #include "report_framework/integrated_report_form.h"
 
@@ -46,6 +49,17 @@ class ReportDesks : public CashierDesks {
 TEST_P(ReportDesks, TheMenuTemplateAsksItsParametersAndPreviewsThePayments) {
   QTemporaryDir dir;
   const QString xlsx = dir.filePath(QStringLiteral("payments.xlsx"));
+  // The demo's payments from 2000 on, 20 rows a page.
+  const int payments = value("select count(*) from VW_ZY_BRJFPJ where JFLBID = 2 and JFRQ00 >= '20000101'").toInt();
+  const int expectedPages = std::max(1, (payments + 19) / 20);
+  // The pages a typed range prints go to a sink here, not to the PDF printer.
+  printing::SetTemplatePrintSink([](const printing::PreparedReport&) { return QString(); });
+  struct Range {
+    QString text;
+    std::pair<int, int> printed{0, -1};  // from, to; to < from: nothing
+  };
+  std::vector<Range> ranges = {{QStringLiteral("5-12")}, {QStringLiteral("12-5")}, {QStringLiteral("-4")},
+                               {QString()},              {QStringLiteral("0")}};
   int pages = 0;
   bool exportShown = false;
   const int code = runProgram([&](Cashier& c) -> Step<> {
@@ -68,16 +82,53 @@ TEST_P(ReportDesks, TheMenuTemplateAsksItsParametersAndPreviewsThePayments) {
     auto* preview = co_await preview_step;
     pages = preview->PageCount();
     exportShown = preview->TlBtnExport->isVisible();
+    // 打印指定页: each range typed into the page-range dialog.
+    for (Range& r : ranges) {
+      const int before = preview->PrintCount();
+      HIS_STEP(c.pick(preview->actPrintNo));
+      HIS_STEP(c.until("the page-range dialog", [] {
+        QWidget* m = Cashier::activeModal();
+        return m && m->isVisible() && m->objectName() == QLatin1String("pnlPrintPageDialog");
+      }));
+      QWidget* dialog = Cashier::activeModal();
+      HIS_STEP(c.click(dialog->findChild<QRadioButton*>(QStringLiteral("rbRange"))));
+      dialog->findChild<QLineEdit*>(QStringLiteral("edtPageRange"))->setText(r.text);
+      HIS_STEP(c.click(dialog->findChild<QPushButton*>(QStringLiteral("btnPrint"))));
+      HIS_STEP(c.until("the page-range dialog to close", [preview] { return Cashier::activeModal() == preview; }));
+      if (preview->PrintCount() != before) r.printed = {preview->LastPrintedFrom(), preview->LastPrintedTo()};
+    }
     preview->SetFileChooser([&] { return xlsx; });
     HIS_STEP(c.click(preview->TlBtnExport));
     HIS_STEP(c.pick(preview->actClose));
     HIS_STEP(c.until("the preview to close", [] { return !Cashier::activeModal(); }));
     HIS_STEP(exitProgram(c));
   });
+  printing::SetTemplatePrintSink({});
   EXPECT_EQ(code, 0) << stopped().toStdString();
-  EXPECT_GE(pages, 1);
+  EXPECT_EQ(pages, expectedPages);
   EXPECT_TRUE(exportShown);
-  EXPECT_TRUE(QFile::exists(xlsx));
+  // Ranges keep within the document: 5-12, 12-5 (nothing once both ends lie
+  // in it), -4 the first four, an empty text all, page 0 the first.
+  const int n = expectedPages;
+  const auto within = [n](int from, int to) {
+    from = std::clamp(from, 1, n);
+    to = std::clamp(to, 1, n);
+    return to < from ? std::pair{0, -1} : std::pair{from, to};
+  };
+  const std::pair<int, int> expected[] = {within(5, 12), within(12, 5), within(1, 4), within(1, n), within(1, 1)};
+  for (size_t i = 0; i < ranges.size(); ++i)
+    EXPECT_EQ(ranges[i].printed, expected[i]) << ranges[i].text.toStdString();
+  // The export read back: the title, the two caption levels and the payments.
+  const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(xlsx);
+  ASSERT_TRUE(sheet.ok);
+  EXPECT_EQ(sheet.text("A1"), QStringLiteral("预交金收款清单"));
+  QStringList texts;
+  for (const printing::testing::XlsxCell& cell : sheet.cells) texts << cell.text;
+  EXPECT_TRUE(texts.contains(QStringLiteral("住院号"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("金额")));  // a column takes its lowest caption
+  EXPECT_TRUE(texts.contains(QStringLiteral("合计")));
+  const QString someone = value("select min(BRXM00) from VW_ZY_BRJFPJ where JFLBID = 2 and JFRQ00 >= '20000101'").toString();
+  if (payments > 0) EXPECT_TRUE(texts.contains(someone.trimmed())) << someone.toStdString();
 }
 
 TEST_P(ReportDesks, TheIncomeCubeQueriesAMonthStopsAndQueriesAgain) {

@@ -24,6 +24,8 @@ const char* const kCashierCommands[] = {
     "Action_ZY_WSBRDJ",
     // The charge queries.
     "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH", "Action_CX_BRXSHFYMX",
+    // The invoice certificate and the free-form invoice.
+    "Action_ZY_BRFPZMDY", "Action_FY_ZDYFPDY",
     // The daily bills' charge queries, special prints and reprints.
     "Action_CX_ZYRQDHZTSDY", "Action_TJ_tsqddy", "Action_CX_YBBRQDHZ", "Action_CX_ZYFYHZ", "Action_CX_ZYFYMXXX",
     "Action_FYGL_BDJZD", "Action_CX_ZYPJQD",
