@@ -5,9 +5,14 @@
 // title rows (left of the data kept; a parameter hiding a built-in name),
 // the footnotes moved below the data and merged, the shown columns, no rows,
 // "临时医嘱单"'s beds and order groups, and a second rendering identical.
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/session/session_state.h"
+#include "report_framework/database_report_form.h"
 #include "report_framework/database_report_service.h"
 #include "testing/db_fixture.h"
 
@@ -159,6 +164,100 @@ TEST_P(DatabaseReportTest, AReportByNameItsParametersAndItsTemplateFile) {
 }
 
 HIS_INSTANTIATE_DB_TEST(DatabaseReportTest);
+
+}  // namespace
+}  // namespace his::report_framework
+
+namespace his::report_framework {
+namespace {
+
+// The parameter form and the viewer on a stored report: dates normalised and
+// checked, numbers refused unless digits, the list's default, 确定 twice
+// showing the report twice; the viewer rendering the stored template with
+// the slots' values and again identically; an unknown name refused.
+class DatabaseReportWindowsTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    his::testing::ensureApplication();
+    Workbook t;
+    t.cell(1, 1).text = QStringLiteral("科室一览 [开始日期]");
+    t.cell(2, 1).text = QStringLiteral("名称");
+    t.cell(2, 2).text = QStringLiteral("编号");
+    t.cell(4, 1).text = QStringLiteral("{起始注脚}");
+    t.cell(5, 1).text = QStringLiteral("制表人:[制表人]");
+    t.cell(6, 1).text = QStringLiteral("{结束注脚}");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.VTS"));
+    ASSERT_TRUE(t.save(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    db().exec("insert into XT_BBMC00 (BBXH00, BBMC00, BBMB00, MBMC00, XSSJY0, QSHS00, QSLS00, XSLS00, SYBZ00)"
+              " values (9, '科室一览', :b, 'KSYL.VTS', 'select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00', 3, 1, 0, '1')",
+              {{":b", f.readAll()}});
+    db().exec("insert into XT_BBCS00 (BBXH00, BBCSXH, CSMC00, CSLX00, MRZ000) values (9, 1, '开始日期', 'DATETIME', '')");
+    db().exec("insert into XT_BBCS00 (BBXH00, BBCSXH, CSMC00, CSLX00, MRZ000) values (9, 2, '数量', 'NUMBER', '5')");
+    db().exec("insert into XT_BBCS00 (BBXH00, BBCSXH, CSMC00, CSLX00, MRZ000, SFGL00, XSZDDM, SJLY00) values"
+              " (9, 3, '科室', 'CHAR', '没有的科室', '1', 'BMMC00', 'select BMMC00 from BM_BMBM00 order by BMBH00')");
+    db().commit();
+    Session().OperatorName = QStringLiteral("张收费");
+  }
+};
+
+TEST_P(DatabaseReportWindowsTest, TheParameterFormChecksAndTheViewerRenders) {
+  InitReportSession(db(), QStringLiteral("示范医院"), QStringLiteral("张收费"));
+  ReportParams() = ReportParamTable();
+  TfrmParamForm form(db(), QStringLiteral("科室一览"));
+  QStringList shown;
+  form.SetViewer([&](const QString& name) { shown << name; });
+  ASSERT_TRUE(form.LoadReport());
+  auto* date = qobject_cast<QLineEdit*>(form.Control(1));
+  auto* number = qobject_cast<QLineEdit*>(form.Control(2));
+  auto* list = qobject_cast<QComboBox*>(form.Control(3));
+  ASSERT_TRUE(date && number && list);
+  EXPECT_EQ(date->objectName(), QStringLiteral("DATETIME_1"));
+  EXPECT_EQ(list->currentIndex(), 0);  // the default is not among the items: the first
+  struct Case {
+    const char *date, *number;
+    bool accepted;
+    const char* message;
+  };
+  for (const Case& c : {Case{"2026.1.5", "1.5", false, "数量输入非法数字！"}, Case{"2026.1.5", "-1", false, "数量输入非法数字！"},
+                        Case{"2026.1.5", "", false, "数量输入非法数字！"}, Case{"2026.13.40", "3", false, "开始日期输入有误(非法日期)！"},
+                        Case{"2026.1.5", "3", true, nullptr}}) {
+    messages.clear();
+    date->setText(QString::fromLatin1(c.date));
+    number->setText(QString::fromLatin1(c.number));
+    const int before = shown.size();
+    form.btnYesClick();
+    EXPECT_EQ(shown.size() > before, c.accepted) << c.date << "/" << c.number;
+    if (c.message) EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.message))) << messages.texts().join('|').toStdString();
+  }
+  EXPECT_EQ(ReportParams()[1].value, QStringLiteral("2026.01.05"));
+  form.btnYesClick();
+  EXPECT_EQ(shown.size(), 2);  // shown again, the form still open
+
+  // The viewer: the template with the rows from row 3, the slots' values and the built-ins.
+  ReportInfo().name = QStringLiteral("科室一览");
+  TfrmShowReport viewer(db());
+  viewer.BuildWorkbook();
+  const Workbook first = viewer.Book();
+  EXPECT_EQ(first.text(1, 1), QStringLiteral("科室一览 2026.01.05"));
+  const QString firstWard = db().scalar("select BMMC00 from BM_BMBM00 order by BMBH00").toString().trimmed();
+  EXPECT_EQ(first.text(3, 1), firstWard);
+  const int wards = db().scalar("select count(*) from BM_BMBM00").toInt();
+  EXPECT_EQ(first.text(3 + wards, 1), QStringLiteral("制表人:张收费"));
+  viewer.BuildWorkbook();  // 重新统计
+  for (int r = 1; r <= first.maxRow; ++r)
+    for (int c = 1; c <= first.maxCol; ++c) EXPECT_EQ(viewer.Book().text(r, c), first.text(r, c));
+  EXPECT_TRUE(messages.shown.isEmpty() || !messages.sawText(QStringLiteral("出错")));
+
+  messages.clear();
+  EXPECT_FALSE(OpenReportByName(db(), QStringLiteral("没有这张报表")));
+  EXPECT_TRUE(messages.sawText(QStringLiteral("无此报表，请退出！")));
+}
+
+HIS_INSTANTIATE_DB_TEST(DatabaseReportWindowsTest);
 
 }  // namespace
 }  // namespace his::report_framework
