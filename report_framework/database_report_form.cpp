@@ -232,14 +232,15 @@ void TfrmParamForm::btnYesClick() {
   for (const ReportParamRow& r : rows_) {
     storeValue(r.number);
     const QString value = ReportParams()[size_t(r.number)].value;
-    // The type as stored decides the check ("datetime" in lower case is not checked).
-    if (r.type == QLatin1String("DATETIME") && !IsValidDateText(value)) {
+    // The check follows the control: a date edit's value is checked whatever
+    // the case the type is stored in.
+    if (r.type.toUpper() == QLatin1String("DATETIME") && !IsValidDateText(value)) {
       ShowMessageDialog(QStringLiteral("提示"), r.caption + QStringLiteral("输入有误(非法日期)！"),
                         QStringLiteral("日期输入有误(非法日期)！"));
       if (QWidget* w = Control(r.number)) w->setFocus();
       return;
     }
-    if (r.type == QLatin1String("NUMBER") && (value.isEmpty() || !IsDigitsOnly(value))) {
+    if (r.type.toUpper() == QLatin1String("NUMBER") && (value.isEmpty() || !IsDigitsOnly(value))) {
       ShowMessageDialog(QStringLiteral("提示"), r.caption + QStringLiteral("输入非法数字！"), QStringLiteral("非法数字！"));
       if (QWidget* w = Control(r.number)) w->setFocus();
       return;

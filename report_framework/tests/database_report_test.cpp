@@ -195,7 +195,8 @@ class DatabaseReportWindowsTest : public his::testing::DbTest {
     db().exec("insert into XT_BBMC00 (BBXH00, BBMC00, BBMB00, MBMC00, XSSJY0, QSHS00, QSLS00, XSLS00, SYBZ00)"
               " values (9, '科室一览', :b, 'KSYL.VTS', 'select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00', 3, 1, 0, '1')",
               {{":b", f.readAll()}});
-    db().exec("insert into XT_BBCS00 (BBXH00, BBCSXH, CSMC00, CSLX00, MRZ000) values (9, 1, '开始日期', 'DATETIME', '')");
+    // A date type stored in lower case is still a date edit, and checked as one.
+    db().exec("insert into XT_BBCS00 (BBXH00, BBCSXH, CSMC00, CSLX00, MRZ000) values (9, 1, '开始日期', 'datetime', '')");
     db().exec("insert into XT_BBCS00 (BBXH00, BBCSXH, CSMC00, CSLX00, MRZ000) values (9, 2, '数量', 'NUMBER', '5')");
     db().exec("insert into XT_BBCS00 (BBXH00, BBCSXH, CSMC00, CSLX00, MRZ000, SFGL00, XSZDDM, SJLY00) values"
               " (9, 3, '科室', 'CHAR', '没有的科室', '1', 'BMMC00', 'select BMMC00 from BM_BMBM00 order by BMBH00')");
