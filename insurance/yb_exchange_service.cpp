@@ -388,20 +388,31 @@ class CharacterEncoder {
   // False, with `out` part-written, when a character cannot be carried or
   // the text holds one outside the basic plane (left to the whole-text path).
   bool Append(QStringView text, QByteArray& out) {
-    for (const QChar ch : text) {
-      const char16_t u = ch.unicode();
-      if (u < 0x80) {
-        out.append(char(u));
+    // ASCII runs are copied a run at a time.
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+      qsizetype j = i;
+      while (j < n && p[j] < 0x80) ++j;
+      if (j > i) {
+        const qsizetype at = out.size();
+        out.resize(at + (j - i));
+        char* dst = out.data() + at;
+        for (qsizetype k = i; k < j; ++k) *dst++ = char(p[k]);
+        i = j;
         continue;
       }
+      const QChar ch(p[i]);
       if (ch.isSurrogate()) return false;
-      auto it = codes_.find(u);
+      auto it = codes_.find(p[i]);
       if (it == codes_.end()) {
         const std::optional<QByteArray> bytes = EncodeWhole(QString(ch), codePage_);
         if (!bytes) return false;
-        it = codes_.emplace(u, *bytes).first;
+        it = codes_.emplace(p[i], *bytes).first;
       }
       out.append(it->second);
+      ++i;
     }
     return true;
   }

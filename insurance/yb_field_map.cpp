@@ -60,10 +60,12 @@ namespace {
 
 QString WithoutTrailingZeros(QString t) {
   if (t.contains('.')) {
-    while (t.endsWith('0')) t.chop(1);
-    if (t.endsWith('.')) t.chop(1);
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1) == QLatin1Char('0')) --n;
+    if (n > 0 && t.at(n - 1) == QLatin1Char('.')) --n;
+    t.truncate(n);
   }
-  return t == "-0" ? QStringLiteral("0") : t;
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 bool IsFloating(QMetaType type) {
