@@ -21,7 +21,6 @@
 #include <functional>
 #include <optional>
 
-#include "core/base/code_page.h"
 #include "core/db/database.h"
 #include "insurance/yb_exchange.h"
 
@@ -153,8 +152,10 @@ class YBExchangeService {
   const YBExchangeAsker& ask_;
 };
 
-// The code-page helpers of the core, as the exchange's callers name them.
-using his::CutToBytes;
-using his::EncodeExactly;
+// Cuts a text to at most maxBytes bytes of the code page without splitting a
+// character.
+QString CutToBytes(const QString& text, int maxBytes, const QByteArray& codePage);
+// Encodes the text in the code page; nullopt when a character cannot be carried.
+std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& codePage);
 
 }  // namespace his::insurance
