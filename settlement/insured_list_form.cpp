@@ -21,8 +21,6 @@
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_layouts.h"
 #include "core/widgets/grid_sort.h"
-#include "printing/grid_report.h"
-#include "printing/print_grid_form.h"
 
 namespace his::settlement {
 
@@ -82,13 +80,11 @@ TfrmZYSF_BYZGBXCXBB::TfrmZYSF_BYZGBXCXBB(QWidget* parent) : TfrmOperateModel(par
   setAttribute(Qt::WA_DeleteOnClose);
   auto* main = new QVBoxLayout(this);
   auto* top = new QGridLayout;
-  edBeginDate = charges::RangeDateEdit(this, "edBeginDate");
-  edEndDate = charges::RangeDateEdit(this, "edEndDate");
-  edBeginTime = new QTimeEdit(QTime(0, 0, 0), this);
-  edBeginTime->setObjectName(QStringLiteral("edBeginTime"));
-  edEndTime = new QTimeEdit(QTime(23, 59, 59), this);
-  edEndTime->setObjectName(QStringLiteral("edEndTime"));
-  for (QTimeEdit* t : {edBeginTime, edEndTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  period_ = NewPeriodBoxes(this);
+  edBeginDate = period_.fromDate;
+  edBeginTime = period_.fromTime;
+  edEndDate = period_.toDate;
+  edEndTime = period_.toTime;
   edZYH000 = new QLineEdit(this);
   edZYH000->setObjectName(QStringLiteral("edZYH000"));
   top->addWidget(new QLabel(QStringLiteral("住院号"), this), 0, 0);
@@ -148,9 +144,7 @@ void TfrmZYSF_BYZGBXCXBB::showEvent(QShowEvent* e) {
 }
 
 void TfrmZYSF_BYZGBXCXBB::FormShow() {
-  const QDate today = charges::ServerToday();
-  edBeginDate->setDate(today);
-  edEndDate->setDate(today);
+  period_.ShowToday();
   lblDetail->setVisible(CheckBox1->isChecked());
   DBGridEh1->setVisible(CheckBox1->isChecked());
   srcGetJZQKDataChange();
@@ -214,27 +208,10 @@ void TfrmZYSF_BYZGBXCXBB::CheckBox1Click() {
 
 void TfrmZYSF_BYZGBXCXBB::BtnPrintClick() {
   if (listing_.sql.isEmpty()) return;
-  const ListPrintTexts t =
-      SettleListPrintTexts(Session().HospitalShortName, kTitleTail, edBeginDate->date(), edBeginTime->time(),
-                           edEndDate->date(), edEndTime->time(), suffix_, Session().OperatorName, QDate::currentDate());
-  QStringList footers;
-  const GridModel* m = DBGridEhGetJZQK->gridModel();
-  for (int c = 0; c < m->columnCount(); ++c) footers << m->footerValue(c);
-  printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& form) {
-    form.qrlbHJJE00_L.clear();
-    form.qrlbHJJE00_V.clear();
-    form.lblSFY = Session().OperatorName;
-    form.lblYY = t.period;
-    printing::BuildQuickRepFromGridEhWithSums(DBGridEhGetJZQK, form, t.title, footers);
-  });
+  PreviewSettleList(DBGridEhGetJZQK, period_.Texts(kTitleTail, suffix_));
 }
 
-void TfrmZYSF_BYZGBXCXBB::BtnTSDYClick() {
-  const ListPrintTexts t =
-      SettleListPrintTexts(Session().HospitalShortName, kTitleTail, edBeginDate->date(), edBeginTime->time(),
-                           edEndDate->date(), edEndTime->time(), suffix_, Session().OperatorName, QDate::currentDate());
-  printing::PrintGrid(DBGridEhGetJZQK, t.title, t.period, t.footer, {}, {}, {});
-}
+void TfrmZYSF_BYZGBXCXBB::BtnTSDYClick() { PrintSettleListGrid(DBGridEhGetJZQK, period_.Texts(kTitleTail, suffix_)); }
 
 void TfrmZYSF_BYZGBXCXBB::DBGridEhGetJZQKSortMarkingChanged() {
   if (listing_.sql.isEmpty()) return;

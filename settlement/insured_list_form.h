@@ -9,6 +9,7 @@
 
 #include "core/widgets/base_forms.h"
 #include "core/widgets/grid_model.h"
+#include "settlement/settle_list_widgets.h"
 #include "settlement/settle_query_service.h"
 
 class QCheckBox;
@@ -73,6 +74,7 @@ class TfrmZYSF_BYZGBXCXBB : public TfrmOperateModel {
   void RunListing();
   ListingSql listing_;
   QString suffix_;
+  PeriodBoxes period_;
   bool shownOnce_ = false;
   QPointer<TfrmZYSF_BYZGBXQR> confirmation_;
 };

@@ -24,9 +24,6 @@
 #include "core/widgets/grid_sort.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
-#include "printing/grid_report.h"
-#include "printing/print_grid_form.h"
-#include "printing/rp_preview_form.h"
 #include "settlement/insured_statement.h"
 
 namespace his::settlement {
@@ -150,13 +147,11 @@ TfrmZYSF_BRJSCX::TfrmZYSF_BRJSCX(QWidget* parent) : TfrmOperateModel(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   auto* main = new QVBoxLayout(this);
   auto* top = new QGridLayout;
-  edBeginDate = charges::RangeDateEdit(this, "edBeginDate");
-  edEndDate = charges::RangeDateEdit(this, "edEndDate");
-  edBeginTime = new QTimeEdit(QTime(0, 0, 0), this);
-  edBeginTime->setObjectName(QStringLiteral("edBeginTime"));
-  edEndTime = new QTimeEdit(QTime(23, 59, 59), this);
-  edEndTime->setObjectName(QStringLiteral("edEndTime"));
-  for (QTimeEdit* t : {edBeginTime, edEndTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  period_ = NewPeriodBoxes(this);
+  edBeginDate = period_.fromDate;
+  edBeginTime = period_.fromTime;
+  edEndDate = period_.toDate;
+  edEndTime = period_.toTime;
   edCZY000 = new TInputEditBDE(this);
   edCZY000->setObjectName(QStringLiteral("edCZY000"));
   edCZY000->QueryOption = TQueryOption::Over(
@@ -265,9 +260,7 @@ void TfrmZYSF_BRJSCX::showEvent(QShowEvent* e) {
 }
 
 void TfrmZYSF_BRJSCX::FormShow() {
-  const QDate today = charges::ServerToday();
-  edBeginDate->setDate(today);
-  edEndDate->setDate(today);
+  period_.ShowToday();
   TakeSessionLookupDefaults(edCZY000);
   try {
     FillCombo(edBRFB, FeeCategories(HisDb()));
@@ -464,46 +457,14 @@ void TfrmZYSF_BRJSCX::BitBtn1Click() {
   ShowInfoBox(QStringLiteral("发票回收标志修改成功！"));
 }
 
-QStringList TfrmZYSF_BRJSCX::footersOf(const TDBGridEh* grid) const {
-  QStringList footers;
-  const GridModel* m = grid->gridModel();
-  for (int c = 0; c < m->columnCount(); ++c) footers << m->footerValue(c);
-  return footers;
-}
-
-QString TfrmZYSF_BRJSCX::PeriodText() const {
-  return SettleListPrintTexts(Session().HospitalShortName, kTitleTail, edBeginDate->date(), edBeginTime->time(),
-                              edEndDate->date(), edEndTime->time(), suffix_, Session().OperatorName,
-                              QDate::currentDate())
-      .period;
-}
+QString TfrmZYSF_BRJSCX::PeriodText() const { return period_.Texts(kTitleTail, suffix_).period; }
 
 void TfrmZYSF_BRJSCX::BtnPrintClick() {
   if (listing_.sql.isEmpty()) return;
-  const ListPrintTexts t =
-      SettleListPrintTexts(Session().HospitalShortName, kTitleTail, edBeginDate->date(), edBeginTime->time(),
-                           edEndDate->date(), edEndTime->time(), suffix_, Session().OperatorName, QDate::currentDate());
-  TDBGridEh* grid = ShownGrid();
-  const QStringList footers = footersOf(grid);
-  listPreview_ = printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& form) {
-    form.qrlbHJJE00_L.clear();
-    form.qrlbHJJE00_V.clear();
-    form.lblSFY = Session().OperatorName;
-    form.lblYY = t.period;
-    printing::BuildQuickRepFromGridEhWithSums(grid, form, t.title, footers);
-  });
+  listPreview_ = PreviewSettleList(ShownGrid(), period_.Texts(kTitleTail, suffix_));
 }
 
-printing::TFormRpPreview* TfrmZYSF_BRJSCX::ListPreview() const {
-  return qobject_cast<printing::TFormRpPreview*>(listPreview_.data());
-}
-
-void TfrmZYSF_BRJSCX::BtnTSDYClick() {
-  const ListPrintTexts t =
-      SettleListPrintTexts(Session().HospitalShortName, kTitleTail, edBeginDate->date(), edBeginTime->time(),
-                           edEndDate->date(), edEndTime->time(), suffix_, Session().OperatorName, QDate::currentDate());
-  printing::PrintGrid(ShownGrid(), t.title, t.period, t.footer, {}, {}, {});
-}
+void TfrmZYSF_BRJSCX::BtnTSDYClick() { PrintSettleListGrid(ShownGrid(), period_.Texts(kTitleTail, suffix_)); }
 
 void TfrmZYSF_BRJSCX::BitBtn2Click() {
   const QString serial = CurrentValue(QStringLiteral("PJXH00")).toString();

@@ -11,6 +11,7 @@
 
 #include "core/widgets/base_forms.h"
 #include "core/widgets/grid_model.h"
+#include "settlement/settle_list_widgets.h"
 #include "settlement/settle_query_service.h"
 
 class QCheckBox;
@@ -112,7 +113,7 @@ class TfrmZYSF_BRJSCX : public TfrmOperateModel {
   bool SelectSerial(const QString& serial);
   QString PeriodText() const;
   // The report preview "打印(&P)" opened last.
-  printing::TFormRpPreview* ListPreview() const;
+  QWidget* ListPreview() const { return listPreview_; }
   void FillItemPanel();
 
  protected:
@@ -123,13 +124,13 @@ class TfrmZYSF_BRJSCX : public TfrmOperateModel {
   void RunListing();
   void PutRows(GridRowSet rows);
   void followRows(bool on);
-  QStringList footersOf(const TDBGridEh* grid) const;
 
   TakenBackModel* modelJZQK_ = nullptr;
   TakenBackModel* modelJZQKMX_ = nullptr;
   std::vector<QString> flags_;
   ListingSql listing_;
   QString suffix_;
+  PeriodBoxes period_;
   bool shownOnce_ = false;
   bool following_ = false;
   QPointer<QWidget> listPreview_;
