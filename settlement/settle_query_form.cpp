@@ -93,6 +93,8 @@ TDBGridEh* ListGrid(QWidget* parent, const char* name, TakenBackModel* model, st
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab goes on to the next control; the arrows walk the cells.
+  grid->setTabKeyNavigation(false);
   return grid;
 }
 
