@@ -48,7 +48,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("住院日清单查询");
 const QString kNoRows = QStringLiteral("系统查找不到满足条件的记录!");
-const QString kNoStay = QStringLiteral("系统查找不到该病人的住院信息!");
 
 QTableView* Grid(QWidget* parent, const char* name, QStandardItemModel* model) {
   auto* g = new QTableView(parent);
@@ -504,62 +503,24 @@ void TfrmZYSF_ZYRiQingDanCir::DBGridEh2DblClick() {
   if (motherInfantShown_ || !btnPrintZYRQD->isEnabled()) return;
   const int r = CurrentRow();
   if (r < 0) return;
-  auto* w = new TfrmZYSF_showRQDDetail;
   const size_t row = size_t(r);
-  w->edZYH000->setText(listing_.value(row, QStringLiteral("ZYH000")).toString());
-  w->edXM0000->setText(listing_.value(row, QStringLiteral("XM0000")).toString());
-  w->edQDH000->setText(listing_.value(row, QStringLiteral("QDH000")).toString());
-  w->edBQMC00->setText(listing_.value(row, QStringLiteral("RYBQMC")).toString());
-  w->edCWH000->setText(listing_.value(row, QStringLiteral("RYCWH0")).toString());
-  w->InpatientNo = listing_.value(row, QStringLiteral("ZYH000")).toString();
-  w->ShowQDLines(listing_.value(row, QStringLiteral("QDH000")).toString());
-  LastDetailWindow = w;
-  if (frmMain && frmMain->mdiArea()) w->ShowInMdiArea(frmMain->mdiArea());
-  else w->show();
+  auto text = [&](const char* field) { return listing_.value(row, QLatin1String(field)).toString(); };
+  LastDetailWindow = OpenBillDetailWindow({text("ZYH000"), text("XM0000"), text("QDH000"), text("RYBQMC"), text("RYCWH0")});
 }
 
 void TfrmZYSF_ZYRiQingDanCir::openDocumentPicker(const char* className, const QString& caption, bool medicalTech) {
   const int r = CurrentRow();
   if (r < 0) return;
-  qint64 patient = 0;
-  try {
-    patient = GetPatientId(listing_.value(size_t(r), QStringLiteral("ZYID00")).toLongLong());
-  } catch (const DbError& e) {
-    ShowDbError(kCaption, QStringLiteral("读取病人信息失败"), e.text());
-    return;
-  }
-  if (patient == 0) {
-    ShowCaptionedBox(QStringLiteral("系统提示"), kNoStay, BoxPlain);
-    return;
-  }
-  QWidget* w = CreateRegisteredForm(QLatin1String(className));
-  if (!w) return;
-  // The picker's inputs as charge entry sets them; it lists read-only here.
-  auto setText = [w](const char* name, const QString& text) {
-    if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name))) e->setText(text);
-  };
-  setText("edZYH000", listing_.value(size_t(r), QStringLiteral("ZYH000")).toString());
-  if (medicalTech) {
-    setText("edYJJJ00_YBLB00", QStringLiteral("0"));
-    setText("edYJJJ00_YBZXLB", QStringLiteral("0"));
-  }
-  QMetaObject::invokeMethod(w, "LoadBR", Q_ARG(qlonglong, patient));
-  // Only the list: the picker's filters and buttons are not for this window.
-  if (!QMetaObject::invokeMethod(w, "ShowAsList", Q_ARG(QString, caption)))
-    for (const char* panel : {"Panel1", "Panel2", "Panel3"})
-      if (auto* p = w->findChild<QWidget*>(QLatin1String(panel))) p->hide();
-  w->setWindowTitle(caption);
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->setWindowModality(Qt::ApplicationModal);
-  w->show();
+  OpenUnchargedDocuments({className, caption, medicalTech}, listing_.value(size_t(r), QStringLiteral("ZYID00")).toLongLong(),
+                         listing_.value(size_t(r), QStringLiteral("ZYH000")).toString(), kCaption);
 }
 
 void TfrmZYSF_ZYRiQingDanCir::N3Click() {
-  openDocumentPicker("TfrmZYSF_YFCFXX_ADD000", QStringLiteral("处方单信息列表"), false);
+  openDocumentPicker(kPrescriptionList.className, kPrescriptionList.caption, false);
 }
 
 void TfrmZYSF_ZYRiQingDanCir::N5Click() {
-  openDocumentPicker("TfrmZYSF_YJDJXX_ADD000", QStringLiteral("医技单信息列表"), true);
+  openDocumentPicker(kMedicalTechList.className, kMedicalTechList.caption, true);
 }
 
 void TfrmZYSF_ZYRiQingDanCir::edYYJC00Change() {

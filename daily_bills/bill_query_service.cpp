@@ -34,6 +34,16 @@ void AddPrefixCondition(BillWhere& w, const QString& column, const QString& bind
   w.binds.push_back({bind, v + QLatin1Char('%')});
 }
 
+QString BoundInList(const QString& expr, const QStringList& values, const QString& prefix, Binds* binds) {
+  if (values.isEmpty()) return QStringLiteral("1 = 0");
+  QStringList names;
+  for (int i = 0; i < values.size(); ++i) {
+    names << QStringLiteral(":%1%2").arg(prefix).arg(i);
+    binds->push_back({names.last(), values[i]});
+  }
+  return QStringLiteral("%1 in (%2)").arg(expr, names.join(QStringLiteral(", ")));
+}
+
 BillWhere BuildBillQueryWhere(const BillQueryInput& in) {
   BillWhere w;
   auto equal = [&w](const QString& column, const QString& bind, const QString& value) {

@@ -8,6 +8,7 @@
 // No widgets, no session globals; database errors reach the caller as DbError.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "core/db/database.h"
 #include "printing/report_filler.h"
@@ -53,6 +54,9 @@ void AddEqualCondition(BillWhere& where, const QString& column, const QString& b
 // " and <column> like <bind>" with the trimmed value and "%" bound, a prefix
 // match (a typed "%" or "_" stays a wildcard); nothing for a blank value.
 void AddPrefixCondition(BillWhere& where, const QString& column, const QString& bind, const QString& value);
+
+// "<expr> in (:p0, :p1, ...)" with the values bound; "1 = 0" for none.
+QString BoundInList(const QString& expr, const QStringList& values, const QString& prefix, Binds* binds);
 
 // Which bills a listing reads and how it shapes them.
 struct BillListing {

@@ -9,7 +9,10 @@
 #include "core/base/app_paths.h"
 #include "core/devices/printer_switch.h"
 #include "core/messages/messages.h"
+#include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "core/shell/main_window.h"
+#include "daily_bills/bill_detail_form.h"
 #include "core/session/db_lookups.h"
 #include "core/session/machine_window.h"
 #include "core/session/session_state.h"
@@ -173,6 +176,55 @@ bool AtDayEndBalanceSite() { return BalanceVariantApplies({}, Session().DeptHosp
 void ApplyQueryWindowVariants(QueryBillContext& context) {
   context.linesByNationalCode = context.dayEndBalance = AtDayEndBalanceSite();
   context.priceNotice = SessionPriceNotice();
+}
+
+TfrmZYSF_showRQDDetail* OpenBillDetailWindow(const ListedBillHeader& row) {
+  auto* w = new TfrmZYSF_showRQDDetail;
+  w->edZYH000->setText(row.inpatientNo);
+  w->edXM0000->setText(row.name);
+  w->edQDH000->setText(row.listNo);
+  w->edBQMC00->setText(row.ward);
+  w->edCWH000->setText(row.bed);
+  w->InpatientNo = row.inpatientNo;
+  w->ShowQDLines(row.listNo);
+  if (frmMain && frmMain->mdiArea()) w->ShowInMdiArea(frmMain->mdiArea());
+  else w->show();
+  return w;
+}
+
+void OpenUnchargedDocuments(const UnchargedDocumentList& list, qint64 stayId, const QString& inpatientNo,
+                            const QString& caption) {
+  qint64 patient = 0;
+  try {
+    patient = GetPatientId(HisDb(), stayId);
+  } catch (const DbError& e) {
+    ShowDbError(caption, QStringLiteral("读取病人信息失败"), e.text());
+    return;
+  }
+  if (patient == 0) {
+    ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("系统查找不到该病人的住院信息!"), BoxPlain);
+    return;
+  }
+  QWidget* w = CreateRegisteredForm(QLatin1String(list.className));
+  if (!w) return;
+  // The picker's inputs as charge entry sets them; it lists read-only here.
+  auto setText = [w](const char* name, const QString& text) {
+    if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name))) e->setText(text);
+  };
+  setText("edZYH000", inpatientNo);
+  if (list.medicalTech) {
+    setText("edYJJJ00_YBLB00", QStringLiteral("0"));
+    setText("edYJJJ00_YBZXLB", QStringLiteral("0"));
+  }
+  QMetaObject::invokeMethod(w, "LoadBR", Q_ARG(qlonglong, patient));
+  // Only the list: the picker's filters and buttons are not for this window.
+  if (!QMetaObject::invokeMethod(w, "ShowAsList", Q_ARG(QString, list.caption)))
+    for (const char* panel : {"Panel1", "Panel2", "Panel3"})
+      if (auto* p = w->findChild<QWidget*>(QLatin1String(panel))) p->hide();
+  w->setWindowTitle(list.caption);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
 }
 
 }  // namespace his::daily_bills

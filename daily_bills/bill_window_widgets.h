@@ -23,6 +23,8 @@ class TInputEditBDE;
 
 namespace his::daily_bills {
 
+class TfrmZYSF_showRQDDetail;
+
 QLineEdit* NamedEdit(QWidget* parent, const char* name);
 QPushButton* NamedButton(QWidget* parent, const QString& caption, const char* name);
 QCheckBox* NamedCheck(QWidget* parent, const QString& caption, const char* name);
@@ -64,6 +66,27 @@ QString SessionPriceNotice();
 void ApplyQueryWindowVariants(QueryBillContext& context);
 // ZY_QDZHYEYYID names the login department's hospital.
 bool AtDayEndBalanceSite();
+
+// The detail window of one listed bill, its edits filled from the row and
+// the bill's lines loaded, shown beside the main window's children.
+struct ListedBillHeader {
+  QString inpatientNo, name, listNo, ward, bed;
+};
+TfrmZYSF_showRQDDetail* OpenBillDetailWindow(const ListedBillHeader& row);
+
+// The stay's prescriptions or medical-tech documents not yet charged, in
+// their picker shown as a modal list only (nothing can be taken over).
+struct UnchargedDocumentList {
+  const char* className;
+  QString caption;
+  bool medicalTech;
+};
+inline const UnchargedDocumentList kPrescriptionList{"TfrmZYSF_YFCFXX_ADD000", QStringLiteral("处方单信息列表"), false};
+inline const UnchargedDocumentList kMedicalTechList{"TfrmZYSF_YJDJXX_ADD000", QStringLiteral("医技单信息列表"), true};
+// A stay without its row says "系统查找不到该病人的住院信息!"; a fault is said
+// under `caption`.
+void OpenUnchargedDocuments(const UnchargedDocumentList& list, qint64 stayId, const QString& inpatientNo,
+                            const QString& caption);
 
 // Ctrl+F12: the named template of the layouts folder in the editor, or the
 // message that the program folder lacks it.

@@ -4,6 +4,9 @@
 #include "core/rights/settlement_bill_call.h"
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_query_form.h"
+#include "daily_bills/department_detail_form.h"
+#include "daily_bills/invoice_charges_form.h"
+#include "daily_bills/slip_reprint_form.h"
 #include "daily_bills/special_summary_form.h"
 #include "daily_bills/summary_bill_form.h"
 #include "daily_bills/summary_window_form.h"
@@ -16,6 +19,9 @@ void RegisterDailyBillsForms() {
   RegisterForm("TfrmZYSF_PrintZYHuiZongRQD", [] { return new TfrmZYSF_PrintZYHuiZongRQD; });
   RegisterForm("TfrmZYSF_SelectHZZYRQDNo", [] { return new TfrmZYSF_SelectHZZYRQDNo; });
   RegisterForm("TfrmZYSF_PrinttsRQD", [] { return new TfrmZYSF_PrinttsRQD; });
+  RegisterForm("TfrmZYSF_PrintJZD", [] { return new TfrmZYSF_PrintJZD; });
+  RegisterForm("TfrmZYSF_ZYRiQingDanCir_KS", [] { return new TfrmZYSF_ZYRiQingDanCir_KS; });
+  RegisterForm("TfrmZYSF_PJQDCX", [] { return new TfrmZYSF_PJQDCX; });
   RegisterSettlementBillOpener([](const SettlementBillRequest& r) { OpenSettlementChainDetail(r); });
 }
 

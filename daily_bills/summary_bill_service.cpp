@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include "daily_bills/bill_data_service.h"
+#include "daily_bills/bill_query_service.h"
 #include "daily_bills/bill_layout_fill.h"
 #include "daily_bills/bill_print_frame.h"
 #include "daily_bills/bill_text_service.h"
@@ -21,22 +22,11 @@ namespace {
 
 const QString kReport = QStringLiteral("QuickRep");
 
-// "<expr> in (:p0, :p1, ...)" with the values bound.
-QString InList(const QString& expr, const QStringList& values, const QString& prefix, Binds* binds) {
-  if (values.isEmpty()) return QStringLiteral("1 = 0");
-  QStringList names;
-  for (int i = 0; i < values.size(); ++i) {
-    names << QStringLiteral(":%1%2").arg(prefix).arg(i);
-    binds->push_back({names.last(), values[i]});
-  }
-  return QStringLiteral("%1 in (%2)").arg(expr, names.join(QStringLiteral(", ")));
-}
-
 // L: the ticked bills by key, list number and inpatient number.
 QString TickedBills(const SummarySelection& s, Binds* binds, const QString& day = QStringLiteral("QDH000")) {
-  return InList(QStringLiteral("(%1 || '_' || ZYH000)").arg(day), s.billKeys, QStringLiteral("lvQDZYH"), binds) +
-         QStringLiteral(" and ") + InList(day, s.listNos, QStringLiteral("lvQDH"), binds) + QStringLiteral(" and ") +
-         InList(QStringLiteral("ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), binds);
+  return BoundInList(QStringLiteral("(%1 || '_' || ZYH000)").arg(day), s.billKeys, QStringLiteral("lvQDZYH"), binds) +
+         QStringLiteral(" and ") + BoundInList(day, s.listNos, QStringLiteral("lvQDH"), binds) + QStringLiteral(" and ") +
+         BoundInList(QStringLiteral("ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), binds);
 }
 
 // With every bill ticked, the whole period by bill day (bills not offered
@@ -169,8 +159,8 @@ FilledBill DefaultSummaryBill(Database& db, const BillPrintSettings& settings, c
 std::vector<std::pair<QString, QVariant>> InvoiceItemSums(Database& db, const SummaryRequest& r, const SummarySelection& s,
                                                          bool meals, bool byName) {
   Binds binds;
-  QString where = InList(QStringLiteral("F.QDH000"), s.listNos, QStringLiteral("lvQDH"), &binds) + QStringLiteral(" and ") +
-                  InList(QStringLiteral("F.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), &binds);
+  QString where = BoundInList(QStringLiteral("F.QDH000"), s.listNos, QStringLiteral("lvQDH"), &binds) + QStringLiteral(" and ") +
+                  BoundInList(QStringLiteral("F.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), &binds);
   if (meals) where += MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("F.FPXMMC"));
   if (byName && !r.invoiceItemName.trimmed().isEmpty()) {
     binds.push_back({QStringLiteral(":lvFPXMMC"), r.invoiceItemName.trimmed()});
@@ -458,7 +448,7 @@ FilledBill InvoiceGroupSummary(Database& db, const BillPrintSettings& settings, 
 
 Money AntibioticTotal(Database& db, qint64 stayId, const SummarySelection& selection) {
   Binds binds{{QStringLiteral(":lvZYID00"), stayId}};
-  const QString days = InList(QStringLiteral("X.CZRQ00"), selection.listNos, QStringLiteral("lvQDH"), &binds);
+  const QString days = BoundInList(QStringLiteral("X.CZRQ00"), selection.listNos, QStringLiteral("lvQDH"), &binds);
   return Money::fromVariant(db.scalar(
       QStringLiteral("select sum(M.YPDJ00 * M.YPSL00) from YF_ZYCFMX M join YF_ZYCF00 C on C.CFLSH0 = M.CFLSH0 "
                      "join ZY_BRFY00 F on F.DJH000 = C.DJH000 join BM_YD0000 D on D.YPNM00 = M.YPNM00 "
@@ -503,12 +493,12 @@ namespace {
 // The ticked bills of the header, each with its stay: restricted to the
 // request's stay (byStay) or to the ticked inpatient numbers.
 QString HeaderSource(const SummaryRequest& r, const SummarySelection& s, bool byStay, Binds* binds) {
-  QString where = InList(QStringLiteral("A.QDHZYH"), s.billKeys, QStringLiteral("lvQDZYH"), binds);
+  QString where = BoundInList(QStringLiteral("A.QDHZYH"), s.billKeys, QStringLiteral("lvQDZYH"), binds);
   if (byStay) {
     binds->push_back({QStringLiteral(":lvZYID00"), r.stayId});
     where = QStringLiteral("A.ZYID00 = :lvZYID00 and ") + where;
   } else {
-    where += QStringLiteral(" and ") + InList(QStringLiteral("A.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), binds);
+    where += QStringLiteral(" and ") + BoundInList(QStringLiteral("A.ZYH000"), s.inpatientNos, QStringLiteral("lvZYH"), binds);
   }
   return QStringLiteral("from %1 A join ZY_BRXXB0 B on B.ZYID00 = A.ZYID00 where %2")
       .arg(r.unsettledOnly ? QStringLiteral("VW_ZY_RQDWJZ") : QStringLiteral("VW_ZY_RQD000"), where);
@@ -625,6 +615,25 @@ FilledBill FillSummaryTemplate(Database& db, const BillPrintSettings& settings, 
   return out;
 }
 
+ItemTemplateSource ItemTemplateSourceOf(const QString& centreCode, int feeCategory, Binds* binds) {
+  ItemTemplateSource out{QStringLiteral("VW_ZY_RQDMX8"), QStringLiteral("GJBM00"), QStringLiteral("ZFBL00"),
+                         QStringLiteral("YBZFJE")};
+  if (centreCode.trimmed().isEmpty()) return out;
+  // Printed for a chosen centre, the lines carry its item code and ratio
+  // (the first of its ratios where the centre has several).
+  binds->push_back({QStringLiteral(":lvYBZXLB"), centreCode.trimmed()});
+  binds->push_back({QStringLiteral(":lvFBBH00"), feeCategory});
+  const QString centre = QStringLiteral(
+      "(select Z.%1 from VW_ZY_BRZFBL Z where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 "
+      "and Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1)");
+  out.source = QStringLiteral("(select L.*, %1 as CENTRE_RATIO, %2 as CENTRE_CODE from VW_ZY_RQDMX8 L) X")
+                   .arg(centre.arg(QStringLiteral("YBZFBL")), centre.arg(QStringLiteral("YBXMBH")));
+  out.code = QStringLiteral("coalesce(CENTRE_CODE, GJBM00)");
+  out.ratio = QStringLiteral("CENTRE_RATIO");
+  out.selfPaid = QStringLiteral("round(coalesce(CENTRE_RATIO, 0) / 100.0 * HJJE00, 2)");
+  return out;
+}
+
 QStringList ItemSummaryTemplateMemos() {
   return {QStringLiteral("MemoCZYXM"), QStringLiteral("MemoFPXX"), QStringLiteral("Memo17")};
 }
@@ -639,22 +648,9 @@ FilledBill FillItemSummaryTemplate(Database& db, const BillPrintSettings& settin
                         MealFilter(r.printMedical, r.printMealAgency, QStringLiteral("FPXMMC")) + Unsettled(r);
   const QString order = r.sortByNationalCode ? QStringLiteral("GJBM00, ORDER0, FPXMBH")
                                              : QStringLiteral("ORDER0, FPXMBH, GJBM00");
-  // Printed for a chosen centre, the lines carry its item code and ratio
-  // (the first of its ratios where the centre has several).
-  QString source = QStringLiteral("VW_ZY_RQDMX8");
-  QString code = QStringLiteral("GJBM00"), ratio = QStringLiteral("ZFBL00"), selfPaid = QStringLiteral("YBZFJE");
-  if (r.byInsuranceCentre && !r.centre.trimmed().isEmpty()) {
-    binds.push_back({QStringLiteral(":lvYBZXLB"), r.centre.trimmed()});
-    binds.push_back({QStringLiteral(":lvFBBH00"), r.feeCategory.trimmed().toInt()});
-    const QString centre = QStringLiteral(
-        "(select Z.%1 from VW_ZY_BRZFBL Z where Z.SFXMID = L.SFXMID and Z.YPBZ00 = L.SFYP00 "
-        "and Z.YBZXLB = :lvYBZXLB and Z.FBBH00 = :lvFBBH00 order by Z.YBZFBL limit 1)");
-    source = QStringLiteral("(select L.*, %1 as CENTRE_RATIO, %2 as CENTRE_CODE from VW_ZY_RQDMX8 L) X")
-                 .arg(centre.arg(QStringLiteral("YBZFBL")), centre.arg(QStringLiteral("YBXMBH")));
-    code = QStringLiteral("coalesce(CENTRE_CODE, GJBM00)");
-    ratio = QStringLiteral("CENTRE_RATIO");
-    selfPaid = QStringLiteral("round(coalesce(CENTRE_RATIO, 0) / 100.0 * HJJE00, 2)");
-  }
+  const ItemTemplateSource src =
+      ItemTemplateSourceOf(r.byInsuranceCentre ? r.centre : QString(), r.feeCategory.trimmed().toInt(), &binds);
+  const QString &source = src.source, &code = src.code, &ratio = src.ratio, &selfPaid = src.selfPaid;
   DataSet lines = printing::QueryDataSet(
       db,
       QStringLiteral("select ORDER0, %3 as GJBM00, XMMC00, XMGG00, XMDW00, XMDJ00, sum(XMSL00) as XMSL00, "

@@ -124,5 +124,12 @@ QStringList SummaryTemplateMemos();
 FilledBill FillItemSummaryTemplate(Database& db, const BillPrintSettings& settings, const SummaryRequest& request,
                                    const SummarySelection& selection);
 QStringList ItemSummaryTemplateMemos();
+// The item template's line source over VW_ZY_RQDMX8 and its national code,
+// ratio and insured self-paid expressions: the line's own, or with a centre
+// (and fee category) that centre's item code and ratio, bound into `binds`.
+struct ItemTemplateSource {
+  QString source, code, ratio, selfPaid;
+};
+ItemTemplateSource ItemTemplateSourceOf(const QString& centre, int feeCategory, Binds* binds);
 
 }  // namespace his::daily_bills

@@ -623,9 +623,18 @@ bool YBExchangeService::SaveRequest(const QStringList& lines, const QString& fol
   // at line by line for the value to name.
   QByteArray data;
   bool oneLinePerLine = true;
-  for (const QString& line : lines) oneLinePerLine = oneLinePerLine && !line.contains('\r') && !line.contains('\n');
-  const std::optional<QByteArray> whole =
-      oneLinePerLine ? EncodeExactly(lines.join("\r\n") + "\r\n", s_.codePage) : std::nullopt;
+  qsizetype size = 0;
+  for (const QString& line : lines) {
+    oneLinePerLine = oneLinePerLine && !line.contains('\r') && !line.contains('\n');
+    size += line.size() + 2;
+  }
+  std::optional<QByteArray> whole;
+  if (oneLinePerLine) {
+    QString text;
+    text.reserve(size);
+    for (const QString& line : lines) text.append(line).append(QLatin1String("\r\n"));
+    whole = EncodeExactly(text, s_.codePage);
+  }
   if (whole) data = *whole;
   for (const QString& line : whole ? QStringList() : lines) {
     const int eq = line.indexOf('=');

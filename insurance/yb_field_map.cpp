@@ -1,8 +1,11 @@
 #include "insurance/yb_field_map.h"
 
+#include <QHash>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "core/db/money.h"
@@ -135,25 +138,71 @@ void YBFieldMapCursor::AppendLines(const QSqlQuery& row, QStringList& lines) con
 
 
 YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKind, bool withDate) {
-  YBBatchLines out;
   QSqlQuery q = db.select(" select * from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000 order by DJH000, MXID00",
                           {{":lvID0000", batch}});
+  YBLinesRead how;
+  how.withDate = withDate;
+  return ReadYBLines(q, ReadYBFieldMap(db, sendKind), how);
+}
+
+YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how) {
+  YBBatchLines out;
   std::optional<YBFieldMapCursor> cursor;
-  int amount = -1, date = -1;
+  int amount = -1, date = -1, item = -1, covered = -1, document = -1, line = -1;
+  QHash<QString, Money> totals[2];  // by invoice item: covered, not covered
+  // Where each row's lines start, by its document and line, when the rows
+  // may come in another order.
+  struct Row {
+    qint64 document, line;
+    int first;
+  };
+  std::vector<Row> rows;
+  bool ordered = true;
   while (q.next()) {
     if (!cursor) {
       const QSqlRecord record = q.record();
-      const std::vector<YBFieldMapRow> map = ReadYBFieldMap(db, sendKind);
       out.refusal = CheckYBFieldMap(map, record);
       if (!out.refusal.isEmpty()) return out;
       cursor.emplace(map, record);
       amount = IndexOf(record, QStringLiteral("XMJE00"));
       date = IndexOf(record, QStringLiteral("CZRQ00"));
+      item = IndexOf(record, QStringLiteral("FPXMMC"));
+      covered = IndexOf(record, QStringLiteral("SFYB00"));
+      document = IndexOf(record, QStringLiteral("DJH000"));
+      line = IndexOf(record, QStringLiteral("MXID00"));
     }
     ++out.rows;
+    if (!how.inDocumentOrder) {
+      const Row r{q.value(document).toLongLong(), q.value(line).toLongLong(), int(out.lines.size())};
+      if (!rows.empty() && std::pair(r.document, r.line) < std::pair(rows.back().document, rows.back().line))
+        ordered = false;
+      rows.push_back(r);
+    }
     cursor->AppendLines(q, out.lines);
-    if (withDate) out.lines << q.value(date).toString().trimmed();
-    out.total += Money::fromVariant(q.value(amount));
+    if (how.withDate) out.lines << q.value(date).toString().trimmed();
+    const Money m = Money::fromVariant(q.value(amount));
+    out.total += m;
+    if (how.itemTotals)
+      totals[q.value(covered).toString() == QLatin1String("Y") ? 0 : 1][q.value(item).toString().trimmed()] += m;
+  }
+  if (!ordered) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+      return std::pair(x.document, x.line) < std::pair(y.document, y.line);
+    });
+    const int perRow = out.rows > 0 ? int(out.lines.size()) / out.rows : 0;
+    QStringList sorted;
+    sorted.reserve(out.lines.size());
+    for (const Row& r : rows)
+      for (int i = 0; i < perRow; ++i) sorted << out.lines[r.first + i];
+    out.lines = sorted;
+  }
+  // In the order of the names' bytes, as the batch's totals are read back by
+  // name.
+  for (int i = 0; i < 2; ++i) {
+    std::map<QByteArray, std::pair<QString, QString>> byName;
+    for (auto t = totals[i].cbegin(); t != totals[i].cend(); ++t)
+      byName[t.key().toUtf8()] = {t.key(), AmountText(t.value())};
+    for (const auto& [bytes, total] : byName) (i == 0 ? out.covered : out.uncovered).push_back(total);
   }
   return out;
 }

@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 #include "core/db/database.h"
@@ -72,8 +73,21 @@ struct YBBatchLines {
   Money total;
   int rows = 0;
   QString refusal;
+  // With item totals asked: the rows' XMJE00 summed by invoice item
+  // (FPXMMC), those the scheme covers (SFYB00 'Y') and the others, each in
+  // the order of the item names' bytes, the value as the request writes it.
+  std::vector<std::pair<QString, QString>> covered, uncovered;
 };
 YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKind, bool withDate);
+// The same of rows read as a batch's lines (the prepared lines' columns, the
+// map's among them), with the item totals when asked. Rows read in another
+// order are put in document and line order (their DJH000 and MXID00).
+struct YBLinesRead {
+  bool withDate = false;
+  bool itemTotals = false;
+  bool inDocumentOrder = true;  // false: the rows come in any order
+};
+YBBatchLines ReadYBLines(QSqlQuery& rows, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how);
 
 // One value of a prepared row as the request writes it.
 QString YBPreparedValueText(const QSqlField& field);

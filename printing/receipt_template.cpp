@@ -3,10 +3,9 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/base/text_helpers.h"
-#include "printing/deposit_receipt.h"
 #include "printing/deposit_receipt_layouts.h"
 #include "printing/deposit_receipt_service.h"
-#include "printing/layout_form.h"
+#include "printing/templates/template_print.h"
 
 namespace his::printing {
 
@@ -17,28 +16,22 @@ std::vector<ReceiptTemplateCall>& calls() {
   return c;
 }
 
-class StandInTemplatePrinter : public ReceiptTemplatePrinter {
+// The payment row with the computed texts, laid out by the stored template.
+class StoredTemplatePrinter : public ReceiptTemplatePrinter {
  public:
   void Print(Database& db, const ReceiptTemplateCall& call) override {
-    const ReceiptPaymentRow row = ReadReceiptPaymentRow(db, call.documentNo);
-    if (!row.found) throw std::runtime_error(("找不到预交金单据 " + call.documentNo).toStdString());
-    LayoutForm form(QStringLiteral("ZY_YJJPJ_Template"));
-    form.ClearValues();
-    const std::pair<const char*, QString> values[] = {
-        {"DJH000", row.documentNo}, {"PJXH00", row.receiptNo}, {"ZYH000", row.inpatientNo},
-        {"BRXM00", row.patientName}, {"BQMC00", row.wardName},  {"CWH000", row.bedNo},
-        {"ZFFSMC", row.payMethod},  {"JFJE01", call.JFJE01},    {"BRYE01", call.BRYE01},
-        {"JFRQ01", call.JFRQ01},    {"SFY001", call.SFY001},    {"SFBD00", call.SFBD00}};
-    for (const auto& [name, text] : values) form.SetValue(QString::fromLatin1(name), text);
-    const QString page = QStringLiteral("Receipt");
-    if (call.mode.trimmed() == QLatin1String("0")) {
-      BillPreviewRequest r;
-      r.kind = QStringLiteral("9");
-      form.Preview(page, r);
-      return;
-    }
-    const QString error = PrintReceiptReport(form.Prepare(page));
-    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+    const QString sql = QStringLiteral(
+        " SELECT A.*, :JFJE01 JFJE01, :BRYE01 BRYE01, :JFRQ01 JFRQ01, :SFY001 SFY001, :SFBD00 SFBD00"
+        " FROM VW_ZY_BRJFPJ A where A.DJH000=:DJH000");
+    bool ok = false;
+    const qint64 doc = call.documentNo.trimmed().toLongLong(&ok);
+    if (!ok) throw std::runtime_error(QStringLiteral("预交金单据号“%1”不正确").arg(call.documentNo).toStdString());
+    const Binds binds = {{QStringLiteral(":JFJE01"), call.JFJE01}, {QStringLiteral(":BRYE01"), call.BRYE01},
+                         {QStringLiteral(":JFRQ01"), call.JFRQ01}, {QStringLiteral(":SFY001"), call.SFY001},
+                         {QStringLiteral(":SFBD00"), call.SFBD00}, {QStringLiteral(":DJH000"), doc}};
+    const QString why = PrintSqlByTemplateTo(db, sql, binds, call.mode.trimmed(), QString::number(call.templateNo),
+                                             [](const PreparedReport& r) { return PrintReceiptReport(r); });
+    if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
   }
 };
 
@@ -71,8 +64,8 @@ void PrintYJJReceiptByTemplate(Database& db, const QString& documentNo, const QS
   const bool mark = ReceiptAuditFlag() == QLatin1String("Y") && p.ParamPJJHYJJSFXSCXLL.trimmed() == QLatin1String("Y");
   call.SFBD00 = mark ? QStringLiteral("(稽核)") : QStringLiteral(" ");
   calls().push_back(call);
-  static StandInTemplatePrinter standIn;
-  (installed() ? *installed() : static_cast<ReceiptTemplatePrinter&>(standIn)).Print(db, call);
+  static StoredTemplatePrinter stored;
+  (installed() ? *installed() : static_cast<ReceiptTemplatePrinter&>(stored)).Print(db, call);
 }
 
 const std::vector<ReceiptTemplateCall>& ReceiptTemplateCalls() { return calls(); }

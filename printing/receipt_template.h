@@ -7,9 +7,9 @@
 // ReceiptAuditFlag and ZY_PJJHYJJSFXSCXLL are both "Y"). Every print clears
 // ReceiptAuditFlag, so the mark serves one receipt only.
 //
-// The template engine itself comes with the report framework; until then the
-// stand-in prints the row on the plain layout ZY_YJJPJ_Template and records
-// each call.
+// The row is laid out by the stored template (templates/template_print.h);
+// a template that cannot be read or draws no page fails the print, so the
+// receipt stays unprinted (SFDY00 'N') for a reprint. Each call is recorded.
 
 #include <QString>
 #include <memory>
@@ -32,7 +32,7 @@ class ReceiptTemplatePrinter {
   // mode "0" previews, any other prints at once. Throws on failure.
   virtual void Print(Database& db, const ReceiptTemplateCall& call) = 0;
 };
-void SetReceiptTemplatePrinter(std::unique_ptr<ReceiptTemplatePrinter> printer);  // nullptr: the stand-in
+void SetReceiptTemplatePrinter(std::unique_ptr<ReceiptTemplatePrinter> printer);  // nullptr: the stored template
 
 // document number, mode ("0" preview), kind ("0" collection, any other a
 // refund). Throws DbError and print failures; ReceiptAuditFlag is "N" afterwards.

@@ -4,8 +4,10 @@
 #include "printing/admission_print_routines.h"
 #include "printing/hand_in_print.h"
 #include "printing/invoice_paper_form.h"
+#include "printing/invoice_reprint_form.h"
 #include "printing/page_setup_form.h"
 #include "printing/printer_roles_form.h"
+#include "printing/templates/template_print.h"
 
 namespace his::printing {
 
@@ -13,8 +15,11 @@ void RegisterPrintingForms() {
   RegisterForm("TfrmZYSF_SetupPrinters", [] { return new TfrmZYSF_SetupPrinters; });
   RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });
   RegisterForm("TfrmZYSF_PageSetup", [] { return new TfrmZYSF_PageSetup; });
+  RegisterForm("TfrmZYSF_PrintZYFP", [] { return new TfrmZYSF_PrintZYFP; });
+  RegisterForm("TfrmZYSF_PrintZYFPZMDY", [] { return new TfrmZYSF_PrintZYFPZMDY; });
   InstallAdmissionPrintRoutines();
   InstallHandInPrintRoutines();
+  InstallTemplatePrinting();
 }
 
 }  // namespace his::printing

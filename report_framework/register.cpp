@@ -1,12 +1,14 @@
 #include "report_framework/register.h"
 
 #include "core/rights/form_registry.h"
+#include "report_framework/income_cube_form.h"
 #include "report_framework/statistics_items_form.h"
 
 namespace his::report_framework {
 
 void RegisterReportFrameworkForms() {
   RegisterForm("TFormZYSF_SetParams", [] { return new TFormZYSF_SetParams; });
+  RegisterForm("TfrmZYSF_SRCUBE_FX0000", [] { return new TfrmZYSF_SRCUBE_FX0000; });
 }
 
 }  // namespace his::report_framework

@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev libpq-dev nettle-dev libgtest-dev libbenchmark-dev
   postgresql xvfb xauth fonts-wqy-microhei qt6-translations-l10n poppler-utils
-  libdmtx-dev dmtx-utils libxlsxwriter-dev libquazip1-qt6-dev
+  libdmtx-dev dmtx-utils libxlsxwriter-dev libquazip1-qt6-dev qt6-charts-dev libqt6opengl6-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,6 +1,6 @@
 #pragma once
-// TfrmZYSF_FYJS00 "住院病人中途结算": service half of loading a stay for
-// settlement. The unsettled charges of one owner (all, the mother, one baby)
+// The settlement window "住院病人中途结算": service half of loading a stay
+// for settlement. The unsettled charges of one owner (all, the mother, one baby)
 // up to the cut-off, their invoice-item summary and lines, the patient's,
 // category's, account's and stay's columns the settlement reads, the owner
 // groups of the mother-and-baby list, the work-injury application and the

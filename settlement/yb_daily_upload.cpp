@@ -31,12 +31,16 @@ QString RQDUploadStep::OwnerFilter(const RQDUploadForm& form, const QString& ali
 
 bool RQDUploadStep::NegativeBatch(const RQDUploadForm& form) {
   Binds b{{":lvZYID00", form.ZYID00}};
+  // Without a returned line of the stay nothing can sum below zero, and the
+  // stay's lines need not be grouped.
+  const QString returned = " from ZY_FYMX00 n join ZY_BRFY00 m on m.DJH000 = n.DJH000"
+                           " where m.ZYID00 = :lvZYID00 and m.JZDH00 = 0 and n.XMSL00 < 0";
+  if (!db_.select("select 1" + returned + " limit 1", b).next()) return false;
   // Only an item with a returned line can sum below zero: the stay's other
   // lines, mostly all of them, are left out before they are grouped.
   const QString sql = "select count(*) from VW_ZY_ZYFYMX a where a.ZYID00 = :lvZYID00 and a.JZDH00 = 0" +
                       OwnerFilter(form, "a", b) +
-                      " and a.XMBH00 in (select n.XMBH00 from ZY_FYMX00 n join ZY_BRFY00 m on m.DJH000 = n.DJH000"
-                      " where m.ZYID00 = :lvZYID00 and m.JZDH00 = 0 and n.XMSL00 < 0)"
+                      " and a.XMBH00 in (select n.XMBH00" + returned + ")"
                       " group by a.YBFSDH, a.XMBH00 having sum(a.XMSL00) < 0";
   QSqlQuery q = db_.select(sql, b);
   return q.next() && q.value(0).toInt() > 0;

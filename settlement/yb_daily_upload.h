@@ -1,5 +1,5 @@
 #pragma once
-// TfrmZYSF_FYJS00.SendRQDBeforeJS: in the regional scheme
+// SendRQDBeforeJS of a settlement run: in the regional scheme
 // (ZY_VKYBCYJSXSYBZHZF "Y") a settlement first uploads the stay's unsettled
 // charges that no valid upload carries yet, keeps the insurer's answer as an
 // upload (ZY_YBFS00), sums every valid upload of the unsettled charges and

@@ -16,6 +16,80 @@ const QString kNone = QStringLiteral("-1");
 
 }  // namespace
 
+QString YBOwnerCondition(const QString& owner, const QString& alias, Binds& b) {
+  if (owner.isEmpty() || owner == QStringLiteral("全部")) return {};
+  if (owner == QStringLiteral("母亲")) return QStringLiteral(" and nvl(%1.YEXM00, '') = ''").arg(alias);
+  b.push_back({":lvYEXM00", owner});
+  return QStringLiteral(" and %1.YEXM00 = :lvYEXM00").arg(alias);
+}
+
+YBPreparedLinesSql YBPreparedLinesOf(const YBBatchRange& r, Binds& b, const QStringList& wanted) {
+  YBPreparedLinesSql out;
+  // Each column with the item (c), invoice item (f), doctor (y) or
+  // department (k) it needs besides the line and its document.
+  const struct {
+    const char *name, *expression, *needs;
+  } columns[] = {{"ZYID00", "d.ZYID00", ""},
+                 {"DJH000", "d.DJH000", ""},
+                 {"MXID00", "a.MXID00", ""},
+                 {"XMBH00", "nvl(c.BH0000, cast(a.XMBH00 as varchar(40)))", "c"},
+                 {"SFYB00", "case when f.SFYLXM = 'Y' then 'Y' else 'N' end", "f"},
+                 {"FPXMMC", "nvl(f.XMMC00, '其他费')", "f"},
+                 {"XMMC00", "a.XMMC00", ""},
+                 {"XMGG00", "a.XMGG00", ""},
+                 {"XMDW00", "a.XMDW00", ""},
+                 {"XMDJ00", "a.XMDJ00", ""},
+                 {"XMSL00", "a.XMSL00", ""},
+                 {"XMJE00", "a.HJJE00", ""},
+                 {"ZFBL00", "a.ZFBL00", ""},
+                 {"ZFJE00", "a.ZFJE00", ""},
+                 {"YSXM00", "y.ZWXM00", "y"},
+                 {"KSMC00", "k.BMMC00", "k"},
+                 {"YBBM00", "c.GJBM00", "c"},
+                 {"YEXM00", "d.YEXM00", ""},
+                 {"CZRQ00", "d.CZRQ00", ""},
+                 {"CZSJ00", "d.CZSJ00", ""}};
+  QString needed;
+  for (const auto& c : columns) {
+    const QString name = QString::fromLatin1(c.name);
+    const bool read = wanted.isEmpty() || wanted.contains(name, Qt::CaseInsensitive);
+    out.columns << name;
+    out.expressions << (read ? QString::fromUtf8(c.expression) : QStringLiteral("null"));
+    if (read) needed += QString::fromLatin1(c.needs);
+  }
+  const bool invoiceItem = needed.contains('f');
+  b.push_back({":lvZYID00", r.stay});
+  b.push_back({":lvJZDH00", r.settlement});
+  QString where = " where d.ZYID00 = :lvZYID00 and d.JZDH00 = :lvJZDH00";
+  if (r.firstDoc > 0 || r.lastDoc > 0) {
+    where += " and d.DJH000 between :lvQS and :lvZZ";
+    b.push_back({":lvQS", r.firstDoc});
+    b.push_back({":lvZZ", r.lastDoc});
+  }
+  if (r.unsentOnly) {
+    // A document whose upload was reversed is to be sent again.
+    where +=
+        " and (d.YBFSDH = '0' or not exists (select 1 from ZY_YBFS00 f where f.ZYID00 = d.ZYID00"
+        " and f.YBFSDH = d.YBFSDH and f.CXBZ00 = '0'))";
+  }
+  if (!r.fromDate.isEmpty() && r.fromDate != "0") {
+    where += " and d.CZRQ00 >= :lvKS";
+    b.push_back({":lvKS", r.fromDate});
+  }
+  if (!r.toDate.isEmpty() && r.toDate != "0") {
+    where += " and d.CZRQ00 <= :lvJS";
+    b.push_back({":lvJS", r.toDate});
+  }
+  where += YBOwnerCondition(r.owner, QStringLiteral("d"), b);
+  out.from = " from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000";
+  if (invoiceItem || needed.contains('c')) out.from += " left join BM_YYSFXM c on c.SFXMID = a.XMBH00";
+  if (invoiceItem) out.from += " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID";
+  if (needed.contains('y')) out.from += " left join BM_YGBM00 y on y.YGBH00 = a.KDYS00";
+  if (needed.contains('k')) out.from += " left join BM_BMBM00 k on k.BMBH00 = a.KDKS00";
+  out.from += where;
+  return out;
+}
+
 YBSettleRequestWriter::YBSettleRequestWriter(Database& db, insurance::YBExchangeService& exchange,
                                              const insurance::YBExchangeSettings& settings,
                                              const YBSettleRequestParams& params, const YBSettleRequestUi& ui,
@@ -70,19 +144,18 @@ bool YBSettleRequestWriter::PrepareBatch(const QString& variant, bool check, con
     }
     if (result == 1 && ui_.notice) ui_.notice(text);
   }
-  StoredProc b(db_, upload ? "SP_ZY_VKYBFS_YBJK00" : "SP_ZY_ZYSF00_YBJK01");
   if (upload) {
-    b.set("AD_QSDJH0", state.UploadQSDJH0)
-        .set("AD_ZZDJH0", state.UploadZZDJH0)
-        .set("AD_ZYID00", stay.ZYID00)
-        .set("AS_QSRQ00", state.UploadQSRQ00)
-        .set("AS_ZZRQ00", state.UploadZZRQ00);
-  } else {
-    b.set("AD_QSDJH0", stay.QSDJH0)
-        .set("AD_ZZDJH0", stay.ZZDJH0)
-        .set("AD_JZDH00", stay.JZDH00)
-        .set("AS_YBMC00", stay.YBMC00.trimmed());
+    // The upload's lines go from one read of the charge lines into the
+    // request (ReadUploadLines); nothing reads them from a batch later.
+    state.RequestBatchId = db_.nextVal("SQ_ZY_TEMP00_ID0000");
+    state.DetailBatchId = QString::number(state.RequestBatchId);
+    return true;
   }
+  StoredProc b(db_, "SP_ZY_ZYSF00_YBJK01");
+  b.set("AD_QSDJH0", stay.QSDJH0)
+      .set("AD_ZZDJH0", stay.ZZDJH0)
+      .set("AD_JZDH00", stay.JZDH00)
+      .set("AS_YBMC00", stay.YBMC00.trimmed());
   b.set("AD_ID0000", 0)
       .set("AS_YHMSG0", QString())
       .set("AS_SYSMSG", QString())
@@ -117,7 +190,48 @@ QString YBSettleRequestWriter::ItemSection(const YBSettleRequestStay& stay, cons
   return Section("zysfyjsmx");
 }
 
-bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, const YBSettleRequestStay& stay,
+insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleRequestStay& stay,
+                                                                const YBSettleRequestContext& ctx,
+                                                                const YBSettleRequestState& state, bool withDate) {
+  YBBatchRange range;
+  range.stay = stay.ZYID00;
+  range.firstDoc = state.UploadQSDJH0;
+  range.lastDoc = state.UploadZZDJH0;
+  range.fromDate = state.UploadQSRQ00;
+  range.toDate = state.UploadZZRQ00;
+  range.owner = stay.ownerText;
+  range.unsentOnly = true;
+  // What the field map sends, what the totals and the order need: a line
+  // carries nothing else here.
+  const std::vector<insurance::YBFieldMapRow> map = insurance::ReadYBFieldMap(db_, ctx.YBSendKind);
+  QStringList wanted{"DJH000", "MXID00", "XMJE00", "FPXMMC", "SFYB00"};
+  if (withDate) wanted << "CZRQ00";
+  for (const insurance::YBFieldMapRow& m : map) wanted << m.column;
+  Binds b;
+  const YBPreparedLinesSql lines = YBPreparedLinesOf(range, b, wanted);
+  // The prepared lines' columns the map names besides: the batch's number,
+  // and none for a column these lines do not fill. A name that is no column
+  // of the prepared lines stays out, and the map's check refuses it.
+  QStringList select;
+  for (int i = 0; i < lines.columns.size(); ++i)
+    if (lines.expressions[i] != QLatin1String("null")) select << lines.expressions[i] + " as " + lines.columns[i];
+  for (const QString& column : insurance::YBPreparedLineColumns(db_)) {
+    if (!wanted.contains(column, Qt::CaseInsensitive) || lines.columns.contains(column, Qt::CaseInsensitive)) continue;
+    requireSqlName(column);
+    select << (column == QLatin1String("ID0000") ? QString::number(state.RequestBatchId) : QStringLiteral("null")) +
+                  " as " + column;
+  }
+  // Put in document and line order as they are read: an order by would
+  // sort every line's values in the database first.
+  QSqlQuery q = db_.select("select " + select.join(", ") + lines.from, b);
+  insurance::YBLinesRead how;
+  how.withDate = withDate;
+  how.itemTotals = true;
+  how.inDocumentOrder = false;
+  return insurance::ReadYBLines(q, map, how);
+}
+
+bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,
                                        const YBSettleRequestContext& ctx, YBSettleRequestState& state,
                                        const QString& itemSection) {
   const bool cardInsured = IsCardInsured(stay);
@@ -139,7 +253,8 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, const YBSettleRe
                         (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
                         !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
   const insurance::YBBatchLines items =
-      insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
+      upload ? ReadUploadLines(stay, ctx, state, withDate)
+             : insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
   if (!items.refusal.isEmpty()) {
     if (ui_.errorBox) ui_.errorBox(items.refusal);
     return false;
@@ -157,8 +272,8 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, const YBSettleRe
         r.emplace_back(q.value(0).toString().trimmed(), insurance::YBPreparedValueText(q.record().field(1)));
       return r;
     };
-    const auto covered = rows("Y");
-    const auto uncovered = rows("N");
+    const auto covered = upload ? items.covered : rows("Y");
+    const auto uncovered = upload ? items.uncovered : rows("N");
     l << (cardInsured ? "[yb0000]" : "[nh0000]");
     if (!covered.empty()) {
       for (const auto& [name, value] : covered) l << name + "=" + value;
@@ -204,7 +319,7 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
   }
   l << "zylsh0=" + stay.YBZYH0;
   const Money before = state.SentDetailTotal;
-  if (!AppendBody(l, false, stay, ctx, state, ItemSection(stay, ctx, state))) {
+  if (!AppendBody(l, false, variant == "1", stay, ctx, state, ItemSection(stay, ctx, state))) {
     state.SentDetailTotal = before;
     return false;
   }
@@ -246,7 +361,7 @@ bool YBSettleRequestWriter::WriteBJSettleRequest(const QString& variant, const Q
   else
     AppendRuralIdentity(l, stay, false, state);
   l << "zylsh0=" + stay.BJZYH0 << "yy_djlsh0=" + state.RequestSerial;
-  if (!AppendBody(l, true, stay, ctx, state, QStringLiteral("[zysfmx]"))) {
+  if (!AppendBody(l, true, false, stay, ctx, state, QStringLiteral("[zysfmx]"))) {
     state.SentDetailTotal = Money();
     return false;
   }

@@ -1,9 +1,11 @@
 #pragma once
-// TfrmZYSF_FYJS00's settlement request to the insurer (request.txt of
-// 住院收费_住院收费 or its pre-settlement): the charges being settled, or the
-// regional scheme's unsent range, prepared by the schema as a numbered batch
-// of lines (BM_ZYCFMX_TEMP00, BM_ZYCF00_TEMP00) and written with the
-// exchange's framing into the folder of the stay's scheme.
+// The settlement request to the insurer (request.txt of 住院收费_住院收费 or
+// its pre-settlement): the charges being settled, prepared by the schema as a
+// numbered batch of lines (BM_ZYCFMX_TEMP00, BM_ZYCF00_TEMP00), or the
+// regional scheme's unsent range, read once straight from the charge lines
+// (no later step reads its lines, so no batch is written for it; its number
+// is drawn all the same), written with the exchange's framing into the
+// folder of the stay's scheme.
 //
 // One request per click: RequestCount, which the settlement and
 // pre-settlement buttons set to 0, lets a second call of the same click write
@@ -19,9 +21,38 @@
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "insurance/yb_exchange_service.h"
+#include "insurance/yb_field_map.h"
 #include "settlement/settle_lookups.h"
 
 namespace his::settlement {
+
+// Which charges of a stay one request (or batch of prepared lines) carries.
+struct YBBatchRange {
+  qint64 stay = 0;
+  qint64 firstDoc = 0, lastDoc = 0;  // both 0: every document
+  qint64 settlement = 0;             // JZDH00; 0 the unsettled documents
+  QString fromDate, toDate;          // CZRQ00 limits; empty or "0": none
+  QString owner;                     // "全部"/empty, "母亲" or a baby's name
+  bool unsentOnly = false;           // documents no valid upload carries
+};
+
+// The owner condition of a range on a charge document's YEXM00 (`alias` the
+// document's), the baby's name bound into `binds`.
+QString YBOwnerCondition(const QString& owner, const QString& alias, Binds& binds);
+
+// The prepared line of each charge line of a range, as a batch of prepared
+// lines holds it (BM_ZYCFMX_TEMP00 but its number): the columns, the
+// expression of each, and the tables and conditions they are read from
+// (alias d the document, a the line), the range bound into `binds`. The
+// schema's batch procedures insert these lines; the regional upload reads
+// them straight into its request. Only the `wanted` columns are read (empty:
+// all of them), the others are null and the tables only they need are left
+// out.
+struct YBPreparedLinesSql {
+  QStringList columns, expressions;
+  QString from;
+};
+YBPreparedLinesSql YBPreparedLinesOf(const YBBatchRange& range, Binds& binds, const QStringList& wanted = {});
 
 // The settlement form's values the writer reads.
 struct YBSettleRequestStay {
@@ -123,8 +154,11 @@ class YBSettleRequestWriter {
   QString Section(const QString& name) const;
   void AppendRuralIdentity(QStringList& l, const YBSettleRequestStay& stay, bool withSerial,
                            const YBSettleRequestState& state);
-  bool AppendBody(QStringList& l, bool bj, const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
-                  YBSettleRequestState& state, const QString& itemSection);
+  bool AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,
+                  const YBSettleRequestContext& ctx, YBSettleRequestState& state, const QString& itemSection);
+  // The upload's unsent range read as a batch's lines, with its item totals.
+  insurance::YBBatchLines ReadUploadLines(const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                                          const YBSettleRequestState& state, bool withDate);
   QString ItemSection(const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
                       const YBSettleRequestState& state) const;
 

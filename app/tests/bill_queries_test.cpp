@@ -10,6 +10,10 @@
 
 #include "app/tests/cashier_desks.h"
 #include "charges/list_grid.h"
+#include "core/base/text_helpers.h"
+#include "daily_bills/department_detail_form.h"
+#include "daily_bills/invoice_charges_form.h"
+#include "daily_bills/slip_reprint_form.h"
 #include "daily_bills/special_summary_form.h"
 
 namespace his::acceptance {
@@ -70,6 +74,98 @@ TEST_P(BillQueries, TheSpecialSummaryPrintsAStaysBillsForItsClass) {
     for (const char* shown : {"演示市第一人民医院住院费用汇总清单", "孙丽", "0000000106", "2026-03-01~", "NK04床", "内科",
                               "普通床位费", "一级护理", "血常规", "氯化钠注射液", "178.40", "王收费"})
       EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 住院病人费用明细查询: 孙丽's bills since her admission, found by her
+// number's prefix; the first bill's lines with their departments shown, and
+// that bill printed grouped by invoice item and executing department.
+TEST_P(BillQueries, TheDetailByDepartmentListsAndPrintsABill) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_CX_ZYFYMXXX", "frmZYSF_ZYRiQingDanCir_KS"));
+    auto* d = static_cast<daily_bills::TfrmZYSF_ZYRiQingDanCir_KS*>(desk("frmZYSF_ZYRiQingDanCir_KS"));
+    HIS_STEP(fill(c, "edZYH", "000000010"));
+    HIS_STEP(fill(c, "edXM", "孙"));
+    HIS_STEP(setDate(c, d->edFromCZRQ, QDate(2026, 3, 1)));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "孙丽's bills", [d] { return d->RowCount() > 0; });
+    const QStringList listed = co_await listed_step;
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(" | ").toStdString();
+    EXPECT_EQ(charges::ListValue(d->DBGridEh2, "ZYH000").toString(), "0000000106");
+    HIS_STEP(c.key(Qt::Key_S, Qt::AltModifier));
+    HIS_STEP(c.until("the bill's lines", [d] { return d->LineCount() > 0; }));
+    const QString day = charges::ListValue(d->DBGridEh2, "QDH000").toString();
+    const int before = printed();
+    HIS_STEP(c.key(Qt::Key_V, Qt::AltModifier));
+    auto printed_step = boxesUntil(c, "the bill by department to be printed", [&] { return printed() > before; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    const QString pdf = lastPrint();
+    for (const QString& shown : {QString("住院病人费用明细信息"), QString("孙丽"), QString("0000000106"), FormatDateCn(day),
+                                 QString("内科"), QString("开单科室"), QString("执行科室"), QString("王收费")})
+      EXPECT_TRUE(pdf.contains(shown)) << shown.toStdString() << ": " << pdf.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 住院病人记帐单补打: 孙丽's charge documents since her admission, found by
+// her number; the first one's treatment slips printed again.
+TEST_P(BillQueries, TheChargeSlipReprintPrintsADocumentsSlips) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_FYGL_BDJZD", "frmZYSF_PrintJZD"));
+    auto* d = static_cast<daily_bills::TfrmZYSF_PrintJZD*>(desk("frmZYSF_PrintJZD"));
+    HIS_STEP(fill(c, "edZYH", "0000000106"));
+    HIS_STEP(setDate(c, d->edFromCZRQ, QDate(2026, 3, 1)));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "孙丽's documents", [d] { return d->RowCount() > 0; });
+    const QStringList listed = co_await listed_step;
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(" | ").toStdString();
+    EXPECT_EQ(charges::ListValue(d->DBGrid2, "XM0000").toString(), "孙丽");
+    const int before = printed();
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    auto printed_step = boxesUntil(c, "the slips to be printed", [&] { return printed() > before; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(!said.isEmpty() && said[0].startsWith("请准备好打印机,放入诊疗单打印( 共")) << said.join(" | ").toStdString();
+    const QString pdf = lastPrint();
+    for (const char* shown : {"孙丽", "0000000106"})
+      EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 住院发票明细清单打印: 林晓's invoice of her insured items (00008801), whose
+// settlement replaced two before it: the insured part of the whole chain's
+// charges, without a self-paid total.
+TEST_P(BillQueries, TheChargesBehindAnInvoicePrintOverItsChain) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_CX_ZYPJQD", "frmZYSF_PJQDCX"));
+    auto* d = static_cast<daily_bills::TfrmZYSF_PJQDCX*>(desk("frmZYSF_PJQDCX"));
+    HIS_STEP(fill(c, "Edit_pjh", "00008801"));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "林晓's invoice", [d] { return d->RowCount() > 0; });
+    const QStringList listed = co_await listed_step;
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(" | ").toStdString();
+    EXPECT_EQ(charges::ListValue(d->DBGrid2, "BRXM00").toString(), "林晓");
+    const int before = printed();
+    HIS_STEP(c.click(d->btnPrintZYRQD));
+    auto printed_step = boxesUntil(c, "the invoice's charges to be printed", [&] { return printed() > before; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    const QString pdf = lastPrint();
+    // The chain's insured amounts: the bed 60.00, the blood test's none, the
+    // nursing 40.00 - 8.00, the saline none, the ceftriaxone 25.60 - 7.68, the
+    // dressing 15.00.
+    for (const char* shown : {"费用汇总清单", "票据号:", "00008801", "林晓", "0000000113", "普通床位费", "一级护理", "头孢曲松钠",
+                              "换药", "60.00", "32.00", "17.92", "15.00", "124.92", "王收费"})
+      EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains(QString::fromUtf8("自付金额:"))) << pdf.toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

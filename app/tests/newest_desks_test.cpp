@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QTableWidget>
 
 #include "app/tests/cashier_desks.h"
@@ -152,6 +153,58 @@ TEST_P(NewestDesks, ASelfPayStayIsSettledAtDischarge) {
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥317.40) 现金")) << pdfText(jobs[before]).toStdString();
   EXPECT_TRUE(pdfText(jobs[before + 1]).contains("00000001 冯梅"));
   EXPECT_TRUE(pdfText(jobs[before + 1]).contains("182.60"));
+}
+
+// 冯梅 settled at F8, then 住院病人票据补打: her invoice listed and shown as
+// the paper reads, "补打票据" asking whether the old paper was taken back,
+// the invoice printed again on the stock's next serial, and the old paper
+// listed in red under 显示作废发票.
+TEST_P(NewestDesks, AnIssuedInvoiceIsReprintedOnTheNextPaper) {
+  const qlonglong zyid = 510;
+  int before = 0;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto settled_step = dischargeAtF8(c, "0000000110", zyid);
+    co_await settled_step;
+    HIS_STEP(openDesk(c, "Action_ZY_FP", "frmZYSF_PrintZYFP"));
+    QWidget* form = desk("frmZYSF_PrintZYFP");
+    HIS_STEP(fill(c, "edZYH", "0000000110"));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto* grid = part<QTableWidget>(form, "DBGrid1");
+    HIS_STEP(c.until("her invoice in the list", [grid] { return Cashier::activeModal() || grid->rowCount() == 1; }));
+    EXPECT_EQ(part<QLabel>(form, "lb_PJXH00")->text(), "NO: 00000001");
+    EXPECT_EQ(part<QLabel>(form, "lb_XM0000")->text(), "冯梅");
+    EXPECT_EQ(part<QLabel>(form, "lb_HJJE00")->text(), "182.60");
+    EXPECT_EQ(part<QLineEdit>(form, "edFPXH00")->text(), "00000002");
+    before = printed();
+    HIS_STEP(c.click(part<QPushButton>(form, "BtnPrint")));
+    auto asked_step = c.answer("是");
+    const BoxSeen asked = co_await asked_step;
+    EXPECT_TRUE(asked.text.contains("请确认已收回病人手中的旧发票")) << asked.text.toStdString();
+    auto reprinted_step = boxesUntil(c, "the invoice on its new paper", [this, grid] {
+      return value("select count(*) from ZY_PJSYQK where PJXH00 = '00000002' and SFDY00 = 'Y'").toInt() == 1 &&
+             grid->rowCount() == 1;
+    });
+    co_await reprinted_step;
+    HIS_STEP(c.click(part<QCheckBox>(form, "cb_XSZFFP")));
+    HIS_STEP(c.until("the voided paper too", [grid] { return grid->rowCount() == 2; }));
+    EXPECT_EQ(grid->item(0, 0)->text(), "00000002");
+    EXPECT_EQ(grid->item(1, 0)->text(), "00000001");
+    EXPECT_EQ(grid->item(1, 0)->foreground().color(), QColor(Qt::red));
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the reprint form to close", [] { return desk("frmZYSF_PrintZYFP") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  const qlonglong jzdh = value("select JZDH00 from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toLongLong();
+  EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK P join ZY_JZB000 J on J.PJH000 = P.PJH000 where J.JZDH00 = :j",
+                  {{":j", jzdh}}).toString().trimmed(), "00000002");
+  EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJXH00 = '00000001' and PLBH00 = 3").toString().trimmed(), "1");
+  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001").toString().trimmed(), "00000003");
+  const QStringList jobs = printedSince(before);
+  ASSERT_EQ(jobs.size(), 1);
+  EXPECT_TRUE(jobs[0].contains("00000002 冯梅")) << jobs[0].toStdString();
+  EXPECT_TRUE(jobs[0].contains("182.60"));
 }
 
 // 郑华 (city insurance, 500.00 paid, 140.00 charged), whom his ward
@@ -404,7 +457,10 @@ TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
         throw ScenarioStopped{"the summary bill lacks its captions or its first item: " + pdfText(jobs.last())};
       EXPECT_GE(words["普通床位费"].top(), words["项目编码"].bottom()) << pdfText(jobs.last()).toStdString();
     }
+    // The window stays after its print; 退出 closes it and its frame.
     EXPECT_NE(desk("frmZYSF_PrintZYHuiZongRQD"), nullptr);
+    HIS_STEP(c.click(part<QAbstractButton>(summary, "BtnExit")));
+    HIS_STEP(c.until("the summary window to close", [] { return desk("frmZYSF_PrintZYHuiZongRQD") == nullptr; }));
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

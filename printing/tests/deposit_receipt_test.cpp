@@ -22,6 +22,8 @@
 #include "printing/receipt_template.h"
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
+#include "printing/tests/template_test_support.h"
+#include "testing/dialog_answerer.h"
 #include "testing/db_fixture.h"
 
 namespace his::printing {
@@ -96,6 +98,14 @@ class DepositReceiptTest : public his::testing::DbTest {
   // patient 990002 (M0002) with a discharged stay 9003 only. Stay 9002 holds
   // two deposit receipts and a refund receipt, stay 9001 one deposit receipt.
   void seed() {
+    // The receipt templates the hospital laid out: the caller's row, by field.
+    for (const int id : {1, 2, 3}) {
+      testing::TemplateSeed t(db(), id);
+      t.header(QStringLiteral("预交金收据"), QString(), 1, 0, 0, 0, 0, 2100, 930);
+      int seq = 0;
+      for (const char* f : {"BRXM00", "PJXH00", "ZYH000", "JFJE01", "BRYE01", "SFY001", "SFBD00"})
+        t.label(++seq, QString(), QString::fromLatin1(f), 100, 100 + 60 * seq);
+    }
     db().exec(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00) values (9501, '内科一病区')"));
     for (const auto& [id, mrn] : {std::pair{990001, "M0001"}, std::pair{990002, "M0002"}})
       db().exec(QStringLiteral("insert into BM_BRXXB0 (BRID00, MRN000, BRBLH0, BRXM00) values (:id, :m, :c, '王小明')"),
@@ -168,6 +178,7 @@ class DepositReceiptTest : public his::testing::DbTest {
       const std::string what = std::string(refund ? "refund " : "collection ") + c.code + "/" +
                                std::to_string(c.templateNo) + (preview ? " preview" : " direct");
       SCOPED_TRACE(what);
+      answerer.answer({});
       printed.clear();
       messages.clear();
       ClearReceiptLibraryCalls();
@@ -185,8 +196,11 @@ class DepositReceiptTest : public his::testing::DbTest {
       }
       EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
       // A preview opens one window and prints nothing; a direct print the reverse.
-      EXPECT_EQ(windows.size(), preview ? 1u : 0u);
+      // A template shows its own preview ("打印预览", closed by the answerer).
+      const bool stored = c.outcome == Outcome::Template;
+      EXPECT_EQ(windows.size(), preview && !stored ? 1u : 0u);
       EXPECT_EQ(printed.size(), preview ? 0u : 1u);
+      if (stored && preview) EXPECT_TRUE(answerer.titles.contains(QStringLiteral("打印预览")));
       if (c.outcome == Outcome::Library) {
         ASSERT_EQ(ReceiptLibraryCalls().size(), 1u);
         const ReceiptLibraryCall& call = ReceiptLibraryCalls().back();
@@ -226,6 +240,11 @@ class DepositReceiptTest : public his::testing::DbTest {
   }
 
   std::vector<PreparedReport> printed;
+  // The answerer's timer needs the application made first.
+  struct AppFirst {
+    AppFirst() { his::testing::ensureApplication(); }
+  } appFirst_;
+  his::testing::DialogAnswerer answerer;
   SessionState session_;
   SystemParamValues params_;
 };
@@ -542,6 +561,7 @@ TEST_P(DepositReceiptTest, TheTemplatePrintsThePaymentRowWithTheAuditMarkOnce) {
   for (const Case& c : cases) {
     Params().YJJReceiptPrintMode = c.preview ? QStringLiteral("N") : QStringLiteral("Y");
     ClearReceiptTemplateCalls();
+    answerer.answer({});
     printed.clear();
     DepositReceiptTexts t = texts();
     t.receiptNo = QString::fromUtf8(c.receiptNo);
@@ -601,6 +621,52 @@ TEST_P(DepositReceiptTest, WithoutASinkTheReceiptReachesTheCurrentPrinter) {
     EXPECT_TRUE(pdf.contains(QStringLiteral("王小明"))) << file;
     EXPECT_TRUE(pdf.contains(QString::fromUtf8(text))) << file << pdf.toStdString();
   }
+}
+
+// A hospital's receipt template prints straight to the current printer (a
+// PDF here) with the payment row's fields; a template id the tables do not
+// hold prints nothing, says so and leaves the paper unprinted.
+TEST_P(DepositReceiptTest, AStoredReceiptTemplatePrintsToThePrinterAndAMissingOneSaysSo) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  const QString saved = CurrentPrinterName();
+  auto out = testing::CleanTempDir();
+  SetDefaultPrinter(QStringLiteral("pdf:") + out->path(), true);
+  SetReceiptPrintSink(nullptr);
+  Params().YJJReceiptPrintMode = QStringLiteral("Y");
+  Params().ParamPJJHYJJSFXSCXLL = QStringLiteral("Y");
+  const auto mark = [&] {
+    const QString v = db().scalar(QStringLiteral("select SFDY00 from ZY_PJSYQK where PJH000 = 97001")).toString();
+    return v;
+  };
+  db().exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'N'"));
+  db().commit();
+  Params().ParamPRINTYJJPJZDY = 2;
+  DepositReceiptTexts t = texts();
+  t.receiptNo = QStringLiteral("查询浏览");  // a print from a query view carries the audit mark
+  PrintYJJReceipt(db(), t);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  const QStringList pdfs = QDir(out->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+  ASSERT_EQ(pdfs.size(), 1);
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {out->filePath(pdfs.front()), QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString pdf = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(pdf.contains(QStringLiteral("王小明"))) << pdf.toStdString();
+  EXPECT_TRUE(pdf.contains(QStringLiteral("(￥1200.50)"))) << pdf.toStdString();
+  EXPECT_TRUE(pdf.contains(QStringLiteral("(稽核)"))) << pdf.toStdString();
+  EXPECT_EQ(ReceiptAuditFlag(), QStringLiteral("N"));
+
+  // Template 99 is not in the tables: nothing printed, the failure said.
+  db().exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'N'"));
+  db().commit();
+  QDir(out->path()).removeRecursively();
+  QDir().mkpath(out->path());
+  Params().ParamPRINTYJJPJZDY = 99;
+  PrintYJJReceipt(db(), texts());
+  EXPECT_TRUE(messages.sawText(kFailure)) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(QDir(out->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+  EXPECT_EQ(mark(), QStringLiteral("N"));
+  if (!saved.isEmpty()) SetDefaultPrinter(saved, true);
 }
 
 // A receipt printed straight away goes to the workstation's printer of the

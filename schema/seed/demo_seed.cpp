@@ -3,6 +3,7 @@
 #include "core/base/crypto.h"
 #include "schema/schema.h"
 #include "schema/seed/parameter_seed.h"
+#include "schema/seed/template_seed.h"
 
 namespace his::schema {
 
@@ -49,6 +50,7 @@ void seedDemo(Database& db) {
   seedParameters(db);
   seedSystemMessages(db);
   seedRightsDemo(db);
+  seedTemplatesDemo(db);
   seedInsuranceDemo(db);
   seedLoginDemo(db);
   seedPatientDictionaries(db);

@@ -18,12 +18,14 @@ const char* const kCashierCommands[] = {
     "Action_TJ_RQD",      "Action_TJ_RQDHZ",    "Action_FY_JK",       "Action_TJ_JKCir",    "Action_BB_YJJSFYJK",
     "Action_Help_XGKJ",   "Action_ZY_YJS",      "Action_ZY_XMFSDY",   "Action_ZY_YBLSZ0",
     "Action_ZY_QFCYDJ",   "Action_FY_YBBRNDJS", "Action_ZY_QXJSJL",  "Action_ZY_Manage",   "Action_ZY_QFCYGL",
-    "Action_XT_PageSetup", "Action_FY_BRLXCFGJ", "Action_FY_LXCFTFSQ", "Action_FY_DMJZ00",
+    "Action_XT_PageSetup", "Action_FY_BRLXCFGJ", "Action_FY_LXCFTFSQ", "Action_FY_DMJZ00", "Action_TJ_DTFX",
     // The insurance office's desks.
     "Action_BR_YBBRZHCX", "Action_ZY_YBZHCX",  "Action_ZY_BRXMSP",   "Action_CX_SFXMDY",  "Action_ZH_YBBRQXCY",
     "Action_ZY_WSBRDJ",
     // The charge queries.
     "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH", "Action_CX_BRXSHFYMX",
+    // The invoice certificate and the free-form invoice.
+    "Action_ZY_BRFPZMDY", "Action_FY_ZDYFPDY",
     // The daily bills' charge queries, special prints and reprints.
     "Action_CX_ZYRQDHZTSDY", "Action_TJ_tsqddy", "Action_CX_YBBRQDHZ", "Action_CX_ZYFYHZ", "Action_CX_ZYFYMXXX",
     "Action_FYGL_BDJZD", "Action_CX_ZYPJQD",

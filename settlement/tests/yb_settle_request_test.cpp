@@ -357,6 +357,74 @@ TEST_P(YBSettleRequestTest, AFieldMapNamingNoColumnStopsTheRequest) {
   EXPECT_TRUE(ledger.isEmpty());
 }
 
+// The regional upload reads its range's lines straight from the charges:
+// each range, owner and date limit carries the lines and the item totals a
+// prepared batch of the range would, in document and line order even where
+// the lines' numbers run against the documents' (the later documents are
+// entered first here), an item missing from the catalogue under its own
+// number and "其他费".
+TEST_P(YBSettleRequestTest, TheUploadCarriesItsRangesLinesAndItemTotals) {
+  const SettleStaySpec s = testing::NthStay(1, "U");
+  testing::SeedSettleStay(db(), s);
+  const qint64 d1 = s.stay * 10 + 1, d2 = d1 + 1, d3 = d1 + 2;
+  testing::SeedDocument(db(), s, Document{d3, "20261204", {Line{99, "自带药", Money::fromCents(500), 2, {}}}});
+  Document baby{d2, "20261203",
+                {Line{31, "伙食费", Money::fromCents(1500), 1, {}}, Line{10, "血常规", Money::fromCents(2000), 3, {}}}};
+  baby.baby = QStringLiteral("小明");
+  testing::SeedDocument(db(), s, baby);
+  testing::SeedDocument(db(), s, Document{d1, "20261202",
+                                          {Line{1, "普通床位费", Money::fromCents(3000), 2, {}},
+                                           Line{10, "血常规", Money::fromCents(2000), 1, {}}}});
+  const QStringList bed{"SF001", "普通床位费", "无", "次", "30", "2", "60", "20261202"};
+  const QStringList test1{"SF010", "血常规", "无", "次", "20", "1", "20", "20261202"};
+  const QStringList meal{"SF031", "伙食费", "无", "次", "15", "1", "15", "20261203"};
+  const QStringList test3{"SF010", "血常规", "无", "次", "20", "3", "60", "20261203"};
+  const QStringList own{"99", "自带药", "无", "次", "5", "2", "10", "20261204"};
+  const struct {
+    const char* name;
+    QString owner;
+    qint64 first, last;
+    QString from, to;
+    QStringList totals, lines;
+    qint64 cents;
+  } cases[] = {
+      {"the whole stay", "全部", d1, d3, "0", "0",
+       {"[yb0000]", "化验费=80", "床位费=60", "[fyb000]", "伙食费=15", "其他费=10"}, bed + test1 + meal + test3 + own,
+       16500},
+      {"the mother's", "母亲", d1, d3, "0", "0", {"[yb0000]", "化验费=20", "床位费=60", "[fyb000]", "其他费=10"},
+       bed + test1 + own, 9000},
+      {"the baby's", "小明", d1, d3, "0", "0", {"[yb0000]", "化验费=60", "[fyb000]", "伙食费=15"}, meal + test3, 7500},
+      {"charged from the 3rd", "全部", d1, d3, "20261203", "20261204",
+       {"[yb0000]", "化验费=60", "[fyb000]", "伙食费=15", "其他费=10"}, meal + test3 + own, 8500},
+      {"the first two documents", "全部", d1, d2, "0", "0",
+       {"[yb0000]", "化验费=80", "床位费=60", "[fyb000]", "伙食费=15"}, bed + test1 + meal + test3, 15500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    YBSettleRequestStay st = StayOf(s);
+    st.ownerText = c.owner;
+    ctx = {};
+    state = {};
+    state.UploadQSDJH0 = c.first;
+    state.UploadZZDJH0 = c.last;
+    state.UploadQSRQ00 = c.from;
+    state.UploadZZRQ00 = c.to;
+    shown.clear();
+    ASSERT_TRUE(Request("1", "0", st)) << shown.join("\n").toStdString();
+    const QStringList lines = File(ybDir);
+    EXPECT_TRUE(lines.contains(QStringLiteral("cfxms0=%1").arg(c.lines.size() / 8)));
+    const int at = lines.indexOf("[yb0000]");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at), c.totals + QStringList{"[zysfmx]"} + c.lines);
+    EXPECT_EQ(state.SentDetailTotal, Money::fromCents(c.cents));
+    EXPECT_EQ(state.DetailBatchId, QString::number(state.RequestBatchId));
+    // Nothing reads the upload's lines later: no batch of them is written.
+    EXPECT_EQ(db().scalar("select count(*) from BM_ZYCFMX_TEMP00 where ID0000 = :i", {{":i", state.RequestBatchId}})
+                  .toInt(),
+              0);
+  }
+}
+
 TEST_P(YBSettleRequestTest, TheHealthCareRequestGoesToTheThirdFolder) {
   const SettleStaySpec s = testing::NthStay(1, "B");
   SeedStay(s);

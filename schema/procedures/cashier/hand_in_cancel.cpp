@@ -65,9 +65,7 @@ void ReprintHandInSlip(ProcCall& c) {
   draw.kind = 6;
   draw.holder = operatorId;
   draw.serial = c.text("AS_YJJXH0");
-  draw.fromStock = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'ZY_PJHSC0' limit 1"))
-                       .toString()
-                       .trimmed() == "1";
+  draw.fromStock = TakesPapersFromStock(db);
   const DrawnPaper paper = DrawPaper(db, draw);
   if (!paper.ok()) return c.fail(paper.refusal, detail);
   db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk, SFBD00 = 'Y' where PJH000 = :p"),

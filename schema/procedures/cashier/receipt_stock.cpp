@@ -156,6 +156,11 @@ DrawnPaper drawPaperInFrame(Database& db, const PaperDraw& d) {
 
 }  // namespace
 
+bool TakesPapersFromStock(Database& db) {
+  return db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'ZY_PJHSC0' limit 1")).toString().trimmed() ==
+         "1";
+}
+
 DrawnPaper DrawPaper(Database& db, const PaperDraw& d) {
   // Inside a procedure (the deposit's, the settlement's) the caller's frame
   // already makes the draw fail with the call. Called on its own, the draw is

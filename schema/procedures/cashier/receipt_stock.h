@@ -43,6 +43,10 @@ struct DrawnPaper {
   bool ok() const { return refusal.isEmpty(); }
 };
 
+// Whether the hospital takes paper numbers from the stock (the system
+// parameter ZY_PJHSC0 "1").
+bool TakesPapersFromStock(Database& db);
+
 // Draws one paper; see above. Database errors reach the caller as DbError;
 // a refusal leaves no row of its own behind.
 DrawnPaper DrawPaper(Database& db, const PaperDraw& draw);

@@ -17,6 +17,7 @@
 #include "core/db/stored_proc.h"
 #include "core/session/stay_money_lock.h"
 #include "schema/procedures/cashier/hand_in_cancel.h"
+#include "schema/procedures/printing/invoice_reprint.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
@@ -173,9 +174,10 @@ void voidPayment(ProcCall& c) {
   c.set("AS_SYSMSG", QString());
 }
 
-// Operation "2" reprints a deposit receipt, "4" a deposit-refund receipt,
-// "3" a hand-in slip.
+// Operation "1" reprints a settlement's invoice, "2" a deposit receipt, "4"
+// a deposit-refund receipt, "3" a hand-in slip.
 void reprintReceipt(ProcCall& c) {
+  if (c.text("AS_CZBZ00") == "1") return ReprintSettlementInvoice(c);
   if (c.text("AS_CZBZ00") == "3") return ReprintHandInSlip(c);
   Database& db = c.db();
   const qint64 old = c.integer("AD_PJH000");

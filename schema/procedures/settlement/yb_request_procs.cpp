@@ -34,14 +34,6 @@ QString Param(Database& db, const QString& name, const QString& fallback) {
   return v.isEmpty() ? fallback : v;
 }
 
-// The owner condition on a charge document's YEXM00 (alias given).
-QString OwnerCondition(const QString& owner, const QString& alias, Binds& b) {
-  if (owner.isEmpty() || owner == QStringLiteral("全部")) return {};
-  if (owner == QStringLiteral("母亲")) return QStringLiteral(" and nvl(%1.YEXM00, '') = ''").arg(alias);
-  b.push_back({":lvYEXM00", owner});
-  return QStringLiteral(" and %1.YEXM00 = :lvYEXM00").arg(alias);
-}
-
 // The mother's charges are the ones without a baby's name, as the pending
 // reply's finder looks for them.
 bool MotherOrAll(const QString& owner) {
@@ -71,7 +63,7 @@ void CheckApprovals(ProcCall& c) {
     b.push_back({":lvKS", from});
     b.push_back({":lvJS", to});
   }
-  sql += OwnerCondition(c.text("AD_YEXM00"), "d", b);
+  sql += settlement::YBOwnerCondition(c.text("AD_YEXM00"), QStringLiteral("d"), b);
   QSqlQuery q = db.select(sql + " order by 1", b);
   QStringList names;
   while (q.next()) names << q.value(0).toString().trimmed();
@@ -166,42 +158,11 @@ void AddInsurerAnswer(ProcCall& c, const QStringList& amounts, QStringList& cols
 
 qint64 PrepareYBBatch(Database& db, const YBBatchRange& r) {
   const qint64 batch = db.nextVal("SQ_ZY_TEMP00_ID0000");
-  Binds b{{":lvID0000", batch}, {":lvZYID00", r.stay}, {":lvJZDH00", r.settlement}};
-  QString where = " where d.ZYID00 = :lvZYID00 and d.JZDH00 = :lvJZDH00";
-  if (r.firstDoc > 0 || r.lastDoc > 0) {
-    where += " and d.DJH000 between :lvQS and :lvZZ";
-    b.push_back({":lvQS", r.firstDoc});
-    b.push_back({":lvZZ", r.lastDoc});
-  }
-  if (r.unsentOnly) {
-    // A document whose upload was reversed is to be sent again.
-    where +=
-        " and (d.YBFSDH = '0' or not exists (select 1 from ZY_YBFS00 f where f.ZYID00 = d.ZYID00"
-        " and f.YBFSDH = d.YBFSDH and f.CXBZ00 = '0'))";
-  }
-  if (!r.fromDate.isEmpty() && r.fromDate != "0") {
-    where += " and d.CZRQ00 >= :lvKS";
-    b.push_back({":lvKS", r.fromDate});
-  }
-  if (!r.toDate.isEmpty() && r.toDate != "0") {
-    where += " and d.CZRQ00 <= :lvJS";
-    b.push_back({":lvJS", r.toDate});
-  }
-  where += OwnerCondition(r.owner, "d", b);
-  db.exec(
-      "insert into BM_ZYCFMX_TEMP00 (ID0000, ZYID00, DJH000, MXID00, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00,"
-      " XMDJ00, XMSL00, XMJE00, ZFBL00, ZFJE00, YSXM00, KSMC00, YBBM00, YEXM00, CZRQ00, CZSJ00)"
-      " select :lvID0000, d.ZYID00, d.DJH000, a.MXID00, nvl(c.BH0000, cast(a.XMBH00 as varchar(40))),"
-      " case when f.SFYLXM = 'Y' then 'Y' else 'N' end, nvl(f.XMMC00, '其他费'), a.XMMC00, a.XMGG00, a.XMDW00,"
-      " a.XMDJ00, a.XMSL00, a.HJJE00, a.ZFBL00, a.ZFJE00, y.ZWXM00, k.BMMC00, c.GJBM00, d.YEXM00, d.CZRQ00,"
-      " d.CZSJ00"
-      " from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000"
-      " left join BM_YYSFXM c on c.SFXMID = a.XMBH00"
-      " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID"
-      " left join BM_YGBM00 y on y.YGBH00 = a.KDYS00"
-      " left join BM_BMBM00 k on k.BMBH00 = a.KDKS00" +
-          where,
-      b);
+  Binds b{{":lvID0000", batch}};
+  const settlement::YBPreparedLinesSql lines = settlement::YBPreparedLinesOf(r, b);
+  db.exec("insert into BM_ZYCFMX_TEMP00 (ID0000, " + lines.columns.join(", ") + ") select :lvID0000, " +
+              lines.expressions.join(", ") + lines.from,
+          b);
   db.exec(
       "insert into BM_ZYCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000)"
       " select ID0000, FPXMMC, sum(XMJE00), SFYB00 from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000"

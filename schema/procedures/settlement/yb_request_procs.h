@@ -6,18 +6,12 @@
 
 #include "core/db/database.h"
 #include "core/db/stored_proc.h"
+#include "settlement/yb_settle_request.h"
 
 namespace his::schema::procedures {
 
-// Which charges of a stay one batch carries.
-struct YBBatchRange {
-  qint64 stay = 0;
-  qint64 firstDoc = 0, lastDoc = 0;  // both 0: every document
-  qint64 settlement = 0;             // JZDH00; 0 the unsettled documents
-  QString fromDate, toDate;          // CZRQ00 limits; empty or "0": none
-  QString owner;                     // "全部"/empty, "母亲" or a baby's name
-  bool unsentOnly = false;           // documents no valid upload carries
-};
+// Which charges of a stay one batch carries (the request writer's range).
+using settlement::YBBatchRange;
 
 // The rule of the approval check, which the list of a stay's charges that
 // need approval shares: the stay's unsettled charge lines (a, of the

@@ -1,0 +1,169 @@
+// The report framework's desks on the demo as shipped, reached from the main
+// window as a cashier reaches them: the menu template of deposit payments
+// under 报表 (its parameters cancelled, then filled, then its preview and
+// export), and 住院动态分析查询 over a month of charges (查询, 停止, again,
+// dates reversed).
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/tests/cashier_desks.h"
+#include "printing/templates/template_param_form.h"
+#include "printing/templates/template_preview_form.h"
+#include "printing/tests/xlsx_reader.h"
+#include "report_framework/income_cube_form.h"
+
+namespace his::acceptance {
+namespace {
+
+class ReportDesks : public CashierDesks {
+ protected:
+  // A menu item of the main window by its caption, in sub-menus too.
+  static QAction* menuItem(const QString& caption) {
+    std::function<QAction*(QMenu*)> search = [&](QMenu* m) -> QAction* {
+      for (QAction* a : m->actions()) {
+        if (a->text() == caption) return a;
+        if (a->menu())
+          if (QAction* found = search(a->menu())) return found;
+      }
+      return nullptr;
+    };
+    for (QAction* top : frmMain->menuBar()->actions())
+      if (top->menu())
+        if (QAction* found = search(top->menu())) return found;
+    return nullptr;
+  }
+};
+
+TEST_P(ReportDesks, TheMenuTemplateAsksItsParametersAndPreviewsThePayments) {
+  QTemporaryDir dir;
+  const QString xlsx = dir.filePath(QStringLiteral("payments.xlsx"));
+  // The demo's payments from 2000 on, 20 rows a page.
+  const int payments = value("select count(*) from VW_ZY_BRJFPJ where JFLBID = 2 and JFRQ00 >= '20000101'").toInt();
+  const int expectedPages = std::max(1, (payments + 19) / 20);
+  // The pages a typed range prints go to a sink here, not to the PDF printer.
+  printing::SetTemplatePrintSink([](const printing::PreparedReport&) { return QString(); });
+  struct Range {
+    QString text;
+    std::pair<int, int> printed{0, -1};  // from, to; to < from: nothing
+  };
+  std::vector<Range> ranges = {{QStringLiteral("5-12")}, {QStringLiteral("12-5")}, {QStringLiteral("-4")},
+                               {QString()},              {QStringLiteral("0")}};
+  int pages = 0;
+  bool exportShown = false;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    QAction* item = menuItem(QStringLiteral("预交金收款清单"));
+    if (!item || !item->isEnabled()) throw ScenarioStopped{"the template is not on the 报表 menu"};
+    // Cancelled parameters: nothing opens.
+    HIS_STEP(c.pick(item));
+    auto cancel_step = c.modal<printing::TFrm_Tpl_ParamValue>("the template's parameters");
+    auto* params = co_await cancel_step;
+    HIS_STEP(c.click(params->BtnCancel));
+    HIS_STEP(c.until("the parameters to close", [] { return !Cashier::activeModal(); }));
+    // Again, from 2000 to today: the preview.
+    HIS_STEP(c.pick(item));
+    auto params_step = c.modal<printing::TFrm_Tpl_ParamValue>("the template's parameters");
+    params = co_await params_step;
+    if (auto* from = qobject_cast<QDateEdit*>(params->Control(0))) from->setDate(QDate(2000, 1, 1));
+    HIS_STEP(c.click(params->BtnOk));
+    auto preview_step = c.modal<printing::TFrm_Tpl_Preview>("the preview");
+    auto* preview = co_await preview_step;
+    pages = preview->PageCount();
+    exportShown = preview->TlBtnExport->isVisible();
+    // 打印指定页: each range typed into the page-range dialog.
+    for (Range& r : ranges) {
+      const int before = preview->PrintCount();
+      HIS_STEP(c.pick(preview->actPrintNo));
+      HIS_STEP(c.until("the page-range dialog", [] {
+        QWidget* m = Cashier::activeModal();
+        return m && m->isVisible() && m->objectName() == QLatin1String("pnlPrintPageDialog");
+      }));
+      QWidget* dialog = Cashier::activeModal();
+      HIS_STEP(c.click(dialog->findChild<QRadioButton*>(QStringLiteral("rbRange"))));
+      dialog->findChild<QLineEdit*>(QStringLiteral("edtPageRange"))->setText(r.text);
+      HIS_STEP(c.click(dialog->findChild<QPushButton*>(QStringLiteral("btnPrint"))));
+      HIS_STEP(c.until("the page-range dialog to close", [preview] { return Cashier::activeModal() == preview; }));
+      if (preview->PrintCount() != before) r.printed = {preview->LastPrintedFrom(), preview->LastPrintedTo()};
+    }
+    preview->SetFileChooser([&] { return xlsx; });
+    HIS_STEP(c.click(preview->TlBtnExport));
+    HIS_STEP(c.pick(preview->actClose));
+    HIS_STEP(c.until("the preview to close", [] { return !Cashier::activeModal(); }));
+    HIS_STEP(exitProgram(c));
+  });
+  printing::SetTemplatePrintSink({});
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(pages, expectedPages);
+  EXPECT_TRUE(exportShown);
+  // Ranges keep within the document: 5-12, 12-5 (nothing once both ends lie
+  // in it), -4 the first four, an empty text all, page 0 the first.
+  const int n = expectedPages;
+  const auto within = [n](int from, int to) {
+    from = std::clamp(from, 1, n);
+    to = std::clamp(to, 1, n);
+    return to < from ? std::pair{0, -1} : std::pair{from, to};
+  };
+  const std::pair<int, int> expected[] = {within(5, 12), within(12, 5), within(1, 4), within(1, n), within(1, 1)};
+  for (size_t i = 0; i < ranges.size(); ++i)
+    EXPECT_EQ(ranges[i].printed, expected[i]) << ranges[i].text.toStdString();
+  // The export read back: the title, the two caption levels and the payments.
+  const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(xlsx);
+  ASSERT_TRUE(sheet.ok);
+  EXPECT_EQ(sheet.text("A1"), QStringLiteral("预交金收款清单"));
+  QStringList texts;
+  for (const printing::testing::XlsxCell& cell : sheet.cells) texts << cell.text;
+  EXPECT_TRUE(texts.contains(QStringLiteral("住院号"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("金额")));  // a column takes its lowest caption
+  EXPECT_TRUE(texts.contains(QStringLiteral("合计")));
+  const QString someone = value("select min(BRXM00) from VW_ZY_BRJFPJ where JFLBID = 2 and JFRQ00 >= '20000101'").toString();
+  if (payments > 0) EXPECT_TRUE(texts.contains(someone.trimmed())) << someone.toStdString();
+}
+
+TEST_P(ReportDesks, TheIncomeCubeQueriesAMonthStopsAndQueriesAgain) {
+  const QString last = value("select max(CZRQ00) from ZY_FYMX00").toString();
+  const QDate day = last.isEmpty() ? QDate::currentDate() : QDate::fromString(last, QStringLiteral("yyyyMMdd"));
+  const QDate first(day.year(), day.month(), 1);
+  const int expected = value("select count(distinct coalesce(BMMC00, '')) from VW_ZY_KSSRFX where CZRQ00 >= :a and CZRQ00 <= :b",
+                             {{":a", first.toString("yyyyMMdd")}, {":b", first.addMonths(1).addDays(-1).toString("yyyyMMdd")}})
+                           .toInt();
+  int rows = -1, stoppedRows = -1, again = -1, reversed = -1;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_TJ_DTFX", "frmZYSF_SRCUBE_FX0000"));
+    auto* cube = static_cast<report_framework::TfrmZYSF_SRCUBE_FX0000*>(desk("frmZYSF_SRCUBE_FX0000"));
+    cube->edFromDate->setDate(first);
+    cube->edToDate->setDate(first.addMonths(1).addDays(-1));
+    HIS_STEP(c.click(cube->BitBtnStart));
+    rows = cube->DecisionGrid1->model()->rowCount();
+    HIS_STEP(c.click(cube->BitBtn1));
+    stoppedRows = cube->DecisionGrid1->model()->rowCount();
+    HIS_STEP(c.click(cube->BitBtnStart));
+    again = cube->DecisionGrid1->model()->rowCount();
+    cube->edFromDate->setDate(first.addMonths(1));
+    cube->edToDate->setDate(first);
+    HIS_STEP(c.click(cube->BitBtnStart));
+    reversed = cube->DecisionGrid1->model()->rowCount();
+    HIS_STEP(c.click(cube->BtnExit));
+    HIS_STEP(c.until("the cube to close", [] { return desk("frmZYSF_SRCUBE_FX0000") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(rows, expected + 1);  // a row per department and the totals
+  EXPECT_EQ(stoppedRows, 0);
+  EXPECT_EQ(again, rows);
+  EXPECT_EQ(reversed, 1);  // an empty cube: its totals row alone
+}
+
+HIS_INSTANTIATE_DB_TEST(ReportDesks);
+
+}  // namespace
+}  // namespace his::acceptance

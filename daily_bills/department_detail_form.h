@@ -1,0 +1,113 @@
+#pragma once
+// TfrmZYSF_ZYRiQingDanCir_KS "住院病人费用明细信息查询": the daily bills of a
+// period found by prefix of inpatient number, name, ward, bed, operator and
+// department (each bound), the chosen bill's lines with their ordering and
+// executing departments, that bill printed grouped by invoice item and
+// executing department, the bill's detail window, and the stay's
+// prescriptions and medical-tech documents not yet charged, listed only.
+#include <QDate>
+#include <optional>
+
+#include "core/widgets/base_forms.h"
+#include "core/widgets/lookup_edit.h"
+#include "daily_bills/bill_detail_print.h"
+#include "daily_bills/bill_query_service.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+namespace his {
+class TDBGridEh;
+}
+
+namespace his::daily_bills {
+
+// One listed bill: a stay's list number, and in the mother-and-baby mode the
+// row's YEXM00 ("全部" the mother's own charges).
+struct DepartmentBillKey {
+  QString listNo;
+  QString inpatientNo;
+  qint64 stayId = 0;
+  bool motherInfant = false;
+  QString infant;
+};
+// QueryBills' statement over `view`: the filter, in the mother-and-baby mode
+// the choice (0 全部, 1 母亲, 2 婴儿), ordered by ward, list number and number.
+BillListingSql DepartmentBillsSql(const QString& view, const BillWhere& where, bool motherInfant, int choice);
+// The bill's lines of VW_ZY_FYMXKS, ordered by invoice item and executing
+// department.
+BillListingSql DepartmentBillLinesSql(const DepartmentBillKey& key);
+// The bill on TfrmZYSF_RQDKSMX_Preview, on the operator's paper.
+FilledBill FillDepartmentDetail(Database& db, const BillPrintSettings& settings, const QString& view,
+                                const DepartmentBillKey& key);
+
+class TfrmZYSF_ZYRiQingDanCir_KS : public TfrmOperateModel {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_ZYRiQingDanCir_KS(QWidget* parent = nullptr);
+
+  QLineEdit* edXM;
+  QLineEdit* edZYH;
+  TInputEditBDE* edBQMC;
+  QLineEdit* edCWH;
+  TInputEditBDE* edKSMC;
+  TInputEditBDE* edCZYXM;
+  QDateEdit* edFromCZRQ;
+  QDateEdit* edEndCZRQ;
+  QPushButton* BtnQuery;
+  QPushButton* BtnExit;
+  QLabel* lbMY;
+  QComboBox* ECBMY;  // 全部, 母亲, 婴儿
+  QCheckBox* CBShowDetail;
+  QPushButton* btnPrintZYRQD;
+  TDBGridEh* DBGridEh2;
+  QLabel* lbListFooter;
+  QWidget* pnlDetail;
+  TDBGridEh* DBGridEh1;
+  QLabel* lbDetailFooter;
+  QMenu* popList;
+  QAction* N1;  // 显示日清单明细信息...
+  QAction* N3;  // 显示未收费的处方单信息...
+  QAction* N5;  // 显示未收费的医技单信息...
+
+  // The view chosen when shown, and the filter of the last query.
+  QString ViewName = QStringLiteral("VW_ZY_RQD000");
+  BillWhere WhereSql;
+
+  void FormShow();
+  void BuildWhereClause();
+  void QueryBills();
+  void BtnQueryClick() { QueryBills(); }
+  void BtnExitClick() { close(); }
+  void srcGetZYRQDDataChange();
+  void CBShowDetailClick();
+  void ShowBillLines();
+  void btnPrintZYRQDClick();
+  void DBGridEh2DblClick();
+  void N3Click();
+  void N5Click();
+
+  bool MotherInfantMode() const { return motherInfant_; }
+  int RowCount() const;
+  int LineCount() const;
+  // The current row's bill; none without a row.
+  std::optional<DepartmentBillKey> CurrentBill() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool shownOnce_ = false;
+  bool motherInfant_ = false;
+};
+
+}  // namespace his::daily_bills

@@ -1,0 +1,176 @@
+#include "daily_bills/slip_reprint_form.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "charges/list_grid.h"
+#include "core/devices/print_routines.h"
+#include "core/messages/messages.h"
+#include "core/session/data_module.h"
+#include "core/session/db_lookups.h"
+#include "core/session/session_state.h"
+#include "daily_bills/bill_window_widgets.h"
+
+namespace his::daily_bills {
+
+namespace {
+
+const QString kCaption = QStringLiteral("补打记帐单");
+
+QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+std::vector<GridColumnSpec> DocumentColumns() {
+  using charges::ListColumn;
+  return {ListColumn("DJH000", "单据号", 80),   ListColumn("ZYH000", "住院号", 90),   ListColumn("MRN000", "病案号", 90),
+          ListColumn("XM0000", "姓名", 70),     ListColumn("XB0000", "性别", 40),     ListColumn("CSRQ00", "出生日期", 70),
+          ListColumn("RZKSMC", "科室名称", 90), ListColumn("RYBQMC", "病区名称", 90), ListColumn("RYCWH0", "床号", 50)};
+}
+
+}  // namespace
+
+BillWhere BuildChargeDocumentWhere(const ChargeDocumentInput& in) {
+  BillWhere w;
+  AddEqualCondition(w, QStringLiteral("A.ZYH000"), QStringLiteral(":lvZYH000"), in.inpatientNo);
+  AddEqualCondition(w, QStringLiteral("A.XM0000"), QStringLiteral(":lvXM0000"), in.name);
+  AddEqualCondition(w, QStringLiteral("A.RYBQMC"), QStringLiteral(":lvRYBQMC"), in.ward);
+  if (!in.bed.trimmed().isEmpty())
+    AddEqualCondition(w, QStringLiteral("A.RYCWH0"), QStringLiteral(":lvRYCWH0"), in.bedPrefix.trimmed() + in.bed.trimmed());
+  AddEqualCondition(w, QStringLiteral("A.RZKSMC"), QStringLiteral(":lvRZKSMC"), in.department);
+  w.sql += QStringLiteral(" and C.CZRQ00 >= :lvQSRQ00 and C.CZRQ00 <= :lvZZRQ00");
+  w.binds.push_back({QStringLiteral(":lvQSRQ00"), Day(in.from)});
+  w.binds.push_back({QStringLiteral(":lvZZRQ00"), Day(in.to)});
+  return w;
+}
+
+BillListingSql ChargeDocumentsSql(const BillWhere& where) {
+  // The document's own stay gives its header (the patient alone would pair it
+  // with each of the patient's stays).
+  return {QStringLiteral("select C.DJH000, A.BRID00, A.ZYID00, A.ZYH000, A.MRN000, A.XM0000, A.XB0000, A.CSRQ00, "
+                         "A.RYBQMC, A.RZKSMC, A.RYCWH0 from VW_ZY_JZDBRX A join ZY_BRFY00 C on C.ZYID00 = A.ZYID00 "
+                         "and C.BRID00 = A.BRID00 where exists (select 1 from ZY_FYMX00 M where M.DJH000 = C.DJH000 "
+                         "and M.SFYDJ0 = '1')") +
+              where.sql +
+              QStringLiteral(" group by A.BRID00, A.ZYID00, A.ZYH000, A.MRN000, A.XM0000, A.XB0000, A.CSRQ00, "
+                             "A.RYBQMC, A.RZKSMC, A.RYCWH0, C.DJH000 order by C.DJH000"),
+          where.binds};
+}
+
+TfrmZYSF_PrintJZD::TfrmZYSF_PrintJZD(QWidget* parent) : TfrmOperateModel(parent) {
+  setObjectName(QStringLiteral("frmZYSF_PrintJZD"));
+  setWindowTitle(kCaption);
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* main = new QVBoxLayout(this);
+  auto* box = new QGroupBox(QStringLiteral("查询信息(&S)"), this);
+  auto* g = new QGridLayout(box);
+  edXM = NamedEdit(box, "edXM");
+  edZYH = NamedEdit(box, "edZYH");
+  edBQMC = WardLookup(box, "edBQMC");
+  edCWH = NamedEdit(box, "edCWH");
+  edKSMC = DepartmentLookup(box, "edKSMC");
+  edFromCZRQ = charges::RangeDateEdit(box, "edFromCZRQ");
+  edEndCZRQ = charges::RangeDateEdit(box, "edEndCZRQ");
+  auto put = [&](int r, int c, const QString& caption, QWidget* w) {
+    g->addWidget(new QLabel(caption, box), r, c);
+    g->addWidget(w, r, c + 1);
+  };
+  put(0, 0, QStringLiteral("住院号"), edZYH);
+  put(0, 2, QStringLiteral("姓名"), edXM);
+  put(0, 4, QStringLiteral("病区"), edBQMC);
+  put(0, 6, QStringLiteral("床号"), edCWH);
+  put(1, 0, QStringLiteral("科室"), edKSMC);
+  put(1, 2, QStringLiteral("操作日期"), edFromCZRQ);
+  put(1, 4, QStringLiteral("至"), edEndCZRQ);
+  BtnQuery = NamedButton(box, QStringLiteral("查询(&U)"), "BtnQuery");
+  BtnPrintOneZYRQD = NamedButton(box, QStringLiteral("打印记帐单(&P)"), "BtnPrintOneZYRQD");
+  BtnExit = NamedButton(box, QStringLiteral("退出(&X)"), "BtnExit");
+  g->addWidget(BtnQuery, 0, 8);
+  g->addWidget(BtnPrintOneZYRQD, 1, 8);
+  g->addWidget(BtnExit, 1, 9);
+  main->addWidget(box);
+  main->addWidget(new QLabel(QStringLiteral("住院记账单查询结果列表:"), this));
+  DBGrid2 = charges::NewListGrid(this, "DBGrid2", DocumentColumns());
+  main->addWidget(DBGrid2, 1);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  main->addWidget(StatusBar1);
+
+  connect(BtnQuery, &QPushButton::clicked, this, [this] { BtnQueryClick(); });
+  connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
+  connect(BtnPrintOneZYRQD, &QPushButton::clicked, this, [this] { BtnPrintOneZYRQDClick(); });
+  connect(DBGrid2->gridModel(), &QAbstractItemModel::modelReset, this, [this] { srcGetHZZYRQDDataChange(); });
+  edFromCZRQ->setDate(QDate::currentDate());
+  edEndCZRQ->setDate(QDate::currentDate());
+  srcGetHZZYRQDDataChange();
+}
+
+void TfrmZYSF_PrintJZD::showEvent(QShowEvent* e) {
+  TfrmOperateModel::showEvent(e);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  FormShow();
+}
+
+void TfrmZYSF_PrintJZD::FormShow() {
+  edFromCZRQ->setDate(QDate::currentDate());
+  edEndCZRQ->setDate(QDate::currentDate());
+  ApplySessionLookupDefaults(this);
+  edZYH->setFocus();
+}
+
+void TfrmZYSF_PrintJZD::BuildWhereClause() {
+  LoadPickedWardBedPrefix(edBQMC, kCaption);
+  ChargeDocumentInput in;
+  in.inpatientNo = edZYH->text();
+  in.name = edXM->text();
+  in.ward = edBQMC->text();
+  in.bed = edCWH->text();
+  in.bedPrefix = Session().BedNoPrefix;
+  in.department = edKSMC->text();
+  in.from = edFromCZRQ->date();
+  in.to = edEndCZRQ->date();
+  WhereSql = BuildChargeDocumentWhere(in);
+}
+
+void TfrmZYSF_PrintJZD::QueryDocuments() {
+  BuildWhereClause();
+  charges::ClearListRows(DBGrid2);
+  try {
+    const BillListingSql s = ChargeDocumentsSql(WhereSql);
+    charges::SetListRows(DBGrid2, charges::SelectGridRows(HisDb(), s.sql, s.binds, {}));
+  } catch (const DbError& e) {
+    ShowDbError(kCaption, QStringLiteral("查询记帐单失败"), e.text());
+  }
+  StatusBar1->showMessage(QStringLiteral("共 %1 张记帐单").arg(RowCount()));
+  if (RowCount() == 0) {
+    ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("系统查找不到满足条件的记录!"), BoxPlain);
+    edZYH->setFocus();
+  }
+}
+
+int TfrmZYSF_PrintJZD::RowCount() const { return charges::ListRowCount(DBGrid2); }
+
+void TfrmZYSF_PrintJZD::srcGetHZZYRQDDataChange() { BtnPrintOneZYRQD->setEnabled(RowCount() > 0); }
+
+void TfrmZYSF_PrintJZD::BtnPrintOneZYRQDClick() {
+  if (RowCount() == 0) return;
+  const qint64 patient = charges::ListValue(DBGrid2, QStringLiteral("BRID00")).toLongLong();
+  const qint64 document = charges::ListValue(DBGrid2, QStringLiteral("DJH000")).toLongLong();
+  PrintJZDSlips(PatientId{patient}, ChargeDocumentNo{document});
+}
+
+void TfrmZYSF_PrintJZD::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    focusNextChild();
+    return;
+  }
+  TfrmOperateModel::keyPressEvent(e);
+}
+
+}  // namespace his::daily_bills

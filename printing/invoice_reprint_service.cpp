@@ -1,0 +1,271 @@
+#include "printing/invoice_reprint_service.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
+#include "core/db/transaction_guard.h"
+#include "core/session/invoice_texts.h"
+#include "printing/invoice_checks.h"
+#include "printing/settlement_invoice_data.h"
+
+namespace his::printing {
+
+namespace {
+
+InvoiceRows rowsOf(QSqlQuery& q) {
+  InvoiceRows out;
+  while (q.next()) {
+    QVariantMap row;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
+    out << row;
+  }
+  return out;
+}
+
+QString amountText(const Money& m) { return m.toString(2); }
+QString amountText(const QVariant& v) { return Money::fromVariant(v).toString(2); }
+QString text(const QVariantMap& row, const char* field) {
+  return row.value(QString::fromLatin1(field)).toString().trimmed();
+}
+
+Money sumOf(Database& db, const QString& sql, const Binds& binds) {
+  return Money::fromVariant(db.scalar(sql, binds));
+}
+
+}  // namespace
+
+InvoiceRows LoadInvoiceList(Database& db, const InvoiceListFilter& f) {
+  // A paper is filed under the settlement's invoice by FZPJH0; a paper that
+  // was never split or reprinted stands for itself.
+  QString sql = QStringLiteral(
+      "select A.JZDH00, A.ZYID00, A.BRID00, A.ZYH000, A.XM0000, A.JZRQ00, A.JZY000, A.JZYXM0, A.BRZJE0, A.HJJE00, "
+      "A.PJH000, coalesce(M.PJXH00, '') PJXH00, coalesce(Z.TTLX00, '') TTLX00, coalesce(Z.TTZYH0, '') TTZYH0, "
+      "B.PJXH00 PJXH00_1, B.PJZT00, B.PJH000 PJH001, coalesce(B.BDBZ00, '') BDBZ00, B.PLBH00, "
+      "(select sum(X.XMJE00) from ZY_PJSYMX X where X.PJH000 = B.PJH000) BRZJE1 "
+      "from VW_ZY_FP0000 A join ZY_PJSYQK B on coalesce(nullif(B.FZPJH0, 0), B.PJH000) = A.PJH000 "
+      "left join ZY_PJSYQK M on M.PJH000 = A.PJH000 left join ZY_BRXXB0 Z on Z.ZYID00 = A.ZYID00 "
+      "where A.PJH000 <> 0 and A.JZRQ00 >= :lvJZRQ00 and A.JZRQ00 <= :lvJZRQ01");
+  Binds binds{{":lvJZRQ00", f.from}, {":lvJZRQ01", f.to}};
+  if (!f.showVoided || f.validOnly) sql += QStringLiteral(" and B.PJZT00 = '0'");
+  if (!f.cashier.trimmed().isEmpty()) {
+    sql += QStringLiteral(" and A.JZYXM0 = :lvJZYXM0");
+    binds.push_back({":lvJZYXM0", f.cashier.trimmed()});
+  }
+  if (f.ward != 0) {
+    sql += QStringLiteral(" and Z.DQBQ00 = :lvDQBQ00");
+    binds.push_back({":lvDQBQ00", f.ward});
+  }
+  if (!f.stayNo.trimmed().isEmpty()) {
+    sql += QStringLiteral(" and A.ZYH000 like :lvZYH000");
+    binds.push_back({":lvZYH000", f.stayNo.trimmed() + "%"});
+  }
+  sql += QStringLiteral(" order by A.JZDH00 desc, B.PJZT00, B.PJH000 desc");
+  QSqlQuery q = db.select(sql, binds);
+  return rowsOf(q);
+}
+
+NextInvoiceSerial ReadNextInvoiceSerial(Database& db, bool fromStock, int operatorId) {
+  NextInvoiceSerial out;
+  if (!fromStock) return out;
+  QSqlQuery q = db.select(QStringLiteral("select PJDQH0, FSJKBZ from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = :op and "
+                                         "SYBZ00 = 'Y'"),
+                          {{":op", operatorId}});
+  if (q.next()) {
+    out.serial = q.value(0).toString().trimmed();
+    out.issuedFlag = q.value(1).toString().trimmed();
+    if (out.serial.isEmpty()) out.serial = QStringLiteral("0");
+  }
+  return out;
+}
+
+InvoiceImage BuildInvoiceImage(Database& db, const InvoiceImageSettings& s, const InvoiceImageRequest& r) {
+  InvoiceImage im;
+  im.serialLine = QStringLiteral("NO: ") + r.serial;
+  im.title = QStringLiteral("Varnesh省医疗机构住院收费票据");
+  if (r.certificate && s.ZY_FPGE00 == "1") im.title = QStringLiteral("Kelduin市医疗机构住院收费证明");
+  const QString zero = QStringLiteral("0.00");
+  for (QString* t : {&im.cashReceived, &im.transferReceived, &im.cashRefund, &im.transferRefund, &im.cashToCollect,
+                     &im.transferToCollect, &im.fund, &im.account, &im.selfPaid, &im.total})
+    *t = zero;
+
+  QSqlQuery h = r.certificate
+                    ? db.select(QStringLiteral("select * from VW_ZY_FP0000 where JZDH00 = :n"), {{":n", r.settlement}})
+                    : db.select(QStringLiteral("select * from VW_ZY_FP0000 where JZDH00 = :n and ZYID00 = :z"),
+                                {{":n", r.settlement}, {":z", r.stay}});
+  const InvoiceRows header = rowsOf(h);
+  const QVariantMap row = header.isEmpty() ? QVariantMap() : header.front();
+  const QString number = QString::number(r.settlement);
+  im.name = text(row, "XM0000");
+  im.inpatientNo = text(row, "ZYH000");
+  im.settlementNo = text(row, "JZDH00");
+  im.ward = text(row, "DQBQMC");
+  im.cashier = text(row, "JZYXM0");
+  im.date = text(row, "JZRQ00").isEmpty() ? QString() : FormatDateCn(text(row, "JZRQ00"));
+  if (r.certificate) im.insuranceNoLine = QStringLiteral("保险号:") + text(row, "YBID00");
+  im.cashReceived = amountText(row.value("YSZJE0"));
+  im.transferReceived = amountText(row.value("ZZZJE0"));
+  // What is left to refund; a negative balance is still to collect.
+  const auto split = [&](const QVariant& v, QString& refund, QString& collect) {
+    const Money m = Money::fromVariant(v);
+    refund = m < Money() ? zero : amountText(m);
+    collect = m < Money() ? amountText(m.abs()) : zero;
+  };
+  split(row.value("XJYE00"), im.cashRefund, im.cashToCollect);
+  split(row.value("ZZYE00"), im.transferRefund, im.transferToCollect);
+  const Money publicExpense = Money::fromVariant(row.value("GFJE00"));
+  if (amountText(publicExpense) == zero || text(row, "SFJSDW") != "Y")
+    im.fund = GetYBInvoiceText(db, "1", number);
+  else
+    im.fund = amountText(publicExpense) + QStringLiteral("(减免)");
+  Money account = Money::fromVariant(row.value("GRZHZF"));
+  if (!ListHolds(text(row, "YBBHSB"), QStringLiteral("14"))) account += Money::fromVariant(row.value("SBGRZH"));
+  im.account = amountText(account);
+  QString insurance = GetYBInvoiceText(db, "2", number);
+  if (r.certificate) insurance += GetYBInvoiceText(db, "6", number);
+  im.insuranceLine = FormatRefundWayText(insurance, im.transferRefund, QString(), "0");
+  im.transferRefund = FormatRefundWayText(QString(), im.transferRefund, GetYBInvoiceText(db, "7", number), "1");
+  im.selfPaid = amountText(row.value("ZFJE00"));
+
+  // The item total: the paper's own lines, else the settlement's items of
+  // the paper's kind, else all of them.
+  const QString medical = r.paperKind == 3 ? QStringLiteral("Y") : QStringLiteral("N");
+  const Binds bySettlement{{":n", r.settlement}};
+  const Binds byKind{{":n", r.settlement}, {":y", medical}};
+  Money items;
+  if (s.SF_SFCFFP != "Y") {
+    items = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_PJSYMX where PJH000 = :p"),
+                  {{":p", r.paper}});
+    if (items <= Money())
+      items = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n and SFYLXM = :y"),
+                    byKind);
+    if (items <= Money())
+      items = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n"), bySettlement);
+  } else {
+    items = sumOf(db,
+                  QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n and SFYLXM = :y "
+                                 "and ZFBL00 <> 0"),
+                  byKind);
+  }
+  Money total = r.certificate ? items
+                              : GetFPTotalAmount(db, text(row, "BZFPGS"), r.stay, r.settlement, items,
+                                                 Money::fromVariant(row.value("BZFPJE")));
+
+  // Payment lines only for an invoice of medical items.
+  const QString firstKind =
+      db.scalar(QStringLiteral("select SFYLXM from ZY_JZMX00 where JZDH00 = :n and SFYLXM = :y") +
+                    (s.SF_SFCFFP == "N" ? QString() : QStringLiteral(" and ZFBL00 <> 0")) +
+                    QStringLiteral(" order by XMBH00"),
+                byKind)
+          .toString()
+          .trimmed();
+  if (firstKind != "Y") {
+    for (QString* t : {&im.cashReceived, &im.transferReceived, &im.cashRefund, &im.transferRefund, &im.cashToCollect,
+                       &im.transferToCollect})
+      *t = zero;
+    if (r.certificate) im.account = im.fund = zero;
+  }
+
+  // The fee grid.
+  if (s.ZY_SFXMYBJK == "Y" || r.certificate) {
+    QSqlQuery q = db.select(
+        QStringLiteral("select FPXMID, XMMC00 from BM_FPXM00 where coalesce(SYBZ00, '3') <> '1' order by BH0000"));
+    std::vector<std::pair<QString, QString>> all;
+    while (q.next()) all.emplace_back(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    q.finish();
+    for (const auto& [code, name] : all) im.items.emplace_back(name, GetJZItemAmountText(db, r.settlement, code));
+  } else {
+    QSqlQuery q = text(row, "BZFPGS") == "Y"
+                      ? db.select(QStringLiteral("select XMMC00, XMJE00 from ZY_BZFPMX where JZDH00 = :n order by XMBH00"),
+                                  bySettlement)
+                      : db.select(QStringLiteral("select XMMC00, XMJE00 from ZY_JZMX00 where JZDH00 = :n order by XMBH00"),
+                                  bySettlement);
+    while (q.next()) im.items.emplace_back(q.value(0).toString().trimmed(), amountText(q.value(1)));
+  }
+
+  // An insured-items split paper: its own lines and total.
+  if (r.reprintMark == "8" || r.reprintMark == "9") {
+    const Money own = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_PJSYMX where PJH000 = :p"),
+                            {{":p", r.paper}});
+    total = GetFPTotalAmount(db, text(row, "BZFPGS"), r.stay, r.settlement, own,
+                             Money::fromVariant(row.value("BZFPJE")));
+    if (r.reprintMark == "8") {
+      for (QString* t : {&im.cashReceived, &im.transferReceived, &im.cashRefund, &im.transferRefund,
+                         &im.cashToCollect, &im.transferToCollect, &im.selfPaid})
+        *t = zero;
+      im.account = amountText(row.value("JZJE00"));
+    } else {
+      im.account = im.fund = zero;
+    }
+    im.items.clear();
+    QSqlQuery q = db.select(
+        QStringLiteral("select XMMC00, XMJE00 from ZY_PJSYMX where PJH000 = :p and XMJE00 <> 0 order by XMBH00"),
+        {{":p", r.paper}});
+    while (q.next()) im.items.emplace_back(q.value(0).toString().trimmed(), amountText(q.value(1)));
+  }
+  if (im.items.size() > size_t(kImageItems)) im.items.resize(kImageItems);
+  im.totalAmount = total;
+  im.total = amountText(total);
+  im.capitals = FormatAmountCapitals(total.abs());
+  if (total < Money::fromUnits(1)) im.capitals += QStringLiteral("(退款)");
+  return im;
+}
+
+ReprintRefusal CheckReprintOwner(const QVariantMap& row, int operatorId, bool ownerOnly) {
+  if (text(row, "TTLX00") == "0" && !text(row, "TTZYH0").isEmpty())
+    return {QStringLiteral("团体个人不允许打印发票!"), QStringLiteral("非法操作"), true, true};
+  if (text(row, "PJZT00") != "0")
+    return {QStringLiteral("您所选择的发票已作废,系统不能再进行发票补打操作!"), QStringLiteral("非法操作"), false, true};
+  if (ownerOnly && row.value("JZY000").toLongLong() != operatorId)
+    return {QStringLiteral("发票补打应该由该发票的所有人补打,您的身份不合法!!"), QStringLiteral("非法操作"), false, true};
+  return {};
+}
+
+ReprintRefusal CheckReprintAmount(const QVariantMap& row) {
+  if (Money::fromVariant(row.value("BRZJE0")).isZero())
+    return {QStringLiteral("住院发票的合计金额为零,系统不打印该发票!"), QStringLiteral("系统提示"), false, true};
+  return {};
+}
+
+ReprintRefusal CheckReprintServices(const BillServiceSwitches& s) {
+  if (s.nonTaxBillOn == "Y" || s.nonTaxBillOn == "M")
+    return {QStringLiteral("非税票据平台未接通,不能补打发票!"), QStringLiteral("错误")};
+  if (s.invoicingInstalled == "Y" && s.invoicingUsed == "Y")
+    return {QStringLiteral("连接开票系统不成功,请检查系统！"), QStringLiteral("错误")};
+  return {};
+}
+
+ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,
+                                        const QString& operatorName) {
+  ReprintOutcome out;
+  TransactionGuard tx(db);
+  StoredProc sp(db, "SP_ZY_FPBD00_REG000");
+  sp.set("AD_PJH000", paper)
+      .set("AS_YJJXH0", serial.trimmed())
+      .set("AD_CZY000", operatorId)
+      .set("AS_CZYXM0", operatorName)
+      .set("AS_CZBZ00", "1")
+      .set("AD_NEWPJH", 0)
+      .set("as_commit", "N")
+      .set("AS_YHMSG0", QString())
+      .set("AS_SYSMSG", QString());
+  sp.exec();
+  out.message = sp.get("AS_YHMSG0").toString().trimmed();
+  out.detail = sp.get("AS_SYSMSG").toString().trimmed();
+  if (!out.message.isEmpty()) {
+    tx.rollback();
+    return out;
+  }
+  out.paper = sp.get("AD_NEWPJH").toLongLong();
+  out.samePaper = out.paper == paper;
+  out.serial = db.scalar(QStringLiteral("select PJXH00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
+                   .toString()
+                   .trimmed();
+  tx.commit();
+  out.ok = true;
+  return out;
+}
+
+}  // namespace his::printing

@@ -1,0 +1,399 @@
+// The reprint of a settlement's invoice: the list of papers (voided ones on
+// request), the image as the paper reads, the checks before the question and
+// after it, the renumbering (the next paper of the stock, the old one voided
+// and pointing to it, the settlement and its split paper moved along, an
+// unprinted paper printed on its own serial, refusals that write nothing),
+// two desks reprinting one paper, and the form printing the paper it drew.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "printing/invoice_reprint_form.h"
+#include "printing/invoice_reprint_service.h"
+#include "printing/preview_state.h"
+#include "printing/settlement_invoice_data.h"
+#include "printing/tests/admission_print_test_support.h"
+#include "printing/tests/invoice_test_support.h"
+#include "testing/recording_presenter.h"
+#include "testing/workstations.h"
+
+using namespace his;
+using namespace his::printing;
+using namespace his::printing::testing;
+
+namespace {
+
+constexpr qint64 kPaper = 5001;
+
+class InvoiceReprintTest : public AdmissionPrintTest {
+ protected:
+  void SetUp() override {
+    AdmissionPrintTest::SetUp();
+    if (IsSkipped()) return;
+    SeedInvoiceStay(db());
+    // Self-pay: 1000 cash and 200 transfer paid, 62.34 of medical items and
+    // 15 of meals; 922.66 cash and 200 transfer come back.
+    SeedSettlement(db(), 1, {{"XJYE00", "922.66"}, {"ZZYE00", "200"}, {"YSZJE0", "1000"}, {"ZZZJE0", "200"},
+                             {"ZFJE00", "77.34"}, {"BRZJE0", "77.34"}, {"HJJE00", "77.34"}, {"PJH000", kPaper},
+                             {"JZY000", 7}, {"JZYXM0", "张收费"}});
+    SeedLine(db(), 1, "01", "西药费", "50.00");
+    SeedLine(db(), 1, "02", "检查费", "12.34");
+    SeedLine(db(), 1, "90", "伙食费", "15.00", "N");
+    seedPaper(kPaper, "00000003");
+    db().exec("insert into ZY_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (5001, '01', '西药费', 50), "
+              "(5001, '02', '检查费', 12.34)");
+    // The cashier's invoice range in use, at its tenth paper.
+    db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, CZY000, FSJKBZ) "
+              "values (77, 3, 7, ' ', '00000001', '00000100', '00000010', 'Y', 0, '0')");
+    db().commit();
+    StoreParams({{"ZY_PJHSC0", "1"}});
+  }
+  void TearDown() override {
+    CloseAllPreviews();
+    AdmissionPrintTest::TearDown();
+  }
+  void seedPaper(qint64 id, const QString& serial, const QVariant& parent = QVariant(), const QString& printed = "Y",
+                 int kind = 3, const QString& state = "0") {
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, JZDH00, ZYID00, BRID00, PJZT00, FZPJH0, XJJE00, SFDY00, "
+              "CZY000, BDBZ00) values (:id, :k, :x, 1, :z, :b, :s, :p, 77.34, :y, 7, '8')",
+              {{":id", id}, {":k", kind}, {":x", serial}, {":z", kStay}, {":b", kPatient}, {":s", state}, {":p", parent},
+               {":y", printed}});
+  }
+  InvoiceRows list(bool voided) {
+    InvoiceListFilter f;
+    f.showVoided = voided;
+    f.from = "20261201";
+    f.to = "20261201";
+    return LoadInvoiceList(db(), f);
+  }
+  QString stockNumber() {
+    return db().scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 77").toString().trimmed();
+  }
+  QString col(const QString& sql, const Binds& b = {}) { return db().scalar(sql, b).toString().trimmed(); }
+};
+
+TEST_P(InvoiceReprintTest, TheReprintDrawsTheNextPaperAndVoidsTheOld) {
+  ASSERT_EQ(list(false).size(), 1);
+  EXPECT_EQ(list(false)[0].value("PJXH00_1").toString().trimmed(), "00000003");
+
+  const ReprintOutcome out = ReprintSettlementInvoice(db(), kPaper, "00000010", 7, "张收费");
+  ASSERT_TRUE(out.ok) << out.message.toStdString();
+  EXPECT_FALSE(out.samePaper);
+  EXPECT_EQ(out.serial, "00000010");
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(Committed("select count(*) from ZY_PJSYQK where PJXH00 = '00000010' and PJZT00 = '0'"), 1);
+  EXPECT_EQ(stockNumber(), "00000011");
+  // The old paper voided and pointing to the new one, which carries what it did.
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5001"), "1");
+  EXPECT_EQ(db().scalar("select NEWPJH from ZY_PJSYQK where PJH000 = 5001").toLongLong(), out.paper);
+  const Binds p{{":p", out.paper}};
+  EXPECT_EQ(col("select SFBD00 from ZY_PJSYQK where PJH000 = :p", p), "Y");
+  EXPECT_EQ(col("select BDBZ00 from ZY_PJSYQK where PJH000 = :p", p), "8");
+  EXPECT_EQ(col("select SFDY00 from ZY_PJSYQK where PJH000 = :p", p), "N");
+  EXPECT_EQ(db().scalar("select JZDH00 from ZY_PJSYQK where PJH000 = :p", p).toLongLong(), 1);
+  EXPECT_EQ(Money::fromVariant(db().scalar("select XJJE00 from ZY_PJSYQK where PJH000 = :p", p)).toString(2), "77.34");
+  EXPECT_EQ(db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = 1").toLongLong(), out.paper);
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYMX where PJH000 = :p", p), 2);
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYMX where PJH000 = 5001"), 0);
+
+  // The list: the new paper, and with 显示作废发票 the old one too.
+  ASSERT_EQ(list(false).size(), 1);
+  EXPECT_EQ(list(false)[0].value("PJXH00_1").toString().trimmed(), "00000010");
+  const InvoiceRows all = list(true);
+  ASSERT_EQ(all.size(), 2);
+  EXPECT_EQ(all[1].value("PJXH00_1").toString().trimmed(), "00000003");
+  EXPECT_EQ(all[1].value("PJZT00").toString().trimmed(), "1");
+
+  // The old paper cannot be reprinted again.
+  const ReprintOutcome again = ReprintSettlementInvoice(db(), kPaper, "00000011", 7, "张收费");
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.message, "该发票已作废或已补打,请重新查询后再操作!");
+  EXPECT_EQ(stockNumber(), "00000011");
+}
+
+// Refusals of the renumbering write nothing: no paper, no stock moved.
+TEST_P(InvoiceReprintTest, ARefusedReprintWritesNothing) {
+  seedPaper(5002, "D0000001", QVariant(), "Y", 8);
+  seedPaper(5003, "00000002", QVariant(), "Y", 3, "1");
+  db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, SFDY00) values (5004, 3, '00000004', '0', 'Y')");
+  db().commit();
+  struct Case {
+    qint64 paper;
+    int cashier;
+    const char* message;
+  } cases[] = {
+      {9999, 7, "系统中没有票据号为9999的票据,补打失败!"},
+      {5004, 7, "该票据不是结算发票,补打失败!"},
+      {5002, 7, "票据类型与补打类型不符,补打失败!"},
+      {5003, 7, "该发票已作废或已补打,请重新查询后再操作!"},
+  };
+  const qint64 papers = Count("select count(*) from ZY_PJSYQK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper);
+    const ReprintOutcome out = ReprintSettlementInvoice(db(), c.paper, "00000010", c.cashier, "张收费");
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, QString::fromUtf8(c.message));
+  }
+  // A cashier without a range of invoices in use draws nothing.
+  const ReprintOutcome noStock = ReprintSettlementInvoice(db(), kPaper, "0", 8, "李收费");
+  EXPECT_FALSE(noStock.ok);
+  EXPECT_FALSE(noStock.message.isEmpty());
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYQK"), papers);
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5001"), "0");
+  EXPECT_EQ(stockNumber(), "00000010");
+}
+
+// A paper drawn and never printed is not replaced: the invoice goes onto it.
+TEST_P(InvoiceReprintTest, AnUnprintedPaperIsPrintedOnItsOwnSerial) {
+  db().exec("update ZY_PJSYQK set SFDY00 = 'N' where PJH000 = 5001");
+  db().commit();
+  const ReprintOutcome out = ReprintSettlementInvoice(db(), kPaper, "00000010", 7, "张收费");
+  ASSERT_TRUE(out.ok);
+  EXPECT_TRUE(out.samePaper);
+  EXPECT_EQ(out.paper, kPaper);
+  EXPECT_EQ(out.serial, "00000003");
+  EXPECT_EQ(stockNumber(), "00000010");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5001"), "0");
+}
+
+// A split set: the main paper's reprint takes the second paper along, and
+// the second paper's reprint leaves the settlement's invoice where it is.
+TEST_P(InvoiceReprintTest, ASplitSetStaysTogether) {
+  db().exec("update ZY_PJSYQK set FZPJH0 = 5001 where PJH000 = 5001");
+  seedPaper(5005, "00000004", 5001);
+  db().exec("update ZY_JZB000 set FZPJH0 = 5001 where JZDH00 = 1");
+  db().commit();
+  ASSERT_EQ(list(false).size(), 2);
+  const ReprintOutcome main = ReprintSettlementInvoice(db(), kPaper, "00000010", 7, "张收费");
+  ASSERT_TRUE(main.ok);
+  EXPECT_EQ(db().scalar("select FZPJH0 from ZY_JZB000 where JZDH00 = 1").toLongLong(), main.paper);
+  EXPECT_EQ(db().scalar("select FZPJH0 from ZY_PJSYQK where PJH000 = 5005").toLongLong(), main.paper);
+  EXPECT_EQ(list(false).size(), 2);
+  EXPECT_EQ(list(true).size(), 3);
+  const ReprintOutcome second = ReprintSettlementInvoice(db(), 5005, "00000011", 7, "张收费");
+  ASSERT_TRUE(second.ok);
+  EXPECT_EQ(db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = 1").toLongLong(), main.paper);
+  EXPECT_EQ(db().scalar("select FZPJH0 from ZY_PJSYQK where PJH000 = :p", {{":p", second.paper}}).toLongLong(),
+            main.paper);
+  EXPECT_EQ(list(false).size(), 2);
+  EXPECT_EQ(list(true).size(), 4);
+}
+
+// The checks in the order the reprint makes them, each with its text.
+TEST(InvoiceReprintChecks, InOrderWithTheirTexts) {
+  const auto row = [](const char* group, const char* groupStay, const char* state, int owner, const char* total) {
+    return QVariantMap{{"TTLX00", group}, {"TTZYH0", groupStay}, {"PJZT00", state}, {"JZY000", owner},
+                       {"BRZJE0", total}};
+  };
+  struct Case {
+    QVariantMap row;
+    bool ownerOnly;
+    const char* owner;   // the refusal before the question
+    const char* amount;  // the refusal after it
+  } cases[] = {
+      {row("0", "0000000001", "1", 8, "0"), true, "团体个人不允许打印发票!", "住院发票的合计金额为零,系统不打印该发票!"},
+      {row("0", "", "1", 8, "10"), true, "您所选择的发票已作废,系统不能再进行发票补打操作!", ""},
+      {row("1", "0000000001", "0", 8, "10"), true, "发票补打应该由该发票的所有人补打,您的身份不合法!!", ""},
+      {row("1", "", "0", 8, "10"), false, "", ""},
+      {row("1", "", "0", 7, "0.00"), true, "", "住院发票的合计金额为零,系统不打印该发票!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckReprintOwner(c.row, 7, c.ownerOnly).text, QString::fromUtf8(c.owner));
+    EXPECT_EQ(CheckReprintAmount(c.row).text, QString::fromUtf8(c.amount));
+  }
+  EXPECT_EQ(CheckReprintOwner(cases[0].row, 7, true).caption, "非法操作");
+  EXPECT_TRUE(CheckReprintOwner(cases[0].row, 7, true).questionIcon);
+  EXPECT_FALSE(CheckReprintServices({"N", "N", "N"}).refused());
+  EXPECT_FALSE(CheckReprintServices({"N", "Y", "N"}).refused());
+  EXPECT_TRUE(CheckReprintServices({"Y", "N", "N"}).refused());
+  EXPECT_TRUE(CheckReprintServices({"M", "N", "N"}).refused());
+  EXPECT_EQ(CheckReprintServices({"N", "Y", "Y"}).text, "连接开票系统不成功,请检查系统！");
+}
+
+// The image of the paper: the deposit block (a negative refund moved to the
+// side to collect), the personal account with or without the second
+// account, at most 21 items, and an insured-items split paper's own lines.
+TEST_P(InvoiceReprintTest, TheImageReadsAsThePaper) {
+  InvoiceImageRequest r;
+  r.serial = "00000003";
+  r.stay = kStay;
+  r.settlement = 1;
+  r.paper = kPaper;
+  InvoiceImage im = BuildInvoiceImage(db(), {}, r);
+  EXPECT_EQ(im.serialLine, "NO: 00000003");
+  EXPECT_EQ(im.title, "Varnesh省医疗机构住院收费票据");
+  EXPECT_EQ(im.name, "李测试");
+  EXPECT_EQ(im.settlementNo, "1");
+  EXPECT_EQ(im.ward, "测试病区");
+  EXPECT_EQ(im.cashier, "张收费");
+  EXPECT_EQ(im.date, "2026年12月01日");
+  EXPECT_EQ(im.cashReceived, "1000.00");
+  EXPECT_EQ(im.cashRefund, "922.66");
+  EXPECT_EQ(im.cashToCollect, "0.00");
+  EXPECT_EQ(im.transferRefund, "200.00");
+  EXPECT_EQ(im.insuranceLine, " 退转账:200.00");
+  // The paper's own lines make the total.
+  EXPECT_EQ(im.total, "62.34");
+  EXPECT_EQ(im.capitals, "陆拾贰元叁角肆分");
+  ASSERT_EQ(im.items.size(), 3u);
+  EXPECT_EQ(im.items[0], std::make_pair(QString("西药费"), QString("50.00")));
+
+  // A negative cash refund is still to collect; code 14 keeps the second
+  // account off the personal account.
+  db().exec("update ZY_JZB000 set XJYE00 = -12.5, ZZYE00 = 0, GRZHZF = 10, SBGRZH = 5, YBLB00 = 'T1', FBBH00 = 3 "
+            "where JZDH00 = 1");
+  for (int i = 0; i < 25; ++i)
+    SeedLine(db(), 1, QString("%1").arg(10 + i), QString("项目%1").arg(i), "1.00");
+  db().commit();
+  im = BuildInvoiceImage(db(), {}, r);
+  EXPECT_EQ(im.cashRefund, "0.00");
+  EXPECT_EQ(im.cashToCollect, "12.50");
+  EXPECT_EQ(im.account, "10.00");
+  EXPECT_EQ(im.items.size(), size_t(kImageItems));
+  db().exec("update ZY_JZB000 set YBLB00 = 'T2' where JZDH00 = 1");
+  db().commit();
+  EXPECT_EQ(BuildInvoiceImage(db(), {}, r).account, "15.00");
+
+  // A refund invoice says so in capitals.
+  db().exec("delete from ZY_PJSYMX");
+  db().exec("delete from ZY_JZMX00");
+  SeedLine(db(), 1, "01", "西药费", "-5.00");
+  db().commit();
+  EXPECT_TRUE(BuildInvoiceImage(db(), {}, r).capitals.endsWith("(退款)"));
+
+  // Marks "8" and "9": the paper's own lines; "8" has no deposit block and
+  // shows the billed amount as the account, "9" neither account nor fund.
+  db().exec("insert into ZY_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (5001, '03', '化验费', 30), "
+            "(5001, '04', '治疗费', 0)");
+  db().exec("update ZY_JZB000 set JZJE00 = 30 where JZDH00 = 1");
+  db().commit();
+  r.reprintMark = "8";
+  im = BuildInvoiceImage(db(), {}, r);
+  EXPECT_EQ(im.total, "30.00");
+  EXPECT_EQ(im.cashToCollect, "0.00");
+  EXPECT_EQ(im.account, "30.00");
+  ASSERT_EQ(im.items.size(), 1u);
+  EXPECT_EQ(im.items[0].first, "化验费");
+  r.reprintMark = "9";
+  im = BuildInvoiceImage(db(), {}, r);
+  EXPECT_EQ(im.account, "0.00");
+  EXPECT_EQ(im.fund, "0.00");
+  EXPECT_EQ(im.cashToCollect, "12.50");
+}
+
+// Two desks reprint one paper at once: one draws, the other is told.
+TEST_P(InvoiceReprintTest, TwoDesksReprintOnePaperOnce) {
+  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "two workstations need the server";
+  const ConnectionSettings settings = db().settings();
+  // This test's connection holds the settlement while both others start.
+  db().select("select PJH000 from ZY_JZB000 where JZDH00 = 1 for update").finish();
+  ReprintOutcome a, b;
+  std::thread one([&] {
+    his::testing::OnWorkstation(settings, "desk_a",
+                                [&](Database& d) { a = ReprintSettlementInvoice(d, kPaper, "00000010", 7, "张收费"); });
+  });
+  std::thread two([&] {
+    his::testing::OnWorkstation(settings, "desk_b",
+                                [&](Database& d) { b = ReprintSettlementInvoice(d, kPaper, "00000010", 7, "张收费"); });
+  });
+  EXPECT_TRUE(his::testing::WorkstationsWaitOnALock(settings, db().sessionId(), 2, 10000));
+  db().rollback();
+  one.join();
+  two.join();
+  EXPECT_NE(a.ok, b.ok);
+  EXPECT_EQ((a.ok ? b : a).message, "该发票已作废或已补打,请重新查询后再操作!");
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYQK where PLBH00 = 3 and PJZT00 = '0'"), 1);
+  EXPECT_EQ(stockNumber(), "00000011");
+}
+
+// The form: the list of the day, the image of the current paper, and
+// "补打票据" asking first, then printing the invoice on the paper drawn.
+TEST_P(InvoiceReprintTest, TheFormReprintsOnTheNextPaper) {
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  TfrmZYSF_PrintZYFP& f = *form;
+  f.show();
+  EXPECT_EQ(f.edFPXH00->text(), "00000010");
+  EXPECT_TRUE(f.edFPXH00->isReadOnly());
+  f.edCZRQ00->setDate(QDate(2026, 12, 1));
+  f.edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  f.BtnQueryClick();
+  ASSERT_EQ(f.Rows().size(), 1);
+  EXPECT_EQ(f.Image->lb_PJXH00->text(), "NO: 00000003");
+  EXPECT_EQ(f.Image->lb_HJJE00->text(), "62.34");
+  EXPECT_TRUE(f.BtnPrint->isEnabled());
+  EXPECT_EQ(CurrentReprintSerial().value_or("<none>"), "00000010");
+
+  // No: nothing written.
+  said.yesNoAnswers = {false};
+  f.BtnPrintClick();
+  EXPECT_EQ(stockNumber(), "00000010");
+  EXPECT_TRUE(said.sawText("在补打发票之前,请确认已收回病人手中的旧发票!"));
+
+  said.clear();
+  f.BtnPrintClick();
+  EXPECT_EQ(stockNumber(), "00000011");
+  EXPECT_EQ(f.edFPXH00->text(), "00000011");
+  ASSERT_EQ(f.Rows().size(), 1);
+  EXPECT_EQ(f.Rows()[0].value("PJXH00_1").toString().trimmed(), "00000010");
+  f.cb_XSZFFP->click();
+  ASSERT_EQ(f.Rows().size(), 2);
+  EXPECT_EQ(f.DBGrid1->item(1, 0)->foreground().color(), QColor(Qt::red));
+  // The voided paper is refused before the question.
+  said.clear();
+  f.SelectRow(1);
+  f.BtnPrintClick();
+  EXPECT_EQ(said.texts(), QStringList{"您所选择的发票已作废,系统不能再进行发票补打操作!"});
+  f.close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull());
+  EXPECT_FALSE(CurrentReprintSerial().has_value());
+}
+
+// The certificate form: valid papers only, the certificate's title and
+// insurance number, and a certificate that writes nothing however often it
+// is printed.
+TEST_P(InvoiceReprintTest, TheCertificateFormPrintsWithoutANumber) {
+  seedPaper(5006, "00000002", QVariant(), "Y", 3, "1");
+  db().exec("update ZY_PJSYQK set FZPJH0 = 5001 where PJH000 = 5006");
+  db().commit();
+  StoreParams({{"ZY_PJHSC0", "1"}, {"ZY_FPGE00", "1"}});
+  his::testing::RecordingPresenter said;
+  QPointer<TfrmZYSF_PrintZYFPZMDY> form = new TfrmZYSF_PrintZYFPZMDY;
+  TfrmZYSF_PrintZYFPZMDY& f = *form;
+  f.show();
+  EXPECT_EQ(f.windowTitle(), "住院病人发票证明打印");
+  EXPECT_FALSE(f.cb_XSZFFP->isVisible());
+  EXPECT_FALSE(f.edFPXH00->isVisible());
+  EXPECT_FALSE(CurrentReprintSerial().has_value());
+  f.edCZRQ00->setDate(QDate(2026, 12, 1));
+  f.edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  f.BtnQueryClick();
+  ASSERT_EQ(f.Rows().size(), 1);
+  EXPECT_EQ(f.DBGrid1->item(0, 0)->text(), "00000003");
+  EXPECT_EQ(f.Image->Label2->text(), "Kelduin市医疗机构住院收费证明");
+  EXPECT_EQ(f.Image->Label13->text(), "保险号:I1");
+  EXPECT_EQ(f.Image->lb_HJJE00->text(), "62.34");
+  EXPECT_EQ(f.BtnPrint->text(), "打印发票证明");
+  ASSERT_TRUE(f.BtnPrint->isEnabled());
+  const qint64 papers = Count("select count(*) from ZY_PJSYQK");
+  for (int i = 0; i < 2; ++i) {
+    f.BtnPrintClick();
+    EXPECT_EQ(OpenPreviews().size(), size_t(i + 1)) << said.texts().join('|').toStdString();
+  }
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYQK"), papers);
+  EXPECT_EQ(stockNumber(), "00000010");
+  EXPECT_FALSE(db().holdsWrites());
+  f.close();
+}
+
+HIS_INSTANTIATE_DB_TEST(InvoiceReprintTest);
+
+}  // namespace

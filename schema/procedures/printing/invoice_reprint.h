@@ -1,0 +1,24 @@
+#pragma once
+// The settlement invoice printed again on a new paper.
+
+namespace his {
+class ProcCall;
+}
+
+namespace his::schema::procedures {
+
+// SP_ZY_FPBD00_REG000 operation "1": AD_PJH000 is an inpatient invoice paper
+// (kind 3) of a settlement, AS_YJJXH0 the serial the reprint form shows,
+// AD_CZY000/AS_CZYXM0 the operator, who draws the new paper from their own
+// stock. The settlement is locked first, then the old paper: of two desks
+// reprinting one paper, the second finds it voided and is refused. The new
+// paper takes over what the old one carried (patient, settlement, amounts,
+// its invoice lines, the split-set mark BDBZ00, the papers filed under it)
+// and is marked reprinted (SFBD00 'Y'); the old one is voided and points to
+// it (NEWPJH). A paper drawn but never printed (SFDY00 'N') is not replaced:
+// AD_NEWPJH gives it back, to be printed on its own serial.
+// Refused: no such paper, another kind, a voided paper, a paper of no
+// settlement, and a draw refusal; nothing is written then.
+void ReprintSettlementInvoice(ProcCall& c);
+
+}  // namespace his::schema::procedures
