@@ -430,10 +430,9 @@ void TfrmZYSF_BRJSCX::BitBtn1Click() {
   const int cashier = rows.fieldIndex(QStringLiteral("JZY000"));
   const int read = rows.fieldIndex(QStringLiteral("FPHOLD"));
   std::vector<TakenBackRow> walk;
-  // The walk follows the rows as the grid shows them.
-  const GridModel* m = DBGridEhGetJZQK->gridModel();
-  for (int shown = 0; paper >= 0 && shown < m->shownRowCount(); ++shown) {
-    const int r = m->sourceRow(shown);
+  // Every row fetched, those the filter hides as well: a tick stays with its
+  // row while the filter hides it, and it is saved with the others.
+  for (int r = 0; paper >= 0 && r < rows.rowCount(); ++r) {
     walk.push_back({rows.value(r, paper).toLongLong(), rows.text(r, serial),
                     rows.isNull(r, cashier) ? -1 : rows.value(r, cashier).toInt(), rows.text(r, read).trimmed(),
                     flags_[size_t(r)]});
