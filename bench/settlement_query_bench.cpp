@@ -4,8 +4,11 @@
 // read into the grid as the window shows it, against a hand-written select
 // of the same rows and columns on the base tables in the same run. Each
 // should stay under twice its hand-written select. SQLite always; PostgreSQL
-// as well when HIS_TEST_PG names a server.
+// as well when HIS_TEST_PG names a server. The scaled demo settles no insured
+// stay: for the insured list its public-expense settlements are taken as
+// insured (fee category 3) for the run and rolled back after it.
 #include <QDate>
+#include <optional>
 #include <benchmark/benchmark.h>
 
 #include "bench/scaled_demo.h"
@@ -62,9 +65,17 @@ void settleQuery(benchmark::State& state, Database* (*open)()) {
   state.counters["rows"] = double(rows);
 }
 
+// The public-expense settlements as insured ones while it lives.
+struct InsuredForTheRun {
+  Database& db;
+  explicit InsuredForTheRun(Database& d) : db(d) { db.exec("update ZY_JZB000 set FBBH00 = 3 where FBBH00 = 2"); }
+  ~InsuredForTheRun() { db.rollback(); }
+};
+
 void insuredList(benchmark::State& state, Database* (*open)()) {
   Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
+  InsuredForTheRun insured(*db);
   his::settlement::InsuredListFilter f;
   std::tie(f.fromDate, f.toDate) = month(*db);
   f.fromTime = QTime(0, 0);
@@ -102,9 +113,11 @@ QString plainSql(const QString& extraJoin, const QString& extraWhere) {
       .arg(extraJoin.isEmpty() ? QString() : QStringLiteral(", I.BXJE00"), extraJoin, extraWhere);
 }
 
-void plainRows(benchmark::State& state, Database* (*open)(), const QString& sql) {
+void plainRows(benchmark::State& state, Database* (*open)(), const QString& sql, bool insured) {
   Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
+  std::optional<InsuredForTheRun> run;
+  if (insured) run.emplace(*db);
   const auto [from, to] = month(*db);
   const QString f = from.toString("yyyyMMdd"), t = to.toString("yyyyMMdd");
   qint64 rows = 0;
@@ -115,10 +128,10 @@ void plainRows(benchmark::State& state, Database* (*open)(), const QString& sql)
   state.counters["rows"] = double(rows);
 }
 
-void plainSettle(benchmark::State& state, Database* (*open)()) { plainRows(state, open, plainSql({}, {})); }
+void plainSettle(benchmark::State& state, Database* (*open)()) { plainRows(state, open, plainSql({}, {}), false); }
 void plainInsured(benchmark::State& state, Database* (*open)()) {
   plainRows(state, open,
-            plainSql(QStringLiteral("left join ZY_BXQRB0 I on I.JZDH00 = J.JZDH00 "), QStringLiteral(" and J.FBBH00 = 3")));
+            plainSql(QStringLiteral("left join ZY_BXQRB0 I on I.JZDH00 = J.JZDH00 "), QStringLiteral(" and J.FBBH00 = 3")), true);
 }
 
 void registerAll() {
