@@ -16,7 +16,8 @@ select Y.YGBH00, Y.XKH000, Y.XM0000, Y.PYSM00, Y.WBSM00, Y.BMBH00, B.BMMC00
 --   PJXH00  the printed serial of the settlement's invoice paper (ZY_PJSYQK);
 --   XB0000  the settlement's sex, else the stay's;
 --   YBKH00  the stay's insurance card, else the patient's;
---   BRZT00, RYCWH0, RYRQ00, RYSJ00, CYRQ00, CYSJ00, YBBRLB  the stay's;
+--   BRZT00, RYCWH0, RYRQ00, RYSJ00, CYRQ00, CYSJ00, YBBRLB, MRN000, DQKS00,
+--           DQBQ00  the stay's (its record number, current department and ward);
 --   SZYSMC  the admitting doctor's name (SZYSXM of the stay);
 --   CYZDMC  the discharge diagnosis as the ward wrote it (RCYFH0);
 --   ZYTS00  the days from admission to discharge (to the settlement day while
@@ -55,7 +56,8 @@ select J.JZDH00, J.ZYID00, J.BRID00, J.PJH000,
        J.JZYXM0 CZYXM0, J.YBDJH0, coalesce(W.BMMC00, '') DQBQMC,
        substr(J.JZRQ00, 1, 4) || '-' || substr(J.JZRQ00, 5, 2) || '-' || substr(J.JZRQ00, 7, 2) || ' '
          || coalesce(J.JZSJ00, '') JZRQSJ,
-       coalesce(L.YBMC00, '') YBMC00, J.JZY000, J.FBBH00, J.YBLB00, Z.YBBRLB, J.JZRQ00, J.JZSJ00
+       coalesce(L.YBMC00, '') YBMC00, J.JZY000, J.FBBH00, J.YBLB00, Z.YBBRLB, J.JZRQ00, J.JZSJ00,
+       Z.MRN000, Z.DQKS00, Z.DQBQ00
   from ZY_JZB000 J
   left join ZY_PJSYQK P on P.PJH000 = J.PJH000
   left join ZY_BRXXB0 Z on Z.ZYID00 = J.ZYID00
