@@ -158,9 +158,9 @@ TfrmZYSF_BRJSCX::TfrmZYSF_BRJSCX(QWidget* parent) : TfrmOperateModel(parent) {
   edCZY000->setObjectName(QStringLiteral("edCZY000"));
   edCZY000->QueryOption = TQueryOption::Over(
       QStringLiteral("VW_SF_YGBM00"),
-      {"XM0000", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "80", "是", "WBSM00",
+      {"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "80", "是", "WBSM00",
        "五笔编码", "80", "是", "BMMC00", "所在部门", "100", "是"},
-      QStringLiteral("XKH000"), QStringLiteral("XM0000"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
+      QStringLiteral("XKH000"), QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
   edCZY000->QueryOption.RecordNumber = 30;
   edBRFB = new TExpandComboBox(this);
   edBRFB->setObjectName(QStringLiteral("edBRFB"));

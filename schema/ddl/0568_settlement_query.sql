@@ -1,14 +1,6 @@
 -- What the settlement query, the insured person's settlement statement and
 -- the reimbursement confirmation read and write.
 
--- Employees as the settlement query's cashier lookup lists them: every
--- active employee by name, badge, pinyin and wubi codes and department.
-create view VW_SF_YGBM00 as
-select Y.YGBH00, Y.XKH000, Y.XM0000, Y.PYSM00, Y.WBSM00, Y.BMBH00, B.BMMC00
-  from BM_YGBM00 Y
-  left join BM_BMBM00 B on B.BMBH00 = Y.BMBH00
- where coalesce(Y.CZBZ00, '1') = '1';
-
 -- One row per settlement, as the settlement query and the insured list show it:
 --   JZDH00, ZYID00, BRID00, PJH000, ZYH000, XM0000, FBBH00, YBLB00, JZY000,
 --     JZRQ00, JZSJ00, YBDJH0  the settlement's own columns (ZY_JZB000);

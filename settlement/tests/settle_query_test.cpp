@@ -155,7 +155,7 @@ TEST_P(SettleQueryTest, TheViewShowsEachSettlementWithItsColumns) {
   EXPECT_EQ(q.value(13).toString(), "11");
   EXPECT_EQ(q.value(14).toString(), "K1");
   // The cashier lookup lists the active employees by name.
-  EXPECT_EQ(db().scalar("select XKH000 from VW_SF_YGBM00 where XM0000 = 'O''Neil'").toString(), "K9002");
+  EXPECT_EQ(db().scalar("select XKH000 from VW_SF_YGBM00 where ZWXM00 = 'O''Neil'").toString(), "K9002");
 }
 
 // Each filter bound, with the title suffix it gives.
