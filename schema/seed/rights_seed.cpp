@@ -32,6 +32,8 @@ const char* const kCashierCommands[] = {
     // The outside bill services: failed invoicing-system attempts, the
     // electronic-bill send records, the non-tax window.
     "Action_FY_ZYPJCXZR", "Action_SF_PJFSXX", "Act_ZY_FSFPZHCX",
+    // The settlement query and the insured settlements' list.
+    "Action_CX_JSQKCX", "Action_BB_BYZGBXCXBB",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
 };
