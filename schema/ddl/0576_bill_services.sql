@@ -180,7 +180,8 @@ select Y.YGBH00, coalesce(Y.ZWXM00, Y.XM0000) ZWXM00, Y.XKH000, Y.PYSM00, Y.WBSM
   left join BM_BMBM00 D on D.BMBH00 = Y.BMBH00
  where Y.CZBZ00 <> '2';
 
--- The invoice view gains what the invoicing system's invoice text carries:
+-- The invoice view (as the settlement query left it) gains what the
+-- invoicing system's invoice text carries:
 -- the stay's department, its admission and discharge-registration days and
 -- admission count, the single-disease code, the bank-card refund of the
 -- paper and the further insurer amounts.
@@ -208,8 +209,10 @@ select J.JZDH00, J.ZYID00, J.BRID00, J.PJH000, J.XM0000, J.ZYH000, J.FBBH00, J.J
        coalesce(J.YBYL12, 0) YBYL12, coalesce(J.YBYL13, 0) YBYL13, coalesce(J.YBYL18, 0) YBYL18,
        case when exists (select 1 from ZY_BZFPMX M where M.JZDH00 = J.JZDH00) then 'Y' else 'N' end BZFPGS,
        coalesce((select sum(M.XMJE00) from ZY_BZFPMX M where M.JZDH00 = J.JZDH00), 0) BZFPJE,
-       coalesce(K.BMMC00, '') DQKSMC, Z.RYRQ00, Z.CYDJRQ, Z.BRRYCS, J.DBZBM0,
-       J.YBYL01, J.YBYL02, J.YBYL03, J.YBYL04, J.YBYL06, J.YBYL07, J.YBYL08, J.YBYL09, J.YBYL10,
+       B.BRZJBH, B.BRZTQK, Z.RYRQ00, Z.CYDJRQ, Z.CYXJ00,
+       coalesce(J.YBYL01, 0) YBYL01, coalesce(J.YBYL03, 0) YBYL03,
+       coalesce(K.BMMC00, '') DQKSMC, Z.BRRYCS, J.DBZBM0,
+       J.YBYL02, J.YBYL04, J.YBYL06, J.YBYL07, J.YBYL08, J.YBYL09, J.YBYL10,
        J.YBYL14, J.YBYL17, J.YBYL26, J.YBYL28,
        (select P.YHTKJE from ZY_PJSYQK P where P.PJH000 = J.PJH000) YHTKJE
   from ZY_JZB000 J
