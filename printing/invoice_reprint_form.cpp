@@ -18,7 +18,11 @@
 #include "core/session/data_module.h"
 #include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
+#include "core/widgets/input_controls.h"
+#include "printing/invoice_form_parts.h"
+#include "printing/invoice_merge_form.h"
 #include "printing/settlement_invoice_data.h"
+#include "printing/stored_invoice_print.h"
 #include "printing/settlement_invoice_print.h"
 
 namespace his::printing {
@@ -35,14 +39,6 @@ QLabel* imageLabel(QWidget* parent, const char* name) {
   return l;
 }
 
-QDate serverToday() {
-  try {
-    return HisDb().serverNow().date();
-  } catch (const DbError&) {
-    return QDate::currentDate();
-  }
-}
-
 struct ListColumn {
   const char* caption;
   const char* field;
@@ -51,6 +47,26 @@ const ListColumn kListColumns[] = {{"票据序号", "PJXH00_1"}, {"住院号", "
                                    {"合计金额", "BRZJE1"},   {"操作日期", "JZRQ00"}, {"操作员", "JZYXM0"}};
 
 }  // namespace
+
+void FillInvoiceListGrid(QTableWidget* grid, const InvoiceRows& rows, bool certificate) {
+  // One repaint for the whole list, not one a cell.
+  grid->setUpdatesEnabled(false);
+  grid->setRowCount(0);
+  grid->setRowCount(int(rows.size()));
+  for (int r = 0; r < rows.size(); ++r) {
+    const QVariantMap& row = rows[r];
+    const bool voided = text(row, "PJZT00") != "0";
+    for (int c = 0; c < int(std::size(kListColumns)); ++c) {
+      const QString field = certificate && c == 0 ? QStringLiteral("PJXH00") : QString::fromLatin1(kListColumns[c].field);
+      QString value = row.value(field).toString().trimmed();
+      if (field == "BRZJE1" && !row.value(field).isNull()) value = Money::fromVariant(row.value(field)).toString(2);
+      auto* item = new QTableWidgetItem(value);
+      if (voided) item->setForeground(Qt::red);
+      grid->setItem(r, c, item);
+    }
+  }
+  grid->setUpdatesEnabled(true);
+}
 
 InvoiceImagePanel::InvoiceImagePanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("InvoiceImage"));
@@ -149,24 +165,9 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   setObjectName(certificate ? QStringLiteral("frmZYSF_PrintZYFPZMDY") : QStringLiteral("frmZYSF_PrintZYFP"));
   setWindowTitle(certificate ? QStringLiteral("住院病人发票证明打印") : QStringLiteral("补打住院票据"));
   resize(1100, 640);
-  const auto edit = [this](const char* name) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-  };
-  const auto button = [this](const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  const auto date = [this](const char* name) {
-    auto* d = new QDateEdit(this);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-  };
+  const auto edit = [this](const char* name) { return NamedLineEdit(this, name); };
+  const auto button = [this](const QString& caption, const char* name) { return InvoiceFormButton(this, caption, name); };
+  const auto date = [this](const char* name) { return InvoiceFormDate(this, name); };
   edZYH = edit("edZYH");
   edPJSYR0 = edit("edPJSYR0");
   edFPXH00 = edit("edFPXH00");
@@ -242,6 +243,7 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(BT_POSTKD, &QPushButton::clicked, this, [this] { BT_POSTKDClick(); });
   connect(btnShow, &QPushButton::clicked, this, [this] { btnShowClick(); });
+  connect(btnHBDY00, &QPushButton::clicked, this, [this] { btnHBDY00Click(); });
   connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
     if (row != previous) srcGetZYFPDataChange();
@@ -263,7 +265,7 @@ void TfrmZYSF_PrintZYFP::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   edPJSYR0->setText(Session().OperatorName);
-  const QDate today = serverToday();
+  const QDate today = InvoiceFormToday();
   edCZRQ00->setDate(today);
   edCZRQ00_End->setDate(today);
   ReadNewSerial();
@@ -328,21 +330,9 @@ void TfrmZYSF_PrintZYFP::runQuery() {
   f.from = edCZRQ00->date().toString(QStringLiteral("yyyyMMdd"));
   f.to = edCZRQ00_End->date().toString(QStringLiteral("yyyyMMdd"));
   rows_ = LoadInvoiceList(HisDb(), f);
-  const QSignalBlocker block(DBGrid1);
-  DBGrid1->setRowCount(0);
-  DBGrid1->setRowCount(int(rows_.size()));
-  for (int r = 0; r < rows_.size(); ++r) {
-    const QVariantMap& row = rows_[r];
-    const bool voided = text(row, "PJZT00") != "0";
-    for (int c = 0; c < int(std::size(kListColumns)); ++c) {
-      // The certificate names the invoice by the settlement's serial.
-      const QString field = certificate_ && c == 0 ? QStringLiteral("PJXH00") : QString::fromLatin1(kListColumns[c].field);
-      QString value = row.value(field).toString().trimmed();
-      if (field == "BRZJE1" && !row.value(field).isNull()) value = Money::fromVariant(row.value(field)).toString(2);
-      auto* item = new QTableWidgetItem(value);
-      if (voided) item->setForeground(Qt::red);
-      DBGrid1->setItem(r, c, item);
-    }
+  {
+    const QSignalBlocker block(DBGrid1);
+    FillInvoiceListGrid(DBGrid1, rows_, certificate_);
   }
   if (!rows_.isEmpty()) DBGrid1->setCurrentCell(0, 0);
   srcGetZYFPDataChange();
@@ -365,10 +355,12 @@ void TfrmZYSF_PrintZYFP::srcGetZYFPDataChange() {
   btnShow->setEnabled(any);
   if (Button1->isVisible()) Button1->setEnabled(any);
   // Merging takes two or more of the operator's own invoices.
-  int mine = 0;
+  QList<qint64> mine;
   for (const QVariantMap& row : rows_)
-    if (row.value("JZY000").toLongLong() == Session().OperatorId && text(row, "PJZT00") == "0") ++mine;
-  btnHBDY00->setEnabled(mine >= 2);
+    if (row.value("JZY000").toLongLong() == Session().OperatorId && text(row, "PJZT00") == "0" &&
+        !mine.contains(row.value("JZDH00").toLongLong()))
+      mine << row.value("JZDH00").toLongLong();
+  btnHBDY00->setEnabled(mine.size() >= 2);
   if (!any) {
     Image->Clear();
     return;
@@ -440,8 +432,8 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
   }
   // Committed: the invoice goes onto the paper drawn, and a failed print
   // offers that serial again; the paper stays unprinted until it prints.
-  PrintJSFPAtDesk(HisDb(), out.serial, QString(), QStringLiteral("0"), settlement, out.paper);
   try {
+    printReprinted(settlement, out);
     const bool printed =
         HisDb().scalar(QStringLiteral("select SFDY00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
                 .toString()
@@ -475,6 +467,48 @@ void TfrmZYSF_PrintZYFP::printCertificate() {
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("打印发票证明出错."), e.text());
   }
+}
+
+void TfrmZYSF_PrintZYFP::printReprinted(qint64 settlement, const ReprintOutcome& out) {
+  // A merged invoice prints from its print record; any other invoice through
+  // the settlement's own print, which offers the same serial again on failure.
+  if (HisDb().scalar(QStringLiteral("select count(*) from BM_DYPJQK where PJH000 = :p"), {{":p", out.paper}}).toInt() == 0) {
+    PrintJSFPAtDesk(HisDb(), out.serial, QString(), QStringLiteral("0"), settlement, out.paper);
+    return;
+  }
+  const InvoicePrintSettings settings = SessionInvoicePrintSettings(HisDb());
+  QString failure;
+  if (settings.ZYFP00.trimmed() == QLatin1String("N")) {
+    failure = PreviewStoredFP(HisDb(), settings, out.serial, out.paper);
+  } else {
+    failure = PrintStoredFP(HisDb(), settings, out.serial, out.paper);
+    if (failure.isEmpty()) MarkPaperPrinted(HisDb(), out.paper);
+  }
+  if (!failure.isEmpty())
+    ShowCaptionedBox(QStringLiteral("信息提示"), QStringLiteral("发票补打失败,请重新打印发票!"), BoxInfo);
+}
+
+void TfrmZYSF_PrintZYFP::btnHBDY00Click() {
+  const int r = CurrentRow();
+  if (r < 0) return;
+  if (rows_[r].value("JZY000").toLongLong() != Session().OperatorId) {
+    ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("发票补打应该由该发票的所有人补打,您的身份不合法!"),
+                     BoxWarning);
+    focusList();
+    return;
+  }
+  auto* dialog = new TfrmMZSF_FPHBPrint(this);
+  dialog->edPJXH00_NEW000->setText(edFPXH00->text());
+  QList<qint64> listed;
+  for (const QVariantMap& row : rows_) {
+    const qint64 settlement = row.value("JZDH00").toLongLong();
+    if (text(row, "PJZT00") != "0" || row.value("JZY000").toLongLong() != Session().OperatorId ||
+        listed.contains(settlement))
+      continue;
+    listed << settlement;
+    dialog->AddInvoice(settlement, text(row, "XM0000"));
+  }
+  if (dialog->exec() == QDialog::Accepted) BtnQueryClick();
 }
 
 void TfrmZYSF_PrintZYFP::Button1Click() {

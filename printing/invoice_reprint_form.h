@@ -35,6 +35,10 @@ class InvoiceImagePanel : public QWidget {
   QTableWidget* StringGrid;  // "项目", "金额" three times, 7 rows
 };
 
+// The list's rows into its grid (voided papers in red); the certificate
+// names the invoice by the settlement's serial.
+void FillInvoiceListGrid(QTableWidget* grid, const InvoiceRows& rows, bool certificate);
+
 class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   Q_OBJECT
  public:
@@ -46,6 +50,7 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void Button1Click();
   void BT_POSTKDClick();
   void btnShowClick();
+  void btnHBDY00Click();
   void ShowInvoiceImage(const QString& serial, const QString& mode, qint64 stay, qint64 settlement, qint64 paper,
                         int paperKind, const QString& reprintMark);
   // Reads the operator's next invoice serial into edFPXH00.
@@ -69,6 +74,7 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void printCertificate();
+  void printReprinted(qint64 settlement, const ReprintOutcome& out);
 
   const bool certificate_;
 

@@ -110,6 +110,23 @@ struct ReprintOutcome {
   QString serial;
   bool samePaper = false;  // an unprinted paper, printed on its own serial
 };
+// A paper that belongs to no one settlement (an invoice written by hand, a
+// merged invoice) drawn from the operator's stock in the open transaction
+// (SP_ZY_ZDYFP0_PJ): its id and serial, or the refusal.
+ReprintOutcome DrawLoosePaper(Database& db, int operatorId, const QString& serial);
+
+// A paper printed onto the stock, committed on its own.
+void MarkPaperPrinted(Database& db, qint64 paper);
+
+// The merge's count check: none and one ticked invoice are refused.
+QString CheckMergeCount(int ticked);
+// The ticked settlements' invoices put onto one paper drawn from the
+// operator's stock (SP_ZY_FPHBDY for each, in order), all or nothing,
+// committed on success; the paper carries the print record of the merged
+// invoice.
+ReprintOutcome MergeInvoices(Database& db, const std::vector<qint64>& settlements, const QString& serial,
+                             int operatorId, const QString& operatorName);
+
 // SP_ZY_FPBD00_REG000 operation "1" for the paper, committed on success.
 ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,
                                         const QString& operatorName);

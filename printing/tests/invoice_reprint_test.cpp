@@ -17,6 +17,7 @@
 #include "printing/invoice_reprint_service.h"
 #include "printing/preview_state.h"
 #include "printing/settlement_invoice_data.h"
+#include "printing/stored_invoice_print.h"
 #include "printing/tests/admission_print_test_support.h"
 #include "printing/tests/invoice_test_support.h"
 #include "testing/recording_presenter.h"
@@ -392,6 +393,79 @@ TEST_P(InvoiceReprintTest, TheCertificateFormPrintsWithoutANumber) {
   EXPECT_EQ(stockNumber(), "00000010");
   EXPECT_FALSE(db().holdsWrites());
   f.close();
+}
+
+// The merge: none and one refused; four settlements of one patient, of
+// which the third's invoice was voided meanwhile, write nothing; another
+// patient's settlement writes nothing; two merged go onto one paper of the
+// stock whose invoice carries their sum, and a reprint of it moves both.
+TEST_P(InvoiceReprintTest, InvoicesOfOnePatientMergeOntoOnePaper) {
+  EXPECT_EQ(CheckMergeCount(0), "非法操作,请先选择要合并打印的发票!");
+  EXPECT_EQ(CheckMergeCount(1), "非法操作,合并打印的发票的数量至少要在两张发票以上!");
+  for (qint64 n : {2, 3, 4}) {
+    SeedSettlement(db(), n, {{"XJYE00", "-10"}, {"YSZJE0", "100"}, {"ZFJE00", "110"}, {"BRZJE0", "110"},
+                             {"PJH000", 5100 + n}, {"JZY000", 7}});
+    SeedLine(db(), n, "01", "西药费", "100.00");
+    SeedLine(db(), n, "03", "化验费", "10.00");
+    seedPaper(5100 + n, QString("0000002%1").arg(n));
+    db().exec("update ZY_PJSYQK set JZDH00 = :n where PJH000 = :p", {{":n", n}, {":p", 5100 + n}});
+  }
+  SeedSettlement(db(), 5, {{"BRID00", 900002}, {"PJH000", 5105}, {"JZY000", 7}});
+  seedPaper(5105, "00000025");
+  db().exec("update ZY_PJSYQK set JZDH00 = 5, BRID00 = 900002 where PJH000 = 5105");
+  db().exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = 5103");
+  db().commit();
+  const qint64 papers = Count("select count(*) from ZY_PJSYQK");
+  const auto nothingWritten = [&] {
+    EXPECT_EQ(Count("select count(*) from ZY_PJSYQK"), papers);
+    EXPECT_EQ(Count("select count(*) from ZY_PJSYQK where PJZT00 = '1'"), 1);
+    EXPECT_EQ(Count("select count(*) from BM_DYPJQK"), 0);
+    EXPECT_EQ(stockNumber(), "00000010");
+  };
+  ReprintOutcome out = MergeInvoices(db(), {1, 2, 3, 4}, "00000010", 7, "张收费");
+  EXPECT_FALSE(out.ok);
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(out.message, "结算单[3]的发票已作废,不能合并打印!");
+  nothingWritten();
+  out = MergeInvoices(db(), {2, 5}, "00000010", 7, "张收费");
+  EXPECT_EQ(out.message, "合并打印的发票必须是同一个病人的!");
+  nothingWritten();
+  out = MergeInvoices(db(), {2, 4}, "00000010", 8, "李收费");
+  EXPECT_FALSE(out.ok);
+  nothingWritten();
+
+  out = MergeInvoices(db(), {2, 4}, "00000010", 7, "张收费");
+  ASSERT_TRUE(out.ok) << out.message.toStdString();
+  EXPECT_EQ(out.serial, "00000010");
+  EXPECT_EQ(stockNumber(), "00000011");
+  for (qint64 n : {2, 4}) {
+    EXPECT_EQ(db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = :n", {{":n", n}}).toLongLong(), out.paper);
+    EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", 5100 + n}}), "1");
+  }
+  const Binds p{{":p", out.paper}};
+  EXPECT_EQ(Money::fromVariant(db().scalar("select HJJE00 from BM_DYPJQK where PJH000 = :p", p)).toString(2), "220.00");
+  EXPECT_EQ(Money::fromVariant(db().scalar("select YBXJ00 from BM_DYPJQK where PJH000 = :p", p)).toString(2), "20.00");
+  EXPECT_EQ(Money::fromVariant(db().scalar("select XMJE00 from BM_DYPJMX where PJH000 = :p and XMBH00 = '01'", p))
+                .toString(2),
+            "200.00");
+  // The merged invoice prints the sum.
+  InvoicePrintSettings settings;
+  settings.templ.invoicePrinter = PdfPrinter("invoice");
+  EXPECT_EQ(PreviewStoredFP(db(), settings, out.serial, out.paper), "");
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  const PreparedItem* total = OpenPreviews()[0]->Pages().pages.front().find("qrlbHJJE");
+  ASSERT_TRUE(total);
+  EXPECT_EQ(total->text, "220.00");
+  CloseAllPreviews();
+  // Reprinted, the merged paper takes both settlements and its record along.
+  db().exec("update ZY_PJSYQK set SFDY00 = 'Y' where PJH000 = :p", p);
+  db().commit();
+  const ReprintOutcome again = ReprintSettlementInvoice(db(), out.paper, "00000011", 7, "张收费");
+  ASSERT_TRUE(again.ok) << again.message.toStdString();
+  for (qint64 n : {2, 4})
+    EXPECT_EQ(db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = :n", {{":n", n}}).toLongLong(), again.paper);
+  EXPECT_EQ(Count("select count(*) from BM_DYPJQK where PJH000 = :p", {{":p", again.paper}}), 1);
+  EXPECT_EQ(col("select PJXH00 from BM_DYPJQK where PJH000 = :p", {{":p", again.paper}}), "00000011");
 }
 
 HIS_INSTANTIATE_DB_TEST(InvoiceReprintTest);

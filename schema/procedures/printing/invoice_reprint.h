@@ -21,4 +21,17 @@ namespace his::schema::procedures {
 // settlement, and a draw refusal; nothing is written then.
 void ReprintSettlementInvoice(ProcCall& c);
 
+// SP_ZY_ZDYFP0_PJ: a paper of no one settlement (an invoice written by hand,
+// a merged invoice). AD_CZY000 the
+// operator, who draws it (kind 3) from their own range in use, AS_PJXH00 the
+// serial the form shows (taken as given when the hospital takes no numbers
+// from the stock). Out AD_PJH000 the paper (the record's id) and AS_PJXH00
+// its serial. Refused without a range in use ("没有发现有效票据号！无法打印")
+// and by a draw refusal. It runs in the caller's transaction and commits
+// nothing.
+void registerFreeFormInvoicePaper();
+
+// SP_ZY_FPHBDY (invoice_merge_procs.cpp).
+void registerInvoiceMerge();
+
 }  // namespace his::schema::procedures

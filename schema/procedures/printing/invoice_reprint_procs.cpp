@@ -64,6 +64,13 @@ void ReprintSettlementInvoice(ProcCall& c) {
   db.exec(QStringLiteral("update ZY_PJSYMX set PJH000 = :p where PJH000 = :old"), {{":p", fresh}, {":old", old}});
   db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old"),
           {{":p", fresh}, {":old", old}});
+  // A merged paper's print record moves with it; so do the other
+  // settlements it carries.
+  db.exec(QStringLiteral("update BM_DYPJQK set PJH000 = :p, PJXH00 = :xh where PJH000 = :old"),
+          {{":p", fresh}, {":xh", paper.serial}, {":old", old}});
+  db.exec(QStringLiteral("update BM_DYPJMX set PJH000 = :p where PJH000 = :old"), {{":p", fresh}, {":old", old}});
+  db.exec(QStringLiteral("update ZY_JZB000 set PJH000 = :p where PJH000 = :old and JZDH00 <> :n"),
+          {{":p", fresh}, {":old", old}, {":n", settlement}});
   if (old == mainPaper) {
     // The settlement's own invoice: the settlement and every paper filed
     // under the old one (the split second paper, the old one itself, so that
@@ -75,6 +82,41 @@ void ReprintSettlementInvoice(ProcCall& c) {
             {{":p", fresh}, {":p2", fresh}, {":n", settlement}});
   }
   c.set("AD_NEWPJH", fresh);
+}
+
+namespace {
+
+void drawFreeFormPaper(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 oper = c.integer("AD_CZY000");
+  const QString detail = QStringLiteral("SP_ZY_ZDYFP0_PJ: CZY000=%1").arg(oper);
+  PaperDraw draw;
+  draw.kind = kInvoicePaper;
+  draw.holder = oper;
+  draw.fromStock = TakesPapersFromStock(db);
+  // From the stock the range's current number is taken, whatever the form
+  // showed when it opened; otherwise the serial as typed.
+  draw.serial = draw.fromStock ? QString() : c.text("AS_PJXH00");
+  if (draw.fromStock &&
+      db.scalar(QStringLiteral("select count(*) from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = :op and SYBZ00 = 'Y'"),
+                {{":op", oper}})
+              .toInt() == 0)
+    return c.fail(QStringLiteral("没有发现有效票据号！无法打印"), detail);
+  const DrawnPaper paper = DrawPaper(db, draw);
+  if (!paper.ok()) return c.fail(paper.refusal, detail);
+  c.set("AD_PJH000", paper.paperId);
+  c.set("AS_PJXH00", paper.serial);
+  c.set("AS_YHMSG0", QString());
+  c.set("AS_SYSMSG", QString());
+}
+
+}  // namespace
+
+void registerFreeFormInvoicePaper() {
+  ProcInfo info;
+  info.name = QStringLiteral("SP_ZY_ZDYFP0_PJ");
+  info.body = drawFreeFormPaper;
+  procs::registerProcedure(info);
 }
 
 }  // namespace his::schema::procedures
