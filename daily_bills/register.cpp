@@ -4,7 +4,9 @@
 #include "core/rights/settlement_bill_call.h"
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_query_form.h"
+#include "daily_bills/charge_summary_form.h"
 #include "daily_bills/department_detail_form.h"
+#include "daily_bills/insured_summary_form.h"
 #include "daily_bills/invoice_charges_form.h"
 #include "daily_bills/slip_reprint_form.h"
 #include "daily_bills/special_summary_form.h"
@@ -22,6 +24,8 @@ void RegisterDailyBillsForms() {
   RegisterForm("TfrmZYSF_PrintJZD", [] { return new TfrmZYSF_PrintJZD; });
   RegisterForm("TfrmZYSF_ZYRiQingDanCir_KS", [] { return new TfrmZYSF_ZYRiQingDanCir_KS; });
   RegisterForm("TfrmZYSF_PJQDCX", [] { return new TfrmZYSF_PJQDCX; });
+  RegisterForm("TfrmBQ_BRFYXXCX", [] { return new TfrmBQ_BRFYXXCX; });
+  RegisterForm("TfrmZYSF_PrintYbbrQD", [] { return new TfrmZYSF_PrintYbbrQD; });
   RegisterSettlementBillOpener([](const SettlementBillRequest& r) { OpenSettlementChainDetail(r); });
 }
 

@@ -1,6 +1,8 @@
 #include "report_framework/register.h"
 
 #include "core/rights/form_registry.h"
+#include "core/session/data_module.h"
+#include "report_framework/integrated_report_form.h"
 #include "report_framework/income_cube_form.h"
 #include "report_framework/statistics_items_form.h"
 
@@ -8,6 +10,7 @@ namespace his::report_framework {
 
 void RegisterReportFrameworkForms() {
   RegisterForm("TFormZYSF_SetParams", [] { return new TFormZYSF_SetParams; });
+  RegisterForm("TFrmBB_FORM", [] { return new TFrmBB_FORM(HisDb()); });
   RegisterForm("TfrmZYSF_SRCUBE_FX0000", [] { return new TfrmZYSF_SRCUBE_FX0000; });
 }
 

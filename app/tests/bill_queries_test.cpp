@@ -2,16 +2,23 @@
 // as shipped, reached from the 查询 and 费用管理 menus as a cashier reaches
 // them; every print is a PDF of the demo's printer folder, read back field
 // by field, and the charge list a file of the exchange folder.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/tests/cashier_desks.h"
 #include "charges/list_grid.h"
 #include "core/base/text_helpers.h"
+#include "daily_bills/charge_summary_form.h"
 #include "daily_bills/department_detail_form.h"
+#include "daily_bills/insured_summary_form.h"
 #include "daily_bills/invoice_charges_form.h"
 #include "daily_bills/slip_reprint_form.h"
 #include "daily_bills/special_summary_form.h"
@@ -166,6 +173,88 @@ TEST_P(BillQueries, TheChargesBehindAnInvoicePrintOverItsChain) {
                               "换药", "60.00", "32.00", "17.92", "15.00", "124.92", "王收费"})
       EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
     EXPECT_FALSE(pdf.contains(QString::fromUtf8("自付金额:"))) << pdf.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 住院病人费用汇总查询: 孙丽 found by her number (Enter), her whole stay
+// loaded (the period unticked) by Enter in the list, her totals by invoice
+// item printed.
+TEST_P(BillQueries, TheChargeSummaryTotalsAStayAndPrintsIt) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_CX_ZYFYHZ", "frmBQ_BRFYXXCX"));
+    auto* d = static_cast<daily_bills::TfrmBQ_BRFYXXCX*>(desk("frmBQ_BRFYXXCX"));
+    HIS_STEP(c.click(d->ckFromDate));
+    EXPECT_FALSE(d->ckToDate->isChecked());
+    HIS_STEP(fill(c, "edZYH000", "0000000106"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto listed_step = boxesUntil(c, "孙丽's stay", [d] { return d->StayCount() > 0; });
+    const QStringList listed = co_await listed_step;
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(" | ").toStdString();
+    HIS_STEP(tabTo(c, "DBGrid1"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("her totals", [d] { return d->ListViewFYMX->count() > 1; }));
+    const QString total = d->ListViewFYMX->item(d->ListViewFYMX->count() - 1)->text();
+    EXPECT_TRUE(total.startsWith("总计金额:178.40元")) << total.toStdString();
+    const int before = printed();
+    HIS_STEP(c.click(d->btnprint));
+    auto printed_step = boxesUntil(c, "her totals to be printed", [&] { return printed() > before; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    const QString pdf = lastPrint();
+    for (const char* shown : {"孙丽", "0000000106", "床位费", "护理费", "178.40 元", "王收费"})
+      EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// 医保病人汇总清单打印: 孙丽 (市医保在职, self-pay limit 50.00) found by her
+// number; her 178.40 is over the limit, so the summary prints as two lists
+// that add up to it; then her charge list goes to the insurer's folder.
+TEST_P(BillQueries, TheInsuredSummarySplitsAtTheLimitAndExportsTheChargeList) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_CX_YBBRQDHZ", "frmZYSF_PrintYbbrQD"));
+    auto* d = static_cast<daily_bills::TfrmZYSF_PrintYbbrQD*>(desk("frmZYSF_PrintYbbrQD"));
+    HIS_STEP(fill(c, "edZYH", "0000000106"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "孙丽's bills", [d] { return d->RowCount() > 0; });
+    const QStringList listed = co_await listed_step;
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(" | ").toStdString();
+    const int before = printed();
+    HIS_STEP(c.key(Qt::Key_M, Qt::AltModifier));
+    auto printed_step = boxesUntil(c, "the two lists to be printed", [&] { return printed() >= before + 2; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    const QStringList pdfs = printedSince(before);
+    EXPECT_EQ(pdfs.size(), 2);
+    Money total;
+    for (const QString& pdf : pdfs) {
+      EXPECT_TRUE(pdf.contains("孙丽") && pdf.contains("0000000106")) << pdf.toStdString();
+      const QRegularExpressionMatch m = QRegularExpression("(\\d+\\.\\d\\d) 元").match(pdf);
+      EXPECT_TRUE(m.hasMatch()) << pdf.toStdString();
+      total += Money::fromVariant(m.captured(1));
+    }
+    EXPECT_EQ(total.toString(2), "178.40");
+    HIS_STEP(c.key(Qt::Key_C, Qt::AltModifier));
+    const QDir folder(programDir() + "/exchange/费用清单");
+    auto export_step = boxesUntil(c, "the charge list to go out", [&] {
+      return !folder.entryList({"*0000000106*.txt"}, QDir::Files).isEmpty() && !Cashier::activeModal();
+    });
+    const QStringList exported = co_await export_step;
+    EXPECT_EQ(exported, QStringList({"该病人费用清单已传出!"}));
+    const QStringList files = QDir(programDir() + "/exchange/费用清单").entryList({"*0000000106*.txt"}, QDir::Files);
+    EXPECT_EQ(files.size(), 1) << folder.entryList().join(",").toStdString();
+    QFile f(folder.filePath(files.value(0)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GBK")(f.readAll());
+    EXPECT_TRUE(text.contains("|I|0000000106|")) << text.toStdString();
+    EXPECT_TRUE(text.contains("|李明|")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("|\r\n")) << text.toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

@@ -191,11 +191,24 @@ TEST_P(CashierDay, ASeededStayIsChargedAtF5) {
     HIS_STEP(chargeRow(c, "xcg"));
     const int before = int(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size());
     HIS_STEP(c.key(Qt::Key_F12));
-    auto charged_step = boxesUntil(c, "the charge to be saved", [&] {
-      return charges(zyid) != "0.00" &&
-             QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size() > before;
-    });
-    const QStringList said = co_await charged_step;
+    // Every box answered as it offers until the question whether to charge
+    // another patient, answered 否: charge entry closes, and its frame with
+    // it (the exit looks for frames left empty).
+    QStringList said;
+    for (;;) {
+      HIS_STEP(c.until("the charge to be saved", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* box = Cashier::activeModal();
+      said << Cashier::read(box).text;
+      if (said.last().contains("是否继续对其它病人进行收费登记吗?")) {
+        auto no_step = c.answer("否");
+        co_await no_step;
+        break;
+      }
+      auto answer_step = c.answer(Cashier::buttonOf(box, "是") ? "是" : "确定");
+      co_await answer_step;
+    }
+    HIS_STEP(c.until("charge entry to close", [] { return desk("frmZYSF_FYXX00_REG000") == nullptr; }));
+    EXPECT_GT(QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files).size(), before);
     EXPECT_EQ(items(zyid), "血常规 20.00");
     // The treatment slip of the saved document, announced and printed on the demo's printer.
     EXPECT_TRUE(said.join("\n").contains("请准备好打印机,放入诊疗单打印( 共1 张)!")) << said.join(" | ").toStdString();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
@@ -197,7 +198,12 @@ class CashierDesks : public DemoWorkstation {
     return w && QString(w->metaObject()->className()).endsWith(QString("::") + className) ? w : nullptr;
   }
   // 系统 → 退出 and 是 to "确定要退出系统吗?".
+  // Every walk ends here, so no desk closed on the way may have left its
+  // frame standing empty in the main window.
   Step<> exitProgram(Cashier& c) {
+    for (QMdiSubWindow* s : frmMain->mdiArea()->subWindowList())
+      EXPECT_TRUE(s->isHidden() || (s->widget() && s->widget()->isVisibleTo(s)))
+          << "an empty frame titled " << s->windowTitle().toStdString();
     HIS_STEP(c.pick(frmMain->action("Action_XT_exit00")));
     auto asked_step = c.answer("是", true);
     const BoxSeen asked = co_await asked_step;

@@ -530,7 +530,10 @@ TEST_P(NewestDesks, TheDailyBillsArePrintedFromTheirWindows) {
         throw ScenarioStopped{"the summary bill lacks its captions or its first item: " + pdfText(jobs.last())};
       EXPECT_GE(words["普通床位费"].top(), words["项目编码"].bottom()) << pdfText(jobs.last()).toStdString();
     }
+    // The window stays after its print; 退出 closes it and its frame.
     EXPECT_NE(desk("frmZYSF_PrintZYHuiZongRQD"), nullptr);
+    HIS_STEP(c.click(part<QAbstractButton>(summary, "BtnExit")));
+    HIS_STEP(c.until("the summary window to close", [] { return desk("frmZYSF_PrintZYHuiZongRQD") == nullptr; }));
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

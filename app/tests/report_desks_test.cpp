@@ -14,12 +14,15 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "app/tests/cashier_desks.h"
+#include "printing/rp_preview_form.h"
 #include "printing/templates/template_param_form.h"
 #include "printing/templates/template_preview_form.h"
 #include "printing/tests/xlsx_reader.h"
 #include "report_framework/income_cube_form.h"
+#include "report_framework/integrated_report_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -161,6 +164,53 @@ TEST_P(ReportDesks, TheIncomeCubeQueriesAMonthStopsAndQueriesAgain) {
   EXPECT_EQ(stoppedRows, 0);
   EXPECT_EQ(again, rows);
   EXPECT_EQ(reversed, 1);  // an empty cube: its totals row alone
+}
+
+// 集成报表 from the 报表 menu: the cashier's group's reports, the payments
+// report refused without its required name, then run and previewed.
+TEST_P(ReportDesks, TheIntegratedReportsListRunAndPreview) {
+  QStringList groups;
+  bool refused = false;
+  QString previewed;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    QAction* item = menuItem(QStringLiteral("集成报表"));
+    if (!item || !item->isEnabled()) throw ScenarioStopped{"集成报表 is not on the 报表 menu"};
+    HIS_STEP(c.pick(item));
+    HIS_STEP(c.until("the integrated reports", [] { return desk("FrmBB_FORM") != nullptr; }));
+    auto* f = static_cast<report_framework::TFrmBB_FORM*>(desk("FrmBB_FORM"));
+    for (int g = 0; g < f->Treereport->topLevelItemCount(); ++g) groups << f->Treereport->topLevelItem(g)->text(0);
+    const auto found = f->Treereport->findItems(QStringLiteral("预交金收款明细"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) throw ScenarioStopped{"the payments report is not in the tree"};
+    HIS_STEP(c.clickAt(f->Treereport->viewport(), f->Treereport->visualItemRect(found.front()).center()));
+    HIS_STEP(c.until("the report's parameters", [f] { return f->Control(4) != nullptr; }));
+    HIS_STEP(c.click(f->BitBtn1));
+    auto refusal_step = c.answer("确定");
+    const BoxSeen box = co_await refusal_step;
+    refused = box.text.contains(QStringLiteral("请输入正确的值!"));
+    static_cast<QDateEdit*>(f->Control(1))->setDate(QDate(2000, 1, 1));
+    HIS_STEP(c.walkTo("the name", [f](QWidget* w) { return w == f->Control(4); }));
+    HIS_STEP(c.type(QStringLiteral("%")));
+    HIS_STEP(c.click(f->BitBtn1));
+    HIS_STEP(c.until("the report's preview", [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) return true;
+      return false;
+    }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
+        previewed = f->LastPages().pages.empty() ? QString() : f->LastPages().pages.front().texts().join('|');
+        p->close();
+      }
+    HIS_STEP(c.click(f->BitBtn2));
+    HIS_STEP(c.until("the integrated reports to close", [] { return desk("FrmBB_FORM") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(groups, (QStringList{QStringLiteral("收费报表"), QStringLiteral("统计报表")}));
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(previewed.contains(QStringLiteral("预交金收款明细"))) << previewed.toStdString();
+  EXPECT_TRUE(previewed.contains(QStringLiteral("2000.01.01"))) << previewed.toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);

@@ -175,28 +175,8 @@ void TFrm_Tpl_ParamValue::BuildParamControls(std::vector<TSqlParamList>& params,
         label(PnlCtrl, p.name, left - 48, top + 3, 40);
         e->setDataBaseName(QStringLiteral("His_DB"));
         e->InputFieldIndex = svPYM;
-        if (!p.comboStr.trimmed().isEmpty()) {
-          try {
-            const GridRowSet rows = RunStoredSelect(db_, p.comboStr);
-            if (rows.fieldCount() < 4) throw TemplateSqlError(QStringLiteral("查找至少要有名称、编码、拼音码和五笔码四列"));
-            TQueryOption& o = e->QueryOption;
-            const int from = p.comboStr.indexOf(QStringLiteral("from"));
-            o.TableName = from < 0 ? QString() : p.comboStr.mid(from + 4).trimmed().section(QLatin1Char(' '), 0, 0);
-            o.InputFieldMC = rows.field(0).name;
-            o.InputFieldBM = rows.field(1).name;
-            o.InputFieldPYM = rows.field(2).name;
-            o.InputFieldWBM = rows.field(3).name;
-            o.FieldNumber = rows.fieldCount();
-            const char* const captions[] = {"名称", "编码", "拼音码", "五笔码"};
-            for (int c = 0; c < rows.fieldCount(); ++c) {
-              o.FieldList << rows.field(c).name << (c < 4 ? QString::fromUtf8(captions[c]) : rows.field(c).name)
-                          << (c == 0 ? QStringLiteral("180") : QStringLiteral("80"))
-                          << (c == 4 ? QStringLiteral("否") : QStringLiteral("是"));
-            }
-          } catch (const std::exception& ex) {
-            refuseList(p.comboStr, QString::fromUtf8(ex.what()));
-          }
-        }
+        if (!p.comboStr.trimmed().isEmpty())
+          if (const QString why = SetUpStoredLookup(db_, e, p.comboStr); !why.isEmpty()) refuseList(p.comboStr, why);
         control = e;
         break;
       }
@@ -288,6 +268,30 @@ bool ShowTemplateParamDialog(Database& db, TemplateParamRequest& request) {
   const int chosen = d.EcmbOtherSQLs->currentIndex();
   request.alternativeSql = d.EcmbOtherSQLs->count() > 0 && chosen > 0 ? values.value(chosen) : QString();
   return true;
+}
+
+QString SetUpStoredLookup(Database& db, TInputEditBDE* e, const QString& sql) {
+  try {
+    const GridRowSet rows = RunStoredSelect(db, sql);
+    if (rows.fieldCount() < 4) throw TemplateSqlError(QStringLiteral("查找至少要有名称、编码、拼音码和五笔码四列"));
+    TQueryOption& o = e->QueryOption;
+    const int from = sql.indexOf(QStringLiteral("from"), 0, Qt::CaseInsensitive);
+    o.TableName = from < 0 ? QString() : sql.mid(from + 4).trimmed().section(QLatin1Char(' '), 0, 0);
+    o.InputFieldMC = rows.field(0).name;
+    o.InputFieldBM = rows.field(1).name;
+    o.InputFieldPYM = rows.field(2).name;
+    o.InputFieldWBM = rows.field(3).name;
+    o.FieldNumber = rows.fieldCount();
+    const char* const captions[] = {"名称", "编码", "拼音码", "五笔码"};
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+      o.FieldList << rows.field(c).name << (c < 4 ? QString::fromUtf8(captions[c]) : rows.field(c).name)
+                  << (c == 0 ? QStringLiteral("180") : QStringLiteral("80"))
+                  << (c == 4 ? QStringLiteral("否") : QStringLiteral("是"));
+    }
+    return QString();
+  } catch (const std::exception& ex) {
+    return QString::fromUtf8(ex.what());
+  }
 }
 
 }  // namespace his::printing

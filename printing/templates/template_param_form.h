@@ -17,6 +17,7 @@ class QScrollArea;
 
 namespace his {
 class TExpandComboBox;
+class TInputEditBDE;
 }
 
 namespace his::printing {
@@ -46,5 +47,11 @@ class TFrm_Tpl_ParamValue : public QDialog {
 
 // Builds the dialog, shows it modally and reads it; false when cancelled.
 bool ShowTemplateParamDialog(Database& db, TemplateParamRequest& request);
+
+// A look-up edit over a stored select that lists the shown name, the code,
+// the pinyin and the wubi code, then any further columns: the select runs
+// once read-only to learn its columns, and the edit searches its table by
+// them. "" when set up, else why not (the edit is left without a query).
+QString SetUpStoredLookup(Database& db, TInputEditBDE* edit, const QString& sql);
 
 }  // namespace his::printing

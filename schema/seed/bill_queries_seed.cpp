@@ -6,7 +6,8 @@
 // which replaced the first, each of them taking one day's charges, and the
 // third's invoice was printed split in two, the insured items on 00008801
 // and the others on 00008802. The ward registered her first day's charges
-// itself, so no charge slip stands for them. Once only; commits.
+// itself, so no charge slip stands for them. 孙丽's charges name their
+// executing doctor. Once only; commits.
 #include <QSqlQuery>
 
 #include "core/db/money.h"
@@ -99,6 +100,9 @@ void seedBillQueriesDemo(Database& db) {
   // the city's insured are of its ordinary class, the self-paying of 普通病人.
   db.exec("update ZY_BRXXB0 set YBBRLB = '11' where ZYID00 = 506");
   db.exec("update ZY_BRXXB0 set YBBRLB = '0' where YBBRLB is null");
+  // 孙丽's charges name the doctor who carried them out, as her charge list
+  // for the insurer's program reports them.
+  db.exec("update ZY_FYMX00 set ZXYS00 = 3001 where ZYID00 = 506 and ZXYS00 is null");
   SeedChainStay(db);
   db.commit();
 }

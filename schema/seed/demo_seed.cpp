@@ -3,6 +3,7 @@
 #include "core/base/crypto.h"
 #include "schema/schema.h"
 #include "schema/seed/parameter_seed.h"
+#include "schema/seed/integrated_report_seed.h"
 #include "schema/seed/template_seed.h"
 
 namespace his::schema {
@@ -51,6 +52,7 @@ void seedDemo(Database& db) {
   seedSystemMessages(db);
   seedRightsDemo(db);
   seedTemplatesDemo(db);
+  seedIntegratedReportsDemo(db);
   seedInsuranceDemo(db);
   seedLoginDemo(db);
   seedPatientDictionaries(db);

@@ -1,0 +1,207 @@
+#pragma once
+// TfrmReportWindow (the caption its report gives): the shape every income
+// and statistics report window of the cashier office stands on. A query box
+// "查询(&S)" with the period and the filters the report declares, "统计(&U)"
+// and "退出(&X)"; a result bar with the print buttons; the result grid
+// DBGridEh1 below. A run fills the grid from the report's procedure and
+// scratch batch (R1, R1b, R1c) or from its composed select (R2); captions and
+// widths follow the field names; the print routes are the list report (L),
+// the grid printer (G, also "导出Excel"), the split print on the window's
+// sheet (S) and the report's own layout (F, Ctrl+F12 its designer).
+//
+// A report is a ReportSpec (title, controls, procedure and inputs in order or
+// its select, captions, totals keys and routes) plus its handlers; the window
+// deletes its batch at its next run and when it closes.
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+#include "core/db/database.h"
+#include "core/widgets/grid_model.h"
+#include "printing/layout_form.h"
+#include "printing/print_grid_service.h"
+#include "report_framework/report_run_service.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimeEdit;
+
+namespace his {
+class TDBgridEhAgent;
+class TDbGridEhFilter;
+class TExpandComboBox;
+class TInputEditBDE;
+}  // namespace his
+
+namespace his::report_framework {
+
+class TfrmReportWindow;
+
+enum class PrintRoute { None, L, G, S, F };
+
+// Route S: the configured sheet of a cross-tab wider than a page.
+struct SplitSpec {
+  int columnsPerSheet = 0;  // 0: no split print, route G instead
+  int rowsPerSheet = 0;
+  int repeatedColumns = 1;  // the leading columns every sheet repeats
+  bool columnsCountRepeated = true;  // the configured columns per sheet include the repeated ones
+  bool pageTotal = false;            // the subtitle adds ",共" n "页"
+};
+
+struct ReportSpec {
+  QString caption;         // the window's caption, the report's name in titles
+  QString failureCaption;  // ends in "统计失败!"
+  QString resultLabel = QStringLiteral("统计结果列表:");
+  QString printCaption = QStringLiteral("打印(&P)");
+
+  PeriodDefault period = PeriodDefault::P3;
+  QString periodLabel = QStringLiteral("统计时间");
+
+  // The filters the window has.
+  enum class Ward { None, Wards, Departments } ward = Ward::None;
+  bool departmentCode = false;      // edKDKSMC: "所有科室" "-1", then the departments
+  bool insuranceCategory = false;   // edYBZXMC
+  bool branch = false;              // edYYJC00
+  bool branchOwnersOnly = false;    // only hospitals that own departments
+  bool amountPart = false;          // RadioGroup1
+  bool itemKind = false;            // ExpandComboBox1
+  bool insuredPair = false;         // 医  保(&Y) / 非医保(&F)
+  bool inHospitalPair = false;      // 在院病人(&Z) / 出院病人(&C)
+  bool operatorLookup = false;      // edSFY000 on VW_ZY_SFY000
+  bool hasPrint = true, hasSpecial = false, hasShow = false, hasExcel = false;
+
+  RunKind run = RunKind::R1;
+  // R1: the procedure, its report inputs after the period's four (in the
+  // order the report declares them; as_YYID00 is sent last when the window
+  // has a branch), the select over its batch and the tables it lies in.
+  QString procedure;
+  std::function<std::vector<ProcInput>(const TfrmReportWindow&)> inputs;
+  QString select;
+  QStringList scratchTables = {QStringLiteral("BM_YYSFTJ")};
+  QStringList mapTables;
+  // R2: the select with its conditions and binds.
+  std::function<void(const TfrmReportWindow&, QString& sql, Binds& binds)> compose;
+  bool checkEmpty = false;  // E
+
+  CaptionSpec captions;
+  PrintRoute printRoute = PrintRoute::L;
+  PrintRoute specialRoute = PrintRoute::G;
+  bool listSums = false;  // route L with the grid's footer sums
+  SplitSpec split;
+  QString templateFile;         // route F: the ".fr3" named after the report
+  QString missingTemplateText;  // route F's message when it is missing
+  // Route F: fills the layout's memos from the window and names the page to preview.
+  std::function<QString(const TfrmReportWindow&, printing::LayoutForm&)> fillTemplate;
+};
+
+// Where a split print's sheet goes; by default the print dialog and the
+// printer. "" when printed, else why not.
+using SplitPrintSink = std::function<QString(const printing::Workbook&)>;
+void SetSplitPrintSink(SplitPrintSink sink);
+
+// The sheet of route S: blocks of title, subtitle with the page, captions,
+// rows and footer, row pages by column pages.
+printing::Workbook BuildSplitSheet(const printing::GridSnapshot& grid, const SplitSpec& spec, const QString& title,
+                                   const QString& subtitle, const QString& footer);
+// Whether a grid of `columns` shown columns takes route S under the spec.
+bool TakesSplitPrint(const SplitSpec& spec, int columns);
+
+class TfrmReportWindow : public QWidget {
+  Q_OBJECT
+ public:
+  TfrmReportWindow(Database& db, ReportSpec spec, QWidget* parent = nullptr);
+  ~TfrmReportWindow() override;
+
+  const ReportSpec& spec() const { return spec_; }
+
+  // The controls (those the report does not declare stay nullptr).
+  QGroupBox* GroupBox1 = nullptr;  // 查询(&S)
+  QDateEdit *edFromDate = nullptr, *edToDate = nullptr;
+  QTimeEdit *edFromTime = nullptr, *edToTime = nullptr;
+  QComboBox* edZXKSMC = nullptr;
+  TExpandComboBox* edKDKSMC = nullptr;
+  QComboBox* edYBZXMC = nullptr;
+  TExpandComboBox* edYYJC00 = nullptr;
+  QGroupBox* RadioGroup1 = nullptr;
+  QButtonGroup* RadioGroup1Items = nullptr;
+  TExpandComboBox* ExpandComboBox1 = nullptr;
+  QCheckBox *cbYB = nullptr, *cbFYB = nullptr, *cbZY = nullptr, *cbCY = nullptr;
+  TInputEditBDE* edSFY000 = nullptr;
+  QPushButton *BtnQuery = nullptr, *BtnExit = nullptr;
+  QLabel* lblResult = nullptr;
+  QPushButton *BtnPrint = nullptr, *BtnTSDY = nullptr, *btnShow = nullptr, *btnExcel = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
+  GridModel* Result = nullptr;
+  TDBgridEhAgent* DBgridEhAgent1 = nullptr;
+  TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+  printing::Workbook F1Book1;  // route S's sheet
+
+  // Handlers.
+  void FormShow();
+  void BtnQueryClick();
+  void BtnPrintClick();
+  void BtnTSDYClick();
+  void btnExcelClick();
+  void btnShowClick();
+  void DBGridEh1DblClick();
+  void edFromDateChange(bool fromPicker);
+  void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+  // What the filters send.
+  ReportPeriod period() const;
+  QString as_SFYB00() const;
+  QString as_SFZY00() const;
+  QString as_jzlb00() const;
+  QString as_YYID00() const;
+  QString wardText() const;        // the shown name, "所有病区" for an empty one
+  QString departmentValue() const; // edKDKSMC's value, "-1" all
+  QString insuranceText() const;
+  QString itemKind() const;        // "0", "1", "2"
+  QString operatorText() const;    // empty: all
+  // Title parts.
+  QString Title() const;  // branch text, report name and the amount part's suffix
+  QString PeriodText() const;
+  QString Footer() const;
+
+  qint64 batch() const { return batch_; }
+  qint64 mapBatch() const { return mapBatch_; }
+  bool printEnabled() const;
+
+  // Route F's designer (Ctrl+F12); tests catch what it opens.
+  void SetTemplateEditor(std::function<bool(const QString&)> editor) { editor_ = std::move(editor); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  void fillCombos();
+  void setPrintButtons(bool on);
+  void showRows(GridRowSet rows, std::vector<GridColumnSpec> columns);
+  void runRoute(PrintRoute route);
+  void routeL();
+  void routeG();
+  void routeS();
+  void routeF();
+  void dropBatch();
+  Database& db_;
+  ReportSpec spec_;
+  qint64 batch_ = 0, mapBatch_ = 0;
+  bool shown_ = false;
+  std::function<bool(const QString&)> editor_;
+};
+
+}  // namespace his::report_framework
