@@ -21,6 +21,7 @@
 #include "core/widgets/input_controls.h"
 #include "printing/invoice_form_parts.h"
 #include "printing/invoice_merge_form.h"
+#include "printing/invoice_templates.h"
 #include "printing/settlement_invoice_data.h"
 #include "printing/stored_invoice_print.h"
 #include "printing/settlement_invoice_print.h"
@@ -417,6 +418,7 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
   if (refuse(CheckReprintAmount(row))) return;
   if (refuse(CheckReprintServices({Session().NonTaxBillOn, StoreParam("ZY_SFQYCZPJKPJK", "N"), StoreParam("QYKPXT", "N")})))
     return;
+  if (refuse(CheckSplitTemplate(text(row, "BDBZ00")))) return;
   const qint64 settlement = row.value("JZDH00").toLongLong();
   ReprintOutcome out;
   try {
@@ -433,7 +435,7 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
   // Committed: the invoice goes onto the paper drawn, and a failed print
   // offers that serial again; the paper stays unprinted until it prints.
   try {
-    printReprinted(settlement, out);
+    printReprinted(settlement, text(row, "BDBZ00"), out);
     const bool printed =
         HisDb().scalar(QStringLiteral("select SFDY00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
                 .toString()
@@ -469,7 +471,15 @@ void TfrmZYSF_PrintZYFP::printCertificate() {
   }
 }
 
-void TfrmZYSF_PrintZYFP::printReprinted(qint64 settlement, const ReprintOutcome& out) {
+void TfrmZYSF_PrintZYFP::printReprinted(qint64 settlement, const QString& reprintMark, const ReprintOutcome& out) {
+  // An insured-items split paper through its template, marked as a reprint.
+  if (reprintMark == "8" || reprintMark == "9") {
+    const InvoicePrintSettings settings = SessionInvoicePrintSettings(HisDb());
+    PrintSplitFP(HisDb(), settings.templ, QString::number(settlement), QString::number(out.paper), out.serial,
+                 settings.ZYFP00, reprintMark == "8" ? 1 : 2, QStringLiteral("补打"));
+    if (settings.ZYFP00.trimmed() != QLatin1String("N")) MarkPaperPrinted(HisDb(), out.paper);
+    return;
+  }
   // A merged invoice prints from its print record; any other invoice through
   // the settlement's own print, which offers the same serial again on failure.
   if (HisDb().scalar(QStringLiteral("select count(*) from BM_DYPJQK where PJH000 = :p"), {{":p", out.paper}}).toInt() == 0) {

@@ -74,7 +74,7 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void printCertificate();
-  void printReprinted(qint64 settlement, const ReprintOutcome& out);
+  void printReprinted(qint64 settlement, const QString& reprintMark, const ReprintOutcome& out);
 
   const bool certificate_;
 

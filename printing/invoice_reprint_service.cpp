@@ -1,5 +1,6 @@
 #include "printing/invoice_reprint_service.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -8,6 +9,8 @@
 #include "core/db/transaction_guard.h"
 #include "core/session/invoice_texts.h"
 #include "printing/invoice_checks.h"
+#include "printing/invoice_templates.h"
+#include "printing/layout.h"
 #include "printing/settlement_invoice_data.h"
 
 namespace his::printing {
@@ -68,9 +71,13 @@ InvoiceRows LoadInvoiceList(Database& db, const InvoiceListFilter& f) {
     if (!f.stayNo.trimmed().isEmpty()) sql += " and A.ZYH000 like " + bind("lvZYH000", f.stayNo.trimmed() + "%");
     return sql;
   };
+  // A settlement whose invoice was printed as a split set with no main paper
+  // recorded (ZY_JZB000.PJH000 0) has its papers by its number.
+  QString unfiled = branch("c", QStringLiteral("B.JZDH00 = A.JZDH00 and B.PLBH00 = 3 and coalesce(B.FZPJH0, 0) = 0"));
+  unfiled.replace(QStringLiteral("where A.PJH000 <> 0"), QStringLiteral("where A.PJH000 = 0"));
   const QString sql = "select * from (" + branch("a", QStringLiteral("B.FZPJH0 = A.PJH000")) + " union all " +
                       branch("b", QStringLiteral("B.PJH000 = A.PJH000 and coalesce(B.FZPJH0, 0) = 0")) +
-                      ") L order by JZDH00 desc, PJZT00, PJH001 desc";
+                      " union all " + unfiled + ") L order by JZDH00 desc, PJZT00, PJH001 desc";
   QSqlQuery q = db.select(sql, binds);
   return rowsOf(q);
 }
@@ -235,6 +242,13 @@ ReprintRefusal CheckReprintAmount(const QVariantMap& row) {
   if (Money::fromVariant(row.value("BRZJE0")).isZero())
     return {QStringLiteral("住院发票的合计金额为零,系统不打印该发票!"), QStringLiteral("系统提示"), false, true};
   return {};
+}
+
+ReprintRefusal CheckSplitTemplate(const QString& reprintMark) {
+  if (reprintMark != "8" && reprintMark != "9") return {};
+  const QString name = SplitFPTemplateOf(reprintMark == "8" ? 1 : 2);
+  if (QFileInfo::exists(LayoutFilePath(name))) return {};
+  return {name + QStringLiteral(".fr3 打印模板不存在，请和管理员联系！"), QStringLiteral("系统提示")};
 }
 
 ReprintRefusal CheckReprintServices(const BillServiceSwitches& s) {

@@ -91,6 +91,9 @@ struct ReprintRefusal {
 ReprintRefusal CheckReprintOwner(const QVariantMap& row, int operatorId, bool ownerOnly);
 // The check after the question: an invoice of no amount is not printed.
 ReprintRefusal CheckReprintAmount(const QVariantMap& row);
+// An insured-items split paper (reprint mark "8" or "9") prints through its
+// template: a missing template stops the reprint before anything is written.
+ReprintRefusal CheckSplitTemplate(const QString& reprintMark);
 // The bill services: the non-tax platform and the invoicing system are not
 // connected here, so with either switched on the reprint is refused before
 // any write.

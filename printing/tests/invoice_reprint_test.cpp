@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -15,6 +16,7 @@
 
 #include "printing/invoice_reprint_form.h"
 #include "printing/invoice_reprint_service.h"
+#include "printing/layout.h"
 #include "printing/preview_state.h"
 #include "printing/settlement_invoice_data.h"
 #include "printing/stored_invoice_print.h"
@@ -61,7 +63,7 @@ class InvoiceReprintTest : public AdmissionPrintTest {
   void seedPaper(qint64 id, const QString& serial, const QVariant& parent = QVariant(), const QString& printed = "Y",
                  int kind = 3, const QString& state = "0") {
     db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, JZDH00, ZYID00, BRID00, PJZT00, FZPJH0, XJJE00, SFDY00, "
-              "CZY000, BDBZ00) values (:id, :k, :x, 1, :z, :b, :s, :p, 77.34, :y, 7, '8')",
+              "CZY000) values (:id, :k, :x, 1, :z, :b, :s, :p, 77.34, :y, 7)",
               {{":id", id}, {":k", kind}, {":x", serial}, {":z", kStay}, {":b", kPatient}, {":s", state}, {":p", parent},
                {":y", printed}});
   }
@@ -79,6 +81,8 @@ class InvoiceReprintTest : public AdmissionPrintTest {
 };
 
 TEST_P(InvoiceReprintTest, TheReprintDrawsTheNextPaperAndVoidsTheOld) {
+  db().exec("update ZY_PJSYQK set BDBZ00 = '8' where PJH000 = 5001");
+  db().commit();
   ASSERT_EQ(list(false).size(), 1);
   EXPECT_EQ(list(false)[0].value("PJXH00_1").toString().trimmed(), "00000003");
 
@@ -356,6 +360,49 @@ TEST_P(InvoiceReprintTest, TheFormReprintsOnTheNextPaper) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form.isNull());
   EXPECT_FALSE(CurrentReprintSerial().has_value());
+}
+
+// An insured-items split paper: its template checked before anything is
+// written, and the reprint printed through it, marked as a reprint; a
+// settlement with no main paper recorded lists its split papers by number.
+TEST_P(InvoiceReprintTest, AnInsuredItemsSplitPaperReprintsThroughItsTemplate) {
+  db().exec("update ZY_PJSYQK set BDBZ00 = '8' where PJH000 = 5001");
+  db().exec("update ZY_JZB000 set PJH000 = 0 where JZDH00 = 1");
+  seedPaper(5007, "00000004");
+  db().exec("update ZY_PJSYQK set BDBZ00 = '9' where PJH000 = 5007");
+  db().commit();
+  ASSERT_EQ(list(false).size(), 2);
+  Params().InvoicePrintMode = "N";
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  form->show();
+  form->edCZRQ00->setDate(QDate(2026, 12, 1));
+  form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  form->BtnQueryClick();
+  ASSERT_EQ(form->Rows().size(), 2);
+  const int row = form->Rows()[0].value("PJH001").toLongLong() == 5001 ? 0 : 1;
+  form->SelectRow(row);
+  const QString layout = LayoutFilePath(QStringLiteral("住院病人拆分发票医保项目"));
+  const QString aside = layout + QStringLiteral(".aside");
+  ASSERT_TRUE(QFile::rename(layout, aside));
+  form->BtnPrintClick();
+  EXPECT_TRUE(said.sawText("住院病人拆分发票医保项目.fr3 打印模板不存在，请和管理员联系！")) << said.texts().join('|').toStdString();
+  EXPECT_EQ(stockNumber(), "00000010");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5001"), "0");
+  ASSERT_TRUE(QFile::rename(aside, layout));
+  form->SelectRow(row);
+  form->BtnPrintClick();
+  EXPECT_EQ(stockNumber(), "00000011");
+  const qint64 fresh = db().scalar("select NEWPJH from ZY_PJSYQK where PJH000 = 5001").toLongLong();
+  ASSERT_NE(fresh, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u) << said.texts().join('|').toStdString();
+  const PreparedItem* id = OpenPreviews()[0]->Pages().pages.front().find("qrlbFPH000");
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->text, QString::number(fresh) + "(补打)");
+  // The list still holds both papers of the set, the new one in place of the old.
+  ASSERT_EQ(form->Rows().size(), 2);
+  form->close();
 }
 
 // The certificate form: valid papers only, the certificate's title and
