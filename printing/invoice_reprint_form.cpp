@@ -199,6 +199,19 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   Image = new InvoiceImagePanel(this);
   GB_DBZPJCF = new QGroupBox(QStringLiteral("单病种拆分发票"), this);
   GB_DBZPJCF->setObjectName(QStringLiteral("GB_DBZPJCF"));
+  DBGridEh1 = new QTableWidget(0, 3, GB_DBZPJCF);
+  DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+  DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGridEh1->verticalHeader()->hide();
+  DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("票据号"), QStringLiteral("票据序号"), QStringLiteral("合计金额")});
+  Button2 = new QPushButton(QStringLiteral("打印发票"), GB_DBZPJCF);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setAutoDefault(false);
+  Button2->setEnabled(false);
+  auto* splitLayout = new QVBoxLayout(GB_DBZPJCF);
+  splitLayout->addWidget(DBGridEh1);
+  splitLayout->addWidget(Button2);
   GB_DBZPJCF->hide();
 
   auto* search = new QGridLayout;
@@ -245,6 +258,20 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   connect(BT_POSTKD, &QPushButton::clicked, this, [this] { BT_POSTKDClick(); });
   connect(btnShow, &QPushButton::clicked, this, [this] { btnShowClick(); });
   connect(btnHBDY00, &QPushButton::clicked, this, [this] { btnHBDY00Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
+    if (r < 0 || r >= splits_.size()) return;
+    const int list = CurrentRow();
+    const QVariantMap& split = splits_[r];
+    try {
+      ShowInvoiceImage(text(split, "PJXH00"), QStringLiteral("2"), list >= 0 ? rows_[list].value("ZYID00").toLongLong() : 0,
+                       split.value("JZDH00").toLongLong(), split.value("PJH000").toLongLong(),
+                       split.value("PLBH00").toInt(), QString());
+      shownSplit_ = r;
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("错误"), QStringLiteral("读取发票信息出错."), e.text());
+    }
+  });
   connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
     if (row != previous) srcGetZYFPDataChange();
@@ -368,6 +395,7 @@ void TfrmZYSF_PrintZYFP::srcGetZYFPDataChange() {
   }
   const QVariantMap& row = rows_[r];
   try {
+    if (!certificate_) LoadSplitInvoices(row.value("ZYID00").toLongLong(), row.value("PJH001").toLongLong());
     ShowInvoiceImage(text(row, certificate_ ? "PJXH00" : "PJXH00_1"), QStringLiteral("1"), row.value("ZYID00").toLongLong(),
                      row.value("JZDH00").toLongLong(), row.value("PJH001").toLongLong(), row.value("PLBH00").toInt(),
                      text(row, "BDBZ00"));
@@ -395,6 +423,8 @@ void TfrmZYSF_PrintZYFP::ShowInvoiceImage(const QString& serial, const QString& 
   Image->Show(image_);
   BtnPrint->setEnabled(certificate_ || (mode == "1" && !GB_DBZPJCF->isVisible()));
   btnShow->setEnabled(mode == "1");
+  Button2->setEnabled(mode == "2");
+  shownSplit_ = -1;
 }
 
 void TfrmZYSF_PrintZYFP::focusList() { DBGrid1->setFocus(); }
@@ -496,6 +526,50 @@ void TfrmZYSF_PrintZYFP::printReprinted(qint64 settlement, const QString& reprin
   }
   if (!failure.isEmpty())
     ShowCaptionedBox(QStringLiteral("信息提示"), QStringLiteral("发票补打失败,请重新打印发票!"), BoxInfo);
+}
+
+void TfrmZYSF_PrintZYFP::LoadSplitInvoices(qint64 stay, qint64 receipt) {
+  splits_.clear();
+  if (StoreParam("ZY_DBZCEFKJS", "N").trimmed().toUpper() != "N")
+    splits_ = printing::LoadSplitInvoices(HisDb(), stay, receipt);
+  DBGridEh1->setRowCount(0);
+  DBGridEh1->setRowCount(int(splits_.size()));
+  for (int r = 0; r < splits_.size(); ++r) {
+    DBGridEh1->setItem(r, 0, new QTableWidgetItem(text(splits_[r], "PJH000")));
+    DBGridEh1->setItem(r, 1, new QTableWidgetItem(text(splits_[r], "PJXH00")));
+    DBGridEh1->setItem(r, 2, new QTableWidgetItem(Money::fromVariant(splits_[r].value("XJJE00")).toString(2)));
+  }
+  GB_DBZPJCF->setVisible(!splits_.isEmpty());
+  Button2->setEnabled(false);
+}
+
+void TfrmZYSF_PrintZYFP::Button2Click() {
+  const int list = CurrentRow();
+  if (shownSplit_ < 0 || shownSplit_ >= splits_.size() || list < 0) return;
+  const QVariantMap split = splits_[shownSplit_];
+  if (!AskYesNo(QStringLiteral(" 在补打发票之前,请确认已收回病人手中的旧发票! 确定要进行发票补打吗?"),
+                QStringLiteral("补打确认")))
+    return;
+  const qint64 stay = rows_[list].value("ZYID00").toLongLong(), part = split.value("JZDH00").toLongLong();
+  ReprintOutcome out;
+  try {
+    out = ReprintSplitInvoice(HisDb(), split.value("PJH000").toLongLong(), part, stay, Session().OperatorId);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("发票补打失败,请重新打印发票!"), e.text());
+    return;
+  }
+  if (!out.ok) {
+    ShowMessageDialog(QStringLiteral("操作失败"), out.message, out.detail);
+    return;
+  }
+  // Committed before the preview, so the window holds nothing open.
+  try {
+    PrintDBZFP(HisDb(), SessionInvoicePrintSettings(HisDb()), QStringLiteral("Y"), QStringLiteral("0"), stay, part,
+               QStringLiteral("N"));
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("打印发票出错."), e.text());
+  }
+  BtnQueryClick();
 }
 
 void TfrmZYSF_PrintZYFP::btnHBDY00Click() {

@@ -51,6 +51,10 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void BT_POSTKDClick();
   void btnShowClick();
   void btnHBDY00Click();
+  void Button2Click();
+  // The split papers of the row's settlement into the split group; the group
+  // shows (and 补打票据 is off) while there are any.
+  void LoadSplitInvoices(qint64 stay, qint64 receipt);
   void ShowInvoiceImage(const QString& serial, const QString& mode, qint64 stay, qint64 settlement, qint64 paper,
                         int paperKind, const QString& reprintMark);
   // Reads the operator's next invoice serial into edFPXH00.
@@ -65,6 +69,8 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   QCheckBox *cb_XSZFFP, *CBBSJK;
   QPushButton *BtnQuery, *BtnPrint, *btnShow, *Button1, *BT_POSTKD, *btnHBDY00, *BtnExit;
   QGroupBox* GB_DBZPJCF;  // the split papers of a single-disease settlement
+  QTableWidget* DBGridEh1;  // 票据号, 票据序号, 合计金额
+  QPushButton* Button2;     // 打印发票: the split paper shown, reprinted
   QTableWidget* DBGrid1;
   InvoiceImagePanel* Image;
 
@@ -84,7 +90,8 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void focusList();
   bool refuse(const ReprintRefusal& r);
 
-  InvoiceRows rows_;
+  InvoiceRows rows_, splits_;
+  int shownSplit_ = -1;  // the split row the image shows, -1 none
   InvoiceImage image_;
   QString issuedFlag_ = QStringLiteral("0");
   bool shown_ = false;

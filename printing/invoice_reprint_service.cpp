@@ -82,6 +82,41 @@ InvoiceRows LoadInvoiceList(Database& db, const InvoiceListFilter& f) {
   return rowsOf(q);
 }
 
+InvoiceRows LoadSplitInvoices(Database& db, qint64 stay, qint64 receipt) {
+  QSqlQuery q = db.select(QStringLiteral("select PJH000, PJXH00, XJJE00, JZDH00, ZYID00, PLBH00, DBZBM0 from "
+                                         "ZY_PJSYQK_DBZ000 where ZYID00 = :lvzyid00 and ZCPJH0 = :lvZCPJH0 and "
+                                         "PJZT00 = '0' order by PJH000"),
+                          {{":lvzyid00", stay}, {":lvZCPJH0", receipt}});
+  return rowsOf(q);
+}
+
+ReprintOutcome ReprintSplitInvoice(Database& db, qint64 paper, qint64 part, qint64 stay, int operatorId) {
+  ReprintOutcome out;
+  TransactionGuard tx(db);
+  StoredProc sp(db, "SP_ZY_FPBD00_DBZ000");
+  sp.set("AD_PJH000", paper)
+      .set("AD_JZDH00", part)
+      .set("AD_ZYID00", stay)
+      .set("AD_CZY000", operatorId)
+      .set("AD_NEWPJH", 0)
+      .set("AS_YHMSG0", QString())
+      .set("AS_SYSMSG", QString());
+  sp.exec();
+  out.message = sp.get("AS_YHMSG0").toString().trimmed();
+  out.detail = sp.get("AS_SYSMSG").toString().trimmed();
+  if (!out.message.isEmpty()) {
+    tx.rollback();
+    return out;
+  }
+  out.paper = sp.get("AD_NEWPJH").toLongLong();
+  out.serial = db.scalar(QStringLiteral("select PJXH00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
+                   .toString()
+                   .trimmed();
+  tx.commit();
+  out.ok = true;
+  return out;
+}
+
 NextInvoiceSerial ReadNextInvoiceSerial(Database& db, bool fromStock, int operatorId) {
   NextInvoiceSerial out;
   if (!fromStock) return out;
@@ -96,7 +131,63 @@ NextInvoiceSerial ReadNextInvoiceSerial(Database& db, bool fromStock, int operat
   return out;
 }
 
+namespace {
+
+// A split invoice (mode "2"): the part's header of VW_ZY_DBZFP0, its payers
+// as the part records them, its own lines; no deposit block.
+InvoiceImage buildSplitImage(Database& db, const InvoiceImageSettings& s, const InvoiceImageRequest& r) {
+  InvoiceImage im;
+  const QString zero = QStringLiteral("0.00");
+  for (QString* t : {&im.cashReceived, &im.transferReceived, &im.cashRefund, &im.transferRefund, &im.cashToCollect,
+                     &im.transferToCollect})
+    *t = zero;
+  im.serialLine = QStringLiteral("NO: ") + r.serial;
+  QSqlQuery h = db.select(QStringLiteral("select * from VW_ZY_DBZFP0 where JZDH00 = :n and ZYID00 = :z"),
+                          {{":n", r.settlement}, {":z", r.stay}});
+  const InvoiceRows header = rowsOf(h);
+  const QVariantMap row = header.isEmpty() ? QVariantMap() : header.front();
+  im.title = text(row, "DBZBM0").isEmpty() ? QStringLiteral("Varnesh省医疗机构住院收费票据(拆分发票2)")
+                                           : QStringLiteral("Varnesh省医疗机构住院收费票据(拆分发票1)");
+  im.name = text(row, "XM0000");
+  im.inpatientNo = text(row, "ZYH000");
+  im.settlementNo = text(row, "JZDH00");
+  im.ward = text(row, "DQBQMC");
+  im.cashier = text(row, "JZYXM0");
+  im.date = text(row, "JZRQ00").isEmpty() ? QString() : FormatDateCn(text(row, "JZRQ00"));
+  im.account = amountText(row.value("GRZHZF"));
+  im.selfPaid = amountText(row.value("ZFJE00"));
+  im.fund = amountText(row.value("TCJJZF"));
+  im.insuranceLine = text(row, "FPXSXX");
+  Money items = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_PJSYMX_DBZ000 where PJH000 = :p"),
+                      {{":p", r.paper}});
+  const Binds byPart{{":n", r.settlement}};
+  if (items <= Money())
+    items = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_JZMX00_DBZ000 where JZDH00 = :n"), byPart);
+  const Money total = GetFPTotalAmount(db, QStringLiteral("N"), r.stay, r.settlement, items, Money());
+  if (s.ZY_SFXMYBJK == "Y") {
+    QSqlQuery q = db.select(
+        QStringLiteral("select FPXMID, XMMC00 from BM_FPXM00 where coalesce(SYBZ00, '3') <> '1' order by BH0000"));
+    std::vector<std::pair<QString, QString>> all;
+    while (q.next()) all.emplace_back(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    q.finish();
+    for (const auto& [code, name] : all) im.items.emplace_back(name, GetJZItemAmountText(db, r.settlement, code));
+  } else {
+    QSqlQuery q = db.select(QStringLiteral("select XMMC00, XMJE00 from ZY_JZMX00_DBZ000 where JZDH00 = :n order by XMBH00"),
+                            byPart);
+    while (q.next()) im.items.emplace_back(q.value(0).toString().trimmed(), amountText(q.value(1)));
+  }
+  if (im.items.size() > size_t(kImageItems)) im.items.resize(kImageItems);
+  im.totalAmount = total;
+  im.total = amountText(total);
+  im.capitals = FormatAmountCapitals(total.abs());
+  if (total < Money::fromUnits(1)) im.capitals += QStringLiteral("(退款)");
+  return im;
+}
+
+}  // namespace
+
 InvoiceImage BuildInvoiceImage(Database& db, const InvoiceImageSettings& s, const InvoiceImageRequest& r) {
+  if (r.mode == "2") return buildSplitImage(db, s, r);
   InvoiceImage im;
   im.serialLine = QStringLiteral("NO: ") + r.serial;
   im.title = QStringLiteral("Varnesh省医疗机构住院收费票据");

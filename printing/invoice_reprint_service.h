@@ -38,6 +38,11 @@ struct InvoiceListFilter {
 // BDBZ00, kind PLBH00 and the sum of its invoice lines BRZJE1.
 InvoiceRows LoadInvoiceList(Database& db, const InvoiceListFilter& filter);
 
+// The valid papers of the parts of a single-disease settlement filed under
+// the settlement's receipt: PJH000, PJXH00, XJJE00, JZDH00 (the part), ZYID00,
+// PLBH00, DBZBM0 (blank for the part outside the quota).
+InvoiceRows LoadSplitInvoices(Database& db, qint64 stay, qint64 receipt);
+
 // The current number of the operator's invoice range in use (kind 3) and
 // its issued-to-the-invoicing-system flag; "0" without a range or when the
 // hospital takes no numbers from the stock.
@@ -57,7 +62,7 @@ struct InvoiceImageSettings {
 // Which invoice an image shows.
 struct InvoiceImageRequest {
   QString serial;        // the paper's serial, "NO: " goes before it
-  QString mode = "1";    // "1" the settlement's invoice
+  QString mode = "1";    // "1" the settlement's invoice, "2" a split part's (settlement: the part)
   qint64 stay = 0, settlement = 0, paper = 0;
   int paperKind = 3;     // PLBH00 of the paper
   QString reprintMark;   // BDBZ00: "8"/"9" an insured-items split paper
@@ -129,6 +134,9 @@ QString CheckMergeCount(int ticked);
 // invoice.
 ReprintOutcome MergeInvoices(Database& db, const std::vector<qint64>& settlements, const QString& serial,
                              int operatorId, const QString& operatorName);
+
+// SP_ZY_FPBD00_DBZ000 for a part's paper, committed on success.
+ReprintOutcome ReprintSplitInvoice(Database& db, qint64 paper, qint64 part, qint64 stay, int operatorId);
 
 // SP_ZY_FPBD00_REG000 operation "1" for the paper, committed on success.
 ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,

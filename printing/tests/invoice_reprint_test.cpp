@@ -9,10 +9,13 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QPointer>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 #include "printing/invoice_reprint_form.h"
 #include "printing/invoice_reprint_service.h"
@@ -402,6 +405,66 @@ TEST_P(InvoiceReprintTest, AnInsuredItemsSplitPaperReprintsThroughItsTemplate) {
   EXPECT_EQ(id->text, QString::number(fresh) + "(补打)");
   // The list still holds both papers of the set, the new one in place of the old.
   ASSERT_EQ(form->Rows().size(), 2);
+  form->close();
+}
+
+// A single-disease settlement's split papers: the group shows them (and
+// 补打票据 is off) while the quota settlement is on; a split paper shows as
+// its part's invoice and 打印发票 reprints it on the next paper, committed
+// before its preview; with the switch off the group stays hidden.
+TEST_P(InvoiceReprintTest, ASplitSingleDiseasePaperIsReprintedFromTheGroup) {
+  for (const auto& [part, code, amount] : {std::tuple<int, const char*, const char*>{11, "K35.800", "50.00"},
+                                           std::tuple<int, const char*, const char*>{12, "", "27.34"}}) {
+    db().exec("insert into ZY_JZB000_DBZ000 (JZDH00, ZCJZDH, ZYID00, BRID00, DBZBM0, HJJE00, ZFJE00, GRZHZF, TCJJZF, "
+              "JZRQ00, JZY000, FPXSXX) values (:n, 1, :z, :b, :c, :a, :a2, 0, 0, '20261201', 7, '单病种')",
+              {{":n", part}, {":z", kStay}, {":b", kPatient}, {":c", code}, {":a", amount}, {":a2", amount}});
+    db().exec("insert into ZY_JZMX00_DBZ000 (JZDH00, XMBH00, XMMC00, XMJE00) values (:n, '01', '西药费', :a)",
+              {{":n", part}, {":a", amount}});
+    seedPaper(5000 + part, QString("000000%1").arg(part));
+    db().exec("update ZY_PJSYQK set JZDH00 = :n, XJJE00 = :a where PJH000 = :p",
+              {{":n", part}, {":a", amount}, {":p", 5000 + part}});
+  }
+  db().commit();
+  StoreParams({{"ZY_PJHSC0", "1"}, {"ZY_DBZCEFKJS", "Y"}});
+  Params().InvoicePrintMode = "N";
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  form->show();
+  form->edCZRQ00->setDate(QDate(2026, 12, 1));
+  form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  form->BtnQueryClick();
+  ASSERT_EQ(form->Rows().size(), 1);
+  EXPECT_TRUE(form->GB_DBZPJCF->isVisible());
+  EXPECT_FALSE(form->BtnPrint->isEnabled());
+  ASSERT_EQ(form->DBGridEh1->rowCount(), 2);
+  EXPECT_EQ(form->DBGridEh1->item(0, 1)->text(), "00000011");
+  EXPECT_EQ(form->DBGridEh1->item(0, 2)->text(), "50.00");
+  emit form->DBGridEh1->cellDoubleClicked(0, 0);
+  EXPECT_EQ(form->Image->Label2->text(), "Varnesh省医疗机构住院收费票据(拆分发票1)");
+  EXPECT_EQ(form->Image->lb_FPH000->text(), "11");
+  EXPECT_EQ(form->Image->lb_HJJE00->text(), "50.00");
+  EXPECT_EQ(form->Image->qrlbSBZFE0->text(), "单病种");
+  EXPECT_TRUE(form->Button2->isEnabled());
+  emit form->DBGridEh1->cellDoubleClicked(1, 0);
+  EXPECT_EQ(form->Image->Label2->text(), "Varnesh省医疗机构住院收费票据(拆分发票2)");
+  emit form->DBGridEh1->cellDoubleClicked(0, 0);
+  form->Button2Click();
+  EXPECT_EQ(stockNumber(), "00000011");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5011"), "1");
+  const qint64 fresh = db().scalar("select NEWPJH from ZY_PJSYQK where PJH000 = 5011").toLongLong();
+  EXPECT_EQ(db().scalar("select JZDH00 from ZY_PJSYQK where PJH000 = :p", {{":p", fresh}}).toLongLong(), 11);
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(OpenPreviews().size(), 1u) << said.texts().join('|').toStdString();
+  ASSERT_EQ(form->DBGridEh1->rowCount(), 2);
+  // Another cashier's part is refused, nothing written.
+  EXPECT_FALSE(ReprintSplitInvoice(db(), 5012, 12, kStay, 8).ok);
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5012"), "0");
+  // With the quota settlement off, the group stays hidden.
+  StoreParams({{"ZY_DBZCEFKJS", "N"}});
+  form->BtnQueryClick();
+  EXPECT_FALSE(form->GB_DBZPJCF->isVisible());
+  EXPECT_TRUE(form->BtnPrint->isEnabled());
   form->close();
 }
 

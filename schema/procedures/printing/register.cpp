@@ -14,6 +14,7 @@ void registerPrintingProcedures() {
   registerInvoiceProcedures();
   registerFreeFormInvoicePaper();
   registerInvoiceMerge();
+  registerSplitInvoiceReprint();
 }
 
 }  // namespace his::schema::procedures
