@@ -1,6 +1,7 @@
 #include "printing/invoice_reprint_form.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,9 @@
 #include "printing/invoice_form_parts.h"
 #include "printing/invoice_merge_form.h"
 #include "printing/invoice_templates.h"
+#include "printing/layout.h"
+#include "printing/layout_form.h"
+#include "printing/query_data_set.h"
 #include "printing/settlement_invoice_data.h"
 #include "printing/stored_invoice_print.h"
 #include "printing/settlement_invoice_print.h"
@@ -209,9 +213,16 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setAutoDefault(false);
   Button2->setEnabled(false);
+  Button3 = new QPushButton(QStringLiteral("打印清单"), GB_DBZPJCF);
+  Button3->setObjectName(QStringLiteral("Button3"));
+  Button3->setAutoDefault(false);
+  Button3->setEnabled(false);
   auto* splitLayout = new QVBoxLayout(GB_DBZPJCF);
   splitLayout->addWidget(DBGridEh1);
-  splitLayout->addWidget(Button2);
+  auto* splitButtons = new QHBoxLayout;
+  splitButtons->addWidget(Button2);
+  splitButtons->addWidget(Button3);
+  splitLayout->addLayout(splitButtons);
   GB_DBZPJCF->hide();
 
   auto* search = new QGridLayout;
@@ -259,6 +270,7 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   connect(btnShow, &QPushButton::clicked, this, [this] { btnShowClick(); });
   connect(btnHBDY00, &QPushButton::clicked, this, [this] { btnHBDY00Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
     if (r < 0 || r >= splits_.size()) return;
     const int list = CurrentRow();
@@ -424,6 +436,7 @@ void TfrmZYSF_PrintZYFP::ShowInvoiceImage(const QString& serial, const QString& 
   BtnPrint->setEnabled(certificate_ || (mode == "1" && !GB_DBZPJCF->isVisible()));
   btnShow->setEnabled(mode == "1");
   Button2->setEnabled(mode == "2");
+  Button3->setEnabled(mode == "2");
   shownSplit_ = -1;
 }
 
@@ -541,6 +554,7 @@ void TfrmZYSF_PrintZYFP::LoadSplitInvoices(qint64 stay, qint64 receipt) {
   }
   GB_DBZPJCF->setVisible(!splits_.isEmpty());
   Button2->setEnabled(false);
+  Button3->setEnabled(false);
 }
 
 void TfrmZYSF_PrintZYFP::Button2Click() {
@@ -570,6 +584,40 @@ void TfrmZYSF_PrintZYFP::Button2Click() {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("打印发票出错."), e.text());
   }
   BtnQueryClick();
+}
+
+void TfrmZYSF_PrintZYFP::Button3Click() {
+  const int list = CurrentRow();
+  if (shownSplit_ < 0 || shownSplit_ >= splits_.size() || list < 0) return;
+  const Binds part{{":lvzyid00", rows_[list].value("ZYID00")}, {":lvjzdh00", splits_[shownSplit_].value("JZDH00")}};
+  try {
+    DataSet header = QueryDataSet(HisDb(), QStringLiteral("select a.* from VW_ZY_DBZFP0 a where ZYID00 = :lvzyid00 and "
+                                                          "JZDH00 = :lvjzdh00"),
+                                  part);
+    if (header.rows.empty()) return;
+    const QString name = QStringLiteral("单病种住院日清单");
+    if (!QFileInfo::exists(LayoutFilePath(name))) {
+      ShowInfoBox(QStringLiteral("[单病种住院日清单.fr3]打印模板不存在，请和管理员联系！"));
+      return;
+    }
+    DataSet lines = QueryDataSet(HisDb(), QStringLiteral("select a.* from VW_ZY_RQDMX0_DBZ000 a where ZYID00 = :lvzyid00 "
+                                                         "and JZDH00 = :lvjzdh00 order by MXID00"),
+                                 part);
+    LayoutForm form(name);
+    const QString page = form.layout().pages.front().name;
+    form.SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员: ") + Session().OperatorName);
+    form.SetValue(QStringLiteral("M_Title"), Session().HospitalName + QStringLiteral("住院费用日清单"));
+    form.SetData(page, std::move(header));
+    form.SetSubData(page, QStringLiteral("QDMX"), std::move(lines));
+    BillPreviewRequest r;
+    r.kind = QStringLiteral("1");
+    r.hideOverprintBox = true;
+    form.Preview(page, r);
+  } catch (const LayoutError& e) {
+    ShowLayoutError(e);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("打印清单出错."), e.text());
+  }
 }
 
 void TfrmZYSF_PrintZYFP::btnHBDY00Click() {

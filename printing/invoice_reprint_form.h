@@ -52,6 +52,7 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void btnShowClick();
   void btnHBDY00Click();
   void Button2Click();
+  void Button3Click();
   // The split papers of the row's settlement into the split group; the group
   // shows (and 补打票据 is off) while there are any.
   void LoadSplitInvoices(qint64 stay, qint64 receipt);
@@ -71,6 +72,7 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   QGroupBox* GB_DBZPJCF;  // the split papers of a single-disease settlement
   QTableWidget* DBGridEh1;  // 票据号, 票据序号, 合计金额
   QPushButton* Button2;     // 打印发票: the split paper shown, reprinted
+  QPushButton* Button3;     // 打印清单: its part's daily bill
   QTableWidget* DBGrid1;
   InvoiceImagePanel* Image;
 

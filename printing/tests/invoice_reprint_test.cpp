@@ -448,6 +448,24 @@ TEST_P(InvoiceReprintTest, ASplitSingleDiseasePaperIsReprintedFromTheGroup) {
   EXPECT_TRUE(form->Button2->isEnabled());
   emit form->DBGridEh1->cellDoubleClicked(1, 0);
   EXPECT_EQ(form->Image->Label2->text(), "Varnesh省医疗机构住院收费票据(拆分发票2)");
+  // 打印清单: the part's daily bill, its lines under its header.
+  db().exec("insert into ZY_FYMX00_DBZ000 (MXID00, DJH000, ZYID00, XMMC00, XMDJ00, XMSL00, HJJE00) "
+            "values (1, 811, :z, '头孢曲松钠', 12.5, 4, 50)",
+            {{":z", kStay}});
+  db().exec("update ZY_JZB000_DBZ000 set DJH000 = 811 where JZDH00 = 11");
+  db().commit();
+  emit form->DBGridEh1->cellDoubleClicked(0, 0);
+  EXPECT_TRUE(form->Button3->isEnabled());
+  form->Button3Click();
+  ASSERT_EQ(OpenPreviews().size(), 1u) << said.texts().join('|').toStdString();
+  {
+    const PreparedPage& page = OpenPreviews()[0]->Pages().pages.front();
+    ASSERT_TRUE(page.find("MemoXMMC00"));
+    EXPECT_EQ(page.find("MemoXMMC00")->text, "头孢曲松钠");
+    EXPECT_EQ(page.find("MemoHJJE_SUM")->text, "50.00");
+    EXPECT_EQ(page.find("MemoCZYXM")->text, "操作员: 张收费");
+  }
+  CloseAllPreviews();
   emit form->DBGridEh1->cellDoubleClicked(0, 0);
   form->Button2Click();
   EXPECT_EQ(stockNumber(), "00000011");

@@ -14,3 +14,10 @@ create view ZY_PJSYMX_DBZ000 as
 select X.PJH000, X.XMBH00, X.XMMC00, X.XMJE00
   from ZY_PJSYMX X
  where X.PJH000 in (select S.PJH000 from ZY_PJSYQK_DBZ000 S);
+
+-- The daily-bill lines of a part of a single-disease settlement: the lines
+-- of the part's charge document, by stay and part.
+create view VW_ZY_RQDMX0_DBZ000 as
+select D.ZYID00, D.JZDH00, F.MXID00, F.XMMC00, F.XMGG00, F.XMDW00, F.XMDJ00, F.XMSL00, F.HJJE00, F.ZFJE00
+  from ZY_JZB000_DBZ000 D
+  join ZY_FYMX00_DBZ000 F on F.DJH000 = D.DJH000;
