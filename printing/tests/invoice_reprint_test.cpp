@@ -486,6 +486,42 @@ TEST_P(InvoiceReprintTest, ASplitSingleDiseasePaperIsReprintedFromTheGroup) {
   form->close();
 }
 
+// A print that fails after the renumbering: the paper drawn stays unprinted,
+// and the next 补打票据 prints onto it under its own serial; one new paper in all.
+TEST_P(InvoiceReprintTest, APrintFailingAfterTheRenumberingKeepsItsPaper) {
+  Params().InvoicePrintMode = "Y";
+  StoreParams({{"ZY_PJHSC0", "1"}, {"ZY_SFYDDYJ", "Y"}});
+  const QString layout = LayoutFilePath(QStringLiteral("TfrmZYSF_PrintZYZhiFeiSheet"));
+  const QString aside = layout + QStringLiteral(".aside");
+  ASSERT_TRUE(QFile::rename(layout, aside));
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  form->show();
+  form->edCZRQ00->setDate(QDate(2026, 12, 1));
+  form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  form->BtnQueryClick();
+  ASSERT_EQ(form->Rows().size(), 1);
+  // 是 to the question, 否 to printing again now.
+  said.yesNoAnswers = {true, false};
+  form->BtnPrintClick();
+  EXPECT_TRUE(said.sawText("打印失败，请重新补打本发票!")) << said.texts().join('|').toStdString();
+  EXPECT_EQ(stockNumber(), "00000011");
+  const qint64 drawn = db().scalar("select NEWPJH from ZY_PJSYQK where PJH000 = 5001").toLongLong();
+  EXPECT_EQ(col("select SFDY00 from ZY_PJSYQK where PJH000 = :p", {{":p", drawn}}), "N");
+  ASSERT_TRUE(QFile::rename(aside, layout));
+  said.clear();
+  said.yesNoAnswers = {true};
+  ASSERT_EQ(form->Rows().size(), 1);
+  form->SelectRow(0);
+  form->BtnPrintClick();
+  EXPECT_EQ(stockNumber(), "00000011");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", drawn}}), "0");
+  EXPECT_EQ(col("select SFDY00 from ZY_PJSYQK where PJH000 = :p", {{":p", drawn}}), "Y");
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYQK where PLBH00 = 3"), 2);
+  form->close();
+}
+
 // The certificate form: valid papers only, the certificate's title and
 // insurance number, and a certificate that writes nothing however often it
 // is printed.
