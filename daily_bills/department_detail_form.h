@@ -10,8 +10,7 @@
 
 #include "core/widgets/base_forms.h"
 #include "core/widgets/lookup_edit.h"
-#include "daily_bills/bill_detail_print.h"
-#include "daily_bills/bill_query_service.h"
+#include "daily_bills/department_detail_service.h"
 
 class QAction;
 class QCheckBox;
@@ -28,25 +27,6 @@ class TDBGridEh;
 }
 
 namespace his::daily_bills {
-
-// One listed bill: a stay's list number, and in the mother-and-baby mode the
-// row's YEXM00 ("全部" the mother's own charges).
-struct DepartmentBillKey {
-  QString listNo;
-  QString inpatientNo;
-  qint64 stayId = 0;
-  bool motherInfant = false;
-  QString infant;
-};
-// QueryBills' statement over `view`: the filter, in the mother-and-baby mode
-// the choice (0 全部, 1 母亲, 2 婴儿), ordered by ward, list number and number.
-BillListingSql DepartmentBillsSql(const QString& view, const BillWhere& where, bool motherInfant, int choice);
-// The bill's lines of VW_ZY_FYMXKS, ordered by invoice item and executing
-// department.
-BillListingSql DepartmentBillLinesSql(const DepartmentBillKey& key);
-// The bill on TfrmZYSF_RQDKSMX_Preview, on the operator's paper.
-FilledBill FillDepartmentDetail(Database& db, const BillPrintSettings& settings, const QString& view,
-                                const DepartmentBillKey& key);
 
 class TfrmZYSF_ZYRiQingDanCir_KS : public TfrmOperateModel {
   Q_OBJECT

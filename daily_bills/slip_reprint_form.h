@@ -5,11 +5,9 @@
 // treatment slips and charge slip printed again through PrintJZDSlips.
 // A document stands once, under the header of its own stay: a patient with two
 // stays does not see each document twice.
-#include <QDate>
-
 #include "core/widgets/base_forms.h"
 #include "core/widgets/lookup_edit.h"
-#include "daily_bills/bill_query_service.h"
+#include "daily_bills/slip_reprint_service.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -21,22 +19,6 @@ class TDBGridEh;
 }
 
 namespace his::daily_bills {
-
-struct ChargeDocumentInput {
-  QString inpatientNo;  // edZYH
-  QString name;         // edXM
-  QString ward;         // edBQMC
-  QString bed;          // edCWH
-  QString bedPrefix;    // the picked ward's prefix, put before the bed
-  QString department;   // edKSMC
-  QDate from, to;       // the documents' day, both included
-};
-// BuildWhereClause: exact matches over VW_ZY_JZDBRX A and ZY_BRFY00 C, bound.
-BillWhere BuildChargeDocumentWhere(const ChargeDocumentInput& input);
-// QueryDocuments' statement: one row per document (DJH000, BRID00, ZYID00,
-// ZYH000, MRN000, XM0000, XB0000, CSRQ00, RYBQMC, RZKSMC, RYCWH0), ordered by
-// document number.
-BillListingSql ChargeDocumentsSql(const BillWhere& where);
 
 class TfrmZYSF_PrintJZD : public TfrmOperateModel {
   Q_OBJECT

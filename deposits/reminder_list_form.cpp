@@ -1,5 +1,6 @@
 #include "deposits/reminder_list_form.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,9 +19,12 @@
 #include <QVBoxLayout>
 
 #include "core/messages/messages.h"
+#include "core/base/text_helpers.h"
 #include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/shell/main_window.h"
 #include "core/widgets/grid_filter.h"
 #include "deposits/deposit_desk_service.h"
 #include "insurance/yb_rules_service.h"
@@ -94,6 +98,13 @@ TfrmZYSF_YJJCJ0_LIST00::TfrmZYSF_YJJCJ0_LIST00(QWidget* parent) : TfrmOperateMod
   DBGridEh1 = NewPaymentGrid(this, "DBGridEh1", columns_);
   DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   root->addWidget(DBGridEh1);
+  // The patient detail window belongs to the admission desk; the item shows once it is there.
+  N1 = new QAction(QStringLiteral("显示病人详细信息..."), this);
+  N1->setObjectName(QStringLiteral("N1"));
+  N1->setVisible(IsFormRegistered(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00")));
+  DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  DBGridEh1->addAction(N1);
+  connect(N1, &QAction::triggered, this, &TfrmZYSF_YJJCJ0_LIST00::N1Click);
   root->addWidget(new QLabel(QStringLiteral("黑色:非医保未欠费,亮绿:医保未欠费,紫色:非医保已欠费,红色:医保已欠费"), this));
   filter_ = new TDbGridEhFilter(DBGridEh1);
   connect(DBGridEh1, &QTableWidget::cellDoubleClicked, filter_, &TDbGridEhFilter::ShowFilterDialog);
@@ -270,6 +281,33 @@ void TfrmZYSF_YJJCJ0_LIST00::print(const QList<int>& chosen) {
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("催款单打印失败!"), e.text());
   }
+}
+
+void TfrmZYSF_YJJCJ0_LIST00::N1Click() {
+  const int row = DBGridEh1->currentRow();
+  if (row < 0 || row >= rows_.size()) return;
+  QVariantMap patient;
+  try {
+    patient = ReminderPatient(database(), rows_[row].value("BRID00").toLongLong());
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取病人信息失败!"), e.text());
+    return;
+  }
+  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"));
+  if (!w) return;
+  const std::pair<const char*, QString> edits[] = {
+      {"edBRXM00", patient.value("BRXM00").toString()},
+      {"edBRXB00", patient.value("BRXB00").toString()},
+      {"edBRCSRQ", FormatDateCn(patient.value("BRCSRQ").toString())},
+      {"edMRN000", rows_[row].value("MRN000").toString().trimmed()}};
+  for (const auto& [name, text] : edits)
+    if (auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name))) e->setText(text);
+  QMetaObject::invokeMethod(w, "LoadBR", Qt::DirectConnection,
+                            Q_ARG(double, rows_[row].value("BRID00").toDouble()));
+  if (auto* child = qobject_cast<TfrmOperateModel*>(w); child && frmMain && frmMain->mdiArea())
+    child->ShowInMdiArea(frmMain->mdiArea());
+  else
+    w->show();
 }
 
 }  // namespace his::deposits

@@ -10,6 +10,7 @@
 #include "deposits/payment_grid.h"
 #include "deposits/reminder_service.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -48,11 +49,14 @@ class TfrmZYSF_YJJCJ0_LIST00 : public TfrmOperateModel {
   QRadioButton *rbSJYECK, *rbKYJECK, *rbXKJE00, *rbyjyzfy;
   QPushButton *BtnRefresh, *BtnPrint, *btnAll, *btnany, *BtnExit;
   QTableWidget* DBGridEh1;
+  QAction* N1;
 
  public slots:
   void BtnPrintClick();
   void btnAllClick();
   void btnanyClick();
+  // N1 "显示病人详细信息...": the patient detail window on the current row's patient.
+  void N1Click();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/db/transaction_guard.h"
 #include "core/widgets/grid_sort.h"
@@ -137,6 +138,15 @@ void DiscardReminderBatch(Database& db, qint64 batch) {
   TransactionGuard tx(db);
   db.exec("delete from ZY_BRXXB0_LS where ID0000 = :lvID0000", {{":lvID0000", batch}});
   tx.commit();
+}
+
+QVariantMap ReminderPatient(Database& db, qint64 patientId) {
+  QSqlQuery q = db.select("select BRXM00, BRXB00, BRCSRQ from BM_BRXXB0 where BRID00 = :lvBRID00",
+                          {{":lvBRID00", patientId}});
+  QVariantMap patient;
+  if (q.next())
+    for (int i = 0; i < 3; ++i) patient[q.record().fieldName(i).toUpper()] = q.value(i).toString().trimmed();
+  return patient;
 }
 
 QString ReminderIdList(const QList<qint64>& stayIds) {

@@ -46,6 +46,10 @@ Rows LoadReminders(Database& db, qint64 batch, const ReminderSearch& s);
 // The batch removed (0: nothing). Committed.
 void DiscardReminderBatch(Database& db, qint64 batch);
 
+// The patient of a row as the patient detail window is filled with (BRXM00,
+// BRXB00, BRCSRQ of BM_BRXXB0); empty when there is no such patient.
+QVariantMap ReminderPatient(Database& db, qint64 patientId);
+
 // The ids as the notices take them: each in front, the list ending in "0".
 QString ReminderIdList(const QList<qint64>& stayIds);
 

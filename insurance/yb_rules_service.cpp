@@ -279,6 +279,11 @@ QString GetYBDeptCode(Database& db, int kind, qint64 id) {
   return Text(callFunction(db, "SF_ZY_GetYYKSBM", {id, kind}));
 }
 
+QString GetDBZInterfaceFlag(Database& db, qint64 stayId) {
+  const QString flag = Text(callFunction(db, "SF_ZY_SFQYDBZJK", {stayId}));
+  return flag.isEmpty() ? QStringLiteral("-1") : flag;
+}
+
 QString GetYBSendType(Database& db, const QString& schemeName, qint64 patientId) {
   const QString r = Text(callFunction(db, "SF_ZY_FSDYLX", {patientId, schemeName}));
   return r.isEmpty() ? QStringLiteral("0") : r;

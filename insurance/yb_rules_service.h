@@ -50,6 +50,9 @@ QString GetYBDiagnosisCode(Database& db, const QString& code, qint64 patientId, 
 QString GetRequestBQBM00(Database& db, const QString& code, const QString& dbzCode, const QString& kind,
                          qint64 stayId, qint64 patientId);
 QString GetYBDeptCode(Database& db, int kind, qint64 id);
+// The stay's single-disease interface code (SF_ZY_SFQYDBZJK): "-1" when the
+// stay has none.
+QString GetDBZInterfaceFlag(Database& db, qint64 stayId);
 QString GetYBSendType(Database& db, const QString& schemeName, qint64 patientId);
 QString GetYBBirthDate(Database& db, const QString& insuredId, const QString& age);
 QString GetPatientICCardNo(Database& db, qint64 patientId);

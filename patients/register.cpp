@@ -9,7 +9,11 @@
 #include "patients/known_admission_form.h"
 #include "patients/operation_form.h"
 #include "patients/other_admission_data_form.h"
+#include "patients/patient_detail_form.h"
 #include "patients/patient_finder_form.h"
+#include "patients/patient_id_merge_form.h"
+#include "patients/patient_info_form.h"
+#include "patients/stay_number_form.h"
 #include "patients/unit_picker_form.h"
 
 namespace his::patients {
@@ -41,6 +45,17 @@ void RegisterPatientsForms() {
   RegisterForm("TfrmBQ_Diagnose", [] { return new TfrmBQ_Diagnose; });
   RegisterForm("TfrmBQ_SsMzXx", [] { return new TfrmBQ_SsMzXx; });
   RegisterForm("TfrmBQ_Hcbccl", [] { return new TfrmBQ_Hcbccl; });
+  // The inpatient information form the finder ("修改病人信息") and the discharge list open.
+  RegisterForm("TfrmMZSF_ShowPsnInfo", [] {
+    auto* f = new TfrmMZSF_ShowPsnInfo;
+    f->setPeersFactory(SessionPeers);
+    return f;
+  });
+  // The patient detail window interim settlement and the deposit reminders open.
+  RegisterForm("TfrmMZSF_BRXX00_ZHXX00", [] { return new TfrmMZSF_BRXX00_ZHXX00; });
+  // 病人住院号修改 (modal) and 病人ID转换 (a child window).
+  RegisterForm("TfrmZYSF_ZYHEDIT", [] { return new TfrmZYSF_ZYHEDIT; });
+  RegisterForm("TFrmZYSF_ChangeBrid", [] { return new TFrmZYSF_ChangeBrid; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
   // A mode is offered only while the form it opens is there.

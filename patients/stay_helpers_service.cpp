@@ -8,25 +8,30 @@ int GetBlacklistFlag(Database& db, const QString& patientId, const QString& kind
   return callFunction(db, QStringLiteral("SF_GET_HMDBR0"), {patientId.trimmed(), kind, QStringLiteral("ZY")}).toInt();
 }
 
+void PutBlacklistEntry(Database& db, const QString& patientId, const QString& name, const QString& sex,
+                       const QString& flag) {
+  const QString id = patientId.trimmed();
+  const bool listed = GetBlacklistFlag(db, id, kBlacklistRowExists) != 0;
+  if (!listed && flag != QLatin1String("1")) return;
+  if (!listed) {
+    db.exec("insert into BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, BZ0000, XTBZ00, YXBZ00) "
+            "values (:lvNBBH00, :lvBH0000, :lvZDMC00, :lvMC0000, :lvBZ0000, '0', '1')",
+            {{":lvNBBH00", db.nextVal(QStringLiteral("SQ_BM_TYZD00_NBBH00"))},
+             {":lvBH0000", id},
+             {":lvZDMC00", kBlacklistName},
+             {":lvMC0000", name},
+             {":lvBZ0000", sex}});
+  } else {
+    db.exec("update BM_TYZD00 set YXBZ00 = :lvYXBZ00 where ZDMC00 = :lvZDMC00 and trim(BH0000) = :lvBH0000",
+            {{":lvYXBZ00", flag}, {":lvZDMC00", kBlacklistName}, {":lvBH0000", id}});
+  }
+}
+
 QString WriteBlacklistEntry(Database& db, const QString& patientId, const QString& name, const QString& sex,
                             const QString& flag) {
-  const QString id = patientId.trimmed();
   try {
-    const bool listed = GetBlacklistFlag(db, id, kBlacklistRowExists) != 0;
-    if (!listed && flag != QLatin1String("1")) return {};
     // A failing statement undoes only itself: the caller's rows stay pending.
-    if (!listed) {
-      db.exec("insert into BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, BZ0000, XTBZ00, YXBZ00) "
-              "values (:lvNBBH00, :lvBH0000, :lvZDMC00, :lvMC0000, :lvBZ0000, '0', '1')",
-              {{":lvNBBH00", db.nextVal(QStringLiteral("SQ_BM_TYZD00_NBBH00"))},
-               {":lvBH0000", id},
-               {":lvZDMC00", kBlacklistName},
-               {":lvMC0000", name},
-               {":lvBZ0000", sex}});
-    } else {
-      db.exec("update BM_TYZD00 set YXBZ00 = :lvYXBZ00 where ZDMC00 = :lvZDMC00 and trim(BH0000) = :lvBH0000",
-              {{":lvYXBZ00", flag}, {":lvZDMC00", kBlacklistName}, {":lvBH0000", id}});
-    }
+    PutBlacklistEntry(db, patientId, name, sex, flag);
     db.commit();
     return {};
   } catch (const DbError& e) {

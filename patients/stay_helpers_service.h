@@ -30,6 +30,9 @@ int GetBlacklistFlag(Database& db, const QString& patientId, const QString& kind
 // text ("" on success).
 QString WriteBlacklistEntry(Database& db, const QString& patientId, const QString& name, const QString& sex,
                             const QString& flag);
+// The same write inside the caller's work, committing nothing; throws DbError.
+void PutBlacklistEntry(Database& db, const QString& patientId, const QString& name, const QString& sex,
+                       const QString& flag);
 
 // Return kinds of the scheduled-admission text, by caller.
 enum ZrzyfyKind {

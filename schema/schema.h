@@ -72,6 +72,10 @@ void seedInsuranceAdministrationDemo(Database& db);
 // database only; the tests' demo hospital starts without rights). Once only;
 // commits.
 void seedGuaranteeRightsDemo(Database& db);
+// The demo program's patient-record data: a blank card, a patient's own
+// self-pay record with its card, and a second record of a discharged patient
+// to join to his card's. Once only; commits.
+void seedPatientRecordsDemo(Database& db);
 // The demo program's own settings (the tests' demo hospital keeps its
 // defaults): a new stay's record number follows its inpatient number
 // (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.

@@ -461,36 +461,12 @@ void TfrmZYSF_ChuYuanJieSuan::OpenCorrection(const QVariantMap& row) {
 
 void TfrmZYSF_ChuYuanJieSuan::ShowPatientInfo(const QVariantMap& row) {
   // The patient-information form belongs to the admission desk and is
-  // reached by class name; without it the refusal above stands alone.
+  // reached by class name; it fills itself from the list's row (the years of
+  // age from the age text, as this list shows them). Without it the refusal
+  // above stands alone.
   QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmMZSF_ShowPsnInfo"));
   if (!w) return;
-  w->setProperty("BRID00", row.value("BRID00"));
-  const QDate birth = ParseDateYMD(Text(row, "BRCSRQ")).date();
-  const std::pair<const char*, QString> values[] = {
-      {"edBRXM00", Text(row, "BRXM00")}, {"edBRXB00", Text(row, "BRXB00")},
-      {"edBRCSRQ", birth.isValid() ? birth.toString(QStringLiteral("yyyy-MM-dd")) : QString()},
-      {"edBRLL00_2", birth.isValid() ? GetAgePart(1, birth) : QString()},
-      {"edBRYY00_2", birth.isValid() ? GetAgePart(2, birth) : QString()},
-      {"edBRBLH0", Text(row, "BRBLH0")}, {"edBRZJLX", Text(row, "BRZJLX")}, {"edBRZJBH", Text(row, "BRZJBH")},
-      {"edMRN000", Text(row, "MRN000")}, {"edBRMZ00", Text(row, "BRMZ00")}, {"edBRZY00", Text(row, "BRZY00")},
-      {"edBRFBMC", Text(row, "FBMC00")}, {"edBRHYZK", Text(row, "BRHYZK")}, {"edBRXX00", Text(row, "BRXX00")},
-      {"edBRGJ00", Text(row, "BRGJ00")}, {"edBRDYFW", Text(row, "BRDYFW")}, {"edBRJKQK", Text(row, "BRJKQK")},
-      {"edBRZTQK", Text(row, "BRZTQK")}, {"edBRLX00", Text(row, "BRLX00")}, {"edTYDWID", Text(row, "TYDWID")},
-      {"edTYDWMC", Text(row, "TYDWMC")}, {"Edgfzh", Text(row, "BRGFZH")}, {"edYBZXMC", Text(row, "YBMC00")},
-      {"edBRJTDZ", Text(row, "BRJTDZ")}, {"edBRYB00", Text(row, "BRYB00")}, {"edBRLXXM", Text(row, "BRLXXM")},
-      {"edBRDH00", Text(row, "BRDH00")}, {"edBRLXDH", Text(row, "BRLXDH")}, {"edBRLXGX", Text(row, "BRLXGX")},
-      {"edBRLXDZ", Text(row, "BRLXDZ")}, {"edYBICKH", Text(row, "YBKH00")}, {"edYBH000", Text(row, "YBID00")},
-      {"edJG0000", Text(row, "JG0000")}};
-  for (const auto& [edit, value] : values)
-    if (auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(edit))) e->setText(value);
-  if (auto* panel = w->findChild<QWidget*>(QStringLiteral("Panel1"));
-      panel && !panel->isHidden() && Text(row, "FBMC00") == QStringLiteral("自费"))
-    panel->hide();
-  if (w->metaObject()->indexOfMethod("LoadYBInfo(QString)") >= 0)
-    QMetaObject::invokeMethod(w, "LoadYBInfo", Qt::DirectConnection, Q_ARG(QString, Text(row, "YBLB00")));
-  w->setProperty("ZJXXLY", Text(row, "ZJXXLY"));
-  if (auto* c = w->findChild<QCheckBox*>(QStringLiteral("CBSFSY"))) c->setChecked(Text(row, "SFSY00") == "1");
-  if (auto* c = w->findChild<QCheckBox*>(QStringLiteral("CBSFBJ"))) c->setChecked(Text(row, "SFBJ00") == "1");
+  QMetaObject::invokeMethod(w, "LoadSettlementRow", Qt::DirectConnection, Q_ARG(QVariantMap, row));
   if (auto* f = qobject_cast<TfrmOperateModel*>(w)) charges::ShowWorkingForm(f);
   else w->show();
 }

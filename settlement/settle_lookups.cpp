@@ -67,10 +67,6 @@ DiagCodeParams LoadDiagCodeParams() {
   return p;
 }
 
-QString GetDBZInterfaceFlag(Database& db, qint64 stayId) {
-  return Text(callFunction(db, QStringLiteral("SF_ZY_SFQYDBZJK"), {stayId}));
-}
-
 Money GetDBZAmount(Database& db, const QString& code, const QString& kind, qint64 stayId) {
   return MoneyOf(callFunction(db, QStringLiteral("SF_ZY_DBZJE00"), {stayId, code, kind}));
 }

@@ -10,6 +10,7 @@
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "core/session/invoice_texts.h"
+#include "insurance/yb_rules_service.h"
 
 namespace his::settlement {
 
@@ -32,8 +33,9 @@ DiagCodeParams LoadDiagCodeParams();
 
 // --- single-disease rules ---
 
-// "-1" when the stay has no single-disease interface.
-QString GetDBZInterfaceFlag(Database& db, qint64 stayId);
+// The stay's single-disease interface lives with the insurance rules, since
+// the admission desk asks it too.
+using his::insurance::GetDBZInterfaceFlag;
 // Kind "1" the disease's quota, "4" the part the hospital bears.
 Money GetDBZAmount(Database& db, const QString& code, const QString& kind, qint64 stayId);
 bool IsDBZQuotaSettle(Database& db, const SettleLookupParams& p, const QString& flag, qint64 stayId);

@@ -1081,4 +1081,28 @@ bool Database::hasColumn(const QString& table, const QString& column) {
   return scalar(sql, {{":t", table}, {":c", column}}).toInt() > 0;
 }
 
+QStringList Database::tablesWithColumns(const QStringList& columns) {
+  Binds binds;
+  QStringList names;
+  for (int i = 0; i < columns.size(); ++i) {
+    names << QStringLiteral(":c%1").arg(i);
+    binds.emplace_back(names.last(), columns.at(i).toLower());
+  }
+  const QString list = names.join(',');
+  const QString sql =
+      settings_.engine == Engine::PostgreSQL
+          ? QStringLiteral("select upper(c.relname) from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+                           " join pg_attribute a on a.attrelid = c.oid where n.nspname = current_schema()"
+                           " and c.relkind in ('r', 'p') and a.attnum > 0 and not a.attisdropped"
+                           " and lower(a.attname) in (%1) group by c.relname"
+                           " having count(distinct lower(a.attname)) = %2 order by 1")
+          : QStringLiteral("select upper(m.name) from sqlite_master m join pragma_table_info(m.name) p"
+                           " where m.type = 'table' and lower(p.name) in (%1) group by m.name"
+                           " having count(distinct lower(p.name)) = %2 order by 1");
+  QSqlQuery q = select(sql.arg(list).arg(columns.size()), binds);
+  QStringList tables;
+  while (q.next()) tables << q.value(0).toString();
+  return tables;
+}
+
 }  // namespace his

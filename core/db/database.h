@@ -177,6 +177,9 @@ class Database {
   // True when a table (or view) exists; names compared case-insensitively.
   bool hasTable(const QString& name);
   bool hasColumn(const QString& table, const QString& column);
+  // The base tables (views left out) holding every one of the columns, their
+  // names upper-cased and sorted: the rows a correction of one key must reach.
+  QStringList tablesWithColumns(const QStringList& columns);
 
  private:
   struct ProcFrame {

@@ -138,7 +138,8 @@ TEST_P(InsuredSummaryTest, WholeSummariesAndOneInvoiceItem) {
     if (a->text() == "治疗费") treatment = a;
   ASSERT_NE(treatment, nullptr);
   w->popMenu->close();
-  w->ChosenFPItemId = treatment->data().toString();
+  for (const clsFPItem& i : w->FPItemList)
+    if (i.xmmc00 == "治疗费") w->ChosenFPItemId = QString::number(i.fpxmid);
   w->ChosenFPItemName = "治疗费";
   w->PrintMode = 2;
   bills = w->SummaryBills();

@@ -29,6 +29,8 @@ const char* const kCashierCommands[] = {
     // The daily bills' charge queries, special prints and reprints.
     "Action_CX_ZYRQDHZTSDY", "Action_TJ_tsqddy", "Action_CX_YBBRQDHZ", "Action_CX_ZYFYHZ", "Action_CX_ZYFYMXXX",
     "Action_FYGL_BDJZD", "Action_CX_ZYPJQD",
+    // The patient-record corrections.
+    "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
 };
 
 }  // namespace
@@ -51,6 +53,13 @@ void seedRightsDemo(Database& db) {
     if (cashier.contains(actions.at(i)))
       db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('02', :xt, :c)", {{":xt", sc}, {":c", code}});
   }
+  // A right no command carries: linking a patient's record to his self-pay
+  // record on the inpatient information form (module 5Z4), for both groups.
+  db.exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values ('5Z4', :xt, 'ZFZHDY', '自费账户对应', '1')",
+          {{":xt", sc}});
+  for (const char* group : {"01", "02"})
+    db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values (:g, :xt, '5Z4')",
+            {{":g", QString::fromLatin1(group)}, {":xt", sc}});
 }
 
 }  // namespace his::schema

@@ -37,7 +37,10 @@
 //                      any other kind: the dictionary text of that kind
 //                      ('医保发票显示内容' by BH0000). An unknown settlement
 //                      gives "0.00" for kind 7 and empty otherwise.
-// SF_ZY_BRRYLBXX       the admission category of a stay.
+// SF_ZY_BRRYLBXX       (text, stay) the admission category of a stay; for
+//                      the text "0" whether the insurer still has to register
+//                      the stay: "1" for an insured stay (fee category 3) in
+//                      hospital without the insurer's serial, else "0".
 #include <QDate>
 #include <QSqlQuery>
 
@@ -192,6 +195,13 @@ void registerInsuranceExchangeProcedures() {
   procs::registerFunction({"SF_SF_YBCSRQ", BirthDate});
   procs::registerFunction({"SF_ZY_YBFPJE", InvoiceText});
   procs::registerFunction({"SF_ZY_BRRYLBXX", [](Database& db, const QVariantList& a) -> QVariant {
+                             if (Arg(a, 0) == QLatin1String("0"))
+                               return db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = :lvZYID00"
+                                                " and FBBH00 = 3 and CYRQ00 is null and NVL(YBZYH0, '0') = '0'",
+                                                {{":lvZYID00", Arg(a, 1).toLongLong()}})
+                                              .toLongLong() > 0
+                                          ? QStringLiteral("1")
+                                          : QStringLiteral("0");
                              return db.scalar("select RYLB00 from ZY_BRXXB0 where ZYID00 = :lvZYID00",
                                               {{":lvZYID00", Arg(a, 1).toLongLong()}})
                                  .toString()

@@ -10,5 +10,7 @@ void registerFeeCategoryProcedures();     // SP_ZY_BRFB00_EDIT00
 void registerBloodInfoProcedures();       // SP_ZY_XYBRXXDJ
 void registerAdmissionNumberFunctions();  // SF_ZY_GETMAXZYH
 void registerBedProcedures();             // SP_BQ_BRHC00, SP_BQ_BRBC00, SP_BQ_BRTC00, SP_BQ_GETBRXX
+void registerStayCorrectionProcedures();   // SP_ZY_BRZYH0_EDIT00, SP_ZY_CHANGEBRID00
+void registerPatientRecordProcedures();    // SP_SF_BRXXB0_EDIT00, SP_ZY_ICK000_CHANGE
 
 }  // namespace his::schema::procedures

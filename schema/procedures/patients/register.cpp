@@ -12,6 +12,8 @@ void registerPatientsProcedures() {
   registerBloodInfoProcedures();
   registerAdmissionNumberFunctions();
   registerBedProcedures();
+  registerStayCorrectionProcedures();
+  registerPatientRecordProcedures();
 }
 
 }  // namespace his::schema::procedures
