@@ -23,18 +23,20 @@ QString YBOwnerCondition(const QString& owner, const QString& alias, Binds& b) {
   return QStringLiteral(" and %1.YEXM00 = :lvYEXM00").arg(alias);
 }
 
-YBPreparedLinesSql YBPreparedLinesOf(const YBBatchRange& r, Binds& b, const QStringList& wanted) {
+YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& r, Binds& b, const QStringList& wanted) {
   YBPreparedLinesSql out;
   // Each column with the item (c), invoice item (f), doctor (y) or
-  // department (k) it needs besides the line and its document.
+  // department (k) it needs besides the line and its document. An empty
+  // code or name counts as none, as nvl has it; written out, SQLite
+  // evaluates it without calling a function for every line.
   const struct {
     const char *name, *expression, *needs;
   } columns[] = {{"ZYID00", "d.ZYID00", ""},
                  {"DJH000", "d.DJH000", ""},
                  {"MXID00", "a.MXID00", ""},
-                 {"XMBH00", "nvl(c.BH0000, cast(a.XMBH00 as varchar(40)))", "c"},
+                 {"XMBH00", "coalesce(nullif(c.BH0000, ''), cast(a.XMBH00 as varchar(40)))", "c"},
                  {"SFYB00", "case when f.SFYLXM = 'Y' then 'Y' else 'N' end", "f"},
-                 {"FPXMMC", "nvl(f.XMMC00, '其他费')", "f"},
+                 {"FPXMMC", "coalesce(nullif(f.XMMC00, ''), '其他费')", "f"},
                  {"XMMC00", "a.XMMC00", ""},
                  {"XMGG00", "a.XMGG00", ""},
                  {"XMDW00", "a.XMDW00", ""},
@@ -82,7 +84,11 @@ YBPreparedLinesSql YBPreparedLinesOf(const YBBatchRange& r, Binds& b, const QStr
   }
   where += YBOwnerCondition(r.owner, QStringLiteral("d"), b);
   out.from = " from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000";
-  if (invoiceItem || needed.contains('c')) out.from += " left join BM_YYSFXM c on c.SFXMID = a.XMBH00";
+  // Every column read of the item is in BM_YYSFXM_YBXM: on SQLite one search
+  // of it per line, where the unique key would take two.
+  if (invoiceItem || needed.contains('c'))
+    out.from += engine == Engine::SQLite ? " left join BM_YYSFXM c indexed by BM_YYSFXM_YBXM on c.SFXMID = a.XMBH00"
+                                         : " left join BM_YYSFXM c on c.SFXMID = a.XMBH00";
   if (invoiceItem) out.from += " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID";
   if (needed.contains('y')) out.from += " left join BM_YGBM00 y on y.YGBH00 = a.KDYS00";
   if (needed.contains('k')) out.from += " left join BM_BMBM00 k on k.BMBH00 = a.KDKS00";
@@ -208,7 +214,7 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   if (withDate) wanted << "CZRQ00";
   for (const insurance::YBFieldMapRow& m : map) wanted << m.column;
   Binds b;
-  const YBPreparedLinesSql lines = YBPreparedLinesOf(range, b, wanted);
+  const YBPreparedLinesSql lines = YBPreparedLinesOf(db_.engine(), range, b, wanted);
   // The prepared lines' columns the map names besides: the batch's number,
   // and none for a column these lines do not fill. A name that is no column
   // of the prepared lines stays out, and the map's check refuses it.

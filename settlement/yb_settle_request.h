@@ -52,7 +52,8 @@ struct YBPreparedLinesSql {
   QStringList columns, expressions;
   QString from;
 };
-YBPreparedLinesSql YBPreparedLinesOf(const YBBatchRange& range, Binds& binds, const QStringList& wanted = {});
+YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& range, Binds& binds,
+                                     const QStringList& wanted = {});
 
 // The settlement form's values the writer reads.
 struct YBSettleRequestStay {

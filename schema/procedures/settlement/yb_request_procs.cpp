@@ -159,7 +159,7 @@ void AddInsurerAnswer(ProcCall& c, const QStringList& amounts, QStringList& cols
 qint64 PrepareYBBatch(Database& db, const YBBatchRange& r) {
   const qint64 batch = db.nextVal("SQ_ZY_TEMP00_ID0000");
   Binds b{{":lvID0000", batch}};
-  const settlement::YBPreparedLinesSql lines = settlement::YBPreparedLinesOf(r, b);
+  const settlement::YBPreparedLinesSql lines = settlement::YBPreparedLinesOf(db.engine(), r, b);
   db.exec("insert into BM_ZYCFMX_TEMP00 (ID0000, " + lines.columns.join(", ") + ") select :lvID0000, " +
               lines.expressions.join(", ") + lines.from,
           b);
