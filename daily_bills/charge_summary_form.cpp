@@ -169,7 +169,8 @@ TfrmBQ_BRFYXXCX::TfrmBQ_BRFYXXCX(QWidget* parent) : TfrmOperateModel(parent) {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   main->addWidget(StatusBar1);
 
-  for (QWidget* w : {static_cast<QWidget*>(edBQMC00), static_cast<QWidget*>(EdtCH), static_cast<QWidget*>(edZYH000)})
+  for (QWidget* w : {static_cast<QWidget*>(edBQMC00), static_cast<QWidget*>(EdtCH), static_cast<QWidget*>(edZYH000),
+                     static_cast<QWidget*>(DBGridEh1), static_cast<QWidget*>(DBGridEh2)})
     w->installEventFilter(this);
   connect(BitBtn2, &QPushButton::clicked, this, [this] { FindPatients(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
@@ -445,6 +446,26 @@ void TfrmBQ_BRFYXXCX::CheckBox2Click() {
 }
 
 bool TfrmBQ_BRFYXXCX::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == DBGridEh1 || watched == DBGridEh2)) {
+    // In the detail grids Enter and Tab walk the columns, on to the next
+    // row's first after the last; Shift+Tab walks back.
+    auto* k = static_cast<QKeyEvent*>(event);
+    auto* grid = static_cast<TDBGridEh*>(watched);
+    const bool back = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && k->modifiers() & Qt::ShiftModifier);
+    if (back || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      const QModelIndex at = grid->currentIndex();
+      const int columns = grid->model()->columnCount(), rows = grid->model()->rowCount();
+      if (!at.isValid() || columns == 0) return true;
+      int row = at.row(), column = at.column();
+      do {
+        column += back ? -1 : 1;
+        if (column >= columns) column = 0, ++row;
+        if (column < 0) column = columns - 1, --row;
+      } while (row >= 0 && row < rows && grid->isColumnHidden(column));
+      if (row >= 0 && row < rows) grid->setCurrentIndex(grid->model()->index(row, column));
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,12 @@ TEST_P(ChargeSummaryTest, TotalsByItemAndDayAndTheirTrees) {
   EXPECT_EQ(charges::ListRowCount(w->DBGridEh1), 2);
   w->TrVwBRFPRQ->setCurrentItem(root->child(0)->child(1));
   EXPECT_EQ(charges::ListRowCount(w->DBGridEh1), 1);
+  // Enter walks the grid's columns, Shift+Tab back.
+  w->DBGridEh1->setCurrentIndex(w->DBGridEh1->model()->index(0, 0));
+  QTest::keyClick(w->DBGridEh1, Qt::Key_Return);
+  EXPECT_EQ(w->DBGridEh1->currentIndex().column(), 1);
+  QTest::keyClick(w->DBGridEh1, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(w->DBGridEh1->currentIndex().column(), 0);
   w->BuildTreeByDay();
   QTreeWidgetItem* days = w->TrVwBRRQFP->topLevelItem(0);
   ASSERT_EQ(days->childCount(), 2);
