@@ -14,6 +14,7 @@
 // Reply values reach SQL only as bound values; log names made of reply values
 // stay inside the log folder.
 
+#include "core/base/code_page.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -152,10 +153,7 @@ class YBExchangeService {
   const YBExchangeAsker& ask_;
 };
 
-// Cuts a text to at most maxBytes bytes of the code page without splitting a
-// character.
-QString CutToBytes(const QString& text, int maxBytes, const QByteArray& codePage);
-// Encodes the text in the code page; nullopt when a character cannot be carried.
-std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& codePage);
+using his::CutToBytes;
+using his::EncodeExactly;
 
 }  // namespace his::insurance

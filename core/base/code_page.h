@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <optional>
+#include <unordered_map>
 
 namespace his {
 
@@ -16,5 +18,27 @@ std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& c
 QString CutToBytes(const QString& text, int maxBytes, const QByteArray& codePage);
 // The bytes read back as text of the code page (UTF-8 for an unknown one).
 QString DecodeCodePage(const QByteArray& data, const QByteArray& codePage);
+
+// The Chinese code pages keep ASCII as it is, carry no state from one
+// character to the next, and no character's bytes begin another's: a text's
+// bytes are its characters' bytes one after another, and it comes back whole
+// when each character does. A request of tens of thousands of lines repeats a
+// few hundred characters outside ASCII, so each is encoded and checked once.
+bool EncodesCharacterByCharacter(const QByteArray& codePage);
+
+// Appends texts in a code page EncodesCharacterByCharacter accepts, each
+// character outside ASCII encoded and checked once.
+class CodePageEncoder {
+ public:
+  explicit CodePageEncoder(const QByteArray& codePage) : codePage_(codePage) {}
+
+  // False, with `out` part-written, when a character cannot be carried or the
+  // text holds one outside the basic plane (left to the whole-text path).
+  bool Append(QStringView text, QByteArray& out);
+
+ private:
+  QByteArray codePage_;
+  std::unordered_map<char16_t, QByteArray> codes_;
+};
 
 }  // namespace his
