@@ -5,6 +5,7 @@
 #include "settlement/disease_input_form.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
+#include "settlement/resettle_form.h"
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
 #include "settlement/yb_field_map_form.h"
@@ -24,6 +25,8 @@ void RegisterSettlementForms() {
   RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_ChuYuanJieSuan*>(f)->SetCYJSMode(mode); });
+  RegisterForm("TfrmZYSF_FYXX00_CXJS00", [] { return new TfrmZYSF_FYXX00_CXJS00; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_CXJS00*>(f)->SetCXJSMode(mode); });
   RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
   // Charge entry asks its special diseases through this dialog.
   RegisterForm("TfrmZYSF_InputBox", [] { return new TfrmZYSF_InputBox; });
