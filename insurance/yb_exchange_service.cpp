@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <unordered_map>
 
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
@@ -359,12 +360,77 @@ QString ExpectedYBReplySection(const QString& operation, const QString& interfac
   return "[" + (op->replyPrefixed ? interfaceKind : QString()) + op->replySection + "]";
 }
 
-std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& codePage) {
+namespace {
+
+std::optional<QByteArray> EncodeWhole(const QString& text, const QByteArray& codePage) {
   QStringEncoder enc(codePage.constData());
   if (!enc.isValid()) return std::nullopt;
   QByteArray bytes = enc(text);
   if (enc.hasError() || DecodeText(bytes, codePage) != text) return std::nullopt;
   return bytes;
+}
+
+// The Chinese code pages keep ASCII as it is, carry no state from one
+// character to the next, and no character's bytes begin another's: a text's
+// bytes are its characters' bytes one after another, and it comes back
+// whole when each character does. A request of tens of thousands of lines
+// repeats a few hundred characters outside ASCII, so each is encoded and
+// checked once.
+bool CharacterByCharacter(const QByteArray& codePage) {
+  const QByteArray c = codePage.trimmed().toUpper();
+  return c == "GBK" || c == "GB18030" || c == "GB2312" || c == "CP936";
+}
+
+class CharacterEncoder {
+ public:
+  explicit CharacterEncoder(const QByteArray& codePage) : codePage_(codePage) {}
+
+  // False, with `out` part-written, when a character cannot be carried or
+  // the text holds one outside the basic plane (left to the whole-text path).
+  bool Append(QStringView text, QByteArray& out) {
+    // ASCII runs are copied a run at a time.
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+      qsizetype j = i;
+      while (j < n && p[j] < 0x80) ++j;
+      if (j > i) {
+        const qsizetype at = out.size();
+        out.resize(at + (j - i));
+        char* dst = out.data() + at;
+        for (qsizetype k = i; k < j; ++k) *dst++ = char(p[k]);
+        i = j;
+        continue;
+      }
+      const QChar ch(p[i]);
+      if (ch.isSurrogate()) return false;
+      auto it = codes_.find(p[i]);
+      if (it == codes_.end()) {
+        const std::optional<QByteArray> bytes = EncodeWhole(QString(ch), codePage_);
+        if (!bytes) return false;
+        it = codes_.emplace(p[i], *bytes).first;
+      }
+      out.append(it->second);
+      ++i;
+    }
+    return true;
+  }
+
+ private:
+  QByteArray codePage_;
+  std::unordered_map<char16_t, QByteArray> codes_;
+};
+
+}  // namespace
+
+std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& codePage) {
+  if (CharacterByCharacter(codePage)) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    if (CharacterEncoder(codePage).Append(text, bytes)) return bytes;
+  }
+  return EncodeWhole(text, codePage);
 }
 
 QString CutToBytes(const QString& text, int maxBytes, const QByteArray& codePage) {
@@ -625,11 +691,27 @@ bool YBExchangeService::SaveRequest(const QStringList& lines, const QString& fol
   bool oneLinePerLine = true;
   qsizetype size = 0;
   for (const QString& line : lines) {
-    oneLinePerLine = oneLinePerLine && !line.contains('\r') && !line.contains('\n');
+    for (const QChar ch : line) {
+      if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+        oneLinePerLine = false;
+        break;
+      }
+    }
     size += line.size() + 2;
   }
   std::optional<QByteArray> whole;
-  if (oneLinePerLine) {
+  if (oneLinePerLine && CharacterByCharacter(s_.codePage)) {
+    CharacterEncoder enc(s_.codePage);
+    QByteArray bytes;
+    bytes.reserve(size + size / 2);
+    bool carried = true;
+    for (const QString& line : lines) {
+      if (!(carried = enc.Append(line, bytes))) break;
+      bytes.append("\r\n", 2);
+    }
+    if (carried) whole = std::move(bytes);
+  }
+  if (oneLinePerLine && !whole) {
     QString text;
     text.reserve(size);
     for (const QString& line : lines) text.append(line).append(QLatin1String("\r\n"));

@@ -60,10 +60,12 @@ namespace {
 
 QString WithoutTrailingZeros(QString t) {
   if (t.contains('.')) {
-    while (t.endsWith('0')) t.chop(1);
-    if (t.endsWith('.')) t.chop(1);
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1) == QLatin1Char('0')) --n;
+    if (n > 0 && t.at(n - 1) == QLatin1Char('.')) --n;
+    t.truncate(n);
   }
-  return t == "-0" ? QStringLiteral("0") : t;
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 bool IsFloating(QMetaType type) {
@@ -149,7 +151,19 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
   YBBatchLines out;
   std::optional<YBFieldMapCursor> cursor;
   int amount = -1, date = -1, item = -1, covered = -1, document = -1, line = -1;
-  QHash<QString, Money> totals[2];  // by invoice item: covered, not covered
+  // By invoice item: covered, not covered. A stay's lines fall under a dozen
+  // or so invoice items, found faster by a look along the list than by
+  // hashing every line's name.
+  std::vector<std::pair<QString, Money>> totals[2];
+  const auto addTo = [](std::vector<std::pair<QString, Money>>& list, const QString& name, Money m) {
+    for (auto& [n, sum] : list) {
+      if (n == name) {
+        sum += m;
+        return;
+      }
+    }
+    list.emplace_back(name, m);
+  };
   // Where each row's lines start, by its document and line, when the rows
   // may come in another order.
   struct Row {
@@ -183,7 +197,7 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
     const Money m = Money::fromVariant(q.value(amount));
     out.total += m;
     if (how.itemTotals)
-      totals[q.value(covered).toString() == QLatin1String("Y") ? 0 : 1][q.value(item).toString().trimmed()] += m;
+      addTo(totals[q.value(covered).toString() == QLatin1String("Y") ? 0 : 1], q.value(item).toString().trimmed(), m);
   }
   if (!ordered) {
     std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
@@ -200,8 +214,7 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
   // name.
   for (int i = 0; i < 2; ++i) {
     std::map<QByteArray, std::pair<QString, QString>> byName;
-    for (auto t = totals[i].cbegin(); t != totals[i].cend(); ++t)
-      byName[t.key().toUtf8()] = {t.key(), AmountText(t.value())};
+    for (const auto& [name, sum] : totals[i]) byName[name.toUtf8()] = {name, AmountText(sum)};
     for (const auto& [bytes, total] : byName) (i == 0 ? out.covered : out.uncovered).push_back(total);
   }
   return out;

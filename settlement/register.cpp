@@ -3,11 +3,13 @@
 #include "core/rights/form_registry.h"
 #include "settlement/discharge_list_form.h"
 #include "settlement/disease_input_form.h"
+#include "settlement/patient_query_form.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/resettle_form.h"
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
+#include "settlement/settlement_record_form.h"
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
 #include "settlement/yb_pre_settle_form.h"
@@ -30,6 +32,10 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
   // Charge entry asks its special diseases through this dialog.
   RegisterForm("TfrmZYSF_InputBox", [] { return new TfrmZYSF_InputBox; });
+  // The patient detail window and the receipt usage audit show a settlement
+  // through ShowJZXX.
+  RegisterForm("TfrmZYSF_SHOW00_JZXX00", [] { return new TfrmZYSF_SHOW00_JZXX00; });
+  RegisterForm("TfrmMZSF_BRXXB0", [] { return new TfrmMZSF_BRXXB0; });
 }
 
 }  // namespace his::settlement

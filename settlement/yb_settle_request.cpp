@@ -258,7 +258,7 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, con
   const bool withDate = !cardInsured &&
                         (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
                         !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
-  const insurance::YBBatchLines items =
+  insurance::YBBatchLines items =
       upload ? ReadUploadLines(stay, ctx, state, withDate)
              : insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
   if (!items.refusal.isEmpty()) {
@@ -292,7 +292,10 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, con
     }
   }
 
-  if (items.rows > 0) l << itemSection << items.lines;
+  if (items.rows > 0) {
+    l << itemSection;
+    l.append(std::move(items.lines));
+  }
   const Money total = items.total;
   state.SentDetailTotal = total;
   return true;

@@ -211,6 +211,18 @@ QString ReplySection(const Request& r) {
   return r.section;
 }
 
+// A cost estimate of a stay's charges: bcbxf0 the request's total, split
+// between the fund, the personal account, the patient, the civil servants'
+// subsidy and the commercial insurance to the cent.
+QStringList EstimateValues(const Request& r) {
+  const qint64 t = qRound64(r.values.value("bcbxf0").trimmed().toDouble() * 100);
+  const qint64 jj = t * 60 / 100, zh = t * 10 / 100, gwy = t * 5 / 100, sy = t * 2 / 100;
+  return {"bcbxf0=" + Money(t), "jjzfe0=" + Money(jj), "zhzfe0=" + Money(zh), "grzfe0=" + Money(t - jj - zh - gwy - sy),
+          "gwybz0=" + Money(gwy), "sybxzf=" + Money(sy)};
+}
+// The last estimate of each card, until its reversal.
+QMap<QString, QStringList> g_estimates;
+
 // The document serials the client gave and the ones reversed since.
 QMap<QString, bool> g_documents;  // serial -> reversed
 QTextStream* g_out = nullptr;     // the log of what the client did
@@ -247,6 +259,9 @@ QStringList DefaultValues(const Request& r) {
     if (s == "gszysf") values << card << "gsdjh0=" + r.values.value("gsdjh0").trimmed();
     return values;
   }
+  if (s == "zymxxz") return {"xming0=王建华", "bcbxf0=860.00"};
+  if (s == "zyfycs") return g_estimates[r.values.value("cardno").trimmed()] = EstimateValues(r);
+  if (s == "zyfycscx") return g_estimates.take(r.values.value("cardno").trimmed());
   if (s.endsWith("rqdfs"))
     return {"fsrq00=" + QDate::currentDate().toString("yyyyMMdd"), "fssj00=" + QTime::currentTime().toString("HH:mm:ss"),
             "jspc00=" + Serial("PC")};
@@ -285,6 +300,8 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
     else if (g_documents.value(doc)) refusal = QStringLiteral("单据已冲销:") + doc;
   }
   if (refusal.isEmpty() && !forced && (bare.endsWith("zysf") || bare.endsWith("zysfyjs"))) refusal = ItemLinesFault(r);
+  if (refusal.isEmpty() && !forced && bare == "zyfycscx" && !g_estimates.contains(r.values.value("cardno").trimmed()))
+    refusal = QStringLiteral("该卡没有可冲销的费用测算");
   QStringList values = refusal.isEmpty() ? DefaultValues(r) : QStringList{};
   if (!refusal.isEmpty()) {
     lines << "success=FALSE" << "error=" + refusal;

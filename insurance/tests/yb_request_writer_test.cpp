@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <functional>
 
 #include "insurance/tests/yb_test_support.h"
@@ -384,6 +385,26 @@ TEST_P(RequestWriterTest, RegistrationAndDischargeFromTheStay) {
 }
 
 HIS_INSTANTIATE_DB_TEST(RequestWriterTest);
+
+// The Chinese code pages are encoded a character at a time: the bytes and
+// the refusals must be those of encoding the whole text and reading it back.
+TEST(EncodeExactlyTest, CharacterAtATimeGivesTheWholeTextsBytes) {
+  const auto whole = [](const QString& text, const QByteArray& codePage) -> std::optional<QByteArray> {
+    QStringEncoder enc(codePage.constData());
+    QByteArray bytes = enc(text);
+    if (enc.hasError() || QStringDecoder(codePage.constData())(bytes) != text) return std::nullopt;
+    return bytes;
+  };
+  const QStringList texts = {"",         "cfxms0=3",     "西药费=12.3\r\n",    "ASCII then 中文 then ASCII",
+                             "€·—…‘’“”", "ＡＢＣ１２３", "卡😀",                 "한국",
+                             QString(QChar(0x7f)) + QChar(0x80) + "é", "𠀀 outside the basic plane"};
+  for (const QByteArray codePage : {QByteArray("GBK"), QByteArray("GB18030"), QByteArray("gb2312")}) {
+    for (const QString& text : texts) {
+      SCOPED_TRACE(codePage.toStdString() + ": " + text.toStdString());
+      EXPECT_EQ(EncodeExactly(text, codePage), whole(text, codePage));
+    }
+  }
+}
 
 }  // namespace
 }  // namespace his::insurance

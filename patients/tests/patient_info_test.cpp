@@ -1,5 +1,6 @@
 // The inpatient information form on the demo hospital: loading a patient as
-// the finder hands him over, the single-disease group, the ages, the save
+// the finder hands him over, the unit and relation lists, the single-disease
+// group, the ages, the save
 // with its refusals and the insurer's registration, the insurance card
 // change and the self-pay link.
 #include <QApplication>
@@ -206,6 +207,62 @@ TEST_P(PatientInfoTest, TheSingleDiseaseGroupFollowsTheStayAndTheSwitches) {
 }
 
 // ---------------------------------------------------------------- ages
+
+// Space in the work unit takes a contracted unit with its id, in the partner
+// unit its name only; Space in the relation opens the relation list over it;
+// 确定 waits for a name, a record number and a fee category.
+TEST_P(PatientInfoTest, SpacePicksUnitsAndRelationsAndTheSaveWaitsForItsKeys) {
+  auto f = Open(kLiu);
+  std::optional<QVariantMap> unit;
+  f->setUnitPicker([&unit] { return unit; });
+  struct Case {
+    const char* what;
+    QLineEdit* edit;
+    const char* pickedId;  // nullptr: the picker cancelled
+    QString pickedName;
+    QString name, id, partner;
+  };
+  const Case cases[] = {
+      {"the work unit cancelled", f->edTYDWMC, nullptr, "", "", "", QStringLiteral("协作医院")},
+      {"the work unit, with its id", f->edTYDWMC, "17", QStringLiteral("杭州钢铁厂 "), QStringLiteral("杭州钢铁厂"), "17",
+       QStringLiteral("协作医院")},
+      {"the partner unit, its name only", f->edHZDWMC, "23", QStringLiteral("市第一医院"), QStringLiteral("杭州钢铁厂"), "17",
+       QStringLiteral("市第一医院")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit.reset();
+    if (c.pickedId) unit = QVariantMap{{"DWID00", c.pickedId}, {"DWMC00", c.pickedName}};
+    c.edit->setFocus();
+    QTest::keyClick(c.edit, Qt::Key_Space);
+    EXPECT_EQ(f->edTYDWMC->text(), c.name);
+    EXPECT_EQ(f->edTYDWID->text(), c.id);
+    EXPECT_EQ(f->edHZDWMC->text(), c.partner);
+  }
+
+  f->edBRLXGX->setFocus();
+  QTest::keyClick(f->edBRLXGX, Qt::Key_Space);
+  ASSERT_TRUE(f->edtgxbde->isVisible());
+  EXPECT_EQ(f->edtgxbde->geometry().topLeft(), f->edBRLXGX->mapTo(f.get(), QPoint(0, 0)));
+  testing::ChooseInLookup(db(), f->edtgxbde, QStringLiteral("子女"));
+  EXPECT_EQ(f->edBRLXGX->text(), QStringLiteral("子女"));
+  EXPECT_FALSE(f->edtgxbde->isVisible());
+  EXPECT_EQ(f->focusWidget(), f->edBRLXGX);
+
+  EXPECT_TRUE(f->BtnConfirm->isEnabled());
+  for (QLineEdit* e : {f->edBRXM00, f->edMRN000}) {
+    const QString kept = e->text();
+    e->setText(" ");
+    EXPECT_FALSE(f->BtnConfirm->isEnabled()) << e->objectName().toStdString();
+    e->setText(kept);
+    EXPECT_TRUE(f->BtnConfirm->isEnabled());
+  }
+  f->BtnConfirmClick();
+  EXPECT_EQ(text("select TYDWID from BM_BRXXB0 where BRID00 = :b", {{":b", kLiu}}), "17");
+  EXPECT_EQ(text("select TYDWMC from BM_BRXXB0 where BRID00 = :b", {{":b", kLiu}}), QStringLiteral("杭州钢铁厂"));
+  EXPECT_EQ(text("select HZDWMC from BM_BRXXB0 where BRID00 = :b", {{":b", kLiu}}), QStringLiteral("市第一医院"));
+  EXPECT_EQ(text("select BRLXGX from BM_BRXXB0 where BRID00 = :b", {{":b", kLiu}}), QStringLiteral("子女"));
+}
 
 TEST_P(PatientInfoTest, TypedAgesGiveTheBirthDate) {
   struct Case {

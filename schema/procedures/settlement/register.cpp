@@ -12,6 +12,7 @@ void registerYBUploadProcedures();   // yb_upload_procs.cpp
 void registerYBPreSettleProcedures();  // yb_pre_settle_procs.cpp
 void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
 void registerRefundSplitProcedures();  // refund_split_procs.cpp
+void registerPatientLedgerProcedures();  // patient_ledger_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -22,6 +23,7 @@ void registerSettlementProcedures() {
   registerYBPreSettleProcedures();
   registerSettleCancelProcedures();
   registerRefundSplitProcedures();
+  registerPatientLedgerProcedures();
   registerSettlementBookingProcedures();
 }
 
