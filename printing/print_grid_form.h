@@ -48,8 +48,9 @@ class TfrmPrintGrid : public QDialog {
   const Workbook& Book() const { return book_; }
   Workbook& Book() { return book_; }
 
-  // Builds the workbook from PrintGridData() and shows it.
-  void BuildWorkbook();
+  // Builds the workbook from PrintGridData() and shows it ("重新统计" too); a
+  // window showing another workbook builds its own.
+  virtual void BuildWorkbook();
   // The selected ranges of the sheet (the current cell when nothing is selected).
   QList<CellRange> Selection() const;
   void SelectRange(const CellRange& range);
@@ -100,9 +101,10 @@ class TfrmPrintGrid : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Shows Book() on the sheet.
+  void ShowBook();
 
  private:
-  void ShowBook();
   template <typename Change>
   void ChangeSelection(Change change);
 

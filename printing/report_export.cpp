@@ -1,5 +1,8 @@
 #include "printing/report_export.h"
 
+#include "printing/print_grid_service.h"
+#include "printing/workbook_xlsx.h"
+
 #include <QSaveFile>
 #include <algorithm>
 
@@ -66,6 +69,26 @@ QString ReportTableText(const ReportTable& t) {
 }
 
 bool SaveReportTable(const ReportTable& table, const QString& path, ReportFileKind kind, QString* error) {
+  if (kind == ReportFileKind::Xlsx) {
+    Workbook book;
+    int row = 0;
+    const auto line = [&](const QStringList& fields, bool bold = false) {
+      ++row;
+      for (int c = 0; c < fields.size(); ++c) {
+        Cell& cell = book.cell(row, c + 1);
+        cell.text = fields.at(c);
+        cell.format.bold = bold;
+      }
+      book.maxCol = std::max<int>(book.maxCol, int(fields.size()));
+    };
+    for (const QString& l : table.headLines) line({l}, true);
+    line(table.columns, true);
+    for (const QStringList& r : table.rows) line(r);
+    if (!table.sums.isEmpty()) line(table.sums);
+    for (const QString& l : table.footLines) line({l});
+    book.maxRow = row;
+    return SaveWorkbookXlsx(book, path, error);
+  }
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) {
     if (error) *error = f.errorString();

@@ -4,7 +4,8 @@
 // summary band, written as comma-separated values (fields holding ",", a
 // quote or a line break quoted, quotes doubled) or as plain text in columns.
 // Both files are UTF-8 with a byte-order mark, so a spreadsheet program
-// shows the Chinese texts as they are.
+// shows the Chinese texts as they are. An ".xlsx" workbook holds the same
+// lines, one a row, a field a cell.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -26,7 +27,7 @@ QString ReportTableCsv(const ReportTable& table);
 // ASCII counts two), separated by two blanks.
 QString ReportTableText(const ReportTable& table);
 
-enum class ReportFileKind { Csv, Text };
+enum class ReportFileKind { Csv, Text, Xlsx };
 // Writes the table; false with the reason when the file cannot be written.
 bool SaveReportTable(const ReportTable& table, const QString& path, ReportFileKind kind, QString* error = nullptr);
 

@@ -243,15 +243,21 @@ void TFormRpPreview::SpeedButton1Click() {
   const QString qr = QStringLiteral("Report File(*.QR)");
   const QString text = QStringLiteral("Text File(*.txt)");
   const QString csv = QStringLiteral("CSV File(*.csv)");
+  const QString xlsx = QStringLiteral("Excel File(*.xlsx)");
   QString filter;
   QString name = chooser_ ? chooser_(true)
-                          : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                         exportTable_ ? qr + ";;" + text + ";;" + csv : qr, &filter);
+                          : QFileDialog::getSaveFileName(
+                                this, QString(), QString(),
+                                exportTable_ ? qr + ";;" + text + ";;" + csv + ";;" + xlsx : qr, &filter);
   if (name.isEmpty()) return;
   const bool asText = exportTable_ && (name.endsWith(".txt", Qt::CaseInsensitive) || filter == text);
   const bool asCsv = exportTable_ && (name.endsWith(".csv", Qt::CaseInsensitive) || filter == csv);
+  const bool asXlsx = exportTable_ && (name.endsWith(".xlsx", Qt::CaseInsensitive) || filter == xlsx);
   bool saved = false;
-  if (asText || asCsv) {
+  if (asXlsx) {
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
+    saved = SaveReportTable(*exportTable_, name, ReportFileKind::Xlsx);
+  } else if (asText || asCsv) {
     if (QFileInfo(name).suffix().isEmpty()) name += asCsv ? QStringLiteral(".csv") : QStringLiteral(".txt");
     saved = SaveReportTable(*exportTable_, name, asCsv ? ReportFileKind::Csv : ReportFileKind::Text);
   } else {

@@ -347,7 +347,21 @@ void TFrmBB_FORM::preview(const IntegratedRun& run) {
     in.data = &main;
     pages_ = printing::FillPage(layout.pages.front(), in);
     if (sink_) return sink_(pages_);
-    printing::OpenBillPreview(printing::BillPreviewRequest{}, pages_);
+    printing::TFormRpPreview* shown = printing::OpenBillPreview(printing::BillPreviewRequest{}, pages_);
+    // The preview takes the rows away as a file too (.xlsx among them).
+    if (shown) {
+      printing::ReportTable table;
+      table.headLines << report_.name;
+      table.columns = main.columns;
+      for (int r = 0; r < run.main.rowCount(); ++r) {
+        QStringList row;
+        for (int f = 0; f < run.main.fieldCount(); ++f) row << run.main.text(r, f);
+        table.rows.push_back(row);
+      }
+      for (int c = 0; c < run.paramColumns.size(); ++c)
+        table.footLines << run.paramColumns.at(c) + QStringLiteral(": ") + run.paramValues.value(c);
+      shown->SetExportTable(table);
+    }
   } catch (const printing::LayoutError& e) {
     printing::ShowLayoutError(e);
   }

@@ -169,6 +169,9 @@ TEST_P(ReportDesks, TheIncomeCubeQueriesAMonthStopsAndQueriesAgain) {
 // 集成报表 from the 报表 menu: the cashier's group's reports, the payments
 // report refused without its required name, then run and previewed.
 TEST_P(ReportDesks, TheIntegratedReportsListRunAndPreview) {
+  QTemporaryDir dir;
+  const QString xlsx = dir.filePath(QStringLiteral("integrated.xlsx"));
+  QString savedSaid;
   QStringList groups;
   bool refused = false;
   QString previewed;
@@ -197,11 +200,17 @@ TEST_P(ReportDesks, TheIntegratedReportsListRunAndPreview) {
         if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) return true;
       return false;
     }));
+    printing::TFormRpPreview* preview = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
-        previewed = f->LastPages().pages.empty() ? QString() : f->LastPages().pages.front().texts().join('|');
-        p->close();
-      }
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) preview = p;
+    previewed = f->LastPages().pages.empty() ? QString() : f->LastPages().pages.front().texts().join('|');
+    // 保存: the rows as an .xlsx workbook.
+    preview->SetFileChooser([&](bool) { return xlsx; });
+    HIS_STEP(c.click(preview->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))));
+    auto saved_step = c.answer("确定");
+    const BoxSeen saved = co_await saved_step;
+    savedSaid = saved.text;
+    preview->close();
     HIS_STEP(c.click(f->BitBtn2));
     HIS_STEP(c.until("the integrated reports to close", [] { return desk("FrmBB_FORM") == nullptr; }));
     HIS_STEP(exitProgram(c));
@@ -211,6 +220,14 @@ TEST_P(ReportDesks, TheIntegratedReportsListRunAndPreview) {
   EXPECT_TRUE(refused);
   EXPECT_TRUE(previewed.contains(QStringLiteral("预交金收款明细"))) << previewed.toStdString();
   EXPECT_TRUE(previewed.contains(QStringLiteral("2000.01.01"))) << previewed.toStdString();
+  EXPECT_EQ(savedSaid, QStringLiteral("存盘成功!"));
+  const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(xlsx);
+  ASSERT_TRUE(sheet.ok);
+  EXPECT_EQ(sheet.text("A1"), QStringLiteral("预交金收款明细"));
+  EXPECT_EQ(sheet.text("A2"), QStringLiteral("ZYH000"));
+  QStringList texts;
+  for (const printing::testing::XlsxCell& cell : sheet.cells) texts << cell.text;
+  EXPECT_TRUE(texts.contains(QStringLiteral("开始日期: 2000.01.01"))) << texts.join('|').toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);

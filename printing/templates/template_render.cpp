@@ -108,6 +108,24 @@ void TemplateRenderer::addText(const QString& text, const QRectF& box, const Txx
 }
 
 void TemplateRenderer::addLine(double x1, double y1, double x2, double y2, int color, double width) {
+  PreparedPage& p = page();
+  if (verticalsPage_ != report.pages.size()) {
+    verticals_.clear();
+    verticalsPage_ = report.pages.size();
+  }
+  if (x1 == x2 && y2 > y1) {
+    // A rule that goes on where the last one at this x ended lengthens it:
+    // the same picture with one line in place of one a row.
+    const std::pair<qint64, qint64> key{qRound64(x1 * 100), qRound64(width * 100)};
+    if (const auto it = verticals_.find(key); it != verticals_.end() && it->second < p.items.size()) {
+      PreparedItem& last = p.items[it->second];
+      if (qAbs(last.rect.bottom() * kUnitsPerMm - y1) < 1e-6) {
+        last.rect.setBottom(y2 / kUnitsPerMm);
+        return;
+      }
+    }
+    verticals_[key] = p.items.size();
+  }
   PreparedItem i;
   i.kind = PreparedKind::Line;
   i.rect = QRectF(QPointF(x1 / kUnitsPerMm, y1 / kUnitsPerMm), QPointF(x2 / kUnitsPerMm, y2 / kUnitsPerMm));

@@ -11,6 +11,7 @@
 // page band shows the same rows, so no cell is lost.
 #include <QRectF>
 #include <QString>
+#include <map>
 #include <vector>
 
 #include "printing/prepared_report.h"
@@ -88,6 +89,10 @@ class TemplateRenderer {
   int sheetLast_ = 0, captionRow_ = 0;
   bool sheetStarted_ = false;
   int exportCols_ = 0;
+  // The last vertical line drawn at each x of the current page (by x and pen
+  // width), so a column's rule continued row by row stays one line.
+  std::map<std::pair<qint64, qint64>, size_t> verticals_;
+  size_t verticalsPage_ = 0;
 };
 
 }  // namespace his::printing

@@ -267,6 +267,18 @@ TEST_P(TemplateEngineTest, GridPagesCarryRowsFootersAndLines) {
   EXPECT_TRUE(last.contains(QStringLiteral("30.5")));
   EXPECT_TRUE(last.contains(QStringLiteral("480")));  // 1.5 + ... + 30.5
   EXPECT_TRUE(last.contains(QStringLiteral("30")));   // rows in all
+  // A column's rule runs down the page as one line, not one a row: on page 1
+  // the column rules cover the eleven detail rows without a gap.
+  {
+    std::vector<QRectF> rules;
+    for (const PreparedItem& it : r.report.pages[0].items)
+      if (it.kind == PreparedKind::Line && it.rect.left() == it.rect.right())
+        rules.push_back(it.rect);
+    ASSERT_FALSE(rules.empty());
+    double longest = 0;
+    for (const QRectF& rule : rules) longest = std::max(longest, rule.height());
+    EXPECT_GE(longest * 10, 11 * 50);  // the eleven detail rows at least
+  }
   // Titles: the two labels 15 apart are one, the date its own.
   ASSERT_EQ(r.titles.size(), 2u);
   EXPECT_TRUE(r.titles[0].text.startsWith(QStringLiteral("明细表    第")));

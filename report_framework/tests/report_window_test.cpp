@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "printing/layout.h"
+#include "printing/layout_form.h"
 #include "printing/print_grid_form.h"
 #include "printing/rp_preview_form.h"
 #include "report_framework/report_window.h"
@@ -341,6 +346,18 @@ TEST_P(ReportWindowTest, PrintRoutesTakeTheGridWithItsTitles) {
   w.BtnQueryClick();
   ASSERT_EQ(w.Result->shownRowCount(), 2);
 
+  // L: the list report previewed with the title and the period line.
+  w.BtnPrintClick();
+  QString listed;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+      for (const auto& page : p->Pages().pages) listed += page.texts().join('|');
+      p->close();
+    }
+  EXPECT_TRUE(listed.contains(w.Title())) << listed.toStdString();
+  EXPECT_TRUE(listed.contains(w.PeriodText())) << listed.toStdString();
+  EXPECT_TRUE(listed.contains(QStringLiteral("床位")));
+
   // G: the grid printer with the title, the period and the footer.
   answerer.answer({DialogAnswerer::reject});
   w.btnExcelClick();
@@ -403,6 +420,46 @@ TEST_P(ReportWindowTest, PrintRoutesTakeTheGridWithItsTitles) {
   wf.BtnQueryClick();
   wf.BtnPrintClick();
   EXPECT_TRUE(messages.sawText(QStringLiteral("打印模板不存在")));
+
+  // With its layout: the report's memos filled and previewed; Ctrl+F12 opens it in the designer.
+  const QString path = printing::LayoutFilePath(printing::TemplateLayoutName(f.templateFile));
+  QDir().mkpath(QFileInfo(path).path());
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("layout 测试收入报表 caption=\"测试收入报表\"\n"
+               "page main width=210 height=297\n"
+               "field Title x=10 y=10 w=150 h=8\n"
+               "band detail height=6\n"
+               "field BMMC00 x=10 y=0 w=50 h=5 data=BMMC00\n");
+  }
+  f.fillTemplate = [](const TfrmReportWindow& window, printing::LayoutForm& form) {
+    form.SetValue(QStringLiteral("Title"), window.Title());
+    form.SetData(QStringLiteral("main"), printing::DataSet{{QStringLiteral("BMMC00")}, {{QStringLiteral("内科病区")}}});
+    return QStringLiteral("main");
+  };
+  messages.shown.clear();
+  TfrmReportWindow wl(db(), f);
+  QString opened;
+  wl.SetTemplateEditor([&](const QString& p) {
+    opened = p;
+    return true;
+  });
+  wl.show();
+  wl.BtnQueryClick();
+  wl.BtnPrintClick();
+  QString previewed;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+      for (const auto& page : p->Pages().pages) previewed += page.texts().join('|');
+      p->close();
+    }
+  EXPECT_TRUE(previewed.contains(wl.Title())) << previewed.toStdString();
+  EXPECT_TRUE(previewed.contains(QStringLiteral("内科病区")));
+  wl.FormKeyDown(Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_EQ(opened, path);
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+  QFile::remove(path);
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportWindowTest);
