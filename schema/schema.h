@@ -99,6 +99,12 @@ void seedChargeViewsDemo(Database& db);
 // program's database; tests take it where they need it). Once only; commits.
 void seedBillQueriesDemo(Database& db);
 
+// A stay in hospital whose settled charges were reversed afterwards: two
+// reversing prescriptions of one, a reversed medical-tech order, and a ward
+// drug return, awaiting refund approval (ZY_CXJSSFSPYCXJSFKCL "Y"). The demo
+// program's database, after seedSettlementStays. Once only; commits.
+void seedResettlementDemo(Database& db);
+
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors
 // (part of seedDemo).

@@ -24,7 +24,12 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "settlement/rows_model.h"
+#include "insurance/yb_session.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/settle_kind_options.h"
+#include "settlement/yb_admission_register.h"
+#include "core/session/db_lookups.h"
+#include "insurance/yb_exchange.h"
 
 namespace his::settlement {
 
@@ -260,18 +265,46 @@ void TfrmZYSF_FYXX00_CXJS00::LoadCXJSPatient(qint64 patient) {
 }
 
 void TfrmZYSF_FYXX00_CXJS00::SetSettleKindOptions(const QString& admissionCategory, int feeCategory) {
-  Q_UNUSED(admissionCategory);
-  const bool insured = feeCategory == 3;
-  Pl_YBJSLX->setVisible(insured);
-  for (QWidget* w : std::initializer_list<QWidget*>{CBJSBFSYB, CBSFYBJS, CBSFSYJS, CBSFBJJS, cbYBCX})
-    w->setEnabled(insured);
-  if (!insured) {
-    CBJSBFSYB->setChecked(true);
-    cbYBCX->setChecked(true);
-    return;
-  }
-  CBSFYBJS->setChecked(true);
-  cbYBCX->setChecked(false);
+  SettleKindInputs in;
+  in.fee = feeCategory;
+  in.admissionCategory = admissionCategory;
+  in.interfaceKindUpper = Session().YBInterfaceKindUpper;
+  in.patient = patient_;
+  in.stay = stay_;
+  in.thirdSchemeMember = StayValues.value("SFBJ00").toString().trimmed();
+  in.thirdSchemeParam = Param("ZY_SFQYBJYBJK", "N").toUpper();
+  in.maternityOffUnchecks = true;
+  const SettleKindOptions o = ChooseSettleKind(HisDb(), insurance::SessionYBSettings(), in);
+  YBLog = YBLogChain{};
+  Pl_YBJSLX->setVisible(o.panelShown);
+  for (QWidget* w : std::initializer_list<QWidget*>{CBJSBFSYB, CBSFYBJS, CBSFSYJS, cbYBCX}) w->setEnabled(o.panelShown);
+  CBSFBJJS->setEnabled(o.panelShown && o.thirdEnabled);
+  QRadioButton* checked = CBJSBFSYB;
+  if (o.checked == SettleKind::Ordinary) checked = CBSFYBJS;
+  if (o.checked == SettleKind::Maternity) checked = CBSFSYJS;
+  if (o.checked == SettleKind::Third) checked = CBSFBJJS;
+  checked->setChecked(true);
+  cbYBCX->setChecked(o.noReversal);
+  SYInterfaceFlag = o.syInterface;
+  SYDiseaseFlag = o.syDisease;
+  MainDiagCode = o.mainDiagnosis;
+  if (o.setInterfaceKind) Session().YBInterfaceKind = o.interfaceKind;
+}
+
+bool TfrmZYSF_FYXX00_CXJS00::RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay) {
+  YBAdmissionStay a;
+  a.stay = stay;
+  a.ruralFlag = ruralFlag;
+  a.name = edBRXM00->text();
+  a.admissionDate = StayValues.value("RYRQ00").toString().trimmed();
+  a.admissionCategory = StayValues.value("RYLB00").toString().trimmed();
+  const bool ward = Param("ZY_YBFSRYKSSFSYBQ", "N") == QLatin1String("Y");
+  a.deptName = GetDeptName(StayValues.value(ward ? "RYBQ00" : "RZKS00").toDouble());
+  QString serial;
+  if (!RegisterStayYBAdmission(kind, a, StayValues.value("BRZJBH").toString().trimmed(), &serial)) return false;
+  StayValues["BJZYH0"] = serial;
+  insurance::YB().YBRequestThirdZylsh = serial;
+  return true;
 }
 
 void TfrmZYSF_FYXX00_CXJS00::RefreshLists() {

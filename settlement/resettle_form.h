@@ -14,6 +14,7 @@
 #include "core/pickers/pick_list_service.h"
 #include "core/widgets/base_forms.h"
 #include "settlement/resettle_service.h"
+#include "settlement/yb_ledger.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -49,6 +50,10 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   void RevokeApproval();
   void LoadApprovedItems();
   void RefreshLists();
+  void SetSettleKindOptions(const QString& admissionCategory, int feeCategory);
+  // Registers the stay's insurance admission again at the front end; true
+  // when confirmed (the third-scheme stay number is then BJZYH0).
+  bool RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay);
 
   int Mode() const { return mode_; }
   const RefundApprovals& Approvals() const { return approvals_; }
@@ -73,6 +78,10 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   QVariantMap StayValues;
   QString WorkInjurySerialNo = QStringLiteral("0");
   QString InvoiceSentFlag;  // FSJKBZ of the cashier's invoice batch
+  // The settle-kind choice: the maternity flags and the ledger chain.
+  bool SYInterfaceFlag = false, SYDiseaseFlag = false;
+  QString MainDiagCode;
+  YBLogChain YBLog;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -83,7 +92,6 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   const PickRows& RowsOf(int page) const;
   void FillApprovedGrid();
   void ShowDetails(int page);
-  void SetSettleKindOptions(const QString& admissionCategory, int feeCategory);
 
   int mode_ = kResettle;
   qint64 patient_ = 0, stay_ = 0;

@@ -18,8 +18,11 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "insurance/yb_exchange_service.h"
+#include "schema/schema.h"
 #include "settlement/resettle_form.h"
 #include "settlement/resettle_service.h"
+#include "settlement/settle_kind_options.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/recording_presenter.h"
@@ -367,6 +370,102 @@ TEST_P(ResettleTest, LeavingWithUnconfirmedApprovalsAsksFirst) {
   f->BitBtn2Click();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
+}
+
+TEST_P(ResettleTest, SettleKindOptionsFollowFeeMaternityAndTheThirdScheme) {
+  // The stay's patient is in the city scheme; O80 is a maternity disease.
+  db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) select '01', 3, '市医保', '01', '0' "
+            "where not exists (select 1 from IC_YBBRLB where YBLB00 = '01' and FBBH00 = 3)");
+  db().exec("insert into BM_TYZD00 (NBBH00, ZDMC00, BH0000, MC0000, YXBZ00) values (800101, '生育病种名称维护', 'O80', "
+            "'顺产', '1')");
+  db().exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000, ZDMC00, ZDRQ00) values (800101, :br, :zy, "
+            "'3', 'O80', '顺产', '20261201')",
+            {{":br", stay_.patient}, {":zy", stay_.stay}});
+  db().commit();
+  struct Case {
+    const char* what;
+    int fee;
+    QString category, interfaceKind, syParam, maternityOn, member, thirdParam;
+    SettleKind checked;
+    bool panel, thirdEnabled, noReversal;
+    QString interfaceAfter;  // "-" untouched
+  };
+  const std::vector<Case> cases = {
+      {"self-pay", 1, "普通", "", "1", "Y", "0", "Y", SettleKind::SelfPay, false, false, true, "-"},
+      {"ordinary insured", 3, "普通", "", "0", "Y", "0", "N", SettleKind::Ordinary, true, false, false, "-"},
+      {"maternity by interface", 3, "普通", "SY", "0", "Y", "0", "N", SettleKind::Maternity, true, false, false, "sy"},
+      {"maternity by category", 3, "生育", "", "0", "Y", "0", "N", SettleKind::Maternity, true, false, false, "sy"},
+      {"maternity by diagnosis", 3, "普通", "", "1", "Y", "0", "N", SettleKind::Maternity, true, false, false, "-"},
+      {"maternity interface off", 3, "生育", "", "1", "N", "0", "N", SettleKind::Ordinary, true, false, false, ""},
+      {"work injury is not maternity here", 3, "工伤", "", "0", "Y", "0", "N", SettleKind::Ordinary, true, false,
+       false, "-"},
+      {"third scheme member", 3, "普通", "", "0", "Y", "1", "Y", SettleKind::Third, true, true, false, "-"},
+      {"third scheme, not a member", 3, "普通", "", "0", "Y", "0", "Y", SettleKind::Ordinary, true, true, false, "-"},
+      {"third scheme off", 3, "普通", "", "0", "Y", "1", "N", SettleKind::Ordinary, true, false, false, "-"},
+  };
+  for (const Case& c : cases) {
+    insurance::YBExchangeSettings s;
+    s.paramSFQYSYJK = c.syParam;
+    s.paramGSSYJKQY = c.maternityOn;
+    SettleKindInputs in;
+    in.fee = c.fee;
+    in.admissionCategory = c.category;
+    in.interfaceKindUpper = c.interfaceKind;
+    in.patient = stay_.patient;
+    in.stay = stay_.stay;
+    in.thirdSchemeMember = c.member;
+    in.thirdSchemeParam = c.thirdParam;
+    in.maternityOffUnchecks = true;
+    const SettleKindOptions o = ChooseSettleKind(db(), s, in);
+    EXPECT_EQ(o.checked, c.checked) << c.what;
+    EXPECT_EQ(o.panelShown, c.panel) << c.what;
+    EXPECT_EQ(o.thirdEnabled, c.thirdEnabled) << c.what;
+    EXPECT_EQ(o.noReversal, c.noReversal) << c.what;
+    EXPECT_EQ(o.setInterfaceKind ? o.interfaceKind : QStringLiteral("-"), c.interfaceAfter) << c.what;
+  }
+  // The settlement window's own options: a work-injury admission is
+  // maternity there, and the maternity interface off keeps the choice.
+  insurance::YBExchangeSettings s;
+  s.paramSFQYSYJK = "0";
+  s.paramGSSYJKQY = "N";
+  SettleKindInputs in;
+  in.fee = 3;
+  in.admissionCategory = "工伤";
+  in.workInjuryIsMaternity = true;
+  const SettleKindOptions o = ChooseSettleKind(db(), s, in);
+  EXPECT_EQ(o.checked, SettleKind::Maternity);
+  EXPECT_EQ(o.interfaceKind, "");
+}
+
+// The demo's stay awaiting refund approval: the four lists show its
+// reversals of the one settlement, the picker offers that settlement, and
+// approval is a step of its own there.
+TEST_P(ResettleTest, DemoStayAwaitsRefundApproval) {
+  schema::seedSettlementStays(db());
+  schema::seedResettlementDemo(db());
+  schema::seedResettlementDemo(db());  // once only
+  const qint64 stay = 514, patient = 90014;
+  const PickRows settlements = SettlementsToResettle(db(), stay);
+  ASSERT_EQ(settlements.size(), 1);
+  const qint64 settlement = settlements.value(0, "JZDH00").toLongLong();
+  EXPECT_EQ(settlements.value(0, "HJJE00").toDouble(), 100.0);
+  struct Case {
+    const char* what;
+    PickRows rows;
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {"prescriptions", ReversingPrescriptions(db(), stay), 2},
+      {"orders", ReversingOrders(db(), stay), 1},
+      {"charge lines", InvoicedChargeLines(db(), patient, stay), 4},
+      {"drug returns", WardDrugReturns(db(), stay), 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.rows.size(), c.count) << c.what;
+    for (int i = 0; i < c.rows.size(); ++i) EXPECT_EQ(c.rows.value(i, "JZDH00").toLongLong(), settlement) << c.what;
+  }
+  EXPECT_EQ(db().scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'ZY_CXJSSFSPYCXJSFKCL'").toString(), "Y");
+  EXPECT_EQ(db().scalar("select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :n", {{":n", settlement}}).toDouble(), 100.0);
 }
 
 HIS_INSTANTIATE_DB_TEST(ResettleTest);
