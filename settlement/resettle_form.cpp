@@ -228,6 +228,10 @@ void TfrmZYSF_FYXX00_CXJS00::LoadCXJSPatient(qint64 patient) {
   WorkInjurySerialNo = QStringLiteral("0");
   btnGSFYSB->setVisible(false);
   StayValues = ResettleStay(db, patient, stay_);
+  if (Param("XT_TFXYSHBZ", "N").toUpper() == QLatin1String("Y")) {
+    for (const QString& error : ReturnUndrawnDrugs(db, edZYH000->text(), s.OperatorId))
+      ShowCaptionedBox(QStringLiteral("错误"), error, BoxError);
+  }
 
   RefreshLists();
 

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
 
 namespace his::settlement {
@@ -130,6 +131,55 @@ QString WorkInjurySerial(Database& db, qint64 stay, const QString& declaration) 
   if (!q.next()) return {};
   const QString serial = q.value(0).toString().trimmed();
   return serial.isEmpty() ? QStringLiteral("0") : serial;
+}
+
+QStringList ReturnUndrawnDrugs(Database& db, const QString& inpatientNo, int operatorId) {
+  QStringList errors;
+  auto run = [&db, &errors](StoredProc& p) {
+    TransactionGuard tx(db);
+    try {
+      p.exec();
+      tx.commit();
+    } catch (const DbError& e) {
+      tx.rollback();
+      errors << e.text();
+    }
+  };
+  const QString stayNo = inpatientNo.trimmed();
+  QList<qint64> prescriptions;
+  {
+    QSqlQuery q = db.select(QStringLiteral("select C.CFLSH0 from YF_ZYCF00 C where C.ZYH000 = :lvZYH000 and C.CFZT00 in ('0')"
+                                           " and C.BCCFH0 is not null order by C.CFLSH0"),
+                            {{":lvZYH000", stayNo}});
+    while (q.next()) prescriptions << q.value(0).toLongLong();
+  }
+  for (qint64 cf : prescriptions) {
+    StoredProc p(db, QStringLiteral("SP_YF_ZYCFTY"));
+    p.set("P_CFLSH0", QString::number(cf)).set("P_CZYBH0", operatorId);
+    run(p);
+  }
+  QVariantList first;
+  {
+    QSqlQuery q = db.select(QStringLiteral("select distinct Q.YFBMBH, Q.ZYH000, Q.CH0000, Q.BRXM00, Q.ZYID00, Q.BQBMBH"
+                                           " from YF_YZYPSQ Q where Q.ZYH000 = :lvZYH000 and Q.QLZT00 = '0'"
+                                           " and Q.CXBZ00 = '-' order by Q.CH0000, Q.YFBMBH, Q.BQBMBH"),
+                            {{":lvZYH000", stayNo}});
+    if (q.next()) first = {q.value(0), q.value(1), q.value(5)};
+  }
+  if (!first.isEmpty()) {
+    // Only the first pharmacy and ward are confirmed, as the pharmacy's
+    // procedure takes one of each.
+    StoredProc p(db, QStringLiteral("SP_YF_BQTYSQQR"));
+    p.set("P_ZYH000", first.at(1).toString().trimmed())
+        .set("P_LYCZY0", operatorId)
+        .set("P_CZYBH0", operatorId)
+        .set("P_LYRBH0", operatorId)
+        .set("P_YFBMBH", first.at(0).toLongLong())
+        .set("P_BQBMBH", first.at(2).toLongLong())
+        .set("p_HZBZ00", -1);
+    run(p);
+  }
+  return errors;
 }
 
 // --- approvals ---------------------------------------------------------------

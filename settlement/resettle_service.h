@@ -47,6 +47,13 @@ PickRows ConfirmedRefundItems(Database& db, qint64 stay);
 // `declaration`; empty without one.
 QString WorkInjurySerial(Database& db, qint64 stay, const QString& declaration);
 
+// Returns the undrawn drugs of a stay before it is listed: every reversing
+// prescription the pharmacy has not handed out (SP_YF_ZYCFTY), then the
+// ward's drug-return requests of the first pharmacy and ward
+// (SP_YF_BQTYSQQR). Each call is a transaction of its own, committed on
+// success and rolled back on an error; the errors come back, the rest goes on.
+QStringList ReturnUndrawnDrugs(Database& db, const QString& inpatientNo, int operatorId);
+
 // Kinds of approved item (column 8 of the approved grid; a charge line holds
 // its item name there).
 inline const QString kKindPrescription = QStringLiteral("处方退款");

@@ -468,6 +468,42 @@ TEST_P(ResettleTest, DemoStayAwaitsRefundApproval) {
   EXPECT_EQ(db().scalar("select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :n", {{":n", settlement}}).toDouble(), 100.0);
 }
 
+// The load returns the undrawn drugs first when the parameter asks it: each
+// return committed on its own, an error shown while the load goes on, and
+// only the first pharmacy and ward's return requests confirmed.
+TEST_P(ResettleTest, TheLoadReturnsUndrawnDrugsFirstWhenAsked) {
+  db().exec("update YF_YZYPSQ set YFBMBH = 401, BQBMBH = 301, CH0000 = 'A01' where YPQLPC = 6102");
+  db().exec("insert into YF_YZYPSQ (SQID00, ZYID00, ZYH000, BRXM00, YPMC00, YPZSL0, LSDJ00, CXBZ00, QLZT00, CZY000, "
+            "YPQLPC, CXPCID, TQDJH0, YFBMBH, BQBMBH, CH0000) values (6103, :zy, :zyh, :xm, '维生素C', -1, 1, '-', '0', "
+            "1001, 6103, 6101, 6903, 402, 301, 'A02')",
+            {{":zy", stay_.stay}, {":zyh", stay_.inpatientNo}, {":xm", stay_.name}});
+  // A reversing prescription the pharmacy's procedure refuses.
+  db().exec("insert into YF_ZYCF00 (CFLSH0, ZYID00, BRID00, ZYH000, CFZT00, BCCFH0, CZY000) values (0, :zy, :br, :zyh, "
+            "'0', 7101, 1001)",
+            {{":zy", stay_.stay}, {":br", stay_.patient}, {":zyh", stay_.inpatientNo}});
+  db().commit();
+  his::testing::RecordingPresenter messages;
+
+  setParam("XT_TFXYSHBZ", "N");
+  openWindow(QStringLiteral("退费审批"))->close();
+  EXPECT_EQ(state("select CFZT00 from YF_ZYCF00 where CFLSH0 = :k", 7102), "0");
+  EXPECT_TRUE(messages.texts().isEmpty());
+
+  setParam("XT_TFXYSHBZ", "Y");
+  TfrmZYSF_FYXX00_CXJS00* f = openWindow(QStringLiteral("退费审批"));
+  EXPECT_EQ(state("select CFZT00 from YF_ZYCF00 where CFLSH0 = :k", 7102), "5");
+  EXPECT_EQ(state("select CFZT00 from YF_ZYCF00 where CFLSH0 = :k", 7103), "5");
+  EXPECT_EQ(state("select QLZT00 from YF_YZYPSQ where YPQLPC = :k", 6102), "5");
+  EXPECT_EQ(state("select QLZT00 from YF_YZYPSQ where YPQLPC = :k", 6103), "0");
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, "错误");
+  EXPECT_TRUE(messages.shown[0].text.contains("处方号不能为空!")) << messages.shown[0].text.toStdString();
+  EXPECT_FALSE(db().holdsWrites());
+  // The load went on: the returned prescriptions and the refused one await
+  // approval.
+  EXPECT_EQ(f->ListRowCount(0), 3);
+}
+
 HIS_INSTANTIATE_DB_TEST(ResettleTest);
 
 }  // namespace
