@@ -31,6 +31,8 @@ const char* const kCashierCommands[] = {
     "Action_FYGL_BDJZD", "Action_CX_ZYPJQD",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
+    // Refund approval and the re-settlement window.
+    "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
 };
 
 }  // namespace
