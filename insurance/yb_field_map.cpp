@@ -172,6 +172,8 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
   };
   std::vector<Row> rows;
   bool ordered = true;
+  // The lines' room at once where the driver knows the number of rows.
+  if (q.size() > 0) out.lines.reserve(q.size() * (qsizetype(map.size()) + (how.withDate ? 1 : 0)));
   while (q.next()) {
     if (!cursor) {
       const QSqlRecord record = q.record();

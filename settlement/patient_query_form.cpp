@@ -16,6 +16,7 @@
 
 #include "charges/list_grid.h"
 #include "core/base/text_helpers.h"
+#include "core/db/stored_proc.h"
 #include "core/devices/print_routines.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -31,6 +32,7 @@
 #include "insurance/devices/card_reading_service.h"
 #include "printing/print_grid_form.h"
 #include "printing/templates/template_print.h"
+#include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/settlement_record_form.h"
 
@@ -572,12 +574,11 @@ void TfrmMZSF_ShowDetailBRXX00::RowChanged() {
   if (any) {
     try {
       DBZInterfaceFlag = GetDBZInterfaceFlag(HisDb(), stay);
-      const QString code = ListValue(DBGrid1, QStringLiteral("DBZBM0")).toString().trimmed();
-      if (!code.isEmpty() && code != QLatin1String("0"))
-        quota = HisDb()
-                    .scalar(QStringLiteral("select max(DBZMC0) from BM_DBZDEB where DBZBM0 = :lvDBZBM0"),
-                            {{QStringLiteral(":lvDBZBM0"), code}})
-                    .toString();
+      // The quota text is read for the current row only, not for every row listed.
+      quota = CutToGbkBytes(callFunction(HisDb(), QStringLiteral("SF_ZY_GETDBZXX"), {stay, QStringLiteral("1")})
+                                .toString()
+                                .trimmed(),
+                            50);
     } catch (const DbError& e) {
       ShowDbError(QStringLiteral("错误"), QStringLiteral("查询病人信息出错."), e.text());
     }

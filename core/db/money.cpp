@@ -1,5 +1,6 @@
 #include "core/db/money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace his {
@@ -11,26 +12,41 @@ Money Money::fromDouble(double v) {
 }
 
 std::optional<Money> Money::parse(const QString& text) {
-  QString s = text.trimmed();
-  s.remove(',');
-  if (s.isEmpty()) return std::nullopt;
-  bool neg = false;
-  if (s.startsWith('-') || s.startsWith('+')) {
-    neg = s.startsWith('-');
-    s.remove(0, 1);
+  // One pass over the trimmed text without copies (amounts are read by the
+  // tens of thousands): commas anywhere are skipped, one leading sign, digits
+  // with at most one point, at most 14 whole digits.
+  const QStringView t = QStringView(text).trimmed();
+  bool seen = false, neg = false, point = false, roundUp = false;
+  int wholeDigits = 0, fracDigits = 0;
+  std::int64_t whole = 0, frac = 0;
+  for (const QChar c : t) {
+    if (c == QLatin1Char(',')) continue;
+    if (!seen) {
+      seen = true;
+      if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
+        neg = c == QLatin1Char('-');
+        continue;
+      }
+    }
+    if (!point && c == QLatin1Char('.')) {
+      point = true;
+      continue;
+    }
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    const int d = c.unicode() - '0';
+    if (!point) {
+      if (++wholeDigits > 14) return std::nullopt;
+      whole = whole * 10 + d;
+    } else {
+      // Digits beyond the fourth decimal round the last one half away from zero.
+      if (fracDigits < kScale) frac = frac * 10 + d;
+      else if (fracDigits == kScale) roundUp = d >= 5;
+      ++fracDigits;
+    }
   }
-  const int dot = s.indexOf('.');
-  const QString whole = dot < 0 ? s : s.left(dot);
-  QString frac = dot < 0 ? QString() : s.mid(dot + 1);
-  if (whole.isEmpty() && frac.isEmpty()) return std::nullopt;
-  for (QChar c : QString(whole + frac))
-    if (!c.isDigit() || c.unicode() > '9') return std::nullopt;
-  if (whole.size() > 14) return std::nullopt;
-  std::int64_t units = whole.isEmpty() ? 0 : whole.toLongLong() * kUnit;
-  // Digits beyond the fourth decimal round the last one half away from zero.
-  const bool roundUp = frac.size() > kScale && frac.at(kScale) >= '5';
-  frac = frac.left(kScale).leftJustified(kScale, '0');
-  units += frac.toLongLong() + (roundUp ? 1 : 0);
+  if (wholeDigits == 0 && fracDigits == 0) return std::nullopt;
+  for (int k = std::min(fracDigits, kScale); k < kScale; ++k) frac *= 10;
+  const std::int64_t units = whole * kUnit + frac + (roundUp ? 1 : 0);
   return fromUnits(neg ? -units : units);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -155,6 +156,17 @@ TEST_P(PatientQueryExchangeTest, DownloadAndEstimate) {
   EXPECT_EQ(Sent(), (QStringList{"[zyfycscx]|request=TRUE|cardno=YB3301000001|cxlsh0=YB0001",
                                  "[zyfycscx]|request=TRUE|cardno=YB3301000001|cxlsh0=YB0001"}));
 
+  // A stay without charge lines is estimated at 0.
+  db().exec("update BM_BRXXB0 set YBKH00 = 'YB3301000001' where BRID00 = :b",
+            {{":b", testing::NthStay(8, "E").patient}});
+  db().commit();
+  TfrmMZSF_ShowDetailBRXX00* empty = Window("E8");
+  messages.clear();
+  empty->EstimateCost();
+  const QStringList none = Sent();
+  ASSERT_EQ(none.size(), 2);
+  EXPECT_TRUE(none[1].endsWith("|bcbxf0=0.00")) << none[1].toStdString();
+
   // A self-pay stay is refused before anything is sent.
   TfrmMZSF_ShowDetailBRXX00* self = Window("E2");
   messages.clear();
@@ -168,6 +180,8 @@ TEST_P(PatientQueryExchangeTest, SingleDiseaseReversedAndRegisteredAgain) {
   const qint64 stay = zhao_;
   TfrmMZSF_ShowDetailBRXX00* w = Window("E7");
   ASSERT_EQ(Field(stay, "DBZBM0"), "K35.800");
+  // The registered disease's quota in the detail panel.
+  EXPECT_EQ(w->findChild<QLineEdit*>("dbeDBZDE0")->text(), "急性阑尾炎 定额6000.00元 医院承担800.00元");
   // No to the question: nothing sent, the stay read again.
   messages.yesNoAnswers = {false};
   w->ExchangeSingleDisease("zydbzcx", stay);
@@ -183,6 +197,7 @@ TEST_P(PatientQueryExchangeTest, SingleDiseaseReversedAndRegisteredAgain) {
   EXPECT_TRUE(back[0].endsWith("|TCYY00=出现并发症"));
   EXPECT_EQ(Field(stay, "DBZBM0"), "");
   EXPECT_TRUE(messages.sawText("住院病人单病种冲销成功！"));
+  EXPECT_EQ(w->findChild<QLineEdit*>("dbeDBZDE0")->text(), "");
   EXPECT_EQ(charges::ListValue(w->DBGrid1, "DBZDJ0").toString().trimmed(), "");
 
   // A cancelled choice sends nothing and keeps what the stay holds.

@@ -267,13 +267,16 @@ HIS_INSTANTIATE_DB_TEST(DatabaseTest);
 TEST(MoneyTest, ParsesRoundsAndFormats) {
   struct Case { const char* in; const char* two; };
   const Case cases[] = {{"0.005", "0.01"}, {"-0.005", "-0.01"}, {"1,234.5", "1234.50"},
-                        {"2.675", "2.68"}, {"0", "0.00"}, {"-12.3449", "-12.34"}, {".5", "0.50"}};
+                        {"2.675", "2.68"}, {"0", "0.00"}, {"-12.3449", "-12.34"}, {".5", "0.50"},
+                        {" +1,000.25 ", "1000.25"}, {",-3.", "-3.00"}, {"12345678901234", "12345678901234.00"},
+                        {"0.99995", "1.00"}};
   for (const Case& c : cases) {
     const auto m = Money::parse(c.in);
     ASSERT_TRUE(m.has_value()) << c.in;
     EXPECT_EQ(m->toString(2), c.two) << c.in;
   }
-  for (const char* bad : {"", "abc", "1.2.3", "--1", "1e5"}) EXPECT_FALSE(Money::parse(bad).has_value()) << bad;
+  for (const char* bad : {"", "abc", "1.2.3", "--1", "1e5", "-", ".", ",", "+-1", "1 000", "123456789012345", "١"})
+    EXPECT_FALSE(Money::parse(bad).has_value()) << bad;
   EXPECT_EQ(Money::fromDouble(2.675).toString(2), "2.68");
   EXPECT_EQ((Money::fromCents(10) * 3).toString(2), "0.30");
   // An amount times a ratio, exact beyond what a double carries.

@@ -36,6 +36,10 @@
 // SF_ZY_CXJSJE(stay, document, amount)  a re-settlement's total: the amount
 //     of the settlement re-settled plus the stay's unsettled charge documents
 //     up to the given one.
+// SF_ZY_GETDBZXX(stay, kind)  the quota text of the single disease the stay
+//     is registered for (ZY_BRXXB0.DBZBM0), under its interface flag: kind
+//     "1" "<name> 定额<YBHDJE>元 医院承担<YYCDJE>元"; "" for another kind, a
+//     stay without a registration or a disease without a quota row.
 // SF_SF_XTCS00(patient, parameter)  a parameter's value for a patient: the
 //     general dictionary named by the parameter, entry of the patient's
 //     insurance category (BZDYBH); else the parameter's own value (XT_XTCS00);
@@ -182,6 +186,20 @@ QVariant PatientParameter(Database& db, const QVariantList& a) {
 
 }  // namespace
 
+QVariant SingleDiseaseQuotaText(Database& db, const QVariantList& a) {
+  const qint64 stay = IdArg(a, 0);
+  if (Arg(a, 1) != QLatin1String("1")) return QString();
+  const QString code =
+      db.scalar("select DBZBM0 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", stay}}).toString().trimmed();
+  if (code.isEmpty() || code == QLatin1String("0")) return QString();
+  QSqlQuery q = db.select("select DBZMC0, YBHDJE, YYCDJE from BM_DBZDEB where DBZBM0 = :lvDBZBM0 "
+                          "and YBZXLB = :lvFlag and YBBRLB = :lvFlag",
+                          {{":lvDBZBM0", code}, {":lvFlag", DBZInterfaceFlag(db, stay)}});
+  if (!q.next()) return QString();
+  return q.value(0).toString().trimmed() + QStringLiteral(" 定额") + Money::fromVariant(q.value(1)).toString(2) +
+         QStringLiteral("元 医院承担") + Money::fromVariant(q.value(2)).toString(2) + QStringLiteral("元");
+}
+
 void registerSettlementFunctions() {
   procs::registerFunction({"SF_ZY_SFQYDBZJK", [](Database& db, const QVariantList& a) -> QVariant {
                              return DBZInterfaceFlag(db, IdArg(a, 0));
@@ -195,6 +213,7 @@ void registerSettlementFunctions() {
   procs::registerFunction({"SF_SF_SFXMZMYHJM", SumsItemReductions});
   procs::registerFunction({"SF_ZY_CXJSJE", ResettleTotal});
   procs::registerFunction({"SF_SF_XTCS00", PatientParameter});
+  procs::registerFunction({"SF_ZY_GETDBZXX", SingleDiseaseQuotaText});
 }
 
 }  // namespace his::schema::procedures
