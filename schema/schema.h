@@ -105,6 +105,13 @@ void seedBillQueriesDemo(Database& db);
 // program's database, after seedSettlementStays. Once only; commits.
 void seedResettlementDemo(Database& db);
 
+// What the settlement query and the insured settlements' list show on the
+// demo: three stays settled today by the demo cashier, one self-pay whose
+// invoice was taken back, one insured and reimbursed, one insured with
+// nothing reimbursed yet (the demo program's database only). Once only;
+// commits.
+void seedSettlementQueryDemo(Database& db);
+
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors
 // (part of seedDemo).

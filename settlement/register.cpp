@@ -3,12 +3,14 @@
 #include "core/rights/form_registry.h"
 #include "settlement/discharge_list_form.h"
 #include "settlement/disease_input_form.h"
+#include "settlement/insured_list_form.h"
 #include "settlement/patient_query_form.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/resettle_form.h"
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
+#include "settlement/settle_query_form.h"
 #include "settlement/settlement_record_form.h"
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
@@ -30,6 +32,8 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_FYXX00_CXJS00", [] { return new TfrmZYSF_FYXX00_CXJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_CXJS00*>(f)->SetCXJSMode(mode); });
   RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
+  RegisterForm("TfrmZYSF_BRJSCX", [] { return new TfrmZYSF_BRJSCX; });
+  RegisterForm("TfrmZYSF_BYZGBXCXBB", [] { return new TfrmZYSF_BYZGBXCXBB; });
   // Charge entry asks its special diseases through this dialog.
   RegisterForm("TfrmZYSF_InputBox", [] { return new TfrmZYSF_InputBox; });
   // The patient detail window and the receipt usage audit show a settlement

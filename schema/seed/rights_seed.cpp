@@ -29,6 +29,8 @@ const char* const kCashierCommands[] = {
     // The daily bills' charge queries, special prints and reprints.
     "Action_CX_ZYRQDHZTSDY", "Action_TJ_tsqddy", "Action_CX_YBBRQDHZ", "Action_CX_ZYFYHZ", "Action_CX_ZYFYMXXX",
     "Action_FYGL_BDJZD", "Action_CX_ZYPJQD",
+    // The settlement query and the insured settlements' list.
+    "Action_CX_JSQKCX", "Action_BB_BYZGBXCXBB",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
     // Refund approval and the re-settlement window.
