@@ -24,6 +24,7 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "settlement/rows_model.h"
+#include "settlement/settle_cancel_service.h"
 #include "insurance/yb_session.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_kind_options.h"
@@ -345,7 +346,7 @@ void TfrmZYSF_FYXX00_CXJS00::ShowDetails(int page) {
   if (page == 1)
     FillRowsModel(mDetail2_, r < 0 ? PickRows{} : OrderLines(db, rows.value(r, "YJDJH0").toLongLong()), kOrderLineColumns);
   if (page == 2)
-    FillRowsModel(mDetail3_, r < 0 ? PickRows{} : SettlementInvoiceItems(db, rows.value(r, "JZDH00").toLongLong()),
+    FillRowsModel(mDetail3_, r < 0 ? PickRows{} : SettlementItemRows(db, rows.value(r, "JZDH00").toLongLong()),
                   kInvoiceItemColumns);
 }
 

@@ -100,11 +100,6 @@ PickRows OrderLines(Database& db, qint64 order) {
   return ReadPickRows(db, QStringLiteral("select * from VW_ZY_YJYWMX where YJDJH0 = :lvYJDJH0"), {{":lvYJDJH0", order}});
 }
 
-PickRows SettlementInvoiceItems(Database& db, qint64 settlement) {
-  return ReadPickRows(db, QStringLiteral("select B.* from ZY_JZB000 A, ZY_JZMX00 B where A.JZDH00 = B.JZDH00 and A.JZDH00 = :lvJZDH00"),
-                      {{":lvJZDH00", settlement}});
-}
-
 PickRows SettlementsToResettle(Database& db, qint64 stay) {
   return ReadPickRows(
       db,

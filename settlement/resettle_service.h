@@ -34,7 +34,6 @@ PickRows WardDrugReturns(Database& db, qint64 stay, const QList<qint64>& exclude
 
 PickRows PrescriptionLines(Database& db, qint64 prescription);
 PickRows OrderLines(Database& db, qint64 order);
-PickRows SettlementInvoiceItems(Database& db, qint64 settlement);
 
 // The settlements of the stay that still hold a valid paper, newest first
 // (the picker "重新提示").
