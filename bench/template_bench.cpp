@@ -141,7 +141,7 @@ void BM_TemplateXlsx_Export(benchmark::State& state, Engine engine) {
   QTemporaryDir dir;
   int rows = 0;
   for (auto _ : state) {
-    // The print route's steps with the export sheet filled, then saved.
+    // The print route's steps filling only the export sheet, then saved.
     TPrintTemplate t(*db);
     {
       QSqlQuery main = db->select("select 1 ONE from DUAL");
@@ -152,6 +152,7 @@ void BM_TemplateXlsx_Export(benchmark::State& state, Engine engine) {
     t.LoadTemplate("5", kTemplate);
     TemplateRenderer r(t);
     r.exportSheet = true;
+    r.paintPages = false;
     r.SetupPage();
     r.BeginDoc();
     int col = 0, row = 0;

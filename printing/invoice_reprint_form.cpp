@@ -1,6 +1,7 @@
 #include "printing/invoice_reprint_form.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +19,15 @@
 #include "core/session/data_module.h"
 #include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
+#include "core/widgets/input_controls.h"
+#include "printing/invoice_form_parts.h"
+#include "printing/invoice_merge_form.h"
+#include "printing/invoice_templates.h"
+#include "printing/layout.h"
+#include "printing/layout_form.h"
+#include "printing/query_data_set.h"
 #include "printing/settlement_invoice_data.h"
+#include "printing/stored_invoice_print.h"
 #include "printing/settlement_invoice_print.h"
 
 namespace his::printing {
@@ -35,14 +44,6 @@ QLabel* imageLabel(QWidget* parent, const char* name) {
   return l;
 }
 
-QDate serverToday() {
-  try {
-    return HisDb().serverNow().date();
-  } catch (const DbError&) {
-    return QDate::currentDate();
-  }
-}
-
 struct ListColumn {
   const char* caption;
   const char* field;
@@ -51,6 +52,26 @@ const ListColumn kListColumns[] = {{"票据序号", "PJXH00_1"}, {"住院号", "
                                    {"合计金额", "BRZJE1"},   {"操作日期", "JZRQ00"}, {"操作员", "JZYXM0"}};
 
 }  // namespace
+
+void FillInvoiceListGrid(QTableWidget* grid, const InvoiceRows& rows, bool certificate) {
+  // One repaint for the whole list, not one a cell.
+  grid->setUpdatesEnabled(false);
+  grid->setRowCount(0);
+  grid->setRowCount(int(rows.size()));
+  for (int r = 0; r < rows.size(); ++r) {
+    const QVariantMap& row = rows[r];
+    const bool voided = text(row, "PJZT00") != "0";
+    for (int c = 0; c < int(std::size(kListColumns)); ++c) {
+      const QString field = certificate && c == 0 ? QStringLiteral("PJXH00") : QString::fromLatin1(kListColumns[c].field);
+      QString value = row.value(field).toString().trimmed();
+      if (field == "BRZJE1" && !row.value(field).isNull()) value = Money::fromVariant(row.value(field)).toString(2);
+      auto* item = new QTableWidgetItem(value);
+      if (voided) item->setForeground(Qt::red);
+      grid->setItem(r, c, item);
+    }
+  }
+  grid->setUpdatesEnabled(true);
+}
 
 InvoiceImagePanel::InvoiceImagePanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("InvoiceImage"));
@@ -149,24 +170,9 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   setObjectName(certificate ? QStringLiteral("frmZYSF_PrintZYFPZMDY") : QStringLiteral("frmZYSF_PrintZYFP"));
   setWindowTitle(certificate ? QStringLiteral("住院病人发票证明打印") : QStringLiteral("补打住院票据"));
   resize(1100, 640);
-  const auto edit = [this](const char* name) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-  };
-  const auto button = [this](const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  const auto date = [this](const char* name) {
-    auto* d = new QDateEdit(this);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-  };
+  const auto edit = [this](const char* name) { return NamedLineEdit(this, name); };
+  const auto button = [this](const QString& caption, const char* name) { return InvoiceFormButton(this, caption, name); };
+  const auto date = [this](const char* name) { return InvoiceFormDate(this, name); };
   edZYH = edit("edZYH");
   edPJSYR0 = edit("edPJSYR0");
   edFPXH00 = edit("edFPXH00");
@@ -197,6 +203,26 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   Image = new InvoiceImagePanel(this);
   GB_DBZPJCF = new QGroupBox(QStringLiteral("单病种拆分发票"), this);
   GB_DBZPJCF->setObjectName(QStringLiteral("GB_DBZPJCF"));
+  DBGridEh1 = new QTableWidget(0, 3, GB_DBZPJCF);
+  DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+  DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGridEh1->verticalHeader()->hide();
+  DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("票据号"), QStringLiteral("票据序号"), QStringLiteral("合计金额")});
+  Button2 = new QPushButton(QStringLiteral("打印发票"), GB_DBZPJCF);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setAutoDefault(false);
+  Button2->setEnabled(false);
+  Button3 = new QPushButton(QStringLiteral("打印清单"), GB_DBZPJCF);
+  Button3->setObjectName(QStringLiteral("Button3"));
+  Button3->setAutoDefault(false);
+  Button3->setEnabled(false);
+  auto* splitLayout = new QVBoxLayout(GB_DBZPJCF);
+  splitLayout->addWidget(DBGridEh1);
+  auto* splitButtons = new QHBoxLayout;
+  splitButtons->addWidget(Button2);
+  splitButtons->addWidget(Button3);
+  splitLayout->addLayout(splitButtons);
   GB_DBZPJCF->hide();
 
   auto* search = new QGridLayout;
@@ -242,6 +268,22 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(BT_POSTKD, &QPushButton::clicked, this, [this] { BT_POSTKDClick(); });
   connect(btnShow, &QPushButton::clicked, this, [this] { btnShowClick(); });
+  connect(btnHBDY00, &QPushButton::clicked, this, [this] { btnHBDY00Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
+    if (r < 0 || r >= splits_.size()) return;
+    const int list = CurrentRow();
+    const QVariantMap& split = splits_[r];
+    try {
+      ShowInvoiceImage(text(split, "PJXH00"), QStringLiteral("2"), list >= 0 ? rows_[list].value("ZYID00").toLongLong() : 0,
+                       split.value("JZDH00").toLongLong(), split.value("PJH000").toLongLong(),
+                       split.value("PLBH00").toInt(), QString());
+      shownSplit_ = r;
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("错误"), QStringLiteral("读取发票信息出错."), e.text());
+    }
+  });
   connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
     if (row != previous) srcGetZYFPDataChange();
@@ -263,7 +305,7 @@ void TfrmZYSF_PrintZYFP::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   edPJSYR0->setText(Session().OperatorName);
-  const QDate today = serverToday();
+  const QDate today = InvoiceFormToday();
   edCZRQ00->setDate(today);
   edCZRQ00_End->setDate(today);
   ReadNewSerial();
@@ -328,21 +370,9 @@ void TfrmZYSF_PrintZYFP::runQuery() {
   f.from = edCZRQ00->date().toString(QStringLiteral("yyyyMMdd"));
   f.to = edCZRQ00_End->date().toString(QStringLiteral("yyyyMMdd"));
   rows_ = LoadInvoiceList(HisDb(), f);
-  const QSignalBlocker block(DBGrid1);
-  DBGrid1->setRowCount(0);
-  DBGrid1->setRowCount(int(rows_.size()));
-  for (int r = 0; r < rows_.size(); ++r) {
-    const QVariantMap& row = rows_[r];
-    const bool voided = text(row, "PJZT00") != "0";
-    for (int c = 0; c < int(std::size(kListColumns)); ++c) {
-      // The certificate names the invoice by the settlement's serial.
-      const QString field = certificate_ && c == 0 ? QStringLiteral("PJXH00") : QString::fromLatin1(kListColumns[c].field);
-      QString value = row.value(field).toString().trimmed();
-      if (field == "BRZJE1" && !row.value(field).isNull()) value = Money::fromVariant(row.value(field)).toString(2);
-      auto* item = new QTableWidgetItem(value);
-      if (voided) item->setForeground(Qt::red);
-      DBGrid1->setItem(r, c, item);
-    }
+  {
+    const QSignalBlocker block(DBGrid1);
+    FillInvoiceListGrid(DBGrid1, rows_, certificate_);
   }
   if (!rows_.isEmpty()) DBGrid1->setCurrentCell(0, 0);
   srcGetZYFPDataChange();
@@ -365,16 +395,19 @@ void TfrmZYSF_PrintZYFP::srcGetZYFPDataChange() {
   btnShow->setEnabled(any);
   if (Button1->isVisible()) Button1->setEnabled(any);
   // Merging takes two or more of the operator's own invoices.
-  int mine = 0;
+  QList<qint64> mine;
   for (const QVariantMap& row : rows_)
-    if (row.value("JZY000").toLongLong() == Session().OperatorId && text(row, "PJZT00") == "0") ++mine;
-  btnHBDY00->setEnabled(mine >= 2);
+    if (row.value("JZY000").toLongLong() == Session().OperatorId && text(row, "PJZT00") == "0" &&
+        !mine.contains(row.value("JZDH00").toLongLong()))
+      mine << row.value("JZDH00").toLongLong();
+  btnHBDY00->setEnabled(mine.size() >= 2);
   if (!any) {
     Image->Clear();
     return;
   }
   const QVariantMap& row = rows_[r];
   try {
+    if (!certificate_) LoadSplitInvoices(row.value("ZYID00").toLongLong(), row.value("PJH001").toLongLong());
     ShowInvoiceImage(text(row, certificate_ ? "PJXH00" : "PJXH00_1"), QStringLiteral("1"), row.value("ZYID00").toLongLong(),
                      row.value("JZDH00").toLongLong(), row.value("PJH001").toLongLong(), row.value("PLBH00").toInt(),
                      text(row, "BDBZ00"));
@@ -402,6 +435,9 @@ void TfrmZYSF_PrintZYFP::ShowInvoiceImage(const QString& serial, const QString& 
   Image->Show(image_);
   BtnPrint->setEnabled(certificate_ || (mode == "1" && !GB_DBZPJCF->isVisible()));
   btnShow->setEnabled(mode == "1");
+  Button2->setEnabled(mode == "2");
+  Button3->setEnabled(mode == "2");
+  shownSplit_ = -1;
 }
 
 void TfrmZYSF_PrintZYFP::focusList() { DBGrid1->setFocus(); }
@@ -425,6 +461,7 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
   if (refuse(CheckReprintAmount(row))) return;
   if (refuse(CheckReprintServices({Session().NonTaxBillOn, StoreParam("ZY_SFQYCZPJKPJK", "N"), StoreParam("QYKPXT", "N")})))
     return;
+  if (refuse(CheckSplitTemplate(text(row, "BDBZ00")))) return;
   const qint64 settlement = row.value("JZDH00").toLongLong();
   ReprintOutcome out;
   try {
@@ -440,8 +477,8 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
   }
   // Committed: the invoice goes onto the paper drawn, and a failed print
   // offers that serial again; the paper stays unprinted until it prints.
-  PrintJSFPAtDesk(HisDb(), out.serial, QString(), QStringLiteral("0"), settlement, out.paper);
   try {
+    printReprinted(settlement, text(row, "BDBZ00"), out);
     const bool printed =
         HisDb().scalar(QStringLiteral("select SFDY00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
                 .toString()
@@ -475,6 +512,135 @@ void TfrmZYSF_PrintZYFP::printCertificate() {
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("打印发票证明出错."), e.text());
   }
+}
+
+void TfrmZYSF_PrintZYFP::printReprinted(qint64 settlement, const QString& reprintMark, const ReprintOutcome& out) {
+  // An insured-items split paper through its template, marked as a reprint.
+  if (reprintMark == "8" || reprintMark == "9") {
+    const InvoicePrintSettings settings = SessionInvoicePrintSettings(HisDb());
+    PrintSplitFP(HisDb(), settings.templ, QString::number(settlement), QString::number(out.paper), out.serial,
+                 settings.ZYFP00, reprintMark == "8" ? 1 : 2, QStringLiteral("补打"));
+    if (settings.ZYFP00.trimmed() != QLatin1String("N")) MarkPaperPrinted(HisDb(), out.paper);
+    return;
+  }
+  // A merged invoice prints from its print record; any other invoice through
+  // the settlement's own print, which offers the same serial again on failure.
+  if (HisDb().scalar(QStringLiteral("select count(*) from BM_DYPJQK where PJH000 = :p"), {{":p", out.paper}}).toInt() == 0) {
+    PrintJSFPAtDesk(HisDb(), out.serial, QString(), QStringLiteral("0"), settlement, out.paper);
+    return;
+  }
+  const InvoicePrintSettings settings = SessionInvoicePrintSettings(HisDb());
+  QString failure;
+  if (settings.ZYFP00.trimmed() == QLatin1String("N")) {
+    failure = PreviewStoredFP(HisDb(), settings, out.serial, out.paper);
+  } else {
+    failure = PrintStoredFP(HisDb(), settings, out.serial, out.paper);
+    if (failure.isEmpty()) MarkPaperPrinted(HisDb(), out.paper);
+  }
+  if (!failure.isEmpty())
+    ShowCaptionedBox(QStringLiteral("信息提示"), QStringLiteral("发票补打失败,请重新打印发票!"), BoxInfo);
+}
+
+void TfrmZYSF_PrintZYFP::LoadSplitInvoices(qint64 stay, qint64 receipt) {
+  splits_.clear();
+  if (StoreParam("ZY_DBZCEFKJS", "N").trimmed().toUpper() != "N")
+    splits_ = printing::LoadSplitInvoices(HisDb(), stay, receipt);
+  DBGridEh1->setRowCount(0);
+  DBGridEh1->setRowCount(int(splits_.size()));
+  for (int r = 0; r < splits_.size(); ++r) {
+    DBGridEh1->setItem(r, 0, new QTableWidgetItem(text(splits_[r], "PJH000")));
+    DBGridEh1->setItem(r, 1, new QTableWidgetItem(text(splits_[r], "PJXH00")));
+    DBGridEh1->setItem(r, 2, new QTableWidgetItem(Money::fromVariant(splits_[r].value("XJJE00")).toString(2)));
+  }
+  GB_DBZPJCF->setVisible(!splits_.isEmpty());
+  Button2->setEnabled(false);
+  Button3->setEnabled(false);
+}
+
+void TfrmZYSF_PrintZYFP::Button2Click() {
+  const int list = CurrentRow();
+  if (shownSplit_ < 0 || shownSplit_ >= splits_.size() || list < 0) return;
+  const QVariantMap split = splits_[shownSplit_];
+  if (!AskYesNo(QStringLiteral(" 在补打发票之前,请确认已收回病人手中的旧发票! 确定要进行发票补打吗?"),
+                QStringLiteral("补打确认")))
+    return;
+  const qint64 stay = rows_[list].value("ZYID00").toLongLong(), part = split.value("JZDH00").toLongLong();
+  ReprintOutcome out;
+  try {
+    out = ReprintSplitInvoice(HisDb(), split.value("PJH000").toLongLong(), part, stay, Session().OperatorId);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("发票补打失败,请重新打印发票!"), e.text());
+    return;
+  }
+  if (!out.ok) {
+    ShowMessageDialog(QStringLiteral("操作失败"), out.message, out.detail);
+    return;
+  }
+  // Committed before the preview, so the window holds nothing open.
+  try {
+    PrintDBZFP(HisDb(), SessionInvoicePrintSettings(HisDb()), QStringLiteral("Y"), QStringLiteral("0"), stay, part,
+               QStringLiteral("N"));
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("打印发票出错."), e.text());
+  }
+  BtnQueryClick();
+}
+
+void TfrmZYSF_PrintZYFP::Button3Click() {
+  const int list = CurrentRow();
+  if (shownSplit_ < 0 || shownSplit_ >= splits_.size() || list < 0) return;
+  const Binds part{{":lvzyid00", rows_[list].value("ZYID00")}, {":lvjzdh00", splits_[shownSplit_].value("JZDH00")}};
+  try {
+    DataSet header = QueryDataSet(HisDb(), QStringLiteral("select a.* from VW_ZY_DBZFP0 a where ZYID00 = :lvzyid00 and "
+                                                          "JZDH00 = :lvjzdh00"),
+                                  part);
+    if (header.rows.empty()) return;
+    const QString name = QStringLiteral("单病种住院日清单");
+    if (!QFileInfo::exists(LayoutFilePath(name))) {
+      ShowInfoBox(QStringLiteral("[单病种住院日清单.fr3]打印模板不存在，请和管理员联系！"));
+      return;
+    }
+    DataSet lines = QueryDataSet(HisDb(), QStringLiteral("select a.* from VW_ZY_RQDMX0_DBZ000 a where ZYID00 = :lvzyid00 "
+                                                         "and JZDH00 = :lvjzdh00 order by MXID00"),
+                                 part);
+    LayoutForm form(name);
+    const QString page = form.layout().pages.front().name;
+    form.SetValue(QStringLiteral("MemoCZYXM"), QStringLiteral("操作员: ") + Session().OperatorName);
+    form.SetValue(QStringLiteral("M_Title"), Session().HospitalName + QStringLiteral("住院费用日清单"));
+    form.SetData(page, std::move(header));
+    form.SetSubData(page, QStringLiteral("QDMX"), std::move(lines));
+    BillPreviewRequest r;
+    r.kind = QStringLiteral("1");
+    r.hideOverprintBox = true;
+    form.Preview(page, r);
+  } catch (const LayoutError& e) {
+    ShowLayoutError(e);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("打印清单出错."), e.text());
+  }
+}
+
+void TfrmZYSF_PrintZYFP::btnHBDY00Click() {
+  const int r = CurrentRow();
+  if (r < 0) return;
+  if (rows_[r].value("JZY000").toLongLong() != Session().OperatorId) {
+    ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("发票补打应该由该发票的所有人补打,您的身份不合法!"),
+                     BoxWarning);
+    focusList();
+    return;
+  }
+  auto* dialog = new TfrmMZSF_FPHBPrint(this);
+  dialog->edPJXH00_NEW000->setText(edFPXH00->text());
+  QList<qint64> listed;
+  for (const QVariantMap& row : rows_) {
+    const qint64 settlement = row.value("JZDH00").toLongLong();
+    if (text(row, "PJZT00") != "0" || row.value("JZY000").toLongLong() != Session().OperatorId ||
+        listed.contains(settlement))
+      continue;
+    listed << settlement;
+    dialog->AddInvoice(settlement, text(row, "XM0000"));
+  }
+  if (dialog->exec() == QDialog::Accepted) BtnQueryClick();
 }
 
 void TfrmZYSF_PrintZYFP::Button1Click() {

@@ -35,6 +35,10 @@ class InvoiceImagePanel : public QWidget {
   QTableWidget* StringGrid;  // "项目", "金额" three times, 7 rows
 };
 
+// The list's rows into its grid (voided papers in red); the certificate
+// names the invoice by the settlement's serial.
+void FillInvoiceListGrid(QTableWidget* grid, const InvoiceRows& rows, bool certificate);
+
 class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   Q_OBJECT
  public:
@@ -46,6 +50,12 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void Button1Click();
   void BT_POSTKDClick();
   void btnShowClick();
+  void btnHBDY00Click();
+  void Button2Click();
+  void Button3Click();
+  // The split papers of the row's settlement into the split group; the group
+  // shows (and 补打票据 is off) while there are any.
+  void LoadSplitInvoices(qint64 stay, qint64 receipt);
   void ShowInvoiceImage(const QString& serial, const QString& mode, qint64 stay, qint64 settlement, qint64 paper,
                         int paperKind, const QString& reprintMark);
   // Reads the operator's next invoice serial into edFPXH00.
@@ -60,6 +70,9 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   QCheckBox *cb_XSZFFP, *CBBSJK;
   QPushButton *BtnQuery, *BtnPrint, *btnShow, *Button1, *BT_POSTKD, *btnHBDY00, *BtnExit;
   QGroupBox* GB_DBZPJCF;  // the split papers of a single-disease settlement
+  QTableWidget* DBGridEh1;  // 票据号, 票据序号, 合计金额
+  QPushButton* Button2;     // 打印发票: the split paper shown, reprinted
+  QPushButton* Button3;     // 打印清单: its part's daily bill
   QTableWidget* DBGrid1;
   InvoiceImagePanel* Image;
 
@@ -69,6 +82,7 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void printCertificate();
+  void printReprinted(qint64 settlement, const QString& reprintMark, const ReprintOutcome& out);
 
   const bool certificate_;
 
@@ -78,7 +92,8 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   void focusList();
   bool refuse(const ReprintRefusal& r);
 
-  InvoiceRows rows_;
+  InvoiceRows rows_, splits_;
+  int shownSplit_ = -1;  // the split row the image shows, -1 none
   InvoiceImage image_;
   QString issuedFlag_ = QStringLiteral("0");
   bool shown_ = false;

@@ -1,5 +1,6 @@
 #include "printing/invoice_reprint_service.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -8,6 +9,8 @@
 #include "core/db/transaction_guard.h"
 #include "core/session/invoice_texts.h"
 #include "printing/invoice_checks.h"
+#include "printing/invoice_templates.h"
+#include "printing/layout.h"
 #include "printing/settlement_invoice_data.h"
 
 namespace his::printing {
@@ -16,10 +19,12 @@ namespace {
 
 InvoiceRows rowsOf(QSqlQuery& q) {
   InvoiceRows out;
+  QStringList names;
+  const QSqlRecord r = q.record();
+  for (int i = 0; i < r.count(); ++i) names << r.fieldName(i).toUpper();
   while (q.next()) {
     QVariantMap row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
+    for (int i = 0; i < names.size(); ++i) row.insert(names[i], q.value(i));
     out << row;
   }
   return out;
@@ -38,33 +43,78 @@ Money sumOf(Database& db, const QString& sql, const Binds& binds) {
 }  // namespace
 
 InvoiceRows LoadInvoiceList(Database& db, const InvoiceListFilter& f) {
-  // A paper is filed under the settlement's invoice by FZPJH0; a paper that
-  // was never split or reprinted stands for itself.
-  QString sql = QStringLiteral(
-      "select A.JZDH00, A.ZYID00, A.BRID00, A.ZYH000, A.XM0000, A.JZRQ00, A.JZY000, A.JZYXM0, A.BRZJE0, A.HJJE00, "
-      "A.PJH000, coalesce(M.PJXH00, '') PJXH00, coalesce(Z.TTLX00, '') TTLX00, coalesce(Z.TTZYH0, '') TTZYH0, "
-      "B.PJXH00 PJXH00_1, B.PJZT00, B.PJH000 PJH001, coalesce(B.BDBZ00, '') BDBZ00, B.PLBH00, "
-      "(select sum(X.XMJE00) from ZY_PJSYMX X where X.PJH000 = B.PJH000) BRZJE1 "
-      "from VW_ZY_FP0000 A join ZY_PJSYQK B on coalesce(nullif(B.FZPJH0, 0), B.PJH000) = A.PJH000 "
-      "left join ZY_PJSYQK M on M.PJH000 = A.PJH000 left join ZY_BRXXB0 Z on Z.ZYID00 = A.ZYID00 "
-      "where A.PJH000 <> 0 and A.JZRQ00 >= :lvJZRQ00 and A.JZRQ00 <= :lvJZRQ01");
-  Binds binds{{":lvJZRQ00", f.from}, {":lvJZRQ01", f.to}};
-  if (!f.showVoided || f.validOnly) sql += QStringLiteral(" and B.PJZT00 = '0'");
-  if (!f.cashier.trimmed().isEmpty()) {
-    sql += QStringLiteral(" and A.JZYXM0 = :lvJZYXM0");
-    binds.push_back({":lvJZYXM0", f.cashier.trimmed()});
-  }
-  if (f.ward != 0) {
-    sql += QStringLiteral(" and Z.DQBQ00 = :lvDQBQ00");
-    binds.push_back({":lvDQBQ00", f.ward});
-  }
-  if (!f.stayNo.trimmed().isEmpty()) {
-    sql += QStringLiteral(" and A.ZYH000 like :lvZYH000");
-    binds.push_back({":lvZYH000", f.stayNo.trimmed() + "%"});
-  }
-  sql += QStringLiteral(" order by A.JZDH00 desc, B.PJZT00, B.PJH000 desc");
+  // The settlement's invoice columns are its own (the invoice view only
+  // coalesces them). A paper is filed under the settlement's invoice by
+  // FZPJH0; a paper never split, merged or reprinted stands for itself. The
+  // two ways are two branches, each on an index, so that a month of a
+  // cashier's settlements is read without walking every paper.
+  Binds binds;
+  const auto branch = [&](const QString& tag, const QString& join) {
+    const auto bind = [&](const QString& name, const QVariant& value) {
+      binds.push_back({":" + name + tag, value});
+      return ":" + name + tag;
+    };
+    QString sql = QStringLiteral(
+                      "select A.JZDH00, A.ZYID00, A.BRID00, A.ZYH000, A.XM0000, A.JZRQ00, A.JZY000, A.JZYXM0, "
+                      "coalesce(A.BRZJE0, 0) BRZJE0, coalesce(A.HJJE00, 0) HJJE00, A.PJH000, "
+                      "coalesce(M.PJXH00, '') PJXH00, coalesce(Z.TTLX00, '') TTLX00, coalesce(Z.TTZYH0, '') TTZYH0, "
+                      "B.PJXH00 PJXH00_1, B.PJZT00, B.PJH000 PJH001, coalesce(B.BDBZ00, '') BDBZ00, B.PLBH00, "
+                      "(select sum(X.XMJE00) from ZY_PJSYMX X where X.PJH000 = B.PJH000) BRZJE1 "
+                      "from ZY_JZB000 A join ZY_PJSYQK B on ") +
+                  join +
+                  QStringLiteral(" left join ZY_PJSYQK M on M.PJH000 = A.PJH000 left join ZY_BRXXB0 Z on "
+                                 "Z.ZYID00 = A.ZYID00 where A.PJH000 <> 0 and A.JZRQ00 >= ") +
+                  bind("lvJZRQ00", f.from) + QStringLiteral(" and A.JZRQ00 <= ") + bind("lvJZRQ01", f.to);
+    if (!f.showVoided || f.validOnly) sql += QStringLiteral(" and B.PJZT00 = '0'");
+    if (!f.cashier.trimmed().isEmpty()) sql += " and A.JZYXM0 = " + bind("lvJZYXM0", f.cashier.trimmed());
+    if (f.ward != 0) sql += " and Z.DQBQ00 = " + bind("lvDQBQ00", f.ward);
+    if (!f.stayNo.trimmed().isEmpty()) sql += " and A.ZYH000 like " + bind("lvZYH000", f.stayNo.trimmed() + "%");
+    return sql;
+  };
+  // A settlement whose invoice was printed as a split set with no main paper
+  // recorded (ZY_JZB000.PJH000 0) has its papers by its number.
+  QString unfiled = branch("c", QStringLiteral("B.JZDH00 = A.JZDH00 and B.PLBH00 = 3 and coalesce(B.FZPJH0, 0) = 0"));
+  unfiled.replace(QStringLiteral("where A.PJH000 <> 0"), QStringLiteral("where A.PJH000 = 0"));
+  const QString sql = "select * from (" + branch("a", QStringLiteral("B.FZPJH0 = A.PJH000")) + " union all " +
+                      branch("b", QStringLiteral("B.PJH000 = A.PJH000 and coalesce(B.FZPJH0, 0) = 0")) +
+                      " union all " + unfiled + ") L order by JZDH00 desc, PJZT00, PJH001 desc";
   QSqlQuery q = db.select(sql, binds);
   return rowsOf(q);
+}
+
+InvoiceRows LoadSplitInvoices(Database& db, qint64 stay, qint64 receipt) {
+  QSqlQuery q = db.select(QStringLiteral("select PJH000, PJXH00, XJJE00, JZDH00, ZYID00, PLBH00, DBZBM0 from "
+                                         "ZY_PJSYQK_DBZ000 where ZYID00 = :lvzyid00 and ZCPJH0 = :lvZCPJH0 and "
+                                         "PJZT00 = '0' order by PJH000"),
+                          {{":lvzyid00", stay}, {":lvZCPJH0", receipt}});
+  return rowsOf(q);
+}
+
+ReprintOutcome ReprintSplitInvoice(Database& db, qint64 paper, qint64 part, qint64 stay, int operatorId) {
+  ReprintOutcome out;
+  TransactionGuard tx(db);
+  StoredProc sp(db, "SP_ZY_FPBD00_DBZ000");
+  sp.set("AD_PJH000", paper)
+      .set("AD_JZDH00", part)
+      .set("AD_ZYID00", stay)
+      .set("AD_CZY000", operatorId)
+      .set("AD_NEWPJH", 0)
+      .set("AS_YHMSG0", QString())
+      .set("AS_SYSMSG", QString());
+  sp.exec();
+  out.message = sp.get("AS_YHMSG0").toString().trimmed();
+  out.detail = sp.get("AS_SYSMSG").toString().trimmed();
+  if (!out.message.isEmpty()) {
+    tx.rollback();
+    return out;
+  }
+  out.paper = sp.get("AD_NEWPJH").toLongLong();
+  out.serial = db.scalar(QStringLiteral("select PJXH00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
+                   .toString()
+                   .trimmed();
+  tx.commit();
+  out.ok = true;
+  return out;
 }
 
 NextInvoiceSerial ReadNextInvoiceSerial(Database& db, bool fromStock, int operatorId) {
@@ -81,7 +131,63 @@ NextInvoiceSerial ReadNextInvoiceSerial(Database& db, bool fromStock, int operat
   return out;
 }
 
+namespace {
+
+// A split invoice (mode "2"): the part's header of VW_ZY_DBZFP0, its payers
+// as the part records them, its own lines; no deposit block.
+InvoiceImage buildSplitImage(Database& db, const InvoiceImageSettings& s, const InvoiceImageRequest& r) {
+  InvoiceImage im;
+  const QString zero = QStringLiteral("0.00");
+  for (QString* t : {&im.cashReceived, &im.transferReceived, &im.cashRefund, &im.transferRefund, &im.cashToCollect,
+                     &im.transferToCollect})
+    *t = zero;
+  im.serialLine = QStringLiteral("NO: ") + r.serial;
+  QSqlQuery h = db.select(QStringLiteral("select * from VW_ZY_DBZFP0 where JZDH00 = :n and ZYID00 = :z"),
+                          {{":n", r.settlement}, {":z", r.stay}});
+  const InvoiceRows header = rowsOf(h);
+  const QVariantMap row = header.isEmpty() ? QVariantMap() : header.front();
+  im.title = text(row, "DBZBM0").isEmpty() ? QStringLiteral("Varnesh省医疗机构住院收费票据(拆分发票2)")
+                                           : QStringLiteral("Varnesh省医疗机构住院收费票据(拆分发票1)");
+  im.name = text(row, "XM0000");
+  im.inpatientNo = text(row, "ZYH000");
+  im.settlementNo = text(row, "JZDH00");
+  im.ward = text(row, "DQBQMC");
+  im.cashier = text(row, "JZYXM0");
+  im.date = text(row, "JZRQ00").isEmpty() ? QString() : FormatDateCn(text(row, "JZRQ00"));
+  im.account = amountText(row.value("GRZHZF"));
+  im.selfPaid = amountText(row.value("ZFJE00"));
+  im.fund = amountText(row.value("TCJJZF"));
+  im.insuranceLine = text(row, "FPXSXX");
+  Money items = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_PJSYMX_DBZ000 where PJH000 = :p"),
+                      {{":p", r.paper}});
+  const Binds byPart{{":n", r.settlement}};
+  if (items <= Money())
+    items = sumOf(db, QStringLiteral("select coalesce(sum(XMJE00), 0) from ZY_JZMX00_DBZ000 where JZDH00 = :n"), byPart);
+  const Money total = GetFPTotalAmount(db, QStringLiteral("N"), r.stay, r.settlement, items, Money());
+  if (s.ZY_SFXMYBJK == "Y") {
+    QSqlQuery q = db.select(
+        QStringLiteral("select FPXMID, XMMC00 from BM_FPXM00 where coalesce(SYBZ00, '3') <> '1' order by BH0000"));
+    std::vector<std::pair<QString, QString>> all;
+    while (q.next()) all.emplace_back(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    q.finish();
+    for (const auto& [code, name] : all) im.items.emplace_back(name, GetJZItemAmountText(db, r.settlement, code));
+  } else {
+    QSqlQuery q = db.select(QStringLiteral("select XMMC00, XMJE00 from ZY_JZMX00_DBZ000 where JZDH00 = :n order by XMBH00"),
+                            byPart);
+    while (q.next()) im.items.emplace_back(q.value(0).toString().trimmed(), amountText(q.value(1)));
+  }
+  if (im.items.size() > size_t(kImageItems)) im.items.resize(kImageItems);
+  im.totalAmount = total;
+  im.total = amountText(total);
+  im.capitals = FormatAmountCapitals(total.abs());
+  if (total < Money::fromUnits(1)) im.capitals += QStringLiteral("(退款)");
+  return im;
+}
+
+}  // namespace
+
 InvoiceImage BuildInvoiceImage(Database& db, const InvoiceImageSettings& s, const InvoiceImageRequest& r) {
+  if (r.mode == "2") return buildSplitImage(db, s, r);
   InvoiceImage im;
   im.serialLine = QStringLiteral("NO: ") + r.serial;
   im.title = QStringLiteral("Varnesh省医疗机构住院收费票据");
@@ -229,12 +335,83 @@ ReprintRefusal CheckReprintAmount(const QVariantMap& row) {
   return {};
 }
 
+ReprintRefusal CheckSplitTemplate(const QString& reprintMark) {
+  if (reprintMark != "8" && reprintMark != "9") return {};
+  const QString name = SplitFPTemplateOf(reprintMark == "8" ? 1 : 2);
+  if (QFileInfo::exists(LayoutFilePath(name))) return {};
+  return {name + QStringLiteral(".fr3 打印模板不存在，请和管理员联系！"), QStringLiteral("系统提示")};
+}
+
 ReprintRefusal CheckReprintServices(const BillServiceSwitches& s) {
   if (s.nonTaxBillOn == "Y" || s.nonTaxBillOn == "M")
     return {QStringLiteral("非税票据平台未接通,不能补打发票!"), QStringLiteral("错误")};
   if (s.invoicingInstalled == "Y" && s.invoicingUsed == "Y")
     return {QStringLiteral("连接开票系统不成功,请检查系统！"), QStringLiteral("错误")};
   return {};
+}
+
+ReprintOutcome DrawLoosePaper(Database& db, int operatorId, const QString& serial) {
+  ReprintOutcome out;
+  StoredProc paper(db, "SP_ZY_ZDYFP0_PJ");
+  paper.set("AD_CZY000", operatorId)
+      .set("AS_PJXH00", serial.trimmed())
+      .set("AD_PJH000", 0)
+      .set("AS_YHMSG0", QString())
+      .set("AS_SYSMSG", QString());
+  paper.exec();
+  out.message = paper.get("AS_YHMSG0").toString().trimmed();
+  out.detail = paper.get("AS_SYSMSG").toString().trimmed();
+  if (!out.message.isEmpty()) return out;
+  out.ok = true;
+  out.paper = paper.get("AD_PJH000").toLongLong();
+  out.serial = paper.get("AS_PJXH00").toString().trimmed();
+  return out;
+}
+
+void MarkPaperPrinted(Database& db, qint64 paper) {
+  TransactionGuard tx(db);
+  db.exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'Y' where PJH000 = :p"), {{":p", paper}});
+  tx.commit();
+}
+
+QString CheckMergeCount(int ticked) {
+  if (ticked == 0) return QStringLiteral("非法操作,请先选择要合并打印的发票!");
+  if (ticked == 1) return QStringLiteral("非法操作,合并打印的发票的数量至少要在两张发票以上!");
+  return {};
+}
+
+ReprintOutcome MergeInvoices(Database& db, const std::vector<qint64>& settlements, const QString& serial,
+                             int operatorId, const QString& operatorName) {
+  ReprintOutcome out;
+  out.message = CheckMergeCount(int(settlements.size()));
+  if (!out.message.isEmpty()) return out;
+  TransactionGuard tx(db);
+  out = DrawLoosePaper(db, operatorId, serial);
+  if (!out.ok) {
+    tx.rollback();
+    return out;
+  }
+  for (qint64 settlement : settlements) {
+    StoredProc sp(db, "SP_ZY_FPHBDY");
+    sp.set("AD_NEWPJH", out.paper)
+        .set("AS_PJXH00", out.serial)
+        .set("AD_JZDH00", settlement)
+        .set("AD_CZY000", operatorId)
+        .set("AS_CZYXM0", operatorName)
+        .set("AS_YHMSG0", QString())
+        .set("AS_SYSMSG", QString());
+    sp.exec();
+    const QString refusal = sp.get("AS_YHMSG0").toString().trimmed();
+    if (!refusal.isEmpty()) {
+      tx.rollback();
+      ReprintOutcome refused;
+      refused.message = refusal;
+      refused.detail = sp.get("AS_SYSMSG").toString().trimmed();
+      return refused;
+    }
+  }
+  tx.commit();
+  return out;
 }
 
 ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,

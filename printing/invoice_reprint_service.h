@@ -38,6 +38,11 @@ struct InvoiceListFilter {
 // BDBZ00, kind PLBH00 and the sum of its invoice lines BRZJE1.
 InvoiceRows LoadInvoiceList(Database& db, const InvoiceListFilter& filter);
 
+// The valid papers of the parts of a single-disease settlement filed under
+// the settlement's receipt: PJH000, PJXH00, XJJE00, JZDH00 (the part), ZYID00,
+// PLBH00, DBZBM0 (blank for the part outside the quota).
+InvoiceRows LoadSplitInvoices(Database& db, qint64 stay, qint64 receipt);
+
 // The current number of the operator's invoice range in use (kind 3) and
 // its issued-to-the-invoicing-system flag; "0" without a range or when the
 // hospital takes no numbers from the stock.
@@ -57,7 +62,7 @@ struct InvoiceImageSettings {
 // Which invoice an image shows.
 struct InvoiceImageRequest {
   QString serial;        // the paper's serial, "NO: " goes before it
-  QString mode = "1";    // "1" the settlement's invoice
+  QString mode = "1";    // "1" the settlement's invoice, "2" a split part's (settlement: the part)
   qint64 stay = 0, settlement = 0, paper = 0;
   int paperKind = 3;     // PLBH00 of the paper
   QString reprintMark;   // BDBZ00: "8"/"9" an insured-items split paper
@@ -91,6 +96,9 @@ struct ReprintRefusal {
 ReprintRefusal CheckReprintOwner(const QVariantMap& row, int operatorId, bool ownerOnly);
 // The check after the question: an invoice of no amount is not printed.
 ReprintRefusal CheckReprintAmount(const QVariantMap& row);
+// An insured-items split paper (reprint mark "8" or "9") prints through its
+// template: a missing template stops the reprint before anything is written.
+ReprintRefusal CheckSplitTemplate(const QString& reprintMark);
 // The bill services: the non-tax platform and the invoicing system are not
 // connected here, so with either switched on the reprint is refused before
 // any write.
@@ -110,6 +118,26 @@ struct ReprintOutcome {
   QString serial;
   bool samePaper = false;  // an unprinted paper, printed on its own serial
 };
+// A paper that belongs to no one settlement (an invoice written by hand, a
+// merged invoice) drawn from the operator's stock in the open transaction
+// (SP_ZY_ZDYFP0_PJ): its id and serial, or the refusal.
+ReprintOutcome DrawLoosePaper(Database& db, int operatorId, const QString& serial);
+
+// A paper printed onto the stock, committed on its own.
+void MarkPaperPrinted(Database& db, qint64 paper);
+
+// The merge's count check: none and one ticked invoice are refused.
+QString CheckMergeCount(int ticked);
+// The ticked settlements' invoices put onto one paper drawn from the
+// operator's stock (SP_ZY_FPHBDY for each, in order), all or nothing,
+// committed on success; the paper carries the print record of the merged
+// invoice.
+ReprintOutcome MergeInvoices(Database& db, const std::vector<qint64>& settlements, const QString& serial,
+                             int operatorId, const QString& operatorName);
+
+// SP_ZY_FPBD00_DBZ000 for a part's paper, committed on success.
+ReprintOutcome ReprintSplitInvoice(Database& db, qint64 paper, qint64 part, qint64 stay, int operatorId);
+
 // SP_ZY_FPBD00_REG000 operation "1" for the paper, committed on success.
 ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,
                                         const QString& operatorName);

@@ -4,6 +4,7 @@
 #include "printing/admission_print_routines.h"
 #include "printing/hand_in_print.h"
 #include "printing/invoice_paper_form.h"
+#include "printing/free_form_invoice_form.h"
 #include "printing/invoice_reprint_form.h"
 #include "printing/page_setup_form.h"
 #include "printing/printer_roles_form.h"
@@ -17,6 +18,7 @@ void RegisterPrintingForms() {
   RegisterForm("TfrmZYSF_PageSetup", [] { return new TfrmZYSF_PageSetup; });
   RegisterForm("TfrmZYSF_PrintZYFP", [] { return new TfrmZYSF_PrintZYFP; });
   RegisterForm("TfrmZYSF_PrintZYFPZMDY", [] { return new TfrmZYSF_PrintZYFPZMDY; });
+  RegisterForm("TfrmZYSF_PrintZYFP_ZDY", [] { return new TfrmZYSF_PrintZYFP_ZDY; });
   InstallAdmissionPrintRoutines();
   InstallHandInPrintRoutines();
   InstallTemplatePrinting();

@@ -209,6 +209,79 @@ TEST_P(NewestDesks, AnIssuedInvoiceIsReprintedOnTheNextPaper) {
   EXPECT_TRUE(jobs[0].contains("182.60"));
 }
 
+// 冯梅 settled at F8, then 住院病人发票证明打印: her invoice listed and shown
+// with the certificate's title, "打印发票证明" previewing the certificate
+// without using a paper; then 自定义发票打印: 新增, the particulars and one
+// item's amount typed, the payments worked out, "打印(&P)" storing the
+// invoice on the stock's next paper and printing it.
+TEST_P(NewestDesks, ACertificateAndAHandWrittenInvoiceFromTheMenu) {
+  const qlonglong zyid = 510;
+  int before = 0;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto settled_step = dischargeAtF8(c, "0000000110", zyid);
+    co_await settled_step;
+    HIS_STEP(openDesk(c, "Action_ZY_BRFPZMDY", "frmZYSF_PrintZYFPZMDY"));
+    QWidget* certificate = desk("frmZYSF_PrintZYFPZMDY");
+    HIS_STEP(fill(c, "edZYH", "0000000110"));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto* list = part<QTableWidget>(certificate, "DBGrid1");
+    HIS_STEP(c.until("her invoice in the list", [list] { return Cashier::activeModal() || list->rowCount() == 1; }));
+    EXPECT_EQ(part<QLabel>(certificate, "lb_XM0000")->text(), "冯梅");
+    EXPECT_EQ(part<QLabel>(certificate, "Label13")->text(), "保险号:0");
+    const auto previews = [] {
+      int n = 0;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) ++n;
+      return n;
+    };
+    HIS_STEP(c.click(part<QPushButton>(certificate, "BtnPrint")));
+    HIS_STEP(c.until("the certificate's preview", [&] { return Cashier::activeModal() || previews() == 1; }));
+    EXPECT_EQ(previews(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) p->close();
+
+    HIS_STEP(openDesk(c, "Action_FY_ZDYFPDY", "frmZYSF_PrintZYFP_ZDY"));
+    QWidget* form = desk("frmZYSF_PrintZYFP_ZDY");
+    HIS_STEP(c.key(Qt::Key_A, Qt::AltModifier));
+    HIS_STEP(c.until("entry mode", [form] { return part<QPushButton>(form, "BtnPrint")->isEnabled(); }));
+    HIS_STEP(fill(c, "edXM0000", "王自定"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.type("0000000999"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    // In the grid on 床位费's amount: 35 and Enter.
+    auto* items = part<QTableWidget>(form, "tsGrid1");
+    HIS_STEP(c.until("the first amount", [items] { return items->currentColumn() == 1 && items->currentRow() == 0; }));
+    HIS_STEP(c.type("35"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the figures", [form] { return part<QLabel>(form, "lb_HJJE00")->text() == "￥35.00"; }));
+    EXPECT_EQ(part<QLineEdit>(form, "edYSXJ00")->text(), "35.00");
+    EXPECT_EQ(part<QLineEdit>(form, "edZFJE00")->text(), "35.00");
+    before = printed();
+    HIS_STEP(c.click(part<QPushButton>(form, "BtnPrint")));
+    auto stored_step = boxesUntil(c, "the invoice stored and printed", [this, form] {
+      return value("select count(*) from BM_DYPJQK").toInt() == 1 && !part<QPushButton>(form, "BtnPrint")->isEnabled();
+    });
+    const QStringList said = co_await stored_step;
+    EXPECT_TRUE(said.contains("请确认在打印机中已放好发票? 共打印一张发票")) << said.join(" | ").toStdString();
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  // The certificate used no paper: the settlement's and the hand-written one only.
+  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001").toString().trimmed(), "00000003");
+  EXPECT_EQ(value("select PJXH00 from BM_DYPJQK").toString().trimmed(), "00000002");
+  EXPECT_EQ(money("select HJJE00 from BM_DYPJQK", Binds{}), "35.00");
+  EXPECT_EQ(value("select XMMC00 from BM_DYPJMX").toString().trimmed(), "床位费");
+  EXPECT_EQ(value("select count(*) from BM_PJHXMX where PJQSH0 = '00000002'").toInt(), 1);
+  const QStringList jobs = printedSince(before);
+  ASSERT_EQ(jobs.size(), 1);
+  EXPECT_TRUE(jobs[0].contains("王自定")) << jobs[0].toStdString();
+  EXPECT_TRUE(jobs[0].contains("35.00"));
+}
+
 // 郑华 (city insurance, 500.00 paid, 140.00 charged), whom his ward
 // discharged, at F8 with the insurance client running as run-demo.sh starts
 // it: the insurer settles his charges, the settlement books the insurer's

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace his::printing {
 
@@ -26,9 +27,13 @@ QFont unitFont(const QString& name, double points, bool bold, bool italic) {
 struct Metrics {
   double charHeight = 0, halfWide = 0;
 };
+// Measured once a font: every cell of a grid asks for the same few.
 Metrics metrics(const QString& name, double points, bool bold, bool italic) {
+  static std::map<std::tuple<QString, double, bool, bool>, Metrics> known;
+  const auto key = std::make_tuple(name, points, bold, italic);
+  if (const auto it = known.find(key); it != known.end()) return it->second;
   const QFontMetricsF fm(unitFont(name, points, bold, italic));
-  return {fm.height(), fm.horizontalAdvance(QStringLiteral("高")) / 2};
+  return known[key] = {fm.height(), fm.horizontalAdvance(QStringLiteral("高")) / 2};
 }
 
 // A text's length in the local 8-bit code page: a character outside ASCII counts two.
@@ -91,7 +96,7 @@ PreparedPage& TemplateRenderer::page() {
 
 void TemplateRenderer::addText(const QString& text, const QRectF& box, const TxxFont& font, int size, int align,
                                bool wrap, const QString& name) {
-  if (text.isEmpty()) return;
+  if (text.isEmpty() || !paintPages) return;
   PreparedItem i;
   i.kind = PreparedKind::Text;
   i.name = name;
@@ -108,6 +113,7 @@ void TemplateRenderer::addText(const QString& text, const QRectF& box, const Txx
 }
 
 void TemplateRenderer::addLine(double x1, double y1, double x2, double y2, int color, double width) {
+  if (!paintPages) return;
   PreparedPage& p = page();
   if (verticalsPage_ != report.pages.size()) {
     verticals_.clear();
@@ -203,7 +209,7 @@ void TemplateRenderer::DrawPageFrame(double ox, double oy) {
 }
 
 void TemplateRenderer::DrawSpreadText(const QString& text, const QRectF& box, const TxxFont& font, int vAlign) {
-  if (text.isEmpty()) return;
+  if (text.isEmpty() || !paintPages) return;
   const double slot = std::floor(box.width() / text.size());
   const int v = vAlign == 0 ? Qt::AlignTop : vAlign == 1 ? Qt::AlignBottom : Qt::AlignVCenter;
   for (int i = 0; i < text.size(); ++i)
@@ -625,7 +631,7 @@ double TemplateRenderer::MeasureCellHeight(const QString& text, const QRectF& bo
 
 void TemplateRenderer::DrawFittedText(const QString& text, const QRectF& box, const TxxFont& font, int align,
                                       const QString& name) {
-  if (text.isEmpty()) return;
+  if (text.isEmpty() || !paintPages) return;
   int size = std::max(1, font.size);
   Metrics m = metrics(font.name, size, font.bold, font.italic);
   double top = box.top();

@@ -39,6 +39,10 @@ class TemplateRenderer {
   PreparedReport report;
   // Fill the export sheet while drawing (the preview's export button is shown).
   bool exportSheet = false;
+  // Off, only the export sheet is filled: the walk over rows, captions,
+  // titles and footers is the one the pages take, so the sheet cannot differ
+  // from them; nothing is laid out on the pages.
+  bool paintPages = true;
   Workbook sheet;
   std::vector<Ttitle> titles;
 

@@ -7,16 +7,22 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QFile>
 #include <QPointer>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 #include "printing/invoice_reprint_form.h"
 #include "printing/invoice_reprint_service.h"
+#include "printing/layout.h"
 #include "printing/preview_state.h"
 #include "printing/settlement_invoice_data.h"
+#include "printing/stored_invoice_print.h"
 #include "printing/tests/admission_print_test_support.h"
 #include "printing/tests/invoice_test_support.h"
 #include "testing/recording_presenter.h"
@@ -60,7 +66,7 @@ class InvoiceReprintTest : public AdmissionPrintTest {
   void seedPaper(qint64 id, const QString& serial, const QVariant& parent = QVariant(), const QString& printed = "Y",
                  int kind = 3, const QString& state = "0") {
     db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, JZDH00, ZYID00, BRID00, PJZT00, FZPJH0, XJJE00, SFDY00, "
-              "CZY000, BDBZ00) values (:id, :k, :x, 1, :z, :b, :s, :p, 77.34, :y, 7, '8')",
+              "CZY000) values (:id, :k, :x, 1, :z, :b, :s, :p, 77.34, :y, 7)",
               {{":id", id}, {":k", kind}, {":x", serial}, {":z", kStay}, {":b", kPatient}, {":s", state}, {":p", parent},
                {":y", printed}});
   }
@@ -78,6 +84,8 @@ class InvoiceReprintTest : public AdmissionPrintTest {
 };
 
 TEST_P(InvoiceReprintTest, TheReprintDrawsTheNextPaperAndVoidsTheOld) {
+  db().exec("update ZY_PJSYQK set BDBZ00 = '8' where PJH000 = 5001");
+  db().commit();
   ASSERT_EQ(list(false).size(), 1);
   EXPECT_EQ(list(false)[0].value("PJXH00_1").toString().trimmed(), "00000003");
 
@@ -357,6 +365,163 @@ TEST_P(InvoiceReprintTest, TheFormReprintsOnTheNextPaper) {
   EXPECT_FALSE(CurrentReprintSerial().has_value());
 }
 
+// An insured-items split paper: its template checked before anything is
+// written, and the reprint printed through it, marked as a reprint; a
+// settlement with no main paper recorded lists its split papers by number.
+TEST_P(InvoiceReprintTest, AnInsuredItemsSplitPaperReprintsThroughItsTemplate) {
+  db().exec("update ZY_PJSYQK set BDBZ00 = '8' where PJH000 = 5001");
+  db().exec("update ZY_JZB000 set PJH000 = 0 where JZDH00 = 1");
+  seedPaper(5007, "00000004");
+  db().exec("update ZY_PJSYQK set BDBZ00 = '9' where PJH000 = 5007");
+  db().commit();
+  ASSERT_EQ(list(false).size(), 2);
+  Params().InvoicePrintMode = "N";
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  form->show();
+  form->edCZRQ00->setDate(QDate(2026, 12, 1));
+  form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  form->BtnQueryClick();
+  ASSERT_EQ(form->Rows().size(), 2);
+  const int row = form->Rows()[0].value("PJH001").toLongLong() == 5001 ? 0 : 1;
+  form->SelectRow(row);
+  const QString layout = LayoutFilePath(QStringLiteral("住院病人拆分发票医保项目"));
+  const QString aside = layout + QStringLiteral(".aside");
+  ASSERT_TRUE(QFile::rename(layout, aside));
+  form->BtnPrintClick();
+  EXPECT_TRUE(said.sawText("住院病人拆分发票医保项目.fr3 打印模板不存在，请和管理员联系！")) << said.texts().join('|').toStdString();
+  EXPECT_EQ(stockNumber(), "00000010");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5001"), "0");
+  ASSERT_TRUE(QFile::rename(aside, layout));
+  form->SelectRow(row);
+  form->BtnPrintClick();
+  EXPECT_EQ(stockNumber(), "00000011");
+  const qint64 fresh = db().scalar("select NEWPJH from ZY_PJSYQK where PJH000 = 5001").toLongLong();
+  ASSERT_NE(fresh, 0);
+  ASSERT_EQ(OpenPreviews().size(), 1u) << said.texts().join('|').toStdString();
+  const PreparedItem* id = OpenPreviews()[0]->Pages().pages.front().find("qrlbFPH000");
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->text, QString::number(fresh) + "(补打)");
+  // The list still holds both papers of the set, the new one in place of the old.
+  ASSERT_EQ(form->Rows().size(), 2);
+  form->close();
+}
+
+// A single-disease settlement's split papers: the group shows them (and
+// 补打票据 is off) while the quota settlement is on; a split paper shows as
+// its part's invoice and 打印发票 reprints it on the next paper, committed
+// before its preview; with the switch off the group stays hidden.
+TEST_P(InvoiceReprintTest, ASplitSingleDiseasePaperIsReprintedFromTheGroup) {
+  for (const auto& [part, code, amount] : {std::tuple<int, const char*, const char*>{11, "K35.800", "50.00"},
+                                           std::tuple<int, const char*, const char*>{12, "", "27.34"}}) {
+    db().exec("insert into ZY_JZB000_DBZ000 (JZDH00, ZCJZDH, ZYID00, BRID00, DBZBM0, HJJE00, ZFJE00, GRZHZF, TCJJZF, "
+              "JZRQ00, JZY000, FPXSXX) values (:n, 1, :z, :b, :c, :a, :a2, 0, 0, '20261201', 7, '单病种')",
+              {{":n", part}, {":z", kStay}, {":b", kPatient}, {":c", code}, {":a", amount}, {":a2", amount}});
+    db().exec("insert into ZY_JZMX00_DBZ000 (JZDH00, XMBH00, XMMC00, XMJE00) values (:n, '01', '西药费', :a)",
+              {{":n", part}, {":a", amount}});
+    seedPaper(5000 + part, QString("000000%1").arg(part));
+    db().exec("update ZY_PJSYQK set JZDH00 = :n, XJJE00 = :a where PJH000 = :p",
+              {{":n", part}, {":a", amount}, {":p", 5000 + part}});
+  }
+  db().commit();
+  StoreParams({{"ZY_PJHSC0", "1"}, {"ZY_DBZCEFKJS", "Y"}});
+  Params().InvoicePrintMode = "N";
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  form->show();
+  form->edCZRQ00->setDate(QDate(2026, 12, 1));
+  form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  form->BtnQueryClick();
+  ASSERT_EQ(form->Rows().size(), 1);
+  EXPECT_TRUE(form->GB_DBZPJCF->isVisible());
+  EXPECT_FALSE(form->BtnPrint->isEnabled());
+  ASSERT_EQ(form->DBGridEh1->rowCount(), 2);
+  EXPECT_EQ(form->DBGridEh1->item(0, 1)->text(), "00000011");
+  EXPECT_EQ(form->DBGridEh1->item(0, 2)->text(), "50.00");
+  emit form->DBGridEh1->cellDoubleClicked(0, 0);
+  EXPECT_EQ(form->Image->Label2->text(), "Varnesh省医疗机构住院收费票据(拆分发票1)");
+  EXPECT_EQ(form->Image->lb_FPH000->text(), "11");
+  EXPECT_EQ(form->Image->lb_HJJE00->text(), "50.00");
+  EXPECT_EQ(form->Image->qrlbSBZFE0->text(), "单病种");
+  EXPECT_TRUE(form->Button2->isEnabled());
+  emit form->DBGridEh1->cellDoubleClicked(1, 0);
+  EXPECT_EQ(form->Image->Label2->text(), "Varnesh省医疗机构住院收费票据(拆分发票2)");
+  // 打印清单: the part's daily bill, its lines under its header.
+  db().exec("insert into ZY_FYMX00_DBZ000 (MXID00, DJH000, ZYID00, XMMC00, XMDJ00, XMSL00, HJJE00) "
+            "values (1, 811, :z, '头孢曲松钠', 12.5, 4, 50)",
+            {{":z", kStay}});
+  db().exec("update ZY_JZB000_DBZ000 set DJH000 = 811 where JZDH00 = 11");
+  db().commit();
+  emit form->DBGridEh1->cellDoubleClicked(0, 0);
+  EXPECT_TRUE(form->Button3->isEnabled());
+  form->Button3Click();
+  ASSERT_EQ(OpenPreviews().size(), 1u) << said.texts().join('|').toStdString();
+  {
+    const PreparedPage& page = OpenPreviews()[0]->Pages().pages.front();
+    ASSERT_TRUE(page.find("MemoXMMC00"));
+    EXPECT_EQ(page.find("MemoXMMC00")->text, "头孢曲松钠");
+    EXPECT_EQ(page.find("MemoHJJE_SUM")->text, "50.00");
+    EXPECT_EQ(page.find("MemoCZYXM")->text, "操作员: 张收费");
+  }
+  CloseAllPreviews();
+  emit form->DBGridEh1->cellDoubleClicked(0, 0);
+  form->Button2Click();
+  EXPECT_EQ(stockNumber(), "00000011");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5011"), "1");
+  const qint64 fresh = db().scalar("select NEWPJH from ZY_PJSYQK where PJH000 = 5011").toLongLong();
+  EXPECT_EQ(db().scalar("select JZDH00 from ZY_PJSYQK where PJH000 = :p", {{":p", fresh}}).toLongLong(), 11);
+  EXPECT_FALSE(db().holdsWrites());
+  EXPECT_EQ(OpenPreviews().size(), 1u) << said.texts().join('|').toStdString();
+  ASSERT_EQ(form->DBGridEh1->rowCount(), 2);
+  // Another cashier's part is refused, nothing written.
+  EXPECT_FALSE(ReprintSplitInvoice(db(), 5012, 12, kStay, 8).ok);
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5012"), "0");
+  // With the quota settlement off, the group stays hidden.
+  StoreParams({{"ZY_DBZCEFKJS", "N"}});
+  form->BtnQueryClick();
+  EXPECT_FALSE(form->GB_DBZPJCF->isVisible());
+  EXPECT_TRUE(form->BtnPrint->isEnabled());
+  form->close();
+}
+
+// A print that fails after the renumbering: the paper drawn stays unprinted,
+// and the next 补打票据 prints onto it under its own serial; one new paper in all.
+TEST_P(InvoiceReprintTest, APrintFailingAfterTheRenumberingKeepsItsPaper) {
+  Params().InvoicePrintMode = "Y";
+  StoreParams({{"ZY_PJHSC0", "1"}, {"ZY_SFYDDYJ", "Y"}});
+  const QString layout = LayoutFilePath(QStringLiteral("TfrmZYSF_PrintZYZhiFeiSheet"));
+  const QString aside = layout + QStringLiteral(".aside");
+  ASSERT_TRUE(QFile::rename(layout, aside));
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  form->show();
+  form->edCZRQ00->setDate(QDate(2026, 12, 1));
+  form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  form->BtnQueryClick();
+  ASSERT_EQ(form->Rows().size(), 1);
+  // 是 to the question, 否 to printing again now.
+  said.yesNoAnswers = {true, false};
+  form->BtnPrintClick();
+  EXPECT_TRUE(said.sawText("打印失败，请重新补打本发票!")) << said.texts().join('|').toStdString();
+  EXPECT_EQ(stockNumber(), "00000011");
+  const qint64 drawn = db().scalar("select NEWPJH from ZY_PJSYQK where PJH000 = 5001").toLongLong();
+  EXPECT_EQ(col("select SFDY00 from ZY_PJSYQK where PJH000 = :p", {{":p", drawn}}), "N");
+  ASSERT_TRUE(QFile::rename(aside, layout));
+  said.clear();
+  said.yesNoAnswers = {true};
+  ASSERT_EQ(form->Rows().size(), 1);
+  form->SelectRow(0);
+  form->BtnPrintClick();
+  EXPECT_EQ(stockNumber(), "00000011");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", drawn}}), "0");
+  EXPECT_EQ(col("select SFDY00 from ZY_PJSYQK where PJH000 = :p", {{":p", drawn}}), "Y");
+  EXPECT_EQ(Count("select count(*) from ZY_PJSYQK where PLBH00 = 3"), 2);
+  form->close();
+}
+
 // The certificate form: valid papers only, the certificate's title and
 // insurance number, and a certificate that writes nothing however often it
 // is printed.
@@ -392,6 +557,79 @@ TEST_P(InvoiceReprintTest, TheCertificateFormPrintsWithoutANumber) {
   EXPECT_EQ(stockNumber(), "00000010");
   EXPECT_FALSE(db().holdsWrites());
   f.close();
+}
+
+// The merge: none and one refused; four settlements of one patient, of
+// which the third's invoice was voided meanwhile, write nothing; another
+// patient's settlement writes nothing; two merged go onto one paper of the
+// stock whose invoice carries their sum, and a reprint of it moves both.
+TEST_P(InvoiceReprintTest, InvoicesOfOnePatientMergeOntoOnePaper) {
+  EXPECT_EQ(CheckMergeCount(0), "非法操作,请先选择要合并打印的发票!");
+  EXPECT_EQ(CheckMergeCount(1), "非法操作,合并打印的发票的数量至少要在两张发票以上!");
+  for (qint64 n : {2, 3, 4}) {
+    SeedSettlement(db(), n, {{"XJYE00", "-10"}, {"YSZJE0", "100"}, {"ZFJE00", "110"}, {"BRZJE0", "110"},
+                             {"PJH000", 5100 + n}, {"JZY000", 7}});
+    SeedLine(db(), n, "01", "西药费", "100.00");
+    SeedLine(db(), n, "03", "化验费", "10.00");
+    seedPaper(5100 + n, QString("0000002%1").arg(n));
+    db().exec("update ZY_PJSYQK set JZDH00 = :n where PJH000 = :p", {{":n", n}, {":p", 5100 + n}});
+  }
+  SeedSettlement(db(), 5, {{"BRID00", 900002}, {"PJH000", 5105}, {"JZY000", 7}});
+  seedPaper(5105, "00000025");
+  db().exec("update ZY_PJSYQK set JZDH00 = 5, BRID00 = 900002 where PJH000 = 5105");
+  db().exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = 5103");
+  db().commit();
+  const qint64 papers = Count("select count(*) from ZY_PJSYQK");
+  const auto nothingWritten = [&] {
+    EXPECT_EQ(Count("select count(*) from ZY_PJSYQK"), papers);
+    EXPECT_EQ(Count("select count(*) from ZY_PJSYQK where PJZT00 = '1'"), 1);
+    EXPECT_EQ(Count("select count(*) from BM_DYPJQK"), 0);
+    EXPECT_EQ(stockNumber(), "00000010");
+  };
+  ReprintOutcome out = MergeInvoices(db(), {1, 2, 3, 4}, "00000010", 7, "张收费");
+  EXPECT_FALSE(out.ok);
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(out.message, "结算单[3]的发票已作废,不能合并打印!");
+  nothingWritten();
+  out = MergeInvoices(db(), {2, 5}, "00000010", 7, "张收费");
+  EXPECT_EQ(out.message, "合并打印的发票必须是同一个病人的!");
+  nothingWritten();
+  out = MergeInvoices(db(), {2, 4}, "00000010", 8, "李收费");
+  EXPECT_FALSE(out.ok);
+  nothingWritten();
+
+  out = MergeInvoices(db(), {2, 4}, "00000010", 7, "张收费");
+  ASSERT_TRUE(out.ok) << out.message.toStdString();
+  EXPECT_EQ(out.serial, "00000010");
+  EXPECT_EQ(stockNumber(), "00000011");
+  for (qint64 n : {2, 4}) {
+    EXPECT_EQ(db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = :n", {{":n", n}}).toLongLong(), out.paper);
+    EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", 5100 + n}}), "1");
+  }
+  const Binds p{{":p", out.paper}};
+  EXPECT_EQ(Money::fromVariant(db().scalar("select HJJE00 from BM_DYPJQK where PJH000 = :p", p)).toString(2), "220.00");
+  EXPECT_EQ(Money::fromVariant(db().scalar("select YBXJ00 from BM_DYPJQK where PJH000 = :p", p)).toString(2), "20.00");
+  EXPECT_EQ(Money::fromVariant(db().scalar("select XMJE00 from BM_DYPJMX where PJH000 = :p and XMBH00 = '01'", p))
+                .toString(2),
+            "200.00");
+  // The merged invoice prints the sum.
+  InvoicePrintSettings settings;
+  settings.templ.invoicePrinter = PdfPrinter("invoice");
+  EXPECT_EQ(PreviewStoredFP(db(), settings, out.serial, out.paper), "");
+  ASSERT_EQ(OpenPreviews().size(), 1u);
+  const PreparedItem* total = OpenPreviews()[0]->Pages().pages.front().find("qrlbHJJE");
+  ASSERT_TRUE(total);
+  EXPECT_EQ(total->text, "220.00");
+  CloseAllPreviews();
+  // Reprinted, the merged paper takes both settlements and its record along.
+  db().exec("update ZY_PJSYQK set SFDY00 = 'Y' where PJH000 = :p", p);
+  db().commit();
+  const ReprintOutcome again = ReprintSettlementInvoice(db(), out.paper, "00000011", 7, "张收费");
+  ASSERT_TRUE(again.ok) << again.message.toStdString();
+  for (qint64 n : {2, 4})
+    EXPECT_EQ(db().scalar("select PJH000 from ZY_JZB000 where JZDH00 = :n", {{":n", n}}).toLongLong(), again.paper);
+  EXPECT_EQ(Count("select count(*) from BM_DYPJQK where PJH000 = :p", {{":p", again.paper}}), 1);
+  EXPECT_EQ(col("select PJXH00 from BM_DYPJQK where PJH000 = :p", {{":p", again.paper}}), "00000011");
 }
 
 HIS_INSTANTIATE_DB_TEST(InvoiceReprintTest);

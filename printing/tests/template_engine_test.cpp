@@ -1,6 +1,8 @@
 // The print template model, its variables and expressions, the stored SQL it
 // runs read-only with binds, and the pages it draws.
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "printing/templates/template_model.h"
@@ -287,6 +289,49 @@ TEST_P(TemplateEngineTest, GridPagesCarryRowsFootersAndLines) {
   EXPECT_EQ(r.sheet.text(3, 1), QStringLiteral("序号"));
   EXPECT_EQ(r.sheet.text(4, 2), QStringLiteral("1.5"));
   EXPECT_EQ(r.sheet.text(1, 1).left(3), QStringLiteral("明细表"));
+}
+
+// The export sheet filled without painting walks the rows the pages do: the
+// same captions, rows (a wrapped one among them), page and total footers and
+// titles above and below the grid, page after page and slice after slice.
+TEST_P(TemplateEngineTest, SheetWithoutPagesEqualsTheSheetDrawnWithThem) {
+  testing::CreateTemplateRows(db(), 30, 4);
+  db().exec("update TPL_ROWS set NAME = :n where NO = 7", {{":n", QString(60, QChar(0x957F))}});
+  TemplateSeed s(db(), 34);
+  s.header("明细", "");
+  s.label(1, "明细表", "", 100, 100, 1000, 80, "1", 16);
+  s.label(2, "", "XT_PAGE", 1300, 115, 400, 50);
+  s.label(3, "制表人", "", 100, 1200, 600, 50);  // under the grid
+  GridSpec g;
+  g.sql = "select * from TPL_ROWS order by NO";
+  g.height = 60 + 12 * 50;
+  g.width = 1000;  // the group column goes to a slice of its own
+  s.grid(1, g);
+  s.col(1, {0, "序号", "NO", 200, 1, 2, 1, "行数", "1", "1"});
+  s.col(1, {1, "项目|名称", "NAME", 400, 0, 0, 0, "本页小计|合计"});
+  s.col(1, {2, "项目|金额", "AMOUNT", 300, 1, 2, 2, "金额"});
+  s.col(1, {3, "分组|打印横线", "GRP", 300});
+  QTemporaryDir dir;
+  QByteArray files[2];
+  for (const bool paint : {true, false}) {
+    auto t = load(34);
+    ASSERT_TRUE(loaded);
+    TemplateRenderer r(*t);
+    r.exportSheet = true;
+    r.paintPages = paint;
+    r.RenderTemplate();
+    size_t items = 0;
+    for (const PreparedPage& p : r.report.pages) items += p.items.size();
+    EXPECT_EQ(items > 0, paint);
+    EXPECT_GE(r.pageCount(), 4);  // three bands of rows, each in two slices
+    EXPECT_GT(r.sheet.maxRow, 30);
+    const QString path = dir.filePath(paint ? "painted.vts" : "sheet.vts");
+    ASSERT_TRUE(r.sheet.save(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    files[paint ? 0 : 1] = f.readAll();
+  }
+  EXPECT_EQ(files[0], files[1]);
 }
 
 TEST_P(TemplateEngineTest, IntervalLinesFillAndWrappedCells) {

@@ -5,6 +5,7 @@
 #include "schema/procedures/cashier/hand_in_registration.h"
 #include "schema/procedures/cashier/hand_in_statistics.h"
 #include "schema/procedures/cashier/receipt_stock.h"
+#include "schema/procedures/cashier/receipt_writeoff.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -16,6 +17,7 @@ void registerCashierProcedures() {
   registerHandInConfirmation();
   registerHandInCancel();
   registerHandInStatistics();
+  registerReceiptWriteOff();
 }
 
 }  // namespace his::schema::procedures

@@ -21,4 +21,27 @@ namespace his::schema::procedures {
 // settlement, and a draw refusal; nothing is written then.
 void ReprintSettlementInvoice(ProcCall& c);
 
+// SP_ZY_FPBD00_DBZ000: a paper of a part of a single-disease settlement
+// printed again on a new paper. AD_PJH000 the part's paper, AD_JZDH00 and
+// AD_ZYID00 the part and its stay, AD_CZY000 the operator, who draws the
+// paper now current in their own range. The part is locked, then its paper;
+// refused: a paper that is not the part's, one voided meanwhile, a part
+// another cashier settled, and a draw refusal. The new paper takes over the
+// old one's amounts and lines; the old one is voided and points to it.
+// Out AD_NEWPJH. Nothing is committed here.
+void registerSplitInvoiceReprint();
+
+// SP_ZY_ZDYFP0_PJ: a paper of no one settlement (an invoice written by hand,
+// a merged invoice). AD_CZY000 the
+// operator, who draws it (kind 3) from their own range in use, AS_PJXH00 the
+// serial the form shows (taken as given when the hospital takes no numbers
+// from the stock). Out AD_PJH000 the paper (the record's id) and AS_PJXH00
+// its serial. Refused without a range in use ("没有发现有效票据号！无法打印")
+// and by a draw refusal. It runs in the caller's transaction and commits
+// nothing.
+void registerFreeFormInvoicePaper();
+
+// SP_ZY_FPHBDY (invoice_merge_procs.cpp).
+void registerInvoiceMerge();
+
 }  // namespace his::schema::procedures

@@ -64,6 +64,13 @@ void ReprintSettlementInvoice(ProcCall& c) {
   db.exec(QStringLiteral("update ZY_PJSYMX set PJH000 = :p where PJH000 = :old"), {{":p", fresh}, {":old", old}});
   db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old"),
           {{":p", fresh}, {":old", old}});
+  // A merged paper's print record moves with it; so do the other
+  // settlements it carries.
+  db.exec(QStringLiteral("update BM_DYPJQK set PJH000 = :p, PJXH00 = :xh where PJH000 = :old"),
+          {{":p", fresh}, {":xh", paper.serial}, {":old", old}});
+  db.exec(QStringLiteral("update BM_DYPJMX set PJH000 = :p where PJH000 = :old"), {{":p", fresh}, {":old", old}});
+  db.exec(QStringLiteral("update ZY_JZB000 set PJH000 = :p where PJH000 = :old and JZDH00 <> :n"),
+          {{":p", fresh}, {":old", old}, {":n", settlement}});
   if (old == mainPaper) {
     // The settlement's own invoice: the settlement and every paper filed
     // under the old one (the split second paper, the old one itself, so that
@@ -75,6 +82,89 @@ void ReprintSettlementInvoice(ProcCall& c) {
             {{":p", fresh}, {":p2", fresh}, {":n", settlement}});
   }
   c.set("AD_NEWPJH", fresh);
+}
+
+namespace {
+
+void drawFreeFormPaper(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 oper = c.integer("AD_CZY000");
+  const QString detail = QStringLiteral("SP_ZY_ZDYFP0_PJ: CZY000=%1").arg(oper);
+  PaperDraw draw;
+  draw.kind = kInvoicePaper;
+  draw.holder = oper;
+  draw.fromStock = TakesPapersFromStock(db);
+  // From the stock the range's current number is taken, whatever the form
+  // showed when it opened; otherwise the serial as typed.
+  draw.serial = draw.fromStock ? QString() : c.text("AS_PJXH00");
+  if (draw.fromStock &&
+      db.scalar(QStringLiteral("select count(*) from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = :op and SYBZ00 = 'Y'"),
+                {{":op", oper}})
+              .toInt() == 0)
+    return c.fail(QStringLiteral("没有发现有效票据号！无法打印"), detail);
+  const DrawnPaper paper = DrawPaper(db, draw);
+  if (!paper.ok()) return c.fail(paper.refusal, detail);
+  c.set("AD_PJH000", paper.paperId);
+  c.set("AS_PJXH00", paper.serial);
+  c.set("AS_YHMSG0", QString());
+  c.set("AS_SYSMSG", QString());
+}
+
+}  // namespace
+
+void registerFreeFormInvoicePaper() {
+  ProcInfo info;
+  info.name = QStringLiteral("SP_ZY_ZDYFP0_PJ");
+  info.body = drawFreeFormPaper;
+  procs::registerProcedure(info);
+}
+
+namespace {
+
+void reprintSplitPaper(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 old = c.integer("AD_PJH000"), part = c.integer("AD_JZDH00"), oper = c.integer("AD_CZY000");
+  const QString detail = QStringLiteral("SP_ZY_FPBD00_DBZ000: PJH000=%1 JZDH00=%2").arg(old).arg(part);
+  QSqlQuery d = db.select(QStringLiteral("select JZY000 from ZY_JZB000_DBZ000 where JZDH00 = :n and ZYID00 = :z for update"),
+                          {{":n", part}, {":z", c.integer("AD_ZYID00")}});
+  if (!d.next()) return c.fail(QString("单病种结算单[%1]不存在,发票不能补打!").arg(part), detail);
+  const qint64 cashier = d.value(0).toLongLong();
+  d.finish();
+  if (cashier != oper) return c.fail(QStringLiteral("发票补打应该由该发票的所有人补打,您的身份不合法!"), detail);
+  QSqlQuery q = db.select(QStringLiteral("select PLBH00, PJZT00, JZDH00 from ZY_PJSYQK where PJH000 = :p for update"),
+                          {{":p", old}});
+  if (!q.next() || q.value(0).toInt() != kInvoicePaper || q.value(2).toLongLong() != part)
+    return c.fail(QString("票据[%1]不是该单病种结算的发票,补打失败!").arg(old), detail);
+  const QString state = q.value(1).toString().trimmed();
+  q.finish();
+  if (state != "0") return c.fail(QStringLiteral("该发票已作废或已补打,请重新查询后再操作!"), detail);
+  PaperDraw draw;
+  draw.kind = kInvoicePaper;
+  draw.holder = oper;
+  draw.fromStock = TakesPapersFromStock(db);
+  const DrawnPaper paper = DrawPaper(db, draw);
+  if (!paper.ok()) return c.fail(paper.refusal, detail);
+  db.exec(QStringLiteral(
+              "update ZY_PJSYQK set (BRID00, ZYID00, ZYH000, XM0000, XB0000, JZDH00, JFLBID, ZFFS00, XJJE00, ZZJE00, "
+              "YHKJE0, BDBZ00, SFYBBZ) = (select BRID00, ZYID00, ZYH000, XM0000, XB0000, JZDH00, JFLBID, ZFFS00, "
+              "XJJE00, ZZJE00, YHKJE0, BDBZ00, SFYBBZ from ZY_PJSYQK where PJH000 = :old) where PJH000 = :p"),
+          {{":old", old}, {":p", paper.paperId}});
+  db.exec(QStringLiteral("update ZY_PJSYQK set SFBD00 = 'Y' where PJH000 = :p"), {{":p", paper.paperId}});
+  db.exec(QStringLiteral("update ZY_PJSYMX set PJH000 = :p where PJH000 = :old"), {{":p", paper.paperId}, {":old", old}});
+  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old"),
+          {{":p", paper.paperId}, {":old", old}});
+  c.set("AD_NEWPJH", paper.paperId);
+  c.set("AS_YHMSG0", QString());
+  c.set("AS_SYSMSG", QString());
+}
+
+}  // namespace
+
+void registerSplitInvoiceReprint() {
+  ProcInfo info;
+  info.name = QStringLiteral("SP_ZY_FPBD00_DBZ000");
+  info.body = reprintSplitPaper;
+  procs::registerProcedure(info);
 }
 
 }  // namespace his::schema::procedures

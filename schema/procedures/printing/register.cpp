@@ -1,4 +1,5 @@
 // The stored procedures and functions of the printing subsystem register here.
+#include "schema/procedures/printing/invoice_reprint.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -11,6 +12,9 @@ void registerPrintingProcedures() {
   registerInvoicePaperProcedures();
   registerPatientCodeProcedures();
   registerInvoiceProcedures();
+  registerFreeFormInvoicePaper();
+  registerInvoiceMerge();
+  registerSplitInvoiceReprint();
 }
 
 }  // namespace his::schema::procedures
