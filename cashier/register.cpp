@@ -3,10 +3,12 @@
 #include "cashier/register.h"
 
 #include "cashier/cut_off_times_form.h"
+#include "cashier/ebill_forms.h"
 #include "cashier/hand_in_confirmation_form.h"
 #include "cashier/hand_in_query_form.h"
 #include "cashier/hand_in_statement_form.h"
 #include "cashier/hand_in_registration_form.h"
+#include "cashier/nontax_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::cashier {
@@ -19,6 +21,9 @@ void RegisterCashierForms() {
   });
   RegisterForm("TfrmZYSF_BRJKQR_cx0000", [] { return new TfrmZYSF_BRJKQR_cx0000; });
   RegisterForm("TfrmZYSF_SFY000_Settle", [] { return new TfrmZYSF_SFY000_Settle; });
+  RegisterForm("TFrmPJFPDY", [] { return new TFrmPJFPDY; });
+  RegisterForm("TFrmSF_PJFSXX", [] { return new TFrmSF_PJFSXX; });
+  RegisterForm("TFrmMZSF_FSFPZHCX", [] { return new TFrmMZSF_FSFPZHCX; });
 }
 
 }  // namespace his::cashier

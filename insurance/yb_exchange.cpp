@@ -174,12 +174,6 @@ YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& optio
   return splash.Outcome();
 }
 
-int PeerWaitInWorkMs() {
-  bool ok = false;
-  const int seconds = IniFile(programFile("Login.INI")).value("MAIN", "PEERWAIT").trimmed().toInt(&ok);
-  return (ok && seconds >= 1 && seconds <= 3600 ? seconds : 5) * 1000;
-}
-
 QString PeerWaitText(int ms) {
   // The client may still carry the request out after the wait has ended.
   return QStringLiteral("医保接口在%1秒内没有应答,操作已取消,本次操作的数据没有保存!"

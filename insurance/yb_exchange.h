@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <array>
 
+#include "core/devices/peer_library.h"
 #include "core/db/money.h"
 
 namespace his::insurance {
@@ -171,7 +172,7 @@ YBWaitResult WaitForYBReply(const QString& timerName, const YBWaitOptions& optio
 // How long a peer's reply is awaited inside a write transaction:
 // Login.INI [MAIN] PEERWAIT seconds, 5 unless set (1 to 3600; another value
 // is not taken).
-int PeerWaitInWorkMs();
+using his::PeerWaitInWorkMs;
 // The operator's text of a wait that this bound ended.
 QString PeerWaitText(int ms);
 

@@ -72,6 +72,11 @@ void seedInsuranceAdministrationDemo(Database& db);
 // database only; the tests' demo hospital starts without rights). Once only;
 // commits.
 void seedGuaranteeRightsDemo(Database& db);
+// What the outside bill services' windows show on the demo program's
+// database: failed attempts at the invoicing system, the electronic bill's
+// field mapping and send records, the non-tax platform's item codes and log.
+// Once only; commits.
+void seedBillServicesDemo(Database& db);
 // The demo program's patient-record data: a blank card, a patient's own
 // self-pay record with its card, and a second record of a discharged patient
 // to join to his card's. Once only; commits.

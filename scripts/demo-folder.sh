@@ -15,7 +15,7 @@ if [ ! -f "$appdir/Login.INI" ]; then
   sed "s|^DIR=$|DIR=$appdir/exchange|" "$root/config/Login.INI" > "$appdir/Login.INI"
 fi
 # The stand-ins' files of the demo workstation (kept once the operator edits them).
-for f in card.ini pos.ini idcard.ini; do
+for f in card.ini pos.ini idcard.ini kpjk.ini ebill.ini nontax.ini; do
   [ -f "$appdir/$f" ] || cp "$root/config/$f" "$appdir/$f"
 done
 # The charge lists exported for the insurance client go to its folder 费用清单.

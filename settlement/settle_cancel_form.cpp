@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "cashier/ebill_service.h"
+#include "cashier/nontax_service.h"
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -22,6 +24,7 @@
 #include "insurance/yb_session.h"
 #include "insurance/yb_wait_form.h"
 #include "insurance/yb_wait_service.h"
+#include "printing/invoicing_link.h"
 #include "settlement/rows_model.h"
 #include "settlement/settle_cancel_service.h"
 #include "settlement/settle_dialogs_service.h"
@@ -50,15 +53,6 @@ bool Given(const QString& v) { return !v.trimmed().isEmpty() && v.trimmed() != Q
 
 QString Param(const char* name, const char* def) {
   return StoreParam(QString::fromLatin1(name), QString::fromLatin1(def)).trimmed();
-}
-
-// The electronic-bill state of the cancel: -1 off; otherwise the state the
-// bill service's connection gives. No bill service is installed beside this
-// client, so the connection never answers: 1 for "Y", 2 for "M".
-int EBillState() {
-  const QString flag = Param("ZY_SFQYXPJJK", "N").toUpper();
-  if (flag != QLatin1String("Y") && flag != QLatin1String("M")) return -1;
-  return flag == QLatin1String("Y") ? 1 : 2;
 }
 
 void RollBack() {
@@ -404,18 +398,15 @@ bool TfrmZYSF_CANCEL_JS0000::Cancel() {
   if (insured && cbYBCX->isChecked() && cbYBCX->isEnabled() && !SupervisorAllowsKeepingInsurer()) return false;
 
   const QString document = ReversalDocumentOf(db, stay, settlement);
-  const int eBill = EBillState();
+  const cashier::EBillSettings eSettings = cashier::SessionEBillSettings();
+  const int eBill = cashier::GetEBillState(db, eSettings);
   if (eBill == 2) {
     ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("新财政发票远程连接失败,无法正常打印发票！"), BoxError);
     return false;
   }
-  // The voids of the outside bill systems are not there yet: a cancel that
-  // would need one is refused before anything is written.
-  const bool nonTax = Session().NonTaxBillOn == QLatin1String("Y") || Session().NonTaxBillOn == QLatin1String("M");
-  const bool invoicing = Param("ZY_SFQYCZPJKPJK", "N").toUpper() == QLatin1String("Y") &&
-                         Params().InvoicingSystemOn.trimmed().toUpper() == QLatin1String("Y");
-  if (nonTax || invoicing || (eBill >= 0 && ChBSFZYFP->isChecked())) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("本机尚不能作废该结算的外部票据,不能取消结算!"), BoxWarning);
+  const printing::KPSettings kp = printing::SessionKPSettings();
+  if (kp.inUse() && printing::ConnectKP(db, kp) == 0 && eBill == -1) {
+    ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票系统不成功,请检查系统！"), BoxError);
     return false;
   }
   if (Param("ZY_XSEYBDJ", "N").toUpper() == QLatin1String("Y") && !baby.isEmpty()) {
@@ -472,7 +463,69 @@ bool TfrmZYSF_CANCEL_JS0000::Cancel() {
       if (ledgerOn) MarkLedgerReversed(db, settlement, stay, confirmed_.last(), true);
     }
   }
+  return VoidInvoiceAndCommit(tx, eBill, stay, patient, settlement);
+}
+
+bool TfrmZYSF_CANCEL_JS0000::VoidInvoiceAndCommit(TransactionGuard& tx, int eBill, qint64 stay, qint64 patient,
+                                                  qint64 settlement) {
+  Database& db = HisDb();
+  const QString serial = Value("PJXH00");
+  const qint64 paper = Value("PJH000").toLongLong();
+  const bool fiscalVoid = ChBSFZYFP->isChecked();
+  const cashier::NonTaxSettings nonTax = cashier::SessionNonTaxSettings();
+  if (nonTax.on()) {
+    cashier::NonTaxCallRecord& call = cashier::NonTaxCallInfo();
+    call = cashier::NonTaxCallRecord{};
+    call.Code = cashier::kNonTaxVoid;
+    call.Text = QStringLiteral("取消结算作废|") + serial;
+    call.Flag = fiscalVoid ? QStringLiteral("Y") : QStringLiteral("N");
+    call.StayId = stay;
+    call.SettlementNo = settlement;
+    call.Result = cashier::SendNonTaxBill(db, nonTax, call);
+    if (call.Result != 0) {
+      tx.rollback();
+      ShowMessageBox(QStringLiteral("取消结算已使用发票作废错误:") + call.ErrorText, BoxPlain);
+      return false;
+    }
+    tx.commit();
+    return true;
+  }
+  if (eBill == 0 || eBill == 1) {
+    if (fiscalVoid) {
+      const int kind = eBill == 0 ? cashier::kEBillVoid : cashier::kEBillEmergencyVoid;
+      cashier::CallBillRecord& bill = cashier::CallBillInfo();
+      bill.BillState = eBill;
+      bill.Kind = kind;
+      bill.PatientId = patient;
+      bill.SettlementNo = settlement;
+      bill.ReceiptId = paper;
+      bill.BillNo = serial;
+      bill.CommitFlag = QStringLiteral("N");
+      bill.Result = cashier::CallEBillService(db, cashier::SessionEBillSettings(), serial, kind, patient, settlement,
+                                              paper, 0);
+      if (bill.Result != 0) {
+        tx.rollback();
+        return false;
+      }
+      cashier::SaveEBillResult(db, serial, QStringLiteral("N"), kind, patient, settlement, paper, 0);
+    }
+    tx.commit();
+    return true;
+  }
   tx.commit();
+  // The invoicing system voids after the cancel is kept; its failure leaves
+  // the cancel committed and the attempt waiting in the re-transfer window.
+  const printing::KPSettings kp = printing::SessionKPSettings();
+  if (!kp.inUse()) return true;
+  try {
+    if (!printing::VoidKPInvoice(db, kp, kp.ZY_KP_ZYFPDYPLBH, serial, settlement)) {
+      ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开票系统作废票据失败！"), BoxInfo);
+      return false;
+    }
+  } catch (const std::exception&) {
+    ShowCaptionedBox(QStringLiteral("信息提示"), QStringLiteral("开票系统作废票据失败!"), BoxInfo);
+    return false;
+  }
   return true;
 }
 

@@ -21,6 +21,10 @@ class QStandardItemModel;
 class QTableView;
 class QWidget;
 
+namespace his {
+class TransactionGuard;
+}
+
 namespace his::settlement {
 
 class TfrmZYSF_CANCEL_JS0000 : public TfrmOperateModel {
@@ -62,6 +66,9 @@ class TfrmZYSF_CANCEL_JS0000 : public TfrmOperateModel {
   void RowChanged();
   QString Value(const char* column) const;
   bool Cancel();
+  // The settlement's invoice voided at the bill service in use, and the
+  // cancel committed (or rolled back when the service refuses).
+  bool VoidInvoiceAndCommit(TransactionGuard& tx, int eBill, qint64 stay, qint64 patient, qint64 settlement);
   bool SupervisorAllowsKeepingInsurer();
   bool ReverseWhole(const QString& kind, const QString& stayNo, const QString& document, qint64 stay);
   void TellConfirmedAfterRollback(qint64 stay, qint64 patient, qint64 settlement);

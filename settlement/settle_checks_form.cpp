@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include "cashier/ebill_service.h"
 #include "cashier/receipt_number_service.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -24,6 +25,7 @@
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
+#include "printing/invoicing_link.h"
 #include "patients/identity_service.h"
 #include "patients/stay_helpers_service.h"
 #include "insurance/yb_exchange.h"
@@ -63,15 +65,11 @@ void TfrmZYSF_FYJS00::BtnConfirmClick() {
   const QString owner = CurrentOwnerValue().trimmed();
   const QString refusal = OwnerRefusal(owner, OwnerCount, P("ZY_SFYXYEMQHBJS", "N"), CBJSBFSYB->isChecked());
   if (!refusal.isEmpty()) return ShowWarningBox(refusal);
-  // The bill services this client does not reach: a switched-on one stops
-  // the settlement before anything is asked or written.
   if (Session().NonTaxBillOn == QLatin1String("Y") || Session().NonTaxBillOn == QLatin1String("M")) {
-    // The schema's own answer first: it names what the operator lacks.
     const QString check = printing::CheckFPPrint(db, QStringLiteral("住院发票"), Session().OperatorId,
                                                  Session().NonTaxBillOn, P("ZY_SFQYXPJJK", "N"))
                               .trimmed();
     if (!check.isEmpty()) return ShowMessageBox(check, 0);
-    return ShowMessageBox(QStringLiteral("非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"), 0);
   }
   if (owner == kOwnerBaby) RefundsFollowDeposits() = true;
   const QString current = cashier::GetCurrentFPNumber(db, Params().ReceiptNoMode, Session().OperatorId).trimmed();
@@ -89,11 +87,19 @@ void TfrmZYSF_FYJS00::BtnConfirmClick() {
     return ShowCaptionedBox(QStringLiteral("打印提示"), QStringLiteral("合计金额小于零,不能进行结算!"), 0);
   YJJReceipts = QStringLiteral("0");
   YBRequest.PreSettleFlag = QStringLiteral("0");
-  SettleSession().CallBillInfo.BillState = -1;
-  if (On(P("ZY_SFQYXPJJK", "N")))
+  cashier::CallBillRecord& bill = SettleSession().CallBillInfo;
+  bill.BillState = cashier::GetEBillState(db, cashier::SessionEBillSettings());
+  if (bill.BillState == 2)
     return ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("新财政发票远程连接失败,无法正常打印发票！"), BoxError);
-  if (P("ZY_SFQYCZPJKPJK", "N").toUpper() == QLatin1String("Y") &&
-      Params().InvoicingSystemOn.trimmed().toUpper() == QLatin1String("Y"))
+  // The range the number comes from must have been issued to the service.
+  if (bill.BillState >= 0 && bill.TransferMark.trimmed() != QLatin1String("1") &&
+      edFPH000->text().trimmed() != QLatin1String("0"))
+    return ShowCaptionedBox(QStringLiteral("错误"),
+                            QStringLiteral("票据号[") + edFPH000->text() +
+                                QStringLiteral("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"),
+                            BoxError);
+  const printing::KPSettings kp = printing::SessionKPSettings();
+  if (kp.inUse() && bill.BillState == -1 && printing::ConnectKP(db, kp) == 0)
     return ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票系统不成功,请检查系统！"), BoxError);
   if (type == kSettleHealthCare)
     return ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("本系统暂未开通保健结算,请选择其它结算类型!"), BoxError);

@@ -1,4 +1,5 @@
 #include "settlement/settle_engine.h"
+#include "settlement/settle_bill_services.h"
 
 #include <QSqlQuery>
 
@@ -1074,6 +1075,12 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
       if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);
     }
+    if (ok) {
+      const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
+                                                       booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+      if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
+      ok = bill.ok;
+    }
     if (ok) tx.commit();
   } catch (const DbError& e) {
     ok = false;
@@ -1097,6 +1104,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const QString invoiceNo = run.PrintFormalInvoice == QLatin1String("Y") ? run.invoiceNo.trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
+  SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2) {
     if (HospitalPrintsInvoice(run)) {

@@ -249,11 +249,3 @@ int PendingReductionCount(Database& db, qint64 stay) {
 
 }  // namespace his::settlement
 
-namespace his::settlement {
-
-QString GetNonTaxMonitorText(const QString& title, bool monitorRunning) {
-  return title + QStringLiteral("-->") +
-         (monitorRunning ? QStringLiteral("非税医疗票据监管系统[启动]") : QStringLiteral("非税医疗票据监管系统[未启动]"));
-}
-
-}  // namespace his::settlement

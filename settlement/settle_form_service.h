@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "cashier/nontax_service.h"
 #include "core/db/database.h"
 #include "core/db/money.h"
 
@@ -127,9 +128,7 @@ int PendingReductionCount(Database& db, qint64 stay);
 
 namespace his::settlement {
 
-// The caption with the non-tax bill monitor's state appended (only while
-// the non-tax flag is "Y" or "M"). The monitor is a Windows program of the
-// bill authority; it never runs beside this client.
-QString GetNonTaxMonitorText(const QString& title, bool monitorRunning = false);
+// The non-tax platform's caption text is the platform's own.
+using cashier::GetNonTaxMonitorText;
 
 }  // namespace his::settlement

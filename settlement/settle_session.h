@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 
+#include "cashier/ebill_service.h"
 #include "core/db/money.h"
 
 namespace his::settlement {
@@ -26,16 +27,8 @@ inline const QString kSettleSelfPay = QStringLiteral("-1");
 // The single-disease interface flag of a stay that has none.
 inline const QString kNoDBZInterface = QStringLiteral("-1");
 
-// The bill service's record of one settlement.
-struct CallBillRecord {
-  int BillState = -1;  // the electronic-bill state the confirm button stored
-  qint64 PatientId = 0;
-  qint64 SettlementNo = 0;
-  qint64 ReceiptId = 0;
-  QString BillNo;
-  QString PrintPaperInvoice = QStringLiteral("Y");  // "Y": the paper invoice follows
-  QString TransferMark;  // FSJKBZ of the cashier's invoice batch in use
-};
+// The bill service's record of one settlement: the service's own record.
+using cashier::CallBillRecord;
 
 // The stay being settled or printed, with its single-disease and request
 // members.

@@ -276,6 +276,7 @@ int main(int argc, char** argv) {
       his::schema::seedDemo(db);
       his::schema::seedSettlementStays(db);
       his::schema::seedGuaranteeRightsDemo(db);
+      his::schema::seedBillServicesDemo(db);
       his::schema::seedPrescriptionDemo(db);
       his::schema::seedDemoProgramParameters(db);
       his::schema::seedInsuranceAdministrationDemo(db);

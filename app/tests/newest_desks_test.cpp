@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QFile>
 #include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,7 +26,9 @@
 
 #include "app/tests/cashier_desks.h"
 #include "core/db/money.h"
+#include "cashier/ebill_forms.h"
 #include "cashier/hand_in_query_form.h"
+#include "cashier/nontax_form.h"
 #include "daily_bills/bill_query_form.h"
 #include "daily_bills/summary_window_form.h"
 #include "core/params/system_params.h"
@@ -65,6 +69,18 @@ class NewestDesks : public CashierDesks {
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
   Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
+  // 冯梅's discharge with one outside bill service switched on.
+  struct BillServiceDischarge {
+    QString title;  // the main window's, once logged in
+    qlonglong paper = 0;
+    int jobs = 0;  // the print jobs the settlement left
+  };
+  BillServiceDischarge dischargeWithBillService(const std::function<void()>& switchOn);
+  void setParam(const char* name, const char* value) {
+    execute("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
+    execute("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
+            {{":n", name}, {":v", value}});
+  }
   // 陈明's 血常规 (20.00) charged at F5 and saved with F12.
   Step<> chargeChenAtF5(Cashier& c) {
     HIS_STEP(openStay(c, Qt::Key_F5, "0000000101"));
@@ -762,6 +778,112 @@ TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
   EXPECT_EQ(value("select count(*) from YJ_YW0000 where ZYID00 = 514 and XMZT00 = '8'").toInt(), 1);
   EXPECT_EQ(value("select count(*) from YF_YZYPSQ where ZYID00 = 514 and QLZT00 = '9'").toInt(), 1);
   EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = 514 and CXBZ00 = '#'").toInt(), 0);
+
+
+// 冯梅's discharge with one outside bill service switched on, the service
+// being the demo's stand-in.
+NewestDesks::BillServiceDischarge NewestDesks::dischargeWithBillService(const std::function<void()>& switchOn) {
+  switchOn();
+  BillServiceDischarge out;
+  const int before = printed();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    out.title = frmMain->windowTitle();
+    auto settled_step = dischargeAtF8(c, "0000000110", 510);
+    co_await settled_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  out.paper = value("select PJH000 from ZY_JZB000 where ZYID00 = 510").toLongLong();
+  out.jobs = printed() - before;
+  return out;
+}
+
+// The electronic-bill service issues the invoice (kind 0) and keeps its
+// mark on the paper; no paper invoice prints, only the cash refund slip.
+TEST_P(NewestDesks, TheElectronicBillServiceIssuesTheDischargeInvoice) {
+  const BillServiceDischarge d = dischargeWithBillService([this] {
+    setParam("ZY_SFQYXPJJK", "Y");
+    // The cashier's invoice range was issued to the service.
+    execute("update BM_PJLYQK set FSJKBZ = '1' where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'");
+  });
+  ASSERT_GT(d.paper, 0);
+  EXPECT_EQ(value("select count(*) from ZY_PJFSXX where JKLXBH = '0' and FSZT00 = '1' and PJH000 = :p",
+                  {{":p", d.paper}}).toInt(), 1);
+  EXPECT_EQ(value("select FSJKBZ from ZY_PJSYQK where PJH000 = :p", {{":p", d.paper}}).toString(), "1");
+  EXPECT_EQ(d.jobs, 1);
+}
+
+// The non-tax platform is told of the print ("100048"); no paper invoice.
+TEST_P(NewestDesks, TheNonTaxPlatformIsToldOfTheDischargeInvoice) {
+  const BillServiceDischarge d = dischargeWithBillService([this] {
+    execute("update BM_TYZD00 set MC0000 = 'Y' where ZDMC00 = '非税收入医疗票据开票接口' and BH0000 = 'Open_ZY'");
+  });
+  EXPECT_EQ(value("select count(*) from ZY_FSFP00 where JKLXBH = '100048' and FHJG00 = 0 and JZDH00 = "
+                  "(select JZDH00 from ZY_JZB000 where ZYID00 = 510)").toInt(), 1);
+  EXPECT_EQ(d.jobs, 1);
+}
+
+// The invoicing system issues the invoice under its own number, which the
+// paper takes; its attempt is kept; the main window's title says it is
+// connected.
+TEST_P(NewestDesks, TheInvoicingSystemIssuesTheDischargeInvoice) {
+  const BillServiceDischarge d = dischargeWithBillService([this] {
+    setParam("ZY_SFQYCZPJKPJK", "Y");
+    setParam("ZY_KP_ZYFPDYPLBH", "3");
+    execute("delete from XT_YHCS00 where YGBH00 = 1001 and NAME00 = 'QYKPXT'");
+    execute("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1001, 'QYKPXT', 'Y')");
+  });
+  EXPECT_TRUE(d.title.contains("-连接开票系统成功！")) << d.title.toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_ZRKPQK where PJZT00 = '0' and CGBZ00 = '1' and JZDH00 = "
+                  "(select JZDH00 from ZY_JZB000 where ZYID00 = 510)").toInt(), 1);
+  EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", d.paper}}).toString().trimmed(),
+            "00000101");
+  QFile calls(programDir() + "/kpjk_calls.txt");
+  ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+  const QString said = QString::fromUtf8(calls.readAll());
+  EXPECT_TRUE(said.contains("PZrPj|1|3|<&票据><&票据头>流水号=")) << said.toStdString();
+}
+
+// The windows of the bill services from the main window, each showing the
+// demo's rows: the re-transfer list, the field mapping, the send records and
+// the non-tax window's log.
+TEST_P(NewestDesks, TheBillServiceWindowsShowTheDemosRows) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(c.pick(frmMain->action("Action_SF_PJFPDY")));
+    auto mapping_step = c.modal<cashier::TFrmPJFPDY>("the field mapping");
+    auto* mapping = co_await mapping_step;
+    EXPECT_EQ(mapping->DBGrid1->rowCount(), 5);
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the mapping closed", [] { return Cashier::activeModal() == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  const int cashier = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_SF_PJFSXX")));
+    auto records_step = c.modal<cashier::TFrmSF_PJFSXX>("the send records");
+    auto* records = co_await records_step;
+    EXPECT_EQ(records->DBGrid1->rowCount(), 2);
+    records->close();
+    HIS_STEP(c.until("the records closed", [] { return Cashier::activeModal() == nullptr; }));
+    HIS_STEP(openDesk(c, "Action_FY_ZYPJCXZR", "frmZYSF_ZYPJCXZR"));
+    QWidget* retransfer = desk("frmZYSF_ZYPJCXZR");
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    HIS_STEP(c.until("the failed attempts", [retransfer] {
+      return part<QTableWidget>(retransfer, "DBGrid1")->rowCount() == 2 || Cashier::activeModal();
+    }));
+    EXPECT_EQ(part<QTableWidget>(retransfer, "DBGrid1")->rowCount(), 2);
+    HIS_STEP(openDesk(c, "Act_ZY_FSFPZHCX", "FrmMZSF_FSFPZHCX"));
+    auto* nonTax = static_cast<cashier::TFrmMZSF_FSFPZHCX*>(desk("FrmMZSF_FSFPZHCX"));
+    EXPECT_EQ(nonTax->gridAccounts->rowCount(), 1);  // her own account only
+    nonTax->PageControl1->setCurrentIndex(3);
+    HIS_STEP(c.settle());
+    EXPECT_EQ(nonTax->gridLog->rowCount(), 2);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(cashier, 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(NewestDesks);

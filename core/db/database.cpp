@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 
 #include "core/db/migrations.h"
+#include "core/db/transaction_end.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -103,12 +104,67 @@ struct Database::Internals {
 
 Database::Database(QString connectionName) : name_(std::move(connectionName)) {}
 
+namespace {
+
+// The work each connection runs once its open transaction has ended (see
+// WhenTransactionEnds), kept beside the connections.
+QMutex g_afterTxMutex;
+std::map<const Database*, std::vector<std::function<void()>>>& afterTxWork() {
+  static std::map<const Database*, std::vector<std::function<void()>>> work;
+  return work;
+}
+
+void dropAfterTxWork(const Database* db) {
+  QMutexLocker lock(&g_afterTxMutex);
+  afterTxWork().erase(db);
+}
+
+// Runs the work waiting on a connection once commit or rollback has ended its
+// transaction, whichever way they leave.
+struct RunAfterTransaction {
+  Database* db;
+  ~RunAfterTransaction() {
+    if (db->inTransaction()) return;
+    std::vector<std::function<void()>> work;
+    {
+      QMutexLocker lock(&g_afterTxMutex);
+      auto it = afterTxWork().find(db);
+      if (it == afterTxWork().end()) return;
+      work.swap(it->second);
+      afterTxWork().erase(it);
+    }
+    for (auto& w : work) {
+      try {
+        w();
+      } catch (...) {
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void WhenTransactionEnds(Database& db, std::function<void()> work) {
+  if (!db.inTransaction()) {
+    try {
+      work();
+    } catch (...) {
+    }
+    return;
+  }
+  QMutexLocker lock(&g_afterTxMutex);
+  afterTxWork()[&db].push_back(std::move(work));
+}
+
 Database::Internals& Database::internals() {
   if (!internals_) internals_ = std::make_unique<Internals>();
   return *internals_;
 }
 
-Database::~Database() { disconnect(); }
+Database::~Database() {
+  disconnect();
+  dropAfterTxWork(this);
+}
 
 QString lockWaitText(int lockWaitMs, const QString& what) {
   const int seconds = qMax(1, (lockWaitMs + 999) / 1000);
@@ -314,6 +370,7 @@ void Database::connect(const ConnectionSettings& settings) {
 }
 
 void Database::disconnect() {
+  dropAfterTxWork(this);
   frames_.clear();
   opened_ = false;
   lostConnection_ = false;
@@ -510,6 +567,7 @@ void Database::begin() {
 }
 
 void Database::commit() {
+  const RunAfterTransaction after{this};
   if (lostWork_) {
     // The work to be kept went with the lost connection.
     lostWork_ = false;
@@ -539,6 +597,7 @@ void Database::commit() {
 }
 
 void Database::rollback() {
+  const RunAfterTransaction after{this};
   if (lostWork_) {
     // The server undid the transaction with its lost session already.
     lostWork_ = false;

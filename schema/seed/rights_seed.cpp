@@ -29,6 +29,9 @@ const char* const kCashierCommands[] = {
     // The daily bills' charge queries, special prints and reprints.
     "Action_CX_ZYRQDHZTSDY", "Action_TJ_tsqddy", "Action_CX_YBBRQDHZ", "Action_CX_ZYFYHZ", "Action_CX_ZYFYMXXX",
     "Action_FYGL_BDJZD", "Action_CX_ZYPJQD",
+    // The outside bill services: failed invoicing-system attempts, the
+    // electronic-bill send records, the non-tax window.
+    "Action_FY_ZYPJCXZR", "Action_SF_PJFSXX", "Act_ZY_FSFPZHCX",
     // The settlement query and the insured settlements' list.
     "Action_CX_JSQKCX", "Action_BB_BYZGBXCXBB",
     // The patient-record corrections.

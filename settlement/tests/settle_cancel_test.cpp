@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/base/ini_file.h"
 #include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -424,40 +426,109 @@ TEST_P(SettleCancelTest, TheReversalCarriesTheSettledChargesDocument) {
   EXPECT_EQ(f->ConfirmedReversals().size(), 1);
 }
 
-// With the electronic-bill service switched to "M" (its connection failing)
-// the cancel stops after the two questions with nothing changed; a void or a
-// newborn's reversal the desk cannot make yet refuses before anything is
-// written.
-TEST_P(SettleCancelTest, AnOutsideBillVoidThatCannotBeMadeStopsTheCancel) {
+// The bill services at a cancel: the electronic bill voided (kind 2, or 12
+// in emergency mode) inside the cancel, the non-tax platform told "100009",
+// the invoicing system's void after the cancel is kept. A refusing service
+// leaves the settlement as it was; an unreachable one in mode "M" stops the
+// cancel before anything is written.
+TEST_P(SettleCancelTest, TheBillServicesVoidTheInvoiceOrStopTheCancel) {
+  const auto script = [&](const char* file, const char* section, const char* key, const char* value) {
+    IniFile::writeValue(QDir(programDir()).filePath(QString::fromLatin1(file)), QString::fromLatin1(section),
+                        QString::fromLatin1(key), QString::fromUtf8(value));
+  };
+  const auto calls = [&](const char* file) {
+    QFile f(QDir(programDir()).filePath(QString::fromLatin1(file)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
   struct Case {
     const char* what;
-    const char* eBills;
-    const char* nonTax;
-    const char* newborn;  // ZY_XSEYBDJ, on a baby's settlement
-    const char* text;
+    std::function<void()> setUp;
+    bool cancels;
+    const char* text;       // a message the cashier sees ("" none asked for)
+    const char* callsFile;  // the service's calls file and what it holds
+    const char* call;
   } cases[] = {
-      {"electronic bills unreachable", "M", "", "N", "新财政发票远程连接失败,无法正常打印发票！"},
-      {"electronic bill to void", "Y", "", "N", "本机尚不能作废该结算的外部票据,不能取消结算!"},
-      {"non-tax bill to void", "N", "Y", "N", "本机尚不能作废该结算的外部票据,不能取消结算!"},
-      {"a newborn's insured charges", "N", "", "Y", "新生儿医保费用尚不能在本机冲销,不能取消婴儿的结算!"},
+      {"electronic bills unreachable in mode M", [&] { setParam("ZY_SFQYXPJJK", "M"); }, false,
+       "新财政发票远程连接失败,无法正常打印发票！", nullptr, nullptr},
+      {"the electronic bill voided",
+       [&] {
+         setParam("ZY_SFQYXPJJK", "Y");
+         setLoginIni("EBILL", "STANDIN", "ebill.ini");
+         script("ebill.ini", "CONNECT", "RESULT", "0");
+         script("ebill.ini", "CALL", "RESULT", "0");
+       },
+       true, "", "ebill_calls.txt", "|2|1|"},
+      {"the electronic bill voided in emergency mode",
+       [&] {
+         setParam("ZY_SFQYXPJJK", "Y");
+         setLoginIni("EBILL", "STANDIN", "ebill.ini");
+         script("ebill.ini", "CONNECT", "RESULT", "4");
+         script("ebill.ini", "CALL", "RESULT", "0");
+       },
+       true, "", "ebill_calls.txt", "|12|1|"},
+      {"the electronic bill refused",
+       [&] {
+         setParam("ZY_SFQYXPJJK", "Y");
+         setLoginIni("EBILL", "STANDIN", "ebill.ini");
+         script("ebill.ini", "CONNECT", "RESULT", "0");
+         script("ebill.ini", "CALL", "RESULT", "5");
+       },
+       false, "", "ebill_calls.txt", "|2|1|"},
+      {"the non-tax void",
+       [&] {
+         Session().NonTaxBillOn = QStringLiteral("Y");
+         setLoginIni("NONTAX", "STANDIN", "nontax.ini");
+         script("nontax.ini", "SEND", "RESULT", "0");
+       },
+       true, "", "nontax_calls.txt", "|100009|取消结算作废|"},
+      {"the non-tax void refused",
+       [&] {
+         Session().NonTaxBillOn = QStringLiteral("M");
+         setLoginIni("NONTAX", "STANDIN", "nontax.ini");
+         script("nontax.ini", "SEND", "RESULT", "3");
+         script("nontax.ini", "SEND", "ERROR", "票据号不存在");
+       },
+       false, "取消结算已使用发票作废错误:票据号不存在", "nontax_calls.txt", "|100009|"},
+      {"the invoicing system's void after the cancel",
+       [&] {
+         setParam("ZY_SFQYCZPJKPJK", "Y");
+         Params().ParamSFQYCZPJKPJK = QStringLiteral("Y");
+         Params().InvoicingSystemOn = QStringLiteral("Y");
+         setLoginIni("KPJK", "STANDIN", "kpjk.ini");
+         script("kpjk.ini", "CONNECT", "RESULT", "1");
+         script("kpjk.ini", "VOID", "REPLY", "作废成功");
+       },
+       true, "", "kpjk_calls.txt", "PDelPj|"},
+      {"the invoicing system unreachable", [&] {
+         setParam("ZY_SFQYCZPJKPJK", "Y");
+         Params().ParamSFQYCZPJKPJK = QStringLiteral("Y");
+         Params().InvoicingSystemOn = QStringLiteral("Y");
+       },
+       false, "连接开票系统不成功,请检查系统！", nullptr, nullptr},
+      {"a newborn's insured charges", [&] { setParam("ZY_XSEYBDJ", "Y"); }, false,
+       "新生儿医保费用尚不能在本机冲销,不能取消婴儿的结算!", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setParam("ZY_SFQYXPJJK", c.eBills);
-    setParam("ZY_XSEYBDJ", c.newborn);
-    Session().NonTaxBillOn = QString::fromLatin1(c.nonTax);
+    for (const char* f : {"ebill_calls.txt", "nontax_calls.txt", "kpjk_calls.txt"})
+      QFile::remove(QDir(programDir()).filePath(QString::fromLatin1(f)));
+    c.setUp();
     SettledSpec x;
-    if (QString::fromLatin1(c.newborn) == "Y") x.baby = QStringLiteral("林秀之子");
+    if (QString::fromUtf8(c.what).contains(QStringLiteral("newborn"))) x.baby = QStringLiteral("林秀之子");
     const SettleStaySpec s = SeedSettled(x);
     TfrmZYSF_CANCEL_JS0000* f = Open();
     messages.clear();
     messages.yesNoAnswers = {true, true};
-    EXPECT_FALSE(f->btnOKClick());
-    ASSERT_EQ(messages.shown.size(), 3);
-    EXPECT_EQ(messages.shown[2].text, QString::fromUtf8(c.text));
-    EXPECT_EQ(Now(s), kSettled);
-    EXPECT_TRUE(f->btnOK->isEnabled());
+    EXPECT_EQ(f->btnOKClick(), c.cancels);
+    if (*c.text) EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.text))) << messages.texts().join('|').toStdString();
+    if (c.callsFile) EXPECT_TRUE(calls(c.callsFile).contains(QString::fromUtf8(c.call))) << calls(c.callsFile).toStdString();
+    EXPECT_EQ(Now(s), c.cancels ? kCancelled : kSettled);
+    EXPECT_FALSE(db().holdsWrites());
     delete f;
+    for (const char* p : {"ZY_SFQYXPJJK", "ZY_XSEYBDJ", "ZY_SFQYCZPJKPJK"}) setParam(p, "N");
+    Session().NonTaxBillOn.clear();
+    Params().ParamSFQYCZPJKPJK = Params().InvoicingSystemOn = QStringLiteral("N");
+    for (const char* section : {"EBILL", "NONTAX", "KPJK"}) setLoginIni(section, "STANDIN", "");
     ResetDatabase();
   }
 }

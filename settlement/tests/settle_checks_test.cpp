@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
 #include <gtest/gtest.h>
+
+#include "core/base/ini_file.h"
 
 #include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
@@ -100,25 +103,28 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
          SetSystemParam(db, "ZY_SFTSDYZSFP", "N");
        },
        {}, "未领用票据不能操作系统！"},
-      {"a switched-on electronic bill",
+      {"an electronic-bill service in mode M that cannot be reached",
+       [&](Database& db, SettleStaySpec& s) {
+         charged(db, s, Money::fromCents(10000));
+         SetSystemParam(db, "ZY_SFQYXPJJK", "M");
+       },
+       {}, "新财政发票远程连接失败,无法正常打印发票！"},
+      {"an invoice range not issued to the electronic-bill service",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
          SetSystemParam(db, "ZY_SFQYXPJJK", "Y");
+         Params().ReceiptNoMode = "1";  // the number comes from the cashier's range
+         setLoginIni("EBILL", "STANDIN", "ebill.ini");
+         IniFile::writeValue(QDir(programDir()).filePath("ebill.ini"), "CONNECT", "RESULT", "0");
        },
-       {}, "新财政发票远程连接失败,无法正常打印发票！"},
-      {"a switched-on invoicing system",
+       {}, "]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"},
+      {"an invoicing system that cannot be reached",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
          SetSystemParam(db, "ZY_SFQYCZPJKPJK", "Y");
          Params().InvoicingSystemOn = "Y";
        },
        {}, "连接开票系统不成功,请检查系统！"},
-      {"a switched-on non-tax bill",
-       [&](Database& db, SettleStaySpec& s) {
-         charged(db, s, Money::fromCents(10000));
-         Session().NonTaxBillOn = "Y";
-       },
-       {}, "非税医疗票据监管系统[未启动],不能打印发票,请稍候再结算!"},
       {"a non-tax bill checked by the schema on an operator without invoice paper",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));
@@ -187,6 +193,7 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
        },
        {}, "该住院病人已经入院时间超过24小时，不能出院"},
   };
+  const QString receiptNoMode = Params().ReceiptNoMode;
   int n = 0;
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +220,8 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
     SysParams = std::make_unique<Tparameter>(Session().SystemCode);
     Params().InvoicingSystemOn = "N";
     Session().NonTaxBillOn = saved.NonTaxBillOn;
+    setLoginIni("EBILL", "STANDIN", "");
+    Params().ReceiptNoMode = receiptNoMode;
   }
 }
 

@@ -1,0 +1,57 @@
+#include "settlement/settle_bill_services.h"
+
+#include "cashier/nontax_service.h"
+#include "core/messages/messages.h"
+#include "printing/invoice_checks.h"
+
+namespace his::settlement {
+
+SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill, int state, qint64 patient,
+                                    qint64 settlement, const QString& invoiceNo, QString* printPaperInvoice) {
+  SettlementBill out;
+  if (state != 0 && state != 1) return out;
+  const int kind = state == 0 ? cashier::kEBillInvoice : cashier::kEBillEmergencyInvoice;
+  bill.BillState = state;
+  bill.Kind = kind;
+  bill.PatientId = patient;
+  bill.SettlementNo = settlement;
+  bill.ReceiptId = printing::GetJSFPPJH(db, patient, settlement);
+  bill.BillNo = invoiceNo.trimmed();
+  bill.RangeId = 0;
+  bill.CommitFlag = QStringLiteral("N");
+  bill.Result = cashier::CallEBillService(db, cashier::SessionEBillSettings(), bill.BillNo, kind, patient, settlement,
+                                          bill.ReceiptId, 0);
+  if (bill.Result != 0) {
+    out.ok = false;
+    out.message = QStringLiteral("新财政发票开具失败(返回值%1),本次结算未保存!").arg(bill.Result);
+    return out;
+  }
+  cashier::SaveEBillResult(db, bill.BillNo, QStringLiteral("N"), kind, patient, settlement, bill.ReceiptId, 0);
+  bill.PrintPaperInvoice = state == 0 ? QStringLiteral("N") : QStringLiteral("Y");
+  if (printPaperInvoice) *printPaperInvoice = bill.PrintPaperInvoice;
+  return out;
+}
+
+void SendSettlementNonTaxBill(Database& db, qint64 stay, qint64 settlement, const QString& invoiceNo,
+                              QString* printPaperInvoice) {
+  const cashier::NonTaxSettings s = cashier::SessionNonTaxSettings();
+  if (!s.on()) return;
+  if (printPaperInvoice) *printPaperInvoice = QStringLiteral("N");
+  cashier::NonTaxCallRecord& call = cashier::NonTaxCallInfo();
+  call = cashier::NonTaxCallRecord{};
+  call.Code = s.printCode();
+  call.Text = QStringLiteral("正常结算打印|") + invoiceNo.trimmed();
+  call.Flag = QStringLiteral("Y");
+  call.StayId = stay;
+  call.SettlementNo = settlement;
+  try {
+    call.Result = cashier::SendNonTaxBill(db, s, call);
+    db.commit();
+  } catch (const DbError& e) {
+    if (db.inTransaction()) db.rollback();
+    call.ErrorText = e.text();
+  }
+  if (call.Result != 0) ShowInfoBox(QStringLiteral("非税发票打印错误:") + call.ErrorText);
+}
+
+}  // namespace his::settlement
