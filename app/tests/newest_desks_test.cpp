@@ -778,7 +778,7 @@ TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
   EXPECT_EQ(value("select count(*) from YJ_YW0000 where ZYID00 = 514 and XMZT00 = '8'").toInt(), 1);
   EXPECT_EQ(value("select count(*) from YF_YZYPSQ where ZYID00 = 514 and QLZT00 = '9'").toInt(), 1);
   EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = 514 and CXBZ00 = '#'").toInt(), 0);
-
+}
 
 // 冯梅's discharge with one outside bill service switched on, the service
 // being the demo's stand-in.
