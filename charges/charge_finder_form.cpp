@@ -240,6 +240,22 @@ TfrmZYSF_FYXX00_Search::Opened TfrmZYSF_FYXX00_Search::OpenInterimSettlement(con
   return {form, false};
 }
 
+QWidget* TfrmZYSF_FYXX00_Search::OpenResettlement(const QVariantMap& row) {
+  // The re-settlement window lives with the settlement, above the charges:
+  // it takes the mode, the row and the load through invokable setters.
+  const QString target = FinderTargetClass(mode_);
+  QPointer<QWidget> form = CreateRegisteredForm(target);
+  if (!form) return nullptr;
+  SetFormMode(target, form, mode_);
+  QMetaObject::invokeMethod(form, "TakeFinderStay", Qt::DirectConnection, Q_ARG(QVariantMap, row));
+  QMetaObject::invokeMethod(form, "LoadCXJSPatient", Qt::DirectConnection,
+                            Q_ARG(qint64, row.value("BRID00").toLongLong()));
+  if (!form) return nullptr;
+  if (auto* f = qobject_cast<TfrmOperateModel*>(form.data())) ShowWorkingForm(f);
+  else form->show();
+  return form;
+}
+
 bool TfrmZYSF_FYXX00_Search::OpenSelected() {
   const QVariantMap row = DBGrid1->currentRowValues();
   if (row.isEmpty()) return false;
@@ -247,6 +263,8 @@ bool TfrmZYSF_FYXX00_Search::OpenSelected() {
   try {
     if (mode_ == kModeCharge) opened = OpenChargeEntry(row);
     if (mode_ == kModeApprovedCharge) opened = OpenApprovedChargeEntryForStay(row);
+    if (mode_ == kModeResettle || mode_ == kModeAbsconded || mode_ == kModeRefundApproval)
+      opened = OpenResettlement(row);
     if (mode_ == kModeInterim) {
       const Opened o = OpenInterimSettlement(row);
       if (o.stopped) return false;

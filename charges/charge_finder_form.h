@@ -70,6 +70,7 @@ class TfrmZYSF_FYXX00_Search : public TfrmOperateModel {
     bool stopped = false;
   };
   Opened OpenInterimSettlement(const QVariantMap& row);
+  QWidget* OpenResettlement(const QVariantMap& row);
   QString mode_;
   bool shown_ = false;
 };

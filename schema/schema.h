@@ -104,6 +104,12 @@ void seedChargeViewsDemo(Database& db);
 // program's database; tests take it where they need it). Once only; commits.
 void seedBillQueriesDemo(Database& db);
 
+// A stay in hospital whose settled charges were reversed afterwards: two
+// reversing prescriptions of one, a reversed medical-tech order, and a ward
+// drug return, awaiting refund approval (ZY_CXJSSFSPYCXJSFKCL "Y"). The demo
+// program's database, after seedSettlementStays. Once only; commits.
+void seedResettlementDemo(Database& db);
+
 // What the settlement query and the insured settlements' list show on the
 // demo: three stays settled today by the demo cashier, one self-pay whose
 // invoice was taken back, one insured and reimbursed, one insured with

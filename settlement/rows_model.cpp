@@ -1,8 +1,22 @@
 #include "settlement/rows_model.h"
 
+#include <QHeaderView>
 #include <QStandardItemModel>
+#include <QTableView>
 
 namespace his::settlement {
+
+QTableView* RowsGrid(QWidget* parent, const char* name, QStandardItemModel* model) {
+  auto* g = new QTableView(parent);
+  g->setObjectName(QString::fromLatin1(name));
+  g->setModel(model);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->verticalHeader()->hide();
+  return g;
+}
+
 
 void FillRowsModel(QStandardItemModel* model, const PickRows& rows, const std::vector<GridColumn>& columns,
                    bool (*red)(const PickRows&, int)) {

@@ -7,6 +7,8 @@
 #include "core/pickers/pick_list_service.h"
 
 class QStandardItemModel;
+class QTableView;
+class QWidget;
 
 namespace his::settlement {
 
@@ -19,5 +21,8 @@ struct GridColumn {
 // names the rows to draw in red.
 void FillRowsModel(QStandardItemModel* model, const PickRows& rows, const std::vector<GridColumn>& columns,
                    bool (*red)(const PickRows&, int) = nullptr);
+
+// A read-only grid of whole rows over `model`, one row selected at a time.
+QTableView* RowsGrid(QWidget* parent, const char* name, QStandardItemModel* model);
 
 }  // namespace his::settlement

@@ -49,17 +49,6 @@ const std::vector<GridColumn> kSplitColumns = {
     {"ZYH000", "住院号"},   {"XM0000", "姓名"},     {"YBDJH0", "医保单据号"}, {"YBDHCX", "冲销单据"}, {"BRZJE0", "总金额"},
     {"TCJJZF", "统筹支付"}, {"GRZHZF", "账户支付"}, {"ZFJE00", "个人支付"},   {"DBZMC0", "单病种名称"}};
 
-QTableView* Grid(QWidget* parent, const char* name, QStandardItemModel* model) {
-  auto* g = new QTableView(parent);
-  g->setObjectName(QString::fromLatin1(name));
-  g->setModel(model);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->verticalHeader()->hide();
-  return g;
-}
-
 bool Given(const QString& v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("0"); }
 
 QString Param(const char* name, const char* def) {
@@ -119,10 +108,10 @@ TfrmZYSF_CANCEL_JS0000::TfrmZYSF_CANCEL_JS0000(QWidget* parent) : TfrmOperateMod
   model1_ = new QStandardItemModel(this);
   model2_ = new QStandardItemModel(this);
   modelDbz_ = new QStandardItemModel(this);
-  DBGrid1 = Grid(this, "DBGrid1", model1_);
-  DBGrid2 = Grid(this, "DBGrid2", model2_);
+  DBGrid1 = RowsGrid(this, "DBGrid1", model1_);
+  DBGrid2 = RowsGrid(this, "DBGrid2", model2_);
   GroupBoxDBZ = new QGroupBox(QStringLiteral("分开结算记录"), this);
-  DBGridEhdbz = Grid(GroupBoxDBZ, "DBGridEhdbz", modelDbz_);
+  DBGridEhdbz = RowsGrid(GroupBoxDBZ, "DBGridEhdbz", modelDbz_);
   Paneldbz = new QWidget(GroupBoxDBZ);
   Button1 = new QPushButton(QStringLiteral("单个冲销"), Paneldbz);
   Button2 = new QPushButton(QStringLiteral("全部冲销"), Paneldbz);

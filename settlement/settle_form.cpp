@@ -1,4 +1,6 @@
 #include "settlement/settle_form.h"
+#include "settlement/settle_kind_options.h"
+#include "settlement/yb_admission_register.h"
 
 #include "settlement/settle_checks.h"
 
@@ -734,29 +736,29 @@ void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString&
   for (QRadioButton* r : kinds) r->setEnabled(true);
   btZSYRY->setEnabled(true);
   btZYBRY->setEnabled(true);
-  CBSFYBJS->setChecked(true);
-  Database& db = HisDb();
-  const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
-  if (Session().YBInterfaceKindUpper == QLatin1String("SY") || admissionCategory == QStringLiteral("生育") ||
-      admissionCategory == QStringLiteral("工伤") || admissionCategory == QStringLiteral("生育实时刷卡住院")) {
-    CBSFSYJS->setChecked(true);
-    Session().YBInterfaceKind = QStringLiteral("sy");
-    if (settings.paramGSSYJKQY == QLatin1String("N")) Session().YBInterfaceKind.clear();
+  SettleKindInputs in;
+  in.fee = fee;
+  in.admissionCategory = admissionCategory;
+  in.interfaceKindUpper = Session().YBInterfaceKindUpper;
+  in.patient = patient;
+  in.stay = ZYID00;
+  in.thirdSchemeMember = SFBJ00;
+  in.thirdSchemeParam = StoreParam(QStringLiteral("ZY_SFQYBJYBJK"), QStringLiteral("N"));
+  in.workInjuryIsMaternity = true;
+  const SettleKindOptions o = ChooseSettleKind(HisDb(), insurance::SessionYBSettings(), in);
+  if (o.setInterfaceKind) {
+    Session().YBInterfaceKind = o.interfaceKind;
   } else {
-    SYInterfaceFlag = SYReservedFlag = SYDiseaseFlag = false;
-    SYInterfaceFlag = insurance::UsesSYInterface(db, settings, patient);
-    if (SYInterfaceFlag) {
-      MainDiagCode = insurance::GetMainDiagnosisCode(db, ZYID00, patient);
-      SYDiseaseFlag = insurance::IsSYDisease(db, settings, MainDiagCode);
-      if (SYDiseaseFlag) CBSFSYJS->setChecked(true);
-    }
+    SYReservedFlag = false;
+    SYInterfaceFlag = o.syInterface;
+    SYDiseaseFlag = o.syDisease;
+    if (o.syInterface) MainDiagCode = o.mainDiagnosis;
   }
-  if (StoreParam(QStringLiteral("ZY_SFQYBJYBJK"), QStringLiteral("N")) != QLatin1String("Y")) {
-    CBSFBJJS->setEnabled(false);
-    if (CBSFBJJS->isChecked()) CBSFYBJS->setChecked(true);
-  } else if (SFBJ00 == QLatin1String("1")) {
-    CBSFBJJS->setChecked(true);
-  }
+  CBSFBJJS->setEnabled(o.thirdEnabled);
+  QRadioButton* checked = CBSFYBJS;
+  if (o.checked == SettleKind::Maternity) checked = CBSFSYJS;
+  if (o.checked == SettleKind::Third) checked = CBSFBJJS;
+  checked->setChecked(true);
   if (ownerValue == kOwnerBaby) {
     CBJSBFSYB->setChecked(true);
     for (QRadioButton* r : kinds) r->setEnabled(r == CBJSBFSYB);
@@ -875,29 +877,10 @@ void TfrmZYSF_FYJS00::SwitchYBAdmissionKind(const QString& kind, const QString& 
 }
 
 bool TfrmZYSF_FYJS00::RegisterYBAdmission(const QString& kind, const QString& ruralFlag, qint64 stay) {
-  const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
-  if (const QString refusal = CheckYBAdmissionFolders(settings); !refusal.isEmpty()) {
-    ShowCaptionedBox(QStringLiteral("提示"), refusal, BoxPlain);
-    return false;
-  }
-  insurance::YBExchangeValues& yb = insurance::YB();
-  insurance::YBRequestFile request(QStringLiteral("[rydj]"));
-  request.add(QStringLiteral("sfzhao"), BRZJBH);
-  try {
-    for (const QString& line : YBAdmissionLines(HisDb(), settings, yb, AdmissionStay(ruralFlag, stay),
-                                                HisDb().serverNow().time()))
-      request.addLine(line);
-  } catch (const DbError& e) {
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保入院登记失败！"), e.text());
-    return false;
-  }
-  const QString folder = kind == insurance::kKindThirdFolder && !settings.bjDir.trimmed().isEmpty()
-                             ? settings.bjDir
-                             : YBAdmissionFolder(settings, yb, ruralFlag);
-  if (!insurance::SaveYBRequest(request, folder) || !WaitForAdmissionReply(QStringLiteral("Timer_RYDJ"), kind))
-    return false;
-  BJZYH0 = yb.YBReplyZylsh.trimmed();
-  yb.YBRequestThirdZylsh = BJZYH0;
+  QString serial;
+  if (!RegisterStayYBAdmission(kind, AdmissionStay(ruralFlag, stay), BRZJBH, &serial)) return false;
+  BJZYH0 = serial;
+  insurance::YB().YBRequestThirdZylsh = BJZYH0;
   return true;
 }
 

@@ -17,10 +17,12 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QCheckBox>
-#include <QTableWidget>
 
 #include "app/tests/cashier_desks.h"
 #include "core/db/money.h"
@@ -714,6 +716,69 @@ TEST_P(NewestDesks, TheReportPaperAndTheStatisticsItemsAreSetFromTheMenu) {
   EXPECT_EQ(code, 0);
 }
 
+// 何洁 (0000000114), settled, with reversed charges of her settlement: 住院病人退费审批
+// opens her in refund-approval mode; the cashier approves a reversing
+// prescription (its sibling comes along), the medical-tech order, a charge
+// line and the ward's drug return, withdraws the charge line and confirms;
+// 住院病人重新结算 then shows the confirmed items on its only tab.
+TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
+  const auto findStay = [](Cashier& c, const char* action) -> Step<> {
+    HIS_STEP(openDesk(c, action, "frmZYSF_FYXX00_Search"));
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", "0000000114"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the re-settlement window", [] { return desk("frmZYSF_FYXX00_CXJS00") || Cashier::activeModal(); }));
+    if (!desk("frmZYSF_FYXX00_CXJS00"))
+      throw ScenarioStopped{"a box instead of the window: " + Cashier::read(Cashier::activeModal()).text};
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(findStay(c, "Action_FY_ZYBRTFSH"));
+    QWidget* form = desk("frmZYSF_FYXX00_CXJS00");
+    EXPECT_EQ(form->windowTitle(), "住院病人退费审批处理");
+    auto* tabs = part<QTabWidget>(form, "PageControl1");
+    const char* grids[] = {"DBGridEh1", "DBGridEh2", "DBGridEh3", "DBGridEh4"};
+    for (int page = 0; page < 4; ++page) {
+      HIS_STEP(c.clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(page).center()));
+      HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, grids[page]), 0));
+    }
+    auto* approved = part<QTableWidget>(form, "SGridSFXM00");
+    EXPECT_EQ(approved->rowCount(), 6);
+    HIS_STEP(c.clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(4).center()));
+    int chargeRow = -1;
+    for (int r = 0; r < approved->rowCount(); ++r)
+      if (approved->item(r, 8) && approved->item(r, 0) && !approved->item(r, 8)->text().endsWith("退款")) chargeRow = r;
+    if (chargeRow < 0) throw ScenarioStopped{"no charge line among the approved items"};
+    HIS_STEP(c.doubleClick(approved, chargeRow, 1));
+    EXPECT_EQ(approved->rowCount(), 5);
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnSPOK")));
+    auto confirmed_step = boxesUntil(c, "the approval to be confirmed", [&] {
+      return value("select count(*) from YF_ZYCF00 where ZYID00 = 514 and CFZT00 = '7'").toInt() == 2 &&
+             !Cashier::activeModal();
+    });
+    const QStringList said = co_await confirmed_step;
+    EXPECT_TRUE(said.contains("审批确定成功！")) << said.join(" | ").toStdString();
+    HIS_STEP(c.click(part<QAbstractButton>(form, "BitBtn2")));
+    HIS_STEP(findStay(c, "Action_FY_CXJS"));
+    QWidget* again = desk("frmZYSF_FYXX00_CXJS00");
+    auto* tabs2 = part<QTabWidget>(again, "PageControl1");
+    EXPECT_EQ(tabs2->currentIndex(), 4);
+    for (int page = 0; page < 4; ++page) EXPECT_FALSE(tabs2->isTabVisible(page));
+    EXPECT_EQ(part<QTableWidget>(again, "SGridSFXM00")->rowCount(), 5);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(value("select count(*) from YJ_YW0000 where ZYID00 = 514 and XMZT00 = '8'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from YF_YZYPSQ where ZYID00 = 514 and QLZT00 = '9'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = 514 and CXBZ00 = '#'").toInt(), 0);
+}
 
 // 冯梅's discharge with one outside bill service switched on, the service
 // being the demo's stand-in.

@@ -17,6 +17,7 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_session.h"
 #include "settlement/settle_form.h"
+#include "settlement/resettle_form.h"
 #include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
@@ -244,6 +245,37 @@ TEST_P(SettleKindTest, TheRegistrationLinesNameThePatientAndTheAdmission) {
     EXPECT_TRUE(rest.value(4).startsWith("rylb00="));
   }
   db().rollback();
+}
+
+// The re-settlement window registers the same way: the third folder, the
+// serial kept on the window only, nothing written; a folder that cannot be
+// made is named and nothing is sent.
+TEST_P(SettleKindTest, TheResettlementWindowRegistersTheAdmissionAgain) {
+  sim.Start({yb, bj}, {"next ok", "next error 未参保"});
+  SettleStaySpec s;
+  SeedSettleStay(db(), s);
+  auto* f = new TfrmZYSF_FYXX00_CXJS00;
+  f->TakeFinderStay({{"ZYID00", s.stay}, {"BRID00", s.patient}, {"XM0000", s.name}});
+  f->LoadCXJSPatient(s.patient);
+  const QStringList before = StaySerials(s.stay);
+  insurance::YB().YBReplyCardNo = QStringLiteral("K0001");
+  insurance::YB().YBReplyId = QStringLiteral("I0001");
+  EXPECT_TRUE(f->RegisterYBAdmission(QStringLiteral("3"), QStringLiteral("0"), s.stay));
+  EXPECT_EQ(sim.Requests(), QStringList{"[rydj]"});
+  const QString serial = f->StayValues.value("BJZYH0").toString();
+  EXPECT_TRUE(serial.startsWith("ZY")) << serial.toStdString();
+  EXPECT_EQ(insurance::YB().YBRequestThirdZylsh, serial);
+  EXPECT_FALSE(f->RegisterYBAdmission(QStringLiteral("3"), QStringLiteral("0"), s.stay));
+  EXPECT_EQ(f->StayValues.value("BJZYH0").toString(), serial);
+  EXPECT_EQ(StaySerials(s.stay), before);
+  EXPECT_FALSE(db().holdsWrites());
+
+  Session().YBExchangeDir = dir.path() + "/missing/yb";
+  messages.clear();
+  EXPECT_FALSE(f->RegisterYBAdmission(QStringLiteral("3"), QStringLiteral("0"), s.stay));
+  EXPECT_TRUE(messages.sawText("医保交换文件的目录" + dir.path() + "/missing/yb创建不成功,请与系统管理员联系!"))
+      << messages.texts().join('|').toStdString();
+  delete f;
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleKindTest);

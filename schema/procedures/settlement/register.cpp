@@ -13,6 +13,7 @@ void registerYBPreSettleProcedures();  // yb_pre_settle_procs.cpp
 void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
 void registerRefundSplitProcedures();  // refund_split_procs.cpp
 void registerPatientLedgerProcedures();  // patient_ledger_procs.cpp
+void registerWardReturnProcedures();  // ward_return_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -24,6 +25,7 @@ void registerSettlementProcedures() {
   registerSettleCancelProcedures();
   registerRefundSplitProcedures();
   registerPatientLedgerProcedures();
+  registerWardReturnProcedures();
   registerSettlementBookingProcedures();
 }
 
