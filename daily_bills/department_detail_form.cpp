@@ -26,7 +26,7 @@
 #include "daily_bills/bill_detail_form.h"
 #include "daily_bills/bill_print_frame.h"
 #include "daily_bills/bill_window_widgets.h"
-#include "daily_bills/special_summary_service.h"
+#include "daily_bills/class_summary_service.h"
 #include "printing/layout_form.h"
 #include "printing/query_data_set.h"
 

@@ -9,7 +9,7 @@
 #include "daily_bills/insured_summary_form.h"
 #include "daily_bills/invoice_charges_form.h"
 #include "daily_bills/slip_reprint_form.h"
-#include "daily_bills/special_summary_form.h"
+#include "daily_bills/class_summary_form.h"
 #include "daily_bills/summary_bill_form.h"
 #include "daily_bills/summary_window_form.h"
 

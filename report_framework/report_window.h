@@ -113,7 +113,7 @@ void SetSplitPrintSink(SplitPrintSink sink);
 // rows and footer, row pages by column pages.
 printing::Workbook BuildSplitSheet(const printing::GridSnapshot& grid, const SplitSpec& spec, const QString& title,
                                    const QString& subtitle, const QString& footer);
-// Whether a grid of `columns` shown columns takes route S under the spec.
+// Whether a grid of `columns` shown columns is printed split over pages (route S).
 bool TakesSplitPrint(const SplitSpec& spec, int columns);
 
 class TfrmReportWindow : public QWidget {

@@ -21,7 +21,7 @@
 #include "daily_bills/insured_summary_form.h"
 #include "daily_bills/invoice_charges_form.h"
 #include "daily_bills/slip_reprint_form.h"
-#include "daily_bills/special_summary_form.h"
+#include "daily_bills/class_summary_form.h"
 
 namespace his::acceptance {
 namespace {

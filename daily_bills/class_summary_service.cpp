@@ -1,4 +1,4 @@
-#include "daily_bills/special_summary_service.h"
+#include "daily_bills/class_summary_service.h"
 
 #include <QSqlQuery>
 

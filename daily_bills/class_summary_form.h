@@ -10,7 +10,7 @@
 #include "core/widgets/base_forms.h"
 #include "core/widgets/lookup_edit.h"
 #include "daily_bills/bill_query_service.h"
-#include "daily_bills/special_summary_service.h"
+#include "daily_bills/class_summary_service.h"
 
 class QComboBox;
 class QDateEdit;

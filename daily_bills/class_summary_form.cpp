@@ -1,4 +1,4 @@
-#include "daily_bills/special_summary_form.h"
+#include "daily_bills/class_summary_form.h"
 
 #include <QComboBox>
 #include <QDateEdit>

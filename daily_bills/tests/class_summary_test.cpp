@@ -11,8 +11,8 @@
 
 #include "charges/list_grid.h"
 #include "daily_bills/bill_layout_fill.h"
-#include "daily_bills/special_summary_form.h"
-#include "daily_bills/special_summary_service.h"
+#include "daily_bills/class_summary_form.h"
+#include "daily_bills/class_summary_service.h"
 #include "daily_bills/tests/bill_query_fixture.h"
 #include "printing/layout_form.h"
 #include "printing/prepared_report.h"
