@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "charges/charge_correction_form.h"
 #include "charges/charge_entry_form.h"
 #include "charges/document_finder_form.h"
 #include "charges/pick_grid.h"
@@ -226,7 +227,10 @@ TfrmZYSF_FYXX00_Search::Opened TfrmZYSF_FYXX00_Search::OpenInterimSettlement(con
   if (verdict != 0) {
     delete form.data();
     // Open orders to correct first: the correction form takes the stay.
-    if (verdict == 2) return {nullptr, false};
+    if (verdict == 2) {
+      QWidget* correction = OpenCorrectionForStay(row);
+      return {correction, correction == nullptr};
+    }
     return {nullptr, true};
   }
   SetFormMode(target, form, kModeInterim);
@@ -265,6 +269,11 @@ bool TfrmZYSF_FYXX00_Search::OpenSelected() {
     if (mode_ == kModeApprovedCharge) opened = OpenApprovedChargeEntryForStay(row);
     if (mode_ == kModeResettle || mode_ == kModeAbsconded || mode_ == kModeRefundApproval)
       opened = OpenResettlement(row);
+    if (mode_ == kModeCorrection) {
+      // A refusal of the stay was told by the form itself.
+      opened = OpenCorrectionForStay(row);
+      if (!opened) return false;
+    }
     if (mode_ == kModeInterim) {
       const Opened o = OpenInterimSettlement(row);
       if (o.stopped) return false;

@@ -1,6 +1,7 @@
 // The forms of charge entry and adjustment, registered by class name so that
 // the main window's commands open them.
 #include "charges/approval_charges_form.h"
+#include "charges/charge_correction_form.h"
 #include "charges/charge_detail_form.h"
 #include "charges/charge_entry_form.h"
 #include "charges/charge_finder_form.h"
@@ -8,6 +9,7 @@
 #include "charges/document_picker_forms.h"
 #include "charges/medtech_confirmation_form.h"
 #include "charges/narcotic_charging_form.h"
+#include "charges/pending_changes_form.h"
 #include "charges/prescription_pricing_form.h"
 #include "charges/prescription_refund_form.h"
 #include "charges/scheduled_admission_form.h"
@@ -32,6 +34,11 @@ void RegisterChargesForms() {
   RegisterForm("TfrmZYSF_ZYBRFY_TJMX00", [] { return new TfrmZYSF_ZYBRFY_TJMX00; });
   RegisterForm("TfrmZYSF_ZYBRFY_YSDJXX", [] { return new TfrmZYSF_ZYBRFY_YSDJXX; });
   RegisterForm("TfrmZYSF_BRDSFXMCX", [] { return new TfrmZYSF_BRDSFXMCX; });
+  // The settlement windows hand a stay with open reversals over to it.
+  RegisterForm("TfrmZYSF_FYXX00_TuiFei", [] { return new TfrmZYSF_FYXX00_TuiFei; });
+  // The main window tells the list whether its operator may correct.
+  RegisterForm("TfrmZYSF_WSFXM0_Cir000", [] { return new TfrmZYSF_WSFXM0_Cir000; },
+               [](QWidget* f, const QString& flag) { static_cast<TfrmZYSF_WSFXM0_Cir000*>(f)->SetCorrectAllowed(flag); });
   RegisterForm("TFrmZYSF_ZRZYFY", [] { return new TFrmZYSF_ZRZYFY; });
   RegisterForm("TFrmZYSF_SHFYCX", [] { return new TFrmZYSF_SHFYCX; });
   // A finder mode is offered once the form it opens is there.

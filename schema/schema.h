@@ -110,6 +110,13 @@ void seedBillQueriesDemo(Database& db);
 // program's database, after seedSettlementStays. Once only; commits.
 void seedResettlementDemo(Database& db);
 
+// A self-pay stay in hospital with reversals of its unsettled charges
+// awaiting correction: a reversing prescription, a reversed medical-tech
+// order and a ward drug return, beside the desk's own lines (the demo
+// program's database; tests take it where they need it). Once only;
+// commits.
+void seedCorrectionDemo(Database& db);
+
 // What the settlement query and the insured settlements' list show on the
 // demo: three stays settled today by the demo cashier, one self-pay whose
 // invoice was taken back, one insured and reimbursed, one insured with

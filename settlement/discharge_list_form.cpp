@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "charges/charge_correction_form.h"
 #include "charges/working_forms.h"
 #include "core/base/text_helpers.h"
 #include "core/messages/messages.h"
@@ -437,26 +438,8 @@ TfrmZYSF_FYJS00* TfrmZYSF_ChuYuanJieSuan::HandOver(const QVariantMap& row) {
 }
 
 void TfrmZYSF_ChuYuanJieSuan::OpenCorrection(const QVariantMap& row) {
-  // The correction form lives with the charges; it is reached by class name
-  // and takes the stay through its edits and LoadBR, as it does from the
-  // charge finder. Until it is there the gate only refuses.
-  QWidget* w = CreateRegisteredForm(QStringLiteral("TfrmZYSF_FYXX00_TuiFei"));
-  if (!w) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该功能的窗口尚未提供!"), BoxInfo);
-    return;
-  }
-  w->setProperty("YBZYH0", Text(row, "YBZYH0"));
-  const std::pair<const char*, const char*> edits[] = {
-      {"edZYH000", "ZYH000"}, {"edBRXM00", "XM0000"}, {"edXB0000", "XB0000"}, {"edJFLBMC", "JFLBMC"},
-      {"edFBBH00", "FBBH00"}, {"edFBMC00", "FBMC00"}, {"edMRN000", "MRN000"}, {"edDQKSMC", "DQKSMC"},
-      {"edDQBQMC", "DQBQMC"}, {"edCWH000", "RYCWH0"}};
-  for (const auto& [edit, column] : edits)
-    if (auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(edit))) e->setText(Text(row, column));
-  w->setProperty("ZYID00", row.value("ZYID00"));
-  if (w->metaObject()->indexOfMethod("LoadBR(qint64)") >= 0)
-    QMetaObject::invokeMethod(w, "LoadBR", Qt::DirectConnection, Q_ARG(qint64, row.value("BRID00").toLongLong()));
-  if (auto* f = qobject_cast<TfrmOperateModel*>(w)) charges::ShowWorkingForm(f);
-  else w->show();
+  // The correction form takes the stay as the charge finder hands it over.
+  charges::OpenCorrectionForStay(row);
 }
 
 void TfrmZYSF_ChuYuanJieSuan::ShowPatientInfo(const QVariantMap& row) {

@@ -21,6 +21,7 @@
 #include "printing/tests/xlsx_reader.h"
 #include "printing/print_grid_form.h"
 
+#include "charges/charge_correction_form.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
@@ -380,18 +381,11 @@ TEST_P(DischargeListTest, TheGateRefusesWithTheFirstCheckThatFails) {
 }
 
 // With the correction command offered, the cashier is asked; yes opens the
-// correction (not the settlement), and the list stays.
+// correction form on the stay (not the settlement), and the list stays.
 TEST_P(DischargeListTest, OpenOrdersOfferTheCorrectionWhenTheCommandIsThere) {
   const SettleStaySpec s = Seed(1, "3");
   SeedDocument(db(), s, {9101, "20261205", {{1, "普通床位费", Money::fromCents(3000), 1, Money()}}});
   uncorrectedOrders(s, 9101);
-  int opened = 0;
-  RegisterForm("TfrmZYSF_FYXX00_TuiFei", [&opened] {
-    ++opened;
-    auto* w = new QWidget;
-    (new QLineEdit(w))->setObjectName("edZYH000");
-    return w;
-  });
   charges::RegisterChargesForms();
   signInAsAdministrator();
   main_ = std::make_unique<TfrmMain>();
@@ -410,12 +404,19 @@ TEST_P(DischargeListTest, OpenOrdersOfferTheCorrectionWhenTheCommandIsThere) {
     EXPECT_EQ(messages.shown[0].caption, "更正确认");
     EXPECT_EQ(messages.shown[0].text,
               "该住院病人有处方项目,医技项目,的信息未更正,病人必须更正后才能办理出院手续,是否立刻更正吗?");
-    EXPECT_EQ(opened, yes ? 1 : 0);
+    auto* correction = main_->activeChild()
+                           ? qobject_cast<charges::TfrmZYSF_FYXX00_TuiFei*>(main_->activeChild()->widget())
+                           : nullptr;
+    EXPECT_EQ(correction != nullptr, yes);
+    if (correction) {
+      EXPECT_EQ(correction->ZYID00, s.stay);
+      EXPECT_EQ(correction->edZYH000->text(), s.inpatientNo);
+      delete correction;
+    }
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(OpenSettleForm(), nullptr);
     delete f;
   }
-  UnregisterForm("TfrmZYSF_FYXX00_TuiFei");
 }
 
 // The audit moves a ward-discharged stay to '8' and reloads the list; a stay

@@ -18,7 +18,9 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "charges/charge_correction_form.h"
 #include "charges/charge_finder_form.h"
+#include "charges/list_grid.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
@@ -526,8 +528,8 @@ TEST_P(SettleFormTest, TheFinderShowsTheReductionCheckAndStopsOnFlagOne) {
 }
 
 // Open orders of the stay: the cashier is asked to correct them first; No
-// keeps the finder and opens nothing, Yes goes to the correction, which is
-// not there yet: the finder says so and stays.
+// keeps the finder and opens nothing, Yes closes the finder and opens the
+// correction form on the stay, with the reversing prescription listed.
 TEST_P(SettleFormTest, OpenOrdersAskToCorrectThemFirst) {
   SettleStaySpec s;
   SeedSettleStay(db(), s);
@@ -543,10 +545,17 @@ TEST_P(SettleFormTest, OpenOrdersAskToCorrectThemFirst) {
     messages.yesNoAnswers = {yes};
     EXPECT_FALSE(OpenThroughFinder(s.inpatientNo));
     EXPECT_TRUE(messages.sawText(QStringLiteral("该住院病人有费用信息未更正,是否立刻更正吗?")));
-    EXPECT_EQ(messages.sawText(QStringLiteral("该功能的窗口尚未提供!")), yes);
+    EXPECT_FALSE(messages.sawText(QStringLiteral("该功能的窗口尚未提供!")));
     auto* finder = TopLevel<charges::TfrmZYSF_FYXX00_Search>();
-    ASSERT_TRUE(finder);
+    auto* correction = TopLevel<charges::TfrmZYSF_FYXX00_TuiFei>();
+    EXPECT_EQ(finder == nullptr, yes);
+    EXPECT_EQ(correction != nullptr, yes);
+    if (correction) {
+      EXPECT_EQ(correction->ZYID00, s.stay);
+      EXPECT_EQ(charges::ListValue(correction->DBGridEh1, QStringLiteral("CFLSH0")).toLongLong(), 1);
+    }
     delete finder;
+    delete correction;
   }
 }
 

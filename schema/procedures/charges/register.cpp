@@ -10,6 +10,7 @@ void registerChargesProcedures() {
   registerPrescriptionProcedures();
   registerScheduledAdmissionProcedures();
   registerApprovalChargesProcedures();
+  registerCorrectionProcedures();
 }
 
 }  // namespace his::schema::procedures

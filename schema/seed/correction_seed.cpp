@@ -1,0 +1,112 @@
+// The demo's stay with reversals awaiting correction (the demo program's
+// database; tests take it where they need it): 宋雨 (0000000115), self-pay,
+// in hospital with a deposit of 1000.00 and two unsettled documents: the
+// desk's bed and dressing lines, and a document charging a prescription, a
+// blood test and a ward drug request. The pharmacy has since returned one
+// bottle of the prescription, the laboratory reversed the blood test and the
+// ward returned one bottle of its request; the desk may also take back its
+// own lines. The ward drug returns are corrected at the desk
+// (XT_TFXYSHBZ "Y"). Once only; commits.
+#include "schema/schema.h"
+#include "schema/seed/demo_stays.h"
+
+namespace his::schema {
+
+namespace {
+
+const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK03", false};
+
+}  // namespace
+
+void seedCorrectionDemo(Database& db) {
+  const qint64 z = kCorrectionStay.stay;
+  const qint64 br = kCorrectionStay.patient;
+  if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = :z", {{":z", z}}).toInt() > 0) return;
+  db.exec("delete from XT_XTCS00 where NAME00 = 'XT_TFXYSHBZ'");
+  db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00, SM0000) values ('XT_TFXYSHBZ', 'Y', '5', '0', :m)",
+          {{":m", QStringLiteral("病区退药申请在收费处更正")}});
+  SeedDemoStay(db, kCorrectionStay);
+  const QString number = QString::fromLatin1(kCorrectionStay.number);
+  const QString name = QString::fromUtf8(kCorrectionStay.name);
+  Money desk;
+  SeedDemoDocument(db, {z, nullptr, "20260302", {{1, "普通床位费", "日", 3000, 1}, {17, "换药", "次", 1500, 2}}}, &desk);
+
+  // The document of the prescription, the blood test and the ward request,
+  // charged from them (not typed at the desk).
+  const qint64 d = db.nextVal("SQ_ZY_BRJFB0_DJH000");
+  struct Line { int item; const char* name; const char* unit; double price; int qty; const char* drug; };
+  const Line lines[] = {{26, "氯化钠注射液", "瓶", 4.2, 3, "Y"}, {10, "血常规", "次", 20, 1, "N"},
+                        {27, "葡萄糖注射液", "瓶", 5.6, 2, "Y"}};
+  Money charged;
+  for (const Line& l : lines) {
+    const Money amount = Money::fromDouble(l.price * l.qty);
+    charged += amount;
+    db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, "
+            "HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, ZXKS00, SFYDJ0, CXBZ00, JZDH00, SFYP00, CZRQ00, CZSJ00, "
+            "CZYXM0) values (:mx, :d, :z, :br, :zyh, :xm, :mc, :dw, :dj, :sl, :je, :je, 0, 0, 1, 201, 201, '0', 'Z', 0, "
+            ":yp, '20260302', '11:00:00', :czy)",
+            {{":mx", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":d", d}, {":z", z}, {":br", br}, {":zyh", number},
+             {":xm", l.item}, {":mc", QString::fromUtf8(l.name)}, {":dw", QString::fromUtf8(l.unit)},
+             {":dj", l.price}, {":sl", l.qty}, {":je", amount.toVariant()}, {":yp", QString::fromLatin1(l.drug)},
+             {":czy", QStringLiteral("王收费")}});
+  }
+  db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, YBDJH0, YBFSDH, HJJE00, "
+          "ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, CZRQ00, CZSJ00) values (:d, :z, :br, :zyh, :xm, 2, 1, 0, '0', "
+          "'0', :je, :je, 0, 0, 1001, :czy, 101, '20260302', '11:00:00')",
+          {{":d", d}, {":z", z}, {":br", br}, {":zyh", number}, {":xm", name}, {":je", charged.toVariant()},
+           {":czy", QStringLiteral("王收费")}});
+
+  // The prescription and the pharmacy's return of one bottle of it.
+  const char* rx = "insert into YF_ZYCF00 (CFLSH0, ZYID00, BRID00, ZYH000, BRXM00, XB0000, CFZJE0, CFZT00, BCCFH0, "
+                   "CZY000, DJH000, SRRQ00, SRSJ00, KDKS00, KDYS00, YFBH00) values (:cf, :z, :br, :zyh, :xm, '女', :je, "
+                   ":zt, :bc, 3013, :dj, :rq, :sj, 201, 3001, 201)";
+  const char* rxLine = "insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00) "
+                       "values (:id, :cf, 26, '氯化钠注射液', '0.9% 250ml', '瓶', 4.2, :sl, :je)";
+  db.exec(rx, {{":cf", 5150001}, {":z", z}, {":br", br}, {":zyh", number}, {":xm", name}, {":je", 12.6}, {":zt", "1"},
+               {":bc", QVariant()}, {":dj", d}, {":rq", "20260302"}, {":sj", "10:00:00"}});
+  db.exec(rxLine, {{":id", 5150011}, {":cf", 5150001}, {":sl", 3}, {":je", 12.6}});
+  db.exec(rx, {{":cf", 5150002}, {":z", z}, {":br", br}, {":zyh", number}, {":xm", name}, {":je", -4.2}, {":zt", "5"},
+               {":bc", 5150001}, {":dj", QVariant()}, {":rq", "20260303"}, {":sj", "09:00:00"}});
+  db.exec(rxLine, {{":id", 5150012}, {":cf", 5150002}, {":sl", -1}, {":je", -4.2}});
+
+  // The blood test and the laboratory's reversal of it.
+  const char* yj = "insert into YJ_YW0000 (YJDJH0, ZYID00, BRID00, XMMC00, ZJE000, CXDJH0, SFDJH0, KDRQ00, KDSJ00, "
+                   "KDKS00, KDYS00, YJKS00, LRR000) values (:yj, :z, :br, '血常规', :je, :cx, :sf, :rq, :sj, 201, 3001, "
+                   "201, 3013)";
+  db.exec(yj, {{":yj", 5150101}, {":z", z}, {":br", br}, {":je", 20}, {":cx", QVariant()}, {":sf", d},
+               {":rq", "20260302"}, {":sj", "08:30:00"}});
+  db.exec(yj, {{":yj", 5150102}, {":z", z}, {":br", br}, {":je", -20}, {":cx", 5150101}, {":sf", 0},
+               {":rq", "20260303"}, {":sj", "10:30:00"}});
+  for (qint64 order : {5150101, 5150102})
+    db.exec("insert into YJ_YWMX00 (YJMXID, YJDJH0, SFXMID, XMSL00, XMDJ00) values (:id, :yj, 10, 1, 20)",
+            {{":id", order + 100000}, {":yj", order}});
+
+  // The ward's drug request and its return of one bottle.
+  const char* rq = "insert into YF_YZYPSQ (SQID00, ZYID00, ZYH000, BRXM00, YPMC00, YPGG00, YPZSL0, LSDJ00, QLDW00, CXBZ00, "
+                   "QLZT00, CZY000, DJH000, YPQLPC, CXPCID, TQDJH0, YZID00, SRRQ00, SRSJ00) values (:id, :z, :zyh, :xm, "
+                   "'葡萄糖注射液', '5% 500ml', :sl, 5.6, '瓶', :cx, :ql, 3013, :dj, :id, :cp, :id, 51501, :rq, :sj)";
+  db.exec(rq, {{":id", 5150201}, {":z", z}, {":zyh", number}, {":xm", name}, {":sl", 2}, {":cx", "Z"}, {":ql", "1"},
+               {":dj", d}, {":cp", QVariant()}, {":rq", "20260302"}, {":sj", "07:00:00"}});
+  db.exec(rq, {{":id", 5150202}, {":z", z}, {":zyh", number}, {":xm", name}, {":sl", -1}, {":cx", "-"}, {":ql", "5"},
+               {":dj", QVariant()}, {":cp", 5150201}, {":rq", "20260303"}, {":sj", "11:00:00"}});
+
+  // The deposit of the admission, and the account it leaves.
+  const Money deposit = Money::fromCents(100000);
+  const qint64 pjh = db.nextVal("SQ_ZY_PJSYQK_PJH000");
+  db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, CZYXM0, DYRQ00, DYSJ00, BRID00, ZYID00, ZYH000, "
+          "XM0000, JFLBID, XJJE00, SFDY00) values (:pj, 8, :xh, '0', 1001, :czy, '20260301', '09:30:00', :br, :z, :zyh, "
+          ":xm, 2, :je, 'Y')",
+          {{":pj", pjh}, {":xh", QStringLiteral("YJ%1").arg(pjh)}, {":czy", QStringLiteral("王收费")}, {":br", br},
+           {":z", z}, {":zyh", number}, {":xm", name}, {":je", deposit.toVariant()}});
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00, "
+          "JFCZY0, CZYXM0, JKBID0, JZDH00) values (:dj, :br, :z, 2, :pj, '20260301', '09:30:00', 1, :fs, :je, '0', 1001, "
+          ":czy, 0, 0)",
+          {{":dj", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":br", br}, {":z", z}, {":pj", pjh}, {":fs", QStringLiteral("现金")},
+           {":je", deposit.toVariant()}, {":czy", QStringLiteral("王收费")}});
+  db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
+          "values (:br, 2, '0', :je, 0, :je, 0, :yk)",
+          {{":br", br}, {":je", deposit.toVariant()}, {":yk", (deposit - desk - charged).toVariant()}});
+  db.commit();
+}
+
+}  // namespace his::schema
