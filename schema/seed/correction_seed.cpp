@@ -6,7 +6,8 @@
 // bottle of the prescription, the laboratory reversed the blood test and the
 // ward returned one bottle of its request; the desk may also take back its
 // own lines. The ward drug returns are corrected at the desk
-// (XT_TFXYSHBZ "Y"). Once only; commits.
+// (XT_TFXYSHBZ "Y"), and the cashiers' group may correct and see the
+// pending reversals. Once only; commits.
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
 
@@ -25,6 +26,10 @@ void seedCorrectionDemo(Database& db) {
   db.exec("delete from XT_XTCS00 where NAME00 = 'XT_TFXYSHBZ'");
   db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00, SM0000) values ('XT_TFXYSHBZ', 'Y', '5', '0', :m)",
           {{":m", QStringLiteral("病区退药申请在收费处更正")}});
+  // The demo's cashiers correct charges and see the reversals pending.
+  db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select '02', XTDM00, MKDM00 from XT_XTMK00 "
+          "where MKNBMC in ('Action_FY_TF', 'Action_TJ_WQRBGXM') and not exists (select 1 from XT_ZBQX00 q "
+          "where q.ZBDM00 = '02' and q.MKDM00 = XT_XTMK00.MKDM00)");
   SeedDemoStay(db, kCorrectionStay);
   const QString number = QString::fromLatin1(kCorrectionStay.number);
   const QString name = QString::fromUtf8(kCorrectionStay.name);

@@ -38,8 +38,6 @@ const char* const kCashierCommands[] = {
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
-    // The correction of unsettled charges and the reversals still pending.
-    "Action_FY_TF", "Action_TJ_WQRBGXM",
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 // the other is refused by what it then reads. An item corrected meanwhile,
 // or a document settled meanwhile, is refused. They take AS_COMMIT.
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "charges/charge_amounts.h"
 #include "core/db/money.h"
@@ -153,6 +154,37 @@ void markReversed(Database& db, qint64 document, const QString& match, const Bin
 // A reversal's amount is negative whatever sign its department wrote.
 Money negative(const Money& m) { return Money() - m.abs(); }
 
+// The counter-lines of a reversal's lines as a select gives them (item,
+// name, strength, unit, price, quantity and, where the department priced
+// the line itself, its amount in a seventh column).
+std::vector<CounterLine> readCounterLines(QSqlQuery& q, qint64 reversing, const QString& drug) {
+  std::vector<CounterLine> lines;
+  while (q.next()) {
+    CounterLine x;
+    x.item = q.value(0).toLongLong();
+    x.name = q.value(1).toString().trimmed();
+    x.strength = q.value(2).toString().trimmed();
+    x.unit = q.value(3).toString().trimmed();
+    x.price = Money::fromVariant(q.value(4));
+    x.quantity = negative(Money::fromVariant(q.value(5)));
+    x.amount = negative(q.record().count() > 6 ? Money::fromVariant(q.value(6))
+                                               : charges::LineAmount(x.price, Money::fromVariant(q.value(5))));
+    x.drug = drug;
+    x.reversing = reversing;
+    lines.push_back(x);
+  }
+  q.finish();
+  return lines;
+}
+
+// The counter-lines charged, then the reversed lines of their items marked.
+void chargeByItem(Database& db, qint64 document, const LockedDocument& d, const std::vector<CounterLine>& lines,
+                  const Correction& who) {
+  for (const CounterLine& x : lines)
+    chargeCounterLine(db, document, d, x, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
+  for (const CounterLine& x : lines) markReversed(db, document, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
+}
+
 void correctPrescription(ProcCall& c) {
   Database& db = c.db();
   const Correction who = correctionOf(c);
@@ -178,26 +210,10 @@ void correctPrescription(ProcCall& c) {
     QSqlQuery l = db.select("select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 from YF_ZYCFMX "
                             "where CFLSH0 = :r order by CFID00",
                             {{":r", r}});
-    std::vector<CounterLine> lines;
-    while (l.next()) {
-      CounterLine x;
-      x.item = l.value(0).toLongLong();
-      x.name = l.value(1).toString().trimmed();
-      x.strength = l.value(2).toString().trimmed();
-      x.unit = l.value(3).toString().trimmed();
-      x.price = Money::fromVariant(l.value(4));
-      x.quantity = negative(Money::fromVariant(l.value(5)));
-      x.amount = negative(Money::fromVariant(l.value(6)));
-      x.drug = QStringLiteral("Y");
-      x.reversing = r;
-      lines.push_back(x);
-    }
-    l.finish();
+    const std::vector<CounterLine> lines = readCounterLines(l, r, QStringLiteral("Y"));
     if (lines.empty())
       return c.fail(QStringLiteral("冲销处方%1没有明细,不能更正!").arg(r), detail + QStringLiteral(" reversal=%1").arg(r));
-    for (const CounterLine& x : lines)
-      chargeCounterLine(db, document, d, x, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
-    for (const CounterLine& x : lines) markReversed(db, document, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
+    chargeByItem(db, document, d, lines, who);
     db.exec("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :r", {{":d", document}, {":r", r}});
   }
   resumDocument(db, document, d);
@@ -221,24 +237,9 @@ void correctMedicalOrder(ProcCall& c) {
   QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, COALESCE(m.XMDJ00, a.SFJE00, 0), m.XMSL00 "
                           "from YJ_YWMX00 m join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
                           {{":n", reversal}});
-  std::vector<CounterLine> lines;
-  while (l.next()) {
-    CounterLine x;
-    x.item = l.value(0).toLongLong();
-    x.name = l.value(1).toString().trimmed();
-    x.strength = l.value(2).toString().trimmed();
-    x.unit = l.value(3).toString().trimmed();
-    x.price = Money::fromVariant(l.value(4));
-    x.quantity = negative(Money::fromVariant(l.value(5)));
-    x.amount = negative(charges::LineAmount(x.price, Money::fromVariant(l.value(5))));
-    x.reversing = reversal;
-    lines.push_back(x);
-  }
-  l.finish();
+  const std::vector<CounterLine> lines = readCounterLines(l, reversal, QStringLiteral("N"));
   if (lines.empty()) return c.fail(QStringLiteral("医技冲销单据没有收费项目,不能更正!"), detail);
-  for (const CounterLine& x : lines)
-    chargeCounterLine(db, document, d, x, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
-  for (const CounterLine& x : lines) markReversed(db, document, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
+  chargeByItem(db, document, d, lines, who);
   db.exec("update YJ_YW0000 set SFDJH0 = :d where YJDJH0 = :n", {{":d", document}, {":n", reversal}});
   resumDocument(db, document, d);
 }

@@ -1,0 +1,84 @@
+// The correction of unsettled charges on the demo as shipped, reached from
+// the main window as a cashier reaches it: 宋雨's own bed line and then every
+// returned prescription corrected from 费用更正处理, and the reversals still
+// pending listed by 待变动的项目查询.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/tests/cashier_desks.h"
+#include "core/db/money.h"
+
+namespace his::acceptance {
+namespace {
+
+class CorrectionDesk : public CashierDesks {
+ protected:
+  int counterLines() { return value("select count(*) from ZY_FYMX00 where ZYID00 = 515 and CXBZ00 = '-'").toInt(); }
+  static Step<> showTab(Cashier& c, QTabWidget* tabs, int page) {
+    HIS_STEP(c.clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(page).center()));
+  }
+};
+
+TEST_P(CorrectionDesk, TheDesksLineAndTheReturnedPrescriptionAreCorrected) {
+  const Money before = Money::fromVariant(value("select YKZYE0 from ZY_BRZHXX where BRID00 = 90015"));
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_TJ_WQRBGXM", "frmZYSF_WSFXM0_Cir000"));
+    QWidget* pending = desk("frmZYSF_WSFXM0_Cir000");
+    HIS_STEP(c.click(part<QAbstractButton>(pending, "BtnQuery")));
+    // Today's reversals only: the demo's were raised in March.
+    EXPECT_EQ(part<QAbstractItemView>(pending, "DBGridGZYJD")->model()->rowCount(), 0);
+    HIS_STEP(c.click(part<QAbstractButton>(pending, "BtnExit")));
+
+    HIS_STEP(openDesk(c, "Action_FY_TF", "frmZYSF_FYXX00_Search"));
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", "0000000115"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the correction form", [] { return desk("frmZYSF_FYXX00_TuiFei") || Cashier::activeModal(); }));
+    QWidget* form = desk("frmZYSF_FYXX00_TuiFei");
+    if (!form) throw ScenarioStopped{"a box instead of the correction form: " + Cashier::read(Cashier::activeModal()).text};
+    EXPECT_EQ(form->windowTitle(), "病人费用更正处理");
+    auto* tabs = part<QTabWidget>(form, "PageControl1");
+
+    // The desk's bed line: the first row of its tab.
+    HIS_STEP(showTab(c, tabs, 2));
+    auto* lines = part<QAbstractItemView>(form, "DBGridEh3");
+    HIS_STEP(c.clickAt(lines->viewport(), lines->visualRect(lines->model()->index(0, 1)).center()));
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
+    auto line_step = boxesUntil(c, "the desk's line to be corrected", [this] { return counterLines() == 1 && !Cashier::activeModal(); });
+    const QStringList saidLine = co_await line_step;
+    EXPECT_TRUE(saidLine.contains("未结算的费用更正操作成功!")) << saidLine.join(" | ").toStdString();
+
+    // Every returned prescription at once (是 to "是否全部更正").
+    HIS_STEP(showTab(c, tabs, 0));
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
+    auto rx_step = boxesUntil(c, "the prescription to be corrected", [this] { return counterLines() == 2 && !Cashier::activeModal(); });
+    const QStringList saidRx = co_await rx_step;
+    EXPECT_TRUE(saidRx.contains("处方更正操作成功!")) << saidRx.join(" | ").toStdString();
+    EXPECT_EQ(part<QAbstractItemView>(form, "DBGridEh1")->model()->rowCount(), 0);
+    EXPECT_FALSE(part<QAbstractButton>(form, "btnOK")->isEnabled());
+    HIS_STEP(c.click(part<QAbstractButton>(form, "BitBtn2")));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(value("select CFZT00 from YF_ZYCF00 where CFLSH0 = 5150002").toString(), "1");
+  EXPECT_EQ(value("select CXPJR0 from ZY_FYMX00 where ZYID00 = 515 and CXBZ00 = '1' and XMMC00 = '普通床位费'").toString(),
+            "王收费");
+  EXPECT_EQ(Money::fromVariant(value("select YKZYE0 from ZY_BRZHXX where BRID00 = 90015")) - before,
+            Money::fromCents(3420));
+}
+
+HIS_INSTANTIATE_DB_TEST(CorrectionDesk);
+
+}  // namespace
+}  // namespace his::acceptance
