@@ -260,6 +260,27 @@ QWidget* TfrmZYSF_FYXX00_Search::OpenResettlement(const QVariantMap& row) {
   return form;
 }
 
+TfrmZYSF_FYXX00_Search::Opened TfrmZYSF_FYXX00_Search::OpenRefund(const QVariantMap& row) {
+  // The refund form lives with the settlement, above the charges: it takes
+  // the insurance stay number, the row and the load in the opener's order
+  // sets them; a load that refuses the stay has told the cashier and closes.
+  const QString target = FinderTargetClass(kModeRefund);
+  QPointer<QWidget> form = CreateRegisteredForm(target);
+  if (!form) return {};
+  form->setProperty("YBZYH0", row.value("YBZYH0").toString().trimmed());
+  QMetaObject::invokeMethod(form, "TakeFinderStay", Qt::DirectConnection, Q_ARG(QVariantMap, row));
+  bool loaded = false;
+  QMetaObject::invokeMethod(form, "LoadBR", Qt::DirectConnection, Q_RETURN_ARG(bool, loaded),
+                            Q_ARG(qint64, row.value("BRID00").toLongLong()));
+  if (!loaded || !form) {
+    if (form) form->deleteLater();
+    return {nullptr, true};
+  }
+  if (auto* f = qobject_cast<TfrmOperateModel*>(form.data())) ShowWorkingForm(f);
+  else form->show();
+  return {form, false};
+}
+
 bool TfrmZYSF_FYXX00_Search::OpenSelected() {
   const QVariantMap row = DBGrid1->currentRowValues();
   if (row.isEmpty()) return false;
@@ -269,6 +290,11 @@ bool TfrmZYSF_FYXX00_Search::OpenSelected() {
     if (mode_ == kModeApprovedCharge) opened = OpenApprovedChargeEntryForStay(row);
     if (mode_ == kModeResettle || mode_ == kModeAbsconded || mode_ == kModeRefundApproval)
       opened = OpenResettlement(row);
+    if (mode_ == kModeRefund) {
+      const Opened o = OpenRefund(row);
+      if (o.stopped) return false;
+      opened = o.form;
+    }
     if (mode_ == kModeCorrection) {
       // A refusal of the stay was told by the form itself.
       opened = OpenCorrectionForStay(row);

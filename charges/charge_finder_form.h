@@ -71,6 +71,7 @@ class TfrmZYSF_FYXX00_Search : public TfrmOperateModel {
   };
   Opened OpenInterimSettlement(const QVariantMap& row);
   QWidget* OpenResettlement(const QVariantMap& row);
+  Opened OpenRefund(const QVariantMap& row);
   QString mode_;
   bool shown_ = false;
 };

@@ -112,7 +112,8 @@ void seedResettlementDemo(Database& db);
 
 // A self-pay stay in hospital with reversals of its unsettled charges
 // awaiting correction: a reversing prescription, a reversed medical-tech
-// order and a ward drug return, beside the desk's own lines (the demo
+// order and a ward drug return, beside the desk's own lines; and a settled
+// self-pay stay with a reversed prescription and order to refund (the demo
 // program's database; tests take it where they need it). Once only;
 // commits.
 void seedCorrectionDemo(Database& db);

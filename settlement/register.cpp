@@ -7,6 +7,7 @@
 #include "settlement/patient_query_form.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
+#include "settlement/refund_form.h"
 #include "settlement/resettle_form.h"
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
@@ -31,6 +32,8 @@ void RegisterSettlementForms() {
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_ChuYuanJieSuan*>(f)->SetCYJSMode(mode); });
   RegisterForm("TfrmZYSF_FYXX00_CXJS00", [] { return new TfrmZYSF_FYXX00_CXJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_CXJS00*>(f)->SetCXJSMode(mode); });
+  // The charge finder's refund road.
+  RegisterForm("TfrmZYSF_FYXX00_TuiKuan", [] { return new TfrmZYSF_FYXX00_TuiKuan; });
   RegisterForm("TfrmZYSF_CANCEL_JS0000", [] { return new TfrmZYSF_CANCEL_JS0000; });
   RegisterForm("TfrmZYSF_BRJSCX", [] { return new TfrmZYSF_BRJSCX; });
   RegisterForm("TfrmZYSF_BYZGBXCXBB", [] { return new TfrmZYSF_BYZGBXCXBB; });

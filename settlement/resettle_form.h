@@ -87,7 +87,7 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
- private:
+ protected:  // the refund desk shares the approval pages
   QTableView* MasterOf(int page) const;
   const PickRows& RowsOf(int page) const;
   void FillApprovedGrid();

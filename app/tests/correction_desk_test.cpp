@@ -1,7 +1,8 @@
-// The correction of unsettled charges on the demo as shipped, reached from
-// the main window as a cashier reaches it: 宋雨's own bed line and then every
-// returned prescription corrected from 费用更正处理, and the reversals still
-// pending listed by 待变动的项目查询.
+// The correction of unsettled charges and the refund of settled ones on the
+// demo as shipped, reached from the main window as a cashier reaches them:
+// 宋雨's own bed line and then every returned prescription corrected from
+// 费用更正处理, the reversals still pending listed by 待变动的项目查询, and
+// 钟敏's reversed dressing refunded in cash from 费用退款处理.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -76,6 +77,50 @@ TEST_P(CorrectionDesk, TheDesksLineAndTheReturnedPrescriptionAreCorrected) {
             "王收费");
   EXPECT_EQ(Money::fromVariant(value("select YKZYE0 from ZY_BRZHXX where BRID00 = 90015")) - before,
             Money::fromCents(3420));
+}
+
+// 费用退款处理 on 钟敏: the reversed dressing approved, 退款 from the approved
+// tab, the approval prompt and the cash to hand back, the new invoice a PDF
+// of the demo's printer.
+TEST_P(CorrectionDesk, ASettledDressingIsRefundedInCash) {
+  const int before = printed();
+  QStringList said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_FY_TK", "frmZYSF_FYXX00_Search"));
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", "0000000116"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the refund form", [] { return desk("frmZYSF_FYXX00_TuiKuan") || Cashier::activeModal(); }));
+    QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
+    if (!form) throw ScenarioStopped{"a box instead of the refund form: " + Cashier::read(Cashier::activeModal()).text};
+    EXPECT_EQ(form->windowTitle(), "病人费用退款处理");
+    auto* tabs = part<QTabWidget>(form, "PageControl1");
+    HIS_STEP(showTab(c, tabs, 1));
+    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh2"), 0));
+    HIS_STEP(showTab(c, tabs, 4));
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
+    auto refund_step = boxesUntil(c, "the refund", [this] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = 516").toInt() == 2 && !desk("frmZYSF_FYXX00_TuiKuan") &&
+             !Cashier::activeModal();
+    });
+    said = co_await refund_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(said.contains("退款操作成功,请退还多收的病人现金:15.00元! 同时请病人在票据上签字! ")) << said.join(" | ").toStdString();
+  EXPECT_EQ(printed(), before + 1);
+  EXPECT_EQ(value("select count(*) from ZY_JZB000 where ZYID00 = 516 and QXBZ00 = '1'").toInt(), 1);
+  EXPECT_EQ(Money::fromVariant(value("select sum(JFJE00) from ZY_BRJFB0 where ZYID00 = 516 and JFLBID = 0 and ZFFS00 = 1 "
+                                     "and JZDH00 = (select max(JZDH00) from ZY_JZB000 where ZYID00 = 516)")),
+            Money::fromCents(-1500));
 }
 
 HIS_INSTANTIATE_DB_TEST(CorrectionDesk);

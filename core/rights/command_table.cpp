@@ -86,6 +86,9 @@ const std::vector<CommandDef> kCommands = {
     {"Action_ZY_QXCY00", "取消病人出院记录", FY, "", "TfrmZYSF_CYDJ00_Cancel", CH, nullptr, 0},
     {"Action_ZY_FSTZ", "发送病人出院通知", FY, "", "TfrmZYSF_FSCYTZ", CH, nullptr, 0},
     {"Action_FY_TF", "费用更正处理", FY "/住院费用变动处理", "", "TfrmZYSF_FYXX00_Search", CH, "更正处理", 0},
+    // The refund desk has an item of its own beside the correction, so that
+    // a cashier reaches it from the menu.
+    {"Action_FY_TK", "费用退款处理", FY "/住院费用变动处理", "", "TfrmZYSF_FYXX00_Search", CH, "退款处理", 0},
     {"Action_FY_YH", "费用优惠处理", FY "/住院费用变动处理", "", "TfrmZYSF_FYXX00_JianMian", CH, "优惠", 0},
     {"Action_FY_JM", "费用减免处理", FY "/住院费用变动处理", "", "TfrmZYSF_FYXX00_JianMian", CH, "减免", 0},
     {"Action_ZY_FP", "住院病人票据补打", FY, "", "TfrmZYSF_PrintZYFP", SC, nullptr, 0},
@@ -306,7 +309,6 @@ const std::vector<CommandDef> kCommands = {
     {"N4", "关于Wardfold", BZ, "", "", SP, nullptr, PI},
 
     // Actions that no menu item, tool-bar button or key invokes.
-    {"Action_FY_TK", "费用退款处理", "", "", "TfrmZYSF_FYXX00_Search", CH, "退款处理", 0},
     {"Action_TJ_tsqddy", "Action_TJ_tsqddy", "", "", "TfrmZYSF_PrinttsRQD", CH, nullptr, 0},
     {"Action_BB_ZYYJJYEBB", "住院预缴金预额日报表", "", "", "TFrmZYSF_ZYYJJYEBB", CH, nullptr, 0},
     {"Action_TJ_YLZJYP", "住院院内制剂药品统计", "", "", "TfrmMZSF_MZYNZJ_TJ0000", CH, nullptr, 0},

@@ -25,165 +25,12 @@
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "core/session/stay_money_lock.h"
+#include "schema/procedures/charges/counter_lines.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
 
 namespace {
-
-// Who corrects, and why: every procedure of the correction takes them.
-struct Correction {
-  qint64 operatorId = 0, operatorDept = 0;
-  QString operatorName, approver, reason;
-};
-
-Correction correctionOf(ProcCall& c) {
-  return {c.integer("AD_CZY000"), c.integer("AD_CZYKS0"), c.text("AS_CZYXM0"), c.text("AS_SHRXM0"), c.text("AS_SHRYY0")};
-}
-
-// A charge document and its account, locked in the stay-money order.
-struct LockedDocument {
-  bool found = false;
-  bool settled = false;
-  qint64 stay = 0, patient = 0;
-  int category = 0;
-};
-
-// Reads which stay and account the document belongs to, locks the stay, the
-// account and the document, and reads the document again under the locks.
-LockedDocument lockDocument(Database& db, qint64 document) {
-  LockedDocument d;
-  const QVariantList first =
-      db.firstRowKept("select ZYID00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}});
-  if (first.isEmpty()) return d;
-  LockStayMoney(db, first.value(0).toLongLong());
-  const QVariantList owner =
-      db.firstRowKept("select BRID00, JFLBID from ZY_BRFY00 where DJH000 = :d", {{":d", document}});
-  if (owner.isEmpty()) return d;
-  if (owner.value(1).toInt() != 0)
-    db.select("select YKZYE0 from ZY_BRZHXX where BRID00 = :br and JFLBID = :lb for update",
-              {{":br", owner.value(0)}, {":lb", owner.value(1)}});
-  const QVariantList row = db.firstRowKept("select ZYID00, BRID00, JFLBID, JZDH00 from ZY_BRFY00 where DJH000 = :d for update",
-                                       {{":d", document}});
-  if (row.isEmpty()) return d;
-  d.found = true;
-  d.stay = row.value(0).toLongLong();
-  d.patient = row.value(1).toLongLong();
-  d.category = row.value(2).toInt();
-  d.settled = row.value(3).toLongLong() != 0;
-  return d;
-}
-
-// The document's totals summed from its lines again; the account's
-// pre-deducted balance follows the change of the self-paid total.
-void resumDocument(Database& db, qint64 document, const LockedDocument& d) {
-  const QVariantList before = db.firstRowKept("select ZFJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", document}});
-  QSqlQuery t = db.select("select sum(HJJE00), sum(ZFJE00), sum(JZJE00), sum(GFJE00) from ZY_FYMX00 where DJH000 = :d",
-                          {{":d", document}});
-  t.next();
-  const Money total = Money::fromVariant(t.value(0)), selfPaid = Money::fromVariant(t.value(1)),
-              billed = Money::fromVariant(t.value(2)), other = Money::fromVariant(t.value(3));
-  t.finish();
-  db.exec("update ZY_BRFY00 set HJJE00 = :hj, ZFJE00 = :zf, JZJE00 = :jz, GFJE00 = :gf where DJH000 = :d",
-          {{":hj", total.toVariant()}, {":zf", selfPaid.toVariant()}, {":jz", billed.toVariant()},
-           {":gf", other.toVariant()}, {":d", document}});
-  const Money change = selfPaid - Money::fromVariant(before.value(0));
-  if (d.category != 0 && !change.isZero())
-    db.exec("update ZY_BRZHXX set YKZYE0 = NVL(YKZYE0, ZYE000) - :je where BRID00 = :br and JFLBID = :lb",
-            {{":je", change.toVariant()}, {":br", d.patient}, {":lb", d.category}});
-}
-
-// One counter-line of a reversal: the item as it was charged, a negative
-// quantity and amount, and the self-paid share of the line it reverses.
-struct CounterLine {
-  qint64 item = 0;
-  QString name, strength, unit, drug = QStringLiteral("N");
-  Money price, quantity, amount;
-  qint64 reversing = 0;  // CXDJH0
-};
-
-// The reversed document's lines of the item still uncorrected: their
-// self-paid and account shares give the counter-line's. Where none is left
-// the counter-line is wholly self-paid.
-void chargeCounterLine(Database& db, qint64 document, const LockedDocument& d, const CounterLine& l,
-                       const QString& match, const Binds& matchBinds, const Correction& who) {
-  Binds b = matchBinds;
-  b.push_back({":d", document});
-  QSqlQuery o = db.select("select sum(HJJE00), sum(ZFJE00), sum(JZJE00), max(ZYH000), max(KDKS00), max(KDYS00), "
-                          "max(ZXKS00), max(ZXYS00) from ZY_FYMX00 where DJH000 = :d and CXBZ00 = 'Z' and " +
-                              match,
-                          b);
-  o.next();
-  const Money origTotal = Money::fromVariant(o.value(0)), origSelf = Money::fromVariant(o.value(1)),
-              origBilled = Money::fromVariant(o.value(2));
-  Money selfPaid = l.amount, billed, other;
-  if (!origTotal.isZero()) {
-    selfPaid = Money::fromUnits(std::int64_t(__int128(l.amount.units()) * origSelf.units() / origTotal.units())).rounded(2);
-    billed = Money::fromUnits(std::int64_t(__int128(l.amount.units()) * origBilled.units() / origTotal.units())).rounded(2);
-    other = l.amount - selfPaid - billed;
-  }
-  const QString inpatientNo = o.value(3).toString();
-  const QVariant orderDept = o.value(4), orderDoctor = o.value(5), execDept = o.value(6), execDoctor = o.value(7);
-  o.finish();
-  const Money ratio = l.amount.isZero() ? Money::fromUnits(Money::kUnit)
-                                        : Money::fromUnits(std::int64_t(__int128(selfPaid.units()) * Money::kUnit / l.amount.units()));
-  db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
-          "HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, CXDJH0, CXPJR0, CXYY00, "
-          "JMBZ00, JMJE00, JZDH00, SFYP00, CZRQ00, CZSJ00, CZYXM0) "
-          "values (:id, :d, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, :kdks, :kdys, :zxks, "
-          ":zxys, '0', '-', :cx, :shr, :yy, '0', 0, 0, :yp, SERVER_DATE(), SERVER_TIME(), :czy)",
-          {{":id", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":d", document}, {":zy", d.stay}, {":br", d.patient},
-           {":zyh", inpatientNo}, {":xm", l.item}, {":mc", l.name}, {":gg", l.strength}, {":dw", l.unit},
-           {":dj", l.price.toVariant()}, {":sl", l.quantity.toVariant()}, {":hj", l.amount.toVariant()},
-           {":zf", selfPaid.toVariant()}, {":jz", billed.toVariant()}, {":gf", other.toVariant()},
-           {":bl", ratio.toVariant()}, {":kdks", orderDept}, {":kdys", orderDoctor}, {":zxks", execDept},
-           {":zxys", execDoctor}, {":cx", l.reversing}, {":shr", who.approver}, {":yy", who.reason}, {":yp", l.drug},
-           {":czy", who.operatorName}});
-}
-
-// The reversed lines, once every counter-line of the reversal is charged.
-void markReversed(Database& db, qint64 document, const QString& match, const Binds& matchBinds, const Correction& who) {
-  Binds b = matchBinds;
-  b.push_back({":d", document});
-  b.push_back({":shr", who.approver});
-  b.push_back({":yy", who.reason});
-  db.exec("update ZY_FYMX00 set CXBZ00 = '1', CXPJR0 = :shr, CXYY00 = :yy where DJH000 = :d and CXBZ00 = 'Z' and " + match,
-          b);
-}
-
-// A reversal's amount is negative whatever sign its department wrote.
-Money negative(const Money& m) { return Money() - m.abs(); }
-
-// The counter-lines of a reversal's lines as a select gives them (item,
-// name, strength, unit, price, quantity and, where the department priced
-// the line itself, its amount in a seventh column).
-std::vector<CounterLine> readCounterLines(QSqlQuery& q, qint64 reversing, const QString& drug) {
-  std::vector<CounterLine> lines;
-  while (q.next()) {
-    CounterLine x;
-    x.item = q.value(0).toLongLong();
-    x.name = q.value(1).toString().trimmed();
-    x.strength = q.value(2).toString().trimmed();
-    x.unit = q.value(3).toString().trimmed();
-    x.price = Money::fromVariant(q.value(4));
-    x.quantity = negative(Money::fromVariant(q.value(5)));
-    x.amount = negative(q.record().count() > 6 ? Money::fromVariant(q.value(6))
-                                               : charges::LineAmount(x.price, Money::fromVariant(q.value(5))));
-    x.drug = drug;
-    x.reversing = reversing;
-    lines.push_back(x);
-  }
-  q.finish();
-  return lines;
-}
-
-// The counter-lines charged, then the reversed lines of their items marked.
-void chargeByItem(Database& db, qint64 document, const LockedDocument& d, const std::vector<CounterLine>& lines,
-                  const Correction& who) {
-  for (const CounterLine& x : lines)
-    chargeCounterLine(db, document, d, x, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
-  for (const CounterLine& x : lines) markReversed(db, document, QStringLiteral("XMBH00 = :xm"), {{":xm", x.item}}, who);
-}
 
 void correctPrescription(ProcCall& c) {
   Database& db = c.db();
@@ -213,7 +60,7 @@ void correctPrescription(ProcCall& c) {
     const std::vector<CounterLine> lines = readCounterLines(l, r, QStringLiteral("Y"));
     if (lines.empty())
       return c.fail(QStringLiteral("冲销处方%1没有明细,不能更正!").arg(r), detail + QStringLiteral(" reversal=%1").arg(r));
-    chargeByItem(db, document, d, lines, who);
+    chargeByItem(db, document, document, d, lines, who);
     db.exec("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :r", {{":d", document}, {":r", r}});
   }
   resumDocument(db, document, d);
@@ -239,7 +86,7 @@ void correctMedicalOrder(ProcCall& c) {
                           {{":n", reversal}});
   const std::vector<CounterLine> lines = readCounterLines(l, reversal, QStringLiteral("N"));
   if (lines.empty()) return c.fail(QStringLiteral("医技冲销单据没有收费项目,不能更正!"), detail);
-  chargeByItem(db, document, d, lines, who);
+  chargeByItem(db, document, document, d, lines, who);
   db.exec("update YJ_YW0000 set SFDJH0 = :d where YJDJH0 = :n", {{":d", document}, {":n", reversal}});
   resumDocument(db, document, d);
 }
@@ -259,16 +106,7 @@ void correctDeskLine(ProcCall& c) {
   if (m.value(0).toString().trimmed() != QLatin1String("Z")) return c.fail(QStringLiteral("该费用已经更正,不能重复更正!"), detail);
   if (m.value(1).toString().trimmed() != QLatin1String("1"))
     return c.fail(QStringLiteral("该费用不是收费处登记的,不能在此更正!"), detail);
-  db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
-          "HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, KDBQ00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, CXDJH0, "
-          "CXPJR0, CXYY00, JMBZ00, JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00, CZYXM0) "
-          "select :id, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, -XMSL00, -HJJE00, -ZFJE00, "
-          "-JZJE00, -GFJE00, ZFBL00, KDKS00, KDYS00, KDBQ00, ZXKS00, ZXYS00, '0', '-', MXID00, :shr, :yy, JMBZ00, -JMJE00, "
-          "0, YEXM00, SFYP00, SERVER_DATE(), SERVER_TIME(), :czy from ZY_FYMX00 where MXID00 = :m",
-          {{":id", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":shr", who.approver}, {":yy", who.reason},
-           {":czy", who.operatorName}, {":m", line}});
-  db.exec("update ZY_FYMX00 set CXBZ00 = '1', CXPJR0 = :shr, CXYY00 = :yy where MXID00 = :m",
-          {{":shr", who.approver}, {":yy", who.reason}, {":m", line}});
+  reverseLineInFull(db, line, document, who);
   resumDocument(db, document, d);
 }
 
@@ -293,49 +131,15 @@ void correctWardReturns(ProcCall& c) {
   if (batches.isEmpty()) throw procedureError(QStringLiteral("SP_ZY_BQTYSQQR"), QStringLiteral("没有要确认的退药申请!"));
   qint64 lastDocument = 0;
   for (const qint64 batch : batches) {
-    const QVariantList e = db.firstRowKept("select max(E.DJH000) from YF_YZYPSQ A, YF_YZYPSQ E where A.YPQLPC = :p "
-                                       "and E.YPQLPC = A.CXPCID",
-                                       {{":p", batch}});
-    const qint64 document = e.value(0).toLongLong();
+    const qint64 document = returnedDocument(db, batch);
     if (document == 0)
       throw procedureError(QStringLiteral("SP_ZY_BQTYSQQR"), QStringLiteral("退药申请%1所退的药品未记账!").arg(batch));
     const LockedDocument d = lockDocument(db, document);
     if (!d.found || d.settled)
       throw procedureError(QStringLiteral("SP_ZY_BQTYSQQR"),
                            QStringLiteral("退药申请%1所退药品的费用已经结算,不能更正,请做退款处理!").arg(batch));
-    QSqlQuery a = db.select("select A.SQID00, A.YPMC00, A.YPGG00, A.QLDW00, A.LSDJ00, A.YPZSL0, E.YPMC00 from YF_YZYPSQ A, "
-                            "YF_YZYPSQ E where A.YPQLPC = :p and E.YPQLPC = A.CXPCID and A.QLZT00 in ('0', '5') "
-                            "and (A.QLZT00 = '0' and NVL(E.FYRQ00, '20991231') = '20991231' or A.QLZT00 <> '0') "
-                            "order by A.SQID00 for update",
-                            {{":p", batch}});
-    std::vector<std::pair<qint64, CounterLine>> lines;
-    QList<QString> reversedNames;
-    while (a.next()) {
-      CounterLine x;
-      x.name = a.value(1).toString().trimmed();
-      x.strength = a.value(2).toString().trimmed();
-      x.unit = a.value(3).toString().trimmed();
-      x.price = Money::fromVariant(a.value(4));
-      x.quantity = negative(Money::fromVariant(a.value(5)));
-      x.amount = negative(charges::LineAmount(x.price, Money::fromVariant(a.value(5))));
-      x.drug = QStringLiteral("Y");
-      x.reversing = batch;
-      lines.push_back({a.value(0).toLongLong(), x});
-      reversedNames << a.value(6).toString().trimmed();
-    }
-    a.finish();
-    if (lines.empty())
+    if (chargeReturnBatch(db, batch, document, document, d, who, true) == 0)
       throw procedureError(QStringLiteral("SP_ZY_BQTYSQQR"), QStringLiteral("退药申请%1已经确认或不存在!").arg(batch));
-    for (size_t i = 0; i < lines.size(); ++i) {
-      CounterLine x = lines[i].second;
-      x.item = db.scalar("select max(XMBH00) from ZY_FYMX00 where DJH000 = :d and XMMC00 = :mc",
-                         {{":d", document}, {":mc", reversedNames.at(int(i))}})
-                   .toLongLong();
-      chargeCounterLine(db, document, d, x, QStringLiteral("XMMC00 = :mc"), {{":mc", reversedNames.at(int(i))}}, who);
-      db.exec("update YF_YZYPSQ set QLZT00 = '1', DJH000 = :d where SQID00 = :id", {{":d", document}, {":id", lines[i].first}});
-    }
-    for (const QString& name : reversedNames)
-      markReversed(db, document, QStringLiteral("XMMC00 = :mc"), {{":mc", name}}, who);
     resumDocument(db, document, d);
     lastDocument = document;
   }

@@ -11,6 +11,7 @@ void registerChargesProcedures() {
   registerScheduledAdmissionProcedures();
   registerApprovalChargesProcedures();
   registerCorrectionProcedures();
+  registerRefundProcedures();
 }
 
 }  // namespace his::schema::procedures
