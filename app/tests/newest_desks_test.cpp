@@ -632,7 +632,12 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
     HIS_STEP(c.until("the hand-in query", [] { return deskOf("TfrmZYSF_SFY000_Cir000") || Cashier::activeModal(); }));
     QWidget* q = deskOf("TfrmZYSF_SFY000_Cir000");
     if (!q) throw ScenarioStopped{"a box instead of the hand-in query: " + Cashier::read(Cashier::activeModal()).text};
-    // His own hand-ins of today are offered.
+    // His own hand-ins of today are offered. Within five minutes after
+    // midnight the cut-off offered, and so the hand-in's date, is still
+    // yesterday's: the cashier moves the period's start back a day.
+    auto* from = static_cast<cashier::TfrmZYSF_SFY000_Cir000*>(q)->edFromDate;
+    const QString handedInOn = value("select JKRQ00 from BM_JKB000 where SFY000 = 1001").toString().trimmed();
+    if (handedInOn < from->date().toString("yyyyMMdd")) HIS_STEP(dayBack(c, from));
     HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
     auto found_step = boxesUntil(c, "the hand-in in the query", [q] { return part<QTableWidget>(q, "DBGrid1")->rowCount() > 0; });
     co_await found_step;
