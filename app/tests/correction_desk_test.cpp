@@ -21,6 +21,23 @@ class CorrectionDesk : public CashierDesks {
   static Step<> showTab(Cashier& c, QTabWidget* tabs, int page) {
     HIS_STEP(c.clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(page).center()));
   }
+  // The finder of a command, the stay found on its inpatient-number tab and
+  // chosen with Enter, until the desk `form` is in front.
+  static Step<> findStay(Cashier& c, const char* action, QString number, QString form) {
+    HIS_STEP(openDesk(c, action, "frmZYSF_FYXX00_Search"));
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(fill(c, "edZYH000", number));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay in the finder's list", [] {
+      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
+      QWidget* f = QApplication::focusWidget();
+      return list && list->model() && list->model()->rowCount() > 0 && f &&
+             (f == list || f->objectName() == "btnSelect");
+    }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until(form, [form] { return desk(form) || Cashier::activeModal(); }));
+    if (!desk(form)) throw ScenarioStopped{"a box instead of " + form + ": " + Cashier::read(Cashier::activeModal()).text};
+  }
 };
 
 TEST_P(CorrectionDesk, TheDesksLineAndTheReturnedPrescriptionAreCorrected) {
@@ -34,20 +51,8 @@ TEST_P(CorrectionDesk, TheDesksLineAndTheReturnedPrescriptionAreCorrected) {
     EXPECT_EQ(part<QAbstractItemView>(pending, "DBGridGZYJD")->model()->rowCount(), 0);
     HIS_STEP(c.click(part<QAbstractButton>(pending, "BtnExit")));
 
-    HIS_STEP(openDesk(c, "Action_FY_TF", "frmZYSF_FYXX00_Search"));
-    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
-    HIS_STEP(fill(c, "edZYH000", "0000000115"));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay in the finder's list", [] {
-      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
-      QWidget* f = QApplication::focusWidget();
-      return list && list->model() && list->model()->rowCount() > 0 && f &&
-             (f == list || f->objectName() == "btnSelect");
-    }));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the correction form", [] { return desk("frmZYSF_FYXX00_TuiFei") || Cashier::activeModal(); }));
+    HIS_STEP(findStay(c, "Action_FY_TF", "0000000115", "frmZYSF_FYXX00_TuiFei"));
     QWidget* form = desk("frmZYSF_FYXX00_TuiFei");
-    if (!form) throw ScenarioStopped{"a box instead of the correction form: " + Cashier::read(Cashier::activeModal()).text};
     EXPECT_EQ(form->windowTitle(), "病人费用更正处理");
     auto* tabs = part<QTabWidget>(form, "PageControl1");
 
@@ -87,20 +92,8 @@ TEST_P(CorrectionDesk, ASettledDressingIsRefundedInCash) {
   QStringList said;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(openDesk(c, "Action_FY_TK", "frmZYSF_FYXX00_Search"));
-    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
-    HIS_STEP(fill(c, "edZYH000", "0000000116"));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay in the finder's list", [] {
-      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
-      QWidget* f = QApplication::focusWidget();
-      return list && list->model() && list->model()->rowCount() > 0 && f &&
-             (f == list || f->objectName() == "btnSelect");
-    }));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the refund form", [] { return desk("frmZYSF_FYXX00_TuiKuan") || Cashier::activeModal(); }));
+    HIS_STEP(findStay(c, "Action_FY_TK", "0000000116", "frmZYSF_FYXX00_TuiKuan"));
     QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
-    if (!form) throw ScenarioStopped{"a box instead of the refund form: " + Cashier::read(Cashier::activeModal()).text};
     EXPECT_EQ(form->windowTitle(), "病人费用退款处理");
     auto* tabs = part<QTabWidget>(form, "PageControl1");
     HIS_STEP(showTab(c, tabs, 1));
