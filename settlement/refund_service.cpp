@@ -80,14 +80,14 @@ bool ExecuteRefund(Database& db, RefundRun& run) {
       .set("AS_YJJXH0", run.invoiceText.trimmed())
       .set("AS_SFYB00", run.insured ? "Y" : "N")
       .set("AS_ZPZH00", run.insured ? run.insuranceCategory : QStringLiteral("0"))
-      .set("AD_NEWJZH", 0);
+      .set("AD_NEWJZH", 0)
+      .set("AD_ZFDJH0", 0);
   if (!Register(settle, run)) return false;
   run.newSettlement = settle.get("AD_NEWJZH").toLongLong();
   tx.commit();
-  // Every cash entry of the new settlement (its own money documents, not
-  // the deposits it took), whichever way the money goes.
-  run.cash = Money::fromVariant(db.scalar("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JFLBID = 0 and ZFFS00 = 1 and JZDH00 = :n",
-                                          {{":n", run.newSettlement}}));
+  // The refund's cash entry, whichever way the money goes.
+  run.cash = Money::fromVariant(db.scalar("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where DJH000 = :d",
+                                          {{":d", settle.get("AD_ZFDJH0")}}));
   db.commit();
   return true;
 }

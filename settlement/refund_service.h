@@ -4,8 +4,8 @@
 // one transaction: a refund document for every item, then the settlement
 // reversed and the rest settled anew under a new number with the desk's
 // invoice serial; committed when all of it went through, rolled back
-// otherwise. The cash the cashier hands over or takes is the net of the new
-// settlement's cash entries.
+// otherwise. The cash the cashier hands over or takes is the refund's cash
+// entry, whichever way it goes.
 #include <QString>
 #include <vector>
 

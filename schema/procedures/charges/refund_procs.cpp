@@ -18,8 +18,8 @@
 // and the deposits it had taken: its amounts are the old ones plus the
 // refund's, its invoice items are written again, its paper is drawn for the
 // serial AS_YJJXH0 and the old one's paper voided (PJZT00 '1', NEWPJH), and
-// the money moved is one cash entry (ZFFS00 1) of the new settlement: the new
-// patient's part less the old. The old settlement is marked replaced
+// the money the refund moves is one cash entry (ZFFS00 1, AD_ZFDJH0) of the
+// new settlement: the new patient's part less the old. The old settlement is marked replaced
 // (QXBZ00 '1', the new one's CXJZDH names it).
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -290,6 +290,8 @@ void refundSettlement(ProcCall& c) {
   db.exec("update ZY_JZB000 set QSDJH0 = (select min(DJH000) from ZY_BRFY00 where JZDH00 = :n), "
           "ZZDJH0 = (select max(DJH000) from ZY_BRFY00 where JZDH00 = :n2) where JZDH00 = :n3",
           {{":n", settlement}, {":n2", settlement}, {":n3", settlement}});
+  // The deposits it took go with it; the money the old one moved at the
+  // desk stays its own (it crossed the desk then).
   db.select("select DJH000 from ZY_BRJFB0 where JZDH00 = :old and JFLBID = :j order by DJH000 for update",
             {{":old", old}, {":j", account}})
       .finish();
