@@ -19,6 +19,7 @@
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
 #include "patients/admission_peers.h"
+#include "patients/desk_widgets.h"
 #include "printing/deposit_receipt.h"
 
 namespace his::patients {
@@ -29,22 +30,6 @@ const QList<RecordListColumn> kColumns = {
     {"住院号", "ZYH000"},   {"病案号", "MRN000"},   {"姓名", "XM0000"},     {"性别", "XB0000"},  {"入院日期", "RYRQ00"},
     {"入院时间", "RYSJ00"}, {"入院科室", "DQKSMC"}, {"入院病区", "DQBQMC"}, {"床位号", "RYCWH0"},
 };
-
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-QLineEdit* NamedEdit(QWidget* parent, const char* name, bool readOnly = false) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setReadOnly(readOnly);
-  return e;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
 
 // The railway patient's exchange folder serves this one cancel: the
 // workstation's folder and flag come back afterwards.
@@ -155,19 +140,8 @@ void TfrmZYSF_RYDJ00_Cancel::showEvent(QShowEvent* event) {
 bool TfrmZYSF_RYDJ00_Cancel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return TfrmOperateModel::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
-  if (watched == edICKH00) {
-    try {
-      insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
-    } catch (const std::exception&) {
-      edICKH00->clear();
-    }
-    if (!IsEnter(key)) return false;
-    if (edICKH00->text().trimmed().isEmpty()) {
-      edICKH00->setFocus();
-      return true;
-    }
-  }
-  if (!IsEnter(key)) return false;
+  if (watched == edICKH00 && CardBoxKey(edICKH00, key)) return true;
+  if (!IsEnterKey(key)) return false;
   if (watched == edZYH000 && !edZYH000->text().trimmed().isEmpty()) SearchPatients();
   MoveFocusInForm(this, false);
   return true;
