@@ -40,6 +40,8 @@ const char* const kCashierCommands[] = {
     "Action_ZY_QXRY00",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
+    // The reductions and discounts of a stay's charges.
+    "Action_FY_JM", "Action_FY_YH",
 };
 
 }  // namespace
