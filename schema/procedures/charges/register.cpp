@@ -12,6 +12,7 @@ void registerChargesProcedures() {
   registerApprovalChargesProcedures();
   registerCorrectionProcedures();
   registerRefundProcedures();
+  registerReductionProcedures();
 }
 
 }  // namespace his::schema::procedures
