@@ -20,7 +20,7 @@ namespace his::schema {
 namespace {
 
 const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK03", false};
-const DemoStay kRefundStay{90016, 516, "0000000116", "钟敏", "男", "19760904", 301, "NK07", false};
+const DemoStay kRefundStay{90016, 516, "0000000116", "钟敏", "男", "19760904", 301, "NK10", false};
 
 const QString kCashier = QStringLiteral("王收费");
 
@@ -125,6 +125,11 @@ void seedCorrectionStay(Database& db) {
 // may refund its own lines.
 void seedRefundStay(Database& db) {
   const DemoStay& s = kRefundStay;
+  // A bed of his own: the other demo stays' beds are taken or given back by
+  // their own seeds.
+  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values ('NK10', 301, '05', :dj, 30, "
+          "'0')",
+          {{":dj", QStringLiteral("普通床位")}});
   SeedDemoStay(db, s);
   Money desk, orders;
   const qint64 d1 = SeedDemoDocument(
