@@ -10,6 +10,7 @@
 #include "charges/narcotic_charging_form.h"
 #include "charges/prescription_pricing_form.h"
 #include "charges/prescription_refund_form.h"
+#include "charges/reduction_applications_form.h"
 #include "charges/scheduled_admission_form.h"
 #include "charges/stay_reductions_form.h"
 #include "charges/uncharged_items_form.h"
@@ -24,6 +25,8 @@ void RegisterChargesForms() {
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX01_REG000*>(f)->SetMode(mode); });
   RegisterForm("TfrmZYSF_FYXX00_JianMian", [] { return new TfrmZYSF_FYXX00_JianMian; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_JianMian*>(f)->SetMode(mode); });
+  // Settlement opens it for a stay whose applications wait for review.
+  RegisterForm("TfrmZYSF_FYJMSQSP", [] { return new TfrmZYSF_FYJMSQSP; });
   // The daily bills show a patient's uncharged documents through these.
   RegisterForm("TfrmZYSF_YFCFXX_ADD000", [] { return new TfrmZYSF_YFCFXX_ADD000; });
   RegisterForm("TfrmZYSF_YJDJXX_ADD000", [] { return new TfrmZYSF_YJDJXX_ADD000; });

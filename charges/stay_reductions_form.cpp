@@ -24,6 +24,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "core/widgets/mnemonics.h"
 #include "core/widgets/picker_keys.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
@@ -76,11 +77,13 @@ QDateEdit* ApprovalDate(QWidget* parent) {
   return d;
 }
 
-// Enter moves to the next control in both dialogs.
+// Enter moves to the next control in both dialogs, and their own Alt
+// letters work wherever the focus is in them.
 void MoveOnWithEnter(QDialog* dialog) {
   auto* keys = new TFormKey(dialog);
   keys->Active = true;
   keys->Options = moEnter;
+  KeepOwnMnemonics(dialog);
 }
 
 // What a dialog asks its procedure to record: the operator, the amount,

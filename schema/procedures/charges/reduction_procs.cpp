@@ -14,10 +14,20 @@
 // SP_ZY_FYXX00_XMZJE0: one reduction of the stay's total, a wholly self-paid
 //   record of the item "项目总额减免费" (mark '1') within the reducible total.
 //
+// SP_ZY_BRFYJMSP_LN: the reduction an application asks for (JMJE00 a day for
+//   JMTS00 days) recorded as a line of its invoice item's reduction item
+//   (mark '3'), in whole days within what the stay's unsettled lines of that
+//   invoice item still come to; the application approved ('1') with the days
+//   and amount reduced and the document that carries them.
+// SP_ZY_FYJMCX_SQ: an approved application's reduction taken back by a
+//   reversing line while its document is unsettled and its amount is the one
+//   the desk read; the application waits for review ('0') again.
+//
 // Each record moves its document's totals, and the account's pre-deducted
 // balance YKZYE0 up by its self-paid part. AS_JMRQ00 (YYYYMMDD, blank for
 // today) is the record's date: reports count the reduction on that day.
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "charges/charge_amounts.h"
 #include "core/db/money.h"
@@ -50,7 +60,7 @@ Money ReducibleTotal(Database& db, qint64 stay) {
 
 // The record on a document of its own, and the account's pre-deducted
 // balance raised by its self-paid part.
-void WriteReductionRecord(ProcCall& c, const ReductionRecord& r) {
+qint64 WriteReductionRecord(ProcCall& c, const ReductionRecord& r) {
   Database& db = c.db();
   const qint64 document = db.nextVal("SQ_ZY_BRJFB0_DJH000");
   const Money billed = r.amount - r.selfPaid;
@@ -90,9 +100,43 @@ void WriteReductionRecord(ProcCall& c, const ReductionRecord& r) {
   if (r.account != 0)
     db.exec("update ZY_BRZHXX set YKZYE0 = coalesce(YKZYE0, ZYE000) + :zf where BRID00 = :br and JFLBID = :lb",
             {{":zf", r.selfPaid.toVariant()}, {":br", r.patient}, {":lb", r.account}});
+  return document;
 }
 
-// What both procedures check first: a known line of a stay still in
+// Locks the stay's row and then its account, and fills the record's stay
+// part from the stay; false after a refusal (an unknown stay, or one that
+// left hospital when inHospital).
+bool LockReductionStay(ProcCall& c, qint64 stay, bool inHospital, const QString& detail, ReductionRecord& r) {
+  Database& db = c.db();
+  r.stay = stay;
+  const LockedStay locked = LockStayMoney(db, stay);
+  if (!locked.found || (inHospital && locked.discharged())) {
+    c.fail(QStringLiteral("病人已出院或不存在,不能进行免收操作!"), detail);
+    return false;
+  }
+  r.patient = locked.patient;
+  QSqlQuery s = db.select("select LBBH00, FBBH00, ZYH000, XM0000 from ZY_BRXXB0 where ZYID00 = :z", {{":z", stay}});
+  s.next();
+  r.account = s.value(0).toString().trimmed().toInt();
+  r.fee = s.value(1).toInt();
+  r.inpatientNo = s.value(2).toString().trimmed();
+  r.patientName = s.value(3).toString().trimmed();
+  if (r.account != 0)
+    db.select("select YKZYE0 from ZY_BRZHXX where BRID00 = :br and JFLBID = :lb for update",
+              {{":br", r.patient}, {":lb", r.account}});
+  r.approver = c.text("AS_JMSHR0");
+  r.reason = c.text("AS_JMYY00");
+  r.day = c.text("AS_JMRQ00");
+  if (r.day.isEmpty()) r.day = db.scalar("select SERVER_DATE()").toString();
+  static const QRegularExpression kDay(QStringLiteral("^\\d{8}$"));
+  if (!kDay.match(r.day).hasMatch()) {
+    c.fail(QStringLiteral("批准时间不正确!"), detail + QStringLiteral(" JMRQ00=") + r.day);
+    return false;
+  }
+  return true;
+}
+
+// What both in-stay procedures check first: a known line of a stay still in
 // hospital (its row and account locked), an approval day, an amount above
 // 0.00 once rounded to the cent. Fills the record's stay part; false after
 // a refusal.
@@ -104,37 +148,11 @@ bool StartReduction(ProcCall& c, const QString& detail, ReductionRecord& r, QSql
     c.fail(QStringLiteral("非法操作,系统无法得到要减免的费用对应的信息,请稍候再试!"), detail);
     return false;
   }
-  r.stay = stay.toLongLong();
-  const LockedStay locked = LockStayMoney(db, r.stay);
-  if (!locked.found || locked.discharged()) {
-    c.fail(QStringLiteral("病人已出院或不存在,不能进行免收操作!"), detail);
-    return false;
-  }
-  r.patient = locked.patient;
-  line = db.select("select a.HJJE00, a.ZFBL00, a.JMBZ00, a.JMJE00, a.XMBH00, a.XMMC00, a.XMDW00, b.JFLBID, "
-                   "b.FBBH00, b.ZYH000, b.XM0000, a.DJH000 from ZY_FYMX00 a join ZY_BRFY00 b on b.DJH000 = a.DJH000 "
-                   "where a.MXID00 = :mx",
+  if (!LockReductionStay(c, stay.toLongLong(), true, detail, r)) return false;
+  line = db.select("select a.HJJE00, a.ZFBL00, a.JMBZ00, a.JMJE00, a.XMBH00, a.XMMC00, a.XMDW00, a.DJH000 "
+                   "from ZY_FYMX00 a where a.MXID00 = :mx",
                    {{":mx", id}});
-  if (!line.next()) {
-    c.fail(QStringLiteral("非法操作,系统无法得到要减免的费用对应的信息,请稍候再试!"), detail);
-    return false;
-  }
-  r.account = line.value(7).toInt();
-  if (r.account != 0)
-    db.select("select YKZYE0 from ZY_BRZHXX where BRID00 = :br and JFLBID = :lb for update",
-              {{":br", r.patient}, {":lb", r.account}});
-  r.fee = line.value(8).toInt();
-  r.inpatientNo = line.value(9).toString().trimmed();
-  r.patientName = line.value(10).toString().trimmed();
-  r.approver = c.text("AS_JMSHR0");
-  r.reason = c.text("AS_JMYY00");
-  r.day = c.text("AS_JMRQ00");
-  if (r.day.isEmpty()) r.day = db.scalar("select SERVER_DATE()").toString();
-  static const QRegularExpression kDay(QStringLiteral("^\\d{8}$"));
-  if (!kDay.match(r.day).hasMatch()) {
-    c.fail(QStringLiteral("批准时间不正确!"), detail + QStringLiteral(" JMRQ00=") + r.day);
-    return false;
-  }
+  line.next();
   r.amount = charges::RoundHalfEven(c.money("AD_JMJE00"), 2);
   if (r.amount <= Money()) {
     c.fail(QStringLiteral("减免金额应为大于零的数值,请重新输入!"), detail);
@@ -158,7 +176,7 @@ void ReduceLine(ProcCall& c) {
   const Money amount = Money::fromVariant(line.value(0));
   const Money before = Money::fromVariant(line.value(3));
   if (line.value(2).toString().trimmed() != QLatin1String("0")) {
-    c.fail(QStringLiteral("单据号%1的记录不正常,不能进行免收操作!").arg(line.value(11).toLongLong()), detail);
+    c.fail(QStringLiteral("单据号%1的记录不正常,不能进行免收操作!").arg(line.value(7).toLongLong()), detail);
     return;
   }
   if (amount < Money()) {
@@ -216,11 +234,123 @@ void ReduceTotal(ProcCall& c) {
   WriteReductionRecord(c, r);
 }
 
+// The reduction item of an invoice item (the first in the order of
+// BM_JMXMSX); 0 for none.
+qint64 ReductionItemOf(Database& db, int invoiceItem, QString* name) {
+  QSqlQuery q = db.select("select s.SFXMID, s.XMMC00 from BM_JMXMSX c join BM_YYSFXM s on s.SFXMID = c.SFXMID "
+                          "where s.ZYFPID = :f and s.SFXMID > 9999999900 and s.SFXMID < 9999999990 "
+                          "order by c.JMYXSX, s.SFXMID",
+                          {{":f", invoiceItem}});
+  if (!q.next()) return 0;
+  if (name) *name = q.value(1).toString().trimmed();
+  return q.value(0).toLongLong();
+}
+
+// What the stay's unsettled lines of the invoice item still come to (its
+// earlier reductions taken off).
+Money UnsettledOfInvoiceItem(Database& db, qint64 stay, int invoiceItem) {
+  return Money::fromVariant(db.scalar(
+      "select coalesce(sum(b.HJJE00), 0) from ZY_BRFY00 a join ZY_FYMX00 b on b.DJH000 = a.DJH000 "
+      "join BM_YYSFXM c on c.SFXMID = b.XMBH00 where a.ZYID00 = :z and a.JZDH00 = 0 and c.ZYFPID = :f",
+      {{":z", stay}, {":f", invoiceItem}}));
+}
+
+void ApproveApplication(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 id = c.integer("AD_SQID00");
+  const QString detail = QStringLiteral("SP_ZY_BRFYJMSP_LN: SQID00=%1").arg(id);
+  const QVariant stay = db.scalar("select ZYID00 from ZY_FYJMSQ where SQID00 = :id", {{":id", id}});
+  if (stay.isNull()) {
+    c.fail(QStringLiteral("减免申请不存在!"), detail);
+    return;
+  }
+  ReductionRecord r;
+  if (!LockReductionStay(c, stay.toLongLong(), false, detail, r)) return;
+  QSqlQuery a = db.select("select SQZT00, FPXMID, JMJE00, JMTS00, JMYY00 from ZY_FYJMSQ where SQID00 = :id for update",
+                          {{":id", id}});
+  a.next();
+  if (a.value(0).toString().trimmed() != QLatin1String("0")) {
+    c.fail(QStringLiteral("该减免申请已审核或已作废,不能再审核!"), detail);
+    return;
+  }
+  const int invoiceItem = a.value(1).toInt();
+  r.item = ReductionItemOf(db, invoiceItem, &r.name);
+  if (r.item == 0) {
+    c.fail(QStringLiteral("该发票项目没有对应的减免项目,请与系统维护人员联系!"),
+           detail + QStringLiteral(" FPXMID=%1").arg(invoiceItem));
+    return;
+  }
+  // Whole days, as many as the invoice item's unsettled charges still carry.
+  const Money daily = Money::fromVariant(a.value(2));
+  const Money available = UnsettledOfInvoiceItem(db, r.stay, invoiceItem);
+  qint64 days = a.value(3).toLongLong();
+  if (daily > Money()) days = std::min<qint64>(days, available.units() / daily.units());
+  if (daily <= Money() || days <= 0) {
+    c.fail(QStringLiteral("对不起,没有可减免的费用明细!"), detail);
+    return;
+  }
+  r.amount = Money::fromUnits(daily.units() * days);
+  r.selfPaid = r.amount;
+  r.kept = r.amount;
+  r.ratio = Money::fromUnits(Money::kUnit);
+  r.mark = QStringLiteral("3");
+  r.approver = c.text("AS_JMCZXM");
+  r.reason = a.value(4).toString().trimmed();
+  const qint64 document = WriteReductionRecord(c, r);
+  db.exec("update ZY_FYJMSQ set SQZT00 = '1', SJJMTS = :ts, SJJMJE = :je, DJH000 = :dj, SPR000 = :czy, "
+          "SPRQ00 = SERVER_DATE(), SPSJ00 = SERVER_TIME() where SQID00 = :id",
+          {{":ts", days}, {":je", r.amount.toVariant()}, {":dj", document}, {":czy", c.integer("AD_JMCZY0")},
+           {":id", id}});
+}
+
+void UndoApplication(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 id = c.integer("AD_SQID00");
+  const QString detail = QStringLiteral("SP_ZY_FYJMCX_SQ: SQID00=%1").arg(id);
+  const QVariant stay = db.scalar("select ZYID00 from ZY_FYJMSQ where SQID00 = :id", {{":id", id}});
+  if (stay.isNull()) {
+    c.fail(QStringLiteral("减免申请不存在!"), detail);
+    return;
+  }
+  ReductionRecord r;
+  if (!LockReductionStay(c, stay.toLongLong(), false, detail, r)) return;
+  QSqlQuery a = db.select("select SQZT00, FPXMID, SJJMJE, DJH000, JMYY00 from ZY_FYJMSQ where SQID00 = :id for update",
+                          {{":id", id}});
+  a.next();
+  if (a.value(0).toString().trimmed() != QLatin1String("1")) {
+    c.fail(QStringLiteral("该减免申请未审核,不能撤销!"), detail);
+    return;
+  }
+  if (db.scalar("select coalesce(JZDH00, 0) from ZY_BRFY00 where DJH000 = :d", {{":d", a.value(3)}}).toLongLong() > 0) {
+    c.fail(QStringLiteral("减免金额已经结算,不能撤销!"), detail);
+    return;
+  }
+  const Money reduced = Money::fromVariant(a.value(2));
+  if (reduced != c.money("AD_CXJMJE") || a.value(3).toLongLong() != c.integer("AD_DJH000")) {
+    c.fail(QStringLiteral("该减免申请已被修改,请刷新后再试!"), detail);
+    return;
+  }
+  r.item = ReductionItemOf(db, a.value(1).toInt(), &r.name);
+  r.amount = -reduced;
+  r.selfPaid = -reduced;
+  r.kept = -reduced;
+  r.ratio = Money::fromUnits(Money::kUnit);
+  r.mark = QStringLiteral("3");
+  r.approver = c.text("AS_CZYXM0");
+  r.reason = a.value(4).toString().trimmed();
+  WriteReductionRecord(c, r);
+  db.exec("update ZY_FYJMSQ set SQZT00 = '0', SJJMTS = 0, SJJMJE = 0, DJH000 = null, SPR000 = null, SPRQ00 = null, "
+          "SPSJ00 = null where SQID00 = :id",
+          {{":id", id}});
+}
+
 }  // namespace
 
 void registerReductionProcedures() {
   procs::registerProcedure({"SP_ZY_FYMX00_JM0000", ReduceLine, true, false});
   procs::registerProcedure({"SP_ZY_FYXX00_XMZJE0", ReduceTotal, true, false});
+  procs::registerProcedure({"SP_ZY_BRFYJMSP_LN", ApproveApplication, true, false});
+  procs::registerProcedure({"SP_ZY_FYJMCX_SQ", UndoApplication, true, false});
 }
 
 }  // namespace his::schema::procedures
