@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "charges/list_grid.h"
@@ -32,23 +31,6 @@ const QColor kApprovedColour(0, 106, 106);
 const QColor kVoidedColour(Qt::darkMagenta);
 const QString kReadCard = QStringLiteral("读卡(&R)");
 const QString kClearCard = QStringLiteral("清空");
-
-class ApplicationRowDelegate : public QStyledItemDelegate {
- public:
-  explicit ApplicationRowDelegate(TfrmZYSF_FYJMSQSP* form) : QStyledItemDelegate(form), form_(form) {}
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QColor colour = form_->RowColour(index.row());
-    if (!colour.isValid()) return;
-    option->palette.setColor(QPalette::Text, colour);
-    option->palette.setColor(QPalette::HighlightedText, colour);
-  }
-
- private:
-  TfrmZYSF_FYJMSQSP* form_;
-};
 
 QLabel* Legend(QWidget* parent, const QString& text, const QColor& colour) {
   auto* l = new QLabel(text, parent);
@@ -86,7 +68,7 @@ TfrmZYSF_FYJMSQSP::TfrmZYSF_FYJMSQSP(QWidget* parent) : QDialog(parent) {
                          ListColumn("SQRQ00", "申请日期", 80), ListColumn("SQRXM0", "申请人", 70),
                          ListColumn("SQZTMC", "状态", 60), ListColumn("SJJMTS", "实际减免天数", 80),
                          AmountColumn("SJJMJE", "实际减免金额", 90), ListColumn("ZFRXM0", "作废人", 70)});
-  DBGrid1->setItemDelegate(new ApplicationRowDelegate(this));
+  ColourListRows(DBGrid1, [this](int row) { return RowColour(row); });
   btnFirst = NamedButton(this, QStringLiteral("首记录"), "btnFirst");
   btnPrior = NamedButton(this, QStringLiteral("上一记录"), "btnPrior");
   btnNext = NamedButton(this, QStringLiteral("下一记录"), "btnNext");

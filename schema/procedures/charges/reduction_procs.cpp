@@ -255,24 +255,39 @@ Money UnsettledOfInvoiceItem(Database& db, qint64 stay, int invoiceItem) {
       {{":z", stay}, {":f", invoiceItem}}));
 }
 
+// The application AD_SQID00 locked after its stay and account, in the state
+// it must be in: its row read with SQZT00 first and the columns asked for;
+// false after a refusal.
+bool LockApplication(ProcCall& c, const QString& detail, const QString& state, const QString& refusal,
+                     const char* columns, ReductionRecord& r, QSqlQuery& a) {
+  Database& db = c.db();
+  const qint64 id = c.integer("AD_SQID00");
+  const QVariant stay = db.scalar("select ZYID00 from ZY_FYJMSQ where SQID00 = :id", {{":id", id}});
+  if (stay.isNull()) {
+    c.fail(QStringLiteral("减免申请不存在!"), detail);
+    return false;
+  }
+  if (!LockReductionStay(c, stay.toLongLong(), false, detail, r)) return false;
+  a = db.select(QStringLiteral("select SQZT00, %1 from ZY_FYJMSQ where SQID00 = :id for update")
+                    .arg(QString::fromLatin1(columns)),
+                {{":id", id}});
+  a.next();
+  if (a.value(0).toString().trimmed() != state) {
+    c.fail(refusal, detail);
+    return false;
+  }
+  return true;
+}
+
 void ApproveApplication(ProcCall& c) {
   Database& db = c.db();
   const qint64 id = c.integer("AD_SQID00");
   const QString detail = QStringLiteral("SP_ZY_BRFYJMSP_LN: SQID00=%1").arg(id);
-  const QVariant stay = db.scalar("select ZYID00 from ZY_FYJMSQ where SQID00 = :id", {{":id", id}});
-  if (stay.isNull()) {
-    c.fail(QStringLiteral("减免申请不存在!"), detail);
-    return;
-  }
   ReductionRecord r;
-  if (!LockReductionStay(c, stay.toLongLong(), false, detail, r)) return;
-  QSqlQuery a = db.select("select SQZT00, FPXMID, JMJE00, JMTS00, JMYY00 from ZY_FYJMSQ where SQID00 = :id for update",
-                          {{":id", id}});
-  a.next();
-  if (a.value(0).toString().trimmed() != QLatin1String("0")) {
-    c.fail(QStringLiteral("该减免申请已审核或已作废,不能再审核!"), detail);
+  QSqlQuery a;
+  if (!LockApplication(c, detail, QStringLiteral("0"), QStringLiteral("该减免申请已审核或已作废,不能再审核!"),
+                       "FPXMID, JMJE00, JMTS00, JMYY00", r, a))
     return;
-  }
   const int invoiceItem = a.value(1).toInt();
   r.item = ReductionItemOf(db, invoiceItem, &r.name);
   if (r.item == 0) {
@@ -307,20 +322,11 @@ void UndoApplication(ProcCall& c) {
   Database& db = c.db();
   const qint64 id = c.integer("AD_SQID00");
   const QString detail = QStringLiteral("SP_ZY_FYJMCX_SQ: SQID00=%1").arg(id);
-  const QVariant stay = db.scalar("select ZYID00 from ZY_FYJMSQ where SQID00 = :id", {{":id", id}});
-  if (stay.isNull()) {
-    c.fail(QStringLiteral("减免申请不存在!"), detail);
-    return;
-  }
   ReductionRecord r;
-  if (!LockReductionStay(c, stay.toLongLong(), false, detail, r)) return;
-  QSqlQuery a = db.select("select SQZT00, FPXMID, SJJMJE, DJH000, JMYY00 from ZY_FYJMSQ where SQID00 = :id for update",
-                          {{":id", id}});
-  a.next();
-  if (a.value(0).toString().trimmed() != QLatin1String("1")) {
-    c.fail(QStringLiteral("该减免申请未审核,不能撤销!"), detail);
+  QSqlQuery a;
+  if (!LockApplication(c, detail, QStringLiteral("1"), QStringLiteral("该减免申请未审核,不能撤销!"),
+                       "FPXMID, SJJMJE, DJH000, JMYY00", r, a))
     return;
-  }
   if (db.scalar("select coalesce(JZDH00, 0) from ZY_BRFY00 where DJH000 = :d", {{":d", a.value(3)}}).toLongLong() > 0) {
     c.fail(QStringLiteral("减免金额已经结算,不能撤销!"), detail);
     return;
