@@ -22,6 +22,13 @@
 // SP_ZY_FYJMCX_SQ: an approved application's reduction taken back by a
 //   reversing line while its document is unsettled and its amount is the one
 //   the desk read; the application waits for review ('0') again.
+// SP_ZY_BRWJZFYJMSP: a reduction of the stay's pending medical-tech items
+//   (ordered, not yet charged) before they are charged: of one invoice
+//   item's items (AD_JMFPXM), or of all of them (0) in the reduction items'
+//   order, each item lowered to no less than 0.00. An item's unit price
+//   becomes its reduced amount over its quantity (four decimals) and its
+//   JMJE00 grows by what the price takes off, to the cent; the reduction is
+//   refused beyond what the items come to.
 //
 // Each record moves its document's totals, and the account's pre-deducted
 // balance YKZYE0 up by its self-paid part. AS_JMRQ00 (YYYYMMDD, blank for
@@ -350,6 +357,70 @@ void UndoApplication(ProcCall& c) {
           {{":id", id}});
 }
 
+void ReducePendingItems(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 stay = c.integer("AD_ZYID00");
+  const int invoiceItem = int(c.integer("AD_JMFPXM"));
+  const QString detail = QStringLiteral("SP_ZY_BRWJZFYJMSP: ZYID00=%1 JMFPXM=%2 JMJE00=%3")
+                             .arg(stay)
+                             .arg(invoiceItem)
+                             .arg(c.text("AD_JMJE00"));
+  ReductionRecord r;
+  if (!LockReductionStay(c, stay, false, detail, r)) return;
+  Money remaining = charges::RoundHalfEven(c.money("AD_JMJE00"), 2);
+  if (remaining <= Money()) {
+    c.fail(QStringLiteral("减免金额应为大于零的数值,请重新输入!"), detail);
+    return;
+  }
+  QString sql = QStringLiteral(
+      "select m.YJMXID, m.XMSL00, COALESCE(m.XMDJ00, a.SFJE00, 0), coalesce(m.JMJE00, 0), "
+      "(select min(x.JMYXSX) from BM_JMXMSX x join BM_YYSFXM r on r.SFXMID = x.SFXMID where r.ZYFPID = a.ZYFPID) "
+      "as JMYXSX from YJ_YWMX00 m join YJ_YW0000 d on d.YJDJH0 = m.YJDJH0 join BM_YYSFXM a on a.SFXMID = m.SFXMID "
+      "where d.ZYID00 = :z and coalesce(d.SFDJH0, 0) = 0 and d.CXDJH0 is null and coalesce(d.XMZT00, '1') = '1'");
+  Binds binds{{":z", stay}};
+  if (invoiceItem != 0) {
+    sql += QStringLiteral(" and a.ZYFPID = :f");
+    binds.push_back({":f", invoiceItem});
+  }
+  struct Item {
+    qint64 id;
+    Money quantity, price, reduced;
+  };
+  std::vector<Item> items;
+  Money total;
+  QSqlQuery q = db.select(sql + QStringLiteral(" order by 5, m.YJMXID"), binds);
+  while (q.next()) {
+    Item i{q.value(0).toLongLong(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
+           Money::fromVariant(q.value(3))};
+    if (i.quantity <= Money()) continue;
+    total += charges::LineAmount(i.price, i.quantity);
+    items.push_back(i);
+  }
+  if (total <= Money()) {
+    c.fail(QStringLiteral("对不起,没有可减免的费用明细!"), detail);
+    return;
+  }
+  if (remaining > total) {
+    c.fail(invoiceItem == 0 ? QStringLiteral("总额减免金额不能大于该病人的总金额,请重新操作!")
+                            : QStringLiteral("减免金额不能大于该病人该发票项目的总金额,请重新操作!"),
+           detail);
+    return;
+  }
+  for (const Item& i : items) {
+    if (remaining <= Money()) break;
+    const Money amount = charges::LineAmount(i.price, i.quantity);
+    const Money take = std::min(remaining, amount);
+    if (take <= Money()) continue;
+    const Money price =
+        charges::DivideHalfUp(charges::FromMoney(amount - take), charges::FromMoney(i.quantity), 4).value_or(Money());
+    // What the new price takes off, to the cent, is what the item records.
+    const Money taken = amount - charges::LineAmount(price, i.quantity);
+    db.exec("update YJ_YWMX00 set XMDJ00 = :dj, JMJE00 = :jm where YJMXID = :id",
+            {{":dj", price.toVariant()}, {":jm", (i.reduced + taken).toVariant()}, {":id", i.id}});
+    remaining -= taken;
+  }
+}
+
 }  // namespace
 
 void registerReductionProcedures() {
@@ -357,6 +428,7 @@ void registerReductionProcedures() {
   procs::registerProcedure({"SP_ZY_FYXX00_XMZJE0", ReduceTotal, true, false});
   procs::registerProcedure({"SP_ZY_BRFYJMSP_LN", ApproveApplication, true, false});
   procs::registerProcedure({"SP_ZY_FYJMCX_SQ", UndoApplication, true, false});
+  procs::registerProcedure({"SP_ZY_BRWJZFYJMSP", ReducePendingItems, true, false});
 }
 
 }  // namespace his::schema::procedures
