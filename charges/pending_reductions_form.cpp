@@ -102,6 +102,18 @@ void PendingReductionDesk::showEvent(QShowEvent* event) {
   }
 }
 
+QLayout* PendingReductionDesk::SearchRow() {
+  auto* search = new QGridLayout;
+  int column = 0;
+  for (const auto& [caption, field] : {std::pair<const char*, QWidget*>{"病区", edBQMC00}, {"住院号", edZYH000},
+                                       {"床号", edCH0000}, {"卡号", edICKH00}}) {
+    search->addWidget(BuddyLabel(this, QString::fromUtf8(caption), field), 0, column++);
+    search->addWidget(field, 0, column++);
+  }
+  search->addWidget(btnReadCard, 0, column);
+  return search;
+}
+
 qint64 PendingReductionDesk::Stay() const { return ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong(); }
 qint64 PendingReductionDesk::Patient() const { return ListValue(DBGrid1, QStringLiteral("BRID00")).toLongLong(); }
 
@@ -168,16 +180,6 @@ TfrmZYSF_FYJMSP_WJZ::TfrmZYSF_FYJMSP_WJZ(QWidget* parent)
   btnItemRatio = NamedButton(this, QStringLiteral("按发票项目比例减免(&B)"), "btnItemRatio");
   btnUndo = NamedButton(this, QStringLiteral("撤消发票项目减免(&C)"), "btnUndo");
 
-  auto* search = new QGridLayout;
-  search->addWidget(BuddyLabel(this, QStringLiteral("病区"), edBQMC00), 0, 0);
-  search->addWidget(edBQMC00, 0, 1);
-  search->addWidget(BuddyLabel(this, QStringLiteral("住院号"), edZYH000), 0, 2);
-  search->addWidget(edZYH000, 0, 3);
-  search->addWidget(BuddyLabel(this, QStringLiteral("床号"), edCH0000), 0, 4);
-  search->addWidget(edCH0000, 0, 5);
-  search->addWidget(BuddyLabel(this, QStringLiteral("卡号"), edICKH00), 0, 6);
-  search->addWidget(edICKH00, 0, 7);
-  search->addWidget(btnReadCard, 0, 8);
   auto* totals = new QGridLayout;
   const std::pair<const char*, QLineEdit*> fields[] = {
       {"合计金额", edHJJE00}, {"现金支付", edZFJE00}, {"记账金额", edJZJE00}, {"其它支付", edGFJE00}};
@@ -207,7 +209,7 @@ TfrmZYSF_FYJMSP_WJZ::TfrmZYSF_FYJMSP_WJZ(QWidget* parent)
   buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
-  layout->addLayout(search);
+  layout->addLayout(SearchRow());
   layout->addWidget(DBGrid1, 1);
   layout->addLayout(lower, 1);
 
@@ -355,16 +357,6 @@ TfrmZYSF_FYJMTZ_WJZ::TfrmZYSF_FYJMTZ_WJZ(QWidget* parent)
   ColourListRows(DBGrid2, Red);
   edLJJMJE = ReadOnlyLineEdit(this, "edLJJMJE");
   btnAdjust = NamedButton(this, QStringLiteral("调整未记帐减免金额(&Z)"), "btnAdjust");
-  auto* search = new QGridLayout;
-  search->addWidget(BuddyLabel(this, QStringLiteral("病区"), edBQMC00), 0, 0);
-  search->addWidget(edBQMC00, 0, 1);
-  search->addWidget(BuddyLabel(this, QStringLiteral("住院号"), edZYH000), 0, 2);
-  search->addWidget(edZYH000, 0, 3);
-  search->addWidget(BuddyLabel(this, QStringLiteral("床号"), edCH0000), 0, 4);
-  search->addWidget(edCH0000, 0, 5);
-  search->addWidget(BuddyLabel(this, QStringLiteral("卡号"), edICKH00), 0, 6);
-  search->addWidget(edICKH00, 0, 7);
-  search->addWidget(btnReadCard, 0, 8);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {btnRefresh, btnAdjust, btnExit}) buttons->addWidget(b);
   buttons->addStretch();
@@ -374,7 +366,7 @@ TfrmZYSF_FYJMTZ_WJZ::TfrmZYSF_FYJMTZ_WJZ(QWidget* parent)
   sum->addWidget(edLJJMJE);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
-  layout->addLayout(search);
+  layout->addLayout(SearchRow());
   layout->addWidget(DBGrid1, 1);
   layout->addWidget(new QLabel(QStringLiteral("已减免的收费明细项目"), this));
   layout->addWidget(DBGrid2, 1);

@@ -13,6 +13,7 @@
 #include "core/widgets/base_forms.h"
 
 class QComboBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,8 @@ class PendingReductionDesk : public TfrmOperateModel {
   PendingReductionDesk(QWidget* parent, const QString& caption, const QString& nobody);
   // The selected stay (re)loaded.
   virtual void StayChanged() = 0;
+  // The search fields in one row, for the form's layout.
+  QLayout* SearchRow();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
