@@ -1,5 +1,6 @@
 #include "charges/pending_reductions_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "charges/charge_amounts.h"
+#include "charges/charged_reductions_service.h"
 #include "charges/list_grid.h"
 #include "charges/reduction_applications_service.h"
 #include "core/messages/messages.h"
@@ -129,13 +131,19 @@ void PendingReductionDesk::QueryPatients() {
       if (const auto prefix = deposits::WardBedPrefix(HisDb(), edBQMC00->currentData().toInt()))
         Session().BedNoPrefix = prefix->trimmed();
     s.bedPrefix = Session().BedNoPrefix;
-    SetListRows(DBGrid1, PendingReductionPatients(HisDb(), s));
+    std::optional<GridRowSet> rows = FindPatients(s);
+    if (!rows) return;
+    SetListRows(DBGrid1, std::move(*rows));
   } catch (const DbError& e) {
     ClearListRows(DBGrid1);
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询病人信息出错!"), e.text());
     return;
   }
-  if (ListRowCount(DBGrid1) == 0) ShowCaptionedBox(QStringLiteral("提示"), nobody_, BoxWarning);
+  if (ListRowCount(DBGrid1) == 0) ShowCaptionedBox(QStringLiteral("提示"), NobodyText(), BoxWarning);
+}
+
+std::optional<GridRowSet> PendingReductionDesk::FindPatients(const PendingStaySearch& search) {
+  return PendingReductionPatients(HisDb(), search);
 }
 
 void PendingReductionDesk::btnReadCardClick() {
@@ -158,12 +166,11 @@ bool PendingReductionDesk::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-// ---- the approval form --------------------------------------------------------
+// ---- the approval layout -------------------------------------------------------
 
-TfrmZYSF_FYJMSP_WJZ::TfrmZYSF_FYJMSP_WJZ(QWidget* parent)
-    : PendingReductionDesk(parent, QStringLiteral("住院病人未记账费用减免审批(事前减免)"),
-                           QStringLiteral("没有符合要求的出院病人信息,可能是已出院或病人信息未登记!")) {
-  setObjectName(QStringLiteral("frmZYSF_FYJMSP_WJZ"));
+ReductionApprovalDesk::ReductionApprovalDesk(QWidget* parent, const QString& caption, const QString& nobody,
+                                             const Texts& texts)
+    : PendingReductionDesk(parent, caption, nobody), texts_(texts) {
   DBGrid2 = NewListGrid(this, "DBGrid2", {ListColumn("XMMC00", "项目", 120), AmountColumn("JE0000", "金额")});
   DBGrid3 = NewListGrid(this, "DBGrid3",
                         {ListColumn("XMMC00", "项目名称", 140), ListColumn("XMDW00", "单位", 50),
@@ -204,11 +211,11 @@ TfrmZYSF_FYJMSP_WJZ::TfrmZYSF_FYJMSP_WJZ(QWidget* parent)
   lower->addLayout(pending, 1);
   lower->addLayout(detail, 2);
   lower->addLayout(reduced, 1);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {btnRefresh, btnTotal, btnItemAmount, btnItemRatio, btnUndo, btnExit}) buttons->addWidget(b);
-  buttons->addStretch();
+  buttons_ = new QHBoxLayout;
+  for (QPushButton* b : {btnRefresh, btnTotal, btnItemAmount, btnItemRatio, btnUndo, btnExit}) buttons_->addWidget(b);
+  buttons_->addStretch();
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons_);
   layout->addLayout(SearchRow());
   layout->addWidget(DBGrid1, 1);
   layout->addLayout(lower, 1);
@@ -220,13 +227,12 @@ TfrmZYSF_FYJMSP_WJZ::TfrmZYSF_FYJMSP_WJZ(QWidget* parent)
   connect(DBGrid4, &QAbstractItemView::doubleClicked, this, [this] { btnUndoClick(); });
   connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadItemsOfInvoiceItem(); });
   connect(DBGrid2->gridModel(), &QAbstractItemModel::modelReset, this, [this] { LoadItemsOfInvoiceItem(); });
-  LoadStay();
 }
 
-void TfrmZYSF_FYJMSP_WJZ::LoadStay() {
+void ReductionApprovalDesk::LoadStay() {
   const bool rows = ListRowCount(DBGrid1) > 0;
   for (QPushButton* b : {btnTotal, btnItemAmount, btnItemRatio}) b->setEnabled(rows);
-  pendingTotal_ = Money();
+  stayTotal_ = Money();
   for (QLineEdit* e : {edHJJE00, edZFJE00, edJZJE00, edGFJE00, edLJJMJE}) e->clear();
   if (Stay() == 0) {
     ClearListRows(DBGrid2);
@@ -234,14 +240,14 @@ void TfrmZYSF_FYJMSP_WJZ::LoadStay() {
     return;
   }
   try {
-    SetListRows(DBGrid2, PendingInvoiceItems(HisDb(), Patient(), Stay()));
-    const PendingTotals t = PendingItemTotals(HisDb(), Patient(), Stay());
+    SetListRows(DBGrid2, InvoiceItems());
+    const PendingTotals t = Totals();
     edHJJE00->setText(t.total.toString(2));
     edZFJE00->setText(t.selfPaid.toString(2));
     edJZJE00->setText(t.billed.toString(2));
     edGFJE00->setText(t.other.toString(2));
-    pendingTotal_ = t.total;
-    SetListRows(DBGrid4, ReducedPendingItems(HisDb(), Stay(), true));
+    stayTotal_ = t.total;
+    SetListRows(DBGrid4, Reductions());
     Money reduced;
     for (int r = 0; r < ListRowCount(DBGrid4); ++r)
       reduced += Money::fromVariant(ListValueAt(DBGrid4, r, QStringLiteral("JE0000")));
@@ -251,22 +257,21 @@ void TfrmZYSF_FYJMSP_WJZ::LoadStay() {
   }
 }
 
-void TfrmZYSF_FYJMSP_WJZ::LoadItemsOfInvoiceItem() {
+void ReductionApprovalDesk::LoadItemsOfInvoiceItem() {
   if (ListRowCount(DBGrid2) == 0) {
     ClearListRows(DBGrid3);
     return;
   }
   try {
-    SetListRows(DBGrid3, PendingItemsOf(HisDb(), Patient(), Stay(), ListValue(DBGrid2, QStringLiteral("FPXMID")).toInt()));
+    SetListRows(DBGrid3, ItemsOf(ListValue(DBGrid2, QStringLiteral("FPXMID")).toInt()));
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取病人未记账费用出错!"), e.text());
   }
 }
 
-void TfrmZYSF_FYJMSP_WJZ::ApplyReduction(int invoiceItem, Money amount) {
+void ReductionApprovalDesk::ApplyReduction(int invoiceItem, Money amount) {
   try {
-    const ReductionRefusal r = ReducePendingItems(HisDb(), Patient(), Stay(), invoiceItem, amount, Session().OperatorId,
-                                                  Session().OperatorName, Session().DeptId);
+    const ReductionRefusal r = Reduce(invoiceItem, amount);
     if (r.refused()) {
       ShowMessageDialog(QStringLiteral("费用减免出错!"), r.message, r.detail);
       return;
@@ -279,29 +284,29 @@ void TfrmZYSF_FYJMSP_WJZ::ApplyReduction(int invoiceItem, Money amount) {
   LoadStay();
 }
 
-void TfrmZYSF_FYJMSP_WJZ::btnTotalClick() {
+void ReductionApprovalDesk::btnTotalClick() {
   QString typed;
   if (!ShowInputBox(QStringLiteral("请输入按总额减免的金额!"), &typed) || typed.trimmed().isEmpty()) return;
   const std::optional<Money> amount = TypedAmount(typed);
   if (!amount) return Warn(QStringLiteral("您输入的金额有误,请重新操作!"));
-  if (*amount > pendingTotal_) return Warn(QStringLiteral("总额减免金额不能大于该病人的总金额,请重新操作!"));
+  if (*amount > stayTotal_) return Warn(texts_.totalOver);
   if (*amount <= Money()) return Warn(QStringLiteral("总额减免金额不能小于或等于0,请重新操作!"));
   ApplyReduction(0, *amount);
 }
 
-void TfrmZYSF_FYJMSP_WJZ::btnItemAmountClick() {
+void ReductionApprovalDesk::btnItemAmountClick() {
   if (ListRowCount(DBGrid2) == 0) return;
   QString typed;
   if (!ShowInputBox(QStringLiteral("请输入按该发票项目减免的金额!"), &typed) || typed.trimmed().isEmpty()) return;
   const std::optional<Money> amount = TypedAmount(typed);
   if (!amount) return Warn(QStringLiteral("您输入的金额有误,请重新操作!"));
   if (*amount > Money::fromVariant(ListValue(DBGrid2, QStringLiteral("JE0000"))))
-    return Warn(QStringLiteral("减免金额不能大于该病人该发票项目的总金额,请重新操作!"));
+    return Warn(texts_.itemOver);
   if (*amount <= Money()) return Warn(QStringLiteral("项目减免金额不能小于或等于0,请重新操作!"));
   ApplyReduction(ListValue(DBGrid2, QStringLiteral("FPXMID")).toInt(), *amount);
 }
 
-void TfrmZYSF_FYJMSP_WJZ::btnItemRatioClick() {
+void ReductionApprovalDesk::btnItemRatioClick() {
   if (ListRowCount(DBGrid2) == 0) return;
   QString typed;
   if (!ShowInputBox(QStringLiteral("请输入按该发票项目减免的比例!"), &typed) || typed.trimmed().isEmpty()) return;
@@ -316,7 +321,7 @@ void TfrmZYSF_FYJMSP_WJZ::btnItemRatioClick() {
   ApplyReduction(ListValue(DBGrid2, QStringLiteral("FPXMID")).toInt(), amount);
 }
 
-void TfrmZYSF_FYJMSP_WJZ::btnUndoClick() {
+void ReductionApprovalDesk::btnUndoClick() {
   if (ListRowCount(DBGrid4) == 0) return;
   const auto value = [this](const char* f) { return ListValue(DBGrid4, QString::fromLatin1(f)); };
   QString typed;
@@ -325,12 +330,9 @@ void TfrmZYSF_FYJMSP_WJZ::btnUndoClick() {
   const std::optional<Money> undo = given ? TypedAmount(typed) : std::nullopt;
   if (!undo) return Warn(QStringLiteral("您输入的取消减免金额有误,请重新操作!"));
   if (*undo <= Money()) return Warn(QStringLiteral("取消减免金额要大于0,请重新操作!"));
-  PendingItemRead read{value("ID0000").toLongLong(), value("XMBH00").toLongLong(),
-                       Money::fromVariant(value("XMSL00")), Money::fromVariant(value("ZJE000")),
-                       Money::fromVariant(value("JE0000"))};
-  if (*undo > read.reduced) return Warn(QStringLiteral("取消减免金额不能大于该收费项目已减免的金额,请重新操作!"));
+  if (*undo > Money::fromVariant(value("JE0000"))) return Warn(texts_.undoOver);
   try {
-    if (const QString refusal = UndoPendingReduction(HisDb(), Stay(), read, *undo); !refusal.isEmpty()) {
+    if (const QString refusal = Undo(*undo); !refusal.isEmpty()) {
       ShowMessageDialog(QStringLiteral("撤消费用减免出错!"), refusal);
       LoadStay();
       return;
@@ -341,6 +343,119 @@ void TfrmZYSF_FYJMSP_WJZ::btnUndoClick() {
   }
   ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("撤消费用减免成功！"), BoxInfo);
   LoadStay();
+}
+
+// ---- the pending items' approval -------------------------------------------------
+
+TfrmZYSF_FYJMSP_WJZ::TfrmZYSF_FYJMSP_WJZ(QWidget* parent)
+    : ReductionApprovalDesk(parent, QStringLiteral("住院病人未记账费用减免审批(事前减免)"),
+                            QStringLiteral("没有符合要求的出院病人信息,可能是已出院或病人信息未登记!"),
+                            {QStringLiteral("总额减免金额不能大于该病人的总金额,请重新操作!"),
+                             QStringLiteral("减免金额不能大于该病人该发票项目的总金额,请重新操作!"),
+                             QStringLiteral("取消减免金额不能大于该收费项目已减免的金额,请重新操作!")}) {
+  setObjectName(QStringLiteral("frmZYSF_FYJMSP_WJZ"));
+  LoadStay();
+}
+
+GridRowSet TfrmZYSF_FYJMSP_WJZ::InvoiceItems() { return PendingInvoiceItems(HisDb(), Patient(), Stay()); }
+GridRowSet TfrmZYSF_FYJMSP_WJZ::ItemsOf(int invoiceItem) {
+  return PendingItemsOf(HisDb(), Patient(), Stay(), invoiceItem);
+}
+PendingTotals TfrmZYSF_FYJMSP_WJZ::Totals() { return PendingItemTotals(HisDb(), Patient(), Stay()); }
+GridRowSet TfrmZYSF_FYJMSP_WJZ::Reductions() { return ReducedPendingItems(HisDb(), Stay(), true); }
+
+ReductionRefusal TfrmZYSF_FYJMSP_WJZ::Reduce(int invoiceItem, Money amount) {
+  return ReducePendingItems(HisDb(), Patient(), Stay(), invoiceItem, amount, Session().OperatorId,
+                            Session().OperatorName, Session().DeptId);
+}
+
+QString TfrmZYSF_FYJMSP_WJZ::Undo(Money amount) {
+  const auto value = [this](const char* f) { return ListValue(DBGrid4, QString::fromLatin1(f)); };
+  const PendingItemRead read{value("ID0000").toLongLong(), value("XMBH00").toLongLong(),
+                             Money::fromVariant(value("XMSL00")), Money::fromVariant(value("ZJE000")),
+                             Money::fromVariant(value("JE0000"))};
+  return UndoPendingReduction(HisDb(), Stay(), read, amount);
+}
+
+// ---- the charged fees' approval --------------------------------------------------
+
+TfrmZYSF_FYJMSP::TfrmZYSF_FYJMSP(QWidget* parent)
+    : ReductionApprovalDesk(parent, QStringLiteral("住院病人已记账费用减免审批(事后减免)"), QString(),
+                            {QStringLiteral("总额减免金额不能大于该病人的总费用,请重新操作!"),
+                             QStringLiteral("项目减免金额不能大于该病人该项目的总费用,请重新操作!"),
+                             QStringLiteral("取消减免金额不能大于该发票项目已减免的金额,请重新操作!")}) {
+  setObjectName(QStringLiteral("frmZYSF_FYJMSP"));
+  cbYJS = new QCheckBox(QStringLiteral("已结算"), this);
+  cbYJS->setObjectName(QStringLiteral("cbYJS"));
+  buttons_->insertWidget(1, cbYJS);
+  // Stays are found by number or card here, not by bed.
+  edCH0000->hide();
+  for (QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == edCH0000) label->hide();
+  DBGrid1->gridModel()->setColumns([] {
+    std::vector<GridColumnSpec> columns = PatientColumns();
+    columns.push_back(AmountColumn("HJJE00", "合计金额"));
+    columns.back().visible = false;
+    return columns;
+  }());
+  ColourListRows(DBGrid1, [this](int row) {
+    return Money::fromVariant(ListValueAt(DBGrid1, row, QStringLiteral("ZYE000"))) < Money() ? QColor(Qt::red)
+                                                                                            : QColor();
+  });
+  connect(cbYJS, &QCheckBox::toggled, this, [this] { cbYJSClick(); });
+  LoadStay();
+}
+
+qint64 TfrmZYSF_FYJMSP::Settlement() const { return ListValue(DBGrid1, QStringLiteral("JZDH00")).toLongLong(); }
+
+void TfrmZYSF_FYJMSP::cbYJSClick() {
+  const bool settled = cbYJS->isChecked();
+  GridModel* m = DBGrid1->gridModel();
+  m->setColumnVisible(m->columnOfField(QStringLiteral("HJJE00")), settled);
+  std::vector<GridColumnSpec> columns = m->columns();
+  for (GridColumnSpec& c : columns) {
+    if (c.field == QLatin1String("RYRQ00")) c.caption = settled ? QStringLiteral("结算日期") : QStringLiteral("入院日期");
+    if (c.field == QLatin1String("RYSJ00")) c.caption = settled ? QStringLiteral("结算时间") : QStringLiteral("入院时间");
+  }
+  m->setColumns(columns);
+  QueryPatients();
+}
+
+std::optional<GridRowSet> TfrmZYSF_FYJMSP::FindPatients(const PendingStaySearch& search) {
+  ChargedSearch s;
+  s.settled = cbYJS->isChecked();
+  s.ward = search.ward;
+  s.stayPrefix = search.stayPrefix;
+  s.cardNo = search.cardNo;
+  if (s.settled && s.stayPrefix.trimmed().isEmpty() && s.cardNo.trimmed().isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请输入住院号!"), BoxWarning);
+    return std::nullopt;
+  }
+  return ChargedReductionPatients(HisDb(), s);
+}
+
+QString TfrmZYSF_FYJMSP::NobodyText() const {
+  return cbYJS->isChecked() ? QStringLiteral("没有符合要求的结算病人信息!")
+                            : QStringLiteral("没有符合要求的出院病人信息,可能是病区未做出院登记或病人信息未登记!");
+}
+
+GridRowSet TfrmZYSF_FYJMSP::InvoiceItems() { return ScopeInvoiceItems(HisDb(), Patient(), Stay(), Settlement()); }
+GridRowSet TfrmZYSF_FYJMSP::ItemsOf(int invoiceItem) {
+  return ScopeItemsOf(HisDb(), Patient(), Stay(), Settlement(), invoiceItem);
+}
+PendingTotals TfrmZYSF_FYJMSP::Totals() { return ScopeTotals(HisDb(), Patient(), Stay(), Settlement()); }
+GridRowSet TfrmZYSF_FYJMSP::Reductions() { return StayReductionItems(HisDb(), Stay()); }
+
+ReductionRefusal TfrmZYSF_FYJMSP::Reduce(int invoiceItem, Money amount) {
+  return ReduceCharges(HisDb(), Patient(), Stay(), Settlement(), invoiceItem, amount, Session().OperatorId,
+                       Session().OperatorName, Session().DeptId);
+}
+
+QString TfrmZYSF_FYJMSP::Undo(Money amount) {
+  const ReductionRefusal r =
+      UndoChargeReduction(HisDb(), Patient(), Stay(), ListValue(DBGrid4, QStringLiteral("XMBH00")).toLongLong(), amount,
+                          Session().OperatorId, Session().OperatorName, Session().DeptId);
+  return r.message;
 }
 
 // ---- the adjustment form ------------------------------------------------------

@@ -26,6 +26,7 @@ void RegisterChargesForms() {
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX01_REG000*>(f)->SetMode(mode); });
   RegisterForm("TfrmZYSF_FYXX00_JianMian", [] { return new TfrmZYSF_FYXX00_JianMian; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_JianMian*>(f)->SetMode(mode); });
+  RegisterForm("TfrmZYSF_FYJMSP", [] { return new TfrmZYSF_FYJMSP; });
   RegisterForm("TfrmZYSF_FYJMSP_WJZ", [] { return new TfrmZYSF_FYJMSP_WJZ; });
   RegisterForm("TfrmZYSF_FYJMTZ_WJZ", [] { return new TfrmZYSF_FYJMTZ_WJZ; });
   // Settlement opens it for a stay whose applications wait for review.

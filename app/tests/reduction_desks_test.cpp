@@ -126,7 +126,7 @@ TEST_P(ReductionDesks, AnApplicationIsApprovedFromTheMenu) {
     charges::TfrmZYSF_FYJMSQSP* review = co_await review_step;
     auto* grid = part<QAbstractItemView>(review, "DBGrid1");
     HIS_STEP(c.until("her application", [grid] { return grid->model()->rowCount() == 1; }));
-    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "0000000131");
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "0000000183");
     HIS_STEP(c.key(Qt::Key_S, Qt::AltModifier));
     auto asked_step = c.answer("是");
     const BoxSeen asked = co_await asked_step;
@@ -140,8 +140,8 @@ TEST_P(ReductionDesks, AnApplicationIsApprovedFromTheMenu) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(value("select SQZT00 from ZY_FYJMSQ where ZYID00 = 531").toString(), "1");
-  EXPECT_EQ(money("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and JMBZ00 = '3'", qlonglong(531)), "-40.00");
+  EXPECT_EQ(value("select SQZT00 from ZY_FYJMSQ where ZYID00 = 583").toString(), "1");
+  EXPECT_EQ(money("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and JMBZ00 = '3'", qlonglong(583)), "-40.00");
 }
 
 // 未记账费用减免审批: 蒋琳's number and Enter list her; her examinations

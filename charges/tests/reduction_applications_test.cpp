@@ -1,4 +1,4 @@
-// Reductions by application on the demo: 韩雪 (0000000131), discharged by
+// Reductions by application on the demo: 韩雪 (0000000183), discharged by
 // her ward, applied for 20.00 a day off her bed for two days. Approved from
 // the menu's dialog (a line of the bed's reduction item, 40.00, mark '3'),
 // undone while unsettled and refused once settled; an application whose
@@ -29,8 +29,8 @@ namespace {
 using testing::ChargeListTest;
 using testing::GridColumn;
 
-constexpr qint64 kStay = 531;
-constexpr qint64 kPatient = 90031;
+constexpr qint64 kStay = 583;
+constexpr qint64 kPatient = 90083;
 constexpr qint64 kBedReduction = 9999999901LL;
 
 class ReductionApplicationsTest : public ChargeListTest {
@@ -101,7 +101,7 @@ TEST_P(ReductionApplicationsTest, AWaitingApplicationIsApprovedFromTheMenu) {
   }});
   testing::OpenFromMenu<QWidget>(main, messages, "Action_FY_JMSQSP");
   answers.stop();
-  EXPECT_EQ(listed, QStringList{"0000000131"});
+  EXPECT_EQ(listed, QStringList{"0000000183"});
   EXPECT_TRUE(messages.sawText("费用减免成功！")) << messages.texts().join("|").toStdString();
   EXPECT_EQ(State(application_), "1");
   EXPECT_EQ(db().scalar("select SJJMTS from ZY_FYJMSQ where SQID00 = :id", {{":id", application_}}).toInt(), 2);
@@ -209,7 +209,7 @@ TEST_P(ReductionApplicationsTest, TheListFiltersAndVoidedOnesOfferNothing) {
     qint64 patient;
     int rows;
   };
-  const Case cases[] = {{"所有病区", "%131", 0, 2}, {"外科病区", "", 0, 2}, {"内科病区", "", 0, 0},
+  const Case cases[] = {{"所有病区", "%183", 0, 2}, {"外科病区", "", 0, 2}, {"内科病区", "", 0, 0},
                         {"", "", kPatient, 2},        {"", "", 90020, 0}};
   for (const Case& c : cases) {
     ApplicationFilter filter;
@@ -219,7 +219,7 @@ TEST_P(ReductionApplicationsTest, TheListFiltersAndVoidedOnesOfferNothing) {
     filter.state = "-1";
     EXPECT_EQ(ReductionApplications(db(), filter).rowCount(), c.rows) << c.ward.toStdString() << c.prefix.toStdString();
   }
-  EXPECT_EQ(PatientOfCard(db(), "P0131").value_or(0), kPatient);
+  EXPECT_EQ(PatientOfCard(db(), "P0183").value_or(0), kPatient);
   EXPECT_FALSE(PatientOfCard(db(), "P9999"));
 }
 

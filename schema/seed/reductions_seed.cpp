@@ -4,7 +4,7 @@
 // (9999999901 on), in the invoice items' order; 蒋琳 (0000000120),
 // self-pay and still in hospital in bed NK09, with a bed-day charge, a blood
 // count and two lines of 12.35 to reduce or discount, and a medical-tech
-// order not yet charged to reduce before charging; 韩雪 (0000000131),
+// order not yet charged to reduce before charging; 韩雪 (0000000183),
 // self-pay, whose discharge her ward registered, with three days of bed and
 // nursing and an application waiting for review: 20.00 a day off her bed
 // for two days. Once only; commits.
@@ -19,7 +19,7 @@ namespace his::schema {
 namespace {
 
 const DemoStay kReductionStay{90020, 520, "0000000120", "蒋琳", "女", "19820515", 301, "NK09", false};
-const DemoStay kApplicationStay{90031, 531, "0000000131", "韩雪", "女", "19770923", 302, "WK09", false};
+const DemoStay kApplicationStay{90083, 583, "0000000183", "韩雪", "女", "19770923", 302, "WK09", false};
 constexpr qint64 kTotalReductionItem = 9900;
 
 }  // namespace
