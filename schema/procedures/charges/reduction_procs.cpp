@@ -250,6 +250,16 @@ void ReduceTotal(ProcCall& c) {
   WriteReductionRecord(c, r);
 }
 
+// A wholly self-paid line of a reduction item (mark '3') taking `amount`
+// off the stay (a negative amount gives it back).
+void AsReductionItemLine(ReductionRecord& r, Money amount) {
+  r.amount = amount;
+  r.selfPaid = amount;
+  r.kept = amount;
+  r.ratio = Money::fromUnits(Money::kUnit);
+  r.mark = QStringLiteral("3");
+}
+
 // The reduction item of an invoice item (the first in the order of
 // BM_JMXMSX); 0 for none.
 qint64 ReductionItemOf(Database& db, int invoiceItem, QString* name) {
@@ -320,11 +330,7 @@ void ApproveApplication(ProcCall& c) {
     c.fail(QStringLiteral("对不起,没有可减免的费用明细!"), detail);
     return;
   }
-  r.amount = Money::fromUnits(daily.units() * days);
-  r.selfPaid = r.amount;
-  r.kept = r.amount;
-  r.ratio = Money::fromUnits(Money::kUnit);
-  r.mark = QStringLiteral("3");
+  AsReductionItemLine(r, Money::fromUnits(daily.units() * days));
   r.approver = c.text("AS_JMCZXM");
   r.reason = a.value(4).toString().trimmed();
   const qint64 document = WriteReductionRecord(c, r);
@@ -353,11 +359,7 @@ void UndoApplication(ProcCall& c) {
     return;
   }
   r.item = ReductionItemOf(db, a.value(1).toInt(), &r.name);
-  r.amount = -reduced;
-  r.selfPaid = -reduced;
-  r.kept = -reduced;
-  r.ratio = Money::fromUnits(Money::kUnit);
-  r.mark = QStringLiteral("3");
+  AsReductionItemLine(r, -reduced);
   r.approver = c.text("AS_CZYXM0");
   r.reason = a.value(4).toString().trimmed();
   WriteReductionRecord(c, r);
@@ -423,8 +425,6 @@ void ReduceCharges(ProcCall& c) {
            detail);
     return;
   }
-  r.ratio = Money::fromUnits(Money::kUnit);
-  r.mark = QStringLiteral("3");
   r.approver = c.text("AS_JMCZXM");
   r.reason = QStringLiteral("已记账费用减免");
   for (const Target& t : targets) {
@@ -433,9 +433,7 @@ void ReduceCharges(ProcCall& c) {
     if (take <= Money()) continue;
     r.item = t.item;
     r.name = t.name;
-    r.amount = take;
-    r.selfPaid = take;
-    r.kept = take;
+    AsReductionItemLine(r, take);
     WriteReductionRecord(c, r);
     remaining -= take;
   }
@@ -467,11 +465,7 @@ void UndoChargeReduction(ProcCall& c) {
   }
   r.item = item;
   r.name = db.scalar("select XMMC00 from BM_YYSFXM where SFXMID = :x", {{":x", item}}).toString().trimmed();
-  r.amount = -undo;
-  r.selfPaid = -undo;
-  r.kept = -undo;
-  r.ratio = Money::fromUnits(Money::kUnit);
-  r.mark = QStringLiteral("3");
+  AsReductionItemLine(r, -undo);
   r.approver = c.text("AS_CZYXM0");
   r.reason = QStringLiteral("撤消已记账费用减免");
   WriteReductionRecord(c, r);
