@@ -232,7 +232,7 @@ void TfrmZYSF_FYJMSQSP::ApproveApplication() {
   r.operatorDept = Session().DeptId;
   try {
     if (UnsettledInvoiceItemTotal(HisDb(), r.stay, Current("FPXMID").toInt()) <= Money()) {
-      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("对不起,没有可减免的费用明细!"), 2);
+      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("对不起,没有可减免的费用明细!"), BoxWarning);
       return;
     }
     const ReductionRefusal refusal = ApproveReductionApplication(HisDb(), r);
@@ -244,7 +244,7 @@ void TfrmZYSF_FYJMSQSP::ApproveApplication() {
     ShowDbError(QStringLiteral("费用减免出错!"), QStringLiteral("费用减免出错!"), e.text());
     return;
   }
-  ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("费用减免成功！"), 0);
+  ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("费用减免成功！"), BoxInfo);
   QueryApplications();
   BackToList();
 }
@@ -262,7 +262,7 @@ void TfrmZYSF_FYJMSQSP::UndoApplication() {
   r.operatorDept = Session().DeptId;
   try {
     if (DocumentSettlement(HisDb(), r.document) > 0) {
-      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("减免金额已经结算,不能撤销!"), 2);
+      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("减免金额已经结算,不能撤销!"), BoxWarning);
       return;
     }
     if (!AskYesNo(QStringLiteral("是否撤销[%1]的减免?").arg(Current("BRXM00").toString().trimmed()),
@@ -277,7 +277,7 @@ void TfrmZYSF_FYJMSQSP::UndoApplication() {
     ShowDbError(QStringLiteral("撤消费用减免出错!"), QStringLiteral("撤消费用减免出错!"), e.text());
     return;
   }
-  ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("撤消费用减免成功！"), 0);
+  ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("撤消费用减免成功！"), BoxInfo);
   QueryApplications();
   BackToList();
 }

@@ -144,6 +144,92 @@ TEST_P(ReductionDesks, AnApplicationIsApprovedFromTheMenu) {
   EXPECT_EQ(money("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and JMBZ00 = '3'", qlonglong(583)), "-40.00");
 }
 
+// 未记账费用减免审批: 蒋琳's number and Enter list her; her examinations
+// chosen, 按发票项目金额减免(&J) and 10 take 10.00 off her ultrasound before it
+// is charged, and 确定 to "费用减免成功！"; 未记账费用减免调整 then sets the
+// reduction to 4.00.
+TEST_P(ReductionDesks, AnOrderedItemIsReducedBeforeChargingAndAdjusted) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_FY_WJZFYJMSP", "frmZYSF_FYJMSP_WJZ"));
+    QWidget* approval = desk("frmZYSF_FYJMSP_WJZ");
+    auto* reduced = part<QAbstractItemView>(approval, "DBGrid4");
+    HIS_STEP(fill(c, "edZYH000", "0000000120"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("her pending items", [approval] {
+      return Cashier::activeModal() || part<QAbstractItemView>(approval, "DBGrid2")->model()->rowCount() == 2;
+    }));
+    HIS_STEP(c.key(Qt::Key_J, Qt::AltModifier));
+    HIS_STEP(c.until("the amount asked", [] { return Cashier::activeModal() != nullptr; }));
+    HIS_STEP(c.type("10"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("确定 in focus", [] { return Cashier::focused() && Cashier::focused()->objectName() == "BtnOK"; }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "费用减免成功！");
+    HIS_STEP(c.until("the ultrasound reduced", [reduced] { return reduced->model()->rowCount() == 1; }));
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the approval form to close", [] { return desk("frmZYSF_FYJMSP_WJZ") == nullptr; }));
+
+    HIS_STEP(openDesk(c, "Action_FY_WJZFYJMTZ", "frmZYSF_FYJMTZ_WJZ"));
+    QWidget* adjust = desk("frmZYSF_FYJMTZ_WJZ");
+    HIS_STEP(fill(c, "edZYH000", "0000000120"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the reduced item", [adjust] {
+      return Cashier::activeModal() || part<QAbstractItemView>(adjust, "DBGrid2")->model()->rowCount() == 1;
+    }));
+    HIS_STEP(c.key(Qt::Key_Z, Qt::AltModifier));
+    HIS_STEP(c.until("the new reduction asked", [] { return Cashier::activeModal() != nullptr; }));
+    HIS_STEP(c.type("4"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("确定 in focus", [] { return Cashier::focused() && Cashier::focused()->objectName() == "BtnOK"; }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto adjusted_step = c.answer("确定");
+    const BoxSeen adjusted = co_await adjusted_step;
+    EXPECT_EQ(adjusted.text, "调整减免金额成功！");
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the adjustment form to close", [] { return desk("frmZYSF_FYJMTZ_WJZ") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(money("select XMDJ00 from YJ_YWMX00 where YJMXID = 5200102", Binds{}), "48.00");
+  EXPECT_EQ(money("select JMJE00 from YJ_YWMX00 where YJMXID = 5200102", Binds{}), "4.00");
+}
+
+// 已记账费用减免审批: 韩雪, whose ward registered her discharge, by number
+// and Enter; 按总额减免(&Z) and 50 take 50.00 off her charges, bed days first,
+// and "已减免的发票项目" shows it.
+TEST_P(ReductionDesks, ChargedFeesAreReducedOnTheTotal) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_FY_BRFYJMSP", "frmZYSF_FYJMSP"));
+    QWidget* form = desk("frmZYSF_FYJMSP");
+    auto* reduced = part<QAbstractItemView>(form, "DBGrid4");
+    HIS_STEP(fill(c, "edZYH000", "0000000183"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("her charges", [form] {
+      return Cashier::activeModal() || part<QAbstractItemView>(form, "DBGrid2")->model()->rowCount() == 2;
+    }));
+    HIS_STEP(c.key(Qt::Key_Z, Qt::AltModifier));
+    HIS_STEP(c.until("the amount asked", [] { return Cashier::activeModal() != nullptr; }));
+    HIS_STEP(c.type("50"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("确定 in focus", [] { return Cashier::focused() && Cashier::focused()->objectName() == "BtnOK"; }));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "费用减免成功！");
+    HIS_STEP(c.until("the reduction listed", [reduced] { return reduced->model()->rowCount() == 1; }));
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the form to close", [] { return desk("frmZYSF_FYJMSP") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(money("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and XMBH00 = 9999999901", qlonglong(583)),
+            "-50.00");
+}
+
 HIS_INSTANTIATE_DB_TEST(ReductionDesks);
 
 }  // namespace

@@ -3,7 +3,8 @@
 // stay's total is recorded under; one reduction item per invoice item
 // (9999999901 on), in the invoice items' order; 蒋琳 (0000000120),
 // self-pay and still in hospital in bed NK09, with a bed-day charge, a blood
-// count and two lines of 12.35 to reduce or discount; 韩雪 (0000000183),
+// count and two lines of 12.35 to reduce or discount, and a medical-tech
+// order not yet charged to reduce before charging; 韩雪 (0000000183),
 // self-pay, whose discharge her ward registered, with three days of bed and
 // nursing and an application waiting for review: 20.00 a day off her bed
 // for two days. Once only; commits.
@@ -63,6 +64,16 @@ void seedReductionsDemo(Database& db) {
                      {24, "输液器", "套", 1235, 1},
                      {25, "医用纱布", "包", 1235, 1}}},
                    &total);
+  // Her medical-tech order not yet charged: an abdominal ultrasound twice at
+  // 50.00 (up to 20.00 of it may be reduced) and a urine test three times
+  // at 10.00.
+  db.exec("update BM_YYSFXM set JMJE00 = 20 where SFXMID = 8");
+  db.exec("insert into YJ_YW0000 (YJDJH0, ZYID00, BRID00, XMMC00, ZJE000, SFDJH0, KDKS00, KDYS00, YJKS00, KDRQ00, "
+          "KDSJ00, XMZT00) select 5200101, ZYID00, BRID00, :mc, 130, 0, DQKS00, SXYS00, DQKS00, '20260302', "
+          "'10:00:00', '1' from ZY_BRXXB0 where ZYID00 = :z",
+          {{":mc", QStringLiteral("腹部B超")}, {":z", z}});
+  db.exec("insert into YJ_YWMX00 (YJMXID, YJDJH0, SFXMID, XMSL00, XMDJ00, JMJE00) values (5200102, 5200101, 8, 2, 50, 0)");
+  db.exec("insert into YJ_YWMX00 (YJMXID, YJDJH0, SFXMID, XMSL00, XMDJ00, JMJE00) values (5200103, 5200101, 11, 3, 10, 0)");
   // No deposit yet: the charges are pre-deducted from an empty account.
   const char* account = "insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
                         "values (:br, 2, '0', 0, 0, 0, 0, :ye)";
