@@ -601,6 +601,13 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     if (Param("ZY_PJWLYBNSY", "N").startsWith(QLatin1Char('Y')) && edFPH000->text().trimmed() == QLatin1String("0"))
       return ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("未领用票据不能操作系统！"), BoxWarning);
   }
+  // 6. Refunds of unsettled charges still to be corrected.
+  const QString uncorrected = UncorrectedRefunds(db, stay_);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!uncorrected.isEmpty() &&
+      !AskYesNo(QStringLiteral("该住院病人还有") + uncorrected + QStringLiteral("是否继续进行重新结算吗?"),
+                QStringLiteral("结算确认")))
+    return;
   // 7, 8. The settlement to settle again.
   btnOK->setEnabled(false);
   TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
@@ -641,8 +648,22 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   }
   c.reason = audit.Reason();
   c.approver = audit.Approver();
-  if (c.reason == QLatin1String("出院登记") || c.reason == QLatin1String("重新结算并出院登记")) {
-    ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("重新结算不办理出院登记,请在出院登记窗口办理!"), BoxWarning);
+  // 6. A discharge registration needs the ward's discharge first.
+  if (c.reason == QStringLiteral("出院登记") || c.reason == QStringLiteral("重新结算并出院登记")) {
+    const int discharging = db.scalar("select count(1) from VW_ZY_ZYZH00 where BRZT00 = '3' and BRID00 = :lvBRID00",
+                                      {{":lvBRID00", patient_}})
+                                .toInt();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (discharging == 0) {
+      ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("该病人不能出院登记,请先做出院审请"), BoxWarning);
+      btnOK->setEnabled(true);
+      return;
+    }
+  }
+  if (c.reason == QStringLiteral("出院登记")) {
+    // Only the insurer's discharge, which this desk does not send: nothing
+    // of the settlement would change.
+    ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("出院登记请在出院结算窗口办理!"), BoxWarning);
     btnOK->setEnabled(true);
     return;
   }

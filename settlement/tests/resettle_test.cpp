@@ -587,6 +587,27 @@ TEST_P(ResettleTest, TheWindowTakesTheCashiersBatchAndTheWorkInjuryDeclaration) 
   }
 }
 
+// The re-settlement first asks about the refunds of charges not settled yet,
+// which a correction of those charges takes, not a re-settlement.
+TEST_P(ResettleTest, UncorrectedRefundsOfUnsettledChargesAreNamed) {
+  struct Case {
+    const char* what;
+    QList<qint64> reopened;  // charge documents no longer settled
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"all settled", {}, ""},
+      {"the prescription's document open", {9101}, "处方费用未更正,"},
+      {"both documents open", {9101, 9102}, "处方费用未更正,医技费用未更正,"},
+  };
+  for (const Case& c : cases) {
+    db().exec("update ZY_BRFY00 set JZDH00 = :n where ZYID00 = :z", {{":n", kSettlement}, {":z", stay_.stay}});
+    for (qint64 d : c.reopened) db().exec("update ZY_BRFY00 set JZDH00 = 0 where DJH000 = :d", {{":d", d}});
+    db().commit();
+    EXPECT_EQ(UncorrectedRefunds(db(), stay_.stay), c.text) << c.what;
+  }
+}
+
 // The demo's stay awaiting refund approval: the four lists show its
 // reversals of the one settlement, the picker offers that settlement, and
 // approval is a step of its own there.
