@@ -24,7 +24,11 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
+#include "cashier/ebill_service.h"
 #include "cashier/receipt_number_service.h"
+#include "patients/identity_service.h"
+#include "printing/invoice_checks.h"
+#include "printing/invoicing_link.h"
 #include "core/db/transaction_guard.h"
 #include "deposits/approval_prompt_form.h"
 #include "settlement/refund_split_step.h"
@@ -586,6 +590,25 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
                                          : kSettleSelfPay;
   Session().YBInterfaceKind = CBSFSYJS->isChecked() ? QStringLiteral("sy") : QString();
   SettleSession().SettleType = c.settleType;
+  // 2. The patient's identity number.
+  const patients::SfzhValidation id =
+      patients::ValidateSFZH(db, Param("ZY_JSSFZJYXZTS", "0,N"), StayValues.value("BRZJBH").toString(),
+                             QStringLiteral("身份证"), StayValues.value("FBBH00").toInt(), QString());
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (id.reaction == QLatin1String("Y") && !id.message.isEmpty())
+    return ShowCaptionedBox(QStringLiteral("身份证校验失败"),
+                            id.message + QStringLiteral("结算失败,请正确填写身份证后再结算!"), BoxError);
+  if (id.reaction == QLatin1String("M") && !id.message.isEmpty() &&
+      !AskYesNo(id.message + QStringLiteral("确定对病人进行重新结算?"), QStringLiteral("身份证校验提示")))
+    return;
+  // 3. The non-tax bill.
+  if (Session().NonTaxBillOn == QLatin1String("Y") || Session().NonTaxBillOn == QLatin1String("M")) {
+    const QString check = printing::CheckFPPrint(db, QStringLiteral("住院发票"), Session().OperatorId,
+                                                 Session().NonTaxBillOn, Param("ZY_SFQYXPJJK", "N"))
+                              .trimmed();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (!check.isEmpty()) return ShowMessageBox(check, 0);
+  }
   // 4, 5. The invoice number.
   if (!edFPH000->isHidden()) {
     const QString current = cashier::GetCurrentFPNumber(db, Param("ZY_PJHSC0", "0"), Session().OperatorId).trimmed();
@@ -668,6 +691,30 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     return;
   }
   c.invoiceNo = edFPH000->isHidden() ? QStringLiteral("0") : edFPH000->text().trimmed();
+  // 14.3-14.5 The electronic bill, the invoice range issued to it, the
+  // invoicing system.
+  c.billState = cashier::GetEBillState(db, cashier::SessionEBillSettings());
+  SettleSession().CallBillInfo.BillState = c.billState;
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (c.billState == 2) {
+    ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("新财政发票远程连接失败,无法正常打印发票！"), BoxError);
+    btnOK->setEnabled(true);
+    return;
+  }
+  if (c.billState >= 0 && InvoiceSentFlag.trimmed() != QLatin1String("1") && c.invoiceNo != QLatin1String("0")) {
+    ShowCaptionedBox(QStringLiteral("错误"),
+                     QStringLiteral("票据号[") + c.invoiceNo +
+                         QStringLiteral("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"),
+                     BoxError);
+    btnOK->setEnabled(true);
+    return;
+  }
+  const printing::KPSettings kp = printing::SessionKPSettings();
+  if (kp.inUse() && c.billState == -1 && printing::ConnectKP(db, kp) == 0) {
+    ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票系统不成功,请检查系统！"), BoxError);
+    btnOK->setEnabled(true);
+    return;
+  }
   c.items = approvals_.items();
   // What the old settlement paid out (or took) against what the new one does.
   const Money oldDue = Money::fromVariant(db.scalar(

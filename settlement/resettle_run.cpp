@@ -161,6 +161,7 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   run.invoiceNo = c.invoiceNo.trimmed().isEmpty() ? QStringLiteral("0") : c.invoiceNo.trimmed();
   run.PrintFormalInvoice = run.invoiceNo == QLatin1String("0") ? QStringLiteral("N") : QStringLiteral("Y");
   run.PrintPaperInvoice = run.PrintFormalInvoice;
+  run.BillState = c.billState;
   run.resettles = c.settlement;
   // The refund document's number is taken once: a retry of the booking
   // writes the same document.

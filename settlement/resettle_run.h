@@ -25,6 +25,7 @@ struct ResettleChoice {
   QString ownerText = kOwnerAllText;    // "全部", "母亲" or the baby's name
   QString reason, approver;             // of the audit prompt
   QString invoiceNo = QStringLiteral("0");
+  int billState = -1;                   // the electronic-bill state the checks read
   QString settleType = kSettleSelfPay;  // "-1", "0", "1", "3"
   bool withoutInsurer = false;          // "自费结算" chosen for an insured stay
   std::vector<ApprovedItem> items;      // the approved items to refund
