@@ -951,11 +951,15 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     return refused.isEmpty();
   };
 
-  // 1-3: the run's totals and the account, the run state afresh.
+  // 1-3: the run's totals and the account, the run state afresh (and for a
+  // re-settlement the deposits its booking will take back).
   SettleTotals t;
+  MoneyDueBack rebookedDeposits;
   if (!asRebooked([&] {
         t = SumUnsettledCharges(db, run.Scope());
         run.account = ReadRunAccount(db, run);
+        if (run.rebook)
+          rebookedDeposits = DueBackBeforeBooking(db, run.BRID00, run.JFLBID, run.depositReceipts, Money(), QString(), Money());
       }))
     return false;
   run.totals = t;
@@ -1039,7 +1043,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   try {
     const auto& topUpEntry = answer.topUpAsked.entry;
     MoneyDueBack due;
-    if (!asRebooked([&] {
+    if (run.rebook && !topUpEntry) {
+      // The deposits were read with the charges; only the patient's part
+      // the insurer answered meets them now.
+      due = SplitDueBack(rebookedDeposits.cash, rebookedDeposits.transfer, a.ZFJE00);
+    } else if (!asRebooked([&] {
           due = DueBackBeforeBooking(db, run.BRID00, run.JFLBID, deposits,
                                      topUpEntry ? topUpEntry->posting.amount : Money(),
                                      topUpEntry ? topUpEntry->posting.method : QString(), a.ZFJE00);
