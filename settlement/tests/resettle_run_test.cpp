@@ -301,6 +301,40 @@ TEST_P(ResettleRunTest, OfTwoDesksResettlingOneSettlementOneDoes) {
   testing::ExpectBooksAgree(db(), s);
 }
 
+// The booking finds other charges than the run read (a charge written in
+// between): it refuses, rolls its work back and the old settlement stands.
+TEST_P(ResettleRunTest, ChargesChangedSinceTheRunReadThemStopTheBooking) {
+  const SettleStaySpec s = SelfPay(9);
+  const qint64 old = SettledStay(s, 65000);
+  QString refused;
+  std::optional<SettlementRun> run = ResettlementRun(db(), ChoiceOf(s, old, Approve(s, {"检查费"})), &refused);
+  ASSERT_TRUE(run.has_value()) << refused.toStdString();
+  int calls = 0;
+  const auto first = run->rebook;
+  run->rebook = [&calls, first, &s](Database& d) {
+    const QString r = first(d);
+    // A charge entered at another desk before the booking.
+    if (++calls == 2) {
+      d.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, HJJE00, ZFJE00, "
+             "JZJE00, GFJE00, CZRQ00) values (65099, :z, :b, :zyh, :xm, 2, 1, 0, 50, 50, 0, 0, '20261206')",
+             {{":z", s.stay}, {":b", s.patient}, {":zyh", s.inpatientNo}, {":xm", s.name}});
+      d.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, "
+             "ZFJE00, JZJE00, GFJE00, JZDH00, CZRQ00) values (965099, 65099, :z, :b, :zyh, 1, '床位费', 50, 1, 50, 50, 0, "
+             "0, 0, '20261206')",
+             {{":z", s.stay}, {":b", s.patient}, {":zyh", s.inpatientNo}});
+    }
+    return r;
+  };
+  Answers prompts;
+  EXPECT_FALSE(ExecuteSettlement(db(), *run, prompts));
+  EXPECT_TRUE(prompts.said.join(" | ").contains("重新结算的费用已发生变化")) << prompts.said.join(" | ").toStdString();
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(TextOf("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", old}}), "0");
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 1);
+  EXPECT_EQ(TextOf("select CXBZ00 from ZY_FYMX00 where ZYID00 = :z and XMMC00 = '检查费'", {{":z", s.stay}}), "Z");
+  testing::ExpectBooksAgree(db(), s);
+}
+
 HIS_INSTANTIATE_DB_TEST(ResettleRunTest);
 
 }  // namespace
