@@ -94,16 +94,7 @@ class NewestDesks : public CashierDesks {
   // and opened in the re-settlement window.
   static Step<> resettleWindow(Cashier& c, const char* action, QString zyh) {
     HIS_STEP(openDesk(c, action, "frmZYSF_FYXX00_Search"));
-    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
-    HIS_STEP(fill(c, "edZYH000", zyh));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay in the finder's list", [] {
-      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
-      QWidget* f = QApplication::focusWidget();
-      return list && list->model() && list->model()->rowCount() > 0 && f &&
-             (f == list || f->objectName() == "btnSelect");
-    }));
-    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(openInFinder(c, zyh));
     HIS_STEP(c.until("the re-settlement window", [] { return desk("frmZYSF_FYXX00_CXJS00") || Cashier::activeModal(); }));
     if (!desk("frmZYSF_FYXX00_CXJS00"))
       throw ScenarioStopped{"a box instead of the window: " + Cashier::read(Cashier::activeModal()).text};
