@@ -171,15 +171,17 @@ void CheckPapers(Database& db, const Cashier& c, std::vector<BookBreak>& out) {
   }
 }
 
-void CheckHandIn(Database& db, const Cashier& c, const Money& cash, std::vector<BookBreak>& out) {
-  QSqlQuery q = db.select("select JKDH00, XJJE00 from BM_JKB000 where CZY000 = :c order by JKDH00", {{":c", c.id}});
+void CheckHandIn(Database& db, const Cashier& c, const Money& cash, const QList<qint64>& handIns,
+                 std::vector<BookBreak>& out) {
   Money handedIn;
   QStringList rows;
-  while (q.next()) {
-    handedIn += Money::fromVariant(q.value(1));
-    rows << QStringLiteral("BM_JKB000 JKDH00=%1 XJJE00=%2").arg(q.value(0).toString(), M(Money::fromVariant(q.value(1))));
+  for (qint64 handIn : handIns) {
+    QSqlQuery q = db.select("select XJJE00 from BM_JKB000 where JKDH00 = :jk and CZY000 = :c",
+                            {{":jk", handIn}, {":c", c.id}});
+    const Money amount = q.next() ? Money::fromVariant(q.value(0)) : Money();
+    handedIn += amount;
+    rows << QStringLiteral("BM_JKB000 JKDH00=%1 XJJE00=%2").arg(handIn).arg(M(amount));
   }
-  q.finish();
   if (handedIn != cash) {
     rows.prepend(QStringLiteral("%1: the cash that crossed the desk %2, handed in %3").arg(c.name, M(cash), M(handedIn)));
     out.push_back({QStringLiteral("a hand-in differs from the cash that crossed the desk"), rows});
@@ -208,7 +210,9 @@ std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope) {
     const Cashier c = WorkstationCashier(w);
     CheckPapers(db, c, out);
     const auto it = scope.cash.find(w);
-    CheckHandIn(db, c, it == scope.cash.end() ? Money() : it->second, out);
+    const auto handIns = scope.handIns.find(w);
+    CheckHandIn(db, c, it == scope.cash.end() ? Money() : it->second,
+                handIns == scope.handIns.end() ? QList<qint64>() : handIns->second, out);
   }
   db.commit();
   return out;

@@ -23,6 +23,8 @@ struct DayScope {
   // The cash that crossed each workstation's desk, as the replay counted it
   // from the operations (paid in > 0).
   std::map<int, Money> cash;
+  // The hand-ins each workstation's cashier registered in the replay.
+  std::map<int, QList<qint64>> handIns;
 };
 
 struct BookBreak {

@@ -117,15 +117,34 @@ std::map<int, qint64> ReadDocuments(const QString& path) {
   return documents;
 }
 
-std::map<int, Money> ReadCash(const QString& path) {
-  std::map<int, Money> cash;
+// cash.tsv: a line per workstation, its cash and the hand-ins it registered.
+void ReadCash(const QString& path, DayScope& scope) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return cash;
+  if (!f.open(QIODevice::ReadOnly)) return;
   for (const QByteArray& line : f.readAll().split('\n')) {
     const QList<QByteArray> parts = line.split('\t');
-    if (parts.size() >= 2) cash[parts[0].toInt()] = Money::parse(QString::fromLatin1(parts[1])).value_or(Money());
+    if (parts.size() < 2) continue;
+    const int w = parts[0].toInt();
+    scope.cash[w] = Money::parse(QString::fromLatin1(parts[1])).value_or(Money());
+    if (parts.size() > 2)
+      for (const QByteArray& jk : parts[2].split(','))
+        if (!jk.isEmpty()) scope.handIns[w] << jk.toLongLong();
   }
-  return cash;
+}
+
+void WriteCash(const QString& path, const DayScope& scope) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw his::DbError("cannot write " + path);
+  for (int w = 0; w < scope.workstations; ++w) {
+    QStringList handIns;
+    if (const auto it = scope.handIns.find(w); it != scope.handIns.end())
+      for (qint64 jk : it->second) handIns << QString::number(jk);
+    const auto cash = scope.cash.find(w);
+    f.write(QStringLiteral("%1\t%2\t%3\n")
+                .arg(w)
+                .arg((cash == scope.cash.end() ? Money() : cash->second).toString(2), handIns.join(','))
+                .toUtf8());
+  }
 }
 
 QStringList DayArgs(const DayOptions& d) {
@@ -255,7 +274,7 @@ int RunDay(const Args& a) {
   scope.seed = a.day.seed;
   scope.workstations = a.day.workstations;
   if (a.checkOnly) {
-    scope.cash = ReadCash(cashFile);
+    ReadCash(cashFile, scope);
   } else {
     SetUpWorkstations(db, a.day.workstations);
     const std::vector<Op> day = GenerateDay(a.day);
@@ -300,6 +319,7 @@ int RunDay(const Args& a) {
               if (r.ok) {
                 scope.cash[day[r.index].workstation] += r.cash;
                 if (day[r.index].kind == OpKind::Deposit) documents[r.index] = r.document;
+                if (day[r.index].kind == OpKind::HandIn) scope.handIns[day[r.index].workstation] << r.document;
               }
             }
             buf.remove(0, nl + 1);
@@ -324,10 +344,7 @@ int RunDay(const Args& a) {
       }
     }
     const double wallSeconds = wall.elapsed() / 1000.0;
-    QFile cash(cashFile);
-    if (!cash.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
-    for (const auto& [w, amount] : scope.cash) cash.write(QStringLiteral("%1\t%2\n").arg(w).arg(amount.toString(2)).toUtf8());
-    cash.close();
+    WriteCash(cashFile, scope);
     WriteReport(a.reportDir, a.day, day, records, wallSeconds);
     out << "the day took " << QString::number(wallSeconds, 'f', 1) << " s; report in " << a.reportDir << "/report.md\n";
   }

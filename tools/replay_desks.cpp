@@ -363,7 +363,9 @@ void Workstation::Settle(const Op& op, OpOutcome& out) {
     return;
   }
   out.document = run.settlementNo;
-  if (!interim) out.cash = Money() - run.cashDue;
+  // The booking's cash due back is paid out (a shortfall, below zero, taken
+  // in); an interim settlement's goes back onto the account instead.
+  if (!interim || run.cashDue < Money()) out.cash = Money() - run.cashDue;
 }
 
 void Workstation::HandIn(OpOutcome& out) {
