@@ -81,6 +81,10 @@ void seedBillServicesDemo(Database& db);
 // self-pay record with its card, and a second record of a discharged patient
 // to join to his card's. Once only; commits.
 void seedPatientRecordsDemo(Database& db);
+// The demo program's admission-maintenance data, dated the day it is made: a
+// stay registered this morning, not yet received by its ward, with a cash
+// deposit. Once only; commits.
+void seedAdmissionMaintenanceDemo(Database& db);
 // The demo program's own settings (the tests' demo hospital keeps its
 // defaults): a new stay's record number follows its inpatient number
 // (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.

@@ -286,6 +286,7 @@ int main(int argc, char** argv) {
       his::schema::seedReductionsDemo(db);
       his::schema::seedSettlementQueryDemo(db);
       his::schema::seedPatientRecordsDemo(db);
+      his::schema::seedAdmissionMaintenanceDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;
