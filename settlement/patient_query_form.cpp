@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "charges/list_grid.h"
@@ -29,6 +30,7 @@
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_model.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/lookup_edit.h"
 #include "insurance/devices/card_reading_service.h"
 #include "printing/print_grid_form.h"
 #include "printing/templates/template_print.h"
@@ -128,6 +130,18 @@ TfrmMZSF_BRXXB0::TfrmMZSF_BRXXB0(QWidget* parent) : TfrmOperateModel(parent) {
   btnQuery = charges::NamedButton(this, QStringLiteral("查询(&U)"), "btnQuery");
   btnExit = charges::NamedButton(this, QStringLiteral("退出(&X)"), "btnExit");
   SetupCardNoEdit(btnReadCard, edICKH00);
+  edBRXM00->setToolTip(QStringLiteral("按空格键可选择病人"));
+  // Patients carry no pinyin or wubi codes here, so those modes search the
+  // name too.
+  edBRXM00_1 = new TInputEditBDE(this);
+  edBRXM00_1->setObjectName(QStringLiteral("edBRXM00_1"));
+  edBRXM00_1->QueryOption = TQueryOption::Over(
+      QStringLiteral("VW_ZY_BRZY00"),
+      {"XM0000", "姓名", "80", "是", "MRN000", "病案号", "90", "是", "ZYH000", "住院号", "90", "是"},
+      QStringLiteral("MRN000"), QStringLiteral("XM0000"), QStringLiteral("XM0000"), QStringLiteral("XM0000"));
+  TakeSessionLookupDefaults(edBRXM00_1);
+  edBRXM00_1->EnterBh = true;
+  edBRXM00_1->hide();
 
   auto* grid = new QGridLayout;
   const std::pair<const char*, QWidget*> fields[] = {
@@ -189,6 +203,25 @@ TfrmMZSF_BRXXB0::TfrmMZSF_BRXXB0(QWidget* parent) : TfrmOperateModel(parent) {
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w) ||
         qobject_cast<QCheckBox*>(w))
       w->installEventFilter(this);
+  // The lookup handles its own keys: Enter takes the row the list offers,
+  // then moves on to 性别.
+  connect(edBRXM00_1, &QLineEdit::returnPressed, this, [this] { TakeLookedUpName(edBRXB00); });
+}
+
+void TfrmMZSF_BRXXB0::ShowNameLookup() {
+  edBRXM00_1->clear();
+  edBRXM00_1->ResultFields.clear();
+  edBRXM00_1->setGeometry(edBRXM00->geometry());
+  edBRXM00_1->show();
+  edBRXM00_1->raise();
+  edBRXM00_1->setFocus();
+}
+
+void TfrmMZSF_BRXXB0::TakeLookedUpName(QWidget* next) {
+  if (!edBRXM00_1->text().trimmed().isEmpty() || !edBRXM00_1->ResultFields.isEmpty())
+    edBRXM00->setText(edBRXM00_1->ResultFields.value(0, edBRXM00_1->text().trimmed()));
+  edBRXM00_1->hide();
+  next->setFocus();
 }
 
 void TfrmMZSF_BRXXB0::LinkPickers() {
@@ -220,8 +253,23 @@ void TfrmMZSF_BRXXB0::showEvent(QShowEvent* event) {
 }
 
 bool TfrmMZSF_BRXXB0::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edBRXM00_1) {
+    // Leaving the lookup for another control (not for its own list) takes
+    // the name once the edit has looked its text up.
+    const auto* f = static_cast<QFocusEvent*>(event);
+    if (event->type() == QEvent::FocusOut && edBRXM00_1->isVisible() && f->reason() != Qt::PopupFocusReason &&
+        f->reason() != Qt::ActiveWindowFocusReason)
+      QTimer::singleShot(0, this, [this] {
+        if (edBRXM00_1->isVisible()) TakeLookedUpName(edBRXM00);
+      });
+    return TfrmOperateModel::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return TfrmOperateModel::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
+  if (watched == edBRXM00 && key == Qt::Key_Space) {
+    ShowNameLookup();
+    return true;
+  }
   if (!IsEnter(key)) return TfrmOperateModel::eventFilter(watched, event);
   if (watched == edICKH00) {
     if (!insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) edICKH00->clear();
@@ -372,6 +420,9 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   btnDownload = charges::NamedButton(this, QStringLiteral("收费明细下载"), "btnDownload");
   btnEstimate = charges::NamedButton(this, QStringLiteral("住院测算"), "btnEstimate");
   btnEstimateReversal = charges::NamedButton(this, QStringLiteral("费用测算冲销"), "btnEstimateReversal");
+  btnSendBASY = charges::NamedButton(this, QStringLiteral("传送病案首页"), "btnSendBASY");
+  btnSendAllBASY = charges::NamedButton(this, QStringLiteral("一键发送病案首页"), "btnSendAllBASY");
+  btnReverseBASY = charges::NamedButton(this, QStringLiteral("病案首页冲销"), "btnReverseBASY");
   BTDBZDJ = charges::NamedButton(this, QStringLiteral("单病种登记"), "BTDBZDJ");
   BTDBZQX = charges::NamedButton(this, QStringLiteral("单病种取消"), "BTDBZQX");
   if (StoreParam(QStringLiteral("ZY_SFXMYBJK"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
@@ -459,7 +510,9 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
                          btnPrintYYFYMXZ})
     buttons->addWidget(b);
   auto* exchanges = new QHBoxLayout;
-  for (QPushButton* b : {btnDownload, btnEstimate, btnEstimateReversal, BTDBZDJ, BTDBZQX}) exchanges->addWidget(b);
+  for (QPushButton* b : {btnSendBASY, btnSendAllBASY, btnReverseBASY, btnDownload, btnEstimate, btnEstimateReversal,
+                         BTDBZDJ, BTDBZQX})
+    exchanges->addWidget(b);
   exchanges->addStretch();
   buttons->addStretch();
   buttons->addWidget(btnExit);
@@ -497,6 +550,9 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   connect(btnReprintBASY, &QPushButton::clicked, this, [this] {
     ReprintFrontPage();
   });
+  connect(btnSendBASY, &QPushButton::clicked, this, [this] { SendFrontPages(); });
+  connect(btnSendAllBASY, &QPushButton::clicked, this, [this] { SendAllFrontPages(); });
+  connect(btnReverseBASY, &QPushButton::clicked, this, [this] { ReverseFrontPage(); });
   connect(btnDownload, &QPushButton::clicked, this, [this] { DownloadCharges(); });
   connect(btnEstimate, &QPushButton::clicked, this, [this] { EstimateCost(); });
   connect(btnEstimateReversal, &QPushButton::clicked, this, [this] { ReverseEstimate(); });
@@ -591,6 +647,11 @@ void TfrmMZSF_ShowDetailBRXX00::RowChanged() {
   btnPrintYSYLK->setEnabled(settled);
   for (QPushButton* b : {btnDownload, btnEstimate, btnEstimateReversal}) b->setEnabled(any);
   const bool insured = any && ListValue(DBGrid1, QStringLiteral("FBBH00")).toString().trimmed() == QLatin1String("3");
+  const bool selfPayPages = StoreParam(QStringLiteral("ZY_ZFBRFSBASY"), QStringLiteral("N")).trimmed() == QLatin1String("Y") &&
+                            ListValue(DBGrid1, QStringLiteral("FBBH00")).toString().trimmed() == QLatin1String("1");
+  btnSendBASY->setEnabled(any && (selfPayPages || insured));
+  btnSendAllBASY->setEnabled(any);
+  btnReverseBASY->setEnabled(any && ListValue(DBGrid1, QStringLiteral("BAFSBZ")).toString().trimmed() == QLatin1String("1"));
   const bool workInjury = BTDBZDJ->text() == QLatin1String("工伤登记");
   for (QPushButton* b : {BTDBZDJ, BTDBZQX})
     b->setEnabled(workInjury ? insured : any && DBZInterfaceFlag != QLatin1String("-1"));
