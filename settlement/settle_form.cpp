@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -797,6 +798,13 @@ void TfrmZYSF_FYJS00::CheckReductionApplications(const QString& stay) {
   QWidget* w = CreateRegisteredForm(review);
   if (!w) return;
   if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edZYH000"))) e->setText(edZYH000->text());
+  // Settlement waits for the review: what it approves is in the totals
+  // loaded next.
+  if (auto* d = qobject_cast<QDialog*>(w)) {
+    d->exec();
+    delete d;
+    return;
+  }
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->setWindowModality(Qt::ApplicationModal);
   w->show();
