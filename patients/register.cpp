@@ -7,6 +7,7 @@
 #include "patients/admission_peers.h"
 #include "patients/bed_change_form.h"
 #include "patients/diagnosis_form.h"
+#include "patients/discharge_notice_form.h"
 #include "patients/known_admission_form.h"
 #include "patients/operation_form.h"
 #include "patients/other_admission_data_form.h"
@@ -59,6 +60,8 @@ void RegisterPatientsForms() {
   RegisterForm("TFrmZYSF_ChangeBrid", [] { return new TFrmZYSF_ChangeBrid; });
   // 取消病人入院登记.
   RegisterForm("TfrmZYSF_RYDJ00_Cancel", [] { return new TfrmZYSF_RYDJ00_Cancel; });
+  // 发送病人出院通知.
+  RegisterForm("TfrmZYSF_FSCYTZ", [] { return new TfrmZYSF_FSCYTZ; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
   // A mode is offered only while the form it opens is there.
