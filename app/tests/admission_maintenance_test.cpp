@@ -1,13 +1,17 @@
 // The admission-maintenance desks on the demo as shipped, reached from the
 // main window as a cashier reaches them: 取消病人入院登记 finds 郑立, whom
 // the admission desk registered this morning, and cancels his admission,
-// paying his 500.00 back on her refund paper.
+// paying his 500.00 back on her refund paper; 发送病人出院通知 finds 钱芳,
+// discharged today, and previews her discharge notice.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 
 #include "app/tests/cashier_desks.h"
 #include "patients/admission_cancel_form.h"
+#include "patients/discharge_notice_form.h"
+#include "printing/rp_preview_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -34,6 +38,31 @@ TEST_P(AdmissionMaintenance, ARegisteredAdmissionIsCancelledAndItsDepositPaidBac
     EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = 531").toString().trimmed(), "9");
     EXPECT_EQ(money("select JFJE00 from ZY_BRJFB0 where ZYID00 = :z and JFBZ00 = '1' and JFCZY0 = 1001", 531), "-500.00");
     EXPECT_EQ(money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", 90301}}), "0.00");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_P(AdmissionMaintenance, TheDischargeNoticeOfAStayDischargedTodayIsPreviewed) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_ZY_FSTZ")));
+    HIS_STEP(c.until("the notice desk", [] { return desk("frmZYSF_FSCYTZ") != nullptr; }));
+    auto* form = static_cast<patients::TfrmZYSF_FSCYTZ*>(desk("frmZYSF_FSCYTZ"));
+    HIS_STEP(fill(c, "edZYH000", "0000000132"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("钱芳 listed", [form] { return Cashier::activeModal() || form->RowCount() == 1; }));
+    const auto previews = [] {
+      int n = 0;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) ++n;
+      return n;
+    };
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    HIS_STEP(c.until("the notice's preview", [&] { return Cashier::activeModal() || previews() == 1; }));
+    EXPECT_EQ(previews(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) p->close();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
