@@ -4,6 +4,7 @@
 #include "core/rights/form_registry.h"
 #include "patients/admission_cancel_form.h"
 #include "patients/admission_form.h"
+#include "patients/admission_records_form.h"
 #include "patients/admission_peers.h"
 #include "patients/bed_change_form.h"
 #include "patients/diagnosis_form.h"
@@ -60,6 +61,8 @@ void RegisterPatientsForms() {
   RegisterForm("TFrmZYSF_ChangeBrid", [] { return new TFrmZYSF_ChangeBrid; });
   // 取消病人入院登记.
   RegisterForm("TfrmZYSF_RYDJ00_Cancel", [] { return new TfrmZYSF_RYDJ00_Cancel; });
+  // 病人入院信息管理.
+  RegisterForm("TfrmZYSF_YYBRGL", [] { return new TfrmZYSF_YYBRGL; });
   // 发送病人出院通知.
   RegisterForm("TfrmZYSF_FSCYTZ", [] { return new TfrmZYSF_FSCYTZ; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },

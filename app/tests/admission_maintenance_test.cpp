@@ -2,7 +2,8 @@
 // main window as a cashier reaches them: 取消病人入院登记 finds 郑立, whom
 // the admission desk registered this morning, and cancels his admission,
 // paying his 500.00 back on her refund paper; 发送病人出院通知 finds 钱芳,
-// discharged today, and previews her discharge notice.
+// discharged today, and previews her discharge notice; 病人入院信息管理
+// accepts 孙悦's reservation for today and opens her admission record.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,8 @@
 
 #include "app/tests/cashier_desks.h"
 #include "patients/admission_cancel_form.h"
+#include "core/widgets/lookup_edit.h"
+#include "patients/admission_records_form.h"
 #include "patients/discharge_notice_form.h"
 #include "printing/rp_preview_form.h"
 
@@ -63,6 +66,38 @@ TEST_P(AdmissionMaintenance, TheDischargeNoticeOfAStayDischargedTodayIsPreviewed
     EXPECT_EQ(previews(), 1);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) p->close();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_P(AdmissionMaintenance, TodaysReservationIsAcceptedAndItsRecordOpened) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_ZY_YYBRGL")));
+    HIS_STEP(c.until("the maintenance desk", [] { return desk("frmZYSF_YYBRGL") != nullptr; }));
+    auto* form = static_cast<patients::TfrmZYSF_YYBRGL*>(desk("frmZYSF_YYBRGL"));
+    HIS_STEP(fill(c, "edZYH000", "0000000133"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("孙悦 alone", [form] { return Cashier::activeModal() || form->RowCount() == 1; }));
+    EXPECT_EQ(form->RowColour(0), QColor(Qt::blue));
+    HIS_STEP(c.until("the reservation's buttons", [form] { return form->btnAdd->isVisible(); }));
+    HIS_STEP(c.click(form->btnAdd));
+    auto ask_step = c.answer("是");
+    const BoxSeen ask = co_await ask_step;
+    EXPECT_EQ(ask.text, "确认要接收该预约入院的病人吗?");
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "恭喜！预约病人接收成功！");
+    EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = 533").toString().trimmed(), "1");
+    HIS_STEP(c.until("the list again", [form] { return form->RowCount() == 1 && !form->btnAdd->isVisible(); }));
+    HIS_STEP(c.click(form->BtnEdit));
+    auto edit_step = c.modal<patients::TfrmZYSF_BRZYXX_EDIT00>("the admission record");
+    patients::TfrmZYSF_BRZYXX_EDIT00* edit = co_await edit_step;
+    EXPECT_EQ(edit->edZYH000->text(), "0000000133");
+    EXPECT_EQ(edit->edRYZD00->text(), "胆囊结石");
+    HIS_STEP(c.click(edit->BtnExit));
+    HIS_STEP(c.until("the record closed", [] { return Cashier::activeModal() == nullptr; }));
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

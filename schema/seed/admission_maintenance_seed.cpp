@@ -3,7 +3,8 @@
 // yet received there, with 500.00 in cash on his deposit account (taken at
 // the admission desk by the administrator, so the demo cashier's own day
 // stays as it was until she refunds it); and 钱芳, settled and discharged
-// today, whose discharge notice the office prints.
+// today, whose discharge notice the office prints; and 孙悦, reserved for
+// today on the surgical ward, whom the desk accepts.
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -12,6 +13,7 @@ namespace {
 
 constexpr qint64 kRegisteredPatient = 90301, kRegisteredStay = 531;
 constexpr qint64 kDischargedPatient = 90302, kDischargedStay = 532;
+constexpr qint64 kReservedPatient = 90303, kReservedStay = 533;
 
 }  // namespace
 
@@ -54,6 +56,20 @@ void seedAdmissionMaintenanceDemo(Database& db) {
   db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0)"
           " values (:b, 2, '0', 0, 0, 0, 0, 0)",
           {{":b", kDischargedPatient}});
+  db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, BRLXDH,"
+          " ZYZT00, SFYX00) values (:b, '0000000133', '孙悦', '女', '19900909', 1, '0', '身份证', '', '13900000133',"
+          " '0', 'Y')",
+          {{":b", kReservedPatient}});
+  db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, BRID00, ICKMM0, ZT0000) values ('P0133', 'P0133', :b, '', '1')",
+          {{":b", kReservedPatient}});
+  db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0,"
+          " RYRQ00, RYSJ00, RYBQ00, RZKS00, DQBQ00, DQKS00, BRZT00, LBBH00, BRRYCS, RYZD00, RYZDMC)"
+          " values (:z, :b, '0000000133', '0000000133', '孙悦', '女', '19900909', 1, '0', '0', SERVER_DATE(),"
+          " '09:30:00', 302, 202, 302, 202, '0', '2', 1, 'K80.200', '胆囊结石')",
+          {{":z", kReservedStay}, {":b", kReservedPatient}});
+  db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0)"
+          " values (:b, 2, '0', 0, 0, 0, 0, 0)",
+          {{":b", kReservedPatient}});
   db.commit();
 }
 

@@ -36,8 +36,8 @@ const char* const kCashierCommands[] = {
     "Action_CX_JSQKCX", "Action_BB_BYZGBXCXBB",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
-    // Cancelling an admission, the discharge notice.
-    "Action_ZY_QXRY00",   "Action_ZY_FSTZ",
+    // The admission maintenance desks.
+    "Action_ZY_QXRY00",   "Action_ZY_FSTZ",     "Action_ZY_YYBRGL",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
 };
