@@ -8,6 +8,7 @@
 #include "patients/admission_peers.h"
 #include "patients/bed_change_form.h"
 #include "patients/diagnosis_form.h"
+#include "patients/discharge_cancel_form.h"
 #include "patients/discharge_notice_form.h"
 #include "patients/known_admission_form.h"
 #include "patients/operation_form.h"
@@ -63,6 +64,8 @@ void RegisterPatientsForms() {
   RegisterForm("TfrmZYSF_RYDJ00_Cancel", [] { return new TfrmZYSF_RYDJ00_Cancel; });
   // 病人入院信息管理.
   RegisterForm("TfrmZYSF_YYBRGL", [] { return new TfrmZYSF_YYBRGL; });
+  // 取消病人出院记录.
+  RegisterForm("TfrmZYSF_CYDJ00_Cancel", [] { return new TfrmZYSF_CYDJ00_Cancel; });
   // 发送病人出院通知.
   RegisterForm("TfrmZYSF_FSCYTZ", [] { return new TfrmZYSF_FSCYTZ; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },

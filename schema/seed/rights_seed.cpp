@@ -37,7 +37,7 @@ const char* const kCashierCommands[] = {
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
     // The admission maintenance desks.
-    "Action_ZY_QXRY00",   "Action_ZY_FSTZ",     "Action_ZY_YYBRGL",
+    "Action_ZY_QXRY00",   "Action_ZY_FSTZ",     "Action_ZY_YYBRGL",   "Action_ZY_QXCY00",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
 };
