@@ -3,7 +3,8 @@
 // the admission desk registered this morning, and cancels his admission,
 // paying his 500.00 back on her refund paper; 发送病人出院通知 finds 钱芳,
 // discharged today, and previews her discharge notice; 病人入院信息管理
-// accepts 孙悦's reservation for today and opens her admission record.
+// accepts 孙悦's reservation for today and opens her admission record;
+// 取消病人出院记录 takes 钱芳's discharge of today back.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "patients/admission_cancel_form.h"
 #include "core/widgets/lookup_edit.h"
 #include "patients/admission_records_form.h"
+#include "patients/discharge_cancel_form.h"
 #include "patients/discharge_notice_form.h"
 #include "printing/rp_preview_form.h"
 
@@ -98,6 +100,30 @@ TEST_P(AdmissionMaintenance, TodaysReservationIsAcceptedAndItsRecordOpened) {
     EXPECT_EQ(edit->edRYZD00->text(), "胆囊结石");
     HIS_STEP(c.click(edit->BtnExit));
     HIS_STEP(c.until("the record closed", [] { return Cashier::activeModal() == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_P(AdmissionMaintenance, TodaysDischargeIsCancelled) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_ZY_QXCY00")));
+    HIS_STEP(c.until("the discharge cancel desk", [] { return desk("frmZYSF_CYDJ00_Cancel") != nullptr; }));
+    auto* form = static_cast<patients::TfrmZYSF_CYDJ00_Cancel*>(desk("frmZYSF_CYDJ00_Cancel"));
+    HIS_STEP(fill(c, "edZYH000", "0000000132"));
+    // Enter goes on to 刷新, Space presses it.
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Space));
+    HIS_STEP(c.until("钱芳 listed", [form] { return Cashier::activeModal() || form->RowCount() == 1; }));
+    HIS_STEP(c.click(form->btnOK));
+    auto ask_step = c.answer("是");
+    const BoxSeen ask = co_await ask_step;
+    EXPECT_EQ(ask.text, "确定对该病人进行取消出院登记吗?");
+    auto done_step = boxesUntil(c, "the desk to close", [] { return desk("frmZYSF_CYDJ00_Cancel") == nullptr; });
+    const QStringList done = co_await done_step;
+    EXPECT_TRUE(done.isEmpty()) << done.join(" | ").toStdString();
+    EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = 532").toString().trimmed(), "3");
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
