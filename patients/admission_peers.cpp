@@ -191,6 +191,7 @@ class ExchangeRegistrar : public InsuranceRegistrar {
                : w.kind == WaitEnd::Failed ? StayExchangeEnd::Failed
                                            : StayExchangeEnd::Abandoned;
     end.message = w.message;
+    if (end.kind == StayExchangeEnd::Confirmed && x.take) x.take(v);
     return end;
   }
 

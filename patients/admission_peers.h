@@ -42,6 +42,7 @@ struct StayExchange {
   QString operation, timer, kind, ruralFlag, interfaceKind;
   qint64 stayId = 0;
   std::function<void(insurance::YBExchangeValues&)> fill;
+  std::function<void(const insurance::YBExchangeValues&)> take;  // the reply, once confirmed
 };
 struct StayExchangeEnd {
   enum Kind { Confirmed, NotWritten, Failed, Abandoned } kind = Abandoned;

@@ -10,6 +10,7 @@
 #include "patients/diagnosis_form.h"
 #include "patients/discharge_cancel_form.h"
 #include "patients/discharge_notice_form.h"
+#include "patients/fee_category_form.h"
 #include "patients/known_admission_form.h"
 #include "patients/operation_form.h"
 #include "patients/other_admission_data_form.h"
@@ -66,6 +67,9 @@ void RegisterPatientsForms() {
   RegisterForm("TfrmZYSF_YYBRGL", [] { return new TfrmZYSF_YYBRGL; });
   // 取消病人出院记录.
   RegisterForm("TfrmZYSF_CYDJ00_Cancel", [] { return new TfrmZYSF_CYDJ00_Cancel; });
+  // 住院病人特殊费别修改 and 住院病人费别修改 (modal, by their mode).
+  RegisterForm("TfrmZYSF_FBEDIT", [] { return new TfrmZYSF_FBEDIT; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FBEDIT*>(f)->SetMode(mode); });
   // 发送病人出院通知.
   RegisterForm("TfrmZYSF_FSCYTZ", [] { return new TfrmZYSF_FSCYTZ; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
