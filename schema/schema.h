@@ -114,6 +114,11 @@ void seedBillQueriesDemo(Database& db);
 // program's database, after seedSettlementStays. Once only; commits.
 void seedResettlementDemo(Database& db);
 
+// The item a reduction of a stay's total is recorded under, the reduction
+// settings, and a self-pay stay in hospital with lines to reduce. The demo
+// program's database, after seedSettlementStays. Once only; commits.
+void seedReductionsDemo(Database& db);
+
 // What the settlement query and the insured settlements' list show on the
 // demo: three stays settled today by the demo cashier, one self-pay whose
 // invoice was taken back, one insured and reimbursed, one insured with

@@ -283,6 +283,7 @@ int main(int argc, char** argv) {
       his::schema::seedChargeViewsDemo(db);
       his::schema::seedBillQueriesDemo(db);
       his::schema::seedResettlementDemo(db);
+      his::schema::seedReductionsDemo(db);
       his::schema::seedSettlementQueryDemo(db);
       his::schema::seedPatientRecordsDemo(db);
       his::schema::seedAdmissionMaintenanceDemo(db);

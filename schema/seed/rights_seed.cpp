@@ -41,6 +41,8 @@ const char* const kCashierCommands[] = {
     "Action_XT_FBXG01",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
+    // The reductions and discounts of a stay's charges.
+    "Action_FY_JM", "Action_FY_YH",
 };
 
 }  // namespace
