@@ -4,7 +4,8 @@
 // paying his 500.00 back on her refund paper; 发送病人出院通知 finds 钱芳,
 // discharged today, and previews her discharge notice; 病人入院信息管理
 // accepts 孙悦's reservation for today and opens her admission record;
-// 取消病人出院记录 takes 钱芳's discharge of today back.
+// 取消病人出院记录 takes 钱芳's discharge of today back; 住院病人费别修改
+// moves 陈明 from self-pay to 公费, nothing for the insurer to learn.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "core/widgets/lookup_edit.h"
 #include "patients/admission_records_form.h"
 #include "patients/discharge_cancel_form.h"
+#include "patients/fee_category_form.h"
 #include "patients/discharge_notice_form.h"
 #include "printing/rp_preview_form.h"
 
@@ -124,6 +126,29 @@ TEST_P(AdmissionMaintenance, TodaysDischargeIsCancelled) {
     const QStringList done = co_await done_step;
     EXPECT_TRUE(done.isEmpty()) << done.join(" | ").toStdString();
     EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = 532").toString().trimmed(), "3");
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_P(AdmissionMaintenance, AStaysFeeCategoryIsChangedFromTheMenu) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_XT_FBXG01")));
+    auto form_step = c.modal<patients::TfrmZYSF_FBEDIT>("the fee-category form");
+    patients::TfrmZYSF_FBEDIT* form = co_await form_step;
+    EXPECT_EQ(form->windowTitle(), "一般住院病人费别修改");
+    HIS_STEP(fill(c, "edZYH000", "0000000101"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("陈明 found", [form] { return Cashier::activeModal() != form || form->RowCount() == 1; }));
+    form->edFBMC00_NEW->setCurrentText("公费");
+    EXPECT_TRUE(form->CB_SFFSYB->isChecked());
+    HIS_STEP(c.click(form->BtnSave));
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "恭喜,在院病人0000000101的费别修改成功！新投保中心:公费");
+    HIS_STEP(c.until("the form closed", [] { return Cashier::activeModal() == nullptr; }));
+    EXPECT_EQ(value("select FBBH00 from ZY_BRXXB0 where ZYID00 = 501").toInt(), 2);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
