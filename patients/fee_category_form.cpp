@@ -163,13 +163,13 @@ void TfrmZYSF_FBEDIT::SetMode(const QString& mode) {
   tsbz_ = all ? QStringLiteral("1") : QStringLiteral("2");
 }
 
-bool TfrmZYSF_FBEDIT::HospitalSwitchOn() const {
-  // The hospital that keeps fee category 10 off this form: a deployment setting, empty = off.
-  const QString id = IniFile(programFile(QStringLiteral("Login.INI")))
-                         .value(QStringLiteral("SWITCHES"), QStringLiteral("FEEEDITWITHOUT10"))
-                         .trimmed();
+bool HospitalSwitchOn(const QString& key) {
+  const QString id = IniFile(programFile(QStringLiteral("Login.INI"))).value(QStringLiteral("SWITCHES"), key).trimmed();
   return !id.isEmpty() && id == Session().HospitalId.trimmed();
 }
+
+// The hospital that keeps fee category 10 off this form.
+bool TfrmZYSF_FBEDIT::HospitalSwitchOn() const { return patients::HospitalSwitchOn(QStringLiteral("FEEEDITWITHOUT10")); }
 
 void TfrmZYSF_FBEDIT::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -423,6 +423,199 @@ bool TfrmZYSF_FBEDIT::BtnSaveClick() {
                    BoxInfo);
   if (IsEvaluationModuleOn(QStringLiteral("29")))
     LogEvaluationEvent(GetLocalIP(), QStringLiteral("住院费别修改"), double(s.patientId), Session().OperatorId, 0);
+  accept();
+  return true;
+}
+
+// ---------------------------------------------------------------- TfrmZYSF_ZFZQYB
+
+namespace {
+const QList<RecordListColumn> kSwitchColumns = {
+    {"病案号", "MRN000"},   {"住院号", "ZYH000"},   {"姓名", "XM0000"},     {"性别", "XB0000"},
+    {"出生日期", "CSRQ00"}, {"费别名称", "FBMC00"}, {"证件编号", "BRZJBH"}, {"医保住院号", "YBZYH0"},
+};
+}  // namespace
+
+TfrmZYSF_ZFZQYB::TfrmZYSF_ZFZQYB(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmZYSF_ZFZQYB"));
+  setWindowTitle(QStringLiteral("住院病人自费与区医保互转"));
+  auto* root = new QVBoxLayout(this);
+  auto* search = new QGroupBox(QStringLiteral("查询在院病人信息"), this);
+  auto* g = new QGridLayout(search);
+  edICKH00 = NamedEdit(search, "edICKH00", true);
+  SpeedButton1 = NamedButton(search, "SpeedButton1", "读卡(&R)");
+  edMRN000 = NamedEdit(search, "edMRN000");
+  edBRXM00 = NamedEdit(search, "edBRXM00");
+  edBRXB00 = new QComboBox(search);
+  edBRXB00->setObjectName(QStringLiteral("edBRXB00"));
+  edBRXB00->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
+  edZYH000 = NamedEdit(search, "edZYH000");
+  BtnQuery = NamedButton(search, "BtnQuery", "查询(&U)");
+  const QList<QPair<const char*, QWidget*>> boxes = {{"就诊卡号", edICKH00}, {"病 案 号", edMRN000}, {"姓  名", edBRXM00},
+                                                     {"性 别", edBRXB00},    {"住院号", edZYH000}};
+  for (int i = 0; i < boxes.size(); ++i) {
+    g->addWidget(new QLabel(QString::fromUtf8(boxes[i].first), search), i / 3, (i % 3) * 2);
+    g->addWidget(boxes[i].second, i / 3, (i % 3) * 2 + 1);
+  }
+  g->addWidget(SpeedButton1, 0, 6);
+  g->addWidget(BtnQuery, 1, 6);
+  root->addWidget(search);
+  model_ = new RecordListModel(kSwitchColumns, this);
+  DBGrid1 = NewRecordGrid(this, "DBGrid1", model_);
+  root->addWidget(DBGrid1, 1);
+  auto* bottom = new QHBoxLayout;
+  SpeedButton2 = NamedButton(this, "SpeedButton2", "新费别(&N)");
+  edFBMC00_NEW = new QComboBox(this);
+  edFBMC00_NEW->setObjectName(QStringLiteral("edFBMC00_NEW"));
+  edYBZXMC = new QComboBox(this);
+  edYBZXMC->setObjectName(QStringLiteral("edYBZXMC"));
+  edYBZXMC->setEditable(true);
+  edYBZXMC->setMaxVisibleItems(20);
+  BtnSave = NamedButton(this, "BtnSave", "保存(&S)");
+  BtnCancel = NamedButton(this, "BtnCancel", "取消(&C)");
+  BtnSave->setEnabled(false);
+  bottom->addWidget(SpeedButton2);
+  bottom->addWidget(edFBMC00_NEW);
+  bottom->addWidget(new QLabel(QStringLiteral("投保中心"), this));
+  bottom->addWidget(edYBZXMC);
+  bottom->addStretch();
+  bottom->addWidget(BtnSave);
+  bottom->addWidget(BtnCancel);
+  root->addLayout(bottom);
+  connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_ZFZQYB::BtnQueryClick);
+  connect(SpeedButton1, &QPushButton::clicked, this, &TfrmZYSF_ZFZQYB::SpeedButton1Click);
+  connect(SpeedButton2, &QPushButton::clicked, this, [this] { edFBMC00_NEW->setFocus(); });
+  connect(BtnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(edFBMC00_NEW, &QComboBox::currentTextChanged, this, &TfrmZYSF_ZFZQYB::edFBMC00_NEWChange);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { BtnSave->setEnabled(model_->rowCount() > 0); });
+  for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edMRN000, edBRXM00, edZYH000}) w->installEventFilter(this);
+}
+
+Database& TfrmZYSF_ZFZQYB::database() const { return db_ ? *db_ : HisDb(); }
+
+void TfrmZYSF_ZFZQYB::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  SetupCardNoEdit(SpeedButton1, edICKH00);
+  try {
+    edFBMC00_NEW->addItems(SwitchCategoryNames(database()));
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取费别信息失败!"), e.text());
+  }
+}
+
+bool TfrmZYSF_ZFZQYB::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (watched == edICKH00 && CardBoxKey(edICKH00, key)) return true;
+  if (!IsEnterKey(key)) return false;
+  MoveFocusInForm(this, false);
+  return true;
+}
+
+void TfrmZYSF_ZFZQYB::BtnQueryClick() { SearchStays(); }
+
+void TfrmZYSF_ZFZQYB::SpeedButton1Click() {
+  const QString card = cardReader_ ? cardReader_() : insurance::ReadPatientCard(QStringLiteral("1"));
+  edICKH00->setText(card.trimmed());
+  if (!card.trimmed().isEmpty()) SearchStays();
+}
+
+void TfrmZYSF_ZFZQYB::SearchStays() {
+  FeeStaySearch s;
+  s.cardNo = edICKH00->text();
+  s.name = edBRXM00->text();
+  s.recordNo = edMRN000->text();
+  s.inpatientNo = edZYH000->text();
+  try {
+    model_->setRecords(SearchSwitchStays(database(), s, edBRXB00->currentText()));
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询在院病人信息失败!"), e.text());
+    return;
+  }
+  if (model_->rowCount() == 0) {
+    ShowCaptionedBox(QStringLiteral("信息提示"), QStringLiteral("没有满足条件的住院病人信息!"), BoxInfo);
+    edICKH00->setFocus();
+    return;
+  }
+  DBGrid1->selectRow(0);
+  edFBMC00_NEW->setFocus();
+}
+
+void TfrmZYSF_ZFZQYB::edFBMC00_NEWChange() {
+  const QString category = edFBMC00_NEW->currentText().trimmed();
+  if (category.isEmpty()) return;
+  try {
+    const QStringList centres = CentresOfCategory(database(), category);
+    edYBZXMC->clear();
+    edYBZXMC->addItems(centres);
+    if (edYBZXMC->isEnabled()) edYBZXMC->setCurrentText(centres.value(0));
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取投保中心失败!"), e.text());
+  }
+}
+
+int TfrmZYSF_ZFZQYB::currentRow() const {
+  const QModelIndex i = DBGrid1->currentIndex();
+  return i.isValid() ? model_->sourceRow(i.row()) : (model_->rowCount() > 0 ? 0 : -1);
+}
+
+QVariant TfrmZYSF_ZFZQYB::Value(const char* column) const {
+  const int row = currentRow();
+  return row < 0 ? QVariant() : model_->records().value(row, QString::fromLatin1(column));
+}
+
+bool TfrmZYSF_ZFZQYB::btnSaveClick() {
+  BtnSave->setEnabled(false);
+  const auto refuse = [this](const QString& caption, const QString& text, QWidget* focus) {
+    ShowCaptionedBox(caption, text, BoxInfo);
+    if (focus) focus->setFocus();
+    BtnSave->setEnabled(true);
+    return false;
+  };
+  if (!patients::HospitalSwitchOn(QStringLiteral("ZFZQYB")))
+    return refuse(QStringLiteral("信息提示"), QStringLiteral("本功能只能应用于Brostel医院!"), edFBMC00_NEW);
+  const QString category = edFBMC00_NEW->currentText().trimmed();
+  if (category.isEmpty()) return refuse(QStringLiteral("信息提示"), QStringLiteral("请先输入病人的新费别名称!"), edFBMC00_NEW);
+  if (edYBZXMC->currentText().trimmed().isEmpty())
+    return refuse(QStringLiteral("信息提示"), QStringLiteral("请先输入病人的投保类别!"), edYBZXMC);
+  if (edFBMC00_NEW->findText(category) < 0)
+    return refuse(QStringLiteral("提示"), QStringLiteral("您所选择的病人的新费别名称不是有效的费别名称,请重新输入!"),
+                  edFBMC00_NEW);
+  if (currentRow() < 0) return refuse(QStringLiteral("提示"), QStringLiteral("没有可修改的病人信息,请重新选择病人!"), BtnQuery);
+  if (category == Value("FBMC00").toString().trimmed())
+    return refuse(QStringLiteral("提示"), QStringLiteral("该病人的费用名称已是正确的,请重新选择该病人的新费别名称!"),
+                  edFBMC00_NEW);
+  std::pair<int, Money> earlier{0, Money()};
+  if (earlier_) {
+    if (const auto v = earlier_()) earlier = *v;
+  } else {
+    TfrmZYSF_BRRYDJ_ADD000 dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+      earlier.first = dialog.edYZYCS0->text().trimmed().toInt();
+      earlier.second = Money::parse(dialog.edYBZFJE->text().trimmed()).value_or(Money());
+    }
+  }
+  const QString number = Value("ZYH000").toString().trimmed();
+  try {
+    const SwitchOutcome out = SwitchSelfPayDistrict(
+        database(), Value("BRID00").toLongLong(), Value("ZYID00").toLongLong(), category, edYBZXMC->currentText(),
+        Value("BRRYCS").toString().trimmed(), Value("XM0000").toString().trimmed(), earlier.first, earlier.second,
+        Operator{Session().OperatorId, Session().OperatorName, Session().DeptId});
+    if (!out.ok()) {
+      ShowMessageDialog(QStringLiteral("操作失败"), out.message, out.detail);
+      BtnSave->setEnabled(true);
+      return false;
+    }
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("费别修改失败!"), e.text());
+    BtnSave->setEnabled(true);
+    return false;
+  }
+  ShowCaptionedBox(QStringLiteral("修改成功"), QStringLiteral("恭喜,在院病人") + number + QStringLiteral("的费用修改成功!"),
+                   BoxInfo);
   accept();
   return true;
 }

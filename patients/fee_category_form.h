@@ -7,6 +7,7 @@
 // A dialog that frees itself through its opener.
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "core/db/database.h"
 #include "patients/fee_category_service.h"
@@ -91,5 +92,60 @@ class TfrmZYSF_FBEDIT : public QDialog {
   FeeChangeOutcome last_;
   bool shownOnce_ = false;
 };
+
+// TfrmZYSF_ZFZQYB "住院病人自费与区医保互转" (menu Action_YZ_ZFZQYB): a stay
+// in hospital moved between self-pay and the district insurance with the new
+// category's centre; saving serves one hospital only (a deployment setting).
+class TfrmZYSF_ZFZQYB : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_ZFZQYB(QWidget* parent = nullptr);
+
+  void setDatabase(Database* db) { db_ = db; }
+  void setCardReader(std::function<QString()> reader) { cardReader_ = std::move(reader); }
+  // The other-admission dialog's two values; the dialog by default (nullopt: it was left).
+  void setEarlierStays(std::function<std::optional<std::pair<int, Money>>()> ask) { earlier_ = std::move(ask); }
+
+  void BtnQueryClick();
+  void SearchStays();
+  void SpeedButton1Click();
+  void edFBMC00_NEWChange();
+  // True when the change was saved (the dialog closes).
+  bool btnSaveClick();
+  int RowCount() const { return model_->rowCount(); }
+
+  QLineEdit* edICKH00 = nullptr;
+  QPushButton* SpeedButton1 = nullptr;
+  QLineEdit* edMRN000 = nullptr;
+  QLineEdit* edBRXM00 = nullptr;
+  QComboBox* edBRXB00 = nullptr;
+  QLineEdit* edZYH000 = nullptr;
+  QPushButton* BtnQuery = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
+  QComboBox* edFBMC00_NEW = nullptr;
+  QPushButton* SpeedButton2 = nullptr;
+  QComboBox* edYBZXMC = nullptr;
+  QPushButton* BtnSave = nullptr;
+  QPushButton* BtnCancel = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Database& database() const;
+  int currentRow() const;
+  QVariant Value(const char* column) const;
+
+  Database* db_ = nullptr;
+  std::function<QString()> cardReader_;
+  std::function<std::optional<std::pair<int, Money>>()> earlier_;
+  RecordListModel* model_ = nullptr;
+  bool shownOnce_ = false;
+};
+
+// Whether this installation's hospital is the one a hospital switch
+// (Login.INI [SWITCHES] key) names; an empty switch is off.
+bool HospitalSwitchOn(const QString& key);
 
 }  // namespace his::patients

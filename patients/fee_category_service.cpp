@@ -151,6 +151,62 @@ QString PatientCategoryText(Database& db, const QString& newCategory, bool noSen
 
 QString MaxStr(const QString& a, const QString& b) { return a > b ? a : b; }
 
+PickRows SearchSwitchStays(Database& db, const FeeStaySearch& s, const QString& sex) {
+  QString sql = QStringLiteral(
+      "select A.*, B.FBMC00, (select max(D.BRZJBH) from BM_BRXXB0 D where D.BRID00 = A.BRID00) as BRZJBH"
+      " from ZY_BRXXB0 A, BM_BRFBB0 B where A.FBBH00 = B.FBBH00 and A.CYRQ00 is null"
+      " and NVL(A.BRZT00, '0') not in ('0', '9') and B.FBBH00 in (1, 10)");
+  Binds binds;
+  const auto add = [&](const QString& value, const char* condition, const char* bind) {
+    if (value.trimmed().isEmpty()) return;
+    sql += QString::fromLatin1(condition);
+    binds.emplace_back(QString::fromLatin1(bind), value.trimmed());
+  };
+  add(s.cardNo, " and A.BRID00 in (select BRID00 from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1')", ":lvICKH00");
+  add(s.name, " and A.XM0000 = :lvXM0000", ":lvXM0000");
+  add(sex, " and A.XB0000 = :lvXB0000", ":lvXB0000");
+  add(s.recordNo, " and A.MRN000 = :lvMRN000", ":lvMRN000");
+  add(s.inpatientNo, " and A.ZYH000 = :lvZYH000", ":lvZYH000");
+  return ReadPickRows(db, sql + QStringLiteral(" order by A.ZYH000"), binds);
+}
+
+QStringList SwitchCategoryNames(Database& db) {
+  return Names(db, "select FBMC00 from VW_BM_BRFBB0 where FBBH00 in (1, 10) order by FBBH00");
+}
+
+QStringList CentresOfCategory(Database& db, const QString& category) {
+  return Names(db,
+               "select A.YBMC00 from IC_YBBRLB A, BM_BRFBB0 B where A.FBBH00 = B.FBBH00 and B.FBMC00 = :lvFBMC00"
+               " order by A.YBLB00 desc",
+               {{":lvFBMC00", category.trimmed()}});
+}
+
+SwitchOutcome SwitchSelfPayDistrict(Database& db, qint64 patientId, qint64 stayId, const QString& category,
+                                    const QString& centre, const QString& stays, const QString& name, int earlierStays,
+                                    const Money& paid, const Operator& op) {
+  TransactionGuard tx(db);
+  StoredProc sp(db, QStringLiteral("SP_ZY_ZFZQYB_EDIT00"));
+  sp.set("ad_BRID00", patientId)
+      .set("ad_ZYID00", stayId)
+      .set("as_FBMC00", category.trimmed())
+      .set("as_YBKH00", QStringLiteral("0"))
+      .set("as_YBID00", QStringLiteral("0"))
+      .set("as_YBLB00", centre.trimmed())
+      .set("as_BRZTQK", QString())
+      .set("as_BCKBCS", stays)
+      .set("as_ZYLSH0", QStringLiteral("0"))
+      .set("as_XM0000", name)
+      .set("ad_CZY000", op.id)
+      .set("as_CZYXM0", op.name)
+      .set("ad_YZCS00", earlierStays)
+      .set("ad_YZYBJE", paid.toVariant())
+      .set("as_commit", QStringLiteral("N"));
+  sp.exec();
+  if (!sp.succeeded()) return {sp.userMessage(), sp.systemMessage()};
+  tx.commit();
+  return {};
+}
+
 FeeChangeOutcome ChangeFeeCategory(Database& db, const FeeChangeRequest& r, const FeeChangeSettings& s,
                                    FeeChangePeers& peers, FeeChangePrompts& prompts) {
   FeeChangeOutcome out;

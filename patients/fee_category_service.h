@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "core/db/database.h"
+#include "core/db/money.h"
 #include "core/pickers/pick_list_service.h"
 #include "insurance/yb_exchange_service.h"
 #include "patients/admission_peers.h"
@@ -120,6 +121,22 @@ struct FeeChangeOutcome {
 };
 FeeChangeOutcome ChangeFeeCategory(Database& db, const FeeChangeRequest& r, const FeeChangeSettings& s,
                                    FeeChangePeers& peers, FeeChangePrompts& prompts);
+
+// --- self-pay and the district insurance (TfrmZYSF_ZFZQYB) ---
+
+// Stays without discharge day in category 1 or 10; a blank box adds no condition.
+PickRows SearchSwitchStays(Database& db, const FeeStaySearch& s, const QString& sex);
+// The two categories, and the centres of a category (YBLB00 descending).
+QStringList SwitchCategoryNames(Database& db);
+QStringList CentresOfCategory(Database& db, const QString& category);
+struct SwitchOutcome {
+  QString message, detail;
+  bool ok() const { return message.isEmpty(); }
+};
+// SP_ZY_ZFZQYB_EDIT00 in a transaction of its own, committed on success.
+SwitchOutcome SwitchSelfPayDistrict(Database& db, qint64 patientId, qint64 stayId, const QString& category,
+                                    const QString& centre, const QString& stays, const QString& name, int earlierStays,
+                                    const Money& paid, const Operator& op);
 
 // The patient category sent with an unsent change to "医保" (BRLBMC of the
 // centre's insurance centre), else `fallback`.

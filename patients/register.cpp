@@ -70,6 +70,8 @@ void RegisterPatientsForms() {
   // 住院病人特殊费别修改 and 住院病人费别修改 (modal, by their mode).
   RegisterForm("TfrmZYSF_FBEDIT", [] { return new TfrmZYSF_FBEDIT; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FBEDIT*>(f)->SetMode(mode); });
+  // 住院病人自费转区医保 (modal).
+  RegisterForm("TfrmZYSF_ZFZQYB", [] { return new TfrmZYSF_ZFZQYB; });
   // 发送病人出院通知.
   RegisterForm("TfrmZYSF_FSCYTZ", [] { return new TfrmZYSF_FSCYTZ; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },

@@ -5,7 +5,8 @@
 // discharged today, and previews her discharge notice; 病人入院信息管理
 // accepts 孙悦's reservation for today and opens her admission record;
 // 取消病人出院记录 takes 钱芳's discharge of today back; 住院病人费别修改
-// moves 陈明 from self-pay to 公费, nothing for the insurer to learn.
+// moves 陈明 from self-pay to 公费, nothing for the insurer to learn;
+// 住院病人自费与区医保互转, on at the demo hospital, moves him to 区医保.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -149,6 +150,32 @@ TEST_P(AdmissionMaintenance, AStaysFeeCategoryIsChangedFromTheMenu) {
     EXPECT_EQ(done.text, "恭喜,在院病人0000000101的费别修改成功！新投保中心:公费");
     HIS_STEP(c.until("the form closed", [] { return Cashier::activeModal() == nullptr; }));
     EXPECT_EQ(value("select FBBH00 from ZY_BRXXB0 where ZYID00 = 501").toInt(), 2);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_P(AdmissionMaintenance, AStayMovesToTheDistrictInsuranceAtItsHospital) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.pick(frmMain->action("Action_YZ_ZFZQYB")));
+    auto form_step = c.modal<patients::TfrmZYSF_ZFZQYB>("the district switch");
+    patients::TfrmZYSF_ZFZQYB* form = co_await form_step;
+    HIS_STEP(fill(c, "edZYH000", "0000000101"));
+    HIS_STEP(c.click(form->BtnQuery));
+    HIS_STEP(c.until("陈明 found", [form] { return Cashier::activeModal() != form || form->RowCount() == 1; }));
+    form->edFBMC00_NEW->setCurrentText("区医保");
+    HIS_STEP(c.click(form->BtnSave));
+    HIS_STEP(c.until("the other-admission dialog", [form] {
+      QWidget* m = Cashier::activeModal();
+      return m && m != form && m->objectName() != "";
+    }));
+    HIS_STEP(c.key(Qt::Key_Escape));
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "恭喜,在院病人0000000101的费用修改成功!");
+    HIS_STEP(c.until("the form closed", [] { return Cashier::activeModal() == nullptr; }));
+    EXPECT_EQ(value("select FBBH00 from ZY_BRXXB0 where ZYID00 = 501").toInt(), 10);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

@@ -383,6 +383,63 @@ TEST_P(FeeCategoryTest, TheFormOffersTheOperatorsCategoriesAndGuardsTheSave) {
   EXPECT_EQ(StayFee(1), "1/0/0/");
 }
 
+TEST_P(FeeCategoryTest, SelfPayAndTheDistrictInsuranceSwitchAtTheirHospitalOnly) {
+  db().exec("insert into BM_BRFBB0 (FBBH00, FBMC00, XH0000, SFYX00) values (10, '区医保', 10, 'Y')");
+  db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, PXH000) values ('QY', 10, '区医保', 'QY', 10)");
+  db().commit();
+  Stay(1, false);
+  Stay(2, true);
+  EXPECT_EQ(SwitchCategoryNames(db()), (QStringList{"自费", "区医保"}));
+  EXPECT_EQ(SearchSwitchStays(db(), {"", "费别", "", "", "", "", 0, false}, "").size(), 1) << "category 1 or 10 only";
+  const Operator op{1001, QStringLiteral("王收费"), 101};
+  // The procedure moves only between the two.
+  EXPECT_EQ(SwitchSelfPayDistrict(db(), 99002, 99102, "区医保", "区医保", "1", "费别", 0, Money(), op).message,
+            "只能在自费与区医保之间转换!");
+  EXPECT_EQ(StayFee(2), "3/01/ZY-OLD/");
+
+  Session().HospitalId = "1001";
+  TfrmZYSF_ZFZQYB f;
+  f.setDatabase(&db());
+  int asked = 0;
+  f.setEarlierStays([&]() -> std::optional<std::pair<int, Money>> {
+    ++asked;
+    return std::nullopt;  // the other-admission dialog left
+  });
+  f.show();
+  f.edZYH000->setText("FB0001");
+  f.BtnQueryClick();
+  ASSERT_EQ(f.RowCount(), 1);
+  f.edFBMC00_NEW->setCurrentText("区医保");
+  EXPECT_EQ(f.edYBZXMC->currentText(), "区医保");
+  struct Case {
+    const char* switchId;
+    const char* category;
+    QString message;
+  } refusals[] = {
+      {"", "区医保", "本功能只能应用于Brostel医院!"},
+      {"2002", "区医保", "本功能只能应用于Brostel医院!"},
+      {"1001", "自费", "该病人的费用名称已是正确的,请重新选择该病人的新费别名称!"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.switchId);
+    setLoginIni("SWITCHES", "ZFZQYB", c.switchId);
+    f.edFBMC00_NEW->setCurrentText(c.category);
+    messages.clear();
+    EXPECT_FALSE(f.btnSaveClick());
+    EXPECT_EQ(messages.texts(), QStringList{c.message});
+    EXPECT_TRUE(f.BtnSave->isEnabled());
+  }
+  EXPECT_EQ(asked, 0);
+  f.edFBMC00_NEW->setCurrentText("区医保");
+  messages.clear();
+  EXPECT_TRUE(f.btnSaveClick());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(messages.texts(), QStringList{"恭喜,在院病人FB0001的费用修改成功!"});
+  EXPECT_EQ(StayFee(1), "10/QY/0/");
+  EXPECT_EQ(text("select YZCS00 || '/' || YZYBJE from ZY_BRZHXX where BRID00 = 99001 and JFLBID = 2"), "");
+  Session().HospitalId.clear();
+}
+
 HIS_INSTANTIATE_DB_TEST(FeeCategoryTest);
 
 }  // namespace

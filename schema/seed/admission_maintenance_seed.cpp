@@ -5,7 +5,8 @@
 // the admission desk by the administrator, so the demo cashier's own day
 // stays as it was until she refunds it); and 钱芳, settled and discharged
 // today, whose discharge notice the office prints; and 孙悦, reserved for
-// today on the surgical ward, whom the desk accepts.
+// today on the surgical ward, whom the desk accepts. The district insurance
+// (fee category 10, centre 区医保) that self-pay stays move to and from.
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -20,6 +21,12 @@ constexpr qint64 kReservedPatient = 90303, kReservedStay = 533;
 
 void seedAdmissionMaintenanceDemo(Database& db) {
   if (db.scalar("select count(*) from BM_BRXXB0 where BRID00 = :b", {{":b", kRegisteredPatient}}).toInt() > 0) return;
+  if (db.scalar("select count(*) from BM_BRFBB0 where FBBH00 = 10").toInt() == 0) {
+    db.exec("insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, WB0000, SFDYFP, SFCFFP, XH0000, SFYX00)"
+            " values (10, '区医保', 'QYB', 'AAW', 'Y', 'N', 10, 'Y')");
+    db.exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, SFJSDW, PXH000, YBBHSB)"
+            " values ('QY', 10, '区医保', 'QY', '0', 'Y', 10, '')");
+  }
   db.exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, BRLXDH,"
           " ZYZT00, SFYX00) values (:b, '0000000131', '郑立', '男', '19720808', 1, '0', '身份证', '', '13900000131',"
           " '1', 'Y')",

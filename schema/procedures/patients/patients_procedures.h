@@ -6,7 +6,7 @@ namespace his::schema::procedures {
 void registerPatientIdentityFunctions();  // SP_SF_CHECKSFZH, SF_SF_BRZJBH, SF_ZY_BRZJBH_CHECKCHANGE
 void registerAdmissionProcedures();       // SP_ZY_BRXX00_REG000, SP_ZY_BRRYDJ, SP_ZY_BRDB00_REG000
 void registerPatientStayFunctions();      // SF_GET_HMDBR0, SF_ZY_ZYID00, SF_ZY_ZRZYFY
-void registerFeeCategoryProcedures();     // SP_ZY_BRFB00_EDIT00
+void registerFeeCategoryProcedures();     // SP_ZY_BRFB00_EDIT00, SP_ZY_ZFZQYB_EDIT00
 void registerBloodInfoProcedures();       // SP_ZY_XYBRXXDJ
 void registerAdmissionNumberFunctions();  // SF_ZY_GETMAXZYH
 void registerBedProcedures();             // SP_BQ_BRHC00, SP_BQ_BRBC00, SP_BQ_BRTC00, SP_BQ_GETBRXX
