@@ -32,15 +32,6 @@ const QList<RecordListColumn> kColumns = {
 
 bool Holds(const QString& serial) { return !serial.trimmed().isEmpty() && serial.trimmed() != QLatin1String("0"); }
 
-// Who let the operator keep the insurer uninformed, in the operation log.
-void RecordKeptInsurerDischarge(Database& own, int operatorId, int supervisor, qint64 stay) {
-  own.exec("insert into XT_XTCZRZ (CZID00, CZTable, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00)"
-           " values (:id, 'ZY_BRXXB0', 2, :op, :nr, :z, SERVER_DATE(), SERVER_TIME())",
-           {{":id", own.nextVal(QStringLiteral("SQ_XT_XTCZRZ_ID0000"))}, {":op", operatorId},
-            {":nr", QStringLiteral("取消出院不发送医保冲销请求,审核人:%1").arg(supervisor)}, {":z", stay}});
-  own.commit();
-}
-
 }  // namespace
 
 TfrmZYSF_CYDJ00_Cancel::TfrmZYSF_CYDJ00_Cancel(QWidget* parent) : TfrmOperateModel(parent) {
@@ -181,7 +172,8 @@ bool TfrmZYSF_CYDJ00_Cancel::CancelDischarge() {
     const bool allowed = supervisor_ ? supervisor_(run.stayId)
                                      : insurance::SupervisorAllowsKeepingInsurer(
                                            this, [stay = run.stayId](Database& own, int supervisor) {
-                                             RecordKeptInsurerDischarge(own, Session().OperatorId, supervisor, stay);
+                                             RecordKeptInsurerStay(own, Session().OperatorId, supervisor, stay,
+                                                                   QStringLiteral("取消出院不发送医保冲销请求"));
                                            });
     if (!allowed) return false;
   }

@@ -157,4 +157,13 @@ DischargeCancelOutcome CancelDischarge(Database& db, const DischargeCancel& run,
   }
 }
 
+void RecordKeptInsurerStay(Database& own, int operatorId, int supervisor, qint64 stayId, const QString& what) {
+  TransactionGuard tx(own);
+  own.exec("insert into XT_XTCZRZ (CZID00, CZTable, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00)"
+           " values (:id, 'ZY_BRXXB0', 2, :op, :nr, :z, SERVER_DATE(), SERVER_TIME())",
+           {{":id", own.nextVal(QStringLiteral("SQ_XT_XTCZRZ_ID0000"))}, {":op", operatorId},
+            {":nr", QStringLiteral("%1,审核人:%2").arg(what).arg(supervisor)}, {":z", stayId}});
+  tx.commit();
+}
+
 }  // namespace his::patients

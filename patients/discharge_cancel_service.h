@@ -48,4 +48,9 @@ struct DischargeCancelOutcome {
 // confirmed names what the insurer now holds.
 DischargeCancelOutcome CancelDischarge(Database& db, const DischargeCancel& run, const StayExchanger& exchange);
 
+// Logs in XT_XTCZRZ that `supervisor` let the operator keep the insurer
+// uninformed of a stay's change (`what`, e.g. "取消出院不发送医保冲销请求"),
+// committed on `own`, a connection of its own.
+void RecordKeptInsurerStay(Database& own, int operatorId, int supervisor, qint64 stayId, const QString& what);
+
 }  // namespace his::patients

@@ -29,6 +29,7 @@
 #include "insurance/yb_wait_form.h"
 #include "patients/admission_desk_service.h"
 #include "patients/desk_widgets.h"
+#include "patients/discharge_cancel_service.h"
 #include "patients/other_admission_data_form.h"
 
 namespace his::patients {
@@ -370,13 +371,8 @@ bool TfrmZYSF_FBEDIT::BtnSaveClick() {
     const bool allowed =
         supervisor_ ? supervisor_(s.stayId)
                     : insurance::SupervisorAllowsKeepingInsurer(this, [stay = s.stayId](Database& own, int supervisor) {
-                        own.exec("insert into XT_XTCZRZ (CZID00, CZTable, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00)"
-                                 " values (:id, 'ZY_BRXXB0', 2, :op, :nr, :z, SERVER_DATE(), SERVER_TIME())",
-                                 {{":id", own.nextVal(QStringLiteral("SQ_XT_XTCZRZ_ID0000"))},
-                                  {":op", Session().OperatorId},
-                                  {":nr", QStringLiteral("费别修改不发送医保,审核人:%1").arg(supervisor)},
-                                  {":z", stay}});
-                        own.commit();
+                        RecordKeptInsurerStay(own, Session().OperatorId, supervisor, stay,
+                                              QStringLiteral("费别修改不发送医保"));
                       });
     if (!allowed) return false;
   }

@@ -164,7 +164,9 @@ TEST_P(DischargeCancelTest, TheInsurersAreToldInTurnAndNothingIsKeptUnlessAllCon
     EXPECT_EQ(ex.asked, c.asked);
     EXPECT_TRUE(out.message.contains(c.messagePart)) << out.message.toStdString();
     EXPECT_EQ(Footprint(c.n), c.ok ? QString("3/-/-") : before);
-    if (c.n == 8) EXPECT_EQ(out.notices.size(), 1);
+    if (c.n == 8) {
+      EXPECT_EQ(out.notices.size(), 1);
+    }
   }
 }
 
@@ -266,6 +268,11 @@ TEST_P(DischargeCancelTest, TheFormChecksTheDaysAsksAndNeedsASupervisorToKeepThe
   EXPECT_TRUE(ex.asked.isEmpty());
   EXPECT_EQ(text("select BRZT00 from ZY_BRXXB0 where ZYID00 = 98101"), "3");
   Params().ParamQXCYQX = 0;
+
+  // What the supervisor allowed stays on record.
+  RecordKeptInsurerStay(db(), 1001, 0, 98101, QStringLiteral("取消出院不发送医保冲销请求"));
+  EXPECT_EQ(text("select CZNR00 from XT_XTCZRZ where CZTable = 'ZY_BRXXB0' and DATAID = 98101"),
+            "取消出院不发送医保冲销请求,审核人:0");
 }
 
 HIS_INSTANTIATE_DB_TEST(DischargeCancelTest);
