@@ -292,6 +292,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   connect(btnYJS000, &QPushButton::clicked, this, [this] { btnYJS000Click(); });
   connect(btnZZF000, &QPushButton::clicked, this, [this] { btnZZF000Click(); });
   connect(BtnSendBasy, &QPushButton::clicked, this, [this] { BtnSendBasyClick(); });
+  connect(btnGSFYSB, &QPushButton::clicked, this, [this] { btnGSFYSBClick(); });
   connect(BtnCancelBasy, &QPushButton::clicked, this, [this] { BtnCancelBasyClick(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
@@ -585,6 +586,7 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
       WorkInjuryDaysPassed = settlement::WorkInjuryDaysPassed(Today(), days, application->FYSBRQ);
     } else {
       btnGSFYSB->show();
+      btnGSFYSB->setEnabled(true);
       BtnConfirm->hide();
     }
   }
