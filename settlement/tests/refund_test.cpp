@@ -147,8 +147,8 @@ TEST_P(RefundTest, ASelfPayRefundSettlesTheRestAnewAndHandsTheDifferenceBack) {
   EXPECT_EQ(money("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n), Money::fromCents(12260 - 7920));
   EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", n).toLongLong(), settlement_);
   EXPECT_EQ(db().scalar("select QXBZ00 from ZY_JZB000 where JZDH00 = :o", {{":o", settlement_}}).toString(), "1");
-  // The refund document holds the three counter-lines.
-  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and CXBZ00 = '-'", n).toInt(), 3);
+  // The refund document holds the three lines of money back.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and HJJE00 < 0", n).toInt(), 3);
   EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 5160002").toString(), "1");
   EXPECT_NE(db().scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 5160102").toLongLong(), 0);
   // The papers: the new one on the shown serial, the old one voided for it,
@@ -181,10 +181,10 @@ TEST_P(RefundTest, ARefusalLeavesNothingBehind) {
        "该结算已经取消或重新结算,不能退款!"},
       {"the line refunded meanwhile",
        [](Database& other) { other.exec("update ZY_FYMX00 set CXBZ00 = '1' where ZYID00 = 516 and XMMC00 = '普通床位费'"); },
-       "您所选择的退款的项目已被退款,请重新选择项目进行退款!"},
+       "该费用明细已退款或不是收费处登记的已结算费用,不能退款!"},
       {"the prescription's return refunded meanwhile",
        [](Database& other) { other.exec("update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = 5160002"); },
-       "该处方的冲销处方已经退款,不能重复退款!"},
+       "该处方没有待退款的冲销处方,不能退款!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,7 +243,7 @@ TEST_P(RefundTest, TwoDesksOnOneSettlementOnlyOneLands) {
   EXPECT_FALSE(landed);
   EXPECT_EQ(second.message, "该结算已经取消或重新结算,不能退款!");
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = 516").toInt(), 2);
-  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where ZYID00 = 516 and CXBZ00 = '-'").toInt(), 1);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where ZYID00 = 516 and HJJE00 < 0").toInt(), 1);
   expectBooksAddUp(reg.get("AD_NEWJZH").toLongLong());
 }
 
@@ -306,7 +306,7 @@ TEST_P(RefundTest, TheFormRefundsFromItsApprovedTab) {
   EXPECT_TRUE(kept.isNull() || !kept->isVisible());
   const qint64 newSettlement =
       db().scalar("select JZDH00 from ZY_JZB000 where ZYID00 = 516 and coalesce(QXBZ00, '0') = '0'").toLongLong();
-  EXPECT_EQ(db().scalar("select CXPJR0 from ZY_FYMX00 where ZYID00 = 516 and CXBZ00 = '1'").toString(), "李主任");
+  EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 5160002").toString(), "1");
   expectBooksAddUp(newSettlement);
 }
 

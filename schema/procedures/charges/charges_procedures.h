@@ -8,7 +8,7 @@ void registerChargeDocumentProcedures();  // SP_ZY_FYMX00_REG000, SP_ZY_YFCF00, 
 void registerImmediateSettlementProcedures();
 void registerScheduledAdmissionProcedures();  // SP_ZY_MZZRFYCL
 void registerApprovalChargesProcedures();     // SF_ZY_ZLBRSPXM
-void registerRefundProcedures();  // SP_ZY_TKJZ00_CFREG0, _YJREG0, SP_ZY_YPYZ00_YZREG0, SP_ZY_TKJZ00_REG000(_ADD000)
+void registerRefundProcedures();  // SP_ZY_TKJZ00_REG000
 void registerCorrectionProcedures();  // SP_ZY_BRTF00_CFD000, SP_ZY_YJGZ00_YJD000, SP_ZY_BRTF00_REG000, SP_ZY_BQTYSQQR
 void registerReductionProcedures();  // SP_ZY_FYMX00_JM0000, SP_ZY_FYXX00_XMZJE0, SP_ZY_BRFYJMSP_LN, SP_ZY_FYJMCX_SQ,
                                      // SP_ZY_BRWJZFYJMSP, SP_ZY_BRFYJMSP, SP_ZY_FYJMCX_REG000

@@ -1,6 +1,5 @@
 #pragma once
-// What the correction of unsettled charges and the refund of settled ones
-// share: who corrects and why, a charge document locked in the stay-money
+// The steps of the correction of unsettled charges: who corrects and why, a charge document locked in the stay-money
 // order, the counter-lines of a reversal (a negative quantity and amount,
 // the self-paid and account shares of the lines they reverse), the reversed
 // lines marked, and a document summed again with the account's pre-deducted
@@ -15,7 +14,7 @@
 
 namespace his::schema::procedures {
 
-// Who corrects, and why: every procedure of the correction and the refund takes them.
+// Who corrects, and why: every procedure of the correction takes them.
 struct Correction {
   qint64 operatorId = 0, operatorDept = 0;
   QString operatorName, approver, reason;
