@@ -4,6 +4,7 @@
 #include "core/session/data_module.h"
 #include "report_framework/integrated_report_form.h"
 #include "report_framework/income_cube_form.h"
+#include "report_framework/report_designer_form.h"
 #include "report_framework/statistics_items_form.h"
 
 namespace his::report_framework {
@@ -11,6 +12,7 @@ namespace his::report_framework {
 void RegisterReportFrameworkForms() {
   RegisterForm("TFormZYSF_SetParams", [] { return new TFormZYSF_SetParams; });
   RegisterForm("TFrmBB_FORM", [] { return new TFrmBB_FORM(HisDb()); });
+  RegisterForm("TfrmReportBuild", [] { return new TfrmReportBuild(HisDb()); });
   RegisterForm("TfrmZYSF_SRCUBE_FX0000", [] { return new TfrmZYSF_SRCUBE_FX0000; });
 }
 

@@ -22,7 +22,9 @@
 #include "printing/templates/template_preview_form.h"
 #include "printing/tests/xlsx_reader.h"
 #include "report_framework/income_cube_form.h"
+#include "report_framework/database_report_form.h"
 #include "report_framework/integrated_report_form.h"
+#include "report_framework/report_designer_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -228,6 +230,73 @@ TEST_P(ReportDesks, TheIntegratedReportsListRunAndPreview) {
   QStringList texts;
   for (const printing::testing::XlsxCell& cell : sheet.cells) texts << cell.text;
   EXPECT_TRUE(texts.contains(QStringLiteral("开始日期: 2000.01.01"))) << texts.join('|').toStdString();
+}
+
+// The report designer is opened by Ctrl+Shift+F12 only with its right: the
+// cashier is refused.
+TEST_P(ReportDesks, TheReportDesignerIsRefusedWithoutItsRight) {
+  QString said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier));
+    auto refusal_step = c.answer("确定");
+    said = (co_await refusal_step).text;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("您没有使用报表设计的权限！"))) << said.toStdString();
+}
+
+// The administrator opens the designer, chooses the demo's database-defined
+// report, previews it: its parameters asked (the date normalised), the
+// viewer renders the stored template with the rows, the titles' and the
+// footnote's placeholders replaced; closing goes back the way it came.
+TEST_P(ReportDesks, TheReportDesignerPreviewsADatabaseReport) {
+  QString title, dateLine, footnote, firstRow, templateTitle;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(c.key(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier));
+    auto designer_step = c.modal<report_framework::TfrmReportBuild>("the report designer");
+    auto* d = co_await designer_step;
+    QTreeWidgetItem* node = d->ReportNode(QStringLiteral("在院病人一览"));
+    if (!node) throw ScenarioStopped{"the demo's report is not in the designer's tree"};
+    HIS_STEP(c.until("the tree laid out", [d, node] { return d->tvReport->visualItemRect(node).isValid(); }));
+    HIS_STEP(c.clickAt(d->tvReport->viewport(), d->tvReport->visualItemRect(node).center()));
+    HIS_STEP(c.until("the report's template", [d] { return !d->Sheet->Book().text(1, 1).isEmpty(); }));
+    templateTitle = d->Sheet->Book().text(1, 1);
+    HIS_STEP(c.click(d->btnPreview));
+    auto form_step = c.modal<report_framework::TfrmParamForm>("the report's parameters");
+    auto* p = co_await form_step;
+    HIS_STEP(c.walkTo("the date", [p](QWidget* w) { return w == p->Control(0); }));
+    HIS_STEP(c.type(QStringLiteral("2026.1.5")));
+    HIS_STEP(c.walkTo("the remark", [p](QWidget* w) { return w == p->Control(1); }));
+    HIS_STEP(c.type(QStringLiteral("演示")));
+    HIS_STEP(c.click(p->btnYes));
+    auto viewer_step = c.modal<report_framework::TfrmShowReport>("the report");
+    auto* v = co_await viewer_step;
+    title = v->Book().text(1, 1);
+    dateLine = v->Book().text(2, 1);
+    firstRow = v->Book().text(4, 2);
+    for (int r = 1; r <= v->Book().maxRow; ++r)
+      if (v->Book().text(r, 1).startsWith(QStringLiteral("注:"))) footnote = v->Book().text(r, 1);
+    HIS_STEP(c.click(v->ToolBtnExit));
+    HIS_STEP(c.until("the parameters again", [p] { return Cashier::activeModal() == p; }));
+    HIS_STEP(c.click(p->btnExit));
+    HIS_STEP(c.until("the designer again", [d] { return Cashier::activeModal() == d; }));
+    HIS_STEP(c.click(d->findChild<QToolButton*>(QStringLiteral("btnExit"))));
+    HIS_STEP(c.until("the designer to close", [] { return Cashier::activeModal() == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(templateTitle, QStringLiteral("[医院名称]在院病人一览"));
+  EXPECT_TRUE(title.endsWith(QStringLiteral("在院病人一览")) && !title.contains('[')) << title.toStdString();
+  EXPECT_TRUE(dateLine.startsWith(QStringLiteral("统计日期:2026.01.05"))) << dateLine.toStdString();
+  EXPECT_TRUE(footnote.contains(QStringLiteral("演示")) && !footnote.contains('[')) << footnote.toStdString();
+  const QString firstStay = value("select ZYH000 from ZY_BRXXB0 A left join BM_BMBM00 B on B.BMBH00 = A.DQBQ00"
+                                  " where A.CYRQ00 is null or A.CYRQ00 = '' order by NVL(B.BMMC00, '未分病区'), A.ZYH000")
+                                .toString()
+                                .trimmed();
+  EXPECT_EQ(firstRow, firstStay);
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
