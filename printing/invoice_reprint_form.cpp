@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "cashier/ebill_service.h"
+#include "cashier/nontax_service.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/settlement_bill_call.h"
@@ -20,8 +22,10 @@
 #include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/lookup_edit.h"
 #include "printing/invoice_form_parts.h"
 #include "printing/invoice_merge_form.h"
+#include "printing/invoicing_link.h"
 #include "printing/invoice_templates.h"
 #include "printing/layout.h"
 #include "printing/layout_form.h"
@@ -174,7 +178,12 @@ TfrmZYSF_PrintZYFP::TfrmZYSF_PrintZYFP(bool certificate, QWidget* parent)
   const auto button = [this](const QString& caption, const char* name) { return InvoiceFormButton(this, caption, name); };
   const auto date = [this](const char* name) { return InvoiceFormDate(this, name); };
   edZYH = edit("edZYH");
-  edPJSYR0 = edit("edPJSYR0");
+  edPJSYR0 = new TInputEditBDE(this);
+  edPJSYR0->setObjectName(QStringLiteral("edPJSYR0"));
+  edPJSYR0->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_SFY000"),
+                                             {"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00",
+                                              "拼音编码", "60", "是", "WBSM00", "五笔编码", "60", "是"},
+                                             "XKH000", "ZWXM00", "PYSM00", "WBSM00");
   edFPXH00 = edit("edFPXH00");
   edCZRQ00 = date("edCZRQ00");
   edCZRQ00_End = date("edCZRQ00_End");
@@ -304,6 +313,7 @@ void TfrmZYSF_PrintZYFP::showEvent(QShowEvent* event) {
   TfrmOperateModel::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  TakeSessionLookupDefaults(edPJSYR0);
   edPJSYR0->setText(Session().OperatorName);
   const QDate today = InvoiceFormToday();
   edCZRQ00->setDate(today);
@@ -315,7 +325,7 @@ void TfrmZYSF_PrintZYFP::showEvent(QShowEvent* event) {
   }
   Button1->setVisible(StoreParam("ZY_CXJSSFDYDJ", "N") == "Y");
   BT_POSTKD->setVisible(StoreParam("ZY_YHKTKYXCSSZ", "0") == "Y" && StoreParam("ZY_SFQYPOSJK", "N") == "Y");
-  const bool invoicing = StoreParam("ZY_SFQYCZPJKPJK", "N") == "Y" && StoreParam("QYKPXT", "N") == "Y";
+  const bool invoicing = SessionKPSettings().inUse();
   CBBSJK->setVisible(invoicing);
   CBBSJK->setChecked(false);
   if (StoreParam("ZY_SFQYXPJJK", "N") != "N" || Session().NonTaxBillOn == "Y" || Session().NonTaxBillOn == "M") {
@@ -459,26 +469,52 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
                 QStringLiteral("补打确认")))
     return;
   if (refuse(CheckReprintAmount(row))) return;
-  if (refuse(CheckReprintServices({Session().NonTaxBillOn, StoreParam("ZY_SFQYCZPJKPJK", "N"), StoreParam("QYKPXT", "N")})))
+  ReprintRequest req;
+  try {
+    req.eBill = cashier::SessionEBillSettings();
+    req.eBillState = cashier::GetEBillState(HisDb(), req.eBill);
+    cashier::CallBillInfo().BillState = req.eBillState;
+    req.kp = SessionKPSettings();
+    ReprintServiceState state;
+    state.eBillState = req.eBillState;
+    state.issuedFlag = issuedFlag_;
+    state.newSerial = edFPXH00->text();
+    state.invoicingInUse = req.kp.inUse();
+    state.invoicingConnected = state.invoicingInUse && ConnectKP(HisDb(), req.kp) != 0;
+    if (refuse(CheckReprintServices(state))) return;
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("发票补打失败,请重新打印发票!"), e.text());
     return;
+  }
   if (refuse(CheckSplitTemplate(text(row, "BDBZ00")))) return;
   const qint64 settlement = row.value("JZDH00").toLongLong();
+  req.paper = row.value("PJH001").toLongLong();
+  req.serial = edFPXH00->text();
+  req.operatorId = Session().OperatorId;
+  req.operatorName = Session().OperatorName;
+  req.patient = row.value("BRID00").toLongLong();
+  req.stay = row.value("ZYID00").toLongLong();
+  req.settlement = settlement;
+  req.oldReceipt = row.value("PJH000").toLongLong();
+  req.oldSerial = text(row, "PJXH00");
+  req.voidOld = CBBSJK->isVisible() && CBBSJK->isChecked();
+  req.nonTax = cashier::SessionNonTaxSettings();
   ReprintOutcome out;
   try {
-    out = ReprintSettlementInvoice(HisDb(), row.value("PJH001").toLongLong(), edFPXH00->text(), Session().OperatorId,
-                                   Session().OperatorName);
+    out = ReprintInvoice(HisDb(), req);
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("发票补打失败,请重新打印发票!"), e.text());
     return;
   }
   if (!out.ok) {
-    ShowMessageDialog(QStringLiteral("操作失败"), out.message, out.detail);
+    if (!out.message.isEmpty()) ShowMessageDialog(QStringLiteral("操作失败"), out.message, out.detail);
+    else if (!out.failureText.isEmpty()) ShowCaptionedBox(out.failureCaption, out.failureText, BoxInfo);
     return;
   }
   // Committed: the invoice goes onto the paper drawn, and a failed print
   // offers that serial again; the paper stays unprinted until it prints.
   try {
-    printReprinted(settlement, text(row, "BDBZ00"), out);
+    if (out.printPaper) printReprinted(settlement, text(row, "BDBZ00"), out);
     const bool printed =
         HisDb().scalar(QStringLiteral("select SFDY00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
                 .toString()

@@ -18,6 +18,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace his {
+class TInputEditBDE;
+}
+
 namespace his::printing {
 
 // The labels and fee grid of the on-screen invoice, shared with the
@@ -65,7 +69,8 @@ class TfrmZYSF_PrintZYFP : public TfrmOperateModel {
   int CurrentRow() const;
   void SelectRow(int row);
 
-  QLineEdit *edZYH, *edPJSYR0, *edFPXH00;
+  QLineEdit *edZYH, *edFPXH00;
+  TInputEditBDE* edPJSYR0;  // the settling cashier, a lookup over the cashiers
   QDateEdit *edCZRQ00, *edCZRQ00_End;
   QCheckBox *cb_XSZFFP, *CBBSJK;
   QPushButton *BtnQuery, *BtnPrint, *btnShow, *Button1, *BT_POSTKD, *btnHBDY00, *BtnExit;

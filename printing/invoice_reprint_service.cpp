@@ -342,10 +342,15 @@ ReprintRefusal CheckSplitTemplate(const QString& reprintMark) {
   return {name + QStringLiteral(".fr3 打印模板不存在，请和管理员联系！"), QStringLiteral("系统提示")};
 }
 
-ReprintRefusal CheckReprintServices(const BillServiceSwitches& s) {
-  if (s.nonTaxBillOn == "Y" || s.nonTaxBillOn == "M")
-    return {QStringLiteral("非税票据平台未接通,不能补打发票!"), QStringLiteral("错误")};
-  if (s.invoicingInstalled == "Y" && s.invoicingUsed == "Y")
+ReprintRefusal CheckReprintServices(const ReprintServiceState& s) {
+  if (s.eBillState == 2)
+    return {QStringLiteral("新财政发票远程连接失败,无法正常打印发票！"), QStringLiteral("错误")};
+  const QString serial = s.newSerial.trimmed();
+  if (s.eBillState >= 0 && s.issuedFlag.trimmed() != QLatin1String("1") && serial != QLatin1String("0"))
+    return {QStringLiteral("票据号[") + serial +
+                QStringLiteral("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"),
+            QStringLiteral("错误")};
+  if (s.invoicingInUse && !s.invoicingConnected && s.eBillState == -1)
     return {QStringLiteral("连接开票系统不成功,请检查系统！"), QStringLiteral("错误")};
   return {};
 }
@@ -414,15 +419,89 @@ ReprintOutcome MergeInvoices(Database& db, const std::vector<qint64>& settlement
   return out;
 }
 
-ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,
-                                        const QString& operatorName) {
+namespace {
+
+// One electronic-bill call of the reprint, its result stored on success.
+bool callEBill(Database& db, const ReprintRequest& r, int kind, qint64 receipt, const QString& number) {
+  cashier::CallBillRecord& bill = cashier::CallBillInfo();
+  bill.BillState = r.eBillState;
+  bill.Kind = kind;
+  bill.PatientId = r.patient;
+  bill.SettlementNo = r.settlement;
+  bill.ReceiptId = receipt;
+  bill.BillNo = number.trimmed();
+  bill.RangeId = 0;
+  bill.CommitFlag = QStringLiteral("N");
+  bill.Result = cashier::CallEBillService(db, r.eBill, bill.BillNo, kind, r.patient, r.settlement, receipt, 0);
+  if (bill.Result != 0) return false;
+  cashier::SaveEBillResult(db, bill.BillNo, QStringLiteral("N"), kind, r.patient, r.settlement, receipt, 0);
+  return true;
+}
+
+// One request to the non-tax platform; its reply text on a failure.
+bool sendNonTax(Database& db, const ReprintRequest& r, const QString& code, const QString& flag, const QString& text,
+                QString* error) {
+  cashier::NonTaxCallRecord& call = cashier::NonTaxCallInfo();
+  call = cashier::NonTaxCallRecord{};
+  call.Code = code;
+  call.Flag = flag;
+  call.Text = text;
+  call.StayId = r.stay;
+  call.SettlementNo = r.settlement;
+  call.Result = cashier::SendNonTaxBill(db, r.nonTax, call);
+  if (call.Result == 0) return true;
+  *error = call.ErrorText;
+  return false;
+}
+
+// The bill services' steps inside the reprint's transaction; false with the
+// outcome's failure set (or left empty when the service said it).
+bool runBillServices(Database& db, const ReprintRequest& r, ReprintOutcome& out) {
+  if (r.nonTax.on()) {
+    // The platform holds the invoice: no paper follows.
+    out.printPaper = false;
+    QString error;
+    if (!sendNonTax(db, r, cashier::kNonTaxVoid, r.voidOld ? QStringLiteral("Y") : QStringLiteral("N"),
+                    QStringLiteral("发票补打作废|") + r.oldSerial.trimmed(), &error) ||
+        !sendNonTax(db, r, r.nonTax.printCode(), QStringLiteral("Y"), QStringLiteral("发票重新打印|") + out.serial,
+                    &error)) {
+      out.failureCaption = QStringLiteral("提示");
+      out.failureText = QStringLiteral("住院发票补打错误:") + error;
+      return false;
+    }
+    return true;
+  }
+  if (r.eBillState == 0 || r.eBillState == 1) {
+    if (r.voidOld &&
+        !callEBill(db, r, r.eBillState == 0 ? cashier::kEBillVoid : cashier::kEBillEmergencyVoid, r.oldReceipt,
+                   r.oldSerial))
+      return false;
+    const int kind = r.eBillState == 0 ? cashier::kEBillReprint : cashier::kEBillEmergencyInvoice;
+    if (!callEBill(db, r, kind, GetJSFPPJH(db, r.patient, r.settlement), out.serial)) return false;
+    // Connected, the service holds the new bill; in emergency mode the paper
+    // is the bill until the upload.
+    out.printPaper = r.eBillState == 1;
+    cashier::CallBillInfo().PrintPaperInvoice = out.printPaper ? QStringLiteral("Y") : QStringLiteral("N");
+  }
+  if (out.printPaper && r.kp.inUse() && !r.voidOld &&
+      !VoidKPInvoice(db, r.kp, r.kp.ZY_KP_ZYFPDYPLBH, r.oldSerial, r.settlement)) {
+    out.failureCaption = QStringLiteral("提示");
+    out.failureText = QStringLiteral("开票系统作废票据失败！");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReprintOutcome ReprintInvoice(Database& db, const ReprintRequest& r) {
   ReprintOutcome out;
   TransactionGuard tx(db);
   StoredProc sp(db, "SP_ZY_FPBD00_REG000");
-  sp.set("AD_PJH000", paper)
-      .set("AS_YJJXH0", serial.trimmed())
-      .set("AD_CZY000", operatorId)
-      .set("AS_CZYXM0", operatorName)
+  sp.set("AD_PJH000", r.paper)
+      .set("AS_YJJXH0", r.serial.trimmed())
+      .set("AD_CZY000", r.operatorId)
+      .set("AS_CZYXM0", r.operatorName)
       .set("AS_CZBZ00", "1")
       .set("AD_NEWPJH", 0)
       .set("as_commit", "N")
@@ -436,13 +515,31 @@ ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QStrin
     return out;
   }
   out.paper = sp.get("AD_NEWPJH").toLongLong();
-  out.samePaper = out.paper == paper;
+  out.samePaper = out.paper == r.paper;
   out.serial = db.scalar(QStringLiteral("select PJXH00 from ZY_PJSYQK where PJH000 = :p"), {{":p", out.paper}})
                    .toString()
                    .trimmed();
+  if (!runBillServices(db, r, out)) {
+    tx.rollback();
+    return out;
+  }
+  // A serial the bill went out under electronically is used, so a later
+  // reprint does not take it for a blank paper.
+  if (!out.printPaper)
+    db.exec(QStringLiteral("update ZY_PJSYQK set SFDY00 = 'Y' where PJH000 = :p"), {{":p", out.paper}});
   tx.commit();
   out.ok = true;
   return out;
+}
+
+ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,
+                                        const QString& operatorName) {
+  ReprintRequest r;
+  r.paper = paper;
+  r.serial = serial;
+  r.operatorId = operatorId;
+  r.operatorName = operatorName;
+  return ReprintInvoice(db, r);
 }
 
 }  // namespace his::printing

@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "cashier/ebill_service.h"
+#include "cashier/nontax_service.h"
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "printing/invoicing_link.h"
 
 namespace his::printing {
 
@@ -99,15 +102,18 @@ ReprintRefusal CheckReprintAmount(const QVariantMap& row);
 // An insured-items split paper (reprint mark "8" or "9") prints through its
 // template: a missing template stops the reprint before anything is written.
 ReprintRefusal CheckSplitTemplate(const QString& reprintMark);
-// The bill services: the non-tax platform and the invoicing system are not
-// connected here, so with either switched on the reprint is refused before
-// any write.
-struct BillServiceSwitches {
-  QString nonTaxBillOn;        // Session().NonTaxBillOn
-  QString invoicingInstalled;  // ZY_SFQYCZPJKPJK
-  QString invoicingUsed;       // QYKPXT
+// The bill services as the desk finds them before the reprint.
+struct ReprintServiceState {
+  int eBillState = -1;              // GetEBillState: -1 off, 0 connected, 1 emergency, 2 unreachable
+  QString issuedFlag;               // FSJKBZ of the range the new serial comes from ("1" handed to the service)
+  QString newSerial;                // edFPXH00
+  bool invoicingInUse = false;      // ZY_SFQYCZPJKPJK and QYKPXT
+  bool invoicingConnected = false;  // ConnectKP's result, when in use
 };
-ReprintRefusal CheckReprintServices(const BillServiceSwitches& s);
+// The checks of the bill services, after the amount's, in order: the
+// electronic-bill service unreachable, a new serial not handed to it, the
+// invoicing system unreachable with no electronic bill to fall back on.
+ReprintRefusal CheckReprintServices(const ReprintServiceState& s);
 
 // The reprint's outcome: the paper the invoice now lies on and its serial,
 // or the procedure's refusal (nothing written).
@@ -117,6 +123,10 @@ struct ReprintOutcome {
   qint64 paper = 0;
   QString serial;
   bool samePaper = false;  // an unprinted paper, printed on its own serial
+  bool printPaper = true;  // the paper invoice follows the commit
+  // A bill service's refusal (nothing written): its caption and text, or
+  // none when the service said it itself.
+  QString failureCaption, failureText;
 };
 // A paper that belongs to no one settlement (an invoice written by hand, a
 // merged invoice) drawn from the operator's stock in the open transaction
@@ -138,7 +148,31 @@ ReprintOutcome MergeInvoices(Database& db, const std::vector<qint64>& settlement
 // SP_ZY_FPBD00_DBZ000 for a part's paper, committed on success.
 ReprintOutcome ReprintSplitInvoice(Database& db, qint64 paper, qint64 part, qint64 stay, int operatorId);
 
-// SP_ZY_FPBD00_REG000 operation "1" for the paper, committed on success.
+// What the reprint hands the bill services, beside the renumbering.
+struct ReprintRequest {
+  qint64 paper = 0;          // PJH001: the paper voided
+  QString serial;            // the new serial
+  int operatorId = 0;
+  QString operatorName;
+  // The list row: the patient, the stay, the settlement, and the
+  // settlement's invoice as the services know it (PJH000, PJXH00).
+  qint64 patient = 0, stay = 0, settlement = 0, oldReceipt = 0;
+  QString oldSerial;
+  bool voidOld = false;      // CBBSJK: void the old bill (e-bill, non-tax) / send no void (invoicing system)
+  int eBillState = -1;
+  cashier::EBillSettings eBill;
+  cashier::NonTaxSettings nonTax;
+  KPSettings kp;
+};
+
+// SP_ZY_FPBD00_REG000 operation "1" for the paper and the bill services'
+// steps in one transaction, committed only when every step succeeded: the
+// old electronic bill voided and the new one issued, or the non-tax
+// platform told of both, or the old invoice voided in the invoicing system.
+// printPaper says whether the paper invoice follows (not after an electronic
+// bill or the non-tax platform, which hold the invoice themselves).
+ReprintOutcome ReprintInvoice(Database& db, const ReprintRequest& r);
+// The renumbering alone, no bill service on.
 ReprintOutcome ReprintSettlementInvoice(Database& db, qint64 paper, const QString& serial, int operatorId,
                                         const QString& operatorName);
 

@@ -632,7 +632,12 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
     HIS_STEP(c.until("the hand-in query", [] { return deskOf("TfrmZYSF_SFY000_Cir000") || Cashier::activeModal(); }));
     QWidget* q = deskOf("TfrmZYSF_SFY000_Cir000");
     if (!q) throw ScenarioStopped{"a box instead of the hand-in query: " + Cashier::read(Cashier::activeModal()).text};
-    // His own hand-ins of today are offered.
+    // His own hand-ins of today are offered. Within five minutes after
+    // midnight the cut-off offered, and so the hand-in's date, is still
+    // yesterday's: the cashier moves the period's start back a day.
+    auto* from = static_cast<cashier::TfrmZYSF_SFY000_Cir000*>(q)->edFromDate;
+    const QString handedInOn = value("select JKRQ00 from BM_JKB000 where SFY000 = 1001").toString().trimmed();
+    if (handedInOn < from->date().toString("yyyyMMdd")) HIS_STEP(dayBack(c, from));
     HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
     auto found_step = boxesUntil(c, "the hand-in in the query", [q] { return part<QTableWidget>(q, "DBGrid1")->rowCount() > 0; });
     co_await found_step;
@@ -843,6 +848,54 @@ TEST_P(NewestDesks, TheInvoicingSystemIssuesTheDischargeInvoice) {
   ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
   const QString said = QString::fromUtf8(calls.readAll());
   EXPECT_TRUE(said.contains("PZrPj|1|3|<&票据><&票据头>流水号=")) << said.toStdString();
+}
+
+// 陈明 charged at F5 and settled at F7 with the electronic-bill service on:
+// the service issues the invoice (kind 0). Then 取消病人结算记录 from the
+// menu finds the settlement by his inpatient number and cancels it: the
+// service voids the bill (kind 2), the paper is voided and the charge open
+// again.
+TEST_P(NewestDesks, AnInterimSettlementIsIssuedAndVoidedThroughTheElectronicBillService) {
+  setParam("ZY_SFQYXPJJK", "Y");
+  execute("update BM_PJLYQK set FSJKBZ = '1' where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'");
+  const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 501";
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(chargeChenAtF5(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000101"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    auto* confirm = part<QAbstractButton>(desk("frmZYSF_FYJS00"), "BtnConfirm");
+    HIS_STEP(c.until("中途结算 to be offered", [confirm] { return confirm->isEnabled(); }));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto booked_step = boxesUntil(c, "the interim settlement", [&] { return value(settled).toInt() > 0; }, "0");
+    const QStringList said = co_await booked_step;
+    for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    HIS_STEP(c.until("the settlement form to close", [] { return desk("frmZYSF_FYJS00") == nullptr || Cashier::activeModal(); }));
+
+    HIS_STEP(openDesk(c, "Action_ZY_QXJSJL", "frmZYSF_CANCEL_JS0000"));
+    QWidget* cancel = desk("frmZYSF_CANCEL_JS0000");
+    HIS_STEP(fill(c, "edZYH000", "0000000101"));
+    HIS_STEP(c.key(Qt::Key_R, Qt::AltModifier));
+    HIS_STEP(c.until("the settlement listed", [cancel] {
+      return part<QAbstractItemView>(cancel, "DBGrid1")->model()->rowCount() > 0 || Cashier::activeModal();
+    }));
+    EXPECT_TRUE(part<QCheckBox>(cancel, "ChBSFZYFP")->isChecked());
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto cancelled_step = boxesUntil(c, "the cancel", [&] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = 501 and QXBZ00 = '1'").toInt() > 0;
+    });
+    const QStringList asked = co_await cancelled_step;
+    for (const QString& box : asked) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  const QString paper = "(select PJH000 from ZY_JZB000 where ZYID00 = 501)";
+  EXPECT_EQ(value("select count(*) from ZY_PJFSXX where JKLXBH = '0' and FSZT00 = '1' and PJH000 = " + paper).toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_PJFSXX where JKLXBH = '2' and FSZT00 = '1' and PJH000 = " + paper).toInt(), 1);
+  EXPECT_EQ(value("select FSJKBZ from ZY_PJSYQK where PJH000 = " + paper).toString().trimmed(), "2");
+  EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = " + paper).toString().trimmed(), "1");
+  EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = 501 and JZDH00 <> 0").toInt(), 0);
 }
 
 // The windows of the bill services from the main window, each showing the

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QGroupBox>
@@ -17,11 +18,13 @@
 #include <thread>
 #include <tuple>
 
+#include "core/base/ini_file.h"
 #include "printing/invoice_reprint_form.h"
 #include "printing/invoice_reprint_service.h"
 #include "printing/layout.h"
 #include "printing/preview_state.h"
 #include "printing/settlement_invoice_data.h"
+#include "printing/settlement_invoice_print.h"
 #include "printing/stored_invoice_print.h"
 #include "printing/tests/admission_print_test_support.h"
 #include "printing/tests/invoice_test_support.h"
@@ -217,11 +220,36 @@ TEST(InvoiceReprintChecks, InOrderWithTheirTexts) {
   }
   EXPECT_EQ(CheckReprintOwner(cases[0].row, 7, true).caption, "非法操作");
   EXPECT_TRUE(CheckReprintOwner(cases[0].row, 7, true).questionIcon);
-  EXPECT_FALSE(CheckReprintServices({"N", "N", "N"}).refused());
-  EXPECT_FALSE(CheckReprintServices({"N", "Y", "N"}).refused());
-  EXPECT_TRUE(CheckReprintServices({"Y", "N", "N"}).refused());
-  EXPECT_TRUE(CheckReprintServices({"M", "N", "N"}).refused());
-  EXPECT_EQ(CheckReprintServices({"N", "Y", "Y"}).text, "连接开票系统不成功,请检查系统！");
+}
+
+// The bill services' checks, in order: the electronic-bill service
+// unreachable, a serial not handed to it (a serial "0" from no stock passes),
+// the invoicing system unreachable unless an electronic bill is at hand.
+TEST(InvoiceReprintChecks, TheBillServicesInOrder) {
+  const QString notIssued =
+      QStringLiteral("票据号[00000010]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！");
+  struct Case {
+    int eBill;
+    const char* issued;
+    const char* serial;
+    bool kpInUse, kpConnected;
+    QString text;
+  } cases[] = {
+      {-1, "0", "00000010", false, false, ""},
+      {2, "1", "00000010", true, false, "新财政发票远程连接失败,无法正常打印发票！"},
+      {0, "0", "00000010", true, false, notIssued},
+      {1, "", "00000010", false, false, notIssued},
+      {0, "0", "0", false, false, ""},
+      {0, "1", "00000010", true, false, ""},
+      {-1, "0", "00000010", true, false, "连接开票系统不成功,请检查系统！"},
+      {-1, "0", "00000010", true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.eBill);
+    const ReprintRefusal r = CheckReprintServices({c.eBill, c.issued, c.serial, c.kpInUse, c.kpConnected});
+    EXPECT_EQ(r.text, c.text);
+    if (r.refused()) EXPECT_EQ(r.caption, "错误");
+  }
 }
 
 // The image of the paper: the deposit block (a negative refund moved to the
@@ -363,6 +391,150 @@ TEST_P(InvoiceReprintTest, TheFormReprintsOnTheNextPaper) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form.isNull());
   EXPECT_FALSE(CurrentReprintSerial().has_value());
+}
+
+// The bill services around the reprint: the electronic bill voided and
+// issued again (no paper while the service is connected, the paper in
+// emergency mode), the non-tax platform told of the void and the new print,
+// the invoicing system voiding the old invoice; a refusing service leaves
+// the old paper and the stock as they were.
+TEST_P(InvoiceReprintTest, TheBillServicesTakePartInTheReprint) {
+  const auto script = [&](const char* file, const char* section, const char* key, const char* value) {
+    IniFile::writeValue(QDir(programDir()).filePath(QString::fromLatin1(file)), QString::fromLatin1(section),
+                        QString::fromLatin1(key), QString::fromUtf8(value));
+  };
+  const auto calls = [&](const char* file) {
+    QFile f(QDir(programDir()).filePath(QString::fromLatin1(file)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  const auto eBill = [&](const char* mode, const char* connect, const char* call) {
+    StoreParams({{"ZY_SFQYXPJJK", mode}});
+    setLoginIni("EBILL", "STANDIN", "ebill.ini");
+    script("ebill.ini", "CONNECT", "RESULT", connect);
+    script("ebill.ini", "CALL", "RESULT", call);
+  };
+  const auto nonTax = [&](const char* mode, const char* result) {
+    Session().NonTaxBillOn = QString::fromLatin1(mode);
+    setLoginIni("NONTAX", "STANDIN", "nontax.ini");
+    script("nontax.ini", "SEND", "RESULT", result);
+    script("nontax.ini", "SEND", "ERROR", "票据号不存在");
+  };
+  const auto invoicing = [&](const char* voidReply) {
+    StoreParams({{"ZY_SFQYCZPJKPJK", "Y"}, {"ZY_KP_ZYFPDYPLBH", "ZY"}});
+    Params().ParamSFQYCZPJKPJK = Params().InvoicingSystemOn = QStringLiteral("Y");
+    Params().ParamKP_ZYFPDYPLBH = QStringLiteral("ZY");
+    setLoginIni("KPJK", "STANDIN", "kpjk.ini");
+    script("kpjk.ini", "CONNECT", "RESULT", "1");
+    script("kpjk.ini", "VOID", "REPLY", voidReply);
+    script("kpjk.ini", "ISSUE", "REPLY", "开票成功");
+    InstallInvoicingLink();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    bool voidOld;           // CBBSJK ticked
+    bool reprints;
+    bool paperPrinted;      // a PDF of the new paper
+    const char* used;       // SFDY00 of the new paper (nullptr: not asked)
+    const char* text;       // what the cashier is told ("" nothing asked for)
+    const char* callsFile;  // the service's calls file and what it holds, in order
+    QStringList sent;
+  } cases[] = {
+      {"the electronic bill voided and issued again", [&] { eBill("Y", "0", "0"); }, true, true, false, "Y", "",
+       "ebill_calls.txt", {"|2|1|", "|10|1|"}},
+      {"the old electronic bill kept", [&] { eBill("Y", "0", "0"); }, false, true, false, "Y", "", "ebill_calls.txt",
+       {"|10|1|"}},
+      {"emergency mode prints the paper", [&] { eBill("Y", "4", "0"); }, true, true, true, "Y", "", "ebill_calls.txt",
+       {"|12|1|", "|1|1|"}},
+      {"the electronic bill refused", [&] { eBill("Y", "0", "5"); }, true, false, false, nullptr, "", "ebill_calls.txt",
+       {"|2|1|"}},
+      {"the service unreachable in mode M", [&] { eBill("M", "4", "0"); }, true, false, false, nullptr,
+       "新财政发票远程连接失败,无法正常打印发票！", nullptr, {}},
+      {"the non-tax platform told", [&] { nonTax("Y", "0"); }, true, true, false, "Y", "", "nontax_calls.txt",
+       {"|100009|发票补打作废|00000003|Y", "|100048|发票重新打印|00000010|Y"}},
+      {"the non-tax platform in mode M", [&] { nonTax("M", "0"); }, false, true, false, "Y", "", "nontax_calls.txt",
+       {"|100009|发票补打作废|00000003|N", "|200045|发票重新打印|00000010|Y"}},
+      {"the non-tax platform refusing", [&] { nonTax("Y", "3"); }, true, false, false, nullptr,
+       "住院发票补打错误:票据号不存在", "nontax_calls.txt", {"|100009|"}},
+      {"the invoicing system voids the old invoice", [&] { invoicing("作废成功"); }, false, true, false, nullptr, "",
+       "kpjk_calls.txt", {"PDelPj|", "PZrPj|"}},
+      {"the invoicing system refusing the void", [&] { invoicing("作废失败"); }, false, false, false, nullptr,
+       "开票系统作废票据失败！", "kpjk_calls.txt", {"PDelPj|"}},
+      {"no void sent to the invoicing system", [&] { invoicing("作废失败"); }, true, true, false, nullptr, "",
+       "kpjk_calls.txt", {"PZrPj|"}},
+  };
+  db().exec("update BM_PJLYQK set FSJKBZ = '1' where PJLYID = 77");
+  db().commit();
+  Params().InvoicePrintMode = "Y";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : {"ebill_calls.txt", "nontax_calls.txt", "kpjk_calls.txt"})
+      QFile::remove(QDir(programDir()).filePath(QString::fromLatin1(f)));
+    c.setUp();
+    his::testing::RecordingPresenter said;
+    said.defaultYes = true;
+    QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+    form->show();
+    form->edCZRQ00->setDate(QDate(2026, 12, 1));
+    form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+    form->BtnQueryClick();
+    ASSERT_EQ(form->Rows().size(), 1);
+    form->CBBSJK->setChecked(c.voidOld);
+    const int pdfs = int(PdfJobs("default").size());
+    form->BtnPrintClick();
+    EXPECT_FALSE(db().holdsWrites());
+    if (*c.text) EXPECT_TRUE(said.sawText(QString::fromUtf8(c.text))) << said.texts().join('|').toStdString();
+    EXPECT_EQ(Committed("select count(*) from ZY_PJSYQK where PJH000 = 5001 and PJZT00 = '1'"), c.reprints ? 1 : 0);
+    EXPECT_EQ(stockNumber(), c.reprints ? "00000011" : "00000010");
+    EXPECT_EQ(int(PdfJobs("default").size()) > pdfs, c.paperPrinted);
+    if (c.used)
+      EXPECT_EQ(col("select SFDY00 from ZY_PJSYQK where PJH000 = (select NEWPJH from ZY_PJSYQK where PJH000 = 5001)"),
+                c.used);
+    if (c.callsFile) {
+      const QString log = calls(c.callsFile);
+      qsizetype at = 0;
+      for (const QString& line : c.sent) {
+        at = log.indexOf(line, at);
+        EXPECT_GE(at, 0) << line.toStdString() << " in " << log.toStdString();
+      }
+    }
+    delete form.data();
+    Session().NonTaxBillOn.clear();
+    Params().ParamSFQYCZPJKPJK = Params().InvoicingSystemOn = QStringLiteral("N");
+    StoreParams({{"ZY_SFQYXPJJK", "N"}, {"ZY_SFQYCZPJKPJK", "N"}});
+    for (const char* section : {"EBILL", "NONTAX", "KPJK"}) setLoginIni(section, "STANDIN", "");
+    SetInvoicingSystem(nullptr);
+    // Back to the one paper of the day.
+    db().exec("delete from ZY_PJSYQK where PJH000 <> 5001");
+    db().exec("delete from ZY_PJFSXX");
+    db().exec("update ZY_PJSYQK set PJZT00 = '0', NEWPJH = null, FZPJH0 = null, FSJKBZ = null where PJH000 = 5001");
+    db().exec("update ZY_JZB000 set PJH000 = 5001 where JZDH00 = 1");
+    db().exec("update ZY_PJSYMX set PJH000 = 5001");
+    db().exec("update BM_PJLYQK set PJDQH0 = '00000010' where PJLYID = 77");
+    db().commit();
+  }
+}
+
+// The range the new serial comes from not handed to the electronic-bill
+// service: refused before anything is written.
+TEST_P(InvoiceReprintTest, ASerialNotHandedToTheServiceIsRefused) {
+  StoreParams({{"ZY_SFQYXPJJK", "Y"}});
+  setLoginIni("EBILL", "STANDIN", "ebill.ini");
+  IniFile::writeValue(QDir(programDir()).filePath("ebill.ini"), "CONNECT", "RESULT", "0");
+  his::testing::RecordingPresenter said;
+  said.defaultYes = true;
+  QPointer<TfrmZYSF_PrintZYFP> form = new TfrmZYSF_PrintZYFP;
+  form->show();
+  form->edCZRQ00->setDate(QDate(2026, 12, 1));
+  form->edCZRQ00_End->setDate(QDate(2026, 12, 1));
+  form->BtnQueryClick();
+  ASSERT_EQ(form->Rows().size(), 1);
+  form->BtnPrintClick();
+  EXPECT_TRUE(said.sawText("票据号[00000010]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"))
+      << said.texts().join('|').toStdString();
+  EXPECT_EQ(stockNumber(), "00000010");
+  EXPECT_EQ(col("select PJZT00 from ZY_PJSYQK where PJH000 = 5001"), "0");
+  delete form.data();
 }
 
 // An insured-items split paper: its template checked before anything is
