@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
       his::schema::seedResettlementDemo(db);
       his::schema::seedSettlementQueryDemo(db);
       his::schema::seedPatientRecordsDemo(db);
+      his::schema::seedHandInSlipsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -25,6 +25,9 @@
 #include "report_framework/database_report_form.h"
 #include "report_framework/integrated_report_form.h"
 #include "report_framework/report_designer_form.h"
+#include "report_framework/report_window.h"
+#include "core/widgets/grid_model.h"
+#include "printing/print_grid_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -297,6 +300,74 @@ TEST_P(ReportDesks, TheReportDesignerPreviewsADatabaseReport) {
                                 .toString()
                                 .trimmed();
   EXPECT_EQ(firstRow, firstStay);
+}
+
+// 住院收费员缴款统计 from the 统计 menu: every inpatient slip since 2000, a
+// slip's document shown again, the list through the grid printer; then
+// 住院收费员现金缴款报表 of all cashiers, its total the payments' sum.
+TEST_P(ReportDesks, TheHandInReportsListTheSlipsAndTheDayReport) {
+  const int slips = value("select count(*) from BM_JKB000 where MZBZ00 = 1").toInt();
+  const QString paid = QString::number(value("select round(sum(JFJE00), 2) from ZY_BRJFB0 where JFRQ00 >= '20000101'").toDouble(), 'f', 2);
+  int listed = -1;
+  bool previewed = false;
+  QString gridTitle, dayTotal, sentCashier;
+  QStringList dayRows;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_YJJSFYJK", "frmZYSF_SFYJK_BaoBiao"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_SFYJK_BaoBiao"));
+    w->edFromDate->setDate(QDate(2000, 1, 1));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToDate->setDate(QDate::currentDate().addYears(1));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the slips", [w, slips] { return Cashier::activeModal() || w->Result->rowCount() > 0 || slips == 0; }));
+    listed = w->Result->rowCount();
+    if (listed > 0) {
+      HIS_STEP(c.click(w->RowButton("btnDetail")));
+      HIS_STEP(c.until("the slip's document", [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) return true;
+        return Cashier::activeModal() != nullptr;
+      }));
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) {
+          previewed = true;
+          p->close();
+        }
+      HIS_STEP(c.click(w->BtnTSDY));
+      auto grid_step = c.modal<printing::TfrmPrintGrid>("the grid printer");
+      auto* g = co_await grid_step;
+      gridTitle = g->Book().text(1, 1);
+      HIS_STEP(c.click(g->ToolBtnExit));
+    }
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(openDesk(c, "Action_BB_SFYXJJKB", "frmMZSF_SFYJKB_RBB000"));
+    auto* d = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_SFYJKB_RBB000"));
+    d->edFromDate->setDate(QDate(2000, 1, 1));
+    d->edFromTime->setTime(QTime(0, 0, 0));
+    d->edToDate->setDate(QDate::currentDate().addYears(1));
+    d->edToTime->setTime(QTime(23, 59, 59));
+    d->edCZY000->setEditText(QString());
+    HIS_STEP(c.click(d->BtnQuery));
+    HIS_STEP(c.until("the day report", [d] { return Cashier::activeModal() || d->Result->rowCount() > 0; }));
+    sentCashier = d->edCZY000->currentText();
+    const int name = d->Result->columnOfField("XMMC00");
+    for (int r = 0; r < d->Result->rowCount(); ++r) {
+      dayRows << d->Result->displayText(r, name) + "=" + d->Result->editText(r, d->Result->columnOfField("XMBH01"));
+      if (d->Result->displayText(r, name) == QStringLiteral("合计"))
+        dayTotal = d->Result->editText(r, d->Result->columnOfField("XMBH01"));
+    }
+    HIS_STEP(c.click(d->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_GT(slips, 0) << "the demo has hand-in slips";
+  EXPECT_EQ(listed, slips);
+  EXPECT_TRUE(previewed);
+  EXPECT_TRUE(gridTitle.endsWith(QStringLiteral("住院缴款统计表"))) << gridTitle.toStdString();
+  EXPECT_EQ(sentCashier, QStringLiteral("所有收费员"));
+  EXPECT_EQ(QString::number(dayTotal.toDouble(), 'f', 2), paid) << dayRows.join('|').toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
