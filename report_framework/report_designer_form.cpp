@@ -802,7 +802,7 @@ std::vector<ReportParamDefinition> TfrmReportBuild::editedParams() const {
     for (int c = 0; c < grdParams->columnCount(); ++c) {
       const QTableWidgetItem* item = grdParams->item(r, c);
       QString v = item ? item->text() : QString();
-      if (c == 6) v = v == QLatin1String("是") || v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+      if (c == 6) v = v == QStringLiteral("是") || v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
       else any = any || !v.trimmed().isEmpty();
       ReportParamField(p, c) = v;
     }
@@ -822,7 +822,7 @@ void TfrmReportBuild::paramCellChanged(int row, int col) {
   QTableWidgetItem* item = grdParams->item(row, col);
   if (!item) return;
   QString value = item->text();
-  if (col == 6 && (value == QLatin1String("是") || value == QLatin1String("否"))) return;
+  if (col == 6 && (value == QStringLiteral("是") || value == QStringLiteral("否"))) return;
   if (ReportParamValueFits(col, value)) return;
   ShowErrorBox(ReportParamColumnTitles().value(col) + QStringLiteral("输入有误!"));
   fillingGrid_ = true;

@@ -323,9 +323,14 @@ TEST_P(ReportDesignerTest, TheMaintenancePageAddsAndDeletesReportsAndParameters)
   f.grdParams->item(0, 0)->setText(QStringLiteral("0"));
   f.grdParams->item(0, 2)->setText(QStringLiteral("开始日期"));
   f.grdParams->item(0, 4)->setText(QStringLiteral("DATETIME"));
+  messages.clear();
+  f.grdParams->item(0, 6)->setText(QStringLiteral("是"));  // linked, as the grid shows it
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
   f.AdvancedSave();
   EXPECT_EQ(f.Mode(), QStringLiteral("BROWSE"));
   EXPECT_EQ(definition(70), QStringLiteral("新加报表/6|0:开始日期:DATETIME"));
+  EXPECT_EQ(db().scalar("select SFGL00 from XT_BBCS00 where BBXH00 = 70").toString(), QStringLiteral("1"));
+  db().rollback();
   EXPECT_EQ(f.edtBBXH00->text(), QStringLiteral("70"));
 
   // One parameter deleted in BROWSE: at once; the report kept.
