@@ -41,7 +41,8 @@ const char* const kCashierCommands[] = {
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
     // The reductions and discounts of a stay's charges.
-    "Action_FY_JM", "Action_FY_YH",
+    "Action_FY_JM", "Action_FY_YH", "Action_FY_JMSQSP", "Action_FY_WJZFYJMSP", "Action_FY_WJZFYJMTZ",
+    "Action_FY_BRFYJMSP",
 };
 
 }  // namespace
