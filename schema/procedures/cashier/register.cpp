@@ -3,6 +3,7 @@
 #include "schema/procedures/cashier/hand_in_confirmation.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/hand_in_registration.h"
+#include "schema/procedures/cashier/hand_in_slip_report.h"
 #include "schema/procedures/cashier/hand_in_statistics.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/cashier/receipt_writeoff.h"
@@ -17,6 +18,7 @@ void registerCashierProcedures() {
   registerHandInConfirmation();
   registerHandInCancel();
   registerHandInStatistics();
+  registerHandInSlipReport();
   registerReceiptWriteOff();
 }
 
