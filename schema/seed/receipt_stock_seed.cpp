@@ -17,6 +17,20 @@ void seedReceiptStockDemo(Database& db) {
     db.exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000, FSJKBZ) "
             "values (:id, :k, 1001, ' ', :f, :l, :c, 'Y', SERVER_DATE(), 0, '0')",
             {{":id", r.id}, {":k", r.kind}, {":f", r.first}, {":l", r.last}, {":c", r.first}});
+  // The keeper's list shows every state: a deposit book waiting (not in
+  // use), a refund-slip book used up and an invoice book voided, each
+  // stopped on its day.
+  struct Kept { int id; int kind; const char* first; const char* last; const char* current; const char* stopped; };
+  const Kept kept[] = {
+      {8801, 8, "0005001", "0006000", "0005001", nullptr},
+      {8802, 4, "0005001", "0005010", "0005011", "20261130"},
+      {8803, 3, "00001001", "00001100", "00001001", "20261128"},
+  };
+  for (const Kept& r : kept)
+    db.exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, PJTZRQ, "
+            "CZY000, FSJKBZ) values (:id, :k, 1001, ' ', :f, :l, :c, 'N', '20261101', :t, 0, '0')",
+            {{":id", r.id}, {":k", r.kind}, {":f", r.first}, {":l", r.last}, {":c", r.current},
+             {":t", r.stopped ? QVariant(QString::fromLatin1(r.stopped)) : QVariant(QString())}});
 }
 
 }  // namespace his::schema

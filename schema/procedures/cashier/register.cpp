@@ -4,6 +4,7 @@
 #include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/hand_in_registration.h"
 #include "schema/procedures/cashier/hand_in_statistics.h"
+#include "schema/procedures/cashier/receipt_issue.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/cashier/receipt_writeoff.h"
 #include "schema/procedures/procedures.h"
@@ -18,6 +19,7 @@ void registerCashierProcedures() {
   registerHandInCancel();
   registerHandInStatistics();
   registerReceiptWriteOff();
+  registerReceiptIssue();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,137 @@
+// The receipt stock's desks on the demo as shipped, through the main window:
+// the keeper issues a deposit book to the demo cashier (who confirms it with
+// her password), stops her old book and starts the new one; the cashier
+// takes a deposit on its first serial; the keeper sees the paper in the
+// book's usage list, stops the book and voids it.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "app/tests/cashier_desks.h"
+#include "cashier/receipt_issue_form.h"
+#include "core/widgets/lookup_edit.h"
+
+namespace his::acceptance {
+namespace {
+
+class ReceiptStockDesks : public CashierDesks {
+ protected:
+  void setParam(const char* name, const char* value) {
+    execute("delete from XT_XTCS00 where NAME00 = :n", {{":n", name}});
+    execute("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00) values (:n, :v, '999', '0')",
+            {{":n", name}, {":v", value}});
+  }
+  // The keeper's desk from its menu item, every range issued since November listed.
+  static Step<cashier::TfrmZYSF_PJGL00*> keepersDesk(Cashier& c) {
+    HIS_STEP(openDesk(c, "Action_XT_PJGL00", "frmZYSF_PJGL00"));
+    auto* desk = static_cast<cashier::TfrmZYSF_PJGL00*>(CashierDesks::desk("frmZYSF_PJGL00"));
+    desk->edFromDate->setDate(QDate(2026, 11, 1));
+    desk->edPJZT00->setCurrentText(cashier::kRangesAll);
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    HIS_STEP(c.until("the ranges", [desk] { return !desk->Ranges().isEmpty() || Cashier::activeModal(); }));
+    co_return desk;
+  }
+  static int rowOf(cashier::TfrmZYSF_PJGL00* desk, qlonglong id) {
+    for (int r = 0; r < desk->Ranges().size(); ++r)
+      if (desk->Ranges()[r].value("PJLYID").toLongLong() == id) return r;
+    throw ScenarioStopped{"range " + QString::number(id) + " not listed"};
+  }
+  // The range's row chosen and 启用/停用 pressed and confirmed.
+  static Step<> toggle(Cashier& c, cashier::TfrmZYSF_PJGL00* desk, qlonglong id) {
+    desk->SelectRow(rowOf(desk, id));
+    HIS_STEP(c.click(desk->BtnOperate));
+    HIS_STEP(c.answer("是"));
+    HIS_STEP(c.settle());
+  }
+};
+
+TEST_P(ReceiptStockDesks, TheKeeperIssuesABookTheCashierDrawsFromItAndTheKeeperVoidsIt) {
+  setParam("ZY_PJLYXYLYQR", "Y");
+  qlonglong book = 0;
+  const int keeper = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    auto desk_step = keepersDesk(c);
+    auto* desk = co_await desk_step;
+    // Every state as it is drawn: the waiting deposit book blue, the voided invoice book red.
+    EXPECT_EQ(desk->DBGrid1->item(rowOf(desk, 8801), 1)->foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(desk->DBGrid1->item(rowOf(desk, 8803), 1)->foreground().color(), QColor(Qt::red));
+
+    HIS_STEP(c.click(desk->BtnAdd));
+    auto edit_step = c.modal<cashier::TfrmZYSF_PJGL00_Edit00>("the range dialog");
+    auto* edit = co_await edit_step;
+    edit->edPJLXMC->setCurrentText("预交金收据");
+    HIS_STEP(fill(c, "edPJQSH0", "0007001"));
+    HIS_STEP(fill(c, "edPJZZH0", "0007100"));
+    EXPECT_EQ(edit->edPJDQH0->text(), "0007001");
+    edit->edSFY000->setText(value("select ZWXM00 from VW_ZY_SFY000 where YGBH00 = 1001").toString());
+    edit->edZWXM00->setText("1001");
+    HIS_STEP(c.click(edit->BtnOK));
+    // The cashier confirms the book with her password; a wrong one first.
+    auto confirm_step = c.modal<cashier::TfrmZYSF_CZYQR0>("the cashier's confirmation");
+    auto* confirm = co_await confirm_step;
+    HIS_STEP(c.type("wrong"));
+    HIS_STEP(c.click(confirm->BtnOK));
+    auto wrong_step = c.answer("确定");
+    const BoxSeen wrong = co_await wrong_step;
+    EXPECT_EQ(wrong.text, "您所输入的口令不对,请重新输入!");
+    HIS_STEP(fill(c, "edPassword", "Zysf@1001"));
+    HIS_STEP(c.click(confirm->BtnOK));
+    HIS_STEP(c.until("the dialog closed", [] { return Cashier::activeModal() == nullptr; }));
+    book = value("select PJLYID from BM_PJLYQK where PJLXBM = 8 and PJQSH0 = '0007001'").toLongLong();
+    EXPECT_GT(book, 0);
+    // She holds a deposit book in use already: the new one waits.
+    EXPECT_EQ(value("select SYBZ00 from BM_PJLYQK where PJLYID = :id", {{":id", book}}).toString(), "N");
+    HIS_STEP(toggle(c, desk, book));
+    auto refused_step = c.answer("确定");
+    const BoxSeen refused = co_await refused_step;
+    EXPECT_TRUE(refused.text.startsWith("数据重复")) << refused.text.toStdString();
+    HIS_STEP(toggle(c, desk, 4));
+    HIS_STEP(toggle(c, desk, book));
+    EXPECT_EQ(value("select SYBZ00 from BM_PJLYQK where PJLYID = 4").toString(), "N");
+    EXPECT_EQ(value("select SYBZ00 from BM_PJLYQK where PJLYID = :id", {{":id", book}}).toString(), "Y");
+    HIS_STEP(exitProgram(c));
+  });
+  ASSERT_EQ(keeper, 0);
+
+  const int cashier = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(depositAtF4(c, "0000000101", "陈明", "100"));
+    auto paid_step = boxesUntil(c, "the deposit to be taken", [&] {
+      return value("select count(*) from ZY_PJSYQK where PLBH00 = 8 and PJXH00 = '0007001'").toInt() > 0;
+    }, "100");
+    co_await paid_step;
+    HIS_STEP(exitProgram(c));
+  });
+  ASSERT_EQ(cashier, 0);
+  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLYID = :id", {{":id", book}}).toString().trimmed(), "0007002");
+
+  const int again = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    auto desk_step = keepersDesk(c);
+    auto* desk = co_await desk_step;
+    desk->SelectRow(rowOf(desk, book));
+    HIS_STEP(c.key(Qt::Key_I, Qt::AltModifier));
+    HIS_STEP(c.settle());
+    EXPECT_EQ(desk->Usage().size(), 1);
+    if (desk->Usage().size() != 1) throw ScenarioStopped{"the usage list"};
+    EXPECT_EQ(desk->DBGrid2->item(0, 1)->text(), "0007001");
+    HIS_STEP(toggle(c, desk, book));
+    desk->SelectRow(rowOf(desk, book));
+    HIS_STEP(c.click(desk->BtnVoid));
+    HIS_STEP(c.answer("是"));
+    HIS_STEP(c.settle());
+    EXPECT_FALSE(desk->BtnOperate->isEnabled());
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(again, 0);
+  EXPECT_FALSE(value("select PJTZRQ from BM_PJLYQK where PJLYID = :id", {{":id", book}}).toString().trimmed().isEmpty());
+  EXPECT_EQ(value("select SYBZ00 from BM_PJLYQK where PJLYID = :id", {{":id", book}}).toString(), "N");
+}
+
+HIS_INSTANTIATE_DB_TEST(ReceiptStockDesks);
+
+}  // namespace
+}  // namespace his::acceptance
