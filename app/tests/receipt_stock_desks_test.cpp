@@ -12,6 +12,7 @@
 
 #include "app/tests/cashier_desks.h"
 #include "cashier/receipt_issue_form.h"
+#include "printing/receipt_void_form.h"
 #include "core/widgets/lookup_edit.h"
 
 namespace his::acceptance {
@@ -129,6 +130,42 @@ TEST_P(ReceiptStockDesks, TheKeeperIssuesABookTheCashierDrawsFromItAndTheKeeperV
   EXPECT_EQ(again, 0);
   EXPECT_FALSE(value("select PJTZRQ from BM_PJLYQK where PJLYID = :id", {{":id", book}}).toString().trimmed().isEmpty());
   EXPECT_EQ(value("select SYBZ00 from BM_PJLYQK where PJLYID = :id", {{":id", book}}).toString(), "N");
+}
+
+// The cashier voids the invoice paper in her printer (the current serial
+// ticked), then a later serial of the same book; the next invoice drawn
+// passes over it.
+TEST_P(ReceiptStockDesks, TheCashierVoidsHerCurrentInvoiceSerialAndALaterOne) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    for (const bool current : {true, false}) {
+      HIS_STEP(c.pick(frmMain->action("Action_GL_ZYPJDQHZF")));
+      auto dialog_step = c.modal<printing::TfrmZYSF_PJZF00_REG000>("the void dialog");
+      auto* dialog = co_await dialog_step;
+      dialog->edHHPJLX->setCurrentText("住院发票");
+      EXPECT_EQ(dialog->edPJXH00_1->text(), current ? "00000001" : "00000002");
+      EXPECT_FALSE(dialog->CB_SFZFCZPJ->isVisible());
+      if (current) {
+        HIS_STEP(c.click(dialog->CBZFDQPJ));
+        EXPECT_TRUE(dialog->edPJXH00_1->isReadOnly());
+      } else {
+        HIS_STEP(fill(c, "edPJXH00_1", "5"));
+      }
+      HIS_STEP(c.click(dialog->BtnConfirm));
+      auto asked_step = c.answer("是");
+      const BoxSeen asked = co_await asked_step;
+      EXPECT_EQ(asked.text, current ? "确定要将住院发票当前序号: 00000001 进行作废吗?" : "确定要将住院发票当前序号: 5 进行作废吗?");
+      auto done_step = c.answer("否");
+      const BoxSeen done = co_await done_step;
+      EXPECT_EQ(done.text, "恭喜，您已成功作废票据序号！是否同时作废其他票据？");
+      HIS_STEP(c.until("the dialog closed", [] { return Cashier::activeModal() == nullptr; }));
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PLBH00 = 3 and PJXH00 = '00000001'").toString(), "1");
+  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLYID = 1").toString().trimmed(), "00000002");
+  EXPECT_EQ(value("select count(*) from SF_ZFFPXH where PLBH00 = 3 and PJSYR0 = 1001 and PJXH00 = '00000005'").toInt(), 1);
 }
 
 HIS_INSTANTIATE_DB_TEST(ReceiptStockDesks);
