@@ -10,6 +10,7 @@
 #include "cashier/hand_in_registration_form.h"
 #include "cashier/nontax_form.h"
 #include "cashier/receipt_issue_form.h"
+#include "cashier/receipt_swap_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::cashier {
@@ -26,6 +27,7 @@ void RegisterCashierForms() {
   RegisterForm("TFrmSF_PJFSXX", [] { return new TFrmSF_PJFSXX; });
   RegisterForm("TFrmMZSF_FSFPZHCX", [] { return new TFrmMZSF_FSFPZHCX; });
   RegisterForm("TfrmZYSF_PJGL00", [] { return new TfrmZYSF_PJGL00; });
+  RegisterForm("TfrmZYSF_PJXHZH_REG000", [] { return new TfrmZYSF_PJXHZH_REG000; });
 }
 
 }  // namespace his::cashier

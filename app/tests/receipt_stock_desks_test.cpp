@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
 #include "app/tests/cashier_desks.h"
 #include "cashier/receipt_issue_form.h"
+#include "cashier/receipt_swap_form.h"
 #include "printing/receipt_void_form.h"
 #include "core/widgets/lookup_edit.h"
 
@@ -166,6 +168,51 @@ TEST_P(ReceiptStockDesks, TheCashierVoidsHerCurrentInvoiceSerialAndALaterOne) {
   EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PLBH00 = 3 and PJXH00 = '00000001'").toString(), "1");
   EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLYID = 1").toString().trimmed(), "00000002");
   EXPECT_EQ(value("select count(*) from SF_ZFFPXH where PLBH00 = 3 and PJSYR0 = 1001 and PJXH00 = '00000005'").toInt(), 1);
+}
+
+// Two deposits at F4 print on the cashier's first two receipts; fed in the
+// wrong order, she swaps their serials back (the kind asked first).
+TEST_P(ReceiptStockDesks, TheCashierSwapsTwoMisfedReceipts) {
+  const QString paperOf = "select PJH000 from ZY_PJSYQK where PLBH00 = 8 and PJXH00 = :x";
+  qlonglong first = 0, second = 0;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    for (const char* amount : {"100", "200"}) {
+      const int before = value("select count(*) from ZY_PJSYQK where PLBH00 = 8").toInt();
+      HIS_STEP(depositAtF4(c, "0000000101", "陈明", amount));
+      auto paid_step = boxesUntil(c, "the deposit to be taken", [&] {
+        return value("select count(*) from ZY_PJSYQK where PLBH00 = 8 and SFDY00 = 'Y'").toInt() > before;
+      }, amount);
+      co_await paid_step;
+    }
+    first = value(paperOf, {{":x", "0000001"}}).toLongLong();
+    second = value(paperOf, {{":x", "0000002"}}).toLongLong();
+    HIS_STEP(c.pick(frmMain->action("Action_XT_PJXHHH")));
+    auto dialog_step = c.modal<cashier::TfrmZYSF_PJXHZH_REG000>("the swap dialog");
+    auto* dialog = co_await dialog_step;
+    EXPECT_TRUE(dialog->lbNotice->text().startsWith("注意:互换的票据序号应属于同一个操作员( "));
+    HIS_STEP(fill(c, "edPJXH00_1", "0000001"));
+    HIS_STEP(fill(c, "edPJXH00_2", "0000002"));
+    HIS_STEP(c.click(dialog->BtnConfirm));
+    auto kind_step = c.answer("确定");
+    const BoxSeen kind = co_await kind_step;
+    EXPECT_EQ(kind.text, "请输入要互换的票据类型!");
+    dialog->edHHPJLX->setCurrentText("预交金收据");
+    HIS_STEP(c.click(dialog->BtnConfirm));
+    auto asked_step = c.answer("是");
+    const BoxSeen asked = co_await asked_step;
+    EXPECT_EQ(asked.text, "确定要将票据序号: 0000001 与 0000002 进行互换吗?");
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "恭喜，您已成功互换了票据序号！");
+    HIS_STEP(c.until("the dialog closed", [] { return Cashier::activeModal() == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", first}}).toString(), "0000002");
+  EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", second}}).toString(), "0000001");
 }
 
 HIS_INSTANTIATE_DB_TEST(ReceiptStockDesks);

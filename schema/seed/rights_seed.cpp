@@ -38,8 +38,8 @@ const char* const kCashierCommands[] = {
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
-    // The void of a spoiled paper's serial.
-    "Action_GL_ZYPJDQHZF",
+    // The void of a spoiled paper's serial and the swap of two misfed ones.
+    "Action_GL_ZYPJDQHZF", "Action_XT_PJXHHH",
 };
 
 }  // namespace
