@@ -11,6 +11,7 @@
 #include "cashier/nontax_form.h"
 #include "cashier/receipt_issue_form.h"
 #include "cashier/receipt_swap_form.h"
+#include "cashier/receipt_writeoff_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::cashier {
@@ -28,6 +29,7 @@ void RegisterCashierForms() {
   RegisterForm("TFrmMZSF_FSFPZHCX", [] { return new TFrmMZSF_FSFPZHCX; });
   RegisterForm("TfrmZYSF_PJGL00", [] { return new TfrmZYSF_PJGL00; });
   RegisterForm("TfrmZYSF_PJXHZH_REG000", [] { return new TfrmZYSF_PJXHZH_REG000; });
+  RegisterForm("TFrmZYSF_PJHXGL", [] { return new TFrmZYSF_PJHXGL; });
 }
 
 }  // namespace his::cashier

@@ -14,6 +14,7 @@
 #include "app/tests/cashier_desks.h"
 #include "cashier/receipt_issue_form.h"
 #include "cashier/receipt_swap_form.h"
+#include "cashier/receipt_writeoff_form.h"
 #include "printing/receipt_void_form.h"
 #include "core/widgets/lookup_edit.h"
 
@@ -213,6 +214,45 @@ TEST_P(ReceiptStockDesks, TheCashierSwapsTwoMisfedReceipts) {
   ASSERT_GT(second, 0);
   EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", first}}).toString(), "0000002");
   EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", second}}).toString(), "0000001");
+}
+
+// The finance office writes off the cashier's first deposit book: 1-5000,
+// 5000 papers counted from the numbers, the figures typed; the list shows it
+// beside the demo's earlier write-off.
+TEST_P(ReceiptStockDesks, TheFinanceOfficeWritesOffABook) {
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_ZY_PJHXGL", "FrmZYSF_PJHXGL"));
+    auto* desk = static_cast<cashier::TFrmZYSF_PJHXGL*>(CashierDesks::desk("FrmZYSF_PJHXGL"));
+    desk->edFromDate->setDate(QDate(2026, 11, 1));
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    HIS_STEP(c.until("the demo's write-off", [desk] { return desk->Rows().size() == 1 || Cashier::activeModal(); }));
+    HIS_STEP(c.click(desk->BtnAdd));
+    auto entry_step = c.modal<cashier::TFrmZYSF_PJHX00>("the write-off entry");
+    auto* entry = co_await entry_step;
+    entry->edPJLXMC->setCurrentText("预交金收据");
+    entry->edSFY000->setText(value("select XM0000 from BM_YGBM00 where YGBH00 = 1001").toString());
+    entry->edSFY000->ResultFields = QStringList{entry->edSFY000->text(), "1001", "", "", "1001"};
+    HIS_STEP(fill(c, "edPJQSH0", "0000001"));
+    HIS_STEP(fill(c, "edPJZZH0", "0005000"));
+    HIS_STEP(c.key(Qt::Key_Tab));
+    EXPECT_EQ(entry->edPJZS00->text(), "5000");
+    HIS_STEP(fill(c, "edZJE000", "250000.50"));
+    HIS_STEP(fill(c, "edYXPJZS", "4998"));
+    HIS_STEP(fill(c, "edYXPJJE", "249900.50"));
+    HIS_STEP(fill(c, "edZFPJZS", "2"));
+    HIS_STEP(fill(c, "edZFPJJE", "100"));
+    HIS_STEP(c.click(entry->BtnConfirm));
+    auto done_step = c.answer("确定");
+    const BoxSeen done = co_await done_step;
+    EXPECT_EQ(done.text, "核销成功!");
+    HIS_STEP(c.until("the list again", [desk] { return desk->Rows().size() == 2 || Cashier::activeModal(); }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(value("select PJZS00 || '/' || YXPJZS || '/' || ZFPJZS || '/' || PJSYR0 from BM_PJHXMX where PJLXBM = 8")
+                .toString(),
+            "5000/4998/2/1001");
 }
 
 HIS_INSTANTIATE_DB_TEST(ReceiptStockDesks);

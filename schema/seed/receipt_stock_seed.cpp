@@ -31,6 +31,12 @@ void seedReceiptStockDemo(Database& db) {
             "CZY000, FSJKBZ) values (:id, :k, 1001, ' ', :f, :l, :c, 'N', '20261101', :t, 0, '0')",
             {{":id", r.id}, {":k", r.kind}, {":f", r.first}, {":l", r.last}, {":c", r.current},
              {":t", r.stopped ? QVariant(QString::fromLatin1(r.stopped)) : QVariant(QString())}});
+  // The used-up refund-slip book written off by the finance office.
+  db.exec("insert into BM_PJHXMX (PJHXID, PJLYID, PJLXBM, PJLXMC, PJQZMC, PJQSH0, PJZZH0, PJZS00, ZJE000, YXPJZS, "
+          "YXPJJE, ZFPJZS, ZFPJJE, PJSYR0, CZY000, CZRQ00, SYKSRQ, SYJSRQ) values (:id, 8802, 4, "
+          "'预交金退款收据', '', '0005001', '0005010', 10, 1520, 9, 1500, 1, 20, 1001, 0, '20261201', '20261101', "
+          "'20261130')",
+          {{":id", db.nextVal("SQ_BM_PJHXMX_HXID")}});
 }
 
 }  // namespace his::schema
