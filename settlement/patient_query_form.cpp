@@ -372,6 +372,9 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   btnDownload = charges::NamedButton(this, QStringLiteral("收费明细下载"), "btnDownload");
   btnEstimate = charges::NamedButton(this, QStringLiteral("住院测算"), "btnEstimate");
   btnEstimateReversal = charges::NamedButton(this, QStringLiteral("费用测算冲销"), "btnEstimateReversal");
+  btnSendBASY = charges::NamedButton(this, QStringLiteral("传送病案首页"), "btnSendBASY");
+  btnSendAllBASY = charges::NamedButton(this, QStringLiteral("一键发送病案首页"), "btnSendAllBASY");
+  btnReverseBASY = charges::NamedButton(this, QStringLiteral("病案首页冲销"), "btnReverseBASY");
   BTDBZDJ = charges::NamedButton(this, QStringLiteral("单病种登记"), "BTDBZDJ");
   BTDBZQX = charges::NamedButton(this, QStringLiteral("单病种取消"), "BTDBZQX");
   if (StoreParam(QStringLiteral("ZY_SFXMYBJK"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
@@ -459,7 +462,9 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
                          btnPrintYYFYMXZ})
     buttons->addWidget(b);
   auto* exchanges = new QHBoxLayout;
-  for (QPushButton* b : {btnDownload, btnEstimate, btnEstimateReversal, BTDBZDJ, BTDBZQX}) exchanges->addWidget(b);
+  for (QPushButton* b : {btnSendBASY, btnSendAllBASY, btnReverseBASY, btnDownload, btnEstimate, btnEstimateReversal,
+                         BTDBZDJ, BTDBZQX})
+    exchanges->addWidget(b);
   exchanges->addStretch();
   buttons->addStretch();
   buttons->addWidget(btnExit);
@@ -497,6 +502,9 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   connect(btnReprintBASY, &QPushButton::clicked, this, [this] {
     ReprintFrontPage();
   });
+  connect(btnSendBASY, &QPushButton::clicked, this, [this] { SendFrontPages(); });
+  connect(btnSendAllBASY, &QPushButton::clicked, this, [this] { SendAllFrontPages(); });
+  connect(btnReverseBASY, &QPushButton::clicked, this, [this] { ReverseFrontPage(); });
   connect(btnDownload, &QPushButton::clicked, this, [this] { DownloadCharges(); });
   connect(btnEstimate, &QPushButton::clicked, this, [this] { EstimateCost(); });
   connect(btnEstimateReversal, &QPushButton::clicked, this, [this] { ReverseEstimate(); });
@@ -591,6 +599,11 @@ void TfrmMZSF_ShowDetailBRXX00::RowChanged() {
   btnPrintYSYLK->setEnabled(settled);
   for (QPushButton* b : {btnDownload, btnEstimate, btnEstimateReversal}) b->setEnabled(any);
   const bool insured = any && ListValue(DBGrid1, QStringLiteral("FBBH00")).toString().trimmed() == QLatin1String("3");
+  const bool selfPayPages = StoreParam(QStringLiteral("ZY_ZFBRFSBASY"), QStringLiteral("N")).trimmed() == QLatin1String("Y") &&
+                            ListValue(DBGrid1, QStringLiteral("FBBH00")).toString().trimmed() == QLatin1String("1");
+  btnSendBASY->setEnabled(any && (selfPayPages || insured));
+  btnSendAllBASY->setEnabled(any);
+  btnReverseBASY->setEnabled(any && ListValue(DBGrid1, QStringLiteral("BAFSBZ")).toString().trimmed() == QLatin1String("1"));
   const bool workInjury = BTDBZDJ->text() == QLatin1String("工伤登记");
   for (QPushButton* b : {BTDBZDJ, BTDBZQX})
     b->setEnabled(workInjury ? insured : any && DBZInterfaceFlag != QLatin1String("-1"));

@@ -11,6 +11,7 @@
 
 #include "core/db/money.h"
 #include "core/widgets/base_forms.h"
+#include "insurance/front_page.h"
 #include "settlement/patient_query_service.h"
 
 class QCheckBox;
@@ -114,6 +115,17 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   void ReverseEstimate();   // "费用测算冲销"
   void ExchangeSingleDisease(const QString& section, qint64 stay);
   void ExchangeWorkInjury(const QString& kind);
+
+  // The front page exchange.
+  void SendFrontPages();     // "传送病案首页"
+  void SendAllFrontPages();  // "一键发送病案首页": asked first, then SendAllBASY
+  void SendAllBASY();
+  void ReverseFrontPage();   // "病案首页冲销"
+  bool WriteBASYRequest(const QString& section, const QString& feeCategory, qint64 stay);
+  bool WriteBASYReversalRequest(const QString& section, qint64 stay);
+  // Keeps the page with the last reply's error; false when that failed.
+  bool SaveBASYRecord(qint64 stay, bool sent, bool showErrors);
+  insurance::FrontPageValues BASYValues;
   QString DownloadStart, DownloadEnd;
   Money EstimateTotal;
 
@@ -131,6 +143,7 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   QPushButton *btnDetail, *btnPrint, *btnFilter, *btnRefresh, *btnOptions, *btnExit;
   QPushButton *btnReprintBASY, *btnPrintYSYLK, *btnPrintYYFYMXZ;
   QPushButton *btnDownload, *btnEstimate, *btnEstimateReversal, *BTDBZDJ, *BTDBZQX;
+  QPushButton *btnSendBASY, *btnSendAllBASY, *btnReverseBASY;
   TDBGridEh *dbgPrepaidLedger, *dbgChargeLedger;
   QLabel* lblHint;
 
@@ -140,6 +153,12 @@ class TfrmMZSF_ShowDetailBRXX00 : public TfrmOperateModel {
   void DocumentChanged();
   void KindChanged(int index);
   QLineEdit* DetailEdit(const char* field);
+  // The stays a send covers: the current row, or every selected row in
+  // selection order (never several with the extended page).
+  QList<qint64> FrontPageRows() const;
+  // One stay's send; false ends the action.
+  bool SendFrontPageOf(qint64 stay, bool extended, bool several);
+  void TakeBackFrontPage(qint64 stay, bool workInjury);
 
   StayRowDelegate* delegate_;
   TDbGridEhFilter* filter_;

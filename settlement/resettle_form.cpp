@@ -23,11 +23,14 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/shell/main_services.h"
 #include "settlement/rows_model.h"
 #include "settlement/settle_cancel_service.h"
 #include "insurance/yb_session.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_kind_options.h"
+#include "settlement/settle_lookups.h"
+#include "settlement/settle_session.h"
 #include "settlement/yb_admission_register.h"
 #include "core/session/db_lookups.h"
 #include "insurance/yb_exchange.h"
@@ -227,8 +230,25 @@ void TfrmZYSF_FYXX00_CXJS00::LoadCXJSPatient(qint64 patient) {
   approvals_ = RefundApprovals(s.OperatorId, Param("ZY_TKPAR0_CZY000", "Y").toUpper() == QLatin1String("Y"));
   returnsSettledOnly_ = true;
   WorkInjurySerialNo = QStringLiteral("0");
+  SettleSessionValues& ss = SettleSession();
+  ss.DBZCode.clear();
+  ss.DBZName.clear();
+  ss.DBZInterfaceFlag = GetDBZInterfaceFlag(db, stay_);
+  ss.DBZQuotaSettleOn = IsDBZQuotaSettle(db, LoadSettleLookupParams(), ss.DBZInterfaceFlag, stay_);
   btnGSFYSB->setVisible(false);
   StayValues = ResettleStay(db, patient, stay_);
+  // What the re-settlement's insurer steps read of this stay.
+  insurance::YBExchangeValues& yb = insurance::YB();
+  yb.YBRequestSfzhao = StayValues.value("BRZJBH").toString();
+  yb.WorkInjuryRegNo = StayValues.value("GSDJH0").toString();
+  ss.DBZRegCode = StayValues.value("DBZBM0").toString();
+  ss.DBZRegName = StayValues.value("DBZMC0").toString();
+  ss.CurInpatient.ZYID00 = stay_;
+  ss.CurInpatient.BRID00 = patient;
+  ss.CurInpatient.DBZStayCode = ss.DBZRegCode;
+  ss.CurInpatient.DBZStayName = ss.DBZRegName;
+  ss.CurInpatient.DBZChosenCode.clear();
+  ss.CurInpatient.DBZFlag = QStringLiteral("N");
   if (Param("XT_TFXYSHBZ", "N").toUpper() == QLatin1String("Y")) {
     for (const QString& error : ReturnUndrawnDrugs(db, edZYH000->text(), s.OperatorId))
       ShowCaptionedBox(QStringLiteral("错误"), error, BoxError);
@@ -236,8 +256,10 @@ void TfrmZYSF_FYXX00_CXJS00::LoadCXJSPatient(qint64 patient) {
 
   RefreshLists();
 
-  QString caption =
-      mode_ == kRefundApprovalOnly ? QStringLiteral("住院病人退费审批处理") : QStringLiteral("病人费用重新结算处理");
+  QString caption = QStringLiteral("病人费用重新结算处理");
+  if (StoreParam(QStringLiteral("ZY_SFQYCZPJKPJK"), QStringLiteral("N")) == QLatin1String("Y") &&
+      Params().InvoicingSystemOn == QLatin1String("Y") && Services().invoicingStatusText)
+    caption += Services().invoicingStatusText(1);
   if (s.NonTaxBillOn == QLatin1String("Y") || s.NonTaxBillOn == QLatin1String("M")) caption = GetNonTaxMonitorText(caption);
   setWindowTitle(caption);
 
@@ -248,6 +270,7 @@ void TfrmZYSF_FYXX00_CXJS00::LoadCXJSPatient(qint64 patient) {
     edFPH000->setVisible(false);
     lbFPH000->setText(QStringLiteral("提示：审批后要点审批确定才算完成。"));
     lbFPH000->setStyleSheet(QStringLiteral("color: red; font-size: 9pt;"));
+    setWindowTitle(QStringLiteral("住院病人退费审批处理"));
   }
   if (ApprovalIsSeparate() && mode_ != kRefundApprovalOnly) {
     // Approval is a step of its own: the re-settlement starts from the
@@ -259,7 +282,13 @@ void TfrmZYSF_FYXX00_CXJS00::LoadCXJSPatient(qint64 patient) {
     LoadApprovedItems();
   }
 
-  const QString serial = WorkInjurySerial(db, stay_, StayValues.value("GSDJH0").toString());
+  if (ss.DBZInterfaceFlag != kNoDBZInterface)
+    setWindowTitle(windowTitle() + (ss.DBZRegCode.isEmpty()
+                                        ? QStringLiteral("【单病种未登记】")
+                                        : QStringLiteral("【单病种已登记 编码:") + ss.DBZRegCode + QStringLiteral(" 名称:") +
+                                              ss.DBZRegName + QStringLiteral("】")));
+
+  const QString serial = WorkInjurySerial(db, stay_, yb.WorkInjuryRegNo);
   if (!serial.isEmpty()) {
     WorkInjurySerialNo = serial;
     btnGSFYSB->setVisible(true);

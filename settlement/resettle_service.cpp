@@ -35,9 +35,25 @@ int ResettleModeOf(const QString& finderWord) {
 }
 
 QVariantMap ResettleStay(Database& db, qint64 patient, qint64 stay) {
-  const PickRows rows = ReadPickRows(db, QStringLiteral("select * from VW_ZY_BRZY00 where BRID00 = :lvBRID00 and ZYID00=:LVZYID00"),
-                                     {{":lvBRID00", patient}, {":LVZYID00", stay}});
-  return rows.row(0);
+  // The view carries the stay as the finder shows it; the insurance,
+  // work-injury and single-disease values the window keeps come from the
+  // stay, the patient and the category beside it.
+  const PickRows rows = ReadPickRows(
+      db,
+      QStringLiteral("select V.*, A.RYLB00, A.RZKS00, A.SYZYH0, A.BJZYH0, A.GSDJH0, A.DBZBM0, A.DBZMC0,"
+                     " B.YBKH00, B.YBID00, B.SFSY00, B.SFBJ00, Y.SFXNH0, Y.YBMC00, Y.YBBHSB"
+                     " from VW_ZY_BRZY00 V join ZY_BRXXB0 A on A.ZYID00 = V.ZYID00"
+                     " left join BM_BRXXB0 B on B.BRID00 = V.BRID00"
+                     " left join IC_YBBRLB Y on Y.YBLB00 = V.YBLB00 and Y.FBBH00 = V.FBBH00"
+                     " where V.BRID00 = :lvBRID00 and V.ZYID00 = :LVZYID00"),
+      {{":lvBRID00", patient}, {":LVZYID00", stay}});
+  if (rows.size() == 0) return {};
+  QVariantMap row = rows.row(0);
+  for (auto it = row.begin(); it != row.end(); ++it)
+    if (it.value().typeId() == QMetaType::QString) it.value() = it.value().toString().trimmed();
+  for (const char* zero : {"YBKH00", "YBID00", "YBLB00", "SFXNH0"})
+    if (row.value(QString::fromLatin1(zero)).toString().isEmpty()) row[QString::fromLatin1(zero)] = QStringLiteral("0");
+  return row;
 }
 
 PickRows ReversingPrescriptions(Database& db, qint64 stay, const QList<qint64>& excluded) {

@@ -19,7 +19,9 @@ namespace his::settlement {
 enum ResettleMode { kResettle = 0, kResettleAbsconded = 1, kRefundApprovalOnly = 2 };
 int ResettleModeOf(const QString& finderWord);
 
-// The stay's row of VW_ZY_BRZY00; empty when there is none.
+// The stay's row of VW_ZY_BRZY00 with its admission category, insurance,
+// work-injury and single-disease values, texts trimmed, the card, insured
+// number, category and rural flag "0" when missing; empty without the stay.
 QVariantMap ResettleStay(Database& db, qint64 patient, qint64 stay);
 
 // The four lists of reversed charges awaiting approval, newest first; the

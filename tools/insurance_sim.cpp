@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextStream>
@@ -223,6 +224,11 @@ QStringList EstimateValues(const Request& r) {
 // The last estimate of each card, until its reversal.
 QMap<QString, QStringList> g_estimates;
 
+// The stays (insurer's serial zylsh0) whose front page the client holds.
+QSet<QString> g_frontPages;
+bool IsFrontPage(const QString& bare) { return bare == "zybasy" || bare == "syzybasy" || bare == "gszybasy"; }
+bool IsFrontPageReversal(const QString& bare) { return bare == "zybasycx" || bare == "gszybasycx"; }
+
 // The document serials the client gave and the ones reversed since.
 QMap<QString, bool> g_documents;  // serial -> reversed
 QTextStream* g_out = nullptr;     // the log of what the client did
@@ -302,6 +308,9 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
   if (refusal.isEmpty() && !forced && (bare.endsWith("zysf") || bare.endsWith("zysfyjs"))) refusal = ItemLinesFault(r);
   if (refusal.isEmpty() && !forced && bare == "zyfycscx" && !g_estimates.contains(r.values.value("cardno").trimmed()))
     refusal = QStringLiteral("该卡没有可冲销的费用测算");
+  const QString stay = r.values.value("zylsh0").trimmed();
+  if (refusal.isEmpty() && !forced && IsFrontPageReversal(bare) && !g_frontPages.contains(stay))
+    refusal = QStringLiteral("该病人的病案首页未传送,不能撤消:") + stay;
   QStringList values = refusal.isEmpty() ? DefaultValues(r) : QStringList{};
   if (!refusal.isEmpty()) {
     lines << "success=FALSE" << "error=" + refusal;
@@ -316,6 +325,8 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
       g_documents[v.mid(7)] = false;
       if (g_out) *g_out << "settled " << v.mid(7) << Qt::endl;
     }
+  if (kind != "error" && IsFrontPage(bare)) g_frontPages.insert(stay);
+  if (kind != "error" && IsFrontPageReversal(bare)) g_frontPages.remove(stay);
   if (kind == "error") {
     lines << "success=FALSE" << "error=" + text;
     return WriteInPlace(dir, Encode(lines.join("\r\n") + "\r\n", codepage));

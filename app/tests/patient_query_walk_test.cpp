@@ -1,9 +1,11 @@
 // 住院病人信息查询 on the demo as shipped, reached from the main window as a
 // cashier reaches it: 刘芳's inpatient number and Enter open her stay in the
-// result window, 显示病人账目信息 shows her account, 退出 closes the window.
+// result window, 显示病人账目信息 shows her account, 退出 closes the window;
+// 郑华's front page goes to the insurance client and is taken back.
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "app/tests/cashier_desks.h"
 
@@ -35,6 +37,44 @@ TEST_P(PatientQueryWalk, FindsAStayAndShowsItsAccounts) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(name, value("select XM0000 from ZY_BRXXB0 where ZYH000 = '0000000102'").toString());
+}
+
+// 郑华, whose ward recorded his diagnoses and operation, with the insurance
+// client running as run-demo.sh starts it: 传送病案首页 sends his front page
+// and the window marks it sent; 病案首页冲销 takes it back.
+TEST_P(PatientQueryWalk, SendsAFrontPageAndTakesItBack) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  QStringList sent, withdrawn;
+  QString sentFlag;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openDesk(c, "Action_TJ_brcir", "frmMZSF_BRXXB0"));
+    HIS_STEP(fill(c, "edZYH000", "0000000109"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the result window", [] { return desk("frmMZSF_ShowDetailBRXX00") || Cashier::activeModal(); }));
+    QWidget* result = desk("frmMZSF_ShowDetailBRXX00");
+    if (!result) throw ScenarioStopped{"no result window: " + Cashier::read(Cashier::activeModal()).text};
+    auto* send = part<QPushButton>(result, "btnSendBASY");
+    auto* back = part<QPushButton>(result, "btnReverseBASY");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(back->isEnabled());
+    HIS_STEP(c.click(send));
+    auto sending = boxesUntil(c, "the front page sent", [back] { return back->isEnabled(); });
+    sent = co_await sending;
+    sentFlag = value("select FSCGBZ from ZY_BASYXX where ZYID00 = 509").toString();
+    HIS_STEP(c.click(back));
+    auto withdrawing = boxesUntil(c, "the front page taken back", [back] { return !back->isEnabled(); });
+    withdrawn = co_await withdrawing;
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the window to close", [] { return desk("frmMZSF_ShowDetailBRXX00") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(sent, QStringList{"病案传送成功!"});
+  EXPECT_EQ(sentFlag, "1");
+  EXPECT_EQ(withdrawn, QStringList{"病案传送撤消成功!"});
+  EXPECT_EQ(value("select FSCGBZ from ZY_BASYXX where ZYID00 = 509").toString(), "0");
 }
 
 HIS_INSTANTIATE_DB_TEST(PatientQueryWalk);

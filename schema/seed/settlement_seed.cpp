@@ -97,6 +97,26 @@ void SeedSettlementCatalogues(Database& db) {
   db.exec("update ZS_ICD900 set SFWS00 = 1 where ICD900 = 'S82.200'");
 }
 
+// 郑华's admission and discharge diagnoses and his operation, with the
+// anaesthesia methods' case-summary codes and the insurer's code of the
+// operation.
+void SeedFrontPageRecords(Database& db) {
+  const std::pair<const char*, const char*> caseCodes[] = {{"01", "1"}, {"02", "2"}, {"03", "4"}, {"04", "3"}};
+  for (const auto& [method, code] : caseCodes)
+    db.exec("update BM_MZZD00 set MZBABH = :bh where MZBH00 = :mz", {{":bh", code}, {":mz", method}});
+  db.exec("insert into XT_CM3000 (CM3000, SSMC00) values ('86.5901', :mc)", {{":mc", QStringLiteral("头皮清创缝合术")}});
+  const std::tuple<const char*, const char*, const char*> diagnoses[] = {{"2", "", "20260301"}, {"3", "1", "20260304"}};
+  for (const auto& [kind, outcome, day] : diagnoses)
+    db.exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000, ZDMC00, ZDRQ00, ZLXG00) "
+            "values (:id, 90009, 509, :lb, 'S01.800', :mc, :rq, :xg)",
+            {{":id", db.nextVal("SQ_BQ_BRZDXX_ID0000")}, {":lb", kind}, {":mc", QStringLiteral("头皮裂伤")},
+             {":rq", day}, {":xg", outcome}});
+  const qint64 id = db.nextVal("SQ_BQ_SSMZXX_ID0000");
+  db.exec("insert into BQ_SSMZXX (SSID00, ID0000, BRID00, ZYID00, SSBH00, SSMC00, MZBH00, MZMC00, MZFS00, SSRQ00) "
+          "values (:id, :id, 90009, 509, '86.5901', :mc, '03', :mz, :mz, '20260302')",
+          {{":id", id}, {":mc", QStringLiteral("头皮清创缝合术")}, {":mz", QStringLiteral("局部麻醉")}});
+}
+
 }  // namespace
 
 qint64 SeedDemoDocument(Database& db, const DemoDocument& d, Money* documentTotal) {
@@ -172,6 +192,9 @@ void seedSettlementStays(Database& db) {
   db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20260304', CYDJSJ = '10:30:00', RCYFH0 = :zd, "
           "CYZD00 = 'S01.800' where ZYID00 = 509",
           {{":zd", QStringLiteral("头皮裂伤")}});
+  // His ward recorded his diagnoses and the wound's debridement under local
+  // anaesthesia, all coded, so that his front page can go to the insurer.
+  SeedFrontPageRecords(db);
   db.exec("update BM_BRXXB0 set GSDJH0 = 'GS260008' where BRID00 = 90008");
   // 冯梅, self-pay, discharged by her ward too.
   db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20260304', CYDJSJ = '09:30:00', RCYFH0 = :zd, "

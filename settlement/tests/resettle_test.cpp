@@ -18,11 +18,14 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/shell/main_services.h"
 #include "insurance/yb_exchange_service.h"
 #include "schema/schema.h"
 #include "settlement/resettle_form.h"
 #include "settlement/resettle_service.h"
 #include "settlement/settle_kind_options.h"
+#include "settlement/settle_session.h"
+#include "insurance/yb_exchange.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/recording_presenter.h"
@@ -58,6 +61,8 @@ class ResettleTest : public his::testing::DbTest {
       if (qobject_cast<TfrmZYSF_FYXX00_CXJS00*>(w)) delete w;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Session() = saved_;
+    SettleSession() = SettleSessionValues{};
+    insurance::YB() = insurance::YBExchangeValues{};
     SysParams.reset();
     ResetSystemParams();
     DbTest::TearDown();
@@ -307,6 +312,12 @@ TEST_P(ResettleTest, RefundApprovalModeApprovesWithdrawsAndConfirmsThroughTheWin
   his::testing::RecordingPresenter messages;
   TfrmZYSF_FYXX00_CXJS00* f = openWindow(QStringLiteral("退费审批"));
   EXPECT_EQ(f->windowTitle(), "住院病人退费审批处理");
+  // Nothing approved yet: nothing to withdraw, nothing written.
+  f->PageControl1->setCurrentIndex(4);
+  f->btnShengPiClick();
+  EXPECT_EQ(messages.texts(), QStringList{"没有审批项目可以撤消!"});
+  EXPECT_EQ(f->SGridSFXM00->rowCount(), 1);
+  messages.clear();
   EXPECT_FALSE(f->btnOK->isVisible());
   EXPECT_FALSE(f->edFPH000->isVisible());
   EXPECT_EQ(f->lbFPH000->text(), "提示：审批后要点审批确定才算完成。");
@@ -435,6 +446,145 @@ TEST_P(ResettleTest, SettleKindOptionsFollowFeeMaternityAndTheThirdScheme) {
   const SettleKindOptions o = ChooseSettleKind(db(), s, in);
   EXPECT_EQ(o.checked, SettleKind::Maternity);
   EXPECT_EQ(o.interfaceKind, "");
+}
+
+// The load as a table of the finder's mode and the separate-approval
+// setting: what the window offers, its caption, and the confirmed items it
+// starts from when approval is a step of its own.
+TEST_P(ResettleTest, TheLoadOffersWhatTheModeAndTheApprovalSettingAsk) {
+  {
+    RefundApprovals a(1001, false);
+    ASSERT_FALSE(a.ApproveOrder(db(), ReversingOrders(db(), stay_.stay).row(0)).refused());
+    ASSERT_TRUE(ConfirmRefundApprovals(db(), a.items()).isEmpty());
+  }
+  struct Case {
+    const char* word;
+    const char* separate;
+    int mode;
+    QString title;
+    bool listsShown, approveShown, resettleShown;
+    int page;
+    size_t approved;
+  };
+  const QString resettle = QStringLiteral("病人费用重新结算处理"), approval = QStringLiteral("住院病人退费审批处理");
+  const std::vector<Case> cases = {
+      {"重新结算", "N", kResettle, resettle, true, true, true, 0, 0},
+      {"重新结算", "Y", kResettle, resettle, false, false, true, 4, 1},
+      {"逃跑病人重新结算", "N", kResettleAbsconded, resettle, true, true, true, 0, 0},
+      {"逃跑病人重新结算", "Y", kResettleAbsconded, resettle, false, false, true, 4, 1},
+      {"退费审批", "N", kRefundApprovalOnly, approval, true, true, false, 0, 0},
+      {"退费审批", "Y", kRefundApprovalOnly, approval, true, true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.word) + " " + c.separate;
+    setParam("ZY_CXJSSFSPYCXJSFKCL", c.separate);
+    TfrmZYSF_FYXX00_CXJS00* f = openWindow(QString::fromUtf8(c.word));
+    EXPECT_EQ(f->Mode(), c.mode) << what;
+    EXPECT_EQ(f->windowTitle(), c.title) << what;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(f->PageControl1->isTabVisible(p), c.listsShown) << what << " page " << p;
+    EXPECT_EQ(f->btnShengPi->isVisible(), c.approveShown) << what;
+    EXPECT_EQ(f->btnSPOK->isVisible(), c.approveShown) << what;
+    EXPECT_EQ(f->btnOK->isVisible(), c.resettleShown) << what;
+    EXPECT_EQ(f->edFPH000->isVisible(), c.resettleShown) << what;
+    EXPECT_EQ(f->PageControl1->currentIndex(), c.page) << what;
+    EXPECT_EQ(f->Approvals().items().size(), c.approved) << what;
+    f->close();
+  }
+}
+
+// The caption tells whether the stay's single disease is registered, only
+// where the stay's insurance centre keeps quotas, after the invoicing
+// system's state; the load leaves the stay's single-disease, identity and
+// work-injury values for the re-settlement's insurer steps.
+TEST_P(ResettleTest, TheCaptionTellsTheSingleDiseaseAndTheInvoicingState) {
+  db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) select '01', 3, '市医保', '01', '0' "
+            "where not exists (select 1 from IC_YBBRLB where YBLB00 = '01' and FBBH00 = 3)");
+  db().exec("update ZY_BRXXB0 set GSDJH0 = 'GS9' where ZYID00 = :zy", {{":zy", stay_.stay}});
+  db().commit();
+  const auto status = Services().invoicingStatusText;
+  Services().invoicingStatusText = [](int kind) { return kind == 1 ? QStringLiteral("-开票系统[1]") : QStringLiteral("-?"); };
+  struct Case {
+    const char* what;
+    bool quotas;
+    QString code, name;
+    const char* invoicing;
+    QString suffix, flag;
+  };
+  const std::vector<Case> cases = {
+      {"no quotas in the centre", false, "D01", "阑尾炎", "N", "", "-1"},
+      {"registered", true, "D01", "阑尾炎", "N", "【单病种已登记 编码:D01 名称:阑尾炎】", "01"},
+      {"not registered", true, "", "", "N", "【单病种未登记】", "01"},
+      {"invoicing system on", true, "", "", "Y", "-开票系统[1]【单病种未登记】", "01"},
+  };
+  for (const Case& c : cases) {
+    db().exec("delete from BM_DBZDEB where YBZXLB = '01'");
+    if (c.quotas)
+      db().exec("insert into BM_DBZDEB (DBZBM0, DBZMC0, YBZXLB, YBBRLB, YBHDJE, YYCDJE) values ('D01', '阑尾炎', '01', "
+                "'01', 3000, 500)");
+    db().exec("update ZY_BRXXB0 set DBZBM0 = :c, DBZMC0 = :n where ZYID00 = :zy",
+              {{":c", c.code}, {":n", c.name}, {":zy", stay_.stay}});
+    db().commit();
+    setParam("ZY_SFQYCZPJKPJK", c.invoicing);
+    Params().InvoicingSystemOn = QString::fromLatin1(c.invoicing);
+    SettleSession().CurInpatient.DBZFlag = QStringLiteral("Y");
+    TfrmZYSF_FYXX00_CXJS00* f = openWindow(QStringLiteral("重新结算"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("病人费用重新结算处理") + c.suffix) << c.what;
+    EXPECT_EQ(SettleSession().DBZInterfaceFlag, c.flag) << c.what;
+    EXPECT_EQ(SettleSession().DBZRegCode, c.code) << c.what;
+    EXPECT_EQ(SettleSession().CurInpatient.DBZStayName, c.name) << c.what;
+    EXPECT_EQ(SettleSession().CurInpatient.DBZFlag, "N") << c.what;
+    EXPECT_EQ(insurance::YB().WorkInjuryRegNo, "GS9") << c.what;
+    EXPECT_EQ(insurance::YB().YBRequestSfzhao, "110101199001011234") << c.what;
+    f->close();
+  }
+  Services().invoicingStatusText = status;
+  Params().InvoicingSystemOn.clear();
+}
+
+// The invoice number comes from the cashier's batch only when numbers are
+// kept by batch, and the re-declaration is offered only for a stay whose
+// work-injury declaration is on file.
+TEST_P(ResettleTest, TheWindowTakesTheCashiersBatchAndTheWorkInjuryDeclaration) {
+  struct Case {
+    const char* what;
+    const char* receiptMode;
+    bool batch;
+    QString declaration;
+    bool declared;
+    QString invoice;
+    bool invoiceReadOnly;
+    QString sentFlag, serial;
+    bool redeclare;
+  };
+  const std::vector<Case> cases = {
+      {"numbers by batch", "1", true, "", false, "00000123", true, "1", "0", false},
+      {"by batch, none issued", "1", false, "", false, "0", true, "", "0", false},
+      {"typed numbers", "0", true, "", false, "0", false, "", "0", false},
+      {"declared work injury", "0", false, "GS01", true, "0", false, "", "L77", true},
+      {"work injury not declared", "0", false, "GS01", false, "0", false, "", "0", false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.what;
+    db().exec("delete from BM_PJLYQK where PJSYR0 = 1001 and PJLXBM = 3");
+    if (c.batch)
+      db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQSH0, PJZZH0, PJDQH0, SYBZ00, FSJKBZ) values "
+                "(61901, 3, 1001, '00000100', '00000199', '00000123', 'Y', '1')");
+    db().exec("delete from ZY_GSSBDJ where ZYID00 = :zy", {{":zy", stay_.stay}});
+    if (c.declared)
+      db().exec("insert into ZY_GSSBDJ (ZYID00, GSDJH0, DJLSH0) values (:zy, :gs, 'L77 ')",
+                {{":zy", stay_.stay}, {":gs", c.declaration}});
+    db().exec("update ZY_BRXXB0 set GSDJH0 = :gs where ZYID00 = :zy",
+              {{":gs", c.declaration.isEmpty() ? QVariant() : QVariant(c.declaration)}, {":zy", stay_.stay}});
+    db().commit();
+    setParam("ZY_PJHSC0", c.receiptMode);
+    TfrmZYSF_FYXX00_CXJS00* f = openWindow(QStringLiteral("重新结算"));
+    EXPECT_EQ(f->edFPH000->text(), c.invoice) << what;
+    EXPECT_EQ(f->edFPH000->isReadOnly(), c.invoiceReadOnly) << what;
+    EXPECT_EQ(f->InvoiceSentFlag, c.sentFlag) << what;
+    EXPECT_EQ(f->WorkInjurySerialNo, c.serial) << what;
+    EXPECT_EQ(f->btnGSFYSB->isVisible(), c.redeclare) << what;
+    f->close();
+  }
 }
 
 // The demo's stay awaiting refund approval: the four lists show its

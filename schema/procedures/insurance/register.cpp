@@ -6,11 +6,13 @@ namespace his::schema::procedures {
 void registerInsuranceExchangeProcedures();  // insurance_functions.cpp
 void registerPosFunctions();                 // SF_SF_GetPosSKJECS (pos_functions.cpp)
 void registerForcedDischargeProcedures();    // SP_ZY_YBQXCY (forced_discharge_procs.cpp)
+void registerFrontPageProcedures();          // SP_ZY_BASYXX_REG000 (front_page_procs.cpp)
 
 void registerInsuranceProcedures() {
   registerInsuranceExchangeProcedures();
   registerPosFunctions();
   registerForcedDischargeProcedures();
+  registerFrontPageProcedures();
 }
 
 }  // namespace his::schema::procedures
