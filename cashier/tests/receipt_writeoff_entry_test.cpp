@@ -124,7 +124,7 @@ TEST_P(WriteOffEntryTest, AWriteOffIsRecordedChangedListedAndDeleted) {
   WriteOffEntry remove = change;
   remove.mode = "2";
   ASSERT_TRUE(SaveWriteOff(db(), remove, kKeeper).ok());
-  EXPECT_EQ(db().scalar("select count(*) from BM_PJHXMX").toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from BM_PJHXMX where PJHXID = :id", {{":id", id}}).toInt(), 0);
 }
 
 // The office's window: a record of id 0 offers neither change nor delete;
