@@ -4,6 +4,7 @@
 #include "printing/admission_print_routines.h"
 #include "printing/hand_in_print.h"
 #include "printing/invoice_paper_form.h"
+#include "printing/receipt_usage_form.h"
 #include "printing/receipt_void_form.h"
 #include "printing/free_form_invoice_form.h"
 #include "printing/invoice_reprint_form.h"
@@ -16,6 +17,7 @@
 namespace his::printing {
 
 void RegisterPrintingForms() {
+  RegisterForm("TfrmZYSF_ZYPJSYHXQK", [] { return new TfrmZYSF_ZYPJSYHXQK; });
   RegisterForm("TfrmZYSF_PJZF00_REG000", [] { return new TfrmZYSF_PJZF00_REG000; });
   RegisterForm("TfrmZYSF_SetupPrinters", [] { return new TfrmZYSF_SetupPrinters; });
   RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });

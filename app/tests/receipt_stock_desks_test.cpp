@@ -4,6 +4,7 @@
 // takes a deposit on its first serial; the keeper sees the paper in the
 // book's usage list, stops the book and voids it.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,7 +16,9 @@
 #include "cashier/receipt_issue_form.h"
 #include "cashier/receipt_swap_form.h"
 #include "cashier/receipt_writeoff_form.h"
+#include "printing/receipt_usage_form.h"
 #include "printing/receipt_void_form.h"
+#include "printing/rp_preview_form.h"
 #include "core/widgets/lookup_edit.h"
 
 namespace his::acceptance {
@@ -253,6 +256,51 @@ TEST_P(ReceiptStockDesks, TheFinanceOfficeWritesOffABook) {
   EXPECT_EQ(value("select PJZS00 || '/' || YXPJZS || '/' || ZFPJZS || '/' || PJSYR0 from BM_PJHXMX where PJLXBM = 8")
                 .toString(),
             "5000/4998/2/1001");
+}
+
+// The monthly return of the demo's invoice book 00000001-00001000: the used
+// and voided papers counted as a hand-written count finds them, the return
+// previewed on its paper and printed to the demo's printer.
+TEST_P(ReceiptStockDesks, TheUsageReturnCountsABookAndPrints) {
+  const QString range = " PLBH00 = 3 and trim(PJXH00) >= '00000001' and trim(PJXH00) <= '00001000' and "
+                        "length(trim(PJXH00)) = 8";
+  const QString used = value("select count(*) from ZY_PJSYQK where PJZT00 = '0' and" + range).toString();
+  const QString voided = value("select count(*) from ZY_PJSYQK where PJZT00 = '1' and" + range).toString();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_CX_PJSYHXQK", "frmZYSF_ZYPJSYHXQK"));
+    auto* desk = static_cast<printing::TfrmZYSF_ZYPJSYHXQK*>(CashierDesks::desk("frmZYSF_ZYPJSYHXQK"));
+    EXPECT_EQ(desk->ECbBox->currentText(), "住院发票");
+    EXPECT_DOUBLE_EQ(desk->Paper().height, 106.1);
+    HIS_STEP(fill(c, "edYear", "2026"));
+    HIS_STEP(fill(c, "edYue", "12"));
+    HIS_STEP(fill(c, "Edit3", "1"));
+    HIS_STEP(fill(c, "Edit4", "1"));
+    HIS_STEP(fill(c, "edQSPJH", "00000001"));
+    HIS_STEP(fill(c, "edZZPJH", "00001000"));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    HIS_STEP(c.until("the count", [desk] { return desk->BtnPrint->isEnabled() || Cashier::activeModal(); }));
+    EXPECT_EQ(desk->edPJSYS->text(), used);
+    EXPECT_EQ(desk->edPJZFS->text(), voided);
+    const int before = printed();
+    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
+    printing::TFormRpPreview* preview = nullptr;
+    HIS_STEP(c.until("the return's preview", [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) preview = p;
+      return preview != nullptr || Cashier::activeModal();
+    }));
+    if (!preview) throw ScenarioStopped{"no preview of the return"};
+    QStringList texts;
+    for (const auto& page : preview->Pages().pages) texts << page.texts();
+    EXPECT_TRUE(texts.join("|").contains("住院发票使用核销情况")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.join("|").contains("2026年12月")) << texts.join("|").toStdString();
+    HIS_STEP(c.click(preview->btnPrint));
+    auto printed_step = boxesUntil(c, "the return to be printed", [&] { return printed() > before; });
+    co_await printed_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(ReceiptStockDesks);
