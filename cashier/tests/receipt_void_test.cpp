@@ -6,6 +6,8 @@
 // nothing; and a void racing a desk's draw on the server.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <memory>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "core/base/ini_file.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "testing/db_fixture.h"
+#include "testing/test_paths.h"
 #include "testing/recording_presenter.h"
 #include "testing/workstations.h"
 
@@ -24,7 +27,7 @@ using his::testing::DbTest;
 
 namespace {
 
-constexpr int kLi = 2001;
+constexpr int kLi = 2001, kWangHolder = 2002;
 
 class ReceiptVoidTest : public DbTest {
  protected:
@@ -50,6 +53,7 @@ class ReceiptVoidTest : public DbTest {
     v.shown = ticked ? v.serial.current : typed;
     return v;
   }
+  QString current71() { return db().scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 71").toString().trimmed(); }
   QString current() { return db().scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 70").toString().trimmed(); }
   QString papers() {
     QStringList out;
@@ -202,6 +206,73 @@ TEST_P(ReceiptVoidTest, AVoidRacingADeskDrawTakesTheNextSerial) {
   EXPECT_TRUE(voided.ok()) << voided.message.toStdString();
   EXPECT_EQ(papers(), "0000120:0,0000121:1");
   EXPECT_EQ(current(), "0000122");
+}
+
+// Three workstation processes draw deposit receipts from one range while
+// this desk voids its current serial, keeps later serials aside and the
+// keeper tries to move the range and to issue an overlapping one to another
+// cashier: every serial ends on one paper, the range's papers run without a
+// gap, the serials kept aside end voided, and no other range takes them.
+TEST_P(ReceiptVoidTest, DrawsVoidsAndTheKeeperAtOnceLeaveTheRangeWhole) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "workstation processes share the server";
+  db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00, CZBZ00) values (2002, '2002', '王收费', 101, '1')");
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000) "
+            "values (71, 8, 2001, ' ', '0001', '9999', '0001', 'Y', '20261201', 0)");
+  db().commit();
+  std::vector<std::unique_ptr<QProcess>> workers;
+  for (int i = 0; i < 3; ++i) {
+    auto p = std::make_unique<QProcess>();
+    p->start(his::testing::DrawWorkerProgram(), {"--program-dir", programDir(), "paper", "60", "8", "2001"});
+    workers.push_back(std::move(p));
+  }
+  int voids = 0, aside = 0, keeperRefused = 0;
+  for (int round = 0; round < 12; ++round) {
+    SerialVoid v;
+    v.kind = 8;
+    v.kindName = "预交金收据";
+    v.operatorId = kLi;
+    v.operatorName = "李收费";
+    v.serial.isCurrent = true;
+    if (VoidSerial(db(), v).ok()) ++voids;
+    // A serial well ahead of the draws, kept aside.
+    const SerialToVoid later = CheckSerialToVoid(db(), 8, kLi, QString::number(150 + 5 * round), false);
+    db().commit();
+    if (later.refusal.isEmpty() && !later.isCurrent) {
+      v.serial = later;
+      if (VoidSerial(db(), v).ok()) ++aside;
+    }
+    const RangeEdit move{"2", 71, "预交金收据", kLi, "", "0001", "9999", "0500", 0, "20261201"};
+    const RangeEdit overlap{"1", 0, "预交金收据", kWangHolder, "", "0100", "0200", "0100", 0, "20261201"};
+    if (!SaveRange(db(), move).ok()) ++keeperRefused;
+    if (!SaveRange(db(), overlap).ok()) ++keeperRefused;
+  }
+  QStringList failures;
+  for (auto& p : workers) {
+    EXPECT_TRUE(p->waitForFinished(600000));
+    for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      if (line.startsWith("FAIL")) failures << line;
+  }
+  EXPECT_TRUE(failures.isEmpty()) << failures.value(0).toStdString();
+  EXPECT_EQ(voids, 12);
+  EXPECT_EQ(keeperRefused, 24);
+  EXPECT_EQ(db().scalar("select count(*) from BM_PJLYQK where PJLXBM = 8 and PJSYR0 = 2002").toInt(), 0);
+  // One paper per serial, the serials 1 ... n without a gap, the range at n + 1.
+  QSqlQuery q = db().select("select PJXH00, count(*) from ZY_PJSYQK where PLBH00 = 8 group by PJXH00 order by PJXH00");
+  int n = 0;
+  while (q.next()) {
+    ++n;
+    EXPECT_EQ(q.value(0).toString().trimmed(), QString::number(n).rightJustified(4, '0'));
+    EXPECT_EQ(q.value(1).toInt(), 1) << q.value(0).toString().toStdString();
+  }
+  q.finish();
+  EXPECT_EQ(n, 3 * 60 + voids + db().scalar("select count(*) from SF_ZFFPXH where PLBH00 = 8 and PJXH00 <= :n",
+                                             {{":n", QString::number(n).rightJustified(4, '0')}}).toInt());
+  EXPECT_EQ(current71(), QString::number(n + 1).rightJustified(4, '0'));
+  // Every serial kept aside that the draws reached is a voided paper.
+  EXPECT_EQ(db().scalar("select count(*) from SF_ZFFPXH F where PLBH00 = 8 and PJXH00 <= :n and not exists (select 1 "
+                        "from ZY_PJSYQK P where P.PLBH00 = 8 and P.PJXH00 = F.PJXH00 and P.PJZT00 = '1')",
+                        {{":n", QString::number(n).rightJustified(4, '0')}}).toInt(), 0);
+  EXPECT_GT(aside, 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(ReceiptVoidTest);
