@@ -83,7 +83,8 @@ StockRows RangeUsage(Database& db, const QVariantMap& range) {
   const qint64 first = text(range, "PJQSH0").toLongLong(&okFirst), last = text(range, "PJZZH0").toLongLong(&okLast);
   if (!okFirst || !okLast) return {};
   return RowsByName(db.select(
-      QStringLiteral("select * from ZY_PJSYQK where PLBH00 = :k and CZY000 = :h and DYRQ00 >= :d and ") + number +
+      QStringLiteral("select PJH000, PLMC00, PJXH00, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XJJE00, ZZJE00, YHKJE0, "
+                     "JKDID0, PJZT00 from ZY_PJSYQK where PLBH00 = :k and CZY000 = :h and DYRQ00 >= :d and ") + number +
           QStringLiteral(" between :f and :l order by ") + number + QStringLiteral(" desc"),
       {{":k", range.value("PJLXBM").toInt()}, {":h", range.value("PJSYR0").toLongLong()},
        {":d", text(range, "PJFFRQ")}, {":f", first}, {":l", last}}));

@@ -41,7 +41,9 @@ RangeColour RangeRowColour(const QVariantMap& range);
 
 // The papers used from the range: the holder's papers of its kind whose
 // serials lie between its first and last number (compared as numbers),
-// printed on or after its issue day, highest serial first.
+// printed on or after its issue day, highest serial first: the list's
+// columns (PLMC00, PJXH00, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XJJE00,
+// ZZJE00, YHKJE0, JKDID0) with PJH000 and PJZT00.
 StockRows RangeUsage(Database& db, const QVariantMap& range);
 
 // An outcome: a refusal's caption and text, or a database failure's detail.

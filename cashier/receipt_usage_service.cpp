@@ -30,8 +30,9 @@ ReceiptUsage CountReceiptUsage(Database& db, int kind, const QString& first, con
     return out;
   }
   const Binds binds{{":k", kind}, {":f", a}, {":l", b}, {":n", int(a.size())}};
-  const QString range = QStringLiteral(
-      " and PLBH00 = :k and trim(PJXH00) >= :f and trim(PJXH00) <= :l and length(trim(PJXH00)) = :n");
+  // Serials are kept without blanks around them: compared as they stand,
+  // the serial's index finds the run.
+  const QString range = QStringLiteral(" and PLBH00 = :k and PJXH00 >= :f and PJXH00 <= :l and length(PJXH00) = :n");
   QSqlQuery used = db.select(
       QStringLiteral("select count(*), sum(PJJE00) from VW_ZY_PJHXCX where PJZT00 = '0'") + range, binds);
   if (used.next() && used.value(0).toInt() > 0) {

@@ -29,3 +29,6 @@ select A.PJHXID, A.PJLYID, A.PJLXBM, coalesce(B.PLMC00, A.PJLXMC) as PJLXMC, A.P
 create view VW_ZY_PJHXCX as
 select PLBH00, PJXH00, coalesce(XJJE00, 0) + coalesce(ZZJE00, 0) + coalesce(YHKJE0, 0) as PJJE00, PJZT00, CZY000
   from ZY_PJSYQK;
+
+-- A holder's papers of a kind since a day: the keeper's usage list of a range.
+create index ZY_PJSYQK_CZ on ZY_PJSYQK (CZY000, PLBH00, DYRQ00);
