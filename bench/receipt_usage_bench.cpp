@@ -7,12 +7,11 @@
 // timed. SQLite always, PostgreSQL as well when HIS_TEST_PG names a server.
 #include <QApplication>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 #include "bench/scaled_demo.h"
 #include "cashier/hand_in_grids.h"
+#include "core/widgets/grid_model.h"
 #include "cashier/receipt_issue_service.h"
 #include "cashier/receipt_usage_service.h"
 #include "core/db/database.h"
@@ -60,8 +59,8 @@ int usageFloor(Database& db, const QVariantMap& r) {
   return his::bench::ReadEveryCell(q);
 }
 
-int usageList(Database& db, const QVariantMap& r, QTableWidget& grid) {
-  ca::FillHandInGrid(&grid, ca::RangeUsage(db, r));
+int usageList(Database& db, const QVariantMap& r, his::GridModel& grid) {
+  grid.setRows(ca::RangeUsage(db, r));
   return grid.rowCount();
 }
 
@@ -94,20 +93,16 @@ void run(benchmark::State& state, Engine engine, bool desk) {
     return;
   }
   const QVariantMap r = busiestRange(*db);
-  // The usage list as the keeper's desk shows it.
-  std::unique_ptr<QTableWidget> grid(ca::NewHandInGrid(
-      nullptr, "DBGrid2",
-      {{"票据类别", "PLMC00"}, {"票据序号", "PJXH00"}, {"操作员", "CZYXM0"}, {"操作日期", "DYRQ00"},
-       {"操作时间", "DYSJ00"}, {"姓名", "XM0000"}, {"性别", "XB0000"}, {"现金金额", "XJJE00"},
-       {"转账金额", "ZZJE00"}, {"银行卡", "YHKJE0"}, {"上缴标志", "JKDID0"}}));
+  // The usage list's model, rows put in as the keeper's desk puts them.
+  his::GridModel grid;
   const int rows = Return ? returnFloor(*db, r) : usageFloor(*db, r);
-  if (rows == 0 || (Return ? returnCount(*db, r) : usageList(*db, r, *grid)) != rows) {
+  if (rows == 0 || (Return ? returnCount(*db, r) : usageList(*db, r, grid)) != rows) {
     state.SkipWithError("the desk and the floor's select find different papers");
     return;
   }
   for (auto _ : state)
     benchmark::DoNotOptimize(Return ? (desk ? returnCount(*db, r) : returnFloor(*db, r))
-                                    : (desk ? usageList(*db, r, *grid) : usageFloor(*db, r)));
+                                    : (desk ? usageList(*db, r, grid) : usageFloor(*db, r)));
   db->rollback();
   state.counters["rows"] = rows;
 }

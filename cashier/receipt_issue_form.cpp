@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -101,10 +102,18 @@ TfrmZYSF_PJGL00::TfrmZYSF_PJGL00(QWidget* parent) : TfrmOperateModel(parent) {
   cbShowUsage = new QCheckBox(QStringLiteral("显示票据使用情况(&I)"), this);
   cbShowUsage->setObjectName(QStringLiteral("cbShowUsage"));
   root->addWidget(cbShowUsage);
-  DBGrid2 = NewHandInGrid(this, "DBGrid2",
-                          {{"票据类别", "PLMC00"}, {"票据序号", "PJXH00"}, {"操作员", "CZYXM0"}, {"操作日期", "DYRQ00"},
-                           {"操作时间", "DYSJ00"}, {"姓名", "XM0000"}, {"性别", "XB0000"}, {"现金金额", "XJJE00"},
-                           {"转账金额", "ZZJE00"}, {"银行卡", "YHKJE0"}, {"上缴标志", "JKDID0"}});
+  UsageModel = new GridModel(this);
+  UsageModel->setColumns({{"PLMC00", QStringLiteral("票据类别"), 80},   {"PJXH00", QStringLiteral("票据序号"), 90},
+                          {"CZYXM0", QStringLiteral("操作员"), 64},     {"DYRQ00", QStringLiteral("操作日期"), 72},
+                          {"DYSJ00", QStringLiteral("操作时间"), 64},   {"XM0000", QStringLiteral("姓名"), 64},
+                          {"XB0000", QStringLiteral("性别"), 40},       {"XJJE00", QStringLiteral("现金金额"), 72},
+                          {"ZZJE00", QStringLiteral("转账金额"), 72},   {"YHKJE0", QStringLiteral("银行卡"), 72},
+                          {"JKDID0", QStringLiteral("上缴标志"), 64}});
+  DBGrid2 = new QTableView(this);
+  DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+  DBGrid2->setModel(UsageModel);
+  DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid2->hide();
   root->addWidget(DBGrid2, 2);
   auto* buttons = new QHBoxLayout;
@@ -203,7 +212,7 @@ void TfrmZYSF_PJGL00::rowChanged() {
   const bool any = r >= 0;
   for (QPushButton* b : {BtnEdit, BtnDelete, BtnOperate, BtnVoid, BtnSpecialPrint, BtnIssue, BtnRecall})
     b->setEnabled(false);
-  usage_.clear();
+  GridRowSet usage;
   if (any) {
     const QVariantMap& row = ranges_[r];
     const bool stopped = !text(row, "PJTZRQ").isEmpty();
@@ -221,14 +230,16 @@ void TfrmZYSF_PJGL00::rowChanged() {
                                                                    : QStringLiteral("启用(&F)"));
     if (cbShowUsage->isChecked()) {
       try {
-        usage_ = RangeUsage(HisDb(), row);
+        usage = RangeUsage(HisDb(), row);
       } catch (const DbError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("查询票据使用情况出错."), e.text());
       }
     }
   }
-  FillHandInGrid(DBGrid2, usage_);
+  UsageModel->setRows(std::move(usage));
 }
+
+const GridRowSet& TfrmZYSF_PJGL00::Usage() const { return UsageModel->rows(); }
 
 void TfrmZYSF_PJGL00::reloadAt(int row) {
   LoadRanges();

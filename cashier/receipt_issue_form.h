@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -41,7 +42,7 @@ class TfrmZYSF_PJGL00 : public TfrmOperateModel {
   void BtnRecallClick();
 
   const StockRows& Ranges() const { return ranges_; }
-  const StockRows& Usage() const { return usage_; }
+  const GridRowSet& Usage() const;
   int CurrentRow() const;
   void SelectRow(int row);
 
@@ -52,7 +53,9 @@ class TfrmZYSF_PJGL00 : public TfrmOperateModel {
   QWidget* PanelEBill;
   QPushButton *BtnIssue, *BtnRecall;
   QCheckBox* cbShowUsage;  // "显示票据使用情况(&I)"
-  QTableWidget *DBGrid1, *DBGrid2;
+  QTableWidget* DBGrid1;
+  QTableView* DBGrid2;  // the range's used papers
+  GridModel* UsageModel;
 
  private:
   void rowChanged();
@@ -60,7 +63,7 @@ class TfrmZYSF_PJGL00 : public TfrmOperateModel {
   void reloadAt(int row);
   bool eBillsOn() const;
 
-  StockRows ranges_, usage_;
+  StockRows ranges_;
 };
 
 // TfrmZYSF_PJGL00_Edit00 "票据领用情况维护": one range's kind, prefix,

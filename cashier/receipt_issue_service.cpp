@@ -73,7 +73,7 @@ RangeColour RangeRowColour(const QVariantMap& range) {
   return text(range, "PJTZRQ").isEmpty() ? RangeColour::NotInUse : RangeColour::Stopped;
 }
 
-StockRows RangeUsage(Database& db, const QVariantMap& range) {
+GridRowSet RangeUsage(Database& db, const QVariantMap& range) {
   // Serials compared as numbers: a text compare puts "100" before "99".
   // Serials that are no number of at most 18 digits belong to no range.
   const QString number = QStringLiteral(
@@ -82,12 +82,16 @@ StockRows RangeUsage(Database& db, const QVariantMap& range) {
   bool okFirst = false, okLast = false;
   const qint64 first = text(range, "PJQSH0").toLongLong(&okFirst), last = text(range, "PJZZH0").toLongLong(&okLast);
   if (!okFirst || !okLast) return {};
-  return RowsByName(db.select(
+  QSqlQuery q = db.select(
       QStringLiteral("select PJH000, PLMC00, PJXH00, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XJJE00, ZZJE00, YHKJE0, "
                      "JKDID0, PJZT00 from ZY_PJSYQK where PLBH00 = :k and CZY000 = :h and DYRQ00 >= :d and ") + number +
           QStringLiteral(" between :f and :l order by ") + number + QStringLiteral(" desc"),
       {{":k", range.value("PJLXBM").toInt()}, {":h", range.value("PJSYR0").toLongLong()},
-       {":d", text(range, "PJFFRQ")}, {":f", first}, {":l", last}}));
+       {":d", text(range, "PJFFRQ")}, {":f", first}, {":l", last}});
+  // Money as money, the rest as fetched: a year of papers costs no object a cell.
+  return GridRowSet::FromQuery(q, {{QStringLiteral("XJJE00"), GridValueType::Money},
+                                   {QStringLiteral("ZZJE00"), GridValueType::Money},
+                                   {QStringLiteral("YHKJE0"), GridValueType::Money}});
 }
 
 StockOutcome SetRangeInUse(Database& db, qint64 rangeId, bool inUse) {

@@ -14,6 +14,7 @@
 
 #include "cashier/ebill_service.h"
 #include "core/db/database.h"
+#include "core/widgets/grid_model.h"
 
 namespace his::cashier {
 
@@ -44,7 +45,7 @@ RangeColour RangeRowColour(const QVariantMap& range);
 // printed on or after its issue day, highest serial first: the list's
 // columns (PLMC00, PJXH00, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XJJE00,
 // ZZJE00, YHKJE0, JKDID0) with PJH000 and PJZT00.
-StockRows RangeUsage(Database& db, const QVariantMap& range);
+GridRowSet RangeUsage(Database& db, const QVariantMap& range);
 
 // An outcome: a refusal's caption and text, or a database failure's detail.
 struct StockOutcome {

@@ -122,9 +122,9 @@ TEST_P(ReceiptStockDesks, TheKeeperIssuesABookTheCashierDrawsFromItAndTheKeeperV
     desk->SelectRow(rowOf(desk, book));
     HIS_STEP(c.key(Qt::Key_I, Qt::AltModifier));
     HIS_STEP(c.settle());
-    EXPECT_EQ(desk->Usage().size(), 1);
-    if (desk->Usage().size() != 1) throw ScenarioStopped{"the usage list"};
-    EXPECT_EQ(desk->DBGrid2->item(0, 1)->text(), "0007001");
+    EXPECT_EQ(desk->Usage().rowCount(), 1);
+    if (desk->Usage().rowCount() != 1) throw ScenarioStopped{"the usage list"};
+    EXPECT_EQ(desk->DBGrid2->model()->index(0, 1).data().toString(), "0007001");
     HIS_STEP(toggle(c, desk, book));
     desk->SelectRow(rowOf(desk, book));
     HIS_STEP(c.click(desk->BtnVoid));

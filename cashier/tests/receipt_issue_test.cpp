@@ -228,7 +228,8 @@ TEST_P(ReceiptIssueTest, TheUsageListComparesSerialsAsNumbers) {
   const StockRows r = LoadRanges(db(), f);
   ASSERT_EQ(r.size(), 1);
   QStringList serials;
-  for (const QVariantMap& p : RangeUsage(db(), r[0])) serials << p.value("PJXH00").toString().trimmed();
+  const GridRowSet used = RangeUsage(db(), r[0]);
+  for (int i = 0; i < used.rowCount(); ++i) serials << used.text(i, used.fieldIndex("PJXH00"));
   EXPECT_EQ(serials, (QStringList{"100", "99", "98"}));
 }
 
