@@ -11,6 +11,7 @@
 #include "charges/prescription_pricing_form.h"
 #include "charges/prescription_refund_form.h"
 #include "charges/scheduled_admission_form.h"
+#include "charges/stay_reductions_form.h"
 #include "charges/uncharged_items_form.h"
 #include "core/rights/form_registry.h"
 
@@ -21,6 +22,8 @@ void RegisterChargesForms() {
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_Search*>(f)->SetMode(mode); });
   RegisterForm("TfrmZYSF_FYXX01_REG000", [] { return new TfrmZYSF_FYXX01_REG000; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX01_REG000*>(f)->SetMode(mode); });
+  RegisterForm("TfrmZYSF_FYXX00_JianMian", [] { return new TfrmZYSF_FYXX00_JianMian; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_JianMian*>(f)->SetMode(mode); });
   // The daily bills show a patient's uncharged documents through these.
   RegisterForm("TfrmZYSF_YFCFXX_ADD000", [] { return new TfrmZYSF_YFCFXX_ADD000; });
   RegisterForm("TfrmZYSF_YJDJXX_ADD000", [] { return new TfrmZYSF_YJDJXX_ADD000; });

@@ -150,6 +150,54 @@ void LoadBASYDiagnoses(Database& db, qint64 stay, FrontPageValues* v) {
   }
 }
 
+void LoadDiagnoses(Database& db, qint64 stay, FrontPageValues* v) {
+  v->outpatient = {};
+  v->admission = {};
+  for (FrontPageDiagnosis& d : v->further) d = {};
+  const Binds stayBind{{QStringLiteral(":lv_zyid00"), stay}};
+  const auto first = [&](const QString& kind, FrontPageDiagnosis* d) {
+    Binds b = stayBind;
+    b.emplace_back(QStringLiteral(":lvZDLB00"), kind);
+    QSqlQuery q = db.select(QStringLiteral("select ZDM000, ZDMC00, ZLXG00 from BQ_BRZDXX where ZDLB00 = :lvZDLB00 and "
+                                           "ZYID00 = :lv_zyid00 order by ID0000 limit 1"),
+                            b);
+    if (!q.next()) return false;
+    d->code = Text(q.value(0));
+    d->name = Text(q.value(1));
+    d->outcome = Text(q.value(2));
+    return true;
+  };
+  first(QStringLiteral("1"), &v->outpatient);
+  first(QStringLiteral("2"), &v->admission);
+  first(QStringLiteral("3"), &v->further[0]);
+  v->further[0].name = v->further[0].name.left(60);
+  // The other discharge diagnoses, then one of each kind '5' to '8' in the
+  // slots the kind-'4' rows leave.
+  QSqlQuery q = db.select(QStringLiteral("select ZDM000, ZDMC00, ZLXG00 from BQ_BRZDXX where ZDLB00 = '4' and ZYID00 = "
+                                         ":lv_zyid00 order by ID0000 limit 5"),
+                          stayBind);
+  int slot = 1;
+  while (q.next() && slot <= 5) {
+    FrontPageDiagnosis& d = v->further[slot++];
+    d.code = Text(q.value(0));
+    d.name = Text(q.value(1));
+    d.outcome = Text(q.value(2));
+  }
+  const int others =
+      db.scalar(QStringLiteral("select count(*) from BQ_BRZDXX where ZDLB00 = '4' and ZYID00 = :lv_zyid00"), stayBind)
+          .toInt();
+  for (int kind = 5; kind <= 8; ++kind) {
+    const int at = kind - 3 + std::max(0, others - 1);  // n <= 1: kind 5 in slot 2 (form slot 5)
+    if (at > 5) break;
+    first(QString::number(kind), &v->further[at]);
+  }
+  first(QStringLiteral("9"), &v->further[6]);
+  for (int i = 0; i <= 5; ++i)
+    if (v->further[i].outcome > QLatin1String("5")) v->further[i].outcome = QStringLiteral("5");
+  v->admission.condition = v->admission.code.isEmpty() ? QStringLiteral("4") : QStringLiteral("1");
+  for (FrontPageDiagnosis& d : v->further) d.condition = d.code.isEmpty() ? QStringLiteral("4") : QStringLiteral("1");
+}
+
 QList<FrontPageOperation> RecordedOperations(Database& db, qint64 stay) {
   QList<FrontPageOperation> out;
   QSqlQuery q = db.select(
@@ -232,29 +280,46 @@ void LoadBASYOperations(Database& db, const FrontPageStay& s, bool extended, Fro
 }
 
 YBRequestFile BuildBASYRequest(Database& db, const FrontPageStay& s, FrontPageValues* v, const FrontPageRequest& r) {
+  const bool form = r.layout == FrontPageLayout::SettlementForm;
   YBRequestFile f(QStringLiteral("[") + r.section + QStringLiteral("]"));
-  if (IsRuralFrontPage(s, r.cardNo, r.insuredId)) f.addLine(QStringLiteral("SFXNH0=TRUE"));
-  if (r.extended)
-    f.add(QStringLiteral("success"), QStringLiteral("TRUE"))
-        .add(QStringLiteral("error"), QString())
+  if (form) {
+    f.add(QStringLiteral("success"), QStringLiteral("TRUE")).add(QStringLiteral("error"), QString());
+    if (IsRuralFrontPage(s, r.cardNo, r.insuredId)) f.addLine(QStringLiteral("SFXNH0=TRUE"));
+    if (r.section == QLatin1String("gszybasy")) f.add(QStringLiteral("gsdjh0"), s.workInjuryNo);
+    const QString sex = s.sex == QStringLiteral("男")   ? QStringLiteral("0")
+                        : s.sex == QStringLiteral("女") ? QStringLiteral("1")
+                                                        : QStringLiteral(" ");
+    f.add(QStringLiteral("id0000"), r.insuredId)
         .add(QStringLiteral("cardno"), r.cardNo)
-        .add(QStringLiteral("CYRQ00"), r.dischargeDate);
-  else
-    f.add(QStringLiteral("id0000"), r.insuredId).add(QStringLiteral("cardno"), r.cardNo);
-  f.add(QStringLiteral("zylsh0"), s.insurerSerial);
-  if (r.section == QLatin1String("gszybasy")) f.add(QStringLiteral("gsdjh0"), s.workInjuryNo);
+        .add(QStringLiteral("CYRQ00"), r.dischargeDate)
+        .add(QStringLiteral("xming0"), s.name)
+        .add(QStringLiteral("xbie00"), sex)
+        .add(QStringLiteral("zylsh0"), s.insurerSerial);
+  } else {
+    if (IsRuralFrontPage(s, r.cardNo, r.insuredId)) f.addLine(QStringLiteral("SFXNH0=TRUE"));
+    if (r.extended)
+      f.add(QStringLiteral("success"), QStringLiteral("TRUE"))
+          .add(QStringLiteral("error"), QString())
+          .add(QStringLiteral("cardno"), r.cardNo)
+          .add(QStringLiteral("CYRQ00"), r.dischargeDate);
+    else
+      f.add(QStringLiteral("id0000"), r.insuredId).add(QStringLiteral("cardno"), r.cardNo);
+    f.add(QStringLiteral("zylsh0"), s.insurerSerial);
+    if (r.section == QLatin1String("gszybasy")) f.add(QStringLiteral("gsdjh0"), s.workInjuryNo);
+  }
   f.add(QStringLiteral("yybah0"), s.recordNo);
 
   // The case summary of the stay (extended page only).
-  QStringList summary(8);
+  QStringList summary(9);
   if (r.extended) {
     QSqlQuery q = db.select(
         QStringLiteral("select a.RYTJ00, a.SSZDWY, (select FZBM00 from BQ_BRZDXX where ZYID00 = a.LSH000 and ZDLB00 in "
                        "('3', '4') and substr(FZBM00, 1, 1) in ('V', 'W', 'X', 'Y') order by ID0000 limit 1), "
-                       "a.SFYWGM, a.GMYW00, a.ZZYJH0, a.ZZYMD0 from BA_BRZYXX a where a.LSH000 = :lvZYID00"),
+                       "a.SFYWGM, a.GMYW00, a.ZZYJH0, a.ZZYMD0, a.BLZDBM, a.BLH000 from BA_BRZYXX a "
+                       "where a.LSH000 = :lvZYID00"),
         {{QStringLiteral(":lvZYID00"), s.stay}});
     if (q.next())
-      for (int i = 0; i < 7; ++i) summary[i] = Text(q.value(i));
+      for (int i = 0; i < 9; ++i) summary[i] = Text(q.value(i));
     f.add(QStringLiteral("Rytj00"), summary[0]);
   }
   const auto department = [&](qint64 number) {
@@ -267,7 +332,8 @@ YBRequestFile BuildBASYRequest(Database& db, const FrontPageStay& s, FrontPageVa
       .add(QStringLiteral("Cybs00"), DepartmentName(db, s.currentWard))
       .add(QStringLiteral("Ryqk00"), AdmissionStateCode(s.admissionState));
 
-  LoadBASYDiagnoses(db, s.stay, v);
+  if (form) LoadDiagnoses(db, s.stay, v);
+  else LoadBASYDiagnoses(db, s.stay, v);
   LoadBASYOperations(db, s, r.extended, v);
 
   f.add(QStringLiteral("RYKSBM"), GetYBDeptCode(db, 2, s.admissionDept))
@@ -277,18 +343,31 @@ YBRequestFile BuildBASYRequest(Database& db, const FrontPageStay& s, FrontPageVa
       .add(QStringLiteral("Mzzdmc"), v->outpatient.name)
       .add(QStringLiteral("RYZD00"), v->admission.code)
       .add(QStringLiteral("Ryzdqk"), v->admission.name)
-      .add(QStringLiteral("RYBQ00"), v->admission.code.isEmpty() ? QStringLiteral("4") : QStringLiteral("1"))
-      .add(QStringLiteral("Cyzd00"), v->further[0].code)
+      .add(QStringLiteral("RYBQ00"), v->admission.condition);
+  // The settlement form's page spells the discharge diagnoses' keys in
+  // lower case.
+  const QString cyzd = form ? QStringLiteral("cyzd") : QStringLiteral("Cyzd");
+  const QString cyqk = form ? QStringLiteral("cyqk") : QStringLiteral("Cyqk");
+  f.add(cyzd + QStringLiteral("00"), v->further[0].code)
       .add(QStringLiteral("Zdmc00"), v->further[0].name)
-      .add(QStringLiteral("Cyqk00"), v->further[0].outcome);
+      .add(cyqk + QStringLiteral("00"), v->further[0].outcome);
   for (int nn = 1; nn <= 15; ++nn) {
     const FrontPageDiagnosis& d = v->further[nn];
     f.add(QStringLiteral("RYBQ") + Two(nn), d.condition)
-        .add(QStringLiteral("Cyzd") + Two(nn), d.code)
+        .add(cyzd + Two(nn), d.code)
         .add(QStringLiteral("Zdmc") + Two(nn), d.name)
-        .add(QStringLiteral("Cyqk") + Two(nn), d.outcome);
+        .add(cyqk + Two(nn), d.outcome);
   }
-  f.add(QStringLiteral("Blzd00"), QString()).add(QStringLiteral("Blzdbm"), QString()).add(QStringLiteral("Blhm00"), QString());
+  if (!form)
+    f.add(QStringLiteral("Blzd00"), QString()).add(QStringLiteral("Blzdbm"), QString()).add(QStringLiteral("Blhm00"), QString());
+  else if (r.extended)
+    f.add(QStringLiteral("Blzd00"), v->further[6].name)
+        .add(QStringLiteral("Blzdbm"), summary[7])
+        .add(QStringLiteral("Blhm00"), summary[8]);
+  else
+    f.add(QStringLiteral("Blzd00"), v->further[6].name)
+        .add(QStringLiteral("BLZDBM"), v->further[6].code)
+        .addLine(QStringLiteral("BLHM00="));
   if (r.extended) {
     f.add(QStringLiteral("Ssyy00"), summary[1])
         .add(QStringLiteral("SSyydm"), summary[2])
@@ -305,7 +384,9 @@ YBRequestFile BuildBASYRequest(Database& db, const FrontPageStay& s, FrontPageVa
   for (int n = 1; n <= 8; ++n) {
     const FrontPageOperation& o = v->operations[n - 1];
     const QString k = Two(n);
-    f.add(QStringLiteral("Ssbh") + k, o.code).add(QStringLiteral("Ssmc") + k, o.name).add(QStringLiteral("Ssrq") + k, o.date);
+    f.add(QStringLiteral("Ssbh") + k, o.code);
+    if (!(form && r.extended)) f.add(QStringLiteral("Ssmc") + k, o.name);
+    f.add(QStringLiteral("Ssrq") + k, o.date);
     if (r.extended)
       f.add(QStringLiteral("Ssjb") + k, o.grade)
           .add(QStringLiteral("Ssys") + k, o.surgeon)
@@ -317,7 +398,7 @@ YBRequestFile BuildBASYRequest(Database& db, const FrontPageStay& s, FrontPageVa
     else
       f.add(QStringLiteral("Mzfs") + k, o.anaesthesia);
   }
-  f.add(QStringLiteral("Cyxj00"), v->summary);
+  f.add(QStringLiteral("Cyxj00"), form && !r.extended ? s.dischargeSummary : v->summary);
   return f;
 }
 
@@ -442,10 +523,39 @@ bool CheckBASYOperations(Database& db, qint64 stay, bool copyFirst) {
   return ok;
 }
 
-bool SaveBASYRecord(Database& db, const FrontPageStay& s, bool sent, const QString& error, bool showErrors) {
+namespace {
+
+// The settlement form's stored diagnoses: each row of kinds '2' to '9' in
+// the slot of its kind, a later row of a kind in place of an earlier one.
+void DiagnosesByKind(Database& db, qint64 stay, FrontPageValues* v) {
+  QSqlQuery q = db.select(QStringLiteral("select ZDLB00, ZDM000, ZDMC00, ZLXG00 from BQ_BRZDXX where ZDLB00 >= '2' and "
+                                         "ZDLB00 <= '9' and ZYID00 = :lvZYID00 order by ZDLB00, ID0000"),
+                          {{QStringLiteral(":lvZYID00"), stay}});
+  while (q.next()) {
+    const int kind = Text(q.value(0)).toInt();
+    if (kind == 2) {
+      v->admission.name = Text(q.value(2));
+    } else if (kind == 9) {
+      v->further[6].name = Text(q.value(2));
+    } else if (kind >= 3 && kind <= 8) {
+      FrontPageDiagnosis& d = v->further[kind - 3];
+      d.code = Text(q.value(1));
+      d.name = Text(q.value(2));
+      d.outcome = Text(q.value(3));
+      if (d.outcome > QLatin1String("5")) d.outcome = QStringLiteral("5");
+    }
+  }
+}
+
+}  // namespace
+
+bool SaveBASYRecord(Database& db, const FrontPageStay& s, bool sent, const QString& error, bool showErrors,
+                    FrontPageLayout layout) {
+  const bool form = layout == FrontPageLayout::SettlementForm;
   try {
     FrontPageValues v;
-    LoadBASYDiagnoses(db, s.stay, &v);
+    if (form) DiagnosesByKind(db, s.stay, &v);
+    else LoadBASYDiagnoses(db, s.stay, &v);
     const QList<FrontPageOperation> ops = RecordedOperations(db, s.stay);
     TransactionGuard tx(db);
     StoredProc p(db, QStringLiteral("SP_ZY_BASYXX_REG000"));
@@ -466,7 +576,7 @@ bool SaveBASYRecord(Database& db, const FrontPageStay& s, bool sent, const QStri
       p.set(QStringLiteral("AS_ZDMC") + Two(i), d.name);
       p.set(QStringLiteral("AS_CYQK") + Two(i), d.outcome);
     }
-    p.set(QStringLiteral("AS_BLZD00"), v.further[6].code);
+    p.set(QStringLiteral("AS_BLZD00"), form ? v.further[6].name : v.further[6].code);
     p.set(QStringLiteral("AS_ZZYSXM"), s.attending);
     for (int n = 1; n <= 8; ++n) {
       const FrontPageOperation o = n <= ops.size() ? ops[n - 1] : FrontPageOperation{};
@@ -498,6 +608,13 @@ void MarkFrontPageWithdrawn(Database& db, qint64 stay) {
   TransactionGuard tx(db);
   db.exec(QStringLiteral("update ZY_BASYXX set FSCGBZ = '0' where ZYID00 = :lvZYID00"), {{QStringLiteral(":lvZYID00"), stay}});
   tx.commit();
+}
+
+void ShowFrontPageTakenBack(bool undone) {
+  ShowCaptionedBox(QStringLiteral("提示框"),
+                   undone ? QStringLiteral("保存传送信息时发生错误,已在医保撤消该病案首页,请重新传送!")
+                          : QStringLiteral("保存传送信息时发生错误,医保撤消该病案首页未确认,请与医保核对!"),
+                   BoxError);
 }
 
 QString FrontPageLibraryParam(const FrontPageStay& s) {

@@ -79,8 +79,25 @@ void LoadBASYOperations(Database& db, const FrontPageStay& s, bool extended, Fro
 // case-summary code.
 QList<FrontPageOperation> RecordedOperations(Database& db, qint64 stay);
 
+// The two pages the system writes. The patient information window's sends
+// the further diagnoses in the order entered, the discharge diagnosis first;
+// the settlement form's puts each diagnosis in the slot of its kind, names
+// the patient, and always carries the discharge date and the pathology
+// diagnosis.
+enum class FrontPageLayout { PatientQuery, SettlementForm };
+
+// The settlement form's diagnosis slots (LoadDiagnoses with
+// LoadOtherDiagnoses): the outpatient and admission diagnoses, then the main
+// discharge diagnosis (its name cut to 60 characters) in further slot 0, the
+// other discharge diagnoses of kind '4' (at most five) in slots 1..5 and the
+// kinds '5' to '8' after them while slot 5 is not passed, the pathology
+// diagnosis ('9') in slot 6. Outcomes of slots 0..5 after "5" are sent as
+// "5"; a slot with a code has admission condition "1".
+void LoadDiagnoses(Database& db, qint64 stay, FrontPageValues* v);
+
 // How a front page request is written.
 struct FrontPageRequest {
+  FrontPageLayout layout = FrontPageLayout::PatientQuery;
   QString section = QStringLiteral("zybasy");  // "zybasy", "syzybasy" or "gszybasy"
   bool extended = false;            // ZY_SFXMYBJK "Y": the case summary's lines, staff and grades
   bool certificateNumbers = false;  // SF_MZSFYSZJHM "Y": departments by number, the doctor by identity number
@@ -123,11 +140,18 @@ bool CheckBASYOperations(Database& db, qint64 stay, bool copyFirst);
 // Keeps the page as sent (true) or refused, with the insurer's error, in
 // ZY_BASYXX, committed at once. A failure is shown when showErrors; false
 // then.
-bool SaveBASYRecord(Database& db, const FrontPageStay& s, bool sent, const QString& error, bool showErrors);
+// The settlement form's page keeps its diagnoses by kind (the last row of a
+// kind wins), the window's in the order sent.
+bool SaveBASYRecord(Database& db, const FrontPageStay& s, bool sent, const QString& error, bool showErrors,
+                    FrontPageLayout layout = FrontPageLayout::PatientQuery);
 // The discharge summary typed at the send, stored as typed.
 void StoreDischargeSummary(Database& db, qint64 stay, const QString& text);
 // The insurer took the page back.
 void MarkFrontPageWithdrawn(Database& db, qint64 stay);
+
+// The insurer holds a page this system could not record as sent: tells the
+// cashier whether taking it back there was confirmed.
+void ShowFrontPageTakenBack(bool undone);
 
 // The record-sending library's parameter text:
 // BRID00|ZYH000|ZYID00|0|SFXNH0.

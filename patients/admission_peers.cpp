@@ -175,7 +175,7 @@ class ExchangeRegistrar : public InsuranceRegistrar {
     notices_.clear();
     v.YBReplyCardNo = stay.cardNo;
     v.YBReplyId = stay.insuredNo;
-    v.YBReplyZylsh = serials_.value(stay.stayId, v.YBReplyZylsh);
+    v.YBReplyZylsh = serials_.value(stay.stayId, stay.serial.isEmpty() ? v.YBReplyZylsh : stay.serial);
     v.WorkInjuryRegNo = stay.workInjuryNo.trimmed();
     const Exchange ex = CancellationOf(stay);
     if (!service.WriteYBRequestFile(ex.operation, QString::number(stay.stayId), stay.ruralFlag, QString())) {

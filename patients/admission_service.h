@@ -118,6 +118,7 @@ struct InsuredStay {
   QString insuredNo, cardNo, centreName, ruralFlag;
   QString admissionDate, admissionTime;  // time as HH:MM
   QString deptName, category, workInjuryNo;
+  QString serial;  // a cancel of a stay registered earlier: the centre's serial (YBZYH0)
 };
 struct InsuranceReply {
   enum class Status { Registered, Refused, Cancelled, NotWritten };

@@ -13,27 +13,10 @@
 #include "core/session/data_module.h"
 #include "core/widgets/input_controls.h"
 #include "insurance/devices/card_reading_service.h"
+#include "patients/desk_widgets.h"
 #include "patients/stay_corrections_service.h"
 
 namespace his::patients {
-
-namespace {
-
-QLineEdit* NamedEdit(QWidget* parent, const char* name, bool readOnly = false) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setReadOnly(readOnly);
-  return e;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
-}  // namespace
 
 TFrmZYSF_ChangeBrid::TFrmZYSF_ChangeBrid(QWidget* parent) : TfrmOperateModel(parent) {
   setObjectName(QStringLiteral("FrmZYSF_ChangeBrid"));

@@ -2,6 +2,7 @@
 // that the main window and the other subsystems open them without reaching
 // into this folder's files.
 #include "core/rights/form_registry.h"
+#include "patients/admission_cancel_form.h"
 #include "patients/admission_form.h"
 #include "patients/admission_peers.h"
 #include "patients/bed_change_form.h"
@@ -56,6 +57,8 @@ void RegisterPatientsForms() {
   // 病人住院号修改 (modal) and 病人ID转换 (a child window).
   RegisterForm("TfrmZYSF_ZYHEDIT", [] { return new TfrmZYSF_ZYHEDIT; });
   RegisterForm("TFrmZYSF_ChangeBrid", [] { return new TFrmZYSF_ChangeBrid; });
+  // 取消病人入院登记.
+  RegisterForm("TfrmZYSF_RYDJ00_Cancel", [] { return new TfrmZYSF_RYDJ00_Cancel; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
   // A mode is offered only while the form it opens is there.

@@ -16,6 +16,7 @@
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
 #include "insurance/devices/card_reading_service.h"
+#include "patients/desk_widgets.h"
 #include "patients/stay_corrections_service.h"
 
 namespace his::patients {
@@ -27,19 +28,6 @@ const QList<RecordListColumn> kStayColumns = {
     {"出生日期", "CSRQ00"}, {"费别名称", "FBMC00"}, {"证件编号", "BRZJBH"}, {"医保住院号", "YBZYH0"},
 };
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-QLineEdit* NamedEdit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  return e;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
 
 }  // namespace
 
@@ -126,19 +114,8 @@ void TfrmZYSF_ZYHEDIT::showEvent(QShowEvent* event) {
 bool TfrmZYSF_ZYHEDIT::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
-  if (watched == edICKH00) {
-    try {
-      insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
-    } catch (const std::exception&) {
-      edICKH00->clear();
-    }
-    if (!IsEnter(key)) return false;
-    if (edICKH00->text().trimmed().isEmpty()) {
-      edICKH00->setFocus();
-      return true;
-    }
-  }
-  if (IsEnter(key)) {
+  if (watched == edICKH00 && CardBoxKey(edICKH00, key)) return true;
+  if (IsEnterKey(key)) {
     MoveFocusInForm(this, false);
     return true;
   }
@@ -307,7 +284,7 @@ void TfrmZYSF_SZYSEDIT::FormShow() {
 }
 
 bool TfrmZYSF_SZYSEDIT::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edSZYSXM && event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event)->key()) &&
+  if (watched == edSZYSXM && event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event)->key()) &&
       BtnConfirm->isEnabled())
     BtnConfirm->setFocus();
   return QDialog::eventFilter(watched, event);

@@ -81,6 +81,10 @@ void seedBillServicesDemo(Database& db);
 // self-pay record with its card, and a second record of a discharged patient
 // to join to his card's. Once only; commits.
 void seedPatientRecordsDemo(Database& db);
+// The demo program's admission-maintenance data, dated the day it is made: a
+// stay registered this morning, not yet received by its ward, with a cash
+// deposit. Once only; commits.
+void seedAdmissionMaintenanceDemo(Database& db);
 // The demo program's own settings (the tests' demo hospital keeps its
 // defaults): a new stay's record number follows its inpatient number
 // (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.
@@ -109,6 +113,11 @@ void seedBillQueriesDemo(Database& db);
 // drug return, awaiting refund approval (ZY_CXJSSFSPYCXJSFKCL "Y"). The demo
 // program's database, after seedSettlementStays. Once only; commits.
 void seedResettlementDemo(Database& db);
+
+// The item a reduction of a stay's total is recorded under, the reduction
+// settings, and a self-pay stay in hospital with lines to reduce. The demo
+// program's database, after seedSettlementStays. Once only; commits.
+void seedReductionsDemo(Database& db);
 
 // What the settlement query and the insured settlements' list show on the
 // demo: three stays settled today by the demo cashier, one self-pay whose

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "charges/list_grid.h"
@@ -29,6 +30,7 @@
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_model.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/lookup_edit.h"
 #include "insurance/devices/card_reading_service.h"
 #include "printing/print_grid_form.h"
 #include "printing/templates/template_print.h"
@@ -128,6 +130,18 @@ TfrmMZSF_BRXXB0::TfrmMZSF_BRXXB0(QWidget* parent) : TfrmOperateModel(parent) {
   btnQuery = charges::NamedButton(this, QStringLiteral("查询(&U)"), "btnQuery");
   btnExit = charges::NamedButton(this, QStringLiteral("退出(&X)"), "btnExit");
   SetupCardNoEdit(btnReadCard, edICKH00);
+  edBRXM00->setToolTip(QStringLiteral("按空格键可选择病人"));
+  // Patients carry no pinyin or wubi codes here, so those modes search the
+  // name too.
+  edBRXM00_1 = new TInputEditBDE(this);
+  edBRXM00_1->setObjectName(QStringLiteral("edBRXM00_1"));
+  edBRXM00_1->QueryOption = TQueryOption::Over(
+      QStringLiteral("VW_ZY_BRZY00"),
+      {"XM0000", "姓名", "80", "是", "MRN000", "病案号", "90", "是", "ZYH000", "住院号", "90", "是"},
+      QStringLiteral("MRN000"), QStringLiteral("XM0000"), QStringLiteral("XM0000"), QStringLiteral("XM0000"));
+  TakeSessionLookupDefaults(edBRXM00_1);
+  edBRXM00_1->EnterBh = true;
+  edBRXM00_1->hide();
 
   auto* grid = new QGridLayout;
   const std::pair<const char*, QWidget*> fields[] = {
@@ -189,6 +203,25 @@ TfrmMZSF_BRXXB0::TfrmMZSF_BRXXB0(QWidget* parent) : TfrmOperateModel(parent) {
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w) ||
         qobject_cast<QCheckBox*>(w))
       w->installEventFilter(this);
+  // The lookup handles its own keys: Enter takes the row the list offers,
+  // then moves on to 性别.
+  connect(edBRXM00_1, &QLineEdit::returnPressed, this, [this] { TakeLookedUpName(edBRXB00); });
+}
+
+void TfrmMZSF_BRXXB0::ShowNameLookup() {
+  edBRXM00_1->clear();
+  edBRXM00_1->ResultFields.clear();
+  edBRXM00_1->setGeometry(edBRXM00->geometry());
+  edBRXM00_1->show();
+  edBRXM00_1->raise();
+  edBRXM00_1->setFocus();
+}
+
+void TfrmMZSF_BRXXB0::TakeLookedUpName(QWidget* next) {
+  if (!edBRXM00_1->text().trimmed().isEmpty() || !edBRXM00_1->ResultFields.isEmpty())
+    edBRXM00->setText(edBRXM00_1->ResultFields.value(0, edBRXM00_1->text().trimmed()));
+  edBRXM00_1->hide();
+  next->setFocus();
 }
 
 void TfrmMZSF_BRXXB0::LinkPickers() {
@@ -220,8 +253,23 @@ void TfrmMZSF_BRXXB0::showEvent(QShowEvent* event) {
 }
 
 bool TfrmMZSF_BRXXB0::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edBRXM00_1) {
+    // Leaving the lookup for another control (not for its own list) takes
+    // the name once the edit has looked its text up.
+    const auto* f = static_cast<QFocusEvent*>(event);
+    if (event->type() == QEvent::FocusOut && edBRXM00_1->isVisible() && f->reason() != Qt::PopupFocusReason &&
+        f->reason() != Qt::ActiveWindowFocusReason)
+      QTimer::singleShot(0, this, [this] {
+        if (edBRXM00_1->isVisible()) TakeLookedUpName(edBRXM00);
+      });
+    return TfrmOperateModel::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return TfrmOperateModel::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
+  if (watched == edBRXM00 && key == Qt::Key_Space) {
+    ShowNameLookup();
+    return true;
+  }
   if (!IsEnter(key)) return TfrmOperateModel::eventFilter(watched, event);
   if (watched == edICKH00) {
     if (!insurance::ReadMagneticCardOnEnter(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) edICKH00->clear();

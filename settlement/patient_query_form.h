@@ -23,6 +23,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace his {
+class TInputEditBDE;
 class TDBGridEh;
 class TDbGridEhFilter;
 class TDBgridEhAgent;
@@ -60,6 +61,10 @@ class TfrmMZSF_BRXXB0 : public TfrmOperateModel {
   QComboBox *edBRFBMC, *EcombBQ, *edBRXB00, *edBRHYZK, *edBRZJLX, *cbbYBFS;
   CheckedDate DtpRyQsrq, DtpRyJsrq, DtpCyQsrq, DtpCyJsrq, DtpCyDjQsrq, DtpCyDjJsrq, DtpRkQsrq, DtpRkJsrq;
   QPushButton *btnReadCard, *btnQuery, *btnExit;
+  // The name lookup a space in 姓名 opens over it: the inpatients by record
+  // number (its code) or name; the chosen row's name goes into 姓名.
+  TInputEditBDE* edBRXM00_1;
+  void ShowNameLookup();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +72,8 @@ class TfrmMZSF_BRXXB0 : public TfrmOperateModel {
 
  private:
   void LinkPickers();
+  // The lookup leaves: its name into 姓名, hidden, the focus to `next`.
+  void TakeLookedUpName(QWidget* next);
   bool filled_ = false;
 };
 

@@ -111,10 +111,7 @@ void TfrmMZSF_ShowDetailBRXX00::TakeBackFrontPage(qint64 stay, bool workInjury) 
   ins::ClearYBReplyFields();
   const bool undone = WriteBASYReversalRequest(QString::fromLatin1(section), stay) &&
                       Waited(workInjury ? "Timer_gszybasycx" : "Timer_zybasycx");
-  ShowCaptionedBox(QStringLiteral("提示框"),
-                   undone ? QStringLiteral("保存传送信息时发生错误,已在医保撤消该病案首页,请重新传送!")
-                          : QStringLiteral("保存传送信息时发生错误,医保撤消该病案首页未确认,请与医保核对!"),
-                   BoxError);
+  ins::ShowFrontPageTakenBack(undone);
 }
 
 void TfrmMZSF_ShowDetailBRXX00::SendFrontPages() {

@@ -280,7 +280,7 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
     ShowMessageBox(QStringLiteral("农村合作医疗数据接口文件尚未开通,请另行生成!"), BoxPlain);
   if (P("ZY_YBCYJSHZDCSBASY", "N") == QLatin1String("Y") && FBBH00 == QLatin1String("3") && !CBJSBFSYB->isChecked() &&
       (YBKH00 != YBID00 || P("ZY_NHBRCYJNHZH", "N") == QLatin1String("Y")) && P("ZY_BASYZDFSSX", "N") == QLatin1String("N"))
-    ShowMessageBox(QStringLiteral("病案首页上传尚未开通,请另行上传病案首页!"), BoxPlain);
+    SendBasyAfterJS(JZDH00);
   if (owner != kOwnerBaby && PrintSummaryBill == QLatin1String("1")) AskPrintSummaryBill();
   if (P("JK_MZZYSFXZSCXX", "N").mid(2, 1) == QLatin1String("Y") && JZDH00 != 0 && FBBH00 == QLatin1String("3"))
     ShowMessageBox(QStringLiteral("居民健康档案上传尚未开通!"), BoxPlain);
@@ -290,7 +290,7 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
   if (DischargeRegistered == QLatin1String("1")) close();
 }
 
-void TfrmZYSF_FYJS00::ChangeToSelfPay() {
+bool TfrmZYSF_FYJS00::ChangeToSelfPay() {
   Database& db = HisDb();
   const QString name = edBRXM00->text().trimmed();
   try {
@@ -308,13 +308,24 @@ void TfrmZYSF_FYJS00::ChangeToSelfPay() {
       p.set(empty, QString());
     p.set("as_COMMIT", "N");
     p.exec();
-    if (!p.succeeded()) return ShowMessageDialog(QStringLiteral("操作失败"), p.userMessage(), p.systemMessage());
+    if (!p.succeeded()) {
+      ShowMessageDialog(QStringLiteral("操作失败"), p.userMessage(), p.systemMessage());
+      return false;
+    }
     tx.commit();
   } catch (const DbError& e) {
-    return ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    return false;
   }
   ShowCaptionedBox(QStringLiteral("修改成功"),
                    QStringLiteral("恭喜,在院医保病人“") + name + QStringLiteral("”费别成功改为“自费”!"), BoxPlain);
+  return true;
+}
+
+void TfrmZYSF_FYJS00::btnZZF000Click() {
+  if (!AskYesNo(QStringLiteral("确认直接将医保病人转为“自费”不发送医保吗,确认吗?"), QStringLiteral("医保直接转自费确认")))
+    return;
+  if (ChangeToSelfPay()) LoadJSPatient(BRID00);
 }
 
 bool TfrmZYSF_FYJS00::CheckDischargeBeforeSettle() {

@@ -289,6 +289,9 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(btnYJS000, &QPushButton::clicked, this, [this] { btnYJS000Click(); });
+  connect(btnZZF000, &QPushButton::clicked, this, [this] { btnZZF000Click(); });
+  connect(BtnSendBasy, &QPushButton::clicked, this, [this] { BtnSendBasyClick(); });
+  connect(BtnCancelBasy, &QPushButton::clicked, this, [this] { BtnCancelBasyClick(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
   DBGrid1->installEventFilter(this);
@@ -734,6 +737,7 @@ void TfrmZYSF_FYJS00::PresetSettleType(const QString& ownerValue, const QString&
   }
   Pl_JSLX00->show();
   for (QRadioButton* r : kinds) r->setEnabled(true);
+  btnZZF000->setEnabled(JSMode == kModeAnnual);
   btZSYRY->setEnabled(true);
   btZYBRY->setEnabled(true);
   SettleKindInputs in;

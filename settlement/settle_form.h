@@ -19,6 +19,7 @@
 #include "core/widgets/base_forms.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_kind.h"
+#include "insurance/front_page.h"
 #include "settlement/settle_run.h"
 #include "settlement/yb_settle_request.h"
 #include "settlement/yb_ledger.h"
@@ -116,8 +117,28 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   void AskPrintSummaryBill();
   // The insured stay goes on as self-pay without the insurer being told:
   // fee category "自费", the insurance identities cleared, committed at once
-  // (after an annual settlement that registered everything).
-  void ChangeToSelfPay();
+  // (after an annual settlement that registered everything); false after a
+  // refusal shown.
+  bool ChangeToSelfPay();
+  // "转自费": asked first; the form shows the stay again after the change, so
+  // that a confirm never settles a self-pay stay with the insurer.
+  void btnZZF000Click();
+  // The stay's medical-record front page (insurance/front_page.h): written
+  // for the insurer ("zybasy", "gszybasy") or taken back ("zybasycx",
+  // "gszybasycx") with the working card and insured id.
+  bool WriteBasyRequest(const QString& section);
+  bool WriteBasyCancelRequest(const QString& section);
+  // "病案传送" and "取消传送".
+  void BtnSendBasyClick();
+  void BtnCancelBasyClick();
+  // The upload after a discharge settlement: the operation records checked,
+  // the discharge summary asked when the extended page has none, the page
+  // sent and kept with the insurer's answer.
+  void SendBasyAfterJS(qint64 settlementNo);
+  bool CheckBasyOperations();
+  bool SaveBasyInfo(bool sent, bool showErrors);
+  insurance::FrontPageValues BasyValues;
+  QString BasySummary;  // the discharge summary the extended page sends
   // The single-disease amounts of the insurer's reply, confirmed or changed
   // by the cashier (the disease dialog's amounts page).
   RQDDiseaseAmounts AskDBZAmounts();

@@ -283,8 +283,10 @@ int main(int argc, char** argv) {
       his::schema::seedChargeViewsDemo(db);
       his::schema::seedBillQueriesDemo(db);
       his::schema::seedResettlementDemo(db);
+      his::schema::seedReductionsDemo(db);
       his::schema::seedSettlementQueryDemo(db);
       his::schema::seedPatientRecordsDemo(db);
+      his::schema::seedAdmissionMaintenanceDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -1,7 +1,8 @@
 // 住院病人信息查询 on the demo as shipped, reached from the main window as a
 // cashier reaches it: 刘芳's inpatient number and Enter open her stay in the
 // result window, 显示病人账目信息 shows her account, 退出 closes the window;
-// 郑华's front page goes to the insurance client and is taken back.
+// 郑华's front page goes to the insurance client and is taken back, from
+// this window and from his settlement form at F8.
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -75,6 +76,45 @@ TEST_P(PatientQueryWalk, SendsAFrontPageAndTakesItBack) {
   EXPECT_EQ(sentFlag, "1");
   EXPECT_EQ(withdrawn, QStringList{"病案传送撤消成功!"});
   EXPECT_EQ(value("select FSCGBZ from ZY_BASYXX where ZYID00 = 509").toString(), "0");
+}
+
+// F8, 郑华 in the discharge list, 确定 opens his settlement form: 病案传送
+// sends his front page and 取消传送 takes it back, without settling him.
+TEST_P(PatientQueryWalk, TheSettlementFormSendsTheFrontPage) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  QStringList sent, withdrawn;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F8));
+    HIS_STEP(c.until("the discharge list", [] { return desk("frmZYSF_ChuYuanJieSuan") || Cashier::activeModal(); }));
+    QWidget* list = desk("frmZYSF_ChuYuanJieSuan");
+    if (!list) throw ScenarioStopped{"no discharge list: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(fill(c, "edZYH000", "0000000109"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto listed = boxesUntil(c, "郑华 in the list", [list] { return rowsOf(list, "DBGrid1") > 0; });
+    co_await listed;
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto opened = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await opened;
+    QWidget* form = desk("frmZYSF_FYJS00");
+    auto* send = part<QPushButton>(form, "BtnSendBasy");
+    auto* cancel = part<QPushButton>(form, "BtnCancelBasy");
+    HIS_STEP(c.until("the buttons", [send] { return Cashier::activeModal() || send->isEnabled(); }));
+    HIS_STEP(c.click(send));
+    auto sending = boxesUntil(c, "the front page sent", [send] { return !send->isEnabled(); });
+    sent = co_await sending;
+    HIS_STEP(c.click(cancel));
+    auto withdrawing = boxesUntil(c, "the front page taken back", [cancel] { return !cancel->isEnabled(); });
+    withdrawn = co_await withdrawing;
+    HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
+    HIS_STEP(c.until("the form to close", [] { return desk("frmZYSF_FYJS00") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(sent, QStringList{"病案传送成功!"});
+  EXPECT_EQ(withdrawn, QStringList{"病案传送撤消成功!"});
+  EXPECT_EQ(value("select count(*) from ZY_JZB000 where ZYID00 = 509").toInt(), 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(PatientQueryWalk);

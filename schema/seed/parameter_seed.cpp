@@ -102,6 +102,8 @@ const ParamRow kParams[] = {
     {"ZY_YBNDJSLXJZRQ", "0,0", "5", "0", "医保年度结算方式,截止日期"},
     {"ZY_GSSYJKQY", "Y", "5", "0", "工伤生育接口"},
     {"ZY_SFFSDBZBM0", "Y", "5", "0", "是否发送单病种编码"},
+    // The medical-record front page goes to the insurance client by file.
+    {"ZY_SFQYBASYCSJK", "Y", "5", "0", "启用病案首页传送接口"},
     // The ward-side desks: a stay's diagnoses must name its main diagnosis;
     // a patient placed in a bed takes his resident's department, and the
     // placement shows the admission diagnosis without requiring it.

@@ -36,10 +36,14 @@ const char* const kCashierCommands[] = {
     "Action_CX_JSQKCX", "Action_BB_BYZGBXCXBB",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
+    // Cancelling an admission.
+    "Action_ZY_QXRY00",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
     // The void of a spoiled paper's serial and the swap of two misfed ones.
     "Action_GL_ZYPJDQHZF", "Action_XT_PJXHHH",
+    // The reductions and discounts of a stay's charges.
+    "Action_FY_JM", "Action_FY_YH",
 };
 
 }  // namespace

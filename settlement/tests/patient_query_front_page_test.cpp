@@ -29,7 +29,7 @@
 #include "testing/test_paths.h"
 
 // Readable failures.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace his::settlement {
 namespace {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "charges/tests/list_grid_support.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
+#include "core/widgets/lookup_edit.h"
 #include "settlement/patient_query_form.h"
 #include "settlement/tests/settle_test_support.h"
 
@@ -211,6 +213,55 @@ TEST_P(PatientQueryTest, TheResultWindowFromTheCriteriaForm) {
   r->RequeryStay(NthStay(2, "Q").stay);
   EXPECT_EQ(GridColumn(r->DBGrid1, "ZYH000"), QStringList{"Q2"});
   EXPECT_EQ(r->RowColour(0), StayRowColour::Red);
+}
+
+// A space in 姓名 opens the lookup over it; the stay found by its record
+// number gives its name, Enter moves on to 性别, leaving by another control
+// returns to 姓名, and an empty lookup leaves the typed name alone.
+TEST_P(PatientQueryTest, TheNameLookupFillsTheName) {
+  TfrmMZSF_BRXXB0 form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.edBRXM00_1->InputFieldIndex = svBM;  // sought by record number
+  struct Case {
+    const char* what;
+    QString typed;   // the record number looked up ("" none)
+    bool byEnter;    // Enter, else the focus moves away
+    QString name;    // 姓名 afterwards
+    QWidget* focus;  // where the focus goes
+  };
+  const Case cases[] = {
+      {"found, Enter", "MQ5", true, "钱二户", form.edBRXB00},
+      {"found, the focus moves", "MQ3", false, "张自费", form.edBRXM00},
+      {"nothing typed", "", false, "如旧", form.edBRXM00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.edBRXM00->setText("如旧");
+    form.edBRXM00->setFocus();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(form.edBRXM00, &space);
+    ASSERT_TRUE(form.edBRXM00_1->isVisible());
+    EXPECT_EQ(form.edBRXM00_1->geometry(), form.edBRXM00->geometry());
+    EXPECT_TRUE(form.edBRXM00_1->text().isEmpty());
+    EXPECT_EQ(form.edBRXM00->text(), "如旧");  // the space is not typed into 姓名
+    if (!c.typed.isEmpty()) {
+      form.edBRXM00_1->setText(c.typed);
+      ASSERT_TRUE(form.edBRXM00_1->LookupUnique(c.typed));
+    }
+    if (c.byEnter) {
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+      QApplication::sendEvent(form.edBRXM00_1, &enter);
+    } else {
+      form.edBRZJBH->setFocus(Qt::TabFocusReason);
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(form.edBRXM00_1, &out);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(form.edBRXM00->text(), c.name);
+    EXPECT_FALSE(form.edBRXM00_1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), c.focus);
+  }
 }
 
 // Runs a print and hands the grid printer's title and subtitle back, the

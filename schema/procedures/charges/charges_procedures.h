@@ -8,6 +8,7 @@ void registerChargeDocumentProcedures();  // SP_ZY_FYMX00_REG000, SP_ZY_YFCF00, 
 void registerImmediateSettlementProcedures();
 void registerScheduledAdmissionProcedures();  // SP_ZY_MZZRFYCL
 void registerApprovalChargesProcedures();     // SF_ZY_ZLBRSPXM
+void registerReductionProcedures();           // SP_ZY_FYMX00_JM0000, SP_ZY_FYXX00_XMZJE0
 void registerPrescriptionProcedures();  // SP_BQ_ZYCF00, SP_ZY_LSCFTFSQ, SP_ZY_DMQFJZ  // SP_ZY_JFJZB0_REG000, SP_ZY_JZMX00_REG000
 
 }  // namespace his::schema::procedures

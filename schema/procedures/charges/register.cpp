@@ -10,6 +10,7 @@ void registerChargesProcedures() {
   registerPrescriptionProcedures();
   registerScheduledAdmissionProcedures();
   registerApprovalChargesProcedures();
+  registerReductionProcedures();
 }
 
 }  // namespace his::schema::procedures

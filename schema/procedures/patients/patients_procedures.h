@@ -12,5 +12,6 @@ void registerAdmissionNumberFunctions();  // SF_ZY_GETMAXZYH
 void registerBedProcedures();             // SP_BQ_BRHC00, SP_BQ_BRBC00, SP_BQ_BRTC00, SP_BQ_GETBRXX
 void registerStayCorrectionProcedures();   // SP_ZY_BRZYH0_EDIT00, SP_ZY_CHANGEBRID00
 void registerPatientRecordProcedures();    // SP_SF_BRXXB0_EDIT00, SP_ZY_ICK000_CHANGE
+void registerAdmissionCancelProcedures();  // SF_ZY_QXRYDJ_CHECKD, SP_ZY_CANCEL_RYDJ00
 
 }  // namespace his::schema::procedures

@@ -14,6 +14,7 @@ void registerPatientsProcedures() {
   registerBedProcedures();
   registerStayCorrectionProcedures();
   registerPatientRecordProcedures();
+  registerAdmissionCancelProcedures();
 }
 
 }  // namespace his::schema::procedures
