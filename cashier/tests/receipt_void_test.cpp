@@ -37,6 +37,7 @@ class ReceiptVoidTest : public DbTest {
     his::testing::ensureApplication();
     db().exec("delete from BM_PJLYQK");
     db().exec("delete from ZY_PJSYQK");
+    db().exec("delete from SF_ZFFPXH");
     db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00) values (2001, '2001', '李收费', "
               "'李收费', 101, '1')");
     db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000, "

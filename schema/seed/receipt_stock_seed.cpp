@@ -31,6 +31,10 @@ void seedReceiptStockDemo(Database& db) {
             "CZY000, FSJKBZ) values (:id, :k, 1001, ' ', :f, :l, :c, 'N', '20261101', :t, 0, '0')",
             {{":id", r.id}, {":k", r.kind}, {":f", r.first}, {":l", r.last}, {":c", r.current},
              {":t", r.stopped ? QVariant(QString::fromLatin1(r.stopped)) : QVariant(QString())}});
+  // A deposit receipt the cashier voided ahead of use (torn in the box): her
+  // deposit desk passes over it, recording it voided.
+  db.exec("insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, CZRQ00, CZSJ00) values (8, 1001, '0000500', '20261201', "
+          "'09:00:00')");
   // The used-up refund-slip book written off by the finance office.
   db.exec("insert into BM_PJHXMX (PJHXID, PJLYID, PJLXBM, PJLXMC, PJQZMC, PJQSH0, PJZZH0, PJZS00, ZJE000, YXPJZS, "
           "YXPJJE, ZFPJZS, ZFPJJE, PJSYR0, CZY000, CZRQ00, SYKSRQ, SYJSRQ) values (:id, 8802, 4, "
