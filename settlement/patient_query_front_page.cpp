@@ -143,8 +143,9 @@ bool TfrmMZSF_ShowDetailBRXX00::WriteBASYRequest(const QString& section, const Q
   if (Param("ZY_ZFBRFSBASY", "N") == QLatin1String("Y") && feeCategory.trimmed() == QLatin1String("1")) {
     // A self-paying rural patient's medical card stands for both; the
     // answer is taken whichever button closed the box.
-    QString typed;
-    ShowInputBoxDefault(QStringLiteral("请输入该合作医疗病人的医疗证号:"), s.insuredId, &typed);
+    QString typed = s.insuredId;
+    // A cancelled box gives back its default, as a typed one gives its text.
+    if (!ShowInputBoxDefault(QStringLiteral("请输入该合作医疗病人的医疗证号:"), s.insuredId, &typed)) typed = s.insuredId;
     r.cardNo = r.insuredId = typed;
   }
   return ins::WriteBASYRequest(db, s, &BASYValues, r);

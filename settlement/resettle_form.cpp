@@ -24,7 +24,18 @@
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/shell/main_services.h"
+#include "cashier/ebill_service.h"
+#include "cashier/receipt_number_service.h"
+#include "patients/identity_service.h"
+#include "printing/invoice_checks.h"
+#include "printing/invoicing_link.h"
+#include "core/db/transaction_guard.h"
+#include "deposits/approval_prompt_form.h"
+#include "settlement/refund_split_step.h"
+#include "settlement/resettle_run.h"
 #include "settlement/rows_model.h"
+#include "settlement/top_up_step.h"
+#include "settlement/yb_settle_inputs.h"
 #include "settlement/settle_cancel_service.h"
 #include "insurance/yb_session.h"
 #include "settlement/settle_form_service.h"
@@ -106,9 +117,6 @@ TfrmZYSF_FYXX00_CXJS00::TfrmZYSF_FYXX00_CXJS00(QWidget* parent) : TfrmOperateMod
   edFPH000->setObjectName(QStringLiteral("edFPH000"));
   btnOK = new QPushButton(QStringLiteral("重新结算(&Q)"), buttons);
   btnOK->setObjectName(QStringLiteral("btnOK"));
-  // The re-settlement itself is not in this window yet: the button stays off
-  // rather than lead to nothing.
-  btnOK->setEnabled(false);
   btnShengPi = new QPushButton(QStringLiteral("审批(&P)"), buttons);
   btnShengPi->setObjectName(QStringLiteral("btnShengPi"));
   btnSPOK = new QPushButton(QStringLiteral("审批确定(&D)"), buttons);
@@ -193,6 +201,7 @@ TfrmZYSF_FYXX00_CXJS00::TfrmZYSF_FYXX00_CXJS00(QWidget* parent) : TfrmOperateMod
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
   connect(btnShengPi, &QPushButton::clicked, this, [this] { btnShengPiClick(); });
   connect(btnSPOK, &QPushButton::clicked, this, [this] { btnSPOKClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   for (QTableView* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4})
     connect(g, &QTableView::doubleClicked, this, [this] { ApproveSelected(); });
@@ -430,11 +439,13 @@ void TfrmZYSF_FYXX00_CXJS00::PageControl1Change() {
   const int page = PageControl1->currentIndex();
   if (page < 4) {
     btnShengPi->setText(QStringLiteral("审批(&P)"));
+    if (mode_ == kResettleAbsconded) btnOK->setEnabled(false);
     btnGSFYSB->setEnabled(false);
     const bool rows = RowsOf(page).size() > 0;
     btnShengPi->setEnabled(rows);
     btnSPOK->setEnabled(rows);
   } else {
+    btnOK->setEnabled(true);
     btnShengPi->setEnabled(true);
     btnSPOK->setEnabled(true);
     btnGSFYSB->setEnabled(true);
@@ -541,6 +552,202 @@ void TfrmZYSF_FYXX00_CXJS00::btnSPOKClick() {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("刷新失败!"), e.text());
   }
   PageControl1Change();
+}
+
+namespace {
+
+// The engine's prompts on the re-settlement window: its dialogs over it.
+class WindowSettlePrompts : public SettlePrompts {
+ public:
+  explicit WindowSettlePrompts(QWidget* window) : w_(window) {}
+  void AskRequestInputs(SettlementRun& run) override { AskYBSettleInputs(run); }
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun& run) override {
+    return settlement::AskDBZAmounts(w_, HisDb(), run);
+  }
+  TopUpAsked AskTopUp(Database& db, const TopUpRequest& request) override {
+    return settlement::AskTopUp(w_, db, request);
+  }
+  RefundChoice AskRefundWays(Database& db, const DueBackRequest& request) override {
+    return ChooseMoneyDueBack(w_, db, request);
+  }
+
+ private:
+  QWidget* w_;
+};
+
+}  // namespace
+
+void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
+  if (!btnOK->isVisibleTo(this) || !btnOK->isEnabled()) return;
+  Database& db = HisDb();
+  ResettleChoice c;
+  c.patient = patient_;
+  c.stay = stay_;
+  // 1. The settlement type.
+  c.settleType = CBSFYBJS->isChecked()   ? kSettleInsurance
+                 : CBSFSYJS->isChecked() ? kSettleMaternity
+                 : CBSFBJJS->isChecked() ? kSettleHealthCare
+                                         : kSettleSelfPay;
+  Session().YBInterfaceKind = CBSFSYJS->isChecked() ? QStringLiteral("sy") : QString();
+  SettleSession().SettleType = c.settleType;
+  // 2. The patient's identity number.
+  const patients::SfzhValidation id =
+      patients::ValidateSFZH(db, Param("ZY_JSSFZJYXZTS", "0,N"), StayValues.value("BRZJBH").toString(),
+                             QStringLiteral("身份证"), StayValues.value("FBBH00").toInt(), QString());
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (id.reaction == QLatin1String("Y") && !id.message.isEmpty())
+    return ShowCaptionedBox(QStringLiteral("身份证校验失败"),
+                            id.message + QStringLiteral("结算失败,请正确填写身份证后再结算!"), BoxError);
+  if (id.reaction == QLatin1String("M") && !id.message.isEmpty() &&
+      !AskYesNo(id.message + QStringLiteral("确定对病人进行重新结算?"), QStringLiteral("身份证校验提示")))
+    return;
+  // 3. The non-tax bill.
+  if (Session().NonTaxBillOn == QLatin1String("Y") || Session().NonTaxBillOn == QLatin1String("M")) {
+    const QString check = printing::CheckFPPrint(db, QStringLiteral("住院发票"), Session().OperatorId,
+                                                 Session().NonTaxBillOn, Param("ZY_SFQYXPJJK", "N"))
+                              .trimmed();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (!check.isEmpty()) return ShowMessageBox(check, 0);
+  }
+  // 4, 5. The invoice number.
+  if (!edFPH000->isHidden()) {
+    const QString current = cashier::GetCurrentFPNumber(db, Param("ZY_PJHSC0", "0"), Session().OperatorId).trimmed();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (!current.isEmpty() && current != edFPH000->text().trimmed()) {
+      if (!AskYesNo(QStringLiteral("发票序号[") + edFPH000->text().trimmed() +
+                        QStringLiteral("]已被使用,请确认[是][否]重新生成新发票序号？新发票序号[") + current +
+                        QStringLiteral("]"),
+                    QStringLiteral("票据序号错误提示")))
+        return;
+      edFPH000->setText(current);
+    }
+    if (Param("ZY_PJWLYBNSY", "N").startsWith(QLatin1Char('Y')) && edFPH000->text().trimmed() == QLatin1String("0"))
+      return ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("未领用票据不能操作系统！"), BoxWarning);
+  }
+  // 6. Refunds of unsettled charges still to be corrected.
+  const QString uncorrected = UncorrectedRefunds(db, stay_);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!uncorrected.isEmpty() &&
+      !AskYesNo(QStringLiteral("该住院病人还有") + uncorrected + QStringLiteral("是否继续进行重新结算吗?"),
+                QStringLiteral("结算确认")))
+    return;
+  // 7, 8. The settlement to settle again.
+  btnOK->setEnabled(false);
+  TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
+  picker.LoadSettlements(stay_);
+  if (picker.exec() != QDialog::Accepted || picker.RowCount() == 0) return;
+  const QVariantMap row = picker.ChosenRow();
+  c.settlement = row.value("JZDH00").toLongLong();
+  c.ownerText = row.value("JZFS00").toString().trimmed();
+  c.owner = c.ownerText == kOwnerAllText      ? kOwnerAll
+            : c.ownerText == kOwnerMotherText ? kOwnerMother
+                                              : kOwnerBaby;
+  // 10. A baby's settlement is settled again at own expense.
+  if (StayValues.value("FBBH00").toString() == QLatin1String("3") && c.owner == kOwnerBaby) {
+    cbYBCX->setChecked(true);
+    cbYBCX->setEnabled(false);
+    CBJSBFSYB->setChecked(true);
+    c.settleType = kSettleSelfPay;
+  }
+  c.withoutInsurer = CBJSBFSYB->isChecked();
+  // 11. Approved items of another settlement.
+  if (approvals_.settlement() != 0 && approvals_.settlement() != c.settlement &&
+      !AskYesNo(QStringLiteral("你所选择的结算单据不对！是否继续？"), QStringLiteral("操作失败"))) {
+    btnOK->setEnabled(true);
+    return;
+  }
+  // 14. The reason and the approver.
+  if (c.settlement == 0) {
+    ShowCaptionedBox(QStringLiteral("操作失败"), QStringLiteral("没有结算记录!请选择结算记录"), BoxWarning);
+    btnOK->setEnabled(true);
+    return;
+  }
+  deposits::TfrmZYSF_YJJTK0_TKSH00_REG000 audit(this);
+  audit.SetMotherBaby(c.ownerText);
+  audit.SetMode(mode_ == kResettleAbsconded ? QStringLiteral("逃跑病人重新结算并出院") : QStringLiteral("重新结算"));
+  if (audit.exec() != QDialog::Accepted) {
+    btnOK->setEnabled(true);
+    return;
+  }
+  c.reason = audit.Reason();
+  c.approver = audit.Approver();
+  // 6. A discharge registration needs the ward's discharge first.
+  if (c.reason == QStringLiteral("出院登记") || c.reason == QStringLiteral("重新结算并出院登记")) {
+    const int discharging = db.scalar("select count(1) from VW_ZY_ZYZH00 where BRZT00 = '3' and BRID00 = :lvBRID00",
+                                      {{":lvBRID00", patient_}})
+                                .toInt();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (discharging == 0) {
+      ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("该病人不能出院登记,请先做出院审请"), BoxWarning);
+      btnOK->setEnabled(true);
+      return;
+    }
+  }
+  if (c.reason == QStringLiteral("出院登记")) {
+    // Only the insurer's discharge, which this desk does not send: nothing
+    // of the settlement would change.
+    ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("出院登记请在出院结算窗口办理!"), BoxWarning);
+    btnOK->setEnabled(true);
+    return;
+  }
+  c.invoiceNo = edFPH000->isHidden() ? QStringLiteral("0") : edFPH000->text().trimmed();
+  // 14.3-14.5 The electronic bill, the invoice range issued to it, the
+  // invoicing system.
+  c.billState = cashier::GetEBillState(db, cashier::SessionEBillSettings());
+  SettleSession().CallBillInfo.BillState = c.billState;
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (c.billState == 2) {
+    ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("新财政发票远程连接失败,无法正常打印发票！"), BoxError);
+    btnOK->setEnabled(true);
+    return;
+  }
+  if (c.billState >= 0 && InvoiceSentFlag.trimmed() != QLatin1String("1") && c.invoiceNo != QLatin1String("0")) {
+    ShowCaptionedBox(QStringLiteral("错误"),
+                     QStringLiteral("票据号[") + c.invoiceNo +
+                         QStringLiteral("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"),
+                     BoxError);
+    btnOK->setEnabled(true);
+    return;
+  }
+  const printing::KPSettings kp = printing::SessionKPSettings();
+  if (kp.inUse() && c.billState == -1 && printing::ConnectKP(db, kp) == 0) {
+    ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票系统不成功,请检查系统！"), BoxError);
+    btnOK->setEnabled(true);
+    return;
+  }
+  c.items = approvals_.items();
+  // What the old settlement paid out (or took) against what the new one does.
+  const Money oldDue = Money::fromVariant(db.scalar(
+      "select coalesce(XJYE00, 0) + coalesce(ZZYE00, 0) from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", c.settlement}}));
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  WindowSettlePrompts prompts(this);
+  SettlementRun run;
+  if (!RunResettlement(db, c, prompts, &run)) {
+    btnOK->setEnabled(true);
+    return;
+  }
+  const Money amount = oldDue - (run.cashDue + run.transferDue);
+  if (amount > Money())
+    ShowCaptionedBox(QStringLiteral("重新结算提示"),
+                     QStringLiteral("重新结算操作成功,请向病人补收现金:") + amount.toString(2) +
+                         QStringLiteral("元! 同时请病人在票据上签字! "),
+                     BoxInfo);
+  else if (amount < Money())
+    ShowCaptionedBox(QStringLiteral("重新结提示"),
+                     QStringLiteral("重新结算操作成功,请退还病人现金:") + (-amount).toString(2) +
+                         QStringLiteral("元! 同时请病人在票据上签字! "),
+                     BoxInfo);
+  if (mode_ == kResettleAbsconded) {
+    try {
+      TransactionGuard tx(db);
+      db.exec("update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = :lvZYID00", {{":lvZYID00", stay_}});
+      tx.commit();
+    } catch (const DbError& e) {
+      ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    }
+  }
+  approvals_.Clear();
+  close();
 }
 
 void TfrmZYSF_FYXX00_CXJS00::BitBtn2Click() {

@@ -41,6 +41,9 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
 
   void FormShow();
   void PageControl1Change();
+  // "重新结算(&Q)": the checks, the settlement picked, the audit prompt, then
+  // the re-settlement in one transaction; the window closes once it is done.
+  void btnOKClick();
   void btnShengPiClick();
   void btnSPOKClick();
   void BitBtn2Click();

@@ -144,6 +144,24 @@ QString WorkInjurySerial(Database& db, qint64 stay, const QString& declaration) 
   return serial.isEmpty() ? QStringLiteral("0") : serial;
 }
 
+QString UncorrectedRefunds(Database& db, qint64 stay) {
+  const Binds z{{":lvZYID00", stay}};
+  QString text;
+  if (db.scalar(QStringLiteral("select count(*) from YF_ZYCF00 D where D.CFZT00 in ('0','5') and D.ZYID00 = :lvZYID00"
+                               " and D.BCCFH0 in (select A.CFLSH0 from YF_ZYCF00 A, ZY_BRFY00 B where A.DJH000 = B.DJH000"
+                               " and B.JZDH00 = 0 and B.ZYID00 = D.ZYID00)"),
+                z)
+          .toInt() > 0)
+    text += QStringLiteral("处方费用未更正,");
+  if (db.scalar(QStringLiteral("select count(*) from VW_ZY_YJYW00 D where coalesce(D.SFDJH0, 0) = 0 and D.ZYID00 = :lvZYID00"
+                               " and D.CXDJH0 in (select A.YJDJH0 from YJ_YW0000 A, ZY_BRFY00 B where A.SFDJH0 = B.DJH000"
+                               " and B.JZDH00 = 0 and B.ZYID00 = D.ZYID00)"),
+                z)
+          .toInt() > 0)
+    text += QStringLiteral("医技费用未更正,");
+  return text;
+}
+
 QStringList ReturnUndrawnDrugs(Database& db, const QString& inpatientNo, int operatorId) {
   QStringList errors;
   auto run = [&db, &errors](StoredProc& p) {

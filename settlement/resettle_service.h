@@ -48,6 +48,12 @@ PickRows ConfirmedRefundItems(Database& db, qint64 stay);
 // `declaration`; empty without one.
 QString WorkInjurySerial(Database& db, qint64 stay, const QString& declaration);
 
+// The refunds of the stay's unsettled charges not yet corrected:
+// "处方费用未更正," for reversing prescriptions of unsettled prescriptions
+// awaiting, "医技费用未更正," for reversing medical-tech orders of unsettled
+// ones; empty when there are none.
+QString UncorrectedRefunds(Database& db, qint64 stay);
+
 // Returns the undrawn drugs of a stay before it is listed: every reversing
 // prescription the pharmacy has not handed out (SP_YF_ZYCFTY), then the
 // ward's drug-return requests of the first pharmacy and ward

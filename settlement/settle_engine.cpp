@@ -108,6 +108,7 @@ bool Book(Database& db, SettlementRun& run, SettlePrompts& prompts, const Settle
   p.set("AS_JSZZRQ", run.JSZZRQ).set("AS_TSBZBH", v.SpecialDiseaseCodes).set("ad_YEXM00", run.ownerText);
   p.set("ad_DBZBM0", r.YBReplyDbzbm.isEmpty() ? v.DBZCode : r.YBReplyDbzbm);
   p.set("ad_XFBXJE", run.bloodFeeRefundable.toVariant()).set("ad_XFBXID", run.bloodFeeOwner).set("ad_YBJKLX", settleType);
+  p.set("AD_CXJZDH", run.resettles);
   p.exec();
   if (!p.succeeded()) {
     fail = {QStringLiteral("操作失败"), p.userMessage(), p.systemMessage(), true, true};
@@ -927,11 +928,42 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const EndOfRun endOfRun(db);
   const QString& settleType = run.settleType;
 
-  // 1-3: the run's totals and the account, the run state afresh.
-  const SettleTotals t = SumUnsettledCharges(db, run.Scope());
+  // A re-settlement's first work, written and taken back at once around
+  // what the run reads of the charges and deposits it leaves; what refuses
+  // it stops the run before anything is asked.
+  const auto asRebooked = [&db, &run, &prompts](const std::function<void()>& read) {
+    if (!run.rebook) {
+      read();
+      return true;
+    }
+    QString refused;
+    try {
+      TransactionGuard probe(db);
+      refused = run.rebook(db);
+      if (refused.isEmpty()) read();
+      probe.rollback();
+    } catch (const DbError& e) {
+      db.rollback();
+      Show(prompts, {QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text()});
+      return false;
+    }
+    if (!refused.isEmpty()) Show(prompts, {QStringLiteral("操作失败"), refused, QString()});
+    return refused.isEmpty();
+  };
+
+  // 1-3: the run's totals and the account, the run state afresh (and for a
+  // re-settlement the deposits its booking will take back).
+  SettleTotals t;
+  MoneyDueBack rebookedDeposits;
+  if (!asRebooked([&] {
+        t = SumUnsettledCharges(db, run.Scope());
+        run.account = ReadRunAccount(db, run);
+        if (run.rebook)
+          rebookedDeposits = DueBackBeforeBooking(db, run.BRID00, run.JFLBID, run.depositReceipts, Money(), QString(), Money());
+      }))
+    return false;
   run.totals = t;
   run.totalShown = Money::parse(FormatMoney(t.total)).value_or(Money());
-  run.account = ReadRunAccount(db, run);
   run.dischargeRegistered = false;
   run.booked = false;
   run.ownersLeft = false;
@@ -1010,9 +1042,22 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   RefundChoice refundWays;
   try {
     const auto& topUpEntry = answer.topUpAsked.entry;
-    const MoneyDueBack due = DueBackBeforeBooking(db, run.BRID00, run.JFLBID, deposits,
-                                                  topUpEntry ? topUpEntry->posting.amount : Money(),
-                                                  topUpEntry ? topUpEntry->posting.method : QString(), a.ZFJE00);
+    MoneyDueBack due;
+    if (run.rebook && !topUpEntry) {
+      // The deposits were read with the charges; only the patient's part
+      // the insurer answered meets them now.
+      due = SplitDueBack(rebookedDeposits.cash, rebookedDeposits.transfer, a.ZFJE00);
+    } else if (!asRebooked([&] {
+          due = DueBackBeforeBooking(db, run.BRID00, run.JFLBID, deposits,
+                                     topUpEntry ? topUpEntry->posting.amount : Money(),
+                                     topUpEntry ? topUpEntry->posting.method : QString(), a.ZFJE00);
+        })) {
+      Failure stopped{QStringLiteral("操作失败"), QStringLiteral("本次结算未保存!"), QString()};
+      reverseInsurer(stopped);
+      if (answer.live) Show(prompts, stopped);
+      run.confirmAgain = true;
+      return false;
+    }
     dueRequest.cashRefund = due.cash;
     dueRequest.transferRefund = due.transfer;
     dueRequest.today = db.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
@@ -1036,12 +1081,27 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     // The stay before anything of its money (the top-up's account, the
     // booking's deposits), the order every writer takes them in.
     LockStayMoney(db, run.ZYID00);
-    const TopUpBooked up = PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked);
+    if (run.rebook) {
+      // The re-settlement's refunds and reversal, then the charges must be
+      // those the run read and the insurer settled.
+      const QString refused = run.rebook(db);
+      if (!refused.isEmpty()) {
+        fail = {QStringLiteral("操作失败"), refused, QString(), true};
+      } else if (const SettleTotals now = SumUnsettledCharges(db, run.Scope());
+                 now.total != t.total || now.first != t.first || now.last != t.last) {
+        fail = {QStringLiteral("操作失败"),
+                QStringLiteral("重新结算的费用已发生变化(现为%1元,结算时为%2元),本次结算未保存,请重新结算!")
+                    .arg(now.total.toString(2), t.total.toString(2)),
+                QString(), true};
+      }
+    }
+    const TopUpBooked up = fail.message.isEmpty() ? PostAskedTopUp(db, answer.topUpRequest, answer.topUpAsked)
+                                                  : TopUpBooked{};
     answer.topUp = up.outcome;
-    ok = up.outcome.goOn;
+    ok = fail.message.isEmpty() && up.outcome.goOn;
     if (ok)
       deposits = WithTopUpDocument(deposits, up.outcome);
-    else
+    else if (fail.message.isEmpty())
       fail = {QStringLiteral("操作失败"), up.message, up.detail};
     if (ok) ok = Book(db, run, prompts, booking, a, deposits, insuredShare, answer.bjjbie, answer.reply, booked, fail);
     if (ok && insuredShare && run.FBBH00.trimmed() == QLatin1String("3"))

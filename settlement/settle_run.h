@@ -14,6 +14,7 @@
 // inputs and choices, the messages, the voice and the printer. A window
 // implements it with its dialogs; a test scripts it.
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/db/database.h"
@@ -103,6 +104,15 @@ struct SettlementRun {
   SettleRunValues values;
   YBSettleRequestState request;
   YBLogChain ledger;
+
+  // A re-settlement: the settlement it settles again (0 none), and the work
+  // that comes first in the booking's transaction (the refunds of the
+  // approved items, the old settlement taken back); empty when it went
+  // through, else what the cashier is told. Before the booking it is done
+  // in work taken back at once, so that the run reads the charges and the
+  // deposits as the booking will find them.
+  qint64 resettles = 0;
+  std::function<QString(Database&)> rebook;
 
   // --- found and left by the run ---
   // The unsettled charges of the owner, read once at the start (their first

@@ -11,6 +11,7 @@ QString SourceDir();
 QString InsuranceSimProgram();  // tools/his_insurance_sim of this build
 QString DrawWorkerProgram();    // tools/his_draw_worker of this build
 QString DbadminProgram();       // tools/his_dbadmin of this build
+QString ReplayDayProgram();     // tools/his_replay_day of this build
 QString ProgramDir();           // the folder of the built program, his_zysf
 
 }  // namespace his::testing

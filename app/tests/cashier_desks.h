@@ -114,6 +114,11 @@ class CashierDesks : public DemoWorkstation {
   static Step<> openStay(Cashier& c, Qt::Key fkey, QString zyh) {
     HIS_STEP(c.key(fkey));
     HIS_STEP(c.until("the charge finder", [] { return desk("frmZYSF_FYXX00_Search") != nullptr; }));
+    HIS_STEP(openInFinder(c, zyh));
+  }
+  // The stay of the charge finder in front found by its inpatient number and
+  // opened with Enter.
+  static Step<> openInFinder(Cashier& c, QString zyh) {
     // The finder opens on its card tab; Alt+P is the tab of the inpatient
     // number (Ctrl+Tab walks the main window's windows).
     HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));

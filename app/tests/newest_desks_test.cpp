@@ -90,6 +90,15 @@ class NewestDesks : public CashierDesks {
     auto charged_step = boxesUntil(c, "the charge to be saved", [this] { return charges(501) == "20.00"; });
     co_await charged_step;
   }
+  // A re-settlement action's finder, the stay found by its inpatient number
+  // and opened in the re-settlement window.
+  static Step<> resettleWindow(Cashier& c, const char* action, QString zyh) {
+    HIS_STEP(openDesk(c, action, "frmZYSF_FYXX00_Search"));
+    HIS_STEP(openInFinder(c, zyh));
+    HIS_STEP(c.until("the re-settlement window", [] { return desk("frmZYSF_FYXX00_CXJS00") || Cashier::activeModal(); }));
+    if (!desk("frmZYSF_FYXX00_CXJS00"))
+      throw ScenarioStopped{"a box instead of the window: " + Cashier::read(Cashier::activeModal()).text};
+  }
   template <typename T>
   static T* part(QWidget* desk, const char* name) {
     T* w = desk ? desk->findChild<T*>(name) : nullptr;
@@ -727,22 +736,7 @@ TEST_P(NewestDesks, TheReportPaperAndTheStatisticsItemsAreSetFromTheMenu) {
 // line and the ward's drug return, withdraws the charge line and confirms;
 // 住院病人重新结算 then shows the confirmed items on its only tab.
 TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
-  const auto findStay = [](Cashier& c, const char* action) -> Step<> {
-    HIS_STEP(openDesk(c, action, "frmZYSF_FYXX00_Search"));
-    HIS_STEP(c.key(Qt::Key_P, Qt::AltModifier));
-    HIS_STEP(fill(c, "edZYH000", "0000000114"));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the stay in the finder's list", [] {
-      auto* list = desk("frmZYSF_FYXX00_Search")->findChild<QAbstractItemView*>("DBGrid1");
-      QWidget* f = QApplication::focusWidget();
-      return list && list->model() && list->model()->rowCount() > 0 && f &&
-             (f == list || f->objectName() == "btnSelect");
-    }));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("the re-settlement window", [] { return desk("frmZYSF_FYXX00_CXJS00") || Cashier::activeModal(); }));
-    if (!desk("frmZYSF_FYXX00_CXJS00"))
-      throw ScenarioStopped{"a box instead of the window: " + Cashier::read(Cashier::activeModal()).text};
-  };
+  const auto findStay = [](Cashier& c, const char* action) { return resettleWindow(c, action, "0000000114"); };
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(findStay(c, "Action_FY_ZYBRTFSH"));
@@ -783,6 +777,87 @@ TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
   EXPECT_EQ(value("select count(*) from YJ_YW0000 where ZYID00 = 514 and XMZT00 = '8'").toInt(), 1);
   EXPECT_EQ(value("select count(*) from YF_YZYPSQ where ZYID00 = 514 and QLZT00 = '9'").toInt(), 1);
   EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = 514 and CXBZ00 = '#'").toInt(), 0);
+}
+
+// 何洁 (0000000114), settled on an inpatient invoice: a charge line of her
+// settlement approved and confirmed at 住院病人退费审批, then 住院病人重新结算
+// settles her again: the settlement picked, the reason given, one commit,
+// the line's amount paid back in cash with its message, the old invoice
+// void and the new one printed.
+TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
+  const qlonglong zyid = 514;
+  int before = 0;
+  QStringList said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(resettleWindow(c, "Action_FY_ZYBRTFSH", "0000000114"));
+    QWidget* form = desk("frmZYSF_FYXX00_CXJS00");
+    auto* tabs = part<QTabWidget>(form, "PageControl1");
+    HIS_STEP(c.clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(2).center()));
+    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh3"), 0));
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnSPOK")));
+    auto confirmed_step = boxesUntil(c, "the approval to be confirmed", [this] {
+      return value("select count(*) from ZY_FYMX00 where ZYID00 = 514 and CXBZ00 = '#'").toInt() == 1 &&
+             !Cashier::activeModal();
+    });
+    co_await confirmed_step;
+    HIS_STEP(c.click(part<QAbstractButton>(form, "BitBtn2")));
+    HIS_STEP(c.until("the approval window closed", [] { return desk("frmZYSF_FYXX00_CXJS00") == nullptr; }));
+
+    before = printed();
+    HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000114"));
+    QWidget* again = desk("frmZYSF_FYXX00_CXJS00");
+    EXPECT_EQ(part<QTableWidget>(again, "SGridSFXM00")->rowCount(), 2);
+    HIS_STEP(c.click(part<QAbstractButton>(again, "btnOK")));
+    // The invoice number's question, if any, then the picker.
+    for (;;) {
+      HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* m = Cashier::activeModal();
+      if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
+      said << Cashier::read(m).text;
+      HIS_STEP(c.answer("是"));
+    }
+    HIS_STEP(c.answer("确定"));
+    HIS_STEP(c.until("the audit prompt", [] {
+      QWidget* m = QApplication::activeModalWidget();
+      return m && m->findChild<QComboBox*>("edTKYY00");
+    }));
+    part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
+    HIS_STEP(c.answer("确定"));
+    auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
+             desk("frmZYSF_FYXX00_CXJS00") == nullptr;
+    }, "0");
+    said << co_await resettled_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  const auto settlements =
+      rows("select JZDH00, BRZJE0, QXBZ00, CXJZDH, PJH000, XJYE00 from ZY_JZB000 where ZYID00 = :z order by JZDH00",
+           {{":z", zyid}});
+  ASSERT_EQ(settlements.size(), 2u);
+  const qlonglong old = settlements[0].value("JZDH00").toLongLong();
+  EXPECT_EQ(settlements[0].value("QXBZ00").toString().trimmed(), "1");
+  EXPECT_EQ(settlements[1].value("CXJZDH").toLongLong(), old);
+  const double refunded = value("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and CXBZ00 = '-' and HJJE00 > 0",
+                                {{":z", zyid}}).toDouble();
+  EXPECT_GT(refunded, 0);
+  EXPECT_NEAR(settlements[1].value("BRZJE0").toDouble(), 100.0 - refunded, 0.001);
+  EXPECT_NEAR(settlements[1].value("XJYE00").toDouble(), 100.0 + refunded, 0.001);
+  // The difference paid back in cash, told to the cashier.
+  const QString told = QStringLiteral("重新结算操作成功,请退还病人现金:") + QString::number(refunded, 'f', 2) +
+                       QStringLiteral("元! 同时请病人在票据上签字! ");
+  EXPECT_TRUE(said.contains(told)) << said.join(" | ").toStdString();
+  // The old invoice void, the new one on a paper of its own, printed.
+  EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[0].value("PJH000")}})
+                .toString().trimmed(), "1");
+  EXPECT_NE(settlements[1].value("PJH000").toLongLong(), 0);
+  EXPECT_GT(printed(), before);
+  // The cash of the settlements: the new one's money documents pay out what
+  // it gives back, the old one's taken back with it.
+  EXPECT_EQ(money("select -sum(JFJE00) from ZY_BRJFB0 where ZYID00 = :z and JFLBID = 0", {{":z", zyid}}),
+            QString::number(100.0 + refunded, 'f', 2));
 }
 
 // 冯梅's discharge with one outside bill service switched on, the service

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QSqlResult>
@@ -547,9 +548,15 @@ QString Database::lockedRecordText(const QString& engineText, bool lookUpKey) {
 }
 
 // Transaction control sent as a statement of its own.
+// The driver hands back the first statement's result of a text of several:
+// the others are looked at in turn, so that a later one's failure is not
+// missed.
 void Database::control(const QString& sql) {
   QSqlQuery q(qdb());
-  if (!q.exec(sql)) throw error(q.lastError(), sql);
+  bool ok = q.exec(sql);
+  while (ok && q.nextResult()) {
+  }
+  if (!ok || q.lastError().isValid()) throw error(q.lastError(), sql);
 }
 
 void Database::begin() {
@@ -745,8 +752,85 @@ bool sqliteAutocommit(const QSqlDatabase& db) {
   return c && sqlite3_get_autocommit(c) != 0;
 }
 
+// Whether a bound value goes to the server as NULL, as the driver has it: a
+// null variant, or a null text, byte string, date or time inside one.
+bool boundNull(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    case QMetaType::QDateTime: return v.toDateTime().isNull();
+    default: return false;
+  }
+}
+
+bool placeholderChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
 void bindAll(QSqlQuery& q, const Binds& binds) {
   for (const auto& [name, value] : binds) q.bindValue(name.startsWith(':') ? name : ":" + name, value);
+}
+
+// PostgreSQL: a one-off statement's text with its bound values written in by
+// the driver, so that it runs in one round trip instead of a prepare, an
+// execute and a deallocate.
+QString withBoundValues(const QSqlDriver* driver, const QString& sql, const Binds& binds) {
+  std::map<QString, QString> literals;
+  for (const auto& [name, value] : binds) {
+    const QString key = name.startsWith(':') ? name : ":" + name;
+    if (boundNull(value)) {
+      literals[key] = QStringLiteral("NULL");
+      continue;
+    }
+    QSqlField f(QString(), value.metaType());
+    f.setValue(value);
+    QString text = driver->formatValue(f);
+    // Written as quoted text, every value takes the type its place in the
+    // statement asks for, as a parameter does: "where BH0000 = :a" with a
+    // number bound stays a comparison of texts.
+    if (!text.startsWith(QLatin1Char('\'')) && !text.startsWith(QLatin1String("E'")))
+      text = QLatin1Char('\'') + text + QLatin1Char('\'');
+    literals[key] = text;
+  }
+  // The placeholders as the driver finds them (":name" outside quotes, a
+  // cast's "::" left alone); a comment or a dollar-quoted body keeps its text.
+  QString out;
+  out.reserve(sql.size() + 16 * int(binds.size()));
+  const int n = int(sql.size());
+  int i = 0;
+  while (i < n) {
+    const QChar c = sql.at(i);
+    int end = i + 1;
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      while (end < n && sql.at(end) != c) ++end;
+      end = std::min(n, end + 1);
+    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+      while (end < n && sql.at(end) != QLatin1Char('\n')) ++end;
+    } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+      const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
+      end = close < 0 ? n : close + 2;
+    } else if (c == QLatin1Char('$') && (i == 0 || !placeholderChar(sql.at(i - 1)))) {
+      int tag = i + 1;
+      while (tag < n && placeholderChar(sql.at(tag)) && !sql.at(tag).isDigit()) ++tag;
+      if (tag < n && sql.at(tag) == QLatin1Char('$')) {
+        const QString delimiter = sql.mid(i, tag - i + 1);
+        const int close = int(sql.indexOf(delimiter, tag + 1));
+        end = close < 0 ? n : close + int(delimiter.size());
+      }
+    } else if (c == QLatin1Char(':') && (i == 0 || sql.at(i - 1) != QLatin1Char(':')) && i + 1 < n &&
+               placeholderChar(sql.at(i + 1))) {
+      while (end < n && placeholderChar(sql.at(end))) ++end;
+      const auto it = literals.find(sql.mid(i, end - i));
+      // A placeholder nothing was bound to is null, as the driver binds it.
+      out += it == literals.end() ? QStringLiteral("NULL") : it->second;
+      i = end;
+      continue;
+    }
+    out += QStringView(sql).mid(i, end - i);
+    i = end;
+  }
+  return out;
 }
 
 }  // namespace
@@ -947,7 +1031,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
   // PostgreSQL (aborting the whole transaction otherwise) needs a savepoint
   // for. Inside one, the call's own savepoint serves: a failed statement
   // fails the call.
-  bool guard = false;
+  bool guard = false, released = false;
   try {
     checkBoundTexts(sql, binds, kept);
     bool ok = true;
@@ -975,9 +1059,16 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
     } else {
       begin();
       guard = inTx_ && frames_.empty();
+      // The savepoint goes on its own: a text the server cannot parse runs
+      // none of its statements, and the savepoint must be there to go back
+      // to. A one-off statement is sent once, its savepoint's release
+      // behind it in the same text: the driver hands back the statement's
+      // result, and a failed statement stops the text before the release.
       if (guard) control(QStringLiteral("SAVEPOINT his_stmt"));
-      if (!kept && binds.empty()) {
-        ok = q.exec(sql);
+      if (!kept) {
+        const QString text = binds.empty() ? sql : withBoundValues(db.driver(), sql, binds);
+        ok = q.exec(guard ? text + QStringLiteral("\n;RELEASE SAVEPOINT his_stmt") : text);
+        released = ok;
       } else {
         if (!prepared) {
           ok = q.prepare(sql);
@@ -996,8 +1087,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
       bool usable = !sqlite && frames_.empty();
       if (guard) {
         try {
-          control(QStringLiteral("ROLLBACK TO SAVEPOINT his_stmt"));
-          control(QStringLiteral("RELEASE SAVEPOINT his_stmt"));
+          control(QStringLiteral("ROLLBACK TO SAVEPOINT his_stmt; RELEASE SAVEPOINT his_stmt"));
         } catch (const DbError& s) {
           if (s.connectionLost()) throw;
           e = DbError(e.text() + "\n" + s.text(), sql);
@@ -1014,7 +1104,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
       }
       throw e;
     }
-    if (guard) control(QStringLiteral("RELEASE SAVEPOINT his_stmt"));
+    if (guard && !released) control(QStringLiteral("RELEASE SAVEPOINT his_stmt"));
     if (!sqlite && !wrote_ && !readsOnlyText(sql)) wrote_ = true;
   } catch (const DbError& e) {
     failInsideProcedure(e);

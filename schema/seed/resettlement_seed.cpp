@@ -3,7 +3,8 @@
 // hospital, whose first two days were settled by 王收费 on an inpatient
 // invoice; after the settlement the pharmacy reversed her settled
 // prescription with two reversing ones, a medical-tech order was reversed,
-// and the ward returned part of a drawn drug request. Refunds of a
+// and the ward returned part of a drawn drug request. She had paid 200.00
+// in, which the settlement took back. Refunds of a
 // re-settlement go through approval first (ZY_CXJSSFSPYCXJSFKCL "Y").
 // Once only; commits.
 #include "schema/procedures/settlement/settlement_procs.h"
@@ -52,6 +53,26 @@ void seedResettlementDemo(Database& db) {
           "ZYH000, XM0000, XB0000, :n, 2, 1, :je, 'Y' from ZY_BRXXB0 where ZYID00 = :z",
           {{":pj", paper}, {":czy", QStringLiteral("王收费")}, {":n", settlement}, {":je", total.toVariant()}, {":z", z}});
   db.exec("update ZY_JZB000 set PJH000 = :pj where JZDH00 = :n", {{":pj", paper}, {":n", settlement}});
+  // She had paid 200.00 in; the settlement took it back and paid her the
+  // rest in cash, as the booking writes it.
+  const Money paidIn = Money::fromCents(20000);
+  if (db.scalar("select count(*) from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", kResettleStay.patient}}).toInt() == 0)
+    db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YKZYE0) values (:b, 2, '0', 0, 0, 0, 0)",
+            {{":b", kResettleStay.patient}});
+  const char* money = "insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, "
+                      "JFJE00, JFBZ00, JFCZY0, CZYXM0, JZDH00, CZRQ00, CZSJ00) values (:d, :b, :z, :lb, 0, :rq, :sj, 1, "
+                      ":mc, :je, '0', 1001, :czy, :n, :rq2, :sj2)";
+  const qint64 deposit = db.nextVal("SQ_ZY_BRJFB0_DJH000"), cashDoc = db.nextVal("SQ_ZY_BRJFB0_DJH000");
+  db.exec(money, {{":d", deposit}, {":b", kResettleStay.patient}, {":z", z}, {":lb", 2}, {":rq", "20260301"},
+                  {":sj", "09:30:00"}, {":mc", QStringLiteral("现金")}, {":je", paidIn.toVariant()},
+                  {":czy", QStringLiteral("王收费")}, {":n", settlement}, {":rq2", "20260301"}, {":sj2", "09:30:00"}});
+  db.exec(money, {{":d", cashDoc}, {":b", kResettleStay.patient}, {":z", z}, {":lb", 0}, {":rq", "20260302"},
+                  {":sj", "16:00:00"}, {":mc", QStringLiteral("现金")}, {":je", (total - paidIn).toVariant()},
+                  {":czy", QStringLiteral("王收费")}, {":n", settlement}, {":rq2", "20260302"}, {":sj2", "16:00:00"}});
+  db.exec("update ZY_JZB000 set YSZJE0 = :ys, ZZZJE0 = 0, XJYE00 = :xj, ZZYE00 = 0, CYYTK0 = :xj2, XJDJH0 = :d "
+          "where JZDH00 = :n",
+          {{":ys", paidIn.toVariant()}, {":xj", (paidIn - total).toVariant()}, {":xj2", (paidIn - total).toVariant()},
+           {":d", cashDoc}, {":n", settlement}});
 
   // The prescription charged on the first day and its two reversals.
   const char* rx = "insert into YF_ZYCF00 (CFLSH0, ZYID00, BRID00, ZYH000, BRXM00, XB0000, CFZJE0, CFZT00, BCCFH0, "

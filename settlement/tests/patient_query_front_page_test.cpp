@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -530,6 +531,77 @@ TEST_P(FrontPageWindowTest, OneClickSkipsSentAndSelfPayRows) {
   EXPECT_EQ(Stored(stay_.stay), "1|");
   EXPECT_EQ(Stored(NthStay(3, "F").stay), "none");
   EXPECT_TRUE(w->btnSendAllBASY->isEnabled());
+}
+
+// The section by the row: a maternity stay under "syzybasy" unless the
+// maternity interface is off; a self-paying rural patient's page, with the
+// hospital's switch on, under his typed medical card, into the rural folder.
+TEST_P(FrontPageWindowTest, TheSectionAndTheCardByTheRow) {
+  db().exec("update ZY_BRXXB0 set RYLB00 = :lb where ZYID00 = :z",
+            {{":lb", QStringLiteral("生育实时刷卡住院")}, {":z", stay_.stay}});
+  db().commit();
+  struct Case {
+    const char* what;
+    const char* interface;  // ZY_GSSYJKQY
+    const char* section;
+  };
+  for (const Case& c : {Case{"maternity interface on", "Y", "[syzybasy]"}, Case{"maternity interface off", "N", "[zybasy]"}}) {
+    SCOPED_TRACE(c.what);
+    SetSystemParam(db(), "ZY_GSSYJKQY", c.interface);
+    db().exec("delete from ZY_BASYXX where ZYID00 = :z", {{":z", stay_.stay}});
+    db().commit();
+    TfrmMZSF_ShowDetailBRXX00* w = Window();
+    Pick("F1");
+    w->SendFrontPages();
+    const auto taken = sim_->TakenRequests();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken[0].lines.value(0), c.section);
+  }
+
+  SetSystemParam(db(), "ZY_ZFBRFSBASY", "Y");
+  const qint64 self = NthStay(3, "F").stay;
+  Diagnosis(self, "3", "J18.0", "肺炎", "1");
+  db().commit();
+  // The typed number, or the insured id the box offers when it is cancelled.
+  for (const auto& [answer, card] : {std::pair{std::pair{true, QString("NH2026001")}, QString("NH2026001")},
+                                     std::pair{std::pair{false, QString()}, QString("I0001")}}) {
+    SCOPED_TRACE(card.toStdString());
+    TfrmMZSF_ShowDetailBRXX00* w = Window();
+    Pick("F3");
+    EXPECT_TRUE(w->btnSendBASY->isEnabled());
+    messages.clear();
+    messages.inputAnswers = {answer};
+    w->SendFrontPages();
+    const auto taken = sim_->TakenRequests();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_TRUE(taken[0].dir.endsWith("/nh")) << taken[0].dir.toStdString();
+    EXPECT_EQ(taken[0].lines.mid(0, 5),
+              (QStringList{"[zybasy]", "request=TRUE", "SFXNH0=TRUE", "id0000=" + card, "cardno=" + card}));
+    EXPECT_EQ(Stored(self), "1|");
+  }
+}
+
+// Several rows selected: each is sent in turn; a row whose check fails ends
+// the action there, and the rows before it stay sent.
+TEST_P(FrontPageWindowTest, SelectedRowsAreSentUntilACheckFails) {
+  const qint64 f1 = stay_.stay, f2 = NthStay(2, "F").stay;
+  db().exec("delete from ZY_BASYXX");
+  db().exec("delete from BQ_BRZDXX where ZYID00 = :z", {{":z", f1}});  // F1 has no discharge diagnosis
+  db().commit();
+  TfrmMZSF_ShowDetailBRXX00* w = Window();
+  auto* selection = w->DBGrid1->selectionModel();
+  selection->clearSelection();
+  for (const char* row : {"F2", "F1"})
+    selection->select(w->DBGrid1->gridModel()->index(Row(row), 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  messages.clear();
+  w->SendFrontPages();
+  const auto taken = sim_->TakenRequests();
+  ASSERT_EQ(taken.size(), 1);
+  EXPECT_TRUE(taken[0].lines.contains("zylsh0=YB0002"));
+  EXPECT_EQ(Stored(f2), "1|");
+  EXPECT_EQ(Stored(f1), "none");
+  EXPECT_EQ(messages.texts(), (QStringList{"病案传送成功!", "传送病案首页操作终止，出院诊断未填写! \r\n\r\n"}));
 }
 
 TEST_P(FrontPageWindowTest, TheRecordSendingLibrary) {

@@ -6,6 +6,7 @@
 // its paper, a reversed prescription with two reversing ones, a reversed
 // medical-tech order, and a ward drug return of a settled request.
 #include <QApplication>
+#include <functional>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -583,6 +584,88 @@ TEST_P(ResettleTest, TheWindowTakesTheCashiersBatchAndTheWorkInjuryDeclaration) 
     EXPECT_EQ(f->InvoiceSentFlag, c.sentFlag) << what;
     EXPECT_EQ(f->WorkInjurySerialNo, c.serial) << what;
     EXPECT_EQ(f->btnGSFYSB->isVisible(), c.redeclare) << what;
+    f->close();
+  }
+}
+
+// The re-settlement first asks about the refunds of charges not settled yet,
+// which a correction of those charges takes, not a re-settlement.
+TEST_P(ResettleTest, UncorrectedRefundsOfUnsettledChargesAreNamed) {
+  struct Case {
+    const char* what;
+    QList<qint64> reopened;  // charge documents no longer settled
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"all settled", {}, ""},
+      {"the prescription's document open", {9101}, "处方费用未更正,"},
+      {"both documents open", {9101, 9102}, "处方费用未更正,医技费用未更正,"},
+  };
+  for (const Case& c : cases) {
+    db().exec("update ZY_BRFY00 set JZDH00 = :n where ZYID00 = :z", {{":n", kSettlement}, {":z", stay_.stay}});
+    for (qint64 d : c.reopened) db().exec("update ZY_BRFY00 set JZDH00 = 0 where DJH000 = :d", {{":d", d}});
+    db().commit();
+    EXPECT_EQ(UncorrectedRefunds(db(), stay_.stay), c.text) << c.what;
+  }
+}
+
+// "重新结算(&Q)"'s checks before the picker, in their order, as a table:
+// each refusal or "否" stops the click with its text and writes nothing.
+TEST_P(ResettleTest, TheChecksBeforeThePickerStopWithTheirTexts) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString typedInvoice;  // empty: as the window shows it
+    QString caption, text;
+  };
+  const std::vector<Case> cases = {
+      {"an identity number the check refuses",
+       [this] {
+         setParam("ZY_JSSFZJYXZTS", "0,Y");
+         db().exec("update BM_BRXXB0 set BRZJBH = '123' where BRID00 = :b", {{":b", stay_.patient}});
+       },
+       "", "身份证校验失败", "结算失败,请正确填写身份证后再结算!"},
+      {"an invoice number used meanwhile, not renewed",
+       [this] {
+         setParam("ZY_PJHSC0", "1");
+         db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQSH0, PJZZH0, PJDQH0, SYBZ00, FSJKBZ) values "
+                   "(61902, 3, 1001, '00000100', '00000199', '00000123', 'Y', '1')");
+       },
+       "00000999", "票据序号错误提示",
+       "发票序号[00000999]已被使用,请确认[是][否]重新生成新发票序号？新发票序号[00000123]"},
+      {"no invoices issued to the cashier",
+       [this] {
+         setParam("ZY_PJHSC0", "1");
+         setParam("ZY_PJWLYBNSY", "Y");
+       },
+       "", "提示", "未领用票据不能操作系统！"},
+      {"refunds of unsettled charges not corrected",
+       [this] { db().exec("update ZY_BRFY00 set JZDH00 = 0 where DJH000 = 9101"); }, "", "结算确认",
+       "该住院病人还有处方费用未更正,是否继续进行重新结算吗?"},
+  };
+  const QString settlements = QStringLiteral("select count(*) from ZY_JZB000");
+  const int before = db().scalar(settlements).toInt();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setParam("ZY_JSSFZJYXZTS", "0,N");
+    setParam("ZY_PJHSC0", "0");
+    setParam("ZY_PJWLYBNSY", "N");
+    db().exec("update BM_BRXXB0 set BRZJBH = '110101199001011234' where BRID00 = :b", {{":b", stay_.patient}});
+    db().exec("delete from BM_PJLYQK where PJSYR0 = 1001 and PJLXBM = 3");
+    db().exec("update ZY_BRFY00 set JZDH00 = :n where ZYID00 = :z", {{":n", kSettlement}, {":z", stay_.stay}});
+    c.arrange();
+    db().commit();
+    his::testing::RecordingPresenter messages;
+    messages.yesNoAnswers = {false};
+    TfrmZYSF_FYXX00_CXJS00* f = openWindow(QStringLiteral("重新结算"));
+    if (!c.typedInvoice.isEmpty()) f->edFPH000->setText(c.typedInvoice);
+    f->btnOKClick();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(messages.shown[0].caption, c.caption);
+    EXPECT_TRUE(messages.shown[0].text.endsWith(c.text)) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(f->btnOK->isEnabled());
+    EXPECT_FALSE(db().inTransaction() && db().holdsWrites());
+    EXPECT_EQ(db().scalar(settlements).toInt(), before);
     f->close();
   }
 }

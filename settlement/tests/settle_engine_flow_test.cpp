@@ -116,38 +116,7 @@ class SettleEngineFlowTest : public testing::SettleFormDbTest {
   }
 
   // The books after a flow, settlement by settlement and for the account.
-  void ExpectBooksAgree(const SettleStaySpec& s) {
-    QSqlQuery q = db().select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
-                              "where BRID00 = :b",
-                              {{":b", s.patient}});
-    int n = 0;
-    while (q.next()) {
-      ++n;
-      const qint64 jz = q.value(0).toLongLong();
-      SCOPED_TRACE(jz);
-      const Money taken = Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
-      EXPECT_EQ(taken - Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5)));
-      EXPECT_EQ(taken, MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID <> 0",
-                               {{":n", jz}}));
-      // Its money documents, the rows the cashier's hand-in takes in, pay
-      // out what is due back (or take what is owed).
-      EXPECT_EQ(Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5)),
-                -MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", jz}}));
-      const Money total = Money::fromVariant(q.value(6));
-      EXPECT_EQ(total, MoneyOf("select coalesce(sum(HJJE00), 0) from ZY_BRFY00 where JZDH00 = :n", {{":n", jz}}));
-      EXPECT_EQ(total, MoneyOf("select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n", {{":n", jz}}));
-      EXPECT_EQ(total, MoneyOf("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where JZDH00 = :n", {{":n", jz}}));
-    }
-    EXPECT_GT(n, 0);
-    const Binds b{{":b", s.patient}};
-    const Money balance = MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
-    EXPECT_EQ(balance, MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
-                               "and JZDH00 = 0 and JFBZ00 <> '2'",
-                               b));
-    EXPECT_EQ(MoneyOf("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b),
-              balance - MoneyOf("select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b));
-    EXPECT_FALSE(db().holdsWrites());
-  }
+  void ExpectBooksAgree(const SettleStaySpec& s) { testing::ExpectBooksAgree(db(), s); }
 
   std::vector<deposits::DepositReceipt> slips;
 };

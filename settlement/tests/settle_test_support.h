@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -175,6 +176,44 @@ inline int TerminalJournalRefunds(const QString& script) {
   for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
     if (line.startsWith(QLatin1String("02|"))) ++n;
   return n;
+}
+
+// The books of the patient's settlements (those cancelled or settled again
+// aside) and account after a flow: each settlement's deposits taken back less
+// the patient's part are its money due back, which its money documents pay
+// out; its total is its documents', its invoice items' and its lines'; the
+// account holds the open deposits, less the open charges' self-paid part as
+// pre-deducted.
+inline void ExpectBooksAgree(Database& db, const SettleStaySpec& s) {
+  const auto money = [&db](const QString& sql, const Binds& binds) { return Money::fromVariant(db.scalar(sql, binds)); };
+  QSqlQuery q = db.select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
+                          "where BRID00 = :b and coalesce(QXBZ00, '0') <> '1'",
+                          {{":b", s.patient}});
+  int n = 0;
+  while (q.next()) {
+    ++n;
+    const qint64 jz = q.value(0).toLongLong();
+    SCOPED_TRACE(jz);
+    const Money taken = Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
+    EXPECT_EQ(taken - Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5)));
+    EXPECT_EQ(taken, money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID <> 0", {{":n", jz}}));
+    EXPECT_EQ(Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5)),
+              -money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", {{":n", jz}}));
+    const Money total = Money::fromVariant(q.value(6));
+    EXPECT_EQ(total, money("select coalesce(sum(HJJE00), 0) from ZY_BRFY00 where JZDH00 = :n", {{":n", jz}}));
+    EXPECT_EQ(total, money("select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n", {{":n", jz}}));
+    EXPECT_EQ(total, money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where JZDH00 = :n", {{":n", jz}}));
+  }
+  q.finish();
+  EXPECT_GT(n, 0);
+  const Binds b{{":b", s.patient}};
+  const Money balance = money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
+  EXPECT_EQ(balance, money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
+                           "and JZDH00 = 0 and JFBZ00 <> '2'",
+                           b));
+  EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b),
+            balance - money("select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b));
+  EXPECT_FALSE(db.holdsWrites());
 }
 
 // The settlement form opened in discharge mode on the stay, as the

@@ -45,6 +45,63 @@ TEST_P(DatabaseTest, BindsCarryQuotesLiterally) {
   EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYMC00 = :n", {{":n", "0' or '1'='1x"}}).toInt(), 0);
 }
 
+// Whatever a bound value holds reaches the column as it is: quotes, a
+// backslash, what looks like a placeholder, a comment or a dollar quote, a
+// line break; a null text is NULL, an empty one is not; a number bound where
+// a text is compared is compared as text.
+TEST_P(DatabaseTest, BoundValuesReachTheStatementAsTheyAre) {
+  const struct {
+    const char* id;
+    QVariant value;
+  } cases[] = {{"V1", QStringLiteral("O'Brien \\ 'x'")},
+               {"V2", QStringLiteral(":lvYYID00 and :id")},
+               {"V3", QStringLiteral("-- not a comment\n/* nor this */ $$ $a$")},
+               {"V4", QStringLiteral("第一行\r\n第二行")},
+               {"V5", QString()},
+               {"V6", QStringLiteral("")},
+               {"V7", 12345}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values (:id, :name)", {{":id", c.id}, {":name", c.value}});
+    const QVariant back = db().scalar("select YYMC00 from XT_YYXX00 where YYID00 = :id", {{":id", c.id}});
+    if (c.value.typeId() == QMetaType::QString && c.value.toString().isNull()) {
+      EXPECT_TRUE(back.isNull());
+    } else {
+      EXPECT_FALSE(back.isNull());
+      EXPECT_EQ(back.toString(), c.value.toString());
+    }
+    // The same value found by a comparison, a placeholder inside a quoted
+    // text of the statement left alone.
+    EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYMC00 = :name and YYID00 <> ':name'",
+                          {{":name", c.value}})
+                  .toInt(),
+              c.value.toString().isNull() ? 0 : 1);
+  }
+  db().rollback();
+}
+
+// A failed statement undoes itself only, also among savepoints the caller
+// took: the statements before it stay, and going back to the caller's
+// savepoint undoes what followed it, the failure included.
+TEST_P(DatabaseTest, AFailedStatementAmongSavepointsUndoesOnlyItself) {
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('S1', 'before')");
+  db().savepoint("caller");
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('S2', 'inside')");
+  EXPECT_THROW(db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('S2', 'twice')"), DbError);
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('S3', 'after the failure')");
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 in ('S1', 'S2', 'S3')").toInt(), 3);
+  db().rollbackToSavepoint("caller");
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 in ('S1', 'S2', 'S3')").toInt(), 1);
+  db().savepoint("again");
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('S4', 'kept')");
+  db().releaseSavepoint("again");
+  EXPECT_THROW(db().scalar("select no_such_column from XT_YYXX00"), DbError);
+  db().commit();
+  auto other = openSecondConnection("other");
+  EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 in ('S1', 'S4')").toInt(), 2);
+  EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 in ('S2', 'S3')").toInt(), 0);
+}
+
 TEST_P(DatabaseTest, OracleStyleFunctions) {
   struct Case { const char* sql; const char* expected; };
   const Case cases[] = {

@@ -14,6 +14,7 @@ void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
 void registerRefundSplitProcedures();  // refund_split_procs.cpp
 void registerPatientLedgerProcedures();  // patient_ledger_procs.cpp
 void registerWardReturnProcedures();  // ward_return_procs.cpp
+void registerResettleProcedures();  // resettle_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -26,6 +27,7 @@ void registerSettlementProcedures() {
   registerRefundSplitProcedures();
   registerPatientLedgerProcedures();
   registerWardReturnProcedures();
+  registerResettleProcedures();
   registerSettlementBookingProcedures();
 }
 

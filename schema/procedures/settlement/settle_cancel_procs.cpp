@@ -15,26 +15,30 @@
 // a hand-in took them: those stay and get a counter-row of today. The
 // deposit its money due back was booked as (YJJDJH) is voided while still
 // open; otherwise the cancel is refused. The invoice paper is voided and the
-// settlement marked cancelled (QXBZ00).
+// settlement marked cancelled (QXBZ00). A re-settlement reverses its old
+// settlement the same way (resettle_procs.cpp), also after the discharge.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
 #include "core/session/stay_money_lock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 
 namespace his::schema::procedures {
 
 namespace {
 
-constexpr int kCashMethod = 1;
+constexpr int kCashPayment = 1;
 
 // The settlement's own money documents (one per payer part, its cash and
 // transfer movements, the bank-card and bank-transfer refunds).
 const char* const kOwnDocumentColumns[] = {"XJDJH0", "ZZTKDH", "TJDJH0", "GZDJH0", "SBZHDH", "SBTJDH", "JJDJH0",
                                            "SYDJH0", "SBDJH0", "BJDJH0", "GWYDJH", "YYZFDH", "YHKDJH", "YHZZDH"};
 
-void cancelSettlement(ProcCall& c) {
+}  // namespace
+
+void ReverseSettlementBooking(ProcCall& c, bool afterDischarge) {
   Database& db = c.db();
   const qint64 settlement = c.integer("AD_JZDH00");
   const qint64 oper = c.integer("AD_CZY000");
@@ -72,7 +76,7 @@ void cancelSettlement(ProcCall& c) {
 
   if (!locked.found) return c.fail(QStringLiteral("找不到该病人的住院记录,不能取消结算!"), detail);
   const QString state = locked.state;
-  if (state == QLatin1String("4") || state == QLatin1String("5"))
+  if (!afterDischarge && (state == QLatin1String("4") || state == QLatin1String("5")))
     return c.fail(QStringLiteral("该病人已经办理出院,不能取消结算!"), detail);
 
   const Binds n{{":n", settlement}};
@@ -114,7 +118,7 @@ void cancelSettlement(ProcCall& c) {
   while (t.next()) {
     if (own.contains(t.value(0).toLongLong())) continue;
     taken << t.value(0).toLongLong();
-    (t.value(1).toInt() == kCashMethod ? cash : transfer) += Money::fromVariant(t.value(2));
+    (t.value(1).toInt() == kCashPayment ? cash : transfer) += Money::fromVariant(t.value(2));
   }
   t.finish();
   for (qint64 d : taken)
@@ -148,10 +152,8 @@ void cancelSettlement(ProcCall& c) {
   c.set(QStringLiteral("AS_SYSMSG"), QString());
 }
 
-}  // namespace
-
 void registerSettleCancelProcedures() {
-  procs::registerProcedure({"SP_ZY_ZYFYJS_CANCEL", cancelSettlement, false, false});
+  procs::registerProcedure({"SP_ZY_ZYFYJS_CANCEL", [](ProcCall& c) { ReverseSettlementBooking(c, false); }, false, false});
 }
 
 }  // namespace his::schema::procedures

@@ -15,7 +15,9 @@
 //   settlement number, the cash and transfer due back, the documents of the
 //   payer parts (insured settlements only; 0 otherwise) and of the cash
 //   (always) and transfer (when any is due) movements, these two written as
-//   the rows the cashier's hand-in takes in (WriteSettlementMoney).
+//   the rows the cashier's hand-in takes in (WriteSettlementMoney). With
+//   AD_CXJZDH a re-settlement settles the stay again (CXJZDH), also after the
+//   discharge, once that old settlement was taken back in the same work.
 // SP_ZY_YBSF00_BCREG0 writes the insurer's amounts, documents and texts onto
 //   the settlement, its self-paid part included.
 // SP_ZY_YBSF00_TKBC00 recounts the money due back of the settlement of the
@@ -169,7 +171,18 @@ void settle(ProcCall& c) {
   const QString state = s.value(0).toString().trimmed();
   const QVariant feeCategory = s.value(1), ward = s.value(2), insuredStay = s.value(3);
   s.finish();
-  if (state == "4" || state == "5") return c.fail(QStringLiteral("该病人已办理出院,不能再结算!"), detail);
+  // A re-settlement settles a discharged stay again once its old settlement
+  // was taken back in the same work (AD_CXJZDH, 0 none).
+  const qint64 resettled = c.integer("AD_CXJZDH");
+  const bool replaces =
+      resettled != 0 &&
+      db.scalar("select count(*) from ZY_JZB000 where JZDH00 = :o and ZYID00 = :z and QXBZ00 = '1'",
+                {{":o", resettled}, {":z", stay}})
+              .toInt() == 1;
+  if (resettled != 0 && !replaces)
+    return c.fail(QStringLiteral("重新结算的原结算记录没有冲销,不能结算!"), detail);
+  if ((state == "4" || state == "5") && !replaces)
+    return c.fail(QStringLiteral("该病人已办理出院,不能再结算!"), detail);
   QSqlQuery a = db.select("select XJYE00, ZZYE00, ZYE000, coalesce(YKZYE0, ZYE000) from ZY_BRZHXX "
                           "where BRID00 = :b and JFLBID = :j for update",
                           {{":b", patient}, {":j", account}});
@@ -253,10 +266,10 @@ void settle(ProcCall& c) {
           "YSZJE0, ZZZJE0, XJYE00, ZZYE00, XJFKJE, CYYSK0, CYYTK0, PJH000, JZRQ00, JZSJ00, JZY000, JZYXM0, "
           "JZYKS0, JZBQH0, CZBZ00, SFYB00, JSZZRQ, FYQSRQ, FYJZRQ, TSBZBH, YBDJH0, YBJKLX, DBZBM0, XFBXJE, "
           "XFBXID, YBZYH0, XJDJH0, ZZTKDH, TJDJH0, GZDJH0, SBZHDH, SBTJDH, JJDJH0, SYDJH0, SBDJH0, BJDJH0, "
-          "GWYDJH, YYZFDH) values (:n, :z, :b, :zyh, :xm, :xb, :j, :fb, :yb, :yb2, :ye, :f, :l, :brzje, :hj, "
+          "GWYDJH, YYZFDH, CXJZDH) values (:n, :z, :b, :zyh, :xm, :xb, :j, :fb, :yb, :yb2, :ye, :f, :l, :brzje, :hj, "
           ":jz, :gf, :jm, :jmyy, :zf, :grzh, :tc, :ys, :zz, :xjye, :zzye, :xjfk, :cyys, :cyyt, :pj, SERVER_DATE(), "
           "SERVER_TIME(), :op, :opn, :ks, :bq, :czbz, :sfyb, :jzrq, :fq, :fz, :ts, :ybdjh, :lx, :dbz, :xfbx, "
-          ":xfbxid, :ybzyh, :xjd, :zzd, :tjd, :gzd, :sbzhd, :sbtjd, :jjd, :syd, :sbd, :bjd, :gwyd, :yyzfd)",
+          ":xfbxid, :ybzyh, :xjd, :zzd, :tjd, :gzd, :sbzhd, :sbtjd, :jjd, :syd, :sbd, :bjd, :gwyd, :yyzfd, :cx)",
           {{":n", settlement}, {":z", stay}, {":b", patient}, {":zyh", c.text("AS_ZYH000")},
            {":xm", c.text("AS_XM0000")}, {":xb", c.text("AS_XB0000")}, {":j", account}, {":fb", feeCategory},
            {":yb", c.text("AS_ZPZH00")}, {":yb2", c.text("AS_ZPZH00")}, {":ye", owner.name}, {":f", first},
@@ -274,7 +287,7 @@ void settle(ProcCall& c) {
            {":lx", settleType}, {":dbz", c.text("AD_DBZBM0")}, {":xfbx", c.money("AD_XFBXJE").toVariant()},
            {":xfbxid", c.text("AD_XFBXID")}, {":ybzyh", insuredStay}, {":xjd", cashDoc}, {":zzd", transferDoc},
            {":tjd", tj}, {":gzd", gz}, {":sbzhd", sbzh}, {":sbtjd", sbtj}, {":jjd", jj}, {":syd", sy}, {":sbd", sb},
-           {":bjd", bj}, {":gwyd", gwy}, {":yyzfd", yyzf}});
+           {":bjd", bj}, {":gwyd", gwy}, {":yyzfd", yyzf}, {":cx", resettled}});
 
   Binds stamp = binds;
   stamp.push_back({":n", settlement});

@@ -21,6 +21,7 @@
 #include "core/db/database.h"
 #include "core/db/deposit_takeback.h"
 #include "core/db/money.h"
+#include "core/db/stored_proc.h"
 
 namespace his::schema::procedures {
 
@@ -48,6 +49,11 @@ void WriteSettlementMoney(Database& db, qint64 settlement, bool shortfallOwed);
 // How deposits taken back meet the patient's part (core/db/deposit_takeback.h).
 using his::MoneyDueBack;
 using his::SplitDueBack;
+
+// Takes one settlement back inside the caller's transaction, as
+// SP_ZY_ZYFYJS_CANCEL does (AD_JZDH00, AD_CZY000, AS_CZYXM0 of the call);
+// `afterDischarge`: a discharged or absconded stay's too.
+void ReverseSettlementBooking(ProcCall& c, bool afterDischarge);
 
 void registerSettlementBookingProcedures();
 

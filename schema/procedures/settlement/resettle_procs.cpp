@@ -1,0 +1,257 @@
+// The bookings of a re-settlement, each inside the caller's transaction
+// (none commits; each fails through AS_YHMSG0):
+//
+// SP_ZY_TKJZ00_REG000_ADD000  the refund of one settled charge line: a line
+//     of the opposite amounts on the refund document AD_NEWDJH, the line
+//     marked refunded (CXBZ00 '-').
+// SP_ZY_TKJZ00_CFREG0  the refund of a reversed prescription: its reversing
+//     prescriptions awaiting refund charged on the refund document, their
+//     drug lines (or, without lines, their total) as lines of money back,
+//     each marked charged (CFZT00 '1', DJH000 the refund document).
+// SP_ZY_TKJZ00_YJREG0  the same for the reversing medical-tech orders of a
+//     reversed order (SFDJH0 the refund document).
+// SP_ZY_YPYZ00_YZREG0  the refund of a ward's drug return (a YPQLPC batch):
+//     one line of its count at its price, the return marked charged
+//     (QLZT00 '1', DJH000 the refund document).
+// SP_ZY_CXJS00_REG001  the old settlement of a re-settlement taken back as
+//     SP_ZY_ZYFYJS_CANCEL takes a settlement back, also after the discharge.
+//
+// An item refunded already, or neither awaiting approval nor confirmed, is
+// refused, so that of two desks refunding one item one does. The refund
+// document's row (ZY_BRFY00) is written with its first line and summed again
+// with each; the account's pre-deducted balance gets back what the lines
+// give back, as charge entry takes it off.
+#include <QSqlQuery>
+
+#include "charges/charge_amounts.h"
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "schema/procedures/procedures.h"
+#include "schema/procedures/settlement/settlement_procs.h"
+
+namespace his::schema::procedures {
+
+namespace {
+
+// A line of money back on the refund document; amounts and counts are
+// negative whatever sign the source keeps them in.
+struct RefundLine {
+  QVariant item;
+  QString name, strength, unit, drug = QStringLiteral("N");
+  Money price, quantity, amount, selfPaid, billed, other;
+};
+
+Money Back(const Money& m) { return m > Money() ? -m : m; }
+
+// The refund document's row: written from `source` (the charge document the
+// refunded item came from) with the first line, its totals summed again
+// after each; the account's pre-deducted balance follows its self-paid part.
+void AddRefundLines(Database& db, qint64 document, qint64 source, const std::vector<RefundLine>& lines, ProcCall& c) {
+  QSqlQuery s = db.select(QStringLiteral("select ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, YEXM00 from ZY_BRFY00 "
+                                         "where DJH000 = :d"),
+                          {{":d", source}});
+  if (!s.next()) return c.fail(QStringLiteral("找不到退款项目的费用单据,不能退款!"), QStringLiteral("DJH000=%1").arg(source));
+  const QVariantList who{s.value(0), s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6)};
+  s.finish();
+  Money selfPaid;
+  for (const RefundLine& l : lines) {
+    db.exec(QStringLiteral("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, "
+                           "XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, SFYDJ0, CXBZ00, JMBZ00, JMJE00, JZDH00, "
+                           "YEXM00, SFYP00, CZRQ00, CZSJ00) values (:id, :d, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, "
+                           ":sl, :hj, :zf, :jz, :gf, '1', '-', '0', 0, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())"),
+            {{":id", db.nextVal(QStringLiteral("SQ_ZY_FYMX00_MXID00"))}, {":d", document}, {":zy", who[0]},
+             {":br", who[1]}, {":zyh", who[2]}, {":xm", l.item}, {":mc", l.name}, {":gg", l.strength},
+             {":dw", l.unit}, {":dj", l.price.toVariant()}, {":sl", l.quantity.toVariant()},
+             {":hj", l.amount.toVariant()}, {":zf", l.selfPaid.toVariant()}, {":jz", l.billed.toVariant()},
+             {":gf", l.other.toVariant()}, {":ye", who[6]}, {":yp", l.drug}});
+    selfPaid += l.selfPaid;
+  }
+  if (db.scalar(QStringLiteral("select count(*) from ZY_BRFY00 where DJH000 = :d"), {{":d", document}}).toInt() == 0)
+    db.exec(QStringLiteral("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, "
+                           "YBDJH0, YBFSDH, HJJE00, ZFJE00, JZJE00, GFJE00, CZY000, CZYXM0, CZYKS0, YEXM00, CZRQ00, "
+                           "CZSJ00) values (:d, :zy, :br, :zyh, :xm, :lb, :fb, 0, '0', '0', 0, 0, 0, 0, :czy, :czyxm, "
+                           ":ks, :ye, SERVER_DATE(), SERVER_TIME())"),
+            {{":d", document}, {":zy", who[0]}, {":br", who[1]}, {":zyh", who[2]}, {":xm", who[3]}, {":lb", who[4]},
+             {":fb", who[5]}, {":czy", c.integer("AD_CZY000")}, {":czyxm", c.text("AS_CZYXM0")},
+             {":ks", c.integer("AD_CZYKS0")}, {":ye", who[6]}});
+  db.exec(QStringLiteral("update ZY_BRFY00 set HJJE00 = (select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where DJH000 = :d), "
+                         "ZFJE00 = (select coalesce(sum(ZFJE00), 0) from ZY_FYMX00 where DJH000 = :d2), "
+                         "JZJE00 = (select coalesce(sum(JZJE00), 0) from ZY_FYMX00 where DJH000 = :d3), "
+                         "GFJE00 = (select coalesce(sum(GFJE00), 0) from ZY_FYMX00 where DJH000 = :d4) where DJH000 = :d5"),
+          {{":d", document}, {":d2", document}, {":d3", document}, {":d4", document}, {":d5", document}});
+  if (who[4].toInt() != 0)
+    db.exec(QStringLiteral("update ZY_BRZHXX set YKZYE0 = coalesce(YKZYE0, ZYE000) - :zf where BRID00 = :br and JFLBID = :lb"),
+            {{":zf", selfPaid.toVariant()}, {":br", who[1]}, {":lb", who[4]}});
+}
+
+void Done(ProcCall& c) {
+  c.set(QStringLiteral("AS_YHMSG0"), QString());
+  c.set(QStringLiteral("AS_SYSMSG"), QString());
+}
+
+// Awaiting refund: listed for approval, or confirmed for the refund.
+bool PrescriptionAwaits(const QString& state) {
+  return state == QLatin1String("0") || state == QLatin1String("5") || state == QLatin1String("7");
+}
+
+void refundChargeLine(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 line = c.integer("AD_MXID00"), document = c.integer("AD_NEWDJH");
+  const QString detail = QStringLiteral("SP_ZY_TKJZ00_REG000_ADD000: MXID00=%1 NEWDJH=%2").arg(line).arg(document);
+  QSqlQuery q = db.select(QStringLiteral("select DJH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
+                                         "JZJE00, GFJE00, SFYDJ0, CXBZ00, SFYP00, JZDH00 from ZY_FYMX00 where MXID00 = :m "
+                                         "for update"),
+                          {{":m", line}});
+  if (!q.next()) return c.fail(QStringLiteral("退款的费用明细不存在!"), detail);
+  const QString state = q.value(12).toString().trimmed();
+  if (q.value(11).toString().trimmed() != QLatin1String("1") ||
+      (state != QLatin1String("Z") && state != QLatin1String("#")) || q.value(14).toLongLong() == 0)
+    return c.fail(QStringLiteral("该费用明细已退款或不是收费处登记的已结算费用,不能退款!"), detail);
+  RefundLine l;
+  l.item = q.value(1);
+  l.name = q.value(2).toString().trimmed();
+  l.strength = q.value(3).toString().trimmed();
+  l.unit = q.value(4).toString().trimmed();
+  l.price = Money::fromVariant(q.value(5));
+  l.quantity = -Money::fromVariant(q.value(6));
+  l.amount = -Money::fromVariant(q.value(7));
+  l.selfPaid = -Money::fromVariant(q.value(8));
+  l.billed = -Money::fromVariant(q.value(9));
+  l.other = -Money::fromVariant(q.value(10));
+  l.drug = q.value(13).toString().trimmed() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+  const qint64 source = q.value(0).toLongLong();
+  q.finish();
+  db.exec(QStringLiteral("update ZY_FYMX00 set CXBZ00 = '-' where MXID00 = :m"), {{":m", line}});
+  AddRefundLines(db, document, source, {l}, c);
+  if (!c.failed()) Done(c);
+}
+
+// Lines of one reversing document: its own lines when it has them, else one
+// line of its total under its name.
+std::vector<RefundLine> LinesOf(Database& db, const QString& sql, qint64 key, const QString& name, const Money& total,
+                                bool drug) {
+  std::vector<RefundLine> lines;
+  QSqlQuery l = db.select(sql, {{":k", key}});
+  while (l.next()) {
+    RefundLine r;
+    r.item = l.value(0);
+    r.name = l.value(1).toString().trimmed();
+    r.strength = l.value(2).toString().trimmed();
+    r.unit = l.value(3).toString().trimmed();
+    r.price = Money::fromVariant(l.value(4));
+    r.quantity = Back(Money::fromVariant(l.value(5)));
+    r.amount = r.selfPaid = Back(Money::fromVariant(l.value(6)));
+    r.drug = drug ? QStringLiteral("Y") : QStringLiteral("N");
+    lines.push_back(r);
+  }
+  if (lines.empty()) {
+    RefundLine r;
+    r.name = name;
+    r.quantity = Money::fromUnits(-Money::kUnit);
+    r.price = Back(total).abs();
+    r.amount = r.selfPaid = Back(total);
+    r.drug = drug ? QStringLiteral("Y") : QStringLiteral("N");
+    lines.push_back(r);
+  }
+  return lines;
+}
+
+void refundPrescription(ProcCall& c) {
+  Database& db = c.db();
+  bool numeric = false;
+  const qint64 reversed = c.text("AS_BCCFH0").toLongLong(&numeric);
+  const qint64 document = c.integer("AD_NEWDJH");
+  const QString detail = QStringLiteral("SP_ZY_TKJZ00_CFREG0: BCCFH0=%1 NEWDJH=%2").arg(c.text("AS_BCCFH0")).arg(document);
+  const qint64 source =
+      db.scalar(QStringLiteral("select DJH000 from YF_ZYCF00 where CFLSH0 = :k"), {{":k", reversed}}).toLongLong();
+  QSqlQuery p = db.select(QStringLiteral("select CFLSH0, CFZT00, CFZJE0 from YF_ZYCF00 where BCCFH0 = :k order by CFLSH0 "
+                                         "for update"),
+                          {{":k", reversed}});
+  std::vector<std::pair<qint64, Money>> awaiting;
+  while (p.next())
+    if (PrescriptionAwaits(p.value(1).toString().trimmed()))
+      awaiting.push_back({p.value(0).toLongLong(), Money::fromVariant(p.value(2))});
+  p.finish();
+  if (!numeric || source == 0 || awaiting.empty())
+    return c.fail(QStringLiteral("该处方没有待退款的冲销处方,不能退款!"), detail);
+  for (const auto& [serial, total] : awaiting) {
+    AddRefundLines(db, document, source,
+                   LinesOf(db, QStringLiteral("select YPNM00, YPMC00, YPGG00, YPDW00, YPDJ00, YPSL00, YPJE00 from YF_ZYCFMX "
+                                              "where CFLSH0 = :k order by CFID00"),
+                           serial, QStringLiteral("处方退款"), total, true),
+                   c);
+    if (c.failed()) return;
+    db.exec(QStringLiteral("update YF_ZYCF00 set CFZT00 = '1', DJH000 = :d where CFLSH0 = :s"),
+            {{":d", document}, {":s", serial}});
+  }
+  Done(c);
+}
+
+void refundOrder(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 reversed = c.integer("AD_CXDJH0"), document = c.integer("AD_NEWDJH");
+  const QString detail = QStringLiteral("SP_ZY_TKJZ00_YJREG0: CXDJH0=%1 NEWDJH=%2").arg(reversed).arg(document);
+  const qint64 source =
+      db.scalar(QStringLiteral("select SFDJH0 from YJ_YW0000 where YJDJH0 = :k"), {{":k", reversed}}).toLongLong();
+  QSqlQuery o = db.select(QStringLiteral("select YJDJH0, XMMC00, ZJE000 from YJ_YW0000 where CXDJH0 = :k "
+                                         "and coalesce(SFDJH0, 0) = 0 order by YJDJH0 for update"),
+                          {{":k", reversed}});
+  std::vector<std::tuple<qint64, QString, Money>> awaiting;
+  while (o.next())
+    awaiting.push_back({o.value(0).toLongLong(), o.value(1).toString().trimmed(), Money::fromVariant(o.value(2))});
+  o.finish();
+  if (source == 0 || awaiting.empty()) return c.fail(QStringLiteral("该医技单据没有待退款的冲销单据,不能退款!"), detail);
+  for (const auto& [order, name, total] : awaiting) {
+    AddRefundLines(db, document, source,
+                   LinesOf(db, QStringLiteral("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, coalesce(m.XMDJ00, a.SFJE00, 0), "
+                                              "m.XMSL00, coalesce(m.XMDJ00, a.SFJE00, 0) * m.XMSL00 from YJ_YWMX00 m "
+                                              "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :k order by m.YJMXID"),
+                           order, name, total, false),
+                   c);
+    if (c.failed()) return;
+    db.exec(QStringLiteral("update YJ_YW0000 set SFDJH0 = :d, XMZT00 = '1' where YJDJH0 = :n"),
+            {{":d", document}, {":n", order}});
+  }
+  Done(c);
+}
+
+void refundDrugReturn(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 batch = c.text("AS_YPQLPC").toLongLong(), document = c.integer("AD_NEWDJH");
+  const QString detail = QStringLiteral("SP_ZY_YPYZ00_YZREG0: YPQLPC=%1 NEWDJH=%2").arg(c.text("AS_YPQLPC")).arg(document);
+  QSqlQuery r = db.select(QStringLiteral("select A.QLZT00, A.YPMC00, A.YPGG00, A.YPZSL0, A.LSDJ00, D.DJH000 from YF_YZYPSQ A "
+                                         "join YF_YZYPSQ D on D.YPQLPC = A.CXPCID where A.YPQLPC = :k for update"),
+                          {{":k", batch}});
+  if (!r.next()) return c.fail(QStringLiteral("退药记录不存在,不能退款!"), detail);
+  const QString state = r.value(0).toString().trimmed();
+  if (state != QLatin1String("0") && state != QLatin1String("5") && state != QLatin1String("9"))
+    return c.fail(QStringLiteral("该退药记录已退款,不能再退款!"), detail);
+  RefundLine l;
+  l.name = r.value(1).toString().trimmed();
+  l.strength = r.value(2).toString().trimmed();
+  l.price = Money::fromVariant(r.value(4));
+  l.quantity = Back(Money::fromVariant(r.value(3)));
+  l.amount = l.selfPaid = charges::LineAmount(l.price, l.quantity);
+  l.drug = QStringLiteral("Y");
+  const qint64 source = r.value(5).toLongLong();
+  r.finish();
+  // The drug's item as its drawn request was charged.
+  l.item = db.scalar(QStringLiteral("select max(XMBH00) from ZY_FYMX00 where DJH000 = :d and XMMC00 = :mc"),
+                     {{":d", source}, {":mc", l.name}});
+  AddRefundLines(db, document, source, {l}, c);
+  if (c.failed()) return;
+  db.exec(QStringLiteral("update YF_YZYPSQ set QLZT00 = '1', DJH000 = :d where YPQLPC = :k"), {{":d", document}, {":k", batch}});
+  Done(c);
+}
+
+}  // namespace
+
+void registerResettleProcedures() {
+  procs::registerProcedure({"SP_ZY_TKJZ00_REG000_ADD000", refundChargeLine, false, false});
+  procs::registerProcedure({"SP_ZY_TKJZ00_CFREG0", refundPrescription, false, false});
+  procs::registerProcedure({"SP_ZY_TKJZ00_YJREG0", refundOrder, false, false});
+  procs::registerProcedure({"SP_ZY_YPYZ00_YZREG0", refundDrugReturn, false, false});
+  procs::registerProcedure({"SP_ZY_CXJS00_REG001", [](ProcCall& c) { ReverseSettlementBooking(c, true); }, false, false});
+}
+
+}  // namespace his::schema::procedures

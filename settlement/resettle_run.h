@@ -1,0 +1,52 @@
+#pragma once
+// Settling a settled stay again ("重新结算(&Q)"): the approved items refunded,
+// the old settlement taken back and the stay settled anew over the corrected
+// charges, in one transaction. It is a settlement run (settle_run.h) like
+// any other: the refunds and the reversal are its first work, done once in
+// work taken back so that the run reads the charges and deposits the booking
+// will find, then again at the start of the booking's transaction, which
+// commits once. The run's prompts ask the cashier how the money due back
+// goes out, before anything is written; the new invoice and the slips
+// follow the commit.
+#include <QString>
+#include <vector>
+
+#include "core/db/database.h"
+#include "settlement/resettle_service.h"
+#include "settlement/settle_run.h"
+
+namespace his::settlement {
+
+// What the window hands to a re-settlement.
+struct ResettleChoice {
+  qint64 patient = 0, stay = 0;
+  qint64 settlement = 0;                // the settlement settled again
+  QString owner = kOwnerAll;            // "-1" all, "0" the mother, "1" a baby
+  QString ownerText = kOwnerAllText;    // "全部", "母亲" or the baby's name
+  QString reason, approver;             // of the audit prompt
+  QString invoiceNo = QStringLiteral("0");
+  int billState = -1;                   // the electronic-bill state the checks read
+  QString settleType = kSettleSelfPay;  // "-1", "0", "1", "3"
+  bool withoutInsurer = false;          // "自费结算" chosen for an insured stay
+  std::vector<ApprovedItem> items;      // the approved items to refund
+};
+
+// The settlement's deposits and the account's open ones, as the deposit
+// list of the run ("71001,71002,0").
+QString ResettleDeposits(Database& db, qint64 patient, qint64 account, qint64 settlement);
+
+// The refunds of the approved items on the refund document `document`, then
+// the old settlement taken back, inside the caller's work; empty when they
+// went through, else the refusal.
+QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 document);
+
+// The run of a re-settlement: the stay and its patient as the booking needs
+// them, the old settlement's kind (a discharge settlement stays one), the
+// deposits and the first work. `refused` says why there is none.
+std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice& c, QString* refused);
+
+// Settles the stay again; true when committed. The cashier was told of a
+// refusal or a failure.
+bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done = nullptr);
+
+}  // namespace his::settlement

@@ -1,0 +1,341 @@
+// Settling a settled stay again: each case starts from a self-pay stay of
+// two charge documents (400.00 and 412.34) settled at its discharge against
+// 1000.00 of cash deposits (187.66 paid back), with a reversed prescription,
+// a reversed medical-tech order and a ward drug return of its charges. The
+// approved items are refunded, the old settlement taken back and the stay
+// settled anew over the corrected charges, in one commit; the books hold.
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include "core/session/session_state.h"
+#include "settlement/resettle_run.h"
+#include "settlement/resettle_service.h"
+#include "settlement/settle_engine.h"
+#include "settlement/settle_session.h"
+#include "settlement/tests/settle_test_support.h"
+
+namespace his::settlement {
+namespace {
+
+using testing::SettleStaySpec;
+
+Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+// The cashier's answers: the money due back in cash; what is said is kept.
+class Answers : public SettlePrompts {
+ public:
+  void AskRequestInputs(SettlementRun&) override { said << "inputs"; }
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
+  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
+  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
+    RefundChoice cash;
+    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
+    return cash;
+  }
+  bool AskYesNo(const QString& text, const QString&) override {
+    said << text;
+    return false;
+  }
+  void Box(const QString&, const QString& text, int) override { said << text; }
+  void Info(const QString& text) override { said << text; }
+  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
+    said << message + " " + detail;
+  }
+  void Announce(const QString&, const QString&) override {}
+  void UsePrinter(const QString&) override {}
+  QStringList said;
+};
+
+class ResettleRunTest : public testing::SettleFormDbTest {
+ protected:
+  void SetUp() override {
+    SettleFormDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EngineDevices().slips = [](const deposits::DepositReceipt&) {};
+    EngineDevices().terminal = {};
+    Session().OperatorName = QStringLiteral("王收费");
+  }
+  void TearDown() override {
+    EngineDevices() = {};
+    SettleSession() = SettleSessionValues{};
+    SettleFormDbTest::TearDown();
+  }
+
+  Money MoneyOf(const QString& sql, const Binds& binds) { return Money::fromVariant(db().scalar(sql, binds)); }
+  QString TextOf(const QString& sql, const Binds& binds) { return db().scalar(sql, binds).toString().trimmed(); }
+
+  // The stay settled at its discharge; its old settlement's number.
+  qint64 SettledStay(const SettleStaySpec& s, qint64 docs) {
+    testing::SeedSettleStay(db(), s);
+    testing::SeedDocument(db(), s, {docs + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    testing::SeedDocument(db(), s, {docs + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
+    testing::SeedDeposit(db(), s, docs + 71, M("1000"));
+    db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    db().exec("update ZY_FYMX00 set SFYDJ0 = '1', CXBZ00 = 'Z' where ZYID00 = :z", {{":z", s.stay}});
+    // The reversed prescription (charged on the first document) and its
+    // two reversals, the reversed order (on the second) and its reversal,
+    // the drawn drug (on the first) and its return.
+    const char* rx = "insert into YF_ZYCF00 (CFLSH0, ZYID00, BRID00, ZYH000, BRXM00, CFZJE0, CFZT00, BCCFH0, CZY000, "
+                     "DJH000, SRRQ00, SRSJ00) values (:cf, :zy, :br, :zyh, :xm, :je, :zt, :bc, 1001, :dj, '20261205', "
+                     "'08:00:00')";
+    const Binds who{{":zy", s.stay}, {":br", s.patient}, {":zyh", s.inpatientNo}, {":xm", s.name}};
+    auto with = [&who](Binds more) {
+      Binds b = who;
+      b.insert(b.end(), more.begin(), more.end());
+      return b;
+    };
+    db().exec(rx, with({{":cf", docs + 11}, {":je", 40}, {":zt", "1"}, {":bc", QVariant()}, {":dj", docs + 1}}));
+    for (qint64 cf : {docs + 12, docs + 13})
+      db().exec(rx, with({{":cf", cf}, {":je", -20}, {":zt", "0"}, {":bc", docs + 11}, {":dj", QVariant()}}));
+    const char* yj = "insert into YJ_YW0000 (YJDJH0, ZYID00, BRID00, XMMC00, ZJE000, CXDJH0, SFDJH0, KDRQ00, KDSJ00) "
+                     "values (:yj, :zy, :br, 'CT', :je, :cx, :sf, '20261205', '10:00:00')";
+    db().exec(yj, {{":yj", docs + 21}, {":zy", s.stay}, {":br", s.patient}, {":je", 30}, {":cx", QVariant()},
+                   {":sf", docs + 2}});
+    db().exec(yj, {{":yj", docs + 22}, {":zy", s.stay}, {":br", s.patient}, {":je", -30}, {":cx", docs + 21}, {":sf", 0}});
+    const char* rq = "insert into YF_YZYPSQ (SQID00, ZYID00, ZYH000, BRXM00, YPMC00, YPZSL0, LSDJ00, CXBZ00, QLZT00, "
+                     "CZY000, DJH000, YPQLPC, CXPCID, TQDJH0, SRRQ00, SRSJ00) values (:id, :zy, :zyh, :xm, '阿莫西林', "
+                     ":sl, 2.5, :cx, :ql, 1001, :dj, :id, :cp, :id, '20261205', '12:00:00')";
+    db().exec(rq, with({{":id", docs + 31}, {":sl", 4}, {":cx", "Z"}, {":ql", "1"}, {":dj", docs + 1}, {":cp", QVariant()}}));
+    db().exec(rq, with({{":id", docs + 32}, {":sl", -2}, {":cx", "-"}, {":ql", "0"}, {":dj", QVariant()},
+                        {":cp", docs + 31}}));
+    db().commit();
+
+    SettlementRun run;
+    run.ZYID00 = s.stay;
+    run.BRID00 = s.patient;
+    run.JFLBID = s.account;
+    run.inpatientNo = s.inpatientNo;
+    run.patientName = s.name;
+    run.patientSex = QStringLiteral("女");
+    run.mode = run.modeOrig = kModeDischarge;
+    run.CZBZ = QStringLiteral("1");
+    run.JSZZRQ = QStringLiteral("20261231");
+    run.settleType = kSettleSelfPay;
+    run.FBBH00 = run.ViewFBBH00 = QString::number(s.fee);
+    run.YBLB00 = s.insurance;
+    run.YBZYH0 = QStringLiteral("0");
+    run.withoutInsurer = true;
+    run.depositReceipts = QString::number(docs + 71) + ",0";
+    run.invoiceNo = QStringLiteral("0");
+    run.PrintFormalInvoice = run.PrintPaperInvoice = QStringLiteral("N");
+    Answers first;
+    EXPECT_TRUE(ExecuteSettlement(db(), run, first)) << first.said.join(" | ").toStdString();
+    // Its inpatient invoice, the paper its charge lines are listed by.
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, FZPJH0, PJZT00, ZYID00, JZDH00) values (:pj, 3, :xh, :pj2, "
+              "'0', :z, :n)",
+              {{":pj", docs + 91}, {":xh", QStringLiteral("FP%1").arg(docs)}, {":pj2", docs + 91}, {":z", s.stay},
+               {":n", run.settlementNo}});
+    db().exec("update ZY_JZB000 set PJH000 = :pj where JZDH00 = :n", {{":pj", docs + 91}, {":n", run.settlementNo}});
+    db().commit();
+    return run.settlementNo;
+  }
+
+  SettleStaySpec SelfPay(qint64 n) {
+    SettleStaySpec s = testing::NthStay(n, QStringLiteral("RS"));
+    s.fee = 1;
+    s.insurance = QStringLiteral("0");
+    s.insuranceStayNo = QStringLiteral("0");
+    s.cash = M("1000");
+    s.transfer = Money();
+    return s;
+  }
+
+  ResettleChoice ChoiceOf(const SettleStaySpec& s, qint64 settlement, std::vector<ApprovedItem> items) {
+    ResettleChoice c;
+    c.patient = s.patient;
+    c.stay = s.stay;
+    c.settlement = settlement;
+    c.reason = QStringLiteral("重新结算");
+    c.approver = QStringLiteral("李主任");
+    c.items = std::move(items);
+    return c;
+  }
+
+  // The approvals of the window as the cashier makes them.
+  std::vector<ApprovedItem> Approve(const SettleStaySpec& s, const QStringList& kinds) {
+    RefundApprovals a(1001, true);
+    for (const QString& kind : kinds) {
+      if (kind == kKindPrescription) EXPECT_FALSE(a.ApprovePrescription(db(), ReversingPrescriptions(db(), s.stay).row(0)).refused());
+      if (kind == kKindOrder) EXPECT_FALSE(a.ApproveOrder(db(), ReversingOrders(db(), s.stay).row(0)).refused());
+      if (kind == kKindDrugReturn) EXPECT_FALSE(a.ApproveDrugReturn(db(), WardDrugReturns(db(), s.stay).row(0)).refused());
+      if (kind == QStringLiteral("检查费")) {
+        const PickRows lines = InvoicedChargeLines(db(), s.patient, s.stay);
+        for (int i = 0; i < lines.size(); ++i)
+          if (lines.value(i, "XMMC00").toString() == kind) EXPECT_FALSE(a.ApproveCharge(db(), lines.row(i)).refused());
+      }
+    }
+    db().commit();
+    return a.items();
+  }
+};
+
+// The approved items as a table: each re-settlement settles the corrected
+// charges once, pays back the difference and leaves the books whole.
+TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
+  struct Case {
+    const char* what;
+    QStringList kinds;
+    bool confirmFirst;  // approval confirmed as a step of its own
+    const char* total;  // of the new settlement
+    const char* due;    // paid back by it
+    int refundLines;
+    int awaitingAfter;  // reversed items still listed for approval
+  };
+  const std::vector<Case> cases = {
+      {"nothing approved", {}, false, "812.34", "187.66", 0, 4},
+      {"a charge line", {"检查费"}, false, "400", "600", 1, 4},
+      {"a confirmed charge line", {"检查费"}, true, "400", "600", 1, 4},
+      {"a prescription, an order and a drug return",
+       {kKindPrescription, kKindOrder, kKindDrugReturn}, true, "737.34", "262.66", 4, 0},
+  };
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    const SettleStaySpec s = SelfPay(n);
+    const qint64 old = SettledStay(s, 62000 + n * 100);
+    ASSERT_NE(old, 0);
+    std::vector<ApprovedItem> items = Approve(s, c.kinds);
+    EXPECT_EQ(items.empty(), c.kinds.isEmpty());
+    if (c.confirmFirst && !items.empty()) ASSERT_TRUE(ConfirmRefundApprovals(db(), items).isEmpty());
+    Answers prompts;
+    SettlementRun run;
+    ASSERT_TRUE(RunResettlement(db(), ChoiceOf(s, old, items), prompts, &run)) << prompts.said.join(" | ").toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    const qint64 fresh = run.settlementNo;
+    const Binds now{{":n", fresh}};
+    EXPECT_EQ(TextOf("select QXBZ00 from ZY_JZB000 where JZDH00 = :n", {{":n", old}}), "1");
+    EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", now).toLongLong(), old);
+    EXPECT_EQ(MoneyOf("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", now), M(c.total));
+    EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", now), M(c.due));
+    EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and HJJE00 < 0", now).toInt(), c.refundLines);
+    // Every approved item is refunded and none awaits a refund any more.
+    EXPECT_EQ(ReversingPrescriptions(db(), s.stay).size() + ReversingOrders(db(), s.stay).size() +
+                  WardDrugReturns(db(), s.stay).size(),
+              c.awaitingAfter);
+    // The old invoice is void; the new settlement has no paper of its own
+    // here, so none of its lines is listed for refund.
+    EXPECT_EQ(TextOf("select PJZT00 from ZY_PJSYQK where JZDH00 = :n", {{":n", old}}), "1");
+    EXPECT_EQ(InvoicedChargeLines(db(), s.patient, s.stay).size(), 0);
+    EXPECT_EQ(TextOf("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}), "4");
+    testing::ExpectBooksAgree(db(), s);
+    // The cashier's money of the day: what the old settlement paid back and
+    // what the new one pays back, nothing counted twice.
+    EXPECT_EQ(-MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 0",
+                       {{":b", s.patient}}),
+              M(c.due));
+  }
+}
+
+// What refuses a re-settlement stops it before anything is written: the
+// settlement settled again already, an item another desk refunded meanwhile,
+// an insured stay the insurer would have to settle again.
+TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
+  const SettleStaySpec s = SelfPay(7);
+  const qint64 old = SettledStay(s, 63000);
+  const std::vector<ApprovedItem> items = Approve(s, {"检查费"});
+  Answers prompts;
+  SettlementRun run;
+  ASSERT_TRUE(RunResettlement(db(), ChoiceOf(s, old, items), prompts, &run));
+  const qint64 fresh = run.settlementNo;
+  const auto counts = [&] {
+    return QStringList{TextOf("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}),
+                       TextOf("select count(*) from ZY_FYMX00 where ZYID00 = :z", {{":z", s.stay}}),
+                       TextOf("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}),
+                       TextOf("select QXBZ00 from ZY_JZB000 where JZDH00 = :n", {{":n", fresh}})};
+  };
+  const QStringList before = counts();
+
+  struct Case {
+    const char* what;
+    qint64 settlement;
+    std::vector<ApprovedItem> items;
+    QString said;
+  };
+  const std::vector<Case> cases = {
+      {"the old settlement again", old, {}, "该结算记录已经取消或重新结算,不能再重新结算!"},
+      {"a line refunded meanwhile", fresh, items, "该费用明细已退款或不是收费处登记的已结算费用,不能退款!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answers again;
+    EXPECT_FALSE(RunResettlement(db(), ChoiceOf(s, c.settlement, c.items), again));
+    ASSERT_FALSE(again.said.isEmpty());
+    EXPECT_TRUE(again.said.first().startsWith(c.said)) << again.said.join(" | ").toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(counts(), before);
+  }
+  testing::ExpectBooksAgree(db(), s);
+
+  // An insured stay settled with the insurer.
+  db().exec("update ZY_BRXXB0 set YBZYH0 = 'YB77' where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  ResettleChoice insured = ChoiceOf(s, fresh, {});
+  insured.settleType = kSettleInsurance;
+  Answers told;
+  EXPECT_FALSE(RunResettlement(db(), insured, told));
+  EXPECT_EQ(told.said.size(), 1);
+  EXPECT_EQ(counts(), before);
+}
+
+// Two desks on one settlement: the second desk's run was prepared before the
+// first re-settled; it is told, and nothing is settled twice.
+TEST_P(ResettleRunTest, OfTwoDesksResettlingOneSettlementOneDoes) {
+  const SettleStaySpec s = SelfPay(8);
+  const qint64 old = SettledStay(s, 64000);
+  std::unique_ptr<Database> desk2 = openSecondConnection("resettle_run_desk2");
+  QString refused;
+  std::optional<SettlementRun> second = ResettlementRun(*desk2, ChoiceOf(s, old, {}), &refused);
+  ASSERT_TRUE(second.has_value()) << refused.toStdString();
+  Answers first;
+  ASSERT_TRUE(RunResettlement(db(), ChoiceOf(s, old, {}), first));
+  Answers told;
+  EXPECT_FALSE(ExecuteSettlement(*desk2, *second, told));
+  EXPECT_TRUE(told.said.join(" | ").contains("该结算记录已经取消,不能再次取消!")) << told.said.join(" | ").toStdString();
+  EXPECT_FALSE(desk2->inTransaction());
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b and coalesce(QXBZ00, '0') <> '1'",
+                        {{":b", s.patient}}).toInt(),
+            1);
+  testing::ExpectBooksAgree(db(), s);
+}
+
+// The booking finds other charges than the run read (a charge written in
+// between): it refuses, rolls its work back and the old settlement stands.
+TEST_P(ResettleRunTest, ChargesChangedSinceTheRunReadThemStopTheBooking) {
+  const SettleStaySpec s = SelfPay(9);
+  const qint64 old = SettledStay(s, 65000);
+  QString refused;
+  std::optional<SettlementRun> run = ResettlementRun(db(), ChoiceOf(s, old, Approve(s, {"检查费"})), &refused);
+  ASSERT_TRUE(run.has_value()) << refused.toStdString();
+  int calls = 0;
+  const auto first = run->rebook;
+  run->rebook = [&calls, first, &s](Database& d) {
+    const QString r = first(d);
+    // A charge entered at another desk before the booking.
+    if (++calls == 2) {
+      d.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, HJJE00, ZFJE00, "
+             "JZJE00, GFJE00, CZRQ00) values (65099, :z, :b, :zyh, :xm, 2, 1, 0, 50, 50, 0, 0, '20261206')",
+             {{":z", s.stay}, {":b", s.patient}, {":zyh", s.inpatientNo}, {":xm", s.name}});
+      d.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, "
+             "ZFJE00, JZJE00, GFJE00, JZDH00, CZRQ00) values (965099, 65099, :z, :b, :zyh, 1, '床位费', 50, 1, 50, 50, 0, "
+             "0, 0, '20261206')",
+             {{":z", s.stay}, {":b", s.patient}, {":zyh", s.inpatientNo}});
+    }
+    return r;
+  };
+  Answers prompts;
+  EXPECT_FALSE(ExecuteSettlement(db(), *run, prompts));
+  EXPECT_TRUE(prompts.said.join(" | ").contains("重新结算的费用已发生变化")) << prompts.said.join(" | ").toStdString();
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(TextOf("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", old}}), "0");
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 1);
+  EXPECT_EQ(TextOf("select CXBZ00 from ZY_FYMX00 where ZYID00 = :z and XMMC00 = '检查费'", {{":z", s.stay}}), "Z");
+  testing::ExpectBooksAgree(db(), s);
+}
+
+HIS_INSTANTIATE_DB_TEST(ResettleRunTest);
+
+}  // namespace
+}  // namespace his::settlement

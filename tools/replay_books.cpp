@@ -1,0 +1,230 @@
+#include "tools/replay_books.h"
+
+#include <QSqlQuery>
+#include <set>
+
+#include "tools/replay_desks.h"
+#include "tools/replay_plan.h"
+
+namespace his::replay {
+
+namespace {
+
+Money MoneyOf(Database& db, const QString& sql, const Binds& binds) { return Money::fromVariant(db.scalar(sql, binds)); }
+
+QString M(const Money& m) { return m.toString(2); }
+
+struct DayStay {
+  qint64 stay, patient;
+  QString inpatientNo;
+};
+
+std::vector<DayStay> DayStays(Database& db, quint32 seed) {
+  // The day's inpatient numbers share their first four characters.
+  const QString prefix = DayInpatientNo(seed, 0).left(4);
+  std::vector<DayStay> stays;
+  QSqlQuery q = db.select("select ZYID00, BRID00, ZYH000 from ZY_BRXXB0 where ZYH000 like :p order by ZYID00",
+                          {{":p", prefix + "%"}});
+  while (q.next()) stays.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString().trimmed()});
+  return stays;
+}
+
+void CheckSettledOnce(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
+  for (const DayStay& s : stays) {
+    QSqlQuery q = db.select("select coalesce(YEXM00, ''), JZDH00 from ZY_JZB000 where ZYID00 = :z order by JZDH00",
+                            {{":z", s.stay}});
+    std::map<QString, QStringList> byOwner;
+    while (q.next()) byOwner[q.value(0).toString().trimmed()] << q.value(1).toString();
+    for (const auto& [owner, settlements] : byOwner)
+      if (settlements.size() > 1)
+        out.push_back({QStringLiteral("a stay settled more than once for one owner"),
+                       {QStringLiteral("ZY_JZB000 ZYID00=%1 (%2) owner '%3': JZDH00 %4")
+                            .arg(s.stay)
+                            .arg(s.inpatientNo, owner, settlements.join(", "))}});
+  }
+}
+
+void CheckSettlements(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
+  for (const DayStay& s : stays) {
+    QSqlQuery q = db.select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
+                            "where ZYID00 = :z order by JZDH00",
+                            {{":z", s.stay}});
+    while (q.next()) {
+      const qint64 n = q.value(0).toLongLong();
+      const Binds b{{":n", n}};
+      const QString row = QStringLiteral("ZY_JZB000 JZDH00=%1 (%2)").arg(n).arg(s.inpatientNo);
+      const Money taken = Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2));
+      const Money patientPart = Money::fromVariant(q.value(3));
+      const Money dueBack = Money::fromVariant(q.value(4)) + Money::fromVariant(q.value(5));
+      const Money total = Money::fromVariant(q.value(6));
+      if (taken - patientPart != dueBack)
+        out.push_back({QStringLiteral("deposits taken back + top-up - patient's part != money due back"),
+                       {row + QStringLiteral(": taken %1, patient's part %2, due back %3")
+                                  .arg(M(taken), M(patientPart), M(dueBack))}});
+      const Money payments =
+          MoneyOf(db, "select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID <> 0", b);
+      if (payments != taken)
+        out.push_back({QStringLiteral("a settlement's deposits taken back differ from its payments"),
+                       {row + QStringLiteral(": taken %1, payments of the settlement %2").arg(M(taken), M(payments))}});
+      const Money paidOut =
+          Money() - MoneyOf(db, "select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", b);
+      if (paidOut != dueBack)
+        out.push_back({QStringLiteral("a settlement's money documents do not pay out its money due back"),
+                       {row + QStringLiteral(": due back %1, money documents %2").arg(M(dueBack), M(paidOut))}});
+      const struct {
+        const char* what;
+        const char* sql;
+      } parts[] = {{"documents", "select coalesce(sum(HJJE00), 0) from ZY_BRFY00 where JZDH00 = :n"},
+                   {"invoice items", "select coalesce(sum(XMJE00), 0) from ZY_JZMX00 where JZDH00 = :n"},
+                   {"lines", "select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where JZDH00 = :n"}};
+      for (const auto& p : parts) {
+        const Money sum = MoneyOf(db, QString::fromLatin1(p.sql), b);
+        if (sum != total)
+          out.push_back({QStringLiteral("a settlement differs from its %1").arg(QLatin1String(p.what)),
+                         {row + QStringLiteral(": total %1, its %2 %3").arg(M(total), QLatin1String(p.what), M(sum))}});
+      }
+    }
+  }
+}
+
+void CheckAccounts(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
+  std::set<qint64> seen;
+  for (const DayStay& s : stays) {
+    if (!seen.insert(s.patient).second) continue;
+    const Binds b{{":b", s.patient}};
+    QSqlQuery q = db.select("select ZYE000, YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
+    if (!q.next()) continue;
+    const Money balance = Money::fromVariant(q.value(0)), usable = Money::fromVariant(q.value(1));
+    q.finish();
+    const QString row = QStringLiteral("ZY_BRZHXX BRID00=%1 JFLBID=2 (%2)").arg(s.patient).arg(s.inpatientNo);
+    const Money open = MoneyOf(db,
+                               "select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
+                               "and JZDH00 = 0 and JFBZ00 <> '2'",
+                               b);
+    if (balance != open) {
+      BookBreak br{QStringLiteral("an account differs from its open payments"),
+                   {row + QStringLiteral(": balance %1, open payments %2").arg(M(balance), M(open))}};
+      QSqlQuery p = db.select("select DJH000, JFJE00, JFBZ00 from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
+                              "and JZDH00 = 0 order by DJH000",
+                              b);
+      while (p.next())
+        br.rows << QStringLiteral("  ZY_BRJFB0 DJH000=%1 JFJE00=%2 JFBZ00=%3")
+                       .arg(p.value(0).toString(), M(Money::fromVariant(p.value(1))), p.value(2).toString());
+      out.push_back(br);
+    }
+    const Money unsettled =
+        MoneyOf(db, "select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b);
+    if (usable != balance - unsettled)
+      out.push_back({QStringLiteral("an account's pre-deducted balance differs from its balance less its open charges"),
+                     {row + QStringLiteral(": pre-deducted %1, balance %2, unsettled self-paid charges %3")
+                                .arg(M(usable), M(balance), M(unsettled))}});
+  }
+}
+
+// The day's books of one cashier: no serial used twice, none skipped up to
+// the book's next serial, every deposit receipt carrying its payment.
+void CheckPapers(Database& db, const Cashier& c, std::vector<BookBreak>& out) {
+  std::map<QString, QList<qint64>> used;
+  QSqlQuery q = db.select("select PJXH00, PJH000 from ZY_PJSYQK where CZY000 = :c order by PJH000", {{":c", c.id}});
+  while (q.next()) used[q.value(0).toString().trimmed()] << q.value(1).toLongLong();
+  q.finish();
+  for (const auto& [serial, papers] : used) {
+    if (papers.size() < 2) continue;
+    QStringList ids;
+    for (qint64 p : papers) ids << QString::number(p);
+    out.push_back({QStringLiteral("a paper used twice"),
+                   {QStringLiteral("ZY_PJSYQK serial %1 of %2: PJH000 %3").arg(serial, c.name, ids.join(", "))}});
+  }
+  QSqlQuery books = db.select("select PJLXBM, PJQSH0, PJDQH0 from BM_PJLYQK where PJSYR0 = :c order by PJLXBM",
+                              {{":c", c.id}});
+  struct Book {
+    int kind;
+    QString first, next;
+  };
+  std::vector<Book> all;
+  while (books.next())
+    all.push_back({books.value(0).toInt(), books.value(1).toString().trimmed(), books.value(2).toString().trimmed()});
+  books.finish();
+  for (const Book& b : all) {
+    QStringList skipped;
+    const qint64 first = b.first.toLongLong(), next = b.next.toLongLong();
+    for (qint64 n = first; n < next; ++n) {
+      const QString serial = QString::number(n).rightJustified(b.first.size(), QLatin1Char('0'));
+      if (!used.count(serial)) skipped << serial;
+    }
+    if (!skipped.isEmpty())
+      out.push_back({QStringLiteral("a paper skipped"),
+                     {QStringLiteral("BM_PJLYQK kind %1 of %2: serials %3 before %4 never used")
+                          .arg(b.kind)
+                          .arg(c.name, skipped.mid(0, 20).join(", "), b.next)}});
+    if (b.kind != 8) continue;
+    // Deposit receipts: each paper printed carries the payment it was issued for.
+    for (const auto& [serial, papers] : used) {
+      if (serial.size() != b.first.size() || serial < b.first || serial >= b.next) continue;
+      for (qint64 paper : papers)
+        if (db.scalar("select count(*) from ZY_BRJFB0 where PJH000 = :p", {{":p", paper}}).toInt() == 0)
+          out.push_back({QStringLiteral("a deposit receipt without its payment"),
+                         {QStringLiteral("ZY_PJSYQK PJH000=%1 serial %2 of %3: no ZY_BRJFB0 row carries it")
+                              .arg(paper)
+                              .arg(serial, c.name)}});
+    }
+  }
+}
+
+void CheckHandIn(Database& db, const Cashier& c, const Money& cash, const QList<qint64>& handIns,
+                 std::vector<BookBreak>& out) {
+  Money handedIn;
+  QStringList rows;
+  for (qint64 handIn : handIns) {
+    QSqlQuery q = db.select("select XJJE00 from BM_JKB000 where JKDH00 = :jk and CZY000 = :c",
+                            {{":jk", handIn}, {":c", c.id}});
+    const Money amount = q.next() ? Money::fromVariant(q.value(0)) : Money();
+    handedIn += amount;
+    rows << QStringLiteral("BM_JKB000 JKDH00=%1 XJJE00=%2").arg(handIn).arg(M(amount));
+  }
+  if (handedIn != cash) {
+    rows.prepend(QStringLiteral("%1: the cash that crossed the desk %2, handed in %3").arg(c.name, M(cash), M(handedIn)));
+    out.push_back({QStringLiteral("a hand-in differs from the cash that crossed the desk"), rows});
+  }
+  QSqlQuery open = db.select("select DJH000, JFJE00 from ZY_BRJFB0 where JFCZY0 = :c and JKBID0 = 0 order by DJH000",
+                             {{":c", c.id}});
+  QStringList left;
+  while (open.next())
+    left << QStringLiteral("ZY_BRJFB0 DJH000=%1 JFJE00=%2").arg(open.value(0).toString(),
+                                                                 M(Money::fromVariant(open.value(1))));
+  if (!left.isEmpty()) {
+    left.prepend(c.name + QStringLiteral(": payments left out of the day's hand-in"));
+    out.push_back({QStringLiteral("a payment not handed in"), left});
+  }
+}
+
+}  // namespace
+
+std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope) {
+  std::vector<BookBreak> out;
+  const std::vector<DayStay> stays = DayStays(db, scope.seed);
+  CheckSettledOnce(db, stays, out);
+  CheckSettlements(db, stays, out);
+  CheckAccounts(db, stays, out);
+  for (int w = 0; w < scope.workstations; ++w) {
+    const Cashier c = WorkstationCashier(w);
+    CheckPapers(db, c, out);
+    const auto it = scope.cash.find(w);
+    const auto handIns = scope.handIns.find(w);
+    CheckHandIn(db, c, it == scope.cash.end() ? Money() : it->second,
+                handIns == scope.handIns.end() ? QList<qint64>() : handIns->second, out);
+  }
+  db.commit();
+  return out;
+}
+
+QString BreaksText(const std::vector<BookBreak>& breaks) {
+  QString text;
+  for (const BookBreak& b : breaks) {
+    text += QStringLiteral("BREAK: %1\n").arg(b.check);
+    for (const QString& r : b.rows) text += "  " + r + "\n";
+  }
+  return text;
+}
+
+}  // namespace his::replay

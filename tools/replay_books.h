@@ -1,0 +1,40 @@
+#pragma once
+// The day's books after a replay, checked from the rows the desks left:
+// each stay settled at most once per owner; every settlement equal to its
+// documents, its lines and its invoice items, and its deposits taken back
+// with the top-up less the patient's part equal to the money due back that
+// its money documents pay out; no paper of the day's books used twice, none
+// skipped; every account of the day's patients equal to its open payments,
+// its pre-deducted balance to the balance less the unsettled self-paid
+// charges; each cashier's hand-in holding the cash that crossed his desk.
+// Every break names the rows that show it.
+#include <QString>
+#include <QStringList>
+#include <map>
+
+#include "core/db/database.h"
+#include "core/db/money.h"
+
+namespace his::replay {
+
+struct DayScope {
+  quint32 seed = 1;
+  int workstations = 1;
+  // The cash that crossed each workstation's desk, as the replay counted it
+  // from the operations (paid in > 0).
+  std::map<int, Money> cash;
+  // The hand-ins each workstation's cashier registered in the replay.
+  std::map<int, QList<qint64>> handIns;
+};
+
+struct BookBreak {
+  QString check;  // which rule broke
+  QStringList rows;  // the rows that show it
+};
+
+std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope);
+
+// The breaks as the replay prints them: one block per break, its rows indented.
+QString BreaksText(const std::vector<BookBreak>& breaks);
+
+}  // namespace his::replay

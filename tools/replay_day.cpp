@@ -1,0 +1,408 @@
+// A hospital's day replayed by N workstations on the demo hospital, the
+// day's books checked at the end.
+//
+//   his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]
+//                  [--admissions A] [--deposits D] [--charge-documents C] [--lines L]
+//                  [--settlements T] [--corrections R]
+//   his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]
+//
+// The day is generated from the seed (defaults: a day of the scale-1 demo's
+// size) and split over N workstation processes, each with its own
+// connection, cashier and books, stage by stage in the order a day runs.
+// Every operation goes through the service its desk's window calls. The
+// report (report.md, report.csv) and the cash each desk took (cash.tsv) go to
+// the report folder; the books are then checked and every break printed
+// with the rows that show it. Exit codes: 0 the day balanced, 3 a break of
+// the books, 1 a failure, 2 a usage error. The replay refuses a database
+// that does not hold the demo hospital.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+#include "core/base/app_paths.h"
+#include "core/base/crypto.h"
+#include "core/session/data_module.h"
+#include "schema/schema.h"
+#include "tools/replay_books.h"
+#include "tools/replay_desks.h"
+#include "tools/replay_plan.h"
+
+namespace {
+
+using his::Database;
+using his::Money;
+using namespace his::replay;
+
+constexpr int kUsage = 2, kBroken = 3;
+
+const char kUsageText[] =
+    "usage: his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]\n"
+    "                      [--admissions A] [--deposits D] [--charge-documents C] [--lines L]\n"
+    "                      [--settlements T] [--corrections R]\n"
+    "       his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]\n";
+
+struct Args {
+  DayOptions day;
+  QString reportDir;
+  bool checkOnly = false;
+  int worker = -1;
+  QString stage, documents;
+};
+
+bool ParseInt(const QString& text, int low, int* out) {
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < low) return false;
+  *out = v;
+  return true;
+}
+
+// One operation as a workstation reports it: a tab-separated line.
+QString OpLine(int index, const OpOutcome& o) {
+  QString refusal = o.refusal;
+  refusal.replace('\t', ' ').replace('\n', ' ');
+  return QStringLiteral("op\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
+      .arg(index)
+      .arg(o.ms, 0, 'f', 3)
+      .arg(o.ok ? 1 : 0)
+      .arg(o.retries)
+      .arg(o.deadlocks)
+      .arg(o.lockWaits)
+      .arg(o.cash.toString(2))
+      .arg(o.document)
+      .arg(refusal);
+}
+
+struct Record {
+  int index = 0;
+  double ms = 0;
+  bool ok = true;
+  int retries = 0, deadlocks = 0, lockWaits = 0;
+  Money cash;
+  qint64 document = 0;
+  QString refusal;
+};
+
+bool ParseOpLine(const QString& line, Record* r) {
+  const QStringList f = line.split('\t');
+  if (f.size() < 10 || f[0] != QLatin1String("op")) return false;
+  r->index = f[1].toInt();
+  r->ms = f[2].toDouble();
+  r->ok = f[3] == QLatin1String("1");
+  r->retries = f[4].toInt();
+  r->deadlocks = f[5].toInt();
+  r->lockWaits = f[6].toInt();
+  r->cash = Money::parse(f[7]).value_or(Money());
+  r->document = f[8].toLongLong();
+  r->refusal = f.mid(9).join('\t');
+  return true;
+}
+
+std::map<int, qint64> ReadDocuments(const QString& path) {
+  std::map<int, qint64> documents;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return documents;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() == 2) documents[parts[0].toInt()] = parts[1].toLongLong();
+  }
+  return documents;
+}
+
+// cash.tsv: a line per workstation, its cash and the hand-ins it registered.
+void ReadCash(const QString& path, DayScope& scope) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() < 2) continue;
+    const int w = parts[0].toInt();
+    scope.cash[w] = Money::parse(QString::fromLatin1(parts[1])).value_or(Money());
+    if (parts.size() > 2)
+      for (const QByteArray& jk : parts[2].split(','))
+        if (!jk.isEmpty()) scope.handIns[w] << jk.toLongLong();
+  }
+}
+
+void WriteCash(const QString& path, const DayScope& scope) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw his::DbError("cannot write " + path);
+  for (int w = 0; w < scope.workstations; ++w) {
+    QStringList handIns;
+    if (const auto it = scope.handIns.find(w); it != scope.handIns.end())
+      for (qint64 jk : it->second) handIns << QString::number(jk);
+    const auto cash = scope.cash.find(w);
+    f.write(QStringLiteral("%1\t%2\t%3\n")
+                .arg(w)
+                .arg((cash == scope.cash.end() ? Money() : cash->second).toString(2), handIns.join(','))
+                .toUtf8());
+  }
+}
+
+QStringList DayArgs(const DayOptions& d) {
+  return {"--seed",        QString::number(d.seed),          "--workstations",     QString::number(d.workstations),
+          "--admissions",  QString::number(d.admissions),    "--deposits",         QString::number(d.deposits),
+          "--charge-documents", QString::number(d.chargeDocuments), "--lines",     QString::number(d.linesPerDocument),
+          "--settlements", QString::number(d.settlements),   "--corrections",      QString::number(d.corrections)};
+}
+
+std::unique_ptr<his::TfrmDB> OpenSession() {
+  his::schema::registerProcedures();
+  auto dm = std::make_unique<his::TfrmDB>();
+  dm->DBHis.connect(his::MainConnectionSettings());
+  return dm;
+}
+
+// The replay's workstation process: its share of one stage, a line per operation.
+int RunWorker(const Args& a) {
+  auto dm = OpenSession();
+  std::optional<Stage> stage;
+  for (Stage s : kStages)
+    if (StageName(s) == a.stage) stage = s;
+  if (!stage) return kUsage;
+  Workstation ws(dm->DBHis, a.day, a.worker, ReadDocuments(a.documents));
+  QTextStream out(stdout);
+  const std::vector<Op> day = GenerateDay(a.day);
+  for (int i = 0; i < int(day.size()); ++i) {
+    if (day[i].stage != *stage || day[i].workstation != a.worker) continue;
+    out << OpLine(i, ws.Run(day[i])) << "\n";
+    out.flush();
+  }
+  return 0;
+}
+
+bool IsDemo(Database& db) {
+  if (db.hasTable(QStringLiteral("BENCH_DEMO_LOADED"))) return true;
+  const QString name = db.scalar("select YYMC00 from XT_YYXX00 where YYID00 = '1001'").toString().trimmed();
+  db.commit();
+  return name == QStringLiteral("演示市第一人民医院");
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t at = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+  return v[at];
+}
+
+// The progress of a stage: one redrawn line on a terminal, else a line at its end.
+void Progress(const QString& stage, int done, int total, double secs, bool end) {
+  const bool tty = isatty(fileno(stderr)) != 0;
+  if (!tty && !end) return;
+  const double rate = secs > 0 ? done / secs : 0;
+  const double left = rate > 0 ? (total - done) / rate : 0;
+  const int width = 30, filled = total > 0 ? width * std::min(done, total) / total : width;
+  QTextStream err(stderr);
+  err << (tty ? "\r" : "") << "[" << QString(filled, '#') << QString(width - filled, '.') << "] " << stage << "  " << done
+      << "/" << total << "  " << qint64(rate) << "/s  " << qint64(left) << " s left   ";
+  if (end) err << "\n";
+  err.flush();
+}
+
+struct KindFigures {
+  std::vector<double> ms;
+  int refusals = 0, retries = 0, deadlocks = 0, lockWaits = 0;
+};
+
+void WriteReport(const QString& dir, const DayOptions& d, const std::vector<Op>& day, const std::vector<Record>& records,
+                 double wallSeconds) {
+  std::map<OpKind, KindFigures> byKind;
+  std::map<QString, int> refusals;
+  for (const Record& r : records) {
+    KindFigures& k = byKind[day[r.index].kind];
+    k.ms.push_back(r.ms);
+    k.retries += r.retries;
+    k.deadlocks += r.deadlocks;
+    k.lockWaits += r.lockWaits;
+    if (!r.ok) {
+      ++k.refusals;
+      ++refusals[OpKindName(day[r.index].kind) + ": " + r.refusal];
+    }
+  }
+  QFile md(dir + "/report.md"), csv(dir + "/report.csv");
+  if (!md.open(QIODevice::WriteOnly | QIODevice::Truncate) || !csv.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return;
+  QTextStream m(&md), c(&csv);
+  m << "# The replayed day\n\n" << d.workstations << " workstations, seed " << d.seed << ", the whole day "
+    << QString::number(wallSeconds, 'f', 1) << " s.\n\n"
+    << "| action | count | p50 ms | p95 ms | p99 ms | lock waits | deadlocks | retries | refused |\n"
+    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  c << "action,count,p50_ms,p95_ms,p99_ms,lock_waits,deadlocks,retries,refused\n";
+  for (OpKind kind : kOpKinds) {
+    const auto it = byKind.find(kind);
+    if (it == byKind.end()) continue;
+    const KindFigures& k = it->second;
+    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
+                            .arg(OpKindName(kind))
+                            .arg(k.ms.size())
+                            .arg(Percentile(k.ms, 0.5), 0, 'f', 1)
+                            .arg(Percentile(k.ms, 0.95), 0, 'f', 1)
+                            .arg(Percentile(k.ms, 0.99), 0, 'f', 1)
+                            .arg(k.lockWaits)
+                            .arg(k.deadlocks)
+                            .arg(k.retries)
+                            .arg(k.refusals);
+    c << row << "\n";
+    m << "| " << row.split(',').join(" | ") << " |\n";
+  }
+  if (!refusals.empty()) {
+    m << "\n## Refusals\n\n";
+    for (const auto& [text, count] : refusals) m << "- " << count << " × " << text << "\n";
+  }
+}
+
+int RunDay(const Args& a) {
+  QTextStream err(stderr), out(stdout);
+  auto dm = OpenSession();
+  Database& db = dm->DBHis;
+  if (!IsDemo(db)) {
+    err << "this database does not hold the demo hospital: the replay runs only on a demo "
+           "(his_dbadmin setup-demo), never on a hospital's books\n";
+    return 1;
+  }
+  QDir().mkpath(a.reportDir);
+  const QString cashFile = a.reportDir + "/cash.tsv";
+  DayScope scope;
+  scope.seed = a.day.seed;
+  scope.workstations = a.day.workstations;
+  if (a.checkOnly) {
+    ReadCash(cashFile, scope);
+  } else {
+    SetUpWorkstations(db, a.day.workstations);
+    const std::vector<Op> day = GenerateDay(a.day);
+    const QString documentsFile = a.reportDir + "/documents.tsv";
+    QFile::remove(documentsFile);
+    std::map<int, qint64> documents;
+    std::vector<Record> records;
+    QElapsedTimer wall;
+    wall.start();
+    for (Stage stage : kStages) {
+      const int total = int(std::count_if(day.begin(), day.end(), [&](const Op& o) { return o.stage == stage; }));
+      QElapsedTimer clock;
+      clock.start();
+      std::vector<std::unique_ptr<QProcess>> workers;
+      for (int w = 0; w < a.day.workstations; ++w) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 QStringList{"--program-dir", his::programDir(), "--worker", QString::number(w), "--stage",
+                             StageName(stage), "--documents", documentsFile}
+                     << DayArgs(a.day));
+        workers.push_back(std::move(p));
+      }
+      int done = 0;
+      std::map<QProcess*, QByteArray> pending;
+      bool running = true;
+      while (running) {
+        running = false;
+        for (auto& p : workers) {
+          if (p->state() != QProcess::NotRunning) {
+            running = true;
+            p->waitForReadyRead(20);
+          }
+          QByteArray& buf = pending[p.get()];
+          buf += p->readAllStandardOutput();
+          int nl;
+          while ((nl = buf.indexOf('\n')) >= 0) {
+            Record r;
+            if (ParseOpLine(QString::fromUtf8(buf.left(nl)), &r)) {
+              records.push_back(r);
+              ++done;
+              if (r.ok) {
+                scope.cash[day[r.index].workstation] += r.cash;
+                if (day[r.index].kind == OpKind::Deposit) documents[r.index] = r.document;
+                if (day[r.index].kind == OpKind::HandIn) scope.handIns[day[r.index].workstation] << r.document;
+              }
+            }
+            buf.remove(0, nl + 1);
+          }
+        }
+        Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, false);
+      }
+      Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, true);
+      for (auto& p : workers)
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+          err << "a workstation of the stage " << StageName(stage) << " failed (exit " << p->exitCode() << ")\n";
+          return 1;
+        }
+      if (done != total) {
+        err << "the stage " << StageName(stage) << " reported " << done << " of its " << total << " operations\n";
+        return 1;
+      }
+      if (stage == Stage::Deposits) {
+        QFile f(documentsFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+        for (const auto& [index, document] : documents) f.write(QStringLiteral("%1\t%2\n").arg(index).arg(document).toUtf8());
+      }
+    }
+    const double wallSeconds = wall.elapsed() / 1000.0;
+    WriteCash(cashFile, scope);
+    WriteReport(a.reportDir, a.day, day, records, wallSeconds);
+    out << "the day took " << QString::number(wallSeconds, 'f', 1) << " s; report in " << a.reportDir << "/report.md\n";
+  }
+  const std::vector<BookBreak> breaks = CheckDayBooks(db, scope);
+  if (!breaks.empty()) {
+    out << BreaksText(breaks);
+    out << breaks.size() << " break(s) of the day's books\n";
+    return kBroken;
+  }
+  out << "the day's books balance\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("his_replay_day"));
+  QTextStream err(stderr);
+  Args a;
+  QString programDir = QCoreApplication::applicationDirPath();
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& k = args[i];
+    const bool hasValue = i + 1 < args.size();
+    bool ok = true;
+    if (k == "--check-only") a.checkOnly = true;
+    else if (!hasValue) ok = false;
+    else if (k == "--program-dir") programDir = args[++i];
+    else if (k == "--report") a.reportDir = args[++i];
+    else if (k == "--stage") a.stage = args[++i];
+    else if (k == "--documents") a.documents = args[++i];
+    else if (k == "--worker") ok = ParseInt(args[++i], 0, &a.worker);
+    else if (k == "--seed") {
+      int seed = 0;
+      ok = ParseInt(args[++i], 0, &seed);
+      a.day.seed = quint32(seed);
+    } else if (k == "--workstations") ok = ParseInt(args[++i], 1, &a.day.workstations);
+    else if (k == "--admissions") ok = ParseInt(args[++i], 1, &a.day.admissions);
+    else if (k == "--deposits") ok = ParseInt(args[++i], 0, &a.day.deposits);
+    else if (k == "--charge-documents") ok = ParseInt(args[++i], 0, &a.day.chargeDocuments);
+    else if (k == "--lines") ok = ParseInt(args[++i], 1, &a.day.linesPerDocument);
+    else if (k == "--settlements") ok = ParseInt(args[++i], 0, &a.day.settlements);
+    else if (k == "--corrections") ok = ParseInt(args[++i], 0, &a.day.corrections);
+    else ok = false;
+    if (!ok) {
+      err << kUsageText;
+      return kUsage;
+    }
+  }
+  his::setProgramDir(programDir);
+  his::ReloadCryptoSettings();
+  if (a.reportDir.isEmpty()) a.reportDir = QDir(programDir).filePath(QStringLiteral("replay-report"));
+  try {
+    return a.worker >= 0 ? RunWorker(a) : RunDay(a);
+  } catch (const his::DbError& e) {
+    err << "database: " << e.text() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// One workstation of the replay: its cashier and paper stock, and each
+// operation of the day run through the service its desk's window calls
+// (the admission, the deposit desk, charge entry, the deposit corrections,
+// the settlement's run, the hand-in registration). Nothing here books money
+// itself.
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "core/db/database.h"
+#include "core/db/money.h"
+#include "tools/replay_plan.h"
+
+namespace his::replay {
+
+// The cashier of workstation `w`: an employee of the inpatient cashiers'
+// office made for the replay, with books of his own.
+struct Cashier {
+  int id = 0;
+  QString name, badge;
+  QString key() const { return name + "_" + badge; }
+};
+Cashier WorkstationCashier(int w);
+
+// Makes the cashiers of `count` workstations (those missing), each with a
+// cashier's rights and payment ways and his own books of deposit receipts,
+// refund receipts, invoices and hand-in slips; committed.
+void SetUpWorkstations(Database& db, int count);
+
+// What one operation did: its time, whether the desk took it or refused it
+// (the refusal's text), how often a deadlock or lock wait had it started
+// again, and the cash it moved across its cashier's desk (paid in > 0).
+struct OpOutcome {
+  double ms = 0;
+  bool ok = true;
+  QString refusal;
+  int retries = 0, deadlocks = 0, lockWaits = 0;
+  Money cash;
+  qint64 document = 0;  // a deposit's payment document
+};
+
+class Workstation {
+ public:
+  // `documents`: the payment document of each of the day's deposits done so
+  // far (by the day's index), for the corrections.
+  Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents);
+  OpOutcome Run(const Op& op);
+
+ private:
+  struct Stay {
+    qint64 stay = 0, patient = 0;
+    QString inpatientNo, name;
+  };
+  Stay FindStay(int index);
+  bool Missing(const Stay& s, OpOutcome& out);
+  QString Serial(int kind);
+  void Admit(const Op& op, OpOutcome& out);
+  void Deposit(const Op& op, OpOutcome& out);
+  void Charge(const Op& op, OpOutcome& out);
+  void Correct(const Op& op, OpOutcome& out);
+  void Settle(const Op& op, OpOutcome& out);
+  void HandIn(OpOutcome& out);
+
+  Database& db_;
+  DayOptions options_;
+  Cashier cashier_;
+  std::map<int, qint64> documents_;
+  struct Item {
+    qint64 id;
+    QString name, unit;
+    Money price;
+  };
+  std::vector<Item> items_;
+  QString today_;
+};
+
+}  // namespace his::replay

@@ -1,0 +1,118 @@
+#include "tools/replay_plan.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+
+namespace his::replay {
+
+QString StageName(Stage s) {
+  switch (s) {
+    case Stage::Admissions: return QStringLiteral("admissions");
+    case Stage::Deposits: return QStringLiteral("deposits");
+    case Stage::Charges: return QStringLiteral("charges");
+    case Stage::Corrections: return QStringLiteral("corrections");
+    case Stage::Settlements: return QStringLiteral("settlements");
+    case Stage::HandIns: return QStringLiteral("hand-ins");
+  }
+  return {};
+}
+
+QString OpKindName(OpKind k) {
+  switch (k) {
+    case OpKind::Admission: return QStringLiteral("admission");
+    case OpKind::Deposit: return QStringLiteral("deposit");
+    case OpKind::Charge: return QStringLiteral("charge");
+    case OpKind::Refund: return QStringLiteral("deposit refund");
+    case OpKind::Void: return QStringLiteral("deposit void");
+    case OpKind::Interim: return QStringLiteral("interim settlement");
+    case OpKind::Discharge: return QStringLiteral("discharge settlement");
+    case OpKind::HandIn: return QStringLiteral("hand-in");
+  }
+  return {};
+}
+
+QString DayInpatientNo(quint32 seed, int stay) {
+  return QStringLiteral("R%1%2").arg(seed % 1000, 3, 10, QLatin1Char('0')).arg(stay, 5, 10, QLatin1Char('0'));
+}
+
+QString DayRecordNo(quint32 seed, int stay) { return QStringLiteral("B") + DayInpatientNo(seed, stay).mid(1); }
+
+std::vector<Op> GenerateDay(const DayOptions& o) {
+  QRandomGenerator rng(o.seed);
+  const int n = std::max(1, o.workstations);
+  const int stays = std::max(1, o.admissions);
+  std::vector<Op> day;
+  // Whole hundreds, as deposits are mostly taken.
+  const auto hundreds = [&](int low, int high) { return Money::fromCents(qint64(rng.bounded(low, high + 1)) * 10000); };
+
+  for (int s = 0; s < stays; ++s) {
+    Op a;
+    a.stage = Stage::Admissions;
+    a.kind = OpKind::Admission;
+    a.workstation = s % n;
+    a.stay = s;
+    a.amount = hundreds(5, 30);
+    day.push_back(a);
+  }
+  std::vector<int> depositsAt;  // the day's index of each further deposit
+  for (int i = 0; i < o.deposits; ++i) {
+    Op d;
+    d.stage = Stage::Deposits;
+    d.kind = OpKind::Deposit;
+    d.workstation = int(rng.bounded(n));
+    d.stay = int(rng.bounded(stays));
+    d.amount = hundreds(1, 20);
+    d.card = rng.bounded(5) == 0;
+    depositsAt.push_back(int(day.size()));
+    day.push_back(d);
+  }
+  for (int i = 0; i < o.chargeDocuments; ++i) {
+    Op c;
+    c.stage = Stage::Charges;
+    c.kind = OpKind::Charge;
+    c.workstation = int(rng.bounded(n));
+    c.stay = int(rng.bounded(stays));
+    c.items = std::max(1, o.linesPerDocument);
+    c.pick = rng.generate();
+    c.days = int(rng.bounded(1, 4));
+    day.push_back(c);
+  }
+  // Corrections: distinct deposits, each by the desk that took it.
+  std::vector<int> pool = depositsAt;
+  for (int i = 0; i < o.corrections && !pool.empty(); ++i) {
+    const int at = int(rng.bounded(int(pool.size())));
+    const int deposit = pool[at];
+    pool.erase(pool.begin() + at);
+    Op r;
+    r.stage = Stage::Corrections;
+    r.kind = i % 2 == 0 ? OpKind::Refund : OpKind::Void;
+    r.workstation = day[deposit].workstation;
+    r.stay = day[deposit].stay;
+    r.deposit = deposit;
+    r.amount = day[deposit].amount;
+    r.card = day[deposit].card;
+    day.push_back(r);
+  }
+  // Settlements: distinct stays, a third of them interim.
+  std::vector<int> order(stays);
+  for (int s = 0; s < stays; ++s) order[s] = s;
+  for (int s = stays - 1; s > 0; --s) std::swap(order[s], order[int(rng.bounded(s + 1))]);
+  for (int i = 0; i < std::min(o.settlements, stays); ++i) {
+    Op t;
+    t.stage = Stage::Settlements;
+    t.kind = i % 3 == 2 ? OpKind::Interim : OpKind::Discharge;
+    t.workstation = int(rng.bounded(n));
+    t.stay = order[i];
+    day.push_back(t);
+  }
+  for (int w = 0; w < n; ++w) {
+    Op h;
+    h.stage = Stage::HandIns;
+    h.kind = OpKind::HandIn;
+    h.workstation = w;
+    day.push_back(h);
+  }
+  return day;
+}
+
+}  // namespace his::replay

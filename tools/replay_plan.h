@@ -1,0 +1,60 @@
+#pragma once
+// A hospital's day for the replay, generated from a seed: the operations of
+// every desk in the order a day runs them (admissions with their first
+// deposits in the morning, further deposits and the charges through the day,
+// the corrections of deposits taken in error, the interim and discharge
+// settlements, each cashier's hand-in at the shift's end), each given to one
+// of the day's workstations. The same options give the same day on every
+// engine and in every process, so a workstation process finds its share by
+// generating the day again.
+#include <QString>
+#include <vector>
+
+#include "core/db/money.h"
+
+namespace his::replay {
+
+// The day's stages; every workstation finishes one before any starts the next.
+enum class Stage { Admissions, Deposits, Charges, Corrections, Settlements, HandIns };
+inline constexpr Stage kStages[] = {Stage::Admissions, Stage::Deposits,    Stage::Charges,
+                                    Stage::Corrections, Stage::Settlements, Stage::HandIns};
+QString StageName(Stage s);
+
+enum class OpKind { Admission, Deposit, Charge, Refund, Void, Interim, Discharge, HandIn };
+inline constexpr OpKind kOpKinds[] = {OpKind::Admission, OpKind::Deposit,   OpKind::Charge,    OpKind::Refund,
+                                      OpKind::Void,      OpKind::Interim,   OpKind::Discharge, OpKind::HandIn};
+QString OpKindName(OpKind k);
+
+struct DayOptions {
+  quint32 seed = 1;
+  int workstations = 16;
+  // A day of the scale-1 demo hospital's size.
+  int admissions = 300;
+  int deposits = 2000;
+  int chargeDocuments = 20000;
+  int linesPerDocument = 10;
+  int settlements = 300;  // interim and discharge; at most one per stay
+  int corrections = 60;   // refunds and voids of the day's deposits
+};
+
+struct Op {
+  Stage stage = Stage::Admissions;
+  OpKind kind = OpKind::Admission;
+  int workstation = 0;  // 0 .. workstations - 1
+  int stay = -1;        // the day's admission it works on (its index)
+  Money amount;         // a deposit's (the admission's first one too)
+  bool card = false;    // a deposit paid by bank card: no cash crosses the desk
+  int deposit = -1;     // a correction: the index (in the day) of the deposit it takes back
+  int items = 0;        // a charge: its number of lines
+  quint32 pick = 0;     // a charge: where its lines start in the item list
+  int days = 1;         // a charge: the quantity of each line
+};
+
+std::vector<Op> GenerateDay(const DayOptions& options);
+
+// The inpatient and record numbers of the day's admission `stay` (unique to
+// the seed, so two replays on one demo keep apart).
+QString DayInpatientNo(quint32 seed, int stay);
+QString DayRecordNo(quint32 seed, int stay);
+
+}  // namespace his::replay

@@ -1,0 +1,121 @@
+// his_replay_day on a small day of the demo hospital (four workstations on
+// the server, one on SQLite): the day runs through the desks' services and
+// its books balance; a payment row deleted afterwards breaks them, and the
+// check names the rows; a database without the demo is refused.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+
+#include "testing/db_fixture.h"
+#include "testing/test_paths.h"
+
+namespace his {
+namespace {
+
+struct ReplayRun {
+  int code = -1;
+  QString out, err;
+};
+
+class ReplayDayTest : public testing::DbTest {
+ protected:
+  int Workstations() const { return engine() == Engine::PostgreSQL ? 4 : 1; }
+
+  // A ward's day: 8 admissions, their deposits, charges, corrections and
+  // settlements, then every desk's hand-in.
+  ReplayRun Replay(const QStringList& more = {}) {
+    db().commit();
+    QProcess p;
+    p.start(testing::ReplayDayProgram(),
+            QStringList{"--program-dir", programDir(), "--workstations", QString::number(Workstations()), "--seed", "7",
+                        "--admissions", "8", "--deposits", "16", "--charge-documents", "24", "--lines", "3",
+                        "--settlements", "6", "--corrections", "4"}
+                << more);
+    ReplayRun r;
+    if (!p.waitForFinished(300000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+
+  // The report's CSV rows by action: count and refused.
+  std::map<QString, std::pair<int, int>> ReportCounts() {
+    QFile f(QDir(programDir()).filePath("replay-report/report.csv"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    std::map<QString, std::pair<int, int>> rows;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1)) {
+      const QStringList c = line.split(',');
+      if (c.size() == 9) rows[c[0]] = {c[1].toInt(), c[8].toInt()};
+    }
+    return rows;
+  }
+};
+
+TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
+  const ReplayRun r = Replay();
+  ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("the day's books balance"))) << r.out.toStdString();
+  const auto counts = ReportCounts();
+  // Every operation of the plan was reported once; none of these desks said no.
+  const struct {
+    const char* action;
+    int count;
+  } expected[] = {{"admission", 8},           {"deposit", 16},          {"charge", 24},
+                  {"interim settlement", 2}, {"discharge settlement", 4}, {"hand-in", 0}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.action);
+    const auto it = counts.find(QString::fromLatin1(e.action));
+    ASSERT_NE(it, counts.end());
+    EXPECT_EQ(it->second.first, e.count == 0 ? Workstations() : e.count);
+    EXPECT_EQ(it->second.second, 0);
+  }
+  EXPECT_EQ(counts.at("deposit refund").first + counts.at("deposit void").first, 4);
+  // The day's work is in the books: its stays, settlements and hand-ins.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R007%'").toInt(), 8);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
+                        "where b.ZYH000 like 'R007%'")
+                .toInt(),
+            6);
+  EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
+            Workstations());
+  db().commit();
+}
+
+TEST_P(ReplayDayTest, APaymentDeletedAfterTheDayBreaksTheBooksAndTheCheckNamesIt) {
+  const ReplayRun day = Replay();
+  ASSERT_EQ(day.code, 0) << day.out.toStdString() << day.err.toStdString();
+  // An open deposit of a stay the day did not settle, on its receipt.
+  QSqlQuery q = db().select("select j.DJH000, j.BRID00, j.PJH000 from ZY_BRJFB0 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
+                            "where b.ZYH000 like 'R007%' and j.JZDH00 = 0 and j.JFLBID = 2 and j.JFJE00 > 0 "
+                            "and j.PJH000 > 0 order by j.DJH000");
+  ASSERT_TRUE(q.next());
+  const qint64 payment = q.value(0).toLongLong(), patient = q.value(1).toLongLong(), paper = q.value(2).toLongLong();
+  q.finish();
+  db().exec("delete from ZY_BRJFB0 where DJH000 = :d", {{":d", payment}});
+  db().commit();
+
+  const ReplayRun check = Replay({"--check-only"});
+  EXPECT_EQ(check.code, 3) << check.out.toStdString() << check.err.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("ZY_BRZHXX BRID00=%1 ").arg(patient))) << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("ZY_PJSYQK PJH000=%1 ").arg(paper))) << check.out.toStdString();
+}
+
+TEST_P(ReplayDayTest, ADatabaseWithoutTheDemoIsRefused) {
+  db().exec("update XT_YYXX00 set YYMC00 = '某医院' where YYID00 = '1001'");
+  db().commit();
+  const ReplayRun r = Replay();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("does not hold the demo hospital"))) << r.err.toStdString();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R007%'").toInt(), 0);
+  db().commit();
+}
+
+HIS_INSTANTIATE_DB_TEST(ReplayDayTest);
+
+}  // namespace
+}  // namespace his
