@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -122,6 +123,32 @@ QLabel* NewFooterLabel(QWidget* parent, const char* name, TDBGridEh* grid) {
   QObject::connect(grid->gridModel(), &QAbstractItemModel::modelReset, label, follow);
   follow();
   return label;
+}
+
+namespace {
+
+class RowColourDelegate : public QStyledItemDelegate {
+ public:
+  RowColourDelegate(QObject* parent, std::function<QColor(int)> colour)
+      : QStyledItemDelegate(parent), colour_(std::move(colour)) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QColor colour = colour_(index.row());
+    if (!colour.isValid()) return;
+    option->palette.setColor(QPalette::Text, colour);
+    option->palette.setColor(QPalette::HighlightedText, colour);
+  }
+
+ private:
+  std::function<QColor(int)> colour_;
+};
+
+}  // namespace
+
+void ColourListRows(TDBGridEh* grid, std::function<QColor(int row)> colour) {
+  grid->setItemDelegate(new RowColourDelegate(grid, std::move(colour)));
 }
 
 }  // namespace his::charges

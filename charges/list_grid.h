@@ -3,11 +3,13 @@
 // of its own, its columns described by field and caption, its rows put in
 // whole with the first one current, and its footer line (the captions'
 // fixed texts and the sums of the columns that sum) shown under it.
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 #include "core/db/database.h"
@@ -53,6 +55,9 @@ QVariant ListValue(const TDBGridEh* grid, const QString& field);
 QVariant ListValueAt(const TDBGridEh* grid, int row, const QString& field);
 // "caption: value" of every column with a footer, over the rows shown.
 QString ListFooter(const TDBGridEh* grid);
+// Rows drawn in the colour the function gives a row shown (an invalid colour:
+// the grid's own).
+void ColourListRows(TDBGridEh* grid, std::function<QColor(int row)> colour);
 // A label under the grid that follows its rows' footer.
 QLabel* NewFooterLabel(QWidget* parent, const char* name, TDBGridEh* grid);
 

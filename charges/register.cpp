@@ -8,8 +8,10 @@
 #include "charges/document_picker_forms.h"
 #include "charges/medtech_confirmation_form.h"
 #include "charges/narcotic_charging_form.h"
+#include "charges/pending_reductions_form.h"
 #include "charges/prescription_pricing_form.h"
 #include "charges/prescription_refund_form.h"
+#include "charges/reduction_applications_form.h"
 #include "charges/scheduled_admission_form.h"
 #include "charges/stay_reductions_form.h"
 #include "charges/uncharged_items_form.h"
@@ -24,6 +26,11 @@ void RegisterChargesForms() {
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX01_REG000*>(f)->SetMode(mode); });
   RegisterForm("TfrmZYSF_FYXX00_JianMian", [] { return new TfrmZYSF_FYXX00_JianMian; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYXX00_JianMian*>(f)->SetMode(mode); });
+  RegisterForm("TfrmZYSF_FYJMSP", [] { return new TfrmZYSF_FYJMSP; });
+  RegisterForm("TfrmZYSF_FYJMSP_WJZ", [] { return new TfrmZYSF_FYJMSP_WJZ; });
+  RegisterForm("TfrmZYSF_FYJMTZ_WJZ", [] { return new TfrmZYSF_FYJMTZ_WJZ; });
+  // Settlement opens it for a stay whose applications wait for review.
+  RegisterForm("TfrmZYSF_FYJMSQSP", [] { return new TfrmZYSF_FYJMSQSP; });
   // The daily bills show a patient's uncharged documents through these.
   RegisterForm("TfrmZYSF_YFCFXX_ADD000", [] { return new TfrmZYSF_YFCFXX_ADD000; });
   RegisterForm("TfrmZYSF_YJDJXX_ADD000", [] { return new TfrmZYSF_YJDJXX_ADD000; });

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
+#include "core/widgets/mnemonics.h"
 #include "core/widgets/picker_keys.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
@@ -36,24 +36,6 @@ const QString kAllWards = QStringLiteral("<全部>");
 const QString kHint = QStringLiteral("提示");
 const QString kInfo = QStringLiteral("信息提示");
 const QString kFailed = QStringLiteral("操作失败");
-
-// Draws a line's row in the colour of its reduction mark.
-class ReductionRowDelegate : public QStyledItemDelegate {
- public:
-  explicit ReductionRowDelegate(TfrmZYSF_FYXX00_JianMian* form) : QStyledItemDelegate(form), form_(form) {}
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QColor colour = form_->RowColour(index.row());
-    if (!colour.isValid()) return;
-    option->palette.setColor(QPalette::Text, colour);
-    option->palette.setColor(QPalette::HighlightedText, colour);
-  }
-
- private:
-  TfrmZYSF_FYXX00_JianMian* form_;
-};
 
 // "批 准 人": an employee picked by name, pinyin or wubi; the name is kept.
 TInputEditBDE* ApproverEdit(QWidget* parent) {
@@ -76,11 +58,13 @@ QDateEdit* ApprovalDate(QWidget* parent) {
   return d;
 }
 
-// Enter moves to the next control in both dialogs.
+// Enter moves to the next control in both dialogs, and their own Alt
+// letters work wherever the focus is in them.
 void MoveOnWithEnter(QDialog* dialog) {
   auto* keys = new TFormKey(dialog);
   keys->Active = true;
   keys->Options = moEnter;
+  KeepOwnMnemonics(dialog);
 }
 
 // What a dialog asks its procedure to record: the operator, the amount,
@@ -150,7 +134,7 @@ TfrmZYSF_FYXX00_JianMian::TfrmZYSF_FYXX00_JianMian(QWidget* parent) : TfrmOperat
                            ListColumn("DJH000", "单据号", 90)});
   DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  DBGridEh1->setItemDelegate(new ReductionRowDelegate(this));
+  ColourListRows(DBGridEh1, [this](int row) { return RowColour(row); });
   DBGridEh2 = NewListGrid(this, "DBGridEh2",
                           {ListColumn("XMMC00", "项目", 140, GridFooter::StaticText, "合计"),
                            AmountColumn("JE0000", "原总金额", 90, GridFooter::Sum),

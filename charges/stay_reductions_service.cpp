@@ -21,8 +21,7 @@ const QHash<QString, GridValueType> kAmountTypes = {{QStringLiteral("HJJE00"), G
                                                     {QStringLiteral("JE0000"), GridValueType::Money},
                                                     {QStringLiteral("ZFBL00"), GridValueType::Money}};
 
-ReductionRefusal Call(Database& db, const QString& procedure, const ReductionRequest& r) {
-  StoredProc p(db, procedure);
+void Fill(StoredProc& p, const ReductionRequest& r) {
   p.set("AD_CZY000", r.operatorId)
       .set("AS_CZYXM0", r.operatorName)
       .set("AD_CZYKS0", r.operatorDept)
@@ -33,22 +32,27 @@ ReductionRefusal Call(Database& db, const QString& procedure, const ReductionReq
       .set("AS_JMRQ00", r.day)
       .set("AS_CZBZ00", r.code)
       .set("AS_COMMIT", QStringLiteral("N"));
-  p.exec();
-  return {p.userMessage(), p.systemMessage()};
 }
 
 ReductionRefusal CallAlone(Database& db, const QString& procedure, const ReductionRequest& r) {
+  StoredProc p(db, procedure);
+  Fill(p, r);
+  return RunReductionProcedure(db, p);
+}
+
+}  // namespace
+
+ReductionRefusal RunReductionProcedure(Database& db, StoredProc& p) {
   TransactionGuard tx(db);
-  const ReductionRefusal refusal = Call(db, procedure, r);
-  if (refusal.refused()) {
+  p.set("AS_COMMIT", QStringLiteral("N"));
+  p.exec();
+  if (!p.succeeded()) {
     tx.rollback();
-    return refusal;
+    return {p.userMessage(), p.systemMessage()};
   }
   tx.commit();
   return {};
 }
-
-}  // namespace
 
 QString ReductionModeCode(const QString& mode) {
   if (mode == kModeReduce) return QStringLiteral("1");
@@ -193,10 +197,12 @@ ReductionRefusal DiscountLines(Database& db, const QList<RatioLine>& lines, cons
   for (const RatioLine& l : lines) {
     base.line = l.line;
     base.amount = RatioAmount(ratio, l.amount);
-    const ReductionRefusal refusal = Call(db, QStringLiteral("SP_ZY_FYMX00_JM0000"), base);
-    if (refusal.refused()) {
+    StoredProc p(db, QStringLiteral("SP_ZY_FYMX00_JM0000"));
+    Fill(p, base);
+    p.exec();
+    if (!p.succeeded()) {
       tx.rollback();
-      return refusal;
+      return {p.userMessage(), p.systemMessage()};
     }
   }
   tx.commit();

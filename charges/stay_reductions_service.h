@@ -15,6 +15,7 @@
 #include "charges/charge_amounts.h"
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/db/stored_proc.h"
 #include "core/widgets/grid_model.h"
 
 namespace his::charges {
@@ -72,6 +73,10 @@ struct ReductionRefusal {
   QString message, detail;
   bool refused() const { return !message.isEmpty(); }
 };
+// Runs a reduction procedure (AS_COMMIT "N" set here) in a transaction of
+// its own: committed when it recorded, rolled back when it refused. Throws
+// DbError.
+ReductionRefusal RunReductionProcedure(Database& db, StoredProc& procedure);
 // One reduction or discount of one line (SP_ZY_FYMX00_JM0000) and one
 // reduction of the total (SP_ZY_FYXX00_XMZJE0), each committed on success
 // and rolled back on a refusal. Throw DbError.

@@ -1215,7 +1215,8 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   return true;
 }
 
-void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText) {
+void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText,
+                       const DischargeAlongside& alongside) {
   run.dischargeRegistered = false;
   const EndOfRun endOfRun(db);
   bool fresh = false;
@@ -1230,6 +1231,13 @@ void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts,
     TransactionGuard tx(db);
     LockStayMoney(db, run.ZYID00);
     ok = !fresh || StoreDischargeAnswer(db, run, fail);
+    if (ok && alongside) {
+      const QString refused = alongside(db);
+      if (!refused.isEmpty()) {
+        ok = false;
+        fail = {QStringLiteral("操作失败"), refused, {}, true, false};
+      }
+    }
     // The work-injury application wants the insurer's part only.
     if (ok && ownerText != kWorkInjuryApplication) ok = DischargeWrites(db, run, fail);
     if (ok) tx.commit();

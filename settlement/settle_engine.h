@@ -48,7 +48,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
 // The discharge after a settlement or with nothing to settle (owner text,
 // or "工伤费用申报出院登记" for the work-injury application's insurer part).
 // Commits its own work; run.dischargeRegistered when done.
-void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText);
+// `alongside` writes what must commit with the discharge, in its
+// transaction under the stay's lock; a text it gives refuses both.
+using DischargeAlongside = std::function<QString(Database&)>;
+void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText,
+                       const DischargeAlongside& alongside = {});
 
 // The steps a settlement of another window reuses.
 //

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -291,6 +292,7 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   connect(btnYJS000, &QPushButton::clicked, this, [this] { btnYJS000Click(); });
   connect(btnZZF000, &QPushButton::clicked, this, [this] { btnZZF000Click(); });
   connect(BtnSendBasy, &QPushButton::clicked, this, [this] { BtnSendBasyClick(); });
+  connect(btnGSFYSB, &QPushButton::clicked, this, [this] { btnGSFYSBClick(); });
   connect(BtnCancelBasy, &QPushButton::clicked, this, [this] { BtnCancelBasyClick(); });
   connect(btZSYRY, &QPushButton::clicked, this, [this] { btZSYRYClick(); });
   connect(btZYBRY, &QPushButton::clicked, this, [this] { btZYBRYClick(); });
@@ -584,6 +586,7 @@ bool TfrmZYSF_FYJS00::LoadTotalsSteps(const QString& ownerText, const QString& o
       WorkInjuryDaysPassed = settlement::WorkInjuryDaysPassed(Today(), days, application->FYSBRQ);
     } else {
       btnGSFYSB->show();
+      btnGSFYSB->setEnabled(true);
       BtnConfirm->hide();
     }
   }
@@ -795,6 +798,13 @@ void TfrmZYSF_FYJS00::CheckReductionApplications(const QString& stay) {
   QWidget* w = CreateRegisteredForm(review);
   if (!w) return;
   if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("edZYH000"))) e->setText(edZYH000->text());
+  // Settlement waits for the review: what it approves is in the totals
+  // loaded next.
+  if (auto* d = qobject_cast<QDialog*>(w)) {
+    d->exec();
+    delete d;
+    return;
+  }
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->setWindowModality(Qt::ApplicationModal);
   w->show();

@@ -123,6 +123,12 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
   // "转自费": asked first; the form shows the stay again after the change, so
   // that a confirm never settles a self-pay stay with the insurer.
   void btnZZF000Click();
+  // "工伤申报": the open charges of a work-injury stay declared to the
+  // work-injury fund, then the declaration (ZY_GSSBDJ) and the discharge
+  // registered together; a declaration the fund took whose local writes
+  // fail is cancelled at the fund.
+  void btnGSFYSBClick();
+  bool WriteGSFYSBRequest();
   // The stay's medical-record front page (insurance/front_page.h): written
   // for the insurer ("zybasy", "gszybasy") or taken back ("zybasycx",
   // "gszybasycx") with the working card and insured id.
@@ -204,7 +210,9 @@ class TfrmZYSF_FYJS00 : public TfrmOperateModel {
 
   // The settlement engine (settle_engine.h) on the form's run.
   bool ExecuteSettlement(const QString& settleType);
-  void RegisterDischarge(const QString& ownerText);
+  // `alongside` commits with the discharge (see settle_engine.h); true when
+  // the discharge was registered.
+  bool RegisterDischarge(const QString& ownerText, const std::function<QString(Database&)>& alongside = {});
 
   // --- the fields the settlement Parts share ---
   QString JSMode, JSModeOrig, AbscondedFlag = "0", CZBZ = "0";

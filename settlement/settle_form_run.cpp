@@ -176,12 +176,14 @@ bool TfrmZYSF_FYJS00::ExecuteSettlement(const QString& settleType) {
   return settled;
 }
 
-void TfrmZYSF_FYJS00::RegisterDischarge(const QString& ownerText) {
+bool TfrmZYSF_FYJS00::RegisterDischarge(const QString& ownerText,
+                                        const std::function<QString(Database&)>& alongside) {
   SettlementRun run = FillRun(SettleSession().SettleType);
   FormSettlePrompts prompts(*this);
-  settlement::RegisterDischarge(HisDb(), run, prompts, ownerText);
+  settlement::RegisterDischarge(HisDb(), run, prompts, ownerText, alongside);
   TakeRun(run);
   if (run.confirmAgain) BtnConfirm->setEnabled(true);
+  return run.dischargeRegistered;
 }
 
 void TfrmZYSF_FYJS00::WriteYBLog(int state, const QString& kind, int fee, qint64 settlementNo,

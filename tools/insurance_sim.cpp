@@ -265,6 +265,10 @@ QStringList DefaultValues(const Request& r) {
     if (s == "gszysf") values << card << "gsdjh0=" + r.values.value("gsdjh0").trimmed();
     return values;
   }
+  // A work-injury declaration: the fund's document and the day it took it.
+  if (s == "gszyfysb")
+    return {card, "zylsh0=" + r.values.value("zylsh0").trimmed(), "djlsh0=" + Serial("GS"),
+            "sfrq00=" + QDate::currentDate().toString("yyyyMMdd")};
   if (s == "zymxxz") return {"xming0=王建华", "bcbxf0=860.00"};
   if (s == "zyfycs") return g_estimates[r.values.value("cardno").trimmed()] = EstimateValues(r);
   if (s == "zyfycscx") return g_estimates.take(r.values.value("cardno").trimmed());

@@ -212,40 +212,62 @@ struct KindFigures {
   int refusals = 0, retries = 0, deadlocks = 0, lockWaits = 0;
 };
 
-void WriteReport(const QString& dir, const DayOptions& d, const std::vector<Op>& day, const std::vector<Record>& records,
-                 double wallSeconds) {
+std::map<OpKind, KindFigures> FiguresByKind(const std::vector<Op>& day, const std::vector<Record>& records) {
   std::map<OpKind, KindFigures> byKind;
-  std::map<QString, int> refusals;
   for (const Record& r : records) {
     KindFigures& k = byKind[day[r.index].kind];
     k.ms.push_back(r.ms);
     k.retries += r.retries;
     k.deadlocks += r.deadlocks;
     k.lockWaits += r.lockWaits;
-    if (!r.ok) {
-      ++k.refusals;
-      ++refusals[OpKindName(day[r.index].kind) + ": " + r.refusal];
-    }
+    if (!r.ok) ++k.refusals;
   }
+  return byKind;
+}
+
+// What one pass of the day ran: its plan and every operation's record.
+struct Pass {
+  DayOptions options;
+  std::vector<Op> day;
+  std::vector<Record> records;
+  DayScope scope;
+  double seconds = 0;
+};
+
+void WriteReport(const QString& dir, const Pass& load, const Pass& alone) {
+  const std::map<OpKind, KindFigures> byKind = FiguresByKind(load.day, load.records);
+  const std::map<OpKind, KindFigures> aloneByKind = FiguresByKind(alone.day, alone.records);
+  std::map<QString, int> refusals;
+  for (const Record& r : load.records)
+    if (!r.ok) ++refusals[OpKindName(load.day[r.index].kind) + ": " + r.refusal];
   QFile md(dir + "/report.md"), csv(dir + "/report.csv");
   if (!md.open(QIODevice::WriteOnly | QIODevice::Truncate) || !csv.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return;
+    throw his::DbError("cannot write the report in " + dir);
   QTextStream m(&md), c(&csv);
-  m << "# The replayed day\n\n" << d.workstations << " workstations, seed " << d.seed << ", the whole day "
-    << QString::number(wallSeconds, 'f', 1) << " s.\n\n"
-    << "| action | count | p50 ms | p95 ms | p99 ms | lock waits | deadlocks | retries | refused |\n"
-    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-  c << "action,count,p50_ms,p95_ms,p99_ms,lock_waits,deadlocks,retries,refused\n";
+  m << "# The replayed day\n\n"
+    << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
+    << QString::number(load.seconds, 'f', 1) << " s. \"alone\" is the median of the same action on one "
+    << "workstation, measured in the same run before the day (a day of a twentieth of the size, seed "
+    << alone.options.seed << ").\n\n"
+    << "| action | count | p50 ms | p95 ms | p99 ms | alone p50 ms | p95 / alone | lock waits | deadlocks | retries | "
+       "refused |\n"
+    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  c << "action,count,p50_ms,p95_ms,p99_ms,alone_p50_ms,p95_over_alone,lock_waits,deadlocks,retries,refused\n";
   for (OpKind kind : kOpKinds) {
     const auto it = byKind.find(kind);
     if (it == byKind.end()) continue;
     const KindFigures& k = it->second;
-    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
+    const auto a = aloneByKind.find(kind);
+    const double alone = a == aloneByKind.end() ? 0 : Percentile(a->second.ms, 0.5);
+    const double p95 = Percentile(k.ms, 0.95);
+    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11")
                             .arg(OpKindName(kind))
                             .arg(k.ms.size())
                             .arg(Percentile(k.ms, 0.5), 0, 'f', 1)
-                            .arg(Percentile(k.ms, 0.95), 0, 'f', 1)
+                            .arg(p95, 0, 'f', 1)
                             .arg(Percentile(k.ms, 0.99), 0, 'f', 1)
+                            .arg(alone, 0, 'f', 1)
+                            .arg(alone > 0 ? QString::number(p95 / alone, 'f', 2) : QStringLiteral("-"))
                             .arg(k.lockWaits)
                             .arg(k.deadlocks)
                             .arg(k.retries)
@@ -259,6 +281,98 @@ void WriteReport(const QString& dir, const DayOptions& d, const std::vector<Op>&
   }
 }
 
+// Runs a day stage by stage, each stage's share of every workstation in a
+// process of its own; false (with the reason on standard error) when a
+// workstation failed or left operations unreported.
+bool RunPass(Pass& pass, const QString& documentsFile) {
+  QTextStream err(stderr);
+  pass.day = GenerateDay(pass.options);
+  pass.scope.seed = pass.options.seed;
+  pass.scope.workstations = pass.options.workstations;
+  QFile::remove(documentsFile);
+  std::map<int, qint64> documents;
+  QElapsedTimer wall;
+  wall.start();
+  for (Stage stage : kStages) {
+    const int total =
+        int(std::count_if(pass.day.begin(), pass.day.end(), [&](const Op& o) { return o.stage == stage; }));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int w = 0; w < pass.options.workstations; ++w) {
+      auto p = std::make_unique<QProcess>();
+      p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      p->start(QCoreApplication::applicationFilePath(),
+               QStringList{"--program-dir", his::programDir(), "--worker", QString::number(w), "--stage",
+                           StageName(stage), "--documents", documentsFile}
+                   << DayArgs(pass.options));
+      workers.push_back(std::move(p));
+    }
+    int done = 0;
+    std::map<QProcess*, QByteArray> pending;
+    bool running = true;
+    while (running) {
+      running = false;
+      for (auto& p : workers) {
+        if (p->state() != QProcess::NotRunning) {
+          running = true;
+          p->waitForReadyRead(20);
+        }
+        QByteArray& buf = pending[p.get()];
+        buf += p->readAllStandardOutput();
+        int nl;
+        while ((nl = int(buf.indexOf('\n'))) >= 0) {
+          Record r;
+          if (ParseOpLine(QString::fromUtf8(buf.left(nl)), &r)) {
+            pass.records.push_back(r);
+            ++done;
+            const Op& op = pass.day[r.index];
+            if (r.ok) {
+              pass.scope.cash[op.workstation] += r.cash;
+              if (op.kind == OpKind::Deposit) documents[r.index] = r.document;
+              if (op.kind == OpKind::HandIn) pass.scope.handIns[op.workstation] << r.document;
+            }
+          }
+          buf.remove(0, nl + 1);
+        }
+      }
+      Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, false);
+    }
+    Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, true);
+    for (auto& p : workers)
+      if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+        err << "a workstation of the stage " << StageName(stage) << " failed (exit " << p->exitCode() << ")\n";
+        return false;
+      }
+    if (done != total) {
+      err << "the stage " << StageName(stage) << " reported " << done << " of its " << total << " operations\n";
+      return false;
+    }
+    if (stage == Stage::Deposits) {
+      QFile f(documentsFile);
+      if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+      for (const auto& [index, document] : documents)
+        f.write(QStringLiteral("%1\t%2\n").arg(index).arg(document).toUtf8());
+    }
+  }
+  pass.seconds = wall.elapsed() / 1000.0;
+  return true;
+}
+
+// The day of one workstation the single-workstation figures come from: a
+// twentieth of the day, on the first workstation, its own stays.
+DayOptions AloneOptions(const DayOptions& d) {
+  DayOptions a = d;
+  a.seed = d.seed + 500;
+  a.workstations = 1;
+  a.admissions = std::max(4, d.admissions / 20);
+  a.deposits = std::max(4, d.deposits / 20);
+  a.chargeDocuments = std::max(8, d.chargeDocuments / 20);
+  a.settlements = std::max(3, d.settlements / 20);
+  a.corrections = std::max(2, d.corrections / 20);
+  return a;
+}
+
 int RunDay(const Args& a) {
   QTextStream err(stderr), out(stdout);
   auto dm = OpenSession();
@@ -269,86 +383,29 @@ int RunDay(const Args& a) {
     return 1;
   }
   QDir().mkpath(a.reportDir);
-  const QString cashFile = a.reportDir + "/cash.tsv";
-  DayScope scope;
-  scope.seed = a.day.seed;
-  scope.workstations = a.day.workstations;
+  const QString cashFile = a.reportDir + "/cash.tsv", aloneCashFile = a.reportDir + "/cash-alone.tsv";
+  Pass alone, load;
+  alone.options = AloneOptions(a.day);
+  load.options = a.day;
+  alone.scope = {alone.options.seed, 1, {}, {}};
+  load.scope = {load.options.seed, load.options.workstations, {}, {}};
   if (a.checkOnly) {
-    ReadCash(cashFile, scope);
+    ReadCash(cashFile, load.scope);
+    ReadCash(aloneCashFile, alone.scope);
   } else {
     SetUpWorkstations(db, a.day.workstations);
-    const std::vector<Op> day = GenerateDay(a.day);
-    const QString documentsFile = a.reportDir + "/documents.tsv";
-    QFile::remove(documentsFile);
-    std::map<int, qint64> documents;
-    std::vector<Record> records;
-    QElapsedTimer wall;
-    wall.start();
-    for (Stage stage : kStages) {
-      const int total = int(std::count_if(day.begin(), day.end(), [&](const Op& o) { return o.stage == stage; }));
-      QElapsedTimer clock;
-      clock.start();
-      std::vector<std::unique_ptr<QProcess>> workers;
-      for (int w = 0; w < a.day.workstations; ++w) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 QStringList{"--program-dir", his::programDir(), "--worker", QString::number(w), "--stage",
-                             StageName(stage), "--documents", documentsFile}
-                     << DayArgs(a.day));
-        workers.push_back(std::move(p));
-      }
-      int done = 0;
-      std::map<QProcess*, QByteArray> pending;
-      bool running = true;
-      while (running) {
-        running = false;
-        for (auto& p : workers) {
-          if (p->state() != QProcess::NotRunning) {
-            running = true;
-            p->waitForReadyRead(20);
-          }
-          QByteArray& buf = pending[p.get()];
-          buf += p->readAllStandardOutput();
-          int nl;
-          while ((nl = buf.indexOf('\n')) >= 0) {
-            Record r;
-            if (ParseOpLine(QString::fromUtf8(buf.left(nl)), &r)) {
-              records.push_back(r);
-              ++done;
-              if (r.ok) {
-                scope.cash[day[r.index].workstation] += r.cash;
-                if (day[r.index].kind == OpKind::Deposit) documents[r.index] = r.document;
-                if (day[r.index].kind == OpKind::HandIn) scope.handIns[day[r.index].workstation] << r.document;
-              }
-            }
-            buf.remove(0, nl + 1);
-          }
-        }
-        Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, false);
-      }
-      Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, true);
-      for (auto& p : workers)
-        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
-          err << "a workstation of the stage " << StageName(stage) << " failed (exit " << p->exitCode() << ")\n";
-          return 1;
-        }
-      if (done != total) {
-        err << "the stage " << StageName(stage) << " reported " << done << " of its " << total << " operations\n";
-        return 1;
-      }
-      if (stage == Stage::Deposits) {
-        QFile f(documentsFile);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
-        for (const auto& [index, document] : documents) f.write(QStringLiteral("%1\t%2\n").arg(index).arg(document).toUtf8());
-      }
-    }
-    const double wallSeconds = wall.elapsed() / 1000.0;
-    WriteCash(cashFile, scope);
-    WriteReport(a.reportDir, a.day, day, records, wallSeconds);
-    out << "the day took " << QString::number(wallSeconds, 'f', 1) << " s; report in " << a.reportDir << "/report.md\n";
+    out << "one workstation first, then " << a.day.workstations << "\n";
+    out.flush();
+    if (!RunPass(alone, a.reportDir + "/documents-alone.tsv") || !RunPass(load, a.reportDir + "/documents.tsv"))
+      return 1;
+    WriteCash(cashFile, load.scope);
+    WriteCash(aloneCashFile, alone.scope);
+    WriteReport(a.reportDir, load, alone);
+    out << "the day took " << QString::number(load.seconds, 'f', 1) << " s; report in " << a.reportDir
+        << "/report.md\n";
   }
-  const std::vector<BookBreak> breaks = CheckDayBooks(db, scope);
+  std::vector<BookBreak> breaks = CheckDayBooks(db, load.scope);
+  for (BookBreak& b : CheckDayBooks(db, alone.scope)) breaks.push_back(std::move(b));
   if (!breaks.empty()) {
     out << BreaksText(breaks);
     out << breaks.size() << " break(s) of the day's books\n";

@@ -43,7 +43,8 @@ const char* const kCashierCommands[] = {
     // The void of a spoiled paper's serial and the swap of two misfed ones.
     "Action_GL_ZYPJDQHZF", "Action_XT_PJXHHH",
     // The reductions and discounts of a stay's charges.
-    "Action_FY_JM", "Action_FY_YH",
+    "Action_FY_JM", "Action_FY_YH", "Action_FY_JMSQSP", "Action_FY_WJZFYJMSP", "Action_FY_WJZFYJMTZ",
+    "Action_FY_BRFYJMSP",
 };
 
 }  // namespace

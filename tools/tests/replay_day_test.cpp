@@ -1,7 +1,8 @@
 // his_replay_day on a small day of the demo hospital (four workstations on
-// the server, one on SQLite): the day runs through the desks' services and
-// its books balance; a payment row deleted afterwards breaks them, and the
-// check names the rows; a database without the demo is refused.
+// the server, one on SQLite, each after its one-workstation pass): the day
+// runs through the desks' services and its books balance; a payment row
+// deleted afterwards breaks them, and the check names the rows; a database
+// without the demo is refused.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -50,7 +51,7 @@ class ReplayDayTest : public testing::DbTest {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
       const QStringList c = line.split(',');
-      if (c.size() == 9) rows[c[0]] = {c[1].toInt(), c[8].toInt()};
+      if (c.size() == 11) rows[c[0]] = {c[1].toInt(), c[10].toInt()};
     }
     return rows;
   }
@@ -81,8 +82,10 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
                         "where b.ZYH000 like 'R007%'")
                 .toInt(),
             6);
+  // The one-workstation pass before the day hands in on its own.
   EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
-            Workstations());
+            Workstations() + 1);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R507%'").toInt(), 4);
   db().commit();
 }
 

@@ -11,7 +11,9 @@
 // SP_ZY_YJDJ00: charges one medical-technology document, with the uncharged
 //   documents of its group: their items become
 //   charge lines at the item's price, done by the given department and
-//   doctor, and the document points to the charge document (SFDJH0).
+//   doctor, and the document points to the charge document (SFDJH0). An
+//   item reduced before charging is charged at its reduced price, its line
+//   marked '4' with the reduction in JMJE00.
 // SP_ZY_BRFY00_REG000: the document row itself, its totals summed from its
 //   lines, and, for a document on an account, the account's pre-deducted
 //   balance YKZYE0 lowered by the self-paid total (the stay's row, then the
@@ -55,6 +57,9 @@ struct LineValues {
   qint64 document = 0, stay = 0, patient = 0, item = 0;
   QString inpatientNo, name, strength, unit, registered = QStringLiteral("1"), newborn, drug = QStringLiteral("N");
   Money price, quantity, amount, selfPaid, billed, other, ratio;
+  // An item reduced before it was charged: mark '4' and the reduction.
+  QString mark = QStringLiteral("0");
+  Money reduced;
   qint64 orderDept = 0, orderDoctor = 0, execDept = 0, execDoctor = 0;
 };
 
@@ -65,14 +70,14 @@ void insertLine(Database& db, const LineValues& v) {
               "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
               "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) "
               "values (:id, :djh, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, :kdks, :kdys, "
-              ":zxks, :zxys, :ydj, 'Z', '0', 0, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
+              ":zxks, :zxys, :ydj, 'Z', :bz, :jm, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
               {{":id", id}, {":djh", v.document}, {":zy", v.stay}, {":br", v.patient}, {":zyh", v.inpatientNo},
                {":xm", v.item}, {":mc", v.name}, {":gg", v.strength}, {":dw", v.unit}, {":dj", v.price.toVariant()},
                {":sl", v.quantity.toVariant()}, {":hj", v.amount.toVariant()}, {":zf", v.selfPaid.toVariant()},
                {":jz", v.billed.toVariant()}, {":gf", v.other.toVariant()}, {":bl", v.ratio.toVariant()},
                {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
                {":ydj", v.registered}, {":ye", v.newborn.isEmpty() ? QVariant(QString()) : QVariant(v.newborn)},
-               {":yp", v.drug}});
+               {":yp", v.drug}, {":bz", v.mark}, {":jm", v.reduced.toVariant()}});
 }
 
 // What every line charged from a prescription or a medical-technology
@@ -100,6 +105,7 @@ LineValues documentLineBase(Database& db, qint64 document, qint64 stayId, qint64
 bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QString& emptyMessage, const QString& detail) {
   const int amountColumn = q.record().indexOf(QStringLiteral("AMOUNT"));
   const int approvedColumn = q.record().indexOf(QStringLiteral("APPROVED"));
+  const int reducedColumn = q.record().indexOf(QStringLiteral("REDUCED"));
   std::vector<LineValues> lines;
   while (q.next()) {
     LineValues v = base;
@@ -111,6 +117,10 @@ bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QStrin
     v.quantity = Money::fromVariant(q.value(5));
     v.amount = amountColumn >= 0 ? Money::fromVariant(q.value(amountColumn)) : charges::LineAmount(v.price, v.quantity);
     v.selfPaid = v.amount;
+    if (reducedColumn >= 0 && Money::fromVariant(q.value(reducedColumn)) > Money()) {
+      v.mark = QStringLiteral("4");
+      v.reduced = Money::fromVariant(q.value(reducedColumn));
+    }
     // A line whose self-paid part the cashier approved puts the rest on the account.
     if (approvedColumn >= 0 && !q.value(approvedColumn).isNull()) {
       v.selfPaid = Money::fromVariant(q.value(approvedColumn));
@@ -263,7 +273,7 @@ void chargeMedicalDocument(ProcCall& c) {
     base.execDept = c.integer("AD_ZXKS00");
     base.execDoctor = c.integer("AD_ZXYS00");
       QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, COALESCE(m.XMDJ00, a.SFJE00, 0), m.XMSL00, "
-                            "m.QZFJE0 as APPROVED from YJ_YWMX00 m "
+                            "m.QZFJE0 as APPROVED, m.JMJE00 as REDUCED from YJ_YWMX00 m "
                             "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
                             {{":n", n}});
     if (!chargeLines(c, l, base, QStringLiteral("医技单据没有收费项目,不能记账!"), detail)) return;
