@@ -230,4 +230,22 @@ bool TfrmZYSF_CZYHD0::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+bool SupervisorAllowsKeepingInsurer(QWidget* parent, const std::function<void(Database& own, int supervisor)>& record) {
+  TfrmZYSF_CZYHD0 check(parent);
+  check.exec();
+  const std::optional<int> user = check.VerifiedUser();
+  if (!user) return false;
+  if (!HasYBWaitEndRight(HisDb(), Session().SystemCode, *user)) {
+    ShowWarningBox(QStringLiteral("该用户没有权限！"));
+    return false;
+  }
+  try {
+    record(SupervisorRecordConnection(), *user);
+  } catch (const DbError& e) {
+    ShowWarningBox(QStringLiteral("生成操作记录失败！") + e.text());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace his::insurance

@@ -12,6 +12,7 @@
 // left empty.
 
 #include <QDialog>
+#include <functional>
 #include <QElapsedTimer>
 #include <optional>
 
@@ -103,5 +104,12 @@ class TfrmZYSF_CZYHD0 : public QDialog {
  private:
   std::optional<int> user_;
 };
+
+// "不发送医保冲销请求" and its like on an insured stay: a supervisor who holds
+// Action_ZY_YBJKJHZZ confirms it in TfrmZYSF_CZYHD0, and `record` writes
+// who allowed it on the supervisor-record connection (a connection of its
+// own). False when the dialog is left, the user lacks the right or the
+// record cannot be written (the operator is told).
+bool SupervisorAllowsKeepingInsurer(QWidget* parent, const std::function<void(Database& own, int supervisor)>& record);
 
 }  // namespace his::insurance

@@ -16,8 +16,6 @@
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "insurance/devices/card_reading_service.h"
-#include "insurance/yb_rules_service.h"
-#include "insurance/yb_sequences.h"
 #include "patients/admission_peers.h"
 #include "patients/desk_widgets.h"
 #include "printing/deposit_receipt.h"
@@ -31,23 +29,6 @@ const QList<RecordListColumn> kColumns = {
     {"入院时间", "RYSJ00"}, {"入院科室", "DQKSMC"}, {"入院病区", "DQBQMC"}, {"床位号", "RYCWH0"},
 };
 
-// The railway patient's exchange folder serves this one cancel: the
-// workstation's folder and flag come back afterwards.
-class RailwayFolderForOneCancel {
- public:
-  RailwayFolderForOneCancel(Database& db, qint64 patient)
-      : dir_(Session().YBExchangeDir), railway_(insurance::RailwayYBConfirmed()) {
-    if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBPatient(db, patient));
-  }
-  ~RailwayFolderForOneCancel() {
-    Session().YBExchangeDir = dir_;
-    insurance::RailwayYBConfirmed() = railway_;
-  }
-
- private:
-  QString dir_;
-  bool railway_;
-};
 
 }  // namespace
 
@@ -269,7 +250,7 @@ bool TfrmZYSF_RYDJ00_Cancel::CancelAdmission() {
   }
 
   {
-    RailwayFolderForOneCancel folder(db, patient);
+    RailwayFolderForOneExchange folder(db, patient);
     std::shared_ptr<InsuranceRegistrar> insurer =
         insurer_ ? insurer_(db) : MakeAdmissionPeers(db).ownedInsurance;
     last_ = patients::CancelAdmission(db, run, insurer.get());

@@ -79,9 +79,10 @@ QStringList ListDictionary(Database& db, const QString& dictionary) {
 }
 
 QString DefaultCentreOfCategory(Database& db, const QString& feeCategory) {
+  if (feeCategory.trimmed().isEmpty()) return {};
   QSqlQuery q = db.select(
       "select A.YBMC00 from IC_YBBRLB A, BM_BRFBB0 B where A.FBBH00 = B.FBBH00 and B.FBMC00 = :lvFBMC00 "
-      "order by A.YBLB00 desc",
+      "order by A.PXH000, A.YBLB00 desc",
       {{":lvFBMC00", feeCategory.trimmed()}});
   return q.next() ? q.value(0).toString().trimmed() : QString();
 }

@@ -30,7 +30,8 @@ QStringList ListFeeCategories(Database& db, const QString& numberList);
 QStringList ListAccountTypes(Database& db);
 // Items of a general dictionary (BM_TYZD00) in display order.
 QStringList ListDictionary(Database& db, const QString& dictionary);
-// GetDefaultYBCentre: the first insurance centre of a fee category.
+// GetDefaultYBCentre: the first insurance centre of a fee category (by PXH000,
+// then YBLB00 descending); "" for no category.
 QString DefaultCentreOfCategory(Database& db, const QString& feeCategory);
 // The operator's current deposit receipt serial; "0" without a range in use.
 QString CurrentDepositSerial(Database& db, int operatorId);

@@ -2,12 +2,15 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "core/params/system_params.h"
+#include "core/session/session_state.h"
 #include "deposits/deposit_desk_service.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
 #include "insurance/yb_session.h"
 #include "insurance/yb_wait_service.h"
 
@@ -158,6 +161,40 @@ class ExchangeRegistrar : public InsuranceRegistrar {
     return reply;
   }
 
+  StayExchangeEnd SendStayExchange(const StayExchange& x) {
+    YBExchangeSettings settings = Settings();
+    settings.interfaceKind = x.interfaceKind.toLower();
+    // The session's wait window reads the session's prefix: it is this
+    // operation's while it runs, and the workstation's again afterwards.
+    const QString sessionKind = Session().YBInterfaceKind, sessionKindUpper = Session().YBInterfaceKindUpper;
+    if (session_) {
+      Session().YBInterfaceKind = settings.interfaceKind;
+      Session().YBInterfaceKindUpper = settings.interfaceKind.toUpper();
+    }
+    const auto restore = qScopeGuard([&] {
+      if (!session_) return;
+      Session().YBInterfaceKind = sessionKind;
+      Session().YBInterfaceKindUpper = sessionKindUpper;
+    });
+    YBExchangeValues& v = Values();
+    YBExchangeService service(db_, settings, v, Asker());
+    notices_.clear();
+    if (x.fill) x.fill(v);
+    StayExchangeEnd end;
+    if (!service.WriteYBRequestFile(x.operation, QString::number(x.stayId), x.ruralFlag, x.kind)) {
+      end.kind = StayExchangeEnd::NotWritten;
+      end.message = notices_.join('\n');
+      return end;
+    }
+    const WaitEnd w = Wait(service, x.timer, x.kind);
+    end.kind = w.kind == WaitEnd::Answered ? StayExchangeEnd::Confirmed
+               : w.kind == WaitEnd::Failed ? StayExchangeEnd::Failed
+                                           : StayExchangeEnd::Abandoned;
+    end.message = w.message;
+    if (end.kind == StayExchangeEnd::Confirmed && x.take) x.take(v);
+    return end;
+  }
+
   bool CancelStay(const InsuredStay& stay, QString* message) override {
     // The admission is rolled back by now: what the request reads must not
     // leave a transaction open behind it.
@@ -197,14 +234,16 @@ class ExchangeRegistrar : public InsuranceRegistrar {
   YBExchangeValues& Values() { return session_ ? insurance::YB() : values_; }
   const YBExchangeAsker& Asker() const { return asker_; }
 
-  WaitEnd Wait(YBExchangeService& service, const QString& timerName) {
+  WaitEnd Wait(YBExchangeService& service, const QString& timerName, const QString& kind = {}) {
     WaitEnd end;
+    insurance::YBWaitOptions options;
+    options.kind = kind;
     if (session_) {
       // The wait window shows a failed reply itself, unless the admission's
       // open work would hold the write lock across that dialog: then the
       // desk shows it after the rollback.
       insurance::YBWaitFailure heldBack;
-      const YBWaitResult r = insurance::WaitForYBReply(timerName, {}, &heldBack);
+      const YBWaitResult r = insurance::WaitForYBReply(timerName, options, &heldBack);
       if (r != YBWaitResult::Ok && !heldBack.message.isEmpty()) {
         end.kind = WaitEnd::Failed;
         end.caption = heldBack.caption;
@@ -217,7 +256,6 @@ class ExchangeRegistrar : public InsuranceRegistrar {
       return end;
     }
     const insurance::YBTimer* timer = insurance::FindYBTimer(timerName);
-    const insurance::YBWaitOptions options;
     const QString operation = insurance::YBTimerOperation(*timer, options);
     // Other workstations wait for the admission's open work: its wait is bounded.
     const int bound = db_.holdsWrites() ? insurance::PeerWaitInWorkMs() : 0;
@@ -289,6 +327,22 @@ AdmissionPeers MakeAdmissionPeers(Database& db, const insurance::YBExchangeSetti
   }
   peers.insurance = peers.ownedInsurance.get();
   return peers;
+}
+
+StayExchanger MakeStayExchanger(Database& db, const insurance::YBExchangeSettings* yb, ExchangeWaitHook keepWaiting) {
+  const AdmissionPeers peers = MakeAdmissionPeers(db, yb, std::move(keepWaiting));
+  std::shared_ptr<InsuranceRegistrar> owned = peers.ownedInsurance;
+  return [owned](const StayExchange& x) { return static_cast<ExchangeRegistrar*>(owned.get())->SendStayExchange(x); };
+}
+
+RailwayFolderForOneExchange::RailwayFolderForOneExchange(Database& db, qint64 patientId)
+    : dir_(Session().YBExchangeDir), railway_(insurance::RailwayYBConfirmed()) {
+  if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBPatient(db, patientId));
+}
+
+RailwayFolderForOneExchange::~RailwayFolderForOneExchange() {
+  Session().YBExchangeDir = dir_;
+  insurance::RailwayYBConfirmed() = railway_;
 }
 
 }  // namespace his::patients

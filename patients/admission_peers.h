@@ -33,4 +33,40 @@ using ExchangeWaitHook = std::function<bool()>;
 AdmissionPeers MakeAdmissionPeers(Database& db, const insurance::YBExchangeSettings* yb = nullptr,
                                   ExchangeWaitHook keepWaiting = {});
 
+// One more exchange operation of a stay's desk, through the same exchange:
+// the request written with the reply set's values the caller fills, the
+// reply awaited (bounded while the caller's work is open). `interfaceKind`
+// is the section prefix ("sy") for this operation only; `kind` "3" the third
+// folder.
+struct StayExchange {
+  QString operation, timer, kind, ruralFlag, interfaceKind;
+  qint64 stayId = 0;
+  std::function<void(insurance::YBExchangeValues&)> fill;
+  std::function<void(const insurance::YBExchangeValues&)> take;  // the reply, once confirmed
+};
+struct StayExchangeEnd {
+  enum Kind { Confirmed, NotWritten, Failed, Abandoned } kind = Abandoned;
+  QString message;  // what went wrong, for the desk to show after its rollback
+  bool confirmed() const { return kind == Confirmed; }
+};
+using StayExchanger = std::function<StayExchangeEnd(const StayExchange&)>;
+// The exchanger of the peers made by MakeAdmissionPeers with the same arguments.
+StayExchanger MakeStayExchanger(Database& db, const insurance::YBExchangeSettings* yb = nullptr,
+                                ExchangeWaitHook keepWaiting = {});
+
+// The railway patient's exchange folder (when the hospital has railway
+// insurance) for one exchange of a stay's desk: the workstation's folder and
+// flag come back when the guard goes.
+class RailwayFolderForOneExchange {
+ public:
+  RailwayFolderForOneExchange(Database& db, qint64 patientId);
+  ~RailwayFolderForOneExchange();
+  RailwayFolderForOneExchange(const RailwayFolderForOneExchange&) = delete;
+  RailwayFolderForOneExchange& operator=(const RailwayFolderForOneExchange&) = delete;
+
+ private:
+  QString dir_;
+  bool railway_;
+};
+
 }  // namespace his::patients

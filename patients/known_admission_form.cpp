@@ -1,5 +1,7 @@
 #include "patients/known_admission_form.h"
+
 #include "patients/desk_keys.h"
+#include "patients/fee_category_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -182,8 +184,7 @@ TfrmZYSF_BRRYDJ::TfrmZYSF_BRRYDJ(QWidget* parent) : TfrmOperateModel(parent) {
   edYJJPJH = NamedLineEdit(this, "edYJJPJH");
   CKFBZH = new QCheckBox(QStringLiteral("费别转换"), this);
   CKFBZH->setObjectName("CKFBZH");
-  // The fee-category change form is not there yet.
-  CKFBZH->setVisible(false);
+  // After the admission: the stay's fee category changed at once (TfrmZYSF_FBEDIT).
   BtnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
   BtnSave->setObjectName("BtnSave");
   BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
@@ -968,7 +969,17 @@ void TfrmZYSF_BRRYDJ::SaveAdmission() {
     if (StoreParam("ZY_SFDYBASY", "N").startsWith('Y')) PrintBASYPatientInfo(out.stayId);
   }
   const qint64 stayId = out.stayId;
+  const QString admittedNo = out.inpatientNo.isEmpty() ? a.inpatientNo : out.inpatientNo;
+  const bool changeFee = CKFBZH->isChecked();
   close();
+  if (changeFee) {
+    auto* fee = new TfrmZYSF_FBEDIT;
+    fee->setAttribute(Qt::WA_DeleteOnClose);
+    fee->setDatabase(&db);
+    fee->SetMode(kGeneralFeeMode);
+    fee->edZYH000->setText(admittedNo);
+    fee->show();
+  }
   if (StoreParam("ZYSF_SFDYBRSFBS", "N") == QLatin1String("Y") &&
       CheckBRBSPrint(QString::number(stayId)) == QLatin1String("1"))
     PrintBRBSCode(QString::number(stayId), QString(), QStringLiteral("1"));

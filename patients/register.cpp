@@ -4,9 +4,13 @@
 #include "core/rights/form_registry.h"
 #include "patients/admission_cancel_form.h"
 #include "patients/admission_form.h"
+#include "patients/admission_records_form.h"
 #include "patients/admission_peers.h"
 #include "patients/bed_change_form.h"
 #include "patients/diagnosis_form.h"
+#include "patients/discharge_cancel_form.h"
+#include "patients/discharge_notice_form.h"
+#include "patients/fee_category_form.h"
 #include "patients/known_admission_form.h"
 #include "patients/operation_form.h"
 #include "patients/other_admission_data_form.h"
@@ -59,6 +63,17 @@ void RegisterPatientsForms() {
   RegisterForm("TFrmZYSF_ChangeBrid", [] { return new TFrmZYSF_ChangeBrid; });
   // 取消病人入院登记.
   RegisterForm("TfrmZYSF_RYDJ00_Cancel", [] { return new TfrmZYSF_RYDJ00_Cancel; });
+  // 病人入院信息管理.
+  RegisterForm("TfrmZYSF_YYBRGL", [] { return new TfrmZYSF_YYBRGL; });
+  // 取消病人出院记录.
+  RegisterForm("TfrmZYSF_CYDJ00_Cancel", [] { return new TfrmZYSF_CYDJ00_Cancel; });
+  // 住院病人特殊费别修改 and 住院病人费别修改 (modal, by their mode).
+  RegisterForm("TfrmZYSF_FBEDIT", [] { return new TfrmZYSF_FBEDIT; },
+               [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FBEDIT*>(f)->SetMode(mode); });
+  // 住院病人自费转区医保 (modal).
+  RegisterForm("TfrmZYSF_ZFZQYB", [] { return new TfrmZYSF_ZFZQYB; });
+  // 发送病人出院通知.
+  RegisterForm("TfrmZYSF_FSCYTZ", [] { return new TfrmZYSF_FSCYTZ; });
   RegisterForm("TfrmMZSF_SearchPerson", [] { return new TfrmMZSF_SearchPerson; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmMZSF_SearchPerson*>(f)->SetMode(mode); });
   // A mode is offered only while the form it opens is there.

@@ -1,6 +1,8 @@
 #include "printing/print_grid_form.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -56,6 +58,13 @@ class WorkbookModel : public QAbstractTableModel {
       }
       case Qt::TextAlignmentRole:
         return CellAlignment(cell->format);
+      case Qt::ForegroundRole:
+        return QColor::fromRgba(cell->format.fontColor);
+      case Qt::BackgroundRole:
+        if (cell->format.fillColor == 0) return {};
+        return cell->format.fillPattern <= 1
+                   ? QBrush(QColor::fromRgba(cell->format.fillColor))
+                   : QBrush(QColor::fromRgba(cell->format.fillColor), Qt::Dense5Pattern);
       default:
         return {};
     }
@@ -272,8 +281,8 @@ void TfrmPrintGrid::ShowBook() {
   sheet_->reset();
   F1Book1->clearSpans();
   F1Book1->setShowGrid(book_.showGridLines);
-  F1Book1->horizontalHeader()->setVisible(book_.showEditBar);
-  F1Book1->verticalHeader()->setVisible(book_.showEditBar);
+  F1Book1->horizontalHeader()->setVisible(book_.showColHeading);
+  F1Book1->verticalHeader()->setVisible(book_.showRowHeading);
   const double scale = book_.viewScale / 100.0;
   for (int c = 1; c <= book_.maxCol; ++c) {
     const int width = book_.colWidth(c);
@@ -437,6 +446,55 @@ void TfrmPrintGrid::OuterBorder() {
 
 void TfrmPrintGrid::InnerBorders() {
   ChangeSelection([&](const CellRange& r) { SetBorders(book_, r, std::nullopt, BorderStyle::Thin); });
+}
+
+void TfrmPrintGrid::ChangeSelectedRanges(const std::function<void(Workbook&, const CellRange&)>& change) {
+  ChangeSelection([&](const CellRange& r) { change(book_, r); });
+}
+
+void TfrmPrintGrid::MergeSelection() {
+  for (const CellRange& r : Selection())
+    if (r.row2 > r.row1 || r.col2 > r.col1) book_.merge(r);
+  ShowBook();
+}
+
+void TfrmPrintGrid::UnmergeSelection() {
+  for (const CellRange& r : Selection()) book_.unmerge(r);
+  ShowBook();
+}
+
+void TfrmPrintGrid::InsertRowsAtSelection() {
+  const QList<CellRange> ranges = Selection();
+  if (ranges.isEmpty()) return;
+  book_.insertRows(ranges.first().row1, ranges.first().row2 - ranges.first().row1 + 1);
+  ShowBook();
+}
+
+void TfrmPrintGrid::DeleteRowsAtSelection() {
+  const QList<CellRange> ranges = Selection();
+  if (ranges.isEmpty()) return;
+  book_.deleteRows(ranges.first().row1, ranges.first().row2 - ranges.first().row1 + 1);
+  ShowBook();
+}
+
+void TfrmPrintGrid::InsertColsAtSelection() {
+  const QList<CellRange> ranges = Selection();
+  if (ranges.isEmpty()) return;
+  book_.insertCols(ranges.first().col1, ranges.first().col2 - ranges.first().col1 + 1);
+  ShowBook();
+}
+
+void TfrmPrintGrid::DeleteColsAtSelection() {
+  const QList<CellRange> ranges = Selection();
+  if (ranges.isEmpty()) return;
+  book_.deleteCols(ranges.first().col1, ranges.first().col2 - ranges.first().col1 + 1);
+  ShowBook();
+}
+
+void TfrmPrintGrid::SetHeadings(bool rowHeading, bool colHeading) {
+  book_.showRowHeading = rowHeading;
+  book_.showColHeading = colHeading;
+  ShowBook();
 }
 
 }  // namespace his::printing

@@ -98,6 +98,20 @@ class TfrmPrintGrid : public QDialog {
   void FillBorders();
   void OuterBorder();
   void InnerBorders();
+  // Applies a change to every selected range of the workbook and repaints
+  // (formats, borders, fills).
+  void ChangeSelectedRanges(const std::function<void(Workbook&, const CellRange&)>& change);
+  // Merges the selected cells, or undoes the merges they lie in.
+  void MergeSelection();
+  void UnmergeSelection();
+  // Whole rows or columns inserted at the selection (as many as it spans) or removed.
+  void InsertRowsAtSelection();
+  void DeleteRowsAtSelection();
+  void InsertColsAtSelection();
+  void DeleteColsAtSelection();
+  void SetHeadings(bool rowHeading, bool colHeading);
+  // Shows the workbook again after it was changed outside the commands.
+  void Refresh() { ShowBook(); }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -56,7 +56,8 @@ QJsonObject FormatToJson(const CellFormat& f) {
   return QJsonObject{{"h", int(f.hAlign)},       {"v", int(f.vAlign)},         {"wrap", f.wrap},
                      {"font", f.fontName},        {"size", f.fontSize},         {"bold", f.bold},
                      {"italic", f.italic},        {"underline", f.underline},   {"strike", f.strikeOut},
-                     {"number", int(f.number)}};
+                     {"number", int(f.number)},   {"color", qint64(f.fontColor)}, {"fill", qint64(f.fillColor)},
+                     {"pattern", f.fillPattern}};
 }
 
 CellFormat FormatFromJson(const QJsonObject& o) {
@@ -71,6 +72,9 @@ CellFormat FormatFromJson(const QJsonObject& o) {
   f.underline = o.value("underline").toBool();
   f.strikeOut = o.value("strike").toBool();
   f.number = CellNumberFormat(std::clamp(o.value("number").toInt(), 0, 3));
+  f.fontColor = quint32(o.value("color").toInteger(0xFF000000));
+  f.fillColor = quint32(o.value("fill").toInteger(0));
+  f.fillPattern = std::clamp(o.value("pattern").toInt(), 0, 18);
   return f;
 }
 
@@ -125,30 +129,96 @@ std::optional<CellRange> Workbook::mergedAt(int row, int col) const {
   return std::nullopt;
 }
 
-void Workbook::deleteRow(int row) {
-  if (row >= 1 && size_t(row) <= cells_.size()) cells_.erase(cells_.begin() + (row - 1));
-  QHash<int, int> heights;
-  for (auto it = rowHeights_.constBegin(); it != rowHeights_.constEnd(); ++it) {
-    if (it.key() < row) heights.insert(it.key(), it.value());
-    else if (it.key() > row) heights.insert(it.key() - 1, it.value());
+void Workbook::deleteRow(int row) { deleteRows(row, 1); }
+
+void Workbook::unmerge(const CellRange& range) {
+  std::erase_if(merges_, [&](const CellRange& m) {
+    return m.row1 <= range.row2 && range.row1 <= m.row2 && m.col1 <= range.col2 && range.col1 <= m.col2;
+  });
+}
+
+namespace {
+
+// Moves the places at or after `at` by `by` (negative: removes the `-by`
+// places from `at` on). False when the place itself was removed.
+bool ShiftPlace(int& place, int at, int by) {
+  if (place < at) return true;
+  if (by < 0 && place < at - by) return false;
+  place += by;
+  return true;
+}
+
+// A range's span along one axis after the shift; false when nothing is left.
+bool ShiftSpan(int& first, int& last, int at, int by) {
+  if (last < at) return true;
+  if (by > 0) {
+    if (first >= at) first += by;
+    last += by;
+    return true;
   }
-  rowHeights_ = heights;
+  const int gone1 = at, gone2 = at - by - 1;
+  auto goneUpTo = [&](int place) { return std::max(0, std::min(place, gone2) - gone1 + 1); };
+  if (goneUpTo(last) - goneUpTo(first - 1) == last - first + 1) return false;
+  first -= goneUpTo(first - 1);
+  last -= goneUpTo(last);
+  return true;
+}
+
+QHash<int, int> ShiftSizes(const QHash<int, int>& sizes, int at, int by) {
+  QHash<int, int> out;
+  for (auto it = sizes.constBegin(); it != sizes.constEnd(); ++it) {
+    int place = it.key();
+    if (ShiftPlace(place, at, by)) out.insert(place, it.value());
+  }
+  return out;
+}
+
+}  // namespace
+
+void Workbook::insertRows(int at, int count) { shiftRows(at, count); }
+void Workbook::deleteRows(int at, int count) { shiftRows(at, -count); }
+void Workbook::insertCols(int at, int count) { shiftCols(at, count); }
+void Workbook::deleteCols(int at, int count) { shiftCols(at, -count); }
+
+void Workbook::shiftRows(int at, int by) {
+  if (at < 1 || by == 0) return;
+  if (by > 0) {
+    if (size_t(at) <= cells_.size()) cells_.insert(cells_.begin() + (at - 1), size_t(by), {});
+  } else if (size_t(at) <= cells_.size()) {
+    const size_t last = std::min(cells_.size(), size_t(at - 1 - by));
+    cells_.erase(cells_.begin() + (at - 1), cells_.begin() + long(last));
+  }
+  rowHeights_ = ShiftSizes(rowHeights_, at, by);
   std::vector<CellRange> merges;
-  for (CellRange m : merges_) {
-    if (m.row1 == row && m.row2 == row) continue;
-    if (m.row1 > row) --m.row1;
-    if (m.row2 >= row) --m.row2;
-    merges.push_back(m);
-  }
+  for (CellRange m : merges_)
+    if (ShiftSpan(m.row1, m.row2, at, by)) merges.push_back(m);
   merges_ = merges;
-  auto shift = [row](int& r) {
-    if (r > row) --r;
-  };
-  if (maxRow >= row) --maxRow;
-  if (printArea.row2 >= row && printArea.row2 >= printArea.row1) --printArea.row2;
-  shift(printTitleLast);
-  if (spareRow == row) spareRow = 0;
-  else shift(spareRow);
+  if (maxRow >= at) maxRow = std::max(at - 1, maxRow + by);
+  if (printArea.row2 >= printArea.row1 && !ShiftSpan(printArea.row1, printArea.row2, at, by))
+    printArea = {1, 1, 0, 0};
+  if (printTitleLast > 0 && !ShiftSpan(printTitleFirst, printTitleLast, at, by)) printTitleFirst = printTitleLast = 0;
+  if (spareRow > 0 && !ShiftPlace(spareRow, at, by)) spareRow = 0;
+}
+
+void Workbook::shiftCols(int at, int by) {
+  if (at < 1 || by == 0) return;
+  for (std::vector<std::optional<Cell>>& line : cells_) {
+    if (size_t(at) > line.size()) continue;
+    if (by > 0) {
+      line.insert(line.begin() + (at - 1), size_t(by), std::nullopt);
+    } else {
+      const size_t last = std::min(line.size(), size_t(at - 1 - by));
+      line.erase(line.begin() + (at - 1), line.begin() + long(last));
+    }
+  }
+  colWidths_ = ShiftSizes(colWidths_, at, by);
+  std::vector<CellRange> merges;
+  for (CellRange m : merges_)
+    if (ShiftSpan(m.col1, m.col2, at, by)) merges.push_back(m);
+  merges_ = merges;
+  if (maxCol >= at) maxCol = std::max(at - 1, maxCol + by);
+  if (printArea.row2 >= printArea.row1 && !ShiftSpan(printArea.col1, printArea.col2, at, by))
+    printArea = {1, 1, 0, 0};
 }
 
 void Workbook::removeSpareRow() {
@@ -178,7 +248,7 @@ QString Workbook::displayText(int row, int col) const {
   return c->text;
 }
 
-bool Workbook::save(const QString& path) const {
+QByteArray Workbook::toBytes() const {
   QJsonArray cells;
   for (size_t r = 0; r < cells_.size(); ++r)
     for (size_t c = 0; c < cells_[r].size(); ++c) {
@@ -215,30 +285,47 @@ bool Workbook::save(const QString& path) const {
       {"inCellEditing", allowInCellEditing},
       {"editBar", showEditBar},
       {"sheetTabs", showSheetTabs},
+      {"rowHeading", showRowHeading},
+      {"colHeading", showColHeading},
       {"spareRow", spareRow},
       {"cells", cells},
       {"rows", rows},
       {"cols", cols},
       {"merges", merges},
   };
+  return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+}
+
+bool Workbook::save(const QString& path) const {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(QJsonDocument(doc).toJson(QJsonDocument::Compact));
+  f.write(toBytes());
   return f.commit();
 }
 
 std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = f.errorString();
+    return std::nullopt;
+  }
+  return parse(f.readAll(), error, QDir::toNativeSeparators(path));
+}
+
+std::optional<Workbook> Workbook::fromBytes(const QByteArray& bytes, QString* error) {
+  return parse(bytes, error, QStringLiteral("workbook"));
+}
+
+std::optional<Workbook> Workbook::parse(const QByteArray& bytes, QString* error, const QString& path) {
   auto fail = [error](const QString& why) -> std::optional<Workbook> {
     if (error) *error = why;
     return std::nullopt;
   };
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return fail(f.errorString());
   QJsonParseError parse;
-  const QJsonDocument json = QJsonDocument::fromJson(f.readAll(), &parse);
+  const QJsonDocument json = QJsonDocument::fromJson(bytes, &parse);
   if (parse.error != QJsonParseError::NoError || !json.isObject() ||
       json.object().value("file").toString() != kFileMark)
-    return fail(QStringLiteral("%1: not a workbook file").arg(QDir::toNativeSeparators(path)));
+    return fail(QStringLiteral("%1: not a workbook file").arg(path));
   const QJsonObject o = json.object();
   Workbook b;
   b.maxRow = o.value("maxRow").toInt();
@@ -261,11 +348,14 @@ std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
   b.allowInCellEditing = o.value("inCellEditing").toBool(true);
   b.showEditBar = o.value("editBar").toBool(true);
   b.showSheetTabs = o.value("sheetTabs").toBool(true);
+  // Files written before the headings had their own switch showed them with the edit bar.
+  b.showRowHeading = o.value("rowHeading").toBool(b.showEditBar);
+  b.showColHeading = o.value("colHeading").toBool(b.showEditBar);
   b.spareRow = o.value("spareRow").toInt();
   for (const QJsonValue& v : o.value("cells").toArray()) {
     const QJsonObject c = v.toObject();
     const int r = c.value("r").toInt(), col = c.value("c").toInt();
-    if (r < 1 || col < 1 || r > 10'000'000 || col > 16'384) return fail(QStringLiteral("%1: a cell outside the sheet").arg(QDir::toNativeSeparators(path)));
+    if (r < 1 || col < 1 || r > 10'000'000 || col > 16'384) return fail(QStringLiteral("%1: a cell outside the sheet").arg(path));
     Cell& cell = b.cell(r, col);
     cell.text = c.value("text").toString();
     cell.number = c.value("num").toBool();
@@ -572,6 +662,7 @@ BuildResult BuildWorkbook(const GridData& data, Workbook* book, const QString& t
   book->pageFooter.clear();
   book->allowInCellEditing = false;
   book->showEditBar = false;
+  book->showRowHeading = book->showColHeading = false;
   book->showGridLines = false;
   book->printArea = {1, 1, row, std::max(1, columns)};
   // Title, subtitle and heading on every page.

@@ -41,6 +41,9 @@ struct CellFormat {
   bool underline = false;
   bool strikeOut = false;
   CellNumberFormat number = CellNumberFormat::General;
+  quint32 fontColor = 0xFF000000;  // ARGB
+  quint32 fillColor = 0;           // ARGB; 0: no fill
+  int fillPattern = 0;             // 0 none, 1 solid, others the component's hatches
 };
 
 struct Cell {
@@ -79,8 +82,18 @@ class Workbook {
   std::optional<CellRange> mergedAt(int row, int col) const;
   const std::vector<CellRange>& merges() const { return merges_; }
 
+  // Undoes every merge that overlaps the range.
+  void unmerge(const CellRange& range);
+
   // Removes one row, moving the rows below it up.
   void deleteRow(int row);
+  // Whole rows or columns inserted before `at` (the ones there move down or
+  // right) or removed from `at` on; merges, sizes, the print area and titles
+  // follow the cells.
+  void insertRows(int at, int count = 1);
+  void deleteRows(int at, int count = 1);
+  void insertCols(int at, int count = 1);
+  void deleteCols(int at, int count = 1);
   // Removes the builder's spare last row when it is still there (before a save).
   void removeSpareRow();
   void clear();
@@ -104,14 +117,22 @@ class Workbook {
   bool allowInCellEditing = true;
   bool showEditBar = true;
   bool showSheetTabs = true;
+  bool showRowHeading = true;
+  bool showColHeading = true;
   int spareRow = 0;              // the 2-twip last row the builder adds (0: none left)
 
   // Our ".VTS" file. False when it cannot be written.
   bool save(const QString& path) const;
   // A file written by save; nullopt with the reason for any other.
   static std::optional<Workbook> load(const QString& path, QString* error = nullptr);
+  // The same file's bytes (a template kept in the database).
+  QByteArray toBytes() const;
+  static std::optional<Workbook> fromBytes(const QByteArray& bytes, QString* error = nullptr);
 
  private:
+  void shiftRows(int at, int by);
+  void shiftCols(int at, int by);
+  static std::optional<Workbook> parse(const QByteArray& bytes, QString* error, const QString& path);
   // Row by row, column by column (1-based places at index - 1): a list is
   // built and written in row order, so its cells lie in that order in memory.
   std::vector<std::vector<std::optional<Cell>>> cells_;

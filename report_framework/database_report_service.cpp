@@ -152,8 +152,7 @@ std::vector<ReportParamRow> ReadReportParams(Database& db, qint64 number, const 
   return out;
 }
 
-std::optional<QString> WriteReportTemplate(const QString& programFolder, const DatabaseReport& report, QString* why) {
-  const QString file = report.templateFile;
+std::optional<QString> TemplateFilePath(const QString& programFolder, const QString& file, QString* why) {
   if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
       file.contains(QLatin1String("..")) || file.contains(QLatin1Char(':'))) {
     if (why) *why = QStringLiteral("模板文件名“%1”不是一个文件名").arg(file);
@@ -164,7 +163,13 @@ std::optional<QString> WriteReportTemplate(const QString& programFolder, const D
     if (why) *why = QStringLiteral("不能建立目录 ") + folder;
     return std::nullopt;
   }
-  const QString path = QDir(folder).filePath(file);
+  return QDir(folder).filePath(file);
+}
+
+std::optional<QString> WriteReportTemplate(const QString& programFolder, const DatabaseReport& report, QString* why) {
+  const std::optional<QString> found = TemplateFilePath(programFolder, report.templateFile, why);
+  if (!found) return std::nullopt;
+  const QString path = *found;
   QFile out(path);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(report.templateBytes) != report.templateBytes.size()) {
     if (why) *why = out.errorString();
@@ -289,6 +294,7 @@ RenderOutcome RenderDatabaseReport(const printing::Workbook& templ, const GridRo
   book.pageFooter.clear();
   book.allowInCellEditing = false;
   book.showEditBar = false;
+  book.showRowHeading = book.showColHeading = false;
   book.showGridLines = false;
   book.printTitleFirst = 1;
   book.printTitleLast = R - 1;

@@ -70,6 +70,10 @@ struct ReportParamRow {
 // In BBCSXH order; a number outside 0 to 20 is refused (std::invalid_argument naming the report).
 std::vector<ReportParamRow> ReadReportParams(Database& db, qint64 number, const QString& reportName);
 
+// The path of a template file in "Templet" under the program folder, or
+// nullopt with why when the name is not a bare file name.
+std::optional<QString> TemplateFilePath(const QString& programFolder, const QString& file, QString* why);
+
 // Writes the template into "Templet" under the program folder (created when
 // missing), over any file of that name; the path, or nullopt with why.
 std::optional<QString> WriteReportTemplate(const QString& programFolder, const DatabaseReport& report, QString* why);

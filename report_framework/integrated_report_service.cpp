@@ -1,5 +1,6 @@
 #include "report_framework/integrated_report_service.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -16,10 +17,62 @@ QSet<QString>& reportProcedures() {
   return names;
 }
 
+QHash<QString, ReportRowProcedure>& rowProcedures() {
+  static QHash<QString, ReportRowProcedure> procedures;
+  return procedures;
+}
+
+// The rows of a procedure report: its parameters by name, the parameter row
+// with the operator's name, badge and hospital (no department columns).
+void runRowProcedure(Database& db, const IntegratedReport& r, const std::vector<IntegratedValue>& values,
+                     const IntegratedSystemValues& system, IntegratedRun& run) {
+  const auto found = rowProcedures().constFind(r.procedure.trimmed().toUpper());
+  if (r.procedure.isEmpty() || found == rowProcedures().constEnd()) {
+    run.failureCaption = QStringLiteral("集成报表");
+    run.failureMessage = r.procedure.isEmpty()
+                             ? QStringLiteral("报表“%1”没有指定取数的过程").arg(r.name)
+                             : QStringLiteral("报表“%1”的过程“%2”不是登记的报表过程").arg(r.name, r.procedure);
+    return;
+  }
+  Binds params;
+  for (size_t i = 0; i < r.params.size(); ++i) {
+    const IntegratedParam& p = r.params[i];
+    const IntegratedValue given = i < values.size() ? values[i] : IntegratedValue{};
+    const bool typed = p.source == QLatin1String("0");
+    const QString value = typed ? given.value : system.named(p.lookup);
+    run.paramColumns << p.name;
+    run.paramValues << (typed ? given.display : value);
+    QVariant v = value.isNull() ? QStringLiteral("") : value;
+    if (p.valueType == 2) {
+      bool ok = false;
+      const double n = value.trimmed().toDouble(&ok);
+      v = ok ? QVariant(n) : QVariant(QMetaType(QMetaType::Double));
+    }
+    params.push_back({p.name, v});
+  }
+  run.hasParamRow = !r.params.empty();
+  if (run.hasParamRow) {
+    run.paramColumns << QStringLiteral("员工姓名") << QStringLiteral("操作员胸卡号") << QStringLiteral("医院名称");
+    run.paramValues << system.operatorName << system.operatorBadge << system.hospitalName;
+  }
+  try {
+    TransactionGuard tx(db);
+    run.main = (*found)(db, params);
+  } catch (const DbError& e) {
+    run.failureCaption = QStringLiteral("报表过程执行失败");
+    run.failureMessage = r.procedure;
+    run.failureDetail = e.text();
+  }
+}
+
 }  // namespace
 
 void RegisterReportProcedure(const QString& name) { reportProcedures().insert(name.trimmed().toUpper()); }
 bool IsReportProcedure(const QString& name) { return reportProcedures().contains(name.trimmed().toUpper()); }
+
+void RegisterReportRowProcedure(const QString& name, ReportRowProcedure procedure) {
+  rowProcedures().insert(name.trimmed().toUpper(), std::move(procedure));
+}
 
 std::vector<IntegratedReportEntry> ListIntegratedReports(Database& db, int operatorId) {
   std::vector<IntegratedReportEntry> out;
@@ -92,8 +145,7 @@ IntegratedRun RunIntegratedReport(Database& db, const IntegratedReport& r, const
                                   const IntegratedSystemValues& system) {
   IntegratedRun run;
   if (r.kind != 0) {
-    run.failureCaption = QStringLiteral("集成报表");
-    run.failureMessage = QStringLiteral("报表“%1”由过程取数，本系统没有登记这个过程").arg(r.name);
+    runRowProcedure(db, r, values, system, run);
     return run;
   }
   // The binds of the stored SQL, one per parameter row that gives a value.

@@ -13,6 +13,7 @@
 // read-only select reads it, and a failure stops the run with its message.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "core/db/database.h"
@@ -78,6 +79,13 @@ struct IntegratedValue {
 // Pre-processing procedures an integrated report may name.
 void RegisterReportProcedure(const QString& name);
 bool IsReportProcedure(const QString& name);
+
+// Procedures a report of a procedure kind (SQLLX0 other than 0) takes its
+// rows from, by the name its parameter rows give (NAME00): the parameters
+// by name (a text, a number or a "YYYYMMDD" date text) in, the rows out.
+// A procedure leaves nothing behind: its transaction is rolled back.
+using ReportRowProcedure = std::function<GridRowSet(Database&, const Binds& params)>;
+void RegisterReportRowProcedure(const QString& name, ReportRowProcedure procedure);
 
 struct IntegratedRun {
   // A failure: the caption and message to show ("预处理过程执行失败",

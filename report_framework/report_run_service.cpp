@@ -245,6 +245,7 @@ std::vector<GridColumnSpec> ReportColumns(Database& db, const GridRowSet& rows, 
       if (c.visible) c.caption = *caption;
       c.width = pixels(spec.itemWidth);
     }
+    if (spec.hidden.contains(field.name, Qt::CaseInsensitive)) c.visible = false;
     out.push_back(c);
   }
   return out;

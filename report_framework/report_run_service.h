@@ -115,6 +115,7 @@ struct CaptionSpec {
   int itemWidth = 12;                 // characters
   QString floatFormat = QStringLiteral("#,###.00");
   QStringList unformatted;            // number columns kept as they are
+  QStringList hidden;                 // columns the result carries but never shows
 };
 
 // Whether a field is an item column, and its number: "SFXM07" gives "07".

@@ -26,6 +26,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/column_chooser.h"
 #include "core/widgets/grid_filter.h"
+#include "core/widgets/grid_layouts.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
 #include "printing/grid_report.h"
@@ -33,6 +34,11 @@
 #include "printing/print_grid_form.h"
 
 namespace his::report_framework {
+
+namespace {
+// The program name the operators' grid layouts are kept under.
+const QString kGridLayoutSystem = QStringLiteral("Wardfold");
+}  // namespace
 
 namespace {
 
@@ -225,17 +231,29 @@ void TfrmReportWindow::buildControls() {
   if (spec_.operatorLookup) {
     edSFY000 = new TInputEditBDE(GroupBox1);
     edSFY000->setObjectName(QStringLiteral("edSFY000"));
+    // The look-up's columns: field, caption, width, shown.
+    static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"},
+                                              {"XKH000", "胸卡号", "60", "是"},
+                                              {"PYSM00", "拼音编码", "60", "是"},
+                                              {"WBSM00", "五笔编码", "60", "是"},
+                                              {"BMMC00", "所在部门", "100", "是"}};
     QStringList fields;
-    for (const char* const* f : {std::array<const char*, 4>{"ZWXM00", "姓名", "80", "是"}.data(),
-                                 std::array<const char*, 4>{"XKH000", "胸卡号", "60", "是"}.data(),
-                                 std::array<const char*, 4>{"PYSM00", "拼音编码", "60", "是"}.data(),
-                                 std::array<const char*, 4>{"WBSM00", "五笔编码", "60", "是"}.data(),
-                                 std::array<const char*, 4>{"BMMC00", "所在部门", "100", "是"}.data()})
-      for (int i = 0; i < 4; ++i) fields << QString::fromUtf8(f[i]);
+    for (const auto& f : kColumns)
+      for (const char* part : f) fields << QString::fromUtf8(part);
     edSFY000->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_SFY000"), fields, QStringLiteral("XKH000"),
                                                QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"),
                                                QStringLiteral("WBSM00"));
     options->addWidget(edSFY000);
+  }
+  if (spec_.cashierCombo) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("收费员"), GroupBox1));
+    edCZY000 = new QComboBox(GroupBox1);
+    edCZY000->setObjectName(QStringLiteral("edCZY000"));
+    edCZY000->setEditable(true);
+    edCZY000->setMinimumWidth(160);
+    row->addWidget(edCZY000);
+    options->addLayout(row);
   }
   filters->addLayout(options);
   if (spec_.amountPart) {
@@ -280,7 +298,15 @@ void TfrmReportWindow::buildControls() {
   bar->addStretch(1);
   if (spec_.hasPrint) bar->addWidget(BtnPrint = button(this, spec_.printCaption, "BtnPrint"));
   if (spec_.hasSpecial) bar->addWidget(BtnTSDY = button(this, QStringLiteral("特殊打印(&T)"), "BtnTSDY"));
-  if (spec_.hasShow) bar->addWidget(btnShow = button(this, QStringLiteral("显示设置(&O)"), "btnShow"));
+  for (const ReportSpec::RowButton& b : spec_.rowButtons) {
+    QPushButton* own = button(this, b.caption, b.name.toLatin1().constData());
+    bar->addWidget(own);
+    rowButtons_.push_back(own);
+    connect(own, &QPushButton::clicked, this, [this, click = b.click] {
+      if (click) click(*this);
+    });
+  }
+  if (spec_.hasShow) bar->addWidget(btnShow = button(this, spec_.showCaption, "btnShow"));
   if (spec_.hasExcel) bar->addWidget(btnExcel = button(this, QStringLiteral("导出Excel"), "btnExcel"));
 
   Result = new GridModel(this);
@@ -369,6 +395,14 @@ void TfrmReportWindow::fillCombos() {
     while (q.next()) edYBZXMC->addItem(q.value(0).toString().trimmed());
     edYBZXMC->setCurrentIndex(0);
   }
+  if (edCZY000) {
+    edCZY000->clear();
+    QSqlQuery q = db_.select(QStringLiteral("select distinct B.ZWXM00 || '_' || B.XKH000 from ZY_BRJFB0 A"
+                                            " join BM_YGBM00 B on B.YGBH00 = A.JFCZY0 where A.ZFFS00 not in (3, 4)"
+                                            " order by 1"));
+    while (q.next()) edCZY000->addItem(q.value(0).toString().trimmed());
+    edCZY000->setEditText(Session().OperatorName.trimmed() + QStringLiteral("_") + Session().OperatorBadge.trimmed());
+  }
   if (edYYJC00) {
     const QSignalBlocker quiet(edYYJC00);
     edYYJC00->clear();
@@ -425,14 +459,16 @@ QString TfrmReportWindow::itemKind() const {
 }
 QString TfrmReportWindow::operatorText() const { return edSFY000 ? edSFY000->text().trimmed() : QString(); }
 
-QString TfrmReportWindow::Title() const {
+QString TfrmReportWindow::Title() const { return TitleNamed(spec_.caption); }
+
+QString TfrmReportWindow::TitleNamed(const QString& name) const {
   QString branch;
   if (edYYJC00)
     branch = BranchTitle(edYYJC00->currentText(), edYYJC00->currentIndex() <= 0, Session().HospitalShortName);
   else
     branch = Session().HospitalShortName;
   const int part = RadioGroup1Items ? RadioGroup1Items->checkedId() : 0;
-  return branch + spec_.caption + AmountPartSuffix(part);
+  return branch + name + AmountPartSuffix(part);
 }
 
 QString TfrmReportWindow::PeriodText() const {
@@ -449,6 +485,27 @@ bool TfrmReportWindow::printEnabled() const {
 void TfrmReportWindow::setPrintButtons(bool on) {
   for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow, btnExcel})
     if (b) b->setEnabled(on);
+  for (QPushButton* b : rowButtons_) b->setEnabled(on);
+}
+
+QPushButton* TfrmReportWindow::RowButton(const QString& name) const {
+  for (QPushButton* b : rowButtons_)
+    if (b->objectName() == name) return b;
+  return nullptr;
+}
+
+QString TfrmReportWindow::CurrentValue(const QString& field) const {
+  const QModelIndex current = DBGridEh1->currentIndex();
+  const int row = current.isValid() ? current.row() : 0;
+  const int column = Result->columnOfField(field);
+  if (row >= Result->rowCount() || column < 0) return QString();
+  return Result->editText(row, column);
+}
+
+QString TfrmReportWindow::cashierText() const {
+  if (!edCZY000) return QString();
+  if (edCZY000->currentText().trimmed().isEmpty()) edCZY000->setEditText(QStringLiteral("所有收费员"));
+  return edCZY000->currentText();
 }
 
 void TfrmReportWindow::edFromDateChange(bool fromPicker) {
@@ -467,6 +524,8 @@ void TfrmReportWindow::showRows(GridRowSet rows, std::vector<GridColumnSpec> col
   DbGridEhFilter1->ClearFilter();
   Result->setRows(std::move(rows));
   Result->setColumns(columns);
+  // The operator's own column choice, when the report keeps one.
+  if (!spec_.layoutForm.isEmpty()) LoadGridLayouts(kGridLayoutSystem, this);
   setPrintButtons(Result->shownRowCount() > 0);
 }
 
@@ -546,18 +605,26 @@ void TfrmReportWindow::btnShowClick() {
     DBgridEhAgent1->ShowOptions();
   } catch (const std::exception&) {
     // The chooser is a convenience: whatever fails leaves the grid as it is.
+    return;
+  }
+  if (spec_.layoutForm.isEmpty()) return;
+  try {
+    SaveGridLayout(DBGridEh1, kGridLayoutSystem, spec_.layoutForm, QStringLiteral("0"));
+  } catch (const DbError& e) {
+    ShowDbError(windowTitle(), QStringLiteral("保存显示设置失败!"), e.text());
   }
 }
 
 void TfrmReportWindow::DBGridEh1DblClick() { DbGridEhFilter1->ShowFilterDialog(); }
 
 void TfrmReportWindow::routeL() {
-  const QString title = Title();
+  const QString title = spec_.listTitle.isEmpty() ? Title() : TitleNamed(spec_.listTitle);
   const QString periodText = PeriodText();
+  const QString who = spec_.listOperator ? spec_.listOperator(*this) : Session().OperatorName;
   printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
     f.qrlbHJJE00_L.clear();
     f.qrlbHJJE00_V.clear();
-    f.lblSFY = Session().OperatorName;
+    f.lblSFY = who;
     f.lblYY = periodText;
     if (spec_.listSums) {
       QStringList footers;
@@ -570,7 +637,8 @@ void TfrmReportWindow::routeL() {
 }
 
 void TfrmReportWindow::routeG() {
-  printing::PrintGrid(DBGridEh1, Title(), PeriodText(), Footer(), QString(), QString(), QString());
+  printing::PrintGrid(DBGridEh1, spec_.gridTitle.isEmpty() ? Title() : TitleNamed(spec_.gridTitle), PeriodText(),
+                      Footer(), QString(), QString(), QString());
 }
 
 void TfrmReportWindow::routeS() {

@@ -78,7 +78,19 @@ struct ReportSpec {
   bool insuredPair = false;         // 医  保(&Y) / 非医保(&F)
   bool inHospitalPair = false;      // 在院病人(&Z) / 出院病人(&C)
   bool operatorLookup = false;      // edSFY000 on VW_ZY_SFY000
+  bool cashierCombo = false;        // edCZY000: name_badge of the cashiers who took deposits, free text allowed
   bool hasPrint = true, hasSpecial = false, hasShow = false, hasExcel = false;
+  QString showCaption = QStringLiteral("显示设置(&O)");
+  // The column chooser's choice is kept as the operator's grid layout of
+  // the form of this name, and applied when the window is shown.
+  QString layoutForm;
+  // Buttons of the report's own beside the print buttons, enabled exactly
+  // while the result has rows.
+  struct RowButton {
+    QString caption, name;
+    std::function<void(TfrmReportWindow&)> click;
+  };
+  std::vector<RowButton> rowButtons;
 
   RunKind run = RunKind::R1;
   // R1: the procedure, its report inputs after the period's four (in the
@@ -94,6 +106,11 @@ struct ReportSpec {
   bool checkEmpty = false;  // E
 
   CaptionSpec captions;
+  // The names in the list's and the grid printer's titles after the
+  // hospital's short name; empty: the caption.
+  QString listTitle, gridTitle;
+  // The list's operator line; empty function: the session's operator.
+  std::function<QString(const TfrmReportWindow&)> listOperator;
   PrintRoute printRoute = PrintRoute::L;
   PrintRoute specialRoute = PrintRoute::G;
   bool listSums = false;  // route L with the grid's footer sums
@@ -137,6 +154,7 @@ class TfrmReportWindow : public QWidget {
   TExpandComboBox* ExpandComboBox1 = nullptr;
   QCheckBox *cbYB = nullptr, *cbFYB = nullptr, *cbZY = nullptr, *cbCY = nullptr;
   TInputEditBDE* edSFY000 = nullptr;
+  QComboBox* edCZY000 = nullptr;
   QPushButton *BtnQuery = nullptr, *BtnExit = nullptr;
   QLabel* lblResult = nullptr;
   QPushButton *BtnPrint = nullptr, *BtnTSDY = nullptr, *btnShow = nullptr, *btnExcel = nullptr;
@@ -168,8 +186,13 @@ class TfrmReportWindow : public QWidget {
   QString insuranceText() const;
   QString itemKind() const;        // "0", "1", "2"
   QString operatorText() const;    // empty: all
+  QString cashierText() const;     // edCZY000's text, "所有收费员" for a blank one
+  // The current row's value of a field (the result's edit text).
+  QString CurrentValue(const QString& field) const;
+  QPushButton* RowButton(const QString& name) const;
   // Title parts.
   QString Title() const;  // branch text, report name and the amount part's suffix
+  QString TitleNamed(const QString& name) const;
   QString PeriodText() const;
   QString Footer() const;
 
@@ -191,6 +214,7 @@ class TfrmReportWindow : public QWidget {
   void fillCombos();
   void setPrintButtons(bool on);
   void showRows(GridRowSet rows, std::vector<GridColumnSpec> columns);
+  std::vector<QPushButton*> rowButtons_;
   void runRoute(PrintRoute route);
   void routeL();
   void routeG();

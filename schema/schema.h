@@ -125,6 +125,10 @@ void seedReductionsDemo(Database& db);
 // nothing reimbursed yet (the demo program's database only). Once only;
 // commits.
 void seedSettlementQueryDemo(Database& db);
+// Two hand-ins of the administrator's desk income (the demo program's
+// database only), one audited and one open: the hand-in reports and audits
+// have slips to show. Commits.
+void seedHandInSlipsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

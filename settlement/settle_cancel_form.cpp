@@ -291,23 +291,10 @@ void TfrmZYSF_CANCEL_JS0000::SplitButton(bool all) {
 }
 
 bool TfrmZYSF_CANCEL_JS0000::SupervisorAllowsKeepingInsurer() {
-  insurance::TfrmZYSF_CZYHD0 check(this);
-  check.exec();
-  const std::optional<int> user = check.VerifiedUser();
-  if (!user) return false;
-  Database& db = HisDb();
-  if (!insurance::HasYBWaitEndRight(db, Session().SystemCode, *user)) {
-    ShowWarningBox(QStringLiteral("该用户没有权限！"));
-    return false;
-  }
-  try {
-    RecordKeptInsurerSettlement(insurance::SupervisorRecordConnection(), Session().OperatorId, *user,
-                                Value("JZDH00").toLongLong());
-  } catch (const DbError& e) {
-    ShowWarningBox(QStringLiteral("生成操作记录失败！") + e.text());
-    return false;
-  }
-  return true;
+  const qint64 settlement = Value("JZDH00").toLongLong();
+  return insurance::SupervisorAllowsKeepingInsurer(this, [settlement](Database& own, int supervisor) {
+    RecordKeptInsurerSettlement(own, Session().OperatorId, supervisor, settlement);
+  });
 }
 
 bool TfrmZYSF_CANCEL_JS0000::ReverseWhole(const QString& kind, const QString& stayNo, const QString& document,

@@ -287,6 +287,7 @@ int main(int argc, char** argv) {
       his::schema::seedSettlementQueryDemo(db);
       his::schema::seedPatientRecordsDemo(db);
       his::schema::seedAdmissionMaintenanceDemo(db);
+      his::schema::seedHandInSlipsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

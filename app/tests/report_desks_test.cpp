@@ -22,7 +22,12 @@
 #include "printing/templates/template_preview_form.h"
 #include "printing/tests/xlsx_reader.h"
 #include "report_framework/income_cube_form.h"
+#include "report_framework/database_report_form.h"
 #include "report_framework/integrated_report_form.h"
+#include "report_framework/report_designer_form.h"
+#include "report_framework/report_window.h"
+#include "core/widgets/grid_model.h"
+#include "printing/print_grid_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -228,6 +233,141 @@ TEST_P(ReportDesks, TheIntegratedReportsListRunAndPreview) {
   QStringList texts;
   for (const printing::testing::XlsxCell& cell : sheet.cells) texts << cell.text;
   EXPECT_TRUE(texts.contains(QStringLiteral("开始日期: 2000.01.01"))) << texts.join('|').toStdString();
+}
+
+// The report designer is opened by Ctrl+Shift+F12 only with its right: the
+// cashier is refused.
+TEST_P(ReportDesks, TheReportDesignerIsRefusedWithoutItsRight) {
+  QString said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(c.key(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier));
+    auto refusal_step = c.answer("确定");
+    said = (co_await refusal_step).text;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("您没有使用报表设计的权限！"))) << said.toStdString();
+}
+
+// The administrator opens the designer, chooses the demo's database-defined
+// report, previews it: its parameters asked (the date normalised), the
+// viewer renders the stored template with the rows, the titles' and the
+// footnote's placeholders replaced; closing goes back the way it came.
+TEST_P(ReportDesks, TheReportDesignerPreviewsADatabaseReport) {
+  QString title, dateLine, footnote, firstRow, templateTitle;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(c.key(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier));
+    auto designer_step = c.modal<report_framework::TfrmReportBuild>("the report designer");
+    auto* d = co_await designer_step;
+    QTreeWidgetItem* node = d->ReportNode(QStringLiteral("在院病人一览"));
+    if (!node) throw ScenarioStopped{"the demo's report is not in the designer's tree"};
+    HIS_STEP(c.until("the tree laid out", [d, node] { return d->tvReport->visualItemRect(node).isValid(); }));
+    HIS_STEP(c.clickAt(d->tvReport->viewport(), d->tvReport->visualItemRect(node).center()));
+    HIS_STEP(c.until("the report's template", [d] { return !d->Sheet->Book().text(1, 1).isEmpty(); }));
+    templateTitle = d->Sheet->Book().text(1, 1);
+    HIS_STEP(c.click(d->btnPreview));
+    auto form_step = c.modal<report_framework::TfrmParamForm>("the report's parameters");
+    auto* p = co_await form_step;
+    HIS_STEP(c.walkTo("the date", [p](QWidget* w) { return w == p->Control(0); }));
+    HIS_STEP(c.type(QStringLiteral("2026.1.5")));
+    HIS_STEP(c.walkTo("the remark", [p](QWidget* w) { return w == p->Control(1); }));
+    HIS_STEP(c.type(QStringLiteral("演示")));
+    HIS_STEP(c.click(p->btnYes));
+    auto viewer_step = c.modal<report_framework::TfrmShowReport>("the report");
+    auto* v = co_await viewer_step;
+    title = v->Book().text(1, 1);
+    dateLine = v->Book().text(2, 1);
+    firstRow = v->Book().text(4, 2);
+    for (int r = 1; r <= v->Book().maxRow; ++r)
+      if (v->Book().text(r, 1).startsWith(QStringLiteral("注:"))) footnote = v->Book().text(r, 1);
+    HIS_STEP(c.click(v->ToolBtnExit));
+    HIS_STEP(c.until("the parameters again", [p] { return Cashier::activeModal() == p; }));
+    HIS_STEP(c.click(p->btnExit));
+    HIS_STEP(c.until("the designer again", [d] { return Cashier::activeModal() == d; }));
+    HIS_STEP(c.click(d->findChild<QToolButton*>(QStringLiteral("btnExit"))));
+    HIS_STEP(c.until("the designer to close", [] { return Cashier::activeModal() == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(templateTitle, QStringLiteral("[医院名称]在院病人一览"));
+  EXPECT_TRUE(title.endsWith(QStringLiteral("在院病人一览")) && !title.contains('[')) << title.toStdString();
+  EXPECT_TRUE(dateLine.startsWith(QStringLiteral("统计日期:2026.01.05"))) << dateLine.toStdString();
+  EXPECT_TRUE(footnote.contains(QStringLiteral("演示")) && !footnote.contains('[')) << footnote.toStdString();
+  const QString firstStay = value("select ZYH000 from ZY_BRXXB0 A left join BM_BMBM00 B on B.BMBH00 = A.DQBQ00"
+                                  " where A.CYRQ00 is null or A.CYRQ00 = '' order by NVL(B.BMMC00, '未分病区'), A.ZYH000")
+                                .toString()
+                                .trimmed();
+  EXPECT_EQ(firstRow, firstStay);
+}
+
+// 住院收费员缴款统计 from the 统计 menu: every inpatient slip since 2000, a
+// slip's document shown again, the list through the grid printer; then
+// 住院收费员现金缴款报表 of all cashiers, its total the payments' sum.
+TEST_P(ReportDesks, TheHandInReportsListTheSlipsAndTheDayReport) {
+  const int slips = value("select count(*) from BM_JKB000 where MZBZ00 = 1").toInt();
+  const QString paid = QString::number(value("select round(sum(JFJE00), 2) from ZY_BRJFB0 where JFRQ00 >= '20000101'").toDouble(), 'f', 2);
+  int listed = -1;
+  bool previewed = false;
+  QString gridTitle, dayTotal, sentCashier;
+  QStringList dayRows;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_YJJSFYJK", "frmZYSF_SFYJK_BaoBiao"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_SFYJK_BaoBiao"));
+    w->edFromDate->setDate(QDate(2000, 1, 1));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToDate->setDate(QDate::currentDate().addYears(1));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the slips", [w, slips] { return Cashier::activeModal() || w->Result->rowCount() > 0 || slips == 0; }));
+    listed = w->Result->rowCount();
+    if (listed > 0) {
+      HIS_STEP(c.click(w->RowButton("btnDetail")));
+      HIS_STEP(c.until("the slip's document", [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) return true;
+        return Cashier::activeModal() != nullptr;
+      }));
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) {
+          previewed = true;
+          p->close();
+        }
+      HIS_STEP(c.click(w->BtnTSDY));
+      auto grid_step = c.modal<printing::TfrmPrintGrid>("the grid printer");
+      auto* g = co_await grid_step;
+      gridTitle = g->Book().text(1, 1);
+      HIS_STEP(c.click(g->ToolBtnExit));
+    }
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(openDesk(c, "Action_BB_SFYXJJKB", "frmMZSF_SFYJKB_RBB000"));
+    auto* d = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_SFYJKB_RBB000"));
+    d->edFromDate->setDate(QDate(2000, 1, 1));
+    d->edFromTime->setTime(QTime(0, 0, 0));
+    d->edToDate->setDate(QDate::currentDate().addYears(1));
+    d->edToTime->setTime(QTime(23, 59, 59));
+    d->edCZY000->setEditText(QString());
+    HIS_STEP(c.click(d->BtnQuery));
+    HIS_STEP(c.until("the day report", [d] { return Cashier::activeModal() || d->Result->rowCount() > 0; }));
+    sentCashier = d->edCZY000->currentText();
+    const int name = d->Result->columnOfField("XMMC00");
+    for (int r = 0; r < d->Result->rowCount(); ++r) {
+      dayRows << d->Result->displayText(r, name) + "=" + d->Result->editText(r, d->Result->columnOfField("XMBH01"));
+      if (d->Result->displayText(r, name) == QStringLiteral("合计"))
+        dayTotal = d->Result->editText(r, d->Result->columnOfField("XMBH01"));
+    }
+    HIS_STEP(c.click(d->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_GT(slips, 0) << "the demo has hand-in slips";
+  EXPECT_EQ(listed, slips);
+  EXPECT_TRUE(previewed);
+  EXPECT_TRUE(gridTitle.endsWith(QStringLiteral("住院缴款统计表"))) << gridTitle.toStdString();
+  EXPECT_EQ(sentCashier, QStringLiteral("所有收费员"));
+  EXPECT_EQ(QString::number(dayTotal.toDouble(), 'f', 2), paid) << dayRows.join('|').toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);

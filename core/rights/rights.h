@@ -42,6 +42,9 @@ QString RightKeyOfAction(const QString& actionName);
 bool HoldsModuleRight(Database& db, const QString& systemCode, int operatorId, const QString& moduleCode);
 // The same for the session's operator and system.
 bool HasModuleRight(const QString& moduleCode);
+// The module of the session's system that opens the report designer: the
+// designer stores SQL every report viewer runs.
+inline const QString kReportDesignerModule = QStringLiteral("BBSJ");
 
 // A report template of the system with its type (the menu it belongs in).
 struct TemplateRow {

@@ -99,6 +99,11 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::buildActions() {
+  auto* designer = new QAction(this);
+  designer->setObjectName(QStringLiteral("N79"));
+  designer->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")));
+  addAction(designer);
+  connect(designer, &QAction::triggered, this, &TfrmMain::N79Click);
   for (const CommandDef& c : CommandTable()) {
     const QString name = QString::fromUtf8(c.action);
     QHash<QString, QAction*>& into = (c.flags & PlainMenuItem) ? plainItems_ : actions_;
@@ -256,6 +261,30 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   FitChildIntoArea(sub, own);
   mdi_->setActiveSubWindow(sub);
   return form;
+}
+
+void TfrmMain::N79Click() {
+  bool allowed = Session().OperatorId == 0;
+  try {
+    allowed = allowed || HasModuleRight(kReportDesignerModule);
+    HisDb().rollback();
+  } catch (const DbError& e) {
+    HisDb().rollback();
+    ShowDbError(QStringLiteral("报表设计"), QStringLiteral("读取权限失败!"), e.text());
+    return;
+  }
+  if (!allowed) {
+    ShowErrorBox(QStringLiteral("您没有使用报表设计的权限！"));
+    return;
+  }
+  QWidget* form = CreateRegisteredForm(QStringLiteral("TfrmReportBuild"));
+  if (!form) {
+    ShowErrorBox(QStringLiteral("frmReportBuild没有注册,请在TfrmMain.FormShow中注册! "));
+    return;
+  }
+  form->setParent(this, Qt::Dialog);
+  if (auto* dialog = qobject_cast<QDialog*>(form)) dialog->exec();
+  delete form;
 }
 
 void TfrmMain::ChildShow(const QString& name) {

@@ -41,6 +41,9 @@ class TfrmMain : public QMainWindow {
   void Lock();
   // Applies the rights and the visibility of menus and tool bar.
   void refreshRights(bool thirdLevelToo);
+  // The report designer, modal (no menu item: Ctrl+Shift+F12), for an
+  // operator holding its module right (operator 0 holds every right).
+  void N79Click();
 
   QAction* action(const QString& name) const { return actions_.value(name.toUpper(), nullptr); }
   QList<QAction*> ActionListMenu() const { return actionList_; }

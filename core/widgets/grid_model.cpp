@@ -293,6 +293,12 @@ QString FormatGridNumber(double value, const QString& format) {
   QString s = QString::number(value, 'f', fixed + optional);
   for (int i = 0; i < optional && s.endsWith('0'); ++i) s.chop(1);
   if (s.endsWith('.')) s.chop(1);
+  // A whole part of '#' alone shows no zero: "#,###.00" gives ".00" and "-.50".
+  if (!(dot >= 0 ? format.left(dot) : format).contains('0')) {
+    const int sign = s.startsWith('-') ? 1 : 0;
+    if (s.mid(sign) == QLatin1String("0")) s.clear();
+    else if (s.mid(sign, 2) == QLatin1String("0.")) s.remove(sign, 1);
+  }
   if (format.contains(',')) {
     const qsizetype point = s.indexOf('.');
     QString whole = point < 0 ? s : s.left(point);

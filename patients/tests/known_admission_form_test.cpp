@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include "insurance/yb_exchange_service.h"
 #include "insurance/yb_sequences.h"
 #include "patients/admission_peers.h"
+#include "patients/fee_category_form.h"
 #include "patients/known_admission_form.h"
 #include "patients/other_admission_data_form.h"
 #include "patients/patient_finder_form.h"
@@ -221,6 +223,26 @@ TEST_P(KnownAdmissionFormTest, AdmitsAReturningPatientWithACashDepositAndAReserv
   ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where BRID00 = :b", {{":b", kReserved}}).toString(), "0");
   EXPECT_TRUE(receipts.isEmpty());
+}
+
+TEST_P(KnownAdmissionFormTest, FeeCategoryChangeAfterTheAdmissionOpensOnTheNewStay) {
+  Open(kReturning);
+  ChooseStay();
+  form->edBRZFFS->setCurrentText(QStringLiteral("现金"));
+  form->edYJJE00->setText("300");
+  EXPECT_TRUE(form->CKFBZH->isVisibleTo(form));
+  form->CKFBZH->setChecked(true);
+  form->BtnSaveClick();
+  ASSERT_TRUE(Closed()) << messages.texts().join('|').toStdString();
+  TfrmZYSF_FBEDIT* fee = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<TfrmZYSF_FBEDIT*>(w); f && f->isVisible()) fee = f;
+  ASSERT_NE(fee, nullptr) << "费别转换 opens the fee-category change";
+  EXPECT_EQ(fee->windowTitle(), kGeneralFeeMode);
+  EXPECT_EQ(fee->edZYH000->text(), "00000001");
+  EXPECT_EQ(fee->RowCount(), 1) << "it finds the new stay by itself";
+  EXPECT_TRUE(fee->BtnSave->isEnabled());
+  fee->close();
 }
 
 TEST_P(KnownAdmissionFormTest, ClosingWithoutAdmissionGivesBackTheDrawnNumbersAndAnAbscondedPatientNeedsAYes) {

@@ -133,7 +133,7 @@ TEST_P(KnownDeskLookupsTest, TheChosenDoctorsAndTheDiagnosisGoWithTheStay) {
     db().commit();
     messages.clear();
     Open(patient, c.request);
-    EXPECT_FALSE(form->CKFBZH->isVisibleTo(form)) << "the fee-category change form is not there yet";
+    EXPECT_TRUE(form->CKFBZH->isVisibleTo(form)) << "费别转换 opens the fee-category change after the admission";
     PickInLookup(form->edZZYSXM, "wzz");
     PickInLookup(form->edZRYSXM, "lzr");
     if (*c.admittingPinyin) PickInLookup(form->edSZYSXM, c.admittingPinyin);

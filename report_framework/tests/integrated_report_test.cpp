@@ -63,7 +63,7 @@ TEST_P(IntegratedReportTest, TheTreeListsWhatEachOperatorMayUse) {
     int operatorId;
     const char* expected;
   };
-  const QString both = QStringLiteral("收费报表:预交金收款明细|统计报表:在院人数统计");
+  const QString both = QStringLiteral("收费报表:预交金收款明细,收费员预交金汇总|统计报表:在院人数统计");
   for (const Case& c : {Case{0, "both"}, Case{1001, "both"}, Case{4242, ""}}) {
     Session().OperatorId = c.operatorId;
     TFrmBB_FORM f(db());
@@ -74,8 +74,8 @@ TEST_P(IntegratedReportTest, TheTreeListsWhatEachOperatorMayUse) {
   // A module switched off stays with operator 0 only.
   db().exec("update XT_XTMK00 set BZ0000 = '0' where XTDM00 = '0' and MKDM00 = '0@2'");
   db().commit();
-  EXPECT_EQ(ListIntegratedReports(db(), 1001).size(), 1u);
-  EXPECT_EQ(ListIntegratedReports(db(), 0).size(), 2u);
+  EXPECT_EQ(ListIntegratedReports(db(), 1001).size(), 2u);
+  EXPECT_EQ(ListIntegratedReports(db(), 0).size(), 3u);
   // A group node takes no report: 确定 stays off.
   Session().OperatorId = 1001;
   TFrmBB_FORM f(db());
@@ -230,6 +230,54 @@ TEST_P(IntegratedReportTest, TheCensusReadsWhatItsPreprocessingWroteAndFailuresA
     EXPECT_EQ(previews, 0);
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown.front().caption, QString::fromUtf8(c.caption));
+  }
+}
+
+// A procedure report: its rows from the registered procedure its parameter
+// rows name, its dates passed as "YYYYMMDD" texts, the parameter row without
+// department columns; an unnamed or unregistered procedure is said, nothing run.
+TEST_P(IntegratedReportTest, AProcedureReportTakesItsRowsFromTheRegisteredProcedure) {
+  const IntegratedReport r = LoadIntegratedReport(db(), QStringLiteral("4"));
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.procedure, QStringLiteral("SP_BB_SFY_YJJHZ"));
+  db().rollback();
+  IntegratedSystemValues system;
+  system.operatorName = QStringLiteral("张收费");
+  system.departmentName = QStringLiteral("住院收费处");
+  const IntegratedRun run = RunIntegratedReport(
+      db(), r, {{QStringLiteral("20000101"), QStringLiteral("2000.01.01")}, {QStringLiteral("29991231"), QStringLiteral("2999.12.31")}},
+      system);
+  ASSERT_TRUE(run.ok()) << run.failureMessage.toStdString() << run.failureDetail.toStdString();
+  EXPECT_FALSE(db().inTransaction());  // nothing left open
+  EXPECT_EQ(run.paramColumns, (QStringList{"AS_KSRQ", "AS_JSRQ", "员工姓名", "操作员胸卡号", "医院名称"}));
+  EXPECT_EQ(run.paramValues.front(), QStringLiteral("2000.01.01"));
+  // Each cashier's count and exact sum, as the deposit rows give them.
+  const qint64 payments = db().scalar("select count(*) from VW_ZY_BRJFPJ where JFRQ00 >= '20000101' and JFRQ00 <= '29991231'").toLongLong();
+  qint64 counted = 0;
+  const int bs = run.main.fieldIndex(QStringLiteral("BS"));
+  ASSERT_GE(bs, 0);
+  for (int i = 0; i < run.main.rowCount(); ++i) counted += run.main.text(i, bs).toLongLong();
+  EXPECT_EQ(counted, payments);
+
+  // An empty period: no rows, no failure.
+  const IntegratedRun none = RunIntegratedReport(
+      db(), r, {{QStringLiteral("19000101"), QString()}, {QStringLiteral("19000102"), QString()}}, system);
+  EXPECT_TRUE(none.ok());
+  EXPECT_EQ(none.main.rowCount(), 0);
+
+  struct Case {
+    const char* what;
+    const char* procedure;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"unregistered", "SP_ZY_NOT_A_REPORT", "不是登记的报表过程"},
+                        Case{"unnamed", "", "没有指定取数的过程"}}) {
+    IntegratedReport changed = r;
+    changed.procedure = QString::fromLatin1(c.procedure);
+    const IntegratedRun failed = RunIntegratedReport(db(), changed, {}, system);
+    EXPECT_FALSE(failed.ok()) << c.what;
+    EXPECT_TRUE(failed.failureMessage.contains(QString::fromUtf8(c.expected))) << c.what;
   }
 }
 

@@ -53,6 +53,7 @@ void seedDemo(Database& db) {
   seedRightsDemo(db);
   seedTemplatesDemo(db);
   seedIntegratedReportsDemo(db);
+  seedDatabaseReportsDemo(db);
   seedInsuranceDemo(db);
   seedLoginDemo(db);
   seedPatientDictionaries(db);

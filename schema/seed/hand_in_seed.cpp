@@ -1,6 +1,7 @@
 // The demo's daily hand-in cut-off times of the inpatient side: the same set
 // for no particular branch ('0') and for the demo hospital, 17:30 on working
 // days and noon at the weekend.
+#include "core/db/money.h"
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -13,6 +14,45 @@ void seedHandInDemo(Database& db) {
               {{":d", day}, {":n", QString::fromUtf8(names[day - 1])},
                {":t", day <= 5 ? QStringLiteral("17:30:00") : QStringLiteral("12:00:00")},
                {":b", QString::fromLatin1(branch)}});
+}
+
+void seedHandInSlipsDemo(Database& db) {
+  // The administrator's desk income of two mornings, each morning handed in:
+  // the first slip audited by the finance office, the second still open.
+  struct Slip {
+    int number;
+    const char* day;
+    const char* audited;
+  };
+  int payment = 0;
+  for (const Slip& s : {Slip{1, "20260302", "1"}, Slip{2, "20260303", "0"}}) {
+    const qint64 slip = db.nextVal(QStringLiteral("SQ_BM_JKB000_JKDH00"));
+    const QString day = QString::fromLatin1(s.day);
+    struct Payment {
+      int method;
+      const char* name;
+      int cents;
+    };
+    Money cash, transfer;
+    for (const Payment& p : {Payment{1, "现金", 12000 * s.number}, Payment{2, "转账", 3050}}) {
+      const Money amount = Money::fromCents(p.cents);
+      (p.method == 1 ? cash : transfer) += amount;
+      db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, JFLBID, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00, JFCZY0,"
+              " CZYXM0, JKBID0, JZDH00) values (:dj, 0, 0, :d, :t, :m, :n, :je, '0', 0, '系统管理员', :jk, 0)",
+              {{":dj", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":d", day},
+               {":t", QStringLiteral("09:%1:00").arg(++payment * 5 % 60, 2, 10, QLatin1Char('0'))},
+               {":m", p.method}, {":n", QString::fromUtf8(p.name)}, {":je", amount.toVariant()}, {":jk", slip}});
+    }
+    db.exec("insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, JSRQ00, JSSJ00, SFY000, SFYXM0, CZY000, CZYXM0, MZBZ00,"
+            " PJXH00, XJJE00, ZZJE00, QRBZ00, QRRQ00, QRSJ00, QRRY00) values (:jk, :d, '12:00:00', :d2, '12:00:05', 0,"
+            " '系统管理员', 0, '系统管理员', 1, :xh, :xj, :zz, :qr, :qrrq, :qrsj, :qrry)",
+            {{":jk", slip}, {":d", day}, {":d2", day}, {":xh", QStringLiteral("JK%1").arg(s.number, 4, 10, QLatin1Char('0'))},
+             {":xj", cash.toVariant()}, {":zz", transfer.toVariant()}, {":qr", QString::fromLatin1(s.audited)},
+             {":qrrq", *s.audited == '1' ? day : QString()},
+             {":qrsj", *s.audited == '1' ? QStringLiteral("15:00:00") : QString()},
+             {":qrry", *s.audited == '1' ? QStringLiteral("财务科") : QString()}});
+  }
+  db.commit();
 }
 
 }  // namespace his::schema

@@ -1,5 +1,8 @@
 #include "schema/seed/integrated_report_seed.h"
 
+#include "core/rights/rights.h"
+#include "printing/print_grid_service.h"
+
 namespace his::schema {
 
 namespace {
@@ -83,6 +86,26 @@ text x=0 y=1 w=80 h=5 text="合计"
 field ZRS x=80 y=1 w=30 h=5 sum=RS format=0 align=right
 )";
 
+const char* kCashierDepositsLayout = R"(layout 收费员预交金汇总 caption="收费员预交金汇总"
+page main width=210 height=297 top=10 left=10 right=10 bottom=10
+band title height=16
+text x=0 y=0 w=190 h=8 text="收费员预交金汇总" size=14 bold align=center
+field AS_KSRQ x=0 y=10 w=40 h=5
+text x=40 y=10 w=6 h=5 text="至"
+field AS_JSRQ x=46 y=10 w=40 h=5
+band columnheader height=7
+text x=0 y=1 w=60 h=5 text="收费员"
+text x=60 y=1 w=30 h=5 text="笔数" align=right
+text x=90 y=1 w=40 h=5 text="金额" align=right
+band detail height=6
+field SFYXM0 x=0 y=0 w=60 h=5 data=SFYXM0
+field BS x=60 y=0 w=30 h=5 data=BS format=0 align=right
+field JE x=90 y=0 w=40 h=5 data=JE format=0.00 align=right
+band summary height=7
+text x=0 y=1 w=60 h=5 text="合计"
+field ZJE x=90 y=1 w=40 h=5 sum=JE format=0.00 align=right
+)";
+
 }  // namespace
 
 void seedIntegratedReportsDemo(Database& db) {
@@ -106,12 +129,61 @@ void seedIntegratedReportsDemo(Database& db) {
           " ('2', 1, 'AS_RQ0000', 'CHAR', 'IN', ':统计日期')");
   db.exec("insert into BB_YCLPCS (BBID00, XH0000, CSMC00, CSLX00, OUTBZ0, CSZ000) values"
           " ('2', 2, 'AD_ID0000', 'NUMBER', 'OUT', '')");
+  // Its rows come from a registered procedure named by its parameter rows.
+  report(db, "4", "收费员预交金汇总", "01", 3, "0", "", kCashierDepositsLayout, {},
+         {{1, "AS_KSRQ", "开始日期", 3, 3, "", "0", "Y"}, {2, "AS_JSRQ", "结束日期", 3, 3, "", "0", "Y"}});
+  db.exec("update BB_FR3BB0 set SQLLX0 = 1 where BBID00 = '4'");
+  db.exec("update BB_CSMX00 set NAME00 = 'SP_BB_SFY_YJJHZ' where BBID00 = '4'");
   // Switched off: never listed.
   report(db, "3", "停用报表", "01", 2, "1", "", kCensusLayout, {"select 1 RS from DUAL"}, {});
   // The cashiers' group holds the first two.
-  for (const char* id : {"1", "2"})
+  for (const char* id : {"1", "2", "4"})
     db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('02', '0', :m)",
             {{":m", QStringLiteral("0@") + QString::fromLatin1(id)}});
+}
+
+void seedDatabaseReportsDemo(Database& db) {
+  // Titles in rows 1 to 3, the data row 4 with its lines, a footnote block.
+  printing::Workbook t;
+  t.cell(1, 1).text = QStringLiteral("[医院名称]在院病人一览");
+  t.cell(1, 1).format.bold = true;
+  t.cell(1, 1).format.fontSize = 14;
+  t.cell(1, 1).format.hAlign = printing::CellHAlign::Center;
+  t.merge({1, 1, 1, 3});
+  t.cell(2, 1).text = QStringLiteral("统计日期:[统计日期]  制表:[制表人]");
+  const char* heads[] = {"病区", "住院号", "姓名"};
+  for (int c = 1; c <= 3; ++c) {
+    printing::Cell& head = t.cell(3, c);
+    head.text = QString::fromUtf8(heads[c - 1]);
+    head.format.bold = true;
+    printing::Cell& data = t.cell(4, c);
+    head.left = head.top = head.right = head.bottom = data.left = data.top = data.right = data.bottom =
+        printing::BorderStyle::Thin;
+  }
+  t.cell(5, 1).text = QStringLiteral("{起始注脚}");
+  t.cell(6, 1).text = QStringLiteral("注: 截至[报表日期] [报表时间], [备注]");
+  t.cell(7, 1).text = QStringLiteral("{结束注脚}");
+  t.maxRow = 7;
+  t.maxCol = 3;
+  t.setColWidth(1, 4000);
+  db.exec("insert into XT_BBMC00 (BBXH00, BBMC00, BBLX00, BBMB00, MBMC00, SJLY00, XSSJY0, PXZD00, QSBT00, QSHS00,"
+          " QSLS00, SYBZ00, XSLS00) values (1, :n, 0, :b, 'ZYBRYL.VTS', 'TEST', :sql, '', 1, 4, 1, '1', 0)",
+          {{":n", QStringLiteral("在院病人一览")},
+           {":b", t.toBytes()},
+           {":sql", QStringLiteral("select NVL(B.BMMC00, '未分病区') BQMC00, A.ZYH000, A.XM0000 from ZY_BRXXB0 A"
+                                   " left join BM_BMBM00 B on B.BMBH00 = A.DQBQ00"
+                                   " where A.CYRQ00 is null or A.CYRQ00 = '' order by 1, 2")}});
+  db.exec("insert into XT_BBCS00 (BBXH00, BBCSXH, GCCSXH, CSMC00, ZDDM00, CSLX00, MRZ000, SFGL00) values"
+          " (1, 0, 1, '统计日期', 'TJRQ', 'DATETIME', '', '0')");
+  db.exec("insert into XT_BBCS00 (BBXH00, BBCSXH, GCCSXH, CSMC00, ZDDM00, CSLX00, MRZ000, SFGL00) values"
+          " (1, 1, 2, '备注', 'BZ', 'CHAR', '', '0')");
+  // Bound to the program's system, so the designer lists it there.
+  db.exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000, BBXH00) values"
+          " ('5R1', '5', 'XT_BBMC00', :n, '1', 1)",
+          {{":n", QStringLiteral("在院病人一览")}});
+  db.exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values (:m, '5', :m2, '报表设计', '1')",
+          {{":m", kReportDesignerModule}, {":m2", kReportDesignerModule}});
+  db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('01', '5', :m)", {{":m", kReportDesignerModule}});
 }
 
 }  // namespace his::schema

@@ -8,5 +8,8 @@
 namespace his::schema {
 
 void seedIntegratedReportsDemo(Database& db);
+// The demo's spreadsheet report kept in the database (XT_BBMC00), bound to
+// the program's system, and the designer's module for the administrators.
+void seedDatabaseReportsDemo(Database& db);
 
 }  // namespace his::schema

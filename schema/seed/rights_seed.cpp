@@ -36,8 +36,9 @@ const char* const kCashierCommands[] = {
     "Action_CX_JSQKCX", "Action_BB_BYZGBXCXBB",
     // The patient-record corrections.
     "Action_XT_ZYHXG0",   "Action_ZH_BRIDZH",
-    // Cancelling an admission.
-    "Action_ZY_QXRY00",
+    // The admission maintenance desks.
+    "Action_ZY_QXRY00",   "Action_ZY_FSTZ",     "Action_ZY_YYBRGL",   "Action_ZY_QXCY00",
+    "Action_XT_FBXG01",   "Action_YZ_ZFZQYB",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
     // The void of a spoiled paper's serial and the swap of two misfed ones.

@@ -82,8 +82,10 @@ TEST(GridModelTest, DisplayFormatsAlignmentAndHiddenColumns) {
   EXPECT_TRUE(m.rightAligned(2));       // the column says so
   EXPECT_EQ(m.displayText(0, 3), "");   // a field the rows lack
   const std::pair<double, const char*> formats[] = {{1234.5, "0.00"}, {-1234.5, "#,##0.00"}, {0.125, "0.0#"},
-                                                    {2, "0.##"},      {1234567, "#,##0"}};
-  const char* expected[] = {"1234.50", "-1,234.50", "0.13", "2", "1,234,567"};
+                                                    {2, "0.##"},      {1234567, "#,##0"},
+                                                    {0, "#,###.00"},  {-0.5, "#,###.00"},
+                                                    {1234.5, "#,###.00"}};
+  const char* expected[] = {"1234.50", "-1,234.50", "0.13", "2", "1,234,567", ".00", "-.50", "1,234.50"};
   for (size_t i = 0; i < std::size(formats); ++i)
     EXPECT_EQ(FormatGridNumber(formats[i].first, QString::fromLatin1(formats[i].second)), expected[i]);
 

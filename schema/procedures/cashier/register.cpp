@@ -3,6 +3,7 @@
 #include "schema/procedures/cashier/hand_in_confirmation.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
 #include "schema/procedures/cashier/hand_in_registration.h"
+#include "schema/procedures/cashier/hand_in_slip_report.h"
 #include "schema/procedures/cashier/hand_in_statistics.h"
 #include "schema/procedures/cashier/receipt_issue.h"
 #include "schema/procedures/cashier/receipt_stock.h"
@@ -18,6 +19,7 @@ void registerCashierProcedures() {
   registerHandInConfirmation();
   registerHandInCancel();
   registerHandInStatistics();
+  registerHandInSlipReport();
   registerReceiptWriteOff();
   registerReceiptIssue();
 }

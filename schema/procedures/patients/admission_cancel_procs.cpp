@@ -19,8 +19,17 @@
 // cash when AS_YHKZXJ is "Y", else to the card. The refund rows carry the
 // cashier, so the day's hand-in counts the money paid out.
 // Outputs: AS_TKPJH0 the paper (0 when nothing was refunded), AS_TKDJH0 the
-// first refund row's document (0 likewise). Nothing is written on a refusal;
-// the work is committed only when AS_COMMIT is not "N".
+// first refund row's document (0 likewise).
+//
+// SP_ZY_CANCEL_CYDJ00 takes a stay the office discharged (settled "4" or in
+// arrears "5") back to discharged by the ward ("3"): the office's discharge
+// stamps (the registration of the discharge and the actual discharge day and
+// time) are cleared; the ward's discharge day stays, and so does any
+// settlement, which the settlement's own cancel undoes. The stay is locked
+// first: of two desks cancelling one discharge the second is refused.
+//
+// Nothing is written on a refusal; the work is committed only when AS_COMMIT
+// is not "N".
 #include <QMap>
 #include <tuple>
 #include <QSqlQuery>
@@ -190,11 +199,26 @@ void cancelAdmission(ProcCall& c) {
   c.set("as_TKDJH0", firstRefund);
 }
 
+void cancelDischarge(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 patient = c.integer("ad_BRID00");
+  const qint64 stay = c.integer("ad_ZYID00");
+  const QString detail = QString("SP_ZY_CANCEL_CYDJ00: BRID00=%1 ZYID00=%2").arg(patient).arg(stay);
+  const LockedStay s = LockStayMoney(db, stay);
+  if (!s.found || s.patient != patient) return c.fail(QStringLiteral("系统中没有该病人的住院信息,取消出院失败!"), detail);
+  if (s.state != QLatin1String("4") && s.state != QLatin1String("5"))
+    return c.fail(QStringLiteral("该病人不是出院状态,不能取消出院!"), detail + " BRZT00=" + s.state);
+  db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYRQ00 = COALESCE(CYRQ00, SJCYRQ), CYSJ00 = COALESCE(CYSJ00, SJCYSJ),"
+          " CYDJRQ = null, CYDJSJ = null, SJCYRQ = null, SJCYSJ = null where ZYID00 = :lvZYID00",
+          {{":lvZYID00", stay}});
+}
+
 }  // namespace
 
 void registerAdmissionCancelProcedures() {
   procs::registerFunction({QStringLiteral("SF_ZY_QXRYDJ_CHECKD"), checkFunction});
   procs::registerProcedure({"SP_ZY_CANCEL_RYDJ00", cancelAdmission, true});
+  procs::registerProcedure({"SP_ZY_CANCEL_CYDJ00", cancelDischarge, true});
 }
 
 }  // namespace his::schema::procedures

@@ -7,7 +7,14 @@
 // the patient's, an unknown fee category and a centre the category does not
 // know, and writes nothing then. It never commits when called with
 // as_COMMIT "N".
+//
+// SP_ZY_ZFZQYB_EDIT00 is the same change between self-pay (1) and the
+// district insurance (10) only, for a stay still in hospital, locked first;
+// the earlier stays and the insurer's amount already paid this year go onto
+// the deposit account (YZCS00, YZYBJE).
+#include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/patients/patients_procedures.h"
 
 namespace his::schema::procedures {
@@ -52,10 +59,32 @@ void changeFeeCategory(ProcCall& c) {
            {":lvTYDWMC", c.text("as_DWMC00")}, {":lvXZQH00", c.text("as_XZQH00")}, {":lvBRID00", patient}});
 }
 
+void switchSelfPayDistrict(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 patient = c.integer("ad_BRID00");
+  const qint64 stay = c.integer("ad_ZYID00");
+  const QString detail = QString("SP_ZY_ZFZQYB_EDIT00: BRID00=%1 ZYID00=%2").arg(patient).arg(stay);
+  const LockedStay s = LockStayMoney(db, stay);
+  if (!s.found || s.patient != patient || !s.dischargeDay.isEmpty() || s.state == QLatin1String("9"))
+    return c.fail(QStringLiteral("病人不在院,不能修改费别!"), detail);
+  const int current = db.scalar("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", stay}}).toInt();
+  const QVariant next = db.scalar("select FBBH00 from BM_BRFBB0 where FBMC00 = :lvFBMC00", {{":lvFBMC00", c.text("as_FBMC00")}});
+  const auto switchable = [](int fee) { return fee == 1 || fee == 10; };
+  if (!switchable(current) || next.isNull() || !switchable(next.toInt()))
+    return c.fail(QStringLiteral("只能在自费与区医保之间转换!"), detail);
+  changeFeeCategory(c);
+  if (c.failed()) return;
+  const Money amount = c.money("ad_YZYBJE");
+  if (!amount.fitsColumn()) return c.fail(QStringLiteral("医保已统筹支付金额超出范围!"), detail);
+  db.exec("update ZY_BRZHXX set YZCS00 = :lvYZCS00, YZYBJE = :lvYZYBJE where BRID00 = :lvBRID00 and JFLBID = 2",
+          {{":lvYZCS00", c.integer("ad_YZCS00")}, {":lvYZYBJE", amount.toVariant()}, {":lvBRID00", patient}});
+}
+
 }  // namespace
 
 void registerFeeCategoryProcedures() {
   procs::registerProcedure({"SP_ZY_BRFB00_EDIT00", changeFeeCategory, true});
+  procs::registerProcedure({"SP_ZY_ZFZQYB_EDIT00", switchSelfPayDistrict, true});
 }
 
 }  // namespace his::schema::procedures

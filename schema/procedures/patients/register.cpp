@@ -15,6 +15,7 @@ void registerPatientsProcedures() {
   registerStayCorrectionProcedures();
   registerPatientRecordProcedures();
   registerAdmissionCancelProcedures();
+  registerAdmissionRecordProcedures();
 }
 
 }  // namespace his::schema::procedures

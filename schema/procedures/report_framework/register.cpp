@@ -1,4 +1,6 @@
 // The stored procedures and functions of the report framework subsystem register here.
+#include <QSqlQuery>
+
 #include "core/db/stored_proc.h"
 #include "report_framework/integrated_report_service.h"
 #include "schema/procedures/procedures.h"
@@ -24,9 +26,27 @@ void censusByWard(ProcCall& c) {
   c.set(QStringLiteral("AD_ID0000"), batch);
 }
 
+// The deposits each cashier took in a period for the integrated report
+// 收费员预交金汇总: AS_KSRQ and AS_JSRQ ("YYYYMMDD"), one row a cashier
+// with the count and the sum of his deposit payments.
+GridRowSet depositsByCashier(Database& db, const Binds& params) {
+  QString from, to;
+  for (const auto& [name, value] : params) {
+    if (name.compare(QLatin1String("AS_KSRQ"), Qt::CaseInsensitive) == 0) from = value.toString();
+    if (name.compare(QLatin1String("AS_JSRQ"), Qt::CaseInsensitive) == 0) to = value.toString();
+  }
+  QSqlQuery q = db.select(QStringLiteral("select NVL(B.XM0000, A.CZYXM0) SFYXM0, count(*) BS, round(sum(A.JFJE00), 2) JE"
+                                         " from VW_ZY_BRJFPJ A left join BM_YGBM00 B on B.YGBH00 = A.JFCZY0"
+                                         " where A.JFRQ00 >= :f and A.JFRQ00 <= :t"
+                                         " group by NVL(B.XM0000, A.CZYXM0) order by 1"),
+                          {{QStringLiteral(":f"), from}, {QStringLiteral(":t"), to}});
+  return GridRowSet::FromQuery(q, {{QStringLiteral("BS"), GridValueType::Integer}, {QStringLiteral("JE"), GridValueType::Money}});
+}
+
 }  // namespace
 
 void registerReportFrameworkProcedures() {
+  report_framework::RegisterReportRowProcedure(QStringLiteral("SP_BB_SFY_YJJHZ"), depositsByCashier);
   procs::registerProcedure({QStringLiteral("SP_BB_ZYRS_YCL"), censusByWard});
   report_framework::RegisterReportProcedure(QStringLiteral("SP_BB_ZYRS_YCL"));
 }
