@@ -129,7 +129,7 @@ TEST_P(ChargeCorrectionTest, EachKindOfReversalIsChargedOntoTheReversedDocument)
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "病人费用更正处理");
   EXPECT_EQ(f->edBRXM00->text(), "宋雨");
-  EXPECT_EQ(f->edCWH000->text(), "NK03");
+  EXPECT_EQ(f->edCWH000->text(), "NK11");
   EXPECT_EQ(f->PageControl1->currentIndex(), 1);
   EXPECT_TRUE(f->PageControl1->isTabVisible(3));
   EXPECT_EQ(GridColumn(f->DBGridEh1, "BCCFH0"), QStringList{"5150001"});

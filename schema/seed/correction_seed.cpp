@@ -19,7 +19,7 @@ namespace his::schema {
 
 namespace {
 
-const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK03", false};
+const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK11", false};
 const DemoStay kRefundStay{90016, 516, "0000000116", "钟敏", "男", "19760904", 301, "NK10", false};
 
 const QString kCashier = QStringLiteral("王收费");
@@ -95,6 +95,10 @@ void SeedReversedOrder(Database& db, const DemoStay& s, qint64 no, qint64 docume
 // reversed and one bottle of glucose returned by the ward.
 void seedCorrectionStay(Database& db) {
   const DemoStay& s = kCorrectionStay;
+  // A bed of her own, so the ward's free beds stay as the ward desks know them.
+  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values ('NK11', 301, '05', :dj, 30, "
+          "'0')",
+          {{":dj", QStringLiteral("普通床位")}});
   SeedDemoStay(db, s);
   Money desk, charged;
   SeedDemoDocument(db, {s.stay, nullptr, "20260302", {{1, "普通床位费", "日", 3000, 1}, {17, "换药", "次", 1500, 2}}}, &desk);
@@ -165,6 +169,10 @@ void seedRefundStay(Database& db) {
           {{":pj", paper}, {":czy", kCashier}, {":n", settlement}, {":je", total.toVariant()}, {":z", s.stay}});
   db.exec("update ZY_JZB000 set PJH000 = :pj where JZDH00 = :n", {{":pj", paper}, {":n", settlement}});
   procedures::WriteSettlementMoney(db, settlement, false);
+  // The cash handed back crossed the desk with the settlement, before any
+  // hand-in cut-off offered today.
+  db.exec("update ZY_BRJFB0 set JFRQ00 = '20260304', JFSJ00 = '16:00:00' where JZDH00 = :n and DJH000 <> :d",
+          {{":n", settlement}, {":d", paid}});
   db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
           "values (:br, 2, '0', 0, 0, 0, 0, 0)",
           {{":br", s.patient}});
