@@ -43,6 +43,8 @@ QTableWidget* NewDepositWithdrawalGrid(QWidget* parent) {
 
 void FillHandInGrid(QTableWidget* grid, const QList<QVariantMap>& rows, bool markPayments) {
   const QStringList fields = grid->property("fields").toStringList();
+  // One repaint for the whole list.
+  grid->setUpdatesEnabled(false);
   grid->setRowCount(int(rows.size()));
   for (int r = 0; r < rows.size(); ++r) {
     const QString flag = rows[r].value(QStringLiteral("JFBZ00")).toString().trimmed();
@@ -53,14 +55,18 @@ void FillHandInGrid(QTableWidget* grid, const QList<QVariantMap>& rows, bool mar
       grid->setItem(r, c, item);
     }
   }
+  grid->setUpdatesEnabled(true);
 }
 
 QList<QVariantMap> RowsByName(QSqlQuery q) {
   QList<QVariantMap> out;
   const QSqlRecord r = q.record();
+  // The names once, not once a cell.
+  QStringList names;
+  for (int i = 0; i < r.count(); ++i) names << r.fieldName(i).toUpper();
   while (q.next()) {
     QVariantMap row;
-    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
+    for (int i = 0; i < names.size(); ++i) row.insert(names[i], q.value(i));
     out << row;
   }
   return out;

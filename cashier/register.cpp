@@ -9,6 +9,9 @@
 #include "cashier/hand_in_statement_form.h"
 #include "cashier/hand_in_registration_form.h"
 #include "cashier/nontax_form.h"
+#include "cashier/receipt_issue_form.h"
+#include "cashier/receipt_swap_form.h"
+#include "cashier/receipt_writeoff_form.h"
 #include "core/rights/form_registry.h"
 
 namespace his::cashier {
@@ -24,6 +27,9 @@ void RegisterCashierForms() {
   RegisterForm("TFrmPJFPDY", [] { return new TFrmPJFPDY; });
   RegisterForm("TFrmSF_PJFSXX", [] { return new TFrmSF_PJFSXX; });
   RegisterForm("TFrmMZSF_FSFPZHCX", [] { return new TFrmMZSF_FSFPZHCX; });
+  RegisterForm("TfrmZYSF_PJGL00", [] { return new TfrmZYSF_PJGL00; });
+  RegisterForm("TfrmZYSF_PJXHZH_REG000", [] { return new TfrmZYSF_PJXHZH_REG000; });
+  RegisterForm("TFrmZYSF_PJHXGL", [] { return new TFrmZYSF_PJHXGL; });
 }
 
 }  // namespace his::cashier

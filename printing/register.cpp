@@ -4,6 +4,8 @@
 #include "printing/admission_print_routines.h"
 #include "printing/hand_in_print.h"
 #include "printing/invoice_paper_form.h"
+#include "printing/receipt_usage_form.h"
+#include "printing/receipt_void_form.h"
 #include "printing/free_form_invoice_form.h"
 #include "printing/invoice_reprint_form.h"
 #include "printing/invoicing_link.h"
@@ -15,6 +17,8 @@
 namespace his::printing {
 
 void RegisterPrintingForms() {
+  RegisterForm("TfrmZYSF_ZYPJSYHXQK", [] { return new TfrmZYSF_ZYPJSYHXQK; });
+  RegisterForm("TfrmZYSF_PJZF00_REG000", [] { return new TfrmZYSF_PJZF00_REG000; });
   RegisterForm("TfrmZYSF_SetupPrinters", [] { return new TfrmZYSF_SetupPrinters; });
   RegisterForm("TfrmMZSF_FPPageSetup", [] { return new TfrmMZSF_FPPageSetup; });
   RegisterForm("TfrmZYSF_PageSetup", [] { return new TfrmZYSF_PageSetup; });

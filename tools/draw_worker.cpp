@@ -5,6 +5,8 @@
 //   his_draw_worker --program-dir DIR rowlock N   N numbers from T_DRAW_COUNTER: read it
 //                                                 "for update", record the next number in
 //                                                 T_DRAW_TAKEN, write it back, commit
+//   his_draw_worker --program-dir DIR paper N K H  N papers of receipt kind K from holder H's
+//                                                 range in use (DrawPaper, then commit)
 //
 // The database is the one Login.INI in DIR names. Each number drawn is
 // printed on a line of its own; a draw that fails prints "FAIL" and the
@@ -16,6 +18,7 @@
 #include "core/db/transaction_guard.h"
 #include "core/session/data_module.h"
 #include "core/session/sql_routines.h"
+#include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/schema.h"
 
 namespace {
@@ -38,23 +41,34 @@ QString drawWithRowLock() {
   return QString::number(next);
 }
 
+QString drawPaper(int kind, int holder) {
+  his::Database& db = his::HisDb();
+  his::TransactionGuard tx(db);
+  const his::schema::procedures::DrawnPaper p = his::schema::procedures::DrawPaper(db, {kind, holder, QString()});
+  if (!p.ok()) throw his::DbError(p.refusal);
+  tx.commit();
+  return p.serial;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QTextStream out(stdout);
-  if (args.size() == 4 && args[0] == "--program-dir") {
+  if (args.size() >= 4 && args[0] == "--program-dir") {
     his::setProgramDir(args[1]);
     args = args.mid(2);
   }
   const QString mode = args.value(0);
   bool ok = false;
   const int count = args.value(1).toInt(&ok);
-  if (args.size() != 2 || !ok || (mode != "counter" && mode != "rowlock")) {
-    QTextStream(stderr) << "usage: his_draw_worker --program-dir DIR counter|rowlock N\n";
+  const bool papers = mode == "paper" && args.size() == 4;
+  if (!ok || !(papers || (args.size() == 2 && (mode == "counter" || mode == "rowlock")))) {
+    QTextStream(stderr) << "usage: his_draw_worker --program-dir DIR counter|rowlock N | paper N KIND HOLDER\n";
     return 2;
   }
+  const int kind = args.value(2).toInt(), holder = args.value(3).toInt();
   his::schema::registerProcedures();
   his::TfrmDB dm;
   try {
@@ -66,7 +80,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int i = 0; i < count; ++i) {
     try {
-      out << (mode == "counter" ? drawFromCounter() : drawWithRowLock()) << "\n";
+      out << (papers ? drawPaper(kind, holder) : mode == "counter" ? drawFromCounter() : drawWithRowLock()) << "\n";
     } catch (const his::DbError& e) {
       ++failures;
       out << "FAIL " << QString(e.text()).replace('\n', ' ') << "\n";

@@ -227,7 +227,7 @@ TEST_P(NewestDesks, AnIssuedInvoiceIsReprintedOnTheNextPaper) {
   EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK P join ZY_JZB000 J on J.PJH000 = P.PJH000 where J.JZDH00 = :j",
                   {{":j", jzdh}}).toString().trimmed(), "00000002");
   EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJXH00 = '00000001' and PLBH00 = 3").toString().trimmed(), "1");
-  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001").toString().trimmed(), "00000003");
+  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed(), "00000003");
   const QStringList jobs = printedSince(before);
   ASSERT_EQ(jobs.size(), 1);
   EXPECT_TRUE(jobs[0].contains("00000002 冯梅")) << jobs[0].toStdString();
@@ -296,7 +296,7 @@ TEST_P(NewestDesks, ACertificateAndAHandWrittenInvoiceFromTheMenu) {
   });
   EXPECT_EQ(code, 0);
   // The certificate used no paper: the settlement's and the hand-written one only.
-  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001").toString().trimmed(), "00000003");
+  EXPECT_EQ(value("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'").toString().trimmed(), "00000003");
   EXPECT_EQ(value("select PJXH00 from BM_DYPJQK").toString().trimmed(), "00000002");
   EXPECT_EQ(money("select HJJE00 from BM_DYPJQK", Binds{}), "35.00");
   EXPECT_EQ(value("select XMMC00 from BM_DYPJMX").toString().trimmed(), "床位费");

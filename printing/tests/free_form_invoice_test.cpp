@@ -82,6 +82,8 @@ class FreeFormInvoiceTest : public AdmissionPrintTest {
     AdmissionPrintTest::SetUp();
     if (IsSkipped()) return;
     db().exec("delete from BM_FPXM00");
+    // The write-offs are this test's own (the demo has one of its own).
+    db().exec("delete from BM_PJHXMX");
     int id = 1;
     for (const char* name : {"西药费", "检查费", "化验费", "治疗费"})
       db().exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00) values (:i, :b, :n)",

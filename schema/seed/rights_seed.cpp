@@ -41,6 +41,8 @@ const char* const kCashierCommands[] = {
     "Action_XT_FBXG01",   "Action_YZ_ZFZQYB",
     // Refund approval and the re-settlement window.
     "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
+    // The void of a spoiled paper's serial and the swap of two misfed ones.
+    "Action_GL_ZYPJDQHZF", "Action_XT_PJXHHH",
     // The reductions and discounts of a stay's charges.
     "Action_FY_JM", "Action_FY_YH", "Action_FY_JMSQSP", "Action_FY_WJZFYJMSP", "Action_FY_WJZFYJMTZ",
     "Action_FY_BRFYJMSP",

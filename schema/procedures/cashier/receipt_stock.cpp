@@ -54,13 +54,21 @@ QString currentNumberText(Database& db, const QVariantList& args, int kindAt, in
 // range waits (from the range's update to the caller's commit): they are kept
 // prepared on the connection. The paper is not printed yet (SFDY00 'N'): the
 // print marks it once its page reached a printer or a file.
-void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial) {
+void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial, bool voided = false) {
   const QString sql =
-      "insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, SFDY00, PJZT00) "
-      "values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
-      "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'N', '0')";
+      QStringLiteral("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, "
+                     "SFDY00, PJZT00) values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
+                     "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'N', ") +
+      (voided ? QStringLiteral("'1')") : QStringLiteral("'0')"));
   db.execKept(sql,
               {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}});
+}
+
+// Whether the holder voided the serial ahead of the draw.
+bool voidedAhead(Database& db, const PaperDraw& d, const QString& serial) {
+  return db.firstRowKept(QStringLiteral("select 1 from SF_ZFFPXH where PLBH00 = :k and PJSYR0 = :h and PJXH00 = :x"),
+                         {{":k", d.kind}, {":h", d.holder}, {":x", serial}})
+      .size() > 0;
 }
 
 // Longest number the range's statement moves on exactly (a 64-bit integer).
@@ -137,10 +145,20 @@ DrawnPaper drawPaperInFrame(Database& db, const PaperDraw& d) {
   DrawnPaper out;
   // The paper id first: a sequence never waits, and the range stays locked
   // only from its statement to the caller's commit.
-  const qint64 id = db.nextVal("SQ_ZY_PJSYQK_PJH000");
+  qint64 id = db.nextVal("SQ_ZY_PJSYQK_PJH000");
   if (!d.fromStock) {
     out.serial = wanted.isEmpty() ? QStringLiteral("0") : wanted;
-  } else if (const auto taken = takeNumber(db, d, wanted)) {
+  } else if (auto taken = takeNumber(db, d, wanted)) {
+    // Serials voided ahead are recorded voided as the draw passes them.
+    while (d.passOverVoided && voidedAhead(db, d, *taken)) {
+      insertPaper(db, d, id, *taken, true);
+      id = db.nextVal("SQ_ZY_PJSYQK_PJH000");
+      taken = takeNumber(db, d, QString());
+      if (!taken) {
+        out.refusal = QString("%1已用完,请领用新票据!").arg(ReceiptKindName(db, d.kind));
+        return out;
+      }
+    }
     out.serial = *taken;
   } else {
     out.refusal = refusalFor(db, d, readInUseRange(db, d.kind, d.holder), wanted);
@@ -180,7 +198,8 @@ DrawnPaper DrawPaper(Database& db, const PaperDraw& d) {
     }
     throw;
   }
-  db.leaveProcedure(true);
+  // A refusal after serials voided ahead were passed leaves none of them.
+  db.leaveProcedure(out.ok());
   return out;
 }
 

@@ -32,6 +32,10 @@ struct PaperDraw {
   // not "1"): the paper is recorded with the serial as given and no range is
   // touched.
   bool fromStock = true;
+  // A serial voided ahead (SF_ZFFPXH) is recorded as a voided paper when the
+  // draw reaches it, and the draw takes the next one. The void of the
+  // current serial takes it as it is.
+  bool passOverVoided = true;
 };
 
 // The outcome: either a refusal (nothing written) or the new paper row, to

@@ -5,6 +5,7 @@
 #include "schema/procedures/cashier/hand_in_registration.h"
 #include "schema/procedures/cashier/hand_in_slip_report.h"
 #include "schema/procedures/cashier/hand_in_statistics.h"
+#include "schema/procedures/cashier/receipt_issue.h"
 #include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/cashier/receipt_writeoff.h"
 #include "schema/procedures/procedures.h"
@@ -20,6 +21,7 @@ void registerCashierProcedures() {
   registerHandInStatistics();
   registerHandInSlipReport();
   registerReceiptWriteOff();
+  registerReceiptIssue();
 }
 
 }  // namespace his::schema::procedures
