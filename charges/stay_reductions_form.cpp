@@ -578,7 +578,7 @@ void TfrmZYSF_JianMian_REG000::btnOKClick() {
     // under the stay's lock, with the same message.
     const ReductionRefusal refusal = ReduceLine(HisDb(), r);
     if (refusal.refused()) {
-      if (refusal.message == QLatin1String("减免金额超过可减免数值,请重新输入!")) return refuse(refusal.message);
+      if (refusal.message == QStringLiteral("减免金额超过可减免数值,请重新输入!")) return refuse(refusal.message);
       ShowMessageDialog(kFailed, refusal.message, refusal.detail);
       return;
     }

@@ -128,7 +128,7 @@ void TfrmYK_BRYBMLSPBJ::btnApproveClick() {
     ShowDbError(QStringLiteral("错误"), QStringLiteral("审批出错!"), e.text());
     return;
   }
-  if (refusal == QLatin1String("请先输入药品") || refusal == QLatin1String("请输入有效数字!")) {
+  if (refusal == QStringLiteral("请先输入药品") || refusal == QStringLiteral("请输入有效数字!")) {
     ShowMessageBox(refusal, BoxPlain);
     return;
   }

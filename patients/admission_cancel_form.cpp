@@ -256,7 +256,7 @@ bool TfrmZYSF_RYDJ00_Cancel::CancelAdmission() {
     last_ = patients::CancelAdmission(db, run, insurer.get());
   }
   if (!last_.ok) {
-    if (last_.caption == QLatin1String("操作失败"))
+    if (last_.caption == QStringLiteral("操作失败"))
       ShowMessageDialog(last_.caption, last_.message, last_.detail);
     else if (!last_.message.isEmpty())
       ShowCaptionedBox(last_.caption, last_.message, BoxInfo);

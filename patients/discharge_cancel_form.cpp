@@ -195,7 +195,7 @@ bool TfrmZYSF_CYDJ00_Cancel::CancelDischarge() {
   }
   for (const QString& notice : last_.notices) ShowMessageBox(notice, BoxPlain);
   if (!last_.ok) {
-    if (last_.caption == QLatin1String("操作失败"))
+    if (last_.caption == QStringLiteral("操作失败"))
       ShowMessageDialog(last_.caption, last_.message, last_.detail);
     else
       ShowCaptionedBox(last_.caption, last_.message, BoxInfo);

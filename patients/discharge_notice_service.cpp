@@ -5,7 +5,11 @@
 namespace his::patients {
 
 PickRows SearchDischarged(Database& db, const QString& cardNo, const QString& inpatientNo) {
-  QString sql = QStringLiteral("select * from VW_ZY_BRZY00 where BRZT00 in ('4', '5')");
+  // Only what the list shows, its red and the notice's key: the view's other
+  // columns cost a server round of joins for every discharged stay.
+  QString sql = QStringLiteral(
+      "select ZYID00, BRZT00, ZYH000, XM0000, XB0000, RYRQ00, RYSJ00, DQBQMC, DQKSMC, RYCWH0, CYRQ00 "
+      "from VW_ZY_BRZY00 where BRZT00 in ('4', '5')");
   Binds binds;
   if (!cardNo.trimmed().isEmpty()) {
     sql += QStringLiteral(" and BRID00 in (select BRID00 from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1')");

@@ -408,10 +408,10 @@ bool TfrmZYSF_FBEDIT::BtnSaveClick() {
     last_ = ChangeFeeCategory(db, r, settings, peers, prompts_ ? *prompts_ : sessionPrompts);
   }
   if (!last_.ok) {
-    if (last_.caption == QLatin1String("操作失败"))
+    if (last_.caption == QStringLiteral("操作失败"))
       ShowMessageDialog(last_.caption, last_.message, last_.detail);
     else if (!last_.message.isEmpty())
-      ShowCaptionedBox(last_.caption, last_.message, last_.caption == QLatin1String("医保住院号错误提示") ? BoxError : BoxInfo);
+      ShowCaptionedBox(last_.caption, last_.message, last_.caption == QStringLiteral("医保住院号错误提示") ? BoxError : BoxInfo);
     return false;
   }
   ShowCaptionedBox(QStringLiteral("修改成功"),

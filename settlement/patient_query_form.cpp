@@ -557,11 +557,11 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : TfrmOper
   connect(btnEstimate, &QPushButton::clicked, this, [this] { EstimateCost(); });
   connect(btnEstimateReversal, &QPushButton::clicked, this, [this] { ReverseEstimate(); });
   connect(BTDBZDJ, &QPushButton::clicked, this, [this] {
-    if (BTDBZDJ->text() == QLatin1String("工伤登记")) ExchangeWorkInjury(QStringLiteral("1"));
+    if (BTDBZDJ->text() == QStringLiteral("工伤登记")) ExchangeWorkInjury(QStringLiteral("1"));
     else ExchangeSingleDisease(QStringLiteral("zydbzdj"), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
   });
   connect(BTDBZQX, &QPushButton::clicked, this, [this] {
-    if (BTDBZQX->text() == QLatin1String("工伤取消")) ExchangeWorkInjury(QStringLiteral("0"));
+    if (BTDBZQX->text() == QStringLiteral("工伤取消")) ExchangeWorkInjury(QStringLiteral("0"));
     else ExchangeSingleDisease(QStringLiteral("zydbzcx"), ListValue(DBGrid1, QStringLiteral("ZYID00")).toLongLong());
   });
   connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -652,7 +652,7 @@ void TfrmMZSF_ShowDetailBRXX00::RowChanged() {
   btnSendBASY->setEnabled(any && (selfPayPages || insured));
   btnSendAllBASY->setEnabled(any);
   btnReverseBASY->setEnabled(any && ListValue(DBGrid1, QStringLiteral("BAFSBZ")).toString().trimmed() == QLatin1String("1"));
-  const bool workInjury = BTDBZDJ->text() == QLatin1String("工伤登记");
+  const bool workInjury = BTDBZDJ->text() == QStringLiteral("工伤登记");
   for (QPushButton* b : {BTDBZDJ, BTDBZQX})
     b->setEnabled(workInjury ? insured : any && DBZInterfaceFlag != QLatin1String("-1"));
   btnPrintYYFYMXZ->setEnabled(settled);
