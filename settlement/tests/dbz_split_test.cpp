@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "core/db/stored_proc.h"
 #include "core/session/session_state.h"
@@ -22,6 +23,7 @@
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
+#include "testing/workstations.h"
 
 namespace his::settlement {
 namespace {
@@ -205,6 +207,40 @@ TEST_P(DBZSplitTest, APartsBatchAndRecordTakeOnlyItsDocumentAndSettleItOnce) {
   EXPECT_EQ(std::get<2>(record(disease, "住院结算_住院收费_住院收费_单病种", "JS9", "0", "0")),
             QStringLiteral("该单病种拆分单据已经结算,请重新结算!"));
   db().rollback();
+}
+
+// Two desks recording one part at once (the server's row locks): the second
+// waits for the first and, once that one commits, is refused; the part is
+// recorded once.
+TEST_P(DBZSplitTest, TwoDesksRecordingOnePartRecordItOnce) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two writers at once need the server";
+  const SettleStaySpec s = SplitStay();
+  const Split split = CallSplit(s, "D01");
+  const qint64 disease = split.docs.section(',', 0, 0).toLongLong();
+  const auto record = [&](Database& d) {
+    StoredProc p(d, "SP_ZY_DBZFY0_JS0000");
+    p.set("AD_QSDJH0", disease).set("AD_JSDJH0", disease).set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient);
+    p.set("AD_CZLBMC", QStringLiteral("住院结算_住院收费_住院收费_单病种")).set("AD_CZY000", 1001);
+    p.set("ad_HJJE00", split.disease.toVariant()).set("AD_ZFJE00", split.disease.toVariant());
+    p.set("ad_YEXM00", "全部").set("AD_DBZBM0", "D01");
+    p.exec();
+    return p.userMessage();
+  };
+  ASSERT_EQ(record(db()), QString());
+  const QString holder = db().sessionId();
+  QString theirs = QStringLiteral("<not run>");
+  std::thread other([&] {
+    his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+      theirs = record(conn);
+      conn.rollback();
+    });
+  });
+  EXPECT_TRUE(his::testing::OneWorkstationWaitsOnALock(db().settings(), holder, 20000));
+  db().commit();
+  other.join();
+  EXPECT_EQ(theirs, QStringLiteral("该单病种拆分单据已经结算,请重新结算!"));
+  EXPECT_EQ(Count("select count(*) from ZY_JZB000_DBZ000 where DJH000 = :d", {{":d", disease}}), 1);
+  EXPECT_EQ(Count("select count(*) from BM_YBJS00 where QSDJH0 = :d", {{":d", disease}}), 1);
 }
 
 HIS_INSTANTIATE_DB_TEST(DBZSplitTest);
