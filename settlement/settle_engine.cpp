@@ -1176,6 +1176,16 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
       ok = bill.ok;
     }
+    // A split settlement's bills are its parts', each on its own paper.
+    for (const DBZPartAnswer& part : answer.parts) {
+      if (!ok || !answer.split) break;
+      const QString serial =
+          db.scalar("select PJXH00 from ZY_PJSYQK where PJH000 = :lvPJH000", {{":lvPJH000", part.paper}}).toString();
+      const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
+                                                       part.settlement, serial, &run.PrintPaperInvoice, part.paper);
+      if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
+      ok = bill.ok;
+    }
     if (ok) tx.commit();
   } catch (const DbError& e) {
     ok = false;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "cashier/ebill_service.h"
 #include "core/db/stored_proc.h"
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
@@ -508,6 +509,85 @@ TEST_P(DBZSplitRunTest, TheRestNotSentIsPaidInCash) {
   EXPECT_EQ(Money::fromVariant(rest.value(2)), Money());
   rest.finish();
   testing::ExpectBooksAgree(db(), s);
+}
+
+// The electronic-bill service records what it is asked and answers as set.
+class RecordingEBill : public cashier::EBillLibrary {
+ public:
+  int PConnectCallBillService(Database&) override { return 0; }
+  int PCallBillService(Database&, const QString&, const QString&, int kind, int, int, double, double settlement,
+                       double paper, const QString& number, double, int) override {
+    calls << QStringLiteral("%1|%2|%3|%4").arg(kind).arg(qint64(settlement)).arg(qint64(paper)).arg(number);
+    return result;
+  }
+  int PBatchCallBillService(Database&, const QString&, const QString&, int, int, int, const QString&, int) override {
+    return 0;
+  }
+  int result = 0;
+  QStringList calls;
+};
+
+// With the electronic-bill service in use each part's invoice is issued on
+// its own paper inside the settlement's work: the service prints them (the
+// desk's paper follows only in emergency mode); a refusal books nothing and
+// takes both parts back at the insurer.
+TEST_P(DBZSplitRunTest, EachPartsInvoiceGoesToTheElectronicBillService) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  testing::SetSystemParam(db(), "ZY_PJHSC0", "1");
+  db().exec("delete from BM_PJLYQK where PJSYR0 = 1001 and PJLXBM = 3");
+  db().exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQSH0, PJZZH0, PJDQH0, SYBZ00, FSJKBZ) "
+            "values (990003, 3, 1001, '00000001', '00000100', '00000021', 'Y', '1')");
+  db().commit();
+  auto service = std::make_shared<RecordingEBill>();
+  cashier::SetEBillLibrary(service);
+  const struct {
+    const char* name;
+    int state, result;
+    bool settled;
+    const char* kind;   // the kind each part is sent with
+    const char* mark;   // FSJKBZ of the parts' papers
+    int prompts;        // the desk's paper prompts
+  } cases[] = {
+      {"service on", 0, 0, true, "0", "1", 0},
+      {"emergency mode", 1, 0, true, "1", "3", 2},
+      {"service refusing", 0, 3, false, "0", "", 0},
+  };
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec spec = SplitStay(++n);
+    service->calls.clear();
+    service->result = c.result;
+    prompts.said.clear();
+    const int reversedBefore = sim->Serials("reversed").size();
+    SettlementRun run = RunOf(spec, 71001 + n);
+    run.BillState = c.state;
+    EXPECT_EQ(Settle(run), c.settled) << prompts.said.join('\n').toStdString();
+    ASSERT_EQ(service->calls.size(), c.settled ? 2 : 1) << service->calls.join('\n').toStdString();
+    if (!c.settled) {
+      EXPECT_EQ(sim->Serials("reversed").size() - reversedBefore, 2);
+      EXPECT_EQ(Count("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", spec.stay}}), 0);
+      EXPECT_EQ(Count("select count(*) from ZY_JZB000_DBZ000 where ZYID00 = :z", {{":z", spec.stay}}), 0);
+      continue;
+    }
+    QSqlQuery papers = db().select("select D.JZDH00, P.PJH000, P.PJXH00, P.FSJKBZ from ZY_JZB000_DBZ000 D "
+                                   "join ZY_PJSYQK P on P.JZDH00 = D.JZDH00 where D.ZYID00 = :z order by D.JZDH00",
+                                   {{":z", spec.stay}});
+    int i = 0;
+    while (papers.next()) {
+      EXPECT_EQ(service->calls.value(i++), QStringLiteral("%1|%2|%3|%4")
+                                               .arg(QString::fromLatin1(c.kind))
+                                               .arg(papers.value(0).toLongLong())
+                                               .arg(papers.value(1).toLongLong())
+                                               .arg(papers.value(2).toString().trimmed()));
+      EXPECT_EQ(papers.value(3).toString().trimmed(), QString::fromLatin1(c.mark));
+    }
+    papers.finish();
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(prompts.said.filter("正准备打印第【").size(), c.prompts) << prompts.said.join('\n').toStdString();
+    testing::ExpectBooksAgree(db(), spec);
+  }
+  cashier::SetEBillLibrary(nullptr);
 }
 
 HIS_INSTANTIATE_DB_TEST(DBZSplitRunTest);
