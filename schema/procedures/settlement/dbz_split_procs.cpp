@@ -68,46 +68,59 @@ void SplitCharges(ProcCall& c) {
     b.push_back({":js", c.text("as_zzrq00")});
   }
   where += settlement::YBOwnerCondition(c.text("ad_YEXM00"), QStringLiteral("d"), b);
-  const QString lines = " from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000" + where;
-  const QString inDisease = "exists (select 1 from BM_DBZXM0 x where x.DBZBM0 = :bm and x.SFXMID = a.XMBH00)";
+  // Each line is the disease's when its item is listed for the disease (the
+  // list holds an item once).
+  const QString lines = " from ZY_FYMX00 a join ZY_BRFY00 d on d.DJH000 = a.DJH000"
+                        " left join BM_DBZXM0 x on x.DBZBM0 = :bm and x.SFXMID = a.XMBH00" +
+                        where;
+  if (db.scalar("select count(*) from BM_DBZXM0 where DBZBM0 = :bm", {{":bm", code}}).toInt() == 0) {
+    // Nothing of the stay is the disease's: no split.
+    const QVariant all = db.scalar("select coalesce(sum(a.HJJE00), 0)" + lines, b);
+    c.set("AD_FBZJE0", Money::fromVariant(all).toVariant());
+    return;
+  }
 
-  QSqlQuery t = db.select("select coalesce(sum(case when " + inDisease + " then 1 else 0 end), 0), count(*), "
-                          "coalesce(sum(case when " + inDisease + " then a.HJJE00 else 0 end), 0), "
-                          "coalesce(sum(a.HJJE00), 0), "
-                          "coalesce(sum(case when " + inDisease + " then a.ZFJE00 else 0 end), 0), "
-                          "coalesce(sum(a.ZFJE00), 0)" + lines,
-                          b);
-  t.next();
-  const int diseaseLines = t.value(0).toInt(), allLines = t.value(1).toInt();
-  const Money disease = Money::fromVariant(t.value(2)), all = Money::fromVariant(t.value(3));
-  const Money diseaseSelf = Money::fromVariant(t.value(4)), allSelf = Money::fromVariant(t.value(5));
-  t.finish();
-  c.set("AD_DBZJE0", disease.toVariant());
-  c.set("AD_FBZJE0", (all - disease).toVariant());
-  if (diseaseLines == 0 || diseaseLines == allLines) return;
-
+  // Every line copied in one pass to the document of its part; the parts'
+  // totals are then read from the copies.
   const qint64 diseaseDoc = db.nextVal("SQ_ZY_BRFY00_DBZ000_DJH000");
   const qint64 otherDoc = db.nextVal("SQ_ZY_BRFY00_DBZ000_DJH000");
-  const QString owner = c.text("ad_YEXM00");
-  const QVariant baby = owner.isEmpty() || owner == QStringLiteral("全部") || owner == QStringLiteral("母亲")
-                            ? QVariant()
-                            : QVariant(owner);
-  for (const auto& [doc, flag, amount, self] :
-       {std::tuple{diseaseDoc, "1", disease, diseaseSelf}, std::tuple{otherDoc, "0", all - disease, allSelf - diseaseSelf}})
-    db.exec("insert into ZY_BRFY00_DBZ000 (DJH000, ZYID00, BRID00, DBZBM0, DBZBZ0, YEXM00, HJJE00, ZFJE00, JZDH00, "
-            "CZY000, CZRQ00, CZSJ00) values (:d, :z, :b, :bm, :f, :ye, :hj, :zf, 0, :czy, SERVER_DATE(), SERVER_TIME())",
-            {{":d", doc}, {":z", stay}, {":b", patient}, {":bm", code}, {":f", QString::fromLatin1(flag)},
-             {":ye", baby}, {":hj", amount.toVariant()}, {":zf", self.toVariant()},
-             {":czy", c.integer("AD_CZY000")}});
-  // Every line in one pass, to the document of its part.
   Binds copy = b;
   copy.push_back({":d1", diseaseDoc});
   copy.push_back({":d2", otherDoc});
   db.exec("insert into ZY_FYMX00_DBZ000 (MXID00, DJH000, ZYID00, YSDJH0, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
-          "XMSL00, HJJE00, ZFJE00) select a.MXID00, cast(case when " + inDisease + " then :d1 else :d2 end as bigint), "
-          "d.ZYID00, "
-          "d.DJH000, a.XMBH00, a.XMMC00, a.XMGG00, a.XMDW00, a.XMDJ00, a.XMSL00, a.HJJE00, a.ZFJE00" + lines,
+          "XMSL00, HJJE00, ZFJE00) select a.MXID00, cast(case when x.SFXMID is not null then :d1 else :d2 end as bigint), "
+          "d.ZYID00, d.DJH000, a.XMBH00, a.XMMC00, a.XMGG00, a.XMDW00, a.XMDJ00, a.XMSL00, a.HJJE00, a.ZFJE00" + lines,
           copy);
+  struct Part {
+    int lines = 0;
+    Money amount, self;
+  } disease, other;
+  const Binds docs{{":d1", diseaseDoc}, {":d2", otherDoc}};
+  QSqlQuery t = db.select("select DJH000, count(*), coalesce(sum(HJJE00), 0), coalesce(sum(ZFJE00), 0) "
+                          "from ZY_FYMX00_DBZ000 where DJH000 in (:d1, :d2) group by DJH000",
+                          docs);
+  while (t.next()) {
+    Part& p = t.value(0).toLongLong() == diseaseDoc ? disease : other;
+    p = {t.value(1).toInt(), Money::fromVariant(t.value(2)), Money::fromVariant(t.value(3))};
+  }
+  t.finish();
+  c.set("AD_DBZJE0", disease.amount.toVariant());
+  c.set("AD_FBZJE0", other.amount.toVariant());
+  if (disease.lines == 0 || other.lines == 0) {
+    // One part would hold everything: no split, nothing kept.
+    db.exec("delete from ZY_FYMX00_DBZ000 where DJH000 in (:d1, :d2)", docs);
+    return;
+  }
+  const QString owner = c.text("ad_YEXM00");
+  const QVariant baby = owner.isEmpty() || owner == QStringLiteral("全部") || owner == QStringLiteral("母亲")
+                            ? QVariant()
+                            : QVariant(owner);
+  for (const auto& [doc, flag, part] : {std::tuple{diseaseDoc, "1", disease}, std::tuple{otherDoc, "0", other}})
+    db.exec("insert into ZY_BRFY00_DBZ000 (DJH000, ZYID00, BRID00, DBZBM0, DBZBZ0, YEXM00, HJJE00, ZFJE00, JZDH00, "
+            "CZY000, CZRQ00, CZSJ00) values (:d, :z, :b, :bm, :f, :ye, :hj, :zf, 0, :czy, SERVER_DATE(), SERVER_TIME())",
+            {{":d", doc}, {":z", stay}, {":b", patient}, {":bm", code}, {":f", QString::fromLatin1(flag)},
+             {":ye", baby}, {":hj", part.amount.toVariant()}, {":zf", part.self.toVariant()},
+             {":czy", c.integer("AD_CZY000")}});
   c.set("AD_DJH000", QStringLiteral("%1,%2").arg(diseaseDoc).arg(otherDoc));
 }
 
