@@ -7,6 +7,3 @@ create table BM_DBZXM0 (
   SFXMID bigint not null
 );
 create unique index BM_DBZXM0_BM on BM_DBZXM0 (DBZBM0, SFXMID);
--- A split document's line is the charge line it copies (MXID00); the split
--- document of a part once that part is settled (JZDH00 its settlement).
-create index ZY_FYMX00_DBZ000_MX on ZY_FYMX00_DBZ000 (MXID00);
