@@ -112,6 +112,26 @@ bool YBSettleRequestWriter::IsCardInsured(const YBSettleRequestStay& stay) {
 
 QString YBSettleRequestWriter::Section(const QString& name) const { return "[" + s_.interfaceKind + name + "]"; }
 
+QString YBSettleRequestWriter::SettleSection(const YBSettleRequestStay& stay, const YBSettleRequestState& state) const {
+  if (state.PreSettleFlag != "1" || (!IsCardInsured(stay) && p_.XNHBRYJSSFSYXJKBZ == "Y")) return Section("zysf");
+  return Section("zysfyjs");
+}
+
+bool YBSettleRequestWriter::SaveSettleRequest(QStringList& l, const YBSettleRequestStay& stay,
+                                              const YBSettleRequestContext& ctx, YBSettleRequestState& state) {
+  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
+  const QString folder = IsCardInsured(stay) ? s_.ybDir : s_.nhDir;
+  state.RequestLines = l;
+  if (!exchange_.SaveRequest(l, folder)) {
+    state.SentDetailTotal = Money();
+    return false;
+  }
+  state.Folder = folder;
+  if (p_.YBBRCYJSSFBCWJ == "Y")
+    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+  return true;
+}
+
 YBSettleRequestWriter::Count YBSettleRequestWriter::SettlementCount(const YBSettleRequestStay& stay) {
   // A reversal row cancels itself and the settlement it reverses; a baby's
   // own settlements are not the stay's.
@@ -318,12 +338,7 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
 
   const bool cardInsured = IsCardInsured(stay);
   const bool pre = state.PreSettleFlag == "1";
-  QStringList l;
-  if (!pre || (!cardInsured && p_.XNHBRYJSSFSYXJKBZ == "Y"))
-    l << Section("zysf");
-  else
-    l << Section("zysfyjs");
-  l << "request=TRUE";
+  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
   if (cardInsured) {
     l << "cardno=" + stay.YBKH00 << "yy_djlsh0=" + state.RequestSerial;
   } else {
@@ -336,16 +351,7 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
     state.SentDetailTotal = before;
     return false;
   }
-  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
-  const QString folder = cardInsured ? s_.ybDir : s_.nhDir;
-  state.RequestLines = l;
-  if (!exchange_.SaveRequest(l, folder)) {
-    state.SentDetailTotal = Money();
-    return false;
-  }
-  state.Folder = folder;
-  if (p_.YBBRCYJSSFBCWJ == "Y")
-    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
   state.DBZAmountsSet = !ctx.DBZCode.isEmpty();
   if (state.DBZAmountsSet) {
     state.DBZQuotaAmount = GetDBZAmount(db_, ctx.DBZCode, "1", stay.ZYID00);
@@ -379,14 +385,8 @@ bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 docu
   }
   state.DetailBatchId = QString::number(state.RequestBatchId);
 
-  const bool cardInsured = IsCardInsured(stay);
-  QStringList l;
-  if (state.PreSettleFlag != "1" || (!cardInsured && p_.XNHBRYJSSFSYXJKBZ == "Y"))
-    l << Section("zysf");
-  else
-    l << Section("zysfyjs");
-  l << "request=TRUE";
-  if (cardInsured)
+  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
+  if (IsCardInsured(stay))
     l << "cardno=" + stay.YBKH00;
   else
     AppendRuralIdentity(l, stay, true, state);
@@ -395,16 +395,7 @@ bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 docu
     state.SentDetailTotal = Money();
     return false;
   }
-  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
-  const QString folder = cardInsured ? s_.ybDir : s_.nhDir;
-  state.RequestLines = l;
-  if (!exchange_.SaveRequest(l, folder)) {
-    state.SentDetailTotal = Money();
-    return false;
-  }
-  state.Folder = folder;
-  if (p_.YBBRCYJSSFBCWJ == "Y")
-    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
   if (settleType != kNone && ledger_) ledger_(settleType);
   return true;
 }

@@ -163,6 +163,12 @@ class YBSettleRequestWriter {
   bool PrepareBatch(const QString& variant, bool check, const YBSettleRequestStay& stay,
                     const YBSettleRequestContext& ctx, YBSettleRequestState& state);
   QString Section(const QString& name) const;
+  // The section of a settlement request, or of its pre-settlement.
+  QString SettleSection(const YBSettleRequestStay& stay, const YBSettleRequestState& state) const;
+  // The request's closing lines, written into its scheme's folder (and its
+  // copy logged when asked); the lines go into the state.
+  bool SaveSettleRequest(QStringList& l, const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                         YBSettleRequestState& state);
   void AppendRuralIdentity(QStringList& l, const YBSettleRequestStay& stay, bool withSerial,
                            const YBSettleRequestState& state);
   bool AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,

@@ -30,21 +30,8 @@ class SingleDiseaseWalk : public CashierDesks {
   // every window answered as the cashier answers it (the split dialog with
   // `split`) until `done`; the texts of the boxes met.
   Step<QStringList> settleAtF8(Cashier& c, QString split, std::function<bool()> done) {
-    HIS_STEP(c.key(Qt::Key_F8));
-    HIS_STEP(c.until("the discharge list", [] { return desk("frmZYSF_ChuYuanJieSuan") || Cashier::activeModal(); }));
-    QWidget* list = desk("frmZYSF_ChuYuanJieSuan");
-    if (!list) throw ScenarioStopped{"no discharge list: " + Cashier::read(Cashier::activeModal()).text};
-    HIS_STEP(fill(c, "edZYH000", "0000000107"));
-    HIS_STEP(c.key(Qt::Key_Return));
-    auto listed = boxesUntil(c, "赵军 in the list", [list] {
-      auto* grid = list->findChild<QAbstractItemView*>("DBGrid1");
-      return grid && grid->model()->rowCount() > 0;
-    });
-    co_await listed;
-    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
-    auto opened = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
-    co_await opened;
-    QWidget* form = desk("frmZYSF_FYJS00");
+    auto opened = settlementFormAtF8(c, "0000000107");
+    QWidget* form = co_await opened;
     HIS_STEP(c.until("the stay's totals", [form] {
       auto* confirm = form->findChild<QAbstractButton*>("BtnConfirm");
       return Cashier::activeModal() || (confirm && confirm->isEnabled());

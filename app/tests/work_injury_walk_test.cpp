@@ -26,21 +26,8 @@ TEST_P(WorkInjuryWalk, TheChargesAreDeclaredToTheFundFromTheSettlementForm) {
   bool spent = false;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(c.key(Qt::Key_F8));
-    HIS_STEP(c.until("the discharge list", [] { return desk("frmZYSF_ChuYuanJieSuan") || Cashier::activeModal(); }));
-    QWidget* list = desk("frmZYSF_ChuYuanJieSuan");
-    if (!list) throw ScenarioStopped{"no discharge list: " + Cashier::read(Cashier::activeModal()).text};
-    HIS_STEP(fill(c, "edZYH000", "0000000108"));
-    HIS_STEP(c.key(Qt::Key_Return));
-    auto listed = boxesUntil(c, "钱伟 in the list", [list] {
-      auto* grid = list->findChild<QAbstractItemView*>("DBGrid1");
-      return grid && grid->model()->rowCount() > 0;
-    });
-    co_await listed;
-    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
-    auto opened = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
-    co_await opened;
-    QWidget* form = desk("frmZYSF_FYJS00");
+    auto opened = settlementFormAtF8(c, "0000000108");
+    QWidget* form = co_await opened;
     auto* declare = part<QPushButton>(form, "btnGSFYSB");
     HIS_STEP(c.until("工伤申报", [declare] { return Cashier::activeModal() || declare->isEnabled(); }));
     if (Cashier::activeModal()) throw ScenarioStopped{"a box on the form: " + Cashier::read(Cashier::activeModal()).text};
