@@ -479,6 +479,31 @@ void UpdateKeptReply(Database& db, const SettlementRun& run, qint64 kept, const 
   }
 }
 
+// The insurer's payments of a reply into the run's amounts (the fund's is
+// the caller's: a work-injury stay's comes from the work-injury fund).
+void TakeReplyPayers(const insurance::YBExchangeValues& r, SettlementAmounts& a) {
+  a.GRZHZF = r.YBReplyZhzfe;
+  a.SBGRZH = r.YBReplyDbzhzf;
+  a.SBTCJJ = r.YBReplyDbjjzf;
+  a.YBZHYE = Money::parse(r.YBReplyAccountBalance.trimmed()).value_or(Money());
+  a.GWYBZ0 = r.YBReplyGwybz;
+  a.SBZFE0 = r.YBReplySbzfe;
+  a.BJZFE0 = r.YBReplyBjzfe;
+}
+
+// The self-paid sums and the rest of a reply the booking carries.
+void TakeReplySelfPaid(const insurance::YBExchangeValues& r, SettlementAmounts& a, InsurerAnswer& answer) {
+  a.YPWQZF = r.YBReplyYpwqzf;
+  a.XMWQZF = r.YBReplyXmwqzf;
+  a.YPBFZF = r.YBReplyYpbfzf;
+  a.XMBFZF = r.YBReplyXmbfzf;
+  a.JJZFE0 = r.YBReplyBjjjzf;
+  a.SYBXZF = r.YBReplySybxzf;
+  a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
+  a.BCBXF0 = r.YBReplyBcbxf;
+  answer.bjjbie = r.YBReplyBjjbie.trimmed();
+}
+
 // The health-care scheme's stage of a health-care settlement, once the
 // ordinary insurer's settlement is kept: the scheme's settlement, the two
 // replies added up into the reply set and the run's amounts, the kept reply
@@ -509,23 +534,9 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
   if (run.bloodFeeRefundable > Money()) r.YBReplyAmounts[22] = run.bloodFeeRefundable;
   if (!run.bloodFeeOwner.isEmpty()) r.YBRemarks[4] = run.bloodFeeOwner;
   a.TCJJZF = r.YBReplyJjzfe;
-  a.GRZHZF = r.YBReplyZhzfe;
-  a.SBGRZH = r.YBReplyDbzhzf;
-  a.SBTCJJ = r.YBReplyDbjjzf;
-  a.YBZHYE = Money::parse(r.YBReplyAccountBalance.trimmed()).value_or(Money());
-  a.GWYBZ0 = r.YBReplyGwybz;
-  a.SBZFE0 = r.YBReplySbzfe;
-  a.BJZFE0 = r.YBReplyBjzfe;
+  TakeReplyPayers(r, a);
   a.ZFJE00 = CashShare(db, a, run.BRID00, t.total);
-  a.YPWQZF = r.YBReplyYpwqzf;
-  a.XMWQZF = r.YBReplyXmwqzf;
-  a.YPBFZF = r.YBReplyYpbfzf;
-  a.XMBFZF = r.YBReplyXmbfzf;
-  a.JJZFE0 = r.YBReplyBjjjzf;
-  a.SYBXZF = r.YBReplySybxzf;
-  a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
-  a.BCBXF0 = r.YBReplyBcbxf;
-  answer.bjjbie = r.YBReplyBjjbie.trimmed();
+  TakeReplySelfPaid(r, a, answer);
   if (answer.keptReply == 0) return true;
   // The kept reply becomes the two stages' sum.
   Failure notKept;
@@ -662,13 +673,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     v.YBMaternityZylsh = r.YBReplyZylsh.trimmed();
     v.YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
   }
-  a.GRZHZF = r.YBReplyZhzfe;
-  a.SBGRZH = r.YBReplyDbzhzf;
-  a.SBTCJJ = r.YBReplyDbjjzf;
-  a.YBZHYE = Money::parse(r.YBReplyAccountBalance.trimmed()).value_or(Money());
-  a.GWYBZ0 = r.YBReplyGwybz;
-  a.SBZFE0 = r.YBReplySbzfe;
-  a.BJZFE0 = r.YBReplyBjzfe;
+  TakeReplyPayers(r, a);
   // The single-disease quota stands for the insurer's single-disease amount.
   const bool dbzFlag = !healthCare && v.CurInpatient.DBZFlag == QLatin1String("Y");
   if (healthCare) {
@@ -682,15 +687,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   if (run.bloodFeeRefundable > Money()) insurance::YB().YBReplyAmounts[22] = run.bloodFeeRefundable;
   if (!run.bloodFeeOwner.isEmpty()) insurance::YB().YBRemarks[4] = run.bloodFeeOwner;
   a.ZFJE00 = CashShare(db, a, run.BRID00, t.total);
-  a.YPWQZF = r.YBReplyYpwqzf;
-  a.XMWQZF = r.YBReplyXmwqzf;
-  a.YPBFZF = r.YBReplyYpbfzf;
-  a.XMBFZF = r.YBReplyXmbfzf;
-  a.JJZFE0 = r.YBReplyBjjjzf;
-  a.SYBXZF = r.YBReplySybxzf;
-  a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
-  a.BCBXF0 = r.YBReplyBcbxf;
-  answer.bjjbie = r.YBReplyBjjbie.trimmed();
+  TakeReplySelfPaid(r, a, answer);
   // The insurer has settled: its reply is kept now, in a transaction of its
   // own, so that a desk stopping from here on leaves it pending for the
   // retry instead of standing at the insurer unknown here.
