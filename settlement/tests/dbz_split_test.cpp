@@ -210,6 +210,62 @@ TEST_P(DBZSplitTest, APartsBatchAndRecordTakeOnlyItsDocumentAndSettleItOnce) {
   db().rollback();
 }
 
+// The split as the run asks it: only a discharge is split; a disease none of
+// whose items the stay holds, or a procedure message, settles together
+// without the dialog; the cashier's answer decides, an empty one (the close
+// box) stops, and any answer but "2" forgets the documents.
+TEST_P(DBZSplitTest, TheRunsSplitAsksTheCashierOnlyWhenThereAreTwoParts) {
+  const SettleStaySpec s = SplitStay();
+  class Asked : public SettlePrompts {
+   public:
+    void AskRequestInputs(SettlementRun&) override {}
+    RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
+    TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
+    RefundChoice AskRefundWays(Database&, const DueBackRequest&) override { return {}; }
+    QString AskDBZSplit(const SettlementRun&) override {
+      said << "dialog";
+      return answer;
+    }
+    void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+    QString answer;
+    QStringList said;
+  };
+  const struct {
+    const char *czbz, *code, *answer, *mode, *said;
+    bool documents;
+  } cases[] = {
+      {"0", "D01", "2", "1", "", false},  // interim: not asked at all
+      {"1", "X99", "2", "1", "", false},  // no second part: no dialog
+      {"1", "", "2", "1", "数据拆分错误没有单病种编码! 请稍候再试!", false},
+      {"1", "D01", "2", "2", "dialog", true},
+      {"1", "D01", "1", "1", "dialog", false},
+      {"1", "D01", "0", "0", "dialog", false},
+      {"1", "D01", "", "0", "dialog", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.czbz) + " " + c.code + " " + c.answer);
+    const int before = Count("select count(*) from ZY_BRFY00_DBZ000");
+    Asked prompts;
+    prompts.answer = QString::fromLatin1(c.answer);
+    SettlementRun run;
+    run.ZYID00 = s.stay;
+    run.BRID00 = s.patient;
+    run.CZBZ = QString::fromLatin1(c.czbz);
+    EXPECT_EQ(SplitDBZCharges(db(), run, prompts, QString::fromLatin1(c.code), 0), QString::fromLatin1(c.mode));
+    EXPECT_EQ(run.split.mode, QString::fromLatin1(c.mode));
+    EXPECT_EQ(prompts.said.join('|'), QString::fromUtf8(c.said));
+    EXPECT_EQ(run.split.diseaseDoc != 0 && run.split.otherDoc != 0, c.documents);
+    if (c.documents) {
+      EXPECT_EQ(run.split.diseaseAmount, M("838.40"));
+      EXPECT_EQ(run.split.otherAmount, M("290.01"));
+      EXPECT_EQ(run.split.docsText, QStringLiteral("%1,%2").arg(run.split.diseaseDoc).arg(run.split.otherDoc));
+    }
+    // The documents stand on their own, committed before the dialog.
+    EXPECT_FALSE(db().holdsWrites());
+    EXPECT_EQ(Count("select count(*) from ZY_BRFY00_DBZ000") - before, QString(c.said) == "dialog" ? 2 : 0);
+  }
+}
+
 // Two desks recording one part at once (the server's row locks): the second
 // waits for the first and, once that one commits, is refused; the part is
 // recorded once.
