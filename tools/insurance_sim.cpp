@@ -485,6 +485,7 @@ int main(int argc, char** argv) {
         out << "cannot write the reply in " << dir << Qt::endl;
         return 1;
       }
+      out << "answered " << r.section << Qt::endl;
     }
     QThread::msleep(50);
   }
