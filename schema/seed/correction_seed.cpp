@@ -21,6 +21,7 @@ namespace {
 
 const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK11", false};
 const DemoStay kRefundStay{90016, 516, "0000000116", "钟敏", "男", "19760904", 301, "NK10", false};
+const DemoStay kInsuredRefundStay{90018, 518, "0000000118", "方静", "女", "19810517", 301, "NK12", true};
 
 const QString kCashier = QStringLiteral("王收费");
 
@@ -122,18 +123,15 @@ void seedCorrectionStay(Database& db) {
           {{":br", s.patient}, {":je", deposit.toVariant()}, {":yk", (deposit - desk - charged).toVariant()}});
 }
 
-// 钟敏, still in hospital, whose first days 王收费 settled on an inpatient
-// invoice with his 500.00 deposit (377.40 handed back): the desk's bed and
-// blood-count lines, three bottles of saline and two dressings. Since then
-// the pharmacy took one bottle back and one dressing was reversed; the desk
-// may refund its own lines.
-void seedRefundStay(Database& db) {
-  const DemoStay& s = kRefundStay;
-  // A bed of his own: the other demo stays' beds are taken or given back by
+// A stay whose first days 王收费 settled with a 500.00 deposit (the change
+// handed back), of the lines of 钟敏's; an insured one settled with the
+// insurer under `insurerDoc`, who paid all but the 20% self-paid part (70%
+// from the fund, the rest from the account). Its serials from `serial` on.
+void seedSettledStay(Database& db, const DemoStay& s, qint64 serial, const char* paperNo, const QString& insurerDoc) {
+  // A bed of its own: the other demo stays' beds are taken or given back by
   // their own seeds.
-  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values ('NK10', 301, '05', :dj, 30, "
-          "'0')",
-          {{":dj", QStringLiteral("普通床位")}});
+  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:ch, 301, '05', :dj, 30, '0')",
+          {{":ch", QString::fromLatin1(s.bed)}, {":dj", QStringLiteral("普通床位")}});
   SeedDemoStay(db, s);
   Money desk, orders;
   const qint64 d1 = SeedDemoDocument(
@@ -141,19 +139,39 @@ void seedRefundStay(Database& db) {
   const qint64 d2 = SeedOrderDocument(
       db, {s.stay, nullptr, "20260303", {{26, "氯化钠注射液", "瓶", 420, 3}, {17, "换药", "次", 1500, 2}}}, &orders);
   const Money total = desk + orders, deposit = Money::fromCents(50000);
+  Money selfPaid = total, fund, account;
+  if (s.insured) {
+    for (qint64 d : {d1, d2}) {
+      db.exec("update ZY_FYMX00 set ZFBL00 = 0.2, ZFJE00 = round(HJJE00 * 0.2, 2), JZJE00 = HJJE00 - round(HJJE00 * 0.2, 2) "
+              "where DJH000 = :d",
+              {{":d", d}});
+      db.exec("update ZY_BRFY00 set YBDJH0 = :yb, ZFJE00 = (select sum(ZFJE00) from ZY_FYMX00 m where m.DJH000 = :d), "
+              "JZJE00 = (select sum(JZJE00) from ZY_FYMX00 m where m.DJH000 = :d2) where DJH000 = :d3",
+              {{":yb", insurerDoc}, {":d", d}, {":d2", d}, {":d3", d}});
+    }
+    selfPaid = Money::fromVariant(
+        db.scalar("select sum(ZFJE00) from ZY_BRFY00 where DJH000 in (:d1, :d2)", {{":d1", d1}, {":d2", d2}}));
+    fund = Money::fromCents((total - selfPaid).units() / 100 * 7 / 8);
+    account = total - selfPaid - fund;
+  }
   const qint64 paid = SeedDeposit(db, s, deposit);
 
   // The settlement, its invoice paper and the cash handed back.
   const qint64 settlement = db.nextVal("SQ_ZY_JZB000_JZDH00");
-  const Money dueBack = deposit - total;
+  const Money dueBack = deposit - selfPaid;
   db.exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, ZYH000, XM0000, XB0000, JFLBID, FBBH00, YBLB00, QSDJH0, ZZDJH0, "
-          "BRZJE0, HJJE00, JZJE00, GFJE00, ZFJE00, YSZJE0, ZZZJE0, XJYE00, ZZYE00, CYYTK0, JZRQ00, JZSJ00, JZY000, JZYXM0, "
-          "JZYKS0, CZBZ00, SFYB00, PJH000, CXJZDH, XJDJH0) select :n, ZYID00, BRID00, ZYH000, XM0000, XB0000, 2, FBBH00, "
-          "YBLB00, :d1, :d2, :je, :je, 0, 0, :je, :yj, 0, :back, 0, :back, '20260304', '16:00:00', 1001, :czy, 101, '0', 'N', "
-          "0, 0, :cash from ZY_BRXXB0 where ZYID00 = :z",
-          {{":n", settlement}, {":d1", d1}, {":d2", d2}, {":je", total.toVariant()}, {":yj", deposit.toVariant()},
-           {":back", dueBack.toVariant()}, {":czy", kCashier}, {":cash", db.nextVal("SQ_ZY_BRJFB0_DJH000")},
-           {":z", s.stay}});
+          "BRZJE0, HJJE00, JZJE00, GFJE00, ZFJE00, TCJJZF, GRZHZF, YSZJE0, ZZZJE0, XJYE00, ZZYE00, CYYTK0, JZRQ00, JZSJ00, "
+          "JZY000, JZYXM0, JZYKS0, CZBZ00, SFYB00, PJH000, CXJZDH, XJDJH0, YBDJH0, YBZYH0, YBJKLX) select :n, ZYID00, "
+          "BRID00, ZYH000, XM0000, XB0000, 2, FBBH00, YBLB00, :d1, :d2, :je, :hj, :jz, 0, :hj2, :tc, :zh, :yj, 0, :back, "
+          "0, :back2, '20260304', '16:00:00', 1001, :czy, 101, '0', :sfyb, 0, 0, :cash, :yb, :ybzyh, :lx from ZY_BRXXB0 "
+          "where ZYID00 = :z",
+          {{":n", settlement}, {":d1", d1}, {":d2", d2}, {":je", total.toVariant()}, {":hj", selfPaid.toVariant()},
+           {":jz", (total - selfPaid).toVariant()}, {":hj2", selfPaid.toVariant()}, {":tc", fund.toVariant()},
+           {":zh", account.toVariant()}, {":yj", deposit.toVariant()}, {":back", dueBack.toVariant()},
+           {":back2", dueBack.toVariant()}, {":sfyb", s.insured ? "Y" : "N"}, {":czy", kCashier},
+           {":cash", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":yb", s.insured ? insurerDoc : QStringLiteral("0")},
+           {":ybzyh", s.insured ? QVariant(QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0'))) : QVariant()},
+           {":lx", s.insured ? QVariant(QStringLiteral("0")) : QVariant()}, {":z", s.stay}});
   for (qint64 d : {d1, d2}) {
     db.exec("update ZY_BRFY00 set JZDH00 = :n where DJH000 = :d", {{":n", settlement}, {":d", d}});
     db.exec("update ZY_FYMX00 set JZDH00 = :n where DJH000 = :d", {{":n", settlement}, {":d", d}});
@@ -164,9 +182,10 @@ void seedRefundStay(Database& db) {
   const qint64 paper = db.nextVal("SQ_ZY_PJSYQK_PJH000");
   db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, FZPJH0, PJZT00, CZY000, CZYXM0, CZYKS0, DYRQ00, "
           "DYSJ00, BRID00, ZYID00, ZYH000, XM0000, XB0000, JZDH00, JFLBID, ZFFS00, XJJE00, SFDY00) "
-          "select :pj, 3, '住院发票', '00009161', :pj, '0', 1001, :czy, 101, '20260304', '16:05:00', BRID00, ZYID00, "
+          "select :pj, 3, '住院发票', :xh, :pj, '0', 1001, :czy, 101, '20260304', '16:05:00', BRID00, ZYID00, "
           "ZYH000, XM0000, XB0000, :n, 2, 1, :je, 'Y' from ZY_BRXXB0 where ZYID00 = :z",
-          {{":pj", paper}, {":czy", kCashier}, {":n", settlement}, {":je", total.toVariant()}, {":z", s.stay}});
+          {{":pj", paper}, {":xh", QString::fromLatin1(paperNo)}, {":czy", kCashier}, {":n", settlement},
+           {":je", selfPaid.toVariant()}, {":z", s.stay}});
   db.exec("update ZY_JZB000 set PJH000 = :pj where JZDH00 = :n", {{":pj", paper}, {":n", settlement}});
   procedures::WriteSettlementMoney(db, settlement, false);
   // The cash handed back crossed the desk with the settlement, before any
@@ -176,8 +195,22 @@ void seedRefundStay(Database& db) {
   db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
           "values (:br, 2, '0', 0, 0, 0, 0, 0)",
           {{":br", s.patient}});
-  SeedReturnedSaline(db, s, 5160001, d2, "20260303", "20260305");
-  SeedReversedOrder(db, s, 5160101, d2, 17, "换药", 15, 2, "20260303", "20260305");
+  SeedReturnedSaline(db, s, serial + 1, d2, "20260303", "20260305");
+  SeedReversedOrder(db, s, serial + 101, d2, 17, "换药", 15, 2, "20260303", "20260305");
+}
+
+// 钟敏, still in hospital, whose first days 王收费 settled on an inpatient
+// invoice with his 500.00 deposit (377.40 handed back): the desk's bed and
+// blood-count lines, three bottles of saline and two dressings. Since then
+// the pharmacy took one bottle back and one dressing was reversed; the desk
+// may refund its own lines.
+void seedRefundStay(Database& db) { seedSettledStay(db, kRefundStay, 5160000, "00009161", QString()); }
+
+// 方静, insured by the city, the same days settled with the insurer (its
+// document JS2026051801): her refunds are taken back at the insurer and the
+// rest charged there again.
+void seedInsuredRefundStay(Database& db) {
+  seedSettledStay(db, kInsuredRefundStay, 5180000, "00009181", QStringLiteral("JS2026051801"));
 }
 
 }  // namespace
@@ -193,6 +226,7 @@ void seedCorrectionDemo(Database& db) {
           "where q.ZBDM00 = '02' and q.MKDM00 = XT_XTMK00.MKDM00)");
   seedCorrectionStay(db);
   seedRefundStay(db);
+  seedInsuredRefundStay(db);
   db.commit();
 }
 
