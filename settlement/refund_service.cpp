@@ -89,11 +89,11 @@ bool BookRefund(Database& db, RefundRun& run, qint64 document, RefundBooked& out
 }
 
 Money RefundCash(Database& db, qint64 newSettlement) {
-  // Every cash entry the new settlement wrote at the desk (of no account:
-  // the deposits it took over are the patient's), whichever way it goes.
-  return Money::fromVariant(db.scalar("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZFFS00 = 1 and JFLBID = 0 "
-                                      "and JZDH00 = :n",
-                                      {{":n", newSettlement}}));
+  // The cash entries the refund wrote at the desk (not the deposits and
+  // the old settlement's money it took over), whichever way they go.
+  return Money::fromVariant(db.scalar("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZFFS00 = 1 and JZDH00 = :n "
+                                      "and DJH000 in (select XJDJH0 from ZY_JZB000 where JZDH00 = :n2)",
+                                      {{":n", newSettlement}, {":n2", newSettlement}}));
 }
 
 bool ExecuteRefund(Database& db, RefundRun& run) {

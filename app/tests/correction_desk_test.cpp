@@ -2,10 +2,12 @@
 // demo as shipped, reached from the main window as a cashier reaches them:
 // 宋雨's own bed line and then every returned prescription corrected from
 // 费用更正处理, the reversals still pending listed by 待变动的项目查询, and
-// 钟敏's reversed dressing refunded in cash from 费用退款处理.
+// 钟敏's reversed dressing refunded in cash from 费用退款处理, and 方静's,
+// insured, through the insurance client.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -111,9 +113,55 @@ TEST_P(CorrectionDesk, ASettledDressingIsRefundedInCash) {
   EXPECT_TRUE(said.contains("退款操作成功,请退还多收的病人现金:15.00元! 同时请病人在票据上签字! ")) << said.join(" | ").toStdString();
   EXPECT_EQ(printed(), before + 1);
   EXPECT_EQ(value("select count(*) from ZY_JZB000 where ZYID00 = 516 and QXBZ00 = '1'").toInt(), 1);
-  EXPECT_EQ(Money::fromVariant(value("select sum(JFJE00) from ZY_BRJFB0 where ZYID00 = 516 and JFLBID = 0 and ZFFS00 = 1 "
-                                     "and JZDH00 = (select max(JZDH00) from ZY_JZB000 where ZYID00 = 516)")),
+  EXPECT_EQ(Money::fromVariant(value("select JFJE00 from ZY_BRJFB0 where DJH000 = (select XJDJH0 from ZY_JZB000 "
+                                     "where JZDH00 = (select max(JZDH00) from ZY_JZB000 where ZYID00 = 516))")),
             Money::fromCents(-1500));
+}
+
+// 费用退款处理 on 方静, insured, with the insurance client running as
+// run-demo.sh starts it: her reversed dressing approved and refunded, the
+// insurer's settlement taken back and the rest charged there again on the
+// way (the bed days asked for its request), the self-paid part of the
+// dressing handed back; the insured's invoice is the insurer's to print.
+TEST_P(CorrectionDesk, AnInsuredStaysRefundIsTakenBackAndChargedAgainAtTheInsurer) {
+  // The client gave the demo's settlement before it was last started.
+  {
+    QFile script(programDir() + "/insurance_sim_script.txt");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("next ok\n* ok\n");
+  }
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const int before = printed();
+  QStringList said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(findStay(c, "Action_FY_TK", "0000000118", "frmZYSF_FYXX00_TuiKuan"));
+    QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
+    auto* tabs = part<QTabWidget>(form, "PageControl1");
+    HIS_STEP(showTab(c, tabs, 1));
+    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh2"), 0));
+    HIS_STEP(showTab(c, tabs, 4));
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
+    auto refund_step = boxesUntil(c, "the refund", [this] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = 518").toInt() == 2 && !desk("frmZYSF_FYXX00_TuiKuan") &&
+             !Cashier::activeModal();
+    });
+    said = co_await refund_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  // 15.00 refunded, 20% of it self-paid.
+  EXPECT_TRUE(said.contains("退款操作成功,请退还多收的病人现金:3.00元! 同时请病人在票据上签字! ")) << said.join(" | ").toStdString();
+  EXPECT_EQ(said.count("普通病床天数\n传染病床天数"), 1) << said.join(" | ").toStdString();
+  EXPECT_EQ(printed(), before);
+  const auto settled = rows("select JZDH00, BRZJE0, YBDJH0, CXJZDH from ZY_JZB000 where ZYID00 = 518 "
+                            "and coalesce(QXBZ00, '0') = '0'");
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(QString::number(settled[0].value("BRZJE0").toDouble(), 'f', 2), "107.60");
+  EXPECT_TRUE(settled[0].value("YBDJH0").toString().startsWith("JS"));
+  EXPECT_NE(settled[0].value("YBDJH0").toString().trimmed(), "JS2026051801");
+  EXPECT_EQ(value("select count(*) from BM_YBJS00 where BRID00 = 90018 and JSZT00 = '2'").toInt(), 2);
 }
 
 HIS_INSTANTIATE_DB_TEST(CorrectionDesk);

@@ -175,7 +175,7 @@ class InsuredRefundTest : public his::testing::DbTest {
     EXPECT_EQ(money("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n),
               money("select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :n", n));
     EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where JZDH00 = :o", {{":o", settlement_}}) +
-                  money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and ZFFS00 = 1 and JFLBID = 0", n),
+                  money("select JFJE00 from ZY_BRJFB0 where DJH000 = (select XJDJH0 from ZY_JZB000 where JZDH00 = :n)", n),
               money("select HJJE00 from ZY_JZB000 where JZDH00 = :n", n));
   }
 

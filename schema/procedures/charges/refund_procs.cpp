@@ -164,13 +164,12 @@ void refundSettlement(ProcCall& c) {
   db.exec("update ZY_JZB000 set QSDJH0 = (select min(DJH000) from ZY_BRFY00 where JZDH00 = :n), "
           "ZZDJH0 = (select max(DJH000) from ZY_BRFY00 where JZDH00 = :n2) where JZDH00 = :n3",
           {{":n", settlement}, {":n2", settlement}, {":n3", settlement}});
-  // The deposits it took go with it; the money the old one moved at the
-  // desk stays its own (it crossed the desk then).
-  db.select("select DJH000 from ZY_BRJFB0 where JZDH00 = :old and JFLBID = :j order by DJH000 for update",
-            {{":old", old}, {":j", account}})
-      .finish();
-  db.exec("update ZY_BRJFB0 set JZDH00 = :n where JZDH00 = :old and JFLBID = :j",
-          {{":n", settlement}, {":old", old}, {":j", account}});
+  // The deposits it took go with it, and so does the money the old one
+  // moved at the desk (its day and hand-in stay as they were): the new
+  // settlement stands for all of it, so that taking it back later reopens
+  // the deposits less what was paid out then.
+  db.select("select DJH000 from ZY_BRJFB0 where JZDH00 = :old order by DJH000 for update", {{":old", old}}).finish();
+  db.exec("update ZY_BRJFB0 set JZDH00 = :n where JZDH00 = :old", {{":n", settlement}, {":old", old}});
   WriteSettlementItems(db, settlement);
 
   // The papers: the old one voided for the new one.
