@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -124,12 +123,6 @@ TEST_P(CorrectionDesk, ASettledDressingIsRefundedInCash) {
 // way (the bed days asked for its request), the self-paid part of the
 // dressing handed back; the insured's invoice is the insurer's to print.
 TEST_P(CorrectionDesk, AnInsuredStaysRefundIsTakenBackAndChargedAgainAtTheInsurer) {
-  // The client gave the demo's settlement before it was last started.
-  {
-    QFile script(programDir() + "/insurance_sim_script.txt");
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write("next ok\n* ok\n");
-  }
   startInsuranceClient();
   if (HasFatalFailure()) return;
   const int before = printed();

@@ -7,8 +7,10 @@
 // ward returned one bottle of its request; the desk may also take back its
 // own lines. The ward drug returns are corrected at the desk
 // (XT_TFXYSHBZ "Y"), and the cashiers' group may correct and see the
-// pending reversals. Beside her 钟敏 (0000000116) has reversals of charges
-// already settled, to be refunded. Once only; commits.
+// pending reversals. 韩梅 (0000000119), insured, has the same on charges
+// 20% self-paid. Beside them 钟敏 (0000000116) and, insured, 方静
+// (0000000118) have reversals of charges already settled, to be refunded.
+// Once only; commits.
 #include <utility>
 
 #include "schema/procedures/settlement/settlement_procs.h"
@@ -22,6 +24,7 @@ namespace {
 const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK11", false};
 const DemoStay kRefundStay{90016, 516, "0000000116", "钟敏", "男", "19760904", 301, "NK10", false};
 const DemoStay kInsuredRefundStay{90018, 518, "0000000118", "方静", "女", "19810517", 301, "NK12", true};
+const DemoStay kInsuredCorrectionStay{90019, 519, "0000000119", "韩梅", "女", "19790722", 301, "NK13", true};
 
 const QString kCashier = QStringLiteral("王收费");
 
@@ -90,37 +93,55 @@ void SeedReversedOrder(Database& db, const DemoStay& s, qint64 no, qint64 docume
             {{":id", order + 100000}, {":yj", order}, {":xm", item}, {":sl", times}, {":dj", price}});
 }
 
-// 宋雨: a deposit of 1000.00, the desk's bed and dressing lines and a
-// document charged from a prescription, a blood count and a ward drug
-// request; since then one bottle of saline returned, the blood count
-// reversed and one bottle of glucose returned by the ward.
-void seedCorrectionStay(Database& db) {
-  const DemoStay& s = kCorrectionStay;
-  // A bed of her own, so the ward's free beds stay as the ward desks know them.
-  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values ('NK11', 301, '05', :dj, 30, "
-          "'0')",
-          {{":dj", QStringLiteral("普通床位")}});
+// An insured stay's documents: each line self-paid at 20%, the rest the
+// insurer's (under `insurerDoc`, "0" before a settlement); gives what the
+// patient paid himself.
+Money InsureDocuments(Database& db, const QList<qint64>& documents, const QString& insurerDoc) {
+  Money selfPaid;
+  for (qint64 d : documents) {
+    db.exec("update ZY_FYMX00 set ZFBL00 = 0.2, ZFJE00 = round(HJJE00 * 0.2, 2), JZJE00 = HJJE00 - round(HJJE00 * 0.2, 2) "
+            "where DJH000 = :d",
+            {{":d", d}});
+    db.exec("update ZY_BRFY00 set YBDJH0 = :yb, ZFJE00 = (select sum(ZFJE00) from ZY_FYMX00 m where m.DJH000 = :d), "
+            "JZJE00 = (select sum(JZJE00) from ZY_FYMX00 m where m.DJH000 = :d2) where DJH000 = :d3",
+            {{":yb", insurerDoc}, {":d", d}, {":d2", d}, {":d3", d}});
+    selfPaid += Money::fromVariant(db.scalar("select ZFJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", d}}));
+  }
+  return selfPaid;
+}
+
+// A stay in hospital with the reversals of 宋雨's on its unsettled charges,
+// raised on `reversedOn`, its serials from `serial` on; an insured one's
+// lines 20% self-paid.
+void seedCorrectionStay(Database& db, const DemoStay& s, qint64 serial, const char* reversedOn) {
+  // A bed of its own, so the ward's free beds stay as the ward desks know them.
+  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:ch, 301, '05', :dj, 30, '0')",
+          {{":ch", QString::fromLatin1(s.bed)}, {":dj", QStringLiteral("普通床位")}});
   SeedDemoStay(db, s);
   Money desk, charged;
-  SeedDemoDocument(db, {s.stay, nullptr, "20260302", {{1, "普通床位费", "日", 3000, 1}, {17, "换药", "次", 1500, 2}}}, &desk);
+  const qint64 d0 = SeedDemoDocument(
+      db, {s.stay, nullptr, "20260302", {{1, "普通床位费", "日", 3000, 1}, {17, "换药", "次", 1500, 2}}}, &desk);
   const qint64 d = SeedOrderDocument(
       db, {s.stay, nullptr, "20260302", {{26, "氯化钠注射液", "瓶", 420, 3}, {10, "血常规", "次", 2000, 1}, {27, "葡萄糖注射液", "瓶", 560, 2}}},
       &charged);
-  SeedReturnedSaline(db, s, 5150001, d, "20260302", "20260303");
-  SeedReversedOrder(db, s, 5150101, d, 10, "血常规", 20, 1, "20260302", "20260303");
+  const Money selfPaid = s.insured ? InsureDocuments(db, {d0, d}, QStringLiteral("0")) : desk + charged;
+  SeedReturnedSaline(db, s, serial + 1, d, "20260302", reversedOn);
+  SeedReversedOrder(db, s, serial + 101, d, 10, "血常规", 20, 1, "20260302", reversedOn);
   const char* rq = "insert into YF_YZYPSQ (SQID00, ZYID00, ZYH000, BRXM00, YPMC00, YPGG00, YPZSL0, LSDJ00, QLDW00, CXBZ00, "
                    "QLZT00, CZY000, DJH000, YPQLPC, CXPCID, TQDJH0, YZID00, SRRQ00, SRSJ00) values (:id, :z, :zyh, :xm, "
-                   "'葡萄糖注射液', '5% 500ml', :sl, 5.6, '瓶', :cx, :ql, 3013, :dj, :id, :cp, :id, 51501, :rq, :sj)";
+                   "'葡萄糖注射液', '5% 500ml', :sl, 5.6, '瓶', :cx, :ql, 3013, :dj, :id, :cp, :id, :yz, :rq, :sj)";
   const QString number = QString::fromLatin1(s.number), name = QString::fromUtf8(s.name);
-  db.exec(rq, {{":id", 5150201}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", 2}, {":cx", "Z"}, {":ql", "1"},
-               {":dj", d}, {":cp", QVariant()}, {":rq", "20260302"}, {":sj", "07:00:00"}});
-  db.exec(rq, {{":id", 5150202}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", -1}, {":cx", "-"}, {":ql", "5"},
-               {":dj", QVariant()}, {":cp", 5150201}, {":rq", "20260303"}, {":sj", "11:00:00"}});
+  db.exec(rq, {{":id", serial + 201}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", 2}, {":cx", "Z"},
+               {":ql", "1"}, {":dj", d}, {":cp", QVariant()}, {":yz", s.stay * 100 + 1}, {":rq", "20260302"},
+               {":sj", "07:00:00"}});
+  db.exec(rq, {{":id", serial + 202}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", -1}, {":cx", "-"},
+               {":ql", "5"}, {":dj", QVariant()}, {":cp", serial + 201}, {":yz", s.stay * 100 + 1}, {":rq", reversedOn},
+               {":sj", "11:00:00"}});
   const Money deposit = Money::fromCents(100000);
   SeedDeposit(db, s, deposit);
   db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
           "values (:br, 2, '0', :je, 0, :je, 0, :yk)",
-          {{":br", s.patient}, {":je", deposit.toVariant()}, {":yk", (deposit - desk - charged).toVariant()}});
+          {{":br", s.patient}, {":je", deposit.toVariant()}, {":yk", (deposit - selfPaid).toVariant()}});
 }
 
 // A stay whose first days 王收费 settled with a 500.00 deposit (the change
@@ -141,16 +162,7 @@ void seedSettledStay(Database& db, const DemoStay& s, qint64 serial, const char*
   const Money total = desk + orders, deposit = Money::fromCents(50000);
   Money selfPaid = total, fund, account;
   if (s.insured) {
-    for (qint64 d : {d1, d2}) {
-      db.exec("update ZY_FYMX00 set ZFBL00 = 0.2, ZFJE00 = round(HJJE00 * 0.2, 2), JZJE00 = HJJE00 - round(HJJE00 * 0.2, 2) "
-              "where DJH000 = :d",
-              {{":d", d}});
-      db.exec("update ZY_BRFY00 set YBDJH0 = :yb, ZFJE00 = (select sum(ZFJE00) from ZY_FYMX00 m where m.DJH000 = :d), "
-              "JZJE00 = (select sum(JZJE00) from ZY_FYMX00 m where m.DJH000 = :d2) where DJH000 = :d3",
-              {{":yb", insurerDoc}, {":d", d}, {":d2", d}, {":d3", d}});
-    }
-    selfPaid = Money::fromVariant(
-        db.scalar("select sum(ZFJE00) from ZY_BRFY00 where DJH000 in (:d1, :d2)", {{":d1", d1}, {":d2", d2}}));
+    selfPaid = InsureDocuments(db, {d1, d2}, insurerDoc);
     fund = Money::fromCents((total - selfPaid).units() / 100 * 7 / 8);
     account = total - selfPaid - fund;
   }
@@ -224,7 +236,8 @@ void seedCorrectionDemo(Database& db) {
   db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select '02', XTDM00, MKDM00 from XT_XTMK00 "
           "where MKNBMC in ('Action_FY_TF', 'Action_TJ_WQRBGXM', 'Action_FY_TK') and not exists (select 1 from XT_ZBQX00 q "
           "where q.ZBDM00 = '02' and q.MKDM00 = XT_XTMK00.MKDM00)");
-  seedCorrectionStay(db);
+  seedCorrectionStay(db, kCorrectionStay, 5150000, "20260303");
+  seedCorrectionStay(db, kInsuredCorrectionStay, 5190000, "20260305");
   seedRefundStay(db);
   seedInsuredRefundStay(db);
   db.commit();
