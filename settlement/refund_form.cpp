@@ -18,26 +18,6 @@
 
 namespace his::settlement {
 
-namespace {
-
-// What the insurer's road asks of the cashier, over the refund window.
-class RefundPrompts : public SettlePrompts {
- public:
-  explicit RefundPrompts(QWidget* window) : w_(window) {}
-  void AskRequestInputs(SettlementRun& run) override { AskYBSettleInputs(run); }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun& run) override {
-    return settlement::AskDBZAmounts(w_, HisDb(), run);
-  }
-  // A refund takes no top-up and pays its difference in cash.
-  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
-  RefundChoice AskRefundWays(Database&, const DueBackRequest&) override { return {}; }
-
- private:
-  QWidget* w_;
-};
-
-}  // namespace
-
 TfrmZYSF_FYXX00_TuiKuan::TfrmZYSF_FYXX00_TuiKuan(QWidget* parent) : TfrmZYSF_FYXX00_CXJS00(parent) {
   setObjectName(QStringLiteral("frmZYSF_FYXX00_TuiKuan"));
   setWindowTitle(QStringLiteral("病人费用退款处理"));
@@ -130,7 +110,7 @@ void TfrmZYSF_FYXX00_TuiKuan::btnOKClick() {
   if (run.insured) {
     // The insurer takes the old settlement back and charges the rest again;
     // the run tells the cashier why it stopped.
-    RefundPrompts prompts(this);
+    WindowSettlePrompts prompts(this);
     if (!ExecuteInsuredRefund(HisDb(), run, prompts)) return;
   } else {
     try {

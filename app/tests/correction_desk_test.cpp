@@ -39,6 +39,30 @@ class CorrectionDesk : public CashierDesks {
     HIS_STEP(c.until(form, [form] { return desk(form) || Cashier::activeModal(); }));
     if (!desk(form)) throw ScenarioStopped{"a box instead of " + form + ": " + Cashier::read(Cashier::activeModal()).text};
   }
+  // 费用退款处理 on a settled stay: its reversed dressing approved from the
+  // orders' tab and refunded from the approved tab; what the cashier was told.
+  QStringList refundTheDressing(const char* number, qint64 stay) {
+    QStringList said;
+    const int code = runProgram([&](Cashier& c) -> Step<> {
+      HIS_STEP(logIn(c));
+      HIS_STEP(findStay(c, "Action_FY_TK", QString::fromLatin1(number), "frmZYSF_FYXX00_TuiKuan"));
+      QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
+      EXPECT_EQ(form->windowTitle(), "病人费用退款处理");
+      auto* tabs = part<QTabWidget>(form, "PageControl1");
+      HIS_STEP(showTab(c, tabs, 1));
+      HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh2"), 0));
+      HIS_STEP(showTab(c, tabs, 4));
+      HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
+      auto refund_step = boxesUntil(c, "the refund", [this, stay] {
+        return value("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", stay}}).toInt() == 2 &&
+               !desk("frmZYSF_FYXX00_TuiKuan") && !Cashier::activeModal();
+      });
+      said = co_await refund_step;
+      HIS_STEP(exitProgram(c));
+    });
+    EXPECT_EQ(code, 0);
+    return said;
+  }
 };
 
 TEST_P(CorrectionDesk, TheDesksLineAndTheReturnedPrescriptionAreCorrected) {
@@ -90,25 +114,7 @@ TEST_P(CorrectionDesk, TheDesksLineAndTheReturnedPrescriptionAreCorrected) {
 // of the demo's printer.
 TEST_P(CorrectionDesk, ASettledDressingIsRefundedInCash) {
   const int before = printed();
-  QStringList said;
-  const int code = runProgram([&](Cashier& c) -> Step<> {
-    HIS_STEP(logIn(c));
-    HIS_STEP(findStay(c, "Action_FY_TK", "0000000116", "frmZYSF_FYXX00_TuiKuan"));
-    QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
-    EXPECT_EQ(form->windowTitle(), "病人费用退款处理");
-    auto* tabs = part<QTabWidget>(form, "PageControl1");
-    HIS_STEP(showTab(c, tabs, 1));
-    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh2"), 0));
-    HIS_STEP(showTab(c, tabs, 4));
-    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
-    auto refund_step = boxesUntil(c, "the refund", [this] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = 516").toInt() == 2 && !desk("frmZYSF_FYXX00_TuiKuan") &&
-             !Cashier::activeModal();
-    });
-    said = co_await refund_step;
-    HIS_STEP(exitProgram(c));
-  });
-  EXPECT_EQ(code, 0);
+  const QStringList said = refundTheDressing("0000000116", 516);
   EXPECT_TRUE(said.contains("退款操作成功,请退还多收的病人现金:15.00元! 同时请病人在票据上签字! ")) << said.join(" | ").toStdString();
   EXPECT_EQ(printed(), before + 1);
   EXPECT_EQ(value("select count(*) from ZY_JZB000 where ZYID00 = 516 and QXBZ00 = '1'").toInt(), 1);
@@ -126,24 +132,7 @@ TEST_P(CorrectionDesk, AnInsuredStaysRefundIsTakenBackAndChargedAgainAtTheInsure
   startInsuranceClient();
   if (HasFatalFailure()) return;
   const int before = printed();
-  QStringList said;
-  const int code = runProgram([&](Cashier& c) -> Step<> {
-    HIS_STEP(logIn(c));
-    HIS_STEP(findStay(c, "Action_FY_TK", "0000000118", "frmZYSF_FYXX00_TuiKuan"));
-    QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
-    auto* tabs = part<QTabWidget>(form, "PageControl1");
-    HIS_STEP(showTab(c, tabs, 1));
-    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh2"), 0));
-    HIS_STEP(showTab(c, tabs, 4));
-    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
-    auto refund_step = boxesUntil(c, "the refund", [this] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = 518").toInt() == 2 && !desk("frmZYSF_FYXX00_TuiKuan") &&
-             !Cashier::activeModal();
-    });
-    said = co_await refund_step;
-    HIS_STEP(exitProgram(c));
-  });
-  EXPECT_EQ(code, 0);
+  const QStringList said = refundTheDressing("0000000118", 518);
   // 15.00 refunded, 20% of it self-paid.
   EXPECT_TRUE(said.contains("退款操作成功,请退还多收的病人现金:3.00元! 同时请病人在票据上签字! ")) << said.join(" | ").toStdString();
   EXPECT_EQ(said.count("普通病床天数\n传染病床天数"), 1) << said.join(" | ").toStdString();
