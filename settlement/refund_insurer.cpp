@@ -317,7 +317,7 @@ void SingleDiseaseAmounts(Database& db, SettlementRun& s, SettlePrompts& prompts
 // The insurer's answer registered for the new settlement, inside the
 // booking's work; false with the refusal.
 bool RegisterAnswer(Database& db, const RefundRun& run, const RefundBooked& b, const RechargeAnswer& a, bool recharged,
-                    QString& message, QString& detail) {
+                    const QString& disease, QString& message, QString& detail) {
   const auto doc = [&](const char* name) { return b.documents.value(QString::fromLatin1(name)); };
   StoredProc p(db, QStringLiteral("SP_ZY_YBSF00_BCREG0"));
   p.set("AS_YBDJH0", a.djlsh).set("AD_ZFJE00", a.personal.toVariant()).set("AD_TCJJZF", a.jjzfe.toVariant());
@@ -337,6 +337,8 @@ bool RegisterAnswer(Database& db, const RefundRun& run, const RefundBooked& b, c
   // The items counted and the reimbursement come only with a re-charge.
   if (recharged) p.set("AD_CFXMS0", a.cfxms.toLongLong()).set("AD_BCBXF0", a.bcbxf.toVariant());
   for (int i = 1; i <= 8; ++i) p.set(QStringLiteral("AD_YBSM%1").arg(i, 2, 10, QLatin1Char('0')), a.remarks[i]);
+  // The single disease the new settlement was charged under, if any is left.
+  p.set("AD_DBZBM0", disease);
   p.set("AS_YHMSG0", QString()).set("AS_SYSMSG", QString());
   p.exec();
   if (p.succeeded()) return true;
@@ -494,7 +496,10 @@ bool ExecuteInsuredRefund(Database& db, RefundRun& run, SettlePrompts& prompts) 
                rest != probed.rest) {
       message = QStringLiteral("退款后的费用已发生变化(现为%1元,医保中心收费时为%2元),本次退款未保存,请重新退款!")
                     .arg(rest.toString(2), probed.rest.toString(2));
-    } else if (RegisterAnswer(db, run, booked, answer, recharged, message, detail)) {
+    } else if (RegisterAnswer(db, run, booked, answer, recharged, s.values.DBZCode, message, detail)) {
+      // The new settlement's documents name what the insurer holds of them
+      // now, which a later refund or cancel takes back.
+      db.exec("update ZY_BRFY00 set YBDJH0 = :yb where JZDH00 = :n", {{":yb", answer.djlsh}, {":n", booked.newSettlement}});
       // The kept answers are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :b and JSZT00 = '1' and CZLBMC in (:c1, :c2) "
               "and QSDJH0 = :f and JSDJH0 = :l",

@@ -34,8 +34,9 @@ constexpr qint64 kStay = 518;
 constexpr qint64 kPatient = 90018;
 const QString kInsurerDoc = QStringLiteral("JS2026051801");
 
-// What the road asks, answered from the test: bed days typed, no disease
-// chosen, each Yes/No from the queue.
+// What the road asks, answered from the test: bed days typed, the single
+// disease `disease` chosen (none when empty) and its amounts answered
+// `amounts`, each Yes/No from the queue.
 class TestPrompts : public SettlePrompts {
  public:
   void AskRequestInputs(SettlementRun& run) override {
@@ -43,10 +44,11 @@ class TestPrompts : public SettlePrompts {
     run.request.OrdinaryBedDays = QStringLiteral("3");
     run.request.InfectiousBedDays = QStringLiteral("0");
     insurance::YB().YBDiagCode = QStringLiteral("I10");
+    run.values.DBZCode = disease;
   }
   RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override {
     said << "disease amounts";
-    return {};
+    return amounts;
   }
   TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
   RefundChoice AskRefundWays(Database&, const DueBackRequest&) override { return {}; }
@@ -65,6 +67,8 @@ class TestPrompts : public SettlePrompts {
 
   QStringList said;
   std::deque<bool> yes_;
+  QString disease;
+  RQDDiseaseAmounts amounts;
 };
 
 class InsuredRefundTest : public his::testing::DbTest {
@@ -115,13 +119,13 @@ class InsuredRefundTest : public his::testing::DbTest {
     return a.items();
   }
 
-  RefundRun runOf(std::vector<ApprovedItem> items) {
+  RefundRun runOf(std::vector<ApprovedItem> items, qint64 settlement = 0) {
     RefundRun r;
     r.stay = kStay;
     r.patient = kPatient;
     r.name = QStringLiteral("方静");
     r.sex = QStringLiteral("女");
-    r.settlement = settlement_;
+    r.settlement = settlement == 0 ? settlement_ : settlement;
     r.items = std::move(items);
     r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
                         .toString()
@@ -159,7 +163,7 @@ class InsuredRefundTest : public his::testing::DbTest {
   }
 
   // The stay's books to the cent after a refund.
-  void expectBooksAddUp(qint64 newSettlement) {
+  void expectBooksAddUp(qint64 newSettlement, qint64 oldSettlement = 0) {
     const Money balance = money("select ZYE000 from ZY_BRZHXX where BRID00 = 90018 and JFLBID = 2");
     EXPECT_EQ(balance, money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = 90018 and JFLBID = 2 "
                              "and JZDH00 = 0"));
@@ -174,7 +178,7 @@ class InsuredRefundTest : public his::testing::DbTest {
               money("select sum(HJJE00) from ZY_BRFY00 where JZDH00 = :n", n));
     EXPECT_EQ(money("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n),
               money("select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :n", n));
-    EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where JZDH00 = :o", {{":o", settlement_}}) +
+    EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where JZDH00 = :o", {{":o", oldSettlement == 0 ? settlement_ : oldSettlement}}) +
                   money("select JFJE00 from ZY_BRJFB0 where DJH000 = (select XJDJH0 from ZY_JZB000 where JZDH00 = :n)", n),
               money("select HJJE00 from ZY_JZB000 where JZDH00 = :n", n));
   }
@@ -220,6 +224,12 @@ TEST_P(InsuredRefundTest, TheInsurerTakesTheOldSettlementBackAndChargesTheRestAg
   // 122.60 less saline 4.20, a dressing 15.00 and two bed days 60.00.
   EXPECT_EQ(money("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n), Money::fromCents(4340));
   EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", n).toString().trimmed(), charged[0]);
+  // Its documents name the insurer's new document, which a later refund or
+  // cancel takes back.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where JZDH00 = :n and YBDJH0 <> :yb", {{":n", run.newSettlement},
+                                                                                               {":yb", charged[0]}})
+                .toInt(),
+            0);
   // The simulator pays 60% from the fund and 10% from the account.
   EXPECT_EQ(money("select TCJJZF from ZY_JZB000 where JZDH00 = :n", n), Money::fromCents(2604));
   EXPECT_EQ(money("select GRZHZF from ZY_JZB000 where JZDH00 = :n", n), Money::fromCents(434));
@@ -328,6 +338,70 @@ TEST_P(InsuredRefundTest, ABookingThatFailsAfterTheInsurerChargedTakesTheChargeB
                         {{":c", kRefundReversalCategory}})
                 .toInt(),
             1);
+}
+
+// A stay of a single-disease scheme: the disease chosen goes as the
+// request's disease code, and after the re-charge the cashier confirms the
+// amounts against its quota (the personal part he confirms is the
+// patient's) or cancels them (the quota and the hospital's part go as 0
+// and the disease is dropped). The dressing is refunded first, the saline
+// then from the settlement that left.
+TEST_P(InsuredRefundTest, TheSingleDiseaseAmountsAreConfirmedOrDroppedAfterTheRecharge) {
+  db().exec("update IC_YBBRLB set YBZXLB = 'D1' where YBLB00 = '01' and FBBH00 = 3");
+  db().exec("insert into BM_DBZDEB (DBZBM0, DBZMC0, YBZXLB, YBBRLB, YBHDJE, YYCDJE) values ('D01', :mc, 'D1', 'D1', 80, "
+            "10)",
+            {{":mc", QStringLiteral("阑尾炎")}});
+  db().commit();
+  sim->Start({ybDir, nhDir}, {"known " + kInsurerDoc, "* ok"});
+  const struct {
+    const char* what;
+    bool ok;
+    Money personal, quota, hospital;
+    const char* code;
+  } cases[] = {{"confirmed", true, Money::fromCents(1234), Money::fromCents(8000), Money::fromCents(1000), "D01"},
+               {"cancelled", false, Money(), Money(), Money(), ""}};
+  qint64 settlement = settlement_;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.said.clear();
+    prompts.disease = QStringLiteral("D01");
+    prompts.amounts = {c.ok, c.hospital, c.personal};
+    RefundApprovals a(1001, true);
+    if (c.ok)
+      EXPECT_FALSE(a.ApproveOrder(db(), ReversingOrders(db(), kStay).row(0)).refused());
+    else
+      EXPECT_FALSE(a.ApprovePrescription(db(), ReversingPrescriptions(db(), kStay).row(0)).refused());
+    EXPECT_EQ(a.settlement(), settlement);
+    db().commit();
+    RefundRun run = runOf(a.items(), settlement);
+    ASSERT_TRUE(Refund(run)) << prompts.said.join('\n').toStdString() << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.said, (QStringList{"inputs", "disease amounts"}));
+    const QList<his::testing::InsuranceSimProcess::Taken> taken = sim->TakenRequests();
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_TRUE(taken[1].lines.contains("bqbm00=D01")) << taken[1].lines.join('|').toStdString();
+    const Binds n{{":n", run.newSettlement}};
+    EXPECT_EQ(money("select YBYL04 from ZY_JZB000 where JZDH00 = :n", n), c.quota);
+    EXPECT_EQ(money("select YBYL05 from ZY_JZB000 where JZDH00 = :n", n), c.hospital);
+    if (c.ok) EXPECT_EQ(money("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", n), c.personal);
+    EXPECT_EQ(db().scalar("select coalesce(DBZBM0, '') from ZY_JZB000 where JZDH00 = :n", n).toString().trimmed(),
+              QString::fromLatin1(c.code));
+    expectBooksAddUp(run.newSettlement, settlement);
+    settlement = run.newSettlement;
+  }
+}
+
+// Without the insurer's document of the old settlement nothing can be taken
+// back: the run stops before the insurer is asked or anything is written.
+TEST_P(InsuredRefundTest, ASettlementWithoutTheInsurersDocumentIsNotRefunded) {
+  sim->Start({ybDir, nhDir}, {"* ok"});
+  db().exec("update ZY_BRFY00 set YBDJH0 = '0' where ZYID00 = 518");
+  db().exec("update ZY_JZB000 set YBDJH0 = '0' where ZYID00 = 518");
+  db().commit();
+  RefundRun run = runOf(approveAll());
+  EXPECT_FALSE(Refund(run, 0));
+  EXPECT_EQ(prompts.said, QStringList{"医保收费冲销生成接口文件失败，查找不到对应的医保冲销单据号！"});
+  EXPECT_EQ(sim->Requests(), QStringList{});
+  expectNothingBooked();
 }
 
 // A railway patient's requests go to the railway client's folder; the next
