@@ -23,7 +23,7 @@ namespace {
 
 const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK11", false};
 const DemoStay kRefundStay{90016, 516, "0000000116", "钟敏", "男", "19760904", 301, "NK10", false};
-const DemoStay kInsuredRefundStay{90018, 518, "0000000118", "方静", "女", "19810517", 301, "NK12", true};
+const DemoStay kInsuredRefundStay{90018, 518, "0000000118", "方静", "女", "19810517", 301, "NK14", true};
 const DemoStay kInsuredCorrectionStay{90019, 519, "0000000119", "韩梅", "女", "19790722", 301, "NK13", true};
 
 const QString kCashier = QStringLiteral("王收费");
