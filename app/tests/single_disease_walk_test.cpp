@@ -39,13 +39,24 @@ class SingleDiseaseWalk : public CashierDesks {
     HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
     QStringList seen;
     for (;;) {
-      HIS_STEP(c.until("the settlement", [&] { return Cashier::activeModal() || done(); }));
+      // Done only once the split was answered: right after Alt+Q the form
+      // may still look as it did before the press.
+      HIS_STEP(c.until("the settlement", [&] { return Cashier::activeModal() || (seen.contains("split") && done()); }));
       QWidget* m = Cashier::activeModal();
       if (!m) break;
       const QString cls = m->metaObject()->className();
       if (cls.endsWith("TfrmZYSF_Splash")) {
         QPointer<QWidget> waiting(m);
         HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
+        continue;
+      }
+      if (cls.endsWith("TFrmMZSF_JMJKDAOP")) {
+        // "居民健康档案选项" after an insured settlement: confirmed as offered.
+        QPointer<QWidget> options(m);
+        HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+        HIS_STEP(c.until("the health-record options' question", [options] {
+          return !options || !options->isVisible() || Cashier::activeModal() != options;
+        }));
         continue;
       }
       if (cls.endsWith("TFrmZYSF_DBZSJCF")) {

@@ -43,6 +43,15 @@ TEST_P(WorkInjuryWalk, TheChargesAreDeclaredToTheFundFromTheSettlementForm) {
         HIS_STEP(c.until("the fund's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
         continue;
       }
+      if (QString(m->metaObject()->className()).endsWith("TFrmMZSF_JMJKDAOP")) {
+        // "居民健康档案选项": confirmed as offered.
+        QPointer<QWidget> options(m);
+        HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+        HIS_STEP(c.until("the health-record options' question", [options] {
+          return !options || !options->isVisible() || Cashier::activeModal() != options;
+        }));
+        continue;
+      }
       seen << Cashier::read(m).text;
       if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
         throw ScenarioStopped{QString("a window in the way of the declaration: ") + m->metaObject()->className()};
