@@ -394,6 +394,8 @@ int RunDay(const Args& a) {
     ReadCash(aloneCashFile, alone.scope);
   } else {
     SetUpWorkstations(db, a.day.workstations);
+    SetUpReplayWard(db, alone.options);
+    SetUpReplayWard(db, load.options);
     out << "one workstation first, then " << a.day.workstations << "\n";
     out.flush();
     if (!RunPass(alone, a.reportDir + "/documents-alone.tsv") || !RunPass(load, a.reportDir + "/documents.tsv"))

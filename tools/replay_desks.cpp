@@ -107,6 +107,27 @@ void SetUpWorkstations(Database& db, int count) {
   db.commit();
 }
 
+namespace {
+constexpr int kReplayWard = 309;
+const QString kReplayWardName = QStringLiteral("回放病区");
+}  // namespace
+
+QString DayBed(quint32 seed, int stay) { return QStringLiteral("H") + DayInpatientNo(seed, stay).mid(1); }
+
+void SetUpReplayWard(Database& db, const DayOptions& day) {
+  if (db.scalar("select count(*) from BM_BMBM00 where BMBH00 = :n", {{":n", kReplayWard}}).toLongLong() == 0)
+    db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, WBSM00) "
+            "values (:n, :m, '1001', '9', 'HFBQ', 'MYUA')",
+            {{":n", kReplayWard}, {":m", kReplayWardName}});
+  for (int b = 0; b < std::max(20, day.admissions); ++b) {
+    const QString bed = DayBed(day.seed, b);
+    if (db.scalar("select count(*) from BM_CWK000 where CH0000 = :c", {{":c", bed}}).toLongLong() > 0) continue;
+    db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:c, :w, :r, '普通', 30, '0')",
+            {{":c", bed}, {":w", kReplayWard}, {":r", QString::number(b / 4 + 1).rightJustified(2, QLatin1Char('0'))}});
+  }
+  db.commit();
+}
+
 Workstation::Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents)
     : db_(db), options_(options), cashier_(WorkstationCashier(index)), documents_(std::move(documents)) {
   Session().OperatorId = cashier_.id;
@@ -200,9 +221,9 @@ void Workstation::Admit(const Op& op, OpOutcome& out) {
   p.accountType = QStringLiteral("住院预交金");
   patients::Admission a;
   a.inpatientNo = DayInpatientNo(options_.seed, op.stay);
-  a.wardName = QStringLiteral("内科病区");
+  a.wardName = kReplayWardName;
   a.deptName = QStringLiteral("内科");
-  a.bed = QStringLiteral("R%1").arg(op.stay + 1, 3, 10, QLatin1Char('0'));
+  a.bed = DayBed(options_.seed, op.stay);
   a.diagnosisCode = QStringLiteral("J18.9");
   a.diagnosisName = QStringLiteral("肺炎");
   a.admissionDate = today_;

@@ -28,6 +28,13 @@ Cashier WorkstationCashier(int w);
 // refund receipts, invoices and hand-in slips; committed.
 void SetUpWorkstations(Database& db, int count);
 
+// The replay's own ward "回放病区" with a bed for each of the day's
+// admissions (at least 20, named after the day's inpatient numbers), so that
+// the day's stays never share a ward or a bed with the demo's own; what is
+// there already is kept. Committed.
+void SetUpReplayWard(Database& db, const DayOptions& day);
+QString DayBed(quint32 seed, int stay);
+
 // What one operation did: its time, whether the desk took it or refused it
 // (the refusal's text), how often a deadlock or lock wait had it started
 // again, and the cash it moved across its cashier's desk (paid in > 0).

@@ -1,6 +1,6 @@
 // his_replay_day on a small day of the demo hospital (four workstations on
-// the server, one on SQLite, each after its one-workstation pass): the day
-// runs through the desks' services and its books balance; a payment row
+// the server, one on SQLite, each after its one-workstation pass) in a ward
+// of its own: the day runs through the desks' services and its books balance; a payment row
 // deleted afterwards breaks them, and the check names the rows; a database
 // without the demo is refused.
 #include <gtest/gtest.h>
@@ -78,6 +78,18 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
   EXPECT_EQ(counts.at("deposit refund").first + counts.at("deposit void").first, 4);
   // The day's work is in the books: its stays, settlements and hand-ins.
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R007%'").toInt(), 8);
+  // In a ward of their own, each in a bed of the day's 20: none shares the
+  // demo's wards or beds.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 b join BM_BMBM00 w on w.BMBH00 = b.DQBQ00 "
+                        "join BM_CWK000 c on c.CH0000 = b.RYCWH0 and c.BQH000 = b.DQBQ00 "
+                        "where b.ZYH000 like 'R007%' and w.BMMC00 = '回放病区' and b.RYCWH0 = 'H' || substr(b.ZYH000, 2)")
+                .toInt(),
+            8);
+  EXPECT_EQ(db().scalar("select count(*) from BM_CWK000 where CH0000 like 'H007%'").toInt(), 20);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 b join BM_BMBM00 w on w.BMBH00 = b.DQBQ00 "
+                        "where w.BMMC00 = '回放病区' and b.ZYH000 not like 'R007%' and b.ZYH000 not like 'R507%'")
+                .toInt(),
+            0);
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
                         "where b.ZYH000 like 'R007%'")
                 .toInt(),
