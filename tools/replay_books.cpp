@@ -19,6 +19,20 @@ struct DayStay {
   QString inpatientNo;
 };
 
+// The demo's own stays the day's cashiers charged (the replay's cashiers
+// charge nothing else).
+std::vector<DayStay> ChargedDemoStays(Database& db, quint32 seed, int workstations) {
+  const QString prefix = DayInpatientNo(seed, 0).left(4);
+  std::vector<DayStay> stays;
+  QSqlQuery q = db.select("select distinct b.ZYID00, b.BRID00, b.ZYH000 from ZY_BRFY00 f "
+                          "join ZY_BRXXB0 b on b.ZYID00 = f.ZYID00 where f.CZY000 >= :lo and f.CZY000 < :hi "
+                          "and b.ZYH000 not like :p order by b.ZYID00",
+                          {{":lo", WorkstationCashier(0).id}, {":hi", WorkstationCashier(workstations).id},
+                           {":p", prefix + "%"}});
+  while (q.next()) stays.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString().trimmed()});
+  return stays;
+}
+
 std::vector<DayStay> DayStays(Database& db, quint32 seed) {
   // The day's inpatient numbers share their first four characters.
   const QString prefix = DayInpatientNo(seed, 0).left(4);
@@ -92,7 +106,9 @@ void CheckAccounts(Database& db, const std::vector<DayStay>& stays, std::vector<
   for (const DayStay& s : stays) {
     if (!seen.insert(s.patient).second) continue;
     const Binds b{{":b", s.patient}};
-    QSqlQuery q = db.select("select ZYE000, YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
+    // An account never charged has no pre-deducted balance yet: it is the balance.
+    QSqlQuery q =
+        db.select("select ZYE000, coalesce(YKZYE0, ZYE000) from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
     if (!q.next()) continue;
     const Money balance = Money::fromVariant(q.value(0)), usable = Money::fromVariant(q.value(1));
     q.finish();
@@ -206,6 +222,7 @@ std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope) {
   CheckSettledOnce(db, stays, out);
   CheckSettlements(db, stays, out);
   CheckAccounts(db, stays, out);
+  CheckAccounts(db, ChargedDemoStays(db, scope.seed, scope.workstations), out);
   for (int w = 0; w < scope.workstations; ++w) {
     const Cashier c = WorkstationCashier(w);
     CheckPapers(db, c, out);

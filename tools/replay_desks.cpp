@@ -1,9 +1,12 @@
 #include "tools/replay_desks.h"
 
+#include <QDir>
+
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include "cashier/hand_in_registration_service.h"
+#include "core/base/app_paths.h"
 #include "charges/charge_entry_service.h"
 #include "core/session/session_state.h"
 #include "deposits/deposit_correction_service.h"
@@ -13,6 +16,7 @@
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form_service.h"
+#include "tools/replay_bills.h"
 
 namespace his::replay {
 
@@ -112,6 +116,10 @@ constexpr int kReplayWard = 309;
 const QString kReplayWardName = QStringLiteral("回放病区");
 }  // namespace
 
+QString DayBillsPdf(quint32 seed, int ward) {
+  return QDir(programDir()).filePath(QStringLiteral("prints/replay-%1/%2.pdf").arg(seed).arg(QString::fromUtf8(kDayWards[ward])));
+}
+
 QString DayBed(quint32 seed, int stay) { return QStringLiteral("H") + DayInpatientNo(seed, stay).mid(1); }
 
 void SetUpReplayWard(Database& db, const DayOptions& day) {
@@ -138,6 +146,14 @@ Workstation::Workstation(Database& db, const DayOptions& options, int index, std
     items_.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
                       Money::fromVariant(q.value(3))});
   q.finish();
+  QSqlQuery e = db_.select(
+      "select b.ZYID00, b.BRID00, b.ZYH000, b.XM0000 from ZY_BRXXB0 b where b.BRZT00 = '2' and b.FBBH00 = 1 "
+      "and b.ZYH000 not like 'R%' and exists (select 1 from ZY_BRZHXX z where z.BRID00 = b.BRID00 and z.JFLBID = 2) "
+      "order by b.ZYID00");
+  while (e.next())
+    existing_.push_back({e.value(0).toLongLong(), e.value(1).toLongLong(), e.value(2).toString().trimmed(),
+                         e.value(3).toString().trimmed()});
+  e.finish();
   today_ = db_.scalar("select SERVER_DATE() from DUAL").toString().trimmed();
   db_.commit();
 }
@@ -191,6 +207,7 @@ OpOutcome Workstation::Run(const Op& op) {
         case OpKind::Void: Correct(op, out); break;
         case OpKind::Interim:
         case OpKind::Discharge: Settle(op, out); break;
+        case OpKind::Bills: PrintBills(op, out); break;
         case OpKind::HandIn: HandIn(out); break;
       }
     } catch (const DbError& e) {
@@ -264,7 +281,7 @@ void Workstation::Deposit(const Op& op, OpOutcome& out) {
 }
 
 void Workstation::Charge(const Op& op, OpOutcome& out) {
-  const Stay s = FindStay(op.stay);
+  const Stay s = op.existing && !existing_.empty() ? existing_[op.pick % existing_.size()] : FindStay(op.stay);
   if (Missing(s, out)) return;
   if (items_.empty()) {
     out.ok = false;
@@ -387,6 +404,14 @@ void Workstation::Settle(const Op& op, OpOutcome& out) {
   // The booking's cash due back is paid out (a shortfall, below zero, taken
   // in); an interim settlement's goes back onto the account instead.
   if (!interim || run.cashDue < Money()) out.cash = Money() - run.cashDue;
+}
+
+void Workstation::PrintBills(const Op& op, OpOutcome& out) {
+  const WardBills b = PrintWardBills(db_, QString::fromUtf8(kDayWards[op.ward]), today_, cashier_.name,
+                                     DayBillsPdf(options_.seed, op.ward));
+  out.ok = b.ok;
+  out.refusal = b.refusal;
+  out.document = b.bills;
 }
 
 void Workstation::HandIn(OpOutcome& out) {

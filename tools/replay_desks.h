@@ -2,7 +2,7 @@
 // One workstation of the replay: its cashier and paper stock, and each
 // operation of the day run through the service its desk's window calls
 // (the admission, the deposit desk, charge entry, the deposit corrections,
-// the settlement's run, the hand-in registration). Nothing here books money
+// the settlement's run, the daily bills' print, the hand-in registration). Nothing here books money
 // itself.
 #include <QString>
 #include <map>
@@ -22,6 +22,10 @@ struct Cashier {
   QString key() const { return name + "_" + badge; }
 };
 Cashier WorkstationCashier(int w);
+
+// Where a day's daily bills of a ward are printed: prints/replay-<seed>/ in
+// the program folder, one PDF per ward.
+QString DayBillsPdf(quint32 seed, int ward);
 
 // Makes the cashiers of `count` workstations (those missing), each with a
 // cashier's rights and payment ways and his own books of deposit receipts,
@@ -67,6 +71,7 @@ class Workstation {
   void Charge(const Op& op, OpOutcome& out);
   void Correct(const Op& op, OpOutcome& out);
   void Settle(const Op& op, OpOutcome& out);
+  void PrintBills(const Op& op, OpOutcome& out);
   void HandIn(OpOutcome& out);
 
   Database& db_;
@@ -79,6 +84,8 @@ class Workstation {
     Money price;
   };
   std::vector<Item> items_;
+  // The demo's own self-paying stays in hospital, which the day charges too.
+  std::vector<Stay> existing_;
   QString today_;
 };
 
