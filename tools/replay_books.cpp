@@ -45,7 +45,8 @@ std::vector<DayStay> DayStays(Database& db, quint32 seed) {
 
 void CheckSettledOnce(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
   for (const DayStay& s : stays) {
-    QSqlQuery q = db.select("select coalesce(YEXM00, ''), JZDH00 from ZY_JZB000 where ZYID00 = :z order by JZDH00",
+    QSqlQuery q = db.select("select coalesce(YEXM00, ''), JZDH00 from ZY_JZB000 where ZYID00 = :z "
+                            "and coalesce(QXBZ00, '0') <> '1' order by JZDH00",
                             {{":z", s.stay}});
     std::map<QString, QStringList> byOwner;
     while (q.next()) byOwner[q.value(0).toString().trimmed()] << q.value(1).toString();
@@ -60,8 +61,19 @@ void CheckSettledOnce(Database& db, const std::vector<DayStay>& stays, std::vect
 
 void CheckSettlements(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
   for (const DayStay& s : stays) {
+    // A cancelled settlement holds nothing of the stay any more.
+    QSqlQuery x = db.select("select j.JZDH00, (select count(*) from ZY_BRFY00 d where d.JZDH00 = j.JZDH00), "
+                            "(select count(*) from ZY_FYMX00 m where m.JZDH00 = j.JZDH00) from ZY_JZB000 j "
+                            "where j.ZYID00 = :z and j.QXBZ00 = '1' order by j.JZDH00",
+                            {{":z", s.stay}});
+    while (x.next())
+      if (x.value(1).toLongLong() + x.value(2).toLongLong() > 0)
+        out.push_back({QStringLiteral("a cancelled settlement still holds charges"),
+                       {QStringLiteral("ZY_JZB000 JZDH00=%1 (%2): %3 documents, %4 lines")
+                            .arg(x.value(0).toString(), s.inpatientNo, x.value(1).toString(), x.value(2).toString())}});
+    x.finish();
     QSqlQuery q = db.select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
-                            "where ZYID00 = :z order by JZDH00",
+                            "where ZYID00 = :z and coalesce(QXBZ00, '0') <> '1' order by JZDH00",
                             {{":z", s.stay}});
     while (q.next()) {
       const qint64 n = q.value(0).toLongLong();

@@ -1,6 +1,7 @@
 #pragma once
 // The day's books after a replay, checked from the rows the desks left:
-// each stay settled at most once per owner; every settlement equal to its
+// each stay settled at most once per owner (cancelled settlements aside, which
+// hold no charges any more); every settlement equal to its
 // documents, its lines and its invoice items, and its deposits taken back
 // with the top-up less the patient's part equal to the money due back that
 // its money documents pay out; no paper of the day's books used twice, none

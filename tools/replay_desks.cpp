@@ -13,6 +13,7 @@
 #include "deposits/deposit_desk_service.h"
 #include "patients/admission_peers.h"
 #include "patients/admission_service.h"
+#include "settlement/settle_cancel_service.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form_service.h"
@@ -206,7 +207,9 @@ OpOutcome Workstation::Run(const Op& op) {
         case OpKind::Refund:
         case OpKind::Void: Correct(op, out); break;
         case OpKind::Interim:
-        case OpKind::Discharge: Settle(op, out); break;
+        case OpKind::Discharge:
+        case OpKind::Resettle: Settle(op, out); break;
+        case OpKind::Cancel: CancelSettlement(op, out); break;
         case OpKind::Bills: PrintBills(op, out); break;
         case OpKind::HandIn: HandIn(out); break;
       }
@@ -351,7 +354,7 @@ void Workstation::Correct(const Op& op, OpOutcome& out) {
 void Workstation::Settle(const Op& op, OpOutcome& out) {
   const Stay s = FindStay(op.stay);
   if (Missing(s, out)) return;
-  const bool interim = op.kind == OpKind::Interim;
+  const bool interim = op.kind == OpKind::Interim || op.kind == OpKind::Resettle;
   settlement::SettlementRun run;
   run.ZYID00 = s.stay;
   run.BRID00 = s.patient;
@@ -404,6 +407,32 @@ void Workstation::Settle(const Op& op, OpOutcome& out) {
   // The booking's cash due back is paid out (a shortfall, below zero, taken
   // in); an interim settlement's goes back onto the account instead.
   if (!interim || run.cashDue < Money()) out.cash = Money() - run.cashDue;
+  settled_[op.stay] = {run.settlementNo, out.cash};
+}
+
+void Workstation::CancelSettlement(const Op& op, OpOutcome& out) {
+  const auto it = settled_.find(op.stay);
+  if (it == settled_.end()) {
+    out.ok = false;
+    out.refusal = QStringLiteral("the settlement was not made");
+    return;
+  }
+  const qint64 n = it->second.settlement;
+  // The cash its money documents took across this desk goes with them (the
+  // money due back an interim settlement put onto the account comes off it
+  // again, no cash crossing).
+  const Money cash = it->second.cash;
+  const settlement::ProcMessage m = settlement::CancelSettlementRecord(db_, n, cashier_.id, cashier_.name);
+  if (!m.ok()) {
+    db_.rollback();
+    out.ok = false;
+    out.refusal = m.user.trimmed();
+    return;
+  }
+  db_.commit();
+  settled_.erase(it);
+  out.cash = Money() - cash;
+  out.document = n;
 }
 
 void Workstation::PrintBills(const Op& op, OpOutcome& out) {

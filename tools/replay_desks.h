@@ -72,6 +72,7 @@ class Workstation {
   void Correct(const Op& op, OpOutcome& out);
   void Settle(const Op& op, OpOutcome& out);
   void PrintBills(const Op& op, OpOutcome& out);
+  void CancelSettlement(const Op& op, OpOutcome& out);
   void HandIn(OpOutcome& out);
 
   Database& db_;
@@ -86,6 +87,13 @@ class Workstation {
   std::vector<Item> items_;
   // The demo's own self-paying stays in hospital, which the day charges too.
   std::vector<Stay> existing_;
+  // The settlement this desk last made of each of the day's stays, and the
+  // cash it took across the desk.
+  struct Settled {
+    qint64 settlement = 0;
+    Money cash;
+  };
+  std::map<int, Settled> settled_;
   QString today_;
 };
 

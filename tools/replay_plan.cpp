@@ -27,6 +27,8 @@ QString OpKindName(OpKind k) {
     case OpKind::Void: return QStringLiteral("deposit void");
     case OpKind::Interim: return QStringLiteral("interim settlement");
     case OpKind::Discharge: return QStringLiteral("discharge settlement");
+    case OpKind::Cancel: return QStringLiteral("settlement cancel");
+    case OpKind::Resettle: return QStringLiteral("re-settlement");
     case OpKind::Bills: return QStringLiteral("daily bills");
     case OpKind::HandIn: return QStringLiteral("hand-in");
   }
@@ -101,6 +103,7 @@ std::vector<Op> GenerateDay(const DayOptions& o) {
   std::vector<int> order(stays);
   for (int s = 0; s < stays; ++s) order[s] = s;
   for (int s = stays - 1; s > 0; --s) std::swap(order[s], order[int(rng.bounded(s + 1))]);
+  int cancelled = 0;
   for (int i = 0; i < std::min(o.settlements, stays); ++i) {
     Op t;
     t.stage = Stage::Settlements;
@@ -108,6 +111,17 @@ std::vector<Op> GenerateDay(const DayOptions& o) {
     t.workstation = int(rng.bounded(n));
     t.stay = order[i];
     day.push_back(t);
+    // A cancel follows its interim settlement on the same desk.
+    if (t.kind == OpKind::Interim && cancelled < o.cancels) {
+      Op x = t;
+      x.kind = OpKind::Cancel;
+      day.push_back(x);
+      if (cancelled % 2 == 0) {
+        x.kind = OpKind::Resettle;
+        day.push_back(x);
+      }
+      ++cancelled;
+    }
   }
   // Each ward's bills of the day, printed by one desk.
   for (int w = 0; w < int(std::size(kDayWards)); ++w) {

@@ -3,7 +3,8 @@
 // every desk in the order a day runs them (admissions with their first
 // deposits in the morning, further deposits and the charges through the day,
 // the corrections of deposits taken in error, the interim and discharge
-// settlements, every ward's daily bills, each cashier's hand-in at the
+// settlements (some interim ones cancelled and done again), every ward's
+// daily bills, each cashier's hand-in at the
 // shift's end), each given to one
 // of the day's workstations. The same options give the same day on every
 // engine and in every process, so a workstation process finds its share by
@@ -21,10 +22,10 @@ inline constexpr Stage kStages[] = {Stage::Admissions,  Stage::Deposits, Stage::
                                     Stage::Settlements, Stage::Bills,    Stage::HandIns};
 QString StageName(Stage s);
 
-enum class OpKind { Admission, Deposit, Charge, Refund, Void, Interim, Discharge, Bills, HandIn };
-inline constexpr OpKind kOpKinds[] = {OpKind::Admission, OpKind::Deposit,   OpKind::Charge,
-                                      OpKind::Refund,    OpKind::Void,      OpKind::Interim,
-                                      OpKind::Discharge, OpKind::Bills,     OpKind::HandIn};
+enum class OpKind { Admission, Deposit, Charge, Refund, Void, Interim, Discharge, Cancel, Resettle, Bills, HandIn };
+inline constexpr OpKind kOpKinds[] = {OpKind::Admission, OpKind::Deposit,  OpKind::Charge,   OpKind::Refund,
+                                      OpKind::Void,      OpKind::Interim,  OpKind::Discharge, OpKind::Cancel,
+                                      OpKind::Resettle,  OpKind::Bills,    OpKind::HandIn};
 
 // The wards whose daily bills the day prints: the demo's two and the
 // replay's own.
@@ -41,6 +42,9 @@ struct DayOptions {
   int linesPerDocument = 10;
   int settlements = 300;  // interim and discharge; at most one per stay
   int corrections = 60;   // refunds and voids of the day's deposits
+  // Interim settlements cancelled by the desk that made them, every other
+  // one settled again at once.
+  int cancels = 40;
 };
 
 struct Op {

@@ -69,7 +69,8 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
     const char* action;
     int count;
   } expected[] = {{"admission", 8},           {"deposit", 16},          {"charge", 24},
-                  {"interim settlement", 2}, {"discharge settlement", 4}, {"daily bills", 3},
+                  {"interim settlement", 2}, {"discharge settlement", 4}, {"settlement cancel", 2},
+                  {"re-settlement", 1},      {"daily bills", 3},
                   {"hand-in", 0}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.action);
@@ -117,7 +118,12 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
                         "where b.ZYH000 like 'R007%'")
                 .toInt(),
-            6);
+            7);
+  // Both interim settlements cancelled, one of them done again.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
+                        "where b.ZYH000 like 'R007%' and j.QXBZ00 = '1'")
+                .toInt(),
+            2);
   // The one-workstation pass before the day hands in on its own.
   EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
             Workstations() + 1);
