@@ -18,6 +18,12 @@ void RegisterReportFrameworkForms() {
   RegisterForm("TfrmZYSF_SFYJK_BaoBiao", [] { return NewHandInSlipStatistics(HisDb()); });
   RegisterForm("TfrmMZSF_SFYJKB_RBB000", [] { return NewCashHandInReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYPJQK_RBB000", [] { return NewReceiptUsageReport(HisDb()); });
+  RegisterForm("TfrmZYSF_XJSRRBB_KJPZ00", [] { return NewCashIncomeAudit(HisDb()); });
+  RegisterForm(
+      "TfrmZYSF_SFYJKTJ", [] { return NewAccountingFormat(HisDb()); },
+      [](QWidget* form, const QString& mode) {
+        if (auto* w = qobject_cast<TfrmReportWindow*>(form)) SetAllSFYMode(*w, mode == QLatin1String("1"));
+      });
   RegisterForm("TFrmMZSF_MZPJLYCX", [] { return new TFrmMZSF_MZPJLYCX(HisDb()); });
   RegisterForm("TfrmReportBuild", [] { return new TfrmReportBuild(HisDb()); });
   RegisterForm("TfrmZYSF_SRCUBE_FX0000", [] { return new TfrmZYSF_SRCUBE_FX0000; });
