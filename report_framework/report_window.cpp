@@ -553,11 +553,12 @@ void TfrmReportWindow::BtnQueryClick() {
       spec_.compose(*this, sql, binds);
       GridRowSet rows = RunComposedSelect(db_, sql, binds);
       std::vector<GridColumnSpec> columns = ReportColumns(db_, rows, spec_.captions, 0, 0);
+      if (spec_.adjustColumns) spec_.adjustColumns(*this, db_, 0, columns);
       db_.rollback();
       showRows(std::move(rows), std::move(columns));
       if (spec_.checkEmpty) {
         if (Result->shownRowCount() == 0) {
-          ShowCaptionedBox(QStringLiteral("提示"), spec_.emptyText, BoxInfo);
+          ShowCaptionedBox(spec_.emptyCaption, spec_.emptyText, BoxInfo);
           edFromDate->setFocus();
         } else {
           DBGridEh1->setFocus();

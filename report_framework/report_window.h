@@ -106,7 +106,8 @@ struct ReportSpec {
   // R2: the select with its conditions and binds.
   std::function<void(const TfrmReportWindow&, QString& sql, Binds& binds)> compose;
   bool checkEmpty = false;  // E
-  QString emptyText = QStringLiteral("系统查找不到满足条件的记录!");  // E's message, captioned "提示"
+  QString emptyText = QStringLiteral("系统查找不到满足条件的记录!");  // E's message
+  QString emptyCaption = QStringLiteral("提示");
 
   CaptionSpec captions;
   // The names in the list's and the grid printer's titles after the
