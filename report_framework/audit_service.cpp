@@ -13,6 +13,12 @@ GridRowSet fetch(Database& db, const QString& sql, const Binds& binds) {
   return RunComposedSelect(db, sql, binds);
 }
 
+// A line's ward is the one that ordered it, else the ward its document was
+// charged in, else the stay's: a line without an ordering ward still counts.
+const QString kChargeLines = QStringLiteral(
+    " from zy_fymx00 A join zy_brfy00 C on C.DJH000 = A.DJH000 join ZY_BRXXB0 D on D.ZYID00 = C.ZYID00"
+    " join bm_bmbm00 B on B.BMBH00 = NVL(A.KDBQ00, NVL(C.DQBQ00, D.DQBQ00))");
+
 QString chargeConditions(const ChargeItemFilter& f, Binds& binds) {
   QString sql;
   AddPeriodConditions(sql, binds, QStringLiteral("C.CZRQ00"), QStringLiteral("C.CZSJ00"), QStringLiteral("CZRQ"), f.period);
@@ -35,8 +41,7 @@ GridRowSet ChargeItemSummary(Database& db, const ChargeItemFilter& f) {
   const QString where = chargeConditions(f, binds);
   return fetch(db,
                QStringLiteral("select A.XMBH00, A.XMMC00, case A.JMBZ00 when '1' then '减免' when '2' then '优惠' else ' ' end"
-                              " JMBZ00, sum(A.HJJE00) HJJE00, sum(A.XMSL00) SL0000 from zy_fymx00 A, bm_bmbm00 B, zy_brfy00 C"
-                              " where A.KDBQ00 = B.BMBH00 and A.DJH000 = C.DJH000 ") +
+                              " JMBZ00, sum(A.HJJE00) HJJE00, sum(A.XMSL00) SL0000") + kChargeLines + QStringLiteral(" where 1 = 1 ") +
                    where +
                    QStringLiteral(" group by A.XMBH00, A.XMMC00, case A.JMBZ00 when '1' then '减免' when '2' then '优惠' else ' ' end"
                                   " order by A.XMMC00, JMBZ00"),
@@ -48,9 +53,8 @@ GridRowSet ChargeItemDetail(Database& db, const ChargeItemFilter& f) {
   const QString where = chargeConditions(f, binds);
   return fetch(db,
                QStringLiteral("select B.BMMC00, D.ZYH000, D.XM0000, D.RYCWH0, A.XMMC00, A.XMDJ00, A.XMSL00, A.HJJE00,"
-                              " C.CZYXM0, C.CZRQ00, C.CZSJ00, A.JMJE00, A.JMSHR0, A.JMYY00, A.CXBZ00"
-                              " from zy_fymx00 A, bm_bmbm00 B, zy_brfy00 C, ZY_BRXXB0 D"
-                              " where A.KDBQ00 = B.BMBH00 and A.DJH000 = C.DJH000 and C.ZYID00 = D.ZYID00 ") +
+                              " C.CZYXM0, C.CZRQ00, C.CZSJ00, A.JMJE00, A.JMSHR0, A.JMYY00, A.CXBZ00") +
+                   kChargeLines + QStringLiteral(" where 1 = 1 ") +
                    where + QStringLiteral(" order by C.CZRQ00, C.CZSJ00, A.MXID00"),
                binds);
 }
