@@ -166,7 +166,9 @@ void TfrmReportWindow::buildControls() {
   auto* periodBox = new QVBoxLayout;
   auto* fromRow = new QHBoxLayout;
   auto* toRow = new QHBoxLayout;
-  fromRow->addWidget(new QLabel(spec_.periodLabel, GroupBox1));
+  lblPeriod = new QLabel(spec_.periodLabel, GroupBox1);
+  lblPeriod->setObjectName(QStringLiteral("lblPeriod"));
+  fromRow->addWidget(lblPeriod);
   edFromDate = new QDateEdit(GroupBox1);
   edFromDate->setObjectName(QStringLiteral("edFromDate"));
   edToDate = new QDateEdit(GroupBox1);
@@ -326,6 +328,7 @@ void TfrmReportWindow::buildControls() {
   root->addWidget(GroupBox1);
   root->addLayout(bar);
   root->addWidget(DBGridEh1, 1);
+  if (spec_.addBelow) spec_.addBelow(*this, root);
   setPrintButtons(false);
 
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmReportWindow::BtnQueryClick);
@@ -423,6 +426,11 @@ void TfrmReportWindow::fillCombos() {
     edYYJC00->setCurrentIndex(0);
   }
   db_.rollback();
+}
+
+void TfrmReportWindow::SetPeriodLabel(const QString& label) {
+  spec_.periodLabel = label;
+  lblPeriod->setText(label);
 }
 
 ReportPeriod TfrmReportWindow::period() const {
@@ -545,16 +553,18 @@ void TfrmReportWindow::BtnQueryClick() {
       spec_.compose(*this, sql, binds);
       GridRowSet rows = RunComposedSelect(db_, sql, binds);
       std::vector<GridColumnSpec> columns = ReportColumns(db_, rows, spec_.captions, 0, 0);
+      if (spec_.adjustColumns) spec_.adjustColumns(*this, db_, 0, columns);
       db_.rollback();
       showRows(std::move(rows), std::move(columns));
       if (spec_.checkEmpty) {
         if (Result->shownRowCount() == 0) {
-          ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到满足条件的记录!"), BoxInfo);
+          ShowCaptionedBox(spec_.emptyCaption, spec_.emptyText, BoxInfo);
           edFromDate->setFocus();
         } else {
           DBGridEh1->setFocus();
         }
       }
+      if (spec_.afterRun) spec_.afterRun(*this);
       return;
     }
     BatchRequest r;
@@ -587,6 +597,7 @@ void TfrmReportWindow::BtnQueryClick() {
     batch_ = out.batch;
     mapBatch_ = out.mapBatch;
     showRows(std::move(out.rows), std::move(out.columns));
+    if (spec_.afterRun) spec_.afterRun(*this);
   } catch (const DbError& e) {
     db_.rollback();
     ShowDbError(spec_.failureCaption, QStringLiteral("统计失败!"), e.text());
@@ -684,7 +695,8 @@ void TfrmReportWindow::routeS() {
       for (int c = 0; c < Result->columnCount(); ++c) row << Result->displayText(r, c);
       grid.rows.push_back(row);
     }
-    F1Book1 = BuildSplitSheet(grid, spec_.split, Title(), PeriodText(), Footer());
+    F1Book1 = BuildSplitSheet(grid, spec_.split, spec_.titleOf ? spec_.titleOf(*this) : Title(), PeriodText(),
+                              spec_.split.footer.isEmpty() ? Footer() : spec_.split.footer);
   } catch (const std::exception& e) {
     why = QString::fromUtf8(e.what());
   }
