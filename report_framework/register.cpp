@@ -7,6 +7,7 @@
 #include "report_framework/charge_audit_forms.h"
 #include "report_framework/integrated_report_form.h"
 #include "report_framework/income_cube_form.h"
+#include "report_framework/receipt_audit_form.h"
 #include "report_framework/receipt_issue_query_form.h"
 #include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_designer_form.h"
@@ -31,6 +32,7 @@ void RegisterReportFrameworkForms() {
   RegisterForm("TfrmZYSF_SFY000_JH0000", [] { return NewHandedInPaymentsAudit(HisDb()); });
   RegisterForm("TfrmZYSF_YLXM00_JH0000", [] { return new TfrmZYSF_YLXM00_JH0000(HisDb()); });
   RegisterForm("TfrmZYSF_FYYHTJ", [] { return NewChargeChangeAudit(HisDb()); });
+  RegisterForm("TfrmZYSF_PJ0000_JH0000", [] { return new TfrmZYSF_PJ0000_JH0000(HisDb()); });
   RegisterForm("TFrmMZSF_MZPJLYCX", [] { return new TFrmMZSF_MZPJLYCX(HisDb()); });
   RegisterForm("TfrmReportBuild", [] { return new TfrmReportBuild(HisDb()); });
   RegisterForm("TfrmZYSF_SRCUBE_FX0000", [] { return new TfrmZYSF_SRCUBE_FX0000; });

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QTimeEdit>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include "report_framework/integrated_report_form.h"
 #include "report_framework/report_designer_form.h"
 #include "report_framework/charge_audit_forms.h"
+#include "report_framework/receipt_audit_form.h"
 #include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_window.h"
 #include "core/widgets/grid_model.h"
@@ -514,6 +517,49 @@ TEST_P(ReportDesks, TheChargeAuditsSumTheDemosItems) {
   EXPECT_EQ(detail, value("select count(*) from ZY_FYMX00").toInt());
   EXPECT_TRUE(pdf.contains(QStringLiteral("住院收费项目汇总表"))) << pdf.toStdString();
   EXPECT_EQ(asked, QStringLiteral("请先输入变动原因后再进行查询!"));
+}
+
+// 住院票据使用稽核 from the audit menu: the demo's invoices since 2000 listed
+// and printed to a PDF; its hand-in slips, one audited and one open, and the
+// administrator's own slip refused an audit mark.
+TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
+  int invoices = -1, slips = -1;
+  QString pdf, refusal;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_JE_PJ", "frmZYSF_PJ0000_JH0000"));
+    auto* w = static_cast<report_framework::TfrmZYSF_PJ0000_JH0000*>(desk("frmZYSF_PJ0000_JH0000"));
+    w->edFromDate->setDate(QDate(2000, 1, 1));
+    w->edToDate->setDate(QDate::currentDate().addYears(1));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    w->edPJZTMC->setCurrentText(QStringLiteral("所有"));
+    w->edPLMC00->setCurrentText(QStringLiteral("住院发票"));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the invoices", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    invoices = w->Result->rowCount();
+    HIS_STEP(c.click(w->BtnPrint));
+    auto pdf_step = printListPreview(c);
+    pdf = co_await pdf_step;
+    w->edPLMC00->setCurrentText(QStringLiteral("收费员缴款单"));
+    HIS_STEP(c.until("the slips", [w, &invoices] { return Cashier::activeModal() || w->Result->rowCount() != invoices; }));
+    slips = w->Result->rowCount();
+    const int mark = w->Result->columnOfField("QRBZ00");
+    for (int r = 0; r < slips; ++r)
+      if (w->Result->editText(r, mark).trimmed() == QLatin1String("0")) w->DBGridEh1->setCurrentIndex(w->Result->index(r, 0));
+    w->PopupMenuOpening();
+    HIS_STEP(c.pick(w->N_Audit));
+    auto refused_step = c.answer("确定", true);
+    refusal = (co_await refused_step).text;
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(invoices, value("select count(*) from ZY_PJSYQK where PLBH00 = 3").toInt());
+  EXPECT_EQ(slips, value("select count(*) from ZY_PJSYQK where PLBH00 = 6").toInt());
+  EXPECT_GE(slips, 2);
+  EXPECT_TRUE(pdf.contains(QStringLiteral("住院票据使用稽核"))) << pdf.toStdString();
+  EXPECT_EQ(refusal, QStringLiteral("不能审核自己的缴款单!"));
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
