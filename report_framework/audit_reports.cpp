@@ -23,14 +23,8 @@ namespace his::report_framework {
 
 namespace {
 
-template <class T>
-T* child(const TfrmReportWindow& w, const char* name) {
-  return w.findChild<T*>(QString::fromLatin1(name));
-}
-
 QString param(const char* name, const char* fallback) {
-  return SysParams ? SysParams->GetCS(QString::fromLatin1(name), QString::fromLatin1(fallback))
-                   : QString::fromLatin1(fallback);
+  return StoreParam(QString::fromLatin1(name), QString::fromLatin1(fallback));
 }
 
 QString auditFooter() {
@@ -64,7 +58,7 @@ ReportSpec DepartmentIncomeAuditSpec() {
     box->addLayout(row);
   };
   s.fillControls = [](TfrmReportWindow& w) {
-    auto* department = child<QComboBox>(w, "edZXKSMC");
+    auto* department = Control<QComboBox>(w, "edZXKSMC");
     department->clear();
     department->addItem(QStringLiteral("所有科室"));
     QSqlQuery q = w.db().select(QStringLiteral("select BMMC00 from VW_ZY_KSSRMC order by BH0000, BMBH00"));
@@ -73,7 +67,7 @@ ReportSpec DepartmentIncomeAuditSpec() {
   };
   s.compose = [](const TfrmReportWindow& w, QString& sql, Binds& binds) {
     sql = QStringLiteral(" select * from VW_ZY_KSSRJH where 1 = 1 ");
-    const QString department = child<QComboBox>(w, "edZXKSMC")->currentText().trimmed();
+    const QString department = Control<QComboBox>(w, "edZXKSMC")->currentText().trimmed();
     if (!department.isEmpty() && department != QStringLiteral("所有科室")) {
       sql += QStringLiteral(" and ZXKSMC = :lvZXKSMC");
       binds.emplace_back(QStringLiteral(":lvZXKSMC"), department);
@@ -90,7 +84,7 @@ ReportSpec DepartmentIncomeAuditSpec() {
                       {QStringLiteral("JMBZ00"), QStringLiteral("标志")}};
   s.captions.unformatted = {QStringLiteral("DJH000")};
   s.print = [](TfrmReportWindow& w) {
-    const QString department = child<QComboBox>(w, "edZXKSMC")->currentText().trimmed();
+    const QString department = Control<QComboBox>(w, "edZXKSMC")->currentText().trimmed();
     PrintAuditList(w, QStringLiteral("住院科室收入稽核"),
                    QStringLiteral("科室名称: ") + (department.isEmpty() ? QStringLiteral("所有科室") : department));
   };
@@ -190,7 +184,7 @@ ReportSpec HandedInPaymentsAuditSpec() {
     });
   };
   s.afterRun = [](TfrmReportWindow& w) {
-    auto* total = child<QLabel>(w, "lblTotal");
+    auto* total = Control<QLabel>(w, "lblTotal");
     total->setText(QStringLiteral("合计:"));
     if (w.Result->shownRowCount() == 0) {
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到收费员的收费记录！"), BoxInfo);

@@ -137,19 +137,13 @@ const QString kAllCashiers = QStringLiteral("所有收费员");
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString param(const char* name, const char* fallback) {
-  return SysParams ? SysParams->GetCS(QString::fromLatin1(name), QString::fromLatin1(fallback))
-                   : QString::fromLatin1(fallback);
+  return StoreParam(QString::fromLatin1(name), QString::fromLatin1(fallback));
 }
 
 int paramNumber(const char* name, int fallback) {
   bool ok = false;
   const int n = param(name, "").trimmed().toInt(&ok);
   return ok && n > 0 ? n : fallback;
-}
-
-template <class T>
-T* child(const TfrmReportWindow& w, const char* name) {
-  return w.findChild<T*>(QString::fromLatin1(name));
 }
 
 // The deposit takers' keys (name_badge) since a day, or within a period.
@@ -249,7 +243,7 @@ ReportSpec CashIncomeAuditSpec() {
   s.inputs = [](const TfrmReportWindow& w) {
     return std::vector<ProcInput>{
         {QStringLiteral("AS_SFY000"), w.cashierText()},
-        {QStringLiteral("AS_TJFS00"), child<QCheckBox>(w, "rbYJESFY")->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
+        {QStringLiteral("AS_TJFS00"), Control<QCheckBox>(w, "rbYJESFY")->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
   };
   QStringList values;
   for (int i = 1; i <= 99; ++i) values << QStringLiteral("GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -262,8 +256,8 @@ ReportSpec CashIncomeAuditSpec() {
   s.captions.named = {{QStringLiteral("GHRQ00"), QStringLiteral("项目名称"), 30}};
   s.adjustColumns = [](const TfrmReportWindow& w, Database& db, qint64 batch, std::vector<GridColumnSpec>& columns) {
     const bool single = w.cashierText() != kAllCashiers;
-    const bool cashOnly = child<QCheckBox>(w, "rbXSYXJSFY")->isChecked();
-    const int width = std::clamp(child<QLineEdit>(w, "edtXSKD")->text().toInt(), 1, 30);
+    const bool cashOnly = Control<QCheckBox>(w, "rbXSYXJSFY")->isChecked();
+    const int width = std::clamp(Control<QLineEdit>(w, "edtXSKD")->text().toInt(), 1, 30);
     for (GridColumnSpec& c : columns) {
       const QString f = c.field.toUpper();
       if (f == QLatin1String("GHRQ00")) continue;
@@ -336,7 +330,7 @@ void applyCutOff(TfrmReportWindow& w) {
 void SetAllSFYMode(TfrmReportWindow& w, bool all) {
   w.setProperty("allSFYMode", all);
   for (const char* name : {"lblSFY", "edt_SFY"})
-    if (QWidget* c = child<QWidget>(w, name)) c->setVisible(!all);
+    if (QWidget* c = Control<QWidget>(w, name)) c->setVisible(!all);
 }
 
 ReportSpec AccountingFormatSpec() {
@@ -422,7 +416,7 @@ ReportSpec AccountingFormatSpec() {
     }
     w.edFromTime->setEnabled(!fixedTime);
     w.edToTime->setEnabled(!fixedTime);
-    auto* list = child<QListWidget>(w, "lst_SFY");
+    auto* list = Control<QListWidget>(w, "lst_SFY");
     const QSignalBlocker quiet(list);
     list->clear();
     QSqlQuery q = w.db().select(QStringLiteral("select NVL(ZWXM00, XM0000), YGBH00 from BM_YGBM00"
@@ -439,7 +433,7 @@ ReportSpec AccountingFormatSpec() {
   s.inputs = [](const TfrmReportWindow& w) {
     return std::vector<ProcInput>{
         {QStringLiteral("AS_SFY000"), 0},
-        {QStringLiteral("AS_TJLB00"), child<QCheckBox>(w, "chkJksj1")->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("AS_TJLB00"), Control<QCheckBox>(w, "chkJksj1")->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("AS_SFYXZ0"), allMode(w) ? QStringLiteral("-1") : chosenCashiers(w)}};
   };
   s.select = QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by DYID00");

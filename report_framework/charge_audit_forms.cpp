@@ -269,12 +269,7 @@ void TfrmZYSF_YLXM00_JH0000::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-template <class T>
-T* child(const TfrmReportWindow& w, const char* name) {
-  return w.findChild<T*>(QString::fromLatin1(name));
-}
-
-QString changeKind(const TfrmReportWindow& w) { return child<QComboBox>(w, "edBDYY00")->currentText(); }
+QString changeKind(const TfrmReportWindow& w) { return Control<QComboBox>(w, "edBDYY00")->currentText(); }
 
 QString amountTotal(const TfrmReportWindow& w) {
   const int c = w.Result->columnOfField(QStringLiteral("HJJE00"));
@@ -325,7 +320,7 @@ ReportSpec ChargeChangeAuditSpec() {
     w.DbGridEhFilter1->ClearFilter();
     if (changeKind(w).isEmpty()) {
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先输入变动原因后再进行查询!"), BoxInfo);
-      child<QComboBox>(w, "edBDYY00")->setFocus();
+      Control<QComboBox>(w, "edBDYY00")->setFocus();
       return false;
     }
     return true;
@@ -336,7 +331,7 @@ ReportSpec ChargeChangeAuditSpec() {
     f.fromDate = w.edFromDate->date();
     f.toDate = w.edToDate->date();
     f.operatorName = w.operatorText();
-    f.inpatientNo = child<QLineEdit>(w, "edZYH000")->text();
+    f.inpatientNo = Control<QLineEdit>(w, "edZYH000")->text();
     f.branch = w.as_YYID00();
     ComposeChargeChanges(f, sql, binds);
   };

@@ -35,6 +35,7 @@
 #include "printing/invoice_templates.h"
 #include "printing/print_grid_form.h"
 #include "printing/settlement_invoice_print.h"
+#include "report_framework/report_window.h"
 
 namespace his::report_framework {
 
@@ -43,8 +44,7 @@ namespace {
 const QString kSettlementForm = QStringLiteral("TfrmZYSF_SHOW00_JZXX00");
 
 QString param(const char* name, const char* fallback) {
-  return SysParams ? SysParams->GetCS(QString::fromLatin1(name), QString::fromLatin1(fallback))
-                   : QString::fromLatin1(fallback);
+  return StoreParam(QString::fromLatin1(name), QString::fromLatin1(fallback));
 }
 
 QPushButton* button(QWidget* parent, const char* caption, const char* name) {
@@ -74,20 +74,6 @@ class PaperColourDelegate : public QStyledItemDelegate {
   GridModel* model_;
 };
 
-void showBeside(QWidget* owner, QWidget* form) {
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(owner->parentWidget()); sub && sub->mdiArea()) {
-    QMdiSubWindow* frame = sub->mdiArea()->addSubWindow(form);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    CloseFrameWithForm(frame, form);
-    form->show();
-    frame->show();
-    sub->mdiArea()->setActiveSubWindow(frame);
-  } else {
-    form->setParent(owner->window(), Qt::Window);
-    form->show();
-  }
-}
 
 }  // namespace
 
@@ -424,7 +410,7 @@ void TfrmZYSF_PJ0000_JH0000::ShowSettlementClick() {
   QWidget* form = CreateRegisteredForm(kSettlementForm);
   if (!form) return;
   QMetaObject::invokeMethod(form, "ShowJZXX", Q_ARG(qint64, s.settlement));
-  showBeside(this, form);
+  ShowBeside(this, form);
 }
 
 void TfrmZYSF_PJ0000_JH0000::BtnBillClick() {

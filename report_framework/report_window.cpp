@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "core/widgets/base_forms.h"
 #include "core/widgets/column_chooser.h"
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_layouts.h"
@@ -82,6 +85,21 @@ QString pairFlag(QCheckBox* first, QCheckBox* second) {
 }  // namespace
 
 void SetSplitPrintSink(SplitPrintSink sink) { splitSink() = std::move(sink); }
+
+void ShowBeside(QWidget* report, QWidget* form) {
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget()); sub && sub->mdiArea()) {
+    QMdiSubWindow* frame = sub->mdiArea()->addSubWindow(form);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    CloseFrameWithForm(frame, form);
+    form->show();
+    frame->show();
+    sub->mdiArea()->setActiveSubWindow(frame);
+  } else {
+    form->setParent(report->window(), Qt::Window);
+    form->show();
+  }
+}
 
 bool TakesSplitPrint(const SplitSpec& spec, int columns) {
   return spec.columnsPerSheet > 0 && spec.rowsPerSheet > 0 && columns >= spec.columnsPerSheet;

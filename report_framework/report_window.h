@@ -149,6 +149,15 @@ struct ReportSpec {
   std::function<void(TfrmReportWindow&)> print, special;
 };
 
+// A report's own control by its object name (nullptr when it has none).
+template <class T>
+T* Control(const QWidget& w, const char* name) {
+  return w.findChild<T*>(QString::fromLatin1(name));
+}
+// Shows a window a report opens: an MDI child beside the report's own frame,
+// else a window of its own; freed when it closes, its frame with it.
+void ShowBeside(QWidget* report, QWidget* form);
+
 // Where a split print's sheet goes; by default the print dialog and the
 // printer. "" when printed, else why not.
 using SplitPrintSink = std::function<QString(const printing::Workbook&)>;
