@@ -452,6 +452,7 @@ TEST_P(ReportDesks, TheAuditAndAccountingWindowsListAndPrint) {
       {"act_TJ_AllSfyJkTj", "frmZYSF_SFYJKTJ", "全院收费员缴款收入统计"},
   };
   QStringList rows, pdfs, grids;
+  bool slipShown = false;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
     for (const Desk& d : desks) {
@@ -467,6 +468,20 @@ TEST_P(ReportDesks, TheAuditAndAccountingWindowsListAndPrint) {
       auto pdf_step = printListPreview(c);
       const QString pdf = co_await pdf_step;
       pdfs << QString::fromUtf8(d.action) + (pdf.contains(QString::fromUtf8(d.title)) ? "=ok" : "=" + pdf.left(200));
+      if (QPushButton* slip = w->RowButton("btnSlip")) {
+        // The current payment's hand-in slip shown again.
+        HIS_STEP(c.click(slip));
+        HIS_STEP(c.until("the slip's document", [&] {
+          for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) return true;
+          return Cashier::activeModal() != nullptr;
+        }));
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) {
+            slipShown = true;
+            p->close();
+          }
+      }
       if (w->BtnTSDY) {
         HIS_STEP(c.click(w->BtnTSDY));
         auto grid_step = c.modal<printing::TfrmPrintGrid>("the grid printer");
@@ -483,6 +498,7 @@ TEST_P(ReportDesks, TheAuditAndAccountingWindowsListAndPrint) {
   EXPECT_EQ(rows.size(), 6) << rows.join(' ').toStdString();
   for (const QString& p : pdfs) EXPECT_TRUE(p.endsWith("=ok")) << p.toStdString();
   EXPECT_EQ(grids.size(), 3) << grids.join(' ').toStdString();
+  EXPECT_TRUE(slipShown);
 }
 
 // 住院收费项目稽核 and 住院费用变动稽核: the demo's charge items summed and
