@@ -56,7 +56,7 @@ class ReplayDayTest : public testing::DbTest {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
       const QStringList c = line.split(',');
-      if (c.size() == 11) rows[c[0]] = {c[1].toInt(), c[10].toInt()};
+      if (c.size() == 12) rows[c[0]] = {c[1].toInt(), c[11].toInt()};
     }
     return rows;
   }
