@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
@@ -242,6 +243,16 @@ void Progress(const QString& stage, int done, int total, double secs, bool end) 
 // finds one waiting is a sample with the statement it waits in. An
 // operation is then counted as having waited when a look fell inside it; a
 // wait shorter than the interval may go unseen.
+// A statement as the watch groups it: its values and the savepoint the
+// driver sends with it left out.
+QString StatementShape(QString statement) {
+  static const QRegularExpression literal(QStringLiteral("'[^']*'|\\b\\d+\\b")), tail(QStringLiteral(";\\s*RELEASE.*$"));
+  statement = statement.simplified();
+  statement.replace(tail, QString());
+  statement.replace(literal, QStringLiteral("?"));
+  return statement.left(100);
+}
+
 class LockWatch {
  public:
   static constexpr int kLookMs = 20;
@@ -279,8 +290,7 @@ class LockWatch {
             "and application_name like 'his_replay_w%' and datname = current_database()");
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::vector<Sample> seen;
-        while (q.next())
-          seen.push_back({now, q.value(0).toInt(), q.value(1).toString().simplified().left(90)});
+        while (q.next()) seen.push_back({now, q.value(0).toInt(), StatementShape(q.value(1).toString())});
         q.finish();
         watch.commit();
         if (!seen.empty()) {
@@ -307,10 +317,24 @@ struct KindFigures {
   qint64 lockWaitMs = 0;  // as the lock watch saw them
 };
 
-std::map<OpKind, KindFigures> FiguresByKind(const std::vector<Op>& day, const std::vector<Record>& records) {
-  std::map<OpKind, KindFigures> byKind;
+// An action of the report: the operation's kind, and for the ones that go
+// through the insurance client (the admission, the interim and discharge
+// settlements) whether the stay is insured, which sets them apart: the
+// client's exchanges take time a self-paying stay's never waits for.
+using Action = std::pair<OpKind, bool>;
+
+Action ActionOf(const DayOptions& options, const Op& op) {
+  const bool throughClient = op.kind == OpKind::Admission || op.kind == OpKind::Interim || op.kind == OpKind::Discharge;
+  return {op.kind, throughClient && InsuredStay(options, op.stay)};
+}
+
+QString ActionName(const Action& a) { return OpKindName(a.first) + (a.second ? QStringLiteral(" (insured)") : QString()); }
+
+std::map<Action, KindFigures> FiguresByKind(const DayOptions& options, const std::vector<Op>& day,
+                                            const std::vector<Record>& records) {
+  std::map<Action, KindFigures> byKind;
   for (const Record& r : records) {
-    KindFigures& k = byKind[day[r.index].kind];
+    KindFigures& k = byKind[ActionOf(options, day[r.index])];
     k.ms.push_back(r.ms);
     k.retries += r.retries;
     k.deadlocks += r.deadlocks;
@@ -338,12 +362,12 @@ struct Pass {
 // the day, the bills' single-workstation figure (the same wards and
 // charges, where the smaller day before has a twentieth of them).
 void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const Pass& after) {
-  const std::map<OpKind, KindFigures> byKind = FiguresByKind(load.day, load.records);
-  std::map<OpKind, KindFigures> aloneByKind = FiguresByKind(alone.day, alone.records);
-  for (auto& [kind, figures] : FiguresByKind(after.day, after.records)) aloneByKind[kind] = figures;
+  const std::map<Action, KindFigures> byKind = FiguresByKind(load.options, load.day, load.records);
+  std::map<Action, KindFigures> aloneByKind = FiguresByKind(alone.options, alone.day, alone.records);
+  for (auto& [kind, figures] : FiguresByKind(after.options, after.day, after.records)) aloneByKind[kind] = figures;
   std::map<QString, int> refusals;
   for (const Record& r : load.records)
-    if (!r.ok) ++refusals[OpKindName(load.day[r.index].kind) + ": " + r.refusal];
+    if (!r.ok) ++refusals[ActionName(ActionOf(load.options, load.day[r.index])) + ": " + r.refusal];
   QFile md(dir + "/report.md"), csv(dir + "/report.csv");
   if (!md.open(QIODevice::WriteOnly | QIODevice::Truncate) || !csv.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw his::DbError("cannot write the report in " + dir);
@@ -360,15 +384,14 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
        "retries | refused |\n"
     << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   c << "action,count,p50_ms,p95_ms,p99_ms,alone_p50_ms,p95_over_alone,lock_waits,lock_ms,deadlocks,retries,refused\n";
-  for (OpKind kind : kOpKinds) {
+  for (const auto& [kind, figures] : byKind) {
     const auto it = byKind.find(kind);
-    if (it == byKind.end()) continue;
     const KindFigures& k = it->second;
     const auto a = aloneByKind.find(kind);
     const double alone = a == aloneByKind.end() ? 0 : Percentile(a->second.ms, 0.5);
     const double p95 = Percentile(k.ms, 0.95);
     const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12")
-                            .arg(OpKindName(kind))
+                            .arg(ActionName(kind))
                             .arg(k.ms.size())
                             .arg(Percentile(k.ms, 0.5), 0, 'f', 1)
                             .arg(p95, 0, 'f', 1)
