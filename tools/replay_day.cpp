@@ -3,7 +3,7 @@
 //
 //   his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]
 //                  [--admissions A] [--deposits D] [--charge-documents C] [--lines L]
-//                  [--settlements T] [--corrections R] [--cancels X]
+//                  [--settlements T] [--corrections R] [--cancels X] [--think MS]
 //   his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]
 //
 // The day is generated from the seed (defaults: a day of the scale-1 demo's
@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unistd.h>
 
 #include "core/base/app_paths.h"
@@ -53,7 +54,7 @@ constexpr int kUsage = 2, kBroken = 3;
 const char kUsageText[] =
     "usage: his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]\n"
     "                      [--admissions A] [--deposits D] [--charge-documents C] [--lines L]\n"
-    "                      [--settlements T] [--corrections R] [--cancels X]\n"
+    "                      [--settlements T] [--corrections R] [--cancels X] [--think MS]\n"
     "       his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]\n";
 
 struct Args {
@@ -62,6 +63,7 @@ struct Args {
   bool checkOnly = false;
   int worker = -1;
   bool everyDesk = false;  // a worker runs the stage's operations of every desk
+  int thinkMs = 0;         // each workstation's pause after each of its operations
   QString documents, exchange;
 };
 
@@ -203,6 +205,8 @@ int RunWorker(const Args& a) {
       const OpOutcome o = ws.Run(day[i]);
       out << OpLine(i, started, o) << "\n";
       out.flush();
+      // The cashier looks at what the desk did before the next one.
+      if (a.thinkMs > 0) QThread::msleep(a.thinkMs);
     }
     out << "done\t" << name << "\n";
     out.flush();
@@ -317,18 +321,29 @@ struct KindFigures {
   qint64 lockWaitMs = 0;  // as the lock watch saw them
 };
 
-// An action of the report: the operation's kind, and for the ones that go
+// An action of the report: the operation's kind; for the ones that go
 // through the insurance client (the admission, the interim and discharge
-// settlements) whether the stay is insured, which sets them apart: the
-// client's exchanges take time a self-paying stay's never waits for.
-using Action = std::pair<OpKind, bool>;
+// settlements) whether the stay is insured, which sets them apart (the
+// client's exchanges take time a self-paying stay's never waits for); for
+// the daily bills the ward, each ward's bills being work of its own size.
+struct Action {
+  OpKind kind;
+  bool insured = false;
+  int ward = -1;
+  bool operator<(const Action& o) const { return std::tie(kind, insured, ward) < std::tie(o.kind, o.insured, o.ward); }
+};
 
 Action ActionOf(const DayOptions& options, const Op& op) {
   const bool throughClient = op.kind == OpKind::Admission || op.kind == OpKind::Interim || op.kind == OpKind::Discharge;
-  return {op.kind, throughClient && InsuredStay(options, op.stay)};
+  return {op.kind, throughClient && InsuredStay(options, op.stay), op.kind == OpKind::Bills ? op.ward : -1};
 }
 
-QString ActionName(const Action& a) { return OpKindName(a.first) + (a.second ? QStringLiteral(" (insured)") : QString()); }
+QString ActionName(const Action& a) {
+  QString name = OpKindName(a.kind);
+  if (a.insured) name += QStringLiteral(" (insured)");
+  if (a.ward >= 0) name += QStringLiteral(" (%1)").arg(QString::fromUtf8(kDayWards[a.ward]));
+  return name;
+}
 
 std::map<Action, KindFigures> FiguresByKind(const DayOptions& options, const std::vector<Op>& day,
                                             const std::vector<Record>& records) {
@@ -350,6 +365,7 @@ std::map<Action, KindFigures> FiguresByKind(const DayOptions& options, const std
 struct Pass {
   QString name;  // "alone" or "day": its workstations' folders and the clients' logs
   DayOptions options;
+  int thinkMs = 0;
   std::vector<Op> day;
   std::vector<Record> records;
   DayScope scope;
@@ -374,7 +390,8 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
   QTextStream m(&md), c(&csv);
   m << "# The replayed day\n\n"
     << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
-    << QString::number(load.seconds, 'f', 1) << " s. \"alone\" is the median of the same action on one "
+    << QString::number(load.seconds, 'f', 1) << " s, each workstation pausing " << load.thinkMs
+    << " ms after each of its operations. \"alone\" is the median of the same action on one "
     << "workstation, measured in the same run before the day (a day of a twentieth of the size, seed "
     << alone.options.seed << "), the daily bills' after the day (the day's wards printed again on one workstation). "
     << "\"lock waits\" counts the operations seen waiting on a lock (the server's sessions are looked at every "
@@ -478,6 +495,7 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
     QStringList args{"--program-dir", his::programDir(), "--worker", QString::number(w), "--documents", documentsFile,
                      "--exchange", InsuranceClients::ExchangeDir(reportDir, pass.name, w)};
     if (everyDesk) args << "--every-desk";
+    args << "--think" << QString::number(pass.thinkMs);
     p->start(QCoreApplication::applicationFilePath(), args << DayArgs(pass.options));
     workers.push_back(std::move(p));
   }
@@ -599,6 +617,7 @@ int RunDay(const Args& a) {
   alone.name = QStringLiteral("alone");
   load.name = QStringLiteral("day");
   after.name = QStringLiteral("bills");
+  alone.thinkMs = load.thinkMs = a.thinkMs;
   alone.options = AloneOptions(a.day);
   load.options = a.day;
   for (Pass* p : {&alone, &load}) {
@@ -671,6 +690,7 @@ int main(int argc, char** argv) {
     else if (k == "--settlements") ok = ParseInt(args[++i], 0, &a.day.settlements);
     else if (k == "--corrections") ok = ParseInt(args[++i], 0, &a.day.corrections);
     else if (k == "--cancels") ok = ParseInt(args[++i], 0, &a.day.cancels);
+    else if (k == "--think") ok = ParseInt(args[++i], 0, &a.thinkMs);
     else ok = false;
     if (!ok) {
       err << kUsageText;

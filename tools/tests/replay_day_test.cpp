@@ -48,8 +48,8 @@ class ReplayDayTest : public testing::DbTest {
     return r;
   }
 
-  // The report's CSV rows by action (its insured stays' row with it): count
-  // and refused.
+  // The report's CSV rows by action (its insured stays' row and a ward's
+  // bills with it): count and refused.
   std::map<QString, std::pair<int, int>> ReportCounts() {
     QFile f(QDir(programDir()).filePath("replay-report/report.csv"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -59,7 +59,7 @@ class ReplayDayTest : public testing::DbTest {
       const QStringList c = line.split(',');
       if (c.size() != 12) continue;
       // An action's insured stays have a row of their own.
-      auto& row = rows[QString(c[0]).remove(QStringLiteral(" (insured)"))];
+      auto& row = rows[c[0].section(QStringLiteral(" ("), 0, 0)];
       row.first += c[1].toInt();
       row.second += c[11].toInt();
     }
