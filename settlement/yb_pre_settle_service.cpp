@@ -60,9 +60,7 @@ BoundClause PreSettleSchemeFilter(const QString& param, const QString& column) {
   return c;
 }
 
-namespace {
-
-std::vector<PreSettleStay> ReadStays(Database& db, const QString& sql, const Binds& binds) {
+std::vector<PreSettleStay> ReadRunStays(Database& db, const QString& sql, const Binds& binds) {
   QSqlQuery q = db.select(sql, binds);
   std::vector<PreSettleStay> stays;
   while (q.next())
@@ -71,11 +69,9 @@ std::vector<PreSettleStay> ReadStays(Database& db, const QString& sql, const Bin
   return stays;
 }
 
-}  // namespace
-
 std::vector<PreSettleStay> HospitalPreSettleStays(Database& db, const PreSettleParams& p) {
   const BoundClause f = PreSettleSchemeFilter(p.YBYJSBFS, QStringLiteral("b.SFXNH0"));
-  return ReadStays(db,
+  return ReadRunStays(db,
                    " select A.ZYID00, A.BRID00, A.YBZYH0, A.ZYH000 from ZY_BRXXB0 a, IC_YBBRLB b"
                    " where a.YBLB00 = b.YBLB00 and a.FBBH00 = b.FBBH00 and a.CYRQ00 is null and a.YBZYH0 <> '0'" +
                        f.text + " order by A.ZYID00",
@@ -87,7 +83,7 @@ std::vector<PreSettleStay> GroupPreSettleStays(Database& db, const PreSettlePara
   requireBoundCondition(condition.text);
   Binds b = f.binds;
   b.insert(b.end(), condition.binds.begin(), condition.binds.end());
-  return ReadStays(db,
+  return ReadRunStays(db,
                    "select A.ZYID00, A.BRID00, A.YBZYH0, A.ZYH000 from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB D"
                    " where A.YBLB00 = D.YBLB00 and A.FBBH00 = D.FBBH00 and A.DQBQ00 = B.BMBH00 and A.CYRQ00 is null"
                    "  and A.YBZYH0 <> '0'" +

@@ -1,0 +1,53 @@
+// What the insured charge uploads find on the demo program's database: two
+// city-insured stays and a rural-cooperative one in hospital, each charged
+// today and two days before, none of it sent to the insurer yet, so that the
+// daily bill, the period upload and the regional scheme's upload list each
+// have stays to send.
+#include <QByteArray>
+
+#include "core/db/money.h"
+
+#include "schema/schema.h"
+#include "schema/seed/demo_stays.h"
+
+namespace his::schema {
+
+void seedInsuredUploadsDemo(Database& db) {
+  if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 540").toInt() > 0) return;
+  const QByteArray today = db.scalar("select SERVER_DATE()").toString().toLatin1();
+  const QByteArray before = db.scalar("select ADD_DAYS(SERVER_DATE(), -2)").toString().toLatin1();
+  struct Stay {
+    DemoStay stay;
+    bool rural;
+  };
+  const Stay stays[] = {{{90040, 540, "0000000140", "何平", "男", "19660310", 301, nullptr, true}, false},
+                        {{90041, 541, "0000000141", "罗敏", "女", "19851122", 302, nullptr, true}, false},
+                        {{90042, 542, "0000000142", "蒋秀英", "女", "19580706", 301, nullptr, true}, true}};
+  const DemoLine bed{1, "普通床位费", "日", 3000, 1}, nursing{21, "一级护理", "日", 2000, 1},
+      blood{10, "血常规", "次", 2000, 1}, saline{26, "氯化钠注射液", "瓶", 420, 2};
+  for (const auto& [demo, rural] : stays) {
+    const QByteArray free = db.scalar("select min(CH0000) from BM_CWK000 where BQH000 = :bq and CWZT00 = '0'",
+                                      {{":bq", demo.ward}})
+                                .toString()
+                                .trimmed()
+                                .toLatin1();
+    DemoStay s = demo;
+    s.bed = free.constData();
+    SeedDemoStay(db, s);
+    if (rural) {
+      // The rural scheme's patients carry their insured number as the card.
+      db.exec("update BM_BRXXB0 set YBLB00 = 'NH', YBKH00 = YBID00 where BRID00 = :br", {{":br", s.patient}});
+      db.exec("update ZY_BRXXB0 set YBLB00 = 'NH' where ZYID00 = :zy", {{":zy", s.stay}});
+    }
+    Money earlier, now;
+    SeedDemoDocument(db, {s.stay, nullptr, before.constData(), {bed, nursing, blood}}, &earlier);
+    SeedDemoDocument(db, {s.stay, nullptr, today.constData(), {bed, nursing, saline}}, &now);
+    // The account the charges leave: no deposit yet.
+    db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
+            "values (:br, 2, '0', 0, 0, 0, 0, :yk)",
+            {{":br", s.patient}, {":yk", (Money() - earlier - now).toVariant()}});
+  }
+  db.commit();
+}
+
+}  // namespace his::schema
