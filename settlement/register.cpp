@@ -13,6 +13,7 @@
 #include "settlement/settle_form.h"
 #include "settlement/settle_query_form.h"
 #include "settlement/settlement_record_form.h"
+#include "settlement/yb_charge_list_form.h"
 #include "settlement/yb_daily_bill_form.h"
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
@@ -28,6 +29,7 @@ void RegisterSettlementForms() {
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
   RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
   RegisterForm("TfrmZYSF_YBBRRQDFS", [] { return new TfrmZYSF_YBBRRQDFS; });
+  RegisterForm("TfrmZYSF_ShowBRXX00_VKYB_NEW", [] { return new TfrmZYSF_ShowBRXX00_VKYB_NEW; });
   RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
   RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },

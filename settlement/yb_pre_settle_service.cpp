@@ -219,29 +219,7 @@ bool PreSettleRun::WriteRequest(const PreSettleStay& stay) {
     return false;
   }
   l << "cfxms0=" + QString::number(num);
-  if (!IsRailwayYB) {
-    const bool nh = Rural && p_.XNHBRSFCSICKH != "Y";
-    auto rows = [&](const char* flag) {
-      QSqlQuery q = db_.select(QStringLiteral(" select NAME00, VALUE0 from BM_ZYCF00_TEMP00 where ID0000 = :lvID0000"
-                                              " and BZ0000 = '%1' order by NAME00")
-                                   .arg(QLatin1String(flag)),
-                               id);
-      std::vector<std::pair<QString, QString>> r;
-      while (q.next())
-        r.emplace_back(q.value(0).toString().trimmed(), insurance::YBPreparedValueText(q.record().field(1)));
-      return r;
-    };
-    const auto covered = rows("Y"), uncovered = rows("N");
-    l << (nh ? "[nh0000]" : "[yb0000]");
-    if (!covered.empty())
-      for (const auto& [n, v] : covered) l << n + "=" + v;
-    else
-      for (const auto& [n, v] : uncovered) l << n + "=0";
-    if (!uncovered.empty()) {
-      l << (nh ? "[fnh000]" : "[fyb000]");
-      for (const auto& [n, v] : uncovered) l << n + "=" + v;
-    }
-  }
+  if (!IsRailwayYB) insurance::AppendYBSummarySections(db_, batch, Rural && p_.XNHBRSFCSICKH != "Y", l);
   const insurance::YBBatchLines items = insurance::ReadYBBatchLines(db_, batch, v_.YBSendKind, false);
   if (!items.refusal.isEmpty()) {
     db_.rollback();
