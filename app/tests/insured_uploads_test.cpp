@@ -1,14 +1,18 @@
 // The insured charge uploads outside a settlement on the demo as shipped,
 // reached from the main window's menus as the demo cashier reaches them, the
 // insurance client simulator answering: the daily bill of the whole
-// hospital. The database is looked at after each step.
+// hospital, and a stay's charges uploaded and reversed from the regional
+// scheme's upload list. The database is looked at after each step.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include "app/tests/cashier_desks.h"
+#include "settlement/yb_charge_list_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -65,6 +69,63 @@ TEST_P(InsuredUploads, TheWholeHospitalsDailyBillGoesOnceADay) {
                   .toInt(),
               1);
   }
+}
+
+// 何平 found in the unsent list by his inpatient number, 发送 (the disease
+// and bed-day dialogs confirmed as they come), the upload seen in the sent
+// list and taken back with 全部冲销.
+TEST_P(InsuredUploads, AStaysChargesAreUploadedAndReversedFromTheList) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const QString stamped = "select count(*) from ZY_BRFY00 where ZYID00 = 540 and YBFSDH <> '0'";
+  int stampedAfterSend = -1;
+  QString sendLog;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto open_step = openDeskOf(c, "Action_FY_YBRQDFS_NEW", "frmZYSF_ShowBRXX00_VKYB_NEW");
+    auto* f = static_cast<settlement::TfrmZYSF_ShowBRXX00_VKYB_NEW*>(co_await open_step);
+    HIS_STEP(c.until("the search field", [f] { return Cashier::focused() == f->edSRM; }));
+    HIS_STEP(c.type("0000000140"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("何平 unsent", [f] { return f->Unsent().size() == 1 || Cashier::activeModal(); }));
+    if (Cashier::activeModal()) throw ScenarioStopped{"a box instead of the list: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(c.click(f->BitBtn1));
+    for (;;) {
+      HIS_STEP(c.until("the send", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* m = Cashier::activeModal();
+      if (auto* d = qobject_cast<settlement::TfrmZYSF_YBBRRQDFS_VKYB_NEW*>(m)) {
+        // The dialog sends once it stands and stays open with its log.
+        HIS_STEP(c.until("the send's result", [d] { return !d->Memo->toPlainText().isEmpty() && d->BitBtn2->isEnabled(); }));
+        sendLog = d->Memo->toPlainText();
+        stampedAfterSend = value(stamped).toInt();
+        HIS_STEP(c.click(d->BtnExit));
+        break;
+      }
+      if (QString(m->metaObject()->className()).endsWith("TfrmZYSF_Splash")) {
+        QPointer<QWidget> waiting(m);
+        HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
+        continue;
+      }
+      if (!Cashier::buttonOf(m, "确定") && !Cashier::buttonOf(m, "是"))
+        throw ScenarioStopped{QString("a window in the way of the send: ") + m->metaObject()->className()};
+      HIS_STEP(c.answer(Cashier::buttonOf(m, "确定") ? "确定" : "是"));
+    }
+    HIS_STEP(c.until("the list again", [f] { return Cashier::activeModal() == nullptr && f->Unsent().empty(); }));
+    HIS_STEP(c.click(f->RBYFS));
+    HIS_STEP(c.until("何平's upload", [f] { return f->Sent().size() == 1; }));
+    HIS_STEP(c.click(f->BitBtn1));
+    auto reversed_step = boxesUntil(c, "the reversal", [f] { return f->Sent().size() == 1 && f->Sent()[0].CXBZ01 == "1"; });
+    const QStringList boxes = co_await reversed_step;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    HIS_STEP(c.click(f->BitBtn3));
+    HIS_STEP(c.until("the desk to close", [] { return desk("frmZYSF_ShowBRXX00_VKYB_NEW") == nullptr; }));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(sendLog.contains("住院号: 0000000140医保发送成功!")) << sendLog.toStdString();
+  EXPECT_EQ(stampedAfterSend, 2);
+  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 540 and CXBZ00 = '1'").toInt(), 1);
+  EXPECT_EQ(value(stamped).toInt(), 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredUploads);
