@@ -391,6 +391,8 @@ TEST_P(ChargeListRunTest, AStaysUploadsAreReversedNewestSentFirst) {
        [this](auto&, auto&) { waits = {insurance::YBWaitResult::Ok, insurance::YBWaitResult::Cancel}; }, false,
        {"9", "10"}, {"10"}},
       {"the insurer not told", [](auto& r, auto&) { r.tellInsurer = false; }, true, {}, {}},
+      {"the send records from a later start date", [](auto& r, auto&) { r.sentFrom = "20261211"; }, true, {},
+       {"10", "9"}},
   };
   // The uploads were not made through the simulator: its answers are the
   // script's, whatever its own books say.
