@@ -18,6 +18,7 @@
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
 #include "settlement/yb_pre_settle_form.h"
+#include "settlement/yb_upload_records_form.h"
 
 namespace his::settlement {
 
@@ -30,6 +31,7 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
   RegisterForm("TfrmZYSF_YBBRRQDFS", [] { return new TfrmZYSF_YBBRRQDFS; });
   RegisterForm("TfrmZYSF_ShowBRXX00_VKYB_NEW", [] { return new TfrmZYSF_ShowBRXX00_VKYB_NEW; });
+  RegisterForm("TfrmZYSF_RQDFSJL_VKYB", [] { return new TfrmZYSF_RQDFSJL_VKYB; });
   RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
   RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },

@@ -125,6 +125,25 @@ ChargeListHooks SessionChargeListHooks(QWidget* owner, const ChargeListStay& sta
   return h;
 }
 
+bool ReverseFromDesk(insurance::UploadReversal r, bool keepInsurer, bool recordsWriter,
+                     const std::function<bool(qint64 stay)>& supervisor) {
+  if (keepInsurer && !supervisor(r.stayId)) return false;
+  r.cutoff = Params().ParamYBCXJZRQ;
+  r.tellInsurer = !keepInsurer;
+  r.releaseDocuments = true;
+  insurance::YBExchangeValues& v = insurance::YB();
+  r.write = [&v, flag = r.ruralFlag, recordsWriter] {
+    insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+    insurance::YBExchangeService exchange(HisDb(), settings, v, insurance::SessionYBAsker());
+    return WriteUploadReversalRequest(HisDb(), exchange, settings, v, flag, Params().ParamSFQZGSYB, recordsWriter);
+  };
+  r.warning = [](const QString& text) { ShowWarningBox(text); };
+  if (insurance::ReverseStayUploads(HisDb(), v, insurance::SessionYBCycle(), r)) return true;
+  ShowCaptionedBox(QStringLiteral("提示框"), QStringLiteral("医保接口冲销失败!"), BoxPlain);
+  HisDb().rollback();
+  return false;
+}
+
 // ---- TfrmZYSF_YBBRRQDFS_VKYB_NEW ----
 
 TfrmZYSF_YBBRRQDFS_VKYB_NEW::TfrmZYSF_YBBRRQDFS_VKYB_NEW(QWidget* parent) : QDialog(parent) {
@@ -459,8 +478,6 @@ void TfrmZYSF_ShowBRXX00_VKYB_NEW::ReverseSelected(const QString& mode) {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("冲销检查失败！"), e.text());
     return;
   }
-  const bool keepInsurer = CBFSYB->isChecked();
-  if (keepInsurer && !supervisor(u.ZYID00)) return;
   insurance::UploadReversal r;
   r.cardNo = u.YBKH00;
   r.insuredId = u.YBID00;
@@ -468,20 +485,7 @@ void TfrmZYSF_ShowBRXX00_VKYB_NEW::ReverseSelected(const QString& mode) {
   r.stayId = u.ZYID00;
   r.uploadNo = mode == "1" ? u.YBFSDH : QStringLiteral("0");
   r.settledToo = settledToo != "N";
-  r.cutoff = Params().ParamYBCXJZRQ;
-  r.tellInsurer = !keepInsurer;
-  r.releaseDocuments = true;
-  insurance::YBExchangeValues& v = insurance::YB();
-  r.write = [&v, flag = u.SFXNH0] {
-    insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
-    insurance::YBExchangeService exchange(HisDb(), settings, v, insurance::SessionYBAsker());
-    return WriteUploadReversalRequest(HisDb(), exchange, settings, v, flag, Params().ParamSFQZGSYB, false);
-  };
-  r.warning = [](const QString& text) { ShowWarningBox(text); };
-  if (!insurance::ReverseStayUploads(HisDb(), v, insurance::SessionYBCycle(), r)) {
-    ShowCaptionedBox(QStringLiteral("提示框"), QStringLiteral("医保接口冲销失败!"), BoxPlain);
-    HisDb().rollback();
-  }
+  ReverseFromDesk(r, CBFSYB->isChecked(), false, supervisor);
   LoadList("1");
 }
 

@@ -32,6 +32,13 @@ namespace his::settlement {
 ChargeListHooks SessionChargeListHooks(QWidget* owner, const ChargeListStay& stay);
 ChargeListParams SessionChargeListParams(bool older);
 
+// The reversal of a stay's uploads from the upload list or the send
+// records, after the checks the desk made: the supervisor's leave when the
+// insurer is not told, then every upload in the reversal's scope; the
+// cashier is told when it failed. True when all were reversed.
+bool ReverseFromDesk(insurance::UploadReversal r, bool keepInsurer, bool recordsWriter,
+                     const std::function<bool(qint64 stay)>& supervisor);
+
 class TfrmZYSF_YBBRRQDFS_VKYB_NEW : public QDialog {
   Q_OBJECT
  public:

@@ -23,6 +23,7 @@
 #include "core/db/money.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_exchange_service.h"
+#include "insurance/yb_sequences_service.h"
 #include "settlement/yb_group_dialog_service.h"
 
 namespace his::settlement {

@@ -13,6 +13,7 @@
 
 #include "app/tests/cashier_desks.h"
 #include "settlement/yb_charge_list_form.h"
+#include "settlement/yb_upload_records_form.h"
 
 namespace his::acceptance {
 namespace {
@@ -24,6 +25,38 @@ class InsuredUploads : public CashierDesks {
     if (!a || !a->isVisible() || !a->isEnabled()) throw ScenarioStopped{QString("no menu item ") + action};
     HIS_STEP(openDesk(c, action, form));
     co_return desk(form);
+  }
+  // A stay found in the upload list's unsent list by its inpatient number
+  // and sent: the disease and bed-day dialogs confirmed as they come, the
+  // send dialog's log read and the dialog left by 退出.
+  static Step<QString> sendFromList(Cashier& c, settlement::TfrmZYSF_ShowBRXX00_VKYB_NEW* f, QString number) {
+    HIS_STEP(c.until("the search field", [f] { return Cashier::focused() == f->edSRM; }));
+    HIS_STEP(c.type(number));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("the stay unsent", [f] { return f->Unsent().size() == 1 || Cashier::activeModal(); }));
+    if (Cashier::activeModal()) throw ScenarioStopped{"a box instead of the list: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(c.click(f->BitBtn1));
+    QString log;
+    for (;;) {
+      HIS_STEP(c.until("the send", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* m = Cashier::activeModal();
+      if (auto* d = qobject_cast<settlement::TfrmZYSF_YBBRRQDFS_VKYB_NEW*>(m)) {
+        // The dialog sends once it stands and stays open with its log.
+        HIS_STEP(c.until("the send's result", [d] { return !d->Memo->toPlainText().isEmpty() && d->BitBtn2->isEnabled(); }));
+        log = d->Memo->toPlainText();
+        HIS_STEP(c.click(d->BtnExit));
+        break;
+      }
+      if (QString(m->metaObject()->className()).endsWith("TfrmZYSF_Splash")) {
+        QPointer<QWidget> waiting(m);
+        HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
+        continue;
+      }
+      if (!Cashier::buttonOf(m, "确定") && !Cashier::buttonOf(m, "是"))
+        throw ScenarioStopped{QString("a window in the way of the send: ") + m->metaObject()->className()};
+      HIS_STEP(c.answer(Cashier::buttonOf(m, "确定") ? "确定" : "是"));
+    }
+    co_return log;
   }
   static Step<> leave(Cashier& c, const char* form) {
     HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
@@ -85,31 +118,9 @@ TEST_P(InsuredUploads, AStaysChargesAreUploadedAndReversedFromTheList) {
     auto open_step = openDeskOf(c, "Action_FY_YBRQDFS_NEW", "frmZYSF_ShowBRXX00_VKYB_NEW");
     auto* f = static_cast<settlement::TfrmZYSF_ShowBRXX00_VKYB_NEW*>(co_await open_step);
     HIS_STEP(c.until("the search field", [f] { return Cashier::focused() == f->edSRM; }));
-    HIS_STEP(c.type("0000000140"));
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.until("何平 unsent", [f] { return f->Unsent().size() == 1 || Cashier::activeModal(); }));
-    if (Cashier::activeModal()) throw ScenarioStopped{"a box instead of the list: " + Cashier::read(Cashier::activeModal()).text};
-    HIS_STEP(c.click(f->BitBtn1));
-    for (;;) {
-      HIS_STEP(c.until("the send", [] { return Cashier::activeModal() != nullptr; }));
-      QWidget* m = Cashier::activeModal();
-      if (auto* d = qobject_cast<settlement::TfrmZYSF_YBBRRQDFS_VKYB_NEW*>(m)) {
-        // The dialog sends once it stands and stays open with its log.
-        HIS_STEP(c.until("the send's result", [d] { return !d->Memo->toPlainText().isEmpty() && d->BitBtn2->isEnabled(); }));
-        sendLog = d->Memo->toPlainText();
-        stampedAfterSend = value(stamped).toInt();
-        HIS_STEP(c.click(d->BtnExit));
-        break;
-      }
-      if (QString(m->metaObject()->className()).endsWith("TfrmZYSF_Splash")) {
-        QPointer<QWidget> waiting(m);
-        HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
-        continue;
-      }
-      if (!Cashier::buttonOf(m, "确定") && !Cashier::buttonOf(m, "是"))
-        throw ScenarioStopped{QString("a window in the way of the send: ") + m->metaObject()->className()};
-      HIS_STEP(c.answer(Cashier::buttonOf(m, "确定") ? "确定" : "是"));
-    }
+    auto send_step = sendFromList(c, f, "0000000140");
+    sendLog = co_await send_step;
+    stampedAfterSend = value(stamped).toInt();
     HIS_STEP(c.until("the list again", [f] { return Cashier::activeModal() == nullptr && f->Unsent().empty(); }));
     HIS_STEP(c.click(f->RBYFS));
     HIS_STEP(c.until("何平's upload", [f] { return f->Sent().size() == 1; }));
@@ -126,6 +137,40 @@ TEST_P(InsuredUploads, AStaysChargesAreUploadedAndReversedFromTheList) {
   EXPECT_EQ(stampedAfterSend, 2);
   EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 540 and CXBZ00 = '1'").toInt(), 1);
   EXPECT_EQ(value(stamped).toInt(), 0);
+}
+
+// 罗敏's charges sent from the upload list, then taken back from the send
+// records window (医保日清单发送记录查询(新)) by 冲销.
+TEST_P(InsuredUploads, TheSendRecordsReverseAStaysUploads) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  QString sendLog;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto open_step = openDeskOf(c, "Action_FY_YBRQDFS_NEW", "frmZYSF_ShowBRXX00_VKYB_NEW");
+    auto* f = static_cast<settlement::TfrmZYSF_ShowBRXX00_VKYB_NEW*>(co_await open_step);
+    auto send_step = sendFromList(c, f, "0000000141");
+    sendLog = co_await send_step;
+    HIS_STEP(c.until("the list again", [f] { return Cashier::activeModal() == nullptr && f->Unsent().empty(); }));
+    HIS_STEP(c.click(f->BitBtn3));
+    HIS_STEP(c.until("the list to close", [] { return desk("frmZYSF_ShowBRXX00_VKYB_NEW") == nullptr; }));
+    auto records_step = openDeskOf(c, "Action_CX_RQDFSJL_VKYB", "frmZYSF_RQDFSJL_VKYB");
+    auto* r = static_cast<settlement::TfrmZYSF_RQDFSJL_VKYB*>(co_await records_step);
+    HIS_STEP(c.until("the search field", [r] { return Cashier::focused() == r->edSRM; }));
+    HIS_STEP(c.type("0000000141"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("罗敏's upload", [r] { return r->Records().size() == 1; }));
+    HIS_STEP(c.key(Qt::Key_C, Qt::AltModifier));
+    auto reversed_step = boxesUntil(c, "the reversal", [r] { return r->Records().size() == 1 && r->Records()[0].CXBZ01 == "1"; });
+    const QStringList boxes = co_await reversed_step;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    HIS_STEP(leave(c, "frmZYSF_RQDFSJL_VKYB"));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(sendLog.contains("住院号: 0000000141医保发送成功!")) << sendLog.toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 541 and CXBZ00 = '1'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 541 and YBFSDH <> '0'").toInt(), 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredUploads);

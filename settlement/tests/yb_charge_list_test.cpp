@@ -2,7 +2,12 @@
 // each kind of stay, the send with the insurance client simulator as a
 // process (stored, taken back when it cannot be, sent once by two desks),
 // and the reversal of a stay's uploads.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_sequences_service.h"
 #include "settlement/tests/settle_test_support.h"
+#include "settlement/yb_charge_list_form.h"
 #include "settlement/yb_charge_list_service.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
@@ -74,6 +80,17 @@ class ChargeListTest : public insurance::testing::ExchangeFixture {
     return l;
   }
 
+  // Two uploads of the stay as a send stores them: "10" sent at 09:00 over
+  // the 1st, "9" at 10:00 over the 2nd.
+  void TwoUploads(const ChargeListStay& s, const QString& day = "20261210") {
+    for (const auto& [no, doc, time] : {std::tuple{"10", 1, "09:00:00"}, std::tuple{"9", 2, "10:00:00"}}) {
+      db().exec("insert into ZY_YBFS00 (YBFSDH, ZYID00, BRID00, QSDJH0, ZZDJH0, FSRQ00, FSSJ00, CXBZ00)"
+                " values (:n, :z, :b, :d, :d, :rq, :t, '0')",
+                {{":n", no}, {":z", s.ZYID00}, {":b", s.BRID00}, {":d", s.ZYID00 * 10 + doc}, {":rq", day}, {":t", time}});
+      db().exec("update ZY_BRFY00 set YBFSDH = :n where DJH000 = :d", {{":n", no}, {":d", s.ZYID00 * 10 + doc}});
+    }
+    db().commit();
+  }
   ChargeListParams params;
   ChargeListHooks hooks;
   bool answer = false;
@@ -276,17 +293,6 @@ class ChargeListRunTest : public ChargeListTest {
     r.warning = [this](const QString& t) { shown << "warning:" + t; };
     return r;
   }
-  // Two uploads of the stay as a send stores them: "10" sent at 09:00 over
-  // the 1st, "9" at 10:00 over the 2nd.
-  void TwoUploads(const ChargeListStay& s, const QString& day = "20261210") {
-    for (const auto& [no, doc, time] : {std::tuple{"10", 1, "09:00:00"}, std::tuple{"9", 2, "10:00:00"}}) {
-      db().exec("insert into ZY_YBFS00 (YBFSDH, ZYID00, BRID00, QSDJH0, ZZDJH0, FSRQ00, FSSJ00, CXBZ00)"
-                " values (:n, :z, :b, :d, :d, :rq, :t, '0')",
-                {{":n", no}, {":z", s.ZYID00}, {":b", s.BRID00}, {":d", s.ZYID00 * 10 + doc}, {":rq", day}, {":t", time}});
-      db().exec("update ZY_BRFY00 set YBFSDH = :n where DJH000 = :d", {{":n", no}, {":d", s.ZYID00 * 10 + doc}});
-    }
-    db().commit();
-  }
   QStringList Reversed() {
     QStringList numbers;
     for (const auto& t : sim->TakenRequests())
@@ -391,6 +397,8 @@ TEST_P(ChargeListRunTest, AStaysUploadsAreReversedNewestSentFirst) {
        [this](auto&, auto&) { waits = {insurance::YBWaitResult::Ok, insurance::YBWaitResult::Cancel}; }, false,
        {"9", "10"}, {"10"}},
       {"the insurer not told", [](auto& r, auto&) { r.tellInsurer = false; }, true, {}, {}},
+      {"the send records from a later start date", [](auto& r, auto&) { r.sentFrom = "20261211"; }, true, {},
+       {"10", "9"}},
   };
   // The uploads were not made through the simulator: its answers are the
   // script's, whatever its own books say.
@@ -435,6 +443,81 @@ TEST_P(ChargeListRunTest, OnlyTheNewestOpenUploadMayGoAlone) {
   db().exec("update ZY_BRFY00 set JZDH00 = 77 where DJH000 = :d", {{":d", stay.ZYID00 * 10 + 2}});
   EXPECT_TRUE(UploadRangeSettled(db(), stay.ZYID00, stay.ZYID00 * 10 + 1, stay.ZYID00 * 10 + 2));
   db().rollback();
+}
+
+// The sent list's reversal rules at the desk, the insurer left untold (no
+// exchange): the newest sent goes alone first whatever the list shows, a
+// reversed upload is not reversed again, a settled one only when the switch
+// allows, and without telling the insurer only with a supervisor's leave.
+TEST_P(ChargeListTest, TheSentListsReversalRules) {
+  const ChargeListStay stay = Seed(1);
+  TwoUploads(stay);
+  TfrmZYSF_ShowBRXX00_VKYB_NEW desk;
+  int asked = 0;
+  bool allow = false;
+  desk.supervisor = [&](qint64) {
+    ++asked;
+    return allow;
+  };
+  desk.RBYFS->setChecked(true);
+  desk.CBFSYB->setChecked(true);
+  desk.edFromDate->setDate(QDate(2026, 12, 1));
+  desk.edToDate->setDate(QDate(2026, 12, 31));
+  auto select = [&](const QString& number) {
+    desk.LoadList("1");
+    for (int r = 0; r < int(desk.Sent().size()); ++r)
+      if (desk.Sent()[size_t(r)].YBFSDH == number) desk.DBEH_YFS->setCurrentCell(r, 0);
+  };
+  auto open = [&] {
+    QStringList l;
+    QSqlQuery q = db().select("select YBFSDH from ZY_YBFS00 where ZYID00 = :z and CXBZ00 = '0' order by FSSJ00",
+                              {{":z", stay.ZYID00}});
+    while (q.next()) l << q.value(0).toString();
+    return l;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    QString mode, number;
+    QString message;  // empty: none
+    int supervisorAsked;
+    QStringList open;
+  };
+  const std::vector<Case> cases = {
+      {"10 before 9, which was sent later", [] {}, "1", "10",
+       "请优先冲销第一条记录,即是最后一笔发送给医保的日清单!", 0, {"10", "9"}},
+      {"a search hiding 9 does not change it", [&] { desk.edSRM->setText("no such stay"); }, "1", "10",
+       "请优先冲销第一条记录,即是最后一笔发送给医保的日清单!", 0, {"10", "9"}},
+      {"settled with the switch at N", [&] {
+         desk.edSRM->clear();
+         db().exec("update ZY_BRFY00 set JZDH00 = 77 where DJH000 = :d", {{":d", stay.ZYID00 * 10 + 2}});
+         db().commit();
+       }, "1", "9", "该病人已经结算,无法冲销!", 0, {"10", "9"}},
+      {"the supervisor refuses", [&] {
+         db().exec("update ZY_BRFY00 set JZDH00 = 0 where ZYID00 = :z", {{":z", stay.ZYID00}});
+         db().commit();
+       }, "1", "9", "", 1, {"10", "9"}},
+      {"the supervisor allows", [&] { allow = true; }, "1", "9", "", 1, {"10"}},
+      {"9 again", [] {}, "1", "9", "该笔日清单已冲销,不能重复冲销！", 0, {"10"}},
+      {"all of the stay from the reversed row", [] {}, "0", "9", "", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    // The search hides the rows; the row is chosen on the full list.
+    const QString search = desk.edSRM->text();
+    desk.edSRM->clear();
+    select(c.number);
+    desk.edSRM->setText(search);
+    messages.clear();
+    asked = 0;
+    desk.ReverseSelected(c.mode);
+    EXPECT_EQ(messages.sawText(c.message.isEmpty() ? QStringLiteral("\x01") : c.message), !c.message.isEmpty());
+    EXPECT_EQ(asked, c.supervisorAsked);
+    EXPECT_EQ(open(), c.open);
+    EXPECT_FALSE(db().holdsWrites());
+  }
+  EXPECT_EQ(Stamps(stay.ZYID00), QStringList(3, "0"));
 }
 
 HIS_INSTANTIATE_DB_TEST(ChargeListTest);
