@@ -32,6 +32,7 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_YBBRRQDFS", [] { return new TfrmZYSF_YBBRRQDFS; });
   RegisterForm("TfrmZYSF_ShowBRXX00_VKYB_NEW", [] { return new TfrmZYSF_ShowBRXX00_VKYB_NEW; });
   RegisterForm("TfrmZYSF_RQDFSJL_VKYB", [] { return new TfrmZYSF_RQDFSJL_VKYB; });
+  RegisterForm("TfrmZYSF_YBBRRQDFS_VKYB", [] { return new TfrmZYSF_YBBRRQDFS_VKYB; });
   RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
   RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -214,6 +215,203 @@ void TfrmZYSF_YBBRRQDFS_VKYB_NEW::closeEvent(QCloseEvent* event) {
 void TfrmZYSF_YBBRRQDFS_VKYB_NEW::done(int result) {
   SaveRunLog(Memo, kRunLog);
   QDialog::done(result);
+}
+
+// ---- TfrmZYSF_ShowBRXX00_VKYB ----
+
+TfrmZYSF_ShowBRXX00_VKYB::TfrmZYSF_ShowBRXX00_VKYB(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmZYSF_ShowBRXX00_VKYB"));
+  setWindowTitle(QStringLiteral("查询医保发送病人信息"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  edBQMC00 = new QComboBox(this);
+  edSRM = new QLineEdit(this);
+  edSRM->setObjectName(QStringLiteral("edSRM"));
+  CKPYM = new QRadioButton(QStringLiteral("按住院号(&P)"), this);
+  CKBM = new QRadioButton(QStringLiteral("按姓名(&B)"), this);
+  CKWBM = new QRadioButton(QStringLiteral("按床位号(&N)"), this);
+  CKPYM->setChecked(true);
+  edFromDate = new QDateEdit(QDate::currentDate(), this);
+  edToDate = new QDateEdit(QDate::currentDate(), this);
+  for (QDateEdit* d : {edFromDate, edToDate}) d->setDisplayFormat("yyyy-MM-dd");
+  CKNHBR = new QCheckBox(QStringLiteral("是否显示新农合病人"), this);
+  CKNHBR->setChecked(true);
+  BitBtn4 = new QPushButton(QStringLiteral("查询"), this);
+  BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+  BitBtn3 = new QPushButton(QStringLiteral("取消"), this);
+  DBGrid1 = Grid(this, "DBGrid1", {"病区名称", "床位号", "住院号", "病案号", "姓名", "性别", "出生日期", "入院日期",
+                                   "入院时间"});
+  auto* head = new QGridLayout;
+  head->addWidget(new QLabel(QStringLiteral("病区名称"), this), 0, 0);
+  head->addWidget(edBQMC00, 0, 1);
+  head->addWidget(new QLabel(QStringLiteral("输入码"), this), 0, 2);
+  head->addWidget(edSRM, 0, 3);
+  head->addWidget(CKPYM, 0, 4);
+  head->addWidget(CKBM, 0, 5);
+  head->addWidget(CKWBM, 0, 6);
+  head->addWidget(new QLabel(QStringLiteral("费用日期"), this), 1, 0);
+  head->addWidget(edFromDate, 1, 1);
+  head->addWidget(new QLabel(QStringLiteral("至"), this), 1, 2);
+  head->addWidget(edToDate, 1, 3);
+  head->addWidget(CKNHBR, 1, 4, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  for (QPushButton* b : {BitBtn4, BitBtn1, BitBtn3}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(head);
+  layout->addWidget(DBGrid1, 1);
+  layout->addLayout(buttons);
+  resize(820, 480);
+  try {
+    edBQMC00->addItems(LoadGroupLists(HisDb()).wards);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取病区失败！"), e.text());
+  }
+  edSRM->installEventFilter(this);
+  edBQMC00->installEventFilter(this);
+  DBGrid1->installEventFilter(this);
+  connect(BitBtn4, &QPushButton::clicked, this, [this] { LoadList(); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { Confirm(); });
+  connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+  connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
+  for (QAbstractButton* r : std::initializer_list<QAbstractButton*>{CKPYM, CKBM, CKWBM, CKNHBR})
+    connect(r, &QAbstractButton::toggled, this, [this, r](bool on) {
+      if (!on && r != CKNHBR) return;
+      LoadList();
+      edSRM->setFocus();
+    });
+  edSRM->setFocus();
+}
+
+void TfrmZYSF_ShowBRXX00_VKYB::LoadList() {
+  OlderPickerFilter f;
+  f.ward = edBQMC00->currentText().trimmed();
+  f.text = edSRM->text().trimmed();
+  f.by = CKBM->isChecked() ? 1 : CKWBM->isChecked() ? 2 : 0;
+  f.rural = CKNHBR->isChecked();
+  f.from = edFromDate->date().toString("yyyyMMdd");
+  f.to = edToDate->date().toString("yyyyMMdd");
+  try {
+    rows_ = LoadOlderPickerStays(HisDb(), f);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("查询病人失败！"), e.text());
+    return;
+  }
+  listed_ = true;
+  DBGrid1->setRowCount(int(rows_.size()));
+  for (int r = 0; r < int(rows_.size()); ++r) {
+    const UnsentStay& s = rows_[size_t(r)];
+    Fill(DBGrid1, r, {s.BMMC00, s.RYCWH0, s.ZYH000, s.MRN000, s.XM0000, s.XB0000, s.CSRQ00, s.RYRQ00, s.RYSJ00},
+         false);
+  }
+  if (!rows_.empty()) DBGrid1->setCurrentCell(0, 0);
+}
+
+const UnsentStay* TfrmZYSF_ShowBRXX00_VKYB::Current() const {
+  const int row = DBGrid1->currentRow();
+  return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
+}
+
+void TfrmZYSF_ShowBRXX00_VKYB::Confirm() {
+  if (!listed_) {
+    ShowMessageBox(QStringLiteral("没有发送的记录!"), BoxPlain);
+    return;
+  }
+  accept();
+}
+
+bool TfrmZYSF_ShowBRXX00_VKYB::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == edBQMC00 && enter) {
+      edSRM->setFocus();
+      return true;
+    }
+    if (watched == DBGrid1 && (enter || key == Qt::Key_Space)) {
+      accept();
+      return true;
+    }
+    if (watched == edSRM) {
+      if (enter) {
+        LoadList();
+        return true;
+      }
+      const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? 20
+                                                                          : key == Qt::Key_PageUp ? -20 : 0;
+      if (step != 0 && DBGrid1->rowCount() > 0) {
+        DBGrid1->setCurrentCell(std::clamp(DBGrid1->currentRow() + step, 0, DBGrid1->rowCount() - 1), 0);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---- TfrmZYSF_YBBRRQDFS_VKYB ----
+
+TfrmZYSF_YBBRRQDFS_VKYB::TfrmZYSF_YBBRRQDFS_VKYB(QWidget* parent) : TfrmOperateModel(parent) {
+  setObjectName(QStringLiteral("frmZYSF_YBBRRQDFS_VKYB"));
+  setWindowTitle(QStringLiteral("Pelvost医保病人日清单发送"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  Memo = NewRunLog(this, [this] { N4Click(); });
+  BitBtn2 = new QPushButton(QStringLiteral("单个病人日清单发送"), this);
+  BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(BitBtn2);
+  buttons->addStretch();
+  buttons->addWidget(BtnExit);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("日清单发送结果:"), this));
+  layout->addWidget(Memo, 1);
+  layout->addLayout(buttons);
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+  pick = [this]() -> std::optional<ChargeListStay> {
+    auto* d = new TfrmZYSF_ShowBRXX00_VKYB(this);
+    QPointer<TfrmZYSF_ShowBRXX00_VKYB> alive(d);
+    std::optional<ChargeListStay> chosen;
+    connect(d, &QDialog::accepted, this, [d, &chosen] {
+      if (const UnsentStay* s = d->Current())
+        chosen = ChargeListStay{s->ZYID00, s->BRID00, s->YBZYH0, s->ZYH000, s->YBZXLB,
+                                d->edFromDate->date().toString("yyyyMMdd"), d->edToDate->date().toString("yyyyMMdd")};
+    });
+    d->exec();
+    return chosen;
+  };
+}
+
+void TfrmZYSF_YBBRRQDFS_VKYB::N4Click() {
+  Memo->clear();
+  Memo->appendPlainText(Session().HospitalShortName + "医保病人日清单发送(" +
+                        QDate::currentDate().toString("yyyyMMdd") + ")");
+}
+
+void TfrmZYSF_YBBRRQDFS_VKYB::BitBtn2Click() {
+  BitBtn2->setEnabled(false);
+  if (const std::optional<ChargeListStay> stay = pick()) {
+    insurance::YBExchangeValues& v = insurance::YB();
+    try {
+      if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBPatient(HisDb(), stay->BRID00));
+      insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
+      insurance::YBExchangeService exchange(HisDb(), settings, v, insurance::SessionYBAsker());
+      const ChargeListParams params = SessionChargeListParams(true);
+      ChargeListHooks hooks = SessionChargeListHooks(this, *stay);
+      hooks.log = [this](const QString& line) { Memo->appendPlainText(line.trimmed()); };
+      hooks.caption = [this](const QString& text) { setWindowTitle(text); };
+      ChargeListSend send(HisDb(), exchange, settings, v, params, hooks);
+      send.IsRailwayYB = insurance::RailwayYBConfirmed();
+      send.Send(*stay);
+    } catch (const DbError& e) {
+      HisDb().rollback();
+      v.YBFailText = "●×失败! 住院号: " + stay->ZYH000 + "系统操作失败!" + e.text();
+    }
+  }
+  BitBtn2->setEnabled(true);
+}
+
+void TfrmZYSF_YBBRRQDFS_VKYB::closeEvent(QCloseEvent* event) {
+  SaveRunLog(Memo, kRunLog);
+  TfrmOperateModel::closeEvent(event);
 }
 
 // ---- TfrmZYSF_ShowBRXX00_VKYB_NEW ----

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/widgets/base_forms.h"
@@ -62,6 +63,52 @@ class TfrmZYSF_YBBRRQDFS_VKYB_NEW : public QDialog {
   ChargeListStay stay_;
   ChargeListResult last_ = ChargeListResult::Failed;
   bool shown_ = false;
+};
+
+// TfrmZYSF_ShowBRXX00_VKYB "查询医保发送病人信息": the older form's picker of
+// an insured stay with unsent charges in a date range.
+class TfrmZYSF_ShowBRXX00_VKYB : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_ShowBRXX00_VKYB(QWidget* parent = nullptr);
+  void LoadList();
+  const std::vector<UnsentStay>& Stays() const { return rows_; }
+  // The chosen row after OK.
+  const UnsentStay* Current() const;
+
+  QComboBox* edBQMC00;
+  QLineEdit* edSRM;
+  QRadioButton *CKPYM, *CKBM, *CKWBM;
+  QDateEdit *edFromDate, *edToDate;
+  QCheckBox* CKNHBR;
+  QPushButton *BitBtn4, *BitBtn1, *BitBtn3;
+  QTableWidget* DBGrid1;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Confirm();
+  bool listed_ = false;
+  std::vector<UnsentStay> rows_;
+};
+
+// TfrmZYSF_YBBRRQDFS_VKYB "Pelvost医保病人日清单发送": the older send of one
+// stay's unsent charges of the picker's date range.
+class TfrmZYSF_YBBRRQDFS_VKYB : public TfrmOperateModel {
+  Q_OBJECT
+ public:
+  explicit TfrmZYSF_YBBRRQDFS_VKYB(QWidget* parent = nullptr);
+  void BitBtn2Click();
+  void N4Click();
+
+  QPlainTextEdit* Memo;
+  QPushButton *BitBtn2, *BtnExit;
+  // The picker (a test may answer it instead): the stay and its range.
+  std::function<std::optional<ChargeListStay>()> pick;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 };
 
 class TfrmZYSF_ShowBRXX00_VKYB_NEW : public TfrmOperateModel {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
@@ -291,6 +292,48 @@ std::vector<UnsentStay> LoadUnsentStays(Database& db, const UploadListFilter& f)
     s.YBZYH0 = q.value(12).toString();
     s.YBZXLB = Text(q, 13);
     s.WFSJE0 = Money::fromVariant(q.value(14));
+    rows.push_back(s);
+  }
+  return rows;
+}
+
+std::vector<UnsentStay> LoadOlderPickerStays(Database& db, const OlderPickerFilter& f) {
+  Binds b{{":lvFROM", f.from}, {":lvTO", f.to}};
+  QString sql = "select A.ZYID00, A.BRID00, B.BMMC00, A.RYCWH0, A.ZYH000, A.RYZD00, A.RYZDMC, A.XM0000, A.XB0000,"
+                " A.CSRQ00, A.RYRQ00, A.RYSJ00, A.YBZYH0, D.YBZXLB, A.MRN000"
+                " from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB D where A.DQBQ00 = B.BMBH00 and A.CYRQ00 is null"
+                " and A.FBBH00 = 3 and A.FBBH00 = D.FBBH00 and A.YBLB00 = D.YBLB00";
+  if (!f.text.isEmpty()) {
+    static const char* const columns[] = {"A.ZYH000", "A.XM0000", "A.RYCWH0"};
+    sql += QStringLiteral(" and %1 like :lvTEXT").arg(QLatin1String(columns[std::clamp(f.by, 0, 2)]));
+    b.push_back({":lvTEXT", f.text + "%"});
+  }
+  if (!f.ward.trimmed().isEmpty() && f.ward != kAllWards) {
+    sql += " and B.BMMC00 like :lvWARD";
+    b.push_back({":lvWARD", f.ward.trimmed() + "%"});
+  }
+  if (!f.rural) sql += " and D.YBLB00 <> '@'";
+  sql += " and exists (select 1 from ZY_BRFY00 c where c.ZYID00 = A.ZYID00 and c.CZRQ00 >= :lvFROM"
+         " and c.CZRQ00 <= :lvTO and c.JZDH00 + 0 = 0 and c.YBFSDH = '0') order by A.RYCWH0";
+  QSqlQuery q = db.select(sql, b);
+  std::vector<UnsentStay> rows;
+  while (q.next()) {
+    UnsentStay s;
+    s.ZYID00 = q.value(0).toLongLong();
+    s.BRID00 = q.value(1).toLongLong();
+    s.BMMC00 = Text(q, 2);
+    s.RYCWH0 = Text(q, 3);
+    s.ZYH000 = Text(q, 4);
+    s.RYZD00 = Text(q, 5);
+    s.RYZDMC = Text(q, 6);
+    s.XM0000 = Text(q, 7);
+    s.XB0000 = Text(q, 8);
+    s.CSRQ00 = Text(q, 9);
+    s.RYRQ00 = Text(q, 10);
+    s.RYSJ00 = Text(q, 11);
+    s.YBZYH0 = q.value(12).toString();
+    s.YBZXLB = Text(q, 13);
+    s.MRN000 = Text(q, 14);
     rows.push_back(s);
   }
   return rows;

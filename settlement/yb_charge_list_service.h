@@ -105,6 +105,7 @@ struct UploadListFilter {
 struct UnsentStay {
   qint64 ZYID00 = 0, BRID00 = 0;
   QString BMMC00, RYCWH0, ZYH000, RYZD00, RYZDMC, XM0000, XB0000, CSRQ00, RYRQ00, RYSJ00, YBZYH0, YBZXLB;
+  QString MRN000;
   Money WFSJE0;
 };
 std::vector<UnsentStay> LoadUnsentStays(Database& db, const UploadListFilter& f);
@@ -120,6 +121,17 @@ struct SentUpload {
 // The uploads of stays in hospital; the upload list orders them by stay and
 // number, newest first, the send records by bed and send time.
 std::vector<SentUpload> LoadSentUploads(Database& db, const UploadListFilter& f);
+
+// The older form's picker: insured stays in hospital with unsent,
+// unsettled charges dated from `from` to `to`, by bed; `rural` false leaves
+// out the rural category "@".
+struct OlderPickerFilter {
+  QString ward, text;
+  int by = 0;  // 0 inpatient number, 1 name, 2 bed (no ward prefix)
+  bool rural = true;
+  QString from, to;
+};
+std::vector<UnsentStay> LoadOlderPickerStays(Database& db, const OlderPickerFilter& f);
 
 struct UnsentItem {
   QString GJBM00, XMMC00, XMGG00, XMDW00, FPXMMC;

@@ -173,6 +173,38 @@ TEST_P(InsuredUploads, TheSendRecordsReverseAStaysUploads) {
   EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 541 and YBFSDH <> '0'").toInt(), 0);
 }
 
+// The older send (Pelvost医保日清单发送): 蒋秀英, a rural stay, chosen in
+// the picker for today's charges; the charges of two days before stay
+// unsent.
+TEST_P(InsuredUploads, TheOlderFormSendsAStaysChargesOfItsDates) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  QString log;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto open_step = openDeskOf(c, "Action_FY_YBRQDFS_VKYB", "frmZYSF_YBBRRQDFS_VKYB");
+    auto* f = static_cast<settlement::TfrmZYSF_YBBRRQDFS_VKYB*>(co_await open_step);
+    HIS_STEP(c.click(f->BitBtn2));
+    auto picker_step = c.modal<settlement::TfrmZYSF_ShowBRXX00_VKYB>("the picker");
+    auto* p = co_await picker_step;
+    HIS_STEP(c.until("the search field", [p] { return Cashier::focused() == p->edSRM; }));
+    HIS_STEP(c.type("0000000142"));
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.until("蒋秀英 listed", [p] { return p->Stays().size() == 1; }));
+    HIS_STEP(c.click(p->BitBtn1));
+    auto sent_step = boxesUntil(c, "the send", [f] { return f->BitBtn2->isEnabled() && !f->Memo->toPlainText().isEmpty(); });
+    const QStringList boxes = co_await sent_step;
+    log = f->Memo->toPlainText();
+    HIS_STEP(leave(c, "frmZYSF_YBBRRQDFS_VKYB"));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(log, "住院号: 0000000142医保发送成功!");
+  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 542 and CXBZ00 = '0'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 542 and YBFSDH <> '0' and CZRQ00 = SERVER_DATE()").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 542 and YBFSDH = '0'").toInt(), 1);
+}
+
 HIS_INSTANTIATE_DB_TEST(InsuredUploads);
 
 }  // namespace

@@ -20,19 +20,16 @@ void seedInsuredUploadsDemo(Database& db) {
     DemoStay stay;
     bool rural;
   };
-  const Stay stays[] = {{{90040, 540, "0000000140", "何平", "男", "19660310", 301, nullptr, true}, false},
-                        {{90041, 541, "0000000141", "罗敏", "女", "19851122", 302, nullptr, true}, false},
-                        {{90042, 542, "0000000142", "蒋秀英", "女", "19580706", 301, nullptr, true}, true}};
+  // Beds of their own, so that the beds other desks' walks take stay free.
+  const Stay stays[] = {{{90040, 540, "0000000140", "何平", "男", "19660310", 301, "NK21", true}, false},
+                        {{90041, 541, "0000000141", "罗敏", "女", "19851122", 302, "WK21", true}, false},
+                        {{90042, 542, "0000000142", "蒋秀英", "女", "19580706", 301, "NK22", true}, true}};
   const DemoLine bed{1, "普通床位费", "日", 3000, 1}, nursing{21, "一级护理", "日", 2000, 1},
       blood{10, "血常规", "次", 2000, 1}, saline{26, "氯化钠注射液", "瓶", 420, 2};
   for (const auto& [demo, rural] : stays) {
-    const QByteArray free = db.scalar("select min(CH0000) from BM_CWK000 where BQH000 = :bq and CWZT00 = '0'",
-                                      {{":bq", demo.ward}})
-                                .toString()
-                                .trimmed()
-                                .toLatin1();
-    DemoStay s = demo;
-    s.bed = free.constData();
+    db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:ch, :bq, '11', :dj, 30, '0')",
+            {{":ch", QString::fromLatin1(demo.bed)}, {":bq", demo.ward}, {":dj", QStringLiteral("普通床位")}});
+    const DemoStay& s = demo;
     SeedDemoStay(db, s);
     if (rural) {
       // The rural scheme's patients carry their insured number as the card.
