@@ -23,10 +23,13 @@ class InsuranceSimProcess {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(script.join('\n').toUtf8());
   }
-  void Start(const QStringList& folders, const QStringList& script, int timeoutSeconds = 120) {
+  // `thirdFolders`: watched as the health-care scheme's.
+  void Start(const QStringList& folders, const QStringList& script, int timeoutSeconds = 120,
+             const QStringList& thirdFolders = {}) {
     SetScript(script);
     QStringList args;
     for (const QString& d : folders) args << "--dir" << d;
+    for (const QString& d : thirdFolders) args << "--third" << d;
     sim_.start(program_, args << "--script" << scriptPath_ << "--timeout" << QString::number(timeoutSeconds));
     ASSERT_TRUE(sim_.waitForStarted(5000));
     ASSERT_TRUE(sim_.waitForReadyRead(5000));
