@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace his::testing {
@@ -49,6 +50,22 @@ class InsuranceSimProcess {
     if (sim_.state() == QProcess::NotRunning) return;
     sim_.kill();
     sim_.waitForFinished(3000);
+  }
+  // Waits up to `ms` until every request taken since the start that gets an
+  // answer at once has been answered: the client is idle, its last reply
+  // written. False when it is still answering.
+  bool WaitUntilAnswered(int ms) {
+    for (int waited = 0;; waited += 20) {
+      read();
+      int expected = 0, answered = 0;
+      for (const QString& line : all_.split('\n')) {
+        if (line.startsWith("request ") && !line.endsWith(" -> never") && !line.endsWith(" -> late")) ++expected;
+        if (line.startsWith("answered ")) ++answered;
+      }
+      if (answered >= expected) return true;
+      if (waited >= ms) return false;
+      QThread::msleep(20);
+    }
   }
   // The sections of the requests taken since the last call, in order.
   QStringList Requests() {
