@@ -13,12 +13,12 @@
 #include "settlement/settle_form.h"
 #include "settlement/settle_query_form.h"
 #include "settlement/settlement_record_form.h"
-#include "settlement/yb_charge_list_form.h"
-#include "settlement/yb_daily_bill_form.h"
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
 #include "settlement/yb_pre_settle_form.h"
 #include "settlement/yb_upload_records_form.h"
+#include "settlement/yb_charge_list_form.h"
+#include "settlement/yb_daily_bill_form.h"
 
 namespace his::settlement {
 
@@ -29,10 +29,6 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
   RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
-  RegisterForm("TfrmZYSF_YBBRRQDFS", [] { return new TfrmZYSF_YBBRRQDFS; });
-  RegisterForm("TfrmZYSF_ShowBRXX00_VKYB_NEW", [] { return new TfrmZYSF_ShowBRXX00_VKYB_NEW; });
-  RegisterForm("TfrmZYSF_RQDFSJL_VKYB", [] { return new TfrmZYSF_RQDFSJL_VKYB; });
-  RegisterForm("TfrmZYSF_YBBRRQDFS_VKYB", [] { return new TfrmZYSF_YBBRRQDFS_VKYB; });
   RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
   RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },
@@ -50,6 +46,11 @@ void RegisterSettlementForms() {
   // through ShowJZXX.
   RegisterForm("TfrmZYSF_SHOW00_JZXX00", [] { return new TfrmZYSF_SHOW00_JZXX00; });
   RegisterForm("TfrmMZSF_BRXXB0", [] { return new TfrmMZSF_BRXXB0; });
+  // The insured charge uploads outside a settlement.
+  RegisterForm("TfrmZYSF_YBBRRQDFS", [] { return new TfrmZYSF_YBBRRQDFS; });
+  RegisterForm("TfrmZYSF_ShowBRXX00_VKYB_NEW", [] { return new TfrmZYSF_ShowBRXX00_VKYB_NEW; });
+  RegisterForm("TfrmZYSF_RQDFSJL_VKYB", [] { return new TfrmZYSF_RQDFSJL_VKYB; });
+  RegisterForm("TfrmZYSF_YBBRRQDFS_VKYB", [] { return new TfrmZYSF_YBBRRQDFS_VKYB; });
 }
 
 }  // namespace his::settlement

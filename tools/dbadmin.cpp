@@ -284,13 +284,13 @@ int main(int argc, char** argv) {
       his::schema::seedBillQueriesDemo(db);
       his::schema::seedResettlementDemo(db);
       his::schema::seedCorrectionDemo(db);
+      his::schema::seedInsuredUploadsDemo(db);
       his::schema::seedReductionsDemo(db);
       his::schema::seedSettlementQueryDemo(db);
       his::schema::seedPatientRecordsDemo(db);
       his::schema::seedAdmissionMaintenanceDemo(db);
       his::schema::seedHandInSlipsDemo(db);
       his::schema::seedHealthCareDemo(db);
-      his::schema::seedInsuredUploadsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;
