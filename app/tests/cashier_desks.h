@@ -89,6 +89,17 @@ class CashierDesks : public DemoWorkstation {
         seen.removeLast();
         continue;
       }
+      if (QString(m->metaObject()->className()).endsWith("TFrmMZSF_JMJKDAOP")) {
+        // "居民健康档案选项" after an insured settlement: everything ticked
+        // is confirmed as offered (Alt+Q), its question answered below.
+        seen.last() = QStringLiteral("居民健康档案选项");
+        QPointer<QWidget> options(m);
+        HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+        HIS_STEP(c.until("the health-record options' question", [options] {
+          return !options || !options->isVisible() || Cashier::activeModal() != options;
+        }));
+        continue;
+      }
       if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
         throw ScenarioStopped{"a window in the way of " + what + ": " + m->metaObject()->className() + " " + box.text};
       HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));

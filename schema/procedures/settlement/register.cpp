@@ -16,6 +16,7 @@ void registerRefundSplitProcedures();  // refund_split_procs.cpp
 void registerPatientLedgerProcedures();  // patient_ledger_procs.cpp
 void registerWardReturnProcedures();  // ward_return_procs.cpp
 void registerResettleProcedures();  // resettle_procs.cpp
+void registerHealthRecordProcedures();  // health_record_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -30,6 +31,7 @@ void registerSettlementProcedures() {
   registerPatientLedgerProcedures();
   registerWardReturnProcedures();
   registerResettleProcedures();
+  registerHealthRecordProcedures();
   registerSettlementBookingProcedures();
 }
 
