@@ -92,7 +92,7 @@ TEST_P(InsuredUploads, TheWholeHospitalsDailyBillGoesOnceADay) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << stopped().toStdString();
-  for (const char* number : {"0000000140", "0000000141", "0000000142"}) {
+  for (const char* number : {"0000000150", "0000000151", "0000000152"}) {
     SCOPED_TRACE(number);
     EXPECT_TRUE(first.contains(QString("◆√ 恭喜! 住院号: ") + number + "医保病人日清单发送成功!")) << first.join("\n").toStdString();
     EXPECT_FALSE(second.join("\n").contains(number)) << second.join("\n").toStdString();
@@ -110,7 +110,7 @@ TEST_P(InsuredUploads, TheWholeHospitalsDailyBillGoesOnceADay) {
 TEST_P(InsuredUploads, AStaysChargesAreUploadedAndReversedFromTheList) {
   startInsuranceClient();
   if (HasFatalFailure()) return;
-  const QString stamped = "select count(*) from ZY_BRFY00 where ZYID00 = 540 and YBFSDH <> '0'";
+  const QString stamped = "select count(*) from ZY_BRFY00 where ZYID00 = 550 and YBFSDH <> '0'";
   int stampedAfterSend = -1;
   QString sendLog;
   const int code = runProgram([&](Cashier& c) -> Step<> {
@@ -118,7 +118,7 @@ TEST_P(InsuredUploads, AStaysChargesAreUploadedAndReversedFromTheList) {
     auto open_step = openDeskOf(c, "Action_FY_YBRQDFS_NEW", "frmZYSF_ShowBRXX00_VKYB_NEW");
     auto* f = static_cast<settlement::TfrmZYSF_ShowBRXX00_VKYB_NEW*>(co_await open_step);
     HIS_STEP(c.until("the search field", [f] { return Cashier::focused() == f->edSRM; }));
-    auto send_step = sendFromList(c, f, "0000000140");
+    auto send_step = sendFromList(c, f, "0000000150");
     sendLog = co_await send_step;
     stampedAfterSend = value(stamped).toInt();
     HIS_STEP(c.until("the list again", [f] { return Cashier::activeModal() == nullptr && f->Unsent().empty(); }));
@@ -133,9 +133,9 @@ TEST_P(InsuredUploads, AStaysChargesAreUploadedAndReversedFromTheList) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << stopped().toStdString();
-  EXPECT_TRUE(sendLog.contains("住院号: 0000000140医保发送成功!")) << sendLog.toStdString();
+  EXPECT_TRUE(sendLog.contains("住院号: 0000000150医保发送成功!")) << sendLog.toStdString();
   EXPECT_EQ(stampedAfterSend, 2);
-  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 540 and CXBZ00 = '1'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 550 and CXBZ00 = '1'").toInt(), 1);
   EXPECT_EQ(value(stamped).toInt(), 0);
 }
 
@@ -149,7 +149,7 @@ TEST_P(InsuredUploads, TheSendRecordsReverseAStaysUploads) {
     HIS_STEP(logIn(c));
     auto open_step = openDeskOf(c, "Action_FY_YBRQDFS_NEW", "frmZYSF_ShowBRXX00_VKYB_NEW");
     auto* f = static_cast<settlement::TfrmZYSF_ShowBRXX00_VKYB_NEW*>(co_await open_step);
-    auto send_step = sendFromList(c, f, "0000000141");
+    auto send_step = sendFromList(c, f, "0000000151");
     sendLog = co_await send_step;
     HIS_STEP(c.until("the list again", [f] { return Cashier::activeModal() == nullptr && f->Unsent().empty(); }));
     HIS_STEP(c.click(f->BitBtn3));
@@ -157,7 +157,7 @@ TEST_P(InsuredUploads, TheSendRecordsReverseAStaysUploads) {
     auto records_step = openDeskOf(c, "Action_CX_RQDFSJL_VKYB", "frmZYSF_RQDFSJL_VKYB");
     auto* r = static_cast<settlement::TfrmZYSF_RQDFSJL_VKYB*>(co_await records_step);
     HIS_STEP(c.until("the search field", [r] { return Cashier::focused() == r->edSRM; }));
-    HIS_STEP(c.type("0000000141"));
+    HIS_STEP(c.type("0000000151"));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.until("罗敏's upload", [r] { return r->Records().size() == 1; }));
     HIS_STEP(c.key(Qt::Key_C, Qt::AltModifier));
@@ -168,9 +168,9 @@ TEST_P(InsuredUploads, TheSendRecordsReverseAStaysUploads) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << stopped().toStdString();
-  EXPECT_TRUE(sendLog.contains("住院号: 0000000141医保发送成功!")) << sendLog.toStdString();
-  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 541 and CXBZ00 = '1'").toInt(), 1);
-  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 541 and YBFSDH <> '0'").toInt(), 0);
+  EXPECT_TRUE(sendLog.contains("住院号: 0000000151医保发送成功!")) << sendLog.toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 551 and CXBZ00 = '1'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 551 and YBFSDH <> '0'").toInt(), 0);
 }
 
 // The older send (Pelvost医保日清单发送): 蒋秀英, a rural stay, chosen in
@@ -188,7 +188,7 @@ TEST_P(InsuredUploads, TheOlderFormSendsAStaysChargesOfItsDates) {
     auto picker_step = c.modal<settlement::TfrmZYSF_ShowBRXX00_VKYB>("the picker");
     auto* p = co_await picker_step;
     HIS_STEP(c.until("the search field", [p] { return Cashier::focused() == p->edSRM; }));
-    HIS_STEP(c.type("0000000142"));
+    HIS_STEP(c.type("0000000152"));
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.until("蒋秀英 listed", [p] { return p->Stays().size() == 1; }));
     HIS_STEP(c.click(p->BitBtn1));
@@ -199,10 +199,10 @@ TEST_P(InsuredUploads, TheOlderFormSendsAStaysChargesOfItsDates) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << stopped().toStdString();
-  EXPECT_EQ(log, "住院号: 0000000142医保发送成功!");
-  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 542 and CXBZ00 = '0'").toInt(), 1);
-  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 542 and YBFSDH <> '0' and CZRQ00 = SERVER_DATE()").toInt(), 1);
-  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 542 and YBFSDH = '0'").toInt(), 1);
+  EXPECT_EQ(log, "住院号: 0000000152医保发送成功!");
+  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 552 and CXBZ00 = '0'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 552 and YBFSDH <> '0' and CZRQ00 = SERVER_DATE()").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 552 and YBFSDH = '0'").toInt(), 1);
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredUploads);

@@ -13,7 +13,7 @@
 namespace his::schema {
 
 void seedInsuredUploadsDemo(Database& db) {
-  if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 540").toInt() > 0) return;
+  if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 550").toInt() > 0) return;
   const QByteArray today = db.scalar("select SERVER_DATE()").toString().toLatin1();
   const QByteArray before = db.scalar("select ADD_DAYS(SERVER_DATE(), -2)").toString().toLatin1();
   struct Stay {
@@ -21,9 +21,9 @@ void seedInsuredUploadsDemo(Database& db) {
     bool rural;
   };
   // Beds of their own, so that the beds other desks' walks take stay free.
-  const Stay stays[] = {{{90040, 540, "0000000140", "何平", "男", "19660310", 301, "NK21", true}, false},
-                        {{90041, 541, "0000000141", "罗敏", "女", "19851122", 302, "WK21", true}, false},
-                        {{90042, 542, "0000000142", "蒋秀英", "女", "19580706", 301, "NK22", true}, true}};
+  const Stay stays[] = {{{90050, 550, "0000000150", "何平", "男", "19660310", 301, "NK21", true}, false},
+                        {{90051, 551, "0000000151", "罗敏", "女", "19851122", 302, "WK21", true}, false},
+                        {{90052, 552, "0000000152", "蒋秀英", "女", "19580706", 301, "NK22", true}, true}};
   const DemoLine bed{1, "普通床位费", "日", 3000, 1}, nursing{21, "一级护理", "日", 2000, 1},
       blood{10, "血常规", "次", 2000, 1}, saline{26, "氯化钠注射液", "瓶", 420, 2};
   for (const auto& [demo, rural] : stays) {
