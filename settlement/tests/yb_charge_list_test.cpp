@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTableWidget>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -294,6 +295,9 @@ class ChargeListRunTest : public ChargeListTest {
     return r;
   }
   QStringList Reversed() {
+    // A request whose wait was cancelled may not be taken yet: the
+    // simulator takes it (deleting the file) before its log is read.
+    for (int i = 0; i < 100 && QFile::exists(ybDir + "/request.txt"); ++i) QThread::msleep(50);
     QStringList numbers;
     for (const auto& t : sim->TakenRequests())
       for (const QString& l : t.lines)
