@@ -28,7 +28,7 @@ class TfrmZYSF_HZYLXMWH : public TfrmOperateModel {
 
   void FormShow();
   void SwitchKind();
-  // The chosen item's or drug's specification, unit and price and its
+  // The chosen item's or drug's strength and pack (规格), unit and price and its
   // current mapping (none clears the mapping's fields).
   void LookupLeft();
   void BtnOKClick();

@@ -21,6 +21,6 @@ create view vw_zy_rqdmx4 as
     left join BM_HZYLFP p on p.BH0000 = d.YBZYFP;
 
 -- The drugs as the scheme's mapping looks them up: name, code,
--- specification, stock unit, retail price, abbreviations and the drug's id.
+-- strength and pack (规格), stock unit, retail price, abbreviations and the drug's id.
 create view VW_BM_YD0000 as
   select YPMC00, YPBM00, YPGG00, KCDW00, LSJ000, PYSM00, WBSM00, YPNM00 from BM_YD0000;

@@ -16,6 +16,7 @@ void registerRefundSplitProcedures();  // refund_split_procs.cpp
 void registerPatientLedgerProcedures();  // patient_ledger_procs.cpp
 void registerWardReturnProcedures();  // ward_return_procs.cpp
 void registerResettleProcedures();  // resettle_procs.cpp
+void registerDBZSplitProcedures();  // dbz_split_procs.cpp
 void registerHealthRecordProcedures();  // health_record_procs.cpp
 
 void registerSettlementProcedures() {
@@ -31,6 +32,7 @@ void registerSettlementProcedures() {
   registerPatientLedgerProcedures();
   registerWardReturnProcedures();
   registerResettleProcedures();
+  registerDBZSplitProcedures();
   registerHealthRecordProcedures();
   registerSettlementBookingProcedures();
 }
