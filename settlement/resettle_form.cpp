@@ -45,6 +45,7 @@
 #include "settlement/yb_admission_register.h"
 #include "core/session/db_lookups.h"
 #include "insurance/yb_exchange.h"
+#include "insurance/yb_wait_form.h"
 
 namespace his::settlement {
 
@@ -650,6 +651,7 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     c.settleType = kSettleSelfPay;
   }
   c.withoutInsurer = CBJSBFSYB->isChecked();
+  c.noReversal = cbYBCX->isChecked();
   // 11. Approved items of another settlement.
   if (approvals_.settlement() != 0 && approvals_.settlement() != c.settlement &&
       !AskYesNo(QStringLiteral("你所选择的结算单据不对！是否继续？"), QStringLiteral("操作失败"))) {
@@ -714,6 +716,20 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票系统不成功,请检查系统！"), BoxError);
     btnOK->setEnabled(true);
     return;
+  }
+  // Keeping the insurer's settlement of an insured stay while the hospital's
+  // is settled again is a supervisor's decision, and it is recorded.
+  if (c.noReversal && cbYBCX->isEnabled() && !c.withoutInsurer && StayValues.value("FBBH00").toString() == "3") {
+    const QString document = GetSettlementYBDJH0(db, c.settlement);
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    const qint64 settlement = c.settlement;
+    if (!document.isEmpty() && document != QLatin1String("0") &&
+        !insurance::SupervisorAllowsKeepingInsurer(this, [settlement](Database& own, int supervisor) {
+          RecordKeptInsurerSettlement(own, Session().OperatorId, supervisor, settlement);
+        })) {
+      btnOK->setEnabled(true);
+      return;
+    }
   }
   c.items = approvals_.items();
   // What the old settlement paid out (or took) against what the new one does.

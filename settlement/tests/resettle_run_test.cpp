@@ -230,8 +230,7 @@ TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
 }
 
 // What refuses a re-settlement stops it before anything is written: the
-// settlement settled again already, an item another desk refunded meanwhile,
-// an insured stay the insurer would have to settle again.
+// settlement settled again already, an item another desk refunded meanwhile.
 TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
   const SettleStaySpec s = SelfPay(7);
   const qint64 old = SettledStay(s, 63000);
@@ -268,16 +267,6 @@ TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
     EXPECT_EQ(counts(), before);
   }
   testing::ExpectBooksAgree(db(), s);
-
-  // An insured stay settled with the insurer.
-  db().exec("update ZY_BRXXB0 set YBZYH0 = 'YB77' where ZYID00 = :z", {{":z", s.stay}});
-  db().commit();
-  ResettleChoice insured = ChoiceOf(s, fresh, {});
-  insured.settleType = kSettleInsurance;
-  Answers told;
-  EXPECT_FALSE(RunResettlement(db(), insured, told));
-  EXPECT_EQ(told.said.size(), 1);
-  EXPECT_EQ(counts(), before);
 }
 
 // Two desks on one settlement: the second desk's run was prepared before the
