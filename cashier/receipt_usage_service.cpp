@@ -6,6 +6,14 @@
 
 namespace his::cashier {
 
+std::optional<PaperSerial> SplitPaperSerial(const QString& serial) {
+  const QString s = serial.trimmed();
+  qsizetype i = s.size();
+  while (i > 0 && s.at(i - 1) >= QLatin1Char('0') && s.at(i - 1) <= QLatin1Char('9')) --i;
+  if (i == s.size() || s.size() - i > 18) return std::nullopt;
+  return PaperSerial{s.left(i), s.mid(i).toLongLong()};
+}
+
 QString SerialLetters(const QString& serial) {
   QString out;
   for (QChar c : serial)

@@ -7,10 +7,19 @@
 // DbError.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/db/database.h"
 
 namespace his::cashier {
+
+// A printed serial split into its prefix and the number its trailing digits
+// make ("A0012" gives "A" and 12); nullopt when it does not end in digits.
+struct PaperSerial {
+  QString prefix;
+  qint64 number = 0;
+};
+std::optional<PaperSerial> SplitPaperSerial(const QString& serial);
 
 // The ASCII letters of a serial, in order (A1B2 gives AB).
 QString SerialLetters(const QString& serial);

@@ -104,6 +104,7 @@ BatchResult RunReportBatch(Database& db, const BatchRequest& r) {
   out.rows = GridRowSet::FromQuery(q);
   q.finish();
   if (r.captions) out.columns = ReportColumns(db, out.rows, *r.captions, out.batch, out.mapBatch);
+  if (r.adjustColumns) r.adjustColumns(db, out.batch, out.columns);
   if (r.kind == RunKind::R1b) {
     tx.rollback();
     out.batch = out.mapBatch = 0;  // nothing of it is left to delete

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct BatchRequest {
   RunKind kind = RunKind::R1;
   qint64 previousBatch = 0, previousMapBatch = 0;  // the window's last run
   const CaptionSpec* captions = nullptr;  // the columns, worked out while the batch is there
+  // The report's own changes to those columns, with the batch still there.
+  std::function<void(Database&, qint64 batch, std::vector<GridColumnSpec>&)> adjustColumns;
 };
 
 struct BatchResult {

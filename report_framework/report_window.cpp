@@ -255,6 +255,7 @@ void TfrmReportWindow::buildControls() {
     row->addWidget(edCZY000);
     options->addLayout(row);
   }
+  if (spec_.addControls) spec_.addControls(*this, options);
   filters->addLayout(options);
   if (spec_.amountPart) {
     RadioGroup1 = new QGroupBox(GroupBox1);
@@ -297,7 +298,7 @@ void TfrmReportWindow::buildControls() {
   bar->addWidget(lblResult);
   bar->addStretch(1);
   if (spec_.hasPrint) bar->addWidget(BtnPrint = button(this, spec_.printCaption, "BtnPrint"));
-  if (spec_.hasSpecial) bar->addWidget(BtnTSDY = button(this, QStringLiteral("特殊打印(&T)"), "BtnTSDY"));
+  if (spec_.hasSpecial) bar->addWidget(BtnTSDY = button(this, spec_.specialCaption, "BtnTSDY"));
   for (const ReportSpec::RowButton& b : spec_.rowButtons) {
     QPushButton* own = button(this, b.caption, b.name.toLatin1().constData());
     bar->addWidget(own);
@@ -359,6 +360,8 @@ void TfrmReportWindow::FormShow() {
   if (edToTime) edToTime->setTime(p.toTime);
   try {
     fillCombos();
+    if (spec_.fillControls) spec_.fillControls(*this);
+    db_.rollback();
   } catch (const DbError& e) {
     ShowDbError(spec_.failureCaption, QStringLiteral("读取查询条件失败!"), e.text());
   }
@@ -534,6 +537,7 @@ void TfrmReportWindow::BtnQueryClick() {
   wardText();
   as_SFYB00();
   as_SFZY00();
+  if (spec_.beforeRun && !spec_.beforeRun(*this)) return;
   try {
     if (spec_.run == RunKind::R2) {
       QString sql;
@@ -570,6 +574,10 @@ void TfrmReportWindow::BtnQueryClick() {
     r.previousBatch = batch_;
     r.previousMapBatch = mapBatch_;
     r.captions = &spec_.captions;
+    if (spec_.adjustColumns)
+      r.adjustColumns = [this](Database& db, qint64 batch, std::vector<GridColumnSpec>& columns) {
+        spec_.adjustColumns(*this, db, batch, columns);
+      };
     BatchResult out = RunReportBatch(db_, r);
     if (!out.ok()) {
       // The grid keeps what it showed.
@@ -595,8 +603,14 @@ void TfrmReportWindow::runRoute(PrintRoute route) {
   }
 }
 
-void TfrmReportWindow::BtnPrintClick() { runRoute(spec_.printRoute); }
-void TfrmReportWindow::BtnTSDYClick() { runRoute(spec_.specialRoute); }
+void TfrmReportWindow::BtnPrintClick() {
+  if (spec_.print) return spec_.print(*this);
+  runRoute(spec_.printRoute);
+}
+void TfrmReportWindow::BtnTSDYClick() {
+  if (spec_.special) return spec_.special(*this);
+  runRoute(spec_.specialRoute);
+}
 void TfrmReportWindow::btnExcelClick() { routeG(); }
 
 void TfrmReportWindow::btnShowClick() {
@@ -615,10 +629,15 @@ void TfrmReportWindow::btnShowClick() {
   }
 }
 
-void TfrmReportWindow::DBGridEh1DblClick() { DbGridEhFilter1->ShowFilterDialog(); }
+void TfrmReportWindow::DBGridEh1DblClick() {
+  if (spec_.doubleClick) return spec_.doubleClick(*this);
+  DbGridEhFilter1->ShowFilterDialog();
+}
 
 void TfrmReportWindow::routeL() {
-  const QString title = spec_.listTitle.isEmpty() ? Title() : TitleNamed(spec_.listTitle);
+  const QString title = spec_.titleOf                ? spec_.titleOf(*this)
+                        : spec_.listTitle.isEmpty() ? Title()
+                                                    : TitleNamed(spec_.listTitle);
   const QString periodText = PeriodText();
   const QString who = spec_.listOperator ? spec_.listOperator(*this) : Session().OperatorName;
   printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
@@ -637,8 +656,12 @@ void TfrmReportWindow::routeL() {
 }
 
 void TfrmReportWindow::routeG() {
-  printing::PrintGrid(DBGridEh1, spec_.gridTitle.isEmpty() ? Title() : TitleNamed(spec_.gridTitle), PeriodText(),
-                      Footer(), QString(), QString(), QString());
+  const QString title = spec_.titleOf                ? spec_.titleOf(*this)
+                        : spec_.gridTitle.isEmpty() ? Title()
+                                                    : TitleNamed(spec_.gridTitle);
+  printing::PrintGrid(DBGridEh1, title,
+                      spec_.gridSubtitle ? spec_.gridSubtitle(*this) : PeriodText(),
+                      spec_.gridFooter ? spec_.gridFooter(*this) : Footer(), QString(), QString(), QString());
 }
 
 void TfrmReportWindow::routeS() {

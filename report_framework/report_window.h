@@ -27,6 +27,7 @@
 #include "printing/print_grid_service.h"
 #include "report_framework/report_run_service.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -119,6 +120,26 @@ struct ReportSpec {
   QString missingTemplateText;  // route F's message when it is missing
   // Route F: fills the layout's memos from the window and names the page to preview.
   std::function<QString(const TfrmReportWindow&, printing::LayoutForm&)> fillTemplate;
+
+  // A report's own pieces beside the shared ones.
+  QString specialCaption = QStringLiteral("特殊打印(&T)");
+  // Builds the report's own inputs into the query box (found again by their
+  // object names) and fills them when the window is shown.
+  std::function<void(TfrmReportWindow&, QBoxLayout*)> addControls;
+  std::function<void(TfrmReportWindow&)> fillControls;
+  // Checks the inputs before a run; false stops it (the check said why).
+  std::function<bool(TfrmReportWindow&)> beforeRun;
+  // Adjusts the columns of a run's rows while its batch is still there
+  // (hidden or retitled by what the batch holds).
+  std::function<void(const TfrmReportWindow&, Database&, qint64 batch, std::vector<GridColumnSpec>&)> adjustColumns;
+  // A double click on a row; empty: the grid filter.
+  std::function<void(TfrmReportWindow&)> doubleClick;
+  // The grid printer's period line and first footer line; empty: the window's own.
+  std::function<QString(const TfrmReportWindow&)> gridSubtitle, gridFooter;
+  // The list's and the grid printer's whole title; empty: the branch title and name.
+  std::function<QString(const TfrmReportWindow&)> titleOf;
+  // Prints of the report's own in place of a route.
+  std::function<void(TfrmReportWindow&)> print, special;
 };
 
 // Where a split print's sheet goes; by default the print dialog and the
@@ -140,6 +161,7 @@ class TfrmReportWindow : public QWidget {
   ~TfrmReportWindow() override;
 
   const ReportSpec& spec() const { return spec_; }
+  Database& db() const { return db_; }
 
   // The controls (those the report does not declare stay nullptr).
   QGroupBox* GroupBox1 = nullptr;  // 查询(&S)

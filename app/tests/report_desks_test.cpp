@@ -25,6 +25,7 @@
 #include "report_framework/database_report_form.h"
 #include "report_framework/integrated_report_form.h"
 #include "report_framework/report_designer_form.h"
+#include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_window.h"
 #include "core/widgets/grid_model.h"
 #include "printing/print_grid_form.h"
@@ -48,6 +49,31 @@ class ReportDesks : public CashierDesks {
       if (top->menu())
         if (QAction* found = search(top->menu())) return found;
     return nullptr;
+  }
+  // The visible list preview, printed on the demo's printer: what its PDF says.
+  Step<QString> printListPreview(Cashier& c) {
+    HIS_STEP(c.until("the list's preview", [] {
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) return true;
+      return Cashier::activeModal() != nullptr;
+    }));
+    printing::TFormRpPreview* preview = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) preview = p;
+    if (!preview) throw ScenarioStopped{"no list preview"};
+    const int before = printed();
+    preview->cdPrintPart->setChecked(false);
+    HIS_STEP(c.click(preview->btnPrint));
+    HIS_STEP(c.until("the list's PDF", [&] { return printed() > before || Cashier::activeModal(); }));
+    const QStringList texts = printedSince(before);
+    co_return texts.isEmpty() ? QString() : texts.last();
+  }
+  // Sets a report window's period to every day since 2000.
+  static void wholePeriod(report_framework::TfrmReportWindow* w) {
+    w->edFromDate->setDate(QDate(2000, 1, 1));
+    w->edToDate->setDate(QDate::currentDate().addYears(1));
+    if (w->edFromTime) w->edFromTime->setTime(QTime(0, 0, 0));
+    if (w->edToTime) w->edToTime->setTime(QTime(23, 59, 59));
   }
 };
 
@@ -368,6 +394,41 @@ TEST_P(ReportDesks, TheHandInReportsListTheSlipsAndTheDayReport) {
   EXPECT_TRUE(gridTitle.endsWith(QStringLiteral("住院缴款统计表"))) << gridTitle.toStdString();
   EXPECT_EQ(sentCashier, QStringLiteral("所有收费员"));
   EXPECT_EQ(QString::number(dayTotal.toDouble(), 'f', 2), paid) << dayRows.join('|').toStdString();
+}
+
+// 住院票据使用情况报表 from the 报表 menu: the demo's papers since 2000 in runs
+// of serials, the first row's papers in the detail, the list printed to PDF.
+TEST_P(ReportDesks, TheReceiptUsageReportListsRunsAndTheirPapers) {
+  const int papers = value("select count(*) from ZY_PJSYQK where PLBH00 in (3, 4, 8, 10) and PJXH00 not like '-%'").toInt();
+  int counted = 0, detailRows = -1, firstRow = -2;
+  QString pdf;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_PJSYQK", "frmZYSF_ZYPJQK_RBB000"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_ZYPJQK_RBB000"));
+    wholePeriod(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the runs", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    for (int r = 0; r < w->Result->rowCount(); ++r)
+      counted += w->Result->editText(r, w->Result->columnOfField("GHKS04")).toInt();
+    firstRow = w->Result->editText(0, w->Result->columnOfField("GHKS04")).toInt();
+    HIS_STEP(c.doubleClick(w->DBGridEh1, 0, 0));
+    HIS_STEP(c.until("the detail", [&] { return desk("frmZYSF_ZYPJQK_RBB0MX") != nullptr; }));
+    auto* d = static_cast<report_framework::TfrmZYSF_ZYPJQK_RBB0MX*>(desk("frmZYSF_ZYPJQK_RBB0MX"));
+    detailRows = d->Result->rowCount();
+    HIS_STEP(c.click(d->BtnExit));
+    HIS_STEP(c.click(w->BtnPrint));
+    auto pdf_step = printListPreview(c);
+    pdf = co_await pdf_step;
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_GT(papers, 0);
+  EXPECT_EQ(counted, papers);
+  EXPECT_EQ(detailRows, firstRow);
+  EXPECT_TRUE(pdf.contains(QStringLiteral("住院票据使用情况报表"))) << pdf.toStdString();
+  EXPECT_TRUE(pdf.contains(QStringLiteral("票据起始号"))) << pdf.toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);

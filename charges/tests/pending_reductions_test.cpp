@@ -152,13 +152,16 @@ TEST_P(PendingReductionsTest, AReducedItemIsChargedMarkedFour) {
   p.set("AD_YJDJH0", 5200101).set("AD_DJH000", document).set("AD_ZXKS00", 201).set("AD_ZXYS00", 0);
   p.exec();
   ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
-  QSqlQuery q = db().select("select XMBH00, HJJE00, JMBZ00, JMJE00 from ZY_FYMX00 where DJH000 = :d order by XMBH00",
-                            {{":d", document}});
+  QSqlQuery q = db().select(
+      "select XMBH00, HJJE00, JMBZ00, JMJE00, JMSHR0 from ZY_FYMX00 where DJH000 = :d order by XMBH00",
+      {{":d", document}});
   QStringList lines;
   while (q.next())
     lines << q.value(0).toString() + ":" + Money::fromVariant(q.value(1)).toString(2) + ":" +
-                 q.value(2).toString().trimmed() + ":" + Money::fromVariant(q.value(3)).toString(2);
-  EXPECT_EQ(lines, (QStringList{"8:90.00:4:10.00", "11:30.00:0:0.00"}));
+                 q.value(2).toString().trimmed() + ":" + Money::fromVariant(q.value(3)).toString(2) + ":" +
+                 q.value(4).toString().trimmed();
+  // The approver travels with the reduction; an unreduced line names none.
+  EXPECT_EQ(lines, (QStringList{"8:90.00:4:10.00:王收费", "11:30.00:0:0.00:"}));
   db().rollback();
 }
 

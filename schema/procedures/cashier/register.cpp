@@ -7,6 +7,7 @@
 #include "schema/procedures/cashier/hand_in_statistics.h"
 #include "schema/procedures/cashier/receipt_issue.h"
 #include "schema/procedures/cashier/receipt_stock.h"
+#include "schema/procedures/cashier/receipt_usage_report.h"
 #include "schema/procedures/cashier/receipt_writeoff.h"
 #include "schema/procedures/procedures.h"
 
@@ -22,6 +23,7 @@ void registerCashierProcedures() {
   registerHandInSlipReport();
   registerReceiptWriteOff();
   registerReceiptIssue();
+  registerReceiptUsageReport();
 }
 
 }  // namespace his::schema::procedures

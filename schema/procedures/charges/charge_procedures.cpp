@@ -60,6 +60,7 @@ struct LineValues {
   // An item reduced before it was charged: mark '4' and the reduction.
   QString mark = QStringLiteral("0");
   Money reduced;
+  QString approver;
   qint64 orderDept = 0, orderDoctor = 0, execDept = 0, execDoctor = 0;
 };
 
@@ -68,16 +69,17 @@ void insertLine(Database& db, const LineValues& v) {
   // Kept prepared: a document inserts many lines.
   db.execKept("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
               "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
-              "JMJE00, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) "
+              "JMJE00, JMSHR0, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) "
               "values (:id, :djh, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, :kdks, :kdys, "
-              ":zxks, :zxys, :ydj, 'Z', :bz, :jm, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
+              ":zxks, :zxys, :ydj, 'Z', :bz, :jm, :shr, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())",
               {{":id", id}, {":djh", v.document}, {":zy", v.stay}, {":br", v.patient}, {":zyh", v.inpatientNo},
                {":xm", v.item}, {":mc", v.name}, {":gg", v.strength}, {":dw", v.unit}, {":dj", v.price.toVariant()},
                {":sl", v.quantity.toVariant()}, {":hj", v.amount.toVariant()}, {":zf", v.selfPaid.toVariant()},
                {":jz", v.billed.toVariant()}, {":gf", v.other.toVariant()}, {":bl", v.ratio.toVariant()},
                {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
                {":ydj", v.registered}, {":ye", v.newborn.isEmpty() ? QVariant(QString()) : QVariant(v.newborn)},
-               {":yp", v.drug}, {":bz", v.mark}, {":jm", v.reduced.toVariant()}});
+               {":yp", v.drug}, {":bz", v.mark}, {":jm", v.reduced.toVariant()},
+               {":shr", v.approver.isEmpty() ? QVariant(QString()) : QVariant(v.approver)}});
 }
 
 // What every line charged from a prescription or a medical-technology
@@ -106,6 +108,7 @@ bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QStrin
   const int amountColumn = q.record().indexOf(QStringLiteral("AMOUNT"));
   const int approvedColumn = q.record().indexOf(QStringLiteral("APPROVED"));
   const int reducedColumn = q.record().indexOf(QStringLiteral("REDUCED"));
+  const int approverColumn = q.record().indexOf(QStringLiteral("APPROVER"));
   std::vector<LineValues> lines;
   while (q.next()) {
     LineValues v = base;
@@ -120,6 +123,7 @@ bool chargeLines(ProcCall& c, QSqlQuery& q, const LineValues& base, const QStrin
     if (reducedColumn >= 0 && Money::fromVariant(q.value(reducedColumn)) > Money()) {
       v.mark = QStringLiteral("4");
       v.reduced = Money::fromVariant(q.value(reducedColumn));
+      if (approverColumn >= 0) v.approver = q.value(approverColumn).toString().trimmed();
     }
     // A line whose self-paid part the cashier approved puts the rest on the account.
     if (approvedColumn >= 0 && !q.value(approvedColumn).isNull()) {
@@ -273,7 +277,7 @@ void chargeMedicalDocument(ProcCall& c) {
     base.execDept = c.integer("AD_ZXKS00");
     base.execDoctor = c.integer("AD_ZXYS00");
       QSqlQuery l = db.select("select a.SFXMID, a.XMMC00, a.XMGG00, a.DW0000, COALESCE(m.XMDJ00, a.SFJE00, 0), m.XMSL00, "
-                            "m.QZFJE0 as APPROVED, m.JMJE00 as REDUCED from YJ_YWMX00 m "
+                            "m.QZFJE0 as APPROVED, m.JMJE00 as REDUCED, m.JMSHR0 as APPROVER from YJ_YWMX00 m "
                             "join BM_YYSFXM a on a.SFXMID = m.SFXMID where m.YJDJH0 = :n order by m.YJMXID",
                             {{":n", n}});
     if (!chargeLines(c, l, base, QStringLiteral("医技单据没有收费项目,不能记账!"), detail)) return;

@@ -27,8 +27,8 @@
 //   item's items (AD_JMFPXM), or of all of them (0) in the reduction items'
 //   order, each item lowered to no less than 0.00. An item's unit price
 //   becomes its reduced amount over its quantity (four decimals) and its
-//   JMJE00 grows by what the price takes off, to the cent; the reduction is
-//   refused beyond what the items come to.
+//   JMJE00 grows by what the price takes off, to the cent, and JMSHR0 names
+//   the approver; the reduction is refused beyond what the items come to.
 // SP_ZY_BRFYJMSP: a reduction after charging of the stay's charges in scope
 //   (its unsettled documents, or with ad_JZDH00 a settlement and those it
 //   re-settled): of one invoice item (AD_JMFPXM), or of the total (0) taken
@@ -486,6 +486,8 @@ void ReducePendingItems(ProcCall& c) {
     c.fail(QStringLiteral("减免金额应为大于零的数值,请重新输入!"), detail);
     return;
   }
+  // The approver goes with the item to its charge line.
+  const QString approver = c.text("AS_JMCZXM").trimmed();
   QString sql = QStringLiteral(
       "select m.YJMXID, m.XMSL00, COALESCE(m.XMDJ00, a.SFJE00, 0), coalesce(m.JMJE00, 0), "
       "(select min(x.JMYXSX) from BM_JMXMSX x join BM_YYSFXM r on r.SFXMID = x.SFXMID where r.ZYFPID = a.ZYFPID) "
@@ -529,8 +531,8 @@ void ReducePendingItems(ProcCall& c) {
         charges::DivideHalfUp(charges::FromMoney(amount - take), charges::FromMoney(i.quantity), 4).value_or(Money());
     // What the new price takes off, to the cent, is what the item records.
     const Money taken = amount - charges::LineAmount(price, i.quantity);
-    db.exec("update YJ_YWMX00 set XMDJ00 = :dj, JMJE00 = :jm where YJMXID = :id",
-            {{":dj", price.toVariant()}, {":jm", (i.reduced + taken).toVariant()}, {":id", i.id}});
+    db.exec("update YJ_YWMX00 set XMDJ00 = :dj, JMJE00 = :jm, JMSHR0 = :shr where YJMXID = :id",
+            {{":dj", price.toVariant()}, {":jm", (i.reduced + taken).toVariant()}, {":shr", approver}, {":id", i.id}});
     remaining -= taken;
   }
 }
