@@ -33,6 +33,7 @@
 #include "deposits/approval_prompt_form.h"
 #include "settlement/refund_split_step.h"
 #include "settlement/resettle_run.h"
+#include "settlement/work_injury_redeclaration.h"
 #include "settlement/rows_model.h"
 #include "settlement/top_up_step.h"
 #include "settlement/yb_settle_inputs.h"
@@ -204,6 +205,7 @@ TfrmZYSF_FYXX00_CXJS00::TfrmZYSF_FYXX00_CXJS00(QWidget* parent) : TfrmOperateMod
   connect(btnSPOK, &QPushButton::clicked, this, [this] { btnSPOKClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(btnGSFYSB, &QPushButton::clicked, this, [this] { btnGSFYSBClick(); });
   for (QTableView* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4})
     connect(g, &QTableView::doubleClicked, this, [this] { ApproveSelected(); });
   connect(SGridSFXM00, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -762,6 +764,41 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
       ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
     }
   }
+  approvals_.Clear();
+  close();
+}
+
+void TfrmZYSF_FYXX00_CXJS00::btnGSFYSBClick() {
+  if (!btnGSFYSB->isVisibleTo(this) || !btnGSFYSB->isEnabled()) return;
+  if (insurance::YB().WorkInjuryRegNo.trimmed().isEmpty() || WorkInjurySerialNo.trimmed() == QLatin1String("0")) return;
+  Database& db = HisDb();
+  const WorkInjuryDeclarationRow declared = ReadWorkInjuryDeclaration(db, stay_);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!declared.cancelledOn.isEmpty())
+    return ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("费用申报已撤消,操作失败!"), BoxWarning);
+  ResettleChoice c;
+  c.patient = patient_;
+  c.stay = stay_;
+  TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
+  picker.LoadSettlements(stay_);
+  if (picker.exec() != QDialog::Accepted || picker.RowCount() == 0) return;
+  const QVariantMap row = picker.ChosenRow();
+  c.settlement = row.value("JZDH00").toLongLong();
+  c.ownerText = row.value("JZFS00").toString().trimmed();
+  c.owner = c.ownerText == kOwnerAllText      ? kOwnerAll
+            : c.ownerText == kOwnerMotherText ? kOwnerMother
+                                              : kOwnerBaby;
+  if (c.settlement == 0)
+    return ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("没有结算记录!请选择结算记录"), QString());
+  deposits::TfrmZYSF_YJJTK0_TKSH00_REG000 audit(this);
+  audit.SetMotherBaby(c.ownerText);
+  audit.SetMode(QStringLiteral("退款"));
+  if (audit.exec() != QDialog::Accepted) return;
+  c.reason = audit.Reason().trimmed();
+  c.approver = audit.Approver();
+  c.items = approvals_.items();
+  WindowSettlePrompts prompts(this);
+  if (!RedeclareWorkInjury(db, c, prompts)) return;
   approvals_.Clear();
   close();
 }

@@ -44,6 +44,9 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   // "重新结算(&Q)": the checks, the settlement picked, the audit prompt, then
   // the re-settlement in one transaction; the window closes once it is done.
   void btnOKClick();
+  // "重新申报(&B)": the work-injury declaration cancelled and made again
+  // over the corrected charges.
+  void btnGSFYSBClick();
   void btnShengPiClick();
   void btnSPOKClick();
   void BitBtn2Click();

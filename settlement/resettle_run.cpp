@@ -296,7 +296,9 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   }
   SettlementRun run;
   run.JFLBID = j.value(0).toLongLong();
-  run.CZBZ = j.value(1).toString().trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+  run.CZBZ = j.value(1).toString().trimmed() == QLatin1String("1") || c.reason == QStringLiteral("重新结算并出院登记")
+                 ? QStringLiteral("1")
+                 : QStringLiteral("0");
   const bool cancelled = j.value(2).toString().trimmed() == QLatin1String("1");
   j.finish();
   if (cancelled) {
@@ -324,6 +326,12 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   // without a discharge of its own.
   run.mode = run.modeOrig = kModeInterim;
   run.JSZZRQ.clear();
+  // The discharge registration the reason asks for goes with the booking
+  // (and to the insurer before it, for a stay settled with the insurer).
+  if (c.reason == QStringLiteral("重新结算并出院登记")) {
+    run.mode = run.modeOrig = kModeDischarge;
+    run.dischargeOutcome = QStringLiteral("治愈");
+  }
   run.ownerValue = c.owner;
   run.ownerText = c.ownerText;
   run.settleType = c.settleType;

@@ -51,6 +51,11 @@ const QString& SettleCategoryOf(const SettlementRun& run) {
   return run.resettles != 0 ? kResettleCategory : kSettleCategory;
 }
 const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
+// A re-settlement's discharge answer likewise.
+const QString kResettleDischargeCategory = QStringLiteral("住院重新结算_出院登记_出院登记");
+const QString& DischargeCategoryOf(const SettlementRun& run) {
+  return run.resettles != 0 ? kResettleDischargeCategory : kDischargeCategory;
+}
 
 // Why a run stopped, shown after the rollback.
 struct Failure {
@@ -201,8 +206,8 @@ bool DischargeWrites(Database& db, const SettlementRun& run, Failure& fail) {
     return false;
   }
   db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
-          "and trim(CZLBMC) = '住院结算_出院登记_出院登记'",
-          {{":lvBRID00", run.BRID00}});
+          "and trim(CZLBMC) = :lvCZLBMC",
+          {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
   return true;
 }
 
@@ -734,7 +739,7 @@ bool AskDischargeAnswer(Database& db, const SettlementRun& run, SettlePrompts& p
                         bool& fresh) {
   fresh = false;
   insurance::PendingSettleQuery pending;
-  pending.category = kDischargeCategory;
+  pending.category = DischargeCategoryOf(run);
   pending.inpatientFlag = QStringLiteral("1");
   pending.documentNo = run.GSDJH0.trimmed();
   pending.patientId = run.BRID00;
@@ -812,7 +817,7 @@ QString DischargeCancelText(bool cancelled) {
 bool StoreDischargeAnswer(Database& db, const SettlementRun& run, Failure& fail) {
   const insurance::YBExchangeValues& r = insurance::YB();
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kDischargeCategory);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", DischargeCategoryOf(run));
   p.set("AD_QSDJH0", run.totals.first).set("AD_JSDJH0", run.totals.last).set("AD_YBDJH0", "0");
   p.set("ad_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_YBXX00", r.YBReplyError);

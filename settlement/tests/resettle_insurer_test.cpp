@@ -17,6 +17,7 @@
 #include "settlement/settle_engine.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
+#include "settlement/work_injury_redeclaration.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
 
@@ -100,9 +101,9 @@ class ResettleInsurerTest : public testing::SettleFormDbTest {
     sim->Requests();
   }
 
-  // The insured stay settled through the simulator in the middle of its
-  // stay; the old settlement's number.
-  qint64 SettledStay(const SettleStaySpec& s, qint64 docs) {
+  // The insured stay settled in the middle of its stay, through the
+  // simulator or at the desk alone; the old settlement's number.
+  qint64 SettledStay(const SettleStaySpec& s, qint64 docs, bool withInsurer = true) {
     testing::SeedSettleStay(db(), s);
     testing::SeedDocument(db(), s, {docs + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
     testing::SeedDocument(db(), s, {docs + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
@@ -131,12 +132,15 @@ class ResettleInsurerTest : public testing::SettleFormDbTest {
     }
     db().commit();
     run.YBZYH0 = s.insuranceStayNo;
+    run.GSDJH0 = s.workInjuryNo;
+    run.withoutInsurer = !withInsurer;
+    if (!withInsurer) run.settleType = kSettleSelfPay;
     run.depositReceipts = QString::number(docs + 71) + ",0";
     run.invoiceNo = QStringLiteral("0");
     run.PrintFormalInvoice = run.PrintPaperInvoice = QStringLiteral("N");
     Answers first;
     EXPECT_TRUE(ExecuteSettlement(db(), run, first)) << first.all().toStdString();
-    EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
+    EXPECT_EQ(sim->Requests(), withInsurer ? QStringList{"[zysf]"} : QStringList{});
     db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, FZPJH0, PJZT00, ZYID00, JZDH00) values (:pj, 3, :xh, :pj, "
               "'0', :z, :n)",
               {{":pj", docs + 91}, {":xh", QStringLiteral("FP%1").arg(docs)}, {":z", s.stay}, {":n", run.settlementNo}});
@@ -153,7 +157,8 @@ class ResettleInsurerTest : public testing::SettleFormDbTest {
     return s;
   }
 
-  ResettleChoice ChoiceOf(const SettleStaySpec& s, qint64 settlement) {
+  // The 检查费 line approved (with `both`, the 床位费 line as well).
+  ResettleChoice ChoiceOf(const SettleStaySpec& s, qint64 settlement, bool both = false) {
     ResettleChoice c;
     c.patient = s.patient;
     c.stay = s.stay;
@@ -164,11 +169,11 @@ class ResettleInsurerTest : public testing::SettleFormDbTest {
     RefundApprovals a(1001, false);
     const PickRows lines = InvoicedChargeLines(db(), s.patient, s.stay);
     for (int i = 0; i < lines.size(); ++i)
-      if (lines.value(i, "XMMC00").toString() == QStringLiteral("检查费"))
+      if (both || lines.value(i, "XMMC00").toString() == QStringLiteral("检查费"))
         EXPECT_FALSE(a.ApproveCharge(db(), lines.row(i)).refused());
     db().commit();
     c.items = a.items();
-    EXPECT_EQ(c.items.size(), 1u);
+    EXPECT_EQ(c.items.size(), both ? 2u : 1u);
     return c;
   }
 
@@ -339,6 +344,130 @@ TEST_P(ResettleInsurerTest, TheOldDocumentDecidesWhetherAReversalIsSent) {
     if (*c.said) EXPECT_TRUE(prompts.all().contains(QString::fromUtf8(c.said))) << prompts.all().toStdString();
     if (!c.settled) ExpectOldStands(s, old);
     testing::ExpectBooksAgree(db(), s);
+  }
+}
+
+// "重新结算并出院登记" for a stay its ward discharged: the insurer takes the
+// discharge after the new settlement, before anything is booked; the
+// booking discharges the stay and uses the answer. A booking that fails
+// after it cancels the insurer's discharge and takes its new settlement back.
+TEST_P(ResettleInsurerTest, ADischargeRegistrationGoesToTheInsurerBeforeTheBooking) {
+  struct Case {
+    const char* what;
+    bool failBooking;
+    QStringList sent;
+    const char* state;
+  };
+  const std::vector<Case> cases = {
+      {"booked", false, {"[zysfcx]", "[zysf]", "[cydj]"}, "4"},
+      {"the booking fails", true, {"[zysfcx]", "[zysf]", "[cydj]", "[cydjcx]", "[zysfcx]"}, "3"},
+  };
+  qint64 n = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    const SettleStaySpec s = Insured(n);
+    const qint64 old = SettledStay(s, 66000 + n * 100);
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    db().commit();
+    ResettleChoice choice = ChoiceOf(s, old);
+    choice.reason = QStringLiteral("重新结算并出院登记");
+    QString refused;
+    std::optional<SettlementRun> run = ResettlementRun(db(), choice, &refused);
+    ASSERT_TRUE(run.has_value()) << refused.toStdString();
+    if (c.failBooking) {
+      int calls = 0;
+      const auto rebook = run->rebook;
+      run->rebook = [&calls, rebook](Database& d) {
+        const QString r = rebook(d);
+        return ++calls == 3 ? QStringLiteral("注入的记账失败") : r;
+      };
+    }
+    Answers prompts;
+    const bool settled = ReverseResettledAtInsurer(db(), *run, choice, prompts) && ExecuteSettlement(db(), *run, prompts);
+    EXPECT_EQ(settled, !c.failBooking) << prompts.all().toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(sim->Requests(), c.sent);
+    EXPECT_EQ(TextOf("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}), c.state);
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and trim(CZLBMC) = '住院重新结算_出院登记_出院登记'"
+                    " and JSZT00 = '2'",
+                    {{":b", s.patient}}),
+              c.failBooking ? 0 : 1);
+    if (c.failBooking) ExpectOldStands(s, old);
+    testing::ExpectBooksAgree(db(), s);
+  }
+}
+
+// A work-injury stay whose charges were declared to the fund, settled at the
+// desk: "重新申报(&B)" cancels the declaration at the fund, declares the
+// corrected charges again and books the refunds and the reversal with the
+// new serial; the fund's cancel is kept even when nothing more follows.
+TEST_P(ResettleInsurerTest, AWorkInjuryDeclarationIsDeclaredAgainOverTheCorrectedCharges) {
+  struct Case {
+    const char* what;
+    const char* reason;
+    bool cancelledBefore;  // the declaration carries a cancel date already
+    bool bothLines;        // every charge refunded: nothing to declare
+    QStringList script;
+    bool declared;
+    QStringList sent;
+    const char* said;
+    bool reversed;       // the old settlement taken back
+    bool cancelKept;     // the declaration's cancel date set
+  };
+  const std::vector<Case> cases = {
+      {"a cancelled declaration", "重新结算", true, false, {}, false, {}, "费用申报已撤消,操作失败!", false, true},
+      {"the corrected charges", "重新结算", false, false, {"next ok"}, true, {"[gszyfysbcx]", "[gszyfysb]"},
+       "社保工伤费用重新申报成功!", true, false},
+      {"the discharge registration only", "出院登记", false, false, {"next ok"}, true, {"[gszyfysbcx]", "[gszyfysb]"},
+       "社保工伤费用重新申报成功!", false, false},
+      {"nothing left to declare", "重新结算", false, true, {"next ok"}, true, {"[gszyfysbcx]"},
+       "没有需要重新申报的费用", true, true},
+      {"the fund refuses the new declaration", "重新结算", false, false, {"next ok", "gszyfysb error 申报失败"}, false,
+       {"[gszyfysbcx]", "[gszyfysb]"}, "重新申报未成功", false, true},
+  };
+  qint64 n = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    SettleStaySpec s = Insured(n);
+    s.workInjuryNo = QStringLiteral("GS%1").arg(n);
+    const qint64 old = SettledStay(s, 66000 + n * 100, false);
+    db().exec("insert into ZY_GSSBDJ (ZYID00, CARDNO, ZYLSH0, GSDJH0, DJLSH0, FYSBRQ, CXSBRQ) values (:z, 'K0001', :zy, "
+              ":gs, 'GSOLD', '20261205', :cx)",
+              {{":z", s.stay}, {":zy", s.insuranceStayNo}, {":gs", s.workInjuryNo},
+               {":cx", c.cancelledBefore ? QVariant(QStringLiteral("20261206")) : QVariant(QString())}});
+    db().commit();
+    ResettleChoice choice = ChoiceOf(s, old, c.bothLines);
+    choice.reason = QString::fromUtf8(c.reason);
+    Answer(c.script);
+    Answers prompts;
+    EXPECT_EQ(RedeclareWorkInjury(db(), choice, prompts), c.declared) << prompts.all().toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(sim->Requests(), c.sent);
+    EXPECT_TRUE(prompts.all().contains(QString::fromUtf8(c.said))) << prompts.all().toStdString();
+    const WorkInjuryDeclarationRow row = ReadWorkInjuryDeclaration(db(), s.stay);
+    EXPECT_EQ(!row.cancelledOn.isEmpty(), c.cancelKept);
+    if (c.declared && !c.bothLines) EXPECT_TRUE(row.serial.startsWith("GS") && row.serial != "GSOLD") << row.serial.toStdString();
+    if (!c.declared) EXPECT_EQ(row.serial, "GSOLD");
+    EXPECT_EQ(TextOf("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", old}}),
+              c.reversed ? "1" : "0");
+    // One refund line per approved line, booked only with the reversal.
+    EXPECT_EQ(Count("select count(*) from ZY_FYMX00 where ZYID00 = :z and HJJE00 < 0", {{":z", s.stay}}),
+              c.reversed ? (c.bothLines ? 2 : 1) : 0);
+    testing::ExpectBooksAgree(db(), s, !c.reversed);
+    if (c.declared && !c.reversed) {
+      // A second re-declaration cancels the serial the first was given.
+      db().commit();
+      Answer({});
+      Answers second;
+      EXPECT_TRUE(RedeclareWorkInjury(db(), choice, second)) << second.all().toStdString();
+      EXPECT_EQ(sim->Requests(), (QStringList{"[gszyfysbcx]", "[gszyfysb]"}));
+      const WorkInjuryDeclarationRow again = ReadWorkInjuryDeclaration(db(), s.stay);
+      EXPECT_NE(again.serial, row.serial);
+      EXPECT_TRUE(again.cancelledOn.isEmpty());
+      db().commit();
+    }
   }
 }
 
