@@ -350,6 +350,85 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
 }
 
+// 赵军 (city insurance, in hospital) settled at F7 through the insurance
+// client, then 住院病人重新结算 with nothing approved: the settlement picked
+// and the reason given, the insurer takes the old settlement back and
+// settles the same charges again, one commit books the new settlement with
+// the insurer's parts, and nothing is collected or paid out.
+TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const qlonglong zyid = 507;
+  const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 507";
+  QStringList said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000107"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    QWidget* settle = desk("frmZYSF_FYJS00");
+    auto* confirm = part<QAbstractButton>(settle, "BtnConfirm");
+    HIS_STEP(c.until("中途结算 to be offered", [confirm] { return confirm->isEnabled(); }));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto booked_step = boxesUntil(c, "the interim settlement", [&] { return value(settled).toInt() > 0; }, "0");
+    said << co_await booked_step;
+    HIS_STEP(c.until("the settlement form to close or wait", [] { return Cashier::activeModal() == nullptr; }));
+    if (desk("frmZYSF_FYJS00")) HIS_STEP(c.key(Qt::Key_Escape));
+
+    HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000107"));
+    QWidget* form = desk("frmZYSF_FYXX00_CXJS00");
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
+    // The invoice number's question, if any, then the picker.
+    for (;;) {
+      HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* m = Cashier::activeModal();
+      if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
+      said << Cashier::read(m).text;
+      HIS_STEP(c.answer("是"));
+    }
+    HIS_STEP(c.answer("确定"));
+    HIS_STEP(c.until("the audit prompt", [] {
+      QWidget* m = QApplication::activeModalWidget();
+      return m && m->findChild<QComboBox*>("edTKYY00");
+    }));
+    part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
+    HIS_STEP(c.answer("确定"));
+    auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
+             desk("frmZYSF_FYXX00_CXJS00") == nullptr;
+    }, "0");
+    said << co_await resettled_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
+  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  const auto settlements = rows("select JZDH00, QXBZ00, CXJZDH, BRZJE0, TCJJZF, GRZHZF, ZFJE00, YBDJH0 from ZY_JZB000 "
+                                "where ZYID00 = :z order by JZDH00",
+                                {{":z", zyid}});
+  ASSERT_EQ(settlements.size(), 2u);
+  EXPECT_EQ(settlements[0].value("QXBZ00").toString().trimmed(), "1");
+  EXPECT_EQ(settlements[1].value("CXJZDH").toLongLong(), settlements[0].value("JZDH00").toLongLong());
+  // The same charges, the insurer's same split of them.
+  for (const char* column : {"BRZJE0", "TCJJZF", "GRZHZF", "ZFJE00"})
+    EXPECT_EQ(QString::number(settlements[1].value(column).toDouble(), 'f', 2),
+              QString::number(settlements[0].value(column).toDouble(), 'f', 2))
+        << column;
+  EXPECT_GT(settlements[1].value("TCJJZF").toDouble(), 0);
+  const QString oldDocument = settlements[0].value("YBDJH0").toString().trimmed();
+  const QString newDocument = settlements[1].value("YBDJH0").toString().trimmed();
+  EXPECT_TRUE(newDocument.startsWith("JS")) << newDocument.toStdString();
+  EXPECT_NE(newDocument, oldDocument);
+  // The insurer's reversal of the old settlement, kept and used.
+  const auto reversal = rows("select JSZT00, YBDJH0 from BM_YBJS00 where ZYID00 = :z"
+                             " and trim(CZLBMC) = '住院重新结算_住院收费_住院收费冲销'",
+                             {{":z", zyid}});
+  ASSERT_EQ(reversal.size(), 1u);
+  EXPECT_EQ(reversal[0].value("JSZT00").toString().trimmed(), "2");
+  EXPECT_EQ(reversal[0].value("YBDJH0").toString().trimmed(), oldDocument);
+  // Nothing to collect or pay out: no amount message.
+  EXPECT_FALSE(said.join("|").contains("重新结算操作成功")) << said.join(" | ").toStdString();
+}
+
 // The README's charge without an account: 陈明's 血常规 at F5 with the
 // category 无账户 is settled in cash at F12 on the cashier's next invoice,
 // the change counted in the 现金找零 window; the treatment slip and the
@@ -457,7 +536,7 @@ TEST_P(NewestDesks, TheInsuredPreSettlementNamesEveryPartOfTheTotal) {
   int icon = -1;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(openStay(c, Qt::Key_F7, "0000000106"));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000107"));
     auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
     co_await form_step;
     QWidget* form = desk("frmZYSF_FYJS00");
