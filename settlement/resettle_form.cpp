@@ -580,6 +580,19 @@ class WindowSettlePrompts : public SettlePrompts {
 
 }  // namespace
 
+bool TfrmZYSF_FYXX00_CXJS00::PickSettlement(ResettleChoice& c) {
+  TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
+  picker.LoadSettlements(stay_);
+  if (picker.exec() != QDialog::Accepted || picker.RowCount() == 0) return false;
+  const QVariantMap row = picker.ChosenRow();
+  c.settlement = row.value("JZDH00").toLongLong();
+  c.ownerText = row.value("JZFS00").toString().trimmed();
+  c.owner = c.ownerText == kOwnerAllText      ? kOwnerAll
+            : c.ownerText == kOwnerMotherText ? kOwnerMother
+                                              : kOwnerBaby;
+  return true;
+}
+
 void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   if (!btnOK->isVisibleTo(this) || !btnOK->isEnabled()) return;
   Database& db = HisDb();
@@ -636,15 +649,7 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     return;
   // 7, 8. The settlement to settle again.
   btnOK->setEnabled(false);
-  TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
-  picker.LoadSettlements(stay_);
-  if (picker.exec() != QDialog::Accepted || picker.RowCount() == 0) return;
-  const QVariantMap row = picker.ChosenRow();
-  c.settlement = row.value("JZDH00").toLongLong();
-  c.ownerText = row.value("JZFS00").toString().trimmed();
-  c.owner = c.ownerText == kOwnerAllText      ? kOwnerAll
-            : c.ownerText == kOwnerMotherText ? kOwnerMother
-                                              : kOwnerBaby;
+  if (!PickSettlement(c)) return;
   // 10. A baby's settlement is settled again at own expense.
   if (StayValues.value("FBBH00").toString() == QLatin1String("3") && c.owner == kOwnerBaby) {
     cbYBCX->setChecked(true);
@@ -779,15 +784,7 @@ void TfrmZYSF_FYXX00_CXJS00::btnGSFYSBClick() {
   ResettleChoice c;
   c.patient = patient_;
   c.stay = stay_;
-  TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
-  picker.LoadSettlements(stay_);
-  if (picker.exec() != QDialog::Accepted || picker.RowCount() == 0) return;
-  const QVariantMap row = picker.ChosenRow();
-  c.settlement = row.value("JZDH00").toLongLong();
-  c.ownerText = row.value("JZFS00").toString().trimmed();
-  c.owner = c.ownerText == kOwnerAllText      ? kOwnerAll
-            : c.ownerText == kOwnerMotherText ? kOwnerMother
-                                              : kOwnerBaby;
+  if (!PickSettlement(c)) return;
   if (c.settlement == 0)
     return ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("没有结算记录!请选择结算记录"), QString());
   deposits::TfrmZYSF_YJJTK0_TKSH00_REG000 audit(this);

@@ -368,7 +368,7 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   return run;
 }
 
-bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done) {
+std::optional<SettlementRun> PreparedResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts) {
   QString refused;
   std::optional<SettlementRun> run;
   try {
@@ -376,14 +376,18 @@ bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& promp
   } catch (const DbError& e) {
     db.rollback();
     prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
-    return false;
+    return std::nullopt;
   }
-  if (!run) {
-    // What the checks read must not hold the desk's session open.
-    if (db.inTransaction() && !db.holdsWrites()) db.commit();
-    prompts.Box(QStringLiteral("操作失败"), refused, BoxWarning);
-    return false;
-  }
+  // What the checks read must not hold the desk's session open.
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!run) prompts.Box(QStringLiteral("操作失败"), refused, BoxWarning);
+  return run;
+}
+
+bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done) {
+  std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
+  if (!run) return false;
+  QString refused;
   // The insurer takes the old settlement back before the corrected charges
   // are asked of it; what it confirmed is kept, whatever becomes of the run.
   // What would refuse the booking refuses before the insurer is asked.

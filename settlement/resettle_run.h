@@ -46,6 +46,9 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
 // deposits and the first work. `refused` says why there is none.
 std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice& c, QString* refused);
 
+// ResettlementRun with its refusal or failure told; what it read ended.
+std::optional<SettlementRun> PreparedResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts);
+
 // The insurer's categories of a re-settlement's replies.
 inline const QString kResettleReversalCategory = QStringLiteral("住院重新结算_住院收费_住院收费冲销");
 

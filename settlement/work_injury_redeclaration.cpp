@@ -83,20 +83,9 @@ bool RedeclareWorkInjury(Database& db, const ResettleChoice& c, SettlePrompts& p
     prompts.Box(QStringLiteral("提示"), QStringLiteral("费用申报已撤消,操作失败!"), BoxWarning);
     return false;
   }
+  std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
+  if (!run) return false;
   QString refused;
-  std::optional<SettlementRun> run;
-  try {
-    run = ResettlementRun(db, c, &refused);
-  } catch (const DbError& e) {
-    db.rollback();
-    prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
-    return false;
-  }
-  EndReads(db);
-  if (!run) {
-    prompts.Box(QStringLiteral("操作失败"), refused, BoxWarning);
-    return false;
-  }
   // The reason "出院登记" declares again without refunds or a reversal.
   const bool refunds = c.reason != QStringLiteral("出院登记");
   ins::YBExchangeValues& yb = ins::YB();

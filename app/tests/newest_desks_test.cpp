@@ -69,6 +69,11 @@ class NewestDesks : public CashierDesks {
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
   Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
+  // 重新结算(&Q) on the open re-settlement window: the invoice number's
+  // question answered, the settlement picked, the reason 重新结算 given and
+  // every box answered until the stay is settled again and the window
+  // closed; the boxes it raised.
+  Step<QStringList> resettleAtWindow(Cashier& c, qlonglong zyid);
   // 冯梅's discharge with one outside bill service switched on.
   struct BillServiceDischarge {
     QString title;  // the main window's, once logged in
@@ -140,6 +145,31 @@ Step<QStringList> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, qlonglong 
   }, "0");
   said << co_await settled_step;
   for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  co_return said;
+}
+
+Step<QStringList> NewestDesks::resettleAtWindow(Cashier& c, qlonglong zyid) {
+  QStringList said;
+  HIS_STEP(c.click(part<QAbstractButton>(desk("frmZYSF_FYXX00_CXJS00"), "btnOK")));
+  for (;;) {
+    HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
+    QWidget* m = Cashier::activeModal();
+    if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
+    said << Cashier::read(m).text;
+    HIS_STEP(c.answer("是"));
+  }
+  HIS_STEP(c.answer("确定"));
+  HIS_STEP(c.until("the audit prompt", [] {
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->findChild<QComboBox*>("edTKYY00");
+  }));
+  part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
+  HIS_STEP(c.answer("确定"));
+  auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
+    return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
+           desk("frmZYSF_FYXX00_CXJS00") == nullptr;
+  }, "0");
+  said << co_await resettled_step;
   co_return said;
 }
 
@@ -376,27 +406,7 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
     if (desk("frmZYSF_FYJS00")) HIS_STEP(c.key(Qt::Key_Escape));
 
     HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000107"));
-    QWidget* form = desk("frmZYSF_FYXX00_CXJS00");
-    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
-    // The invoice number's question, if any, then the picker.
-    for (;;) {
-      HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
-      QWidget* m = Cashier::activeModal();
-      if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
-      said << Cashier::read(m).text;
-      HIS_STEP(c.answer("是"));
-    }
-    HIS_STEP(c.answer("确定"));
-    HIS_STEP(c.until("the audit prompt", [] {
-      QWidget* m = QApplication::activeModalWidget();
-      return m && m->findChild<QComboBox*>("edTKYY00");
-    }));
-    part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
-    HIS_STEP(c.answer("确定"));
-    auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
-             desk("frmZYSF_FYXX00_CXJS00") == nullptr;
-    }, "0");
+    auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
     HIS_STEP(exitProgram(c));
   });
@@ -887,26 +897,7 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
     HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000114"));
     QWidget* again = desk("frmZYSF_FYXX00_CXJS00");
     EXPECT_EQ(part<QTableWidget>(again, "SGridSFXM00")->rowCount(), 2);
-    HIS_STEP(c.click(part<QAbstractButton>(again, "btnOK")));
-    // The invoice number's question, if any, then the picker.
-    for (;;) {
-      HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
-      QWidget* m = Cashier::activeModal();
-      if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
-      said << Cashier::read(m).text;
-      HIS_STEP(c.answer("是"));
-    }
-    HIS_STEP(c.answer("确定"));
-    HIS_STEP(c.until("the audit prompt", [] {
-      QWidget* m = QApplication::activeModalWidget();
-      return m && m->findChild<QComboBox*>("edTKYY00");
-    }));
-    part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
-    HIS_STEP(c.answer("确定"));
-    auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
-             desk("frmZYSF_FYXX00_CXJS00") == nullptr;
-    }, "0");
+    auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
     HIS_STEP(exitProgram(c));
   });

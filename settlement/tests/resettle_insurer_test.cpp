@@ -28,34 +28,7 @@ using testing::SettleStaySpec;
 
 Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-class Answers : public SettlePrompts {
- public:
-  void AskRequestInputs(SettlementRun& run) override {
-    run.request.OrdinaryBedDays = QStringLiteral("0");
-    run.request.InfectiousBedDays = QStringLiteral("0");
-  }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
-  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
-  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
-    RefundChoice cash;
-    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
-    return cash;
-  }
-  bool AskYesNo(const QString& text, const QString&) override {
-    said << text;
-    return false;
-  }
-  void Box(const QString&, const QString& text, int) override { said << text; }
-  void Info(const QString& text) override { said << text; }
-  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
-  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
-    said << message + " " + detail;
-  }
-  void Announce(const QString&, const QString&) override {}
-  void UsePrinter(const QString&) override {}
-  QString all() const { return said.join(" | "); }
-  QStringList said;
-};
+using Answers = testing::RunAnswers;
 
 class ResettleInsurerTest : public testing::SettleFormDbTest {
  protected:

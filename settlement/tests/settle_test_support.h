@@ -178,6 +178,38 @@ inline int TerminalJournalRefunds(const QString& script) {
   return n;
 }
 
+// A run's prompts as a test answers them: the request's inputs without bed
+// days, no single-disease amounts and no top-up, the money due back in
+// cash, every question answered No; what is said is kept.
+class RunAnswers : public SettlePrompts {
+ public:
+  void AskRequestInputs(SettlementRun& run) override {
+    run.request.OrdinaryBedDays = QStringLiteral("0");
+    run.request.InfectiousBedDays = QStringLiteral("0");
+  }
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
+  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
+  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
+    RefundChoice cash;
+    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
+    return cash;
+  }
+  bool AskYesNo(const QString& text, const QString&) override {
+    said << text;
+    return false;
+  }
+  void Box(const QString&, const QString& text, int) override { said << text; }
+  void Info(const QString& text) override { said << text; }
+  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
+    said << message + " " + detail;
+  }
+  void Announce(const QString&, const QString&) override {}
+  void UsePrinter(const QString&) override {}
+  QString all() const { return said.join(" | "); }
+  QStringList said;
+};
+
 // The books of the patient's settlements (those cancelled or settled again
 // aside) and account after a flow: each settlement's deposits taken back less
 // the patient's part are its money due back, which its money documents pay
