@@ -4,35 +4,13 @@
 
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
+#include "patients/stay_insurance_ids.h"
 
 namespace his::patients {
 
 namespace {
 
 QString Trimmed(const QVariant& v) { return v.toString().trimmed(); }
-
-bool IsInsuredSerial(const QString& serial) { return !serial.isEmpty() && serial != QLatin1String("0"); }
-
-// What the insurer's cancel needs of the stay.
-struct StayInsurance {
-  QString serial, workInjuryNo, ruralFlag, insuredNo, cardNo;
-};
-StayInsurance ReadStayInsurance(Database& db, qint64 stayId) {
-  QSqlQuery q = db.select(
-      "select a.YBZYH0, a.GSDJH0, NVL(y.SFXNH0, '0'), b.YBID00, b.YBKH00 from ZY_BRXXB0 a"
-      " left join BM_BRXXB0 b on b.BRID00 = a.BRID00"
-      " left join IC_YBBRLB y on y.YBLB00 = a.YBLB00 and y.FBBH00 = a.FBBH00"
-      " where a.ZYID00 = :lvZYID00",
-      {{":lvZYID00", stayId}});
-  StayInsurance s;
-  if (!q.next()) return s;
-  s.serial = Trimmed(q.value(0));
-  s.workInjuryNo = Trimmed(q.value(1));
-  s.ruralFlag = Trimmed(q.value(2));
-  s.insuredNo = Trimmed(q.value(3));
-  s.cardNo = Trimmed(q.value(4));
-  return s;
-}
 
 }  // namespace
 
@@ -131,8 +109,8 @@ AdmissionCancelOutcome CancelAdmission(Database& db, const AdmissionCancel& run,
           Trimmed(db.scalar("select PJXH00 from ZY_PJSYQK where PJH000 = :lvPJH000", {{":lvPJH000", out.refundPaper}}));
     }
 
-    const StayInsurance ins = ReadStayInsurance(db, run.stayId);
-    if (IsInsuredSerial(ins.serial)) {
+    const StayInsuranceIds ins = ReadStayInsuranceIds(db, run.stayId);
+    if (HoldsSerial(ins.serial)) {
       if (!insurer) return fail(QStringLiteral("提示"), QStringLiteral("医保接口文件生成不成功,操作失败!"));
       InsuredStay stay;
       stay.patientId = run.patientId;

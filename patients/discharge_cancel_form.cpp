@@ -20,6 +20,7 @@
 #include "insurance/yb_session.h"
 #include "insurance/yb_wait_form.h"
 #include "patients/desk_widgets.h"
+#include "patients/stay_insurance_ids.h"
 
 namespace his::patients {
 
@@ -29,8 +30,6 @@ const QList<RecordListColumn> kColumns = {
     {"病区名称", "DQBQMC"}, {"床位号", "RYCWH0"},   {"住院号", "ZYH000"},   {"病案号", "MRN000"},   {"姓名", "XM0000"},
     {"性别", "XB0000"},     {"入院日期", "RYRQ00"}, {"入院时间", "RYSJ00"}, {"出院日期", "CYRQ00"}, {"出院时间", "CYSJ00"},
 };
-
-bool Holds(const QString& serial) { return !serial.trimmed().isEmpty() && serial.trimmed() != QLatin1String("0"); }
 
 }  // namespace
 
@@ -165,7 +164,8 @@ bool TfrmZYSF_CYDJ00_Cancel::CancelDischarge() {
   run.cashier = Operator{Session().OperatorId, Session().OperatorName, 0};
   run.today = today;
   run.reviewDays = Params().ParamSBGSJZFYSPTS;
-  const bool insured = Holds(Value("YBZYH0").toString()) || Holds(Value("BJZYH0").toString());
+  const bool insured =
+      HoldsSerial(Value("YBZYH0").toString().trimmed()) || HoldsSerial(Value("BJZYH0").toString().trimmed());
   run.keepInsurer = cbYBCX->isChecked();
   if (run.keepInsurer && insured) {
     // Leaving the insurer uninformed is a supervisor's decision, and it is recorded.
@@ -180,7 +180,7 @@ bool TfrmZYSF_CYDJ00_Cancel::CancelDischarge() {
   {
     RailwayFolderForOneExchange folder(db, run.patientId);
     try {
-      if (!exchanger_ && Holds(Value("YBZYH0").toString())) {
+      if (!exchanger_ && HoldsSerial(Value("YBZYH0").toString().trimmed())) {
         const insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
         if (insurance::UsesSYInterface(db, settings, run.patientId) &&
             insurance::IsSYDisease(db, settings, insurance::GetMainDiagnosisCode(db, 0, run.patientId)))

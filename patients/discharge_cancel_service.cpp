@@ -5,35 +5,13 @@
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
 #include "insurance/yb_exchange_service.h"
+#include "patients/stay_insurance_ids.h"
 
 namespace his::patients {
 
 namespace {
 
 QString Trimmed(const QVariant& v) { return v.toString().trimmed(); }
-bool Holds(const QString& serial) { return !serial.isEmpty() && serial != QLatin1String("0"); }
-
-struct DischargedStay {
-  QString serial, maternitySerial, thirdSerial, workInjuryNo, ruralFlag, insuredNo, cardNo;
-};
-DischargedStay ReadStay(Database& db, qint64 stay) {
-  QSqlQuery q = db.select(
-      "select NVL(a.YBZYH0, '0'), NVL(a.SYZYH0, '0'), NVL(a.BJZYH0, '0'), a.GSDJH0, NVL(y.SFXNH0, '0'), b.YBID00,"
-      " b.YBKH00 from ZY_BRXXB0 a left join BM_BRXXB0 b on b.BRID00 = a.BRID00"
-      " left join IC_YBBRLB y on y.YBLB00 = a.YBLB00 and y.FBBH00 = a.FBBH00 where a.ZYID00 = :lvZYID00",
-      {{":lvZYID00", stay}});
-  DischargedStay s;
-  if (!q.next()) return s;
-  s.serial = Trimmed(q.value(0));
-  s.maternitySerial = Trimmed(q.value(1));
-  s.thirdSerial = Trimmed(q.value(2));
-  s.workInjuryNo = Trimmed(q.value(3));
-  s.ruralFlag = Trimmed(q.value(4));
-  s.insuredNo = Trimmed(q.value(5));
-  s.cardNo = Trimmed(q.value(6));
-  return s;
-}
-
 }  // namespace
 
 PickRows SearchCancellableDischarges(Database& db, const DischargeSearch& s) {
@@ -69,7 +47,7 @@ DischargeCancelOutcome CancelDischarge(Database& db, const DischargeCancel& run,
   };
   try {
     TransactionGuard tx(db);
-    const DischargedStay stay = ReadStay(db, run.stayId);
+    const StayInsuranceIds stay = ReadStayInsuranceIds(db, run.stayId);
     StoredProc sp(db, QStringLiteral("SP_ZY_CANCEL_CYDJ00"));
     sp.set("ad_BRID00", run.patientId)
         .set("ad_ZYID00", run.stayId)
@@ -113,7 +91,7 @@ DischargeCancelOutcome CancelDischarge(Database& db, const DischargeCancel& run,
       return false;
     };
 
-    if (!run.keepInsurer && Holds(stay.serial)) {
+    if (!run.keepInsurer && HoldsSerial(stay.serial)) {
       if (!stay.workInjuryNo.isEmpty()) {
         const QVariant filed = db.scalar("select FYSBRQ from ZY_GSSBDJ where ZYID00 = :lvZYID00 and GSDJH0 = :lvGSDJH0",
                                          {{":lvZYID00", run.stayId}, {":lvGSDJH0", stay.workInjuryNo}});
@@ -136,14 +114,14 @@ DischargeCancelOutcome CancelDischarge(Database& db, const DischargeCancel& run,
           }
         }
       } else {
-        const QString kind = Holds(stay.maternitySerial) ? QStringLiteral("1") : QString();
+        const QString kind = HoldsSerial(stay.maternitySerial) ? QStringLiteral("1") : QString();
         if (!send(QStringLiteral("出院登记_取消出院登记"), QStringLiteral("Timer_CYQX"), kind, stay.serial,
                   run.interfaceKind, QString(), false))
           return out;
       }
     }
     // The third folder's scheme holds the stay whatever the ordinary one does.
-    if (!run.keepInsurer && Holds(stay.thirdSerial)) {
+    if (!run.keepInsurer && HoldsSerial(stay.thirdSerial)) {
       if (!send(QStringLiteral("出院登记_取消出院登记"), QStringLiteral("Timer_CYQX"), QStringLiteral("3"),
                 stay.thirdSerial, QString(), QString(), false))
         return out;

@@ -137,6 +137,10 @@ void seedSettlementQueryDemo(Database& db);
 // database only), one audited and one open: the hand-in reports and audits
 // have slips to show. Commits.
 void seedHandInSlipsDemo(Database& db);
+// The demo's health-care patient in hospital, discharged by her ward, and
+// the health-care settlement switched on (the demo program's database
+// only). Once only; commits.
+void seedHealthCareDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

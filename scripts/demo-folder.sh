@@ -11,9 +11,12 @@ mkdir -p "$appdir"
 appdir=$(cd "$appdir" && pwd)
 if [ ! -f "$appdir/Login.INI" ]; then
   # The demo workstation's exchange folder for the insurance client program.
-  mkdir -p "$appdir/exchange"
-  sed "s|^DIR=$|DIR=$appdir/exchange|" "$root/config/Login.INI" > "$appdir/Login.INI"
+  mkdir -p "$appdir/exchange" "$appdir/exchange_bj"
+  sed "/^\[BJJK\]/,/^\[/ s|^DIR=$|DIR=$appdir/exchange_bj|; s|^DIR=$|DIR=$appdir/exchange|" "$root/config/Login.INI" \
+    > "$appdir/Login.INI"
 fi
+# The health-care scheme's client has a folder of its own.
+mkdir -p "$appdir/exchange_bj"
 # The stand-ins' files of the demo workstation (kept once the operator edits them).
 for f in card.ini pos.ini idcard.ini kpjk.ini ebill.ini nontax.ini; do
   [ -f "$appdir/$f" ] || cp "$root/config/$f" "$appdir/$f"

@@ -9,7 +9,7 @@ scripts/build.sh
 appdir=build/app
 scripts/demo-folder.sh "$appdir"
 build/tools/his_dbadmin --program-dir "$appdir" setup-demo
-build/tools/his_insurance_sim --dir "$appdir/exchange" --script "$appdir/insurance_sim_script.txt" \
+build/tools/his_insurance_sim --dir "$appdir/exchange" --third "$appdir/exchange_bj" --script "$appdir/insurance_sim_script.txt" \
   --timeout 0 > "$appdir/insurance_sim.log" 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT

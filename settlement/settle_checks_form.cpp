@@ -101,8 +101,6 @@ void TfrmZYSF_FYJS00::BtnConfirmClick() {
   const printing::KPSettings kp = printing::SessionKPSettings();
   if (kp.inUse() && bill.BillState == -1 && printing::ConnectKP(db, kp) == 0)
     return ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票系统不成功,请检查系统！"), BoxError);
-  if (type == kSettleHealthCare)
-    return ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("本系统暂未开通保健结算,请选择其它结算类型!"), BoxError);
   if (JSMode == kModeDischarge || JSMode == kModeAbsconded) {
     const QString t = CheckTraumaRegistration(db, LoadSettleLookupParams(), ZYID00, FBBH00.toInt());
     if (!t.isEmpty()) return ShowMessageBox(t, 0);

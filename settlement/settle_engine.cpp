@@ -18,6 +18,7 @@
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
+#include "settlement/bj_settle_stage.h"
 #include "settlement/kept_reply.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_lookups.h"
@@ -226,6 +227,9 @@ struct InsurerAnswer {
   // The live reply kept at once as pending (BM_YBJS00.ID0000; 0 none): a
   // retry after the desk stopped books it instead of settling again.
   qint64 keptReply = 0;
+  // A health-care settlement's second stage: the scheme's document, taken
+  // back before the ordinary insurer's when the run stops.
+  QString thirdDocument;
 };
 
 }  // namespace
@@ -310,7 +314,8 @@ bool ReverseLiveSettlement(Database& db, SettlementRun& run, const QString& ybdj
     MarkKeptReply(db, kept, kKeptReplyReversalAsked, kKeptReplyPending);
     return false;
   }
-  WriteYBLog(db, run, {kYBLogReversed, run.settleType, run.Fee(), 0, ybdjh, QStringLiteral("Y")});
+  const QString kind = run.settleType == kSettleHealthCare ? kSettleInsurance : run.settleType;
+  WriteYBLog(db, run, {kYBLogReversed, kind, run.Fee(), 0, ybdjh, QStringLiteral("Y")});
   DropKeptReply(db, kept);
   return true;
 }
@@ -486,13 +491,92 @@ void UpdateKeptReply(Database& db, const SettlementRun& run, qint64 kept, const 
   }
 }
 
+// The insurer's payments of a reply into the run's amounts (the fund's is
+// the caller's: a work-injury stay's comes from the work-injury fund).
+void TakeReplyPayers(const insurance::YBExchangeValues& r, SettlementAmounts& a) {
+  a.GRZHZF = r.YBReplyZhzfe;
+  a.SBGRZH = r.YBReplyDbzhzf;
+  a.SBTCJJ = r.YBReplyDbjjzf;
+  a.YBZHYE = Money::parse(r.YBReplyAccountBalance.trimmed()).value_or(Money());
+  a.GWYBZ0 = r.YBReplyGwybz;
+  a.SBZFE0 = r.YBReplySbzfe;
+  a.BJZFE0 = r.YBReplyBjzfe;
+}
+
+// The self-paid sums and the rest of a reply the booking carries.
+void TakeReplySelfPaid(const insurance::YBExchangeValues& r, SettlementAmounts& a, InsurerAnswer& answer) {
+  a.YPWQZF = r.YBReplyYpwqzf;
+  a.XMWQZF = r.YBReplyXmwqzf;
+  a.YPBFZF = r.YBReplyYpbfzf;
+  a.XMBFZF = r.YBReplyXmbfzf;
+  a.JJZFE0 = r.YBReplyBjjjzf;
+  a.SYBXZF = r.YBReplySybxzf;
+  a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
+  a.BCBXF0 = r.YBReplyBcbxf;
+  answer.bjjbie = r.YBReplyBjjbie.trimmed();
+}
+
+// The health-care scheme's stage of a health-care settlement, once the
+// ordinary insurer's settlement is kept: the scheme's settlement, the two
+// replies added up into the reply set and the run's amounts, the kept reply
+// replaced by the sum (so that a retry books both stages). False: stopped,
+// what the insurers settled taken back and the cashier told.
+bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t,
+                     SettlementAmounts& a, qint64 first, qint64 last, InsurerAnswer& answer) {
+  insurance::YBExchangeValues& r = insurance::YB();
+  SettleRunValues& v = run.values;
+  v.BJStageOneAmounts = TakeBJStageAmounts(r);
+  const auto stop = [&](QString text, const QString& detail) {
+    if (db.holdsWrites()) db.rollback();
+    text += ReverseHealthCareSettlement(db, run, answer.thirdDocument);
+    if (a.YBDJH0 != QLatin1String("0"))
+      text += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply));
+    prompts.Dialog(QStringLiteral("医保操作失败"), text, detail);
+    run.confirmAgain = true;
+    return false;
+  };
+  const BJStageTwo two = SettleWithHealthCareScheme(db, run);
+  if (two != BJStageTwo::Settled) return stop(BJStageTwoFailureText(two), QString());
+  answer.thirdDocument = v.YBThirdDjlsh;
+  v.BJStageTwoAmounts = TakeBJStageAmounts(r);
+  r.YBReplyAmounts[27] = v.BJStageTwoAmounts.jjzfe0;
+  CombineBJStages(r, v.BJStageOneAmounts, v.BJStageTwoAmounts);
+  r.YBRemarks[6] = kSettleHealthCare;
+  if (!v.DBZCode.isEmpty() && v.DBZQuotaAmount > Money()) r.YBReplyAmounts[4] = v.DBZQuotaAmount;
+  if (run.bloodFeeRefundable > Money()) r.YBReplyAmounts[22] = run.bloodFeeRefundable;
+  if (!run.bloodFeeOwner.isEmpty()) r.YBRemarks[4] = run.bloodFeeOwner;
+  a.TCJJZF = r.YBReplyJjzfe;
+  TakeReplyPayers(r, a);
+  a.ZFJE00 = CashShare(db, a, run.BRID00, t.total);
+  TakeReplySelfPaid(r, a, answer);
+  if (answer.keptReply == 0) return true;
+  // The kept reply becomes the two stages' sum.
+  Failure notKept;
+  bool kept = false;
+  try {
+    TransactionGuard tx(db);
+    db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", answer.keptReply}});
+    kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
+    if (kept) tx.commit();
+  } catch (const DbError& e) {
+    notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
+  }
+  if (kept) return true;
+  // The stage-one reply stays kept: it is the one the ordinary insurer's reversal takes.
+  return stop(notKept.message.isEmpty() ? QStringLiteral("医保接口返回记录保存失败") : notKept.message, notKept.detail);
+}
+
 // Stage 4 of the run: the insurer's answer before anything is written. False:
 // the run stops (shown already, or silently where nothing is to be said).
 bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t, SettlementAmounts& a,
                   qint64& first, qint64& last, InsurerAnswer& answer) {
-  const QString& type = run.settleType;
+  // A health-care settlement's first stage is the ordinary insurer's
+  // insurance settlement, without the work-injury exchange, the
+  // single-disease dialog and the reduction check; its second follows.
+  const bool healthCare = run.settleType == kSettleHealthCare;
+  const QString& type = healthCare ? kSettleInsurance : run.settleType;
   SettleRunValues& v = run.values;
-  const bool workInjury = !run.GSDJH0.trimmed().isEmpty();
+  const bool workInjury = !healthCare && !run.GSDJH0.trimmed().isEmpty();
   if (!workInjury) {
     // A railway-insurance patient's client has a folder of its own; the
     // choice holds for the rest of the run, its discharge included.
@@ -571,8 +655,9 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     db.commit();
     if (run.request.SentDetailTotal.isZero()) return true;
   }
-  v.CurInpatient.DBZFlag =
-      GetYNFlagByKind(v.DBZInterfaceFlag, v.CurInpatient.DBZStayCode, v.CurInpatient.DBZChosenCode, QStringLiteral("1"));
+  if (!healthCare)
+    v.CurInpatient.DBZFlag =
+        GetYNFlagByKind(v.DBZInterfaceFlag, v.CurInpatient.DBZStayCode, v.CurInpatient.DBZChosenCode, QStringLiteral("1"));
   if (unread != UnreadReply::Taken &&
       insurance::WaitForYBReply(workInjury ? QStringLiteral("Timer_gszysf") : QStringLiteral("Timer_ZYSF")) !=
           insurance::YBWaitResult::Ok) {
@@ -601,31 +686,21 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     v.YBMaternityZylsh = r.YBReplyZylsh.trimmed();
     v.YBMaternityDjlsh = r.YBReplyDjlsh.trimmed();
   }
-  a.GRZHZF = r.YBReplyZhzfe;
-  a.SBGRZH = r.YBReplyDbzhzf;
-  a.SBTCJJ = r.YBReplyDbjjzf;
-  a.YBZHYE = Money::parse(r.YBReplyAccountBalance.trimmed()).value_or(Money());
-  a.GWYBZ0 = r.YBReplyGwybz;
-  a.SBZFE0 = r.YBReplySbzfe;
-  a.BJZFE0 = r.YBReplyBjzfe;
+  TakeReplyPayers(r, a);
   // The single-disease quota stands for the insurer's single-disease amount.
-  const bool dbzFlag = v.CurInpatient.DBZFlag == QLatin1String("Y");
-  if (!v.DBZCode.isEmpty() || dbzFlag) insurance::YB().YBReplyAmounts[4] = v.DBZQuotaAmount;
-  if (!v.DBZCode.isEmpty() && v.DBZQuotaAmount.isZero() && !r.YBReplyDbzbm.isEmpty())
-    insurance::YB().YBReplyAmounts[4] = r.YBReplyGrzfe + r.YBReplyJjzfe + r.YBReplyZhzfe;
+  const bool dbzFlag = !healthCare && v.CurInpatient.DBZFlag == QLatin1String("Y");
+  if (healthCare) {
+    if (!v.DBZCode.isEmpty() && v.DBZQuotaAmount > Money()) insurance::YB().YBReplyAmounts[4] = v.DBZQuotaAmount;
+  } else {
+    if (!v.DBZCode.isEmpty() || dbzFlag) insurance::YB().YBReplyAmounts[4] = v.DBZQuotaAmount;
+    if (!v.DBZCode.isEmpty() && v.DBZQuotaAmount.isZero() && !r.YBReplyDbzbm.isEmpty())
+      insurance::YB().YBReplyAmounts[4] = r.YBReplyGrzfe + r.YBReplyJjzfe + r.YBReplyZhzfe;
+  }
   // The blood-fee reimbursement counts among the insurer's parts.
   if (run.bloodFeeRefundable > Money()) insurance::YB().YBReplyAmounts[22] = run.bloodFeeRefundable;
   if (!run.bloodFeeOwner.isEmpty()) insurance::YB().YBRemarks[4] = run.bloodFeeOwner;
   a.ZFJE00 = CashShare(db, a, run.BRID00, t.total);
-  a.YPWQZF = r.YBReplyYpwqzf;
-  a.XMWQZF = r.YBReplyXmwqzf;
-  a.YPBFZF = r.YBReplyYpbfzf;
-  a.XMBFZF = r.YBReplyXmbfzf;
-  a.JJZFE0 = r.YBReplyBjjjzf;
-  a.SYBXZF = r.YBReplySybxzf;
-  a.CFXMS0 = Money::parse(r.YBReplyCfxms.trimmed()).value_or(Money());
-  a.BCBXF0 = r.YBReplyBcbxf;
-  answer.bjjbie = r.YBReplyBjjbie.trimmed();
+  TakeReplySelfPaid(r, a, answer);
   // The insurer has settled: its reply is kept now, in a transaction of its
   // own, so that a desk stopping from here on leaves it pending for the
   // retry instead of standing at the insurer unknown here.
@@ -646,9 +721,10 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
       return false;
     }
   }
+  if (healthCare && !HealthCareStage(db, run, prompts, t, a, first, last, answer)) return false;
   // The cashier confirms the single-disease amounts (no work is open): the
   // personal part confirmed is the patient's part.
-  if ((v.DBZInterfaceFlag != kNoDBZInterface && v.DBZQuotaAmount > Money()) || dbzFlag) {
+  if (!healthCare && ((v.DBZInterfaceFlag != kNoDBZInterface && v.DBZQuotaAmount > Money()) || dbzFlag)) {
     const RQDDiseaseAmounts dbz = prompts.AskDBZAmounts(run);
     insurance::YBExchangeValues& live = insurance::YB();
     if (dbz.ok) {
@@ -677,16 +753,17 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   if (!answer.topUpAsked.goOn) {
     db.rollback();
     // The insurer settled already; with nothing booked here its settlement
-    // must not stand.
+    // must not stand (the health-care scheme's first).
+    ReverseHealthCareSettlement(db, run, answer.thirdDocument);
     if (a.YBDJH0 != QLatin1String("0") && !ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply))
       prompts.Box(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
     run.confirmAgain = true;
     return false;
   }
   a.YBQFJE = Deductible(a);
-  if (StoreParam("ZY_SFSYFPXMZMYHJM", "N") == QLatin1String("Y") ||
+  if (!healthCare && (StoreParam("ZY_SFSYFPXMZMYHJM", "N") == QLatin1String("Y") ||
       (StoreParam("SF_SFSYSFXMZMYHJM", "N") == QLatin1String("Y") &&
-       callFunction(db, QStringLiteral("SF_SF_SFXMZMYHJM"), {run.BRID00, QStringLiteral("1")}).toString() == "1")) {
+       callFunction(db, QStringLiteral("SF_SF_SFXMZMYHJM"), {run.BRID00, QStringLiteral("1")}).toString() == "1"))) {
     a.JMJE00 = RunReductions(db, run, first, last);
     if (a.JMJE00 - a.ZFJE00 > Money::fromCents(1)) {
       db.rollback();
@@ -1025,7 +1102,8 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     if (freshDischarge) shown.message += DischargeCancelText(CancelInsurerDischarge(db, run));
     if (!answer.live || a.YBDJH0 == QLatin1String("0")) return;
     // The insurer settled what is not booked here: take its settlement
-    // back and say whether it confirmed.
+    // back and say whether it confirmed (the health-care scheme's first).
+    shown.message += ReverseHealthCareSettlement(db, run, answer.thirdDocument);
     shown.message += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply));
   };
   if (withInsurerDischarge && !AskDischargeAnswer(db, run, prompts, run.ownerText, freshDischarge)) {
@@ -1178,8 +1256,10 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+  // A health-care settlement's invoice is printed for a group's patient too.
+  const bool healthCare = settleType == kSettleHealthCare;
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
-      deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2) {
+      (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {
     if (HospitalPrintsInvoice(run)) {
       printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
     } else {
@@ -1194,7 +1274,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   }
 
   // 11: the bank-card refund slip, once card refunds went out.
-  if (cardRefunds.refunded > Money()) {
+  if (cardRefunds.refunded > Money() && !healthCare) {
     try {
       printing::PrintPOSRefundSlip(db, printing::SessionInvoicePrintSettings(db), run.ZYID00, booked.settlement, 0);
     } catch (const DbError& e) {
@@ -1226,6 +1306,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     return false;
   }
   return true;
+}
+
+bool ExecuteBJSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts) {
+  run.settleType = kSettleHealthCare;
+  return ExecuteSettlement(db, run, prompts);
 }
 
 void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText,

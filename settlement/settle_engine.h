@@ -39,11 +39,15 @@ struct SettleEngineDevices {
 SettleEngineDevices& EngineDevices();
 
 // The engine (settlement types "0" insurance, "1" maternity, "-1" self-pay,
-// the run's settleType). True: the run settled and nothing is left for this
+// "3" health care, the run's settleType). True: the run settled and nothing is left for this
 // call; false: it failed, was stopped, or settled one owner while another
 // still has unsettled charges (run.ownersLeft; the cashier is told so and
 // settles again). run.confirmAgain: the cashier may confirm again.
 bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts);
+// The health-care settlement (type "3"): the same run, whose insurer stage
+// settles with the ordinary insurer and then the health-care scheme
+// (bj_settle_stage.h), one booking of the sum or nothing.
+bool ExecuteBJSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts);
 
 // The discharge after a settlement or with nothing to settle (owner text,
 // or "工伤费用申报出院登记" for the work-injury application's insurer part).

@@ -95,6 +95,7 @@ SettlementRun TfrmZYSF_FYJS00::FillRun(const QString& settleType) const {
   r.GSCARDNO = GSCARDNO;
   r.SYZYH0 = SYZYH0;
   r.BJZYH0 = BJZYH0;
+  r.identityNo = BRZJBH;
   r.TTLX00 = TTLX00;
   r.TTBRID = TTBRID;
   r.withoutInsurer = CBJSBFSYB->isChecked();
@@ -131,6 +132,7 @@ void TfrmZYSF_FYJS00::TakeRun(const SettlementRun& run) {
   YBRequest = run.request;
   YBLog = run.ledger;
   SYZYH0 = run.SYZYH0;
+  BJZYH0 = run.BJZYH0;
   CardNo2 = run.CardNo2;
   InsuredId2 = run.InsuredId2;
   RuralCardNo = run.RuralCardNo;
@@ -168,8 +170,11 @@ void TfrmZYSF_FYJS00::ShowNextOwner(const SettlementRun& run) {
 
 bool TfrmZYSF_FYJS00::ExecuteSettlement(const QString& settleType) {
   SettlementRun run = FillRun(settleType);
+  // Only a health-care settlement may register the stay (with the scheme).
+  if (settleType == kSettleHealthCare) run.admission = AdmissionStay(SFXNH0, ZYID00);
   FormSettlePrompts prompts(*this);
-  const bool settled = settlement::ExecuteSettlement(HisDb(), run, prompts);
+  const bool settled = settleType == kSettleHealthCare ? settlement::ExecuteBJSettlement(HisDb(), run, prompts)
+                                                       : settlement::ExecuteSettlement(HisDb(), run, prompts);
   if (!prompts.taken) TakeRun(run);
   DischargeRegistered = run.dischargeRegistered ? QStringLiteral("1") : QStringLiteral("0");
   if (run.confirmAgain) BtnConfirm->setEnabled(true);

@@ -21,6 +21,7 @@
 #include "core/db/money.h"
 #include "settlement/refund_split_step.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/settle_kind.h"
 #include "settlement/settle_session.h"
 #include "settlement/top_up_step.h"
 #include "settlement/yb_daily_upload.h"
@@ -80,6 +81,11 @@ struct SettlementRun {
   QString RuralCardNo, ProvincialRural;
   QString GSDJH0, GSDJLSH0 = QStringLiteral("0"), GSCARDNO = QStringLiteral("0");
   QString SYZYH0, BJZYH0;
+  // What a registration with the health-care scheme tells it of the stay
+  // (a health-care settlement without BJZYH0 registers first), and the
+  // patient's identity number it sends.
+  YBAdmissionStay admission;
+  QString identityNo;
   QString TTLX00, TTBRID;  // the group the patient belongs to
   // The cashier chose to settle without the insurer (CBJSBFSYB).
   bool withoutInsurer = false;

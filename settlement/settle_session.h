@@ -47,7 +47,7 @@ struct CurrentInpatient {
 // payments of the reply, the personal payment and the reimbursement, and six
 // of the configurable amounts (17 in all), with the whole table of 30.
 struct BJStageAmounts {
-  Money jjzfe0, zhzfe0, dbzhzf, dbjjzf, bjjjzf, gwybz0, sybxzf, sbzfe0, bjzfe0, grzfe0, bcbxf0;
+  Money jjzfe0, zhzfe0, dbzhzf, dbjjzf, dbgrzf, bjjjzf, gwybz0, sybxzf, sbzfe0, bjzfe0, grzfe0, bcbxf0;
   Money ybyl01, ybyl02, ybyl03, ybyl18, ybyl24, ybyl26;
   std::array<Money, 31> replyAmounts{};  // index 0 unused
 };

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace his::testing {
@@ -23,10 +24,13 @@ class InsuranceSimProcess {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(script.join('\n').toUtf8());
   }
-  void Start(const QStringList& folders, const QStringList& script, int timeoutSeconds = 120) {
+  // `thirdFolders`: watched as the health-care scheme's.
+  void Start(const QStringList& folders, const QStringList& script, int timeoutSeconds = 120,
+             const QStringList& thirdFolders = {}) {
     SetScript(script);
     QStringList args;
     for (const QString& d : folders) args << "--dir" << d;
+    for (const QString& d : thirdFolders) args << "--third" << d;
     sim_.start(program_, args << "--script" << scriptPath_ << "--timeout" << QString::number(timeoutSeconds));
     ASSERT_TRUE(sim_.waitForStarted(5000));
     ASSERT_TRUE(sim_.waitForReadyRead(5000));
@@ -46,6 +50,22 @@ class InsuranceSimProcess {
     if (sim_.state() == QProcess::NotRunning) return;
     sim_.kill();
     sim_.waitForFinished(3000);
+  }
+  // Waits up to `ms` until every request taken since the start that gets an
+  // answer at once has been answered: the client is idle, its last reply
+  // written. False when it is still answering.
+  bool WaitUntilAnswered(int ms) {
+    for (int waited = 0;; waited += 20) {
+      read();
+      int expected = 0, answered = 0;
+      for (const QString& line : all_.split('\n')) {
+        if (line.startsWith("request ") && !line.endsWith(" -> never") && !line.endsWith(" -> late")) ++expected;
+        if (line.startsWith("answered ")) ++answered;
+      }
+      if (answered >= expected) return true;
+      if (waited >= ms) return false;
+      QThread::msleep(20);
+    }
   }
   // The sections of the requests taken since the last call, in order.
   QStringList Requests() {

@@ -289,6 +289,7 @@ int main(int argc, char** argv) {
       his::schema::seedPatientRecordsDemo(db);
       his::schema::seedAdmissionMaintenanceDemo(db);
       his::schema::seedHandInSlipsDemo(db);
+      his::schema::seedHealthCareDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -5,9 +5,11 @@
 // written under another name and renamed into place, so the system never
 // sees it half-written (unless the script asks for exactly that).
 //
-//   his_insurance_sim --dir DIR [--dir DIR ...] [--codepage GBK] [--script FILE]
-//                     [--count N] [--timeout SECONDS]
+//   his_insurance_sim --dir DIR [--dir DIR ...] [--third DIR] [--codepage GBK]
+//                     [--script FILE] [--count N] [--timeout SECONDS]
 //
+// --third watches DIR as the health-care scheme's folder (its settlements
+// pay the scheme's part).
 // --count stops after N requests, --timeout after that many seconds
 // (default 600; 0: never). The script (re-read whenever it changes) picks
 // the answers; see README.md "Insurance client simulator".
@@ -105,6 +107,7 @@ struct Request {
   QString section;                // "[rydjsk]"
   QMap<QString, QString> values;  // first section's key=value lines
   QMap<QString, QStringList> sections;  // later sections' lines
+  bool healthCare = false;              // taken from the health-care scheme's folder
 };
 
 Request ParseRequest(const QString& text) {
@@ -159,7 +162,14 @@ qint64 RequestCents(const Request& r) {
 // account and the patient, under a new document serial the client keeps.
 QStringList SettlementValues(const Request& r, const QString& serial) {
   const qint64 cents = RequestCents(r);
-  const qint64 fund = cents * 6 / 10, account = cents / 10, self = cents - fund - account;
+  qint64 fund = cents * 6 / 10, account = cents / 10, self = cents - fund - account;
+  // The health-care scheme pays two thirds of what the ordinary insurer
+  // left to the patient (a fifth of the stay) from its fund.
+  if (r.healthCare) {
+    fund = cents * 2 / 10;
+    self -= fund;
+    account = 0;
+  }
   return {"djlsh0=" + serial, "zylsh0=" + r.values.value("zylsh0").trimmed(), "jjzfe0=" + Money(fund),
           "zhzfe0=" + Money(account), "grzfe0=" + Money(self), "bcbxf0=" + Money(fund), "mxzje0=" + Money(cents),
           "cfxms0=" + r.values.value("cfxms0", "0").trimmed(), "sfrq00=" + QDate::currentDate().toString("yyyyMMdd"),
@@ -392,13 +402,17 @@ struct Pending {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  QStringList dirs;
+  QStringList dirs, thirdDirs;
   QString scriptPath;
   int count = -1;
   int timeout = 600;
   QByteArray codepage = "GBK";
   for (int i = 1; i + 1 < args.size(); i += 2) {
     if (args[i] == "--dir") dirs << args[i + 1];
+    else if (args[i] == "--third") {
+      dirs << args[i + 1];
+      thirdDirs << args[i + 1];
+    }
     else if (args[i] == "--count") count = args[i + 1].toInt();
     else if (args[i] == "--timeout") timeout = args[i + 1].toInt();
     else if (args[i] == "--codepage") codepage = args[i + 1].toLatin1();
@@ -444,7 +458,8 @@ int main(int argc, char** argv) {
       QFile::remove(path);
       QStringDecoder dec(codepage.constData());
       const QString text = dec.isValid() ? QString(dec(data)) : QString::fromUtf8(data);
-      const Request r = ParseRequest(text);
+      Request r = ParseRequest(text);
+      r.healthCare = thirdDirs.contains(dir);
       ++taken;
       Answer a;
       bool forced = false;
@@ -470,6 +485,7 @@ int main(int argc, char** argv) {
         out << "cannot write the reply in " << dir << Qt::endl;
         return 1;
       }
+      out << "answered " << r.section << Qt::endl;
     }
     QThread::msleep(50);
   }

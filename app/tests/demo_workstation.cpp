@@ -124,7 +124,7 @@ void DemoWorkstation::startInsuranceClient() {
   insuranceClient_ = std::make_unique<QProcess>();
   insuranceClient_->setProcessChannelMode(QProcess::MergedChannels);
   insuranceClient_->start(his::testing::InsuranceSimProgram(),
-                          {"--dir", programDir() + "/exchange", "--script", programDir() + "/insurance_sim_script.txt",
+                          {"--dir", programDir() + "/exchange", "--third", programDir() + "/exchange_bj", "--script", programDir() + "/insurance_sim_script.txt",
                            "--timeout", "0"});
   ASSERT_TRUE(insuranceClient_->waitForStarted(30000));
 }

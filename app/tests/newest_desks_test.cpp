@@ -439,6 +439,42 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
   EXPECT_FALSE(said.join("|").contains("重新结算操作成功")) << said.join(" | ").toStdString();
 }
 
+// 吴芳 (city insured and in the health-care scheme, 2000.00 paid, 170.00
+// charged), whom her ward discharged, at F8: the form offers 保健结算, the
+// ordinary insurer settles in the demo's exchange folder, the health-care
+// scheme registers her stay and settles in its own, and one settlement books
+// the two insurers' parts together.
+TEST_P(NewestDesks, AHealthCareStayIsSettledWithBothInsurers) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const qlonglong zyid = 530;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto settled_step = dischargeAtF8(c, "0000000130", zyid);
+    const QStringList said = co_await settled_step;
+    EXPECT_EQ(said.count("普通病床天数\n传染病床天数"), 1) << said.join(" | ").toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  const auto settlement = rows("select TCJJZF, GRZHZF, ZFJE00, YBYL27, CYYTK0 from ZY_JZB000 where ZYID00 = :z",
+                               {{":z", zyid}});
+  ASSERT_EQ(settlement.size(), 1u);
+  const auto amount = [&](const char* column) {
+    return QString::number(settlement[0].value(column).toDouble(), 'f', 2);
+  };
+  // The ordinary insurer's 102.00 from its fund and 17.00 from her account,
+  // the scheme's 34.00 from its own; 17.00 is hers.
+  EXPECT_EQ(amount("TCJJZF"), "136.00");
+  EXPECT_EQ(amount("GRZHZF"), "17.00");
+  EXPECT_EQ(amount("YBYL27"), "34.00");
+  EXPECT_EQ(amount("ZFJE00"), "17.00");
+  EXPECT_EQ(amount("CYYTK0"), "1983.00");
+  EXPECT_FALSE(value("select BJZYH0 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed().isEmpty());
+  // Each insurer's answer is in the exchange ledger.
+  EXPECT_EQ(value("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '1'", {{":z", zyid}}).toInt(), 2);
+  EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed(), "4");
+}
+
 // The README's charge without an account: 陈明's 血常规 at F5 with the
 // category 无账户 is settled in cash at F12 on the cashier's next invoice,
 // the change counted in the 现金找零 window; the treatment slip and the

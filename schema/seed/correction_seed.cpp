@@ -33,22 +33,6 @@ qint64 SeedOrderDocument(Database& db, const DemoDocument& d, Money* total) {
   return no;
 }
 
-// The deposit paid in cash on admission, on its receipt; its document.
-qint64 SeedDeposit(Database& db, const DemoStay& s, const Money& amount) {
-  const qint64 pjh = db.nextVal("SQ_ZY_PJSYQK_PJH000");
-  db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, CZYXM0, DYRQ00, DYSJ00, BRID00, ZYID00, ZYH000, "
-          "XM0000, JFLBID, XJJE00, SFDY00) values (:pj, 8, :xh, '0', 1001, :czy, '20260301', '09:30:00', :br, :z, :zyh, "
-          ":xm, 2, :je, 'Y')",
-          {{":pj", pjh}, {":xh", QStringLiteral("YJ%1").arg(pjh)}, {":czy", kCashier}, {":br", s.patient}, {":z", s.stay},
-           {":zyh", QString::fromLatin1(s.number)}, {":xm", QString::fromUtf8(s.name)}, {":je", amount.toVariant()}});
-  const qint64 paid = db.nextVal("SQ_ZY_BRJFB0_DJH000");
-  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00, "
-          "JFCZY0, CZYXM0, JKBID0, JZDH00) values (:dj, :br, :z, 2, :pj, '20260301', '09:30:00', 1, :fs, :je, '0', 1001, "
-          ":czy, 0, 0)",
-          {{":dj", paid}, {":br", s.patient}, {":z", s.stay}, {":pj", pjh}, {":fs", QStringLiteral("现金")},
-           {":je", amount.toVariant()}, {":czy", kCashier}});
-  return paid;
-}
 
 // Three bottles of saline prescribed and charged on `document`, and the
 // pharmacy's return of one bottle (prescription `serial` + 1).
@@ -181,6 +165,22 @@ void seedRefundStay(Database& db) {
 }
 
 }  // namespace
+
+qint64 SeedDeposit(Database& db, const DemoStay& s, const Money& amount) {
+  const qint64 pjh = db.nextVal("SQ_ZY_PJSYQK_PJH000");
+  db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, CZYXM0, DYRQ00, DYSJ00, BRID00, ZYID00, ZYH000, "
+          "XM0000, JFLBID, XJJE00, SFDY00) values (:pj, 8, :xh, '0', 1001, :czy, '20260301', '09:30:00', :br, :z, :zyh, "
+          ":xm, 2, :je, 'Y')",
+          {{":pj", pjh}, {":xh", QStringLiteral("YJ%1").arg(pjh)}, {":czy", kCashier}, {":br", s.patient}, {":z", s.stay},
+           {":zyh", QString::fromLatin1(s.number)}, {":xm", QString::fromUtf8(s.name)}, {":je", amount.toVariant()}});
+  const qint64 paid = db.nextVal("SQ_ZY_BRJFB0_DJH000");
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00, "
+          "JFCZY0, CZYXM0, JKBID0, JZDH00) values (:dj, :br, :z, 2, :pj, '20260301', '09:30:00', 1, :fs, :je, '0', 1001, "
+          ":czy, 0, 0)",
+          {{":dj", paid}, {":br", s.patient}, {":z", s.stay}, {":pj", pjh}, {":fs", QStringLiteral("现金")},
+           {":je", amount.toVariant()}, {":czy", kCashier}});
+  return paid;
+}
 
 void seedCorrectionDemo(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = :z", {{":z", kCorrectionStay.stay}}).toInt() > 0) return;

@@ -31,5 +31,8 @@ struct DemoDocument { qint64 stay; const char* baby; const char* day; QList<Demo
 // The document (unsettled, self-paid in full) and its lines; gives its
 // number, and its total in *total.
 qint64 SeedDemoDocument(Database& db, const DemoDocument& d, Money* total);
+// The deposit paid in cash on admission (account 2), on its receipt; its
+// document. The account itself is the caller's.
+qint64 SeedDeposit(Database& db, const DemoStay& s, const Money& amount);
 
 }  // namespace his::schema

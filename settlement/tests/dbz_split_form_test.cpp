@@ -79,7 +79,8 @@ TEST_P(DBZSplitFormTest, ShowsTheSplitAndTheDisease) {
     SCOPED_TRACE(c.code);
     const QString result =
         RunSplit(c.code, Yuan("1580.5"), Yuan("1500.5"), Yuan("80"), [&c](TFrmZYSF_DBZSJCF* d) {
-          EXPECT_TRUE(d->Button_FKJS->hasFocus());
+          // The window may not be active on a busy display; the button it gives focus to is still its focus widget.
+          EXPECT_EQ(d->focusWidget(), d->Button_FKJS);
           EXPECT_EQ(d->windowTitle(), "单病种数据拆分");
           EXPECT_EQ(d->Ed_DBZBM0->text(), c.code);
           EXPECT_EQ(d->Ed_DBZMC0->text(), QString::fromUtf8(c.name));

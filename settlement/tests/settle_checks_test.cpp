@@ -133,8 +133,6 @@ TEST_P(SettleChecksTest, EachRefusalShowsItsTextAndWritesNothing) {
          Session().NonTaxBillOn = "M";
        },
        {}, "您没有可用的住院发票，请先领用住院发票！"},
-      {"a health-care settlement", [&](Database& db, SettleStaySpec& s) { charged(db, s, Money::fromCents(10000)); },
-       [](TfrmZYSF_FYJS00& f) { f.CBSFBJJS->setChecked(true); }, "本系统暂未开通保健结算,请选择其它结算类型!"},
       {"high-price items the insurer has not approved",
        [&](Database& db, SettleStaySpec& s) {
          charged(db, s, Money::fromCents(10000));

@@ -151,9 +151,18 @@ class SettleKillTest : public testing::SettleFormDbTest {
     } else {
       desk.kill();
       desk.waitForFinished(10000);
+      LetTheClientAnswer();
     }
     return QString::fromUtf8(desk.readAllStandardOutput());
   }
+
+  // The cashier starts the program again after the insurer's client has
+  // answered what it took from the killed desk: its reply is then in the
+  // folder for the next run to find. (A client still answering while the
+  // next desk writes its request is not covered: the folder holds one
+  // request and one reply at a time.) On a busy machine the client can be
+  // held up past the next desk's start.
+  void LetTheClientAnswer() { EXPECT_TRUE(sim->WaitUntilAnswered(30000)); }
 
   // The settling desk on `stays`, stopped once the wait window of `timer` is
   // up and killed as soon as the insurer has taken back a settlement: the
@@ -173,6 +182,7 @@ class SettleKillTest : public testing::SettleFormDbTest {
     while (sim->Serials("reversed").size() == reversed && clock.elapsed() < 60000) QThread::msleep(20);
     desk.kill();
     desk.waitForFinished(10000);
+    LetTheClientAnswer();
     return out + QString::fromUtf8(desk.readAllStandardOutput());
   }
 

@@ -1,0 +1,268 @@
+// The health-care settlement (type "3") on the settlement form with the
+// insurance client simulator on the ordinary and the health-care scheme's
+// folders, both engines: the ordinary insurer settles, the scheme registers
+// the stay (once) and settles what the first left, and the sum is booked in
+// one transaction; a failure after the first stage takes back what the
+// insurers settled, the scheme's first, and leaves nothing here.
+#include <QDir>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <deque>
+#include <gtest/gtest.h>
+
+#include "core/session/session_state.h"
+#include "insurance/devices/payer_libraries.h"
+#include "insurance/yb_exchange.h"
+#include "settlement/bj_settle_stage.h"
+#include "settlement/settle_engine.h"
+#include "settlement/settle_form.h"
+#include "settlement/settle_session.h"
+#include "settlement/tests/settle_test_support.h"
+#include "testing/dialog_answerer.h"
+#include "testing/insurance_sim_process.h"
+#include "testing/test_paths.h"
+
+namespace his::settlement {
+namespace {
+
+using testing::SettleStaySpec;
+
+Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+class HealthCareSettleTest : public testing::SettleFormDbTest {
+ protected:
+  void SetUp() override {
+    SettleFormDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    saved = Session();
+    ybDir = root.path() + "/yb";
+    nhDir = root.path() + "/nh";
+    bjDir = root.path() + "/bj";
+    for (const QString& d : {ybDir, nhDir, bjDir}) QDir().mkpath(d);
+    Session().YBExchangeDir = ybDir;
+    Session().YBExchangeDirOrig = ybDir;
+    Session().NHExchangeDir = nhDir;
+    Session().BJExchangeDir = bjDir;
+    Session().YBInterfaceKind.clear();
+    insurance::YB() = insurance::YBExchangeValues{};
+    insurance::XFBXReplyValues() = insurance::XFBXReply{};
+    testing::SetSystemParam(db(), "ZY_SFBCYBJKRZ", "Y");
+    sim = std::make_unique<his::testing::InsuranceSimProcess>(his::testing::InsuranceSimProgram(),
+                                                              root.path() + "/script.txt");
+  }
+  void TearDown() override {
+    answerer.stop();
+    sim.reset();
+    if (!IsSkipped()) Session() = saved;
+    SettleFormDbTest::TearDown();
+  }
+  void StartSim(const QStringList& script) { sim->Start({ybDir, nhDir}, script, 120, {bjDir}); }
+
+  // An insured stay of 812.34 in two documents with 1000.00 of cash
+  // deposits, the ward's discharge notice given; `bj` its serial with the
+  // scheme ("" none yet).
+  SettleStaySpec Stay(qint64 n, const QString& bj = QString()) {
+    SettleStaySpec s = testing::NthStay(n, "BJ");
+    s.cash = M("1000");
+    s.transfer = Money();
+    testing::SeedSettleStay(db(), s);
+    const qint64 docs = 63000 + n * 10;
+    testing::SeedDocument(db(), s, {docs + 1, "20261203", {{1, "床位费", M("400"), 1, Money()}}});
+    testing::SeedDocument(db(), s, {docs + 2, "20261204", {{2, "检查费", M("412.34"), 1, Money()}}});
+    testing::SeedDeposit(db(), s, 73000 + n, M("1000"));
+    db().exec("update ZY_BRZHXX set YKZYE0 = 187.66 where BRID00 = :b", {{":b", s.patient}});
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3', BJZYH0 = :bj where ZYID00 = :z",
+              {{":z", s.stay}, {":bj", bj.isEmpty() ? QVariant() : QVariant(bj)}});
+    db().exec("update BM_BRXXB0 set SFBJ00 = '1' where BRID00 = :b", {{":b", s.patient}});
+    db().commit();
+    return s;
+  }
+
+  // The health-care settlement on the form, the cashier's inputs before the
+  // request cancelled, the wait windows running.
+  bool Settle(const SettleStaySpec& s) {
+    auto f = testing::OpenSettleForm(s);
+    SettleSession().PrintFormalInvoice = QStringLiteral("N");
+    SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
+    f->YJJReceipts = QString::number(73000 + (s.stay - 800001)) + ",0";
+    const his::testing::DialogAnswerer::Answer leave = [](QDialog*) {};
+    answerer.answer({his::testing::DialogAnswerer::reject, his::testing::DialogAnswerer::reject, leave, leave, leave,
+                     leave, leave});
+    const bool settled = f->ExecuteSettlement(kSettleHealthCare);
+    EXPECT_FALSE(db().inTransaction()) << "a transaction is left open after the run";
+    settlement = f->JZDH00;
+    formBJZYH0 = f->BJZYH0;
+    confirmAgain = f->BtnConfirm->isEnabled();
+    return settled;
+  }
+
+  // The requests the simulator took, each as "folder section".
+  QStringList Taken() {
+    QStringList out;
+    for (const auto& t : sim->TakenRequests()) {
+      const QString dir = QDir(t.dir).dirName();
+      out << dir + " " + t.lines.value(0);
+    }
+    return out;
+  }
+  Money MoneyOf(const QString& sql, const Binds& binds = {}) { return Money::fromVariant(db().scalar(sql, binds)); }
+  int Count(const QString& sql, const Binds& binds = {}) { return db().scalar(sql, binds).toInt(); }
+
+  QTemporaryDir root;
+  QString ybDir, nhDir, bjDir;
+  SessionState saved;
+  his::testing::DialogAnswerer answerer;
+  std::unique_ptr<his::testing::InsuranceSimProcess> sim;
+  qint64 settlement = 0;
+  QString formBJZYH0;
+  bool confirmAgain = false;
+};
+
+// The ordinary insurer pays 600 from its fund, the scheme 150 of the 212.34
+// it left: one settlement books the fund's 750, the scheme's 150 as YBYL27
+// and the patient's 62.34, with a reply row of each insurer in the ledger.
+TEST_P(HealthCareSettleTest, BothInsurersSettleAndTheSumIsBookedOnce) {
+  StartSim({"next ok jjzfe0=600.00 zhzfe0=0.00 grzfe0=212.34 bcbxf0=600.00",
+            "next ok",  // the scheme's registration
+            "next ok jjzfe0=150.00 zhzfe0=0.00 grzfe0=62.34 bcbxf0=150.00", "* ok"});
+  const SettleStaySpec s = Stay(1);
+  ASSERT_TRUE(Settle(s)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(Taken(), (QStringList{"yb [zysf]", "bj [rydj]", "bj [zysf]", "yb [cydj]"}));
+  const Binds jz{{":n", settlement}};
+  EXPECT_EQ(Count("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}), 1);
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("750"));
+  EXPECT_EQ(MoneyOf("select YBYL27 from ZY_JZB000 where JZDH00 = :n", jz), M("150"));
+  EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("62.34"));
+  EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("937.66"));
+  // One reply row of each insurer, and the settled row of type "3".
+  QSqlQuery rows = db().select("select YBJSLX, YBJSZT from ZY_YBLSZ0 where ZYID00 = :z order by ID0000", {{":z", s.stay}});
+  QStringList kinds;
+  while (rows.next()) kinds << rows.value(0).toString().trimmed() + rows.value(1).toString().trimmed();
+  rows.finish();
+  EXPECT_EQ(kinds.count("01"), 1) << kinds.join(',').toStdString();
+  EXPECT_EQ(kinds.count("31"), 1) << kinds.join(',').toStdString();
+  EXPECT_EQ(kinds.count("32"), 1) << kinds.join(',').toStdString();
+  // The scheme's serial is the stay's from now on.
+  const QString bj = db().scalar("select BJZYH0 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString().trimmed();
+  EXPECT_FALSE(bj.isEmpty());
+  EXPECT_EQ(formBJZYH0, bj);
+  EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  testing::ExpectBooksAgree(db(), s);
+}
+
+// A stay the scheme knows already goes straight to its settlement; with the
+// simulator's own amounts the scheme pays a fifth of the stay.
+TEST_P(HealthCareSettleTest, AKnownSchemeSerialSkipsTheRegistration) {
+  StartSim({"* ok"});
+  const SettleStaySpec s = Stay(2, "BJZY0002");
+  ASSERT_TRUE(Settle(s)) << messages.texts().join('\n').toStdString();
+  const QList<his::testing::InsuranceSimProcess::Taken> taken = sim->TakenRequests();
+  ASSERT_EQ(taken.size(), 3);
+  EXPECT_EQ(taken[1].lines.value(0), "[zysf]");
+  EXPECT_TRUE(taken[1].lines.contains("zylsh0=BJZY0002")) << taken[1].lines.join('|').toStdString();
+  // 487.40 + 162.46 from the funds, 81.23 from the account.
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", settlement}}), M("649.86"));
+  EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", {{":n", settlement}}), M("81.25"));
+  testing::ExpectBooksAgree(db(), s);
+}
+
+// A reply the ordinary insurer gave earlier, kept pending, is settled with
+// its amounts alone: no exchange with either insurer.
+TEST_P(HealthCareSettleTest, APendingReplySkipsBothStages) {
+  StartSim({"* ok"});
+  const SettleStaySpec s = Stay(3);
+  db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, QSDJH0, JSDJH0, ZFJE00, TCJJZF, "
+            "GRZHZF, MXZJE0, CZRQ00, CZSJ00) values (990003, :b, '1', '住院结算_住院收费_住院收费', '1', 'JS-KEPT', "
+            "63031, 63032, 62.34, 750, 0, 812.34, SERVER_DATE(), '10:00:00')",
+            {{":b", s.patient}});
+  db().commit();
+  ASSERT_TRUE(Settle(s)) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(Taken(), QStringList{"yb [cydj]"});
+  EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", settlement}}), M("750"));
+  EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where ID0000 = 990003").toString(), QStringLiteral("2"));
+  testing::ExpectBooksAgree(db(), s);
+}
+
+// Whatever stops the run after the ordinary insurer settled: what the
+// insurers settled is taken back (the scheme's first) and logged, the cashier
+// told, nothing booked, no reply left pending, and the cashier may confirm
+// again.
+TEST_P(HealthCareSettleTest, AFailureAfterTheFirstStageTakesBackWhatTheInsurersSettled) {
+  struct Case {
+    const char* name;
+    QStringList script;
+    QString bj;  // the stay's serial with the scheme
+    bool depositTaken;  // the deposit goes to another settlement while the insurers answer
+    QString told;
+    QStringList requests;
+    int reversed;  // the documents the simulator took back
+    int logged;    // the reversals in the ledger (the discharge's cancel too)
+  } cases[] = {
+      {"the scheme refuses the registration", {"rydj error 不在保健名单", "* ok"}, "", false,
+       "保健入院登记失败", {"yb [zysf]", "bj [rydj]", "yb [zysfcx]"}, 1, 1},
+      {"the scheme refuses the settlement", {"next ok", "zysf error 保健拒付", "* ok"}, "BJZY0010", false,
+       "保健结算未完成", {"yb [zysf]", "bj [zysf]", "yb [zysfcx]"}, 1, 1},
+      {"the booking fails after both", {"* ok"}, "BJZY0011", true, "保健结算已冲销",
+       {"yb [zysf]", "bj [zysf]", "yb [cydj]", "yb [cydjcx]", "bj [zysfcx]", "yb [zysfcx]"}, 2, 3},
+  };
+  StartSim({"* ok"});
+  qint64 n = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QThread::msleep(20);
+    sim->SetScript(c.script);
+    QThread::msleep(60);
+    sim->TakenRequests();
+    const int reversedBefore = sim->Serials("reversed").size();
+    messages.clear();
+    const SettleStaySpec s = Stay(n++, c.bj);
+    if (c.depositTaken) {
+      db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = :d", {{":d", 73000 + (s.stay - 800001)}});
+      db().commit();
+    }
+    EXPECT_FALSE(Settle(s));
+    EXPECT_EQ(Taken(), c.requests);
+    EXPECT_EQ(sim->Serials("reversed").size() - reversedBefore, c.reversed);
+    EXPECT_TRUE(messages.sawText(c.told)) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销"))) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(Count("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}), 0);
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}), 0);
+    // Each reversal confirmed is in the ledger.
+    EXPECT_EQ(Count("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4'", {{":z", s.stay}}), c.logged);
+    EXPECT_TRUE(confirmAgain);
+    EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
+TEST(HealthCareStages, TheSecondReplyIsAddedMemberByMember) {
+  insurance::YBExchangeValues one, two;
+  one.YBReplyJjzfe = M("600");
+  one.YBReplyZhzfe = M("80");
+  one.YBReplyDbgrzf = M("5");
+  one.YBReplyAmounts[1] = M("1");
+  one.YBReplyAmounts[26] = M("2");
+  one.YBReplyAmounts[5] = M("9");
+  one.YBReplyGrzfe = M("132.34");
+  two.YBReplyJjzfe = M("150");
+  two.YBReplyDbgrzf = M("3");
+  two.YBReplyAmounts[1] = M("10");
+  two.YBReplyAmounts[26] = M("20");
+  two.YBReplyGrzfe = M("62.34");
+  insurance::YBExchangeValues r = two;
+  CombineBJStages(r, TakeBJStageAmounts(one), TakeBJStageAmounts(two));
+  EXPECT_EQ(r.YBReplyJjzfe, M("750"));
+  EXPECT_EQ(r.YBReplyZhzfe, M("80"));
+  EXPECT_EQ(r.YBReplyDbgrzf, M("8"));
+  EXPECT_EQ(r.YBReplyAmounts[1], M("11"));
+  EXPECT_EQ(r.YBReplyAmounts[26], M("22"));
+  // What the stages do not add up stays the second reply's.
+  EXPECT_EQ(r.YBReplyAmounts[5], Money());
+  EXPECT_EQ(r.YBReplyGrzfe, M("62.34"));
+}
+
+HIS_INSTANTIATE_DB_TEST(HealthCareSettleTest);
+
+}  // namespace
+}  // namespace his::settlement
