@@ -75,7 +75,9 @@ RangeColour RangeRowColour(const QVariantMap& range) {
 
 GridRowSet RangeUsage(Database& db, const QVariantMap& range) {
   // Serials compared as numbers: a text compare puts "100" before "99".
-  // Serials that are no number of at most 18 digits belong to no range.
+  // Serials that are no number of at most 18 digits belong to no range. On
+  // PostgreSQL ZY_PJSYQK_CZXH indexes this very expression with the holder
+  // and kind: the two are changed together.
   const QString number = QStringLiteral(
       "case when length(trim(PJXH00)) between 1 and 18 and ltrim(trim(PJXH00), '0123456789') = '' "
       "then cast(trim(PJXH00) as bigint) end");

@@ -124,10 +124,13 @@ QStringList YBFieldMapCursor::Lines(const QSqlQuery& row) const {
   return lines;
 }
 
-void YBFieldMapCursor::AppendLines(const QSqlQuery& row, QStringList& lines) const {
+void YBFieldMapCursor::AppendLines(const QSqlQuery& row, QStringList& lines,
+                                   const std::vector<const QString*>* given) const {
   for (const Column& c : columns_) {
     QString value;
-    if (c.index >= 0) {
+    if (given && c.index >= 0 && (*given)[size_t(c.index)]) {
+      value = *(*given)[size_t(c.index)];
+    } else if (c.index >= 0) {
       const QVariant v = row.value(c.index);
       if (v.isNull()) value.clear();
       else if (IsFloating(v.metaType())) value = AmountText(Money::fromVariant(v));
@@ -150,7 +153,15 @@ YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKin
 YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how) {
   YBBatchLines out;
   std::optional<YBFieldMapCursor> cursor;
-  int amount = -1, date = -1, item = -1, covered = -1, document = -1, line = -1;
+  int amount = -1, date = -1, item = -1, covered = -1, document = -1, line = -1, itemId = -1;
+  // With the items read apart: by column, the row's item values the cursor
+  // takes in place of the row's own.
+  int nationalCodeAt = -1, invoiceItemAt = -1, coveredAt = -1;
+  std::vector<const QString*> given;
+  QString itemCode;
+  const QString* invoiceItem = nullptr;
+  const QString* coveredText = nullptr;
+  const QString kOtherFees = QStringLiteral("其他费"), kYes = QStringLiteral("Y"), kNo = QStringLiteral("N"), kNone;
   // By invoice item: covered, not covered. A stay's lines fall under a dozen
   // or so invoice items, found faster by a look along the list than by
   // hashing every line's name.
@@ -186,6 +197,13 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
       covered = IndexOf(record, QStringLiteral("SFYB00"));
       document = IndexOf(record, QStringLiteral("DJH000"));
       line = IndexOf(record, QStringLiteral("MXID00"));
+      if (how.items) {
+        itemId = IndexOf(record, QStringLiteral("XMBH00"));
+        nationalCodeAt = IndexOf(record, QStringLiteral("YBBM00"));
+        invoiceItemAt = IndexOf(record, QStringLiteral("FPXMMC"));
+        coveredAt = IndexOf(record, QStringLiteral("SFYB00"));
+        given.assign(size_t(record.count()), nullptr);
+      }
     }
     ++out.rows;
     if (!how.inDocumentOrder) {
@@ -194,12 +212,32 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
         ordered = false;
       rows.push_back(r);
     }
-    cursor->AppendLines(q, out.lines);
+    if (how.items) {
+      // An item the catalogue lacks goes by its number, under "其他费";
+      // a line without an item has no code.
+      const QVariant id = q.value(itemId);
+      const auto it = id.isNull() ? how.items->cend() : how.items->constFind(id.toLongLong());
+      const YBLineItem* known = it != how.items->cend() ? &*it : nullptr;
+      if (known) {
+        given[size_t(itemId)] = &known->code;
+      } else {
+        itemCode = id.isNull() ? QString() : id.toString();
+        given[size_t(itemId)] = &itemCode;
+      }
+      invoiceItem = known ? &known->invoiceItem : &kOtherFees;
+      coveredText = known && known->covered ? &kYes : &kNo;
+      if (nationalCodeAt >= 0) given[size_t(nationalCodeAt)] = known ? &known->nationalCode : &kNone;
+      if (invoiceItemAt >= 0) given[size_t(invoiceItemAt)] = invoiceItem;
+      if (coveredAt >= 0) given[size_t(coveredAt)] = coveredText;
+    }
+    cursor->AppendLines(q, out.lines, how.items ? &given : nullptr);
     if (how.withDate) out.lines << q.value(date).toString().trimmed();
     const Money m = Money::fromVariant(q.value(amount));
     out.total += m;
-    if (how.itemTotals)
-      addTo(totals[q.value(covered).toString() == QLatin1String("Y") ? 0 : 1], q.value(item).toString().trimmed(), m);
+    if (how.itemTotals) {
+      if (how.items) addTo(totals[coveredText == &kYes ? 0 : 1], *invoiceItem, m);
+      else addTo(totals[q.value(covered).toString() == QLatin1String("Y") ? 0 : 1], q.value(item).toString().trimmed(), m);
+    }
   }
   if (!ordered) {
     std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {

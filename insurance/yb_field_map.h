@@ -10,6 +10,7 @@
 // no column of the prepared lines stops the request (it would shift every
 // later value by one position at the insurer).
 
+#include <QHash>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,8 +53,10 @@ class YBFieldMapCursor {
  public:
   YBFieldMapCursor(const std::vector<YBFieldMapRow>& map, const QSqlRecord& record);
   QStringList Lines(const QSqlQuery& row) const;
-  // The same lines added to the end of `lines`.
-  void AppendLines(const QSqlQuery& row, QStringList& lines) const;
+  // The same lines added to the end of `lines`. `given`, when set, holds by
+  // column index the texts that stand for the row's values (null: the row's).
+  void AppendLines(const QSqlQuery& row, QStringList& lines,
+                   const std::vector<const QString*>* given = nullptr) const;
 
  private:
   struct Column {
@@ -82,10 +85,23 @@ YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKin
 // The same of rows read as a batch's lines (the prepared lines' columns, the
 // map's among them), with the item totals when asked. Rows read in another
 // order are put in document and line order (their DJH000 and MXID00).
+// A charge item's catalogue values as a line carries them (trimmed), read
+// apart from the lines (a batch's items in one read): XMBH00 its code (its
+// number where it has none), YBBM00 its national code, FPXMMC its invoice
+// item's name ("其他费" without one), SFYB00 'Y' where that invoice item is a
+// medical one.
+struct YBLineItem {
+  QString code, nationalCode, invoiceItem;
+  bool covered = false;
+};
+using YBLineItems = QHash<qint64, YBLineItem>;
 struct YBLinesRead {
   bool withDate = false;
   bool itemTotals = false;
   bool inDocumentOrder = true;  // false: the rows come in any order
+  // Set: the rows' XMBH00 is the item's number, and the four columns above
+  // come from here (an item missing here is one the catalogue lacks).
+  const YBLineItems* items = nullptr;
 };
 YBBatchLines ReadYBLines(QSqlQuery& rows, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how);
 

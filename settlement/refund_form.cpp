@@ -12,7 +12,9 @@
 #include "core/session/session_state.h"
 #include "deposits/approval_prompt_form.h"
 #include "printing/settlement_invoice_print.h"
+#include "settlement/refund_insurer.h"
 #include "settlement/refund_service.h"
+#include "settlement/yb_settle_inputs.h"
 
 namespace his::settlement {
 
@@ -88,10 +90,6 @@ void TfrmZYSF_FYXX00_TuiKuan::btnOKClick() {
     ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("请先审批项目后,再进行退款操作!"), BoxInfo);
     return;
   }
-  if (Insured()) {
-    ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("医保病人的退款须由医保中心冲销后重新结算!"), BoxInfo);
-    return;
-  }
   const std::optional<deposits::Approval> approval = deposits::AskApproval(this, QStringLiteral("退款"));
   if (!approval) return;
   RefundRun run;
@@ -109,14 +107,22 @@ void TfrmZYSF_FYXX00_TuiKuan::btnOKClick() {
   run.operatorName = Session().OperatorName;
   run.approver = approval->approver.trimmed();
   run.reason = approval->reason;
-  try {
-    if (!ExecuteRefund(HisDb(), run)) {
-      ShowMessageDialog(QStringLiteral("操作失败"), run.message, run.detail);
+  if (run.insured) {
+    // The insurer takes the old settlement back and charges the rest again;
+    // the run tells the cashier why it stopped.
+    WindowSettlePrompts prompts(this);
+    if (!ExecuteInsuredRefund(HisDb(), run, prompts)) return;
+  } else {
+    try {
+      if (!ExecuteRefund(HisDb(), run)) {
+        ShowMessageDialog(QStringLiteral("操作失败"), run.message, run.detail);
+        return;
+      }
+    } catch (const DbError& e) {
+      HisDb().rollback();
+      ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
       return;
     }
-  } catch (const DbError& e) {
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
-    return;
   }
   ShowCaptionedBox(QStringLiteral("退款提示"), RefundCashText(run.cash), BoxInfo);
   try {

@@ -38,11 +38,9 @@ QList<QString> RefundKeys(const std::vector<ApprovedItem>& items, const QString&
   return keys;
 }
 
-bool ExecuteRefund(Database& db, RefundRun& run) {
+bool BookRefund(Database& db, RefundRun& run, qint64 document, RefundBooked& out) {
   const QList<QString> prescriptions = RefundKeys(run.items, kKindPrescription);
   const QList<QString> orders = RefundKeys(run.items, kKindOrder);
-  TransactionGuard tx(db);
-  const qint64 document = db.nextVal(QStringLiteral("SQ_ZY_BRJFB0_DJH000"));
   // The two kinds alternate, a prescription first, as many as there are.
   for (int i = 0; i < std::max(prescriptions.size(), orders.size()); ++i) {
     if (i < prescriptions.size()) {
@@ -83,12 +81,30 @@ bool ExecuteRefund(Database& db, RefundRun& run) {
       .set("AD_NEWJZH", 0)
       .set("AD_ZFDJH0", 0);
   if (!Register(settle, run)) return false;
-  run.newSettlement = settle.get("AD_NEWJZH").toLongLong();
+  out.newSettlement = settle.get("AD_NEWJZH").toLongLong();
+  for (const char* doc : {"AD_ZFDJH0", "AD_GRDJH0", "AD_TJDJH0", "AD_SBZHDH", "AD_SBTJDH", "ad_JJDJH0", "ad_SYDJH0",
+                          "ad_SBDJH0", "ad_BJDJH0", "ad_GWYDJH", "ad_YYZFDH"})
+    out.documents[QString::fromLatin1(doc).toUpper()] = settle.get(QString::fromLatin1(doc)).toLongLong();
+  return true;
+}
+
+Money RefundCash(Database& db, qint64 newSettlement) {
+  // The cash entries the refund wrote at the desk (not the deposits and
+  // the old settlement's money it took over), whichever way they go.
+  return Money::fromVariant(db.scalar("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where ZFFS00 = 1 and JZDH00 = :n "
+                                      "and DJH000 in (select XJDJH0 from ZY_JZB000 where JZDH00 = :n2)",
+                                      {{":n", newSettlement}, {":n2", newSettlement}}));
+}
+
+bool ExecuteRefund(Database& db, RefundRun& run) {
+  TransactionGuard tx(db);
+  const qint64 document = db.nextVal(QStringLiteral("SQ_ZY_BRJFB0_DJH000"));
+  RefundBooked booked;
+  if (!BookRefund(db, run, document, booked)) return false;
+  run.newSettlement = booked.newSettlement;
   tx.commit();
-  // The refund's cash entry, whichever way the money goes.
-  run.cash = Money::fromVariant(db.scalar("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where DJH000 = :d",
-                                          {{":d", settle.get("AD_ZFDJH0")}}));
-  db.commit();
+  run.cash = RefundCash(db, run.newSettlement);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
   return true;
 }
 

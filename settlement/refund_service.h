@@ -6,6 +6,7 @@
 // invoice serial; committed when all of it went through, rolled back
 // otherwise. The cash the cashier hands over or takes is the refund's cash
 // entry, whichever way it goes.
+#include <QMap>
 #include <QString>
 #include <vector>
 
@@ -33,6 +34,22 @@ struct RefundRun {
 
 // The distinct keys of one kind of approved entry, in list order.
 QList<QString> RefundKeys(const std::vector<ApprovedItem>& items, const QString& kind);
+
+// What booking a refund gave: the new settlement and its documents (the
+// refund procedure's outputs by name, upper-cased: AD_ZFDJH0 the cash
+// entry, AD_TJDJH0 ... the payer parts of an insured stay).
+struct RefundBooked {
+  qint64 newSettlement = 0;
+  QMap<QString, qint64> documents;
+};
+
+// The refund items registered under `document` and the settlement settled
+// anew, inside the caller's work; false with the procedure's refusal in
+// run.message and run.detail.
+bool BookRefund(Database& db, RefundRun& run, qint64 document, RefundBooked& out);
+
+// The net of the new settlement's cash entries: + to collect, - to hand back.
+Money RefundCash(Database& db, qint64 newSettlement);
 
 // Runs the refund; false with the procedure's message when one refused (all
 // rolled back). A database error rolls back and reaches the caller.

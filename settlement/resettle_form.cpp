@@ -557,29 +557,6 @@ void TfrmZYSF_FYXX00_CXJS00::btnSPOKClick() {
   PageControl1Change();
 }
 
-namespace {
-
-// The engine's prompts on the re-settlement window: its dialogs over it.
-class WindowSettlePrompts : public SettlePrompts {
- public:
-  explicit WindowSettlePrompts(QWidget* window) : w_(window) {}
-  void AskRequestInputs(SettlementRun& run) override { AskYBSettleInputs(run); }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun& run) override {
-    return settlement::AskDBZAmounts(w_, HisDb(), run);
-  }
-  TopUpAsked AskTopUp(Database& db, const TopUpRequest& request) override {
-    return settlement::AskTopUp(w_, db, request);
-  }
-  RefundChoice AskRefundWays(Database& db, const DueBackRequest& request) override {
-    return ChooseMoneyDueBack(w_, db, request);
-  }
-
- private:
-  QWidget* w_;
-};
-
-}  // namespace
-
 bool TfrmZYSF_FYXX00_CXJS00::PickSettlement(ResettleChoice& c) {
   TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
   picker.LoadSettlements(stay_);

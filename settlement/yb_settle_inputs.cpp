@@ -109,4 +109,18 @@ RQDDiseaseAmounts AskDBZAmounts(QWidget* parent, Database& db, const SettlementR
   return a;
 }
 
+void WindowSettlePrompts::AskRequestInputs(SettlementRun& run) { AskYBSettleInputs(run); }
+
+RQDDiseaseAmounts WindowSettlePrompts::AskDBZAmounts(const SettlementRun& run) {
+  return settlement::AskDBZAmounts(w_, HisDb(), run);
+}
+
+TopUpAsked WindowSettlePrompts::AskTopUp(Database& db, const TopUpRequest& request) {
+  return settlement::AskTopUp(w_, db, request);
+}
+
+RefundChoice WindowSettlePrompts::AskRefundWays(Database& db, const DueBackRequest& request) {
+  return ChooseMoneyDueBack(w_, db, request);
+}
+
 }  // namespace his::settlement

@@ -20,4 +20,18 @@ void AskYBSettleInputs(SettlementRun& run);
 // while it is up.
 RQDDiseaseAmounts AskDBZAmounts(QWidget* parent, Database& db, const SettlementRun& run);
 
+// The prompts of a window that settles a stay again or refunds it: the
+// dialogs above, the top-up and the ways of the money due back, over it.
+class WindowSettlePrompts : public SettlePrompts {
+ public:
+  explicit WindowSettlePrompts(QWidget* window) : w_(window) {}
+  void AskRequestInputs(SettlementRun& run) override;
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun& run) override;
+  TopUpAsked AskTopUp(Database& db, const TopUpRequest& request) override;
+  RefundChoice AskRefundWays(Database& db, const DueBackRequest& request) override;
+
+ private:
+  QWidget* w_;
+};
+
 }  // namespace his::settlement

@@ -23,7 +23,8 @@ QString YBOwnerCondition(const QString& owner, const QString& alias, Binds& b) {
   return QStringLiteral(" and %1.YEXM00 = :lvYEXM00").arg(alias);
 }
 
-YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& r, Binds& b, const QStringList& wanted) {
+YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& r, Binds& b, const QStringList& wanted,
+                                     bool itemsApart) {
   YBPreparedLinesSql out;
   // Each column with the item (c), invoice item (f), doctor (y) or
   // department (k) it needs besides the line and its document. An empty
@@ -55,9 +56,15 @@ YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& r, Binds
   for (const auto& c : columns) {
     const QString name = QString::fromLatin1(c.name);
     const bool read = wanted.isEmpty() || wanted.contains(name, Qt::CaseInsensitive);
+    const QString needs = QString::fromLatin1(c.needs);
     out.columns << name;
-    out.expressions << (read ? QString::fromUtf8(c.expression) : QStringLiteral("null"));
-    if (read) needed += QString::fromLatin1(c.needs);
+    if (itemsApart && name == QLatin1String("XMBH00"))
+      out.expressions << QStringLiteral("a.XMBH00");
+    else if (itemsApart && (needs == QLatin1String("c") || needs == QLatin1String("f")))
+      out.expressions << QStringLiteral("null");
+    else
+      out.expressions << (read ? QString::fromUtf8(c.expression) : QStringLiteral("null"));
+    if (read && !(itemsApart && (needs == QLatin1String("c") || needs == QLatin1String("f")))) needed += needs;
   }
   const bool invoiceItem = needed.contains('f');
   b.push_back({":lvZYID00", r.stay});
@@ -214,13 +221,21 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   if (withDate) wanted << "CZRQ00";
   for (const insurance::YBFieldMapRow& m : map) wanted << m.column;
   Binds b;
-  const YBPreparedLinesSql lines = YBPreparedLinesOf(db_.engine(), range, b, wanted);
+  // On PostgreSQL the planner, expecting a stay's few dozen lines, would look
+  // each line's item up in the catalogue one at a time (a long stay has tens
+  // of thousands of lines of as many items): the lines are read without the
+  // catalogue, and their items in one read of the catalogue by their numbers.
+  const bool itemsApart = db_.engine() == Engine::PostgreSQL;
+  const YBPreparedLinesSql lines = YBPreparedLinesOf(db_.engine(), range, b, wanted, itemsApart);
   // The prepared lines' columns the map names besides: the batch's number,
   // and none for a column these lines do not fill. A name that is no column
   // of the prepared lines stays out, and the map's check refuses it.
   QStringList select;
-  for (int i = 0; i < lines.columns.size(); ++i)
-    if (lines.expressions[i] != QLatin1String("null")) select << lines.expressions[i] + " as " + lines.columns[i];
+  for (int i = 0; i < lines.columns.size(); ++i) {
+    const bool filledApart = itemsApart && wanted.contains(lines.columns[i], Qt::CaseInsensitive);
+    if (lines.expressions[i] != QLatin1String("null") || filledApart)
+      select << lines.expressions[i] + " as " + lines.columns[i];
+  }
   for (const QString& column : insurance::YBPreparedLineColumns(db_)) {
     if (!wanted.contains(column, Qt::CaseInsensitive) || lines.columns.contains(column, Qt::CaseInsensitive)) continue;
     requireSqlName(column);
@@ -234,7 +249,51 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   how.withDate = withDate;
   how.itemTotals = true;
   how.inDocumentOrder = false;
+  insurance::YBLineItems items;
+  if (itemsApart) {
+    // The rows are at hand on this engine: their items are gathered, read,
+    // and the rows read again from the first.
+    const int id = q.record().indexOf(QStringLiteral("XMBH00"));
+    QSet<qint64> ids;
+    while (q.next())
+      if (const QVariant v = q.value(id); !v.isNull()) ids.insert(v.toLongLong());
+    items = YBLineItemsOf(db_, ids);
+    q.seek(QSql::BeforeFirstRow);
+    how.items = &items;
+  }
   return insurance::ReadYBLines(q, map, how);
+}
+
+insurance::YBLineItems YBLineItemsOf(Database& db, const QSet<qint64>& ids) {
+  insurance::YBLineItems items;
+  if (ids.isEmpty()) return items;
+  items.reserve(ids.size());
+  // One statement for the batch's items however many: the numbers go as one
+  // bound array, so the planner knows how many it looks for.
+  QString list;
+  list.reserve(ids.size() * 8 + 2);
+  list += QLatin1Char('{');
+  for (const qint64 id : ids) {
+    if (list.size() > 1) list += QLatin1Char(',');
+    list += QString::number(id);
+  }
+  list += QLatin1Char('}');
+  QSqlQuery q = db.select(
+      "select c.SFXMID, c.BH0000, c.GJBM00, f.SFYLXM, f.XMMC00 from BM_YYSFXM c"
+      " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID where c.SFXMID = any(cast(:lvIDS as bigint[]))",
+      {{":lvIDS", list}});
+  while (q.next()) {
+    const qint64 id = q.value(0).toLongLong();
+    insurance::YBLineItem& item = items[id];
+    // As the lines' join gives them (trimmed as the request writes them): an
+    // empty code or invoice item's name is none.
+    const QString code = q.value(1).toString(), invoiceItem = q.value(4).toString();
+    item.code = code.isEmpty() ? QString::number(id) : code.trimmed();
+    item.nationalCode = q.value(2).toString().trimmed();
+    item.invoiceItem = invoiceItem.isEmpty() ? QStringLiteral("其他费") : invoiceItem.trimmed();
+    item.covered = q.value(3).toString() == QLatin1String("Y");
+  }
+  return items;
 }
 
 bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,

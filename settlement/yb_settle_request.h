@@ -14,6 +14,7 @@
 //
 // The writer sends no Commit and no RollBack: the caller's work decides.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -52,8 +53,13 @@ struct YBPreparedLinesSql {
   QStringList columns, expressions;
   QString from;
 };
+// With `itemsApart` the catalogue is not joined: XMBH00 is the item's
+// number and the columns read from the catalogue are null, for the reader to
+// fill from the batch's items read at once (YBLineItemsOf).
 YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& range, Binds& binds,
-                                     const QStringList& wanted = {});
+                                     const QStringList& wanted = {}, bool itemsApart = false);
+// The catalogue's values of the items numbered (the ones it has).
+insurance::YBLineItems YBLineItemsOf(Database& db, const QSet<qint64>& ids);
 
 // The settlement form's values the writer reads.
 struct YBSettleRequestStay {

@@ -43,6 +43,7 @@ struct Script {
   std::deque<Answer> next;         // one-shot answers, in order
   QMap<QString, Answer> bySection;  // section name (lower case, no brackets)
   std::optional<Answer> fallback;   // "*"
+  QStringList known;                // "known": documents given before this run
 };
 
 QString Bare(QString section) {
@@ -94,6 +95,8 @@ Script LoadScript(const QString& path) {
       }
       const Answer a = ParseAnswer(words);
       for (int i = 0; i < n; ++i) s.next.push_back(a);
+    } else if (when == "known") {
+      s.known << words;
     } else if (when == "*") {
       s.fallback = ParseAnswer(words);
     } else {
@@ -241,6 +244,13 @@ bool IsFrontPageReversal(const QString& bare) { return bare == "zybasycx" || bar
 
 // The document serials the client gave and the ones reversed since.
 QMap<QString, bool> g_documents;  // serial -> reversed
+
+// The documents a client gave before it was started (a script's "known"
+// rule) may be reversed like its own.
+void TakeKnown(const Script& s) {
+  for (const QString& d : s.known)
+    if (!g_documents.contains(d)) g_documents[d] = false;
+}
 QTextStream* g_out = nullptr;     // the log of what the client did
 
 // Card reads through the client: "[control]" frees the shared reader,
@@ -423,6 +433,7 @@ int main(int argc, char** argv) {
   g_out = &out;
   out << "ready " << dirs.join(' ') << Qt::endl;
   Script script = LoadScript(scriptPath);
+  TakeKnown(script);
   QDateTime scriptTime = QFileInfo(scriptPath).lastModified();
   QElapsedTimer clock;
   clock.start();
@@ -432,6 +443,7 @@ int main(int argc, char** argv) {
     if (!scriptPath.isEmpty() && QFileInfo(scriptPath).lastModified() != scriptTime) {
       scriptTime = QFileInfo(scriptPath).lastModified();
       script = LoadScript(scriptPath);
+      TakeKnown(script);
       out << "script reloaded" << Qt::endl;
     }
     for (int i = 0; i < pending.size();) {

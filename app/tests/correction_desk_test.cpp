@@ -2,7 +2,8 @@
 // demo as shipped, reached from the main window as a cashier reaches them:
 // 宋雨's own bed line and then every returned prescription corrected from
 // 费用更正处理, the reversals still pending listed by 待变动的项目查询, and
-// 钟敏's reversed dressing refunded in cash from 费用退款处理.
+// 钟敏's reversed dressing refunded in cash from 费用退款处理, and 方静's,
+// insured, through the insurance client.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -37,6 +38,30 @@ class CorrectionDesk : public CashierDesks {
     HIS_STEP(c.key(Qt::Key_Return));
     HIS_STEP(c.until(form, [form] { return desk(form) || Cashier::activeModal(); }));
     if (!desk(form)) throw ScenarioStopped{"a box instead of " + form + ": " + Cashier::read(Cashier::activeModal()).text};
+  }
+  // 费用退款处理 on a settled stay: its reversed dressing approved from the
+  // orders' tab and refunded from the approved tab; what the cashier was told.
+  QStringList refundTheDressing(const char* number, qint64 stay) {
+    QStringList said;
+    const int code = runProgram([&](Cashier& c) -> Step<> {
+      HIS_STEP(logIn(c));
+      HIS_STEP(findStay(c, "Action_FY_TK", QString::fromLatin1(number), "frmZYSF_FYXX00_TuiKuan"));
+      QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
+      EXPECT_EQ(form->windowTitle(), "病人费用退款处理");
+      auto* tabs = part<QTabWidget>(form, "PageControl1");
+      HIS_STEP(showTab(c, tabs, 1));
+      HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh2"), 0));
+      HIS_STEP(showTab(c, tabs, 4));
+      HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
+      auto refund_step = boxesUntil(c, "the refund", [this, stay] {
+        return value("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", stay}}).toInt() == 2 &&
+               !desk("frmZYSF_FYXX00_TuiKuan") && !Cashier::activeModal();
+      });
+      said = co_await refund_step;
+      HIS_STEP(exitProgram(c));
+    });
+    EXPECT_EQ(code, 0);
+    return said;
   }
 };
 
@@ -89,31 +114,36 @@ TEST_P(CorrectionDesk, TheDesksLineAndTheReturnedPrescriptionAreCorrected) {
 // of the demo's printer.
 TEST_P(CorrectionDesk, ASettledDressingIsRefundedInCash) {
   const int before = printed();
-  QStringList said;
-  const int code = runProgram([&](Cashier& c) -> Step<> {
-    HIS_STEP(logIn(c));
-    HIS_STEP(findStay(c, "Action_FY_TK", "0000000116", "frmZYSF_FYXX00_TuiKuan"));
-    QWidget* form = desk("frmZYSF_FYXX00_TuiKuan");
-    EXPECT_EQ(form->windowTitle(), "病人费用退款处理");
-    auto* tabs = part<QTabWidget>(form, "PageControl1");
-    HIS_STEP(showTab(c, tabs, 1));
-    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh2"), 0));
-    HIS_STEP(showTab(c, tabs, 4));
-    HIS_STEP(c.click(part<QAbstractButton>(form, "btnOK")));
-    auto refund_step = boxesUntil(c, "the refund", [this] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = 516").toInt() == 2 && !desk("frmZYSF_FYXX00_TuiKuan") &&
-             !Cashier::activeModal();
-    });
-    said = co_await refund_step;
-    HIS_STEP(exitProgram(c));
-  });
-  EXPECT_EQ(code, 0);
+  const QStringList said = refundTheDressing("0000000116", 516);
   EXPECT_TRUE(said.contains("退款操作成功,请退还多收的病人现金:15.00元! 同时请病人在票据上签字! ")) << said.join(" | ").toStdString();
   EXPECT_EQ(printed(), before + 1);
   EXPECT_EQ(value("select count(*) from ZY_JZB000 where ZYID00 = 516 and QXBZ00 = '1'").toInt(), 1);
-  EXPECT_EQ(Money::fromVariant(value("select sum(JFJE00) from ZY_BRJFB0 where ZYID00 = 516 and JFLBID = 0 and ZFFS00 = 1 "
-                                     "and JZDH00 = (select max(JZDH00) from ZY_JZB000 where ZYID00 = 516)")),
+  EXPECT_EQ(Money::fromVariant(value("select JFJE00 from ZY_BRJFB0 where DJH000 = (select XJDJH0 from ZY_JZB000 "
+                                     "where JZDH00 = (select max(JZDH00) from ZY_JZB000 where ZYID00 = 516))")),
             Money::fromCents(-1500));
+}
+
+// 费用退款处理 on 方静, insured, with the insurance client running as
+// run-demo.sh starts it: her reversed dressing approved and refunded, the
+// insurer's settlement taken back and the rest charged there again on the
+// way (the bed days asked for its request), the self-paid part of the
+// dressing handed back; the insured's invoice is the insurer's to print.
+TEST_P(CorrectionDesk, AnInsuredStaysRefundIsTakenBackAndChargedAgainAtTheInsurer) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const int before = printed();
+  const QStringList said = refundTheDressing("0000000118", 518);
+  // 15.00 refunded, 20% of it self-paid.
+  EXPECT_TRUE(said.contains("退款操作成功,请退还多收的病人现金:3.00元! 同时请病人在票据上签字! ")) << said.join(" | ").toStdString();
+  EXPECT_EQ(said.count("普通病床天数\n传染病床天数"), 1) << said.join(" | ").toStdString();
+  EXPECT_EQ(printed(), before);
+  const auto settled = rows("select JZDH00, BRZJE0, YBDJH0, CXJZDH from ZY_JZB000 where ZYID00 = 518 "
+                            "and coalesce(QXBZ00, '0') = '0'");
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(QString::number(settled[0].value("BRZJE0").toDouble(), 'f', 2), "107.60");
+  EXPECT_TRUE(settled[0].value("YBDJH0").toString().startsWith("JS"));
+  EXPECT_NE(settled[0].value("YBDJH0").toString().trimmed(), "JS2026051801");
+  EXPECT_EQ(value("select count(*) from BM_YBJS00 where BRID00 = 90018 and JSZT00 = '2'").toInt(), 2);
 }
 
 HIS_INSTANTIATE_DB_TEST(CorrectionDesk);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
 #include <thread>
@@ -266,8 +267,16 @@ TEST_P(ReceiptVoidTest, DrawsVoidsAndTheKeeperAtOnceLeaveTheRangeWhole) {
     EXPECT_EQ(q.value(1).toInt(), 1) << q.value(0).toString().toStdString();
   }
   q.finish();
-  EXPECT_EQ(n, 3 * 60 + voids + db().scalar("select count(*) from SF_ZFFPXH where PLBH00 = 8 and PJXH00 <= :n",
-                                             {{":n", QString::number(n).rightJustified(4, '0')}}).toInt());
+  // The draws' papers are valid, every other paper is voided: the current
+  // serials voided here and the serials kept aside that the range reached.
+  // A current void can fall on a serial kept aside, so the two may share papers.
+  const int reachedAside = db().scalar("select count(*) from SF_ZFFPXH where PLBH00 = 8 and PJXH00 <= :n",
+                                       {{":n", QString::number(n).rightJustified(4, '0')}}).toInt();
+  const int voidedPapers = db().scalar("select count(*) from ZY_PJSYQK where PLBH00 = 8 and PJZT00 = '1'").toInt();
+  EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where PLBH00 = 8 and PJZT00 = '0'").toInt(), 3 * 60);
+  EXPECT_EQ(n, 3 * 60 + voidedPapers);
+  EXPECT_GE(voidedPapers, std::max(voids, reachedAside));
+  EXPECT_LE(voidedPapers, voids + reachedAside);
   EXPECT_EQ(current71(), QString::number(n + 1).rightJustified(4, '0'));
   // Every serial kept aside that the draws reached is a voided paper.
   EXPECT_EQ(db().scalar("select count(*) from SF_ZFFPXH F where PLBH00 = 8 and PJXH00 <= :n and not exists (select 1 "

@@ -83,26 +83,28 @@ class ChargeCorrectionTest : public ChargeListTest {
   }
 
   Money money(const QString& sql, const Binds& binds = {}) { return Money::fromVariant(db().scalar(sql, binds)); }
-  Money preDeducted() { return money("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", kPatient}}); }
+  Money preDeducted(qint64 patient = kPatient) {
+    return money("select YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", patient}});
+  }
 
   // The stay's books to the cent: every unsettled document is the sum of
   // its lines, the balance is the open payments, and the pre-deducted
   // balance is the balance less what the unsettled documents leave to pay.
-  void expectBooksAddUp() {
+  void expectBooksAddUp(qint64 stay = kStay, qint64 patient = kPatient) {
     QSqlQuery q = db().select("select F.DJH000, F.HJJE00, F.ZFJE00, F.JZJE00, (select sum(HJJE00) from ZY_FYMX00 M "
                               "where M.DJH000 = F.DJH000), (select sum(ZFJE00) from ZY_FYMX00 M where M.DJH000 = F.DJH000), "
                               "(select sum(JZJE00) from ZY_FYMX00 M where M.DJH000 = F.DJH000) from ZY_BRFY00 F "
                               "where F.ZYID00 = :z",
-                              {{":z", kStay}});
+                              {{":z", stay}});
     while (q.next())
       for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(Money::fromVariant(q.value(i)), Money::fromVariant(q.value(i + 3)))
             << "document " << q.value(0).toLongLong() << " column " << i;
-    const Money balance = money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", kPatient}});
+    const Money balance = money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", {{":b", patient}});
     EXPECT_EQ(balance, money("select sum(JFJE00) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 and JZDH00 = 0",
-                             {{":b", kPatient}}));
-    EXPECT_EQ(preDeducted(),
-              balance - money("select sum(ZFJE00) from ZY_BRFY00 where ZYID00 = :z and JZDH00 = 0", {{":z", kStay}}));
+                             {{":b", patient}}));
+    EXPECT_EQ(preDeducted(patient),
+              balance - money("select sum(ZFJE00) from ZY_BRFY00 where ZYID00 = :z and JZDH00 = 0", {{":z", stay}}));
   }
 
   // Selects the rows whose field holds the value, the first of them current.
@@ -191,6 +193,46 @@ TEST_P(ChargeCorrectionTest, EachKindOfReversalIsChargedOntoTheReversedDocument)
   EXPECT_FALSE(f->btnOK->isEnabled());
   f->PageControl1->setCurrentIndex(2);
   EXPECT_TRUE(f->btnOK->isEnabled());
+}
+
+// 韩梅, insured, pays a fifth of her lines herself: each kind of counter-line
+// takes the shares of the line it reverses, and only her part comes back
+// to the pre-deducted balance.
+TEST_P(ChargeCorrectionTest, AnInsuredStaysCounterLinesShareAsTheReversedLines) {
+  TfrmZYSF_FYXX00_TuiFei* f = OpenCorrection(QStringLiteral("0000000119"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->edBRXM00->text(), "韩梅");
+  expectBooksAddUp(519, 90019);
+  const struct {
+    int tab;
+    TDBGridEh* grid;
+    const char* name;
+    Money counter;
+  } cases[] = {{2, f->DBGridEh3, "普通床位费", Money::fromCents(-3000)},
+               {0, f->DBGridEh1, "氯化钠注射液", Money::fromCents(-420)},
+               {1, f->DBGridEh2, "血常规", Money::fromCents(-2000)},
+               {3, f->DBGridEh4, "葡萄糖注射液", Money::fromCents(-560)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f->PageControl1->setCurrentIndex(c.tab);
+    ASSERT_TRUE(f->btnOK->isEnabled());
+    c.grid->setCurrentIndex(c.grid->model()->index(0, 0));
+    c.grid->selectRow(0);
+    const Money before = preDeducted(90019);
+    messages.clear();
+    messages.yesNoAnswers = {false};
+    approve();
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    const Binds line{{":z", 519}, {":mc", QString::fromUtf8(c.name)}};
+    EXPECT_EQ(money("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and CXBZ00 = '-' and XMMC00 = :mc", line),
+              c.counter)
+        << messages.texts().join('|').toStdString();
+    const Money selfPaid =
+        money("select sum(ZFJE00) from ZY_FYMX00 where ZYID00 = :z and CXBZ00 = '-' and XMMC00 = :mc", line);
+    EXPECT_EQ(selfPaid, Money::fromUnits(c.counter.units() / 5));
+    EXPECT_EQ(preDeducted(90019) - before, -selfPaid);
+    expectBooksAddUp(519, 90019);
+  }
 }
 
 // 是否全部更正 Yes corrects every row from the first; a reversal another desk

@@ -1,6 +1,6 @@
-// The pending-changes list from the main window on the demo's 宋雨 (内科病区,
-// reversals of unsettled charges), 钟敏 (内科病区, reversals of settled ones
-// two days later) and 何洁 (外科病区, reversals of settled ones): the ward and day filters, corrections from the first two tabs for
+// The pending-changes list from the main window on the demo's 宋雨 and 韩梅
+// (内科病区, reversals of unsettled charges, hers two days later), 钟敏 and 方静 (内科病区, reversals of settled
+// ones two days later) and 何洁 (外科病区, reversals of settled ones): the ward and day filters, corrections from the first two tabs for
 // an operator who may correct, and none for one who may not.
 #include <gtest/gtest.h>
 
@@ -61,8 +61,8 @@ TEST_P(PendingChangesTest, TheListsFollowTheWardAndTheDays) {
        {"5140003", "5140002"}},
       {"a blank ward is every ward", "", "20260303", "20260303", {"5150102"}, {"5150002"}, {"5140102"},
        {"5140003", "5140002"}},
-      {"内科病区 over the month: 宋雨's and 钟敏's", "内科病区", "20260301", "20260331", {"5150102"}, {"5150002"},
-       {"5160102"}, {"5160002"}},
+      {"内科病区 over the month: 宋雨's, 韩梅's, 钟敏's and 方静's", "内科病区", "20260301", "20260331",
+       {"5190102", "5150102"}, {"5190002", "5150002"}, {"5180102", "5160102"}, {"5180002", "5160002"}},
       {"何洁's ward", "外科病区", "20260303", "20260303", {}, {}, {"5140102"}, {"5140003", "5140002"}},
       {"the day after", "所有病区", "20260304", "20260304", {}, {}, {}, {}},
   };

@@ -7,8 +7,10 @@
 // ward returned one bottle of its request; the desk may also take back its
 // own lines. The ward drug returns are corrected at the desk
 // (XT_TFXYSHBZ "Y"), and the cashiers' group may correct and see the
-// pending reversals. Beside her 钟敏 (0000000116) has reversals of charges
-// already settled, to be refunded. Once only; commits.
+// pending reversals. 韩梅 (0000000119), insured, has the same on charges
+// 20% self-paid. Beside them 钟敏 (0000000116) and, insured, 方静
+// (0000000118) have reversals of charges already settled, to be refunded.
+// Once only; commits.
 #include <utility>
 
 #include "schema/procedures/settlement/settlement_procs.h"
@@ -21,6 +23,8 @@ namespace {
 
 const DemoStay kCorrectionStay{90015, 515, "0000000115", "宋雨", "女", "19850621", 301, "NK11", false};
 const DemoStay kRefundStay{90016, 516, "0000000116", "钟敏", "男", "19760904", 301, "NK10", false};
+const DemoStay kInsuredRefundStay{90018, 518, "0000000118", "方静", "女", "19810517", 301, "NK14", true};
+const DemoStay kInsuredCorrectionStay{90019, 519, "0000000119", "韩梅", "女", "19790722", 301, "NK13", true};
 
 const QString kCashier = QStringLiteral("王收费");
 
@@ -73,51 +77,66 @@ void SeedReversedOrder(Database& db, const DemoStay& s, qint64 no, qint64 docume
             {{":id", order + 100000}, {":yj", order}, {":xm", item}, {":sl", times}, {":dj", price}});
 }
 
-// 宋雨: a deposit of 1000.00, the desk's bed and dressing lines and a
-// document charged from a prescription, a blood count and a ward drug
-// request; since then one bottle of saline returned, the blood count
-// reversed and one bottle of glucose returned by the ward.
-void seedCorrectionStay(Database& db) {
-  const DemoStay& s = kCorrectionStay;
-  // A bed of her own, so the ward's free beds stay as the ward desks know them.
-  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values ('NK11', 301, '05', :dj, 30, "
-          "'0')",
-          {{":dj", QStringLiteral("普通床位")}});
+// An insured stay's documents: each line self-paid at 20%, the rest the
+// insurer's (under `insurerDoc`, "0" before a settlement); gives what the
+// patient paid himself.
+Money InsureDocuments(Database& db, const QList<qint64>& documents, const QString& insurerDoc) {
+  Money selfPaid;
+  for (qint64 d : documents) {
+    db.exec("update ZY_FYMX00 set ZFBL00 = 0.2, ZFJE00 = round(HJJE00 * 0.2, 2), JZJE00 = HJJE00 - round(HJJE00 * 0.2, 2) "
+            "where DJH000 = :d",
+            {{":d", d}});
+    db.exec("update ZY_BRFY00 set YBDJH0 = :yb, ZFJE00 = (select sum(ZFJE00) from ZY_FYMX00 m where m.DJH000 = :d), "
+            "JZJE00 = (select sum(JZJE00) from ZY_FYMX00 m where m.DJH000 = :d2) where DJH000 = :d3",
+            {{":yb", insurerDoc}, {":d", d}, {":d2", d}, {":d3", d}});
+    selfPaid += Money::fromVariant(db.scalar("select ZFJE00 from ZY_BRFY00 where DJH000 = :d", {{":d", d}}));
+  }
+  return selfPaid;
+}
+
+// A stay in hospital with the reversals of 宋雨's on its unsettled charges,
+// raised on `reversedOn`, its serials from `serial` on; an insured one's
+// lines 20% self-paid.
+void seedCorrectionStay(Database& db, const DemoStay& s, qint64 serial, const char* reversedOn) {
+  // A bed of its own, so the ward's free beds stay as the ward desks know them.
+  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:ch, 301, '05', :dj, 30, '0')",
+          {{":ch", QString::fromLatin1(s.bed)}, {":dj", QStringLiteral("普通床位")}});
   SeedDemoStay(db, s);
   Money desk, charged;
-  SeedDemoDocument(db, {s.stay, nullptr, "20260302", {{1, "普通床位费", "日", 3000, 1}, {17, "换药", "次", 1500, 2}}}, &desk);
+  const qint64 d0 = SeedDemoDocument(
+      db, {s.stay, nullptr, "20260302", {{1, "普通床位费", "日", 3000, 1}, {17, "换药", "次", 1500, 2}}}, &desk);
   const qint64 d = SeedOrderDocument(
       db, {s.stay, nullptr, "20260302", {{26, "氯化钠注射液", "瓶", 420, 3}, {10, "血常规", "次", 2000, 1}, {27, "葡萄糖注射液", "瓶", 560, 2}}},
       &charged);
-  SeedReturnedSaline(db, s, 5150001, d, "20260302", "20260303");
-  SeedReversedOrder(db, s, 5150101, d, 10, "血常规", 20, 1, "20260302", "20260303");
+  const Money selfPaid = s.insured ? InsureDocuments(db, {d0, d}, QStringLiteral("0")) : desk + charged;
+  SeedReturnedSaline(db, s, serial + 1, d, "20260302", reversedOn);
+  SeedReversedOrder(db, s, serial + 101, d, 10, "血常规", 20, 1, "20260302", reversedOn);
   const char* rq = "insert into YF_YZYPSQ (SQID00, ZYID00, ZYH000, BRXM00, YPMC00, YPGG00, YPZSL0, LSDJ00, QLDW00, CXBZ00, "
                    "QLZT00, CZY000, DJH000, YPQLPC, CXPCID, TQDJH0, YZID00, SRRQ00, SRSJ00) values (:id, :z, :zyh, :xm, "
-                   "'葡萄糖注射液', '5% 500ml', :sl, 5.6, '瓶', :cx, :ql, 3013, :dj, :id, :cp, :id, 51501, :rq, :sj)";
+                   "'葡萄糖注射液', '5% 500ml', :sl, 5.6, '瓶', :cx, :ql, 3013, :dj, :id, :cp, :id, :yz, :rq, :sj)";
   const QString number = QString::fromLatin1(s.number), name = QString::fromUtf8(s.name);
-  db.exec(rq, {{":id", 5150201}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", 2}, {":cx", "Z"}, {":ql", "1"},
-               {":dj", d}, {":cp", QVariant()}, {":rq", "20260302"}, {":sj", "07:00:00"}});
-  db.exec(rq, {{":id", 5150202}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", -1}, {":cx", "-"}, {":ql", "5"},
-               {":dj", QVariant()}, {":cp", 5150201}, {":rq", "20260303"}, {":sj", "11:00:00"}});
+  db.exec(rq, {{":id", serial + 201}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", 2}, {":cx", "Z"},
+               {":ql", "1"}, {":dj", d}, {":cp", QVariant()}, {":yz", s.stay * 100 + 1}, {":rq", "20260302"},
+               {":sj", "07:00:00"}});
+  db.exec(rq, {{":id", serial + 202}, {":z", s.stay}, {":zyh", number}, {":xm", name}, {":sl", -1}, {":cx", "-"},
+               {":ql", "5"}, {":dj", QVariant()}, {":cp", serial + 201}, {":yz", s.stay * 100 + 1}, {":rq", reversedOn},
+               {":sj", "11:00:00"}});
   const Money deposit = Money::fromCents(100000);
   SeedDeposit(db, s, deposit);
   db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
           "values (:br, 2, '0', :je, 0, :je, 0, :yk)",
-          {{":br", s.patient}, {":je", deposit.toVariant()}, {":yk", (deposit - desk - charged).toVariant()}});
+          {{":br", s.patient}, {":je", deposit.toVariant()}, {":yk", (deposit - selfPaid).toVariant()}});
 }
 
-// 钟敏, still in hospital, whose first days 王收费 settled on an inpatient
-// invoice with his 500.00 deposit (377.40 handed back): the desk's bed and
-// blood-count lines, three bottles of saline and two dressings. Since then
-// the pharmacy took one bottle back and one dressing was reversed; the desk
-// may refund its own lines.
-void seedRefundStay(Database& db) {
-  const DemoStay& s = kRefundStay;
-  // A bed of his own: the other demo stays' beds are taken or given back by
+// A stay whose first days 王收费 settled with a 500.00 deposit (the change
+// handed back), of the lines of 钟敏's; an insured one settled with the
+// insurer under `insurerDoc`, who paid all but the 20% self-paid part (70%
+// from the fund, the rest from the account). Its serials from `serial` on.
+void seedSettledStay(Database& db, const DemoStay& s, qint64 serial, const char* paperNo, const QString& insurerDoc) {
+  // A bed of its own: the other demo stays' beds are taken or given back by
   // their own seeds.
-  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values ('NK10', 301, '05', :dj, 30, "
-          "'0')",
-          {{":dj", QStringLiteral("普通床位")}});
+  db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:ch, 301, '05', :dj, 30, '0')",
+          {{":ch", QString::fromLatin1(s.bed)}, {":dj", QStringLiteral("普通床位")}});
   SeedDemoStay(db, s);
   Money desk, orders;
   const qint64 d1 = SeedDemoDocument(
@@ -125,19 +144,30 @@ void seedRefundStay(Database& db) {
   const qint64 d2 = SeedOrderDocument(
       db, {s.stay, nullptr, "20260303", {{26, "氯化钠注射液", "瓶", 420, 3}, {17, "换药", "次", 1500, 2}}}, &orders);
   const Money total = desk + orders, deposit = Money::fromCents(50000);
+  Money selfPaid = total, fund, account;
+  if (s.insured) {
+    selfPaid = InsureDocuments(db, {d1, d2}, insurerDoc);
+    fund = Money::fromCents((total - selfPaid).units() / 100 * 7 / 8);
+    account = total - selfPaid - fund;
+  }
   const qint64 paid = SeedDeposit(db, s, deposit);
 
   // The settlement, its invoice paper and the cash handed back.
   const qint64 settlement = db.nextVal("SQ_ZY_JZB000_JZDH00");
-  const Money dueBack = deposit - total;
+  const Money dueBack = deposit - selfPaid;
   db.exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, ZYH000, XM0000, XB0000, JFLBID, FBBH00, YBLB00, QSDJH0, ZZDJH0, "
-          "BRZJE0, HJJE00, JZJE00, GFJE00, ZFJE00, YSZJE0, ZZZJE0, XJYE00, ZZYE00, CYYTK0, JZRQ00, JZSJ00, JZY000, JZYXM0, "
-          "JZYKS0, CZBZ00, SFYB00, PJH000, CXJZDH, XJDJH0) select :n, ZYID00, BRID00, ZYH000, XM0000, XB0000, 2, FBBH00, "
-          "YBLB00, :d1, :d2, :je, :je, 0, 0, :je, :yj, 0, :back, 0, :back, '20260304', '16:00:00', 1001, :czy, 101, '0', 'N', "
-          "0, 0, :cash from ZY_BRXXB0 where ZYID00 = :z",
-          {{":n", settlement}, {":d1", d1}, {":d2", d2}, {":je", total.toVariant()}, {":yj", deposit.toVariant()},
-           {":back", dueBack.toVariant()}, {":czy", kCashier}, {":cash", db.nextVal("SQ_ZY_BRJFB0_DJH000")},
-           {":z", s.stay}});
+          "BRZJE0, HJJE00, JZJE00, GFJE00, ZFJE00, TCJJZF, GRZHZF, YSZJE0, ZZZJE0, XJYE00, ZZYE00, CYYTK0, JZRQ00, JZSJ00, "
+          "JZY000, JZYXM0, JZYKS0, CZBZ00, SFYB00, PJH000, CXJZDH, XJDJH0, YBDJH0, YBZYH0, YBJKLX) select :n, ZYID00, "
+          "BRID00, ZYH000, XM0000, XB0000, 2, FBBH00, YBLB00, :d1, :d2, :je, :hj, :jz, 0, :hj2, :tc, :zh, :yj, 0, :back, "
+          "0, :back2, '20260304', '16:00:00', 1001, :czy, 101, '0', :sfyb, 0, 0, :cash, :yb, :ybzyh, :lx from ZY_BRXXB0 "
+          "where ZYID00 = :z",
+          {{":n", settlement}, {":d1", d1}, {":d2", d2}, {":je", total.toVariant()}, {":hj", selfPaid.toVariant()},
+           {":jz", (total - selfPaid).toVariant()}, {":hj2", selfPaid.toVariant()}, {":tc", fund.toVariant()},
+           {":zh", account.toVariant()}, {":yj", deposit.toVariant()}, {":back", dueBack.toVariant()},
+           {":back2", dueBack.toVariant()}, {":sfyb", s.insured ? "Y" : "N"}, {":czy", kCashier},
+           {":cash", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":yb", s.insured ? insurerDoc : QStringLiteral("0")},
+           {":ybzyh", s.insured ? QVariant(QStringLiteral("YB26%1").arg(s.stay - 500, 4, 10, QLatin1Char('0'))) : QVariant()},
+           {":lx", s.insured ? QVariant(QStringLiteral("0")) : QVariant()}, {":z", s.stay}});
   for (qint64 d : {d1, d2}) {
     db.exec("update ZY_BRFY00 set JZDH00 = :n where DJH000 = :d", {{":n", settlement}, {":d", d}});
     db.exec("update ZY_FYMX00 set JZDH00 = :n where DJH000 = :d", {{":n", settlement}, {":d", d}});
@@ -148,9 +178,10 @@ void seedRefundStay(Database& db) {
   const qint64 paper = db.nextVal("SQ_ZY_PJSYQK_PJH000");
   db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, FZPJH0, PJZT00, CZY000, CZYXM0, CZYKS0, DYRQ00, "
           "DYSJ00, BRID00, ZYID00, ZYH000, XM0000, XB0000, JZDH00, JFLBID, ZFFS00, XJJE00, SFDY00) "
-          "select :pj, 3, '住院发票', '00009161', :pj, '0', 1001, :czy, 101, '20260304', '16:05:00', BRID00, ZYID00, "
+          "select :pj, 3, '住院发票', :xh, :pj, '0', 1001, :czy, 101, '20260304', '16:05:00', BRID00, ZYID00, "
           "ZYH000, XM0000, XB0000, :n, 2, 1, :je, 'Y' from ZY_BRXXB0 where ZYID00 = :z",
-          {{":pj", paper}, {":czy", kCashier}, {":n", settlement}, {":je", total.toVariant()}, {":z", s.stay}});
+          {{":pj", paper}, {":xh", QString::fromLatin1(paperNo)}, {":czy", kCashier}, {":n", settlement},
+           {":je", selfPaid.toVariant()}, {":z", s.stay}});
   db.exec("update ZY_JZB000 set PJH000 = :pj where JZDH00 = :n", {{":pj", paper}, {":n", settlement}});
   procedures::WriteSettlementMoney(db, settlement, false);
   // The cash handed back crossed the desk with the settlement, before any
@@ -160,8 +191,22 @@ void seedRefundStay(Database& db) {
   db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YXQFJE, YKZYE0) "
           "values (:br, 2, '0', 0, 0, 0, 0, 0)",
           {{":br", s.patient}});
-  SeedReturnedSaline(db, s, 5160001, d2, "20260303", "20260305");
-  SeedReversedOrder(db, s, 5160101, d2, 17, "换药", 15, 2, "20260303", "20260305");
+  SeedReturnedSaline(db, s, serial + 1, d2, "20260303", "20260305");
+  SeedReversedOrder(db, s, serial + 101, d2, 17, "换药", 15, 2, "20260303", "20260305");
+}
+
+// 钟敏, still in hospital, whose first days 王收费 settled on an inpatient
+// invoice with his 500.00 deposit (377.40 handed back): the desk's bed and
+// blood-count lines, three bottles of saline and two dressings. Since then
+// the pharmacy took one bottle back and one dressing was reversed; the desk
+// may refund its own lines.
+void seedRefundStay(Database& db) { seedSettledStay(db, kRefundStay, 5160000, "00009161", QString()); }
+
+// 方静, insured by the city, the same days settled with the insurer (its
+// document JS2026051801): her refunds are taken back at the insurer and the
+// rest charged there again.
+void seedInsuredRefundStay(Database& db) {
+  seedSettledStay(db, kInsuredRefundStay, 5180000, "00009181", QStringLiteral("JS2026051801"));
 }
 
 }  // namespace
@@ -191,8 +236,10 @@ void seedCorrectionDemo(Database& db) {
   db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select '02', XTDM00, MKDM00 from XT_XTMK00 "
           "where MKNBMC in ('Action_FY_TF', 'Action_TJ_WQRBGXM', 'Action_FY_TK') and not exists (select 1 from XT_ZBQX00 q "
           "where q.ZBDM00 = '02' and q.MKDM00 = XT_XTMK00.MKDM00)");
-  seedCorrectionStay(db);
+  seedCorrectionStay(db, kCorrectionStay, 5150000, "20260303");
+  seedCorrectionStay(db, kInsuredCorrectionStay, 5190000, "20260305");
   seedRefundStay(db);
+  seedInsuredRefundStay(db);
   db.commit();
 }
 

@@ -165,6 +165,38 @@ TEST_P(RefundTest, ASelfPayRefundSettlesTheRestAnewAndHandsTheDifferenceBack) {
   EXPECT_EQ(InvoicedChargeLines(db(), kPatient, kStay).size(), 1);  // the blood count is still refundable
 }
 
+// The refund's new settlement taken back later (取消结算): the charges are
+// open again with the refund's lines, the deposit is the account's again
+// less the cash the old settlement paid out, and the refund's own cash
+// entry goes; the account agrees with its open payments to the cent.
+TEST_P(RefundTest, TakingTheNewSettlementBackLeavesTheAccountWithWhatThePatientLeft) {
+  RefundRun run = runOf(approveAll(db()));
+  ASSERT_TRUE(ExecuteRefund(db(), run)) << run.message.toStdString();
+  const qint64 refundCash =
+      db().scalar("select XJDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", run.newSettlement}}).toLongLong();
+  StoredProc cancel(db(), "SP_ZY_ZYFYJS_CANCEL");
+  cancel.set("AD_JZDH00", run.newSettlement).set("AD_CZY000", 1001).set("AS_CZYXM0", QStringLiteral("王收费"));
+  cancel.set("AS_YHMSG0", QString()).set("AS_SYSMSG", QString());
+  cancel.exec();
+  ASSERT_TRUE(cancel.succeeded()) << cancel.userMessage().toStdString();
+  db().commit();
+  // 500.00 paid in, 377.40 of it handed back with the first settlement.
+  const Money balance = money("select ZYE000 from ZY_BRZHXX where BRID00 = 90016 and JFLBID = 2");
+  EXPECT_EQ(balance, Money::fromCents(12260));
+  EXPECT_EQ(money("select XJYE00 from ZY_BRZHXX where BRID00 = 90016 and JFLBID = 2"), balance);
+  EXPECT_EQ(balance, money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = 90016 and JFLBID = 2 "
+                           "and JZDH00 = 0"));
+  // The open charges: 122.60 less the 79.20 refunded.
+  const Money open = money("select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where ZYID00 = 516 and JZDH00 = 0");
+  EXPECT_EQ(open, Money::fromCents(4340));
+  EXPECT_EQ(money("select YKZYE0 from ZY_BRZHXX where BRID00 = 90016 and JFLBID = 2"), balance - open);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where DJH000 = :d", {{":d", refundCash}}).toInt(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRJFB0 where JZDH00 = :n", {{":n", run.newSettlement}}).toInt(), 0);
+  QSqlQuery d = db().select("select F.DJH000, F.HJJE00, (select sum(HJJE00) from ZY_FYMX00 M where M.DJH000 = F.DJH000) "
+                            "from ZY_BRFY00 F where F.ZYID00 = 516");
+  while (d.next()) EXPECT_EQ(Money::fromVariant(d.value(1)), Money::fromVariant(d.value(2))) << d.value(0).toLongLong();
+}
+
 // A refusal anywhere in the run rolls everything back: the settlement taken
 // back meanwhile, and an item refunded on another desk after it was approved.
 TEST_P(RefundTest, ARefusalLeavesNothingBehind) {

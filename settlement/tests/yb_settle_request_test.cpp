@@ -425,6 +425,68 @@ TEST_P(YBSettleRequestTest, TheUploadCarriesItsRangesLinesAndItemTotals) {
   }
 }
 
+// The upload reads its lines and their items apart from the batch a
+// settlement prepares (on PostgreSQL the items in one read of the
+// catalogue): for items of every kind the catalogue holds or lacks, under each
+// send type's map, both write the same file, byte for byte.
+TEST_P(YBSettleRequestTest, TheUploadWritesTheFileOfTheSettlementsBatch) {
+  const SettleStaySpec s = testing::NthStay(1, "C");
+  testing::SeedSettleStay(db(), s);
+  // Item 1 with a national code, 2 without a code, 3 with a code of blanks,
+  // 4 without an invoice item, 5 under an invoice item without a name (and
+  // medical), 99 missing from the catalogue; the last line has no item.
+  db().exec("update BM_YYSFXM set GJBM00 = ' GJ001 ' where SFXMID = 1");
+  db().exec("update BM_YYSFXM set BH0000 = '' where SFXMID = 2");
+  db().exec("update BM_YYSFXM set BH0000 = '   ' where SFXMID = 3");
+  db().exec("update BM_YYSFXM set ZYFPID = null where SFXMID = 4");
+  db().exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, SYBZ00, SFYLXM, KPXMMC, XSXH00) "
+            "values (990, '990', '', '0', 'Y', '990', 990)");
+  db().exec("update BM_YYSFXM set ZYFPID = 990 where SFXMID = 5");
+  const qint64 d1 = s.stay * 10 + 1, d2 = d1 + 1;
+  testing::SeedDocument(db(), s, Document{d2, "20261203",
+                                          {Line{5, "五", Money::fromCents(123), 1, {}},
+                                           Line{99, "自带药", Money::fromCents(500), 2, {}},
+                                           Line{1, "无项目", Money::fromCents(100), 1, {}}}});
+  testing::SeedDocument(db(), s, Document{d1, "20261202",
+                                          {Line{1, "普通床位费", Money::fromCents(3000), 2, {}},
+                                           Line{2, "二", Money::fromCents(250), 4, {}},
+                                           Line{3, "三", Money::fromCents(75), 3, {}},
+                                           Line{4, "四", Money::fromCents(1000), 1, {}}}});
+  db().exec("update ZY_FYMX00 set XMBH00 = null where DJH000 = :d and XMMC00 = '无项目'", {{":d", d2}});
+  db().commit();
+  YBSettleRequestStay st = StayOf(s);
+  st.QSDJH0 = d1;
+  st.ZZDJH0 = d2;
+  for (const char* kind : {"", "1", "2", "3"}) {
+    SCOPED_TRACE(std::string("send type ") + kind);
+    QByteArray files[2];
+    for (const bool upload : {false, true}) {
+      ctx = {};
+      ctx.YBDiagCode = "J18.900";
+      ctx.YBSendKind = QString::fromLatin1(kind);
+      state = {};
+      state.UploadQSDJH0 = d1;
+      state.UploadZZDJH0 = d2;
+      state.UploadQSRQ00 = "0";
+      state.UploadZZRQ00 = "0";
+      shown.clear();
+      ASSERT_TRUE(Request(upload ? "1" : "0", "0", st)) << shown.join("\n").toStdString();
+      files[upload] = Read(ybDir + "/request.txt");
+      EXPECT_EQ(state.SentDetailTotal, Money::fromCents(3000 * 2 + 250 * 4 + 75 * 3 + 1000 + 123 + 500 * 2 + 100));
+      db().rollback();
+    }
+    const QString text = QStringDecoder("GBK").decode(files[1]), batchText = QStringDecoder("GBK").decode(files[0]);
+    EXPECT_EQ(text.split("\r\n"), batchText.split("\r\n"));
+    EXPECT_TRUE(files[1] == files[0]);
+    // The lines carry what the catalogue gives each item, whatever the map.
+    EXPECT_TRUE(text.contains("其他费=")) << text.toStdString();
+    if (QString::fromLatin1(kind).isEmpty())
+      EXPECT_TRUE(text.contains("\r\nSF001\r\n") && text.contains("\r\n2\r\n") && text.contains("\r\n99\r\n"))
+          << text.toStdString();
+    if (QString::fromLatin1(kind) == "1") EXPECT_TRUE(text.contains("\r\nGJ001\r\n")) << text.toStdString();
+  }
+}
+
 TEST_P(YBSettleRequestTest, TheHealthCareRequestGoesToTheThirdFolder) {
   const SettleStaySpec s = testing::NthStay(1, "B");
   SeedStay(s);

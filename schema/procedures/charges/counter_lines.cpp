@@ -58,6 +58,15 @@ void resumDocument(Database& db, qint64 document, const LockedDocument& d) {
 }
 
 
+SharedAmount ShareLike(const Money& amount, const Money& whole, const Money& selfPaid, const Money& billed) {
+  if (whole.isZero()) return {amount, Money(), Money()};
+  SharedAmount s;
+  s.selfPaid = Money::fromUnits(std::int64_t(__int128(amount.units()) * selfPaid.units() / whole.units())).rounded(2);
+  s.billed = Money::fromUnits(std::int64_t(__int128(amount.units()) * billed.units() / whole.units())).rounded(2);
+  s.other = amount - s.selfPaid - s.billed;
+  return s;
+}
+
 // The reversed document's lines of the item still uncorrected: their
 // self-paid and account shares give the counter-line's. Where none is left
 // the counter-line is wholly self-paid.
@@ -72,12 +81,7 @@ void chargeCounterLine(Database& db, qint64 reversed, qint64 into, const LockedD
   o.next();
   const Money origTotal = Money::fromVariant(o.value(0)), origSelf = Money::fromVariant(o.value(1)),
               origBilled = Money::fromVariant(o.value(2));
-  Money selfPaid = l.amount, billed, other;
-  if (!origTotal.isZero()) {
-    selfPaid = Money::fromUnits(std::int64_t(__int128(l.amount.units()) * origSelf.units() / origTotal.units())).rounded(2);
-    billed = Money::fromUnits(std::int64_t(__int128(l.amount.units()) * origBilled.units() / origTotal.units())).rounded(2);
-    other = l.amount - selfPaid - billed;
-  }
+  const auto [selfPaid, billed, other] = ShareLike(l.amount, origTotal, origSelf, origBilled);
   const QString inpatientNo = o.value(3).toString();
   const QVariant orderDept = o.value(4), orderDoctor = o.value(5), execDept = o.value(6), execDoctor = o.value(7);
   o.finish();

@@ -52,6 +52,14 @@ Money negative(const Money& m);
 // the line itself, its amount in a seventh column).
 std::vector<CounterLine> readCounterLines(QSqlQuery& q, qint64 reversing, const QString& drug);
 
+// An amount shared as `whole` is between its self-paid and billed parts
+// (the rest the other payers'), each to the cent; wholly self-paid when
+// `whole` is 0.
+struct SharedAmount {
+  Money selfPaid, billed, other;
+};
+SharedAmount ShareLike(const Money& amount, const Money& whole, const Money& selfPaid, const Money& billed);
+
 // Charges one counter-line onto `into`, its self-paid and account shares
 // those of the lines of `reversed` (the document of the reversed item) that
 // `match` selects and that are still uncorrected; wholly self-paid where

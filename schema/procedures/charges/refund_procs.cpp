@@ -10,7 +10,9 @@
 // the refund's, its invoice items are written again, its paper is drawn for
 // the serial AS_YJJXH0 and the old one's paper voided (PJZT00 '1', NEWPJH),
 // and the money the refund moves is one cash entry (ZFFS00 1, AD_ZFDJH0) of
-// the new settlement: the new patient's part less the old. The old
+// the new settlement: the new patient's part less the old (an insured
+// stay's part moves by the self-paid part of what is refunded; its payer
+// parts get new documents for the insurer's answer). The old
 // settlement is marked replaced (QXBZ00 '1', the new one's CXJZDH names it).
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -72,8 +74,7 @@ void refundSettlement(ProcCall& c) {
   const qint64 old = c.integer("AD_JZDH00"), refund = c.integer("AD_NEWDJH"), oper = c.integer("AD_CZY000");
   const QString operName = c.text("AS_CZYXM0");
   const QString detail = QStringLiteral("SP_ZY_TKJZ00_REG000: JZDH00=%1 NEWDJH=%2").arg(old).arg(refund);
-  if (c.text("AS_SFYB00") == QLatin1String("Y"))
-    return c.fail(QStringLiteral("医保病人的退款须由医保中心冲销后重新结算!"), detail);
+  const bool insured = c.text("AS_SFYB00") == QLatin1String("Y");
 
   // Whose settlement it is, then the stay, the account and the settlement
   // locked in the order every writer of a stay's money takes them.
@@ -126,10 +127,12 @@ void refundSettlement(ProcCall& c) {
   }
 
   // The new settlement: the old row with its amounts moved by the refund's.
-  // A stay that is not insured pays all of its charges itself.
+  // A stay that is not insured pays all of its charges itself; an insured
+  // one gets back the self-paid part of what is refunded, the insurer's
+  // part being taken back and charged anew at the insurer.
   const qint64 settlement = db.nextVal("SQ_ZY_JZB000_JZDH00");
   const qint64 cashDoc = db.nextVal("SQ_ZY_BRJFB0_DJH000");
-  const Money newPart = oldPart + total;
+  const Money newPart = oldPart + (insured ? selfPaid : total);
   const Money dueBack = oldPart - newPart;
   QSqlQuery shape = db.select("select * from ZY_JZB000 where 1 = 0");
   const QSqlRecord columns = shape.record();
@@ -146,7 +149,7 @@ void refundSettlement(ProcCall& c) {
   }
   db.exec("insert into ZY_JZB000 (" + names.join(", ") + ") select " + values.join(", ") +
               " from ZY_JZB000 where JZDH00 = :old",
-          {{":n", settlement}, {":dtotal", total.toVariant()}, {":dpart", total.toVariant()},
+          {{":n", settlement}, {":dtotal", total.toVariant()}, {":dpart", (newPart - oldPart).toVariant()},
            {":dself", selfPaid.toVariant()}, {":dbilled", billed.toVariant()}, {":dother", other.toVariant()},
            {":pj", paper}, {":op", oper}, {":opn", operName}, {":ks", c.integer("AD_CZYKS0")}, {":old", old},
            {":due", dueBack.toVariant()}, {":owed", std::max(Money(), -dueBack).toVariant()},
@@ -161,13 +164,12 @@ void refundSettlement(ProcCall& c) {
   db.exec("update ZY_JZB000 set QSDJH0 = (select min(DJH000) from ZY_BRFY00 where JZDH00 = :n), "
           "ZZDJH0 = (select max(DJH000) from ZY_BRFY00 where JZDH00 = :n2) where JZDH00 = :n3",
           {{":n", settlement}, {":n2", settlement}, {":n3", settlement}});
-  // The deposits it took go with it; the money the old one moved at the
-  // desk stays its own (it crossed the desk then).
-  db.select("select DJH000 from ZY_BRJFB0 where JZDH00 = :old and JFLBID = :j order by DJH000 for update",
-            {{":old", old}, {":j", account}})
-      .finish();
-  db.exec("update ZY_BRJFB0 set JZDH00 = :n where JZDH00 = :old and JFLBID = :j",
-          {{":n", settlement}, {":old", old}, {":j", account}});
+  // The deposits it took go with it, and so does the money the old one
+  // moved at the desk (its day and hand-in stay as they were): the new
+  // settlement stands for all of it, so that taking it back later reopens
+  // the deposits less what was paid out then.
+  db.select("select DJH000 from ZY_BRJFB0 where JZDH00 = :old order by DJH000 for update", {{":old", old}}).finish();
+  db.exec("update ZY_BRJFB0 set JZDH00 = :n where JZDH00 = :old", {{":n", settlement}, {":old", old}});
   WriteSettlementItems(db, settlement);
 
   // The papers: the old one voided for the new one.
@@ -188,9 +190,11 @@ void refundSettlement(ProcCall& c) {
 
   c.set("AD_NEWJZH", settlement);
   c.set("AD_ZFDJH0", cashDoc);
+  // The payer parts of an insured stay's new settlement get documents of
+  // their own, which the insurer's answer is booked under.
   for (const char* out : {"AD_GRDJH0", "AD_TJDJH0", "AD_SBZHDH", "AD_SBTJDH", "ad_JJDJH0", "ad_SYDJH0", "ad_SBDJH0",
                           "ad_BJDJH0", "ad_GWYDJH", "ad_YYZFDH"})
-    c.set(QString::fromLatin1(out), 0);
+    c.set(QString::fromLatin1(out), insured ? db.nextVal("SQ_ZY_BRJFB0_DJH000") : qint64(0));
 }
 
 }  // namespace

@@ -20,12 +20,15 @@
 // refused, so that of two desks refunding one item one does. The refund
 // document's row (ZY_BRFY00) is written with its first line and summed again
 // with each; the account's pre-deducted balance gets back what the lines
-// give back, as charge entry takes it off.
+// give back, as charge entry takes it off. A line of money back is shared
+// between the patient and the insurer as the item's lines on the refunded
+// document were.
 #include <QSqlQuery>
 
 #include "charges/charge_amounts.h"
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "schema/procedures/charges/counter_lines.h"
 #include "schema/procedures/procedures.h"
 #include "schema/procedures/settlement/settlement_procs.h"
 
@@ -54,7 +57,22 @@ void AddRefundLines(Database& db, qint64 document, qint64 source, const std::vec
   const QVariantList who{s.value(0), s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6)};
   s.finish();
   Money selfPaid;
-  for (const RefundLine& l : lines) {
+  for (RefundLine l : lines) {
+    // The money goes back as the item was paid: an insured stay's patient
+    // gets back the self-paid part of it, the insurer the rest.
+    if (l.item.isValid() && !l.item.isNull()) {
+      QSqlQuery paid = db.select(QStringLiteral("select sum(HJJE00), sum(ZFJE00), sum(JZJE00) from ZY_FYMX00 "
+                                                "where DJH000 = :d and XMBH00 = :xm and HJJE00 > 0"),
+                                 {{":d", source}, {":xm", l.item}});
+      if (paid.next()) {
+        const SharedAmount share = ShareLike(l.amount, Money::fromVariant(paid.value(0)), Money::fromVariant(paid.value(1)),
+                                             Money::fromVariant(paid.value(2)));
+        l.selfPaid = share.selfPaid;
+        l.billed = share.billed;
+        l.other = share.other;
+      }
+      paid.finish();
+    }
     db.exec(QStringLiteral("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, "
                            "XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, SFYDJ0, CXBZ00, JMBZ00, JMJE00, JZDH00, "
                            "YEXM00, SFYP00, CZRQ00, CZSJ00) values (:id, :d, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, "

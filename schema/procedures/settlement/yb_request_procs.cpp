@@ -13,6 +13,9 @@
 //     baby's name) becomes a line of BM_ZYCFMX_TEMP00, and the batch's totals
 //     per invoice item and coverage ('Y' the invoice item is a medical one)
 //     go to BM_ZYCF00_TEMP00. The stay is the one of document AD_QSDJH0.
+// SP_ZY_ZYSF00_YBJK00  the batch of what a settlement leaves the insurer to
+//     charge: every line of settlement AD_JZDH00's documents, counter-lines
+//     included, so that the batch sums to what remains settled.
 // SP_ZY_YBREPLY_REG000  keeps an insurer's settlement reply as pending
 //     (BM_YBJS00, JSZT00 '1') for the settlement that takes it up; the
 //     mother's reply, like the whole stay's, carries no baby's name.
@@ -101,6 +104,19 @@ void BatchOfSettlement(ProcCall& c) {
   c.set("AD_ID0000", PrepareYBBatch(db, range));
 }
 
+void BatchOfWholeSettlement(ProcCall& c) {
+  Database& db = c.db();
+  c.set("AD_ID0000", 0);
+  const qint64 settlement = c.integer("AD_JZDH00");
+  const QVariant stay = db.scalar("select ZYID00 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", settlement}});
+  if (stay.isNull())
+    return c.fail(QStringLiteral("找不到该结算记录,医保接口数据不能生成!"), QStringLiteral("JZDH00=%1").arg(settlement));
+  YBBatchRange range;
+  range.stay = stay.toLongLong();
+  range.settlement = settlement;
+  c.set("AD_ID0000", PrepareYBBatch(db, range));
+}
+
 void RegisterPendingReply(ProcCall& c) {
   Database& db = c.db();
   const qint64 id = db.nextVal("SQ_BM_YBJS00_ID0000");
@@ -174,6 +190,7 @@ qint64 PrepareYBBatch(Database& db, const YBBatchRange& r) {
 void registerYBRequestProcedures() {
   procs::registerProcedure({"SP_ZY_WSPYPTS", CheckApprovals, false, false});
   procs::registerProcedure({"SP_ZY_ZYSF00_YBJK01", BatchOfSettlement, false, false});
+  procs::registerProcedure({"SP_ZY_ZYSF00_YBJK00", BatchOfWholeSettlement, false, false});
   procs::registerProcedure({"SP_ZY_YBREPLY_REG000", RegisterPendingReply, false, false});
 }
 
