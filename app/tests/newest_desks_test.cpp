@@ -582,7 +582,7 @@ TEST_P(NewestDesks, TheInsuredPreSettlementNamesEveryPartOfTheTotal) {
   int icon = -1;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(openStay(c, Qt::Key_F7, "0000000107"));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000106"));
     auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
     co_await form_step;
     QWidget* form = desk("frmZYSF_FYJS00");
