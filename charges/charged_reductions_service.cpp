@@ -63,6 +63,13 @@ GridRowSet ChargedReductionPatients(Database& db, const ChargedSearch& s) {
                         binds, kAmounts);
 }
 
+QString StayAdmissionDay(Database& db, qint64 stay) {
+  return db.scalar(QStringLiteral("select RYRQ00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
+                   {{QStringLiteral(":lvZYID00"), stay}})
+      .toString()
+      .trimmed();
+}
+
 GridRowSet ScopeInvoiceItems(Database& db, qint64 patient, qint64 stay, qint64 settlement) {
   return SelectGridRows(db,
                         "select c.FPXMID, c.BH0000, c.XMMC00, sum(a.HJJE00) as JE0000 from ZY_FYMX00 a "

@@ -35,6 +35,9 @@ struct ChargedSearch {
 // category, department and ward.
 GridRowSet ChargedReductionPatients(Database& db, const ChargedSearch& search);
 
+// The stay's admission day ("YYYYMMDD"); empty for no such stay.
+QString StayAdmissionDay(Database& db, qint64 stay);
+
 GridRowSet ScopeInvoiceItems(Database& db, qint64 patient, qint64 stay, qint64 settlement);
 PendingTotals ScopeTotals(Database& db, qint64 patient, qint64 stay, qint64 settlement);
 GridRowSet ScopeItemsOf(Database& db, qint64 patient, qint64 stay, qint64 settlement, int invoiceItem);

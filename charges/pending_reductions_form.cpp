@@ -16,12 +16,14 @@
 #include "charges/list_grid.h"
 #include "charges/reduction_applications_service.h"
 #include "core/messages/messages.h"
+#include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/picker_keys.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/payment_grid.h"
+#include "printing/charge_statement_print.h"
 
 namespace his::charges {
 
@@ -388,6 +390,9 @@ TfrmZYSF_FYJMSP::TfrmZYSF_FYJMSP(QWidget* parent)
   cbYJS = new QCheckBox(QStringLiteral("已结算"), this);
   cbYJS->setObjectName(QStringLiteral("cbYJS"));
   buttons_->insertWidget(1, cbYJS);
+  btnStatement = NamedButton(this, QStringLiteral("总费用明细卡(&T)"), "btnStatement");
+  buttons_->insertWidget(buttons_->indexOf(btnExit), btnStatement);
+  connect(btnStatement, &QPushButton::clicked, this, [this] { btnStatementClick(); });
   // Stays are found by number or card here, not by bed.
   edCH0000->hide();
   for (QLabel* label : findChildren<QLabel*>())
@@ -419,6 +424,28 @@ void TfrmZYSF_FYJMSP::cbYJSClick() {
   }
   m->setColumns(columns);
   QueryPatients();
+}
+
+void TfrmZYSF_FYJMSP::btnStatementClick() {
+  printing::ChargeStatement s;
+  try {
+    s.name = ListValue(DBGrid1, QStringLiteral("XM0000")).toString().trimmed();
+    s.inpatientNo = ListValue(DBGrid1, QStringLiteral("ZYH000")).toString().trimmed();
+    s.ward = ListValue(DBGrid1, QStringLiteral("DQBQMC")).toString().trimmed();
+    s.feeCategory = ListValue(DBGrid1, QStringLiteral("FBMC00")).toString().trimmed();
+    // A settled row's list date is its settlement's: the stay gives the
+    // admission, and the ward's discharge registration only an unsettled row.
+    if (Stay() != 0) s.admitted = StayAdmissionDay(HisDb(), Stay());
+    if (!cbYJS->isChecked()) s.discharged = ListValue(DBGrid1, QStringLiteral("CYDJRQ")).toString().trimmed();
+    for (int r = 0; r < ListRowCount(DBGrid2); ++r)
+      s.items.push_back({ListValueAt(DBGrid2, r, QStringLiteral("XMMC00")).toString().trimmed(),
+                         Money::fromVariant(ListValueAt(DBGrid2, r, QStringLiteral("JE0000")))});
+    s.totalText = edHJJE00->text();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取病人住院信息出错!"), e.text());
+    return;
+  }
+  printing::PrintChargeStatement(s, Params().InvoicePrintMode.trimmed() == QLatin1String("N"));
 }
 
 std::optional<GridRowSet> TfrmZYSF_FYJMSP::FindPatients(const PendingStaySearch& search) {

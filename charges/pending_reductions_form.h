@@ -120,9 +120,13 @@ class TfrmZYSF_FYJMSP : public ReductionApprovalDesk {
  public:
   explicit TfrmZYSF_FYJMSP(QWidget* parent = nullptr);
   void cbYJSClick();
+  // "总费用明细卡(&T)": the selected stay's charges in scope per invoice
+  // item, on the invoice layout.
+  void btnStatementClick();
   qint64 Settlement() const;
 
   QCheckBox* cbYJS;  // "已结算"
+  QPushButton* btnStatement;
 
  protected:
   std::optional<GridRowSet> FindPatients(const PendingStaySearch& search) override;

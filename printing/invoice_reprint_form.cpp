@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "cashier/hzyl_data_file.h"
 #include "cashier/ebill_service.h"
 #include "cashier/nontax_service.h"
 #include "core/messages/messages.h"
@@ -510,6 +511,13 @@ void TfrmZYSF_PrintZYFP::BtnPrintClick() {
     if (!out.message.isEmpty()) ShowMessageDialog(QStringLiteral("操作失败"), out.message, out.detail);
     else if (!out.failureText.isEmpty()) ShowCaptionedBox(out.failureCaption, out.failureText, BoxInfo);
     return;
+  }
+  // The rural scheme's data file names the invoice: it is written again
+  // with the new serial; a failure leaves the reprint as it is.
+  try {
+    cashier::WriteHZYLDataFile(text(row, "BRID00"), text(row, "ZYID00"), QString::number(settlement));
+  } catch (const std::exception&) {
+    ShowMessageBox(QStringLiteral("生成农村合作医疗数据接口文件失败!,请到票据使用稽核窗口重新生成。"), BoxPlain);
   }
   // Committed: the invoice goes onto the paper drawn, and a failed print
   // offers that serial again; the paper stays unprinted until it prints.

@@ -39,30 +39,9 @@ QLineEdit* numberEdit(QWidget* parent, const char* name) {
   return e;
 }
 
-template <class T>
-T* child(const TfrmReportWindow& w, const char* name) {
-  return w.findChild<T*>(QString::fromLatin1(name));
-}
-
-// Shows a window the report opens beside the report: an MDI child of the
-// report's own area, else a window of its own.
-void showBeside(QWidget* report, QWidget* form) {
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget()); sub && sub->mdiArea()) {
-    QMdiSubWindow* frame = sub->mdiArea()->addSubWindow(form);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    CloseFrameWithForm(frame, form);
-    form->show();
-    frame->show();
-    sub->mdiArea()->setActiveSubWindow(frame);
-  } else {
-    form->setParent(report->window(), Qt::Window);
-    form->show();
-  }
-}
 
 qint64 chosenCashier(const TfrmReportWindow& w) {
-  auto* edit = child<TInputEditBDE>(w, "edCZY000");
+  auto* edit = Control<TInputEditBDE>(w, "edCZY000");
   if (!edit || edit->text().trimmed().isEmpty() || edit->ResultFields.size() < 6) return 0;
   return edit->ResultFields.at(5).trimmed().toLongLong();
 }
@@ -106,7 +85,7 @@ ReportSpec ReceiptUsageReportSpec() {
     box->addLayout(numbers);
   };
   s.fillControls = [](TfrmReportWindow& w) {
-    auto* kind = child<TExpandComboBox>(w, "edPJLXMC");
+    auto* kind = Control<TExpandComboBox>(w, "edPJLXMC");
     kind->clear();
     QStringList values{QString()};
     kind->addItem(QString());
@@ -120,8 +99,8 @@ ReportSpec ReceiptUsageReportSpec() {
     kind->setCurrentIndex(0);
   };
   s.beforeRun = [](TfrmReportWindow& w) {
-    const bool start = !child<QLineEdit>(w, "UMEdtQspjh")->text().trimmed().isEmpty();
-    const bool end = !child<QLineEdit>(w, "UMEdtZzpjh")->text().trimmed().isEmpty();
+    const bool start = !Control<QLineEdit>(w, "UMEdtQspjh")->text().trimmed().isEmpty();
+    const bool end = !Control<QLineEdit>(w, "UMEdtZzpjh")->text().trimmed().isEmpty();
     if (end && !start) {
       ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("终止号不为空，起始号不能为空！"), BoxWarning);
       return false;
@@ -133,9 +112,9 @@ ReportSpec ReceiptUsageReportSpec() {
     return true;
   };
   s.inputs = [](const TfrmReportWindow& w) {
-    const QString kind = child<TExpandComboBox>(w, "edPJLXMC")->currentText().trimmed();
-    return std::vector<ProcInput>{{QStringLiteral("AS_PJQS00"), child<QLineEdit>(w, "UMEdtQspjh")->text().trimmed()},
-                                  {QStringLiteral("AS_PJZZ00"), child<QLineEdit>(w, "UMEdtZzpjh")->text().trimmed()},
+    const QString kind = Control<TExpandComboBox>(w, "edPJLXMC")->currentText().trimmed();
+    return std::vector<ProcInput>{{QStringLiteral("AS_PJQS00"), Control<QLineEdit>(w, "UMEdtQspjh")->text().trimmed()},
+                                  {QStringLiteral("AS_PJZZ00"), Control<QLineEdit>(w, "UMEdtZzpjh")->text().trimmed()},
                                   {QStringLiteral("AS_PJLXMC"), kind.isEmpty() ? QStringLiteral("0") : kind},
                                   {QStringLiteral("AD_SFY000"), chosenCashier(w)}};
   };
@@ -171,7 +150,7 @@ ReportSpec ReceiptUsageReportSpec() {
   s.specialRoute = PrintRoute::G;
   s.doubleClick = [](TfrmReportWindow& w) {
     if (w.Result->shownRowCount() == 0) return;
-    showBeside(&w, new TfrmZYSF_ZYPJQK_RBB0MX(w.db(), CurrentUsageRow(w)));
+    ShowBeside(&w, new TfrmZYSF_ZYPJQK_RBB0MX(w.db(), CurrentUsageRow(w)));
   };
   return s;
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr int kCharPixels = 8;
 constexpr int kCellMargin = 6;
 
-int pixels(int characters) { return characters * kCharPixels + kCellMargin; }
 
 QTime timeOr(const QString& text, const QTime& fallback) {
   const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm:ss"));
@@ -147,6 +146,8 @@ void AddBranchCondition(QString& sql, Binds& binds, const QString& column, const
   binds.push_back({QStringLiteral(":lvYYID00"), branch.trimmed()});
 }
 
+int CharacterPixels(int characters) { return characters * kCharPixels + kCellMargin; }
+
 std::optional<QString> ItemColumnDigits(const QString& field) {
   static const QRegularExpression item(QStringLiteral("^(SFXM|GHKS)([0-9]{2})$"), QRegularExpression::CaseInsensitiveOption);
   const auto m = item.match(field.trimmed());
@@ -237,14 +238,14 @@ std::vector<GridColumnSpec> ReportColumns(Database& db, const GridRowSet& rows, 
     if (named != spec.named.end()) {
       // A report names the columns it shows, a key column under a caption too.
       c.caption = named->caption;
-      if (named->width > 0) c.width = pixels(named->width);
+      if (named->width > 0) c.width = CharacterPixels(named->width);
       c.visible = true;
     } else if (const auto digits = ItemColumnDigits(field.name); digits && spec.items != ItemCaptions::None) {
       const QString key = keyedByNumber(spec.items) ? QString::number(digits->toInt()) : *digits;
       const auto caption = items.constFind(key);
       c.visible = caption != items.constEnd() && !caption->isEmpty();
       if (c.visible) c.caption = *caption;
-      c.width = pixels(spec.itemWidth);
+      c.width = CharacterPixels(spec.itemWidth);
     }
     if (spec.hidden.contains(field.name, Qt::CaseInsensitive)) c.visible = false;
     out.push_back(c);

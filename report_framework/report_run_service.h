@@ -121,6 +121,9 @@ struct CaptionSpec {
   QStringList hidden;                 // columns the result carries but never shows
 };
 
+// A grid column's width in pixels for a width in characters.
+int CharacterPixels(int characters);
+
 // Whether a field is an item column, and its number: "SFXM07" gives "07".
 std::optional<QString> ItemColumnDigits(const QString& field);
 // The columns of a result by field name. Looks the item captions up once

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "core/widgets/base_forms.h"
 #include "core/widgets/column_chooser.h"
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_layouts.h"
@@ -82,6 +85,21 @@ QString pairFlag(QCheckBox* first, QCheckBox* second) {
 }  // namespace
 
 void SetSplitPrintSink(SplitPrintSink sink) { splitSink() = std::move(sink); }
+
+void ShowBeside(QWidget* report, QWidget* form) {
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget()); sub && sub->mdiArea()) {
+    QMdiSubWindow* frame = sub->mdiArea()->addSubWindow(form);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    CloseFrameWithForm(frame, form);
+    form->show();
+    frame->show();
+    sub->mdiArea()->setActiveSubWindow(frame);
+  } else {
+    form->setParent(report->window(), Qt::Window);
+    form->show();
+  }
+}
 
 bool TakesSplitPrint(const SplitSpec& spec, int columns) {
   return spec.columnsPerSheet > 0 && spec.rowsPerSheet > 0 && columns >= spec.columnsPerSheet;
@@ -166,7 +184,9 @@ void TfrmReportWindow::buildControls() {
   auto* periodBox = new QVBoxLayout;
   auto* fromRow = new QHBoxLayout;
   auto* toRow = new QHBoxLayout;
-  fromRow->addWidget(new QLabel(spec_.periodLabel, GroupBox1));
+  lblPeriod = new QLabel(spec_.periodLabel, GroupBox1);
+  lblPeriod->setObjectName(QStringLiteral("lblPeriod"));
+  fromRow->addWidget(lblPeriod);
   edFromDate = new QDateEdit(GroupBox1);
   edFromDate->setObjectName(QStringLiteral("edFromDate"));
   edToDate = new QDateEdit(GroupBox1);
@@ -326,6 +346,7 @@ void TfrmReportWindow::buildControls() {
   root->addWidget(GroupBox1);
   root->addLayout(bar);
   root->addWidget(DBGridEh1, 1);
+  if (spec_.addBelow) spec_.addBelow(*this, root);
   setPrintButtons(false);
 
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmReportWindow::BtnQueryClick);
@@ -423,6 +444,11 @@ void TfrmReportWindow::fillCombos() {
     edYYJC00->setCurrentIndex(0);
   }
   db_.rollback();
+}
+
+void TfrmReportWindow::SetPeriodLabel(const QString& label) {
+  spec_.periodLabel = label;
+  lblPeriod->setText(label);
 }
 
 ReportPeriod TfrmReportWindow::period() const {
@@ -545,16 +571,18 @@ void TfrmReportWindow::BtnQueryClick() {
       spec_.compose(*this, sql, binds);
       GridRowSet rows = RunComposedSelect(db_, sql, binds);
       std::vector<GridColumnSpec> columns = ReportColumns(db_, rows, spec_.captions, 0, 0);
+      if (spec_.adjustColumns) spec_.adjustColumns(*this, db_, 0, columns);
       db_.rollback();
       showRows(std::move(rows), std::move(columns));
       if (spec_.checkEmpty) {
         if (Result->shownRowCount() == 0) {
-          ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到满足条件的记录!"), BoxInfo);
+          ShowCaptionedBox(spec_.emptyCaption, spec_.emptyText, BoxInfo);
           edFromDate->setFocus();
         } else {
           DBGridEh1->setFocus();
         }
       }
+      if (spec_.afterRun) spec_.afterRun(*this);
       return;
     }
     BatchRequest r;
@@ -587,6 +615,7 @@ void TfrmReportWindow::BtnQueryClick() {
     batch_ = out.batch;
     mapBatch_ = out.mapBatch;
     showRows(std::move(out.rows), std::move(out.columns));
+    if (spec_.afterRun) spec_.afterRun(*this);
   } catch (const DbError& e) {
     db_.rollback();
     ShowDbError(spec_.failureCaption, QStringLiteral("统计失败!"), e.text());
@@ -684,7 +713,8 @@ void TfrmReportWindow::routeS() {
       for (int c = 0; c < Result->columnCount(); ++c) row << Result->displayText(r, c);
       grid.rows.push_back(row);
     }
-    F1Book1 = BuildSplitSheet(grid, spec_.split, Title(), PeriodText(), Footer());
+    F1Book1 = BuildSplitSheet(grid, spec_.split, spec_.titleOf ? spec_.titleOf(*this) : Title(), PeriodText(),
+                              spec_.split.footer.isEmpty() ? Footer() : spec_.split.footer);
   } catch (const std::exception& e) {
     why = QString::fromUtf8(e.what());
   }

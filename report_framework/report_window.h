@@ -57,6 +57,7 @@ struct SplitSpec {
   int repeatedColumns = 1;  // the leading columns every sheet repeats
   bool columnsCountRepeated = true;  // the configured columns per sheet include the repeated ones
   bool pageTotal = false;            // the subtitle adds ",共" n "页"
+  QString footer;                    // each block's last line; empty: the window's footer
 };
 
 struct ReportSpec {
@@ -105,6 +106,8 @@ struct ReportSpec {
   // R2: the select with its conditions and binds.
   std::function<void(const TfrmReportWindow&, QString& sql, Binds& binds)> compose;
   bool checkEmpty = false;  // E
+  QString emptyText = QStringLiteral("系统查找不到满足条件的记录!");  // E's message
+  QString emptyCaption = QStringLiteral("提示");
 
   CaptionSpec captions;
   // The names in the list's and the grid printer's titles after the
@@ -138,9 +141,22 @@ struct ReportSpec {
   std::function<QString(const TfrmReportWindow&)> gridSubtitle, gridFooter;
   // The list's and the grid printer's whole title; empty: the branch title and name.
   std::function<QString(const TfrmReportWindow&)> titleOf;
+  // Widgets of the report's own under the result grid.
+  std::function<void(TfrmReportWindow&, QBoxLayout*)> addBelow;
+  // After a run has shown its rows.
+  std::function<void(TfrmReportWindow&)> afterRun;
   // Prints of the report's own in place of a route.
   std::function<void(TfrmReportWindow&)> print, special;
 };
+
+// A report's own control by its object name (nullptr when it has none).
+template <class T>
+T* Control(const QWidget& w, const char* name) {
+  return w.findChild<T*>(QString::fromLatin1(name));
+}
+// Shows a window a report opens: an MDI child beside the report's own frame,
+// else a window of its own; freed when it closes, its frame with it.
+void ShowBeside(QWidget* report, QWidget* form);
 
 // Where a split print's sheet goes; by default the print dialog and the
 // printer. "" when printed, else why not.
@@ -178,7 +194,7 @@ class TfrmReportWindow : public QWidget {
   TInputEditBDE* edSFY000 = nullptr;
   QComboBox* edCZY000 = nullptr;
   QPushButton *BtnQuery = nullptr, *BtnExit = nullptr;
-  QLabel* lblResult = nullptr;
+  QLabel *lblResult = nullptr, *lblPeriod = nullptr;
   QPushButton *BtnPrint = nullptr, *BtnTSDY = nullptr, *btnShow = nullptr, *btnExcel = nullptr;
   TDBGridEh* DBGridEh1 = nullptr;
   GridModel* Result = nullptr;
@@ -217,6 +233,9 @@ class TfrmReportWindow : public QWidget {
   QString TitleNamed(const QString& name) const;
   QString PeriodText() const;
   QString Footer() const;
+
+  // The period's label, in the window and in the period lines.
+  void SetPeriodLabel(const QString& label);
 
   qint64 batch() const { return batch_; }
   qint64 mapBatch() const { return mapBatch_; }

@@ -141,6 +141,10 @@ void seedHandInSlipsDemo(Database& db);
 // the health-care settlement switched on (the demo program's database
 // only). Once only; commits.
 void seedHealthCareDemo(Database& db);
+// The demo's rural cooperative scheme (its fee category, categories and
+// mappings, the data file switched on) and a member of it discharged by his
+// ward (the demo program's database only). Once only; commits.
+void seedRuralSchemeDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -414,6 +414,10 @@ bool ExecuteInsuredRefund(Database& db, RefundRun& run, SettlePrompts& prompts) 
 
   // 1. The old settlement taken back at the insurer, unless an earlier try
   // had it confirmed. A refusal may be overridden by the cashier.
+  bool reversedAtInsurer = keptReversal != 0;
+  // What the cashier is told when the run stops once the insurer took the
+  // old settlement back: it stays so, and the retry goes on from there.
+  const QString retry = QStringLiteral("\n医保中心已冲销原结算,本次退款未完成,请重新退款!");
   if (keptReversal == 0) {
     yb.YBReplyCxdjh = probed.reversalDoc;
     yb.YBReplyCardNo = s.CardNo2;
@@ -428,6 +432,7 @@ bool ExecuteInsuredRefund(Database& db, RefundRun& run, SettlePrompts& prompts) 
       RechargeAnswer none;
       none.remarks[1] = yb.YBReplyDjlsh.trimmed();
       if (Keep(db, s, prompts, kRefundReversalCategory, probed, probed.reversalDoc, none) == 0) return false;
+      reversedAtInsurer = true;
     } else if (!prompts.AskYesNo(QStringLiteral("警告:系统在医保中心冲销操作失败,请核对医保接口提示的冲销失败原因,是否继续?") +
                                      QLatin1Char('\n') + QStringLiteral("若继续,则系统将忽略该错误,继续进行冲销操作!"),
                                  QStringLiteral("退出确认"))) {
@@ -450,7 +455,10 @@ bool ExecuteInsuredRefund(Database& db, RefundRun& run, SettlePrompts& prompts) 
     if (!insurance::SaveYBRequest(request, insurance::YBExchangeDir())) return false;
     Session().CardPortInUse = QStringLiteral("1");
     // The wait window tells the insurer's refusal itself.
-    if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) return false;
+    if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) {
+      if (reversedAtInsurer) prompts.Box(QStringLiteral("提示"), retry.mid(1), BoxWarning);
+      return false;
+    }
     answer = LiveAnswer();
     WriteYBLog(db, s, {kYBLogReply, kSettleInsurance, s.Fee(), 0, answer.djlsh, QStringLiteral("N")});
     // The insurer has charged: its answer is kept before anything else can
@@ -521,6 +529,7 @@ bool ExecuteInsuredRefund(Database& db, RefundRun& run, SettlePrompts& prompts) 
       message += ReverseLiveSettlement(db, s, answer.djlsh, answer.kept)
                      ? QStringLiteral("\n医保结算已冲销。")
                      : QStringLiteral("\n医保费用已被收过，请登陆医保端程序进行退费操作！");
+    if (reversedAtInsurer) message += retry;
     if (dbError)
       prompts.DbErrorDialog(kFailed, message, detail);
     else

@@ -12,6 +12,7 @@
 #include "settlement/settle_cancel_form.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_query_form.h"
+#include "settlement/health_record_form.h"
 #include "settlement/settlement_record_form.h"
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
@@ -26,6 +27,9 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_FYJS00", [] { return new TfrmZYSF_FYJS00; },
                [](QWidget* f, const QString& mode) { static_cast<TfrmZYSF_FYJS00*>(f)->SetJSMode(mode); });
   RegisterForm("TfrmZYSF_YBBRYJS", [] { return new TfrmZYSF_YBBRYJS; });
+  // The health-record options the settlement, the re-settlement and the
+  // charge entry offer after a settlement.
+  RegisterForm("TFrmMZSF_JMJKDAOP", [] { return new TFrmMZSF_JMJKDAOP; });
   RegisterForm("TFrm_YBXMFSDY", [] { return new TFrm_YBXMFSDY; });
   RegisterForm("TFrmMZSF_YBLSZ0", [] { return new TFrmMZSF_YBLSZ0; });
   RegisterForm("TfrmZYSF_ChuYuanJieSuan", [] { return new TfrmZYSF_ChuYuanJieSuan; },

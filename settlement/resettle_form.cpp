@@ -1,4 +1,6 @@
 #include "settlement/resettle_form.h"
+#include "cashier/hzyl_data_file.h"
+#include "settlement/health_record_form.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -746,6 +748,12 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
       ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
     }
   }
+  try {
+    cashier::WriteHZYLDataFile(QString::number(patient_), QString::number(stay_), QString::number(run.settlementNo));
+  } catch (const std::exception&) {
+    ShowMessageBox(QStringLiteral("生成农村合作医疗接口数据文件失败!,请到票据使用稽核窗口重新生成。"), BoxPlain);
+  }
+  OfferHealthRecord(this, edFBBH00->text(), edZYH000->text(), patient_, stay_, run.settlementNo);
   approvals_.Clear();
   close();
 }

@@ -7,7 +7,8 @@
 namespace his::settlement {
 
 SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill, int state, qint64 patient,
-                                    qint64 settlement, const QString& invoiceNo, QString* printPaperInvoice) {
+                                    qint64 settlement, const QString& invoiceNo, QString* printPaperInvoice,
+                                    qint64 paper) {
   SettlementBill out;
   if (state != 0 && state != 1) return out;
   const int kind = state == 0 ? cashier::kEBillInvoice : cashier::kEBillEmergencyInvoice;
@@ -15,7 +16,7 @@ SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill,
   bill.Kind = kind;
   bill.PatientId = patient;
   bill.SettlementNo = settlement;
-  bill.ReceiptId = printing::GetJSFPPJH(db, patient, settlement);
+  bill.ReceiptId = paper != 0 ? paper : printing::GetJSFPPJH(db, patient, settlement);
   bill.BillNo = invoiceNo.trimmed();
   bill.RangeId = 0;
   bill.CommitFlag = QStringLiteral("N");

@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include "cashier/ebill_service.h"
+#include "cashier/hzyl_data_file.h"
 #include "cashier/receipt_number_service.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -30,6 +31,7 @@
 #include "patients/stay_helpers_service.h"
 #include "insurance/yb_exchange.h"
 #include "settlement/deposit_receipts_form.h"
+#include "settlement/health_record_form.h"
 #include "settlement/settle_dialogs_service.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_follow_ups.h"
@@ -272,16 +274,18 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
     const ReadmitResult r = ReadmitAsSelfPay(db, in);
     if (!r.ok()) return ShowMessageDialog(QStringLiteral("操作失败"), r.message, r.detail);
   }
-  // The exchanges after a settlement that this client does not make yet
-  // say so while their switches are on.
-  if (P("ZY_HZYL_SFQYHZYLJK", "N") != QLatin1String("N") && FBBH00.trimmed() == P("ZY_HZYL_HZYLBRFB", "-2"))
-    ShowMessageBox(QStringLiteral("农村合作医疗数据接口文件尚未开通,请另行生成!"), BoxPlain);
+  // The rural scheme's data file follows the settlement's commit; a failure
+  // leaves the settlement as it is (the receipt audit writes it again).
+  try {
+    cashier::WriteHZYLDataFile(QString::number(BRID00), QString::number(ZYID00), QString::number(JZDH00));
+  } catch (const std::exception&) {
+    ShowMessageBox(QStringLiteral("生成农村合作医疗数据接口文件失败!,请到票据使用稽核窗口重新生成。"), BoxPlain);
+  }
   if (P("ZY_YBCYJSHZDCSBASY", "N") == QLatin1String("Y") && FBBH00 == QLatin1String("3") && !CBJSBFSYB->isChecked() &&
       (YBKH00 != YBID00 || P("ZY_NHBRCYJNHZH", "N") == QLatin1String("Y")) && P("ZY_BASYZDFSSX", "N") == QLatin1String("N"))
     SendBasyAfterJS(JZDH00);
   if (owner != kOwnerBaby && PrintSummaryBill == QLatin1String("1")) AskPrintSummaryBill();
-  if (P("JK_MZZYSFXZSCXX", "N").mid(2, 1) == QLatin1String("Y") && JZDH00 != 0 && FBBH00 == QLatin1String("3"))
-    ShowMessageBox(QStringLiteral("居民健康档案上传尚未开通!"), BoxPlain);
+  OfferHealthRecord(this, FBBH00, edZYH000->text(), BRID00, ZYID00, JZDH00);
   if (DischargeRegistered == QLatin1String("1") && P("ZY_XSEYBDJ", "N").toUpper() == QLatin1String("Y") &&
       !CBJSBFSYB->isChecked() && FBBH00 == QLatin1String("3"))
     ShowMessageBox(QStringLiteral("新生儿医保费用上传尚未开通,请另行上传!"), BoxPlain);

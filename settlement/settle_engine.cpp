@@ -19,6 +19,7 @@
 #include "printing/invoice_checks.h"
 #include "printing/settlement_invoice_print.h"
 #include "settlement/bj_settle_stage.h"
+#include "settlement/dbz_part_settle.h"
 #include "settlement/kept_reply.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_lookups.h"
@@ -115,7 +116,10 @@ bool Book(Database& db, SettlementRun& run, SettlePrompts& prompts, const Settle
   p.set("AS_ZPZH00", run.YBLB00).set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
   p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_JZY000", s.OperatorId).set("AS_JZYXM0", s.OperatorName);
   p.set("AD_JZYKS0", s.DeptId).set("AS_JMYY00", QString());
-  p.set("AS_YJJXH0", run.PrintFormalInvoice == QLatin1String("Y") ? run.invoiceNo.trimmed() : QStringLiteral("0"));
+  // The parts of a split settlement take the invoice papers, not the whole.
+  p.set("AS_YJJXH0", run.PrintFormalInvoice == QLatin1String("Y") && run.split.mode != QLatin1String("2")
+                         ? run.invoiceNo.trimmed()
+                         : QStringLiteral("0"));
   p.set("AS_CZBZ00", run.CZBZ).set("AS_SFYB00", sfyb);
   p.set("AS_JFDJHS", deposits + (StoreParam("ZY_CYJSSFTCYJJ", "N") == QLatin1String("Y") ? ",0" : ""));
   p.set("AS_JSZZRQ", run.JSZZRQ).set("AS_TSBZBH", v.SpecialDiseaseCodes).set("ad_YEXM00", run.ownerText);
@@ -230,6 +234,10 @@ struct InsurerAnswer {
   // A health-care settlement's second stage: the scheme's document, taken
   // back before the ordinary insurer's when the run stops.
   QString thirdDocument;
+  // A single-disease stay settled in two parts, each answered by the
+  // insurer (recorded with the booking).
+  bool split = false;
+  DBZPartAnswers parts;
 };
 
 }  // namespace
@@ -577,11 +585,27 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   const QString& type = healthCare ? kSettleInsurance : run.settleType;
   SettleRunValues& v = run.values;
   const bool workInjury = !healthCare && !run.GSDJH0.trimmed().isEmpty();
+  bool inputsAsked = false;
   if (!workInjury) {
     // A railway-insurance patient's client has a folder of its own; the
     // choice holds for the rest of the run, its discharge included.
     if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(run.YBLB00));
-    // A re-settlement's uploads were taken back with the old settlement.
+    // A single-disease stay settled by its quota may be split in two, each
+    // part settled with the insurer on its own; the disease is chosen first.
+    // A re-settlement neither splits here nor uploads again: its uploads
+    // were taken back with the old settlement.
+    if (run.resettles == 0 && !healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
+      prompts.AskRequestInputs(run);
+      inputsAsked = true;
+      if (!v.DBZCode.isEmpty()) {
+        const QString mode = SplitDBZCharges(db, run, prompts, v.DBZCode, 0);
+        if (mode == QLatin1String("0")) return false;
+        if (mode == QLatin1String("2")) {
+          answer.split = true;
+          return AskDBZParts(db, run, prompts, answer.parts, a);
+        }
+      }
+    }
     if (run.resettles == 0 && !UploadUnsentCharges(db, run, prompts)) return false;
   }
   insurance::PendingSettleQuery pending;
@@ -642,7 +666,7 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   }
   if (unread == UnreadReply::Taken) run.request.SentDetailTotal = Money();
   if (!workInjury && unread == UnreadReply::None) {
-    prompts.AskRequestInputs(run);
+    if (!inputsAsked) prompts.AskRequestInputs(run);
     run.request.RequestCount = 0;
     if (!WriteYBSettleRequest(db, run, QStringLiteral("0"), type)) {
       prompts.Box(QStringLiteral("提示框"), QStringLiteral("医保接口文件生成失败!"), BoxPlain);
@@ -1080,7 +1104,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       return false;
     }
   }
-  if (answer.live || answer.pending) {
+  if (answer.live || answer.pending || answer.split) {
     answer.reply = insurance::YB();
   } else {
     // No answer of the insurer in this run: what an earlier exchange of the
@@ -1100,6 +1124,10 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     // The discharge went to the insurer after its settlement: it is taken
     // back first.
     if (freshDischarge) shown.message += DischargeCancelText(CancelInsurerDischarge(db, run));
+    if (answer.split) {
+      const QString parts = ReverseDBZParts(db, run, answer.parts);
+      if (!parts.isEmpty()) shown.message += QLatin1Char('\n') + parts;
+    }
     if (!answer.live || a.YBDJH0 == QLatin1String("0")) return;
     // The insurer settled what is not booked here: take its settlement
     // back and say whether it confirmed (the health-care scheme's first).
@@ -1194,7 +1222,15 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       deposits = WithTopUpDocument(deposits, up.outcome);
     else if (fail.message.isEmpty())
       fail = {QStringLiteral("操作失败"), up.message, up.detail};
+    if (ok && answer.split) {
+      // The parts first: the settlement books what their records add up to.
+      DBZRecordFailure notRecorded;
+      ok = RecordDBZParts(db, run, answer.parts, a, answer.reply, notRecorded);
+      if (!ok) fail = {notRecorded.caption, notRecorded.message, notRecorded.detail, false};
+      run.amounts = a;
+    }
     if (ok) ok = Book(db, run, prompts, booking, a, deposits, insuredShare, answer.bjjbie, answer.reply, booked, fail);
+    if (ok && answer.split) LinkDBZParts(db, run, answer.parts, booked.settlement);
     if (ok && insuredShare && run.FBBH00.trimmed() == QLatin1String("3"))
       WriteYBLog(db, run, {kYBLogSettled, settleType, 3, booked.settlement, QStringLiteral("0"), QStringLiteral("N")});
     if (ok && (booked.cashDue != dueRequest.cashRefund || booked.transferDue != dueRequest.transferRefund)) {
@@ -1226,9 +1262,19 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
       if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);
     }
-    if (ok) {
+    if (ok && !answer.split) {
       const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
                                                        booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+      if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
+      ok = bill.ok;
+    }
+    // A split settlement's bills are its parts', each on its own paper.
+    for (const DBZPartAnswer& part : answer.parts) {
+      if (!ok || !answer.split) break;
+      const QString serial =
+          db.scalar("select PJXH00 from ZY_PJSYQK where PJH000 = :lvPJH000", {{":lvPJH000", part.paper}}).toString();
+      const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
+                                                       part.settlement, serial, &run.PrintPaperInvoice, part.paper);
       if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
       ok = bill.ok;
     }
@@ -1260,7 +1306,14 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const bool healthCare = settleType == kSettleHealthCare;
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {
-    if (HospitalPrintsInvoice(run)) {
+    if (answer.split) {
+      PrintTwoDBZInvoices(
+          db, run.ZYID00, run.split.diseaseSettlement, run.split.otherSettlement,
+          [&prompts](const QString& text) { prompts.Box(QStringLiteral("打印提示"), text, BoxInfo); },
+          [&prompts](const QString& message, const QString& detail) {
+            prompts.Dialog(QStringLiteral("打印住院发票"), message, detail);
+          });
+    } else if (HospitalPrintsInvoice(run)) {
       printing::PrintJSFPAtDesk(db, invoiceNo, booked.feeCategory, booked.splitId, booked.settlement, paper);
     } else {
       // The desk prints nothing on the invoice paper the settlement took:

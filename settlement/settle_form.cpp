@@ -1,4 +1,5 @@
 #include "settlement/settle_form.h"
+#include "settlement/dbz_part_settle.h"
 #include "settlement/settle_kind_options.h"
 #include "settlement/yb_admission_register.h"
 
@@ -899,19 +900,15 @@ bool TfrmZYSF_FYJS00::RegisterYBAdmission(const QString& kind, const QString& ru
 }
 
 void TfrmZYSF_FYJS00::PrintTwoDBZInvoices(qint64 stay, qint64 dbzSettlementNo, qint64 otherSettlementNo) {
-  int n = 0;
-  for (const qint64 settlement : {dbzSettlementNo, otherSettlementNo}) {
-    ShowCaptionedBox(QStringLiteral("打印提示"),
-                     QStringLiteral("请确认在打印机中已放好发票? 正准备打印第【%1】张发票,共【2】张发票").arg(++n),
-                     BoxInfo);
-    try {
-      const QString failure = printing::PrintDBZFP(HisDb(), printing::SessionInvoicePrintSettings(HisDb()), QStringLiteral("Y"),
-                                         QStringLiteral("0"), stay, settlement, QStringLiteral("N"));
-      if (!failure.isEmpty()) ShowMessageBox(failure, BoxWarning);
-    } catch (const DbError& e) {
-      ShowDbError(QStringLiteral("打印住院发票"), QStringLiteral("发票打印失败!"), e.text());
-    }
-  }
+  settlement::PrintTwoDBZInvoices(
+      HisDb(), stay, dbzSettlementNo, otherSettlementNo,
+      [](const QString& text) { ShowCaptionedBox(QStringLiteral("打印提示"), text, BoxInfo); },
+      [](const QString& message, const QString& detail) {
+        if (detail.isEmpty())
+          ShowMessageBox(message, BoxWarning);
+        else
+          ShowDbError(QStringLiteral("打印住院发票"), message, detail);
+      });
 }
 
 bool TfrmZYSF_FYJS00::RegisterXFBX(const QString& kind, const QString& commit, qint64 stay, int operatorId,

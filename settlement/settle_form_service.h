@@ -98,6 +98,15 @@ struct WorkInjuryApplication {
   QString DJLSH0, CARDNO, FYSBRQ;
 };
 std::optional<WorkInjuryApplication> FindWorkInjuryApplication(Database& db, qint64 stay, const QString& regNo);
+// The fund's acceptance of a stay's work-injury declaration, kept in
+// ZY_GSSBDJ inside the caller's transaction (which holds the stay's lock);
+// the text refuses it when the stay's declaration is kept already (another
+// desk's), and nothing is written.
+struct WorkInjuryDeclared {
+  qint64 stay = 0;
+  QString card, serial, regNo, document, day;
+};
+QString KeepWorkInjuryDeclaration(Database& db, const WorkInjuryDeclared& d);
 // Whether the approval days have passed since the application date:
 // false while today (YYYYMMDD, the server's) less the days is earlier.
 bool WorkInjuryDaysPassed(const QString& today, int approvalDays, const QString& applicationDate);

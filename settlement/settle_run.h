@@ -50,6 +50,15 @@ struct SettlementAmounts {
   QString YBDJH0 = QStringLiteral("0");
 };
 
+// A single-disease stay's split of its charges (settled apart: mode "2").
+struct DBZSplit {
+  QString mode = QStringLiteral("1");  // "1" together, "2" apart, "0" stopped
+  QString docsText = QStringLiteral("0");  // the schema's "disease document,other document"
+  qint64 diseaseDoc = 0, otherDoc = 0;
+  Money diseaseAmount, otherAmount;
+  qint64 diseaseSettlement = 0, otherSettlement = 0;  // the parts' settlements once booked
+};
+
 struct SettlementRun {
   // --- filled by the window ---
   // The stay, its patient and account, as shown (the inpatient number, the
@@ -127,6 +136,7 @@ struct SettlementRun {
   Money totalShown;  // the total as the cashier sees it (two places)
   std::optional<AccountBalances> account;
   SettlementAmounts amounts;
+  DBZSplit split;
   qint64 settlementNo = 0;        // JZDH00 of the booking (kept even when it rolled back)
   bool booked = false;            // the booking gave the money due back below
   Money cashDue, transferDue;     // the money due back the booking gave
@@ -158,6 +168,13 @@ class SettlePrompts {
   virtual void AskRequestInputs(SettlementRun& run) = 0;
   // The single-disease amounts of the insurer's reply, confirmed or changed.
   virtual RQDDiseaseAmounts AskDBZAmounts(const SettlementRun& run) = 0;
+  // The cashier's choice on a single-disease split (run.split): "2" apart,
+  // "1" together, "0" or empty not at all. A window without the dialog
+  // settles together.
+  virtual QString AskDBZSplit(const SettlementRun& run) {
+    Q_UNUSED(run);
+    return QStringLiteral("1");
+  }
   // The top-up of a shortfall, only collected (the run books it).
   virtual TopUpAsked AskTopUp(Database& db, const TopUpRequest& request) = 0;
   // The ways of the money due back.

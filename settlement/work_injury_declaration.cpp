@@ -101,6 +101,19 @@ bool TfrmZYSF_FYJS00::WriteGSFYSBRequest() {
   return true;
 }
 
+QString KeepWorkInjuryDeclaration(Database& d, const WorkInjuryDeclared& w) {
+  if (FindWorkInjuryApplication(d, w.stay, w.regNo)) return QStringLiteral("该病人的工伤费用已由其他操作员申报,本次申报未保存!");
+  d.exec(QStringLiteral("insert into ZY_GSSBDJ (ZYID00, CARDNO, ZYLSH0, GSDJH0, DJLSH0, FYSBRQ) "
+                        "values (:lvZYID00, :lvCARDNO, :lvZYLSH0, :lvGSDJH0, :lvDJLSH0, :lvFYSBRQ)"),
+         {{QStringLiteral(":lvZYID00"), w.stay},
+          {QStringLiteral(":lvCARDNO"), w.card},
+          {QStringLiteral(":lvZYLSH0"), w.serial},
+          {QStringLiteral(":lvGSDJH0"), w.regNo},
+          {QStringLiteral(":lvDJLSH0"), w.document},
+          {QStringLiteral(":lvFYSBRQ"), w.day}});
+  return {};
+}
+
 void TfrmZYSF_FYJS00::btnGSFYSBClick() {
   const QString number = GSDJH0.trimmed();
   if (number.isEmpty()) return;
@@ -134,17 +147,9 @@ void TfrmZYSF_FYJS00::btnGSFYSBClick() {
   const QString card = yb.YBReplyCardNo.trimmed(), serial = yb.YBReplyZylsh.trimmed(),
                 document = yb.YBReplyDjlsh.trimmed(), day = yb.YBReplySfrq.trimmed();
   const qint64 stay = ZYID00;
-  const bool registered = RegisterDischarge(QStringLiteral("工伤费用申报出院登记"), [=](Database& d) -> QString {
-    if (FindWorkInjuryApplication(d, stay, number)) return QStringLiteral("该病人的工伤费用已由其他操作员申报,本次申报未保存!");
-    d.exec(QStringLiteral("insert into ZY_GSSBDJ (ZYID00, CARDNO, ZYLSH0, GSDJH0, DJLSH0, FYSBRQ) "
-                          "values (:lvZYID00, :lvCARDNO, :lvZYLSH0, :lvGSDJH0, :lvDJLSH0, :lvFYSBRQ)"),
-           {{QStringLiteral(":lvZYID00"), stay},
-            {QStringLiteral(":lvCARDNO"), card},
-            {QStringLiteral(":lvZYLSH0"), serial},
-            {QStringLiteral(":lvGSDJH0"), number},
-            {QStringLiteral(":lvDJLSH0"), document},
-            {QStringLiteral(":lvFYSBRQ"), day}});
-    return {};
+  const WorkInjuryDeclared declared{ZYID00, card, serial, number, document, day};
+  const bool registered = RegisterDischarge(QStringLiteral("工伤费用申报出院登记"), [declared](Database& d) {
+    return KeepWorkInjuryDeclaration(d, declared);
   });
   if (!registered) {
     // The fund holds a declaration this system did not keep: it is taken

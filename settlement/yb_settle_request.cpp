@@ -81,6 +81,10 @@ YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& r, Binds
         " and (d.YBFSDH = '0' or not exists (select 1 from ZY_YBFS00 f where f.ZYID00 = d.ZYID00"
         " and f.YBFSDH = d.YBFSDH and f.CXBZ00 = '0'))";
   }
+  if (r.splitDocument != 0) {
+    where += " and a.MXID00 in (select s.MXID00 from ZY_FYMX00_DBZ000 s where s.DJH000 = :lvSPLIT)";
+    b.push_back({":lvSPLIT", r.splitDocument});
+  }
   if (!r.fromDate.isEmpty() && r.fromDate != "0") {
     where += " and d.CZRQ00 >= :lvKS";
     b.push_back({":lvKS", r.fromDate});
@@ -114,6 +118,26 @@ bool YBSettleRequestWriter::IsCardInsured(const YBSettleRequestStay& stay) {
 }
 
 QString YBSettleRequestWriter::Section(const QString& name) const { return "[" + s_.interfaceKind + name + "]"; }
+
+QString YBSettleRequestWriter::SettleSection(const YBSettleRequestStay& stay, const YBSettleRequestState& state) const {
+  if (state.PreSettleFlag != "1" || (!IsCardInsured(stay) && p_.XNHBRYJSSFSYXJKBZ == "Y")) return Section("zysf");
+  return Section("zysfyjs");
+}
+
+bool YBSettleRequestWriter::SaveSettleRequest(QStringList& l, const YBSettleRequestStay& stay,
+                                              const YBSettleRequestContext& ctx, YBSettleRequestState& state) {
+  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
+  const QString folder = IsCardInsured(stay) ? s_.ybDir : s_.nhDir;
+  state.RequestLines = l;
+  if (!exchange_.SaveRequest(l, folder)) {
+    state.SentDetailTotal = Money();
+    return false;
+  }
+  state.Folder = folder;
+  if (p_.YBBRCYJSSFBCWJ == "Y")
+    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+  return true;
+}
 
 YBSettleRequestWriter::Count YBSettleRequestWriter::SettlementCount(const YBSettleRequestStay& stay) {
   // A reversal row cancels itself and the settlement it reverses; a baby's
@@ -373,12 +397,7 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
 
   const bool cardInsured = IsCardInsured(stay);
   const bool pre = state.PreSettleFlag == "1";
-  QStringList l;
-  if (!pre || (!cardInsured && p_.XNHBRYJSSFSYXJKBZ == "Y"))
-    l << Section("zysf");
-  else
-    l << Section("zysfyjs");
-  l << "request=TRUE";
+  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
   if (cardInsured) {
     l << "cardno=" + stay.YBKH00 << "yy_djlsh0=" + state.RequestSerial;
   } else {
@@ -391,22 +410,51 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
     state.SentDetailTotal = before;
     return false;
   }
-  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
-  const QString folder = cardInsured ? s_.ybDir : s_.nhDir;
-  state.RequestLines = l;
-  if (!exchange_.SaveRequest(l, folder)) {
-    state.SentDetailTotal = Money();
-    return false;
-  }
-  state.Folder = folder;
-  if (p_.YBBRCYJSSFBCWJ == "Y")
-    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
   state.DBZAmountsSet = !ctx.DBZCode.isEmpty();
   if (state.DBZAmountsSet) {
     state.DBZQuotaAmount = GetDBZAmount(db_, ctx.DBZCode, "1", stay.ZYID00);
     state.DBZHospitalPart = GetDBZAmount(db_, ctx.DBZCode, "4", stay.ZYID00);
   }
   state.RequestCount += 1;
+  if (settleType != kNone && ledger_) ledger_(settleType);
+  return true;
+}
+
+bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 document, const QString& settleType,
+                                                 const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                                                 YBSettleRequestState& state) {
+  state.SentDetailTotal = Money();
+  const Count count = SettlementCount(stay);
+  state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
+  if (part == QLatin1String("1")) state.RequestSerial += QStringLiteral("-1");
+  state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
+  state.RequestLines.clear();
+  StoredProc b(db_, "SP_ZY_YBJK00_FJ0000");
+  b.set("AD_QSDJH0", document).set("AD_JSDJH0", document);
+  b.set("as_QSRQ00", state.UploadQSRQ00).set("as_ZZRQ00", state.UploadZZRQ00);
+  b.set("AS_YBMC00", stay.YBMC00.trimmed()).set("AD_ID0000", 0);
+  b.set("as_FLAG00", part == QLatin1String("0") ? "5" : "6").set("AS_YHMSG0", QString()).set("AS_SYSMSG", QString());
+  b.set("ad_YEXM00", stay.ownerText).set("ad_DBZBM0", ctx.DBZChosenCode.trimmed());
+  b.exec();
+  state.RequestBatchId = b.get("AD_ID0000").toLongLong();
+  if (!b.userMessage().isEmpty()) {
+    if (ui_.dialog) ui_.dialog(QStringLiteral("医保接口文件生成失败!"), b.userMessage(), b.systemMessage());
+    return false;
+  }
+  state.DetailBatchId = QString::number(state.RequestBatchId);
+
+  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
+  if (IsCardInsured(stay))
+    l << "cardno=" + stay.YBKH00;
+  else
+    AppendRuralIdentity(l, stay, true, state);
+  l << "zylsh0=" + stay.YBZYH0;
+  if (!AppendBody(l, false, false, stay, ctx, state, ItemSection(stay, ctx, state))) {
+    state.SentDetailTotal = Money();
+    return false;
+  }
+  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
   if (settleType != kNone && ledger_) ledger_(settleType);
   return true;
 }

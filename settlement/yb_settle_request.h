@@ -35,6 +35,7 @@ struct YBBatchRange {
   QString fromDate, toDate;          // CZRQ00 limits; empty or "0": none
   QString owner;                     // "全部"/empty, "母亲" or a baby's name
   bool unsentOnly = false;           // documents no valid upload carries
+  qint64 splitDocument = 0;          // only the lines a single-disease split document copies
 };
 
 // The owner condition of a range on a charge document's YEXM00 (`alias` the
@@ -143,6 +144,15 @@ class YBSettleRequestWriter {
   // "1", "3", or "-1" (no settlement: a pre-settlement).
   bool WriteYBSettleRequest(const QString& variant, const QString& settleType, const YBSettleRequestStay& stay,
                             const YBSettleRequestContext& ctx, YBSettleRequestState& state);
+  // One part of a single-disease settlement split in two: part "0" the
+  // disease's split document, "1" the rest (its serial ends "-1"), each its
+  // own batch (SP_ZY_YBJK00_FJ0000) and request; ctx.DBZCode is the code the
+  // part goes with (none for the rest). Unlike the whole stay's request, a
+  // card-insured patient's carries no serial and nothing is checked for
+  // approvals first.
+  bool WriteDBZPartRequest(const QString& part, qint64 document, const QString& settleType,
+                           const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                           YBSettleRequestState& state);
   // The health-care request for the third client.
   bool WriteBJSettleRequest(const QString& variant, const QString& settleType, const YBSettleRequestStay& stay,
                             const YBSettleRequestContext& ctx, YBSettleRequestState& state);
@@ -159,6 +169,12 @@ class YBSettleRequestWriter {
   bool PrepareBatch(const QString& variant, bool check, const YBSettleRequestStay& stay,
                     const YBSettleRequestContext& ctx, YBSettleRequestState& state);
   QString Section(const QString& name) const;
+  // The section of a settlement request, or of its pre-settlement.
+  QString SettleSection(const YBSettleRequestStay& stay, const YBSettleRequestState& state) const;
+  // The request's closing lines, written into its scheme's folder (and its
+  // copy logged when asked); the lines go into the state.
+  bool SaveSettleRequest(QStringList& l, const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                         YBSettleRequestState& state);
   void AppendRuralIdentity(QStringList& l, const YBSettleRequestStay& stay, bool withSerial,
                            const YBSettleRequestState& state);
   bool AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,

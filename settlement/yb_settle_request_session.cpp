@@ -153,6 +153,15 @@ bool WriteYBSettleRequest(Database& db, SettlementRun& run, const QString& varia
                });
 }
 
+bool WriteDBZPartRequest(Database& db, SettlementRun& run, const QString& part, const QString& code,
+                         qint64 document) {
+  return OnRun(db, run, SessionYBSettleRequestParams(run.YBPreSettleCheck),
+               [&](YBSettleRequestWriter& w, const YBSettleRequestStay& stay, YBSettleRequestContext c) {
+                 c.DBZCode = code;
+                 return w.WriteDBZPartRequest(part, document, run.settleType, stay, c, run.request);
+               });
+}
+
 bool WriteBJSettleRequest(Database& db, SettlementRun& run, const QString& variant, const QString& settleType) {
   return OnRun(db, run, SessionYBSettleRequestParams(),
                [&](YBSettleRequestWriter& w, const YBSettleRequestStay& stay, const YBSettleRequestContext& c) {

@@ -290,6 +290,7 @@ int main(int argc, char** argv) {
       his::schema::seedAdmissionMaintenanceDemo(db);
       his::schema::seedHandInSlipsDemo(db);
       his::schema::seedHealthCareDemo(db);
+      his::schema::seedRuralSchemeDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -19,6 +19,20 @@ struct DayStay {
   QString inpatientNo;
 };
 
+// The demo's own stays the day's cashiers charged (the replay's cashiers
+// charge nothing else).
+std::vector<DayStay> ChargedDemoStays(Database& db, quint32 seed, int workstations) {
+  const QString prefix = DayInpatientNo(seed, 0).left(4);
+  std::vector<DayStay> stays;
+  QSqlQuery q = db.select("select distinct b.ZYID00, b.BRID00, b.ZYH000 from ZY_BRFY00 f "
+                          "join ZY_BRXXB0 b on b.ZYID00 = f.ZYID00 where f.CZY000 >= :lo and f.CZY000 < :hi "
+                          "and b.ZYH000 not like :p order by b.ZYID00",
+                          {{":lo", WorkstationCashier(0).id}, {":hi", WorkstationCashier(workstations).id},
+                           {":p", prefix + "%"}});
+  while (q.next()) stays.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString().trimmed()});
+  return stays;
+}
+
 std::vector<DayStay> DayStays(Database& db, quint32 seed) {
   // The day's inpatient numbers share their first four characters.
   const QString prefix = DayInpatientNo(seed, 0).left(4);
@@ -31,7 +45,8 @@ std::vector<DayStay> DayStays(Database& db, quint32 seed) {
 
 void CheckSettledOnce(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
   for (const DayStay& s : stays) {
-    QSqlQuery q = db.select("select coalesce(YEXM00, ''), JZDH00 from ZY_JZB000 where ZYID00 = :z order by JZDH00",
+    QSqlQuery q = db.select("select coalesce(YEXM00, ''), JZDH00 from ZY_JZB000 where ZYID00 = :z "
+                            "and coalesce(QXBZ00, '0') <> '1' order by JZDH00",
                             {{":z", s.stay}});
     std::map<QString, QStringList> byOwner;
     while (q.next()) byOwner[q.value(0).toString().trimmed()] << q.value(1).toString();
@@ -46,8 +61,19 @@ void CheckSettledOnce(Database& db, const std::vector<DayStay>& stays, std::vect
 
 void CheckSettlements(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
   for (const DayStay& s : stays) {
+    // A cancelled settlement holds nothing of the stay any more.
+    QSqlQuery x = db.select("select j.JZDH00, (select count(*) from ZY_BRFY00 d where d.JZDH00 = j.JZDH00), "
+                            "(select count(*) from ZY_FYMX00 m where m.JZDH00 = j.JZDH00) from ZY_JZB000 j "
+                            "where j.ZYID00 = :z and j.QXBZ00 = '1' order by j.JZDH00",
+                            {{":z", s.stay}});
+    while (x.next())
+      if (x.value(1).toLongLong() + x.value(2).toLongLong() > 0)
+        out.push_back({QStringLiteral("a cancelled settlement still holds charges"),
+                       {QStringLiteral("ZY_JZB000 JZDH00=%1 (%2): %3 documents, %4 lines")
+                            .arg(x.value(0).toString(), s.inpatientNo, x.value(1).toString(), x.value(2).toString())}});
+    x.finish();
     QSqlQuery q = db.select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
-                            "where ZYID00 = :z order by JZDH00",
+                            "where ZYID00 = :z and coalesce(QXBZ00, '0') <> '1' order by JZDH00",
                             {{":z", s.stay}});
     while (q.next()) {
       const qint64 n = q.value(0).toLongLong();
@@ -92,7 +118,9 @@ void CheckAccounts(Database& db, const std::vector<DayStay>& stays, std::vector<
   for (const DayStay& s : stays) {
     if (!seen.insert(s.patient).second) continue;
     const Binds b{{":b", s.patient}};
-    QSqlQuery q = db.select("select ZYE000, YKZYE0 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
+    // An account never charged has no pre-deducted balance yet: it is the balance.
+    QSqlQuery q =
+        db.select("select ZYE000, coalesce(YKZYE0, ZYE000) from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
     if (!q.next()) continue;
     const Money balance = Money::fromVariant(q.value(0)), usable = Money::fromVariant(q.value(1));
     q.finish();
@@ -206,6 +234,7 @@ std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope) {
   CheckSettledOnce(db, stays, out);
   CheckSettlements(db, stays, out);
   CheckAccounts(db, stays, out);
+  CheckAccounts(db, ChargedDemoStays(db, scope.seed, scope.workstations), out);
   for (int w = 0; w < scope.workstations; ++w) {
     const Cashier c = WorkstationCashier(w);
     CheckPapers(db, c, out);

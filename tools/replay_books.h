@@ -1,10 +1,12 @@
 #pragma once
 // The day's books after a replay, checked from the rows the desks left:
-// each stay settled at most once per owner; every settlement equal to its
+// each stay settled at most once per owner (cancelled settlements aside, which
+// hold no charges any more); every settlement equal to its
 // documents, its lines and its invoice items, and its deposits taken back
 // with the top-up less the patient's part equal to the money due back that
 // its money documents pay out; no paper of the day's books used twice, none
-// skipped; every account of the day's patients equal to its open payments,
+// skipped; every account of the day's patients (and of the demo's patients
+// the day charged) equal to its open payments,
 // its pre-deducted balance to the balance less the unsettled self-paid
 // charges; each cashier's hand-in holding the cash that crossed his desk.
 // Every break names the rows that show it.

@@ -3,7 +3,7 @@
 //
 //   his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]
 //                  [--admissions A] [--deposits D] [--charge-documents C] [--lines L]
-//                  [--settlements T] [--corrections R]
+//                  [--settlements T] [--corrections R] [--cancels X]
 //   his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]
 //
 // The day is generated from the seed (defaults: a day of the scale-1 demo's
@@ -46,7 +46,7 @@ constexpr int kUsage = 2, kBroken = 3;
 const char kUsageText[] =
     "usage: his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]\n"
     "                      [--admissions A] [--deposits D] [--charge-documents C] [--lines L]\n"
-    "                      [--settlements T] [--corrections R]\n"
+    "                      [--settlements T] [--corrections R] [--cancels X]\n"
     "       his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]\n";
 
 struct Args {
@@ -151,7 +151,8 @@ QStringList DayArgs(const DayOptions& d) {
   return {"--seed",        QString::number(d.seed),          "--workstations",     QString::number(d.workstations),
           "--admissions",  QString::number(d.admissions),    "--deposits",         QString::number(d.deposits),
           "--charge-documents", QString::number(d.chargeDocuments), "--lines",     QString::number(d.linesPerDocument),
-          "--settlements", QString::number(d.settlements),   "--corrections",      QString::number(d.corrections)};
+          "--settlements", QString::number(d.settlements),   "--corrections",      QString::number(d.corrections),
+          "--cancels",     QString::number(d.cancels)};
 }
 
 std::unique_ptr<his::TfrmDB> OpenSession() {
@@ -370,6 +371,7 @@ DayOptions AloneOptions(const DayOptions& d) {
   a.chargeDocuments = std::max(8, d.chargeDocuments / 20);
   a.settlements = std::max(3, d.settlements / 20);
   a.corrections = std::max(2, d.corrections / 20);
+  a.cancels = std::max(1, d.cancels / 20);
   return a;
 }
 
@@ -394,6 +396,8 @@ int RunDay(const Args& a) {
     ReadCash(aloneCashFile, alone.scope);
   } else {
     SetUpWorkstations(db, a.day.workstations);
+    SetUpReplayWard(db, alone.options);
+    SetUpReplayWard(db, load.options);
     out << "one workstation first, then " << a.day.workstations << "\n";
     out.flush();
     if (!RunPass(alone, a.reportDir + "/documents-alone.tsv") || !RunPass(load, a.reportDir + "/documents.tsv"))
@@ -447,6 +451,7 @@ int main(int argc, char** argv) {
     else if (k == "--lines") ok = ParseInt(args[++i], 1, &a.day.linesPerDocument);
     else if (k == "--settlements") ok = ParseInt(args[++i], 0, &a.day.settlements);
     else if (k == "--corrections") ok = ParseInt(args[++i], 0, &a.day.corrections);
+    else if (k == "--cancels") ok = ParseInt(args[++i], 0, &a.day.cancels);
     else ok = false;
     if (!ok) {
       err << kUsageText;

@@ -1,18 +1,23 @@
 #include "tools/replay_desks.h"
 
+#include <QDir>
+
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include "cashier/hand_in_registration_service.h"
+#include "core/base/app_paths.h"
 #include "charges/charge_entry_service.h"
 #include "core/session/session_state.h"
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
 #include "patients/admission_peers.h"
 #include "patients/admission_service.h"
+#include "settlement/settle_cancel_service.h"
 #include "settlement/settle_checks.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form_service.h"
+#include "tools/replay_bills.h"
 
 namespace his::replay {
 
@@ -107,6 +112,31 @@ void SetUpWorkstations(Database& db, int count) {
   db.commit();
 }
 
+namespace {
+constexpr int kReplayWard = 309;
+const QString kReplayWardName = QStringLiteral("回放病区");
+}  // namespace
+
+QString DayBillsPdf(quint32 seed, int ward) {
+  return QDir(programDir()).filePath(QStringLiteral("prints/replay-%1/%2.pdf").arg(seed).arg(QString::fromUtf8(kDayWards[ward])));
+}
+
+QString DayBed(quint32 seed, int stay) { return QStringLiteral("H") + DayInpatientNo(seed, stay).mid(1); }
+
+void SetUpReplayWard(Database& db, const DayOptions& day) {
+  if (db.scalar("select count(*) from BM_BMBM00 where BMBH00 = :n", {{":n", kReplayWard}}).toLongLong() == 0)
+    db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, WBSM00) "
+            "values (:n, :m, '1001', '9', 'HFBQ', 'MYUA')",
+            {{":n", kReplayWard}, {":m", kReplayWardName}});
+  for (int b = 0; b < std::max(20, day.admissions); ++b) {
+    const QString bed = DayBed(day.seed, b);
+    if (db.scalar("select count(*) from BM_CWK000 where CH0000 = :c", {{":c", bed}}).toLongLong() > 0) continue;
+    db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:c, :w, :r, '普通', 30, '0')",
+            {{":c", bed}, {":w", kReplayWard}, {":r", QString::number(b / 4 + 1).rightJustified(2, QLatin1Char('0'))}});
+  }
+  db.commit();
+}
+
 Workstation::Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents)
     : db_(db), options_(options), cashier_(WorkstationCashier(index)), documents_(std::move(documents)) {
   Session().OperatorId = cashier_.id;
@@ -117,6 +147,14 @@ Workstation::Workstation(Database& db, const DayOptions& options, int index, std
     items_.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
                       Money::fromVariant(q.value(3))});
   q.finish();
+  QSqlQuery e = db_.select(
+      "select b.ZYID00, b.BRID00, b.ZYH000, b.XM0000 from ZY_BRXXB0 b where b.BRZT00 = '2' and b.FBBH00 = 1 "
+      "and b.ZYH000 not like 'R%' and exists (select 1 from ZY_BRZHXX z where z.BRID00 = b.BRID00 and z.JFLBID = 2) "
+      "order by b.ZYID00");
+  while (e.next())
+    existing_.push_back({e.value(0).toLongLong(), e.value(1).toLongLong(), e.value(2).toString().trimmed(),
+                         e.value(3).toString().trimmed()});
+  e.finish();
   today_ = db_.scalar("select SERVER_DATE() from DUAL").toString().trimmed();
   db_.commit();
 }
@@ -169,7 +207,10 @@ OpOutcome Workstation::Run(const Op& op) {
         case OpKind::Refund:
         case OpKind::Void: Correct(op, out); break;
         case OpKind::Interim:
-        case OpKind::Discharge: Settle(op, out); break;
+        case OpKind::Discharge:
+        case OpKind::Resettle: Settle(op, out); break;
+        case OpKind::Cancel: CancelSettlement(op, out); break;
+        case OpKind::Bills: PrintBills(op, out); break;
         case OpKind::HandIn: HandIn(out); break;
       }
     } catch (const DbError& e) {
@@ -200,9 +241,9 @@ void Workstation::Admit(const Op& op, OpOutcome& out) {
   p.accountType = QStringLiteral("住院预交金");
   patients::Admission a;
   a.inpatientNo = DayInpatientNo(options_.seed, op.stay);
-  a.wardName = QStringLiteral("内科病区");
+  a.wardName = kReplayWardName;
   a.deptName = QStringLiteral("内科");
-  a.bed = QStringLiteral("R%1").arg(op.stay + 1, 3, 10, QLatin1Char('0'));
+  a.bed = DayBed(options_.seed, op.stay);
   a.diagnosisCode = QStringLiteral("J18.9");
   a.diagnosisName = QStringLiteral("肺炎");
   a.admissionDate = today_;
@@ -243,7 +284,7 @@ void Workstation::Deposit(const Op& op, OpOutcome& out) {
 }
 
 void Workstation::Charge(const Op& op, OpOutcome& out) {
-  const Stay s = FindStay(op.stay);
+  const Stay s = op.existing && !existing_.empty() ? existing_[op.pick % existing_.size()] : FindStay(op.stay);
   if (Missing(s, out)) return;
   if (items_.empty()) {
     out.ok = false;
@@ -313,7 +354,7 @@ void Workstation::Correct(const Op& op, OpOutcome& out) {
 void Workstation::Settle(const Op& op, OpOutcome& out) {
   const Stay s = FindStay(op.stay);
   if (Missing(s, out)) return;
-  const bool interim = op.kind == OpKind::Interim;
+  const bool interim = op.kind == OpKind::Interim || op.kind == OpKind::Resettle;
   settlement::SettlementRun run;
   run.ZYID00 = s.stay;
   run.BRID00 = s.patient;
@@ -366,6 +407,40 @@ void Workstation::Settle(const Op& op, OpOutcome& out) {
   // The booking's cash due back is paid out (a shortfall, below zero, taken
   // in); an interim settlement's goes back onto the account instead.
   if (!interim || run.cashDue < Money()) out.cash = Money() - run.cashDue;
+  settled_[op.stay] = {run.settlementNo, out.cash};
+}
+
+void Workstation::CancelSettlement(const Op& op, OpOutcome& out) {
+  const auto it = settled_.find(op.stay);
+  if (it == settled_.end()) {
+    out.ok = false;
+    out.refusal = QStringLiteral("the settlement was not made");
+    return;
+  }
+  const qint64 n = it->second.settlement;
+  // The cash its money documents took across this desk goes with them (the
+  // money due back an interim settlement put onto the account comes off it
+  // again, no cash crossing).
+  const Money cash = it->second.cash;
+  const settlement::ProcMessage m = settlement::CancelSettlementRecord(db_, n, cashier_.id, cashier_.name);
+  if (!m.ok()) {
+    db_.rollback();
+    out.ok = false;
+    out.refusal = m.user.trimmed();
+    return;
+  }
+  db_.commit();
+  settled_.erase(it);
+  out.cash = Money() - cash;
+  out.document = n;
+}
+
+void Workstation::PrintBills(const Op& op, OpOutcome& out) {
+  const WardBills b = PrintWardBills(db_, QString::fromUtf8(kDayWards[op.ward]), today_, cashier_.name,
+                                     DayBillsPdf(options_.seed, op.ward));
+  out.ok = b.ok;
+  out.refusal = b.refusal;
+  out.document = b.bills;
 }
 
 void Workstation::HandIn(OpOutcome& out) {

@@ -2,7 +2,7 @@
 // One workstation of the replay: its cashier and paper stock, and each
 // operation of the day run through the service its desk's window calls
 // (the admission, the deposit desk, charge entry, the deposit corrections,
-// the settlement's run, the hand-in registration). Nothing here books money
+// the settlement's run, the daily bills' print, the hand-in registration). Nothing here books money
 // itself.
 #include <QString>
 #include <map>
@@ -23,10 +23,21 @@ struct Cashier {
 };
 Cashier WorkstationCashier(int w);
 
+// Where a day's daily bills of a ward are printed: prints/replay-<seed>/ in
+// the program folder, one PDF per ward.
+QString DayBillsPdf(quint32 seed, int ward);
+
 // Makes the cashiers of `count` workstations (those missing), each with a
 // cashier's rights and payment ways and his own books of deposit receipts,
 // refund receipts, invoices and hand-in slips; committed.
 void SetUpWorkstations(Database& db, int count);
+
+// The replay's own ward "回放病区" with a bed for each of the day's
+// admissions (at least 20, named after the day's inpatient numbers), so that
+// the day's stays never share a ward or a bed with the demo's own; what is
+// there already is kept. Committed.
+void SetUpReplayWard(Database& db, const DayOptions& day);
+QString DayBed(quint32 seed, int stay);
 
 // What one operation did: its time, whether the desk took it or refused it
 // (the refusal's text), how often a deadlock or lock wait had it started
@@ -60,6 +71,8 @@ class Workstation {
   void Charge(const Op& op, OpOutcome& out);
   void Correct(const Op& op, OpOutcome& out);
   void Settle(const Op& op, OpOutcome& out);
+  void PrintBills(const Op& op, OpOutcome& out);
+  void CancelSettlement(const Op& op, OpOutcome& out);
   void HandIn(OpOutcome& out);
 
   Database& db_;
@@ -72,6 +85,15 @@ class Workstation {
     Money price;
   };
   std::vector<Item> items_;
+  // The demo's own self-paying stays in hospital, which the day charges too.
+  std::vector<Stay> existing_;
+  // The settlement this desk last made of each of the day's stays, and the
+  // cash it took across the desk.
+  struct Settled {
+    qint64 settlement = 0;
+    Money cash;
+  };
+  std::map<int, Settled> settled_;
   QString today_;
 };
 

@@ -12,6 +12,7 @@ QString StageName(Stage s) {
     case Stage::Charges: return QStringLiteral("charges");
     case Stage::Corrections: return QStringLiteral("corrections");
     case Stage::Settlements: return QStringLiteral("settlements");
+    case Stage::Bills: return QStringLiteral("daily bills");
     case Stage::HandIns: return QStringLiteral("hand-ins");
   }
   return {};
@@ -26,6 +27,9 @@ QString OpKindName(OpKind k) {
     case OpKind::Void: return QStringLiteral("deposit void");
     case OpKind::Interim: return QStringLiteral("interim settlement");
     case OpKind::Discharge: return QStringLiteral("discharge settlement");
+    case OpKind::Cancel: return QStringLiteral("settlement cancel");
+    case OpKind::Resettle: return QStringLiteral("re-settlement");
+    case OpKind::Bills: return QStringLiteral("daily bills");
     case OpKind::HandIn: return QStringLiteral("hand-in");
   }
   return {};
@@ -75,6 +79,8 @@ std::vector<Op> GenerateDay(const DayOptions& o) {
     c.items = std::max(1, o.linesPerDocument);
     c.pick = rng.generate();
     c.days = int(rng.bounded(1, 4));
+    // The wards charge the patients already in hospital as much as the day's.
+    c.existing = rng.bounded(2) == 0;
     day.push_back(c);
   }
   // Corrections: distinct deposits, each by the desk that took it.
@@ -97,6 +103,7 @@ std::vector<Op> GenerateDay(const DayOptions& o) {
   std::vector<int> order(stays);
   for (int s = 0; s < stays; ++s) order[s] = s;
   for (int s = stays - 1; s > 0; --s) std::swap(order[s], order[int(rng.bounded(s + 1))]);
+  int cancelled = 0;
   for (int i = 0; i < std::min(o.settlements, stays); ++i) {
     Op t;
     t.stage = Stage::Settlements;
@@ -104,6 +111,26 @@ std::vector<Op> GenerateDay(const DayOptions& o) {
     t.workstation = int(rng.bounded(n));
     t.stay = order[i];
     day.push_back(t);
+    // A cancel follows its interim settlement on the same desk.
+    if (t.kind == OpKind::Interim && cancelled < o.cancels) {
+      Op x = t;
+      x.kind = OpKind::Cancel;
+      day.push_back(x);
+      if (cancelled % 2 == 0) {
+        x.kind = OpKind::Resettle;
+        day.push_back(x);
+      }
+      ++cancelled;
+    }
+  }
+  // Each ward's bills of the day, printed by one desk.
+  for (int w = 0; w < int(std::size(kDayWards)); ++w) {
+    Op b;
+    b.stage = Stage::Bills;
+    b.kind = OpKind::Bills;
+    b.workstation = w % n;
+    b.ward = w;
+    day.push_back(b);
   }
   for (int w = 0; w < n; ++w) {
     Op h;

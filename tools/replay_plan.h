@@ -3,7 +3,9 @@
 // every desk in the order a day runs them (admissions with their first
 // deposits in the morning, further deposits and the charges through the day,
 // the corrections of deposits taken in error, the interim and discharge
-// settlements, each cashier's hand-in at the shift's end), each given to one
+// settlements (some interim ones cancelled and done again), every ward's
+// daily bills, each cashier's hand-in at the
+// shift's end), each given to one
 // of the day's workstations. The same options give the same day on every
 // engine and in every process, so a workstation process finds its share by
 // generating the day again.
@@ -15,14 +17,19 @@
 namespace his::replay {
 
 // The day's stages; every workstation finishes one before any starts the next.
-enum class Stage { Admissions, Deposits, Charges, Corrections, Settlements, HandIns };
-inline constexpr Stage kStages[] = {Stage::Admissions, Stage::Deposits,    Stage::Charges,
-                                    Stage::Corrections, Stage::Settlements, Stage::HandIns};
+enum class Stage { Admissions, Deposits, Charges, Corrections, Settlements, Bills, HandIns };
+inline constexpr Stage kStages[] = {Stage::Admissions,  Stage::Deposits, Stage::Charges, Stage::Corrections,
+                                    Stage::Settlements, Stage::Bills,    Stage::HandIns};
 QString StageName(Stage s);
 
-enum class OpKind { Admission, Deposit, Charge, Refund, Void, Interim, Discharge, HandIn };
-inline constexpr OpKind kOpKinds[] = {OpKind::Admission, OpKind::Deposit,   OpKind::Charge,    OpKind::Refund,
-                                      OpKind::Void,      OpKind::Interim,   OpKind::Discharge, OpKind::HandIn};
+enum class OpKind { Admission, Deposit, Charge, Refund, Void, Interim, Discharge, Cancel, Resettle, Bills, HandIn };
+inline constexpr OpKind kOpKinds[] = {OpKind::Admission, OpKind::Deposit,  OpKind::Charge,   OpKind::Refund,
+                                      OpKind::Void,      OpKind::Interim,  OpKind::Discharge, OpKind::Cancel,
+                                      OpKind::Resettle,  OpKind::Bills,    OpKind::HandIn};
+
+// The wards whose daily bills the day prints: the demo's two and the
+// replay's own.
+inline const char* const kDayWards[] = {"内科病区", "外科病区", "回放病区"};
 QString OpKindName(OpKind k);
 
 struct DayOptions {
@@ -35,6 +42,9 @@ struct DayOptions {
   int linesPerDocument = 10;
   int settlements = 300;  // interim and discharge; at most one per stay
   int corrections = 60;   // refunds and voids of the day's deposits
+  // Interim settlements cancelled by the desk that made them, every other
+  // one settled again at once.
+  int cancels = 40;
 };
 
 struct Op {
@@ -47,7 +57,9 @@ struct Op {
   int deposit = -1;     // a correction: the index (in the day) of the deposit it takes back
   int items = 0;        // a charge: its number of lines
   quint32 pick = 0;     // a charge: where its lines start in the item list
+  bool existing = false;  // a charge on one of the demo's own stays in hospital (pick chooses it)
   int days = 1;         // a charge: the quantity of each line
+  int ward = -1;        // daily bills: the ward (its index in kDayWards)
 };
 
 std::vector<Op> GenerateDay(const DayOptions& options);

@@ -89,6 +89,17 @@ class CashierDesks : public DemoWorkstation {
         seen.removeLast();
         continue;
       }
+      if (QString(m->metaObject()->className()).endsWith("TFrmMZSF_JMJKDAOP")) {
+        // "居民健康档案选项" after an insured settlement: everything ticked
+        // is confirmed as offered (Alt+Q), its question answered below.
+        seen.last() = QStringLiteral("居民健康档案选项");
+        QPointer<QWidget> options(m);
+        HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+        HIS_STEP(c.until("the health-record options' question", [options] {
+          return !options || !options->isVisible() || Cashier::activeModal() != options;
+        }));
+        continue;
+      }
       if (!Cashier::buttonOf(m, "是") && !Cashier::buttonOf(m, "确定"))
         throw ScenarioStopped{"a window in the way of " + what + ": " + m->metaObject()->className() + " " + box.text};
       HIS_STEP(c.answer(Cashier::buttonOf(m, "是") ? "是" : "确定"));
@@ -183,6 +194,26 @@ class CashierDesks : public DemoWorkstation {
     T* w = desk ? desk->findChild<T*>(name) : nullptr;
     if (!w) throw ScenarioStopped{QString("no ") + name + " on the desk"};
     return w;
+  }
+  // F8 and a stay its ward discharged: found in the discharge list by its
+  // inpatient number and handed to the settlement form (Alt+Q), the boxes
+  // on the way answered; the form.
+  static Step<QWidget*> settlementFormAtF8(Cashier& c, QString zyh) {
+    HIS_STEP(c.key(Qt::Key_F8));
+    HIS_STEP(c.until("the discharge list", [] { return desk("frmZYSF_ChuYuanJieSuan") || Cashier::activeModal(); }));
+    QWidget* list = desk("frmZYSF_ChuYuanJieSuan");
+    if (!list) throw ScenarioStopped{"no discharge list: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    HIS_STEP(c.key(Qt::Key_Return));
+    auto listed = boxesUntil(c, zyh + " in the list", [list] {
+      auto* grid = list->findChild<QAbstractItemView*>("DBGrid1");
+      return grid && grid->model()->rowCount() > 0;
+    });
+    co_await listed;
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto opened = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await opened;
+    co_return desk("frmZYSF_FYJS00");
   }
   // A desk opened from its menu item, in front.
   static Step<> openDesk(Cashier& c, const char* action, QString name) {

@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QStringDecoder>
 
 #include "app/tests/cashier_desks.h"
 #include "core/db/money.h"
@@ -453,9 +454,20 @@ TEST_P(NewestDesks, AHealthCareStayIsSettledWithBothInsurers) {
     auto settled_step = dischargeAtF8(c, "0000000130", zyid);
     const QStringList said = co_await settled_step;
     EXPECT_EQ(said.count("普通病床天数\n传染病床天数"), 1) << said.join(" | ").toStdString();
+    // The health-record options follow the insured settlement, confirmed as offered.
+    EXPECT_EQ(said.count("居民健康档案选项"), 1) << said.join(" | ").toStdString();
+    EXPECT_EQ(said.count("是否确认所选上传内容？"), 1) << said.join(" | ").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
+  // Each invoice item of her settlement, then the settlement with her data.
+  const int items = value("select count(*) from ZY_JZMX00 where JZDH00 in (select JZDH00 from ZY_JZB000 where ZYID00 = :z)",
+                          {{":z", zyid}}).toInt();
+  EXPECT_GT(items, 0);
+  EXPECT_EQ(value("select count(*) from JK_MZZYSC where MZZYID = :z and FLAG00 = '0' and MXSCBZ = '1'", {{":z", zyid}})
+                .toInt(), items);
+  EXPECT_EQ(value("select count(*) from JK_MZZYSC where MZZYID = :z and FLAG00 = '1' and BRSCBZ = '1'", {{":z", zyid}})
+                .toInt(), 1);
   const auto settlement = rows("select TCJJZF, GRZHZF, ZFJE00, YBYL27, CYYTK0 from ZY_JZB000 where ZYID00 = :z",
                                {{":z", zyid}});
   ASSERT_EQ(settlement.size(), 1u);
@@ -473,6 +485,35 @@ TEST_P(NewestDesks, AHealthCareStayIsSettledWithBothInsurers) {
   // Each insurer's answer is in the exchange ledger.
   EXPECT_EQ(value("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '1'", {{":z", zyid}}).toInt(), 2);
   EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed(), "4");
+}
+
+// 田野 of the rural cooperative scheme (500.00 paid, 140.00 charged), whom
+// his ward discharged, at F8: settled, and the scheme's data file of his
+// settlement written into hzyldata of the program folder, in GBK with CR LF:
+// his discharge day and invoice, then his charges in the order charged.
+TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
+  const qlonglong zyid = 540;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto settled_step = dischargeAtF8(c, "0000000140", zyid);
+    const QStringList said = co_await settled_step;
+    EXPECT_EQ(said.count("农村合作医疗接口文件生成成功！"), 1) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.join("").contains("合作医疗接口提示")) << said.join(" | ").toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+  QFile file(programDir() + "/hzyldata/HZ330131/HZ330131_田野.hzyl");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringDecoder gbk("GBK");
+  const QStringList lines = QString(gbk(file.readAll())).split("\r\n");
+  ASSERT_EQ(lines.size(), 5);  // the head, three charges, and the end of the last line
+  const QString serial = value("select P.PJXH00 from ZY_PJSYQK P join ZY_JZB000 J on P.PJH000 = J.PJH000 where J.ZYID00 = :z",
+                               {{":z", zyid}}).toString().trimmed();
+  EXPECT_TRUE(lines[0].endsWith(";" + serial)) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("普通床位费;1;床位费;01;")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains(";0.2;Y;20260302 10:00:00")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[3].startsWith("血常规;10;化验费;03;")) << lines[3].toStdString();
+  EXPECT_TRUE(lines[4].isEmpty());
 }
 
 // The README's charge without an account: 陈明's 血常规 at F5 with the

@@ -199,7 +199,7 @@ TEST_P(ReductionDesks, AnOrderedItemIsReducedBeforeChargingAndAdjusted) {
 
 // 已记账费用减免审批: 韩雪, whose ward registered her discharge, by number
 // and Enter; 按总额减免(&Z) and 50 take 50.00 off her charges, bed days first,
-// and "已减免的发票项目" shows it.
+// and "已减免的发票项目" shows it; 总费用明细卡(&T) prints her statement.
 TEST_P(ReductionDesks, ChargedFeesAreReducedOnTheTotal) {
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
@@ -221,6 +221,17 @@ TEST_P(ReductionDesks, ChargedFeesAreReducedOnTheTotal) {
     const BoxSeen done = co_await done_step;
     EXPECT_EQ(done.text, "费用减免成功！");
     HIS_STEP(c.until("the reduction listed", [reduced] { return reduced->model()->rowCount() == 1; }));
+    // 总费用明细卡(&T): her charges per invoice item on the invoice printer.
+    const int before = printed();
+    HIS_STEP(c.key(Qt::Key_T, Qt::AltModifier));
+    auto printed_step = boxesUntil(c, "the statement", [&] { return printed() > before; });
+    const QStringList said = co_await printed_step;
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    const QStringList statements = printedSince(before);
+    EXPECT_EQ(statements.size(), 1);
+    for (const char* shown : {"出院病人总费用明细表", "韩雪", "0000000183", "入院日期：", "出院日期：", "床位费", "护理费"})
+      EXPECT_TRUE(!statements.isEmpty() && statements.front().contains(QString::fromUtf8(shown)))
+          << shown << ": " << statements.join(" | ").toStdString();
     HIS_STEP(c.key(Qt::Key_X, Qt::AltModifier));
     HIS_STEP(c.until("the form to close", [] { return desk("frmZYSF_FYJMSP") == nullptr; }));
     HIS_STEP(exitProgram(c));

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QTimeEdit>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,9 +27,12 @@
 #include "report_framework/database_report_form.h"
 #include "report_framework/integrated_report_form.h"
 #include "report_framework/report_designer_form.h"
+#include "report_framework/charge_audit_forms.h"
+#include "report_framework/receipt_audit_form.h"
 #include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_window.h"
 #include "core/widgets/grid_model.h"
+#include "core/widgets/lookup_edit.h"
 #include "printing/print_grid_form.h"
 
 namespace his::acceptance {
@@ -429,6 +434,148 @@ TEST_P(ReportDesks, TheReceiptUsageReportListsRunsAndTheirPapers) {
   EXPECT_EQ(detailRows, firstRow);
   EXPECT_TRUE(pdf.contains(QStringLiteral("住院票据使用情况报表"))) << pdf.toStdString();
   EXPECT_TRUE(pdf.contains(QStringLiteral("票据起始号"))) << pdf.toStdString();
+}
+
+// The audit menu and the accounting reports from the main window on the
+// demo: each window queried since 2000 shows rows and prints its list to a
+// PDF; the grid printer takes the special print.
+TEST_P(ReportDesks, TheAuditAndAccountingWindowsListAndPrint) {
+  struct Desk {
+    const char *action, *form, *title;
+  };
+  const Desk desks[] = {
+      {"Action_JE_KS", "frmZYSF_KSSR00_JH0000", "住院科室收入稽核"},
+      {"Action_JE_YJJ", "frmZYSF_YJJ000_JH0000", "住院现金收入稽核"},
+      {"Action_JE_SFY", "frmZYSF_SFY000_JH0000", "住院收费员缴款稽核"},
+      {"Action_BB_SFYXJSRSHB", "frmZYSF_XJSRRBB_KJPZ00", "收费员现金收入审核表"},
+      {"Action_TJ_SFYJKTJ", "frmZYSF_SFYJKTJ", "收费员缴款汇总"},
+      {"act_TJ_AllSfyJkTj", "frmZYSF_SFYJKTJ", "全院收费员缴款收入统计"},
+  };
+  QStringList rows, pdfs, grids;
+  bool slipShown = false;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    for (const Desk& d : desks) {
+      HIS_STEP(openDesk(c, d.action, d.form));
+      auto* w = static_cast<report_framework::TfrmReportWindow*>(desk(d.form));
+      wholePeriod(w);
+      if (w->edSFY000) w->edSFY000->setText(QString());
+      if (w->edCZY000) w->edCZY000->setEditText(QString());
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until(d.title, [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      rows << QString::fromUtf8(d.action) + "=" + QString::number(w->Result->rowCount());
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      pdfs << QString::fromUtf8(d.action) + (pdf.contains(QString::fromUtf8(d.title)) ? "=ok" : "=" + pdf.left(200));
+      if (QPushButton* slip = w->RowButton("btnSlip")) {
+        // The current payment's hand-in slip shown again.
+        HIS_STEP(c.click(slip));
+        HIS_STEP(c.until("the slip's document", [&] {
+          for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) return true;
+          return Cashier::activeModal() != nullptr;
+        }));
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) {
+            slipShown = true;
+            p->close();
+          }
+      }
+      if (w->BtnTSDY) {
+        HIS_STEP(c.click(w->BtnTSDY));
+        auto grid_step = c.modal<printing::TfrmPrintGrid>("the grid printer");
+        auto* g = co_await grid_step;
+        grids << QString::fromUtf8(d.action) + "=" + g->Book().text(1, 1);
+        HIS_STEP(c.click(g->ToolBtnExit));
+      }
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  for (const QString& r : rows) EXPECT_FALSE(r.endsWith("=0")) << r.toStdString();
+  EXPECT_EQ(rows.size(), 6) << rows.join(' ').toStdString();
+  for (const QString& p : pdfs) EXPECT_TRUE(p.endsWith("=ok")) << p.toStdString();
+  EXPECT_EQ(grids.size(), 3) << grids.join(' ').toStdString();
+  EXPECT_TRUE(slipShown);
+}
+
+// 住院收费项目稽核 and 住院费用变动稽核: the demo's charge items summed and
+// listed, the summary printed to a PDF; the changes asked for a kind first.
+TEST_P(ReportDesks, TheChargeAuditsSumTheDemosItems) {
+  int summary = 0, detail = 0;
+  QString pdf, asked;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_CW_XMJH", "frmZYSF_YLXM00_JH0000"));
+    auto* w = static_cast<report_framework::TfrmZYSF_YLXM00_JH0000*>(desk("frmZYSF_YLXM00_JH0000"));
+    w->edFromDate->setDate(QDate(2000, 1, 1));
+    w->edToDate->setDate(QDate::currentDate().addYears(1));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the items", [w] { return Cashier::activeModal() || w->Summary->rowCount() > 0; }));
+    summary = w->Summary->rowCount();
+    detail = w->Detail->rowCount();
+    HIS_STEP(c.click(w->BtnPrint));
+    auto pdf_step = printListPreview(c);
+    pdf = co_await pdf_step;
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(openDesk(c, "Action_TJ_YH", "frmZYSF_FYYHTJ"));
+    auto* t = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_FYYHTJ"));
+    HIS_STEP(c.click(t->BtnQuery));
+    auto asked_step = c.answer("确定", true);
+    asked = (co_await asked_step).text;
+    HIS_STEP(c.click(t->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_GT(summary, 0);
+  EXPECT_EQ(detail, value("select count(*) from ZY_FYMX00").toInt());
+  EXPECT_TRUE(pdf.contains(QStringLiteral("住院收费项目汇总表"))) << pdf.toStdString();
+  EXPECT_EQ(asked, QStringLiteral("请先输入变动原因后再进行查询!"));
+}
+
+// 住院票据使用稽核 from the audit menu: the demo's invoices since 2000 listed
+// and printed to a PDF; its hand-in slips, one audited and one open, and the
+// administrator's own slip refused an audit mark.
+TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
+  int invoices = -1, slips = -1;
+  QString pdf, refusal;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_JE_PJ", "frmZYSF_PJ0000_JH0000"));
+    auto* w = static_cast<report_framework::TfrmZYSF_PJ0000_JH0000*>(desk("frmZYSF_PJ0000_JH0000"));
+    w->edFromDate->setDate(QDate(2000, 1, 1));
+    w->edToDate->setDate(QDate::currentDate().addYears(1));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    w->edPJZTMC->setCurrentText(QStringLiteral("所有"));
+    w->edPLMC00->setCurrentText(QStringLiteral("住院发票"));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the invoices", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    invoices = w->Result->rowCount();
+    HIS_STEP(c.click(w->BtnPrint));
+    auto pdf_step = printListPreview(c);
+    pdf = co_await pdf_step;
+    w->edPLMC00->setCurrentText(QStringLiteral("收费员缴款单"));
+    HIS_STEP(c.until("the slips", [w, &invoices] { return Cashier::activeModal() || w->Result->rowCount() != invoices; }));
+    slips = w->Result->rowCount();
+    const int mark = w->Result->columnOfField("QRBZ00");
+    for (int r = 0; r < slips; ++r)
+      if (w->Result->editText(r, mark).trimmed() == QLatin1String("0")) w->DBGridEh1->setCurrentIndex(w->Result->index(r, 0));
+    w->PopupMenuOpening();
+    HIS_STEP(c.pick(w->N_Audit));
+    auto refused_step = c.answer("确定", true);
+    refusal = (co_await refused_step).text;
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(invoices, value("select count(*) from ZY_PJSYQK where PLBH00 = 3").toInt());
+  EXPECT_EQ(slips, value("select count(*) from ZY_PJSYQK where PLBH00 = 6").toInt());
+  EXPECT_GE(slips, 2);
+  EXPECT_TRUE(pdf.contains(QStringLiteral("住院票据使用稽核"))) << pdf.toStdString();
+  EXPECT_EQ(refusal, QStringLiteral("不能审核自己的缴款单!"));
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);

@@ -231,6 +231,27 @@ TEST_P(HandInRegistrationTest, AccountingLinesBalanceByTheLayoutsRules) {
   db().exec("commit");
 }
 
+TEST_P(HandInRegistrationTest, ADayOfManyVoidedPapersIsHandedInWithEveryNumber) {
+  // Forty more voided deposit receipts than the fixture's one, as a busy
+  // desk's cancelled settlements and taken-back deposits leave them.
+  QStringList voided{"0000013"};
+  for (int i = 0; i < 40; ++i) {
+    const QString serial = QString::number(100 + i).rightJustified(7, '0');
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, DYRQ00, DYSJ00, SFDY00, JKDID0) "
+              "values (:id, 8, :xh, '1', 1001, '20261214', '12:00:00', 'Y', 0)",
+              {{":id", 820000 + i}, {":xh", serial}});
+    voided << serial;
+  }
+  db().exec("commit");
+  const StoredProc p = reg();
+  ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString() << p.systemMessage().toStdString();
+  const QString listed =
+      db().scalar("select PJZFH0 from BM_JKPJMX where JKDH00 = :jk and PLBH00 = 8", {{":jk", p.text("AS_JKDH00")}})
+          .toString();
+  EXPECT_EQ(listed.split(',', Qt::SkipEmptyParts), voided);
+  db().exec("commit");
+}
+
 TEST_P(HandInRegistrationTest, RefusalsWriteNothingAndDrawNoSlip) {
   db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00) "
             "values (1002, 'wxpn', '维护', '维护', 101, '1')");

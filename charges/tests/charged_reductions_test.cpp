@@ -3,11 +3,16 @@
 // settled. Reduced by invoice item, ratio and total from the menu, each
 // within what the invoice item's charges still come to, and given back per
 // reduction item (exactly what was reduced, never more); a stay re-settled
-// twice shows the charges of all three settlements of its chain.
+// twice shows the charges of all three settlements of its chain. The
+// statement of her charges previews and prints on the invoice layout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -15,7 +20,12 @@
 #include "charges/list_grid.h"
 #include "charges/pending_reductions_form.h"
 #include "charges/tests/list_grid_support.h"
+#include "core/devices/printer_switch.h"
+#include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "printing/charge_statement_print.h"
+#include "printing/rp_preview_form.h"
+#include "printing/tests/printing_test_support.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
 
@@ -203,6 +213,136 @@ TEST_P(ChargedReductionsTest, AStayReSettledTwiceShowsItsWholeChain) {
   ASSERT_NE(f, nullptr);
   f->cbYJS->setChecked(true);
   EXPECT_TRUE(messages.sawText("请输入住院号!"));
+}
+
+// The texts of the page a statement opened in the preview window, then the
+// window closed; empty when none opened.
+std::vector<printing::PreparedItem> PreviewedItems() {
+  std::vector<printing::PreparedItem> items;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* preview = qobject_cast<printing::TFormRpPreview*>(w)) {
+      if (!preview->Pages().pages.empty()) items = preview->Pages().pages.front().items;
+      delete preview;
+    }
+  return items;
+}
+QStringList Texts(const std::vector<printing::PreparedItem>& items) {
+  QStringList out;
+  for (const printing::PreparedItem& i : items)
+    if (!i.text.isEmpty()) out << i.text;
+  return out;
+}
+const printing::PreparedItem* Named(const std::vector<printing::PreparedItem>& items, const char* name) {
+  for (const printing::PreparedItem& i : items)
+    if (i.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return &i;
+  return nullptr;
+}
+QString TextOf(const std::vector<printing::PreparedItem>& items, const QString& name) {
+  const printing::PreparedItem* i = Named(items, name.toLatin1().constData());
+  return i ? i->text : QString();
+}
+
+TEST_P(ChargedReductionsTest, TheStatementShowsTheChargesPerInvoiceItemWithBothDates) {
+  printing::testing::InstallShippedLayouts(programDir());
+  const SessionState session = Session();
+  const SystemParamValues params = Params();
+  auto* f = Open<TfrmZYSF_FYJMSP>("Action_FY_BRFYJMSP");
+  ASSERT_NE(f, nullptr);
+  // No stay chosen: nothing to print.
+  f->btnStatementClick();
+  EXPECT_TRUE(messages.sawText("查找不到打印的收费项目，发票不打印！"));
+  EXPECT_TRUE(PreviewedItems().empty());
+
+  f->edZYH000->setText("0000000183");
+  f->QueryPatients();
+  ASSERT_EQ(f->Stay(), kStay);
+  Params().InvoicePrintMode = QStringLiteral("N");
+  messages.clear();
+  f->btnStatementClick();
+  const auto items = PreviewedItems();
+  ASSERT_FALSE(items.empty()) << messages.texts().join("|").toStdString();
+  const QStringList texts = Texts(items);
+  for (const char* shown : {"出院病人总费用明细表", "韩雪", "0000000183", "病区:", "结算类别:", "入院日期：", "出院日期：",
+                            "床位费", "90.00", "护理费", "60.00", "合计人民币:", "150.00"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown << ": " << texts.join("|").toStdString();
+  // Nothing of an invoice: no payments, cashier or stamp, no capitals.
+  for (const char* gone : {"科别", "保险号", "付款方式:", "预收款", "收费员:", "医疗单位收费章:", "(未经收费单位盖章无效)",
+                           "合计人民币(大写):", "Varnesh省医疗机构住院收费票据"})
+    EXPECT_FALSE(texts.contains(QString::fromUtf8(gone))) << gone;
+  // Admitted 2026-03-01, her discharge registered 2026-03-04: one line,
+  // the admission date before the discharge date, no part on another.
+  struct Part {
+    const char* name;
+    const char* text;
+  };
+  const Part dates[] = {{"QRLabel81", "入院日期："}, {"qrlbYear", "2026"}, {"QRLabel10", "年"}, {"qrlbY", "03"},
+                        {"QRLabel11", "月"},         {"qrlbR", "01"},     {"QRLabel12", "日"}, {"QRLabel82", "出院日期："},
+                        {"QRLabel83", "2026"},       {"QRLabel84", "年"}, {"QRLabel85", "03"}, {"QRLabel86", "月"},
+                        {"QRLabel87", "04"},         {"QRLabel88", "日"}};
+  double right = 0;
+  for (const Part& d : dates) {
+    const printing::PreparedItem* i = Named(items, d.name);
+    ASSERT_NE(i, nullptr) << d.name;
+    EXPECT_EQ(i->text, QString::fromUtf8(d.text)) << d.name;
+    EXPECT_EQ(i->rect.top(), Named(items, "qrlbYear")->rect.top()) << d.name;
+    EXPECT_GE(i->rect.left(), right) << d.name << " overlaps the part before it";
+    right = i->rect.right();
+  }
+
+  // Printed straight away on the invoice printer: one PDF with the statement.
+  const auto invoices = printing::testing::CleanTempDir();
+  const QString printerBefore = CurrentPrinterName();
+  Session().DefaultPrinterName = QStringLiteral("pdf:") + invoices->path() + QStringLiteral("/default");
+  SetDefaultPrinter(Session().DefaultPrinterName, true);
+  Session().InvoicePrinter = QStringLiteral("pdf:") + invoices->path() + QStringLiteral("/invoices");
+  Params().InvoicePrintMode = QStringLiteral("Y");
+  messages.clear();
+  f->btnStatementClick();
+  QStringList pdfs;
+  for (QDirIterator it(invoices->path(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    pdfs << it.next().mid(invoices->path().size());
+  ASSERT_EQ(pdfs.size(), 1) << messages.texts().join("|").toStdString();
+  if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {invoices->path() + pdfs.front(), QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("出院病人总费用明细表")) && text.contains(QStringLiteral("护理费")))
+        << text.toStdString();
+  }
+  EXPECT_TRUE(PreviewedItems().empty());
+  Session() = session;
+  Params() = params;
+  if (!printerBefore.isEmpty()) SetDefaultPrinter(printerBefore, true);
+}
+
+TEST_P(ChargedReductionsTest, AStatementOfMoreItemsThanLinesSumsTheRestOnItsLastLine) {
+  printing::testing::InstallShippedLayouts(programDir());
+  printing::ChargeStatement s;
+  s.name = QStringLiteral("许宁");
+  s.admitted = QStringLiteral("20260301");
+  Money total;
+  for (int i = 1; i <= 20; ++i) {
+    s.items.push_back({QStringLiteral("项目%1").arg(i), Money::fromCents(100 * i)});
+    total += Money::fromCents(100 * i);
+  }
+  s.totalText = total.toString(2);
+  ASSERT_EQ(printing::PrintChargeStatement(s, true), QString());
+  const auto items = PreviewedItems();
+  ASSERT_FALSE(items.empty());
+  // Lines 1 to 17 as they are; the 18th carries 18 + 19 + 20.
+  EXPECT_EQ(TextOf(items, "qrlbFeeItem_17"), "项目17");
+  EXPECT_EQ(TextOf(items, "qrlbFeeMoney_17"), "17.00");
+  EXPECT_EQ(TextOf(items, "qrlbFeeItem_18"), "其他");
+  EXPECT_EQ(TextOf(items, "qrlbFeeMoney_18"), "57.00");
+  Money printed;
+  for (int i = 1; i <= 18; ++i)
+    printed += Money::parse(TextOf(items, QStringLiteral("qrlbFeeMoney_%1").arg(i))).value_or(Money());
+  EXPECT_EQ(printed.toString(2), TextOf(items, "qrlbHJJE"));
+  EXPECT_EQ(TextOf(items, "qrlbHJJE"), "210.00");
+  // Without a discharge date (a settled stay's row) its parts stay blank.
+  EXPECT_EQ(TextOf(items, "QRLabel83"), "");
+  EXPECT_EQ(TextOf(items, "QRLabel84"), "年");
 }
 
 HIS_INSTANTIATE_DB_TEST(ChargedReductionsTest);

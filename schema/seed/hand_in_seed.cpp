@@ -2,6 +2,7 @@
 // for no particular branch ('0') and for the demo hospital, 17:30 on working
 // days and noon at the weekend.
 #include "core/db/money.h"
+#include "schema/procedures/cashier/hand_in_registration.h"
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -19,6 +20,10 @@ void seedHandInDemo(Database& db) {
 void seedHandInSlipsDemo(Database& db) {
   // The administrator's desk income of two mornings, each morning handed in:
   // the first slip audited by the finance office, the second still open.
+  // Each slip has its printed paper (kind 6) and its accounting lines, so
+  // the audit and the accounting reports have them to show; the cashiers
+  // are marked as such for the reports' cashier lists.
+  db.exec("update BM_YGBM00 set YGXZ00 = '3' where YGBH00 in (0, 1001) and YGXZ00 is null");
   struct Slip {
     int number;
     const char* day;
@@ -51,6 +56,26 @@ void seedHandInSlipsDemo(Database& db) {
              {":qrrq", *s.audited == '1' ? day : QString()},
              {":qrsj", *s.audited == '1' ? QStringLiteral("15:00:00") : QString()},
              {":qrry", *s.audited == '1' ? QStringLiteral("财务科") : QString()}});
+    const qint64 paper = db.nextVal(QStringLiteral("SQ_ZY_PJSYQK_PJH000"));
+    const QString serial = QStringLiteral("JK%1").arg(s.number, 4, 10, QLatin1Char('0'));
+    db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJBH00, PJXH00, PJZT00, CZY000, CZYXM0, CZYKS0, DYRQ00, DYSJ00,"
+            " XJJE00, ZZJE00, JKDID0, SFDY00, SFBD00) values (:p, 6, '收费员缴款单', :xh, :xh, '0', 0, '系统管理员', 101, :d,"
+            " '12:00:05', :xj, :zz, :jk, 'Y', 'N')",
+            {{":p", paper}, {":xh", serial}, {":d", day}, {":xj", cash.toVariant()}, {":zz", transfer.toVariant()},
+             {":jk", slip}});
+    db.exec("update BM_JKB000 set PJH000 = :p, PJBH00 = :xh where JKDH00 = :jk",
+            {{":p", paper}, {":xh", serial}, {":jk", slip}});
+    const Money total = cash + transfer;
+    int order = 0;
+    for (const procedures::HandInAccountingLine& line : procedures::HandInAccountingLines()) {
+      const QString code = QString::fromLatin1(line.code);
+      Money amount;
+      if (code == "02" || code == "24" || code == "36") amount = total;
+      if (code == "25") amount = transfer;
+      if (code == "35") amount = cash;
+      db.exec("insert into BM_JKKJMX (JKDH00, XMXH00, XMBH00, XMMC00, XMJE00, BZ0000) values (:jk, :o, :c, :n, :a, '1')",
+              {{":jk", slip}, {":o", ++order}, {":c", code}, {":n", QString::fromUtf8(line.name)}, {":a", amount.toVariant()}});
+    }
   }
   db.commit();
 }

@@ -97,7 +97,10 @@ const ParamRow kParams[] = {
     {"ZY_CYJSTKAYJJ", "Y", "5", "0", "出院结算是否打印汇总清单"},
     {"ZY_SFQYPOSJK", "Y", "5", "1001", "启用银行POS接口"},
     {"ZY_BRCYFPDYLX", "Y", "5", "0", "出院发票打印类型"},
-    {"ZY_YBDBZJSJK", "N", "5", "0", "医保单病种结算接口"},
+    // The city centre's single diseases are settled by their quota, a stay's
+    // charges split into the disease's part and the rest.
+    {"ZY_YBDBZJSJK", "M", "5", "0", "医保单病种结算接口"},
+    {"ZY_DBZCEFKJS", "M", "5", "0", "单病种超额分开结算"},
     {"ZY_CYJSYHKTC", "Y,3", "5", "1001", "出院结算银行卡退款,天数"},
     {"ZY_YBNDJSLXJZRQ", "0,0", "5", "0", "医保年度结算方式,截止日期"},
     {"ZY_GSSYJKQY", "Y", "5", "0", "工伤生育接口"},

@@ -187,6 +187,11 @@ void seedSettlementStays(Database& db) {
   db.exec("insert into BQ_BRZDXX (ID0000, BRID00, ZYID00, ZDLB00, ZDM000, ZDMC00, ZDRQ00) "
           "values (:id, 90007, 507, '3', 'K35.800', :mc, '20260301')",
           {{":id", db.nextVal("SQ_BQ_BRZDXX_ID0000")}, {":mc", QStringLiteral("急性阑尾炎")}});
+  // What the appendicitis quota pays for: the operation, the antibiotic and
+  // the bed; anything else of his stay is settled apart from it.
+  for (const char* item : {"阑尾切除术", "头孢曲松钠", "普通床位费"})
+    db.exec("insert into BM_DBZXM0 (DBZBM0, SFXMID) select 'K35.800', SFXMID from BM_YYSFXM where XMMC00 = :mc",
+            {{":mc", QString::fromUtf8(item)}});
   db.exec("update ZY_BRXXB0 set GSDJH0 = 'GS260008' where ZYID00 = 508");
   // 郑华 the ward has discharged: the discharge list (F8) offers him.
   db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20260304', CYDJSJ = '10:30:00', RCYFH0 = :zd, "

@@ -304,6 +304,7 @@ TEST_P(InsuredRefundTest, ARefusedRechargeKeepsTheReversalForTheRetry) {
   RefundRun run = runOf(approveAll());
   EXPECT_FALSE(Refund(run));
   EXPECT_EQ(sim->Requests(), (QStringList{"[zysfcx]", "[zysf]"}));
+  EXPECT_EQ(prompts.said, (QStringList{"inputs", "医保中心已冲销原结算,本次退款未完成,请重新退款!"}));
   expectNothingBooked();
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = 90018 and JSZT00 = '1' and CZLBMC = :c",
                         {{":c", kRefundReversalCategory}})
@@ -329,7 +330,8 @@ TEST_P(InsuredRefundTest, ABookingThatFailsAfterTheInsurerChargedTakesTheChargeB
   ASSERT_EQ(charged.size(), 1);
   EXPECT_EQ(sim->Serials("reversed"), (QStringList{kInsurerDoc, charged[0]}));
   ASSERT_FALSE(prompts.said.isEmpty());
-  EXPECT_TRUE(prompts.said.last().endsWith("医保结算已冲销。")) << prompts.said.join('|').toStdString();
+  EXPECT_TRUE(prompts.said.last().endsWith("医保结算已冲销。\n医保中心已冲销原结算,本次退款未完成,请重新退款!"))
+      << prompts.said.join('|').toStdString();
   expectNothingBooked();
   EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = 90018 and CZLBMC = :c", {{":c", kRefundChargeCategory}})
                 .toInt(),

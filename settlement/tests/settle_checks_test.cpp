@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QDir>
+#include <QTemporaryDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "core/base/ini_file.h"
@@ -446,30 +448,59 @@ TEST_P(SettleChecksTest, AnAnnualSettlementTurnsTheStayToSelfPay) {
 
 // The rural scheme's data file after a settlement is not written here yet:
 // said so only while it is switched on, for the scheme's fee category.
-TEST_P(SettleChecksTest, TheRuralDataFileSaysItIsNotThereWhileSwitchedOn) {
+// The rural scheme's data file follows the settlement's commit for the
+// scheme's patients while it is switched on; anyone else's settlement
+// writes none and says nothing of it.
+TEST_P(SettleChecksTest, TheRuralDataFileFollowsTheSettlement) {
   struct Case {
     const char* name;
     const char *on, *fee;
-    bool told;
+    bool written;
   } cases[] = {{"off", "N", "3", false}, {"on, the scheme's patient", "Y", "3", true}, {"on, another fee", "Y", "2", false}};
+  QTemporaryDir files;
+  // The scheme's category of the bed (mapped under fee category 3, which the cases give the scheme).
+  db().exec("insert into BM_HZYLFP (BH0000, XMMC00) values ('01', '床位费')");
+  db().commit();
   qint64 n = 130;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetSystemParam(db(), "ZY_HZYL_SFQYHZYLJK", c.on);
-    SetSystemParam(db(), "ZY_HZYL_HZYLBRFB", c.fee);
+    const QString folder = files.path() + "/" + QString::number(n);
     SetSystemParam(db(), "ZY_PJWLYBNSY", "N");  // no invoice paper drawn for this
     SettleStaySpec s = NthStay(++n, QStringLiteral("H"));
     SeedSettleStay(db(), s);
     SeedDocument(db(), s, {s.stay * 10, "20261203", {kBed}});
+    db().exec("delete from BM_YBSFDY where FBBH00 = 3 and SFYP00 = 'N' and SFXMID in "
+              "(select XMBH00 from ZY_FYMX00 where ZYID00 = :z)", {{":z", s.stay}});
+    db().exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, YBZYFP, SFYBXM, BZ0000) "
+              "select distinct XMBH00, 'N', 3, '01', 'Y', 0.2 from ZY_FYMX00 where ZYID00 = :z", {{":z", s.stay}});
+    db().exec("update BM_BRXXB0 set BRGFZH = :c where BRID00 = :b", {{":c", QStringLiteral("HZ%1").arg(n)}, {":b", s.patient}});
     db().commit();
+    // The engine books the settlement on paper 00000007 and discharges the stay.
+    const qint64 settlement = 9300 + n;
+    SettleRun().execute = [&, settlement](TfrmZYSF_FYJS00& f, const QString&) {
+      ++engineRuns;
+      db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00) values (:p, 3, '00000007')", {{":p", settlement}});
+      db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, PJH000) values (:n, :z, :b, :n)",
+                {{":n", settlement}, {":z", s.stay}, {":b", s.patient}});
+      db().exec("update ZY_BRXXB0 set CYRQ00 = '20261204' where ZYID00 = :z", {{":z", s.stay}});
+      db().commit();
+      f.JZDH00 = settlement;
+      return true;
+    };
     auto form = OpenSettleForm(s);
     form->SetJSMode(kModeInterim);
     form->JSZZRQ = QStringLiteral("20261231");
+    Params().ParamHZYL_SFQYHZYLJK = c.on;
+    Params().ParamHZYL_HZYLBRFB = c.fee;
+    Params().ParamHZYL_DATAPATH = folder;
     messages.clear();
     messages.defaultYes = true;
     form->BtnConfirmClick();
     EXPECT_EQ(engineRuns, 1);
-    EXPECT_EQ(messages.sawText(QStringLiteral("农村合作医疗数据接口文件尚未开通")), c.told) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(messages.sawText(QStringLiteral("农村合作医疗接口文件生成成功！")), c.written)
+        << messages.texts().join(" | ").toStdString();
+    EXPECT_FALSE(messages.sawText(QStringLiteral("合作医疗接口提示"))) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(QFile::exists(QStringLiteral("%1/%2/HZ%3/HZ%3_%4.hzyl").arg(files.path()).arg(n - 1).arg(n).arg(s.name)), c.written);
     engineRuns = 0;
   }
 }

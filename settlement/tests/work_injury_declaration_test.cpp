@@ -10,14 +10,19 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <thread>
 
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
+#include "core/session/stay_money_lock.h"
+#include "settlement/settle_engine.h"
 #include "settlement/settle_form.h"
+#include "settlement/settle_form_service.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
+#include "testing/workstations.h"
 
 namespace his::settlement {
 namespace {
@@ -165,6 +170,52 @@ TEST_P(WorkInjuryDeclarationTest, AnotherDesksDeclarationRefusesThisOneAtTheFund
   EXPECT_EQ(Declarations(s.stay), 1);
   EXPECT_TRUE(messages.sawText("社保工伤记帐收费费用申报失败!工伤基金已撤消该申报。"))
       << messages.texts().join('\n').toStdString();
+}
+
+// Two desks keeping one stay's declaration at once (the server's row locks):
+// each keeps it with the discharge under the stay's lock; the second waits
+// for the first and, once that one commits, is refused with nothing written.
+TEST_P(WorkInjuryDeclarationTest, TwoDesksDeclaringOneStayKeepItOnce) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two writers at once need the server";
+  const SettleStaySpec s = Stay(5, "GS0005");
+  class Quiet : public SettlePrompts {
+   public:
+    void AskRequestInputs(SettlementRun&) override {}
+    RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
+    TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
+    RefundChoice AskRefundWays(Database&, const DueBackRequest&) override { return {}; }
+    void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+    void DbErrorDialog(const QString&, const QString& message, const QString&) override { said << message; }
+    void Box(const QString&, const QString& text, int) override { said << text; }
+    QStringList said;
+  };
+  const auto declare = [&](Database& d, const QString& document, Quiet& prompts) {
+    SettlementRun run;
+    run.ZYID00 = s.stay;
+    run.BRID00 = s.patient;
+    run.JFLBID = s.account;
+    run.withoutInsurer = true;  // the fund answered already
+    RegisterDischarge(d, run, prompts, QStringLiteral("工伤费用申报出院登记"), [&](Database& w) {
+      return KeepWorkInjuryDeclaration(w, {s.stay, "K0001", "YB0001", "GS0005", document, "20261210"});
+    });
+    return run.dischargeRegistered;
+  };
+  // This desk holds the stay's lock with its declaration written.
+  LockStayMoney(db(), s.stay);
+  ASSERT_EQ(KeepWorkInjuryDeclaration(db(), {s.stay, "K0001", "YB0001", "GS0005", "FIRST", "20261210"}), QString());
+  const QString holder = db().sessionId();
+  bool theirs = true;
+  Quiet told;
+  std::thread other([&] {
+    his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) { theirs = declare(conn, "SECOND", told); });
+  });
+  EXPECT_TRUE(his::testing::OneWorkstationWaitsOnALock(db().settings(), holder, 20000));
+  db().commit();
+  other.join();
+  EXPECT_FALSE(theirs);
+  EXPECT_EQ(told.said, QStringList{"该病人的工伤费用已由其他操作员申报,本次申报未保存!"});
+  EXPECT_EQ(Declarations(s.stay), 1);
+  EXPECT_EQ(db().scalar("select DJLSH0 from ZY_GSSBDJ where ZYID00 = :z", {{":z", s.stay}}).toString(), "FIRST");
 }
 
 HIS_INSTANTIATE_DB_TEST(WorkInjuryDeclarationTest);

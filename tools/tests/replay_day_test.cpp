@@ -1,6 +1,6 @@
 // his_replay_day on a small day of the demo hospital (four workstations on
-// the server, one on SQLite, each after its one-workstation pass): the day
-// runs through the desks' services and its books balance; a payment row
+// the server, one on SQLite, each after its one-workstation pass) in a ward
+// of its own: the day runs through the desks' services and its books balance; a payment row
 // deleted afterwards breaks them, and the check names the rows; a database
 // without the demo is refused.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 
+#include "printing/tests/printing_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/test_paths.h"
 
@@ -28,6 +29,7 @@ class ReplayDayTest : public testing::DbTest {
   // A ward's day: 8 admissions, their deposits, charges, corrections and
   // settlements, then every desk's hand-in.
   ReplayRun Replay(const QStringList& more = {}) {
+    printing::testing::InstallShippedLayouts(programDir());  // the daily bills print on them
     db().commit();
     QProcess p;
     p.start(testing::ReplayDayProgram(),
@@ -67,7 +69,9 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
     const char* action;
     int count;
   } expected[] = {{"admission", 8},           {"deposit", 16},          {"charge", 24},
-                  {"interim settlement", 2}, {"discharge settlement", 4}, {"hand-in", 0}};
+                  {"interim settlement", 2}, {"discharge settlement", 4}, {"settlement cancel", 2},
+                  {"re-settlement", 1},      {"daily bills", 3},
+                  {"hand-in", 0}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.action);
     const auto it = counts.find(QString::fromLatin1(e.action));
@@ -78,10 +82,48 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
   EXPECT_EQ(counts.at("deposit refund").first + counts.at("deposit void").first, 4);
   // The day's work is in the books: its stays, settlements and hand-ins.
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R007%'").toInt(), 8);
+  // In a ward of their own, each in a bed of the day's 20: none shares the
+  // demo's wards or beds.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 b join BM_BMBM00 w on w.BMBH00 = b.DQBQ00 "
+                        "join BM_CWK000 c on c.CH0000 = b.RYCWH0 and c.BQH000 = b.DQBQ00 "
+                        "where b.ZYH000 like 'R007%' and w.BMMC00 = '回放病区' and b.RYCWH0 = 'H' || substr(b.ZYH000, 2)")
+                .toInt(),
+            8);
+  EXPECT_EQ(db().scalar("select count(*) from BM_CWK000 where CH0000 like 'H007%'").toInt(), 20);
+  // Half the charges went to the demo's own stays in hospital.
+  EXPECT_GT(db().scalar("select count(*) from ZY_BRFY00 f join ZY_BRXXB0 b on b.ZYID00 = f.ZYID00 "
+                        "where f.CZY000 >= 1101 and f.CZY000 < 1200 and b.ZYH000 not like 'R%'")
+                .toInt(),
+            0);
+  // The ward's daily bills of the day, printed to a PDF: each charged
+  // patient's of the day.
+  const QString bills = QDir(programDir()).filePath(QStringLiteral("prints/replay-7/回放病区.pdf"));
+  ASSERT_TRUE(QFile::exists(bills));
+  QStringList charged;
+  QSqlQuery q = db().select("select distinct b.ZYH000 from ZY_BRXXB0 b join ZY_BRFY00 f on f.ZYID00 = b.ZYID00 "
+                            "where b.ZYH000 like 'R007%' order by 1");
+  while (q.next()) charged << q.value(0).toString().trimmed();
+  q.finish();
+  EXPECT_FALSE(charged.isEmpty());
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {bills, QStringLiteral("-")});
+  if (text.waitForFinished(60000)) {
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& n : charged) EXPECT_TRUE(printed.contains(n)) << n.toStdString() << ": " << printed.toStdString();
+  }
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 b join BM_BMBM00 w on w.BMBH00 = b.DQBQ00 "
+                        "where w.BMMC00 = '回放病区' and b.ZYH000 not like 'R007%' and b.ZYH000 not like 'R507%'")
+                .toInt(),
+            0);
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
                         "where b.ZYH000 like 'R007%'")
                 .toInt(),
-            6);
+            7);
+  // Both interim settlements cancelled, one of them done again.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
+                        "where b.ZYH000 like 'R007%' and j.QXBZ00 = '1'")
+                .toInt(),
+            2);
   // The one-workstation pass before the day hands in on its own.
   EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
             Workstations() + 1);

@@ -53,6 +53,14 @@ bool CheckReportWindow(ProcCall& c, const QString& procedure) {
   return false;
 }
 
+std::optional<qint64> EmployeeOfKey(Database& db, const QString& key) {
+  if (key.isEmpty()) return std::nullopt;
+  QSqlQuery q = db.select(QStringLiteral("select YGBH00 from BM_YGBM00 where NVL(ZWXM00, XM0000) || '_' || XKH000 = :key"),
+                          {{QStringLiteral(":key"), key}});
+  if (!q.next()) return std::nullopt;
+  return q.value(0).toLongLong();
+}
+
 namespace {
 
 void handInDayReport(ProcCall& c) {
@@ -63,14 +71,12 @@ void handInDayReport(ProcCall& c) {
   const QString key = c.text("AS_SFY000");
   QVariant cashier;
   if (key != kAllCashiers) {
-    QSqlQuery q = db.select(QStringLiteral("select YGBH00 from BM_YGBM00 "
-                                           "where NVL(ZWXM00, XM0000) || '_' || XKH000 = :key"),
-                            {{QStringLiteral(":key"), key}});
-    if (key.isEmpty() || !q.next()) {
+    const auto id = EmployeeOfKey(db, key);
+    if (!id) {
       c.fail(QStringLiteral("收费员[%1]不存在!").arg(key), QStringLiteral("SP_ZY_SFYXJ0_JKRBB0: no employee key"));
       return;
     }
-    cashier = q.value(0);
+    cashier = *id;
   }
   QString where = QStringLiteral(" where A.JFRQ00 || A.JFSJ00 >= :from and A.JFRQ00 || A.JFSJ00 <= :to");
   Binds binds{{QStringLiteral(":from"), from + fromTime}, {QStringLiteral(":to"), to + toTime}};

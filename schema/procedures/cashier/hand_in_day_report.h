@@ -21,8 +21,10 @@
 // Items without payments are left out; 合计 is always written. The rows stay
 // in the caller's transaction, which reads and removes them.
 #include <QString>
+#include <optional>
 
 namespace his {
+class Database;
 class ProcCall;
 }
 
@@ -33,5 +35,9 @@ void registerHandInDayReport();
 // The report window of AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00 ("YYYYMMDD",
 // "HH:NN:SS"): false, with the call failed as "统计时间不正确!", when malformed.
 bool CheckReportWindow(ProcCall& c, const QString& procedure);
+
+// The employee a cashier key ZWXM00 (or XM0000) + "_" + XKH000 names; nullopt
+// for an empty key or one nobody carries.
+std::optional<qint64> EmployeeOfKey(Database& db, const QString& key);
 
 }  // namespace his::schema::procedures

@@ -141,25 +141,41 @@ void receiptUsage(ProcCall& c) {
     }
   }
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-  for (const Run& r : runs)
-    db.exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3,"
-                           " BEIZH2, BEIZH4, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09) values (:id, :kind, :kind,"
-                           " :name, :c, :prefix, :first, :ft, :last, :lt, :n, :a, :vn, :va, :yn, :ya)"),
-            {{QStringLiteral(":id"), batch},
-             {QStringLiteral(":kind"), r.kind},
-             {QStringLiteral(":name"), r.kindName},
-             {QStringLiteral(":c"), r.cashier},
-             {QStringLiteral(":prefix"), r.prefix},
-             {QStringLiteral(":first"), r.first},
-             {QStringLiteral(":ft"), r.firstTime},
-             {QStringLiteral(":last"), r.last},
-             {QStringLiteral(":lt"), r.lastTime},
-             {QStringLiteral(":n"), r.papers},
-             {QStringLiteral(":a"), r.amount.toVariant()},
-             {QStringLiteral(":vn"), r.voided},
-             {QStringLiteral(":va"), r.voidedAmount.toVariant()},
-             {QStringLiteral(":yn"), r.papers - r.voided},
-             {QStringLiteral(":ya"), (r.amount - r.voidedAmount).toVariant()}});
+  // A hundred runs a statement: a month of papers is thousands of runs.
+  constexpr size_t kRowsPerInsert = 100;
+  for (size_t start = 0; start < runs.size(); start += kRowsPerInsert) {
+    QStringList rows;
+    Binds binds{{QStringLiteral(":id"), batch}};
+    for (size_t i = start; i < std::min(runs.size(), start + kRowsPerInsert); ++i) {
+      const Run& r = runs[i];
+      const QString n = QString::number(i);
+      QStringList marks;
+      auto bind = [&](const char* name, const QVariant& value) {
+        const QString mark = QStringLiteral(":%1%2").arg(QLatin1String(name), n);
+        marks << mark;
+        binds.emplace_back(mark, value);
+      };
+      bind("k", r.kind);
+      bind("m", r.kindName);
+      bind("c", r.cashier);
+      bind("p", r.prefix);
+      bind("f", r.first);
+      bind("ft", r.firstTime);
+      bind("l", r.last);
+      bind("lt", r.lastTime);
+      bind("n", r.papers);
+      bind("a", r.amount.toVariant());
+      bind("vn", r.voided);
+      bind("va", r.voidedAmount.toVariant());
+      bind("yn", r.papers - r.voided);
+      bind("ya", (r.amount - r.voidedAmount).toVariant());
+      rows << QStringLiteral("(:id, %1, %2)").arg(marks.first(), marks.join(QStringLiteral(", ")));
+    }
+    db.exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3, BEIZH2,"
+                           " BEIZH4, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09) values ") +
+                rows.join(QStringLiteral(", ")),
+            binds);
+  }
   c.set(QStringLiteral("AD_ID0000"), batch);
 }
 

@@ -7,12 +7,14 @@ void registerInsuranceExchangeProcedures();  // insurance_functions.cpp
 void registerPosFunctions();                 // SF_SF_GetPosSKJECS (pos_functions.cpp)
 void registerForcedDischargeProcedures();    // SP_ZY_YBQXCY (forced_discharge_procs.cpp)
 void registerFrontPageProcedures();          // SP_ZY_BASYXX_REG000 (front_page_procs.cpp)
+void registerRuralSchemeProcedures();        // SP_ZY_HZYLXMWH (rural_scheme_procs.cpp)
 
 void registerInsuranceProcedures() {
   registerInsuranceExchangeProcedures();
   registerPosFunctions();
   registerForcedDischargeProcedures();
   registerFrontPageProcedures();
+  registerRuralSchemeProcedures();
 }
 
 }  // namespace his::schema::procedures

@@ -15,6 +15,8 @@ void registerRefundSplitProcedures();  // refund_split_procs.cpp
 void registerPatientLedgerProcedures();  // patient_ledger_procs.cpp
 void registerWardReturnProcedures();  // ward_return_procs.cpp
 void registerResettleProcedures();  // resettle_procs.cpp
+void registerDBZSplitProcedures();  // dbz_split_procs.cpp
+void registerHealthRecordProcedures();  // health_record_procs.cpp
 
 void registerSettlementProcedures() {
   registerSettlementFunctions();
@@ -28,6 +30,8 @@ void registerSettlementProcedures() {
   registerPatientLedgerProcedures();
   registerWardReturnProcedures();
   registerResettleProcedures();
+  registerDBZSplitProcedures();
+  registerHealthRecordProcedures();
   registerSettlementBookingProcedures();
 }
 
