@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "cashier/nontax_service.h"
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -45,7 +46,19 @@ namespace {
 
 const QString kWorkInjuryApplication = QStringLiteral("工伤费用申报出院登记");
 const QString kSettleCategory = QStringLiteral("住院结算_住院收费_住院收费");
+const QString kResettleCategory = QStringLiteral("住院重新结算_住院收费_住院收费");
+
+// The insurer's settlement replies of a re-settlement are kept apart from
+// an ordinary settlement's, so that neither run takes up the other's.
+const QString& SettleCategoryOf(const SettlementRun& run) {
+  return run.resettles != 0 ? kResettleCategory : kSettleCategory;
+}
 const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
+// A re-settlement's discharge answer likewise.
+const QString kResettleDischargeCategory = QStringLiteral("住院重新结算_出院登记_出院登记");
+const QString& DischargeCategoryOf(const SettlementRun& run) {
+  return run.resettles != 0 ? kResettleDischargeCategory : kDischargeCategory;
+}
 
 // Why a run stopped, shown after the rollback.
 struct Failure {
@@ -199,8 +212,8 @@ bool DischargeWrites(Database& db, const SettlementRun& run, Failure& fail) {
     return false;
   }
   db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
-          "and trim(CZLBMC) = '住院结算_出院登记_出院登记'",
-          {{":lvBRID00", run.BRID00}});
+          "and trim(CZLBMC) = :lvCZLBMC",
+          {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
   return true;
 }
 
@@ -233,7 +246,7 @@ struct InsurerAnswer {
 void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last) {
   QString sql = QStringLiteral("select * from BM_YBJS00 where BRID00 = :lvBRID00 and trim(CZLBMC) = :lvCZLBMC "
                                "and MZZYBZ = '1' and JSZT00 = '1'");
-  Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", kSettleCategory}};
+  Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}};
   if (run.ownerValue == kOwnerMother) {
     sql += QStringLiteral(" and coalesce(YEXM00, '') = ''");
   } else if (run.ownerValue != kOwnerAll) {
@@ -440,7 +453,7 @@ bool StoreReply(Database& db, const SettlementRun& run, const SettlementAmounts&
                 qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail) {
   const SettleRunValues& v = run.values;
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kSettleCategory);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", SettleCategoryOf(run));
   p.set("AD_QSDJH0", first).set("AD_JSDJH0", last).set("AD_YBDJH0", a.YBDJH0).set("AD_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
   p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_YBXJZF", a.ZFJE00.toVariant());
@@ -522,17 +535,17 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
   insurance::YBExchangeValues& r = insurance::YB();
   SettleRunValues& v = run.values;
   v.BJStageOneAmounts = TakeBJStageAmounts(r);
-  const auto stop = [&](QString text, const QString& detail) {
+  const auto stop = [&](const QString& caption, QString text, const QString& detail) {
     if (db.holdsWrites()) db.rollback();
     text += ReverseHealthCareSettlement(db, run, answer.thirdDocument);
     if (a.YBDJH0 != QLatin1String("0"))
       text += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply));
-    prompts.Dialog(QStringLiteral("医保操作失败"), text, detail);
+    prompts.Dialog(caption, text, detail);
     run.confirmAgain = true;
     return false;
   };
   const BJStageTwo two = SettleWithHealthCareScheme(db, run);
-  if (two != BJStageTwo::Settled) return stop(BJStageTwoFailureText(two), QString());
+  if (two != BJStageTwo::Settled) return stop(QStringLiteral("医保操作失败"), BJStageTwoFailureText(two), QString());
   answer.thirdDocument = v.YBThirdDjlsh;
   v.BJStageTwoAmounts = TakeBJStageAmounts(r);
   r.YBReplyAmounts[27] = v.BJStageTwoAmounts.jjzfe0;
@@ -559,7 +572,8 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
   }
   if (kept) return true;
   // The stage-one reply stays kept: it is the one the ordinary insurer's reversal takes.
-  return stop(notKept.message.isEmpty() ? QStringLiteral("医保接口返回记录保存失败") : notKept.message, notKept.detail);
+  return stop(QStringLiteral("医保接口返回记录保存失败"),
+              notKept.message.isEmpty() ? QStringLiteral("医保接口返回记录保存失败") : notKept.message, notKept.detail);
 }
 
 // Stage 4 of the run: the insurer's answer before anything is written. False:
@@ -580,7 +594,9 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(run.YBLB00));
     // A single-disease stay settled by its quota may be split in two, each
     // part settled with the insurer on its own; the disease is chosen first.
-    if (!healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
+    // A re-settlement neither splits here nor uploads again: its uploads
+    // were taken back with the old settlement.
+    if (run.resettles == 0 && !healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
       prompts.AskRequestInputs(run);
       inputsAsked = true;
       if (!v.DBZCode.isEmpty()) {
@@ -592,10 +608,10 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
         }
       }
     }
-    if (!UploadUnsentCharges(db, run, prompts)) return false;
+    if (run.resettles == 0 && !UploadUnsentCharges(db, run, prompts)) return false;
   }
   insurance::PendingSettleQuery pending;
-  pending.category = kSettleCategory;
+  pending.category = SettleCategoryOf(run);
   pending.inpatientFlag = QStringLiteral("1");
   pending.patientId = run.BRID00;
   pending.firstDoc = t.first;
@@ -826,7 +842,7 @@ bool AskDischargeAnswer(Database& db, const SettlementRun& run, SettlePrompts& p
                         bool& fresh) {
   fresh = false;
   insurance::PendingSettleQuery pending;
-  pending.category = kDischargeCategory;
+  pending.category = DischargeCategoryOf(run);
   pending.inpatientFlag = QStringLiteral("1");
   pending.documentNo = run.GSDJH0.trimmed();
   pending.patientId = run.BRID00;
@@ -904,7 +920,7 @@ QString DischargeCancelText(bool cancelled) {
 bool StoreDischargeAnswer(Database& db, const SettlementRun& run, Failure& fail) {
   const insurance::YBExchangeValues& r = insurance::YB();
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kDischargeCategory);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", DischargeCategoryOf(run));
   p.set("AD_QSDJH0", run.totals.first).set("AD_JSDJH0", run.totals.last).set("AD_YBDJH0", "0");
   p.set("ad_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_YBXX00", r.YBReplyError);
@@ -1242,13 +1258,17 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     if (ok) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
-              "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
-              {{":lvBRID00", run.BRID00}});
+              "and trim(CZLBMC) = :lvCZLBMC",
+              {{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}});
       if (ok) ok = SplitInvoice(db, run, booked, fail);
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
       if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);
     }
-    if (ok && !answer.split) {
+    // With the non-tax platform on it issues the settlement's bill after the
+    // commit, in place of the electronic bill; a health-care settlement
+    // knows no non-tax bill and goes to the electronic bill whatever it holds.
+    const bool nonTaxBill = settleType != kSettleHealthCare && cashier::SessionNonTaxSettings().on();
+    if (ok && !answer.split && !nonTaxBill) {
       const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
                                                        booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
       if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
@@ -1256,7 +1276,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     }
     // A split settlement's bills are its parts', each on its own paper.
     for (const DBZPartAnswer& part : answer.parts) {
-      if (!ok || !answer.split) break;
+      if (!ok || !answer.split || nonTaxBill) break;
       const QString serial =
           db.scalar("select PJXH00 from ZY_PJSYQK where PJH000 = :lvPJH000", {{":lvPJH000", part.paper}}).toString();
       const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
@@ -1287,9 +1307,9 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const QString invoiceNo = run.PrintFormalInvoice == QLatin1String("Y") ? run.invoiceNo.trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
-  SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
-  // A health-care settlement's invoice is printed for a group's patient too.
   const bool healthCare = settleType == kSettleHealthCare;
+  if (!healthCare) SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+  // A health-care settlement's invoice is printed for a group's patient too.
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {
     if (answer.split) {
