@@ -193,4 +193,63 @@ std::vector<UploadedNewbornSettlement> UploadedNewbornSettlements(Database& db, 
   return out;
 }
 
+PickRows QueryNewbornRows(Database& db, const QString& fromDate, const QString& toDate, const QString& inpatientNo) {
+  QString sql = QStringLiteral(
+      "select * from VW_ZY_YEJSXX where FBBH00 = 3 and YECSRQ >= :lvKSRQ00 and YECSRQ <= :lvJSRQ00");
+  Binds b{{":lvKSRQ00", fromDate}, {":lvJSRQ00", toDate}};
+  if (!inpatientNo.trimmed().isEmpty()) {
+    sql += QStringLiteral(" and ZYH000 = :lvZYH000");
+    b.push_back({":lvZYH000", inpatientNo.trimmed()});
+  }
+  return ReadPickRows(db, sql + QStringLiteral(" order by ZYH000, YEXM00"), b);
+}
+
+PickRows QueryNewbornSettlementRows(Database& db, qint64 stay, const QString& newborn) {
+  return ReadPickRows(
+      db,
+      "select a.JZRQ00, a.JZSJ00, a.JZDH00, a.BRZJE0, a.TCJJZF, a.GRZHZF, a.ZFJE00, a.YEXM00, a.YBSM04, a.BCKBCS, "
+      "c.ZWXM00 from ZY_JZB000 a join ZY_PJSYQK b on b.PJH000 = a.PJH000 join BM_YGBM00 c on c.YGBH00 = a.JZY000 "
+      "where b.PJZT00 = '0' and a.ZYID00 = :lvZYID00 and trim(a.YEXM00) = :lvYEXM00 order by a.JZRQ00, a.JZDH00",
+      {{":lvZYID00", stay}, {":lvYEXM00", newborn.trimmed()}});
+}
+
+NewbornExchange NewbornExchangeOfRow(Database& db, const QString& code, const QVariantMap& n,
+                                     const QVariantMap& s) {
+  const auto text = [](const QVariantMap& m, const char* column) { return m.value(column).toString().trimmed(); };
+  NewbornExchange x;
+  x.code = code;
+  x.stay = n.value("ZYID00").toLongLong();
+  NewbornMother& m = x.mother;
+  m.found = true;
+  m.patient = n.value("BRID00").toLongLong();
+  m.ruralFlag = text(n, "SFXNH0");
+  m.cardNo = text(n, "YBKH00");
+  m.insuredId = text(n, "YBID00");
+  m.admitted = text(n, "RYRQ00");
+  m.admittedAt = text(n, "RYSJ00");
+  m.discharged = text(n, "CYRQ00");
+  m.dischargedAt = text(n, "CYSJ00");
+  m.operatorName = text(n, "CZYXM0");
+  m.deptName = text(n, "BMMC00");
+  m.deptCode = text(n, "YYKSBM");
+  m.schemeName = text(n, "YBMC00");
+  x.newborn = {text(n, "YEXM00"), text(n, "YEZYH0"), text(n, "YEXB00"), text(n, "YECSRQ")};
+  if (!s.isEmpty()) {
+    x.settlement.found = true;
+    x.settlement.no = s.value("JZDH00").toLongLong();
+    x.settlement.date = text(s, "JZRQ00");
+    x.settlement.time = text(s, "JZSJ00");
+    x.settlement.cashierName = text(s, "ZWXM00");
+    x.settlement.document = text(s, "YBSM04");
+    x.settlement.bckbcs = text(s, "BCKBCS");
+    x.bckbcs = x.settlement.bckbcs;
+    x.document = x.settlement.document;
+  }
+  if (code == kNewbornCharge) {
+    x.deptCode = GetYBDeptCode(db, 0, x.stay);
+    x.doctorIdNo = GetYBDeptCode(db, 1, x.stay);
+  }
+  return x;
+}
+
 }  // namespace his::insurance

@@ -16,6 +16,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/pickers/pick_list_service.h"
 
 namespace his::insurance {
 
@@ -124,5 +125,18 @@ struct UploadedNewbornSettlement {
 };
 std::vector<UploadedNewbornSettlement> UploadedNewbornSettlements(Database& db, qint64 stay, const QString& newborn,
                                                                   qint64 settlement, bool one);
+
+// The newborns of insured mothers (VW_ZY_YEJSXX, fee category 3) born from
+// `fromDate` to `toDate` (YYYYMMDD), only the stay's when an inpatient number
+// is typed.
+PickRows QueryNewbornRows(Database& db, const QString& fromDate, const QString& toDate, const QString& inpatientNo);
+// A newborn's settlements whose invoice is valid, by settlement date, with
+// the cashier's name.
+PickRows QueryNewbornSettlementRows(Database& db, qint64 stay, const QString& newborn);
+// The exchange of a newborn row of those (the mother's card and data from
+// it), with the settlement row for the charges and their reversal: the
+// settlement is the newborn's and the source of BCKBCS alike. Throws DbError.
+NewbornExchange NewbornExchangeOfRow(Database& db, const QString& code, const QVariantMap& newborn,
+                                     const QVariantMap& settlement = {});
 
 }  // namespace his::insurance

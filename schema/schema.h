@@ -149,6 +149,10 @@ void seedHealthCareDemo(Database& db);
 // mappings, the data file switched on) and a member of it discharged by his
 // ward (the demo program's database only). Once only; commits.
 void seedRuralSchemeDemo(Database& db);
+// The demo's insured mother with a newborn on her stay, discharged by her
+// ward, and newborns' insurance registration switched on (the demo program's
+// database only). Once only; commits.
+void seedNewbornInsuranceDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

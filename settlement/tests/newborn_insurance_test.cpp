@@ -4,7 +4,11 @@
 // after the mother's settlement (each answer kept at once, taken back at the
 // insurer when it cannot be kept), the newborns left out named to the
 // cashier, and the reversal before a settlement is undone.
+#include <QDate>
+#include <QDateEdit>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,6 +16,7 @@
 
 #include "core/session/session_state.h"
 #include "insurance/newborn_insurance.h"
+#include "insurance/newborn_reupload_form.h"
 #include "insurance/yb_exchange.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/insurance_sim_process.h"
@@ -76,11 +81,15 @@ class NewbornInsuranceTest : public testing::SettleFormDbTest {
   void Settlement(const SettleStaySpec& s, qint64 no, const QString& owner, const QString& document = QString(),
                   bool cancelled = false, bool lines = true) {
     db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, YEXM00, BRZJE0, HJJE00, "
-              "ZFJE00, JZRQ00, JZSJ00, JZY000, JZYXM0, YBSM04, QXBZ00) values (:n, :z, :b, :zyh, :xm, 2, 3, :ye, 60, "
-              "60, 60, '20261205', '08:35:10', 1001, '王收费', :doc, :qx)",
+              "ZFJE00, JZRQ00, JZSJ00, JZY000, JZYXM0, YBSM04, QXBZ00, PJH000) values (:n, :z, :b, :zyh, :xm, 2, 3, "
+              ":ye, 60, 60, 60, '20261205', '08:35:10', 1001, '王收费', :doc, :qx, :pj)",
               {{":n", no}, {":z", s.stay}, {":b", s.patient}, {":zyh", s.inpatientNo}, {":xm", s.name},
                {":ye", owner}, {":doc", document.isEmpty() ? QVariant() : QVariant(document)},
-               {":qx", cancelled ? "1" : "0"}});
+               {":qx", cancelled ? "1" : "0"}, {":pj", no + 7000000}});
+    // Its invoice, voided with a cancelled settlement.
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, JZDH00) values (:pj, 3, :xh, :zt, :n)",
+              {{":pj", no + 7000000}, {":xh", QStringLiteral("FP%1").arg(no)}, {":zt", cancelled ? "1" : "0"},
+               {":n", no}});
     if (lines) {
       testing::Document d{no * 10, "20261203", {{1, "普通床位费", M("30"), 1, Money()}, {10, "血常规", M("30"), 1, Money()}}, {}, {}, 0};
       d.baby = owner;
@@ -332,6 +341,63 @@ TEST_P(NewbornInsuranceTest, TheReversalEmptiesTheDocumentOnlyWhenTheInsurerTook
     EXPECT_FALSE(db().holdsWrites());
     sim->Stop();
   }
+}
+
+// The re-upload window: the newborns born in the period with their
+// settlements; each button redoes its exchange and keeps the answer, and
+// refuses what does not fit the newborn's state before anything is sent.
+TEST_P(NewbornInsuranceTest, TheReuploadWindowRedoesEachExchange) {
+  StartSim({"* ok"});
+  const SettleStaySpec s = Mother(50);
+  Settlement(s, 501, kDaughter);
+  Settlement(s, 502, kDaughter, QString(), false, false);  // no lines
+  ins::TFrmZYSF_XSEYCSJBC f;
+  f.edFromDate->setDate(QDate(2026, 12, 1));
+  f.edToDate->setDate(QDate(2026, 12, 31));
+  f.edZYH000->setText(s.inpatientNo);
+  f.btnQueryClick();
+  ASSERT_EQ(f.Newborns().size(), 1);
+  ASSERT_EQ(f.Settlements().size(), 2);
+  EXPECT_TRUE(f.bt_xsrfyfs->isEnabled());
+  const auto refused = [&](QPushButton* b, const char* text) {
+    messages.clear();
+    b->click();
+    EXPECT_TRUE(messages.sawText(QString::fromUtf8(text))) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(Taken().isEmpty());
+  };
+  const auto sent = [&](QPushButton* b, const QStringList& requests) {
+    messages.clear();
+    b->click();
+    EXPECT_EQ(Taken(), requests) << messages.texts().join('|').toStdString();
+  };
+  refused(f.bt_xsrqxry, "该婴儿医保住院号为空或0,无法进行入院登记冲销！");
+  sent(f.bt_xserydj, {"yb [xserydj]"});
+  const QString serial = sim->Serials("registered").value(0);
+  EXPECT_EQ(Serial(s), serial);
+  EXPECT_EQ(f.CurrentNewborn().value("YEZYH0").toString().trimmed(), serial);
+  refused(f.bt_xserydj, "该婴儿已在医保办理入院登记,无法进行入院登记！");
+  refused(f.bt_xsrfycx, "该笔费用未发送,无法进行费用冲销！");
+  sent(f.bt_xsrfyfs, {"yb [xsezysf]"});
+  const QString document = sim->Serials("settled").value(0);
+  EXPECT_EQ(Document(501), document);
+  refused(f.bt_xsrfyfs, "该笔费用已发送,无法进行费用发送！");
+  // A reversal the insurer refuses keeps the document; the next one takes it.
+  sim->SetScript({"next error 医保中心忙", "* ok"});
+  sent(f.bt_xsrfycx, {"yb [xsezysfcx]"});
+  EXPECT_EQ(Document(501), document);
+  sent(f.bt_xsrfycx, {"yb [xsezysfcx]"});
+  EXPECT_EQ(Document(501), "");
+  sent(f.bt_xsrqxry, {"yb [xserydjcx]"});
+  EXPECT_EQ(Serial(s), "");
+  // A settlement without lines is not sent.
+  f.SelectSettlement(1);
+  refused(f.bt_xsrfyfs, "该笔结算没有费用明细,无法进行费用发送！");
+  // Without the mother's discharge date no button acts.
+  db().exec("update ZY_BRXXB0 set CYRQ00 = null where ZYID00 = :z", {{":z", s.stay}});
+  db().commit();
+  f.btnQueryClick();
+  for (QPushButton* b : {f.bt_xserydj, f.bt_xsrqxry, f.bt_xsrfyfs, f.bt_xsrfycx})
+    refused(b, "母亲的出院日期不能为空！");
 }
 
 HIS_INSTANTIATE_DB_TEST(NewbornInsuranceTest);
