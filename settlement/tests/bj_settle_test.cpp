@@ -5,6 +5,7 @@
 // one transaction; a failure after the first stage takes back what the
 // insurers settled, the scheme's first, and leaves nothing here.
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -207,6 +208,60 @@ TEST_P(HealthCareSettleTest, APendingReplySkipsBothStages) {
   EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", settlement}}), M("750"));
   EXPECT_EQ(db().scalar("select JSZT00 from BM_YBJS00 where ID0000 = 990003").toString(), QStringLiteral("2"));
   testing::ExpectBooksAgree(db(), s);
+}
+
+// A desk stopped after it kept the ordinary insurer's settlement and before
+// it kept the scheme's: the next run goes on with the scheme's stage,
+// taking the scheme's answer to that desk from the third folder when the
+// scheme gave one (no request sent), and books the two stages' sum with
+// both documents.
+TEST_P(HealthCareSettleTest, AStoppedDesksSchemeStageIsTakenUpByTheNextRun) {
+  const struct {
+    const char* name;
+    bool answered;  // the scheme answered the stopped desk
+    QStringList requests;
+  } cases[] = {{"the scheme answered it", true, {"yb [cydj]"}}, {"never asked", false, {"bj [zysf]", "yb [cydj]"}}};
+  StartSim({"* ok"});
+  qint64 n = 50;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString bj = QStringLiteral("BJZY%1").arg(n);
+    const SettleStaySpec s = Stay(n, bj);
+    const qint64 docs = 63000 + n * 10;
+    db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, QSDJH0, JSDJH0, ZFJE00, TCJJZF, "
+              "GRZHZF, BCBXF0, MXZJE0, BJDJH0, CZRQ00, CZSJ00) values (:id, :b, '1', '住院结算_住院收费_住院收费', '1', "
+              ":yb, :q, :j, 212.34, 600, 0, 600, 812.34, '0', SERVER_DATE(), '10:00:00')",
+              {{":id", 990000 + n}, {":b", s.patient}, {":yb", QStringLiteral("JS-ONE%1").arg(n)}, {":q", docs + 1},
+               {":j", docs + 2}});
+    db().commit();
+    sim->SetScript({"next ok jjzfe0=150.00 zhzfe0=0.00 grzfe0=62.34 bcbxf0=150.00", "* ok"});
+    QThread::msleep(60);
+    sim->TakenRequests();
+    QString document = QStringLiteral("BJ-DOC%1").arg(n);
+    QFile::remove(bjDir + "/reply.txt");
+    if (c.answered) {
+      QFile reply(bjDir + "/reply.txt");
+      ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+      reply.write(QStringLiteral("[zysf]\r\nreply=TRUE\r\nsuccess=TRUE\r\nerror=\r\ndjlsh0=%1\r\nzylsh0=%2\r\n"
+                                 "jjzfe0=150.00\r\nzhzfe0=0.00\r\ngrzfe0=62.34\r\nbcbxf0=150.00\r\nmxzje0=812.34\r\n")
+                      .arg(document, bj)
+                      .toLatin1());
+    }
+    messages.clear();
+    ASSERT_TRUE(Settle(s)) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(Taken(), c.requests);
+    if (!c.answered) document = sim->Serials("settled").value(0);
+    const Binds jz{{":n", settlement}};
+    EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(),
+              QStringLiteral("JS-ONE%1").arg(n));
+    EXPECT_EQ(db().scalar("select BJLSH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), document);
+    EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("750"));
+    EXPECT_EQ(MoneyOf("select YBYL27 from ZY_JZB000 where JZDH00 = :n", jz), M("150"));
+    EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("62.34"));
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}), 0);
+    testing::ExpectBooksAgree(db(), s);
+    ++n;
+  }
 }
 
 // Whatever stops the run after the ordinary insurer settled: what the
