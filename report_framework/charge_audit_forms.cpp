@@ -88,12 +88,7 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(Database& db, QWidget* parent) : 
   edBQMC00->setEditable(true);
   edCZYXM0 = new TInputEditBDE(box);
   edCZYXM0->setObjectName(QStringLiteral("edCZYXM0"));
-  static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"}, {"XKH000", "胸卡号", "60", "是"}};
-  QStringList fields;
-  for (const auto& f : kColumns)
-    for (const char* part : f) fields << QString::fromUtf8(part);
-  edCZYXM0->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_SFY000"), fields, QStringLiteral("XKH000"),
-                                             QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
+  edCZYXM0->QueryOption = StaffLookupOver(QStringLiteral("VW_ZY_SFY000"));
   filters->addWidget(new QLabel(QStringLiteral("操作时间"), box), 0, 0);
   filters->addWidget(edFromDate, 0, 1);
   filters->addWidget(edFromTime, 0, 2);
@@ -129,6 +124,7 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(Database& db, QWidget* parent) : 
   root->addWidget(box);
   root->addLayout(bar);
   root->addWidget(PageControl1, 1);
+  EnterMovesFocus(this);
   setButtons(false);
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_YLXM00_JH0000::BtnQueryClick);
   connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -289,6 +285,8 @@ ReportSpec ChargeChangeAuditSpec() {
   s.period = PeriodDefault::P3;
   s.periodLabel = QStringLiteral("操作日期");
   s.operatorLookup = true;
+  s.operatorView = QStringLiteral("VW_ZY_YGBM00");
+  s.enterMovesFocus = true;
   s.branch = true;
   s.run = RunKind::R2;
   s.checkEmpty = true;
@@ -309,6 +307,12 @@ ReportSpec ChargeChangeAuditSpec() {
     auto* number = new QLineEdit(w.GroupBox1);
     number->setObjectName(QStringLiteral("edZYH000"));
     row->addWidget(number);
+    // 刷新 shows every row of the run again, whatever the filter hid.
+    auto* refresh = new QPushButton(QStringLiteral("刷新"), w.GroupBox1);
+    refresh->setObjectName(QStringLiteral("btnRefresh"));
+    refresh->setAutoDefault(false);
+    QObject::connect(refresh, &QPushButton::clicked, &w, [&w] { w.DbGridEhFilter1->ClearFilter(); });
+    row->addWidget(refresh);
     box->addLayout(row);
     // The pending reductions carry no day or operator: those inputs rest.
     QObject::connect(kind, &QComboBox::currentTextChanged, &w, [&w](const QString& text) {

@@ -17,6 +17,7 @@
 #include <QTimeEdit>
 
 #include "cashier/hand_in_print_routines.h"
+#include "cashier/hzyl_data_file.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -97,6 +98,9 @@ PaperPrinters& AuditPaperPrinters() {
       else
         printing::PrintYJJReceipt(HisDb(), texts);
     };
+    p.writeHZYLDataFile = [](qint64 patient, qint64 stay, qint64 settlement) {
+      cashier::WriteHZYLDataFile(QString::number(patient), QString::number(stay), QString::number(settlement));
+    };
     p.billDetail = [](qint64 settlement) {
       // The bill of the settlement's whole chain on the summary layout.
       daily_bills::InvoiceRow row;
@@ -149,12 +153,7 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   edYYJC00->setObjectName(QStringLiteral("edYYJC00"));
   edCZYXM0 = new TInputEditBDE(box);
   edCZYXM0->setObjectName(QStringLiteral("edCZYXM0"));
-  static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"}, {"XKH000", "胸卡号", "60", "是"}};
-  QStringList fields;
-  for (const auto& f : kColumns)
-    for (const char* part : f) fields << QString::fromUtf8(part);
-  edCZYXM0->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_YGBM00"), fields, QStringLiteral("XKH000"),
-                                             QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
+  edCZYXM0->QueryOption = StaffLookupOver(QStringLiteral("VW_ZY_YGBM00"));
   grid->addWidget(new QLabel(QStringLiteral("使用时间"), box), 0, 0);
   grid->addWidget(edFromDate, 0, 1);
   grid->addWidget(edFromTime, 0, 2);
@@ -209,6 +208,15 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   root->addLayout(bar);
   root->addWidget(DBGridEh1, 1);
   root->addWidget(StatusBar1);
+  // Enter walks the query box as it reads: the period, then kind, operator,
+  // state and branch, then 统计.
+  edFromDate->setObjectName(QStringLiteral("edFromDate"));
+  edFromTime->setObjectName(QStringLiteral("edFromTime"));
+  edToDate->setObjectName(QStringLiteral("edToDate"));
+  edToTime->setObjectName(QStringLiteral("edToTime"));
+  const QList<QWidget*> order{edFromDate, edFromTime, edToDate, edToTime, edPLMC00, edCZYXM0, edPJZTMC, edYYJC00, BtnQuery};
+  for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  EnterMovesFocus(this);
   setButtons(false);
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_PJ0000_JH0000::BtnQueryClick);
   connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -449,47 +457,19 @@ void TfrmZYSF_PJ0000_JH0000::AuditClick(bool audited) {
 
 void TfrmZYSF_PJ0000_JH0000::HZYLClick() {
   const PaperRow row = CurrentPaper();
-  if (row.kind != 3) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("您所选择的票据不是住院发票,请选择住院发票类型后再进行本操作!"), BoxInfo);
-    return;
-  }
-  if (row.state == QLatin1String("2")) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该票据为冲销票据!"), BoxInfo);
-    return;
-  }
-  qint64 settlement = row.state == QLatin1String("1") ? row.oldSettlement : 0;
-  qint64 patient = 0, stay = 0;
+  const QString failed = QStringLiteral("生成农村合作医疗数据接口文件失败!,请与管理员联系");
+  HZYLTarget t;
   try {
-    const qint64 paper = row.state == QLatin1String("1") ? 0 : row.mainPaper;
-    if (paper != 0 || settlement != 0) {
-      QSqlQuery q = db_.select(paper != 0 ? QStringLiteral("select JZDH00, BRID00, ZYID00 from ZY_JZB000 where PJH000 = :k")
-                                          : QStringLiteral("select JZDH00, BRID00, ZYID00 from ZY_JZB000 where JZDH00 = :k"),
-                               {{QStringLiteral(":k"), paper != 0 ? paper : settlement}});
-      if (q.next()) {
-        settlement = q.value(0).toLongLong();
-        patient = q.value(1).toLongLong();
-        stay = q.value(2).toLongLong();
-      } else {
-        settlement = 0;
-      }
+    t = HZYLTargetOfInvoice(db_, row);
+    if (!t.message.isEmpty()) {
+      ShowCaptionedBox(QStringLiteral("提示"), t.message, BoxInfo);
+      return;
     }
-    db_.rollback();
+    if (AuditPaperPrinters().writeHZYLDataFile) AuditPaperPrinters().writeHZYLDataFile(t.patient, t.stay, t.settlement);
   } catch (const DbError& e) {
     db_.rollback();
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("生成农村合作医疗数据接口文件失败!,请与管理员联系"), e.text());
-    return;
+    ShowDbError(QStringLiteral("操作失败"), failed, e.text());
   }
-  if (settlement == 0) {
-    ShowCaptionedBox(QStringLiteral("提示"),
-                     row.state == QLatin1String("1") ? QStringLiteral("发票对应的结算单号已无效!") : QStringLiteral("该票据已作废!"),
-                     BoxInfo);
-    return;
-  }
-  const auto& write = AuditPaperPrinters().writeHZYLDataFile;
-  const QString failure = write ? write(patient, stay, settlement)
-                                : QStringLiteral("本机没有设置农村合作医疗数据接口,文件未生成。");
-  if (!failure.isEmpty())
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("生成农村合作医疗数据接口文件失败!,请与管理员联系"), failure);
 }
 
 void TfrmZYSF_PJ0000_JH0000::PopupMenuOpening() {

@@ -86,6 +86,27 @@ QString pairFlag(QCheckBox* first, QCheckBox* second) {
 
 void SetSplitPrintSink(SplitPrintSink sink) { splitSink() = std::move(sink); }
 
+void EnterMovesFocus(QWidget* form) {
+  auto* keys = new TFormKey(form);
+  keys->Options = TMoveOptions(moEnter);
+  keys->Active = true;
+}
+
+TQueryOption StaffLookupOver(const QString& view, const QStringList& extra) {
+  // The look-up's columns: field, caption, width, shown.
+  static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"},
+                                            {"XKH000", "胸卡号", "60", "是"},
+                                            {"PYSM00", "拼音编码", "60", "是"},
+                                            {"WBSM00", "五笔编码", "60", "是"},
+                                            {"BMMC00", "所在部门", "100", "是"}};
+  QStringList fields;
+  for (const auto& f : kColumns)
+    for (const char* part : f) fields << QString::fromUtf8(part);
+  fields << extra;
+  return TQueryOption::Over(view, fields, QStringLiteral("XKH000"), QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"),
+                            QStringLiteral("WBSM00"));
+}
+
 void ShowBeside(QWidget* report, QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   if (auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget()); sub && sub->mdiArea()) {
@@ -167,6 +188,7 @@ TfrmReportWindow::TfrmReportWindow(Database& db, ReportSpec spec, QWidget* paren
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(spec_.caption);
   buildControls();
+  if (spec_.enterMovesFocus) EnterMovesFocus(this);
 }
 
 TfrmReportWindow::~TfrmReportWindow() {
@@ -251,18 +273,7 @@ void TfrmReportWindow::buildControls() {
   if (spec_.operatorLookup) {
     edSFY000 = new TInputEditBDE(GroupBox1);
     edSFY000->setObjectName(QStringLiteral("edSFY000"));
-    // The look-up's columns: field, caption, width, shown.
-    static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"},
-                                              {"XKH000", "胸卡号", "60", "是"},
-                                              {"PYSM00", "拼音编码", "60", "是"},
-                                              {"WBSM00", "五笔编码", "60", "是"},
-                                              {"BMMC00", "所在部门", "100", "是"}};
-    QStringList fields;
-    for (const auto& f : kColumns)
-      for (const char* part : f) fields << QString::fromUtf8(part);
-    edSFY000->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_SFY000"), fields, QStringLiteral("XKH000"),
-                                               QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"),
-                                               QStringLiteral("WBSM00"));
+    edSFY000->QueryOption = StaffLookupOver(spec_.operatorView);
     options->addWidget(edSFY000);
   }
   if (spec_.cashierCombo) {
