@@ -31,6 +31,7 @@
 #include "patients/identity_service.h"
 #include "printing/invoice_checks.h"
 #include "printing/invoicing_link.h"
+#include "printing/settlement_invoice_print.h"
 #include "core/db/transaction_guard.h"
 #include "deposits/approval_prompt_form.h"
 #include "settlement/refund_split_step.h"
@@ -718,17 +719,20 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     }
   }
   c.items = approvals_.items();
-  // What the old settlement paid out (or took) against what the new one does.
-  const Money oldDue = Money::fromVariant(db.scalar(
-      "select coalesce(XJYE00, 0) + coalesce(ZZYE00, 0) from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", c.settlement}}));
-  if (db.inTransaction() && !db.holdsWrites()) db.commit();
   WindowSettlePrompts prompts(this);
   SettlementRun run;
   if (!RunResettlement(db, c, prompts, &run)) {
     btnOK->setEnabled(true);
     return;
   }
-  const Money amount = oldDue - (run.cashDue + run.transferDue);
+  // What the old settlement gave back against what the new one gives.
+  Money amount;
+  try {
+    amount = GetSettlementAmount(db, stay_, c.settlement, 0) - GetSettlementAmount(db, stay_, run.settlementNo, 1);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取重新结算金额失败!"), e.text());
+  }
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
   if (amount > Money())
     ShowCaptionedBox(QStringLiteral("重新结算提示"),
                      QStringLiteral("重新结算操作成功,请向病人补收现金:") + amount.toString(2) +
@@ -739,6 +743,8 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
                      QStringLiteral("重新结算操作成功,请退还病人现金:") + (-amount).toString(2) +
                          QStringLiteral("元! 同时请病人在票据上签字! "),
                      BoxInfo);
+  // The collection or refund receipt of the difference, when there is one.
+  if (!amount.isZero()) printing::PrintCXJSReceipt(db, printing::SessionInvoicePrintSettings(db), run.settlementNo);
   if (mode_ == kResettleAbsconded) {
     try {
       TransactionGuard tx(db);

@@ -62,7 +62,12 @@ void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts,
 //
 // A pending reply of the run's owner: its amounts become `a`, the reply
 // set's configurable amounts its; `first`/`last` its documents.
-void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last);
+struct PendingReplyTaken {
+  qint64 id = 0;                 // BM_YBJS00.ID0000 (0: none)
+  QString healthCareStage;       // BJDJH0: how far a health-care settlement's got
+};
+PendingReplyTaken TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first,
+                                   qint64& last);
 // The patient's cash share of the reply set (SF_ZY_YBFYJS), every value
 // bound.
 Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total);

@@ -392,6 +392,7 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
   const qlonglong zyid = 507;
   const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 507";
   QStringList said;
+  int receipts = 0;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(openStay(c, Qt::Key_F7, "0000000107"));
@@ -409,6 +410,8 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
     HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000107"));
     auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) ++receipts;
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
@@ -436,8 +439,9 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
   ASSERT_EQ(reversal.size(), 1u);
   EXPECT_EQ(reversal[0].value("JSZT00").toString().trimmed(), "2");
   EXPECT_EQ(reversal[0].value("YBDJH0").toString().trimmed(), oldDocument);
-  // Nothing to collect or pay out: no amount message.
+  // Nothing to collect or pay out: no amount message, no receipt.
   EXPECT_FALSE(said.join("|").contains("重新结算操作成功")) << said.join(" | ").toStdString();
+  EXPECT_EQ(receipts, 0);
 }
 
 // 吴芳 (city insured and in the health-care scheme, 2000.00 paid, 170.00
@@ -953,7 +957,7 @@ TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
 TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const qlonglong zyid = 514;
   int before = 0;
-  QStringList said;
+  QStringList said, receipts;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(resettleWindow(c, "Action_FY_ZYBRTFSH", "0000000114"));
@@ -976,6 +980,12 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
     EXPECT_EQ(part<QTableWidget>(again, "SGridSFXM00")->rowCount(), 2);
     auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
+    // The refund receipt of the difference follows the message, previewed.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
+        receipts << p->Pages().pages.front().texts().join(" ");
+        p->close();
+      }
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -996,6 +1006,9 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const QString told = QStringLiteral("重新结算操作成功,请退还病人现金:") + QString::number(refunded, 'f', 2) +
                        QStringLiteral("元! 同时请病人在票据上签字! ");
   EXPECT_TRUE(said.contains(told)) << said.join(" | ").toStdString();
+  ASSERT_EQ(receipts.size(), 1) << receipts.join(" | ").toStdString();
+  EXPECT_TRUE(receipts[0].contains("退款收据")) << receipts[0].toStdString();
+  EXPECT_TRUE(receipts[0].contains(QString::number(refunded, 'f', 2))) << receipts[0].toStdString();
   // The old invoice void, the new one on a paper of its own, printed.
   EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[0].value("PJH000")}})
                 .toString().trimmed(), "1");

@@ -187,6 +187,13 @@ TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
     EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", now).toLongLong(), old);
     EXPECT_EQ(MoneyOf("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", now), M(c.total));
     EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", now), M(c.due));
+    // What the cashier is told to pay back: the old settlement's 187.66
+    // against the new one's, the counter-row of the old not read as its own.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, old, 0) - GetSettlementAmount(db(), s.stay, fresh, 1),
+              M("187.66") - M(c.due));
+    // Another stay's settlement, or another kind, reads nothing.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay + 1000, fresh, 1), Money());
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, fresh, 2), Money());
     EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and HJJE00 < 0", now).toInt(), c.refundLines);
     // Every approved item is refunded and none awaits a refund any more.
     EXPECT_EQ(ReversingPrescriptions(db(), s.stay).size() + ReversingOrders(db(), s.stay).size() +
