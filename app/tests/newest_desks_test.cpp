@@ -436,15 +436,8 @@ TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
   QString said;
   const int again = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
-    HIS_STEP(openDesk(c, "Action_JE_PJ", "frmZYSF_PJ0000_JH0000"));
-    auto* w = static_cast<report_framework::TfrmZYSF_PJ0000_JH0000*>(desk("frmZYSF_PJ0000_JH0000"));
-    w->edFromDate->setDate(QDate(2000, 1, 1));
-    w->edToDate->setDate(QDate::currentDate().addYears(1));
-    w->edFromTime->setTime(QTime(0, 0, 0));
-    w->edToTime->setTime(QTime(23, 59, 59));
-    w->edPLMC00->setCurrentText(QStringLiteral("住院发票"));
-    HIS_STEP(c.click(w->BtnQuery));
-    HIS_STEP(c.until("the invoices", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    auto listed_step = receiptAuditInvoices(c, QStringLiteral("有效"));
+    auto* w = co_await listed_step;
     const int paper = w->Result->columnOfField("PJH000");
     for (int r = 0; r < w->Result->rowCount(); ++r)
       if (w->Result->editText(r, paper).toLongLong() == invoice) w->DBGridEh1->setCurrentIndex(w->Result->index(r, 0));

@@ -567,16 +567,8 @@ TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
   QStringList states;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
-    HIS_STEP(openDesk(c, "Action_JE_PJ", "frmZYSF_PJ0000_JH0000"));
-    auto* w = static_cast<report_framework::TfrmZYSF_PJ0000_JH0000*>(desk("frmZYSF_PJ0000_JH0000"));
-    w->edFromDate->setDate(QDate(2000, 1, 1));
-    w->edToDate->setDate(QDate::currentDate().addYears(1));
-    w->edFromTime->setTime(QTime(0, 0, 0));
-    w->edToTime->setTime(QTime(23, 59, 59));
-    w->edPJZTMC->setCurrentText(QStringLiteral("所有"));
-    w->edPLMC00->setCurrentText(QStringLiteral("住院发票"));
-    HIS_STEP(c.click(w->BtnQuery));
-    HIS_STEP(c.until("the invoices", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    auto listed_step = receiptAuditInvoices(c, QStringLiteral("所有"));
+    auto* w = co_await listed_step;
     invoices = w->Result->rowCount();
     HIS_STEP(c.click(w->BtnPrint));
     auto pdf_step = printListPreview(c);
