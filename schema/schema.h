@@ -85,6 +85,10 @@ void seedPatientRecordsDemo(Database& db);
 // stay registered this morning, not yet received by its ward, with a cash
 // deposit. Once only; commits.
 void seedAdmissionMaintenanceDemo(Database& db);
+// Two city-insured stays and a rural-cooperative one in hospital with
+// charges of today and two days before that no upload carries (the demo
+// program's database, after seedSettlementStays). Once only; commits.
+void seedInsuredUploadsDemo(Database& db);
 // The demo program's own settings (the tests' demo hospital keeps its
 // defaults): a new stay's record number follows its inpatient number
 // (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "cashier/nontax_service.h"
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -522,17 +523,17 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
   insurance::YBExchangeValues& r = insurance::YB();
   SettleRunValues& v = run.values;
   v.BJStageOneAmounts = TakeBJStageAmounts(r);
-  const auto stop = [&](QString text, const QString& detail) {
+  const auto stop = [&](const QString& caption, QString text, const QString& detail) {
     if (db.holdsWrites()) db.rollback();
     text += ReverseHealthCareSettlement(db, run, answer.thirdDocument);
     if (a.YBDJH0 != QLatin1String("0"))
       text += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply));
-    prompts.Dialog(QStringLiteral("医保操作失败"), text, detail);
+    prompts.Dialog(caption, text, detail);
     run.confirmAgain = true;
     return false;
   };
   const BJStageTwo two = SettleWithHealthCareScheme(db, run);
-  if (two != BJStageTwo::Settled) return stop(BJStageTwoFailureText(two), QString());
+  if (two != BJStageTwo::Settled) return stop(QStringLiteral("医保操作失败"), BJStageTwoFailureText(two), QString());
   answer.thirdDocument = v.YBThirdDjlsh;
   v.BJStageTwoAmounts = TakeBJStageAmounts(r);
   r.YBReplyAmounts[27] = v.BJStageTwoAmounts.jjzfe0;
@@ -559,7 +560,8 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
   }
   if (kept) return true;
   // The stage-one reply stays kept: it is the one the ordinary insurer's reversal takes.
-  return stop(notKept.message.isEmpty() ? QStringLiteral("医保接口返回记录保存失败") : notKept.message, notKept.detail);
+  return stop(QStringLiteral("医保接口返回记录保存失败"),
+              notKept.message.isEmpty() ? QStringLiteral("医保接口返回记录保存失败") : notKept.message, notKept.detail);
 }
 
 // Stage 4 of the run: the insurer's answer before anything is written. False:
@@ -1248,7 +1250,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
       if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);
     }
-    if (ok && !answer.split) {
+    // With the non-tax platform on it issues the settlement's bill after the
+    // commit, in place of the electronic bill; a health-care settlement
+    // knows no non-tax bill and goes to the electronic bill whatever it holds.
+    const bool nonTaxBill = settleType != kSettleHealthCare && cashier::SessionNonTaxSettings().on();
+    if (ok && !answer.split && !nonTaxBill) {
       const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
                                                        booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
       if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
@@ -1256,7 +1262,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     }
     // A split settlement's bills are its parts', each on its own paper.
     for (const DBZPartAnswer& part : answer.parts) {
-      if (!ok || !answer.split) break;
+      if (!ok || !answer.split || nonTaxBill) break;
       const QString serial =
           db.scalar("select PJXH00 from ZY_PJSYQK where PJH000 = :lvPJH000", {{":lvPJH000", part.paper}}).toString();
       const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
@@ -1287,9 +1293,9 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const QString invoiceNo = run.PrintFormalInvoice == QLatin1String("Y") ? run.invoiceNo.trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
-  SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
-  // A health-care settlement's invoice is printed for a group's patient too.
   const bool healthCare = settleType == kSettleHealthCare;
+  if (!healthCare) SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+  // A health-care settlement's invoice is printed for a group's patient too.
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {
     if (answer.split) {

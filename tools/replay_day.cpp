@@ -54,7 +54,7 @@ struct Args {
   QString reportDir;
   bool checkOnly = false;
   int worker = -1;
-  QString stage, documents;
+  QString stage, documents, exchange;
 };
 
 bool ParseInt(const QString& text, int low, int* out) {
@@ -169,7 +169,7 @@ int RunWorker(const Args& a) {
   for (Stage s : kStages)
     if (StageName(s) == a.stage) stage = s;
   if (!stage) return kUsage;
-  Workstation ws(dm->DBHis, a.day, a.worker, ReadDocuments(a.documents));
+  Workstation ws(dm->DBHis, a.day, a.worker, ReadDocuments(a.documents), a.exchange);
   QTextStream out(stdout);
   const std::vector<Op> day = GenerateDay(a.day);
   for (int i = 0; i < int(day.size()); ++i) {
@@ -228,6 +228,7 @@ std::map<OpKind, KindFigures> FiguresByKind(const std::vector<Op>& day, const st
 
 // What one pass of the day ran: its plan and every operation's record.
 struct Pass {
+  QString name;  // "alone" or "day": its workstations' folders and the clients' logs
   DayOptions options;
   std::vector<Op> day;
   std::vector<Record> records;
@@ -282,11 +283,45 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone) {
   }
 }
 
+// The insurance clients of a pass, one a workstation, each on the exchange
+// folders of its own and giving serials of its own; what each did is logged
+// in the report folder for the books' check. They go with the pass.
+class InsuranceClients {
+ public:
+  InsuranceClients(const QString& reportDir, const QString& pass, int workstations) {
+    for (int w = 0; w < workstations; ++w) {
+      const QString dir = ExchangeDir(reportDir, pass, w);
+      for (const char* sub : {"yb", "nh"}) QDir().mkpath(QDir(dir).filePath(QLatin1String(sub)));
+      auto p = std::make_unique<QProcess>();
+      p->setStandardOutputFile(InsurerLog(reportDir, pass, w));
+      p->setStandardErrorFile(QProcess::nullDevice());
+      p->start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("his_insurance_sim")),
+               {"--dir", QDir(dir).filePath("yb"), "--dir", QDir(dir).filePath("nh"), "--timeout", "0", "--serials",
+                pass.left(1).toUpper() + QString::number(w).rightJustified(2, QLatin1Char('0'))});
+      if (!p->waitForStarted(10000)) throw his::DbError("the insurance client simulator did not start");
+      clients_.push_back(std::move(p));
+    }
+  }
+  ~InsuranceClients() {
+    for (auto& p : clients_) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  static QString ExchangeDir(const QString& reportDir, const QString& pass, int w) {
+    return QStringLiteral("%1/exchange/%2-%3").arg(reportDir, pass).arg(w);
+  }
+
+ private:
+  std::vector<std::unique_ptr<QProcess>> clients_;
+};
+
 // Runs a day stage by stage, each stage's share of every workstation in a
 // process of its own; false (with the reason on standard error) when a
 // workstation failed or left operations unreported.
-bool RunPass(Pass& pass, const QString& documentsFile) {
+bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile) {
   QTextStream err(stderr);
+  const InsuranceClients clients(reportDir, pass.name, pass.options.workstations);
   pass.day = GenerateDay(pass.options);
   pass.scope.seed = pass.options.seed;
   pass.scope.workstations = pass.options.workstations;
@@ -305,7 +340,8 @@ bool RunPass(Pass& pass, const QString& documentsFile) {
       p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
       p->start(QCoreApplication::applicationFilePath(),
                QStringList{"--program-dir", his::programDir(), "--worker", QString::number(w), "--stage",
-                           StageName(stage), "--documents", documentsFile}
+                           StageName(stage), "--documents", documentsFile, "--exchange",
+                           InsuranceClients::ExchangeDir(reportDir, pass.name, w)}
                    << DayArgs(pass.options));
       workers.push_back(std::move(p));
     }
@@ -387,10 +423,15 @@ int RunDay(const Args& a) {
   QDir().mkpath(a.reportDir);
   const QString cashFile = a.reportDir + "/cash.tsv", aloneCashFile = a.reportDir + "/cash-alone.tsv";
   Pass alone, load;
+  alone.name = QStringLiteral("alone");
+  load.name = QStringLiteral("day");
   alone.options = AloneOptions(a.day);
   load.options = a.day;
-  alone.scope = {alone.options.seed, 1, {}, {}};
-  load.scope = {load.options.seed, load.options.workstations, {}, {}};
+  for (Pass* p : {&alone, &load}) {
+    p->scope.seed = p->options.seed;
+    p->scope.workstations = p->options.workstations;
+    for (int w = 0; w < p->options.workstations; ++w) p->scope.insurerLogs << InsurerLog(a.reportDir, p->name, w);
+  }
   if (a.checkOnly) {
     ReadCash(cashFile, load.scope);
     ReadCash(aloneCashFile, alone.scope);
@@ -400,7 +441,8 @@ int RunDay(const Args& a) {
     SetUpReplayWard(db, load.options);
     out << "one workstation first, then " << a.day.workstations << "\n";
     out.flush();
-    if (!RunPass(alone, a.reportDir + "/documents-alone.tsv") || !RunPass(load, a.reportDir + "/documents.tsv"))
+    if (!RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
+        !RunPass(load, a.reportDir, a.reportDir + "/documents.tsv"))
       return 1;
     WriteCash(cashFile, load.scope);
     WriteCash(aloneCashFile, alone.scope);
@@ -439,6 +481,7 @@ int main(int argc, char** argv) {
     else if (k == "--report") a.reportDir = args[++i];
     else if (k == "--stage") a.stage = args[++i];
     else if (k == "--documents") a.documents = args[++i];
+    else if (k == "--exchange") a.exchange = args[++i];
     else if (k == "--worker") ok = ParseInt(args[++i], 0, &a.worker);
     else if (k == "--seed") {
       int seed = 0;
