@@ -37,8 +37,9 @@ PickRows WardDrugReturns(Database& db, qint64 stay, const QList<qint64>& exclude
 PickRows PrescriptionLines(Database& db, qint64 prescription);
 PickRows OrderLines(Database& db, qint64 order);
 
-// The settlements of the stay that still hold a valid paper, newest first
-// (the picker "重新提示").
+// The settlements of the stay that still hold a valid paper (one filed under
+// the settlement's invoice, or the invoice's own when it stands for itself),
+// newest first (the picker "重新提示").
 PickRows SettlementsToResettle(Database& db, qint64 stay);
 
 // Items of the stay confirmed for refund (VW_ZY_TKSPXM).
