@@ -1253,6 +1253,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
         ok = false;
       }
     }
+    if (ok && run.afterBooking) {
+      const QString refused = run.afterBooking(db, booked.settlement);
+      if (!refused.isEmpty()) fail = {QStringLiteral("操作失败"), refused, QString(), true};
+      ok = refused.isEmpty();
+    }
     if (ok) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
