@@ -683,10 +683,16 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     }
   }
   if (c.reason == QStringLiteral("出院登记")) {
-    // Only the insurer's discharge, which this desk does not send: nothing
-    // of the settlement would change.
-    ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("出院登记请在出院结算窗口办理!"), BoxWarning);
-    btnOK->setEnabled(true);
+    // Only the insurer's discharge: nothing of the settlement changes, no
+    // amount is told and no invoice printed.
+    WindowSettlePrompts prompts(this);
+    if (!RegisterResettlementDischarge(db, c, prompts)) {
+      btnOK->setEnabled(true);
+      return;
+    }
+    if (mode_ == kResettleAbsconded) MarkAbscondedSettled(db);
+    approvals_.Clear();
+    close();
     return;
   }
   c.invoiceNo = edFPH000->isHidden() ? QStringLiteral("0") : edFPH000->text().trimmed();
@@ -759,15 +765,7 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   // The deposit paper of the difference, when it crossed the desk through
   // the deposit account.
   if (deposited.document != 0) PrintDepositReturnReceipt(db, deposited);
-  if (mode_ == kResettleAbsconded) {
-    try {
-      TransactionGuard tx(db);
-      db.exec("update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = :lvZYID00", {{":lvZYID00", stay_}});
-      tx.commit();
-    } catch (const DbError& e) {
-      ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
-    }
-  }
+  if (mode_ == kResettleAbsconded) MarkAbscondedSettled(db);
   try {
     cashier::WriteHZYLDataFile(QString::number(patient_), QString::number(stay_), QString::number(run.settlementNo));
   } catch (const std::exception&) {
@@ -776,6 +774,16 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   OfferHealthRecord(this, edFBBH00->text(), edZYH000->text(), patient_, stay_, run.settlementNo);
   approvals_.Clear();
   close();
+}
+
+void TfrmZYSF_FYXX00_CXJS00::MarkAbscondedSettled(Database& db) {
+  try {
+    TransactionGuard tx(db);
+    db.exec("update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = :lvZYID00", {{":lvZYID00", stay_}});
+    tx.commit();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+  }
 }
 
 void TfrmZYSF_FYXX00_CXJS00::PrintDepositReturnReceipt(Database& db, const ResettleDepositReturn& deposited) {

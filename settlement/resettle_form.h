@@ -107,6 +107,8 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   // The deposit paper of a re-settlement's difference that crossed the desk
   // through the deposit account, after the commit.
   void PrintDepositReturnReceipt(Database& db, const ResettleDepositReturn& deposited);
+  // An absconded patient's stay settled out ('4') once re-settled.
+  void MarkAbscondedSettled(Database& db);
 
   int mode_ = kResettle;
   qint64 patient_ = 0, stay_ = 0;

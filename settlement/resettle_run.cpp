@@ -385,6 +385,36 @@ std::optional<SettlementRun> PreparedResettlement(Database& db, const ResettleCh
   return run;
 }
 
+bool RegisterResettlementDischarge(Database& db, const ResettleChoice& c, SettlePrompts& prompts) {
+  std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
+  if (!run) return false;
+  QString document;
+  ResettledRange range;
+  QString bed;
+  try {
+    document = GetSettlementYBDJH0(db, c.settlement);
+    range = RangeOf(db, c.stay, c.settlement);
+    bed = db.scalar("select RYCWH0 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", c.stay}}).toString().trimmed();
+  } catch (const DbError& e) {
+    db.rollback();
+    prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    return false;
+  }
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  // Only what the insurer settled has a discharge to register there.
+  if (!run->Insured() || run->withoutInsurer || document.isEmpty() || document == QLatin1String("0")) {
+    prompts.Box(QStringLiteral("错误提示"), QStringLiteral("该结算记录未经医保结算,不能办理医保出院登记!"), BoxWarning);
+    return false;
+  }
+  run->mode = run->modeOrig = kModeDischarge;
+  run->dischargeOutcome = QStringLiteral("治愈");
+  run->bedNo = bed;
+  run->totals.first = range.first;
+  run->totals.last = range.last;
+  run->totalShown = range.total;
+  return RegisterInsurerDischargeOnly(db, *run, prompts);
+}
+
 QString ReturnIntoDeposits(Database& db, qint64 old, qint64 settlement, const QString& name, const QString& sex,
                            ResettleDepositReturn& out) {
   const SessionState& s = Session();

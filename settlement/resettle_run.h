@@ -84,6 +84,13 @@ QString ReturnIntoDeposits(Database& db, qint64 old, qint64 settlement, const QS
 // through the deposit account.
 bool BabySettledSeparately(Database& db, qint64 stay);
 
+// The reason "出院登记": the insurer's discharge of the stay settled by
+// `c.settlement`, registered alone (settle_engine.h
+// RegisterInsurerDischargeOnly); nothing of the settlement changes. A
+// settlement the insurer did not settle is refused. True when registered;
+// the cashier was told of a refusal or a failure.
+bool RegisterResettlementDischarge(Database& db, const ResettleChoice& c, SettlePrompts& prompts);
+
 // Settles the stay again; true when committed. The cashier was told of a
 // refusal or a failure. `returned`: what went through the deposit account.
 bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done = nullptr,
