@@ -243,7 +243,8 @@ struct InsurerAnswer {
 
 }  // namespace
 
-void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last) {
+PendingReplyTaken TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first,
+                                   qint64& last) {
   QString sql = QStringLiteral("select * from BM_YBJS00 where BRID00 = :lvBRID00 and trim(CZLBMC) = :lvCZLBMC "
                                "and MZZYBZ = '1' and JSZT00 = '1'");
   Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}};
@@ -254,7 +255,8 @@ void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts&
     binds.push_back({":lvYEXM00", run.ownerText});
   }
   QSqlQuery q = db.select(sql + QStringLiteral(" order by CZRQ00 desc, CZSJ00 desc"), binds);
-  if (!q.next()) return;
+  if (!q.next()) return {};
+  const PendingReplyTaken taken{q.value("ID0000").toLongLong(), q.value("BJDJH0").toString().trimmed()};
   const auto m = [&](const char* c) { return Money::fromVariant(q.value(QString::fromLatin1(c))); };
   first = q.value("QSDJH0").toLongLong();
   last = q.value("JSDJH0").toLongLong();
@@ -278,6 +280,7 @@ void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts&
   insurance::YBExchangeValues& r = insurance::YB();
   for (int i = 1; i <= 49; ++i) r.YBReplyAmounts[i] = m(("YBYL" + Two(i)).toLatin1().constData());
   r.YBReplyMxzje = m("MXZJE0");
+  return taken;
 }
 
 Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total) {
@@ -544,8 +547,9 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
     run.confirmAgain = true;
     return false;
   };
-  const BJStageTwo two = SettleWithHealthCareScheme(db, run);
-  if (two != BJStageTwo::Settled) return stop(QStringLiteral("医保操作失败"), BJStageTwoFailureText(two), QString());
+  QString why;
+  const BJStageTwo two = SettleWithHealthCareScheme(db, run, &why);
+  if (two != BJStageTwo::Settled) return stop(QStringLiteral("医保操作失败"), why + BJStageTwoFailureText(two), QString());
   answer.thirdDocument = v.YBThirdDjlsh;
   v.BJStageTwoAmounts = TakeBJStageAmounts(r);
   r.YBReplyAmounts[27] = v.BJStageTwoAmounts.jjzfe0;
@@ -566,8 +570,10 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
     TransactionGuard tx(db);
     db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", answer.keptReply}});
     kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
+    if (kept) MarkKeptHealthCareStage(db, answer.keptReply, v.YBThirdDjlsh);
     if (kept) tx.commit();
   } catch (const DbError& e) {
+    kept = false;
     notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
   }
   if (kept) return true;
@@ -618,9 +624,19 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   pending.lastDoc = t.last;
   pending.babyItem = run.ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) {
-    TakePendingReply(db, run, a, first, last);
+    const PendingReplyTaken kept = TakePendingReply(db, run, a, first, last);
     answer.pending = true;
-    return true;
+    if (!healthCare || kept.healthCareStage.isEmpty()) return true;
+    if (kept.healthCareStage != QLatin1String("0")) {
+      run.values.YBThirdDjlsh = kept.healthCareStage;
+      return true;
+    }
+    // Its desk stopped after the ordinary insurer's settlement was kept and
+    // before the scheme's was: the scheme's stage follows now (its reply
+    // taken from the third folder when the scheme answered that desk).
+    TakeKeptStageOne(db, kept.id, insurance::YB());
+    answer.keptReply = kept.id;
+    return HealthCareStage(db, run, prompts, t, a, first, last, answer);
   }
   // A settlement of the stay that the insurer's client confirmed to a desk
   // that stopped before keeping it is this run's answer (or taken back);
@@ -736,8 +752,11 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     try {
       TransactionGuard tx(db);
       kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
+      // A health-care settlement's scheme stage is still to come.
+      if (kept && healthCare) MarkKeptHealthCareStage(db, answer.keptReply, QStringLiteral("0"));
       if (kept) tx.commit();
     } catch (const DbError& e) {
+      kept = false;
       notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
     }
     if (!kept) {
@@ -1255,6 +1274,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
         ok = false;
       }
     }
+    if (ok && run.afterBooking) {
+      const QString refused = run.afterBooking(db, booked.settlement);
+      if (!refused.isEmpty()) fail = {QStringLiteral("操作失败"), refused, QString(), true};
+      ok = refused.isEmpty();
+    }
     if (ok) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
@@ -1408,6 +1432,45 @@ void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts,
     return;
   }
   run.dischargeRegistered = true;
+}
+
+bool RegisterInsurerDischargeOnly(Database& db, SettlementRun& run, SettlePrompts& prompts) {
+  run.dischargeRegistered = false;
+  const EndOfRun endOfRun(db);
+  insurance::PendingSettleQuery pending;
+  pending.category = DischargeCategoryOf(run);
+  pending.inpatientFlag = QStringLiteral("1");
+  pending.patientId = run.BRID00;
+  pending.babyItem = kOwnerAllText;
+  const bool answered = insurance::FindPendingYBSettleRecord(db, pending);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  bool fresh = false;
+  if (answered)
+    prompts.Box(QStringLiteral("系统提示"), QStringLiteral("本病人有出院登记!,请核实"), BoxInfo);
+  else if (!AskDischargeAnswer(db, run, prompts, run.ownerText, fresh))
+    return false;
+  Failure fail;
+  bool ok = false;
+  try {
+    TransactionGuard tx(db);
+    LockStayMoney(db, run.ZYID00);
+    ok = !fresh || StoreDischargeAnswer(db, run, fail);
+    if (ok)
+      db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
+              "and trim(CZLBMC) = :lvCZLBMC",
+              {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
+    if (ok) tx.commit();
+  } catch (const DbError& e) {
+    ok = false;
+    fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};
+  }
+  if (!ok) {
+    if (fresh) fail.message += DischargeCancelText(CancelInsurerDischarge(db, run));
+    Show(prompts, fail);
+    return false;
+  }
+  run.dischargeRegistered = true;
+  return true;
 }
 
 }  // namespace his::settlement

@@ -293,6 +293,7 @@ int main(int argc, char** argv) {
       his::schema::seedHealthCareDemo(db);
       his::schema::seedRuralSchemeDemo(db);
       his::schema::seedNewbornInsuranceDemo(db);
+      his::schema::seedAuditDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;
