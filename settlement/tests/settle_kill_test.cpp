@@ -57,24 +57,25 @@ void CancelInputs(QDialog* d) {
   std::raise(SIGSTOP);
 }
 
-// Points the session at the exchange folders of the simulator.
-void UseExchangeFolders(const QString& yb, const QString& nh) {
+// Points the session at the exchange folders of the simulator (`bj` the
+// health-care scheme's, "" none).
+void UseExchangeFolders(const QString& yb, const QString& nh, const QString& bj = QString()) {
   Session().YBExchangeDir = yb;
   Session().YBExchangeDirOrig = yb;
   Session().NHExchangeDir = nh;
-  Session().BJExchangeDir.clear();
+  Session().BJExchangeDir = bj;
   Session().YBInterfaceKind.clear();
   insurance::YB() = insurance::YBExchangeValues{};
 }
 
-// The settling desk of the test below, run as a process of its own:
+// The settling desk of the tests below, run as a process of its own:
 // HIS_SETTLE_WORKER holds the program folder (its Login.INI names the
-// database), the two exchange folders and the stays, "|" apart. It settles
-// each stay not yet discharged, in order, as the cashier at the discharge
-// list would.
+// database), the two exchange folders, the stays, the health-care scheme's
+// folder and the settlement type, "|" apart. It settles each stay not yet
+// discharged, in order, as the cashier at the discharge list would.
 TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
   const QStringList given = qEnvironmentVariable(kWorkerVariable).split('|');
-  if (given.size() != 4) GTEST_SKIP() << "run by the kill test";
+  if (given.size() != 6) GTEST_SKIP() << "run by the kill test";
   his::testing::ensureApplication();
   setProgramDir(given[0]);
   ReloadCryptoSettings();
@@ -86,7 +87,7 @@ TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
   Session().OperatorId = 1001;
   Session().OperatorName = QStringLiteral("王收费");
   Session().MoneyFormat = QStringLiteral("0.00");
-  UseExchangeFolders(given[1], given[2]);
+  UseExchangeFolders(given[1], given[2], given[4]);
   EngineDevices().slips = [](const deposits::DepositReceipt&) {};
   his::testing::DialogAnswerer answerer;
   Database& db = HisDb();
@@ -114,7 +115,7 @@ TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
     f->YJJReceipts = (deposits << QStringLiteral("0")).join(',');
     messages.clear();
     answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, CancelInputs));
-    const bool settled = f->ExecuteSettlement(kSettleInsurance);
+    const bool settled = f->ExecuteSettlement(given[5]);
     answerer.stop();
     std::cout << (settled ? "settled " : "failed ") << id.toStdString() << ' '
               << messages.texts().join(' ').toStdString() << std::endl;
@@ -209,7 +210,8 @@ class SettleKillTest : public testing::SettleFormDbTest {
 
   void StartDesk(QProcess& desk, const QStringList& stays, const QString& stopAt) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kWorkerVariable, QStringList{programDir(), ybDir, nhDir, stays.join(',')}.join('|'));
+    env.insert(kWorkerVariable,
+               QStringList{programDir(), ybDir, nhDir, stays.join(','), bjDir, settleType}.join('|'));
     env.insert(kStopVariable, stopAt);
     desk.setProcessEnvironment(env);
     desk.setProcessChannelMode(QProcess::MergedChannels);
@@ -220,6 +222,8 @@ class SettleKillTest : public testing::SettleFormDbTest {
 
   QTemporaryDir root;
   QString ybDir, nhDir;
+  QString bjDir;                          // the health-care scheme's folder ("" none)
+  QString settleType = kSettleInsurance;  // what the desk settles with
   SessionState saved;
   std::unique_ptr<his::testing::InsuranceSimProcess> sim;
 };
@@ -298,6 +302,65 @@ TEST_P(SettleKillTest, AReplyTheInsurerTookBackIsNotBookedAfterTheDeskDied) {
   reversed.sort();
   EXPECT_EQ(settled.size(), 4);
   EXPECT_EQ(settled.join(','), reversed.join(','));
+}
+
+// Desks killed in the middle of health-care settlements: the ordinary
+// insurer's and the scheme's settlements each end up booked (the settlement
+// carrying both documents and the two funds' sum), kept pending for the
+// retry, or taken back; no stay is settled twice at either. Six stays of
+// 812.34 against 1000.00 of deposits, every other one known to the scheme
+// already (the others register with it first).
+TEST_P(SettleKillTest, EveryHealthCareSettlementOfBothInsurersIsBookedPendingOrReversedAfterKilledDesks) {
+  bjDir = root.path() + "/bj";
+  QDir().mkpath(bjDir);
+  settleType = kSettleHealthCare;
+  QStringList stays;
+  QList<qint64> patients;
+  for (qint64 n = 1; n <= 6; ++n) {
+    const SettleStaySpec s = SeedStay(n, "H", QString(), M("1000"));
+    db().exec("update ZY_BRXXB0 set BJZYH0 = :bj where ZYID00 = :z",
+              {{":z", s.stay}, {":bj", n % 2 == 0 ? QVariant(QStringLiteral("BJH%1").arg(n)) : QVariant()}});
+    db().exec("update BM_BRXXB0 set SFBJ00 = '1' where BRID00 = :b", {{":b", s.patient}});
+    db().commit();
+    stays << QString::number(s.stay);
+    patients << s.patient;
+  }
+  sim->Start({ybDir, nhDir}, {"* ok"}, 600, {bjDir});
+  // Kills spread over the desk's start, both insurers' exchanges and the
+  // bookings.
+  for (int ms = 250; ms <= 1100; ms += 53) RunDesk(stays, ms);
+  const QString last = RunDesk(stays, 0);
+
+  QStringList booked, pending;
+  for (qint64 patient : patients) {
+    const Binds b{{":b", patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 1) << last.toStdString();
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where BRID00 = :b", b).toString(), "4");
+    QSqlQuery q = db().select("select YBDJH0, BJLSH0, TCJJZF, YBYL27 from ZY_JZB000 where BRID00 = :b", b);
+    while (q.next()) {
+      booked << q.value(0).toString().trimmed() << q.value(1).toString().trimmed();
+      // 60% of the stay from the ordinary fund, a fifth from the scheme's.
+      EXPECT_EQ(Money::fromVariant(q.value(2)), M("649.86")) << q.value(0).toString().toStdString();
+      EXPECT_EQ(Money::fromVariant(q.value(3)), M("162.46")) << q.value(0).toString().toStdString();
+    }
+    q.finish();
+    QSqlQuery p = db().select("select YBDJH0, BJDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' "
+                              "and CZLBMC = '住院结算_住院收费_住院收费'",
+                              b);
+    while (p.next()) {
+      pending << p.value(0).toString().trimmed();
+      const QString scheme = p.value(1).toString().trimmed();
+      if (!scheme.isEmpty() && scheme != QLatin1String("0")) pending << scheme;
+    }
+    p.finish();
+  }
+  db().commit();
+  QStringList settled = sim->Serials("settled");
+  QStringList accounted = booked + pending + sim->Serials("reversed");
+  settled.sort();
+  accounted.sort();
+  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
+                                << pending.join(',').toStdString() << "\n" << last.toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleKillTest);
