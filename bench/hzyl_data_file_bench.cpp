@@ -60,7 +60,8 @@ void MakeSchemeStay(Database& db, const BigStay& s) {
   db.exec("insert into BM_HZYLFP (BH0000, XMMC00) values ('B01', '西药费')");
   db.exec("delete from BM_YBSFDY where FBBH00 = :f", {{":f", kSchemeFee}});
   db.exec("insert into BM_YBSFDY (SFXMID, SFYP00, FBBH00, SFYBXM, YBZYFP, BZ0000) "
-          "select distinct XMBH00, coalesce(SFYP00, 'N'), :f, 'Y', 'B01', 0.1 from ZY_FYMX00 where ZYID00 = :z",
+          "select distinct XMBH00, coalesce(SFYP00, 'N'), cast(:f as integer), 'Y', 'B01', 0.1 from ZY_FYMX00 "
+          "where ZYID00 = :z",
           {{":f", kSchemeFee}, {":z", s.stay}});
 }
 

@@ -418,6 +418,25 @@ UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& pro
   return UnreadReply::None;
 }
 
+// Before a split: a settlement reply of the stay no desk kept is taken back
+// (a part's, or the whole stay's: the split settles anew), what a stopped
+// desk had asked back is settled, and the parts it kept are taken back.
+// False: stopped (told).
+bool SettleStoppedSplit(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t) {
+  const UnreadReply unread = TakeUnreadReply(db, run, prompts, t);
+  bool goOn = unread != UnreadReply::Stopped;
+  if (unread == UnreadReply::Taken && !ReverseLiveSettlement(db, run, insurance::YB().YBReplyDjlsh.trimmed(), 0)) {
+    prompts.Box(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
+    goOn = false;
+  }
+  goOn = goOn && SettleAskedReversals(db, run, prompts) && ReverseStoppedDBZParts(db, run, prompts);
+  if (!goOn) {
+    db.rollback();
+    run.confirmAgain = true;
+  }
+  return goOn;
+}
+
 // The regional scheme's upload of what the insurer has not had yet; with
 // uploads to take up, their sum is registered as the pending reply the run
 // then settles with. False: stopped (the step told the cashier).
@@ -591,6 +610,9 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     if (!healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
       prompts.AskRequestInputs(run);
       inputsAsked = true;
+      // What a desk stopped in an earlier split left at the insurer is taken
+      // back before this one asks anything of it.
+      if (!v.DBZCode.isEmpty() && !SettleStoppedSplit(db, run, prompts, t)) return false;
       if (!v.DBZCode.isEmpty()) {
         const QString mode = SplitDBZCharges(db, run, prompts, v.DBZCode, 0);
         if (mode == QLatin1String("0")) return false;

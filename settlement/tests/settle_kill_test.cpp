@@ -46,6 +46,9 @@ const char* const kWorkerVariable = "HIS_SETTLE_WORKER";
 // A wait window's timer the worker stops itself at (SIGSTOP) once the window
 // is up, its request written, so that the test kills it exactly there.
 const char* const kStopVariable = "HIS_SETTLE_WORKER_STOP";
+// The settlement type that has the desk settle a single disease's charges
+// apart from the rest.
+const QString kSplitDesk = QStringLiteral("split");
 
 // The cashier's inputs are cancelled wherever they come; a wait window
 // closes by itself, or stops the worker where it was told to.
@@ -109,6 +112,21 @@ TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
     d.finish();
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
     if (discharged) continue;
+    if (given[5] == kSplitDesk) {
+      // The engine's run as the discharge list builds it for a single
+      // disease settled apart.
+      s.name = QStringLiteral("分割");
+      SettlementRun run = testing::DBZSplitRun(db, s, deposits.value(0).toLongLong());
+      run.depositReceipts = (deposits << QStringLiteral("0")).join(',');
+      testing::SplitPrompts split;
+      split.db = &db;
+      answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, CancelInputs));
+      const bool settled = ExecuteSettlement(db, run, split);
+      answerer.stop();
+      std::cout << (settled ? "settled " : "failed ") << id.toStdString() << ' ' << split.said.join(' ').toStdString()
+                << std::endl;
+      continue;
+    }
     auto f = testing::OpenSettleForm(s);
     SettleSession().PrintFormalInvoice = QStringLiteral("N");
     SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
@@ -352,6 +370,48 @@ TEST_P(SettleKillTest, EveryHealthCareSettlementOfBothInsurersIsBookedPendingOrR
       const QString scheme = p.value(1).toString().trimmed();
       if (!scheme.isEmpty() && scheme != QLatin1String("0")) pending << scheme;
     }
+    p.finish();
+  }
+  db().commit();
+  QStringList settled = sim->Serials("settled");
+  QStringList accounted = booked + pending + sim->Serials("reversed");
+  settled.sort();
+  accounted.sort();
+  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
+                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+}
+
+// Desks killed in the middle of single-disease settlements split in two:
+// each part the insurer settled ends up booked with its part, kept pending,
+// or taken back; no part is settled twice at the insurer. Four stays of
+// 1128.41 (838.40 of it the disease's) against 2000.00 of deposits.
+TEST_P(SettleKillTest, EverySplitPartTheInsurerSettledIsBookedPendingOrReversedAfterKilledDesks) {
+  testing::SetSystemParam(db(), "ZY_DBZCEFKJS", "Y");
+  testing::SetSystemParam(db(), "ZY_YBDBZJSJK", "M");
+  settleType = kSplitDesk;
+  QStringList stays;
+  QList<qint64> patients;
+  for (qint64 n = 1; n <= 4; ++n) {
+    const SettleStaySpec s = testing::SeedDBZSplitStay(db(), n, QStringLiteral("S"));
+    stays << QString::number(s.stay);
+    patients << s.patient;
+  }
+  sim->Start({ybDir, nhDir}, {"* ok"}, 600);
+  for (int ms = 250; ms <= 1100; ms += 53) RunDesk(stays, ms);
+  const QString last = RunDesk(stays, 0);
+
+  QStringList booked, pending;
+  for (qint64 patient : patients) {
+    const Binds b{{":b", patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 1) << last.toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000_DBZ000 where BRID00 = :b and ZCJZDH <> 0", b).toInt(), 2)
+        << last.toStdString();
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where BRID00 = :b", b).toString(), "4");
+    QSqlQuery q = db().select("select YBDJH0 from ZY_JZB000_DBZ000 where BRID00 = :b and YBDJH0 <> '0'", b);
+    while (q.next()) booked << q.value(0).toString().trimmed();
+    q.finish();
+    QSqlQuery p = db().select("select YBDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' and YBDJH0 <> '0'", b);
+    while (p.next()) pending << p.value(0).toString().trimmed();
     p.finish();
   }
   db().commit();
