@@ -359,10 +359,6 @@ QString SendRQDBeforeJS(Database& db, SettlementRun& run, SettlePrompts& prompts
   return step.SendRQDBeforeJS(Params().ParamVKYBCYJSXSYBZHZF, settleType, f, &run.SYZYH0);
 }
 
-namespace {
-
-enum class UnreadReply { None, Taken, Stopped };
-
 // The insurer's client leaves its reply in the exchange folder until the next
 // request is written. A settlement reply there that no desk kept (its desk
 // stopped before it could: no settlement booked it, no pending reply holds
@@ -417,6 +413,8 @@ UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& pro
   ReverseLiveSettlement(db, run, doc, 0);
   return UnreadReply::None;
 }
+
+namespace {
 
 // Before a split: a settlement reply of the stay no desk kept is taken back
 // (a part's, or the whole stay's: the split settles anew), what a stopped

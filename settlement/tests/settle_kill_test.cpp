@@ -29,6 +29,7 @@
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
+#include "settlement/tests/refund_test_support.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
@@ -49,6 +50,8 @@ const char* const kStopVariable = "HIS_SETTLE_WORKER_STOP";
 // The settlement type that has the desk settle a single disease's charges
 // apart from the rest.
 const QString kSplitDesk = QStringLiteral("split");
+// The settlement type that has the desk refund 方静's settled charges.
+const QString kRefundDesk = QStringLiteral("refund");
 
 // The cashier's inputs are cancelled wherever they come; a wait window
 // closes by itself, or stops the worker where it was told to.
@@ -95,6 +98,23 @@ TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
   his::testing::DialogAnswerer answerer;
   Database& db = HisDb();
   for (const QString& id : given[3].split(',')) {
+    if (given[5] == kRefundDesk) {
+      // 方静's settlement refunded once: a new settlement stands in for it.
+      const qint64 settled =
+          db.scalar("select min(JZDH00) from ZY_JZB000 where ZYID00 = :z", {{":z", testing::kFangJingStay}}).toLongLong();
+      const bool refunded =
+          db.scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", testing::kFangJingStay}}).toInt() > 1;
+      db.commit();
+      if (refunded) continue;
+      RefundRun run = testing::FangJingRefundRun(db, testing::ApproveFangJingRefund(db).items(), settled);
+      testing::RefundPrompts refund;
+      answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, CancelInputs));
+      const bool done = ExecuteInsuredRefund(db, run, refund);
+      answerer.stop();
+      std::cout << (done ? "refunded " : "failed ") << id.toStdString() << ' ' << refund.said.join(' ').toStdString()
+                << std::endl;
+      continue;
+    }
     SettleStaySpec s;
     s.stay = id.toLongLong();
     QSqlQuery q = db.select("select BRID00, ZYH000, YBZYH0, BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}});
@@ -417,6 +437,53 @@ TEST_P(SettleKillTest, EverySplitPartTheInsurerSettledIsBookedPendingOrReversedA
   db().commit();
   QStringList settled = sim->Serials("settled");
   QStringList accounted = booked + pending + sim->Serials("reversed");
+  settled.sort();
+  accounted.sort();
+  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
+                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+}
+
+// Desks killed in the middle of an insured refund (方静's settlement taken
+// back at the insurer and the rest charged again): the refund is booked
+// once, the old settlement taken back once, and every charge the insurer
+// made is booked, kept pending or taken back; the stay's books add up.
+TEST_P(SettleKillTest, AnInsuredRefundIsBookedOnceAndEveryChargeAccountedAfterKilledDesks) {
+  schema::seedCorrectionDemo(db());
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  settleType = kRefundDesk;
+  const qint64 old = db().scalar("select JZDH00 from ZY_JZB000 where ZYID00 = 518").toLongLong();
+  const QString oldDocument = db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :o", {{":o", old}}).toString().trimmed();
+  db().commit();
+  const QStringList stays{QString::number(testing::kFangJingStay)};
+  sim->Start({ybDir, nhDir}, {"known " + oldDocument, "* ok"}, 600);
+  for (int ms = 250; ms <= 1100; ms += 53) RunDesk(stays, ms);
+  const QString last = RunDesk(stays, 0);
+
+  const Binds z{{":z", testing::kFangJingStay}};
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", z).toInt(), 2) << last.toStdString();
+  const qint64 refund = db().scalar("select max(JZDH00) from ZY_JZB000 where ZYID00 = :z", z).toLongLong();
+  EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", {{":n", refund}}).toLongLong(), old);
+  EXPECT_EQ(sim->Serials("reversed").count(oldDocument), 1);
+  QStringList booked, pending;
+  QSqlQuery q = db().select("select YBDJH0 from ZY_JZB000 where ZYID00 = :z and JZDH00 <> :o and YBDJH0 <> '0'",
+                            {{":z", testing::kFangJingStay}, {":o", old}});
+  while (q.next()) booked << q.value(0).toString().trimmed();
+  q.finish();
+  QSqlQuery p = db().select("select YBDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' and YBDJH0 <> '0'",
+                            {{":b", testing::kFangJingPatient}});
+  while (p.next()) pending << p.value(0).toString().trimmed();
+  p.finish();
+  // The refund's books: its total is its documents' and its lines'.
+  const Binds n{{":n", refund}};
+  EXPECT_EQ(Money::fromVariant(db().scalar("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n)),
+            Money::fromVariant(db().scalar("select sum(HJJE00) from ZY_BRFY00 where JZDH00 = :n", n)));
+  EXPECT_EQ(Money::fromVariant(db().scalar("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n)),
+            Money::fromVariant(db().scalar("select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :n", n)));
+  db().commit();
+  QStringList settled = sim->Serials("settled");
+  QStringList reversed = sim->Serials("reversed");
+  reversed.removeAll(oldDocument);
+  QStringList accounted = booked + pending + reversed;
   settled.sort();
   accounted.sort();
   EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
