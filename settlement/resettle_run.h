@@ -28,6 +28,7 @@ struct ResettleChoice {
   int billState = -1;                   // the electronic-bill state the checks read
   QString settleType = kSettleSelfPay;  // "-1", "0", "1", "3"
   bool withoutInsurer = false;          // "自费结算" chosen for an insured stay
+  bool noReversal = false;              // "不发送医保冲销请求": the insurer keeps the old settlement
   std::vector<ApprovedItem> items;      // the approved items to refund
 };
 
@@ -44,6 +45,24 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
 // them, the old settlement's kind (a discharge settlement stays one), the
 // deposits and the first work. `refused` says why there is none.
 std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice& c, QString* refused);
+
+// ResettlementRun with its refusal or failure told; what it read ended.
+std::optional<SettlementRun> PreparedResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts);
+
+// The insurer's categories of a re-settlement's replies.
+inline const QString kResettleReversalCategory = QStringLiteral("住院重新结算_住院收费_住院收费冲销");
+
+// The insurer's document of a settlement (ZY_JZB000.YBDJH0): "0" for one the
+// insurer did not settle, empty without the settlement or the document.
+QString GetSettlementYBDJH0(Database& db, qint64 settlement);
+
+// The old settlement taken back at the insurer before anything is booked
+// (whole, or its single-disease parts, then the health-care scheme's), each
+// confirmed reversal kept at once in its own short transaction, as the
+// pending reply a retry finds and does not send again. Nothing to take back
+// (no insurer document, the cashier's "不发送医保冲销请求", a work-injury stay
+// declared again on its own button) passes. False: stopped, the cashier told.
+bool ReverseResettledAtInsurer(Database& db, SettlementRun& run, const ResettleChoice& c, SettlePrompts& prompts);
 
 // Settles the stay again; true when committed. The cashier was told of a
 // refusal or a failure.

@@ -46,7 +46,19 @@ namespace {
 
 const QString kWorkInjuryApplication = QStringLiteral("工伤费用申报出院登记");
 const QString kSettleCategory = QStringLiteral("住院结算_住院收费_住院收费");
+const QString kResettleCategory = QStringLiteral("住院重新结算_住院收费_住院收费");
+
+// The insurer's settlement replies of a re-settlement are kept apart from
+// an ordinary settlement's, so that neither run takes up the other's.
+const QString& SettleCategoryOf(const SettlementRun& run) {
+  return run.resettles != 0 ? kResettleCategory : kSettleCategory;
+}
 const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
+// A re-settlement's discharge answer likewise.
+const QString kResettleDischargeCategory = QStringLiteral("住院重新结算_出院登记_出院登记");
+const QString& DischargeCategoryOf(const SettlementRun& run) {
+  return run.resettles != 0 ? kResettleDischargeCategory : kDischargeCategory;
+}
 
 // Why a run stopped, shown after the rollback.
 struct Failure {
@@ -200,8 +212,8 @@ bool DischargeWrites(Database& db, const SettlementRun& run, Failure& fail) {
     return false;
   }
   db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
-          "and trim(CZLBMC) = '住院结算_出院登记_出院登记'",
-          {{":lvBRID00", run.BRID00}});
+          "and trim(CZLBMC) = :lvCZLBMC",
+          {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
   return true;
 }
 
@@ -235,7 +247,7 @@ PendingReplyTaken TakePendingReply(Database& db, const SettlementRun& run, Settl
                                    qint64& last) {
   QString sql = QStringLiteral("select * from BM_YBJS00 where BRID00 = :lvBRID00 and trim(CZLBMC) = :lvCZLBMC "
                                "and MZZYBZ = '1' and JSZT00 = '1'");
-  Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", kSettleCategory}};
+  Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}};
   if (run.ownerValue == kOwnerMother) {
     sql += QStringLiteral(" and coalesce(YEXM00, '') = ''");
   } else if (run.ownerValue != kOwnerAll) {
@@ -461,7 +473,7 @@ bool StoreReply(Database& db, const SettlementRun& run, const SettlementAmounts&
                 qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail) {
   const SettleRunValues& v = run.values;
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kSettleCategory);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", SettleCategoryOf(run));
   p.set("AD_QSDJH0", first).set("AD_JSDJH0", last).set("AD_YBDJH0", a.YBDJH0).set("AD_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
   p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_YBXJZF", a.ZFJE00.toVariant());
@@ -605,7 +617,9 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(run.YBLB00));
     // A single-disease stay settled by its quota may be split in two, each
     // part settled with the insurer on its own; the disease is chosen first.
-    if (!healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
+    // A re-settlement neither splits here nor uploads again: its uploads
+    // were taken back with the old settlement.
+    if (run.resettles == 0 && !healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
       prompts.AskRequestInputs(run);
       inputsAsked = true;
       // What a desk stopped in an earlier split left at the insurer is taken
@@ -620,10 +634,10 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
         }
       }
     }
-    if (!UploadUnsentCharges(db, run, prompts)) return false;
+    if (run.resettles == 0 && !UploadUnsentCharges(db, run, prompts)) return false;
   }
   insurance::PendingSettleQuery pending;
-  pending.category = kSettleCategory;
+  pending.category = SettleCategoryOf(run);
   pending.inpatientFlag = QStringLiteral("1");
   pending.patientId = run.BRID00;
   pending.firstDoc = t.first;
@@ -867,7 +881,7 @@ bool AskDischargeAnswer(Database& db, const SettlementRun& run, SettlePrompts& p
                         bool& fresh) {
   fresh = false;
   insurance::PendingSettleQuery pending;
-  pending.category = kDischargeCategory;
+  pending.category = DischargeCategoryOf(run);
   pending.inpatientFlag = QStringLiteral("1");
   pending.documentNo = run.GSDJH0.trimmed();
   pending.patientId = run.BRID00;
@@ -945,7 +959,7 @@ QString DischargeCancelText(bool cancelled) {
 bool StoreDischargeAnswer(Database& db, const SettlementRun& run, Failure& fail) {
   const insurance::YBExchangeValues& r = insurance::YB();
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kDischargeCategory);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", DischargeCategoryOf(run));
   p.set("AD_QSDJH0", run.totals.first).set("AD_JSDJH0", run.totals.last).set("AD_YBDJH0", "0");
   p.set("ad_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_YBXX00", r.YBReplyError);
@@ -1283,8 +1297,8 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     if (ok) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
-              "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
-              {{":lvBRID00", run.BRID00}});
+              "and trim(CZLBMC) = :lvCZLBMC",
+              {{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}});
       if (ok) ok = SplitInvoice(db, run, booked, fail);
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
       if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);

@@ -65,6 +65,8 @@ class Workstation {
   Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents,
               const QString& exchange = {});
   OpOutcome Run(const Op& op);
+  // The payment documents of the day's deposits, once their stage is over.
+  void TakeDocuments(std::map<int, qint64> documents) { documents_ = std::move(documents); }
 
  private:
   struct Stay {

@@ -70,6 +70,11 @@ class NewestDesks : public CashierDesks {
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
   Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
+  // 重新结算(&Q) on the open re-settlement window: the invoice number's
+  // question answered, the settlement picked, the reason 重新结算 given and
+  // every box answered until the stay is settled again and the window
+  // closed; the boxes it raised.
+  Step<QStringList> resettleAtWindow(Cashier& c, qlonglong zyid);
   // 冯梅's discharge with one outside bill service switched on.
   struct BillServiceDischarge {
     QString title;  // the main window's, once logged in
@@ -141,6 +146,31 @@ Step<QStringList> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, qlonglong 
   }, "0");
   said << co_await settled_step;
   for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  co_return said;
+}
+
+Step<QStringList> NewestDesks::resettleAtWindow(Cashier& c, qlonglong zyid) {
+  QStringList said;
+  HIS_STEP(c.click(part<QAbstractButton>(desk("frmZYSF_FYXX00_CXJS00"), "btnOK")));
+  for (;;) {
+    HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
+    QWidget* m = Cashier::activeModal();
+    if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
+    said << Cashier::read(m).text;
+    HIS_STEP(c.answer("是"));
+  }
+  HIS_STEP(c.answer("确定"));
+  HIS_STEP(c.until("the audit prompt", [] {
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->findChild<QComboBox*>("edTKYY00");
+  }));
+  part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
+  HIS_STEP(c.answer("确定"));
+  auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
+    return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
+           desk("frmZYSF_FYXX00_CXJS00") == nullptr;
+  }, "0");
+  said << co_await resettled_step;
   co_return said;
 }
 
@@ -349,6 +379,69 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
   ASSERT_EQ(jobs.size(), before + 1);
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
+}
+
+// 赵军 (city insurance, in hospital) settled at F7 through the insurance
+// client, then 住院病人重新结算 with nothing approved: the settlement picked
+// and the reason given, the insurer takes the old settlement back and
+// settles the same charges again, one commit books the new settlement with
+// the insurer's parts, and nothing is collected or paid out.
+TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const qlonglong zyid = 507;
+  const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 507";
+  QStringList said;
+  int receipts = 0;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000107"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    QWidget* settle = desk("frmZYSF_FYJS00");
+    auto* confirm = part<QAbstractButton>(settle, "BtnConfirm");
+    HIS_STEP(c.until("中途结算 to be offered", [confirm] { return confirm->isEnabled(); }));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto booked_step = boxesUntil(c, "the interim settlement", [&] { return value(settled).toInt() > 0; }, "0");
+    said << co_await booked_step;
+    HIS_STEP(c.until("the settlement form to close or wait", [] { return Cashier::activeModal() == nullptr; }));
+    if (desk("frmZYSF_FYJS00")) HIS_STEP(c.key(Qt::Key_Escape));
+
+    HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000107"));
+    auto resettled_step = resettleAtWindow(c, zyid);
+    said << co_await resettled_step;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) ++receipts;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
+  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  const auto settlements = rows("select JZDH00, QXBZ00, CXJZDH, BRZJE0, TCJJZF, GRZHZF, ZFJE00, YBDJH0 from ZY_JZB000 "
+                                "where ZYID00 = :z order by JZDH00",
+                                {{":z", zyid}});
+  ASSERT_EQ(settlements.size(), 2u);
+  EXPECT_EQ(settlements[0].value("QXBZ00").toString().trimmed(), "1");
+  EXPECT_EQ(settlements[1].value("CXJZDH").toLongLong(), settlements[0].value("JZDH00").toLongLong());
+  // The same charges, the insurer's same split of them.
+  for (const char* column : {"BRZJE0", "TCJJZF", "GRZHZF", "ZFJE00"})
+    EXPECT_EQ(QString::number(settlements[1].value(column).toDouble(), 'f', 2),
+              QString::number(settlements[0].value(column).toDouble(), 'f', 2))
+        << column;
+  EXPECT_GT(settlements[1].value("TCJJZF").toDouble(), 0);
+  const QString oldDocument = settlements[0].value("YBDJH0").toString().trimmed();
+  const QString newDocument = settlements[1].value("YBDJH0").toString().trimmed();
+  EXPECT_TRUE(newDocument.startsWith("JS")) << newDocument.toStdString();
+  EXPECT_NE(newDocument, oldDocument);
+  // The insurer's reversal of the old settlement, kept and used.
+  const auto reversal = rows("select JSZT00, YBDJH0 from BM_YBJS00 where ZYID00 = :z"
+                             " and trim(CZLBMC) = '住院重新结算_住院收费_住院收费冲销'",
+                             {{":z", zyid}});
+  ASSERT_EQ(reversal.size(), 1u);
+  EXPECT_EQ(reversal[0].value("JSZT00").toString().trimmed(), "2");
+  EXPECT_EQ(reversal[0].value("YBDJH0").toString().trimmed(), oldDocument);
+  // Nothing to collect or pay out: no amount message, no receipt.
+  EXPECT_FALSE(said.join("|").contains("重新结算操作成功")) << said.join(" | ").toStdString();
+  EXPECT_EQ(receipts, 0);
 }
 
 // 吴芳 (city insured and in the health-care scheme, 2000.00 paid, 170.00
@@ -864,7 +957,7 @@ TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
 TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const qlonglong zyid = 514;
   int before = 0;
-  QStringList said;
+  QStringList said, receipts;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(resettleWindow(c, "Action_FY_ZYBRTFSH", "0000000114"));
@@ -885,27 +978,14 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
     HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000114"));
     QWidget* again = desk("frmZYSF_FYXX00_CXJS00");
     EXPECT_EQ(part<QTableWidget>(again, "SGridSFXM00")->rowCount(), 2);
-    HIS_STEP(c.click(part<QAbstractButton>(again, "btnOK")));
-    // The invoice number's question, if any, then the picker.
-    for (;;) {
-      HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
-      QWidget* m = Cashier::activeModal();
-      if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
-      said << Cashier::read(m).text;
-      HIS_STEP(c.answer("是"));
-    }
-    HIS_STEP(c.answer("确定"));
-    HIS_STEP(c.until("the audit prompt", [] {
-      QWidget* m = QApplication::activeModalWidget();
-      return m && m->findChild<QComboBox*>("edTKYY00");
-    }));
-    part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
-    HIS_STEP(c.answer("确定"));
-    auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
-             desk("frmZYSF_FYXX00_CXJS00") == nullptr;
-    }, "0");
+    auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
+    // The refund receipt of the difference follows the message, previewed.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
+        receipts << p->Pages().pages.front().texts().join(" ");
+        p->close();
+      }
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -926,6 +1006,9 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const QString told = QStringLiteral("重新结算操作成功,请退还病人现金:") + QString::number(refunded, 'f', 2) +
                        QStringLiteral("元! 同时请病人在票据上签字! ");
   EXPECT_TRUE(said.contains(told)) << said.join(" | ").toStdString();
+  ASSERT_EQ(receipts.size(), 1) << receipts.join(" | ").toStdString();
+  EXPECT_TRUE(receipts[0].contains("退款收据")) << receipts[0].toStdString();
+  EXPECT_TRUE(receipts[0].contains(QString::number(refunded, 'f', 2))) << receipts[0].toStdString();
   // The old invoice void, the new one on a paper of its own, printed.
   EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[0].value("PJH000")}})
                 .toString().trimmed(), "1");

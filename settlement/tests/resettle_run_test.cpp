@@ -22,30 +22,7 @@ using testing::SettleStaySpec;
 Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // The cashier's answers: the money due back in cash; what is said is kept.
-class Answers : public SettlePrompts {
- public:
-  void AskRequestInputs(SettlementRun&) override { said << "inputs"; }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
-  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
-  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
-    RefundChoice cash;
-    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
-    return cash;
-  }
-  bool AskYesNo(const QString& text, const QString&) override {
-    said << text;
-    return false;
-  }
-  void Box(const QString&, const QString& text, int) override { said << text; }
-  void Info(const QString& text) override { said << text; }
-  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
-  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
-    said << message + " " + detail;
-  }
-  void Announce(const QString&, const QString&) override {}
-  void UsePrinter(const QString&) override {}
-  QStringList said;
-};
+using Answers = testing::RunAnswers;
 
 class ResettleRunTest : public testing::SettleFormDbTest {
  protected:
@@ -210,6 +187,13 @@ TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
     EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", now).toLongLong(), old);
     EXPECT_EQ(MoneyOf("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", now), M(c.total));
     EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", now), M(c.due));
+    // What the cashier is told to pay back: the old settlement's 187.66
+    // against the new one's, the counter-row of the old not read as its own.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, old, 0) - GetSettlementAmount(db(), s.stay, fresh, 1),
+              M("187.66") - M(c.due));
+    // Another stay's settlement, or another kind, reads nothing.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay + 1000, fresh, 1), Money());
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, fresh, 2), Money());
     EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and HJJE00 < 0", now).toInt(), c.refundLines);
     // Every approved item is refunded and none awaits a refund any more.
     EXPECT_EQ(ReversingPrescriptions(db(), s.stay).size() + ReversingOrders(db(), s.stay).size() +
@@ -230,8 +214,7 @@ TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
 }
 
 // What refuses a re-settlement stops it before anything is written: the
-// settlement settled again already, an item another desk refunded meanwhile,
-// an insured stay the insurer would have to settle again.
+// settlement settled again already, an item another desk refunded meanwhile.
 TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
   const SettleStaySpec s = SelfPay(7);
   const qint64 old = SettledStay(s, 63000);
@@ -268,16 +251,6 @@ TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
     EXPECT_EQ(counts(), before);
   }
   testing::ExpectBooksAgree(db(), s);
-
-  // An insured stay settled with the insurer.
-  db().exec("update ZY_BRXXB0 set YBZYH0 = 'YB77' where ZYID00 = :z", {{":z", s.stay}});
-  db().commit();
-  ResettleChoice insured = ChoiceOf(s, fresh, {});
-  insured.settleType = kSettleInsurance;
-  Answers told;
-  EXPECT_FALSE(RunResettlement(db(), insured, told));
-  EXPECT_EQ(told.said.size(), 1);
-  EXPECT_EQ(counts(), before);
 }
 
 // Two desks on one settlement: the second desk's run was prepared before the

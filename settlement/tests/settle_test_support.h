@@ -180,13 +180,46 @@ inline int TerminalJournalRefunds(const QString& script) {
   return n;
 }
 
+// A run's prompts as a test answers them: the request's inputs without bed
+// days, no single-disease amounts and no top-up, the money due back in
+// cash, every question answered No; what is said is kept.
+class RunAnswers : public SettlePrompts {
+ public:
+  void AskRequestInputs(SettlementRun& run) override {
+    run.request.OrdinaryBedDays = QStringLiteral("0");
+    run.request.InfectiousBedDays = QStringLiteral("0");
+  }
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
+  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
+  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
+    RefundChoice cash;
+    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
+    return cash;
+  }
+  bool AskYesNo(const QString& text, const QString&) override {
+    said << text;
+    return false;
+  }
+  void Box(const QString&, const QString& text, int) override { said << text; }
+  void Info(const QString& text) override { said << text; }
+  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
+    said << message + " " + detail;
+  }
+  void Announce(const QString&, const QString&) override {}
+  void UsePrinter(const QString&) override {}
+  QString all() const { return said.join(" | "); }
+  QStringList said;
+};
+
 // The books of the patient's settlements (those cancelled or settled again
 // aside) and account after a flow: each settlement's deposits taken back less
 // the patient's part are its money due back, which its money documents pay
 // out; its total is its documents', its invoice items' and its lines'; the
 // account holds the open deposits, less the open charges' self-paid part as
-// pre-deducted.
-inline void ExpectBooksAgree(Database& db, const SettleStaySpec& s) {
+// pre-deducted. `settled`: the patient has a settlement standing (not so
+// once one was taken back and the stay awaits settling).
+inline void ExpectBooksAgree(Database& db, const SettleStaySpec& s, bool settled = true) {
   const auto money = [&db](const QString& sql, const Binds& binds) { return Money::fromVariant(db.scalar(sql, binds)); };
   QSqlQuery q = db.select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
                           "where BRID00 = :b and coalesce(QXBZ00, '0') <> '1'",
@@ -207,7 +240,7 @@ inline void ExpectBooksAgree(Database& db, const SettleStaySpec& s) {
     EXPECT_EQ(total, money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where JZDH00 = :n", {{":n", jz}}));
   }
   q.finish();
-  EXPECT_GT(n, 0);
+  if (settled) EXPECT_GT(n, 0);
   const Binds b{{":b", s.patient}};
   const Money balance = money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
   EXPECT_EQ(balance, money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "

@@ -48,7 +48,8 @@ class ReplayDayTest : public testing::DbTest {
     return r;
   }
 
-  // The report's CSV rows by action: count and refused.
+  // The report's CSV rows by action (its insured stays' row and a ward's
+  // bills with it): count and refused.
   std::map<QString, std::pair<int, int>> ReportCounts() {
     QFile f(QDir(programDir()).filePath("replay-report/report.csv"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -56,7 +57,11 @@ class ReplayDayTest : public testing::DbTest {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
       const QStringList c = line.split(',');
-      if (c.size() == 11) rows[c[0]] = {c[1].toInt(), c[10].toInt()};
+      if (c.size() != 12) continue;
+      // An action's insured stays have a row of their own.
+      auto& row = rows[c[0].section(QStringLiteral(" ("), 0, 0)];
+      row.first += c[1].toInt();
+      row.second += c[11].toInt();
     }
     return rows;
   }
