@@ -246,6 +246,21 @@ class SettleKillTest : public testing::SettleFormDbTest {
     return s;
   }
 
+  // Every settlement the insurer's client made in the test is one of those
+  // booked or pending here, or one it took back (`before` aside: a
+  // settlement it made before the test, taken back by it).
+  void ExpectEverySettlementAccounted(const QStringList& booked, const QStringList& pending, const QString& last,
+                                      const QString& before = QString()) {
+    QStringList reversed = sim->Serials("reversed");
+    if (!before.isEmpty()) reversed.removeAll(before);
+    QStringList settled = sim->Serials("settled");
+    QStringList accounted = booked + pending + reversed;
+    settled.sort();
+    accounted.sort();
+    EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
+                                  << pending.join(',').toStdString() << "\n" << last.toStdString();
+  }
+
   void StartDesk(QProcess& desk, const QStringList& stays, const QString& stopAt) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kWorkerVariable,
@@ -298,12 +313,7 @@ TEST_P(SettleKillTest, EveryInsurerSettlementIsBookedPendingOrReversedAfterKille
     p.finish();
   }
   db().commit();
-  QStringList settled = sim->Serials("settled");
-  QStringList accounted = booked + pending + sim->Serials("reversed");
-  settled.sort();
-  accounted.sort();
-  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
-                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+  ExpectEverySettlementAccounted(booked, pending, last);
 }
 
 // A desk killed after the insurer confirmed taking its settlement back and
@@ -393,12 +403,7 @@ TEST_P(SettleKillTest, EveryHealthCareSettlementOfBothInsurersIsBookedPendingOrR
     p.finish();
   }
   db().commit();
-  QStringList settled = sim->Serials("settled");
-  QStringList accounted = booked + pending + sim->Serials("reversed");
-  settled.sort();
-  accounted.sort();
-  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
-                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+  ExpectEverySettlementAccounted(booked, pending, last);
 }
 
 // Desks killed in the middle of single-disease settlements split in two:
@@ -435,12 +440,7 @@ TEST_P(SettleKillTest, EverySplitPartTheInsurerSettledIsBookedPendingOrReversedA
     p.finish();
   }
   db().commit();
-  QStringList settled = sim->Serials("settled");
-  QStringList accounted = booked + pending + sim->Serials("reversed");
-  settled.sort();
-  accounted.sort();
-  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
-                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+  ExpectEverySettlementAccounted(booked, pending, last);
 }
 
 // Desks killed in the middle of an insured refund (方静's settlement taken
@@ -480,14 +480,7 @@ TEST_P(SettleKillTest, AnInsuredRefundIsBookedOnceAndEveryChargeAccountedAfterKi
   EXPECT_EQ(Money::fromVariant(db().scalar("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n)),
             Money::fromVariant(db().scalar("select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :n", n)));
   db().commit();
-  QStringList settled = sim->Serials("settled");
-  QStringList reversed = sim->Serials("reversed");
-  reversed.removeAll(oldDocument);
-  QStringList accounted = booked + pending + reversed;
-  settled.sort();
-  accounted.sort();
-  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
-                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+  ExpectEverySettlementAccounted(booked, pending, last, oldDocument);
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleKillTest);
