@@ -371,6 +371,69 @@ TEST_P(ResettleInsurerTest, ADischargeRegistrationGoesToTheInsurerBeforeTheBooki
   }
 }
 
+// The reason "出院登记": the insurer's discharge of the settled stay alone.
+// Nothing of the settlement changes and the stay keeps its state; a pending
+// answer of an earlier attempt is used without asking again; a settlement
+// the insurer did not settle, or the insurer's refusal, registers nothing.
+TEST_P(ResettleInsurerTest, TheDischargeAloneIsRegisteredAtTheInsurer) {
+  const QString category = QStringLiteral("住院重新结算_出院登记_出院登记");
+  struct Case {
+    const char* what;
+    bool withInsurer;
+    bool pendingBefore;
+    QStringList script;
+    bool registered;
+    QStringList sent;
+    const char* said;  // the first thing the cashier is told; empty: nothing
+  };
+  const std::vector<Case> cases = {
+      {"registered", true, false, {}, true, {"[cydj]"}, ""},
+      {"an earlier answer pending", true, true, {}, true, {}, "本病人有出院登记!,请核实"},
+      {"settled at the desk alone", false, false, {}, false, {}, "该结算记录未经医保结算,不能办理医保出院登记!"},
+      {"the insurer refuses", true, false, {"cydj error 未办理入院登记"}, false, {"[cydj]"}, ""},
+  };
+  qint64 n = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    const SettleStaySpec s = Insured(n);
+    const qint64 old = SettledStay(s, 66000 + n * 100, c.withInsurer);
+    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+    if (c.pendingBefore)
+      db().exec("insert into BM_YBJS00 (ID0000, BRID00, ZYID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, CZRQ00) values (:id, :b,"
+                " :z, '1', :c, '1', '0', SERVER_DATE())",
+                {{":id", 880000 + n}, {":b", s.patient}, {":z", s.stay}, {":c", category}});
+    db().commit();
+    Answer(c.script);
+    ResettleChoice choice;
+    choice.patient = s.patient;
+    choice.stay = s.stay;
+    choice.settlement = old;
+    choice.reason = QStringLiteral("出院登记");
+    choice.approver = QStringLiteral("李主任");
+    choice.settleType = c.withInsurer ? kSettleInsurance : kSettleSelfPay;
+    const int papers = Count("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}});
+    Answers prompts;
+    EXPECT_EQ(RegisterResettlementDischarge(db(), choice, prompts), c.registered) << prompts.all().toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(sim->Requests(), c.sent);
+    if (*c.said) {
+      ASSERT_FALSE(prompts.said.isEmpty());
+      EXPECT_EQ(prompts.said.first(), QString::fromUtf8(c.said));
+    }
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and trim(CZLBMC) = :c and JSZT00 = '2'",
+                    {{":b", s.patient}, {":c", category}}),
+              c.registered ? 1 : 0);
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and trim(CZLBMC) = :c and JSZT00 = '1'",
+                    {{":b", s.patient}, {":c", category}}),
+              0);
+    // The settlement and the stay as they were.
+    ExpectOldStands(s, old);
+    EXPECT_EQ(Count("select count(*) from ZY_BRJFB0 where BRID00 = :b", {{":b", s.patient}}), papers);
+    EXPECT_EQ(TextOf("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}), "3");
+  }
+}
+
 // A work-injury stay whose charges were declared to the fund, settled at the
 // desk: "重新申报(&B)" cancels the declaration at the fund, declares the
 // corrected charges again and books the refunds and the reversal with the

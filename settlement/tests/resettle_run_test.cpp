@@ -213,6 +213,84 @@ TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
   }
 }
 
+// A stay whose baby was settled apart: the difference of the two
+// settlements goes through the deposit account. The new settlement gives
+// back what the old one gave (187.66), so the cashier is told no amount;
+// money back is paid out as a deposit refund on its paper or kept in the
+// account, money owed is paid in as a deposit on its paper. The books hold
+// and the cash that crossed the desk is what the patient got.
+TEST_P(ResettleRunTest, TheDifferenceGoesThroughTheDepositAccount) {
+  struct Case {
+    const char* what;
+    const char* keepInAccount;  // ZY_BRCXTHXJSFCRZH
+    bool refundLine;            // the 412.34 line approved; else a charge of 50.00 added
+    const char* back;           // AD_TCJE00
+    int paperKind;              // of the movement's paper; 0 none
+    const char* cashOut;        // to the patient over both settlements
+    const char* kept;           // left in the account
+  };
+  const std::vector<Case> cases = {
+      {"money back paid out as a deposit refund", "N", true, "412.34", 4, "600", "0"},
+      {"money back kept in the account", "Y", true, "412.34", 0, "187.66", "412.34"},
+      {"money owed paid in as a deposit", "N", false, "-50", 8, "137.66", "0"},
+      {"money owed with the account keeping refunds", "Y", false, "-50", 8, "137.66", "0"},
+  };
+  qint64 n = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    testing::SetSystemParam(db(), "ZY_BRCXTHXJSFCRZH", c.keepInAccount);
+    const SettleStaySpec s = SelfPay(n);
+    const qint64 docs = 64000 + n * 100;
+    const qint64 old = SettledStay(s, docs);
+    ASSERT_NE(old, 0);
+    EXPECT_FALSE(BabySettledSeparately(db(), s.stay));
+    // The baby's own settlement, of nothing here.
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, JFLBID, YEXM00, QXBZ00, CXJZDH) values (:n, :z, :b, :j,"
+              " '孙丽之女', '0', 0)",
+              {{":n", docs + 99}, {":z", s.stay}, {":b", s.patient}, {":j", s.account}});
+    db().commit();
+    EXPECT_TRUE(BabySettledSeparately(db(), s.stay));
+    std::vector<ApprovedItem> items;
+    if (c.refundLine) {
+      items = Approve(s, {"检查费"});
+    } else {
+      // Charged after the settlement: the pre-deducted balance takes it off
+      // as charge entry does.
+      testing::SeedDocument(db(), s, {docs + 3, "20261206", {{3, "化验费", M("50"), 1, Money()}}});
+      db().exec("update ZY_BRZHXX set YKZYE0 = YKZYE0 - 50 where BRID00 = :b", {{":b", s.patient}});
+      db().commit();
+    }
+    ResettleChoice choice = ChoiceOf(s, old, items);
+    choice.refundAsDeposit = true;
+    Answers prompts;
+    SettlementRun run;
+    ResettleDepositReturn returned;
+    ASSERT_TRUE(RunResettlement(db(), choice, prompts, &run, &returned)) << prompts.said.join(" | ").toStdString();
+    const qint64 fresh = run.settlementNo;
+    EXPECT_EQ(returned.amount, M(c.back));
+    ASSERT_NE(returned.document, 0);
+    // Nothing left to collect or pay back through the settlement.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, old, 0) - GetSettlementAmount(db(), s.stay, fresh, 1), Money());
+    EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", {{":n", fresh}}), M("187.66"));
+    // The movement's paper, when it crossed the desk.
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where BRID00 = :b and PLBH00 in (4, 8)", b).toInt(),
+              c.paperKind == 0 ? 0 : 1);
+    if (c.paperKind != 0)
+      EXPECT_EQ(db().scalar("select C.PLBH00 from ZY_BRJFB0 A, ZY_PJSYQK C where A.PJH000 = C.PJH000 and A.DJH000 = :d",
+                            {{":d", returned.document}})
+                    .toInt(),
+                c.paperKind);
+    testing::ExpectBooksAgree(db(), s);
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b), M(c.kept));
+    EXPECT_EQ(-MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and DJH000 <> :seed",
+                       {{":b", s.patient}, {":seed", docs + 71}}),
+              M(c.cashOut));
+  }
+  testing::SetSystemParam(db(), "ZY_BRCXTHXJSFCRZH", "N");
+}
+
 // What refuses a re-settlement stops it before anything is written: the
 // settlement settled again already, an item another desk refunded meanwhile.
 TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
