@@ -1294,6 +1294,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
         ok = false;
       }
     }
+    if (ok && run.afterBooking) {
+      const QString refused = run.afterBooking(db, booked.settlement);
+      if (!refused.isEmpty()) fail = {QStringLiteral("操作失败"), refused, QString(), true};
+      ok = refused.isEmpty();
+    }
     if (ok) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
@@ -1347,7 +1352,8 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   const bool healthCare = settleType == kSettleHealthCare;
-  if (!healthCare) SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+  if (!healthCare)
+    SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice, run.resettles);
   // A health-care settlement's invoice is printed for a group's patient too.
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {
@@ -1447,6 +1453,45 @@ void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts,
     return;
   }
   run.dischargeRegistered = true;
+}
+
+bool RegisterInsurerDischargeOnly(Database& db, SettlementRun& run, SettlePrompts& prompts) {
+  run.dischargeRegistered = false;
+  const EndOfRun endOfRun(db);
+  insurance::PendingSettleQuery pending;
+  pending.category = DischargeCategoryOf(run);
+  pending.inpatientFlag = QStringLiteral("1");
+  pending.patientId = run.BRID00;
+  pending.babyItem = kOwnerAllText;
+  const bool answered = insurance::FindPendingYBSettleRecord(db, pending);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  bool fresh = false;
+  if (answered)
+    prompts.Box(QStringLiteral("系统提示"), QStringLiteral("本病人有出院登记!,请核实"), BoxInfo);
+  else if (!AskDischargeAnswer(db, run, prompts, run.ownerText, fresh))
+    return false;
+  Failure fail;
+  bool ok = false;
+  try {
+    TransactionGuard tx(db);
+    LockStayMoney(db, run.ZYID00);
+    ok = !fresh || StoreDischargeAnswer(db, run, fail);
+    if (ok)
+      db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
+              "and trim(CZLBMC) = :lvCZLBMC",
+              {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
+    if (ok) tx.commit();
+  } catch (const DbError& e) {
+    ok = false;
+    fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};
+  }
+  if (!ok) {
+    if (fresh) fail.message += DischargeCancelText(CancelInsurerDischarge(db, run));
+    Show(prompts, fail);
+    return false;
+  }
+  run.dischargeRegistered = true;
+  return true;
 }
 
 }  // namespace his::settlement

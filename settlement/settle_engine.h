@@ -58,6 +58,13 @@ using DischargeAlongside = std::function<QString(Database&)>;
 void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText,
                        const DischargeAlongside& alongside = {});
 
+// The insurer's discharge of a settled stay alone (a re-settlement's reason
+// "出院登记"): a pending answer is reused and the cashier told, else the
+// insurer is asked; the answer is kept and marked used in one commit, and
+// taken back at the insurer when that fails. The stay's own state is left
+// as it is. True when registered.
+bool RegisterInsurerDischargeOnly(Database& db, SettlementRun& run, SettlePrompts& prompts);
+
 // The steps a settlement of another window reuses.
 //
 // A pending reply of the run's owner: its amounts become `a`, the reply
