@@ -371,10 +371,6 @@ QString SendRQDBeforeJS(Database& db, SettlementRun& run, SettlePrompts& prompts
   return step.SendRQDBeforeJS(Params().ParamVKYBCYJSXSYBZHZF, settleType, f, &run.SYZYH0);
 }
 
-namespace {
-
-enum class UnreadReply { None, Taken, Stopped };
-
 // The insurer's client leaves its reply in the exchange folder until the next
 // request is written. A settlement reply there that no desk kept (its desk
 // stopped before it could: no settlement booked it, no pending reply holds
@@ -428,6 +424,27 @@ UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& pro
   if (r.YBReplyMxzje == t.total) return UnreadReply::Taken;
   ReverseLiveSettlement(db, run, doc, 0);
   return UnreadReply::None;
+}
+
+namespace {
+
+// Before a split: a settlement reply of the stay no desk kept is taken back
+// (a part's, or the whole stay's: the split settles anew), what a stopped
+// desk had asked back is settled, and the parts it kept are taken back.
+// False: stopped (told).
+bool SettleStoppedSplit(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t) {
+  const UnreadReply unread = TakeUnreadReply(db, run, prompts, t);
+  bool goOn = unread != UnreadReply::Stopped;
+  if (unread == UnreadReply::Taken && !ReverseLiveSettlement(db, run, insurance::YB().YBReplyDjlsh.trimmed(), 0)) {
+    prompts.Box(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
+    goOn = false;
+  }
+  goOn = goOn && SettleAskedReversals(db, run, prompts) && ReverseStoppedDBZParts(db, run, prompts);
+  if (!goOn) {
+    db.rollback();
+    run.confirmAgain = true;
+  }
+  return goOn;
 }
 
 // The regional scheme's upload of what the insurer has not had yet; with
@@ -605,6 +622,9 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     if (run.resettles == 0 && !healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
       prompts.AskRequestInputs(run);
       inputsAsked = true;
+      // What a desk stopped in an earlier split left at the insurer is taken
+      // back before this one asks anything of it.
+      if (!v.DBZCode.isEmpty() && !SettleStoppedSplit(db, run, prompts, t)) return false;
       if (!v.DBZCode.isEmpty()) {
         const QString mode = SplitDBZCharges(db, run, prompts, v.DBZCode, 0);
         if (mode == QLatin1String("0")) return false;

@@ -75,6 +75,13 @@ struct PendingReplyTaken {
 };
 PendingReplyTaken TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first,
                                    qint64& last);
+// A settlement reply the insurer's client left in the exchange folder that
+// no desk kept (its desk stopped before it could): this stay's for the
+// total `t` is read into the reply values as the run's answer (Taken); the
+// stay's for other charges is taken back at the insurer (None); another
+// stay's stops the run naming that stay (Stopped, told).
+enum class UnreadReply { None, Taken, Stopped };
+UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t);
 // The patient's cash share of the reply set (SF_ZY_YBFYJS), every value
 // bound.
 Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total);

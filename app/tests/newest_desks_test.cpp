@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QCheckBox>
@@ -35,6 +36,7 @@
 #include "core/params/system_params.h"
 #include "printing/page_setup_form.h"
 #include "printing/rp_preview_form.h"
+#include "report_framework/receipt_audit_form.h"
 #include "report_framework/statistics_items_form.h"
 
 namespace his::acceptance {
@@ -495,6 +497,8 @@ TEST_P(NewestDesks, AHealthCareStayIsSettledWithBothInsurers) {
 // his ward discharged, at F8: settled, and the scheme's data file of his
 // settlement written into hzyldata of the program folder, in GBK with CR LF:
 // his discharge day and invoice, then his charges in the order charged.
+// Lost afterwards, the file is written again from his invoice at
+// 住院票据使用稽核 (生成合作医疗数据接口).
 TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
   const qlonglong zyid = 540;
   const int code = runProgram([&](Cashier& c) -> Step<> {
@@ -518,6 +522,28 @@ TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
   EXPECT_TRUE(lines[1].contains(";0.2;Y;20260302 10:00:00")) << lines[1].toStdString();
   EXPECT_TRUE(lines[3].startsWith("血常规;10;化验费;03;")) << lines[3].toStdString();
   EXPECT_TRUE(lines[4].isEmpty());
+  file.close();
+
+  ASSERT_TRUE(QFile::remove(file.fileName()));
+  const qlonglong invoice = value("select PJH000 from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toLongLong();
+  QString said;
+  const int again = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    auto listed_step = receiptAuditInvoices(c, QStringLiteral("有效"));
+    auto* w = co_await listed_step;
+    const int paper = w->Result->columnOfField("PJH000");
+    for (int r = 0; r < w->Result->rowCount(); ++r)
+      if (w->Result->editText(r, paper).toLongLong() == invoice) w->DBGridEh1->setCurrentIndex(w->Result->index(r, 0));
+    if (w->CurrentPaper().paper != invoice) throw ScenarioStopped{"his invoice is not listed"};
+    HIS_STEP(c.pick(w->N_HZYL));
+    auto said_step = c.answer("确定", true);
+    said = (co_await said_step).text;
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(again, 0) << stopped().toStdString();
+  EXPECT_EQ(said, "农村合作医疗接口文件生成成功！");
+  EXPECT_TRUE(file.exists());
 }
 
 // The README's charge without an account: 陈明's 血常规 at F5 with the

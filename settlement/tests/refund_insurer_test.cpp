@@ -9,6 +9,7 @@
 // confirmed reversal for the retry, a booking that fails after the insurer
 // charged takes that charge back.
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include "schema/schema.h"
 #include "settlement/refund_insurer.h"
 #include "settlement/settle_session.h"
+#include "settlement/tests/refund_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
@@ -34,42 +36,7 @@ constexpr qint64 kStay = 518;
 constexpr qint64 kPatient = 90018;
 const QString kInsurerDoc = QStringLiteral("JS2026051801");
 
-// What the road asks, answered from the test: bed days typed, the single
-// disease `disease` chosen (none when empty) and its amounts answered
-// `amounts`, each Yes/No from the queue.
-class TestPrompts : public SettlePrompts {
- public:
-  void AskRequestInputs(SettlementRun& run) override {
-    said << "inputs";
-    run.request.OrdinaryBedDays = QStringLiteral("3");
-    run.request.InfectiousBedDays = QStringLiteral("0");
-    insurance::YB().YBDiagCode = QStringLiteral("I10");
-    run.values.DBZCode = disease;
-  }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override {
-    said << "disease amounts";
-    return amounts;
-  }
-  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
-  RefundChoice AskRefundWays(Database&, const DueBackRequest&) override { return {}; }
-  bool AskYesNo(const QString& text, const QString&) override {
-    said << text;
-    const bool yes = !yes_.empty() && yes_.front();
-    if (!yes_.empty()) yes_.pop_front();
-    return yes;
-  }
-  void Box(const QString&, const QString& text, int) override { said << text; }
-  void Info(const QString& text) override { said << text; }
-  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
-  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
-    said << message + " " + detail;
-  }
-
-  QStringList said;
-  std::deque<bool> yes_;
-  QString disease;
-  RQDDiseaseAmounts amounts;
-};
+using RefundPrompts = testing::RefundPrompts;
 
 class InsuredRefundTest : public his::testing::DbTest {
  protected:
@@ -107,38 +74,13 @@ class InsuredRefundTest : public his::testing::DbTest {
 
   // The returned saline, the reversed dressing and the two bed days.
   std::vector<ApprovedItem> approveAll() {
-    RefundApprovals a(1001, true);
-    EXPECT_FALSE(a.ApprovePrescription(db(), ReversingPrescriptions(db(), kStay).row(0)).refused());
-    EXPECT_FALSE(a.ApproveOrder(db(), ReversingOrders(db(), kStay).row(0)).refused());
-    const PickRows lines = InvoicedChargeLines(db(), kPatient, kStay);
-    for (int r = 0; r < lines.size(); ++r)
-      if (lines.value(r, "XMMC00").toString().trimmed() == QStringLiteral("普通床位费"))
-        EXPECT_FALSE(a.ApproveCharge(db(), lines.row(r)).refused());
+    RefundApprovals a = testing::ApproveFangJingRefund(db());
     EXPECT_EQ(a.settlement(), settlement_);
-    db().commit();
     return a.items();
   }
 
   RefundRun runOf(std::vector<ApprovedItem> items, qint64 settlement = 0) {
-    RefundRun r;
-    r.stay = kStay;
-    r.patient = kPatient;
-    r.name = QStringLiteral("方静");
-    r.sex = QStringLiteral("女");
-    r.settlement = settlement == 0 ? settlement_ : settlement;
-    r.items = std::move(items);
-    r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
-                        .toString()
-                        .trimmed();
-    r.insured = true;
-    r.insuranceCategory = QStringLiteral("01");
-    r.operatorId = 1001;
-    r.operatorDept = 101;
-    r.operatorName = QStringLiteral("王收费");
-    r.approver = QStringLiteral("李主任");
-    r.reason = QStringLiteral("退款");
-    db().commit();
-    return r;
+    return testing::FangJingRefundRun(db(), std::move(items), settlement == 0 ? settlement_ : settlement);
   }
 
   // The insurer's wait windows run on their own; each consumes one answer.
@@ -183,11 +125,13 @@ class InsuredRefundTest : public his::testing::DbTest {
               money("select HJJE00 from ZY_JZB000 where JZDH00 = :n", n));
   }
 
+  void RefundAfterAStoppedDesk(const struct LeftAnswer& c);
+
   QTemporaryDir root;
   QString ybDir, nhDir;
   SessionState saved_;
   qint64 settlement_ = 0;
-  TestPrompts prompts;
+  RefundPrompts prompts;
   his::testing::DialogAnswerer answerer;
   std::unique_ptr<his::testing::InsuranceSimProcess> sim;
 };
@@ -429,6 +373,73 @@ TEST_P(InsuredRefundTest, ARailwayPatientIsRefundedThroughTheRailwayFolder) {
   EXPECT_FALSE(Refund(run, 0));
   EXPECT_EQ(Session().YBExchangeDir.toStdString(), ybDir.toStdString());
   Params().HasRailwayYB = hadRailway;
+}
+
+// A desk stopped after the insurer answered and before it kept the answer:
+// the next refund takes the answer `left` in the folder instead of asking
+// again (the insurer refuses to take the old settlement back twice).
+struct LeftAnswer {
+  bool reversalKept;  // an earlier try kept the reversal
+  QStringList left;   // the reply left in the folder
+  QStringList requests;
+  QString charged;    // the insurer's document booked ("" the simulator's new one)
+  int reversed;       // the simulator's reversals
+};
+void InsuredRefundTest::RefundAfterAStoppedDesk(const LeftAnswer& c) {
+  // The client gave JS-OTHER to the stopped desk.
+  sim->Start({ybDir, nhDir}, {"known JS-OTHER", "* ok"});
+  std::vector<ApprovedItem> items = approveAll();
+  if (c.reversalKept) {
+    db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, CZRQ00, CZSJ00, CZBZ00, JSZT00, YBDJH0, QSDJH0, "
+              "JSDJH0) select 990518, 90018, '1', :c, SERVER_DATE(), '10:00:00', '1', '1', :d, QSDJH0, ZZDJH0 "
+              "from ZY_JZB000 where JZDH00 = :n",
+              {{":c", kRefundReversalCategory}, {":d", kInsurerDoc}, {":n", settlement_}});
+    db().commit();
+  }
+  QFile reply(ybDir + "/reply.txt");
+  ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+  reply.write(c.left.join("\r\n").toUtf8() + "\r\n");
+  reply.close();
+  RefundRun run = runOf(items);
+  ASSERT_TRUE(Refund(run)) << prompts.said.join('\n').toStdString() << messages.texts().join('\n').toStdString();
+  QStringList sections;
+  for (const auto& t : sim->TakenRequests()) sections << t.lines.value(0);
+  EXPECT_EQ(sections, c.requests);
+  EXPECT_EQ(sim->Serials("reversed").size(), c.reversed);
+  const QString booked =
+      db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", run.newSettlement}}).toString().trimmed();
+  EXPECT_EQ(booked, c.charged.isEmpty() ? sim->Serials("settled").value(0) : c.charged);
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = 90018 and JSZT00 <> '2'").toInt(), 0);
+  expectBooksAddUp(run.newSettlement);
+}
+
+// The reversal left: only the rest is charged.
+TEST_P(InsuredRefundTest, AReversalLeftInTheFolderIsTakenAndOnlyTheRestCharged) {
+  RefundAfterAStoppedDesk({false,
+                           {"[zysfcx]", "reply=TRUE", "success=TRUE", "error=", "cxdjh0=" + kInsurerDoc, "djlsh0=CX-LEFT"},
+                           {"[zysf]"},
+                           "",
+                           0});
+}
+
+// The charge of the rest left (the reversal kept): nothing is asked. A
+// charge left for other lines is taken back and the rest charged anew.
+TEST_P(InsuredRefundTest, AChargeLeftInTheFolderIsBookedWhenItIsForTheRest) {
+  // What remains after the refund: 43.40 (122.60 less 79.20).
+  RefundAfterAStoppedDesk({true,
+                           {"[zysf]", "reply=TRUE", "success=TRUE", "error=", "djlsh0=JS-LEFT", "zylsh0=YB260018",
+                            "jjzfe0=26.04", "zhzfe0=4.34", "grzfe0=13.02", "bcbxf0=26.04", "mxzje0=43.40"},
+                           {},
+                           "JS-LEFT",
+                           0});
+}
+TEST_P(InsuredRefundTest, AChargeLeftForOtherLinesIsTakenBackAndTheRestChargedAnew) {
+  RefundAfterAStoppedDesk({true,
+                           {"[zysf]", "reply=TRUE", "success=TRUE", "error=", "djlsh0=JS-OTHER", "zylsh0=YB260018",
+                            "jjzfe0=60.00", "zhzfe0=10.00", "grzfe0=30.00", "bcbxf0=60.00", "mxzje0=100.00"},
+                           {"[zysfcx]", "[zysf]"},
+                           "",
+                           1});
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredRefundTest);
