@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -116,41 +117,79 @@ YBFieldMapCursor::YBFieldMapCursor(const std::vector<YBFieldMapRow>& map, const 
     const int i = IndexOf(record, m.column);
     columns_.push_back({i, i >= 0 && IsFloating(record.field(i).metaType()), m.defaultValue});
   }
+  repeats_.resize(columns_.size());
 }
 
-QStringList YBFieldMapCursor::Lines(const QSqlQuery& row) const {
+QStringList YBFieldMapCursor::Lines(const RowCells& row) const {
   QStringList lines;
   AppendLines(row, lines);
   return lines;
 }
 
-void YBFieldMapCursor::AppendLines(const QSqlQuery& row, QStringList& lines,
-                                   const std::vector<const QString*>* given) const {
-  for (const Column& c : columns_) {
-    QString value;
-    if (given && c.index >= 0 && (*given)[size_t(c.index)]) {
-      value = *(*given)[size_t(c.index)];
-    } else if (c.index >= 0) {
-      const QVariant v = row.value(c.index);
-      if (v.isNull()) value.clear();
-      else if (IsFloating(v.metaType())) value = AmountText(Money::fromVariant(v));
-      else if (c.floating) value = WithoutTrailingZeros(v.toString().trimmed());
-      else value = v.toString().trimmed();
-    }
-    lines.append(value.isEmpty() ? c.defaultValue : value);
+namespace {
+
+// A cell as the request writes it (empty for none): as YBPreparedValueText
+// has it, without a QVariant where the cell's text is at hand as the driver
+// would give it.
+QString CellText(const RowCells& row, int column, bool floating) {
+  if (row.readsResultText(column)) {
+    if (row.isNull(column)) return {};
+    QString text = row.text(column).trimmed();
+    return floating ? WithoutTrailingZeros(std::move(text)) : text;
   }
+  const QVariant v = row.value(column);
+  if (v.isNull()) return {};
+  if (IsFloating(v.metaType())) return AmountText(Money::fromVariant(v));
+  if (floating) return WithoutTrailingZeros(v.toString().trimmed());
+  return v.toString().trimmed();
 }
 
+}  // namespace
+
+QString YBFieldMapCursor::Text(const RowCells& row, size_t at) const {
+  const Column& c = columns_[at];
+  if (c.index < 0) return {};
+  if (!row.readsResultText(c.index)) return CellText(row, c.index, c.floating);
+  const QByteArrayView cell = row.resultText(c.index);
+  if (cell.isNull()) return {};
+  // A column past a few dozen texts repeats too little to be worth the look.
+  constexpr size_t kKept = 32;
+  constexpr int kMissesBeforeGivingUp = 256;
+  Repeats& r = repeats_[at];
+  if (r.misses > kMissesBeforeGivingUp) return CellText(row, c.index, c.floating);
+  for (const Seen& s : r.seen)
+    if (s.cell.size() == cell.size() && std::memcmp(s.cell.constData(), cell.data(), size_t(cell.size())) == 0)
+      return s.text;
+  QString text = CellText(row, c.index, c.floating);
+  if (r.seen.size() < kKept) r.seen.push_back({cell.toByteArray(), text});
+  else ++r.misses;
+  return text;
+}
+
+void YBFieldMapCursor::AppendLines(const RowCells& row, QStringList& lines,
+                                   const std::vector<const QString*>* given) const {
+  for (size_t at = 0; at < columns_.size(); ++at) {
+    const Column& c = columns_[at];
+    if (given && c.index >= 0 && (*given)[size_t(c.index)]) {
+      const QString& value = *(*given)[size_t(c.index)];
+      lines.append(value.isEmpty() ? c.defaultValue : value);
+      continue;
+    }
+    QString value = Text(row, at);
+    lines.append(value.isEmpty() ? c.defaultValue : std::move(value));
+  }
+}
 
 YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKind, bool withDate) {
   QSqlQuery q = db.select(" select * from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000 order by DJH000, MXID00",
                           {{":lvID0000", batch}});
   YBLinesRead how;
   how.withDate = withDate;
-  return ReadYBLines(q, ReadYBFieldMap(db, sendKind), how);
+  RowCells rows(q);
+  return ReadYBLines(rows, ReadYBFieldMap(db, sendKind), how);
 }
 
-YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how) {
+YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how) {
   YBBatchLines out;
   std::optional<YBFieldMapCursor> cursor;
   int amount = -1, date = -1, item = -1, covered = -1, document = -1, line = -1, itemId = -1;
@@ -167,6 +206,14 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
   // hashing every line's name.
   std::vector<std::pair<QString, Money>> totals[2];
   const auto addTo = [](std::vector<std::pair<QString, Money>>& list, const QString& name, Money m) {
+    // Lines of one invoice item mostly share its name's text: looked for
+    // first by that, then by the name.
+    for (auto& [n, sum] : list) {
+      if (n.constData() == name.constData() && n.size() == name.size()) {
+        sum += m;
+        return;
+      }
+    }
     for (auto& [n, sum] : list) {
       if (n == name) {
         sum += m;
@@ -187,7 +234,7 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
   if (q.size() > 0) out.lines.reserve(q.size() * (qsizetype(map.size()) + (how.withDate ? 1 : 0)));
   while (q.next()) {
     if (!cursor) {
-      const QSqlRecord record = q.record();
+      const QSqlRecord& record = q.record();
       out.refusal = CheckYBFieldMap(map, record);
       if (!out.refusal.isEmpty()) return out;
       cursor.emplace(map, record);
@@ -207,7 +254,7 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
     }
     ++out.rows;
     if (!how.inDocumentOrder) {
-      const Row r{q.value(document).toLongLong(), q.value(line).toLongLong(), int(out.lines.size())};
+      const Row r{q.number(document), q.number(line), int(out.lines.size())};
       if (!rows.empty() && std::pair(r.document, r.line) < std::pair(rows.back().document, rows.back().line))
         ordered = false;
       rows.push_back(r);
@@ -215,13 +262,13 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
     if (how.items) {
       // An item the catalogue lacks goes by its number, under "其他费";
       // a line without an item has no code.
-      const QVariant id = q.value(itemId);
-      const auto it = id.isNull() ? how.items->cend() : how.items->constFind(id.toLongLong());
+      const bool noItem = q.isNull(itemId);
+      const auto it = noItem ? how.items->cend() : how.items->constFind(q.number(itemId));
       const YBLineItem* known = it != how.items->cend() ? &*it : nullptr;
       if (known) {
         given[size_t(itemId)] = &known->code;
       } else {
-        itemCode = id.isNull() ? QString() : id.toString();
+        itemCode = noItem ? QString() : q.text(itemId);
         given[size_t(itemId)] = &itemCode;
       }
       invoiceItem = known ? &known->invoiceItem : &kOtherFees;
@@ -231,12 +278,12 @@ YBBatchLines ReadYBLines(QSqlQuery& q, const std::vector<YBFieldMapRow>& map, co
       if (coveredAt >= 0) given[size_t(coveredAt)] = coveredText;
     }
     cursor->AppendLines(q, out.lines, how.items ? &given : nullptr);
-    if (how.withDate) out.lines << q.value(date).toString().trimmed();
-    const Money m = Money::fromVariant(q.value(amount));
+    if (how.withDate) out.lines << q.text(date).trimmed();
+    const Money m = q.money(amount);
     out.total += m;
     if (how.itemTotals) {
       if (how.items) addTo(totals[coveredText == &kYes ? 0 : 1], *invoiceItem, m);
-      else addTo(totals[q.value(covered).toString() == QLatin1String("Y") ? 0 : 1], q.value(item).toString().trimmed(), m);
+      else addTo(totals[q.text(covered) == QLatin1String("Y") ? 0 : 1], q.text(item).trimmed(), m);
     }
   }
   if (!ordered) {

@@ -21,6 +21,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/db/row_cells.h"
 
 namespace his::insurance {
 
@@ -52,10 +53,10 @@ QString CheckYBFieldMap(const std::vector<YBFieldMapRow>& map, const QSqlRecord&
 class YBFieldMapCursor {
  public:
   YBFieldMapCursor(const std::vector<YBFieldMapRow>& map, const QSqlRecord& record);
-  QStringList Lines(const QSqlQuery& row) const;
+  QStringList Lines(const RowCells& row) const;
   // The same lines added to the end of `lines`. `given`, when set, holds by
   // column index the texts that stand for the row's values (null: the row's).
-  void AppendLines(const QSqlQuery& row, QStringList& lines,
+  void AppendLines(const RowCells& row, QStringList& lines,
                    const std::vector<const QString*>* given = nullptr) const;
 
  private:
@@ -64,7 +65,21 @@ class YBFieldMapCursor {
     bool floating;
     QString defaultValue;
   };
+  // A column's cells repeat a few texts (units, quantities, dates): each
+  // text read from the result is made once and shared by the lines that
+  // carry it, while a column shows few enough of them.
+  struct Seen {
+    QByteArray cell;
+    QString text;
+  };
+  struct Repeats {
+    std::vector<Seen> seen;
+    int misses = 0;
+  };
+  QString Text(const RowCells& row, size_t at) const;
+
   std::vector<Column> columns_;
+  mutable std::vector<Repeats> repeats_;
 };
 
 // The item lines of a prepared batch (BM_ZYCFMX_TEMP00, in document and line
@@ -103,7 +118,7 @@ struct YBLinesRead {
   // come from here (an item missing here is one the catalogue lacks).
   const YBLineItems* items = nullptr;
 };
-YBBatchLines ReadYBLines(QSqlQuery& rows, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how);
+YBBatchLines ReadYBLines(RowCells& rows, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how);
 
 // The summary sections of a prepared batch (BM_ZYCF00_TEMP00): "[yb0000]"
 // ("[nh0000]" for a rural request) with the covered totals, or every

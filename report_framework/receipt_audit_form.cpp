@@ -49,10 +49,7 @@ QString param(const char* name, const char* fallback) {
 }
 
 QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
+  return ReportButton(parent, QString::fromUtf8(caption), name);
 }
 
 // The list's colours by what became of each paper.
@@ -134,15 +131,11 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   setWindowTitle(QStringLiteral("住院票据使用稽核"));
   auto* box = new QGroupBox(QStringLiteral("查询(&S)"), this);
   auto* grid = new QGridLayout(box);
-  edFromDate = new QDateEdit(box);
-  edToDate = new QDateEdit(box);
-  edFromTime = new QTimeEdit(box);
-  edToTime = new QTimeEdit(box);
-  for (QDateEdit* d : {edFromDate, edToDate}) {
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-  }
-  for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  const PeriodInputs period = AddPeriodInputs(box, grid, QStringLiteral("使用时间"));
+  edFromDate = period.fromDate;
+  edToDate = period.toDate;
+  edFromTime = period.fromTime;
+  edToTime = period.toTime;
   edPLMC00 = new QComboBox(box);
   edPLMC00->setObjectName(QStringLiteral("edPLMC00"));
   edPJZTMC = new QComboBox(box);
@@ -154,12 +147,6 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   edCZYXM0 = new TInputEditBDE(box);
   edCZYXM0->setObjectName(QStringLiteral("edCZYXM0"));
   edCZYXM0->QueryOption = StaffLookupOver(QStringLiteral("VW_ZY_YGBM00"));
-  grid->addWidget(new QLabel(QStringLiteral("使用时间"), box), 0, 0);
-  grid->addWidget(edFromDate, 0, 1);
-  grid->addWidget(edFromTime, 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("至"), box), 1, 0);
-  grid->addWidget(edToDate, 1, 1);
-  grid->addWidget(edToTime, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("票据类型"), box), 0, 3);
   grid->addWidget(edPLMC00, 0, 4);
   grid->addWidget(new QLabel(QStringLiteral("操作员"), box), 1, 3);
@@ -210,10 +197,6 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   root->addWidget(StatusBar1);
   // Enter walks the query box as it reads: the period, then kind, operator,
   // state and branch, then 统计.
-  edFromDate->setObjectName(QStringLiteral("edFromDate"));
-  edFromTime->setObjectName(QStringLiteral("edFromTime"));
-  edToDate->setObjectName(QStringLiteral("edToDate"));
-  edToTime->setObjectName(QStringLiteral("edToTime"));
   const QList<QWidget*> order{edFromDate, edFromTime, edToDate, edToTime, edPLMC00, edCZYXM0, edPJZTMC, edYYJC00, BtnQuery};
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   EnterMovesFocus(this);
@@ -247,12 +230,8 @@ void TfrmZYSF_PJ0000_JH0000::showEvent(QShowEvent* event) {
 }
 
 void TfrmZYSF_PJ0000_JH0000::FormShow() {
-  const ReportPeriod p = DefaultPeriod(db_, PeriodDefault::P1, QDate::currentDate(), Params().StatStartTime,
-                                       Params().StatEndTime, Session().DeptHospitalId);
-  edFromDate->setDate(p.fromDate);
-  edToDate->setDate(p.toDate);
-  edFromTime->setTime(p.fromTime);
-  edToTime->setTime(p.toTime);
+  PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.set(DefaultPeriod(
+      db_, PeriodDefault::P1, QDate::currentDate(), Params().StatStartTime, Params().StatEndTime, Session().DeptHospitalId));
   N_HZYL->setVisible(param("ZY_HZYL_SFQYHZYLJK", "N") == QLatin1String("Y"));
   N_JZXX->setVisible(IsFormRegistered(kSettlementForm));
   try {
@@ -284,10 +263,7 @@ void TfrmZYSF_PJ0000_JH0000::setButtons(bool on) {
 void TfrmZYSF_PJ0000_JH0000::BtnQueryClick() {
   Filter->ClearFilter();
   PaperFilter f;
-  f.period.fromDate = edFromDate->date();
-  f.period.toDate = edToDate->date();
-  f.period.fromTime = edFromTime->time();
-  f.period.toTime = edToTime->time();
+  f.period = PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.period();
   f.kindName = edPLMC00->currentText();
   f.operatorName = edCZYXM0->text();
   f.state = edPJZTMC->currentText();
@@ -493,11 +469,7 @@ void TfrmZYSF_PJ0000_JH0000::BtnTSDYClick() {
   QString title = edYYJC00->currentIndex() > 0 ? edYYJC00->currentText() : Session().HospitalShortName;
   title += edPLMC00->currentText();
   if (edPJZTMC->currentText() != QStringLiteral("所有")) title += QStringLiteral("(") + edPJZTMC->currentText() + QStringLiteral(")");
-  ReportPeriod p;
-  p.fromDate = edFromDate->date();
-  p.toDate = edToDate->date();
-  p.fromTime = edFromTime->time();
-  p.toTime = edToTime->time();
+  const ReportPeriod p = PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.period();
   printing::PrintGrid(DBGridEh1, title, PeriodText(QStringLiteral("使用时间"), p),
                       ReportFooter(Session().OperatorName, QDate::currentDate()), QString(), QString(), QString());
 }

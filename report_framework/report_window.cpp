@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,10 +59,7 @@ QString printOnDialog(const printing::Workbook& book) {
 }
 
 QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
+  return ReportButton(parent, caption, name);
 }
 
 QCheckBox* check(QWidget* parent, const QString& caption, const char* name) {
@@ -85,6 +83,49 @@ QString pairFlag(QCheckBox* first, QCheckBox* second) {
 }  // namespace
 
 void SetSplitPrintSink(SplitPrintSink sink) { splitSink() = std::move(sink); }
+
+QPushButton* ReportButton(QWidget* parent, const QString& caption, const char* name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+ReportPeriod PeriodInputs::period() const {
+  ReportPeriod p;
+  p.fromDate = fromDate->date();
+  p.toDate = toDate->date();
+  p.fromTime = fromTime->time();
+  p.toTime = toTime->time();
+  return p;
+}
+
+void PeriodInputs::set(const ReportPeriod& p) const {
+  fromDate->setDate(p.fromDate);
+  toDate->setDate(p.toDate);
+  fromTime->setTime(p.fromTime);
+  toTime->setTime(p.toTime);
+}
+
+PeriodInputs AddPeriodInputs(QWidget* box, QGridLayout* grid, const QString& label) {
+  PeriodInputs in{new QDateEdit(box), new QDateEdit(box), new QTimeEdit(box), new QTimeEdit(box)};
+  for (QDateEdit* d : {in.fromDate, in.toDate}) {
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
+  }
+  for (QTimeEdit* t : {in.fromTime, in.toTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  in.fromDate->setObjectName(QStringLiteral("edFromDate"));
+  in.toDate->setObjectName(QStringLiteral("edToDate"));
+  in.fromTime->setObjectName(QStringLiteral("edFromTime"));
+  in.toTime->setObjectName(QStringLiteral("edToTime"));
+  grid->addWidget(new QLabel(label, box), 0, 0);
+  grid->addWidget(in.fromDate, 0, 1);
+  grid->addWidget(in.fromTime, 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("至"), box), 1, 0);
+  grid->addWidget(in.toDate, 1, 1);
+  grid->addWidget(in.toTime, 1, 2);
+  return in;
+}
 
 void EnterMovesFocus(QWidget* form) {
   auto* keys = new TFormKey(form);

@@ -33,6 +33,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -157,6 +158,20 @@ template <class T>
 T* Control(const QWidget& w, const char* name) {
   return w.findChild<T*>(QString::fromLatin1(name));
 }
+// A button of the report desks: named, and never the default of a dialog.
+QPushButton* ReportButton(QWidget* parent, const QString& caption, const char* name);
+
+// The period inputs of a query box of the audits: the label and the from
+// date and time on row 0 of the box's grid, "至" and the to date and time on
+// row 1 (columns 0 to 2).
+struct PeriodInputs {
+  QDateEdit *fromDate = nullptr, *toDate = nullptr;
+  QTimeEdit *fromTime = nullptr, *toTime = nullptr;
+  ReportPeriod period() const;
+  void set(const ReportPeriod& p) const;
+};
+PeriodInputs AddPeriodInputs(QWidget* box, QGridLayout* grid, const QString& label);
+
 // Enter in the form's controls moves the focus on to the next one, as Tab
 // does (the arrow keys stay the controls' own).
 void EnterMovesFocus(QWidget* form);

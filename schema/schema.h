@@ -149,6 +149,13 @@ void seedHealthCareDemo(Database& db);
 // mappings, the data file switched on) and a member of it discharged by his
 // ward (the demo program's database only). Once only; commits.
 void seedRuralSchemeDemo(Database& db);
+// What the finance office's audits find beside the hand-in slips: a stay
+// of February whose charges were changed after entry in each way, with a
+// reduction of an order not yet charged, and whose first settlement was
+// taken back, leaving a voided invoice and the reversal's virtual paper
+// (the demo program's database only, after seedReductionsDemo). Once only;
+// commits.
+void seedAuditDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -20,6 +20,7 @@
 #include "settlement/yb_upload_records_form.h"
 #include "settlement/yb_charge_list_form.h"
 #include "settlement/yb_daily_bill_form.h"
+#include "settlement/yb_period_send_form.h"
 
 namespace his::settlement {
 
@@ -55,6 +56,7 @@ void RegisterSettlementForms() {
   RegisterForm("TfrmZYSF_ShowBRXX00_VKYB_NEW", [] { return new TfrmZYSF_ShowBRXX00_VKYB_NEW; });
   RegisterForm("TfrmZYSF_RQDFSJL_VKYB", [] { return new TfrmZYSF_RQDFSJL_VKYB; });
   RegisterForm("TfrmZYSF_YBBRRQDFS_VKYB", [] { return new TfrmZYSF_YBBRRQDFS_VKYB; });
+  RegisterForm("TfrmZYSF_ZYYBZDFYFS", [] { return new TfrmZYSF_ZYYBZDFYFS; });
 }
 
 }  // namespace his::settlement

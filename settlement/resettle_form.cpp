@@ -30,11 +30,14 @@
 #include "cashier/receipt_number_service.h"
 #include "patients/identity_service.h"
 #include "printing/invoice_checks.h"
+#include "printing/deposit_receipt.h"
 #include "printing/invoicing_link.h"
+#include "printing/settlement_invoice_print.h"
 #include "core/db/transaction_guard.h"
 #include "deposits/approval_prompt_form.h"
 #include "settlement/refund_split_step.h"
 #include "settlement/resettle_run.h"
+#include "settlement/settle_bill_services.h"
 #include "settlement/work_injury_redeclaration.h"
 #include "settlement/rows_model.h"
 #include "settlement/top_up_step.h"
@@ -650,6 +653,15 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     btnOK->setEnabled(true);
     return;
   }
+  // Money back of a stay whose baby was settled apart may go through the
+  // deposit account; a baby's own settlement pays it out.
+  if (c.owner != kOwnerBaby) {
+    const bool babyApart = BabySettledSeparately(db, stay_);
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (babyApart)
+      c.refundAsDeposit = Param("ZY_BRCXTHXJSFCRZH", "N") != QLatin1String("N") ||
+                          AskYesNo(QStringLiteral("是否将病人的退款金额以预交款方式退出!"), QStringLiteral("系统提示"));
+  }
   deposits::TfrmZYSF_YJJTK0_TKSH00_REG000 audit(this);
   audit.SetMotherBaby(c.ownerText);
   audit.SetMode(mode_ == kResettleAbsconded ? QStringLiteral("逃跑病人重新结算并出院") : QStringLiteral("重新结算"));
@@ -672,10 +684,16 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     }
   }
   if (c.reason == QStringLiteral("出院登记")) {
-    // Only the insurer's discharge, which this desk does not send: nothing
-    // of the settlement would change.
-    ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("出院登记请在出院结算窗口办理!"), BoxWarning);
-    btnOK->setEnabled(true);
+    // Only the insurer's discharge: nothing of the settlement changes, no
+    // amount is told and no invoice printed.
+    WindowSettlePrompts prompts(this);
+    if (!RegisterResettlementDischarge(db, c, prompts)) {
+      btnOK->setEnabled(true);
+      return;
+    }
+    if (mode_ == kResettleAbsconded) MarkAbscondedSettled(db);
+    approvals_.Clear();
+    close();
     return;
   }
   c.invoiceNo = edFPH000->isHidden() ? QStringLiteral("0") : edFPH000->text().trimmed();
@@ -718,17 +736,21 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     }
   }
   c.items = approvals_.items();
-  // What the old settlement paid out (or took) against what the new one does.
-  const Money oldDue = Money::fromVariant(db.scalar(
-      "select coalesce(XJYE00, 0) + coalesce(ZZYE00, 0) from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", c.settlement}}));
-  if (db.inTransaction() && !db.holdsWrites()) db.commit();
   WindowSettlePrompts prompts(this);
   SettlementRun run;
-  if (!RunResettlement(db, c, prompts, &run)) {
+  ResettleDepositReturn deposited;
+  if (!RunResettlement(db, c, prompts, &run, &deposited)) {
     btnOK->setEnabled(true);
     return;
   }
-  const Money amount = oldDue - (run.cashDue + run.transferDue);
+  // What the old settlement gave back against what the new one gives.
+  Money amount;
+  try {
+    amount = GetSettlementAmount(db, stay_, c.settlement, 0) - GetSettlementAmount(db, stay_, run.settlementNo, 1);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取重新结算金额失败!"), e.text());
+  }
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
   if (amount > Money())
     ShowCaptionedBox(QStringLiteral("重新结算提示"),
                      QStringLiteral("重新结算操作成功,请向病人补收现金:") + amount.toString(2) +
@@ -739,15 +761,25 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
                      QStringLiteral("重新结算操作成功,请退还病人现金:") + (-amount).toString(2) +
                          QStringLiteral("元! 同时请病人在票据上签字! "),
                      BoxInfo);
-  if (mode_ == kResettleAbsconded) {
+  // The collection or refund receipt of the difference, when there is one.
+  if (!amount.isZero()) printing::PrintCXJSReceipt(db, printing::SessionInvoicePrintSettings(db), run.settlementNo);
+  // The deposit paper of the difference, when it crossed the desk through
+  // the deposit account.
+  if (deposited.document != 0) PrintDepositReturnReceipt(db, deposited);
+  // The invoicing system's number of the old invoice is void once the
+  // re-settlement is kept.
+  if (run.PrintPaperInvoice == QLatin1String("Y") && Params().ParamSFQYCZPJKPJK == QLatin1String("Y") &&
+      Params().InvoicingSystemOn == QLatin1String("Y")) {
+    const printing::KPSettings kp = printing::SessionKPSettings();
     try {
-      TransactionGuard tx(db);
-      db.exec("update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = :lvZYID00", {{":lvZYID00", stay_}});
-      tx.commit();
-    } catch (const DbError& e) {
-      ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+      if (!printing::VoidKPInvoice(db, kp, kp.ZY_KP_ZYFPDYPLBH, SettlementPaperSerial(db, c.settlement), c.settlement))
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开票系统作废票据失败！,请重新作废开票系统的票据号"), BoxInfo);
+    } catch (const std::exception&) {
+      // The cashier voids it again from the invoicing system's own window.
     }
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
   }
+  if (mode_ == kResettleAbsconded) MarkAbscondedSettled(db);
   try {
     cashier::WriteHZYLDataFile(QString::number(patient_), QString::number(stay_), QString::number(run.settlementNo));
   } catch (const std::exception&) {
@@ -756,6 +788,46 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   OfferHealthRecord(this, edFBBH00->text(), edZYH000->text(), patient_, stay_, run.settlementNo);
   approvals_.Clear();
   close();
+}
+
+void TfrmZYSF_FYXX00_CXJS00::MarkAbscondedSettled(Database& db) {
+  try {
+    TransactionGuard tx(db);
+    db.exec("update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = :lvZYID00", {{":lvZYID00", stay_}});
+    tx.commit();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+  }
+}
+
+void TfrmZYSF_FYXX00_CXJS00::PrintDepositReturnReceipt(Database& db, const ResettleDepositReturn& deposited) {
+  const bool refund = deposited.amount > Money();
+  // Kept in the account, the money did not cross the desk: no paper.
+  if (refund && Param("ZY_BRCXTHXJSFCRZH", "N") != QLatin1String("N")) return;
+  printing::DepositReceiptTexts t;
+  t.payMethod = QStringLiteral("现金");
+  t.patientName = edBRXM00->text().trimmed();
+  t.inpatientNo = edZYH000->text().trimmed();
+  t.documentNo = QString::number(deposited.document);
+  t.amount = (refund ? deposited.amount : -deposited.amount).toString(2);
+  t.stayId = double(stay_);
+  try {
+    t.receiptNo = db.scalar("select C.PJXH00 from ZY_BRJFB0 A, ZY_PJSYQK C where A.PJH000 = C.PJH000"
+                            " and A.DJH000 = :lvDJH000",
+                            {{":lvDJH000", deposited.document}})
+                      .toString()
+                      .trimmed();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    ShowCaptionedBox(QStringLiteral("打印提示"),
+                     refund ? QStringLiteral("请放入住院退预交金票据!") : QStringLiteral("请放入住院预交金票据!"), BoxInfo);
+    if (refund)
+      printing::PrintYJJRefundReceipt(db, t);
+    else
+      printing::PrintYJJReceipt(db, t);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("打印提示"), QStringLiteral("打印预交金票据失败，请补打预交金票据！"), e.text());
+  }
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
 }
 
 void TfrmZYSF_FYXX00_CXJS00::btnGSFYSBClick() {

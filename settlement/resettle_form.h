@@ -30,6 +30,7 @@ class QTableWidget;
 namespace his::settlement {
 
 struct ResettleChoice;
+struct ResettleDepositReturn;
 
 class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   Q_OBJECT
@@ -103,6 +104,11 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   // The picker "重新提示": the chosen settlement and its owner into `c`;
   // false when the cashier left it or it offered none.
   bool PickSettlement(ResettleChoice& c);
+  // The deposit paper of a re-settlement's difference that crossed the desk
+  // through the deposit account, after the commit.
+  void PrintDepositReturnReceipt(Database& db, const ResettleDepositReturn& deposited);
+  // An absconded patient's stay settled out ('4') once re-settled.
+  void MarkAbscondedSettled(Database& db);
 
   int mode_ = kResettle;
   qint64 patient_ = 0, stay_ = 0;

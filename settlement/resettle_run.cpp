@@ -1,6 +1,7 @@
 #include "settlement/resettle_run.h"
 
 #include <QSqlQuery>
+#include <memory>
 
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -10,10 +11,12 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
+#include "settlement/settle_bill_services.h"
 #include "settlement/settle_cancel_service.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_session.h"
 #include "settlement/yb_ledger.h"
 
 namespace his::settlement {
@@ -384,9 +387,70 @@ std::optional<SettlementRun> PreparedResettlement(Database& db, const ResettleCh
   return run;
 }
 
-bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done) {
+bool RegisterResettlementDischarge(Database& db, const ResettleChoice& c, SettlePrompts& prompts) {
   std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
   if (!run) return false;
+  QString document;
+  ResettledRange range;
+  QString bed;
+  try {
+    document = GetSettlementYBDJH0(db, c.settlement);
+    range = RangeOf(db, c.stay, c.settlement);
+    bed = db.scalar("select RYCWH0 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", c.stay}}).toString().trimmed();
+  } catch (const DbError& e) {
+    db.rollback();
+    prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    return false;
+  }
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  // Only what the insurer settled has a discharge to register there.
+  if (!run->Insured() || run->withoutInsurer || document.isEmpty() || document == QLatin1String("0")) {
+    prompts.Box(QStringLiteral("错误提示"), QStringLiteral("该结算记录未经医保结算,不能办理医保出院登记!"), BoxWarning);
+    return false;
+  }
+  run->mode = run->modeOrig = kModeDischarge;
+  run->dischargeOutcome = QStringLiteral("治愈");
+  run->bedNo = bed;
+  run->totals.first = range.first;
+  run->totals.last = range.last;
+  run->totalShown = range.total;
+  return RegisterInsurerDischargeOnly(db, *run, prompts);
+}
+
+QString ReturnIntoDeposits(Database& db, qint64 old, qint64 settlement, const QString& name, const QString& sex,
+                           ResettleDepositReturn& out) {
+  const SessionState& s = Session();
+  StoredProc p(db, QStringLiteral("SP_ZY_CXJS00_TCYJJ0"));
+  p.set("AS_XM0000", name).set("AS_XB0000", sex).set("AD_JZDH00", old);
+  p.set("AD_NEWJZH", settlement).set("AD_ZFDJH0", 0).set("AD_CZY000", s.OperatorId).set("AS_CZYXM0", s.OperatorName);
+  p.exec();
+  if (!p.succeeded()) return Failed(p);
+  out.amount = Money::fromVariant(p.get("AD_TCJE00"));
+  out.document = p.get("AD_TCDJH0").toLongLong();
+  return QString();
+}
+
+bool BabySettledSeparately(Database& db, qint64 stay) {
+  return db.scalar("select count(*) from ZY_JZB000 where ZYID00 = :lvZYID00 and coalesce(YEXM00, '') <> ''",
+                   {{":lvZYID00", stay}})
+             .toInt() > 0;
+}
+
+bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done,
+                     ResettleDepositReturn* returned) {
+  std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
+  if (!run) return false;
+  // Written again at each booking the run tries; read once it committed.
+  auto deposited = std::make_shared<ResettleDepositReturn>();
+  run->afterBooking = [old = c.settlement, patient = c.patient, billState = c.billState, asDeposit = c.refundAsDeposit,
+                       name = run->patientName, sex = run->patientSex, deposited](Database& d, qint64 settlement) {
+    *deposited = {};
+    // The old settlement's electronic bill is void before the new one's is
+    // issued, both in the booking's transaction.
+    const SettlementBill voided = VoidResettledEBill(d, SettleSession().CallBillInfo, billState, patient, old);
+    if (!voided.ok) return voided.message;
+    return asDeposit ? ReturnIntoDeposits(d, old, settlement, name, sex, *deposited) : QString();
+  };
   QString refused;
   // The insurer takes the old settlement back before the corrected charges
   // are asked of it; what it confirmed is kept, whatever becomes of the run.
@@ -414,6 +478,7 @@ bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& promp
   }
   const bool settled = ExecuteSettlement(db, *run, prompts);
   if (done) *done = *run;
+  if (returned) *returned = settled ? *deposited : ResettleDepositReturn{};
   return settled;
 }
 

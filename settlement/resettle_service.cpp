@@ -145,6 +145,10 @@ QString WorkInjurySerial(Database& db, qint64 stay, const QString& declaration) 
   return serial.isEmpty() ? QStringLiteral("0") : serial;
 }
 
+Money GetSettlementAmount(Database& db, qint64 stay, qint64 settlement, int kind) {
+  return Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_CXJS00_JE0000"), {stay, settlement, kind}));
+}
+
 QString UncorrectedRefunds(Database& db, qint64 stay) {
   const Binds z{{":lvZYID00", stay}};
   QString text;

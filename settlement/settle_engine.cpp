@@ -243,7 +243,8 @@ struct InsurerAnswer {
 
 }  // namespace
 
-void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last) {
+PendingReplyTaken TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first,
+                                   qint64& last) {
   QString sql = QStringLiteral("select * from BM_YBJS00 where BRID00 = :lvBRID00 and trim(CZLBMC) = :lvCZLBMC "
                                "and MZZYBZ = '1' and JSZT00 = '1'");
   Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}};
@@ -254,7 +255,8 @@ void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts&
     binds.push_back({":lvYEXM00", run.ownerText});
   }
   QSqlQuery q = db.select(sql + QStringLiteral(" order by CZRQ00 desc, CZSJ00 desc"), binds);
-  if (!q.next()) return;
+  if (!q.next()) return {};
+  const PendingReplyTaken taken{q.value("ID0000").toLongLong(), q.value("BJDJH0").toString().trimmed()};
   const auto m = [&](const char* c) { return Money::fromVariant(q.value(QString::fromLatin1(c))); };
   first = q.value("QSDJH0").toLongLong();
   last = q.value("JSDJH0").toLongLong();
@@ -278,6 +280,7 @@ void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts&
   insurance::YBExchangeValues& r = insurance::YB();
   for (int i = 1; i <= 49; ++i) r.YBReplyAmounts[i] = m(("YBYL" + Two(i)).toLatin1().constData());
   r.YBReplyMxzje = m("MXZJE0");
+  return taken;
 }
 
 Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total) {
@@ -368,10 +371,6 @@ QString SendRQDBeforeJS(Database& db, SettlementRun& run, SettlePrompts& prompts
   return step.SendRQDBeforeJS(Params().ParamVKYBCYJSXSYBZHZF, settleType, f, &run.SYZYH0);
 }
 
-namespace {
-
-enum class UnreadReply { None, Taken, Stopped };
-
 // The insurer's client leaves its reply in the exchange folder until the next
 // request is written. A settlement reply there that no desk kept (its desk
 // stopped before it could: no settlement booked it, no pending reply holds
@@ -425,6 +424,27 @@ UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& pro
   if (r.YBReplyMxzje == t.total) return UnreadReply::Taken;
   ReverseLiveSettlement(db, run, doc, 0);
   return UnreadReply::None;
+}
+
+namespace {
+
+// Before a split: a settlement reply of the stay no desk kept is taken back
+// (a part's, or the whole stay's: the split settles anew), what a stopped
+// desk had asked back is settled, and the parts it kept are taken back.
+// False: stopped (told).
+bool SettleStoppedSplit(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t) {
+  const UnreadReply unread = TakeUnreadReply(db, run, prompts, t);
+  bool goOn = unread != UnreadReply::Stopped;
+  if (unread == UnreadReply::Taken && !ReverseLiveSettlement(db, run, insurance::YB().YBReplyDjlsh.trimmed(), 0)) {
+    prompts.Box(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
+    goOn = false;
+  }
+  goOn = goOn && SettleAskedReversals(db, run, prompts) && ReverseStoppedDBZParts(db, run, prompts);
+  if (!goOn) {
+    db.rollback();
+    run.confirmAgain = true;
+  }
+  return goOn;
 }
 
 // The regional scheme's upload of what the insurer has not had yet; with
@@ -544,8 +564,9 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
     run.confirmAgain = true;
     return false;
   };
-  const BJStageTwo two = SettleWithHealthCareScheme(db, run);
-  if (two != BJStageTwo::Settled) return stop(QStringLiteral("医保操作失败"), BJStageTwoFailureText(two), QString());
+  QString why;
+  const BJStageTwo two = SettleWithHealthCareScheme(db, run, &why);
+  if (two != BJStageTwo::Settled) return stop(QStringLiteral("医保操作失败"), why + BJStageTwoFailureText(two), QString());
   answer.thirdDocument = v.YBThirdDjlsh;
   v.BJStageTwoAmounts = TakeBJStageAmounts(r);
   r.YBReplyAmounts[27] = v.BJStageTwoAmounts.jjzfe0;
@@ -566,8 +587,10 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
     TransactionGuard tx(db);
     db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", answer.keptReply}});
     kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
+    if (kept) MarkKeptHealthCareStage(db, answer.keptReply, v.YBThirdDjlsh);
     if (kept) tx.commit();
   } catch (const DbError& e) {
+    kept = false;
     notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
   }
   if (kept) return true;
@@ -599,6 +622,9 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     if (run.resettles == 0 && !healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
       prompts.AskRequestInputs(run);
       inputsAsked = true;
+      // What a desk stopped in an earlier split left at the insurer is taken
+      // back before this one asks anything of it.
+      if (!v.DBZCode.isEmpty() && !SettleStoppedSplit(db, run, prompts, t)) return false;
       if (!v.DBZCode.isEmpty()) {
         const QString mode = SplitDBZCharges(db, run, prompts, v.DBZCode, 0);
         if (mode == QLatin1String("0")) return false;
@@ -618,9 +644,19 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
   pending.lastDoc = t.last;
   pending.babyItem = run.ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) {
-    TakePendingReply(db, run, a, first, last);
+    const PendingReplyTaken kept = TakePendingReply(db, run, a, first, last);
     answer.pending = true;
-    return true;
+    if (!healthCare || kept.healthCareStage.isEmpty()) return true;
+    if (kept.healthCareStage != QLatin1String("0")) {
+      run.values.YBThirdDjlsh = kept.healthCareStage;
+      return true;
+    }
+    // Its desk stopped after the ordinary insurer's settlement was kept and
+    // before the scheme's was: the scheme's stage follows now (its reply
+    // taken from the third folder when the scheme answered that desk).
+    TakeKeptStageOne(db, kept.id, insurance::YB());
+    answer.keptReply = kept.id;
+    return HealthCareStage(db, run, prompts, t, a, first, last, answer);
   }
   // A settlement of the stay that the insurer's client confirmed to a desk
   // that stopped before keeping it is this run's answer (or taken back);
@@ -736,8 +772,11 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     try {
       TransactionGuard tx(db);
       kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
+      // A health-care settlement's scheme stage is still to come.
+      if (kept && healthCare) MarkKeptHealthCareStage(db, answer.keptReply, QStringLiteral("0"));
       if (kept) tx.commit();
     } catch (const DbError& e) {
+      kept = false;
       notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
     }
     if (!kept) {
@@ -1255,6 +1294,11 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
         ok = false;
       }
     }
+    if (ok && run.afterBooking) {
+      const QString refused = run.afterBooking(db, booked.settlement);
+      if (!refused.isEmpty()) fail = {QStringLiteral("操作失败"), refused, QString(), true};
+      ok = refused.isEmpty();
+    }
     if (ok) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
@@ -1308,7 +1352,8 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   const bool healthCare = settleType == kSettleHealthCare;
-  if (!healthCare) SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+  if (!healthCare)
+    SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice, run.resettles);
   // A health-care settlement's invoice is printed for a group's patient too.
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {
@@ -1408,6 +1453,45 @@ void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts,
     return;
   }
   run.dischargeRegistered = true;
+}
+
+bool RegisterInsurerDischargeOnly(Database& db, SettlementRun& run, SettlePrompts& prompts) {
+  run.dischargeRegistered = false;
+  const EndOfRun endOfRun(db);
+  insurance::PendingSettleQuery pending;
+  pending.category = DischargeCategoryOf(run);
+  pending.inpatientFlag = QStringLiteral("1");
+  pending.patientId = run.BRID00;
+  pending.babyItem = kOwnerAllText;
+  const bool answered = insurance::FindPendingYBSettleRecord(db, pending);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  bool fresh = false;
+  if (answered)
+    prompts.Box(QStringLiteral("系统提示"), QStringLiteral("本病人有出院登记!,请核实"), BoxInfo);
+  else if (!AskDischargeAnswer(db, run, prompts, run.ownerText, fresh))
+    return false;
+  Failure fail;
+  bool ok = false;
+  try {
+    TransactionGuard tx(db);
+    LockStayMoney(db, run.ZYID00);
+    ok = !fresh || StoreDischargeAnswer(db, run, fail);
+    if (ok)
+      db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
+              "and trim(CZLBMC) = :lvCZLBMC",
+              {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
+    if (ok) tx.commit();
+  } catch (const DbError& e) {
+    ok = false;
+    fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};
+  }
+  if (!ok) {
+    if (fresh) fail.message += DischargeCancelText(CancelInsurerDischarge(db, run));
+    Show(prompts, fail);
+    return false;
+  }
+  run.dischargeRegistered = true;
+  return true;
 }
 
 }  // namespace his::settlement

@@ -21,12 +21,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
+#include "core/widgets/grid_model.h"
 #include "insurance/bed_days_form.h"
 #include "insurance/diagnosis_code_form.h"
 #include "insurance/yb_exchange.h"
@@ -83,6 +85,7 @@ ChargeListParams SessionChargeListParams(bool older) {
 ChargeListHooks SessionChargeListHooks(QWidget* owner, const ChargeListStay& stay) {
   ChargeListHooks h;
   h.ask = [](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
+  h.input = [](const QString& prompt, QString* text) { return ShowInputBox(prompt, text); };
   h.chooseDiseases = [owner](const QString& centre, qint64 stayId) -> std::optional<QString> {
     TfrmZYSF_InputBox dialog(owner);
     dialog.DiagZYID00 = stayId;
@@ -502,6 +505,18 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
   }
   edSRM->installEventFilter(this);
   edBQMC00->installEventFilter(this);
+  WfsFilter = new TDbGridFilter(DBEH_WFS);
+  WfsFilter->setColumnKind(9, FilterKind::Float, QStringLiteral("WFSJE0"));
+  connect(DBEH_WFS, &QTableWidget::cellDoubleClicked, WfsFilter, &TDbGridFilter::ShowFilterDialog);
+  // The filter may move the current row to the first one shown.
+  connect(WfsFilter, &TDbGridFilter::filtered, this, [this] { ChkBXsmxxxClick(); });
+  for (auto [grid, marks, mode] : {std::tuple{DBEH_WFS, &unsentSort_, "0"}, std::tuple{DBEH_YFS, &sentSort_, "1"}}) {
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, grid, marks, mode](int column) {
+      marks->Click(grid->horizontalHeader(), column);
+      LoadList(QLatin1String(mode));
+    });
+  }
+  for (QTableWidget* grid : {DBEH_WFS, DBEH_YFS, DBGrid2}) WheelMovesCurrentRow(grid);
 
   connect(RBWFS, &QRadioButton::toggled, this, [this](bool on) {
     if (on) RBWFSClick();
@@ -516,6 +531,7 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
       edSRM->setFocus();
     });
   connect(BitBtn4, &QPushButton::clicked, this, [this] {
+    WfsFilter->ClearFilter();
     LoadList(RBWFS->isChecked() ? "0" : "1");
     edSRM->setFocus();
   });
@@ -556,6 +572,7 @@ UploadListFilter TfrmZYSF_ShowBRXX00_VKYB_NEW::Filter() const {
   f.cutoff = QDFS_Date->date().toString("yyyyMMdd");
   f.from = edFromDate->date().toString("yyyyMMdd");
   f.to = edToDate->date().toString("yyyyMMdd");
+  f.marks = RBWFS->isChecked() ? unsentSort_.markers() : sentSort_.markers();
   return f;
 }
 
@@ -687,6 +704,15 @@ void TfrmZYSF_ShowBRXX00_VKYB_NEW::ReverseSelected(const QString& mode) {
   LoadList("1");
 }
 
+void TfrmZYSF_ShowBRXX00_VKYB_NEW::MoveRow(QTableWidget* grid, int step) {
+  // Over the rows the filter shows only.
+  const QList<int> rows = VisibleRows(grid);
+  if (rows.isEmpty()) return;
+  const int at = rows.indexOf(grid->currentRow());
+  const int to = at < 0 ? 0 : std::clamp(at + step, 0, int(rows.size()) - 1);
+  grid->setCurrentCell(rows[to], 0);
+}
+
 bool TfrmZYSF_ShowBRXX00_VKYB_NEW::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -702,8 +728,8 @@ bool TfrmZYSF_ShowBRXX00_VKYB_NEW::eventFilter(QObject* watched, QEvent* event) 
         BitBtn4->click();
         return true;
       }
-      if (step != 0 && grid->rowCount() > 0) {
-        grid->setCurrentCell(std::clamp(grid->currentRow() + step, 0, grid->rowCount() - 1), 0);
+      if (step != 0) {
+        MoveRow(grid, step);
         return true;
       }
     }

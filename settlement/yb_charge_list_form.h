@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/widgets/base_forms.h"
+#include "core/widgets/grid_filter.h"
+#include "core/widgets/grid_sort.h"
 #include "settlement/yb_charge_list_service.h"
 
 class QCheckBox;
@@ -133,6 +135,9 @@ class TfrmZYSF_ShowBRXX00_VKYB_NEW : public TfrmOperateModel {
   QPushButton *BitBtn1, *Bt_DBCX, *BitBtn4, *BitBtn3;
   QTableWidget *DBEH_WFS, *DBEH_YFS, *DBGrid2;
   QTabWidget* PageControl1;
+  // The unsent list's filter: a double click asks for a condition, 查询
+  // drops them all.
+  TDbGridFilter* WfsFilter = nullptr;
   // The send dialog the desk opens (a test may answer it instead): true
   // when it closed with OK.
   std::function<bool(const ChargeListStay&)> sendDialog;
@@ -144,7 +149,9 @@ class TfrmZYSF_ShowBRXX00_VKYB_NEW : public TfrmOperateModel {
 
  private:
   UploadListFilter Filter() const;
+  void MoveRow(QTableWidget* grid, int step);
   bool listed_ = false;
+  TitleSortMarks unsentSort_, sentSort_;
   std::vector<UnsentStay> unsent_;
   std::vector<SentUpload> sent_;
   std::vector<GroupChoice> centres_;

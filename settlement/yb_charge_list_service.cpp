@@ -273,7 +273,9 @@ std::vector<UnsentStay> LoadUnsentStays(Database& db, const UploadListFilter& f)
     b.push_back({":lvCENTRE", f.centre});
   }
   sql += Search(f, true, b) + " and exists (select 1" + unsent + ") order by A.ZYH000, A.RYCWH0";
-  QSqlQuery q = db.select(sql, b);
+  static const QStringList shown{"B.BMMC00", "A.RYCWH0", "A.ZYH000", "A.RYZDMC", "A.XM0000", "A.XB0000",
+                                 "A.CSRQ00", "A.RYRQ00", "A.RYSJ00", "WFSJE0"};
+  QSqlQuery q = db.select(SortedByMarks(sql, shown, f.marks), b);
   std::vector<UnsentStay> rows;
   while (q.next()) {
     UnsentStay s;
@@ -354,7 +356,10 @@ std::vector<SentUpload> LoadSentUploads(Database& db, const UploadListFilter& f)
     b.push_back({":lvTO", f.to});
   }
   sql += f.datesAlways ? " order by A.RYCWH0, E.FSRQ00, E.FSSJ00" : " order by A.ZYH000 desc, E.FSRQ00 desc, E.FSSJ00 desc";
-  QSqlQuery q = db.select(sql, b);
+  static const QStringList shown{"E.CXBZ00", "B.BMMC00", "A.RYCWH0", "A.ZYH000", "A.MRN000", "A.XM0000",
+                                 "A.XB0000", "E.QSDJH0", "E.ZZDJH0", "E.YBFSDH", "E.FSRQ00", "E.FSSJ00",
+                                 "E.ZFJE00", "E.GRZHZF", "E.TCJJZF", "E.SBGRZH", "E.SBTCJJ"};
+  QSqlQuery q = db.select(SortedByMarks(sql, shown, f.marks), b);
   std::vector<SentUpload> rows;
   while (q.next()) {
     SentUpload u;

@@ -21,6 +21,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/widgets/grid_sort.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_exchange_service.h"
 #include "insurance/yb_sequences_service.h"
@@ -44,6 +45,8 @@ struct ChargeListParams {
 
 struct ChargeListHooks {
   std::function<bool(const QString& text, const QString& caption)> ask;  // Yes/No, No the default
+  // ShowInputBox: false after Cancel.
+  std::function<bool(const QString& prompt, QString* text)> input;
   // The special-disease dialog (TfrmZYSF_InputBox): the chosen codes after
   // OK. `stay` 0: the older form gives none.
   std::function<std::optional<QString>(const QString& centre, qint64 stay)> chooseDiseases;
@@ -100,6 +103,8 @@ struct UploadListFilter {
   QString cutoff;              // unsent list: "yyyyMMdd"
   QString from, to;            // sent list: send dates "yyyyMMdd"
   bool datesAlways = false;    // the send records: the dates filter every search
+  // The upload list's title marks, by the shown columns of its grid.
+  QList<std::pair<int, SortMarker>> marks;
 };
 
 struct UnsentStay {

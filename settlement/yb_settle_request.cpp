@@ -1,9 +1,11 @@
 #include "settlement/yb_settle_request.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QSqlRecord>
 
 #include "core/base/text_helpers.h"
+#include "core/db/row_cells.h"
 #include "core/db/stored_proc.h"
 #include "insurance/yb_field_map.h"
 #include "insurance/yb_rules_service.h"
@@ -269,6 +271,7 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   // Put in document and line order as they are read: an order by would
   // sort every line's values in the database first.
   QSqlQuery q = db_.select("select " + select.join(", ") + lines.from, b);
+  RowCells rows(q);
   insurance::YBLinesRead how;
   how.withDate = withDate;
   how.itemTotals = true;
@@ -277,15 +280,15 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   if (itemsApart) {
     // The rows are at hand on this engine: their items are gathered, read,
     // and the rows read again from the first.
-    const int id = q.record().indexOf(QStringLiteral("XMBH00"));
+    const int id = rows.indexOf(QStringLiteral("XMBH00"));
     QSet<qint64> ids;
-    while (q.next())
-      if (const QVariant v = q.value(id); !v.isNull()) ids.insert(v.toLongLong());
+    while (rows.next())
+      if (!rows.isNull(id)) ids.insert(rows.number(id));
     items = YBLineItemsOf(db_, ids);
-    q.seek(QSql::BeforeFirstRow);
+    rows.rewind();
     how.items = &items;
   }
-  return insurance::ReadYBLines(q, map, how);
+  return insurance::ReadYBLines(rows, map, how);
 }
 
 insurance::YBLineItems YBLineItemsOf(Database& db, const QSet<qint64>& ids) {
@@ -306,16 +309,27 @@ insurance::YBLineItems YBLineItemsOf(Database& db, const QSet<qint64>& ids) {
       "select c.SFXMID, c.BH0000, c.GJBM00, f.SFYLXM, f.XMMC00 from BM_YYSFXM c"
       " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID where c.SFXMID = any(cast(:lvIDS as bigint[]))",
       {{":lvIDS", list}});
-  while (q.next()) {
-    const qint64 id = q.value(0).toLongLong();
+  RowCells rows(q);
+  // The items fall under a dozen or so invoice items: each name is kept
+  // once, shared by its items.
+  std::vector<QString> invoiceItems;
+  while (rows.next()) {
+    const qint64 id = rows.number(0);
     insurance::YBLineItem& item = items[id];
     // As the lines' join gives them (trimmed as the request writes them): an
     // empty code or invoice item's name is none.
-    const QString code = q.value(1).toString(), invoiceItem = q.value(4).toString();
-    item.code = code.isEmpty() ? QString::number(id) : code.trimmed();
-    item.nationalCode = q.value(2).toString().trimmed();
-    item.invoiceItem = invoiceItem.isEmpty() ? QStringLiteral("其他费") : invoiceItem.trimmed();
-    item.covered = q.value(3).toString() == QLatin1String("Y");
+    QString code = rows.text(1), invoiceItem = rows.text(4);
+    item.code = code.isEmpty() ? QString::number(id) : std::move(code).trimmed();
+    item.nationalCode = rows.text(2).trimmed();
+    invoiceItem = invoiceItem.isEmpty() ? QStringLiteral("其他费") : std::move(invoiceItem).trimmed();
+    const auto known = std::find(invoiceItems.cbegin(), invoiceItems.cend(), invoiceItem);
+    if (known != invoiceItems.cend()) {
+      item.invoiceItem = *known;
+    } else {
+      invoiceItems.push_back(invoiceItem);
+      item.invoiceItem = std::move(invoiceItem);
+    }
+    item.covered = rows.text(3) == QLatin1String("Y");
   }
   return items;
 }

@@ -372,7 +372,17 @@ struct Pass {
   double seconds = 0;
   // The lock watch's samples by the statement waiting.
   std::map<QString, int> lockStatements;
+  // The machine's load averages (1, 5 and 15 minutes) as the pass started
+  // and ended, where the system tells them: the server, the workstations and
+  // whatever else runs on the machine share its cores.
+  QString loadStart, loadEnd;
 };
+
+QString MachineLoad() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+  return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
 
 // `after`: the day's daily bills printed again on one workstation after
 // the day, the bills' single-workstation figure (the same wards and
@@ -391,7 +401,9 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
   m << "# The replayed day\n\n"
     << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
     << QString::number(load.seconds, 'f', 1) << " s, each workstation pausing " << load.thinkMs
-    << " ms after each of its operations. \"alone\" is the median of the same action on one "
+    << " ms after each of its operations; the machine's load average (1, 5, 15 minutes) was " << load.loadStart
+    << " as the day started and " << load.loadEnd << " as it ended (" << alone.loadStart << " and " << alone.loadEnd
+    << " for the one workstation before it). \"alone\" is the median of the same action on one "
     << "workstation, measured in the same run before the day (a day of a twentieth of the size, seed "
     << alone.options.seed << "), the daily bills' after the day (the day's wards printed again on one workstation). "
     << "\"lock waits\" counts the operations seen waiting on a lock (the server's sessions are looked at every "
@@ -508,6 +520,7 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
       }
   };
   std::map<QProcess*, QByteArray> pending;
+  pass.loadStart = MachineLoad();
   for (Stage stage : stages) {
     const int total =
         int(std::count_if(pass.day.begin(), pass.day.end(), [&](const Op& o) { return o.stage == stage; }));
@@ -561,6 +574,7 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
         f.write(QStringLiteral("%1\t%2\n").arg(index).arg(document).toUtf8());
     }
   }
+  pass.loadEnd = MachineLoad();
   stopWorkers();
   for (auto& p : workers)
     if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {

@@ -13,6 +13,7 @@
 
 #include "app/tests/cashier_desks.h"
 #include "settlement/yb_charge_list_form.h"
+#include "settlement/yb_period_send_form.h"
 #include "settlement/yb_upload_records_form.h"
 
 namespace his::acceptance {
@@ -203,6 +204,62 @@ TEST_P(InsuredUploads, TheOlderFormSendsAStaysChargesOfItsDates) {
   EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 552 and CXBZ00 = '0'").toInt(), 1);
   EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 552 and YBFSDH <> '0' and CZRQ00 = SERVER_DATE()").toInt(), 1);
   EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 552 and YBFSDH = '0'").toInt(), 1);
+}
+
+// 医保指定日期费用发送: 蒋秀英, the rural stay, found by her inpatient number
+// with today's charges, her lines looked at, and sent: the certificate
+// number and the scheme's serial typed into their boxes, the disease and
+// bed-day dialogs confirmed. The insurer's answer is reported and nothing
+// about the send is recorded.
+TEST_P(InsuredUploads, ARuralStaysChargesOfThePeriodAreSent) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  QStringList boxes;
+  QString cls;
+  size_t lines = 0;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto open_step = openDeskOf(c, "Action_ZY_ZYYBZDFYFS", "frmZYSF_ZYYBZDFYFS");
+    auto* f = static_cast<settlement::TfrmZYSF_ZYYBZDFYFS*>(co_await open_step);
+    HIS_STEP(c.clickAt(f->edZYH, f->edZYH->rect().center()));
+    HIS_STEP(c.type("0000000152"));
+    HIS_STEP(c.click(f->BtnQuery));
+    HIS_STEP(c.until("蒋秀英 listed", [f] { return f->Stays().size() == 1 || Cashier::activeModal(); }));
+    if (Cashier::activeModal()) throw ScenarioStopped{"a box instead of the list: " + Cashier::read(Cashier::activeModal()).text};
+    cls = f->EXP_BRLB->currentText();
+    HIS_STEP(c.click(f->CBShowDetail));
+    HIS_STEP(c.until("her lines", [f] { return !f->Lines().empty(); }));
+    lines = f->Lines().size();
+    HIS_STEP(c.click(f->btnPrintZYRQD));
+    for (;;) {
+      HIS_STEP(c.until("the send", [] { return Cashier::activeModal() != nullptr; }));
+      QWidget* m = Cashier::activeModal();
+      if (QString(m->metaObject()->className()).endsWith("TfrmZYSF_Splash")) {
+        QPointer<QWidget> waiting(m);
+        HIS_STEP(c.until("the insurance client's answer", [waiting] { return !waiting || !waiting->isVisible(); }));
+        continue;
+      }
+      const BoxSeen box = Cashier::read(m);
+      boxes << box.text;
+      if (box.text.contains("医疗证号")) HIS_STEP(c.type("NH52001"));
+      if (box.text.contains("住院流水号")) HIS_STEP(c.type("YB260052"));
+      if (!Cashier::buttonOf(m, "确定"))
+        throw ScenarioStopped{QString("a window in the way of the send: ") + m->metaObject()->className()};
+      HIS_STEP(c.answer("确定"));
+      if (box.text == "医保费用发送成功！!" || box.text == "医保接口文件生成失败!") break;
+    }
+    EXPECT_FALSE(f->btnPrintZYRQD->isEnabled());
+    HIS_STEP(leave(c, "frmZYSF_ZYYBZDFYFS"));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_EQ(cls, "新农合普通");
+  EXPECT_EQ(lines, 3u);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.first(), "请输入该农保病人的医疗证号!");
+  EXPECT_EQ(boxes.last(), "医保费用发送成功！!") << boxes.join(" | ").toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_YBFS00 where ZYID00 = 552").toInt(), 0);
+  EXPECT_EQ(value("select count(*) from ZY_BRFY00 where ZYID00 = 552 and YBFSDH <> '0'").toInt(), 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredUploads);

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QCheckBox>
@@ -35,6 +36,7 @@
 #include "core/params/system_params.h"
 #include "printing/page_setup_form.h"
 #include "printing/rp_preview_form.h"
+#include "report_framework/receipt_audit_form.h"
 #include "report_framework/statistics_items_form.h"
 
 namespace his::acceptance {
@@ -392,6 +394,7 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
   const qlonglong zyid = 507;
   const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 507";
   QStringList said;
+  int receipts = 0;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(openStay(c, Qt::Key_F7, "0000000107"));
@@ -409,6 +412,8 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
     HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000107"));
     auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) ++receipts;
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
@@ -436,8 +441,9 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
   ASSERT_EQ(reversal.size(), 1u);
   EXPECT_EQ(reversal[0].value("JSZT00").toString().trimmed(), "2");
   EXPECT_EQ(reversal[0].value("YBDJH0").toString().trimmed(), oldDocument);
-  // Nothing to collect or pay out: no amount message.
+  // Nothing to collect or pay out: no amount message, no receipt.
   EXPECT_FALSE(said.join("|").contains("重新结算操作成功")) << said.join(" | ").toStdString();
+  EXPECT_EQ(receipts, 0);
 }
 
 // 吴芳 (city insured and in the health-care scheme, 2000.00 paid, 170.00
@@ -491,6 +497,8 @@ TEST_P(NewestDesks, AHealthCareStayIsSettledWithBothInsurers) {
 // his ward discharged, at F8: settled, and the scheme's data file of his
 // settlement written into hzyldata of the program folder, in GBK with CR LF:
 // his discharge day and invoice, then his charges in the order charged.
+// Lost afterwards, the file is written again from his invoice at
+// 住院票据使用稽核 (生成合作医疗数据接口).
 TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
   const qlonglong zyid = 540;
   const int code = runProgram([&](Cashier& c) -> Step<> {
@@ -514,6 +522,28 @@ TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
   EXPECT_TRUE(lines[1].contains(";0.2;Y;20260302 10:00:00")) << lines[1].toStdString();
   EXPECT_TRUE(lines[3].startsWith("血常规;10;化验费;03;")) << lines[3].toStdString();
   EXPECT_TRUE(lines[4].isEmpty());
+  file.close();
+
+  ASSERT_TRUE(QFile::remove(file.fileName()));
+  const qlonglong invoice = value("select PJH000 from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toLongLong();
+  QString said;
+  const int again = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    auto listed_step = receiptAuditInvoices(c, QStringLiteral("有效"));
+    auto* w = co_await listed_step;
+    const int paper = w->Result->columnOfField("PJH000");
+    for (int r = 0; r < w->Result->rowCount(); ++r)
+      if (w->Result->editText(r, paper).toLongLong() == invoice) w->DBGridEh1->setCurrentIndex(w->Result->index(r, 0));
+    if (w->CurrentPaper().paper != invoice) throw ScenarioStopped{"his invoice is not listed"};
+    HIS_STEP(c.pick(w->N_HZYL));
+    auto said_step = c.answer("确定", true);
+    said = (co_await said_step).text;
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(again, 0) << stopped().toStdString();
+  EXPECT_EQ(said, "农村合作医疗接口文件生成成功！");
+  EXPECT_TRUE(file.exists());
 }
 
 // The README's charge without an account: 陈明's 血常规 at F5 with the
@@ -953,7 +983,7 @@ TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
 TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const qlonglong zyid = 514;
   int before = 0;
-  QStringList said;
+  QStringList said, receipts;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(resettleWindow(c, "Action_FY_ZYBRTFSH", "0000000114"));
@@ -976,6 +1006,12 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
     EXPECT_EQ(part<QTableWidget>(again, "SGridSFXM00")->rowCount(), 2);
     auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
+    // The refund receipt of the difference follows the message, previewed.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
+        receipts << p->Pages().pages.front().texts().join(" ");
+        p->close();
+      }
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -996,6 +1032,9 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const QString told = QStringLiteral("重新结算操作成功,请退还病人现金:") + QString::number(refunded, 'f', 2) +
                        QStringLiteral("元! 同时请病人在票据上签字! ");
   EXPECT_TRUE(said.contains(told)) << said.join(" | ").toStdString();
+  ASSERT_EQ(receipts.size(), 1) << receipts.join(" | ").toStdString();
+  EXPECT_TRUE(receipts[0].contains("退款收据")) << receipts[0].toStdString();
+  EXPECT_TRUE(receipts[0].contains(QString::number(refunded, 'f', 2))) << receipts[0].toStdString();
   // The old invoice void, the new one on a paper of its own, printed.
   EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[0].value("PJH000")}})
                 .toString().trimmed(), "1");

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cstring>
 
 namespace his {
 
@@ -29,33 +30,41 @@ bool EncodesCharacterByCharacter(const QByteArray& codePage) {
 }
 
 bool CodePageEncoder::Append(QStringView text, QByteArray& out) {
-  // ASCII runs are copied a run at a time.
+  // Room for the longest bytes a text may take, written in place and cut to
+  // what was written: a request appends tens of thousands of short lines.
   const char16_t* p = text.utf16();
   const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    qsizetype j = i;
-    while (j < n && p[j] < 0x80) ++j;
-    if (j > i) {
-      const qsizetype at = out.size();
-      out.resize(at + (j - i));
-      char* dst = out.data() + at;
-      for (qsizetype k = i; k < j; ++k) *dst++ = char(p[k]);
-      i = j;
+  const qsizetype at = out.size();
+  out.resize(at + 4 * n);
+  char* const start = out.data() + at;
+  char* dst = start;
+  bool carried = true;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c < 0x80) {
+      *dst++ = char(c);
       continue;
     }
-    const QChar ch(p[i]);
-    if (ch.isSurrogate()) return false;
-    auto it = codes_.find(p[i]);
-    if (it == codes_.end()) {
-      const std::optional<QByteArray> bytes = EncodeWhole(QString(ch), codePage_);
-      if (!bytes) return false;
-      it = codes_.emplace(p[i], *bytes).first;
+    if (QChar::isSurrogate(c)) {
+      carried = false;
+      break;
     }
-    out.append(it->second);
-    ++i;
+    if (codes_.empty()) codes_.resize(0x10000, Code{{0, 0, 0, 0}, 0});
+    Code& code = codes_[c];
+    if (code.length == 0) {
+      const std::optional<QByteArray> bytes = EncodeWhole(QString(QChar(c)), codePage_);
+      code.length = bytes && !bytes->isEmpty() && bytes->size() <= 4 ? static_cast<signed char>(bytes->size()) : -1;
+      if (code.length > 0) std::memcpy(code.bytes, bytes->constData(), size_t(code.length));
+    }
+    if (code.length < 0) {
+      carried = false;
+      break;
+    }
+    std::memcpy(dst, code.bytes, size_t(code.length));
+    dst += code.length;
   }
-  return true;
+  out.resize(at + (dst - start));
+  return carried;
 }
 
 std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& codePage) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace his {
 
@@ -37,8 +37,14 @@ class CodePageEncoder {
   bool Append(QStringView text, QByteArray& out);
 
  private:
+  // A character's bytes once looked up: none yet, refused, or up to four.
+  struct Code {
+    char bytes[4];
+    signed char length;  // 0: not looked up yet; -1: cannot be carried
+  };
   QByteArray codePage_;
-  std::unordered_map<char16_t, QByteArray> codes_;
+  // By character, made at the first character outside ASCII.
+  std::vector<Code> codes_;
 };
 
 }  // namespace his

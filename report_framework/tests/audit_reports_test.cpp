@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QApplication>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "cashier/hand_in_print_routines.h"
@@ -315,6 +317,32 @@ TEST_P(AuditReportsTest, OperatorFieldsFindTheirOwnStaff) {
     const bool found = c.edit->LookupUnique(QString::fromLatin1(c.badge));
     EXPECT_EQ(found, *c.found != 0);
     if (found) EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.found));
+    db().rollback();
+  }
+}
+
+// Enter in an audit's from date moves on to the next input, as Tab does.
+TEST_P(AuditReportsTest, EnterMovesOnInEveryAudit) {
+  std::vector<std::unique_ptr<QWidget>> windows;
+  windows.emplace_back(NewDepartmentIncomeAudit(db()));
+  windows.emplace_back(NewCashTakingsAudit(db()));
+  windows.emplace_back(NewHandedInPaymentsAudit(db()));
+  windows.emplace_back(NewChargeChangeAudit(db()));
+  windows.emplace_back(new TfrmZYSF_YLXM00_JH0000(db()));
+  windows.emplace_back(new TfrmZYSF_PJ0000_JH0000(db()));
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w->windowTitle().toStdString());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto* from = w->findChild<QDateEdit*>("edFromDate");
+    ASSERT_NE(from, nullptr);
+    from->setFocus();
+    ASSERT_TRUE(from->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == from);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* now = QApplication::focusWidget();
+    EXPECT_TRUE(now && now != from && !from->isAncestorOf(now) && w->isAncestorOf(now));
+    w->close();
     db().rollback();
   }
 }

@@ -26,11 +26,17 @@ void seedInsuredUploadsDemo(Database& db) {
                         {{90052, 552, "0000000152", "蒋秀英", "女", "19580706", 301, "NK22", true}, true}};
   const DemoLine bed{1, "普通床位费", "日", 3000, 1}, nursing{21, "一级护理", "日", 2000, 1},
       blood{10, "血常规", "次", 2000, 1}, saline{26, "氯化钠注射液", "瓶", 420, 2};
+  // The rural scheme's class, so the period upload sends the rural stay's
+  // lines under its centre.
+  db.exec("insert into BM_YBBRLB (YBZXLB, YBBRLB, YBBRMC, FBMGZ0, SFMLXZ, BRLBMC, FBBH00)"
+          " values ('@', '0', :mc, '990000000000', 1, :mc, 3)",
+          {{":mc", QStringLiteral("新农合普通")}});
   for (const auto& [demo, rural] : stays) {
     db.exec("insert into BM_CWK000 (CH0000, BQH000, FJH000, CWDJMC, CWF000, CWZT00) values (:ch, :bq, '11', :dj, 30, '0')",
             {{":ch", QString::fromLatin1(demo.bed)}, {":bq", demo.ward}, {":dj", QStringLiteral("普通床位")}});
     const DemoStay& s = demo;
     SeedDemoStay(db, s);
+    db.exec("update ZY_BRXXB0 set YBBRLB = '0' where ZYID00 = :zy", {{":zy", s.stay}});
     if (rural) {
       // The rural scheme's patients carry their insured number as the card.
       db.exec("update BM_BRXXB0 set YBLB00 = 'NH', YBKH00 = YBID00 where BRID00 = :br", {{":br", s.patient}});

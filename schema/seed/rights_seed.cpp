@@ -24,6 +24,7 @@ const char* const kCashierCommands[] = {
     "Action_ZY_WSBRDJ",
     // The insured charge uploads outside a settlement.
     "Action_FY_YBRQDFS", "Action_FY_YBRQDFS_NEW", "Action_CX_RQDFSJL_VKYB", "Action_FY_YBRQDFS_VKYB",
+    "Action_ZY_ZYYBZDFYFS",
     // The charge queries.
     "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH", "Action_CX_BRXSHFYMX",
     // The invoice certificate and the free-form invoice.

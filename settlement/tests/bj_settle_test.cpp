@@ -5,13 +5,16 @@
 // one transaction; a failure after the first stage takes back what the
 // insurers settled, the scheme's first, and leaves nothing here.
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "cashier/ebill_service.h"
 #include "cashier/nontax_service.h"
@@ -31,6 +34,7 @@
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
+#include "testing/workstations.h"
 
 namespace his::settlement {
 namespace {
@@ -209,6 +213,60 @@ TEST_P(HealthCareSettleTest, APendingReplySkipsBothStages) {
   testing::ExpectBooksAgree(db(), s);
 }
 
+// A desk stopped after it kept the ordinary insurer's settlement and before
+// it kept the scheme's: the next run goes on with the scheme's stage,
+// taking the scheme's answer to that desk from the third folder when the
+// scheme gave one (no request sent), and books the two stages' sum with
+// both documents.
+TEST_P(HealthCareSettleTest, AStoppedDesksSchemeStageIsTakenUpByTheNextRun) {
+  const struct {
+    const char* name;
+    bool answered;  // the scheme answered the stopped desk
+    QStringList requests;
+  } cases[] = {{"the scheme answered it", true, {"yb [cydj]"}}, {"never asked", false, {"bj [zysf]", "yb [cydj]"}}};
+  StartSim({"* ok"});
+  qint64 n = 50;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString bj = QStringLiteral("BJZY%1").arg(n);
+    const SettleStaySpec s = Stay(n, bj);
+    const qint64 docs = 63000 + n * 10;
+    db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, JSZT00, YBDJH0, QSDJH0, JSDJH0, ZFJE00, TCJJZF, "
+              "GRZHZF, BCBXF0, MXZJE0, BJDJH0, CZRQ00, CZSJ00) values (:id, :b, '1', '住院结算_住院收费_住院收费', '1', "
+              ":yb, :q, :j, 212.34, 600, 0, 600, 812.34, '0', SERVER_DATE(), '10:00:00')",
+              {{":id", 990000 + n}, {":b", s.patient}, {":yb", QStringLiteral("JS-ONE%1").arg(n)}, {":q", docs + 1},
+               {":j", docs + 2}});
+    db().commit();
+    sim->SetScript({"next ok jjzfe0=150.00 zhzfe0=0.00 grzfe0=62.34 bcbxf0=150.00", "* ok"});
+    QThread::msleep(60);
+    sim->TakenRequests();
+    QString document = QStringLiteral("BJ-DOC%1").arg(n);
+    QFile::remove(bjDir + "/reply.txt");
+    if (c.answered) {
+      QFile reply(bjDir + "/reply.txt");
+      ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+      reply.write(QStringLiteral("[zysf]\r\nreply=TRUE\r\nsuccess=TRUE\r\nerror=\r\ndjlsh0=%1\r\nzylsh0=%2\r\n"
+                                 "jjzfe0=150.00\r\nzhzfe0=0.00\r\ngrzfe0=62.34\r\nbcbxf0=150.00\r\nmxzje0=812.34\r\n")
+                      .arg(document, bj)
+                      .toLatin1());
+    }
+    messages.clear();
+    ASSERT_TRUE(Settle(s)) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(Taken(), c.requests);
+    if (!c.answered) document = sim->Serials("settled").value(0);
+    const Binds jz{{":n", settlement}};
+    EXPECT_EQ(db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(),
+              QStringLiteral("JS-ONE%1").arg(n));
+    EXPECT_EQ(db().scalar("select BJLSH0 from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), document);
+    EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", jz), M("750"));
+    EXPECT_EQ(MoneyOf("select YBYL27 from ZY_JZB000 where JZDH00 = :n", jz), M("150"));
+    EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("62.34"));
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}), 0);
+    testing::ExpectBooksAgree(db(), s);
+    ++n;
+  }
+}
+
 // Whatever stops the run after the ordinary insurer settled: what the
 // insurers settled is taken back (the scheme's first) and logged, the cashier
 // told, nothing booked, no reply left pending, and the cashier may confirm
@@ -337,6 +395,110 @@ TEST_P(HealthCareSettleTest, EachFailureTakesBackExactlyWhatTheInsurersSettled) 
     EXPECT_EQ(Count("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4'", z), c.reversed);
     EXPECT_TRUE(confirmAgain);
     EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
+// Two desks settle one health-care stay on the server. The other desk books
+// it while this one waits for the scheme: this desk's booking is refused,
+// both insurers' settlements of it are taken back (the scheme's first) and
+// logged, and the books hold the other desk's settlement alone. The other
+// desk queued behind this one's booking: this one books both insurers' sum
+// and the other is refused.
+TEST_P(HealthCareSettleTest, OfTwoDesksSettlingOneStayOneBooksAndTheOthersInsurersAreTakenBack) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two writers at once need the server";
+  const struct {
+    const char* name;
+    bool oursFirst;
+    QStringList requests;
+    int reversed;
+  } cases[] = {
+      {"the other desk books while the scheme answers", false,
+       {"yb [zysf]", "bj [zysf]", "yb [cydj]", "yb [cydjcx]", "bj [zysfcx]", "yb [zysfcx]"}, 2},
+      {"the other desk waits behind this one", true, {"yb [zysf]", "bj [zysf]", "yb [cydj]"}, 0},
+  };
+  StartSim({"* ok"});
+  qint64 n = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec s = Stay(n, QStringLiteral("BJZY%1").arg(n));
+    const qint64 first = 63000 + n * 10 + 1;
+    const QString deposits = QStringLiteral("%1,0").arg(73000 + n);
+    ++n;
+    sim->TakenRequests();
+    const int reversedBefore = sim->Serials("reversed").size();
+    messages.clear();
+    // The other desk's booking of the stay's charges on a connection of its own.
+    bool theirsBooked = false;
+    QString theirRefusal;
+    const auto otherDesk = [&](Database& conn) {
+      StoredProc p(conn, "SP_ZY_BRFY00_JS0000");
+      p.set("AS_QSDJH0", first).set("AS_ZZDJH0", first + 1).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+      p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2).set("AD_BRZJE0", "812.34");
+      p.set("AD_HJJE00", "812.34").set("AD_ZFJE00", "812.34").set("AD_JZY000", 1001).set("AS_CZBZ00", "1");
+      p.set("AS_JFDJHS", deposits).set("ad_YEXM00", "全部").set("AS_YJJXH0", "0");
+      p.exec();
+      theirsBooked = p.succeeded();
+      theirRefusal = p.userMessage();
+      if (theirsBooked) conn.commit();
+      else conn.rollback();
+    };
+    std::atomic<bool> held{false};
+    QString ward;
+    std::thread holder, desk2;
+    std::deque<his::testing::DialogAnswerer::Answer> answers;
+    int waits = 0;  // the insurers' wait windows up to now
+    if (c.oursFirst) {
+      // A ward's session holds the stay until this desk and then the other
+      // wait on it, in that order.
+      holder = std::thread([&] {
+        his::testing::OnWorkstation(db().settings(), "ward", [&](Database& conn) {
+          QSqlQuery q = conn.select("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z for update", {{":z", s.stay}});
+          q.next();
+          q.finish();
+          ward = conn.sessionId();
+          held = true;
+          his::testing::WorkstationsWaitOnALock(db().settings(), ward, 2, 30000);
+          conn.commit();
+        });
+      });
+      while (!held) QThread::msleep(5);
+      desk2 = std::thread([&] {
+        his::testing::WorkstationsWaitOnALock(db().settings(), ward, 1, 30000);
+        his::testing::OnWorkstation(db().settings(), "desk2", otherDesk);
+      });
+    } else {
+      // The scheme's wait window: the other desk books meanwhile.
+      const his::testing::DialogAnswerer::Answer answer = [&](QDialog* d) {
+        auto* wait = qobject_cast<insurance::TfrmZYSF_Splash*>(d);
+        if (!wait) return d->reject();
+        if (wait->EnabledTimer() == QLatin1String("Timer_ZYSF") && ++waits == 2)
+          his::testing::OnWorkstation(db().settings(), "desk2", otherDesk);
+      };
+      answers.assign(10, answer);
+    }
+    const bool oursSettled = Settle(s, answers);
+    if (holder.joinable()) holder.join();
+    if (desk2.joinable()) desk2.join();
+    EXPECT_EQ(oursSettled, c.oursFirst) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(theirsBooked, !c.oursFirst) << theirRefusal.toStdString();
+    EXPECT_EQ(Taken(), c.requests);
+    EXPECT_EQ(sim->Serials("reversed").size() - reversedBefore, c.reversed);
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(Count("select count(*) from ZY_JZB000 where BRID00 = :b", b), 1);
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", b), 0);
+    // Each reversal confirmed is in the ledger, the discharge's cancel too.
+    EXPECT_EQ(Count("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4'", {{":z", s.stay}}),
+              c.reversed == 0 ? 0 : c.reversed + 1);
+    if (c.oursFirst) {
+      EXPECT_EQ(theirRefusal, QStringLiteral("该病人已办理出院,不能再结算!"));
+      EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where BRID00 = :b", b), M("649.86"));
+      EXPECT_FALSE(db().scalar("select BJLSH0 from ZY_JZB000 where BRID00 = :b", b).toString().trimmed().isEmpty());
+    } else {
+      EXPECT_TRUE(messages.sawText(QStringLiteral("保健结算已冲销"))) << messages.texts().join('\n').toStdString();
+      EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销"))) << messages.texts().join('\n').toStdString();
+      EXPECT_TRUE(confirmAgain);
+    }
+    testing::ExpectBooksAgree(db(), s);
   }
 }
 

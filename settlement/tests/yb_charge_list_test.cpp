@@ -3,6 +3,12 @@
 // process (stored, taken back when it cannot be, sent once by two desks),
 // and the reversal of a stay's uploads.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <algorithm>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -522,6 +528,75 @@ TEST_P(ChargeListTest, TheSentListsReversalRules) {
     EXPECT_FALSE(db().holdsWrites());
   }
   EXPECT_EQ(Stamps(stay.ZYID00), QStringList(3, "0"));
+}
+
+TEST_P(ChargeListTest, TheListsFilterSortAndMoveByTheWheel) {
+  const ChargeListStay first = Seed(1), second = Seed(2), third = Seed(3);
+  // The second stay owes more than the others.
+  const SettleStaySpec s2 = testing::NthStay(2, "V");
+  testing::SeedDocument(db(), s2, Document{s2.stay * 10 + 4, "20261206", {Line{1, "普通床位费", Money::fromCents(50000), 1, {}}}});
+  TwoUploads(second);
+  TfrmZYSF_ShowBRXX00_VKYB_NEW desk;
+  desk.QDFS_Date->setDate(QDate(2026, 12, 31));
+  desk.LoadList("0");
+  auto rowOf = [&](const ChargeListStay& s) {
+    for (int r = 0; r < int(desk.Unsent().size()); ++r)
+      if (desk.Unsent()[size_t(r)].ZYID00 == s.ZYID00) return r;
+    return -1;
+  };
+  ASSERT_GE(rowOf(first), 0);
+  ASSERT_GE(rowOf(third), 0);
+
+  // A range on the unsent amount hides the second stay; the search field's
+  // Down and the wheel move over the rows shown only.
+  desk.WfsFilter->addCondition({9, QStringLiteral("未发送金额"), FilterKind::Float, "90", "100"});
+  desk.WfsFilter->apply();
+  EXPECT_TRUE(desk.DBEH_WFS->isRowHidden(rowOf(second)));
+  EXPECT_FALSE(desk.DBEH_WFS->isRowHidden(rowOf(first)));
+  desk.DBEH_WFS->setCurrentCell(rowOf(first), 0);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(desk.edSRM, &down);
+  EXPECT_EQ(desk.DBEH_WFS->currentRow(), rowOf(third));
+  desk.DBEH_WFS->setCurrentCell(rowOf(first), 0);
+  const QPointF at(5, 5);
+  QWheelEvent turn(at, desk.DBEH_WFS->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(desk.DBEH_WFS->viewport(), &turn);
+  EXPECT_EQ(desk.DBEH_WFS->currentRow(), rowOf(third));
+  // 查询 drops the filter.
+  desk.BitBtn4->click();
+  EXPECT_EQ(VisibleRows(desk.DBEH_WFS).size(), desk.Unsent().size());
+
+  // The unsent amount's title: the biggest first on the second click.
+  auto amounts = [&] {
+    std::vector<Money> m;
+    for (const UnsentStay& u : desk.Unsent()) m.push_back(u.WFSJE0);
+    return m;
+  };
+  desk.DBEH_WFS->horizontalHeader()->sectionClicked(9);
+  const auto up = amounts();
+  EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
+  desk.DBEH_WFS->horizontalHeader()->sectionClicked(9);
+  const auto down_ = amounts();
+  EXPECT_TRUE(std::is_sorted(down_.rbegin(), down_.rend()));
+  EXPECT_EQ(desk.Unsent().front().ZYID00, second.ZYID00);
+
+  // The sent list's upload numbers by their title, as texts.
+  desk.RBYFS->setChecked(true);
+  desk.edFromDate->setDate(QDate(2026, 12, 1));
+  desk.edToDate->setDate(QDate(2026, 12, 31));
+  auto numbers = [&] {
+    QStringList l;
+    for (const SentUpload& u : desk.Sent())
+      if (u.ZYID00 == second.ZYID00) l << u.YBFSDH;
+    return l;
+  };
+  desk.LoadList("1");
+  EXPECT_EQ(numbers(), (QStringList{"9", "10"}));
+  desk.DBEH_YFS->horizontalHeader()->sectionClicked(9);
+  EXPECT_EQ(numbers(), (QStringList{"10", "9"}));
+  desk.DBEH_YFS->horizontalHeader()->sectionClicked(9);
+  EXPECT_EQ(numbers(), (QStringList{"9", "10"}));
 }
 
 HIS_INSTANTIATE_DB_TEST(ChargeListTest);

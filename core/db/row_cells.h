@@ -1,0 +1,75 @@
+#pragma once
+// A select's rows read cell by cell without a QVariant made of every cell.
+// A read of tens of thousands of rows (an insurer's upload of a long stay)
+// spends more time in the driver's values than in stepping the rows: on
+// PostgreSQL each cell would become a text, then a QVariant holding it, then
+// the text again. Here the cells of a text, integer or decimal column are
+// read where the client library keeps the fetched result, made into a text
+// only when asked for one; any other column, and every column on SQLite,
+// goes through the query's values. Either way a cell reads exactly as
+// `value(column)` would give it.
+
+#include <QByteArrayView>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <vector>
+
+#include "core/db/money.h"
+
+struct pg_result;
+
+namespace his {
+
+class RowCells {
+ public:
+  // `query` as Database::select hands it, before its first row; it stays the
+  // query's position and must outlive this.
+  explicit RowCells(QSqlQuery& query);
+
+  const QSqlRecord& record() const { return record_; }
+  // The column's index by name, any case; -1 for none.
+  int indexOf(const QString& name) const;
+  // The number of rows where the engine knows it beforehand, else -1.
+  int size() const { return query_.size(); }
+  bool next() { return query_.next(); }
+  // Back before the first row; false where the engine cannot go back (a
+  // forward-only read).
+  bool rewind() { return query_.seek(QSql::BeforeFirstRow); }
+
+  bool isNull(int column) const;
+  // value(column).toString() (a null number reads "0", as the driver's does).
+  QString text(int column) const;
+  // value(column).toLongLong().
+  qint64 number(int column) const;
+  // Money::fromVariant(value(column)).
+  Money money(int column) const;
+  // A cell read from the result as its text's bytes (UTF-8), valid while the
+  // query stays on the row: a null view for a null cell, and for a column
+  // not readsResultText.
+  QByteArrayView resultText(int column) const;
+  // The query's own value, for a column read no other way.
+  QVariant value(int column) const { return query_.value(column); }
+  // Whether a column's cells are read from the fetched result's text (else
+  // through value()), so that a test sees the quick way taken where it can be.
+  bool readsResultText(int column) const { return kind(column) != Kind::Value; }
+
+ private:
+  // How a column's cells are read: through the query's values, or from the
+  // result's text of an integer, a decimal, or any other text the driver
+  // hands on as it stands.
+  enum class Kind : unsigned char { Value, Integer, Decimal, Text };
+  Kind kind(int column) const {
+    return column >= 0 && size_t(column) < kinds_.size() ? kinds_[size_t(column)] : Kind::Value;
+  }
+  const char* cell(int column, int* length) const;
+
+  QSqlQuery& query_;
+  QSqlRecord record_;
+  pg_result* result_ = nullptr;
+  std::vector<Kind> kinds_;
+};
+
+}  // namespace his
