@@ -37,6 +37,7 @@
 #include "deposits/approval_prompt_form.h"
 #include "settlement/refund_split_step.h"
 #include "settlement/resettle_run.h"
+#include "settlement/settle_bill_services.h"
 #include "settlement/work_injury_redeclaration.h"
 #include "settlement/rows_model.h"
 #include "settlement/top_up_step.h"
@@ -765,6 +766,19 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   // The deposit paper of the difference, when it crossed the desk through
   // the deposit account.
   if (deposited.document != 0) PrintDepositReturnReceipt(db, deposited);
+  // The invoicing system's number of the old invoice is void once the
+  // re-settlement is kept.
+  if (run.PrintPaperInvoice == QLatin1String("Y") && Params().ParamSFQYCZPJKPJK == QLatin1String("Y") &&
+      Params().InvoicingSystemOn == QLatin1String("Y")) {
+    const printing::KPSettings kp = printing::SessionKPSettings();
+    try {
+      if (!printing::VoidKPInvoice(db, kp, kp.ZY_KP_ZYFPDYPLBH, SettlementPaperSerial(db, c.settlement), c.settlement))
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开票系统作废票据失败！,请重新作废开票系统的票据号"), BoxInfo);
+    } catch (const std::exception&) {
+      // The cashier voids it again from the invoicing system's own window.
+    }
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  }
   if (mode_ == kResettleAbsconded) MarkAbscondedSettled(db);
   try {
     cashier::WriteHZYLDataFile(QString::number(patient_), QString::number(stay_), QString::number(run.settlementNo));

@@ -11,10 +11,12 @@
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
+#include "settlement/settle_bill_services.h"
 #include "settlement/settle_cancel_service.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form_service.h"
 #include "settlement/settle_lookups.h"
+#include "settlement/settle_session.h"
 #include "settlement/yb_ledger.h"
 
 namespace his::settlement {
@@ -440,13 +442,15 @@ bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& promp
   if (!run) return false;
   // Written again at each booking the run tries; read once it committed.
   auto deposited = std::make_shared<ResettleDepositReturn>();
-  if (c.refundAsDeposit) {
-    run->afterBooking = [old = c.settlement, name = run->patientName, sex = run->patientSex, deposited](
-                            Database& d, qint64 settlement) {
-      *deposited = {};
-      return ReturnIntoDeposits(d, old, settlement, name, sex, *deposited);
-    };
-  }
+  run->afterBooking = [old = c.settlement, patient = c.patient, billState = c.billState, asDeposit = c.refundAsDeposit,
+                       name = run->patientName, sex = run->patientSex, deposited](Database& d, qint64 settlement) {
+    *deposited = {};
+    // The old settlement's electronic bill is void before the new one's is
+    // issued, both in the booking's transaction.
+    const SettlementBill voided = VoidResettledEBill(d, SettleSession().CallBillInfo, billState, patient, old);
+    if (!voided.ok) return voided.message;
+    return asDeposit ? ReturnIntoDeposits(d, old, settlement, name, sex, *deposited) : QString();
+  };
   QString refused;
   // The insurer takes the old settlement back before the corrected charges
   // are asked of it; what it confirmed is kept, whatever becomes of the run.

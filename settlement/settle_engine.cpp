@@ -1332,7 +1332,8 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
   const bool healthCare = settleType == kSettleHealthCare;
-  if (!healthCare) SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
+  if (!healthCare)
+    SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice, run.resettles);
   // A health-care settlement's invoice is printed for a group's patient too.
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {

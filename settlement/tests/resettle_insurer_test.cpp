@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/db/transaction_guard.h"
 #include "core/session/session_state.h"
 #include "insurance/yb_exchange.h"
 #include "settlement/resettle_run.h"
 #include "settlement/resettle_service.h"
+#include "settlement/settle_cancel_service.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
@@ -367,6 +369,86 @@ TEST_P(ResettleInsurerTest, ADischargeRegistrationGoesToTheInsurerBeforeTheBooki
                     {{":b", s.patient}}),
               c.failBooking ? 0 : 1);
     if (c.failBooking) ExpectOldStands(s, old);
+    testing::ExpectBooksAgree(db(), s);
+  }
+}
+
+// Two desks on one insured settlement at once: while the first desk's
+// booking holds it, the second desk's re-settlement (or cancel) of it waits
+// and is told, having asked nothing of the insurer; once the first desk
+// committed, the second is refused, still without asking the insurer. One
+// new settlement, the insurer asked once, the books whole.
+TEST_P(ResettleInsurerTest, OfTwoDesksOnOneInsuredSettlementOneResettlesIt) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two desks at once need the server";
+  auto other = openSecondConnection("resettle_second_desk");
+  const auto cancelAt = [](Database& d, qint64 settlement) {
+    try {
+      TransactionGuard tx(d);
+      const ProcMessage m = CancelSettlementRecord(d, settlement, 1002, QStringLiteral("李收费"));
+      if (m.ok()) tx.commit();
+      return m.ok() ? QString() : m.user;
+    } catch (const DbError& e) {
+      d.rollback();
+      return QStringLiteral("lock: ") + e.text();
+    }
+  };
+  struct Case {
+    const char* what;
+    bool cancel;  // the second desk cancels; else it settles again
+  };
+  qint64 n = 80;
+  for (const Case& c : {Case{"another re-settlement", false}, Case{"a cancel", true}}) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    const SettleStaySpec s = Insured(n);
+    const qint64 old = SettledStay(s, 66000 + n * 100);
+    const ResettleChoice choice = ChoiceOf(s, old);
+    QString refused;
+    std::optional<SettlementRun> run = ResettlementRun(*other, choice, &refused);
+    ASSERT_TRUE(run.has_value()) << refused.toStdString();
+    QStringList firstSent, secondSent, secondSaid;
+    bool secondDone = true;
+    int calls = 0;
+    const auto rebook = run->rebook;
+    run->rebook = [&](Database& d) {
+      const QString r = rebook(d);
+      // The booking's turn: the first desk holds the settlement now.
+      if (++calls == 3 && r.isEmpty()) {
+        firstSent = sim->Requests();
+        if (c.cancel) {
+          const QString said = cancelAt(db(), old);
+          secondDone = said.isEmpty();
+          secondSaid << said;
+        } else {
+          Answers second;
+          secondDone = RunResettlement(db(), choice, second);
+          secondSaid = second.said;
+        }
+        secondSent = sim->Requests();
+      }
+      return r;
+    };
+    Answers first;
+    ASSERT_TRUE(ReverseResettledAtInsurer(*other, *run, choice, first) && ExecuteSettlement(*other, *run, first))
+        << first.all().toStdString();
+    EXPECT_EQ(firstSent, (QStringList{"[zysfcx]", "[zysf]"}));
+    EXPECT_FALSE(secondDone);
+    EXPECT_TRUE(secondSent.isEmpty()) << secondSent.join(" ").toStdString();
+    ASSERT_FALSE(secondSaid.isEmpty());
+    EXPECT_TRUE(secondSaid.join(" ").contains("正被其他工作站使用"))
+        << secondSaid.join(" | ").toStdString();
+    // Once the first desk committed, the second is refused.
+    if (c.cancel) {
+      EXPECT_FALSE(cancelAt(db(), old).isEmpty());
+    } else {
+      Answers again;
+      EXPECT_FALSE(RunResettlement(db(), choice, again));
+      ASSERT_FALSE(again.said.isEmpty());
+      EXPECT_EQ(again.said.first(), "该结算记录已经取消或重新结算,不能再重新结算!");
+    }
+    EXPECT_TRUE(sim->Requests().isEmpty());
+    EXPECT_EQ(Count("select count(*) from ZY_JZB000 where CXJZDH = :n and HJJE00 >= 0", {{":n", old}}), 1);
+    EXPECT_EQ(TextOf("select QXBZ00 from ZY_JZB000 where JZDH00 = :n", {{":n", run->settlementNo}}), "0");
     testing::ExpectBooksAgree(db(), s);
   }
 }

@@ -4,9 +4,12 @@
 // a reversed medical-tech order and a ward drug return of its charges. The
 // approved items are refunded, the old settlement taken back and the stay
 // settled anew over the corrected charges, in one commit; the books hold.
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include "core/base/ini_file.h"
 #include "core/session/session_state.h"
 #include "settlement/resettle_run.h"
 #include "settlement/resettle_service.h"
@@ -289,6 +292,81 @@ TEST_P(ResettleRunTest, TheDifferenceGoesThroughTheDepositAccount) {
               M(c.cashOut));
   }
   testing::SetSystemParam(db(), "ZY_BRCXTHXJSFCRZH", "N");
+}
+
+// The bill services of the old invoice: its electronic bill is voided in
+// the re-settlement's transaction before the new one is issued (a refusal
+// books nothing); the non-tax platform is told the old invoice void, then
+// the new one printed (a refused void is said and nothing more is sent,
+// the re-settlement stays).
+TEST_P(ResettleRunTest, TheOldInvoiceIsVoidAtTheBillServicesBeforeTheNewIsIssued) {
+  const auto script = [&](const char* file, const char* section, const char* key, const char* value) {
+    IniFile::writeValue(QDir(programDir()).filePath(QString::fromLatin1(file)), QString::fromLatin1(section),
+                        QString::fromLatin1(key), QString::fromUtf8(value));
+  };
+  const auto calls = [&](const char* file) {
+    QFile f(QDir(programDir()).filePath(QString::fromLatin1(file)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+  };
+  struct Case {
+    const char* what;
+    int billState;         // -1: no electronic bills
+    const char* nonTax;    // NonTaxBillOn
+    const char* result;    // the service's answer
+    bool settled;
+    const char* file;
+    QStringList sent;      // what each call carries, in order
+    const char* said;      // told the cashier; "" nothing asked for
+  };
+  const std::vector<Case> cases = {
+      {"the electronic bill", 0, "", "0", true, "ebill_calls.txt", {"|2|1|", "|0|1|"}, ""},
+      {"the electronic bill in emergency mode", 1, "", "0", true, "ebill_calls.txt", {"|12|1|", "|1|1|"}, ""},
+      {"the electronic bill's void refused", 0, "", "5", false, "ebill_calls.txt", {"|2|1|"},
+       "新财政发票作废失败(返回值5),本次重新结算未保存!"},
+      {"the non-tax platform", -1, "Y", "0", true, "nontax_calls.txt", {"|100009|重新结算作废|FP", "|100048|重新结算打印|"}, ""},
+      {"the non-tax void refused", -1, "M", "3", true, "nontax_calls.txt", {"|100009|重新结算作废|FP"},
+       "重新结算作废发票错误:票据号不存在"},
+  };
+  qint64 n = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    for (const char* f : {"ebill_calls.txt", "nontax_calls.txt"}) QFile::remove(QDir(programDir()).filePath(f));
+    const SettleStaySpec s = SelfPay(n);
+    const qint64 docs = 65000 + n * 100;
+    const qint64 old = SettledStay(s, docs);
+    ASSERT_NE(old, 0);
+    if (c.billState >= 0) {
+      setLoginIni("EBILL", "STANDIN", "ebill.ini");
+      script("ebill.ini", "CALL", "RESULT", c.result);
+    }
+    if (*c.nonTax) {
+      Session().NonTaxBillOn = QString::fromLatin1(c.nonTax);
+      setLoginIni("NONTAX", "STANDIN", "nontax.ini");
+      script("nontax.ini", "SEND", "RESULT", c.result);
+      script("nontax.ini", "SEND", "ERROR", "票据号不存在");
+    }
+    ResettleChoice choice = ChoiceOf(s, old, Approve(s, {"检查费"}));
+    choice.billState = c.billState;
+    Answers prompts;
+    messages.clear();
+    EXPECT_EQ(RunResettlement(db(), choice, prompts), c.settled) << prompts.said.join(" | ").toStdString();
+    EXPECT_FALSE(db().holdsWrites());
+    const QStringList made = calls(c.file);
+    ASSERT_EQ(made.size(), c.sent.size()) << made.join("\n").toStdString();
+    for (int i = 0; i < made.size(); ++i) EXPECT_TRUE(made[i].contains(c.sent[i])) << made[i].toStdString();
+    // The void names the old settlement and its invoice's number.
+    EXPECT_TRUE(made[0].contains(QStringLiteral("|%1|").arg(old))) << made[0].toStdString();
+    EXPECT_TRUE(made[0].contains(QStringLiteral("FP%1").arg(docs))) << made[0].toStdString();
+    if (*c.said)
+      EXPECT_TRUE(prompts.said.join("|").contains(QString::fromUtf8(c.said)) || messages.sawText(QString::fromUtf8(c.said)))
+          << prompts.said.join(" | ").toStdString() << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(TextOf("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", old}}),
+              c.settled ? "1" : "0");
+    testing::ExpectBooksAgree(db(), s);
+    Session().NonTaxBillOn.clear();
+    for (const char* section : {"EBILL", "NONTAX"}) setLoginIni(section, "STANDIN", "");
+  }
 }
 
 // What refuses a re-settlement stops it before anything is written: the
