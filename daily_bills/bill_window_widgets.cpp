@@ -27,30 +27,6 @@
 
 namespace his::daily_bills {
 
-namespace {
-
-TInputEditBDE* Lookup(QWidget* parent, const char* name, const QString& table, const QStringList& fields,
-                      const QString& code, const QString& nameField) {
-  auto* e = new TInputEditBDE(parent);
-  e->setObjectName(QLatin1String(name));
-  TQueryOption& o = e->QueryOption;
-  o.TableName = table;
-  o.FieldNumber = int(fields.size() / 4);
-  o.FieldList = fields;
-  o.InputFieldBM = code;
-  o.InputFieldMC = nameField;
-  o.InputFieldPYM = QStringLiteral("PYSM00");
-  o.InputFieldWBM = QStringLiteral("WBSM00");
-  return e;
-}
-
-QStringList DeptFields() {
-  return {"BMMC00", "部门名称", "120", "是", "BMBH00", "部门编码", "60", "是",
-          "PYSM00", "拼音编码", "80", "是", "WBSM00", "五笔编码", "80", "是"};
-}
-
-}  // namespace
-
 QLineEdit* NamedEdit(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QLatin1String(name));
@@ -67,33 +43,6 @@ QCheckBox* NamedCheck(QWidget* parent, const QString& caption, const char* name)
   auto* c = new QCheckBox(caption, parent);
   c->setObjectName(QLatin1String(name));
   return c;
-}
-
-TInputEditBDE* WardLookup(QWidget* parent, const char* name) {
-  return Lookup(parent, name, QStringLiteral("VW_ZY_BQMC00"), DeptFields(), QStringLiteral("BMBH00"),
-                QStringLiteral("BMMC00"));
-}
-
-TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name) {
-  return Lookup(parent, name, QStringLiteral("VW_ZY_KSMC00"), DeptFields(), QStringLiteral("BMBH00"),
-                QStringLiteral("BMMC00"));
-}
-
-TInputEditBDE* OperatorLookup(QWidget* parent, const char* name) {
-  return Lookup(parent, name, QStringLiteral("VW_ZY_SFY000"),
-                {"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "80", "是",
-                 "WBSM00", "五笔编码", "80", "是", "BMMC00", "所在部门", "100", "是"},
-                QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
-}
-
-void LoadPickedWardBedPrefix(const TInputEditBDE* ward, const QString& caption) {
-  Session().BedNoPrefix.clear();
-  if (ward->text().trimmed().isEmpty() || ward->ResultFields.size() < 2) return;
-  try {
-    LoadBedNoPrefix(QString(), ward->ResultFields.at(1));
-  } catch (const DbError& e) {
-    ShowDbError(caption, QStringLiteral("读取床号前缀失败"), e.text());
-  }
 }
 
 BillPrintRun BillPrinterRun(const BillPrintSettings& s) {

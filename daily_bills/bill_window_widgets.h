@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/lookup_edit.h"
 #include "daily_bills/bill_detail_print.h"
 #include "daily_bills/bill_print_frame.h"
 #include "daily_bills/query_bill_print.h"
@@ -17,10 +18,6 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace his {
-class TInputEditBDE;
-}
-
 namespace his::daily_bills {
 
 class TfrmZYSF_showRQDDetail;
@@ -28,17 +25,6 @@ class TfrmZYSF_showRQDDetail;
 QLineEdit* NamedEdit(QWidget* parent, const char* name);
 QPushButton* NamedButton(QWidget* parent, const QString& caption, const char* name);
 QCheckBox* NamedCheck(QWidget* parent, const QString& caption, const char* name);
-// The ward and department lookups (VW_ZY_BQMC00, VW_ZY_KSMC00) and the
-// operator lookup (VW_ZY_SFY000) of the bill windows.
-TInputEditBDE* WardLookup(QWidget* parent, const char* name);
-TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name);
-TInputEditBDE* OperatorLookup(QWidget* parent, const char* name);
-
-// BedNoPrefix of the ward picked in a ward lookup, by the ward's code (the
-// lookup's second value); cleared when no ward is picked. A fault is said
-// under `caption`.
-void LoadPickedWardBedPrefix(const TInputEditBDE* ward, const QString& caption);
-
 // The printer and output steps of a bill print: the families "YN" and
 // "YNNOZFBL" go to the operator's bill printer when asked, and the current
 // printer comes back afterwards.

@@ -39,33 +39,23 @@ std::vector<GridColumnSpec> ResultColumns() {
 
 }  // namespace
 
-TfrmZYSF_PrinttsRQD::TfrmZYSF_PrinttsRQD(QWidget* parent) : TfrmOperateModel(parent) {
+TfrmZYSF_PrinttsRQD::TfrmZYSF_PrinttsRQD(QWidget* parent) : StaySearchWindow(parent) {
   setObjectName(QStringLiteral("frmZYSF_PrinttsRQD"));
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询住院日清单信息(&S)"), this);
   auto* g = new QGridLayout(box);
-  edZYH = NamedEdit(box, "edZYH");
-  edXM = NamedEdit(box, "edXM");
-  edBQMC = WardLookup(box, "edBQMC");
-  edCWH = NamedEdit(box, "edCWH");
-  edKSMC = DepartmentLookup(box, "edKSMC");
-  edCZYXM = OperatorLookup(box, "edCZYXM");
-  edFromCZRQ = charges::RangeDateEdit(box, "edFromCZRQ");
-  edEndCZRQ = charges::RangeDateEdit(box, "edEndCZRQ");
-  auto put = [&](int r, int c, const QString& caption, QWidget* w) {
-    g->addWidget(new QLabel(caption, box), r, c);
-    g->addWidget(w, r, c + 1);
-  };
-  put(0, 0, QStringLiteral("住院号"), edZYH);
-  put(0, 2, QStringLiteral("姓    名"), edXM);
-  put(0, 4, QStringLiteral("病区"), edBQMC);
-  put(0, 6, QStringLiteral("床号"), edCWH);
-  put(1, 0, QStringLiteral("科室"), edKSMC);
-  put(1, 2, QStringLiteral("操作员"), edCZYXM);
-  put(1, 4, QStringLiteral("操作日期"), edFromCZRQ);
-  put(1, 6, QStringLiteral("至"), edEndCZRQ);
+  MakeSearchFields(box, true);
+  PlaceSearchFields(g, 0,
+                    {{QStringLiteral("住院号"), edZYH},
+                     {QStringLiteral("姓    名"), edXM},
+                     {QStringLiteral("病区"), edBQMC},
+                     {QStringLiteral("床号"), edCWH},
+                     {QStringLiteral("科室"), edKSMC},
+                     {QStringLiteral("操作员"), edCZYXM},
+                     {QStringLiteral("操作日期"), edFromCZRQ},
+                     {QStringLiteral("至"), edEndCZRQ}});
   BtnQuery = NamedButton(box, QStringLiteral("查询(&U)"), "BtnQuery");
   BtnExit = NamedButton(box, QStringLiteral("退出(&X)"), "BtnExit");
   g->addWidget(BtnQuery, 0, 8);
@@ -89,21 +79,19 @@ TfrmZYSF_PrinttsRQD::TfrmZYSF_PrinttsRQD(QWidget* parent) : TfrmOperateModel(par
   connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
   connect(btnPrintZYRQD, &QPushButton::clicked, this, [this] { btnPrintZYRQDClick(); });
   connect(DBGrid2->gridModel(), &QAbstractItemModel::modelReset, this, [this] { srcGetHZZYRQDDataChange(); });
-  edFromCZRQ->setDate(QDate::currentDate());
-  edEndCZRQ->setDate(QDate::currentDate());
+  SearchFromToday();
   srcGetHZZYRQDDataChange();
 }
 
 void TfrmZYSF_PrinttsRQD::showEvent(QShowEvent* e) {
-  TfrmOperateModel::showEvent(e);
+  StaySearchWindow::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
   FormShow();
 }
 
 void TfrmZYSF_PrinttsRQD::FormShow() {
-  edFromCZRQ->setDate(QDate::currentDate());
-  edEndCZRQ->setDate(QDate::currentDate());
+  SearchFromToday();
   ApplySessionLookupDefaults(this);
   ComboBox1->clear();
   try {
@@ -116,18 +104,7 @@ void TfrmZYSF_PrinttsRQD::FormShow() {
 }
 
 void TfrmZYSF_PrinttsRQD::BuildWhereClause() {
-  LoadPickedWardBedPrefix(edBQMC, kCaption);
-  SpecialSummaryInput in;
-  in.inpatientNo = edZYH->text();
-  in.name = edXM->text();
-  in.ward = edBQMC->text();
-  in.bed = edCWH->text();
-  in.bedPrefix = Session().BedNoPrefix;
-  in.operatorName = edCZYXM->text();
-  in.department = edKSMC->text();
-  in.from = edFromCZRQ->date();
-  in.to = edEndCZRQ->date();
-  WhereSql = BuildSpecialSummaryWhere(in);
+  WhereSql = BuildSpecialSummaryWhere(ReadSearch(kCaption));
 }
 
 void TfrmZYSF_PrinttsRQD::RunQuery() {
@@ -198,14 +175,6 @@ void TfrmZYSF_PrinttsRQD::btnPrintZYRQDClick() {
     OutputBill(std::move(bill), direct);
   };
   RunBillPrintSaying(run, kCaption);
-}
-
-void TfrmZYSF_PrinttsRQD::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    focusNextChild();
-    return;
-  }
-  TfrmOperateModel::keyPressEvent(e);
 }
 
 }  // namespace his::daily_bills

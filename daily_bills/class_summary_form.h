@@ -7,8 +7,7 @@
 // closed.
 #include <functional>
 
-#include "core/widgets/base_forms.h"
-#include "core/widgets/lookup_edit.h"
+#include "daily_bills/stay_search_window.h"
 #include "daily_bills/bill_query_service.h"
 #include "daily_bills/class_summary_service.h"
 
@@ -23,19 +22,11 @@ class TDBGridEh;
 
 namespace his::daily_bills {
 
-class TfrmZYSF_PrinttsRQD : public TfrmOperateModel {
+class TfrmZYSF_PrinttsRQD : public StaySearchWindow {
   Q_OBJECT
  public:
   explicit TfrmZYSF_PrinttsRQD(QWidget* parent = nullptr);
 
-  QLineEdit* edZYH;
-  QLineEdit* edXM;
-  TInputEditBDE* edBQMC;
-  QLineEdit* edCWH;
-  TInputEditBDE* edKSMC;
-  TInputEditBDE* edCZYXM;
-  QDateEdit* edFromCZRQ;
-  QDateEdit* edEndCZRQ;
   QPushButton* BtnQuery;
   QPushButton* BtnExit;
   QComboBox* ComboBox1;  // 病人类别
@@ -60,7 +51,6 @@ class TfrmZYSF_PrinttsRQD : public TfrmOperateModel {
   int RowCount() const;
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
  private:

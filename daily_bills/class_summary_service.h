@@ -14,20 +14,12 @@
 #include "core/db/database.h"
 #include "daily_bills/bill_detail_print.h"
 #include "daily_bills/bill_query_service.h"
+#include "daily_bills/bill_search_input.h"
 #include "printing/report_filler.h"
 
 namespace his::daily_bills {
 
-struct SpecialSummaryInput {
-  QString inpatientNo;   // edZYH
-  QString name;          // edXM
-  QString ward;          // edBQMC
-  QString bed;           // edCWH
-  QString bedPrefix;     // the picked ward's prefix, put before the bed
-  QString operatorName;  // edCZYXM
-  QString department;    // edKSMC
-  QDate from, to;        // both days whole
-};
+using SpecialSummaryInput = BillSearchInput;
 // BuildWhereClause: " and ..." over VW_ZY_RQDt00.
 BillWhere BuildSpecialSummaryWhere(const SpecialSummaryInput& input);
 // RunQuery's statement: one row per stay with the period's charge total

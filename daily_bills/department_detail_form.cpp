@@ -56,33 +56,23 @@ std::vector<GridColumnSpec> LineColumns() {
 
 }  // namespace
 
-TfrmZYSF_ZYRiQingDanCir_KS::TfrmZYSF_ZYRiQingDanCir_KS(QWidget* parent) : TfrmOperateModel(parent) {
+TfrmZYSF_ZYRiQingDanCir_KS::TfrmZYSF_ZYRiQingDanCir_KS(QWidget* parent) : StaySearchWindow(parent) {
   setObjectName(QStringLiteral("frmZYSF_ZYRiQingDanCir_KS"));
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询住院病人信息(&S)"), this);
   auto* g = new QGridLayout(box);
-  edXM = NamedEdit(box, "edXM");
-  edZYH = NamedEdit(box, "edZYH");
-  edBQMC = WardLookup(box, "edBQMC");
-  edCWH = NamedEdit(box, "edCWH");
-  edKSMC = DepartmentLookup(box, "edKSMC");
-  edCZYXM = OperatorLookup(box, "edCZYXM");
-  edFromCZRQ = charges::RangeDateEdit(box, "edFromCZRQ");
-  edEndCZRQ = charges::RangeDateEdit(box, "edEndCZRQ");
-  auto put = [&](int r, int c, const QString& caption, QWidget* w) {
-    g->addWidget(new QLabel(caption, box), r, c);
-    g->addWidget(w, r, c + 1);
-  };
-  put(0, 0, QStringLiteral("姓名"), edXM);
-  put(0, 2, QStringLiteral("住 院 号"), edZYH);
-  put(0, 4, QStringLiteral("病区"), edBQMC);
-  put(0, 6, QStringLiteral("床号"), edCWH);
-  put(1, 0, QStringLiteral("科室"), edKSMC);
-  put(1, 2, QStringLiteral("操作员"), edCZYXM);
-  put(1, 4, QStringLiteral("操作日期"), edFromCZRQ);
-  put(1, 6, QStringLiteral("至"), edEndCZRQ);
+  MakeSearchFields(box, true);
+  PlaceSearchFields(g, 0,
+                    {{QStringLiteral("姓名"), edXM},
+                     {QStringLiteral("住 院 号"), edZYH},
+                     {QStringLiteral("病区"), edBQMC},
+                     {QStringLiteral("床号"), edCWH},
+                     {QStringLiteral("科室"), edKSMC},
+                     {QStringLiteral("操作员"), edCZYXM},
+                     {QStringLiteral("操作日期"), edFromCZRQ},
+                     {QStringLiteral("至"), edEndCZRQ}});
   BtnQuery = NamedButton(box, QStringLiteral("查询(&U)"), "BtnQuery");
   BtnExit = NamedButton(box, QStringLiteral("退出(&X)"), "BtnExit");
   g->addWidget(BtnQuery, 0, 8);
@@ -137,21 +127,19 @@ TfrmZYSF_ZYRiQingDanCir_KS::TfrmZYSF_ZYRiQingDanCir_KS(QWidget* parent) : TfrmOp
   connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { srcGetZYRQDDataChange(); });
   connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, [this] { DBGridEh2DblClick(); });
-  edFromCZRQ->setDate(QDate::currentDate());
-  edEndCZRQ->setDate(QDate::currentDate());
+  SearchFromToday();
   srcGetZYRQDDataChange();
 }
 
 void TfrmZYSF_ZYRiQingDanCir_KS::showEvent(QShowEvent* e) {
-  TfrmOperateModel::showEvent(e);
+  StaySearchWindow::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
   FormShow();
 }
 
 void TfrmZYSF_ZYRiQingDanCir_KS::FormShow() {
-  edFromCZRQ->setDate(QDate::currentDate());
-  edEndCZRQ->setDate(QDate::currentDate());
+  SearchFromToday();
   ApplySessionLookupDefaults(this);
   motherInfant_ = MotherInfantApart(StoreParam(QStringLiteral("ZY_ZYRQDCXSFMYFKCX"), QStringLiteral("N"))) &&
                   Params().ParamRQDZZ0_SETUP0.trimmed() != QLatin1String("BVNRK");
@@ -163,19 +151,8 @@ void TfrmZYSF_ZYRiQingDanCir_KS::FormShow() {
 }
 
 void TfrmZYSF_ZYRiQingDanCir_KS::BuildWhereClause() {
-  LoadPickedWardBedPrefix(edBQMC, kCaption);
   // The same prefix matches as the special summary's, over the bill view.
-  SpecialSummaryInput in;
-  in.inpatientNo = edZYH->text();
-  in.name = edXM->text();
-  in.ward = edBQMC->text();
-  in.bed = edCWH->text();
-  in.bedPrefix = Session().BedNoPrefix;
-  in.operatorName = edCZYXM->text();
-  in.department = edKSMC->text();
-  in.from = edFromCZRQ->date();
-  in.to = edEndCZRQ->date();
-  WhereSql = BuildSpecialSummaryWhere(in);
+  WhereSql = BuildSpecialSummaryWhere(ReadSearch(kCaption));
 }
 
 void TfrmZYSF_ZYRiQingDanCir_KS::QueryBills() {
@@ -260,14 +237,6 @@ void TfrmZYSF_ZYRiQingDanCir_KS::N5Click() {
                          charges::ListValue(DBGridEh2, QStringLiteral("ZYH000")).toString(), kCaption);
 }
 
-void TfrmZYSF_ZYRiQingDanCir_KS::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    focusNextChild();
-    return;
-  }
-  TfrmOperateModel::keyPressEvent(e);
-}
-
 bool TfrmZYSF_ZYRiQingDanCir_KS::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGridEh2 && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
@@ -276,7 +245,7 @@ bool TfrmZYSF_ZYRiQingDanCir_KS::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return TfrmOperateModel::eventFilter(watched, event);
+  return StaySearchWindow::eventFilter(watched, event);
 }
 
 }  // namespace his::daily_bills

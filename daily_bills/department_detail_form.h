@@ -8,8 +8,7 @@
 #include <QDate>
 #include <optional>
 
-#include "core/widgets/base_forms.h"
-#include "core/widgets/lookup_edit.h"
+#include "daily_bills/stay_search_window.h"
 #include "daily_bills/department_detail_service.h"
 
 class QAction;
@@ -28,19 +27,11 @@ class TDBGridEh;
 
 namespace his::daily_bills {
 
-class TfrmZYSF_ZYRiQingDanCir_KS : public TfrmOperateModel {
+class TfrmZYSF_ZYRiQingDanCir_KS : public StaySearchWindow {
   Q_OBJECT
  public:
   explicit TfrmZYSF_ZYRiQingDanCir_KS(QWidget* parent = nullptr);
 
-  QLineEdit* edXM;
-  QLineEdit* edZYH;
-  TInputEditBDE* edBQMC;
-  QLineEdit* edCWH;
-  TInputEditBDE* edKSMC;
-  TInputEditBDE* edCZYXM;
-  QDateEdit* edFromCZRQ;
-  QDateEdit* edEndCZRQ;
   QPushButton* BtnQuery;
   QPushButton* BtnExit;
   QLabel* lbMY;
@@ -81,7 +72,6 @@ class TfrmZYSF_ZYRiQingDanCir_KS : public TfrmOperateModel {
   std::optional<DepartmentBillKey> CurrentBill() const;
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

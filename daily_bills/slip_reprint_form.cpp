@@ -33,31 +33,22 @@ std::vector<GridColumnSpec> DocumentColumns() {
 
 }  // namespace
 
-TfrmZYSF_PrintJZD::TfrmZYSF_PrintJZD(QWidget* parent) : TfrmOperateModel(parent) {
+TfrmZYSF_PrintJZD::TfrmZYSF_PrintJZD(QWidget* parent) : StaySearchWindow(parent) {
   setObjectName(QStringLiteral("frmZYSF_PrintJZD"));
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询信息(&S)"), this);
   auto* g = new QGridLayout(box);
-  edXM = NamedEdit(box, "edXM");
-  edZYH = NamedEdit(box, "edZYH");
-  edBQMC = WardLookup(box, "edBQMC");
-  edCWH = NamedEdit(box, "edCWH");
-  edKSMC = DepartmentLookup(box, "edKSMC");
-  edFromCZRQ = charges::RangeDateEdit(box, "edFromCZRQ");
-  edEndCZRQ = charges::RangeDateEdit(box, "edEndCZRQ");
-  auto put = [&](int r, int c, const QString& caption, QWidget* w) {
-    g->addWidget(new QLabel(caption, box), r, c);
-    g->addWidget(w, r, c + 1);
-  };
-  put(0, 0, QStringLiteral("住院号"), edZYH);
-  put(0, 2, QStringLiteral("姓名"), edXM);
-  put(0, 4, QStringLiteral("病区"), edBQMC);
-  put(0, 6, QStringLiteral("床号"), edCWH);
-  put(1, 0, QStringLiteral("科室"), edKSMC);
-  put(1, 2, QStringLiteral("操作日期"), edFromCZRQ);
-  put(1, 4, QStringLiteral("至"), edEndCZRQ);
+  MakeSearchFields(box, false);
+  PlaceSearchFields(g, 0,
+                    {{QStringLiteral("住院号"), edZYH},
+                     {QStringLiteral("姓名"), edXM},
+                     {QStringLiteral("病区"), edBQMC},
+                     {QStringLiteral("床号"), edCWH},
+                     {QStringLiteral("科室"), edKSMC},
+                     {QStringLiteral("操作日期"), edFromCZRQ},
+                     {QStringLiteral("至"), edEndCZRQ}});
   BtnQuery = NamedButton(box, QStringLiteral("查询(&U)"), "BtnQuery");
   BtnPrintOneZYRQD = NamedButton(box, QStringLiteral("打印记帐单(&P)"), "BtnPrintOneZYRQD");
   BtnExit = NamedButton(box, QStringLiteral("退出(&X)"), "BtnExit");
@@ -76,37 +67,25 @@ TfrmZYSF_PrintJZD::TfrmZYSF_PrintJZD(QWidget* parent) : TfrmOperateModel(parent)
   connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
   connect(BtnPrintOneZYRQD, &QPushButton::clicked, this, [this] { BtnPrintOneZYRQDClick(); });
   connect(DBGrid2->gridModel(), &QAbstractItemModel::modelReset, this, [this] { srcGetHZZYRQDDataChange(); });
-  edFromCZRQ->setDate(QDate::currentDate());
-  edEndCZRQ->setDate(QDate::currentDate());
+  SearchFromToday();
   srcGetHZZYRQDDataChange();
 }
 
 void TfrmZYSF_PrintJZD::showEvent(QShowEvent* e) {
-  TfrmOperateModel::showEvent(e);
+  StaySearchWindow::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
   FormShow();
 }
 
 void TfrmZYSF_PrintJZD::FormShow() {
-  edFromCZRQ->setDate(QDate::currentDate());
-  edEndCZRQ->setDate(QDate::currentDate());
+  SearchFromToday();
   ApplySessionLookupDefaults(this);
   edZYH->setFocus();
 }
 
 void TfrmZYSF_PrintJZD::BuildWhereClause() {
-  LoadPickedWardBedPrefix(edBQMC, kCaption);
-  ChargeDocumentInput in;
-  in.inpatientNo = edZYH->text();
-  in.name = edXM->text();
-  in.ward = edBQMC->text();
-  in.bed = edCWH->text();
-  in.bedPrefix = Session().BedNoPrefix;
-  in.department = edKSMC->text();
-  in.from = edFromCZRQ->date();
-  in.to = edEndCZRQ->date();
-  WhereSql = BuildChargeDocumentWhere(in);
+  WhereSql = BuildChargeDocumentWhere(ReadSearch(kCaption));
 }
 
 void TfrmZYSF_PrintJZD::QueryDocuments() {
@@ -134,14 +113,6 @@ void TfrmZYSF_PrintJZD::BtnPrintOneZYRQDClick() {
   const qint64 patient = charges::ListValue(DBGrid2, QStringLiteral("BRID00")).toLongLong();
   const qint64 document = charges::ListValue(DBGrid2, QStringLiteral("DJH000")).toLongLong();
   PrintJZDSlips(PatientId{patient}, ChargeDocumentNo{document});
-}
-
-void TfrmZYSF_PrintJZD::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    focusNextChild();
-    return;
-  }
-  TfrmOperateModel::keyPressEvent(e);
 }
 
 }  // namespace his::daily_bills

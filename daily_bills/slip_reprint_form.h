@@ -5,8 +5,7 @@
 // treatment slips and charge slip printed again through PrintJZDSlips.
 // A document stands once, under the header of its own stay: a patient with two
 // stays does not see each document twice.
-#include "core/widgets/base_forms.h"
-#include "core/widgets/lookup_edit.h"
+#include "daily_bills/stay_search_window.h"
 #include "daily_bills/slip_reprint_service.h"
 
 class QDateEdit;
@@ -20,18 +19,11 @@ class TDBGridEh;
 
 namespace his::daily_bills {
 
-class TfrmZYSF_PrintJZD : public TfrmOperateModel {
+class TfrmZYSF_PrintJZD : public StaySearchWindow {
   Q_OBJECT
  public:
   explicit TfrmZYSF_PrintJZD(QWidget* parent = nullptr);
 
-  QLineEdit* edXM;
-  QLineEdit* edZYH;
-  TInputEditBDE* edBQMC;
-  QLineEdit* edCWH;
-  TInputEditBDE* edKSMC;
-  QDateEdit* edFromCZRQ;
-  QDateEdit* edEndCZRQ;
   QPushButton* BtnQuery;
   QPushButton* BtnPrintOneZYRQD;  // 打印记帐单(&P)
   QPushButton* BtnExit;
@@ -50,7 +42,6 @@ class TfrmZYSF_PrintJZD : public TfrmOperateModel {
   int RowCount() const;
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
  private:

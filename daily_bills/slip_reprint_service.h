@@ -7,18 +7,12 @@
 #include <QString>
 
 #include "daily_bills/bill_query_service.h"
+#include "daily_bills/bill_search_input.h"
 
 namespace his::daily_bills {
 
-struct ChargeDocumentInput {
-  QString inpatientNo;  // edZYH
-  QString name;         // edXM
-  QString ward;         // edBQMC
-  QString bed;          // edCWH
-  QString bedPrefix;    // the picked ward's prefix, put before the bed
-  QString department;   // edKSMC
-  QDate from, to;       // the documents' day, both included
-};
+// The window has no operator field: operatorName is not read.
+using ChargeDocumentInput = BillSearchInput;
 // BuildWhereClause: exact matches over VW_ZY_JZDBRX A and ZY_BRFY00 C, bound.
 BillWhere BuildChargeDocumentWhere(const ChargeDocumentInput& input);
 // QueryDocuments' statement: one row per document (DJH000, BRID00, ZYID00,

@@ -12,20 +12,13 @@
 
 #include "core/db/database.h"
 #include "daily_bills/bill_query_service.h"
+#include "daily_bills/bill_search_input.h"
 #include "printing/report_filler.h"
 
 namespace his::daily_bills {
 
-struct SummaryQueryInput {
-  QString inpatientNo;   // edZYH
-  QString name;          // edXM
-  QString ward;          // edBQMC
-  QString bed;           // edCWH
-  QString bedPrefix;     // the picked ward's prefix
-  QString operatorName;  // edCZYXM
-  QString department;    // edKSMC
-  int stayState = 0;     // CbB_ZYQK: 0 所有病人, 1 在院病人, 2 出院病人
-  QDate from, to;        // the period, both days whole
+struct SummaryQueryInput : BillSearchInput {
+  int stayState = 0;  // CbB_ZYQK: 0 所有病人, 1 在院病人, 2 出院病人
 };
 // The row filter over alias A: " and ..." pieces with their binds.
 BillWhere BuildSummaryWhere(const SummaryQueryInput& input);

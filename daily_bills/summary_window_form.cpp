@@ -67,7 +67,7 @@ QString EveryPatientOrder(const QString& family, const QString& value) {
 
 }  // namespace
 
-TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOperateModel(parent) {
+TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : StaySearchWindow(parent) {
   setObjectName(QStringLiteral("frmZYSF_PrintZYHuiZongRQD"));
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -81,38 +81,20 @@ TfrmZYSF_PrintZYHuiZongRQD::TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent) : TfrmOp
   auto* main = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("查询住院日清单信息(&S)"), this);
   auto* g = new QGridLayout(box);
-  edZYH = NamedEdit(box, "edZYH");
-  edXM = NamedEdit(box, "edXM");
-  edBQMC = WardLookup(box, "edBQMC");
-  edCWH = NamedEdit(box, "edCWH");
-  edKSMC = DepartmentLookup(box, "edKSMC");
-  edCZYXM = OperatorLookup(box, "edCZYXM");
-  edFromCZRQ = new QDateEdit(QDate::currentDate(), box);
-  edFromCZRQ->setObjectName(QStringLiteral("edFromCZRQ"));
-  edEndCZRQ = new QDateEdit(QDate::currentDate(), box);
-  edEndCZRQ->setObjectName(QStringLiteral("edEndCZRQ"));
-  for (QDateEdit* d : {edFromCZRQ, edEndCZRQ}) {
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-  }
+  MakeSearchFields(box, true);
+  SearchFromToday();
   CbB_ZYQK = new QComboBox(box);
   CbB_ZYQK->setObjectName(QStringLiteral("CbB_ZYQK"));
-  int row = 0;
-  auto put = [&](int r, int c, const QString& caption, QWidget* w) {
-    g->addWidget(new QLabel(caption, box), r, c);
-    g->addWidget(w, r, c + 1);
-  };
-  put(row, 0, QStringLiteral("住院号"), edZYH);
-  put(row, 2, QStringLiteral("姓名"), edXM);
-  put(row, 4, QStringLiteral("病区"), edBQMC);
-  put(row, 6, QStringLiteral("床号"), edCWH);
-  ++row;
-  put(row, 0, QStringLiteral("科室"), edKSMC);
-  put(row, 2, QStringLiteral("操作员"), edCZYXM);
-  put(row, 4, QStringLiteral("费用日期"), edFromCZRQ);
-  put(row, 6, QStringLiteral("至"), edEndCZRQ);
-  ++row;
-  put(row, 0, QStringLiteral("在院情况"), CbB_ZYQK);
+  PlaceSearchFields(g, 0,
+                    {{QStringLiteral("住院号"), edZYH},
+                     {QStringLiteral("姓名"), edXM},
+                     {QStringLiteral("病区"), edBQMC},
+                     {QStringLiteral("床号"), edCWH},
+                     {QStringLiteral("科室"), edKSMC},
+                     {QStringLiteral("操作员"), edCZYXM},
+                     {QStringLiteral("费用日期"), edFromCZRQ},
+                     {QStringLiteral("至"), edEndCZRQ},
+                     {QStringLiteral("在院情况"), CbB_ZYQK}});
   main->addWidget(box);
 
   auto* options = new QHBoxLayout;
@@ -251,18 +233,8 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnQueryClick() {
 }
 
 void TfrmZYSF_PrintZYHuiZongRQD::BuildWhereClause() {
-  LoadPickedWardBedPrefix(edBQMC, kCaption);
-  SummaryQueryInput in;
-  in.inpatientNo = edZYH->text();
-  in.name = edXM->text();
-  in.ward = edBQMC->text();
-  in.bed = edCWH->text();
-  in.bedPrefix = Session().BedNoPrefix;
-  in.operatorName = edCZYXM->text();
-  in.department = edKSMC->text();
+  SummaryQueryInput in{ReadSearch(kCaption)};
   in.stayState = CbB_ZYQK->currentIndex();
-  in.from = edFromCZRQ->date();
-  in.to = edEndCZRQ->date();
   RowFilter = BuildSummaryWhere(in);
 }
 
@@ -648,11 +620,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::keyPressEvent(QKeyEvent* e) {
     OpenTemplateDesigner();
     return;
   }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    focusNextChild();
-    return;
-  }
-  TfrmOperateModel::keyPressEvent(e);
+  StaySearchWindow::keyPressEvent(e);
 }
 
 bool TfrmZYSF_PrintZYHuiZongRQD::eventFilter(QObject* watched, QEvent* event) {
@@ -666,7 +634,7 @@ bool TfrmZYSF_PrintZYHuiZongRQD::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return TfrmOperateModel::eventFilter(watched, event);
+  return StaySearchWindow::eventFilter(watched, event);
 }
 
 }  // namespace his::daily_bills

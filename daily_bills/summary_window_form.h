@@ -11,9 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/widgets/base_forms.h"
 #include "core/widgets/input_controls.h"
-#include "core/widgets/lookup_edit.h"
+#include "daily_bills/stay_search_window.h"
 #include "daily_bills/all_bills_print.h"
 #include "daily_bills/summary_query_service.h"
 
@@ -32,19 +31,11 @@ namespace his::daily_bills {
 
 class TfrmZYSF_SelectHZZYRQDNo;
 
-class TfrmZYSF_PrintZYHuiZongRQD : public TfrmOperateModel {
+class TfrmZYSF_PrintZYHuiZongRQD : public StaySearchWindow {
   Q_OBJECT
  public:
   explicit TfrmZYSF_PrintZYHuiZongRQD(QWidget* parent = nullptr);
 
-  QLineEdit* edZYH;
-  QLineEdit* edXM;
-  TInputEditBDE* edBQMC;
-  QLineEdit* edCWH;
-  TInputEditBDE* edKSMC;
-  TInputEditBDE* edCZYXM;
-  QDateEdit* edFromCZRQ;
-  QDateEdit* edEndCZRQ;
   QComboBox* CbB_ZYQK;
   TExpandComboBox* ExbFPXM;
   QLabel* lbYBZX;

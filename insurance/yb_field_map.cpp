@@ -308,4 +308,26 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
   return out;
 }
 
+void AppendYBSummarySections(Database& db, qint64 batch, bool rural, QStringList& l) {
+  auto rows = [&](const char* flag) {
+    QSqlQuery q = db.select(QStringLiteral(" select NAME00, VALUE0 from BM_ZYCF00_TEMP00 where ID0000 = :lvID0000"
+                                           " and BZ0000 = '%1' order by NAME00")
+                                .arg(QLatin1String(flag)),
+                            {{":lvID0000", batch}});
+    std::vector<std::pair<QString, QString>> r;
+    while (q.next()) r.emplace_back(q.value(0).toString().trimmed(), YBPreparedValueText(q.record().field(1)));
+    return r;
+  };
+  const auto covered = rows("Y"), uncovered = rows("N");
+  l << (rural ? "[nh0000]" : "[yb0000]");
+  if (!covered.empty())
+    for (const auto& [n, v] : covered) l << n + "=" + v;
+  else
+    for (const auto& [n, v] : uncovered) l << n + "=0";
+  if (!uncovered.empty()) {
+    l << (rural ? "[fnh000]" : "[fyb000]");
+    for (const auto& [n, v] : uncovered) l << n + "=" + v;
+  }
+}
+
 }  // namespace his::insurance

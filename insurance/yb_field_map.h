@@ -128,6 +128,12 @@ struct YBLinesRead {
 };
 YBBatchLines ReadYBLines(RowCells& rows, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how);
 
+// The summary sections of a prepared batch (BM_ZYCF00_TEMP00): "[yb0000]"
+// ("[nh0000]" for a rural request) with the covered totals, or every
+// uncovered name at 0 when none is covered, then "[fyb000]" ("[fnh000]")
+// with the uncovered totals when there are any.
+void AppendYBSummarySections(Database& db, qint64 batch, bool rural, QStringList& lines);
+
 // One value of a prepared row as the request writes it.
 QString YBPreparedValueText(const QSqlField& field);
 

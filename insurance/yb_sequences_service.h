@@ -5,6 +5,7 @@
 // any exchange; the session's versions are in yb_sequences.h.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -36,9 +37,37 @@ struct SwipeSettings {
 bool SwipeYBCardForAdmission(YBExchangeValues& v, const YBCycle& cycle, const SwipeSettings& s);
 
 // Reverses the stay's valid uploads tied to its unsettled charges or to the
-// settlement, newest first. True when all are reversed; on any failure the
-// caller's open transaction is rolled back and the result is false.
+// settlement, newest sent first. True when all are reversed; on any failure
+// the caller's open transaction is rolled back and the result is false.
 bool ReverseYBUploads(Database& db, YBExchangeValues& v, const YBCycle& cycle, const QString& cardNo,
                       qint64 settlementNo, qint64 stayId);
+
+// Which uploads of a stay a reversal takes back and how. Uploads are taken
+// newest sent first (send date and time; the upload numbers are the
+// insurer's and say nothing about order).
+struct UploadReversal {
+  QString cardNo, insuredId, ruralFlag;
+  qint64 stayId = 0, settlementNo = 0;
+  QString uploadNo = QStringLiteral("0");  // "0": every open upload of the stay
+  bool settledToo = false;   // also uploads whose charges another settlement took
+  QString sentFrom;          // only uploads sent on or after this date (empty: all)
+  QString cutoff;            // ZY_YBCXJZRQ: nothing on or before it is reversed (empty: no check)
+  bool tellInsurer = true;   // false: marked reversed here only
+  // Each reversal frees its charge documents for a new upload and is
+  // committed at once, so one the insurer confirmed stays reversed whatever
+  // follows. Without it the caller commits, and an unanswered reversal may be
+  // confirmed by the cashier as done at the insurer.
+  bool releaseDocuments = false;
+  // Writes the reversal request of YBReplyCxdjh; empty: the cycle's writer.
+  std::function<bool()> write;
+  // The cut-off refusal; empty: the cycle's notice.
+  std::function<void(const QString& text)> warning;
+};
+// The stay's uploads the reversal takes, in the order it takes them.
+QStringList UploadsToReverse(Database& db, const UploadReversal& r);
+// The cut-off refusal naming the uploads and settlements on or before
+// r.cutoff; empty when there are none.
+QString UploadReversalCutoffText(Database& db, const UploadReversal& r);
+bool ReverseStayUploads(Database& db, YBExchangeValues& v, const YBCycle& cycle, const UploadReversal& r);
 
 }  // namespace his::insurance

@@ -42,6 +42,7 @@ ReportSpec DepartmentIncomeAuditSpec() {
   ReportSpec s;
   s.caption = QStringLiteral("住院科室收入稽核");
   s.failureCaption = QStringLiteral("住院科室收入稽核统计失败!");
+  s.enterMovesFocus = true;
   s.period = PeriodDefault::P1;
   s.periodLabel = QStringLiteral("统计时间");
   s.run = RunKind::R2;
@@ -95,6 +96,7 @@ ReportSpec CashTakingsAuditSpec() {
   ReportSpec s;
   s.caption = QStringLiteral("住院现金收入稽核");
   s.failureCaption = QStringLiteral("住院现金收入稽核统计失败!");
+  s.enterMovesFocus = true;
   s.period = PeriodDefault::P1;
   s.periodLabel = QStringLiteral("交款时间");
   s.operatorLookup = true;
@@ -126,6 +128,7 @@ ReportSpec HandedInPaymentsAuditSpec() {
   ReportSpec s;
   s.caption = QStringLiteral("住院收费员缴款稽核");
   s.failureCaption = QStringLiteral("住院收费员缴款稽核统计失败!");
+  s.enterMovesFocus = true;
   s.period = PeriodDefault::P1;
   s.periodLabel = QStringLiteral("收费时间");
   s.operatorLookup = true;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -304,6 +305,23 @@ QString chosenCashiers(const TfrmReportWindow& w) {
 
 bool allMode(const TfrmReportWindow& w) { return w.property("allSFYMode").toBool(); }
 
+// Runs its action when the widget it watches is clicked (a line edit has no
+// click of its own).
+class ClickHandler : public QObject {
+ public:
+  ClickHandler(QWidget* watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      action_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 // Today's period by the weekday's hand-in cut-off: from a second after
 // yesterday's to today's; the message when the weekday has none.
 void applyCutOff(TfrmReportWindow& w) {
@@ -397,14 +415,18 @@ ReportSpec AccountingFormatSpec() {
       edit->setText(names.join(QLatin1Char(',')));
       panel->hide();
     });
+    // The panel drops down under the edit when the edit is clicked; "…"
+    // opens it from the keyboard too.
+    const auto showPanel = [edit, panel] {
+      panel->move(edit->mapToGlobal(QPoint(0, edit->height())));
+      panel->show();
+    };
+    new ClickHandler(edit, showPanel);
     auto* open = new QPushButton(QStringLiteral("…"), w.GroupBox1);
     open->setObjectName(QStringLiteral("btnSFY"));
     open->setAutoDefault(false);
     open->setMaximumWidth(28);
-    QObject::connect(open, &QPushButton::clicked, panel, [edit, panel] {
-      panel->move(edit->mapToGlobal(QPoint(0, edit->height())));
-      panel->show();
-    });
+    QObject::connect(open, &QPushButton::clicked, panel, showPanel);
     row->addWidget(open);
   };
   s.fillControls = [](TfrmReportWindow& w) {

@@ -32,10 +32,7 @@ namespace {
 const QString kAllWards = QStringLiteral("所有病区");
 
 QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
+  return ReportButton(parent, QString::fromUtf8(caption), name);
 }
 
 TDBGridEh* grid(QWidget* parent, GridModel* model, const char* name) {
@@ -70,36 +67,17 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(Database& db, QWidget* parent) : 
   setWindowTitle(QStringLiteral("住院收费项目稽核"));
   auto* box = new QGroupBox(QStringLiteral("查询(&S)"), this);
   auto* filters = new QGridLayout(box);
-  edFromDate = new QDateEdit(box);
-  edToDate = new QDateEdit(box);
-  edFromTime = new QTimeEdit(box);
-  edToTime = new QTimeEdit(box);
-  for (QDateEdit* d : {edFromDate, edToDate}) {
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-  }
-  for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-  edFromDate->setObjectName(QStringLiteral("edFromDate"));
-  edToDate->setObjectName(QStringLiteral("edToDate"));
-  edFromTime->setObjectName(QStringLiteral("edFromTime"));
-  edToTime->setObjectName(QStringLiteral("edToTime"));
+  const PeriodInputs period = AddPeriodInputs(box, filters, QStringLiteral("操作时间"));
+  edFromDate = period.fromDate;
+  edToDate = period.toDate;
+  edFromTime = period.fromTime;
+  edToTime = period.toTime;
   edBQMC00 = new QComboBox(box);
   edBQMC00->setObjectName(QStringLiteral("edBQMC00"));
   edBQMC00->setEditable(true);
   edCZYXM0 = new TInputEditBDE(box);
   edCZYXM0->setObjectName(QStringLiteral("edCZYXM0"));
-  static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"}, {"XKH000", "胸卡号", "60", "是"}};
-  QStringList fields;
-  for (const auto& f : kColumns)
-    for (const char* part : f) fields << QString::fromUtf8(part);
-  edCZYXM0->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_SFY000"), fields, QStringLiteral("XKH000"),
-                                             QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
-  filters->addWidget(new QLabel(QStringLiteral("操作时间"), box), 0, 0);
-  filters->addWidget(edFromDate, 0, 1);
-  filters->addWidget(edFromTime, 0, 2);
-  filters->addWidget(new QLabel(QStringLiteral("至"), box), 1, 0);
-  filters->addWidget(edToDate, 1, 1);
-  filters->addWidget(edToTime, 1, 2);
+  edCZYXM0->QueryOption = StaffLookupOver(QStringLiteral("VW_ZY_SFY000"));
   filters->addWidget(new QLabel(QStringLiteral("病区名称"), box), 0, 3);
   filters->addWidget(edBQMC00, 0, 4);
   filters->addWidget(new QLabel(QStringLiteral("操作员"), box), 1, 3);
@@ -129,6 +107,7 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(Database& db, QWidget* parent) : 
   root->addWidget(box);
   root->addLayout(bar);
   root->addWidget(PageControl1, 1);
+  EnterMovesFocus(this);
   setButtons(false);
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_YLXM00_JH0000::BtnQueryClick);
   connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -144,12 +123,8 @@ void TfrmZYSF_YLXM00_JH0000::showEvent(QShowEvent* event) {
 }
 
 void TfrmZYSF_YLXM00_JH0000::FormShow() {
-  const ReportPeriod p = DefaultPeriod(db_, PeriodDefault::P1, QDate::currentDate(), Params().StatStartTime,
-                                       Params().StatEndTime, Session().DeptHospitalId);
-  edFromDate->setDate(p.fromDate);
-  edToDate->setDate(p.toDate);
-  edFromTime->setTime(p.fromTime);
-  edToTime->setTime(p.toTime);
+  PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.set(DefaultPeriod(
+      db_, PeriodDefault::P1, QDate::currentDate(), Params().StatStartTime, Params().StatEndTime, Session().DeptHospitalId));
   edBQMC00->clear();
   edBQMC00->addItem(kAllWards);
   try {
@@ -169,11 +144,7 @@ void TfrmZYSF_YLXM00_JH0000::setButtons(bool on) {
 }
 
 QString TfrmZYSF_YLXM00_JH0000::PeriodText() const {
-  ReportPeriod p;
-  p.fromDate = edFromDate->date();
-  p.toDate = edToDate->date();
-  p.fromTime = edFromTime->time();
-  p.toTime = edToTime->time();
+  const ReportPeriod p = PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.period();
   return report_framework::PeriodText(QStringLiteral("统计时间"), p);
 }
 
@@ -181,10 +152,7 @@ void TfrmZYSF_YLXM00_JH0000::BtnQueryClick() {
   if (edBQMC00->currentText().trimmed().isEmpty()) edBQMC00->setEditText(kAllWards);
   DetailFilter->ClearFilter();
   ChargeItemFilter f;
-  f.period.fromDate = edFromDate->date();
-  f.period.toDate = edToDate->date();
-  f.period.fromTime = edFromTime->time();
-  f.period.toTime = edToTime->time();
+  f.period = PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.period();
   f.operatorName = edCZYXM0->text();
   f.ward = edBQMC00->currentText();
   try {
@@ -289,6 +257,8 @@ ReportSpec ChargeChangeAuditSpec() {
   s.period = PeriodDefault::P3;
   s.periodLabel = QStringLiteral("操作日期");
   s.operatorLookup = true;
+  s.operatorView = QStringLiteral("VW_ZY_YGBM00");
+  s.enterMovesFocus = true;
   s.branch = true;
   s.run = RunKind::R2;
   s.checkEmpty = true;
@@ -309,6 +279,12 @@ ReportSpec ChargeChangeAuditSpec() {
     auto* number = new QLineEdit(w.GroupBox1);
     number->setObjectName(QStringLiteral("edZYH000"));
     row->addWidget(number);
+    // 刷新 shows every row of the run again, whatever the filter hid.
+    auto* refresh = new QPushButton(QStringLiteral("刷新"), w.GroupBox1);
+    refresh->setObjectName(QStringLiteral("btnRefresh"));
+    refresh->setAutoDefault(false);
+    QObject::connect(refresh, &QPushButton::clicked, &w, [&w] { w.DbGridEhFilter1->ClearFilter(); });
+    row->addWidget(refresh);
     box->addLayout(row);
     // The pending reductions carry no day or operator: those inputs rest.
     QObject::connect(kind, &QComboBox::currentTextChanged, &w, [&w](const QString& text) {

@@ -17,6 +17,7 @@
 #include <QTimeEdit>
 
 #include "cashier/hand_in_print_routines.h"
+#include "cashier/hzyl_data_file.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -48,10 +49,7 @@ QString param(const char* name, const char* fallback) {
 }
 
 QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
+  return ReportButton(parent, QString::fromUtf8(caption), name);
 }
 
 // The list's colours by what became of each paper.
@@ -97,6 +95,9 @@ PaperPrinters& AuditPaperPrinters() {
       else
         printing::PrintYJJReceipt(HisDb(), texts);
     };
+    p.writeHZYLDataFile = [](qint64 patient, qint64 stay, qint64 settlement) {
+      cashier::WriteHZYLDataFile(QString::number(patient), QString::number(stay), QString::number(settlement));
+    };
     p.billDetail = [](qint64 settlement) {
       // The bill of the settlement's whole chain on the summary layout.
       daily_bills::InvoiceRow row;
@@ -130,15 +131,11 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   setWindowTitle(QStringLiteral("住院票据使用稽核"));
   auto* box = new QGroupBox(QStringLiteral("查询(&S)"), this);
   auto* grid = new QGridLayout(box);
-  edFromDate = new QDateEdit(box);
-  edToDate = new QDateEdit(box);
-  edFromTime = new QTimeEdit(box);
-  edToTime = new QTimeEdit(box);
-  for (QDateEdit* d : {edFromDate, edToDate}) {
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-  }
-  for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  const PeriodInputs period = AddPeriodInputs(box, grid, QStringLiteral("使用时间"));
+  edFromDate = period.fromDate;
+  edToDate = period.toDate;
+  edFromTime = period.fromTime;
+  edToTime = period.toTime;
   edPLMC00 = new QComboBox(box);
   edPLMC00->setObjectName(QStringLiteral("edPLMC00"));
   edPJZTMC = new QComboBox(box);
@@ -149,18 +146,7 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   edYYJC00->setObjectName(QStringLiteral("edYYJC00"));
   edCZYXM0 = new TInputEditBDE(box);
   edCZYXM0->setObjectName(QStringLiteral("edCZYXM0"));
-  static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"}, {"XKH000", "胸卡号", "60", "是"}};
-  QStringList fields;
-  for (const auto& f : kColumns)
-    for (const char* part : f) fields << QString::fromUtf8(part);
-  edCZYXM0->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_YGBM00"), fields, QStringLiteral("XKH000"),
-                                             QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
-  grid->addWidget(new QLabel(QStringLiteral("使用时间"), box), 0, 0);
-  grid->addWidget(edFromDate, 0, 1);
-  grid->addWidget(edFromTime, 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("至"), box), 1, 0);
-  grid->addWidget(edToDate, 1, 1);
-  grid->addWidget(edToTime, 1, 2);
+  edCZYXM0->QueryOption = StaffLookupOver(QStringLiteral("VW_ZY_YGBM00"));
   grid->addWidget(new QLabel(QStringLiteral("票据类型"), box), 0, 3);
   grid->addWidget(edPLMC00, 0, 4);
   grid->addWidget(new QLabel(QStringLiteral("操作员"), box), 1, 3);
@@ -209,6 +195,11 @@ TfrmZYSF_PJ0000_JH0000::TfrmZYSF_PJ0000_JH0000(Database& db, QWidget* parent) : 
   root->addLayout(bar);
   root->addWidget(DBGridEh1, 1);
   root->addWidget(StatusBar1);
+  // Enter walks the query box as it reads: the period, then kind, operator,
+  // state and branch, then 统计.
+  const QList<QWidget*> order{edFromDate, edFromTime, edToDate, edToTime, edPLMC00, edCZYXM0, edPJZTMC, edYYJC00, BtnQuery};
+  for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  EnterMovesFocus(this);
   setButtons(false);
   connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_PJ0000_JH0000::BtnQueryClick);
   connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -239,12 +230,8 @@ void TfrmZYSF_PJ0000_JH0000::showEvent(QShowEvent* event) {
 }
 
 void TfrmZYSF_PJ0000_JH0000::FormShow() {
-  const ReportPeriod p = DefaultPeriod(db_, PeriodDefault::P1, QDate::currentDate(), Params().StatStartTime,
-                                       Params().StatEndTime, Session().DeptHospitalId);
-  edFromDate->setDate(p.fromDate);
-  edToDate->setDate(p.toDate);
-  edFromTime->setTime(p.fromTime);
-  edToTime->setTime(p.toTime);
+  PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.set(DefaultPeriod(
+      db_, PeriodDefault::P1, QDate::currentDate(), Params().StatStartTime, Params().StatEndTime, Session().DeptHospitalId));
   N_HZYL->setVisible(param("ZY_HZYL_SFQYHZYLJK", "N") == QLatin1String("Y"));
   N_JZXX->setVisible(IsFormRegistered(kSettlementForm));
   try {
@@ -276,10 +263,7 @@ void TfrmZYSF_PJ0000_JH0000::setButtons(bool on) {
 void TfrmZYSF_PJ0000_JH0000::BtnQueryClick() {
   Filter->ClearFilter();
   PaperFilter f;
-  f.period.fromDate = edFromDate->date();
-  f.period.toDate = edToDate->date();
-  f.period.fromTime = edFromTime->time();
-  f.period.toTime = edToTime->time();
+  f.period = PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.period();
   f.kindName = edPLMC00->currentText();
   f.operatorName = edCZYXM0->text();
   f.state = edPJZTMC->currentText();
@@ -449,47 +433,19 @@ void TfrmZYSF_PJ0000_JH0000::AuditClick(bool audited) {
 
 void TfrmZYSF_PJ0000_JH0000::HZYLClick() {
   const PaperRow row = CurrentPaper();
-  if (row.kind != 3) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("您所选择的票据不是住院发票,请选择住院发票类型后再进行本操作!"), BoxInfo);
-    return;
-  }
-  if (row.state == QLatin1String("2")) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该票据为冲销票据!"), BoxInfo);
-    return;
-  }
-  qint64 settlement = row.state == QLatin1String("1") ? row.oldSettlement : 0;
-  qint64 patient = 0, stay = 0;
+  const QString failed = QStringLiteral("生成农村合作医疗数据接口文件失败!,请与管理员联系");
+  HZYLTarget t;
   try {
-    const qint64 paper = row.state == QLatin1String("1") ? 0 : row.mainPaper;
-    if (paper != 0 || settlement != 0) {
-      QSqlQuery q = db_.select(paper != 0 ? QStringLiteral("select JZDH00, BRID00, ZYID00 from ZY_JZB000 where PJH000 = :k")
-                                          : QStringLiteral("select JZDH00, BRID00, ZYID00 from ZY_JZB000 where JZDH00 = :k"),
-                               {{QStringLiteral(":k"), paper != 0 ? paper : settlement}});
-      if (q.next()) {
-        settlement = q.value(0).toLongLong();
-        patient = q.value(1).toLongLong();
-        stay = q.value(2).toLongLong();
-      } else {
-        settlement = 0;
-      }
+    t = HZYLTargetOfInvoice(db_, row);
+    if (!t.message.isEmpty()) {
+      ShowCaptionedBox(QStringLiteral("提示"), t.message, BoxInfo);
+      return;
     }
-    db_.rollback();
+    if (AuditPaperPrinters().writeHZYLDataFile) AuditPaperPrinters().writeHZYLDataFile(t.patient, t.stay, t.settlement);
   } catch (const DbError& e) {
     db_.rollback();
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("生成农村合作医疗数据接口文件失败!,请与管理员联系"), e.text());
-    return;
+    ShowDbError(QStringLiteral("操作失败"), failed, e.text());
   }
-  if (settlement == 0) {
-    ShowCaptionedBox(QStringLiteral("提示"),
-                     row.state == QLatin1String("1") ? QStringLiteral("发票对应的结算单号已无效!") : QStringLiteral("该票据已作废!"),
-                     BoxInfo);
-    return;
-  }
-  const auto& write = AuditPaperPrinters().writeHZYLDataFile;
-  const QString failure = write ? write(patient, stay, settlement)
-                                : QStringLiteral("本机没有设置农村合作医疗数据接口,文件未生成。");
-  if (!failure.isEmpty())
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("生成农村合作医疗数据接口文件失败!,请与管理员联系"), failure);
 }
 
 void TfrmZYSF_PJ0000_JH0000::PopupMenuOpening() {
@@ -513,11 +469,7 @@ void TfrmZYSF_PJ0000_JH0000::BtnTSDYClick() {
   QString title = edYYJC00->currentIndex() > 0 ? edYYJC00->currentText() : Session().HospitalShortName;
   title += edPLMC00->currentText();
   if (edPJZTMC->currentText() != QStringLiteral("所有")) title += QStringLiteral("(") + edPJZTMC->currentText() + QStringLiteral(")");
-  ReportPeriod p;
-  p.fromDate = edFromDate->date();
-  p.toDate = edToDate->date();
-  p.fromTime = edFromTime->time();
-  p.toTime = edToTime->time();
+  const ReportPeriod p = PeriodInputs{edFromDate, edToDate, edFromTime, edToTime}.period();
   printing::PrintGrid(DBGridEh1, title, PeriodText(QStringLiteral("使用时间"), p),
                       ReportFooter(Session().OperatorName, QDate::currentDate()), QString(), QString(), QString());
 }

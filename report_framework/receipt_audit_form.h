@@ -38,8 +38,9 @@ struct PaperPrinters {
   std::function<void(const QString& serialText, qint64 settlement)> printPublicExpense;
   std::function<void(bool refund, const printing::DepositReceiptTexts& texts)> depositReceipt;
   std::function<void(qint64 settlement)> billDetail;
-  // The rural cooperative's data file of a settlement; empty: not set up here.
-  std::function<QString(qint64 patient, qint64 stay, qint64 settlement)> writeHZYLDataFile;
+  // The rural cooperative's data file of a settlement, told to the cashier
+  // as it goes; throws DbError.
+  std::function<void(qint64 patient, qint64 stay, qint64 settlement)> writeHZYLDataFile;
 };
 PaperPrinters& AuditPaperPrinters();
 

@@ -138,6 +138,35 @@ InvoiceSettlement SettlementOfInvoice(Database& db, const PaperRow& row, const Q
   return {settlement, {}};
 }
 
+HZYLTarget HZYLTargetOfInvoice(Database& db, const PaperRow& row) {
+  HZYLTarget t;
+  if (row.kind != 3) {
+    t.message = kNotInvoice;
+    return t;
+  }
+  if (row.state == QLatin1String("2")) {
+    t.message = QStringLiteral("该票据为冲销票据!");
+    return t;
+  }
+  const bool voided = row.state == QLatin1String("1");
+  // A voided invoice names its settlement itself; any other is the one its
+  // main paper was printed for.
+  const qint64 key = voided ? (row.hasOldSettlement ? row.oldSettlement : 0) : row.mainPaper;
+  if (key != 0) {
+    TransactionGuard tx(db);
+    QSqlQuery q = db.select(voided ? QStringLiteral("select JZDH00, BRID00, ZYID00 from ZY_JZB000 where JZDH00 = :k")
+                                   : QStringLiteral("select JZDH00, BRID00, ZYID00 from ZY_JZB000 where PJH000 = :k"),
+                            {{QStringLiteral(":k"), key}});
+    if (q.next()) {
+      t.settlement = q.value(0).toLongLong();
+      t.patient = q.value(1).toLongLong();
+      t.stay = q.value(2).toLongLong();
+    }
+  }
+  if (t.settlement == 0) t.message = voided ? QStringLiteral("发票对应的结算单号已无效!") : QStringLiteral("该票据已作废!");
+  return t;
+}
+
 QString MarkSlipAudited(Database& db, const PaperRow& row, bool audited, qint64 auditor) {
   if (row.kind != 6) return QStringLiteral("您所选择的票据不是住院缴款发票,请选择住院缴款发票类型后再进行本操作!");
   if (row.state == QLatin1String("1"))

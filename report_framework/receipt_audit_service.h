@@ -72,6 +72,17 @@ struct InvoiceSettlement {
 };
 InvoiceSettlement SettlementOfInvoice(Database& db, const PaperRow& row, const QString& voidedText);
 
+// The patient, stay and settlement whose rural-scheme data file an
+// inpatient invoice (kind 3) stands for, or why there is none: another kind,
+// a reversing paper ("该票据为冲销票据!"), a voided one whose settlement is
+// gone ("发票对应的结算单号已无效!"), or a paper no settlement names
+// ("该票据已作废!"). Throws DbError.
+struct HZYLTarget {
+  qint64 patient = 0, stay = 0, settlement = 0;
+  QString message;
+};
+HZYLTarget HZYLTargetOfInvoice(Database& db, const PaperRow& row);
+
 // Sets (audited) or clears the audit mark of a hand-in slip paper as the
 // auditor: "" when done, else the refusal (not a slip, voided, the auditor's
 // own slip, or changed meanwhile). Throws DbError.

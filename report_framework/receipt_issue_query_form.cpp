@@ -18,6 +18,7 @@
 #include "core/widgets/lookup_edit.h"
 #include "printing/print_grid_form.h"
 #include "report_framework/report_run_service.h"
+#include "report_framework/report_window.h"
 
 namespace his::report_framework {
 
@@ -51,17 +52,7 @@ TFrmMZSF_MZPJLYCX::TFrmMZSF_MZPJLYCX(Database& db, QWidget* parent) : QWidget(pa
   labelled(QStringLiteral("票据类型"), edPJLXMC);
   edPJSYR0 = new TInputEditBDE(this);
   edPJSYR0->setObjectName(QStringLiteral("edPJSYR0"));
-  QStringList fields;
-  static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"},
-                                            {"XKH000", "胸卡号", "60", "是"},
-                                            {"PYSM00", "拼音编码", "60", "是"},
-                                            {"WBSM00", "五笔编码", "60", "是"},
-                                            {"BMMC00", "所在部门", "100", "是"}};
-  for (const auto& f : kColumns)
-    for (const char* part : f) fields << QString::fromUtf8(part);
-  edPJSYR0->QueryOption = TQueryOption::Over(QStringLiteral("VW_SF_SFY000"), fields, QStringLiteral("XKH000"),
-                                             QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"),
-                                             QStringLiteral("WBSM00"));
+  edPJSYR0->QueryOption = StaffLookupOver(QStringLiteral("VW_SF_SFY000"));
   labelled(QStringLiteral("领用人"), edPJSYR0);
   edPJZT00 = new QComboBox(this);
   edPJZT00->setObjectName(QStringLiteral("edPJZT00"));

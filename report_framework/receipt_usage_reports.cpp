@@ -62,15 +62,7 @@ ReportSpec ReceiptUsageReportSpec() {
     row->addWidget(new QLabel(QStringLiteral("收费员"), w.GroupBox1));
     auto* cashier = new TInputEditBDE(w.GroupBox1);
     cashier->setObjectName(QStringLiteral("edCZY000"));
-    static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"},     {"XKH000", "胸卡号", "60", "是"},
-                                              {"PYSM00", "拼音编码", "60", "是"}, {"WBSM00", "五笔编码", "60", "是"},
-                                              {"BMMC00", "所在部门", "100", "是"}, {"YGBH00", "员工编号", "0", "否"}};
-    QStringList fields;
-    for (const auto& f : kColumns)
-      for (const char* part : f) fields << QString::fromUtf8(part);
-    cashier->QueryOption = TQueryOption::Over(QStringLiteral("VW_SF_YGBM00"), fields, QStringLiteral("XKH000"),
-                                              QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"),
-                                              QStringLiteral("WBSM00"));
+    cashier->QueryOption = StaffLookupOver(QStringLiteral("VW_SF_YGBM00"), {"YGBH00", "员工编号", "0", "否"});
     row->addWidget(cashier);
     row->addWidget(new QLabel(QStringLiteral("票据类型"), w.GroupBox1));
     auto* kind = new TExpandComboBox(w.GroupBox1);

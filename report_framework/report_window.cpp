@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,10 +59,7 @@ QString printOnDialog(const printing::Workbook& book) {
 }
 
 QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
+  return ReportButton(parent, caption, name);
 }
 
 QCheckBox* check(QWidget* parent, const QString& caption, const char* name) {
@@ -85,6 +83,70 @@ QString pairFlag(QCheckBox* first, QCheckBox* second) {
 }  // namespace
 
 void SetSplitPrintSink(SplitPrintSink sink) { splitSink() = std::move(sink); }
+
+QPushButton* ReportButton(QWidget* parent, const QString& caption, const char* name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+ReportPeriod PeriodInputs::period() const {
+  ReportPeriod p;
+  p.fromDate = fromDate->date();
+  p.toDate = toDate->date();
+  p.fromTime = fromTime->time();
+  p.toTime = toTime->time();
+  return p;
+}
+
+void PeriodInputs::set(const ReportPeriod& p) const {
+  fromDate->setDate(p.fromDate);
+  toDate->setDate(p.toDate);
+  fromTime->setTime(p.fromTime);
+  toTime->setTime(p.toTime);
+}
+
+PeriodInputs AddPeriodInputs(QWidget* box, QGridLayout* grid, const QString& label) {
+  PeriodInputs in{new QDateEdit(box), new QDateEdit(box), new QTimeEdit(box), new QTimeEdit(box)};
+  for (QDateEdit* d : {in.fromDate, in.toDate}) {
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
+  }
+  for (QTimeEdit* t : {in.fromTime, in.toTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  in.fromDate->setObjectName(QStringLiteral("edFromDate"));
+  in.toDate->setObjectName(QStringLiteral("edToDate"));
+  in.fromTime->setObjectName(QStringLiteral("edFromTime"));
+  in.toTime->setObjectName(QStringLiteral("edToTime"));
+  grid->addWidget(new QLabel(label, box), 0, 0);
+  grid->addWidget(in.fromDate, 0, 1);
+  grid->addWidget(in.fromTime, 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("至"), box), 1, 0);
+  grid->addWidget(in.toDate, 1, 1);
+  grid->addWidget(in.toTime, 1, 2);
+  return in;
+}
+
+void EnterMovesFocus(QWidget* form) {
+  auto* keys = new TFormKey(form);
+  keys->Options = TMoveOptions(moEnter);
+  keys->Active = true;
+}
+
+TQueryOption StaffLookupOver(const QString& view, const QStringList& extra) {
+  // The look-up's columns: field, caption, width, shown.
+  static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"},
+                                            {"XKH000", "胸卡号", "60", "是"},
+                                            {"PYSM00", "拼音编码", "60", "是"},
+                                            {"WBSM00", "五笔编码", "60", "是"},
+                                            {"BMMC00", "所在部门", "100", "是"}};
+  QStringList fields;
+  for (const auto& f : kColumns)
+    for (const char* part : f) fields << QString::fromUtf8(part);
+  fields << extra;
+  return TQueryOption::Over(view, fields, QStringLiteral("XKH000"), QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"),
+                            QStringLiteral("WBSM00"));
+}
 
 void ShowBeside(QWidget* report, QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
@@ -167,6 +229,7 @@ TfrmReportWindow::TfrmReportWindow(Database& db, ReportSpec spec, QWidget* paren
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(spec_.caption);
   buildControls();
+  if (spec_.enterMovesFocus) EnterMovesFocus(this);
 }
 
 TfrmReportWindow::~TfrmReportWindow() {
@@ -251,18 +314,7 @@ void TfrmReportWindow::buildControls() {
   if (spec_.operatorLookup) {
     edSFY000 = new TInputEditBDE(GroupBox1);
     edSFY000->setObjectName(QStringLiteral("edSFY000"));
-    // The look-up's columns: field, caption, width, shown.
-    static const char* const kColumns[][4] = {{"ZWXM00", "姓名", "80", "是"},
-                                              {"XKH000", "胸卡号", "60", "是"},
-                                              {"PYSM00", "拼音编码", "60", "是"},
-                                              {"WBSM00", "五笔编码", "60", "是"},
-                                              {"BMMC00", "所在部门", "100", "是"}};
-    QStringList fields;
-    for (const auto& f : kColumns)
-      for (const char* part : f) fields << QString::fromUtf8(part);
-    edSFY000->QueryOption = TQueryOption::Over(QStringLiteral("VW_ZY_SFY000"), fields, QStringLiteral("XKH000"),
-                                               QStringLiteral("ZWXM00"), QStringLiteral("PYSM00"),
-                                               QStringLiteral("WBSM00"));
+    edSFY000->QueryOption = StaffLookupOver(spec_.operatorView);
     options->addWidget(edSFY000);
   }
   if (spec_.cashierCombo) {

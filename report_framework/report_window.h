@@ -23,6 +23,7 @@
 
 #include "core/db/database.h"
 #include "core/widgets/grid_model.h"
+#include "core/widgets/lookup_edit.h"
 #include "printing/layout_form.h"
 #include "printing/print_grid_service.h"
 #include "report_framework/report_run_service.h"
@@ -32,6 +33,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -79,9 +81,11 @@ struct ReportSpec {
   bool itemKind = false;            // ExpandComboBox1
   bool insuredPair = false;         // 医  保(&Y) / 非医保(&F)
   bool inHospitalPair = false;      // 在院病人(&Z) / 出院病人(&C)
-  bool operatorLookup = false;      // edSFY000 on VW_ZY_SFY000
+  bool operatorLookup = false;      // edSFY000 on operatorView
+  QString operatorView = QStringLiteral("VW_ZY_SFY000");
   bool cashierCombo = false;        // edCZY000: name_badge of the cashiers who took deposits, free text allowed
   bool hasPrint = true, hasSpecial = false, hasShow = false, hasExcel = false;
+  bool enterMovesFocus = false;     // Enter moves on to the next control, as Tab does
   QString showCaption = QStringLiteral("显示设置(&O)");
   // The column chooser's choice is kept as the operator's grid layout of
   // the form of this name, and applied when the window is shown.
@@ -154,6 +158,30 @@ template <class T>
 T* Control(const QWidget& w, const char* name) {
   return w.findChild<T*>(QString::fromLatin1(name));
 }
+// A button of the report desks: named, and never the default of a dialog.
+QPushButton* ReportButton(QWidget* parent, const QString& caption, const char* name);
+
+// The period inputs of a query box of the audits: the label and the from
+// date and time on row 0 of the box's grid, "至" and the to date and time on
+// row 1 (columns 0 to 2).
+struct PeriodInputs {
+  QDateEdit *fromDate = nullptr, *toDate = nullptr;
+  QTimeEdit *fromTime = nullptr, *toTime = nullptr;
+  ReportPeriod period() const;
+  void set(const ReportPeriod& p) const;
+};
+PeriodInputs AddPeriodInputs(QWidget* box, QGridLayout* grid, const QString& label);
+
+// Enter in the form's controls moves the focus on to the next one, as Tab
+// does (the arrow keys stay the controls' own).
+void EnterMovesFocus(QWidget* form);
+
+// The staff look-up the report desks share over a view of the staff
+// (VW_ZY_SFY000 the cashiers, VW_ZY_YGBM00 everyone, ...): name, badge,
+// pinyin, wubi and department shown, typed by badge, name, pinyin or wubi;
+// `extra` adds columns after those (four entries each, as FieldList).
+TQueryOption StaffLookupOver(const QString& view, const QStringList& extra = {});
+
 // Shows a window a report opens: an MDI child beside the report's own frame,
 // else a window of its own; freed when it closes, its frame with it.
 void ShowBeside(QWidget* report, QWidget* form);

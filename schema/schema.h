@@ -85,6 +85,10 @@ void seedPatientRecordsDemo(Database& db);
 // stay registered this morning, not yet received by its ward, with a cash
 // deposit. Once only; commits.
 void seedAdmissionMaintenanceDemo(Database& db);
+// Two city-insured stays and a rural-cooperative one in hospital with
+// charges of today and two days before that no upload carries (the demo
+// program's database, after seedSettlementStays). Once only; commits.
+void seedInsuredUploadsDemo(Database& db);
 // The demo program's own settings (the tests' demo hospital keeps its
 // defaults): a new stay's record number follows its inpatient number
 // (ZY_MRNZYH "1"), as the demo's own stays are numbered. Commits.
@@ -145,6 +149,13 @@ void seedHealthCareDemo(Database& db);
 // mappings, the data file switched on) and a member of it discharged by his
 // ward (the demo program's database only). Once only; commits.
 void seedRuralSchemeDemo(Database& db);
+// What the finance office's audits find beside the hand-in slips: a stay
+// of February whose charges were changed after entry in each way, with a
+// reduction of an order not yet charged, and whose first settlement was
+// taken back, leaving a voided invoice and the reversal's virtual paper
+// (the demo program's database only, after seedReductionsDemo). Once only;
+// commits.
+void seedAuditDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

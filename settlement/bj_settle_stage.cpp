@@ -1,5 +1,7 @@
 #include "settlement/bj_settle_stage.h"
 
+#include <QSqlQuery>
+
 #include "core/db/transaction_guard.h"
 #include "insurance/yb_exchange.h"
 #include "settlement/settle_run.h"
@@ -69,10 +71,65 @@ void KeepStaySerial(Database& db, qint64 stay, const QString& serial) {
   }
 }
 
+// The scheme's settlement reply in the reply set taken as the run's stage
+// two: its reply row in the ledger, its document and serial the run's.
+BJStageTwo TakeSchemeReply(Database& db, SettlementRun& run) {
+  insurance::YBExchangeValues& r = insurance::YB();
+  const QString document = r.YBReplyDjlsh.trimmed();
+  WriteYBLog(db, run, {kYBLogReply, insurance::kKindThirdFolder, run.Fee(), 0, document, QStringLiteral("N")});
+  run.values.YBThirdDjlsh = document;
+  if (!r.YBReplyZylsh.trimmed().isEmpty() && r.YBReplyZylsh.trimmed() != QLatin1String("0")) {
+    run.BJZYH0 = r.YBReplyZylsh.trimmed();
+  }
+  r.YBRequestThirdZylsh = run.BJZYH0;
+  return BJStageTwo::Settled;
+}
+
+enum class UnreadScheme { None, Taken, AnotherStay };
+
+// The scheme's client leaves its reply in the third folder until the next
+// request is written there: a settlement no settlement booked and no kept
+// reply holds is one whose desk stopped before keeping it.
+UnreadScheme TakeUnreadSchemeReply(Database& db, SettlementRun& run, QString* why) {
+  const QString operation = QStringLiteral("住院收费_住院收费");
+  if (!insurance::IsYBReplyReady(operation, insurance::kKindThirdFolder)) return UnreadScheme::None;
+  insurance::ReadYBReplyFile(operation, insurance::kKindThirdFolder);
+  const insurance::YBExchangeValues& r = insurance::YB();
+  const QString document = r.YBReplyDjlsh.trimmed();
+  if (r.YBReplySuccess.trimmed().toUpper() != QLatin1String("TRUE") || !r.YBReplyError.trimmed().isEmpty() ||
+      Unknown(document))
+    return UnreadScheme::None;
+  const Binds known{{":lvDocument", document}};
+  const bool kept = db.scalar("select count(*) from ZY_JZB000 where BJLSH0 = :lvDocument", known).toInt() > 0 ||
+                    db.scalar("select count(*) from BM_YBJS00 where BJDJH0 = :lvDocument", known).toInt() > 0;
+  const QString owner = r.YBReplyZylsh.trimmed();
+  QString inpatientNo;
+  if (!kept && owner != run.BJZYH0.trimmed())
+    inpatientNo = db.scalar("select ZYH000 from ZY_BRXXB0 where BJZYH0 = :lvOwner", {{":lvOwner", owner}})
+                      .toString()
+                      .trimmed();
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (kept) return UnreadScheme::None;
+  if (owner != run.BJZYH0.trimmed()) {
+    if (why)
+      *why = QStringLiteral("保健接口中住院号%1的保健结算(单据号%2)尚未保存,请先对该病人重新结算!")
+                 .arg(inpatientNo.isEmpty() ? owner : inpatientNo, document);
+    return UnreadScheme::AnotherStay;
+  }
+  if (r.YBReplyMxzje == run.totals.total) return UnreadScheme::Taken;
+  ReverseHealthCareSettlement(db, run, document);
+  return UnreadScheme::None;
+}
+
 }  // namespace
 
-BJStageTwo SettleWithHealthCareScheme(Database& db, SettlementRun& run) {
+BJStageTwo SettleWithHealthCareScheme(Database& db, SettlementRun& run, QString* why) {
   insurance::YBExchangeValues& r = insurance::YB();
+  if (!Unknown(run.BJZYH0)) {
+    const UnreadScheme unread = TakeUnreadSchemeReply(db, run, why);
+    if (unread == UnreadScheme::AnotherStay) return BJStageTwo::AnotherStaysReply;
+    if (unread == UnreadScheme::Taken) return TakeSchemeReply(db, run);
+  }
   if (Unknown(run.BJZYH0)) {
     // No work of ours may be open while the scheme answers.
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
@@ -92,14 +149,7 @@ BJStageTwo SettleWithHealthCareScheme(Database& db, SettlementRun& run) {
   options.kind = insurance::kKindThirdFolder;
   if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF"), options) != insurance::YBWaitResult::Ok)
     return BJStageTwo::WaitFailed;
-  const QString document = r.YBReplyDjlsh.trimmed();
-  WriteYBLog(db, run, {kYBLogReply, insurance::kKindThirdFolder, run.Fee(), 0, document, QStringLiteral("N")});
-  run.values.YBThirdDjlsh = document;
-  if (!r.YBReplyZylsh.trimmed().isEmpty() && r.YBReplyZylsh.trimmed() != QLatin1String("0")) {
-    run.BJZYH0 = r.YBReplyZylsh.trimmed();
-  }
-  r.YBRequestThirdZylsh = run.BJZYH0;
-  return BJStageTwo::Settled;
+  return TakeSchemeReply(db, run);
 }
 
 QString BJStageTwoFailureText(BJStageTwo why) {
@@ -110,6 +160,8 @@ QString BJStageTwoFailureText(BJStageTwo why) {
       return QStringLiteral("保健接口文件生成失败,本次结算未保存!");
     case BJStageTwo::WaitFailed:
       return QStringLiteral("保健结算未完成,本次结算未保存!");
+    case BJStageTwo::AnotherStaysReply:
+      return QStringLiteral("本次结算未保存!");
     case BJStageTwo::Settled:
       break;
   }
@@ -122,6 +174,38 @@ QString ReverseHealthCareSettlement(Database& db, SettlementRun& run, const QStr
     return QStringLiteral("\n保健结算未能冲销,请登陆保健接口程序进行退费操作！");
   WriteYBLog(db, run, {kYBLogReversed, insurance::kKindThirdFolder, run.Fee(), 0, document, QStringLiteral("Y")});
   return QStringLiteral("\n保健结算已冲销。");
+}
+
+}  // namespace his::settlement
+
+namespace his::settlement {
+
+void MarkKeptHealthCareStage(Database& db, qint64 kept, const QString& stage) {
+  db.exec("update BM_YBJS00 set BJDJH0 = :lvBJDJH0 where ID0000 = :lvID0000", {{":lvBJDJH0", stage}, {":lvID0000", kept}});
+}
+
+void TakeKeptStageOne(Database& db, qint64 kept, insurance::YBExchangeValues& r) {
+  QSqlQuery q = db.select("select TCJJZF, GRZHZF, SBGRZH, SBTCJJ, JJZFE0, GWYBZ0, SYBXZF, SBZFE0, BJZFE0, BCBXF0, "
+                          "YBDJH0, MXZJE0 from BM_YBJS00 where ID0000 = :lvID0000",
+                          {{":lvID0000", kept}});
+  if (!q.next()) return;
+  const auto m = [&q](int i) { return Money::fromVariant(q.value(i)); };
+  r.YBReplyJjzfe = m(0);
+  r.YBReplyZhzfe = m(1);
+  r.YBReplyDbzhzf = m(2);
+  r.YBReplyDbjjzf = m(3);
+  r.YBReplyBjjjzf = m(4);
+  r.YBReplyGwybz = m(5);
+  r.YBReplySybxzf = m(6);
+  r.YBReplySbzfe = m(7);
+  r.YBReplyBjzfe = m(8);
+  r.YBReplyBcbxf = m(9);
+  r.YBReplyDjlsh = q.value(10).toString().trimmed();
+  r.YBReplyMxzje = m(11);
+  // Not kept: the second personal payment counts as none.
+  r.YBReplyDbgrzf = Money();
+  q.finish();
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
 }
 
 }  // namespace his::settlement

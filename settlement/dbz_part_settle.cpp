@@ -8,6 +8,7 @@
 #include "core/messages/messages.h"
 #include "core/session/session_state.h"
 #include "printing/settlement_invoice_print.h"
+#include "settlement/kept_reply.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/yb_ledger.h"
@@ -21,7 +22,31 @@ const QString kDiseasePart = QStringLiteral("0");
 const QString kDiseaseCategory = QStringLiteral("住院结算_住院收费_住院收费_单病种");
 const QString kOtherCategory = QStringLiteral("住院结算_住院收费_住院收费_非单病种");
 
+// The kept answers of the parts, until their booking (kept_reply.h).
+const QString kKeptPartCategory = QStringLiteral("住院结算_单病种分割_住院收费");
+
 QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
+
+// The part's confirmed answer kept pending, in a transaction of its own
+// (its document under JSDJH0: the parts' records are summed by QSDJH0).
+// False when it could not be kept.
+bool KeepPart(Database& db, const SettlementRun& run, DBZPartAnswer& p) {
+  try {
+    TransactionGuard tx(db);
+    const qint64 id = db.nextVal("SQ_BM_YBJS00_ID0000");
+    db.exec("insert into BM_YBJS00 (ID0000, BRID00, ZYID00, MZZYBZ, CZLBMC, CZRQ00, CZSJ00, CZY000, CZBZ00, JSZT00, "
+            "YBDJH0, QSDJH0, JSDJH0, HJJE00) values (:lvID0000, :lvBRID00, :lvZYID00, '1', :lvCZLBMC, SERVER_DATE(), "
+            "SERVER_TIME(), :lvCZY000, '1', :lvJSZT00, :lvYBDJH0, 0, :lvJSDJH0, :lvHJJE00)",
+            {{":lvID0000", id}, {":lvBRID00", run.BRID00}, {":lvZYID00", run.ZYID00}, {":lvCZLBMC", kKeptPartCategory},
+             {":lvCZY000", Session().OperatorId}, {":lvJSZT00", kKeptReplyPending}, {":lvYBDJH0", p.ybdjh},
+             {":lvJSDJH0", p.document}, {":lvHJJE00", p.amount.toVariant()}});
+    tx.commit();
+    p.kept = id;
+    return true;
+  } catch (const DbError&) {
+    return false;
+  }
+}
 
 void ResetSplit(DBZSplit& s) {
   s.docsText = QStringLiteral("0");
@@ -120,8 +145,11 @@ bool AskDBZParts(Database& db, SettlementRun& run, SettlePrompts& prompts, DBZPa
     if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) return stop();
     insurance::YBExchangeValues& r = insurance::YB();
     p.ybdjh = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
-    // Kept at once: a stop from here on takes this part back too.
+    // Kept at once: a stop from here on takes this part back too, and a
+    // desk stopped before the booking leaves it for the next run to take back.
+    const bool kept = KeepPart(db, run, p);
     parts.append(p);
+    if (!kept) return stop();
     WriteYBLog(db, run, {kYBLogReply, run.settleType, run.Fee(), 0, p.ybdjh, QStringLiteral("N")});
     r.YBReplyAmounts[4] = !p.code.isEmpty() && quota > Money() ? quota : Money();
     SettlementAmounts share;
@@ -168,6 +196,10 @@ bool RecordDBZParts(Database& db, SettlementRun& run, DBZPartAnswers& parts, Set
                     insurance::YBExchangeValues& reply, DBZRecordFailure& fail) {
   qint64 runningSettlement = 0, runningPaper = 0;
   const SessionState& session = Session();
+  // The parts' kept answers are used by this booking.
+  for (const DBZPartAnswer& part : parts)
+    if (part.kept != 0)
+      db.exec("update BM_YBJS00 set JSZT00 = '2' where ID0000 = :lvID0000", {{":lvID0000", part.kept}});
   for (DBZPartAnswer& part : parts) {
     const insurance::YBExchangeValues& r = part.reply;
     const bool ex = part.sent;
@@ -260,7 +292,7 @@ QString ReverseDBZParts(Database& db, SettlementRun& run, const DBZPartAnswers& 
   for (const DBZPartAnswer& p : parts) {
     if (!p.sent || p.ybdjh == QLatin1String("0")) continue;
     const QString name = p.part == kDiseasePart ? QStringLiteral("单病种部分") : QStringLiteral("非单病种部分");
-    if (ReverseLiveSettlement(db, run, p.ybdjh, 0))
+    if (ReverseLiveSettlement(db, run, p.ybdjh, p.kept))
       confirmed << name + QStringLiteral("(") + p.ybdjh + QStringLiteral(")");
     else
       standing << name + QStringLiteral("(") + p.ybdjh + QStringLiteral(")");
@@ -271,6 +303,24 @@ QString ReverseDBZParts(Database& db, SettlementRun& run, const DBZPartAnswers& 
     text += QStringLiteral("\n医保结算未能冲销:") + standing.join(QStringLiteral("、")) +
             QStringLiteral(",请登陆医保端程序进行退费操作！");
   return text.mid(text.isEmpty() ? 0 : 1);
+}
+
+bool ReverseStoppedDBZParts(Database& db, SettlementRun& run, SettlePrompts& prompts) {
+  std::vector<std::pair<qint64, QString>> left;
+  QSqlQuery q = db.select("select ID0000, YBDJH0 from BM_YBJS00 where BRID00 = :lvBRID00 and MZZYBZ = '1' "
+                          "and CZLBMC = :lvCZLBMC and JSZT00 = :lvPending order by ID0000",
+                          {{":lvBRID00", run.BRID00}, {":lvCZLBMC", kKeptPartCategory}, {":lvPending", kKeptReplyPending}});
+  while (q.next()) left.emplace_back(q.value(0).toLongLong(), q.value(1).toString().trimmed());
+  q.finish();
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  for (const auto& [kept, document] : left) {
+    if (ReverseLiveSettlement(db, run, document, kept)) continue;
+    prompts.Box(QStringLiteral("提示"),
+                QStringLiteral("该病人上次中断的单病种分割结算(单据号%1)未能冲销,请重新结算!").arg(document), BoxPlain);
+    run.confirmAgain = true;
+    return false;
+  }
+  return true;
 }
 
 void PrintTwoDBZInvoices(Database& db, qint64 stay, qint64 diseaseSettlement, qint64 otherSettlement,

@@ -38,6 +38,7 @@ struct DBZPartAnswer {
   QString ybdjh = QStringLiteral("0");  // the insurer's document
   insurance::YBExchangeValues reply;    // the reply as settled on
   qint64 settlement = 0, paper = 0;     // once recorded
+  qint64 kept = 0;                      // its answer kept pending (BM_YBJS00.ID0000; 0 none)
 };
 using DBZPartAnswers = QList<DBZPartAnswer>;
 
@@ -61,6 +62,14 @@ void LinkDBZParts(Database& db, const SettlementRun& run, const DBZPartAnswers& 
 // Every part the insurer settled taken back; the text tells the cashier
 // which the insurer confirmed (empty when none was settled).
 QString ReverseDBZParts(Database& db, SettlementRun& run, const DBZPartAnswers& parts);
+
+// Each part's confirmed answer is kept at once, pending until the booking
+// uses it, so that a desk stopped before its booking leaves what the
+// insurer settled known here. The patient's parts a stopped desk left
+// pending are taken back before a new split asks the insurer anything;
+// false when the insurer did not confirm one (the cashier is told, the run
+// stops and the part stays pending for the next).
+bool ReverseStoppedDBZParts(Database& db, SettlementRun& run, SettlePrompts& prompts);
 
 // The two invoices of a split settlement, each after its prompt; `prompt`
 // shows the text, `failed` what went wrong.

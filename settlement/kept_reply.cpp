@@ -11,10 +11,6 @@
 
 namespace his::settlement {
 
-namespace {
-
-// The stopped desk's answer from the insurer, when it still lies in the
-// exchange folder: a reversal of `document` it confirmed.
 bool LeftAnswerConfirms(const SettlementRun& run, const QString& document) {
   const QString operation = run.GSDJH0.trimmed().isEmpty() ? QStringLiteral("住院收费_住院收费冲销")
                                                          : QStringLiteral("工伤住院费用申报_撤消");
@@ -23,8 +19,6 @@ bool LeftAnswerConfirms(const SettlementRun& run, const QString& document) {
   const insurance::YBExchangeValues& r = insurance::YB();
   return r.YBReplySuccess.trimmed().toUpper() == QLatin1String("TRUE") && r.YBReplyCxdjh.trimmed() == document;
 }
-
-}  // namespace
 
 bool MarkKeptReply(Database& db, qint64 kept, const QString& from, const QString& to) {
   if (kept == 0) return true;

@@ -28,6 +28,10 @@ bool MarkKeptReply(Database& db, qint64 kept, const QString& from, const QString
 // a transaction of its own; a failure leaves it as it was.
 void DropKeptReply(Database& db, qint64 kept);
 
+// The stopped desk's answer from the insurer, when it still lies in the
+// exchange folder: a reversal of `document` it confirmed.
+bool LeftAnswerConfirms(const SettlementRun& run, const QString& document);
+
 // The patient's settlement replies a stopped desk left asked back: each is
 // taken back now. The insurer's answer to the stopped desk, when still in
 // the exchange folder, confirms it; otherwise the insurer is asked again.

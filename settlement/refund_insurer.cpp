@@ -418,7 +418,16 @@ bool ExecuteInsuredRefund(Database& db, RefundRun& run, SettlePrompts& prompts) 
   // What the cashier is told when the run stops once the insurer took the
   // old settlement back: it stays so, and the retry goes on from there.
   const QString retry = QStringLiteral("\n医保中心已冲销原结算,本次退款未完成,请重新退款!");
-  if (keptReversal == 0) {
+  if (keptReversal == 0 && LeftAnswerConfirms(s, probed.reversalDoc)) {
+    // A desk stopped after the insurer confirmed taking the old settlement
+    // back and before it kept that: the answer left in the folder is this
+    // run's (asking again is refused as taken back already).
+    WriteYBLog(db, s, {kYBLogReversed, kSettleInsurance, s.Fee(), run.settlement, probed.reversalDoc, QStringLiteral("Y")});
+    RechargeAnswer none;
+    none.remarks[1] = yb.YBReplyDjlsh.trimmed();
+    if (Keep(db, s, prompts, kRefundReversalCategory, probed, probed.reversalDoc, none) == 0) return false;
+    reversedAtInsurer = true;
+  } else if (keptReversal == 0) {
     yb.YBReplyCxdjh = probed.reversalDoc;
     yb.YBReplyCardNo = s.CardNo2;
     yb.YBReplyId = s.InsuredId2;
@@ -449,15 +458,24 @@ bool ExecuteInsuredRefund(Database& db, RefundRun& run, SettlePrompts& prompts) 
     if (answer.kept == 0) keptCharge = 0;
   }
   if (needsCharge && keptCharge == 0) {
-    const QStringList lines = RechargeRequestLines(in);
-    insurance::YBRequestFile request(lines.value(0), lines.value(1));
-    for (int i = 2; i < lines.size(); ++i) request.addLine(lines.at(i));
-    if (!insurance::SaveYBRequest(request, insurance::YBExchangeDir())) return false;
-    Session().CardPortInUse = QStringLiteral("1");
-    // The wait window tells the insurer's refusal itself.
-    if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) {
-      if (reversedAtInsurer) prompts.Box(QStringLiteral("提示"), retry.mid(1), BoxWarning);
-      return false;
+    // A charge of what remains that the insurer made for a desk stopped
+    // before it kept it is this run's answer when it is for these lines,
+    // else taken back; another stay's stops the run.
+    SettleTotals remaining;
+    remaining.total = probed.linesTotal;
+    const UnreadReply unread = TakeUnreadReply(db, s, prompts, remaining);
+    if (unread == UnreadReply::Stopped) return false;
+    if (unread == UnreadReply::None) {
+      const QStringList lines = RechargeRequestLines(in);
+      insurance::YBRequestFile request(lines.value(0), lines.value(1));
+      for (int i = 2; i < lines.size(); ++i) request.addLine(lines.at(i));
+      if (!insurance::SaveYBRequest(request, insurance::YBExchangeDir())) return false;
+      Session().CardPortInUse = QStringLiteral("1");
+      // The wait window tells the insurer's refusal itself.
+      if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) {
+        if (reversedAtInsurer) prompts.Box(QStringLiteral("提示"), retry.mid(1), BoxWarning);
+        return false;
+      }
     }
     answer = LiveAnswer();
     WriteYBLog(db, s, {kYBLogReply, kSettleInsurance, s.Fee(), 0, answer.djlsh, QStringLiteral("N")});

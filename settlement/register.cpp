@@ -17,6 +17,10 @@
 #include "settlement/yb_field_map_form.h"
 #include "settlement/yb_ledger_query_form.h"
 #include "settlement/yb_pre_settle_form.h"
+#include "settlement/yb_upload_records_form.h"
+#include "settlement/yb_charge_list_form.h"
+#include "settlement/yb_daily_bill_form.h"
+#include "settlement/yb_period_send_form.h"
 
 namespace his::settlement {
 
@@ -47,6 +51,12 @@ void RegisterSettlementForms() {
   // through ShowJZXX.
   RegisterForm("TfrmZYSF_SHOW00_JZXX00", [] { return new TfrmZYSF_SHOW00_JZXX00; });
   RegisterForm("TfrmMZSF_BRXXB0", [] { return new TfrmMZSF_BRXXB0; });
+  // The insured charge uploads outside a settlement.
+  RegisterForm("TfrmZYSF_YBBRRQDFS", [] { return new TfrmZYSF_YBBRRQDFS; });
+  RegisterForm("TfrmZYSF_ShowBRXX00_VKYB_NEW", [] { return new TfrmZYSF_ShowBRXX00_VKYB_NEW; });
+  RegisterForm("TfrmZYSF_RQDFSJL_VKYB", [] { return new TfrmZYSF_RQDFSJL_VKYB; });
+  RegisterForm("TfrmZYSF_YBBRRQDFS_VKYB", [] { return new TfrmZYSF_YBBRRQDFS_VKYB; });
+  RegisterForm("TfrmZYSF_ZYYBZDFYFS", [] { return new TfrmZYSF_ZYYBZDFYFS; });
 }
 
 }  // namespace his::settlement

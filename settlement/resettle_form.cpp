@@ -30,11 +30,15 @@
 #include "cashier/receipt_number_service.h"
 #include "patients/identity_service.h"
 #include "printing/invoice_checks.h"
+#include "printing/deposit_receipt.h"
 #include "printing/invoicing_link.h"
+#include "printing/settlement_invoice_print.h"
 #include "core/db/transaction_guard.h"
 #include "deposits/approval_prompt_form.h"
 #include "settlement/refund_split_step.h"
 #include "settlement/resettle_run.h"
+#include "settlement/settle_bill_services.h"
+#include "settlement/work_injury_redeclaration.h"
 #include "settlement/rows_model.h"
 #include "settlement/top_up_step.h"
 #include "settlement/yb_settle_inputs.h"
@@ -47,6 +51,7 @@
 #include "settlement/yb_admission_register.h"
 #include "core/session/db_lookups.h"
 #include "insurance/yb_exchange.h"
+#include "insurance/yb_wait_form.h"
 
 namespace his::settlement {
 
@@ -205,6 +210,7 @@ TfrmZYSF_FYXX00_CXJS00::TfrmZYSF_FYXX00_CXJS00(QWidget* parent) : TfrmOperateMod
   connect(btnSPOK, &QPushButton::clicked, this, [this] { btnSPOKClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(btnGSFYSB, &QPushButton::clicked, this, [this] { btnGSFYSBClick(); });
   for (QTableView* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4})
     connect(g, &QTableView::doubleClicked, this, [this] { ApproveSelected(); });
   connect(SGridSFXM00, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -556,6 +562,19 @@ void TfrmZYSF_FYXX00_CXJS00::btnSPOKClick() {
   PageControl1Change();
 }
 
+bool TfrmZYSF_FYXX00_CXJS00::PickSettlement(ResettleChoice& c) {
+  TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
+  picker.LoadSettlements(stay_);
+  if (picker.exec() != QDialog::Accepted || picker.RowCount() == 0) return false;
+  const QVariantMap row = picker.ChosenRow();
+  c.settlement = row.value("JZDH00").toLongLong();
+  c.ownerText = row.value("JZFS00").toString().trimmed();
+  c.owner = c.ownerText == kOwnerAllText      ? kOwnerAll
+            : c.ownerText == kOwnerMotherText ? kOwnerMother
+                                              : kOwnerBaby;
+  return true;
+}
+
 void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   if (!btnOK->isVisibleTo(this) || !btnOK->isEnabled()) return;
   Database& db = HisDb();
@@ -612,15 +631,7 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     return;
   // 7, 8. The settlement to settle again.
   btnOK->setEnabled(false);
-  TfrmZYSF_YJJTK0_CXJS00_REG000 picker(this);
-  picker.LoadSettlements(stay_);
-  if (picker.exec() != QDialog::Accepted || picker.RowCount() == 0) return;
-  const QVariantMap row = picker.ChosenRow();
-  c.settlement = row.value("JZDH00").toLongLong();
-  c.ownerText = row.value("JZFS00").toString().trimmed();
-  c.owner = c.ownerText == kOwnerAllText      ? kOwnerAll
-            : c.ownerText == kOwnerMotherText ? kOwnerMother
-                                              : kOwnerBaby;
+  if (!PickSettlement(c)) return;
   // 10. A baby's settlement is settled again at own expense.
   if (StayValues.value("FBBH00").toString() == QLatin1String("3") && c.owner == kOwnerBaby) {
     cbYBCX->setChecked(true);
@@ -629,6 +640,7 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     c.settleType = kSettleSelfPay;
   }
   c.withoutInsurer = CBJSBFSYB->isChecked();
+  c.noReversal = cbYBCX->isChecked();
   // 11. Approved items of another settlement.
   if (approvals_.settlement() != 0 && approvals_.settlement() != c.settlement &&
       !AskYesNo(QStringLiteral("你所选择的结算单据不对！是否继续？"), QStringLiteral("操作失败"))) {
@@ -640,6 +652,15 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     ShowCaptionedBox(QStringLiteral("操作失败"), QStringLiteral("没有结算记录!请选择结算记录"), BoxWarning);
     btnOK->setEnabled(true);
     return;
+  }
+  // Money back of a stay whose baby was settled apart may go through the
+  // deposit account; a baby's own settlement pays it out.
+  if (c.owner != kOwnerBaby) {
+    const bool babyApart = BabySettledSeparately(db, stay_);
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (babyApart)
+      c.refundAsDeposit = Param("ZY_BRCXTHXJSFCRZH", "N") != QLatin1String("N") ||
+                          AskYesNo(QStringLiteral("是否将病人的退款金额以预交款方式退出!"), QStringLiteral("系统提示"));
   }
   deposits::TfrmZYSF_YJJTK0_TKSH00_REG000 audit(this);
   audit.SetMotherBaby(c.ownerText);
@@ -663,10 +684,16 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     }
   }
   if (c.reason == QStringLiteral("出院登记")) {
-    // Only the insurer's discharge, which this desk does not send: nothing
-    // of the settlement would change.
-    ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("出院登记请在出院结算窗口办理!"), BoxWarning);
-    btnOK->setEnabled(true);
+    // Only the insurer's discharge: nothing of the settlement changes, no
+    // amount is told and no invoice printed.
+    WindowSettlePrompts prompts(this);
+    if (!RegisterResettlementDischarge(db, c, prompts)) {
+      btnOK->setEnabled(true);
+      return;
+    }
+    if (mode_ == kResettleAbsconded) MarkAbscondedSettled(db);
+    approvals_.Clear();
+    close();
     return;
   }
   c.invoiceNo = edFPH000->isHidden() ? QStringLiteral("0") : edFPH000->text().trimmed();
@@ -694,18 +721,36 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
     btnOK->setEnabled(true);
     return;
   }
+  // Keeping the insurer's settlement of an insured stay while the hospital's
+  // is settled again is a supervisor's decision, and it is recorded.
+  if (c.noReversal && cbYBCX->isEnabled() && !c.withoutInsurer && StayValues.value("FBBH00").toString() == "3") {
+    const QString document = GetSettlementYBDJH0(db, c.settlement);
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    const qint64 settlement = c.settlement;
+    if (!document.isEmpty() && document != QLatin1String("0") &&
+        !insurance::SupervisorAllowsKeepingInsurer(this, [settlement](Database& own, int supervisor) {
+          RecordKeptInsurerSettlement(own, Session().OperatorId, supervisor, settlement);
+        })) {
+      btnOK->setEnabled(true);
+      return;
+    }
+  }
   c.items = approvals_.items();
-  // What the old settlement paid out (or took) against what the new one does.
-  const Money oldDue = Money::fromVariant(db.scalar(
-      "select coalesce(XJYE00, 0) + coalesce(ZZYE00, 0) from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", c.settlement}}));
-  if (db.inTransaction() && !db.holdsWrites()) db.commit();
   WindowSettlePrompts prompts(this);
   SettlementRun run;
-  if (!RunResettlement(db, c, prompts, &run)) {
+  ResettleDepositReturn deposited;
+  if (!RunResettlement(db, c, prompts, &run, &deposited)) {
     btnOK->setEnabled(true);
     return;
   }
-  const Money amount = oldDue - (run.cashDue + run.transferDue);
+  // What the old settlement gave back against what the new one gives.
+  Money amount;
+  try {
+    amount = GetSettlementAmount(db, stay_, c.settlement, 0) - GetSettlementAmount(db, stay_, run.settlementNo, 1);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取重新结算金额失败!"), e.text());
+  }
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
   if (amount > Money())
     ShowCaptionedBox(QStringLiteral("重新结算提示"),
                      QStringLiteral("重新结算操作成功,请向病人补收现金:") + amount.toString(2) +
@@ -716,21 +761,98 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
                      QStringLiteral("重新结算操作成功,请退还病人现金:") + (-amount).toString(2) +
                          QStringLiteral("元! 同时请病人在票据上签字! "),
                      BoxInfo);
-  if (mode_ == kResettleAbsconded) {
+  // The collection or refund receipt of the difference, when there is one.
+  if (!amount.isZero()) printing::PrintCXJSReceipt(db, printing::SessionInvoicePrintSettings(db), run.settlementNo);
+  // The deposit paper of the difference, when it crossed the desk through
+  // the deposit account.
+  if (deposited.document != 0) PrintDepositReturnReceipt(db, deposited);
+  // The invoicing system's number of the old invoice is void once the
+  // re-settlement is kept.
+  if (run.PrintPaperInvoice == QLatin1String("Y") && Params().ParamSFQYCZPJKPJK == QLatin1String("Y") &&
+      Params().InvoicingSystemOn == QLatin1String("Y")) {
+    const printing::KPSettings kp = printing::SessionKPSettings();
     try {
-      TransactionGuard tx(db);
-      db.exec("update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = :lvZYID00", {{":lvZYID00", stay_}});
-      tx.commit();
-    } catch (const DbError& e) {
-      ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+      if (!printing::VoidKPInvoice(db, kp, kp.ZY_KP_ZYFPDYPLBH, SettlementPaperSerial(db, c.settlement), c.settlement))
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开票系统作废票据失败！,请重新作废开票系统的票据号"), BoxInfo);
+    } catch (const std::exception&) {
+      // The cashier voids it again from the invoicing system's own window.
     }
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
   }
+  if (mode_ == kResettleAbsconded) MarkAbscondedSettled(db);
   try {
     cashier::WriteHZYLDataFile(QString::number(patient_), QString::number(stay_), QString::number(run.settlementNo));
   } catch (const std::exception&) {
     ShowMessageBox(QStringLiteral("生成农村合作医疗接口数据文件失败!,请到票据使用稽核窗口重新生成。"), BoxPlain);
   }
   OfferHealthRecord(this, edFBBH00->text(), edZYH000->text(), patient_, stay_, run.settlementNo);
+  approvals_.Clear();
+  close();
+}
+
+void TfrmZYSF_FYXX00_CXJS00::MarkAbscondedSettled(Database& db) {
+  try {
+    TransactionGuard tx(db);
+    db.exec("update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = :lvZYID00", {{":lvZYID00", stay_}});
+    tx.commit();
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+  }
+}
+
+void TfrmZYSF_FYXX00_CXJS00::PrintDepositReturnReceipt(Database& db, const ResettleDepositReturn& deposited) {
+  const bool refund = deposited.amount > Money();
+  // Kept in the account, the money did not cross the desk: no paper.
+  if (refund && Param("ZY_BRCXTHXJSFCRZH", "N") != QLatin1String("N")) return;
+  printing::DepositReceiptTexts t;
+  t.payMethod = QStringLiteral("现金");
+  t.patientName = edBRXM00->text().trimmed();
+  t.inpatientNo = edZYH000->text().trimmed();
+  t.documentNo = QString::number(deposited.document);
+  t.amount = (refund ? deposited.amount : -deposited.amount).toString(2);
+  t.stayId = double(stay_);
+  try {
+    t.receiptNo = db.scalar("select C.PJXH00 from ZY_BRJFB0 A, ZY_PJSYQK C where A.PJH000 = C.PJH000"
+                            " and A.DJH000 = :lvDJH000",
+                            {{":lvDJH000", deposited.document}})
+                      .toString()
+                      .trimmed();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    ShowCaptionedBox(QStringLiteral("打印提示"),
+                     refund ? QStringLiteral("请放入住院退预交金票据!") : QStringLiteral("请放入住院预交金票据!"), BoxInfo);
+    if (refund)
+      printing::PrintYJJRefundReceipt(db, t);
+    else
+      printing::PrintYJJReceipt(db, t);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("打印提示"), QStringLiteral("打印预交金票据失败，请补打预交金票据！"), e.text());
+  }
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+}
+
+void TfrmZYSF_FYXX00_CXJS00::btnGSFYSBClick() {
+  if (!btnGSFYSB->isVisibleTo(this) || !btnGSFYSB->isEnabled()) return;
+  if (insurance::YB().WorkInjuryRegNo.trimmed().isEmpty() || WorkInjurySerialNo.trimmed() == QLatin1String("0")) return;
+  Database& db = HisDb();
+  const WorkInjuryDeclarationRow declared = ReadWorkInjuryDeclaration(db, stay_);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!declared.cancelledOn.isEmpty())
+    return ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("费用申报已撤消,操作失败!"), BoxWarning);
+  ResettleChoice c;
+  c.patient = patient_;
+  c.stay = stay_;
+  if (!PickSettlement(c)) return;
+  if (c.settlement == 0)
+    return ShowMessageDialog(QStringLiteral("操作失败"), QStringLiteral("没有结算记录!请选择结算记录"), QString());
+  deposits::TfrmZYSF_YJJTK0_TKSH00_REG000 audit(this);
+  audit.SetMotherBaby(c.ownerText);
+  audit.SetMode(QStringLiteral("退款"));
+  if (audit.exec() != QDialog::Accepted) return;
+  c.reason = audit.Reason().trimmed();
+  c.approver = audit.Approver();
+  c.items = approvals_.items();
+  WindowSettlePrompts prompts(this);
+  if (!RedeclareWorkInjury(db, c, prompts)) return;
   approvals_.Clear();
   close();
 }

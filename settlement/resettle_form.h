@@ -29,6 +29,9 @@ class QTableWidget;
 
 namespace his::settlement {
 
+struct ResettleChoice;
+struct ResettleDepositReturn;
+
 class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   Q_OBJECT
  public:
@@ -44,6 +47,9 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   // "重新结算(&Q)": the checks, the settlement picked, the audit prompt, then
   // the re-settlement in one transaction; the window closes once it is done.
   void btnOKClick();
+  // "重新申报(&B)": the work-injury declaration cancelled and made again
+  // over the corrected charges.
+  void btnGSFYSBClick();
   void btnShengPiClick();
   void btnSPOKClick();
   void BitBtn2Click();
@@ -95,6 +101,14 @@ class TfrmZYSF_FYXX00_CXJS00 : public TfrmOperateModel {
   const PickRows& RowsOf(int page) const;
   void FillApprovedGrid();
   void ShowDetails(int page);
+  // The picker "重新提示": the chosen settlement and its owner into `c`;
+  // false when the cashier left it or it offered none.
+  bool PickSettlement(ResettleChoice& c);
+  // The deposit paper of a re-settlement's difference that crossed the desk
+  // through the deposit account, after the commit.
+  void PrintDepositReturnReceipt(Database& db, const ResettleDepositReturn& deposited);
+  // An absconded patient's stay settled out ('4') once re-settled.
+  void MarkAbscondedSettled(Database& db);
 
   int mode_ = kResettle;
   qint64 patient_ = 0, stay_ = 0;

@@ -1,13 +1,23 @@
 #include "settlement/resettle_run.h"
 
 #include <QSqlQuery>
+#include <memory>
 
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
+#include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "insurance/yb_exchange.h"
+#include "insurance/yb_rules_service.h"
+#include "insurance/yb_sequences.h"
+#include "settlement/settle_bill_services.h"
+#include "settlement/settle_cancel_service.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/settle_lookups.h"
+#include "settlement/settle_session.h"
+#include "settlement/yb_ledger.h"
 
 namespace his::settlement {
 
@@ -87,11 +97,196 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
     p.exec();
     if (!p.succeeded()) return Failed(p);
   }
+  // The insurer's reversal of the old settlement is used by this booking.
+  const QString insurerDocument = GetSettlementYBDJH0(db, c.settlement);
   StoredProc r(db, QStringLiteral("SP_ZY_CXJS00_REG001"));
   r.set("AD_JZDH00", c.settlement).set("AD_NEWDJH", document).set("AD_CZY000", s.OperatorId);
   r.set("AS_CZYXM0", s.OperatorName).set("AD_CZYKS0", s.DeptId).set("AS_CXJSYY", c.reason);
   r.exec();
-  return r.succeeded() ? QString() : Failed(r);
+  if (!r.succeeded()) return Failed(r);
+  if (!insurerDocument.isEmpty() && insurerDocument != QLatin1String("0"))
+    db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1'"
+            " and trim(CZLBMC) = :lvCZLBMC and YBDJH0 = :lvYBDJH0",
+            {{":lvBRID00", c.patient}, {":lvCZLBMC", kResettleReversalCategory}, {":lvYBDJH0", insurerDocument}});
+  return QString();
+}
+
+QString GetSettlementYBDJH0(Database& db, qint64 settlement) {
+  return db.scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", settlement}})
+      .toString()
+      .trimmed();
+}
+
+namespace {
+
+// The old settlement's documents: the range its reversals are kept under.
+struct ResettledRange {
+  qint64 first = 0, last = 0;
+  Money total;
+};
+
+ResettledRange RangeOf(Database& db, qint64 stay, qint64 settlement) {
+  QSqlQuery q = db.select("select min(DJH000), max(DJH000), coalesce(sum(HJJE00), 0) from ZY_BRFY00"
+                          " where ZYID00 = :lvZYID00 and JZDH00 = :lvJZDH00",
+                          {{":lvZYID00", stay}, {":lvJZDH00", settlement}});
+  ResettledRange r;
+  if (q.next()) {
+    r.first = q.value(0).toLongLong();
+    r.last = q.value(1).toLongLong();
+    r.total = Money::fromVariant(q.value(2));
+  }
+  return r;
+}
+
+QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
+
+// A confirmed reversal kept as pending (SP_ZY_YBREPLY_REG000) with the
+// insurer's detail total and its amounts 31 to 49, and the ledger's rows
+// marked, committed at once; false: not kept (the cashier is told).
+bool KeepReversal(Database& db, const SettlementRun& run, const ResettleChoice& c, const QString& category,
+                  qint64 first, qint64 last, const Money& total, const QString& document, const QString& diseaseCode,
+                  const std::function<void(Database&)>& alongside, SettlePrompts& prompts) {
+  const insurance::YBExchangeValues& r = insurance::YB();
+  try {
+    TransactionGuard tx(db);
+    StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
+    p.set("AD_ID0000", 0).set("AD_MZZYBZ", QStringLiteral("1")).set("AD_BRID00", run.BRID00);
+    p.set("AD_CZLBMC", category).set("AD_QSDJH0", first).set("AD_JSDJH0", last).set("AD_YBDJH0", document);
+    p.set("AD_CZY000", Session().OperatorId).set("AD_CZBZ00", QStringLiteral("1"));
+    for (const char* a : {"AD_GRZHZF", "AD_TCJJZF", "AD_ZFJE00", "AD_YBXJZF", "AD_SBGRZH", "AD_SBTCJJ", "AD_JJZFE0",
+                          "AD_GWYBZ0", "AD_SYBXZF", "AD_SBZFE0", "AD_BJZFE0", "AD_CFXMS0", "AD_BCBXF0"})
+      p.set(QString::fromLatin1(a), 0);
+    for (int i = 1; i <= 30; ++i) p.set("AD_YBYL" + Two(i), 0);
+    for (int i = 31; i <= 49; ++i) p.set("AD_YBYL" + Two(i), r.YBReplyAmounts[i].toVariant());
+    for (int i = 1; i <= 8; ++i) p.set("AD_YBSM" + Two(i), QString());
+    p.set("AD_YEXM00", c.ownerText).set("AD_DBZBM0", diseaseCode);
+    p.set("AD_HJJE00", total.toVariant()).set("AD_MXZJE0", r.YBReplyMxzje.toVariant());
+    p.exec();
+    if (!p.succeeded()) {
+      tx.rollback();
+      prompts.Dialog(QStringLiteral("医保接口返回记录保存失败"),
+                     p.userMessage() + QStringLiteral("\n医保中心已冲销原结算(单据号") + document +
+                         QStringLiteral("),请勿再次冲销,请与医保中心核对后重新结算!"),
+                     p.systemMessage());
+      return false;
+    }
+    if (alongside) alongside(db);
+    tx.commit();
+  } catch (const DbError& e) {
+    db.rollback();
+    prompts.DbErrorDialog(QStringLiteral("医保接口返回记录保存失败"),
+                          QStringLiteral("医保中心已冲销原结算(单据号") + document +
+                              QStringLiteral("),请勿再次冲销,请与医保中心核对后重新结算!"),
+                          e.text());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReverseResettledAtInsurer(Database& db, SettlementRun& run, const ResettleChoice& c, SettlePrompts& prompts) {
+  if (c.noReversal || run.withoutInsurer || !run.Insured()) return true;
+  // What the steps read is not left open behind the insurer's waits.
+  struct EndReads {
+    Database& db;
+    ~EndReads() {
+      try {
+        if (db.inTransaction() && !db.holdsWrites()) db.commit();
+      } catch (const DbError&) {
+        db.rollback();
+      }
+    }
+  } endReads{db};
+  // A scheme whose charges went up day by day has them taken back first.
+  if (Params().ParamVKYBCYJSXSYBZHZF && !insurance::ReverseYBUploads(run.YBKH00, c.settlement, run.ZYID00)) {
+    prompts.Box(QStringLiteral("提示框"), QStringLiteral("医保接口冲销失败!"), BoxPlain);
+    return false;
+  }
+  const QString document = GetSettlementYBDJH0(db, c.settlement);
+  const ResettledRange range = RangeOf(db, run.ZYID00, c.settlement);
+  const QString bjdjh = db.scalar("select coalesce(BJDJH0, 0) from ZY_JZB000 where JZDH00 = :lvJZDH00",
+                                  {{":lvJZDH00", c.settlement}})
+                            .toString()
+                            .trimmed();
+  const int splits = CountDBZSplitSettlements(db, LoadSettleLookupParams(), run.ZYID00, c.settlement);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (document.isEmpty()) {
+    prompts.Box(QStringLiteral("提示"), QStringLiteral("医保收费冲销生成接口文件失败，查找不到对应的医保冲销单据号！"),
+                BoxPlain);
+    return false;
+  }
+  if (document == QLatin1String("0")) return true;
+  if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(run.YBLB00));
+  insurance::YBExchangeValues& yb = insurance::YB();
+  yb.YBReplyId = run.YBID00;
+  yb.YBReplyCardNo = run.YBKH00;
+  const QString kind = run.settleType == kSettleMaternity ? QStringLiteral("1") : QStringLiteral("0");
+  if (splits == 2) {
+    // The single-disease part and the rest, newest first; a part reversed
+    // before (a retry) is not listed again.
+    for (const SplitPart& part : SplitPartsToReverse(db, run.ZYID00, c.settlement, true)) {
+      if (db.inTransaction() && !db.holdsWrites()) db.commit();
+      if (ReverseYBCharge(run, QStringLiteral("0"), part.insurerDocument) != 1) {
+        prompts.Box(QStringLiteral("医保接口"), QStringLiteral("系统在医保中心冲销操作失败!"), BoxPlain);
+        return false;
+      }
+      const QString serial = yb.YBReplyDjlsh.trimmed();
+      const QString category = part.diseaseCode.isEmpty() ? QStringLiteral("住院重新结算_住院收费_住院收费冲销_非单病种")
+                                                           : QStringLiteral("住院重新结算_住院收费_住院收费冲销_单病种");
+      if (!KeepReversal(db, run, c, category, part.document, part.document, range.total, serial, part.diseaseCode,
+                        [&](Database& d) { MarkSplitPartReversed(d, run.ZYID00, part.settlement, serial); }, prompts))
+        return false;
+    }
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  } else {
+    insurance::PendingSettleQuery pending;
+    pending.category = kResettleReversalCategory;
+    pending.inpatientFlag = QStringLiteral("1");
+    pending.documentNo = document;
+    pending.patientId = run.BRID00;
+    const bool reversedBefore = insurance::FindPendingYBSettleRecord(db, pending);
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    if (reversedBefore) {
+      prompts.Box(QStringLiteral("系统提示"), QStringLiteral("本病人有医保住院收费已冲销!"), BoxInfo);
+    } else if (run.GSDJH0.trimmed().isEmpty()) {
+      // A work-injury stay's charges are declared again on their own button.
+      if (ReverseYBCharge(run, kind, document) != 1) {
+        prompts.Box(QStringLiteral("医保接口"), QStringLiteral("系统在医保中心冲销操作失败!"), BoxPlain);
+        return false;
+      }
+      const QString serial = yb.YBReplyDjlsh.trimmed();
+      if (!KeepReversal(db, run, c, kResettleReversalCategory, range.first, range.last, range.total, document, QString(),
+                        [&](Database& d) {
+                          if (run.ledgerOn) MarkLedgerReversed(d, c.settlement, run.ZYID00, serial, false);
+                        },
+                        prompts))
+        return false;
+    }
+  }
+  // The health-care scheme's part of the old settlement: its failure stops
+  // nothing, but the cashier sees it.
+  if (!run.BJZYH0.trimmed().isEmpty() && run.BJZYH0.trimmed() != QLatin1String("0") && !bjdjh.isEmpty() &&
+      bjdjh != QLatin1String("0")) {
+    yb.YBReplyId = run.YBID00;
+    yb.YBReplyCardNo = run.YBKH00;
+    if (ReverseYBCharge(run, insurance::kKindThirdFolder, bjdjh) == 1) {
+      if (run.ledgerOn) {
+        const QString serial = yb.YBReplyDjlsh.trimmed();
+        try {
+          TransactionGuard tx(db);
+          MarkLedgerReversed(db, c.settlement, run.ZYID00, serial, true);
+          tx.commit();
+        } catch (const DbError&) {
+        }
+      }
+    } else {
+      prompts.Box(QStringLiteral("医保接口"),
+                  QStringLiteral("保健医保冲销原结算(单据号") + bjdjh + QStringLiteral(")失败,请到保健医保端程序冲销!"),
+                  BoxWarning);
+    }
+  }
+  return true;
 }
 
 std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice& c, QString* refused) {
@@ -104,7 +299,9 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   }
   SettlementRun run;
   run.JFLBID = j.value(0).toLongLong();
-  run.CZBZ = j.value(1).toString().trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+  run.CZBZ = j.value(1).toString().trimmed() == QLatin1String("1") || c.reason == QStringLiteral("重新结算并出院登记")
+                 ? QStringLiteral("1")
+                 : QStringLiteral("0");
   const bool cancelled = j.value(2).toString().trimmed() == QLatin1String("1");
   j.finish();
   if (cancelled) {
@@ -132,6 +329,12 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   // without a discharge of its own.
   run.mode = run.modeOrig = kModeInterim;
   run.JSZZRQ.clear();
+  // The discharge registration the reason asks for goes with the booking
+  // (and to the insurer before it, for a stay settled with the insurer).
+  if (c.reason == QStringLiteral("重新结算并出院登记")) {
+    run.mode = run.modeOrig = kModeDischarge;
+    run.dischargeOutcome = QStringLiteral("治愈");
+  }
   run.ownerValue = c.owner;
   run.ownerText = c.ownerText;
   run.settleType = c.settleType;
@@ -151,12 +354,7 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   // A baby's settlement and the cashier's own-expense choice are settled
   // without the insurer.
   run.withoutInsurer = c.withoutInsurer || c.owner == kOwnerBaby || c.settleType == kSettleSelfPay;
-  if (run.Insured() && !run.withoutInsurer) {
-    // The insurer holds the old settlement: it must take it back before it
-    // settles the corrected charges, which this desk does not send.
-    *refused = QStringLiteral("医保结算的重新结算须先在医保中心冲销原结算,请选择自费结算或勾选不发送医保冲销请求后按自费重新结算!");
-    return std::nullopt;
-  }
+  run.ledgerOn = StoreParam("ZY_SFBCYBJKRZ", "N").toUpper() == QLatin1String("Y");
   run.depositReceipts = ResettleDeposits(db, c.patient, run.JFLBID, c.settlement);
   run.invoiceNo = c.invoiceNo.trimmed().isEmpty() ? QStringLiteral("0") : c.invoiceNo.trimmed();
   run.PrintFormalInvoice = run.invoiceNo == QLatin1String("0") ? QStringLiteral("N") : QStringLiteral("Y");
@@ -173,7 +371,7 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   return run;
 }
 
-bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done) {
+std::optional<SettlementRun> PreparedResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts) {
   QString refused;
   std::optional<SettlementRun> run;
   try {
@@ -181,16 +379,106 @@ bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& promp
   } catch (const DbError& e) {
     db.rollback();
     prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    return std::nullopt;
+  }
+  // What the checks read must not hold the desk's session open.
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!run) prompts.Box(QStringLiteral("操作失败"), refused, BoxWarning);
+  return run;
+}
+
+bool RegisterResettlementDischarge(Database& db, const ResettleChoice& c, SettlePrompts& prompts) {
+  std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
+  if (!run) return false;
+  QString document;
+  ResettledRange range;
+  QString bed;
+  try {
+    document = GetSettlementYBDJH0(db, c.settlement);
+    range = RangeOf(db, c.stay, c.settlement);
+    bed = db.scalar("select RYCWH0 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", c.stay}}).toString().trimmed();
+  } catch (const DbError& e) {
+    db.rollback();
+    prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
     return false;
   }
-  if (!run) {
-    // What the checks read must not hold the desk's session open.
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  // Only what the insurer settled has a discharge to register there.
+  if (!run->Insured() || run->withoutInsurer || document.isEmpty() || document == QLatin1String("0")) {
+    prompts.Box(QStringLiteral("错误提示"), QStringLiteral("该结算记录未经医保结算,不能办理医保出院登记!"), BoxWarning);
+    return false;
+  }
+  run->mode = run->modeOrig = kModeDischarge;
+  run->dischargeOutcome = QStringLiteral("治愈");
+  run->bedNo = bed;
+  run->totals.first = range.first;
+  run->totals.last = range.last;
+  run->totalShown = range.total;
+  return RegisterInsurerDischargeOnly(db, *run, prompts);
+}
+
+QString ReturnIntoDeposits(Database& db, qint64 old, qint64 settlement, const QString& name, const QString& sex,
+                           ResettleDepositReturn& out) {
+  const SessionState& s = Session();
+  StoredProc p(db, QStringLiteral("SP_ZY_CXJS00_TCYJJ0"));
+  p.set("AS_XM0000", name).set("AS_XB0000", sex).set("AD_JZDH00", old);
+  p.set("AD_NEWJZH", settlement).set("AD_ZFDJH0", 0).set("AD_CZY000", s.OperatorId).set("AS_CZYXM0", s.OperatorName);
+  p.exec();
+  if (!p.succeeded()) return Failed(p);
+  out.amount = Money::fromVariant(p.get("AD_TCJE00"));
+  out.document = p.get("AD_TCDJH0").toLongLong();
+  return QString();
+}
+
+bool BabySettledSeparately(Database& db, qint64 stay) {
+  return db.scalar("select count(*) from ZY_JZB000 where ZYID00 = :lvZYID00 and coalesce(YEXM00, '') <> ''",
+                   {{":lvZYID00", stay}})
+             .toInt() > 0;
+}
+
+bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done,
+                     ResettleDepositReturn* returned) {
+  std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
+  if (!run) return false;
+  // Written again at each booking the run tries; read once it committed.
+  auto deposited = std::make_shared<ResettleDepositReturn>();
+  run->afterBooking = [old = c.settlement, patient = c.patient, billState = c.billState, asDeposit = c.refundAsDeposit,
+                       name = run->patientName, sex = run->patientSex, deposited](Database& d, qint64 settlement) {
+    *deposited = {};
+    // The old settlement's electronic bill is void before the new one's is
+    // issued, both in the booking's transaction.
+    const SettlementBill voided = VoidResettledEBill(d, SettleSession().CallBillInfo, billState, patient, old);
+    if (!voided.ok) return voided.message;
+    return asDeposit ? ReturnIntoDeposits(d, old, settlement, name, sex, *deposited) : QString();
+  };
+  QString refused;
+  // The insurer takes the old settlement back before the corrected charges
+  // are asked of it; what it confirmed is kept, whatever becomes of the run.
+  // What would refuse the booking refuses before the insurer is asked.
+  bool reversed = false;
+  try {
+    if (run->Insured() && !run->withoutInsurer) {
+      TransactionGuard probe(db);
+      refused = run->rebook(db);
+      probe.rollback();
+      if (!refused.isEmpty()) {
+        prompts.Dialog(QStringLiteral("操作失败"), refused, QString());
+        return false;
+      }
+    }
+    reversed = ReverseResettledAtInsurer(db, *run, c, prompts);
+  } catch (const DbError& e) {
+    db.rollback();
+    prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    return false;
+  }
+  if (!reversed) {
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
-    prompts.Box(QStringLiteral("操作失败"), refused, BoxWarning);
     return false;
   }
   const bool settled = ExecuteSettlement(db, *run, prompts);
   if (done) *done = *run;
+  if (returned) *returned = settled ? *deposited : ResettleDepositReturn{};
   return settled;
 }
 

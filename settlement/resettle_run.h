@@ -28,6 +28,8 @@ struct ResettleChoice {
   int billState = -1;                   // the electronic-bill state the checks read
   QString settleType = kSettleSelfPay;  // "-1", "0", "1", "3"
   bool withoutInsurer = false;          // "自费结算" chosen for an insured stay
+  bool noReversal = false;              // "不发送医保冲销请求": the insurer keeps the old settlement
+  bool refundAsDeposit = false;         // the difference goes through the deposit account
   std::vector<ApprovedItem> items;      // the approved items to refund
 };
 
@@ -45,8 +47,53 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
 // deposits and the first work. `refused` says why there is none.
 std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice& c, QString* refused);
 
+// ResettlementRun with its refusal or failure told; what it read ended.
+std::optional<SettlementRun> PreparedResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts);
+
+// The insurer's categories of a re-settlement's replies.
+inline const QString kResettleReversalCategory = QStringLiteral("住院重新结算_住院收费_住院收费冲销");
+
+// The insurer's document of a settlement (ZY_JZB000.YBDJH0): "0" for one the
+// insurer did not settle, empty without the settlement or the document.
+QString GetSettlementYBDJH0(Database& db, qint64 settlement);
+
+// The old settlement taken back at the insurer before anything is booked
+// (whole, or its single-disease parts, then the health-care scheme's), each
+// confirmed reversal kept at once in its own short transaction, as the
+// pending reply a retry finds and does not send again. Nothing to take back
+// (no insurer document, the cashier's "不发送医保冲销请求", a work-injury stay
+// declared again on its own button) passes. False: stopped, the cashier told.
+bool ReverseResettledAtInsurer(Database& db, SettlementRun& run, const ResettleChoice& c, SettlePrompts& prompts);
+
+// What a re-settlement put through the deposit account
+// (SP_ZY_CXJS00_TCYJJ0): the money back (below 0 what the patient paid in)
+// and the deposit document its receipt names, 0 when none.
+struct ResettleDepositReturn {
+  Money amount;
+  qint64 document = 0;
+};
+
+// The difference of the new settlement `settlement` and the old one `old`
+// put through the deposit account of the patient named, inside the
+// booking's transaction; empty when it went through, else the refusal.
+QString ReturnIntoDeposits(Database& db, qint64 old, qint64 settlement, const QString& name, const QString& sex,
+                           ResettleDepositReturn& out);
+
+// Whether a baby's charges of the stay were settled apart (a settlement of
+// the stay names its newborn): the re-settlement then offers its money back
+// through the deposit account.
+bool BabySettledSeparately(Database& db, qint64 stay);
+
+// The reason "出院登记": the insurer's discharge of the stay settled by
+// `c.settlement`, registered alone (settle_engine.h
+// RegisterInsurerDischargeOnly); nothing of the settlement changes. A
+// settlement the insurer did not settle is refused. True when registered;
+// the cashier was told of a refusal or a failure.
+bool RegisterResettlementDischarge(Database& db, const ResettleChoice& c, SettlePrompts& prompts);
+
 // Settles the stay again; true when committed. The cashier was told of a
-// refusal or a failure.
-bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done = nullptr);
+// refusal or a failure. `returned`: what went through the deposit account.
+bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done = nullptr,
+                     ResettleDepositReturn* returned = nullptr);
 
 }  // namespace his::settlement

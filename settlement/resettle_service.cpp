@@ -125,7 +125,8 @@ PickRows SettlementsToResettle(Database& db, qint64 stay) {
                      " coalesce(A.JZFS00, '全部') as JZFS00, coalesce(A.SYDJH0, '0') as SYDJH0,"
                      " coalesce(A.BJDJH0, '0') as BJDJH0"
                      " from ZY_BRXXB0 B, ZY_JZB000 A"
-                     " where exists (select 1 from ZY_PJSYQK C where A.PJH000 = C.FZPJH0 and C.PJZT00 = '0')"
+                     " where exists (select 1 from ZY_PJSYQK C where (C.FZPJH0 = A.PJH000 or"
+                     " (C.PJH000 = A.PJH000 and coalesce(C.FZPJH0, 0) = 0)) and C.PJZT00 = '0')"
                      " and A.ZYID00 = B.ZYID00 and B.ZYID00 = :lvzyid00 order by A.JZRQ00 desc, A.JZSJ00 desc"),
       {{":lvzyid00", stay}});
 }
@@ -142,6 +143,10 @@ QString WorkInjurySerial(Database& db, qint64 stay, const QString& declaration) 
   if (!q.next()) return {};
   const QString serial = q.value(0).toString().trimmed();
   return serial.isEmpty() ? QStringLiteral("0") : serial;
+}
+
+Money GetSettlementAmount(Database& db, qint64 stay, qint64 settlement, int kind) {
+  return Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_CXJS00_JE0000"), {stay, settlement, kind}));
 }
 
 QString UncorrectedRefunds(Database& db, qint64 stay) {

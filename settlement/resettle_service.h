@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/db/database.h"
+#include "core/db/money.h"
 #include "core/pickers/pick_list_service.h"
 
 namespace his::settlement {
@@ -37,9 +38,15 @@ PickRows WardDrugReturns(Database& db, qint64 stay, const QList<qint64>& exclude
 PickRows PrescriptionLines(Database& db, qint64 prescription);
 PickRows OrderLines(Database& db, qint64 order);
 
-// The settlements of the stay that still hold a valid paper, newest first
-// (the picker "重新提示").
+// The settlements of the stay that still hold a valid paper (one filed under
+// the settlement's invoice, or the invoice's own when it stands for itself),
+// newest first (the picker "重新提示").
 PickRows SettlementsToResettle(Database& db, qint64 stay);
+
+// The money a settlement of the stay gave back (SF_ZY_CXJS00_JE0000): kind 0
+// for the settlement re-settled, kind 1 for the new one. The first less the
+// second is what the cashier collects (above 0) or pays back.
+Money GetSettlementAmount(Database& db, qint64 stay, qint64 settlement, int kind);
 
 // Items of the stay confirmed for refund (VW_ZY_TKSPXM).
 PickRows ConfirmedRefundItems(Database& db, qint64 stay);

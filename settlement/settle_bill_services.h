@@ -23,10 +23,22 @@ struct SettlementBill {
 SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill, int state, qint64 patient,
                                     qint64 settlement, const QString& invoiceNo, QString* printPaperInvoice,
                                     qint64 paper = 0);
+// The electronic bill of the settlement a re-settlement replaces voided
+// inside the re-settlement's transaction, before the new one's is issued:
+// kind 2 (12 in emergency mode) for its invoice paper and number, the result
+// kept; the caller commits. Without the service in use (state other than 0
+// or 1) nothing is sent.
+SettlementBill VoidResettledEBill(Database& db, cashier::CallBillRecord& bill, int state, qint64 patient,
+                                  qint64 settlement);
 // With the platform on: the print reported ("正常结算打印|" and the number)
 // and committed whatever it answers; a failure is said. No paper invoice
-// follows (*printPaperInvoice "N").
+// follows (*printPaperInvoice "N"). A re-settlement (`replaced` the
+// settlement it replaces) first reports the old invoice void
+// ("重新结算作废|" and its number; a refusal is said and nothing more is
+// sent), then the print as "重新结算打印|".
 void SendSettlementNonTaxBill(Database& db, qint64 stay, qint64 settlement, const QString& invoiceNo,
-                              QString* printPaperInvoice);
+                              QString* printPaperInvoice, qint64 replaced = 0);
+// The number (PJXH00) of a settlement's invoice paper; empty without one.
+QString SettlementPaperSerial(Database& db, qint64 settlement);
 
 }  // namespace his::settlement

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "cashier/nontax_service.h"
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
@@ -45,7 +46,19 @@ namespace {
 
 const QString kWorkInjuryApplication = QStringLiteral("工伤费用申报出院登记");
 const QString kSettleCategory = QStringLiteral("住院结算_住院收费_住院收费");
+const QString kResettleCategory = QStringLiteral("住院重新结算_住院收费_住院收费");
+
+// The insurer's settlement replies of a re-settlement are kept apart from
+// an ordinary settlement's, so that neither run takes up the other's.
+const QString& SettleCategoryOf(const SettlementRun& run) {
+  return run.resettles != 0 ? kResettleCategory : kSettleCategory;
+}
 const QString kDischargeCategory = QStringLiteral("住院结算_出院登记_出院登记");
+// A re-settlement's discharge answer likewise.
+const QString kResettleDischargeCategory = QStringLiteral("住院重新结算_出院登记_出院登记");
+const QString& DischargeCategoryOf(const SettlementRun& run) {
+  return run.resettles != 0 ? kResettleDischargeCategory : kDischargeCategory;
+}
 
 // Why a run stopped, shown after the rollback.
 struct Failure {
@@ -199,8 +212,8 @@ bool DischargeWrites(Database& db, const SettlementRun& run, Failure& fail) {
     return false;
   }
   db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
-          "and trim(CZLBMC) = '住院结算_出院登记_出院登记'",
-          {{":lvBRID00", run.BRID00}});
+          "and trim(CZLBMC) = :lvCZLBMC",
+          {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
   return true;
 }
 
@@ -230,10 +243,11 @@ struct InsurerAnswer {
 
 }  // namespace
 
-void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last) {
+PendingReplyTaken TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first,
+                                   qint64& last) {
   QString sql = QStringLiteral("select * from BM_YBJS00 where BRID00 = :lvBRID00 and trim(CZLBMC) = :lvCZLBMC "
                                "and MZZYBZ = '1' and JSZT00 = '1'");
-  Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", kSettleCategory}};
+  Binds binds{{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}};
   if (run.ownerValue == kOwnerMother) {
     sql += QStringLiteral(" and coalesce(YEXM00, '') = ''");
   } else if (run.ownerValue != kOwnerAll) {
@@ -241,7 +255,8 @@ void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts&
     binds.push_back({":lvYEXM00", run.ownerText});
   }
   QSqlQuery q = db.select(sql + QStringLiteral(" order by CZRQ00 desc, CZSJ00 desc"), binds);
-  if (!q.next()) return;
+  if (!q.next()) return {};
+  const PendingReplyTaken taken{q.value("ID0000").toLongLong(), q.value("BJDJH0").toString().trimmed()};
   const auto m = [&](const char* c) { return Money::fromVariant(q.value(QString::fromLatin1(c))); };
   first = q.value("QSDJH0").toLongLong();
   last = q.value("JSDJH0").toLongLong();
@@ -265,6 +280,7 @@ void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts&
   insurance::YBExchangeValues& r = insurance::YB();
   for (int i = 1; i <= 49; ++i) r.YBReplyAmounts[i] = m(("YBYL" + Two(i)).toLatin1().constData());
   r.YBReplyMxzje = m("MXZJE0");
+  return taken;
 }
 
 Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total) {
@@ -355,10 +371,6 @@ QString SendRQDBeforeJS(Database& db, SettlementRun& run, SettlePrompts& prompts
   return step.SendRQDBeforeJS(Params().ParamVKYBCYJSXSYBZHZF, settleType, f, &run.SYZYH0);
 }
 
-namespace {
-
-enum class UnreadReply { None, Taken, Stopped };
-
 // The insurer's client leaves its reply in the exchange folder until the next
 // request is written. A settlement reply there that no desk kept (its desk
 // stopped before it could: no settlement booked it, no pending reply holds
@@ -414,6 +426,27 @@ UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& pro
   return UnreadReply::None;
 }
 
+namespace {
+
+// Before a split: a settlement reply of the stay no desk kept is taken back
+// (a part's, or the whole stay's: the split settles anew), what a stopped
+// desk had asked back is settled, and the parts it kept are taken back.
+// False: stopped (told).
+bool SettleStoppedSplit(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t) {
+  const UnreadReply unread = TakeUnreadReply(db, run, prompts, t);
+  bool goOn = unread != UnreadReply::Stopped;
+  if (unread == UnreadReply::Taken && !ReverseLiveSettlement(db, run, insurance::YB().YBReplyDjlsh.trimmed(), 0)) {
+    prompts.Box(QStringLiteral("提示"), QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！"), BoxPlain);
+    goOn = false;
+  }
+  goOn = goOn && SettleAskedReversals(db, run, prompts) && ReverseStoppedDBZParts(db, run, prompts);
+  if (!goOn) {
+    db.rollback();
+    run.confirmAgain = true;
+  }
+  return goOn;
+}
+
 // The regional scheme's upload of what the insurer has not had yet; with
 // uploads to take up, their sum is registered as the pending reply the run
 // then settles with. False: stopped (the step told the cashier).
@@ -440,7 +473,7 @@ bool StoreReply(Database& db, const SettlementRun& run, const SettlementAmounts&
                 qint64 first, qint64 last, const insurance::YBExchangeValues& r, qint64& kept, Failure& fail) {
   const SettleRunValues& v = run.values;
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kSettleCategory);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", SettleCategoryOf(run));
   p.set("AD_QSDJH0", first).set("AD_JSDJH0", last).set("AD_YBDJH0", a.YBDJH0).set("AD_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_GRZHZF", a.GRZHZF.toVariant()).set("AD_TCJJZF", a.TCJJZF.toVariant());
   p.set("AD_ZFJE00", a.ZFJE00.toVariant()).set("AD_YBXJZF", a.ZFJE00.toVariant());
@@ -522,17 +555,18 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
   insurance::YBExchangeValues& r = insurance::YB();
   SettleRunValues& v = run.values;
   v.BJStageOneAmounts = TakeBJStageAmounts(r);
-  const auto stop = [&](QString text, const QString& detail) {
+  const auto stop = [&](const QString& caption, QString text, const QString& detail) {
     if (db.holdsWrites()) db.rollback();
     text += ReverseHealthCareSettlement(db, run, answer.thirdDocument);
     if (a.YBDJH0 != QLatin1String("0"))
       text += InsurerReversedText(ReverseLiveSettlement(db, run, a.YBDJH0, answer.keptReply));
-    prompts.Dialog(QStringLiteral("医保操作失败"), text, detail);
+    prompts.Dialog(caption, text, detail);
     run.confirmAgain = true;
     return false;
   };
-  const BJStageTwo two = SettleWithHealthCareScheme(db, run);
-  if (two != BJStageTwo::Settled) return stop(BJStageTwoFailureText(two), QString());
+  QString why;
+  const BJStageTwo two = SettleWithHealthCareScheme(db, run, &why);
+  if (two != BJStageTwo::Settled) return stop(QStringLiteral("医保操作失败"), why + BJStageTwoFailureText(two), QString());
   answer.thirdDocument = v.YBThirdDjlsh;
   v.BJStageTwoAmounts = TakeBJStageAmounts(r);
   r.YBReplyAmounts[27] = v.BJStageTwoAmounts.jjzfe0;
@@ -553,13 +587,16 @@ bool HealthCareStage(Database& db, SettlementRun& run, SettlePrompts& prompts, c
     TransactionGuard tx(db);
     db.exec("delete from BM_YBJS00 where ID0000 = :lvID0000 and JSZT00 = '1'", {{":lvID0000", answer.keptReply}});
     kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
+    if (kept) MarkKeptHealthCareStage(db, answer.keptReply, v.YBThirdDjlsh);
     if (kept) tx.commit();
   } catch (const DbError& e) {
+    kept = false;
     notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
   }
   if (kept) return true;
   // The stage-one reply stays kept: it is the one the ordinary insurer's reversal takes.
-  return stop(notKept.message.isEmpty() ? QStringLiteral("医保接口返回记录保存失败") : notKept.message, notKept.detail);
+  return stop(QStringLiteral("医保接口返回记录保存失败"),
+              notKept.message.isEmpty() ? QStringLiteral("医保接口返回记录保存失败") : notKept.message, notKept.detail);
 }
 
 // Stage 4 of the run: the insurer's answer before anything is written. False:
@@ -580,9 +617,14 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(run.YBLB00));
     // A single-disease stay settled by its quota may be split in two, each
     // part settled with the insurer on its own; the disease is chosen first.
-    if (!healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
+    // A re-settlement neither splits here nor uploads again: its uploads
+    // were taken back with the old settlement.
+    if (run.resettles == 0 && !healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
       prompts.AskRequestInputs(run);
       inputsAsked = true;
+      // What a desk stopped in an earlier split left at the insurer is taken
+      // back before this one asks anything of it.
+      if (!v.DBZCode.isEmpty() && !SettleStoppedSplit(db, run, prompts, t)) return false;
       if (!v.DBZCode.isEmpty()) {
         const QString mode = SplitDBZCharges(db, run, prompts, v.DBZCode, 0);
         if (mode == QLatin1String("0")) return false;
@@ -592,19 +634,29 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
         }
       }
     }
-    if (!UploadUnsentCharges(db, run, prompts)) return false;
+    if (run.resettles == 0 && !UploadUnsentCharges(db, run, prompts)) return false;
   }
   insurance::PendingSettleQuery pending;
-  pending.category = kSettleCategory;
+  pending.category = SettleCategoryOf(run);
   pending.inpatientFlag = QStringLiteral("1");
   pending.patientId = run.BRID00;
   pending.firstDoc = t.first;
   pending.lastDoc = t.last;
   pending.babyItem = run.ownerText;
   if (insurance::FindPendingYBSettleRecord(db, pending)) {
-    TakePendingReply(db, run, a, first, last);
+    const PendingReplyTaken kept = TakePendingReply(db, run, a, first, last);
     answer.pending = true;
-    return true;
+    if (!healthCare || kept.healthCareStage.isEmpty()) return true;
+    if (kept.healthCareStage != QLatin1String("0")) {
+      run.values.YBThirdDjlsh = kept.healthCareStage;
+      return true;
+    }
+    // Its desk stopped after the ordinary insurer's settlement was kept and
+    // before the scheme's was: the scheme's stage follows now (its reply
+    // taken from the third folder when the scheme answered that desk).
+    TakeKeptStageOne(db, kept.id, insurance::YB());
+    answer.keptReply = kept.id;
+    return HealthCareStage(db, run, prompts, t, a, first, last, answer);
   }
   // A settlement of the stay that the insurer's client confirmed to a desk
   // that stopped before keeping it is this run's answer (or taken back);
@@ -720,8 +772,11 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     try {
       TransactionGuard tx(db);
       kept = StoreReply(db, run, a, t, first, last, r, answer.keptReply, notKept);
+      // A health-care settlement's scheme stage is still to come.
+      if (kept && healthCare) MarkKeptHealthCareStage(db, answer.keptReply, QStringLiteral("0"));
       if (kept) tx.commit();
     } catch (const DbError& e) {
+      kept = false;
       notKept = {QStringLiteral("医保接口返回记录保存失败"), QStringLiteral("系统操作失败!"), e.text(), true, true};
     }
     if (!kept) {
@@ -826,7 +881,7 @@ bool AskDischargeAnswer(Database& db, const SettlementRun& run, SettlePrompts& p
                         bool& fresh) {
   fresh = false;
   insurance::PendingSettleQuery pending;
-  pending.category = kDischargeCategory;
+  pending.category = DischargeCategoryOf(run);
   pending.inpatientFlag = QStringLiteral("1");
   pending.documentNo = run.GSDJH0.trimmed();
   pending.patientId = run.BRID00;
@@ -904,7 +959,7 @@ QString DischargeCancelText(bool cancelled) {
 bool StoreDischargeAnswer(Database& db, const SettlementRun& run, Failure& fail) {
   const insurance::YBExchangeValues& r = insurance::YB();
   StoredProc p(db, QStringLiteral("SP_ZY_YBREPLY_REG000"));
-  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", kDischargeCategory);
+  p.set("AD_ID0000", 0).set("AD_MZZYBZ", "1").set("AD_BRID00", run.BRID00).set("AD_CZLBMC", DischargeCategoryOf(run));
   p.set("AD_QSDJH0", run.totals.first).set("AD_JSDJH0", run.totals.last).set("AD_YBDJH0", "0");
   p.set("ad_CZY000", Session().OperatorId);
   p.set("AD_CZBZ00", "1").set("AD_YBXX00", r.YBReplyError);
@@ -1239,16 +1294,25 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
         ok = false;
       }
     }
+    if (ok && run.afterBooking) {
+      const QString refused = run.afterBooking(db, booked.settlement);
+      if (!refused.isEmpty()) fail = {QStringLiteral("操作失败"), refused, QString(), true};
+      ok = refused.isEmpty();
+    }
     if (ok) {
       // The insurer's pending settlement replies of the patient are used now.
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
-              "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
-              {{":lvBRID00", run.BRID00}});
+              "and trim(CZLBMC) = :lvCZLBMC",
+              {{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}});
       if (ok) ok = SplitInvoice(db, run, booked, fail);
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
       if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);
     }
-    if (ok && !answer.split) {
+    // With the non-tax platform on it issues the settlement's bill after the
+    // commit, in place of the electronic bill; a health-care settlement
+    // knows no non-tax bill and goes to the electronic bill whatever it holds.
+    const bool nonTaxBill = settleType != kSettleHealthCare && cashier::SessionNonTaxSettings().on();
+    if (ok && !answer.split && !nonTaxBill) {
       const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
                                                        booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
       if (!bill.ok) fail = {QStringLiteral("操作失败"), bill.message, QString()};
@@ -1256,7 +1320,7 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
     }
     // A split settlement's bills are its parts', each on its own paper.
     for (const DBZPartAnswer& part : answer.parts) {
-      if (!ok || !answer.split) break;
+      if (!ok || !answer.split || nonTaxBill) break;
       const QString serial =
           db.scalar("select PJXH00 from ZY_PJSYQK where PJH000 = :lvPJH000", {{":lvPJH000", part.paper}}).toString();
       const SettlementBill bill = IssueSettlementEBill(db, SettleSession().CallBillInfo, run.BillState, run.BRID00,
@@ -1287,9 +1351,10 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
   const QString invoiceNo = run.PrintFormalInvoice == QLatin1String("Y") ? run.invoiceNo.trimmed() : QStringLiteral("0");
   const qint64 paper = db.scalar("select PJH000 from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", booked.settlement}})
                            .toLongLong();
-  SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice);
-  // A health-care settlement's invoice is printed for a group's patient too.
   const bool healthCare = settleType == kSettleHealthCare;
+  if (!healthCare)
+    SendSettlementNonTaxBill(db, run.ZYID00, booked.settlement, run.invoiceNo, &run.PrintPaperInvoice, run.resettles);
+  // A health-care settlement's invoice is printed for a group's patient too.
   if (run.PrintPaperInvoice == QLatin1String("Y") &&
       (healthCare || deposits::CheckTTBR(db, run.TTLX00, run.BRID00, run.TTBRID.trimmed().toLongLong()) != 2)) {
     if (answer.split) {
@@ -1388,6 +1453,45 @@ void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts,
     return;
   }
   run.dischargeRegistered = true;
+}
+
+bool RegisterInsurerDischargeOnly(Database& db, SettlementRun& run, SettlePrompts& prompts) {
+  run.dischargeRegistered = false;
+  const EndOfRun endOfRun(db);
+  insurance::PendingSettleQuery pending;
+  pending.category = DischargeCategoryOf(run);
+  pending.inpatientFlag = QStringLiteral("1");
+  pending.patientId = run.BRID00;
+  pending.babyItem = kOwnerAllText;
+  const bool answered = insurance::FindPendingYBSettleRecord(db, pending);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  bool fresh = false;
+  if (answered)
+    prompts.Box(QStringLiteral("系统提示"), QStringLiteral("本病人有出院登记!,请核实"), BoxInfo);
+  else if (!AskDischargeAnswer(db, run, prompts, run.ownerText, fresh))
+    return false;
+  Failure fail;
+  bool ok = false;
+  try {
+    TransactionGuard tx(db);
+    LockStayMoney(db, run.ZYID00);
+    ok = !fresh || StoreDischargeAnswer(db, run, fail);
+    if (ok)
+      db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
+              "and trim(CZLBMC) = :lvCZLBMC",
+              {{":lvBRID00", run.BRID00}, {":lvCZLBMC", DischargeCategoryOf(run)}});
+    if (ok) tx.commit();
+  } catch (const DbError& e) {
+    ok = false;
+    fail = {QStringLiteral("操作失败"), QStringLiteral("病人出院登记操作失败,请稍候重新给病人做出院登记!"), e.text(), true, true};
+  }
+  if (!ok) {
+    if (fresh) fail.message += DischargeCancelText(CancelInsurerDischarge(db, run));
+    Show(prompts, fail);
+    return false;
+  }
+  run.dischargeRegistered = true;
+  return true;
 }
 
 }  // namespace his::settlement

@@ -58,11 +58,30 @@ using DischargeAlongside = std::function<QString(Database&)>;
 void RegisterDischarge(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& ownerText,
                        const DischargeAlongside& alongside = {});
 
+// The insurer's discharge of a settled stay alone (a re-settlement's reason
+// "出院登记"): a pending answer is reused and the cashier told, else the
+// insurer is asked; the answer is kept and marked used in one commit, and
+// taken back at the insurer when that fails. The stay's own state is left
+// as it is. True when registered.
+bool RegisterInsurerDischargeOnly(Database& db, SettlementRun& run, SettlePrompts& prompts);
+
 // The steps a settlement of another window reuses.
 //
 // A pending reply of the run's owner: its amounts become `a`, the reply
 // set's configurable amounts its; `first`/`last` its documents.
-void TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first, qint64& last);
+struct PendingReplyTaken {
+  qint64 id = 0;                 // BM_YBJS00.ID0000 (0: none)
+  QString healthCareStage;       // BJDJH0: how far a health-care settlement's got
+};
+PendingReplyTaken TakePendingReply(Database& db, const SettlementRun& run, SettlementAmounts& a, qint64& first,
+                                   qint64& last);
+// A settlement reply the insurer's client left in the exchange folder that
+// no desk kept (its desk stopped before it could): this stay's for the
+// total `t` is read into the reply values as the run's answer (Taken); the
+// stay's for other charges is taken back at the insurer (None); another
+// stay's stops the run naming that stay (Stopped, told).
+enum class UnreadReply { None, Taken, Stopped };
+UnreadReply TakeUnreadReply(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleTotals& t);
 // The patient's cash share of the reply set (SF_ZY_YBFYJS), every value
 // bound.
 Money CashShare(Database& db, const SettlementAmounts& a, qint64 patient, const Money& total);

@@ -128,6 +128,9 @@ struct SettlementRun {
   // deposits as the booking will find them.
   qint64 resettles = 0;
   std::function<QString(Database&)> rebook;
+  // And its last work there, once the new settlement (the number given) and
+  // its money due back are booked: empty when it went through.
+  std::function<QString(Database&, qint64)> afterBooking;
 
   // --- found and left by the run ---
   // The unsettled charges of the owner, read once at the start (their first

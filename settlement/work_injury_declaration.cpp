@@ -21,6 +21,7 @@
 #include "insurance/yb_session.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_form_service.h"
+#include "settlement/work_injury_redeclaration.h"
 
 namespace his::settlement {
 
@@ -79,24 +80,22 @@ bool TfrmZYSF_FYJS00::WriteGSFYSBRequest() {
     ShowMessageDialog(QStringLiteral("社保工伤记帐收费接口文件生成失败!"), items.refusal, items.refusal);
     return false;
   }
-  ins::YBRequestFile f(QStringLiteral("[gszyfysb]"));
-  f.add(QStringLiteral("error"), QString())
-      .add(QStringLiteral("cardno"), YBKH00)
-      .add(QStringLiteral("gsdjh0"), GSDJH0.trimmed())
-      .add(QStringLiteral("zylsh0"), YBZYH0)
-      .add(QStringLiteral("bqbm00"), ins::GetYBDiseaseCode(db, yb.YBDiagCode, QStringLiteral("0"), BRID00))
-      .add(QStringLiteral("ptbcts"), PTBCTS)
-      .add(QStringLiteral("crbcts"), CRBCTS);
-  if (P("SF_YBSFFSGHKSBM", "N") == QLatin1String("Y"))
-    f.add(QStringLiteral("Yyksbm"), yb.YBDeptCode).add(QStringLiteral("Yszjhm"), yb.YBDoctorIdNo);
-  f.add(QStringLiteral("ksbm00"), yb.YBDeptCode);
-  if (P("ZY_SFXMYBJK", "N") != QLatin1String("N") || count >= 1) {
-    f.add(QStringLiteral("cfxms0"), QString::number(count)).add(QStringLiteral("fpzje0"), amount.toString(2));
-    if (count > 0) {
-      f.addSection(QStringLiteral("[gszyfysbmx]"));
-      for (const QString& line : items.lines) f.addLine(line);
-    }
-  }
+  WorkInjuryDeclaration d;
+  d.cardNo = YBKH00;
+  d.registrationNo = GSDJH0;
+  d.insurerStayNo = YBZYH0;
+  d.diseaseCode = ins::GetYBDiseaseCode(db, yb.YBDiagCode, QStringLiteral("0"), BRID00);
+  d.ordinaryBedDays = PTBCTS;
+  d.infectiousBedDays = CRBCTS;
+  d.departmentLines = true;
+  d.doctorLines = P("SF_YBSFFSGHKSBM", "N") == QLatin1String("Y");
+  d.deptCode = yb.YBDeptCode;
+  d.doctorIdNo = yb.YBDoctorIdNo;
+  d.itemCountAlways = P("ZY_SFXMYBJK", "N") != QLatin1String("N");
+  d.count = count;
+  d.amount = amount;
+  d.itemLines = items.lines;
+  const ins::YBRequestFile f = WorkInjuryDeclarationRequest(d);
   if (!ins::SaveYBRequest(f, ins::YBExchangeDir())) return false;
   Session().CardPortInUse = QStringLiteral("1");
   return true;

@@ -82,22 +82,28 @@ class RQDUploadStep {
   };
   UploadSums SumUploads(const RQDUploadForm& form);
 
- private:
-  QString OwnerFilter(const RQDUploadForm& form, const QString& alias, Binds& b) const;
-  bool NegativeBatch(const RQDUploadForm& form);
+  // The documents of an upload: the stay's unsent ones, first to last.
   struct Unsent {
     Money total;
     qint64 first = 0, last = 0;
     QString from = QStringLiteral("0"), to = QStringLiteral("0");
   };
+  // Keeps the insurer's answer (the reply set) as a valid upload of the
+  // documents and stamps them; a refusal of the schema throws DbError.
+  void StoreUpload(const RQDUploadForm& form, const Unsent& u);
+  // Takes back at the insurer an upload this hospital could not keep (the
+  // reverseUpload hook) and tells the cashier whether the insurer confirmed.
+  void TakeBackUpload(const QString& djlsh);
+
+ private:
+  QString OwnerFilter(const RQDUploadForm& form, const QString& alias, Binds& b) const;
+  bool NegativeBatch(const RQDUploadForm& form);
   Unsent ReadUnsent(const RQDUploadForm& form, bool lock);
   QString Fail();
   QString Reverse(const RQDUploadForm& form);
-  void StoreUpload(const RQDUploadForm& form, const Unsent& u);
   QString Register(const RQDUploadForm& form, const UploadSums& sums, const QString& serial);
   QString AnnualRemark(const RQDUploadForm& form) const;
   QString DBZCodeSent() const;
-  void TakeBackUpload(const QString& djlsh);
   // The disease dialog's amounts on the upload kept before it came up.
   void KeepDiseaseAmounts(const RQDUploadForm& form, const QString& djlsh);
 

@@ -28,6 +28,25 @@
 
 namespace his::settlement {
 
+QPlainTextEdit* NewRunLog(QWidget* form, std::function<void()> clear) {
+  auto* memo = new QPlainTextEdit(form);
+  memo->setObjectName(QStringLiteral("Memo"));
+  memo->setReadOnly(true);
+  memo->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(memo, &QWidget::customContextMenuRequested, form, [form, memo, clear](const QPoint& at) {
+    QMenu menu(form);
+    QAction* n4 = menu.addAction(QStringLiteral("清空信息"));
+    n4->setObjectName(QStringLiteral("N4"));
+    if (menu.exec(memo->mapToGlobal(at)) == n4) clear();
+  });
+  return memo;
+}
+
+void SaveRunLog(const QPlainTextEdit* memo, const QString& fileName) {
+  QFile f(QDir::current().filePath(fileName));
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(memo->toPlainText().toUtf8());
+}
+
 // ---- TfrmZYSF_ShowSomeBR ----
 
 TfrmZYSF_ShowSomeBR::TfrmZYSF_ShowSomeBR(QWidget* parent) : QDialog(parent) {
@@ -160,15 +179,7 @@ TfrmZYSF_YBBRYJS::TfrmZYSF_YBBRYJS(QWidget* parent) : TfrmOperateModel(parent) {
   setObjectName(QStringLiteral("frmZYSF_YBBRYJS"));
   setWindowTitle(QStringLiteral("医保病人费用预结算"));
   setAttribute(Qt::WA_DeleteOnClose);
-  Memo = new QPlainTextEdit(this);
-  Memo->setReadOnly(true);
-  Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    QAction* n4 = menu.addAction(QStringLiteral("清空信息"));
-    n4->setObjectName(QStringLiteral("N4"));
-    if (menu.exec(Memo->mapToGlobal(at)) == n4) N4Click();
-  });
+  Memo = NewRunLog(this, [this] { N4Click(); });
   BitBtn1 = new QPushButton(QStringLiteral("全院病人预结算"), this);
   BitBtn2 = new QPushButton(QStringLiteral("单个病人预结算"), this);
   BitBtn3 = new QPushButton(QStringLiteral("部分预结算(&B)"), this);
@@ -269,8 +280,7 @@ void TfrmZYSF_YBBRYJS::BitBtn3Click() {
 }
 
 void TfrmZYSF_YBBRYJS::closeEvent(QCloseEvent* event) {
-  QFile f(QDir::current().filePath(QStringLiteral("预结算情况.txt")));
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(Memo->toPlainText().toUtf8());
+  SaveRunLog(Memo, QStringLiteral("预结算情况.txt"));
   TfrmOperateModel::closeEvent(event);
 }
 

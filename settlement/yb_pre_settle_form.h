@@ -7,6 +7,7 @@
 // centre and branch; after OK its Condition() holds bound clauses.
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 #include "core/widgets/base_forms.h"
 #include "insurance/yb_exchange_service.h"
@@ -21,6 +22,12 @@ class QPushButton;
 class QTableWidget;
 
 namespace his::settlement {
+
+// The run log of the batch and upload forms: a read-only memo whose pop-up
+// item N4 "清空信息" runs `clear`; saved as `fileName` in the current folder
+// when its form closes.
+QPlainTextEdit* NewRunLog(QWidget* form, std::function<void()> clear);
+void SaveRunLog(const QPlainTextEdit* memo, const QString& fileName);
 
 class TfrmZYSF_ShowSomeBR : public QDialog {
   Q_OBJECT

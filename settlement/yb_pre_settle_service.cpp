@@ -60,9 +60,7 @@ BoundClause PreSettleSchemeFilter(const QString& param, const QString& column) {
   return c;
 }
 
-namespace {
-
-std::vector<PreSettleStay> ReadStays(Database& db, const QString& sql, const Binds& binds) {
+std::vector<PreSettleStay> ReadRunStays(Database& db, const QString& sql, const Binds& binds) {
   QSqlQuery q = db.select(sql, binds);
   std::vector<PreSettleStay> stays;
   while (q.next())
@@ -71,11 +69,9 @@ std::vector<PreSettleStay> ReadStays(Database& db, const QString& sql, const Bin
   return stays;
 }
 
-}  // namespace
-
 std::vector<PreSettleStay> HospitalPreSettleStays(Database& db, const PreSettleParams& p) {
   const BoundClause f = PreSettleSchemeFilter(p.YBYJSBFS, QStringLiteral("b.SFXNH0"));
-  return ReadStays(db,
+  return ReadRunStays(db,
                    " select A.ZYID00, A.BRID00, A.YBZYH0, A.ZYH000 from ZY_BRXXB0 a, IC_YBBRLB b"
                    " where a.YBLB00 = b.YBLB00 and a.FBBH00 = b.FBBH00 and a.CYRQ00 is null and a.YBZYH0 <> '0'" +
                        f.text + " order by A.ZYID00",
@@ -87,7 +83,7 @@ std::vector<PreSettleStay> GroupPreSettleStays(Database& db, const PreSettlePara
   requireBoundCondition(condition.text);
   Binds b = f.binds;
   b.insert(b.end(), condition.binds.begin(), condition.binds.end());
-  return ReadStays(db,
+  return ReadRunStays(db,
                    "select A.ZYID00, A.BRID00, A.YBZYH0, A.ZYH000 from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB D"
                    " where A.YBLB00 = D.YBLB00 and A.FBBH00 = D.FBBH00 and A.DQBQ00 = B.BMBH00 and A.CYRQ00 is null"
                    "  and A.YBZYH0 <> '0'" +
@@ -223,29 +219,7 @@ bool PreSettleRun::WriteRequest(const PreSettleStay& stay) {
     return false;
   }
   l << "cfxms0=" + QString::number(num);
-  if (!IsRailwayYB) {
-    const bool nh = Rural && p_.XNHBRSFCSICKH != "Y";
-    auto rows = [&](const char* flag) {
-      QSqlQuery q = db_.select(QStringLiteral(" select NAME00, VALUE0 from BM_ZYCF00_TEMP00 where ID0000 = :lvID0000"
-                                              " and BZ0000 = '%1' order by NAME00")
-                                   .arg(QLatin1String(flag)),
-                               id);
-      std::vector<std::pair<QString, QString>> r;
-      while (q.next())
-        r.emplace_back(q.value(0).toString().trimmed(), insurance::YBPreparedValueText(q.record().field(1)));
-      return r;
-    };
-    const auto covered = rows("Y"), uncovered = rows("N");
-    l << (nh ? "[nh0000]" : "[yb0000]");
-    if (!covered.empty())
-      for (const auto& [n, v] : covered) l << n + "=" + v;
-    else
-      for (const auto& [n, v] : uncovered) l << n + "=0";
-    if (!uncovered.empty()) {
-      l << (nh ? "[fnh000]" : "[fyb000]");
-      for (const auto& [n, v] : uncovered) l << n + "=" + v;
-    }
-  }
+  if (!IsRailwayYB) insurance::AppendYBSummarySections(db_, batch, Rural && p_.XNHBRSFCSICKH != "Y", l);
   const insurance::YBBatchLines items = insurance::ReadYBBatchLines(db_, batch, v_.YBSendKind, false);
   if (!items.refusal.isEmpty()) {
     db_.rollback();

@@ -68,6 +68,10 @@ struct BoundClause {
 };
 BoundClause PreSettleSchemeFilter(const QString& param, const QString& column);
 
+// The stays a query gives (its first four columns: ZYID00, BRID00, YBZYH0,
+// ZYH000), in its order.
+std::vector<PreSettleStay> ReadRunStays(Database& db, const QString& sql, const Binds& binds);
+
 // The stays of the whole-hospital run, and of a group run under the
 // group dialog's condition (bound clauses over A, B and D).
 std::vector<PreSettleStay> HospitalPreSettleStays(Database& db, const PreSettleParams& p);

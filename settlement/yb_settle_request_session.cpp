@@ -4,6 +4,7 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "core/db/transaction_guard.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_sequences.h"
 #include "insurance/yb_session.h"
@@ -69,11 +70,44 @@ template <typename F>
 bool OnRun(Database& db, SettlementRun& run, const YBSettleRequestParams& params, F write) {
   const insurance::YBExchangeSettings s = insurance::SessionYBSettings();
   insurance::YBExchangeService exchange(db, s, insurance::YB(), insurance::SessionYBAsker());
-  const YBLedgerRowWriter ledger = [&db, &run](const QString& type) {
+  const auto ledgerRow = [&db, &run](const QString& type) {
     WriteYBLog(db, run, {kYBLogRequest, type, run.Fee(), 0, QStringLiteral("0"), QStringLiteral("N")});
   };
-  YBSettleRequestWriter writer(db, exchange, s, params, SessionUi(), ledger);
-  const bool written = write(writer, YBRequestStayOf(run), YBSettleRequestContextOf(run.values, run.BillState));
+  if (!run.rebook) {
+    YBSettleRequestWriter writer(db, exchange, s, params, SessionUi(), ledgerRow);
+    const bool written = write(writer, YBRequestStayOf(run), YBSettleRequestContextOf(run.values, run.BillState));
+    run.values.CurInpatient.RequestBatchId = run.request.RequestBatchId;
+    if (written) Session().CardPortInUse = QStringLiteral("1");
+    return written;
+  }
+  // A re-settlement sends the corrected charges: the batch is built after
+  // the run's refunds and reversal, in work taken back once the request is
+  // written. What the writer has to say, and the ledger's row, wait for the
+  // rollback: no message is up while that work is open.
+  std::vector<std::function<void()>> after;
+  const YBSettleRequestUi deferred{
+      [&after](const QString& text) { after.push_back([text] { SessionUi().errorBox(text); }); },
+      [&after](const QString& text) { after.push_back([text] { SessionUi().notice(text); }); },
+      [&after](const QString& caption, const QString& message, const QString& detail) {
+        after.push_back([=] { SessionUi().dialog(caption, message, detail); });
+      }};
+  QStringList ledgerTypes;
+  bool written = false;
+  QString refused;
+  {
+    TransactionGuard probe(db);
+    refused = run.rebook(db);
+    if (refused.isEmpty()) {
+      YBSettleRequestWriter writer(db, exchange, s, params, deferred,
+                                   [&ledgerTypes](const QString& type) { ledgerTypes << type; });
+      written = write(writer, YBRequestStayOf(run), YBSettleRequestContextOf(run.values, run.BillState));
+    }
+    probe.rollback();
+  }
+  if (!refused.isEmpty()) after.push_back([refused] { SessionUi().errorBox(refused); });
+  for (const QString& type : ledgerTypes) ledgerRow(type);
+  if (db.inTransaction()) db.commit();
+  for (const auto& say : after) say();
   run.values.CurInpatient.RequestBatchId = run.request.RequestBatchId;
   if (written) Session().CardPortInUse = QStringLiteral("1");
   return written;

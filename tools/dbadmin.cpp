@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
       his::schema::seedBillQueriesDemo(db);
       his::schema::seedResettlementDemo(db);
       his::schema::seedCorrectionDemo(db);
+      his::schema::seedInsuredUploadsDemo(db);
       his::schema::seedReductionsDemo(db);
       his::schema::seedSettlementQueryDemo(db);
       his::schema::seedPatientRecordsDemo(db);
@@ -291,6 +292,7 @@ int main(int argc, char** argv) {
       his::schema::seedHandInSlipsDemo(db);
       his::schema::seedHealthCareDemo(db);
       his::schema::seedRuralSchemeDemo(db);
+      his::schema::seedAuditDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

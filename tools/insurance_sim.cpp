@@ -6,12 +6,13 @@
 // sees it half-written (unless the script asks for exactly that).
 //
 //   his_insurance_sim --dir DIR [--dir DIR ...] [--third DIR] [--codepage GBK]
-//                     [--script FILE] [--count N] [--timeout SECONDS]
+//                     [--script FILE] [--count N] [--timeout SECONDS] [--serials TAG]
 //
 // --third watches DIR as the health-care scheme's folder (its settlements
 // pay the scheme's part).
 // --count stops after N requests, --timeout after that many seconds
-// (default 600; 0: never). The script (re-read whenever it changes) picks
+// (default 600; 0: never). --serials puts TAG into every serial it gives, so
+// that several clients of one hospital never give the same one. The script (re-read whenever it changes) picks
 // the answers; see README.md "Insurance client simulator".
 #include <QCoreApplication>
 #include <QDateTime>
@@ -137,8 +138,10 @@ Request ParseRequest(const QString& text) {
 }
 
 int g_serial = 0;
+QString g_serialTag;
 QString Serial(const QString& prefix) {
-  return prefix + QDateTime::currentDateTime().toString("yyyyMMdd") + QString::number(++g_serial).rightJustified(4, '0');
+  return prefix + g_serialTag + QDateTime::currentDateTime().toString("yyyyMMdd") +
+         QString::number(++g_serial).rightJustified(4, '0');
 }
 
 QString Money(qint64 c) {
@@ -316,6 +319,21 @@ bool WriteInPlace(const QString& dir, const QByteArray& data) {
   return QFile::rename(tmp, reply);
 }
 
+// The parts of a settlement the answer gives, as the "settled" line shows
+// them after its serial: " jjzfe0=... zhzfe0=... grzfe0=..." (those given).
+QString PaidParts(const QStringList& values, const QStringList& extra) {
+  QString parts;
+  for (const char* key : {"jjzfe0", "zhzfe0", "grzfe0"}) {
+    const QString k = QString::fromLatin1(key) + '=';
+    QString value;
+    for (const QStringList* from : {&values, &extra})
+      for (const QString& v : *from)
+        if (v.startsWith(k)) value = v;
+    if (!value.isEmpty()) parts += ' ' + value;
+  }
+  return parts;
+}
+
 // Writes the answer; "late" answers are handled by the caller.
 // `forced`: a one-shot answer of the script, given whatever the client's
 // own bookkeeping would say.
@@ -347,7 +365,7 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
   for (const QString& v : values)
     if (v.startsWith("djlsh0=") && !IsReversal(bare)) {
       g_documents[v.mid(7)] = false;
-      if (g_out) *g_out << "settled " << v.mid(7) << Qt::endl;
+      if (g_out) *g_out << "settled " << v.mid(7) << PaidParts(values, extra) << Qt::endl;
     }
   if (kind != "error" && IsFrontPage(bare)) g_frontPages.insert(stay);
   if (kind != "error" && IsFrontPageReversal(bare)) g_frontPages.remove(stay);
@@ -427,6 +445,7 @@ int main(int argc, char** argv) {
     else if (args[i] == "--timeout") timeout = args[i + 1].toInt();
     else if (args[i] == "--codepage") codepage = args[i + 1].toLatin1();
     else if (args[i] == "--script") scriptPath = args[i + 1];
+    else if (args[i] == "--serials") g_serialTag = args[i + 1];
   }
   if (dirs.isEmpty()) dirs << QDir::currentPath();
   QTextStream out(stdout);

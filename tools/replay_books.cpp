@@ -1,5 +1,6 @@
 #include "tools/replay_books.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <set>
 
@@ -226,7 +227,97 @@ void CheckHandIn(Database& db, const Cashier& c, const Money& cash, const QList<
   }
 }
 
+// What the insurance clients did, by serial: the parts a settlement paid,
+// whether it was taken back, and which client's log says so.
+struct ClientSettlement {
+  std::map<QString, Money> parts;  // jjzfe0, zhzfe0, grzfe0
+  bool reversed = false;
+  QString log;
+};
+
+std::map<QString, ClientSettlement> ReadInsurerLogs(const QStringList& logs, std::vector<BookBreak>& out) {
+  std::map<QString, ClientSettlement> settled;
+  for (const QString& path : logs) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      out.push_back({QStringLiteral("an insurance client's log is missing"), {path}});
+      continue;
+    }
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+      const QStringList words = line.trimmed().split(' ', Qt::SkipEmptyParts);
+      if (words.size() < 2) continue;
+      if (words[0] == QLatin1String("settled")) {
+        ClientSettlement& c = settled[words[1]];
+        c.log = path;
+        for (const QString& kv : words.mid(2))
+          c.parts[kv.section('=', 0, 0)] = Money::parse(kv.section('=', 1)).value_or(Money());
+      } else if (words[0] == QLatin1String("reversed")) {
+        settled[words[1]].reversed = true;
+      }
+    }
+  }
+  return settled;
+}
+
+// The insurers' settlements against the ledger: each one a client gave is
+// booked (with the parts the client answered, which with the patient's part
+// make up the settlement), kept pending for a retry, or taken back; none is
+// booked that no client gave or that a client took back.
+void CheckInsurer(Database& db, const std::vector<DayStay>& stays, const QStringList& logs,
+                  std::vector<BookBreak>& out) {
+  std::map<QString, ClientSettlement> clients = ReadInsurerLogs(logs, out);
+  std::set<QString> accounted;
+  for (const DayStay& s : stays) {
+    QSqlQuery q = db.select("select JZDH00, trim(YBDJH0), TCJJZF, GRZHZF, ZFJE00, BRZJE0 from ZY_JZB000 "
+                            "where ZYID00 = :z and coalesce(QXBZ00, '0') <> '1' and coalesce(YBDJH0, '0') <> '0' "
+                            "order by JZDH00",
+                            {{":z", s.stay}});
+    while (q.next()) {
+      const QString serial = q.value(1).toString();
+      const Money fund = Money::fromVariant(q.value(2)), account = Money::fromVariant(q.value(3)),
+                  patient = Money::fromVariant(q.value(4)), total = Money::fromVariant(q.value(5));
+      const QString row = QStringLiteral("ZY_JZB000 JZDH00=%1 (%2) YBDJH0=%3: fund %4, insured account %5, patient %6, "
+                                         "total %7")
+                              .arg(q.value(0).toString(), s.inpatientNo, serial, M(fund), M(account), M(patient),
+                                   M(total));
+      accounted.insert(serial);
+      const auto it = clients.find(serial);
+      if (it == clients.end() || it->second.log.isEmpty()) {
+        out.push_back({QStringLiteral("a settlement booked with an insurer's serial no client gave"), {row}});
+        continue;
+      }
+      const ClientSettlement& c = it->second;
+      if (c.reversed)
+        out.push_back({QStringLiteral("a settlement booked that its insurance client took back"), {row, c.log}});
+      const auto part = [&c](const char* key) {
+        const auto p = c.parts.find(QString::fromLatin1(key));
+        return p == c.parts.end() ? Money() : p->second;
+      };
+      if (part("jjzfe0") != fund || part("zhzfe0") != account || part("grzfe0") != patient)
+        out.push_back({QStringLiteral("a settlement's insurer and patient parts differ from its insurance client's"),
+                       {row, QStringLiteral("%1: jjzfe0=%2 zhzfe0=%3 grzfe0=%4")
+                                 .arg(c.log, M(part("jjzfe0")), M(part("zhzfe0")), M(part("grzfe0")))}});
+      if (fund + account + patient != total)
+        out.push_back({QStringLiteral("a settlement's insurer and patient parts do not make up its total"), {row}});
+    }
+    q.finish();
+    QSqlQuery p = db.select("select ID0000, trim(YBDJH0) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' "
+                            "and trim(CZLBMC) = '住院结算_住院收费_住院收费'",
+                            {{":b", s.patient}});
+    while (p.next()) accounted.insert(p.value(1).toString());
+  }
+  for (const auto& [serial, c] : clients) {
+    if (c.reversed || accounted.count(serial) || c.log.isEmpty()) continue;
+    out.push_back({QStringLiteral("an insurer's settlement neither booked, pending nor taken back"),
+                   {QStringLiteral("%1: settled %2").arg(c.log, serial)}});
+  }
+}
+
 }  // namespace
+
+QString InsurerLog(const QString& reportDir, const QString& pass, int w) {
+  return QStringLiteral("%1/insurer-%2-%3.log").arg(reportDir, pass).arg(w);
+}
 
 std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope) {
   std::vector<BookBreak> out;
@@ -235,6 +326,7 @@ std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope) {
   CheckSettlements(db, stays, out);
   CheckAccounts(db, stays, out);
   CheckAccounts(db, ChargedDemoStays(db, scope.seed, scope.workstations), out);
+  if (!scope.insurerLogs.isEmpty()) CheckInsurer(db, stays, scope.insurerLogs, out);
   for (int w = 0; w < scope.workstations; ++w) {
     const Cashier c = WorkstationCashier(w);
     CheckPapers(db, c, out);

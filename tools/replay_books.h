@@ -8,7 +8,11 @@
 // skipped; every account of the day's patients (and of the demo's patients
 // the day charged) equal to its open payments,
 // its pre-deducted balance to the balance less the unsettled self-paid
-// charges; each cashier's hand-in holding the cash that crossed his desk.
+// charges; each cashier's hand-in holding the cash that crossed his desk;
+// every settlement an insurance client gave booked (with the fund's, the
+// insured account's and the patient's parts the client answered, adding up
+// to the settlement's total), kept pending or taken back, and none booked
+// that no client gave or that one took back.
 // Every break names the rows that show it.
 #include <QString>
 #include <QStringList>
@@ -27,7 +31,14 @@ struct DayScope {
   std::map<int, Money> cash;
   // The hand-ins each workstation's cashier registered in the replay.
   std::map<int, QList<qint64>> handIns;
+  // The logs of the workstations' insurance clients (the simulator's
+  // "settled SERIAL jjzfe0=… zhzfe0=… grzfe0=…" and "reversed SERIAL" lines).
+  QStringList insurerLogs;
 };
+
+// Where the insurance client of workstation `w` of a pass ("alone", "day")
+// logs what it did: in the report folder.
+QString InsurerLog(const QString& reportDir, const QString& pass, int w);
 
 struct BookBreak {
   QString check;  // which rule broke

@@ -3,7 +3,7 @@
 //
 //   his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]
 //                  [--admissions A] [--deposits D] [--charge-documents C] [--lines L]
-//                  [--settlements T] [--corrections R] [--cancels X]
+//                  [--settlements T] [--corrections R] [--cancels X] [--think MS]
 //   his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]
 //
 // The day is generated from the seed (defaults: a day of the scale-1 demo's
@@ -19,12 +19,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
 #include <unistd.h>
 
 #include "core/base/app_paths.h"
@@ -46,7 +54,7 @@ constexpr int kUsage = 2, kBroken = 3;
 const char kUsageText[] =
     "usage: his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]\n"
     "                      [--admissions A] [--deposits D] [--charge-documents C] [--lines L]\n"
-    "                      [--settlements T] [--corrections R] [--cancels X]\n"
+    "                      [--settlements T] [--corrections R] [--cancels X] [--think MS]\n"
     "       his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]\n";
 
 struct Args {
@@ -54,7 +62,9 @@ struct Args {
   QString reportDir;
   bool checkOnly = false;
   int worker = -1;
-  QString stage, documents;
+  bool everyDesk = false;  // a worker runs the stage's operations of every desk
+  int thinkMs = 0;         // each workstation's pause after each of its operations
+  QString documents, exchange;
 };
 
 bool ParseInt(const QString& text, int low, int* out) {
@@ -65,11 +75,12 @@ bool ParseInt(const QString& text, int low, int* out) {
   return true;
 }
 
-// One operation as a workstation reports it: a tab-separated line.
-QString OpLine(int index, const OpOutcome& o) {
+// One operation as a workstation reports it: a tab-separated line, with
+// the time it started (ms since the epoch, the machine's clock).
+QString OpLine(int index, qint64 started, const OpOutcome& o) {
   QString refusal = o.refusal;
   refusal.replace('\t', ' ').replace('\n', ' ');
-  return QStringLiteral("op\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
+  return QStringLiteral("op\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
       .arg(index)
       .arg(o.ms, 0, 'f', 3)
       .arg(o.ok ? 1 : 0)
@@ -78,6 +89,7 @@ QString OpLine(int index, const OpOutcome& o) {
       .arg(o.lockWaits)
       .arg(o.cash.toString(2))
       .arg(o.document)
+      .arg(started)
       .arg(refusal);
 }
 
@@ -88,12 +100,14 @@ struct Record {
   int retries = 0, deadlocks = 0, lockWaits = 0;
   Money cash;
   qint64 document = 0;
+  qint64 started = 0;  // ms since the epoch
+  int lockSamples = 0;  // the lock watch saw it waiting on a lock this often
   QString refusal;
 };
 
 bool ParseOpLine(const QString& line, Record* r) {
   const QStringList f = line.split('\t');
-  if (f.size() < 10 || f[0] != QLatin1String("op")) return false;
+  if (f.size() < 11 || f[0] != QLatin1String("op")) return false;
   r->index = f[1].toInt();
   r->ms = f[2].toDouble();
   r->ok = f[3] == QLatin1String("1");
@@ -102,7 +116,8 @@ bool ParseOpLine(const QString& line, Record* r) {
   r->lockWaits = f[6].toInt();
   r->cash = Money::parse(f[7]).value_or(Money());
   r->document = f[8].toLongLong();
-  r->refusal = f.mid(9).join('\t');
+  r->started = f[9].toLongLong();
+  r->refusal = f.mid(10).join('\t');
   return true;
 }
 
@@ -162,19 +177,38 @@ std::unique_ptr<his::TfrmDB> OpenSession() {
   return dm;
 }
 
-// The replay's workstation process: its share of one stage, a line per operation.
+// The replay's workstation process: for each stage named on its standard
+// input, its share of the stage, a line per operation, then "done".
 int RunWorker(const Args& a) {
   auto dm = OpenSession();
-  std::optional<Stage> stage;
-  for (Stage s : kStages)
-    if (StageName(s) == a.stage) stage = s;
-  if (!stage) return kUsage;
-  Workstation ws(dm->DBHis, a.day, a.worker, ReadDocuments(a.documents));
-  QTextStream out(stdout);
+  // The lock watch knows the workstation's session by its name.
+  if (dm->DBHis.engine() == his::Engine::PostgreSQL) {
+    dm->DBHis.exec(QStringLiteral("set application_name = 'his_replay_w%1'").arg(a.worker));
+    dm->DBHis.commit();
+  }
+  // One workstation the whole day, as a cashier's runs: its session, its
+  // catalogue and its server connection stay warm from stage to stage.
+  Workstation ws(dm->DBHis, a.day, a.worker, {}, a.exchange);
+  QTextStream in(stdin), out(stdout);
   const std::vector<Op> day = GenerateDay(a.day);
-  for (int i = 0; i < int(day.size()); ++i) {
-    if (day[i].stage != *stage || day[i].workstation != a.worker) continue;
-    out << OpLine(i, ws.Run(day[i])) << "\n";
+  QString name;
+  while (in.readLineInto(&name)) {
+    std::optional<Stage> stage;
+    for (Stage s : kStages)
+      if (StageName(s) == name) stage = s;
+    if (!stage) return kUsage;
+    // The day's deposits are known once their stage is over.
+    if (*stage == Stage::Corrections) ws.TakeDocuments(ReadDocuments(a.documents));
+    for (int i = 0; i < int(day.size()); ++i) {
+      if (day[i].stage != *stage || (day[i].workstation != a.worker && !a.everyDesk)) continue;
+      const qint64 started = QDateTime::currentMSecsSinceEpoch();
+      const OpOutcome o = ws.Run(day[i]);
+      out << OpLine(i, started, o) << "\n";
+      out.flush();
+      // The cashier looks at what the desk did before the next one.
+      if (a.thinkMs > 0) QThread::msleep(a.thinkMs);
+    }
+    out << "done\t" << name << "\n";
     out.flush();
   }
   return 0;
@@ -208,19 +242,120 @@ void Progress(const QString& stage, int done, int total, double secs, bool end) 
   err.flush();
 }
 
+// Which workstation sessions wait on a lock, looked at every kLookMs on a
+// connection of its own while a pass runs (PostgreSQL only): each look that
+// finds one waiting is a sample with the statement it waits in. An
+// operation is then counted as having waited when a look fell inside it; a
+// wait shorter than the interval may go unseen.
+// A statement as the watch groups it: its values and the savepoint the
+// driver sends with it left out.
+QString StatementShape(QString statement) {
+  static const QRegularExpression literal(QStringLiteral("'[^']*'|\\b\\d+\\b")), tail(QStringLiteral(";\\s*RELEASE.*$"));
+  statement = statement.simplified();
+  statement.replace(tail, QString());
+  statement.replace(literal, QStringLiteral("?"));
+  return statement.left(100);
+}
+
+class LockWatch {
+ public:
+  static constexpr int kLookMs = 20;
+  struct Sample {
+    qint64 at;
+    int workstation;
+    QString statement;
+  };
+
+  explicit LockWatch(const his::ConnectionSettings& settings) {
+    if (settings.engine != his::Engine::PostgreSQL) return;
+    thread_.reset(QThread::create([this, settings] { Watch(settings); }));
+    thread_->start();
+  }
+  ~LockWatch() { Stop(); }
+  void Stop() {
+    if (!thread_) return;
+    stop_ = true;
+    thread_->wait();
+    thread_.reset();
+  }
+  std::vector<Sample> Samples() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return samples_;
+  }
+
+ private:
+  void Watch(const his::ConnectionSettings& settings) {
+    try {
+      Database watch(QStringLiteral("replay_lock_watch"));
+      watch.connect(settings);
+      while (!stop_) {
+        QSqlQuery q = watch.select(
+            "select substr(application_name, 12), query from pg_stat_activity where wait_event_type = 'Lock' "
+            "and application_name like 'his_replay_w%' and datname = current_database()");
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::vector<Sample> seen;
+        while (q.next()) seen.push_back({now, q.value(0).toInt(), StatementShape(q.value(1).toString())});
+        q.finish();
+        watch.commit();
+        if (!seen.empty()) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          samples_.insert(samples_.end(), seen.begin(), seen.end());
+        }
+        QThread::msleep(kLookMs);
+      }
+      watch.disconnect();
+    } catch (const his::DbError&) {
+      // The figures go without the lock waits seen; the day goes on.
+    }
+  }
+
+  std::unique_ptr<QThread> thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Sample> samples_;
+};
+
 struct KindFigures {
   std::vector<double> ms;
   int refusals = 0, retries = 0, deadlocks = 0, lockWaits = 0;
+  qint64 lockWaitMs = 0;  // as the lock watch saw them
 };
 
-std::map<OpKind, KindFigures> FiguresByKind(const std::vector<Op>& day, const std::vector<Record>& records) {
-  std::map<OpKind, KindFigures> byKind;
+// An action of the report: the operation's kind; for the ones that go
+// through the insurance client (the admission, the interim and discharge
+// settlements) whether the stay is insured, which sets them apart (the
+// client's exchanges take time a self-paying stay's never waits for); for
+// the daily bills the ward, each ward's bills being work of its own size.
+struct Action {
+  OpKind kind;
+  bool insured = false;
+  int ward = -1;
+  bool operator<(const Action& o) const { return std::tie(kind, insured, ward) < std::tie(o.kind, o.insured, o.ward); }
+};
+
+Action ActionOf(const DayOptions& options, const Op& op) {
+  const bool throughClient = op.kind == OpKind::Admission || op.kind == OpKind::Interim || op.kind == OpKind::Discharge;
+  return {op.kind, throughClient && InsuredStay(options, op.stay), op.kind == OpKind::Bills ? op.ward : -1};
+}
+
+QString ActionName(const Action& a) {
+  QString name = OpKindName(a.kind);
+  if (a.insured) name += QStringLiteral(" (insured)");
+  if (a.ward >= 0) name += QStringLiteral(" (%1)").arg(QString::fromUtf8(kDayWards[a.ward]));
+  return name;
+}
+
+std::map<Action, KindFigures> FiguresByKind(const DayOptions& options, const std::vector<Op>& day,
+                                            const std::vector<Record>& records) {
+  std::map<Action, KindFigures> byKind;
   for (const Record& r : records) {
-    KindFigures& k = byKind[day[r.index].kind];
+    KindFigures& k = byKind[ActionOf(options, day[r.index])];
     k.ms.push_back(r.ms);
     k.retries += r.retries;
     k.deadlocks += r.deadlocks;
-    k.lockWaits += r.lockWaits;
+    // Seen waiting by the watch, or stopped by a lock wait and pressed again.
+    if (r.lockSamples > 0 || r.lockWaits > 0) ++k.lockWaits;
+    k.lockWaitMs += qint64(r.lockSamples) * LockWatch::kLookMs;
     if (!r.ok) ++k.refusals;
   }
   return byKind;
@@ -228,41 +363,64 @@ std::map<OpKind, KindFigures> FiguresByKind(const std::vector<Op>& day, const st
 
 // What one pass of the day ran: its plan and every operation's record.
 struct Pass {
+  QString name;  // "alone" or "day": its workstations' folders and the clients' logs
   DayOptions options;
+  int thinkMs = 0;
   std::vector<Op> day;
   std::vector<Record> records;
   DayScope scope;
   double seconds = 0;
+  // The lock watch's samples by the statement waiting.
+  std::map<QString, int> lockStatements;
+  // The machine's load averages (1, 5 and 15 minutes) as the pass started
+  // and ended, where the system tells them: the server, the workstations and
+  // whatever else runs on the machine share its cores.
+  QString loadStart, loadEnd;
 };
 
-void WriteReport(const QString& dir, const Pass& load, const Pass& alone) {
-  const std::map<OpKind, KindFigures> byKind = FiguresByKind(load.day, load.records);
-  const std::map<OpKind, KindFigures> aloneByKind = FiguresByKind(alone.day, alone.records);
+QString MachineLoad() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+  return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
+
+// `after`: the day's daily bills printed again on one workstation after
+// the day, the bills' single-workstation figure (the same wards and
+// charges, where the smaller day before has a twentieth of them).
+void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const Pass& after) {
+  const std::map<Action, KindFigures> byKind = FiguresByKind(load.options, load.day, load.records);
+  std::map<Action, KindFigures> aloneByKind = FiguresByKind(alone.options, alone.day, alone.records);
+  for (auto& [kind, figures] : FiguresByKind(after.options, after.day, after.records)) aloneByKind[kind] = figures;
   std::map<QString, int> refusals;
   for (const Record& r : load.records)
-    if (!r.ok) ++refusals[OpKindName(load.day[r.index].kind) + ": " + r.refusal];
+    if (!r.ok) ++refusals[ActionName(ActionOf(load.options, load.day[r.index])) + ": " + r.refusal];
   QFile md(dir + "/report.md"), csv(dir + "/report.csv");
   if (!md.open(QIODevice::WriteOnly | QIODevice::Truncate) || !csv.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw his::DbError("cannot write the report in " + dir);
   QTextStream m(&md), c(&csv);
   m << "# The replayed day\n\n"
     << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
-    << QString::number(load.seconds, 'f', 1) << " s. \"alone\" is the median of the same action on one "
+    << QString::number(load.seconds, 'f', 1) << " s, each workstation pausing " << load.thinkMs
+    << " ms after each of its operations; the machine's load average (1, 5, 15 minutes) was " << load.loadStart
+    << " as the day started and " << load.loadEnd << " as it ended (" << alone.loadStart << " and " << alone.loadEnd
+    << " for the one workstation before it). \"alone\" is the median of the same action on one "
     << "workstation, measured in the same run before the day (a day of a twentieth of the size, seed "
-    << alone.options.seed << ").\n\n"
-    << "| action | count | p50 ms | p95 ms | p99 ms | alone p50 ms | p95 / alone | lock waits | deadlocks | retries | "
-       "refused |\n"
-    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-  c << "action,count,p50_ms,p95_ms,p99_ms,alone_p50_ms,p95_over_alone,lock_waits,deadlocks,retries,refused\n";
-  for (OpKind kind : kOpKinds) {
+    << alone.options.seed << "), the daily bills' after the day (the day's wards printed again on one workstation). "
+    << "\"lock waits\" counts the operations seen waiting on a lock (the server's sessions are looked at every "
+    << LockWatch::kLookMs << " ms; a shorter wait may go unseen) or stopped by one and done again, \"lock ms\" the "
+    << "time they were seen waiting.\n\n"
+    << "| action | count | p50 ms | p95 ms | p99 ms | alone p50 ms | p95 / alone | lock waits | lock ms | deadlocks | "
+       "retries | refused |\n"
+    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  c << "action,count,p50_ms,p95_ms,p99_ms,alone_p50_ms,p95_over_alone,lock_waits,lock_ms,deadlocks,retries,refused\n";
+  for (const auto& [kind, figures] : byKind) {
     const auto it = byKind.find(kind);
-    if (it == byKind.end()) continue;
     const KindFigures& k = it->second;
     const auto a = aloneByKind.find(kind);
     const double alone = a == aloneByKind.end() ? 0 : Percentile(a->second.ms, 0.5);
     const double p95 = Percentile(k.ms, 0.95);
-    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11")
-                            .arg(OpKindName(kind))
+    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12")
+                            .arg(ActionName(kind))
                             .arg(k.ms.size())
                             .arg(Percentile(k.ms, 0.5), 0, 'f', 1)
                             .arg(p95, 0, 'f', 1)
@@ -270,11 +428,19 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone) {
                             .arg(alone, 0, 'f', 1)
                             .arg(alone > 0 ? QString::number(p95 / alone, 'f', 2) : QStringLiteral("-"))
                             .arg(k.lockWaits)
+                            .arg(k.lockWaitMs)
                             .arg(k.deadlocks)
                             .arg(k.retries)
                             .arg(k.refusals);
     c << row << "\n";
     m << "| " << row.split(',').join(" | ") << " |\n";
+  }
+  if (!load.lockStatements.empty()) {
+    m << "\n## Statements seen waiting on a lock\n\n";
+    std::vector<std::pair<int, QString>> byCount;
+    for (const auto& [statement, count] : load.lockStatements) byCount.push_back({count, statement});
+    std::sort(byCount.rbegin(), byCount.rend());
+    for (const auto& [count, statement] : byCount) m << "- " << count << " × `" << statement << "`\n";
   }
   if (!refusals.empty()) {
     m << "\n## Refusals\n\n";
@@ -282,49 +448,106 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone) {
   }
 }
 
-// Runs a day stage by stage, each stage's share of every workstation in a
-// process of its own; false (with the reason on standard error) when a
+// The insurance clients of a pass, one a workstation, each on the exchange
+// folders of its own and giving serials of its own; what each did is logged
+// in the report folder for the books' check. They go with the pass.
+class InsuranceClients {
+ public:
+  InsuranceClients(const QString& reportDir, const QString& pass, int workstations) {
+    for (int w = 0; w < workstations; ++w) {
+      const QString dir = ExchangeDir(reportDir, pass, w);
+      for (const char* sub : {"yb", "nh"}) QDir().mkpath(QDir(dir).filePath(QLatin1String(sub)));
+      auto p = std::make_unique<QProcess>();
+      p->setStandardOutputFile(InsurerLog(reportDir, pass, w));
+      p->setStandardErrorFile(QProcess::nullDevice());
+      p->start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("his_insurance_sim")),
+               {"--dir", QDir(dir).filePath("yb"), "--dir", QDir(dir).filePath("nh"), "--timeout", "0", "--serials",
+                pass.left(1).toUpper() + QString::number(w).rightJustified(2, QLatin1Char('0'))});
+      if (!p->waitForStarted(10000)) throw his::DbError("the insurance client simulator did not start");
+      clients_.push_back(std::move(p));
+    }
+  }
+  ~InsuranceClients() {
+    for (auto& p : clients_) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  static QString ExchangeDir(const QString& reportDir, const QString& pass, int w) {
+    return QStringLiteral("%1/exchange/%2-%3").arg(reportDir, pass).arg(w);
+  }
+
+ private:
+  std::vector<std::unique_ptr<QProcess>> clients_;
+};
+
+// Runs a day stage by stage, each workstation a process of its own for the
+// whole day; false (with the reason on standard error) when a
 // workstation failed or left operations unreported.
-bool RunPass(Pass& pass, const QString& documentsFile) {
+// `stages`: the stages to run (all of them unless given); `everyDesk`: one
+// workstation runs the stages' operations of every desk.
+bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile, std::vector<Stage> stages = {},
+             bool everyDesk = false) {
   QTextStream err(stderr);
+  if (stages.empty()) stages.assign(std::begin(kStages), std::end(kStages));
+  const int desks = everyDesk ? 1 : pass.options.workstations;
+  const InsuranceClients clients(reportDir, pass.name, desks);
+  LockWatch watch(his::MainConnectionSettings());
   pass.day = GenerateDay(pass.options);
-  pass.scope.seed = pass.options.seed;
-  pass.scope.workstations = pass.options.workstations;
-  QFile::remove(documentsFile);
+  if (!documentsFile.isEmpty()) QFile::remove(documentsFile);
   std::map<int, qint64> documents;
   QElapsedTimer wall;
   wall.start();
-  for (Stage stage : kStages) {
+  // The workstations, started once for the pass; each runs a stage when
+  // told and says when it is done.
+  std::vector<std::unique_ptr<QProcess>> workers;
+  for (int w = 0; w < desks; ++w) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{"--program-dir", his::programDir(), "--worker", QString::number(w), "--documents", documentsFile,
+                     "--exchange", InsuranceClients::ExchangeDir(reportDir, pass.name, w)};
+    if (everyDesk) args << "--every-desk";
+    args << "--think" << QString::number(pass.thinkMs);
+    p->start(QCoreApplication::applicationFilePath(), args << DayArgs(pass.options));
+    workers.push_back(std::move(p));
+  }
+  const auto stopWorkers = [&workers] {
+    for (auto& p : workers) p->closeWriteChannel();
+    for (auto& p : workers)
+      if (!p->waitForFinished(30000)) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+  };
+  std::map<QProcess*, QByteArray> pending;
+  pass.loadStart = MachineLoad();
+  for (Stage stage : stages) {
     const int total =
         int(std::count_if(pass.day.begin(), pass.day.end(), [&](const Op& o) { return o.stage == stage; }));
     QElapsedTimer clock;
     clock.start();
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int w = 0; w < pass.options.workstations; ++w) {
-      auto p = std::make_unique<QProcess>();
-      p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      p->start(QCoreApplication::applicationFilePath(),
-               QStringList{"--program-dir", his::programDir(), "--worker", QString::number(w), "--stage",
-                           StageName(stage), "--documents", documentsFile}
-                   << DayArgs(pass.options));
-      workers.push_back(std::move(p));
-    }
+    for (auto& p : workers) p->write((StageName(stage) + "\n").toUtf8());
     int done = 0;
-    std::map<QProcess*, QByteArray> pending;
-    bool running = true;
-    while (running) {
-      running = false;
+    std::set<QProcess*> finished;
+    while (finished.size() < workers.size()) {
       for (auto& p : workers) {
-        if (p->state() != QProcess::NotRunning) {
-          running = true;
-          p->waitForReadyRead(20);
+        if (finished.count(p.get())) continue;
+        if (p->state() == QProcess::NotRunning) {
+          err << "a workstation of the stage " << StageName(stage) << " failed (exit " << p->exitCode() << ")\n";
+          stopWorkers();
+          return false;
         }
+        p->waitForReadyRead(20);
         QByteArray& buf = pending[p.get()];
         buf += p->readAllStandardOutput();
         int nl;
         while ((nl = int(buf.indexOf('\n'))) >= 0) {
+          const QString line = QString::fromUtf8(buf.left(nl));
+          buf.remove(0, nl + 1);
           Record r;
-          if (ParseOpLine(QString::fromUtf8(buf.left(nl)), &r)) {
+          if (line.startsWith(QLatin1String("done\t"))) {
+            finished.insert(p.get());
+          } else if (ParseOpLine(line, &r)) {
             pass.records.push_back(r);
             ++done;
             const Op& op = pass.day[r.index];
@@ -334,29 +557,47 @@ bool RunPass(Pass& pass, const QString& documentsFile) {
               if (op.kind == OpKind::HandIn) pass.scope.handIns[op.workstation] << r.document;
             }
           }
-          buf.remove(0, nl + 1);
         }
       }
       Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, false);
     }
     Progress(StageName(stage), done, total, clock.elapsed() / 1000.0, true);
-    for (auto& p : workers)
-      if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
-        err << "a workstation of the stage " << StageName(stage) << " failed (exit " << p->exitCode() << ")\n";
-        return false;
-      }
     if (done != total) {
       err << "the stage " << StageName(stage) << " reported " << done << " of its " << total << " operations\n";
+      stopWorkers();
       return false;
     }
-    if (stage == Stage::Deposits) {
+    if (stage == Stage::Deposits && !documentsFile.isEmpty()) {
       QFile f(documentsFile);
       if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
       for (const auto& [index, document] : documents)
         f.write(QStringLiteral("%1\t%2\n").arg(index).arg(document).toUtf8());
     }
   }
+  pass.loadEnd = MachineLoad();
+  stopWorkers();
+  for (auto& p : workers)
+    if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+      err << "a workstation failed at the end of the day (exit " << p->exitCode() << ")\n";
+      return false;
+    }
   pass.seconds = wall.elapsed() / 1000.0;
+  watch.Stop();
+  // Each operation's lock waits as the watch saw them, and the statements
+  // that waited.
+  std::map<int, std::vector<qint64>> waitsByDesk;
+  for (const LockWatch::Sample& sample : watch.Samples()) {
+    waitsByDesk[sample.workstation].push_back(sample.at);
+    ++pass.lockStatements[sample.statement];
+  }
+  for (Record& r : pass.records) {
+    const int desk = everyDesk ? 0 : pass.day[r.index].workstation;
+    const auto it = waitsByDesk.find(desk);
+    if (it == waitsByDesk.end()) continue;
+    const qint64 end = r.started + qint64(r.ms) + 1;
+    r.lockSamples = int(std::count_if(it->second.begin(), it->second.end(),
+                                      [&](qint64 at) { return at >= r.started && at <= end; }));
+  }
   return true;
 }
 
@@ -386,11 +627,18 @@ int RunDay(const Args& a) {
   }
   QDir().mkpath(a.reportDir);
   const QString cashFile = a.reportDir + "/cash.tsv", aloneCashFile = a.reportDir + "/cash-alone.tsv";
-  Pass alone, load;
+  Pass alone, load, after;
+  alone.name = QStringLiteral("alone");
+  load.name = QStringLiteral("day");
+  after.name = QStringLiteral("bills");
+  alone.thinkMs = load.thinkMs = a.thinkMs;
   alone.options = AloneOptions(a.day);
   load.options = a.day;
-  alone.scope = {alone.options.seed, 1, {}, {}};
-  load.scope = {load.options.seed, load.options.workstations, {}, {}};
+  for (Pass* p : {&alone, &load}) {
+    p->scope.seed = p->options.seed;
+    p->scope.workstations = p->options.workstations;
+    for (int w = 0; w < p->options.workstations; ++w) p->scope.insurerLogs << InsurerLog(a.reportDir, p->name, w);
+  }
   if (a.checkOnly) {
     ReadCash(cashFile, load.scope);
     ReadCash(aloneCashFile, alone.scope);
@@ -400,11 +648,14 @@ int RunDay(const Args& a) {
     SetUpReplayWard(db, load.options);
     out << "one workstation first, then " << a.day.workstations << "\n";
     out.flush();
-    if (!RunPass(alone, a.reportDir + "/documents-alone.tsv") || !RunPass(load, a.reportDir + "/documents.tsv"))
+    after.options = load.options;
+    if (!RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
+        !RunPass(load, a.reportDir, a.reportDir + "/documents.tsv") ||
+        !RunPass(after, a.reportDir, QString(), {Stage::Bills}, true))
       return 1;
     WriteCash(cashFile, load.scope);
     WriteCash(aloneCashFile, alone.scope);
-    WriteReport(a.reportDir, load, alone);
+    WriteReport(a.reportDir, load, alone, after);
     out << "the day took " << QString::number(load.seconds, 'f', 1) << " s; report in " << a.reportDir
         << "/report.md\n";
   }
@@ -434,11 +685,12 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < args.size();
     bool ok = true;
     if (k == "--check-only") a.checkOnly = true;
+    else if (k == "--every-desk") a.everyDesk = true;
     else if (!hasValue) ok = false;
     else if (k == "--program-dir") programDir = args[++i];
     else if (k == "--report") a.reportDir = args[++i];
-    else if (k == "--stage") a.stage = args[++i];
     else if (k == "--documents") a.documents = args[++i];
+    else if (k == "--exchange") a.exchange = args[++i];
     else if (k == "--worker") ok = ParseInt(args[++i], 0, &a.worker);
     else if (k == "--seed") {
       int seed = 0;
@@ -452,6 +704,7 @@ int main(int argc, char** argv) {
     else if (k == "--settlements") ok = ParseInt(args[++i], 0, &a.day.settlements);
     else if (k == "--corrections") ok = ParseInt(args[++i], 0, &a.day.corrections);
     else if (k == "--cancels") ok = ParseInt(args[++i], 0, &a.day.cancels);
+    else if (k == "--think") ok = ParseInt(args[++i], 0, &a.thinkMs);
     else ok = false;
     if (!ok) {
       err << kUsageText;

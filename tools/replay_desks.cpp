@@ -7,10 +7,12 @@
 
 #include "cashier/hand_in_registration_service.h"
 #include "core/base/app_paths.h"
+#include "core/params/system_params.h"
 #include "charges/charge_entry_service.h"
 #include "core/session/session_state.h"
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
+#include "insurance/yb_exchange.h"
 #include "patients/admission_peers.h"
 #include "patients/admission_service.h"
 #include "settlement/settle_cancel_service.h"
@@ -121,6 +123,9 @@ QString DayBillsPdf(quint32 seed, int ward) {
   return QDir(programDir()).filePath(QStringLiteral("prints/replay-%1/%2.pdf").arg(seed).arg(QString::fromUtf8(kDayWards[ward])));
 }
 
+QString DayInsuredNo(quint32 seed, int stay) { return QStringLiteral("3301") + DayInpatientNo(seed, stay).mid(1); }
+QString DayInsuranceCard(quint32 seed, int stay) { return QStringLiteral("YB") + DayInsuredNo(seed, stay); }
+
 QString DayBed(quint32 seed, int stay) { return QStringLiteral("H") + DayInpatientNo(seed, stay).mid(1); }
 
 void SetUpReplayWard(Database& db, const DayOptions& day) {
@@ -137,10 +142,19 @@ void SetUpReplayWard(Database& db, const DayOptions& day) {
   db.commit();
 }
 
-Workstation::Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents)
+Workstation::Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents,
+                         const QString& exchange)
     : db_(db), options_(options), cashier_(WorkstationCashier(index)), documents_(std::move(documents)) {
   Session().OperatorId = cashier_.id;
   Session().OperatorName = cashier_.name;
+  if (!exchange.isEmpty()) {
+    SessionState& s = Session();
+    s.YBExchangeDir = s.YBExchangeDirOrig = QDir(exchange).filePath(QStringLiteral("yb"));
+    s.NHExchangeDir = QDir(exchange).filePath(QStringLiteral("nh"));
+    s.BJExchangeDir.clear();
+    s.YBInterfaceKind.clear();
+    insurance::YB() = insurance::YBExchangeValues{};
+  }
   QSqlQuery q = db_.select("select SFXMID, XMMC00, DW0000, SFJE00 from BM_YYSFXM where FLAG00 = '1' and SFJE00 > 0 "
                            "order by SFXMID limit 500");
   while (q.next())
@@ -162,11 +176,15 @@ Workstation::Workstation(Database& db, const DayOptions& options, int index, std
 Workstation::Stay Workstation::FindStay(int index) {
   Stay s;
   s.inpatientNo = DayInpatientNo(options_.seed, index);
-  QSqlQuery q = db_.select("select ZYID00, BRID00, XM0000 from ZY_BRXXB0 where ZYH000 = :n", {{":n", s.inpatientNo}});
+  QSqlQuery q = db_.select("select ZYID00, BRID00, XM0000, coalesce(YBZYH0, '0'), FBBH00 from ZY_BRXXB0 "
+                           "where ZYH000 = :n",
+                           {{":n", s.inpatientNo}});
   if (q.next()) {
     s.stay = q.value(0).toLongLong();
     s.patient = q.value(1).toLongLong();
     s.name = q.value(2).toString().trimmed();
+    s.insuredStayNo = q.value(3).toString().trimmed();
+    s.fee = q.value(4).toInt();
   }
   q.finish();
   return s;
@@ -239,6 +257,13 @@ void Workstation::Admit(const Op& op, OpOutcome& out) {
   p.birthDate = QStringLiteral("19700101");
   p.feeCategory = QStringLiteral("自费");
   p.accountType = QStringLiteral("住院预交金");
+  if (InsuredStay(options_, op.stay)) {
+    // Registered with the insurer through the workstation's client.
+    p.feeCategory = QStringLiteral("医保");
+    p.insuredNo = DayInsuredNo(options_.seed, op.stay);
+    p.insuranceCardNo = DayInsuranceCard(options_.seed, op.stay);
+    p.centreName = QStringLiteral("市医保");
+  }
   patients::Admission a;
   a.inpatientNo = DayInpatientNo(options_.seed, op.stay);
   a.wardName = kReplayWardName;
@@ -297,7 +322,8 @@ void Workstation::Charge(const Op& op, OpOutcome& out) {
   r.inpatientNo = s.inpatientNo;
   r.patientName = s.name;
   r.categoryName = QStringLiteral("住院预交金");
-  r.feeCategory = 1;
+  r.feeCategory = s.fee;
+  r.insured = s.insured();
   r.operatorId = cashier_.id;
   r.operatorName = cashier_.name;
   r.operatorDept = 101;
@@ -316,7 +342,8 @@ void Workstation::Charge(const Op& op, OpOutcome& out) {
     row.registered = QStringLiteral("1");
     r.rows.push_back(row);
   }
-  charges::RecalcGrid(r.rows, false);
+  // An insured stay's lines are wholly self-paid until the insurer settles them.
+  charges::RecalcGrid(r.rows, r.insured);
   const charges::SaveResult saved = charges::SaveCharges(db_, r);
   out.ok = saved.status == charges::SaveStatus::Saved;
   if (!out.ok) out.refusal = saved.message.isEmpty() ? saved.detail : saved.message;
@@ -365,7 +392,15 @@ void Workstation::Settle(const Op& op, OpOutcome& out) {
   run.mode = run.modeOrig = interim ? settlement::kModeInterim : settlement::kModeDischarge;
   run.CZBZ = interim ? QStringLiteral("0") : QStringLiteral("1");
   run.JSZZRQ = today_;
-  run.settleType = settlement::kSettleSelfPay;
+  // An insured stay is settled with the insurer through the workstation's
+  // client, as the settlement form offers it.
+  const bool insured = s.insured();
+  run.settleType = insured ? settlement::kSettleInsurance : settlement::kSettleSelfPay;
+  run.YBZYH0 = insured ? s.insuredStayNo : QStringLiteral("0");
+  run.withoutInsurer = !insured;
+  run.ledgerOn = StoreParam(QStringLiteral("ZY_SFBCYBJKRZ"), QStringLiteral("N")) == QLatin1String("Y");
+  run.bedNo = DayBed(options_.seed, op.stay);
+  run.dischargeDiagnosis = QStringLiteral("肺炎");
   if (const std::optional<settlement::SettlePatient> p = settlement::ReadSettlePatient(db_, s.patient)) {
     run.FBBH00 = run.ViewFBBH00 = p->FBBH00;
     run.YBLB00 = p->YBLB00;
@@ -388,8 +423,6 @@ void Workstation::Settle(const Op& op, OpOutcome& out) {
   db_.commit();
   ticked << QStringLiteral("0");
   run.depositReceipts = ticked.join(',');
-  run.YBZYH0 = QStringLiteral("0");
-  run.withoutInsurer = true;
   run.invoiceNo = QStringLiteral("0");
   run.PrintFormalInvoice = QStringLiteral("N");
   run.PrintPaperInvoice = QStringLiteral("N");

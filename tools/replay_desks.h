@@ -23,6 +23,11 @@ struct Cashier {
 };
 Cashier WorkstationCashier(int w);
 
+// The insured patient's numbers of the day's admission `stay`: his insured
+// person's number and his insurance card's.
+QString DayInsuredNo(quint32 seed, int stay);
+QString DayInsuranceCard(quint32 seed, int stay);
+
 // Where a day's daily bills of a ward are printed: prints/replay-<seed>/ in
 // the program folder, one PDF per ward.
 QString DayBillsPdf(quint32 seed, int ward);
@@ -54,14 +59,22 @@ struct OpOutcome {
 class Workstation {
  public:
   // `documents`: the payment document of each of the day's deposits done so
-  // far (by the day's index), for the corrections.
-  Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents);
+  // far (by the day's index), for the corrections. `exchange`: the folder
+  // of the workstation's insurance client (its yb/ and nh/ exchange
+  // folders), which the session's exchange is pointed at.
+  Workstation(Database& db, const DayOptions& options, int index, std::map<int, qint64> documents,
+              const QString& exchange = {});
   OpOutcome Run(const Op& op);
+  // The payment documents of the day's deposits, once their stage is over.
+  void TakeDocuments(std::map<int, qint64> documents) { documents_ = std::move(documents); }
 
  private:
   struct Stay {
     qint64 stay = 0, patient = 0;
     QString inpatientNo, name;
+    QString insuredStayNo = QStringLiteral("0");  // the insurer's (YBZYH0), "0" self-paying
+    int fee = 1;
+    bool insured() const { return !insuredStayNo.isEmpty() && insuredStayNo != QLatin1String("0"); }
   };
   Stay FindStay(int index);
   bool Missing(const Stay& s, OpOutcome& out);

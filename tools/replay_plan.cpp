@@ -41,6 +41,8 @@ QString DayInpatientNo(quint32 seed, int stay) {
 
 QString DayRecordNo(quint32 seed, int stay) { return QStringLiteral("B") + DayInpatientNo(seed, stay).mid(1); }
 
+bool InsuredStay(const DayOptions& o, int stay) { return o.insuredEvery > 0 && stay % o.insuredEvery == o.insuredEvery - 1; }
+
 std::vector<Op> GenerateDay(const DayOptions& o) {
   QRandomGenerator rng(o.seed);
   const int n = std::max(1, o.workstations);
@@ -111,8 +113,10 @@ std::vector<Op> GenerateDay(const DayOptions& o) {
     t.workstation = int(rng.bounded(n));
     t.stay = order[i];
     day.push_back(t);
-    // A cancel follows its interim settlement on the same desk.
-    if (t.kind == OpKind::Interim && cancelled < o.cancels) {
+    // A cancel follows its interim settlement on the same desk (a
+    // self-paying stay's: the insurer's would have to take its settlement
+    // back first).
+    if (t.kind == OpKind::Interim && !InsuredStay(o, t.stay) && cancelled < o.cancels) {
       Op x = t;
       x.kind = OpKind::Cancel;
       day.push_back(x);

@@ -45,7 +45,14 @@ struct DayOptions {
   // Interim settlements cancelled by the desk that made them, every other
   // one settled again at once.
   int cancels = 40;
+  // One admission in this many is an insured patient's (0: none), admitted,
+  // charged and settled with the insurer through the workstation's
+  // insurance client.
+  int insuredEvery = 3;
 };
+
+// Whether the day's admission `stay` is an insured patient's.
+bool InsuredStay(const DayOptions& options, int stay);
 
 struct Op {
   Stage stage = Stage::Admissions;

@@ -5,17 +5,23 @@
 // money read back from the database to the cent.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimeEdit>
 
 #include "app/tests/demo_workstation.h"
 #include "core/login/login_dialog.h"
 #include "core/messages/system_message_forms.h"
 #include "core/shell/main_window.h"
+#include "core/widgets/grid_model.h"
+#include "report_framework/receipt_audit_form.h"
 
 namespace his::acceptance {
 
@@ -220,6 +226,21 @@ class CashierDesks : public DemoWorkstation {
     HIS_STEP(c.pick(frmMain->action(action)));
     HIS_STEP(c.until(name, [name] { return desk(name) || Cashier::activeModal(); }));
     if (!desk(name)) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
+  }
+  // 住院票据使用稽核 from the audit menu, listing the invoices of that state
+  // printed on any day since 2000.
+  static Step<report_framework::TfrmZYSF_PJ0000_JH0000*> receiptAuditInvoices(Cashier& c, QString state) {
+    HIS_STEP(openDesk(c, "Action_JE_PJ", "frmZYSF_PJ0000_JH0000"));
+    auto* w = static_cast<report_framework::TfrmZYSF_PJ0000_JH0000*>(desk("frmZYSF_PJ0000_JH0000"));
+    w->edFromDate->setDate(QDate(2000, 1, 1));
+    w->edToDate->setDate(QDate::currentDate().addYears(1));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    w->edPJZTMC->setCurrentText(state);
+    w->edPLMC00->setCurrentText(QStringLiteral("住院发票"));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the invoices", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    co_return w;
   }
   // The working window in front, by its form's name.
   static QWidget* desk(const QString& name) {

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QCheckBox>
@@ -35,6 +36,7 @@
 #include "core/params/system_params.h"
 #include "printing/page_setup_form.h"
 #include "printing/rp_preview_form.h"
+#include "report_framework/receipt_audit_form.h"
 #include "report_framework/statistics_items_form.h"
 
 namespace his::acceptance {
@@ -70,6 +72,11 @@ class NewestDesks : public CashierDesks {
     if (!(date->date() < before)) throw ScenarioStopped{"the date " + date->objectName() + " did not move back"};
   }
   Step<QStringList> dischargeAtF8(Cashier& c, QString zyh, qlonglong zyid);
+  // 重新结算(&Q) on the open re-settlement window: the invoice number's
+  // question answered, the settlement picked, the reason 重新结算 given and
+  // every box answered until the stay is settled again and the window
+  // closed; the boxes it raised.
+  Step<QStringList> resettleAtWindow(Cashier& c, qlonglong zyid);
   // 冯梅's discharge with one outside bill service switched on.
   struct BillServiceDischarge {
     QString title;  // the main window's, once logged in
@@ -141,6 +148,31 @@ Step<QStringList> NewestDesks::dischargeAtF8(Cashier& c, QString zyh, qlonglong 
   }, "0");
   said << co_await settled_step;
   for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  co_return said;
+}
+
+Step<QStringList> NewestDesks::resettleAtWindow(Cashier& c, qlonglong zyid) {
+  QStringList said;
+  HIS_STEP(c.click(part<QAbstractButton>(desk("frmZYSF_FYXX00_CXJS00"), "btnOK")));
+  for (;;) {
+    HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
+    QWidget* m = Cashier::activeModal();
+    if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
+    said << Cashier::read(m).text;
+    HIS_STEP(c.answer("是"));
+  }
+  HIS_STEP(c.answer("确定"));
+  HIS_STEP(c.until("the audit prompt", [] {
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->findChild<QComboBox*>("edTKYY00");
+  }));
+  part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
+  HIS_STEP(c.answer("确定"));
+  auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
+    return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
+           desk("frmZYSF_FYXX00_CXJS00") == nullptr;
+  }, "0");
+  said << co_await resettled_step;
   co_return said;
 }
 
@@ -351,6 +383,69 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   EXPECT_TRUE(pdfText(jobs[before]).contains("(￥458.00) 现金")) << pdfText(jobs[before]).toStdString();
 }
 
+// 赵军 (city insurance, in hospital) settled at F7 through the insurance
+// client, then 住院病人重新结算 with nothing approved: the settlement picked
+// and the reason given, the insurer takes the old settlement back and
+// settles the same charges again, one commit books the new settlement with
+// the insurer's parts, and nothing is collected or paid out.
+TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const qlonglong zyid = 507;
+  const QString settled = "select count(*) from ZY_JZB000 where ZYID00 = 507";
+  QStringList said;
+  int receipts = 0;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(openStay(c, Qt::Key_F7, "0000000107"));
+    auto form_step = boxesUntil(c, "the settlement form", [] { return desk("frmZYSF_FYJS00") != nullptr; });
+    co_await form_step;
+    QWidget* settle = desk("frmZYSF_FYJS00");
+    auto* confirm = part<QAbstractButton>(settle, "BtnConfirm");
+    HIS_STEP(c.until("中途结算 to be offered", [confirm] { return confirm->isEnabled(); }));
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    auto booked_step = boxesUntil(c, "the interim settlement", [&] { return value(settled).toInt() > 0; }, "0");
+    said << co_await booked_step;
+    HIS_STEP(c.until("the settlement form to close or wait", [] { return Cashier::activeModal() == nullptr; }));
+    if (desk("frmZYSF_FYJS00")) HIS_STEP(c.key(Qt::Key_Escape));
+
+    HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000107"));
+    auto resettled_step = resettleAtWindow(c, zyid);
+    said << co_await resettled_step;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) ++receipts;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
+  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  const auto settlements = rows("select JZDH00, QXBZ00, CXJZDH, BRZJE0, TCJJZF, GRZHZF, ZFJE00, YBDJH0 from ZY_JZB000 "
+                                "where ZYID00 = :z order by JZDH00",
+                                {{":z", zyid}});
+  ASSERT_EQ(settlements.size(), 2u);
+  EXPECT_EQ(settlements[0].value("QXBZ00").toString().trimmed(), "1");
+  EXPECT_EQ(settlements[1].value("CXJZDH").toLongLong(), settlements[0].value("JZDH00").toLongLong());
+  // The same charges, the insurer's same split of them.
+  for (const char* column : {"BRZJE0", "TCJJZF", "GRZHZF", "ZFJE00"})
+    EXPECT_EQ(QString::number(settlements[1].value(column).toDouble(), 'f', 2),
+              QString::number(settlements[0].value(column).toDouble(), 'f', 2))
+        << column;
+  EXPECT_GT(settlements[1].value("TCJJZF").toDouble(), 0);
+  const QString oldDocument = settlements[0].value("YBDJH0").toString().trimmed();
+  const QString newDocument = settlements[1].value("YBDJH0").toString().trimmed();
+  EXPECT_TRUE(newDocument.startsWith("JS")) << newDocument.toStdString();
+  EXPECT_NE(newDocument, oldDocument);
+  // The insurer's reversal of the old settlement, kept and used.
+  const auto reversal = rows("select JSZT00, YBDJH0 from BM_YBJS00 where ZYID00 = :z"
+                             " and trim(CZLBMC) = '住院重新结算_住院收费_住院收费冲销'",
+                             {{":z", zyid}});
+  ASSERT_EQ(reversal.size(), 1u);
+  EXPECT_EQ(reversal[0].value("JSZT00").toString().trimmed(), "2");
+  EXPECT_EQ(reversal[0].value("YBDJH0").toString().trimmed(), oldDocument);
+  // Nothing to collect or pay out: no amount message, no receipt.
+  EXPECT_FALSE(said.join("|").contains("重新结算操作成功")) << said.join(" | ").toStdString();
+  EXPECT_EQ(receipts, 0);
+}
+
 // 吴芳 (city insured and in the health-care scheme, 2000.00 paid, 170.00
 // charged), whom her ward discharged, at F8: the form offers 保健结算, the
 // ordinary insurer settles in the demo's exchange folder, the health-care
@@ -402,6 +497,8 @@ TEST_P(NewestDesks, AHealthCareStayIsSettledWithBothInsurers) {
 // his ward discharged, at F8: settled, and the scheme's data file of his
 // settlement written into hzyldata of the program folder, in GBK with CR LF:
 // his discharge day and invoice, then his charges in the order charged.
+// Lost afterwards, the file is written again from his invoice at
+// 住院票据使用稽核 (生成合作医疗数据接口).
 TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
   const qlonglong zyid = 540;
   const int code = runProgram([&](Cashier& c) -> Step<> {
@@ -425,6 +522,28 @@ TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
   EXPECT_TRUE(lines[1].contains(";0.2;Y;20260302 10:00:00")) << lines[1].toStdString();
   EXPECT_TRUE(lines[3].startsWith("血常规;10;化验费;03;")) << lines[3].toStdString();
   EXPECT_TRUE(lines[4].isEmpty());
+  file.close();
+
+  ASSERT_TRUE(QFile::remove(file.fileName()));
+  const qlonglong invoice = value("select PJH000 from ZY_JZB000 where ZYID00 = :z", {{":z", zyid}}).toLongLong();
+  QString said;
+  const int again = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    auto listed_step = receiptAuditInvoices(c, QStringLiteral("有效"));
+    auto* w = co_await listed_step;
+    const int paper = w->Result->columnOfField("PJH000");
+    for (int r = 0; r < w->Result->rowCount(); ++r)
+      if (w->Result->editText(r, paper).toLongLong() == invoice) w->DBGridEh1->setCurrentIndex(w->Result->index(r, 0));
+    if (w->CurrentPaper().paper != invoice) throw ScenarioStopped{"his invoice is not listed"};
+    HIS_STEP(c.pick(w->N_HZYL));
+    auto said_step = c.answer("确定", true);
+    said = (co_await said_step).text;
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(again, 0) << stopped().toStdString();
+  EXPECT_EQ(said, "农村合作医疗接口文件生成成功！");
+  EXPECT_TRUE(file.exists());
 }
 
 // The README's charge without an account: 陈明's 血常规 at F5 with the
@@ -864,7 +983,7 @@ TEST_P(NewestDesks, RefundApprovalConfirmsReversedChargesForTheReSettlement) {
 TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const qlonglong zyid = 514;
   int before = 0;
-  QStringList said;
+  QStringList said, receipts;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     HIS_STEP(resettleWindow(c, "Action_FY_ZYBRTFSH", "0000000114"));
@@ -885,27 +1004,14 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
     HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000114"));
     QWidget* again = desk("frmZYSF_FYXX00_CXJS00");
     EXPECT_EQ(part<QTableWidget>(again, "SGridSFXM00")->rowCount(), 2);
-    HIS_STEP(c.click(part<QAbstractButton>(again, "btnOK")));
-    // The invoice number's question, if any, then the picker.
-    for (;;) {
-      HIS_STEP(c.until("the settlement picker", [] { return Cashier::activeModal() != nullptr; }));
-      QWidget* m = Cashier::activeModal();
-      if (m->objectName() == "frmZYSF_YJJTK0_CXJS00_REG000") break;
-      said << Cashier::read(m).text;
-      HIS_STEP(c.answer("是"));
-    }
-    HIS_STEP(c.answer("确定"));
-    HIS_STEP(c.until("the audit prompt", [] {
-      QWidget* m = QApplication::activeModalWidget();
-      return m && m->findChild<QComboBox*>("edTKYY00");
-    }));
-    part<QComboBox>(QApplication::activeModalWidget(), "edTKYY00")->setCurrentText("重新结算");
-    HIS_STEP(c.answer("确定"));
-    auto resettled_step = boxesUntil(c, "the re-settlement", [this, zyid] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = :z and CXJZDH <> 0", {{":z", zyid}}).toInt() == 1 &&
-             desk("frmZYSF_FYXX00_CXJS00") == nullptr;
-    }, "0");
+    auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
+    // The refund receipt of the difference follows the message, previewed.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
+        receipts << p->Pages().pages.front().texts().join(" ");
+        p->close();
+      }
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -926,6 +1032,9 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   const QString told = QStringLiteral("重新结算操作成功,请退还病人现金:") + QString::number(refunded, 'f', 2) +
                        QStringLiteral("元! 同时请病人在票据上签字! ");
   EXPECT_TRUE(said.contains(told)) << said.join(" | ").toStdString();
+  ASSERT_EQ(receipts.size(), 1) << receipts.join(" | ").toStdString();
+  EXPECT_TRUE(receipts[0].contains("退款收据")) << receipts[0].toStdString();
+  EXPECT_TRUE(receipts[0].contains(QString::number(refunded, 'f', 2))) << receipts[0].toStdString();
   // The old invoice void, the new one on a paper of its own, printed.
   EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[0].value("PJH000")}})
                 .toString().trimmed(), "1");

@@ -502,10 +502,13 @@ TEST_P(ReportDesks, TheAuditAndAccountingWindowsListAndPrint) {
 }
 
 // 住院收费项目稽核 and 住院费用变动稽核: the demo's charge items summed and
-// listed, the summary printed to a PDF; the changes asked for a kind first.
+// listed, the summary printed to a PDF; the changes asked for a kind first,
+// then each kind of change listed since 2000 (the pending reductions
+// whatever the days) and the reductions printed to a PDF.
 TEST_P(ReportDesks, TheChargeAuditsSumTheDemosItems) {
   int summary = 0, detail = 0;
-  QString pdf, asked;
+  QString pdf, asked, changesPdf;
+  QStringList kinds;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
     HIS_STEP(openDesk(c, "Action_CW_XMJH", "frmZYSF_YLXM00_JH0000"));
@@ -525,6 +528,22 @@ TEST_P(ReportDesks, TheChargeAuditsSumTheDemosItems) {
     HIS_STEP(c.click(t->BtnQuery));
     auto asked_step = c.answer("确定", true);
     asked = (co_await asked_step).text;
+    t->edFromDate->setDate(QDate(2000, 1, 1));
+    t->edToDate->setDate(QDate::currentDate().addYears(1));
+    auto* kind = t->findChild<QComboBox*>("edBDYY00");
+    for (int k = 0; k < kind->count(); ++k) {
+      kind->setCurrentIndex(k);
+      t->Result->setRows(GridRowSet());
+      HIS_STEP(c.click(t->BtnQuery));
+      HIS_STEP(c.until(kind->currentText(), [t] { return Cashier::activeModal() || t->Result->rowCount() > 0; }));
+      if (Cashier::activeModal()) HIS_STEP(c.answer("确定"));
+      kinds << kind->currentText() + "=" + QString::number(t->Result->rowCount());
+      if (kind->currentText() == QStringLiteral("费用减免") && t->Result->rowCount() > 0) {
+        HIS_STEP(c.click(t->BtnPrint));
+        auto changes_step = printListPreview(c);
+        changesPdf = co_await changes_step;
+      }
+    }
     HIS_STEP(c.click(t->BtnExit));
     HIS_STEP(exitProgram(c));
   });
@@ -533,30 +552,33 @@ TEST_P(ReportDesks, TheChargeAuditsSumTheDemosItems) {
   EXPECT_EQ(detail, value("select count(*) from ZY_FYMX00").toInt());
   EXPECT_TRUE(pdf.contains(QStringLiteral("住院收费项目汇总表"))) << pdf.toStdString();
   EXPECT_EQ(asked, QStringLiteral("请先输入变动原因后再进行查询!"));
+  EXPECT_EQ(kinds.size(), 6) << kinds.join(' ').toStdString();
+  for (const QString& k : kinds) EXPECT_FALSE(k.endsWith("=0")) << k.toStdString();
+  EXPECT_TRUE(changesPdf.contains(QStringLiteral("费用变动(费用减免)统计表"))) << changesPdf.toStdString();
 }
 
 // 住院票据使用稽核 from the audit menu: the demo's invoices since 2000 listed
-// and printed to a PDF; its hand-in slips, one audited and one open, and the
-// administrator's own slip refused an audit mark.
+// and printed to a PDF, its voided and its virtual ones apart; its hand-in
+// slips, one audited and one open, and the administrator's own slip refused
+// an audit mark.
 TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
   int invoices = -1, slips = -1;
   QString pdf, refusal;
+  QStringList states;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
-    HIS_STEP(openDesk(c, "Action_JE_PJ", "frmZYSF_PJ0000_JH0000"));
-    auto* w = static_cast<report_framework::TfrmZYSF_PJ0000_JH0000*>(desk("frmZYSF_PJ0000_JH0000"));
-    w->edFromDate->setDate(QDate(2000, 1, 1));
-    w->edToDate->setDate(QDate::currentDate().addYears(1));
-    w->edFromTime->setTime(QTime(0, 0, 0));
-    w->edToTime->setTime(QTime(23, 59, 59));
-    w->edPJZTMC->setCurrentText(QStringLiteral("所有"));
-    w->edPLMC00->setCurrentText(QStringLiteral("住院发票"));
-    HIS_STEP(c.click(w->BtnQuery));
-    HIS_STEP(c.until("the invoices", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    auto listed_step = receiptAuditInvoices(c, QStringLiteral("所有"));
+    auto* w = co_await listed_step;
     invoices = w->Result->rowCount();
     HIS_STEP(c.click(w->BtnPrint));
     auto pdf_step = printListPreview(c);
     pdf = co_await pdf_step;
+    // Each state apart: the state drop-down lists again at once.
+    for (const char* state : {"作废", "虚拟"}) {
+      w->edPJZTMC->setCurrentText(QString::fromUtf8(state));
+      states << QString::fromUtf8(state) + "=" + QString::number(w->Result->rowCount());
+    }
+    w->edPJZTMC->setCurrentText(QStringLiteral("所有"));
     w->edPLMC00->setCurrentText(QStringLiteral("收费员缴款单"));
     HIS_STEP(c.until("the slips", [w, &invoices] { return Cashier::activeModal() || w->Result->rowCount() != invoices; }));
     slips = w->Result->rowCount();
@@ -576,6 +598,12 @@ TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
   EXPECT_GE(slips, 2);
   EXPECT_TRUE(pdf.contains(QStringLiteral("住院票据使用稽核"))) << pdf.toStdString();
   EXPECT_EQ(refusal, QStringLiteral("不能审核自己的缴款单!"));
+  const auto count = [&](const char* state) {
+    return value("select count(*) from ZY_PJSYQK where PLBH00 = 3 and PJZT00 = :z", {{":z", state}}).toInt();
+  };
+  EXPECT_GE(count("1"), 1);
+  EXPECT_GE(count("2"), 1);
+  EXPECT_EQ(states, (QStringList{"作废=" + QString::number(count("1")), "虚拟=" + QString::number(count("2"))}));
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);

@@ -2,7 +2,10 @@
 
 #include "core/widgets/grid_layouts.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QLocale>
 #include <QSqlField>
@@ -588,5 +591,32 @@ void SetGridColumnVisible(QTableView* view, int column, bool visible) {
   if (GridModel* m = GridModelOf(view)) m->setColumnVisible(column, visible);
   view->setColumnHidden(column, !visible);
 }
+
+namespace {
+
+class WheelToArrowKeys : public QObject {
+ public:
+  explicit WheelToArrowKeys(QTableView* grid) : QObject(grid), grid_(grid) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (delta == 0) return true;
+    const int key = delta < 0 ? Qt::Key_Down : Qt::Key_Up;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid_, &press);
+    QCoreApplication::sendEvent(grid_, &release);
+    return true;
+  }
+
+ private:
+  QTableView* grid_;
+};
+
+}  // namespace
+
+void WheelMovesCurrentRow(QTableView* grid) { grid->viewport()->installEventFilter(new WheelToArrowKeys(grid)); }
 
 }  // namespace his

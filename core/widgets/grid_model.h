@@ -199,4 +199,9 @@ GridModel* GridModelOf(const QTableView* view);
 // A column shown or hidden, in the model when the view has one.
 void SetGridColumnVisible(QTableView* view, int column, bool visible);
 
+// While the grid lives, a wheel turn over its rows moves its current row as
+// the arrow keys do (towards the user the next row, away the one before),
+// and the grid does not scroll by the wheel itself.
+void WheelMovesCurrentRow(QTableView* grid);
+
 }  // namespace his

@@ -1,5 +1,6 @@
 #include "core/widgets/grid_sort.h"
 
+#include <QHeaderView>
 #include <QRegularExpression>
 
 namespace his {
@@ -73,6 +74,36 @@ void ReloadSortedByGridTitles(Database& db, GridModel& model, const QString& sql
                               const GridSortColumns& known, const QHash<QString, GridValueType>& types) {
   QSqlQuery q = db.select(SortQueryByGridTitle(sql, known, model.sortMarkers()), binds);
   model.setRows(GridRowSet::FromQuery(q, types));
+}
+
+void TitleSortMarks::Click(QHeaderView* header, int column) {
+  if (column != column_) {
+    column_ = column;
+    marker_ = SortMarker::Ascending;
+  } else {
+    marker_ = marker_ == SortMarker::None        ? SortMarker::Ascending
+              : marker_ == SortMarker::Ascending ? SortMarker::Descending
+                                                 : SortMarker::None;
+  }
+  header->setSortIndicatorShown(marker_ != SortMarker::None);
+  if (marker_ != SortMarker::None)
+    header->setSortIndicator(column_, marker_ == SortMarker::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TitleSortMarks::Clear(QHeaderView* header) {
+  column_ = -1;
+  marker_ = SortMarker::None;
+  header->setSortIndicatorShown(false);
+}
+
+QList<std::pair<int, SortMarker>> TitleSortMarks::markers() const {
+  if (column_ < 0 || marker_ == SortMarker::None) return {};
+  return {{column_, marker_}};
+}
+
+QString SortedByMarks(const QString& sql, const QStringList& columns, const QList<std::pair<int, SortMarker>>& marks) {
+  if (marks.isEmpty()) return sql;
+  return SortQueryByGridTitle(sql, GridSortColumns{columns}, marks);
 }
 
 }  // namespace his

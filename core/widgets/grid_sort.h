@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <utility>
 
+class QHeaderView;
+
 #include "core/db/database.h"
 #include "core/widgets/grid_model.h"
 
@@ -48,5 +50,23 @@ QString SortQueryByGridTitle(const QString& sql, const GridSortColumns& known,
 // leaves the rows shown as they were.
 void ReloadSortedByGridTitles(Database& db, GridModel& model, const QString& sql, const Binds& binds,
                               const GridSortColumns& known, const QHash<QString, GridValueType>& types = {});
+
+// The title marks of a grid filled from a listing's rows rather than a
+// GridModel: a click on a title marks that column ascending, a second one
+// descending, a third none; a click on another title moves the mark there.
+// The header shows the mark; the listing runs again ordered by markers().
+class TitleSortMarks {
+ public:
+  void Click(QHeaderView* header, int column);
+  void Clear(QHeaderView* header);
+  QList<std::pair<int, SortMarker>> markers() const;
+
+ private:
+  int column_ = -1;
+  SortMarker marker_ = SortMarker::None;
+};
+
+// The statement ordered by the marks when there are any, else as it is.
+QString SortedByMarks(const QString& sql, const QStringList& columns, const QList<std::pair<int, SortMarker>>& marks);
 
 }  // namespace his

@@ -6,7 +6,10 @@
 #include <tuple>
 #include <QSqlRecord>
 
+#include "core/messages/messages.h"
 #include "core/session/data_module.h"
+#include "core/session/db_lookups.h"
+#include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_popup.h"
 
@@ -367,6 +370,57 @@ void TakeSessionLookupDefaults(TInputEditBDE* edit) {
   if (p.LookupCodeKind >= 0 && p.LookupCodeKind <= 3) edit->InputFieldIndex = TSRMValue(p.LookupCodeKind);
   if (p.LookupRowLimit > 0) edit->QueryOption.RecordNumber = p.LookupRowLimit;
   edit->PPFX = p.LookupMatchMode == 0 ? pvXHPP : pvQHPP;
+}
+
+namespace {
+
+TInputEditBDE* Lookup(QWidget* parent, const char* name, const QString& table, const QStringList& fields,
+                      const QString& code, const QString& nameField) {
+  auto* e = new TInputEditBDE(parent);
+  e->setObjectName(QLatin1String(name));
+  TQueryOption& o = e->QueryOption;
+  o.TableName = table;
+  o.FieldNumber = int(fields.size() / 4);
+  o.FieldList = fields;
+  o.InputFieldBM = code;
+  o.InputFieldMC = nameField;
+  o.InputFieldPYM = QStringLiteral("PYSM00");
+  o.InputFieldWBM = QStringLiteral("WBSM00");
+  return e;
+}
+
+QStringList DeptFields() {
+  return {"BMMC00", "部门名称", "120", "是", "BMBH00", "部门编码", "60", "是",
+          "PYSM00", "拼音编码", "80", "是", "WBSM00", "五笔编码", "80", "是"};
+}
+
+}  // namespace
+
+TInputEditBDE* WardLookup(QWidget* parent, const char* name) {
+  return Lookup(parent, name, QStringLiteral("VW_ZY_BQMC00"), DeptFields(), QStringLiteral("BMBH00"),
+                QStringLiteral("BMMC00"));
+}
+
+TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name) {
+  return Lookup(parent, name, QStringLiteral("VW_ZY_KSMC00"), DeptFields(), QStringLiteral("BMBH00"),
+                QStringLiteral("BMMC00"));
+}
+
+TInputEditBDE* OperatorLookup(QWidget* parent, const char* name) {
+  return Lookup(parent, name, QStringLiteral("VW_ZY_SFY000"),
+                {"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音编码", "80", "是",
+                 "WBSM00", "五笔编码", "80", "是", "BMMC00", "所在部门", "100", "是"},
+                QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
+}
+
+void LoadPickedWardBedPrefix(const TInputEditBDE* ward, const QString& caption) {
+  Session().BedNoPrefix.clear();
+  if (ward->text().trimmed().isEmpty() || ward->ResultFields.size() < 2) return;
+  try {
+    LoadBedNoPrefix(QString(), ward->ResultFields.at(1));
+  } catch (const DbError& e) {
+    ShowDbError(caption, QStringLiteral("读取床号前缀失败"), e.text());
+  }
 }
 
 }  // namespace his

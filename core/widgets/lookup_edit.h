@@ -152,4 +152,15 @@ void ApplySessionLookupDefaults(QWidget* form);
 // it is made: the code kind, the row limit when one is set, the match direction.
 void TakeSessionLookupDefaults(TInputEditBDE* edit);
 
+// The ward and department lookups (VW_ZY_BQMC00, VW_ZY_KSMC00) and the
+// operator lookup (VW_ZY_SFY000) of the list windows.
+TInputEditBDE* WardLookup(QWidget* parent, const char* name);
+TInputEditBDE* DepartmentLookup(QWidget* parent, const char* name);
+TInputEditBDE* OperatorLookup(QWidget* parent, const char* name);
+
+// BedNoPrefix of the ward picked in a ward lookup, by the ward's code (the
+// lookup's second value); cleared when no ward is picked. A fault is said
+// under `caption`.
+void LoadPickedWardBedPrefix(const TInputEditBDE* ward, const QString& caption);
+
 }  // namespace his

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QApplication>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "cashier/hand_in_print_routines.h"
@@ -22,6 +24,8 @@
 #include "core/widgets/lookup_edit.h"
 #include "report_framework/audit_reports.h"
 #include "report_framework/charge_audit_forms.h"
+#include "report_framework/receipt_audit_form.h"
+#include "core/widgets/grid_filter.h"
 #include "testing/db_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -277,6 +281,88 @@ TEST_P(AuditReportsTest, ChargeChangesListByKind) {
   w->edSFY000->setText(QString());
   w->BtnQueryClick();
   EXPECT_EQ(column(*w->Result, "ZYH000"), QStringList{QStringLiteral("1234")});
+}
+
+// Whom each audit's operator field finds: the change audit and the receipt
+// audit any employee, the charge-item and cash audits only the cashiers.
+TEST_P(AuditReportsTest, OperatorFieldsFindTheirOwnStaff) {
+  for (auto [id, badge, name, kind] : {std::tuple{9901, "N9901", "稽核护士", "2"}, std::tuple{9902, "C9902", "稽核收费", "3"}})
+    db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, YGXZ00, CZBZ00) values (:id, :b, :n, :n, :k, '1')",
+              {{":id", id}, {":b", QString::fromLatin1(badge)}, {":n", QString::fromUtf8(name)}, {":k", QString::fromLatin1(kind)}});
+  db().commit();
+  std::unique_ptr<TfrmReportWindow> changes(NewChargeChangeAudit(db()));
+  std::unique_ptr<TfrmReportWindow> cash(NewCashTakingsAudit(db()));
+  TfrmZYSF_YLXM00_JH0000 items(db());
+  items.setAttribute(Qt::WA_DeleteOnClose, false);
+  TfrmZYSF_PJ0000_JH0000 papers(db());
+  papers.setAttribute(Qt::WA_DeleteOnClose, false);
+  struct Case {
+    const char* window;
+    TInputEditBDE* edit;
+    const char* badge;
+    const char* found;  // the name taken, "" none
+  };
+  const Case cases[] = {
+      {"changes", changes->edSFY000, "N9901", "稽核护士"}, {"changes", changes->edSFY000, "C9902", "稽核收费"},
+      {"papers", papers.edCZYXM0, "N9901", "稽核护士"},    {"cash", cash->edSFY000, "N9901", ""},
+      {"cash", cash->edSFY000, "C9902", "稽核收费"},       {"items", items.edCZYXM0, "N9901", ""},
+      {"items", items.edCZYXM0, "C9902", "稽核收费"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + c.badge);
+    ASSERT_NE(c.edit, nullptr);
+    c.edit->setDatabase(&db());
+    c.edit->EnterBh = true;
+    c.edit->setText(QString());
+    const bool found = c.edit->LookupUnique(QString::fromLatin1(c.badge));
+    EXPECT_EQ(found, *c.found != 0);
+    if (found) EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.found));
+    db().rollback();
+  }
+}
+
+// Enter in an audit's from date moves on to the next input, as Tab does.
+TEST_P(AuditReportsTest, EnterMovesOnInEveryAudit) {
+  std::vector<std::unique_ptr<QWidget>> windows;
+  windows.emplace_back(NewDepartmentIncomeAudit(db()));
+  windows.emplace_back(NewCashTakingsAudit(db()));
+  windows.emplace_back(NewHandedInPaymentsAudit(db()));
+  windows.emplace_back(NewChargeChangeAudit(db()));
+  windows.emplace_back(new TfrmZYSF_YLXM00_JH0000(db()));
+  windows.emplace_back(new TfrmZYSF_PJ0000_JH0000(db()));
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w->windowTitle().toStdString());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto* from = w->findChild<QDateEdit*>("edFromDate");
+    ASSERT_NE(from, nullptr);
+    from->setFocus();
+    ASSERT_TRUE(from->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == from);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* now = QApplication::focusWidget();
+    EXPECT_TRUE(now && now != from && !from->isAncestorOf(now) && w->isAncestorOf(now));
+    w->close();
+    db().rollback();
+  }
+}
+
+// 刷新 shows every row of the run again after the filter narrowed it.
+TEST_P(AuditReportsTest, RefreshShowsEveryChangeAgain) {
+  db().exec("update ZY_FYMX00 set CXBZ00 = '-' where MXID00 = 88021");
+  db().commit();
+  std::unique_ptr<TfrmReportWindow> w(NewChargeChangeAudit(db()));
+  w->show();
+  onDay(*w);
+  w->findChild<QComboBox*>("edBDYY00")->setCurrentText(QStringLiteral("费用更正"));
+  w->BtnQueryClick();
+  ASSERT_EQ(w->Result->rowCount(), 2);
+  w->DbGridEhFilter1->addCondition({w->Result->columnOfField("ZYH000"), {}, FilterKind::String, "1234", "1234"});
+  EXPECT_EQ(column(*w->Result, "ZYH000"), QStringList{QStringLiteral("1234")});
+  auto* refresh = w->findChild<QPushButton*>("btnRefresh");
+  ASSERT_NE(refresh, nullptr);
+  refresh->click();
+  EXPECT_EQ(w->Result->rowCount(), 2);
 }
 
 HIS_INSTANTIATE_DB_TEST(AuditReportsTest);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimeEdit>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "core/db/money.h"
@@ -272,6 +273,12 @@ TEST_P(HandInCrossReportsTest, TheAccountingFormatListsTheWholeHospitalOrTheChos
 
   SetAllSFYMode(*w, false);
   EXPECT_TRUE(w->findChild<QLineEdit*>("edt_SFY")->isVisible());
+  // A click on the cashier edit drops the panel down under it; 确定 puts it away.
+  auto* panel = w->findChild<QWidget*>("pnlSFY");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+  QTest::mouseClick(w->findChild<QLineEdit*>("edt_SFY"), Qt::LeftButton);
+  EXPECT_TRUE(panel->isVisible());
   auto* list = w->findChild<QListWidget*>("lst_SFY");
   ASSERT_NE(list, nullptr);
   QStringList names;
@@ -280,6 +287,7 @@ TEST_P(HandInCrossReportsTest, TheAccountingFormatListsTheWholeHospitalOrTheChos
   for (int i = 0; i < list->count(); ++i)
     if (list->item(i)->text() == QStringLiteral("乙收费")) list->item(i)->setCheckState(Qt::Checked);
   w->findChild<QPushButton*>("Button1")->click();
+  EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(w->findChild<QLineEdit*>("edt_SFY")->text(), QStringLiteral("乙收费"));
   EXPECT_EQ(w->property("selectedCashiers").toString(), QStringLiteral("-1,9202"));
   query(w.get());

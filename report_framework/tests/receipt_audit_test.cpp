@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QSqlQuery>
 #include <QTimeEdit>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "cashier/hand_in_print_routines.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/input_controls.h"
 #include "report_framework/receipt_audit_form.h"
 #include "testing/db_fixture.h"
+#include "testing/recording_presenter.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -88,6 +90,24 @@ class ReceiptAuditTest : public his::testing::DbTest {
     q.finish();
     db().rollback();
     return r;
+  }
+  // The window shows the day's invoices of every state.
+  static void listInvoices(TfrmZYSF_PJ0000_JH0000& w) {
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    w.edFromDate->setDate(QDate(2031, 1, 10));
+    w.edToDate->setDate(QDate(2031, 1, 10));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.edPJZTMC->setCurrentText(QStringLiteral("所有"));
+    w.edPLMC00->setCurrentText(QStringLiteral("住院发票"));
+    w.BtnQueryClick();
+  }
+  // Makes the paper of that serial the current row.
+  static void pick(TfrmZYSF_PJ0000_JH0000& w, const char* serial) {
+    const int c = w.Result->columnOfField("PJXH00");
+    for (int r = 0; r < w.Result->rowCount(); ++r)
+      if (w.Result->displayText(r, c) == QLatin1String(serial)) w.DBGridEh1->setCurrentIndex(w.Result->index(r, 0));
   }
   SessionState session_;
 };
@@ -225,15 +245,7 @@ TEST_P(ReceiptAuditTest, TheListFiltersByBranchAndColoursItsPapers) {
 
 TEST_P(ReceiptAuditTest, TheWindowListsSortsAndShowsAPaperWithoutWriting) {
   TfrmZYSF_PJ0000_JH0000 w(db());
-  w.setAttribute(Qt::WA_DeleteOnClose, false);
-  w.show();
-  w.edFromDate->setDate(QDate(2031, 1, 10));
-  w.edToDate->setDate(QDate(2031, 1, 10));
-  w.edFromTime->setTime(QTime(0, 0, 0));
-  w.edToTime->setTime(QTime(23, 59, 59));
-  w.edPJZTMC->setCurrentText(QStringLiteral("所有"));
-  w.edPLMC00->setCurrentText(QStringLiteral("住院发票"));
-  w.BtnQueryClick();
+  listInvoices(w);
   ASSERT_EQ(w.Result->rowCount(), 7);
   EXPECT_TRUE(w.BtnDetail->isEnabled());
   // A title click sorts the list by that column, descending on the second.
@@ -251,12 +263,93 @@ TEST_P(ReceiptAuditTest, TheWindowListsSortsAndShowsAPaperWithoutWriting) {
   PaperPrinters saved = AuditPaperPrinters();
   AuditPaperPrinters().previewInvoice = [&](qint64 s, qint64 p, const QString& t) { shown << QString("invoice %1 %2 %3").arg(s).arg(p).arg(t); };
   AuditPaperPrinters().printPublicExpense = [&](const QString& t, qint64 s) { shown << QString("public %1 %2").arg(t).arg(s); };
-  for (int r = 0; r < w.Result->rowCount(); ++r)
-    if (w.Result->displayText(r, serial) == QLatin1String("F0001")) w.DBGridEh1->setCurrentIndex(w.Result->index(r, 0));
+  pick(w, "F0001");
   w.BtnDetailClick();
   AuditPaperPrinters() = saved;
   EXPECT_EQ(shown, (QStringList{"invoice 7001 60001 NO: F0001", "public [稽核]F0001 7001"}));
   EXPECT_EQ(fingerprint(), before);
+  db().rollback();
+}
+
+// The rural scheme's data file of an invoice: written for the settlement the
+// invoice stands for (a voided one by the settlement it names), refused with
+// its message for any other paper, and a failure of the writing told as the
+// failure to make the file.
+TEST_P(ReceiptAuditTest, TheRuralSchemeFileIsWrittenForTheInvoicesSettlement) {
+  db().exec("update ZY_JZB000 set BRID00 = 90, ZYID00 = 91 where JZDH00 = 7001");
+  db().commit();
+  PaperRow reversing = row(60001);
+  reversing.state = QStringLiteral("2");
+  struct Case {
+    PaperRow row;
+    const char* message;
+    qint64 patient, stay, settlement;
+  };
+  const Case cases[] = {
+      {row(60001), "", 90, 91, 7001},
+      {row(60003), "", 90, 91, 7001},  // voided: the settlement it names
+      {row(60002), "该票据已作废!", 0, 0, 0},
+      {row(60004), "发票对应的结算单号已无效!", 0, 0, 0},
+      {reversing, "该票据为冲销票据!", 0, 0, 0},
+      {row(60020), "您所选择的票据不是住院发票,请选择住院发票类型后再进行本操作!", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.serial.toStdString() + " " + c.row.state.toStdString());
+    const HZYLTarget t = HZYLTargetOfInvoice(db(), c.row);
+    EXPECT_EQ(t.message, QString::fromUtf8(c.message));
+    EXPECT_EQ(t.patient, c.patient);
+    EXPECT_EQ(t.stay, c.stay);
+    EXPECT_EQ(t.settlement, c.settlement);
+    EXPECT_FALSE(db().inTransaction());
+  }
+
+  // Through the window's pop-up item.
+  his::testing::RecordingPresenter messages;
+  TfrmZYSF_PJ0000_JH0000 w(db());
+  listInvoices(w);
+  PaperPrinters saved = AuditPaperPrinters();
+  ASSERT_TRUE(saved.writeHZYLDataFile);
+  QStringList written;
+  AuditPaperPrinters().writeHZYLDataFile = [&](qint64 p, qint64 s, qint64 j) { written << QString("%1 %2 %3").arg(p).arg(s).arg(j); };
+  messages.clear();
+  pick(w, "F0001");
+  w.HZYLClick();
+  pick(w, "F0002");
+  w.HZYLClick();
+  EXPECT_EQ(written, QStringList{"90 91 7001"});
+  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该票据已作废!")});
+  AuditPaperPrinters().writeHZYLDataFile = [](qint64, qint64, qint64) { throw DbError(QStringLiteral("磁盘已满")); };
+  messages.clear();
+  pick(w, "F0003");
+  w.HZYLClick();
+  AuditPaperPrinters() = saved;
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].caption, QStringLiteral("操作失败"));
+  EXPECT_EQ(messages.shown[0].text, QStringLiteral("生成农村合作医疗数据接口文件失败!,请与管理员联系"));
+  EXPECT_TRUE(messages.shown[0].detail.contains(QStringLiteral("磁盘已满"))) << messages.shown[0].detail.toStdString();
+  EXPECT_FALSE(db().inTransaction());
+}
+
+// Enter walks the query box in reading order, as Tab does.
+TEST_P(ReceiptAuditTest, EnterMovesThroughTheQueryBox) {
+  TfrmZYSF_PJ0000_JH0000 w(db());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  const QStringList names{"edFromDate", "edFromTime", "edToDate", "edToTime", "edPLMC00",
+                          "edCZYXM0",   "edPJZTMC",   "edYYJC00", "BtnQuery"};
+  const auto focused = [&] {
+    for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+      if (names.contains(f->objectName())) return f->objectName();
+    return QString();
+  };
+  w.edFromDate->setFocus();
+  QStringList walked{focused()};
+  for (int i = 1; i < names.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    walked << focused();
+  }
+  EXPECT_EQ(walked, names);
   db().rollback();
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,122 @@ TEST_P(ReceiptUsageReportTest, PapersAreCountedPerRunOfSerials) {
     EXPECT_EQ(usage(QString::fromUtf8(c.kind), c.cashier, QString::fromLatin1(c.start), QString::fromLatin1(c.end),
                     QString::fromLatin1(c.to)),
               c.expected);
+  }
+}
+
+// Every column of every run over a day of two cashiers' papers of three
+// kinds: gaps, voided papers, a reprinted number, a second prefix, a number
+// written with fewer zeros, blanks around a serial, serials without digits
+// or with too many left out, a paper a second before the period, and amounts
+// whose sum a binary fraction cannot hold.
+TEST_P(ReceiptUsageReportTest, EveryColumnOfEveryRunIsExact) {
+  struct Paper {
+    int kind, cashier;
+    const char* serial;
+    const char* time;
+    double cash, transfer, card;
+    const char* state;
+  };
+  db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, CZBZ00) values (9102, '9102', '票审乙', '票审乙', '1')");
+  int id = 771000;
+  for (const Paper& p : {Paper{3, 9101, "FP0001", "08:00:00", 100, 0, 0, "0"},
+                         Paper{3, 9101, "FP0002", "08:05:00", 50, 0, 0, "1"},
+                         Paper{3, 9101, "FP0002", "08:06:00", 50, 0, 0, "0"},  // the voided one printed again
+                         Paper{3, 9101, "FP0003", "08:10:00", 0.2, 0.1, 0, "0"},
+                         Paper{3, 9101, "FP0005", "08:20:00", 20, 0, 0, "0"},
+                         Paper{3, 9101, "FP0006", "08:25:00", 0, 0, 20.05, "1"},
+                         Paper{3, 9101, "FP0007", "08:30:00", 7.77, 0, 0, "0"},
+                         Paper{3, 9101, "FQ0008", "08:35:00", 8, 0, 0, "0"},
+                         Paper{3, 9101, "0009", "08:40:00", 9, 0, 0, "0"},
+                         Paper{3, 9101, "FP08", "08:45:00", 8, 0, 0, "0"},
+                         Paper{3, 9101, "FPXX", "08:50:00", 1, 0, 0, "0"},
+                         Paper{3, 9101, "-FP0004", "08:55:00", -50, 0, 0, "2"},
+                         Paper{3, 9101, "FP1234567890123456789", "08:56:00", 1, 0, 0, "0"},
+                         Paper{3, 9101, "FP0004", "07:59:59", 4, 0, 0, "0"},
+                         Paper{3, 9102, " FP0004 ", "09:00:00", 40, 0, 0, "0"},
+                         Paper{3, 9102, "FP0009", "09:05:00", 9, 0, 0, "1"},
+                         Paper{3, 9102, "FP0010", "09:10:00", 0.7, 0.1, 0.2, "0"},
+                         Paper{8, 9101, "Y0010", "10:00:00", 100, 0, 0, "0"},
+                         Paper{8, 9101, "Y0011", "10:05:00", 100, 0, 0, "1"},
+                         Paper{8, 9101, "Y0013", "10:10:00", 30, 0, 0, "0"},
+                         Paper{8, 9102, "Y0012", "10:15:00", 12, 0, 0, "0"},
+                         Paper{4, 9102, "T0001", "10:20:00", 5, 0, 0, "0"},
+                         Paper{6, 9101, "J0001", "10:25:00", 500, 0, 0, "0"},
+                         Paper{10, 9101, "123456789012345678", "11:00:00", 1, 0, 0, "0"}})
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, DYRQ00, DYSJ00, XJJE00, ZZJE00, YHKJE0, PJZT00)"
+              " values (:id, :k, :s, :c, '20310108', :t, :x, :z, :y, :st)",
+              {{":id", ++id}, {":k", p.kind}, {":s", QString::fromLatin1(p.serial)}, {":c", p.cashier},
+               {":t", QString::fromLatin1(p.time)}, {":x", p.cash}, {":z", p.transfer}, {":y", p.card},
+               {":st", QString::fromLatin1(p.state)}});
+  db().commit();
+
+  auto rows = [&](const char* kind, qint64 cashier, const char* start, const char* end) {
+    StoredProc p(db(), "SP_ZY_PJSYQK_RBB000");
+    p.set("AS_KSRQ00", "20310108").set("AS_JSRQ00", "20310108").set("AS_KSSJ00", "08:00:00").set("AS_JSSJ00", "18:00:00");
+    p.set("AS_PJQS00", QString::fromLatin1(start)).set("AS_PJZZ00", QString::fromLatin1(end));
+    p.set("AS_PJLXMC", QString::fromUtf8(kind)).set("AD_SFY000", cashier).set("AS_YYID00", "0");
+    p.exec();
+    EXPECT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+    QSqlQuery q = db().select("select DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3, BEIZH2, BEIZH4, GHKS04,"
+                              " GHKS05, GHKS06, GHKS07, GHKS08, GHKS09 from BM_GHKSTJ where ID0000 = :id"
+                              " order by DYID00, GHKS01, BEIZH5, BEIZH3",
+                              {{":id", p.get("AD_ID0000")}});
+    QStringList out;
+    while (q.next()) {
+      QStringList cells;
+      for (int i = 0; i < q.record().count(); ++i) {
+        const QVariant v = q.value(i);
+        if (i == 2 || (i >= 4 && i <= 8)) {
+          EXPECT_FALSE(v.isNull()) << i;
+          cells << v.toString();
+        } else if (i == 10 || i == 12 || i == 14) {
+          // An amount is kept exact to the cent, with no binary residue.
+          EXPECT_EQ(v.toDouble(), Money::fromVariant(v).toDouble()) << v.toString().toStdString();
+          cells << Money::fromVariant(v).toString(4);
+        } else {
+          cells << QString::number(qRound64(v.toDouble()));
+        }
+      }
+      out << cells.join('|');
+    }
+    db().rollback();
+    return out;
+  };
+  // kind|kind|name|cashier|prefix|first|its print|last|its print|papers|amount|voided|amount|valid|amount
+  const QString noPrefix = "3|3|住院发票|9101||0009|20310108 08:40:00|0009|20310108 08:40:00|1|9.0000|0|0.0000|1|9.0000";
+  const QString fromFive =
+      "3|3|住院发票|9101|FP|FP0005|20310108 08:20:00|FP08|20310108 08:45:00|4|55.8200|1|20.0500|3|35.7700";
+  const QString otherPrefix = "3|3|住院发票|9101|FQ|FQ0008|20310108 08:35:00|FQ0008|20310108 08:35:00|1|8.0000|0|0.0000|1|8.0000";
+  const QStringList deposits{
+      "8|8|预交金收据|9101|Y|Y0010|20310108 10:00:00|Y0011|20310108 10:05:00|2|200.0000|1|100.0000|1|100.0000",
+      "8|8|预交金收据|9101|Y|Y0013|20310108 10:10:00|Y0013|20310108 10:10:00|1|30.0000|0|0.0000|1|30.0000",
+      "8|8|预交金收据|9102|Y|Y0012|20310108 10:15:00|Y0012|20310108 10:15:00|1|12.0000|0|0.0000|1|12.0000"};
+  struct Case {
+    const char* label;
+    const char* kind;
+    qint64 cashier;
+    const char *start, *end;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"every kind and cashier", "0", 0, "", "",
+       QStringList{noPrefix,
+                   "3|3|住院发票|9101|FP|FP0001|20310108 08:00:00|FP0003|20310108 08:10:00|4|200.3000|1|50.0000|3|150.3000",
+                   fromFive, otherPrefix,
+                   "3|3|住院发票|9102|FP|FP0004|20310108 09:00:00|FP0004|20310108 09:00:00|1|40.0000|0|0.0000|1|40.0000",
+                   "3|3|住院发票|9102|FP|FP0009|20310108 09:05:00|FP0010|20310108 09:10:00|2|10.0000|1|9.0000|1|1.0000",
+                   "4|4|预交金退款收据|9102|T|T0001|20310108 10:20:00|T0001|20310108 10:20:00|1|5.0000|0|0.0000|1|5.0000"} +
+           deposits +
+           QStringList{"10|10|住院第二联收据|9101||123456789012345678|20310108 11:00:00|123456789012345678|20310108 11:00:00|1|"
+                       "1.0000|0|0.0000|1|1.0000"}},
+      {"a cashier's serials 2 to 9", "0", 9101, "2", "9",
+       {noPrefix, "3|3|住院发票|9101|FP|FP0002|20310108 08:05:00|FP0003|20310108 08:10:00|3|100.3000|1|50.0000|2|50.3000",
+        fromFive, otherPrefix}},
+      {"one kind", "预交金收据", 0, "", "", deposits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(rows(c.kind, c.cashier, c.start, c.end), c.expected);
   }
 }
 

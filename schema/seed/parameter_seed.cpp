@@ -102,6 +102,8 @@ const ParamRow kParams[] = {
     {"ZY_YBDBZJSJK", "M", "5", "0", "医保单病种结算接口"},
     {"ZY_DBZCEFKJS", "M", "5", "0", "单病种超额分开结算"},
     {"ZY_CYJSYHKTC", "Y,3", "5", "1001", "出院结算银行卡退款,天数"},
+    // A re-settlement that collects or pays back money prints its receipt.
+    {"ZY_CXJSSFDYDJ", "Y", "5", "0", "重新结算是否打印单据"},
     {"ZY_YBNDJSLXJZRQ", "0,0", "5", "0", "医保年度结算方式,截止日期"},
     {"ZY_GSSYJKQY", "Y", "5", "0", "工伤生育接口"},
     {"ZY_SFFSDBZBM0", "Y", "5", "0", "是否发送单病种编码"},

@@ -22,6 +22,9 @@ const char* const kCashierCommands[] = {
     // The insurance office's desks.
     "Action_BR_YBBRZHCX", "Action_ZY_YBZHCX",  "Action_ZY_BRXMSP",   "Action_CX_SFXMDY",  "Action_ZH_YBBRQXCY",
     "Action_ZY_WSBRDJ",
+    // The insured charge uploads outside a settlement.
+    "Action_FY_YBRQDFS", "Action_FY_YBRQDFS_NEW", "Action_CX_RQDFSJL_VKYB", "Action_FY_YBRQDFS_VKYB",
+    "Action_ZY_ZYYBZDFYFS",
     // The charge queries.
     "Action_CX_BRDSFXMCX", "Action_ZY_ZRZYFYZH", "Action_CX_BRXSHFYMX",
     // The invoice certificate and the free-form invoice.

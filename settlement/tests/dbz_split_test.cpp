@@ -33,41 +33,15 @@ using testing::SettleStaySpec;
 
 Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-// The demo items the stay is charged: the operation and the antibiotic are
-// the disease's (D01 lists them), the bed and the head CT are not.
-constexpr int kOperation = 19, kAntibiotic = 28, kBed = 1, kHeadCT = 9;
+using testing::kOperation;
+using testing::kAntibiotic;
 
 class DBZSplitTest : public testing::SettleFormDbTest {
  protected:
   // An insured stay registered for D01 with 1128.41 of charges in two
   // documents (838.40 of them the disease's) and a 2000.00 deposit.
   // The n-th such stay (0 the first) has numbers of its own.
-  SettleStaySpec SplitStay(qint64 n = 0) {
-    SettleStaySpec s = n == 0 ? SettleStaySpec{} : testing::NthStay(n, QStringLiteral("P"));
-    const qint64 docs = 61000 + n * 10;
-    s.dbzCode = QStringLiteral("D01");
-    s.dbzName = QStringLiteral("阑尾炎");
-    s.cash = M("2000");
-    s.transfer = Money();
-    testing::SeedSettleStay(db(), s);
-    testing::SeedDocument(db(), s, {docs + 1, "20261203",
-                                    {{kOperation, "阑尾切除术", M("800"), 1, Money()},
-                                     {kBed, "普通床位费", M("30"), 3, Money()}}});
-    testing::SeedDocument(db(), s, {docs + 2, "20261204",
-                                    {{kAntibiotic, "头孢曲松钠", M("12.8"), 3, Money()},
-                                     {kHeadCT, "头颅CT平扫", M("200.01"), 1, Money()}}});
-    testing::SeedDeposit(db(), s, 71001 + n, M("2000"));
-    if (Count("select count(*) from BM_DBZXM0 where DBZBM0 = 'D01'") == 0) {
-      for (int item : {kOperation, kAntibiotic})
-        db().exec("insert into BM_DBZXM0 (DBZBM0, SFXMID) values ('D01', :i)", {{":i", item}});
-      db().exec("insert into BM_DBZDEB (YBZXLB, YBBRLB, DBZBM0, DBZMC0, YBHDJE, YYCDJE) "
-                "values ('01', '01', 'D01', '阑尾炎', 0, 0)");
-    }
-    db().exec("update ZY_BRZHXX set YKZYE0 = 871.59 where BRID00 = :b", {{":b", s.patient}});
-    db().exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
-    db().commit();
-    return s;
-  }
+  SettleStaySpec SplitStay(qint64 n = 0) { return testing::SeedDBZSplitStay(db(), n); }
 
   struct Split {
     QString docs, message;
@@ -304,47 +278,7 @@ HIS_INSTANTIATE_DB_TEST(DBZSplitTest);
 
 // The run's prompts: the disease chosen with the inputs, the split answered
 // as scripted; what the run says is recorded.
-class SplitPrompts : public SettlePrompts {
- public:
-  void AskRequestInputs(SettlementRun& run) override {
-    said << "inputs";
-    run.values.DBZCode = run.values.CurInpatient.DBZChosenCode = QStringLiteral("D01");
-    run.values.DBZName = QStringLiteral("阑尾炎");
-    run.request.OrdinaryBedDays = run.request.InfectiousBedDays = QStringLiteral("0");
-  }
-  QString AskDBZSplit(const SettlementRun& run) override {
-    said << "split " + run.split.docsText;
-    inTransaction = inTransaction || db->inTransaction();
-    return choice;
-  }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override {
-    said << "disease amounts";
-    return {};
-  }
-  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
-  RefundChoice AskRefundWays(Database& d, const DueBackRequest& request) override {
-    if (beforeBooking) beforeBooking(d);
-    RefundChoice cash;
-    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
-    return cash;
-  }
-  bool AskYesNo(const QString& text, const QString&) override {
-    said << text;
-    return false;
-  }
-  void Box(const QString&, const QString& text, int) override { said << text; }
-  void Info(const QString& text) override { said << text; }
-  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
-  void DbErrorDialog(const QString&, const QString& message, const QString&) override { said << message; }
-  void Announce(const QString&, const QString&) override {}
-  void UsePrinter(const QString&) override {}
-
-  Database* db = nullptr;
-  QString choice = QStringLiteral("2");
-  std::function<void(Database&)> beforeBooking;
-  bool inTransaction = false;
-  QStringList said;
-};
+using testing::SplitPrompts;
 
 class DBZSplitRunTest : public DBZSplitTest {
  protected:
@@ -373,38 +307,7 @@ class DBZSplitRunTest : public DBZSplitTest {
     DBZSplitTest::TearDown();
   }
 
-  SettlementRun RunOf(const SettleStaySpec& s, qint64 deposit = 71001) {
-    SettlementRun run;
-    run.ZYID00 = s.stay;
-    run.BRID00 = s.patient;
-    run.JFLBID = s.account;
-    run.inpatientNo = s.inpatientNo;
-    run.patientName = s.name;
-    run.patientSex = QStringLiteral("女");
-    run.mode = run.modeOrig = kModeDischarge;
-    run.CZBZ = QStringLiteral("1");
-    run.JSZZRQ = QStringLiteral("20261231");
-    run.settleType = kSettleInsurance;
-    const std::optional<SettlePatient> p = ReadSettlePatient(db(), s.patient);
-    run.FBBH00 = run.ViewFBBH00 = p->FBBH00;
-    run.YBLB00 = p->YBLB00;
-    run.YBKH00 = run.CardNo2 = p->YBKH00;
-    run.YBID00 = run.InsuredId2 = p->YBID00;
-    if (const std::optional<SettleCategory> c = ReadSettleCategory(db(), run.YBLB00, run.FBBH00)) {
-      run.SFXNH0 = c->SFXNH0;
-      run.YBMC00 = c->YBMC00;
-      run.YBZXLB = c->YBZXLB;
-    }
-    db().commit();
-    run.YBZYH0 = s.insuranceStayNo;
-    run.depositReceipts = QString::number(deposit) + QStringLiteral(",0");
-    run.invoiceNo = QStringLiteral("0");
-    run.PrintFormalInvoice = run.PrintPaperInvoice = QStringLiteral("N");
-    run.values.DBZInterfaceFlag = QStringLiteral("01");
-    run.values.DBZQuotaSettleOn = true;
-    run.values.CurInpatient.DBZStayCode = QStringLiteral("D01");
-    return run;
-  }
+  SettlementRun RunOf(const SettleStaySpec& s, qint64 deposit = 71001) { return testing::DBZSplitRun(db(), s, deposit); }
   bool Settle(SettlementRun& run) {
     const his::testing::DialogAnswerer::Answer leave = [](QDialog*) {};
     answerer.answer({leave, leave, leave, leave, leave, leave});

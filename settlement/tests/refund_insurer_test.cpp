@@ -21,6 +21,7 @@
 #include "schema/schema.h"
 #include "settlement/refund_insurer.h"
 #include "settlement/settle_session.h"
+#include "settlement/tests/refund_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
@@ -34,42 +35,7 @@ constexpr qint64 kStay = 518;
 constexpr qint64 kPatient = 90018;
 const QString kInsurerDoc = QStringLiteral("JS2026051801");
 
-// What the road asks, answered from the test: bed days typed, the single
-// disease `disease` chosen (none when empty) and its amounts answered
-// `amounts`, each Yes/No from the queue.
-class TestPrompts : public SettlePrompts {
- public:
-  void AskRequestInputs(SettlementRun& run) override {
-    said << "inputs";
-    run.request.OrdinaryBedDays = QStringLiteral("3");
-    run.request.InfectiousBedDays = QStringLiteral("0");
-    insurance::YB().YBDiagCode = QStringLiteral("I10");
-    run.values.DBZCode = disease;
-  }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override {
-    said << "disease amounts";
-    return amounts;
-  }
-  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
-  RefundChoice AskRefundWays(Database&, const DueBackRequest&) override { return {}; }
-  bool AskYesNo(const QString& text, const QString&) override {
-    said << text;
-    const bool yes = !yes_.empty() && yes_.front();
-    if (!yes_.empty()) yes_.pop_front();
-    return yes;
-  }
-  void Box(const QString&, const QString& text, int) override { said << text; }
-  void Info(const QString& text) override { said << text; }
-  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
-  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
-    said << message + " " + detail;
-  }
-
-  QStringList said;
-  std::deque<bool> yes_;
-  QString disease;
-  RQDDiseaseAmounts amounts;
-};
+using RefundPrompts = testing::RefundPrompts;
 
 class InsuredRefundTest : public his::testing::DbTest {
  protected:
@@ -107,38 +73,13 @@ class InsuredRefundTest : public his::testing::DbTest {
 
   // The returned saline, the reversed dressing and the two bed days.
   std::vector<ApprovedItem> approveAll() {
-    RefundApprovals a(1001, true);
-    EXPECT_FALSE(a.ApprovePrescription(db(), ReversingPrescriptions(db(), kStay).row(0)).refused());
-    EXPECT_FALSE(a.ApproveOrder(db(), ReversingOrders(db(), kStay).row(0)).refused());
-    const PickRows lines = InvoicedChargeLines(db(), kPatient, kStay);
-    for (int r = 0; r < lines.size(); ++r)
-      if (lines.value(r, "XMMC00").toString().trimmed() == QStringLiteral("普通床位费"))
-        EXPECT_FALSE(a.ApproveCharge(db(), lines.row(r)).refused());
+    RefundApprovals a = testing::ApproveFangJingRefund(db());
     EXPECT_EQ(a.settlement(), settlement_);
-    db().commit();
     return a.items();
   }
 
   RefundRun runOf(std::vector<ApprovedItem> items, qint64 settlement = 0) {
-    RefundRun r;
-    r.stay = kStay;
-    r.patient = kPatient;
-    r.name = QStringLiteral("方静");
-    r.sex = QStringLiteral("女");
-    r.settlement = settlement == 0 ? settlement_ : settlement;
-    r.items = std::move(items);
-    r.invoiceText = db().scalar("select PJDQH0 from BM_PJLYQK where PJLXBM = 3 and PJSYR0 = 1001 and SYBZ00 = 'Y'")
-                        .toString()
-                        .trimmed();
-    r.insured = true;
-    r.insuranceCategory = QStringLiteral("01");
-    r.operatorId = 1001;
-    r.operatorDept = 101;
-    r.operatorName = QStringLiteral("王收费");
-    r.approver = QStringLiteral("李主任");
-    r.reason = QStringLiteral("退款");
-    db().commit();
-    return r;
+    return testing::FangJingRefundRun(db(), std::move(items), settlement == 0 ? settlement_ : settlement);
   }
 
   // The insurer's wait windows run on their own; each consumes one answer.
@@ -187,7 +128,7 @@ class InsuredRefundTest : public his::testing::DbTest {
   QString ybDir, nhDir;
   SessionState saved_;
   qint64 settlement_ = 0;
-  TestPrompts prompts;
+  RefundPrompts prompts;
   his::testing::DialogAnswerer answerer;
   std::unique_ptr<his::testing::InsuranceSimProcess> sim;
 };

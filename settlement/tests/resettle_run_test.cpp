@@ -4,9 +4,12 @@
 // a reversed medical-tech order and a ward drug return of its charges. The
 // approved items are refunded, the old settlement taken back and the stay
 // settled anew over the corrected charges, in one commit; the books hold.
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include "core/base/ini_file.h"
 #include "core/session/session_state.h"
 #include "settlement/resettle_run.h"
 #include "settlement/resettle_service.h"
@@ -22,30 +25,7 @@ using testing::SettleStaySpec;
 Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // The cashier's answers: the money due back in cash; what is said is kept.
-class Answers : public SettlePrompts {
- public:
-  void AskRequestInputs(SettlementRun&) override { said << "inputs"; }
-  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
-  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
-  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
-    RefundChoice cash;
-    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
-    return cash;
-  }
-  bool AskYesNo(const QString& text, const QString&) override {
-    said << text;
-    return false;
-  }
-  void Box(const QString&, const QString& text, int) override { said << text; }
-  void Info(const QString& text) override { said << text; }
-  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
-  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
-    said << message + " " + detail;
-  }
-  void Announce(const QString&, const QString&) override {}
-  void UsePrinter(const QString&) override {}
-  QStringList said;
-};
+using Answers = testing::RunAnswers;
 
 class ResettleRunTest : public testing::SettleFormDbTest {
  protected:
@@ -210,6 +190,13 @@ TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
     EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", now).toLongLong(), old);
     EXPECT_EQ(MoneyOf("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", now), M(c.total));
     EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", now), M(c.due));
+    // What the cashier is told to pay back: the old settlement's 187.66
+    // against the new one's, the counter-row of the old not read as its own.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, old, 0) - GetSettlementAmount(db(), s.stay, fresh, 1),
+              M("187.66") - M(c.due));
+    // Another stay's settlement, or another kind, reads nothing.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay + 1000, fresh, 1), Money());
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, fresh, 2), Money());
     EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and HJJE00 < 0", now).toInt(), c.refundLines);
     // Every approved item is refunded and none awaits a refund any more.
     EXPECT_EQ(ReversingPrescriptions(db(), s.stay).size() + ReversingOrders(db(), s.stay).size() +
@@ -229,9 +216,161 @@ TEST_P(ResettleRunTest, ARefundedStayIsSettledAgainOverTheCorrectedCharges) {
   }
 }
 
+// A stay whose baby was settled apart: the difference of the two
+// settlements goes through the deposit account. The new settlement gives
+// back what the old one gave (187.66), so the cashier is told no amount;
+// money back is paid out as a deposit refund on its paper or kept in the
+// account, money owed is paid in as a deposit on its paper. The books hold
+// and the cash that crossed the desk is what the patient got.
+TEST_P(ResettleRunTest, TheDifferenceGoesThroughTheDepositAccount) {
+  struct Case {
+    const char* what;
+    const char* keepInAccount;  // ZY_BRCXTHXJSFCRZH
+    bool refundLine;            // the 412.34 line approved; else a charge of 50.00 added
+    const char* back;           // AD_TCJE00
+    int paperKind;              // of the movement's paper; 0 none
+    const char* cashOut;        // to the patient over both settlements
+    const char* kept;           // left in the account
+  };
+  const std::vector<Case> cases = {
+      {"money back paid out as a deposit refund", "N", true, "412.34", 4, "600", "0"},
+      {"money back kept in the account", "Y", true, "412.34", 0, "187.66", "412.34"},
+      {"money owed paid in as a deposit", "N", false, "-50", 8, "137.66", "0"},
+      {"money owed with the account keeping refunds", "Y", false, "-50", 8, "137.66", "0"},
+  };
+  qint64 n = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    testing::SetSystemParam(db(), "ZY_BRCXTHXJSFCRZH", c.keepInAccount);
+    const SettleStaySpec s = SelfPay(n);
+    const qint64 docs = 64000 + n * 100;
+    const qint64 old = SettledStay(s, docs);
+    ASSERT_NE(old, 0);
+    EXPECT_FALSE(BabySettledSeparately(db(), s.stay));
+    // The baby's own settlement, of nothing here.
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, JFLBID, YEXM00, QXBZ00, CXJZDH) values (:n, :z, :b, :j,"
+              " '孙丽之女', '0', 0)",
+              {{":n", docs + 99}, {":z", s.stay}, {":b", s.patient}, {":j", s.account}});
+    db().commit();
+    EXPECT_TRUE(BabySettledSeparately(db(), s.stay));
+    std::vector<ApprovedItem> items;
+    if (c.refundLine) {
+      items = Approve(s, {"检查费"});
+    } else {
+      // Charged after the settlement: the pre-deducted balance takes it off
+      // as charge entry does.
+      testing::SeedDocument(db(), s, {docs + 3, "20261206", {{3, "化验费", M("50"), 1, Money()}}});
+      db().exec("update ZY_BRZHXX set YKZYE0 = YKZYE0 - 50 where BRID00 = :b", {{":b", s.patient}});
+      db().commit();
+    }
+    ResettleChoice choice = ChoiceOf(s, old, items);
+    choice.refundAsDeposit = true;
+    Answers prompts;
+    SettlementRun run;
+    ResettleDepositReturn returned;
+    ASSERT_TRUE(RunResettlement(db(), choice, prompts, &run, &returned)) << prompts.said.join(" | ").toStdString();
+    const qint64 fresh = run.settlementNo;
+    EXPECT_EQ(returned.amount, M(c.back));
+    ASSERT_NE(returned.document, 0);
+    // Nothing left to collect or pay back through the settlement.
+    EXPECT_EQ(GetSettlementAmount(db(), s.stay, old, 0) - GetSettlementAmount(db(), s.stay, fresh, 1), Money());
+    EXPECT_EQ(MoneyOf("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", {{":n", fresh}}), M("187.66"));
+    // The movement's paper, when it crossed the desk.
+    const Binds b{{":b", s.patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_PJSYQK where BRID00 = :b and PLBH00 in (4, 8)", b).toInt(),
+              c.paperKind == 0 ? 0 : 1);
+    if (c.paperKind != 0)
+      EXPECT_EQ(db().scalar("select C.PLBH00 from ZY_BRJFB0 A, ZY_PJSYQK C where A.PJH000 = C.PJH000 and A.DJH000 = :d",
+                            {{":d", returned.document}})
+                    .toInt(),
+                c.paperKind);
+    testing::ExpectBooksAgree(db(), s);
+    EXPECT_EQ(MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b), M(c.kept));
+    EXPECT_EQ(-MoneyOf("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and DJH000 <> :seed",
+                       {{":b", s.patient}, {":seed", docs + 71}}),
+              M(c.cashOut));
+  }
+  testing::SetSystemParam(db(), "ZY_BRCXTHXJSFCRZH", "N");
+}
+
+// The bill services of the old invoice: its electronic bill is voided in
+// the re-settlement's transaction before the new one is issued (a refusal
+// books nothing); the non-tax platform is told the old invoice void, then
+// the new one printed (a refused void is said and nothing more is sent,
+// the re-settlement stays).
+TEST_P(ResettleRunTest, TheOldInvoiceIsVoidAtTheBillServicesBeforeTheNewIsIssued) {
+  const auto script = [&](const char* file, const char* section, const char* key, const char* value) {
+    IniFile::writeValue(QDir(programDir()).filePath(QString::fromLatin1(file)), QString::fromLatin1(section),
+                        QString::fromLatin1(key), QString::fromUtf8(value));
+  };
+  const auto calls = [&](const char* file) {
+    QFile f(QDir(programDir()).filePath(QString::fromLatin1(file)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+  };
+  struct Case {
+    const char* what;
+    int billState;         // -1: no electronic bills
+    const char* nonTax;    // NonTaxBillOn
+    const char* result;    // the service's answer
+    bool settled;
+    const char* file;
+    QStringList sent;      // what each call carries, in order
+    const char* said;      // told the cashier; "" nothing asked for
+  };
+  const std::vector<Case> cases = {
+      {"the electronic bill", 0, "", "0", true, "ebill_calls.txt", {"|2|1|", "|0|1|"}, ""},
+      {"the electronic bill in emergency mode", 1, "", "0", true, "ebill_calls.txt", {"|12|1|", "|1|1|"}, ""},
+      {"the electronic bill's void refused", 0, "", "5", false, "ebill_calls.txt", {"|2|1|"},
+       "新财政发票作废失败(返回值5),本次重新结算未保存!"},
+      {"the non-tax platform", -1, "Y", "0", true, "nontax_calls.txt", {"|100009|重新结算作废|FP", "|100048|重新结算打印|"}, ""},
+      {"the non-tax void refused", -1, "M", "3", true, "nontax_calls.txt", {"|100009|重新结算作废|FP"},
+       "重新结算作废发票错误:票据号不存在"},
+  };
+  qint64 n = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    for (const char* f : {"ebill_calls.txt", "nontax_calls.txt"}) QFile::remove(QDir(programDir()).filePath(f));
+    const SettleStaySpec s = SelfPay(n);
+    const qint64 docs = 65000 + n * 100;
+    const qint64 old = SettledStay(s, docs);
+    ASSERT_NE(old, 0);
+    if (c.billState >= 0) {
+      setLoginIni("EBILL", "STANDIN", "ebill.ini");
+      script("ebill.ini", "CALL", "RESULT", c.result);
+    }
+    if (*c.nonTax) {
+      Session().NonTaxBillOn = QString::fromLatin1(c.nonTax);
+      setLoginIni("NONTAX", "STANDIN", "nontax.ini");
+      script("nontax.ini", "SEND", "RESULT", c.result);
+      script("nontax.ini", "SEND", "ERROR", "票据号不存在");
+    }
+    ResettleChoice choice = ChoiceOf(s, old, Approve(s, {"检查费"}));
+    choice.billState = c.billState;
+    Answers prompts;
+    messages.clear();
+    EXPECT_EQ(RunResettlement(db(), choice, prompts), c.settled) << prompts.said.join(" | ").toStdString();
+    EXPECT_FALSE(db().holdsWrites());
+    const QStringList made = calls(c.file);
+    ASSERT_EQ(made.size(), c.sent.size()) << made.join("\n").toStdString();
+    for (int i = 0; i < made.size(); ++i) EXPECT_TRUE(made[i].contains(c.sent[i])) << made[i].toStdString();
+    // The void names the old settlement and its invoice's number.
+    EXPECT_TRUE(made[0].contains(QStringLiteral("|%1|").arg(old))) << made[0].toStdString();
+    EXPECT_TRUE(made[0].contains(QStringLiteral("FP%1").arg(docs))) << made[0].toStdString();
+    if (*c.said)
+      EXPECT_TRUE(prompts.said.join("|").contains(QString::fromUtf8(c.said)) || messages.sawText(QString::fromUtf8(c.said)))
+          << prompts.said.join(" | ").toStdString() << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(TextOf("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", old}}),
+              c.settled ? "1" : "0");
+    testing::ExpectBooksAgree(db(), s);
+    Session().NonTaxBillOn.clear();
+    for (const char* section : {"EBILL", "NONTAX"}) setLoginIni(section, "STANDIN", "");
+  }
+}
+
 // What refuses a re-settlement stops it before anything is written: the
-// settlement settled again already, an item another desk refunded meanwhile,
-// an insured stay the insurer would have to settle again.
+// settlement settled again already, an item another desk refunded meanwhile.
 TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
   const SettleStaySpec s = SelfPay(7);
   const qint64 old = SettledStay(s, 63000);
@@ -268,16 +407,6 @@ TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
     EXPECT_EQ(counts(), before);
   }
   testing::ExpectBooksAgree(db(), s);
-
-  // An insured stay settled with the insurer.
-  db().exec("update ZY_BRXXB0 set YBZYH0 = 'YB77' where ZYID00 = :z", {{":z", s.stay}});
-  db().commit();
-  ResettleChoice insured = ChoiceOf(s, fresh, {});
-  insured.settleType = kSettleInsurance;
-  Answers told;
-  EXPECT_FALSE(RunResettlement(db(), insured, told));
-  EXPECT_EQ(told.said.size(), 1);
-  EXPECT_EQ(counts(), before);
 }
 
 // Two desks on one settlement: the second desk's run was prepared before the

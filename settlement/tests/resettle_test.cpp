@@ -299,6 +299,11 @@ TEST_P(ResettleTest, PickerOffersSettlementsWithAValidPaperNewestFirst) {
   EXPECT_EQ(rows.value(1, "JZFS00").toString(), "全部");
   EXPECT_EQ(rows.value(1, "SYDJH0").toString(), "0");
   EXPECT_EQ(rows.value(1, "BJDJH0").toString(), "0");
+  // A paper never split stands for itself, its FZPJH0 empty, as a booking
+  // leaves it.
+  db().exec("update ZY_PJSYQK set FZPJH0 = null");
+  db().commit();
+  EXPECT_EQ(SettlementsToResettle(db(), stay_.stay).size(), 2);
 
   db().exec("update ZY_PJSYQK set PJZT00 = '1'");
   db().commit();

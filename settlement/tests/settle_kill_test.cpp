@@ -29,6 +29,7 @@
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
+#include "settlement/tests/refund_test_support.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/dialog_answerer.h"
 #include "testing/insurance_sim_process.h"
@@ -46,6 +47,11 @@ const char* const kWorkerVariable = "HIS_SETTLE_WORKER";
 // A wait window's timer the worker stops itself at (SIGSTOP) once the window
 // is up, its request written, so that the test kills it exactly there.
 const char* const kStopVariable = "HIS_SETTLE_WORKER_STOP";
+// The settlement type that has the desk settle a single disease's charges
+// apart from the rest.
+const QString kSplitDesk = QStringLiteral("split");
+// The settlement type that has the desk refund 方静's settled charges.
+const QString kRefundDesk = QStringLiteral("refund");
 
 // The cashier's inputs are cancelled wherever they come; a wait window
 // closes by itself, or stops the worker where it was told to.
@@ -57,24 +63,25 @@ void CancelInputs(QDialog* d) {
   std::raise(SIGSTOP);
 }
 
-// Points the session at the exchange folders of the simulator.
-void UseExchangeFolders(const QString& yb, const QString& nh) {
+// Points the session at the exchange folders of the simulator (`bj` the
+// health-care scheme's, "" none).
+void UseExchangeFolders(const QString& yb, const QString& nh, const QString& bj = QString()) {
   Session().YBExchangeDir = yb;
   Session().YBExchangeDirOrig = yb;
   Session().NHExchangeDir = nh;
-  Session().BJExchangeDir.clear();
+  Session().BJExchangeDir = bj;
   Session().YBInterfaceKind.clear();
   insurance::YB() = insurance::YBExchangeValues{};
 }
 
-// The settling desk of the test below, run as a process of its own:
+// The settling desk of the tests below, run as a process of its own:
 // HIS_SETTLE_WORKER holds the program folder (its Login.INI names the
-// database), the two exchange folders and the stays, "|" apart. It settles
-// each stay not yet discharged, in order, as the cashier at the discharge
-// list would.
+// database), the two exchange folders, the stays, the health-care scheme's
+// folder and the settlement type, "|" apart. It settles each stay not yet
+// discharged, in order, as the cashier at the discharge list would.
 TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
   const QStringList given = qEnvironmentVariable(kWorkerVariable).split('|');
-  if (given.size() != 4) GTEST_SKIP() << "run by the kill test";
+  if (given.size() != 6) GTEST_SKIP() << "run by the kill test";
   his::testing::ensureApplication();
   setProgramDir(given[0]);
   ReloadCryptoSettings();
@@ -86,11 +93,28 @@ TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
   Session().OperatorId = 1001;
   Session().OperatorName = QStringLiteral("王收费");
   Session().MoneyFormat = QStringLiteral("0.00");
-  UseExchangeFolders(given[1], given[2]);
+  UseExchangeFolders(given[1], given[2], given[4]);
   EngineDevices().slips = [](const deposits::DepositReceipt&) {};
   his::testing::DialogAnswerer answerer;
   Database& db = HisDb();
   for (const QString& id : given[3].split(',')) {
+    if (given[5] == kRefundDesk) {
+      // 方静's settlement refunded once: a new settlement stands in for it.
+      const qint64 settled =
+          db.scalar("select min(JZDH00) from ZY_JZB000 where ZYID00 = :z", {{":z", testing::kFangJingStay}}).toLongLong();
+      const bool refunded =
+          db.scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", testing::kFangJingStay}}).toInt() > 1;
+      db.commit();
+      if (refunded) continue;
+      RefundRun run = testing::FangJingRefundRun(db, testing::ApproveFangJingRefund(db).items(), settled);
+      testing::RefundPrompts refund;
+      answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, CancelInputs));
+      const bool done = ExecuteInsuredRefund(db, run, refund);
+      answerer.stop();
+      std::cout << (done ? "refunded " : "failed ") << id.toStdString() << ' ' << refund.said.join(' ').toStdString()
+                << std::endl;
+      continue;
+    }
     SettleStaySpec s;
     s.stay = id.toLongLong();
     QSqlQuery q = db.select("select BRID00, ZYH000, YBZYH0, BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}});
@@ -108,13 +132,28 @@ TEST(SettleKillWorker, DISABLED_SettlesTheStaysItIsGiven) {
     d.finish();
     if (db.inTransaction() && !db.holdsWrites()) db.commit();
     if (discharged) continue;
+    if (given[5] == kSplitDesk) {
+      // The engine's run as the discharge list builds it for a single
+      // disease settled apart.
+      s.name = QStringLiteral("分割");
+      SettlementRun run = testing::DBZSplitRun(db, s, deposits.value(0).toLongLong());
+      run.depositReceipts = (deposits << QStringLiteral("0")).join(',');
+      testing::SplitPrompts split;
+      split.db = &db;
+      answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, CancelInputs));
+      const bool settled = ExecuteSettlement(db, run, split);
+      answerer.stop();
+      std::cout << (settled ? "settled " : "failed ") << id.toStdString() << ' ' << split.said.join(' ').toStdString()
+                << std::endl;
+      continue;
+    }
     auto f = testing::OpenSettleForm(s);
     SettleSession().PrintFormalInvoice = QStringLiteral("N");
     SettleSession().CallBillInfo.PrintPaperInvoice = QStringLiteral("N");
     f->YJJReceipts = (deposits << QStringLiteral("0")).join(',');
     messages.clear();
     answerer.answer(std::deque<his::testing::DialogAnswerer::Answer>(8, CancelInputs));
-    const bool settled = f->ExecuteSettlement(kSettleInsurance);
+    const bool settled = f->ExecuteSettlement(given[5]);
     answerer.stop();
     std::cout << (settled ? "settled " : "failed ") << id.toStdString() << ' '
               << messages.texts().join(' ').toStdString() << std::endl;
@@ -207,9 +246,25 @@ class SettleKillTest : public testing::SettleFormDbTest {
     return s;
   }
 
+  // Every settlement the insurer's client made in the test is one of those
+  // booked or pending here, or one it took back (`before` aside: a
+  // settlement it made before the test, taken back by it).
+  void ExpectEverySettlementAccounted(const QStringList& booked, const QStringList& pending, const QString& last,
+                                      const QString& before = QString()) {
+    QStringList reversed = sim->Serials("reversed");
+    if (!before.isEmpty()) reversed.removeAll(before);
+    QStringList settled = sim->Serials("settled");
+    QStringList accounted = booked + pending + reversed;
+    settled.sort();
+    accounted.sort();
+    EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
+                                  << pending.join(',').toStdString() << "\n" << last.toStdString();
+  }
+
   void StartDesk(QProcess& desk, const QStringList& stays, const QString& stopAt) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kWorkerVariable, QStringList{programDir(), ybDir, nhDir, stays.join(',')}.join('|'));
+    env.insert(kWorkerVariable,
+               QStringList{programDir(), ybDir, nhDir, stays.join(','), bjDir, settleType}.join('|'));
     env.insert(kStopVariable, stopAt);
     desk.setProcessEnvironment(env);
     desk.setProcessChannelMode(QProcess::MergedChannels);
@@ -220,6 +275,8 @@ class SettleKillTest : public testing::SettleFormDbTest {
 
   QTemporaryDir root;
   QString ybDir, nhDir;
+  QString bjDir;                          // the health-care scheme's folder ("" none)
+  QString settleType = kSettleInsurance;  // what the desk settles with
   SessionState saved;
   std::unique_ptr<his::testing::InsuranceSimProcess> sim;
 };
@@ -256,12 +313,7 @@ TEST_P(SettleKillTest, EveryInsurerSettlementIsBookedPendingOrReversedAfterKille
     p.finish();
   }
   db().commit();
-  QStringList settled = sim->Serials("settled");
-  QStringList accounted = booked + pending + sim->Serials("reversed");
-  settled.sort();
-  accounted.sort();
-  EXPECT_EQ(settled.join(','), accounted.join(',')) << "booked " << booked.join(',').toStdString() << ", pending "
-                                << pending.join(',').toStdString() << "\n" << last.toStdString();
+  ExpectEverySettlementAccounted(booked, pending, last);
 }
 
 // A desk killed after the insurer confirmed taking its settlement back and
@@ -298,6 +350,137 @@ TEST_P(SettleKillTest, AReplyTheInsurerTookBackIsNotBookedAfterTheDeskDied) {
   reversed.sort();
   EXPECT_EQ(settled.size(), 4);
   EXPECT_EQ(settled.join(','), reversed.join(','));
+}
+
+// Desks killed in the middle of health-care settlements: the ordinary
+// insurer's and the scheme's settlements each end up booked (the settlement
+// carrying both documents and the two funds' sum), kept pending for the
+// retry, or taken back; no stay is settled twice at either. Six stays of
+// 812.34 against 1000.00 of deposits, every other one known to the scheme
+// already (the others register with it first).
+TEST_P(SettleKillTest, EveryHealthCareSettlementOfBothInsurersIsBookedPendingOrReversedAfterKilledDesks) {
+  bjDir = root.path() + "/bj";
+  QDir().mkpath(bjDir);
+  settleType = kSettleHealthCare;
+  QStringList stays;
+  QList<qint64> patients;
+  for (qint64 n = 1; n <= 6; ++n) {
+    const SettleStaySpec s = SeedStay(n, "H", QString(), M("1000"));
+    db().exec("update ZY_BRXXB0 set BJZYH0 = :bj where ZYID00 = :z",
+              {{":z", s.stay}, {":bj", n % 2 == 0 ? QVariant(QStringLiteral("BJH%1").arg(n)) : QVariant()}});
+    db().exec("update BM_BRXXB0 set SFBJ00 = '1' where BRID00 = :b", {{":b", s.patient}});
+    db().commit();
+    stays << QString::number(s.stay);
+    patients << s.patient;
+  }
+  sim->Start({ybDir, nhDir}, {"* ok"}, 600, {bjDir});
+  // Kills spread over the desk's start, both insurers' exchanges and the
+  // bookings.
+  for (int ms = 250; ms <= 1100; ms += 53) RunDesk(stays, ms);
+  const QString last = RunDesk(stays, 0);
+
+  QStringList booked, pending;
+  for (qint64 patient : patients) {
+    const Binds b{{":b", patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 1) << last.toStdString();
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where BRID00 = :b", b).toString(), "4");
+    QSqlQuery q = db().select("select YBDJH0, BJLSH0, TCJJZF, YBYL27 from ZY_JZB000 where BRID00 = :b", b);
+    while (q.next()) {
+      booked << q.value(0).toString().trimmed() << q.value(1).toString().trimmed();
+      // 60% of the stay from the ordinary fund, a fifth from the scheme's.
+      EXPECT_EQ(Money::fromVariant(q.value(2)), M("649.86")) << q.value(0).toString().toStdString();
+      EXPECT_EQ(Money::fromVariant(q.value(3)), M("162.46")) << q.value(0).toString().toStdString();
+    }
+    q.finish();
+    QSqlQuery p = db().select("select YBDJH0, BJDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' "
+                              "and CZLBMC = '住院结算_住院收费_住院收费'",
+                              b);
+    while (p.next()) {
+      pending << p.value(0).toString().trimmed();
+      const QString scheme = p.value(1).toString().trimmed();
+      if (!scheme.isEmpty() && scheme != QLatin1String("0")) pending << scheme;
+    }
+    p.finish();
+  }
+  db().commit();
+  ExpectEverySettlementAccounted(booked, pending, last);
+}
+
+// Desks killed in the middle of single-disease settlements split in two:
+// each part the insurer settled ends up booked with its part, kept pending,
+// or taken back; no part is settled twice at the insurer. Four stays of
+// 1128.41 (838.40 of it the disease's) against 2000.00 of deposits.
+TEST_P(SettleKillTest, EverySplitPartTheInsurerSettledIsBookedPendingOrReversedAfterKilledDesks) {
+  testing::SetSystemParam(db(), "ZY_DBZCEFKJS", "Y");
+  testing::SetSystemParam(db(), "ZY_YBDBZJSJK", "M");
+  settleType = kSplitDesk;
+  QStringList stays;
+  QList<qint64> patients;
+  for (qint64 n = 1; n <= 4; ++n) {
+    const SettleStaySpec s = testing::SeedDBZSplitStay(db(), n, QStringLiteral("S"));
+    stays << QString::number(s.stay);
+    patients << s.patient;
+  }
+  sim->Start({ybDir, nhDir}, {"* ok"}, 600);
+  for (int ms = 250; ms <= 1100; ms += 53) RunDesk(stays, ms);
+  const QString last = RunDesk(stays, 0);
+
+  QStringList booked, pending;
+  for (qint64 patient : patients) {
+    const Binds b{{":b", patient}};
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", b).toInt(), 1) << last.toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000_DBZ000 where BRID00 = :b and ZCJZDH <> 0", b).toInt(), 2)
+        << last.toStdString();
+    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where BRID00 = :b", b).toString(), "4");
+    QSqlQuery q = db().select("select YBDJH0 from ZY_JZB000_DBZ000 where BRID00 = :b and YBDJH0 <> '0'", b);
+    while (q.next()) booked << q.value(0).toString().trimmed();
+    q.finish();
+    QSqlQuery p = db().select("select YBDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' and YBDJH0 <> '0'", b);
+    while (p.next()) pending << p.value(0).toString().trimmed();
+    p.finish();
+  }
+  db().commit();
+  ExpectEverySettlementAccounted(booked, pending, last);
+}
+
+// Desks killed in the middle of an insured refund (方静's settlement taken
+// back at the insurer and the rest charged again): the refund is booked
+// once, the old settlement taken back once, and every charge the insurer
+// made is booked, kept pending or taken back; the stay's books add up.
+TEST_P(SettleKillTest, AnInsuredRefundIsBookedOnceAndEveryChargeAccountedAfterKilledDesks) {
+  schema::seedCorrectionDemo(db());
+  SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  settleType = kRefundDesk;
+  const qint64 old = db().scalar("select JZDH00 from ZY_JZB000 where ZYID00 = 518").toLongLong();
+  const QString oldDocument = db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :o", {{":o", old}}).toString().trimmed();
+  db().commit();
+  const QStringList stays{QString::number(testing::kFangJingStay)};
+  sim->Start({ybDir, nhDir}, {"known " + oldDocument, "* ok"}, 600);
+  for (int ms = 250; ms <= 1100; ms += 53) RunDesk(stays, ms);
+  const QString last = RunDesk(stays, 0);
+
+  const Binds z{{":z", testing::kFangJingStay}};
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", z).toInt(), 2) << last.toStdString();
+  const qint64 refund = db().scalar("select max(JZDH00) from ZY_JZB000 where ZYID00 = :z", z).toLongLong();
+  EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", {{":n", refund}}).toLongLong(), old);
+  EXPECT_EQ(sim->Serials("reversed").count(oldDocument), 1);
+  QStringList booked, pending;
+  QSqlQuery q = db().select("select YBDJH0 from ZY_JZB000 where ZYID00 = :z and JZDH00 <> :o and YBDJH0 <> '0'",
+                            {{":z", testing::kFangJingStay}, {":o", old}});
+  while (q.next()) booked << q.value(0).toString().trimmed();
+  q.finish();
+  QSqlQuery p = db().select("select YBDJH0 from BM_YBJS00 where BRID00 = :b and JSZT00 = '1' and YBDJH0 <> '0'",
+                            {{":b", testing::kFangJingPatient}});
+  while (p.next()) pending << p.value(0).toString().trimmed();
+  p.finish();
+  // The refund's books: its total is its documents' and its lines'.
+  const Binds n{{":n", refund}};
+  EXPECT_EQ(Money::fromVariant(db().scalar("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n)),
+            Money::fromVariant(db().scalar("select sum(HJJE00) from ZY_BRFY00 where JZDH00 = :n", n)));
+  EXPECT_EQ(Money::fromVariant(db().scalar("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n)),
+            Money::fromVariant(db().scalar("select sum(XMJE00) from ZY_JZMX00 where JZDH00 = :n", n)));
+  db().commit();
+  ExpectEverySettlementAccounted(booked, pending, last, oldDocument);
 }
 
 HIS_INSTANTIATE_DB_TEST(SettleKillTest);

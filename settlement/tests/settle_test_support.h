@@ -20,7 +20,9 @@
 #include "core/session/session_state.h"
 #include "deposits/terminal_ledger_service.h"
 #include "insurance/devices/bank_pos_terminal.h"
+#include "settlement/settle_engine.h"
 #include "settlement/settle_form.h"
+#include "settlement/settle_form_service.h"
 #include "testing/db_fixture.h"
 
 namespace his::settlement::testing {
@@ -178,13 +180,46 @@ inline int TerminalJournalRefunds(const QString& script) {
   return n;
 }
 
+// A run's prompts as a test answers them: the request's inputs without bed
+// days, no single-disease amounts and no top-up, the money due back in
+// cash, every question answered No; what is said is kept.
+class RunAnswers : public SettlePrompts {
+ public:
+  void AskRequestInputs(SettlementRun& run) override {
+    run.request.OrdinaryBedDays = QStringLiteral("0");
+    run.request.InfectiousBedDays = QStringLiteral("0");
+  }
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override { return {}; }
+  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
+  RefundChoice AskRefundWays(Database&, const DueBackRequest& request) override {
+    RefundChoice cash;
+    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
+    return cash;
+  }
+  bool AskYesNo(const QString& text, const QString&) override {
+    said << text;
+    return false;
+  }
+  void Box(const QString&, const QString& text, int) override { said << text; }
+  void Info(const QString& text) override { said << text; }
+  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void DbErrorDialog(const QString&, const QString& message, const QString& detail) override {
+    said << message + " " + detail;
+  }
+  void Announce(const QString&, const QString&) override {}
+  void UsePrinter(const QString&) override {}
+  QString all() const { return said.join(" | "); }
+  QStringList said;
+};
+
 // The books of the patient's settlements (those cancelled or settled again
 // aside) and account after a flow: each settlement's deposits taken back less
 // the patient's part are its money due back, which its money documents pay
 // out; its total is its documents', its invoice items' and its lines'; the
 // account holds the open deposits, less the open charges' self-paid part as
-// pre-deducted.
-inline void ExpectBooksAgree(Database& db, const SettleStaySpec& s) {
+// pre-deducted. `settled`: the patient has a settlement standing (not so
+// once one was taken back and the stay awaits settling).
+inline void ExpectBooksAgree(Database& db, const SettleStaySpec& s, bool settled = true) {
   const auto money = [&db](const QString& sql, const Binds& binds) { return Money::fromVariant(db.scalar(sql, binds)); };
   QSqlQuery q = db.select("select JZDH00, YSZJE0, ZZZJE0, ZFJE00, XJYE00, ZZYE00, BRZJE0 from ZY_JZB000 "
                           "where BRID00 = :b and coalesce(QXBZ00, '0') <> '1'",
@@ -205,7 +240,7 @@ inline void ExpectBooksAgree(Database& db, const SettleStaySpec& s) {
     EXPECT_EQ(total, money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where JZDH00 = :n", {{":n", jz}}));
   }
   q.finish();
-  EXPECT_GT(n, 0);
+  if (settled) EXPECT_GT(n, 0);
   const Binds b{{":b", s.patient}};
   const Money balance = money("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
   EXPECT_EQ(balance, money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
@@ -239,6 +274,120 @@ inline void SetSystemParam(Database& db, const QString& name, const QString& val
   db.commit();
   SysParams = std::make_unique<Tparameter>(Session().SystemCode);
 }
+
+// The demo items a single-disease stay is charged: the operation and the
+// antibiotic are the disease's (D01 lists them), the bed and the head CT are
+// not.
+constexpr int kOperation = 19, kAntibiotic = 28, kBed = 1, kHeadCT = 9;
+
+// An insured stay registered for D01 with 1128.41 of charges in two
+// documents (838.40 of them the disease's) and a 2000.00 deposit, the ward's
+// discharge notice given. The n-th such stay of the prefix (0 the first) has
+// numbers of its own.
+inline SettleStaySpec SeedDBZSplitStay(Database& db, qint64 n = 0, const QString& prefix = QStringLiteral("P")) {
+  SettleStaySpec s = n == 0 ? SettleStaySpec{} : NthStay(n, prefix);
+  const qint64 docs = 61000 + n * 10;
+  s.dbzCode = QStringLiteral("D01");
+  s.dbzName = QStringLiteral("阑尾炎");
+  s.cash = Money::fromCents(200000);
+  s.transfer = Money();
+  SeedSettleStay(db, s);
+  const auto m = [](const char* text) { return *Money::parse(QString::fromLatin1(text)); };
+  SeedDocument(db, s, {docs + 1, "20261203", {{kOperation, "阑尾切除术", m("800"), 1, Money()},
+                                              {kBed, "普通床位费", m("30"), 3, Money()}}});
+  SeedDocument(db, s, {docs + 2, "20261204", {{kAntibiotic, "头孢曲松钠", m("12.8"), 3, Money()},
+                                              {kHeadCT, "头颅CT平扫", m("200.01"), 1, Money()}}});
+  SeedDeposit(db, s, 71001 + n, s.cash);
+  if (db.scalar("select count(*) from BM_DBZXM0 where DBZBM0 = 'D01'").toInt() == 0) {
+    for (int item : {kOperation, kAntibiotic})
+      db.exec("insert into BM_DBZXM0 (DBZBM0, SFXMID) values ('D01', :i)", {{":i", item}});
+    db.exec("insert into BM_DBZDEB (YBZXLB, YBBRLB, DBZBM0, DBZMC0, YBHDJE, YYCDJE) "
+            "values ('01', '01', 'D01', '阑尾炎', 0, 0)");
+  }
+  db.exec("update ZY_BRZHXX set YKZYE0 = 871.59 where BRID00 = :b", {{":b", s.patient}});
+  db.exec("update ZY_BRXXB0 set BRZT00 = '3' where ZYID00 = :z", {{":z", s.stay}});
+  db.commit();
+  return s;
+}
+
+// The discharge settlement of a stay SeedDBZSplitStay seeded, as the
+// discharge list builds it with D01's quota settled apart.
+inline SettlementRun DBZSplitRun(Database& db, const SettleStaySpec& s, qint64 deposit = 71001) {
+  SettlementRun run;
+  run.ZYID00 = s.stay;
+  run.BRID00 = s.patient;
+  run.JFLBID = s.account;
+  run.inpatientNo = s.inpatientNo;
+  run.patientName = s.name;
+  run.patientSex = QStringLiteral("女");
+  run.mode = run.modeOrig = kModeDischarge;
+  run.CZBZ = QStringLiteral("1");
+  run.JSZZRQ = QStringLiteral("20261231");
+  run.settleType = kSettleInsurance;
+  const std::optional<SettlePatient> p = ReadSettlePatient(db, s.patient);
+  run.FBBH00 = run.ViewFBBH00 = p->FBBH00;
+  run.YBLB00 = p->YBLB00;
+  run.YBKH00 = run.CardNo2 = p->YBKH00;
+  run.YBID00 = run.InsuredId2 = p->YBID00;
+  if (const std::optional<SettleCategory> c = ReadSettleCategory(db, run.YBLB00, run.FBBH00)) {
+    run.SFXNH0 = c->SFXNH0;
+    run.YBMC00 = c->YBMC00;
+    run.YBZXLB = c->YBZXLB;
+  }
+  db.commit();
+  run.YBZYH0 = s.insuranceStayNo;
+  run.depositReceipts = QString::number(deposit) + QStringLiteral(",0");
+  run.invoiceNo = QStringLiteral("0");
+  run.PrintFormalInvoice = run.PrintPaperInvoice = QStringLiteral("N");
+  run.values.DBZInterfaceFlag = QStringLiteral("01");
+  run.values.DBZQuotaSettleOn = true;
+  run.values.CurInpatient.DBZStayCode = QStringLiteral("D01");
+  return run;
+}
+
+// What a split settlement asks, answered: D01 chosen, the split answered
+// `choice`, the disease's amounts left, the money due back in cash.
+class SplitPrompts : public SettlePrompts {
+ public:
+  void AskRequestInputs(SettlementRun& run) override {
+    said << "inputs";
+    run.values.DBZCode = run.values.CurInpatient.DBZChosenCode = QStringLiteral("D01");
+    run.values.DBZName = QStringLiteral("阑尾炎");
+    run.request.OrdinaryBedDays = run.request.InfectiousBedDays = QStringLiteral("0");
+  }
+  QString AskDBZSplit(const SettlementRun& run) override {
+    said << "split " + run.split.docsText;
+    inTransaction = inTransaction || db->inTransaction();
+    return choice;
+  }
+  RQDDiseaseAmounts AskDBZAmounts(const SettlementRun&) override {
+    said << "disease amounts";
+    return {};
+  }
+  TopUpAsked AskTopUp(Database&, const TopUpRequest&) override { return {}; }
+  RefundChoice AskRefundWays(Database& d, const DueBackRequest& request) override {
+    if (beforeBooking) beforeBooking(d);
+    RefundChoice cash;
+    cash.cash = request.cashRefund > Money() ? request.cashRefund : Money();
+    return cash;
+  }
+  bool AskYesNo(const QString& text, const QString&) override {
+    said << text;
+    return false;
+  }
+  void Box(const QString&, const QString& text, int) override { said << text; }
+  void Info(const QString& text) override { said << text; }
+  void Dialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void DbErrorDialog(const QString&, const QString& message, const QString&) override { said << message; }
+  void Announce(const QString&, const QString&) override {}
+  void UsePrinter(const QString&) override {}
+
+  Database* db = nullptr;
+  QString choice = QStringLiteral("2");
+  std::function<void(Database&)> beforeBooking;
+  bool inTransaction = false;
+  QStringList said;
+};
 
 // A database test of the settlement form: a widget application, the
 // cashier 1001 and the money picture; the parameters of a test are put back.

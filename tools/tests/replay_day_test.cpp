@@ -1,8 +1,10 @@
 // his_replay_day on a small day of the demo hospital (four workstations on
 // the server, one on SQLite, each after its one-workstation pass) in a ward
-// of its own: the day runs through the desks' services and its books balance; a payment row
-// deleted afterwards breaks them, and the check names the rows; a database
-// without the demo is refused.
+// of its own: the day runs through the desks' services, its insured
+// patients through each workstation's own insurance client, and its books
+// balance; a payment row deleted afterwards, or an insured settlement's
+// parts or serial changed, breaks them, and the check names the rows; a
+// database without the demo is refused.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 
+#include "core/db/money.h"
 #include "printing/tests/printing_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/test_paths.h"
@@ -45,7 +48,8 @@ class ReplayDayTest : public testing::DbTest {
     return r;
   }
 
-  // The report's CSV rows by action: count and refused.
+  // The report's CSV rows by action (its insured stays' row and a ward's
+  // bills with it): count and refused.
   std::map<QString, std::pair<int, int>> ReportCounts() {
     QFile f(QDir(programDir()).filePath("replay-report/report.csv"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -53,7 +57,11 @@ class ReplayDayTest : public testing::DbTest {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
       const QStringList c = line.split(',');
-      if (c.size() == 11) rows[c[0]] = {c[1].toInt(), c[10].toInt()};
+      if (c.size() != 12) continue;
+      // An action's insured stays have a row of their own.
+      auto& row = rows[c[0].section(QStringLiteral(" ("), 0, 0)];
+      row.first += c[1].toInt();
+      row.second += c[11].toInt();
     }
     return rows;
   }
@@ -69,7 +77,7 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
     const char* action;
     int count;
   } expected[] = {{"admission", 8},           {"deposit", 16},          {"charge", 24},
-                  {"interim settlement", 2}, {"discharge settlement", 4}, {"settlement cancel", 2},
+                  {"interim settlement", 2}, {"discharge settlement", 4}, {"settlement cancel", 1},
                   {"re-settlement", 1},      {"daily bills", 3},
                   {"hand-in", 0}};
   for (const auto& e : expected) {
@@ -119,11 +127,41 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
                         "where b.ZYH000 like 'R007%'")
                 .toInt(),
             7);
-  // Both interim settlements cancelled, one of them done again.
+  // The self-paying stay's interim settlement cancelled and done again (the
+  // insured one's stays with the insurer).
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
                         "where b.ZYH000 like 'R007%' and j.QXBZ00 = '1'")
                 .toInt(),
+            1);
+  // Every third patient insured (the day's third and sixth): registered with
+  // the insurer and settled with it, each through the insurance client of
+  // the workstation that did it (whose serials carry its number), the
+  // fund's and the insured account's parts with the patient's making up the
+  // settlement.
+  EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R007%' and FBBH00 = 3 "
+                        "and YBZYH0 like 'ZYD%'")
+                .toInt(),
             2);
+  QSqlQuery insured = db().select(
+      "select j.JZDH00, trim(j.YBDJH0), j.JZY000, j.TCJJZF, j.GRZHZF, j.ZFJE00, j.BRZJE0 from ZY_JZB000 j "
+      "join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 where b.ZYH000 like 'R007%' and b.FBBH00 = 3 order by j.JZDH00");
+  int insuredSettlements = 0;
+  while (insured.next()) {
+    ++insuredSettlements;
+    const int desk = insured.value(2).toInt() - 1101;
+    EXPECT_TRUE(insured.value(1).toString().startsWith(QStringLiteral("JSD%1").arg(desk, 2, 10, QLatin1Char('0'))))
+        << insured.value(1).toString().toStdString() << " by desk " << desk;
+    const Money fund = Money::fromVariant(insured.value(3)), account = Money::fromVariant(insured.value(4));
+    EXPECT_GT(fund, Money());
+    EXPECT_GT(account, Money());
+    EXPECT_EQ(fund + account + Money::fromVariant(insured.value(5)), Money::fromVariant(insured.value(6)));
+  }
+  insured.finish();
+  EXPECT_GT(insuredSettlements, 0);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
+                        "where b.ZYH000 like 'R007%' and b.FBBH00 <> 3 and coalesce(j.YBDJH0, '0') <> '0'")
+                .toInt(),
+            0);
   // The one-workstation pass before the day hands in on its own.
   EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
             Workstations() + 1);
@@ -131,7 +169,7 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
   db().commit();
 }
 
-TEST_P(ReplayDayTest, APaymentDeletedAfterTheDayBreaksTheBooksAndTheCheckNamesIt) {
+TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
   const ReplayRun day = Replay();
   ASSERT_EQ(day.code, 0) << day.out.toStdString() << day.err.toStdString();
   // An open deposit of a stay the day did not settle, on its receipt.
@@ -141,13 +179,34 @@ TEST_P(ReplayDayTest, APaymentDeletedAfterTheDayBreaksTheBooksAndTheCheckNamesIt
   ASSERT_TRUE(q.next());
   const qint64 payment = q.value(0).toLongLong(), patient = q.value(1).toLongLong(), paper = q.value(2).toLongLong();
   q.finish();
+  // Two insured settlements of the day: one whose fund part is a cent more
+  // than its client paid, one whose serial no client gave.
+  QSqlQuery s = db().select("select j.JZDH00, trim(j.YBDJH0) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
+                            "where b.ZYH000 like 'R007%' and coalesce(j.YBDJH0, '0') <> '0' order by j.JZDH00");
+  std::vector<std::pair<qint64, QString>> insured;
+  while (s.next()) insured.push_back({s.value(0).toLongLong(), s.value(1).toString()});
+  s.finish();
+  ASSERT_GE(insured.size(), 2u);
   db().exec("delete from ZY_BRJFB0 where DJH000 = :d", {{":d", payment}});
+  db().exec("update ZY_JZB000 set TCJJZF = TCJJZF + 0.01 where JZDH00 = :n", {{":n", insured[0].first}});
+  db().exec("update ZY_JZB000 set YBDJH0 = 'JSX0001' where JZDH00 = :n", {{":n", insured[1].first}});
   db().commit();
 
   const ReplayRun check = Replay({"--check-only"});
   EXPECT_EQ(check.code, 3) << check.out.toStdString() << check.err.toStdString();
-  EXPECT_TRUE(check.out.contains(QStringLiteral("ZY_BRZHXX BRID00=%1 ").arg(patient))) << check.out.toStdString();
-  EXPECT_TRUE(check.out.contains(QStringLiteral("ZY_PJSYQK PJH000=%1 ").arg(paper))) << check.out.toStdString();
+  const struct {
+    const char* what;
+    QString named;
+  } breaks[] = {
+      {"the account of the deleted payment", QStringLiteral("ZY_BRZHXX BRID00=%1 ").arg(patient)},
+      {"the receipt of the deleted payment", QStringLiteral("ZY_PJSYQK PJH000=%1 ").arg(paper)},
+      {"the fund part changed", QStringLiteral("ZY_JZB000 JZDH00=%1 ").arg(insured[0].first)},
+      {"the fund part changed: the parts no longer make up the total",
+       QStringLiteral("do not make up its total\n  ZY_JZB000 JZDH00=%1 ").arg(insured[0].first)},
+      {"a serial no client gave", QStringLiteral("no client gave\n  ZY_JZB000 JZDH00=%1 ").arg(insured[1].first)},
+      {"the client's settlement left unbooked", QStringLiteral("settled %1").arg(insured[1].second)},
+  };
+  for (const auto& b : breaks) EXPECT_TRUE(check.out.contains(b.named)) << b.what << "\n" << check.out.toStdString();
 }
 
 TEST_P(ReplayDayTest, ADatabaseWithoutTheDemoIsRefused) {

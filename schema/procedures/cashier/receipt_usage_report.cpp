@@ -1,13 +1,8 @@
 #include "schema/procedures/cashier/receipt_usage_report.h"
 
-#include <QSqlQuery>
-#include <algorithm>
-#include <map>
-#include <tuple>
-#include <vector>
+#include <QChar>
+#include <optional>
 
-#include "core/db/money.h"
-#include "cashier/receipt_usage_service.h"
 #include "core/db/stored_proc.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
 
@@ -15,29 +10,19 @@ namespace his::schema::procedures {
 
 namespace {
 
-using cashier::PaperSerial;
-using cashier::SplitPaperSerial;
-
 const QString kProc = QStringLiteral("SP_ZY_PJSYQK_RBB000");
 
-struct Paper {
-  int kind = 0;
-  qint64 cashier = 0;
-  PaperSerial serial;
-  QString text, printed;
-  Money amount;
-  bool voided = false;
-};
-
-struct Run {
-  int kind = 0;
-  QString kindName;
-  qint64 cashier = 0;
-  QString prefix, first, last, firstTime, lastTime;
-  qint64 lastNumber = 0;
-  int papers = 0, voided = 0;
-  Money amount, voidedAmount;
-};
+// Every character a serial's trim takes off its ends: the ones QString
+// counts as blank, so the database splits a serial as the cashier desks do.
+const QString& blankCharacters() {
+  static const QString blanks = [] {
+    QString s;
+    for (char16_t c = 1; c < 0xFFFF; ++c)
+      if (QChar(c).isSpace()) s += QChar(c);
+    return s;
+  }();
+  return blanks;
+}
 
 std::optional<qint64> boundNumber(const QString& text) {
   if (text.isEmpty()) return qint64(-1);
@@ -61,8 +46,9 @@ void receiptUsage(ProcCall& c) {
     return;
   }
   QString sql = QStringLiteral(
-      "select A.PLBH00, A.CZY000, A.PJXH00, A.DYRQ00 || ' ' || A.DYSJ00,"
-      " NVL(A.XJJE00, 0) + NVL(A.ZZJE00, 0) + NVL(A.YHKJE0, 0), A.PJZT00"
+      "select A.PLBH00 KIND, coalesce(A.CZY000, 0) CASHIER, trim(A.PJXH00, :ws) SERIAL,"
+      " A.DYRQ00 || ' ' || A.DYSJ00 PRINTED, NVL(A.XJJE00, 0) + NVL(A.ZZJE00, 0) + NVL(A.YHKJE0, 0) AMOUNT,"
+      " case when trim(A.PJZT00, :ws) = '1' then 1 else 0 end VOIDED"
       " from ZY_PJSYQK A where A.DYRQ00 || A.DYSJ00 >= :f and A.DYRQ00 || A.DYSJ00 <= :t"
       " and A.DYRQ00 >= :fd and A.DYRQ00 <= :td and A.PJXH00 not like '-%'");
   const QString from = c.text(QStringLiteral("AS_KSRQ00")), to = c.text(QStringLiteral("AS_JSRQ00"));
@@ -88,94 +74,46 @@ void receiptUsage(ProcCall& c) {
                           " (select BMBH00 from BM_BMBM00 where YYID00 = :b))");
     binds.emplace_back(QStringLiteral(":b"), branch);
   }
-  std::vector<Paper> papers;
-  QSqlQuery q = db.select(sql, binds);
-  while (q.next()) {
-    Paper p;
-    p.text = q.value(2).toString().trimmed();
-    const auto serial = SplitPaperSerial(p.text);
-    if (!serial) continue;
-    p.serial = *serial;
-    if (*start >= 0 && (p.serial.number < *start || p.serial.number > *end)) continue;
-    p.kind = q.value(0).toInt();
-    p.cashier = q.value(1).toLongLong();
-    p.printed = q.value(3).toString();
-    p.amount = Money::fromVariant(q.value(4));
-    p.voided = q.value(5).toString().trimmed() == QLatin1String("1");
-    papers.push_back(std::move(p));
+  // The runs are islands of numbers: within a kind, cashier and prefix a
+  // number less its dense rank stays the same while the numbers follow each
+  // other (a reprinted number ranks with its first print) and grows at a gap.
+  // A serial is its prefix and the number its trailing digits make, at most
+  // eighteen of them; one without is no paper of a run.
+  QString numbers = QStringLiteral(
+      "select S.*, cast(substr(S.SERIAL, length(S.PREFIX) + 1) as bigint) NUM from ("
+      " select P.*, rtrim(P.SERIAL, '0123456789') PREFIX from (") +
+                    sql + QStringLiteral(") P) S where length(S.SERIAL) > length(S.PREFIX)"
+                                         " and length(S.SERIAL) - length(S.PREFIX) <= 18");
+  if (*start >= 0) {
+    numbers = QStringLiteral("select N.* from (") + numbers + QStringLiteral(") N where N.NUM >= :lo and N.NUM <= :hi");
+    binds.emplace_back(QStringLiteral(":lo"), *start);
+    binds.emplace_back(QStringLiteral(":hi"), *end);
   }
-  q.finish();
-  std::sort(papers.begin(), papers.end(), [](const Paper& a, const Paper& b) {
-    return std::tie(a.kind, a.cashier, a.serial.prefix, a.serial.number, a.printed) <
-           std::tie(b.kind, b.cashier, b.serial.prefix, b.serial.number, b.printed);
-  });
-  std::map<int, QString> kindNames;
-  QSqlQuery k = db.select(QStringLiteral("select PLBH00, PLMC00 from VW_BM_PJLXB0"));
-  while (k.next()) kindNames[k.value(0).toInt()] = k.value(1).toString().trimmed();
-  k.finish();
-  std::vector<Run> runs;
-  for (const Paper& p : papers) {
-    // A number printed twice (a reprint) stays in its run.
-    const bool continues = !runs.empty() && runs.back().kind == p.kind && runs.back().cashier == p.cashier &&
-                           runs.back().prefix == p.serial.prefix &&
-                           (p.serial.number == runs.back().lastNumber || p.serial.number == runs.back().lastNumber + 1);
-    if (!continues) {
-      Run r;
-      r.kind = p.kind;
-      r.kindName = kindNames[p.kind];
-      r.cashier = p.cashier;
-      r.prefix = p.serial.prefix;
-      r.first = p.text;
-      r.firstTime = p.printed;
-      runs.push_back(r);
-    }
-    Run& r = runs.back();
-    r.last = p.text;
-    r.lastTime = p.printed;
-    r.lastNumber = p.serial.number;
-    ++r.papers;
-    r.amount += p.amount;
-    if (p.voided) {
-      ++r.voided;
-      r.voidedAmount += p.amount;
-    }
-  }
+  const QString runs = QStringLiteral(
+      "select I.*, row_number() over (partition by I.KIND, I.CASHIER, I.PREFIX, I.RUN"
+      " order by I.NUM, I.PRINTED, I.SERIAL) FROM_FIRST,"
+      " row_number() over (partition by I.KIND, I.CASHIER, I.PREFIX, I.RUN"
+      " order by I.NUM desc, I.PRINTED desc, I.SERIAL desc) FROM_LAST from ("
+      " select N.*, N.NUM - dense_rank() over (partition by N.KIND, N.CASHIER, N.PREFIX order by N.NUM) RUN"
+      " from (") + numbers + QStringLiteral(") N) I");
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-  // A hundred runs a statement: a month of papers is thousands of runs.
-  constexpr size_t kRowsPerInsert = 100;
-  for (size_t start = 0; start < runs.size(); start += kRowsPerInsert) {
-    QStringList rows;
-    Binds binds{{QStringLiteral(":id"), batch}};
-    for (size_t i = start; i < std::min(runs.size(), start + kRowsPerInsert); ++i) {
-      const Run& r = runs[i];
-      const QString n = QString::number(i);
-      QStringList marks;
-      auto bind = [&](const char* name, const QVariant& value) {
-        const QString mark = QStringLiteral(":%1%2").arg(QLatin1String(name), n);
-        marks << mark;
-        binds.emplace_back(mark, value);
-      };
-      bind("k", r.kind);
-      bind("m", r.kindName);
-      bind("c", r.cashier);
-      bind("p", r.prefix);
-      bind("f", r.first);
-      bind("ft", r.firstTime);
-      bind("l", r.last);
-      bind("lt", r.lastTime);
-      bind("n", r.papers);
-      bind("a", r.amount.toVariant());
-      bind("vn", r.voided);
-      bind("va", r.voidedAmount.toVariant());
-      bind("yn", r.papers - r.voided);
-      bind("ya", (r.amount - r.voidedAmount).toVariant());
-      rows << QStringLiteral("(:id, %1, %2)").arg(marks.first(), marks.join(QStringLiteral(", ")));
-    }
-    db.exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3, BEIZH2,"
-                           " BEIZH4, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09) values ") +
-                rows.join(QStringLiteral(", ")),
-            binds);
-  }
+  binds.emplace_back(QStringLiteral(":id"), batch);
+  binds.emplace_back(QStringLiteral(":ws"), blankCharacters());
+  // Amounts are rounded to the column's scale after summing, so that
+  // SQLite's binary sums keep no residue past the cent.
+  db.exec(QStringLiteral(
+              "insert into BM_GHKSTJ (ID0000, DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3, BEIZH2,"
+              " BEIZH4, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09)"
+              " select :id, R.KIND, R.KIND, coalesce(trim(L.PLMC00, :ws), ''), R.CASHIER, R.PREFIX,"
+              " max(case when R.FROM_FIRST = 1 then R.SERIAL end), max(case when R.FROM_FIRST = 1 then R.PRINTED end),"
+              " max(case when R.FROM_LAST = 1 then R.SERIAL end), max(case when R.FROM_LAST = 1 then R.PRINTED end),"
+              " count(*), round(sum(R.AMOUNT), 4), sum(R.VOIDED), round(sum(R.VOIDED * R.AMOUNT), 4),"
+              " count(*) - sum(R.VOIDED), round(sum((1 - R.VOIDED) * R.AMOUNT), 4)"
+              " from (") +
+              runs +
+              QStringLiteral(") R left join VW_BM_PJLXB0 L on L.PLBH00 = R.KIND"
+                             " group by R.KIND, R.CASHIER, R.PREFIX, R.RUN, L.PLMC00"),
+          binds);
   c.set(QStringLiteral("AD_ID0000"), batch);
 }
 

@@ -20,7 +20,10 @@
 //   GHKS04  papers             GHKS05  their amount (cash + transfer + card)
 //   GHKS06  voided papers      GHKS07  their amount    (PJZT00 '1')
 //   GHKS08  the others         GHKS09  their amount
-// Amounts exact to the cent. The rows stay in the caller's transaction.
+// Amounts exact to the cent. A reprinted number stays in its run; a run's
+// first and last papers are its least and greatest numbers, the earlier and
+// later print of a number. The runs are found and written by one statement
+// in the database; the rows stay in the caller's transaction.
 
 namespace his::schema::procedures {
 

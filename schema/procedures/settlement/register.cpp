@@ -9,6 +9,7 @@ void registerYBLedgerProcedures();   // yb_ledger_procs.cpp
 void registerBloodFeeProcedures();   // blood_fee_procs.cpp
 void registerYBRequestProcedures();  // yb_request_procs.cpp
 void registerYBUploadProcedures();   // yb_upload_procs.cpp
+void registerDailyBillProcedures();  // daily_bill_procs.cpp
 void registerYBPreSettleProcedures();  // yb_pre_settle_procs.cpp
 void registerSettleCancelProcedures();  // settle_cancel_procs.cpp
 void registerRefundSplitProcedures();  // refund_split_procs.cpp
@@ -24,6 +25,7 @@ void registerSettlementProcedures() {
   registerBloodFeeProcedures();
   registerYBRequestProcedures();
   registerYBUploadProcedures();
+  registerDailyBillProcedures();
   registerYBPreSettleProcedures();
   registerSettleCancelProcedures();
   registerRefundSplitProcedures();

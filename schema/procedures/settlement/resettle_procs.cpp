@@ -15,6 +15,16 @@
 //     (QLZT00 '1', DJH000 the refund document).
 // SP_ZY_CXJS00_REG001  the old settlement of a re-settlement taken back as
 //     SP_ZY_ZYFYJS_CANCEL takes a settlement back, also after the discharge.
+// SP_ZY_CXJS00_TCYJJ0  what a re-settlement gives back beyond the settlement
+//     it replaced (AD_TCJE00, the difference of their money due back by
+//     SF_ZY_CXJS00_JE0000; below 0 what the patient owes) goes through the
+//     deposit account instead of the settlement's cash: the new settlement
+//     takes a deposit movement of it and so gives back what the old one gave.
+//     Money back is paid out as a deposit refund on its paper, or, with
+//     ZY_BRCXTHXJSFCRZH set and not "N", kept in the account as an open
+//     deposit (no paper: it never crosses the desk); money owed is paid in
+//     as a deposit on its paper. AD_TCDJH0 the movement the cashier's
+//     receipt names (the open deposit when kept), 0 when the two agree.
 //
 // An item refunded already, or neither awaiting approval nor confirmed, is
 // refused, so that of two desks refunding one item one does. The refund
@@ -28,7 +38,9 @@
 #include "charges/charge_amounts.h"
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "core/session/stay_money_lock.h"
 #include "schema/procedures/charges/counter_lines.h"
+#include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
 #include "schema/procedures/settlement/settlement_procs.h"
 
@@ -262,6 +274,76 @@ void refundDrugReturn(ProcCall& c) {
   Done(c);
 }
 
+void returnIntoDeposits(ProcCall& c) {
+  Database& db = c.db();
+  const qint64 old = c.integer("AD_JZDH00"), fresh = c.integer("AD_NEWJZH"), oper = c.integer("AD_CZY000");
+  const QString detail = QStringLiteral("SP_ZY_CXJS00_TCYJJ0: JZDH00=%1 NEWJZH=%2").arg(old).arg(fresh);
+  c.set(QStringLiteral("AD_TCJE00"), 0);
+  c.set(QStringLiteral("AD_TCDJH0"), 0);
+  QSqlQuery s = db.select(QStringLiteral("select ZYID00, BRID00, JFLBID, coalesce(XJDJH0, 0), coalesce(CXJZDH, 0), ZYH000"
+                                         " from ZY_JZB000 where JZDH00 = :n"),
+                          {{":n", fresh}});
+  if (!s.next()) return c.fail(QStringLiteral("找不到重新结算记录,操作失败!"), detail);
+  const qint64 stay = s.value(0).toLongLong(), patient = s.value(1).toLongLong(), cashDoc = s.value(3).toLongLong();
+  const int account = s.value(2).toInt();
+  const bool replaces = s.value(4).toLongLong() == old;
+  const QString stayNo = s.value(5).toString().trimmed();
+  s.finish();
+  if (!replaces || old == 0) return c.fail(QStringLiteral("重新结算记录与原结算记录不符,操作失败!"), detail);
+  LockStayMoney(db, stay);
+  const auto due = [&](qint64 settlement, int kind) {
+    return Money::fromVariant(callFunction(db, QStringLiteral("SF_ZY_CXJS00_JE0000"), {stay, settlement, kind}));
+  };
+  const Money back = due(fresh, 1) - due(old, 0);
+  c.set(QStringLiteral("AD_TCJE00"), back.toVariant());
+  if (back.isZero()) return Done(c);
+  if (cashDoc == 0) return c.fail(QStringLiteral("重新结算没有现金单据,不能通过预交金退补!"), detail);
+  const QString keepParam = DepositSystemParam(db, QStringLiteral("ZY_BRCXTHXJSFCRZH"));
+  const bool keep = back > Money() && !keepParam.isEmpty() && keepParam != QLatin1String("N");
+  const auto row = [&](const Money& amount, qint64 settlement, qint64 paper) {
+    const qint64 doc = db.nextVal(QStringLiteral("SQ_ZY_BRJFB0_DJH000"));
+    db.exec(QStringLiteral("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC,"
+                           " JFJE00, JFBZ00, JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, CZRQ00, CZSJ00) values (:d, :b, :z, :j,"
+                           " :p, SERVER_DATE(), SERVER_TIME(), :fs, '现金', :je, :bz, :op, :opn,"
+                           " (select BMBH00 from BM_YGBM00 where YGBH00 = :opk), 0, :jz, SERVER_DATE(), SERVER_TIME())"),
+            {{":d", doc}, {":b", patient}, {":z", stay}, {":j", account}, {":p", paper}, {":fs", kCashMethod},
+             {":je", amount.toVariant()}, {":bz", amount < Money() ? "1" : "0"}, {":op", oper},
+             {":opn", c.text("AS_CZYXM0")}, {":opk", oper}, {":jz", settlement}});
+    return doc;
+  };
+  // The paper of a movement that crosses the desk, from the cashier's stock.
+  qint64 paper = 0;
+  if (!keep) {
+    const int kind = back > Money() ? kRefundReceipt : kDepositReceipt;
+    const QString serial =
+        callFunction(db, QStringLiteral("SF_ZY_GETPJXH"), {oper, kind}).toString().trimmed();
+    const DrawnPaper drawn = DrawDepositPaper(db, kind, oper, serial);
+    if (!drawn.ok()) return c.fail(drawn.refusal, detail);
+    paper = drawn.paperId;
+    db.exec(QStringLiteral("update ZY_PJSYQK set BRID00 = :b, ZYID00 = :z, ZYH000 = :zyh, XM0000 = :xm, XB0000 = :xb,"
+                           " JFLBID = :j, ZFFS00 = :fs, XJJE00 = :xj, ZZJE00 = 0, YHKJE0 = 0 where PJH000 = :p"),
+            {{":b", patient}, {":z", stay}, {":zyh", stayNo}, {":xm", c.text("AS_XM0000")}, {":xb", c.text("AS_XB0000")},
+             {":j", account}, {":fs", kCashMethod}, {":xj", (-back).toVariant()}, {":p", paper}});
+  }
+  // The new settlement takes the movement as it takes deposits, and its
+  // cash gives back what the old settlement's did.
+  const qint64 taken = row(-back, fresh, paper);
+  db.exec(QStringLiteral("update ZY_JZB000 set YSZJE0 = YSZJE0 - :m, XJYE00 = XJYE00 - :m2 where JZDH00 = :n"),
+          {{":m", back.toVariant()}, {":m2", back.toVariant()}, {":n", fresh}});
+  db.exec(QStringLiteral("update ZY_BRJFB0 set JFJE00 = JFJE00 + :m where DJH000 = :d"),
+          {{":m", back.toVariant()}, {":d", cashDoc}});
+  qint64 named = taken;
+  if (keep) {
+    named = row(back, 0, 0);
+    db.exec(QStringLiteral("update ZY_BRZHXX set XJYE00 = XJYE00 + :x, ZYE000 = ZYE000 + :t, YKZYE0 = YKZYE0 + :t2"
+                           " where BRID00 = :b and JFLBID = :j"),
+            {{":x", back.toVariant()}, {":t", back.toVariant()}, {":t2", back.toVariant()}, {":b", patient},
+             {":j", account}});
+  }
+  c.set(QStringLiteral("AD_TCDJH0"), named);
+  Done(c);
+}
+
 }  // namespace
 
 void registerResettleProcedures() {
@@ -270,6 +352,7 @@ void registerResettleProcedures() {
   procs::registerProcedure({"SP_ZY_TKJZ00_YJREG0", refundOrder, false, false});
   procs::registerProcedure({"SP_ZY_YPYZ00_YZREG0", refundDrugReturn, false, false});
   procs::registerProcedure({"SP_ZY_CXJS00_REG001", [](ProcCall& c) { ReverseSettlementBooking(c, true); }, false, false});
+  procs::registerProcedure({"SP_ZY_CXJS00_TCYJJ0", returnIntoDeposits, false, false});
 }
 
 }  // namespace his::schema::procedures

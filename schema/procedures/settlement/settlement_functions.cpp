@@ -36,6 +36,13 @@
 // SF_ZY_CXJSJE(stay, document, amount)  a re-settlement's total: the amount
 //     of the settlement re-settled plus the stay's unsettled charge documents
 //     up to the given one.
+// SF_ZY_CXJS00_JE0000(stay, settlement, kind)  the money a settlement gave
+//     back (cash and transfer: what its deposits left after the patient's
+//     part; below 0 what the patient paid in), read from its own row, so the
+//     settlement a re-settlement replaced keeps the amount it gave. Kind 0
+//     asks it of the settlement re-settled, kind 1 of the new one; a
+//     settlement of another stay, or another kind, gives 0. The old minus the
+//     new is what the cashier collects (above 0) or pays back.
 // SF_ZY_GETDBZXX(stay, kind)  the quota text of the single disease the stay
 //     is registered for (ZY_BRXXB0.DBZBM0), under its interface flag: kind
 //     "1" "<name> 定额<YBHDJE>元 医院承担<YYCDJE>元"; "" for another kind, a
@@ -162,6 +169,15 @@ QVariant ResettleTotal(Database& db, const QVariantList& a) {
   return (MoneyArg(a, 2) + added).toVariant();
 }
 
+QVariant SettlementMoneyDueBack(Database& db, const QVariantList& a) {
+  const QString kind = Arg(a, 2);
+  if (kind != QLatin1String("0") && kind != QLatin1String("1")) return Money().toVariant();
+  return Money::fromVariant(db.scalar("select coalesce(XJYE00, 0) + coalesce(ZZYE00, 0) from ZY_JZB000"
+                                      " where JZDH00 = :lvJZDH00 and ZYID00 = :lvZYID00",
+                                      {{":lvJZDH00", IdArg(a, 1)}, {":lvZYID00", IdArg(a, 0)}}))
+      .toVariant();
+}
+
 QVariant PatientParameter(Database& db, const QVariantList& a) {
   const QString name = Arg(a, 1);
   const QString category =
@@ -212,6 +228,7 @@ void registerSettlementFunctions() {
   procs::registerFunction({"SF_ZY_ZTJMJY", CheckInterimReductions});
   procs::registerFunction({"SF_SF_SFXMZMYHJM", SumsItemReductions});
   procs::registerFunction({"SF_ZY_CXJSJE", ResettleTotal});
+  procs::registerFunction({"SF_ZY_CXJS00_JE0000", SettlementMoneyDueBack});
   procs::registerFunction({"SF_SF_XTCS00", PatientParameter});
   procs::registerFunction({"SF_ZY_GETDBZXX", SingleDiseaseQuotaText});
 }
