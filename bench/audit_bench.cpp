@@ -15,6 +15,7 @@
 #include "core/widgets/grid_model.h"
 #include "report_framework/audit_service.h"
 #include "report_framework/receipt_audit_service.h"
+#include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_run_service.h"
 
 namespace {
@@ -97,8 +98,11 @@ int deskRows(Database& db, Report report, const rf::ReportPeriod& p, his::GridMo
       r.inputs = {{"AS_KSRQ00", day(p.fromDate)}, {"AS_JSRQ00", day(p.toDate)}, {"AS_KSSJ00", "00:00:00"},
                   {"AS_JSSJ00", "23:59:59"},      {"AS_PJQS00", ""},            {"AS_PJZZ00", ""},
                   {"AS_PJLXMC", "0"},             {"AD_SFY000", 0},             {"AS_YYID00", "0"}};
-      r.select = QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by DYID00, GHRQ00, BEIZH1");
-      r.scratchTables = {QStringLiteral("BM_GHKSTJ")};
+      // The window's own read of the batch, with its columns worked out.
+      static const rf::ReportSpec spec = rf::ReceiptUsageReportSpec();
+      r.select = spec.select;
+      r.captions = &spec.captions;
+      r.scratchTables = spec.scratchTables;
       r.previousBatch = batch;
       const rf::BatchResult out = rf::RunReportBatch(db, r);
       batch = out.batch;

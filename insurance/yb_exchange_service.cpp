@@ -603,25 +603,32 @@ bool YBExchangeService::SaveRequest(const QStringList& lines, const QString& fol
   bool oneLinePerLine = true;
   qsizetype size = 0;
   for (const QString& line : lines) {
-    for (const QChar ch : line) {
-      if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-        oneLinePerLine = false;
-        break;
-      }
+    // Looked at whole, without a branch a character: most lines are a few
+    // characters long.
+    const char16_t* p = reinterpret_cast<const char16_t*>(line.utf16());
+    bool breaks = false;
+    for (qsizetype i = 0, n = line.size(); i < n; ++i) breaks |= (p[i] == u'\r') | (p[i] == u'\n');
+    if (breaks) {
+      oneLinePerLine = false;
+      break;
     }
     size += line.size() + 2;
   }
   std::optional<QByteArray> whole;
   if (oneLinePerLine && EncodesCharacterByCharacter(s_.codePage)) {
+    // Written in place into room for the longest bytes the lines may take.
     CodePageEncoder enc(s_.codePage);
-    QByteArray bytes;
-    bytes.reserve(size + size / 2);
-    bool carried = true;
+    QByteArray bytes(4 * size, Qt::Uninitialized);
+    char* at = bytes.data();
     for (const QString& line : lines) {
-      if (!(carried = enc.Append(line, bytes))) break;
-      bytes.append("\r\n", 2);
+      if (!(at = enc.Write(line, at))) break;
+      *at++ = '\r';
+      *at++ = '\n';
     }
-    if (carried) whole = std::move(bytes);
+    if (at) {
+      bytes.truncate(at - bytes.constData());
+      whole = std::move(bytes);
+    }
   }
   if (oneLinePerLine && !whole) {
     QString text;

@@ -262,13 +262,14 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
     if (how.items) {
       // An item the catalogue lacks goes by its number, under "其他费";
       // a line without an item has no code.
-      const bool noItem = q.isNull(itemId);
-      const auto it = noItem ? how.items->cend() : how.items->constFind(q.number(itemId));
-      const YBLineItem* known = it != how.items->cend() ? &*it : nullptr;
+      const size_t row = size_t(out.rows - 1);
+      const int place = row < how.items->ofRow.size() ? how.items->ofRow[row] : -1;
+      const YBLineItem* item = place >= 0 ? &how.items->items[size_t(place)] : nullptr;
+      const YBLineItem* known = item && item->known ? item : nullptr;
       if (known) {
         given[size_t(itemId)] = &known->code;
       } else {
-        itemCode = noItem ? QString() : q.text(itemId);
+        itemCode = q.isNull(itemId) ? QString() : q.text(itemId);
         given[size_t(itemId)] = &itemCode;
       }
       invoiceItem = known ? &known->invoiceItem : &kOtherFees;

@@ -108,14 +108,22 @@ YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKin
 struct YBLineItem {
   QString code, nationalCode, invoiceItem;
   bool covered = false;
+  bool known = false;  // false: the catalogue lacks the item
 };
-using YBLineItems = QHash<qint64, YBLineItem>;
+// The items of rows read twice (once to gather them, once to write them):
+// each item once, in the order first met, and each row's item by its place
+// among them, so that the second read looks none up.
+struct YBLineItems {
+  std::vector<qint64> ids;       // by place, the item's number
+  std::vector<YBLineItem> items;  // by place, as the catalogue gives it
+  std::vector<int> ofRow;        // by row read, its item's place; -1: none
+};
 struct YBLinesRead {
   bool withDate = false;
   bool itemTotals = false;
   bool inDocumentOrder = true;  // false: the rows come in any order
   // Set: the rows' XMBH00 is the item's number, and the four columns above
-  // come from here (an item missing here is one the catalogue lacks).
+  // come from here (an item the catalogue lacks goes by its number).
   const YBLineItems* items = nullptr;
 };
 YBBatchLines ReadYBLines(RowCells& rows, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how);

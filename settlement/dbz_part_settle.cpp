@@ -22,9 +22,6 @@ const QString kDiseasePart = QStringLiteral("0");
 const QString kDiseaseCategory = QStringLiteral("住院结算_住院收费_住院收费_单病种");
 const QString kOtherCategory = QStringLiteral("住院结算_住院收费_住院收费_非单病种");
 
-// The kept answers of the parts, until their booking (kept_reply.h).
-const QString kKeptPartCategory = QStringLiteral("住院结算_单病种分割_住院收费");
-
 QString Two(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
 
 // The part's confirmed answer kept pending, in a transaction of its own
@@ -37,7 +34,7 @@ bool KeepPart(Database& db, const SettlementRun& run, DBZPartAnswer& p) {
     db.exec("insert into BM_YBJS00 (ID0000, BRID00, ZYID00, MZZYBZ, CZLBMC, CZRQ00, CZSJ00, CZY000, CZBZ00, JSZT00, "
             "YBDJH0, QSDJH0, JSDJH0, HJJE00) values (:lvID0000, :lvBRID00, :lvZYID00, '1', :lvCZLBMC, SERVER_DATE(), "
             "SERVER_TIME(), :lvCZY000, '1', :lvJSZT00, :lvYBDJH0, 0, :lvJSDJH0, :lvHJJE00)",
-            {{":lvID0000", id}, {":lvBRID00", run.BRID00}, {":lvZYID00", run.ZYID00}, {":lvCZLBMC", kKeptPartCategory},
+            {{":lvID0000", id}, {":lvBRID00", run.BRID00}, {":lvZYID00", run.ZYID00}, {":lvCZLBMC", kDBZPartKeptCategory},
              {":lvCZY000", Session().OperatorId}, {":lvJSZT00", kKeptReplyPending}, {":lvYBDJH0", p.ybdjh},
              {":lvJSDJH0", p.document}, {":lvHJJE00", p.amount.toVariant()}});
     tx.commit();
@@ -309,7 +306,7 @@ bool ReverseStoppedDBZParts(Database& db, SettlementRun& run, SettlePrompts& pro
   std::vector<std::pair<qint64, QString>> left;
   QSqlQuery q = db.select("select ID0000, YBDJH0 from BM_YBJS00 where BRID00 = :lvBRID00 and MZZYBZ = '1' "
                           "and CZLBMC = :lvCZLBMC and JSZT00 = :lvPending order by ID0000",
-                          {{":lvBRID00", run.BRID00}, {":lvCZLBMC", kKeptPartCategory}, {":lvPending", kKeptReplyPending}});
+                          {{":lvBRID00", run.BRID00}, {":lvCZLBMC", kDBZPartKeptCategory}, {":lvPending", kKeptReplyPending}});
   while (q.next()) left.emplace_back(q.value(0).toLongLong(), q.value(1).toString().trimmed());
   q.finish();
   if (db.inTransaction() && !db.holdsWrites()) db.commit();

@@ -27,6 +27,9 @@ namespace his::settlement {
 QString SplitDBZCharges(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& code,
                         qint64 settlementNo);
 
+// The kept answers of the parts until their booking (BM_YBJS00.CZLBMC, kept_reply.h).
+inline const QString kDBZPartKeptCategory = QStringLiteral("住院结算_单病种分割_住院收费");
+
 // One part as the insurer answered it.
 struct DBZPartAnswer {
   QString part;        // "0" the disease's, "1" the rest

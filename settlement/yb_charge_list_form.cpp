@@ -55,7 +55,11 @@ void Fill(QTableWidget* grid, int row, const QStringList& cells, bool red) {
   }
 }
 
-QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions) {
+QString Amount(const Money& m) { return m.toString(2); }
+
+}  // namespace
+
+QTableWidget* UploadGrid(QWidget* parent, const char* name, const QStringList& captions) {
   auto* g = new QTableWidget(0, int(captions.size()), parent);
   g->setObjectName(QLatin1String(name));
   g->setHorizontalHeaderLabels(captions);
@@ -65,10 +69,6 @@ QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& caption
   g->verticalHeader()->hide();
   return g;
 }
-
-QString Amount(const Money& m) { return m.toString(2); }
-
-}  // namespace
 
 ChargeListParams SessionChargeListParams(bool older) {
   ChargeListParams p;
@@ -241,7 +241,7 @@ TfrmZYSF_ShowBRXX00_VKYB::TfrmZYSF_ShowBRXX00_VKYB(QWidget* parent) : QDialog(pa
   BitBtn4 = new QPushButton(QStringLiteral("查询"), this);
   BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
   BitBtn3 = new QPushButton(QStringLiteral("取消"), this);
-  DBGrid1 = Grid(this, "DBGrid1", {"病区名称", "床位号", "住院号", "病案号", "姓名", "性别", "出生日期", "入院日期",
+  DBGrid1 = UploadGrid(this, "DBGrid1", {"病区名称", "床位号", "住院号", "病案号", "姓名", "性别", "出生日期", "入院日期",
                                    "入院时间"});
   auto* head = new QGridLayout;
   head->addWidget(new QLabel(QStringLiteral("病区名称"), this), 0, 0);
@@ -449,14 +449,14 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
   Bt_DBCX->setObjectName(QStringLiteral("Bt_DBCX"));
   BitBtn4 = new QPushButton(QStringLiteral("查询"), this);
   BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
-  DBEH_WFS = Grid(this, "DBEH_WFS",
+  DBEH_WFS = UploadGrid(this, "DBEH_WFS",
                   {"病区名称", "床位号", "住院号", "诊断名称", "姓名", "性别", "出生日期", "入院日期", "入院时间",
                    "未发送金额", "发送状态"});
-  DBEH_YFS = Grid(this, "DBEH_YFS",
+  DBEH_YFS = UploadGrid(this, "DBEH_YFS",
                   {"冲销标志", "病区名称", "床位号", "住院号", "病案号", "姓名", "性别", "起始单号", "结束单号",
                    "医保发送单号", "发送日期", "发送时间", "现金支付", "个人帐户支付", "统筹基金支付",
                    "商保个人帐户支付", "商保统筹基金支付"});
-  DBGrid2 = Grid(this, "DBGrid2", {"编码", "发票", "项目名称", "规格", "单位", "单价", "数量", "金额", "自负比例"});
+  DBGrid2 = UploadGrid(this, "DBGrid2", {"编码", "发票", "项目名称", "规格", "单位", "单价", "数量", "金额", "自负比例"});
   PageControl1 = new QTabWidget(this);
   PageControl1->addTab(DBGrid2, QStringLiteral("清单明细汇总(&1)"));
 
@@ -542,6 +542,7 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
   connect(Bt_DBCX, &QPushButton::clicked, this, [this] { ReverseSelected("1"); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { close(); });
   connect(ChkBXsmxxx, &QCheckBox::toggled, this, [this] { ChkBXsmxxxClick(); });
+  connect(CBFSYB, &QCheckBox::toggled, this, [this] { ChkBXsmxxxClick(); });
   connect(DBEH_WFS, &QTableWidget::currentCellChanged, this, [this] { ChkBXsmxxxClick(); });
 
   sendDialog = [this](const ChargeListStay& stay) {

@@ -35,6 +35,9 @@ namespace his::settlement {
 ChargeListHooks SessionChargeListHooks(QWidget* owner, const ChargeListStay& stay);
 ChargeListParams SessionChargeListParams(bool older);
 
+// A read-only list of the upload desks: whole rows chosen one at a time.
+QTableWidget* UploadGrid(QWidget* parent, const char* name, const QStringList& captions);
+
 // The reversal of a stay's uploads from the upload list or the send
 // records, after the checks the desk made: the supervisor's leave when the
 // insurer is not told, then every upload in the reversal's scope; the

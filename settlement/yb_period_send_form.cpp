@@ -33,17 +33,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("医保指定日期费用发送");
 
-QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions) {
-  auto* g = new QTableWidget(0, int(captions.size()), parent);
-  g->setObjectName(QLatin1String(name));
-  g->setHorizontalHeaderLabels(captions);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->verticalHeader()->hide();
-  return g;
-}
-
 void Put(QTableWidget* grid, int row, const QStringList& cells) {
   for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
@@ -92,9 +81,9 @@ TfrmZYSF_ZYYBZDFYFS::TfrmZYSF_ZYYBZDFYFS(QWidget* parent) : TfrmOperateModel(par
   btnPrintZYRQD->setEnabled(false);
   BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
   BtnExit->setObjectName("BtnExit");
-  DBGridEh2 = Grid(this, "DBGridEh2",
+  DBGridEh2 = UploadGrid(this, "DBGridEh2",
                    {"住院号", "病案号", "姓名", "性别", "出生日期", "科室名称", "病区名称", "床号", "合计金额"});
-  DBGridDetail = Grid(this, "DBGridDetail",
+  DBGridDetail = UploadGrid(this, "DBGridDetail",
                       {"日期", "编码", "项目名称", "规格", "单位", "单价", "数量", "金额", "自负比例", "发票项目"});
   lblStayFooter = new QLabel(this);
   lblStayFooter->setObjectName("lblStayFooter");

@@ -281,41 +281,57 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
     // The rows are at hand on this engine: their items are gathered, read,
     // and the rows read again from the first.
     const int id = rows.indexOf(QStringLiteral("XMBH00"));
-    QSet<qint64> ids;
-    while (rows.next())
-      if (!rows.isNull(id)) ids.insert(rows.number(id));
-    items = YBLineItemsOf(db_, ids);
+    // By item, its place plus one (none yet: zero).
+    QHash<qint64, int> placed;
+    if (rows.size() > 0) items.ofRow.reserve(size_t(rows.size()));
+    while (rows.next()) {
+      if (rows.isNull(id)) {
+        items.ofRow.push_back(-1);
+        continue;
+      }
+      const qint64 item = rows.number(id);
+      int& place = placed[item];
+      if (place == 0) {
+        items.ids.push_back(item);
+        place = int(items.ids.size());
+      }
+      items.ofRow.push_back(place - 1);
+    }
+    YBLineItemsOf(db_, items);
     rows.rewind();
     how.items = &items;
   }
   return insurance::ReadYBLines(rows, map, how);
 }
 
-insurance::YBLineItems YBLineItemsOf(Database& db, const QSet<qint64>& ids) {
-  insurance::YBLineItems items;
-  if (ids.isEmpty()) return items;
-  items.reserve(ids.size());
+void YBLineItemsOf(Database& db, insurance::YBLineItems& items) {
+  items.items.assign(items.ids.size(), insurance::YBLineItem());
+  if (items.ids.empty()) return;
   // One statement for the batch's items however many: the numbers go as one
-  // bound array, so the planner knows how many it looks for.
+  // bound array, each row naming its number's place in it, so that nothing
+  // is looked up by number here.
   QString list;
-  list.reserve(ids.size() * 8 + 2);
+  list.reserve(qsizetype(items.ids.size()) * 8 + 2);
   list += QLatin1Char('{');
-  for (const qint64 id : ids) {
+  for (const qint64 id : items.ids) {
     if (list.size() > 1) list += QLatin1Char(',');
     list += QString::number(id);
   }
   list += QLatin1Char('}');
   QSqlQuery q = db.select(
-      "select c.SFXMID, c.BH0000, c.GJBM00, f.SFYLXM, f.XMMC00 from BM_YYSFXM c"
-      " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID where c.SFXMID = any(cast(:lvIDS as bigint[]))",
+      "select u.N, c.BH0000, c.GJBM00, f.SFYLXM, f.XMMC00"
+      " from unnest(cast(:lvIDS as bigint[])) with ordinality as u (SFXMID, N)"
+      " join BM_YYSFXM c on c.SFXMID = u.SFXMID left join BM_FPXM00 f on f.FPXMID = c.ZYFPID",
       {{":lvIDS", list}});
   RowCells rows(q);
   // The items fall under a dozen or so invoice items: each name is kept
   // once, shared by its items.
   std::vector<QString> invoiceItems;
   while (rows.next()) {
-    const qint64 id = rows.number(0);
-    insurance::YBLineItem& item = items[id];
+    const qint64 n = rows.number(0);
+    if (n < 1 || n > qint64(items.items.size())) continue;
+    const qint64 id = items.ids[size_t(n - 1)];
+    insurance::YBLineItem& item = items.items[size_t(n - 1)];
     // As the lines' join gives them (trimmed as the request writes them): an
     // empty code or invoice item's name is none.
     QString code = rows.text(1), invoiceItem = rows.text(4);
@@ -330,8 +346,8 @@ insurance::YBLineItems YBLineItemsOf(Database& db, const QSet<qint64>& ids) {
       item.invoiceItem = std::move(invoiceItem);
     }
     item.covered = rows.text(3) == QLatin1String("Y");
+    item.known = true;
   }
-  return items;
 }
 
 bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,

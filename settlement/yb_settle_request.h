@@ -59,8 +59,10 @@ struct YBPreparedLinesSql {
 // fill from the batch's items read at once (YBLineItemsOf).
 YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& range, Binds& binds,
                                      const QStringList& wanted = {}, bool itemsApart = false);
-// The catalogue's values of the items numbered (the ones it has).
-insurance::YBLineItems YBLineItemsOf(Database& db, const QSet<qint64>& ids);
+// The catalogue's values of the items numbered in `items.ids`, into
+// `items.items` place by place (PostgreSQL; one the catalogue lacks is left
+// unknown).
+void YBLineItemsOf(Database& db, insurance::YBLineItems& items);
 
 // The settlement form's values the writer reads.
 struct YBSettleRequestStay {

@@ -46,12 +46,7 @@ TfrmZYSF_RQDFSJL_VKYB::TfrmZYSF_RQDFSJL_VKYB(QWidget* parent) : TfrmOperateModel
   const QStringList captions{"病区名称", "床位号", "住院号", "姓名", "性别", "起始单据号", "终止单据号",
                              "医保发送单号", "发送日期", "发送时间", "现金支付", "个人帐户支付", "统筹基金支付",
                              "商保个人账户支付", "商保统筹基金支付", "冲销标志"};
-  DBGrid1 = new QTableWidget(0, int(captions.size()), this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setHorizontalHeaderLabels(captions);
-  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  DBGrid1->verticalHeader()->hide();
+  DBGrid1 = UploadGrid(this, "DBGrid1", captions);
   auto* head = new QHBoxLayout;
   head->addWidget(new QLabel(QStringLiteral("病区名称"), this));
   head->addWidget(edBQMC00);

@@ -1046,6 +1046,26 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
             QString::number(100.0 + refunded, 'f', 2));
 }
 
+// 何洁 (0000000114), settled on an inpatient invoice, whose stay is marked
+// absconded after she left: 逃跑病人重新结算并出院 finds her, settles her
+// again with nothing approved, and her stay ends settled out ('4').
+TEST_P(NewestDesks, AnAbscondedStayIsSettledAgainAndSettledOut) {
+  const qlonglong zyid = 514;
+  execute("update ZY_BRXXB0 set BRZT00 = '5', CYRQ00 = '20261201' where ZYID00 = 514");
+  QStringList said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    HIS_STEP(resettleWindow(c, "Action_FYGL_TPBRCXJS", "0000000114"));
+    auto resettled_step = resettleAtWindow(c, zyid);
+    said << co_await resettled_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
+  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_JZB000 where ZYID00 = 514 and CXJZDH <> 0").toInt(), 1);
+  EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = 514").toString().trimmed(), "4");
+}
+
 // 冯梅's discharge with one outside bill service switched on, the service
 // being the demo's stand-in.
 NewestDesks::BillServiceDischarge NewestDesks::dischargeWithBillService(const std::function<void()>& switchOn) {

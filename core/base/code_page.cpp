@@ -31,24 +31,29 @@ bool EncodesCharacterByCharacter(const QByteArray& codePage) {
 
 bool CodePageEncoder::Append(QStringView text, QByteArray& out) {
   // Room for the longest bytes a text may take, written in place and cut to
-  // what was written: a request appends tens of thousands of short lines.
+  // what was written.
+  const qsizetype at = out.size();
+  out.resize(at + 4 * text.size());
+  char* const start = out.data() + at;
+  char* const end = Write(text, start);
+  if (!end) {
+    out.resize(at);
+    return false;
+  }
+  out.resize(at + (end - start));
+  return true;
+}
+
+char* CodePageEncoder::Write(QStringView text, char* dst) {
   const char16_t* p = text.utf16();
   const qsizetype n = text.size();
-  const qsizetype at = out.size();
-  out.resize(at + 4 * n);
-  char* const start = out.data() + at;
-  char* dst = start;
-  bool carried = true;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = p[i];
     if (c < 0x80) {
       *dst++ = char(c);
       continue;
     }
-    if (QChar::isSurrogate(c)) {
-      carried = false;
-      break;
-    }
+    if (QChar::isSurrogate(c)) return nullptr;
     if (codes_.empty()) codes_.resize(0x10000, Code{{0, 0, 0, 0}, 0});
     Code& code = codes_[c];
     if (code.length == 0) {
@@ -56,15 +61,11 @@ bool CodePageEncoder::Append(QStringView text, QByteArray& out) {
       code.length = bytes && !bytes->isEmpty() && bytes->size() <= 4 ? static_cast<signed char>(bytes->size()) : -1;
       if (code.length > 0) std::memcpy(code.bytes, bytes->constData(), size_t(code.length));
     }
-    if (code.length < 0) {
-      carried = false;
-      break;
-    }
+    if (code.length < 0) return nullptr;
     std::memcpy(dst, code.bytes, size_t(code.length));
     dst += code.length;
   }
-  out.resize(at + (dst - start));
-  return carried;
+  return dst;
 }
 
 std::optional<QByteArray> EncodeExactly(const QString& text, const QByteArray& codePage) {

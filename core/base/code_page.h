@@ -32,9 +32,12 @@ class CodePageEncoder {
  public:
   explicit CodePageEncoder(const QByteArray& codePage) : codePage_(codePage) {}
 
-  // False, with `out` part-written, when a character cannot be carried or the
+  // False, with `out` as it was, when a character cannot be carried or the
   // text holds one outside the basic plane (left to the whole-text path).
   bool Append(QStringView text, QByteArray& out);
+  // The same written at `out`, which has room for four bytes a character:
+  // the end of what was written, or nullptr where Append gives false.
+  char* Write(QStringView text, char* out);
 
  private:
   // A character's bytes once looked up: none yet, refused, or up to four.

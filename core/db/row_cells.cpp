@@ -17,7 +17,7 @@ constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kName = 19, kText = 25, kUnkno
 
 }  // namespace
 
-RowCells::RowCells(QSqlQuery& query) : query_(query), record_(query.record()) {
+RowCells::RowCells(QSqlQuery& query) : query_(query), record_(query.record()), row_(query.at()) {
   kinds_.assign(size_t(record_.count()), Kind::Value);
   const QSqlResult* r = query.result();
   if (!r || query.isForwardOnly() || !query.driver() || query.driver()->dbmsType() != QSqlDriver::PostgreSQL) return;
@@ -58,10 +58,9 @@ int RowCells::indexOf(const QString& name) const {
 }
 
 const char* RowCells::cell(int column, int* length) const {
-  const int row = query_.at();
-  if (PQgetisnull(result_, row, column)) return nullptr;
-  *length = PQgetlength(result_, row, column);
-  return PQgetvalue(result_, row, column);
+  if (PQgetisnull(result_, row_, column)) return nullptr;
+  *length = PQgetlength(result_, row_, column);
+  return PQgetvalue(result_, row_, column);
 }
 
 QByteArrayView RowCells::resultText(int column) const {
@@ -73,7 +72,7 @@ QByteArrayView RowCells::resultText(int column) const {
 
 bool RowCells::isNull(int column) const {
   if (kind(column) == Kind::Value) return query_.isNull(column);
-  return PQgetisnull(result_, query_.at(), column) != 0;
+  return PQgetisnull(result_, row_, column) != 0;
 }
 
 QString RowCells::text(int column) const {

@@ -34,10 +34,18 @@ class RowCells {
   int indexOf(const QString& name) const;
   // The number of rows where the engine knows it beforehand, else -1.
   int size() const { return query_.size(); }
-  bool next() { return query_.next(); }
+  bool next() {
+    const bool on = query_.next();
+    row_ = query_.at();
+    return on;
+  }
   // Back before the first row; false where the engine cannot go back (a
   // forward-only read).
-  bool rewind() { return query_.seek(QSql::BeforeFirstRow); }
+  bool rewind() {
+    const bool back = query_.seek(QSql::BeforeFirstRow);
+    row_ = query_.at();
+    return back;
+  }
 
   bool isNull(int column) const;
   // value(column).toString() (a null number reads "0", as the driver's does).
@@ -69,6 +77,7 @@ class RowCells {
   QSqlQuery& query_;
   QSqlRecord record_;
   pg_result* result_ = nullptr;
+  int row_ = -1;  // the query's row
   std::vector<Kind> kinds_;
 };
 

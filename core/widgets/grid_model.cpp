@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <charconv>
 #include <cmath>
 
 namespace his {
@@ -39,6 +40,33 @@ GridValueType TypeOfField(const QSqlField& f) {
   }
 }
 
+// A number the driver hands over as text (PostgreSQL's numeric columns):
+// QString::toDouble goes through the locale's number parser, which took most
+// of the time of filling a grid of a million lines. The text is plain ASCII
+// digits, read here directly; anything else takes the general way.
+double TextToDouble(const QVariant& v, bool* ok) {
+  if (v.metaType().id() == QMetaType::QString) {
+    const QString& s = *static_cast<const QString*>(v.constData());
+    char buffer[64];
+    const qsizetype n = s.size();
+    bool ascii = n > 0 && n < qsizetype(sizeof buffer);
+    for (qsizetype i = 0; ascii && i < n; ++i) {
+      const char16_t c = s.at(i).unicode();
+      ascii = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E';
+      buffer[i] = char(c);
+    }
+    if (ascii) {
+      double d = 0;
+      const auto [end, error] = std::from_chars(buffer, buffer + n, d);
+      if (error == std::errc() && end == buffer + n) {
+        *ok = true;
+        return d;
+      }
+    }
+  }
+  return v.toDouble(ok);
+}
+
 void Append(GridRowSet::Field& f, const QVariant& v) {
   const bool null = v.isNull();
   f.nulls.push_back(null);
@@ -57,7 +85,7 @@ void Append(GridRowSet::Field& f, const QVariant& v) {
     }
     case GridValueType::Real: {
       bool ok = false;
-      const double d = null ? 0 : v.toDouble(&ok);
+      const double d = null ? 0 : TextToDouble(v, &ok);
       if (!null && !ok) f.nulls.back() = true;
       f.reals.push_back(d);
       break;

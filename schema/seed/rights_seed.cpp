@@ -42,8 +42,9 @@ const char* const kCashierCommands[] = {
     // The admission maintenance desks.
     "Action_ZY_QXRY00",   "Action_ZY_FSTZ",     "Action_ZY_YYBRGL",   "Action_ZY_QXCY00",
     "Action_XT_FBXG01",   "Action_YZ_ZFZQYB",
-    // Refund approval and the re-settlement window.
-    "Action_FY_ZYBRTFSH", "Action_FY_CXJS",
+    // Refund approval and the re-settlement window, also for a patient who
+    // left without settling.
+    "Action_FY_ZYBRTFSH", "Action_FY_CXJS", "Action_FYGL_TPBRCXJS",
     // The void of a spoiled paper's serial and the swap of two misfed ones.
     "Action_GL_ZYPJDQHZF", "Action_XT_PJXHHH",
     // The reductions and discounts of a stay's charges.

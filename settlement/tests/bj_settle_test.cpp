@@ -28,6 +28,7 @@
 #include "settlement/bj_settle_stage.h"
 #include "settlement/settle_engine.h"
 #include "settlement/refund_split_form.h"
+#include "settlement/resettle_run.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
@@ -177,6 +178,39 @@ TEST_P(HealthCareSettleTest, BothInsurersSettleAndTheSumIsBookedOnce) {
   EXPECT_FALSE(bj.isEmpty());
   EXPECT_EQ(formBJZYH0, bj);
   EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toString(), "4");
+  testing::ExpectBooksAgree(db(), s);
+}
+
+// A health-care settlement settled again on the re-settlement window as a
+// health-care one: both insurers take the old settlement back (each kept at
+// once), then both settle the charges again, and one booking replaces the
+// old settlement with the same shares.
+TEST_P(HealthCareSettleTest, AHealthCareSettlementIsSettledAgainWithBothInsurers) {
+  StartSim({"* ok"});
+  const SettleStaySpec s = Stay(31, QStringLiteral("BJ0031"));
+  ASSERT_TRUE(Settle(s)) << messages.texts().join('\n').toStdString();
+  const qint64 old = settlement;
+  ASSERT_NE(old, 0);
+  sim->TakenRequests();
+  ResettleChoice c;
+  c.patient = s.patient;
+  c.stay = s.stay;
+  c.settlement = old;
+  c.reason = QStringLiteral("重新结算");
+  c.approver = QStringLiteral("李主任");
+  c.settleType = kSettleHealthCare;
+  testing::RunAnswers prompts;
+  SettlementRun run;
+  ASSERT_TRUE(RunResettlement(db(), c, prompts, &run)) << prompts.all().toStdString();
+  EXPECT_EQ(Taken(), (QStringList{"yb [zysfcx]", "bj [zysfcx]", "yb [zysf]", "bj [zysf]"}));
+  const Binds was{{":n", old}}, now{{":n", run.settlementNo}};
+  EXPECT_EQ(db().scalar("select QXBZ00 from ZY_JZB000 where JZDH00 = :n", was).toString().trimmed(), "1");
+  EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", now).toLongLong(), old);
+  for (const char* column : {"BRZJE0", "TCJJZF", "YBYL27", "ZFJE00", "XJYE00"})
+    EXPECT_EQ(MoneyOf(QStringLiteral("select %1 from ZY_JZB000 where JZDH00 = :n").arg(column), now),
+              MoneyOf(QStringLiteral("select %1 from ZY_JZB000 where JZDH00 = :n").arg(column), was))
+        << column;
+  EXPECT_GT(MoneyOf("select YBYL27 from ZY_JZB000 where JZDH00 = :n", now), Money());
   testing::ExpectBooksAgree(db(), s);
 }
 

@@ -6,6 +6,7 @@
 // the settlement stops).
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -468,6 +469,52 @@ TEST_P(DBZSplitRunTest, TheRestNotSentIsPaidInCash) {
   EXPECT_EQ(Money::fromVariant(rest.value(2)), Money());
   rest.finish();
   testing::ExpectBooksAgree(db(), s);
+}
+
+// A desk stopped in the middle of a split left a part settled at the
+// insurer: kept pending here, or its answer unread in the folder. The next
+// split takes it back before it asks the insurer anything, then settles both
+// parts anew; nothing of the stopped desk's is left pending.
+TEST_P(DBZSplitRunTest, WhatAStoppedSplitLeftAtTheInsurerIsTakenBackFirst) {
+  sim->Start({ybDir, nhDir}, {"known JS-KEPT JS-UNREAD", "* ok"});
+  const struct {
+    const char* name;
+    bool kept;  // else unread in the folder
+    const char* document;
+  } cases[] = {{"a part kept", true, "JS-KEPT"}, {"a part's answer unread", false, "JS-UNREAD"}};
+  qint64 n = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec s = SplitStay(++n);
+    if (c.kept) {
+      db().exec("insert into BM_YBJS00 (ID0000, BRID00, ZYID00, MZZYBZ, CZLBMC, CZRQ00, CZSJ00, CZBZ00, JSZT00, YBDJH0, "
+                "QSDJH0, JSDJH0) values (:id, :b, :z, '1', :c, SERVER_DATE(), '10:00:00', '1', '1', :d, 0, 1)",
+                {{":id", 990000 + n}, {":b", s.patient}, {":z", s.stay}, {":c", kDBZPartKeptCategory},
+                 {":d", c.document}});
+      db().commit();
+    } else {
+      QFile reply(ybDir + "/reply.txt");
+      ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+      reply.write(QStringLiteral("[zysf]\r\nreply=TRUE\r\nsuccess=TRUE\r\nerror=\r\ndjlsh0=%1\r\nzylsh0=%2\r\n"
+                                 "jjzfe0=503.04\r\nzhzfe0=83.84\r\ngrzfe0=251.52\r\nbcbxf0=503.04\r\nmxzje0=838.40\r\n")
+                      .arg(QString::fromLatin1(c.document), s.insuranceStayNo)
+                      .toUtf8());
+    }
+    sim->TakenRequests();
+    prompts.said.clear();
+    insurance::YB() = insurance::YBExchangeValues{};
+    SettlementRun run = RunOf(s, 71001 + n);
+    ASSERT_TRUE(Settle(run)) << prompts.said.join('\n').toStdString();
+    const QList<his::testing::InsuranceSimProcess::Taken> taken = sim->TakenRequests();
+    ASSERT_GE(taken.size(), 3);
+    EXPECT_EQ(taken[0].lines.value(0), "[zysfcx]");
+    EXPECT_TRUE(taken[0].lines.contains(QStringLiteral("cxdjh0=") + c.document)) << taken[0].lines.join('|').toStdString();
+    EXPECT_EQ(SettlementRequests(taken).size(), 2);
+    EXPECT_TRUE(sim->Serials("reversed").contains(QString::fromLatin1(c.document)));
+    EXPECT_EQ(Count("select count(*) from ZY_JZB000_DBZ000 where ZCJZDH = :n", {{":n", run.settlementNo}}), 2);
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 <> '2'", {{":b", s.patient}}), 0);
+    testing::ExpectBooksAgree(db(), s);
+  }
 }
 
 // The electronic-bill service records what it is asked and answers as set.

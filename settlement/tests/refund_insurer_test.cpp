@@ -9,6 +9,7 @@
 // confirmed reversal for the retry, a booking that fails after the insurer
 // charged takes that charge back.
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -123,6 +124,8 @@ class InsuredRefundTest : public his::testing::DbTest {
                   money("select JFJE00 from ZY_BRJFB0 where DJH000 = (select XJDJH0 from ZY_JZB000 where JZDH00 = :n)", n),
               money("select HJJE00 from ZY_JZB000 where JZDH00 = :n", n));
   }
+
+  void RefundAfterAStoppedDesk(const struct LeftAnswer& c);
 
   QTemporaryDir root;
   QString ybDir, nhDir;
@@ -370,6 +373,73 @@ TEST_P(InsuredRefundTest, ARailwayPatientIsRefundedThroughTheRailwayFolder) {
   EXPECT_FALSE(Refund(run, 0));
   EXPECT_EQ(Session().YBExchangeDir.toStdString(), ybDir.toStdString());
   Params().HasRailwayYB = hadRailway;
+}
+
+// A desk stopped after the insurer answered and before it kept the answer:
+// the next refund takes the answer `left` in the folder instead of asking
+// again (the insurer refuses to take the old settlement back twice).
+struct LeftAnswer {
+  bool reversalKept;  // an earlier try kept the reversal
+  QStringList left;   // the reply left in the folder
+  QStringList requests;
+  QString charged;    // the insurer's document booked ("" the simulator's new one)
+  int reversed;       // the simulator's reversals
+};
+void InsuredRefundTest::RefundAfterAStoppedDesk(const LeftAnswer& c) {
+  // The client gave JS-OTHER to the stopped desk.
+  sim->Start({ybDir, nhDir}, {"known JS-OTHER", "* ok"});
+  std::vector<ApprovedItem> items = approveAll();
+  if (c.reversalKept) {
+    db().exec("insert into BM_YBJS00 (ID0000, BRID00, MZZYBZ, CZLBMC, CZRQ00, CZSJ00, CZBZ00, JSZT00, YBDJH0, QSDJH0, "
+              "JSDJH0) select 990518, 90018, '1', :c, SERVER_DATE(), '10:00:00', '1', '1', :d, QSDJH0, ZZDJH0 "
+              "from ZY_JZB000 where JZDH00 = :n",
+              {{":c", kRefundReversalCategory}, {":d", kInsurerDoc}, {":n", settlement_}});
+    db().commit();
+  }
+  QFile reply(ybDir + "/reply.txt");
+  ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+  reply.write(c.left.join("\r\n").toUtf8() + "\r\n");
+  reply.close();
+  RefundRun run = runOf(items);
+  ASSERT_TRUE(Refund(run)) << prompts.said.join('\n').toStdString() << messages.texts().join('\n').toStdString();
+  QStringList sections;
+  for (const auto& t : sim->TakenRequests()) sections << t.lines.value(0);
+  EXPECT_EQ(sections, c.requests);
+  EXPECT_EQ(sim->Serials("reversed").size(), c.reversed);
+  const QString booked =
+      db().scalar("select YBDJH0 from ZY_JZB000 where JZDH00 = :n", {{":n", run.newSettlement}}).toString().trimmed();
+  EXPECT_EQ(booked, c.charged.isEmpty() ? sim->Serials("settled").value(0) : c.charged);
+  EXPECT_EQ(db().scalar("select count(*) from BM_YBJS00 where BRID00 = 90018 and JSZT00 <> '2'").toInt(), 0);
+  expectBooksAddUp(run.newSettlement);
+}
+
+// The reversal left: only the rest is charged.
+TEST_P(InsuredRefundTest, AReversalLeftInTheFolderIsTakenAndOnlyTheRestCharged) {
+  RefundAfterAStoppedDesk({false,
+                           {"[zysfcx]", "reply=TRUE", "success=TRUE", "error=", "cxdjh0=" + kInsurerDoc, "djlsh0=CX-LEFT"},
+                           {"[zysf]"},
+                           "",
+                           0});
+}
+
+// The charge of the rest left (the reversal kept): nothing is asked. A
+// charge left for other lines is taken back and the rest charged anew.
+TEST_P(InsuredRefundTest, AChargeLeftInTheFolderIsBookedWhenItIsForTheRest) {
+  // What remains after the refund: 43.40 (122.60 less 79.20).
+  RefundAfterAStoppedDesk({true,
+                           {"[zysf]", "reply=TRUE", "success=TRUE", "error=", "djlsh0=JS-LEFT", "zylsh0=YB260018",
+                            "jjzfe0=26.04", "zhzfe0=4.34", "grzfe0=13.02", "bcbxf0=26.04", "mxzje0=43.40"},
+                           {},
+                           "JS-LEFT",
+                           0});
+}
+TEST_P(InsuredRefundTest, AChargeLeftForOtherLinesIsTakenBackAndTheRestChargedAnew) {
+  RefundAfterAStoppedDesk({true,
+                           {"[zysf]", "reply=TRUE", "success=TRUE", "error=", "djlsh0=JS-OTHER", "zylsh0=YB260018",
+                            "jjzfe0=60.00", "zhzfe0=10.00", "grzfe0=30.00", "bcbxf0=60.00", "mxzje0=100.00"},
+                           {"[zysfcx]", "[zysf]"},
+                           "",
+                           1});
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredRefundTest);

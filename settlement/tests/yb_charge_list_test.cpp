@@ -300,14 +300,19 @@ class ChargeListRunTest : public ChargeListTest {
     r.warning = [this](const QString& t) { shown << "warning:" + t; };
     return r;
   }
-  QStringList Reversed() {
-    // A request whose wait was cancelled may not be taken yet: the
-    // simulator takes it (deleting the file) before its log is read.
-    for (int i = 0; i < 100 && QFile::exists(ybDir + "/request.txt"); ++i) QThread::msleep(50);
+  // The reversal numbers the simulator took, once it has logged `expected`
+  // of them or a few seconds passed. A request whose wait was cancelled may
+  // not be taken yet, and a busy machine may show the simulator's log of a
+  // request well after the file is gone.
+  QStringList Reversed(qsizetype expected) {
     QStringList numbers;
-    for (const auto& t : sim->TakenRequests())
-      for (const QString& l : t.lines)
-        if (l.startsWith("cxdjh0=")) numbers << l.mid(7);
+    for (int i = 0; i < 20; ++i) {
+      for (const auto& t : sim->TakenRequests())
+        for (const QString& l : t.lines)
+          if (l.startsWith("cxdjh0=")) numbers << l.mid(7);
+      if (numbers.size() >= expected && !QFile::exists(ybDir + "/request.txt")) break;
+      QThread::msleep(50);
+    }
     return numbers;
   }
 
@@ -425,7 +430,7 @@ TEST_P(ChargeListRunTest, AStaysUploadsAreReversedNewestSentFirst) {
     db().commit();
     sim->TakenRequests();
     EXPECT_EQ(insurance::ReverseStayUploads(db(), insurance::YB(), Cycle(), r), c.result);
-    EXPECT_EQ(Reversed(), c.askedAtInsurer);
+    EXPECT_EQ(Reversed(c.askedAtInsurer.size()), c.askedAtInsurer);
     QStringList open;
     QSqlQuery q = db().select("select YBFSDH from ZY_YBFS00 where ZYID00 = :z and CXBZ00 = '0' order by FSSJ00",
                               {{":z", stay.ZYID00}});

@@ -215,7 +215,7 @@ TEST_P(MainWindowTest, CashierSeesOnlyTheGrantedModules) {
                           "Action_BR_dj0000",  "Action_ZY_YYRY",   "Action_BR_editbr", "Action_BR_YYJ_GET",
                           "Action_FY_FYREG",   "Action_FY_ZTJS",   "Action_FY_BRCYSH", "Action_FY_CYJS",
                           "Action_FY_ZLDJZQR", "Action_TJ_JKCir",  "Action_ZY_QFCYDJ", "Action_FY_YBBRNDJS",
-                          "Action_ZYBRSPDJ",   "Action_FY_ZYBRTFSH", "Action_FY_CXJS"};
+                          "Action_ZYBRSPDJ",   "Action_FY_ZYBRTFSH", "Action_FY_CXJS", "Action_FYGL_TPBRCXJS"};
   // The trauma registration is granted as well: its command shows while a
   // test of this process has a window registered for it.
   if (IsFormRegistered("TfrmZYSF_WSBRDJ")) expected << "Action_ZY_WSBRDJ";

@@ -54,7 +54,41 @@ TEST_P(GridModelDbTest, ReadsTypedValuesOfASelectOnEitherEngine) {
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "住院\n号");
 }
 
+// A numeric column read without a type is a real number on either engine
+// (PostgreSQL hands it over as text): every digit kept.
+TEST_P(GridModelDbTest, ReadsUntypedNumericColumnsAsExactReals) {
+  db().exec("create table T_GRID (JE0000 numeric(14,4), SL0000 numeric(14,4))");
+  db().exec("insert into T_GRID values (0.1, -1234567890.1234)");
+  db().exec("insert into T_GRID values (null, 0)");
+  QSqlQuery q = db().select("select JE0000, SL0000 from T_GRID order by SL0000");
+  const GridRowSet rows = GridRowSet::FromQuery(q);
+  ASSERT_EQ(rows.rowCount(), 2);
+  EXPECT_EQ(rows.field(0).type, T::Real);
+  EXPECT_EQ(rows.number(0, 0), 0.1);
+  EXPECT_EQ(rows.number(0, 1), -1234567890.1234);
+  EXPECT_FALSE(rows.number(1, 0).has_value());
+  EXPECT_EQ(rows.number(1, 1), 0.0);
+}
+
 HIS_INSTANTIATE_DB_TEST(GridModelDbTest);
+
+TEST(GridModelTest, RealNumbersAreReadFromTheirTexts) {
+  struct Case {
+    const char* text;
+    std::optional<double> number;
+  };
+  const Case cases[] = {{"12.3400", 12.34},   {"-0.5", -0.5},         {"0.1", 0.1},
+                        {"1e5", 100000.0},    {"2.5E-3", 0.0025},     {"123456789.123456789", 123456789.123456789},
+                        {" 7 ", 7.0},         {"+5", 5.0},            {"abc", std::nullopt},
+                        {"1-2", std::nullopt}, {"-", std::nullopt},   {"１２", std::nullopt}};
+  std::vector<QStringList> texts;
+  for (const Case& c : cases) texts.push_back({QString::fromUtf8(c.text)});
+  const GridRowSet rows = GridRowSet::FromTexts({"SL0000"}, {T::Real}, texts);
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    SCOPED_TRACE(cases[r].text);
+    EXPECT_EQ(rows.number(r, 0), cases[r].number);
+  }
+}
 
 GridRowSet Rows() {
   return GridRowSet::FromTexts({"ZYH000", "JE0000", "SJ0000", "BZ0000"},

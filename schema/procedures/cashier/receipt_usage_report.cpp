@@ -47,6 +47,7 @@ void receiptUsage(ProcCall& c) {
   }
   QString sql = QStringLiteral(
       "select A.PLBH00 KIND, coalesce(A.CZY000, 0) CASHIER, trim(A.PJXH00, :ws) SERIAL,"
+      " rtrim(trim(A.PJXH00, :ws), '0123456789') PREFIX,"
       " A.DYRQ00 || ' ' || A.DYSJ00 PRINTED, NVL(A.XJJE00, 0) + NVL(A.ZZJE00, 0) + NVL(A.YHKJE0, 0) AMOUNT,"
       " case when trim(A.PJZT00, :ws) = '1' then 1 else 0 end VOIDED"
       " from ZY_PJSYQK A where A.DYRQ00 || A.DYSJ00 >= :f and A.DYRQ00 || A.DYSJ00 <= :t"
@@ -74,45 +75,54 @@ void receiptUsage(ProcCall& c) {
                           " (select BMBH00 from BM_BMBM00 where YYID00 = :b))");
     binds.emplace_back(QStringLiteral(":b"), branch);
   }
-  // The runs are islands of numbers: within a kind, cashier and prefix a
-  // number less its dense rank stays the same while the numbers follow each
-  // other (a reprinted number ranks with its first print) and grows at a gap.
   // A serial is its prefix and the number its trailing digits make, at most
-  // eighteen of them; one without is no paper of a run.
+  // eighteen of them; one without is no paper of a run. The papers are read
+  // once, each serial split once.
   QString numbers = QStringLiteral(
-      "select S.*, cast(substr(S.SERIAL, length(S.PREFIX) + 1) as bigint) NUM from ("
-      " select P.*, rtrim(P.SERIAL, '0123456789') PREFIX from (") +
-                    sql + QStringLiteral(") P) S where length(S.SERIAL) > length(S.PREFIX)"
-                                         " and length(S.SERIAL) - length(S.PREFIX) <= 18");
+      "select P.*, cast(substr(P.SERIAL, length(P.PREFIX) + 1) as bigint) NUM from P"
+      " where length(P.SERIAL) > length(P.PREFIX) and length(P.SERIAL) - length(P.PREFIX) <= 18");
   if (*start >= 0) {
     numbers = QStringLiteral("select N.* from (") + numbers + QStringLiteral(") N where N.NUM >= :lo and N.NUM <= :hi");
     binds.emplace_back(QStringLiteral(":lo"), *start);
     binds.emplace_back(QStringLiteral(":hi"), *end);
   }
+  // The runs are islands of numbers: within a kind, cashier and prefix a
+  // number less its dense rank stays the same while the numbers follow each
+  // other (a reprinted number ranks with its first print) and grows at a
+  // gap. In the order of number, print time and serial a run's first paper
+  // is the one whose predecessor is no number before it, its last the one
+  // whose successor is none after it. Both windows take one sort.
   const QString runs = QStringLiteral(
-      "select I.*, row_number() over (partition by I.KIND, I.CASHIER, I.PREFIX, I.RUN"
-      " order by I.NUM, I.PRINTED, I.SERIAL) FROM_FIRST,"
-      " row_number() over (partition by I.KIND, I.CASHIER, I.PREFIX, I.RUN"
-      " order by I.NUM desc, I.PRINTED desc, I.SERIAL desc) FROM_LAST from ("
-      " select N.*, N.NUM - dense_rank() over (partition by N.KIND, N.CASHIER, N.PREFIX order by N.NUM) RUN"
-      " from (") + numbers + QStringLiteral(") N) I");
+      "select N.*, N.NUM - dense_rank() over (partition by N.KIND, N.CASHIER, N.PREFIX order by N.NUM) RUN,"
+      " case when lag(N.NUM) over w >= N.NUM - 1 then 0 else 1 end IS_FIRST,"
+      " case when lead(N.NUM) over w <= N.NUM + 1 then 0 else 1 end IS_LAST from (") +
+                       numbers +
+                       QStringLiteral(") N window w as (partition by N.KIND, N.CASHIER, N.PREFIX"
+                                      " order by N.NUM, N.PRINTED, N.SERIAL)");
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
   binds.emplace_back(QStringLiteral(":id"), batch);
   binds.emplace_back(QStringLiteral(":ws"), blankCharacters());
   // Amounts are rounded to the column's scale after summing, so that
-  // SQLite's binary sums keep no residue past the cent.
-  db.exec(QStringLiteral(
-              "insert into BM_GHKSTJ (ID0000, DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3, BEIZH2,"
-              " BEIZH4, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09)"
-              " select :id, R.KIND, R.KIND, coalesce(trim(L.PLMC00, :ws), ''), R.CASHIER, R.PREFIX,"
-              " max(case when R.FROM_FIRST = 1 then R.SERIAL end), max(case when R.FROM_FIRST = 1 then R.PRINTED end),"
-              " max(case when R.FROM_LAST = 1 then R.SERIAL end), max(case when R.FROM_LAST = 1 then R.PRINTED end),"
-              " count(*), round(sum(R.AMOUNT), 4), sum(R.VOIDED), round(sum(R.VOIDED * R.AMOUNT), 4),"
-              " count(*) - sum(R.VOIDED), round(sum((1 - R.VOIDED) * R.AMOUNT), 4)"
-              " from (") +
+  // SQLite's binary sums keep no residue past the cent. The kind's name
+  // joins the runs once they are counted.
+  db.exec(QStringLiteral("with P as materialized (") + sql +
+              QStringLiteral(
+                  ") insert into BM_GHKSTJ (ID0000, DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3, BEIZH2,"
+                  " BEIZH4, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09)"
+                  " select :id, G.KIND, G.KIND, coalesce(trim(L.PLMC00, :ws), ''), G.CASHIER, G.PREFIX, G.FIRST_SERIAL,"
+                  " G.FIRST_PRINTED, G.LAST_SERIAL, G.LAST_PRINTED, G.PAPERS, G.AMOUNT, G.VOIDED, G.VOIDED_AMOUNT,"
+                  " G.PAPERS - G.VOIDED, G.VALID_AMOUNT from ("
+                  " select R.KIND, R.CASHIER, R.PREFIX,"
+                  " max(case when R.IS_FIRST = 1 then R.SERIAL end) FIRST_SERIAL,"
+                  " max(case when R.IS_FIRST = 1 then R.PRINTED end) FIRST_PRINTED,"
+                  " max(case when R.IS_LAST = 1 then R.SERIAL end) LAST_SERIAL,"
+                  " max(case when R.IS_LAST = 1 then R.PRINTED end) LAST_PRINTED,"
+                  " count(*) PAPERS, round(sum(R.AMOUNT), 4) AMOUNT, sum(R.VOIDED) VOIDED,"
+                  " round(sum(R.VOIDED * R.AMOUNT), 4) VOIDED_AMOUNT, round(sum((1 - R.VOIDED) * R.AMOUNT), 4) VALID_AMOUNT"
+                  " from (") +
               runs +
-              QStringLiteral(") R left join VW_BM_PJLXB0 L on L.PLBH00 = R.KIND"
-                             " group by R.KIND, R.CASHIER, R.PREFIX, R.RUN, L.PLMC00"),
+              QStringLiteral(") R group by R.KIND, R.CASHIER, R.PREFIX, R.RUN) G"
+                             " left join VW_BM_PJLXB0 L on L.PLBH00 = G.KIND"),
           binds);
   c.set(QStringLiteral("AD_ID0000"), batch);
 }
