@@ -306,7 +306,7 @@ class ChargeListRunTest : public ChargeListTest {
   // request well after the file is gone.
   QStringList Reversed(qsizetype expected) {
     QStringList numbers;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 200; ++i) {
       for (const auto& t : sim->TakenRequests())
         for (const QString& l : t.lines)
           if (l.startsWith("cxdjh0=")) numbers << l.mid(7);
