@@ -84,6 +84,14 @@ class InsuranceSimProcess {
   };
   QList<Taken> TakenRequests() {
     read();
+    // A long request's lines may still be on their way: take them all before
+    // the block is parsed, or the lines that come later would be lost.
+    while (log_.endsWith('\n') == false || LastLineInRequest()) {
+      if (!sim_.waitForReadyRead(200)) break;
+      const QString more = QString::fromUtf8(sim_.readAllStandardOutput());
+      log_ += more;
+      all_ += more;
+    }
     QList<Taken> taken;
     for (const QString& line : log_.split('\n')) {
       if (line.startsWith("request ")) taken.append({line.section(" in ", 1).section(" -> ", 0, 0), {}});
@@ -94,6 +102,10 @@ class InsuranceSimProcess {
   }
 
  private:
+  bool LastLineInRequest() const {
+    const QString last = log_.section('\n', -2, -2);
+    return last.startsWith("request ") || last.startsWith("  | ");
+  }
   void read() {
     sim_.waitForReadyRead(300);
     const QString more = QString::fromUtf8(sim_.readAllStandardOutput());

@@ -521,10 +521,13 @@ int main(int argc, char** argv) {
       } else if (script.fallback) {
         a = *script.fallback;
       }
-      out << "request " << r.section << " in " << dir << " -> " << a.kind << Qt::endl;
-      // The request's lines as taken, for whoever checks what the desk sent.
+      // The request with its lines as taken, for whoever checks what the desk
+      // sent, flushed as one block: a reader must never see the request
+      // without its lines.
+      out << "request " << r.section << " in " << dir << " -> " << a.kind << '\n';
       for (const QString& l : QString(text).replace("\r\n", "\n").split('\n', Qt::SkipEmptyParts))
-        out << "  | " << l << Qt::endl;
+        out << "  | " << l << '\n';
+      out.flush();
       if (a.kind == "never") continue;
       if (a.kind == "late") {
         pending.append({clock.elapsed() + qint64(a.lateSeconds) * 1000, dir, r, a});
