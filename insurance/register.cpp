@@ -7,6 +7,7 @@
 #include "insurance/approval_editor_form.h"
 #include "insurance/approval_patient_picker_form.h"
 #include "insurance/approval_register_form.h"
+#include "insurance/newborn_reupload_form.h"
 #include "insurance/trauma_registration_form.h"
 #include "insurance/rural_mapping_form.h"
 #include "insurance/yb_catalogue_form.h"
@@ -25,6 +26,7 @@ void RegisterInsuranceForms() {
   RegisterForm("TfrmZYSF_WSBRDJ", [] { return new TfrmZYSF_WSBRDJ; });
   RegisterForm("TfrmMZSF_YBSFXM", [] { return new TfrmMZSF_YBSFXM; });
   RegisterForm("TfrmZYSF_HZYLXMWH", [] { return new TfrmZYSF_HZYLXMWH; });
+  RegisterForm("TFrmZYSF_XSEYCSJBC", [] { return new TFrmZYSF_XSEYCSJBC; });
   // The approval register; its editor and patient picker are opened by the
   // list of charges that need approval as well, by their class names.
   RegisterForm("TFrmZYSF_BRSFXMSP", [] { return new TFrmZYSF_BRSFXMSP; });

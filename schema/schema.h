@@ -149,6 +149,10 @@ void seedHealthCareDemo(Database& db);
 // mappings, the data file switched on) and a member of it discharged by his
 // ward (the demo program's database only). Once only; commits.
 void seedRuralSchemeDemo(Database& db);
+// The demo's insured mother with a newborn on her stay, discharged by her
+// ward, and newborns' insurance registration switched on (the demo program's
+// database only). Once only; commits.
+void seedNewbornInsuranceDemo(Database& db);
 // What the finance office's audits find beside the hand-in slips: a stay
 // of February whose charges were changed after entry in each way, with a
 // reduction of an order not yet charged, and whose first settlement was

@@ -19,6 +19,7 @@
 #include "core/params/system_params.h"
 #include "core/session/data_module.h"
 #include "core/session/session_state.h"
+#include "insurance/newborn_insurance.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
@@ -315,6 +316,28 @@ bool TfrmZYSF_CANCEL_JS0000::ReverseWhole(const QString& kind, const QString& st
   return true;
 }
 
+void TfrmZYSF_CANCEL_JS0000::KeepNewbornReversals() {
+  if (newbornReversed_.isEmpty()) return;
+  // The insurer took the newborn's upload back though the cancel did not
+  // stay: the settlement is marked not uploaded, so that it can be sent again.
+  const qint64 stay = Value("ZYID00").toLongLong();
+  QStringList documents;
+  try {
+    for (const auto& [settlement, document] : newbornReversed_) {
+      insurance::KeepNewbornDocument(HisDb(), stay, settlement, QString());
+      documents << document;
+    }
+    ShowCaptionedBox(QStringLiteral("提示"),
+                     QStringLiteral("医保中心已冲销婴儿的医保费用,冲销单据号:") + documents.join(QLatin1Char(',')) +
+                         QStringLiteral(",但取消结算未完成,请到“新生儿数据异常补传”窗口重新上传!"),
+                     BoxWarning);
+  } catch (const DbError& e) {
+    ShowDbError(QStringLiteral("操作失败"),
+                QStringLiteral("医保中心已冲销婴儿的医保费用,但本系统保存失败,请与医保中心核对!"), e.text());
+  }
+  newbornReversed_.clear();
+}
+
 void TfrmZYSF_CANCEL_JS0000::TellConfirmedAfterRollback(qint64 stay, qint64 patient, qint64 settlement) {
   if (confirmed_.isEmpty()) return;
   // The insurer holds these reversals though the hospital's side rolled
@@ -344,6 +367,7 @@ bool TfrmZYSF_CANCEL_JS0000::btnOKClick() {
   btnOK->setEnabled(false);
   confirmed_.clear();
   confirmedKinds_.clear();
+  newbornReversed_.clear();
   bool done = false;
   try {
     done = Cancel();
@@ -353,6 +377,7 @@ bool TfrmZYSF_CANCEL_JS0000::btnOKClick() {
     TellConfirmedAfterRollback(Value("ZYID00").toLongLong(), Value("BRID00").toLongLong(),
                                Value("JZDH00").toLongLong());
   }
+  if (!done) KeepNewbornReversals();
   if (done) {
     close();
     return true;
@@ -396,11 +421,7 @@ bool TfrmZYSF_CANCEL_JS0000::Cancel() {
     ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票系统不成功,请检查系统！"), BoxError);
     return false;
   }
-  if (Param("ZY_XSEYBDJ", "N").toUpper() == QLatin1String("Y") && !baby.isEmpty()) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("新生儿医保费用尚不能在本机冲销,不能取消婴儿的结算!"),
-                     BoxWarning);
-    return false;
-  }
+  const bool newbornsOn = Param("ZY_XSEYBDJ", "N").toUpper() == QLatin1String("Y");
 
   TransactionGuard tx(db);
   const ProcMessage m = CancelSettlementRecord(db, settlement, Session().OperatorId, Session().OperatorName);
@@ -408,6 +429,23 @@ bool TfrmZYSF_CANCEL_JS0000::Cancel() {
     tx.rollback();
     ShowMessageDialog(QStringLiteral("操作失败"), m.user, m.system);
     return false;
+  }
+  // A newborn's upload is taken back once the cancel has passed its own
+  // checks, inside its work; an upload the insurer keeps stops the cancel,
+  // since a cancelled settlement's upload could no longer be reached.
+  if (newbornsOn && !baby.isEmpty()) {
+    const insurance::NewbornCancelResult nb = insurance::CancelNewbornYBCharges(baby, QStringLiteral("N"), settlement, stay);
+    newbornReversed_ = nb.reversed;
+    if (nb.waitEnded || !nb.failed.isEmpty()) {
+      tx.rollback();
+      if (!nb.heldBack.message.isEmpty())
+        ShowMessageDialog(nb.heldBack.caption, nb.heldBack.message, nb.heldBack.detail);
+      ShowCaptionedBox(QStringLiteral("提示"),
+                       QStringLiteral("新生儿医保费用冲销未成功,不能取消婴儿的结算!\n") +
+                           nb.failed.join(QLatin1Char('\n')),
+                       BoxWarning);
+      return false;
+    }
   }
   const bool ledgerOn = Param("ZY_SFBCYBJKRZ", "N").toUpper() == QLatin1String("Y");
   if (Given(ybzyh) && document != QLatin1String("0") && !cbYBCX->isChecked()) {
@@ -450,7 +488,18 @@ bool TfrmZYSF_CANCEL_JS0000::Cancel() {
       if (ledgerOn) MarkLedgerReversed(db, settlement, stay, confirmed_.last(), true);
     }
   }
-  return VoidInvoiceAndCommit(tx, eBill, stay, patient, settlement);
+  const bool insurerReversed = Given(ybzyh) && document != QLatin1String("0") && !cbYBCX->isChecked();
+  if (!VoidInvoiceAndCommit(tx, eBill, stay, patient, settlement)) return false;
+  // The cancel is kept: the newborns' uploads of the stay follow it back.
+  if (newbornsOn && insurerReversed) {
+    const insurance::NewbornCancelResult nb = insurance::CancelNewbornYBCharges(QString(), QStringLiteral("Y"), settlement, stay);
+    if (!nb.failed.isEmpty())
+      ShowCaptionedBox(QStringLiteral("提示"),
+                       QStringLiteral("结算已取消,但以下新生儿医保费用冲销未成功,请到“新生儿数据异常补传”窗口冲销:\n") +
+                           nb.failed.join(QLatin1Char('\n')),
+                       BoxWarning);
+  }
+  return true;
 }
 
 bool TfrmZYSF_CANCEL_JS0000::VoidInvoiceAndCommit(TransactionGuard& tx, int eBill, qint64 stay, qint64 patient,

@@ -72,6 +72,8 @@ class TfrmZYSF_CANCEL_JS0000 : public TfrmOperateModel {
   bool SupervisorAllowsKeepingInsurer();
   bool ReverseWhole(const QString& kind, const QString& stayNo, const QString& document, qint64 stay);
   void TellConfirmedAfterRollback(qint64 stay, qint64 patient, qint64 settlement);
+  // Newborn uploads the insurer took back during a cancel that did not stay.
+  void KeepNewbornReversals();
   void SplitButton(bool all);
 
   bool shown_ = false;
@@ -80,6 +82,7 @@ class TfrmZYSF_CANCEL_JS0000 : public TfrmOperateModel {
   QStringList confirmed_;
   QList<QPair<QString, QString>> confirmedKinds_;  // kind, serial
   QString ruralFlag_;
+  QList<QPair<qint64, QString>> newbornReversed_;  // settlement, document
 };
 
 }  // namespace his::settlement

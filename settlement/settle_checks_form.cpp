@@ -23,6 +23,7 @@
 #include "core/session/machine_window.h"
 #include "core/session/session_state.h"
 #include "insurance/devices/payer_libraries.h"
+#include "insurance/newborn_insurance.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_session.h"
 #include "printing/invoice_checks.h"
@@ -288,7 +289,7 @@ void TfrmZYSF_FYJS00::RunSettlement(const QString& settleType) {
   OfferHealthRecord(this, FBBH00, edZYH000->text(), BRID00, ZYID00, JZDH00);
   if (DischargeRegistered == QLatin1String("1") && P("ZY_XSEYBDJ", "N").toUpper() == QLatin1String("Y") &&
       !CBJSBFSYB->isChecked() && FBBH00 == QLatin1String("3"))
-    ShowMessageBox(QStringLiteral("新生儿医保费用上传尚未开通,请另行上传!"), BoxPlain);
+    insurance::UploadNewbornYBCharges(JZDH00, ZYID00);
   if (DischargeRegistered == QLatin1String("1")) close();
 }
 

@@ -258,16 +258,41 @@ QString Search(const UploadListFilter& f, bool unsent, Binds& b) {
   return w;
 }
 
+// Both pickers list the insured stays in hospital with these columns first,
+// read back by StayOfRow.
+const QString kStayColumns =
+    "A.ZYID00, A.BRID00, B.BMMC00, A.RYCWH0, A.ZYH000, A.RYZD00, A.RYZDMC, A.XM0000, A.XB0000,"
+    " A.CSRQ00, A.RYRQ00, A.RYSJ00, A.YBZYH0, D.YBZXLB";
+const QString kInsuredStaysInHospital =
+    " from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB D where A.DQBQ00 = B.BMBH00 and A.CYRQ00 is null"
+    " and A.FBBH00 = 3 and A.FBBH00 = D.FBBH00 and A.YBLB00 = D.YBLB00";
+
+UnsentStay StayOfRow(const QSqlQuery& q) {
+  UnsentStay s;
+  s.ZYID00 = q.value(0).toLongLong();
+  s.BRID00 = q.value(1).toLongLong();
+  s.BMMC00 = Text(q, 2);
+  s.RYCWH0 = Text(q, 3);
+  s.ZYH000 = Text(q, 4);
+  s.RYZD00 = Text(q, 5);
+  s.RYZDMC = Text(q, 6);
+  s.XM0000 = Text(q, 7);
+  s.XB0000 = Text(q, 8);
+  s.CSRQ00 = Text(q, 9);
+  s.RYRQ00 = Text(q, 10);
+  s.RYSJ00 = Text(q, 11);
+  s.YBZYH0 = q.value(12).toString();
+  s.YBZXLB = Text(q, 13);
+  return s;
+}
+
 }  // namespace
 
 std::vector<UnsentStay> LoadUnsentStays(Database& db, const UploadListFilter& f) {
   Binds b{{":lvCUT", f.cutoff}};
   const QString unsent = " from ZY_BRFY00 c where c.ZYID00 = A.ZYID00 and c.CZRQ00 >= A.RYRQ00 and c.CZRQ00 <= :lvCUT"
                          " and c.JZDH00 + 0 = 0 and c.YBFSDH = '0'";
-  QString sql = "select A.ZYID00, A.BRID00, B.BMMC00, A.RYCWH0, A.ZYH000, A.RYZD00, A.RYZDMC, A.XM0000, A.XB0000,"
-                " A.CSRQ00, A.RYRQ00, A.RYSJ00, A.YBZYH0, D.YBZXLB, (select sum(c.HJJE00)" + unsent + ") WFSJE0"
-                " from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB D where A.DQBQ00 = B.BMBH00 and A.CYRQ00 is null"
-                " and A.FBBH00 = 3 and A.FBBH00 = D.FBBH00 and A.YBLB00 = D.YBLB00";
+  QString sql = "select " + kStayColumns + ", (select sum(c.HJJE00)" + unsent + ") WFSJE0" + kInsuredStaysInHospital;
   if (f.centre != "-1") {
     sql += " and D.YBZXLB = :lvCENTRE";
     b.push_back({":lvCENTRE", f.centre});
@@ -278,21 +303,7 @@ std::vector<UnsentStay> LoadUnsentStays(Database& db, const UploadListFilter& f)
   QSqlQuery q = db.select(SortedByMarks(sql, shown, f.marks), b);
   std::vector<UnsentStay> rows;
   while (q.next()) {
-    UnsentStay s;
-    s.ZYID00 = q.value(0).toLongLong();
-    s.BRID00 = q.value(1).toLongLong();
-    s.BMMC00 = Text(q, 2);
-    s.RYCWH0 = Text(q, 3);
-    s.ZYH000 = Text(q, 4);
-    s.RYZD00 = Text(q, 5);
-    s.RYZDMC = Text(q, 6);
-    s.XM0000 = Text(q, 7);
-    s.XB0000 = Text(q, 8);
-    s.CSRQ00 = Text(q, 9);
-    s.RYRQ00 = Text(q, 10);
-    s.RYSJ00 = Text(q, 11);
-    s.YBZYH0 = q.value(12).toString();
-    s.YBZXLB = Text(q, 13);
+    UnsentStay s = StayOfRow(q);
     s.WFSJE0 = Money::fromVariant(q.value(14));
     rows.push_back(s);
   }
@@ -301,10 +312,7 @@ std::vector<UnsentStay> LoadUnsentStays(Database& db, const UploadListFilter& f)
 
 std::vector<UnsentStay> LoadOlderPickerStays(Database& db, const OlderPickerFilter& f) {
   Binds b{{":lvFROM", f.from}, {":lvTO", f.to}};
-  QString sql = "select A.ZYID00, A.BRID00, B.BMMC00, A.RYCWH0, A.ZYH000, A.RYZD00, A.RYZDMC, A.XM0000, A.XB0000,"
-                " A.CSRQ00, A.RYRQ00, A.RYSJ00, A.YBZYH0, D.YBZXLB, A.MRN000"
-                " from ZY_BRXXB0 A, BM_BMBM00 B, IC_YBBRLB D where A.DQBQ00 = B.BMBH00 and A.CYRQ00 is null"
-                " and A.FBBH00 = 3 and A.FBBH00 = D.FBBH00 and A.YBLB00 = D.YBLB00";
+  QString sql = "select " + kStayColumns + ", A.MRN000" + kInsuredStaysInHospital;
   if (!f.text.isEmpty()) {
     static const char* const columns[] = {"A.ZYH000", "A.XM0000", "A.RYCWH0"};
     sql += QStringLiteral(" and %1 like :lvTEXT").arg(QLatin1String(columns[std::clamp(f.by, 0, 2)]));
@@ -320,21 +328,7 @@ std::vector<UnsentStay> LoadOlderPickerStays(Database& db, const OlderPickerFilt
   QSqlQuery q = db.select(sql, b);
   std::vector<UnsentStay> rows;
   while (q.next()) {
-    UnsentStay s;
-    s.ZYID00 = q.value(0).toLongLong();
-    s.BRID00 = q.value(1).toLongLong();
-    s.BMMC00 = Text(q, 2);
-    s.RYCWH0 = Text(q, 3);
-    s.ZYH000 = Text(q, 4);
-    s.RYZD00 = Text(q, 5);
-    s.RYZDMC = Text(q, 6);
-    s.XM0000 = Text(q, 7);
-    s.XB0000 = Text(q, 8);
-    s.CSRQ00 = Text(q, 9);
-    s.RYRQ00 = Text(q, 10);
-    s.RYSJ00 = Text(q, 11);
-    s.YBZYH0 = q.value(12).toString();
-    s.YBZXLB = Text(q, 13);
+    UnsentStay s = StayOfRow(q);
     s.MRN000 = Text(q, 14);
     rows.push_back(s);
   }

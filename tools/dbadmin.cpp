@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
       his::schema::seedHandInSlipsDemo(db);
       his::schema::seedHealthCareDemo(db);
       his::schema::seedRuralSchemeDemo(db);
+      his::schema::seedNewbornInsuranceDemo(db);
       his::schema::seedAuditDemo(db);
       out << "demo data in place\n";
       if (scaled) {

@@ -247,6 +247,9 @@ bool IsFrontPageReversal(const QString& bare) { return bare == "zybasycx" || bar
 
 // The document serials the client gave and the ones reversed since.
 QMap<QString, bool> g_documents;  // serial -> reversed
+// The newborns' stay serials it gave at their registration ([xserydj]) and
+// the ones whose registration was taken back since ([xserydjcx]).
+QMap<QString, bool> g_newborns;  // serial -> reversed
 
 // The documents a client gave before it was started (a script's "known"
 // rule) may be reversed like its own.
@@ -350,6 +353,11 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
   if (refusal.isEmpty() && !forced && (bare.endsWith("zysf") || bare.endsWith("zysfyjs"))) refusal = ItemLinesFault(r);
   if (refusal.isEmpty() && !forced && bare == "zyfycscx" && !g_estimates.contains(r.values.value("cardno").trimmed()))
     refusal = QStringLiteral("该卡没有可冲销的费用测算");
+  if (refusal.isEmpty() && !forced && bare == "xserydjcx") {
+    const QString serial = r.values.value("cxlsh0").trimmed();
+    if (!g_newborns.contains(serial)) refusal = QStringLiteral("冲销的婴儿住院流水号不存在:") + serial;
+    else if (g_newborns.value(serial)) refusal = QStringLiteral("婴儿入出院登记已冲销:") + serial;
+  }
   const QString stay = r.values.value("zylsh0").trimmed();
   if (refusal.isEmpty() && !forced && IsFrontPageReversal(bare) && !g_frontPages.contains(stay))
     refusal = QStringLiteral("该病人的病案首页未传送,不能撤消:") + stay;
@@ -367,6 +375,16 @@ bool Reply(const QString& dir, const Request& r, const QString& kind, const QStr
       g_documents[v.mid(7)] = false;
       if (g_out) *g_out << "settled " << v.mid(7) << PaidParts(values, extra) << Qt::endl;
     }
+  if (kind != "error" && bare == "xserydj")
+    for (const QString& v : values)
+      if (v.startsWith("zylsh0=")) {
+        g_newborns[v.mid(7)] = false;
+        if (g_out) *g_out << "registered " << v.mid(7) << Qt::endl;
+      }
+  if (kind != "error" && bare == "xserydjcx") {
+    g_newborns[r.values.value("cxlsh0").trimmed()] = true;
+    if (g_out) *g_out << "unregistered " << r.values.value("cxlsh0").trimmed() << Qt::endl;
+  }
   if (kind != "error" && IsFrontPage(bare)) g_frontPages.insert(stay);
   if (kind != "error" && IsFrontPageReversal(bare)) g_frontPages.remove(stay);
   if (kind == "error") {

@@ -426,6 +426,65 @@ TEST_P(SettleCancelTest, TheReversalCarriesTheSettledChargesDocument) {
   EXPECT_EQ(f->ConfirmedReversals().size(), 1);
 }
 
+// A newborn's settlement whose charges the insurer holds: the cancel takes
+// them back there inside its work and empties the document. A reversal the
+// insurer refuses stops the cancel with the document kept; a cancel that
+// fails after the insurer took them back still marks them not uploaded.
+TEST_P(SettleCancelTest, ANewbornsUploadIsTakenBackWithItsSettlement) {
+  struct Case {
+    const char* what;
+    QStringList script;
+    bool nonTaxRefuses;
+    bool cancels;
+    const char* document;  // YBSM04 after
+    const char* told;
+  } cases[] = {
+      {"taken back", {"* ok"}, false, true, "", ""},
+      {"the insurer refuses", {"next error 单据不存在", "* ok"}, false, false, "XSEDJ9001", "新生儿医保费用冲销未成功"},
+      {"the cancel fails afterwards", {"* ok"}, true, false, "", "取消结算未完成"},
+  };
+  const QString baby = QStringLiteral("林秀之女");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setParam("ZY_XSEYBDJ", "Y");
+    SettledSpec x;
+    x.fee = 3;
+    x.baby = baby;
+    const SettleStaySpec s = SeedSettled(x);
+    db().exec("insert into BQ_JSXX00 (ZYID00, YEXM00, YEXB00, CSRQ00, YBZYH0) values (:z, :n, '女', '20261204', 'XSEZY9')",
+              {{":z", s.stay}, {":n", baby}});
+    db().exec("update ZY_JZB000 set YBSM04 = 'XSEDJ9001' where JZDH00 = :n", {{":n", kSettlement}});
+    db().commit();
+    if (c.nonTaxRefuses) {
+      Session().NonTaxBillOn = QStringLiteral("M");
+      setLoginIni("NONTAX", "STANDIN", "nontax.ini");
+      IniFile::writeValue(QDir(programDir()).filePath("nontax.ini"), "SEND", "RESULT", "3");
+    }
+    StartInsurer(QStringList{"known XSEDJ9001"} + c.script);
+    TfrmZYSF_CANCEL_JS0000* f = Open();
+    messages.clear();
+    messages.yesNoAnswers = {true, true};
+    EXPECT_EQ(f->btnOKClick(), c.cancels) << messages.texts().join('|').toStdString();
+    const QList<his::testing::InsuranceSimProcess::Taken> taken = sim_->TakenRequests();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken[0].lines.value(0), "[xsezysfcx]");
+    EXPECT_TRUE(taken[0].lines.contains("cxdjh0=XSEDJ9001")) << taken[0].lines.join('|').toStdString();
+    EXPECT_EQ(Now(s), c.cancels ? kCancelled : kSettled);
+    EXPECT_EQ(db().scalar("select coalesce(YBSM04, '') from ZY_JZB000 where JZDH00 = :n", {{":n", kSettlement}})
+                  .toString()
+                  .trimmed(),
+              QString::fromUtf8(c.document));
+    if (*c.told) EXPECT_TRUE(messages.sawText(QString::fromUtf8(c.told))) << messages.texts().join('|').toStdString();
+    EXPECT_FALSE(db().holdsWrites());
+    delete f;
+    setParam("ZY_XSEYBDJ", "N");
+    Session().NonTaxBillOn.clear();
+    setLoginIni("NONTAX", "STANDIN", "");
+    db().exec("delete from BQ_JSXX00 where ZYID00 = :z", {{":z", s.stay}});
+    ResetDatabase();
+  }
+}
+
 // The bill services at a cancel: the electronic bill voided (kind 2, or 12
 // in emergency mode) inside the cancel, the non-tax platform told "100009",
 // the invoicing system's void after the cancel is kept. A refusing service
@@ -505,8 +564,8 @@ TEST_P(SettleCancelTest, TheBillServicesVoidTheInvoiceOrStopTheCancel) {
          Params().InvoicingSystemOn = QStringLiteral("Y");
        },
        false, "连接开票系统不成功,请检查系统！", nullptr, nullptr},
-      {"a newborn's insured charges", [&] { setParam("ZY_XSEYBDJ", "Y"); }, false,
-       "新生儿医保费用尚不能在本机冲销,不能取消婴儿的结算!", nullptr, nullptr},
+      {"a newborn's settlement the insurer never had", [&] { setParam("ZY_XSEYBDJ", "Y"); }, true, "", nullptr,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
