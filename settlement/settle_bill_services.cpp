@@ -6,28 +6,42 @@
 
 namespace his::settlement {
 
+namespace {
+
+// One call of the electronic-bill service for a settlement's paper and
+// number, its result kept in the record and, once the service took it, on
+// the paper; false when the service refused.
+bool CallSettlementEBill(Database& db, cashier::CallBillRecord& bill, int state, int kind, qint64 patient,
+                         qint64 settlement, qint64 paper, const QString& number) {
+  bill.BillState = state;
+  bill.Kind = kind;
+  bill.PatientId = patient;
+  bill.SettlementNo = settlement;
+  bill.ReceiptId = paper;
+  bill.BillNo = number;
+  bill.RangeId = 0;
+  bill.CommitFlag = QStringLiteral("N");
+  bill.Result = cashier::CallEBillService(db, cashier::SessionEBillSettings(), bill.BillNo, kind, patient, settlement,
+                                          bill.ReceiptId, 0);
+  if (bill.Result != 0) return false;
+  cashier::SaveEBillResult(db, bill.BillNo, QStringLiteral("N"), kind, patient, settlement, bill.ReceiptId, 0);
+  return true;
+}
+
+}  // namespace
+
 SettlementBill IssueSettlementEBill(Database& db, cashier::CallBillRecord& bill, int state, qint64 patient,
                                     qint64 settlement, const QString& invoiceNo, QString* printPaperInvoice,
                                     qint64 paper) {
   SettlementBill out;
   if (state != 0 && state != 1) return out;
   const int kind = state == 0 ? cashier::kEBillInvoice : cashier::kEBillEmergencyInvoice;
-  bill.BillState = state;
-  bill.Kind = kind;
-  bill.PatientId = patient;
-  bill.SettlementNo = settlement;
-  bill.ReceiptId = paper != 0 ? paper : printing::GetJSFPPJH(db, patient, settlement);
-  bill.BillNo = invoiceNo.trimmed();
-  bill.RangeId = 0;
-  bill.CommitFlag = QStringLiteral("N");
-  bill.Result = cashier::CallEBillService(db, cashier::SessionEBillSettings(), bill.BillNo, kind, patient, settlement,
-                                          bill.ReceiptId, 0);
-  if (bill.Result != 0) {
+  if (!CallSettlementEBill(db, bill, state, kind, patient, settlement,
+                           paper != 0 ? paper : printing::GetJSFPPJH(db, patient, settlement), invoiceNo.trimmed())) {
     out.ok = false;
     out.message = QStringLiteral("新财政发票开具失败(返回值%1),本次结算未保存!").arg(bill.Result);
     return out;
   }
-  cashier::SaveEBillResult(db, bill.BillNo, QStringLiteral("N"), kind, patient, settlement, bill.ReceiptId, 0);
   bill.PrintPaperInvoice = state == 0 ? QStringLiteral("N") : QStringLiteral("Y");
   if (printPaperInvoice) *printPaperInvoice = bill.PrintPaperInvoice;
   return out;
@@ -38,23 +52,13 @@ SettlementBill VoidResettledEBill(Database& db, cashier::CallBillRecord& bill, i
   SettlementBill out;
   if (state != 0 && state != 1) return out;
   const int kind = state == 0 ? cashier::kEBillVoid : cashier::kEBillEmergencyVoid;
-  bill.BillState = state;
-  bill.Kind = kind;
-  bill.PatientId = patient;
-  bill.SettlementNo = settlement;
-  bill.ReceiptId = db.scalar("select coalesce(PJH000, 0) from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", settlement}})
-                       .toLongLong();
-  bill.BillNo = SettlementPaperSerial(db, settlement);
-  bill.RangeId = 0;
-  bill.CommitFlag = QStringLiteral("N");
-  bill.Result = cashier::CallEBillService(db, cashier::SessionEBillSettings(), bill.BillNo, kind, patient, settlement,
-                                          bill.ReceiptId, 0);
-  if (bill.Result != 0) {
+  const qint64 paper =
+      db.scalar("select coalesce(PJH000, 0) from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", settlement}})
+          .toLongLong();
+  if (!CallSettlementEBill(db, bill, state, kind, patient, settlement, paper, SettlementPaperSerial(db, settlement))) {
     out.ok = false;
     out.message = QStringLiteral("新财政发票作废失败(返回值%1),本次重新结算未保存!").arg(bill.Result);
-    return out;
   }
-  cashier::SaveEBillResult(db, bill.BillNo, QStringLiteral("N"), kind, patient, settlement, bill.ReceiptId, 0);
   return out;
 }
 
