@@ -219,15 +219,18 @@ int RunWorker(const Args& a) {
       if (day[i].stage == *stage && (day[i].workstation == a.worker || a.everyDesk)) mine.push_back(i);
     for (int k = 0; k < int(mine.size()); ++k) {
       const int i = mine[k];
-      qint64 due = 0;
+      // Late only when the workstation's earlier work ran past the
+      // operation's time: waking from the wait for it is the replay's own.
+      qint64 late = 0;
       if (window > 0) {
-        due = stageStart + DueOffsetMs(window, k, int(mine.size()), desk, desks);
+        const qint64 due = stageStart + DueOffsetMs(window, k, int(mine.size()), desk, desks);
         const qint64 early = due - QDateTime::currentMSecsSinceEpoch();
         if (early > 0) QThread::msleep(quint64(early));
+        else late = -early;
       }
       const qint64 started = QDateTime::currentMSecsSinceEpoch();
       const OpOutcome o = ws.Run(day[i]);
-      out << OpLine(i, started, window > 0 ? std::max<qint64>(0, started - due) : 0, o) << "\n";
+      out << OpLine(i, started, late, o) << "\n";
       out.flush();
       // The cashier looks at what the desk did before the next one.
       if (a.thinkMs > 0) QThread::msleep(a.thinkMs);
