@@ -11,9 +11,9 @@
 // connection, cashier and books, stage by stage in the order a day runs.
 // Every operation goes through the service its desk's window calls. With
 // --day-minutes the day runs on its own clock, compressed into M minutes:
-// each operation is issued at its time on that clock and its latency counts
-// from that time, so that one started late because its workstation was
-// still busy counts the wait. The
+// each operation is issued at its time on that clock, and one whose
+// workstation is still busy then counts its latency from that time, so that
+// the wait counts. The
 // report (report.md, report.csv) and the cash each desk took (cash.tsv) go to
 // the report folder; the books are then checked and every break printed
 // with the rows that show it. Exit codes: 0 the day balanced, 3 a break of
@@ -431,8 +431,8 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
   const QString pace =
       load.dayMs > 0
           ? QStringLiteral("on the day's own clock compressed into %1 minutes (a nine-hour shift %2 times as fast): "
-                           "each operation was issued at its time on that clock and its times count from then, so "
-                           "that one started late counts its wait (\"late p95\")")
+                           "each operation was issued at its time on that clock, and one whose workstation was still "
+                           "busy then counts its times from that time, so that its wait counts (\"late p95\")")
                 .arg(QString::number(double(load.dayMs) / 60000.0, 'f', 1))
                 .arg(QString::number(9.0 * 3600000.0 / double(load.dayMs), 'f', 1))
           : QStringLiteral("each workstation pausing %1 ms after each of its operations").arg(load.thinkMs);
