@@ -416,7 +416,7 @@ QString MachineLoad() {
 
 // `after`: the day's daily bills printed again on one workstation after
 // the day, the bills' single-workstation figure (the same wards and
-// charges, where the smaller day before has a twentieth of them).
+// charges, where the smaller one-workstation day has a twentieth of them).
 void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const Pass& after) {
   const std::map<Action, KindFigures> byKind = FiguresByKind(load.options, load.day, load.records);
   std::map<Action, KindFigures> aloneByKind = FiguresByKind(alone.options, alone.day, alone.records);
@@ -440,8 +440,8 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
     << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
     << QString::number(load.seconds, 'f', 1) << " s, " << pace << "; the machine's load average (1, 5, 15 minutes) was " << load.loadStart
     << " as the day started and " << load.loadEnd << " as it ended (" << alone.loadStart << " and " << alone.loadEnd
-    << " for the one workstation before it). \"alone\" is the median of the same action on one "
-    << "workstation, measured in the same run before the day (a day of a twentieth of the size, seed "
+    << " for the one workstation after it). \"alone\" is the median of the same action on one "
+    << "workstation, measured in the same run after the day (a day of a twentieth of the size, seed "
     << alone.options.seed << "), the daily bills' after the day (the day's wards printed again on one workstation). "
     << "\"lock waits\" counts the operations seen waiting on a lock (the server's sessions are looked at every "
     << LockWatch::kLookMs << " ms; a shorter wait may go unseen) or stopped by one and done again, \"lock ms\" the "
@@ -702,11 +702,14 @@ int RunDay(const Args& a) {
     SetUpWorkstations(db, a.day.workstations);
     SetUpReplayWard(db, alone.options);
     SetUpReplayWard(db, load.options);
-    out << "one workstation first, then " << a.day.workstations << "\n";
+    out << a.day.workstations << " workstations, then one\n";
     out.flush();
     after.options = load.options;
-    if (!RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
-        !RunPass(load, a.reportDir, a.reportDir + "/documents.tsv") ||
+    // The one workstation works after the day, on the books the day left:
+    // an operation whose work grows with the day's rows is compared with
+    // itself on those rows, not on a smaller book before them.
+    if (!RunPass(load, a.reportDir, a.reportDir + "/documents.tsv") ||
+        !RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
         !RunPass(after, a.reportDir, QString(), {Stage::Bills}, true))
       return 1;
     WriteCash(cashFile, load.scope);

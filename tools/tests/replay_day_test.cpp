@@ -1,5 +1,5 @@
 // his_replay_day on a small day of the demo hospital (four workstations on
-// the server, one on SQLite, each after its one-workstation pass) in a ward
+// the server, one on SQLite, each followed by its one-workstation pass) in a ward
 // of its own: the day runs through the desks' services, its insured
 // patients through each workstation's own insurance client, and its books
 // balance; a payment row deleted afterwards, or an insured settlement's
@@ -162,7 +162,7 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
                         "where b.ZYH000 like 'R007%' and b.FBBH00 <> 3 and coalesce(j.YBDJH0, '0') <> '0'")
                 .toInt(),
             0);
-  // The one-workstation pass before the day hands in on its own.
+  // The one-workstation pass after the day hands in on its own.
   EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
             Workstations() + 1);
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R507%'").toInt(), 4);
