@@ -307,46 +307,72 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
 void YBLineItemsOf(Database& db, insurance::YBLineItems& items) {
   items.items.assign(items.ids.size(), insurance::YBLineItem());
   if (items.ids.empty()) return;
-  // One statement for the batch's items however many: the numbers go as one
-  // bound array, each row naming its number's place in it, so that nothing
-  // is looked up by number here.
+  QHash<qint64, int> placeOf;
+  placeOf.reserve(qsizetype(items.ids.size()));
   QString list;
   list.reserve(qsizetype(items.ids.size()) * 8 + 2);
   list += QLatin1Char('{');
-  for (const qint64 id : items.ids) {
-    if (list.size() > 1) list += QLatin1Char(',');
-    list += QString::number(id);
+  for (size_t i = 0; i < items.ids.size(); ++i) {
+    if (i > 0) list += QLatin1Char(',');
+    list += QString::number(items.ids[i]);
+    placeOf.insert(items.ids[i], int(i));
   }
   list += QLatin1Char('}');
+  // One statement for the batch's items however many, the numbers bound as
+  // one array. Tested against the array's hash as the catalogue is read
+  // through (or looked up by key for a few), where joined to the numbers the
+  // whole catalogue would be hashed first: a long stay's thousands of items
+  // of a catalogue of a hundred thousand took three times as long.
   QSqlQuery q = db.select(
-      "select u.N, c.BH0000, c.GJBM00, f.SFYLXM, f.XMMC00"
-      " from unnest(cast(:lvIDS as bigint[])) with ordinality as u (SFXMID, N)"
-      " join BM_YYSFXM c on c.SFXMID = u.SFXMID left join BM_FPXM00 f on f.FPXMID = c.ZYFPID",
+      "select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where c.SFXMID = any(cast(:lvIDS as bigint[]))",
       {{":lvIDS", list}});
   RowCells rows(q);
-  // The items fall under a dozen or so invoice items: each name is kept
-  // once, shared by its items.
-  std::vector<QString> invoiceItems;
+  // By place, the item's invoice item (-1 none); the invoice items, a dozen
+  // or so, are read apart, so that no line's name crosses more than once.
+  std::vector<qint64> invoiceItemOf(items.ids.size(), -1);
+  QSet<qint64> invoiceItemIds;
   while (rows.next()) {
-    const qint64 n = rows.number(0);
-    if (n < 1 || n > qint64(items.items.size())) continue;
-    const qint64 id = items.ids[size_t(n - 1)];
-    insurance::YBLineItem& item = items.items[size_t(n - 1)];
+    const auto place = placeOf.constFind(rows.number(0));
+    if (place == placeOf.cend()) continue;
+    insurance::YBLineItem& item = items.items[size_t(*place)];
     // As the lines' join gives them (trimmed as the request writes them): an
-    // empty code or invoice item's name is none.
-    QString code = rows.text(1), invoiceItem = rows.text(4);
-    item.code = code.isEmpty() ? QString::number(id) : std::move(code).trimmed();
+    // empty code is none.
+    QString code = rows.text(1);
+    item.code = code.isEmpty() ? QString::number(items.ids[size_t(*place)]) : std::move(code).trimmed();
     item.nationalCode = rows.text(2).trimmed();
-    invoiceItem = invoiceItem.isEmpty() ? QStringLiteral("其他费") : std::move(invoiceItem).trimmed();
-    const auto known = std::find(invoiceItems.cbegin(), invoiceItems.cend(), invoiceItem);
-    if (known != invoiceItems.cend()) {
-      item.invoiceItem = *known;
-    } else {
-      invoiceItems.push_back(invoiceItem);
-      item.invoiceItem = std::move(invoiceItem);
-    }
-    item.covered = rows.text(3) == QLatin1String("Y");
     item.known = true;
+    if (!rows.isNull(3)) {
+      const qint64 invoiceItem = rows.number(3);
+      invoiceItemOf[size_t(*place)] = invoiceItem;
+      invoiceItemIds.insert(invoiceItem);
+    }
+  }
+  struct InvoiceItem {
+    QString name = QStringLiteral("其他费");
+    bool covered = false;
+  };
+  QHash<qint64, InvoiceItem> invoiceItems;
+  if (!invoiceItemIds.isEmpty()) {
+    QStringList ids;
+    for (const qint64 id : invoiceItemIds) ids << QString::number(id);
+    QSqlQuery f = db.select("select FPXMID, SFYLXM, XMMC00 from BM_FPXM00 where FPXMID = any(cast(:lvIDS as bigint[]))",
+                            {{":lvIDS", "{" + ids.join(',') + "}"}});
+    while (f.next()) {
+      // An empty invoice item's name is none.
+      const QString name = f.value(2).toString();
+      invoiceItems[f.value(0).toLongLong()] = {name.isEmpty() ? QStringLiteral("其他费") : name.trimmed(),
+                                              f.value(1).toString() == QLatin1String("Y")};
+    }
+  }
+  const InvoiceItem none;
+  for (size_t i = 0; i < items.items.size(); ++i) {
+    insurance::YBLineItem& item = items.items[i];
+    if (!item.known) continue;
+    const auto found = invoiceItemOf[i] < 0 ? invoiceItems.cend() : invoiceItems.constFind(invoiceItemOf[i]);
+    const InvoiceItem& invoiceItem = found == invoiceItems.cend() ? none : *found;
+    // Shared by the invoice item's items.
+    item.invoiceItem = invoiceItem.name;
+    item.covered = invoiceItem.covered;
   }
 }
 
