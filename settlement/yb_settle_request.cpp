@@ -126,18 +126,17 @@ QString YBSettleRequestWriter::SettleSection(const YBSettleRequestStay& stay, co
   return Section("zysfyjs");
 }
 
-bool YBSettleRequestWriter::SaveSettleRequest(QStringList& l, const YBSettleRequestStay& stay,
+bool YBSettleRequestWriter::SaveSettleRequest(insurance::YBRequestParts& request, const YBSettleRequestStay& stay,
                                               const YBSettleRequestContext& ctx, YBSettleRequestState& state) {
-  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
+  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") request.tail << "[sfdyfp]" << "fpsfdy=N";
   const QString folder = IsCardInsured(stay) ? s_.ybDir : s_.nhDir;
-  state.RequestLines = l;
-  if (!exchange_.SaveRequest(l, folder)) {
+  if (!exchange_.SaveRequest(request, folder)) {
     state.SentDetailTotal = Money();
     return false;
   }
   state.Folder = folder;
   if (p_.YBBRCYJSSFBCWJ == "Y")
-    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+    exchange_.LogYBRequest(request, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
   return true;
 }
 
@@ -231,7 +230,8 @@ QString YBSettleRequestWriter::ItemSection(const YBSettleRequestStay& stay, cons
 
 insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleRequestStay& stay,
                                                                 const YBSettleRequestContext& ctx,
-                                                                const YBSettleRequestState& state, bool withDate) {
+                                                                const YBSettleRequestState& state, bool withDate,
+                                                                bool encoded) {
   YBBatchRange range;
   range.stay = stay.ZYID00;
   range.firstDoc = state.UploadQSDJH0;
@@ -276,6 +276,7 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   how.withDate = withDate;
   how.itemTotals = true;
   how.inDocumentOrder = false;
+  if (encoded) how.codePage = &s_.codePage;
   insurance::YBLineItems items;
   if (itemsApart) {
     // The rows are at hand on this engine: their items are gathered, read,
@@ -376,9 +377,10 @@ void YBLineItemsOf(Database& db, insurance::YBLineItems& items) {
   }
 }
 
-bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,
-                                       const YBSettleRequestContext& ctx, YBSettleRequestState& state,
-                                       const QString& itemSection) {
+bool YBSettleRequestWriter::AppendBody(insurance::YBRequestParts& request, bool bj, bool upload,
+                                       const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                                       YBSettleRequestState& state, const QString& itemSection) {
+  QStringList& l = request.head;
   const bool cardInsured = IsCardInsured(stay);
   l << "bcsfcs=" + state.Bcsfcs;
   const QString diag = ChooseSettleDiagCode(db_, p_.diag, bj ? ctx.SpecialDiseaseCodes : ctx.YBDiagCode,
@@ -397,9 +399,13 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, con
   const bool withDate = !cardInsured &&
                         (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
                         !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
+  // The upload's lines go into the file's code page as they are read (tens
+  // of thousands of them on a long stay), unless a value cannot be written
+  // so: read again as text, the lines name it for the refusal.
   insurance::YBBatchLines items =
-      upload ? ReadUploadLines(stay, ctx, state, withDate)
+      upload ? ReadUploadLines(stay, ctx, state, withDate, EncodesCharacterByCharacter(s_.codePage))
              : insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
+  if (items.unencoded) items = ReadUploadLines(stay, ctx, state, withDate, false);
   if (!items.refusal.isEmpty()) {
     if (ui_.errorBox) ui_.errorBox(items.refusal);
     return false;
@@ -434,6 +440,7 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, con
   if (items.rows > 0) {
     l << itemSection;
     l.append(std::move(items.lines));
+    request.encoded = std::move(items.encoded);
   }
   const Money total = items.total;
   state.SentDetailTotal = total;
@@ -448,12 +455,12 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
   const Count count = SettlementCount(stay);
   state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
   state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
-  state.RequestLines.clear();
   if (!PrepareBatch(variant, true, stay, ctx, state)) return false;
 
   const bool cardInsured = IsCardInsured(stay);
   const bool pre = state.PreSettleFlag == "1";
-  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
+  insurance::YBRequestParts request{{SettleSection(stay, state), QStringLiteral("request=TRUE")}, {}, {}};
+  QStringList& l = request.head;
   if (cardInsured) {
     l << "cardno=" + stay.YBKH00 << "yy_djlsh0=" + state.RequestSerial;
   } else {
@@ -462,11 +469,11 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
   }
   l << "zylsh0=" + stay.YBZYH0;
   const Money before = state.SentDetailTotal;
-  if (!AppendBody(l, false, variant == "1", stay, ctx, state, ItemSection(stay, ctx, state))) {
+  if (!AppendBody(request, false, variant == "1", stay, ctx, state, ItemSection(stay, ctx, state))) {
     state.SentDetailTotal = before;
     return false;
   }
-  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
+  if (!SaveSettleRequest(request, stay, ctx, state)) return false;
   state.DBZAmountsSet = !ctx.DBZCode.isEmpty();
   if (state.DBZAmountsSet) {
     state.DBZQuotaAmount = GetDBZAmount(db_, ctx.DBZCode, "1", stay.ZYID00);
@@ -485,7 +492,6 @@ bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 docu
   state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
   if (part == QLatin1String("1")) state.RequestSerial += QStringLiteral("-1");
   state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
-  state.RequestLines.clear();
   StoredProc b(db_, "SP_ZY_YBJK00_FJ0000");
   b.set("AD_QSDJH0", document).set("AD_JSDJH0", document);
   b.set("as_QSRQ00", state.UploadQSRQ00).set("as_ZZRQ00", state.UploadZZRQ00);
@@ -500,17 +506,18 @@ bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 docu
   }
   state.DetailBatchId = QString::number(state.RequestBatchId);
 
-  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
+  insurance::YBRequestParts request{{SettleSection(stay, state), QStringLiteral("request=TRUE")}, {}, {}};
+  QStringList& l = request.head;
   if (IsCardInsured(stay))
     l << "cardno=" + stay.YBKH00;
   else
     AppendRuralIdentity(l, stay, true, state);
   l << "zylsh0=" + stay.YBZYH0;
-  if (!AppendBody(l, false, false, stay, ctx, state, ItemSection(stay, ctx, state))) {
+  if (!AppendBody(request, false, false, stay, ctx, state, ItemSection(stay, ctx, state))) {
     state.SentDetailTotal = Money();
     return false;
   }
-  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
+  if (!SaveSettleRequest(request, stay, ctx, state)) return false;
   if (settleType != kNone && ledger_) ledger_(settleType);
   return true;
 }
@@ -524,16 +531,17 @@ bool YBSettleRequestWriter::WriteBJSettleRequest(const QString& variant, const Q
   state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
   state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
   if (!PrepareBatch(QString(), false, stay, ctx, state)) return false;
-  state.RequestLines.clear();
 
   const bool cardInsured = IsCardInsured(stay);
-  QStringList l{QStringLiteral("[zysf]"), QStringLiteral("request=TRUE"), "sfzhao=" + ctx.YBRequestSfzhao};
+  insurance::YBRequestParts request{
+      {QStringLiteral("[zysf]"), QStringLiteral("request=TRUE"), "sfzhao=" + ctx.YBRequestSfzhao}, {}, {}};
+  QStringList& l = request.head;
   if (cardInsured)
     l << "cardno=" + stay.YBKH00;
   else
     AppendRuralIdentity(l, stay, false, state);
   l << "zylsh0=" + stay.BJZYH0 << "yy_djlsh0=" + state.RequestSerial;
-  if (!AppendBody(l, true, false, stay, ctx, state, QStringLiteral("[zysfmx]"))) {
+  if (!AppendBody(request, true, false, stay, ctx, state, QStringLiteral("[zysfmx]"))) {
     state.SentDetailTotal = Money();
     return false;
   }
@@ -541,8 +549,7 @@ bool YBSettleRequestWriter::WriteBJSettleRequest(const QString& variant, const Q
   const QString folder = settleType == "3" && !s_.bjDir.trimmed().isEmpty() ? s_.bjDir
                          : cardInsured                                        ? s_.ybDir
                                                                               : s_.nhDir;
-  state.RequestLines = l;
-  if (!exchange_.SaveRequest(l, folder)) {
+  if (!exchange_.SaveRequest(request, folder)) {
     state.SentDetailTotal = Money();
     return false;
   }

@@ -537,7 +537,7 @@ TEST_P(YBSettleRequestTest, ALongStaysUploadWritesEveryLineByteForByte) {
     switch (k % 4) {
       case 0: return QStringLiteral("药品%1号").arg(k);
       case 1: return QStringLiteral("Vitamin B%1 tablets").arg(k);
-      case 2: return QStringLiteral("  注射液（%1ml） ").arg(k);
+      case 2: return QStringLiteral("  注射液（%1ml）\u3000").arg(k);
       default: return QStringLiteral("检查%1-CT").arg(k);
     }
   };
@@ -640,6 +640,47 @@ TEST_P(YBSettleRequestTest, ALongStaysUploadWritesEveryLineByteForByte) {
     EXPECT_EQ(QString(QStringDecoder("GBK").decode(file)).split("\r\n"), (expected + QStringList{""}));
     EXPECT_TRUE(file == Gbk(expected));
     EXPECT_EQ(state.SentDetailTotal, total);
+    db().rollback();
+  }
+}
+
+// The upload writes its lines in the code page as it reads them; a value
+// that would break a line or that the code page lacks still refuses the
+// request by name, and one whose break only trails it goes out trimmed.
+TEST_P(YBSettleRequestTest, AnUploadedValueTheFileCannotCarryIsRefusedByName) {
+  const struct {
+    const char* name;
+    QString itemName;
+    bool written;
+    QString notice;  // its start, "提示:" taken off
+  } cases[] = {
+      {"a line break inside", "血常规\r\n复查", false, "医保请求的值“血常规 复查”含有换行"},
+      {"a character the code page lacks", "心电图😀", false, "医保请求的值“心电图😀”含有医保交换文件的字符集(GBK)不能表示的字符"},
+      {"a break and a wide blank around it", "\u3000心电图\n", true, ""},
+  };
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec s = testing::NthStay(++n, "V");
+    SeedStay(s);
+    testing::SeedDocument(db(), s, Document{s.stay * 10 + 3, "20261204", {Line{10, c.itemName, Money::fromCents(800), 1, {}}}});
+    QFile::remove(ybDir + "/request.txt");
+    ctx = {};
+    state = {};
+    state.UploadQSDJH0 = s.stay * 10 + 1;
+    state.UploadZZDJH0 = s.stay * 10 + 3;
+    notices.clear();
+    EXPECT_EQ(Request("1", "0", StayOf(s)), c.written);
+    if (c.written) {
+      EXPECT_TRUE(notices.isEmpty()) << notices.join("\n").toStdString();
+      const QStringList lines = File(ybDir);
+      const QStringList last{"SF010", "心电图", "无", "次", "8", "1", "8", "20261204"};
+      EXPECT_EQ(lines.mid(lines.size() - 8), last);
+    } else {
+      ASSERT_EQ(notices.size(), 1);
+      EXPECT_TRUE(notices[0].startsWith("提示:" + c.notice)) << notices[0].toStdString();
+      EXPECT_FALSE(QFile::exists(ybDir + "/request.txt"));
+    }
     db().rollback();
   }
 }
