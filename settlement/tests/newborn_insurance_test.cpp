@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "core/db/stored_proc.h"
 #include "core/session/session_state.h"
 #include "insurance/newborn_insurance.h"
 #include "insurance/newborn_reupload_form.h"
@@ -449,6 +450,14 @@ TEST_P(NewbornInsuranceTest, TheReuploadWindowRedoesEachExchange) {
   EXPECT_EQ(Document(501), "");
   sent(f.bt_xsrqxry, {"yb [xserydjcx]"});
   EXPECT_EQ(Serial(s), "");
+  // A preparation the schema refuses is told, and nothing is sent.
+  const ProcInfo prepare = *procs::findProcedure("SP_ZY_YBJK00_YEFJ00");
+  procs::registerProcedure({"SP_ZY_YBJK00_YEFJ00", [](ProcCall& c) { c.fail("婴儿费用明细生成失败", "test"); },
+                            prepare.takesCommitFlag, prepare.autonomous});
+  f.SelectSettlement(0);
+  refused(f.bt_xsrfyfs, "婴儿费用明细生成失败");
+  procs::registerProcedure(prepare);
+  EXPECT_EQ(Document(501), "");
   // A settlement without lines is not sent.
   f.SelectSettlement(1);
   refused(f.bt_xsrfyfs, "该笔结算没有费用明细,无法进行费用发送！");
