@@ -103,6 +103,7 @@ int deskRows(Database& db, Report report, const rf::ReportPeriod& p, his::GridMo
       r.select = spec.select;
       r.captions = &spec.captions;
       r.scratchTables = spec.scratchTables;
+      r.kind = spec.run;
       r.previousBatch = batch;
       const rf::BatchResult out = rf::RunReportBatch(db, r);
       batch = out.batch;
