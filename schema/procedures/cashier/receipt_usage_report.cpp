@@ -96,7 +96,7 @@ void receiptUsage(ProcCall& c) {
   // greatest come out of the run's own grouping, with no second pass over
   // the papers in order.
   const QString runs = QStringLiteral(
-      "select N.KIND, N.CASHIER, N.PREFIX, N.AMOUNT, N.VOIDED,"
+      "select N.KIND, N.CASHIER, N.PREFIX, cast(round(N.AMOUNT * 10000) as bigint) UNITS, N.VOIDED,"
       " N.NUM - dense_rank() over (partition by N.KIND, N.CASHIER, N.PREFIX order by N.NUM) RUN,"
       " substr('000000000000000000' || N.DIGITS, length(N.DIGITS) + 1) || N.PRINTED || :sep || N.SERIAL PAPER"
       " from (") + numbers + QStringLiteral(") N");
@@ -104,9 +104,10 @@ void receiptUsage(ProcCall& c) {
   binds.emplace_back(QStringLiteral(":id"), batch);
   binds.emplace_back(QStringLiteral(":ws"), blankCharacters());
   binds.emplace_back(QStringLiteral(":sep"), QString(QChar(1)));
-  // Amounts are rounded to the column's scale after summing, so that
-  // SQLite's binary sums keep no residue past the cent. The kind's name
-  // joins the runs once they are counted.
+  // Amounts are summed as whole units of the column's scale (a ten
+  // thousandth), so that SQLite's sums are exact and PostgreSQL keeps a
+  // small integer per run in place of a decimal's working state. The kind's
+  // name joins the runs once they are counted.
   auto serialOf = [](const char* paper) {
     return QStringLiteral("substr(G.%1, instr(G.%1, :sep) + 1)").arg(QLatin1String(paper));
   };
@@ -123,8 +124,8 @@ void receiptUsage(ProcCall& c) {
               QStringLiteral(
                   ", G.PAPERS, G.AMOUNT, G.VOIDED, G.VOIDED_AMOUNT, G.PAPERS - G.VOIDED, G.VALID_AMOUNT from ("
                   " select R.KIND, R.CASHIER, R.PREFIX, min(R.PAPER) FIRST_PAPER, max(R.PAPER) LAST_PAPER,"
-                  " count(*) PAPERS, round(sum(R.AMOUNT), 4) AMOUNT, sum(R.VOIDED) VOIDED,"
-                  " round(sum(R.VOIDED * R.AMOUNT), 4) VOIDED_AMOUNT, round(sum((1 - R.VOIDED) * R.AMOUNT), 4) VALID_AMOUNT"
+                  " count(*) PAPERS, sum(R.UNITS) / 10000.0 AMOUNT, sum(R.VOIDED) VOIDED,"
+                  " sum(R.VOIDED * R.UNITS) / 10000.0 VOIDED_AMOUNT, sum((1 - R.VOIDED) * R.UNITS) / 10000.0 VALID_AMOUNT"
                   " from (") +
               runs +
               QStringLiteral(") R group by R.KIND, R.CASHIER, R.PREFIX, R.RUN) G"
