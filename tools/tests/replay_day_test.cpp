@@ -57,7 +57,7 @@ class ReplayDayTest : public testing::DbTest {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
       const QStringList c = line.split(',');
-      if (c.size() != 12) continue;
+      if (c.size() != 13) continue;
       // An action's insured stays have a row of their own.
       auto& row = rows[c[0].section(QStringLiteral(" ("), 0, 0)];
       row.first += c[1].toInt();
@@ -170,8 +170,13 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
 }
 
 TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
-  const ReplayRun day = Replay();
+  // This day runs on its own clock, compressed into six seconds: each
+  // workstation waits for its operations' times, and its books balance too.
+  const ReplayRun day = Replay({"--day-minutes", "0.1"});
   ASSERT_EQ(day.code, 0) << day.out.toStdString() << day.err.toStdString();
+  QFile report(QDir(programDir()).filePath("replay-report/report.md"));
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains("compressed into 0.1 minutes"));
   // An open deposit of a stay the day did not settle, on its receipt.
   QSqlQuery q = db().select("select j.DJH000, j.BRID00, j.PJH000 from ZY_BRJFB0 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
                             "where b.ZYH000 like 'R007%' and j.JZDH00 = 0 and j.JFLBID = 2 and j.JFJE00 > 0 "
