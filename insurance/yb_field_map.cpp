@@ -159,7 +159,7 @@ YBFieldMapCursor::Seen* YBFieldMapCursor::Remember(Repeats& r, QByteArrayView ce
     ++r.misses;
     return nullptr;
   }
-  r.seen.push_back({cell.toByteArray(), CellText(row, column, floating), {}, false});
+  r.seen.push_back({cell.toByteArray(), CellText(row, column, floating)});
   return &r.seen.back();
 }
 
@@ -220,6 +220,37 @@ bool AsciiCellBytes(QByteArrayView cell, bool floating, QByteArrayView* out) {
   return true;
 }
 
+// Whether a cell's UTF-8 holds more than ASCII, no line break, and no
+// blank at either end (trimmed, it would stay as it is).
+bool OutsideAsciiAndUntrimmed(QByteArrayView cell) {
+  const auto* p = reinterpret_cast<const unsigned char*>(cell.data());
+  const qsizetype n = cell.size();
+  if (n == 0 || (p[0] < 0x80 && IsAsciiSpace(char(p[0]))) || (p[n - 1] < 0x80 && IsAsciiSpace(char(p[n - 1]))))
+    return false;
+  bool wide = false, breaks = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    wide |= p[i] >= 0x80;
+    breaks |= (p[i] == '\r') | (p[i] == '\n');
+  }
+  if (!wide || breaks) return false;
+  // The first and last characters, where wide: a blank of them is trimmed.
+  // (A sequence that is no UTF-8 reads as a blank here: the text's way
+  // takes it.)
+  const auto blankAt = [&](qsizetype i) {
+    const unsigned char b = p[i];
+    char32_t c;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n) c = char32_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+    else if (b >= 0xE0 && b <= 0xEF && i + 2 < n)
+      c = char32_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+    else return true;
+    return QChar::isSpace(c);
+  };
+  if (p[0] >= 0x80 && blankAt(0)) return false;
+  qsizetype last = n - 1;
+  while (last > 0 && (p[last] & 0xC0) == 0x80) --last;
+  return !(p[last] >= 0x80 && blankAt(last));
+}
+
 // A text as one line of the request in the code page.
 bool AppendEncodedLine(QStringView text, CodePageEncoder& encoder, QByteArray& out) {
   const char16_t* p = text.utf16();
@@ -232,35 +263,37 @@ bool AppendEncodedLine(QStringView text, CodePageEncoder& encoder, QByteArray& o
 
 }  // namespace
 
-bool YBFieldMapCursor::Encode(const RowCells& row, int column, bool floating, Repeats* repeats, const QString* text,
+bool YBFieldMapCursor::Encode(const RowCells& row, int column, bool floating, const QString* text,
                               const QString& defaultValue, CodePageEncoder& encoder, QByteArray& out) const {
   if (text) return AppendEncodedLine(text->isEmpty() ? defaultValue : *text, encoder, out);
   if (column < 0) return AppendEncodedLine(defaultValue, encoder, out);
-  if (!row.readsResultText(column)) {
-    const QString t = CellText(row, column, floating);
-    return AppendEncodedLine(t.isEmpty() ? defaultValue : t, encoder, out);
+  if (row.readsResultText(column)) {
+    const QByteArrayView cell = row.resultText(column);
+    if (cell.isNull()) return AppendEncodedLine(defaultValue, encoder, out);
+    QByteArrayView ascii;
+    if (AsciiCellBytes(cell, floating, &ascii)) {
+      if (ascii.isEmpty()) return AppendEncodedLine(defaultValue, encoder, out);
+      out.append(ascii.data(), ascii.size());
+      out.append("\r\n", 2);
+      return true;
+    }
+    if (!floating && OutsideAsciiAndUntrimmed(cell)) {
+      // Straight from the cell's UTF-8 (names: thousands of texts, each
+      // character's bytes looked up once), into room for four bytes a byte.
+      const qsizetype at = out.size();
+      out.resize(at + 4 * cell.size() + 2);
+      char* end = encoder.WriteUtf8(cell, out.data() + at);
+      if (end) {
+        *end++ = '\r';
+        *end++ = '\n';
+        out.resize(end - out.constData());
+        return true;
+      }
+      out.resize(at);
+    }
   }
-  const QByteArrayView cell = row.resultText(column);
-  if (cell.isNull()) return AppendEncodedLine(defaultValue, encoder, out);
-  QByteArrayView ascii;
-  if (AsciiCellBytes(cell, floating, &ascii)) {
-    if (ascii.isEmpty()) return AppendEncodedLine(defaultValue, encoder, out);
-    out.append(ascii.data(), ascii.size());
-    out.append("\r\n", 2);
-    return true;
-  }
-  // Names and units repeat: each text's line is encoded once.
-  Seen* seen = repeats ? Remember(*repeats, cell, row, column, floating) : nullptr;
-  if (!seen) {
-    const QString t = CellText(row, column, floating);
-    return AppendEncodedLine(t.isEmpty() ? defaultValue : t, encoder, out);
-  }
-  if (!seen->isEncoded) {
-    if (!AppendEncodedLine(seen->text.isEmpty() ? defaultValue : seen->text, encoder, seen->encoded)) return false;
-    seen->isEncoded = true;
-  }
-  out.append(seen->encoded);
-  return true;
+  const QString t = CellText(row, column, floating);
+  return AppendEncodedLine(t.isEmpty() ? defaultValue : t, encoder, out);
 }
 
 bool YBFieldMapCursor::AppendEncoded(const RowCells& row, CodePageEncoder& encoder, QByteArray& out,
@@ -268,14 +301,14 @@ bool YBFieldMapCursor::AppendEncoded(const RowCells& row, CodePageEncoder& encod
   for (size_t at = 0; at < columns_.size(); ++at) {
     const Column& c = columns_[at];
     const QString* text = given && c.index >= 0 ? (*given)[size_t(c.index)] : nullptr;
-    if (!Encode(row, c.index, c.floating, &repeats_[at], text, c.defaultValue, encoder, out)) return false;
+    if (!Encode(row, c.index, c.floating, text, c.defaultValue, encoder, out)) return false;
   }
   return true;
 }
 
 bool YBFieldMapCursor::AppendEncodedCell(const RowCells& row, int column, CodePageEncoder& encoder,
                                          QByteArray& out) const {
-  return Encode(row, column, false, nullptr, nullptr, QString(), encoder, out);
+  return Encode(row, column, false, nullptr, QString(), encoder, out);
 }
 
 YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKind, bool withDate) {

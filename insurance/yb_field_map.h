@@ -79,8 +79,6 @@ class YBFieldMapCursor {
   struct Seen {
     QByteArray cell;
     QString text;
-    QByteArray encoded;  // the text's bytes in the code page, once asked for
-    bool isEncoded = false;
   };
   struct Repeats {
     std::vector<Seen> seen;
@@ -92,8 +90,8 @@ class YBFieldMapCursor {
   QString Text(const RowCells& row, size_t at) const;
   // The text of a cell, `text`, or the column's default where either is
   // empty, written as a line at the end of `out`.
-  bool Encode(const RowCells& row, int column, bool floating, Repeats* repeats, const QString* text,
-              const QString& defaultValue, CodePageEncoder& encoder, QByteArray& out) const;
+  bool Encode(const RowCells& row, int column, bool floating, const QString* text, const QString& defaultValue,
+              CodePageEncoder& encoder, QByteArray& out) const;
 
   std::vector<Column> columns_;
   mutable std::vector<Repeats> repeats_;

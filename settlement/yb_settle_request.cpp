@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <charconv>
 #include <QSqlRecord>
 
 #include "core/base/text_helpers.h"
@@ -286,70 +287,72 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   if (itemsApart) {
     // The rows are at hand on this engine: their items are gathered, read,
     // and the rows read again from the first.
-    const int id = rows.indexOf(QStringLiteral("XMBH00"));
-    // By item, its place plus one (none yet: zero).
-    QHash<qint64, int> placed;
-    if (rows.size() > 0) items.ofRow.reserve(size_t(rows.size()));
-    while (rows.next()) {
-      if (rows.isNull(id)) {
-        items.ofRow.push_back(-1);
-        continue;
-      }
-      const qint64 item = rows.number(id);
-      int& place = placed[item];
-      if (place == 0) {
-        items.ids.push_back(item);
-        place = int(items.ids.size());
-      }
-      items.ofRow.push_back(place - 1);
-    }
-    YBLineItemsOf(db_, items);
-    rows.rewind();
+    YBLineItemsOf(db_, rows, rows.indexOf(QStringLiteral("XMBH00")), items);
     how.items = &items;
   }
   return insurance::ReadYBLines(rows, map, how);
 }
 
-void YBLineItemsOf(Database& db, insurance::YBLineItems& items) {
+void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items) {
+  // By item, its place plus one (none yet: zero).
+  QHash<qint64, int> placed;
+  if (rows.size() > 0) {
+    items.ofRow.reserve(size_t(rows.size()));
+    placed.reserve(rows.size());
+  }
+  while (rows.next()) {
+    if (rows.isNull(column)) {
+      items.ofRow.push_back(-1);
+      continue;
+    }
+    const qint64 item = rows.number(column);
+    int& place = placed[item];
+    if (place == 0) {
+      items.ids.push_back(item);
+      place = int(items.ids.size());
+    }
+    items.ofRow.push_back(place - 1);
+  }
+  rows.rewind();
   items.items.assign(items.ids.size(), insurance::YBLineItem());
   if (items.ids.empty()) return;
-  QHash<qint64, int> placeOf;
-  placeOf.reserve(qsizetype(items.ids.size()));
-  QString list;
+  QByteArray list;
   list.reserve(qsizetype(items.ids.size()) * 8 + 2);
-  list += QLatin1Char('{');
+  list += '{';
   for (size_t i = 0; i < items.ids.size(); ++i) {
-    if (i > 0) list += QLatin1Char(',');
-    list += QString::number(items.ids[i]);
-    placeOf.insert(items.ids[i], int(i));
+    if (i > 0) list += ',';
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, items.ids[i]);
+    list.append(digits, written.ptr - digits);
   }
-  list += QLatin1Char('}');
+  list += '}';
   // One statement for the batch's items however many, the numbers bound as
   // one array. Tested against the array's hash as the catalogue is read
   // through (or looked up by key for a few), where joined to the numbers the
   // whole catalogue would be hashed first: a long stay's thousands of items
-  // of a catalogue of a hundred thousand took three times as long.
+  // of a catalogue of a hundred thousand took twice as long.
   QSqlQuery q = db.select(
       "select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where c.SFXMID = any(cast(:lvIDS as bigint[]))",
-      {{":lvIDS", list}});
-  RowCells rows(q);
-  // By place, the item's invoice item (-1 none); the invoice items, a dozen
-  // or so, are read apart, so that no line's name crosses more than once.
+      {{":lvIDS", QString::fromLatin1(list)}});
+  RowCells catalogue(q);
+  // By place, the item's invoice item (-1 none). The invoice items, a dozen
+  // or so, are read apart: their names cross once, not once an item.
   std::vector<qint64> invoiceItemOf(items.ids.size(), -1);
   QSet<qint64> invoiceItemIds;
-  while (rows.next()) {
-    const auto place = placeOf.constFind(rows.number(0));
-    if (place == placeOf.cend()) continue;
-    insurance::YBLineItem& item = items.items[size_t(*place)];
+  while (catalogue.next()) {
+    const auto at = placed.constFind(catalogue.number(0));
+    if (at == placed.cend()) continue;
+    const size_t place = size_t(*at - 1);
+    insurance::YBLineItem& item = items.items[place];
     // As the lines' join gives them (trimmed as the request writes them): an
     // empty code is none.
-    QString code = rows.text(1);
-    item.code = code.isEmpty() ? QString::number(items.ids[size_t(*place)]) : std::move(code).trimmed();
-    item.nationalCode = rows.text(2).trimmed();
+    QString code = catalogue.text(1);
+    item.code = code.isEmpty() ? QString::number(items.ids[place]) : std::move(code).trimmed();
+    item.nationalCode = catalogue.text(2).trimmed();
     item.known = true;
-    if (!rows.isNull(3)) {
-      const qint64 invoiceItem = rows.number(3);
-      invoiceItemOf[size_t(*place)] = invoiceItem;
+    if (!catalogue.isNull(3)) {
+      const qint64 invoiceItem = catalogue.number(3);
+      invoiceItemOf[place] = invoiceItem;
       invoiceItemIds.insert(invoiceItem);
     }
   }

@@ -59,10 +59,10 @@ struct YBPreparedLinesSql {
 // fill from the batch's items read at once (YBLineItemsOf).
 YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& range, Binds& binds,
                                      const QStringList& wanted = {}, bool itemsApart = false);
-// The catalogue's values of the items numbered in `items.ids`, into
-// `items.items` place by place (PostgreSQL; one the catalogue lacks is left
-// unknown).
-void YBLineItemsOf(Database& db, insurance::YBLineItems& items);
+// The items of the rows' `column` (their numbers) gathered into `items`
+// and their catalogue values read at once, place by place (PostgreSQL; one
+// the catalogue lacks is left unknown); the rows are back before the first.
+void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items);
 
 // The settlement form's values the writer reads.
 struct YBSettleRequestStay {
