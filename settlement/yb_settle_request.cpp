@@ -16,6 +16,19 @@ namespace {
 
 const QString kNone = QStringLiteral("-1");
 
+// The regional upload's unsent range.
+YBBatchRange UploadRange(const YBSettleRequestStay& stay, const YBSettleRequestState& state) {
+  YBBatchRange range;
+  range.stay = stay.ZYID00;
+  range.firstDoc = state.UploadQSDJH0;
+  range.lastDoc = state.UploadZZDJH0;
+  range.fromDate = state.UploadQSRQ00;
+  range.toDate = state.UploadZZRQ00;
+  range.owner = stay.ownerText;
+  range.unsentOnly = true;
+  return range;
+}
+
 }  // namespace
 
 QString YBOwnerCondition(const QString& owner, const QString& alias, Binds& b) {
@@ -185,7 +198,7 @@ bool YBSettleRequestWriter::PrepareBatch(const QString& variant, bool check, con
   }
   if (upload) {
     // The upload's lines go from one read of the charge lines into the
-    // request (ReadUploadLines); nothing reads them from a batch later.
+    // request (ReadYBRangeLines); nothing reads them from a batch later.
     state.RequestBatchId = db_.nextVal("SQ_ZY_TEMP00_ID0000");
     state.DetailBatchId = QString::number(state.RequestBatchId);
     return true;
@@ -229,20 +242,11 @@ QString YBSettleRequestWriter::ItemSection(const YBSettleRequestStay& stay, cons
   return Section("zysfyjsmx");
 }
 
-insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleRequestStay& stay,
-                                                                const YBSettleRequestContext& ctx,
-                                                                const YBSettleRequestState& state, bool withDate) {
-  YBBatchRange range;
-  range.stay = stay.ZYID00;
-  range.firstDoc = state.UploadQSDJH0;
-  range.lastDoc = state.UploadZZDJH0;
-  range.fromDate = state.UploadQSRQ00;
-  range.toDate = state.UploadZZRQ00;
-  range.owner = stay.ownerText;
-  range.unsentOnly = true;
+insurance::YBBatchLines ReadYBRangeLines(Database& db, const YBBatchRange& range, const QString& sendKind,
+                                          qint64 batch, bool withDate) {
   // What the field map sends, what the totals and the order need: a line
   // carries nothing else here.
-  const std::vector<insurance::YBFieldMapRow> map = insurance::ReadYBFieldMap(db_, ctx.YBSendKind);
+  const std::vector<insurance::YBFieldMapRow> map = insurance::ReadYBFieldMap(db, sendKind);
   QStringList wanted{"DJH000", "MXID00", "XMJE00", "FPXMMC", "SFYB00"};
   if (withDate) wanted << "CZRQ00";
   for (const insurance::YBFieldMapRow& m : map) wanted << m.column;
@@ -251,8 +255,8 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   // each line's item up in the catalogue one at a time (a long stay has tens
   // of thousands of lines of as many items): the lines are read without the
   // catalogue, and their items in one read of the catalogue by their numbers.
-  const bool itemsApart = db_.engine() == Engine::PostgreSQL;
-  const YBPreparedLinesSql lines = YBPreparedLinesOf(db_.engine(), range, b, wanted, itemsApart);
+  const bool itemsApart = db.engine() == Engine::PostgreSQL;
+  const YBPreparedLinesSql lines = YBPreparedLinesOf(db.engine(), range, b, wanted, itemsApart);
   // The prepared lines' columns the map names besides: the batch's number,
   // and none for a column these lines do not fill. A name that is no column
   // of the prepared lines stays out, and the map's check refuses it.
@@ -262,15 +266,15 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
     if (lines.expressions[i] != QLatin1String("null") || filledApart)
       select << lines.expressions[i] + " as " + lines.columns[i];
   }
-  for (const QString& column : insurance::YBPreparedLineColumns(db_)) {
+  for (const QString& column : insurance::YBPreparedLineColumns(db)) {
     if (!wanted.contains(column, Qt::CaseInsensitive) || lines.columns.contains(column, Qt::CaseInsensitive)) continue;
     requireSqlName(column);
-    select << (column == QLatin1String("ID0000") ? QString::number(state.RequestBatchId) : QStringLiteral("null")) +
+    select << (column == QLatin1String("ID0000") ? QString::number(batch) : QStringLiteral("null")) +
                   " as " + column;
   }
   // Put in document and line order as they are read: an order by would
   // sort every line's values in the database first.
-  QSqlQuery q = db_.select("select " + select.join(", ") + lines.from, b);
+  QSqlQuery q = db.select("select " + select.join(", ") + lines.from, b);
   RowCells rows(q);
   insurance::YBLinesRead how;
   how.withDate = withDate;
@@ -297,7 +301,7 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
       }
       items.ofRow.push_back(place - 1);
     }
-    YBLineItemsOf(db_, items);
+    YBLineItemsOf(db, items);
     rows.rewind();
     how.items = &items;
   }
@@ -372,7 +376,7 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, con
                         (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
                         !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
   insurance::YBBatchLines items =
-      upload ? ReadUploadLines(stay, ctx, state, withDate)
+      upload ? ReadYBRangeLines(db_, UploadRange(stay, state), ctx.YBSendKind, state.RequestBatchId, withDate)
              : insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
   if (!items.refusal.isEmpty()) {
     if (ui_.errorBox) ui_.errorBox(items.refusal);

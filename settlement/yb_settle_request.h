@@ -59,6 +59,12 @@ struct YBPreparedLinesSql {
 // fill from the batch's items read at once (YBLineItemsOf).
 YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& range, Binds& binds,
                                      const QStringList& wanted = {}, bool itemsApart = false);
+// A range's prepared lines read straight into a request's item lines by the
+// field map of `sendKind`, in document and line order, with their item
+// totals: what a batch of them would give, `batch` the number a line's
+// ID0000 carries, without the batch being written.
+insurance::YBBatchLines ReadYBRangeLines(Database& db, const YBBatchRange& range, const QString& sendKind,
+                                         qint64 batch, bool withDate);
 // The catalogue's values of the items numbered in `items.ids`, into
 // `items.items` place by place (PostgreSQL; one the catalogue lacks is left
 // unknown).
@@ -181,9 +187,6 @@ class YBSettleRequestWriter {
                            const YBSettleRequestState& state);
   bool AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,
                   const YBSettleRequestContext& ctx, YBSettleRequestState& state, const QString& itemSection);
-  // The upload's unsent range read as a batch's lines, with its item totals.
-  insurance::YBBatchLines ReadUploadLines(const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
-                                          const YBSettleRequestState& state, bool withDate);
   QString ItemSection(const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
                       const YBSettleRequestState& state) const;
 
