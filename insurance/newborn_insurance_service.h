@@ -65,8 +65,8 @@ NewbornSettlementRow ReadNewbornSettlement(Database& db, qint64 stay, qint64 set
 // when there is none.
 qint64 GetNewbornJZDH(Database& db, const QString& newborn, const QString& kind, qint64 settlement, qint64 stay);
 
-// SF_ZY_CheckS_ICZTMC: "1" when the card state is one the insurer's list
-// calls valid, "0" otherwise.
+// SF_ZY_CheckS_ICZTMC: the question the admission asks last for a card
+// state the insurer's list does not call valid; empty for a valid one.
 QString CheckYBCardState(Database& db, const QString& stateName, qint64 patient);
 
 // The lines of a newborn's settlement prepared as a batch

@@ -40,6 +40,7 @@
 #include "insurance/devices/card_reading_service.h"
 #include "insurance/devices/id_card_reader.h"
 #include "insurance/devices/payer_libraries.h"
+#include "insurance/newborn_insurance_service.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
@@ -524,11 +525,9 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode) {
       edBRCSRQ->setDate(database().serverNow().date());
     }
     FillFromYBReply(lastReply_, true);
-    cardStateWarning_ = lastReply_.cardState.trimmed().isEmpty() ||
-                                lastReply_.cardState.trimmed() == QStringLiteral("有效")
-                            ? QString()
-                            : lastReply_.cardState.trimmed();
+    cardStateWarning_ = insurance::CheckYBCardState(database(), lastReply_.cardState, 0);
     ed_icztmc->setText(lastReply_.cardState);
+    ed_icztmc->setStyleSheet(cardStateWarning_.isEmpty() ? QString() : QStringLiteral("color: red"));
     if (!RuralFlag(database(), lastReply_.branchCentre.trimmed())) {
       // Until the centre is maintained this patient cannot be admitted here.
       maintained = false;
@@ -1100,6 +1099,7 @@ void TfrmMZSF_BuyCardInfo::ClearPatientFields() {
   SetOccupation(QString());
   edTSSXLB->setCurrentIndex(edTSSXLB->count() > 0 ? 0 : -1);
   cardStateWarning_.clear();
+  ed_icztmc->setStyleSheet(QString());
   edBRHYZK->setCurrentIndex(-1);
   edBRXX00->setCurrentIndex(0);
   selectText(edBRXB00, QStringLiteral("男"));

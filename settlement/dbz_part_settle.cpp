@@ -1,6 +1,7 @@
 #include "settlement/dbz_part_settle.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/base/text_helpers.h"
 #include "core/db/stored_proc.h"
@@ -50,6 +51,48 @@ void ResetSplit(DBZSplit& s) {
   s.diseaseDoc = s.otherDoc = 0;
 }
 
+// The rows of a split's two documents as a split in work taken back wrote
+// them (headers and lines), to be written again once that work is gone.
+struct SplitRows {
+  std::vector<QSqlRecord> heads, lines;
+};
+
+SplitRows ReadSplitRows(Database& db, qint64 diseaseDoc, qint64 otherDoc) {
+  SplitRows rows;
+  const Binds docs{{":d1", diseaseDoc}, {":d2", otherDoc}};
+  for (auto [table, into] : {std::pair{"ZY_BRFY00_DBZ000", &rows.heads}, std::pair{"ZY_FYMX00_DBZ000", &rows.lines}}) {
+    QSqlQuery q = db.select(QStringLiteral("select * from %1 where DJH000 in (:d1, :d2)").arg(QLatin1String(table)), docs);
+    while (q.next()) into->push_back(q.record());
+  }
+  return rows;
+}
+
+// The rows written again under new document numbers (a document number
+// taken in work taken back may be given again), inside the caller's work;
+// the new numbers, the disease's first.
+std::pair<qint64, qint64> WriteSplitRows(Database& db, const SplitRows& rows, qint64 diseaseDoc) {
+  const qint64 disease = db.nextVal("SQ_ZY_BRFY00_DBZ000_DJH000");
+  const qint64 other = db.nextVal("SQ_ZY_BRFY00_DBZ000_DJH000");
+  for (auto [table, from] : {std::pair{"ZY_BRFY00_DBZ000", &rows.heads}, std::pair{"ZY_FYMX00_DBZ000", &rows.lines}}) {
+    for (const QSqlRecord& r : *from) {
+      QStringList columns, values;
+      Binds b;
+      for (int i = 0; i < r.count(); ++i) {
+        const QString name = r.fieldName(i).toUpper();
+        QVariant value = r.value(i);
+        if (name == QLatin1String("DJH000")) value = value.toLongLong() == diseaseDoc ? disease : other;
+        columns << name;
+        values << QStringLiteral(":v%1").arg(i);
+        b.push_back({values.last(), value});
+      }
+      db.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                  .arg(QLatin1String(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+              b);
+    }
+  }
+  return {disease, other};
+}
+
 }  // namespace
 
 QString SplitDBZCharges(Database& db, SettlementRun& run, SettlePrompts& prompts, const QString& code,
@@ -60,21 +103,39 @@ QString SplitDBZCharges(Database& db, SettlementRun& run, SettlePrompts& prompts
   QString message, detail;
   try {
     TransactionGuard tx(db);
+    // A re-settlement splits its charges as its booking will find them:
+    // after its refunds and the old settlement taken back, in work taken
+    // back below.
+    message = run.rebook ? run.rebook(db) : QString();
     StoredProc p(db, QStringLiteral("SP_ZY_DBZCF0"));
-    p.set("ad_qsdjh0", run.totals.first).set("ad_zzdjh0", run.totals.last).set("AD_JZDH00", settlementNo);
-    p.set("ad_ZYID00", run.ZYID00).set("AD_CZY000", Session().OperatorId);
-    p.set("as_qsrq00", run.request.UploadQSRQ00).set("as_zzrq00", run.request.UploadZZRQ00);
-    p.set("AS_YBMC00", QString()).set("ad_YEXM00", kOwnerAllText).set("AD_DBZBM0", code);
-    p.exec();
-    message = p.userMessage();
-    detail = p.systemMessage();
+    if (message.isEmpty()) {
+      p.set("ad_qsdjh0", run.totals.first).set("ad_zzdjh0", run.totals.last).set("AD_JZDH00", settlementNo);
+      p.set("ad_ZYID00", run.ZYID00).set("AD_CZY000", Session().OperatorId);
+      p.set("as_qsrq00", run.request.UploadQSRQ00).set("as_zzrq00", run.request.UploadZZRQ00);
+      p.set("AS_YBMC00", QString()).set("ad_YEXM00", kOwnerAllText).set("AD_DBZBM0", code);
+      p.exec();
+      message = p.userMessage();
+      detail = p.systemMessage();
+    }
     if (message.isEmpty()) {
       s.docsText = p.text("AD_DJH000");
       s.diseaseAmount = Money::fromVariant(p.get("AD_DBZJE0"));
       s.otherAmount = Money::fromVariant(p.get("AD_FBZJE0"));
+      const int at = s.docsText.indexOf(QLatin1Char(','));
+      if (run.rebook && at > 0) {
+        const qint64 diseaseDoc = s.docsText.left(at).trimmed().toLongLong();
+        const SplitRows rows = ReadSplitRows(db, diseaseDoc, s.docsText.mid(at + 1).trimmed().toLongLong());
+        tx.rollback();
+        TransactionGuard keep(db);
+        const auto [disease, other] = WriteSplitRows(db, rows, diseaseDoc);
+        keep.commit();
+        s.docsText = QStringLiteral("%1,%2").arg(disease).arg(other);
+      } else if (run.rebook) {
+        tx.rollback();
+      }
       // The split's documents stand on their own: the dialog shows them, and
       // no lock is held while the cashier looks.
-      tx.commit();
+      if (!tx.done()) tx.commit();
     }
   } catch (const DbError& e) {
     message = QStringLiteral("系统操作失败");

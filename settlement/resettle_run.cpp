@@ -23,6 +23,10 @@ namespace his::settlement {
 
 namespace {
 
+// The kept reversals of a split settlement's parts.
+const QString kResettleDiseasePartReversal = QStringLiteral("住院重新结算_住院收费_住院收费冲销_单病种");
+const QString kResettleOtherPartReversal = QStringLiteral("住院重新结算_住院收费_住院收费冲销_非单病种");
+
 QString Failed(const StoredProc& p) {
   const QString detail = p.systemMessage().trimmed();
   return detail.isEmpty() ? p.userMessage() : p.userMessage() + QLatin1Char('\n') + detail;
@@ -108,6 +112,13 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
     db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1'"
             " and trim(CZLBMC) = :lvCZLBMC and YBDJH0 = :lvYBDJH0",
             {{":lvBRID00", c.patient}, {":lvCZLBMC", kResettleReversalCategory}, {":lvYBDJH0", insurerDocument}});
+  // And so are the reversals of its single-disease parts, kept under the
+  // parts' documents.
+  db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1'"
+          " and trim(CZLBMC) in (:lvDisease, :lvOther) and QSDJH0 in"
+          " (select DJH000 from ZY_JZB000_DBZ000 where ZCJZDH = :lvJZDH00)",
+          {{":lvBRID00", c.patient}, {":lvDisease", kResettleDiseasePartReversal},
+           {":lvOther", kResettleOtherPartReversal}, {":lvJZDH00", c.settlement}});
   return QString();
 }
 
@@ -232,8 +243,7 @@ bool ReverseResettledAtInsurer(Database& db, SettlementRun& run, const ResettleC
         return false;
       }
       const QString serial = yb.YBReplyDjlsh.trimmed();
-      const QString category = part.diseaseCode.isEmpty() ? QStringLiteral("住院重新结算_住院收费_住院收费冲销_非单病种")
-                                                           : QStringLiteral("住院重新结算_住院收费_住院收费冲销_单病种");
+      const QString& category = part.diseaseCode.isEmpty() ? kResettleOtherPartReversal : kResettleDiseasePartReversal;
       if (!KeepReversal(db, run, c, category, part.document, part.document, range.total, serial, part.diseaseCode,
                         [&](Database& d) { MarkSplitPartReversed(d, run.ZYID00, part.settlement, serial); }, prompts))
         return false;
@@ -308,7 +318,7 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
     *refused = QStringLiteral("该结算记录已经取消或重新结算,不能再重新结算!");
     return std::nullopt;
   }
-  QSqlQuery z = db.select("select ZYH000, XM0000, XB0000, YBZYH0, SYZYH0, BJZYH0, GSDJH0 from ZY_BRXXB0"
+  QSqlQuery z = db.select("select ZYH000, XM0000, XB0000, YBZYH0, SYZYH0, BJZYH0, GSDJH0, DBZBM0, DBZMC0 from ZY_BRXXB0"
                           " where ZYID00 = :lvZYID00",
                           {{":lvZYID00", c.stay}});
   if (!z.next()) {
@@ -324,7 +334,17 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   run.SYZYH0 = z.value(4).toString().trimmed();
   run.BJZYH0 = z.value(5).toString().trimmed();
   run.GSDJH0 = z.value(6).toString().trimmed();
+  // The single-disease choice starts from the stay's registration: a stay
+  // settled by its quota is split again as it was settled.
+  SettleRunValues& v = run.values;
+  v.DBZRegCode = v.CurInpatient.DBZStayCode = z.value(7).toString().trimmed();
+  v.DBZRegName = v.CurInpatient.DBZStayName = z.value(8).toString().trimmed();
   z.finish();
+  v.CurInpatient.ZYID00 = c.stay;
+  v.CurInpatient.BRID00 = c.patient;
+  v.DBZInterfaceFlag = GetDBZInterfaceFlag(db, c.stay);
+  v.DBZQuotaSettleOn = IsDBZQuotaSettle(db, LoadSettleLookupParams(), v.DBZInterfaceFlag, c.stay);
+  v.CurInpatient.DBZFlag = GetYNFlagByKind(v.DBZInterfaceFlag, v.DBZRegCode, QString(), QStringLiteral("0"));
   // Settled again as it was settled: the stay's charges whatever their day,
   // without a discharge of its own.
   run.mode = run.modeOrig = kModeInterim;

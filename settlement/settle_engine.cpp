@@ -617,9 +617,9 @@ bool InsurerStage(Database& db, SettlementRun& run, SettlePrompts& prompts, cons
     if (Params().HasRailwayYB) insurance::PointRailwayYB(insurance::IsRailwayYBCategory(run.YBLB00));
     // A single-disease stay settled by its quota may be split in two, each
     // part settled with the insurer on its own; the disease is chosen first.
-    // A re-settlement neither splits here nor uploads again: its uploads
-    // were taken back with the old settlement.
-    if (run.resettles == 0 && !healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
+    // A re-settlement splits its corrected charges the same way, but does
+    // not upload again: its uploads were taken back with the old settlement.
+    if (!healthCare && v.DBZQuotaSettleOn && run.CZBZ == QLatin1String("1")) {
       prompts.AskRequestInputs(run);
       inputsAsked = true;
       // What a desk stopped in an earlier split left at the insurer is taken
@@ -1304,6 +1304,13 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
               "and trim(CZLBMC) = :lvCZLBMC",
               {{":lvBRID00", run.BRID00}, {":lvCZLBMC", SettleCategoryOf(run)}});
+      // A split's parts are joined by the schema under the ordinary
+      // settlement's category, a re-settlement's too.
+      if (answer.split && run.resettles != 0)
+        db.exec("update BM_YBJS00 set JSZT00 = '2' where BRID00 = :lvBRID00 and JSZT00 = '1' and MZZYBZ = '1' "
+                "and trim(CZLBMC) = :lvCZLBMC and QSDJH0 = :lvQSDJH0 and JSDJH0 = :lvJSDJH0",
+                {{":lvBRID00", run.BRID00}, {":lvCZLBMC", kSettleCategory}, {":lvQSDJH0", run.totals.first},
+                 {":lvJSDJH0", run.totals.last}});
       if (ok) ok = SplitInvoice(db, run, booked, fail);
       if (ok && freshDischarge) ok = StoreDischargeAnswer(db, run, fail);
       if (ok && run.DischargeMode()) ok = DischargeWrites(db, run, fail);

@@ -12,7 +12,6 @@
 #include "core/session/data_module.h"
 #include "insurance/devices/payer_libraries.h"
 #include "insurance/yb_exchange.h"
-#include "settlement/dbz_split_form.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_form.h"
 #include "settlement/settle_session.h"
@@ -37,18 +36,7 @@ class FormSettlePrompts : public SettlePrompts {
   RQDDiseaseAmounts AskDBZAmounts(const SettlementRun& run) override {
     return settlement::AskDBZAmounts(&f_, HisDb(), run);
   }
-  QString AskDBZSplit(const SettlementRun& run) override {
-    TFrmZYSF_DBZSJCF dialog(&f_);
-    dialog.SetBRZFY0(run.totalShown);
-    dialog.SetDBZBM0(run.values.DBZCode);
-    dialog.SetDBZDJH(QString::number(run.split.diseaseDoc));
-    dialog.SetDBZJE0(run.split.diseaseAmount);
-    dialog.SetFBZDJH(QString::number(run.split.otherDoc));
-    dialog.SetFBZJE0(run.split.otherAmount);
-    dialog.LoadDBZSplit(run.ZYID00);
-    dialog.exec();
-    return dialog.Result();
-  }
+  QString AskDBZSplit(const SettlementRun& run) override { return settlement::AskDBZSplit(&f_, run); }
   TopUpAsked AskTopUp(Database& db, const TopUpRequest& request) override {
     return settlement::AskTopUp(&f_, db, request);
   }

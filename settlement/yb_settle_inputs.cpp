@@ -6,6 +6,7 @@
 #include "insurance/bed_days_form.h"
 #include "insurance/diagnosis_code_form.h"
 #include "insurance/yb_exchange.h"
+#include "settlement/dbz_split_form.h"
 #include "settlement/disease_input_form.h"
 #include "settlement/settle_lookups.h"
 #include "settlement/settle_session.h"
@@ -109,11 +110,26 @@ RQDDiseaseAmounts AskDBZAmounts(QWidget* parent, Database& db, const SettlementR
   return a;
 }
 
+QString AskDBZSplit(QWidget* parent, const SettlementRun& run) {
+  TFrmZYSF_DBZSJCF dialog(parent);
+  dialog.SetBRZFY0(run.totalShown);
+  dialog.SetDBZBM0(run.values.DBZCode);
+  dialog.SetDBZDJH(QString::number(run.split.diseaseDoc));
+  dialog.SetDBZJE0(run.split.diseaseAmount);
+  dialog.SetFBZDJH(QString::number(run.split.otherDoc));
+  dialog.SetFBZJE0(run.split.otherAmount);
+  dialog.LoadDBZSplit(run.ZYID00);
+  dialog.exec();
+  return dialog.Result();
+}
+
 void WindowSettlePrompts::AskRequestInputs(SettlementRun& run) { AskYBSettleInputs(run); }
 
 RQDDiseaseAmounts WindowSettlePrompts::AskDBZAmounts(const SettlementRun& run) {
   return settlement::AskDBZAmounts(w_, HisDb(), run);
 }
+
+QString WindowSettlePrompts::AskDBZSplit(const SettlementRun& run) { return settlement::AskDBZSplit(w_, run); }
 
 TopUpAsked WindowSettlePrompts::AskTopUp(Database& db, const TopUpRequest& request) {
   return settlement::AskTopUp(w_, db, request);

@@ -20,6 +20,10 @@ void AskYBSettleInputs(SettlementRun& run);
 // while it is up.
 RQDDiseaseAmounts AskDBZAmounts(QWidget* parent, Database& db, const SettlementRun& run);
 
+// The cashier's choice on the run's single-disease split (run.split) in the
+// split dialog: "2" apart, "1" together, "0" or empty not at all.
+QString AskDBZSplit(QWidget* parent, const SettlementRun& run);
+
 // The prompts of a window that settles a stay again or refunds it: the
 // dialogs above, the top-up and the ways of the money due back, over it.
 class WindowSettlePrompts : public SettlePrompts {
@@ -27,6 +31,7 @@ class WindowSettlePrompts : public SettlePrompts {
   explicit WindowSettlePrompts(QWidget* window) : w_(window) {}
   void AskRequestInputs(SettlementRun& run) override;
   RQDDiseaseAmounts AskDBZAmounts(const SettlementRun& run) override;
+  QString AskDBZSplit(const SettlementRun& run) override;
   TopUpAsked AskTopUp(Database& db, const TopUpRequest& request) override;
   RefundChoice AskRefundWays(Database& db, const DueBackRequest& request) override;
 

@@ -97,7 +97,12 @@ YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& r, Binds
         " and f.YBFSDH = d.YBFSDH and f.CXBZ00 = '0'))";
   }
   if (r.splitDocument != 0) {
-    where += " and a.MXID00 in (select s.MXID00 from ZY_FYMX00_DBZ000 s where s.DJH000 = :lvSPLIT)";
+    // A split takes each document's lines of an item to one part, so the
+    // part's lines are found by their document and item: a re-settlement's
+    // refund lines are written anew, under new line ids, at each of its
+    // passes, and their document is the same at each.
+    where += " and (a.DJH000, coalesce(a.XMBH00, 0)) in (select s.YSDJH0, coalesce(s.XMBH00, 0)"
+             " from ZY_FYMX00_DBZ000 s where s.DJH000 = :lvSPLIT)";
     b.push_back({":lvSPLIT", r.splitDocument});
   }
   if (!r.fromDate.isEmpty() && r.fromDate != "0") {

@@ -549,8 +549,8 @@ TEST_P(NewestDesks, ARuralSchemeStaysDataFileFollowsItsSettlement) {
 // The README's charge without an account: 陈明's 血常规 at F5 with the
 // category 无账户 is settled in cash at F12 on the cashier's next invoice,
 // the change counted in the 现金找零 window; the treatment slip and the
-// invoice are PDF files of the demo's printer, and the stay keeps no open
-// charge.
+// invoice are PDF files of the demo's printer, the health-record options
+// follow the settlement, and the stay keeps no open charge.
 TEST_P(NewestDesks, AChargeWithoutAnAccountIsSettledAtOnceAndItsPapersPrinted) {
   const qlonglong chen = 501;
   const int before = printed();
@@ -576,18 +576,24 @@ TEST_P(NewestDesks, AChargeWithoutAnAccountIsSettledAtOnceAndItsPapersPrinted) {
     HIS_STEP(c.clickAt(grid->viewport(), grid->visualRect(grid->model()->index(0, 1)).center()));
     HIS_STEP(chargeRow(c, "xcg"));
     HIS_STEP(c.key(Qt::Key_F12));
-    auto settled_step = boxesUntil(c, "the charge to be settled and printed", [&] {
-      return value("select count(*) from ZY_JZB000 where ZYID00 = 501").toInt() > 0 && printed() >= before + 2;
+    auto settled_step = boxesUntil(c, "the charge to be settled, printed and offered to the health records", [&] {
+      return value("select count(*) from ZY_JZB000 where ZYID00 = 501").toInt() > 0 && printed() >= before + 2 &&
+             value("select count(*) from JK_MZZYSC where MZZYID = 501 and FLAG00 = '1'").toInt() > 0;
     }, "50");
     const QStringList said = co_await settled_step;
     for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
     EXPECT_TRUE(said.join("\n").contains("请准备好打印机,放入诊疗单打印( 共1 张)!")) << said.join(" | ").toStdString();
+    // The health-record options follow the settlement, confirmed as offered.
+    EXPECT_EQ(said.count("居民健康档案选项"), 1) << said.join(" | ").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(charges(chen), "20.00");
   EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where ZYID00 = 501", Binds{}), "20.00");
   EXPECT_EQ(value("select count(*) from ZY_FYMX00 where ZYID00 = 501 and JZDH00 = 0").toInt(), 0);
+  // Her one invoice line and the settlement went to the health records.
+  EXPECT_EQ(value("select count(*) from JK_MZZYSC where MZZYID = 501 and FLAG00 = '0' and MXSCBZ = '1'").toInt(), 1);
+  EXPECT_EQ(value("select count(*) from JK_MZZYSC where MZZYID = 501 and FLAG00 = '1' and BRSCBZ = '1'").toInt(), 1);
   const QStringList papers = printedSince(before);
   EXPECT_EQ(papers.size(), 2) << papers.join(" | ").toStdString();
   // The slip names the item's accounting item (化验), the invoice its invoice item and amount in words.

@@ -603,6 +603,57 @@ TEST_P(AdmissionFormTest, AnInsuredFirstVisitIsFilledFromTheSwipe) {
   }
 }
 
+// The insurer's card state is shown; one its list does not call valid is
+// shown red and asked about as the last question before anything is
+// written, in place of the ordinary one.
+TEST_P(AdmissionFormTest, AnInsuredCardsStateOutsideTheValidListIsTheLastQuestion) {
+  const struct {
+    const char* what;
+    QString state;
+    QString last;  // the last question
+  } cases[] = {
+      {"a state listed valid", QStringLiteral("正常"), QStringLiteral("请确认您所输入的信息是否正确?")},
+      {"no state", "", QStringLiteral("请确认您所输入的信息是否正确?")},
+      {"a lost card", QStringLiteral("挂失"),
+       QStringLiteral("该医保病人的医保卡状态为[挂失],不是有效的医保卡,确认继续办理入院登记吗?")},
+  };
+  const QList<qint64> before = footprint();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    messages.defaultYes = true;
+    auto* f = open();
+    f->setSwipe([&c](YBReplyPerson* r) {
+      *r = YBReplyPerson{"YB9", "11010519491231002X", QStringLiteral("钱医保"), "2", "", "76", QStringLiteral("新农合"),
+                         QStringLiteral("某厂"), QStringLiteral("退休"), QStringLiteral("本市"), c.state};
+      return true;
+    });
+    f->ckYBCZBR->click();
+    ASSERT_EQ(f->insuredFlag(), "Y") << messages.texts().join('|').toStdString();
+    EXPECT_EQ(f->ed_icztmc->text(), c.state);
+    EXPECT_EQ(f->ed_icztmc->styleSheet().contains("red"), c.last != QStringLiteral("请确认您所输入的信息是否正确?"));
+    f->edMRN000->setText("M7003");
+    f->edZYH000->setText("Z7003");
+    f->edBRLXXM->setText(QStringLiteral("钱子"));
+    f->edRZBQMC->setCurrentText(QStringLiteral("内科病区"));
+    f->edRZKSMC->setCurrentText(QStringLiteral("内科"));
+    f->edZYCH00->setCurrentText("N10");
+    testing_support::PickInLookup(f->edZZYSXM, "wzz");
+    f->edRYZD00->setText(QStringLiteral("肺炎"));
+    messages.clear();
+    messages.yesNoAnswers = {true, false};  // the record number's confirmation; No to the last
+    f->BtnConfirmClick();
+    QStringList asked;
+    for (const auto& shown : messages.shown)
+      if (shown.what == "ask") asked << shown.text;
+    ASSERT_EQ(asked.size(), 2) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(asked.last(), c.last);
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(footprint(), before);
+    delete form.data();
+  }
+}
+
 // The swipe and the registration through the insurance client program: the
 // reply fills the patient by the insurer's sex and birth-date rules, and the
 // registration's reply is stored with the stay and the account.

@@ -3,8 +3,9 @@
 // single-disease quotas and special diseases of the insurance centres, an
 // injury diagnosis of the catalogue, and four city-insured stays with open
 // charges and a deposit each: 孙丽 with charges of her own and of her newborn
-// daughter, 赵军 registered for the single disease 急性阑尾炎, and 钱伟 with a
-// work-injury registration not yet declared; and 郑华, whom the ward has
+// daughter, who is recorded on her stay, 赵军 registered for the single
+// disease 急性阑尾炎, and 钱伟 with a work-injury registration not yet
+// declared; and 郑华, whom the ward has
 // discharged, for the discharge settlement; and 冯梅, a self-pay stay the
 // ward has discharged too, whose deposit exceeds her charges. The demo
 // hospital's own four stays in hospital get the deposit they paid at
@@ -192,6 +193,10 @@ void seedSettlementStays(Database& db) {
   for (const char* item : {"阑尾切除术", "头孢曲松钠", "普通床位费"})
     db.exec("insert into BM_DBZXM0 (DBZBM0, SFXMID) select 'K35.800', SFXMID from BM_YYSFXM where XMMC00 = :mc",
             {{":mc", QString::fromUtf8(item)}});
+  // 孙丽's daughter, born on her stay, recorded by the ward; the insurer does
+  // not know her yet (registered under her mother's card at the discharge).
+  db.exec("insert into BQ_JSXX00 (ZYID00, YEXM00, YEXB00, CSRQ00) values (506, :n, '女', '20260302')",
+          {{":n", QStringLiteral("孙丽之女")}});
   db.exec("update ZY_BRXXB0 set GSDJH0 = 'GS260008' where ZYID00 = 508");
   // 郑华 the ward has discharged: the discharge list (F8) offers him.
   db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYDJRQ = '20260304', CYDJSJ = '10:30:00', RCYFH0 = :zd, "

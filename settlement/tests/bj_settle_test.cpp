@@ -301,62 +301,12 @@ TEST_P(HealthCareSettleTest, AStoppedDesksSchemeStageIsTakenUpByTheNextRun) {
   }
 }
 
-// Whatever stops the run after the ordinary insurer settled: what the
-// insurers settled is taken back (the scheme's first) and logged, the cashier
-// told, nothing booked, no reply left pending, and the cashier may confirm
-// again.
-TEST_P(HealthCareSettleTest, AFailureAfterTheFirstStageTakesBackWhatTheInsurersSettled) {
-  struct Case {
-    const char* name;
-    QStringList script;
-    QString bj;  // the stay's serial with the scheme
-    bool depositTaken;  // the deposit goes to another settlement while the insurers answer
-    QString told;
-    QStringList requests;
-    int reversed;  // the documents the simulator took back
-    int logged;    // the reversals in the ledger (the discharge's cancel too)
-  } cases[] = {
-      {"the scheme refuses the registration", {"rydj error 不在保健名单", "* ok"}, "", false,
-       "保健入院登记失败", {"yb [zysf]", "bj [rydj]", "yb [zysfcx]"}, 1, 1},
-      {"the scheme refuses the settlement", {"next ok", "zysf error 保健拒付", "* ok"}, "BJZY0010", false,
-       "保健结算未完成", {"yb [zysf]", "bj [zysf]", "yb [zysfcx]"}, 1, 1},
-      {"the booking fails after both", {"* ok"}, "BJZY0011", true, "保健结算已冲销",
-       {"yb [zysf]", "bj [zysf]", "yb [cydj]", "yb [cydjcx]", "bj [zysfcx]", "yb [zysfcx]"}, 2, 3},
-  };
-  StartSim({"* ok"});
-  qint64 n = 10;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QThread::msleep(20);
-    sim->SetScript(c.script);
-    QThread::msleep(60);
-    sim->TakenRequests();
-    const int reversedBefore = sim->Serials("reversed").size();
-    messages.clear();
-    const SettleStaySpec s = Stay(n++, c.bj);
-    if (c.depositTaken) {
-      db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = :d", {{":d", 73000 + (s.stay - 800001)}});
-      db().commit();
-    }
-    EXPECT_FALSE(Settle(s));
-    EXPECT_EQ(Taken(), c.requests);
-    EXPECT_EQ(sim->Serials("reversed").size() - reversedBefore, c.reversed);
-    EXPECT_TRUE(messages.sawText(c.told)) << messages.texts().join('\n').toStdString();
-    EXPECT_TRUE(messages.sawText(QStringLiteral("医保结算已冲销"))) << messages.texts().join('\n').toStdString();
-    EXPECT_EQ(Count("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}), 0);
-    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b", {{":b", s.patient}}), 0);
-    // Each reversal confirmed is in the ledger.
-    EXPECT_EQ(Count("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4'", {{":z", s.stay}}), c.logged);
-    EXPECT_TRUE(confirmAgain);
-    EXPECT_FALSE(db().holdsWrites());
-  }
-}
-
 // The failures before and after the insurers settled: what stops the run
 // before the ordinary insurer settled leaves nothing to take back; after it,
 // what the insurers settled is taken back (the scheme's first) and logged.
-// Each is told, nothing is booked, no reply is left pending, the deposits
-// and charges stay open and the cashier may confirm again.
+// Each is told, nothing is booked, no reply is left pending, the stay, its
+// charges, deposits and serial with the scheme stay as they were, and the
+// cashier may confirm again.
 TEST_P(HealthCareSettleTest, EachFailureTakesBackExactlyWhatTheInsurersSettled) {
   const ProcInfo savedReplyRow = *procs::findProcedure("SP_ZY_YBREPLY_REG000");
   const bool regional = Params().ParamVKYBCYJSXSYBZHZF;
@@ -364,7 +314,7 @@ TEST_P(HealthCareSettleTest, EachFailureTakesBackExactlyWhatTheInsurersSettled) 
   // The pending reply is written once after the ordinary insurer's answer
   // and once more as the two stages' sum; the second is refused.
   auto rows = std::make_shared<int>(0);
-  const auto refuseTheSum = [&] {
+  const auto refuseTheSum = [&](const SettleStaySpec&) {
     *rows = 0;
     procs::registerProcedure({"SP_ZY_YBREPLY_REG000",
                               [rows, body = savedReplyRow.body](ProcCall& c) {
@@ -373,24 +323,38 @@ TEST_P(HealthCareSettleTest, EachFailureTakesBackExactlyWhatTheInsurersSettled) 
                               },
                               savedReplyRow.takesCommitFlag, savedReplyRow.autonomous});
   };
+  // The deposit goes to another settlement while the insurers answer.
+  const auto depositTaken = [&](const SettleStaySpec& s) {
+    db().exec("update ZY_BRJFB0 set JZDH00 = 5 where DJH000 = :d", {{":d", 73000 + (s.stay - 800001)}});
+    db().commit();
+  };
+  const auto nothing = [](const SettleStaySpec&) {};
   struct Case {
     const char* name;
-    std::function<void()> setUp;
+    std::function<void(const SettleStaySpec&)> setUp;
     QStringList script;
+    QString bj;  // the stay's serial with the scheme ("" none yet)
     QString told;
     QString caption;  // of the dialog telling it ("" not a dialog)
     QStringList requests;
     int reversed;  // the documents the simulator took back
+    int logged;    // the reversals in the ledger (the discharge's cancel too)
   } cases[] = {
-      {"the upload refused", [] { Params().ParamVKYBCYJSXSYBZHZF = true; }, {"* error 无此住院登记"}, "无此住院登记", "",
-       {"yb [zysf]"}, 0},
-      {"stage one not written", [&] { Session().YBExchangeDir = Session().YBExchangeDirOrig = missing; }, {"* ok"},
-       "医保接口文件生成失败!", "", {}, 0},
-      {"stage one refused", [] {}, {"zysf error 医保拒付", "* ok"}, "医保拒付", "", {"yb [zysf]"}, 0},
-      {"stage two not written", [&] { Session().BJExchangeDir = missing; }, {"* ok"}, "保健接口文件生成失败", "",
-       {"yb [zysf]", "yb [zysfcx]"}, 1},
-      {"the sum's reply row refused", refuseTheSum, {"* ok"}, "返回记录登记失败", "医保接口返回记录保存失败",
-       {"yb [zysf]", "bj [zysf]", "bj [zysfcx]", "yb [zysfcx]"}, 2},
+      {"the upload refused", [](const SettleStaySpec&) { Params().ParamVKYBCYJSXSYBZHZF = true; },
+       {"* error 无此住院登记"}, "BJZY0030", "无此住院登记", "", {"yb [zysf]"}, 0, 0},
+      {"stage one not written", [&](const SettleStaySpec&) { Session().YBExchangeDir = Session().YBExchangeDirOrig = missing; },
+       {"* ok"}, "BJZY0031", "医保接口文件生成失败!", "", {}, 0, 0},
+      {"stage one refused", nothing, {"zysf error 医保拒付", "* ok"}, "BJZY0032", "医保拒付", "", {"yb [zysf]"}, 0, 0},
+      {"the scheme refuses the registration", nothing, {"rydj error 不在保健名单", "* ok"}, "", "保健入院登记失败", "",
+       {"yb [zysf]", "bj [rydj]", "yb [zysfcx]"}, 1, 1},
+      {"the scheme refuses the settlement", nothing, {"next ok", "zysf error 保健拒付", "* ok"}, "BJZY0034",
+       "保健结算未完成", "", {"yb [zysf]", "bj [zysf]", "yb [zysfcx]"}, 1, 1},
+      {"stage two not written", [&](const SettleStaySpec&) { Session().BJExchangeDir = missing; }, {"* ok"}, "BJZY0035",
+       "保健接口文件生成失败", "", {"yb [zysf]", "yb [zysfcx]"}, 1, 1},
+      {"the sum's reply row refused", refuseTheSum, {"* ok"}, "BJZY0036", "返回记录登记失败", "医保接口返回记录保存失败",
+       {"yb [zysf]", "bj [zysf]", "bj [zysfcx]", "yb [zysfcx]"}, 2, 2},
+      {"the booking fails after both", depositTaken, {"* ok"}, "BJZY0037", "保健结算已冲销", "",
+       {"yb [zysf]", "bj [zysf]", "yb [cydj]", "yb [cydjcx]", "bj [zysfcx]", "yb [zysfcx]"}, 2, 3},
   };
   StartSim({"* ok"});
   qint64 n = 30;
@@ -402,8 +366,21 @@ TEST_P(HealthCareSettleTest, EachFailureTakesBackExactlyWhatTheInsurersSettled) 
     sim->TakenRequests();
     const int reversedBefore = sim->Serials("reversed").size();
     messages.clear();
-    const SettleStaySpec s = Stay(n++, "BJZY00" + QString::number(n));
-    c.setUp();
+    const SettleStaySpec s = Stay(n++, c.bj);
+    c.setUp(s);
+    const Binds b{{":b", s.patient}}, z{{":z", s.stay}};
+    // What the failure must leave as it found it.
+    const auto footprint = [&] {
+      return QStringList{
+          QString::number(Count("select count(*) from ZY_JZB000 where BRID00 = :b", b)),
+          QString::number(Count("select count(*) from BM_YBJS00 where BRID00 = :b", b)),
+          QString::number(Count("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", b)),
+          QString::number(Count("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", z)),
+          db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", z).toString().trimmed(),
+          db().scalar("select coalesce(BJZYH0, '') from ZY_BRXXB0 where ZYID00 = :z", z).toString().trimmed()};
+    };
+    const QStringList before = footprint();
+    if (db().inTransaction()) db().commit();
     EXPECT_FALSE(Settle(s));
     procs::registerProcedure(savedReplyRow);
     Params().ParamVKYBCYJSXSYBZHZF = regional;
@@ -419,14 +396,11 @@ TEST_P(HealthCareSettleTest, EachFailureTakesBackExactlyWhatTheInsurersSettled) 
     }
     EXPECT_EQ(messages.sawText(QStringLiteral("医保结算已冲销")), c.reversed > 0);
     EXPECT_EQ(messages.sawText(QStringLiteral("保健结算已冲销")), c.reversed > 1);
-    const Binds b{{":b", s.patient}}, z{{":z", s.stay}};
+    EXPECT_EQ(footprint(), before);
     EXPECT_EQ(Count("select count(*) from ZY_JZB000 where BRID00 = :b", b), 0);
     EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b", b), 0);
-    EXPECT_EQ(Count("select count(*) from ZY_BRJFB0 where BRID00 = :b and JZDH00 <> 0", b), 0);
-    EXPECT_EQ(Count("select count(*) from ZY_BRFY00 where ZYID00 = :z and JZDH00 <> 0", z), 0);
-    EXPECT_EQ(db().scalar("select BRZT00 from ZY_BRXXB0 where ZYID00 = :z", z).toString(), "3");
     // Each reversal confirmed is in the ledger.
-    EXPECT_EQ(Count("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4'", z), c.reversed);
+    EXPECT_EQ(Count("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '4'", z), c.logged);
     EXPECT_TRUE(confirmAgain);
     EXPECT_FALSE(db().holdsWrites());
   }

@@ -180,12 +180,26 @@ TEST_P(NewbornInsuranceTest, TheNewbornsLinesAsABatch) {
   }
 }
 
+// The admission's card-state question: none for a state the insurer's list
+// calls valid (or none given), whoever the patient.
 TEST_P(NewbornInsuranceTest, TheCardStateIsCheckedAgainstTheInsurersList) {
   const SettleStaySpec s = Mother(4);
-  EXPECT_EQ(ins::CheckYBCardState(db(), "", s.patient), "1");
-  EXPECT_EQ(ins::CheckYBCardState(db(), QStringLiteral("有效"), s.patient), "1");
-  EXPECT_EQ(ins::CheckYBCardState(db(), QStringLiteral("挂失"), s.patient), "0");
-  EXPECT_EQ(ins::CheckYBCardState(db(), QStringLiteral("有效"), 999999), "0");
+  const QString lost = QStringLiteral("该医保病人的医保卡状态为[挂失],不是有效的医保卡,确认继续办理入院登记吗?");
+  const struct {
+    QString state;
+    qint64 patient;
+    QString question;
+  } cases[] = {
+      {"", s.patient, ""},
+      {QStringLiteral("有效"), s.patient, ""},
+      {QStringLiteral(" 有效 "), 0, ""},
+      {QStringLiteral("挂失"), s.patient, lost},
+      {QStringLiteral("挂失"), 0, lost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state.toStdString() + " " + std::to_string(c.patient));
+    EXPECT_EQ(ins::CheckYBCardState(db(), c.state, c.patient), c.question);
+  }
 }
 
 // After the mother's settlement the daughter is registered under her card

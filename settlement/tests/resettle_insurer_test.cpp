@@ -3,7 +3,8 @@
 // that answer kept at once, the corrected charges settled there, then
 // everything booked in one commit. Each case starts from an insured stay of
 // two charge documents (400.00 and 412.34) settled through the simulator
-// against 1000.00 of cash deposits; the cashier approves the 412.34 line.
+// against 1000.00 of cash deposits; the cashier approves the 412.34 line
+// (a single-disease stay settled in two parts is seeded where a case says).
 #include <QDir>
 #include <QThread>
 #include <QSqlQuery>
@@ -132,8 +133,9 @@ class ResettleInsurerTest : public testing::SettleFormDbTest {
     return s;
   }
 
-  // The 检查费 line approved (with `both`, the 床位费 line as well).
-  ResettleChoice ChoiceOf(const SettleStaySpec& s, qint64 settlement, bool both = false) {
+  // The `item` line approved (with `both`, the stay's other line as well).
+  ResettleChoice ChoiceOf(const SettleStaySpec& s, qint64 settlement, bool both = false,
+                          const QString& item = QStringLiteral("检查费")) {
     ResettleChoice c;
     c.patient = s.patient;
     c.stay = s.stay;
@@ -144,7 +146,7 @@ class ResettleInsurerTest : public testing::SettleFormDbTest {
     RefundApprovals a(1001, false);
     const PickRows lines = InvoicedChargeLines(db(), s.patient, s.stay);
     for (int i = 0; i < lines.size(); ++i)
-      if (both || lines.value(i, "XMMC00").toString() == QStringLiteral("检查费"))
+      if (both || lines.value(i, "XMMC00").toString() == item)
         EXPECT_FALSE(a.ApproveCharge(db(), lines.row(i)).refused());
     db().commit();
     c.items = a.items();
@@ -278,7 +280,95 @@ TEST_P(ResettleInsurerTest, AFailureAfterAnInsurerStepBooksNothingAndTheRetryReu
     EXPECT_EQ(sim->Requests(), kept ? QStringList{"[zysf]"} : (QStringList{"[zysfcx]", "[zysf]"}));
     EXPECT_EQ(again.said.contains(QStringLiteral("本病人有医保住院收费已冲销!")), kept);
     EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", {{":n", done.settlementNo}}), M("240"));
-    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}), 0);
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}), 0)
+        << Replies(s).join(' ').toStdString();
+    testing::ExpectBooksAgree(db(), s);
+  }
+}
+
+// A single-disease stay settled in two parts, its head CT (200.01, of the
+// rest) approved and the stay settled again apart: each old part is taken
+// back at the insurer, newest first, and each part of the corrected
+// charges settled there on its own (the rest without the CT: the insurer
+// pays 60% of 90.00). A part the insurer refuses takes back the part it
+// settled and books nothing; the retry reuses the kept reversals.
+TEST_P(ResettleInsurerTest, ASplitSettlementIsSettledAgainPartByPart) {
+  testing::SetSystemParam(db(), "ZY_DBZCEFKJS", "Y");
+  testing::SetSystemParam(db(), "ZY_YBDBZJSJK", "M");
+  const struct {
+    const char* what;
+    QStringList script;  // after the two reversals of the old parts
+    bool settled;
+    QStringList sent;
+  } cases[] = {
+      {"both parts settled", {}, true, {"[zysfcx]", "[zysfcx]", "[zysf]", "[zysf]"}},
+      {"the rest refused", {"next ok", "next ok", "next ok", "next error 超出结算范围"}, false,
+       {"[zysfcx]", "[zysfcx]", "[zysf]", "[zysf]", "[zysfcx]"}},
+  };
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SettleStaySpec s = testing::SeedDBZSplitStay(db(), ++n, QStringLiteral("RD"));
+    db().exec("update ZY_FYMX00 set SFYDJ0 = '1', CXBZ00 = 'Z' where ZYID00 = :z", {{":z", s.stay}});
+    db().commit();
+    testing::SplitPrompts first;
+    first.db = &db();
+    SettlementRun split = testing::DBZSplitRun(db(), s, 71001 + n);
+    Answer({});
+    ASSERT_TRUE(ExecuteSettlement(db(), split, first)) << first.said.join('\n').toStdString();
+    const qint64 old = split.settlementNo;
+    QStringList oldParts;
+    QSqlQuery q = db().select("select YBDJH0 from ZY_JZB000_DBZ000 where ZCJZDH = :n order by JZDH00 desc", {{":n", old}});
+    while (q.next()) oldParts << q.value(0).toString().trimmed();
+    q.finish();
+    ASSERT_EQ(oldParts.size(), 2);
+    // The settlement's invoice paper, which the approvals list goes by.
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, FZPJH0, PJZT00, ZYID00, JZDH00) values (:pj, 3, :xh, :pj, "
+              "'0', :z, :n)",
+              {{":pj", 67090 + n}, {":xh", QStringLiteral("FP%1").arg(67090 + n)}, {":z", s.stay}, {":n", old}});
+    db().exec("update ZY_JZB000 set PJH000 = :pj where JZDH00 = :n", {{":pj", 67090 + n}, {":n", old}});
+    db().commit();
+
+    const ResettleChoice choice = ChoiceOf(s, old, false, QStringLiteral("头颅CT平扫"));
+
+    Answer(c.script);
+    testing::SplitPrompts prompts;
+    prompts.db = &db();
+    SettlementRun run;
+    EXPECT_EQ(RunResettlement(db(), choice, prompts, &run), c.settled) << prompts.said.join('\n').toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_FALSE(prompts.inTransaction);
+    EXPECT_EQ(sim->Requests(), c.sent);
+    const QStringList reversed = sim->Serials("reversed");
+    EXPECT_EQ(reversed.mid(reversed.size() - c.sent.count("[zysfcx]"), 2), oldParts);
+    EXPECT_TRUE(prompts.said.contains("split " + run.split.docsText) || !c.settled);
+    if (!c.settled) {
+      // The disease's part the insurer settled is taken back; nothing booked.
+      EXPECT_TRUE(prompts.said.join('\n').contains("医保结算已冲销")) << prompts.said.join('\n').toStdString();
+      EXPECT_EQ(TextOf("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", old}}), "0");
+      EXPECT_EQ(Count("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}), 1);
+      testing::ExpectBooksAgree(db(), s);
+      Answer({});
+      testing::SplitPrompts again;
+      again.db = &db();
+      ASSERT_TRUE(RunResettlement(db(), choice, again, &run)) << again.said.join('\n').toStdString();
+      EXPECT_EQ(sim->Requests(), (QStringList{"[zysf]", "[zysf]"}));
+    }
+    const Binds now{{":n", run.settlementNo}};
+    EXPECT_EQ(TextOf("select QXBZ00 from ZY_JZB000 where JZDH00 = :n", {{":n", old}}), "1");
+    EXPECT_EQ(MoneyOf("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", now), M("928.40"));
+    ASSERT_EQ(Count("select count(*) from ZY_JZB000_DBZ000 where ZCJZDH = :n", now), 2);
+    EXPECT_EQ(MoneyOf("select HJJE00 from ZY_JZB000_DBZ000 where ZCJZDH = :n and DBZBM0 = 'D01'", now), M("838.40"));
+    EXPECT_EQ(MoneyOf("select HJJE00 from ZY_JZB000_DBZ000 where ZCJZDH = :n and coalesce(DBZBM0, '') <> 'D01'", now),
+              M("90"));
+    EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", now), M("503.04") + M("54"));
+    EXPECT_EQ(MoneyOf("select TCJJZF from ZY_JZB000 where JZDH00 = :n", now),
+              MoneyOf("select sum(TCJJZF) from ZY_JZB000_DBZ000 where ZCJZDH = :n", now));
+    EXPECT_EQ(Count("select count(*) from ZY_JZB000_DBZ000 where ZCJZDH = :n and coalesce(YBDHCX, '0') = '0'",
+                    {{":n", old}}),
+              0);
+    EXPECT_EQ(Count("select count(*) from BM_YBJS00 where BRID00 = :b and JSZT00 = '1'", {{":b", s.patient}}), 0)
+        << Replies(s).join(' ').toStdString();
     testing::ExpectBooksAgree(db(), s);
   }
 }

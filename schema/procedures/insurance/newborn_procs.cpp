@@ -14,9 +14,10 @@
 // SP_ZY_YBJK00_YEFJ00  the charge lines of the newborn's settlement
 //     AD_JZDH00 of stay AD_ZYID00 as a batch of prepared lines (AD_ID0000);
 //     a settlement of another stay or owner is refused.
-// SF_ZY_CheckS_ICZTMC  (patient, card-state name) "1" when the name is one
-//     the insurer's list calls valid (empty counts as valid), "0" otherwise or
-//     for an unknown patient.
+// SF_ZY_CheckS_ICZTMC  (patient, card-state name) the question the admission
+//     asks last when the insurer's card state is not one its list calls
+//     valid; empty for a valid state (an empty one counts as valid). The
+//     patient (0 for one not registered yet) does not change the answer.
 #include <QSqlQuery>
 
 #include "core/db/stored_proc.h"
@@ -89,12 +90,10 @@ void NewbornBatch(ProcCall& c) {
   c.set("AD_ID0000", PrepareYBBatch(db, range));
 }
 
-QVariant CardStateValid(Database& db, const QVariantList& a) {
-  const qint64 patient = Arg(a, 0).toLongLong();
+QVariant CardStateWarning(Database& db, const QVariantList& a) {
   const QString name = Arg(a, 1);
-  if (db.scalar("select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00", {{":lvBRID00", patient}}).toInt() == 0)
-    return QStringLiteral("0");
-  return QString::fromLatin1(insurance::IsValidYBCardStateName(db, name) ? "1" : "0");
+  if (insurance::IsValidYBCardStateName(db, name)) return QString();
+  return QStringLiteral("该医保病人的医保卡状态为[%1],不是有效的医保卡,确认继续办理入院登记吗?").arg(name);
 }
 
 }  // namespace
@@ -102,7 +101,7 @@ QVariant CardStateValid(Database& db, const QVariantList& a) {
 void registerNewbornProcedures() {
   procs::registerFunction({QStringLiteral("SF_ZY_YEJZDH"), NewbornSettlement});
   procs::registerProcedure({"SP_ZY_YBJK00_YEFJ00", NewbornBatch, false, false});
-  procs::registerFunction({QStringLiteral("SF_ZY_CheckS_ICZTMC"), CardStateValid});
+  procs::registerFunction({QStringLiteral("SF_ZY_CheckS_ICZTMC"), CardStateWarning});
 }
 
 }  // namespace his::schema::procedures
