@@ -165,6 +165,8 @@ TEST_P(HealthCareSettleTest, BothInsurersSettleAndTheSumIsBookedOnce) {
   EXPECT_EQ(MoneyOf("select YBYL27 from ZY_JZB000 where JZDH00 = :n", jz), M("150"));
   EXPECT_EQ(MoneyOf("select ZFJE00 from ZY_JZB000 where JZDH00 = :n", jz), M("62.34"));
   EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", jz), M("937.66"));
+  // The booking knows the settlement for a health-care one.
+  EXPECT_EQ(db().scalar("select YBJKLX from ZY_JZB000 where JZDH00 = :n", jz).toString().trimmed(), kSettleHealthCare);
   // One reply row of each insurer, and the settled row of type "3".
   QSqlQuery rows = db().select("select YBJSLX, YBJSZT from ZY_YBLSZ0 where ZYID00 = :z order by ID0000", {{":z", s.stay}});
   QStringList kinds;

@@ -116,6 +116,26 @@ TEST_P(HealthRecordTest, AFailingCallKeepsNothingAndMayBeConfirmedAgain) {
   EXPECT_EQ(Calls(9200).size(), 4);
 }
 
+// The settlement's lines that cannot be read are told, and with no line the
+// confirm sends nothing.
+TEST_P(HealthRecordTest, ALineListThatCannotBeReadIsToldAndNothingIsSent) {
+  Seed(9300, 2);
+  db().exec("drop view VW_ZY_JZMX00_JKJK");
+  db().commit();
+  TFrmMZSF_JMJKDAOP d;
+  d.SetStay("S0001", 700001, 800001, "9300");
+  d.show();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("读取结账明细失败！"))) << messages.texts().join('\n').toStdString();
+  EXPECT_EQ(d.DBGridEh1->rowCount(), 0);
+  EXPECT_FALSE(db().inTransaction());
+  messages.clear();
+  messages.yesNoAnswers = {true};
+  d.BtnOK->click();
+  EXPECT_FALSE(messages.sawText(QStringLiteral("是否确认所选上传内容？")));
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(Calls(9300).isEmpty());
+}
+
 HIS_INSTANTIATE_DB_TEST(HealthRecordTest);
 
 }  // namespace
