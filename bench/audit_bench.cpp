@@ -2,16 +2,19 @@
 // 住院收费项目稽核's summary and detail, 住院票据使用稽核's list and
 // SP_ZY_PJSYQK_RBB000 with the read of its batch, each against its floor in
 // the same run (each should stay under twice its floor): the same rows by a
-// hand-written select, every cell read (for the usage report, the month's
-// papers its runs are made of). Both ways must find the same rows before
-// either is timed. SQLite always, PostgreSQL as well when HIS_TEST_PG names
-// a server.
+// hand-written select, every cell read. The usage report has two floors: its
+// runs found by one select with no batch (receipt_usage_runs), and the bare
+// read of the month's papers its runs are made of (receipt_usage_report).
+// Both ways must find the same rows before either is timed. SQLite always,
+// PostgreSQL as well when HIS_TEST_PG names a server.
 #include <QApplication>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 #include "bench/scaled_demo.h"
 #include "core/db/database.h"
+#include "core/db/money.h"
 #include "core/widgets/grid_model.h"
 #include "report_framework/audit_service.h"
 #include "report_framework/receipt_audit_service.h"
@@ -24,7 +27,7 @@ using his::Database;
 using his::Engine;
 namespace rf = his::report_framework;
 
-enum class Report { Summary, Detail, Papers, Usage };
+enum class Report { Summary, Detail, Papers, Usage, UsageRuns };
 
 // The data's last month, whole days.
 rf::ReportPeriod lastMonth(Database& db) {
@@ -40,8 +43,34 @@ rf::ReportPeriod lastMonth(Database& db) {
 
 QString day(const QDate& d) { return d.toString("yyyyMMdd"); }
 
+// The usage report's runs as one select: a serial's prefix and number, a
+// run as the numbers of a kind, cashier and prefix less their dense rank,
+// its first and last papers the least and greatest in the order of number,
+// print time and serial; named and ordered as the window shows them.
+const char* const kUsageRuns =
+    "with S as materialized (select A.PLBH00 KIND, A.CZY000 CASHIER, trim(A.PJXH00) SERIAL,"
+    " rtrim(trim(A.PJXH00), '0123456789') PREFIX, A.DYRQ00 || ' ' || A.DYSJ00 PRINTED,"
+    " coalesce(A.XJJE00, 0) + coalesce(A.ZZJE00, 0) + coalesce(A.YHKJE0, 0) AMOUNT,"
+    " case when A.PJZT00 = '1' then 1 else 0 end VOIDED from ZY_PJSYQK A where A.DYRQ00 between :f and :t"
+    " and A.DYRQ00 || A.DYSJ00 between :f || '00:00:00' and :t || '23:59:59' and A.PLBH00 in (3, 4, 8, 10)"
+    " and A.PJXH00 not like '-%')"
+    " select L.PLMC00 GHRQ00, G.PREFIX PJQZMC, B.ZWXM00, substr(G.F, instr(G.F, :sep) + 1) BEIZH1,"
+    " substr(G.F, 19, instr(G.F, :sep) - 19) BEIZH3, substr(G.L, instr(G.L, :sep) + 1) BEIZH2,"
+    " substr(G.L, 19, instr(G.L, :sep) - 19) BEIZH4, G.PAPERS GHKS04, G.AMOUNT GHKS05, G.VOIDED GHKS06,"
+    " G.VOIDED_AMOUNT GHKS07, G.PAPERS - G.VOIDED YXPJZS, G.AMOUNT - G.VOIDED_AMOUNT YXPJJE, G.KIND GHKS10,"
+    " G.CASHIER GHKS01 from (select R.KIND, R.CASHIER, R.PREFIX, min(R.PAPER) F, max(R.PAPER) L, count(*) PAPERS,"
+    " sum(R.AMOUNT) AMOUNT, sum(R.VOIDED) VOIDED, sum(R.VOIDED * R.AMOUNT) VOIDED_AMOUNT from (select N.KIND,"
+    " N.CASHIER, N.PREFIX, N.AMOUNT, N.VOIDED,"
+    " N.NUM - dense_rank() over (partition by N.KIND, N.CASHIER, N.PREFIX order by N.NUM) RUN,"
+    " substr('000000000000000000' || N.DIGITS, length(N.DIGITS) + 1) || N.PRINTED || :sep || N.SERIAL PAPER"
+    " from (select D.*, cast(D.DIGITS as bigint) NUM from (select S.*, substr(S.SERIAL, length(S.PREFIX) + 1) DIGITS"
+    " from S where length(S.SERIAL) > length(S.PREFIX) and length(S.SERIAL) - length(S.PREFIX) <= 18) D) N) R"
+    " group by R.KIND, R.CASHIER, R.PREFIX, R.RUN) G"
+    " left join BM_PJLXB0 L on L.PLBH00 = G.KIND left join BM_YGBM00 B on B.YGBH00 = G.CASHIER"
+    " order by G.KIND, L.PLMC00, B.ZWXM00, 4";
+
 int floorRows(Database& db, Report report, const rf::ReportPeriod& p) {
-  const his::Binds days{{":f", day(p.fromDate)}, {":t", day(p.toDate)}};
+  his::Binds days{{":f", day(p.fromDate)}, {":t", day(p.toDate)}};
   QString sql;
   switch (report) {
     case Report::Summary:
@@ -64,6 +93,10 @@ int floorRows(Database& db, Report report, const rf::ReportPeriod& p) {
     case Report::Usage:
       sql = "select PLBH00, CZY000, PJXH00, DYRQ00, DYSJ00, XJJE00, ZZJE00, YHKJE0, PJZT00 from ZY_PJSYQK"
             " where DYRQ00 between :f and :t and PLBH00 in (3, 4, 8, 10) order by PLBH00, CZY000, PJXH00";
+      break;
+    case Report::UsageRuns:
+      sql = QString::fromLatin1(kUsageRuns);
+      days.emplace_back(":sep", QString(QChar(1)));
       break;
   }
   QSqlQuery q = db.select(sql, days);
@@ -92,7 +125,8 @@ int deskRows(Database& db, Report report, const rf::ReportPeriod& p, his::GridMo
       grid.setRows(rf::RunComposedSelect(db, sql, binds));
       return grid.rowCount();
     }
-    case Report::Usage: {
+    case Report::Usage:
+    case Report::UsageRuns: {
       rf::BatchRequest r;
       r.procedure = QStringLiteral("SP_ZY_PJSYQK_RBB000");
       r.inputs = {{"AS_KSRQ00", day(p.fromDate)}, {"AS_JSRQ00", day(p.toDate)}, {"AS_KSSJ00", "00:00:00"},
@@ -103,10 +137,12 @@ int deskRows(Database& db, Report report, const rf::ReportPeriod& p, his::GridMo
       r.select = spec.select;
       r.captions = &spec.captions;
       r.scratchTables = spec.scratchTables;
+      r.kind = spec.run;
       r.previousBatch = batch;
       const rf::BatchResult out = rf::RunReportBatch(db, r);
       batch = out.batch;
       grid.setRows(out.rows);
+      if (report == Report::UsageRuns) return grid.rowCount();
       int papers = 0;
       const int count = out.rows.fieldIndex(QStringLiteral("GHKS04"));
       for (int row = 0; row < out.rows.rowCount(); ++row) papers += int(out.rows.number(row, count).value_or(0));
@@ -114,6 +150,28 @@ int deskRows(Database& db, Report report, const rf::ReportPeriod& p, his::GridMo
     }
   }
   return 0;
+}
+
+// The floor's runs are the window's, row by row: each one's kind, cashier,
+// first and last serials with their print times, papers and amount.
+bool sameRuns(Database& db, const rf::ReportPeriod& p, const his::GridModel& grid) {
+  auto line = [](const std::function<QVariant(const char*)>& cell) {
+    QStringList cells;
+    for (const char* f : {"GHKS10", "GHKS01", "GHKS04"}) cells << QString::number(cell(f).toLongLong());
+    for (const char* f : {"BEIZH1", "BEIZH3", "BEIZH2", "BEIZH4"}) cells << cell(f).toString();
+    cells << his::Money::fromVariant(cell("GHKS05")).toString();
+    return cells.join('|');
+  };
+  QSqlQuery q = db.select(QString::fromLatin1(kUsageRuns),
+                          {{":f", day(p.fromDate)}, {":t", day(p.toDate)}, {":sep", QString(QChar(1))}});
+  QStringList floor, desk;
+  while (q.next()) floor << line([&](const char* f) { return q.value(QString::fromLatin1(f)); });
+  q.finish();
+  db.rollback();
+  const his::GridRowSet& rows = grid.rows();
+  for (int r = 0; r < rows.rowCount(); ++r)
+    desk << line([&](const char* f) { return rows.value(r, rows.fieldIndex(QString::fromLatin1(f))); });
+  return floor == desk;
 }
 
 template <Report R>
@@ -128,7 +186,7 @@ void run(benchmark::State& state, Engine engine, bool desk) {
   his::GridModel grid;
   qint64 batch = 0;
   const int rows = floorRows(*db, R, p);
-  if (rows == 0 || deskRows(*db, R, p, grid, batch) != rows) {
+  if (rows == 0 || deskRows(*db, R, p, grid, batch) != rows || (R == Report::UsageRuns && !sameRuns(*db, p, grid))) {
     state.SkipWithError("the desk and the floor's select find different rows");
     return;
   }
@@ -142,6 +200,7 @@ void registerAll() {
   his::bench::RegisterFloorAndDeskOnEngines("charge_item_audit_detail", "floor_select", "detail", run<Report::Detail>);
   his::bench::RegisterFloorAndDeskOnEngines("receipt_audit", "floor_select", "paper_list", run<Report::Papers>);
   his::bench::RegisterFloorAndDeskOnEngines("receipt_usage_report", "floor_select", "procedure", run<Report::Usage>);
+  his::bench::RegisterFloorAndDeskOnEngines("receipt_usage_runs", "floor_select", "procedure", run<Report::UsageRuns>);
 }
 
 }  // namespace

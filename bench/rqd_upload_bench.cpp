@@ -90,13 +90,11 @@ void run(benchmark::State& state, Engine engine, bool upload) {
   st::YBSettleRequestState req;
   st::SettleSessionValues session;
   bool written = false;
-  int sentLines = 0;
   st::RQDUploadHooks hooks;
   hooks.writeRequest = [&] {
     st::YBSettleRequestWriter w(*db, exchange, settings, params, ui);
     req.RequestCount = 0;
     written = w.WriteYBSettleRequest("1", "0", request, ctx, req);
-    sentLines = req.RequestLines.size();
     return written;
   };
   hooks.wait = [](ins::YBWaitFailure*) { return ins::YBWaitResult::Cancel; };
@@ -115,7 +113,10 @@ void run(benchmark::State& state, Engine engine, bool upload) {
   };
   // The upload must have written the request with every line before it is timed.
   once();
-  if (!written || QFile(settings.ybDir + "/request.txt").size() == 0 || sentLines < s.lines) {
+  QFile file(settings.ybDir + "/request.txt");
+  const qsizetype sentLines = file.open(QIODevice::ReadOnly) ? file.readAll().count("\r\n") : 0;
+  file.close();
+  if (!written || sentLines < s.lines) {
     state.SkipWithError("the upload wrote no request of the stay's lines");
     return;
   }

@@ -249,16 +249,18 @@ QStringList BillList(const DataSet& d) {
 void DropRestrictedStays(Database& db, DataSet& d, QStringList* restricted) {
   const int stayColumn = d.column(QStringLiteral("ZYID00"));
   if (stayColumn < 0) return;
-  QHash<qint64, bool> allowed;
+  const QHash<qint64, StayBillFacts> facts = StayBillFactsOf(db, d);
+  QSet<qint64> refused;
   std::vector<QVariantList> kept;
   for (QVariantList& row : d.rows) {
     const qint64 stay = row[stayColumn].toLongLong();
-    if (!allowed.contains(stay)) {
-      const QString refusal = GetDBZRestriction(db, stay, 0, 1);
-      allowed.insert(stay, refusal.isEmpty());
-      if (!refusal.isEmpty()) restricted->append(refusal);
+    const QString refusal = facts.value(stay).refusal;
+    if (refusal.isEmpty()) {
+      kept.push_back(std::move(row));
+    } else if (!refused.contains(stay)) {
+      refused.insert(stay);
+      restricted->append(refusal);
     }
-    if (allowed.value(stay)) kept.push_back(std::move(row));
   }
   d.rows = std::move(kept);
 }

@@ -1,6 +1,8 @@
 #include "daily_bills/bill_text_service.h"
 
 #include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
 
 #include "core/db/stored_proc.h"
 
@@ -92,6 +94,33 @@ Money GetQDZFY(Database& db, const QString& firstDate, const QString& secondDate
 
 QString GetDBZRestriction(Database& db, qint64 stayId, qint64 settlementNo, int restrictionKind) {
   return callFunction(db, "SF_ZY_DBZBRJYXZ", {stayId, settlementNo, restrictionKind}).toString().trimmed();
+}
+
+QString SingleDiseaseBillRefusal(const QString& code, const QString& name) {
+  if (code.trimmed().isEmpty()) return QString();
+  return "该病人已登记单病种[" + name.trimmed() + "],按单病种定额结算,不能打印费用日清单!";
+}
+
+QHash<qint64, StayBillFacts> ReadStayBillFacts(Database& db, const QList<qint64>& stays) {
+  QHash<qint64, StayBillFacts> facts;
+  // Bounded lists, well inside either engine's limit of bound values.
+  constexpr qsizetype kPerStatement = 500;
+  for (qsizetype from = 0; from < stays.size(); from += kPerStatement) {
+    Binds binds;
+    QStringList names;
+    for (qsizetype i = from; i < std::min(stays.size(), from + kPerStatement); ++i) {
+      names << QStringLiteral(":lvZYID_%1").arg(i - from);
+      binds.push_back({names.last(), stays[i]});
+    }
+    QSqlQuery q = db.select(QStringLiteral("select ZYID00, FBBH00, DBZBM0, DBZMC0 from ZY_BRXXB0 where ZYID00 in (") +
+                                names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                            binds);
+    while (q.next())
+      facts.insert(q.value(0).toLongLong(),
+                   {q.value(1).toInt(), SingleDiseaseBillRefusal(q.value(2).toString(), q.value(3).toString())});
+    q.finish();
+  }
+  return facts;
 }
 
 QString DayEndBalanceText(Database& db, const QString& billDate, qint64 stayId) {

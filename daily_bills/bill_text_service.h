@@ -7,6 +7,8 @@
 // none writes. Amount texts are "0.00" followed by "元"; a null from a stored
 // function counts as 0; "today" is the server's date.
 // No widgets, no session globals; database errors reach the caller as DbError.
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include "core/db/database.h"
@@ -50,6 +52,20 @@ Money GetQDZFY(Database& db, const QString& firstDate, const QString& secondDate
 // The message that forbids printing the stay's bill, trimmed; empty when
 // printing is allowed.
 QString GetDBZRestriction(Database& db, qint64 stayId, qint64 settlementNo, int restrictionKind);
+// The refusal of an itemised daily bill for a stay registered for a
+// single-disease quota (`code` its DBZBM0, `name` its DBZMC0); empty when
+// `code` is blank.
+QString SingleDiseaseBillRefusal(const QString& code, const QString& name);
+
+// What a ward's bills need of each of their stays: its fee category FBBH00
+// and the refusal of its itemised bill (GetDBZRestriction kind 1). A ward
+// prints hundreds of stays, so they are read together, a few statements for
+// all of them; a stay not found has category 0 and no refusal.
+struct StayBillFacts {
+  int feeCategory = 0;
+  QString refusal;
+};
+QHash<qint64, StayBillFacts> ReadStayBillFacts(Database& db, const QList<qint64>& stays);
 
 // "0.00" followed by "元".
 QString YuanText(Money amount);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 #include "core/db/money.h"
 #include "daily_bills/bill_layout_fill.h"
@@ -196,6 +197,21 @@ void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitc
   if (!s.showRatio) RemoveRatioColumn(form, page, QStringLiteral("QRLabel16"), QStringLiteral("QRDBText5"));
 }
 
+QHash<qint64, StayBillFacts> StayBillFactsOf(Database& db, const DataSet& rows) {
+  const int column = rows.column(QStringLiteral("ZYID00"));
+  QList<qint64> stays;
+  QSet<qint64> seen;
+  if (column >= 0)
+    for (const QVariantList& row : rows.rows) {
+      const qint64 stay = row[column].toLongLong();
+      if (!seen.contains(stay)) {
+        seen.insert(stay);
+        stays << stay;
+      }
+    }
+  return ReadStayBillFacts(db, stays);
+}
+
 DataSet WardPlainBillLines(Database& db, DataSet lines, bool printSelfPaid) {
   const int key = lines.column(QStringLiteral("QDHZYH"));
   // Each bill's self-paid total over its lines (the ratio a fraction).
@@ -203,15 +219,10 @@ DataSet WardPlainBillLines(Database& db, DataSet lines, bool printSelfPaid) {
   for (size_t r = 0; r < lines.rows.size(); ++r)
     totals[key >= 0 ? lines.rows[r][key].toString() : QString()] +=
         Money::fromVariant(lines.value(r, QStringLiteral("HJJE00"))).times(Money::fromVariant(lines.value(r, QStringLiteral("ZFBL00"))));
-  QHash<qint64, int> categories;
+  const QHash<qint64, StayBillFacts> facts = StayBillFactsOf(db, lines);
   lines.columns << QStringLiteral("ZF_CAPTION") << QStringLiteral("ZF_TOTAL");
   for (size_t r = 0; r < lines.rows.size(); ++r) {
-    const qint64 stay = lines.value(r, QStringLiteral("ZYID00")).toLongLong();
-    if (!categories.contains(stay))
-      categories.insert(stay, db.scalar(QStringLiteral("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
-                                        {{QStringLiteral(":lvZYID00"), stay}})
-                                  .toInt());
-    const int category = categories.value(stay);
+    const int category = facts.value(lines.value(r, QStringLiteral("ZYID00")).toLongLong()).feeCategory;
     const bool none = category == 1 || category == 3;
     const QString bill = key >= 0 ? lines.rows[r][key].toString() : QString();
     lines.rows[r] << (none || !printSelfPaid ? QString() : QStringLiteral("自付金额:"))
@@ -235,14 +246,13 @@ DataSet WardGroupedBillLines(Database& db, DataSet lines, const BillPrintSetting
     QString hospitalLine;
   };
   QHash<qint64, Stay> stays;
+  const QHash<qint64, StayBillFacts> facts = StayBillFactsOf(db, lines);
   lines.columns << QStringLiteral("ZF_HEAD") << QStringLiteral("ZFHJ_CAPTION") << QStringLiteral("ZFHJ_TOTAL")
                 << QStringLiteral("HOSPITAL_LINE");
   for (QVariantList& row : lines.rows) {
     const qint64 stay = stayColumn >= 0 ? row[stayColumn].toLongLong() : 0;
     if (!stays.contains(stay)) {
-      const int category = db.scalar(QStringLiteral("select FBBH00 from ZY_BRXXB0 where ZYID00 = :lvZYID00"),
-                                     {{QStringLiteral(":lvZYID00"), stay}})
-                               .toInt();
+      const int category = facts.value(stay).feeCategory;
       QString line = s.hospitalShortName;
       if (s.balanceLines)
         line += QStringLiteral("(") + today + QStringLiteral(":预交总额:") + GetQDYJJEText(db, stay) +

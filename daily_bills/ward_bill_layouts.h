@@ -8,6 +8,7 @@
 
 #include "core/db/database.h"
 #include "daily_bills/bill_detail_print.h"
+#include "daily_bills/bill_text_service.h"
 #include "printing/layout_form.h"
 #include "printing/report_filler.h"
 
@@ -76,6 +77,9 @@ struct WardCodedLayoutSwitches {
   WardCodedReport report = WardCodedReport::Coded;
 };
 void WardCodedBeforePrint(printing::LayoutForm& form, const WardCodedLayoutSwitches& switches);
+
+// The facts of the stays the rows (their ZYID00) name, read together.
+QHash<qint64, StayBillFacts> StayBillFactsOf(Database& db, const printing::DataSet& rows);
 
 // TfrmBQ_PreviewRQD.QuickRep: the lines of every bill (QDHZYH, ZYID00,
 // HJJE00, ZFBL00 a fraction ...), each given its bill's self-paid caption

@@ -595,6 +595,21 @@ bool YBExchangeService::WriteYBRequestFile(const QString& operation, const QStri
 }
 
 bool YBExchangeService::SaveRequest(const QStringList& lines, const QString& folder) {
+  const std::optional<QByteArray> data = EncodeRequestLines(lines);
+  return data && WriteRequest(*data, folder);
+}
+
+bool YBExchangeService::SaveRequest(const YBRequestParts& request, const QString& folder) {
+  std::optional<QByteArray> data = EncodeRequestLines(request.head);
+  if (!data) return false;
+  const std::optional<QByteArray> tail = EncodeRequestLines(request.tail);
+  if (!tail) return false;
+  data->reserve(data->size() + request.encoded.size() + tail->size());
+  data->append(request.encoded).append(*tail);
+  return WriteRequest(*data, folder);
+}
+
+std::optional<QByteArray> YBExchangeService::EncodeRequestLines(const QStringList& lines) {
   // A value that would change the file's shape or come out altered is refused.
   // The whole file is encoded in one go (a charge upload has tens of
   // thousands of lines); only a file that does not come out whole is looked
@@ -642,16 +657,20 @@ bool YBExchangeService::SaveRequest(const QStringList& lines, const QString& fol
     const QString value = eq >= 0 ? line.mid(eq + 1) : line;
     if (line.contains('\r') || line.contains('\n')) {
       ask_.notice("提示", "医保请求的值“" + value.simplified() + "”含有换行,不能写入医保交换文件,医保请求未生成!");
-      return false;
+      return std::nullopt;
     }
     const std::optional<QByteArray> bytes = EncodeExactly(line, s_.codePage);
     if (!bytes) {
       ask_.notice("提示", "医保请求的值“" + value + "”含有医保交换文件的字符集(" + QString::fromLatin1(s_.codePage) +
                               ")不能表示的字符,医保请求未生成!");
-      return false;
+      return std::nullopt;
     }
     data += *bytes + "\r\n";
   }
+  return data;
+}
+
+bool YBExchangeService::WriteRequest(const QByteArray& data, const QString& folder) {
   // Old files of every folder go first: a reply left from an earlier cycle
   // must never be taken for this one's.
   for (const QString& dir : {s_.ybDir, s_.nhDir, s_.bjDir}) {
@@ -975,8 +994,29 @@ QString InsideFolder(const QString& folder, const QString& name) {
 }
 }  // namespace
 
+namespace {
+
+QByteArray LogLines(const QStringList& lines, const QByteArray& codePage) {
+  QByteArray data;
+  for (const QString& l : lines) data += EncodeExactly(l, codePage).value_or(l.toUtf8()) + "\r\n";
+  return data;
+}
+
+}  // namespace
+
 void YBExchangeService::LogYBRequest(const QStringList& lines, const QString&, const QString& label,
                                      const QString& extra, const QString& patientName) {
+  LogYBRequestData(LogLines(lines, s_.codePage), label, extra, patientName);
+}
+
+void YBExchangeService::LogYBRequest(const YBRequestParts& request, const QString& label, const QString& extra,
+                                     const QString& patientName) {
+  LogYBRequestData(LogLines(request.head, s_.codePage) + request.encoded + LogLines(request.tail, s_.codePage), label,
+                   extra, patientName);
+}
+
+void YBExchangeService::LogYBRequestData(const QByteArray& data, const QString& label, const QString& extra,
+                                         const QString& patientName) {
   try {
     const QString folder = LogFolder();
     if (folder.isEmpty()) return;
@@ -984,8 +1024,6 @@ void YBExchangeService::LogYBRequest(const QStringList& lines, const QString&, c
                          SafeNamePart(patientName) + "_Request.txt";
     const QString path = InsideFolder(folder, name);
     if (path.isEmpty()) return;
-    QByteArray data;
-    for (const QString& l : lines) data += EncodeExactly(l, s_.codePage).value_or(l.toUtf8()) + "\r\n";
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size()) f.commit();
   } catch (...) {

@@ -92,6 +92,15 @@ QStringList YBWriterOperations();
 // The section of a reply the reader expects for the operation, "[...]".
 QString ExpectedYBReplySection(const QString& operation, const QString& interfaceKind);
 
+// A request some of whose lines come already in the file's code page (the
+// item lines of a long stay's upload, written straight from the charges):
+// the lines, those bytes (each line ended by CR LF), the closing lines.
+struct YBRequestParts {
+  QStringList head;
+  QByteArray encoded;
+  QStringList tail;
+};
+
 class YBExchangeService {
  public:
   YBExchangeService(Database& db, const YBExchangeSettings& settings, YBExchangeValues& values,
@@ -113,11 +122,14 @@ class YBExchangeService {
   // The shared framing: deletes the old files of all folders, refuses values
   // the file cannot carry, writes the request, marks the cycle's start.
   bool SaveRequest(const QStringList& lines, const QString& folder);
+  bool SaveRequest(const YBRequestParts& request, const QString& folder);
   // The folder of the reply file for a kind (see the reader); empty when none.
   QString ReplyFile(const QString& kind) const;
 
   void LogYBRequest(const QStringList& lines, const QString& folder, const QString& label,
                     const QString& extra, const QString& patientName);
+  void LogYBRequest(const YBRequestParts& request, const QString& label, const QString& extra,
+                    const QString& patientName);
   void LogYBReply(const QString& folder, const QString& section, const QString& patientName,
                   const QString& number);
 
@@ -130,6 +142,13 @@ class YBExchangeService {
   static QString SafeNamePart(const QString& text);
 
  private:
+  // A request's lines in the code page; nullopt, the cashier told which
+  // value, where one would change the file's shape or cannot be carried.
+  std::optional<QByteArray> EncodeRequestLines(const QStringList& lines);
+  // The request's bytes written into the folder, its old files gone first.
+  bool WriteRequest(const QByteArray& data, const QString& folder);
+  void LogYBRequestData(const QByteArray& data, const QString& label, const QString& extra,
+                        const QString& patientName);
   bool isRural(const QString& flag) const;
   QString section(const QString& prefixP, const QString& name) const;
   QStringList buildLines(const QString& operation, const QString& stayId, const QString& flag,

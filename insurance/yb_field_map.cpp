@@ -146,24 +146,31 @@ QString CellText(const RowCells& row, int column, bool floating) {
 
 }  // namespace
 
+YBFieldMapCursor::Seen* YBFieldMapCursor::Remember(Repeats& r, QByteArrayView cell, const RowCells& row, int column,
+                                                   bool floating) {
+  // A column past a few dozen texts repeats too little to be worth the look.
+  constexpr size_t kKept = 32;
+  constexpr int kMissesBeforeGivingUp = 256;
+  if (r.misses > kMissesBeforeGivingUp) return nullptr;
+  for (Seen& s : r.seen)
+    if (s.cell.size() == cell.size() && std::memcmp(s.cell.constData(), cell.data(), size_t(cell.size())) == 0)
+      return &s;
+  if (r.seen.size() >= kKept) {
+    ++r.misses;
+    return nullptr;
+  }
+  r.seen.push_back({cell.toByteArray(), CellText(row, column, floating)});
+  return &r.seen.back();
+}
+
 QString YBFieldMapCursor::Text(const RowCells& row, size_t at) const {
   const Column& c = columns_[at];
   if (c.index < 0) return {};
   if (!row.readsResultText(c.index)) return CellText(row, c.index, c.floating);
   const QByteArrayView cell = row.resultText(c.index);
   if (cell.isNull()) return {};
-  // A column past a few dozen texts repeats too little to be worth the look.
-  constexpr size_t kKept = 32;
-  constexpr int kMissesBeforeGivingUp = 256;
-  Repeats& r = repeats_[at];
-  if (r.misses > kMissesBeforeGivingUp) return CellText(row, c.index, c.floating);
-  for (const Seen& s : r.seen)
-    if (s.cell.size() == cell.size() && std::memcmp(s.cell.constData(), cell.data(), size_t(cell.size())) == 0)
-      return s.text;
-  QString text = CellText(row, c.index, c.floating);
-  if (r.seen.size() < kKept) r.seen.push_back({cell.toByteArray(), text});
-  else ++r.misses;
-  return text;
+  if (const Seen* s = Remember(repeats_[at], cell, row, c.index, c.floating)) return s->text;
+  return CellText(row, c.index, c.floating);
 }
 
 void YBFieldMapCursor::AppendLines(const RowCells& row, QStringList& lines,
@@ -178,6 +185,130 @@ void YBFieldMapCursor::AppendLines(const RowCells& row, QStringList& lines,
     QString value = Text(row, at);
     lines.append(value.isEmpty() ? c.defaultValue : std::move(value));
   }
+}
+
+namespace {
+
+bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A cell of ASCII alone as CellText makes it (trimmed, a number without
+// trailing zeros), its UTF-8 bytes being the code page's. False where the
+// cell holds more than ASCII or a line break: the text's way decides.
+bool AsciiCellBytes(QByteArrayView cell, bool floating, QByteArrayView* out) {
+  const char* const p = cell.data();
+  const qsizetype n = cell.size();
+  bool plain = true;
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    plain &= (c < 0x80) & (c != '\r') & (c != '\n');
+  }
+  if (!plain) return false;
+  qsizetype b = 0, e = n;
+  while (b < e && IsAsciiSpace(p[b])) ++b;
+  while (e > b && IsAsciiSpace(p[e - 1])) --e;
+  if (floating) {
+    if (std::memchr(p + b, '.', size_t(e - b))) {
+      while (e > b && p[e - 1] == '0') --e;
+      if (e > b && p[e - 1] == '.') --e;
+    }
+    if (e - b == 2 && p[b] == '-' && p[b + 1] == '0') {
+      *out = QByteArrayView("0", 1);
+      return true;
+    }
+  }
+  *out = QByteArrayView(p + b, e - b);
+  return true;
+}
+
+// Whether a cell's UTF-8 holds more than ASCII, no line break, and no
+// blank at either end (trimmed, it would stay as it is).
+bool OutsideAsciiAndUntrimmed(QByteArrayView cell) {
+  const auto* p = reinterpret_cast<const unsigned char*>(cell.data());
+  const qsizetype n = cell.size();
+  if (n == 0 || (p[0] < 0x80 && IsAsciiSpace(char(p[0]))) || (p[n - 1] < 0x80 && IsAsciiSpace(char(p[n - 1]))))
+    return false;
+  bool wide = false, breaks = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    wide |= p[i] >= 0x80;
+    breaks |= (p[i] == '\r') | (p[i] == '\n');
+  }
+  if (!wide || breaks) return false;
+  // The first and last characters, where wide: a blank of them is trimmed.
+  // (A sequence that is no UTF-8 reads as a blank here: the text's way
+  // takes it.)
+  const auto blankAt = [&](qsizetype i) {
+    const unsigned char b = p[i];
+    char32_t c;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n) c = char32_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+    else if (b >= 0xE0 && b <= 0xEF && i + 2 < n)
+      c = char32_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+    else return true;
+    return QChar::isSpace(c);
+  };
+  if (p[0] >= 0x80 && blankAt(0)) return false;
+  qsizetype last = n - 1;
+  while (last > 0 && (p[last] & 0xC0) == 0x80) --last;
+  return !(p[last] >= 0x80 && blankAt(last));
+}
+
+// A text as one line of the request in the code page.
+bool AppendEncodedLine(QStringView text, CodePageEncoder& encoder, QByteArray& out) {
+  const char16_t* p = text.utf16();
+  bool breaks = false;
+  for (qsizetype i = 0, n = text.size(); i < n; ++i) breaks |= (p[i] == u'\r') | (p[i] == u'\n');
+  if (breaks || !encoder.Append(text, out)) return false;
+  out.append("\r\n", 2);
+  return true;
+}
+
+}  // namespace
+
+bool YBFieldMapCursor::Encode(const RowCells& row, int column, bool floating, const QString* text,
+                              const QString& defaultValue, CodePageEncoder& encoder, QByteArray& out) const {
+  if (text) return AppendEncodedLine(text->isEmpty() ? defaultValue : *text, encoder, out);
+  if (column < 0) return AppendEncodedLine(defaultValue, encoder, out);
+  if (row.readsResultText(column)) {
+    const QByteArrayView cell = row.resultText(column);
+    if (cell.isNull()) return AppendEncodedLine(defaultValue, encoder, out);
+    QByteArrayView ascii;
+    if (AsciiCellBytes(cell, floating, &ascii)) {
+      if (ascii.isEmpty()) return AppendEncodedLine(defaultValue, encoder, out);
+      out.append(ascii.data(), ascii.size());
+      out.append("\r\n", 2);
+      return true;
+    }
+    if (!floating && OutsideAsciiAndUntrimmed(cell)) {
+      // Straight from the cell's UTF-8 (names: thousands of texts, each
+      // character's bytes looked up once), into room for four bytes a byte.
+      const qsizetype at = out.size();
+      out.resize(at + 4 * cell.size() + 2);
+      char* end = encoder.WriteUtf8(cell, out.data() + at);
+      if (end) {
+        *end++ = '\r';
+        *end++ = '\n';
+        out.resize(end - out.constData());
+        return true;
+      }
+      out.resize(at);
+    }
+  }
+  const QString t = CellText(row, column, floating);
+  return AppendEncodedLine(t.isEmpty() ? defaultValue : t, encoder, out);
+}
+
+bool YBFieldMapCursor::AppendEncoded(const RowCells& row, CodePageEncoder& encoder, QByteArray& out,
+                                     const std::vector<const QString*>* given) const {
+  for (size_t at = 0; at < columns_.size(); ++at) {
+    const Column& c = columns_[at];
+    const QString* text = given && c.index >= 0 ? (*given)[size_t(c.index)] : nullptr;
+    if (!Encode(row, c.index, c.floating, text, c.defaultValue, encoder, out)) return false;
+  }
+  return true;
+}
+
+bool YBFieldMapCursor::AppendEncodedCell(const RowCells& row, int column, CodePageEncoder& encoder,
+                                         QByteArray& out) const {
+  return Encode(row, column, false, nullptr, QString(), encoder, out);
 }
 
 YBBatchLines ReadYBBatchLines(Database& db, qint64 batch, const QString& sendKind, bool withDate) {
@@ -226,12 +357,16 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
   // may come in another order.
   struct Row {
     qint64 document, line;
-    int first;
+    qsizetype first, end;  // in the lines, or in the bytes when encoded
   };
   std::vector<Row> rows;
   bool ordered = true;
+  std::optional<CodePageEncoder> encoder;
+  if (how.codePage) encoder.emplace(*how.codePage);
   // The lines' room at once where the driver knows the number of rows.
-  if (q.size() > 0) out.lines.reserve(q.size() * (qsizetype(map.size()) + (how.withDate ? 1 : 0)));
+  const qsizetype perRow = qsizetype(map.size()) + (how.withDate ? 1 : 0);
+  if (q.size() > 0 && encoder) out.encoded.reserve(q.size() * perRow * 8);
+  else if (q.size() > 0) out.lines.reserve(q.size() * perRow);
   while (q.next()) {
     if (!cursor) {
       const QSqlRecord& record = q.record();
@@ -254,7 +389,7 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
     }
     ++out.rows;
     if (!how.inDocumentOrder) {
-      const Row r{q.number(document), q.number(line), int(out.lines.size())};
+      const Row r{q.number(document), q.number(line), encoder ? out.encoded.size() : out.lines.size(), 0};
       if (!rows.empty() && std::pair(r.document, r.line) < std::pair(rows.back().document, rows.back().line))
         ordered = false;
       rows.push_back(r);
@@ -278,8 +413,17 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
       if (invoiceItemAt >= 0) given[size_t(invoiceItemAt)] = invoiceItem;
       if (coveredAt >= 0) given[size_t(coveredAt)] = coveredText;
     }
-    cursor->AppendLines(q, out.lines, how.items ? &given : nullptr);
-    if (how.withDate) out.lines << q.text(date).trimmed();
+    if (encoder) {
+      if (!cursor->AppendEncoded(q, *encoder, out.encoded, how.items ? &given : nullptr) ||
+          (how.withDate && !cursor->AppendEncodedCell(q, date, *encoder, out.encoded))) {
+        YBBatchLines unencoded;
+        unencoded.unencoded = true;
+        return unencoded;
+      }
+    } else {
+      cursor->AppendLines(q, out.lines, how.items ? &given : nullptr);
+      if (how.withDate) out.lines << q.text(date).trimmed();
+    }
     const Money m = q.money(amount);
     out.total += m;
     if (how.itemTotals) {
@@ -288,15 +432,24 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
     }
   }
   if (!ordered) {
+    // A row's lines end where the next one read starts.
+    for (size_t i = 0; i < rows.size(); ++i)
+      rows[i].end = i + 1 < rows.size() ? rows[i + 1].first : encoder ? out.encoded.size() : out.lines.size();
     std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
       return std::pair(x.document, x.line) < std::pair(y.document, y.line);
     });
-    const int perRow = out.rows > 0 ? int(out.lines.size()) / out.rows : 0;
-    QStringList sorted;
-    sorted.reserve(out.lines.size());
-    for (const Row& r : rows)
-      for (int i = 0; i < perRow; ++i) sorted << out.lines[r.first + i];
-    out.lines = sorted;
+    if (encoder) {
+      QByteArray sorted;
+      sorted.reserve(out.encoded.size());
+      for (const Row& r : rows) sorted.append(out.encoded.constData() + r.first, r.end - r.first);
+      out.encoded = std::move(sorted);
+    } else {
+      QStringList sorted;
+      sorted.reserve(out.lines.size());
+      for (const Row& r : rows)
+        for (qsizetype i = r.first; i < r.end; ++i) sorted << out.lines[i];
+      out.lines = sorted;
+    }
   }
   // In the order of the names' bytes, as the batch's totals are read back by
   // name.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/code_page.h"
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "core/db/row_cells.h"
@@ -58,6 +59,13 @@ class YBFieldMapCursor {
   // column index the texts that stand for the row's values (null: the row's).
   void AppendLines(const RowCells& row, QStringList& lines,
                    const std::vector<const QString*>* given = nullptr) const;
+  // The same lines written at the end of `out` in the encoder's code page,
+  // each ended by CR LF; false where a value cannot be written so (a line
+  // break, a character the code page lacks), `out` then holding part of it.
+  bool AppendEncoded(const RowCells& row, CodePageEncoder& encoder, QByteArray& out,
+                     const std::vector<const QString*>* given = nullptr) const;
+  // One cell as its own line the same way, empty for none.
+  bool AppendEncodedCell(const RowCells& row, int column, CodePageEncoder& encoder, QByteArray& out) const;
 
  private:
   struct Column {
@@ -76,7 +84,14 @@ class YBFieldMapCursor {
     std::vector<Seen> seen;
     int misses = 0;
   };
+  // The column's entry of a cell read from the result, made now unless
+  // the column keeps no more texts (nullptr then).
+  static Seen* Remember(Repeats& repeats, QByteArrayView cell, const RowCells& row, int column, bool floating);
   QString Text(const RowCells& row, size_t at) const;
+  // The text of a cell, `text`, or the column's default where either is
+  // empty, written as a line at the end of `out`.
+  bool Encode(const RowCells& row, int column, bool floating, const QString* text, const QString& defaultValue,
+              CodePageEncoder& encoder, QByteArray& out) const;
 
   std::vector<Column> columns_;
   mutable std::vector<Repeats> repeats_;
@@ -88,6 +103,12 @@ class YBFieldMapCursor {
 // line given) when the map names no column of the lines.
 struct YBBatchLines {
   QStringList lines;
+  // With a code page asked for: the lines in it, each ended by CR LF, and
+  // `lines` left empty. Where a value cannot be written so (a line break, a
+  // character the code page lacks) nothing is, and `unencoded` is set: the
+  // lines read as text name the value the request refuses.
+  QByteArray encoded;
+  bool unencoded = false;
   Money total;
   int rows = 0;
   QString refusal;
@@ -125,6 +146,9 @@ struct YBLinesRead {
   // Set: the rows' XMBH00 is the item's number, and the four columns above
   // come from here (an item the catalogue lacks goes by its number).
   const YBLineItems* items = nullptr;
+  // Set (a code page EncodesCharacterByCharacter accepts): the lines are
+  // written in it straight from the cells, never made a list of texts.
+  const QByteArray* codePage = nullptr;
 };
 YBBatchLines ReadYBLines(RowCells& rows, const std::vector<YBFieldMapRow>& map, const YBLinesRead& how);
 

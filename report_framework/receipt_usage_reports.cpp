@@ -57,6 +57,10 @@ ReportSpec ReceiptUsageReportSpec() {
   s.hasSpecial = true;
   s.specialCaption = QStringLiteral("特殊打印(&P)");
   s.procedure = QStringLiteral("SP_ZY_PJSYQK_RBB000");
+  // Nothing reads the runs again once the grid holds them (the detail reads
+  // the papers): the run rolls its batch back instead of keeping it for a
+  // delete at the next run.
+  s.run = RunKind::R1b;
   s.addControls = [](TfrmReportWindow& w, QBoxLayout* box) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("收费员"), w.GroupBox1));

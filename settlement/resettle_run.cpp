@@ -8,6 +8,7 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "insurance/newborn_insurance.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
 #include "insurance/yb_sequences.h"
@@ -456,6 +457,22 @@ bool BabySettledSeparately(Database& db, qint64 stay) {
              .toInt() > 0;
 }
 
+bool TakeBackNewbornUpload(Database& db, const ResettleChoice& c, SettlePrompts& prompts) {
+  if (c.owner != kOwnerBaby || StoreParam("ZY_XSEYBDJ", "N").toUpper() != QLatin1String("Y")) return true;
+  const qint64 uploaded =
+      insurance::GetNewbornJZDH(db, c.ownerText, insurance::kNewbornToReverse, c.settlement, c.stay);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (uploaded <= 0) return true;
+  const insurance::NewbornCancelResult nb =
+      insurance::CancelNewbornYBCharges(c.ownerText, QStringLiteral("Y"), c.settlement, c.stay);
+  if (!nb.waitEnded && nb.failed.isEmpty()) return true;
+  if (!nb.heldBack.message.isEmpty()) prompts.Dialog(nb.heldBack.caption, nb.heldBack.message, nb.heldBack.detail);
+  prompts.Box(QStringLiteral("提示"),
+              QStringLiteral("新生儿医保费用冲销未成功,不能重新结算婴儿的结算!\n") + nb.failed.join(QLatin1Char('\n')),
+              BoxWarning);
+  return false;
+}
+
 bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done,
                      ResettleDepositReturn* returned) {
   std::optional<SettlementRun> run = PreparedResettlement(db, c, prompts);
@@ -477,7 +494,7 @@ bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& promp
   // What would refuse the booking refuses before the insurer is asked.
   bool reversed = false;
   try {
-    if (run->Insured() && !run->withoutInsurer) {
+    if (run->Insured()) {
       TransactionGuard probe(db);
       refused = run->rebook(db);
       probe.rollback();
@@ -486,7 +503,7 @@ bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& promp
         return false;
       }
     }
-    reversed = ReverseResettledAtInsurer(db, *run, c, prompts);
+    reversed = TakeBackNewbornUpload(db, c, prompts) && ReverseResettledAtInsurer(db, *run, c, prompts);
   } catch (const DbError& e) {
     db.rollback();
     prompts.DbErrorDialog(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());

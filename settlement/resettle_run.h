@@ -91,6 +91,12 @@ bool BabySettledSeparately(Database& db, qint64 stay);
 // the cashier was told of a refusal or a failure.
 bool RegisterResettlementDischarge(Database& db, const ResettleChoice& c, SettlePrompts& prompts);
 
+// A baby's settlement whose charges went up under the mother's card
+// (ZY_XSEYBDJ "Y"): that upload taken back at the insurer before anything
+// else, each reversal kept at once. False when the insurer keeps one: the
+// cashier is told and nothing is booked.
+bool TakeBackNewbornUpload(Database& db, const ResettleChoice& c, SettlePrompts& prompts);
+
 // Settles the stay again; true when committed. The cashier was told of a
 // refusal or a failure. `returned`: what went through the deposit account.
 bool RunResettlement(Database& db, const ResettleChoice& c, SettlePrompts& prompts, SettlementRun* done = nullptr,

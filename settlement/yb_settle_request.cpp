@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <charconv>
 #include <QSqlRecord>
 
 #include "core/base/text_helpers.h"
@@ -131,18 +132,17 @@ QString YBSettleRequestWriter::SettleSection(const YBSettleRequestStay& stay, co
   return Section("zysfyjs");
 }
 
-bool YBSettleRequestWriter::SaveSettleRequest(QStringList& l, const YBSettleRequestStay& stay,
+bool YBSettleRequestWriter::SaveSettleRequest(insurance::YBRequestParts& request, const YBSettleRequestStay& stay,
                                               const YBSettleRequestContext& ctx, YBSettleRequestState& state) {
-  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") l << "[sfdyfp]" << "fpsfdy=N";
+  if (ctx.BillState >= 0 || ctx.PrintYBInvoice == "1") request.tail << "[sfdyfp]" << "fpsfdy=N";
   const QString folder = IsCardInsured(stay) ? s_.ybDir : s_.nhDir;
-  state.RequestLines = l;
-  if (!exchange_.SaveRequest(l, folder)) {
+  if (!exchange_.SaveRequest(request, folder)) {
     state.SentDetailTotal = Money();
     return false;
   }
   state.Folder = folder;
   if (p_.YBBRCYJSSFBCWJ == "Y")
-    exchange_.LogYBRequest(l, folder, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
+    exchange_.LogYBRequest(request, QStringLiteral("[zysf]"), stay.inpatientNo, stay.patientName);
   return true;
 }
 
@@ -236,7 +236,8 @@ QString YBSettleRequestWriter::ItemSection(const YBSettleRequestStay& stay, cons
 
 insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleRequestStay& stay,
                                                                 const YBSettleRequestContext& ctx,
-                                                                const YBSettleRequestState& state, bool withDate) {
+                                                                const YBSettleRequestState& state, bool withDate,
+                                                                bool encoded) {
   YBBatchRange range;
   range.stay = stay.ZYID00;
   range.firstDoc = state.UploadQSDJH0;
@@ -281,83 +282,113 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   how.withDate = withDate;
   how.itemTotals = true;
   how.inDocumentOrder = false;
+  if (encoded) how.codePage = &s_.codePage;
   insurance::YBLineItems items;
   if (itemsApart) {
     // The rows are at hand on this engine: their items are gathered, read,
     // and the rows read again from the first.
-    const int id = rows.indexOf(QStringLiteral("XMBH00"));
-    // By item, its place plus one (none yet: zero).
-    QHash<qint64, int> placed;
-    if (rows.size() > 0) items.ofRow.reserve(size_t(rows.size()));
-    while (rows.next()) {
-      if (rows.isNull(id)) {
-        items.ofRow.push_back(-1);
-        continue;
-      }
-      const qint64 item = rows.number(id);
-      int& place = placed[item];
-      if (place == 0) {
-        items.ids.push_back(item);
-        place = int(items.ids.size());
-      }
-      items.ofRow.push_back(place - 1);
-    }
-    YBLineItemsOf(db_, items);
-    rows.rewind();
+    YBLineItemsOf(db_, rows, rows.indexOf(QStringLiteral("XMBH00")), items);
     how.items = &items;
   }
   return insurance::ReadYBLines(rows, map, how);
 }
 
-void YBLineItemsOf(Database& db, insurance::YBLineItems& items) {
+void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items) {
+  // By item, its place plus one (none yet: zero).
+  QHash<qint64, int> placed;
+  if (rows.size() > 0) {
+    items.ofRow.reserve(size_t(rows.size()));
+    placed.reserve(rows.size());
+  }
+  while (rows.next()) {
+    if (rows.isNull(column)) {
+      items.ofRow.push_back(-1);
+      continue;
+    }
+    const qint64 item = rows.number(column);
+    int& place = placed[item];
+    if (place == 0) {
+      items.ids.push_back(item);
+      place = int(items.ids.size());
+    }
+    items.ofRow.push_back(place - 1);
+  }
+  rows.rewind();
   items.items.assign(items.ids.size(), insurance::YBLineItem());
   if (items.ids.empty()) return;
-  // One statement for the batch's items however many: the numbers go as one
-  // bound array, each row naming its number's place in it, so that nothing
-  // is looked up by number here.
-  QString list;
+  QByteArray list;
   list.reserve(qsizetype(items.ids.size()) * 8 + 2);
-  list += QLatin1Char('{');
-  for (const qint64 id : items.ids) {
-    if (list.size() > 1) list += QLatin1Char(',');
-    list += QString::number(id);
+  list += '{';
+  for (size_t i = 0; i < items.ids.size(); ++i) {
+    if (i > 0) list += ',';
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, items.ids[i]);
+    list.append(digits, written.ptr - digits);
   }
-  list += QLatin1Char('}');
+  list += '}';
+  // One statement for the batch's items however many, the numbers bound as
+  // one array. Tested against the array's hash as the catalogue is read
+  // through (or looked up by key for a few), where joined to the numbers the
+  // whole catalogue would be hashed first: a long stay's thousands of items
+  // of a catalogue of a hundred thousand took twice as long.
   QSqlQuery q = db.select(
-      "select u.N, c.BH0000, c.GJBM00, f.SFYLXM, f.XMMC00"
-      " from unnest(cast(:lvIDS as bigint[])) with ordinality as u (SFXMID, N)"
-      " join BM_YYSFXM c on c.SFXMID = u.SFXMID left join BM_FPXM00 f on f.FPXMID = c.ZYFPID",
-      {{":lvIDS", list}});
-  RowCells rows(q);
-  // The items fall under a dozen or so invoice items: each name is kept
-  // once, shared by its items.
-  std::vector<QString> invoiceItems;
-  while (rows.next()) {
-    const qint64 n = rows.number(0);
-    if (n < 1 || n > qint64(items.items.size())) continue;
-    const qint64 id = items.ids[size_t(n - 1)];
-    insurance::YBLineItem& item = items.items[size_t(n - 1)];
+      "select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where c.SFXMID = any(cast(:lvIDS as bigint[]))",
+      {{":lvIDS", QString::fromLatin1(list)}});
+  RowCells catalogue(q);
+  // By place, the item's invoice item (-1 none). The invoice items, a dozen
+  // or so, are read apart: their names cross once, not once an item.
+  std::vector<qint64> invoiceItemOf(items.ids.size(), -1);
+  QSet<qint64> invoiceItemIds;
+  while (catalogue.next()) {
+    const auto at = placed.constFind(catalogue.number(0));
+    if (at == placed.cend()) continue;
+    const size_t place = size_t(*at - 1);
+    insurance::YBLineItem& item = items.items[place];
     // As the lines' join gives them (trimmed as the request writes them): an
-    // empty code or invoice item's name is none.
-    QString code = rows.text(1), invoiceItem = rows.text(4);
-    item.code = code.isEmpty() ? QString::number(id) : std::move(code).trimmed();
-    item.nationalCode = rows.text(2).trimmed();
-    invoiceItem = invoiceItem.isEmpty() ? QStringLiteral("其他费") : std::move(invoiceItem).trimmed();
-    const auto known = std::find(invoiceItems.cbegin(), invoiceItems.cend(), invoiceItem);
-    if (known != invoiceItems.cend()) {
-      item.invoiceItem = *known;
-    } else {
-      invoiceItems.push_back(invoiceItem);
-      item.invoiceItem = std::move(invoiceItem);
-    }
-    item.covered = rows.text(3) == QLatin1String("Y");
+    // empty code is none.
+    QString code = catalogue.text(1);
+    item.code = code.isEmpty() ? QString::number(items.ids[place]) : std::move(code).trimmed();
+    item.nationalCode = catalogue.text(2).trimmed();
     item.known = true;
+    if (!catalogue.isNull(3)) {
+      const qint64 invoiceItem = catalogue.number(3);
+      invoiceItemOf[place] = invoiceItem;
+      invoiceItemIds.insert(invoiceItem);
+    }
+  }
+  struct InvoiceItem {
+    QString name = QStringLiteral("其他费");
+    bool covered = false;
+  };
+  QHash<qint64, InvoiceItem> invoiceItems;
+  if (!invoiceItemIds.isEmpty()) {
+    QStringList ids;
+    for (const qint64 id : invoiceItemIds) ids << QString::number(id);
+    QSqlQuery f = db.select("select FPXMID, SFYLXM, XMMC00 from BM_FPXM00 where FPXMID = any(cast(:lvIDS as bigint[]))",
+                            {{":lvIDS", "{" + ids.join(',') + "}"}});
+    while (f.next()) {
+      // An empty invoice item's name is none.
+      const QString name = f.value(2).toString();
+      invoiceItems[f.value(0).toLongLong()] = {name.isEmpty() ? QStringLiteral("其他费") : name.trimmed(),
+                                              f.value(1).toString() == QLatin1String("Y")};
+    }
+  }
+  const InvoiceItem none;
+  for (size_t i = 0; i < items.items.size(); ++i) {
+    insurance::YBLineItem& item = items.items[i];
+    if (!item.known) continue;
+    const auto found = invoiceItemOf[i] < 0 ? invoiceItems.cend() : invoiceItems.constFind(invoiceItemOf[i]);
+    const InvoiceItem& invoiceItem = found == invoiceItems.cend() ? none : *found;
+    // Shared by the invoice item's items.
+    item.invoiceItem = invoiceItem.name;
+    item.covered = invoiceItem.covered;
   }
 }
 
-bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,
-                                       const YBSettleRequestContext& ctx, YBSettleRequestState& state,
-                                       const QString& itemSection) {
+bool YBSettleRequestWriter::AppendBody(insurance::YBRequestParts& request, bool bj, bool upload,
+                                       const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
+                                       YBSettleRequestState& state, const QString& itemSection) {
+  QStringList& l = request.head;
   const bool cardInsured = IsCardInsured(stay);
   l << "bcsfcs=" + state.Bcsfcs;
   const QString diag = ChooseSettleDiagCode(db_, p_.diag, bj ? ctx.SpecialDiseaseCodes : ctx.YBDiagCode,
@@ -376,9 +407,13 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, con
   const bool withDate = !cardInsured &&
                         (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
                         !(p_.CYJSSFTSSNBBR == "Y" && stay.ProvincialRural != "N");
+  // The upload's lines go into the file's code page as they are read (tens
+  // of thousands of them on a long stay), unless a value cannot be written
+  // so: read again as text, the lines name it for the refusal.
   insurance::YBBatchLines items =
-      upload ? ReadUploadLines(stay, ctx, state, withDate)
+      upload ? ReadUploadLines(stay, ctx, state, withDate, EncodesCharacterByCharacter(s_.codePage))
              : insurance::ReadYBBatchLines(db_, state.RequestBatchId, ctx.YBSendKind, withDate);
+  if (items.unencoded) items = ReadUploadLines(stay, ctx, state, withDate, false);
   if (!items.refusal.isEmpty()) {
     if (ui_.errorBox) ui_.errorBox(items.refusal);
     return false;
@@ -413,6 +448,7 @@ bool YBSettleRequestWriter::AppendBody(QStringList& l, bool bj, bool upload, con
   if (items.rows > 0) {
     l << itemSection;
     l.append(std::move(items.lines));
+    request.encoded = std::move(items.encoded);
   }
   const Money total = items.total;
   state.SentDetailTotal = total;
@@ -427,12 +463,12 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
   const Count count = SettlementCount(stay);
   state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
   state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
-  state.RequestLines.clear();
   if (!PrepareBatch(variant, true, stay, ctx, state)) return false;
 
   const bool cardInsured = IsCardInsured(stay);
   const bool pre = state.PreSettleFlag == "1";
-  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
+  insurance::YBRequestParts request{{SettleSection(stay, state), QStringLiteral("request=TRUE")}, {}, {}};
+  QStringList& l = request.head;
   if (cardInsured) {
     l << "cardno=" + stay.YBKH00 << "yy_djlsh0=" + state.RequestSerial;
   } else {
@@ -441,11 +477,11 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
   }
   l << "zylsh0=" + stay.YBZYH0;
   const Money before = state.SentDetailTotal;
-  if (!AppendBody(l, false, variant == "1", stay, ctx, state, ItemSection(stay, ctx, state))) {
+  if (!AppendBody(request, false, variant == "1", stay, ctx, state, ItemSection(stay, ctx, state))) {
     state.SentDetailTotal = before;
     return false;
   }
-  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
+  if (!SaveSettleRequest(request, stay, ctx, state)) return false;
   state.DBZAmountsSet = !ctx.DBZCode.isEmpty();
   if (state.DBZAmountsSet) {
     state.DBZQuotaAmount = GetDBZAmount(db_, ctx.DBZCode, "1", stay.ZYID00);
@@ -464,7 +500,6 @@ bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 docu
   state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
   if (part == QLatin1String("1")) state.RequestSerial += QStringLiteral("-1");
   state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
-  state.RequestLines.clear();
   StoredProc b(db_, "SP_ZY_YBJK00_FJ0000");
   b.set("AD_QSDJH0", document).set("AD_JSDJH0", document);
   b.set("as_QSRQ00", state.UploadQSRQ00).set("as_ZZRQ00", state.UploadZZRQ00);
@@ -479,17 +514,18 @@ bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 docu
   }
   state.DetailBatchId = QString::number(state.RequestBatchId);
 
-  QStringList l{SettleSection(stay, state), QStringLiteral("request=TRUE")};
+  insurance::YBRequestParts request{{SettleSection(stay, state), QStringLiteral("request=TRUE")}, {}, {}};
+  QStringList& l = request.head;
   if (IsCardInsured(stay))
     l << "cardno=" + stay.YBKH00;
   else
     AppendRuralIdentity(l, stay, true, state);
   l << "zylsh0=" + stay.YBZYH0;
-  if (!AppendBody(l, false, false, stay, ctx, state, ItemSection(stay, ctx, state))) {
+  if (!AppendBody(request, false, false, stay, ctx, state, ItemSection(stay, ctx, state))) {
     state.SentDetailTotal = Money();
     return false;
   }
-  if (!SaveSettleRequest(l, stay, ctx, state)) return false;
+  if (!SaveSettleRequest(request, stay, ctx, state)) return false;
   if (settleType != kNone && ledger_) ledger_(settleType);
   return true;
 }
@@ -503,16 +539,17 @@ bool YBSettleRequestWriter::WriteBJSettleRequest(const QString& variant, const Q
   state.RequestSerial = QString::number(stay.ZYID00) + "-" + QString::number(count.zjl);
   state.Bcsfcs = ToPositiveNumberText(QString::number(count.zjl - 2 * count.cxjl + 1));
   if (!PrepareBatch(QString(), false, stay, ctx, state)) return false;
-  state.RequestLines.clear();
 
   const bool cardInsured = IsCardInsured(stay);
-  QStringList l{QStringLiteral("[zysf]"), QStringLiteral("request=TRUE"), "sfzhao=" + ctx.YBRequestSfzhao};
+  insurance::YBRequestParts request{
+      {QStringLiteral("[zysf]"), QStringLiteral("request=TRUE"), "sfzhao=" + ctx.YBRequestSfzhao}, {}, {}};
+  QStringList& l = request.head;
   if (cardInsured)
     l << "cardno=" + stay.YBKH00;
   else
     AppendRuralIdentity(l, stay, false, state);
   l << "zylsh0=" + stay.BJZYH0 << "yy_djlsh0=" + state.RequestSerial;
-  if (!AppendBody(l, true, false, stay, ctx, state, QStringLiteral("[zysfmx]"))) {
+  if (!AppendBody(request, true, false, stay, ctx, state, QStringLiteral("[zysfmx]"))) {
     state.SentDetailTotal = Money();
     return false;
   }
@@ -520,8 +557,7 @@ bool YBSettleRequestWriter::WriteBJSettleRequest(const QString& variant, const Q
   const QString folder = settleType == "3" && !s_.bjDir.trimmed().isEmpty() ? s_.bjDir
                          : cardInsured                                        ? s_.ybDir
                                                                               : s_.nhDir;
-  state.RequestLines = l;
-  if (!exchange_.SaveRequest(l, folder)) {
+  if (!exchange_.SaveRequest(request, folder)) {
     state.SentDetailTotal = Money();
     return false;
   }

@@ -59,10 +59,10 @@ struct YBPreparedLinesSql {
 // fill from the batch's items read at once (YBLineItemsOf).
 YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& range, Binds& binds,
                                      const QStringList& wanted = {}, bool itemsApart = false);
-// The catalogue's values of the items numbered in `items.ids`, into
-// `items.items` place by place (PostgreSQL; one the catalogue lacks is left
-// unknown).
-void YBLineItemsOf(Database& db, insurance::YBLineItems& items);
+// The items of the rows' `column` (their numbers) gathered into `items`
+// and their catalogue values read at once, place by place (PostgreSQL; one
+// the catalogue lacks is left unknown); the rows are back before the first.
+void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items);
 
 // The settlement form's values the writer reads.
 struct YBSettleRequestStay {
@@ -111,7 +111,6 @@ struct YBSettleRequestState {
   QString DetailBatchId;
   qint64 RequestBatchId = 0;  // also CurInpatient's
   QString BQBM00Value;
-  QStringList RequestLines;
   QString RequestSerial;  // the stay id, "-", the stay's settlement rows
   QString Bcsfcs;         // the number of this settlement within the stay
   // The unsent range of the regional upload.
@@ -175,15 +174,16 @@ class YBSettleRequestWriter {
   QString SettleSection(const YBSettleRequestStay& stay, const YBSettleRequestState& state) const;
   // The request's closing lines, written into its scheme's folder (and its
   // copy logged when asked); the lines go into the state.
-  bool SaveSettleRequest(QStringList& l, const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
-                         YBSettleRequestState& state);
+  bool SaveSettleRequest(insurance::YBRequestParts& request, const YBSettleRequestStay& stay,
+                         const YBSettleRequestContext& ctx, YBSettleRequestState& state);
   void AppendRuralIdentity(QStringList& l, const YBSettleRequestStay& stay, bool withSerial,
                            const YBSettleRequestState& state);
-  bool AppendBody(QStringList& l, bool bj, bool upload, const YBSettleRequestStay& stay,
+  bool AppendBody(insurance::YBRequestParts& request, bool bj, bool upload, const YBSettleRequestStay& stay,
                   const YBSettleRequestContext& ctx, YBSettleRequestState& state, const QString& itemSection);
-  // The upload's unsent range read as a batch's lines, with its item totals.
+  // The upload's unsent range read as a batch's lines, with its item totals
+  // (`encoded`: in the exchange's code page).
   insurance::YBBatchLines ReadUploadLines(const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
-                                          const YBSettleRequestState& state, bool withDate);
+                                          const YBSettleRequestState& state, bool withDate, bool encoded);
   QString ItemSection(const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
                       const YBSettleRequestState& state) const;
 

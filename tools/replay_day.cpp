@@ -3,13 +3,17 @@
 //
 //   his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]
 //                  [--admissions A] [--deposits D] [--charge-documents C] [--lines L]
-//                  [--settlements T] [--corrections R] [--cancels X] [--think MS]
+//                  [--settlements T] [--corrections R] [--cancels X] [--think MS | --day-minutes M]
 //   his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]
 //
 // The day is generated from the seed (defaults: a day of the scale-1 demo's
 // size) and split over N workstation processes, each with its own
 // connection, cashier and books, stage by stage in the order a day runs.
-// Every operation goes through the service its desk's window calls. The
+// Every operation goes through the service its desk's window calls. With
+// --day-minutes the day runs on its own clock, compressed into M minutes:
+// each operation is issued at its time on that clock, and one whose
+// workstation is still busy then counts its latency from that time, so that
+// the wait counts. The
 // report (report.md, report.csv) and the cash each desk took (cash.tsv) go to
 // the report folder; the books are then checked and every break printed
 // with the rows that show it. Exit codes: 0 the day balanced, 3 a break of
@@ -54,7 +58,7 @@ constexpr int kUsage = 2, kBroken = 3;
 const char kUsageText[] =
     "usage: his_replay_day [--program-dir DIR] [--workstations N] [--seed S] [--report DIR]\n"
     "                      [--admissions A] [--deposits D] [--charge-documents C] [--lines L]\n"
-    "                      [--settlements T] [--corrections R] [--cancels X] [--think MS]\n"
+    "                      [--settlements T] [--corrections R] [--cancels X] [--think MS | --day-minutes M]\n"
     "       his_replay_day [--program-dir DIR] --check-only [--seed S] [--workstations N] [--report DIR]\n";
 
 struct Args {
@@ -64,6 +68,7 @@ struct Args {
   int worker = -1;
   bool everyDesk = false;  // a worker runs the stage's operations of every desk
   int thinkMs = 0;         // each workstation's pause after each of its operations
+  qint64 dayMs = 0;        // the day on its own clock compressed into this long (0: as fast as it goes)
   QString documents, exchange;
 };
 
@@ -76,11 +81,12 @@ bool ParseInt(const QString& text, int low, int* out) {
 }
 
 // One operation as a workstation reports it: a tab-separated line, with
-// the time it started (ms since the epoch, the machine's clock).
-QString OpLine(int index, qint64 started, const OpOutcome& o) {
+// the time it started (ms since the epoch, the machine's clock) and how
+// late that was after its time on the day's clock.
+QString OpLine(int index, qint64 started, qint64 late, const OpOutcome& o) {
   QString refusal = o.refusal;
   refusal.replace('\t', ' ').replace('\n', ' ');
-  return QStringLiteral("op\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
+  return QStringLiteral("op\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11")
       .arg(index)
       .arg(o.ms, 0, 'f', 3)
       .arg(o.ok ? 1 : 0)
@@ -90,6 +96,7 @@ QString OpLine(int index, qint64 started, const OpOutcome& o) {
       .arg(o.cash.toString(2))
       .arg(o.document)
       .arg(started)
+      .arg(late)
       .arg(refusal);
 }
 
@@ -101,13 +108,14 @@ struct Record {
   Money cash;
   qint64 document = 0;
   qint64 started = 0;  // ms since the epoch
+  qint64 late = 0;     // ms it started after its time on the day's clock
   int lockSamples = 0;  // the lock watch saw it waiting on a lock this often
   QString refusal;
 };
 
 bool ParseOpLine(const QString& line, Record* r) {
   const QStringList f = line.split('\t');
-  if (f.size() < 11 || f[0] != QLatin1String("op")) return false;
+  if (f.size() < 12 || f[0] != QLatin1String("op")) return false;
   r->index = f[1].toInt();
   r->ms = f[2].toDouble();
   r->ok = f[3] == QLatin1String("1");
@@ -117,7 +125,8 @@ bool ParseOpLine(const QString& line, Record* r) {
   r->cash = Money::parse(f[7]).value_or(Money());
   r->document = f[8].toLongLong();
   r->started = f[9].toLongLong();
-  r->refusal = f.mid(10).join('\t');
+  r->late = f[10].toLongLong();
+  r->refusal = f.mid(11).join('\t');
   return true;
 }
 
@@ -178,7 +187,9 @@ std::unique_ptr<his::TfrmDB> OpenSession() {
 }
 
 // The replay's workstation process: for each stage named on its standard
-// input, its share of the stage, a line per operation, then "done".
+// input (with, on the day's own clock, the stage's start in ms since the
+// epoch and its window), its share of the stage, a line per operation,
+// then "done".
 int RunWorker(const Args& a) {
   auto dm = OpenSession();
   // The lock watch knows the workstation's session by its name.
@@ -191,19 +202,35 @@ int RunWorker(const Args& a) {
   Workstation ws(dm->DBHis, a.day, a.worker, {}, a.exchange);
   QTextStream in(stdin), out(stdout);
   const std::vector<Op> day = GenerateDay(a.day);
-  QString name;
-  while (in.readLineInto(&name)) {
+  const int desks = a.everyDesk ? 1 : a.day.workstations, desk = a.everyDesk ? 0 : a.worker;
+  QString line;
+  while (in.readLineInto(&line)) {
+    const QStringList fields = line.split('\t');
+    const QString name = fields[0];
+    const qint64 stageStart = fields.value(1).toLongLong(), window = fields.value(2).toLongLong();
     std::optional<Stage> stage;
     for (Stage s : kStages)
       if (StageName(s) == name) stage = s;
     if (!stage) return kUsage;
     // The day's deposits are known once their stage is over.
     if (*stage == Stage::Corrections) ws.TakeDocuments(ReadDocuments(a.documents));
-    for (int i = 0; i < int(day.size()); ++i) {
-      if (day[i].stage != *stage || (day[i].workstation != a.worker && !a.everyDesk)) continue;
+    std::vector<int> mine;
+    for (int i = 0; i < int(day.size()); ++i)
+      if (day[i].stage == *stage && (day[i].workstation == a.worker || a.everyDesk)) mine.push_back(i);
+    for (int k = 0; k < int(mine.size()); ++k) {
+      const int i = mine[k];
+      // Late only when the workstation's earlier work ran past the
+      // operation's time: waking from the wait for it is the replay's own.
+      qint64 late = 0;
+      if (window > 0) {
+        const qint64 due = stageStart + DueOffsetMs(window, k, int(mine.size()), desk, desks);
+        const qint64 early = due - QDateTime::currentMSecsSinceEpoch();
+        if (early > 0) QThread::msleep(quint64(early));
+        else late = -early;
+      }
       const qint64 started = QDateTime::currentMSecsSinceEpoch();
       const OpOutcome o = ws.Run(day[i]);
-      out << OpLine(i, started, o) << "\n";
+      out << OpLine(i, started, late, o) << "\n";
       out.flush();
       // The cashier looks at what the desk did before the next one.
       if (a.thinkMs > 0) QThread::msleep(a.thinkMs);
@@ -316,7 +343,8 @@ class LockWatch {
 };
 
 struct KindFigures {
-  std::vector<double> ms;
+  std::vector<double> ms;  // from the operation's time on the day's clock when it has one
+  std::vector<double> late;
   int refusals = 0, retries = 0, deadlocks = 0, lockWaits = 0;
   qint64 lockWaitMs = 0;  // as the lock watch saw them
 };
@@ -350,7 +378,8 @@ std::map<Action, KindFigures> FiguresByKind(const DayOptions& options, const std
   std::map<Action, KindFigures> byKind;
   for (const Record& r : records) {
     KindFigures& k = byKind[ActionOf(options, day[r.index])];
-    k.ms.push_back(r.ms);
+    k.ms.push_back(r.ms + double(r.late));
+    k.late.push_back(double(r.late));
     k.retries += r.retries;
     k.deadlocks += r.deadlocks;
     // Seen waiting by the watch, or stopped by a lock wait and pressed again.
@@ -366,6 +395,7 @@ struct Pass {
   QString name;  // "alone" or "day": its workstations' folders and the clients' logs
   DayOptions options;
   int thinkMs = 0;
+  qint64 dayMs = 0;  // on the day's own clock compressed into this long (0: as fast as it goes)
   std::vector<Op> day;
   std::vector<Record> records;
   DayScope scope;
@@ -386,7 +416,7 @@ QString MachineLoad() {
 
 // `after`: the day's daily bills printed again on one workstation after
 // the day, the bills' single-workstation figure (the same wards and
-// charges, where the smaller day before has a twentieth of them).
+// charges, where the smaller one-workstation day has a twentieth of them).
 void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const Pass& after) {
   const std::map<Action, KindFigures> byKind = FiguresByKind(load.options, load.day, load.records);
   std::map<Action, KindFigures> aloneByKind = FiguresByKind(alone.options, alone.day, alone.records);
@@ -398,28 +428,36 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
   if (!md.open(QIODevice::WriteOnly | QIODevice::Truncate) || !csv.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw his::DbError("cannot write the report in " + dir);
   QTextStream m(&md), c(&csv);
+  const QString pace =
+      load.dayMs > 0
+          ? QStringLiteral("on the day's own clock compressed into %1 minutes (a nine-hour shift %2 times as fast): "
+                           "each operation was issued at its time on that clock, and one whose workstation was still "
+                           "busy then counts its times from that time, so that its wait counts (\"late p95\")")
+                .arg(QString::number(double(load.dayMs) / 60000.0, 'f', 1))
+                .arg(QString::number(9.0 * 3600000.0 / double(load.dayMs), 'f', 1))
+          : QStringLiteral("each workstation pausing %1 ms after each of its operations").arg(load.thinkMs);
   m << "# The replayed day\n\n"
     << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
-    << QString::number(load.seconds, 'f', 1) << " s, each workstation pausing " << load.thinkMs
-    << " ms after each of its operations; the machine's load average (1, 5, 15 minutes) was " << load.loadStart
+    << QString::number(load.seconds, 'f', 1) << " s, " << pace << "; the machine's load average (1, 5, 15 minutes) was " << load.loadStart
     << " as the day started and " << load.loadEnd << " as it ended (" << alone.loadStart << " and " << alone.loadEnd
-    << " for the one workstation before it). \"alone\" is the median of the same action on one "
-    << "workstation, measured in the same run before the day (a day of a twentieth of the size, seed "
+    << " for the one workstation after it). \"alone\" is the median of the same action on one "
+    << "workstation, measured in the same run after the day (a day of a twentieth of the size, seed "
     << alone.options.seed << "), the daily bills' after the day (the day's wards printed again on one workstation). "
     << "\"lock waits\" counts the operations seen waiting on a lock (the server's sessions are looked at every "
     << LockWatch::kLookMs << " ms; a shorter wait may go unseen) or stopped by one and done again, \"lock ms\" the "
     << "time they were seen waiting.\n\n"
     << "| action | count | p50 ms | p95 ms | p99 ms | alone p50 ms | p95 / alone | lock waits | lock ms | deadlocks | "
-       "retries | refused |\n"
-    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-  c << "action,count,p50_ms,p95_ms,p99_ms,alone_p50_ms,p95_over_alone,lock_waits,lock_ms,deadlocks,retries,refused\n";
+       "retries | refused | late p95 ms |\n"
+    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  c << "action,count,p50_ms,p95_ms,p99_ms,alone_p50_ms,p95_over_alone,lock_waits,lock_ms,deadlocks,retries,refused,"
+       "late_p95_ms\n";
   for (const auto& [kind, figures] : byKind) {
     const auto it = byKind.find(kind);
     const KindFigures& k = it->second;
     const auto a = aloneByKind.find(kind);
     const double alone = a == aloneByKind.end() ? 0 : Percentile(a->second.ms, 0.5);
     const double p95 = Percentile(k.ms, 0.95);
-    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12")
+    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13")
                             .arg(ActionName(kind))
                             .arg(k.ms.size())
                             .arg(Percentile(k.ms, 0.5), 0, 'f', 1)
@@ -431,7 +469,8 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
                             .arg(k.lockWaitMs)
                             .arg(k.deadlocks)
                             .arg(k.retries)
-                            .arg(k.refusals);
+                            .arg(k.refusals)
+                            .arg(Percentile(k.late, 0.95), 0, 'f', 1);
     c << row << "\n";
     m << "| " << row.split(',').join(" | ") << " |\n";
   }
@@ -521,12 +560,26 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
   };
   std::map<QProcess*, QByteArray> pending;
   pass.loadStart = MachineLoad();
+  const qint64 dayStart = QDateTime::currentMSecsSinceEpoch();
   for (Stage stage : stages) {
     const int total =
         int(std::count_if(pass.day.begin(), pass.day.end(), [&](const Op& o) { return o.stage == stage; }));
+    // On the day's clock a stage starts at its hour, or as soon as the one
+    // before it is over when that ran past it.
+    qint64 stageStart = QDateTime::currentMSecsSinceEpoch();
+    if (pass.dayMs > 0) {
+      const qint64 at = dayStart + StageStartMs(stage, pass.dayMs);
+      if (at > stageStart) QThread::msleep(quint64(at - stageStart));
+      stageStart = std::max(at, stageStart);
+    }
     QElapsedTimer clock;
     clock.start();
-    for (auto& p : workers) p->write((StageName(stage) + "\n").toUtf8());
+    const QString order = pass.dayMs > 0 ? QStringLiteral("%1\t%2\t%3\n")
+                                               .arg(StageName(stage))
+                                               .arg(stageStart)
+                                               .arg(StageWindowMs(stage, pass.dayMs))
+                                         : StageName(stage) + "\n";
+    for (auto& p : workers) p->write(order.toUtf8());
     int done = 0;
     std::set<QProcess*> finished;
     while (finished.size() < workers.size()) {
@@ -632,6 +685,9 @@ int RunDay(const Args& a) {
   load.name = QStringLiteral("day");
   after.name = QStringLiteral("bills");
   alone.thinkMs = load.thinkMs = a.thinkMs;
+  // The single-workstation figures are the operations' own times: that
+  // pass runs as fast as it goes.
+  load.dayMs = a.dayMs;
   alone.options = AloneOptions(a.day);
   load.options = a.day;
   for (Pass* p : {&alone, &load}) {
@@ -646,11 +702,14 @@ int RunDay(const Args& a) {
     SetUpWorkstations(db, a.day.workstations);
     SetUpReplayWard(db, alone.options);
     SetUpReplayWard(db, load.options);
-    out << "one workstation first, then " << a.day.workstations << "\n";
+    out << a.day.workstations << " workstations, then one\n";
     out.flush();
     after.options = load.options;
-    if (!RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
-        !RunPass(load, a.reportDir, a.reportDir + "/documents.tsv") ||
+    // The one workstation works after the day, on the books the day left:
+    // an operation whose work grows with the day's rows is compared with
+    // itself on those rows, not on a smaller book before them.
+    if (!RunPass(load, a.reportDir, a.reportDir + "/documents.tsv") ||
+        !RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
         !RunPass(after, a.reportDir, QString(), {Stage::Bills}, true))
       return 1;
     WriteCash(cashFile, load.scope);
@@ -705,6 +764,12 @@ int main(int argc, char** argv) {
     else if (k == "--corrections") ok = ParseInt(args[++i], 0, &a.day.corrections);
     else if (k == "--cancels") ok = ParseInt(args[++i], 0, &a.day.cancels);
     else if (k == "--think") ok = ParseInt(args[++i], 0, &a.thinkMs);
+    else if (k == "--day-minutes") {
+      const double minutes = args[++i].toDouble(&ok);
+      ok = ok && minutes > 0 && minutes <= 24 * 60;
+      a.dayMs = qint64(minutes * 60000.0);
+      ok = ok && a.dayMs > 0;
+    }
     else ok = false;
     if (!ok) {
       err << kUsageText;

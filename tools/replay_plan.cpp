@@ -35,6 +35,43 @@ QString OpKindName(OpKind k) {
   return {};
 }
 
+namespace {
+
+// Minutes of the nine-hour shift each stage has, in the stages' order.
+int StageMinutes(Stage s) {
+  switch (s) {
+    case Stage::Admissions: return 90;
+    case Stage::Deposits: return 90;
+    case Stage::Charges: return 180;
+    case Stage::Corrections: return 30;
+    case Stage::Settlements: return 90;
+    case Stage::Bills: return 30;
+    case Stage::HandIns: return 30;
+  }
+  return 0;
+}
+
+constexpr int kShiftMinutes = 540;
+
+}  // namespace
+
+qint64 StageWindowMs(Stage stage, qint64 dayMs) { return dayMs * StageMinutes(stage) / kShiftMinutes; }
+
+qint64 StageStartMs(Stage stage, qint64 dayMs) {
+  int before = 0;
+  for (Stage s : kStages) {
+    if (s == stage) break;
+    before += StageMinutes(s);
+  }
+  return dayMs * before / kShiftMinutes;
+}
+
+qint64 DueOffsetMs(qint64 windowMs, int k, int n, int workstation, int workstations) {
+  if (n <= 0 || workstations <= 0) return 0;
+  const double place = (double(workstation) + 0.5) / double(workstations);
+  return qint64(double(windowMs) * (double(k) + place) / double(n));
+}
+
 QString DayInpatientNo(quint32 seed, int stay) {
   return QStringLiteral("R%1%2").arg(seed % 1000, 3, 10, QLatin1Char('0')).arg(stay, 5, 10, QLatin1Char('0'));
 }

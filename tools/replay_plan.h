@@ -71,6 +71,21 @@ struct Op {
 
 std::vector<Op> GenerateDay(const DayOptions& options);
 
+// The day on its own clock: a cashier's shift of nine hours in which each
+// stage has its hours, one after another in the stages' order (admissions
+// and deposits in the morning, charges through the middle of the day, the
+// settlements, then the daily bills and the hand-ins at the shift's end).
+// `dayMs` is the whole day compressed; the stage's share of it in ms, and
+// where the stage starts on that clock.
+qint64 StageWindowMs(Stage stage, qint64 dayMs);
+qint64 StageStartMs(Stage stage, qint64 dayMs);
+
+// When a workstation's operation is due, in ms after its stage started: its
+// `n` operations of the stage share the window in equal slots, the `k`-th
+// (from 0) at the workstation's place in its slot, so that the workstations
+// take turns through the window instead of starting together.
+qint64 DueOffsetMs(qint64 windowMs, int k, int n, int workstation, int workstations);
+
 // The inpatient and record numbers of the day's admission `stay` (unique to
 // the seed, so two replays on one demo keep apart).
 QString DayInpatientNo(quint32 seed, int stay);

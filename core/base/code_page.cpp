@@ -44,6 +44,21 @@ bool CodePageEncoder::Append(QStringView text, QByteArray& out) {
   return true;
 }
 
+bool CodePageEncoder::Put(char16_t c, char*& dst) {
+  if (QChar::isSurrogate(c)) return false;
+  if (codes_.empty()) codes_.resize(0x10000, Code{{0, 0, 0, 0}, 0});
+  Code& code = codes_[c];
+  if (code.length == 0) {
+    const std::optional<QByteArray> bytes = EncodeWhole(QString(QChar(c)), codePage_);
+    code.length = bytes && !bytes->isEmpty() && bytes->size() <= 4 ? static_cast<signed char>(bytes->size()) : -1;
+    if (code.length > 0) std::memcpy(code.bytes, bytes->constData(), size_t(code.length));
+  }
+  if (code.length < 0) return false;
+  std::memcpy(dst, code.bytes, size_t(code.length));
+  dst += code.length;
+  return true;
+}
+
 char* CodePageEncoder::Write(QStringView text, char* dst) {
   const char16_t* p = text.utf16();
   const qsizetype n = text.size();
@@ -53,17 +68,34 @@ char* CodePageEncoder::Write(QStringView text, char* dst) {
       *dst++ = char(c);
       continue;
     }
-    if (QChar::isSurrogate(c)) return nullptr;
-    if (codes_.empty()) codes_.resize(0x10000, Code{{0, 0, 0, 0}, 0});
-    Code& code = codes_[c];
-    if (code.length == 0) {
-      const std::optional<QByteArray> bytes = EncodeWhole(QString(QChar(c)), codePage_);
-      code.length = bytes && !bytes->isEmpty() && bytes->size() <= 4 ? static_cast<signed char>(bytes->size()) : -1;
-      if (code.length > 0) std::memcpy(code.bytes, bytes->constData(), size_t(code.length));
+    if (!Put(c, dst)) return nullptr;
+  }
+  return dst;
+}
+
+char* CodePageEncoder::WriteUtf8(QByteArrayView text, char* dst) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const qsizetype n = text.size();
+  const auto follows = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
+  for (qsizetype i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      *dst++ = char(b);
+      ++i;
+      continue;
     }
-    if (code.length < 0) return nullptr;
-    std::memcpy(dst, code.bytes, size_t(code.length));
-    dst += code.length;
+    char16_t c;
+    if (b >= 0xC2 && b <= 0xDF && follows(i + 1)) {
+      c = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+      i += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && follows(i + 1) && follows(i + 2)) {
+      c = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+      if (c < 0x800) return nullptr;  // written longer than it needs
+      i += 3;
+    } else {
+      return nullptr;  // not UTF-8, or outside the basic plane
+    }
+    if (!Put(c, dst)) return nullptr;
   }
   return dst;
 }

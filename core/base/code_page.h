@@ -4,6 +4,7 @@
 // page cannot carry, and a cut to a byte budget between characters.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -38,8 +39,13 @@ class CodePageEncoder {
   // The same written at `out`, which has room for four bytes a character:
   // the end of what was written, or nullptr where Append gives false.
   char* Write(QStringView text, char* out);
+  // The same of a text given as UTF-8 (a database's cells): nullptr besides
+  // where the bytes are no UTF-8 or hold a character outside the basic plane.
+  char* WriteUtf8(QByteArrayView text, char* out);
 
  private:
+  // One character's bytes at `out`; false where it cannot be carried.
+  bool Put(char16_t c, char*& out);
   // A character's bytes once looked up: none yet, refused, or up to four.
   struct Code {
     char bytes[4];

@@ -8,12 +8,12 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "core/db/stored_proc.h"
 #include "core/devices/printer_switch.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "daily_bills/all_bills_print.h"
 #include "daily_bills/bill_query_form.h"
+#include "daily_bills/bill_text_service.h"
 #include "daily_bills/tests/bill_query_fixture.h"
 #include "printing/prepared_report.h"
 #include "printing/tests/printing_test_support.h"
@@ -232,13 +232,12 @@ TEST_P(AllBillsPrintTest, TwelveHundredMarkedStaysAreOneBoundList) {
 TEST_P(AllBillsPrintTest, ARestrictedStayIsLeftOutAndSaid) {
   Params().ParamRQDZZ0_SETUP0 = "N";
   auto w = window();
-  const FunctionInfo saved = *procs::findFunction("SF_ZY_DBZBRJYXZ");
-  procs::registerFunction({"SF_ZY_DBZBRJYXZ", [](Database&, const QVariantList& args) {
-                             return QVariant(args.value(0).toLongLong() == 97502 ? "张二为单病种病人" : "");
-                           }});
+  // 张二 is registered for a single-disease quota; the others' codes are blank.
+  db().exec("update ZY_BRXXB0 set DBZBM0 = 'D01', DBZMC0 = '阑尾炎 ' where ZYID00 = 97502");
+  db().exec("update ZY_BRXXB0 set DBZBM0 = '  ' where ZYID00 = 97503");
   const AllBills all = FillAllBills(db(), w->AllBillsRun());
-  procs::registerFunction(saved);
-  EXPECT_EQ(all.restricted, QStringList({"张二为单病种病人"}));
+  EXPECT_EQ(all.restricted, QStringList({GetDBZRestriction(db(), 97502, 0, 1)}));
+  EXPECT_EQ(all.restricted, QStringList({"该病人已登记单病种[阑尾炎],按单病种定额结算,不能打印费用日清单!"}));
   EXPECT_EQ(bills(all), QStringList({"20261201/Z97501", "20261202/Z97501", "20261202/Z97503", "20261202/Z97504"}));
 }
 

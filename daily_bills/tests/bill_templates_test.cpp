@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
-#include "core/db/stored_proc.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "daily_bills/bill_query_form.h"
@@ -159,10 +158,10 @@ TEST_P(BillTemplatesTest, TheTwoColumnTemplatePairsTheLinesOfEachBill) {
 // printed is left out of both buttons' prints and its refusal said, the rest
 // print; with nothing left nothing opens and no event is recorded.
 TEST_P(BillTemplatesTest, ARestrictedStayIsLeftOutOfTheTemplatePrints) {
-  const FunctionInfo saved = *procs::findFunction("SF_ZY_DBZBRJYXZ");
-  procs::registerFunction({"SF_ZY_DBZBRJYXZ", [](Database&, const QVariantList& args) {
-                             return QVariant(args.value(0).toLongLong() == 97502 ? "张二为单病种病人" : "");
-                           }});
+  // 张二 is registered for a single-disease quota.
+  db().exec("update ZY_BRXXB0 set DBZBM0 = 'D01', DBZMC0 = '阑尾炎' where ZYID00 = 97502");
+  db().commit();
+  const QString refusal = QStringLiteral("该病人已登记单病种[阑尾炎],按单病种定额结算,不能打印费用日清单!");
   struct Case {
     const char* what;
     const char* family;
@@ -186,7 +185,7 @@ TEST_P(BillTemplatesTest, ARestrictedStayIsLeftOutOfTheTemplatePrints) {
     printing::testing::CloseAllPreviews();
     if (c.everyBill) w->btnAllClick();
     else w->btnPrintZYRQDClick();
-    EXPECT_EQ(messages.texts(), QStringList({"张二为单病种病人"})) << c.what;
+    EXPECT_EQ(messages.texts(), QStringList({refusal})) << c.what;
     const auto previews = printing::testing::OpenPreviews();
     EXPECT_EQ(previews.size(), c.shown.isEmpty() ? 0u : 1u) << c.what;
     EXPECT_EQ(events, c.shown.isEmpty() ? 0 : 1) << c.what;
@@ -198,7 +197,6 @@ TEST_P(BillTemplatesTest, ARestrictedStayIsLeftOutOfTheTemplatePrints) {
     for (const QString& s : c.absent) EXPECT_FALSE(text.contains(s)) << c.what << " shows " << s.toStdString();
   }
   printing::testing::CloseAllPreviews();
-  procs::registerFunction(saved);
 }
 
 HIS_INSTANTIATE_DB_TEST(BillTemplatesTest);

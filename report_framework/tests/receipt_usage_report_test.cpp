@@ -118,7 +118,8 @@ TEST_P(ReceiptUsageReportTest, PapersAreCountedPerRunOfSerials) {
 }
 
 // Every column of every run over a day of two cashiers' papers of three
-// kinds: gaps, voided papers, a reprinted number, a second prefix, a number
+// kinds: gaps, voided papers, reprinted numbers (inside a run and at its
+// end, where the later print is the last), a second prefix, a number
 // written with fewer zeros, blanks around a serial, serials without digits
 // or with too many left out, a paper a second before the period, and amounts
 // whose sum a binary fraction cannot hold.
@@ -151,6 +152,7 @@ TEST_P(ReceiptUsageReportTest, EveryColumnOfEveryRunIsExact) {
                          Paper{3, 9102, "FP0010", "09:10:00", 0.7, 0.1, 0.2, "0"},
                          Paper{8, 9101, "Y0010", "10:00:00", 100, 0, 0, "0"},
                          Paper{8, 9101, "Y0011", "10:05:00", 100, 0, 0, "1"},
+                         Paper{8, 9101, "Y0011", "10:06:00", 100, 0, 0, "0"},  // the run's last number again
                          Paper{8, 9101, "Y0013", "10:10:00", 30, 0, 0, "0"},
                          Paper{8, 9102, "Y0012", "10:15:00", 12, 0, 0, "0"},
                          Paper{4, 9102, "T0001", "10:20:00", 5, 0, 0, "0"},
@@ -201,7 +203,7 @@ TEST_P(ReceiptUsageReportTest, EveryColumnOfEveryRunIsExact) {
       "3|3|住院发票|9101|FP|FP0005|20310108 08:20:00|FP08|20310108 08:45:00|4|55.8200|1|20.0500|3|35.7700";
   const QString otherPrefix = "3|3|住院发票|9101|FQ|FQ0008|20310108 08:35:00|FQ0008|20310108 08:35:00|1|8.0000|0|0.0000|1|8.0000";
   const QStringList deposits{
-      "8|8|预交金收据|9101|Y|Y0010|20310108 10:00:00|Y0011|20310108 10:05:00|2|200.0000|1|100.0000|1|100.0000",
+      "8|8|预交金收据|9101|Y|Y0010|20310108 10:00:00|Y0011|20310108 10:06:00|3|300.0000|1|100.0000|2|200.0000",
       "8|8|预交金收据|9101|Y|Y0013|20310108 10:10:00|Y0013|20310108 10:10:00|1|30.0000|0|0.0000|1|30.0000",
       "8|8|预交金收据|9102|Y|Y0012|20310108 10:15:00|Y0012|20310108 10:15:00|1|12.0000|0|0.0000|1|12.0000"};
   struct Case {
@@ -259,9 +261,15 @@ TEST_P(ReceiptUsageReportTest, TheWindowListsRunsAndItsDetailHoldsTheRowsPapers)
   start->clear();
   end->clear();
   messages.clear();
+  const int scratch = db().scalar("select count(*) from BM_GHKSTJ").toInt();
+  db().rollback();
   w->BtnQueryClick();
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
   ASSERT_EQ(w->Result->rowCount(), 4);
+  // The grid keeps its copy of the runs; their scratch rows went with the run.
+  EXPECT_EQ(w->batch(), 0);
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ").toInt(), scratch);
+  db().rollback();
   EXPECT_TRUE(w->BtnPrint->isEnabled());
   EXPECT_EQ(w->BtnTSDY->text(), QStringLiteral("特殊打印(&P)"));
   const int name = w->Result->columnOfField("ZWXM00");

@@ -19,6 +19,7 @@
 #include "insurance/newborn_insurance.h"
 #include "insurance/newborn_reupload_form.h"
 #include "insurance/yb_exchange.h"
+#include "settlement/resettle_run.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/insurance_sim_process.h"
 #include "testing/test_paths.h"
@@ -354,6 +355,51 @@ TEST_P(NewbornInsuranceTest, TheReversalEmptiesTheDocumentOnlyWhenTheInsurerTook
     EXPECT_EQ(Document(402 + (refused ? 10 : 0)), "");
     EXPECT_EQ(Serial(s), "XSEZY0400");
     EXPECT_FALSE(db().holdsWrites());
+    sim->Stop();
+  }
+}
+
+// A newborn's settlement whose charges went up under the mother's card,
+// settled again: the upload is taken back at the insurer before anything
+// else and its document emptied; a reversal the insurer refuses stops the
+// re-settlement, nothing booked and the document kept.
+TEST_P(NewbornInsuranceTest, ANewbornsSettlementSettledAgainTakesItsUploadBackFirst) {
+  testing::SetSystemParam(db(), "ZY_XSEYBDJ", "Y");
+  const struct {
+    const char* what;
+    qint64 n;
+    const char* answer;
+    bool settled;
+  } cases[] = {{"taken back", 60, "* ok", true}, {"kept by the insurer", 61, "next error 单据不存在", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qint64 no = c.n * 10 + 1;
+    const QString document = QStringLiteral("XSEDJ%1").arg(no);
+    StartSim({"known " + document, QString::fromUtf8(c.answer), "* ok"});
+    const SettleStaySpec s = Mother(c.n, QStringLiteral("XSEZY%1").arg(c.n));
+    Settlement(s, no, kDaughter, document);
+    ResettleChoice choice;
+    choice.patient = s.patient;
+    choice.stay = s.stay;
+    choice.settlement = no;
+    choice.owner = kOwnerBaby;
+    choice.ownerText = kDaughter;
+    choice.reason = QStringLiteral("重新结算");
+    choice.approver = QStringLiteral("李主任");
+    testing::RunAnswers prompts;
+    SettlementRun run;
+    EXPECT_EQ(RunResettlement(db(), choice, prompts, &run), c.settled) << prompts.all().toStdString();
+    EXPECT_FALSE(db().holdsWrites());
+    EXPECT_EQ(Taken(), QStringList{"yb [xsezysfcx]"});
+    EXPECT_EQ(Document(no), c.settled ? QString() : document);
+    EXPECT_EQ(Text("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", no}}), c.settled ? "1" : "0");
+    EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", s.stay}}).toInt(), c.settled ? 2 : 1);
+    if (c.settled) {
+      EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", {{":n", run.settlementNo}}).toLongLong(), no);
+    } else {
+      EXPECT_TRUE(prompts.all().contains(QStringLiteral("新生儿医保费用冲销未成功"))) << prompts.all().toStdString();
+      EXPECT_TRUE(prompts.all().contains(kDaughter + QStringLiteral(": ") + document));
+    }
     sim->Stop();
   }
 }

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 
 #include "core/db/stored_proc.h"
 #include "insurance/tests/yb_test_support.h"
@@ -484,6 +486,202 @@ TEST_P(YBSettleRequestTest, TheUploadWritesTheFileOfTheSettlementsBatch) {
       EXPECT_TRUE(text.contains("\r\nSF001\r\n") && text.contains("\r\n2\r\n") && text.contains("\r\n99\r\n"))
           << text.toStdString();
     if (QString::fromLatin1(kind) == "1") EXPECT_TRUE(text.contains("\r\nGJ001\r\n")) << text.toStdString();
+  }
+}
+
+// An amount as the request carries it, made here apart from the writer:
+// at most four decimals, no trailing zeros.
+QString Plain(Money m) {
+  QString t = m.toString(Money::kScale);
+  while (t.endsWith('0')) t.chop(1);
+  if (t.endsWith('.')) t.chop(1);
+  return t == "-0" ? QStringLiteral("0") : t;
+}
+
+// A long stay's upload, its file built here line by line from what was
+// charged: hundreds of names, specifications and amounts (more than any
+// column's texts are kept for reuse), documents charged out of their
+// order, returned lines and an item the catalogue lacks, under the default
+// map, the insurer's map and a rural stay's dated lines. The file must be
+// exactly these bytes, the same on both engines.
+TEST_P(YBSettleRequestTest, ALongStaysUploadWritesEveryLineByteForByte) {
+  struct Item {
+    QString code, nationalCode, invoiceItem;
+    bool covered;
+  };
+  std::map<int, Item> catalogue;
+  {
+    QSqlQuery q = db().select(
+        "select c.SFXMID, c.BH0000, c.GJBM00, f.XMMC00, f.SFYLXM from BM_YYSFXM c"
+        " left join BM_FPXM00 f on f.FPXMID = c.ZYFPID where c.SFXMID < 1000 order by c.SFXMID");
+    while (q.next()) {
+      const QString code = q.value(1).toString().trimmed(), invoice = q.value(3).toString().trimmed();
+      catalogue[q.value(0).toInt()] = {code.isEmpty() ? q.value(0).toString() : code, q.value(2).toString().trimmed(),
+                                       invoice.isEmpty() ? QStringLiteral("其他费") : invoice,
+                                       q.value(4).toString() == "Y"};
+    }
+  }
+  ASSERT_GE(catalogue.size(), size_t(10));
+  std::vector<int> items;
+  for (const auto& [id, item] : catalogue) items.push_back(id);
+  const int kMissing = 999999;  // no such item: sent by its number under "其他费"
+  ASSERT_EQ(catalogue.count(kMissing), 0u);
+  items.push_back(kMissing);
+  catalogue[kMissing] = {QString::number(kMissing), QString(), QStringLiteral("其他费"), false};
+
+  const SettleStaySpec s = testing::NthStay(1, "L");
+  testing::SeedSettleStay(db(), s);
+  // Names: Chinese, ASCII, mixed, one with blanks around it; a few carry a
+  // specification or another unit.
+  auto nameOf = [](int k) {
+    switch (k % 4) {
+      case 0: return QStringLiteral("药品%1号").arg(k);
+      case 1: return QStringLiteral("Vitamin B%1 tablets").arg(k);
+      case 2: return QStringLiteral("  注射液（%1ml）\u3000").arg(k);
+      default: return QStringLiteral("检查%1-CT").arg(k);
+    }
+  };
+  constexpr int kNames = 150, kDocuments = 40, kPerDocument = 30;
+  struct Charged {
+    qint64 document;
+    QString date;
+    int item, name, quantity;
+    Money price;
+  };
+  std::vector<Charged> charged;
+  std::vector<int> order(kDocuments);
+  for (int j = 0; j < kDocuments; ++j) order[size_t(j)] = (j * 17) % kDocuments;  // out of order
+  int n = 0;
+  for (const int j : order) {
+    Document d{s.stay * 1000 + j + 1, QStringLiteral("202612%1").arg(j % 28 + 1, 2, 10, QLatin1Char('0')), {}};
+    for (int i = 0; i < kPerDocument; ++i, ++n) {
+      const int k = (n * 7) % kNames;
+      const int quantity = n % 23 == 0 ? -1 : 1 + n % 9;
+      const Money price = n % 5 == 0 ? Money::fromCents(100 * (1 + n % 40)) : Money::fromUnits(1 + (n * 7919) % 2000000);
+      const int item = items[size_t(n) % items.size()];
+      d.lines << Line{item, nameOf(k), price, quantity, {}};
+      charged.push_back({d.no, d.date, item, k, quantity, price});
+    }
+    testing::SeedDocument(db(), s, d);
+  }
+  auto specOf = [](int k) { return k % 4 == 0 ? QStringLiteral(" %1mg×10 ").arg(k) : QString(); };
+  auto unitOf = [](int k) { return k % 5 == 0 ? QStringLiteral("盒") : QStringLiteral("次"); };
+  for (int k = 0; k < kNames; ++k) {
+    if (!specOf(k).isEmpty())
+      db().exec("update ZY_FYMX00 set XMGG00 = :g where ZYID00 = :z and XMMC00 = :m",
+                {{":g", specOf(k)}, {":z", s.stay}, {":m", nameOf(k)}});
+    if (unitOf(k) != "次")
+      db().exec("update ZY_FYMX00 set XMDW00 = :u where ZYID00 = :z and XMMC00 = :m",
+                {{":u", unitOf(k)}, {":z", s.stay}, {":m", nameOf(k)}});
+  }
+  db().commit();
+  std::stable_sort(charged.begin(), charged.end(),
+                   [](const Charged& a, const Charged& b) { return a.document < b.document; });
+
+  const struct {
+    const char* name;
+    QString sendKind;
+    bool rural;
+  } cases[] = {{"the default map", "", false}, {"the insurer's map", "1", false}, {"a rural stay's dated lines", "", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    YBSettleRequestStay st = StayOf(s);
+    params = {};
+    if (c.rural) {
+      st.SFXNH0 = "1";
+      params.XNHCSLX = "Y";
+    }
+    ctx = {};
+    ctx.YBDiagCode = "J18.900";
+    ctx.YBSendKind = c.sendKind;
+    state = {};
+    state.UploadQSDJH0 = s.stay * 1000 + 1;
+    state.UploadZZDJH0 = s.stay * 1000 + kDocuments;
+    shown.clear();
+    ASSERT_TRUE(Request("1", "0", st)) << shown.join("\n").toStdString();
+
+    QStringList lines;
+    Money total;
+    std::map<QByteArray, std::pair<QString, Money>> sums[2];  // covered, not; by the name's bytes
+    for (const Charged& l : charged) {
+      const Item& item = catalogue[l.item];
+      const Money amount = l.price * double(l.quantity);
+      total += amount;
+      auto& sum = sums[item.covered ? 0 : 1][item.invoiceItem.toUtf8()];
+      sum.first = item.invoiceItem;
+      sum.second += amount;
+      const QString spec = specOf(l.name).trimmed().isEmpty() ? QStringLiteral("无") : specOf(l.name).trimmed();
+      if (c.sendKind == "1")
+        lines << (item.nationalCode.isEmpty() ? QStringLiteral("0") : item.nationalCode) << nameOf(l.name).trimmed()
+              << spec << unitOf(l.name) << Plain(l.price) << QString::number(l.quantity) << Plain(amount)
+              << item.invoiceItem << QStringLiteral("无") << l.date;
+      else
+        lines << item.code << nameOf(l.name).trimmed() << spec << unitOf(l.name) << Plain(l.price)
+              << QString::number(l.quantity) << Plain(amount) << l.date;
+      if (c.rural) lines << l.date;
+    }
+    QStringList expected{"[zysf]", "request=TRUE"};
+    if (c.rural)
+      expected << "id0000=I0001";
+    else
+      expected << "cardno=K0001";
+    expected << "yy_djlsh0=" + QString::number(s.stay) + "-0" << "zylsh0=YB0001" << "bcsfcs=1" << "bqbm00=J18.900"
+             << "dbzbm0=" << "ptbcts=0" << "crbcts=0" << "ksbm00=" << "cfxms0=" + QString::number(charged.size());
+    expected << (c.rural ? "[nh0000]" : "[yb0000]");
+    for (const auto& [bytes, sum] : sums[0]) expected << sum.first + "=" + Plain(sum.second);
+    if (sums[0].empty())
+      for (const auto& [bytes, sum] : sums[1]) expected << sum.first + "=0";
+    if (!sums[1].empty()) {
+      expected << (c.rural ? "[fnh000]" : "[fyb000]");
+      for (const auto& [bytes, sum] : sums[1]) expected << sum.first + "=" + Plain(sum.second);
+    }
+    expected << "[zysfmx]" << lines;
+    const QByteArray file = Read((c.rural ? nhDir : ybDir) + "/request.txt");
+    EXPECT_EQ(QString(QStringDecoder("GBK").decode(file)).split("\r\n"), (expected + QStringList{""}));
+    EXPECT_TRUE(file == Gbk(expected));
+    EXPECT_EQ(state.SentDetailTotal, total);
+    db().rollback();
+  }
+}
+
+// The upload writes its lines in the code page as it reads them; a value
+// that would break a line or that the code page lacks still refuses the
+// request by name, and one whose break only trails it goes out trimmed.
+TEST_P(YBSettleRequestTest, AnUploadedValueTheFileCannotCarryIsRefusedByName) {
+  const struct {
+    const char* name;
+    QString itemName;
+    bool written;
+    QString notice;  // its start, "提示:" taken off
+  } cases[] = {
+      {"a line break inside", "血常规\r\n复查", false, "医保请求的值“血常规 复查”含有换行"},
+      {"a character the code page lacks", "心电图😀", false, "医保请求的值“心电图😀”含有医保交换文件的字符集(GBK)不能表示的字符"},
+      {"a break and a wide blank around it", "\u3000心电图\n", true, ""},
+  };
+  qint64 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettleStaySpec s = testing::NthStay(++n, "V");
+    SeedStay(s);
+    testing::SeedDocument(db(), s, Document{s.stay * 10 + 3, "20261204", {Line{10, c.itemName, Money::fromCents(800), 1, {}}}});
+    QFile::remove(ybDir + "/request.txt");
+    ctx = {};
+    state = {};
+    state.UploadQSDJH0 = s.stay * 10 + 1;
+    state.UploadZZDJH0 = s.stay * 10 + 3;
+    notices.clear();
+    EXPECT_EQ(Request("1", "0", StayOf(s)), c.written);
+    if (c.written) {
+      EXPECT_TRUE(notices.isEmpty()) << notices.join("\n").toStdString();
+      const QStringList lines = File(ybDir);
+      const QStringList last{"SF010", "心电图", "无", "次", "8", "1", "8", "20261204"};
+      EXPECT_EQ(lines.mid(lines.size() - 8), last);
+    } else {
+      ASSERT_EQ(notices.size(), 1);
+      EXPECT_TRUE(notices[0].startsWith("提示:" + c.notice)) << notices[0].toStdString();
+      EXPECT_FALSE(QFile::exists(ybDir + "/request.txt"));
+    }
+    db().rollback();
   }
 }
 

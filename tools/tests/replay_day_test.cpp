@@ -1,5 +1,5 @@
 // his_replay_day on a small day of the demo hospital (four workstations on
-// the server, one on SQLite, each after its one-workstation pass) in a ward
+// the server, one on SQLite, each followed by its one-workstation pass) in a ward
 // of its own: the day runs through the desks' services, its insured
 // patients through each workstation's own insurance client, and its books
 // balance; a payment row deleted afterwards, or an insured settlement's
@@ -57,7 +57,7 @@ class ReplayDayTest : public testing::DbTest {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
       const QStringList c = line.split(',');
-      if (c.size() != 12) continue;
+      if (c.size() != 13) continue;
       // An action's insured stays have a row of their own.
       auto& row = rows[c[0].section(QStringLiteral(" ("), 0, 0)];
       row.first += c[1].toInt();
@@ -162,7 +162,7 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
                         "where b.ZYH000 like 'R007%' and b.FBBH00 <> 3 and coalesce(j.YBDJH0, '0') <> '0'")
                 .toInt(),
             0);
-  // The one-workstation pass before the day hands in on its own.
+  // The one-workstation pass after the day hands in on its own.
   EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
             Workstations() + 1);
   EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like 'R507%'").toInt(), 4);
@@ -170,8 +170,13 @@ TEST_P(ReplayDayTest, ASmallDayRunsThroughTheDesksAndItsBooksBalance) {
 }
 
 TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
-  const ReplayRun day = Replay();
+  // This day runs on its own clock, compressed into six seconds: each
+  // workstation waits for its operations' times, and its books balance too.
+  const ReplayRun day = Replay({"--day-minutes", "0.1"});
   ASSERT_EQ(day.code, 0) << day.out.toStdString() << day.err.toStdString();
+  QFile report(QDir(programDir()).filePath("replay-report/report.md"));
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains("compressed into 0.1 minutes"));
   // An open deposit of a stay the day did not settle, on its receipt.
   QSqlQuery q = db().select("select j.DJH000, j.BRID00, j.PJH000 from ZY_BRJFB0 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
                             "where b.ZYH000 like 'R007%' and j.JZDH00 = 0 and j.JFLBID = 2 and j.JFJE00 > 0 "

@@ -41,5 +41,40 @@ TEST(CodePageEncoderTest, AppendsEachTextsBytesOrLeavesTheOutputAsItWas) {
   EXPECT_EQ(DecodeCodePage(*emoji, "GB18030"), QString::fromUtf8("药\xF0\x9F\x98\x80"));
 }
 
+// A text handed as UTF-8 (a database's cell) comes out as its decoded
+// text does; bytes that are no UTF-8, a character written longer than it
+// needs, a surrogate and a character outside the basic plane are left to the
+// text's way (nullptr), as is one the code page lacks.
+TEST(CodePageEncoderTest, WritesUtf8AsItsTextOrLeavesItToTheText) {
+  const struct {
+    const char* name;
+    QByteArray utf8;
+    bool written;
+  } cases[] = {
+      {"ASCII", "XMDJ00 12.5", true},
+      {"Chinese and ASCII", "注射液（10ml）×2", true},
+      {"two-byte characters", "\xC3\xA9\xC2\xB7", true},  // é ·
+      {"a character GBK lacks", "\xE0\xB8\x81", false},  // Thai
+      {"outside the basic plane", "药\xF0\x9F\x98\x80", false},
+      {"cut off", "药\xE8\xB4", false},
+      {"a lone continuation byte", "a\x80", false},
+      {"written too long", "\xC0\x80", false},
+      {"written too long in three bytes", "\xE0\x80\x80", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+  };
+  CodePageEncoder enc("GBK");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray out(4 * c.utf8.size(), '\0');
+    char* const end = enc.WriteUtf8(c.utf8, out.data());
+    ASSERT_EQ(end != nullptr, c.written);
+    if (!end) continue;
+    out.truncate(end - out.constData());
+    const std::optional<QByteArray> expected = EncodeExactly(QString::fromUtf8(c.utf8), "GBK");
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(out, *expected);
+  }
+}
+
 }  // namespace
 }  // namespace his

@@ -79,8 +79,8 @@ void receiptUsage(ProcCall& c) {
   // eighteen of them; one without is no paper of a run. The papers are read
   // once, each serial split once.
   QString numbers = QStringLiteral(
-      "select P.*, cast(substr(P.SERIAL, length(P.PREFIX) + 1) as bigint) NUM from P"
-      " where length(P.SERIAL) > length(P.PREFIX) and length(P.SERIAL) - length(P.PREFIX) <= 18");
+      "select P.*, cast(P.DIGITS as bigint) NUM from (select P.*, substr(P.SERIAL, length(P.PREFIX) + 1) DIGITS from P"
+      " where length(P.SERIAL) > length(P.PREFIX) and length(P.SERIAL) - length(P.PREFIX) <= 18) P");
   if (*start >= 0) {
     numbers = QStringLiteral("select N.* from (") + numbers + QStringLiteral(") N where N.NUM >= :lo and N.NUM <= :hi");
     binds.emplace_back(QStringLiteral(":lo"), *start);
@@ -89,36 +89,43 @@ void receiptUsage(ProcCall& c) {
   // The runs are islands of numbers: within a kind, cashier and prefix a
   // number less its dense rank stays the same while the numbers follow each
   // other (a reprinted number ranks with its first print) and grows at a
-  // gap. In the order of number, print time and serial a run's first paper
-  // is the one whose predecessor is no number before it, its last the one
-  // whose successor is none after it. Both windows take one sort.
+  // gap. A run's first paper is its least in the order of number, print time
+  // and serial, its last the greatest: each paper carries that order as one
+  // text (the number zero-filled to eighteen digits, the print time, a
+  // separator no print time holds, the serial), so that the least and the
+  // greatest come out of the run's own grouping, with no second pass over
+  // the papers in order.
   const QString runs = QStringLiteral(
-      "select N.*, N.NUM - dense_rank() over (partition by N.KIND, N.CASHIER, N.PREFIX order by N.NUM) RUN,"
-      " case when lag(N.NUM) over w >= N.NUM - 1 then 0 else 1 end IS_FIRST,"
-      " case when lead(N.NUM) over w <= N.NUM + 1 then 0 else 1 end IS_LAST from (") +
-                       numbers +
-                       QStringLiteral(") N window w as (partition by N.KIND, N.CASHIER, N.PREFIX"
-                                      " order by N.NUM, N.PRINTED, N.SERIAL)");
+      "select N.KIND, N.CASHIER, N.PREFIX, cast(round(N.AMOUNT * 10000) as bigint) UNITS, N.VOIDED,"
+      " N.NUM - dense_rank() over (partition by N.KIND, N.CASHIER, N.PREFIX order by N.NUM) RUN,"
+      " substr('000000000000000000' || N.DIGITS, length(N.DIGITS) + 1) || N.PRINTED || :sep || N.SERIAL PAPER"
+      " from (") + numbers + QStringLiteral(") N");
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
   binds.emplace_back(QStringLiteral(":id"), batch);
   binds.emplace_back(QStringLiteral(":ws"), blankCharacters());
-  // Amounts are rounded to the column's scale after summing, so that
-  // SQLite's binary sums keep no residue past the cent. The kind's name
-  // joins the runs once they are counted.
+  binds.emplace_back(QStringLiteral(":sep"), QString(QChar(1)));
+  // Amounts are summed as whole units of the column's scale (a ten
+  // thousandth), so that SQLite's sums are exact and PostgreSQL keeps a
+  // small integer per run in place of a decimal's working state. The kind's
+  // name joins the runs once they are counted.
+  auto serialOf = [](const char* paper) {
+    return QStringLiteral("substr(G.%1, instr(G.%1, :sep) + 1)").arg(QLatin1String(paper));
+  };
+  auto printedOf = [](const char* paper) {
+    return QStringLiteral("substr(G.%1, 19, instr(G.%1, :sep) - 19)").arg(QLatin1String(paper));
+  };
   db.exec(QStringLiteral("with P as materialized (") + sql +
               QStringLiteral(
                   ") insert into BM_GHKSTJ (ID0000, DYID00, GHKS10, GHRQ00, GHKS01, BEIZH5, BEIZH1, BEIZH3, BEIZH2,"
                   " BEIZH4, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09)"
-                  " select :id, G.KIND, G.KIND, coalesce(trim(L.PLMC00, :ws), ''), G.CASHIER, G.PREFIX, G.FIRST_SERIAL,"
-                  " G.FIRST_PRINTED, G.LAST_SERIAL, G.LAST_PRINTED, G.PAPERS, G.AMOUNT, G.VOIDED, G.VOIDED_AMOUNT,"
-                  " G.PAPERS - G.VOIDED, G.VALID_AMOUNT from ("
-                  " select R.KIND, R.CASHIER, R.PREFIX,"
-                  " max(case when R.IS_FIRST = 1 then R.SERIAL end) FIRST_SERIAL,"
-                  " max(case when R.IS_FIRST = 1 then R.PRINTED end) FIRST_PRINTED,"
-                  " max(case when R.IS_LAST = 1 then R.SERIAL end) LAST_SERIAL,"
-                  " max(case when R.IS_LAST = 1 then R.PRINTED end) LAST_PRINTED,"
-                  " count(*) PAPERS, round(sum(R.AMOUNT), 4) AMOUNT, sum(R.VOIDED) VOIDED,"
-                  " round(sum(R.VOIDED * R.AMOUNT), 4) VOIDED_AMOUNT, round(sum((1 - R.VOIDED) * R.AMOUNT), 4) VALID_AMOUNT"
+                  " select :id, G.KIND, G.KIND, coalesce(trim(L.PLMC00, :ws), ''), G.CASHIER, G.PREFIX, ") +
+              serialOf("FIRST_PAPER") + ", " + printedOf("FIRST_PAPER") + ", " + serialOf("LAST_PAPER") + ", " +
+              printedOf("LAST_PAPER") +
+              QStringLiteral(
+                  ", G.PAPERS, G.AMOUNT, G.VOIDED, G.VOIDED_AMOUNT, G.PAPERS - G.VOIDED, G.VALID_AMOUNT from ("
+                  " select R.KIND, R.CASHIER, R.PREFIX, min(R.PAPER) FIRST_PAPER, max(R.PAPER) LAST_PAPER,"
+                  " count(*) PAPERS, sum(R.UNITS) / 10000.0 AMOUNT, sum(R.VOIDED) VOIDED,"
+                  " sum(R.VOIDED * R.UNITS) / 10000.0 VOIDED_AMOUNT, sum((1 - R.VOIDED) * R.UNITS) / 10000.0 VALID_AMOUNT"
                   " from (") +
               runs +
               QStringLiteral(") R group by R.KIND, R.CASHIER, R.PREFIX, R.RUN) G"

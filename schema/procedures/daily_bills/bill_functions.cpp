@@ -130,9 +130,7 @@ void registerDailyBillFunctions() {
                                  "select DBZBM0, DBZMC0 from ZY_BRXXB0 where ZYID00 = :lvZYID00",
                                  {{":lvZYID00", argNumber(a, 0)}});
                              QString message;
-                             if (q.next() && !q.value(0).toString().trimmed().isEmpty())
-                               message = "该病人已登记单病种[" + q.value(1).toString().trimmed() +
-                                         "],按单病种定额结算,不能打印费用日清单!";
+                             if (q.next()) message = daily_bills::SingleDiseaseBillRefusal(q.value(0).toString(), q.value(1).toString());
                              q.finish();
                              return QVariant(message);
                            }});
