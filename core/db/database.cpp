@@ -600,6 +600,14 @@ QString Database::takePending() {
 
 bool Database::beginUnsent() const { return !pending_.isEmpty() && pending_.first() == QLatin1String("BEGIN"); }
 
+bool Database::dropPending() {
+  const bool sent = !beginUnsent();
+  pending_.clear();
+  ++pendingSerial_;
+  if (!sent) inTx_ = false;
+  return sent;
+}
+
 void Database::commit() {
   const RunAfterTransaction after{this};
   if (lostWork_) {
@@ -614,13 +622,7 @@ void Database::commit() {
   if (!inTx_) return;
   // Savepoints not released yet end with the transaction; one whose BEGIN
   // never left has nothing on the server to end.
-  const bool sent = !beginUnsent();
-  pending_.clear();
-  ++pendingSerial_;
-  if (!sent) {
-    inTx_ = false;
-    return;
-  }
+  if (!dropPending()) return;
   QSqlDatabase db = qdb();
   if (settings_.engine == Engine::PostgreSQL) ++roundTrips_;
   if (!db.commit()) {
@@ -652,13 +654,7 @@ void Database::rollback() {
   if (!isConnected()) throw DbError("the database is not connected");
   if (!frames_.empty()) throw DbError("a stored procedure cannot end the transaction: its caller rolls back", "ROLLBACK");
   if (!inTx_) return;
-  const bool sent = !beginUnsent();
-  pending_.clear();
-  ++pendingSerial_;
-  if (!sent) {
-    inTx_ = false;
-    return;
-  }
+  if (!dropPending()) return;
   QSqlDatabase db = qdb();
   if (settings_.engine == Engine::PostgreSQL) ++roundTrips_;
   const bool ok = db.rollback();
@@ -748,13 +744,7 @@ void Database::leaveProcedure(bool keep) {
     if (f.savepoint.isEmpty()) {
       if (!keep && inTx_) {
         step = "ROLLBACK";
-        const bool sent = !beginUnsent();
-        pending_.clear();
-        ++pendingSerial_;
-        if (!sent) {
-          inTx_ = false;
-          return;
-        }
+        if (!dropPending()) return;
         QSqlDatabase db = qdb();
         if (pg) ++roundTrips_;
         const bool ok = db.rollback();
@@ -774,8 +764,7 @@ void Database::leaveProcedure(bool keep) {
       if (pg) {
         // Sent with the next text. It releases the calls made inside this
         // one as well, whose releases wait with it.
-        pending_.clear();
-        ++pendingSerial_;
+        dropPending();
         pending_ << step;
       } else {
         control(step);
@@ -784,8 +773,7 @@ void Database::leaveProcedure(bool keep) {
       step = "ROLLBACK TO SAVEPOINT " + f.savepoint;
       if (pg) {
         // Going back undoes the releases still waiting too.
-        pending_.clear();
-        ++pendingSerial_;
+        dropPending();
         control(step + ";\nRELEASE SAVEPOINT " + f.savepoint);
       } else {
         control(step);
@@ -796,8 +784,7 @@ void Database::leaveProcedure(bool keep) {
     if (e.connectionLost()) throw;
     // The call's work can no longer be told apart from its caller's: none of
     // it may stay, so the whole transaction goes.
-    pending_.clear();
-    ++pendingSerial_;
+    dropPending();
     if (inTx_) {
       QSqlDatabase db = qdb();
       if (pg) ++roundTrips_;
@@ -1246,8 +1233,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
       } else if (!sqlite && frames_.empty() && inTx_) {
         // The transaction had only read: undone whole, it loses nothing, and
         // the caller's transaction goes on in a fresh one.
-        pending_.clear();
-        ++pendingSerial_;
+        dropPending();
         ++roundTrips_;
         db.rollback();
         pending_ << QStringLiteral("BEGIN");

@@ -204,9 +204,10 @@ class Database {
   // control still holds the transaction's BEGIN (nothing reached the server).
   QString takePending();
   bool beginUnsent() const;
-  // Ends the open transaction on the server (if it reached it) without
-  // running the work that waits for the caller's end of it.
-  bool endOnServer(bool commit, QSqlError* failure);
+  // Forgets the transaction control not sent yet. False when the open
+  // transaction's BEGIN was among it: nothing reached the server, and the
+  // transaction is over.
+  bool dropPending();
   DbError error(const QSqlError& e, const QString& sql);
   // PostgreSQL: whether the connection is gone, after a failure with the
   // engine's error code.
