@@ -5,10 +5,14 @@
 //    amount, the newborns) against one select reading those lines;
 //  - saving a document of 50 lines (the line procedures, the document
 //    procedure with its totals and the account, one transaction) against
-//    inserting the document and its lines with plain SQL in one transaction;
+//    inserting the document and its lines with plain SQL in one transaction,
+//    and a document of 10 lines, each with the round trips to the server it
+//    took (PostgreSQL);
 //  - one keystroke of the item picker against the lookup edit's select for
 //    the same text over the same catalogue.
-// SQLite always; PostgreSQL as well when HIS_TEST_PG names a server.
+// SQLite always; PostgreSQL as well when HIS_TEST_PG names a server. The
+// demo is the kept one of the scale: each document saved is taken out again
+// (outside the timing), so the demo stays as it was.
 #include <QCoreApplication>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -30,8 +34,8 @@ using his::Money;
 
 constexpr int kDocumentLines = 50;
 
-Database* sqliteDb() { return his::bench::ScaledDemoDb(Engine::SQLite, "his_charge_bench"); }
-Database* pgDb() { return his::bench::ScaledDemoDb(Engine::PostgreSQL, "his_charge_bench"); }
+Database* sqliteDb() { return his::bench::KeptScaledDemoDb(Engine::SQLite); }
+Database* pgDb() { return his::bench::KeptScaledDemoDb(Engine::PostgreSQL); }
 
 struct Stay {
   qint64 stay = 0, patient = 0;
@@ -102,21 +106,55 @@ void openChargeEntry(benchmark::State& state, Database* (*open)()) {
 // ---- saving ------------------------------------------------------------------
 
 using Item = his::bench::ChargeItem;
-std::vector<Item> someItems(Database& db) { return his::bench::SomeChargeItems(db, kDocumentLines); }
+std::vector<Item> someItems(Database& db, int lines = kDocumentLines) { return his::bench::SomeChargeItems(db, lines); }
 
-void saveDocument(benchmark::State& state, Database* (*open)()) {
+// Takes a saved document out of the demo again: its lines, its row and what
+// it took from the patient's accounts.
+class DocumentsTakenBack {
+ public:
+  DocumentsTakenBack(Database& db, qint64 patient) : db_(db), patient_(patient) {
+    QSqlQuery q = db.select("select JFLBID, YKZYE0 from ZY_BRZHXX where BRID00 = :b", {{":b", patient}});
+    while (q.next()) accounts_.emplace_back(q.value(0), q.value(1));
+    db.rollback();
+  }
+  void takeBack(qint64 document) {
+    db_.exec("delete from ZY_FYMX00 where DJH000 = :d", {{":d", document}});
+    db_.exec("delete from ZY_BRFY00 where DJH000 = :d", {{":d", document}});
+    for (const auto& [category, preDeducted] : accounts_)
+      db_.exec("update ZY_BRZHXX set YKZYE0 = :y where BRID00 = :b and JFLBID = :c",
+               {{":y", preDeducted}, {":b", patient_}, {":c", category}});
+    db_.commit();
+  }
+
+ private:
+  Database& db_;
+  qint64 patient_;
+  std::vector<std::pair<QVariant, QVariant>> accounts_;
+};
+
+void saveDocument(benchmark::State& state, Database* (*open)(), int lines) {
   Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   const Stay s = pickStay(*db, false);
-  const his::charges::SaveRequest req = his::bench::CashierSaveRequest(
-      s.stay, s.patient, s.inpatientNo, s.name, QStringLiteral("住院预交金"), his::bench::TwoOfEach(someItems(*db)));
+  DocumentsTakenBack back(*db, s.patient);
+  const std::vector<his::charges::ChargeRow> rows = his::bench::TwoOfEach(someItems(*db, lines));
+  const his::charges::SaveRequest req =
+      his::bench::CashierSaveRequest(s.stay, s.patient, s.inpatientNo, s.name, QStringLiteral("住院预交金"), rows);
+  quint64 trips = 0;
   for (auto _ : state) {
+    const quint64 before = db->roundTrips();
     const his::charges::SaveResult r = his::charges::SaveCharges(*db, req);
+    trips += db->roundTrips() - before;
+    state.PauseTiming();
     if (r.status != his::charges::SaveStatus::Saved) {
       state.SkipWithError(("save refused: " + r.message).toStdString().c_str());
       return;
     }
+    back.takeBack(r.document);
+    state.ResumeTiming();
   }
+  state.counters["lines"] = double(rows.size());
+  if (state.iterations() > 0) state.counters["round_trips"] = double(trips) / double(state.iterations());
 }
 
 // The document and its lines as plain inserts in one transaction, numbers
@@ -125,6 +163,7 @@ void insertDocument(benchmark::State& state, Database* (*open)()) {
   Database* db = his::bench::OpenOrSkip(state, open);
   if (!db) return;
   const Stay s = pickStay(*db, false);
+  DocumentsTakenBack back(*db, s.patient);
   const std::vector<Item> items = someItems(*db);
   for (auto _ : state) {
     const qint64 document = db->nextVal("SQ_ZY_BRJFB0_DJH000");
@@ -136,6 +175,9 @@ void insertDocument(benchmark::State& state, Database* (*open)()) {
              {{":d", document}, {":zy", s.stay}, {":br", s.patient}, {":zyh", s.inpatientNo}, {":n", s.name},
               {":t", total.toVariant()}});
     db->commit();
+    state.PauseTiming();
+    back.takeBack(document);
+    state.ResumeTiming();
   }
 }
 
@@ -198,7 +240,8 @@ void registerAll() {
     add("charges/" + e + "/open/floor_select_lines", [open](benchmark::State& st) { openLinesSelect(st, open); });
     add("charges/" + e + "/open/charge_entry", [open](benchmark::State& st) { openChargeEntry(st, open); });
     add("charges/" + e + "/save50/floor_plain_inserts", [open](benchmark::State& st) { insertDocument(st, open); });
-    add("charges/" + e + "/save50/save_charges", [open](benchmark::State& st) { saveDocument(st, open); });
+    add("charges/" + e + "/save50/save_charges", [open](benchmark::State& st) { saveDocument(st, open, kDocumentLines); });
+    add("charges/" + e + "/save10/save_charges", [open](benchmark::State& st) { saveDocument(st, open, 10); });
     for (const char* t : kTexts) {
       add("charges/" + e + "/picker_" + t + "/floor_lookup_select",
           [open, t](benchmark::State& st) { lookupSelect(st, open, t); });

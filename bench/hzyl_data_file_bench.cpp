@@ -36,13 +36,14 @@ BigStay bigStay(Database& db) {
   const int key = static_cast<int>(db.engine());
   if (auto it = found.find(key); it != found.end()) return it->second;
   BigStay s;
-  QSqlQuery q = db.select(
-      "select ZYID00, count(*) from ZY_FYMX00 where ZYID00 >= 2000000 group by ZYID00 order by count(*) desc limit 1");
-  if (q.next()) {
-    s.stay = q.value(0).toLongLong();
-    s.lines = q.value(1).toInt();
-  }
-  q.finish();
+  // The first of the demo's own 20,000-line stays: a stay another benchmark
+  // makes on the kept demo for its run is none of them.
+  const int lines = int(his::bench::BenchScaleOptions().bigStayLines);
+  s.stay = db.scalar("select ZYID00 from ZY_FYMX00 where ZYID00 >= 2000000 group by ZYID00 having count(*) = :n "
+                     "order by ZYID00 limit 1",
+                     {{":n", lines}})
+               .toLongLong();
+  if (s.stay != 0) s.lines = lines;
   s.patient = db.scalar("select BRID00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", s.stay}}).toLongLong();
   // Any settlement with its invoice paper gives the file's serial.
   s.settlement = db.scalar("select min(JZDH00) from ZY_JZB000 where PJH000 <> 0").toLongLong();

@@ -3,6 +3,7 @@
 // savepoint at all), and beside the same statements run one by one as a form
 // runs them (each in a savepoint of its own, so that a failed one undoes only
 // itself). Each iteration ends in a rollback, so the table stays empty.
+// Each reports the round trips to the server it took.
 // Needs HIS_TEST_PG ("host=/run/his-pg port=5432 user=postgres").
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -59,6 +60,7 @@ void PlainStatements(benchmark::State& state) {
 // One procedure call holding the statements: one savepoint for the call.
 void ProcedureCall(benchmark::State& state) {
   Database* db = pgDb();
+  const quint64 before = db->roundTrips();
   for (auto _ : state) {
     db->scalar("select 1");  // the caller's transaction is open, as a form's would be
     his::StoredProc sp(*db, "SP_BENCH_INSERT_ROWS");
@@ -66,16 +68,19 @@ void ProcedureCall(benchmark::State& state) {
     db->rollback();
   }
   state.counters["statements"] = kStatements;
+  state.counters["round_trips"] = double(db->roundTrips() - before) / double(state.iterations());
 }
 
 // The statements run by a form one by one: a savepoint around each.
 void FormStatements(benchmark::State& state) {
   Database* db = pgDb();
+  const quint64 before = db->roundTrips();
   for (auto _ : state) {
     for (int i = 0; i < kStatements; ++i) db->exec(kInsert, rowBinds(i));
     db->rollback();
   }
   state.counters["statements"] = kStatements;
+  state.counters["round_trips"] = double(db->roundTrips() - before) / double(state.iterations());
 }
 
 }  // namespace

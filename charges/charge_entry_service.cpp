@@ -347,11 +347,34 @@ QString RowRefusalText(const RowCheck& check) {
   return {};
 }
 
+namespace {
+
+// Where a charge's money goes, in one statement: whether the stay is in
+// hospital in the database, and the category id of the patient's account of
+// the category named (0 without one).
+struct ChargeTarget {
+  bool inHospital = false;
+  int categoryId = 0;
+  bool staysOnAccount() const { return inHospital && categoryId != 0; }
+};
+
+ChargeTarget ReadChargeTarget(Database& db, qint64 stay, qint64 patient, const QString& categoryName) {
+  QSqlQuery q = db.select(
+      "select (select count(*) from ZY_BRXXB0 where ZYID00 = :lvZYID00 and coalesce(trim(CYRQ00), '') = ''), "
+      "(select min(A.JFLBID) from ZY_BRZHXX A, BM_BRJFLB B where A.JFLBID = B.JFLBID and B.JFLBMC = :lvJFLBMC "
+      "and A.BRID00 = :lvBRID00) from DUAL",
+      {{":lvZYID00", stay}, {":lvJFLBMC", categoryName.trimmed()}, {":lvBRID00", patient}});
+  ChargeTarget t;
+  if (!q.next()) return t;
+  t.inHospital = q.value(0).toInt() > 0;
+  t.categoryId = q.value(1).toInt();
+  return t;
+}
+
+}  // namespace
+
 bool ChargeStaysOnAccount(Database& db, qint64 stay, qint64 patient, const QString& categoryName) {
-  QSqlQuery s = db.select("select CYRQ00 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", stay}});
-  if (!s.next() || !s.value(0).toString().trimmed().isEmpty()) return false;
-  const AccountBalance a = ReadAccountByCategoryName(db, categoryName, patient);
-  return a.found && a.categoryId != 0;
+  return ReadChargeTarget(db, stay, patient, categoryName).staysOnAccount();
 }
 
 namespace {
@@ -459,9 +482,9 @@ bool RegisterInsurerShare(Database& db, const SaveRequest& request, const insura
 SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   SaveResult result;
   // Decided from the stay as the database holds it, not from the header.
-  result.settled = !request.approved && !ChargeStaysOnAccount(db, request.stay, request.patient, request.categoryName);
-  const AccountBalance account = ReadAccountByCategoryName(db, request.categoryName, request.patient);
-  const int categoryId = account.found ? account.categoryId : 0;
+  const ChargeTarget target = ReadChargeTarget(db, request.stay, request.patient, request.categoryName);
+  result.settled = !request.approved && !target.staysOnAccount();
+  const int categoryId = target.categoryId;
   for (const QString& doc : request.documents) {
     bool ok = false;
     doc.trimmed().toLongLong(&ok);

@@ -471,7 +471,11 @@ void AppendYBSummarySections(Database& db, qint64 batch, bool rural, QStringList
     while (q.next()) r.emplace_back(q.value(0).toString().trimmed(), YBPreparedValueText(q.record().field(1)));
     return r;
   };
-  const auto covered = rows("Y"), uncovered = rows("N");
+  AppendYBSummarySections(rows("Y"), rows("N"), rural, l);
+}
+
+void AppendYBSummarySections(const std::vector<std::pair<QString, QString>>& covered,
+                             const std::vector<std::pair<QString, QString>>& uncovered, bool rural, QStringList& l) {
   l << (rural ? "[nh0000]" : "[yb0000]");
   if (!covered.empty())
     for (const auto& [n, v] : covered) l << n + "=" + v;

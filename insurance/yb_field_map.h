@@ -157,6 +157,11 @@ YBBatchLines ReadYBLines(RowCells& rows, const std::vector<YBFieldMapRow>& map, 
 // uncovered name at 0 when none is covered, then "[fyb000]" ("[fnh000]")
 // with the uncovered totals when there are any.
 void AppendYBSummarySections(Database& db, qint64 batch, bool rural, QStringList& lines);
+// The same of totals by name and value as the request writes them (a read's
+// covered and uncovered item totals).
+void AppendYBSummarySections(const std::vector<std::pair<QString, QString>>& covered,
+                             const std::vector<std::pair<QString, QString>>& uncovered, bool rural,
+                             QStringList& lines);
 
 // One value of a prepared row as the request writes it.
 QString YBPreparedValueText(const QSqlField& field);

@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "core/base/text_helpers.h"
-#include "core/db/stored_proc.h"
 #include "insurance/yb_field_map.h"
-#include "insurance/yb_pre_settle_error.h"
 #include "insurance/yb_rules_service.h"
 #include "settlement/settle_session.h"
 #include "settlement/yb_daily_upload.h"
+#include "settlement/yb_settle_request.h"
 
 namespace his::settlement {
 
@@ -129,25 +128,28 @@ bool ChargeListSend::WriteRequest(const ChargeListStay& stay, const Asked& a) {
     db_.rollback();
     return false;
   }
-  StoredProc p(db_, "SP_ZY_VKYBFS_YBJK00");
-  p.set("AD_QSDJH0", QSDJH0).set("AD_ZZDJH0", ZZDJH0).set("AD_ZYID00", stay.ZYID00);
-  p.set("AS_QSRQ00", stay.fromDate).set("AS_ZZRQ00", stay.toDate).set("AD_ID0000", 0);
-  p.set("AS_YHMSG0", QString()).set("AS_SYSMSG", QString());
-  p.set("ad_YEXM00", p_.older ? QStringLiteral("母亲") : kAll);
-  p.exec();
-  if (!p.succeeded()) {
-    const QString text = p.userMessage() + p.systemMessage();
+  // The range's lines go from one read of the charge lines into the request
+  // (as the settlement's regional upload reads them); nothing reads them from
+  // a batch later, so none is written. Its number is drawn all the same.
+  const qint64 batch = db_.nextVal("SQ_ZY_TEMP00_ID0000");
+  YBBatchRange range;
+  range.stay = stay.ZYID00;
+  range.firstDoc = QSDJH0;
+  range.lastDoc = ZZDJH0;
+  range.fromDate = stay.fromDate;
+  range.toDate = stay.toDate;
+  range.owner = p_.older ? QStringLiteral("母亲") : kAll;
+  range.unsentOnly = true;
+  const bool dated = Rural &&
+                     (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
+                     (p_.CYJSSFTSSNBBR != "Y" || !a.province);
+  insurance::YBBatchLines items = ReadYBRangeLines(db_, range, v_.YBSendKind, batch, dated);
+  if (!items.refusal.isEmpty()) {
     db_.rollback();
-    const QString saved = insurance::SaveYBPreSettleError(db_, text, stay.ZYID00);
-    db_.commit();  // the stay's error record
-    h_.log(Failed(stay, ",医保接口文件生成失败!" + text));
-    if (!saved.isEmpty()) h_.log(saved);
+    h_.log(Failed(stay, ",医保接口文件生成失败!" + items.refusal));
     return false;
   }
-  const qint64 batch = p.get("AD_ID0000").toLongLong();
-  const int count =
-      db_.scalar(" select COUNT(*) NUM from BM_ZYCFMX_TEMP00 where ID0000 = :lvID0000", {{":lvID0000", batch}}).toInt();
-  if (count < 1) {
+  if (items.rows < 1) {
     db_.rollback();
     return false;
   }
@@ -155,19 +157,14 @@ bool ChargeListSend::WriteRequest(const ChargeListStay& stay, const Asked& a) {
   QStringList l{"[" + prefix + "zysf]", "request=TRUE"};
   l << a.identity << "zylsh0=" + stay.YBZYH0;
   l << "bqbm00=" + a.diagCode << "ptbcts=" + a.ordinaryDays << "crbcts=" + a.infectiousDays;
-  l << "ksbm00=" + v_.YBDeptCode << "cfxms0=" + QString::number(count);
+  l << "ksbm00=" + v_.YBDeptCode << "cfxms0=" + QString::number(items.rows);
   if (!a.accountDeduction.isEmpty()) l << a.accountDeduction;
-  if (!IsRailwayYB) insurance::AppendYBSummarySections(db_, batch, Rural && (p_.older || p_.XNHBRSFCSICKH != "Y"), l);
-  const bool dated = Rural &&
-                     (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
-                     (p_.CYJSSFTSSNBBR != "Y" || !a.province);
-  const insurance::YBBatchLines items = insurance::ReadYBBatchLines(db_, batch, v_.YBSendKind, dated);
-  if (!items.refusal.isEmpty()) {
-    db_.rollback();
-    h_.log(Failed(stay, ",医保接口文件生成失败!" + items.refusal));
-    return false;
+  if (!IsRailwayYB) {
+    const bool ruralSections = Rural && (p_.older || p_.XNHBRSFCSICKH != "Y");
+    insurance::AppendYBSummarySections(items.covered, items.uncovered, ruralSections, l);
   }
-  if (items.rows > 0) l << "[" + prefix + "zysfmx]" << items.lines;
+  l << "[" + prefix + "zysfmx]";
+  l.append(std::move(items.lines));  // a long stay's lines moved, not copied one by one
   RequestLines = l;
   if (!ex_.SaveRequest(l, Rural ? s_.nhDir : s_.ybDir)) {
     db_.rollback();

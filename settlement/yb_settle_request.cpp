@@ -246,9 +246,15 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   range.toDate = state.UploadZZRQ00;
   range.owner = stay.ownerText;
   range.unsentOnly = true;
+  return ReadYBRangeLines(db_, range, ctx.YBSendKind, state.RequestBatchId, withDate,
+                          encoded ? &s_.codePage : nullptr);
+}
+
+insurance::YBBatchLines ReadYBRangeLines(Database& db, const YBBatchRange& range, const QString& sendKind,
+                                         qint64 batch, bool withDate, const QByteArray* codePage) {
   // What the field map sends, what the totals and the order need: a line
   // carries nothing else here.
-  const std::vector<insurance::YBFieldMapRow> map = insurance::ReadYBFieldMap(db_, ctx.YBSendKind);
+  const std::vector<insurance::YBFieldMapRow> map = insurance::ReadYBFieldMap(db, sendKind);
   QStringList wanted{"DJH000", "MXID00", "XMJE00", "FPXMMC", "SFYB00"};
   if (withDate) wanted << "CZRQ00";
   for (const insurance::YBFieldMapRow& m : map) wanted << m.column;
@@ -257,8 +263,8 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
   // each line's item up in the catalogue one at a time (a long stay has tens
   // of thousands of lines of as many items): the lines are read without the
   // catalogue, and their items in one read of the catalogue by their numbers.
-  const bool itemsApart = db_.engine() == Engine::PostgreSQL;
-  const YBPreparedLinesSql lines = YBPreparedLinesOf(db_.engine(), range, b, wanted, itemsApart);
+  const bool itemsApart = db.engine() == Engine::PostgreSQL;
+  const YBPreparedLinesSql lines = YBPreparedLinesOf(db.engine(), range, b, wanted, itemsApart);
   // The prepared lines' columns the map names besides: the batch's number,
   // and none for a column these lines do not fill. A name that is no column
   // of the prepared lines stays out, and the map's check refuses it.
@@ -268,26 +274,26 @@ insurance::YBBatchLines YBSettleRequestWriter::ReadUploadLines(const YBSettleReq
     if (lines.expressions[i] != QLatin1String("null") || filledApart)
       select << lines.expressions[i] + " as " + lines.columns[i];
   }
-  for (const QString& column : insurance::YBPreparedLineColumns(db_)) {
+  for (const QString& column : insurance::YBPreparedLineColumns(db)) {
     if (!wanted.contains(column, Qt::CaseInsensitive) || lines.columns.contains(column, Qt::CaseInsensitive)) continue;
     requireSqlName(column);
-    select << (column == QLatin1String("ID0000") ? QString::number(state.RequestBatchId) : QStringLiteral("null")) +
+    select << (column == QLatin1String("ID0000") ? QString::number(batch) : QStringLiteral("null")) +
                   " as " + column;
   }
   // Put in document and line order as they are read: an order by would
   // sort every line's values in the database first.
-  QSqlQuery q = db_.select("select " + select.join(", ") + lines.from, b);
+  QSqlQuery q = db.select("select " + select.join(", ") + lines.from, b);
   RowCells rows(q);
   insurance::YBLinesRead how;
   how.withDate = withDate;
   how.itemTotals = true;
   how.inDocumentOrder = false;
-  if (encoded) how.codePage = &s_.codePage;
+  how.codePage = codePage;
   insurance::YBLineItems items;
   if (itemsApart) {
     // The rows are at hand on this engine: their items are gathered, read,
     // and the rows read again from the first.
-    YBLineItemsOf(db_, rows, rows.indexOf(QStringLiteral("XMBH00")), items);
+    YBLineItemsOf(db, rows, rows.indexOf(QStringLiteral("XMBH00")), items);
     how.items = &items;
   }
   return insurance::ReadYBLines(rows, map, how);

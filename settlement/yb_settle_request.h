@@ -59,6 +59,13 @@ struct YBPreparedLinesSql {
 // fill from the batch's items read at once (YBLineItemsOf).
 YBPreparedLinesSql YBPreparedLinesOf(Engine engine, const YBBatchRange& range, Binds& binds,
                                      const QStringList& wanted = {}, bool itemsApart = false);
+// A range's prepared lines read straight into a request's item lines by the
+// field map of `sendKind`, in document and line order, with their item
+// totals: what a batch of them would give, `batch` the number a line's
+// ID0000 carries, without the batch being written. With `codePage` the lines
+// come encoded in it (see YBBatchLines).
+insurance::YBBatchLines ReadYBRangeLines(Database& db, const YBBatchRange& range, const QString& sendKind,
+                                         qint64 batch, bool withDate, const QByteArray* codePage = nullptr);
 // The items of the rows' `column` (their numbers) gathered into `items`
 // and their catalogue values read at once, place by place (PostgreSQL; one
 // the catalogue lacks is left unknown); the rows are back before the first.

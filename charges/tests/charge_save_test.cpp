@@ -295,6 +295,62 @@ TEST_P(ChargeSaveTest, TheProceduresRefuseWhatWouldBreakTheirRecords) {
   EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 9003").toString(), "0");
 }
 
+// A typed line is refused for the first thing wrong with it, the stay, then
+// the item, then a document registered already, before its amounts; a good
+// one is written with the stay's patient and inpatient number.
+TEST_P(ChargeSaveTest, ALineIsRefusedForItsFirstFaultAndAGoodOneTakesTheStaysPatient) {
+  StaySpec s;
+  SeedStay(db(), s);
+  db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, HJJE00) values (6, :z, :b, 0)",
+            {{":z", s.stay}, {":b", s.patient}});
+  db().commit();
+  const QVariantMap good{{"AD_DJH000", 5}, {"AD_ZYID00", s.stay}, {"AD_XMBH00", 1}, {"AD_XMDJ00", "30"},
+                         {"AD_XMSL00", "1"}, {"AD_HJJE00", "30"}, {"AD_ZFJE00", "30"}, {"AD_JZJE00", "0"},
+                         {"AD_GFJE00", "0"}, {"AS_XMMC00", QStringLiteral("床位费")}, {"AD_ZFBL00", "1"}};
+  struct Case {
+    const char* what;
+    QVariantMap changes;
+    const char* message;  // nullptr: written
+  };
+  const Case cases[] = {
+      {"a good line", {}, nullptr},
+      {"an unknown stay", {{"AD_ZYID00", 1}}, "病人住院信息不存在,不能登记费用!"},
+      {"no document number", {{"AD_DJH000", 0}}, "病人住院信息不存在,不能登记费用!"},
+      {"an unknown item", {{"AD_XMBH00", 987654}}, "收费项目不存在,不能登记费用!"},
+      {"a document registered already", {{"AD_DJH000", 6}}, "该单据号已经登记,不能再增加费用明细!"},
+      {"a negative quantity", {{"AD_XMSL00", "-1"}}, "费用金额或数量不能为负数!"},
+      {"parts not adding up", {{"AD_ZFJE00", "20"}}, "费用的现金、记账和其它支付之和与金额不符!"},
+      {"an unknown item with a negative amount", {{"AD_XMBH00", 987654}, {"AD_HJJE00", "-30"}},
+       "收费项目不存在,不能登记费用!"},
+      {"an unknown stay with parts not adding up", {{"AD_ZYID00", 1}, {"AD_ZFJE00", "20"}},
+       "病人住院信息不存在,不能登记费用!"},
+      {"a good line again", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantMap params = good;
+    for (auto it = c.changes.begin(); it != c.changes.end(); ++it) params[it.key()] = it.value();
+    StoredProc p(db(), "SP_ZY_FYMX00_REG000");
+    for (auto it = params.begin(); it != params.end(); ++it) p.set(it.key(), it.value());
+    p.exec();
+    if (!c.message) {
+      EXPECT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+      QSqlQuery q = db().select("select BRID00, ZYH000, XMMC00, HJJE00 from ZY_FYMX00 where DJH000 = 5");
+      ASSERT_TRUE(q.next());
+      EXPECT_EQ(q.value(0).toLongLong(), s.patient);
+      EXPECT_EQ(q.value(1).toString(), s.inpatientNo);
+      EXPECT_EQ(q.value(2).toString(), QStringLiteral("床位费"));
+      EXPECT_EQ(Money::fromVariant(q.value(3)), Money::fromCents(3000));
+      EXPECT_FALSE(q.next());
+    } else {
+      EXPECT_EQ(p.userMessage(), QString::fromUtf8(c.message));
+      EXPECT_TRUE(p.systemMessage().startsWith("SP_ZY_FYMX00_REG000: DJH000=")) << p.systemMessage().toStdString();
+      EXPECT_EQ(Count("ZY_FYMX00"), 0);
+    }
+    db().rollback();
+  }
+}
+
 TEST_P(ChargeSaveTest, AllowArrearsRaisesTheAccountInUseOnlyAndLogsTheOperator) {
   StaySpec low;
   low.arrears = Money::fromCents(50000);

@@ -80,6 +80,11 @@ struct Database::Kept {
   bool prepared = false;
   bool locks = false;
   const TextTargets* targets = nullptr;
+  // PostgreSQL: the statement is prepared on the server under this name (the
+  // driver's own preparing could not share a round trip), its parameters
+  // the placeholders in order.
+  QString name;
+  QStringList params;
 };
 
 // The text columns the binds of one insert or update write: bind name (lower
@@ -101,6 +106,11 @@ struct Database::Internals {
   // for the transaction numbered reservedTx only.
   std::map<QString, std::deque<qint64>> reserved;
   quint64 txSerial = 0, reservedTx = 0;
+  // PostgreSQL: statement texts the server has parsed on this connection, so
+  // that a savepoint may go in the same text (a text the server cannot parse
+  // runs none of its statements, the savepoint neither).
+  QSet<QString> parsed;
+  int keptSerial = 0;
 };
 
 Database::Database(QString connectionName) : name_(std::move(connectionName)) {}
@@ -368,11 +378,14 @@ void Database::connect(const ConnectionSettings& settings) {
   wrote_ = false;
   opened_ = true;
   frames_.clear();
+  pending_.clear();
 }
 
 void Database::disconnect() {
   dropAfterTxWork(this);
   frames_.clear();
+  pending_.clear();
+  ++pendingSerial_;
   opened_ = false;
   lostConnection_ = false;
   lostWork_ = false;
@@ -383,6 +396,7 @@ void Database::disconnect() {
     internals_->reserved.clear();
     internals_->targets.clear();
     internals_->widths.clear();
+    internals_->parsed.clear();
   }
   if (!QSqlDatabase::contains(name_)) return;
   {
@@ -553,7 +567,8 @@ QString Database::lockedRecordText(const QString& engineText, bool lookUpKey) {
 // missed.
 void Database::control(const QString& sql) {
   QSqlQuery q(qdb());
-  bool ok = q.exec(sql);
+  if (settings_.engine == Engine::PostgreSQL) ++roundTrips_;
+  bool ok = q.exec(settings_.engine == Engine::PostgreSQL ? takePending() + sql : sql);
   while (ok && q.nextResult()) {
   }
   if (!ok || q.lastError().isValid()) throw error(q.lastError(), sql);
@@ -567,10 +582,30 @@ void Database::begin() {
     // The write lock is taken now, waiting for it as long as lockWaitMs allows.
     control(QStringLiteral("BEGIN IMMEDIATE"));
   } else {
-    QSqlDatabase db = qdb();
-    if (!db.transaction()) throw error(db.lastError(), "BEGIN");
+    // It reaches the server in front of the transaction's first statement.
+    pending_.clear();
+    ++pendingSerial_;
+    pending_ << QStringLiteral("BEGIN");
   }
   inTx_ = true;
+}
+
+QString Database::takePending() {
+  if (pending_.isEmpty()) return {};
+  const QString text = pending_.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
+  pending_.clear();
+  ++pendingSerial_;
+  return text;
+}
+
+bool Database::beginUnsent() const { return !pending_.isEmpty() && pending_.first() == QLatin1String("BEGIN"); }
+
+bool Database::dropPending() {
+  const bool sent = !beginUnsent();
+  pending_.clear();
+  ++pendingSerial_;
+  if (!sent) inTx_ = false;
+  return sent;
 }
 
 void Database::commit() {
@@ -585,7 +620,11 @@ void Database::commit() {
   if (!isConnected()) throw DbError("the database is not connected");
   if (!frames_.empty()) throw DbError("a stored procedure cannot end the transaction: its caller commits", "COMMIT");
   if (!inTx_) return;
+  // Savepoints not released yet end with the transaction; one whose BEGIN
+  // never left has nothing on the server to end.
+  if (!dropPending()) return;
   QSqlDatabase db = qdb();
+  if (settings_.engine == Engine::PostgreSQL) ++roundTrips_;
   if (!db.commit()) {
     DbError e("");
     try {
@@ -615,7 +654,9 @@ void Database::rollback() {
   if (!isConnected()) throw DbError("the database is not connected");
   if (!frames_.empty()) throw DbError("a stored procedure cannot end the transaction: its caller rolls back", "ROLLBACK");
   if (!inTx_) return;
+  if (!dropPending()) return;
   QSqlDatabase db = qdb();
+  if (settings_.engine == Engine::PostgreSQL) ++roundTrips_;
   const bool ok = db.rollback();
   inTx_ = false;
   if (ok) return;
@@ -632,8 +673,10 @@ void Database::rollback() {
 bool Database::holdsWrites() {
   if (!inTx_ || !isConnected()) return false;
   if (settings_.engine == Engine::SQLite) return true;
+  if (beginUnsent()) return false;
   // The server gives a transaction its id with its first write or row lock.
   QSqlQuery q(qdb());
+  ++roundTrips_;
   if (!q.exec(QStringLiteral("select txid_current_if_assigned()"))) throw error(q.lastError(), q.lastQuery());
   return q.next() && !q.value(0).isNull();
 }
@@ -641,7 +684,11 @@ bool Database::holdsWrites() {
 void Database::savepoint(const QString& name) {
   requireUsable("SAVEPOINT " + name);
   begin();
-  if (inTx_) control("SAVEPOINT " + name);
+  if (!inTx_) return;
+  control("SAVEPOINT " + name);
+  // The caller may go back to it: a failed statement must no longer undo
+  // the whole transaction.
+  wrote_ = true;
 }
 
 void Database::releaseSavepoint(const QString& name) {
@@ -665,7 +712,15 @@ void Database::enterProcedure() {
   // undoing the call is rolling that back, and no savepoint is needed.
   if (inTx_) {
     f.savepoint = "his_proc_" + QString::number(frames_.size() + 1);
-    control("SAVEPOINT " + f.savepoint);
+    if (settings_.engine == Engine::PostgreSQL) {
+      // It goes to the server with the call's first statement: a call that
+      // runs none costs nothing.
+      f.queuedAt = int(pending_.size());
+      f.queuedSerial = pendingSerial_;
+      pending_ << "SAVEPOINT " + f.savepoint;
+    } else {
+      control("SAVEPOINT " + f.savepoint);
+    }
   }
   frames_.push_back(std::move(f));
 }
@@ -684,32 +739,55 @@ void Database::leaveProcedure(bool keep) {
   frames_.pop_back();
   if (!isConnected()) throw DbError("the database is not connected");
   QString step;
+  const bool pg = settings_.engine == Engine::PostgreSQL;
   try {
     if (f.savepoint.isEmpty()) {
       if (!keep && inTx_) {
         step = "ROLLBACK";
+        if (!dropPending()) return;
         QSqlDatabase db = qdb();
+        if (pg) ++roundTrips_;
         const bool ok = db.rollback();
         inTx_ = false;
         if (!ok) throw error(db.lastError(), step);
       }
       return;
     }
+    if (f.queuedAt >= 0 && f.queuedSerial == pendingSerial_) {
+      // Nothing of the call reached the server, its savepoint neither.
+      while (int(pending_.size()) > f.queuedAt) pending_.removeLast();
+      return;
+    }
     if (!inTx_) throw DbError("the transaction ended inside the procedure", f.savepoint);
     if (keep) {
       step = "RELEASE SAVEPOINT " + f.savepoint;
-      control(step);
+      if (pg) {
+        // Sent with the next text. It releases the calls made inside this
+        // one as well, whose releases wait with it.
+        dropPending();
+        pending_ << step;
+      } else {
+        control(step);
+      }
     } else {
       step = "ROLLBACK TO SAVEPOINT " + f.savepoint;
-      control(step);
-      control("RELEASE SAVEPOINT " + f.savepoint);
+      if (pg) {
+        // Going back undoes the releases still waiting too.
+        dropPending();
+        control(step + ";\nRELEASE SAVEPOINT " + f.savepoint);
+      } else {
+        control(step);
+        control("RELEASE SAVEPOINT " + f.savepoint);
+      }
     }
   } catch (const DbError& e) {
     if (e.connectionLost()) throw;
     // The call's work can no longer be told apart from its caller's: none of
     // it may stay, so the whole transaction goes.
+    dropPending();
     if (inTx_) {
       QSqlDatabase db = qdb();
+      if (pg) ++roundTrips_;
       db.rollback();
       inTx_ = false;
     }
@@ -772,31 +850,26 @@ void bindAll(QSqlQuery& q, const Binds& binds) {
   for (const auto& [name, value] : binds) q.bindValue(name.startsWith(':') ? name : ":" + name, value);
 }
 
-// PostgreSQL: a one-off statement's text with its bound values written in by
-// the driver, so that it runs in one round trip instead of a prepare, an
-// execute and a deallocate.
-QString withBoundValues(const QSqlDriver* driver, const QString& sql, const Binds& binds) {
-  std::map<QString, QString> literals;
-  for (const auto& [name, value] : binds) {
-    const QString key = name.startsWith(':') ? name : ":" + name;
-    if (boundNull(value)) {
-      literals[key] = QStringLiteral("NULL");
-      continue;
-    }
-    QSqlField f(QString(), value.metaType());
-    f.setValue(value);
-    QString text = driver->formatValue(f);
-    // Written as quoted text, every value takes the type its place in the
-    // statement asks for, as a parameter does: "where BH0000 = :a" with a
-    // number bound stays a comparison of texts.
-    if (!text.startsWith(QLatin1Char('\'')) && !text.startsWith(QLatin1String("E'")))
-      text = QLatin1Char('\'') + text + QLatin1Char('\'');
-    literals[key] = text;
-  }
-  // The placeholders as the driver finds them (":name" outside quotes, a
-  // cast's "::" left alone); a comment or a dollar-quoted body keeps its text.
+// PostgreSQL: a bound value as the text of a literal, written by the driver.
+// Written as quoted text, every value takes the type its place in the
+// statement asks for, as a parameter does: "where BH0000 = :a" with a number
+// bound stays a comparison of texts.
+QString literalOf(const QSqlDriver* driver, const QVariant& value) {
+  if (boundNull(value)) return QStringLiteral("NULL");
+  QSqlField f(QString(), value.metaType());
+  f.setValue(value);
+  QString text = driver->formatValue(f);
+  if (!text.startsWith(QLatin1Char('\'')) && !text.startsWith(QLatin1String("E'")))
+    text = QLatin1Char('\'') + text + QLatin1Char('\'');
+  return text;
+}
+
+// The statement with each placeholder as the driver finds it (":name"
+// outside quotes, a cast's "::" left alone; a comment or a dollar-quoted
+// body keeps its text) replaced by what `place` gives for its name.
+QString replacePlaceholders(const QString& sql, const std::function<QString(const QString&)>& place) {
   QString out;
-  out.reserve(sql.size() + 16 * int(binds.size()));
+  out.reserve(sql.size() + 64);
   const int n = int(sql.size());
   int i = 0;
   while (i < n) {
@@ -821,9 +894,7 @@ QString withBoundValues(const QSqlDriver* driver, const QString& sql, const Bind
     } else if (c == QLatin1Char(':') && (i == 0 || sql.at(i - 1) != QLatin1Char(':')) && i + 1 < n &&
                placeholderChar(sql.at(i + 1))) {
       while (end < n && placeholderChar(sql.at(end))) ++end;
-      const auto it = literals.find(sql.mid(i, end - i));
-      // A placeholder nothing was bound to is null, as the driver binds it.
-      out += it == literals.end() ? QStringLiteral("NULL") : it->second;
+      out += place(sql.mid(i, end - i));
       i = end;
       continue;
     }
@@ -831,6 +902,50 @@ QString withBoundValues(const QSqlDriver* driver, const QString& sql, const Bind
     i = end;
   }
   return out;
+}
+
+// The literals of the binds by placeholder (":name").
+std::map<QString, QString> literalsOf(const QSqlDriver* driver, const Binds& binds) {
+  std::map<QString, QString> literals;
+  for (const auto& [name, value] : binds) literals[name.startsWith(':') ? name : ":" + name] = literalOf(driver, value);
+  return literals;
+}
+
+// PostgreSQL: a one-off statement's text with its bound values written in by
+// the driver, so that it runs in one round trip instead of a prepare, an
+// execute and a deallocate. A placeholder nothing was bound to is null, as
+// the driver binds it.
+QString withBoundValues(const QSqlDriver* driver, const QString& sql, const Binds& binds) {
+  const std::map<QString, QString> literals = literalsOf(driver, binds);
+  return replacePlaceholders(sql, [&literals](const QString& name) {
+    const auto it = literals.find(name);
+    return it == literals.end() ? QStringLiteral("NULL") : it->second;
+  });
+}
+
+// PostgreSQL: a kept statement prepared on the server under `name`, each
+// placeholder a parameter of its own as the driver numbers them; `names`
+// gets the placeholders in parameter order.
+QString prepareText(const QString& name, const QString& sql, QStringList* names) {
+  return QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") +
+         replacePlaceholders(sql, [names](const QString& placeholder) {
+           names->append(placeholder);
+           return QStringLiteral("$") + QString::number(names->size());
+         });
+}
+
+// PostgreSQL: the run of a statement prepared under `name`, its parameters'
+// values written in as literals: a text that can share its round trip.
+QString executeText(const QSqlDriver* driver, const QString& name, const QStringList& names, const Binds& binds) {
+  if (names.isEmpty()) return QStringLiteral("EXECUTE ") + name;
+  const std::map<QString, QString> literals = literalsOf(driver, binds);
+  QStringList values;
+  values.reserve(names.size());
+  for (const QString& n : names) {
+    const auto it = literals.find(n);
+    values << (it == literals.end() ? QStringLiteral("NULL") : it->second);
+  }
+  return QStringLiteral("EXECUTE ") + name + QStringLiteral(" (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -846,7 +961,7 @@ QSqlQuery& Database::runKept(const QString& sql, const Binds& binds) {
   requireUsable(sql);
   std::map<QString, Kept>& kept = internals().kept;
   auto it = kept.find(sql);
-  if (it == kept.end()) it = kept.emplace(sql, Kept{QSqlQuery(qdb())}).first;
+  if (it == kept.end()) it = kept.emplace(sql, Kept{QSqlQuery(qdb()), false, false, nullptr, QString(), QStringList()}).first;
   execute(it->second.query, sql, binds, true, &it->second);
   return it->second.query;
 }
@@ -1027,10 +1142,6 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
   // statement on the connection throws the rest away: there the result is
   // fetched whole.
   if (!prepared) q.setForwardOnly(forwardOnly && sqlite);
-  // Outside a stored procedure a failed statement undoes only itself, which
-  // PostgreSQL (aborting the whole transaction otherwise) needs a savepoint
-  // for. Inside one, the call's own savepoint serves: a failed statement
-  // fails the call.
   bool guard = false, released = false;
   try {
     checkBoundTexts(sql, binds, kept);
@@ -1058,26 +1169,52 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
       }
     } else {
       begin();
-      guard = inTx_ && frames_.empty();
-      // The savepoint goes on its own: a text the server cannot parse runs
-      // none of its statements, and the savepoint must be there to go back
-      // to. A one-off statement is sent once, its savepoint's release
-      // behind it in the same text: the driver hands back the statement's
-      // result, and a failed statement stops the text before the release.
-      if (guard) control(QStringLiteral("SAVEPOINT his_stmt"));
-      if (!kept) {
-        const QString text = binds.empty() ? sql : withBoundValues(db.driver(), sql, binds);
-        ok = q.exec(guard ? text + QStringLiteral("\n;RELEASE SAVEPOINT his_stmt") : text);
-        released = ok;
-      } else {
-        if (!prepared) {
-          ok = q.prepare(sql);
-          if (kept) kept->prepared = ok;
-        }
-        if (ok) {
-          bindAll(q, binds);
-          ok = q.exec();
-        }
+      Internals& in = internals();
+      // A transaction that has written or locked nothing loses nothing when
+      // it is undone whole: a statement failing there undoes the transaction
+      // and the next statement opens another. Once it holds work, a failed
+      // statement must undo only itself, which PostgreSQL (aborting the
+      // whole transaction otherwise) needs a savepoint for. Inside a stored
+      // procedure the call's own savepoint serves: a failed statement fails
+      // the call.
+      guard = inTx_ && frames_.empty() && wrote_;
+      if (guard) pending_ << QStringLiteral("SAVEPOINT his_stmt");
+      // The transaction control waiting (the BEGIN, a call's savepoint, the
+      // release of a call kept) and the guard's savepoint go in the
+      // statement's own text once the server has parsed that text here: a
+      // text it cannot parse runs none of its statements, and the savepoint
+      // must be there to go back to. The guard's release follows the
+      // statement in the same text: a failed statement stops the text
+      // before it.
+      const bool parses = prepared || in.parsed.contains(sql);
+      if (!parses && !pending_.isEmpty()) control(QString());
+      const int ahead = int(pending_.size());
+      const QString before = takePending();
+      // A kept statement is prepared on the server by its first run, in the
+      // same text, and run by name after.
+      QString text;
+      const bool preparing = kept && !prepared;
+      if (preparing) {
+        kept->name = QStringLiteral("his_kept_%1").arg(++in.keptSerial);
+        kept->params.clear();
+        text = prepareText(kept->name, sql, &kept->params) + QStringLiteral(";\n");
+      }
+      if (kept)
+        text += executeText(db.driver(), kept->name, kept->params, binds);
+      else
+        text = binds.empty() ? sql : withBoundValues(db.driver(), sql, binds);
+      ++roundTrips_;
+      ok = q.exec(before + (guard ? text + QStringLiteral("\n;RELEASE SAVEPOINT his_stmt") : text));
+      // The control's results come first; the statement's follows them.
+      for (int i = 0; ok && i < ahead; ++i) ok = q.nextResult();
+      if (ok && preparing) {
+        kept->prepared = true;
+        ok = q.nextResult();
+      }
+      released = ok;
+      if (ok && !kept) {
+        if (in.parsed.size() > 20000) in.parsed.clear();
+        in.parsed.insert(sql);
       }
     }
     if (!ok) {
@@ -1093,6 +1230,13 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
           e = DbError(e.text() + "\n" + s.text(), sql);
           usable = false;
         }
+      } else if (!sqlite && frames_.empty() && inTx_) {
+        // The transaction had only read: undone whole, it loses nothing, and
+        // the caller's transaction goes on in a fresh one.
+        dropPending();
+        ++roundTrips_;
+        db.rollback();
+        pending_ << QStringLiteral("BEGIN");
       }
       // A lock wait names the record it waited for, read once the failed
       // statement is undone.

@@ -158,6 +158,12 @@ class Database {
   // The error of the statement that failed inside the innermost call, if any.
   const DbError* procedureFailure() const;
 
+  // PostgreSQL: how many times this connection has sent the server a text
+  // and waited for its answer since it was made (a statement, with whatever
+  // transaction control rode along; a begin or an end of its own). Zero on
+  // SQLite, which has no server to wait for.
+  quint64 roundTrips() const { return roundTrips_; }
+
   // The connection autonomous procedures of this session run and commit on
   // (PostgreSQL): opened on first use, closed and freed with this one.
   // Throws DbError while this one is not connected.
@@ -185,10 +191,23 @@ class Database {
   struct ProcFrame {
     QString savepoint;  // empty: the call opened the transaction itself
     std::optional<DbError> failure;
+    // PostgreSQL: where the savepoint waits in pending_ while nothing of the
+    // call has reached the server (pendingSerial_ unchanged since).
+    int queuedAt = -1;
+    quint64 queuedSerial = 0;
   };
 
   void begin();
   void control(const QString& sql);
+  // PostgreSQL: the transaction control waiting for the next text, taken as
+  // that text's start ("BEGIN;\nSAVEPOINT x;\n"), and whether the waiting
+  // control still holds the transaction's BEGIN (nothing reached the server).
+  QString takePending();
+  bool beginUnsent() const;
+  // Forgets the transaction control not sent yet. False when the open
+  // transaction's BEGIN was among it: nothing reached the server, and the
+  // transaction is over.
+  bool dropPending();
   DbError error(const QSqlError& e, const QString& sql);
   // PostgreSQL: whether the connection is gone, after a failure with the
   // engine's error code.
@@ -231,6 +250,12 @@ class Database {
   bool reopening_ = false;
   QString sessionId_;
   std::vector<ProcFrame> frames_;
+  // PostgreSQL: transaction control not sent yet. It goes to the server in
+  // front of the next statement, in the same text: the BEGIN of a
+  // transaction, a procedure's savepoint, the release of a call kept.
+  QStringList pending_;
+  quint64 pendingSerial_ = 0;
+  quint64 roundTrips_ = 0;
   std::unique_ptr<Internals> internals_;
 };
 

@@ -4,20 +4,39 @@
 // a reversed medical-tech order and a ward drug return of its charges. The
 // approved items are refunded, the old settlement taken back and the stay
 // settled anew over the corrected charges, in one commit; the books hold.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "core/base/ini_file.h"
+#include "core/devices/printer_switch.h"
+#include "core/params/system_params.h"
+#include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/shell/main_services.h"
+#include "printing/deposit_receipt.h"
+#include "printing/invoicing_link.h"
+#include "printing/settlement_invoice_print.h"
+#include "printing/tests/printing_test_support.h"
+#include "settlement/resettle_form.h"
 #include "settlement/resettle_run.h"
 #include "settlement/resettle_service.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
+#include "testing/dialog_answerer.h"
 
 namespace his::settlement {
+
+void RegisterSettlementForms();
+
 namespace {
 
 using testing::SettleStaySpec;
@@ -367,6 +386,142 @@ TEST_P(ResettleRunTest, TheOldInvoiceIsVoidAtTheBillServicesBeforeTheNewIsIssued
     Session().NonTaxBillOn.clear();
     for (const char* section : {"EBILL", "NONTAX"}) setLoginIni(section, "STANDIN", "");
   }
+}
+
+// 重新结算(&Q) at the window on a stay whose baby was settled apart: the
+// cashier is asked whether the money goes through the deposit account,
+// unless ZY_BRCXTHXJSFCRZH answers for him. Through it, the deposit paper of
+// the money paid back (退预交金) or paid in reaches the PDF printer; else
+// the amount to pay out or collect is told. After the commit the invoicing
+// system voids the old invoice's number.
+TEST_P(ResettleRunTest, TheWindowAsksHowTheDifferenceGoesAndPrintsItsPaper) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  RegisterSettlementForms();
+  const SessionState saved = Session();
+  const std::unique_ptr<QTemporaryDir> out = printing::testing::CleanTempDir();
+  printing::testing::InstallShippedLayouts(programDir());
+  printing::SetReceiptPrintSink(nullptr);
+  testing::SetSystemParam(db(), "ZY_CXJSSFSPYCXJSFKCL", "Y");
+  struct Case {
+    const char* what;
+    const char* keepInAccount;  // ZY_BRCXTHXJSFCRZH
+    bool refundLine;            // the 412.34 line approved; else a charge of 50.00 added
+    std::vector<bool> answers;  // to the questions: the invoice number renewed, then the deposit account
+    const char* told;           // the amount to pay out or collect; "" none
+    const char* printed;        // on the deposit paper; "" none
+    bool invoicing;             // the invoicing system on
+  };
+  const std::vector<Case> cases = {
+      {"money back through the deposit account", "N", true, {true}, "", "412.34", false},
+      {"money back paid out with the settlement", "N", true, {false}, "请退还病人现金:412.34元", "", false},
+      {"money owed, the setting answers", "Y", false, {}, "", "50.00", false},
+      {"the invoicing system voids the old number", "N", false, {true, false}, "请向病人补收现金:50.00元", "", true},
+  };
+  qint64 n = 70;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    testing::SetSystemParam(db(), "ZY_BRCXTHXJSFCRZH", c.keepInAccount);
+    testing::SetSystemParam(db(), "ZY_SFQYCZPJKPJK", c.invoicing ? "Y" : "N");
+    testing::SetSystemParam(db(), "ZY_KP_ZYFPDYPLBH", "3");
+    Params().ParamSFQYCZPJKPJK = Params().InvoicingSystemOn = c.invoicing ? QStringLiteral("Y") : QStringLiteral("N");
+    QFile::remove(QDir(programDir()).filePath("kpjk_calls.txt"));
+    if (c.invoicing) {
+      printing::InstallInvoicingLink();
+      setLoginIni("KPJK", "STANDIN", "kpjk.ini");
+      for (const auto& [section, key, value] : {std::tuple{"CONNECT", "RESULT", "1"}, {"NUMBER", "CURRENT", "00000001"},
+                                                {"ISSUE", "REPLY", "开票成功"}, {"VOID", "REPLY", "作废成功"}})
+        IniFile::writeValue(QDir(programDir()).filePath("kpjk.ini"), section, key, QString::fromUtf8(value));
+    }
+    const QString printer = out->filePath(QString::number(n));
+    Session().DefaultPrinterName = QStringLiteral("pdf:") + printer;
+    SetDefaultPrinter(Session().DefaultPrinterName, true);
+    const SettleStaySpec s = SelfPay(n);
+    const qint64 docs = 67000 + n * 100;
+    const qint64 old = SettledStay(s, docs);
+    ASSERT_NE(old, 0);
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, JFLBID, YEXM00, QXBZ00, CXJZDH) values (:n, :z, :b, :j,"
+              " '孙丽之女', '0', 0)",
+              {{":n", docs + 99}, {":z", s.stay}, {":b", s.patient}, {":j", s.account}});
+    db().commit();
+    if (c.refundLine) {
+      EXPECT_TRUE(ConfirmRefundApprovals(db(), Approve(s, {"检查费"})).isEmpty());
+    } else {
+      testing::SeedDocument(db(), s, {docs + 3, "20261206", {{3, "化验费", M("50"), 1, Money()}}});
+      db().exec("update ZY_BRZHXX set YKZYE0 = YKZYE0 - 50 where BRID00 = :b", {{":b", s.patient}});
+    }
+    db().commit();
+
+    auto* f = qobject_cast<TfrmZYSF_FYXX00_CXJS00*>(CreateRegisteredForm("TfrmZYSF_FYXX00_CXJS00"));
+    ASSERT_NE(f, nullptr);
+    SetFormMode("TfrmZYSF_FYXX00_CXJS00", f, QStringLiteral("重新结算"));
+    f->TakeFinderStay({{"ZYID00", s.stay}, {"BRID00", s.patient}, {"ZYH000", s.inpatientNo}, {"XM0000", s.name}});
+    f->LoadCXJSPatient(s.patient);
+    f->show();
+    // Without the invoicing system the hospital's invoice is not asked for;
+    // with it, the number typed is renewed to the cashier's next.
+    f->edFPH000->setVisible(c.invoicing);
+    f->edFPH000->setText(QStringLiteral("00000777"));
+    messages.clear();
+    messages.yesNoAnswers = {c.answers.begin(), c.answers.end()};
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({his::testing::DialogAnswerer::accept, [](QDialog* d) {
+                       d->findChild<QComboBox*>("edTKYY00")->setCurrentText(QStringLiteral("重新结算"));
+                       d->findChild<QLineEdit*>("edTKSHR0")->setText(QStringLiteral("李主任"));
+                       d->findChild<QPushButton*>("BtnConfirm")->click();
+                     }});
+    QPointer<TfrmZYSF_FYXX00_CXJS00> window = f;
+    f->btnOKClick();
+    answerer.stop();
+    EXPECT_TRUE(window.isNull() || !window->isVisible()) << messages.texts().join(" | ").toStdString();
+    delete window.data();
+    const QStringList said = messages.texts();
+    const QString all = said.join(" | ");
+    EXPECT_EQ(said.contains(QStringLiteral("是否将病人的退款金额以预交款方式退出!")), *c.keepInAccount == 'N')
+        << all.toStdString();
+    // The window's own prompt of the deposit paper (the settlement's cash
+    // slip says its own).
+    EXPECT_EQ(said.count(QStringLiteral("请放入住院退预交金票据!")) + said.count(QStringLiteral("请放入住院预交金票据!")),
+              *c.printed ? 1 : 0)
+        << all.toStdString();
+    if (*c.told)
+      EXPECT_TRUE(all.contains(QString::fromUtf8(c.told))) << all.toStdString();
+    else
+      EXPECT_FALSE(all.contains(QStringLiteral("重新结算操作成功"))) << all.toStdString();
+    const qint64 fresh =
+        db().scalar("select JZDH00 from ZY_JZB000 where CXJZDH = :o", {{":o", old}}).toLongLong();
+    ASSERT_NE(fresh, 0) << all.toStdString();
+    testing::ExpectBooksAgree(db(), s);
+    const QStringList pdfs = QDir(printer).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    if (c.invoicing) {
+      // The new invoice goes to the invoicing system, not to the printer.
+      EXPECT_TRUE(pdfs.isEmpty()) << pdfs.join(' ').toStdString();
+    } else if (*c.printed) {
+      ASSERT_EQ(pdfs.size(), 1) << all.toStdString();
+      QProcess p;
+      p.start(QStringLiteral("pdftotext"), {QDir(printer).filePath(pdfs[0]), QStringLiteral("-")});
+      ASSERT_TRUE(p.waitForFinished(30000));
+      const QString pdf = QString::fromUtf8(p.readAllStandardOutput());
+      EXPECT_TRUE(pdf.contains(s.name)) << pdf.toStdString();
+      EXPECT_TRUE(pdf.contains(QString::fromLatin1(c.printed))) << pdf.toStdString();
+    } else {
+      EXPECT_TRUE(pdfs.isEmpty()) << pdfs.join(' ').toStdString();
+    }
+    QFile kp(QDir(programDir()).filePath("kpjk_calls.txt"));
+    const QString voided = kp.open(QIODevice::ReadOnly) ? QString::fromUtf8(kp.readAll()) : QString();
+    // The old number is void once the new invoice was issued, after the commit.
+    const int issued = voided.indexOf(QStringLiteral("PZrPj|"));
+    const int voidAt = voided.indexOf(QStringLiteral("PDelPj|票据类型=3|"));
+    EXPECT_EQ(voidAt >= 0 && voided.mid(voidAt).section('\n', 0, 0).endsWith(QStringLiteral("FP%1").arg(docs)), c.invoicing)
+        << voided.toStdString();
+    if (c.invoicing) EXPECT_TRUE(issued >= 0 && issued < voidAt) << voided.toStdString();
+    setLoginIni("KPJK", "STANDIN", "");
+    printing::SetInvoicingSystem(nullptr);
+    Services().invoicingDisconnect = {};
+    Services().invoicingStatusText = {};
+  }
+  Params().ParamSFQYCZPJKPJK = Params().InvoicingSystemOn = QStringLiteral("N");
+  Session() = saved;
 }
 
 // What refuses a re-settlement stops it before anything is written: the

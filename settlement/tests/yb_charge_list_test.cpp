@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <map>
+#include <QSet>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -98,6 +100,57 @@ class ChargeListTest : public insurance::testing::ExchangeFixture {
     }
     db().commit();
   }
+  // A long stay: three documents a day from the 1st to the 10th of
+  // December, eight lines each, entered last day first (so that the lines'
+  // own numbers run against the documents'), a returned line now and then.
+  // The 5th document is carried by a valid upload, the 9th by a reversed one,
+  // the 12th is settled.
+  struct LongLine {
+    qint64 document;
+    QString date;
+    Line line;
+  };
+  struct LongStay {
+    ChargeListStay stay;
+    std::vector<LongLine> lines;  // every line, in document and line order
+  };
+  LongStay SeedLong(qint64 n) {
+    struct Item {
+      int id;
+      const char* name;
+      Money price;
+    };
+    const auto m = [](const char* text) { return *Money::parse(QString::fromLatin1(text)); };
+    const Item pool[] = {{1, "普通床位费", m("30")},  {9, "头颅CT平扫", m("200.01")}, {10, "血常规", m("20")},
+                         {19, "阑尾切除术", m("800")}, {28, "头孢曲松钠", m("12.8")},   {31, "伙食费", m("15")},
+                         {32, "取暖费", m("8")},       {26, "氯化钠注射液", m("4.2")}};
+    const SettleStaySpec s = testing::NthStay(n, "L");
+    testing::SeedSettleStay(db(), s);
+    LongStay out;
+    std::vector<Document> documents;
+    for (int d = 1; d <= 30; ++d) {
+      Document doc{s.stay * 100 + d, QStringLiteral("202612%1").arg((d - 1) / 3 + 1, 2, 10, QLatin1Char('0')), {}};
+      doc.settlement = d == 12 ? 99 : 0;
+      for (int k = 0; k < 8; ++k) {
+        const Item& i = pool[size_t((d + k) % 8)];
+        const int quantity = d % 7 == 0 && k == 0 ? -1 : k % 3 + 1;
+        doc.lines.append(Line{i.id, QString::fromUtf8(i.name), i.price, quantity, {}});
+        out.lines.push_back({doc.no, doc.date, doc.lines.back()});
+      }
+      documents.push_back(doc);
+    }
+    for (auto d = documents.rbegin(); d != documents.rend(); ++d) testing::SeedDocument(db(), s, *d);
+    for (const auto& [no, doc, state] : {std::tuple{"V1", 5, "0"}, std::tuple{"R1", 9, "1"}}) {
+      db().exec("insert into ZY_YBFS00 (YBFSDH, ZYID00, BRID00, QSDJH0, ZZDJH0, FSRQ00, FSSJ00, CXBZ00)"
+                " values (:n, :z, :b, :d, :d, '20261209', '09:00:00', :c)",
+                {{":n", no}, {":z", s.stay}, {":b", s.patient}, {":d", s.stay * 100 + doc}, {":c", state}});
+      db().exec("update ZY_BRFY00 set YBFSDH = :n where DJH000 = :d", {{":n", no}, {":d", s.stay * 100 + doc}});
+    }
+    db().commit();
+    out.stay = {s.stay, s.patient, s.insuranceStayNo, s.inpatientNo, "01", "20261201", "20261208"};
+    return out;
+  }
+
   ChargeListParams params;
   ChargeListHooks hooks;
   bool answer = false;
@@ -230,6 +283,93 @@ TEST_P(ChargeListTest, AStayThatCannotBeSentSaysWhy) {
   }
 }
 
+// A long stay's request, written out whole: every unsent, unsettled line of
+// the range in document and line order (a reversed upload's lines among
+// them), its count, and the covered and uncovered totals by invoice item.
+TEST_P(ChargeListTest, ALongStaysRequestCarriesEveryUnsentLineInDocumentOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(ChargeListParams&, qint64 patient)> setup;
+    QString from;  // the older form's start date; empty: the admission date
+    bool rural;
+    QStringList identity;
+  };
+  auto cardNo = [this](qint64 patient) {
+    db().exec("update BM_BRXXB0 set YBKH00 = YBID00 where BRID00 = :b", {{":b", patient}});
+  };
+  const std::vector<Case> cases = {
+      {"insured", [](auto&, qint64) {}, "", false, {"cardno=K0001"}},
+      {"rural, each line dated",
+       [&](auto& p, qint64 patient) {
+         cardNo(patient);
+         p.XNHCSLX = "Y";
+       },
+       "", true, {"id0000=I0001"}},
+      {"older form from the 3rd",
+       [&](auto& p, qint64) { p.older = true; }, "20261203", false, {"cardno=K0001"}},
+  };
+  const QSet<QString> uncoveredItems{"伙食费", "其他费"};
+  const std::map<int, QString> invoiceItem{{1, "床位费"},  {9, "检查费"},  {10, "化验费"}, {19, "手术费"},
+                                           {28, "西药费"}, {31, "伙食费"}, {32, "其他费"}, {26, "西药费"}};
+  const auto text = [](Money m) {
+    QString t = m.toString(4);
+    while (t.endsWith('0')) t.chop(1);
+    if (t.endsWith('.')) t.chop(1);
+    return t;
+  };
+  qint64 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LongStay seeded = SeedLong(++n);
+    ChargeListStay& stay = seeded.stay;
+    if (!c.from.isEmpty()) stay.fromDate = c.from;
+    params = {};
+    c.setup(params, stay.BRID00);
+    db().commit();
+    values = {};
+    QFile::remove(ybDir + "/request.txt");
+    QFile::remove(nhDir + "/request.txt");
+    auto svc = service();
+    ChargeListSend send(db(), svc, settings, values, params, hooks);
+    EXPECT_EQ(send.Send(stay), ChargeListResult::Cancelled) << logged.join("\n").toStdString();
+
+    QStringList items;
+    std::map<QByteArray, std::pair<QString, Money>> totals[2];
+    int count = 0;
+    for (const LongLine& l : seeded.lines) {
+      const qint64 d = l.document - stay.ZYID00 * 100;
+      if (l.date < stay.fromDate || l.date > stay.toDate || d == 5 || d == 12) continue;
+      ++count;
+      const Money amount = l.line.price * double(l.line.quantity);
+      items << QStringLiteral("SF%1").arg(l.line.item, 3, 10, QLatin1Char('0')) << l.line.name << "无" << "次"
+            << text(l.line.price) << QString::number(l.line.quantity) << text(amount) << l.date;
+      if (c.rural) items << l.date;
+      const QString name = invoiceItem.at(l.line.item);
+      auto& total = totals[uncoveredItems.contains(name) ? 1 : 0][name.toUtf8()];
+      total.first = name;
+      total.second += amount;
+    }
+    QStringList expected{"[zysf]", "request=TRUE"};
+    expected << c.identity << "zylsh0=YB0001" << "bqbm00=" + values.YBDiagCode << "ptbcts=3" << "crbcts=1"
+             << "ksbm00=" + values.YBDeptCode << "cfxms0=" + QString::number(count);
+    expected << (c.rural ? "[nh0000]" : "[yb0000]");
+    for (const auto& [bytes, total] : totals[0]) expected << total.first + "=" + text(total.second);
+    expected << (c.rural ? "[fnh000]" : "[fyb000]");
+    for (const auto& [bytes, total] : totals[1]) expected << total.first + "=" + text(total.second);
+    expected << "[zysfmx]" << items;
+    const QStringList written = File(c.rural ? nhDir : ybDir);
+    EXPECT_EQ(written.size(), expected.size());
+    const auto differ = std::mismatch(written.cbegin(), written.cend(), expected.cbegin(), expected.cend());
+    if (differ.first != written.cend() && differ.second != expected.cend())
+      ADD_FAILURE() << "line " << (differ.first - written.cbegin()) << ": " << differ.first->toStdString()
+                    << ", expected " << differ.second->toStdString();
+    // The range locked and carried: the first and last unsent document.
+    EXPECT_EQ(send.QSDJH0, stay.ZYID00 * 100 + (c.from.isEmpty() ? 1 : 7));
+    EXPECT_EQ(send.ZZDJH0, stay.ZYID00 * 100 + 24);
+    EXPECT_FALSE(db().holdsWrites());
+  }
+}
+
 // Sends and reversals with the simulator as a process.
 class ChargeListRunTest : public ChargeListTest {
  protected:
@@ -332,6 +472,31 @@ TEST_P(ChargeListRunTest, AnAcceptedUploadIsStoredAndTheNextSendFindsNothing) {
   EXPECT_FALSE(db().holdsWrites());
   EXPECT_EQ(SendOn(db(), insurance::YB(), stay), ChargeListResult::Failed);
   EXPECT_TRUE(sim->Requests().isEmpty());
+}
+
+// What a long stay's accepted upload keeps: its row over the range sent, and
+// its number on each document it carried; the documents of a valid upload,
+// the settled one and those after the cut-off keep theirs.
+TEST_P(ChargeListRunTest, ALongStaysUploadStampsTheDocumentsItCarried) {
+  sim->Start({ybDir, nhDir}, {"next ok djlsh0=UP001", "* ok"});
+  const LongStay seeded = SeedLong(1);
+  const qint64 stay = seeded.stay.ZYID00;
+  EXPECT_EQ(SendOn(db(), insurance::YB(), seeded.stay), ChargeListResult::Sent) << logged.join("\n").toStdString();
+  const auto taken = sim->TakenRequests();
+  ASSERT_EQ(taken.size(), 1);
+  // 22 documents of eight lines.
+  EXPECT_TRUE(taken[0].lines.contains("cfxms0=176"));
+  QSqlQuery q = db().select("select QSDJH0, ZZDJH0, CXBZ00 from ZY_YBFS00 where ZYID00 = :z and YBFSDH = 'UP001'",
+                            {{":z", stay}});
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toLongLong(), stay * 100 + 1);
+  EXPECT_EQ(q.value(1).toLongLong(), stay * 100 + 24);
+  EXPECT_EQ(q.value(2).toString(), "0");
+  q.finish();
+  QStringList expected;
+  for (int d = 1; d <= 30; ++d) expected << (d == 5 ? "V1" : d == 12 || d > 24 ? "0" : "UP001");
+  EXPECT_EQ(Stamps(stay), expected);
+  EXPECT_FALSE(db().holdsWrites());
 }
 
 TEST_P(ChargeListRunTest, AnUploadThatCannotBeStoredIsTakenBackAtTheInsurer) {

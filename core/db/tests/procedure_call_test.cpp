@@ -5,6 +5,7 @@
 
 #include "core/db/migrations.h"
 #include "core/db/stored_proc.h"
+#include "core/db/transaction_end.h"
 #include "testing/db_fixture.h"
 
 using namespace his;
@@ -219,6 +220,129 @@ TEST_P(ProcedureCallTest, SelectForUpdateReadsOnBothEngines) {
   // It opened the transaction whose locks it holds.
   EXPECT_TRUE(db().inTransaction());
   db().exec("RollBack");
+}
+
+// A call's savepoint reaches the server with its first statement, and the
+// release of a call kept with the next one; a text sent before is sent alone
+// the first time and with that control afterwards. Whichever way, a failed
+// call undoes its own work only: none of it, none of the caller's.
+TEST_P(ProcedureCallTest, ACallUndoesExactlyItsOwnWorkWhateverItRanBefore) {
+  const char* keptInsert = "insert into XT_YYXX00 (YYID00, YYMC00) values (:id, 'kept')";
+  procs::registerProcedure({"SP_TEST_WRITES_W1", [](ProcCall& c) { write(c, "W1"); }});
+  procs::registerProcedure({"SP_TEST_WRITES_W2_FAILS", [](ProcCall& c) { write(c, "W2"); c.fail("内层失败"); }});
+  struct Case {
+    const char* name;
+    std::function<void(ProcCall&)> body;
+    bool throws;
+    QStringList stays;  // besides the caller's rows
+  };
+  const Case cases[] = {
+      {"SP_TEST_READS_THEN_SAYS_NO",
+       [](ProcCall& c) {
+         c.db().scalar("select count(*) from XT_YYXX00");
+         c.fail("不能保存");
+       },
+       false, {}},
+      {"SP_TEST_SAYS_NO_AT_ONCE", [](ProcCall& c) { c.fail("不能保存"); }, false, {}},
+      {"SP_TEST_READ_FAILS", [](ProcCall& c) { c.db().scalar("select NO_SUCH_COLUMN from XT_YYXX00"); }, true, {}},
+      // A key taken already: the text the server has parsed before fails.
+      {"SP_TEST_FIRST_WRITE_FAILS", [](ProcCall& c) { write(c, "DUP"); }, true, {}},
+      {"SP_TEST_READS_THEN_WRITE_FAILS",
+       [](ProcCall& c) {
+         c.db().scalar("select count(*) from XT_YYXX00");
+         write(c, "W1");
+         write(c, "W1");
+       },
+       true, {}},
+      {"SP_TEST_KEPT_WRITE_THEN_SAYS_NO",
+       [keptInsert](ProcCall& c) {
+         c.db().execKept(keptInsert, {{":id", "W1"}});
+         c.fail("不能保存");
+       },
+       false, {}},
+      // Calls inside a call: the kept one stays with its caller, the failed
+      // one goes, and the caller's failure takes both.
+      {"SP_TEST_INNER_KEPT_AND_FAILED",
+       [](ProcCall& c) {
+         StoredProc(c.db(), "SP_TEST_WRITES_W1").exec();
+         StoredProc(c.db(), "SP_TEST_WRITES_W2_FAILS").exec();
+         write(c, "O1");
+       },
+       false, {"W1", "O1"}},
+      {"SP_TEST_INNER_KEPT_THEN_OUTER_SAYS_NO",
+       [](ProcCall& c) {
+         c.db().scalar("select count(*) from XT_YYXX00");
+         StoredProc(c.db(), "SP_TEST_WRITES_W1").exec();
+         c.fail("不能保存");
+       },
+       false, {}},
+  };
+  const QStringList every{"W1", "W2", "O1"};
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('DUP', 'taken')");
+  db().exec("Commit");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    procs::registerProcedure({k.name, k.body});
+    // The first round sends each text for the first time on the connection,
+    // the second sends the same texts again.
+    for (int round = 0; round < 2; ++round) {
+      for (bool callerFirst : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "round " << round << (callerFirst ? ", after the caller's write" : ", first"));
+        if (callerFirst) callerWrites("C1");
+        // A call kept just before leaves its release to travel with the next text.
+        StoredProc(db(), "SP_TEST_WRITES_W1").exec();
+        db().exec("delete from XT_YYXX00 where YYID00 = 'W1'");
+        StoredProc sp(db(), k.name);
+        const QString error = failureOf(sp);
+        EXPECT_EQ(!error.isEmpty(), k.throws) << error.toStdString();
+        if (!k.throws && k.stays.isEmpty()) EXPECT_FALSE(sp.succeeded());
+        db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('C2', 'after')");
+        db().exec("Commit");
+        auto other = openSecondConnection("other_desk");
+        for (const QString& id : every)
+          EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 = :id", {{":id", id}}).toInt(),
+                    k.stays.contains(id) ? 1 : 0)
+              << id.toStdString();
+        EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 in ('C1', 'C2')").toInt(),
+                  callerFirst ? 2 : 1);
+        other.reset();
+        db().exec("delete from XT_YYXX00 where YYID00 in ('C1', 'C2', 'W1', 'W2', 'O1')");
+        db().exec("Commit");
+      }
+    }
+  }
+  EXPECT_EQ(rows("DUP"), 1);
+}
+
+// A statement failing in a transaction that has only read loses nothing by
+// undoing it: the session's transaction goes on, its later work is kept,
+// and what waits for the transaction's end waits for the caller's end.
+TEST_P(ProcedureCallTest, AFailedStatementOfATransactionThatOnlyReadLeavesItGoingOn) {
+  // On SQLite reading opens no transaction: the work runs at once there.
+  const bool pg = engine() == Engine::PostgreSQL;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    bool ended = false;
+    EXPECT_EQ(rows("C1"), 0);
+    WhenTransactionEnds(db(), [&ended] { ended = true; });
+    EXPECT_EQ(ended, !pg);
+    EXPECT_THROW(db().scalar("select NO_SUCH_COLUMN from XT_YYXX00"), DbError);
+    EXPECT_EQ(ended, !pg);
+    EXPECT_EQ(db().inTransaction(), pg);
+    EXPECT_FALSE(db().holdsWrites());
+    callerWrites("C1");
+    EXPECT_TRUE(db().holdsWrites());
+    // Now a failed statement undoes only itself.
+    EXPECT_THROW(db().scalar("select NO_SUCH_COLUMN from XT_YYXX00"), DbError);
+    EXPECT_EQ(rows("C1"), 1);
+    db().exec("Commit");
+    EXPECT_TRUE(ended);
+    auto other = openSecondConnection("other_desk");
+    EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 = 'C1'").toInt(), 1);
+    other.reset();
+    db().exec("delete from XT_YYXX00 where YYID00 = 'C1'");
+    db().exec("Commit");
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(ProcedureCallTest);

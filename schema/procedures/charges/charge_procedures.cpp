@@ -149,26 +149,6 @@ void registerLine(ProcCall& c) {
   v.stay = c.integer("AD_ZYID00");
   v.item = c.integer("AD_XMBH00");
   const QString detail = QStringLiteral("SP_ZY_FYMX00_REG000: DJH000=%1 ZYID00=%2 XMBH00=%3").arg(v.document).arg(v.stay).arg(v.item);
-  // The stay, whether the item exists and whether the document is already
-  // registered, in one statement: a document of many lines calls this once a line.
-  const QVariantList k =
-      db.firstRowKept("select s.BRID00, s.ZYH000, (select count(*) from BM_YYSFXM where SFXMID = :id), "
-                      "(select count(*) from ZY_BRFY00 where DJH000 = :d) from ZY_BRXXB0 s where s.ZYID00 = :z",
-                      {{":id", v.item}, {":d", v.document}, {":z", v.stay}});
-  if (v.document <= 0 || k.isEmpty()) {
-    c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
-    return;
-  }
-  if (k.value(2).toInt() == 0) {
-    c.fail(QStringLiteral("收费项目不存在,不能登记费用!"), detail);
-    return;
-  }
-  if (k.value(3).toInt() > 0) {
-    c.fail(QStringLiteral("该单据号已经登记,不能再增加费用明细!"), detail);
-    return;
-  }
-  v.patient = k.value(0).toLongLong();
-  v.inpatientNo = k.value(1).toString().trimmed();
   v.name = c.text("AS_XMMC00");
   v.strength = c.text("AS_XMGG00");
   v.unit = c.text("AS_XMDW00");
@@ -185,18 +165,65 @@ void registerLine(ProcCall& c) {
   v.execDoctor = c.integer("AD_ZXYS00");
   v.registered = c.text("AS_SFYDJ0").isEmpty() ? QStringLiteral("1") : c.text("AS_SFYDJ0");
   v.newborn = c.text("as_yexm00");
+  // The stay, the item and the document as the refusals name them, in their
+  // order: an unknown stay first, then an unknown item, then a document
+  // registered already. True when one of them refused the line.
+  const auto refusedByRows = [&] {
+    const QVariantList k =
+        db.firstRowKept("select s.BRID00, s.ZYH000, (select count(*) from BM_YYSFXM where SFXMID = :id), "
+                        "(select count(*) from ZY_BRFY00 where DJH000 = :d) from ZY_BRXXB0 s where s.ZYID00 = :z",
+                        {{":id", v.item}, {":d", v.document}, {":z", v.stay}});
+    if (v.document <= 0 || k.isEmpty()) {
+      c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
+      return true;
+    }
+    if (k.value(2).toInt() == 0) {
+      c.fail(QStringLiteral("收费项目不存在,不能登记费用!"), detail);
+      return true;
+    }
+    if (k.value(3).toInt() > 0) {
+      c.fail(QStringLiteral("该单据号已经登记,不能再增加费用明细!"), detail);
+      return true;
+    }
+    return false;
+  };
   const Money zero;
-  if (v.quantity < zero || v.amount < zero || v.selfPaid < zero || v.billed < zero || v.other < zero) {
-    c.fail(QStringLiteral("费用金额或数量不能为负数!"), detail);
+  const bool negative = v.quantity < zero || v.amount < zero || v.selfPaid < zero || v.billed < zero || v.other < zero;
+  const bool unbalanced = v.selfPaid + v.billed + v.other != v.amount;
+  if (negative || unbalanced) {
+    if (refusedByRows()) return;
+    if (negative) {
+      c.fail(QStringLiteral("费用金额或数量不能为负数!"), detail);
+    } else {
+      c.fail(QStringLiteral("费用的现金、记账和其它支付之和与金额不符!"),
+             detail + QStringLiteral(" HJJE00=%1 ZFJE00=%2 JZJE00=%3 GFJE00=%4")
+                          .arg(v.amount.toString(4), v.selfPaid.toString(4), v.billed.toString(4), v.other.toString(4)));
+    }
     return;
   }
-  if (v.selfPaid + v.billed + v.other != v.amount) {
-    c.fail(QStringLiteral("费用的现金、记账和其它支付之和与金额不符!"),
-           detail + QStringLiteral(" HJJE00=%1 ZFJE00=%2 JZJE00=%3 GFJE00=%4")
-                        .arg(v.amount.toString(4), v.selfPaid.toString(4), v.billed.toString(4), v.other.toString(4)));
-    return;
+  // A good line is written by one statement that takes the stay's patient
+  // and holds the checks above as its condition (a document of many lines
+  // calls this once a line); only a line it did not write is looked into.
+  if (v.document > 0) {
+    const QVariantList written = db.firstRowKept(
+        "insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, "
+        "XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CXBZ00, JMBZ00, "
+        "JMJE00, JMSHR0, JZDH00, YEXM00, SFYP00, CZRQ00, CZSJ00) "
+        "select :id, :djh, s.ZYID00, s.BRID00, trim(s.ZYH000), :xm, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :bl, "
+        ":kdks, :kdys, :zxks, :zxys, :ydj, 'Z', '0', 0, :shr, 0, :ye, 'N', SERVER_DATE(), SERVER_TIME() "
+        "from ZY_BRXXB0 s where s.ZYID00 = :zy "
+        "and exists (select 1 from BM_YYSFXM i where i.SFXMID = :xm) "
+        "and not exists (select 1 from ZY_BRFY00 f where f.DJH000 = :djh) returning MXID00",
+        {{":id", db.nextVal("SQ_ZY_FYMX00_MXID00")}, {":djh", v.document}, {":zy", v.stay}, {":xm", v.item},
+         {":mc", v.name}, {":gg", v.strength}, {":dw", v.unit}, {":dj", v.price.toVariant()},
+         {":sl", v.quantity.toVariant()}, {":hj", v.amount.toVariant()}, {":zf", v.selfPaid.toVariant()},
+         {":jz", v.billed.toVariant()}, {":gf", v.other.toVariant()}, {":bl", v.ratio.toVariant()},
+         {":kdks", v.orderDept}, {":kdys", v.orderDoctor}, {":zxks", v.execDept}, {":zxys", v.execDoctor},
+         {":ydj", v.registered}, {":ye", v.newborn.isEmpty() ? QVariant(QString()) : QVariant(v.newborn)},
+         {":shr", QVariant(QString())}});
+    if (!written.isEmpty()) return;
   }
-  insertLine(db, v);
+  if (!refusedByRows()) c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
 }
 
 // SP_ZY_YFCF00, and SP_ZY_YFCF00_FYSP01 (approved: the lines' approved
@@ -297,26 +324,29 @@ void registerDocument(ProcCall& c) {
     c.fail(QStringLiteral("病人住院信息不存在,不能登记费用!"), detail);
     return;
   }
-  if (db.scalar("select count(*) from ZY_BRFY00 where DJH000 = :d", {{":d", document}}).toInt() > 0) {
+  // Whether the document is registered already, the account category and
+  // the lines' totals, read at once.
+  QSqlQuery t = db.select("select (select count(*) from ZY_BRFY00 where DJH000 = :d), "
+                          "(select min(JFLBID) from BM_BRJFLB where JFLBMC = :mc), "
+                          "count(*), sum(HJJE00), sum(ZFJE00), sum(JZJE00), sum(GFJE00) from ZY_FYMX00 "
+                          "where DJH000 = :d and ZYID00 = :zy",
+                          {{":d", document}, {":mc", c.text("AS_JFLBMC")}, {":zy", stayId}});
+  t.next();
+  if (t.value(0).toInt() > 0) {
     c.fail(QStringLiteral("该单据号已经登记!"), detail);
     return;
   }
-  const QVariant category = db.scalar("select JFLBID from BM_BRJFLB where JFLBMC = :mc", {{":mc", c.text("AS_JFLBMC")}});
-  if (category.isNull()) {
+  if (t.value(1).isNull()) {
     c.fail(QStringLiteral("病人账户类别不存在!"), detail + QStringLiteral(" JFLBMC=") + c.text("AS_JFLBMC"));
     return;
   }
-  const int categoryId = category.toInt();
-  QSqlQuery t = db.select("select count(*), sum(HJJE00), sum(ZFJE00), sum(JZJE00), sum(GFJE00) from ZY_FYMX00 "
-                          "where DJH000 = :d and ZYID00 = :zy",
-                          {{":d", document}, {":zy", stayId}});
-  t.next();
-  if (t.value(0).toInt() == 0) {
+  const int categoryId = t.value(1).toInt();
+  if (t.value(2).toInt() == 0) {
     c.fail(QStringLiteral("该单据没有费用明细,不能登记!"), detail);
     return;
   }
-  const Money total = Money::fromVariant(t.value(1)), selfPaid = Money::fromVariant(t.value(2)),
-              billed = Money::fromVariant(t.value(3)), other = Money::fromVariant(t.value(4));
+  const Money total = Money::fromVariant(t.value(3)), selfPaid = Money::fromVariant(t.value(4)),
+              billed = Money::fromVariant(t.value(5)), other = Money::fromVariant(t.value(6));
   const qint64 patient = c.integer("AD_BRID00") != 0 ? c.integer("AD_BRID00") : stay.patient;
   if (categoryId != 0) {
     // The account row is locked for the rest of the save: two desks charging
