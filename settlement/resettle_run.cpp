@@ -52,7 +52,7 @@ QString ResettleDeposits(Database& db, qint64 patient, qint64 account, qint64 se
   return documents.join(QLatin1Char(','));
 }
 
-QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 document) {
+QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 document, bool lines) {
   const SessionState& s = Session();
   QSqlQuery w = db.select("select XM0000, XB0000 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", c.stay}});
   const QString name = w.next() ? w.value(0).toString().trimmed() : QString();
@@ -107,6 +107,7 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
   StoredProc r(db, QStringLiteral("SP_ZY_CXJS00_REG001"));
   r.set("AD_JZDH00", c.settlement).set("AD_NEWDJH", document).set("AD_CZY000", s.OperatorId);
   r.set("AS_CZYXM0", s.OperatorName).set("AD_CZYKS0", s.DeptId).set("AS_CXJSYY", c.reason);
+  if (!lines) r.set("AS_MXBZ00", QStringLiteral("N"));
   r.exec();
   if (!r.succeeded()) return Failed(r);
   if (!insurerDocument.isEmpty() && insurerDocument != QLatin1String("0"))
@@ -388,7 +389,11 @@ std::optional<SettlementRun> ResettlementRun(Database& db, const ResettleChoice&
   TransactionGuard numbered(db);
   const qint64 document = db.nextVal(QStringLiteral("SQ_ZY_BRJFB0_DJH000"));
   numbered.commit();
-  run.rebook = [c, document](Database& d) { return BookResettlementRefunds(d, c, document); };
+  auto totalsOnly = std::make_shared<bool>(false);
+  run.rebookTotalsOnly = totalsOnly;
+  run.rebook = [c, document, totalsOnly](Database& d) {
+    return BookResettlementRefunds(d, c, document, !*totalsOnly);
+  };
   return run;
 }
 

@@ -39,8 +39,10 @@ QString ResettleDeposits(Database& db, qint64 patient, qint64 account, qint64 se
 
 // The refunds of the approved items on the refund document `document`, then
 // the old settlement taken back, inside the caller's work; empty when they
-// went through, else the refusal.
-QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 document);
+// went through, else the refusal. Without `lines` the old settlement's
+// charge lines stay under it: only for work read for the documents' totals
+// and taken back.
+QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 document, bool lines = true);
 
 // The run of a re-settlement: the stay and its patient as the booking needs
 // them, the old settlement's kind (a discharge settlement stays one), the

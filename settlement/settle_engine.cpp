@@ -1092,9 +1092,24 @@ bool ExecuteSettlement(Database& db, SettlementRun& run, SettlePrompts& prompts)
       return true;
     }
     QString refused;
+    // None of the reads looks at the charge lines.
+    struct TotalsOnly {
+      std::shared_ptr<bool> flag;
+      explicit TotalsOnly(std::shared_ptr<bool> f) : flag(std::move(f)) {
+        if (flag) *flag = true;
+      }
+      ~TotalsOnly() {
+        if (flag) *flag = false;
+      }
+      TotalsOnly(const TotalsOnly&) = delete;
+      TotalsOnly& operator=(const TotalsOnly&) = delete;
+    };
     try {
       TransactionGuard probe(db);
-      refused = run.rebook(db);
+      {
+        const TotalsOnly totalsOnly(run.rebookTotalsOnly);
+        refused = run.rebook(db);
+      }
       if (refused.isEmpty()) read();
       probe.rollback();
     } catch (const DbError& e) {

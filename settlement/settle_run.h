@@ -15,6 +15,7 @@
 // implements it with its dialogs; a test scripts it.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/db/database.h"
@@ -128,6 +129,10 @@ struct SettlementRun {
   // deposits as the booking will find them.
   qint64 resettles = 0;
   std::function<QString(Database&)> rebook;
+  // Set while the engine reads only the charge documents' totals, the
+  // account and the deposits over that work: rebook may then leave out what
+  // none of them reads (a long stay's charge lines reopened).
+  std::shared_ptr<bool> rebookTotalsOnly;
   // And its last work there, once the new settlement (the number given) and
   // its money due back are booked: empty when it went through.
   std::function<QString(Database&, qint64)> afterBooking;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/ini_file.h"
+#include "core/db/transaction_guard.h"
 #include "core/devices/printer_switch.h"
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
@@ -27,6 +28,7 @@
 #include "printing/tests/printing_test_support.h"
 #include "settlement/resettle_form.h"
 #include "settlement/resettle_run.h"
+#include "settlement/refund_split_service.h"
 #include "settlement/resettle_service.h"
 #include "settlement/settle_engine.h"
 #include "settlement/settle_session.h"
@@ -617,6 +619,56 @@ TEST_P(ResettleRunTest, ChargesChangedSinceTheRunReadThemStopTheBooking) {
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b", {{":b", s.patient}}).toInt(), 1);
   EXPECT_EQ(TextOf("select CXBZ00 from ZY_FYMX00 where ZYID00 = :z and XMMC00 = '检查费'", {{":z", s.stay}}), "Z");
   testing::ExpectBooksAgree(db(), s);
+}
+
+// The run reads the corrected totals over the refunds and the old
+// settlement taken back, leaving its charge lines alone: the documents, the
+// account and the deposits read the same as over the booking's own work.
+TEST_P(ResettleRunTest, TheRunReadsOverTheRefundsWhatTheBookingWillFind) {
+  const std::vector<QStringList> approvals = {
+      {}, {"检查费"}, {kKindPrescription, kKindOrder, kKindDrugReturn}};
+  qint64 n = 20;
+  for (const QStringList& kinds : approvals) {
+    SCOPED_TRACE(kinds.join(',').toStdString());
+    ++n;
+    const SettleStaySpec s = SelfPay(n);
+    const qint64 old = SettledStay(s, 62000 + n * 100);
+    const ResettleChoice choice = ChoiceOf(s, old, Approve(s, kinds));
+    QString refused;
+    const std::optional<SettlementRun> run = ResettlementRun(db(), choice, &refused);
+    ASSERT_TRUE(run.has_value()) << refused.toStdString();
+    struct Read {
+      SettleTotals totals;
+      Money accountCash, accountTotal;
+      MoneyDueBack deposits;
+      int linesOpen = 0;
+    };
+    const auto readOver = [&](bool lines) {
+      Read r;
+      TransactionGuard work(db());
+      EXPECT_TRUE(BookResettlementRefunds(db(), choice, 62000 + n * 100 + 50, lines).isEmpty());
+      r.totals = SumUnsettledCharges(db(), run->Scope());
+      const Binds who{{":b", s.patient}, {":j", s.account}};
+      r.accountCash = MoneyOf("select XJYE00 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j", who);
+      r.accountTotal = MoneyOf("select ZYE000 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j", who);
+      r.deposits = DueBackBeforeBooking(db(), s.patient, s.account, run->depositReceipts, Money(), QString(), Money());
+      r.linesOpen = db().scalar("select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0", {{":z", s.stay}}).toInt();
+      work.rollback();
+      return r;
+    };
+    const Read full = readOver(true), totalsOnly = readOver(false);
+    EXPECT_EQ(totalsOnly.totals.total, full.totals.total);
+    EXPECT_EQ(totalsOnly.totals.cash, full.totals.cash);
+    EXPECT_EQ(totalsOnly.totals.first, full.totals.first);
+    EXPECT_EQ(totalsOnly.totals.last, full.totals.last);
+    EXPECT_EQ(totalsOnly.accountCash, full.accountCash);
+    EXPECT_EQ(totalsOnly.accountTotal, full.accountTotal);
+    EXPECT_EQ(totalsOnly.deposits.cash, full.deposits.cash);
+    EXPECT_EQ(totalsOnly.deposits.transfer, full.deposits.transfer);
+    // The old settlement's two lines reopened only by the booking's work.
+    EXPECT_EQ(full.linesOpen - totalsOnly.linesOpen, 2);
+    EXPECT_EQ(TextOf("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", old}}), "0");
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(ResettleRunTest);

@@ -14,7 +14,9 @@
 //     one line of its count at its price, the return marked charged
 //     (QLZT00 '1', DJH000 the refund document).
 // SP_ZY_CXJS00_REG001  the old settlement of a re-settlement taken back as
-//     SP_ZY_ZYFYJS_CANCEL takes a settlement back, also after the discharge.
+//     SP_ZY_ZYFYJS_CANCEL takes a settlement back, also after the discharge
+//     (AS_MXBZ00 "N": its charge lines left as they are, for a read of the
+//     totals taken back at once).
 // SP_ZY_CXJS00_TCYJJ0  what a re-settlement gives back beyond the settlement
 //     it replaced (AD_TCJE00, the difference of their money due back by
 //     SF_ZY_CXJS00_JE0000; below 0 what the patient owes) goes through the

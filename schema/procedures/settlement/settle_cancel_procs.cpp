@@ -83,7 +83,11 @@ void ReverseSettlementBooking(ProcCall& c, bool afterDischarge) {
   // What the settled charges had pre-deducted from the account.
   const Money selfPaid =
       Money::fromVariant(db.scalar(QStringLiteral("select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where JZDH00 = :n"), n));
-  db.exec(QStringLiteral("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n"), n);
+  // AS_MXBZ00 "N" leaves the charge lines under the settlement: a caller
+  // that only reads the documents' totals over this work and takes it back
+  // is spared rewriting every line of a long stay.
+  if (c.text("AS_MXBZ00") != QLatin1String("N"))
+    db.exec(QStringLiteral("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n"), n);
   db.exec(QStringLiteral("update ZY_BRFY00 set JZDH00 = 0 where JZDH00 = :n"), n);
 
   // Its rows of money (its own documents and the deposits it took) locked in
