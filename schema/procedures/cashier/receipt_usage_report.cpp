@@ -45,11 +45,14 @@ void receiptUsage(ProcCall& c) {
     c.fail(QStringLiteral("起始号和终止号必须同时输入!"), kProc + QStringLiteral(": half a range"));
     return;
   }
+  // A state is one character: only a longer one, blanks around it, is
+  // trimmed (the trim by every blank is the dearest step of the read).
   QString sql = QStringLiteral(
       "select A.PLBH00 KIND, coalesce(A.CZY000, 0) CASHIER, trim(A.PJXH00, :ws) SERIAL,"
       " rtrim(trim(A.PJXH00, :ws), '0123456789') PREFIX,"
       " A.DYRQ00 || ' ' || A.DYSJ00 PRINTED, NVL(A.XJJE00, 0) + NVL(A.ZZJE00, 0) + NVL(A.YHKJE0, 0) AMOUNT,"
-      " case when trim(A.PJZT00, :ws) = '1' then 1 else 0 end VOIDED"
+      " case when A.PJZT00 = '1' then 1 when length(A.PJZT00) < 2 then 0 when trim(A.PJZT00, :ws) = '1' then 1"
+      " else 0 end VOIDED"
       " from ZY_PJSYQK A where A.DYRQ00 || A.DYSJ00 >= :f and A.DYRQ00 || A.DYSJ00 <= :t"
       " and A.DYRQ00 >= :fd and A.DYRQ00 <= :td and A.PJXH00 not like '-%'");
   const QString from = c.text(QStringLiteral("AS_KSRQ00")), to = c.text(QStringLiteral("AS_JSRQ00"));
