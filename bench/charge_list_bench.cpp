@@ -148,7 +148,8 @@ void runSend(benchmark::State& state, Engine engine, bool desk) {
   st::ChargeListSend send(*db, exchange, settings, values, params, hooks);
   const st::ChargeListStay stay{s.stay, s.patient, "YB-BENCH", "BENCH", "01", "20000101", Today()};
   send.Send(stay);
-  const bool whole = send.RequestLines.size() > s.lines && QFile(settings.ybDir + "/request.txt").size() > 0;
+  QFile request(settings.ybDir + "/request.txt");
+  const bool whole = request.open(QIODevice::ReadOnly) && request.readAll().count('\n') > s.lines;
   if (!whole || floorSelect(*db, s.stay) != s.lines) {
     state.SkipWithError("the send wrote no request of the stay's lines");
   } else {

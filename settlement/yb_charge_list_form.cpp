@@ -40,6 +40,7 @@
 #include "settlement/disease_input_form.h"
 #include "settlement/settle_session.h"
 #include "settlement/yb_pre_settle_form.h"
+#include "settlement/yb_upload_search.h"
 
 namespace his::settlement {
 
@@ -226,16 +227,9 @@ TfrmZYSF_ShowBRXX00_VKYB::TfrmZYSF_ShowBRXX00_VKYB(QWidget* parent) : QDialog(pa
   setObjectName(QStringLiteral("frmZYSF_ShowBRXX00_VKYB"));
   setWindowTitle(QStringLiteral("查询医保发送病人信息"));
   setAttribute(Qt::WA_DeleteOnClose);
-  edBQMC00 = new QComboBox(this);
-  edSRM = new QLineEdit(this);
-  edSRM->setObjectName(QStringLiteral("edSRM"));
-  CKPYM = new QRadioButton(QStringLiteral("按住院号(&P)"), this);
-  CKBM = new QRadioButton(QStringLiteral("按姓名(&B)"), this);
-  CKWBM = new QRadioButton(QStringLiteral("按床位号(&N)"), this);
-  CKPYM->setChecked(true);
-  edFromDate = new QDateEdit(QDate::currentDate(), this);
-  edToDate = new QDateEdit(QDate::currentDate(), this);
-  for (QDateEdit* d : {edFromDate, edToDate}) d->setDisplayFormat("yyyy-MM-dd");
+  auto* head = new QGridLayout;
+  search_ = new UploadSearchHeader(this, head, QStringLiteral("输入码"), QDate::currentDate());
+  search_->Name(*this);
   CKNHBR = new QCheckBox(QStringLiteral("是否显示新农合病人"), this);
   CKNHBR->setChecked(true);
   BitBtn4 = new QPushButton(QStringLiteral("查询"), this);
@@ -243,18 +237,7 @@ TfrmZYSF_ShowBRXX00_VKYB::TfrmZYSF_ShowBRXX00_VKYB(QWidget* parent) : QDialog(pa
   BitBtn3 = new QPushButton(QStringLiteral("取消"), this);
   DBGrid1 = UploadGrid(this, "DBGrid1", {"病区名称", "床位号", "住院号", "病案号", "姓名", "性别", "出生日期", "入院日期",
                                    "入院时间"});
-  auto* head = new QGridLayout;
-  head->addWidget(new QLabel(QStringLiteral("病区名称"), this), 0, 0);
-  head->addWidget(edBQMC00, 0, 1);
-  head->addWidget(new QLabel(QStringLiteral("输入码"), this), 0, 2);
-  head->addWidget(edSRM, 0, 3);
-  head->addWidget(CKPYM, 0, 4);
-  head->addWidget(CKBM, 0, 5);
-  head->addWidget(CKWBM, 0, 6);
-  head->addWidget(new QLabel(QStringLiteral("费用日期"), this), 1, 0);
-  head->addWidget(edFromDate, 1, 1);
-  head->addWidget(new QLabel(QStringLiteral("至"), this), 1, 2);
-  head->addWidget(edToDate, 1, 3);
+  search_->PlaceDates(head, 1, QStringLiteral("费用日期"));
   head->addWidget(CKNHBR, 1, 4, 1, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -264,35 +247,25 @@ TfrmZYSF_ShowBRXX00_VKYB::TfrmZYSF_ShowBRXX00_VKYB(QWidget* parent) : QDialog(pa
   layout->addWidget(DBGrid1, 1);
   layout->addLayout(buttons);
   resize(820, 480);
-  try {
-    edBQMC00->addItems(LoadGroupLists(HisDb()).wards);
-  } catch (const DbError& e) {
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取病区失败！"), e.text());
-  }
-  edSRM->installEventFilter(this);
-  edBQMC00->installEventFilter(this);
+  search_->LoadWards();
+  search_->search = [this] { LoadList(); };
+  search_->list = [this] { return DBGrid1; };
   DBGrid1->installEventFilter(this);
   connect(BitBtn4, &QPushButton::clicked, this, [this] { LoadList(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { Confirm(); });
   connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
   connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
-  for (QAbstractButton* r : std::initializer_list<QAbstractButton*>{CKPYM, CKBM, CKWBM, CKNHBR})
-    connect(r, &QAbstractButton::toggled, this, [this, r](bool on) {
-      if (!on && r != CKNHBR) return;
-      LoadList();
-      edSRM->setFocus();
-    });
+  connect(CKNHBR, &QCheckBox::toggled, this, [this] {
+    LoadList();
+    edSRM->setFocus();
+  });
   edSRM->setFocus();
 }
 
 void TfrmZYSF_ShowBRXX00_VKYB::LoadList() {
   OlderPickerFilter f;
-  f.ward = edBQMC00->currentText().trimmed();
-  f.text = edSRM->text().trimmed();
-  f.by = CKBM->isChecked() ? 1 : CKWBM->isChecked() ? 2 : 0;
+  search_->Fill(f);
   f.rural = CKNHBR->isChecked();
-  f.from = edFromDate->date().toString("yyyyMMdd");
-  f.to = edToDate->date().toString("yyyyMMdd");
   try {
     rows_ = LoadOlderPickerStays(HisDb(), f);
   } catch (const DbError& e) {
@@ -323,28 +296,11 @@ void TfrmZYSF_ShowBRXX00_VKYB::Confirm() {
 }
 
 bool TfrmZYSF_ShowBRXX00_VKYB::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
+  if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (watched == edBQMC00 && enter) {
-      edSRM->setFocus();
-      return true;
-    }
-    if (watched == DBGrid1 && (enter || key == Qt::Key_Space)) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
       accept();
       return true;
-    }
-    if (watched == edSRM) {
-      if (enter) {
-        LoadList();
-        return true;
-      }
-      const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? 20
-                                                                          : key == Qt::Key_PageUp ? -20 : 0;
-      if (step != 0 && DBGrid1->rowCount() > 0) {
-        DBGrid1->setCurrentCell(std::clamp(DBGrid1->currentRow() + step, 0, DBGrid1->rowCount() - 1), 0);
-        return true;
-      }
     }
   }
   return QDialog::eventFilter(watched, event);
@@ -423,19 +379,12 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
   setObjectName(QStringLiteral("frmZYSF_ShowBRXX00_VKYB_NEW"));
   setWindowTitle(QStringLiteral("查询待发送清单病人"));
   setAttribute(Qt::WA_DeleteOnClose);
-  edBQMC00 = new QComboBox(this);
-  edBQMC00->setObjectName(QStringLiteral("edBQMC00"));
-  edSRM = new QLineEdit(this);
-  edSRM->setObjectName(QStringLiteral("edSRM"));
-  CKPYM = new QRadioButton(QStringLiteral("按住院号(&P)"), this);
-  CKBM = new QRadioButton(QStringLiteral("按姓名(&B)"), this);
-  CKWBM = new QRadioButton(QStringLiteral("按床位号(&N)"), this);
-  CKPYM->setChecked(true);
+  auto* head = new QGridLayout;
+  search_ = new UploadSearchHeader(this, head, QStringLiteral("输 入 码"), QDate::currentDate().addDays(-1));
+  search_->Name(*this);
   edYBZXLB = new QComboBox(this);
   QDFS_Date = new QDateEdit(QDate::currentDate(), this);
-  edFromDate = new QDateEdit(QDate::currentDate().addDays(-1), this);
-  edToDate = new QDateEdit(QDate::currentDate(), this);
-  for (QDateEdit* d : {QDFS_Date, edFromDate, edToDate}) d->setDisplayFormat("yyyy-MM-dd");
+  QDFS_Date->setDisplayFormat("yyyy-MM-dd");
   Label5 = new QLabel(QStringLiteral("截止日期"), this);
   Label6 = new QLabel(QStringLiteral("医保中心"), this);
   RBWFS = new QRadioButton(QStringLiteral("未发送清单"), this);
@@ -460,14 +409,6 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
   PageControl1 = new QTabWidget(this);
   PageControl1->addTab(DBGrid2, QStringLiteral("清单明细汇总(&1)"));
 
-  auto* head = new QGridLayout;
-  head->addWidget(new QLabel(QStringLiteral("病区名称"), this), 0, 0);
-  head->addWidget(edBQMC00, 0, 1);
-  head->addWidget(new QLabel(QStringLiteral("输 入 码"), this), 0, 2);
-  head->addWidget(edSRM, 0, 3);
-  head->addWidget(CKPYM, 0, 4);
-  head->addWidget(CKBM, 0, 5);
-  head->addWidget(CKWBM, 0, 6);
   head->addWidget(Label6, 1, 0);
   head->addWidget(edYBZXLB, 1, 1);
   head->addWidget(edToDate, 1, 1);
@@ -503,8 +444,9 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
   } catch (const DbError& e) {
     ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取病区和医保中心失败！"), e.text());
   }
-  edSRM->installEventFilter(this);
-  edBQMC00->installEventFilter(this);
+  search_->search = [this] { LoadList(RBWFS->isChecked() ? "0" : "1"); };
+  search_->submit = [this] { BitBtn4->click(); };
+  search_->list = [this] { return RBWFS->isChecked() ? DBEH_WFS : DBEH_YFS; };
   WfsFilter = new TDbGridFilter(DBEH_WFS);
   WfsFilter->setColumnKind(9, FilterKind::Float, QStringLiteral("WFSJE0"));
   connect(DBEH_WFS, &QTableWidget::cellDoubleClicked, WfsFilter, &TDbGridFilter::ShowFilterDialog);
@@ -524,12 +466,6 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
   connect(RBYFS, &QRadioButton::toggled, this, [this](bool on) {
     if (on) RBWFSClick();
   });
-  for (QRadioButton* r : {CKPYM, CKBM, CKWBM})
-    connect(r, &QRadioButton::toggled, this, [this](bool on) {
-      if (!on) return;
-      LoadList(RBWFS->isChecked() ? "0" : "1");
-      edSRM->setFocus();
-    });
   connect(BitBtn4, &QPushButton::clicked, this, [this] {
     WfsFilter->ClearFilter();
     LoadList(RBWFS->isChecked() ? "0" : "1");
@@ -564,15 +500,11 @@ TfrmZYSF_ShowBRXX00_VKYB_NEW::TfrmZYSF_ShowBRXX00_VKYB_NEW(QWidget* parent) : Tf
 
 UploadListFilter TfrmZYSF_ShowBRXX00_VKYB_NEW::Filter() const {
   UploadListFilter f;
-  f.ward = edBQMC00->currentText().trimmed();
-  f.text = edSRM->text().trimmed();
-  f.by = CKBM->isChecked() ? 1 : CKWBM->isChecked() ? 2 : 0;
+  search_->Fill(f);
   f.bedPrefix = Session().BedNoPrefix;
   const int c = edYBZXLB->currentIndex();
   f.centre = c >= 0 && c < int(centres_.size()) ? centres_[size_t(c)].value : QStringLiteral("-1");
   f.cutoff = QDFS_Date->date().toString("yyyyMMdd");
-  f.from = edFromDate->date().toString("yyyyMMdd");
-  f.to = edToDate->date().toString("yyyyMMdd");
   f.marks = RBWFS->isChecked() ? unsentSort_.markers() : sentSort_.markers();
   return f;
 }
@@ -703,39 +635,6 @@ void TfrmZYSF_ShowBRXX00_VKYB_NEW::ReverseSelected(const QString& mode) {
   r.settledToo = settledToo != "N";
   ReverseFromDesk(r, CBFSYB->isChecked(), false, supervisor);
   LoadList("1");
-}
-
-void TfrmZYSF_ShowBRXX00_VKYB_NEW::MoveRow(QTableWidget* grid, int step) {
-  // Over the rows the filter shows only.
-  const QList<int> rows = VisibleRows(grid);
-  if (rows.isEmpty()) return;
-  const int at = rows.indexOf(grid->currentRow());
-  const int to = at < 0 ? 0 : std::clamp(at + step, 0, int(rows.size()) - 1);
-  grid->setCurrentCell(rows[to], 0);
-}
-
-bool TfrmZYSF_ShowBRXX00_VKYB_NEW::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edBQMC00 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-      edSRM->setFocus();
-      return true;
-    }
-    if (watched == edSRM) {
-      QTableWidget* grid = RBWFS->isChecked() ? DBEH_WFS : DBEH_YFS;
-      const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? 20
-                                                                          : key == Qt::Key_PageUp ? -20 : 0;
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        BitBtn4->click();
-        return true;
-      }
-      if (step != 0) {
-        MoveRow(grid, step);
-        return true;
-      }
-    }
-  }
-  return TfrmOperateModel::eventFilter(watched, event);
 }
 
 }  // namespace his::settlement

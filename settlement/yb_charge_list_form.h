@@ -30,6 +30,8 @@ class QTableWidget;
 
 namespace his::settlement {
 
+class UploadSearchHeader;
+
 // The session's hooks of a send: its questions and dialogs on `owner`, the
 // wait window, and the take-back of an upload through the reversal request.
 ChargeListHooks SessionChargeListHooks(QWidget* owner, const ChargeListStay& stay);
@@ -94,6 +96,7 @@ class TfrmZYSF_ShowBRXX00_VKYB : public QDialog {
 
  private:
   void Confirm();
+  UploadSearchHeader* search_;
   bool listed_ = false;
   std::vector<UnsentStay> rows_;
 };
@@ -147,12 +150,9 @@ class TfrmZYSF_ShowBRXX00_VKYB_NEW : public TfrmOperateModel {
   // The supervisor's leave to reverse without telling the insurer.
   std::function<bool(qint64 stay)> supervisor;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   UploadListFilter Filter() const;
-  void MoveRow(QTableWidget* grid, int step);
+  UploadSearchHeader* search_;
   bool listed_ = false;
   TitleSortMarks unsentSort_, sentSort_;
   std::vector<UnsentStay> unsent_;

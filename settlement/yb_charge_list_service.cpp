@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "core/base/code_page.h"
 #include "core/base/text_helpers.h"
 #include "insurance/yb_field_map.h"
 #include "insurance/yb_rules_service.h"
@@ -143,7 +144,13 @@ bool ChargeListSend::WriteRequest(const ChargeListStay& stay, const Asked& a) {
   const bool dated = Rural &&
                      (p_.XNHCSLX == "Y" || (p_.XNHCSLX == "YN" && p_.XNHCSLX_SFRQ == "Y")) &&
                      (p_.CYJSSFTSSNBBR != "Y" || !a.province);
-  insurance::YBBatchLines items = ReadYBRangeLines(db_, range, v_.YBSendKind, batch, dated);
+  // The lines go into the file's code page as they are read (tens of
+  // thousands of them on a long stay), unless a value cannot be written so:
+  // read again as text, the lines name it for the refusal.
+  const bool encode = EncodesCharacterByCharacter(s_.codePage);
+  insurance::YBBatchLines items =
+      ReadYBRangeLines(db_, range, v_.YBSendKind, batch, dated, encode ? &s_.codePage : nullptr);
+  if (items.unencoded) items = ReadYBRangeLines(db_, range, v_.YBSendKind, batch, dated);
   if (!items.refusal.isEmpty()) {
     db_.rollback();
     h_.log(Failed(stay, ",医保接口文件生成失败!" + items.refusal));
@@ -166,7 +173,7 @@ bool ChargeListSend::WriteRequest(const ChargeListStay& stay, const Asked& a) {
   l << "[" + prefix + "zysfmx]";
   l.append(std::move(items.lines));  // a long stay's lines moved, not copied one by one
   RequestLines = l;
-  if (!ex_.SaveRequest(l, Rural ? s_.nhDir : s_.ybDir)) {
+  if (!ex_.SaveRequest(insurance::YBRequestParts{l, std::move(items.encoded), {}}, Rural ? s_.nhDir : s_.ybDir)) {
     db_.rollback();
     return false;
   }

@@ -73,7 +73,8 @@ class ChargeListSend {
   ChargeListResult Send(const ChargeListStay& stay);
 
   bool IsRailwayYB = false;  // no summary sections
-  // What the last send wrote.
+  // What the last send wrote: its lines up to the item lines, and these too
+  // where they could not be written in the file's code page as they were read.
   QStringList RequestLines;
   qint64 QSDJH0 = 0, ZZDJH0 = 0;
   bool Rural = false;

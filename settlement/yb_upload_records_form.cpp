@@ -1,19 +1,15 @@
 #include "settlement/yb_upload_records_form.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -22,6 +18,7 @@
 #include "core/session/session_state.h"
 #include "insurance/yb_wait_form.h"
 #include "patients/discharge_cancel_service.h"
+#include "settlement/yb_upload_search.h"
 
 namespace his::settlement {
 
@@ -29,16 +26,9 @@ TfrmZYSF_RQDFSJL_VKYB::TfrmZYSF_RQDFSJL_VKYB(QWidget* parent) : TfrmOperateModel
   setObjectName(QStringLiteral("frmZYSF_RQDFSJL_VKYB"));
   setWindowTitle(QStringLiteral("医保日清单发送记录查询"));
   setAttribute(Qt::WA_DeleteOnClose);
-  edBQMC00 = new QComboBox(this);
-  edSRM = new QLineEdit(this);
-  edSRM->setObjectName(QStringLiteral("edSRM"));
-  CKPYM = new QRadioButton(QStringLiteral("按住院号(&P)"), this);
-  CKBM = new QRadioButton(QStringLiteral("按姓名(&B)"), this);
-  CKWBM = new QRadioButton(QStringLiteral("按床位号(&N)"), this);
-  CKPYM->setChecked(true);
-  edFromDate = new QDateEdit(QDate::currentDate(), this);
-  edToDate = new QDateEdit(QDate::currentDate(), this);
-  for (QDateEdit* d : {edFromDate, edToDate}) d->setDisplayFormat("yyyy-MM-dd");
+  auto* head = new QGridLayout;
+  search_ = new UploadSearchHeader(this, head, QStringLiteral("输入码"), QDate::currentDate());
+  search_->Name(*this);
   CBFSYB = new QCheckBox(QStringLiteral("不发送医保冲销请求"), this);
   BtnQuery = new QPushButton(QStringLiteral("查询(&Q)"), this);
   BtnCancel = new QPushButton(QStringLiteral("冲销(&C)"), this);
@@ -47,17 +37,8 @@ TfrmZYSF_RQDFSJL_VKYB::TfrmZYSF_RQDFSJL_VKYB(QWidget* parent) : TfrmOperateModel
                              "医保发送单号", "发送日期", "发送时间", "现金支付", "个人帐户支付", "统筹基金支付",
                              "商保个人账户支付", "商保统筹基金支付", "冲销标志"};
   DBGrid1 = UploadGrid(this, "DBGrid1", captions);
-  auto* head = new QHBoxLayout;
-  head->addWidget(new QLabel(QStringLiteral("病区名称"), this));
-  head->addWidget(edBQMC00);
-  head->addWidget(new QLabel(QStringLiteral("输入码"), this));
-  head->addWidget(edSRM);
-  for (QWidget* w : std::initializer_list<QWidget*>{CKPYM, CKBM, CKWBM}) head->addWidget(w);
-  head->addWidget(new QLabel(QStringLiteral("发送日期："), this));
-  head->addWidget(edFromDate);
-  head->addWidget(new QLabel(QStringLiteral("至"), this));
-  head->addWidget(edToDate);
-  head->addWidget(CBFSYB);
+  search_->PlaceDates(head, 1, QStringLiteral("发送日期："));
+  head->addWidget(CBFSYB, 1, 4, 1, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   for (QPushButton* b : {BtnQuery, BtnCancel, BtnExit}) buttons->addWidget(b);
@@ -65,22 +46,12 @@ TfrmZYSF_RQDFSJL_VKYB::TfrmZYSF_RQDFSJL_VKYB(QWidget* parent) : TfrmOperateModel
   layout->addLayout(head);
   layout->addWidget(DBGrid1, 1);
   layout->addLayout(buttons);
-  try {
-    edBQMC00->addItems(LoadGroupLists(HisDb()).wards);
-  } catch (const DbError& e) {
-    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("读取病区失败！"), e.text());
-  }
-  edSRM->installEventFilter(this);
-  edBQMC00->installEventFilter(this);
+  search_->LoadWards();
+  search_->search = [this] { LoadRecords(); };
+  search_->list = [this] { return DBGrid1; };
   connect(BtnQuery, &QPushButton::clicked, this, [this] { LoadRecords(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
-  for (QRadioButton* r : {CKPYM, CKBM, CKWBM})
-    connect(r, &QRadioButton::toggled, this, [this](bool on) {
-      if (!on) return;
-      LoadRecords();
-      edSRM->setFocus();
-    });
   supervisor = [this](qint64 stay) {
     return insurance::SupervisorAllowsKeepingInsurer(this, [stay](Database& own, int allowedBy) {
       patients::RecordKeptInsurerStay(own, Session().OperatorId, allowedBy, stay,
@@ -93,11 +64,7 @@ TfrmZYSF_RQDFSJL_VKYB::TfrmZYSF_RQDFSJL_VKYB(QWidget* parent) : TfrmOperateModel
 void TfrmZYSF_RQDFSJL_VKYB::LoadRecords() {
   Session().BedNoPrefix.clear();
   UploadListFilter f;
-  f.ward = edBQMC00->currentText().trimmed();
-  f.text = edSRM->text().trimmed();
-  f.by = CKBM->isChecked() ? 1 : CKWBM->isChecked() ? 2 : 0;
-  f.from = edFromDate->date().toString("yyyyMMdd");
-  f.to = edToDate->date().toString("yyyyMMdd");
+  search_->Fill(f);
   f.datesAlways = true;
   try {
     if (!f.ward.isEmpty() && f.ward != kAllWards) LoadBedNoPrefix(f.ward, QString());
@@ -144,29 +111,6 @@ void TfrmZYSF_RQDFSJL_VKYB::BtnCancelClick() {
   r.sentFrom = edFromDate->date().toString("yyyyMMdd");
   ReverseFromDesk(r, CBFSYB->isChecked(), true, supervisor);
   LoadRecords();
-}
-
-bool TfrmZYSF_RQDFSJL_VKYB::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (watched == edBQMC00 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-      edSRM->setFocus();
-      return true;
-    }
-    if (watched == edSRM) {
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        LoadRecords();
-        return true;
-      }
-      const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? 20
-                                                                          : key == Qt::Key_PageUp ? -20 : 0;
-      if (step != 0 && DBGrid1->rowCount() > 0) {
-        DBGrid1->setCurrentCell(std::clamp(DBGrid1->currentRow() + step, 0, DBGrid1->rowCount() - 1), 0);
-        return true;
-      }
-    }
-  }
-  return TfrmOperateModel::eventFilter(watched, event);
 }
 
 }  // namespace his::settlement

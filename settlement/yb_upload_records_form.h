@@ -19,6 +19,8 @@ class QTableWidget;
 
 namespace his::settlement {
 
+class UploadSearchHeader;
+
 class TfrmZYSF_RQDFSJL_VKYB : public TfrmOperateModel {
   Q_OBJECT
  public:
@@ -38,10 +40,8 @@ class TfrmZYSF_RQDFSJL_VKYB : public TfrmOperateModel {
   // The supervisor's leave to reverse without telling the insurer.
   std::function<bool(qint64 stay)> supervisor;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  UploadSearchHeader* search_;
   std::vector<SentUpload> rows_;
 };
 

@@ -699,6 +699,19 @@ int RunDay(const Args& a) {
     ReadCash(cashFile, load.scope);
     ReadCash(aloneCashFile, alone.scope);
   } else {
+    // A seed's stays are numbered by the seed: a second replay of it on the
+    // same demo would admit numbers that are taken and settle the first
+    // one's stays again.
+    for (const Pass* p : {&load, &alone}) {
+      const QString first = DayInpatientNo(p->options.seed, 0);
+      const bool taken = db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :n", {{":n", first}}).toInt() > 0;
+      db.commit();
+      if (taken) {
+        err << "this demo already holds a replayed day whose stays are numbered as seed " << a.day.seed
+            << "'s (" << first << "): replay another seed, or check that day's books with --check-only\n";
+        return 1;
+      }
+    }
     SetUpWorkstations(db, a.day.workstations);
     SetUpReplayWard(db, alone.options);
     SetUpReplayWard(db, load.options);

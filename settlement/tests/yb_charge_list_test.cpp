@@ -238,6 +238,26 @@ TEST_P(ChargeListTest, EachKindOfStaySendsItsRequest) {
     EXPECT_EQ(send.ZZDJH0, stay.ZYID00 * 10 + 2);
     EXPECT_FALSE(db().holdsWrites());
   }
+  // Nothing the scheme covers: the covered section names each uncovered
+  // invoice item at nothing, in the order of the names' bytes.
+  {
+    const SettleStaySpec s = testing::NthStay(++n, "V");
+    testing::SeedSettleStay(db(), s);
+    testing::SeedDocument(db(), s, Document{s.stay * 10 + 1, "20261201",
+                                            {Line{32, "取暖费", Money::fromCents(800), 1, {}},
+                                             Line{31, "伙食费", Money::fromCents(1500), 2, {}}}});
+    params = {};
+    params.FQDFSSFTCZD = "N";
+    auto svc = service();
+    ChargeListSend send(db(), svc, settings, values, params, hooks);
+    EXPECT_EQ(send.Send({s.stay, s.patient, s.insuranceStayNo, s.inpatientNo, "01", "20261201", "20261203"}),
+              ChargeListResult::Cancelled);
+    const QStringList l = File(ybDir);
+    const auto at = std::find(l.cbegin(), l.cend(), QStringLiteral("[yb0000]"));
+    ASSERT_NE(at, l.cend()) << l.join("|").toStdString();
+    EXPECT_EQ(QStringList(at, at + 6),
+              (QStringList{"[yb0000]", "伙食费=0", "其他费=0", "[fyb000]", "伙食费=30", "其他费=8"}));
+  }
   // The disease dialog cancelled: the stay's default code goes.
   const ChargeListStay stay = Seed(++n);
   params = {};

@@ -199,6 +199,10 @@ TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
 
   const ReplayRun check = Replay({"--check-only"});
   EXPECT_EQ(check.code, 3) << check.out.toStdString() << check.err.toStdString();
+  // The same seed is not replayed again on the demo that holds its day.
+  const ReplayRun again = Replay();
+  EXPECT_EQ(again.code, 1);
+  EXPECT_TRUE(again.err.contains(QStringLiteral("already holds a replayed day"))) << again.err.toStdString();
   const struct {
     const char* what;
     QString named;

@@ -84,6 +84,31 @@ TEST_P(LockWaitTest, AWaitForAnotherWorkstationEndsWithAClearMessage) {
   EXPECT_EQ(holder->scalar("select BMMC00 from BM_BMBM00 where BMBH00 = 101").toString(), "mine");
 }
 
+// The wait is named the same way whether the waiting statement opens the
+// transaction or follows work of its own, and whether its text reaches the
+// server for the first time or with its savepoint in the same text; the
+// work before it stays.
+TEST_P(LockWaitTest, AWaitIsNamedAndEarlierWorkKeptWhateverCameBefore) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "SQLite waits for the file, named in the test above";
+  reconnectWithLockWait(1);
+  auto holder = openSecondConnection("holder");
+  holder->exec("update BM_BMBM00 set BMMC00 = 'held' where BMBH00 = 101");
+  const QString named = lockWaitText(1000, QStringLiteral("BM_BMBM00中BMBH00=101的记录"));
+  for (int round = 0; round < 2; ++round) {
+    for (bool wroteFirst : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << (wroteFirst ? ", after a write" : ", first"));
+      if (wroteFirst) db().exec("update BM_BMBM00 set BMMC00 = 'mine' where BMBH00 = 102");
+      const QString wait =
+          failureOf([&] { db().exec("update BM_BMBM00 set BMMC00 = :n where BMBH00 = 101", {{":n", "mine"}}); });
+      EXPECT_TRUE(wait.startsWith(named)) << wait.toStdString();
+      EXPECT_EQ(db().scalar("select count(*) from BM_BMBM00 where BMBH00 = 102 and BMMC00 = 'mine'").toInt(),
+                wroteFirst ? 1 : 0);
+      db().exec("RollBack");
+    }
+  }
+  holder->rollback();
+}
+
 // The configured wait is whole seconds from one to an hour; anything else is
 // refused naming the key, never turned into some other wait.
 TEST_P(LockWaitTest, TheConfiguredWaitIsWholeSecondsFromOneToAnHour) {
