@@ -17,6 +17,11 @@ namespace {
 
 const QString kNone = QStringLiteral("-1");
 
+// From how many items on a batch's items are read by one pass over the
+// catalogue rather than a search of its key each: about where the two took
+// as long on a catalogue of a hundred thousand items.
+constexpr size_t kItemsReadThrough = 8000;
+
 }  // namespace
 
 QString YBOwnerCondition(const QString& owner, const QString& alias, Binds& b) {
@@ -333,13 +338,17 @@ void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineIt
   }
   list += '}';
   // One statement for the batch's items however many, the numbers bound as
-  // one array. Tested against the array's hash as the catalogue is read
-  // through (or looked up by key for a few), where joined to the numbers the
-  // whole catalogue would be hashed first: a long stay's thousands of items
-  // of a catalogue of a hundred thousand took twice as long.
-  QSqlQuery q = db.select(
-      "select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where c.SFXMID = any(cast(:lvIDS as bigint[]))",
-      {{":lvIDS", QString::fromLatin1(list)}});
+  // one array, where joined to the numbers the whole catalogue would be
+  // hashed first (a long stay's thousands of items of a catalogue of a
+  // hundred thousand took twice as long). A few are looked up by key. Many
+  // are tested against the array's hash as the catalogue is read through:
+  // the planner, not knowing the array's length, would search the key once
+  // an item, and eighteen thousand searches took twice as long as the read;
+  // the key is kept out of reach by comparing the number as a sum.
+  const bool manyItems = items.ids.size() >= kItemsReadThrough;
+  QSqlQuery q = db.select(QStringLiteral("select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where ") +
+                              (manyItems ? "c.SFXMID + 0" : "c.SFXMID") + " = any(cast(:lvIDS as bigint[]))",
+                          {{":lvIDS", QString::fromLatin1(list)}});
   RowCells catalogue(q);
   // By place, the item's invoice item (-1 none). The invoice items, a dozen
   // or so, are read apart: their names cross once, not once an item.

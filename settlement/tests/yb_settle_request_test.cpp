@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/db/row_cells.h"
 #include "core/db/stored_proc.h"
 #include "insurance/tests/yb_test_support.h"
 #include "settlement/tests/settle_test_support.h"
@@ -642,6 +643,78 @@ TEST_P(YBSettleRequestTest, ALongStaysUploadWritesEveryLineByteForByte) {
     EXPECT_EQ(state.SentDetailTotal, total);
     db().rollback();
   }
+}
+
+// A batch's items read at once give each line the item a join of the
+// catalogue gives, whether a few are looked up by key or a long stay's many
+// tested as the whole catalogue is read: repeated items share one place, a
+// line without an item has none, an item the catalogue lacks stays unknown.
+TEST_P(YBSettleRequestTest, ABatchsItemsReadAtOnceMatchTheCatalogue) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "the lines are joined to the catalogue on SQLite";
+  // A catalogue the size of a long stay's items besides the demo's: every
+  // third without a code, every fifth without an invoice item.
+  db().exec(
+      "insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, GJBM00, ZYFPID) select 500000 + i,"
+      " case when i % 3 = 0 then '' else ' B' || i || ' ' end, 'item ' || i, 'G' || i,"
+      " case when i % 5 = 0 then null else (select min(FPXMID) from BM_FPXM00) end from generate_series(1, 20000) i");
+  const qint64 kMissing = 999999999;
+  const struct {
+    const char* name;
+    int first, count;
+  } cases[] = {{"a few items", 500001, 40}, {"a long stay's many items", 500001, 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each item twice, a line without one and one the catalogue lacks.
+    QSqlQuery q = db().select(
+        "select x from (select g as x, g as o from generate_series(cast(:a as bigint), cast(:b as bigint)) g union all select g, g + 0.5"
+        " from generate_series(cast(:a as bigint), cast(:b as bigint)) g union all select null, 0"
+        " union all select cast(:m as bigint), 1) t order by o",
+        {{":a", c.first}, {":b", c.first + c.count - 1}, {":m", kMissing}});
+    RowCells rows(q);
+    insurance::YBLineItems items;
+    YBLineItemsOf(db(), rows, 0, items);
+    ASSERT_EQ(items.ofRow.size(), size_t(2 * c.count + 2));
+    ASSERT_EQ(items.ids.size(), size_t(c.count + 1));
+    std::map<qint64, insurance::YBLineItem> expected;
+    QSqlQuery j = db().select(
+        "select c.SFXMID, coalesce(nullif(c.BH0000, ''), cast(c.SFXMID as varchar(40))), c.GJBM00,"
+        " coalesce(nullif(f.XMMC00, ''), '其他费'), case when f.SFYLXM = 'Y' then 'Y' else 'N' end"
+        " from BM_YYSFXM c left join BM_FPXM00 f on f.FPXMID = c.ZYFPID where c.SFXMID between :a and :b",
+        {{":a", c.first}, {":b", c.first + c.count - 1}});
+    while (j.next()) {
+      insurance::YBLineItem& item = expected[j.value(0).toLongLong()];
+      item.code = j.value(1).toString().trimmed();
+      item.nationalCode = j.value(2).toString().trimmed();
+      item.invoiceItem = j.value(3).toString().trimmed();
+      item.covered = j.value(4).toString() == "Y";
+    }
+    ASSERT_EQ(expected.size(), size_t(c.count));
+    int row = 0, mismatches = 0;
+    for (rows.rewind(); rows.next(); ++row) {
+      const int place = items.ofRow[size_t(row)];
+      if (rows.isNull(0)) {
+        EXPECT_EQ(place, -1);
+        continue;
+      }
+      ASSERT_GE(place, 0);
+      const qint64 id = rows.number(0);
+      ASSERT_EQ(items.ids[size_t(place)], id);
+      const insurance::YBLineItem& got = items.items[size_t(place)];
+      if (id == kMissing) {
+        EXPECT_FALSE(got.known);
+        continue;
+      }
+      const insurance::YBLineItem& want = expected[id];
+      if (got.known && got.code == want.code && got.nationalCode == want.nationalCode &&
+          got.invoiceItem == want.invoiceItem && got.covered == want.covered)
+        continue;
+      ADD_FAILURE() << "item " << id << ": " << got.code.toStdString() << "|" << got.nationalCode.toStdString()
+                      << "|" << got.invoiceItem.toStdString() << " against " << want.code.toStdString() << "|"
+                      << want.nationalCode.toStdString() << "|" << want.invoiceItem.toStdString();
+      if (++mismatches == 5) break;
+    }
+  }
+  db().rollback();
 }
 
 // The upload writes its lines in the code page as it reads them; a value
