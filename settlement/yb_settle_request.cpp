@@ -333,12 +333,14 @@ void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineIt
   }
   list += '}';
   // One statement for the batch's items however many, the numbers bound as
-  // one array. Tested against the array's hash as the catalogue is read
-  // through (or looked up by key for a few), where joined to the numbers the
-  // whole catalogue would be hashed first: a long stay's thousands of items
-  // of a catalogue of a hundred thousand took twice as long.
+  // one array and looked up by key. The array is handed over through a
+  // sub-select: given as it stands, the planner would weigh each of a long
+  // stay's thousands of numbers against the catalogue's statistics, which
+  // took longer than reading the items. (Joined to the numbers instead, the
+  // whole catalogue would be hashed or walked first.)
   QSqlQuery q = db.select(
-      "select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where c.SFXMID = any(cast(:lvIDS as bigint[]))",
+      "select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c"
+      " where c.SFXMID = any(cast((select cast(:lvIDS as bigint[])) as bigint[]))",
       {{":lvIDS", QString::fromLatin1(list)}});
   RowCells catalogue(q);
   // By place, the item's invoice item (-1 none). The invoice items, a dozen
