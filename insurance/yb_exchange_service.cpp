@@ -596,17 +596,17 @@ bool YBExchangeService::WriteYBRequestFile(const QString& operation, const QStri
 
 bool YBExchangeService::SaveRequest(const QStringList& lines, const QString& folder) {
   const std::optional<QByteArray> data = EncodeRequestLines(lines);
-  return data && WriteRequest(*data, folder);
+  return data && WriteRequest({*data}, folder);
 }
 
 bool YBExchangeService::SaveRequest(const YBRequestParts& request, const QString& folder) {
-  std::optional<QByteArray> data = EncodeRequestLines(request.head);
-  if (!data) return false;
+  const std::optional<QByteArray> head = EncodeRequestLines(request.head);
+  if (!head) return false;
   const std::optional<QByteArray> tail = EncodeRequestLines(request.tail);
   if (!tail) return false;
-  data->reserve(data->size() + request.encoded.size() + tail->size());
-  data->append(request.encoded).append(*tail);
-  return WriteRequest(*data, folder);
+  // The item lines (megabytes on a long stay) go to the file as they are,
+  // never copied behind the head first.
+  return WriteRequest({*head, request.encoded, *tail}, folder);
 }
 
 std::optional<QByteArray> YBExchangeService::EncodeRequestLines(const QStringList& lines) {
@@ -670,7 +670,7 @@ std::optional<QByteArray> YBExchangeService::EncodeRequestLines(const QStringLis
   return data;
 }
 
-bool YBExchangeService::WriteRequest(const QByteArray& data, const QString& folder) {
+bool YBExchangeService::WriteRequest(std::initializer_list<QByteArrayView> chunks, const QString& folder) {
   // Old files of every folder go first: a reply left from an earlier cycle
   // must never be taken for this one's.
   for (const QString& dir : {s_.ybDir, s_.nhDir, s_.bjDir}) {
@@ -690,7 +690,10 @@ bool YBExchangeService::WriteRequest(const QByteArray& data, const QString& fold
   }
   const QString path = QDir(folder).filePath(kRequestFile);
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+  bool written = f.open(QIODevice::WriteOnly);
+  for (const QByteArrayView chunk : chunks)
+    written = written && f.write(chunk.data(), chunk.size()) == chunk.size();
+  if (!written || !f.commit()) {
     ask_.notice("提示", "医保交换文件" + QDir::toNativeSeparators(path) + "写入不成功,医保请求未生成!");
     return false;
   }

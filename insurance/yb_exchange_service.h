@@ -18,6 +18,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QByteArrayView>
+#include <initializer_list>
 #include <array>
 #include <functional>
 #include <optional>
@@ -145,8 +147,9 @@ class YBExchangeService {
   // A request's lines in the code page; nullopt, the cashier told which
   // value, where one would change the file's shape or cannot be carried.
   std::optional<QByteArray> EncodeRequestLines(const QStringList& lines);
-  // The request's bytes written into the folder, its old files gone first.
-  bool WriteRequest(const QByteArray& data, const QString& folder);
+  // The request's bytes, one chunk after another, written into the folder,
+  // its old files gone first.
+  bool WriteRequest(std::initializer_list<QByteArrayView> chunks, const QString& folder);
   void LogYBRequestData(const QByteArray& data, const QString& label, const QString& extra,
                         const QString& patientName);
   bool isRural(const QString& flag) const;

@@ -367,6 +367,7 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
   const qsizetype perRow = qsizetype(map.size()) + (how.withDate ? 1 : 0);
   if (q.size() > 0 && encoder) out.encoded.reserve(q.size() * perRow * 8);
   else if (q.size() > 0) out.lines.reserve(q.size() * perRow);
+  if (q.size() > 0 && !how.inDocumentOrder) rows.reserve(size_t(q.size()));
   while (q.next()) {
     if (!cursor) {
       const QSqlRecord& record = q.record();
