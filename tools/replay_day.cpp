@@ -392,7 +392,7 @@ std::map<Action, KindFigures> FiguresByKind(const DayOptions& options, const std
 
 // What one pass of the day ran: its plan and every operation's record.
 struct Pass {
-  QString name;  // "alone" or "day": its workstations' folders and the clients' logs
+  QString name;  // "day", "alone", "paced", "bills": its workstations' folders and the clients' logs
   DayOptions options;
   int thinkMs = 0;
   qint64 dayMs = 0;  // on the day's own clock compressed into this long (0: as fast as it goes)
@@ -414,13 +414,22 @@ QString MachineLoad() {
   return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
 }
 
-// `after`: the day's daily bills printed again on one workstation after
-// the day, the bills' single-workstation figure (the same wards and
-// charges, where the smaller one-workstation day has a twentieth of them).
-void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const Pass& after) {
+// `alone`: the one workstation's day as fast as it goes; `paced`: the same
+// at the day's pace (null when the day ran as fast as it goes, `alone` then
+// being at its pace); `after`: the day's daily bills printed again on one
+// workstation after the day, the bills' single-workstation figure (the same
+// wards and charges, where the smaller one-workstation day has a twentieth
+// of them).
+void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const Pass* paced, const Pass& after) {
   const std::map<Action, KindFigures> byKind = FiguresByKind(load.options, load.day, load.records);
-  std::map<Action, KindFigures> aloneByKind = FiguresByKind(alone.options, alone.day, alone.records);
-  for (auto& [kind, figures] : FiguresByKind(after.options, after.day, after.records)) aloneByKind[kind] = figures;
+  const std::map<Action, KindFigures> bills = FiguresByKind(after.options, after.day, after.records);
+  const auto withBills = [&bills](const Pass& p) {
+    std::map<Action, KindFigures> figures = FiguresByKind(p.options, p.day, p.records);
+    for (const auto& [kind, f] : bills) figures[kind] = f;
+    return figures;
+  };
+  const std::map<Action, KindFigures> backToBack = withBills(alone);
+  const std::map<Action, KindFigures> aloneByKind = paced ? withBills(*paced) : backToBack;
   std::map<QString, int> refusals;
   for (const Record& r : load.records)
     if (!r.ok) ++refusals[ActionName(ActionOf(load.options, load.day[r.index])) + ": " + r.refusal];
@@ -436,28 +445,40 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
                 .arg(QString::number(double(load.dayMs) / 60000.0, 'f', 1))
                 .arg(QString::number(9.0 * 3600000.0 / double(load.dayMs), 'f', 1))
           : QStringLiteral("each workstation pausing %1 ms after each of its operations").arg(load.thinkMs);
+  const Pass& atPace = paced ? *paced : alone;
   m << "# The replayed day\n\n"
     << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
     << QString::number(load.seconds, 'f', 1) << " s, " << pace << "; the machine's load average (1, 5, 15 minutes) was " << load.loadStart
-    << " as the day started and " << load.loadEnd << " as it ended (" << alone.loadStart << " and " << alone.loadEnd
-    << " for the one workstation after it). \"alone\" is the median of the same action on one "
-    << "workstation, measured in the same run after the day (a day of a twentieth of the size, seed "
-    << alone.options.seed << "), the daily bills' after the day (the day's wards printed again on one workstation). "
+    << " as the day started and " << load.loadEnd << " as it ended (" << atPace.loadStart << " and " << atPace.loadEnd
+    << " for the one workstation at the day's pace after it). \"alone\" is the median of the same action on one "
+    << "workstation at the day's pace, measured in the same run after the day (a day of a twentieth of the size, seed "
+    << atPace.options.seed
+    << (paced ? QStringLiteral(", its operations coming with the pauses a workstation of the day had between its "
+                               "operations (the day's clock compressed into %1 minutes)")
+                    .arg(QString::number(double(paced->dayMs) / 60000.0, 'f', 2))
+              : QString())
+    << "); \"back-to-back\" the median of the same on one workstation as fast as it goes"
+    << (paced ? QStringLiteral(" (seed %1)").arg(alone.options.seed) : QStringLiteral(" (the same figure)"))
+    << ". The daily bills' single-workstation figure is the day's wards printed again on one workstation after "
+       "the day, one after another. "
     << "\"lock waits\" counts the operations seen waiting on a lock (the server's sessions are looked at every "
     << LockWatch::kLookMs << " ms; a shorter wait may go unseen) or stopped by one and done again, \"lock ms\" the "
     << "time they were seen waiting.\n\n"
     << "| action | count | p50 ms | p95 ms | p99 ms | alone p50 ms | p95 / alone | lock waits | lock ms | deadlocks | "
-       "retries | refused | late p95 ms |\n"
-    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+       "retries | refused | late p95 ms | back-to-back p50 ms | p95 / back-to-back |\n"
+    << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   c << "action,count,p50_ms,p95_ms,p99_ms,alone_p50_ms,p95_over_alone,lock_waits,lock_ms,deadlocks,retries,refused,"
-       "late_p95_ms\n";
+       "late_p95_ms,back_to_back_p50_ms,p95_over_back_to_back\n";
   for (const auto& [kind, figures] : byKind) {
     const auto it = byKind.find(kind);
     const KindFigures& k = it->second;
-    const auto a = aloneByKind.find(kind);
-    const double alone = a == aloneByKind.end() ? 0 : Percentile(a->second.ms, 0.5);
+    const auto median = [&kind](const std::map<Action, KindFigures>& figures) {
+      const auto f = figures.find(kind);
+      return f == figures.end() ? 0.0 : Percentile(f->second.ms, 0.5);
+    };
+    const double alone = median(aloneByKind), b2b = median(backToBack);
     const double p95 = Percentile(k.ms, 0.95);
-    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13")
+    const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15")
                             .arg(ActionName(kind))
                             .arg(k.ms.size())
                             .arg(Percentile(k.ms, 0.5), 0, 'f', 1)
@@ -470,7 +491,9 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
                             .arg(k.deadlocks)
                             .arg(k.retries)
                             .arg(k.refusals)
-                            .arg(Percentile(k.late, 0.95), 0, 'f', 1);
+                            .arg(Percentile(k.late, 0.95), 0, 'f', 1)
+                            .arg(b2b, 0, 'f', 1)
+                            .arg(b2b > 0 ? QString::number(p95 / b2b, 'f', 2) : QStringLiteral("-"));
     c << row << "\n";
     m << "| " << row.split(',').join(" | ") << " |\n";
   }
@@ -654,21 +677,6 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
   return true;
 }
 
-// The day of one workstation the single-workstation figures come from: a
-// twentieth of the day, on the first workstation, its own stays.
-DayOptions AloneOptions(const DayOptions& d) {
-  DayOptions a = d;
-  a.seed = d.seed + 500;
-  a.workstations = 1;
-  a.admissions = std::max(4, d.admissions / 20);
-  a.deposits = std::max(4, d.deposits / 20);
-  a.chargeDocuments = std::max(8, d.chargeDocuments / 20);
-  a.settlements = std::max(3, d.settlements / 20);
-  a.corrections = std::max(2, d.corrections / 20);
-  a.cancels = std::max(1, d.cancels / 20);
-  return a;
-}
-
 int RunDay(const Args& a) {
   QTextStream err(stderr), out(stdout);
   auto dm = OpenSession();
@@ -679,18 +687,30 @@ int RunDay(const Args& a) {
     return 1;
   }
   QDir().mkpath(a.reportDir);
-  const QString cashFile = a.reportDir + "/cash.tsv", aloneCashFile = a.reportDir + "/cash-alone.tsv";
-  Pass alone, load, after;
+  const QString cashFile = a.reportDir + "/cash.tsv", aloneCashFile = a.reportDir + "/cash-alone.tsv",
+                pacedCashFile = a.reportDir + "/cash-paced.tsv";
+  Pass alone, paced, load, after;
   alone.name = QStringLiteral("alone");
+  paced.name = QStringLiteral("paced");
   load.name = QStringLiteral("day");
   after.name = QStringLiteral("bills");
-  alone.thinkMs = load.thinkMs = a.thinkMs;
-  // The single-workstation figures are the operations' own times: that
-  // pass runs as fast as it goes.
+  load.thinkMs = a.thinkMs;
   load.dayMs = a.dayMs;
-  alone.options = AloneOptions(a.day);
   load.options = a.day;
-  for (Pass* p : {&alone, &load}) {
+  // One workstation's figures twice: as fast as it goes, and, when the day
+  // has a pace, at that pace (a day of its own, its stays apart), since an
+  // operation that follows a pause of its workstation runs slower on this
+  // machine whatever the load.
+  alone.options = AloneOptions(a.day);
+  const bool hasPace = a.dayMs > 0 || a.thinkMs > 0;
+  paced.options = AloneOptions(a.day);
+  paced.options.seed = a.day.seed + 250;
+  paced.thinkMs = a.thinkMs;
+  paced.dayMs = a.dayMs > 0 ? AloneDayMs(a.day, a.dayMs) : 0;
+  std::vector<Pass*> alonePasses{&alone};
+  // In --check-only the pace is known by the cash the paced pass left.
+  if (a.checkOnly ? QFile::exists(pacedCashFile) : hasPace) alonePasses.push_back(&paced);
+  for (Pass* p : {&alone, &paced, &load}) {
     p->scope.seed = p->options.seed;
     p->scope.workstations = p->options.workstations;
     for (int w = 0; w < p->options.workstations; ++w) p->scope.insurerLogs << InsurerLog(a.reportDir, p->name, w);
@@ -698,11 +718,14 @@ int RunDay(const Args& a) {
   if (a.checkOnly) {
     ReadCash(cashFile, load.scope);
     ReadCash(aloneCashFile, alone.scope);
+    if (alonePasses.size() > 1) ReadCash(pacedCashFile, paced.scope);
   } else {
     // A seed's stays are numbered by the seed: a second replay of it on the
     // same demo would admit numbers that are taken and settle the first
     // one's stays again.
-    for (const Pass* p : {&load, &alone}) {
+    std::vector<const Pass*> passes{&load};
+    passes.insert(passes.end(), alonePasses.begin(), alonePasses.end());
+    for (const Pass* p : passes) {
       const QString first = DayInpatientNo(p->options.seed, 0);
       const bool taken = db.scalar("select count(*) from ZY_BRXXB0 where ZYH000 = :n", {{":n", first}}).toInt() > 0;
       db.commit();
@@ -713,8 +736,7 @@ int RunDay(const Args& a) {
       }
     }
     SetUpWorkstations(db, a.day.workstations);
-    SetUpReplayWard(db, alone.options);
-    SetUpReplayWard(db, load.options);
+    for (const Pass* p : passes) SetUpReplayWard(db, p->options);
     out << a.day.workstations << " workstations, then one\n";
     out.flush();
     after.options = load.options;
@@ -723,16 +745,20 @@ int RunDay(const Args& a) {
     // itself on those rows, not on a smaller book before them.
     if (!RunPass(load, a.reportDir, a.reportDir + "/documents.tsv") ||
         !RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
+        (hasPace && !RunPass(paced, a.reportDir, a.reportDir + "/documents-paced.tsv")) ||
         !RunPass(after, a.reportDir, QString(), {Stage::Bills}, true))
       return 1;
     WriteCash(cashFile, load.scope);
     WriteCash(aloneCashFile, alone.scope);
-    WriteReport(a.reportDir, load, alone, after);
+    if (hasPace) WriteCash(pacedCashFile, paced.scope);
+    else QFile::remove(pacedCashFile);
+    WriteReport(a.reportDir, load, alone, hasPace ? &paced : nullptr, after);
     out << "the day took " << QString::number(load.seconds, 'f', 1) << " s; report in " << a.reportDir
         << "/report.md\n";
   }
   std::vector<BookBreak> breaks = CheckDayBooks(db, load.scope);
-  for (BookBreak& b : CheckDayBooks(db, alone.scope)) breaks.push_back(std::move(b));
+  for (const Pass* p : alonePasses)
+    for (BookBreak& b : CheckDayBooks(db, p->scope)) breaks.push_back(std::move(b));
   if (!breaks.empty()) {
     out << BreaksText(breaks);
     out << breaks.size() << " break(s) of the day's books\n";

@@ -72,6 +72,28 @@ qint64 DueOffsetMs(qint64 windowMs, int k, int n, int workstation, int workstati
   return qint64(double(windowMs) * (double(k) + place) / double(n));
 }
 
+namespace {
+// The one workstation's day is this share of the day.
+constexpr int kAloneShare = 20;
+}  // namespace
+
+DayOptions AloneOptions(const DayOptions& d) {
+  DayOptions a = d;
+  a.seed = d.seed + 500;
+  a.workstations = 1;
+  a.admissions = std::max(4, d.admissions / kAloneShare);
+  a.deposits = std::max(4, d.deposits / kAloneShare);
+  a.chargeDocuments = std::max(8, d.chargeDocuments / kAloneShare);
+  a.settlements = std::max(3, d.settlements / kAloneShare);
+  a.corrections = std::max(2, d.corrections / kAloneShare);
+  a.cancels = std::max(1, d.cancels / kAloneShare);
+  return a;
+}
+
+qint64 AloneDayMs(const DayOptions& day, qint64 dayMs) {
+  return dayMs * std::max(1, day.workstations) / kAloneShare;
+}
+
 QString DayInpatientNo(quint32 seed, int stay) {
   return QStringLiteral("R%1%2").arg(seed % 1000, 3, 10, QLatin1Char('0')).arg(stay, 5, 10, QLatin1Char('0'));
 }

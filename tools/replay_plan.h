@@ -86,6 +86,20 @@ qint64 StageStartMs(Stage stage, qint64 dayMs);
 // take turns through the window instead of starting together.
 qint64 DueOffsetMs(qint64 windowMs, int k, int n, int workstation, int workstations);
 
+// The day of one workstation the single-workstation figures come from: a
+// twentieth of `day` (at least a few of each operation), on its first
+// workstation, its own stays (numbered by a seed of its own).
+DayOptions AloneOptions(const DayOptions& day);
+
+// The one workstation's day of AloneOptions(day) on its own clock, so that
+// its operations come with the pauses a workstation of `day` on the clock
+// `dayMs` has between its operations of a stage: the day's stages in the
+// one workstation's `dayMs * workstations / 20`. On this machine an
+// operation after a pause is slower than the same one straight after
+// another, with one workstation as with many; the figure to set an action
+// under load beside is the same action alone at the same pace.
+qint64 AloneDayMs(const DayOptions& day, qint64 dayMs);
+
 // The inpatient and record numbers of the day's admission `stay` (unique to
 // the seed, so two replays on one demo keep apart).
 QString DayInpatientNo(quint32 seed, int stay);

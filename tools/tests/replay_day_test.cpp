@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <tuple>
 
 #include "core/db/money.h"
 #include "printing/tests/printing_test_support.h"
@@ -57,7 +58,7 @@ class ReplayDayTest : public testing::DbTest {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
       const QStringList c = line.split(',');
-      if (c.size() != 13) continue;
+      if (c.size() != 15) continue;
       // An action's insured stays have a row of their own.
       auto& row = rows[c[0].section(QStringLiteral(" ("), 0, 0)];
       row.first += c[1].toInt();
@@ -176,14 +177,31 @@ TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
   ASSERT_EQ(day.code, 0) << day.out.toStdString() << day.err.toStdString();
   QFile report(QDir(programDir()).filePath("replay-report/report.md"));
   ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains("compressed into 0.1 minutes"));
-  // An open deposit of a stay the day did not settle, on its receipt.
-  QSqlQuery q = db().select("select j.DJH000, j.BRID00, j.PJH000 from ZY_BRJFB0 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
-                            "where b.ZYH000 like 'R007%' and j.JZDH00 = 0 and j.JFLBID = 2 and j.JFJE00 > 0 "
-                            "and j.PJH000 > 0 order by j.DJH000");
-  ASSERT_TRUE(q.next());
-  const qint64 payment = q.value(0).toLongLong(), patient = q.value(1).toLongLong(), paper = q.value(2).toLongLong();
-  q.finish();
+  const QString reported = QString::fromUtf8(report.readAll());
+  EXPECT_TRUE(reported.contains("compressed into 0.1 minutes"));
+  EXPECT_TRUE(reported.contains("| p95 / back-to-back |")) << reported.toStdString();
+  // One workstation worked a day of its own at the day's pace besides the
+  // one as fast as it goes, each with its stays and its hand-in.
+  for (const char* stays : {"R257%", "R507%"})
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRXXB0 where ZYH000 like :n", {{":n", stays}}).toInt(), 4) << stays;
+  EXPECT_EQ(db().scalar("select count(*) from BM_JKB000 where CZY000 >= 1101 and CZY000 < 1200").toInt(),
+            Workstations() + 2);
+  // An open deposit of a stay the day did not settle, on its receipt; one
+  // of the paced workstation's stays too, whose books are checked as well.
+  const auto openDeposit = [this](const char* stays) {
+    QSqlQuery q = db().select("select j.DJH000, j.BRID00, j.PJH000 from ZY_BRJFB0 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
+                              "where b.ZYH000 like :n and j.JZDH00 = 0 and j.JFLBID = 2 and j.JFJE00 > 0 "
+                              "and j.PJH000 > 0 order by j.DJH000",
+                              {{":n", stays}});
+    std::tuple<qint64, qint64, qint64> found{};
+    if (q.next()) found = {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+    q.finish();
+    return found;
+  };
+  const auto [payment, patient, paper] = openDeposit("R007%");
+  const auto [pacedPayment, pacedPatient, pacedPaper] = openDeposit("R257%");
+  ASSERT_NE(payment, 0);
+  ASSERT_NE(pacedPayment, 0);
   // Two insured settlements of the day: one whose fund part is a cent more
   // than its client paid, one whose serial no client gave.
   QSqlQuery s = db().select("select j.JZDH00, trim(j.YBDJH0) from ZY_JZB000 j join ZY_BRXXB0 b on b.ZYID00 = j.ZYID00 "
@@ -192,7 +210,7 @@ TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
   while (s.next()) insured.push_back({s.value(0).toLongLong(), s.value(1).toString()});
   s.finish();
   ASSERT_GE(insured.size(), 2u);
-  db().exec("delete from ZY_BRJFB0 where DJH000 = :d", {{":d", payment}});
+  for (const qint64 p : {payment, pacedPayment}) db().exec("delete from ZY_BRJFB0 where DJH000 = :d", {{":d", p}});
   db().exec("update ZY_JZB000 set TCJJZF = TCJJZF + 0.01 where JZDH00 = :n", {{":n", insured[0].first}});
   db().exec("update ZY_JZB000 set YBDJH0 = 'JSX0001' where JZDH00 = :n", {{":n", insured[1].first}});
   db().commit();
@@ -209,6 +227,8 @@ TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
   } breaks[] = {
       {"the account of the deleted payment", QStringLiteral("ZY_BRZHXX BRID00=%1 ").arg(patient)},
       {"the receipt of the deleted payment", QStringLiteral("ZY_PJSYQK PJH000=%1 ").arg(paper)},
+      {"the account of the paced workstation's deleted payment", QStringLiteral("ZY_BRZHXX BRID00=%1 ").arg(pacedPatient)},
+      {"the receipt of the paced workstation's deleted payment", QStringLiteral("ZY_PJSYQK PJH000=%1 ").arg(pacedPaper)},
       {"the fund part changed", QStringLiteral("ZY_JZB000 JZDH00=%1 ").arg(insured[0].first)},
       {"the fund part changed: the parts no longer make up the total",
        QStringLiteral("do not make up its total\n  ZY_JZB000 JZDH00=%1 ").arg(insured[0].first)},

@@ -3,6 +3,7 @@
 // window, the workstations taking turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tools/replay_plan.h"
@@ -64,6 +65,28 @@ TEST(ReplayClockTest, AWorkstationsOperationsSpreadThroughTheWindowInTurn) {
   for (int w = 0; w < 16; ++w) first.insert(DueOffsetMs(60000, 0, 100, w, 16));
   EXPECT_EQ(first.size(), 16u);
   EXPECT_EQ(DueOffsetMs(1000, 0, 0, 0, 4), 0);
+}
+
+TEST(ReplayClockTest, TheOneWorkstationAtTheDaysPaceWaitsAsLongBetweenOperationsAsADayWorkstation) {
+  const auto countOf = [](const std::vector<Op>& day, Stage stage) {
+    return double(std::count_if(day.begin(), day.end(), [stage](const Op& o) { return o.stage == stage; }));
+  };
+  for (const int workstations : {16, 4, 1}) {
+    DayOptions day;
+    day.workstations = workstations;
+    const qint64 dayMs = 600000;
+    const DayOptions alone = AloneOptions(day);
+    const qint64 aloneMs = AloneDayMs(day, dayMs);
+    const std::vector<Op> dayOps = GenerateDay(day), aloneOps = GenerateDay(alone);
+    // The stages of many operations, each of the day's workstations having
+    // its share of them.
+    for (Stage s : {Stage::Admissions, Stage::Deposits, Stage::Charges, Stage::Settlements}) {
+      SCOPED_TRACE(testing::Message() << workstations << " " << StageName(s).toStdString());
+      const double dayPause = double(StageWindowMs(s, dayMs)) * workstations / countOf(dayOps, s);
+      const double alonePause = double(StageWindowMs(s, aloneMs)) / countOf(aloneOps, s);
+      EXPECT_NEAR(alonePause / dayPause, 1.0, 0.1);
+    }
+  }
 }
 
 }  // namespace
