@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/heap_settings.h"
 #include "core/db/database.h"
 #include "schema/schema.h"
 
@@ -90,7 +91,8 @@ inline Cleanup& cleanup() {
 //   }
 class BenchProcess {
  public:
-  BenchProcess(int& argc, char** argv) : app_(argc, argv) {}
+  // The heap kept as the program keeps it, so that the desks run as there.
+  BenchProcess(int& argc, char** argv) : app_(argc, argv) { KeepFreedHeap(); }
   ~BenchProcess() { detail::cleanup().run(); }
   BenchProcess(const BenchProcess&) = delete;
   BenchProcess& operator=(const BenchProcess&) = delete;

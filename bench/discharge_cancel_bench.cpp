@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include "bench/big_settlement.h"
 #include "bench/scaled_demo.h"
 #include "core/db/database.h"
 #include "settlement/discharge_list_service.h"
@@ -26,52 +27,16 @@ using his::Database;
 using his::Engine;
 namespace st = his::settlement;
 
-constexpr qint64 kStay = 39000001, kPatient = 39000001, kSettlement = 39000001;
-constexpr int kLines = 50000, kLinesPerDocument = 50;
-
-void seedBigSettlement(Database& db) {
-  db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, FBBH00, YBLB00) values (:b, '大结算', '男', 1, '0')",
-          {{":b", kPatient}});
-  db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, XB0000, FBBH00, YBLB00, YBZYH0, LBBH00, RYRQ00, "
-          "DQBQ00, DQKS00, BRZT00) values (:z, :b, 'BENCH50K', '大结算', '男', 1, '0', '0', '2', '20260101', 302, 202, '2')",
-          {{":z", kStay}, {":b", kPatient}});
-  db.exec("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, XJYE00, ZZYE00, ZYE000, YKZYE0) values (:b, 2, '0', 0, 0, 0, 0)",
-          {{":b", kPatient}});
-  db.exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, "
-          "ZFJE00, JZJE00, GFJE00, JZDH00, CZRQ00, CZSJ00) "
-          "with recursive n(i) as (select 1 union all select i + 1 from n where i < :lines) "
-          "select 3900000000 + i, 3900000000 + (i - 1) / :per, :z, :b, 'BENCH50K', 1, '普通床位费', 30, 1, 30, 30, 0, 0, "
-          ":j, '20260201', '10:00:00' from n",
-          {{":lines", kLines}, {":per", kLinesPerDocument}, {":z", kStay}, {":b", kPatient}, {":j", kSettlement}});
-  db.exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, JZDH00, HJJE00, ZFJE00, "
-          "JZJE00, GFJE00, CZRQ00, CZSJ00) "
-          "with recursive n(i) as (select 0 union all select i + 1 from n where i < :docs - 1) "
-          "select 3900000000 + i, :z, :b, 'BENCH50K', '大结算', 2, 1, :j, :amount, :amount2, 0, 0, '20260201', "
-          "'10:00:00' from n",
-          {{":docs", kLines / kLinesPerDocument}, {":z", kStay}, {":b", kPatient}, {":j", kSettlement},
-           {":amount", 30 * kLinesPerDocument}, {":amount2", 30 * kLinesPerDocument}});
-  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00, "
-          "JZDH00) values (3900000001, :b, :z, 2, 0, '20260101', 1, '现金', 1500000, '0', :j)",
-          {{":b", kPatient}, {":z", kStay}, {":j", kSettlement}});
-  db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, JZDH00) values (3900000001, 3, 'FPBENCH', '0', :j)",
-          {{":j", kSettlement}});
-  db.exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, ZYH000, XM0000, JFLBID, FBBH00, BRZJE0, HJJE00, ZFJE00, "
-          "PJH000, JZRQ00, JZSJ00, JZY000, YBDJH0) values (:j, :z, :b, 'BENCH50K', '大结算', 2, 1, 1500000, 1500000, "
-          "1500000, 3900000001, '20260301', '10:00:00', 1001, '0')",
-          {{":j", kSettlement}, {":z", kStay}, {":b", kPatient}});
-}
+using his::bench::kBigSettlementLines;
+using his::bench::kBigSettlementStay;
 
 // The full year is kept between runs and takes the big settlement once;
 // smaller scales load afresh.
 Database* open(Engine engine) {
-  if (his::bench::BenchScale() < 1) return his::bench::ScaledDemoDb(engine, "discharge_cancel", seedBigSettlement);
+  if (his::bench::BenchScale() < 1)
+    return his::bench::ScaledDemoDb(engine, "discharge_cancel", his::bench::SeedBigSettlement);
   Database* db = his::bench::KeptScaledDemoDb(engine);
-  if (db && db->scalar("select count(*) from ZY_JZB000 where JZDH00 = :j", {{":j", kSettlement}}).toInt() == 0) {
-    seedBigSettlement(*db);
-    db->commit();
-    db->exec("analyze");
-    db->commit();
-  }
+  if (db) his::bench::EnsureBigSettlement(*db);
   return db;
 }
 
@@ -101,33 +66,38 @@ void list(benchmark::State& state, Engine engine, bool desk) {
   state.counters["stays"] = rows;
 }
 
-void reopenFloor(Database& db) {
-  db.exec("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n", {{":n", kSettlement}});
-  db.exec("update ZY_BRFY00 set JZDH00 = 0 where JZDH00 = :n", {{":n", kSettlement}});
+void reopenFloor(Database& db, qint64 settlement) {
+  db.exec("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n", {{":n", settlement}});
+  db.exec("update ZY_BRFY00 set JZDH00 = 0 where JZDH00 = :n", {{":n", settlement}});
 }
 
 void cancel(benchmark::State& state, Engine engine, bool desk) {
   Database* db = open(engine);
   if (!db) return state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-  // Both must leave the settlement's lines open before either is timed.
-  const QString openLines = "select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0";
-  if (!st::CancelSettlementRecord(*db, kSettlement, 1001, QStringLiteral("王收费")).ok() ||
-      db->scalar(openLines, {{":z", kStay}}).toInt() != kLines)
+  // The stay's settlement in force: a re-settlement bench run on the kept
+  // demo leaves another than the first. Both must leave its lines open
+  // before either is timed.
+  const qint64 settlement = his::bench::LiveBigSettlement(*db);
+  // Its charges, not the refund lines a re-settlement added.
+  const QString openLines = "select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0 and HJJE00 > 0";
+  if (!st::CancelSettlementRecord(*db, settlement, 1001, QStringLiteral("王收费")).ok() ||
+      db->scalar(openLines, {{":z", kBigSettlementStay}}).toInt() != kBigSettlementLines)
     return state.SkipWithError("the cancel did not reopen the settlement's lines");
   db->rollback();
-  reopenFloor(*db);
-  if (db->scalar(openLines, {{":z", kStay}}).toInt() != kLines) return state.SkipWithError("the floor reopened less");
+  reopenFloor(*db, settlement);
+  if (db->scalar(openLines, {{":z", kBigSettlementStay}}).toInt() != kBigSettlementLines)
+    return state.SkipWithError("the floor reopened less");
   db->rollback();
   for (auto _ : state) {
     if (desk) {
-      if (!st::CancelSettlementRecord(*db, kSettlement, 1001, QStringLiteral("王收费")).ok())
+      if (!st::CancelSettlementRecord(*db, settlement, 1001, QStringLiteral("王收费")).ok())
         return state.SkipWithError("the cancel was refused");
     } else {
-      reopenFloor(*db);
+      reopenFloor(*db, settlement);
     }
     db->rollback();
   }
-  state.counters["lines"] = kLines;
+  state.counters["lines"] = kBigSettlementLines;
 }
 
 void registerAll() {

@@ -10,12 +10,13 @@
 // the one before left settled, so both must leave the stay's 50,000 lines
 // settled under one settlement before either is timed.
 // Run on the demo hospital at scale (HIS_BENCH_SCALE=1 for the full year,
-// kept between runs; discharge_cancel_bench adds the big settlement, run it
-// first); SQLite always, PostgreSQL as well when HIS_TEST_PG names a server.
+// kept between runs; the big settlement is added when the demo lacks it);
+// SQLite always, PostgreSQL as well when HIS_TEST_PG names a server.
 // The kept demo is written to: run it on a copy of your own.
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include "bench/big_settlement.h"
 #include "bench/scaled_demo.h"
 #include "core/db/database.h"
 #include "core/session/session_state.h"
@@ -29,7 +30,7 @@ using his::Engine;
 using his::Money;
 namespace st = his::settlement;
 
-constexpr qint64 kStay = 39000001, kPatient = 39000001;
+constexpr qint64 kStay = his::bench::kBigSettlementStay, kPatient = his::bench::kBigSettlementPatient;
 
 class CashPrompts : public st::SettlePrompts {
  public:
@@ -53,14 +54,6 @@ class CashPrompts : public st::SettlePrompts {
   QString said;
 };
 
-qint64 liveSettlement(Database& db) {
-  const qint64 n = db.scalar("select max(JZDH00) from ZY_JZB000 where ZYID00 = :z and coalesce(QXBZ00, '0') <> '1'",
-                             {{":z", kStay}})
-                       .toLongLong();
-  db.commit();
-  return n;
-}
-
 // A line of the live settlement as a refund the cashier approved.
 st::ApprovedItem approvedLine(Database& db, qint64 settlement) {
   const qint64 line = db.scalar("select min(MXID00) from ZY_FYMX00 where JZDH00 = :n and HJJE00 > 0 and "
@@ -77,7 +70,7 @@ st::ApprovedItem approvedLine(Database& db, qint64 settlement) {
 }
 
 bool resettle(Database& db, CashPrompts& prompts) {
-  const qint64 settlement = liveSettlement(db);
+  const qint64 settlement = his::bench::LiveBigSettlement(db);
   st::ResettleChoice c;
   c.patient = kPatient;
   c.stay = kStay;
@@ -90,7 +83,7 @@ bool resettle(Database& db, CashPrompts& prompts) {
 
 // The same rows taken back, refunded and settled anew by hand.
 bool floorStatements(Database& db) {
-  const qint64 old = liveSettlement(db);
+  const qint64 old = his::bench::LiveBigSettlement(db);
   const qint64 line = approvedLine(db, old).cells[0].toLongLong();
   const qint64 fresh = db.nextVal("SQ_ZY_JZB000_JZDH00"), document = db.nextVal("SQ_ZY_BRJFB0_DJH000");
   const qint64 refund = db.nextVal("SQ_ZY_FYMX00_MXID00");
@@ -122,7 +115,7 @@ bool floorStatements(Database& db) {
 
 int linesSettled(Database& db) {
   const int n = db.scalar("select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = :n and HJJE00 > 0",
-                          {{":z", kStay}, {":n", liveSettlement(db)}})
+                          {{":z", kStay}, {":n", his::bench::LiveBigSettlement(db)}})
                     .toInt();
   db.commit();
   return n;
@@ -131,18 +124,17 @@ int linesSettled(Database& db) {
 void run(benchmark::State& state, Engine engine, bool desk) {
   Database* db = his::bench::KeptScaledDemoDb(engine);
   if (!db) return state.SkipWithError("HIS_TEST_PG names no PostgreSQL server");
-  if (db->scalar("select count(*) from ZY_JZB000 where ZYID00 = :z", {{":z", kStay}}).toInt() == 0)
-    return state.SkipWithError("no big settlement: run discharge_cancel_bench on this demo first");
+  his::bench::EnsureBigSettlement(*db);
   his::Session().OperatorId = 1001;
   his::Session().OperatorName = QStringLiteral("王收费");
   st::EngineDevices().slips = [](const his::deposits::DepositReceipt&) {};
   CashPrompts prompts;
   // Both leave the 50,000 lines settled under one live settlement.
-  if (!resettle(*db, prompts) || linesSettled(*db) != 50000) {
+  if (!resettle(*db, prompts) || linesSettled(*db) != his::bench::kBigSettlementLines) {
     const std::string why = ("the re-settlement did not settle the lines again: " + prompts.said).toStdString();
     return state.SkipWithError(why.c_str());
   }
-  if (!floorStatements(*db) || linesSettled(*db) != 50000)
+  if (!floorStatements(*db) || linesSettled(*db) != his::bench::kBigSettlementLines)
     return state.SkipWithError("the floor did not settle the lines again");
   for (auto _ : state) {
     if (desk ? !resettle(*db, prompts) : !floorStatements(*db)) {
@@ -150,7 +142,7 @@ void run(benchmark::State& state, Engine engine, bool desk) {
       return state.SkipWithError(why.c_str());
     }
   }
-  state.counters["lines"] = 50000;
+  state.counters["lines"] = his::bench::kBigSettlementLines;
 }
 
 void registerAll() { his::bench::RegisterFloorAndDeskOnEngines("resettle_run", "plain_statements", "resettlement", run); }

@@ -1,5 +1,6 @@
 #include "core/shell/program_application.h"
 
+#include "core/base/heap_settings.h"
 #include "core/messages/messages.h"
 #include "core/session/data_module.h"
 
@@ -15,6 +16,8 @@ void EndFailedOperation(const QString& errorText) {
   }
   ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), errorText);
 }
+
+ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) { KeepFreedHeap(); }
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event) {
   return DeliverEndingFailedOperations([&] { return QApplication::notify(receiver, event); });

@@ -14,7 +14,8 @@ namespace his {
 
 class ProgramApplication : public QApplication {
  public:
-  ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  // Keeps the freed heap (KeepFreedHeap) before anything is read.
+  ProgramApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
