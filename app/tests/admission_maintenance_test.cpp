@@ -16,7 +16,6 @@
 #include "patients/admission_cancel_form.h"
 #include "core/widgets/lookup_edit.h"
 #include "patients/admission_records_form.h"
-#include "patients/discharge_cancel_form.h"
 #include "patients/fee_category_form.h"
 #include "patients/discharge_notice_form.h"
 #include "printing/rp_preview_form.h"
@@ -111,21 +110,10 @@ TEST_P(AdmissionMaintenance, TodaysReservationIsAcceptedAndItsRecordOpened) {
 TEST_P(AdmissionMaintenance, TodaysDischargeIsCancelled) {
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(c.pick(frmMain->action("Action_ZY_QXCY00")));
-    HIS_STEP(c.until("the discharge cancel desk", [] { return desk("frmZYSF_CYDJ00_Cancel") != nullptr; }));
-    auto* form = static_cast<patients::TfrmZYSF_CYDJ00_Cancel*>(desk("frmZYSF_CYDJ00_Cancel"));
-    HIS_STEP(fill(c, "edZYH000", "0000000132"));
-    // Enter goes on to 刷新, Space presses it.
-    HIS_STEP(c.key(Qt::Key_Return));
-    HIS_STEP(c.key(Qt::Key_Space));
-    HIS_STEP(c.until("钱芳 listed", [form] { return Cashier::activeModal() || form->RowCount() == 1; }));
-    HIS_STEP(c.click(form->btnOK));
-    auto ask_step = c.answer("是");
-    const BoxSeen ask = co_await ask_step;
-    EXPECT_EQ(ask.text, "确定对该病人进行取消出院登记吗?");
-    auto done_step = boxesUntil(c, "the desk to close", [] { return desk("frmZYSF_CYDJ00_Cancel") == nullptr; });
-    const QStringList done = co_await done_step;
-    EXPECT_TRUE(done.isEmpty()) << done.join(" | ").toStdString();
+    auto cancelled_step = cancelTodaysDischarge(c, "0000000132");
+    const DischargeCancelled cancelled = co_await cancelled_step;
+    EXPECT_EQ(cancelled.asked, "确定对该病人进行取消出院登记吗?");
+    EXPECT_TRUE(cancelled.said.isEmpty()) << cancelled.said.join(" | ").toStdString();
     EXPECT_EQ(value("select BRZT00 from ZY_BRXXB0 where ZYID00 = 532").toString().trimmed(), "3");
     HIS_STEP(exitProgram(c));
   });

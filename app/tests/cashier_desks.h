@@ -21,6 +21,7 @@
 #include "core/messages/system_message_forms.h"
 #include "core/shell/main_window.h"
 #include "core/widgets/grid_model.h"
+#include "patients/discharge_cancel_form.h"
 #include "report_framework/receipt_audit_form.h"
 
 namespace his::acceptance {
@@ -226,6 +227,30 @@ class CashierDesks : public DemoWorkstation {
     HIS_STEP(c.pick(frmMain->action(action)));
     HIS_STEP(c.until(name, [name] { return desk(name) || Cashier::activeModal(); }));
     if (!desk(name)) throw ScenarioStopped{"a box instead of " + name + ": " + Cashier::read(Cashier::activeModal()).text};
+  }
+  // 取消病人出院记录 from the menu: the stay the office discharged today
+  // found by its inpatient number, 取消出院状态 and 是 to its question, every
+  // box after it answered until the desk closes.
+  struct DischargeCancelled {
+    QString asked;    // the question before the cancel
+    QStringList said; // the boxes after it
+  };
+  static Step<DischargeCancelled> cancelTodaysDischarge(Cashier& c, QString zyh) {
+    HIS_STEP(openDesk(c, "Action_ZY_QXCY00", "frmZYSF_CYDJ00_Cancel"));
+    auto* form = static_cast<patients::TfrmZYSF_CYDJ00_Cancel*>(desk("frmZYSF_CYDJ00_Cancel"));
+    HIS_STEP(fill(c, "edZYH000", zyh));
+    // Enter goes on to 刷新, Space presses it.
+    HIS_STEP(c.key(Qt::Key_Return));
+    HIS_STEP(c.key(Qt::Key_Space));
+    HIS_STEP(c.until(zyh + " listed", [form] { return Cashier::activeModal() || form->RowCount() == 1; }));
+    if (form->RowCount() != 1) throw ScenarioStopped{zyh + " not listed: " + Cashier::read(Cashier::activeModal()).text};
+    HIS_STEP(c.click(form->btnOK));
+    DischargeCancelled out;
+    auto ask_step = c.answer("是");
+    out.asked = (co_await ask_step).text;
+    auto done_step = boxesUntil(c, "the discharge cancel desk to close", [] { return desk("frmZYSF_CYDJ00_Cancel") == nullptr; });
+    out.said = co_await done_step;
+    co_return out;
   }
   // 住院票据使用稽核 from the audit menu, listing the invoices of that state
   // printed on any day since 2000.

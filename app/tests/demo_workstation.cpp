@@ -129,6 +129,15 @@ void DemoWorkstation::startInsuranceClient() {
   ASSERT_TRUE(insuranceClient_->waitForStarted(30000));
 }
 
+QString DemoWorkstation::insuranceClientSaid() {
+  if (!insuranceClient_) return {};
+  // The client answers before the desk goes on, so what it printed of the
+  // program's last request is on its way already.
+  insuranceClientSaid_ += QString::fromUtf8(insuranceClient_->readAll());
+  while (insuranceClient_->waitForReadyRead(200)) insuranceClientSaid_ += QString::fromUtf8(insuranceClient_->readAll());
+  return insuranceClientSaid_;
+}
+
 void DemoWorkstation::TearDown() {
   if (insuranceClient_) {
     insuranceClient_->kill();

@@ -49,15 +49,21 @@ class DemoWorkstation : public ::testing::TestWithParam<Engine> {
   std::vector<QVariantMap> rows(const QString& sql, const Binds& binds = {});
   // A hospital's setting changed in the demo database before the program starts.
   void execute(const QString& sql, const Binds& binds = {});
+  // The connection behind value(), rows() and execute(), for the shared
+  // checks of the books that read through a Database.
+  Database& checker();
+  // What the insurance client simulator has printed so far: each request
+  // taken with its lines, and the documents it settled and reversed.
+  QString insuranceClientSaid();
 
  private:
-  Database& checker();
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<Database> checker_;
   std::unique_ptr<QProcess> insuranceClient_;
   std::unique_ptr<testing::ScratchPgServer> passwordServer_;
   QString pgDatabase_;
   QString stopped_;
+  QString insuranceClientSaid_;
 };
 
 }  // namespace his::acceptance

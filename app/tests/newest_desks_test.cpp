@@ -38,6 +38,7 @@
 #include "printing/rp_preview_form.h"
 #include "report_framework/receipt_audit_form.h"
 #include "report_framework/statistics_items_form.h"
+#include "settlement/tests/settle_test_support.h"
 
 namespace his::acceptance {
 namespace {
@@ -106,6 +107,97 @@ class NewestDesks : public CashierDesks {
     HIS_STEP(c.until("the re-settlement window", [] { return desk("frmZYSF_FYXX00_CXJS00") || Cashier::activeModal(); }));
     if (!desk("frmZYSF_FYXX00_CXJS00"))
       throw ScenarioStopped{"a box instead of the window: " + Cashier::read(Cashier::activeModal()).text};
+  }
+  // 住院病人退费审批: the first line of the stay's settled charge lines
+  // approved on their tab and confirmed (审批确定), the window closed.
+  Step<> approveFirstChargeLine(Cashier& c, QString zyh, qlonglong zyid) {
+    HIS_STEP(resettleWindow(c, "Action_FY_ZYBRTFSH", zyh));
+    QWidget* form = desk("frmZYSF_FYXX00_CXJS00");
+    auto* tabs = part<QTabWidget>(form, "PageControl1");
+    HIS_STEP(c.clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(2).center()));
+    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh3"), 0));
+    HIS_STEP(c.click(part<QAbstractButton>(form, "btnSPOK")));
+    auto confirmed_step = boxesUntil(c, "the approval to be confirmed", [this, zyid] {
+      return value("select count(*) from ZY_FYMX00 where ZYID00 = :z and CXBZ00 = '#'", {{":z", zyid}}).toInt() == 1 &&
+             !Cashier::activeModal();
+    });
+    co_await confirmed_step;
+    HIS_STEP(c.click(part<QAbstractButton>(form, "BitBtn2")));
+    HIS_STEP(c.until("the approval window closed", [] { return desk("frmZYSF_FYXX00_CXJS00") == nullptr; }));
+  }
+  // The first page of each preview shown (a re-settlement's receipt), the
+  // previews closed.
+  static QStringList previewedPages() {
+    QStringList pages;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
+        pages << p->Pages().pages.front().texts().join(" ");
+        p->close();
+      }
+    return pages;
+  }
+  // A stay its ward discharged settled at F8, then its discharge of today
+  // taken back at 取消病人出院记录; the stay's state after the cancel (see
+  // stayState) goes to `state`, the boxes after the cancel's question are
+  // returned.
+  Step<QStringList> dischargedAndCancelled(Cashier& c, QString zyh, qlonglong zyid, QString& state) {
+    auto settled_step = dischargeAtF8(c, zyh, zyid);
+    co_await settled_step;
+    auto cancelled_step = cancelTodaysDischarge(c, zyh);
+    const DischargeCancelled cancelled = co_await cancelled_step;
+    state = stayState(zyid);
+    co_return cancelled.said;
+  }
+  // A stay settled once and then again in one re-settlement, told without
+  // a failure: the old settlement and the new one that replaced it, in the
+  // order booked (none when the stay holds other settlements).
+  std::vector<QVariantMap> settledAgain(qlonglong zyid, const QStringList& said) {
+    for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    const auto settlements =
+        rows("select JZDH00, BRZJE0, TCJJZF, GRZHZF, ZFJE00, QXBZ00, CXJZDH, PJH000, XJYE00, YBDJH0 from ZY_JZB000 "
+             "where ZYID00 = :z order by JZDH00",
+             {{":z", zyid}});
+    EXPECT_EQ(settlements.size(), 2u);
+    if (settlements.size() != 2) return {};
+    EXPECT_EQ(settlements[0].value("QXBZ00").toString().trimmed(), "1");
+    EXPECT_EQ(settlements[1].value("CXJZDH").toLongLong(), settlements[0].value("JZDH00").toLongLong());
+    return settlements;
+  }
+  // A stay's state and the office's discharge day, "-" when it has none.
+  QString stayState(qlonglong zyid) {
+    const auto r = rows("select BRZT00, CYRQ00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}});
+    if (r.empty()) return "no stay";
+    const QString day = r.front().value("CYRQ00").toString().trimmed();
+    return r.front().value("BRZT00").toString().trimmed() + "/" + (day.isEmpty() ? QString("-") : day);
+  }
+  // A settlement's total and the insurer's split of it: pooled fund,
+  // personal account, the patient's own part.
+  static QString insurerSplit(const QVariantMap& settlement) {
+    const auto amount = [&](const char* column) { return Money::fromVariant(settlement.value(column)).toString(2); };
+    return amount("BRZJE0") + " = " + amount("TCJJZF") + " + " + amount("GRZHZF") + " + " + amount("ZFJE00");
+  }
+  // Of a stay's settlement and the one that replaced it through the
+  // insurer: the insurer's new document, not the old one, and its reversal
+  // of the old one kept and used.
+  void expectReversedAndSettledAgain(qlonglong zyid, const std::vector<QVariantMap>& settlements) {
+    const QString oldDocument = settlements[0].value("YBDJH0").toString().trimmed();
+    const QString newDocument = settlements[1].value("YBDJH0").toString().trimmed();
+    EXPECT_TRUE(newDocument.startsWith("JS")) << newDocument.toStdString();
+    EXPECT_NE(newDocument, oldDocument);
+    const auto reversal = rows("select JSZT00, YBDJH0 from BM_YBJS00 where ZYID00 = :z"
+                               " and trim(CZLBMC) = '住院重新结算_住院收费_住院收费冲销'",
+                               {{":z", zyid}});
+    EXPECT_EQ(reversal.size(), 1u);
+    if (reversal.size() != 1) return;
+    EXPECT_EQ(reversal[0].value("JSZT00").toString().trimmed(), "2");
+    EXPECT_EQ(reversal[0].value("YBDJH0").toString().trimmed(), oldDocument);
+  }
+  // The patient's settlements and account balance as one settlement of the
+  // corrected charges would leave them.
+  void expectBooksAgree(qlonglong patient) {
+    settlement::testing::SettleStaySpec s;
+    s.patient = patient;
+    settlement::testing::ExpectBooksAgree(checker(), s);
   }
   template <typename T>
   static T* part(QWidget* desk, const char* name) {
@@ -368,10 +460,7 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledThroughTheInsuranceClient) {
   };
   // The simulator's split of 140.00: 84.00 pooled fund, 14.00 personal
   // account, 42.00 the patient's; of the 500.00 paid, 458.00 goes back.
-  EXPECT_EQ(amount("BRZJE0"), "140.00");
-  EXPECT_EQ(amount("TCJJZF"), "84.00");
-  EXPECT_EQ(amount("GRZHZF"), "14.00");
-  EXPECT_EQ(amount("ZFJE00"), "42.00");
+  EXPECT_EQ(insurerSplit(settlement[0]), "140.00 = 84.00 + 14.00 + 42.00");
   EXPECT_EQ(amount("YSZJE0"), "500.00");
   EXPECT_EQ(amount("CYYTK0"), "458.00");
   EXPECT_TRUE(settlement[0].value("YBDJH0").toString().startsWith("JS"));
@@ -417,30 +506,15 @@ TEST_P(NewestDesks, AnInsuredStayIsSettledAgainThroughTheInsuranceClient) {
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
-  for (const QString& box : said) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
-  const auto settlements = rows("select JZDH00, QXBZ00, CXJZDH, BRZJE0, TCJJZF, GRZHZF, ZFJE00, YBDJH0 from ZY_JZB000 "
-                                "where ZYID00 = :z order by JZDH00",
-                                {{":z", zyid}});
-  ASSERT_EQ(settlements.size(), 2u);
-  EXPECT_EQ(settlements[0].value("QXBZ00").toString().trimmed(), "1");
-  EXPECT_EQ(settlements[1].value("CXJZDH").toLongLong(), settlements[0].value("JZDH00").toLongLong());
+  const auto settlements = settledAgain(zyid, said);
+  if (settlements.empty()) return;
   // The same charges, the insurer's same split of them.
   for (const char* column : {"BRZJE0", "TCJJZF", "GRZHZF", "ZFJE00"})
     EXPECT_EQ(QString::number(settlements[1].value(column).toDouble(), 'f', 2),
               QString::number(settlements[0].value(column).toDouble(), 'f', 2))
         << column;
   EXPECT_GT(settlements[1].value("TCJJZF").toDouble(), 0);
-  const QString oldDocument = settlements[0].value("YBDJH0").toString().trimmed();
-  const QString newDocument = settlements[1].value("YBDJH0").toString().trimmed();
-  EXPECT_TRUE(newDocument.startsWith("JS")) << newDocument.toStdString();
-  EXPECT_NE(newDocument, oldDocument);
-  // The insurer's reversal of the old settlement, kept and used.
-  const auto reversal = rows("select JSZT00, YBDJH0 from BM_YBJS00 where ZYID00 = :z"
-                             " and trim(CZLBMC) = '住院重新结算_住院收费_住院收费冲销'",
-                             {{":z", zyid}});
-  ASSERT_EQ(reversal.size(), 1u);
-  EXPECT_EQ(reversal[0].value("JSZT00").toString().trimmed(), "2");
-  EXPECT_EQ(reversal[0].value("YBDJH0").toString().trimmed(), oldDocument);
+  expectReversedAndSettledAgain(zyid, settlements);
   // Nothing to collect or pay out: no amount message, no receipt.
   EXPECT_FALSE(said.join("|").contains("重新结算操作成功")) << said.join(" | ").toStdString();
   EXPECT_EQ(receipts, 0);
@@ -992,19 +1066,7 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   QStringList said, receipts;
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    HIS_STEP(resettleWindow(c, "Action_FY_ZYBRTFSH", "0000000114"));
-    QWidget* form = desk("frmZYSF_FYXX00_CXJS00");
-    auto* tabs = part<QTabWidget>(form, "PageControl1");
-    HIS_STEP(c.clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(2).center()));
-    HIS_STEP(c.doubleClick(part<QAbstractItemView>(form, "DBGridEh3"), 0));
-    HIS_STEP(c.click(part<QAbstractButton>(form, "btnSPOK")));
-    auto confirmed_step = boxesUntil(c, "the approval to be confirmed", [this] {
-      return value("select count(*) from ZY_FYMX00 where ZYID00 = 514 and CXBZ00 = '#'").toInt() == 1 &&
-             !Cashier::activeModal();
-    });
-    co_await confirmed_step;
-    HIS_STEP(c.click(part<QAbstractButton>(form, "BitBtn2")));
-    HIS_STEP(c.until("the approval window closed", [] { return desk("frmZYSF_FYXX00_CXJS00") == nullptr; }));
+    HIS_STEP(approveFirstChargeLine(c, "0000000114", zyid));
 
     before = printed();
     HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000114"));
@@ -1013,11 +1075,7 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
     auto resettled_step = resettleAtWindow(c, zyid);
     said << co_await resettled_step;
     // The refund receipt of the difference follows the message, previewed.
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible()) {
-        receipts << p->Pages().pages.front().texts().join(" ");
-        p->close();
-      }
+    receipts = previewedPages();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
@@ -1050,6 +1108,122 @@ TEST_P(NewestDesks, ASettledStayIsSettledAgainWithoutItsRefundedLine) {
   // it gives back, the old one's taken back with it.
   EXPECT_EQ(money("select -sum(JFJE00) from ZY_BRJFB0 where ZYID00 = :z and JFLBID = 0", {{":z", zyid}}),
             QString::number(100.0 + refunded, 'f', 2));
+}
+
+// 冯梅 (0000000110, self-pay, 182.60 charged) settled at F8, her discharge
+// of today taken back at 取消病人出院记录, a charge line of her settlement
+// approved at 住院病人退费审批, then 住院病人重新结算: one commit settles her
+// again without the line, its amount paid back in cash with the message and
+// the refund receipt, the old invoice paper void and the new invoice printed.
+TEST_P(NewestDesks, ASelfPayStaySettledAtDischargeIsSettledAgainWithoutItsRefundedLine) {
+  const qlonglong zyid = 510, patient = 90010;
+  const Money charged = Money::fromCents(18260);
+  int before = 0;
+  QString cancelledState;
+  QStringList said, receipts;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto cancelled_step = dischargedAndCancelled(c, "0000000110", zyid, cancelledState);
+    const QStringList cancelled = co_await cancelled_step;
+    EXPECT_TRUE(cancelled.isEmpty()) << cancelled.join(" | ").toStdString();
+    HIS_STEP(approveFirstChargeLine(c, "0000000110", zyid));
+    before = printed();
+    HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000110"));
+    auto resettled_step = resettleAtWindow(c, zyid);
+    said << co_await resettled_step;
+    receipts = previewedPages();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
+  // The cancel takes her back to her ward's discharge, where the finders reach her.
+  EXPECT_EQ(cancelledState, "3/-");
+  const auto settlements = settledAgain(zyid, said);
+  if (settlements.empty()) return;
+  const qlonglong renewed = settlements[1].value("JZDH00").toLongLong();
+  // The approved line refunded: a line of its opposite amount beside it,
+  // both in the new settlement, which so holds none of it.
+  const auto refundedLine =
+      rows("select XMMC00, HJJE00 from ZY_FYMX00 where ZYID00 = :z and CXBZ00 = '-' and HJJE00 > 0", {{":z", zyid}});
+  ASSERT_EQ(refundedLine.size(), 1u);
+  const QString item = refundedLine[0].value("XMMC00").toString().trimmed();
+  const Money refunded = Money::fromVariant(refundedLine[0].value("HJJE00"));
+  EXPECT_GT(refunded, Money());
+  EXPECT_EQ(money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where ZYID00 = :z and HJJE00 < 0", zyid),
+            (-refunded).toString(2));
+  EXPECT_EQ(money("select coalesce(sum(HJJE00), 0) from ZY_FYMX00 where JZDH00 = :j and XMMC00 = :x",
+                  Binds{{":j", renewed}, {":x", item}}),
+            "0.00");
+  EXPECT_EQ(Money::fromVariant(settlements[1].value("BRZJE0")), charged - refunded);
+  // The difference paid back in cash, told and on its receipt.
+  const QString told = QStringLiteral("重新结算操作成功,请退还病人现金:") + refunded.toString(2) +
+                       QStringLiteral("元! 同时请病人在票据上签字! ");
+  EXPECT_TRUE(said.contains(told)) << said.join(" | ").toStdString();
+  ASSERT_EQ(receipts.size(), 1) << receipts.join(" | ").toStdString();
+  EXPECT_TRUE(receipts[0].contains("退款收据")) << receipts[0].toStdString();
+  EXPECT_TRUE(receipts[0].contains(refunded.toString(2))) << receipts[0].toStdString();
+  // The old invoice void, the new one on the stock's next paper, printed
+  // after the cash slip of what the new settlement gives back of her 500.00
+  // (the whole of it, as at a discharge; the cashier pays out the
+  // difference the message and the receipt name).
+  EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[0].value("PJH000")}})
+                .toString().trimmed(), "1");
+  EXPECT_EQ(value("select PJXH00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[1].value("PJH000")}})
+                .toString().trimmed(), "00000002");
+  const QStringList jobs = printedSince(before);
+  ASSERT_EQ(jobs.size(), 2) << jobs.join(" | ").toStdString();
+  const Money dueBack = Money::fromCents(50000) - charged + refunded;
+  EXPECT_TRUE(jobs[0].contains("(￥" + dueBack.toString(2) + ") 现金")) << jobs[0].toStdString();
+  EXPECT_TRUE(jobs[1].contains("00000002 冯梅")) << jobs[1].toStdString();
+  EXPECT_TRUE(jobs[1].contains((charged - refunded).toString(2))) << jobs[1].toStdString();
+  expectBooksAgree(patient);
+  // Settled again without a discharge, she waits at her ward's discharge.
+  EXPECT_EQ(stayState(zyid), "3/-");
+}
+
+// 郑华 (0000000109, city insured, 140.00 charged) settled at F8 through the
+// insurance client, his discharge of today taken back at 取消病人出院记录 (the
+// insurer told first), then 住院病人重新结算 through the client: the insurer
+// reverses the old settlement and settles the charges again, one commit
+// books the new settlement with the insurer's parts, each exchange in the
+// ledger, and the books agree.
+TEST_P(NewestDesks, ADischargedInsuredStayIsSettledAgainThroughTheInsuranceClient) {
+  startInsuranceClient();
+  if (HasFatalFailure()) return;
+  const qlonglong zyid = 509, patient = 90009;
+  QString cancelledState;
+  QStringList said;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    auto cancelled_step = dischargedAndCancelled(c, "0000000109", zyid, cancelledState);
+    said << co_await cancelled_step;
+    HIS_STEP(resettleWindow(c, "Action_FY_CXJS", "0000000109"));
+    auto resettled_step = resettleAtWindow(c, zyid);
+    said << co_await resettled_step;
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << said.join(" | ").toStdString();
+  EXPECT_EQ(cancelledState, "3/-");
+  const auto settlements = settledAgain(zyid, said);
+  if (settlements.empty()) return;
+  // The same charges, the insurer's same split of them.
+  EXPECT_EQ(insurerSplit(settlements[1]), "140.00 = 84.00 + 14.00 + 42.00");
+  expectReversedAndSettledAgain(zyid, settlements);
+  // The client took the discharge's cancel, reversed the old document and
+  // settled the new one; the new settlement in the exchange ledger.
+  const QString client = insuranceClientSaid();
+  EXPECT_TRUE(client.contains("request [cydjcx]")) << client.toStdString();
+  EXPECT_TRUE(client.contains("reversed " + settlements[0].value("YBDJH0").toString().trimmed())) << client.toStdString();
+  EXPECT_TRUE(client.contains("settled " + settlements[1].value("YBDJH0").toString().trimmed())) << client.toStdString();
+  EXPECT_EQ(value("select count(*) from ZY_YBLSZ0 where ZYID00 = :z and YBJSZT = '2' and JZDH00 = :j",
+                  {{":z", zyid}, {":j", settlements[1].value("JZDH00")}}).toInt(), 1);
+  // The old invoice paper void; the new settlement's paper is the insurer's
+  // client's to print, as the cashier is told.
+  EXPECT_EQ(value("select PJZT00 from ZY_PJSYQK where PJH000 = :p", {{":p", settlements[0].value("PJH000")}})
+                .toString().trimmed(), "1");
+  EXPECT_NE(settlements[1].value("PJH000").toLongLong(), settlements[0].value("PJH000").toLongLong());
+  EXPECT_TRUE(said.join("\n").contains("该医保病人的住院发票由医保接口程序打印")) << said.join(" | ").toStdString();
+  expectBooksAgree(patient);
+  EXPECT_EQ(stayState(zyid), "3/-");
 }
 
 // 何洁 (0000000114), settled on an inpatient invoice, whose stay is marked

@@ -80,10 +80,15 @@ class DischargeCancelTest : public testing::DeskTest {
   }
   QString Today() { return db().serverNow().date().toString("yyyyMMdd"); }
   QString text(const QString& sql, const Binds& b = {}) { return db().scalar(sql, b).toString().trimmed(); }
+  // The state, the office's discharge day, the actual discharge day and the ward's discharge registration.
   QString Footprint(int n) {
-    return text("select BRZT00 || '/' || NVL(SJCYRQ, '-') || '/' || NVL(CYDJRQ, '-') from ZY_BRXXB0 where ZYID00 = :z",
+    return text("select BRZT00 || '/' || NVL(CYRQ00, '-') || '/' || NVL(SJCYRQ, '-') || '/' || NVL(CYDJRQ, '-')"
+                " from ZY_BRXXB0 where ZYID00 = :z",
                 {{":z", 98100 + n}});
   }
+  // Back to the ward's discharge: the office's days gone (the finders offer
+  // only stays without a discharge day), the ward's registration kept.
+  QString WardsDischarge() { return "3/-/-/" + Today(); }
   DischargeCancel Run(int n, bool keep = false) {
     DischargeCancel r;
     r.patientId = 98000 + n;
@@ -104,9 +109,7 @@ TEST_P(DischargeCancelTest, TheProcedureTakesTheStayBackToTheWardsDischarge) {
     SCOPED_TRACE(n);
     const DischargeCancelOutcome out = CancelDischarge(db(), Run(n), none.exchanger());
     ASSERT_TRUE(out.ok) << out.message.toStdString();
-    EXPECT_EQ(Footprint(n), "3/-/-");
-    EXPECT_EQ(text("select CYRQ00 from ZY_BRXXB0 where ZYID00 = :z", {{":z", 98100 + n}}), Today())
-        << "the ward's discharge day stays";
+    EXPECT_EQ(Footprint(n), WardsDischarge());
   }
   const DischargeCancelOutcome refused = CancelDischarge(db(), Run(3), none.exchanger());
   EXPECT_EQ(refused.message, "该病人不是出院状态,不能取消出院!");
@@ -163,7 +166,7 @@ TEST_P(DischargeCancelTest, TheInsurersAreToldInTurnAndNothingIsKeptUnlessAllCon
     EXPECT_EQ(out.ok, c.ok) << out.message.toStdString();
     EXPECT_EQ(ex.asked, c.asked);
     EXPECT_TRUE(out.message.contains(c.messagePart)) << out.message.toStdString();
-    EXPECT_EQ(Footprint(c.n), c.ok ? QString("3/-/-") : before);
+    EXPECT_EQ(Footprint(c.n), c.ok ? WardsDischarge() : before);
     if (c.n == 8) {
       EXPECT_EQ(out.notices.size(), 1);
     }
@@ -189,7 +192,7 @@ TEST_P(DischargeCancelTest, TheInsuranceClientConfirmsTheCancellationOrNothingIs
   Stay(2, "4", "ZY2");
   const DischargeCancelOutcome ok = CancelDischarge(db(), Run(1), MakeStayExchanger(db(), &exchange));
   EXPECT_TRUE(ok.ok) << ok.message.toStdString();
-  EXPECT_EQ(Footprint(1), "3/-/-");
+  EXPECT_EQ(Footprint(1), WardsDischarge());
   const DischargeCancelOutcome refused = CancelDischarge(db(), Run(2), MakeStayExchanger(db(), &exchange));
   EXPECT_FALSE(refused.ok);
   EXPECT_TRUE(refused.message.contains("无此出院记录")) << refused.message.toStdString();

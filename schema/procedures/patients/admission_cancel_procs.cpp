@@ -23,8 +23,10 @@
 //
 // SP_ZY_CANCEL_CYDJ00 takes a stay the office discharged (settled "4" or in
 // arrears "5") back to discharged by the ward ("3"): the office's discharge
-// stamps (the registration of the discharge and the actual discharge day and
-// time) are cleared; the ward's discharge day stays, and so does any
+// stamps (the discharge day and time its settlement wrote, and the actual
+// discharge day and time) are cleared, so the finders, which offer only stays
+// without a discharge day, reach the stay again for charges and a
+// re-settlement; the ward's discharge registration stays, and so does any
 // settlement, which the settlement's own cancel undoes. The stay is locked
 // first: of two desks cancelling one discharge the second is refused.
 //
@@ -208,8 +210,8 @@ void cancelDischarge(ProcCall& c) {
   if (!s.found || s.patient != patient) return c.fail(QStringLiteral("系统中没有该病人的住院信息,取消出院失败!"), detail);
   if (s.state != QLatin1String("4") && s.state != QLatin1String("5"))
     return c.fail(QStringLiteral("该病人不是出院状态,不能取消出院!"), detail + " BRZT00=" + s.state);
-  db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYRQ00 = COALESCE(CYRQ00, SJCYRQ), CYSJ00 = COALESCE(CYSJ00, SJCYSJ),"
-          " CYDJRQ = null, CYDJSJ = null, SJCYRQ = null, SJCYSJ = null where ZYID00 = :lvZYID00",
+  db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYRQ00 = null, CYSJ00 = null, SJCYRQ = null, SJCYSJ = null"
+          " where ZYID00 = :lvZYID00",
           {{":lvZYID00", stay}});
 }
 
