@@ -533,7 +533,7 @@ TEST_P(YBSettleRequestTest, ALongStaysUploadWritesEveryLineByteForByte) {
   const SettleStaySpec s = testing::NthStay(1, "L");
   testing::SeedSettleStay(db(), s);
   // Names: Chinese, ASCII, mixed, one with blanks around it; a few carry a
-  // specification or another unit.
+  // strength or another unit.
   auto nameOf = [](int k) {
     switch (k % 4) {
       case 0: return QStringLiteral("药品%1号").arg(k);
