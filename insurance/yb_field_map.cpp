@@ -75,30 +75,32 @@ bool IsFloating(QMetaType type) {
 
 // An amount as the insurer reads it: at most four decimals, no trailing
 // zeros, no "-0". A request carries tens of thousands of them, so the text
-// is made in one go.
-QString AmountText(Money m) {
+// is made in one go, its ASCII written backwards from the end of `buf`.
+QByteArrayView AmountBytes(Money m, char (&buf)[32]) {
   const std::int64_t u = m.units();
-  if (u == 0) return QStringLiteral("0");
+  if (u == 0) return QByteArrayView("0", 1);
   const std::uint64_t a = u < 0 ? std::uint64_t(0) - std::uint64_t(u) : std::uint64_t(u);
-  char buf[32];
-  int n = 0;
+  char* p = buf + sizeof buf;
   std::uint64_t frac = a % std::uint64_t(Money::kUnit);
   int decimals = Money::kScale;
   while (decimals > 0 && frac % 10 == 0) {
     frac /= 10;
     --decimals;
   }
-  for (int i = 0; i < decimals; ++i, frac /= 10) buf[n++] = char('0' + frac % 10);
-  if (decimals > 0) buf[n++] = '.';
+  for (int i = 0; i < decimals; ++i, frac /= 10) *--p = char('0' + frac % 10);
+  if (decimals > 0) *--p = '.';
   std::uint64_t whole = a / std::uint64_t(Money::kUnit);
   do {
-    buf[n++] = char('0' + whole % 10);
+    *--p = char('0' + whole % 10);
     whole /= 10;
   } while (whole > 0);
-  if (u < 0) buf[n++] = '-';
-  QString text(n, Qt::Uninitialized);
-  for (int i = 0; i < n; ++i) text[i] = QLatin1Char(buf[n - 1 - i]);
-  return text;
+  if (u < 0) *--p = '-';
+  return QByteArrayView(p, buf + sizeof buf - p);
+}
+
+QString AmountText(Money m) {
+  char buf[32];
+  return QString::fromLatin1(AmountBytes(m, buf));
 }
 
 }  // namespace
@@ -134,8 +136,12 @@ namespace {
 QString CellText(const RowCells& row, int column, bool floating) {
   if (row.readsResultText(column)) {
     if (row.isNull(column)) return {};
-    QString text = row.text(column).trimmed();
-    return floating ? WithoutTrailingZeros(std::move(text)) : text;
+    // (A SQLite cell held as a floating-point number has no text: its value
+    // reads as the driver's.)
+    if (!row.resultText(column).isNull()) {
+      QString text = row.text(column).trimmed();
+      return floating ? WithoutTrailingZeros(std::move(text)) : text;
+    }
   }
   const QVariant v = row.value(column);
   if (v.isNull()) return {};
@@ -168,7 +174,7 @@ QString YBFieldMapCursor::Text(const RowCells& row, size_t at) const {
   if (c.index < 0) return {};
   if (!row.readsResultText(c.index)) return CellText(row, c.index, c.floating);
   const QByteArrayView cell = row.resultText(c.index);
-  if (cell.isNull()) return {};
+  if (cell.isNull()) return CellText(row, c.index, c.floating);
   if (const Seen* s = Remember(repeats_[at], cell, row, c.index, c.floating)) return s->text;
   return CellText(row, c.index, c.floating);
 }
@@ -252,51 +258,70 @@ bool OutsideAsciiAndUntrimmed(QByteArrayView cell) {
 }
 
 // A text as one line of the request in the code page.
-bool AppendEncodedLine(QStringView text, CodePageEncoder& encoder, QByteArray& out) {
+bool AppendEncodedLine(QStringView text, CodePageEncoder& encoder, ByteWriter& out) {
   const char16_t* p = text.utf16();
   bool breaks = false;
   for (qsizetype i = 0, n = text.size(); i < n; ++i) breaks |= (p[i] == u'\r') | (p[i] == u'\n');
-  if (breaks || !encoder.Append(text, out)) return false;
-  out.append("\r\n", 2);
+  if (breaks) return false;
+  char* end = encoder.Write(text, out.Room(4 * text.size() + 2));
+  if (!end) return false;
+  *end++ = '\r';
+  *end++ = '\n';
+  out.Wrote(end);
   return true;
+}
+
+// ASCII bytes as one line.
+void AppendAsciiLine(QByteArrayView bytes, ByteWriter& out) {
+  char* const p = out.Room(bytes.size() + 2);
+  std::memcpy(p, bytes.data(), size_t(bytes.size()));
+  p[bytes.size()] = '\r';
+  p[bytes.size() + 1] = '\n';
+  out.Wrote(p + bytes.size() + 2);
 }
 
 }  // namespace
 
 bool YBFieldMapCursor::Encode(const RowCells& row, int column, bool floating, const QString* text,
-                              const QString& defaultValue, CodePageEncoder& encoder, QByteArray& out) const {
+                              const QString& defaultValue, CodePageEncoder& encoder, ByteWriter& out) const {
   if (text) return AppendEncodedLine(text->isEmpty() ? defaultValue : *text, encoder, out);
   if (column < 0) return AppendEncodedLine(defaultValue, encoder, out);
   if (row.readsResultText(column)) {
     const QByteArrayView cell = row.resultText(column);
-    if (cell.isNull()) return AppendEncodedLine(defaultValue, encoder, out);
+    if (cell.isNull()) {
+      if (row.isNull(column)) return AppendEncodedLine(defaultValue, encoder, out);
+      // A SQLite cell held as a floating-point number: an amount.
+      const QVariant v = row.value(column);
+      if (IsFloating(v.metaType())) {
+        char buf[32];
+        AppendAsciiLine(AmountBytes(Money::fromVariant(v), buf), out);
+        return true;
+      }
+      const QString t = CellText(row, column, floating);
+      return AppendEncodedLine(t.isEmpty() ? defaultValue : t, encoder, out);
+    }
     QByteArrayView ascii;
     if (AsciiCellBytes(cell, floating, &ascii)) {
       if (ascii.isEmpty()) return AppendEncodedLine(defaultValue, encoder, out);
-      out.append(ascii.data(), ascii.size());
-      out.append("\r\n", 2);
+      AppendAsciiLine(ascii, out);
       return true;
     }
     if (!floating && OutsideAsciiAndUntrimmed(cell)) {
       // Straight from the cell's UTF-8 (names: thousands of texts, each
       // character's bytes looked up once), into room for four bytes a byte.
-      const qsizetype at = out.size();
-      out.resize(at + 4 * cell.size() + 2);
-      char* end = encoder.WriteUtf8(cell, out.data() + at);
-      if (end) {
+      if (char* end = encoder.WriteUtf8(cell, out.Room(4 * cell.size() + 2))) {
         *end++ = '\r';
         *end++ = '\n';
-        out.resize(end - out.constData());
+        out.Wrote(end);
         return true;
       }
-      out.resize(at);
     }
   }
   const QString t = CellText(row, column, floating);
   return AppendEncodedLine(t.isEmpty() ? defaultValue : t, encoder, out);
 }
 
-bool YBFieldMapCursor::AppendEncoded(const RowCells& row, CodePageEncoder& encoder, QByteArray& out,
+bool YBFieldMapCursor::AppendEncoded(const RowCells& row, CodePageEncoder& encoder, ByteWriter& out,
                                      const std::vector<const QString*>* given) const {
   for (size_t at = 0; at < columns_.size(); ++at) {
     const Column& c = columns_[at];
@@ -307,7 +332,7 @@ bool YBFieldMapCursor::AppendEncoded(const RowCells& row, CodePageEncoder& encod
 }
 
 bool YBFieldMapCursor::AppendEncodedCell(const RowCells& row, int column, CodePageEncoder& encoder,
-                                         QByteArray& out) const {
+                                         ByteWriter& out) const {
   return Encode(row, column, false, nullptr, QString(), encoder, out);
 }
 
@@ -359,14 +384,25 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
     qint64 document, line;
     qsizetype first, end;  // in the lines, or in the bytes when encoded
   };
-  std::vector<Row> rows;
+  // The rows' places and the lines' bytes (megabytes on a long stay) go
+  // where the thread's last read put its own, once that read's are let go:
+  // pages already the process's, where fresh ones would cost more than what
+  // is written into them.
+  thread_local std::vector<Row> rows;
+  thread_local QByteArray keptBytes;
+  rows.clear();
   bool ordered = true;
   std::optional<CodePageEncoder> encoder;
-  if (how.codePage) encoder.emplace(*how.codePage);
+  std::optional<ByteWriter> bytes;
+  if (how.codePage) {
+    encoder.emplace(*how.codePage);
+    keptBytes.resize(0);
+  }
   // The lines' room at once where the driver knows the number of rows.
   const qsizetype perRow = qsizetype(map.size()) + (how.withDate ? 1 : 0);
-  if (q.size() > 0 && encoder) out.encoded.reserve(q.size() * perRow * 8);
+  if (q.size() > 0 && encoder) keptBytes.reserve(q.size() * perRow * 8);
   else if (q.size() > 0) out.lines.reserve(q.size() * perRow);
+  if (encoder) bytes.emplace(keptBytes);
   if (q.size() > 0 && !how.inDocumentOrder) rows.reserve(size_t(q.size()));
   while (q.next()) {
     if (!cursor) {
@@ -390,7 +426,7 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
     }
     ++out.rows;
     if (!how.inDocumentOrder) {
-      const Row r{q.number(document), q.number(line), encoder ? out.encoded.size() : out.lines.size(), 0};
+      const Row r{q.number(document), q.number(line), bytes ? bytes->size() : out.lines.size(), 0};
       if (!rows.empty() && std::pair(r.document, r.line) < std::pair(rows.back().document, rows.back().line))
         ordered = false;
       rows.push_back(r);
@@ -415,8 +451,8 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
       if (coveredAt >= 0) given[size_t(coveredAt)] = coveredText;
     }
     if (encoder) {
-      if (!cursor->AppendEncoded(q, *encoder, out.encoded, how.items ? &given : nullptr) ||
-          (how.withDate && !cursor->AppendEncodedCell(q, date, *encoder, out.encoded))) {
+      if (!cursor->AppendEncoded(q, *encoder, *bytes, how.items ? &given : nullptr) ||
+          (how.withDate && !cursor->AppendEncodedCell(q, date, *encoder, *bytes))) {
         YBBatchLines unencoded;
         unencoded.unencoded = true;
         return unencoded;
@@ -431,6 +467,10 @@ YBBatchLines ReadYBLines(RowCells& q, const std::vector<YBFieldMapRow>& map, con
       if (how.items) addTo(totals[coveredText == &kYes ? 0 : 1], *invoiceItem, m);
       else addTo(totals[q.text(covered) == QLatin1String("Y") ? 0 : 1], q.text(item).trimmed(), m);
     }
+  }
+  if (bytes) {
+    bytes->Finish();
+    out.encoded = keptBytes;
   }
   if (!ordered) {
     // A row's lines end where the next one read starts.

@@ -62,10 +62,10 @@ class YBFieldMapCursor {
   // The same lines written at the end of `out` in the encoder's code page,
   // each ended by CR LF; false where a value cannot be written so (a line
   // break, a character the code page lacks), `out` then holding part of it.
-  bool AppendEncoded(const RowCells& row, CodePageEncoder& encoder, QByteArray& out,
+  bool AppendEncoded(const RowCells& row, CodePageEncoder& encoder, ByteWriter& out,
                      const std::vector<const QString*>* given = nullptr) const;
   // One cell as its own line the same way, empty for none.
-  bool AppendEncodedCell(const RowCells& row, int column, CodePageEncoder& encoder, QByteArray& out) const;
+  bool AppendEncodedCell(const RowCells& row, int column, CodePageEncoder& encoder, ByteWriter& out) const;
 
  private:
   struct Column {
@@ -91,7 +91,7 @@ class YBFieldMapCursor {
   // The text of a cell, `text`, or the column's default where either is
   // empty, written as a line at the end of `out`.
   bool Encode(const RowCells& row, int column, bool floating, const QString* text, const QString& defaultValue,
-              CodePageEncoder& encoder, QByteArray& out) const;
+              CodePageEncoder& encoder, ByteWriter& out) const;
 
   std::vector<Column> columns_;
   mutable std::vector<Repeats> repeats_;

@@ -2,7 +2,9 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace his {
 
@@ -29,6 +31,34 @@ bool EncodesCharacterByCharacter(const QByteArray& codePage) {
   return c == "GBK" || c == "GB18030" || c == "GB2312" || c == "CP936";
 }
 
+ByteWriter::ByteWriter(QByteArray& bytes) : bytes_(bytes) {
+  const qsizetype used = bytes.size();
+  // The array's own room first: a kept array's pages are at hand already.
+  bytes_.resize(std::max(bytes_.capacity(), used));
+  begin_ = bytes_.data();
+  at_ = begin_ + used;
+  end_ = begin_ + bytes_.size();
+}
+
+char* ByteWriter::Grow(qsizetype n) {
+  const qsizetype used = size();
+  bytes_.resize(std::max(used + n, bytes_.size() + bytes_.size() / 2 + 4096));
+  begin_ = bytes_.data();
+  at_ = begin_ + used;
+  end_ = begin_ + bytes_.size();
+  return at_;
+}
+
+void ByteWriter::Finish() {
+  const qsizetype used = size();
+  if (bytes_.size() != used) {
+    bytes_.resize(used);
+    begin_ = bytes_.data();
+    at_ = begin_ + used;
+    end_ = begin_ + bytes_.size();
+  }
+}
+
 bool CodePageEncoder::Append(QStringView text, QByteArray& out) {
   // Room for the longest bytes a text may take, written in place and cut to
   // what was written.
@@ -44,10 +74,20 @@ bool CodePageEncoder::Append(QStringView text, QByteArray& out) {
   return true;
 }
 
+std::vector<CodePageEncoder::Code>& CodePageEncoder::CodesOf(const QByteArray& codePage) {
+  // A thread's own tables (a lookup writes its character's entry), each
+  // staying where it is as others are added.
+  thread_local std::deque<std::pair<QByteArray, std::vector<Code>>> tables;
+  for (auto& [page, codes] : tables)
+    if (page == codePage) return codes;
+  tables.emplace_back(codePage, std::vector<Code>(0x10000, Code{{0, 0, 0, 0}, 0}));
+  return tables.back().second;
+}
+
 bool CodePageEncoder::Put(char16_t c, char*& dst) {
   if (QChar::isSurrogate(c)) return false;
-  if (codes_.empty()) codes_.resize(0x10000, Code{{0, 0, 0, 0}, 0});
-  Code& code = codes_[c];
+  if (!codes_) codes_ = &CodesOf(codePage_);
+  Code& code = (*codes_)[c];
   if (code.length == 0) {
     const std::optional<QByteArray> bytes = EncodeWhole(QString(QChar(c)), codePage_);
     code.length = bytes && !bytes->isEmpty() && bytes->size() <= 4 ? static_cast<signed char>(bytes->size()) : -1;

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,36 @@ QString DecodeCodePage(const QByteArray& data, const QByteArray& codePage);
 // when each character does. A request of tens of thousands of lines repeats a
 // few hundred characters outside ASCII, so each is encoded and checked once.
 bool EncodesCharacterByCharacter(const QByteArray& codePage);
+
+// Bytes written at the end of a byte array through a pointer: the room for
+// what comes is made in steps (the array grown by half at least, or to the
+// room it already holds), not once a value, and the array is cut to what was
+// written when done.
+class ByteWriter {
+ public:
+  explicit ByteWriter(QByteArray& bytes);
+  ~ByteWriter() { Finish(); }
+  ByteWriter(const ByteWriter&) = delete;
+  ByteWriter& operator=(const ByteWriter&) = delete;
+
+  // Room for n bytes after what is written; Wrote says where they ended.
+  char* Room(qsizetype n) { return end_ - at_ >= n ? at_ : Grow(n); }
+  void Wrote(char* end) { at_ = end; }
+  void Append(const char* bytes, qsizetype n) {
+    char* const p = Room(n);
+    std::memcpy(p, bytes, size_t(n));
+    at_ = p + n;
+  }
+  qsizetype size() const { return at_ - begin_; }
+  const char* data() const { return begin_; }
+  // The array cut to what was written (the writer may go on after).
+  void Finish();
+
+ private:
+  char* Grow(qsizetype n);
+  QByteArray& bytes_;
+  char *begin_, *at_, *end_;
+};
 
 // Appends texts in a code page EncodesCharacterByCharacter accepts, each
 // character outside ASCII encoded and checked once.
@@ -51,9 +82,14 @@ class CodePageEncoder {
     char bytes[4];
     signed char length;  // 0: not looked up yet; -1: cannot be carried
   };
+  // The code page's characters by their number, shared by the thread's
+  // encoders of that code page: each character is looked up once however
+  // many texts and requests carry it, and the table (a third of a megabyte)
+  // is filled once, not for every text. Taken at the first character
+  // outside ASCII.
+  static std::vector<Code>& CodesOf(const QByteArray& codePage);
   QByteArray codePage_;
-  // By character, made at the first character outside ASCII.
-  std::vector<Code> codes_;
+  std::vector<Code>* codes_ = nullptr;
 };
 
 }  // namespace his

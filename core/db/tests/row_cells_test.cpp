@@ -1,6 +1,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "core/db/money.h"
 #include "core/db/row_cells.h"
@@ -15,7 +17,9 @@ class RowCellsTest : public DbTest {};
 
 // Every cell read through RowCells is what the query's value gives, for
 // texts (Chinese, blanks kept, empty, null), whole numbers (past 18 digits,
-// negative), exact decimals and columns of other types, read twice over.
+// negative), exact decimals (on SQLite a whole one held as a number, the
+// others as floating-point ones) and columns of other types, read twice
+// over where the engine goes back.
 TEST_P(RowCellsTest, EachCellReadsAsTheQuerysValue) {
   db().exec(
       "create table T_ROW_CELLS (K integer, T varchar(40), C char(6), N numeric(16, 4), I integer, B bigint)");
@@ -63,7 +67,8 @@ TEST_P(RowCellsTest, EachCellReadsAsTheQuerysValue) {
         EXPECT_EQ(cells.text(c).isNull(), v.toString().isNull());
         EXPECT_EQ(cells.number(c), v.toLongLong());
         EXPECT_EQ(cells.money(c), Money::fromVariant(v));
-        if (!cells.readsResultText(c) || v.isNull())
+        // A SQLite cell held as a floating-point number has no text of its own.
+        if (!cells.readsResultText(c) || v.isNull() || v.typeId() == QMetaType::Double)
           EXPECT_TRUE(cells.resultText(c).isNull());
         else
           EXPECT_EQ(QString::fromUtf8(cells.resultText(c).toByteArray()), v.toString());
@@ -75,11 +80,39 @@ TEST_P(RowCellsTest, EachCellReadsAsTheQuerysValue) {
     if (!cells.rewind()) break;
   }
   // On PostgreSQL the texts, numbers and decimals come from the result
-  // itself, a true-or-false through the driver; SQLite's always through it.
+  // itself, a true-or-false through the driver; on SQLite every cell from
+  // the statement.
   const bool server = engine() == Engine::PostgreSQL;
   for (int c = 0; c < cells.record().count(); ++c)
-    EXPECT_EQ(cells.readsResultText(c), server && cells.record().fieldName(c).toUpper() != "P")
+    EXPECT_EQ(cells.readsResultText(c), !server || cells.record().fieldName(c).toUpper() != "P")
         << cells.record().fieldName(c).toStdString();
+}
+
+// Each row comes once, the first among them (on SQLite the one the driver
+// ran the statement to), and none once the rows are read: a statement read
+// to its end is not run again by asking on.
+TEST_P(RowCellsTest, EachRowComesOnceAndNoneAfterTheLast) {
+  db().exec("create table T_ROW_ONCE (K integer, T varchar(10))");
+  db().exec("insert into T_ROW_ONCE (K, T) values (1, '一'), (2, null), (3, '')");
+  const struct {
+    const char* where;
+    std::vector<qint64> keys;
+  } cases[] = {{"K > 5", {}}, {"K = 2", {2}}, {"K >= 1", {1, 2, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    QSqlQuery q = db().select(QStringLiteral("select K, T from T_ROW_ONCE where %1 order by K").arg(c.where));
+    RowCells cells(q);
+    std::vector<qint64> keys;
+    QStringList texts;
+    while (cells.next() && keys.size() < 10) {
+      keys.push_back(cells.number(0));
+      texts << (cells.isNull(1) ? QStringLiteral("null") : cells.text(1));
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_FALSE(cells.next());
+    EXPECT_FALSE(cells.next());
+    if (c.keys.size() == 3) EXPECT_EQ(texts, (QStringList{"一", "null", ""}));
+  }
 }
 
 }  // namespace
