@@ -1,13 +1,17 @@
 #include "insurance/yb_exchange_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
 
 #include "core/base/text_helpers.h"
@@ -689,11 +693,31 @@ bool YBExchangeService::WriteRequest(std::initializer_list<QByteArrayView> chunk
     return false;
   }
   const QString path = QDir(folder).filePath(kRequestFile);
-  QSaveFile f(path);
-  bool written = f.open(QIODevice::WriteOnly);
+  // Written beside the target and renamed over it, so the insurer's client
+  // never takes up half a request; not synced to the disk first, which took
+  // longer than the rest of a long stay's write: the client reads the file
+  // at once, and one lost to a power cut is simply asked for again. Created
+  // new as the request itself would be (same permissions), under a name of
+  // this write alone.
+  QFile f(QStringLiteral("%1.%2.%3.tmp")
+              .arg(path)
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+  const bool created = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+  bool written = created;
   for (const QByteArrayView chunk : chunks)
     written = written && f.write(chunk.data(), chunk.size()) == chunk.size();
-  if (!written || !f.commit()) {
+  written = written && f.flush();
+  if (f.isOpen()) f.close();
+  if (written) {
+    std::error_code renamed;
+    std::filesystem::rename(std::filesystem::path(f.fileName().toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), renamed);
+    written = !renamed;
+  }
+  if (!written) {
+    // Nothing half written is left behind.
+    if (created) f.remove();
     ask_.notice("提示", "医保交换文件" + QDir::toNativeSeparators(path) + "写入不成功,医保请求未生成!");
     return false;
   }

@@ -1,5 +1,6 @@
 #include "core/widgets/grid_model.h"
 
+#include "core/db/row_cells.h"
 #include "core/widgets/grid_layouts.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <charconv>
+#include <optional>
 #include <cmath>
 
 namespace his {
@@ -44,6 +46,18 @@ GridValueType TypeOfField(const QSqlField& f) {
 // QString::toDouble goes through the locale's number parser, which took most
 // of the time of filling a grid of a million lines. The text is plain ASCII
 // digits, read here directly; anything else takes the general way.
+std::optional<double> AsciiToDouble(const char* p, qsizetype n) {
+  if (n <= 0 || n >= 64) return std::nullopt;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E')) return std::nullopt;
+  }
+  double d = 0;
+  const auto [end, error] = std::from_chars(p, p + n, d);
+  if (error != std::errc() || end != p + n) return std::nullopt;
+  return d;
+}
+
 double TextToDouble(const QVariant& v, bool* ok) {
   if (v.metaType().id() == QMetaType::QString) {
     const QString& s = *static_cast<const QString*>(v.constData());
@@ -52,22 +66,108 @@ double TextToDouble(const QVariant& v, bool* ok) {
     bool ascii = n > 0 && n < qsizetype(sizeof buffer);
     for (qsizetype i = 0; ascii && i < n; ++i) {
       const char16_t c = s.at(i).unicode();
-      ascii = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E';
+      ascii = c < 0x80;
       buffer[i] = char(c);
     }
     if (ascii) {
-      double d = 0;
-      const auto [end, error] = std::from_chars(buffer, buffer + n, d);
-      if (error == std::errc() && end == buffer + n) {
+      if (const auto d = AsciiToDouble(buffer, n)) {
         *ok = true;
-        return d;
+        return *d;
       }
     }
   }
   return v.toDouble(ok);
 }
 
-void Append(GridRowSet::Field& f, const QVariant& v) {
+// A whole number as the server writes one: an optional minus and at most
+// eighteen digits (anything else is read the general way).
+std::optional<qint64> AsciiToWhole(QByteArrayView b) {
+  const qsizetype first = !b.isEmpty() && b[0] == '-' ? 1 : 0;
+  if (b.size() == first || b.size() - first > 18) return std::nullopt;
+  qint64 v = 0;
+  for (qsizetype i = first; i < b.size(); ++i) {
+    if (b[i] < '0' || b[i] > '9') return std::nullopt;
+    v = v * 10 + (b[i] - '0');
+  }
+  return first ? -v : v;
+}
+
+// Finds the texts a column already holds while it fills, so that each
+// distinct text is made and kept once. On PostgreSQL a cell is looked up by
+// its bytes in the fetched result, and a text is made only for a value not
+// seen yet. A column whose values keep being new (a serial, a name a row)
+// is looked up no more once it holds many, each further text kept as it
+// comes; a value equal to the row before it is still shared.
+class TextInterner {
+ public:
+  void add(GridTextColumn& column, QString text) {
+    if (text.isEmpty()) {
+      // A null text and an empty one stay apart, as they were read.
+      quint32& slot = text.isNull() ? nullText_ : emptyText_;
+      if (slot) column.appendIndex(slot);
+      else slot = column.appendNew(std::move(text));
+      return;
+    }
+    if (!column.empty() && column.indexAt(column.size() - 1) != 0 &&
+        column.distinct(column.indexAt(column.size() - 1)) == text) {
+      column.appendIndex(column.indexAt(column.size() - 1));
+      return;
+    }
+    if (!lookingUp_) {
+      column.appendNew(std::move(text));
+      return;
+    }
+    if (const auto it = texts_.constFind(QStringView(text)); it != texts_.cend()) {
+      column.appendIndex(*it);
+      return;
+    }
+    const quint32 index = column.appendNew(std::move(text));
+    texts_.insert(QStringView(column.distinct(index)), index);
+    checkHits(column);
+  }
+
+  // `bytes` (UTF-8) stays valid until the column is filled.
+  void addUtf8(GridTextColumn& column, QByteArrayView bytes) {
+    if (!column.empty() && lastBytes_.data() && lastBytes_ == bytes) {
+      column.appendIndex(column.indexAt(column.size() - 1));
+      return;
+    }
+    lastBytes_ = bytes;
+    if (lookingUp_) {
+      if (const auto it = bytes_.constFind(bytes); it != bytes_.cend()) {
+        column.appendIndex(*it);
+        return;
+      }
+    }
+    const quint32 index = column.appendNew(QString::fromUtf8(bytes));
+    if (!lookingUp_) return;
+    bytes_.insert(bytes, index);
+    checkHits(column);
+  }
+
+  void addNull(GridTextColumn& column) {
+    column.appendNull();
+    lastBytes_ = {};
+  }
+
+ private:
+  void checkHits(const GridTextColumn& column) {
+    const size_t distinct = column.distinctCount();
+    if (distinct < kLookedUpAtLeast || distinct * 2 <= column.size()) return;
+    lookingUp_ = false;
+    texts_ = {};
+    bytes_ = {};
+  }
+
+  static constexpr size_t kLookedUpAtLeast = 1 << 16;
+  QHash<QStringView, quint32> texts_;
+  QHash<QByteArrayView, quint32> bytes_;
+  QByteArrayView lastBytes_;
+  quint32 nullText_ = 0, emptyText_ = 0;  // 0: none read yet
+  bool lookingUp_ = true;
+};
+
+void Append(GridRowSet::Field& f, TextInterner& interner, const QVariant& v) {
   const bool null = v.isNull();
   f.nulls.push_back(null);
   switch (f.type) {
@@ -114,7 +214,8 @@ void Append(GridRowSet::Field& f, const QVariant& v) {
       break;
     }
     case GridValueType::Text:
-      f.texts.push_back(null ? QString() : v.toString());
+      if (null) interner.addNull(f.texts);
+      else interner.add(f.texts, v.toString());
       break;
   }
 }
@@ -183,7 +284,8 @@ void GridRowSet::reserve(int rows) {
 
 GridRowSet GridRowSet::FromQuery(QSqlQuery& query, const QHash<QString, GridValueType>& types) {
   GridRowSet set;
-  const QSqlRecord record = query.record();
+  RowCells cells(query);
+  const QSqlRecord& record = cells.record();
   for (int i = 0; i < record.count(); ++i) {
     Field f;
     f.name = record.fieldName(i).toUpper();
@@ -191,9 +293,40 @@ GridRowSet GridRowSet::FromQuery(QSqlQuery& query, const QHash<QString, GridValu
     set.fields_.push_back(std::move(f));
   }
   const int n = int(set.fields_.size());
-  if (const int size = query.size(); size > 0) set.reserve(size);
-  while (query.next()) {
-    for (int i = 0; i < n; ++i) Append(set.fields_[size_t(i)], query.value(i));
+  if (const int size = cells.size(); size > 0) set.reserve(size);
+  std::vector<TextInterner> interners(static_cast<size_t>(n));
+  std::vector<bool> raw(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) raw[size_t(i)] = cells.readsResultText(i);
+  while (cells.next()) {
+    for (int i = 0; i < n; ++i) {
+      Field& f = set.fields_[size_t(i)];
+      if (raw[size_t(i)]) {
+        // The cell's text where the client library keeps it: a number is
+        // read from it, and a text made of it only the first time it comes.
+        const QByteArrayView b = cells.resultText(i);
+        if (f.type == GridValueType::Text) {
+          f.nulls.push_back(b.isNull());
+          if (b.isNull()) interners[size_t(i)].addNull(f.texts);
+          else interners[size_t(i)].addUtf8(f.texts, b);
+          continue;
+        }
+        if (f.type == GridValueType::Real && !b.isNull()) {
+          if (const auto d = AsciiToDouble(b.data(), b.size())) {
+            f.nulls.push_back(false);
+            f.reals.push_back(*d);
+            continue;
+          }
+        }
+        if (f.type == GridValueType::Integer && !b.isNull()) {
+          if (const auto w = AsciiToWhole(b)) {
+            f.nulls.push_back(false);
+            f.whole.push_back(*w);
+            continue;
+          }
+        }
+      }
+      Append(f, interners[size_t(i)], cells.value(i));
+    }
     ++set.rows_;
   }
   return set;
@@ -209,13 +342,13 @@ GridRowSet GridRowSet::FromTexts(const QStringList& names, const std::vector<Gri
     set.fields_.push_back(std::move(f));
   }
   set.reserve(int(rows.size()));
+  std::vector<TextInterner> interners(static_cast<size_t>(names.size()));
   for (const QStringList& row : rows) {
     for (int i = 0; i < names.size(); ++i) {
       const QString v = row.value(i);
       // An empty text is a null value of a typed field.
-      Append(set.fields_[size_t(i)], v.isEmpty() && set.fields_[size_t(i)].type != GridValueType::Text
-                                          ? QVariant()
-                                          : QVariant(v));
+      Append(set.fields_[size_t(i)], interners[size_t(i)],
+             v.isEmpty() && set.fields_[size_t(i)].type != GridValueType::Text ? QVariant() : QVariant(v));
     }
     ++set.rows_;
   }

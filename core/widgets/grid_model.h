@@ -30,6 +30,38 @@ enum class GridValueType { Text, Integer, Real, Money, DateTime };
 enum class GridFooter { None, Sum, Count, StaticText, FieldValue };
 enum class SortMarker { None, Ascending, Descending };
 
+// A text column's cells: each distinct text once, and per row the number of
+// its text. The wards, items, operators and days of a million charge lines
+// repeat, and a string of its own per cell was most of the memory and the
+// time of filling such a grid. A null cell reads as a null text.
+class GridTextColumn {
+ public:
+  GridTextColumn() : distinct_(1) {}
+  const QString& operator[](size_t row) const { return distinct_[index_[row]]; }
+  size_t size() const { return index_.size(); }
+  bool empty() const { return index_.empty(); }
+  // The row's text's number: rows with equal numbers hold equal texts, and
+  // 0 is the null cell's.
+  quint32 indexAt(size_t row) const { return index_[row]; }
+  size_t distinctCount() const { return distinct_.size() - 1; }
+  void reserve(size_t rows) { index_.reserve(rows); }
+  void appendNull() { index_.push_back(0); }
+  // A row holding the text of an earlier row's number.
+  void appendIndex(quint32 index) { index_.push_back(index); }
+  // A row holding a text no earlier row holds (or one not looked for); its
+  // number.
+  quint32 appendNew(QString text) {
+    distinct_.push_back(std::move(text));
+    index_.push_back(quint32(distinct_.size() - 1));
+    return index_.back();
+  }
+  const QString& distinct(quint32 index) const { return distinct_[index]; }
+
+ private:
+  std::vector<QString> distinct_;  // [0]: the null text
+  std::vector<quint32> index_;
+};
+
 // The rows of one fetch, column by column.
 class GridRowSet {
  public:
@@ -38,7 +70,7 @@ class GridRowSet {
     GridValueType type = GridValueType::Text;
     std::vector<qint64> whole;   // Integer, Money (units), DateTime (ms since the epoch)
     std::vector<double> reals;   // Real
-    std::vector<QString> texts;  // Text
+    GridTextColumn texts;        // Text
     std::vector<bool> nulls;
     bool timeOfDay = false;      // DateTime: some value shows a time of day
   };

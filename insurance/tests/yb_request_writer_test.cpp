@@ -5,6 +5,9 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 #include "insurance/tests/yb_test_support.h"
@@ -262,6 +265,62 @@ TEST_P(RequestWriterTest, SharedFramingForCallersOwnRequests) {
   EXPECT_EQ(Read(ybDir + "/request.txt"),
             Gbk({"[zysf]", "request=TRUE", "cardno=C01", "zylsh0= ZL9 ", "[yb0000]", "西药费=12.30", "20261214"}));
   EXPECT_TRUE(values.requestWrittenAt.isValid());
+}
+
+// The disk filling up part way: the file may grow to `room` bytes, and a
+// write beyond fails as it would on a full disk.
+class FileRoom {
+ public:
+  explicit FileRoom(rlim_t room) {
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = room;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileRoom() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = nullptr;
+};
+
+TEST_P(RequestWriterTest, ARequestCutShortLeavesNoFileBehind) {
+  // A long stay's request: a head, thousands of item lines, a tail.
+  QByteArray items;
+  for (int i = 0; i < 3000; ++i) items += "XM" + QByteArray::number(i) + "|12.30|1\r\n";
+  const YBRequestParts request{{"[zysf]", "request=TRUE", "cardno=C01"}, items, {"[end]"}};
+  const QByteArray whole = Gbk(request.head) + items + Gbk(request.tail);
+  const struct {
+    const char* what;
+    rlim_t room;
+  } cases[] = {{"no byte fits", 0}, {"the head fits, the items not", 40}, {"all but the tail fits", rlim_t(whole.size() - 3)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices.clear();
+    Write(ybDir + "/request.txt", "an earlier request");
+    bool saved = true;
+    {
+      FileRoom room(c.room);
+      saved = service().SaveRequest(request, ybDir);
+    }
+    EXPECT_FALSE(saved);
+    // Neither a part of the request nor the earlier one is left for the
+    // insurer's client to take, and nothing else stays in its folder.
+    EXPECT_EQ(QDir(ybDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], "提示:医保交换文件" + QDir::toNativeSeparators(ybDir + "/request.txt") +
+                              "写入不成功,医保请求未生成!");
+  }
+  // With room again the request is written whole, and it is all the folder holds.
+  notices.clear();
+  ASSERT_TRUE(service().SaveRequest(request, ybDir));
+  EXPECT_EQ(QDir(ybDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"request.txt"});
+  EXPECT_EQ(Read(ybDir + "/request.txt"), whole);
+  EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_P(RequestWriterTest, ByteCutsNeverSplitACharacter) {

@@ -8,6 +8,7 @@
 
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_model.h"
+#include "core/widgets/grid_sort.h"
 #include "testing/db_fixture.h"
 #include "testing/recording_presenter.h"
 
@@ -68,6 +69,98 @@ TEST_P(GridModelDbTest, ReadsUntypedNumericColumnsAsExactReals) {
   EXPECT_EQ(rows.number(0, 1), -1234567890.1234);
   EXPECT_FALSE(rows.number(1, 0).has_value());
   EXPECT_EQ(rows.number(1, 1), 0.0);
+}
+
+// A long select keeps every row's own value however its texts repeat: next
+// to each other and apart, nulls apart from empty texts, Chinese texts, a
+// column of more distinct values than are ever looked up, numbers read
+// beside them; and the filter and a title sort over the rows see the same.
+TEST_P(GridModelDbTest, ALongSelectKeepsEachRowsValues) {
+  const QString sql = QStringLiteral(
+      "with recursive N(I) as (select 1 union all select I + 1 from N where I < 140000)"
+      " select case I % 4 when 0 then null when 1 then '' when 2 then 'W' || (I % 5) else '项' || (I % 7) end T,"
+      " 'D' || I U, 'R' || (I / 3) R, I, (I % 1000) * 0.25 Q from N order by I");
+  QSqlQuery q = db().select(sql);
+  const GridRowSet rows = GridRowSet::FromQuery(q);
+  q.finish();
+  db().rollback();
+  ASSERT_EQ(rows.rowCount(), 140000);
+  QSqlQuery again = db().select(sql);
+  int row = 0, wrong = 0;
+  while (again.next() && row < rows.rowCount()) {
+    for (int c = 0; c < 3; ++c) {
+      const QVariant fetched = again.value(c);
+      const QString text = rows.text(row, c);
+      if (rows.isNull(row, c) != fetched.isNull() || text != fetched.toString() ||
+          text.isNull() != fetched.toString().isNull())
+        ++wrong;
+    }
+    if (rows.number(row, 3) != double(again.value(3).toLongLong()) ||
+        rows.number(row, 4) != again.value(4).toDouble())
+      ++wrong;
+    ++row;
+  }
+  again.finish();
+  db().rollback();
+  EXPECT_EQ(row, 140000);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(rows.isNull(3, 0));
+  EXPECT_FALSE(rows.isNull(0, 0));
+  EXPECT_TRUE(rows.text(0, 0).isEmpty());
+  EXPECT_EQ(rows.text(2, 0), QStringLiteral("项3"));
+  EXPECT_EQ(rows.text(139998, 1), "D139999");
+  // The repeated texts are kept once: "", W0 to W4 and 项0 to 项6.
+  EXPECT_EQ(rows.field(0).texts.distinctCount(), 13u);
+  EXPECT_EQ(rows.field(2).texts.distinctCount(), 46667u);
+
+  testing::ensureApplication();
+  GridModel m;
+  m.setRows(rows);
+  m.setColumns({Col("U", "U"), Col("T", "T"), Col("R", "R"), Col("I", "I")});
+  TDBGridEh grid;
+  grid.setGridModel(&m);
+  TDbGridEhFilter filter(&grid);
+  const auto kw = [](int col, const char* k) {
+    return FilterCondition{col, {}, FilterKind::String, QString::fromUtf8(k), QString::fromUtf8(k)};
+  };
+  struct Case {
+    const char* what;
+    FilterCondition condition;
+    int shown;
+  };
+  const QList<Case> cases = {
+      {"a text repeated apart: I % 20 = 2", kw(1, "w2"), 7000},
+      {"Chinese texts: I % 28 = 3", kw(1, "项3"), 5000},
+      {"past the texts looked up: D13999 and D139990 to D139999", kw(0, "d13999"), 11},
+      {"repeats next to each other: I 139998 to 140000", kw(2, "R46666"), 3},
+  };
+  for (const Case& c : cases) {
+    filter.ClearFilter();
+    filter.addCondition(c.condition);
+    EXPECT_EQ(m.shownRowCount(), c.shown) << c.what;
+    for (int r = 0; r < m.shownRowCount(); ++r)
+      ASSERT_EQ(m.editText(r, 0), "D" + m.editText(r, 3)) << c.what;
+  }
+  filter.ClearFilter();
+
+  // Sorted by the distinct texts, each row keeps its own repeated ones.
+  m.setSortMarker(0, SortMarker::Descending);
+  ReloadSortedByGridTitles(db(), m, sql, {}, SortColumnsOf(m));
+  ASSERT_EQ(m.rowCount(), 140000);
+  EXPECT_EQ(m.editText(0, 0), "D99999");
+  EXPECT_EQ(m.editText(139999, 0), "D1");
+  wrong = 0;
+  for (int r = 0; r < m.rowCount(); ++r) {
+    const int i = m.editText(r, 3).toInt();
+    const QString t = i % 4 == 0   ? QString()
+                      : i % 4 == 1 ? QString("")
+                      : i % 4 == 2 ? "W" + QString::number(i % 5)
+                                   : QStringLiteral("项") + QString::number(i % 7);
+    if (m.editText(r, 0) != "D" + QString::number(i) || m.editText(r, 1) != t ||
+        m.editText(r, 2) != "R" + QString::number(i / 3))
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 HIS_INSTANTIATE_DB_TEST(GridModelDbTest);
