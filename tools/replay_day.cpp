@@ -203,6 +203,9 @@ int RunWorker(const Args& a) {
   QTextStream in(stdin), out(stdout);
   const std::vector<Op> day = GenerateDay(a.day);
   const int desks = a.everyDesk ? 1 : a.day.workstations, desk = a.everyDesk ? 0 : a.worker;
+  // Connected, logged in and the day generated: the day's clock may start.
+  out << "ready\n";
+  out.flush();
   QString line;
   while (in.readLineInto(&line)) {
     const QStringList fields = line.split('\t');
@@ -582,6 +585,31 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
       }
   };
   std::map<QProcess*, QByteArray> pending;
+  // The day's clock starts once every workstation has connected: sixteen
+  // processes starting on a busy machine take seconds, and a clock already
+  // running would count that as the first operations' lateness.
+  for (auto& p : workers) {
+    QByteArray& buf = pending[p.get()];
+    QElapsedTimer waited;
+    waited.start();
+    while (!buf.contains('\n')) {
+      if (p->state() == QProcess::NotRunning || waited.elapsed() > 300000) {
+        err << "a workstation did not start (exit " << p->exitCode() << ")\n";
+        stopWorkers();
+        return false;
+      }
+      p->waitForReadyRead(100);
+      buf += p->readAllStandardOutput();
+    }
+    const qsizetype nl = buf.indexOf('\n');
+    if (buf.left(nl) != "ready") {
+      err << "a workstation did not start: " << QString::fromUtf8(buf.left(nl)) << "\n";
+      stopWorkers();
+      return false;
+    }
+    buf.remove(0, nl + 1);
+  }
+  wall.restart();
   pass.loadStart = MachineLoad();
   const qint64 dayStart = QDateTime::currentMSecsSinceEpoch();
   for (Stage stage : stages) {
