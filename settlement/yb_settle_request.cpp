@@ -298,13 +298,14 @@ insurance::YBBatchLines ReadYBRangeLines(Database& db, const YBBatchRange& range
   if (itemsApart) {
     // The rows are at hand on this engine: their items are gathered, read,
     // and the rows read again from the first.
-    YBLineItemsOf(db, rows, rows.indexOf(QStringLiteral("XMBH00")), items);
+    YBLineItemsOf(db, rows, rows.indexOf(QStringLiteral("XMBH00")), items, "select a.XMBH00" + lines.from, b);
     how.items = &items;
   }
   return insurance::ReadYBLines(rows, map, how);
 }
 
-void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items) {
+void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items, const QString& itemsOf,
+                   const Binds& itemsBinds) {
   // By item, its place plus one (none yet: zero).
   QHash<qint64, int> placed;
   if (rows.size() > 0) {
@@ -327,49 +328,71 @@ void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineIt
   rows.rewind();
   items.items.assign(items.ids.size(), insurance::YBLineItem());
   if (items.ids.empty()) return;
-  QByteArray list;
-  list.reserve(qsizetype(items.ids.size()) * 8 + 2);
-  list += '{';
-  for (size_t i = 0; i < items.ids.size(); ++i) {
-    if (i > 0) list += ',';
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, items.ids[i]);
-    list.append(digits, written.ptr - digits);
-  }
-  list += '}';
-  // One statement for the batch's items however many, the numbers bound as
-  // one array, where joined to the numbers the whole catalogue would be
-  // hashed first (a long stay's thousands of items of a catalogue of a
-  // hundred thousand took twice as long). A few are looked up by key. Many
-  // are tested against the array's hash as the catalogue is read through:
-  // the planner, not knowing the array's length, would search the key once
-  // an item, and eighteen thousand searches took twice as long as the read;
-  // the key is kept out of reach by comparing the number as a sum.
-  const bool manyItems = items.ids.size() >= kItemsReadThrough;
-  QSqlQuery q = db.select(QStringLiteral("select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where ") +
-                              (manyItems ? "c.SFXMID + 0" : "c.SFXMID") + " = any(cast(:lvIDS as bigint[]))",
-                          {{":lvIDS", QString::fromLatin1(list)}});
-  RowCells catalogue(q);
   // By place, the item's invoice item (-1 none). The invoice items, a dozen
   // or so, are read apart: their names cross once, not once an item.
   std::vector<qint64> invoiceItemOf(items.ids.size(), -1);
   QSet<qint64> invoiceItemIds;
-  while (catalogue.next()) {
-    const auto at = placed.constFind(catalogue.number(0));
-    if (at == placed.cend()) continue;
-    const size_t place = size_t(*at - 1);
-    insurance::YBLineItem& item = items.items[place];
-    // As the lines' join gives them (trimmed as the request writes them): an
-    // empty code is none.
-    QString code = catalogue.text(1);
-    item.code = code.isEmpty() ? QString::number(items.ids[place]) : std::move(code).trimmed();
-    item.nationalCode = catalogue.text(2).trimmed();
-    item.known = true;
-    if (!catalogue.isNull(3)) {
-      const qint64 invoiceItem = catalogue.number(3);
-      invoiceItemOf[place] = invoiceItem;
-      invoiceItemIds.insert(invoiceItem);
+  auto take = [&](RowCells& catalogue) {
+    while (catalogue.next()) {
+      const auto at = placed.constFind(catalogue.number(0));
+      if (at == placed.cend()) continue;
+      const size_t place = size_t(*at - 1);
+      insurance::YBLineItem& item = items.items[place];
+      if (item.known) continue;
+      // As the lines' join gives them (trimmed as the request writes them):
+      // an empty code is none.
+      QString code = catalogue.text(1);
+      item.code = code.isEmpty() ? QString::number(items.ids[place]) : std::move(code).trimmed();
+      item.nationalCode = catalogue.text(2).trimmed();
+      item.known = true;
+      if (!catalogue.isNull(3)) {
+        const qint64 invoiceItem = catalogue.number(3);
+        invoiceItemOf[place] = invoiceItem;
+        invoiceItemIds.insert(invoiceItem);
+      }
     }
+  };
+  const QString columns = QStringLiteral("select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where ");
+  // Many items are found as the catalogue is read through, each tested
+  // against a hash of the numbers: the planner, not knowing how many there
+  // are, would search the key once an item, and eighteen thousand searches
+  // took twice as long as the read; the key is kept out of reach by
+  // comparing the number as a sum. Where the statement that read the rows
+  // is given, the server gathers the numbers again itself: handed over as
+  // one array of thousands, they took longer to plan than to read.
+  const bool manyItems = items.ids.size() >= kItemsReadThrough;
+  std::vector<qint64> wanted;
+  if (manyItems && !itemsOf.isEmpty()) {
+    QSqlQuery q = db.select(columns + "c.SFXMID + 0 in (" + itemsOf + ")", itemsBinds);
+    RowCells catalogue(q);
+    take(catalogue);
+    // An item not found so (the catalogue lacks it, or its line is gone
+    // since) is looked up by its number below, as a few are.
+    for (size_t i = 0; i < items.ids.size(); ++i)
+      if (!items.items[i].known) wanted.push_back(items.ids[i]);
+  } else {
+    wanted = items.ids;
+  }
+  if (!wanted.empty()) {
+    QByteArray list;
+    list.reserve(qsizetype(wanted.size()) * 8 + 2);
+    list += '{';
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (i > 0) list += ',';
+      char digits[24];
+      const auto written = std::to_chars(digits, digits + sizeof digits, wanted[i]);
+      list.append(digits, written.ptr - digits);
+    }
+    list += '}';
+    // One statement for the items however many, the numbers bound as one
+    // array, where joined to the numbers the whole catalogue would be hashed
+    // first (a long stay's thousands of items of a catalogue of a hundred
+    // thousand took twice as long). A few are looked up by key.
+    QSqlQuery q = db.select(columns + (wanted.size() >= kItemsReadThrough ? "c.SFXMID + 0" : "c.SFXMID") +
+                                " = any(cast(:lvIDS as bigint[]))",
+                            {{":lvIDS", QString::fromLatin1(list)}});
+    RowCells catalogue(q);
+    take(catalogue);
   }
   struct InvoiceItem {
     QString name = QStringLiteral("其他费");

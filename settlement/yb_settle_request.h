@@ -69,7 +69,10 @@ insurance::YBBatchLines ReadYBRangeLines(Database& db, const YBBatchRange& range
 // The items of the rows' `column` (their numbers) gathered into `items`
 // and their catalogue values read at once, place by place (PostgreSQL; one
 // the catalogue lacks is left unknown); the rows are back before the first.
-void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items);
+// `itemsOf`, when given, is a select of the rows' item numbers (bound by
+// `itemsBinds`) that the catalogue's read may run again.
+void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineItems& items,
+                   const QString& itemsOf = {}, const Binds& itemsBinds = {});
 
 // The settlement form's values the writer reads.
 struct YBSettleRequestStay {

@@ -658,21 +658,32 @@ TEST_P(YBSettleRequestTest, ABatchsItemsReadAtOnceMatchTheCatalogue) {
       " case when i % 3 = 0 then '' else ' B' || i || ' ' end, 'item ' || i, 'G' || i,"
       " case when i % 5 = 0 then null else (select min(FPXMID) from BM_FPXM00) end from generate_series(1, 20000) i");
   const qint64 kMissing = 999999999;
+  // The rows' items gathered again by the server: none, all of them, or
+  // only the odd ones (the even ones' lines gone since the rows were read).
+  enum class Again { No, All, Odd };
   const struct {
     const char* name;
     int first, count;
-  } cases[] = {{"a few items", 500001, 40}, {"a long stay's many items", 500001, 20000}};
+    Again again;
+  } cases[] = {{"a few items", 500001, 40, Again::No},
+               {"a long stay's many items", 500001, 20000, Again::No},
+               {"many items gathered again", 500001, 20000, Again::All},
+               {"many items, half of them gone when gathered again", 500001, 20000, Again::Odd}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Each item twice, a line without one and one the catalogue lacks.
-    QSqlQuery q = db().select(
+    const QString lines =
         "select x from (select g as x, g as o from generate_series(cast(:a as bigint), cast(:b as bigint)) g union all select g, g + 0.5"
         " from generate_series(cast(:a as bigint), cast(:b as bigint)) g union all select null, 0"
-        " union all select cast(:m as bigint), 1) t order by o",
-        {{":a", c.first}, {":b", c.first + c.count - 1}, {":m", kMissing}});
+        " union all select cast(:m as bigint), 1) t";
+    const Binds binds{{":a", c.first}, {":b", c.first + c.count - 1}, {":m", kMissing}};
+    QSqlQuery q = db().select(lines + " order by o", binds);
     RowCells rows(q);
     insurance::YBLineItems items;
-    YBLineItemsOf(db(), rows, 0, items);
+    if (c.again == Again::No)
+      YBLineItemsOf(db(), rows, 0, items);
+    else
+      YBLineItemsOf(db(), rows, 0, items, c.again == Again::All ? lines : lines + " where x % 2 = 1", binds);
     ASSERT_EQ(items.ofRow.size(), size_t(2 * c.count + 2));
     ASSERT_EQ(items.ids.size(), size_t(c.count + 1));
     std::map<qint64, insurance::YBLineItem> expected;
