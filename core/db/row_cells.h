@@ -66,6 +66,9 @@ class RowCells {
   // readsResultText, and for a SQLite cell held as a floating-point number or
   // as bytes (read through value()).
   QByteArrayView resultText(int column) const;
+  // Whether resultText's bytes stay valid until the read ends (the fetched
+  // result is held whole), not only while the query stays on the row.
+  bool keepsResultText() const { return result_ != nullptr; }
   // The query's own value, for a column read no other way.
   QVariant value(int column) const { return statement_ ? statementValue(column) : query_.value(column); }
   // Whether a column's cells are read from the fetched result's text (else

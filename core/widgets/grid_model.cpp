@@ -296,7 +296,12 @@ GridRowSet GridRowSet::FromQuery(QSqlQuery& query, const QHash<QString, GridValu
   if (const int size = cells.size(); size > 0) set.reserve(size);
   std::vector<TextInterner> interners(static_cast<size_t>(n));
   std::vector<bool> raw(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) raw[size_t(i)] = cells.readsResultText(i);
+  // A text is kept by pointing at its bytes until the column is filled, so
+  // it is read from them only where the whole result stays fetched; a
+  // number is parsed at once and may come from a row's passing bytes.
+  for (int i = 0; i < n; ++i)
+    raw[size_t(i)] = cells.readsResultText(i) &&
+                     (set.fields_[size_t(i)].type != GridValueType::Text || cells.keepsResultText());
   while (cells.next()) {
     for (int i = 0; i < n; ++i) {
       Field& f = set.fields_[size_t(i)];
