@@ -957,14 +957,50 @@ QSqlQuery Database::run(const QString& sql, const Binds& binds, bool forwardOnly
   return q;
 }
 
-QSqlQuery& Database::runKept(const QString& sql, const Binds& binds) {
-  requireUsable(sql);
+Database::Kept& Database::keptFor(const QString& sql) {
   std::map<QString, Kept>& kept = internals().kept;
   auto it = kept.find(sql);
   if (it == kept.end()) it = kept.emplace(sql, Kept{QSqlQuery(qdb()), false, false, nullptr, QString(), QStringList()}).first;
-  execute(it->second.query, sql, binds, true, &it->second);
-  return it->second.query;
+  return it->second;
 }
+
+QSqlQuery& Database::runKept(const QString& sql, const Binds& binds) {
+  requireUsable(sql);
+  Kept& kept = keptFor(sql);
+  execute(kept.query, sql, binds, true, &kept);
+  return kept.query;
+}
+
+QString Database::namePrepared(Kept& kept, const QString& sql) {
+  kept.name = QStringLiteral("his_kept_%1").arg(++internals().keptSerial);
+  kept.params.clear();
+  return prepareText(kept.name, sql, &kept.params);
+}
+
+namespace {
+
+// SQLite: prepares a statement; `locks` says whether running it takes the
+// write lock. "select ... for update" locks the rows it reads on PostgreSQL.
+// SQLite knows no row locks: the file's write lock, taken before the read,
+// keeps what is read true until the commit.
+// PostgreSQL runs every statement of a text it is handed, bound or not.
+// Only a ";" parts statements: a text without one is a single statement,
+// and a long one is not scanned word by word on every call.
+void refuseSeveralStatements(const QString& sql) {
+  if (sql.contains(QLatin1Char(';')) && splitSqlStatements(sql).size() > 1)
+    throw DbError("one call runs one statement; this text holds several", sql);
+}
+
+bool prepareOnSqlite(QSqlQuery& q, const QString& sql, bool* locks) {
+  static const QRegularExpression forUpdate(QStringLiteral("\\s+for\\s+update\\s*;?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = forUpdate.match(sql);
+  const bool ok = q.prepare(m.hasMatch() ? sql.left(m.capturedStart()) : sql);
+  *locks = ok && (m.hasMatch() || !readsOnly(q));
+  return ok;
+}
+
+}  // namespace
 
 namespace {
 
@@ -1102,17 +1138,21 @@ int Database::textWidth(const QString& table, const QString& column) {
   return w == it->second.end() ? 0 : w->second;
 }
 
+const Database::TextTargets& Database::writtenTargets(const QString& sql) {
+  // Only an insert or an update writes a bind into a column.
+  static const QRegularExpression writes(QStringLiteral("^\\s*(insert|update)\\s"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const TextTargets none;
+  return writes.match(sql).hasMatch() ? textTargets(sql) : none;
+}
+
 void Database::checkBoundTexts(const QString& sql, const Binds& binds, Kept* kept) {
   const TextTargets* targets = kept ? kept->targets : nullptr;
   for (const auto& [name, value] : binds) {
     if (value.typeId() != QMetaType::QString) continue;
     const QString text = value.toString();
     if (!targets) {
-      // Only an insert or an update writes a bind into a column.
-      static const QRegularExpression writes(QStringLiteral("^\\s*(insert|update)\\s"),
-                                             QRegularExpression::CaseInsensitiveOption);
-      static const TextTargets none;
-      targets = writes.match(sql).hasMatch() ? &textTargets(sql) : &none;
+      targets = &writtenTargets(sql);
       if (kept) kept->targets = targets;
     }
     const QString key = (name.startsWith(':') ? name : ":" + name).toLower();
@@ -1131,11 +1171,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
   if (const DbError* failed = procedureFailure())
     throw DbError("an earlier statement of this procedure failed: " + failed->text(), sql);
   const bool prepared = kept && kept->prepared;
-  // PostgreSQL runs every statement of a text it is handed, bound or not.
-  // Only a ";" parts statements: a text without one is a single statement,
-  // and a long one is not scanned word by word on every call.
-  if (!prepared && sql.contains(QLatin1Char(';')) && splitSqlStatements(sql).size() > 1)
-    throw DbError("one call runs one statement; this text holds several", sql);
+  if (!prepared) refuseSeveralStatements(sql);
   QSqlDatabase db = qdb();
   const bool sqlite = settings_.engine == Engine::SQLite;
   // A forward-only result on PostgreSQL streams row by row, and the next
@@ -1147,16 +1183,9 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
     checkBoundTexts(sql, binds, kept);
     bool ok = true;
     if (sqlite) {
-      // "select ... for update" locks the rows it reads on PostgreSQL. SQLite
-      // knows no row locks: the file's write lock, taken before the read,
-      // keeps what is read true until the commit.
-      static const QRegularExpression forUpdate(QStringLiteral("\\s+for\\s+update\\s*;?\\s*$"),
-                                                QRegularExpression::CaseInsensitiveOption);
       bool locks = prepared && kept->locks;
       if (!prepared) {
-        const QRegularExpressionMatch m = forUpdate.match(sql);
-        ok = q.prepare(m.hasMatch() ? sql.left(m.capturedStart()) : sql);
-        locks = ok && (m.hasMatch() || !readsOnly(q));
+        ok = prepareOnSqlite(q, sql, &locks);
         if (kept) {
           kept->prepared = ok;
           kept->locks = locks;
@@ -1194,11 +1223,7 @@ void Database::execute(QSqlQuery& q, const QString& sql, const Binds& binds, boo
       // same text, and run by name after.
       QString text;
       const bool preparing = kept && !prepared;
-      if (preparing) {
-        kept->name = QStringLiteral("his_kept_%1").arg(++in.keptSerial);
-        kept->params.clear();
-        text = prepareText(kept->name, sql, &kept->params) + QStringLiteral(";\n");
-      }
+      if (preparing) text = namePrepared(*kept, sql) + QStringLiteral(";\n");
       if (kept)
         text += executeText(db.driver(), kept->name, kept->params, binds);
       else
@@ -1283,6 +1308,53 @@ QVariantList Database::firstRowKept(const QString& sql, const Binds& binds) {
   // An open read would hold this connection's view of the data on SQLite.
   q.finish();
   return row;
+}
+
+void Database::prepareKept(const QString& sql) {
+  requireUsable(sql);
+  Kept& kept = keptFor(sql);
+  if (kept.prepared) return;
+  refuseSeveralStatements(sql);
+  const bool sqlite = settings_.engine == Engine::SQLite;
+  // The widths of the text columns the statement writes, looked up now as
+  // its first run would. On PostgreSQL the look-up opens a transaction that
+  // only reads: one opened here ends here.
+  const bool wasInTx = inTx_;
+  if (!kept.targets) kept.targets = &writtenTargets(sql);
+  for (const auto& [bind, target] : kept.targets->byBind) textWidth(target.table, target.column);
+  if (!sqlite && !wasInTx && inTx_) rollback();
+  if (sqlite) {
+    kept.query.setForwardOnly(true);
+    bool locks = false;
+    if (!prepareOnSqlite(kept.query, sql, &locks)) throw error(kept.query.lastError(), sql);
+    kept.prepared = true;
+    kept.locks = locks;
+    return;
+  }
+  // Prepared statements outlive a rollback, and a PREPARE needs no
+  // transaction: it goes alone, leaving the control waiting for the next
+  // statement where it is. Inside a transaction the server already holds, a
+  // failed PREPARE would abort it: a savepoint of its own keeps it whole.
+  const bool guard = inTx_ && !beginUnsent();
+  const QString text = namePrepared(kept, sql);
+  QSqlQuery q(qdb());
+  ++roundTrips_;
+  bool ok = q.exec(guard ? QStringLiteral("SAVEPOINT his_prep;\n") + text + QStringLiteral(";\nRELEASE SAVEPOINT his_prep")
+                         : text);
+  while (ok && q.nextResult()) {
+  }
+  if (ok && !q.lastError().isValid()) {
+    kept.prepared = true;
+    return;
+  }
+  const DbError e = error(q.lastError(), sql);
+  if (guard) {
+    QSqlQuery undo(qdb());
+    ++roundTrips_;
+    if (!undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT his_prep;\nRELEASE SAVEPOINT his_prep")))
+      throw DbError(e.text() + "\n" + error(undo.lastError(), sql).text(), sql);
+  }
+  throw e;
 }
 
 QVariant Database::scalar(const QString& sql, const Binds& binds) {

@@ -118,6 +118,13 @@ class Database {
   // a row; a null list element for a null value) and has finished the query.
   void execKept(const QString& sql, const Binds& binds = {});
   QVariantList firstRowKept(const QString& sql, const Binds& binds = {});
+  // Does ahead what a kept statement's first run does before it executes
+  // (the server's parse and plan, the widths of the text columns it
+  // writes), so that its first run only binds and executes. Writes nothing
+  // and leaves the transaction as it found it; nothing for a statement
+  // already kept. Throws DbError as the run would for a text that cannot be
+  // prepared.
+  void prepareKept(const QString& sql);
 
   // Both throw DbError inside a stored procedure: only its caller ends the
   // transaction.
@@ -230,6 +237,11 @@ class Database {
   const TextTargets& textTargets(const QString& sql);
   int textWidth(const QString& table, const QString& column);
   QSqlQuery& runKept(const QString& sql, const Binds& binds);
+  Kept& keptFor(const QString& sql);
+  // PostgreSQL: names the kept statement and hands back its PREPARE.
+  QString namePrepared(Kept& kept, const QString& sql);
+  // The text columns an insert or update writes (none for other statements).
+  const TextTargets& writtenTargets(const QString& sql);
   // Prepares (unless `kept` says it is) and runs one statement on q.
   void execute(QSqlQuery& q, const QString& sql, const Binds& binds, bool forwardOnly, Kept* kept);
   Internals& internals();

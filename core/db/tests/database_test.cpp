@@ -211,6 +211,86 @@ TEST_P(DatabaseTest, KeptStatementsRunAgainAndAgain) {
   EXPECT_EQ(db().scalar("select YYMC00 from XT_YYXX00 where YYID00 = 'K5'").toString(), "changed");
 }
 
+// A kept statement prepared ahead runs as its first run would have: the same
+// rows, the same refusal of a text too wide. Preparing writes nothing, takes
+// no lock another workstation waits for and leaves no transaction open;
+// preparing twice is the same as once. On PostgreSQL the later run is one
+// round trip that runs the statement prepared ahead by its name (the
+// session's prepared statements do not grow).
+TEST_P(DatabaseTest, AKeptStatementPreparedAheadRunsAsItsFirstRunWould) {
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('P0', 'zero')");
+  db().commit();
+  const bool pg = engine() == Engine::PostgreSQL;
+  const auto preparedOnServer = [&] {
+    const int n = db().scalar("select count(*) from pg_prepared_statements").toInt();
+    db().rollback();
+    return n;
+  };
+  const QString insert = "insert into XT_YYXX00 (YYID00, YYMC00) values (:id, :name)";
+  struct Case {
+    const char* what;
+    QString sql;
+    Binds binds;
+    bool select;
+    QString row;      // a select's first value; empty for no row
+    QString refusal;  // empty: runs
+  };
+  const Case cases[] = {
+      {"insert", insert, {{":id", "P1"}, {":name", "one"}}, false, {}, {}},
+      {"insert of a text too wide", insert, {{":id", "P2"}, {":name", QString(101, 'x')}}, false, {},
+       tooLongText("YYMC00", 100, 101)},
+      {"select", "select YYMC00 from XT_YYXX00 where YYID00 = :id", {{":id", "P0"}}, true, "zero", {}},
+      {"select for update", "select YYMC00 from XT_YYXX00 where YYID00 = :id for update", {{":id", "P1"}}, true,
+       "one", {}},
+      {"update", "update XT_YYXX00 set YYMC00 = :name where YYID00 = :id", {{":id", "P0"}, {":name", "changed"}},
+       false, {}, {}},
+  };
+  const int before = pg ? preparedOnServer() : 0;
+  for (const Case& c : cases) {
+    db().prepareKept(c.sql);
+    db().prepareKept(c.sql);
+  }
+  EXPECT_FALSE(db().inTransaction());
+  const int prepared = pg ? preparedOnServer() : 0;
+  if (pg) EXPECT_EQ(prepared - before, 4);  // the two inserts are one statement
+  auto other = openSecondConnection("other");
+  other->exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('P9', 'other')");
+  other->commit();
+  EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 like 'P%'").toInt(), 2);
+  EXPECT_EQ(other->scalar("select YYMC00 from XT_YYXX00 where YYID00 = 'P0'").toString(), "zero");
+  other->rollback();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const quint64 trips = db().roundTrips();
+    try {
+      if (c.select) {
+        const QVariantList row = db().firstRowKept(c.sql, c.binds);
+        EXPECT_EQ(row.value(0).toString(), c.row);
+      } else {
+        db().execKept(c.sql, c.binds);
+      }
+      EXPECT_TRUE(c.refusal.isEmpty()) << "ran";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.text(), c.refusal);
+    }
+    if (pg) EXPECT_EQ(db().roundTrips() - trips, c.refusal.isEmpty() ? 1u : 0u);
+  }
+  db().commit();
+  if (pg) EXPECT_EQ(preparedOnServer(), prepared);
+  EXPECT_EQ(db().scalar("select YYMC00 from XT_YYXX00 where YYID00 = 'P0'").toString(), "changed");
+  EXPECT_EQ(db().scalar("select count(*) from XT_YYXX00 where YYID00 like 'P%'").toInt(), 3);
+
+  // A text that cannot be prepared is refused as its run would be, and a
+  // transaction holding work goes on whole.
+  db().exec("insert into XT_YYXX00 (YYID00, YYMC00) values ('P3', 'kept')");
+  EXPECT_THROW(db().prepareKept("select NO_SUCH_COLUMN from XT_YYXX00"), DbError);
+  EXPECT_THROW(db().prepareKept("select 1 from DUAL; select 2 from DUAL"), DbError);
+  EXPECT_TRUE(db().inTransaction());
+  db().commit();
+  EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 = 'P3'").toInt(), 1);
+}
+
 TEST_P(DatabaseTest, ATextTooLongForItsColumnOrHoldingANulIsRefusedAlikeOnBothEngines) {
   db().exec("create table T_WIDTH (ID0000 integer, CODE00 varchar(4), NAME00 varchar(40), NOTE00 text)");
   db().commit();
