@@ -490,6 +490,14 @@ void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event) {
       if (!deptName.isEmpty() && edRZKSMC->findText(deptName) >= 0) edRZKSMC->setCurrentText(deptName);
     }
   }
+  // The admission's statements are prepared while the cashier is still
+  // typing, not at the first confirm. Preparing ahead only saves time: a
+  // statement it cannot prepare fails, with its text, the admission that
+  // runs it.
+  try {
+    PrepareAdmissionStatements(db);
+  } catch (const DbError&) {
+  }
   ShowFieldDefaults();
   if (mode_.isEmpty()) SetMode(kNewPatientMode);
   UpdateConfirmEnabled();

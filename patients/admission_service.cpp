@@ -585,6 +585,11 @@ void GiveBackDrawnNumber(Database& db, const QString& counter, const QString& va
   });
 }
 
+void PrepareAdmissionStatements(Database& db) {
+  for (const char* procedure : {"SP_ZY_BRXX00_REG000", "SP_ZY_BRRYDJ", "SP_ZY_BRZHXX"})
+    procs::prepareProcedure(db, QString::fromLatin1(procedure));
+}
+
 AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patientIn, const Admission& admissionIn,
                                    const Operator& op, const AdmissionSettings& settings,
                                    const AdmissionPeers& peers) {

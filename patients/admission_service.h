@@ -151,6 +151,12 @@ struct AdmissionPeers {
   std::shared_ptr<InsuranceRegistrar> ownedInsurance;  // keeps `insurance` alive when the peers made it
 };
 
+// Prepares on the connection the statements an admission keeps prepared
+// (the registration's, the stay's, the first deposit's), so that the desk's
+// first admission waits for no server parsing: the desk calls it as it
+// opens. Writes nothing and leaves the transaction as it found it.
+void PrepareAdmissionStatements(Database& db);
+
 // Registers the new patient and, when a ward is given, admits him; one
 // transaction. Without a ward the registration commits on its own.
 AdmissionOutcome ExecBRSYDEAndRYDJ(Database& db, const NewPatient& patient, const Admission& admission,

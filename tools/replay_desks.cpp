@@ -171,6 +171,9 @@ Workstation::Workstation(Database& db, const DayOptions& options, int index, std
   e.finish();
   today_ = db_.scalar("select SERVER_DATE() from DUAL").toString().trimmed();
   db_.commit();
+  // The admission desk is open before the day's first patient, as a
+  // cashier's window is: its statements are prepared then.
+  patients::PrepareAdmissionStatements(db_);
 }
 
 Workstation::Stay Workstation::FindStay(int index) {

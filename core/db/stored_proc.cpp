@@ -106,6 +106,21 @@ const FunctionInfo* findFunction(const QString& name) {
 }
 }  // namespace procs
 
+namespace {
+
+const ProcInfo& requireProcedure(const QString& name) {
+  const ProcInfo* info = procs::findProcedure(name);
+  if (!info) throw DbError("PLS-00201: identifier '" + name.toUpper() + "' must be declared");
+  return *info;
+}
+
+}  // namespace
+
+void procs::prepareProcedure(Database& db, const QString& name) {
+  const ProcInfo& info = requireProcedure(name);
+  if (info.prepare) info.prepare(db);
+}
+
 StoredProc& StoredProc::set(const QString& param, const QVariant& value) {
   params_[param.toUpper()] = value;
   return *this;
@@ -114,8 +129,7 @@ StoredProc& StoredProc::set(const QString& param, const QVariant& value) {
 QVariant StoredProc::get(const QString& param) const { return params_.value(param.toUpper()); }
 
 void StoredProc::exec() {
-  const ProcInfo* info = procs::findProcedure(name_);
-  if (!info) throw DbError("PLS-00201: identifier '" + name_.toUpper() + "' must be declared");
+  const ProcInfo* info = &requireProcedure(name_);
   // Nothing is drawn or written for a session that is not connected, not even
   // on a connection of its own.
   db_.requireUsable(name_.toUpper());

@@ -66,6 +66,10 @@ struct ProcInfo {
   // uncommitted changes or locks on one of them, the call would wait for the
   // session that made it: it is refused at once instead.
   QStringList writes = {};
+  // Prepares on a connection the statements the procedure keeps prepared,
+  // ahead of its first call (a desk that calls it, as it opens); writes
+  // nothing. Empty for a procedure that keeps none.
+  std::function<void(Database&)> prepare = {};
 };
 
 struct FunctionInfo {
@@ -78,6 +82,9 @@ void registerProcedure(ProcInfo info);
 void registerFunction(FunctionInfo info);
 const ProcInfo* findProcedure(const QString& name);
 const FunctionInfo* findFunction(const QString& name);
+// Prepares the statements the named procedure keeps prepared (see
+// ProcInfo::prepare); throws DbError for an unknown procedure.
+void prepareProcedure(Database& db, const QString& name);
 }  // namespace procs
 
 // One call of a stored procedure, filled by name and executed once.

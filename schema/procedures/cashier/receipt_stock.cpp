@@ -54,21 +54,24 @@ QString currentNumberText(Database& db, const QVariantList& args, int kindAt, in
 // range waits (from the range's update to the caller's commit): they are kept
 // prepared on the connection. The paper is not printed yet (SFDY00 'N'): the
 // print marks it once its page reached a printer or a file.
+QString insertPaperText(bool voided) {
+  return QStringLiteral(
+             "insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, "
+             "SFDY00, PJZT00) values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
+             "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'N', ") +
+         (voided ? QStringLiteral("'1')") : QStringLiteral("'0')"));
+}
+
 void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial, bool voided = false) {
-  const QString sql =
-      QStringLiteral("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, "
-                     "SFDY00, PJZT00) values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
-                     "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'N', ") +
-      (voided ? QStringLiteral("'1')") : QStringLiteral("'0')"));
-  db.execKept(sql,
+  db.execKept(insertPaperText(voided),
               {{":id", id}, {":k", d.kind}, {":kn", d.kind}, {":xh", serial}, {":h", d.holder}, {":hn", d.holder}});
 }
 
+const char* const kVoidedAhead = "select 1 from SF_ZFFPXH where PLBH00 = :k and PJSYR0 = :h and PJXH00 = :x";
+
 // Whether the holder voided the serial ahead of the draw.
 bool voidedAhead(Database& db, const PaperDraw& d, const QString& serial) {
-  return db.firstRowKept(QStringLiteral("select 1 from SF_ZFFPXH where PLBH00 = :k and PJSYR0 = :h and PJXH00 = :x"),
-                         {{":k", d.kind}, {":h", d.holder}, {":x", serial}})
-      .size() > 0;
+  return db.firstRowKept(kVoidedAhead, {{":k", d.kind}, {":h", d.holder}, {":x", serial}}).size() > 0;
 }
 
 // Longest number the range's statement moves on exactly (a 64-bit integer).
@@ -112,15 +115,17 @@ const char* const kTakeNumber =
     "             and length(trim(PJZZH0)) between 1 and 18 and ltrim(trim(PJZZH0), '0123456789') = ''"
     "            then cast(trim(PJDQH0) as bigint) <= cast(trim(PJZZH0) as bigint) else 1 = 0 end";
 
+// The statement that takes the number; with the serial shown, only at it.
+QString takeNumberText(bool atShownSerial) {
+  return QString::fromLatin1(kTakeNumber) + (atShownSerial ? QStringLiteral(" and trim(PJDQH0) = :cur") : QString()) +
+         QStringLiteral(" returning PJSCH0");
+}
+
 std::optional<QString> takeNumber(Database& db, const PaperDraw& d, const QString& wanted) {
   Binds binds{{":k", d.kind}, {":h", d.holder}};
-  QString sql = kTakeNumber;
-  if (!wanted.isEmpty()) {
-    sql += " and trim(PJDQH0) = :cur";
-    binds.push_back({":cur", wanted});
-  }
+  if (!wanted.isEmpty()) binds.push_back({":cur", wanted});
   // Kept prepared, as insertPaper.
-  const QVariantList row = db.firstRowKept(sql + " returning PJSCH0", binds);
+  const QVariantList row = db.firstRowKept(takeNumberText(!wanted.isEmpty()), binds);
   if (row.isEmpty()) return std::nullopt;
   return row.value(0).toString().trimmed();
 }
@@ -201,6 +206,12 @@ DrawnPaper DrawPaper(Database& db, const PaperDraw& d) {
   // A refusal after serials voided ahead were passed leaves none of them.
   db.leaveProcedure(out.ok());
   return out;
+}
+
+void PrepareDrawStatements(Database& db) {
+  for (const bool shown : {false, true}) db.prepareKept(takeNumberText(shown));
+  db.prepareKept(kVoidedAhead);
+  db.prepareKept(insertPaperText(false));
 }
 
 void registerReceiptStockFunctions() {

@@ -55,6 +55,9 @@ bool TakesPapersFromStock(Database& db);
 // a refusal leaves no row of its own behind.
 DrawnPaper DrawPaper(Database& db, const PaperDraw& draw);
 
+// Prepares the statements of a draw on the connection ahead of its first
+// draw (a desk that draws opens with it); writes nothing.
+void PrepareDrawStatements(Database& db);
 // Compares two digit texts as whole numbers, leading zeros aside: <0, 0, >0.
 int CompareSerials(const QString& a, const QString& b);
 

@@ -275,7 +275,9 @@ DrawnPaper DrawDepositPaper(Database& db, int kind, qint64 holder, const QString
 }
 
 void registerDepositProcedures() {
-  procs::registerProcedure({"SP_ZY_BRZHXX", postDeposit, true, false});
+  // The posting's own statements run once each; its paper's draw is what
+  // it keeps prepared.
+  procs::registerProcedure({"SP_ZY_BRZHXX", postDeposit, true, false, {}, PrepareDrawStatements});
   procs::registerProcedure({"SP_ZY_POSLSZ", postLedger, true, false});
 
   // SP_SF_KYJE00(0, patient) and SF_BQ_KYJE00(0, patient): what the patient

@@ -34,12 +34,78 @@ namespace {
 // The hospital's own guarantee at admission, registered without a guarantor.
 constexpr qint64 kAutomaticGuarantor = 0;
 
+// The statements of registration and admission, kept prepared on the
+// connection. The admission desk prepares them when it opens, so that its
+// first admission of the day does not wait for the server to parse and plan
+// each of them.
+const char* const kRecordNumberHeldByOther =
+    "select count(*) from BM_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00"
+    " and NVL(SFYX00, 'Y') <> 'N'";
+const char* const kFeeCategoryByName =
+    "select FBBH00 from BM_BRFBB0 where FBMC00 = :lvFBMC00";
+const char* const kCardInUse =
+    "select count(*) from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1'";
+const char* const kCentreCode =
+    "select YBLB00 from IC_YBBRLB where FBBH00 = :lvFBBH00 and YBMC00 = :lvYBMC00";
+const char* const kInsertPatient =
+    "insert into BM_BRXXB0 (BRID00, MRN000, BRBLH0, BRXM00, BRXB00, BRXX00, BRCSRQ, BRHYZK, BRZY00, BRMZ00, BRGJ00,"
+    " BRZJLX, BRZJBH, FBBH00, BRDYFW, BRDH00, BRJTDZ, BRYB00, BRYB01, BRGFZH, TYDWID, TYDWMC, BRLXGX, BRLXXM,"
+    " BRLXDZ, BRLXDH, BRZTQK, BRJKQK, BRLX00, YBKH00, YBID00, YBLB00, SFYB00, BJJBIE, FWBJ00, XZQH00, JG0000,"
+    " TSSXMC, GZDWDH, BRGRDH, SFSY00, SFBJ00, HZDWMC, CZY000, CZYXM0, ZYZT00, SFYX00, CZRQ00)"
+    " values (:BRID00, :MRN000, :BRBLH0, :BRXM00, :BRXB00, :BRXX00, :BRCSRQ, :BRHYZK, :BRZY00, :BRMZ00, :BRGJ00,"
+    " :BRZJLX, :BRZJBH, :FBBH00, :BRDYFW, :BRDH00, :BRJTDZ, :BRYB00, :BRYB01, :BRGFZH, :TYDWID, :TYDWMC, :BRLXGX,"
+    " :BRLXXM, :BRLXDZ, :BRLXDH, :BRZTQK, :BRJKQK, :BRLX00, :YBKH00, :YBID00, :YBLB00, :SFYB00, :BJJBIE, :FWBJ00,"
+    " :XZQH00, :JG0000, :TSSXMC, :GZDWDH, :BRGRDH, :SFSY00, :SFBJ00, :HZDWMC, :CZY000, :CZYXM0, '0', 'Y',"
+    " SERVER_DATE())";
+const char* const kInsertCard =
+    "insert into IC_YHXX00 (ICKH00, BRID00, ICKMM0, ZT0000) values (:lvICKH00, :lvBRID00, :lvICKMM0, '1')";
+const char* const kInsertAccount =
+    "insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, KL0000, XJYE00, ZZYE00, ZYE000, BJJE00, TYJE00, YXQFJE,"
+    " YZCS00, YZYBJE) values (:lvBRID00, 2, '0', :lvKL0000, :lvXJYE00, :lvZZYE00, :lvZYE000, :lvBJJE00,"
+    " :lvTYJE00, :lvYXQFJE, :lvYZCS00, :lvYZYBJE)";
+const char* const kWardByName =
+    "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and BMXZ00 = '9'";
+const char* const kDepartmentByName =
+    "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and NVL(BMXZ00, '0') <> '9'";
+const char* const kPatientKnown =
+    "select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00 and NVL(SFYX00, 'Y') <> 'N'";
+const char* const kPatientInHospital =
+    "select count(*) from ZY_BRXXB0 where BRID00 = :lvBRID00 and CYRQ00 is null"
+    " and NVL(BRZT00, '0') <> '9'";
+const char* const kInpatientNoHeldByOther =
+    "select count(*) from ZY_BRXXB0 where ZYH000 = :lvZYH000 and BRID00 <> :lvBRID00";
+const char* const kBedForUpdate =
+    "select NVL(CWZT00, '0'), ZYID00 from BM_CWK000 where CH0000 = :lvCH0000 for update";
+const char* const kBedHeldBySamePatient =
+    "select count(*) from ZY_BRXXB0 where ZYID00 = :lvZYID00 and BRID00 = :lvBRID00";
+const char* const kEmployeeName =
+    "select XM0000 from BM_YGBM00 where YGBH00 = :lvYGBH00";
+const char* const kInsertStay =
+    "insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBZYH0, YBKH00, GSDJH0,"
+    " RYRQ00, RYSJ00, RYCZY0, CZYXM0, RYZD00, RYZDMC, RYSQK0, RYLB00, RYTJ00, ZLLB00, RYBQ00, RZKS00, RYCWH0,"
+    " DQBQ00, DQKS00, ZZYS00, ZZYSXM, ZRYS00, ZRYSXM, SXYS00, SXYSXM, SZYS00, SZYSXM, BRRYCS, BRZT00, DBLB00,"
+    " DBLBMC, YBLB00, FYHDBZ, LBBH00)"
+    " select :ZYID00, :BRID00, :ZYH000, :MRN000, :XM0000, :XB0000, :CSRQ00, :FBBH00, :YBZYH0, YBKH00, :GSDJH0,"
+    " :RYRQ00, :RYSJ00, :RYCZY0, :CZYXM0, :RYZD00, :RYZDMC, :RYSQK0, :RYLB00, :RYTJ00, :ZLLB00, :RYBQ00, :RZKS00,"
+    " :RYCWH0, :DQBQ00, :DQKS00, :ZZYS00, :ZZYSXM, :ZRYS00, :ZRYSXM, :SXYS00, :SXYSXM, :SZYS00, :SZYSXM, :BRRYCS,"
+    " :BRZT00, :DBLB00, :DBLBMC, YBLB00, '0', '2' from BM_BRXXB0 where BRID00 = :lvPatient";
+const char* const kTakeBed =
+    "update BM_CWK000 set CWZT00 = '1', ZYID00 = :lvZYID00 where CH0000 = :lvCH0000";
+const char* const kPatientInHospitalNow =
+    "update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
+    " BRZJBH = :lvBRZJBH, TYDWMC = :lvTYDWMC, BRLXXM = :lvBRLXXM, BRDH00 = :lvBRDH00, BRJTDZ = :lvBRJTDZ,"
+    " GSDJH0 = :lvGSDJH0, BRZTQK = :lvBRZTQK, ZJXXLY = :lvZJXXLY, GZDWDH = :lvGZDWDH, BRGRDH = :lvBRGRDH"
+    " where BRID00 = :lvBRID00";
+const char* const kDepositAccounts =
+    "select count(*) from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = 2";
+const char* const kInsertDepositAccount =
+    "insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:lvBRID00, 2, '0')";
+
 // An optional text column: empty stays null.
 QVariant textOrNull(const QString& v) { return v.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v); }
 
 bool recordNumberHeldByOther(Database& db, const QString& mrn, qint64 patient) {
-  return db.firstRowKept("select count(*) from BM_BRXXB0 where MRN000 = :lvMRN000 and BRID00 <> :lvBRID00"
-                         " and NVL(SFYX00, 'Y') <> 'N'",
+  return db.firstRowKept(kRecordNumberHeldByOther,
                          {{":lvMRN000", mrn}, {":lvBRID00", patient}})
              .value(0)
              .toLongLong() > 0;
@@ -56,12 +122,12 @@ void registerPatient(ProcCall& c) {
   if (recordNumberHeldByOther(db, mrn, 0))
     return c.fail(QStringLiteral("病历号[%1]已被其他病人使用,请重新输入!").arg(mrn));
   const QVariant fee =
-      db.firstRowKept("select FBBH00 from BM_BRFBB0 where FBMC00 = :lvFBMC00", {{":lvFBMC00", c.text("AS_FBMC00")}})
+      db.firstRowKept(kFeeCategoryByName, {{":lvFBMC00", c.text("AS_FBMC00")}})
           .value(0);
   if (fee.isNull()) return c.fail(QStringLiteral("请所输入的费别不是有效的费别,请重新输入!"), c.text("AS_FBMC00"));
   const QString card = c.text("AS_ICKH00");
   const bool hasCard = !card.isEmpty() && card != QLatin1String("0");
-  if (hasCard && db.firstRowKept("select count(*) from IC_YHXX00 where ICKH00 = :lvICKH00 and ZT0000 = '1'",
+  if (hasCard && db.firstRowKept(kCardInUse,
                                  {{":lvICKH00", card}}).value(0).toLongLong() > 0)
     return c.fail(QStringLiteral("卡号[%1]已被使用,请更换新卡!").arg(card));
 
@@ -70,7 +136,7 @@ void registerPatient(ProcCall& c) {
   const QString centre = c.text("AS_YBLB00");
   QString category = centre;
   if (!centre.isEmpty()) {
-    const QVariant code = db.firstRowKept("select YBLB00 from IC_YBBRLB where FBBH00 = :lvFBBH00 and YBMC00 = :lvYBMC00",
+    const QVariant code = db.firstRowKept(kCentreCode,
                                           {{":lvFBBH00", fee}, {":lvYBMC00", centre}})
                               .value(0);
     if (!code.isNull()) category = code.toString().trimmed();
@@ -79,15 +145,7 @@ void registerPatient(ProcCall& c) {
   const qint64 patient = db.nextVal("SQ_BM_BRXXB0_BRID00");
   const QString unitId = c.text("AD_TYDWID");
   db.execKept(
-      "insert into BM_BRXXB0 (BRID00, MRN000, BRBLH0, BRXM00, BRXB00, BRXX00, BRCSRQ, BRHYZK, BRZY00, BRMZ00, BRGJ00,"
-      " BRZJLX, BRZJBH, FBBH00, BRDYFW, BRDH00, BRJTDZ, BRYB00, BRYB01, BRGFZH, TYDWID, TYDWMC, BRLXGX, BRLXXM,"
-      " BRLXDZ, BRLXDH, BRZTQK, BRJKQK, BRLX00, YBKH00, YBID00, YBLB00, SFYB00, BJJBIE, FWBJ00, XZQH00, JG0000,"
-      " TSSXMC, GZDWDH, BRGRDH, SFSY00, SFBJ00, HZDWMC, CZY000, CZYXM0, ZYZT00, SFYX00, CZRQ00)"
-      " values (:BRID00, :MRN000, :BRBLH0, :BRXM00, :BRXB00, :BRXX00, :BRCSRQ, :BRHYZK, :BRZY00, :BRMZ00, :BRGJ00,"
-      " :BRZJLX, :BRZJBH, :FBBH00, :BRDYFW, :BRDH00, :BRJTDZ, :BRYB00, :BRYB01, :BRGFZH, :TYDWID, :TYDWMC, :BRLXGX,"
-      " :BRLXXM, :BRLXDZ, :BRLXDH, :BRZTQK, :BRJKQK, :BRLX00, :YBKH00, :YBID00, :YBLB00, :SFYB00, :BJJBIE, :FWBJ00,"
-      " :XZQH00, :JG0000, :TSSXMC, :GZDWDH, :BRGRDH, :SFSY00, :SFBJ00, :HZDWMC, :CZY000, :CZYXM0, '0', 'Y',"
-      " SERVER_DATE())",
+      kInsertPatient,
       {{":BRID00", patient}, {":MRN000", mrn}, {":BRBLH0", c.text("AS_BRBLH0")}, {":BRXM00", name},
        {":BRXB00", c.text("AS_BRXB00")}, {":BRXX00", c.text("AS_BRXX00")}, {":BRCSRQ", c.text("AS_BRCSRQ")},
        {":BRHYZK", c.text("AS_BRHYZK")}, {":BRZY00", c.text("AS_BRZY00")}, {":BRMZ00", c.text("AS_BRMZ00")},
@@ -104,13 +162,11 @@ void registerPatient(ProcCall& c) {
        {":SFSY00", c.text("as_SFSY00")}, {":SFBJ00", c.text("as_SFBJ00")}, {":HZDWMC", c.text("as_HZDWMC")},
        {":CZY000", c.integer("AD_CZY000")}, {":CZYXM0", c.text("AS_CZYXM0")}});
   if (hasCard)
-    db.execKept("insert into IC_YHXX00 (ICKH00, BRID00, ICKMM0, ZT0000) values (:lvICKH00, :lvBRID00, :lvICKMM0, '1')",
+    db.execKept(kInsertCard,
                 {{":lvICKH00", card}, {":lvBRID00", patient}, {":lvICKMM0", c.rawText("AS_KL0000")}});
   const Money cash = c.money("AD_XJYE00");
   const Money transfer = c.money("AD_ZZYE00");
-  db.execKept("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00, KL0000, XJYE00, ZZYE00, ZYE000, BJJE00, TYJE00, YXQFJE,"
-              " YZCS00, YZYBJE) values (:lvBRID00, 2, '0', :lvKL0000, :lvXJYE00, :lvZZYE00, :lvZYE000, :lvBJJE00,"
-              " :lvTYJE00, :lvYXQFJE, :lvYZCS00, :lvYZYBJE)",
+  db.execKept(kInsertAccount,
               {{":lvBRID00", patient}, {":lvKL0000", c.rawText("AS_KL0000")}, {":lvXJYE00", cash.toVariant()},
                {":lvZZYE00", transfer.toVariant()}, {":lvZYE000", (cash + transfer).toVariant()},
                {":lvBJJE00", c.money("AD_BJJE00").toVariant()}, {":lvTYJE00", c.money("AD_TYJE00").toVariant()},
@@ -119,9 +175,17 @@ void registerPatient(ProcCall& c) {
   c.set("AD_PJH000", 0);
 }
 
+void prepareStatements(Database& db, std::initializer_list<const char*> texts) {
+  for (const char* sql : texts) db.prepareKept(QString::fromUtf8(sql));
+}
+
+void prepareRegistration(Database& db) {
+  prepareStatements(db, {kRecordNumberHeldByOther, kFeeCategoryByName, kCardInUse, kCentreCode, kInsertPatient,
+                         kInsertCard, kInsertAccount});
+}
+
 QVariant departmentNumber(Database& db, const QString& name, bool ward) {
-  return db.firstRowKept(ward ? "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and BMXZ00 = '9'"
-                              : "select BMBH00 from BM_BMBM00 where BMMC00 = :lvBMMC00 and NVL(BMXZ00, '0') <> '9'",
+  return db.firstRowKept(ward ? kWardByName : kDepartmentByName,
                          {{":lvBMMC00", name}})
       .value(0);
 }
@@ -129,16 +193,15 @@ QVariant departmentNumber(Database& db, const QString& name, bool ward) {
 void admitPatient(ProcCall& c) {
   Database& db = c.db();
   const qint64 patient = c.integer("AD_BRID00");
-  if (db.firstRowKept("select count(*) from BM_BRXXB0 where BRID00 = :lvBRID00 and NVL(SFYX00, 'Y') <> 'N'",
+  if (db.firstRowKept(kPatientKnown,
                       {{":lvBRID00", patient}}).value(0).toLongLong() == 0)
     return c.fail(QStringLiteral("病人信息不存在,不能办理入院登记!"), QString::number(patient));
-  if (db.firstRowKept("select count(*) from ZY_BRXXB0 where BRID00 = :lvBRID00 and CYRQ00 is null"
-                      " and NVL(BRZT00, '0') <> '9'",
+  if (db.firstRowKept(kPatientInHospital,
                       {{":lvBRID00", patient}}).value(0).toLongLong() > 0)
     return c.fail(QStringLiteral("该病人已在院,不能重复办理入院登记"));
   const QString zyh = c.text("AS_ZYH000");
   if (zyh.isEmpty() || zyh == QLatin1String("0")) return c.fail(QStringLiteral("住院号不能为空!"));
-  if (db.firstRowKept("select count(*) from ZY_BRXXB0 where ZYH000 = :lvZYH000 and BRID00 <> :lvBRID00",
+  if (db.firstRowKept(kInpatientNoHeldByOther,
                       {{":lvZYH000", zyh}, {":lvBRID00", patient}}).value(0).toLongLong() > 0)
     return c.fail(QStringLiteral("住院号重复:您所输入的住院号已被其它病人所使用,请重新输入住院号！"), zyh);
   const QString mrn = c.text("AS_MRN000");
@@ -154,11 +217,11 @@ void admitPatient(ProcCall& c) {
   const QString bed = c.text("AS_RYCWH0").trimmed();
   const QVariantList bedRow =
       bed.isEmpty() ? QVariantList()
-                    : db.firstRowKept("select NVL(CWZT00, '0'), ZYID00 from BM_CWK000 where CH0000 = :lvCH0000 for update",
+                    : db.firstRowKept(kBedForUpdate,
                                       {{":lvCH0000", bed}});
   // A stay of the same patient hands its bed on (the readmission of a settled stay).
   if (!bedRow.isEmpty() && bedRow.value(0).toString().trimmed() != QLatin1String("0") &&
-      db.firstRowKept("select count(*) from ZY_BRXXB0 where ZYID00 = :lvZYID00 and BRID00 = :lvBRID00",
+      db.firstRowKept(kBedHeldBySamePatient,
                       {{":lvZYID00", bedRow.value(1)}, {":lvBRID00", patient}})
               .value(0)
               .toLongLong() == 0)
@@ -168,7 +231,7 @@ void admitPatient(ProcCall& c) {
   // his name beside it like the other doctors'.
   const qint64 admitting = c.integer("AD_SZYS00");
   const QString admittingName =
-      admitting > 0 ? db.firstRowKept("select XM0000 from BM_YGBM00 where YGBH00 = :lvYGBH00", {{":lvYGBH00", admitting}})
+      admitting > 0 ? db.firstRowKept(kEmployeeName, {{":lvYGBH00", admitting}})
                           .value(0)
                           .toString()
                           .trimmed()
@@ -176,14 +239,7 @@ void admitPatient(ProcCall& c) {
 
   const qint64 stay = db.nextVal("SQ_ZY_BRXXB0_ZYID00");
   db.execKept(
-      "insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBZYH0, YBKH00, GSDJH0,"
-      " RYRQ00, RYSJ00, RYCZY0, CZYXM0, RYZD00, RYZDMC, RYSQK0, RYLB00, RYTJ00, ZLLB00, RYBQ00, RZKS00, RYCWH0,"
-      " DQBQ00, DQKS00, ZZYS00, ZZYSXM, ZRYS00, ZRYSXM, SXYS00, SXYSXM, SZYS00, SZYSXM, BRRYCS, BRZT00, DBLB00,"
-      " DBLBMC, YBLB00, FYHDBZ, LBBH00)"
-      " select :ZYID00, :BRID00, :ZYH000, :MRN000, :XM0000, :XB0000, :CSRQ00, :FBBH00, :YBZYH0, YBKH00, :GSDJH0,"
-      " :RYRQ00, :RYSJ00, :RYCZY0, :CZYXM0, :RYZD00, :RYZDMC, :RYSQK0, :RYLB00, :RYTJ00, :ZLLB00, :RYBQ00, :RZKS00,"
-      " :RYCWH0, :DQBQ00, :DQKS00, :ZZYS00, :ZZYSXM, :ZRYS00, :ZRYSXM, :SXYS00, :SXYSXM, :SZYS00, :SZYSXM, :BRRYCS,"
-      " :BRZT00, :DBLB00, :DBLBMC, YBLB00, '0', '2' from BM_BRXXB0 where BRID00 = :lvPatient",
+      kInsertStay,
       {{":ZYID00", stay}, {":BRID00", patient}, {":ZYH000", zyh}, {":MRN000", mrn},
        {":XM0000", c.text("AS_XM0000")}, {":XB0000", c.text("AS_XB0000")}, {":CSRQ00", c.text("AS_CSRQ00")},
        {":FBBH00", c.integer("AD_FBBH00")},
@@ -197,12 +253,9 @@ void admitPatient(ProcCall& c) {
        {":SXYSXM", c.text("AS_SXYSXM")}, {":SZYS00", admitting}, {":SZYSXM", admittingName}, {":BRRYCS", c.integer("AS_BRRYCS")},
        {":BRZT00", state}, {":DBLB00", c.text("ad_DBLB00")}, {":DBLBMC", c.text("ad_DBLBMC")}});
   if (!bedRow.isEmpty())
-    db.execKept("update BM_CWK000 set CWZT00 = '1', ZYID00 = :lvZYID00 where CH0000 = :lvCH0000",
+    db.execKept(kTakeBed,
                 {{":lvZYID00", stay}, {":lvCH0000", bed}});
-  db.execKept("update BM_BRXXB0 set ZYZT00 = '1', FBBH00 = :lvFBBH00, BRMZ00 = :lvBRMZ00, BRGJ00 = :lvBRGJ00,"
-              " BRZJBH = :lvBRZJBH, TYDWMC = :lvTYDWMC, BRLXXM = :lvBRLXXM, BRDH00 = :lvBRDH00, BRJTDZ = :lvBRJTDZ,"
-              " GSDJH0 = :lvGSDJH0, BRZTQK = :lvBRZTQK, ZJXXLY = :lvZJXXLY, GZDWDH = :lvGZDWDH, BRGRDH = :lvBRGRDH"
-              " where BRID00 = :lvBRID00",
+  db.execKept(kPatientInHospitalNow,
               {{":lvFBBH00", c.integer("AD_FBBH00")}, {":lvBRMZ00", c.text("AD_BRMZ00")},
                {":lvBRGJ00", c.text("AD_BRGJ00")}, {":lvBRZJBH", c.text("AD_ZJHM00")},
                {":lvTYDWMC", c.text("AD_DWMC00")}, {":lvBRLXXM", c.text("AD_LXR000")},
@@ -210,13 +263,19 @@ void admitPatient(ProcCall& c) {
                {":lvGSDJH0", c.text("AS_GSDJH0")}, {":lvBRZTQK", c.text("as_BRZTQK")},
                {":lvZJXXLY", c.text("ad_ZJXXLY")}, {":lvGZDWDH", c.text("as_GZDWDH")},
                {":lvBRGRDH", c.text("as_BRGRDH")}, {":lvBRID00", patient}});
-  if (db.firstRowKept("select count(*) from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = 2",
+  if (db.firstRowKept(kDepositAccounts,
                       {{":lvBRID00", patient}})
           .value(0)
           .toLongLong() == 0)
-    db.execKept("insert into ZY_BRZHXX (BRID00, JFLBID, SFDJ00) values (:lvBRID00, 2, '0')", {{":lvBRID00", patient}});
+    db.execKept(kInsertDepositAccount, {{":lvBRID00", patient}});
   c.set("AD_ZYID00", stay);
   c.set("AD_PJH000", 0);
+}
+
+void prepareAdmission(Database& db) {
+  prepareStatements(db, {kPatientKnown, kPatientInHospital, kInpatientNoHeldByOther, kRecordNumberHeldByOther,
+                         kWardByName, kDepartmentByName, kBedForUpdate, kBedHeldBySamePatient, kEmployeeName,
+                         kInsertStay, kTakeBed, kPatientInHospitalNow, kDepositAccounts, kInsertDepositAccount});
 }
 
 void registerGuarantee(ProcCall& c) {
@@ -278,8 +337,8 @@ void registerGuarantee(ProcCall& c) {
 }  // namespace
 
 void registerAdmissionProcedures() {
-  procs::registerProcedure({"SP_ZY_BRXX00_REG000", registerPatient, true});
-  procs::registerProcedure({"SP_ZY_BRRYDJ", admitPatient, true});
+  procs::registerProcedure({"SP_ZY_BRXX00_REG000", registerPatient, true, false, {}, prepareRegistration});
+  procs::registerProcedure({"SP_ZY_BRRYDJ", admitPatient, true, false, {}, prepareAdmission});
   procs::registerProcedure({"SP_ZY_BRDB00_REG000", registerGuarantee, true});
 }
 
