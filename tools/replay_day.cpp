@@ -81,12 +81,12 @@ bool ParseInt(const QString& text, int low, int* out) {
 }
 
 // One operation as a workstation reports it: a tab-separated line, with
-// the time it started (ms since the epoch, the machine's clock) and how
-// late that was after its time on the day's clock.
-QString OpLine(int index, qint64 started, qint64 late, const OpOutcome& o) {
+// the time it started (ms since the epoch, the machine's clock), how late
+// that was after its time on the day's clock and that time (0 without one).
+QString OpLine(int index, qint64 started, qint64 late, qint64 due, const OpOutcome& o) {
   QString refusal = o.refusal;
   refusal.replace('\t', ' ').replace('\n', ' ');
-  return QStringLiteral("op\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11")
+  return QStringLiteral("op\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\t%12")
       .arg(index)
       .arg(o.ms, 0, 'f', 3)
       .arg(o.ok ? 1 : 0)
@@ -97,6 +97,7 @@ QString OpLine(int index, qint64 started, qint64 late, const OpOutcome& o) {
       .arg(o.document)
       .arg(started)
       .arg(late)
+      .arg(due)
       .arg(refusal);
 }
 
@@ -109,13 +110,15 @@ struct Record {
   qint64 document = 0;
   qint64 started = 0;  // ms since the epoch
   qint64 late = 0;     // ms it started after its time on the day's clock
+  qint64 due = 0;      // its time on the day's clock, ms since the epoch (0: the day has no clock)
+  int seq = 0;         // its place among its workstation's operations of the pass, from 1
   int lockSamples = 0;  // the lock watch saw it waiting on a lock this often
   QString refusal;
 };
 
 bool ParseOpLine(const QString& line, Record* r) {
   const QStringList f = line.split('\t');
-  if (f.size() < 12 || f[0] != QLatin1String("op")) return false;
+  if (f.size() < 13 || f[0] != QLatin1String("op")) return false;
   r->index = f[1].toInt();
   r->ms = f[2].toDouble();
   r->ok = f[3] == QLatin1String("1");
@@ -126,7 +129,8 @@ bool ParseOpLine(const QString& line, Record* r) {
   r->document = f[8].toLongLong();
   r->started = f[9].toLongLong();
   r->late = f[10].toLongLong();
-  r->refusal = f.mid(11).join('\t');
+  r->due = f[11].toLongLong();
+  r->refusal = f.mid(12).join('\t');
   return true;
 }
 
@@ -224,16 +228,16 @@ int RunWorker(const Args& a) {
       const int i = mine[k];
       // Late only when the workstation's earlier work ran past the
       // operation's time: waking from the wait for it is the replay's own.
-      qint64 late = 0;
+      qint64 late = 0, due = 0;
       if (window > 0) {
-        const qint64 due = stageStart + DueOffsetMs(window, k, int(mine.size()), desk, desks);
+        due = stageStart + DueOffsetMs(window, k, int(mine.size()), desk, desks);
         const qint64 early = due - QDateTime::currentMSecsSinceEpoch();
         if (early > 0) QThread::msleep(quint64(early));
         else late = -early;
       }
       const qint64 started = QDateTime::currentMSecsSinceEpoch();
       const OpOutcome o = ws.Run(day[i]);
-      out << OpLine(i, started, late, o) << "\n";
+      out << OpLine(i, started, late, due, o) << "\n";
       out.flush();
       // The cashier looks at what the desk did before the next one.
       if (a.thinkMs > 0) QThread::msleep(a.thinkMs);
@@ -403,6 +407,8 @@ struct Pass {
   std::vector<Record> records;
   DayScope scope;
   double seconds = 0;
+  qint64 dayStart = 0;  // when its clock started, ms since the epoch
+  bool everyDesk = false;  // one workstation ran every desk's operations
   // The lock watch's samples by the statement waiting.
   std::map<QString, int> lockStatements;
   // The machine's load averages (1, 5 and 15 minutes) as the pass started
@@ -513,6 +519,28 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
   }
 }
 
+// operations.csv: every timed operation of the passes, one line each, so
+// that a tail can be traced to the operations in it: the workstation, the
+// action, its place among that workstation's operations, its time on the
+// pass's clock and when it started (ms after the pass's clock started; no
+// time on a pass without a clock), how long it took and how long the lock
+// watch saw it waiting.
+void WriteOperations(const QString& dir, const std::vector<const Pass*>& passes) {
+  QFile f(dir + "/operations.csv");
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw his::DbError("cannot write the report in " + dir);
+  QTextStream c(&f);
+  c << "pass,workstation,action,seq,planned_ms,started_ms,ms,lock_wait_ms\n";
+  for (const Pass* p : passes) {
+    for (const Record& r : p->records) {
+      const Op& op = p->day[r.index];
+      c << p->name << "," << (p->everyDesk ? 0 : op.workstation) << "," << ActionName(ActionOf(p->options, op)) << ","
+        << r.seq << "," << (r.due > 0 ? QString::number(r.due - p->dayStart) : QString()) << ","
+        << (r.started - p->dayStart) << "," << QString::number(r.ms, 'f', 3) << ","
+        << qint64(r.lockSamples) * LockWatch::kLookMs << "\n";
+    }
+  }
+}
+
 // The insurance clients of a pass, one a workstation, each on the exchange
 // folders of its own and giving serials of its own; what each did is logged
 // in the report folder for the books' check. They go with the pass.
@@ -612,6 +640,9 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
   wall.restart();
   pass.loadStart = MachineLoad();
   const qint64 dayStart = QDateTime::currentMSecsSinceEpoch();
+  pass.dayStart = dayStart;
+  pass.everyDesk = everyDesk;
+  std::map<int, int> seqByDesk;
   for (Stage stage : stages) {
     const int total =
         int(std::count_if(pass.day.begin(), pass.day.end(), [&](const Op& o) { return o.stage == stage; }));
@@ -652,9 +683,10 @@ bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile,
           if (line.startsWith(QLatin1String("done\t"))) {
             finished.insert(p.get());
           } else if (ParseOpLine(line, &r)) {
+            const Op& op = pass.day[r.index];
+            r.seq = ++seqByDesk[everyDesk ? 0 : op.workstation];
             pass.records.push_back(r);
             ++done;
-            const Op& op = pass.day[r.index];
             if (r.ok) {
               pass.scope.cash[op.workstation] += r.cash;
               if (op.kind == OpKind::Deposit) documents[r.index] = r.document;
@@ -781,6 +813,10 @@ int RunDay(const Args& a) {
     if (hasPace) WriteCash(pacedCashFile, paced.scope);
     else QFile::remove(pacedCashFile);
     WriteReport(a.reportDir, load, alone, hasPace ? &paced : nullptr, after);
+    std::vector<const Pass*> timed{&load, &alone};
+    if (hasPace) timed.push_back(&paced);
+    timed.push_back(&after);
+    WriteOperations(a.reportDir, timed);
     out << "the day took " << QString::number(load.seconds, 'f', 1) << " s; report in " << a.reportDir
         << "/report.md\n";
   }

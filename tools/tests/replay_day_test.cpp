@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <numeric>
+#include <set>
 #include <tuple>
 
 #include "core/db/money.h"
@@ -180,6 +182,36 @@ TEST_P(ReplayDayTest, RowsChangedAfterTheDayBreakTheBooksAndTheCheckNamesThem) {
   const QString reported = QString::fromUtf8(report.readAll());
   EXPECT_TRUE(reported.contains("compressed into 0.1 minutes"));
   EXPECT_TRUE(reported.contains("| p95 / back-to-back |")) << reported.toStdString();
+  // Every timed operation of each pass is kept, with its place among its
+  // workstation's: the day's as many of each action as the report counts,
+  // each workstation's numbered from 1 without a gap, a time on the clock
+  // for the passes that ran on one only.
+  QFile ops(QDir(programDir()).filePath("replay-report/operations.csv"));
+  ASSERT_TRUE(ops.open(QIODevice::ReadOnly));
+  const QStringList opLines = QString::fromUtf8(ops.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(opLines.isEmpty());
+  EXPECT_EQ(opLines[0], "pass,workstation,action,seq,planned_ms,started_ms,ms,lock_wait_ms");
+  std::map<QString, int> dayCounts;
+  std::map<std::pair<QString, int>, std::vector<int>> places;
+  std::map<QString, std::set<bool>> planned;  // by pass: whether its operations had a time on the clock
+  for (const QString& line : opLines.mid(1)) {
+    const QStringList c = line.split(',');
+    ASSERT_EQ(c.size(), 8) << line.toStdString();
+    if (c[0] == "day") ++dayCounts[c[2].section(QStringLiteral(" ("), 0, 0)];
+    places[{c[0], c[1].toInt()}].push_back(c[3].toInt());
+    planned[c[0]].insert(!c[4].isEmpty());
+  }
+  for (const auto& [action, counted] : ReportCounts()) EXPECT_EQ(dayCounts[action], counted.first) << action.toStdString();
+  for (const auto& [desk, seen] : places) {
+    std::vector<int> inOrder(seen.size());
+    std::iota(inOrder.begin(), inOrder.end(), 1);
+    EXPECT_EQ(seen, inOrder) << desk.first.toStdString() << " workstation " << desk.second;
+  }
+  const struct {
+    const char* pass;
+    bool onClock;
+  } clocks[] = {{"day", true}, {"paced", true}, {"alone", false}, {"bills", false}};
+  for (const auto& k : clocks) EXPECT_EQ(planned[k.pass], std::set<bool>{k.onClock}) << k.pass;
   // One workstation worked a day of its own at the day's pace besides the
   // one as fast as it goes, each with its stays and its hand-in.
   for (const char* stays : {"R257%", "R507%"})
