@@ -6,7 +6,9 @@
 // rolled back (the wait answers Cancel at once), so the kept demo is left as
 // it was. SQLite always, PostgreSQL as well when HIS_TEST_PG names a server;
 // HIS_BENCH_SCALE picks the demo's scale (the big stays carry 20,000 lines at
-// every scale).
+// every scale). The connection keeps the catalogue items it has read while
+// the catalogue is unchanged; send_rqd_after_catalogue_change times the
+// upload that must read them again.
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -58,7 +60,14 @@ int floorSelect(Database& db, qint64 stay) {
   return n;
 }
 
-void run(benchmark::State& state, Engine engine, bool upload) {
+// How each timed step runs: the floor's select, the upload, or the upload
+// with the catalogue changed just before it (the items the connection keeps
+// are then read from the server again, as a workstation's first upload
+// after a change of prices has them).
+enum class Step { Floor, Upload, UploadAfterCatalogueChange };
+
+void runStep(benchmark::State& state, Engine engine, Step step) {
+  const bool upload = step != Step::Floor;
   Database* db = his::bench::KeptDemoOrSkip(state, engine);
   if (!db) return;
   const BigStay s = bigStay(*db);
@@ -125,6 +134,9 @@ void run(benchmark::State& state, Engine engine, bool upload) {
     return;
   }
   for (auto _ : state) {
+    // A statement on the catalogue, even one changing no row, gives it a
+    // new version; the iteration's work is rolled back with it.
+    if (step == Step::UploadAfterCatalogueChange) db->exec("update BM_YYSFXM set SFXMID = SFXMID where 1 = 0");
     if (upload) benchmark::DoNotOptimize(once());
     else benchmark::DoNotOptimize(floorSelect(*db, s.stay));
   }
@@ -132,7 +144,17 @@ void run(benchmark::State& state, Engine engine, bool upload) {
   state.counters["lines"] = s.lines;
 }
 
-void registerAll() { his::bench::RegisterFloorAndDeskOnEngines("rqd_upload", "floor_select", "send_rqd_before_js", run); }
+void run(benchmark::State& state, Engine engine, bool upload) {
+  runStep(state, engine, upload ? Step::Upload : Step::Floor);
+}
+
+void registerAll() {
+  his::bench::RegisterFloorAndDeskOnEngines("rqd_upload", "floor_select", "send_rqd_before_js", run);
+  // SQLite joins the catalogue in the lines' select and keeps nothing.
+  benchmark::RegisterBenchmark("rqd_upload/pg/send_rqd_after_catalogue_change", [](benchmark::State& st) {
+    runStep(st, Engine::PostgreSQL, Step::UploadAfterCatalogueChange);
+  })->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 

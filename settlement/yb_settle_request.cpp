@@ -332,26 +332,67 @@ void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineIt
   // or so, are read apart: their names cross once, not once an item.
   std::vector<qint64> invoiceItemOf(items.ids.size(), -1);
   QSet<qint64> invoiceItemIds;
+  // The catalogue's values of the items this connection has read, for as
+  // long as the catalogue keeps the version they were read at: a long
+  // stay's eighteen thousand items take the server longer to find than the
+  // stay's lines take to read, and the next stays charge mostly the same
+  // items. An item the catalogue lacks is not kept: it is looked up again.
+  struct KeptItem {
+    QString code, nationalCode;
+    qint64 invoiceItem = -1;
+  };
+  struct KeptItems {
+    QVariant version;
+    QHash<qint64, KeptItem> byId;
+  };
+  KeptItems& kept = db.keptWithConnection<KeptItems>();
+  // Read before the items are: a change made after it moves the version on,
+  // and the items read meanwhile are dropped at the next read.
+  const QVariant version = db.scalar(QStringLiteral("select max(BB0000) from BM_YYSFXM_BB"));
+  if (version.isNull() || kept.version != version) {
+    kept.byId.clear();
+    kept.version = version;
+  }
+  // As many as a catalogue holds: past that the kept ones start over.
+  constexpr qsizetype kKeptItemsAtMost = 500000;
+  const bool keeping = !version.isNull();
+  auto known = [&](size_t place, const KeptItem& value) {
+    insurance::YBLineItem& item = items.items[place];
+    item.code = value.code;
+    item.nationalCode = value.nationalCode;
+    item.known = true;
+    if (value.invoiceItem >= 0) {
+      invoiceItemOf[place] = value.invoiceItem;
+      invoiceItemIds.insert(value.invoiceItem);
+    }
+  };
   auto take = [&](RowCells& catalogue) {
     while (catalogue.next()) {
-      const auto at = placed.constFind(catalogue.number(0));
+      const qint64 id = catalogue.number(0);
+      const auto at = placed.constFind(id);
       if (at == placed.cend()) continue;
       const size_t place = size_t(*at - 1);
-      insurance::YBLineItem& item = items.items[place];
-      if (item.known) continue;
+      if (items.items[place].known) continue;
       // As the lines' join gives them (trimmed as the request writes them):
       // an empty code is none.
+      KeptItem value;
       QString code = catalogue.text(1);
-      item.code = code.isEmpty() ? QString::number(items.ids[place]) : std::move(code).trimmed();
-      item.nationalCode = catalogue.text(2).trimmed();
-      item.known = true;
-      if (!catalogue.isNull(3)) {
-        const qint64 invoiceItem = catalogue.number(3);
-        invoiceItemOf[place] = invoiceItem;
-        invoiceItemIds.insert(invoiceItem);
+      value.code = code.isEmpty() ? QString::number(id) : std::move(code).trimmed();
+      value.nationalCode = catalogue.text(2).trimmed();
+      if (!catalogue.isNull(3)) value.invoiceItem = catalogue.number(3);
+      known(place, value);
+      if (keeping) {
+        if (kept.byId.size() >= kKeptItemsAtMost) kept.byId.clear();
+        kept.byId.insert(id, std::move(value));
       }
     }
   };
+  std::vector<qint64> wanted;
+  for (size_t i = 0; i < items.ids.size(); ++i) {
+    const auto at = kept.byId.constFind(items.ids[i]);
+    if (at != kept.byId.cend()) known(i, *at);
+    else wanted.push_back(items.ids[i]);
+  }
   const QString columns = QStringLiteral("select c.SFXMID, c.BH0000, c.GJBM00, c.ZYFPID from BM_YYSFXM c where ");
   // Many items are found as the catalogue is read through, each tested
   // against a hash of the numbers: the planner, not knowing how many there
@@ -360,18 +401,15 @@ void YBLineItemsOf(Database& db, RowCells& rows, int column, insurance::YBLineIt
   // comparing the number as a sum. Where the statement that read the rows
   // is given, the server gathers the numbers again itself: handed over as
   // one array of thousands, they took longer to plan than to read.
-  const bool manyItems = items.ids.size() >= kItemsReadThrough;
-  std::vector<qint64> wanted;
-  if (manyItems && !itemsOf.isEmpty()) {
+  if (wanted.size() >= kItemsReadThrough && !itemsOf.isEmpty()) {
     QSqlQuery q = db.select(columns + "c.SFXMID + 0 in (" + itemsOf + ")", itemsBinds);
     RowCells catalogue(q);
     take(catalogue);
     // An item not found so (the catalogue lacks it, or its line is gone
     // since) is looked up by its number below, as a few are.
+    wanted.clear();
     for (size_t i = 0; i < items.ids.size(); ++i)
       if (!items.items[i].known) wanted.push_back(items.ids[i]);
-  } else {
-    wanted = items.ids;
   }
   if (!wanted.empty()) {
     QByteArray list;

@@ -111,6 +111,7 @@ struct Database::Internals {
   // runs none of its statements, the savepoint neither).
   QSet<QString> parsed;
   int keptSerial = 0;
+  std::map<std::type_index, std::shared_ptr<void>> keptWithConnection;
 };
 
 Database::Database(QString connectionName) : name_(std::move(connectionName)) {}
@@ -171,6 +172,8 @@ Database::Internals& Database::internals() {
   if (!internals_) internals_ = std::make_unique<Internals>();
   return *internals_;
 }
+
+std::shared_ptr<void>& Database::keptSlot(std::type_index type) { return internals().keptWithConnection[type]; }
 
 Database::~Database() {
   disconnect();
@@ -397,6 +400,7 @@ void Database::disconnect() {
     internals_->targets.clear();
     internals_->widths.clear();
     internals_->parsed.clear();
+    internals_->keptWithConnection.clear();
   }
   if (!QSqlDatabase::contains(name_)) return;
   {

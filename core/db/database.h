@@ -34,6 +34,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -176,6 +178,17 @@ class Database {
   // Throws DbError while this one is not connected.
   Database& autonomousConnection();
 
+  // A value of the caller's kept with this connection: made on first use and
+  // dropped whenever the connection is closed or opened again (a reopened
+  // connection may reach another server, or a database restored since).
+  // One value per type.
+  template <class T>
+  T& keptWithConnection() {
+    std::shared_ptr<void>& slot = keptSlot(std::type_index(typeid(T)));
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   qint64 nextVal(const QString& sequence);
   // Takes `count` numbers of a sequence in one step, for the rows a
   // transaction is about to insert: nextVal hands them out first, in order,
@@ -245,6 +258,7 @@ class Database {
   // Prepares (unless `kept` says it is) and runs one statement on q.
   void execute(QSqlQuery& q, const QString& sql, const Binds& binds, bool forwardOnly, Kept* kept);
   Internals& internals();
+  std::shared_ptr<void>& keptSlot(std::type_index type);
   static bool isCommitText(const QString& sql, bool* rollback);
 
   QString name_;

@@ -50,6 +50,9 @@ class HealthCareSettleTest : public testing::SettleFormDbTest {
     SettleFormDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     saved = Session();
+    // The bill state a case sets stays with the program's settlement
+    // session: put back, or a later test finds the bill service in use.
+    savedBill = SettleSession().CallBillInfo;
     ybDir = root.path() + "/yb";
     nhDir = root.path() + "/nh";
     bjDir = root.path() + "/bj";
@@ -68,7 +71,10 @@ class HealthCareSettleTest : public testing::SettleFormDbTest {
   void TearDown() override {
     answerer.stop();
     sim.reset();
-    if (!IsSkipped()) Session() = saved;
+    if (!IsSkipped()) {
+      Session() = saved;
+      SettleSession().CallBillInfo = savedBill;
+    }
     SettleFormDbTest::TearDown();
   }
   void StartSim(const QStringList& script) { sim->Start({ybDir, nhDir}, script, 120, {bjDir}); }
@@ -146,6 +152,7 @@ class HealthCareSettleTest : public testing::SettleFormDbTest {
   QString formBJZYH0;
   bool confirmAgain = false;
   int billState = -1;
+  CallBillRecord savedBill;
   std::unique_ptr<insurance::StandInBankTerminal> terminal;
 };
 

@@ -671,6 +671,10 @@ TEST_P(YBSettleRequestTest, ABatchsItemsReadAtOnceMatchTheCatalogue) {
                {"many items, half of them gone when gathered again", 500001, 20000, Again::Odd}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The connection keeps the items it has read while the catalogue stays
+    // as it was: a statement on the catalogue, even one changing no row,
+    // makes each case read them from the server again.
+    db().exec("update BM_YYSFXM set SFXMID = SFXMID where 1 = 0");
     // Each item twice, a line without one and one the catalogue lacks.
     const QString lines =
         "select x from (select g as x, g as o from generate_series(cast(:a as bigint), cast(:b as bigint)) g union all select g, g + 0.5"
@@ -726,6 +730,86 @@ TEST_P(YBSettleRequestTest, ABatchsItemsReadAtOnceMatchTheCatalogue) {
     }
   }
   db().rollback();
+}
+
+// The items a connection keeps are the catalogue's as it stands at each
+// read: another workstation's change, an own change seen before it is
+// committed and gone after its rollback (its version never comes back), a
+// deleted item, one added, the catalogue emptied; a stay's items partly
+// known and partly read, a few by their numbers or many by the server.
+TEST_P(YBSettleRequestTest, KeptItemsFollowEveryChangeOfTheCatalogue) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "the lines are joined to the catalogue on SQLite";
+  constexpr int kFirst = 600001, kItems = 10000;
+  db().exec(
+      "insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, GJBM00, ZYFPID) select :f + i, 'A' || i, 'item ' || i,"
+      " 'N' || i, (select min(FPXMID) from BM_FPXM00) from generate_series(0, :n - 1) i",
+      {{":f", kFirst}, {":n", kItems}});
+  db().commit();
+  auto other = openSecondConnection("catalogue_office");
+  // Each read's items against a join of the catalogue as this connection
+  // sees it at that moment: the number of items that differ.
+  auto mismatches = [&](int count) {
+    const QString lines = "select g from generate_series(cast(:a as bigint), cast(:b as bigint)) g";
+    const Binds binds{{":a", kFirst}, {":b", kFirst + count - 1}};
+    QSqlQuery q = db().select(lines, binds);
+    RowCells rows(q);
+    insurance::YBLineItems items;
+    YBLineItemsOf(db(), rows, 0, items, lines, binds);
+    std::map<qint64, std::pair<QString, QString>> expected;
+    QSqlQuery j = db().select(
+        "select SFXMID, BH0000, GJBM00 from BM_YYSFXM where SFXMID between :a and :b", binds);
+    while (j.next()) expected[j.value(0).toLongLong()] = {j.value(1).toString(), j.value(2).toString()};
+    int wrong = 0;
+    for (size_t i = 0; i < items.ids.size(); ++i) {
+      const auto want = expected.find(items.ids[i]);
+      const insurance::YBLineItem& got = items.items[i];
+      const bool same = want == expected.end()
+                            ? !got.known
+                            : got.known && got.code == want->second.first && got.nationalCode == want->second.second;
+      if (!same && ++wrong <= 3)
+        ADD_FAILURE() << "item " << items.ids[i] << ": " << got.known << " " << got.code.toStdString() << "|"
+                      << got.nationalCode.toStdString();
+    }
+    return wrong;
+  };
+  enum class Who { Other, OwnKept, OwnUndone };
+  const struct {
+    const char* name;
+    Who who;
+    QString change;
+    int read;  // how many of the items, from the first
+  } cases[] = {
+      {"a few items read by their numbers", Who::Other, "", 40},
+      {"the rest of a long stay read by the server", Who::Other, "", kItems},
+      {"all of them known", Who::Other, "", kItems},
+      {"another workstation's change", Who::Other, "update BM_YYSFXM set BH0000 = 'B1' where SFXMID = 600001", kItems},
+      {"an own change not yet committed", Who::OwnKept, "update BM_YYSFXM set BH0000 = 'X2' where SFXMID = 600002", 40},
+      {"the same committed by another after the own one was undone", Who::OwnUndone,
+       "update BM_YYSFXM set BH0000 = 'X3', GJBM00 = 'X3' where SFXMID = 600003", 40},
+      {"an item deleted", Who::Other, "delete from BM_YYSFXM where SFXMID = 600004", 40},
+      {"an item added back", Who::Other,
+       "insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, GJBM00) values (600004, 'C4', 'again', 'M4')", 40},
+      {"the catalogue emptied", Who::Other, "truncate BM_YYSFXM cascade", 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.who == Who::Other && !c.change.isEmpty()) {
+      other->exec(c.change);
+      other->commit();
+    } else if (c.who != Who::Other) {
+      db().exec(c.change);
+    }
+    EXPECT_EQ(mismatches(c.read), 0);
+    if (c.who == Who::OwnUndone) {
+      // Read while the own change stood, then undone; another workstation
+      // changes the same item to something else and commits.
+      db().rollback();
+      other->exec("update BM_YYSFXM set BH0000 = 'Y3' where SFXMID = 600003");
+      other->commit();
+      EXPECT_EQ(mismatches(c.read), 0);
+    }
+    db().rollback();
+  }
 }
 
 // The upload writes its lines in the code page as it reads them; a value

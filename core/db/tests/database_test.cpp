@@ -291,6 +291,32 @@ TEST_P(DatabaseTest, AKeptStatementPreparedAheadRunsAsItsFirstRunWould) {
   EXPECT_EQ(other->scalar("select count(*) from XT_YYXX00 where YYID00 = 'P3'").toInt(), 1);
 }
 
+// A value kept with the connection lives as long as it: the same one while
+// the connection stays open, through commits and rollbacks, one of its own
+// for each type and each connection, and a fresh one once the connection
+// is opened again (it may now reach another database).
+TEST_P(DatabaseTest, AValueKeptWithTheConnectionGoesWithIt) {
+  struct Count {
+    int n = 0;
+  };
+  struct Other {
+    int n = 0;
+  };
+  db().keptWithConnection<Count>().n = 7;
+  db().keptWithConnection<Other>().n = 9;
+  db().exec("update XT_YYXX00 set YYMC00 = YYMC00 where 1 = 0");
+  db().rollback();
+  db().commit();
+  EXPECT_EQ(db().keptWithConnection<Count>().n, 7);
+  EXPECT_EQ(db().keptWithConnection<Other>().n, 9);
+  auto other = openSecondConnection("kept_other");
+  EXPECT_EQ(other->keptWithConnection<Count>().n, 0);
+  const ConnectionSettings settings = db().settings();
+  db().connect(settings);
+  EXPECT_EQ(db().keptWithConnection<Count>().n, 0);
+  EXPECT_EQ(db().keptWithConnection<Other>().n, 0);
+}
+
 TEST_P(DatabaseTest, ATextTooLongForItsColumnOrHoldingANulIsRefusedAlikeOnBothEngines) {
   db().exec("create table T_WIDTH (ID0000 integer, CODE00 varchar(4), NAME00 varchar(40), NOTE00 text)");
   db().commit();
