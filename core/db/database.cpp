@@ -983,10 +983,6 @@ QString Database::namePrepared(Kept& kept, const QString& sql) {
 
 namespace {
 
-// SQLite: prepares a statement; `locks` says whether running it takes the
-// write lock. "select ... for update" locks the rows it reads on PostgreSQL.
-// SQLite knows no row locks: the file's write lock, taken before the read,
-// keeps what is read true until the commit.
 // PostgreSQL runs every statement of a text it is handed, bound or not.
 // Only a ";" parts statements: a text without one is a single statement,
 // and a long one is not scanned word by word on every call.
@@ -995,6 +991,10 @@ void refuseSeveralStatements(const QString& sql) {
     throw DbError("one call runs one statement; this text holds several", sql);
 }
 
+// SQLite: prepares a statement; `locks` says whether running it takes the
+// write lock. "select ... for update" locks the rows it reads on PostgreSQL.
+// SQLite knows no row locks: the file's write lock, taken before the read,
+// keeps what is read true until the commit.
 bool prepareOnSqlite(QSqlQuery& q, const QString& sql, bool* locks) {
   static const QRegularExpression forUpdate(QStringLiteral("\\s+for\\s+update\\s*;?\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
