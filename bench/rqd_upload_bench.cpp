@@ -135,8 +135,13 @@ void runStep(benchmark::State& state, Engine engine, Step step) {
   }
   for (auto _ : state) {
     // A statement on the catalogue, even one changing no row, gives it a
-    // new version; the iteration's work is rolled back with it.
-    if (step == Step::UploadAfterCatalogueChange) db->exec("update BM_YYSFXM set SFXMID = SFXMID where 1 = 0");
+    // new version. Committed before the upload, as another workstation's
+    // change would be: the upload's own transaction has written nothing
+    // when it starts. The demo's rows stay as they were.
+    if (step == Step::UploadAfterCatalogueChange) {
+      db->exec("update BM_YYSFXM set SFXMID = SFXMID where 1 = 0");
+      db->commit();
+    }
     if (upload) benchmark::DoNotOptimize(once());
     else benchmark::DoNotOptimize(floorSelect(*db, s.stay));
   }
