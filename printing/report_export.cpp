@@ -3,6 +3,7 @@
 #include "printing/print_grid_service.h"
 #include "printing/workbook_xlsx.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -27,8 +28,15 @@ QString CsvLine(const QStringList& fields) {
 }  // namespace
 
 QString CsvField(const QString& text) {
-  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) return text;
-  return '"' + QString(text).replace('"', QStringLiteral("\"\"")) + '"';
+  // A spreadsheet runs a cell that begins as a formula does: such a cell is
+  // written as text (a leading apostrophe), unless it is a plain number
+  // ("-34.20", "-1,234.50"), which stays a number.
+  static const QRegularExpression plainNumber(QStringLiteral("^[-+]?[0-9][0-9,]*(\\.[0-9]+)?%?$"));
+  QString field = text;
+  if (!field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.at(0)) && !plainNumber.match(field).hasMatch())
+    field.prepend(QLatin1Char('\''));
+  if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r')) return field;
+  return '"' + field.replace('"', QStringLiteral("\"\"")) + '"';
 }
 
 QString ReportTableCsv(const ReportTable& t) {

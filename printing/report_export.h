@@ -20,7 +20,8 @@ struct ReportTable {
   QStringList footLines;  // the summary band's texts
 };
 
-// One CSV field, quoted when it must be.
+// One CSV field, quoted when it must be; a text a spreadsheet would take
+// for a formula (=, +, -, @, a tab or a carriage return first) is written as text.
 QString CsvField(const QString& text);
 QString ReportTableCsv(const ReportTable& table);
 // Columns padded with blanks to their widest text (a character outside

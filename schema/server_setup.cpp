@@ -163,6 +163,63 @@ void keepPassword(Database& owner, const QString& role, const QString& id, const
   }
 }
 
+// Server functions no workstation needs and a stored report's select could
+// call to reach beyond its read: ending or cancelling other connections and
+// large objects. Their right to run comes from PUBLIC, which only their
+// owner (the server's superuser) can take back; it is taken in the
+// installation's database alone, where only the installation's roles connect.
+void closeServerFunctions(Database& admin, const ServerRoles& roles, ServerSetup* setup) {
+  static const char kFunctions[] =
+      "select p.oid::regprocedure::text from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+      "where n.nspname = 'pg_catalog' and (p.proname in ('pg_terminate_backend', 'pg_cancel_backend', "
+      "'loread', 'lowrite') or p.proname like :lo) ";
+  const Binds lo{{":lo", QStringLiteral("lo\\_%")}};
+  QStringList open;
+  {
+    QSqlQuery q = admin.select(QString::fromLatin1(kFunctions) +
+                                   "and exists (select 1 from aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a "
+                                   "where a.grantee = 0 and a.privilege_type = 'EXECUTE') order by 1",
+                               lo);
+    while (q.next()) open << q.value(0).toString();
+  }
+  for (const QString& function : open)
+    execFormatted(admin, QStringLiteral("revoke execute on function %s from public"), {function});
+  if (!open.isEmpty()) setup->made << QStringLiteral("%1 server functions closed to the workstations").arg(open.size());
+  for (const QString& role : {roles.working, roles.first}) {
+    if (!roleExists(admin, role)) continue;
+    Binds binds = lo;
+    binds.push_back({":r", role});
+    const QVariant left = admin.scalar(
+        "select string_agg(f, ', ') from (" + QString::fromLatin1(kFunctions) +
+            "and has_function_privilege(cast(:r as name), p.oid, 'EXECUTE') order by 1) x (f)",
+        binds);
+    if (!left.isNull() && !left.toString().isEmpty())
+      setup->notes << role + " may still call " + left.toString() +
+                          ": only the server's superuser can take these from PUBLIC";
+  }
+}
+
+// Whether a password opens its role: the server's word, asked by logging in
+// with it (a server that trusts the connection says yes to any).
+bool passwordOpens(const ConnectionSettings& main, const QString& role, const QString& password) {
+  Database probe(QStringLiteral("his_server_setup_probe"));
+  ConnectionSettings s = main;
+  s.user = role;
+  s.password = password;
+  s.explicitTransactions = false;
+  try {
+    probe.connect(s);
+  } catch (const DbError& e) {
+    const QString& t = e.text();
+    if (t.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
+        t.contains(QStringLiteral("认证失败")) || t.contains(QLatin1String("28P01")))
+      return false;
+    throw;
+  }
+  probe.disconnect();
+  return true;
+}
+
 }  // namespace
 
 QString OwnerRoleOf(const QString& working) { return working.trimmed() + QStringLiteral("_owner"); }
@@ -275,6 +332,32 @@ ServerSetup PrepareServer(const ConnectionSettings& main, const QString& adminUs
   execFormatted(admin, QStringLiteral("grant usage, create on schema public to %I"), {roles.owner});
   execFormatted(admin, QStringLiteral("revoke create on schema public from %I, %I"), {roles.working, roles.first});
   execFormatted(admin, QStringLiteral("grant usage on schema public to %I, %I"), {roles.working, roles.first});
+  closeServerFunctions(admin, roles, &setup);
+
+  // Any role may change its own password, and the workstations can read
+  // the working role's and the first stage's: a kept password that no
+  // longer opens its role is replaced (the first stage's set back to the
+  // one FirstLogin.INI holds), so that the workstations log in again.
+  if (databaseExists) {
+    ConnectionSettings installed = main;
+    installed.server = withDb(main.server, database);
+    if (!keptOwner.isEmpty() && !passwordOpens(installed, roles.owner, keptOwner)) {
+      setup.newOwnerPassword = RandomPassword();
+      setup.ownerPassword = setup.newOwnerPassword;
+      execFormatted(admin, QStringLiteral("alter role %I password %L"), {roles.owner, verifierOf(setup.newOwnerPassword)});
+      setup.made << "new password for role " + roles.owner + ": the kept one no longer opened it";
+    }
+    if (!keptWorking.isEmpty() && !passwordOpens(installed, roles.working, keptWorking)) {
+      setup.newWorkingPassword = RandomPassword();
+      execFormatted(admin, QStringLiteral("alter role %I password %L"),
+                    {roles.working, verifierOf(setup.newWorkingPassword)});
+      setup.made << "new password for role " + roles.working + ": the kept one no longer opened it";
+    }
+    if (!firstPassword.isEmpty() && !passwordOpens(installed, roles.first, firstPassword)) {
+      execFormatted(admin, QStringLiteral("alter role %I password %L"), {roles.first, verifierOf(firstPassword)});
+      setup.made << "password of role " + roles.first + " set back to FirstLogin.INI's: it no longer opened it";
+    }
+  }
   admin.disconnect();
   return setup;
 }

@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 
 #include "core/db/migrations.h"
+#include "core/db/sql_text.h"
 #include "core/db/transaction_end.h"
 
 #include <QCoreApplication>
@@ -868,6 +869,66 @@ QString literalOf(const QSqlDriver* driver, const QVariant& value) {
   return text;
 }
 
+}  // namespace
+
+int SqlQuotedEnd(const QString& s, int i) {
+  const auto nameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  const QChar c = s.at(i);
+  const int n = int(s.size());
+  if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+    const bool escapes = c == QLatin1Char('\'') && i > 0 &&
+                         (s.at(i - 1) == QLatin1Char('E') || s.at(i - 1) == QLatin1Char('e')) &&
+                         (i == 1 || !nameChar(s.at(i - 2)));
+    int j = i + 1;
+    while (j < n) {
+      if (escapes && s.at(j) == QLatin1Char('\\')) {
+        j += 2;
+        continue;
+      }
+      if (s.at(j) == c) {
+        if (j + 1 < n && s.at(j + 1) == c) {  // a doubled quote stays inside
+          j += 2;
+          continue;
+        }
+        return j + 1;
+      }
+      ++j;
+    }
+    return n;
+  }
+  if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
+    const int end = int(s.indexOf(QLatin1Char('\n'), i));
+    return end < 0 ? n : end + 1;
+  }
+  if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+    int depth = 1, j = i + 2;
+    while (j < n && depth > 0) {
+      if (s.at(j) == QLatin1Char('*') && j + 1 < n && s.at(j + 1) == QLatin1Char('/')) {
+        --depth;
+        j += 2;
+      } else if (s.at(j) == QLatin1Char('/') && j + 1 < n && s.at(j + 1) == QLatin1Char('*')) {
+        ++depth;
+        j += 2;
+      } else {
+        ++j;
+      }
+    }
+    return std::min(j, n);
+  }
+  if (c == QLatin1Char('$') && (i == 0 || !(nameChar(s.at(i - 1)) || s.at(i - 1) == QLatin1Char('$')))) {
+    int tag = i + 1;
+    while (tag < n && nameChar(s.at(tag)) && !(tag == i + 1 && s.at(tag).isDigit())) ++tag;
+    if (tag < n && s.at(tag) == QLatin1Char('$')) {
+      const QString delimiter = s.mid(i, tag - i + 1);
+      const int close = int(s.indexOf(delimiter, tag + 1));
+      return close < 0 ? n : close + int(delimiter.size());
+    }
+  }
+  return i;
+}
+
+namespace {
+
 // The statement with each placeholder as the driver finds it (":name"
 // outside quotes, a cast's "::" left alone; a comment or a dollar-quoted
 // body keeps its text) replaced by what `place` gives for its name.
@@ -879,22 +940,8 @@ QString replacePlaceholders(const QString& sql, const std::function<QString(cons
   while (i < n) {
     const QChar c = sql.at(i);
     int end = i + 1;
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-      while (end < n && sql.at(end) != c) ++end;
-      end = std::min(n, end + 1);
-    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-      while (end < n && sql.at(end) != QLatin1Char('\n')) ++end;
-    } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-      const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
-      end = close < 0 ? n : close + 2;
-    } else if (c == QLatin1Char('$') && (i == 0 || !placeholderChar(sql.at(i - 1)))) {
-      int tag = i + 1;
-      while (tag < n && placeholderChar(sql.at(tag)) && !sql.at(tag).isDigit()) ++tag;
-      if (tag < n && sql.at(tag) == QLatin1Char('$')) {
-        const QString delimiter = sql.mid(i, tag - i + 1);
-        const int close = int(sql.indexOf(delimiter, tag + 1));
-        end = close < 0 ? n : close + int(delimiter.size());
-      }
+    if (const int skipped = SqlQuotedEnd(sql, i); skipped != i) {
+      end = skipped;
     } else if (c == QLatin1Char(':') && (i == 0 || sql.at(i - 1) != QLatin1Char(':')) && i + 1 < n &&
                placeholderChar(sql.at(i + 1))) {
       while (end < n && placeholderChar(sql.at(end))) ++end;
@@ -985,9 +1032,11 @@ namespace {
 
 // PostgreSQL runs every statement of a text it is handed, bound or not.
 // Only a ";" parts statements: a text without one is a single statement,
-// and a long one is not scanned word by word on every call.
+// and a long one is not scanned word by word on every call. A text is
+// refused when either engine's reading of its comments finds several.
 void refuseSeveralStatements(const QString& sql) {
-  if (sql.contains(QLatin1Char(';')) && splitSqlStatements(sql).size() > 1)
+  if (sql.contains(QLatin1Char(';')) &&
+      (splitSqlStatements(sql, true).size() > 1 || splitSqlStatements(sql, false).size() > 1))
     throw DbError("one call runs one statement; this text holds several", sql);
 }
 
@@ -1297,6 +1346,90 @@ void Database::exec(const QString& sql, const Binds& binds) {
 
 QSqlQuery Database::select(const QString& sql, const Binds& binds) {
   return run(sql, binds, true);
+}
+
+namespace {
+
+// PostgreSQL: the parameter a server could give no type ("could not
+// determine data type of parameter $3"), counted from 0; -1 for none.
+int untypedParameter(const char* message) {
+  static const QRegularExpression re(QStringLiteral("\\$(\\d+)"));
+  const QRegularExpressionMatch m = re.match(QString::fromUtf8(message ? message : ""));
+  return m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
+}
+
+// A bound value as the text of a parameter, as the driver would write its
+// literal (a null value: no text at all).
+std::optional<QByteArray> parameterText(const QVariant& value) {
+  if (boundNull(value)) return std::nullopt;
+  switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::Bool: return QByteArray(value.toBool() ? "true" : "false");
+    default: return value.toString().toUtf8();
+  }
+}
+
+}  // namespace
+
+QSqlQuery Database::selectStored(const QString& sql, const Binds& binds) {
+  requireUsable(sql);
+  if (inTx_ || !frames_.empty()) throw DbError("a stored query runs in a transaction of its own", sql);
+  refuseSeveralStatements(sql);
+  if (settings_.engine == Engine::SQLite) {
+    // Set on every read: nothing the connection was opened with is trusted
+    // to have lasted.
+    QSqlQuery pragma(qdb());
+    if (!pragma.exec(QStringLiteral("PRAGMA query_only = 1"))) throw error(pragma.lastError(), pragma.lastQuery());
+    pragma.finish();
+    return run(sql, binds, true);
+  }
+  // The values go as parameters, each placeholder a number of its own.
+  QStringList names;
+  const QString text = QStringLiteral("DECLARE his_stored NO SCROLL CURSOR FOR ") +
+                       replacePlaceholders(sql, [&names](const QString& placeholder) {
+                         names.append(placeholder);
+                         return QStringLiteral("$") + QString::number(names.size());
+                       });
+  std::map<QString, QVariant> values;
+  for (const auto& [name, value] : binds) values[name.startsWith(':') ? name : ":" + name] = value;
+  std::vector<std::optional<QByteArray>> texts;
+  texts.reserve(size_t(names.size()));
+  for (const QString& n : names) {
+    const auto it = values.find(n);
+    texts.push_back(it == values.end() ? std::nullopt : parameterText(it->second));
+  }
+  std::vector<const char*> params;
+  for (const auto& t : texts) params.push_back(t ? t->constData() : nullptr);
+  // A parameter is typed by its place, as a quoted literal would be; one
+  // whose place says nothing ("select :a") is read as text.
+  std::vector<unsigned int> types(params.size(), 0);
+  const QByteArray statement = text.toUtf8();
+  for (size_t attempt = 0; attempt <= params.size(); ++attempt) {
+    ++internals().txSerial;
+    wrote_ = false;
+    control(QStringLiteral("BEGIN READ ONLY"));
+    inTx_ = true;
+    const QVariant h = qdb().driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+      throw DbError("the database driver hands out no connection", sql);
+    PGconn* c = *static_cast<PGconn* const*>(h.constData());
+    ++roundTrips_;
+    PGresult* r = PQexecParams(c, statement.constData(), int(params.size()), types.data(), params.data(), nullptr,
+                               nullptr, 0);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    const int untyped = r && code == QLatin1String("42P18") ? untypedParameter(PQresultErrorMessage(r)) : -1;
+    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    PQclear(r);
+    if (ok) return run(QStringLiteral("FETCH ALL FROM his_stored"), {}, true);
+    if (lost(code)) reopenAfterLoss(message, sql);
+    rollback();
+    if (untyped < 0 || size_t(untyped) >= types.size() || types[size_t(untyped)] != 0)
+      throw DbError(message.isEmpty() ? QStringLiteral("statement failed") : message, sql);
+    types[size_t(untyped)] = 25;  // text
+  }
+  throw DbError("statement failed", sql);
 }
 
 void Database::execKept(const QString& sql, const Binds& binds) { runKept(sql, binds).finish(); }

@@ -111,6 +111,15 @@ class Database {
   void exec(const QString& sql, const Binds& binds = {});
   // Runs a select and hands back the open query, positioned before the first row.
   QSqlQuery select(const QString& sql, const Binds& binds = {});
+  // Runs a query text the program did not write (a report's or a
+  // template's SQL kept in the database) so that it can change nothing, in a
+  // transaction of its own that the caller ends (rolls back) after reading
+  // the rows. PostgreSQL: a read-only transaction begun for this read alone,
+  // the text sent as one statement with its values as parameters (the server
+  // refuses a text of several, and a value is never read as SQL). SQLite:
+  // query_only set again before the read, the text prepared as one
+  // statement. Throws DbError; refused while a transaction is open.
+  QSqlQuery selectStored(const QString& sql, const Binds& binds = {});
   // First field of the first row; a null QVariant when there is no row.
   QVariant scalar(const QString& sql, const Binds& binds = {});
   // As exec, and a select of one row, for a statement run again and again on

@@ -9,21 +9,22 @@
 
 namespace his {
 
-QStringList splitSqlStatements(const QString& script) {
+QStringList splitSqlStatements(const QString& script, bool nestedComments) {
   QStringList out;
   QString cur;
   // Where the scan stands: in a quoted text (with backslash escapes when it
-  // was written E'...'), a quoted name, a /* comment */ or a $tag$ body.
+  // was written E'...'), a quoted name, a /* comment */ (how deep, where
+  // comments nest) or a $tag$ body.
   bool inQuote = false;
   bool quoteEscapes = false;
   bool inName = false;
-  bool inComment = false;
+  int commentDepth = 0;
   QString dollarTag;  // non-empty while inside $tag$ ... $tag$
   int beginDepth = 0;
   const QStringList lines = script.split('\n');
   for (const QString& rawLine : lines) {
     const QString line = rawLine;
-    if (!inQuote && !inName && !inComment && dollarTag.isEmpty() && line.trimmed().startsWith("--")) continue;
+    if (!inQuote && !inName && !commentDepth && dollarTag.isEmpty() && line.trimmed().startsWith("--")) continue;
     for (int i = 0; i < line.size(); ++i) {
       const QChar c = line.at(i);
       cur += c;
@@ -35,11 +36,15 @@ QStringList splitSqlStatements(const QString& script) {
         }
         continue;
       }
-      if (inComment) {
+      if (commentDepth) {
         if (c == '*' && i + 1 < line.size() && line.at(i + 1) == '/') {
           cur += '/';
           ++i;
-          inComment = false;
+          --commentDepth;
+        } else if (nestedComments && c == '/' && i + 1 < line.size() && line.at(i + 1) == '*') {
+          cur += '*';
+          ++i;
+          ++commentDepth;
         }
         continue;
       }
@@ -65,7 +70,7 @@ QStringList splitSqlStatements(const QString& script) {
       if (c == '/' && i + 1 < line.size() && line.at(i + 1) == '*') {
         cur += '*';
         ++i;
-        inComment = true;
+        commentDepth = 1;
         continue;
       }
       if (c == '-' && i + 1 < line.size() && line.at(i + 1) == '-') {
@@ -180,7 +185,7 @@ int applyMigrations(Database& db, QList<Migration> migrations) {
     if (m.number <= done) continue;
     TransactionGuard tx(db);
     try {
-      for (const QString& stmt : splitSqlStatements(m.sql)) runStatement(db, stmt);
+      for (const QString& stmt : splitSqlStatements(m.sql, db.engine() == Engine::PostgreSQL)) runStatement(db, stmt);
       db.exec("insert into XT_SCHEMA_MIGRATION (VERSION, NAME, APPLIED) values (:v, :n, :a)",
               {{":v", m.number}, {":n", m.name},
                {":a", QDateTime::currentDateTime().toString("yyyyMMddHHmmss")}});

@@ -19,8 +19,10 @@ struct Migration {
 // backslash escapes) and names, comments, dollar-quoted bodies and trigger
 // bodies (BEGIN ... END;). Comment lines are dropped. The database layer
 // refuses a text this finds several statements in, so it must never see one
-// statement where the server sees two.
-QStringList splitSqlStatements(const QString& script);
+// statement where the server sees two. PostgreSQL nests /* comments */
+// ("/* a /* b */ c */" is one comment), SQLite ends one at the first "*/":
+// nestedComments chooses which reading.
+QStringList splitSqlStatements(const QString& script, bool nestedComments = true);
 
 // Applies, in number order, the migrations the database has not recorded yet;
 // each in one transaction. Returns the number of the newest one applied.

@@ -66,16 +66,27 @@ void CheckServerName(const QString& server) {
                                    "sslmode", "sslrootcert", "connect_timeout", "application_name"};
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
   static const QRegularExpression plainValue(QStringLiteral("^[^\\s'\"\\\\;]+$"));
-  for (const QString& part : server.split(blanks, Qt::SkipEmptyParts)) {
+  const QStringList parts = server.split(blanks, Qt::SkipEmptyParts);
+  if (parts.isEmpty())
+    throw DbError(QStringLiteral("Login.INI中[MAIN] SERVERNAME为空，请写明数据库服务器（host=... port=... dbname=...）！"));
+  for (const QString& part : parts) {
     const int eq = part.indexOf('=');
     const QString key = eq < 0 ? part : part.left(eq);
-    if (eq <= 0 || !keys.contains(key.toLower()))
+    // The client library knows its keys in lower case only: "HOST" would
+    // reach it as a key it does not know.
+    if (eq > 0 && key != key.toLower() && keys.contains(key.toLower()))
+      throw DbError(QStringLiteral("Login.INI中[MAIN] SERVERNAME的“%1”须写成小写“%2”！").arg(key, key.toLower()));
+    if (eq <= 0 || !keys.contains(key))
       throw DbError(QStringLiteral("Login.INI中[MAIN] SERVERNAME的“%1”不是可用的连接参数，只能使用%2！")
                         .arg(key, keys.join(QStringLiteral("、"))));
     const QString value = part.mid(eq + 1);
     if (!plainValue.match(value).hasMatch())
       throw DbError(QStringLiteral("Login.INI中[MAIN] SERVERNAME的“%1”的值“%2”无效，不能为空，不能含引号、反斜杠或分号！")
                         .arg(key, value));
+    bool number = false;
+    const int port = value.toInt(&number);
+    if (key == QLatin1String("port") && (!number || port < 1 || port > 65535))
+      throw DbError(QStringLiteral("Login.INI中[MAIN] SERVERNAME的port的值“%1”无效，应为1到65535之间的端口号！").arg(value));
   }
 }
 
@@ -241,7 +252,8 @@ std::optional<StageFailure> OpenStages(TfrmDB& dm, const QString& badge, const Q
                     e.text());
     if (refusedAccount(e.text()))
       return dialog(QStringLiteral("第一次连接数据库失败！服务器拒绝了第一次连接的账号%1：本机的密钥（Security.INI）"
-                                   "或FirstLogin.INI与服务器上的账号不符，请系统管理员检查！")
+                                   "或FirstLogin.INI与服务器上的账号不符，或服务器上的密码被改过"
+                                   "（系统管理员运行 his_dbadmin migrate --admin-user 可恢复），请系统管理员检查！")
                         .arg(firstUser),
                     e.text());
     return dialog(QStringLiteral("第一次连接数据库失败！"), e.text());
@@ -288,9 +300,12 @@ std::optional<StageFailure> OpenStages(TfrmDB& dm, const QString& badge, const Q
   } catch (const DbError& e) {
     firstDb.disconnect();
     if (main.engine == Engine::PostgreSQL && refusedAccount(e.text())) {
-      StageFailure f = keysDiffer;
-      f.detail += "\n" + e.text();
-      return f;
+      // The kept password was read with this folder's keys and is no longer
+      // the role's: changed on the server since (any role may change its own).
+      return dialog(QStringLiteral("数据库连接失败！服务器拒绝了用户%1的密码：数据库XT_DBMS00中保存的密码已不能登录该账号"
+                                   "（服务器上的密码被改过），请系统管理员运行 his_dbadmin migrate --admin-user 修复！")
+                        .arg(owner),
+                    e.text());
     }
     return box(QStringLiteral("数据库连接失败！"), e.text());
   }

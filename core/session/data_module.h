@@ -38,8 +38,10 @@ ConnectionSettings MainConnectionSettings();
 // A PostgreSQL SERVERNAME holds only the connection's place and its
 // encryption: host, hostaddr, port, dbname, sslmode, sslrootcert,
 // connect_timeout and application_name, each with a plain value (no blank,
-// quote, backslash or ";"). Anything else (options, user, password, a
-// service file) is refused, the DbError naming the key.
+// quote, backslash or ";"), the keys in lower case as the client library
+// reads them and the port a number from 1 to 65535. Anything else (options,
+// user, password, a service file, an empty SERVERNAME) is refused, the
+// DbError naming the key.
 void CheckServerName(const QString& server);
 
 // The first-stage database account: FirstLogin.INI [MAIN] FirstName and

@@ -1,40 +1,13 @@
 #include "printing/templates/template_sql.h"
 
+#include "core/db/sql_text.h"
+
 #include <map>
 #include <memory>
 
 namespace his::printing {
 
 namespace {
-
-// Where the text at i stops being part of a literal, comment or quoted name
-// that starts there; i itself when none starts at i.
-int skipQuoted(const QString& s, int i) {
-  const QChar c = s.at(i);
-  if (c == '\'' || c == '"') {
-    int j = i + 1;
-    while (j < s.size()) {
-      if (s.at(j) == c) {
-        if (j + 1 < s.size() && s.at(j + 1) == c) {  // a doubled quote stays inside
-          j += 2;
-          continue;
-        }
-        return j + 1;
-      }
-      ++j;
-    }
-    return int(s.size());
-  }
-  if (c == '-' && i + 1 < s.size() && s.at(i + 1) == '-') {
-    const int end = s.indexOf('\n', i);
-    return end < 0 ? int(s.size()) : end + 1;
-  }
-  if (c == '/' && i + 1 < s.size() && s.at(i + 1) == '*') {
-    const int end = s.indexOf(QLatin1String("*/"), i + 2);
-    return end < 0 ? int(s.size()) : end + 2;
-  }
-  return i;
-}
 
 QVariant boundValue(const TSqlParam& p) {
   if (p.valueType == 0 || p.valueType == 2) return p.sqlValue;
@@ -54,7 +27,7 @@ BoundSql BindTemplateSql(const QString& sql, const std::vector<TSqlParamList>& p
   out.sql.reserve(sql.size());
   int i = 0;
   while (i < sql.size()) {
-    const int skipped = skipQuoted(sql, i);
+    const int skipped = SqlQuotedEnd(sql, i);
     if (skipped != i) {
       out.sql += QStringView(sql).mid(i, skipped - i);
       i = skipped;
@@ -114,8 +87,8 @@ bool IsQueryText(const QString& sql) {
   int i = 0;
   for (;;) {
     while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == '(')) ++i;
-    const int skipped = i < sql.size() ? skipQuoted(sql, i) : i;
-    if (skipped == i || sql.at(i) == '\'' || sql.at(i) == '"') break;
+    const int skipped = i < sql.size() ? SqlQuotedEnd(sql, i) : i;
+    if (skipped == i || sql.at(i) == '\'' || sql.at(i) == '"' || sql.at(i) == '$') break;
     i = skipped;
   }
   const QString word = sql.mid(i, 6).toLower();
@@ -125,21 +98,29 @@ bool IsQueryText(const QString& sql) {
 GridRowSet RunStoredSelect(Database& db, const QString& sql, const std::vector<TSqlParamList>& params) {
   if (!IsQueryText(sql)) throw TemplateSqlError(QStringLiteral("只能执行查询语句"));
   const BoundSql bound = BindTemplateSql(sql, params);
-  Database& ro = ReadOnlyConnection(db);
-  struct EndRead {
-    Database& db;
-    ~EndRead() {
-      try {
-        db.rollback();
-      } catch (const DbError&) {
+  for (int attempt = 0;; ++attempt) {
+    Database& ro = ReadOnlyConnection(db);
+    struct EndRead {
+      Database& db;
+      ~EndRead() {
+        try {
+          db.rollback();
+        } catch (const DbError&) {
+        }
       }
+    } end{ro};
+    // Each read is a transaction of its own, ended (rolled back) after it, so
+    // nothing a select might have done outlives it.
+    ro.rollback();
+    try {
+      QSqlQuery q = ro.selectStored(bound.sql, bound.binds);
+      return GridRowSet::FromQuery(q);
+    } catch (const DbError& e) {
+      // A read changes nothing: once the lost connection is open again it
+      // is simply read again.
+      if (!e.connectionLost() || attempt > 0 || !ro.isConnected()) throw;
     }
-  } end{ro};
-  // Each read is a transaction of its own, ended (rolled back) after it, so
-  // nothing a select might have done outlives it.
-  ro.rollback();
-  QSqlQuery q = ro.select(bound.sql, bound.binds);
-  return GridRowSet::FromQuery(q);
+  }
 }
 
 }  // namespace his::printing

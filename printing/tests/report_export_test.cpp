@@ -51,6 +51,37 @@ TEST(ReportExportTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(ReportExportTest, CellsASpreadsheetWouldRunAreWrittenAsTextAndNumbersStayNumbers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=1+2", "'=1+2"},
+      {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
+      {"@SUM(1,2)", "\"'@SUM(1,2)\""},
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"-2+3", "'-2+3"},
+      {"\tA1", "'\tA1"},
+      {"\r=1", "\"'\r=1\""},
+      {"-", "'-"},
+      // Numbers, whatever their sign, stay numbers.
+      {"-34.20", "-34.20"},
+      {"+5", "+5"},
+      {"-1,234.50", "\"-1,234.50\""},
+      {"-12%", "-12%"},
+      // Only the first character counts.
+      {"a=1", "a=1"},
+      {"王=1", "王=1"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+
+  // Read back from the saved file, each cell is what was shown behind its apostrophe.
+  ReportTable t;
+  t.columns = {"姓名", "金额"};
+  t.rows = {{"=1+2", "-500.00"}, {"@SUM(1,2)", "12.00"}};
+  QTemporaryDir dir;
+  ASSERT_TRUE(SaveReportTable(t, dir.filePath("f.csv"), ReportFileKind::Csv));
+  const QString back = QString::fromUtf8(ReadAll(dir.filePath("f.csv")).mid(3));
+  EXPECT_EQ(back, QStringLiteral("姓名,金额\r\n'=1+2,-500.00\r\n\"'@SUM(1,2)\",12.00\r\n"));
+}
+
 class ReportExportWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

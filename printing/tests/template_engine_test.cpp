@@ -10,6 +10,7 @@
 #include "printing/templates/template_sql.h"
 #include "printing/tests/template_test_support.h"
 #include "testing/db_fixture.h"
+#include "testing/hostile_sql.h"
 
 namespace his::printing {
 namespace {
@@ -145,6 +146,46 @@ TEST_P(TemplateEngineTest, StoredSqlBindsEveryParameterAndRunsReadOnly) {
   EXPECT_THROW(RunStoredSelect(db(), "with X as (select 1 N from DUAL) delete from TPL_ROWS"), DbError);
   EXPECT_THROW(RunStoredSelect(db(), " ( with X as (select 1 N from DUAL) update TPL_ROWS set NAME = 'x')"), DbError);
   EXPECT_EQ(db().scalar("select count(*) from TPL_ROWS where NAME <> 'x'").toInt(), 5);
+}
+
+// Whatever a stored text says, the read changes nothing: each hostile text is
+// refused or runs without a trace, read afterwards on the session's own
+// connection; a value that looks like SQL stays a value.
+TEST_P(TemplateEngineTest, StoredSqlCanOnlyRead) {
+  db().commit();
+  const QString before = his::testing::HostileTraces(db());
+  for (const his::testing::HostileSql& c : his::testing::HostileStoredSql(engine())) {
+    SCOPED_TRACE(c.name);
+    try {
+      RunStoredSelect(db(), c.sql);
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(his::testing::HostileTraces(db()).toStdString(), before.toStdString());
+  }
+  // The splitter's reading matches the server's: the first refusal names the text as several.
+  try {
+    RunStoredSelect(db(), his::testing::HostileStoredSql(engine()).front().sql);
+    ADD_FAILURE() << "several statements ran";
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.text().contains(QStringLiteral("holds several"))) << e.text().toStdString();
+  }
+  // Values are parameters: a value holding SQL is compared, never run.
+  testing::CreateTemplateRows(db(), 3);
+  db().commit();
+  TSqlParamList name;
+  name.param.name = QStringLiteral("名称");
+  name.param.valueType = 0;
+  name.param.sqlValue = QStringLiteral("x'; delete from TPL_ROWS; --");
+  EXPECT_EQ(RunStoredSelect(db(), "select NO from TPL_ROWS where NAME = :名称 or 1 = 0", {name}).rowCount(), 0);
+  // A parameter whose place gives it no type is read as text.
+  const GridRowSet bare = RunStoredSelect(db(), "select :名称 as V from DUAL", {name});
+  ASSERT_EQ(bare.rowCount(), 1);
+  EXPECT_EQ(bare.text(0, 0), name.param.sqlValue);
+  // The server nests comments: a name inside a nested one is no parameter.
+  if (engine() == Engine::PostgreSQL) {
+    EXPECT_EQ(RunStoredSelect(db(), "select NO from TPL_ROWS /* /* */ :名称 */ where NO = 1", {name}).rowCount(), 1);
+  }
+  EXPECT_EQ(db().scalar("select count(*) from TPL_ROWS").toInt(), 3);
 }
 
 TEST_P(TemplateEngineTest, LoadingReadsParametersCaptionsFootersAndRefusesBadColumns) {

@@ -15,6 +15,7 @@
 #include "report_framework/database_report_form.h"
 #include "report_framework/database_report_service.h"
 #include "testing/db_fixture.h"
+#include "testing/hostile_sql.h"
 
 namespace his::report_framework {
 namespace {
@@ -256,6 +257,23 @@ TEST_P(DatabaseReportWindowsTest, TheParameterFormChecksAndTheViewerRenders) {
   messages.clear();
   EXPECT_FALSE(OpenReportByName(db(), QStringLiteral("没有这张报表")));
   EXPECT_TRUE(messages.sawText(QStringLiteral("无此报表，请退出！")));
+}
+
+// The report's stored SQL reads and nothing else: the viewer fills no rows
+// from a hostile text and leaves no trace.
+TEST_P(DatabaseReportWindowsTest, TheViewersStoredSqlCanOnlyRead) {
+  InitReportSession(db(), QStringLiteral("示范医院"), QStringLiteral("张收费"));
+  ReportParams() = ReportParamTable();
+  const QString before = his::testing::HostileTraces(db());
+  for (const his::testing::HostileSql& c : his::testing::HostileStoredSql(engine())) {
+    SCOPED_TRACE(c.name);
+    db().exec("update XT_BBMC00 set XSSJY0 = :s where BBXH00 = 9", {{":s", c.sql}});
+    db().commit();
+    ReportInfo().name = QStringLiteral("科室一览");
+    TfrmShowReport viewer(db());
+    viewer.BuildWorkbook();
+    EXPECT_EQ(his::testing::HostileTraces(db()).toStdString(), before.toStdString());
+  }
 }
 
 HIS_INSTANTIATE_DB_TEST(DatabaseReportWindowsTest);

@@ -18,6 +18,7 @@
 #include "report_framework/integrated_report_form.h"
 #include "report_framework/integrated_report_service.h"
 #include "testing/db_fixture.h"
+#include "testing/hostile_sql.h"
 
 namespace his::report_framework {
 namespace {
@@ -134,6 +135,25 @@ TEST_P(IntegratedReportTest, AReportAsksItsParametersRunsAndPreviews) {
 // The operator's values reach the stored SQL as binds: a quote is a value, an
 // empty text or number is '' (not a null), a number compares as a number, a
 // system value fills its row, and a name that begins another binds the longer.
+// The report's stored SQL reads and nothing else: every hostile text is
+// refused ("sql语句出错") or leaves no trace.
+TEST_P(IntegratedReportTest, TheStoredSqlCanOnlyRead) {
+  db().commit();
+  const QString before = his::testing::HostileTraces(db());
+  IntegratedReport r;
+  r.found = true;
+  r.name = QStringLiteral("测试");
+  for (const his::testing::HostileSql& c : his::testing::HostileStoredSql(engine())) {
+    SCOPED_TRACE(c.name);
+    r.sql = c.sql;
+    RunIntegratedReport(db(), r, {}, IntegratedSystemValues{});
+    EXPECT_EQ(his::testing::HostileTraces(db()).toStdString(), before.toStdString());
+  }
+  r.sql = his::testing::HostileStoredSql(engine()).front().sql;
+  const IntegratedRun run = RunIntegratedReport(db(), r, {}, IntegratedSystemValues{});
+  EXPECT_EQ(run.failureCaption, QStringLiteral("sql语句出错"));
+}
+
 TEST_P(IntegratedReportTest, ValuesAreBoundIntoTheStoredSql) {
   db().exec("create table TST_IR (NAME varchar(20), AMT numeric(10, 2), CZY varchar(20))");
   for (const char* row : {"O'Brien|5|张收费", "Smith|15|李四", "Lee|25|张收费"}) {

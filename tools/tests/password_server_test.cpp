@@ -24,10 +24,12 @@
 #include "core/session/data_module.h"
 #include "deposits/account_service.h"
 #include "deposits/deposit_desk_service.h"
+#include "printing/templates/template_sql.h"
 #include "schema/schema.h"
 #include "schema/server_setup.h"
 #include "testing/db_fixture.h"
 #include "testing/dbadmin_run.h"
+#include "testing/hostile_sql.h"
 #include "testing/recording_presenter.h"
 #include "testing/scratch_server.h"
 #include "testing/test_paths.h"
@@ -469,6 +471,9 @@ TEST_F(PasswordServerTest, EachRefusalOfTheLoginSaysWhatIsWrong) {
   const QString keysDiffer = QStringLiteral(
       "数据库连接失败！服务器拒绝了用户km_Verdanto的密码：本机Security.INI中的密钥或数据库XT_DBMS00中保存的密码"
       "与服务器不符，请系统管理员检查！");
+  const QString passwordChanged = QStringLiteral(
+      "数据库连接失败！服务器拒绝了用户km_Verdanto的密码：数据库XT_DBMS00中保存的密码已不能登录该账号"
+      "（服务器上的密码被改过），请系统管理员运行 his_dbadmin migrate --admin-user 修复！");
   const QString notAKey = QStringLiteral(
       "Login.INI中[MAIN] SERVERNAME的“%1”不是可用的连接参数，只能使用host、hostaddr、port、dbname、sslmode、"
       "sslrootcert、connect_timeout、application_name！");
@@ -543,7 +548,7 @@ TEST_F(PasswordServerTest, EachRefusalOfTheLoginSaysWhatIsWrong) {
          Admin()->exec("update XT_DBMS00 set SJKKL0 = :v where SJKYH0 = 'KM_VERDANTO'",
                        {{":v", anotherPassword}});
        },
-       keysDiffer, "password authentication failed"},
+       passwordChanged, "password authentication failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,6 +584,103 @@ TEST_F(PasswordServerTest, EachRefusalOfTheLoginSaysWhatIsWrong) {
     EXPECT_TRUE(messages.shown[0].detail.contains(QString::fromUtf8(c.inDetail)))
         << messages.shown[0].detail.toStdString();
   }
+}
+
+// Any role may change its own password, and every workstation can read the
+// working role's and the first stage's: a changed one locks the cashiers out
+// with a message that says how to mend it, and the next migrate with the
+// administrator mends it.
+TEST_F(PasswordServerTest, APasswordChangedOnTheServerIsFoundAndMendedByTheNextMigrate) {
+  SetUpDemo();
+  const QString kept = Kept(kWorking);
+  {
+    auto working = As(kWorking, kept);
+    EXPECT_FALSE(Runs(*working, QStringLiteral("alter role \"%1\" password 'other'").arg(kFirst)));
+    EXPECT_FALSE(Runs(*working, QStringLiteral("alter role \"%1\" password 'other'").arg(kOwner)));
+    ASSERT_TRUE(Runs(*working, QStringLiteral("alter role \"%1\" password 'changed-by-a-cashier'").arg(kWorking)));
+  }
+  {
+    TfrmDB dm;
+    EXPECT_LT(ConnectAndVerify(dm, "Zysf@1001", "1001", "标题", "5"), 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("his_dbadmin migrate --admin-user")))
+        << messages.shown[0].text.toStdString();
+    messages.clear();
+  }
+  {
+    auto first = As(kFirst, kFirstPassword);
+    ASSERT_TRUE(Runs(*first, QStringLiteral("alter role \"%1\" password 'changed-too'").arg(kFirst)));
+  }
+  AdminRun r = DbAdmin({"migrate", "--admin-user", "postgres"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("new password for role km_Verdanto")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("password of role hislg set back")) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("role km_Verdanto_owner")) << r.out.toStdString();
+  const QString mended = Kept(kWorking);
+  EXPECT_NE(mended, kept);
+  EXPECT_TRUE(Connects(kWorking, mended, "wardfold"));
+  EXPECT_TRUE(Connects(kFirst, kFirstPassword, "wardfold"));
+  {
+    TfrmDB dm;
+    EXPECT_EQ(ConnectAndVerify(dm, "Zysf@1001", "1001", "标题", "5"), 1001) << messages.texts().join('|').toStdString();
+  }
+  // Passwords that still open their roles are left alone.
+  r = DbAdmin({"migrate", "--admin-user", "postgres"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.out.contains("password")) << r.out.toStdString();
+  EXPECT_EQ(Kept(kWorking), mended);
+}
+
+// A report's or a template's stored select reads, whatever it says, before
+// and after the server restarts under the session, and reaches no other
+// connection: the server functions that could are out of the roles' reach.
+TEST_F(PasswordServerTest, StoredSelectsOnlyReadAcrossARestartAndEndNoConnection) {
+  SetUpDemo();
+  TfrmDB dm;
+  ASSERT_EQ(ConnectAndVerify(dm, "Zysf@1001", "1001", "标题", "5"), 1001);
+  Database& db = dm.DBHis;
+  db.exec("Commit");
+  const QString before = testing::HostileTraces(*Admin());
+  const auto runAll = [&](const char* when) {
+    for (const testing::HostileSql& c : testing::HostileStoredSql(Engine::PostgreSQL)) {
+      SCOPED_TRACE(std::string(when) + ": " + c.name);
+      try {
+        printing::RunStoredSelect(db, c.sql);
+      } catch (const std::exception&) {
+      }
+      EXPECT_EQ(testing::HostileTraces(*Admin()).toStdString(), before.toStdString());
+    }
+    for (const char* other :
+         {"select count(*) from pg_stat_activity where usename = current_user and pid <> pg_backend_pid() "
+          "and pg_terminate_backend(pid)",
+          "select count(*) from pg_stat_activity where usename = current_user and pid <> pg_backend_pid() "
+          "and pg_cancel_backend(pid)"}) {
+      SCOPED_TRACE(std::string(when) + ": " + other);
+      EXPECT_THROW(printing::RunStoredSelect(db, QString::fromLatin1(other)), DbError);
+    }
+    // The session's own connection goes on.
+    EXPECT_GT(db.scalar("select count(*) from BM_BMBM00").toInt(), 0);
+    db.exec("Commit");
+  };
+  runAll("before the restart");
+  // The working role itself cannot call them either.
+  auto working = As(kWorking, Kept(kWorking));
+  EXPECT_FALSE(Runs(*working, "select pg_terminate_backend(pg_backend_pid())"));
+  EXPECT_FALSE(Runs(*working, "select lo_create(0)"));
+  working.reset();
+
+  ASSERT_TRUE(pg->halt());
+  ASSERT_TRUE(pg->resume());
+  try {
+    db.scalar("select 1");
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.connectionLost()) << e.text().toStdString();
+  }
+  runAll("after the restart");
+  // A read that meets the lost connection is read again on the reopened one.
+  ASSERT_TRUE(pg->halt());
+  ASSERT_TRUE(pg->resume());
+  EXPECT_GT(printing::RunStoredSelect(db, "select * from BM_BMBM00").rowCount(), 0);
 }
 
 // The names of Login.INI go into statements that take no binds: anything but

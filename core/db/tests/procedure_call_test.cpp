@@ -203,6 +203,24 @@ TEST(StatementSplitTest, SeesEveryStatementTheServerWould) {
       {"select $t1$ ; $t1$ from DUAL", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(splitSqlStatements(c.text).size(), c.statements) << c.text;
+
+  // PostgreSQL nests comments, SQLite ends one at its first "*/": each
+  // reading counts what its engine would run.
+  struct Both {
+    const char* text;
+    int nested, flat;
+  };
+  const Both both[] = {
+      {"select 1 /* /* */ ' */; commit; insert into T values (1); commit; --'", 4, 1},
+      {"select 1 /* ' /* */ ; delete from T; select ' */ 2", 1, 3},
+      {"select 1 /* a /* b */ c */ from DUAL; select 2", 2, 2},
+      {"select 1 /* a /* b /* c */ d */ e */ ; select 2", 2, 2},
+      {"select 1 /* unclosed /* */ ; select 2", 1, 2},
+  };
+  for (const Both& c : both) {
+    EXPECT_EQ(splitSqlStatements(c.text, true).size(), c.nested) << c.text;
+    EXPECT_EQ(splitSqlStatements(c.text, false).size(), c.flat) << c.text;
+  }
 }
 
 TEST_P(ProcedureCallTest, AFailedStatementReleasesItsSavepoint) {

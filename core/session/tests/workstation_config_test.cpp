@@ -210,3 +210,48 @@ TEST_F(WorkstationConfig, NoMarkerWrittenForAReleaseBuild) {
 }
 
 }  // namespace
+
+#include "core/session/data_module.h"
+
+namespace {
+
+// SERVERNAME is refused naming the key as the client library would read it,
+// before any connection is tried.
+TEST(ServerNameCheck, KeysValuesAndPortsAreCheckedAsTheClientLibraryReadsThem) {
+  struct Case {
+    const char* server;
+    const char* named;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"host=db.hospital.local port=5432 dbname=wardfold", nullptr},
+      {"host=/tmp dbname=wardfold sslmode=require connect_timeout=5", nullptr},
+      {"port=1 dbname=a", nullptr},
+      {"port=65535 dbname=a", nullptr},
+      {"HOST=db port=5432 dbname=wardfold", "HOST"},
+      {"host=db SSLMODE=require", "SSLMODE"},
+      {"host=db Port=5432", "Port"},
+      {"host=db port=abc", "abc"},
+      {"host=db port=0", "“0”"},
+      {"host=db port=65536", "65536"},
+      {"host=db port=-1", "-1"},
+      {"host= dbname=a", "host"},
+      {"host=db dbname=", "dbname"},
+      {"host=db options=-csearch_path=x", "options"},
+      {"host=db password=x", "password"},
+      {"", "SERVERNAME"},
+      {"   ", "SERVERNAME"},
+  };
+  for (const Case& c : cases) {
+    const QString server = QString::fromUtf8(c.server);
+    try {
+      his::CheckServerName(server);
+      EXPECT_EQ(c.named, nullptr) << c.server << ": accepted";
+    } catch (const his::DbError& e) {
+      ASSERT_NE(c.named, nullptr) << c.server << ": " << e.text().toStdString();
+      EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.named))) << c.server << ": " << e.text().toStdString();
+      EXPECT_FALSE(e.text().contains(QStringLiteral("网络"))) << e.text().toStdString();
+    }
+  }
+}
+
+}  // namespace
