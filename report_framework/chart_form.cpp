@@ -152,10 +152,17 @@ bool TFrmMZSF_Chart::AddSeries(int kind, const QString& name, const QString& tit
       QAbstractBarSeries* bars = kind == 1 ? static_cast<QAbstractBarSeries*>(new QBarSeries)
                                            : static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries);
       auto* set = new QBarSet(title);
+      // The category axis drops an empty caption and a repeated one, which
+      // would move every later caption onto the bar before its own: each
+      // row keeps a caption of its own.
       QStringList categories;
       for (int r = 0; r < n; ++r) {
         *set << yv(r);
-        categories << label(r);
+        QString caption = label(r).trimmed();
+        if (caption.isEmpty()) caption = QStringLiteral("(空)");
+        const QString plain = caption;
+        for (int k = 2; categories.contains(caption); ++k) caption = QStringLiteral("%1 (%2)").arg(plain).arg(k);
+        categories << caption;
       }
       bars->append(set);
       series = bars;

@@ -1,6 +1,9 @@
 // The income analysis cube (loaded, pivoted, stopped, its dates bound), its
 // print shell's workbook read back, and the chart window.
+#include <QAbstractBarSeries>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -113,6 +116,31 @@ TEST_P(IncomeCubeTest, ThePrintShellSavesTheCrossTable) {
   EXPECT_EQ(s.text("A6"), QStringLiteral("合计"));  // the last row's "Sum"
   EXPECT_EQ(s.text("D6"), QStringLiteral("115.01"));
   EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// Each bar carries its own row's caption: a blank or repeated caption no
+// longer moves the later ones onto the bar before.
+TEST_P(IncomeCubeTest, EveryBarIsCaptionedByItsOwnRow) {
+  const GridRowSet rows = GridRowSet::FromTexts({"KSMC", "JE"}, {GridValueType::Text, GridValueType::Real},
+                                                {{"", "-44.20"}, {"内科", "465.80"}, {"外科", "106.90"}, {"内科", "1"}});
+  for (const int kind : {1, 2}) {
+    TFrmMZSF_Chart c;
+    c.SetSource(&rows, "KSMC", "JE", "JE");
+    ASSERT_TRUE(c.AddSeries(kind, "Series1", QStringLiteral("收入")));
+    auto* bars = qobject_cast<QAbstractBarSeries*>(c.CurChart->series().value(0));
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->barSets().size(), 1);
+    const QBarSet* set = bars->barSets()[0];
+    QBarCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* a : bars->attachedAxes())
+      if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) axis = cat;
+    ASSERT_TRUE(axis);
+    const QStringList expected = {QStringLiteral("(空)"), QStringLiteral("内科"), QStringLiteral("外科"),
+                                  QStringLiteral("内科 (2)")};
+    ASSERT_EQ(axis->categories(), expected) << kind;
+    ASSERT_EQ(set->count(), rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) EXPECT_DOUBLE_EQ(set->at(r), *rows.number(r, 1)) << r;
+  }
 }
 
 TEST_P(IncomeCubeTest, ChartKindsEmptyQueriesWindowWidthAndBitmaps) {
