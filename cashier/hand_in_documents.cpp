@@ -52,9 +52,11 @@ const char* const kCells[2][6] = {
 
 QString Money0(const Money& m) { return FormatMoneyPicture(m, QStringLiteral("0.00")); }
 
-// The line "现金总计" or "转账总计": the amount in words and in figures.
+// The line "现金总计" or "转账总计": the amount in words and in figures. The
+// capitals are of the absolute amount: money paid back says so in words too.
 QString TotalInWords(const Money& total) {
-  return total.isZero() ? QString() : FormatAmountCapitals(total) + "(￥" + Money0(total) + ")";
+  if (total.isZero()) return {};
+  return (total < Money() ? QStringLiteral("负") : QString()) + FormatAmountCapitals(total) + "(￥" + Money0(total) + ")";
 }
 
 }  // namespace

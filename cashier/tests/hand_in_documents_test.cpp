@@ -61,6 +61,14 @@ TEST_P(HandInDocumentsTest, TheTakingsSummaryCountsBankCardsAsTransferAndNotesAr
                });
 }
 
+// More paid back than taken: the total in words says it is negative, as the figures do.
+TEST_P(HandInDocumentsTest, ANegativeTotalIsNegativeInWordsToo) {
+  db().exec("update ZY_BRJFB0 set JFJE00 = -134.20 where DJH000 = 700001");
+  const LabelValues v = TakingsSummary(db(), kHandIn);
+  EXPECT_EQ(v.value("qrlbXJJE00"), QStringLiteral("负叁拾肆元贰角整(￥-34.20)"));
+  EXPECT_EQ(v.value("qrlbZZJE00"), QStringLiteral("陆佰伍拾元整(￥650.00)"));
+}
+
 TEST_P(HandInDocumentsTest, ARefundedArrearsIsNotedBesideTheRefundedCash) {
   db().exec("update ZY_BRJFB0 set JFJE00 = -80, JFBZ00 = '1' where ZFFS00 = 9");
   const LabelValues v = TakingsSummary(db(), kHandIn);
