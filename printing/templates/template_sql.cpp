@@ -73,7 +73,8 @@ Database& ReadOnlyConnection(Database& db) {
     s.explicitTransactions = true;
     ro->connect(s);
     // SQLite: nothing this connection runs may change the file; PostgreSQL:
-    // every transaction of the session is a read-only one.
+    // every transaction of the session is a read-only one. A reconnect
+    // forgets both, so each read sets its own again (selectStored).
     if (s.engine == Engine::SQLite)
       ro->exec(QStringLiteral("PRAGMA query_only = 1"));
     else
