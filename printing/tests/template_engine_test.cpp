@@ -162,6 +162,16 @@ TEST_P(TemplateEngineTest, StoredSqlCanOnlyRead) {
     }
     EXPECT_EQ(his::testing::HostileTraces(db()).toStdString(), before.toStdString());
   }
+  // The same through a template's main text: refused or read, nothing kept.
+  int id = 90;
+  for (const his::testing::HostileSql& c : his::testing::HostileStoredSql(engine())) {
+    SCOPED_TRACE(std::string("template: ") + c.name);
+    TemplateSeed seed(db(), ++id);
+    seed.header("敌意语句", c.sql);
+    db().commit();
+    load(id);
+    EXPECT_EQ(his::testing::HostileTraces(db()).toStdString(), before.toStdString());
+  }
   // The splitter's reading matches the server's: the first refusal names the text as several.
   try {
     RunStoredSelect(db(), his::testing::HostileStoredSql(engine()).front().sql);
