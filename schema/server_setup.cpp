@@ -9,6 +9,7 @@
 
 #include "core/base/crypto.h"
 #include "core/session/data_module.h"
+#include "core/session/login_refusal.h"
 
 namespace his::schema {
 
@@ -210,10 +211,7 @@ bool passwordOpens(const ConnectionSettings& main, const QString& role, const QS
   try {
     probe.connect(s);
   } catch (const DbError& e) {
-    const QString& t = e.text();
-    if (t.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
-        t.contains(QStringLiteral("认证失败")) || t.contains(QLatin1String("28P01")))
-      return false;
+    if (RefusedAccount(e.text())) return false;
     throw;
   }
   probe.disconnect();
@@ -341,18 +339,15 @@ ServerSetup PrepareServer(const ConnectionSettings& main, const QString& adminUs
   if (databaseExists) {
     ConnectionSettings installed = main;
     installed.server = withDb(main.server, database);
-    if (!keptOwner.isEmpty() && !passwordOpens(installed, roles.owner, keptOwner)) {
-      setup.newOwnerPassword = RandomPassword();
-      setup.ownerPassword = setup.newOwnerPassword;
-      execFormatted(admin, QStringLiteral("alter role %I password %L"), {roles.owner, verifierOf(setup.newOwnerPassword)});
-      setup.made << "new password for role " + roles.owner + ": the kept one no longer opened it";
-    }
-    if (!keptWorking.isEmpty() && !passwordOpens(installed, roles.working, keptWorking)) {
-      setup.newWorkingPassword = RandomPassword();
-      execFormatted(admin, QStringLiteral("alter role %I password %L"),
-                    {roles.working, verifierOf(setup.newWorkingPassword)});
-      setup.made << "new password for role " + roles.working + ": the kept one no longer opened it";
-    }
+    const auto renew = [&](const QString& role, const QString& kept, QString* fresh) {
+      if (kept.isEmpty() || passwordOpens(installed, role, kept)) return;
+      *fresh = RandomPassword();
+      execFormatted(admin, QStringLiteral("alter role %I password %L"), {role, verifierOf(*fresh)});
+      setup.made << "new password for role " + role + ": the kept one no longer opened it";
+    };
+    renew(roles.owner, keptOwner, &setup.newOwnerPassword);
+    if (!setup.newOwnerPassword.isEmpty()) setup.ownerPassword = setup.newOwnerPassword;
+    renew(roles.working, keptWorking, &setup.newWorkingPassword);
     if (!firstPassword.isEmpty() && !passwordOpens(installed, roles.first, firstPassword)) {
       execFormatted(admin, QStringLiteral("alter role %I password %L"), {roles.first, verifierOf(firstPassword)});
       setup.made << "password of role " + roles.first + " set back to FirstLogin.INI's: it no longer opened it";

@@ -56,7 +56,13 @@ struct ServerSetup {
 // explicitly, while the installation's roles lose it. A role without a
 // password kept in XT_DBMS00 (a new one, or one whose row is missing or
 // cannot be deciphered with the installation's keys) gets a new random one;
-// roles with a kept password keep it, the first-stage role keeps its own.
+// roles with a kept password keep it, the first-stage role keeps its own,
+// as long as the server still takes it: a kept password it refuses (the
+// role changed its own) is replaced by a new random one, the first stage's
+// set back to the one given. In the installation's database the server
+// functions that end or cancel other connections and the large-object
+// functions are taken from PUBLIC (a note says so where the administrator
+// is not allowed to).
 // Throws DbError for a name that is no plain SQL name and for every refusal
 // of the server.
 ServerSetup PrepareServer(const ConnectionSettings& main, const QString& adminUser, const QString& firstUser,

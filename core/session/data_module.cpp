@@ -1,5 +1,7 @@
 #include "core/session/data_module.h"
 
+#include "core/session/login_refusal.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -170,6 +172,11 @@ QString ReadSchemaPassword(Database& db, const QString& owner) {
   return v ? v->text : QString();
 }
 
+bool RefusedAccount(const QString& engineText) {
+  return engineText.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
+         engineText.contains(QStringLiteral("认证失败")) || engineText.contains(QLatin1String("28P01"));
+}
+
 namespace {
 
 // Why opening the session failed: the operator's text, the detail under it
@@ -188,12 +195,6 @@ StageFailure box(const QString& text, const QString& engineText = {}) {
 }
 StageFailure dialog(const QString& text, const QString& detail) { return {text, detail, true, false, {}}; }
 
-// The server refused the account's password (or the account): its texts in
-// English and Chinese, and the password failure's code.
-bool refusedAccount(const QString& engineText) {
-  return engineText.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
-         engineText.contains(QStringLiteral("认证失败")) || engineText.contains(QLatin1String("28P01"));
-}
 
 // A deciphered account holds only what an administrator types; a wrong key
 // turns it into bytes no one would.
@@ -250,7 +251,7 @@ std::optional<StageFailure> OpenStages(TfrmDB& dm, const QString& badge, const Q
       return dialog(QStringLiteral("第一次连接数据库失败！无法连接数据库服务器%1，请检查网络和Login.INI的SERVERNAME！")
                         .arg(describeServer(first.server)),
                     e.text());
-    if (refusedAccount(e.text()))
+    if (RefusedAccount(e.text()))
       return dialog(QStringLiteral("第一次连接数据库失败！服务器拒绝了第一次连接的账号%1：本机的密钥（Security.INI）"
                                    "或FirstLogin.INI与服务器上的账号不符，或服务器上的密码被改过"
                                    "（系统管理员运行 his_dbadmin migrate --admin-user 可恢复），请系统管理员检查！")
@@ -299,7 +300,7 @@ std::optional<StageFailure> OpenStages(TfrmDB& dm, const QString& badge, const Q
     mainDb.connect(second);
   } catch (const DbError& e) {
     firstDb.disconnect();
-    if (main.engine == Engine::PostgreSQL && refusedAccount(e.text())) {
+    if (main.engine == Engine::PostgreSQL && RefusedAccount(e.text())) {
       // The kept password was read with this folder's keys and is no longer
       // the role's: changed on the server since (any role may change its own).
       return dialog(QStringLiteral("数据库连接失败！服务器拒绝了用户%1的密码：数据库XT_DBMS00中保存的密码已不能登录该账号"
