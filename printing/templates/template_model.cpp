@@ -109,12 +109,17 @@ QString TemplateDataSet::textAt(int row, int field) const {
 QString TemplateDataSet::text(int field) const { return textAt(pos_, field); }
 QString TemplateDataSet::text(const QString& name) const { return text(fieldIndex(name)); }
 
+bool TemplateDataSet::isNumeric(int field) const {
+  if (field < 0 || field >= rows_.fieldCount()) return false;
+  const GridValueType type = rows_.field(field).type;
+  return type == GridValueType::Integer || type == GridValueType::Real || type == GridValueType::Money;
+}
+
 void TemplateDataSet::filterEquals(const QString& field, const QString& value) {
   shown_.clear();
   const int f = fieldIndex(field);
   if (f < 0) return;
-  const GridValueType type = rows_.field(f).type;
-  const bool numeric = type == GridValueType::Integer || type == GridValueType::Real || type == GridValueType::Money;
+  const bool numeric = isNumeric(f);
   bool ok = false;
   const double wanted = value.trimmed().toDouble(&ok);
   for (int r = 0; r < rows_.rowCount(); ++r) {

@@ -125,6 +125,8 @@ class TemplateDataSet {
   void next() { ++pos_; }
   int fieldIndex(const QString& name) const { return open_ ? rows_.fieldIndex(name) : -1; }
   bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+  // Whether the field holds numbers (integers, reals, money); false for a missing one.
+  bool isNumeric(int field) const;
   // The current row's field as text ("" past the end or for a missing field).
   QString text(const QString& name) const;
   QString text(int field) const;

@@ -447,7 +447,11 @@ bool TemplateRenderer::drawFooterRow(TxxGrid& g, double x0, double y, FooterKind
       else
         text = v.text == c.field && !c.field.isEmpty() ? EvalFooterExpression(g, v.text, kind) : v.text;
       DrawFittedText(text, QRectF(x + 5, y, c.width - 10, g.detailHeight), g.detailFont, columnAlign(c.align));
-      if (exportSheet && exportRow > 0) sheet.cell(exportRow, sc).text = text;
+      if (exportSheet && exportRow > 0) {
+        Cell& cell = sheet.cell(exportRow, sc);
+        cell.text = text;
+        cell.number = c.dataType == 1 || c.dataType == 2;
+      }
       drawn = true;
     }
     x += c.width;
@@ -497,7 +501,12 @@ void TemplateRenderer::DrawGridBody(TxxGrid& g, double ox, double oy, int stopAt
       TxxGridCol& c = g.cols[size_t(i)];
       const QString text = t_.GetCellText(c.field);
       DrawFittedText(text, QRectF(x + 5, y, c.width - 10, h), g.detailFont, columnAlign(c.align), c.field);
-      if (exportRow > 0) sheet.cell(exportRow, ++sc).text = text;
+      if (exportRow > 0) {
+        // A number of the rows stays a number in the saved sheet.
+        Cell& cell = sheet.cell(exportRow, ++sc);
+        cell.text = text;
+        cell.number = grid.isNumeric(grid.fieldIndex(c.field));
+      }
       if (c.dataType == 1) {
         ++c.page.count;
         ++c.total.count;

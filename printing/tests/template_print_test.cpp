@@ -153,6 +153,11 @@ TEST_P(TemplatePrintTest, MenuTemplateAsksThenPreviewsPrintsRangesAndExports) {
   EXPECT_EQ(sheet.text("A1"), QStringLiteral("行清单"));
   EXPECT_EQ(sheet.text("A3"), QStringLiteral("序号"));
   EXPECT_EQ(sheet.text("B4"), QStringLiteral("行1"));
+  // Numbers of the rows are numbers in the sheet; texts stay texts.
+  EXPECT_TRUE(sheet.cells.value("A4").number);
+  EXPECT_FALSE(sheet.cells.value("B4").number);
+  EXPECT_TRUE(sheet.cells.value("C4").number) << sheet.text("C4").toStdString();
+  EXPECT_EQ(sheet.text("C4").toDouble(), 1.5);
   bool last = false;
   for (const testing::XlsxCell& c : sheet.cells) last = last || c.text == QStringLiteral("行95");
   EXPECT_TRUE(last);
