@@ -110,6 +110,16 @@ void TfrmZYSF_YJJTK0_TKSH00_REG000::BtnConfirmClick() {
     edTKSHR0->setFocus();
     return;
   }
+  // The approver is stored where every correction keeps it (CXPJR0,
+  // JFSHR0, JMSHR0): a longer name is refused here, naming the field,
+  // rather than failing the whole correction with a column's name.
+  constexpr int kApproverWidth = 40;
+  if (edTKSHR0->text().trimmed().size() > kApproverWidth) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("审核人不能超过%1个字!").arg(kApproverWidth), BoxInfo);
+    edTKSHR0->setFocus();
+    edTKSHR0->selectAll();
+    return;
+  }
   accept();
 }
 

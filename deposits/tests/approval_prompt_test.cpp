@@ -64,7 +64,13 @@ TEST(ApprovalPrompt, ABlankApproverIsAskedFor) {
   EXPECT_EQ(messages.texts(), QStringList{"请输入审核人!"});
   EXPECT_EQ(prompt.result(), 0);
   EXPECT_TRUE(prompt.isVisible());
-  prompt.edTKSHR0->setText("李审核");
+  // Longer than the columns that keep it: refused, naming the field.
+  messages.clear();
+  prompt.edTKSHR0->setText(QString(70, QChar(u'审')));
+  prompt.BtnConfirmClick();
+  EXPECT_EQ(messages.texts(), QStringList{"审核人不能超过40个字!"});
+  EXPECT_EQ(prompt.result(), 0);
+  prompt.edTKSHR0->setText(QString(40, QChar(u'审')));
   prompt.BtnConfirmClick();
   EXPECT_EQ(prompt.result(), int(QDialog::Accepted));
 }
