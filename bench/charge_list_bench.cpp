@@ -147,14 +147,14 @@ void runSend(benchmark::State& state, Engine engine, bool desk) {
   hooks.log = [](const QString&) {};
   st::ChargeListSend send(*db, exchange, settings, values, params, hooks);
   const st::ChargeListStay stay{s.stay, s.patient, "YB-BENCH", "BENCH", "01", "20000101", Today()};
-  send.Send(stay);
+  send.SendChargeList(stay);
   QFile request(settings.ybDir + "/request.txt");
   const bool whole = request.open(QIODevice::ReadOnly) && request.readAll().count('\n') > s.lines;
   if (!whole || floorSelect(*db, s.stay) != s.lines) {
     state.SkipWithError("the send wrote no request of the stay's lines");
   } else {
     for (auto _ : state) {
-      if (desk) benchmark::DoNotOptimize(send.Send(stay));
+      if (desk) benchmark::DoNotOptimize(send.SendChargeList(stay));
       else benchmark::DoNotOptimize(floorSelect(*db, s.stay));
     }
     state.counters["lines"] = s.lines;

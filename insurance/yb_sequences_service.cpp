@@ -39,7 +39,7 @@ bool ReverseYBUploads(Database& db, YBExchangeValues& v, const YBCycle& c, const
   r.cardNo = cardNo;
   r.stayId = stayId;
   r.settlementNo = settlementNo;
-  return ReverseStayUploads(db, v, c, r);
+  return ReverseUploads(db, v, c, r);
 }
 
 namespace {
@@ -98,7 +98,7 @@ QString UploadReversalCutoffText(Database& db, const UploadReversal& r) {
          "之前的医保结算记录！\r明细记录如下：\r" + rows;
 }
 
-bool ReverseStayUploads(Database& db, YBExchangeValues& v, const YBCycle& c, const UploadReversal& r) {
+bool ReverseUploads(Database& db, YBExchangeValues& v, const YBCycle& c, const UploadReversal& r) {
   auto rollback = [&db] {
     try {
       db.exec("rollback");

@@ -68,6 +68,6 @@ QStringList UploadsToReverse(Database& db, const UploadReversal& r);
 // The cut-off refusal naming the uploads and settlements on or before
 // r.cutoff; empty when there are none.
 QString UploadReversalCutoffText(Database& db, const UploadReversal& r);
-bool ReverseStayUploads(Database& db, YBExchangeValues& v, const YBCycle& cycle, const UploadReversal& r);
+bool ReverseUploads(Database& db, YBExchangeValues& v, const YBCycle& cycle, const UploadReversal& r);
 
 }  // namespace his::insurance

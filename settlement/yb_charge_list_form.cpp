@@ -124,7 +124,7 @@ ChargeListHooks SessionChargeListHooks(QWidget* owner, const ChargeListStay& sta
     v.YBReplyCxdjh = djlsh;
     insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
     insurance::YBExchangeService exchange(HisDb(), settings, v, insurance::SessionYBAsker());
-    if (!WriteUploadReversalRequest(HisDb(), exchange, settings, v, flag, Params().ParamSFQZGSYB, false)) return 0;
+    if (!WriteReversalRequest(HisDb(), exchange, settings, v, flag, Params().ParamSFQZGSYB, false)) return 0;
     return insurance::WaitForYBReply(QStringLiteral("Timer_ZYCX")) == insurance::YBWaitResult::Ok ? 1 : 0;
   };
   return h;
@@ -140,10 +140,10 @@ bool ReverseFromDesk(insurance::UploadReversal r, bool keepInsurer, bool records
   r.write = [&v, flag = r.ruralFlag, recordsWriter] {
     insurance::YBExchangeSettings settings = insurance::SessionYBSettings();
     insurance::YBExchangeService exchange(HisDb(), settings, v, insurance::SessionYBAsker());
-    return WriteUploadReversalRequest(HisDb(), exchange, settings, v, flag, Params().ParamSFQZGSYB, recordsWriter);
+    return WriteReversalRequest(HisDb(), exchange, settings, v, flag, Params().ParamSFQZGSYB, recordsWriter);
   };
   r.warning = [](const QString& text) { ShowWarningBox(text); };
-  if (insurance::ReverseStayUploads(HisDb(), v, insurance::SessionYBCycle(), r)) return true;
+  if (insurance::ReverseUploads(HisDb(), v, insurance::SessionYBCycle(), r)) return true;
   ShowCaptionedBox(QStringLiteral("提示框"), QStringLiteral("医保接口冲销失败!"), BoxPlain);
   HisDb().rollback();
   return false;
@@ -189,7 +189,7 @@ void TfrmZYSF_YBBRRQDFS_VKYB_NEW::SendStart() {
     hooks.caption = [this](const QString& text) { setWindowTitle(text); };
     ChargeListSend send(HisDb(), exchange, settings, v, params, hooks);
     send.IsRailwayYB = insurance::RailwayYBConfirmed();
-    last_ = send.Send(stay_);
+    last_ = send.SendChargeList(stay_);
   } catch (const DbError& e) {
     HisDb().rollback();
     v.YBFailText = "●×失败! 住院号: " + stay_.ZYH000 + "系统操作失败!" + e.text();
@@ -359,7 +359,7 @@ void TfrmZYSF_YBBRRQDFS_VKYB::BitBtn2Click() {
       hooks.caption = [this](const QString& text) { setWindowTitle(text); };
       ChargeListSend send(HisDb(), exchange, settings, v, params, hooks);
       send.IsRailwayYB = insurance::RailwayYBConfirmed();
-      send.Send(*stay);
+      send.SendChargeList(*stay);
     } catch (const DbError& e) {
       HisDb().rollback();
       v.YBFailText = "●×失败! 住院号: " + stay->ZYH000 + "系统操作失败!" + e.text();

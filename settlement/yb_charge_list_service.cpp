@@ -105,7 +105,7 @@ bool ChargeListSend::Ask(const ChargeListStay& stay, Asked& a) {
   return true;
 }
 
-bool ChargeListSend::WriteRequest(const ChargeListStay& stay, const Asked& a) {
+bool ChargeListSend::WriteChargeListRequest(const ChargeListStay& stay, const Asked& a) {
   // The unsent documents of the range are locked: another workstation
   // sending the stay waits here, then finds them carried by this upload.
   {
@@ -180,12 +180,12 @@ bool ChargeListSend::WriteRequest(const ChargeListStay& stay, const Asked& a) {
   return true;
 }
 
-ChargeListResult ChargeListSend::Send(const ChargeListStay& stay) {
+ChargeListResult ChargeListSend::SendChargeList(const ChargeListStay& stay) {
   v_.YBFailText.clear();
   RequestLines.clear();
   if (h_.caption) h_.caption(kSending);
   Asked a;
-  if (!Ask(stay, a) || !WriteRequest(stay, a)) return ChargeListResult::Failed;
+  if (!Ask(stay, a) || !WriteChargeListRequest(stay, a)) return ChargeListResult::Failed;
   insurance::YBWaitFailure held;
   if (h_.wait(&held) != insurance::YBWaitResult::Ok) {
     db_.rollback();
@@ -420,7 +420,7 @@ int CountLaterUploads(Database& db, qint64 stay, const QString& upload) {
       .toInt();
 }
 
-bool WriteUploadReversalRequest(Database& db, insurance::YBExchangeService& exchange,
+bool WriteReversalRequest(Database& db, insurance::YBExchangeService& exchange,
                                 const insurance::YBExchangeSettings& settings, insurance::YBExchangeValues& v,
                                 const QString& ruralFlag, bool withoutPrefix, bool maternityRealTime) {
   QString prefix;

@@ -70,7 +70,7 @@ class ChargeListSend {
                  insurance::YBExchangeValues& reply, const ChargeListParams& params, const ChargeListHooks& hooks)
       : db_(db), ex_(exchange), s_(settings), v_(reply), p_(params), h_(hooks) {}
 
-  ChargeListResult Send(const ChargeListStay& stay);
+  ChargeListResult SendChargeList(const ChargeListStay& stay);
 
   bool IsRailwayYB = false;  // no summary sections
   // What the last send wrote: its lines up to the item lines, and these too
@@ -82,7 +82,7 @@ class ChargeListSend {
  private:
   struct Asked;
   bool Ask(const ChargeListStay& stay, Asked& a);
-  bool WriteRequest(const ChargeListStay& stay, const Asked& a);
+  bool WriteChargeListRequest(const ChargeListStay& stay, const Asked& a);
   QString Failed(const ChargeListStay& stay, const QString& why) const;
 
   Database& db_;
@@ -154,7 +154,7 @@ int CountLaterUploads(Database& db, qint64 stay, const QString& upload);
 // The reversal request of YBReplyCxdjh for YBReplyCardNo/YBReplyId: its own
 // section prefix and folders. `maternityRealTime`: the send records' writer,
 // which takes "生育实时刷卡住院" for a maternity stay too.
-bool WriteUploadReversalRequest(Database& db, insurance::YBExchangeService& exchange,
+bool WriteReversalRequest(Database& db, insurance::YBExchangeService& exchange,
                                 const insurance::YBExchangeSettings& settings, insurance::YBExchangeValues& v,
                                 const QString& ruralFlag, bool withoutPrefix, bool maternityRealTime);
 

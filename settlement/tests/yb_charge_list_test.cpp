@@ -219,7 +219,7 @@ TEST_P(ChargeListTest, EachKindOfStaySendsItsRequest) {
     auto svc = service();
     ChargeListSend send(db(), svc, settings, values, params, hooks);
     send.IsRailwayYB = c.railway;
-    EXPECT_EQ(send.Send(stay), ChargeListResult::Cancelled) << logged.join("\n").toStdString();
+    EXPECT_EQ(send.SendChargeList(stay), ChargeListResult::Cancelled) << logged.join("\n").toStdString();
     EXPECT_EQ(shown, c.asked);
     const bool dialogs = c.asked.contains("beddays");
     QStringList expected{"[zysf]", "request=TRUE"};
@@ -250,7 +250,7 @@ TEST_P(ChargeListTest, EachKindOfStaySendsItsRequest) {
     params.FQDFSSFTCZD = "N";
     auto svc = service();
     ChargeListSend send(db(), svc, settings, values, params, hooks);
-    EXPECT_EQ(send.Send({s.stay, s.patient, s.insuranceStayNo, s.inpatientNo, "01", "20261201", "20261203"}),
+    EXPECT_EQ(send.SendChargeList({s.stay, s.patient, s.insuranceStayNo, s.inpatientNo, "01", "20261201", "20261203"}),
               ChargeListResult::Cancelled);
     const QStringList l = File(ybDir);
     const auto at = std::find(l.cbegin(), l.cend(), QStringLiteral("[yb0000]"));
@@ -264,7 +264,7 @@ TEST_P(ChargeListTest, EachKindOfStaySendsItsRequest) {
   diseases.reset();
   auto svc = service();
   ChargeListSend send(db(), svc, settings, values, params, hooks);
-  send.Send(stay);
+  send.SendChargeList(stay);
   EXPECT_TRUE(send.RequestLines.contains("bqbm00=" + values.YBDiagCode));
   EXPECT_TRUE(values.YBDiagCode.startsWith("J18.900")) << values.YBDiagCode.toStdString();
 }
@@ -296,7 +296,7 @@ TEST_P(ChargeListTest, AStayThatCannotBeSentSaysWhy) {
     QFile::remove(ybDir + "/request.txt");
     auto svc = service();
     ChargeListSend send(db(), svc, settings, values, params, hooks);
-    EXPECT_EQ(send.Send(stay), ChargeListResult::Failed);
+    EXPECT_EQ(send.SendChargeList(stay), ChargeListResult::Failed);
     EXPECT_EQ(logged, c.line.isEmpty() ? QStringList{} : QStringList{"●×失败! 住院号: " + stay.ZYH000 + c.line});
     EXPECT_TRUE(File(ybDir).isEmpty());
     EXPECT_FALSE(db().holdsWrites());
@@ -351,7 +351,7 @@ TEST_P(ChargeListTest, ALongStaysRequestCarriesEveryUnsentLineInDocumentOrder) {
     QFile::remove(nhDir + "/request.txt");
     auto svc = service();
     ChargeListSend send(db(), svc, settings, values, params, hooks);
-    EXPECT_EQ(send.Send(stay), ChargeListResult::Cancelled) << logged.join("\n").toStdString();
+    EXPECT_EQ(send.SendChargeList(stay), ChargeListResult::Cancelled) << logged.join("\n").toStdString();
 
     QStringList items;
     std::map<QByteArray, std::pair<QString, Money>> totals[2];
@@ -414,7 +414,7 @@ class ChargeListRunTest : public ChargeListTest {
       v.YBReplyId = "I0001";
       v.YBReplyCxdjh = djlsh;
       insurance::YBExchangeService svc(db(), settings, v, asker);
-      if (!WriteUploadReversalRequest(db(), svc, settings, v, "0", false, false)) return 0;
+      if (!WriteReversalRequest(db(), svc, settings, v, "0", false, false)) return 0;
       return insurance::WaitForYBReply(QStringLiteral("Timer_ZYCX")) == insurance::YBWaitResult::Ok ? 1 : 0;
     };
     sim = std::make_unique<his::testing::InsuranceSimProcess>(his::testing::InsuranceSimProgram(),
@@ -428,7 +428,7 @@ class ChargeListRunTest : public ChargeListTest {
   ChargeListResult SendOn(Database& on, insurance::YBExchangeValues& v, const ChargeListStay& stay) {
     insurance::YBExchangeService svc(on, settings, v, asker);
     ChargeListSend send(on, svc, settings, v, params, hooks);
-    return send.Send(stay);
+    return send.SendChargeList(stay);
   }
   // The test's own cycle on the simulator, for the reversal.
   insurance::YBCycle Cycle() {
@@ -455,7 +455,7 @@ class ChargeListRunTest : public ChargeListTest {
     r.releaseDocuments = true;
     r.write = [this] {
       insurance::YBExchangeService svc(db(), settings, insurance::YB(), asker);
-      return WriteUploadReversalRequest(db(), svc, settings, insurance::YB(), "0", false, false);
+      return WriteReversalRequest(db(), svc, settings, insurance::YB(), "0", false, false);
     };
     r.warning = [this](const QString& t) { shown << "warning:" + t; };
     return r;
@@ -554,7 +554,7 @@ TEST_P(ChargeListRunTest, TwoDesksSendingOneStayUploadItOnce) {
     insurance::YBExchangeService svc(*other, settings, otherValues, asker);
     ChargeListSend send(*other, svc, settings, otherValues, params, otherHooks);
     try {
-      if (second.isEmpty()) second = send.Send(stay) == ChargeListResult::Failed ? "failed" : "sent";
+      if (second.isEmpty()) second = send.SendChargeList(stay) == ChargeListResult::Failed ? "failed" : "sent";
     } catch (const DbError& e) {
       second = "lock";
       other->rollback();
@@ -568,7 +568,7 @@ TEST_P(ChargeListRunTest, TwoDesksSendingOneStayUploadItOnce) {
   plain.wait = [](insurance::YBWaitFailure*) { return insurance::YBWaitResult::Ok; };
   insurance::YBExchangeService svc(*other, settings, otherValues, asker);
   ChargeListSend again(*other, svc, settings, otherValues, params, plain);
-  EXPECT_EQ(again.Send(stay), ChargeListResult::Failed);
+  EXPECT_EQ(again.SendChargeList(stay), ChargeListResult::Failed);
   EXPECT_EQ(sim->Requests(), QStringList{"[zysf]"});
   EXPECT_EQ(Uploads(stay.ZYID00), 1);
 }
@@ -614,7 +614,7 @@ TEST_P(ChargeListRunTest, AStaysUploadsAreReversedNewestSentFirst) {
     c.setup(r, stay);
     db().commit();
     sim->TakenRequests();
-    EXPECT_EQ(insurance::ReverseStayUploads(db(), insurance::YB(), Cycle(), r), c.result);
+    EXPECT_EQ(insurance::ReverseUploads(db(), insurance::YB(), Cycle(), r), c.result);
     EXPECT_EQ(Reversed(c.askedAtInsurer.size()), c.askedAtInsurer);
     QStringList open;
     QSqlQuery q = db().select("select YBFSDH from ZY_YBFS00 where ZYID00 = :z and CXBZ00 = '0' order by FSSJ00",
