@@ -59,11 +59,11 @@ bool OwnHandInsOnly(Database& db, const QString& systemCode, int operatorId) {
 ConfirmationPeriod DefaultConfirmationPeriod(Database& db, const QDate& today, const QString& branchId) {
   if (db.scalar(QStringLiteral("select count(*) from XT_MRJKSJ where MZZYBZ = '1'")).toInt() < 1)
     return {QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59))};
+  // The window ends with the day, not at its cut-off time: a hand-in made
+  // after the cut-off (an evening's) is one of the day's to confirm.
   const QDate yesterday = today.addDays(-1);
   const std::optional<QTime> from = DailyHandInTime(db, yesterday, branchId);
-  const std::optional<QTime> to = DailyHandInTime(db, today, branchId);
-  return {QDateTime(yesterday, from ? from->addSecs(1) : QTime(0, 0, 0)),
-          QDateTime(today, to ? *to : QTime(23, 59, 59))};
+  return {QDateTime(yesterday, from ? from->addSecs(1) : QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59))};
 }
 
 QList<HandInListRow> LoadHandInsAwaitingConfirmation(Database& db, const QDateTime& from, const QDateTime& to,

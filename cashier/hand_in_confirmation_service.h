@@ -27,9 +27,10 @@ bool OwnHandInsOnly(Database& db, const QString& systemCode, int operatorId);
 struct ConfirmationPeriod {
   QDateTime from, to;
 };
-// The lists' default window: without weekday cut-off times today from
-// 00:00:00 to now's date at 23:59:59; with them from yesterday's cut-off plus
-// one second to today's cut-off (a date without a time keeps the day's bound).
+// The lists' default window, to the end of today (23:59:59, so that a hand-in
+// made after the day's cut-off is listed): from today's 00:00:00 without
+// weekday cut-off times, with them from yesterday's cut-off plus one second
+// (a date without a time starts at 00:00:00).
 ConfirmationPeriod DefaultConfirmationPeriod(Database& db, const QDate& today, const QString& branchId);
 
 struct HandInListRow {

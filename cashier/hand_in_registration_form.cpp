@@ -133,10 +133,11 @@ void TfrmZYSF_SFY000_Settle::FormShow() {
   } else {
     p.AutoHandInTime = nowText_;
   }
-  // The day's hand-in time lies ahead until the shift ends: the form offers
-  // the latest cut-off it accepts instead of one it would refuse, unless the
-  // cut-off must be the shift time itself.
-  if (p.ParamJKSFAJJBSJ != "Y" && CutOffText(QDateTime(edToSFDate->date(), edToTime->time())) > limit_) {
+  // Unless the cut-off must be the shift time itself, the form offers the
+  // latest cut-off it accepts: before the day's hand-in time that time would
+  // be refused, after it (an evening's work) it would leave out everything
+  // taken since.
+  if (p.ParamJKSFAJJBSJ != "Y") {
     edToSFDate->setDate(limit.date());
     edToTime->setTime(QTime::fromString(nowText_, QStringLiteral("HH:mm:ss")));
   }
@@ -176,14 +177,17 @@ void TfrmZYSF_SFY000_Settle::BtnQueryClick() {
   const QList<QVariantMap> rows = LoadOpenPayments(HisDb(), filter);
   FillHandInGrid(DBGrid1, rows, true);
   btnOK->setEnabled(!rows.isEmpty());
+  // Payments after the cut-off are left out of this hand-in: said, not hidden.
+  const QString later = LaterPaymentsText(OpenPaymentsAfterCutOff(HisDb(), filter));
   if (rows.isEmpty()) {
-    Label3->clear();
-    hint(QStringLiteral("系统查找不到收费员未缴款的记录！"));
+    Label3->setText(later);
+    hint(QStringLiteral("系统查找不到收费员未缴款的记录！") + (later.isEmpty() ? QString() : QStringLiteral("\n") + later));
     return;
   }
   // The patient's name column shows ten characters.
   DBGrid1->setColumnWidth(2, DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
-  Label3->setText(OpenPaymentTotals(HisDb(), filter));
+  const QString totals = OpenPaymentTotals(HisDb(), filter);
+  Label3->setText(later.isEmpty() ? totals : totals + QStringLiteral("\n") + later);
 }
 
 void TfrmZYSF_SFY000_Settle::btnOKClick() {

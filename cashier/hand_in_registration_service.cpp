@@ -62,6 +62,29 @@ QString OpenPaymentTotals(Database& db, const OpenPaymentFilter& filter) {
   return text + QStringLiteral("应退Pos金额:") + FloatToStrSafe(pos.toDouble(), "0") + QStringLiteral("元");
 }
 
+LaterPayments OpenPaymentsAfterCutOff(Database& db, const OpenPaymentFilter& filter) {
+  Binds binds{{QStringLiteral(":dt"), filter.date + filter.time}};
+  QString where = QStringLiteral(" where A.JKBID0 = 0 and A.JFJE00 <> 0 and A.JFRQ00 || A.JFSJ00 > :dt");
+  if (!filter.cashierKey.trimmed().isEmpty()) {
+    where += QStringLiteral(" and B.ZWXM00 || '_' || B.XKH000 = :key");
+    binds.emplace_back(QStringLiteral(":key"), filter.cashierKey.trimmed());
+  }
+  QSqlQuery q = db.select(QStringLiteral("select count(*), sum(A.JFJE00)") + kFrom + where, binds);
+  LaterPayments later;
+  if (q.next()) {
+    later.count = q.value(0).toInt();
+    later.total = Money::fromVariant(q.value(1));
+  }
+  return later;
+}
+
+QString LaterPaymentsText(const LaterPayments& later) {
+  if (later.count == 0) return {};
+  return QStringLiteral("截止时间之后还有%1笔未缴款记录(合计%2元),本次缴款不包括它们!")
+      .arg(later.count)
+      .arg(later.total.toString(2));
+}
+
 bool CanHandInManually(Database& db, const QString& zdjkyxsdjk, const OpenPaymentFilter& filter) {
   if (zdjkyxsdjk.trimmed().toUpper() != "N") return true;
   const QDate day = QDate::fromString(filter.date, QStringLiteral("yyyyMMdd"));

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/db/database.h"
+#include "core/db/money.h"
 
 namespace his::cashier {
 
@@ -32,6 +33,17 @@ QList<QVariantMap> LoadOpenPayments(Database& db, const OpenPaymentFilter& filte
 
 // "现金:600.25元; 银行卡:400元; 应退Pos金额:0元", per way of payment.
 QString OpenPaymentTotals(Database& db, const OpenPaymentFilter& filter);
+
+// The open payments (amount not 0) of the filter's cashier dated after its
+// cut-off: a hand-in at that cut-off would leave them out.
+struct LaterPayments {
+  int count = 0;
+  Money total;
+};
+LaterPayments OpenPaymentsAfterCutOff(Database& db, const OpenPaymentFilter& filter);
+// What the cashier is told of them: "截止时间之后还有2笔未缴款记录(合计-34.20元),本次缴款不包括它们!";
+// empty without any.
+QString LaterPaymentsText(const LaterPayments& later);
 
 // CanHandInManually: with ZY_ZDJKYXSDJK "N" (passed upper-cased) a manual
 // cut-off after the automatic time of its weekday is refused while payments

@@ -98,11 +98,12 @@ class HandInConfirmationTest : public his::testing::DbTest {
   QStringList printed;
 };
 
-TEST_P(HandInConfirmationTest, TheDefaultWindowRunsFromYesterdaysCutOffToTodaysOrCoversToday) {
+TEST_P(HandInConfirmationTest, TheDefaultWindowRunsFromYesterdaysCutOffToTheEndOfToday) {
   // 2026-12-14 is a Monday (17:30); the Sunday before keeps 12:00.
   ConfirmationPeriod p = DefaultConfirmationPeriod(db(), QDate(2026, 12, 14), "1001");
   EXPECT_EQ(p.from, QDateTime(QDate(2026, 12, 13), QTime(12, 0, 1)));
-  EXPECT_EQ(p.to, QDateTime(QDate(2026, 12, 14), QTime(17, 30, 0)));
+  // To the day's end: an evening's hand-in after the 17:30 cut-off is the day's too.
+  EXPECT_EQ(p.to, QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
   db().exec("delete from XT_MRJKSJ");
   db().exec("commit");
   p = DefaultConfirmationPeriod(db(), QDate(2026, 12, 14), "1001");

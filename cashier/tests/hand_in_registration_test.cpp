@@ -409,13 +409,11 @@ TEST_P(HandInRegistrationFormTest, TheMainWindowsCommandOpensTheFormWithTheShift
   ASSERT_NE(f, nullptr);
   f->setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_EQ(f->windowTitle(), "住院收费员缴款设置");
-  // The shift's 17:30 once it lies behind the limit; before that the limit itself.
+  // The latest cut-off allowed, whether the shift's 17:30 lies ahead or
+  // behind: after it, an evening's takings are not left out.
   const QDateTime limit = HandInTimeLimit(db(), "5");
   const QDateTime offered(f->edToSFDate->date(), f->edToTime->time());
-  if (limit.time() >= QTime(17, 30))
-    EXPECT_EQ(f->edToTime->time().toString("HH:mm:ss"), "17:30:00");
-  else
-    EXPECT_LE(qAbs(offered.secsTo(limit)), 2);
+  EXPECT_LE(qAbs(offered.secsTo(limit)), 2);
   EXPECT_EQ(Params().AutoHandInTime, "17:30:00");
   EXPECT_EQ(f->edSFY000->currentText(), "系统管理员_ADMIN");
   EXPECT_EQ(f->edYJJXH0->text(), "000010");
@@ -436,7 +434,10 @@ TEST_P(HandInRegistrationFormTest, ListsRegistersAndPrintsTheDocumentOnTheDrawnS
   EXPECT_EQ(f->DBGrid1->item(0, 0)->text(), "700008");  // latest first
   EXPECT_EQ(f->DBGrid1->horizontalHeaderItem(2)->text(), "病人姓名");
   EXPECT_EQ(f->DBGrid1->columnWidth(2), f->DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
-  EXPECT_EQ(f->Label3->text(), "现金:700.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元")
+  // The 18:00 payment lies after the cut-off: the totals say it is left out.
+  EXPECT_EQ(f->Label3->text(),
+            "现金:700.25元; 支票:70元; 银行卡:400元; 单位记账:40元; 微信支付:50元; 应退Pos金额:0元\n"
+            "截止时间之后还有1笔未缴款记录(合计999.00元),本次缴款不包括它们!")
       << f->Label3->text().toStdString();
   ASSERT_TRUE(f->btnOK->isEnabled());
   Session().HospitalShortName = "市一院";
@@ -623,7 +624,7 @@ TEST_P(HandInRegistrationFormTest, TheOfferedCutOffIsNeverPastTheLimit) {
     const char* autoTime;
     const char* shiftRule;
     bool limitOffered;
-  } cases[] = {{"00:00:00", "N", false}, {"23:59:59", "N", true}, {"23:59:59", "Y", false}};
+  } cases[] = {{"00:00:00", "N", true}, {"23:59:59", "N", true}, {"23:59:59", "Y", false}, {"00:00:00", "Y", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.autoTime) + " " + c.shiftRule);
     db().exec("update XT_YYXX00 set ZDJKSJ = :t where YYID00 = '1001'", {{":t", c.autoTime}});
@@ -661,6 +662,23 @@ TEST_P(HandInRegistrationFormTest, TheLimitFollowsTheServerClockWhileTheWindowSt
   f->btnOKClick();
   // Past the limit check, the next one speaks.
   EXPECT_EQ(messages.texts(), QStringList{"请先输入缴款单序号！"});
+}
+
+// Nothing before the cut-off but payments after it: the refusal says they
+// are there, with their count and sum, instead of finding nothing at all.
+TEST_P(HandInRegistrationFormTest, PaymentsAfterTheCutOffAreSaidWhenNothingCameBefore) {
+  QPointer<TfrmZYSF_SFY000_Settle> f = open("07:30:00");
+  messages.clear();
+  f->BtnQueryClick();
+  EXPECT_EQ(f->DBGrid1->rowCount(), 0);
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  ASSERT_EQ(messages.texts().size(), 1);
+  EXPECT_EQ(messages.texts()[0],
+            "系统查找不到收费员未缴款的记录！\n截止时间之后还有10笔未缴款记录(合计2259.25元),本次缴款不包括它们!");
+  const LaterPayments later = OpenPaymentsAfterCutOff(db(), {kKey, "20261214", "17:30:00"});
+  EXPECT_EQ(later.count, 1);
+  EXPECT_EQ(later.total, Money::fromCents(99900));
+  delete f;
 }
 
 // Digits typed into the cut-off's time replace the section they are typed into.
