@@ -63,7 +63,7 @@ bool BookRefund(Database& db, RefundRun& run, qint64 document, RefundBooked& out
       if (!Register(sp, run)) return false;
     } else if (item.isCharge()) {
       StoredProc sp(db, QStringLiteral("SP_ZY_TKJZ00_REG000_ADD000"));
-      sp.set("AD_NEWDJH", document).set("AD_MXID00", key.toLongLong()).set("AS_SHRXM0", run.approver).set("AS_SHRYY0", run.reason);
+      WithWho(sp, run).set("AD_NEWDJH", document).set("AD_MXID00", key.toLongLong());
       if (!Register(sp, run)) return false;
     }
   }

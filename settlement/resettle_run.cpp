@@ -92,12 +92,11 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
     if (key.isEmpty() || item.cells[8] == kKindPrescription || item.cells[8] == kKindOrder) continue;
     StoredProc p(db, item.cells[8] == kKindDrugReturn ? QStringLiteral("SP_ZY_YPYZ00_YZREG0")
                                                       : QStringLiteral("SP_ZY_TKJZ00_REG000_ADD000"));
+    who(p);
     if (item.cells[8] == kKindDrugReturn) {
-      who(p);
       p.set("AS_YPQLPC", key);
     } else {
-      p.set("AD_NEWDJH", document).set("AD_MXID00", key.toLongLong()).set("AS_SHRXM0", c.approver);
-      p.set("AS_SHRYY0", c.reason);
+      p.set("AD_MXID00", key.toLongLong());
     }
     p.exec();
     if (!p.succeeded()) return Failed(p);

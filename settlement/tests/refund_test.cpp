@@ -147,8 +147,18 @@ TEST_P(RefundTest, ASelfPayRefundSettlesTheRestAnewAndHandsTheDifferenceBack) {
   EXPECT_EQ(money("select BRZJE0 from ZY_JZB000 where JZDH00 = :n", n), Money::fromCents(12260 - 7920));
   EXPECT_EQ(db().scalar("select CXJZDH from ZY_JZB000 where JZDH00 = :n", n).toLongLong(), settlement_);
   EXPECT_EQ(db().scalar("select QXBZ00 from ZY_JZB000 where JZDH00 = :o", {{":o", settlement_}}).toString(), "1");
-  // The refund document holds the three lines of money back.
+  // The refund document holds the three lines of money back, each naming
+  // who refunded it, who approved it and why, as the change audit reads it.
   EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and HJJE00 < 0", n).toInt(), 3);
+  EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where JZDH00 = :n and HJJE00 < 0 and CZYXM0 = '王收费' "
+                        "and CXPJR0 = '李主任' and CXYY00 = '退款'",
+                        n)
+                .toInt(),
+            3);
+  EXPECT_EQ(db().scalar("select count(*) from VW_ZY_BRXMTK where ZYH000 = '0000000116' and HJJE00 < 0 "
+                        "and CZRQ00 = SERVER_DATE() and SQCZYM = '王收费' and JMSHR0 = '李主任'")
+                .toInt(),
+            3);
   EXPECT_EQ(db().scalar("select CFZT00 from YF_ZYCF00 where CFLSH0 = 5160002").toString(), "1");
   EXPECT_NE(db().scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 5160102").toLongLong(), 0);
   // The papers: the new one on the shown serial, the old one voided for it,
@@ -303,12 +313,13 @@ TEST_P(RefundTest, TheFormRefundsFromItsApprovedTab) {
   EXPECT_EQ(f->ListRowCount(0), 1);
   EXPECT_EQ(f->ListRowCount(1), 1);
 
-  // Nothing approved: 退款 only says so.
+  // Nothing approved: 退款 only says so, once; the button runs the refund
+  // alone, not the re-settlement the form is built on.
   f->PageControl1->setCurrentIndex(4);
   ASSERT_TRUE(f->btnOK->isEnabled());
   messages.clear();
-  f->btnOKClick();
-  EXPECT_TRUE(messages.sawText("请先审批项目后,再进行退款操作!"));
+  f->btnOK->click();
+  EXPECT_EQ(messages.texts(), QStringList{"请先审批项目后,再进行退款操作!"});
 
   // The prescription approved; leaving asks, No keeps the approval.
   f->SelectListRow(0, 0);

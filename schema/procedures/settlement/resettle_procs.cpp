@@ -87,15 +87,19 @@ void AddRefundLines(Database& db, qint64 document, qint64 source, const std::vec
       }
       paid.finish();
     }
+    // Each refund line keeps who refunded it, who approved it and why, as a
+    // correction's counter-line does: the change audit reads them there.
     db.exec(QStringLiteral("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, ZYH000, XMBH00, XMMC00, XMGG00, "
                            "XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, SFYDJ0, CXBZ00, JMBZ00, JMJE00, JZDH00, "
-                           "YEXM00, SFYP00, CZRQ00, CZSJ00) values (:id, :d, :zy, :br, :zyh, :xm, :mc, :gg, :dw, :dj, "
-                           ":sl, :hj, :zf, :jz, :gf, '1', '-', '0', 0, 0, :ye, :yp, SERVER_DATE(), SERVER_TIME())"),
+                           "YEXM00, SFYP00, CZRQ00, CZSJ00, CZYXM0, CXPJR0, CXYY00) values (:id, :d, :zy, :br, :zyh, :xm, "
+                           ":mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, '1', '-', '0', 0, 0, :ye, :yp, SERVER_DATE(), "
+                           "SERVER_TIME(), :czy, :shr, :yy)"),
             {{":id", db.nextVal(QStringLiteral("SQ_ZY_FYMX00_MXID00"))}, {":d", document}, {":zy", who[0]},
              {":br", who[1]}, {":zyh", who[2]}, {":xm", l.item}, {":mc", l.name}, {":gg", l.strength},
              {":dw", l.unit}, {":dj", l.price.toVariant()}, {":sl", l.quantity.toVariant()},
              {":hj", l.amount.toVariant()}, {":zf", l.selfPaid.toVariant()}, {":jz", l.billed.toVariant()},
-             {":gf", l.other.toVariant()}, {":ye", who[6]}, {":yp", l.drug}});
+             {":gf", l.other.toVariant()}, {":ye", who[6]}, {":yp", l.drug}, {":czy", c.text("AS_CZYXM0")},
+             {":shr", c.text("AS_SHRXM0")}, {":yy", c.text("AS_SHRYY0")}});
     selfPaid += l.selfPaid;
   }
   if (db.scalar(QStringLiteral("select count(*) from ZY_BRFY00 where DJH000 = :d"), {{":d", document}}).toInt() == 0)
