@@ -30,6 +30,9 @@ TfrmZYSF_FYXX00_TuiKuan::TfrmZYSF_FYXX00_TuiKuan(QWidget* parent) : TfrmZYSF_FYX
   btnOK->setEnabled(false);
   PageControl1->setTabText(3, QStringLiteral("待审批的医嘱(&Y) "));
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
+  // The button is the re-settlement's: its click runs the refund alone,
+  // never the re-settlement's own handler before it.
+  disconnect(btnOK, &QPushButton::clicked, this, nullptr);
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   disconnect(BitBtn2, &QPushButton::clicked, this, nullptr);
   connect(BitBtn2, &QPushButton::clicked, this, [this] { ExitClick(); });
