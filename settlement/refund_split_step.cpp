@@ -187,8 +187,8 @@ CardRefundRun FinishMoneyDueBack(QWidget* parent, Database& db, const DueBackReq
       ShowMessageDialog(QStringLiteral("打印失败"), QStringLiteral("打印退款单失败，请补打！"), QString::fromUtf8(e.what()));
     }
   };
+  const Money cashPart = r.cashRefund - out.card - out.ways.transfer;
   if (slips) {
-    const Money cashPart = r.cashRefund - out.card - out.ways.transfer;
     if (cashPart > Money())
       slip(QStringLiteral("请放入住院退预交金票据!打印现金退款单"), QStringLiteral("现金"), cashPart, r.cashDocument, true);
     if (r.transferRefund > Money())
@@ -200,6 +200,11 @@ CardRefundRun FinishMoneyDueBack(QWidget* parent, Database& db, const DueBackReq
       slip(QStringLiteral("请放入住院退预交金票据!打印银行卡退款单"), QStringLiteral("应退还POS转账"), out.ways.transfer,
            out.bankTransferDocument, true);
   }
+  // Cash handed back without a slip (an interim settlement's surplus, an
+  // account that prints none) is said, as the slip says it where one prints.
+  if (!slips && cashPart > Money() && out.depositPaperId == 0)
+    ShowCaptionedBox(QStringLiteral("结算提示"),
+                     QStringLiteral("结算成功,请退还病人现金:") + cashPart.toString(2) + QStringLiteral("元!"), 0);
   if (out.depositPaperId != 0 && r.mode == QLatin1String("0") && print) {
     ShowCaptionedBox(QStringLiteral("打印提示"), QStringLiteral("请放入住院预交金票据!"), 0);
     deposits::DepositReceipt d;

@@ -180,6 +180,20 @@ TEST_P(SettleEngineFlowTest, AnInterimSettlementPutsItsRefundBackOnTheAccount) {
   ExpectBooksAgree(s);
 }
 
+// An interim settlement that hands its surplus back in cash prints no slip:
+// the cashier is told how much to give back, once.
+TEST_P(SettleEngineFlowTest, AnInterimSettlementSaysTheCashItHandsBack) {
+  const SettleStaySpec s = SelfPayStay();
+  auto f = Open(s, "71001,0");
+  f->SetJSMode(kModeInterim);
+  f->JSZZRQ = QStringLiteral("20261231");
+  EXPECT_TRUE(Run(*f, kSettleSelfPay));
+  EXPECT_EQ(MoneyOf("select XJYE00 from ZY_JZB000 where JZDH00 = :n", {{":n", f->JZDH00}}), M("187.66"));
+  EXPECT_EQ(messages.texts().count(QStringLiteral("结算成功,请退还病人现金:187.66元!")), 1)
+      << messages.texts().join('|').toStdString();
+  ExpectBooksAgree(s);
+}
+
 // A settlement and a refund (or a void) of one of its deposits at once,
 // twenty runs: a third session holds the deposit while the two line up, the
 // correction first in half the runs, the settlement first in the others.
