@@ -78,7 +78,7 @@ void TfrmZYSF_YJJTK0_TKSH00_REG000::SetMode(const QString& word) {
   edTKYY00->setCurrentIndex(0);
   edTKYY00->setEnabled(true);
   if (word == QStringLiteral("重新结算")) {
-    edTKYY00->setCurrentText(QStringLiteral("重新结算并出院登记"));
+    edTKYY00->setCurrentText(wardDischarged_ ? QStringLiteral("重新结算并出院登记") : QStringLiteral("重新结算"));
   } else if (word == kRunaway) {
     Label1->setText(kRunaway + QStringLiteral("重新结算原因:"));
     edTKYY00->setCurrentText(kRunaway);

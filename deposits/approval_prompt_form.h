@@ -27,6 +27,10 @@ class TfrmZYSF_YJJTK0_TKSH00_REG000 : public QDialog {
 
   // "全部", "母亲" or a baby's name; call before SetMode.
   void SetMotherBaby(const QString& choice) { motherBaby_ = choice; }
+  // Whether the stay's ward has discharged it; call before SetMode. A
+  // re-settlement of a stay still in hospital presets "重新结算" rather than
+  // a discharge registration the stay cannot have yet.
+  void SetWardDischarged(bool discharged) { wardDischarged_ = discharged; }
   // The action word: "退款", "作废", "更正", "重新结算", "逃跑病人重新结算并出院".
   void SetMode(const QString& word);
 
@@ -54,6 +58,7 @@ class TfrmZYSF_YJJTK0_TKSH00_REG000 : public QDialog {
  private:
   QString word_;
   QString motherBaby_;
+  bool wardDischarged_ = true;
 };
 
 // The approver's authorisation code, asked when the hospital keeps one (the

@@ -662,8 +662,18 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
       c.refundAsDeposit = Param("ZY_BRCXTHXJSFCRZH", "N") != QLatin1String("N") ||
                           AskYesNo(QStringLiteral("是否将病人的退款金额以预交款方式退出!"), QStringLiteral("系统提示"));
   }
+  // Whether the ward has discharged the stay, asked before the prompt so
+  // that it presets a reason the stay can take.
+  const auto wardDischarged = [&] {
+    const int discharging = db.scalar("select count(1) from VW_ZY_ZYZH00 where BRZT00 = '3' and BRID00 = :lvBRID00",
+                                      {{":lvBRID00", patient_}})
+                                .toInt();
+    if (db.inTransaction() && !db.holdsWrites()) db.commit();
+    return discharging > 0;
+  };
   deposits::TfrmZYSF_YJJTK0_TKSH00_REG000 audit(this);
   audit.SetMotherBaby(c.ownerText);
+  audit.SetWardDischarged(wardDischarged());
   audit.SetMode(mode_ == kResettleAbsconded ? QStringLiteral("逃跑病人重新结算并出院") : QStringLiteral("重新结算"));
   if (audit.exec() != QDialog::Accepted) {
     btnOK->setEnabled(true);
@@ -673,11 +683,7 @@ void TfrmZYSF_FYXX00_CXJS00::btnOKClick() {
   c.approver = audit.Approver();
   // 6. A discharge registration needs the ward's discharge first.
   if (c.reason == QStringLiteral("出院登记") || c.reason == QStringLiteral("重新结算并出院登记")) {
-    const int discharging = db.scalar("select count(1) from VW_ZY_ZYZH00 where BRZT00 = '3' and BRID00 = :lvBRID00",
-                                      {{":lvBRID00", patient_}})
-                                .toInt();
-    if (db.inTransaction() && !db.holdsWrites()) db.commit();
-    if (discharging == 0) {
+    if (!wardDischarged()) {
       ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("该病人不能出院登记,请先做出院审请"), BoxWarning);
       btnOK->setEnabled(true);
       return;

@@ -53,6 +53,19 @@ TEST(ApprovalPrompt, EachActionWordShowsAndPresetsItsOwn) {
   Session() = SessionState{};
 }
 
+// A re-settlement of a stay its ward has not discharged presets the plain
+// re-settlement, not a discharge registration it would be refused.
+TEST(ApprovalPrompt, AStayStillInHospitalIsNotOfferedADischarge) {
+  his::testing::ensureApplication();
+  for (const bool discharged : {true, false}) {
+    TfrmZYSF_YJJTK0_TKSH00_REG000 prompt;
+    prompt.SetWardDischarged(discharged);
+    prompt.SetMode(QStringLiteral("重新结算"));
+    EXPECT_EQ(prompt.Reason(), discharged ? QStringLiteral("重新结算并出院登记") : QStringLiteral("重新结算"));
+    EXPECT_TRUE(prompt.edTKYY00->isEnabled());
+  }
+}
+
 TEST(ApprovalPrompt, ABlankApproverIsAskedFor) {
   his::testing::ensureApplication();
   his::testing::RecordingPresenter messages;
