@@ -1,6 +1,8 @@
 #include "core/widgets/window_fitting.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
@@ -30,6 +32,37 @@ class BodyScrollArea : public QScrollArea {
 
 constexpr const char* kScrolledProperty = "hisScrolledBody";
 
+// In a scrolling body the wheel scrolls the body: a drop-down or a spin box
+// the pointer passes over without the focus would otherwise take the turn
+// as a new value (入院途径 门诊 becoming 转院) unseen. With the focus it
+// still takes it, as the cashier means.
+class WheelScrollsTheBody : public QObject {
+ public:
+  explicit WheelScrollsTheBody(QScrollArea* scroll) : QObject(scroll), scroll_(scroll) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->hasFocus()) return false;
+    QCoreApplication::sendEvent(scroll_->verticalScrollBar(), event);
+    return true;
+  }
+
+ private:
+  QScrollArea* scroll_;
+};
+
+void KeepTheWheelForTheBody(QScrollArea* scroll, QWidget* content) {
+  auto* filter = new WheelScrollsTheBody(scroll);
+  for (QWidget* w : content->findChildren<QWidget*>()) {
+    if (!qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) continue;
+    // Clicked or tabbed into it takes the wheel; passed over, not.
+    if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
+    w->installEventFilter(filter);
+  }
+}
+
 void ScrollBody(QWidget* form) {
   QLayout* body = form->layout();
   if (!body || form->property(kScrolledProperty).toBool()) return;
@@ -43,6 +76,7 @@ void ScrollBody(QWidget* form) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(content);
+  KeepTheWheelForTheBody(scroll, content);
   auto* outer = new QVBoxLayout(form);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1086,6 +1088,10 @@ TEST_P(MainWindowTest, DesksFitA1280By800ScreenAndWindowsOpenCentredOnTheMainWin
   RegisterForm("TfrmZYSF_WSBRDJ", [] {
     auto* f = new QWidget;
     auto* rows = new QVBoxLayout(f);
+    auto* route = new QComboBox(f);
+    route->setObjectName("edRYTJ00");
+    route->addItems({QStringLiteral("门诊"), QStringLiteral("急诊"), QStringLiteral("转院")});
+    rows->addWidget(route);
     for (int i = 0; i < 40; ++i) rows->addWidget(new QLineEdit(f));
     auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), f);
     ok->setObjectName("BtnConfirm");
@@ -1106,6 +1112,23 @@ TEST_P(MainWindowTest, DesksFitA1280By800ScreenAndWindowsOpenCentredOnTheMainWin
   QCoreApplication::processEvents();
   const QRect seen(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size());
   EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << "确定 can be brought into view";
+  // The wheel over a drop-down without the focus scrolls the body and leaves
+  // its value; with the focus the drop-down takes it.
+  auto* route = tall->widget()->findChild<QComboBox*>("edRYTJ00");
+  ASSERT_TRUE(route);
+  scroll->verticalScrollBar()->setValue(0);
+  ok->setFocus();
+  const auto wheel = [&] {
+    QWheelEvent e(QPointF(5, 5), route->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(route, &e);
+  };
+  wheel();
+  EXPECT_EQ(route->currentIndex(), 0);
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the body scrolled instead";
+  route->setFocus();
+  wheel();
+  EXPECT_EQ(route->currentIndex(), 1);
 
   w.execute("Action_FY_FYREG");
   EXPECT_FALSE(w.activeChild()->widget()->findChild<QScrollArea*>()) << "a desk that fits is left as it is";
