@@ -76,9 +76,18 @@ FilledBill ListBill(Database& db, const BillPrintSettings& s, const InsuredSumma
   setup.landscape = !BillPagePortrait(s.pageOrientation);
   f.SetPageSetup(kReport, setup);
   const QString item = r.itemId.isEmpty() ? QString() : QStringLiteral(" [") + r.itemName + QStringLiteral("]");
-  const std::pair<const char*, QString> labels[] = {
-      {"qrlbName", h.name}, {"qrlbMZH", h.inpatientNo}, {"qrlbCZYXM", s.operatorName}, {"qrlbYYMC", s.hospitalShortName},
-      {"qrlbBQ", h.ward},   {"qrlbCH", h.bed},          {"qrlbKS", h.department}};
+  // The summary layout writes "区" after the ward and "科" after the
+  // department: a name that ends in it already does not get it twice.
+  const auto before = [&](const QString& name, const QString& suffix) {
+    return !r.twoColumn && name.endsWith(suffix) ? name.chopped(suffix.size()) : name;
+  };
+  const std::pair<const char*, QString> labels[] = {{"qrlbName", h.name},
+                                                    {"qrlbMZH", h.inpatientNo},
+                                                    {"qrlbCZYXM", s.operatorName},
+                                                    {"qrlbYYMC", s.hospitalShortName},
+                                                    {"qrlbBQ", before(h.ward, QStringLiteral("区"))},
+                                                    {"qrlbCH", h.bed},
+                                                    {"qrlbKS", before(h.department, QStringLiteral("科"))}};
   for (const auto& [label, text] : labels) f.SetValue(QLatin1String(label), text);
   f.SetValue(QStringLiteral("qrlbSumAmount"), BillAmountText(total));
   PlainColumns(lines, {QStringLiteral("XMSL00")});

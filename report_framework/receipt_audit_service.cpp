@@ -51,8 +51,11 @@ void ComposePapers(const PaperFilter& f, QString& sql, Binds& binds) {
 PaperColours PaperRowColours(const QString& settlement, const QString& insurerPrinted, const QString& name,
                              const QString& state, const QString& stateName, int kind, const QString& auditMark) {
   PaperColours c;
+  // A receipt a settlement took back carries that settlement; an invoice
+  // (kinds 3 and 10) carries its own, which says nothing of a take-back.
   const QString settled = settlement.trimmed();
-  if (!settled.isEmpty() && settled != QLatin1String("0")) c.background = QColor(0, 255, 255);
+  const bool invoice = kind == 3 || kind == 10;
+  if (!invoice && !settled.isEmpty() && settled != QLatin1String("0")) c.background = QColor(0, 255, 255);
   const QString insurer = insurerPrinted.trimmed();
   if (!insurer.isEmpty() && insurer != QLatin1String("0") && name != QStringLiteral("票据作废"))
     c.background = QColor(128, 128, 255);

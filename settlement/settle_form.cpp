@@ -188,7 +188,8 @@ TfrmZYSF_FYJS00::TfrmZYSF_FYJS00(QWidget* parent) : TfrmOperateModel(parent) {
   add(QStringLiteral("床位号"), edCWH000);
   add(QStringLiteral("费别"), edFBMC00);
   add(QStringLiteral("医保中心"), edYBZXMC);
-  add(QStringLiteral("结算单位"), edSFJSDW);
+  // A flag the settlement's checks read, "Y" or "N", nothing a cashier reads.
+  edSFJSDW->hide();
   add(QStringLiteral("证件号"), EdBRZJBH);
   add(QStringLiteral("电话"), EdBRDH00);
   add(QStringLiteral("入院日期"), edRYRQ00);

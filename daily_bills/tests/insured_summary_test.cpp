@@ -131,6 +131,10 @@ TEST_P(InsuredSummaryTest, WholeSummariesAndOneInvoiceItem) {
   QString t = text(bills[0]);
   for (const char* shown : {"赵五", "123", "20261202~20261202", "100.00 元", "心电图", "李收费", "示范医院"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(shown))) << shown << ": " << t.toStdString();
+  // The layout writes 区 and 科 after the names: a name ending in it reads once.
+  const QString read = bills[0].form->Prepare(bills[0].page).pages[0].texts().join(QString());
+  EXPECT_TRUE(read.contains("病区") && read.contains("科")) << read.toStdString();
+  EXPECT_FALSE(read.contains("区区") || read.contains("科科")) << read.toStdString();
   // One invoice item, chosen from the menu: its lines alone, its total, its name.
   w->btnPrintPartClick();
   QAction* treatment = nullptr;

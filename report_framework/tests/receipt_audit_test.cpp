@@ -228,7 +228,11 @@ TEST_P(ReceiptAuditTest, TheListFiltersByBranchAndColoursItsPapers) {
   };
   const Case cases[] = {
       {"0", "0", "甲", "0", "有效", 3, "", QColor(), QColor()},
-      {"7001", "0", "甲", "0", "有效", 3, "", QColor(0, 255, 255), QColor()},
+      // An invoice's own settlement is no take-back; a deposit receipt's is.
+      {"7001", "0", "甲", "0", "有效", 3, "", QColor(), QColor()},
+      {"7001", "0", "甲", "0", "有效", 10, "", QColor(), QColor()},
+      {"7001", "0", "甲", "0", "有效", 4, "", QColor(0, 255, 255), QColor()},
+      {"7001", "0", "甲", "0", "有效", 8, "", QColor(0, 255, 255), QColor()},
       {"7001", "1", "甲", "0", "有效", 3, "", QColor(128, 128, 255), QColor()},
       {"0", "1", "票据作废", "1", "作废", 3, "", QColor(), QColor(128, 0, 128)},
       {"0", "0", "甲", "1", "作废", 3, "", QColor(), QColor(Qt::red)},

@@ -99,7 +99,8 @@ void seedStayMasterData(Database& db) {
             {{":id", i.id}, {":bh", i.code}, {":mc", QString::fromUtf8(i.name)}, {":yl", i.medical}});
   QStringList accounting;
   for (const AccountingItem& a : kAccountingItems) {
-    db.exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC, XSXLH0, XMXLH0) values (:id, :bh, :mc, :bh, 0)",
+    // XMXLH0 is the serial the next treatment slip prints: the first is 1.
+    db.exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC, XSXLH0, XMXLH0) values (:id, :bh, :mc, :bh, 1)",
             {{":id", a.id}, {":bh", a.code}, {":mc", QString::fromUtf8(a.name)}});
     accounting << QString::fromLatin1(a.code);
   }

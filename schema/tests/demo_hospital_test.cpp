@@ -148,6 +148,13 @@ TEST_P(DemoHospitalTest, TheAdmissionDesksListsHaveRows) {
   EXPECT_GE(count("select count(*) from ZS_ICD900"), 5);
 }
 
+// The first treatment slip of any of the demo's accounting items is number
+// 1, not 0: the slip prints the item's next serial, then moves it on.
+TEST_P(DemoHospitalTest, TheFirstTreatmentSlipOfAnItemIsNumberOne) {
+  EXPECT_GT(count("select count(*) from BM_YYHSXM"), 0);
+  EXPECT_EQ(count("select count(*) from BM_YYHSXM where NVL(XMXLH0, 0) < 1"), 0);
+}
+
 // Receipts, slips, invoices and wristbands of the demo workstation become PDF
 // files in one folder inside its program folder (wherever the program was
 // started from), and each print switches to its role's printer.

@@ -208,6 +208,9 @@ TEST_P(SettleFormTest, TheFinderOpensTheInterimSettlementOfAMotherAndHerBaby) {
   EXPECT_EQ(SettleSession().CallBillInfo.TransferMark, QStringLiteral("0"));
   EXPECT_EQ(SettleSession().CurYBLB00, s.insurance);
 
+  // The stay's settlement flag is kept for the checks, not shown as a "Y".
+  EXPECT_FALSE(f->edSFJSDW->text().isEmpty());
+  EXPECT_FALSE(f->edSFJSDW->isVisible());
   EXPECT_EQ(f->Label3->text(), QStringLiteral("母婴"));
   EXPECT_TRUE(f->CBMYXM00->isVisible());
   EXPECT_EQ(ComboItems(f->CBMYXM00), (QStringList{"全部=-1", "母亲=0", kBaby + "=1"}));
