@@ -125,21 +125,16 @@ void TfrmZYSF_SFY000_Settle::FormShow() {
   limit_ = CutOffText(limit);
   const QString automatic =
       callFunction(db, QStringLiteral("SF_ZY_GETZDJKSJ"), {Session().DeptHospitalId.trimmed()}).toString().trimmed();
-  p.AutoHandInTime = automatic;
-  if (!automatic.isEmpty()) {
+  p.AutoHandInTime = automatic.isEmpty() ? nowText_ : automatic;
+  // The form offers the latest cut-off it accepts, the limit set above: the
+  // day's hand-in time would be refused before it comes and would leave out
+  // an evening's takings after it. Only where the cut-off must be the shift
+  // time itself is that time offered (the next day's once it has passed,
+  // where the hospital moves the day on).
+  if (p.ParamJKSFAJJBSJ == "Y" && !automatic.isEmpty()) {
     if (p.ParamJKRQSFGBCXGJKRQ == "Y" && nowText_ > automatic) edToSFDate->setDate(edToSFDate->date().addDays(1));
     const QTime t = QTime::fromString(automatic, QStringLiteral("HH:mm:ss"));
     edToTime->setTime(t.isValid() ? t : QTime::fromString(nowText_, QStringLiteral("HH:mm:ss")));
-  } else {
-    p.AutoHandInTime = nowText_;
-  }
-  // Unless the cut-off must be the shift time itself, the form offers the
-  // latest cut-off it accepts: before the day's hand-in time that time would
-  // be refused, after it (an evening's work) it would leave out everything
-  // taken since.
-  if (p.ParamJKSFAJJBSJ != "Y") {
-    edToSFDate->setDate(limit.date());
-    edToTime->setTime(QTime::fromString(nowText_, QStringLiteral("HH:mm:ss")));
   }
   edSFY000->setEditText(Session().OperatorName.trimmed() + "_" + Session().OperatorBadge.trimmed());
   if (p.ReceiptNoMode == "1") {
