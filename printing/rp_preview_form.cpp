@@ -227,7 +227,9 @@ bool TFormRpPreview::overprint() {
 }
 
 void TFormRpPreview::BtnPrintClick() {
-  if (!cdPrintPart->isChecked()) {
+  // Without an overprint routine (a report, not a bill on its preprinted
+  // paper) the box has nothing to print onto: the pages print as shown.
+  if (!cdPrintPart->isChecked() || !overprint_) {
     const QString error = PrintOnCurrentPrinter(report_);
     if (!error.isEmpty()) {
       ShowErrorBox(error);

@@ -176,6 +176,20 @@ TEST_F(PreviewWindowTest, PrintingAsShownGoesToTheCurrentPrinterAndClosesTheWind
   EXPECT_TRUE(QFile::exists(out->filePath(QStringLiteral("job-0001.pdf"))));
 }
 
+// A report's preview (no overprint routine: the integrated reports') prints
+// its pages when 打印 is pressed, whatever the box says, instead of nothing.
+TEST_F(PreviewWindowTest, APreviewWithoutAnOverprintRoutinePrintsItsPages) {
+  auto out = testing::CleanTempDir();
+  SetDefaultPrinter(QStringLiteral("pdf:") + out->path(), true);
+  QPointer<TFormRpPreview> w = OpenBillPreview(BillPreviewRequest{}, pages(2));
+  ASSERT_TRUE(w->cdPrintPart->isChecked());
+  w->BtnPrintClick();
+  flushDeletes();
+  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(QFile::exists(out->filePath(QStringLiteral("job-0001.pdf"))));
+  EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+}
+
 TEST_F(PreviewWindowTest, TheOverprintOfAnInvoiceNeedsANumericNumberText) {
   std::vector<PreviewBill> calls;
   auto routine = [&](const PreviewBill& b) { calls.push_back(b); };
