@@ -62,6 +62,10 @@ void TfrmMZSF_CASH00::FormShow() {
   }
   AnnounceDue();
   edXJZL00->setText((*tendered - *due).toString(2));
+  // The cashier types what the patient handed over: the window opens there,
+  // not on the amount due it only shows.
+  edSSXJ00->setFocus();
+  edSSXJ00->selectAll();
 }
 
 void TfrmMZSF_CASH00::edSSXJ00Change() {

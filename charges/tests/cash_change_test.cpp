@@ -50,6 +50,8 @@ TEST(ChargeCashChange, EveryCloseTellsTheDisplayTheTenderedAmountAndTheChange) {
     EXPECT_EQ(w.edYSXJ00->text(), QStringLiteral("123.40"));
     EXPECT_EQ(w.edSSXJ00->text(), QStringLiteral("123.40"));
     EXPECT_EQ(w.edSSXJ00->selectedText(), QStringLiteral("123.40"));
+    // It opens on the tendered amount, not on the amount due.
+    EXPECT_EQ(w.focusWidget(), w.edSSXJ00);
     // Opening tells the display nothing (the deposit desk's window tells the due amount).
     EXPECT_EQ(DisplayRequest(), QString());
     if (c.typed) QTest::keyClicks(w.edSSXJ00, QString::fromLatin1(c.typed));
