@@ -13,6 +13,7 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/widgets/grid_filter.h"
+#include "printing/page_painter.h"
 #include "printing/rp_preview_form.h"
 
 namespace his::printing {
@@ -73,6 +74,16 @@ bool NumberColumn(const QTableView* grid, int column, const QList<int>& rows) {
 
 enum class Builder { Plain, Extended, ExtendedWithSums };
 
+// What a column needs so that its heading, every value and its sum print whole.
+double NeededWidth(const QAbstractItemModel* m, int column, const QList<int>& rows, const QString& title,
+                   const QString& sum, const QString& family, double size) {
+  double widest = TextWidthMm(title, size, family);
+  for (int r : rows) widest = std::max(widest, TextWidthMm(m->data(m->index(r, column)).toString(), size, family));
+  widest = std::max(widest, TextWidthMm(sum, size, family));
+  // The text's inset on both sides, and a little room for the printer's own rounding.
+  return widest + 4 * kPx + 1;
+}
+
 void Build(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title, Builder kind,
            const QStringList& footers) {
   if (!grid || !grid->model() || grid->model()->columnCount() == 0) return;
@@ -83,28 +94,67 @@ void Build(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& t
   form.plainGridFont = kind == Builder::Plain;
   form.sumsRow = kind == Builder::ExtendedWithSums;
   QList<int> shown;
-  double total = 0;
-  for (int c = 0; c < m->columnCount(); ++c) {
-    if (grid->isColumnHidden(c) || grid->columnWidth(c) <= 0) continue;
-    shown << c;
-    total += grid->columnWidth(c);
-  }
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (!grid->isColumnHidden(c) && grid->columnWidth(c) > 0) shown << c;
   if (shown.isEmpty()) return;
   const QList<int> rows = VisibleRows(grid);
-  const double band = form.paper.width() - 2 * kMargin;
+  const QString family = form.plainGridFont ? QStringLiteral("TrueType") : QString();
+  const double size = form.plainGridFont ? 10 : form.fontSize;
   const bool scale = Params().ParamPRINTSCALE.trimmed() == "Y";
-  double x = 0;
+  std::vector<double> needed;
+  double neededTotal = 0;
   for (int c : shown) {
     GridReportColumn col;
     col.gridColumn = c;
     col.title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    // Neighbouring frames overlap by one pixel so that their lines coincide.
-    col.width = scale ? band * (grid->columnWidth(c) / total) + kPx : grid->columnWidth(c) * kPx;
-    col.left = x;
     col.rightAligned = NumberColumn(grid, c, rows);
     if (form.sumsRow) col.sum = footers.value(c);
-    x += col.width - kPx;
+    const double own = scale ? 0 : grid->columnWidth(c) * kPx;
+    needed.push_back(std::max(own, NeededWidth(m, c, rows, col.title, col.sum, family, size)));
+    neededTotal += needed.back();
     form.columns.push_back(col);
+  }
+  // A list wider than portrait paper turns the paper rather than print its
+  // texts over one another.
+  if (neededTotal > form.paper.width() - 2 * kMargin && form.paper.width() < form.paper.height())
+    form.paper.transpose();
+  const double band = form.paper.width() - 2 * kMargin;
+  std::vector<double> widths = needed;
+  if (scale && neededTotal < band) {
+    // Spread over the band by the grid's widths; a column whose share is
+    // narrower than its texts keeps what they need and the others share the rest.
+    std::vector<bool> fixed(widths.size(), false);
+    for (bool changed = true; changed;) {
+      changed = false;
+      double room = band, weight = 0;
+      for (size_t i = 0; i < widths.size(); ++i)
+        if (fixed[i]) room -= needed[i];
+        else weight += grid->columnWidth(form.columns[i].gridColumn);
+      if (weight <= 0) break;
+      for (size_t i = 0; i < widths.size(); ++i) {
+        if (fixed[i]) continue;
+        widths[i] = room * grid->columnWidth(form.columns[i].gridColumn) / weight;
+        if (widths[i] < needed[i]) {
+          fixed[i] = changed = true;
+          widths[i] = needed[i];
+        }
+      }
+    }
+  }
+  double x = 0;
+  int part = 0;
+  for (size_t i = 0; i < form.columns.size(); ++i) {
+    GridReportColumn& col = form.columns[i];
+    // Neighbouring frames overlap by one pixel so that their lines coincide.
+    col.width = widths[i] + (scale ? kPx : 0);
+    // Still wider than the paper: the columns go on over further column pages.
+    if (x > 0 && x + col.width > band + kPx + 1e-6) {
+      ++part;
+      x = 0;
+    }
+    col.part = part;
+    col.left = x;
+    x += col.width - kPx;
   }
 }
 
@@ -145,7 +195,6 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
   const QAbstractItemModel* model = grid ? grid->model() : nullptr;
   const QString family = plainGridFont ? QStringLiteral("TrueType") : QString();
   const double cellSize = plainGridFont ? 10 : fontSize;
-  const double summaryHeight = kSummaryBand + (sumsRow ? kDetailBand : 0);
 
   PreparedPage page;
   double y = 0;
@@ -156,7 +205,7 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
     page.items.push_back(Text(name, QRectF(kMargin + c.left + 2 * kPx, top, c.width - 4 * kPx, height), text,
                               cellSize, value, align, false, family));
   };
-  const auto startPage = [&] {
+  const auto startPage = [&](int part) {
     page = PreparedPage();
     page.size = paper;
     const double top = kMargin;
@@ -182,6 +231,7 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
                                 Qt::AlignRight | Qt::AlignVCenter));
     y = top + kTitleBand;
     for (const GridReportColumn& c : columns) {
+      if (c.part != part) continue;
       page.items.push_back(Frame(QRectF(kMargin + c.left, y, c.width, kHeadingBand + kPx)));
       cellText(c, y, kHeadingBand, c.title, QString(), false, !sumsRow && c.rightAligned);
     }
@@ -189,29 +239,37 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
   };
   const auto endPage = [&] { report.pages.push_back(std::move(page)); };
 
-  startPage();
-  for (int r : rows) {
-    if (y + kDetailBand > bottom) {
+  const int parts = columns.empty() ? 1 : columns.back().part + 1;
+  for (int part = 0; part < parts; ++part) {
+    if (part > 0) endPage();
+    startPage(part);
+    for (int r : rows) {
+      if (y + kDetailBand > bottom) {
+        endPage();
+        startPage(part);
+      }
+      for (const GridReportColumn& c : columns) {
+        if (c.part != part) continue;
+        page.items.push_back(Frame(QRectF(kMargin + c.left, y - 3 * kPx, c.width, kDetailBand + 2 * kPx)));
+        cellText(c, y, kDetailBand, model->data(model->index(r, c.gridColumn)).toString(), QString(), true,
+                 c.rightAligned);
+      }
+      y += kDetailBand;
+    }
+    // Each column page ends with its own sums; the signatures follow the last.
+    const double after = (sumsRow ? kDetailBand : 0) + (part + 1 == parts ? kSummaryBand : 0);
+    if (y + after > bottom) {
       endPage();
-      startPage();
+      startPage(part);
     }
-    for (const GridReportColumn& c : columns) {
-      page.items.push_back(Frame(QRectF(kMargin + c.left, y - 3 * kPx, c.width, kDetailBand + 2 * kPx)));
-      cellText(c, y, kDetailBand, model->data(model->index(r, c.gridColumn)).toString(), QString(), true,
-               c.rightAligned);
+    if (sumsRow) {
+      for (const GridReportColumn& c : columns) {
+        if (c.part != part) continue;
+        page.items.push_back(Frame(QRectF(kMargin + c.left, y - 3 * kPx, c.width, kDetailBand + 2 * kPx)));
+        cellText(c, y, kDetailBand, c.sum, QStringLiteral("Sum"), true, c.rightAligned);
+      }
+      y += kDetailBand;
     }
-    y += kDetailBand;
-  }
-  if (y + summaryHeight > bottom) {
-    endPage();
-    startPage();
-  }
-  if (sumsRow) {
-    for (const GridReportColumn& c : columns) {
-      page.items.push_back(Frame(QRectF(kMargin + c.left, y - 3 * kPx, c.width, kDetailBand + 2 * kPx)));
-      cellText(c, y, kDetailBand, c.sum, QStringLiteral("Sum"), true, c.rightAligned);
-    }
-    y += kDetailBand;
   }
   const auto label = [&](const char* name, double left, double top, double width, const QString& text,
                          bool value = true) {

@@ -4,7 +4,10 @@
 // operator, checker, totals, notice, page count); a builder lays out one
 // bordered heading cell and one detail cell per visible grid column, spread
 // over the band width when ZY_PRINTSCALE is "Y" (else at the grid's own
-// widths); Prepare turns the rows the grid shows into pages.
+// widths), never narrower than its heading and texts print; a list wider than
+// portrait paper turns it to landscape, and one wider than that prints its
+// columns over several column pages, each with every row. Prepare turns the
+// rows the grid shows into pages.
 //
 // The page header (title band) and the column headings are on every page; the
 // summary band follows the last row. The preview of these reports also saves
@@ -39,6 +42,7 @@ struct GridReportColumn {
   double width = 0;
   bool rightAligned = false;  // a number column
   QString sum;                // the sums row's text (the sums builder only)
+  int part = 0;               // the column page it prints on (a list wider than the paper)
 };
 
 class TfrmMZSF_PreviewSFRBB {

@@ -1,9 +1,11 @@
 #include "printing/page_painter.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <algorithm>
 
 namespace his::printing {
 
@@ -11,6 +13,16 @@ namespace {
 // The painter works in tenths of a millimetre: fine enough for text sizes
 // given as whole pixels, coarse enough to keep numbers readable.
 constexpr double kUnitsPerMm = 10.0;
+
+int pixelsFor(double sizePt) { return qMax(1, qRound(sizePt * 25.4 / 72.0 * kUnitsPerMm)); }
+
+QFont printFont(const QString& family, int pixels, bool bold, bool italic) {
+  QFont f(family);
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  f.setItalic(italic);
+  return f;
+}
 
 QRectF units(const QRectF& mm, QPointF offset) {
   return QRectF((mm.x() + offset.x()) * kUnitsPerMm, (mm.y() + offset.y()) * kUnitsPerMm, mm.width() * kUnitsPerMm,
@@ -60,13 +72,9 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
         break;
       case PreparedKind::Text: {
         if (i.text.isEmpty()) break;
-        const FontKey key{i.family, qMax(1, qRound(i.size * 25.4 / 72.0 * kUnitsPerMm)), i.bold, i.italic};
+        const FontKey key{i.family, pixelsFor(i.size), i.bold, i.italic};
         if (!(key == current)) {
-          QFont f(key.family);
-          f.setPixelSize(key.pixels);
-          f.setBold(key.bold);
-          f.setItalic(key.italic);
-          painter.setFont(f);
+          painter.setFont(printFont(key.family, key.pixels, key.bold, key.italic));
           current = key;
         }
         if (!textPen) {
@@ -82,6 +90,14 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
     }
   }
   painter.restore();
+}
+
+double TextWidthMm(const QString& text, double sizePt, const QString& family, bool bold) {
+  if (text.isEmpty()) return 0;
+  const QFontMetricsF metrics(printFont(family, pixelsFor(sizePt), bold, false));
+  double widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest / kUnitsPerMm;
 }
 
 bool PaintReport(QPagedPaintDevice& device, const PreparedReport& report, QPointF offsetMm) {

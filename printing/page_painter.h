@@ -20,6 +20,10 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm, QPoi
 // own size with no margins. False when the device cannot be painted on.
 bool PaintReport(QPagedPaintDevice& device, const PreparedReport& report, QPointF offsetMm = {});
 
+// How wide (mm) a text item of that font prints: what a layout needs so that
+// its box shows the text whole. Needs the application's fonts.
+double TextWidthMm(const QString& text, double sizePt, const QString& family = {}, bool bold = false);
+
 // Writes the pages as a PDF file (fonts embedded). False on failure.
 bool WritePdf(const PreparedReport& report, const QString& path, QPointF offsetMm = {});
 

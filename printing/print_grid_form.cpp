@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/base/app_paths.h"
 #include "core/messages/messages.h"
@@ -78,6 +80,8 @@ namespace {
 
 constexpr int kUnitsPerPixel = 38;
 constexpr int kTwipsPerPixel = 15;
+// Both margins of a cell on screen, as the workbook's builder allows for them.
+constexpr int kCellMarginsPx = 10;
 
 // Draws the workbook's cell borders over the cells.
 class BorderDelegate : public QStyledItemDelegate {
@@ -287,7 +291,12 @@ void TfrmPrintGrid::ShowBook() {
   for (int c = 1; c <= book_.maxCol; ++c) {
     const int width = book_.colWidth(c);
     F1Book1->setColumnHidden(c - 1, width == 0);
-    if (width > 0) F1Book1->setColumnWidth(c - 1, std::max(1, int(width / kUnitsPerPixel * scale)));
+    // The text zooms, the cell's margins stay: a column that shows its text
+    // whole at 100 % does so at every zoom.
+    if (width > 0)
+      F1Book1->setColumnWidth(
+          c - 1, std::max(1, int(std::ceil(std::max(0.0, width / double(kUnitsPerPixel) - kCellMarginsPx) * scale +
+                                          std::min(double(width) / kUnitsPerPixel, double(kCellMarginsPx))))));
   }
   // Rows of the standard height need no call of their own.
   QHeaderView* rows = F1Book1->verticalHeader();

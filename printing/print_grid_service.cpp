@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -470,6 +472,32 @@ void FormatHeading(Cell& cell, const QString& font, double size) {
   SetFont(cell.format, font, size, true);
 }
 
+// How wide (screen pixels) a column must be for the sheet to show its heading,
+// its values and its sum whole in the fonts it gives them: a grid sized on
+// screen to its own font is often narrower than its texts in the sheet's.
+int ShownWidthPx(const GridSnapshot& grid, int column) {
+  const GridColumn& col = grid.columns[size_t(column)];
+  const auto metrics = [](double size, bool bold) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(size > 0 ? size : 9);
+    font.setBold(bold);
+    return QFontMetricsF(font);
+  };
+  double widest = 0;
+  const QFontMetricsF heading = metrics(grid.titleFontSize, true);
+  for (const QString& line : col.title.split('\n')) widest = std::max(widest, heading.horizontalAdvance(line));
+  const QFontMetricsF cells = metrics(col.fontSize, false);
+  for (const QStringList& row : grid.rows) widest = std::max(widest, cells.horizontalAdvance(row.value(column).trimmed()));
+  if (col.footer == FooterKind::Sum || col.footer == FooterKind::Count) {
+    int next = 0;
+    for (int c = 0; c < column; ++c)
+      if (grid.columns[size_t(c)].footer == FooterKind::Sum || grid.columns[size_t(c)].footer == FooterKind::Count) ++next;
+    widest = std::max(widest, cells.horizontalAdvance(grid.sums.value(next)));
+  }
+  // The cell's margins on both sides.
+  return int(std::ceil(widest)) + 10;
+}
+
 // A pivot view's cells from sheet row 3: totals named as the office names
 // them, the top heading row's labels spread over the columns they head.
 // Gives the next free row.
@@ -555,7 +583,7 @@ BuildResult BuildWorkbook(const GridData& data, Workbook* book, const QString& t
       book->setColWidth(n, 0);
       continue;
     }
-    const int width = col.widthPx * kUnitsPerPixel;
+    const int width = std::max(col.widthPx, ShownWidthPx(grid, n - 1)) * kUnitsPerPixel;
     book->setColWidth(n, width);
     Cell& cell = book->cell(heading, n);
     FormatHeading(cell, song, grid.titleFontSize);

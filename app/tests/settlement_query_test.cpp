@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,6 +19,7 @@
 #include "printing/rp_preview_form.h"
 #include "settlement/insured_list_form.h"
 #include "settlement/settle_query_form.h"
+#include "testing/pdf_words.h"
 
 namespace his::acceptance {
 namespace {
@@ -111,6 +114,10 @@ TEST_P(SettlementQuery, TheCashierListsTodaysSettlementsMarksAnInvoiceAndPrints)
     const QString pdf = lastPrint();
     for (const char* shown : {"市一院住院病人结算情况表", "结算时间:", "何平", "马丽", "邓军", "489.20", "王收费"})
       EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
+    // Nineteen columns are wider than the paper: none of the texts lies over another.
+    const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);
+    const QStringList overlaps = testing::OverlappingWords(testing::PdfWords(programDir() + "/prints/" + jobs.last()));
+    EXPECT_TRUE(overlaps.isEmpty()) << overlaps.mid(0, 5).join(" | ").toStdString();
 
     // 特殊打印: the grid printer holds the list with its titles and footer line.
     HIS_STEP(c.key(Qt::Key_T, Qt::AltModifier));
@@ -123,6 +130,17 @@ TEST_P(SettlementQuery, TheCashierListsTodaysSettlementsMarksAnInvoiceAndPrints)
     const QString sheet = cells.join("|");
     for (const char* shown : {"市一院住院病人结算情况表", "邓军", "审核人:_________    制表人: 王收费"})
       EXPECT_TRUE(sheet.contains(QString::fromUtf8(shown))) << shown << ": " << sheet.toStdString();
+    // The sheet shows each value whole, not "…".
+    const int margin = printer->F1Book1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, printer->F1Book1) + 1;
+    for (int r = 4; r <= book.maxRow; ++r)
+      for (int col = 1; col <= book.maxCol; ++col) {
+        const QModelIndex at = printer->F1Book1->model()->index(r - 1, col - 1);
+        const QString text = at.data().toString();
+        if (text.isEmpty() || printer->F1Book1->columnSpan(r - 1, col - 1) > 1) continue;
+        const int room = printer->F1Book1->columnWidth(col - 1) - 2 * margin;
+        EXPECT_EQ(QFontMetrics(at.data(Qt::FontRole).value<QFont>()).elidedText(text, Qt::ElideRight, room), text)
+            << text.toStdString();
+      }
     HIS_STEP(c.key(Qt::Key_Escape));
     HIS_STEP(c.until("the grid printer to close", [] { return !Cashier::activeModal(); }));
 

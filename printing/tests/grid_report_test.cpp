@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTableWidget>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -20,6 +21,7 @@
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
 #include "testing/db_fixture.h"
+#include "testing/pdf_words.h"
 #include "testing/recording_presenter.h"
 
 namespace his::printing {
@@ -170,6 +172,69 @@ TEST_F(GridReportTest, RowsSpreadOverPagesWithHeadingsOnEachAndTheSummaryAfterTh
   // Where a person would look.
   auto out = testing::CleanTempDir();
   EXPECT_TRUE(WritePdf(report, out->filePath("grid_report.pdf")));
+}
+
+// A settlement list's columns at the narrow widths a grid gives them: the
+// texts are wider than the grid's columns, and nineteen of them are wider
+// than any paper. Printed, every text shows whole and none lies over another.
+std::unique_ptr<QTableWidget> WideGrid(int columns, int rows) {
+  auto g = std::make_unique<QTableWidget>(rows, columns);
+  QStringList headings;
+  for (int c = 0; c < columns; ++c) headings << QStringLiteral("结算项目金额%1").arg(c + 1);
+  g->setHorizontalHeaderLabels(headings);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      g->setItem(r, c, new QTableWidgetItem(c % 3 == 0 ? QStringLiteral("市第一人民医院住院部%1-%2").arg(r).arg(c)
+                                                       : QString::number(12345.67 * (r + 1) + c, 'f', 2)));
+  for (int c = 0; c < columns; ++c) g->setColumnWidth(c, 40);
+  return g;
+}
+
+TEST_F(GridReportTest, AListWiderThanThePaperTurnsItOrGoesOnOverColumnPagesAndEveryTextShowsWhole) {
+  if (!his::testing::HavePdfTools()) GTEST_SKIP() << "pdftotext missing";
+  struct Case {
+    int columns;
+    const char* scale;
+    bool landscape;
+    bool columnPages;
+  } cases[] = {{3, "Y", false, false}, {3, "N", false, false}, {7, "Y", true, false},
+               {19, "Y", true, true},  {19, "N", true, true}};
+  auto out = testing::CleanTempDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " columns, scale " + c.scale);
+    Params().ParamPRINTSCALE = c.scale;
+    auto grid = WideGrid(c.columns, 40);
+    QStringList sums;
+    for (int col = 0; col < c.columns; ++col) sums << QStringLiteral("合计%1").arg(col + 1);
+    TfrmMZSF_PreviewSFRBB form;
+    form.SetPaper("210", "297", "0");
+    form.lblSFY = QStringLiteral("王收费");
+    BuildQuickRepFromGridEhWithSums(grid.get(), form, QStringLiteral("市一院住院病人结算情况表"), sums);
+    EXPECT_EQ(form.paper.width() > form.paper.height(), c.landscape);
+    EXPECT_EQ(form.columns.back().part > 0, c.columnPages);
+    const double band = form.paper.width() - 20;
+    for (const GridReportColumn& col : form.columns) EXPECT_LE(col.left + col.width, band + 1) << col.title.toStdString();
+    form.qrlbZGYS = QString::number(form.Prepare().pages.size());
+    const PreparedReport report = form.Prepare();
+    const QString pdf = out->filePath(QStringLiteral("wide-%1-%2.pdf").arg(c.columns).arg(c.scale));
+    ASSERT_TRUE(WritePdf(report, pdf));
+    const QList<his::testing::PdfWord> words = his::testing::PdfWords(pdf);
+    const QStringList overlaps = his::testing::OverlappingWords(words);
+    EXPECT_TRUE(overlaps.isEmpty()) << overlaps.mid(0, 5).join(" | ").toStdString();
+    QStringList read;
+    for (const his::testing::PdfWord& w : words) read << w.text;
+    // Every value, heading and sum once (each column page repeats only the title lines).
+    for (int col = 0; col < c.columns; ++col) {
+      EXPECT_EQ(read.count(QStringLiteral("结算项目金额%1").arg(col + 1)),
+                std::count_if(report.pages.begin(), report.pages.end(), [&](const PreparedPage& p) {
+                  return p.texts().contains(QStringLiteral("结算项目金额%1").arg(col + 1));
+                }));
+      EXPECT_EQ(read.count(QStringLiteral("合计%1").arg(col + 1)), 1);
+      EXPECT_EQ(read.count(grid->item(39, col)->text()), 1) << col;
+    }
+    EXPECT_EQ(read.count(QStringLiteral("王收费")), 1);
+    EXPECT_EQ(report.pages.back().find("qrlbZGYS")->text, QString::number(report.pages.size()));
+  }
 }
 
 TEST_F(GridReportTest, NothingIsLaidOutWithoutColumnsAndAFailureIsShown) {

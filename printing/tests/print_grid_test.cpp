@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -365,6 +366,29 @@ TEST_F(GridPrinterWindowTest, ShowsTheListAndFormatsTheSelection) {
   EXPECT_EQ(PrintGridData().text6, "六");
   EXPECT_EQ(PrintGridData().text7, "七");
   EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// A grid sized to its own font is narrower than its texts in the sheet's: the
+// sheet still shows every heading and value whole, at any zoom.
+TEST_F(GridPrinterWindowTest, EveryCellShowsItsTextWholeAtEachZoom) {
+  addRow("0000000172", "x", "123456.78");
+  addRow("市第一人民医院住院部", "y", "-317.40");
+  for (int c = 0; c < 3; ++c) view->setColumnWidth(c, 24);
+  printAndCheck([&](TfrmPrintGrid& w) {
+    const int margin = w.F1Book1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.F1Book1) + 1;
+    for (int zoom : {100, 50, 200}) {
+      w.SetScale(zoom);
+      for (int r = 3; r <= 5; ++r)
+        for (int c : {1, 3}) {
+          const QModelIndex at = w.F1Book1->model()->index(r - 1, c - 1);
+          const QString text = at.data().toString();
+          const QFontMetrics metrics(at.data(Qt::FontRole).value<QFont>());
+          const int room = w.F1Book1->columnWidth(c - 1) - 2 * margin;
+          EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, room), text)
+              << zoom << "% " << text.toStdString() << " in " << room << " px";
+        }
+    }
+  });
 }
 
 TEST_F(GridPrinterWindowTest, AnEmptyListSaysSoAndKeepsTheHeading) {
