@@ -16,8 +16,10 @@
 #include "cashier/hand_in_registration_form.h"
 #include "cashier/tests/hand_in_test_support.h"
 #include "printing/hand_in_print.h"
+#include "printing/page_painter.h"
 #include "printing/rp_preview_form.h"
 #include "printing/tests/admission_print_test_support.h"
+#include "testing/pdf_words.h"
 
 using namespace his;
 using namespace his::printing;
@@ -109,6 +111,31 @@ TEST_P(HandInPrintTest, TheCashierDailyReportPreviewsAndItsOverprintPrintsTheSli
   w->BtnPrintClick();
   EXPECT_EQ(PdfJobs("other").size(), 1);
   EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+}
+
+// Five-figure totals in words are long: the cash total, the transfer total
+// and the signatures each keep their own place on the sheet.
+TEST_P(HandInPrintTest, TheCashierDailyReportsTotalsInWordsDoNotRunIntoEachOther) {
+  if (!his::testing::HavePdfTools()) GTEST_SKIP() << "pdftotext missing";
+  Params().HandInSlipMode = "N";
+  db().exec("update ZY_BRJFB0 set JFJE00 = JFJE00 + 15278.22 where JKBID0 is not null and JFJE00 > 0 and ZFFS00 = '1'");
+  db().exec("update ZY_BRJFB0 set JFJE00 = JFJE00 + 12345.67 where JKBID0 is not null and JFJE00 > 0 and ZFFS00 <> '1'");
+  db().commit();
+  PrintCashierDailyReport(db(), "5001", "000123");
+  ASSERT_EQ(Previews().size(), 1u);
+  const PreparedReport& report = Previews()[0]->Pages();
+  QString cash, transfer;
+  for (const PreparedPage& page : report.pages) {
+    if (const PreparedItem* i = page.find("qrlbXJJE00")) cash = i->text;
+    if (const PreparedItem* i = page.find("qrlbZZJE00")) transfer = i->text;
+  }
+  ASSERT_TRUE(cash.contains(QStringLiteral("万"))) << cash.toStdString();
+  ASSERT_TRUE(transfer.contains(QStringLiteral("万"))) << transfer.toStdString();
+  auto out = CleanTempDir();
+  const QString pdf = out->filePath(QStringLiteral("daily.pdf"));
+  ASSERT_TRUE(WritePdf(report, pdf));
+  const QStringList overlaps = his::testing::OverlappingWords(his::testing::PdfWords(pdf));
+  EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(" | ").toStdString();
 }
 
 TEST_P(HandInPrintTest, TheCashierDailyReportContinuesItsItemLinesOnAnotherPage) {
