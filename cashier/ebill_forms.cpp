@@ -212,7 +212,7 @@ TFrmSF_PJFSXX::TFrmSF_PJFSXX(QWidget* parent) : QDialog(parent) {
   DBGridMX = NewHandInGrid(details, "DBGridMX",
                            {{"项目名称", "XMMC00"}, {"类型", "XMLX00"}, {"字符值", "ZFZ000"}, {"数字值", "SZZ000"}});
   DBGridFP = NewHandInGrid(details, "DBGridFP",
-                           {{"本院发票名称", "XMMC00"}, {"开票系统发票名称", "KPXMMC"}, {"收费金额", "SFJE00"}});
+                           {{"本院发票名称", "XMMC00"}, {"开票系统发票名称", "KPXMMC"}, {"收费金额", "SFJE00", true}});
   detailRow->addWidget(DBGridMX);
   detailRow->addWidget(DBGridFP);
   PageDetail->addTab(details, QStringLiteral("明细内容"));

@@ -2,6 +2,8 @@
 
 #include <QSqlRecord>
 
+#include "core/db/money.h"
+
 namespace his::cashier {
 
 QTableWidget* NewHandInGrid(QWidget* parent, const char* name, std::initializer_list<GridColumnDef> columns) {
@@ -9,12 +11,15 @@ QTableWidget* NewHandInGrid(QWidget* parent, const char* name, std::initializer_
   if (name) grid->setObjectName(QString::fromLatin1(name));
   grid->setColumnCount(int(columns.size()));
   QStringList titles, fields;
+  QList<int> money;
   for (const GridColumnDef& c : columns) {
+    if (c.money) money << int(fields.size());
     titles << QString::fromUtf8(c.title);
     fields << QString::fromLatin1(c.field);
   }
   grid->setHorizontalHeaderLabels(titles);
   grid->setProperty("fields", fields);
+  grid->setProperty("money", QVariant::fromValue(money));
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -25,7 +30,7 @@ QTableWidget* NewDepositIncomeGrid(QWidget* parent) {
   QTableWidget* grid = NewHandInGrid(parent, "DBGridEh1",
                             {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
                              {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"操作员", "CZYXM0"},
-                             {"交款金额", "JFJE00"}, {"支付方式", "ZFFSMC"}, {"支票号", "ZPH000"},
+                             {"交款金额", "JFJE00", true}, {"支付方式", "ZFFSMC"}, {"支票号", "ZPH000"},
                              {"支票单位", "ZPDWMC"}, {"缴款单号", "JKBID0"}});
   grid->hide();
   return grid;
@@ -35,7 +40,7 @@ QTableWidget* NewDepositWithdrawalGrid(QWidget* parent) {
   QTableWidget* grid = NewHandInGrid(parent, "DBGridEh2",
                             {{"单据号", "DJH000"}, {"票据序号", "PJXH00"}, {"病人姓名", "BRXM00"}, {"病案号", "MRN000"},
                              {"交款日期", "JFRQ00"}, {"交款时间", "JFSJ00"}, {"交款员", "CZYXM0"},
-                             {"交款金额", "JFJE00"}, {"回收日期", "HSRQ00"}, {"回收时间", "HSSJ00"},
+                             {"交款金额", "JFJE00", true}, {"回收日期", "HSRQ00"}, {"回收时间", "HSSJ00"},
                              {"回收员", "HSCZXM"}, {"缴款单号", "JKBID0"}});
   grid->hide();
   return grid;
@@ -43,13 +48,17 @@ QTableWidget* NewDepositWithdrawalGrid(QWidget* parent) {
 
 void FillHandInGrid(QTableWidget* grid, const QList<QVariantMap>& rows, bool markPayments) {
   const QStringList fields = grid->property("fields").toStringList();
+  const QList<int> money = grid->property("money").value<QList<int>>();
   // One repaint for the whole list.
   grid->setUpdatesEnabled(false);
   grid->setRowCount(int(rows.size()));
   for (int r = 0; r < rows.size(); ++r) {
     const QString flag = rows[r].value(QStringLiteral("JFBZ00")).toString().trimmed();
     for (int c = 0; c < fields.size(); ++c) {
-      auto* item = new QTableWidgetItem(rows[r].value(fields[c]).toString().trimmed());
+      const QVariant value = rows[r].value(fields[c]);
+      const bool amount = money.contains(c) && !value.isNull() && !value.toString().trimmed().isEmpty();
+      auto* item = new QTableWidgetItem(amount ? Money::fromVariant(value).toString(2) : value.toString().trimmed());
+      if (amount) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       if (markPayments && flag == "2") item->setForeground(Qt::red);
       if (markPayments && flag == "1") item->setForeground(Qt::blue);
       grid->setItem(r, c, item);

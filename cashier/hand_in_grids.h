@@ -18,6 +18,7 @@ inline const QString kHandInDateFormat = QStringLiteral("yyyy-MM-dd");
 struct GridColumnDef {
   const char* title;
   const char* field;
+  bool money = false;  // shown with two decimals, as the office reads amounts
 };
 
 QTableWidget* NewHandInGrid(QWidget* parent, const char* name, std::initializer_list<GridColumnDef> columns);

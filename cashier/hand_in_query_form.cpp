@@ -61,15 +61,15 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : TfrmOperateMod
   root->addLayout(filters);
   DBGrid1 = NewHandInGrid(this, "DBGrid1",
                           {{"票据号", "PJXH00"}, {"缴款单号", "JKDH00"}, {"缴款日期", "JKRQ00"}, {"缴款时间", "JKSJ00"},
-                           {"收费员", "SFYXM0"}, {"收款员", "CZYXM0"}, {"现金金额", "XJJE00"}, {"转账金额", "ZZJE00"},
-                           {"微信支付", "WXZF00"}, {"支付宝支付", "ZFBZF0"}, {"票据名称", "PJMC00"},
+                           {"收费员", "SFYXM0"}, {"收款员", "CZYXM0"}, {"现金金额", "XJJE00", true}, {"转账金额", "ZZJE00", true},
+                           {"微信支付", "WXZF00", true}, {"支付宝支付", "ZFBZF0", true}, {"票据名称", "PJMC00"},
                            {"起始号", "PJQSH0"}, {"终止号", "PJZZH0"}, {"作废数", "PJZFH0"}});
   root->addWidget(DBGrid1, 3);
   ckDetail = new QCheckBox(QStringLiteral("显示明细信息(&I)"), this);
   ckDetail->setChecked(true);
   root->addWidget(ckDetail);
   DBGrid2 = NewHandInGrid(this, "DBGrid2",
-                          {{"缴款单号", "JKBID0"}, {"单据号", "DJH000"}, {"支付方式", "ZFFSMC"}, {"支付金额", "JFJE00"},
+                          {{"缴款单号", "JKBID0"}, {"单据号", "DJH000"}, {"支付方式", "ZFFSMC"}, {"支付金额", "JFJE00", true},
                            {"收费员", "CZYXM0"}, {"交费日期", "JFRQ00"}, {"交费时间", "JFSJ00"},
                            {"开票单位", "ZPDWMC"}, {"支票号", "ZPH000"}});
   root->addWidget(DBGrid2, 2);

@@ -81,7 +81,7 @@ TfrmZYSF_SFY000_Settle::TfrmZYSF_SFY000_Settle(QWidget* parent) : TfrmOperateMod
   DBGrid1 = NewHandInGrid(this, "DBGrid1",
                           {{"单据号", "DJH000"}, {"病案号", "MRN000"}, {"病人姓名", "BRXM00"}, {"性别", "BRXB00"},
                            {"交费日期", "JFRQ00"}, {"交费时间", "JFSJ00"}, {"支付方式", "ZFFSMC"},
-                           {"交费金额", "JFJE00"}, {"操作员", "CZYXM0"}, {"票据序号", "PJXH00"}});
+                           {"交费金额", "JFJE00", true}, {"操作员", "CZYXM0"}, {"票据序号", "PJXH00"}});
   root->addWidget(DBGrid1);
   Label3 = new QLabel(this);
   Label3->setObjectName(QStringLiteral("Label3"));

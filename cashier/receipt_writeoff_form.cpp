@@ -74,9 +74,9 @@ TFrmZYSF_PJHXGL::TFrmZYSF_PJHXGL(QWidget* parent) : TfrmOperateModel(parent) {
   root->addLayout(filters);
   DBGridEhHX = NewHandInGrid(this, "DBGridEhHX",
                              {{"核销ID", "PJHXID"}, {"票据类别", "PJLXMC"}, {"票据前缀", "PJQZMC"}, {"起始号", "PJQSH0"},
-                              {"终止号", "PJZZH0"}, {"票据总数", "PJZS00"}, {"总金额", "ZJE000"},
-                              {"有效票据数", "YXPJZS"}, {"有效金额", "YXPJJE"}, {"作废票据数", "ZFPJZS"},
-                              {"作废金额", "ZFPJJE"}, {"收费员", "SYRXM0"}, {"核销员", "CZRXM0"}, {"核销日期", "CZRQ00"}});
+                              {"终止号", "PJZZH0"}, {"票据总数", "PJZS00"}, {"总金额", "ZJE000", true},
+                              {"有效票据数", "YXPJZS"}, {"有效金额", "YXPJJE", true}, {"作废票据数", "ZFPJZS"},
+                              {"作废金额", "ZFPJJE", true}, {"收费员", "SYRXM0"}, {"核销员", "CZRXM0"}, {"核销日期", "CZRQ00"}});
   root->addWidget(DBGridEhHX);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -171,6 +171,18 @@ TEST_P(CashierDay, TheDay) {
       if (auto* p = qobject_cast<printing::TFormRpPreview*>(w); p && p->isVisible() && p->StatusText(3) == "缴款单据")
         for (const auto& page : p->Pages().pages) sheet << page.texts();
     EXPECT_TRUE(sheet.join("|").contains("(￥" + cash + ")")) << cash.toStdString() << ": " << sheet.join("|").toStdString();
+    // The deposit lists: the interim settlement took both of 李秀英's
+    // deposit receipts back, so the withdrawal list holds them.
+    QStringList withdrawn;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(w);
+          p && p->isVisible() && p->Pages().title.endsWith("住院预交金退出明细表"))
+        for (const auto& page : p->Pages().pages) withdrawn << page.texts();
+    EXPECT_TRUE(withdrawn.contains("李秀英")) << handed.join(" | ").toStdString() << ": " << withdrawn.join("|").toStdString();
+    // Her two receipts, amounts with their cents.
+    EXPECT_EQ(withdrawn.count("李秀英"), 2) << withdrawn.join("|").toStdString();
+    for (const char* amount : {"500.00", "300.00"})
+      EXPECT_TRUE(withdrawn.contains(amount)) << amount << ": " << withdrawn.join("|").toStdString();
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);

@@ -13,6 +13,7 @@
 // Once only; commits.
 #include <utility>
 
+#include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/settlement/settlement_procs.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
@@ -174,6 +175,7 @@ void seedSettledStay(Database& db, const DemoStay& s, qint64 serial, const char*
   }
   db.exec("update ZY_BRJFB0 set JZDH00 = :n, HSRQ00 = '20260304', HSSJ00 = '16:00:00', HSCZY0 = 1001 where DJH000 = :d",
           {{":n", settlement}, {":d", paid}});
+  procedures::StampPaperTakeBack(db, paid);
   procedures::WriteSettlementItems(db, settlement);
   const qint64 paper = db.nextVal("SQ_ZY_PJSYQK_PJH000");
   db.exec("insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, FZPJH0, PJZT00, CZY000, CZYXM0, CZYKS0, DYRQ00, "

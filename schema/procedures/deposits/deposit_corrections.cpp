@@ -151,6 +151,7 @@ void refundReceipt(ProcCall& c) {
   db.exec("update ZY_BRJFB0 set JZDH00 = :jz, HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME(), HSCZY0 = :op, "
           "HSCZXM = :opn where DJH000 = :d",
           {{":jz", kRefunded}, {":op", oper}, {":opn", c.text("AS_CZYXM0")}, {":d", doc}});
+  StampPaperTakeBack(db, doc);
   const Money cash = method == kCashMethod ? back : Money();
   const Money card = method == kCardMethod ? back : Money();
   const Money transfer = method == kCashMethod ? Money() : back;
@@ -235,6 +236,7 @@ QString VoidDepositRow(Database& db, qint64 doc, const DepositVoid& why) {
   db.exec("update ZY_BRJFB0 set JFBZ00 = '2', JZDH00 = :jz, JFYY00 = :yy, JFSHR0 = :shr, JFSHSJ = :shsj, "
           "HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME() where DJH000 = :d",
           {{":jz", kVoided}, {":yy", why.reason}, {":shr", why.approver}, {":shsj", why.approvedOn}, {":d", doc}});
+  StampPaperTakeBack(db, doc);
   db.exec("update ZY_PJSYQK set PJZT00 = '1' where PJH000 = :p", {{":p", p.paper}});
   // The money goes back too: a counter-row of the void's day on the same
   // paper, so that a hand-in counts the voided receipt as nothing, and a

@@ -265,6 +265,16 @@ QString DepositSystemParam(Database& db, const QString& name) {
   return db.scalar("select VALUE0 from XT_XTCS00 where NAME00 = :n limit 1", {{":n", name}}).toString().trimmed();
 }
 
+void StampPaperTakeBack(Database& db, qint64 doc) {
+  db.exec(QStringLiteral(
+              "update ZY_PJSYQK set HSRQ00 = (select HSRQ00 from ZY_BRJFB0 where DJH000 = :d1), "
+              "HSSJ00 = (select HSSJ00 from ZY_BRJFB0 where DJH000 = :d2), "
+              "HSCZY0 = (select HSCZY0 from ZY_BRJFB0 where DJH000 = :d3), "
+              "HSCZXM = (select HSCZXM from ZY_BRJFB0 where DJH000 = :d4) "
+              "where PJH000 = (select PJH000 from ZY_BRJFB0 where DJH000 = :d5) and PLBH00 in (4, 8)"),
+          {{":d1", doc}, {":d2", doc}, {":d3", doc}, {":d4", doc}, {":d5", doc}});
+}
+
 DrawnPaper DrawDepositPaper(Database& db, int kind, qint64 holder, const QString& serial) {
   PaperDraw draw;
   draw.kind = kind;

@@ -32,6 +32,12 @@ struct DepositVoid {
 };
 QString VoidDepositRow(Database& db, qint64 doc, const DepositVoid& why);
 
+// The deposit payment's take-back (by a settlement, a refund, a void or a
+// cancelled admission; undone with the settlement) as its paper records it,
+// where the hand-in's withdrawal list and the receipt reports look for it:
+// the paper's HSRQ00, HSSJ00, HSCZY0 and HSCZXM copied from the payment.
+void StampPaperTakeBack(Database& db, qint64 doc);
+
 void registerDepositProcedures();
 void registerWardExtraction();  // SP_BQ_YPYZTQ_DBRYTQ
 // SP_ZY_BRYJJ0_TK0000, SP_ZY_BRYJJ0_ZUOFEI, SP_ZY_FPBD00_REG000.

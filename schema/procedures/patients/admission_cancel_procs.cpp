@@ -186,10 +186,12 @@ void cancelAdmission(ProcCall& c) {
       transfer += back;
     if (it.key().method == kCardMethod) card += back;
   }
-  for (const OpenPayment& p : open)
+  for (const OpenPayment& p : open) {
     db.exec("update ZY_BRJFB0 set JZDH00 = :jz, HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME(), HSCZY0 = :op,"
             " HSCZXM = :opn where DJH000 = :d",
             {{":jz", kRefunded}, {":op", oper}, {":opn", operName}, {":d", p.doc}});
+    StampPaperTakeBack(db, p.doc);
+  }
   const int category = refunds.firstKey().category;
   db.exec("update ZY_PJSYQK set BRID00 = :b, ZYID00 = :z, ZYH000 = (select ZYH000 from ZY_BRXXB0 where ZYID00 = :z2),"
           " XM0000 = (select BRXM00 from BM_BRXXB0 where BRID00 = :b2), XB0000 = (select BRXB00 from BM_BRXXB0 where"

@@ -127,10 +127,12 @@ void ReverseSettlementBooking(ProcCall& c, bool afterDischarge) {
   t.finish();
   // A refund's new settlement took over the money its old one paid out at
   // the desk: that reopens as the account's, against the deposits.
-  for (qint64 d : taken)
+  for (qint64 d : taken) {
     db.exec(QStringLiteral("update ZY_BRJFB0 set JZDH00 = 0, JFLBID = :j, HSRQ00 = null, HSSJ00 = null, HSCZY0 = null, "
                            "HSCZXM = null where DJH000 = :d"),
             {{":j", account}, {":d", d}});
+    StampPaperTakeBack(db, d);
+  }
   db.exec(QStringLiteral("update ZY_BRZHXX set XJYE00 = XJYE00 + :x, ZZYE00 = ZZYE00 + :t, ZYE000 = ZYE000 + :all, "
                          "YKZYE0 = coalesce(YKZYE0, ZYE000) + :yk where BRID00 = :b and JFLBID = :j"),
           {{":x", cash.toVariant()}, {":t", transfer.toVariant()}, {":all", (cash + transfer).toVariant()},

@@ -58,6 +58,7 @@
 
 #include "core/db/stored_proc.h"
 #include "schema/procedures/cashier/receipt_stock.h"
+#include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
 
 namespace his::schema::procedures {
@@ -297,10 +298,12 @@ void settle(ProcCall& c) {
   if (db.scalar("select count(*) from ZY_BRFY00 where JZDH00 = :n", {{":n", settlement}}).toInt() != documents)
     return c.fail(QStringLiteral("病人的未结算费用已发生变化,请重新结算!"), detail);
   WriteSettlementItems(db, settlement);
-  for (qint64 no : listed)
+  for (qint64 no : listed) {
     db.exec("update ZY_BRJFB0 set JZDH00 = :n, HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME(), HSCZY0 = :op, "
             "HSCZXM = :opn where DJH000 = :d",
             {{":n", settlement}, {":op", oper}, {":opn", c.text("AS_JZYXM0")}, {":d", no}});
+    StampPaperTakeBack(db, no);
+  }
   db.exec("update ZY_BRZHXX set XJYE00 = XJYE00 - :x, ZZYE00 = ZZYE00 - :t, ZYE000 = ZYE000 - :all, YKZYE0 = :yk "
           "where BRID00 = :b and JFLBID = :j",
           {{":x", cashTaken.toVariant()}, {":t", transferTaken.toVariant()}, {":all", taken.toVariant()},
