@@ -328,6 +328,14 @@ TEST_P(NewestDesks, AnIssuedInvoiceIsReprintedOnTheNextPaper) {
     EXPECT_EQ(part<QLabel>(form, "lb_XM0000")->text(), "冯梅");
     EXPECT_EQ(part<QLabel>(form, "lb_HJJE00")->text(), "182.60");
     EXPECT_EQ(part<QLineEdit>(form, "edFPXH00")->text(), "00000002");
+    // The list's 合计金额: the lines her invoice paper was printed with.
+    const auto total = [grid] {
+      for (int col = 0; col < grid->columnCount(); ++col)
+        if (grid->horizontalHeaderItem(col)->text() == "合计金额")
+          return grid->item(0, col) ? grid->item(0, col)->text() : QString("<empty>");
+      return QString("<no column>");
+    };
+    EXPECT_EQ(total(), "182.60");
     before = printed();
     HIS_STEP(c.click(part<QPushButton>(form, "BtnPrint")));
     auto asked_step = c.answer("是");
@@ -338,6 +346,8 @@ TEST_P(NewestDesks, AnIssuedInvoiceIsReprintedOnTheNextPaper) {
              grid->rowCount() == 1;
     });
     co_await reprinted_step;
+    // Reprinted, the lines went with the invoice to its new paper.
+    EXPECT_EQ(total(), "182.60");
     HIS_STEP(c.click(part<QCheckBox>(form, "cb_XSZFFP")));
     HIS_STEP(c.until("the voided paper too", [grid] { return grid->rowCount() == 2; }));
     EXPECT_EQ(grid->item(0, 0)->text(), "00000002");

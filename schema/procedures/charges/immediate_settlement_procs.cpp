@@ -145,6 +145,7 @@ void registerSettlementDetail(ProcCall& c) {
           {{":b", patient}, {":z", stay}, {":zyh", stayNo}, {":xm", name}, {":xb", sex}, {":jz", settlement},
            {":j", category}, {":fs", kCashMethod}, {":xj", onPaper.toVariant()}, {":zz", transferPaid.toVariant()},
            {":p", paper.paperId}});
+  WritePaperLines(db, paper.paperId, settlement);
   c.set("AD_PJH000", paper.paperId);
 }
 

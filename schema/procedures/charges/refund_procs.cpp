@@ -182,6 +182,7 @@ void refundSettlement(ProcCall& c) {
             {{":b", patient}, {":z", stay}, {":zyh", j.value(3)}, {":xm", c.text("AS_XM0000")},
              {":xb", c.text("AS_XB0000")}, {":n", settlement}, {":j", account}, {":hj", newPart.toVariant()},
              {":o", oldPaper}, {":p", paper}});
+  WritePaperLines(db, paper, settlement);
   db.exec("update ZY_JZB000 set QXBZ00 = '1', QXRQ00 = SERVER_DATE(), QXSJ00 = SERVER_TIME(), QXCZY0 = :op, "
           "QXCZXM = :opn where JZDH00 = :old",
           {{":op", oper}, {":opn", operName}, {":old", old}});

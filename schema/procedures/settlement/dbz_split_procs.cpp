@@ -204,6 +204,10 @@ void RecordPart(ProcCall& c) {
           "left join BM_FPXM00 f on f.FPXMID = i.ZYFPID where s.DJH000 = :d group by coalesce(f.BH0000, '')",
           {{":n", settlement}, {":d", doc}});
   db.exec("update ZY_BRFY00_DBZ000 set JZDH00 = :n where DJH000 = :d", {{":n", settlement}, {":d", doc}});
+  if (paper != 0)
+    db.exec("insert into ZY_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) "
+            "select :p, XMBH00, XMMC00, XMJE00 from ZY_JZMX00_DBZ000 where JZDH00 = :n",
+            {{":p", paper}, {":n", settlement}});
 
   // The insurer's answer for this part, pending until the two parts are
   // joined into the settlement's reply.

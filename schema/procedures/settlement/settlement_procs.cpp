@@ -314,6 +314,7 @@ void settle(ProcCall& c) {
             {{":b", patient}, {":z", stay}, {":zyh", c.text("AS_ZYH000")}, {":xm", c.text("AS_XM0000")},
              {":xb", c.text("AS_XB0000")}, {":n", settlement}, {":j", account}, {":hj", patientPart.toVariant()},
              {":p", paper}});
+  WritePaperLines(db, paper, settlement);
   (void)balance;
   // The patient left owing what the deposits did not cover when the stay is
   // settled as absconded: of a stay not insured the owner flag says so; the
@@ -629,6 +630,14 @@ void WriteSettlementItems(Database& db, qint64 settlement) {
           "left join BM_FPXM00 F on F.FPXMID = D.ZYFPID "
           "where M.JZDH00 = :n2 group by coalesce(F.BH0000, '99')",
           {{":n", settlement}, {":n2", settlement}});
+}
+
+void WritePaperLines(Database& db, qint64 paper, qint64 settlement) {
+  if (paper == 0) return;
+  db.exec("delete from ZY_PJSYMX where PJH000 = :p", {{":p", paper}});
+  db.exec("insert into ZY_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) "
+          "select :p, XMBH00, XMMC00, XMJE00 from ZY_JZMX00 where JZDH00 = :n",
+          {{":p", paper}, {":n", settlement}});
 }
 
 void registerSettlementBookingProcedures() {

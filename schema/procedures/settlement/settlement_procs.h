@@ -35,6 +35,11 @@ void WriteStayDischarge(Database& db, qint64 stay, const QString& state);
 // 其他), the line totals and their self-paid parts summed.
 void WriteSettlementItems(Database& db, qint64 settlement);
 
+// The invoice paper's lines (ZY_PJSYMX) from its settlement's items, so that
+// the paper carries what it was printed with: the reprint list's total, the
+// reprint and the electronic bill read them there.
+void WritePaperLines(Database& db, qint64 paper, qint64 settlement);
+
 // The settlement's money documents written as rows of ZY_BRJFB0 (JFLBID 0,
 // JZDH00 the settlement, on its invoice paper), so that the cashier's hand-in
 // takes them in as it takes deposit payments: the cash document (XJDJH0) the
