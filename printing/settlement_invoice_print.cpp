@@ -938,9 +938,15 @@ void printCXJSReceipt(Database& db, const InvoicePrintSettings& settings, qint64
   form->SetValue(QStringLiteral("qrlbrq"), date.mid(0, 4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") +
                                                date.mid(6, 2) + QStringLiteral("日"));
   form->SetValue(QStringLiteral("qrlbbrxm"), r.value(1).toString().trimmed());
-  const QVariant serial = db.scalar(QStringLiteral("select B.PJXH00 from ZY_JZB000 A, ZY_PJSYQK B "
-                                                   "where A.PJH000 = B.FZPJH0 and A.HJJE00 < 0 and A.CXJZDH = :lvCXJZDH"),
-                                    {{QStringLiteral(":lvCXJZDH"), replaced}});
+  QVariant serial = db.scalar(QStringLiteral("select B.PJXH00 from ZY_JZB000 A, ZY_PJSYQK B "
+                                             "where A.PJH000 = B.FZPJH0 and A.HJJE00 < 0 and A.CXJZDH = :lvCXJZDH"),
+                              {{QStringLiteral(":lvCXJZDH"), replaced}});
+  // A re-settlement that voided the old invoice without a reversing
+  // settlement: the invoice taken back is the replaced settlement's own.
+  if (serial.toString().trimmed().isEmpty())
+    serial = db.scalar(QStringLiteral("select B.PJXH00 from ZY_JZB000 A join ZY_PJSYQK B on B.PJH000 = A.PJH000 "
+                                      "where A.JZDH00 = :lvJZDH00"),
+                       {{QStringLiteral(":lvJZDH00"), replaced}});
   form->SetValue(QStringLiteral("prlbpjxh"), QLatin1Char('(') + serial.toString().trimmed() + QLatin1Char(')'));
   form->SetValue(QStringLiteral("QRLBSFY"), QStringLiteral("收费员:") + settings.operatorName);
   form->SetValue(QStringLiteral("qrlbdxrmb"), FormatAmountCapitals(difference.abs()) + QLatin1Char(','));

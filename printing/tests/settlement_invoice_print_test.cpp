@@ -556,6 +556,19 @@ TEST_P(SettlementInvoicePrintTest, AReSettlementReceiptSaysWhatComesOrGoesBack) 
     EXPECT_EQ(drawn(w, "QRLBSFY"), "收费员:王操作");
     CloseAllPreviews();
   }
+  // A re-settlement that voided the old invoice without a reversal: the
+  // invoice taken back is the replaced settlement's own paper.
+  SeedSettlement(db(), 22, {{"YSZJE0", "500"}, {"ZFJE00", "300"}, {"PJH000", 7200}});
+  seedPaper(7200, 3, "OLD0002", 0);
+  SeedSettlement(db(), 40, {{"YSZJE0", "500"}, {"ZFJE00", "250"}, {"CXJZDH", 22}, {"JZRQ00", "20261203"}});
+  db().commit();
+  PrintCXJSReceipt(db(), settings, 40);
+  {
+    auto windows = OpenPreviews();
+    ASSERT_EQ(windows.size(), 1u) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(drawn(windows[0], "prlbpjxh"), "(OLD0002)");
+    CloseAllPreviews();
+  }
   // Not a re-settlement.
   messages.clear();
   PrintCXJSReceipt(db(), settings, 1);
