@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QTimeEdit>
+#include <ctime>
 
 #include "app/tests/cashier_desks.h"
 #include "printing/rp_preview_form.h"
@@ -183,6 +184,87 @@ TEST_P(CashierDay, TheDay) {
     EXPECT_EQ(withdrawn.count("李秀英"), 2) << withdrawn.join("|").toStdString();
     for (const char* amount : {"500.00", "300.00"})
       EXPECT_TRUE(withdrawn.contains(amount)) << amount << ": " << withdrawn.join("|").toStdString();
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// The clock of the program and of its server set to a given time of day, as
+// a workstation in another time zone would have it, and put back after.
+class EveningClock {
+ public:
+  explicit EveningClock(QTime local) : tz_(qgetenv("TZ")), pgtz_(qgetenv("PGTZ")) {
+    const QTime utc = QDateTime::currentDateTimeUtc().time();
+    int behind = (utc.msecsSinceStartOfDay() - local.msecsSinceStartOfDay()) / 60000;
+    if (behind > 12 * 60) behind -= 24 * 60;
+    if (behind <= -12 * 60) behind += 24 * 60;
+    // POSIX: the offset is what is added to local time to give UTC.
+    const QByteArray zone = QStringLiteral("EVE%1%2:%3")
+                                .arg(behind < 0 ? '-' : '+')
+                                .arg(qAbs(behind) / 60, 2, 10, QLatin1Char('0'))
+                                .arg(qAbs(behind) % 60, 2, 10, QLatin1Char('0'))
+                                .toLatin1();
+    qputenv("TZ", zone);
+    qputenv("PGTZ", zone);
+    tzset();
+  }
+  ~EveningClock() {
+    tz_.isNull() ? qunsetenv("TZ") : qputenv("TZ", tz_);
+    pgtz_.isNull() ? qunsetenv("PGTZ") : qputenv("PGTZ", pgtz_);
+    tzset();
+  }
+
+ private:
+  QByteArray tz_, pgtz_;
+};
+
+// At 20:20, long after the hospital's 17:30 hand-in time, 王收费 takes a
+// deposit and hands in: 收费员缴款设置 offers a cut-off after it, lists it
+// without a word about later payments, and the hand-in takes it.
+TEST_P(CashierDay, AnEveningHandInTakesTheEveningsTakings) {
+  execute("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'XT_JKTQSJ'");
+  execute("update XT_YYXX00 set ZDJKSJ = '17:30:00'");
+  const EveningClock evening(QTime(20, 20));
+  const QString zyh = "0000000110";
+  const qlonglong zyid = value("select ZYID00 from ZY_BRXXB0 where ZYH000 = :z", {{":z", zyh}}).toLongLong();
+  const QString name = value("select XM0000 from ZY_BRXXB0 where ZYID00 = :z", {{":z", zyid}}).toString().trimmed();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    const QString before = deposits(zyid);
+    HIS_STEP(depositAtF4(c, zyh, name, "66.60"));
+    auto paid_step = boxesUntil(c, "the evening's deposit", [&] { return deposits(zyid) != before; }, "66.60");
+    co_await paid_step;
+    const auto paid = rows("select DJH000, JFSJ00 from ZY_BRJFB0 where ZYID00 = :z and JFJE00 = 66.6", {{":z", zyid}});
+    if (paid.size() != 1) throw ScenarioStopped{"the evening's deposit is not booked once"};
+    const QString paidAt = paid.front().value("JFSJ00").toString();
+    EXPECT_GT(paidAt, QString("17:30:00"));
+
+    const auto handInDesk = [] { return deskOf("TfrmZYSF_SFY000_Settle"); };
+    HIS_STEP(c.pick(frmMain->action("Action_FY_JK")));
+    HIS_STEP(c.until("the hand-in desk", [&] { return handInDesk() || Cashier::activeModal(); }));
+    QWidget* handIn = handInDesk();
+    if (!handIn) throw ScenarioStopped{"a box instead of the hand-in desk: " + Cashier::read(Cashier::activeModal()).text};
+    // Offered as it opens: a cut-off that takes the evening's deposit.
+    const QString offered = handIn->findChild<QTimeEdit*>("edToTime")->time().toString("HH:mm:ss");
+    EXPECT_GE(offered, paidAt);
+    HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
+    auto listed_step = boxesUntil(c, "the open takings", [handIn] {
+      auto* list = handIn->findChild<QAbstractItemView*>("DBGrid1");
+      return list && list->model()->rowCount() > 0;
+    });
+    const QStringList listed = co_await listed_step;
+    for (const QString& box : listed) EXPECT_FALSE(box.contains("截止时间之后")) << box.toStdString();
+    HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
+    const qlonglong doc = paid.front().value("DJH000").toLongLong();
+    auto handed_step = boxesUntil(c, "the hand-in to be registered", [&] {
+      return value("select JKBID0 from ZY_BRJFB0 where DJH000 = :d", {{":d", doc}}).toLongLong() > 0 && !handInDesk();
+    });
+    const QStringList handed = co_await handed_step;
+    for (const QString& box : handed) EXPECT_FALSE(box.contains("失败")) << box.toStdString();
+    // The slip's cut-off lies in the evening too.
+    EXPECT_GE(value("select JSSJ00 from BM_JKB000 where JKDH00 = (select JKBID0 from ZY_BRJFB0 where DJH000 = :d)",
+                    {{":d", doc}}).toString(),
+              paidAt);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0);
