@@ -202,25 +202,34 @@ SplitLists SplitAtLimit(const DataSet& byAmount, Money limit, Money stayTotal, b
   return out;
 }
 
+std::vector<FilledBill> PrintWholeSummary(Database& db, const BillPrintSettings& s, const InsuredSummaryRequest& r) {
+  const StayHeader h = ReadStayHeader(db, r.stayId);
+  DataSet lines = InsuredSummaryLines(db, r.stayId, r.itemId, false);
+  const Money total = r.itemId.isEmpty() ? h.amount : SumOf(lines);
+  std::vector<FilledBill> bills;
+  bills.push_back(ListBill(db, s, r, h, std::move(lines), total, true));
+  return bills;
+}
+
+std::vector<FilledBill> PrintSplitSummary(Database& db, const BillPrintSettings& s, const InsuredSummaryRequest& r,
+                                          Money limit, Money stayTotal) {
+  // The split takes every invoice item.
+  InsuredSummaryRequest whole = r;
+  whole.itemId.clear();
+  whole.itemName.clear();
+  const StayHeader h = ReadStayHeader(db, r.stayId);
+  const SplitLists split = SplitAtLimit(InsuredSummaryLines(db, r.stayId, QString(), true), limit, stayTotal, r.twoColumn);
+  std::vector<FilledBill> bills;
+  bills.push_back(ListBill(db, s, whole, h, split.first, split.firstTotal, true));
+  bills.push_back(ListBill(db, s, whole, h, split.second, split.secondTotal, true));
+  return bills;
+}
+
 std::vector<FilledBill> FillInsuredSummary(Database& db, const BillPrintSettings& s, const InsuredSummaryRequest& r) {
   const InsuredClass cls = StayInsuredClass(db, r.stayId);
   const Money stayTotal = StayChargeTotal(db, r.stayId);
-  const StayHeader h = ReadStayHeader(db, r.stayId);
-  std::vector<FilledBill> bills;
-  if (cls.insured() && stayTotal >= cls.limit) {
-    // The split takes every invoice item.
-    InsuredSummaryRequest whole = r;
-    whole.itemId.clear();
-    whole.itemName.clear();
-    const SplitLists split = SplitAtLimit(InsuredSummaryLines(db, r.stayId, QString(), true), cls.limit, stayTotal, r.twoColumn);
-    bills.push_back(ListBill(db, s, whole, h, split.first, split.firstTotal, true));
-    bills.push_back(ListBill(db, s, whole, h, split.second, split.secondTotal, true));
-    return bills;
-  }
-  DataSet lines = InsuredSummaryLines(db, r.stayId, r.itemId, false);
-  const Money total = r.itemId.isEmpty() ? h.amount : SumOf(lines);
-  bills.push_back(ListBill(db, s, r, h, std::move(lines), total, true));
-  return bills;
+  if (cls.insured() && stayTotal >= cls.limit) return PrintSplitSummary(db, s, r, cls.limit, stayTotal);
+  return PrintWholeSummary(db, s, r);
 }
 
 QStringList ChargeListLines(Database& db, qint64 stayId, const QString& institution) {

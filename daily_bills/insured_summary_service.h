@@ -55,7 +55,14 @@ struct InsuredSummaryRequest {
   bool twoColumn = false;     // ZY_RQDZZ0_SETUP0 "Y": TfrmZYSF_PreviewZYRQD_DL
   QString itemId, itemName;   // the chosen invoice item (single-item print), empty for the whole stay
 };
-// What "打印汇总单(&M)" prints: one bill, or two for a split.
+// The whole stay's summary (or one invoice item's): one bill.
+std::vector<FilledBill> PrintWholeSummary(Database& db, const BillPrintSettings& settings,
+                                          const InsuredSummaryRequest& request);
+// An insured stay at or over its self-pay limit: the two lists of the split,
+// every invoice item.
+std::vector<FilledBill> PrintSplitSummary(Database& db, const BillPrintSettings& settings,
+                                          const InsuredSummaryRequest& request, Money limit, Money stayTotal);
+// What "打印汇总单(&M)" prints: the split or the whole summary by the stay's class.
 std::vector<FilledBill> FillInsuredSummary(Database& db, const BillPrintSettings& settings,
                                            const InsuredSummaryRequest& request);
 

@@ -159,6 +159,67 @@ QString SplitDBZCharges(Database& db, SettlementRun& run, SettlePrompts& prompts
   return s.mode;
 }
 
+// One part of the split settled with the insurer (or left to be paid in
+// cash), its answer kept and added to `parts`. False: the run stops.
+bool SettleDBZPart(Database& db, SettlementRun& run, SettlePrompts& prompts, const SettleLookupParams& lookups,
+                   const QString& part, const QString& chosenCode, DBZPartAnswers& parts) {
+  SettleRunValues& v = run.values;
+  DBZPartAnswer p;
+  p.part = part;
+  const bool disease = part == kDiseasePart;
+  p.document = disease ? run.split.diseaseDoc : run.split.otherDoc;
+  p.amount = disease ? run.split.diseaseAmount : run.split.otherAmount;
+  p.code = disease ? chosenCode : QString();
+  p.sent = SendsDBZExcessToYB(db, lookups, part, run.ZYID00);
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  if (!p.sent) {
+    // Paid in cash: nothing goes to the insurer.
+    p.cash = p.amount;
+    p.reply = insurance::YBExchangeValues{};
+    p.reply.YBReplyBcbxf = p.amount;
+    parts.append(p);
+    return true;
+  }
+  const Money quota = p.code.isEmpty() ? Money() : GetDBZAmount(db, p.code, QStringLiteral("1"), run.ZYID00);
+  // What the request and the amounts dialog read of the disease.
+  v.DBZCode = p.code;
+  v.DBZQuotaAmount = quota;
+  const bool written = WriteDBZSettleRequest(db, run, part, p.code, p.document);
+  if (!written) return false;
+  // The batch is scratch: no lock of it is held while the insurer answers.
+  db.commit();
+  if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) return false;
+  insurance::YBExchangeValues& r = insurance::YB();
+  p.ybdjh = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
+  // Kept at once: a stop from here on takes this part back too, and a
+  // desk stopped before the booking leaves it for the next run to take back.
+  const bool kept = KeepPart(db, run, p);
+  parts.append(p);
+  if (!kept) return false;
+  WriteYBLog(db, run, {kYBLogReply, run.settleType, run.Fee(), 0, p.ybdjh, QStringLiteral("N")});
+  r.YBReplyAmounts[4] = !p.code.isEmpty() && quota > Money() ? quota : Money();
+  SettlementAmounts share;
+  share.TCJJZF = r.YBReplyJjzfe;
+  Money cash = CashShare(db, share, run.BRID00, p.amount);
+  if (quota > Money()) {
+    const RQDDiseaseAmounts dbz = prompts.AskDBZAmounts(run);
+    insurance::YBExchangeValues& live = insurance::YB();
+    if (dbz.ok) {
+      live.YBReplyAmounts[4] = quota;
+      live.YBReplyAmounts[5] = dbz.hospitalPaid;
+      live.YBReplyGrzfe = dbz.personal;
+      cash = dbz.personal;
+    } else {
+      live.YBReplyAmounts[4] = Money();
+      live.YBReplyAmounts[5] = Money();
+    }
+  }
+  parts.last().cash = cash;
+  parts.last().reply = insurance::YB();
+  if (db.inTransaction() && !db.holdsWrites()) db.commit();
+  return true;
+}
+
 bool AskDBZParts(Database& db, SettlementRun& run, SettlePrompts& prompts, DBZPartAnswers& parts,
                  SettlementAmounts& a) {
   parts.clear();
@@ -175,61 +236,8 @@ bool AskDBZParts(Database& db, SettlementRun& run, SettlePrompts& prompts, DBZPa
     run.confirmAgain = true;
     return false;
   };
-  for (const QString& part : {kDiseasePart, QStringLiteral("1")}) {
-    DBZPartAnswer p;
-    p.part = part;
-    const bool disease = part == kDiseasePart;
-    p.document = disease ? run.split.diseaseDoc : run.split.otherDoc;
-    p.amount = disease ? run.split.diseaseAmount : run.split.otherAmount;
-    p.code = disease ? chosenCode : QString();
-    p.sent = SendsDBZExcessToYB(db, lookups, part, run.ZYID00);
-    if (db.inTransaction() && !db.holdsWrites()) db.commit();
-    if (!p.sent) {
-      // Paid in cash: nothing goes to the insurer.
-      p.cash = p.amount;
-      p.reply = insurance::YBExchangeValues{};
-      p.reply.YBReplyBcbxf = p.amount;
-      parts.append(p);
-      continue;
-    }
-    const Money quota = p.code.isEmpty() ? Money() : GetDBZAmount(db, p.code, QStringLiteral("1"), run.ZYID00);
-    // What the request and the amounts dialog read of the disease.
-    v.DBZCode = p.code;
-    v.DBZQuotaAmount = quota;
-    const bool written = WriteDBZPartRequest(db, run, part, p.code, p.document);
-    if (!written) return stop();
-    // The batch is scratch: no lock of it is held while the insurer answers.
-    db.commit();
-    if (insurance::WaitForYBReply(QStringLiteral("Timer_ZYSF")) != insurance::YBWaitResult::Ok) return stop();
-    insurance::YBExchangeValues& r = insurance::YB();
-    p.ybdjh = r.YBReplyDjlsh.trimmed().isEmpty() ? QStringLiteral("0") : r.YBReplyDjlsh.trimmed();
-    // Kept at once: a stop from here on takes this part back too, and a
-    // desk stopped before the booking leaves it for the next run to take back.
-    const bool kept = KeepPart(db, run, p);
-    parts.append(p);
-    if (!kept) return stop();
-    WriteYBLog(db, run, {kYBLogReply, run.settleType, run.Fee(), 0, p.ybdjh, QStringLiteral("N")});
-    r.YBReplyAmounts[4] = !p.code.isEmpty() && quota > Money() ? quota : Money();
-    SettlementAmounts share;
-    share.TCJJZF = r.YBReplyJjzfe;
-    Money cash = CashShare(db, share, run.BRID00, p.amount);
-    if (quota > Money()) {
-      const RQDDiseaseAmounts dbz = prompts.AskDBZAmounts(run);
-      insurance::YBExchangeValues& live = insurance::YB();
-      if (dbz.ok) {
-        live.YBReplyAmounts[4] = quota;
-        live.YBReplyAmounts[5] = dbz.hospitalPaid;
-        live.YBReplyGrzfe = dbz.personal;
-        cash = dbz.personal;
-      } else {
-        live.YBReplyAmounts[4] = Money();
-        live.YBReplyAmounts[5] = Money();
-      }
-    }
-    parts.last().cash = cash;
-    parts.last().reply = insurance::YB();
-    if (db.inTransaction() && !db.holdsWrites()) db.commit();
-  }
+  for (const QString& part : {kDiseasePart, QStringLiteral("1")})
+    if (!SettleDBZPart(db, run, prompts, lookups, part, chosenCode, parts)) return stop();
   v.DBZCode = chosenCode;
   v.DBZQuotaAmount = chosenQuota;
   // The run's amounts as the parts add up (the booking reads them again from

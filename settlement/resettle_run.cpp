@@ -28,6 +28,14 @@ namespace {
 const QString kResettleDiseasePartReversal = QStringLiteral("住院重新结算_住院收费_住院收费冲销_单病种");
 const QString kResettleOtherPartReversal = QStringLiteral("住院重新结算_住院收费_住院收费冲销_非单病种");
 
+// Whether a prescription or a technical order is among those collected for
+// the refund already: each is refunded once, however many of its lines were
+// approved.
+bool HasRefundCFNumber(const QStringList& prescriptions, const QString& number) {
+  return prescriptions.contains(number);
+}
+bool HasRefundYJNumber(const QStringList& orders, const QString& number) { return orders.contains(number); }
+
 QString Failed(const StoredProc& p) {
   const QString detail = p.systemMessage().trimmed();
   return detail.isEmpty() ? p.userMessage() : p.userMessage() + QLatin1Char('\n') + detail;
@@ -68,8 +76,8 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
   for (const ApprovedItem& item : c.items) {
     const QString key = item.cells[0].trimmed();
     if (key.isEmpty()) continue;
-    if (item.cells[8] == kKindPrescription && !prescriptions.contains(key)) prescriptions << key;
-    if (item.cells[8] == kKindOrder && !orders.contains(key)) orders << key;
+    if (item.cells[8] == kKindPrescription && !HasRefundCFNumber(prescriptions, key)) prescriptions << key;
+    if (item.cells[8] == kKindOrder && !HasRefundYJNumber(orders, key)) orders << key;
   }
   for (int i = 0; i < std::max(prescriptions.size(), orders.size()); ++i) {
     if (i < prescriptions.size()) {

@@ -568,7 +568,7 @@ bool YBSettleRequestWriter::WriteYBSettleRequest(const QString& variant, const Q
   return true;
 }
 
-bool YBSettleRequestWriter::WriteDBZPartRequest(const QString& part, qint64 document, const QString& settleType,
+bool YBSettleRequestWriter::WriteDBZSettleRequest(const QString& part, qint64 document, const QString& settleType,
                                                  const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
                                                  YBSettleRequestState& state) {
   state.SentDetailTotal = Money();

@@ -161,7 +161,7 @@ class YBSettleRequestWriter {
   // part goes with (none for the rest). Unlike the whole stay's request, a
   // card-insured patient's carries no serial and nothing is checked for
   // approvals first.
-  bool WriteDBZPartRequest(const QString& part, qint64 document, const QString& settleType,
+  bool WriteDBZSettleRequest(const QString& part, qint64 document, const QString& settleType,
                            const YBSettleRequestStay& stay, const YBSettleRequestContext& ctx,
                            YBSettleRequestState& state);
   // The health-care request for the third client.

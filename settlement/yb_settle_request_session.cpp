@@ -153,12 +153,12 @@ bool WriteYBSettleRequest(Database& db, SettlementRun& run, const QString& varia
                });
 }
 
-bool WriteDBZPartRequest(Database& db, SettlementRun& run, const QString& part, const QString& code,
+bool WriteDBZSettleRequest(Database& db, SettlementRun& run, const QString& part, const QString& code,
                          qint64 document) {
   return OnRun(db, run, SessionYBSettleRequestParams(run.YBPreSettleCheck),
                [&](YBSettleRequestWriter& w, const YBSettleRequestStay& stay, YBSettleRequestContext c) {
                  c.DBZCode = code;
-                 return w.WriteDBZPartRequest(part, document, run.settleType, stay, c, run.request);
+                 return w.WriteDBZSettleRequest(part, document, run.settleType, stay, c, run.request);
                });
 }
 

@@ -30,7 +30,7 @@ bool WriteBJSettleRequest(Database& db, SettlementRun& run, const QString& varia
 // One part of the run's split single-disease settlement ("0" the disease's
 // document with `code`, "1" the rest with none); the batch number goes into
 // the run as for the whole stay's request.
-bool WriteDBZPartRequest(Database& db, SettlementRun& run, const QString& part, const QString& code,
+bool WriteDBZSettleRequest(Database& db, SettlementRun& run, const QString& part, const QString& code,
                          qint64 document);
 // The stay of a run as the request writer reads it.
 YBSettleRequestStay YBRequestStayOf(const SettlementRun& run);
