@@ -1,5 +1,7 @@
 #include "patients/admission_form.h"
 
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -361,6 +363,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : TfrmOperateModel(p
   // What 确定 waits for, and the inpatient number the admission refuses to go without.
   for (QWidget* f : std::initializer_list<QWidget*>{edBRXM00, edBRXB00, edMRN000, edBRFBMC, edYJJPJH, edZYH000})
     MarkRequiredField(f);
+  MarkRuleRequiredFields(this, FieldRules::LoadFromProgramDir());
+  // Telephone numbers: digits and what writes them (+86, 0571-, extensions).
+  for (QLineEdit* phone : {edBRLXDH, edBRDH00})
+    phone->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9+\\-() /,，转]*")), phone));
   connect(edZYH000, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo::edZYH000Change);
   connect(edTYDWID, &QLineEdit::textChanged, this, [this](const QString& unit) {
     // A group admission's patients pay no personal deposit.
@@ -734,6 +741,9 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick() {
     } else if (auto r = CheckWardChoice(entry); !r.ok()) {
       return refuse(r);
     }
+    // An amount that can never be booked (no number, below 0, past the cent)
+    // is said before the cashier confirms anything, not after.
+    if (const ConfirmRefusal r = CheckRegistrationDeposit(edYJJE00->text(), false).refusal; !r.ok()) return refuse(r);
     const DepositCheck deposit = CheckDeposit(db, entry);
     if (!deposit.refusal.ok()) {
       if (deposit.zeroAmount) edYJJE00->setText("0");

@@ -109,6 +109,13 @@ QString CheckRequiredFields(QWidget* form, const FieldRules& rules) {
   return CheckRequired(form, rules, FieldRuleSet::NewPatient);
 }
 
+void MarkRuleRequiredFields(QWidget* form, const FieldRules& rules) {
+  for (QWidget* w : RuleControls(form)) {
+    const QString caption = rules.captionOf(FieldRuleSet::NewPatient, w->objectName());
+    if (!caption.isEmpty() && rules.isRequired(FieldRuleSet::NewPatient, caption)) MarkRequiredField(w);
+  }
+}
+
 QString CheckRequiredFieldsFZRY(QWidget* form, const FieldRules& rules) {
   return CheckRequired(form, rules, FieldRuleSet::KnownPatient);
 }

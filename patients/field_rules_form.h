@@ -50,6 +50,9 @@ QList<QWidget*> RuleControls(QWidget* form);
 // " " + caption + ",", the last comma cut); the first such control gets the
 // focus. Empty when nothing is missing.
 QString CheckRequiredFields(QWidget* form, const FieldRules& rules);
+// Marks the controls the site's rules require of a new patient as the form's
+// own required fields are marked, so the cashier sees them before 确定 asks.
+void MarkRuleRequiredFields(QWidget* form, const FieldRules& rules);
 QString CheckRequiredFieldsFZRY(QWidget* form, const FieldRules& rules);
 // What the callers append to a non-empty list.
 inline const QString kRequiredFieldsSuffix = QStringLiteral("  不能为空 请重新输入!");

@@ -212,6 +212,40 @@ TEST_P(AdmissionFieldsTest, TheShippedRulesWalkEnterThroughTheRecordNumber) {
   }
 }
 
+// What the shipped rules require (联系电话, 入院病区 …) is marked as the form's
+// own required fields are, before 确定 asks for it; a telephone field takes
+// what writes a number and nothing else.
+TEST_P(AdmissionFieldsTest, TheRulesRequiredFieldsAreMarkedAndPhonesTakeOnlyNumbers) {
+  setLoginIni("OTHER", "RYDJSETFOCUSCODEPAGE", "UTF-8");
+  ASSERT_TRUE(QFile::copy(his::testing::SourceDir() + "/config/rydjsetfocus.INI",
+                          programDir() + "/rydjsetfocus.INI"));
+  auto* f = open();
+  const auto marked = [f](QWidget* field) {
+    for (QLabel* l : f->findChildren<QLabel*>())
+      if (l->buddy() == field) return l->toolTip() == QStringLiteral("必填");
+    return false;
+  };
+  EXPECT_TRUE(marked(f->edBRLXDH));
+  EXPECT_TRUE(marked(f->edBRXM00));
+  EXPECT_FALSE(marked(f->edBRLXXM));  // 联系人=Y: may stay empty
+  const struct {
+    const char* text;
+    bool taken;
+  } cases[] = {{"abcd", false},         {"0571-88888888", true}, {"+86 138 0000 0001", true},
+               {"88888888转123", true}, {"(0571)88888888", true}, {"1380000000x", false}};
+  for (const auto& c : cases) {
+    QString text = QString::fromUtf8(c.text);
+    int at = int(text.size());
+    EXPECT_EQ(f->edBRLXDH->validator()->validate(text, at) == QValidator::Acceptable, c.taken) << c.text;
+  }
+  // Letters typed into it are not taken.
+  f->edBRLXDH->clear();
+  f->edBRLXDH->setFocus();
+  QTest::keyClicks(f->edBRLXDH, "12ab34");
+  EXPECT_EQ(f->edBRLXDH->text(), "1234");
+  delete form.data();
+}
+
 TEST_P(AdmissionFieldsTest, AddressLevelsComeFromTheDictionaryAndMakeTheAddress) {
   auto* f = open();
   // The dictionary's default birthplace and area.

@@ -952,9 +952,9 @@ TEST_P(AdmissionFormTest, TheRegistrationChecksStopBeforeAnythingIsWritten) {
        },
        {}, "病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!", "edYBICKH"},
       {"amount 0.5, the deposit taken first", [](auto* f) { f->edYJJE00->setText("0.5"); }, {true}, "", "edYJJE00"},
-      {"amount -1", [](auto* f) { f->edYJJE00->setText("-1"); }, {false}, "您所输入的预交金额不合法,请重新输入!",
+      {"amount -1", [](auto* f) { f->edYJJE00->setText("-1"); }, {}, "您所输入的预交金额不合法,请重新输入!",
        "edYJJE00"},
-      {"amount abc", [](auto* f) { f->edYJJE00->setText("abc"); }, {false},
+      {"amount abc", [](auto* f) { f->edYJJE00->setText("abc"); }, {},
        "您所输入的现金的金额应该是数值型数据!", "edYJJE00"},
       {"amount with three decimals", [](auto* f) { f->edYJJE00->setText("12.345"); }, {}, "请输入正确的预交金金额!",
        "edYJJE00"},
@@ -997,6 +997,31 @@ TEST_P(AdmissionFormTest, TheRegistrationChecksStopBeforeAnythingIsWritten) {
     EXPECT_EQ(footprint(), before);
     delete form.data();
     setParam("ZY_SFQZSRLXR", "N");
+  }
+}
+
+// An amount that can never be booked is refused before the cashier is asked
+// to confirm anything.
+TEST_P(AdmissionFormTest, AMalformedDepositIsRefusedBeforeAnyConfirmation) {
+  const struct {
+    const char* typed;
+    const char* refusal;
+  } cases[] = {{"12.345", "请输入正确的预交金金额!"},
+               {"abc", "您所输入的现金的金额应该是数值型数据!"},
+               {"-1", "您所输入的预交金额不合法,请重新输入!"}};
+  const QList<qint64> before = footprint();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages.clear();
+    auto* f = openFilled();
+    f->edYJJE00->setText(c.typed);
+    messages.yesNoAnswers = {true, true, true};
+    f->BtnConfirmClick();
+    EXPECT_EQ(refusalsShown(), QStringList{c.refusal});
+    EXPECT_FALSE(messages.sawText(QStringLiteral("请确认您输入的信息是否正确?")));
+    EXPECT_EQ(f->focusWidget() ? f->focusWidget()->objectName() : QString(), "edYJJE00");
+    EXPECT_EQ(footprint(), before);
+    delete form.data();
   }
 }
 
