@@ -35,6 +35,16 @@ QWidget* OwnerOf(QWidget* window, QChar letter) {
   return nullptr;
 }
 
+// Whether a shown but disabled control of the window underlines the letter:
+// the letter is the window's then, and does nothing while it is disabled.
+bool DisabledOwnerOf(QWidget* window, QChar letter) {
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+    if (!b->isEnabled() && b->isVisibleTo(window) && UnderlinedLetter(b->text()) == letter) return true;
+  for (QGroupBox* g : window->findChildren<QGroupBox*>())
+    if (!g->isEnabled() && g->isVisibleTo(window) && UnderlinedLetter(g->title()) == letter) return true;
+  return false;
+}
+
 void Activate(QWidget* owner) {
   if (auto* b = qobject_cast<QAbstractButton*>(owner)) {
     b->setFocus(Qt::ShortcutFocusReason);
@@ -74,15 +84,19 @@ class OwnMnemonics : public QObject {
     const QChar letter = AltLetter(k);
     if (letter.isNull()) return false;
     QWidget* owner = OwnerOf(window_, letter);
+    // A desk's 查找(&U) switched off keeps its letter from the menu bar's
+    // 系统维护(&U): the letter does nothing rather than open another menu.
+    const bool ownDisabled = !owner && DisabledOwnerOf(window_, letter);
     if (event->type() == QEvent::ShortcutOverride) {
       // Taken here, the menu bar does not see the letter.
-      if (owner) k->accept();
+      if (owner || ownDisabled) k->accept();
       return false;
     }
     if (owner) {
       Activate(owner);
       return true;
     }
+    if (ownDisabled) return true;
     // The window's own key handlers still see a letter nothing underlines;
     // it is a command, never text.
     RunFormKeyPreview(w, k);

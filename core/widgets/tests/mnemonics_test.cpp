@@ -53,11 +53,13 @@ TEST(OwnMnemonics, TheWindowsLetterWinsAndNoAltLetterIsTyped) {
   const Case cases[] = {
       {"the window's own letter", Qt::Key_V, 1, {}},
       {"a letter nobody underlines reaches the window's handler", Qt::Key_K, 0, {Qt::Key_K}},
+      {"the window's own letter on a disabled button does nothing", Qt::Key_V, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pressed = 0;
     handled.clear();
+    returning->setEnabled(QString(c.what).indexOf("disabled") < 0);
     edit->setFocus();
     QTest::keyClick(edit, c.key, Qt::AltModifier);
     EXPECT_EQ(pressed, c.pressed);
