@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -476,6 +477,9 @@ void FormatHeading(Cell& cell, const QString& font, double size) {
 // its values and its sum whole in the fonts it gives them: a grid sized on
 // screen to its own font is often narrower than its texts in the sheet's.
 int ShownWidthPx(const GridSnapshot& grid, int column) {
+  // Fonts are measured only where there are fonts: a workbook built without
+  // the desktop keeps the grid's widths.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
   const GridColumn& col = grid.columns[size_t(column)];
   const auto metrics = [](double size, bool bold) {
     QFont font(QStringLiteral("宋体"));

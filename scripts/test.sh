@@ -40,4 +40,12 @@ export QT_QPA_PLATFORM=offscreen
 # Test processes of this run share one template database on the server.
 export HIS_TEST_RUN=$$
 cd "$builddir"
+# CTest starts the tests that took longest first once it has run them; a fresh
+# build starts from the costs of a full run kept with the sources, so that
+# the acceptance walks do not begin last and end the run alone.
+costs=Testing/Temporary/CTestCostData.txt
+if [ ! -s "$costs" ] && [ -f "$root/scripts/ctest-costs.txt" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp "$root/scripts/ctest-costs.txt" "$costs"
+fi
 ctest -j"$(nproc)" --output-on-failure --timeout "${HIS_CTEST_TIMEOUT:-300}" "$@"

@@ -896,13 +896,15 @@ TEST_P(NewestDesks, TheCashiersDayIsHandedInConfirmedAndFound) {
         previews << p;
         if (p->StatusText(3) == "缴款单据") report = p;
       }
-    EXPECT_EQ(previews.size(), 2);
+    // The report, the income list and the withdrawal list (the day's
+    // settlements took deposits back).
+    EXPECT_EQ(previews.size(), 3);
     if (!report) throw ScenarioStopped{"no preview of the hand-in's report"};
     // The income list's 打印(P) prints on the workstation's default printer:
     // a PDF of the demo's printer folder, and its preview closes.
     printing::TFormRpPreview* list = nullptr;
     for (printing::TFormRpPreview* p : previews)
-      if (p != report) list = p;
+      if (p != report && p->Pages().title.endsWith("住院预交金收入明细表")) list = p;
     if (!list) throw ScenarioStopped{"no preview of the deposit income list"};
     QPointer<QWidget> listShown(list);
     HIS_STEP(c.click(part<QAbstractButton>(list, "BtnPrint")));
