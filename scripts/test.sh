@@ -48,4 +48,7 @@ if [ ! -s "$costs" ] && [ -f "$root/scripts/ctest-costs.txt" ]; then
   mkdir -p "$(dirname "$costs")"
   cp "$root/scripts/ctest-costs.txt" "$costs"
 fi
-ctest -j"$(nproc)" --output-on-failure --timeout "${HIS_CTEST_TIMEOUT:-300}" "$@"
+# Twice as many tests as cores: a test spends much of its time waiting on the
+# database server, the insurer's simulator or its own timers (on 2 cores the
+# run took 946 s one test a core and 671 s two a core).
+ctest -j"$((2 * $(nproc)))" --output-on-failure --timeout "${HIS_CTEST_TIMEOUT:-300}" "$@"

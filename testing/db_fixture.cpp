@@ -118,7 +118,8 @@ QString pgTemplate() {
   if (name.isEmpty()) {
     const QString run = testRun();
     const bool shared = !run.isEmpty();
-    name = "his_tpl_" + (shared ? run : tag()) + "_" + schemaKey(Engine::PostgreSQL);
+    // The server folds the unquoted name to lower case; so does the lookup.
+    name = ("his_tpl_" + (shared ? run : tag()) + "_" + schemaKey(Engine::PostgreSQL)).toLower();
     Database& admin = pgAdmin();
     admin.exec("select pg_advisory_lock(7345001)");
     try {

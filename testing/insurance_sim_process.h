@@ -3,7 +3,10 @@
 // separate program a desk talks to through its exchange folders: started on
 // the folders with an answer script, the script rewritten between cases (the
 // simulator reads it again), and the request sections it has taken.
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,10 +22,36 @@ class InsuranceSimProcess {
       : program_(std::move(program)), scriptPath_(std::move(scriptPath)) {}
   ~InsuranceSimProcess() { Stop(); }
 
+  // Rewritten while the simulator runs, the script holds only once the
+  // simulator says it read it again: on a busy machine that can take longer
+  // than any fixed pause, and a case would get the answer of the one before.
   void SetScript(const QStringList& script) {
-    QFile f(scriptPath_);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(script.join('\n').toUtf8());
+    const bool running = sim_.state() == QProcess::Running;
+    const QDateTime before = QFileInfo(scriptPath_).lastModified();
+    const auto write = [&] {
+      QFile f(scriptPath_);
+      if (!f.open(QIODevice::WriteOnly)) return false;
+      f.write(script.join('\n').toUtf8());
+      return true;
+    };
+    ASSERT_TRUE(write());
+    if (!running) return;
+    // The simulator sees a change by the file's time: rewritten within its
+    // resolution, the file is written again until the time moves.
+    while (QFileInfo(scriptPath_).lastModified() == before) {
+      QThread::msleep(5);
+      ASSERT_TRUE(write());
+    }
+    const qsizetype from = log_.size();
+    QDeadlineTimer deadline(60000);
+    while (log_.indexOf(QLatin1String("script reloaded"), from) < 0 && !deadline.hasExpired()) {
+      sim_.waitForReadyRead(100);
+      const QString more = QString::fromUtf8(sim_.readAllStandardOutput());
+      log_ += more;
+      all_ += more;
+    }
+    ASSERT_GE(log_.indexOf(QLatin1String("script reloaded"), from), 0) << "the simulator did not read its new script";
+    log_.remove(log_.indexOf(QLatin1String("script reloaded"), from), int(qstrlen("script reloaded\n")));
   }
   // `thirdFolders`: watched as the health-care scheme's.
   void Start(const QStringList& folders, const QStringList& script, int timeoutSeconds = 120,

@@ -468,10 +468,12 @@ int main(int argc, char** argv) {
   if (dirs.isEmpty()) dirs << QDir::currentPath();
   QTextStream out(stdout);
   g_out = &out;
-  out << "ready " << dirs.join(' ') << Qt::endl;
   Script script = LoadScript(scriptPath);
   TakeKnown(script);
   QDateTime scriptTime = QFileInfo(scriptPath).lastModified();
+  // Ready once the script's time is taken: a script rewritten from here on is
+  // seen as changed and read again.
+  out << "ready " << dirs.join(' ') << Qt::endl;
   QElapsedTimer clock;
   clock.start();
   int taken = 0;
