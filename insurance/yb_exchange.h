@@ -84,6 +84,7 @@ struct YBExchangeValues {
   QString YBReplyDblbmc;         // dblbmc
   Money YBReplyZhzfe, YBReplyGrzfe, YBReplyJjzfe, YBReplyBcbxf;
   bool YBReplyBcbxfGiven = false;  // the reply itself carried bcbxf0
+  QStringList YBReplyAmountsGiven;  // the amount keys the reply itself carried
   Money YBReplyDbzhzf, YBReplyDbgrzf, YBReplyDbjjzf;
   Money YBReplyGsjjzf, YBReplyGszfje, YBReplyFgsfy;  // kept by clearing
   Money YBReplyBjjjzf, YBReplyGwybz, YBReplySybxzf, YBReplyFybfy;

@@ -831,6 +831,7 @@ void YBExchangeService::ParseYBReplyLine(const QString& line) {
         if (!amount) refuseReplyAmount(key, value);
         v_.*k.money = amount.value_or(Money());
         if (k.money == &V::YBReplyBcbxf && amount) v_.YBReplyBcbxfGiven = true;
+        if (amount) v_.YBReplyAmountsGiven << k.key;
       } else if (k.text == &V::YBReplyAccountBalance) {
         if (!ReplyAmount(value)) refuseReplyAmount(key, value);
         v_.YBReplyAccountBalance = value;

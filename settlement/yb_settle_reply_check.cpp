@@ -33,10 +33,20 @@ SettlementReplyParts PartsOfSettlementReply(const insurance::YBExchangeValues& r
               {QStringLiteral("bjzfe0"), r.YBReplyBjzfe},
               {QStringLiteral("sbzfe0"), r.YBReplySbzfe}};
   p.personal = {{QStringLiteral("grzfe0"), r.YBReplyGrzfe}, {QStringLiteral("dbgrzf"), r.YBReplyDbgrzf}};
+  for (QList<ReplyPart>* list : {&p.payers, &p.personal})
+    for (ReplyPart& part : *list) part.given = r.YBReplyAmountsGiven.contains(part.key, Qt::CaseInsensitive);
   return p;
 }
 
 QString SettlementReplyFault(const SettlementReplyParts& parts, const Money& sent) {
+  QStringList keys;
+  bool anyGiven = false;
+  for (const QList<ReplyPart>* list : {&parts.payers, &parts.personal})
+    for (const ReplyPart& p : *list) {
+      keys << p.key;
+      anyGiven = anyGiven || p.given;
+    }
+  if (!anyGiven) return QStringLiteral("医保返回的结算信息中没有结算金额(") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
   QStringList negative;
   for (const QList<ReplyPart>* list : {&parts.payers, &parts.personal})
     for (const ReplyPart& p : *list)

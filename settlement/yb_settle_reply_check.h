@@ -16,6 +16,7 @@ namespace his::settlement {
 struct ReplyPart {
   QString key;
   Money amount;
+  bool given = true;  // the reply carried the key
 };
 
 struct SettlementReplyParts {
@@ -28,7 +29,8 @@ struct SettlementReplyParts {
 SettlementReplyParts PartsOfSettlementReply(const insurance::YBExchangeValues& r, bool workInjury);
 
 // Why the reply's amounts cannot be booked against `sent`, the total of the
-// request, naming the keys: a negative part, payers' parts above the total,
+// request, naming the keys: none of the amounts given at all (the booking
+// would read a fund of 0 and the patient paying everything), a negative part, payers' parts above the total,
 // or a patient's part the reply names that is not the total less the
 // payers' parts. Empty when they hold together.
 QString SettlementReplyFault(const SettlementReplyParts& parts, const Money& sent);

@@ -105,6 +105,17 @@ TEST_P(ReplyReaderTest, AnAmountThatIsNoNumberFailsTheReplyNamingItsKey) {
   }
 }
 
+// The amounts a reply itself carried are known by their keys, so a reply
+// without any can be told from one that says 0.
+TEST_P(ReplyReaderTest, TheAmountsGivenAreKnownByTheirKeys) {
+  WriteReply({"[zysf]", "reply=TRUE", "success=TRUE", "djlsh0=JS01", "jjzfe0=0.00", "grzfe0=951.80"});
+  service().ReadYBReplyFile("住院收费_住院收费", "");
+  EXPECT_EQ(values.YBReplyAmountsGiven, (QStringList{"jjzfe0", "grzfe0"}));
+  WriteReply({"[zysf]", "reply=TRUE", "success=TRUE", "djlsh0=JS02"});
+  service().ReadYBReplyFile("住院收费_住院收费", "");
+  EXPECT_TRUE(values.YBReplyAmountsGiven.isEmpty());
+}
+
 TEST_P(ReplyReaderTest, RuralReplyDefaults) {
   settings.hospitalId = "4301";
   service().ParseYBReplyLine("id0000=NH1");

@@ -750,6 +750,27 @@ TEST(SettlementReplyCheckTest, PartsMustHoldTogetherAgainstTheTotal) {
   }
 }
 
+// A reply that carries no amount at all would book a fund of 0 and the
+// patient paying everything: refused, naming the keys it lacks. One amount
+// given, even 0, is a reply the checks above read.
+TEST(SettlementReplyCheckTest, AReplyWithoutAnyAmountIsRefusedNamingTheKeys) {
+  const struct {
+    QStringList given;
+    bool refused;
+  } cases[] = {{{}, true}, {{"success", "djlsh0"}, true}, {{"jjzfe0"}, false}, {{"GRZFE0"}, false}};
+  for (const auto& c : cases) {
+    insurance::YBExchangeValues r;
+    r.YBReplyAmountsGiven = c.given;
+    r.YBReplyJjzfe = Money();
+    const QString fault = SettlementReplyFault(PartsOfSettlementReply(r, false), M("951.80"));
+    EXPECT_EQ(!fault.isEmpty(), c.refused) << c.given.join(',').toStdString() << ": " << fault.toStdString();
+    if (c.refused) {
+      EXPECT_TRUE(fault.contains("jjzfe0")) << fault.toStdString();
+      EXPECT_TRUE(fault.contains("grzfe0")) << fault.toStdString();
+    }
+  }
+}
+
 // An insured discharge with the insurance client simulator as the separate
 // program and the real wait window; the cashier's input dialogs before the
 // request are cancelled (no special disease, no bed days).
