@@ -500,7 +500,11 @@ SaveResult SaveCharges(Database& db, const SaveRequest& request) {
   // settled since the decision above has counted the stay's open charges
   // already, so a charge meant for the account must not come after it.
   const LockedStay stay = LockStayMoney(db, request.stay);
-  if (!result.settled && !request.approved && stay.discharged()) {
+  // A desk that prepared no invoice meant the charge for the account: a stay
+  // discharged meanwhile is the reason it cannot be saved, not the paper.
+  const QString invoice = request.invoiceText.trimmed();
+  const bool noInvoice = invoice.isEmpty() || invoice == QLatin1String("0");
+  if (!request.approved && stay.discharged() && (!result.settled || noInvoice)) {
     result.status = SaveStatus::StayDischarged;
     result.message = QStringLiteral("该病人已出院结算,不能再记费!");
     result.detail = QStringLiteral("ZYID00=%1").arg(request.stay);

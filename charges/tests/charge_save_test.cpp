@@ -411,6 +411,29 @@ bool SettleAndDischarge(Database& conn, const StaySpec& s, const std::function<v
   return false;
 }
 
+// A desk that opened on a stay in hospital prepares no invoice; saved after
+// the stay was discharged, its charge is refused for that reason, on both
+// engines, with nothing written.
+TEST_P(ChargeSaveTest, AChargeMeantForTheAccountOfAStayDischargedSinceSaysSo) {
+  StaySpec s;
+  s.patient = 520001;
+  s.stay = 620001;
+  s.inpatientNo = QStringLiteral("D001");
+  SeedStay(db(), s);
+  ASSERT_EQ(SaveCharges(db(), Request(s, {TypedRow(1, "普通床位费", "30", "1")})).status, SaveStatus::Saved);
+  db().commit();
+  ASSERT_TRUE(SettleAndDischarge(db(), s, [] {}));
+  for (const char* invoice : {"0", "", " 0 "}) {
+    SCOPED_TRACE(invoice);
+    SaveRequest r = Request(s, {TypedRow(16, "肌肉注射", "2", "1")});
+    r.invoiceText = QString::fromLatin1(invoice);
+    const SaveResult saved = SaveCharges(db(), r);
+    EXPECT_EQ(saved.status, SaveStatus::StayDischarged);
+    EXPECT_EQ(saved.message, QStringLiteral("该病人已出院结算,不能再记费!"));
+    EXPECT_EQ(db().scalar("select count(*) from ZY_BRFY00 where DJH000 = :d", {{":d", saved.document}}).toInt(), 0);
+  }
+}
+
 // One desk discharges a stay while two others save charges on it, twenty
 // times: in every even run the settlement holds the stay until both charge
 // saves wait on it, in every odd one all three just race. Every charge ends
@@ -463,7 +486,10 @@ TEST_P(ChargeSaveTest, ChargesSavedDuringADischargeAreSettledOrRefused) {
         EXPECT_EQ(rows, 0) << r.message.toStdString();
         EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where DJH000 = :d", {{":d", r.document}}).toInt(), 0);
       }
-      // Held, both saves meant for the account find the stay discharged.
+      // Held, both saves meant for the account find the stay discharged; a
+      // save that comes after the discharge says so too, not that its
+      // (unprepared) invoice paper is taken.
+      if (r.status != SaveStatus::Saved) EXPECT_EQ(r.message, QStringLiteral("该病人已出院结算,不能再记费!"));
       if (held) {
         EXPECT_EQ(r.status, SaveStatus::StayDischarged);
         EXPECT_EQ(r.message, QStringLiteral("该病人已出院结算,不能再记费!"));
