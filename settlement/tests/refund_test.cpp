@@ -21,6 +21,7 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/session/stay_money_lock.h"
 #include "deposits/approval_prompt_form.h"
 #include "schema/schema.h"
 #include "settlement/refund_form.h"
@@ -287,6 +288,31 @@ TEST_P(RefundTest, TwoDesksOnOneSettlementOnlyOneLands) {
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where ZYID00 = 516").toInt(), 2);
   EXPECT_EQ(db().scalar("select count(*) from ZY_FYMX00 where ZYID00 = 516 and HJJE00 < 0").toInt(), 1);
   expectBooksAddUp(reg.get("AD_NEWJZH").toLongLong());
+}
+
+// A refund takes the stay and its account before it writes a refund line: a
+// cancel of the same settlement holding the stay finds the settlement's lines
+// untouched while the refund waits, so the two queue instead of crossing.
+TEST_P(RefundTest, ARefundTakesTheStayBeforeItsLines) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "row locks between workstations";
+  RefundRun run = runOf(approveAll(db()));
+  db().commit();
+  LockStayMoney(db(), 516);
+  std::atomic<bool> finished{false};
+  bool landed = false;
+  const QString myPid = db().sessionId();
+  std::thread other([&] {
+    his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) { landed = ExecuteRefund(conn, run); });
+    finished = true;
+  });
+  EXPECT_TRUE(his::testing::OneWorkstationWaitsOnALock(db().settings(), myPid, 20000));
+  EXPECT_FALSE(finished.load());
+  // Waiting, the refund holds none of the settlement's lines.
+  EXPECT_NO_THROW(db().select("select MXID00 from ZY_FYMX00 where ZYID00 = 516 for update nowait").finish());
+  db().rollback();
+  other.join();
+  EXPECT_TRUE(landed) << run.message.toStdString();
+  expectBooksAddUp(run.newSettlement);
 }
 
 // From the finder in its refund mode: the form on the stay, 退款 only once
