@@ -8,6 +8,7 @@
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "core/session/stay_money_lock.h"
 #include "insurance/newborn_insurance.h"
 #include "insurance/yb_exchange.h"
 #include "insurance/yb_rules_service.h"
@@ -62,6 +63,15 @@ QString ResettleDeposits(Database& db, qint64 patient, qint64 account, qint64 se
 
 QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 document, bool lines) {
   const SessionState& s = Session();
+  // The stay, then its account, before the first refund line: the other
+  // writers of the stay's money (a second re-settlement, a cancel, a refund)
+  // take them in that order.
+  LockStayMoney(db, c.stay);
+  const QVariant account = db.scalar("select JFLBID from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", c.settlement}});
+  if (account.toInt() != 0)
+    db.select("select XJYE00 from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = :lvJFLBID for update",
+              {{":lvBRID00", c.patient}, {":lvJFLBID", account.toInt()}})
+        .finish();
   QSqlQuery w = db.select("select XM0000, XB0000 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", c.stay}});
   const QString name = w.next() ? w.value(0).toString().trimmed() : QString();
   const QString sex = w.isValid() ? w.value(1).toString().trimmed() : QString();

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "core/base/ini_file.h"
@@ -21,6 +23,7 @@
 #include "core/params/system_params.h"
 #include "core/rights/form_registry.h"
 #include "core/session/session_state.h"
+#include "core/session/stay_money_lock.h"
 #include "core/shell/main_services.h"
 #include "printing/deposit_receipt.h"
 #include "printing/invoicing_link.h"
@@ -34,6 +37,7 @@
 #include "settlement/settle_session.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/dialog_answerer.h"
+#include "testing/workstations.h"
 
 namespace his::settlement {
 
@@ -566,6 +570,38 @@ TEST_P(ResettleRunTest, ARefusedResettlementWritesNothing) {
   testing::ExpectBooksAgree(db(), s);
 }
 
+// A re-settlement's refund lines come after the stay and its account: with
+// the stay held by another desk (a cancel, a refund, a second re-settlement),
+// it waits holding neither the account nor a line, so the two queue.
+TEST_P(ResettleRunTest, TheRefundLinesOfAResettlementComeAfterTheStayAndItsAccount) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "row locks between workstations";
+  const SettleStaySpec s = SelfPay(9);
+  const qint64 old = SettledStay(s, 65000);
+  const ResettleChoice choice = ChoiceOf(s, old, Approve(s, {"检查费"}));
+  db().commit();
+  LockStayMoney(db(), s.stay);
+  const QString myPid = db().sessionId();
+  std::atomic<bool> finished{false};
+  QString refused = QStringLiteral("<not run>");
+  std::thread other([&] {
+    his::testing::OnWorkstation(db().settings(), "desk2", [&](Database& conn) {
+      TransactionGuard tx(conn);
+      refused = BookResettlementRefunds(conn, choice, conn.nextVal(QStringLiteral("SQ_ZY_BRJFB0_DJH000")));
+      tx.rollback();
+    });
+    finished = true;
+  });
+  EXPECT_TRUE(his::testing::OneWorkstationWaitsOnALock(db().settings(), myPid, 20000));
+  EXPECT_FALSE(finished.load());
+  EXPECT_NO_THROW(db().select("select XJYE00 from ZY_BRZHXX where BRID00 = :b for update nowait", {{":b", s.patient}})
+                      .finish());
+  EXPECT_NO_THROW(db().select("select MXID00 from ZY_FYMX00 where ZYID00 = :z for update nowait", {{":z", s.stay}})
+                      .finish());
+  db().rollback();
+  other.join();
+  EXPECT_EQ(refused, QString());
+}
+
 // Two desks on one settlement: the second desk's run was prepared before the
 // first re-settled; it is told, and nothing is settled twice.
 TEST_P(ResettleRunTest, OfTwoDesksResettlingOneSettlementOneDoes) {
@@ -579,7 +615,8 @@ TEST_P(ResettleRunTest, OfTwoDesksResettlingOneSettlementOneDoes) {
   ASSERT_TRUE(RunResettlement(db(), ChoiceOf(s, old, {}), first));
   Answers told;
   EXPECT_FALSE(ExecuteSettlement(*desk2, *second, told));
-  EXPECT_TRUE(told.said.join(" | ").contains("该结算记录已经取消,不能再次取消!")) << told.said.join(" | ").toStdString();
+  EXPECT_TRUE(told.said.join(" | ").contains("该结算记录已经取消或重新结算,不能再重新结算!"))
+      << told.said.join(" | ").toStdString();
   EXPECT_FALSE(desk2->inTransaction());
   EXPECT_EQ(db().scalar("select count(*) from ZY_JZB000 where BRID00 = :b and coalesce(QXBZ00, '0') <> '1'",
                         {{":b", s.patient}}).toInt(),

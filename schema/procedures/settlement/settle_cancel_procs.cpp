@@ -72,7 +72,11 @@ void ReverseSettlementBooking(ProcCall& c, bool afterDischarge) {
   for (int i = 0; i < ownColumns.size(); ++i)
     if (const qint64 d = j.value(6 + i).toLongLong(); d != 0) own << d;
   j.finish();
-  if (cancelled) return c.fail(QStringLiteral("该结算记录已经取消,不能再次取消!"), detail);
+  // A re-settlement that finds its settlement gone says what it was doing.
+  if (cancelled)
+    return c.fail(afterDischarge ? QStringLiteral("该结算记录已经取消或重新结算,不能再重新结算!")
+                                 : QStringLiteral("该结算记录已经取消,不能再次取消!"),
+                  detail);
 
   if (!locked.found) return c.fail(QStringLiteral("找不到该病人的住院记录,不能取消结算!"), detail);
   const QString state = locked.state;
