@@ -124,6 +124,12 @@ class RefundTest : public his::testing::DbTest {
     EXPECT_EQ(money("select HJJE00 from ZY_JZB000 where JZDH00 = :o", {{":o", settlement_}}) +
                   money("select JFJE00 from ZY_BRJFB0 where DJH000 = (select XJDJH0 from ZY_JZB000 where JZDH00 = :n)", n),
               money("select HJJE00 from ZY_JZB000 where JZDH00 = :n", n));
+    // The new settlement stands for all the money of the old one and the
+    // refund: what it took back less the patient's part is what it gives
+    // back, and its money rows pay exactly that out.
+    const Money due = money("select XJYE00 + ZZYE00 from ZY_JZB000 where JZDH00 = :n", n);
+    EXPECT_EQ(money("select YSZJE0 + ZZZJE0 - ZFJE00 from ZY_JZB000 where JZDH00 = :n", n), due);
+    EXPECT_EQ(-money("select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where JZDH00 = :n and JFLBID = 0", n), due);
   }
 
   SessionState saved_;

@@ -188,6 +188,12 @@ void refundSettlement(ProcCall& c) {
           {{":op", oper}, {":opn", operName}, {":old", old}});
   // The money that crosses the desk: the new patient's part less the old.
   WriteSettlementMoney(db, settlement, false);
+  // Written, the new settlement takes over what the old one gave back too:
+  // it stands for all of the money, as its rows (the old settlement's moved
+  // over and the refund's) do.
+  db.exec("update ZY_JZB000 set XJYE00 = XJYE00 + (select coalesce(XJYE00, 0) from ZY_JZB000 where JZDH00 = :old), "
+          "ZZYE00 = (select coalesce(ZZYE00, 0) from ZY_JZB000 where JZDH00 = :old2) where JZDH00 = :n",
+          {{":old", old}, {":old2", old}, {":n", settlement}});
 
   c.set("AD_NEWJZH", settlement);
   c.set("AD_ZFDJH0", cashDoc);
