@@ -14,6 +14,7 @@
 #include "core/params/system_params.h"
 #include "core/widgets/grid_filter.h"
 #include "printing/page_painter.h"
+#include "printing/text_width.h"
 #include "printing/rp_preview_form.h"
 
 namespace his::printing {
@@ -78,7 +79,12 @@ enum class Builder { Plain, Extended, ExtendedWithSums };
 double NeededWidth(const QAbstractItemModel* m, int column, const QList<int>& rows, const QString& title,
                    const QString& sum, const QString& family, double size) {
   double widest = TextWidthMm(title, size, family);
-  for (int r : rows) widest = std::max(widest, TextWidthMm(m->data(m->index(r, column)).toString(), size, family));
+  int units = 0;
+  for (int r : rows) units = std::max(units, WidthUnits(m->data(m->index(r, column)).toString()));
+  for (int r : rows) {
+    const QString text = m->data(m->index(r, column)).toString();
+    if (MayBeWidest(WidthUnits(text), units)) widest = std::max(widest, TextWidthMm(text, size, family));
+  }
   widest = std::max(widest, TextWidthMm(sum, size, family));
   // The text's inset on both sides, and a little room for the printer's own rounding.
   return widest + 4 * kPx + 1;

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "core/widgets/grid_model.h"
+#include "printing/text_width.h"
 #include <cmath>
 #include <stdexcept>
 
@@ -491,7 +492,12 @@ int ShownWidthPx(const GridSnapshot& grid, int column) {
   const QFontMetricsF heading = metrics(grid.titleFontSize, true);
   for (const QString& line : col.title.split('\n')) widest = std::max(widest, heading.horizontalAdvance(line));
   const QFontMetricsF cells = metrics(col.fontSize, false);
-  for (const QStringList& row : grid.rows) widest = std::max(widest, cells.horizontalAdvance(row.value(column).trimmed()));
+  int units = 0;
+  for (const QStringList& row : grid.rows) units = std::max(units, WidthUnits(row.value(column).trimmed()));
+  for (const QStringList& row : grid.rows) {
+    const QString text = row.value(column).trimmed();
+    if (MayBeWidest(WidthUnits(text), units)) widest = std::max(widest, cells.horizontalAdvance(text));
+  }
   if (col.footer == FooterKind::Sum || col.footer == FooterKind::Count) {
     int next = 0;
     for (int c = 0; c < column; ++c)
