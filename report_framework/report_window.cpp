@@ -498,6 +498,10 @@ void TfrmReportWindow::fillCombos() {
   db_.rollback();
 }
 
+void TfrmReportWindow::CloseResult() {
+  if (shown_) showRows(GridRowSet(), {});
+}
+
 void TfrmReportWindow::SetPeriodLabel(const QString& label) {
   spec_.periodLabel = label;
   lblPeriod->setText(label);
@@ -616,12 +620,18 @@ void TfrmReportWindow::BtnQueryClick() {
   as_SFYB00();
   as_SFZY00();
   if (spec_.beforeRun && !spec_.beforeRun(*this)) return;
+  if (spec_.prepareRun) spec_.prepareRun(*this, spec_);
   try {
     if (spec_.run == RunKind::R2) {
-      QString sql;
-      Binds binds;
-      spec_.compose(*this, sql, binds);
-      GridRowSet rows = RunComposedSelect(db_, sql, binds);
+      GridRowSet rows;
+      if (spec_.computeRows) {
+        rows = spec_.computeRows(*this, db_);
+      } else {
+        QString sql;
+        Binds binds;
+        spec_.compose(*this, sql, binds);
+        rows = RunComposedSelect(db_, sql, binds);
+      }
       std::vector<GridColumnSpec> columns = ReportColumns(db_, rows, spec_.captions, 0, 0);
       if (spec_.adjustColumns) spec_.adjustColumns(*this, db_, 0, columns);
       db_.rollback();

@@ -109,6 +109,12 @@ struct ReportSpec {
   QStringList mapTables;
   // R2: the select with its conditions and binds.
   std::function<void(const TfrmReportWindow&, QString& sql, Binds& binds)> compose;
+  // R2 whose figures the report's service computes: the rows themselves, in
+  // place of a composed select.
+  std::function<GridRowSet(const TfrmReportWindow&, Database&)> computeRows;
+  // A report whose run follows its inputs (another procedure, select or
+  // item captions by what is chosen) sets them here before each run.
+  std::function<void(const TfrmReportWindow&, ReportSpec&)> prepareRun;
   bool checkEmpty = false;  // E
   QString emptyText = QStringLiteral("系统查找不到满足条件的记录!");  // E's message
   QString emptyCaption = QStringLiteral("提示");
@@ -264,6 +270,8 @@ class TfrmReportWindow : public QWidget {
 
   // The period's label, in the window and in the period lines.
   void SetPeriodLabel(const QString& label);
+  // Closes the result (a changed input): the grid empties, printing stops.
+  void CloseResult();
 
   qint64 batch() const { return batch_; }
   qint64 mapBatch() const { return mapBatch_; }

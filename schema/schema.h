@@ -160,6 +160,14 @@ void seedNewbornInsuranceDemo(Database& db);
 // (the demo program's database only, after seedReductionsDemo). Once only;
 // commits.
 void seedAuditDemo(Database& db);
+// What the income reports find on the demo's last two days (the demo
+// program's database only, after seedAuditDemo): a second branch with its
+// ward and department, second-level accounting items under the drugs, the
+// fire-brigade and police fee category with two insurance categories, and
+// charges of yesterday and today in every ward, insured and self-paid, in
+// hospital and discharged, self-paid, billed and reduced, some settled.
+// Once only; commits.
+void seedIncomeReportsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

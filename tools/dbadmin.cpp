@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
       his::schema::seedRuralSchemeDemo(db);
       his::schema::seedNewbornInsuranceDemo(db);
       his::schema::seedAuditDemo(db);
+      his::schema::seedIncomeReportsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

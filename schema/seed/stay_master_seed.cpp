@@ -26,14 +26,16 @@ const InsuranceCategory kInsuranceCategories[] = {
     {"02", 3, "省医保", "02", 4},
 };
 
-// Invoice items; the last two are printed on the second receipt.
-struct InvoiceItem { int id; const char* code; const char* name; const char* medical; };
+// Invoice items; the last two are printed on the second receipt. The class
+// tells the reports which items are drugs (western, patent, herbal), which
+// examinations, materials and operation fees.
+struct InvoiceItem { int id; const char* code; const char* name; const char* medical; const char* kind; };
 const InvoiceItem kInvoiceItems[] = {
-    {1, "01", "床位费", "Y"},   {2, "02", "诊查费", "Y"},   {3, "03", "检查费", "Y"},
-    {4, "04", "化验费", "Y"},   {5, "05", "治疗费", "Y"},   {6, "06", "手术费", "Y"},
-    {7, "07", "护理费", "Y"},   {8, "08", "卫生材料费", "Y"}, {9, "09", "西药费", "Y"},
-    {10, "10", "中成药费", "Y"}, {11, "11", "中草药费", "Y"}, {12, "12", "其他费", "N"},
-    {13, "13", "伙食费", "N"},
+    {1, "01", "床位费", "Y", ""},     {2, "02", "诊查费", "Y", ""},       {3, "03", "检查费", "Y", "JC"},
+    {4, "04", "化验费", "Y", ""},     {5, "05", "治疗费", "Y", ""},       {6, "06", "手术费", "Y", "SS"},
+    {7, "07", "护理费", "Y", ""},     {8, "08", "卫生材料费", "Y", "CL"}, {9, "09", "西药费", "Y", "XY"},
+    {10, "10", "中成药费", "Y", "ZCY"}, {11, "11", "中草药费", "Y", "CY"}, {12, "12", "其他费", "N", ""},
+    {13, "13", "伙食费", "N", ""},
 };
 
 struct AccountingItem { int id; const char* code; const char* name; };
@@ -94,9 +96,9 @@ void seedStayMasterData(Database& db) {
             "values (:lb, :fb, :mc, :zx, '0', 'Y', :px, '')",
             {{":lb", c.code}, {":fb", c.fee}, {":mc", QString::fromUtf8(c.name)}, {":zx", c.centre}, {":px", c.order}});
   for (const InvoiceItem& i : kInvoiceItems)
-    db.exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, SYBZ00, SFYLXM, KPXMMC, XSXH00) "
-            "values (:id, :bh, :mc, '0', :yl, :bh, :id)",
-            {{":id", i.id}, {":bh", i.code}, {":mc", QString::fromUtf8(i.name)}, {":yl", i.medical}});
+    db.exec("insert into BM_FPXM00 (FPXMID, BH0000, XMMC00, SYBZ00, SFYLXM, KPXMMC, XSXH00, TJLB00) "
+            "values (:id, :bh, :mc, '0', :yl, :bh, :id, :lb)",
+            {{":id", i.id}, {":bh", i.code}, {":mc", QString::fromUtf8(i.name)}, {":yl", i.medical}, {":lb", i.kind}});
   QStringList accounting;
   for (const AccountingItem& a : kAccountingItems) {
     // XMXLH0 is the serial the next treatment slip prints: the first is 1.

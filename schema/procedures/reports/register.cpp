@@ -1,8 +1,13 @@
 // The stored procedures and functions of the reports subsystem register here.
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/reports/income/income_item_lists.h"
+#include "schema/procedures/reports/income/ward_income_report.h"
 
 namespace his::schema::procedures {
 
-void registerReportsProcedures() {}
+void registerReportsProcedures() {
+  registerWardIncomeReports();
+  registerIncomeItemLists();
+}
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,147 @@
+#include "reports/income/income_lines.h"
+
+namespace his::income {
+
+AmountPart AmountPartOf(const QString& code) {
+  const QString c = code.trimmed();
+  if (c == QLatin1String("1")) return AmountPart::SelfPaid;
+  if (c == QLatin1String("2")) return AmountPart::Billed;
+  if (c == QLatin1String("3")) return AmountPart::Reduced;
+  return AmountPart::All;
+}
+
+QString AmountColumn(AmountPart part) {
+  switch (part) {
+    case AmountPart::SelfPaid: return QStringLiteral("A.ZFJE00");
+    case AmountPart::Billed: return QStringLiteral("A.JZJE00");
+    case AmountPart::Reduced: return QStringLiteral("A.GFJE00");
+    case AmountPart::All: break;
+  }
+  return QStringLiteral("A.HJJE00");
+}
+
+Insured InsuredOf(const QString& flag) {
+  const QString f = flag.trimmed();
+  return f == QLatin1String("1") ? Insured::Yes : f == QLatin1String("2") ? Insured::No : Insured::All;
+}
+
+InHospital InHospitalOf(const QString& flag) {
+  const QString f = flag.trimmed();
+  return f == QLatin1String("1") ? InHospital::Yes : f == QLatin1String("2") ? InHospital::No : InHospital::All;
+}
+
+IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString& prefix) {
+  const auto bind = [&](const char* name, const QVariant& value) {
+    const QString key = QLatin1Char(':') + prefix + QString::fromLatin1(name);
+    binds.emplace_back(key, value);
+    return key;
+  };
+  IncomeLines out;
+  out.from = QStringLiteral(" from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000"
+                            " join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00"
+                            " left join BM_BMBM00 I on I.BMBH00 = A.KDKS00");
+  const QString kind = scope.paymentKind.trimmed();
+  const bool settled = scope.datedBy == DatedBy::Settlement || (!kind.isEmpty() && kind != QLatin1String("0"));
+  if (settled) out.from += QStringLiteral(" join ZY_JZB000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 > 2");
+
+  QStringList where;
+  QString day = QStringLiteral("H.CZRQ00"), time = QStringLiteral("H.CZSJ00");
+  if (scope.datedBy == DatedBy::Settlement) {
+    day = QStringLiteral("J.JZRQ00");
+    time = QStringLiteral("J.JZSJ00");
+  } else if (scope.datedBy == DatedBy::Discharge) {
+    day = QStringLiteral("S.CYRQ00");
+    time = QStringLiteral("S.CYSJ00");
+  }
+  // The day pair lets an index on the day narrow the lines; the day-and-time
+  // pair cuts at the exact times.
+  where << day + QStringLiteral(" >= ") + bind("FromDay", scope.fromDay)
+        << day + QStringLiteral(" <= ") + bind("ToDay", scope.toDay);
+  if (!scope.fromTime.isEmpty())
+    where << day + QStringLiteral(" || ") + time + QStringLiteral(" >= ") + bind("From", scope.fromDay + scope.fromTime);
+  if (!scope.toTime.isEmpty())
+    where << day + QStringLiteral(" || ") + time + QStringLiteral(" <= ") + bind("To", scope.toDay + scope.toTime);
+
+  if (scope.insured == Insured::Yes)
+    where << QStringLiteral("coalesce(S.YBLB00, '') not in ('', '0')");
+  else if (scope.insured == Insured::No)
+    where << QStringLiteral("coalesce(S.YBLB00, '') in ('', '0')");
+  if (scope.inHospital == InHospital::Yes)
+    where << QStringLiteral("coalesce(S.CYRQ00, '') = ''");
+  else if (scope.inHospital == InHospital::No)
+    where << QStringLiteral("coalesce(S.CYRQ00, '') <> ''");
+
+  const QString branch = scope.branch.trimmed();
+  if (!branch.isEmpty() && branch != QLatin1String("0")) where << QStringLiteral("I.YYID00 = ") + bind("Branch", branch);
+  if (scope.ward) where << WardOf() + QStringLiteral(" = ") + bind("Ward", *scope.ward);
+  if (!scope.feeCategory.trimmed().isEmpty())
+    where << QStringLiteral("S.FBBH00 = ") + bind("Fee", scope.feeCategory.trimmed().toLongLong());
+  if (!scope.insuranceCategory.trimmed().isEmpty())
+    where << QStringLiteral("S.YBLB00 = ") + bind("Category", scope.insuranceCategory.trimmed());
+  if (!scope.insuranceName.trimmed().isEmpty()) {
+    const QString name = bind("CategoryName", scope.insuranceName.trimmed());
+    if (scope.byCentre)
+      where << QStringLiteral("exists (select 1 from IC_YBBRLB E, IC_YBBRLB Z where E.FBBH00 = S.FBBH00"
+                              " and E.YBLB00 = S.YBLB00 and Z.YBLB00 = E.YBZXLB and Z.YBLB00 = Z.YBZXLB"
+                              " and trim(Z.YBMC00) = ") +
+                   name + QLatin1Char(')');
+    else
+      where << QStringLiteral("exists (select 1 from IC_YBBRLB E where E.FBBH00 = S.FBBH00 and E.YBLB00 = S.YBLB00"
+                              " and trim(E.YBMC00) = ") +
+                   name + QLatin1Char(')');
+  }
+  if (!scope.inHospitalAt.isEmpty()) {
+    const QString at = bind("At", scope.inHospitalAt);
+    const QString at2 = bind("At2", scope.inHospitalAt);
+    where << QStringLiteral("S.RYRQ00 || coalesce(S.RYSJ00, '00:00:00') <= ") + at +
+                 QStringLiteral(" and (coalesce(S.CYRQ00, '') = '' or S.CYRQ00 || coalesce(S.CYSJ00, '23:59:59') >= ") + at2 +
+                 QLatin1Char(')');
+  }
+  if (kind == QLatin1String("1"))
+    where << QStringLiteral("coalesce(J.CYYSK0, 0) > 0");
+  else if (kind == QLatin1String("2"))
+    where << QStringLiteral("coalesce(J.CYYSK0, 0) <= 0");
+  out.where = QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+  return out;
+}
+
+QString WardOf() { return QStringLiteral("coalesce(nullif(A.KDBQ00, 0), S.DQBQ00)"); }
+
+QString ItemJoin(ItemLevel level) {
+  QString join = QStringLiteral(" join BM_YYSFXM B on B.SFXMID = A.XMBH00 left join BM_FPXM00 F on F.FPXMID = B.ZYFPID");
+  switch (level) {
+    case ItemLevel::Invoice: join += QStringLiteral(" join BM_FPXM00 C on C.FPXMID = B.ZYFPID"); break;
+    case ItemLevel::FirstLevel: join += QStringLiteral(" join VW_BM_EJHSXM E2 on E2.HSXMID = B.HSXMID"
+                                                        " join VW_BM_YJHSXM C on C.YJHSBH = E2.YJHSBH"); break;
+    case ItemLevel::SecondLevel: join += QStringLiteral(" join VW_BM_EJHSXM C on C.HSXMID = B.HSXMID"); break;
+  }
+  return join;
+}
+
+QString ItemCode(ItemLevel level) {
+  switch (level) {
+    case ItemLevel::Invoice: return QStringLiteral("trim(C.BH0000)");
+    case ItemLevel::FirstLevel: return QStringLiteral("C.YJHSBH");
+    case ItemLevel::SecondLevel: return QStringLiteral("C.EJHSBH");
+  }
+  return QString();
+}
+
+QString ItemName(ItemLevel level) {
+  return level == ItemLevel::Invoice ? QStringLiteral("C.XMMC00") : QStringLiteral("C.HSXMMC");
+}
+
+QString DrugCondition() { return QStringLiteral("coalesce(F.TJLB00, '') in ('XY', 'ZCY', 'CY')"); }
+
+QString ColumnDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+void WriteColumnMap(Database& db, qint64 mapBatch, const QStringList& codes) {
+  for (int i = 0; i < codes.size() && i < 98; ++i)
+    db.exec(QStringLiteral("insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSBH, GHKSMC) values (:id, :bh, :no, :code)"),
+            {{QStringLiteral(":id"), mapBatch},
+             {QStringLiteral(":bh"), ColumnDigits(i + 1)},
+             {QStringLiteral(":no"), QString::number(i + 1)},
+             {QStringLiteral(":code"), codes.at(i)}});
+}
+
+}  // namespace his::income

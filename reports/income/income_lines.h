@@ -1,0 +1,87 @@
+#pragma once
+// The charged income of a period, written once for every income report (the
+// windows' composed selects and the report procedures alike): which charge
+// lines count, which of their amounts, by which item, ward or department, so
+// two reports over the same lines show the same figures.
+//
+// A line is a row of ZY_FYMX00 (alias A) with its charge document ZY_BRFY00
+// (H), its stay ZY_BRXXB0 (S) and its ordering department BM_BMBM00 (I),
+// whose YYID00 is the line's branch. Dated by the document's CZRQ00||CZSJ00
+// (charge time) or by the settlement's JZRQ00||JZSJ00 (ZY_JZB000 J, which
+// takes only settled lines). Every value a caller gives reaches SQL as a bind.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/db/database.h"
+
+namespace his::income {
+
+// Which amount of a line counts: HJJE00 the whole, ZFJE00 the self-paid part,
+// JZJE00 the billed part, GFJE00 the reduction ("0" to "3" as the windows send it).
+enum class AmountPart { All = 0, SelfPaid = 1, Billed = 2, Reduced = 3 };
+AmountPart AmountPartOf(const QString& code);  // anything but "1".."3" is All
+QString AmountColumn(AmountPart part);          // "A.HJJE00", …
+
+// Discharge: the lines of the stays discharged in the period (S.CYRQ00 ||
+// S.CYSJ00), whenever they were charged.
+enum class DatedBy { Charge, Settlement, Discharge };
+
+// The stay's kind. Insured: the stay's insurance category YBLB00 is set and
+// not '0'. In hospital: the stay has no discharge day (CYRQ00).
+enum class Insured { All = 0, Yes = 1, No = 2 };
+enum class InHospital { All = 0, Yes = 1, No = 2 };
+// The flags the windows send ("0" all, "1", "2").
+Insured InsuredOf(const QString& flag);
+InHospital InHospitalOf(const QString& flag);
+
+struct IncomeScope {
+  // The period: "YYYYMMDD" and "HH:NN:SS"; empty times take whole days.
+  QString fromDay, fromTime, toDay, toTime;
+  DatedBy datedBy = DatedBy::Charge;
+  Insured insured = Insured::All;
+  InHospital inHospital = InHospital::All;
+  QString branch;          // the ordering department's YYID00; empty or "0": every branch
+  std::optional<qint64> ward;  // the line's ward (WardOf)
+  QString insuranceName;   // the stay's insurance category by its YBMC00; empty: all
+  bool byCentre = false;   // insuranceName names a centre: every category of that centre
+  QString feeCategory;     // the stay's FBBH00; empty: all
+  QString insuranceCategory;  // the stay's YBLB00; empty: all
+  // "1" cash, "2" deposits: only settled lines, of settlements whose patient
+  // paid more at the desk (CYYSK0 > 0) or whose deposits covered the whole
+  // patient part; empty or "0": every line.
+  QString paymentKind;
+  // "YYYYMMDDHH:NN:SS": only the stays in hospital at that moment (admitted
+  // at or before it, not discharged before it); empty: every stay.
+  QString inHospitalAt;
+};
+
+// The from list and the conditions of the scope's lines ("from ZY_FYMX00 A
+// join … where …"), its binds appended to `binds` under names that begin with
+// `prefix`. Other tables join after it by their own "join … on …".
+struct IncomeLines {
+  QString from;   // " from ZY_FYMX00 A join ZY_BRFY00 H … "
+  QString where;  // " where … " (always at least one condition)
+};
+IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString& prefix = QStringLiteral("in"));
+
+// The ward a line belongs to: the ward that ordered it, else the stay's ward.
+QString WardOf();
+
+enum class ItemLevel { Invoice, FirstLevel, SecondLevel };
+// The joins that give a line its item (B the chargeable item, C the invoice
+// or accounting item, F the invoice item in every case, for its class).
+QString ItemJoin(ItemLevel level);
+QString ItemCode(ItemLevel level);  // the item's code in C, trimmed
+QString ItemName(ItemLevel level);
+// Whether the line's invoice item is a drug: western, patent or herbal.
+QString DrugCondition();  // over F.TJLB00
+
+// The column map of a run (BM_GHKSTJ_KSDY00 under `mapBatch`): column n
+// (BH0000 "01"…, GHKSBH "1"…) is the n-th code. At most 98 columns.
+void WriteColumnMap(Database& db, qint64 mapBatch, const QStringList& codes);
+
+// Two digits of a column number ("07").
+QString ColumnDigits(int n);
+
+}  // namespace his::income

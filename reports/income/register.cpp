@@ -1,0 +1,17 @@
+// The income reports' windows, registered by class name.
+#include "core/rights/form_registry.h"
+#include "core/session/data_module.h"
+#include "reports/income/income_reports.h"
+#include "reports/income/income_totals_form.h"
+
+namespace his::income {
+
+void RegisterIncomeForms() {
+  RegisterForm("TfrmZYSF_KDBQ00_RBB000", [] { return NewWardIncomeReport(HisDb()); });
+  RegisterForm("TfrmMZSF_MZSR00_BB", [] { return new TfrmMZSF_MZSR00_BB(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYSR00_BB", [] { return NewInpatientIncomeReport(HisDb()); });
+  RegisterForm("TfrmMZSF_SRFH00_TJ0000", [] { return NewIncomeReview(HisDb()); });
+  RegisterForm("TFrmzysf_PLMXXFGASRBB", [] { return NewFeeCategoryIncomeReport(HisDb()); });
+}
+
+}  // namespace his::income

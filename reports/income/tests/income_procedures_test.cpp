@@ -1,0 +1,305 @@
+// The income reports' procedures on a small set of charges whose figures are
+// counted by hand: the ward income by invoice and accounting items (parts,
+// patient kinds, wards with departments, branches, by stay, admissions and
+// bed-days, the column map and its levels), the item lists by charge and by
+// settlement date (two items a line, one a line, payment kinds, categories,
+// the set-up items), the fire-brigade and police list and the set-up check.
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "testing/db_fixture.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace his::income {
+namespace {
+
+// Seven stays and their charges of 2031-01-07 and 08 (the ward income's and
+// the lists' period) and of 2032 (the fire-brigade and police patients):
+//   A 7001 medical ward 301, self-pay, admitted 01-05, in hospital
+//     01-07 10:00  bed 30.00, saline (western drug) 4.20          dept 201
+//     01-08 09:00  ECG 25.00, bed 30.00 of which 10.00 reduced    dept 201
+//     01-10 09:00  bed 30.00 (after the period)
+//   B 7002 surgical ward 302, city-insured, 01-06 to 01-08, settled 01-08
+//     15:00 with 11.00 more paid at the desk
+//     01-07 11:00  bed 30.00 (6 self, 24 billed), Danshen pills (patent)
+//                  25.00 (5 self, 20 billed)                      dept 202
+//   C 7003 medical ward 301, province-insured, admitted 01-01, in hospital
+//     01-07 12:00  saline 8.40, ordered by ward 302 and the east branch's
+//                  department 299
+//   D 7004 fire brigade (14/XF), discharged 2032-01-08
+//     2032-01-06   bed 30.00
+//   E 7005 police (14/GA), in hospital
+//     2032-01-07   ECG 25.00
+class IncomeProceduresTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    db().exec("insert into XT_YYXX00 (YYID00, YYMC00, YYJC00) values ('1002', '东院', '东院')");
+    db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00) values (299, '东院内科', '1002', '1')");
+    db().exec("insert into BM_BRFBB0 (FBBH00, FBMC00, SFYX00) values (14, '消防公安', 'Y')");
+    db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, PXH000) values ('XF', 14, '消防', 'XF', 14)");
+    db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, PXH000) values ('GA', 14, '公安', 'GA', 15)");
+    stay(7001, 301, 1, "0", "20310105", "");
+    stay(7002, 302, 3, "01", "20310106", "20310108");
+    stay(7003, 301, 3, "02", "20310101", "");
+    stay(7004, 301, 14, "XF", "20320101", "20320108");
+    stay(7005, 302, 14, "GA", "20320101", "");
+    document(7001, "20310107", "10:00:00", {{1, "30.00", "30.00", "0", "0", 201, 0}, {26, "4.20", "4.20", "0", "0", 201, 0}});
+    document(7001, "20310108", "09:00:00", {{6, "25.00", "25.00", "0", "0", 201, 0}, {1, "30.00", "20.00", "0", "10.00", 201, 0}});
+    document(7001, "20310110", "09:00:00", {{1, "30.00", "30.00", "0", "0", 201, 0}});
+    document(7002, "20310107", "11:00:00", {{1, "30.00", "6.00", "24.00", "0", 202, 302}, {30, "25.00", "5.00", "20.00", "0", 202, 302}});
+    document(7003, "20310107", "12:00:00", {{26, "8.40", "8.40", "0", "0", 299, 302}});
+    document(7004, "20320106", "10:00:00", {{1, "30.00", "30.00", "0", "0", 201, 0}});
+    document(7005, "20320107", "10:00:00", {{6, "25.00", "25.00", "0", "0", 202, 0}});
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, HJJE00, CYYSK0, JZRQ00, JZSJ00) values (9002, 7002, 7002, 55, 11,"
+              " '20310108', '15:00:00')");
+    db().exec("update ZY_FYMX00 set JZDH00 = 9002 where ZYID00 = 7002");
+    db().exec("update ZY_BRFY00 set JZDH00 = 9002 where ZYID00 = 7002");
+    db().commit();
+  }
+
+  void stay(qint64 id, int ward, int fee, const char* category, const char* admitted, const char* discharged) {
+    db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, FBBH00, YBLB00, RYRQ00, RYSJ00, CYRQ00, CYSJ00,"
+              " RYBQ00, DQBQ00, DQKS00, BRZT00) values (:z, :z2, :no, :name, :fb, :lb, :in, '09:00:00', :out, :outTime, :w, :w2,"
+              " :k, :state)",
+              {{":z", id}, {":z2", id}, {":no", QString::number(id)}, {":name", QStringLiteral("病人%1").arg(id)},
+               {":fb", fee}, {":lb", QString::fromLatin1(category)}, {":in", QString::fromLatin1(admitted)},
+               {":out", *discharged ? QVariant(QString::fromLatin1(discharged)) : QVariant(QMetaType(QMetaType::QString))},
+               {":outTime", *discharged ? QVariant(QStringLiteral("10:00:00")) : QVariant(QMetaType(QMetaType::QString))},
+               {":w", ward}, {":w2", ward}, {":k", ward == 301 ? 201 : 202},
+               {":state", *discharged ? QStringLiteral("4") : QStringLiteral("2")}});
+  }
+  struct Line {
+    int item;
+    const char *total, *self, *billed, *reduced;
+    int department, ward;  // the ordering department and ward (0: none)
+  };
+  void document(qint64 stayId, const char* day, const char* time, const std::vector<Line>& lines) {
+    const qint64 doc = db().nextVal("SQ_ZY_BRJFB0_DJH000");
+    Money total;
+    for (const Line& l : lines) {
+      total += *Money::parse(QString::fromLatin1(l.total));
+      db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, XMBH00, HJJE00, ZFJE00, JZJE00, GFJE00, KDKS00,"
+                " KDBQ00, JZDH00, CZRQ00, CZSJ00) values (:m, :d, :z, :z2, :x, :t, :s, :b, :r, :k, :w, 0, :day, :time)",
+                {{":m", db().nextVal("SQ_ZY_FYMX00_MXID00")}, {":d", doc}, {":z", stayId}, {":z2", stayId}, {":x", l.item},
+                 {":t", QString::fromLatin1(l.total)}, {":s", QString::fromLatin1(l.self)}, {":b", QString::fromLatin1(l.billed)},
+                 {":r", QString::fromLatin1(l.reduced)}, {":k", l.department},
+                 {":w", l.ward ? QVariant(l.ward) : QVariant(QMetaType(QMetaType::Int))}, {":day", QString::fromLatin1(day)},
+                 {":time", QString::fromLatin1(time)}});
+    }
+    db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, HJJE00, JZDH00, CZRQ00, CZSJ00) values (:d, :z, :z2, :t, 0, :day, :time)",
+              {{":d", doc}, {":z", stayId}, {":z2", stayId}, {":t", total.toVariant()}, {":day", QString::fromLatin1(day)},
+               {":time", QString::fromLatin1(time)}});
+  }
+
+  static QString money(const QVariant& v) { return v.isNull() ? QStringLiteral("-") : Money::fromVariant(v).toString(); }
+
+  // The ward run's rows: "ward[/department] total drugs admissions days
+  // item=amount ..." (items with an amount only), the total row last.
+  QStringList wardRun(const QString& procedure, std::map<QString, QString> in, QString* map = nullptr) {
+    std::map<QString, QString> args{{"AS_CKBQKS", "N"}, {"AS_KSRQ00", "20310107"}, {"AS_KSSJ00", "00:00:00"},
+                                    {"AS_JSRQ00", "20310108"}, {"AS_JSSJ00", "23:59:59"}, {"AS_KSMC00", "所有病区"},
+                                    {"AS_SFYB00", "0"}, {"AS_SFZY00", "0"}, {"AS_SFJZSJ", "Y"}, {"AS_JZLB00", "0"},
+                                    {"AS_YYID00", "0"}};
+    for (auto& [k, v] : in) args[k] = v;
+    StoredProc p(db(), procedure);
+    for (auto& [k, v] : args) p.set(k, v);
+    p.exec();
+    if (!p.succeeded()) {
+      db().rollback();
+      return {QStringLiteral("refused: ") + p.userMessage()};
+    }
+    const bool accounting = procedure == QLatin1String("SP_ZY_ZYHSSR_RBB000");
+    if (map) {
+      QSqlQuery m = db().select("select BH0000, GHKSBH, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000",
+                                {{":id", p.get("AD_ID0001")}});
+      QStringList cols;
+      while (m.next()) cols << m.value(0).toString() + "/" + m.value(1).toString() + "=" + m.value(2).toString();
+      *map = cols.join(' ');
+    }
+    QStringList items;
+    for (int n = 1; n <= 30; ++n) items << QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+    QSqlQuery q = db().select(QStringLiteral("select BMBH00, SFXM99, XMHJ00, %1, %2, %3, %4 from BM_YYSFTJ where ID0000 = :id"
+                                             " order by BMBH00, SFXM99")
+                                  .arg(accounting ? "SFXM111" : "YPHJ00", accounting ? "SFXM101" : "SFXM66",
+                                       accounting ? "SFXM102" : "SFXM77", items.join(", ")),
+                              {{":id", p.get("AD_ID0000")}});
+    QStringList out;
+    while (q.next()) {
+      QString key = q.value(0).toString();
+      if (!q.value(1).isNull()) key += "/" + QString::number(qRound64(q.value(1).toDouble()));
+      QStringList row{key, money(q.value(2)), money(q.value(3)), QString::number(qRound(q.value(4).toDouble())),
+                      QString::number(qRound(q.value(5).toDouble()))};
+      for (int n = 0; n < items.size(); ++n)
+        if (!q.value(6 + n).isNull() && !Money::fromVariant(q.value(6 + n)).isZero())
+          row << items.at(n).right(2) + "=" + money(q.value(6 + n));
+      out << row.join(' ');
+    }
+    db().rollback();
+    return out;
+  }
+
+  // A list run's lines: "name1 amount1 | name2 amount2 | deposits cash".
+  QStringList listRun(const QString& procedure, std::map<QString, QString> in) {
+    std::map<QString, QString> args;
+    if (procedure == QLatin1String("SP_ZY_VORDAXXFGA_TJ0000"))
+      args = {{"AS_KSRQ00", "20320107"}, {"AS_JSRQ00", "20320108"}, {"AS_XXLB00", "0"}, {"AS_TJLB00", "0"},
+              {"AS_FYFSLB", "0"}, {"AS_YBLB00", "全"}, {"AS_RQTJFS", "0"}, {"AS_BRFB00", "14"}};
+    else
+      args = {{"AS_KSRQ00", "20310107"}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", "20310108"}, {"AS_JSSJ00", "23:59:59"},
+              {"AS_HSXMMC", "所有项目"}, {"AS_XXLB00", "0"}, {"AS_TJLB00", "0"}, {"AS_FYFSLB", "0"},
+              {"AS_BRFBMC", "所有病人"}, {"AS_YYJC00", "0"}, {"AS_SFDZX0", "N"}};
+    for (auto& [k, v] : in) args[k] = v;
+    StoredProc p(db(), procedure);
+    for (auto& [k, v] : args) p.set(k, v);
+    p.exec();
+    if (!p.succeeded()) {
+      db().rollback();
+      return {QStringLiteral("refused: ") + p.userMessage()};
+    }
+    QSqlQuery q = db().select("select XMMC01, XMJE01, XMMC02, XMJE02, XMJE03, XMJE04 from BM_MZSRTJ where ID0000 = :id"
+                              " order by ORDER0, XMBH01, XMBH02",
+                              {{":id", p.get("AD_ID0000")}});
+    QStringList out;
+    while (q.next()) {
+      QString line = q.value(0).toString() + " " + money(q.value(1));
+      if (!q.value(2).toString().isEmpty()) line += " | " + q.value(2).toString() + " " + money(q.value(3));
+      line += " | " + money(q.value(4)) + " " + money(q.value(5));
+      out << line;
+    }
+    db().rollback();
+    return out;
+  }
+};
+
+TEST_P(IncomeProceduresTest, TheWardIncomeCountsEachWardsLinesPartsAndStays) {
+  struct Case {
+    const char* what;
+    std::map<QString, QString> in;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"every line of the period, by ward (a line ordered by another ward counts there)",
+       {},
+       {"301 89.20 4.20 1 1 01=60.00 03=25.00 09=4.20", "302 63.40 33.40 2 2 01=30.00 09=8.40 10=25.00",
+        "999999 152.60 37.60 3 3 01=90.00 03=25.00 09=12.60 10=25.00"}},
+      {"the self-paid part", {{"AS_JZLB00", "1"}},
+       {"301 79.20 4.20 1 1 01=50.00 03=25.00 09=4.20", "302 19.40 13.40 2 2 01=6.00 09=8.40 10=5.00",
+        "999999 98.60 17.60 3 3 01=56.00 03=25.00 09=12.60 10=5.00"}},
+      {"the billed part", {{"AS_JZLB00", "2"}},
+       {"301 0.00 0.00 1 1", "302 44.00 20.00 2 2 01=24.00 10=20.00", "999999 44.00 20.00 3 3 01=24.00 10=20.00"}},
+      {"the reductions", {{"AS_JZLB00", "3"}},
+       {"301 10.00 0.00 1 1 01=10.00", "302 0.00 0.00 2 2", "999999 10.00 0.00 3 3 01=10.00"}},
+      {"insured stays only", {{"AS_SFYB00", "1"}},
+       {"302 63.40 33.40 2 2 01=30.00 09=8.40 10=25.00", "999999 63.40 33.40 2 2 01=30.00 09=8.40 10=25.00"}},
+      {"discharged stays only", {{"AS_SFZY00", "2"}},
+       {"302 55.00 25.00 1 1 01=30.00 10=25.00", "999999 55.00 25.00 1 1 01=30.00 10=25.00"}},
+      {"one ward by name", {{"AS_KSMC00", "外科病区"}},
+       {"302 63.40 33.40 2 2 01=30.00 09=8.40 10=25.00", "999999 63.40 33.40 2 2 01=30.00 09=8.40 10=25.00"}},
+      {"the east branch: its department's lines", {{"AS_YYID00", "1002"}},
+       {"302 8.40 8.40 1 1 09=8.40", "999999 8.40 8.40 1 1 09=8.40"}},
+      {"wards with their ordering departments", {{"AS_CKBQKS", "Y"}},
+       {"301/201 89.20 4.20 1 1 01=60.00 03=25.00 09=4.20", "302/202 55.00 25.00 1 1 01=30.00 10=25.00",
+        "302/299 8.40 8.40 1 1 09=8.40", "999999 152.60 37.60 3 3 01=90.00 03=25.00 09=12.60 10=25.00"}},
+      {"by stay: those in hospital at the start, charged up to it (the end unused)",
+       {{"AS_SFJZSJ", "N"}, {"AS_KSSJ00", "10:30:00"}, {"AS_JSRQ00", "20990101"}},
+       {"301 34.20 4.20 1 2 01=30.00 09=4.20", "999999 34.20 4.20 1 2 01=30.00 09=4.20"}},
+      {"a period of one minute cuts at its times", {{"AS_KSSJ00", "10:59:00"}, {"AS_JSRQ00", "20310107"}, {"AS_JSSJ00", "11:00:00"}},
+       {"302 55.00 25.00 1 1 01=30.00 10=25.00", "999999 55.00 25.00 1 1 01=30.00 10=25.00"}},
+      {"an empty period still has its total row", {{"AS_KSRQ00", "20300101"}, {"AS_JSRQ00", "20300102"}},
+       {"999999 - - 0 0"}},
+      {"an unknown ward is refused", {{"AS_KSMC00", "无此病区' or '1'='1"}}, {"refused: 病区名称不正确!"}},
+      {"a malformed period is refused", {{"AS_KSRQ00", "2031-01-07"}}, {"refused: 统计时间不正确!"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wardRun("SP_ZY_ZYBQSR_RBB000", c.in), c.rows) << c.what;
+}
+
+TEST_P(IncomeProceduresTest, TheWardIncomeByAccountingItemsMapsTheItemsOfEachLevel) {
+  // The saline becomes a second-level item under the drugs: level 1 still
+  // counts it under "09", level 2 under its own "0901".
+  db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC) values (90, '0901', '西药')");
+  db().exec("update BM_YYSFXM set HSXMID = 90 where SFXMID = 26");
+  db().commit();
+  QString map;
+  EXPECT_EQ(wardRun("SP_ZY_ZYHSSR_RBB000", {{"AS_TJLB00", "1"}}, &map),
+            (QStringList{"301 89.20 4.20 1 1 01=60.00 02=25.00 03=4.20", "302 63.40 33.40 2 2 01=30.00 03=33.40",
+                         "999999 152.60 37.60 3 3 01=90.00 02=25.00 03=37.60"}));
+  EXPECT_EQ(map, "01/1=01 02/2=03 03/3=09");
+  EXPECT_EQ(wardRun("SP_ZY_ZYHSSR_RBB000", {{"AS_TJLB00", "2"}}, &map),
+            (QStringList{"301 89.20 4.20 1 1 01=60.00 02=25.00 04=4.20", "302 63.40 33.40 2 2 01=30.00 03=25.00 04=8.40",
+                         "999999 152.60 37.60 3 3 01=90.00 02=25.00 03=25.00 04=12.60"}));
+  EXPECT_EQ(map, "01/1=01 02/2=03 03/3=09 04/4=0901");
+  EXPECT_EQ(wardRun("SP_ZY_ZYHSSR_RBB000", {{"AS_TJLB00", "3"}}), QStringList{"refused: 统计项目级别不正确!"});
+}
+
+TEST_P(IncomeProceduresTest, TheIncomeListsPutTwoItemsALineAndSplitWhatWasPaid) {
+  struct Case {
+    const char* what;
+    const char* procedure;
+    std::map<QString, QString> in;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"by charge date, two a line; the settled lines' desk payment is cash", "SP_ZY_ZYFPSR_TJ0000", {},
+       {"床位费 90.00 | 检查费 25.00 | 0.00 30.00", "西药费 12.60 | 中成药费 25.00 | 0.00 25.00", "合计 152.60 | 0.00 55.00"}},
+      {"by settlement date: the settled lines only", "SP_ZY_ZYFPSR_TJJZRQ", {},
+       {"床位费 30.00 | 中成药费 25.00 | 0.00 55.00", "合计 55.00 | 0.00 55.00"}},
+      {"a settlement outside the period counts nothing", "SP_ZY_ZYFPSR_TJJZRQ", {{"AS_JSSJ00", "14:59:59"}, {"AS_JSRQ00", "20310108"}},
+       {"合计 0.00 | 0.00 0.00"}},
+      {"the billed part, one item a line", "SP_ZY_ZYFPSR_TJ0000", {{"AS_FYFSLB", "2"}},
+       {"床位费 24.00 | 0.00 24.00", "检查费 0.00 | 0.00 0.00", "西药费 0.00 | 0.00 0.00", "中成药费 20.00 | 0.00 20.00",
+        "合计 44.00 | 0.00 44.00"}},
+      {"paid at the desk only", "SP_ZY_ZYFPSR_TJ0000", {{"AS_TJLB00", "1"}},
+       {"床位费 30.00 | 中成药费 25.00 | 0.00 55.00", "合计 55.00 | 0.00 55.00"}},
+      {"paid from deposits only", "SP_ZY_ZYFPSR_TJ0000", {{"AS_TJLB00", "2"}}, {"合计 0.00 | 0.00 0.00"}},
+      {"one insurance category by name", "SP_ZY_ZYFPSR_TJ0000", {{"AS_BRFBMC", "市医保"}},
+       {"床位费 30.00 | 中成药费 25.00 | 0.00 55.00", "合计 55.00 | 0.00 55.00"}},
+      {"a typed quote is a name like any other", "SP_ZY_ZYFPSR_TJ0000", {{"AS_BRFBMC", "市医保' or '1'='1"}},
+       {"合计 0.00 | 0.00 0.00"}},
+      {"the east branch by its short name", "SP_ZY_ZYFPSR_TJ0000", {{"AS_YYJC00", "东院"}},
+       {"西药费 8.40 | 0.00 0.00", "合计 8.40 | 0.00 0.00"}},
+      {"an unknown short name is refused", "SP_ZY_ZYFPSR_TJ0000", {{"AS_YYJC00", "西院"}}, {"refused: 医院简称不正确!"}},
+      {"the set-up's accounting items in their serial order", "SP_ZY_ZYFPSR_TJ0000", {{"AS_XXLB00", "1"}},
+       {"床位 90.00 | 检查 25.00 | 0.00 30.00", "药品 37.60 | 0.00 25.00", "合计 152.60 | 0.00 55.00"}},
+      {"one set-up item", "SP_ZY_ZYFPSR_TJ0000", {{"AS_XXLB00", "1"}, {"AS_HSXMMC", "药品(09)"}},
+       {"药品 37.60 | 0.00 25.00", "合计 37.60 | 0.00 25.00"}},
+      {"one set-up item paid at the desk: one a line", "SP_ZY_ZYFPSR_TJ0000",
+       {{"AS_XXLB00", "1"}, {"AS_HSXMMC", "床位(01)"}, {"AS_TJLB00", "1"}},
+       {"床位 30.00 | 0.00 30.00", "合计 30.00 | 0.00 30.00"}},
+      {"the fire brigade and police by charge date", "SP_ZY_VORDAXXFGA_TJ0000", {},
+       {"检查费 25.00 | 0.00 0.00", "合计 25.00 | 0.00 0.00"}},
+      {"by discharge date: the discharged stay's lines whenever charged", "SP_ZY_VORDAXXFGA_TJ0000", {{"AS_RQTJFS", "1"}},
+       {"床位费 30.00 | 0.00 0.00", "合计 30.00 | 0.00 0.00"}},
+      {"one insurance category of the fee category", "SP_ZY_VORDAXXFGA_TJ0000", {{"AS_YBLB00", "XF"}},
+       {"合计 0.00 | 0.00 0.00"}},
+      {"another fee category", "SP_ZY_VORDAXXFGA_TJ0000", {{"AS_BRFB00", "1"}}, {"合计 0.00 | 0.00 0.00"}},
+      {"a fee category that is no number is refused", "SP_ZY_VORDAXXFGA_TJ0000", {{"AS_BRFB00", "14 or 1=1"}},
+       {"refused: 病人费别不正确!"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(listRun(QString::fromLatin1(c.procedure), c.in), c.lines) << c.what;
+}
+
+TEST_P(IncomeProceduresTest, TheSetUpCheckFindsASetUpOutOfStep) {
+  const auto check = [&] {
+    const int v = callFunction(db(), "SF_SF_CHECKHSXM").toInt();
+    db().rollback();
+    return v;
+  };
+  EXPECT_EQ(check(), 1) << "the demo's set-up lists every accounting item";
+  db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC) values (90, '0901', '西药')");
+  db().commit();
+  EXPECT_EQ(check(), 0) << "an item the set-up lacks";
+  db().exec("delete from BM_YYHSXM where HSXMID = 90");
+  db().exec("delete from BM_PARAMS");
+  db().commit();
+  EXPECT_EQ(check(), 0) << "an empty set-up";
+}
+
+HIS_INSTANTIATE_DB_TEST(IncomeProceduresTest);
+
+}  // namespace
+}  // namespace his::income
