@@ -13,6 +13,7 @@
 // rolls back its own run instead, so its scratch rows never reach the table.
 // Every batch number, date and branch reaches SQL as a bind.
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
@@ -119,6 +120,9 @@ struct CaptionSpec {
   QString floatFormat = QStringLiteral("#,###.00");
   QStringList unformatted;            // number columns kept as they are
   QStringList hidden;                 // columns the result carries but never shows
+  // Computed columns whose type a row alone cannot tell (on SQLite a 0 and a
+  // 45.45 of one expression are an integer and a real).
+  QHash<QString, GridValueType> types;
 };
 
 // A grid column's width in pixels for a width in characters.

@@ -1008,7 +1008,9 @@ TEST_P(NewestDesks, TheReportPaperAndTheStatisticsItemsAreSetFromTheMenu) {
     EXPECT_EQ(d->ChosenCodes().size(), 12);
     HIS_STEP(c.clickAt(d->lbChosen->viewport(), d->lbChosen->visualItemRect(d->lbChosen->item(0)).center()));
     HIS_STEP(c.click(d->SpeedButton3));  // 删除
-    EXPECT_EQ(d->AvailableCodes(), QStringList{"01"});
+    // Beside the item taken off, the demo's two drug items of the second
+    // level, which the set-up does not list yet.
+    EXPECT_EQ(d->AvailableCodes(), (QStringList{"01", "0901", "0902"}));
     HIS_STEP(c.key(Qt::Key_Q, Qt::AltModifier));
     HIS_STEP(c.until("the items saved", [] { return Cashier::activeModal() == nullptr; }));
     EXPECT_EQ(value("select count(*) from BM_PARAMS").toInt(), 11);

@@ -98,9 +98,9 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
                  QLatin1Char(')');
   }
   if (kind == QLatin1String("1"))
-    where << QStringLiteral("coalesce(J.CYYSK0, 0) > 0");
+    where << PaidAtDesk(QStringLiteral("J.JZDH00"));
   else if (kind == QLatin1String("2"))
-    where << QStringLiteral("coalesce(J.CYYSK0, 0) <= 0");
+    where << QStringLiteral("not ") + PaidAtDesk(QStringLiteral("J.JZDH00"));
   out.where = QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
   return out;
 }
@@ -129,6 +129,11 @@ QString ItemCode(ItemLevel level) {
 
 QString ItemName(ItemLevel level) {
   return level == ItemLevel::Invoice ? QStringLiteral("C.XMMC00") : QStringLiteral("C.HSXMMC");
+}
+
+QString PaidAtDesk(const QString& settlement) {
+  return QStringLiteral("exists (select 1 from ZY_BRJFB0 M where M.JZDH00 = %1 and M.JFLBID = 0 and M.JFJE00 > 0)")
+      .arg(settlement);
 }
 
 QString DrugCondition() { return QStringLiteral("coalesce(F.TJLB00, '') in ('XY', 'ZCY', 'CY')"); }

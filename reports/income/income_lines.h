@@ -47,9 +47,9 @@ struct IncomeScope {
   bool byCentre = false;   // insuranceName names a centre: every category of that centre
   QString feeCategory;     // the stay's FBBH00; empty: all
   QString insuranceCategory;  // the stay's YBLB00; empty: all
-  // "1" cash, "2" deposits: only settled lines, of settlements whose patient
-  // paid more at the desk (CYYSK0 > 0) or whose deposits covered the whole
-  // patient part; empty or "0": every line.
+  // "1" cash, "2" deposits: only settled lines, of settlements the patient
+  // paid at the desk (PaidAtDesk) or of the others, which his deposits (or
+  // account) paid; empty or "0": every line.
   QString paymentKind;
   // "YYYYMMDDHH:NN:SS": only the stays in hospital at that moment (admitted
   // at or before it, not discharged before it); empty: every stay.
@@ -74,6 +74,10 @@ enum class ItemLevel { Invoice, FirstLevel, SecondLevel };
 QString ItemJoin(ItemLevel level);
 QString ItemCode(ItemLevel level);  // the item's code in C, trimmed
 QString ItemName(ItemLevel level);
+// Whether the settlement (its JZDH00 in `settlement`) took money at the desk:
+// a money row of the settlement (ZY_BRJFB0, JFLBID 0) with a positive amount.
+QString PaidAtDesk(const QString& settlement);
+
 // Whether the line's invoice item is a drug: western, patent or herbal.
 QString DrugCondition();  // over F.TJLB00
 

@@ -100,10 +100,11 @@ QString wardSelect(bool accounting, bool withDepartment) {
   const QString drugs = accounting ? QStringLiteral("NVL(A.SFXM111, 0)") : QStringLiteral("NVL(A.YPHJ00, 0)");
   const QString admissions = accounting ? QStringLiteral("SFXM101") : QStringLiteral("SFXM66");
   const QString days = accounting ? QStringLiteral("SFXM102") : QStringLiteral("SFXM77");
+  // 100.0 and 1.0: a division of two whole amounts stays a decimal one.
   s += QStringLiteral(" %1 YPFY00, NVL(A.XMHJ00, 0) - %1 YLF000,"
-                      " case when NVL(A.XMHJ00, 0) = 0 then 0 else round(%1 * 100 / A.XMHJ00, 2) end YPBL00,"
-                      " case when NVL(A.%2, 0) = 0 then 0 else round(A.XMHJ00 / A.%2, 2) end RJS000,"
-                      " case when NVL(A.%3, 0) = 0 then 0 else round(A.XMHJ00 / A.%3, 2) end RTS000,"
+                      " case when NVL(A.XMHJ00, 0) = 0 then 0 else round(%1 * 100.0 / A.XMHJ00, 2) end YPBL00,"
+                      " case when NVL(A.%2, 0) = 0 then 0 else round(A.XMHJ00 * 1.0 / A.%2, 2) end RJS000,"
+                      " case when NVL(A.%3, 0) = 0 then 0 else round(A.XMHJ00 * 1.0 / A.%3, 2) end RTS000,"
                       " cast(NVL(A.%2, 0) as integer) ZYRS00, cast(NVL(A.%3, 0) as integer) ZYTS00")
            .arg(drugs, admissions, days);
   s += QStringLiteral(" from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00");
@@ -215,6 +216,10 @@ ReportSpec WardIncomeSpec() {
                       {QStringLiteral("ZYRS00"), QStringLiteral("住院人次"), 10},
                       {QStringLiteral("ZYTS00"), QStringLiteral("住院天数"), 10}};
   s.captions.unformatted = {QStringLiteral("ZYRS00"), QStringLiteral("ZYTS00")};
+  for (const char* f : {"YPFY00", "YLF000", "YPBL00", "RJS000", "RTS000"})
+    s.captions.types.insert(QString::fromLatin1(f), GridValueType::Money);
+  s.captions.types.insert(QStringLiteral("ZYRS00"), GridValueType::Integer);
+  s.captions.types.insert(QStringLiteral("ZYTS00"), GridValueType::Integer);
   s.captions.hidden = {QStringLiteral("BMBH00"), QStringLiteral("ID0000")};
   s.adjustColumns = [](const TfrmReportWindow& w, Database&, qint64, std::vector<GridColumnSpec>& columns) {
     const bool byCharge = chosen(w, "rbJZSJ");
@@ -403,9 +408,10 @@ ReportSpec InpatientIncomeSpec() {
         ShowDbError(w.windowTitle(), QStringLiteral("读取费别失败!"), e.text());
       }
     });
-    QObject::connect(w.RadioGroup1Items, &QButtonGroup::idClicked, &w, [&w] { w.CloseResult(); });
   };
   s.fillControls = [](TfrmReportWindow& w) {
+    // The amount part is built after the report's own controls.
+    QObject::connect(w.RadioGroup1Items, &QButtonGroup::idClicked, &w, [&w] { w.CloseResult(); });
     fillInsuranceCategories(w);
     fillSetUpItems(w);
     auto* hospitals = Control<QComboBox>(w, "edYYJC00");

@@ -61,6 +61,13 @@ void settle(Database& db, qint64 stay, const char* time, const Money& atDesk) {
   db.exec("update ZY_BRFY00 set JZDH00 = :n where ZYID00 = :z and JZDH00 = 0", {{":n", settlement}, {":z", stay}});
   db.exec("update ZY_FYMX00 set JZDH00 = :n where ZYID00 = :z and JZDH00 = 0", {{":n", settlement}, {":z", stay}});
   procedures::WriteSettlementItems(db, settlement);
+  if (atDesk > Money())
+    db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00,"
+            " JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, CZRQ00, CZSJ00) select :d, BRID00, ZYID00, 0, 0, :rq, :sj, 1, '现金',"
+            " :je, '0', 0, :czy, 101, 0, :n, :rq2, :sj2 from ZY_BRXXB0 where ZYID00 = :z",
+            {{":d", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":rq", day(0)}, {":sj", QString::fromLatin1(time)},
+             {":je", atDesk.toVariant()}, {":czy", QStringLiteral("系统管理员")}, {":n", settlement}, {":rq2", day(0)},
+             {":sj2", QString::fromLatin1(time)}, {":z", stay}});
 }
 
 void discharge(Database& db, qint64 stay, int offset) {

@@ -23,7 +23,7 @@ namespace {
 //     01-08 09:00  ECG 25.00, bed 30.00 of which 10.00 reduced    dept 201
 //     01-10 09:00  bed 30.00 (after the period)
 //   B 7002 surgical ward 302, city-insured, 01-06 to 01-08, settled 01-08
-//     15:00 with 11.00 more paid at the desk
+//     15:00, 11.00 of it paid at the desk
 //     01-07 11:00  bed 30.00 (6 self, 24 billed), Danshen pills (patent)
 //                  25.00 (5 self, 20 billed)                      dept 202
 //   C 7003 medical ward 301, province-insured, admitted 01-01, in hospital
@@ -55,8 +55,10 @@ class IncomeProceduresTest : public his::testing::DbTest {
     document(7003, "20310107", "12:00:00", {{26, "8.40", "8.40", "0", "0", 299, 302}});
     document(7004, "20320106", "10:00:00", {{1, "30.00", "30.00", "0", "0", 201, 0}});
     document(7005, "20320107", "10:00:00", {{6, "25.00", "25.00", "0", "0", 202, 0}});
-    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, HJJE00, CYYSK0, JZRQ00, JZSJ00) values (9002, 7002, 7002, 55, 11,"
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, HJJE00, JZRQ00, JZSJ00) values (9002, 7002, 7002, 55,"
               " '20310108', '15:00:00')");
+    db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, JFJE00, ZFFS00, JZDH00, JFRQ00, JFSJ00) values"
+              " (9003, 7002, 7002, 0, 11, 1, 9002, '20310108', '15:00:00')");
     db().exec("update ZY_FYMX00 set JZDH00 = 9002 where ZYID00 = 7002");
     db().exec("update ZY_BRFY00 set JZDH00 = 9002 where ZYID00 = 7002");
     db().commit();

@@ -46,10 +46,11 @@ void writeItemList(ProcCall& c, const ItemList& list) {
     binds.emplace_back(QStringLiteral(":oneItem"), list.oneItem);
   }
   const QString paid = QStringLiteral(" left join ZY_JZB000 K on K.JZDH00 = A.JZDH00 and A.JZDH00 > 2");
+  const QString desk = income::PaidAtDesk(QStringLiteral("K.JZDH00"));
   QSqlQuery q = db.select(QStringLiteral("select %1, %2, sum(%3),"
-                                         " sum(case when K.JZDH00 is not null and coalesce(K.CYYSK0, 0) <= 0 then %3 else 0 end),"
-                                         " sum(case when K.JZDH00 is not null and coalesce(K.CYYSK0, 0) > 0 then %3 else 0 end)")
-                                  .arg(key, name, amount) +
+                                         " sum(case when K.JZDH00 is not null and not %4 then %3 else 0 end),"
+                                         " sum(case when K.JZDH00 is not null and %4 then %3 else 0 end)")
+                                  .arg(key, name, amount, desk) +
                               lines.from + join + paid + where + QStringLiteral(" group by ") + key +
                               QStringLiteral(" order by ") + key,
                           binds);

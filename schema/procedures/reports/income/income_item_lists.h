@@ -28,10 +28,9 @@
 //   XMMC02, XMJE02   the next item on the same line; left empty when the
 //            list is one item a line: an amount part other than "0", or a
 //            payment kind with one accounting item chosen
-//   XMJE03, XMJE04   of the line's items, what settlements paid for from
-//            deposits (their patient owed nothing more at the desk, CYYSK0
-//            <= 0) and what the patient paid at the desk (CYYSK0 > 0);
-//            unsettled lines count in neither
+//   XMJE03, XMJE04   of the line's items, what settlements paid from
+//            deposits and what settlements the patient paid at the desk
+//            (income_lines.h, PaidAtDesk); unsettled lines count in neither
 // The total line "合计" carries the whole amount in XMJE01 and the two paid
 // parts in XMJE03, XMJE04. The rows stay in the caller's transaction.
 //

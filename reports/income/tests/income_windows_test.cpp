@@ -1,0 +1,513 @@
+// The income windows over charges the test books itself through the charge
+// desk's service, today: each window's figures are the test's own sums of
+// what it booked (by ward, invoice item, amount part, patient kind, payment
+// and fee category), never read back from the reports' SQL. Also the
+// windows' own behaviour: by stay hides the end and the stay counts, the
+// accounting levels, the page that was not run, the set-up rebuilt before an
+// accounting-item run, the category boxes' defaults.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "charges/tests/charge_test_support.h"
+#include "core/db/money.h"
+#include "core/session/session_state.h"
+#include "core/widgets/input_controls.h"
+#include "reports/income/income_reports.h"
+#include "reports/income/income_totals_form.h"
+#include "testing/db_fixture.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace his::income {
+namespace {
+
+using charges::ChargeRow;
+using charges::SaveCharges;
+using charges::SaveStatus;
+using charges::testing::StaySpec;
+
+// What the test books: the stay, the item with its invoice item and class,
+// price and quantity, the self-paid ratio and the reduction ratio, and the
+// ordering department.
+struct Booking {
+  int stay;  // index into the stays
+  int item;
+  const char *invoice, *invoiceName, *drugClass;
+  const char *price, *quantity, *selfRatio, *reduction;
+  int dept;
+};
+
+// The parts of a booked line as the desk computes them.
+struct Parts {
+  Money total, self, billed, reduced;
+  Money of(int part) const { return part == 1 ? self : part == 2 ? billed : part == 3 ? reduced : total; }
+};
+
+class IncomeWindowsTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    session_ = Session();
+    Session().HospitalShortName = QStringLiteral("市一院");
+    Session().OperatorName = QStringLiteral("系统管理员");
+    db().exec("insert into XT_YYXX00 (YYID00, YYMC00, YYJC00) values ('1002', '东院', '东院')");
+    db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00) values (299, '东院内科', '1002', '1')");
+    db().exec("insert into BM_BRFBB0 (FBBH00, FBMC00, SFYX00) values (14, '消防公安', 'Y')");
+    db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, PXH000) values ('XF', 14, '消防', 'XF', 14)");
+    db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, PXH000) values ('GA', 14, '公安', 'GA', 15)");
+    db().commit();
+    // 0 self-pay in the medical ward; 1 city-insured in the surgical ward;
+    // 2 self-pay without an account (its charges settled at once, in cash);
+    // 3 a fireman discharged earlier (settled at once from his account).
+    stays_.resize(4);
+    for (int i = 0; i < 4; ++i) stays_[size_t(i)] = charges::testing::AnotherStay(i + 2);
+    stays_[1].fee = 3;
+    stays_[1].insurance = QStringLiteral("01");
+    stays_[1].ward = 302;
+    stays_[1].dept = 202;
+    stays_[2].account = 0;
+    stays_[2].ward = 302;
+    stays_[2].dept = 202;
+    stays_[3].fee = 14;
+    stays_[3].insurance = QStringLiteral("XF");
+    stays_[3].discharged = QStringLiteral("20261210");
+    stays_[3].state = QStringLiteral("4");
+    for (const StaySpec& s : stays_) charges::testing::SeedStay(db(), s);
+    bookings_ = {
+        {0, 1, "01", "床位费", "", "30", "2", "1", "0", 201},
+        {0, 26, "09", "西药费", "XY", "4.20", "1", "1", "0", 201},
+        {0, 21, "07", "护理费", "", "20", "1", "1", "0.5", 201},
+        {0, 6, "03", "检查费", "", "25", "1", "1", "0", 299},
+        {1, 1, "01", "床位费", "", "30", "1", "0.2", "0", 202},
+        {1, 30, "10", "中成药费", "ZCY", "25", "1", "0.2", "0", 202},
+        {2, 10, "04", "化验费", "", "20", "1", "1", "0", 202},
+        {3, 1, "01", "床位费", "", "30", "1", "1", "0", 201},
+    };
+    // One document per stay, as a cashier saves a stay's grid.
+    for (int s = 0; s < 4; ++s) {
+      std::vector<ChargeRow> rows;
+      for (const Booking& b : bookings_)
+        if (b.stay == s) rows.push_back(row(b));
+      charges::SaveRequest r = charges::testing::StayRequest(stays_[size_t(s)], rows);
+      if (stays_[size_t(s)].account == 0) r.categoryName = QStringLiteral("无账户");
+      charges::testing::ReadyToSave(db(), r);
+      const charges::SaveResult saved = SaveCharges(db(), r);
+      ASSERT_EQ(saved.status, SaveStatus::Saved) << saved.message.toStdString() << saved.detail.toStdString();
+      if (s >= 2) ASSERT_TRUE(saved.settled);
+    }
+  }
+  void TearDown() override {
+    Session() = session_;
+    DbTest::TearDown();
+  }
+
+  static ChargeRow row(const Booking& b) {
+    ChargeRow r;
+    r.itemId = QString::number(b.item);
+    r.itemName = QStringLiteral("项目%1").arg(b.item);
+    r.price = QString::fromLatin1(b.price);
+    r.quantity = QString::fromLatin1(b.quantity);
+    r.selfRatio = QString::fromLatin1(b.selfRatio);
+    r.reductionRatio = QString::fromLatin1(b.reduction);
+    r.registered = QStringLiteral("1");
+    r.deptNo = QString::number(b.dept);
+    r.doctorNo = QStringLiteral("3001");
+    charges::RecalcRow(r);
+    return r;
+  }
+  static Parts parts(const Booking& b) {
+    const ChargeRow r = row(b);
+    return {*Money::parse(r.amount), *Money::parse(r.selfPaid), *Money::parse(r.billed), *Money::parse(r.other)};
+  }
+  int wardOf(const Booking& b) const { return stays_[size_t(b.stay)].ward; }
+  bool insured(const Booking& b) const { return stays_[size_t(b.stay)].insurance != QLatin1String("0"); }
+  bool drug(const Booking& b) const { return *b.drugClass != 0; }
+
+  // Sets the window's period to the whole of today.
+  template <class W>
+  static void today(W* w) {
+    w->edFromDate->setDate(QDate::currentDate());
+    w->edToDate->setDate(QDate::currentDate());
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToTime->setTime(QTime(23, 59, 59));
+  }
+  static Money cell(const GridModel* m, int row, const QString& field) {
+    const int c = m->columnOfField(field);
+    if (c < 0) return Money();
+    return Money::parse(m->editText(row, c)).value_or(Money());
+  }
+  static int rowNamed(const GridModel* m, const QString& field, const QString& name) {
+    const int c = m->columnOfField(field);
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->editText(r, c).trimmed() == name.trimmed()) return r;
+    return -1;
+  }
+  static QStringList shownCaptions(const GridModel* m) {
+    QStringList out;
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->column(c).visible) out << m->column(c).caption;
+    return out;
+  }
+
+  std::vector<StaySpec> stays_;
+  std::vector<Booking> bookings_;
+  SessionState session_;
+};
+
+TEST_P(IncomeWindowsTest, TheWardIncomeShowsEachWardsBookingsByItemPartAndKind) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewWardIncomeReport(db()));
+  w->show();
+  today(w.get());
+  struct Case {
+    const char* what;
+    int part;
+    bool insuredBox, uninsuredBox;
+  };
+  const Case cases[] = {{"every amount", 0, true, true},     {"the self-paid part", 1, true, true},
+                        {"the billed part", 2, true, true},  {"the reductions", 3, true, true},
+                        {"insured patients", 0, true, false}, {"both boxes cleared: everyone", 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->RadioGroup1Items->button(c.part)->setChecked(true);
+    w->cbYB->setChecked(c.insuredBox);
+    w->cbFYB->setChecked(c.uninsuredBox);
+    w->BtnQueryClick();
+    EXPECT_TRUE(w->cbYB->isChecked() || w->cbFYB->isChecked()) << "cleared boxes are checked again";
+    const bool onlyInsured = c.insuredBox && !c.uninsuredBox;
+    // The test's own sums of what it booked.
+    std::map<int, Money> total, drugs;
+    std::map<int, std::map<QString, Money>> items;
+    std::map<int, std::set<int>> stays;
+    Money all;
+    for (const Booking& b : bookings_) {
+      if (onlyInsured && !insured(b)) continue;
+      const Money m = parts(b).of(c.part);
+      total[wardOf(b)] += m;
+      items[wardOf(b)][QString::fromLatin1(b.invoice)] += m;
+      if (drug(b)) drugs[wardOf(b)] += m;
+      stays[wardOf(b)].insert(b.stay);
+      all += m;
+    }
+    const GridModel* m = w->Result;
+    ASSERT_EQ(m->rowCount(), int(total.size()) + 1);
+    for (const auto& [ward, sum] : total) {
+      const int r = rowNamed(m, "BMMC00", ward == 301 ? QStringLiteral("内科病区") : QStringLiteral("外科病区"));
+      ASSERT_GE(r, 0) << ward;
+      EXPECT_EQ(cell(m, r, "XMHJ00"), sum) << ward;
+      EXPECT_EQ(cell(m, r, "YPFY00"), drugs[ward]) << ward;
+      EXPECT_EQ(cell(m, r, "YLF000"), sum - drugs[ward]) << ward;
+      for (const auto& [code, amount] : items[ward]) EXPECT_EQ(cell(m, r, "SFXM" + code), amount) << ward << " " << code.toStdString();
+      const int admissions = int(stays[ward].size());
+      EXPECT_EQ(m->editText(r, m->columnOfField("ZYRS00")).toInt(), admissions) << ward;
+      EXPECT_EQ(m->editText(r, m->columnOfField("ZYTS00")).toInt(), admissions) << "one day each, today";
+      const Money ratio = sum.isZero() ? Money() : Money::fromDouble(drugs[ward].toDouble() * 100 / sum.toDouble()).rounded(2);
+      EXPECT_EQ(cell(m, r, "YPBL00"), ratio) << ward;
+      EXPECT_EQ(cell(m, r, "RJS000"), Money::fromDouble(sum.toDouble() / admissions).rounded(2)) << ward;
+    }
+    const int last = m->rowCount() - 1;
+    EXPECT_EQ(m->editText(last, m->columnOfField("BMMC00")), QStringLiteral(" 总 计"));
+    EXPECT_EQ(cell(m, last, "XMHJ00"), all);
+    Money rows;
+    for (int r = 0; r < last; ++r) rows += cell(m, r, "XMHJ00");
+    EXPECT_EQ(rows, all) << "the total row is the sum of its rows";
+  }
+  // The invoice items' captions; an item with no invoice item of its number hidden.
+  const QStringList captions = shownCaptions(w->Result);
+  EXPECT_TRUE(captions.contains(QStringLiteral("床位费")));
+  EXPECT_TRUE(captions.contains(QStringLiteral("住院人次")));
+  EXPECT_FALSE(captions.contains(QString()));
+  EXPECT_EQ(w->Result->column(w->Result->columnOfField("SFXM30")).visible, false);
+  EXPECT_EQ(w->spec().titleOf(*w), QStringLiteral("市一院(全部)住院病区收入报表"));
+}
+
+TEST_P(IncomeWindowsTest, ByStayTheWardIncomeHidesTheEndAndTheStayCountsButStillSendsThem) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewWardIncomeReport(db()));
+  w->show();
+  today(w.get());
+  auto* byStay = w->findChild<QRadioButton*>("rbZYSJ");
+  ASSERT_TRUE(byStay);
+  w->cbCY->setChecked(false);
+  byStay->setChecked(true);
+  EXPECT_FALSE(w->edToDate->isVisible());
+  EXPECT_FALSE(w->edToTime->isVisible());
+  EXPECT_FALSE(w->cbZY->isVisible());
+  EXPECT_TRUE(w->cbZY->isChecked() && w->cbCY->isChecked());
+  EXPECT_TRUE(w->PeriodText().startsWith(QStringLiteral("在院时间:")));
+  // At the end of today: the stays in hospital then (the discharged fireman
+  // is not), with what they were charged up to it.
+  w->edFromTime->setTime(QTime(23, 59, 59));
+  w->BtnQueryClick();
+  Money expected;
+  for (const Booking& b : bookings_)
+    if (stays_[size_t(b.stay)].discharged.isEmpty()) expected += parts(b).total;
+  const GridModel* m = w->Result;
+  ASSERT_GT(m->rowCount(), 0);
+  EXPECT_EQ(cell(m, m->rowCount() - 1, "XMHJ00"), expected);
+  EXPECT_FALSE(m->column(m->columnOfField("ZYRS00")).visible);
+  EXPECT_FALSE(m->column(m->columnOfField("ZYTS00")).visible);
+  // Back by charge time: the end and the stay boxes again.
+  w->findChild<QRadioButton*>("rbJZSJ")->setChecked(true);
+  EXPECT_TRUE(w->edToDate->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->cbZY->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->PeriodText().startsWith(QStringLiteral("记账时间:")));
+}
+
+TEST_P(IncomeWindowsTest, TheWardIncomeByAccountingItemsCaptionsEachLevelsItems) {
+  // The saline becomes an item of the second level under the drugs.
+  db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC) values (90, '0901', '西药')");
+  db().exec("update BM_YYSFXM set HSXMID = 90 where SFXMID = 26");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewWardIncomeReport(db()));
+  w->show();
+  today(w.get());
+  w->findChild<QRadioButton*>("ckHSXM")->setChecked(true);
+  auto* level = w->findChild<TExpandComboBox*>("ExpandComboBox1");
+  ASSERT_TRUE(level->isVisibleTo(w.get()));
+  Money drugs, all;
+  for (const Booking& b : bookings_) {
+    all += parts(b).total;
+    if (drug(b)) drugs += parts(b).total;
+  }
+  for (const auto& [index, caption] : {std::pair<int, const char*>{0, "药品"}, {1, "西药"}}) {
+    level->setCurrentIndex(index);
+    w->BtnQueryClick();
+    const GridModel* m = w->Result;
+    const int last = m->rowCount() - 1;
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(cell(m, last, "XMHJ00"), all);
+    EXPECT_EQ(cell(m, last, "YPFY00"), drugs);
+    Money columns;
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (report_framework::ItemColumnDigits(m->column(c).field) && m->column(c).visible) columns += cell(m, last, m->column(c).field);
+    EXPECT_EQ(columns, all) << "the mapped columns hold every line";
+    EXPECT_TRUE(shownCaptions(m).contains(QString::fromUtf8(caption))) << shownCaptions(m).join(' ').toStdString();
+  }
+}
+
+TEST_P(IncomeWindowsTest, TheItemTotalsFillOnlyThePageShown) {
+  auto w = std::make_unique<TfrmMZSF_MZSR00_BB>(db());
+  w->show();
+  today(w.get());
+  w->PageControl1->setCurrentIndex(1);
+  w->BtnQueryClick();
+  EXPECT_TRUE(w->pageRan(1));
+  EXPECT_FALSE(w->pageRan(0));
+  EXPECT_EQ(w->results[0]->rowCount(), 0) << "the other pages untouched";
+  for (int part = 0; part < 4; ++part) {
+    w->amountPart->button(part)->setChecked(true);
+    for (int page = 0; page < 3; ++page) {
+      SCOPED_TRACE(QStringLiteral("page %1 part %2").arg(page).arg(part).toStdString());
+      w->PageControl1->setCurrentIndex(page);
+      w->BtnQueryClick();
+      const GridModel* m = w->results[size_t(page)];
+      Money all;
+      std::map<QString, Money> byInvoice;
+      for (const Booking& b : bookings_) {
+        all += parts(b).of(part);
+        byInvoice[QString::fromUtf8(b.invoiceName)] += parts(b).of(part);
+      }
+      ASSERT_GT(m->rowCount(), 1);
+      EXPECT_EQ(m->editText(0, 0), QStringLiteral(" 合计"));
+      EXPECT_EQ(cell(m, 0, "HJJE00"), all);
+      Money rows;
+      for (int r = 1; r < m->rowCount(); ++r) rows += cell(m, r, "HJJE00");
+      EXPECT_EQ(rows, all) << "the total is the sum of the items";
+      if (page == 0)
+        for (const auto& [name, amount] : byInvoice) EXPECT_EQ(cell(m, rowNamed(m, "XMMC00", name), "HJJE00"), amount) << name.toStdString();
+    }
+  }
+  // The east branch: its department's line only.
+  w->amountPart->button(0)->setChecked(true);
+  w->edYYJC00->setCurrentIndex(w->edYYJC00->findText(QStringLiteral("东院")));
+  w->PageControl1->setCurrentIndex(0);
+  w->BtnQueryClick();
+  Money east;
+  for (const Booking& b : bookings_)
+    if (b.dept == 299) east += parts(b).total;
+  EXPECT_EQ(cell(w->results[0], 0, "HJJE00"), east);
+  // An insurance category by name.
+  w->edYYJC00->setCurrentIndex(0);
+  w->edYBZXMC->setCurrentIndex(w->edYBZXMC->findText(QStringLiteral("市医保")));
+  w->BtnQueryClick();
+  Money city;
+  for (const Booking& b : bookings_)
+    if (stays_[size_t(b.stay)].insurance == QLatin1String("01")) city += parts(b).total;
+  EXPECT_EQ(cell(w->results[0], 0, "HJJE00"), city);
+}
+
+TEST_P(IncomeWindowsTest, TheInpatientIncomeListsItemsTwoALineByChargeAndBySettlementDate) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewInpatientIncomeReport(db()));
+  w->show();
+  today(w.get());
+  const auto listed = [&] {
+    std::map<QString, Money> out;
+    const GridModel* m = w->Result;
+    for (int r = 0; r < m->rowCount(); ++r)
+      for (const char* pair : {"01", "02"}) {
+        const int c = m->columnOfField(QStringLiteral("XMMC") + pair);
+        if (c >= 0 && !m->editText(r, c).isEmpty())
+          out[m->editText(r, c)] += cell(m, r, QStringLiteral("XMJE") + pair);
+      }
+    return out;
+  };
+  // By charge date: every booking, two items a line, the total last.
+  w->BtnQueryClick();
+  std::map<QString, Money> expected;
+  Money all, settled;
+  for (const Booking& b : bookings_) {
+    expected[QString::fromUtf8(b.invoiceName)] += parts(b).total;
+    all += parts(b).total;
+    if (b.stay >= 2) settled += parts(b).total;
+  }
+  expected[QStringLiteral("合计")] = all;
+  EXPECT_EQ(listed(), expected);
+  EXPECT_GE(w->Result->columnOfField("XMMC02"), 0);
+  // By settlement date: the two stays settled at once.
+  w->findChild<QRadioButton*>("RBJZRQ")->setChecked(true);
+  EXPECT_FALSE(w->printEnabled()) << "a changed date kind closes the result";
+  w->BtnQueryClick();
+  EXPECT_EQ(listed()[QStringLiteral("合计")], settled);
+  // Paid at the desk: the stay without an account; from deposits: the fireman.
+  auto* kind = w->findChild<QComboBox*>("edZFLBMC");
+  kind->setCurrentIndex(kind->findText(QStringLiteral("现金")));
+  w->BtnQueryClick();
+  Money cash, account;
+  for (const Booking& b : bookings_) {
+    if (b.stay == 2) cash += parts(b).total;
+    if (b.stay == 3) account += parts(b).total;
+  }
+  EXPECT_EQ(listed()[QStringLiteral("合计")], cash);
+  kind->setCurrentIndex(kind->findText(QStringLiteral("预交金")));
+  w->BtnQueryClick();
+  EXPECT_EQ(listed()[QStringLiteral("合计")], account);
+  // "自付" leaves one item a line.
+  kind->setCurrentIndex(0);
+  w->findChild<QRadioButton*>("RBFYRQ")->setChecked(true);
+  w->RadioGroup1Items->button(1)->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_LT(w->Result->columnOfField("XMMC02"), 0);
+  Money self;
+  for (const Booking& b : bookings_) self += parts(b).self;
+  EXPECT_EQ(listed()[QStringLiteral("合计")], self);
+}
+
+TEST_P(IncomeWindowsTest, AnAccountingItemRunRebuildsASetUpOutOfStepFirst) {
+  db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC) values (90, '0901', '西药')");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewInpatientIncomeReport(db()));
+  w->show();
+  today(w.get());
+  w->findChild<QRadioButton*>("ckHSXM00")->setChecked(true);
+  EXPECT_TRUE(w->findChild<QComboBox*>("edHSXM00")->isEnabled());
+  w->BtnQueryClick();
+  QStringList serials;
+  QSqlQuery q = db().select("select XLH000, BH0000 from BM_PARAMS order by XLH000");
+  while (q.next()) serials << q.value(0).toString().trimmed() + "=" + q.value(1).toString().trimmed();
+  q.finish();
+  db().rollback();
+  ASSERT_EQ(serials.size(), 13);
+  EXPECT_EQ(serials.first(), "01=01");
+  EXPECT_EQ(serials.at(8), "09=09");
+  EXPECT_EQ(serials.at(9), "10=0901");
+  EXPECT_EQ(serials.last(), "13=12");
+  // The list then holds every booking under the set-up's items.
+  Money all;
+  for (const Booking& b : bookings_) all += parts(b).total;
+  const int last = w->Result->rowCount() - 1;
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(cell(w->Result, last, "XMJE01"), all);
+}
+
+TEST_P(IncomeWindowsTest, TheIncomeReviewComparesChargedAndTakenIn) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewIncomeReview(db()));
+  w->show();
+  today(w.get());
+  w->BtnQueryClick();
+  Money western, patent, otherCharged, otherIncome;
+  for (const Booking& b : bookings_) {
+    const Money m = parts(b).total;
+    const bool settled = b.stay >= 2;
+    if (QLatin1String(b.drugClass) == QLatin1String("XY")) western += settled ? m : Money();
+    else if (QLatin1String(b.drugClass) == QLatin1String("ZCY")) patent += settled ? m : Money();
+    else {
+      otherCharged += m;
+      if (settled) otherIncome += m;
+    }
+  }
+  const GridModel* m = w->Result;
+  ASSERT_EQ(m->rowCount(), 3);
+  EXPECT_EQ(m->editText(0, 0), QStringLiteral("统计数"));
+  EXPECT_EQ(cell(m, 0, "XY"), western);
+  EXPECT_EQ(cell(m, 0, "ZCY"), patent);
+  EXPECT_EQ(cell(m, 0, "YL"), otherCharged);
+  EXPECT_EQ(cell(m, 0, "HJ"), western + patent + otherCharged);
+  EXPECT_EQ(cell(m, 1, "YL"), otherIncome);
+  EXPECT_EQ(cell(m, 1, "HJ"), western + patent + otherIncome);
+  EXPECT_EQ(m->editText(2, 0), QStringLiteral("差异  "));
+  EXPECT_EQ(cell(m, 2, "XY"), Money());
+  EXPECT_EQ(cell(m, 2, "YL"), otherCharged - otherIncome);
+  EXPECT_EQ(cell(m, 2, "HJ"), otherCharged - otherIncome);
+  // A day without charges: three rows of zeros.
+  w->edFromDate->setDate(QDate(2000, 1, 1));
+  w->edToDate->setDate(QDate(2000, 1, 1));
+  w->BtnQueryClick();
+  ASSERT_EQ(m->rowCount(), 3);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(cell(m, r, "HJ"), Money());
+}
+
+TEST_P(IncomeWindowsTest, TheFireBrigadeAndPoliceIncomeTakesItsCategories) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewFeeCategoryIncomeReport(db()));
+  w->show();
+  today(w.get());
+  auto* fee = w->findChild<TExpandComboBox*>("ExpComBRFB");
+  auto* category = w->findChild<TExpandComboBox*>("ExpComBRLB");
+  ASSERT_TRUE(fee && category);
+  fee->setCurrentIndex(fee->Values.indexOf(QStringLiteral("14")));
+  EXPECT_EQ(category->count(), 2);
+  EXPECT_TRUE(category->currentText().isEmpty()) << "a refilled category starts blank";
+  // Keys reach neither box.
+  const int chosen = fee->currentIndex();
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(fee, &down);
+  EXPECT_EQ(fee->currentIndex(), chosen);
+  const auto total = [&] {
+    w->BtnQueryClick();
+    const GridModel* m = w->Result;
+    const int r = rowNamed(m, "XMMC01", QStringLiteral("合计"));
+    return r < 0 ? Money::fromCents(-1) : cell(m, r, "XMJE01");
+  };
+  Money fireman;
+  for (const Booking& b : bookings_)
+    if (b.stay == 3) fireman += parts(b).total;
+  auto* dates = w->findChild<QComboBox*>("cbbRQFS");
+  dates->setCurrentIndex(dates->findText(QStringLiteral("记账日期")));
+  EXPECT_EQ(total(), fireman) << "all categories of the fee category ('全')";
+  category->setCurrentIndex(category->Values.indexOf(QStringLiteral("GA")));
+  EXPECT_EQ(total(), Money()) << "the police had nothing";
+  category->setCurrentIndex(category->Values.indexOf(QStringLiteral("XF")));
+  EXPECT_EQ(total(), fireman);
+  // By discharge date: he left on the 10th, outside today.
+  dates->setCurrentIndex(dates->findText(QStringLiteral("出院日期")));
+  EXPECT_EQ(total(), Money());
+}
+
+HIS_INSTANTIATE_DB_TEST(IncomeWindowsTest);
+
+}  // namespace
+}  // namespace his::income
