@@ -31,6 +31,12 @@
 #include "report_framework/receipt_audit_form.h"
 #include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_window.h"
+#include "reports/income/income_totals_form.h"
+#include "core/db/money.h"
+#include "core/widgets/input_controls.h"
+#include <QTabWidget>
+#include <QTimer>
+#include <QLabel>
 #include "core/widgets/grid_model.h"
 #include "core/widgets/lookup_edit.h"
 #include "printing/print_grid_form.h"
@@ -604,6 +610,127 @@ TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
   EXPECT_GE(count("1"), 1);
   EXPECT_GE(count("2"), 1);
   EXPECT_EQ(states, (QStringList{"作废=" + QString::number(count("1")), "虚拟=" + QString::number(count("2"))}));
+}
+
+// The income reports from the 报表 and 统计 menus on the demo's last two
+// days: each window's total equals the sum of its rows, its list prints to a
+// PDF under its title, and the grid printer's sheet saved as .xlsx reads
+// back with the title and the same total. A cashier finds the items disabled.
+TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
+  QTemporaryDir dir;
+  struct Desk {
+    const char *action, *form, *title;
+    const char* totalField;  // the field of the total row's amount
+  };
+  const Desk desks[] = {
+      {"Action_BB_BQSRTJ", "frmZYSF_KDBQ00_RBB000", "住院病区收入报表", "XMHJ00"},
+      {"Action_BB_ZYSR00", "frmZYSF_ZYSR00_BB", "住院收入报表", "XMJE01"},
+      {"Action_SR_FHTJ", "frmMZSF_SRFH00_TJ0000", "住院收入复核表", "HJ"},
+      {"Action_BB_PLMXXFGASRBB", "Frmzysf_PLMXXFGASRBB", "住院收入报表(消防公安)", "XMJE01"},
+  };
+  QStringList faults, disabledForCashier;
+  const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    for (const char* a : {"Action_BB_BQSRTJ", "Action_BB_ZYSRHZ", "Action_BB_ZYSR00", "Action_SR_FHTJ", "Action_BB_PLMXXFGASRBB"})
+      if (!frmMain->action(a)->isEnabled()) disabledForCashier << QString::fromLatin1(a);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(cashierCode, 0) << stopped().toStdString();
+  EXPECT_EQ(disabledForCashier.size(), 5) << disabledForCashier.join(' ').toStdString();
+
+  const auto money = [](const GridModel* m, int r, const QString& field) {
+    const int col = m->columnOfField(field);
+    return col < 0 ? Money() : Money::parse(m->editText(r, col)).value_or(Money());
+  };
+  // The grid printer's sheet, saved and read back: its title and the text of
+  // every cell.
+  const auto exportSheet = [](Cashier& c, QPushButton* special, QString file) -> Step<QString> {
+    HIS_STEP(c.click(special));
+    auto grid_step = c.modal<printing::TfrmPrintGrid>("the grid printer");
+    auto* g = co_await grid_step;
+    g->SetFileChooser([file](bool) { return file; });
+    HIS_STEP(c.click(g->ToolBtnSave));
+    HIS_STEP(c.click(g->ToolBtnExit));
+    const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(file);
+    QStringList texts;
+    for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it) texts << it.value().text;
+    co_return texts.join('|');
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    for (const Desk& d : desks) {
+      const QString name = QString::fromUtf8(d.title);
+      HIS_STEP(openDesk(c, d.action, d.form));
+      auto* w = static_cast<report_framework::TfrmReportWindow*>(desk(d.form));
+      w->edFromDate->setDate(QDate::currentDate().addDays(-1));
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToDate->setDate(QDate::currentDate());
+      w->edToTime->setTime(QTime(23, 59, 59));
+      if (auto* fee = w->findChild<TExpandComboBox*>("ExpComBRFB")) fee->setCurrentIndex(fee->Values.indexOf("14"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until(d.title, [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const GridModel* m = w->Result;
+      const QString field = QString::fromLatin1(d.totalField);
+      Money total, rows;
+      if (field == "HJ") {
+        total = money(m, 0, "HJ");
+        for (const char* f : {"XY", "CY", "ZCY", "YL"}) rows += money(m, 0, f);
+      } else {
+        total = money(m, m->rowCount() - 1, field);
+        for (int r = 0; r + 1 < m->rowCount(); ++r) {
+          rows += money(m, r, field);
+          if (field == "XMJE01") rows += money(m, r, "XMJE02");
+        }
+      }
+      if (total.isZero() || total != rows)
+        faults << name + QStringLiteral(": total ") + total.toString() + QStringLiteral(" rows ") + rows.toString();
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(name)) faults << name + QStringLiteral(": list ") + pdf.left(120);
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QString::fromLatin1(d.form) + ".xlsx"));
+      const QString sheet = co_await sheet_step;
+      bool totalThere = false;
+      for (const QString& text : sheet.split('|')) totalThere = totalThere || Money::parse(text) == total;
+      if (!sheet.contains(name.left(6)) || !totalThere)
+        faults << name + QStringLiteral(": sheet ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院收入汇总报表: each page run on its own; the total row first.
+    HIS_STEP(openDesk(c, "Action_BB_ZYSRHZ", "frmMZSF_MZSR00_BB"));
+    auto* t = static_cast<income::TfrmMZSF_MZSR00_BB*>(desk("frmMZSF_MZSR00_BB"));
+    t->edFromDate->setDate(QDate::currentDate().addDays(-1));
+    t->edFromTime->setTime(QTime(0, 0, 0));
+    t->edToTime->setTime(QTime(23, 59, 59));
+    // The print of a page not run yet is refused (the button is enabled by
+    // its rows only, so the refusal is asked for directly).
+    QTimer::singleShot(0, t, [t] { t->BtnPrintClick(); });
+    HIS_STEP(c.until("the page not run yet", [] { return Cashier::activeModal() != nullptr; }));
+    const QString refusal = Cashier::read(Cashier::activeModal()).text;
+    if (!refusal.contains(QStringLiteral("请先统计后再进行打印"))) faults << "住院收入汇总报表: " + refusal;
+    HIS_STEP(c.answer("确定"));
+    for (int page = 0; page < 3; ++page) {
+      t->PageControl1->setCurrentIndex(page);
+      HIS_STEP(c.click(t->BtnQuery));
+      const GridModel* m = t->results[size_t(page)];
+      HIS_STEP(c.until("the page's rows", [m] { return Cashier::activeModal() || m->rowCount() > 1; }));
+      Money rows;
+      for (int r = 1; r < m->rowCount(); ++r) rows += money(m, r, "HJJE00");
+      if (money(m, 0, "HJJE00").isZero() || money(m, 0, "HJJE00") != rows)
+        faults << QStringLiteral("住院收入汇总报表 page %1: ").arg(page) + money(m, 0, "HJJE00").toString() + " " + rows.toString();
+    }
+    HIS_STEP(c.click(t->BtnPrint));
+    auto pdf_step = printListPreview(c);
+    const QString pdf = co_await pdf_step;
+    if (!pdf.contains(QStringLiteral("住院收入汇总报表"))) faults << "住院收入汇总报表: list " + pdf.left(120);
+    auto sheet_step = exportSheet(c, t->BtnTSDY, dir.filePath("totals.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("住院收入汇总报表(二级核算项目)"))) faults << "住院收入汇总报表: sheet " + sheet.left(200);
+    HIS_STEP(c.click(t->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 HIS_INSTANTIATE_DB_TEST(ReportDesks);

@@ -43,8 +43,9 @@ qint64 charge(Database& db, qint64 stay, int offset, const QList<DemoLine>& line
   return document;
 }
 
-// The stay's open charges settled today at the time; the patient pays
-// `atDesk` more at the desk (the rest came from deposits).
+// The stay's open charges settled yesterday at the time (today's lists of
+// settlements stay the other desks'); the patient pays `atDesk` more at the
+// desk (the rest came from deposits).
 void settle(Database& db, qint64 stay, const char* time, const Money& atDesk) {
   const Money total = Money::fromVariant(
       db.scalar("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0", {{":z", stay}}));
@@ -57,7 +58,7 @@ void settle(Database& db, qint64 stay, const char* time, const Money& atDesk) {
           "(select max(DJH000) from ZY_BRFY00 where ZYID00 = :z3 and JZDH00 = 0), :hj, :hj, 0, :hj, 0, :desk, :rq, "
           ":sj, 0, :czy, 101, '0', 'N', 0, 0, 0, '0', '0' from ZY_BRXXB0 where ZYID00 = :z",
           {{":n", settlement}, {":z2", stay}, {":z3", stay}, {":hj", total.toVariant()}, {":desk", atDesk.toVariant()},
-           {":rq", day(0)}, {":sj", QString::fromLatin1(time)}, {":czy", QStringLiteral("系统管理员")}, {":z", stay}});
+           {":rq", day(-1)}, {":sj", QString::fromLatin1(time)}, {":czy", QStringLiteral("系统管理员")}, {":z", stay}});
   db.exec("update ZY_BRFY00 set JZDH00 = :n where ZYID00 = :z and JZDH00 = 0", {{":n", settlement}, {":z", stay}});
   db.exec("update ZY_FYMX00 set JZDH00 = :n where ZYID00 = :z and JZDH00 = 0", {{":n", settlement}, {":z", stay}});
   procedures::WriteSettlementItems(db, settlement);
@@ -65,8 +66,8 @@ void settle(Database& db, qint64 stay, const char* time, const Money& atDesk) {
     db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00,"
             " JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, CZRQ00, CZSJ00) select :d, BRID00, ZYID00, 0, 0, :rq, :sj, 1, '现金',"
             " :je, '0', 0, :czy, 101, 0, :n, :rq2, :sj2 from ZY_BRXXB0 where ZYID00 = :z",
-            {{":d", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":rq", day(0)}, {":sj", QString::fromLatin1(time)},
-             {":je", atDesk.toVariant()}, {":czy", QStringLiteral("系统管理员")}, {":n", settlement}, {":rq2", day(0)},
+            {{":d", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":rq", day(-1)}, {":sj", QString::fromLatin1(time)},
+             {":je", atDesk.toVariant()}, {":czy", QStringLiteral("系统管理员")}, {":n", settlement}, {":rq2", day(-1)},
              {":sj2", QString::fromLatin1(time)}, {":z", stay}});
 }
 
@@ -124,18 +125,17 @@ void seedIncomeReportsDemo(Database& db) {
   // 李秀兰, city-insured in the surgical ward: 80 % of each line billed.
   charge(db, 602, -1, {{1, "普通床位费", "日", 3000, 1}, {19, "阑尾切除术", "次", 80000, 1}, {28, "头孢曲松钠", "支", 1280, 2}}, 80);
   charge(db, 602, 0, {{21, "一级护理", "日", 2000, 1}, {41, "注射用青霉素钠", "支", 250, 2}}, 80);
-  // 王海, self-pay, discharged today and settled; 10.00 of his bed reduced.
+  // 王海, self-pay, discharged yesterday and settled; 10.00 of his bed reduced.
   charge(db, 603, -1, {{10, "血常规", "次", 2000, 1}});
-  const qint64 reduced = charge(db, 603, 0, {{1, "普通床位费", "日", 3000, 1}});
+  const qint64 reduced = charge(db, 603, -1, {{1, "普通床位费", "日", 3000, 1}});
   db.exec("update ZY_FYMX00 set ZFJE00 = HJJE00 - 10, GFJE00 = 10, JMBZ00 = '1', JMJE00 = 10 where DJH000 = :d",
           {{":d", reduced}});
   db.exec("update ZY_BRFY00 set ZFJE00 = HJJE00 - 10, GFJE00 = 10 where DJH000 = :d", {{":d", reduced}});
-  discharge(db, 603, 0);
+  discharge(db, 603, -1);
   settle(db, 603, "16:30:00", Money::fromCents(1000));
-  // 赵敏, of the fire brigade, discharged today and settled from her deposit.
-  charge(db, 604, -1, {{1, "普通床位费", "日", 3000, 1}, {37, "盐酸哌替啶注射液", "支", 1500, 1}});
-  charge(db, 604, 0, {{14, "血糖测定", "次", 800, 2}});
-  discharge(db, 604, 0);
+  // 赵敏, of the fire brigade, discharged yesterday and settled from her deposit.
+  charge(db, 604, -1, {{1, "普通床位费", "日", 3000, 1}, {37, "盐酸哌替啶注射液", "支", 1500, 1}, {14, "血糖测定", "次", 800, 2}});
+  discharge(db, 604, -1);
   settle(db, 604, "16:40:00", Money());
   // 刘洋, of the police, still in hospital.
   charge(db, 605, 0, {{1, "普通床位费", "日", 3000, 1}, {30, "复方丹参滴丸", "盒", 2500, 1}});

@@ -301,6 +301,39 @@ TEST_P(IncomeProceduresTest, TheSetUpCheckFindsASetUpOutOfStep) {
   EXPECT_EQ(check(), 0) << "an empty set-up";
 }
 
+// Two workstations run the ward income at once on the server: each reads
+// back only its own batch, before and after both commit.
+TEST_P(IncomeProceduresTest, TwoConnectionsRunningTheWardIncomeEachSeeTheirOwnBatch) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "one connection writes at a time on SQLite";
+  std::unique_ptr<Database> other = openSecondConnection(QStringLiteral("income_second"));
+  const auto run = [](Database& on, const char* ward) {
+    StoredProc p(on, "SP_ZY_ZYBQSR_RBB000");
+    p.set("AS_CKBQKS", "N").set("AS_KSRQ00", "20310107").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20310108");
+    p.set("AS_JSSJ00", "23:59:59").set("AS_KSMC00", QString::fromUtf8(ward)).set("AS_SFYB00", "0").set("AS_SFZY00", "0");
+    p.set("AS_SFJZSJ", "Y").set("AS_JZLB00", "0").set("AS_YYID00", "0");
+    p.exec();
+    return p.get("AD_ID0000").toLongLong();
+  };
+  const auto rows = [](Database& on, qint64 batch) {
+    QStringList out;
+    QSqlQuery q = on.select("select BMBH00, XMHJ00 from BM_YYSFTJ where ID0000 = :id order by BMBH00", {{":id", batch}});
+    while (q.next()) out << q.value(0).toString() + "=" + Money::fromVariant(q.value(1)).toString();
+    return out;
+  };
+  const qint64 mine = run(db(), "内科病区");
+  const qint64 theirs = run(*other, "外科病区");
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(rows(db(), mine), (QStringList{"301=89.20", "999999=89.20"}));
+  EXPECT_EQ(rows(*other, theirs), (QStringList{"302=63.40", "999999=63.40"}));
+  EXPECT_TRUE(rows(db(), theirs).isEmpty()) << "the other's batch is not yet there";
+  db().commit();
+  other->commit();
+  EXPECT_EQ(rows(db(), mine), (QStringList{"301=89.20", "999999=89.20"}));
+  EXPECT_EQ(rows(*other, theirs), (QStringList{"302=63.40", "999999=63.40"}));
+  db().rollback();
+  other->rollback();
+}
+
 HIS_INSTANTIATE_DB_TEST(IncomeProceduresTest);
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "charges/tests/charge_test_support.h"
 #include "core/db/money.h"
+#include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "reports/income/income_reports.h"
@@ -396,6 +397,20 @@ TEST_P(IncomeWindowsTest, TheInpatientIncomeListsItemsTwoALineByChargeAndBySettl
   kind->setCurrentIndex(kind->findText(QStringLiteral("预交金")));
   w->BtnQueryClick();
   EXPECT_EQ(listed()[QStringLiteral("合计")], account);
+  // At the hospitals the switch names, the deposit-paid and cash-paid parts
+  // show beside the items: the stay without an account paid at the desk.
+  const QString site = Params().SiteIdCopy;
+  Params().SiteIdCopy = QStringLiteral("1001");
+  kind->setCurrentIndex(0);
+  w->findChild<QRadioButton*>("RBFYRQ")->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_LT(w->Result->columnOfField("XMJE04"), 0) << "the switch names no hospital";
+  setLoginIni(QStringLiteral("SWITCHES"), QStringLiteral("ZYSRBB_YJJXJ"), QStringLiteral("1003,1001"));
+  w->BtnQueryClick();
+  Params().SiteIdCopy = site;
+  ASSERT_GE(w->Result->columnOfField("XMJE04"), 0);
+  EXPECT_EQ(cell(w->Result, w->Result->rowCount() - 1, "XMJE04"), cash);
+  EXPECT_EQ(cell(w->Result, w->Result->rowCount() - 1, "XMJE03"), account);
   // "自付" leaves one item a line.
   kind->setCurrentIndex(0);
   w->findChild<QRadioButton*>("RBFYRQ")->setChecked(true);
@@ -505,6 +520,17 @@ TEST_P(IncomeWindowsTest, TheFireBrigadeAndPoliceIncomeTakesItsCategories) {
   // By discharge date: he left on the 10th, outside today.
   dates->setCurrentIndex(dates->findText(QStringLiteral("出院日期")));
   EXPECT_EQ(total(), Money());
+  // Nothing chosen: the fee category 14, every category of it.
+  category->setCurrentIndex(-1);
+  fee->setCurrentIndex(-1);
+  const auto sent = [&](const char* name) {
+    for (const report_framework::ProcInput& in : w->spec().inputs(*w))
+      if (in.name == QLatin1String(name)) return in.value.toString();
+    return QString();
+  };
+  EXPECT_EQ(sent("AS_BRFB00"), QStringLiteral("14"));
+  EXPECT_EQ(sent("AS_YBLB00"), QStringLiteral("全"));
+  EXPECT_EQ(sent("AS_RQTJFS"), QStringLiteral("1"));
 }
 
 HIS_INSTANTIATE_DB_TEST(IncomeWindowsTest);

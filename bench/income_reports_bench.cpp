@@ -1,0 +1,195 @@
+// The income reports on the scaled demo (HIS_BENCH_SCALE, both engines), over
+// the last month of its charges: the ward income by invoice items (its
+// procedure and the read of its batch with the captions) against the
+// INSERT ... SELECT of the same sums plus the SELECT of the batch; the income
+// totals by invoice item (page 0) and the inpatient income by settlement date
+// against their bare GROUP BY. Each should stay under twice its yardstick.
+#include <QApplication>
+#include <QDate>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <map>
+
+#include "bench/scaled_demo.h"
+#include "core/db/transaction_guard.h"
+#include "core/widgets/grid_model.h"
+#include "report_framework/report_run_service.h"
+#include "reports/income/income_reports.h"
+
+namespace {
+
+using namespace his;
+using namespace his::report_framework;
+
+struct Month {
+  QString from, to;
+};
+
+const Month& LastMonth(Database& db) {
+  static std::map<Database*, Month> months;
+  if (auto it = months.find(&db); it != months.end()) return it->second;
+  const QDate last = QDate::fromString(db.scalar("select max(CZRQ00) from ZY_BRFY00").toString(), "yyyyMMdd");
+  db.rollback();
+  return months[&db] = {last.addMonths(-1).addDays(1).toString("yyyyMMdd"), last.toString("yyyyMMdd")};
+}
+
+QString InvoiceSums() {
+  QStringList sums;
+  for (int n = 1; n <= 30; ++n)
+    sums << QStringLiteral("sum(case when C.BH0000 = '%1' then A.HJJE00 else 0 end)").arg(n, 2, 10, QLatin1Char('0'));
+  return sums.join(", ");
+}
+
+// The same sums as the ward income's, written plainly: by the line's ward,
+// each invoice item's amount, the total and the drugs.
+void BM_WardIncome_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  QStringList columns;
+  for (int n = 1; n <= 30; ++n) columns << QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QString insert =
+      QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00, YPHJ00) select :id, coalesce(A.KDBQ00, S.DQBQ00), %2,"
+                     " sum(A.HJJE00), sum(case when C.TJLB00 in ('XY', 'ZCY', 'CY') then A.HJJE00 else 0 end)"
+                     " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00"
+                     " join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID"
+                     " where H.CZRQ00 >= :a and H.CZRQ00 <= :b group by coalesce(A.KDBQ00, S.DQBQ00)")
+          .arg(columns.join(", "), InvoiceSums());
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(insert, {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ where ID0000 = :lvID0000 order by BMBH00"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_WardIncome_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  const ReportSpec spec = income::WardIncomeSpec();
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = spec.procedure;
+    r.inputs = {{"AS_KSRQ00", m.from}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", m.to}, {"AS_JSSJ00", "23:59:59"},
+                {"AS_CKBQKS", "N"},    {"AS_KSMC00", "所有病区"}, {"AS_SFYB00", "0"},  {"AS_SFZY00", "0"},
+                {"AS_SFJZSJ", "Y"},    {"AS_JZLB00", "0"},        {"AS_YYID00", "0"}};
+    r.select = spec.select;
+    r.scratchTables = spec.scratchTables;
+    r.captions = &spec.captions;
+    r.kind = RunKind::R1b;
+    const BatchResult out = RunReportBatch(*db, r);
+    rows = out.rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_ItemTotals_GroupBy(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    QSqlQuery q = db->select(QStringLiteral("select C.XMMC00, C.BH0000, sum(A.HJJE00) HJJE00 from ZY_FYMX00 A"
+                                            " join ZY_BRFY00 H on H.DJH000 = A.DJH000 join BM_YYSFXM B on B.SFXMID = A.XMBH00"
+                                            " join BM_FPXM00 C on C.FPXMID = B.ZYFPID where H.CZRQ00 >= :a and H.CZRQ00 <= :b"
+                                            " group by C.XMMC00, C.BH0000 order by C.BH0000"),
+                             {{":a", m.from}, {":b", m.to}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_ItemTotals_Page0(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  income::ItemTotalsScope scope;
+  scope.fromDay = m.from;
+  scope.fromTime = QStringLiteral("00:00:00");
+  scope.toDay = m.to;
+  scope.toTime = QStringLiteral("23:59:59");
+  scope.insuranceName = QStringLiteral("所有病人");
+  scope.branch = QStringLiteral("0");
+  int rows = 0;
+  for (auto _ : state) rows = income::ItemTotals(*db, 0, scope).rowCount();
+  state.counters["rows"] = rows;
+}
+
+void BM_InpatientIncome_GroupBy(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    QSqlQuery q = db->select(QStringLiteral("select C.BH0000, max(C.XMMC00), sum(A.HJJE00) from ZY_FYMX00 A"
+                                            " join ZY_JZB000 J on J.JZDH00 = A.JZDH00 join BM_YYSFXM B on B.SFXMID = A.XMBH00"
+                                            " join BM_FPXM00 C on C.FPXMID = B.ZYFPID where J.JZRQ00 >= :a and J.JZRQ00 <= :b"
+                                            " group by C.BH0000 order by C.BH0000"),
+                             {{":a", m.from}, {":b", m.to}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_InpatientIncome_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  const ReportSpec spec = income::InpatientIncomeSpec();
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = QStringLiteral("SP_ZY_ZYFPSR_TJJZRQ");
+    r.inputs = {{"AS_KSRQ00", m.from}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", m.to}, {"AS_JSSJ00", "23:59:59"},
+                {"AS_HSXMMC", "所有项目"}, {"AS_XXLB00", "0"}, {"AS_TJLB00", "0"}, {"AS_FYFSLB", "0"},
+                {"AS_BRFBMC", "所有病人"}, {"AS_YYJC00", "0"}, {"AS_SFDZX0", "N"}};
+    r.select = QStringLiteral("select XMMC01, XMJE01, XMMC02, XMJE02 from BM_MZSRTJ where ID0000 = :lvID0000"
+                              " order by ORDER0, XMBH01, XMBH02");
+    r.scratchTables = spec.scratchTables;
+    r.captions = &spec.captions;
+    r.kind = RunKind::R1b;
+    const BatchResult out = RunReportBatch(*db, r);
+    rows = out.rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
+void RegisterAll() {
+  for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
+    const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
+    const auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
+      benchmark::RegisterBenchmark((name + n).c_str(), fn, e)->Unit(benchmark::kMillisecond)->Iterations(5);
+    };
+    add("BM_WardIncome_InsertSelectAndBatch", BM_WardIncome_InsertSelectAndBatch);
+    add("BM_WardIncome_Run", BM_WardIncome_Run);
+    add("BM_ItemTotals_GroupBy", BM_ItemTotals_GroupBy);
+    add("BM_ItemTotals_Page0", BM_ItemTotals_Page0);
+    add("BM_InpatientIncome_GroupBy", BM_InpatientIncome_GroupBy);
+    add("BM_InpatientIncome_Run", BM_InpatientIncome_Run);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  his::schema::registerProcedures();
+  const int rc = his::bench::RunBenchmarks(argc, argv, RegisterAll);
+  his::bench::detail::cleanup().run();
+  return rc;
+}
