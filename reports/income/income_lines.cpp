@@ -37,9 +37,15 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
     return key;
   };
   IncomeLines out;
-  out.from = QStringLiteral(" from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000"
-                            " join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00"
-                            " left join BM_BMBM00 I on I.BMBH00 = A.KDKS00");
+  const QString branch = scope.branch.trimmed();
+  const bool byBranch = !branch.isEmpty() && branch != QLatin1String("0");
+  const bool stay = scope.withStay || scope.insured != Insured::All || scope.inHospital != InHospital::All ||
+                    scope.ward || !scope.feeCategory.trimmed().isEmpty() || !scope.insuranceCategory.trimmed().isEmpty() ||
+                    !scope.insuranceName.trimmed().isEmpty() || !scope.inHospitalAt.isEmpty() ||
+                    scope.datedBy == DatedBy::Discharge;
+  out.from = QStringLiteral(" from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000");
+  if (stay) out.from += QStringLiteral(" join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00");
+  if (byBranch) out.from += QStringLiteral(" join BM_BMBM00 I on I.BMBH00 = A.KDKS00");
   const QString kind = scope.paymentKind.trimmed();
   const bool settled = scope.datedBy == DatedBy::Settlement || (!kind.isEmpty() && kind != QLatin1String("0"));
   if (settled) out.from += QStringLiteral(" join ZY_JZB000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 > 2");
@@ -71,8 +77,7 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
   else if (scope.inHospital == InHospital::No)
     where << QStringLiteral("coalesce(S.CYRQ00, '') <> ''");
 
-  const QString branch = scope.branch.trimmed();
-  if (!branch.isEmpty() && branch != QLatin1String("0")) where << QStringLiteral("I.YYID00 = ") + bind("Branch", branch);
+  if (byBranch) where << QStringLiteral("I.YYID00 = ") + bind("Branch", branch);
   if (scope.ward) where << WardOf() + QStringLiteral(" = ") + bind("Ward", *scope.ward);
   if (!scope.feeCategory.trimmed().isEmpty())
     where << QStringLiteral("S.FBBH00 = ") + bind("Fee", scope.feeCategory.trimmed().toLongLong());

@@ -6,7 +6,7 @@
 //
 // A line is a row of ZY_FYMX00 (alias A) with its charge document ZY_BRFY00
 // (H), its stay ZY_BRXXB0 (S) and its ordering department BM_BMBM00 (I),
-// whose YYID00 is the line's branch. Dated by the document's CZRQ00||CZSJ00
+// whose YYID00 is the line's branch (the last two joined only when needed). Dated by the document's CZRQ00||CZSJ00
 // (charge time) or by the settlement's JZRQ00||JZSJ00 (ZY_JZB000 J, which
 // takes only settled lines). Every value a caller gives reaches SQL as a bind.
 #include <QString>
@@ -54,6 +54,9 @@ struct IncomeScope {
   // "YYYYMMDDHH:NN:SS": only the stays in hospital at that moment (admitted
   // at or before it, not discharged before it); empty: every stay.
   QString inHospitalAt;
+  // The caller reads the stay (S) itself, as WardOf does; otherwise it is
+  // joined only when a condition needs it.
+  bool withStay = false;
 };
 
 // The from list and the conditions of the scope's lines ("from ZY_FYMX00 A

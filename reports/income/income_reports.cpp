@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTimeEdit>
+#include <map>
 
 #include "core/base/app_paths.h"
 #include "core/base/ini_file.h"
@@ -523,12 +524,17 @@ ReportSpec IncomeReviewSpec() {
     db.rollback();
     return IncomeReviewRows(f);
   };
-  s.captions.named = {{QStringLiteral("XM"), QStringLiteral("项目名称"), 11},
-                      {QStringLiteral("HJ"), QStringLiteral("合计"), 15},
-                      {QStringLiteral("XY"), QStringLiteral("西药收入"), 10},
-                      {QStringLiteral("CY"), QStringLiteral("草药收入"), 12},
-                      {QStringLiteral("ZCY"), QStringLiteral("中成药收入"), 12},
-                      {QStringLiteral("YL"), QStringLiteral("医疗收入"), 13}};
+  s.captions.named = {{QStringLiteral("XM"), QStringLiteral("项目名称")}, {QStringLiteral("HJ"), QStringLiteral("合计")},
+                      {QStringLiteral("XY"), QStringLiteral("西药收入")},  {QStringLiteral("CY"), QStringLiteral("草药收入")},
+                      {QStringLiteral("ZCY"), QStringLiteral("中成药收入")}, {QStringLiteral("YL"), QStringLiteral("医疗收入")}};
+  // The review's grid is laid out in pixels.
+  s.adjustColumns = [](const TfrmReportWindow&, Database&, qint64, std::vector<GridColumnSpec>& columns) {
+    static const std::map<QString, int> widths{{QStringLiteral("XM"), 88},  {QStringLiteral("HJ"), 121},
+                                               {QStringLiteral("XY"), 82},  {QStringLiteral("CY"), 95},
+                                               {QStringLiteral("ZCY"), 94}, {QStringLiteral("YL"), 108}};
+    for (GridColumnSpec& c : columns)
+      if (auto it = widths.find(c.field.toUpper()); it != widths.end()) c.width = it->second;
+  };
   const auto title = [](const TfrmReportWindow&) { return Session().HospitalShortName + QStringLiteral("住院收入复核表"); };
   s.titleOf = title;
   s.gridSubtitle = [](const TfrmReportWindow& w) { return QStringLiteral("统计时间:") + datedPeriod(w); };

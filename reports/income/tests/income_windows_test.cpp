@@ -188,8 +188,12 @@ TEST_P(IncomeWindowsTest, TheWardIncomeShowsEachWardsBookingsByItemPartAndKind) 
     w->RadioGroup1Items->button(c.part)->setChecked(true);
     w->cbYB->setChecked(c.insuredBox);
     w->cbFYB->setChecked(c.uninsuredBox);
+    // The stay pair cleared with the insurance pair: everyone again.
+    w->cbZY->setChecked(c.uninsuredBox);
+    w->cbCY->setChecked(c.uninsuredBox);
     w->BtnQueryClick();
     EXPECT_TRUE(w->cbYB->isChecked() || w->cbFYB->isChecked()) << "cleared boxes are checked again";
+    EXPECT_TRUE(w->cbZY->isChecked() && w->cbCY->isChecked()) << "cleared boxes are checked again";
     const bool onlyInsured = c.insuredBox && !c.uninsuredBox;
     // The test's own sums of what it booked.
     std::map<int, Money> total, drugs;
@@ -367,6 +371,16 @@ TEST_P(IncomeWindowsTest, TheInpatientIncomeListsItemsTwoALineByChargeAndBySettl
       }
     return out;
   };
+  // Blanks send "所有项目", "所有病人" and "0".
+  const auto sent = [&](const char* name) {
+    for (const report_framework::ProcInput& in : w->spec().inputs(*w))
+      if (in.name == QLatin1String(name)) return in.value.toString();
+    return QString();
+  };
+  EXPECT_EQ(sent("AS_HSXMMC"), QStringLiteral("所有项目"));
+  EXPECT_EQ(sent("AS_BRFBMC"), QStringLiteral("所有病人"));
+  EXPECT_EQ(sent("AS_YYJC00"), QStringLiteral("0"));
+  EXPECT_EQ(sent("AS_TJLB00"), QStringLiteral("0"));
   // By charge date: every booking, two items a line, the total last.
   w->BtnQueryClick();
   std::map<QString, Money> expected;

@@ -45,14 +45,16 @@ void writeItemList(ProcCall& c, const ItemList& list) {
     where += QStringLiteral(" and trim(P.BH0000) = :oneItem");
     binds.emplace_back(QStringLiteral(":oneItem"), list.oneItem);
   }
-  const QString paid = QStringLiteral(" left join ZY_JZB000 K on K.JZDH00 = A.JZDH00 and A.JZDH00 > 2");
-  const QString desk = income::PaidAtDesk(QStringLiteral("K.JZDH00"));
-  QSqlQuery q = db.select(QStringLiteral("select %1, %2, sum(%3),"
-                                         " sum(case when K.JZDH00 is not null and not %4 then %3 else 0 end),"
-                                         " sum(case when K.JZDH00 is not null and %4 then %3 else 0 end)")
-                                  .arg(key, name, amount, desk) +
-                              lines.from + join + paid + where + QStringLiteral(" group by ") + key +
-                              QStringLiteral(" order by ") + key,
+  // The lines summed by item and settlement first, so that whether a
+  // settlement took money at the desk is asked once a settlement, not once a
+  // line; unsettled lines (JZDH00 0) count in neither paid part.
+  const QString desk = income::PaidAtDesk(QStringLiteral("X.JZDH00"));
+  QSqlQuery q = db.select(QStringLiteral("select X.ITEM, max(X.NAME), sum(X.AMOUNT),"
+                                         " sum(case when X.JZDH00 > 2 and not %1 then X.AMOUNT else 0 end),"
+                                         " sum(case when X.JZDH00 > 2 and %1 then X.AMOUNT else 0 end)"
+                                         " from (select %2 ITEM, %3 NAME, A.JZDH00, sum(%4) AMOUNT")
+                                  .arg(desk, key, name, amount) +
+                              lines.from + join + where + QStringLiteral(" group by %1, A.JZDH00) X group by X.ITEM order by X.ITEM").arg(key),
                           binds);
   std::vector<ListedItem> items;
   while (q.next())

@@ -37,6 +37,7 @@ struct WardRun {
 bool readScope(ProcCall& c, const QString& procedure, WardRun& run) {
   if (!CheckReportWindow(c, procedure)) return false;
   income::IncomeScope& s = run.scope;
+  s.withStay = true;  // the ward of a line without one is its stay's
   s.fromDay = c.text(QStringLiteral("AS_KSRQ00"));
   s.fromTime = c.text(QStringLiteral("AS_KSSJ00"));
   s.toDay = c.text(QStringLiteral("AS_JSRQ00"));
