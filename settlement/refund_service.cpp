@@ -43,13 +43,7 @@ bool BookRefund(Database& db, RefundRun& run, qint64 document, RefundBooked& out
   // The stay, then its account, before the first refund line is written:
   // the cancel or re-settlement of the same settlement takes them in that
   // order, and one taking the lines first would cross it.
-  LockStayMoney(db, run.stay);
-  const QVariant account =
-      db.scalar(QStringLiteral("select JFLBID from ZY_JZB000 where JZDH00 = :n"), {{QStringLiteral(":n"), run.settlement}});
-  if (account.toInt() != 0)
-    db.select(QStringLiteral("select XJYE00 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j for update"),
-              {{QStringLiteral(":b"), run.patient}, {QStringLiteral(":j"), account.toInt()}})
-        .finish();
+  LockSettlementMoney(db, run.stay, run.patient, run.settlement);
   const QList<QString> prescriptions = RefundKeys(run.items, kKindPrescription);
   const QList<QString> orders = RefundKeys(run.items, kKindOrder);
   // The two kinds alternate, a prescription first, as many as there are.

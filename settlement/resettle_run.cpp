@@ -66,12 +66,7 @@ QString BookResettlementRefunds(Database& db, const ResettleChoice& c, qint64 do
   // The stay, then its account, before the first refund line: the other
   // writers of the stay's money (a second re-settlement, a cancel, a refund)
   // take them in that order.
-  LockStayMoney(db, c.stay);
-  const QVariant account = db.scalar("select JFLBID from ZY_JZB000 where JZDH00 = :lvJZDH00", {{":lvJZDH00", c.settlement}});
-  if (account.toInt() != 0)
-    db.select("select XJYE00 from ZY_BRZHXX where BRID00 = :lvBRID00 and JFLBID = :lvJFLBID for update",
-              {{":lvBRID00", c.patient}, {":lvJFLBID", account.toInt()}})
-        .finish();
+  LockSettlementMoney(db, c.stay, c.patient, c.settlement);
   QSqlQuery w = db.select("select XM0000, XB0000 from ZY_BRXXB0 where ZYID00 = :lvZYID00", {{":lvZYID00", c.stay}});
   const QString name = w.next() ? w.value(0).toString().trimmed() : QString();
   const QString sex = w.isValid() ? w.value(1).toString().trimmed() : QString();

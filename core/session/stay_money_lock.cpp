@@ -16,4 +16,15 @@ LockedStay LockStayMoney(Database& db, qint64 stay) {
   return s;
 }
 
+LockedStay LockSettlementMoney(Database& db, qint64 stay, qint64 patient, qint64 settlement) {
+  const LockedStay locked = LockStayMoney(db, stay);
+  const int account =
+      db.scalar(QStringLiteral("select JFLBID from ZY_JZB000 where JZDH00 = :n"), {{QStringLiteral(":n"), settlement}}).toInt();
+  if (account != 0)
+    db.select(QStringLiteral("select XJYE00 from ZY_BRZHXX where BRID00 = :b and JFLBID = :j for update"),
+              {{QStringLiteral(":b"), patient}, {QStringLiteral(":j"), account}})
+        .finish();
+  return locked;
+}
+
 }  // namespace his

@@ -28,4 +28,10 @@ struct LockedStay {
 // lock is taken first) and reads its state; found false for no such stay.
 LockedStay LockStayMoney(Database& db, qint64 stay);
 
+// The stay, then the account a settlement of it was paid from (none for a
+// settlement of no account): what a writer of the settlement's refund lines
+// holds before its first line, as a cancel or re-settlement of the same
+// settlement does.
+LockedStay LockSettlementMoney(Database& db, qint64 stay, qint64 patient, qint64 settlement);
+
 }  // namespace his

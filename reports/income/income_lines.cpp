@@ -43,7 +43,9 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
                     scope.ward || !scope.feeCategory.trimmed().isEmpty() || !scope.insuranceCategory.trimmed().isEmpty() ||
                     !scope.insuranceName.trimmed().isEmpty() || !scope.inHospitalAt.isEmpty() ||
                     scope.datedBy == DatedBy::Discharge;
-  out.from = QStringLiteral(" from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000");
+  out.from = QStringLiteral(" from ZY_FYMX00 A");
+  // The document dates a line by its charge time; the other datings need it not.
+  if (scope.datedBy == DatedBy::Charge) out.from += QStringLiteral(" join ZY_BRFY00 H on H.DJH000 = A.DJH000");
   if (stay) out.from += QStringLiteral(" join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00");
   if (byBranch) out.from += QStringLiteral(" join BM_BMBM00 I on I.BMBH00 = A.KDKS00");
   const QString kind = scope.paymentKind.trimmed();
@@ -113,14 +115,19 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
 QString WardOf() { return QStringLiteral("coalesce(nullif(A.KDBQ00, 0), S.DQBQ00)"); }
 
 QString ItemJoin(ItemLevel level) {
-  QString join = QStringLiteral(" join BM_YYSFXM B on B.SFXMID = A.XMBH00 left join BM_FPXM00 F on F.FPXMID = B.ZYFPID");
+  // Every line's item is a chargeable item, and every chargeable item names
+  // its invoice item: inner joins, which also let SQLite read the chargeable
+  // items' covering index. An item of no accounting item keeps a null code.
+  const QString items = QStringLiteral(" join BM_YYSFXM B on B.SFXMID = A.XMBH00");
   switch (level) {
-    case ItemLevel::Invoice: join += QStringLiteral(" join BM_FPXM00 C on C.FPXMID = B.ZYFPID"); break;
-    case ItemLevel::FirstLevel: join += QStringLiteral(" join VW_BM_EJHSXM E2 on E2.HSXMID = B.HSXMID"
-                                                        " join VW_BM_YJHSXM C on C.YJHSBH = E2.YJHSBH"); break;
-    case ItemLevel::SecondLevel: join += QStringLiteral(" join VW_BM_EJHSXM C on C.HSXMID = B.HSXMID"); break;
+    case ItemLevel::Invoice: return items + QStringLiteral(" join BM_FPXM00 C on C.FPXMID = B.ZYFPID");
+    case ItemLevel::FirstLevel:
+      return items + QStringLiteral(" left join BM_FPXM00 F on F.FPXMID = B.ZYFPID left join VW_BM_EJHSXM E2 on E2.HSXMID = B.HSXMID"
+                                    " left join VW_BM_YJHSXM C on C.YJHSBH = E2.YJHSBH");
+    case ItemLevel::SecondLevel:
+      return items + QStringLiteral(" left join BM_FPXM00 F on F.FPXMID = B.ZYFPID left join VW_BM_EJHSXM C on C.HSXMID = B.HSXMID");
   }
-  return join;
+  return items;
 }
 
 QString ItemCode(ItemLevel level) {
@@ -141,7 +148,9 @@ QString PaidAtDesk(const QString& settlement) {
       .arg(settlement);
 }
 
-QString DrugCondition() { return QStringLiteral("coalesce(F.TJLB00, '') in ('XY', 'ZCY', 'CY')"); }
+QString DrugCondition(ItemLevel level) {
+  return QStringLiteral("coalesce(%1.TJLB00, '') in ('XY', 'ZCY', 'CY')").arg(level == ItemLevel::Invoice ? 'C' : 'F');
+}
 
 QString ColumnDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 

@@ -5,8 +5,9 @@
 // two reports over the same lines show the same figures.
 //
 // A line is a row of ZY_FYMX00 (alias A) with its charge document ZY_BRFY00
-// (H), its stay ZY_BRXXB0 (S) and its ordering department BM_BMBM00 (I),
-// whose YYID00 is the line's branch (the last two joined only when needed). Dated by the document's CZRQ00||CZSJ00
+// (H, when dated by charge time), its stay ZY_BRXXB0 (S) and its ordering
+// department BM_BMBM00 (I), whose YYID00 is the line's branch (the last two
+// joined only when needed). Dated by the document's CZRQ00||CZSJ00
 // (charge time) or by the settlement's JZRQ00||JZSJ00 (ZY_JZB000 J, which
 // takes only settled lines). Every value a caller gives reaches SQL as a bind.
 #include <QString>
@@ -72,8 +73,10 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
 QString WardOf();
 
 enum class ItemLevel { Invoice, FirstLevel, SecondLevel };
-// The joins that give a line its item (B the chargeable item, C the invoice
-// or accounting item, F the invoice item in every case, for its class).
+// The joins that give a line its item: B the chargeable item, C the invoice
+// item or the accounting item of the level, F (accounting levels) the invoice
+// item for its class. A line of an item of no accounting item keeps a null
+// code there.
 QString ItemJoin(ItemLevel level);
 QString ItemCode(ItemLevel level);  // the item's code in C, trimmed
 QString ItemName(ItemLevel level);
@@ -81,8 +84,9 @@ QString ItemName(ItemLevel level);
 // a money row of the settlement (ZY_BRJFB0, JFLBID 0) with a positive amount.
 QString PaidAtDesk(const QString& settlement);
 
-// Whether the line's invoice item is a drug: western, patent or herbal.
-QString DrugCondition();  // over F.TJLB00
+// Whether the line's invoice item is a drug: western, patent or herbal (its
+// class TJLB00, in C or F as ItemJoin joins it).
+QString DrugCondition(ItemLevel level);
 
 // The column map of a run (BM_GHKSTJ_KSDY00 under `mapBatch`): column n
 // (BH0000 "01"…, GHKSBH "1"…) is the n-th code. At most 98 columns.

@@ -411,6 +411,7 @@ ReportSpec InpatientIncomeSpec() {
     });
   };
   s.fillControls = [](TfrmReportWindow& w) {
+    w.BtnQuery->setText(QStringLiteral("统计"));
     // The amount part is built after the report's own controls.
     QObject::connect(w.RadioGroup1Items, &QButtonGroup::idClicked, &w, [&w] { w.CloseResult(); });
     fillInsuranceCategories(w);

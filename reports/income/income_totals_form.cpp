@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 
+#include "core/db/money.h"
 #include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -45,20 +46,33 @@ GridRowSet ItemTotals(Database& db, int page, const ItemTotalsScope& scope) {
   const ItemLevel level = kLevels[page];
   const QString amount = AmountColumn(AmountPartOf(QString::number(scope.part)));
   Binds binds;
-  const IncomeLines all = ChargedIncome(s, binds, QStringLiteral("t"));
-  const IncomeLines items = ChargedIncome(s, binds, QStringLiteral("i"));
-  const QString name = QString::fromLatin1(kNameFields[page]), code = QString::fromLatin1(kCodeFields[page]);
-  const QString sql =
-      QStringLiteral("select ' 合计' %1, '00' %2, sum(%3) HJJE00, 0 ORD0") .arg(name, code, amount) + all.from + all.where +
-      QStringLiteral(" union all select %1 %2, %3 %4, sum(%5) HJJE00, 1 ORD0").arg(ItemName(level), name, ItemCode(level), code, amount) +
-      items.from + ItemJoin(level) + items.where + QStringLiteral(" and ") + ItemCode(level) +
-      QStringLiteral(" is not null group by %1, %2 order by 4, 2").arg(ItemCode(level), ItemName(level));
-  TransactionGuard tx(db);
-  QSqlQuery q = db.select(sql, binds);
-  GridRowSet rows = GridRowSet::FromQuery(q, {{QStringLiteral("HJJE00"), GridValueType::Money}});
-  q.finish();
-  tx.rollback();
-  return rows;
+  const IncomeLines lines = ChargedIncome(s, binds);
+  // One pass by item; the total row " 合计" adds every group (on the
+  // accounting pages the lines of an item of no accounting item too, as the
+  // whole of the period's charges).
+  const QString sql = QStringLiteral("select %1, %2, sum(%3)").arg(ItemCode(level), ItemName(level), amount) + lines.from +
+                      ItemJoin(level) + lines.where +
+                      QStringLiteral(" group by %1, %2 order by %1").arg(ItemCode(level), ItemName(level));
+  std::vector<QStringList> rows;
+  Money total;
+  bool any = false;
+  {
+    TransactionGuard tx(db);
+    QSqlQuery q = db.select(sql, binds);
+    while (q.next()) {
+      any = true;
+      const Money m = Money::fromVariant(q.value(2));
+      total += m;
+      if (q.value(0).isNull()) continue;
+      rows.push_back({q.value(1).toString().trimmed(), q.value(0).toString().trimmed(), m.toString(4)});
+    }
+    q.finish();
+    tx.rollback();
+  }
+  // A period without charges still has its total row, with an empty amount.
+  rows.insert(rows.begin(), {QStringLiteral(" 合计"), QStringLiteral("00"), any ? total.toString(4) : QString()});
+  return GridRowSet::FromTexts({QString::fromLatin1(kNameFields[page]), QString::fromLatin1(kCodeFields[page]), QStringLiteral("HJJE00")},
+                               {GridValueType::Text, GridValueType::Text, GridValueType::Money}, rows);
 }
 
 TfrmMZSF_MZSR00_BB::TfrmMZSF_MZSR00_BB(Database& db, QWidget* parent) : QWidget(parent), db_(db) {

@@ -30,17 +30,19 @@ void writeItemList(ProcCall& c, const ItemList& list) {
   Binds binds;
   const income::IncomeLines lines = income::ChargedIncome(list.scope, binds);
   const QString amount = income::AmountColumn(list.part);
+  // Inner joins: the list names items, and a line of no item is on no line
+  // of it (nor in its total); they also let SQLite read the items' index alone.
   QString join, key, name;
   if (list.setUpItems) {
     join = QStringLiteral(" join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_PARAMS P on P.ID0000 = B.HSXMID");
     key = QStringLiteral("P.XLH000");
     name = QStringLiteral("max(P.XMMC00)");
   } else {
-    join = income::ItemJoin(income::ItemLevel::Invoice);
+    join = QStringLiteral(" join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID");
     key = income::ItemCode(income::ItemLevel::Invoice);
     name = QStringLiteral("max(C.XMMC00)");
   }
-  QString where = lines.where + QStringLiteral(" and ") + key + QStringLiteral(" is not null");
+  QString where = lines.where;
   if (!list.oneItem.isEmpty()) {
     where += QStringLiteral(" and trim(P.BH0000) = :oneItem");
     binds.emplace_back(QStringLiteral(":oneItem"), list.oneItem);

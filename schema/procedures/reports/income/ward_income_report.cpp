@@ -2,10 +2,11 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
+#include <map>
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "reports/income/income_lines.h"
 #include "schema/procedures/cashier/hand_in_day_report.h"
@@ -68,12 +69,6 @@ bool readScope(ProcCall& c, const QString& procedure, WardRun& run) {
   return true;
 }
 
-// A row's key as numbers: the scratch table keeps the department in a
-// numeric column, which PostgreSQL gives back with its decimals.
-QString rowKey(const QVariant& ward, const QVariant& department) {
-  return QString::number(qRound64(ward.toDouble())) + QLatin1Char('/') + QString::number(qRound64(department.toDouble()));
-}
-
 // The days a stay lay in hospital within the period, one at least.
 int bedDays(const QString& admitted, const QString& discharged, const QString& fromDay, const QString& toDay) {
   const QString fmt = QStringLiteral("yyyyMMdd");
@@ -87,91 +82,80 @@ int bedDays(const QString& admitted, const QString& discharged, const QString& f
   return std::max<qint64>(1, from.daysTo(to));
 }
 
+// One pass over the lines, summed by ward (and department) and stay; the
+// rows, their admissions and bed-days and the total row are added up from
+// those sums here, and written at once.
 void writeWardRows(ProcCall& c, qint64 batch, const WardRun& run) {
   Database& db = c.db();
   Binds binds = run.columnBinds;
   const income::IncomeLines lines = income::ChargedIncome(run.scope, binds);
   const QString amount = income::AmountColumn(run.part);
   const QString ward = income::WardOf();
-  const QString department = QStringLiteral("coalesce(A.KDKS00, 0)");
-  const QString from = lines.from + income::ItemJoin(run.level) + lines.where;
-
-  QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00")};
-  QStringList values{QStringLiteral(":id"), ward};
-  if (run.byDepartment) {
-    fields << QStringLiteral("SFXM99");
-    values << department;
-  }
-  for (const ItemColumn& col : run.columns) {
-    fields << col.field;
-    values << QStringLiteral("sum(case when %1 then %2 else 0 end)").arg(col.condition, amount);
-  }
-  fields << QStringLiteral("XMHJ00") << run.drugField;
-  values << QStringLiteral("sum(%1)").arg(amount)
-         << QStringLiteral("sum(case when %1 then %2 else 0 end)").arg(income::DrugCondition(), amount);
-  Binds all = binds;
-  all.emplace_back(QStringLiteral(":id"), batch);
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) +
-              from + QStringLiteral(" group by ") + ward + (run.byDepartment ? QStringLiteral(", ") + department : QString()),
-          all);
-
-  // Admissions and bed-days: one pass over the stays each row counts.
-  QHash<QString, std::pair<int, int>> perRow;
-  QHash<qint64, int> stayDays;
-  QSqlQuery q = db.select(QStringLiteral("select ") + ward + QStringLiteral(", ") +
-                              (run.byDepartment ? department : QStringLiteral("0")) +
-                              QStringLiteral(", S.ZYID00, max(S.RYRQ00), max(coalesce(S.CYRQ00, ''))") + lines.from + lines.where +
-                              QStringLiteral(" group by ") + ward + QStringLiteral(", ") +
-                              (run.byDepartment ? department + QStringLiteral(", ") : QString()) + QStringLiteral("S.ZYID00"),
+  const QString department = run.byDepartment ? QStringLiteral("coalesce(A.KDKS00, 0)") : QStringLiteral("0");
+  QStringList sums;
+  for (const ItemColumn& col : run.columns)
+    sums << QStringLiteral("sum(case when %1 then %2 else 0 end)").arg(col.condition, amount);
+  sums << QStringLiteral("sum(%1)").arg(amount)
+       << QStringLiteral("sum(case when %1 then %2 else 0 end)").arg(income::DrugCondition(run.level), amount);
+  QSqlQuery q = db.select(QStringLiteral("select %1, %2, S.ZYID00, max(S.RYRQ00), max(coalesce(S.CYRQ00, '')), %3")
+                                  .arg(ward, department, sums.join(QStringLiteral(", "))) +
+                              lines.from + income::ItemJoin(run.level) + lines.where + QStringLiteral(" group by ") + ward +
+                              QStringLiteral(", ") + (run.byDepartment ? department + QStringLiteral(", ") : QString()) +
+                              QStringLiteral("S.ZYID00"),
                           binds);
+  struct Row {
+    qint64 ward = 0, department = 0;
+    std::vector<Money> sums;  // the item columns, the total, the drugs
+    int admissions = 0, days = 0;
+  };
+  const size_t figures = run.columns.size() + 2;
+  std::map<std::pair<qint64, qint64>, Row> rows;
+  Row total;
+  total.sums.resize(figures);
+  QHash<qint64, int> stayDays;
   while (q.next()) {
+    const qint64 w = qRound64(q.value(0).toDouble()), d = qRound64(q.value(1).toDouble());
+    Row& row = rows[{w, d}];
+    if (row.sums.empty()) {
+      row.ward = w;
+      row.department = d;
+      row.sums.resize(figures);
+    }
+    for (size_t i = 0; i < figures; ++i) row.sums[i] += Money::fromVariant(q.value(int(5 + i)));
     const int days = bedDays(q.value(3).toString().trimmed(), q.value(4).toString().trimmed(), run.scope.fromDay,
                              run.scope.toDay);
-    auto& row = perRow[rowKey(q.value(0), run.byDepartment ? q.value(1) : QVariant())];
-    row.first += 1;
-    row.second += days;
+    row.admissions += 1;
+    row.days += days;
     stayDays.insert(q.value(2).toLongLong(), days);
   }
   q.finish();
-  QSqlQuery rows = db.select(QStringLiteral("select BMBH00, SFXM99 from BM_YYSFTJ where ID0000 = :id"),
-                             {{QStringLiteral(":id"), batch}});
-  std::vector<std::pair<QVariant, QVariant>> keys;
-  while (rows.next()) keys.emplace_back(rows.value(0), rows.value(1));
-  rows.finish();
-  for (const auto& [w, d] : keys) {
-    const auto counted = perRow.value(rowKey(w, run.byDepartment ? d : QVariant()));
-    db.exec(QStringLiteral("update BM_YYSFTJ set %1 = :n, %2 = :days where ID0000 = :id and BMBH00 = :w")
-                    .arg(run.admissionsField, run.daysField) +
-                (run.byDepartment ? QStringLiteral(" and SFXM99 = :d") : QString()),
-            run.byDepartment ? Binds{{QStringLiteral(":n"), counted.first},
-                                     {QStringLiteral(":days"), counted.second},
-                                     {QStringLiteral(":id"), batch},
-                                     {QStringLiteral(":w"), w},
-                                     {QStringLiteral(":d"), d}}
-                             : Binds{{QStringLiteral(":n"), counted.first},
-                                     {QStringLiteral(":days"), counted.second},
-                                     {QStringLiteral(":id"), batch},
-                                     {QStringLiteral(":w"), w}});
-  }
+  for (const auto& [key, row] : rows)
+    for (size_t i = 0; i < figures; ++i) total.sums[i] += row.sums[i];
+  total.ward = kTotalRow;
+  total.admissions = int(stayDays.size());
+  for (int d : std::as_const(stayDays)) total.days += d;
 
-  // The total row: the ward rows' sums, each stay once.
-  QStringList sums{QStringLiteral(":id"), QString::number(kTotalRow)};
-  QStringList totalFields{QStringLiteral("ID0000"), QStringLiteral("BMBH00")};
-  for (const ItemColumn& col : run.columns) {
-    totalFields << col.field;
-    sums << QStringLiteral("sum(%1)").arg(col.field);
-  }
-  for (const QString& f : {QStringLiteral("XMHJ00"), run.drugField}) {
-    totalFields << f;
-    sums << QStringLiteral("sum(%1)").arg(f);
-  }
-  int totalDays = 0;
-  for (int d : std::as_const(stayDays)) totalDays += d;
-  totalFields << run.admissionsField << run.daysField;
-  sums << QString::number(stayDays.size()) << QString::number(totalDays);
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2 from BM_YYSFTJ where ID0000 = :id")
-              .arg(totalFields.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
-          {{QStringLiteral(":id"), batch}});
+  QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("SFXM99")};
+  for (const ItemColumn& col : run.columns) fields << col.field;
+  fields << QStringLiteral("XMHJ00") << run.drugField << run.admissionsField << run.daysField;
+  QStringList values;
+  for (int i = 0; i < fields.size(); ++i) values << QStringLiteral(":v%1").arg(i);
+  const QString insert =
+      QStringLiteral("insert into BM_YYSFTJ (%1) values (%2)").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+  const auto write = [&](const Row& row, bool withDepartment) {
+    Binds v{{QStringLiteral(":v0"), batch},
+            {QStringLiteral(":v1"), row.ward},
+            {QStringLiteral(":v2"), withDepartment ? QVariant(row.department) : QVariant(QMetaType(QMetaType::LongLong))}};
+    int n = 3;
+    // An empty run's total row keeps its amounts empty, as a sum of no rows.
+    for (const Money& m : row.sums)
+      v.emplace_back(QStringLiteral(":v%1").arg(n++), rows.empty() ? QVariant(QMetaType(QMetaType::QString)) : m.toVariant());
+    v.emplace_back(QStringLiteral(":v%1").arg(n++), row.admissions);
+    v.emplace_back(QStringLiteral(":v%1").arg(n++), row.days);
+    db.exec(insert, v);
+  };
+  for (const auto& [key, row] : rows) write(row, run.byDepartment);
+  write(total, false);
 }
 
 void wardIncomeByInvoiceItems(ProcCall& c) {
