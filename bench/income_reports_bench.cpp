@@ -3,7 +3,9 @@
 // procedure and the read of its batch with the captions) against the
 // INSERT ... SELECT of the same sums plus the SELECT of the batch; the income
 // totals by invoice item (page 0) and the inpatient income by settlement date
-// against their bare GROUP BY. Each should stay under twice its yardstick.
+// against their bare GROUP BY; the department income sharing by ordering
+// department and first-level items against the INSERT ... SELECT of its sums
+// plus the SELECT of the batch. Each should stay under twice its yardstick.
 #include <QApplication>
 #include <QDate>
 #include <QSqlQuery>
@@ -15,6 +17,7 @@
 #include "core/widgets/grid_model.h"
 #include "report_framework/report_run_service.h"
 #include "reports/income/income_reports.h"
+#include "reports/income/sharing_report.h"
 
 namespace {
 
@@ -168,6 +171,66 @@ void BM_InpatientIncome_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// 11.141 by ordering department and first-level items: the yardstick sums
+// the same lines by department under each first-level item's code.
+void BM_Sharing_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  QStringList codes;
+  {
+    QSqlQuery q = db->select(QStringLiteral("select YJHSBH from VW_BM_YJHSXM order by 1"));
+    while (q.next()) codes << q.value(0).toString();
+    db->rollback();
+  }
+  QStringList columns, sums;
+  for (int i = 0; i < codes.size() && i < 80; ++i) {
+    columns << QStringLiteral("SFXM%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    sums << QStringLiteral("sum(case when C.YJHSBH = '%1' then A.HJJE00 else 0 end)").arg(codes.at(i));
+  }
+  const QString insert =
+      QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00) select :id, coalesce(A.KDKS00, 0), %2, sum(A.HJJE00)"
+                     " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join BM_YYSFXM B on B.SFXMID = A.XMBH00"
+                     " left join VW_BM_EJHSXM E on E.HSXMID = B.HSXMID left join VW_BM_YJHSXM C on C.YJHSBH = E.YJHSBH"
+                     " where H.CZRQ00 >= :a and H.CZRQ00 <= :b group by coalesce(A.KDKS00, 0)")
+          .arg(columns.join(", "), sums.join(", "));
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(insert, {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ where ID0000 = :lvID0000 order by BMBH00"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_Sharing_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  const ReportSpec spec = income::DepartmentSharingSpec();
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = spec.procedure;
+    r.inputs = {{"AS_KSRQ00", m.from}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", m.to}, {"AS_JSSJ00", "23:59:59"},
+                {"AS_KSBH00", -1},     {"AS_TJLB00", "0"},        {"AS_BBLB00", "0"}, {"AS_HSLB00", "1"},
+                {"AS_CXFS00", "1"},    {"AD_YSZID0", -1}};
+    r.select = spec.select;
+    r.scratchTables = spec.scratchTables;
+    r.mapTables = spec.mapTables;
+    r.captions = &spec.captions;
+    r.kind = RunKind::R1b;
+    const BatchResult out = RunReportBatch(*db, r);
+    rows = out.rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -180,6 +243,8 @@ void RegisterAll() {
     add("BM_ItemTotals_Page0", BM_ItemTotals_Page0);
     add("BM_InpatientIncome_GroupBy", BM_InpatientIncome_GroupBy);
     add("BM_InpatientIncome_Run", BM_InpatientIncome_Run);
+    add("BM_Sharing_InsertSelectAndBatch", BM_Sharing_InsertSelectAndBatch);
+    add("BM_Sharing_Run", BM_Sharing_Run);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,6 +37,7 @@
 #include "printing/grid_report.h"
 #include "printing/layout.h"
 #include "printing/print_grid_form.h"
+#include "printing/workbook_xlsx.h"
 
 namespace his::report_framework {
 
@@ -83,6 +85,12 @@ QString pairFlag(QCheckBox* first, QCheckBox* second) {
 }  // namespace
 
 void SetSplitPrintSink(SplitPrintSink sink) { splitSink() = std::move(sink); }
+
+static SplitSaveChooser& splitSaveChooser() {
+  static SplitSaveChooser chooser;
+  return chooser;
+}
+void SetSplitSaveChooser(SplitSaveChooser chooser) { splitSaveChooser() = std::move(chooser); }
 
 QPushButton* ReportButton(QWidget* parent, const QString& caption, const char* name) {
   auto* b = new QPushButton(caption, parent);
@@ -702,7 +710,10 @@ void TfrmReportWindow::BtnTSDYClick() {
   if (spec_.special) return spec_.special(*this);
   runRoute(spec_.specialRoute);
 }
-void TfrmReportWindow::btnExcelClick() { routeG(); }
+void TfrmReportWindow::btnExcelClick() {
+  if (spec_.excel) return spec_.excel(*this);
+  routeG();
+}
 
 void TfrmReportWindow::btnShowClick() {
   try {
@@ -755,7 +766,9 @@ void TfrmReportWindow::routeG() {
                       spec_.gridFooter ? spec_.gridFooter(*this) : Footer(), QString(), QString(), QString());
 }
 
-void TfrmReportWindow::routeS() {
+void TfrmReportWindow::routeS() { SplitPrint(false); }
+
+void TfrmReportWindow::SplitPrint(bool save) {
   int shown = 0;
   for (int c = 0; c < Result->columnCount(); ++c) shown += Result->column(c).visible ? 1 : 0;
   if (!TakesSplitPrint(spec_.split, shown)) return routeG();
@@ -780,7 +793,26 @@ void TfrmReportWindow::routeS() {
   } catch (const std::exception& e) {
     why = QString::fromUtf8(e.what());
   }
-  if (why.isEmpty()) why = splitSink() ? splitSink()(F1Book1) : printOnDialog(F1Book1);
+  if (!why.isEmpty()) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), BoxInfo);
+    return;
+  }
+  if (save) {
+    // The save leaves out the last block's footer row; a cancelled choice
+    // or a failed write says nothing.
+    printing::Workbook book = F1Book1;
+    if (book.maxRow > 0) {
+      book.deleteRow(book.maxRow);
+      book.maxRow -= 1;
+    }
+    const QString path = splitSaveChooser()
+                             ? splitSaveChooser()()
+                             : QFileDialog::getSaveFileName(this, QStringLiteral("保存文件"), QString(),
+                                                            QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (!path.isEmpty()) printing::SaveWorkbookXlsx(book, path);
+    return;
+  }
+  why = splitSink() ? splitSink()(F1Book1) : printOnDialog(F1Book1);
   if (!why.isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), BoxInfo);
 }
 

@@ -155,8 +155,8 @@ struct ReportSpec {
   std::function<void(TfrmReportWindow&, QBoxLayout*)> addBelow;
   // After a run has shown its rows.
   std::function<void(TfrmReportWindow&)> afterRun;
-  // Prints of the report's own in place of a route.
-  std::function<void(TfrmReportWindow&)> print, special;
+  // Prints of the report's own in place of a route; "导出Excel"'s own.
+  std::function<void(TfrmReportWindow&)> print, special, excel;
 };
 
 // A report's own control by its object name (nullptr when it has none).
@@ -196,6 +196,11 @@ void ShowBeside(QWidget* report, QWidget* form);
 // printer. "" when printed, else why not.
 using SplitPrintSink = std::function<QString(const printing::Workbook&)>;
 void SetSplitPrintSink(SplitPrintSink sink);
+
+// Where route S's save ("导出Excel") goes: the file the operator chooses
+// (by default the save dialog); "" cancels.
+using SplitSaveChooser = std::function<QString()>;
+void SetSplitSaveChooser(SplitSaveChooser chooser);
 
 // The sheet of route S: blocks of title, subtitle with the page, captions,
 // rows and footer, row pages by column pages.
@@ -272,6 +277,11 @@ class TfrmReportWindow : public QWidget {
   void SetPeriodLabel(const QString& label);
   // Closes the result (a changed input): the grid empties, printing stops.
   void CloseResult();
+
+  // Route S: the grid's rows split over sheet pages, printed, or saved as
+  // ".xlsx" less the last block's footer row; the grid printer when the grid
+  // is not wider than a page.
+  void SplitPrint(bool save);
 
   qint64 batch() const { return batch_; }
   qint64 mapBatch() const { return mapBatch_; }

@@ -613,7 +613,8 @@ TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
 }
 
 // The income reports from the 报表 and 统计 menus on the demo's last two
-// days: each window's total equals the sum of its rows, its list prints to a
+// days (the department sharing in both its modes): each window's total
+// equals the sum of its rows, its list prints to a
 // PDF under its title, and the grid printer's sheet saved as .xlsx reads
 // back with the title and the same total. A cashier finds the items disabled.
 TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
@@ -627,16 +628,19 @@ TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
       {"Action_BB_ZYSR00", "frmZYSF_ZYSR00_BB", "住院收入报表", "XMJE01"},
       {"Action_SR_FHTJ", "frmMZSF_SRFH00_TJ0000", "住院收入复核表", "HJ"},
       {"Action_BB_PLMXXFGASRBB", "Frmzysf_PLMXXFGASRBB", "住院收入报表(消防公安)", "XMJE01"},
+      {"Action_BB_ZYKSSRFCBB", "frmZYSF_ZYKSSRFCBB", "住院科室收入分成报表", "XMHJ00"},
+      {"Action_BB_ZYKSJJSRFPBB", "frmZYSF_ZYKSSRFCBB", "住院科室奖金收入分配报表", "XMHJ00"},
   };
   QStringList faults, disabledForCashier;
   const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
-    for (const char* a : {"Action_BB_BQSRTJ", "Action_BB_ZYSRHZ", "Action_BB_ZYSR00", "Action_SR_FHTJ", "Action_BB_PLMXXFGASRBB"})
+    for (const char* a : {"Action_BB_BQSRTJ", "Action_BB_ZYSRHZ", "Action_BB_ZYSR00", "Action_SR_FHTJ", "Action_BB_PLMXXFGASRBB",
+                          "Action_BB_ZYKSSRFCBB", "Action_BB_ZYKSJJSRFPBB"})
       if (!frmMain->action(a)->isEnabled()) disabledForCashier << QString::fromLatin1(a);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(cashierCode, 0) << stopped().toStdString();
-  EXPECT_EQ(disabledForCashier.size(), 5) << disabledForCashier.join(' ').toStdString();
+  EXPECT_EQ(disabledForCashier.size(), 7) << disabledForCashier.join(' ').toStdString();
 
   const auto money = [](const GridModel* m, int r, const QString& field) {
     const int col = m->columnOfField(field);

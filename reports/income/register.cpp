@@ -3,6 +3,7 @@
 #include "core/session/data_module.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
+#include "reports/income/sharing_report.h"
 
 namespace his::income {
 
@@ -12,6 +13,11 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmZYSF_ZYSR00_BB", [] { return NewInpatientIncomeReport(HisDb()); });
   RegisterForm("TfrmMZSF_SRFH00_TJ0000", [] { return NewIncomeReview(HisDb()); });
   RegisterForm("TFrmzysf_PLMXXFGASRBB", [] { return NewFeeCategoryIncomeReport(HisDb()); });
+  RegisterForm(
+      "TfrmZYSF_ZYKSSRFCBB", [] { return NewDepartmentSharingReport(HisDb()); },
+      [](QWidget* form, const QString& mode) {
+        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) SetReportMode(*w, mode);
+      });
 }
 
 }  // namespace his::income

@@ -1,5 +1,7 @@
 // The income reports' demo: yesterday's and today's charges in each ward, so
-// that every income window shows figures on the days it opens with.
+// that every income window shows figures on the days it opens with; each
+// stay's charges ordered by one doctor, the doctors in two groups and one in
+// none, for the reports by doctor group.
 #include <QDate>
 
 #include "core/db/money.h"
@@ -143,6 +145,15 @@ void seedIncomeReportsDemo(Database& db) {
   const qint64 east = charge(db, 606, 0, {{2, "双人间床位费", "日", 5000, 1}, {41, "注射用青霉素钠", "支", 250, 6}});
   db.exec("update ZY_FYMX00 set KDKS00 = :d, ZXKS00 = :d2, KDBQ00 = :w where DJH000 = :x",
           {{":d", kBranchDepartment}, {":d2", kBranchDepartment}, {":w", kBranchWard}, {":x", east}});
+  // The doctors who ordered them, and their groups: the medical ward's
+  // doctors in one, the surgical ward's in another, 马主任 in none.
+  db.exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科医生组', 1)");
+  db.exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (2, '外科医生组', 2)");
+  for (const auto& [doctor, group] : {std::pair<int, int>{3001, 1}, {3011, 1}, {3012, 1}, {3002, 2}, {3021, 2}})
+    db.exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (:d, :g)", {{":d", doctor}, {":g", group}});
+  for (const auto& [stay, doctor] :
+       {std::pair<int, int>{601, 3001}, {602, 3002}, {603, 3021}, {604, 3011}, {605, 3022}, {606, 3012}})
+    db.exec("update ZY_FYMX00 set KDYS00 = :d where ZYID00 = :z", {{":d", doctor}, {":z", stay}});
   db.commit();
 }
 

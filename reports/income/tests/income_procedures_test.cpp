@@ -6,6 +6,7 @@
 // the set-up items), the fire-brigade and police list and the set-up check.
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
@@ -332,6 +333,73 @@ TEST_P(IncomeProceduresTest, TwoConnectionsRunningTheWardIncomeEachSeeTheirOwnBa
   EXPECT_EQ(rows(*other, theirs), (QStringList{"302=63.40", "999999=63.40"}));
   db().rollback();
   other->rollback();
+}
+
+// The department income sharing and bonus allocation: the lines credited to
+// the ward, the ordering department or the ordering doctor's group; the
+// bonus leaves out the drugs and the reductions. A's doctor 3001 is in the
+// medical group, B's 3002 in the surgical one, C's line names no doctor.
+TEST_P(IncomeProceduresTest, TheDepartmentSharingCreditsWardsDepartmentsAndDoctorGroups) {
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科组', 1)");
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (2, '外科组', 2)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3001, 1)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3002, 2)");
+  db().exec("update ZY_FYMX00 set KDYS00 = 3001 where ZYID00 = 7001");
+  db().exec("update ZY_FYMX00 set KDYS00 = 3002 where ZYID00 = 7002");
+  db().commit();
+  const auto run = [&](std::map<QString, QVariant> in) {
+    std::map<QString, QVariant> args{{"AS_KSRQ00", "20310107"}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", "20310108"},
+                                     {"AS_JSSJ00", "23:59:59"}, {"AS_KSBH00", -1},         {"AS_TJLB00", "0"},
+                                     {"AS_BBLB00", "0"},        {"AS_HSLB00", "1"},        {"AS_CXFS00", "0"},
+                                     {"AD_YSZID0", -1}};
+    for (auto& [k, v] : in) args[k] = v;
+    StoredProc p(db(), "SP_ZY_ZYKSSRFCBB");
+    for (auto& [k, v] : args) p.set(k, v);
+    p.exec();
+    if (!p.succeeded()) {
+      db().rollback();
+      return QStringList{QStringLiteral("refused: ") + p.userMessage()};
+    }
+    QSqlQuery m = db().select("select GHKSBH, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000",
+                              {{":id", p.get("AD_ID0001")}});
+    QStringList map;
+    while (m.next()) map << m.value(0).toString() + "=" + m.value(1).toString();
+    QStringList out{map.join(' ')};
+    QSqlQuery q = db().select("select BMBH00, XMHJ00, SFXM01, SFXM02, SFXM03 from BM_YYSFTJ where ID0000 = :id order by BMBH00",
+                              {{":id", p.get("AD_ID0000")}});
+    while (q.next()) {
+      QStringList row{QString::number(qRound64(q.value(0).toDouble()))};
+      for (int i = 1; i <= 4; ++i) row << money(q.value(i));
+      out << row.join(' ');
+    }
+    db().rollback();
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::map<QString, QVariant> in;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"by the ward the patient lies in", {},
+       {"1=01 2=03 3=09", "301 89.20 60.00 25.00 4.20", "302 63.40 30.00 0.00 33.40", "999999999 152.60 90.00 25.00 37.60"}},
+      {"by the ordering department", {{"AS_CXFS00", "1"}},
+       {"1=01 2=03 3=09", "201 89.20 60.00 25.00 4.20", "202 55.00 30.00 0.00 25.00", "299 8.40 0.00 0.00 8.40",
+        "999999999 152.60 90.00 25.00 37.60"}},
+      {"by the doctor's group; a line of no group under 0", {{"AS_CXFS00", "2"}},
+       {"1=01 2=03 3=09", "0 8.40 0.00 0.00 8.40", "1 89.20 60.00 25.00 4.20", "2 55.00 30.00 0.00 25.00",
+        "999999999 152.60 90.00 25.00 37.60"}},
+      {"one department", {{"AS_CXFS00", "1"}, {"AS_KSBH00", 202}},
+       {"1=01 2=09", "202 55.00 30.00 25.00 -", "999999999 55.00 30.00 25.00 -"}},
+      {"one doctor group", {{"AS_CXFS00", "2"}, {"AD_YSZID0", 1}},
+       {"1=01 2=03 3=09", "1 89.20 60.00 25.00 4.20", "999999999 89.20 60.00 25.00 4.20"}},
+      {"the bonus: no drugs, no reductions", {{"AS_BBLB00", "1"}},
+       {"1=01 2=03", "301 75.00 50.00 25.00 -", "302 30.00 30.00 0.00 -", "999999999 105.00 80.00 25.00 -"}},
+      {"settled lines by their settlement's time", {{"AS_TJLB00", "1"}},
+       {"1=01 2=09", "302 55.00 30.00 25.00 -", "999999999 55.00 30.00 25.00 -"}},
+      {"a grouping out of the list", {{"AS_CXFS00", "3"}}, {"refused: 统计条件不正确!"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.in), c.rows) << c.what;
 }
 
 HIS_INSTANTIATE_DB_TEST(IncomeProceduresTest);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <map>
@@ -29,6 +30,9 @@
 #include "core/widgets/input_controls.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
+#include "reports/income/sharing_report.h"
+#include "printing/tests/xlsx_reader.h"
+#include "printing/print_grid_service.h"
 #include "testing/db_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -57,6 +61,15 @@ struct Parts {
   Money total, self, billed, reduced;
   Money of(int part) const { return part == 1 ? self : part == 2 ? billed : part == 3 ? reduced : total; }
 };
+
+// Restores the session's parameters a test changes.
+struct Params_Scope {
+  SystemParamValues saved = Params();
+  ~Params_Scope() { Params() = saved; }
+};
+
+// The split sheet's title as the window builds it.
+QString title(const report_framework::TfrmReportWindow& w) { return w.spec().titleOf(w); }
 
 class IncomeWindowsTest : public his::testing::DbTest {
  protected:
@@ -545,6 +558,90 @@ TEST_P(IncomeWindowsTest, TheFireBrigadeAndPoliceIncomeTakesItsCategories) {
   EXPECT_EQ(sent("AS_BRFB00"), QStringLiteral("14"));
   EXPECT_EQ(sent("AS_YBLB00"), QStringLiteral("全"));
   EXPECT_EQ(sent("AS_RQTJFS"), QStringLiteral("1"));
+}
+
+// 住院科室收入分成报表 and its bonus mode over the test's bookings: the rows
+// by ordering department, the doctor group list only with its grouping, and
+// a grid wider than the configured columns split over sheet pages, printed
+// and saved without the last footer row.
+TEST_P(IncomeWindowsTest, TheDepartmentSharingSplitsAWideResultOverPages) {
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科组', 1)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3001, 1)");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepartmentSharingReport(db()));
+  SetReportMode(*w, QStringLiteral("奖金收入"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("住院科室奖金收入分配报表"));
+  SetReportMode(*w, QStringLiteral("科室收入"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("住院科室收入分成报表"));
+  w->show();
+  today(w.get());
+  auto* groups = w->findChild<TExpandComboBox*>("EcombYSZ");
+  auto* grouping = w->findChild<QButtonGroup*>("Rgroup_cxfs");
+  ASSERT_TRUE(groups && grouping);
+  EXPECT_FALSE(groups->isEnabled());
+  grouping->button(2)->click();
+  EXPECT_TRUE(groups->isEnabled());
+  EXPECT_FALSE(w->edKDKSMC->isEnabled());
+  grouping->button(1)->click();
+  EXPECT_FALSE(groups->isEnabled());
+  w->BtnQueryClick();
+  // The test's own sums by ordering department.
+  std::map<QString, Money> byDept;
+  Money all;
+  for (const Booking& b : bookings_) {
+    byDept[b.dept == 201 ? QStringLiteral("内科") : b.dept == 202 ? QStringLiteral("外科") : QStringLiteral("东院内科")] +=
+        parts(b).total;
+    all += parts(b).total;
+  }
+  const GridModel* m = w->Result;
+  ASSERT_EQ(m->rowCount(), int(byDept.size()) + 1);
+  for (const auto& [name, sum] : byDept) EXPECT_EQ(cell(m, rowNamed(m, "BMMC00", name), "XMHJ00"), sum) << name.toStdString();
+  EXPECT_EQ(m->editText(m->rowCount() - 1, m->columnOfField("BMMC00")), QStringLiteral("总 计"));
+  EXPECT_EQ(cell(m, m->rowCount() - 1, "XMHJ00"), all);
+  const QStringList captions = shownCaptions(m);
+  EXPECT_EQ(captions.mid(0, 2), (QStringList{"科室名称", "合 计"}));
+  const int items = int(captions.size()) - 2;
+  EXPECT_GT(items, 2);
+
+  // Split at 2 value columns and 2 rows a page: the name repeats on every
+  // page; the blocks run across the column pages of the first rows first.
+  const Params_Scope params;
+  Params().ParamEJBBSFCF = QStringLiteral("Y");
+  Params().ParamEJBBCFLS = 2;
+  Params().ParamEJBBCFHS = 2;
+  std::unique_ptr<report_framework::TfrmReportWindow> split(NewDepartmentSharingReport(db()));
+  split->show();
+  today(split.get());
+  split->findChild<QButtonGroup*>("Rgroup_cxfs")->button(1)->click();
+  split->BtnQueryClick();
+  printing::Workbook printed;
+  report_framework::SetSplitPrintSink([&](const printing::Workbook& book) {
+    printed = book;
+    return QString();
+  });
+  split->BtnTSDY->click();
+  report_framework::SetSplitPrintSink({});
+  const int rows = split->Result->rowCount(), values = items + 1;
+  const int rowPages = (rows + 1) / 2, columnPages = (values + 1) / 2;
+  EXPECT_EQ(printed.maxRow, rowPages * columnPages * 6);
+  EXPECT_EQ(printed.text(1, 1), title(*split));
+  EXPECT_TRUE(printed.text(2, 1).endsWith(QStringLiteral("  第1页"))) << printed.text(2, 1).toStdString();
+  EXPECT_EQ(printed.text(3, 1), QStringLiteral("科室名称"));
+  EXPECT_EQ(printed.text(3, 2), QStringLiteral("合 计"));
+  EXPECT_EQ(printed.text(9, 1), QStringLiteral("科室名称")) << "the second block: the next column page";
+  EXPECT_TRUE(printed.text(6, 1).startsWith(QStringLiteral("审核人"))) << printed.text(6, 1).toStdString();
+  // 导出Excel: the same sheet saved, less its last footer row.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("split.xlsx"));
+  report_framework::SetSplitSaveChooser([&] { return file; });
+  split->btnExcel->click();
+  report_framework::SetSplitSaveChooser({});
+  const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(file);
+  ASSERT_TRUE(sheet.ok);
+  EXPECT_EQ(sheet.text(QStringLiteral("A3")), QStringLiteral("科室名称"));
+  const QString lastFooter = QStringLiteral("A%1").arg(printed.maxRow);
+  EXPECT_TRUE(sheet.text(lastFooter).isEmpty()) << "the last block's footer row is left out";
+  EXPECT_TRUE(sheet.text(QStringLiteral("A6")).startsWith(QStringLiteral("审核人")));
 }
 
 HIS_INSTANTIATE_DB_TEST(IncomeWindowsTest);

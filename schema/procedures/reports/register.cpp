@@ -1,5 +1,6 @@
 // The stored procedures and functions of the reports subsystem register here.
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/reports/income/department_sharing_report.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
 
@@ -8,6 +9,7 @@ namespace his::schema::procedures {
 void registerReportsProcedures() {
   registerWardIncomeReports();
   registerIncomeItemLists();
+  registerDepartmentSharingReport();
 }
 
 }  // namespace his::schema::procedures
