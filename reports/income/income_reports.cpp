@@ -22,6 +22,7 @@
 #include "core/widgets/input_controls.h"
 #include "printing/grid_report.h"
 #include "reports/income/income_lines.h"
+#include "reports/income/list_print.h"
 #include "report_framework/statistics_items_service.h"
 
 namespace his::income {
@@ -59,21 +60,6 @@ QString datedPeriod(const TfrmReportWindow& w) {
   return p.fromDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + p.fromTime.toString(QStringLiteral("HH:mm:ss")) +
          QStringLiteral(" 至 ") + p.toDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
          p.toTime.toString(QStringLiteral("HH:mm:ss"));
-}
-
-// Route L of a plain list: the report's own title and period line.
-void printList(TfrmReportWindow& w, const QString& title, const QString& periodLine) {
-  try {
-    printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
-      f.qrlbHJJE00_L.clear();
-      f.qrlbHJJE00_V.clear();
-      f.lblSFY = Session().OperatorName;
-      f.lblYY = periodLine;
-      printing::BuildQuickRepFromGridEh(w.DBGridEh1, f, title);
-    });
-  } catch (const std::exception&) {
-    ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-  }
 }
 
 // ---- 住院病区收入报表 ------------------------------------------------------
@@ -457,7 +443,7 @@ ReportSpec InpatientIncomeSpec() {
     const QString kind = Control<QComboBox>(w, "edZFLBMC")->currentText().trimmed();
     const QString title = branchText(w) + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')')) +
                           w.windowTitle() + amountTitle(w) + dateKindText(w);
-    printList(w, title, QStringLiteral("日期:") + datedPeriod(w));
+    PrintIncomeList(w.DBGridEh1, title, QStringLiteral("日期:") + datedPeriod(w));
   };
   s.titleOf = [](const TfrmReportWindow& w) { return branchText(w) + w.windowTitle() + amountTitle(w) + dateKindText(w); };
   s.gridSubtitle = [](const TfrmReportWindow& w) { return QStringLiteral("统计时间:") + datedPeriod(w); };
@@ -541,19 +527,11 @@ ReportSpec IncomeReviewSpec() {
   s.gridSubtitle = [](const TfrmReportWindow& w) { return QStringLiteral("统计时间:") + datedPeriod(w); };
   s.print = [title](TfrmReportWindow& w) {
     if (!w.printEnabled()) return;
-    try {
-      printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
-        f.qrlbHJJE00_L.clear();
-        f.qrlbHJJE00_V.clear();
-        f.QRLabel10 = QStringLiteral("操作员:");
-        f.lblFHY = Session().OperatorName;
-        f.lblSFY = Session().OperatorName;
-        f.lblYY = QStringLiteral("统计时间:") + datedPeriod(w);
-        printing::BuildQuickRepFromGridEh(w.DBGridEh1, f, title(w));
-      });
-    } catch (const std::exception&) {
-      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-    }
+    // The signature line relabelled: the operator who printed it.
+    PrintIncomeList(w.DBGridEh1, title(w), QStringLiteral("统计时间:") + datedPeriod(w), [](printing::TfrmMZSF_PreviewSFRBB& f) {
+      f.QRLabel10 = QStringLiteral("操作员:");
+      f.lblFHY = Session().OperatorName;
+    });
   };
   s.specialRoute = PrintRoute::G;
   return s;
@@ -690,7 +668,7 @@ ReportSpec FeeCategoryIncomeSpec() {
   s.print = [](TfrmReportWindow& w) {
     if (!w.printEnabled()) return;
     const QString kind = Control<QComboBox>(w, "edZFLBMC")->currentText().trimmed();
-    printList(w, Session().HospitalShortName + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')')) + w.windowTitle(),
+    PrintIncomeList(w.DBGridEh1, Session().HospitalShortName + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')')) + w.windowTitle(),
               QStringLiteral("日期:") + datedPeriod(w));
   };
   s.titleOf = [](const TfrmReportWindow& w) { return Session().HospitalShortName + w.windowTitle(); };

@@ -23,6 +23,7 @@
 #include "report_framework/report_run_service.h"
 #include "reports/income/income_lines.h"
 #include "reports/income/income_reports.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -282,17 +283,7 @@ void TfrmMZSF_MZSR00_BB::BtnPrintClick() {
   const QString line = QStringLiteral("日期:") + periodText() + QLatin1Char('(') + category +
                        (page == 0 ? QString() : QStringLiteral(" ")) + suffix() + QLatin1Char(')');
   const QString title = branchText() + windowTitle();
-  try {
-    printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
-      f.qrlbHJJE00_L.clear();
-      f.qrlbHJJE00_V.clear();
-      f.lblSFY = Session().OperatorName;
-      f.lblYY = line;
-      printing::BuildQuickRepFromGridEh(grids[size_t(page)], f, title);
-    });
-  } catch (const std::exception&) {
-    ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-  }
+  PrintIncomeList(grids[size_t(page)], title, line);
 }
 
 void TfrmMZSF_MZSR00_BB::BtnTSDYClick() {
