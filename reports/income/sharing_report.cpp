@@ -2,11 +2,13 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTimeEdit>
 
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
@@ -52,7 +54,7 @@ bool splits(const TfrmReportWindow& w) {
 }
 
 void specialOrSave(TfrmReportWindow& w, bool save) {
-  if (!w.printEnabled()) return;
+  if (w.Result->shownRowCount() == 0) return;
   if (splits(w)) return w.SplitPrint(save);
   printing::PrintGrid(w.DBGridEh1, title(w), periodLine(w), w.Footer(), QString(), QString(), QString());
 }
@@ -170,6 +172,15 @@ ReportSpec DepartmentSharingSpec() {
     groups->setValues(ids);
     groups->setCurrentIndex(0);
     groups->setEnabled(false);
+    // A changed period stops the two prints only: the shown rows can still
+    // be exported and their columns chosen.
+    const auto keep = [&w] {
+      const bool rows = w.Result->shownRowCount() > 0;
+      w.btnExcel->setEnabled(rows);
+      w.btnShow->setEnabled(rows);
+    };
+    for (QDateEdit* d : {w.edFromDate, w.edToDate}) QObject::connect(d, &QDateEdit::dateChanged, &w, keep);
+    for (QTimeEdit* t : {w.edFromTime, w.edToTime}) QObject::connect(t, &QTimeEdit::timeChanged, &w, keep);
   };
   s.beforeRun = [](TfrmReportWindow& w) {
     // The markers of the data shown: a print after a change of the choices

@@ -598,6 +598,11 @@ TEST_P(IncomeWindowsTest, TheDepartmentSharingSplitsAWideResultOverPages) {
   for (const auto& [name, sum] : byDept) EXPECT_EQ(cell(m, rowNamed(m, "BMMC00", name), "XMHJ00"), sum) << name.toStdString();
   EXPECT_EQ(m->editText(m->rowCount() - 1, m->columnOfField("BMMC00")), QStringLiteral("总 计"));
   EXPECT_EQ(cell(m, m->rowCount() - 1, "XMHJ00"), all);
+  // A changed period stops the two prints, not the export.
+  w->edToTime->setTime(QTime(23, 59, 58));
+  EXPECT_FALSE(w->BtnPrint->isEnabled());
+  EXPECT_FALSE(w->BtnTSDY->isEnabled());
+  EXPECT_TRUE(w->btnExcel->isEnabled());
   const QStringList captions = shownCaptions(m);
   EXPECT_EQ(captions.mid(0, 2), (QStringList{"科室名称", "合 计"}));
   const int items = int(captions.size()) - 2;
