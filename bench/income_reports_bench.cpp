@@ -4,8 +4,9 @@
 // INSERT ... SELECT of the same sums plus the SELECT of the batch; the income
 // totals by invoice item (page 0) and the inpatient income by settlement date
 // against their bare GROUP BY; the department income sharing by ordering
-// department and first-level items against the INSERT ... SELECT of its sums
-// plus the SELECT of the batch. Each should stay under twice its yardstick.
+// department and first-level items and the doctors' income by invoice items
+// against the INSERT ... SELECT of their sums plus the SELECT of the batch.
+// Each should stay under twice its yardstick.
 #include <QApplication>
 #include <QDate>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 #include "core/db/transaction_guard.h"
 #include "core/widgets/grid_model.h"
 #include "report_framework/report_run_service.h"
+#include "reports/income/doctor_income_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/sharing_report.h"
 
@@ -231,6 +233,57 @@ void BM_Sharing_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// 11.142 by doctor and invoice items: the yardstick sums the same lines by
+// ordering doctor under each invoice item.
+void BM_Doctors_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  QStringList columns;
+  for (int n = 1; n <= 30; ++n) columns << QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QString insert =
+      QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00, YPHJ00) select :id, coalesce(A.KDYS00, 0), %2,"
+                     " sum(A.HJJE00), sum(case when C.TJLB00 in ('XY', 'ZCY', 'CY') then A.HJJE00 else 0 end)"
+                     " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00"
+                     " join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID"
+                     " where H.CZRQ00 >= :a and H.CZRQ00 <= :b group by coalesce(A.KDYS00, 0)")
+          .arg(columns.join(", "), InvoiceSums());
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(insert, {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ where ID0000 = :lvID0000 order by BMBH00"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_Doctors_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  const ReportSpec spec = income::DoctorIncomeSpec();
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = spec.procedure;
+    r.inputs = {{"AS_KSRQ00", m.from}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", m.to}, {"AS_JSSJ00", "23:59:59"},
+                {"AS_JSJZ00", "1"},    {"AS_TJLB00", 0}};
+    r.select = spec.select;
+    r.scratchTables = spec.scratchTables;
+    r.mapTables = spec.mapTables;
+    r.captions = &spec.captions;
+    r.kind = RunKind::R1b;
+    const BatchResult out = RunReportBatch(*db, r);
+    rows = out.rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -245,6 +298,8 @@ void RegisterAll() {
     add("BM_InpatientIncome_Run", BM_InpatientIncome_Run);
     add("BM_Sharing_InsertSelectAndBatch", BM_Sharing_InsertSelectAndBatch);
     add("BM_Sharing_Run", BM_Sharing_Run);
+    add("BM_Doctors_InsertSelectAndBatch", BM_Doctors_InsertSelectAndBatch);
+    add("BM_Doctors_Run", BM_Doctors_Run);
   }
 }
 

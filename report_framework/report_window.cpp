@@ -788,7 +788,8 @@ void TfrmReportWindow::SplitPrint(bool save) {
       for (int c = 0; c < Result->columnCount(); ++c) row << Result->displayText(r, c);
       grid.rows.push_back(row);
     }
-    F1Book1 = BuildSplitSheet(grid, spec_.split, spec_.titleOf ? spec_.titleOf(*this) : Title(), PeriodText(),
+    F1Book1 = BuildSplitSheet(grid, spec_.split, spec_.titleOf ? spec_.titleOf(*this) : Title(),
+                              spec_.gridSubtitle ? spec_.gridSubtitle(*this) : PeriodText(),
                               spec_.split.footer.isEmpty() ? Footer() : spec_.split.footer);
   } catch (const std::exception& e) {
     why = QString::fromUtf8(e.what());

@@ -147,7 +147,8 @@ struct ReportSpec {
   std::function<void(const TfrmReportWindow&, Database&, qint64 batch, std::vector<GridColumnSpec>&)> adjustColumns;
   // A double click on a row; empty: the grid filter.
   std::function<void(TfrmReportWindow&)> doubleClick;
-  // The grid printer's period line and first footer line; empty: the window's own.
+  // The grid printer's (and the split sheet's) period line and first footer
+  // line; empty: the window's own.
   std::function<QString(const TfrmReportWindow&)> gridSubtitle, gridFooter;
   // The list's and the grid printer's whole title; empty: the branch title and name.
   std::function<QString(const TfrmReportWindow&)> titleOf;

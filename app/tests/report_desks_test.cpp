@@ -613,15 +613,17 @@ TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
 }
 
 // The income reports from the 报表 and 统计 menus on the demo's last two
-// days (the department sharing in both its modes): each window's total
-// equals the sum of its rows, its list prints to a
-// PDF under its title, and the grid printer's sheet saved as .xlsx reads
-// back with the title and the same total. A cashier finds the items disabled.
+// days (the department sharing in both its modes, the doctors' income):
+// each window's total equals the sum of its rows, its list prints to a PDF
+// under its title (the doctors' income prints on the grid printer unless
+// split), and the grid printer's sheet saved as .xlsx reads back with the
+// title and the same total. A cashier finds the items disabled.
 TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
   QTemporaryDir dir;
   struct Desk {
     const char *action, *form, *title;
     const char* totalField;  // the field of the total row's amount
+    bool listPrint = true;   // "打印" previews a list
   };
   const Desk desks[] = {
       {"Action_BB_BQSRTJ", "frmZYSF_KDBQ00_RBB000", "住院病区收入报表", "XMHJ00"},
@@ -630,17 +632,18 @@ TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
       {"Action_BB_PLMXXFGASRBB", "Frmzysf_PLMXXFGASRBB", "住院收入报表(消防公安)", "XMJE01"},
       {"Action_BB_ZYKSSRFCBB", "frmZYSF_ZYKSSRFCBB", "住院科室收入分成报表", "XMHJ00"},
       {"Action_BB_ZYKSJJSRFPBB", "frmZYSF_ZYKSSRFCBB", "住院科室奖金收入分配报表", "XMHJ00"},
+      {"Action_BB_YSHSXMSRBB", "FrmZYSF_YSHSXMSR_BB", "住院医生核算项目", "XMHJ01", false},
   };
   QStringList faults, disabledForCashier;
   const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     for (const char* a : {"Action_BB_BQSRTJ", "Action_BB_ZYSRHZ", "Action_BB_ZYSR00", "Action_SR_FHTJ", "Action_BB_PLMXXFGASRBB",
-                          "Action_BB_ZYKSSRFCBB", "Action_BB_ZYKSJJSRFPBB"})
+                          "Action_BB_ZYKSSRFCBB", "Action_BB_ZYKSJJSRFPBB", "Action_BB_YSHSXMSRBB"})
       if (!frmMain->action(a)->isEnabled()) disabledForCashier << QString::fromLatin1(a);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(cashierCode, 0) << stopped().toStdString();
-  EXPECT_EQ(disabledForCashier.size(), 7) << disabledForCashier.join(' ').toStdString();
+  EXPECT_EQ(disabledForCashier.size(), 8) << disabledForCashier.join(' ').toStdString();
 
   const auto money = [](const GridModel* m, int r, const QString& field) {
     const int col = m->columnOfField(field);
@@ -688,10 +691,12 @@ TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
       }
       if (total.isZero() || total != rows)
         faults << name + QStringLiteral(": total ") + total.toString() + QStringLiteral(" rows ") + rows.toString();
-      HIS_STEP(c.click(w->BtnPrint));
-      auto pdf_step = printListPreview(c);
-      const QString pdf = co_await pdf_step;
-      if (!pdf.contains(name)) faults << name + QStringLiteral(": list ") + pdf.left(120);
+      if (d.listPrint) {
+        HIS_STEP(c.click(w->BtnPrint));
+        auto pdf_step = printListPreview(c);
+        const QString pdf = co_await pdf_step;
+        if (!pdf.contains(name)) faults << name + QStringLiteral(": list ") + pdf.left(120);
+      }
       auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QString::fromLatin1(d.form) + ".xlsx"));
       const QString sheet = co_await sheet_step;
       bool totalThere = false;

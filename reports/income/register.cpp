@@ -1,6 +1,7 @@
 // The income reports' windows, registered by class name.
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "reports/income/doctor_income_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/sharing_report.h"
@@ -13,6 +14,7 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmZYSF_ZYSR00_BB", [] { return NewInpatientIncomeReport(HisDb()); });
   RegisterForm("TfrmMZSF_SRFH00_TJ0000", [] { return NewIncomeReview(HisDb()); });
   RegisterForm("TFrmzysf_PLMXXFGASRBB", [] { return NewFeeCategoryIncomeReport(HisDb()); });
+  RegisterForm("TFrmZYSF_YSHSXMSR_BB", [] { return NewDoctorIncomeReport(HisDb()); });
   RegisterForm(
       "TfrmZYSF_ZYKSSRFCBB", [] { return NewDepartmentSharingReport(HisDb()); },
       [](QWidget* form, const QString& mode) {

@@ -402,6 +402,58 @@ TEST_P(IncomeProceduresTest, TheDepartmentSharingCreditsWardsDepartmentsAndDocto
   for (const Case& c : cases) EXPECT_EQ(run(c.in), c.rows) << c.what;
 }
 
+// The doctors' income: each ordering doctor under his group's row, a line of
+// no doctor under "未指定医生" in no group, the total last; by charge or by
+// settlement time.
+TEST_P(IncomeProceduresTest, TheDoctorsIncomeListsEachDoctorUnderHisGroup) {
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科组', 1)");
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (2, '外科组', 2)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3001, 1)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3002, 2)");
+  db().exec("update ZY_FYMX00 set KDYS00 = 3001 where ZYID00 = 7001");
+  db().exec("update ZY_FYMX00 set KDYS00 = 3002 where ZYID00 = 7002");
+  db().commit();
+  const auto run = [&](const char* basis, const char* level) {
+    StoredProc p(db(), "SP_ZY_YSHSXMSR_BB");
+    p.set("AS_KSRQ00", "20310107").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20310108").set("AS_JSSJ00", "23:59:59");
+    p.set("AS_JSJZ00", basis).set("AS_TJLB00", QString::fromLatin1(level).toInt());
+    p.exec();
+    if (!p.succeeded()) {
+      db().rollback();
+      return QStringList{QStringLiteral("refused: ") + p.userMessage()};
+    }
+    QSqlQuery m = db().select("select GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000", {{":id", p.get("AD_ID0001")}});
+    QStringList map;
+    while (m.next()) map << m.value(0).toString();
+    QStringList out{map.join(' ')};
+    QSqlQuery q = db().select("select BMBH00, BZSM01, BZSM02, BZSM05, XMHJ00, YPHJ00, SFXM98, SFXM01, SFXM02, SFXM03, SFXM04"
+                              " from BM_YYSFTJ where ID0000 = :id order by BZSM05, BMBH00",
+                              {{":id", p.get("AD_ID0000")}});
+    while (q.next()) {
+      QStringList row{QString::number(qRound64(q.value(0).toDouble())), q.value(1).toString(), q.value(2).toString(),
+                      q.value(3).toString(), money(q.value(4)), money(q.value(5)), QString::number(qRound(q.value(6).toDouble()))};
+      for (int i = 7; i <= 10; ++i) row << money(q.value(i));
+      out << row.join(' ');
+    }
+    db().rollback();
+    return out;
+  };
+  EXPECT_EQ(run("1", "0"),
+            (QStringList{"01 03 09 10",
+                         "-1 内科组  0001 89.20 4.20 0 60.00 25.00 4.20 0.00",
+                         "3001 李明 内科 0001 89.20 4.20 0 60.00 25.00 4.20 0.00",
+                         "-1 外科组  0002 55.00 25.00 1 30.00 0.00 0.00 25.00",
+                         "3002 张华 外科 0002 55.00 25.00 1 30.00 0.00 0.00 25.00",
+                         "-1 未分组  9998 8.40 8.40 0 0.00 0.00 8.40 0.00",
+                         "0 未指定医生  9998 8.40 8.40 0 0.00 0.00 8.40 0.00",
+                         "999999999 合计  9999 152.60 37.60 1 90.00 25.00 12.60 25.00"}));
+  EXPECT_EQ(run("0", "1"),
+            (QStringList{"01 09", "-1 外科组  0002 55.00 25.00 1 30.00 25.00 - -",
+                         "3002 张华 外科 0002 55.00 25.00 1 30.00 25.00 - -", "999999999 合计  9999 55.00 25.00 1 30.00 25.00 - -"}))
+      << "by settlement time: the settled stay only";
+  EXPECT_EQ(run("2", "0"), QStringList{"refused: 统计条件不正确!"});
+}
+
 HIS_INSTANTIATE_DB_TEST(IncomeProceduresTest);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "reports/income/doctor_income_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/sharing_report.h"
@@ -141,7 +142,7 @@ class IncomeWindowsTest : public his::testing::DbTest {
     r.reductionRatio = QString::fromLatin1(b.reduction);
     r.registered = QStringLiteral("1");
     r.deptNo = QString::number(b.dept);
-    r.doctorNo = QStringLiteral("3001");
+    r.doctorNo = b.dept == 202 ? QStringLiteral("3002") : QStringLiteral("3001");
     charges::RecalcRow(r);
     return r;
   }
@@ -647,6 +648,46 @@ TEST_P(IncomeWindowsTest, TheDepartmentSharingSplitsAWideResultOverPages) {
   const QString lastFooter = QStringLiteral("A%1").arg(printed.maxRow);
   EXPECT_TRUE(sheet.text(lastFooter).isEmpty()) << "the last block's footer row is left out";
   EXPECT_TRUE(sheet.text(QStringLiteral("A6")).startsWith(QStringLiteral("审核人")));
+}
+
+// 住院医生记帐(结算)收入报表 over the test's bookings: a row per ordering
+// doctor with his drugs and ratio, under his group's row when asked, and the
+// current doctor printed alone.
+TEST_P(IncomeWindowsTest, TheDoctorsIncomeTotalsEachDoctorsBookings) {
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科组', 1)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3001, 1)");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewDoctorIncomeReport(db()));
+  w->show();
+  today(w.get());
+  w->BtnQueryClick();
+  std::map<QString, Money> total, drugs;
+  Money all;
+  for (const Booking& b : bookings_) {
+    const QString doctor = b.dept == 202 ? QStringLiteral("张华") : QStringLiteral("李明");
+    total[doctor] += parts(b).total;
+    if (drug(b)) drugs[doctor] += parts(b).total;
+    all += parts(b).total;
+  }
+  const GridModel* m = w->Result;
+  ASSERT_EQ(m->rowCount(), 3) << "two doctors and the total";
+  for (const auto& [doctor, sum] : total) {
+    const int r = rowNamed(m, "BMMC00", doctor);
+    ASSERT_GE(r, 0) << doctor.toStdString();
+    EXPECT_EQ(cell(m, r, "XMHJ01"), sum);
+    EXPECT_EQ(cell(m, r, "YPHJ01"), drugs[doctor]);
+    EXPECT_EQ(cell(m, r, "YPBL00"), Money::fromDouble(drugs[doctor].toDouble() / sum.toDouble()).rounded(2));
+  }
+  EXPECT_EQ(m->editText(2, m->columnOfField("BMMC00")), QStringLiteral("合计"));
+  EXPECT_EQ(cell(m, 2, "XMHJ01"), all);
+  EXPECT_FALSE(m->column(m->columnOfField("SFXM98")).visible) << "the discharged count needs its parameter";
+  EXPECT_EQ(title(*w), QStringLiteral("市一院住院医生核算项目记帐收入报表(发票项目)"));
+  // Under the groups: 内科组 over 李明, 张华 under 未分组, names indented.
+  w->findChild<QRadioButton*>("RBYSZFZXS")->setChecked(true);
+  w->BtnQueryClick();
+  QStringList names;
+  for (int r = 0; r < m->rowCount(); ++r) names << m->editText(r, m->columnOfField("BMMC00"));
+  EXPECT_EQ(names, (QStringList{"内科组", "     李明", "未分组", "     张华", "合计"}));
 }
 
 HIS_INSTANTIATE_DB_TEST(IncomeWindowsTest);

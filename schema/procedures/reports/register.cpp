@@ -1,6 +1,7 @@
 // The stored procedures and functions of the reports subsystem register here.
 #include "schema/procedures/procedures.h"
 #include "schema/procedures/reports/income/department_sharing_report.h"
+#include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
 
@@ -10,6 +11,7 @@ void registerReportsProcedures() {
   registerWardIncomeReports();
   registerIncomeItemLists();
   registerDepartmentSharingReport();
+  registerDoctorIncomeReport();
 }
 
 }  // namespace his::schema::procedures

@@ -1,0 +1,216 @@
+#include "reports/income/doctor_income_report.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDate>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "core/widgets/input_controls.h"
+#include "printing/print_grid_form.h"
+
+namespace his::income {
+
+using report_framework::Control;
+using report_framework::ProcInput;
+using report_framework::ReportSpec;
+using report_framework::TfrmReportWindow;
+
+namespace {
+
+bool byGroup(const TfrmReportWindow& w) { return Control<QRadioButton>(w, "RBYSZFZXS")->isChecked(); }
+
+QString doctorSelect(bool grouped, const QString& oneDoctor = {}) {
+  QStringList items;
+  for (int n = 1; n <= 70; ++n) items << QStringLiteral("B.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  // The drug ratio: the drugs over the row's total, 0 for a total of 0.
+  // Grouped, the doctors' names stand indented under their group's row (the
+  // total row is no doctor's).
+  QString s = grouped ? QStringLiteral("select case when B.BMBH00 in (-1, 999999999) then B.BZSM01 else '     ' || B.BZSM01 end BMMC00,")
+                      : QStringLiteral("select B.BZSM01 BMMC00,");
+  s += QStringLiteral(" B.BZSM02 YSSSBM, B.XMHJ00 XMHJ01, B.YPHJ00 YPHJ01,"
+                      " case when NVL(B.XMHJ00, 0) = 0 then 0 else round(B.YPHJ00 * 1.0 / B.XMHJ00, 2) end YPBL00, %1,"
+                      " B.SFXM98, B.XMHJ00, B.YPHJ00, B.BMBH00 from BM_YYSFTJ B where B.ID0000 = :lvID0000")
+           .arg(items.join(QStringLiteral(", ")));
+  if (!oneDoctor.isEmpty()) return s + QStringLiteral(" and B.BMBH00 = :doctor");
+  return grouped ? s + QStringLiteral(" order by B.BZSM05, B.BMBH00")
+                 : s + QStringLiteral(" and B.BMBH00 <> -1 order by cast(NVL(B.BZSM04, '0') as integer), B.BMBH00 desc");
+}
+
+QString basisWord(const TfrmReportWindow& w) {
+  const QString word = w.property("basisWord").toString();
+  return word.isEmpty() ? QStringLiteral("结算") : word;
+}
+
+QString title(const TfrmReportWindow& w) {
+  return Session().HospitalShortName + QStringLiteral("住院医生核算项目") + basisWord(w) + QStringLiteral("收入报表(") +
+         w.ExpandComboBox1->currentText() + QLatin1Char(')');
+}
+
+QString subtitle(const TfrmReportWindow& w) {
+  const report_framework::ReportPeriod p = w.period();
+  return QStringLiteral("统计时间:") + p.fromDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+         p.fromTime.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") + p.toDate.toString(QStringLiteral("yyyy-MM-dd")) +
+         QLatin1Char(' ') + p.toTime.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString specialFooter() {
+  return QStringLiteral("制单：       出纳：       会计：        复核：       制表时间:") + today();
+}
+
+void special(TfrmReportWindow& w) {
+  if (!w.printEnabled()) return;
+  printing::PrintGrid(w.DBGridEh1, title(w), subtitle(w), specialFooter(), QString(), QString(), QString());
+}
+
+// 单人打印(&D): the current doctor's row of the shown batch, on a grid of
+// its own with the main grid's columns.
+void printOneDoctor(TfrmReportWindow& w) {
+  const QString doctor = w.CurrentValue(QStringLiteral("BMBH00"));
+  if (doctor.isEmpty() || w.batch() == 0) return;
+  try {
+    GridRowSet rows = report_framework::RunComposedSelect(
+        w.db(), doctorSelect(false, doctor),
+        {{QStringLiteral(":lvID0000"), w.batch()}, {QStringLiteral(":doctor"), doctor.toLongLong()}});
+    auto* model = new GridModel(&w);
+    model->setRows(std::move(rows));
+    model->setColumns(w.Result->columns());
+    auto* grid = new TDBGridEh(&w);
+    grid->setObjectName(QStringLiteral("dbgrdhDRDY"));
+    grid->setGridModel(model);
+    grid->hide();
+    printing::PrintGrid(grid, title(w), subtitle(w), QString(51, QLatin1Char(' ')) + today(), QString(), QString(), QString());
+    grid->deleteLater();
+    model->deleteLater();
+  } catch (const DbError& e) {
+    ShowDbError(w.windowTitle(), QStringLiteral("单人打印失败!"), e.text());
+  }
+}
+
+}  // namespace
+
+ReportSpec DoctorIncomeSpec() {
+  ReportSpec s;
+  s.caption = QStringLiteral("住院医生记帐(结算)收入报表");
+  s.failureCaption = QStringLiteral("住院医生核算项目统计失败!");
+  s.period = report_framework::PeriodDefault::P2;
+  s.periodLabel = QStringLiteral("操作日期");
+  s.itemKind = true;
+  s.hasSpecial = true;
+  s.hasShow = true;
+  s.showCaption = QStringLiteral("显示设置");
+  s.procedure = QStringLiteral("SP_ZY_YSHSXMSR_BB");
+  s.addControls = [](TfrmReportWindow& w, QBoxLayout* box) {
+    auto* basis = new QHBoxLayout;
+    auto* charged = new QRadioButton(QStringLiteral("记账时间"), w.GroupBox1);
+    charged->setObjectName(QStringLiteral("ckJZSJ"));
+    charged->setChecked(true);
+    auto* settled = new QRadioButton(QStringLiteral("结算时间"), w.GroupBox1);
+    settled->setObjectName(QStringLiteral("ckCYSJ"));
+    basis->addWidget(charged);
+    basis->addWidget(settled);
+    box->addLayout(basis);
+    auto* shown = new QHBoxLayout;
+    auto* byDoctor = new QRadioButton(QStringLiteral("按医生显示"), w.GroupBox1);
+    byDoctor->setObjectName(QStringLiteral("RBYSXS"));
+    byDoctor->setChecked(true);
+    auto* grouped = new QRadioButton(QStringLiteral("按医生组分组显示"), w.GroupBox1);
+    grouped->setObjectName(QStringLiteral("RBYSZFZXS"));
+    auto* display = new QButtonGroup(w.GroupBox1);
+    display->addButton(byDoctor);
+    display->addButton(grouped);
+    shown->addWidget(byDoctor);
+    shown->addWidget(grouped);
+    box->addLayout(shown);
+  };
+  s.beforeRun = [](TfrmReportWindow& w) {
+    w.setProperty("basisWord", Control<QRadioButton>(w, "ckCYSJ")->isChecked() ? QStringLiteral("结算") : QStringLiteral("记帐"));
+    return true;
+  };
+  s.inputs = [](const TfrmReportWindow& w) {
+    return std::vector<ProcInput>{
+        {QStringLiteral("AS_JSJZ00"), Control<QRadioButton>(w, "ckCYSJ")->isChecked() ? QStringLiteral("0") : QStringLiteral("1")},
+        {QStringLiteral("AS_TJLB00"), w.itemKind().toInt()}};
+  };
+  s.prepareRun = [](const TfrmReportWindow& w, ReportSpec& spec) {
+    spec.select = doctorSelect(byGroup(w));
+    const QString level = w.itemKind();
+    spec.captions.items = level == QLatin1String("0")   ? report_framework::ItemCaptions::InvoiceMap
+                          : level == QLatin1String("1") ? report_framework::ItemCaptions::FirstLevelMap
+                                                        : report_framework::ItemCaptions::SecondLevelMap;
+  };
+  s.select = doctorSelect(false);
+  s.scratchTables = {QStringLiteral("BM_YYSFTJ")};
+  s.mapTables = {QStringLiteral("BM_GHKSTJ_KSDY00")};
+  s.captions.items = report_framework::ItemCaptions::InvoiceMap;
+  s.captions.itemWidth = 15;
+  s.captions.named = {{QStringLiteral("BMMC00"), QStringLiteral("医  生"), 20},
+                      {QStringLiteral("XMHJ01"), QStringLiteral("合  计"), 15},
+                      {QStringLiteral("YPHJ01"), QStringLiteral("药品小计"), 15},
+                      {QStringLiteral("YPBL00"), QStringLiteral("药品比率"), 15},
+                      {QStringLiteral("YSSSBM"), QStringLiteral("医生所在部门"), 20},
+                      {QStringLiteral("SFXM98"), QStringLiteral("出院人数"), 10}};
+  s.captions.unformatted = {QStringLiteral("SFXM98")};
+  s.captions.hidden = {QStringLiteral("BMBH00"), QStringLiteral("ID0000"), QStringLiteral("YPHJ00"), QStringLiteral("XMHJ00"),
+                       QStringLiteral("YGBH00")};
+  s.captions.types.insert(QStringLiteral("YPBL00"), GridValueType::Money);
+  s.adjustColumns = [](const TfrmReportWindow&, Database&, qint64, std::vector<GridColumnSpec>& columns) {
+    const bool discharged = StoreParam(QStringLiteral("ZY_ZYYSJZSRXSCYRS"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
+    for (GridColumnSpec& c : columns) {
+      const QString f = c.field.toUpper();
+      // The discharged count is an item column by its name but not one by its meaning.
+      if (f == QLatin1String("SFXM98")) {
+        c.caption = QStringLiteral("出院人数");
+        c.visible = discharged;
+      }
+    }
+  };
+  s.afterRun = [](TfrmReportWindow& w) {
+    // A column blank in every row says nothing: hidden (the first stays).
+    std::vector<GridColumnSpec> columns = w.Result->columns();
+    bool changed = false;
+    for (int c = 1; c < int(columns.size()); ++c) {
+      if (!columns[size_t(c)].visible) continue;
+      bool blank = true;
+      for (int r = 0; r < w.Result->rowCount() && blank; ++r) blank = w.Result->displayText(r, c).trimmed().isEmpty();
+      if (blank && w.Result->rowCount() > 0) {
+        columns[size_t(c)].visible = false;
+        changed = true;
+      }
+    }
+    if (changed) w.Result->setColumns(columns);
+  };
+  s.titleOf = title;
+  s.gridSubtitle = subtitle;
+  s.gridFooter = [](const TfrmReportWindow&) { return specialFooter(); };
+  s.split.columnsPerSheet = Params().ParamEJBBCFLS > 0 ? Params().ParamEJBBCFLS : 8;
+  s.split.rowsPerSheet = Params().ParamEJBBCFHS > 0 ? Params().ParamEJBBCFHS : 25;
+  s.split.repeatedColumns = 1;
+  s.split.columnsCountRepeated = false;
+  s.split.footer = QStringLiteral("分管院长:       科主任:       制单：       出纳：       会计：       复核：       制表时间:") + today();
+  s.print = [](TfrmReportWindow& w) {
+    if (!w.printEnabled()) return;
+    int shown = 0;
+    for (int c = 0; c < w.Result->columnCount(); ++c) shown += w.Result->column(c).visible ? 1 : 0;
+    const int columns = Params().ParamEJBBCFLS > 0 ? Params().ParamEJBBCFLS : 8;
+    if (Params().ParamEJBBSFCF.trimmed() != QLatin1String("N") && shown >= columns) return w.SplitPrint(false);
+    special(w);
+  };
+  s.special = special;
+  s.rowButtons = {{QStringLiteral("单人打印(&D)"), QStringLiteral("btnDRDY"), printOneDoctor}};
+  return s;
+}
+
+TfrmReportWindow* NewDoctorIncomeReport(Database& db) {
+  auto* w = new TfrmReportWindow(db, DoctorIncomeSpec());
+  w->setObjectName(QStringLiteral("FrmZYSF_YSHSXMSR_BB"));
+  return w;
+}
+
+}  // namespace his::income
