@@ -613,10 +613,11 @@ TEST_P(ReportDesks, TheReceiptAuditListsPapersAndGuardsTheAuditMark) {
 }
 
 // The income reports from the 报表 and 统计 menus on the demo's last two
-// days (the department sharing in both its modes, the doctors' income):
+// days (the department sharing in both its modes, the doctors' and the
+// transferred stays' income):
 // each window's total equals the sum of its rows, its list prints to a PDF
-// under its title (the doctors' income prints on the grid printer unless
-// split), and the grid printer's sheet saved as .xlsx reads back with the
+// under its title (the doctors' and the transfers' print on the grid
+// printer unless split), and the grid printer's sheet saved as .xlsx reads back with the
 // title and the same total. A cashier finds the items disabled.
 TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
   QTemporaryDir dir;
@@ -633,17 +634,18 @@ TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
       {"Action_BB_ZYKSSRFCBB", "frmZYSF_ZYKSSRFCBB", "住院科室收入分成报表", "XMHJ00"},
       {"Action_BB_ZYKSJJSRFPBB", "frmZYSF_ZYKSSRFCBB", "住院科室奖金收入分配报表", "XMHJ00"},
       {"Action_BB_YSHSXMSRBB", "FrmZYSF_YSHSXMSR_BB", "住院医生核算项目", "XMHJ01", false},
+      {"Action_BB_ZQBRSR", "FrmZYSF_BQHSXMSR_ZQBR00", "转区病人核算项目", "XMHJ01", false},
   };
   QStringList faults, disabledForCashier;
   const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     for (const char* a : {"Action_BB_BQSRTJ", "Action_BB_ZYSRHZ", "Action_BB_ZYSR00", "Action_SR_FHTJ", "Action_BB_PLMXXFGASRBB",
-                          "Action_BB_ZYKSSRFCBB", "Action_BB_ZYKSJJSRFPBB", "Action_BB_YSHSXMSRBB"})
+                          "Action_BB_ZYKSSRFCBB", "Action_BB_ZYKSJJSRFPBB", "Action_BB_YSHSXMSRBB", "Action_BB_ZQBRSR"})
       if (!frmMain->action(a)->isEnabled()) disabledForCashier << QString::fromLatin1(a);
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(cashierCode, 0) << stopped().toStdString();
-  EXPECT_EQ(disabledForCashier.size(), 8) << disabledForCashier.join(' ').toStdString();
+  EXPECT_EQ(disabledForCashier.size(), 9) << disabledForCashier.join(' ').toStdString();
 
   const auto money = [](const GridModel* m, int r, const QString& field) {
     const int col = m->columnOfField(field);

@@ -10,4 +10,9 @@ namespace his::income {
 report_framework::ReportSpec DoctorIncomeSpec();
 report_framework::TfrmReportWindow* NewDoctorIncomeReport(Database& db);
 
+// 转区病人收入报表: the stays charged in more than one ward
+// (SP_ZY_BQHSXMSR_ZQBR00), a row for each of their wards, filtered in the grid.
+report_framework::ReportSpec TransferIncomeSpec();
+report_framework::TfrmReportWindow* NewTransferIncomeReport(Database& db);
+
 }  // namespace his::income

@@ -15,6 +15,7 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmMZSF_SRFH00_TJ0000", [] { return NewIncomeReview(HisDb()); });
   RegisterForm("TFrmzysf_PLMXXFGASRBB", [] { return NewFeeCategoryIncomeReport(HisDb()); });
   RegisterForm("TFrmZYSF_YSHSXMSR_BB", [] { return NewDoctorIncomeReport(HisDb()); });
+  RegisterForm("TFrmZYSF_BQHSXMSR_ZQBR00", [] { return NewTransferIncomeReport(HisDb()); });
   RegisterForm(
       "TfrmZYSF_ZYKSSRFCBB", [] { return NewDepartmentSharingReport(HisDb()); },
       [](QWidget* form, const QString& mode) {

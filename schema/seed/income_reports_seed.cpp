@@ -154,6 +154,9 @@ void seedIncomeReportsDemo(Database& db) {
   for (const auto& [stay, doctor] :
        {std::pair<int, int>{601, 3001}, {602, 3002}, {603, 3021}, {604, 3011}, {605, 3022}, {606, 3012}})
     db.exec("update ZY_FYMX00 set KDYS00 = :d where ZYID00 = :z", {{":d", doctor}, {":z", stay}});
+  // 张建国's ECG of today was ordered by the surgical ward: his stay is
+  // charged in both wards.
+  db.exec("update ZY_FYMX00 set KDBQ00 = 302 where ZYID00 = 601 and XMBH00 = 6");
   db.commit();
 }
 

@@ -454,6 +454,32 @@ TEST_P(IncomeProceduresTest, TheDoctorsIncomeListsEachDoctorUnderHisGroup) {
   EXPECT_EQ(run("2", "0"), QStringList{"refused: 统计条件不正确!"});
 }
 
+// The transferred stays: A's ECG ordered by the surgical ward makes his
+// stay a transfer, a row for each of his wards; the stays of one ward are
+// left out.
+TEST_P(IncomeProceduresTest, TheTransferredStaysListEachStaysWards) {
+  db().exec("update ZY_FYMX00 set KDBQ00 = 302 where ZYID00 = 7001 and XMBH00 = 6");
+  db().commit();
+  StoredProc p(db(), "SP_ZY_BQHSXMSR_ZQBR00");
+  p.set("AS_KSRQ00", "20310107").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20310108").set("AS_JSSJ00", "23:59:59");
+  p.set("AS_JSJZ00", "1").set("AS_TJLB00", 0);
+  p.exec();
+  ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+  QSqlQuery q = db().select("select BMBH00, SFXM99, BZSM01, SFXM100, XMHJ00, YPHJ00, SFXM01, SFXM02, SFXM03 from BM_YYSFTJ"
+                            " where ID0000 = :id order by SFXM99, BMBH00",
+                            {{":id", p.get("AD_ID0000")}});
+  QStringList rows;
+  while (q.next()) {
+    QStringList row{QString::number(qRound64(q.value(0).toDouble())), QString::number(qRound64(q.value(1).toDouble())),
+                    q.value(2).toString(), q.value(3).isNull() ? "-" : QString::number(qRound(q.value(3).toDouble()))};
+    for (int i = 4; i <= 8; ++i) row << money(q.value(i));
+    rows << row.join(' ');
+  }
+  db().rollback();
+  EXPECT_EQ(rows, (QStringList{"7001 301 在区 3 64.20 4.20 60.00 0.00 4.20", "7001 302 转出 3 25.00 0.00 0.00 25.00 0.00",
+                               "0 999999999  - 89.20 4.20 60.00 25.00 4.20"}));
+}
+
 HIS_INSTANTIATE_DB_TEST(IncomeProceduresTest);
 
 }  // namespace

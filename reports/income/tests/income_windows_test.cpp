@@ -690,6 +690,40 @@ TEST_P(IncomeWindowsTest, TheDoctorsIncomeTotalsEachDoctorsBookings) {
   EXPECT_EQ(names, (QStringList{"内科组", "     李明", "未分组", "     张华", "合计"}));
 }
 
+// 转区病人收入报表: the first stay's ECG ordered by the surgical ward makes
+// it a transfer: a row for each of its wards, the total their sum; "过滤刷新"
+// before a run says so; the patient's state only at the second level.
+TEST_P(IncomeWindowsTest, TheTransferredStaysShowEachWardsPart) {
+  db().exec("update ZY_FYMX00 set KDBQ00 = 302 where ZYID00 = :z and XMBH00 = 6", {{":z", stays_[0].stay}});
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewTransferIncomeReport(db()));
+  w->show();
+  today(w.get());
+  w->findChild<QPushButton*>("btnGLSX")->click();
+  EXPECT_TRUE(messages.texts().contains(QStringLiteral("请先点统计操作"))) << messages.texts().join('|').toStdString();
+  w->BtnQueryClick();
+  Money medical, surgical;
+  for (const Booking& b : bookings_)
+    if (b.stay == 0) (b.item == 6 ? surgical : medical) += parts(b).total;
+  const GridModel* m = w->Result;
+  ASSERT_EQ(m->rowCount(), 3);
+  const int here = rowNamed(m, "BMMC00", QStringLiteral("内科病区")), there = rowNamed(m, "BMMC00", QStringLiteral("外科病区"));
+  ASSERT_GE(here, 0);
+  ASSERT_GE(there, 0);
+  EXPECT_EQ(cell(m, here, "XMHJ01"), medical);
+  EXPECT_EQ(m->editText(here, m->columnOfField("GZZT00")), QStringLiteral("在区"));
+  EXPECT_EQ(cell(m, there, "XMHJ01"), surgical);
+  EXPECT_EQ(m->editText(there, m->columnOfField("GZZT00")), QStringLiteral("转出"));
+  EXPECT_EQ(m->editText(2, m->columnOfField("BMMC00")), QStringLiteral("合计"));
+  EXPECT_EQ(cell(m, 2, "XMHJ01"), medical + surgical);
+  EXPECT_FALSE(m->column(m->columnOfField("BRZT00")).visible);
+  w->ExpandComboBox1->setCurrentIndex(2);
+  w->BtnQueryClick();
+  EXPECT_TRUE(w->Result->column(w->Result->columnOfField("BRZT00")).visible);
+  EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField("BRZT00")), QStringLiteral("在院"));
+  EXPECT_EQ(title(*w), QStringLiteral("市一院转区病人核算项目记帐收入报表(二级核算项目)"));
+}
+
 HIS_INSTANTIATE_DB_TEST(IncomeWindowsTest);
 
 }  // namespace

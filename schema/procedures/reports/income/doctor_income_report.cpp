@@ -1,6 +1,8 @@
 #include "schema/procedures/reports/income/doctor_income_report.h"
 
+#include <QDate>
 #include <QSqlQuery>
+#include <algorithm>
 #include <map>
 
 #include "core/db/money.h"
@@ -158,10 +160,124 @@ void doctorIncome(ProcCall& c) {
   c.set(QStringLiteral("AD_ID0001"), map);
 }
 
+// The days of a stay: admission to discharge (or the day given while
+// open), one at least.
+int stayDays(const QString& admitted, const QString& discharged, const QString& lastDay) {
+  const QString fmt = QStringLiteral("yyyyMMdd");
+  const QDate in = QDate::fromString(admitted, fmt);
+  QDate out = QDate::fromString(discharged, fmt);
+  if (!out.isValid()) out = QDate::fromString(lastDay, fmt);
+  if (!in.isValid() || !out.isValid()) return 1;
+  return std::max<qint64>(1, in.daysTo(out));
+}
+
+void transferredStays(ProcCall& c) {
+  const QString name = QStringLiteral("SP_ZY_BQHSXMSR_ZQBR00");
+  if (!CheckReportWindow(c, name)) return;
+  const QString basis = c.text(QStringLiteral("AS_JSJZ00"));
+  const QString level = c.text(QStringLiteral("AS_TJLB00"));
+  if ((basis != QLatin1String("0") && basis != QLatin1String("1")) ||
+      (level != QLatin1String("0") && level != QLatin1String("1") && level != QLatin1String("2")))
+    return c.fail(QStringLiteral("统计条件不正确!"), name + QStringLiteral(": AS_JSJZ00=%1 AS_TJLB00=%2").arg(basis, level));
+  income::IncomeScope scope;
+  scope.fromDay = c.text(QStringLiteral("AS_KSRQ00"));
+  scope.fromTime = c.text(QStringLiteral("AS_KSSJ00"));
+  scope.toDay = c.text(QStringLiteral("AS_JSRQ00"));
+  scope.toTime = c.text(QStringLiteral("AS_JSSJ00"));
+  scope.datedBy = basis == QLatin1String("0") ? income::DatedBy::Settlement : income::DatedBy::Charge;
+  scope.withStay = true;
+  const income::ItemLevel itemLevel = level == QLatin1String("0")   ? income::ItemLevel::Invoice
+                                      : level == QLatin1String("1") ? income::ItemLevel::FirstLevel
+                                                                    : income::ItemLevel::SecondLevel;
+  Database& db = c.db();
+  Binds binds;
+  const income::IncomeLines lines = income::ChargedIncome(scope, binds);
+  const QString from = lines.from + income::ItemJoin(itemLevel) + lines.where;
+  const QString code = income::ItemCode(itemLevel);
+  const QString ward = income::WardOf();
+  // The rows of every stay and ward first; the stays of one ward are left out
+  // after.
+  QSqlQuery m = db.select(QStringLiteral("select distinct ") + code + from + QStringLiteral(" and ") + code +
+                              QStringLiteral(" is not null order by 1"),
+                          binds);
+  QStringList codes;
+  while (m.next() && codes.size() < kColumns) codes << m.value(0).toString().trimmed();
+  m.finish();
+  QStringList sums;
+  Binds all = binds;
+  for (int i = 0; i < codes.size(); ++i) {
+    sums << QStringLiteral("sum(case when %1 = :col%2 then A.HJJE00 else 0 end)").arg(code).arg(i + 1);
+    all.emplace_back(QStringLiteral(":col%1").arg(i + 1), codes.at(i));
+  }
+  sums << QStringLiteral("sum(A.HJJE00)") << QStringLiteral("sum(case when %1 then A.HJJE00 else 0 end)").arg(income::DrugCondition(itemLevel));
+  QSqlQuery q = db.select(QStringLiteral("select A.ZYID00, %1, max(S.RYRQ00), max(coalesce(S.CYRQ00, '')), max(S.DQBQ00), ")
+                                  .arg(ward) +
+                              sums.join(QStringLiteral(", ")) + from + QStringLiteral(" group by A.ZYID00, ") + ward +
+                              QStringLiteral(" order by A.ZYID00"),
+                          all);
+  struct WardRow {
+    qint64 stay = 0, ward = 0;
+    QString state;
+    int days = 0;
+    std::vector<Money> items;
+    Money total, drugs;
+  };
+  std::map<qint64, std::vector<WardRow>> stays;
+  while (q.next()) {
+    WardRow r;
+    r.stay = q.value(0).toLongLong();
+    r.ward = qRound64(q.value(1).toDouble());
+    r.days = stayDays(q.value(2).toString().trimmed(), q.value(3).toString().trimmed(), scope.toDay);
+    r.state = qRound64(q.value(4).toDouble()) == r.ward ? QStringLiteral("在区") : QStringLiteral("转出");
+    for (int i = 0; i < codes.size(); ++i) r.items.push_back(Money::fromVariant(q.value(5 + i)));
+    r.total = Money::fromVariant(q.value(5 + int(codes.size())));
+    r.drugs = Money::fromVariant(q.value(6 + int(codes.size())));
+    stays[r.stay].push_back(std::move(r));
+  }
+  q.finish();
+  const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+  const qint64 map = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
+  income::WriteColumnMap(db, map, codes);
+  QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("SFXM99"), QStringLiteral("BZSM01"),
+                     QStringLiteral("SFXM100"), QStringLiteral("XMHJ00"), QStringLiteral("YPHJ00")};
+  for (int i = 0; i < codes.size(); ++i) fields << QStringLiteral("SFXM") + income::ColumnDigits(i + 1);
+  QStringList values;
+  for (int i = 0; i < fields.size(); ++i) values << QStringLiteral(":v%1").arg(i);
+  const QString insert =
+      QStringLiteral("insert into BM_YYSFTJ (%1) values (%2)").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+  WardRow total;
+  total.ward = kTotalRow;
+  total.items.resize(codes.size());
+  const auto write = [&](const WardRow& r, bool isTotal) {
+    Binds v{{QStringLiteral(":v0"), batch},
+            {QStringLiteral(":v1"), r.stay},
+            {QStringLiteral(":v2"), r.ward},
+            {QStringLiteral(":v3"), isTotal ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r.state)},
+            {QStringLiteral(":v4"), isTotal ? QVariant(QMetaType(QMetaType::Int)) : QVariant(r.days)},
+            {QStringLiteral(":v5"), r.total.toVariant()},
+            {QStringLiteral(":v6"), r.drugs.toVariant()}};
+    for (int i = 0; i < codes.size(); ++i) v.emplace_back(QStringLiteral(":v%1").arg(7 + i), r.items[size_t(i)].toVariant());
+    db.exec(insert, v);
+  };
+  for (const auto& [stay, rows] : stays) {
+    if (rows.size() < 2) continue;  // charged in one ward only: no transfer
+    for (const WardRow& r : rows) {
+      write(r, false);
+      for (int i = 0; i < codes.size(); ++i) total.items[size_t(i)] += r.items[size_t(i)];
+      total.total += r.total;
+      total.drugs += r.drugs;
+    }
+  }
+  write(total, true);
+  c.set(QStringLiteral("AD_ID0000"), batch);
+  c.set(QStringLiteral("AD_ID0001"), map);
+}
+
 }  // namespace
 
 void registerDoctorIncomeReport() {
   procs::registerProcedure({QStringLiteral("SP_ZY_YSHSXMSR_BB"), doctorIncome});
+  procs::registerProcedure({QStringLiteral("SP_ZY_BQHSXMSR_ZQBR00"), transferredStays});
 }
 
 }  // namespace his::schema::procedures

@@ -27,6 +27,18 @@
 //            discharged within the period (CYRQ00)
 // A group's row and the total row sum their doctors. The rows stay in the
 // caller's transaction.
+//
+// SP_ZY_BQHSXMSR_ZQBR00: the same inputs and outputs; the transferred stays
+// (a stay whose lines of the period lie in more than one ward, each line's
+// ward the one that ordered it, else the stay's), a row for each of their
+// wards:
+//   BMBH00   the stay ZYID00 (0 on the total row)
+//   SFXM99   the ward credited; 999999999 the total row
+//   BZSM01   "在区" for the ward the patient lies in now, else "转出"
+//   SFXM100  the stay's days in hospital: from its admission to its
+//            discharge, or to the period's last day while open, one at least
+//   XMHJ00, YPHJ00, SFXM01…SFXM70   as above
+// The total row sums the rows.
 namespace his::schema::procedures {
 
 void registerDoctorIncomeReport();
