@@ -13,6 +13,7 @@
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/input_controls.h"
 #include "printing/print_grid_form.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -55,12 +56,7 @@ QString title(const TfrmReportWindow& w) {
          QLatin1Char(')');
 }
 
-QString subtitle(const TfrmReportWindow& w) {
-  const report_framework::ReportPeriod p = w.period();
-  return QStringLiteral("统计时间:") + p.fromDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         p.fromTime.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") + p.toDate.toString(QStringLiteral("yyyy-MM-dd")) +
-         QLatin1Char(' ') + p.toTime.toString(QStringLiteral("HH:mm:ss"));
-}
+QString subtitle(const TfrmReportWindow& w) { return report_framework::PeriodText(QStringLiteral("统计时间"), w.period()); }
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -131,10 +127,7 @@ ReportSpec ItemIncomeFamily() {
   s.split.footer = QStringLiteral("分管院长:       科主任:       制单：       出纳：       会计：       复核：       制表时间:") + today();
   s.print = [](TfrmReportWindow& w) {
     if (!w.printEnabled()) return;
-    int shown = 0;
-    for (int c = 0; c < w.Result->columnCount(); ++c) shown += w.Result->column(c).visible ? 1 : 0;
-    const int columns = Params().ParamEJBBCFLS > 0 ? Params().ParamEJBBCFLS : 8;
-    if (Params().ParamEJBBSFCF.trimmed() != QLatin1String("N") && shown >= columns) return w.SplitPrint(false);
+    if (SplitsBySetting(w)) return w.SplitPrint(false);
     special(w);
   };
   s.special = special;

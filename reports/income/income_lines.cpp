@@ -1,5 +1,8 @@
 #include "reports/income/income_lines.h"
 
+#include <QDate>
+#include <algorithm>
+
 namespace his::income {
 
 AmountPart AmountPartOf(const QString& code) {
@@ -150,6 +153,18 @@ QString PaidAtDesk(const QString& settlement) {
 
 QString DrugCondition(ItemLevel level) {
   return QStringLiteral("coalesce(%1.TJLB00, '') in ('XY', 'ZCY', 'CY')").arg(level == ItemLevel::Invoice ? 'C' : 'F');
+}
+
+int DaysInHospital(const QString& admitted, const QString& discharged, const QString& fromDay, const QString& toDay) {
+  const QString fmt = QStringLiteral("yyyyMMdd");
+  QDate from = QDate::fromString(admitted, fmt);
+  const QDate periodFrom = QDate::fromString(fromDay, fmt);
+  if (periodFrom.isValid() && (!from.isValid() || periodFrom > from)) from = periodFrom;
+  QDate to = QDate::fromString(toDay, fmt);
+  const QDate out = QDate::fromString(discharged, fmt);
+  if (out.isValid() && (!to.isValid() || out < to)) to = out;
+  if (!from.isValid() || !to.isValid()) return 1;
+  return int(std::max<qint64>(1, from.daysTo(to)));
 }
 
 QString ColumnDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }

@@ -92,6 +92,12 @@ QString DrugCondition(ItemLevel level);
 // (BH0000 "01"…, GHKSBH "1"…) is the n-th code. At most 98 columns.
 void WriteColumnMap(Database& db, qint64 mapBatch, const QStringList& codes);
 
+// The days a stay lay in hospital within a period ("YYYYMMDD" texts): from
+// the later of its admission and the period's first day to the earlier of
+// its discharge and the period's last day, one at least. An empty first day
+// counts from the admission; an empty discharge, to the period's last day.
+int DaysInHospital(const QString& admitted, const QString& discharged, const QString& fromDay, const QString& toDay);
+
 // Two digits of a column number ("07").
 QString ColumnDigits(int n);
 

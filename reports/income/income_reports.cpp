@@ -54,13 +54,6 @@ QLabel* toLabel(TfrmReportWindow& w) {
   return nullptr;
 }
 
-// The period as "日期:" lines of the list print want it.
-QString datedPeriod(const TfrmReportWindow& w) {
-  const report_framework::ReportPeriod p = w.period();
-  return p.fromDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + p.fromTime.toString(QStringLiteral("HH:mm:ss")) +
-         QStringLiteral(" 至 ") + p.toDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         p.toTime.toString(QStringLiteral("HH:mm:ss"));
-}
 
 // ---- 住院病区收入报表 ------------------------------------------------------
 
@@ -443,10 +436,10 @@ ReportSpec InpatientIncomeSpec() {
     const QString kind = Control<QComboBox>(w, "edZFLBMC")->currentText().trimmed();
     const QString title = branchText(w) + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')')) +
                           w.windowTitle() + amountTitle(w) + dateKindText(w);
-    PrintIncomeList(w.DBGridEh1, title, QStringLiteral("日期:") + datedPeriod(w));
+    PrintIncomeList(w.DBGridEh1, title, report_framework::PeriodText(QStringLiteral("日期"), w.period()));
   };
   s.titleOf = [](const TfrmReportWindow& w) { return branchText(w) + w.windowTitle() + amountTitle(w) + dateKindText(w); };
-  s.gridSubtitle = [](const TfrmReportWindow& w) { return QStringLiteral("统计时间:") + datedPeriod(w); };
+  s.gridSubtitle = [](const TfrmReportWindow& w) { return report_framework::PeriodText(QStringLiteral("统计时间"), w.period()); };
   s.specialRoute = PrintRoute::G;
   return s;
 }
@@ -524,11 +517,11 @@ ReportSpec IncomeReviewSpec() {
   };
   const auto title = [](const TfrmReportWindow&) { return Session().HospitalShortName + QStringLiteral("住院收入复核表"); };
   s.titleOf = title;
-  s.gridSubtitle = [](const TfrmReportWindow& w) { return QStringLiteral("统计时间:") + datedPeriod(w); };
+  s.gridSubtitle = [](const TfrmReportWindow& w) { return report_framework::PeriodText(QStringLiteral("统计时间"), w.period()); };
   s.print = [title](TfrmReportWindow& w) {
     if (!w.printEnabled()) return;
     // The signature line relabelled: the operator who printed it.
-    PrintIncomeList(w.DBGridEh1, title(w), QStringLiteral("统计时间:") + datedPeriod(w), [](printing::TfrmMZSF_PreviewSFRBB& f) {
+    PrintIncomeList(w.DBGridEh1, title(w), report_framework::PeriodText(QStringLiteral("统计时间"), w.period()), [](printing::TfrmMZSF_PreviewSFRBB& f) {
       f.QRLabel10 = QStringLiteral("操作员:");
       f.lblFHY = Session().OperatorName;
     });
@@ -669,10 +662,10 @@ ReportSpec FeeCategoryIncomeSpec() {
     if (!w.printEnabled()) return;
     const QString kind = Control<QComboBox>(w, "edZFLBMC")->currentText().trimmed();
     PrintIncomeList(w.DBGridEh1, Session().HospitalShortName + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')')) + w.windowTitle(),
-              QStringLiteral("日期:") + datedPeriod(w));
+              report_framework::PeriodText(QStringLiteral("日期"), w.period()));
   };
   s.titleOf = [](const TfrmReportWindow& w) { return Session().HospitalShortName + w.windowTitle(); };
-  s.gridSubtitle = [](const TfrmReportWindow& w) { return QStringLiteral("统计时间:") + datedPeriod(w); };
+  s.gridSubtitle = [](const TfrmReportWindow& w) { return report_framework::PeriodText(QStringLiteral("统计时间"), w.period()); };
   s.specialRoute = PrintRoute::G;
   return s;
 }

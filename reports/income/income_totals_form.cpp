@@ -232,11 +232,13 @@ QString TfrmMZSF_MZSR00_BB::branchText() const {
   return report_framework::BranchTitle(edYYJC00->currentText(), edYYJC00->currentIndex() <= 0, Session().HospitalShortName);
 }
 
-QString TfrmMZSF_MZSR00_BB::periodText() const {
-  return edFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         edFromTime->time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") +
-         edToDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         edToTime->time().toString(QStringLiteral("HH:mm:ss"));
+report_framework::ReportPeriod TfrmMZSF_MZSR00_BB::period() const {
+  report_framework::ReportPeriod p;
+  p.fromDate = edFromDate->date();
+  p.toDate = edToDate->date();
+  p.fromTime = edFromTime->time();
+  p.toTime = edToTime->time();
+  return p;
 }
 
 void TfrmMZSF_MZSR00_BB::BtnQueryClick() {
@@ -280,7 +282,7 @@ void TfrmMZSF_MZSR00_BB::BtnPrintClick() {
     return;
   }
   const QString category = edYBZXMC->currentText();
-  const QString line = QStringLiteral("日期:") + periodText() + QLatin1Char('(') + category +
+  const QString line = report_framework::PeriodText(QStringLiteral("日期"), period()) + QLatin1Char('(') + category +
                        (page == 0 ? QString() : QStringLiteral(" ")) + suffix() + QLatin1Char(')');
   const QString title = branchText() + windowTitle();
   PrintIncomeList(grids[size_t(page)], title, line);
@@ -293,7 +295,7 @@ void TfrmMZSF_MZSR00_BB::BtnTSDYClick() {
     return;
   }
   printing::PrintGrid(grids[size_t(page)], branchText() + QString::fromUtf8(kPageTitles[page]),
-                      Label2->text() + QStringLiteral(":") + periodText() + QLatin1Char('(') + edYBZXMC->currentText() +
+                      report_framework::PeriodText(Label2->text(), period()) + QLatin1Char('(') + edYBZXMC->currentText() +
                           QLatin1Char(' ') + suffix() + QLatin1Char(')'),
                       report_framework::ReportFooter(Session().OperatorName, QDate::currentDate()), QString(), QString(),
                       QString());

@@ -7,6 +7,7 @@
 
 #include "core/db/database.h"
 #include "core/widgets/grid_model.h"
+#include "report_framework/report_run_service.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -48,7 +49,7 @@ class TfrmMZSF_MZSR00_BB : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QString periodText() const;
+  report_framework::ReportPeriod period() const;
   QString branchText() const;
   QString suffix() const;
   void followResult();

@@ -1,7 +1,9 @@
 #include "reports/income/list_print.h"
 
 #include "core/messages/messages.h"
+#include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "report_framework/report_window.h"
 
 namespace his::income {
 
@@ -19,6 +21,13 @@ void PrintIncomeList(const QTableView* grid, const QString& title, const QString
   } catch (const std::exception&) {
     ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
   }
+}
+
+bool SplitsBySetting(const report_framework::TfrmReportWindow& w) {
+  if (Params().ParamEJBBSFCF.trimmed() == QLatin1String("N")) return false;
+  int shown = 0;
+  for (int c = 0; c < w.Result->columnCount(); ++c) shown += w.Result->column(c).visible ? 1 : 0;
+  return shown >= (Params().ParamEJBBCFLS > 0 ? Params().ParamEJBBCFLS : 8);
 }
 
 }  // namespace his::income

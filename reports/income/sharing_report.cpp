@@ -15,6 +15,7 @@
 #include "core/widgets/input_controls.h"
 #include "printing/grid_report.h"
 #include "printing/print_grid_form.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -46,16 +47,10 @@ QString title(const TfrmReportWindow& w) {
 
 QString periodLine(const TfrmReportWindow& w) { return w.PeriodText() + w.property("groupingPhrase").toString(); }
 
-bool splits(const TfrmReportWindow& w) {
-  if (Params().ParamEJBBSFCF.trimmed() == QLatin1String("N")) return false;
-  int shown = 0;
-  for (int c = 0; c < w.Result->columnCount(); ++c) shown += w.Result->column(c).visible ? 1 : 0;
-  return shown >= std::max(1, Params().ParamEJBBCFLS);
-}
 
 void specialOrSave(TfrmReportWindow& w, bool save) {
   if (w.Result->shownRowCount() == 0) return;
-  if (splits(w)) return w.SplitPrint(save);
+  if (SplitsBySetting(w)) return w.SplitPrint(save);
   printing::PrintGrid(w.DBGridEh1, title(w), periodLine(w), w.Footer(), QString(), QString(), QString());
 }
 

@@ -724,6 +724,53 @@ TEST_P(IncomeWindowsTest, TheTransferredStaysShowEachWardsPart) {
   EXPECT_EQ(title(*w), QStringLiteral("市一院转区病人核算项目记帐收入报表(二级核算项目)"));
 }
 
+// One figure, several reports: the day's whole income is the same in the
+// ward income's total row, the item totals' " 合计", the inpatient income's
+// "合计" line, the department sharing's and the doctors' total rows, and
+// the test's own sum of its bookings.
+TEST_P(IncomeWindowsTest, TheReportsAgreeOnTheDaysIncome) {
+  Money booked;
+  for (const Booking& b : bookings_) booked += parts(b).total;
+  std::map<QString, Money> shown;
+  const auto last = [](const GridModel* m, const char* field) { return cell(m, m->rowCount() - 1, field); };
+  {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewWardIncomeReport(db()));
+    w->show();
+    today(w.get());
+    w->BtnQueryClick();
+    shown["住院病区收入报表"] = last(w->Result, "XMHJ00");
+  }
+  {
+    auto w = std::make_unique<TfrmMZSF_MZSR00_BB>(db());
+    w->show();
+    today(w.get());
+    w->BtnQueryClick();
+    shown["住院收入汇总报表"] = cell(w->results[0], 0, "HJJE00");
+  }
+  {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewInpatientIncomeReport(db()));
+    w->show();
+    today(w.get());
+    w->BtnQueryClick();
+    shown["住院收入报表"] = cell(w->Result, rowNamed(w->Result, "XMMC01", QStringLiteral("合计")), "XMJE01");
+  }
+  {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepartmentSharingReport(db()));
+    w->show();
+    today(w.get());
+    w->BtnQueryClick();
+    shown["住院科室收入分成报表"] = last(w->Result, "XMHJ00");
+  }
+  {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDoctorIncomeReport(db()));
+    w->show();
+    today(w.get());
+    w->BtnQueryClick();
+    shown["住院医生记帐(结算)收入报表"] = last(w->Result, "XMHJ01");
+  }
+  for (const auto& [report, total] : shown) EXPECT_EQ(total, booked) << report.toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(IncomeWindowsTest);
 
 }  // namespace

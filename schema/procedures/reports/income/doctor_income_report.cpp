@@ -1,8 +1,6 @@
 #include "schema/procedures/reports/income/doctor_income_report.h"
 
-#include <QDate>
 #include <QSqlQuery>
-#include <algorithm>
 #include <map>
 
 #include "core/db/money.h"
@@ -160,16 +158,6 @@ void doctorIncome(ProcCall& c) {
   c.set(QStringLiteral("AD_ID0001"), map);
 }
 
-// The days of a stay: admission to discharge (or the day given while
-// open), one at least.
-int stayDays(const QString& admitted, const QString& discharged, const QString& lastDay) {
-  const QString fmt = QStringLiteral("yyyyMMdd");
-  const QDate in = QDate::fromString(admitted, fmt);
-  QDate out = QDate::fromString(discharged, fmt);
-  if (!out.isValid()) out = QDate::fromString(lastDay, fmt);
-  if (!in.isValid() || !out.isValid()) return 1;
-  return std::max<qint64>(1, in.daysTo(out));
-}
 
 void transferredStays(ProcCall& c) {
   const QString name = QStringLiteral("SP_ZY_BQHSXMSR_ZQBR00");
@@ -227,7 +215,10 @@ void transferredStays(ProcCall& c) {
     WardRow r;
     r.stay = q.value(0).toLongLong();
     r.ward = qRound64(q.value(1).toDouble());
-    r.days = stayDays(q.value(2).toString().trimmed(), q.value(3).toString().trimmed(), scope.toDay);
+    // The whole stay: from its admission, to its discharge or the period's end.
+    const QString discharged = q.value(3).toString().trimmed();
+    r.days = income::DaysInHospital(q.value(2).toString().trimmed(), discharged, QString(),
+                                    discharged.isEmpty() ? scope.toDay : discharged);
     r.state = qRound64(q.value(4).toDouble()) == r.ward ? QStringLiteral("在区") : QStringLiteral("转出");
     for (int i = 0; i < codes.size(); ++i) r.items.push_back(Money::fromVariant(q.value(5 + i)));
     r.total = Money::fromVariant(q.value(5 + int(codes.size())));

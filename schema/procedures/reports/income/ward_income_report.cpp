@@ -1,10 +1,8 @@
 #include "schema/procedures/reports/income/ward_income_report.h"
 
-#include <QDate>
 #include <QHash>
 #include <map>
 #include <QSqlQuery>
-#include <algorithm>
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
@@ -69,18 +67,6 @@ bool readScope(ProcCall& c, const QString& procedure, WardRun& run) {
   return true;
 }
 
-// The days a stay lay in hospital within the period, one at least.
-int bedDays(const QString& admitted, const QString& discharged, const QString& fromDay, const QString& toDay) {
-  const QString fmt = QStringLiteral("yyyyMMdd");
-  QDate from = QDate::fromString(admitted, fmt);
-  const QDate periodFrom = QDate::fromString(fromDay, fmt);
-  if (periodFrom.isValid() && (!from.isValid() || periodFrom > from)) from = periodFrom;
-  QDate to = QDate::fromString(toDay, fmt);
-  const QDate out = QDate::fromString(discharged, fmt);
-  if (out.isValid() && (!to.isValid() || out < to)) to = out;
-  if (!from.isValid() || !to.isValid()) return 1;
-  return std::max<qint64>(1, from.daysTo(to));
-}
 
 // One pass over the lines, summed by ward (and department) and stay; the
 // rows, their admissions and bed-days and the total row are added up from
@@ -122,7 +108,7 @@ void writeWardRows(ProcCall& c, qint64 batch, const WardRun& run) {
       row.sums.resize(figures);
     }
     for (size_t i = 0; i < figures; ++i) row.sums[i] += Money::fromVariant(q.value(int(5 + i)));
-    const int days = bedDays(q.value(3).toString().trimmed(), q.value(4).toString().trimmed(), run.scope.fromDay,
+    const int days = income::DaysInHospital(q.value(3).toString().trimmed(), q.value(4).toString().trimmed(), run.scope.fromDay,
                              run.scope.toDay);
     row.admissions += 1;
     row.days += days;
