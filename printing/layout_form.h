@@ -18,6 +18,8 @@ class LayoutForm {
  public:
   // Reads layouts/<layoutName>.layout. Throws LayoutError.
   explicit LayoutForm(const QString& layoutName);
+  // A layout read already (the program's own copy of a missing file).
+  explicit LayoutForm(Layout layout) : layout_(std::move(layout)) {}
   virtual ~LayoutForm() = default;
 
   const Layout& layout() const { return layout_; }

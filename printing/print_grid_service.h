@@ -120,6 +120,10 @@ class Workbook {
   bool showRowHeading = true;
   bool showColHeading = true;
   int spareRow = 0;              // the 2-twip last row the builder adds (0: none left)
+  // The page the sheet asks the printer for: a spreadsheet paper code (8 A3,
+  // 9 A4; 0 the printer's own) and the orientation. Not kept in ".VTS".
+  int paperCode = 0;
+  bool landscape = false;
 
   // Our ".VTS" file. False when it cannot be written.
   bool save(const QString& path) const;

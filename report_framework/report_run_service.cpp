@@ -204,6 +204,9 @@ QHash<QString, QString> itemCaptions(Database& db, ItemCaptions kind, qint64 bat
       break;
     }
   }
+  // A map's last column may gather the items past the others.
+  if (kind == ItemCaptions::FirstLevelMap || kind == ItemCaptions::SecondLevelMap || kind == ItemCaptions::InvoiceMap)
+    read(QStringLiteral("select GHKSBH, '其它项目' from BM_GHKSTJ_KSDY00 where ID0000 = :id and GHKSMC = '*'"), map);
   return out;
 }
 

@@ -25,6 +25,7 @@
 
 #include "cashier/cut_off_times_service.h"
 #include "core/db/database.h"
+#include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
@@ -55,6 +56,10 @@ SplitPrintSink& splitSink() {
 
 QString printOnDialog(const printing::Workbook& book) {
   QPrinter printer(QPrinter::HighResolution);
+  // The sheet's own page: the dialog opens on it, the operator may change it.
+  if (book.paperCode == 8) printer.setPageSize(QPageSize(QPageSize::A3));
+  else if (book.paperCode == 9) printer.setPageSize(QPageSize(QPageSize::A4));
+  if (book.landscape) printer.setPageOrientation(QPageLayout::Landscape);
   QPrintDialog dialog(&printer);
   if (dialog.exec() != QDialog::Accepted) return QString();
   return printing::PrintWorkbook(book, printer) ? QString() : QStringLiteral("打印失败");
@@ -172,7 +177,7 @@ void ShowBeside(QWidget* report, QWidget* form) {
 }
 
 bool TakesSplitPrint(const SplitSpec& spec, int columns) {
-  return spec.columnsPerSheet > 0 && spec.rowsPerSheet > 0 && columns >= spec.columnsPerSheet;
+  return spec.columnsPerSheet > 0 && columns >= spec.columnsPerSheet;
 }
 
 printing::Workbook BuildSplitSheet(const printing::GridSnapshot& grid, const SplitSpec& spec, const QString& title,
@@ -198,37 +203,52 @@ printing::Workbook BuildSplitSheet(const printing::GridSnapshot& grid, const Spl
     cell.number = number;
     cell.left = cell.top = cell.right = cell.bottom = BorderStyle::Thin;
   };
+  const auto sized = [&](printing::Cell& cell, double part) {
+    const double size = spec.fontSize > 0 ? spec.fontSize : part;
+    if (size > 0) cell.format.fontSize = size;
+    if (spec.fontSize > 0) cell.format.fontName = QStringLiteral("宋体");
+  };
+  const auto spread = [&](int row, const QString& text, double size, bool bold) {
+    printing::Cell& cell = book.cell(row, 1);
+    cell.text = text;
+    cell.format.fontName = QStringLiteral("宋体");
+    cell.format.bold = bold;
+    if (bold) cell.format.hAlign = printing::CellHAlign::Center;
+    sized(cell, size);
+    book.merge({row, 1, row, book.maxCol});
+  };
   for (int i = 1; i <= rowPages; ++i) {
     for (int j = 1; j <= columnPages; ++j) {
       const int n = (i - 1) * columnPages + j;
       const int top = blockRows * (n - 1) + 1;
-      printing::Cell& t = book.cell(top, 1);
-      t.text = title;
-      t.format.fontName = QStringLiteral("宋体");
-      t.format.bold = true;
-      book.merge({top, 1, top, book.maxCol});
+      spread(top, title, spec.titleSize, true);
       QString page = subtitle + QStringLiteral("  第") + QString::number(n) + QStringLiteral("页");
       if (spec.pageTotal) page += QStringLiteral(",共") + QString::number(pages) + QStringLiteral("页");
-      book.cell(top + 1, 1).text = page;
-      book.merge({top + 1, 1, top + 1, book.maxCol});
+      spread(top + 1, page, spec.subtitleSize, spec.subtitleSize > 0 || spec.fontSize > 0);
       std::vector<int> columns(shown.begin(), shown.begin() + repeated);
       for (int k = repeated + (j - 1) * further; k < std::min<int>(int(shown.size()), repeated + j * further); ++k)
         columns.push_back(shown[size_t(k)]);
       for (int c = 0; c < int(columns.size()); ++c) {
         const printing::GridColumn& gc = grid.columns[size_t(columns[size_t(c)])];
         framed(top + 2, c + 1, gc.title);
+        sized(book.cell(top + 2, c + 1), spec.bodySize);
         for (int r = 0; r < rowsPerSheet; ++r) {
           const int record = (i - 1) * rowsPerSheet + r;
           const bool any = record < int(grid.rows.size());
           framed(top + 3 + r, c + 1, any ? grid.rows[size_t(record)].value(columns[size_t(c)]) : QString(),
                  any && gc.numeric);
+          printing::Cell& cell = book.cell(top + 3 + r, c + 1);
+          sized(cell, spec.bodySize);
+          if (spec.alignFurtherRight)
+            cell.format.hAlign = c < repeated ? printing::CellHAlign::Left : printing::CellHAlign::Right;
         }
       }
-      book.cell(top + 3 + rowsPerSheet, 1).text = footer;
-      book.merge({top + 3 + rowsPerSheet, 1, top + 3 + rowsPerSheet, book.maxCol});
+      spread(top + 3 + rowsPerSheet, footer, spec.footerSize, spec.footerSize > 0 || spec.fontSize > 0);
     }
   }
   book.printArea = {1, 1, book.maxRow, book.maxCol};
+  book.paperCode = spec.paperCode;
+  book.landscape = spec.landscape;
   return book;
 }
 
@@ -773,6 +793,13 @@ void TfrmReportWindow::SplitPrint(bool save) {
   for (int c = 0; c < Result->columnCount(); ++c) shown += Result->column(c).visible ? 1 : 0;
   if (!TakesSplitPrint(spec_.split, shown)) return routeG();
   QString why;
+  // A sheet of no rows, or one whose repeated columns leave no room for the
+  // others, cannot be laid out: nothing is printed.
+  if (spec_.split.rowsPerSheet <= 0 ||
+      (spec_.split.columnsCountRepeated && spec_.split.repeatedColumns >= spec_.split.columnsPerSheet)) {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), BoxInfo);
+    return;
+  }
   try {
     // The rows as the grid shows them (filter and display formats applied).
     printing::GridSnapshot grid;
@@ -819,11 +846,20 @@ void TfrmReportWindow::SplitPrint(bool save) {
 
 void TfrmReportWindow::routeF() {
   const QString layout = printing::TemplateLayoutName(spec_.templateFile);
-  if (!QFileInfo::exists(printing::LayoutFilePath(layout))) {
+  std::unique_ptr<printing::LayoutForm> form;
+  if (QFileInfo::exists(printing::LayoutFilePath(layout))) {
+    form = printing::OpenLayoutForm<printing::LayoutForm>(layout);
+  } else if (!spec_.builtInTemplate.isEmpty()) {
+    try {
+      form = std::make_unique<printing::LayoutForm>(printing::ParseLayout(spec_.builtInTemplate, spec_.templateFile));
+    } catch (const printing::LayoutError& e) {
+      printing::ShowLayoutError(e);
+      return;
+    }
+  } else {
     ShowCaptionedBox(QStringLiteral("提示"), spec_.missingTemplateText, BoxInfo);
     return;
   }
-  auto form = printing::OpenLayoutForm<printing::LayoutForm>(layout);
   if (!form || !spec_.fillTemplate) return;
   form->ClearValues();
   const QString page = spec_.fillTemplate(*this, *form);
@@ -855,6 +891,33 @@ bool TfrmReportWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TfrmReportWindow::ReselectBatch() {
+  if (batch_ == 0) return;
+  try {
+    TransactionGuard tx(db_);
+    QSqlQuery q = db_.select(spec_.select, {{QStringLiteral(":lvID0000"), batch_}});
+    GridRowSet rows = GridRowSet::FromQuery(q, spec_.captions.types);
+    q.finish();
+    std::vector<GridColumnSpec> columns = ReportColumns(db_, rows, spec_.captions, batch_, mapBatch_);
+    if (spec_.adjustColumns) spec_.adjustColumns(*this, db_, batch_, columns);
+    tx.rollback();
+    showRows(std::move(rows), std::move(columns));
+  } catch (const DbError& e) {
+    db_.rollback();
+    ShowDbError(spec_.failureCaption, QStringLiteral("统计失败!"), e.text());
+  }
+}
+
+void TfrmReportWindow::ForgetBatch() {
+  CloseResult();
+  try {
+    dropBatch();
+  } catch (const DbError& e) {
+    db_.rollback();
+    ShowDbError(spec_.failureCaption, QStringLiteral("清除统计结果失败!"), e.text());
+  }
 }
 
 void TfrmReportWindow::dropBatch() {

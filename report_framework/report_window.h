@@ -60,6 +60,13 @@ struct SplitSpec {
   bool columnsCountRepeated = true;  // the configured columns per sheet include the repeated ones
   bool pageTotal = false;            // the subtitle adds ",共" n "页"
   QString footer;                    // each block's last line; empty: the window's footer
+  // Font sizes in points (0: the sheet's default): every cell of a block, or
+  // the title, the page line, the captions and rows, and the footer apart.
+  double fontSize = 0;
+  double titleSize = 0, subtitleSize = 0, bodySize = 0, footerSize = 0;
+  bool alignFurtherRight = false;    // repeated columns left, the further ones right
+  int paperCode = 0;                 // the sheet's paper (8 A3); 0 the printer's
+  bool landscape = false;
 };
 
 struct ReportSpec {
@@ -131,6 +138,9 @@ struct ReportSpec {
   SplitSpec split;
   QString templateFile;         // route F: the ".fr3" named after the report
   QString missingTemplateText;  // route F's message when it is missing
+  // Route F's layout kept in the program (the layout file's text), printed
+  // when the file is missing; empty: the missing file's message instead.
+  QString builtInTemplate;
   // Route F: fills the layout's memos from the window and names the page to preview.
   std::function<QString(const TfrmReportWindow&, printing::LayoutForm&)> fillTemplate;
 
@@ -279,10 +289,20 @@ class TfrmReportWindow : public QWidget {
   // Closes the result (a changed input): the grid empties, printing stops.
   void CloseResult();
 
+  // One of the print routes, as the report's own handlers choose it.
+  void runRoute(PrintRoute route);
   // Route S: the grid's rows split over sheet pages, printed, or saved as
   // ".xlsx" less the last block's footer row; the grid printer when the grid
   // is not wider than a page.
   void SplitPrint(bool save);
+  // Shows the held batch again through the spec's select (another row
+  // filter of the same run); nothing without a batch.
+  void ReselectBatch();
+  // Deletes the held batch and closes the result (an input that makes the
+  // batch meaningless, such as another grouping).
+  void ForgetBatch();
+  // The spec a report changes as its inputs change (its select, captions).
+  ReportSpec& mutableSpec() { return spec_; }
 
   qint64 batch() const { return batch_; }
   qint64 mapBatch() const { return mapBatch_; }
@@ -303,7 +323,6 @@ class TfrmReportWindow : public QWidget {
   void setPrintButtons(bool on);
   void showRows(GridRowSet rows, std::vector<GridColumnSpec> columns);
   std::vector<QPushButton*> rowButtons_;
-  void runRoute(PrintRoute route);
   void routeL();
   void routeG();
   void routeS();

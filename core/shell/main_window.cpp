@@ -253,11 +253,14 @@ QWidget* TfrmMain::showChild(QWidget* form) {
   KeepOwnMnemonics(form);
   // The size the desk gave itself, before the frame lays it out.
   const QSize own = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
+  // A desk made to open maximised says so by its window state.
+  const bool maximised = form->windowState().testFlag(Qt::WindowMaximized);
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   CloseFrameWithForm(sub, form);
   form->show();
-  sub->show();
+  if (maximised) sub->showMaximized();
+  else sub->show();
   FitChildIntoArea(sub, own);
   mdi_->setActiveSubWindow(sub);
   return form;

@@ -1,6 +1,7 @@
 #include "reports/income/income_lines.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace his::income {
@@ -176,6 +177,53 @@ void WriteColumnMap(Database& db, qint64 mapBatch, const QStringList& codes) {
              {QStringLiteral(":bh"), ColumnDigits(i + 1)},
              {QStringLiteral(":no"), QString::number(i + 1)},
              {QStringLiteral(":code"), codes.at(i)}});
+}
+
+std::vector<int> ColumnRange(int first, int last) {
+  std::vector<int> out;
+  for (int n = first; n <= last; ++n) out.push_back(n);
+  return out;
+}
+
+void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
+  const QString code = ItemCode(t.level);
+  QSqlQuery q = db.select(QStringLiteral("select distinct ") + code + t.from + QStringLiteral(" and ") + code +
+                              QStringLiteral(" is not null order by 1"),
+                          t.binds);
+  QStringList codes;
+  while (q.next()) codes << q.value(0).toString().trimmed();
+  q.finish();
+  const int room = int(t.columns.size());
+  const bool overflow = int(codes.size()) > room;
+  const int used = std::min<int>(room, int(codes.size()));
+  QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00")};
+  QStringList values{QStringLiteral(":id"), t.key};
+  Binds all = t.binds;
+  all.emplace_back(QStringLiteral(":id"), t.batch);
+  for (int i = 0; i < used; ++i) {
+    const int number = t.columns[size_t(i)];
+    const bool rest = overflow && i == used - 1 && i > 0;
+    db.exec(QStringLiteral("insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSBH, GHKSMC) values (:id, :bh, :no, :code)"),
+            {{QStringLiteral(":id"), t.mapBatch},
+             {QStringLiteral(":bh"), ColumnDigits(number)},
+             {QStringLiteral(":no"), QString::number(number)},
+             {QStringLiteral(":code"), rest ? QStringLiteral("*") : codes.at(i)}});
+    const QString bind = QStringLiteral(":col%1").arg(number);
+    fields << QStringLiteral("SFXM") + ColumnDigits(number);
+    // The last column takes every code after the one before it.
+    values << QStringLiteral("sum(case when %1 %2 %3 then %4 else 0 end)").arg(code, rest ? QStringLiteral(">") : QStringLiteral("="), bind, t.amount);
+    all.emplace_back(bind, rest ? codes.at(i - 1) : codes.at(i));
+  }
+  fields << QStringLiteral("XMHJ00");
+  values << QStringLiteral("sum(%1)").arg(t.amount);
+  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) +
+              t.from + QStringLiteral(" group by ") + t.key,
+          all);
+  QStringList sums{QStringLiteral(":id"), QStringLiteral("999999999")};
+  for (int i = 2; i < fields.size(); ++i) sums << QStringLiteral("sum(%1)").arg(fields.at(i));
+  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2 from BM_YYSFTJ where ID0000 = :id")
+              .arg(fields.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
+          {{QStringLiteral(":id"), t.batch}});
 }
 
 }  // namespace his::income

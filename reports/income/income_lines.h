@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "core/db/database.h"
 
@@ -91,6 +92,25 @@ QString DrugCondition(ItemLevel level);
 // The column map of a run (BM_GHKSTJ_KSDY00 under `mapBatch`): column n
 // (BH0000 "01"…, GHKSBH "1"…) is the n-th code. At most 98 columns.
 void WriteColumnMap(Database& db, qint64 mapBatch, const QStringList& codes);
+
+// A cross-tab batch of BM_YYSFTJ: a row for each value of `key` over the
+// lines (BMBH00 the key) and the total row 999999999, SFXMnn the `amount` of
+// the item the column map (BM_GHKSTJ_KSDY00 under `mapBatch`, GHKSBH the
+// column's number, GHKSMC the item's code) gives column nn, XMHJ00 the
+// row's whole amount. The items the lines touch take `columns` in code
+// order; past them they share the last one, whose map code is "*" (其它项目).
+struct ItemCrossTab {
+  qint64 batch = 0, mapBatch = 0;
+  QString from;  // the lines: ChargedIncome's from, ItemJoin(level), other joins and the where
+  Binds binds;
+  QString key;
+  ItemLevel level = ItemLevel::Invoice;
+  QString amount = QStringLiteral("A.HJJE00");
+  std::vector<int> columns;  // the column numbers items may take, in order
+};
+void WriteItemCrossTab(Database& db, const ItemCrossTab& t);
+// Column numbers first…last.
+std::vector<int> ColumnRange(int first, int last);
 
 // The days a stay lay in hospital within a period ("YYYYMMDD" texts): from
 // the later of its admission and the period's first day to the earlier of

@@ -1,7 +1,9 @@
 // The income reports' windows, registered by class name.
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "reports/income/department_income_report.h"
 #include "reports/income/doctor_income_report.h"
+#include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/sharing_report.h"
@@ -16,6 +18,8 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmzysf_PLMXXFGASRBB", [] { return NewFeeCategoryIncomeReport(HisDb()); });
   RegisterForm("TFrmZYSF_YSHSXMSR_BB", [] { return NewDoctorIncomeReport(HisDb()); });
   RegisterForm("TFrmZYSF_BQHSXMSR_ZQBR00", [] { return NewTransferIncomeReport(HisDb()); });
+  RegisterForm("TfrmMZSF_MZSR00_RBB000", [] { return NewIncomeByWardReport(HisDb()); });
+  RegisterForm("TfrmMZSF_MZSRHZ_RBB000", [] { return NewDepartmentIncomeReport(HisDb()); });
   RegisterForm(
       "TfrmZYSF_ZYKSSRFCBB", [] { return NewDepartmentSharingReport(HisDb()); },
       [](QWidget* form, const QString& mode) {

@@ -7,9 +7,11 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "reports/income/income_lines.h"
 #include "testing/db_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -478,6 +480,210 @@ TEST_P(IncomeProceduresTest, TheTransferredStaysListEachStaysWards) {
   db().rollback();
   EXPECT_EQ(rows, (QStringList{"7001 301 在区 3 64.20 4.20 60.00 0.00 4.20", "7001 302 转出 3 25.00 0.00 0.00 25.00 0.00",
                                "0 999999999  - 89.20 4.20 60.00 25.00 4.20"}));
+}
+
+// 住院收入分科汇总: by ward, each ward's caption row over the departments
+// that ordered under it, the department summary and the total; C's saline,
+// ordered by the surgical ward for a patient of the medical ward, is the
+// surgical ward's, or the medical ward's when the units are not credited
+// (as_TXICU0 "N"). Rows: "order id kind caption total 01 03 09 10".
+TEST_P(IncomeProceduresTest, TheIncomeByWardCreditsWardsAndTheirDepartments) {
+  const auto run = [&](const QString& procedure, std::map<QString, QString> in) {
+    std::map<QString, QString> args{{"as_KSRQ00", "20310107"}, {"as_KSSJ00", "00:00:00"}, {"as_JSRQ00", "20310108"},
+                                    {"as_JSSJ00", "23:59:59"}, {"as_TJLB00", "0"},        {"as_KSMC00", "所有病区"},
+                                    {"as_YBMC00", "所有病人"}, {"as_jzlb00", "0"},        {"as_tjlb01", "0"},
+                                    {"AS_YJHSXM", "00"},       {"as_YYID00", "0"},        {"as_TXICU0", "Y"}};
+    if (procedure == QLatin1String("SP_ZY_KSSRMX_RBB000")) {
+      args.erase("as_TXICU0");
+      args["as_KSMC00"] = "所有科室";
+    }
+    for (auto& [k, v] : in) args[k] = v;
+    StoredProc p(db(), procedure);
+    for (auto& [k, v] : args) p.set(k, v);
+    p.exec();
+    if (!p.succeeded()) {
+      db().rollback();
+      return QStringList{QStringLiteral("refused: ") + p.userMessage()};
+    }
+    QSqlQuery m = db().select("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000",
+                              {{":id", p.get("ad_ID0000")}});
+    QStringList map;
+    while (m.next()) map << m.value(0).toString() + "=" + m.value(1).toString();
+    QStringList out{map.join(' ')};
+    QSqlQuery q = db().select("select BEIZH1, DYID00, GHKS99, GHRQ00, XMHJ00, GHKS01, GHKS02, GHKS03, GHKS04 from BM_GHKSTJ"
+                              " where ID0000 = :id order by BEIZH1, DYID00",
+                              {{":id", p.get("ad_ID0000")}});
+    while (q.next()) {
+      QStringList row{q.value(0).toString(), QString::number(qRound64(q.value(1).toDouble())),
+                      q.value(2).isNull() ? "-" : QString::number(qRound(q.value(2).toDouble())),
+                      q.value(3).toString().isEmpty() ? "-" : q.value(3).toString()};
+      for (int i = 4; i <= 8; ++i) row << money(q.value(i));
+      out << row.join(' ');
+    }
+    db().rollback();
+    return out;
+  };
+  const QString items = QStringLiteral("01=床位费 02=检查费 03=西药费 04=中成药费");
+  struct Case {
+    const char* what;
+    const char* procedure;
+    std::map<QString, QString> in;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"by ward",
+       "SP_ZY_BQSRMX_RBB000",
+       {},
+       {items, "1000000 1 - 内科病区 89.20 60.00 25.00 4.20 0.00", "1000002 201 2 - 89.20 60.00 25.00 4.20 0.00",
+        "1000010 1 - 外科病区 63.40 30.00 0.00 8.40 25.00", "1000012 202 2 - 55.00 30.00 0.00 0.00 25.00",
+        "1000012 299 2 - 8.40 0.00 0.00 8.40 0.00", "2000000 1 3 科室汇总 - - - - -",
+        "2000001 201 3 - 89.20 60.00 25.00 4.20 0.00", "2000001 202 3 - 55.00 30.00 0.00 0.00 25.00",
+        "2000001 299 3 - 8.40 0.00 0.00 8.40 0.00", "9000000 0 - 合计 152.60 90.00 25.00 12.60 25.00"}},
+      {"the units not credited: the stay's ward",
+       "SP_ZY_BQSRMX_RBB000",
+       {{"as_TXICU0", "N"}},
+       {items, "1000000 1 - 内科病区 97.60 60.00 25.00 12.60 0.00", "1000002 201 2 - 89.20 60.00 25.00 4.20 0.00",
+        "1000002 299 2 - 8.40 0.00 0.00 8.40 0.00", "1000010 1 - 外科病区 55.00 30.00 0.00 0.00 25.00",
+        "1000012 202 2 - 55.00 30.00 0.00 0.00 25.00", "2000000 1 3 科室汇总 - - - - -",
+        "2000001 201 3 - 89.20 60.00 25.00 4.20 0.00", "2000001 202 3 - 55.00 30.00 0.00 0.00 25.00",
+        "2000001 299 3 - 8.40 0.00 0.00 8.40 0.00", "9000000 0 - 合计 152.60 90.00 25.00 12.60 25.00"}},
+      {"one ward by its name, the self-paid part",
+       "SP_ZY_BQSRMX_RBB000",
+       {{"as_KSMC00", "外科病区"}, {"as_jzlb00", "1"}},
+       {"01=床位费 02=西药费 03=中成药费", "1000000 1 - 外科病区 19.40 6.00 8.40 5.00 -",
+        "1000002 202 2 - 11.00 6.00 0.00 5.00 -", "1000002 299 2 - 8.40 0.00 8.40 0.00 -",
+        "2000000 1 3 科室汇总 - - - - -", "2000001 202 3 - 11.00 6.00 0.00 5.00 -", "2000001 299 3 - 8.40 0.00 8.40 0.00 -",
+        "9000000 0 - 合计 19.40 6.00 8.40 5.00 -"}},
+      {"settled lines by their settlement's time",
+       "SP_ZY_BQSRMX_RBB000",
+       {{"as_TJLB00", "1"}},
+       {"01=床位费 02=中成药费", "1000000 1 - 外科病区 55.00 30.00 25.00 - -", "1000002 202 2 - 55.00 30.00 25.00 - -",
+        "2000000 1 3 科室汇总 - - - - -", "2000001 202 3 - 55.00 30.00 25.00 - -", "9000000 0 - 合计 55.00 30.00 25.00 - -"}},
+      {"by department: the wards under each",
+       "SP_ZY_KSSRMX_RBB000",
+       {},
+       {items, "1000000 1 - 内科 89.20 60.00 25.00 4.20 0.00", "1000002 301 2 - 89.20 60.00 25.00 4.20 0.00",
+        "1000010 1 - 外科 55.00 30.00 0.00 0.00 25.00", "1000012 302 2 - 55.00 30.00 0.00 0.00 25.00",
+        "1000020 1 - 东院内科 8.40 0.00 0.00 8.40 0.00", "1000022 302 2 - 8.40 0.00 0.00 8.40 0.00",
+        "9000000 0 - 合计 152.60 90.00 25.00 12.60 25.00"}},
+      {"a name that is no ward", "SP_ZY_BQSRMX_RBB000", {{"as_KSMC00", "内科"}}, {"refused: 没有这个病区!"}},
+      {"a column kind out of the list", "SP_ZY_KSSRMX_RBB000", {{"as_tjlb01", "3"}}, {"refused: 统计条件不正确!"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(QString::fromLatin1(c.procedure), c.in), c.rows) << c.what;
+
+  // A ward that ordered its own lines is its own department, "本科室".
+  db().exec("update ZY_FYMX00 set KDKS00 = 302 where ZYID00 = 7003");
+  db().commit();
+  const QStringList own = run(QStringLiteral("SP_ZY_BQSRMX_RBB000"), {{"as_KSMC00", "外科病区"}});
+  EXPECT_TRUE(own.contains("1000001 9999999990 2 - 8.40 0.00 8.40 0.00 -")) << own.join('\n').toStdString();
+  EXPECT_TRUE(own.contains("2000001 302 3 - 8.40 0.00 8.40 0.00 -")) << "the summary names the ward itself";
+}
+
+// 住院科室收入报表's list and cross-tab: by ordering department, executing
+// department or the ordering doctor's group, each item's departments and
+// subtotal, the total last; the cross-tab's rows and total.
+TEST_P(IncomeProceduresTest, TheDepartmentIncomeListsItemsByDepartmentAndCrossTabulatesThem) {
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科组', 1)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3001, 1)");
+  db().exec("update ZY_FYMX00 set KDYS00 = 3001 where ZYID00 = 7001");
+  db().exec("update ZY_FYMX00 set ZXKS00 = 202 where XMBH00 = 6");
+  db().commit();
+  const auto call = [&](const char* procedure, std::map<QString, QVariant> in) {
+    std::map<QString, QVariant> args{{"as_KSRQ00", "20310107"}, {"as_KSSJ00", "00:00:00"}, {"as_JSRQ00", "20310108"},
+                                     {"as_JSSJ00", "23:59:59"}, {"as_TJLB00", "0"},        {"as_KSLB00", "0"},
+                                     {"as_KSBH00", "-1"},       {"as_YBMC00", "所有病人"}, {"as_JZLB00", "0"},
+                                     {"as_YYID00", "0"},        {"ad_YSZID0", -1}};
+    for (auto& [k, v] : in) args[k] = v;
+    auto p = std::make_unique<StoredProc>(db(), procedure);
+    for (auto& [k, v] : args) p->set(k, v);
+    p->exec();
+    return p;
+  };
+  const auto list = [&](std::map<QString, QVariant> in) {
+    auto p = call("SP_ZY_KSSRHZ_RBB000", std::move(in));
+    if (!p->succeeded()) {
+      db().rollback();
+      return QStringList{QStringLiteral("refused: ") + p->userMessage()};
+    }
+    QSqlQuery q = db().select("select XMMC01, XMMC02, XMJE01, XMJE02, BZ0000 from BM_MZSRTJ where ID0000 = :id"
+                              " order by XMBH01, XMBH02",
+                              {{":id", p->get("ad_ID0000")}});
+    QStringList out;
+    while (q.next())
+      out << QStringList{q.value(0).toString(), q.value(1).toString(), money(q.value(2)), money(q.value(3)), q.value(4).toString()}.join('|');
+    db().rollback();
+    return out;
+  };
+  EXPECT_EQ(list({}), (QStringList{"床位费|内科|60.00|-|N", "床位费|外科|30.00|-|N", "床位费| 小计|90.00|-|N",
+                                   "检查费|内科|25.00|-|N", "检查费| 小计|25.00|-|N", "西药费|内科|4.20|-|N",
+                                   "西药费|东院内科|8.40|-|N", "西药费| 小计|12.60|-|N", "中成药费|外科|25.00|-|N",
+                                   "中成药费| 小计|25.00|-|N", "合 计||152.60|-|N"}))
+      << "by ordering department; a department of no code after the others";
+  EXPECT_EQ(list({{"as_KSLB00", "1"}, {"as_TJLB00", "1"}}),
+            (QStringList{"床位|其 它|90.00|-|N", "床位| 小计|90.00|-|N", "检查|外科|25.00|-|N", "检查| 小计|25.00|-|N",
+                         "药品|其 它|37.60|-|N", "药品| 小计|37.60|-|N", "合 计||152.60|-|N"}))
+      << "by executing department, first-level items";
+  EXPECT_EQ(list({{"as_KSLB00", "2"}, {"ad_YSZID0", 1}, {"as_JZLB00", "3"}}),
+            (QStringList{"床位费|内科组|10.00|-|N", "床位费| 小计|10.00|-|N", "检查费|内科组|0.00|-|N", "检查费| 小计|0.00|-|N",
+                         "西药费|内科组|0.00|-|N", "西药费| 小计|0.00|-|N", "合 计||10.00|-|N"}))
+      << "one doctor group's reductions";
+  EXPECT_EQ(list({{"as_KSLB00", "4"}}), QStringList{"refused: 统计条件不正确!"});
+
+  const auto cross = [&](std::map<QString, QVariant> in) {
+    auto p = call("SP_ZY_KSSRHZ_RBB001", std::move(in));
+    if (!p->succeeded()) {
+      db().rollback();
+      return QStringList{QStringLiteral("refused: ") + p->userMessage()};
+    }
+    QSqlQuery m = db().select("select GHKSBH, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000",
+                              {{":id", p->get("AD_ID0001")}});
+    QStringList map;
+    while (m.next()) map << m.value(0).toString() + "=" + m.value(1).toString();
+    QStringList out{map.join(' ')};
+    QSqlQuery q = db().select("select BMBH00, XMHJ00, SFXM01, SFXM02, SFXM03, SFXM04, SFXM100 from BM_YYSFTJ where ID0000 = :id"
+                              " order by BMBH00",
+                              {{":id", p->get("ad_ID0000")}});
+    while (q.next()) {
+      QStringList row{QString::number(qRound64(q.value(0).toDouble()))};
+      for (int i = 1; i <= 5; ++i) row << money(q.value(i));
+      row << (q.value(6).isNull() ? "-" : QString::number(qRound(q.value(6).toDouble())));
+      out << row.join(' ');
+    }
+    db().rollback();
+    return out;
+  };
+  EXPECT_EQ(cross({{"as_KSBH00", 201}}), (QStringList{"1=01 2=03 3=09", "201 89.20 60.00 25.00 4.20 - -",
+                                                      "999999999 89.20 60.00 25.00 4.20 - 1"}))
+      << "one ordering department";
+  EXPECT_EQ(cross({{"as_KSLB00", "2"}}),
+            (QStringList{"1=01 2=03 3=09 4=10", "0 63.40 30.00 0.00 8.40 25.00 -", "1 89.20 60.00 25.00 4.20 0.00 -",
+                         "999999999 152.60 90.00 25.00 12.60 25.00 1"}))
+      << "by doctor group, 0 the lines of no group";
+}
+
+// A cross-tab's items take the columns given, in code order; past them they
+// share the last one, "*" in the map.
+TEST_P(IncomeProceduresTest, ACrossTabsItemsPastItsColumnsShareTheLastOne) {
+  Binds binds;
+  IncomeScope scope{"20310107", "00:00:00", "20310108", "23:59:59"};
+  const IncomeLines lines = ChargedIncome(scope, binds);
+  ItemCrossTab t;
+  t.batch = db().nextVal("SQ_BM_YYSFTJ_ID0000");
+  t.mapBatch = db().nextVal("SQ_BM_GHKSTJ_ID0000");
+  t.from = lines.from + ItemJoin(ItemLevel::Invoice) + lines.where;
+  t.binds = binds;
+  t.key = "cast(0 as integer)";
+  t.columns = {1, 87};
+  WriteItemCrossTab(db(), t);
+  QSqlQuery m = db().select("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id order by BH0000", {{":id", t.mapBatch}});
+  QStringList map;
+  while (m.next()) map << m.value(0).toString() + "=" + m.value(1).toString();
+  EXPECT_EQ(map, (QStringList{"01=01", "87=*"}));
+  QSqlQuery q = db().select("select BMBH00, SFXM01, SFXM87, XMHJ00 from BM_YYSFTJ where ID0000 = :id order by BMBH00", {{":id", t.batch}});
+  QStringList rows;
+  while (q.next()) rows << QStringList{QString::number(qRound64(q.value(0).toDouble())), money(q.value(1)), money(q.value(2)), money(q.value(3))}.join(' ');
+  EXPECT_EQ(rows, (QStringList{"0 90.00 62.60 152.60", "999999999 90.00 62.60 152.60"}));
+  db().rollback();
 }
 
 HIS_INSTANTIATE_DB_TEST(IncomeProceduresTest);

@@ -1,7 +1,9 @@
 // The stored procedures and functions of the reports subsystem register here.
 #include "schema/procedures/procedures.h"
 #include "schema/procedures/reports/income/department_sharing_report.h"
+#include "schema/procedures/reports/income/department_income_report.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
+#include "schema/procedures/reports/income/income_by_ward_report.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
 
@@ -12,6 +14,8 @@ void registerReportsProcedures() {
   registerIncomeItemLists();
   registerDepartmentSharingReport();
   registerDoctorIncomeReport();
+  registerIncomeByWardReports();
+  registerDepartmentIncomeReports();
 }
 
 }  // namespace his::schema::procedures

@@ -10,8 +10,6 @@ namespace his::schema::procedures {
 
 namespace {
 
-constexpr qint64 kTotalRow = 999999999;
-
 void fail(ProcCall& c, const QString& message, const QString& detail) {
   c.fail(message, detail);
   c.set(QStringLiteral("AD_YHMSG0"), message);
@@ -72,39 +70,18 @@ void departmentSharing(ProcCall& c) {
     amount = QStringLiteral("(A.HJJE00 - coalesce(A.GFJE00, 0))");
     where += QStringLiteral(" and not ") + income::DrugCondition(itemLevel);
   }
-  const QString from = lines.from + income::ItemJoin(itemLevel) + join + where;
-  const QString code = income::ItemCode(itemLevel);
-
-  // The map: the items the lines touch, in code order.
-  QSqlQuery q = db.select(QStringLiteral("select distinct ") + code + from + QStringLiteral(" and ") + code +
-                              QStringLiteral(" is not null order by 1"),
-                          binds);
-  QStringList codes;
-  while (q.next() && codes.size() < 80) codes << q.value(0).toString().trimmed();
-  q.finish();
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
   const qint64 map = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-  income::WriteColumnMap(db, map, codes);
-
-  QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00")};
-  QStringList values{QStringLiteral(":id"), key};
-  Binds all = binds;
-  all.emplace_back(QStringLiteral(":id"), batch);
-  for (int i = 0; i < codes.size(); ++i) {
-    fields << QStringLiteral("SFXM") + income::ColumnDigits(i + 1);
-    values << QStringLiteral("sum(case when %1 = :col%2 then %3 else 0 end)").arg(code).arg(i + 1).arg(amount);
-    all.emplace_back(QStringLiteral(":col%1").arg(i + 1), codes.at(i));
-  }
-  fields << QStringLiteral("XMHJ00");
-  values << QStringLiteral("sum(%1)").arg(amount);
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) +
-              from + QStringLiteral(" group by ") + key,
-          all);
-  QStringList sums{QStringLiteral(":id"), QString::number(kTotalRow)};
-  for (int i = 2; i < fields.size(); ++i) sums << QStringLiteral("sum(%1)").arg(fields.at(i));
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2 from BM_YYSFTJ where ID0000 = :id")
-              .arg(fields.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
-          {{QStringLiteral(":id"), batch}});
+  income::ItemCrossTab t;
+  t.batch = batch;
+  t.mapBatch = map;
+  t.from = lines.from + income::ItemJoin(itemLevel) + join + where;
+  t.binds = binds;
+  t.key = key;
+  t.level = itemLevel;
+  t.amount = amount;
+  t.columns = income::ColumnRange(1, 80);
+  income::WriteItemCrossTab(db, t);
   c.set(QStringLiteral("AD_ID0000"), batch);
   c.set(QStringLiteral("AD_ID0001"), map);
   c.set(QStringLiteral("AD_YHMSG0"), QString());

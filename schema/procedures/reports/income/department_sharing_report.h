@@ -27,7 +27,8 @@
 //   ordering department, a doctor in no group); 999999999 the total row
 //   SFXM01…SFXM80   the amount of the n-th item of the column map, which
 //                   lists the items the lines touch in code order
-//                   (GHKSBH "1"…, GHKSMC the item's code)
+//                   (GHKSBH "1"…, GHKSMC the item's code); past the
+//                   80th they share the last column (GHKSMC "*")
 //   XMHJ00          the row's whole amount
 // The rows stay in the caller's transaction.
 namespace his::schema::procedures {
