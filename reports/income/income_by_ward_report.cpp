@@ -143,6 +143,10 @@ ReportSpec IncomeByWardSpec() {
     departments->setObjectName(QStringLiteral("RadioButton3"));
     grouping->addWidget(wards);
     grouping->addWidget(departments);
+    // Each pair its own choice: radio buttons of one box exclude each other otherwise.
+    auto* groupingChoice = new QButtonGroup(w.GroupBox1);
+    groupingChoice->addButton(wards);
+    groupingChoice->addButton(departments);
     auto* label = new QLabel(QStringLiteral("病区"), w.GroupBox1);
     label->setObjectName(QStringLiteral("Label3"));
     grouping->addWidget(label);
@@ -161,6 +165,9 @@ ReportSpec IncomeByWardSpec() {
     charged->setChecked(true);
     auto* settled = new QRadioButton(QStringLiteral("结算时间"), w.GroupBox1);
     settled->setObjectName(QStringLiteral("ckCYSJ"));
+    auto* basisChoice = new QButtonGroup(w.GroupBox1);
+    basisChoice->addButton(charged);
+    basisChoice->addButton(settled);
     auto* summary = new QCheckBox(QStringLiteral("科室汇总"), w.GroupBox1);
     summary->setObjectName(QStringLiteral("chk_BQKSHZ"));
     basis->addWidget(charged);

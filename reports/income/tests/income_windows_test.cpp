@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QSqlQuery>
 #include <QComboBox>
@@ -28,13 +30,19 @@
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
+#include "reports/income/department_income_report.h"
 #include "reports/income/doctor_income_report.h"
+#include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/sharing_report.h"
 #include "printing/tests/xlsx_reader.h"
+#include "printing/print_grid_form.h"
 #include "printing/print_grid_service.h"
+#include "core/base/app_paths.h"
+#include "printing/rp_preview_form.h"
 #include "testing/db_fixture.h"
+#include "testing/dialog_answerer.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -42,6 +50,7 @@ namespace his::income {
 namespace {
 
 using charges::ChargeRow;
+using his::testing::DialogAnswerer;
 using charges::SaveCharges;
 using charges::SaveStatus;
 using charges::testing::StaySpec;
@@ -129,6 +138,8 @@ class IncomeWindowsTest : public his::testing::DbTest {
   }
   void TearDown() override {
     Session() = session_;
+    SysParams.reset();
+    setProgramDir(QString());
     DbTest::TearDown();
   }
 
@@ -178,6 +189,37 @@ class IncomeWindowsTest : public his::testing::DbTest {
     for (int c = 0; c < m->columnCount(); ++c)
       if (m->column(c).visible) out << m->column(c).caption;
     return out;
+  }
+
+  // A parameter of the session's store (XT_XTCS00), read again.
+  void storeParam(const char* name, const char* value) {
+    db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", QString::fromLatin1(name)}});
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00, SM0000) values (:n, :v, :s, '0', '')",
+              {{":n", QString::fromLatin1(name)}, {":v", QString::fromLatin1(value)}, {":s", Session().SystemCode}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  }
+  // The texts of the previews shown, which are closed.
+  static QString previewTexts() {
+    QString out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+        for (const auto& page : p->Pages().pages) out += page.texts().join('|');
+        p->close();
+      }
+    return out;
+  }
+  static QString deptName(int dept) {
+    return dept == 201 ? QStringLiteral("内科") : dept == 202 ? QStringLiteral("外科") : QStringLiteral("东院内科");
+  }
+  QString wardName(const Booking& b) const { return wardOf(b) == 301 ? QStringLiteral("内科病区") : QStringLiteral("外科病区"); }
+  qint64 rowsOf(const char* table, qint64 batch) {
+    QSqlQuery q = db().select(QStringLiteral("select count(*) from %1 where ID0000 = :id").arg(QString::fromLatin1(table)),
+                              {{":id", batch}});
+    const qint64 n = q.next() ? q.value(0).toLongLong() : -1;
+    q.finish();
+    db().rollback();
+    return n;
   }
 
   std::vector<StaySpec> stays_;
@@ -722,6 +764,362 @@ TEST_P(IncomeWindowsTest, TheTransferredStaysShowEachWardsPart) {
   EXPECT_TRUE(w->Result->column(w->Result->columnOfField("BRZT00")).visible);
   EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField("BRZT00")), QStringLiteral("在院"));
   EXPECT_EQ(title(*w), QStringLiteral("市一院转区病人核算项目记帐收入报表(二级核算项目)"));
+}
+
+// 住院收入分科汇总报表 over the test's bookings: each ward's caption row over
+// the departments that ordered under it, "科室汇总" selecting the same batch
+// again with the departments over all the wards, the next run and another
+// grouping taking the held batch away.
+TEST_P(IncomeWindowsTest, TheIncomeByWardShowsEachWardsDepartmentsAndTheirSummary) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewIncomeByWardReport(db()));
+  w->show();
+  today(w.get());
+  auto* summary = w->findChild<QCheckBox*>("chk_BQKSHZ");
+  ASSERT_TRUE(summary);
+  summary->setChecked(true);
+  EXPECT_EQ(w->Result->rowCount(), 0) << "科室汇总 before a run does nothing";
+  summary->setChecked(false);
+  w->BtnQueryClick();
+  std::map<QString, Money> byWard, byDept;
+  std::map<std::pair<QString, QString>, Money> byWardDept;
+  Money all;
+  for (const Booking& b : bookings_) {
+    const Money m = parts(b).total;
+    byWard[wardName(b)] += m;
+    byDept[deptName(b.dept)] += m;
+    byWardDept[{wardName(b), deptName(b.dept)}] += m;
+    all += m;
+  }
+  // Caption rows name a ward under "项目"; the rows under one are its departments.
+  const auto walk = [](const GridModel* m) {
+    std::map<std::pair<QString, QString>, Money> out;
+    QString current;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const QString caption = m->editText(r, m->columnOfField("GHRQ")).trimmed();
+      if (!caption.isEmpty()) current = caption;
+      out[{current, caption.isEmpty() ? m->editText(r, m->columnOfField("BMMC")).trimmed() : QString()}] = cell(m, r, "XMHJ00");
+    }
+    return out;
+  };
+  const GridModel* m = w->Result;
+  auto shown = walk(m);
+  for (const auto& [ward, sum] : byWard) EXPECT_EQ((shown[{ward, QString()}]), sum) << ward.toStdString();
+  for (const auto& [key, sum] : byWardDept) EXPECT_EQ(shown[key], sum) << key.first.toStdString() << key.second.toStdString();
+  EXPECT_EQ(m->editText(m->rowCount() - 1, m->columnOfField("GHRQ")), QStringLiteral("合计"));
+  EXPECT_EQ(cell(m, m->rowCount() - 1, "XMHJ00"), all);
+  EXPECT_EQ(int(shown.size()), int(byWard.size() + byWardDept.size()) + 1);
+  const QStringList captions = shownCaptions(m);
+  EXPECT_EQ(captions.mid(0, 3), (QStringList{"项目", "科室", "合计"}));
+  EXPECT_TRUE(captions.contains(QStringLiteral("床位费")));
+  EXPECT_FALSE(m->column(m->columnOfField("GHKS80")).visible) << "a column of no caption";
+  EXPECT_FALSE(m->column(m->columnOfField("BEIZH1")).visible);
+  EXPECT_EQ(m->fixedColumns(), 3);
+
+  // 科室汇总: the same batch again, each department over the wards.
+  const qint64 first = w->batch();
+  summary->setChecked(true);
+  EXPECT_EQ(w->batch(), first);
+  shown = walk(w->Result);
+  for (const auto& [dept, sum] : byDept) EXPECT_EQ((shown[{QStringLiteral("科室汇总"), dept}]), sum) << dept.toStdString();
+  for (const auto& [ward, sum] : byWard) EXPECT_EQ((shown[{ward, QString()}]), sum) << ward.toStdString();
+  EXPECT_EQ(int(shown.size()), int(byWard.size() + byDept.size()) + 2) << "the wards, the summary's caption and rows, the total";
+  summary->setChecked(false);
+
+  // The next run takes the previous batch away, rows and captions.
+  w->BtnQueryClick();
+  EXPECT_NE(w->batch(), first);
+  EXPECT_EQ(rowsOf("BM_GHKSTJ", first), 0);
+  EXPECT_EQ(rowsOf("BM_GHKSTJ_KSDY00", first), 0);
+
+  // Another grouping: the batch goes; the departments a charge can be credited to.
+  const qint64 held = w->batch();
+  w->findChild<QRadioButton*>("RadioButton3")->click();
+  EXPECT_EQ(w->batch(), 0);
+  EXPECT_EQ(rowsOf("BM_GHKSTJ", held), 0);
+  EXPECT_EQ(w->Result->rowCount(), 0);
+  EXPECT_EQ(w->findChild<QLabel*>("Label3")->text(), QStringLiteral("科室"));
+  EXPECT_FALSE(summary->isVisibleTo(w.get()));
+  EXPECT_EQ(w->edZXKSMC->itemText(0), QStringLiteral("所有科室"));
+  EXPECT_GE(w->edZXKSMC->findText(QStringLiteral("内科")), 0);
+  EXPECT_GE(w->edZXKSMC->findText(QStringLiteral("内科病区")), 0);
+  w->BtnQueryClick();
+  shown = walk(w->Result);
+  for (const auto& [dept, sum] : byDept) EXPECT_EQ((shown[{dept, QString()}]), sum) << dept.toStdString();
+  for (const auto& [key, sum] : byWardDept) EXPECT_EQ((shown[{key.second, key.first}]), sum);
+
+  auto* firstLevel = w->findChild<TExpandComboBox*>("ExpandComboBox2");
+  EXPECT_FALSE(firstLevel->isVisibleTo(w.get())) << "invoice items need no first-level item";
+  w->ExpandComboBox1->setCurrentIndex(1);
+  EXPECT_TRUE(firstLevel->isVisibleTo(w.get()));
+  EXPECT_EQ(title(*w), QStringLiteral("市一院住院收入分科汇总统计表(所有病人)"));
+  EXPECT_TRUE(w->spec().gridSubtitle(*w).startsWith(QStringLiteral("记账时间:")));
+}
+
+// The window's split print: two fixed columns and size 9 from its own
+// setting, pages across, the auditor on the period line; "N" and the bad
+// settings.
+TEST_P(IncomeWindowsTest, TheIncomeByWardSplitsOnItsOwnSetting) {
+  const Params_Scope params;
+  Params().ParamEJBBCFLS = 4;
+  Params().ParamEJBBCFHS = 25;
+  storeParam("ZY_EJBBCFGDLSYJMXZTDX", "2,9");
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewIncomeByWardReport(db()));
+  w->show();
+  today(w.get());
+  w->BtnQueryClick();
+  int columns = 0;
+  for (int c = 0; c < w->Result->columnCount(); ++c) columns += w->Result->column(c).visible ? 1 : 0;
+  std::vector<printing::Workbook> sheets;
+  report_framework::SetSplitPrintSink([&](const printing::Workbook& b) {
+    sheets.push_back(b);
+    return QString();
+  });
+  w->BtnTSDY->click();
+  ASSERT_EQ(sheets.size(), 1u);
+  const printing::Workbook& b = sheets.front();
+  const int pages = (columns - 2 + 1) / 2;  // two further columns a page
+  EXPECT_EQ(b.maxRow, pages * 29);
+  EXPECT_EQ(b.maxCol, 4);
+  EXPECT_EQ(b.paperCode, 8);
+  EXPECT_FALSE(b.landscape);
+  EXPECT_TRUE(b.text(2, 1).contains(QStringLiteral("审核人:_________"))) << b.text(2, 1).toStdString();
+  EXPECT_TRUE(b.text(2, 1).endsWith(QStringLiteral("  第1页,共%1页").arg(pages))) << b.text(2, 1).toStdString();
+  EXPECT_EQ(b.text(3, 1), QStringLiteral("项目"));
+  EXPECT_EQ(b.text(3, 2), QStringLiteral("科室"));
+  EXPECT_EQ(b.text(3, 3), QStringLiteral("合计"));
+  EXPECT_EQ(b.text(29 + 3, 1), QStringLiteral("项目")) << "the fixed columns on the next page";
+  EXPECT_EQ(b.format(4, 1).fontSize, 9);
+  EXPECT_EQ(b.format(1, 1).fontSize, 9);
+  EXPECT_EQ(b.format(4, 3).hAlign, printing::CellHAlign::Right);
+  EXPECT_EQ(b.format(4, 1).hAlign, printing::CellHAlign::Left);
+  EXPECT_TRUE(b.text(29, 1).startsWith(QStringLiteral("制表人: 系统管理员"))) << b.text(29, 1).toStdString();
+  EXPECT_TRUE(b.text(4 + w->Result->rowCount(), 1).isEmpty()) << "rows blank past the last";
+
+  // Fixed columns not fewer than a page's columns, or no rows a page: nothing printed.
+  for (const auto& [fixed, rows] : {std::pair{4, 25}, std::pair{2, 0}}) {
+    Params().ParamEJBBCFHS = rows;
+    storeParam("ZY_EJBBCFGDLSYJMXZTDX", QStringLiteral("%1,9").arg(fixed).toLatin1().constData());
+    std::unique_ptr<report_framework::TfrmReportWindow> bad(NewIncomeByWardReport(db()));
+    bad->show();
+    today(bad.get());
+    bad->BtnQueryClick();
+    sheets.clear();
+    messages.shown.clear();
+    bad->BtnTSDY->click();
+    EXPECT_TRUE(sheets.empty()) << fixed << "," << rows;
+    EXPECT_TRUE(messages.sawText(QStringLiteral("拆分打印失败!"))) << fixed << "," << rows;
+  }
+  report_framework::SetSplitPrintSink({});
+
+  // "N": the grid printer, with the plain footer.
+  Params().ParamEJBBCFHS = 25;
+  storeParam("ZY_EJBBCFGDLSYJMXZTDX", "N");
+  std::unique_ptr<report_framework::TfrmReportWindow> plain(NewIncomeByWardReport(db()));
+  plain->show();
+  today(plain.get());
+  plain->BtnQueryClick();
+  DialogAnswerer answerer;
+  answerer.answer({DialogAnswerer::reject});
+  plain->BtnTSDY->click();
+  answerer.stop();
+  EXPECT_EQ(printing::PrintGridData().title, title(*plain));
+  EXPECT_FALSE(printing::PrintGridData().subtitle.contains(QStringLiteral("审核人")));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("审核人:_________    制表人: ")));
+}
+
+TEST(IncomeSplitSettings, TheWardReportsSettingIsFixedColumnsSizeAndSwitch) {
+  struct Case {
+    const char* value;
+    bool on;
+    int fixed, size, landscape;
+  };
+  const Case cases[] = {{"N", false, 0, 0, 0},       {"2", false, 0, 0, 0},     {"2,9", true, 2, 9, 0},
+                        {" 3, 10, 1 ", true, 3, 10, 1}, {"2,x", false, 0, 0, 0}, {"2,9,1,4", false, 0, 0, 0}};
+  for (const Case& c : cases) {
+    const WardSplitSetting s = ParseWardSplitSetting(QString::fromLatin1(c.value));
+    EXPECT_EQ(s.on, c.on) << c.value;
+    if (!c.on) continue;
+    EXPECT_EQ(s.fixedColumns, c.fixed) << c.value;
+    EXPECT_EQ(s.fontSize, c.size) << c.value;
+    EXPECT_EQ(s.landscape, c.landscape) << c.value;
+  }
+}
+
+TEST(IncomeSplitSettings, TheDepartmentReportsSettingsKeepTheirDefaults) {
+  struct Case {
+    const char *split, *own;
+    bool on;
+    int columns, rows;
+    bool ownFormat;
+    int size, width, copies;
+  };
+  const Case cases[] = {{"N,8,25", "N,11,14", false, 8, 25, false, 11, 14, 1},
+                        {"Y,6,20", "Y,10,12,2", true, 6, 20, true, 10, 12, 2},
+                        {"Y,a,b", "Y,x,y,3", true, 8, 25, true, 11, 14, 1},
+                        {"Y", "Y", true, 8, 25, true, 11, 14, 1},
+                        {"", "", true, 8, 25, false, 11, 14, 1}};
+  for (const Case& c : cases) {
+    const DepartmentIncomeSettings s = ParseDepartmentIncomeSettings(QString::fromLatin1(c.split), QString::fromLatin1(c.own));
+    EXPECT_EQ(s.split, c.on) << c.split;
+    EXPECT_EQ(s.columns, c.columns) << c.split;
+    EXPECT_EQ(s.rows, c.rows) << c.split;
+    EXPECT_EQ(s.ownFormat, c.ownFormat) << c.own;
+    EXPECT_EQ(s.fontSize, c.size) << c.own;
+    EXPECT_EQ(s.itemWidth, c.width) << c.own;
+    EXPECT_EQ(s.copies, c.copies) << c.own;
+  }
+}
+
+// 住院科室收入报表 over the test's bookings: the item list by ordering
+// department with its subtotals, printed through its template (the file or
+// the program's copy); the cross-tab by department and by doctor group; the
+// copies side by side.
+TEST_P(IncomeWindowsTest, TheDepartmentIncomeListsAndCrossTabulatesTheBookings) {
+  db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科组', 1)");
+  db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3001, 1)");
+  db().commit();
+  const Params_Scope params;
+  Params().ParamJZSRKSSRSFZDZTJKD = QStringLiteral("Y,10,12,2");
+  QTemporaryDir programDir;
+  setProgramDir(programDir.path());  // no layouts: the program's copy
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepartmentIncomeReport(db()));
+  w->show();
+  today(w.get());
+  w->BtnQueryClick();
+  std::map<QString, Money> byItem, byDept, byGroup;
+  std::map<std::pair<QString, QString>, Money> byItemDept;
+  Money all;
+  for (const Booking& b : bookings_) {
+    const Money m = parts(b).total;
+    byItem[QString::fromUtf8(b.invoiceName)] += m;
+    byItemDept[{QString::fromUtf8(b.invoiceName), deptName(b.dept)}] += m;
+    byDept[deptName(b.dept)] += m;
+    byGroup[b.dept == 202 ? QStringLiteral(" ") : QStringLiteral("内科组")] += m;
+    all += m;
+  }
+  const GridModel* m = w->Result;
+  std::map<std::pair<QString, QString>, Money> listed;
+  for (int r = 0; r < m->rowCount(); ++r)
+    listed[{m->editText(r, m->columnOfField("XMMC01")), m->editText(r, m->columnOfField("XMMC02"))}] = cell(m, r, "XMJE01");
+  for (const auto& [key, sum] : byItemDept) EXPECT_EQ(listed[key], sum) << key.first.toStdString() << key.second.toStdString();
+  for (const auto& [item, sum] : byItem) EXPECT_EQ((listed[{item, QStringLiteral(" 小计")}]), sum) << item.toStdString();
+  EXPECT_EQ((listed[{QStringLiteral("合 计"), QString()}]), all);
+  EXPECT_EQ(int(listed.size()), int(byItemDept.size() + byItem.size()) + 1);
+  EXPECT_EQ(shownCaptions(m), (QStringList{"项目", "科室", "金额"})) << "no purchase amounts kept";
+  EXPECT_EQ(title(*w), QStringLiteral("市一院(全部)住院科室收入报表(所有病人)"));
+
+  // The list prints through the program's copy of its template, then through the file.
+  w->BtnPrint->click();
+  QString printed = previewTexts();
+  EXPECT_TRUE(printed.contains(title(*w))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("系统管理员")));
+  EXPECT_TRUE(printed.contains(QStringLiteral("东院内科")));
+  EXPECT_FALSE(printed.contains(QStringLiteral(" 小计")));
+  QString editing;
+  w->SetTemplateEditor([&](const QString& path) { return !(editing = path).isEmpty(); });
+  w->FormKeyDown(Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_TRUE(messages.sawText(QStringLiteral("住院科室收入汇总报表.fr3打印模板不存在，请和管理员联系！")));
+  EXPECT_TRUE(editing.isEmpty());
+  QDir(programDir.path()).mkdir(QStringLiteral("layouts"));
+  {
+    QFile f(QDir(programDir.path()).filePath(QStringLiteral("layouts/住院科室收入汇总报表.layout")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("layout 住院科室收入汇总报表 caption=\"科室收入\"\n"
+            "page Page1 width=210 height=297\n"
+            "band pageheader height=10\n"
+            "  text x=0 y=0 w=60 h=5 text=\"本院格式\"\n"
+            "  field MemoTitle x=60 y=0 w=100 h=5\n"
+            "band detail height=5\n"
+            "  field MemoXMMC01 x=0 y=0 w=60 h=5 data=XMMC01\n");
+  }
+  w->BtnPrint->click();
+  printed = previewTexts();
+  EXPECT_TRUE(printed.contains(QStringLiteral("本院格式"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("床位费")));
+  w->FormKeyDown(Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_TRUE(editing.endsWith(QStringLiteral("住院科室收入汇总报表.layout"))) << editing.toStdString();
+
+  // The cross-tab by department.
+  w->findChild<QRadioButton*>("rb_ks")->setChecked(true);
+  w->BtnQueryClick();
+  m = w->Result;
+  for (const auto& [dept, sum] : byDept) EXPECT_EQ(cell(m, rowNamed(m, "BMMC00", dept), "XMHJ00"), sum) << dept.toStdString();
+  EXPECT_EQ(m->editText(m->rowCount() - 1, m->columnOfField("BMMC00")), QStringLiteral("总 计"));
+  EXPECT_EQ(cell(m, m->rowCount() - 1, "XMHJ00"), all);
+  for (int n = 76; n <= 86; ++n) EXPECT_LT(m->columnOfField(QStringLiteral("SFXM%1").arg(n)), 0) << n;
+  EXPECT_FALSE(m->column(m->columnOfField("BMBH00")).visible);
+  EXPECT_EQ(shownCaptions(m).mid(0, 2), (QStringList{"科室名称", "合 计"}));
+  EXPECT_TRUE(shownCaptions(m).contains(QStringLiteral("西药费")));
+  EXPECT_EQ(m->column(m->columnOfField("SFXM01")).width, report_framework::CharacterPixels(12)) << "the own format's item width";
+  storeParam("ZY_ZYKSSRBBSFXSKSBH", "Y");
+  w->BtnQueryClick();
+  EXPECT_TRUE(w->Result->column(w->Result->columnOfField("BMBH00")).visible);
+  EXPECT_EQ(w->Result->column(w->Result->columnOfField("BMBH00")).caption, QStringLiteral("科室编号"));
+
+  // Two copies side by side on the grid printer.
+  DialogAnswerer answerer;
+  answerer.answer({DialogAnswerer::reject});
+  w->BtnTSDY->click();
+  answerer.stop();
+  const QString t = title(*w), period = w->spec().gridSubtitle(*w);
+  EXPECT_EQ(printing::PrintGridData().title, t + QStringLiteral(" ") + t);
+  EXPECT_EQ(printing::PrintGridData().subtitle, period + QString(66, QLatin1Char(' ')) + period);
+  EXPECT_EQ(printing::PrintGridData().footer1, w->Footer() + QString(64, QLatin1Char(' ')) + w->Footer());
+  EXPECT_EQ(w->DBGridEh1->font().pointSize(), 11);
+
+  // By doctor group: the groups' display only; another grouping returns to the list.
+  auto* grouping = w->findChild<QButtonGroup*>("RadioGroup3");
+  grouping->button(2)->click();
+  EXPECT_TRUE(w->findChild<QRadioButton*>("rb_ysz")->isChecked());
+  EXPECT_FALSE(w->findChild<QRadioButton*>("rb_ks")->isEnabled());
+  EXPECT_TRUE(w->findChild<TExpandComboBox*>("EcombYSZ")->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->edKDKSMC->isVisibleTo(w.get()));
+  w->BtnQueryClick();
+  m = w->Result;
+  EXPECT_EQ(m->column(m->columnOfField("BMMC00")).caption, QStringLiteral("医生组"));
+  for (const auto& [group, sum] : byGroup) EXPECT_EQ(cell(m, rowNamed(m, "BMMC00", group), "XMHJ00"), sum) << group.toStdString();
+  grouping->button(0)->click();
+  EXPECT_TRUE(w->findChild<QRadioButton*>("rb_xm")->isChecked());
+  EXPECT_FALSE(w->findChild<QRadioButton*>("rb_ysz")->isEnabled());
+  // The list again: the cross-tab's batch went from its own table.
+  const qint64 crossBatch = w->batch();
+  w->BtnQueryClick();
+  EXPECT_EQ(rowsOf("BM_YYSFTJ", crossBatch), 0);
+  EXPECT_GT(rowsOf("BM_MZSRTJ", w->batch()), 0);
+}
+
+// The cross-tab split over pages: the name column on every page, the
+// configured columns further, the page number on the period line.
+TEST_P(IncomeWindowsTest, TheDepartmentIncomeSplitsItsCrossTab) {
+  const Params_Scope params;
+  Params().ParamJZSRKSSRSFCF = QStringLiteral("Y,2,2");
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepartmentIncomeReport(db()));
+  w->show();
+  today(w.get());
+  w->findChild<QRadioButton*>("rb_ks")->setChecked(true);
+  w->BtnQueryClick();
+  int columns = 0;
+  for (int c = 0; c < w->Result->columnCount(); ++c) columns += w->Result->column(c).visible ? 1 : 0;
+  std::vector<printing::Workbook> sheets;
+  report_framework::SetSplitPrintSink([&](const printing::Workbook& b) {
+    sheets.push_back(b);
+    return QString();
+  });
+  w->BtnTSDY->click();
+  report_framework::SetSplitPrintSink({});
+  ASSERT_EQ(sheets.size(), 1u);
+  const printing::Workbook& b = sheets.front();
+  const int rowPages = (w->Result->rowCount() + 1) / 2, columnPages = (columns - 1 + 1) / 2;
+  EXPECT_EQ(b.maxRow, rowPages * columnPages * 6);
+  EXPECT_EQ(b.maxCol, 3);
+  EXPECT_EQ(b.text(2, 1), w->spec().gridSubtitle(*w) + QStringLiteral("  第1页"));
+  EXPECT_EQ(b.text(3, 1), QStringLiteral("科室名称"));
+  EXPECT_EQ(b.text(3, 2), QStringLiteral("合 计"));
+  EXPECT_EQ(b.text(9, 1), QStringLiteral("科室名称"));
+  EXPECT_EQ(b.format(1, 1).fontSize, 15);
+  EXPECT_EQ(b.format(2, 1).fontSize, 12);
+  EXPECT_EQ(b.format(4, 2).fontSize, 11);
+  EXPECT_EQ(b.format(6, 1).fontSize, 14);
 }
 
 // One figure, several reports: the day's whole income is the same in the
