@@ -462,6 +462,62 @@ TEST_P(ReportWindowTest, PrintRoutesTakeTheGridWithItsTitles) {
   QFile::remove(path);
 }
 
+// The split sheet's pages: column pages by the columns a sheet holds (the
+// repeated ones counted in or not), two row pages of 30 rows at 25, the
+// page line with its page and total, the fixed columns on every page, the
+// rows blank past the last, every cell at the configured size.
+TEST(SplitSheet, ColumnAndRowPagesFollowTheSheetsSize) {
+  struct Case {
+    int columns, repeated;
+    bool counted;
+    int columnPages;
+  };
+  for (const Case& c : {Case{18, 2, true, 3}, Case{17, 1, false, 2}, Case{9, 1, false, 1}}) {
+    SCOPED_TRACE(std::to_string(c.columns));
+    printing::GridSnapshot grid;
+    for (int k = 0; k < c.columns; ++k) {
+      printing::GridColumn gc;
+      gc.title = QStringLiteral("C%1").arg(k);
+      grid.columns.push_back(gc);
+    }
+    for (int r = 0; r < 30; ++r) {
+      QStringList row;
+      for (int k = 0; k < c.columns; ++k) row << QStringLiteral("%1.%2").arg(r).arg(k);
+      grid.rows.push_back(row);
+    }
+    SplitSpec spec;
+    spec.columnsPerSheet = 8;
+    spec.rowsPerSheet = 25;
+    spec.repeatedColumns = c.repeated;
+    spec.columnsCountRepeated = c.counted;
+    spec.pageTotal = true;
+    spec.fontSize = 9;
+    ASSERT_TRUE(TakesSplitPrint(spec, c.columns));
+    const printing::Workbook b = BuildSplitSheet(grid, spec, "T", "P", "F");
+    const int pages = 2 * c.columnPages, further = c.counted ? 8 - c.repeated : 8;
+    EXPECT_EQ(b.maxRow, pages * 29);
+    EXPECT_EQ(b.maxCol, c.repeated + further);
+    for (int n = 1; n <= pages; ++n) {
+      const int top = (n - 1) * 29 + 1;
+      EXPECT_EQ(b.text(top, 1), QStringLiteral("T"));
+      EXPECT_EQ(b.text(top + 1, 1), QStringLiteral("P  第%1页,共%2页").arg(n).arg(pages));
+      for (int k = 0; k < c.repeated; ++k) EXPECT_EQ(b.text(top + 2, k + 1), QStringLiteral("C%1").arg(k)) << n;
+      const int j = (n - 1) % c.columnPages;  // the column page
+      EXPECT_EQ(b.text(top + 2, c.repeated + 1), QStringLiteral("C%1").arg(c.repeated + j * further)) << n;
+      const int firstRow = (n - 1) / c.columnPages * 25;
+      EXPECT_EQ(b.text(top + 3, 1), QStringLiteral("%1.0").arg(firstRow)) << n;
+      EXPECT_EQ(b.text(top + 28, 1), QStringLiteral("F"));
+      EXPECT_EQ(b.format(top + 3, 1).fontSize, 9);
+      EXPECT_EQ(b.format(top, 1).fontSize, 9);
+    }
+    // The second row page holds rows 25 to 29, then blanks.
+    const int last = (pages - 1) * 29 + 1;
+    EXPECT_EQ(b.text(last + 3 + 4, 1), QStringLiteral("29.0"));
+    EXPECT_TRUE(b.text(last + 3 + 5, 1).isEmpty());
+    EXPECT_TRUE(b.text(last + 3 + 24, 1).isEmpty());
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportWindowTest);
 
 }  // namespace

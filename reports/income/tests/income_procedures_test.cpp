@@ -566,6 +566,21 @@ TEST_P(IncomeProceduresTest, TheIncomeByWardCreditsWardsAndTheirDepartments) {
         "1000010 1 - 外科 55.00 30.00 0.00 0.00 25.00", "1000012 302 2 - 55.00 30.00 0.00 0.00 25.00",
         "1000020 1 - 东院内科 8.40 0.00 0.00 8.40 0.00", "1000022 302 2 - 8.40 0.00 0.00 8.40 0.00",
         "9000000 0 - 合计 152.60 90.00 25.00 12.60 25.00"}},
+      {"first-level accounting items",
+       "SP_ZY_BQSRMX_RBB000",
+       {{"as_tjlb01", "1"}},
+       {"01=床位 02=检查 03=药品", "1000000 1 - 内科病区 89.20 60.00 25.00 4.20 -", "1000002 201 2 - 89.20 60.00 25.00 4.20 -",
+        "1000010 1 - 外科病区 63.40 30.00 0.00 33.40 -", "1000012 202 2 - 55.00 30.00 0.00 25.00 -",
+        "1000012 299 2 - 8.40 0.00 0.00 8.40 -", "2000000 1 3 科室汇总 - - - - -",
+        "2000001 201 3 - 89.20 60.00 25.00 4.20 -", "2000001 202 3 - 55.00 30.00 0.00 25.00 -",
+        "2000001 299 3 - 8.40 0.00 0.00 8.40 -", "9000000 0 - 合计 152.60 90.00 25.00 37.60 -"}},
+      {"one first-level item's second-level items (the drugs, one second-level item here)",
+       "SP_ZY_BQSRMX_RBB000",
+       {{"as_tjlb01", "2"}, {"AS_YJHSXM", "09"}},
+       {"01=药品", "1000000 1 - 内科病区 4.20 4.20 - - -", "1000002 201 2 - 4.20 4.20 - - -",
+        "1000010 1 - 外科病区 33.40 33.40 - - -", "1000012 202 2 - 25.00 25.00 - - -", "1000012 299 2 - 8.40 8.40 - - -",
+        "2000000 1 3 科室汇总 - - - - -", "2000001 201 3 - 4.20 4.20 - - -", "2000001 202 3 - 25.00 25.00 - - -",
+        "2000001 299 3 - 8.40 8.40 - - -", "9000000 0 - 合计 37.60 37.60 - - -"}},
       {"a name that is no ward", "SP_ZY_BQSRMX_RBB000", {{"as_KSMC00", "内科"}}, {"refused: 没有这个病区!"}},
       {"a column kind out of the list", "SP_ZY_KSSRMX_RBB000", {{"as_tjlb01", "3"}}, {"refused: 统计条件不正确!"}},
   };
@@ -659,6 +674,50 @@ TEST_P(IncomeProceduresTest, TheDepartmentIncomeListsItemsByDepartmentAndCrossTa
             (QStringList{"1=01 2=03 3=09 4=10", "0 63.40 30.00 0.00 8.40 25.00 -", "1 89.20 60.00 25.00 4.20 0.00 -",
                          "999999999 152.60 90.00 25.00 12.60 25.00 1"}))
       << "by doctor group, 0 the lines of no group";
+}
+
+// Two workstations run 住院收入分科汇总 at once on the server, each deleting
+// its previous batch first: each reads and deletes only its own.
+TEST_P(IncomeProceduresTest, TwoConnectionsRunningTheIncomeByWardEachKeepToTheirOwnBatch) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "one connection writes at a time on SQLite";
+  std::unique_ptr<Database> other = openSecondConnection(QStringLiteral("income_by_ward_second"));
+  const auto run = [](Database& on, const char* ward) {
+    StoredProc p(on, "SP_ZY_BQSRMX_RBB000");
+    p.set("as_KSRQ00", "20310107").set("as_KSSJ00", "00:00:00").set("as_JSRQ00", "20310108").set("as_JSSJ00", "23:59:59");
+    p.set("as_TJLB00", "0").set("as_KSMC00", QString::fromUtf8(ward)).set("as_YBMC00", "所有病人").set("as_jzlb00", "0");
+    p.set("as_tjlb01", "0").set("AS_YJHSXM", "00").set("as_YYID00", "0").set("as_TXICU0", "Y");
+    p.exec();
+    return p.get("ad_ID0000").toLongLong();
+  };
+  const auto total = [](Database& on, qint64 batch) {
+    QSqlQuery q = on.select("select XMHJ00 from BM_GHKSTJ where ID0000 = :id and DYID00 = 0", {{":id", batch}});
+    return q.next() ? Money::fromVariant(q.value(0)).toString() : QStringLiteral("none");
+  };
+  const auto drop = [](Database& on, qint64 batch) {
+    on.exec("delete from BM_GHKSTJ where ID0000 = :id", {{":id", batch}});
+    on.exec("delete from BM_GHKSTJ_KSDY00 where ID0000 = :id", {{":id", batch}});
+  };
+  const qint64 mine = run(db(), "内科病区");
+  const qint64 theirs = run(*other, "外科病区");
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(total(db(), mine), "89.20");
+  EXPECT_EQ(total(*other, theirs), "63.40");
+  EXPECT_EQ(total(db(), theirs), "none") << "the other's batch is not yet there";
+  db().commit();
+  other->commit();
+  // Each runs again, deleting its previous batch first, while the other's stays.
+  drop(db(), mine);
+  const qint64 mine2 = run(db(), "外科病区");
+  drop(*other, theirs);
+  const qint64 theirs2 = run(*other, "内科病区");
+  db().commit();
+  other->commit();
+  EXPECT_EQ(total(db(), mine), "none");
+  EXPECT_EQ(total(db(), theirs), "none");
+  EXPECT_EQ(total(db(), mine2), "63.40");
+  EXPECT_EQ(total(*other, theirs2), "89.20");
+  db().rollback();
+  other->rollback();
 }
 
 // A cross-tab's items take the columns given, in code order; past them they

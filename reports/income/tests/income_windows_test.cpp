@@ -730,6 +730,12 @@ TEST_P(IncomeWindowsTest, TheDoctorsIncomeTotalsEachDoctorsBookings) {
   QStringList names;
   for (int r = 0; r < m->rowCount(); ++r) names << m->editText(r, m->columnOfField("BMMC00"));
   EXPECT_EQ(names, (QStringList{"内科组", "     李明", "未分组", "     张华", "合计"}));
+  // The discharged count under its parameter.
+  storeParam("ZY_ZYYSJZSRXSCYRS", "Y");
+  w->BtnQueryClick();
+  const int discharged = w->Result->columnOfField("SFXM98");
+  EXPECT_TRUE(w->Result->column(discharged).visible);
+  EXPECT_EQ(w->Result->column(discharged).caption, QStringLiteral("出院人数"));
 }
 
 // 转区病人收入报表: the first stay's ECG ordered by the surgical ward makes
