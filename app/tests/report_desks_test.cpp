@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QDateEdit>
 #include <QTimeEdit>
 #include <QMenuBar>
@@ -78,6 +80,20 @@ class ReportDesks : public CashierDesks {
     HIS_STEP(c.until("the list's PDF", [&] { return printed() > before || Cashier::activeModal(); }));
     const QStringList texts = printedSince(before);
     co_return texts.isEmpty() ? QString() : texts.last();
+  }
+  // The grid printer's sheet, saved and read back: its title and the text of
+  // every cell.
+  static Step<QString> exportSheet(Cashier& c, QPushButton* button, QString file) {
+    HIS_STEP(c.click(button));
+    auto grid_step = c.modal<printing::TfrmPrintGrid>("the grid printer");
+    auto* g = co_await grid_step;
+    g->SetFileChooser([file](bool) { return file; });
+    HIS_STEP(c.click(g->ToolBtnSave));
+    HIS_STEP(c.click(g->ToolBtnExit));
+    const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(file);
+    QStringList texts;
+    for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it) texts << it.value().text;
+    co_return texts.join('|');
   }
   // Sets a report window's period to every day since 2000.
   static void wholePeriod(report_framework::TfrmReportWindow* w) {
@@ -651,20 +667,6 @@ TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
     const int col = m->columnOfField(field);
     return col < 0 ? Money() : Money::parse(m->editText(r, col)).value_or(Money());
   };
-  // The grid printer's sheet, saved and read back: its title and the text of
-  // every cell.
-  const auto exportSheet = [](Cashier& c, QPushButton* special, QString file) -> Step<QString> {
-    HIS_STEP(c.click(special));
-    auto grid_step = c.modal<printing::TfrmPrintGrid>("the grid printer");
-    auto* g = co_await grid_step;
-    g->SetFileChooser([file](bool) { return file; });
-    HIS_STEP(c.click(g->ToolBtnSave));
-    HIS_STEP(c.click(g->ToolBtnExit));
-    const printing::testing::XlsxSheet sheet = printing::testing::ReadXlsx(file);
-    QStringList texts;
-    for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it) texts << it.value().text;
-    co_return texts.join('|');
-  };
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
     for (const Desk& d : desks) {
@@ -740,6 +742,117 @@ TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
     HIS_STEP(c.click(t->BtnExit));
     HIS_STEP(exitProgram(c));
   });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// 住院收入分科报表 and 住院科室收入报表 from the menu on the demo as shipped:
+// yesterday's and today's income by ward with the departments under each
+// and their summary, and by department as a list and a cross-tab; each
+// total equal to its rows, the list previews printed, the split prints on
+// the demo's settings, the grid printer's sheets saved and read back.
+TEST_P(ReportDesks, TheIncomeCrossTabsRunPrintAndSplit) {
+  QTemporaryDir dir;
+  QStringList faults;
+  std::vector<printing::Workbook> sheets;
+  report_framework::SetSplitPrintSink([&](const printing::Workbook& b) {
+    sheets.push_back(b);
+    return QString();
+  });
+  const auto money = [](const GridModel* m, int r, const char* field) {
+    const int col = m->columnOfField(QString::fromLatin1(field));
+    return col < 0 ? Money() : Money::parse(m->editText(r, col)).value_or(Money());
+  };
+  const auto yesterdayToToday = [](report_framework::TfrmReportWindow* w) {
+    w->edFromDate->setDate(QDate::currentDate().addDays(-1));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToDate->setDate(QDate::currentDate());
+    w->edToTime->setTime(QTime(23, 59, 59));
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_TJ_ZYSR", "frmMZSF_MZSR00_RBB000"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_MZSR00_RBB000"));
+    if (!frmMain->activeChild()->isMaximized()) faults << "住院收入分科报表: not maximised";
+    yesterdayToToday(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the wards' rows", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    const GridModel* m = w->Result;
+    const int last = m->rowCount() - 1;
+    const Money total = money(m, last, "XMHJ00");
+    Money wards;
+    for (int r = 0; r < last; ++r)
+      if (!m->editText(r, m->columnOfField("GHRQ")).trimmed().isEmpty()) wards += money(m, r, "XMHJ00");
+    if (total.isZero() || wards != total) faults << "住院收入分科报表: total " + total.toString() + " wards " + wards.toString();
+    HIS_STEP(c.click(w->findChild<QCheckBox*>("chk_BQKSHZ")));
+    Money departments;
+    bool under = false;
+    for (int r = 0; r + 1 < w->Result->rowCount(); ++r) {
+      const QString caption = w->Result->editText(r, w->Result->columnOfField("GHRQ")).trimmed();
+      if (!caption.isEmpty()) under = caption == QStringLiteral("科室汇总");
+      else if (under) departments += money(w->Result, r, "XMHJ00");
+    }
+    if (departments != total) faults << "住院收入分科报表: departments " + departments.toString();
+    HIS_STEP(c.click(w->BtnPrint));
+    auto pdf_step = printListPreview(c);
+    const QString pdf = co_await pdf_step;
+    if (!pdf.contains(QStringLiteral("住院收入分科汇总统计表"))) faults << "住院收入分科报表: list " + pdf.left(120);
+    HIS_STEP(c.click(w->BtnTSDY));
+    if (sheets.size() != 1 || !sheets.back().text(2, 1).contains(QStringLiteral("第1页,共")) ||
+        sheets.back().maxRow < 2 * 29)
+      faults << QStringLiteral("住院收入分科报表: split %1").arg(sheets.size());
+    auto sheet_step = exportSheet(c, w->btnExcel, dir.filePath("by_ward.xlsx"));
+    const QString sheet = co_await sheet_step;
+    bool totalThere = false;
+    for (const QString& text : sheet.split('|')) totalThere = totalThere || Money::parse(text) == total;
+    if (!sheet.contains(QStringLiteral("住院收入分科汇总统计表")) || !totalThere)
+      faults << "住院收入分科报表: sheet " + sheet.left(200);
+    // The command again brings the same window forward.
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_ZYSR")));
+    int windows = 0;
+    for (QMdiSubWindow* sub : frmMain->findChildren<QMdiSubWindow*>())
+      windows += sub->widget() && sub->widget()->objectName() == QLatin1String("frmMZSF_MZSR00_RBB000") ? 1 : 0;
+    if (windows != 1) faults << QStringLiteral("住院收入分科报表: %1 windows").arg(windows);
+    HIS_STEP(c.click(w->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_TJ_ZYKSHZ", "frmMZSF_MZSRHZ_RBB000"));
+    auto* d = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_MZSRHZ_RBB000"));
+    yesterdayToToday(d);
+    HIS_STEP(c.click(d->BtnQuery));
+    HIS_STEP(c.until("the list's rows", [d] { return Cashier::activeModal() || d->Result->rowCount() > 0; }));
+    m = d->Result;
+    Money items;
+    for (int r = 0; r + 1 < m->rowCount(); ++r)
+      if (m->editText(r, m->columnOfField("XMMC02")) == QStringLiteral(" 小计")) items += money(m, r, "XMJE01");
+    const Money listed = money(m, m->rowCount() - 1, "XMJE01");
+    if (listed != total || items != total) faults << "住院科室收入报表: list " + listed.toString() + " items " + items.toString();
+    HIS_STEP(c.click(d->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString listPdf = co_await list_step;
+    if (!listPdf.contains(QStringLiteral("住院科室收入报表")) || !listPdf.contains(QStringLiteral("制表员")))
+      faults << "住院科室收入报表: template " + listPdf.left(160);
+    HIS_STEP(c.click(d->findChild<QRadioButton*>("rb_ks")));
+    HIS_STEP(c.click(d->BtnQuery));
+    HIS_STEP(c.until("the departments' rows", [d] {
+      return Cashier::activeModal() || d->Result->columnOfField("BMMC00") >= 0;
+    }));
+    m = d->Result;
+    Money rows;
+    for (int r = 0; r + 1 < m->rowCount(); ++r) rows += money(m, r, "XMHJ00");
+    if (money(m, m->rowCount() - 1, "XMHJ00") != total || rows != total)
+      faults << "住院科室收入报表: cross-tab " + money(m, m->rowCount() - 1, "XMHJ00").toString() + " rows " + rows.toString();
+    sheets.clear();
+    HIS_STEP(c.click(d->BtnTSDY));
+    if (sheets.size() != 1 || sheets.back().text(3, 1) != QStringLiteral("科室名称"))
+      faults << QStringLiteral("住院科室收入报表: split %1").arg(sheets.size());
+    auto cross_step = exportSheet(c, d->btnExcel, dir.filePath("departments.xlsx"));
+    const QString crossSheet = co_await cross_step;
+    if (!crossSheet.contains(QStringLiteral("住院科室收入报表")) || !crossSheet.contains(QStringLiteral("总 计")))
+      faults << "住院科室收入报表: sheet " + crossSheet.left(200);
+    HIS_STEP(c.click(d->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  report_framework::SetSplitPrintSink({});
   EXPECT_EQ(code, 0) << stopped().toStdString();
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

@@ -54,6 +54,13 @@ const ParamRow kParams[] = {
     {"ZY_EJBBSFCF", "N", "5", "0", "二级报表是否拆分"},
     {"ZY_EJBBCFLS", "8", "5", "0", "二级报表拆分列数"},
     {"ZY_EJBBCFHS", "25", "5", "0", "二级报表拆分行数"},
+    // 住院收入分科报表 splits with two fixed columns at 10 points;
+    // 住院科室收入报表 splits its cross-tab at 8 columns and 25 rows.
+    {"ZY_EJBBCFGDLSYJMXZTDX", "2,10", "5", "0", "住院收入分科报表拆分:固定列数,字号,横向"},
+    {"ZY_SFTXICUSR", "Y", "5", "0", "住院收入是否按开单病区体现(ICU)"},
+    {"ZY_JZSRKSSRSFCF", "Y,8,25", "5", "0", "住院科室收入报表拆分:是否,列数,行数"},
+    {"ZY_JZSRKSSRSFZDZTJKD", "N,11,14", "5", "0", "住院科室收入报表自定格式:是否,字号,项目宽度,份数"},
+    {"ZY_ZYKSSRBBSFXSKSBH", "N", "5", "0", "住院科室收入报表是否显示科室编号"},
     {"ZY_RYDJTCTS", "3", "5", "0", "入院日期最多可提前天数"},
     {"XT_ZYXTSFSYZLK", "0", "1,5", "0", "病人识别方式"},
     {"ZY_ZYXTSFSYZLK", "-1", "5", "0", "住院病人识别方式（-1按系统设置）"},
