@@ -5,8 +5,9 @@
 // totals by invoice item (page 0) and the inpatient income by settlement date
 // against their bare GROUP BY; the department income sharing by ordering
 // department and first-level items and the doctors' income by invoice items
-// against the INSERT ... SELECT of their sums plus the SELECT of the batch.
-// Each should stay under twice its yardstick.
+// against the INSERT ... SELECT of their sums plus the SELECT of the batch;
+// the income by ward and the departments under it, and the department
+// cross-tab, by invoice items, likewise. Each should stay under twice its yardstick.
 #include <QApplication>
 #include <QDate>
 #include <QSqlQuery>
@@ -17,7 +18,9 @@
 #include "core/db/transaction_guard.h"
 #include "core/widgets/grid_model.h"
 #include "report_framework/report_run_service.h"
+#include "reports/income/department_income_report.h"
 #include "reports/income/doctor_income_report.h"
+#include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/sharing_report.h"
 
@@ -284,6 +287,111 @@ void BM_Doctors_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// 11.102 by ward and invoice items: the yardstick sums the same lines by the
+// line's ward and ordering department under each invoice item.
+void BM_ByWard_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  QStringList columns;
+  for (int n = 1; n <= 30; ++n) columns << QStringLiteral("GHKS%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QString ward = QStringLiteral("coalesce(nullif(A.KDBQ00, 0), S.DQBQ00, 0)");
+  const QString insert =
+      QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, BEIZH2, %1, XMHJ00) select :id, coalesce(A.KDKS00, 0),"
+                     " cast(%3 as varchar(20)), %2, sum(A.HJJE00)"
+                     " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00"
+                     " join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID"
+                     " where H.CZRQ00 >= :a and H.CZRQ00 <= :b group by %3, coalesce(A.KDKS00, 0)")
+          .arg(columns.join(", "), InvoiceSums(), ward);
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
+    db->exec(insert, {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by BEIZH2, DYID00"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_ByWard_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  const ReportSpec spec = income::IncomeByWardSpec();
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = spec.procedure;
+    r.inputs = {{"as_KSRQ00", m.from},   {"as_KSSJ00", "00:00:00"}, {"as_JSRQ00", m.to},      {"as_JSSJ00", "23:59:59"},
+                {"as_TJLB00", "0"},      {"as_KSMC00", "所有病区"}, {"as_YBMC00", "所有病人"}, {"as_jzlb00", "0"},
+                {"as_tjlb01", "0"},      {"AS_YJHSXM", "00"},       {"as_YYID00", "0"},       {"as_TXICU0", "Y"}};
+    r.select = spec.select;
+    r.scratchTables = spec.scratchTables;
+    r.captions = &spec.captions;
+    r.kind = RunKind::R1b;
+    const BatchResult out = RunReportBatch(*db, r);
+    rows = out.rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
+// 11.103's cross-tab by ordering department and invoice items: the
+// yardstick sums the same lines by department under each invoice item.
+void BM_DepartmentCross_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  QStringList columns;
+  for (int n = 1; n <= 30; ++n) columns << QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QString insert =
+      QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00) select :id, coalesce(A.KDKS00, 0), %2, sum(A.HJJE00)"
+                     " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000"
+                     " join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID"
+                     " where H.CZRQ00 >= :a and H.CZRQ00 <= :b group by coalesce(A.KDKS00, 0)")
+          .arg(columns.join(", "), InvoiceSums());
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(insert, {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ where ID0000 = :lvID0000 order by BMBH00"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_DepartmentCross_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  CaptionSpec captions;
+  captions.items = ItemCaptions::InvoiceMap;
+  captions.hidden = {"ID0000", "BMBH00"};
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = "SP_ZY_KSSRHZ_RBB001";
+    r.inputs = {{"as_KSRQ00", m.from}, {"as_KSSJ00", "00:00:00"}, {"as_JSRQ00", m.to},      {"as_JSSJ00", "23:59:59"},
+                {"as_TJLB00", "0"},    {"as_KSLB00", "0"},        {"as_KSBH00", "-1"},     {"as_YBMC00", "所有病人"},
+                {"as_JZLB00", "0"},    {"as_YYID00", "0"},        {"ad_YSZID0", -1}};
+    r.select = income::DepartmentCrossTabSelect(false);
+    r.scratchTables = {"BM_YYSFTJ"};
+    r.mapTables = {"BM_GHKSTJ_KSDY00"};
+    r.captions = &captions;
+    r.kind = RunKind::R1b;
+    const BatchResult out = RunReportBatch(*db, r);
+    rows = out.rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -300,6 +408,10 @@ void RegisterAll() {
     add("BM_Sharing_Run", BM_Sharing_Run);
     add("BM_Doctors_InsertSelectAndBatch", BM_Doctors_InsertSelectAndBatch);
     add("BM_Doctors_Run", BM_Doctors_Run);
+    add("BM_ByWard_InsertSelectAndBatch", BM_ByWard_InsertSelectAndBatch);
+    add("BM_ByWard_Run", BM_ByWard_Run);
+    add("BM_DepartmentCross_InsertSelectAndBatch", BM_DepartmentCross_InsertSelectAndBatch);
+    add("BM_DepartmentCross_Run", BM_DepartmentCross_Run);
   }
 }
 

@@ -61,7 +61,9 @@ QString listSelect() {
 // The cross-tab's rows: the departments (groups) in their order, the row of
 // none after them and the total last; the columns 76 to 86 are not the
 // items'.
-QString crossSelect(bool byGroup) {
+}  // namespace
+
+QString DepartmentCrossTabSelect(bool byGroup) {
   QStringList items;
   for (int n = 1; n <= 98; ++n)
     if (n < 76 || n > 86) items << QStringLiteral("A.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -79,6 +81,8 @@ QString crossSelect(bool byGroup) {
                                " B.BMXZ00, B.BH0000, A.BMBH00, A.SFXM100")
       .arg(items.join(QStringLiteral(", ")));
 }
+
+namespace {
 
 report_framework::CaptionSpec listCaptions() {
   report_framework::CaptionSpec c;
@@ -290,7 +294,7 @@ ReportSpec DepartmentIncomeSpec() {
   s.prepareRun = [](const TfrmReportWindow& w, ReportSpec& spec) {
     const bool list = listChosen(w);
     spec.procedure = list ? kListProcedure : kCrossProcedure;
-    spec.select = list ? listSelect() : crossSelect(groupsChosen(w));
+    spec.select = list ? listSelect() : DepartmentCrossTabSelect(groupsChosen(w));
     spec.scratchTables = {list ? QStringLiteral("BM_MZSRTJ") : QStringLiteral("BM_YYSFTJ")};
     spec.mapTables = list ? QStringList() : QStringList{QStringLiteral("BM_GHKSTJ_KSDY00")};
     spec.captions = list ? listCaptions() : crossCaptions(w);

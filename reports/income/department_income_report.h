@@ -23,6 +23,8 @@ struct DepartmentIncomeSettings {
 DepartmentIncomeSettings ParseDepartmentIncomeSettings(const QString& split, const QString& ownFormat);
 
 report_framework::ReportSpec DepartmentIncomeSpec();
+// The cross-tab's select over its batch, by department or by doctor group.
+QString DepartmentCrossTabSelect(bool byGroup);
 report_framework::TfrmReportWindow* NewDepartmentIncomeReport(Database& db);
 
 }  // namespace his::income

@@ -1,0 +1,227 @@
+// The deposit balance report on a small set of payments whose figures are
+// counted by hand, over the period 2031-02-01 08:00:00 to 2031-02-02
+// 17:00:00:
+//   patient 8001 (stay 8001, 内科病区), booked to the cashiers' office:
+//     01-31 10:00  +500                      opening
+//     01-31 11:00  +400, taken back by a settlement 02-02 10:00
+//     02-01 08:00:00 +300 (the start second), 12:00 -100 (a refund)
+//     02-01 10:00  +70 paid another way (3)
+//     02-02 09:00  +1000 voided, with its counter-row
+//     02-02 11:00  +50 on a receipt whose serial begins with "-"
+//     02-02 17:00:00 +200 (the end second)
+//   patient 8002 (stay 8002, 外科病区): 01-20 +100, nothing in the period
+//   patient 8003, two stays (8003 in 内科病区, his latest 8004 in 外科病区):
+//     02-01 09:00 +600, booked to the department of its cashier 7777
+//   patient 8005 (stay 8005, 外科病区): 02-01 +100 and -100, all his figures 0
+// Per patient: 8001 opening 900, received 470 (570 collected, -100
+// refunded), taken back 400, closing 970; 8002 100 / 0 / 0 / 100; 8003 0 /
+// 600 / 0 / 600.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "core/widgets/input_controls.h"
+#include "reports/income/deposit_balance_report.h"
+#include "testing/db_fixture.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace his::income {
+namespace {
+
+class DepositReportsTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    session_ = Session();
+    params_ = Params();
+    Session().HospitalShortName = QStringLiteral("市一院");
+    db().exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, BMBH00) values (7777, '7777', '测试员', 102)");
+    stay(8001, 8001, 301);
+    stay(8002, 8002, 302);
+    stay(8003, 8003, 301);
+    stay(8004, 8003, 302);
+    stay(8005, 8005, 302);
+    pay(8001, "20310131", "10:00:00", "500");
+    pay(8001, "20310131", "11:00:00", "400", 9001, "20310202", "10:00:00");
+    pay(8001, "20310201", "08:00:00", "300");
+    pay(8001, "20310201", "12:00:00", "-100", 2);
+    pay(8001, "20310201", "10:00:00", "70", 0, nullptr, nullptr, 3);
+    pay(8001, "20310202", "09:00:00", "1000", 1);
+    pay(8001, "20310202", "09:30:00", "-1000", 1);
+    pay(8001, "20310202", "11:00:00", "50", 0, nullptr, nullptr, 1, "-0001");
+    pay(8001, "20310202", "17:00:00", "200");
+    pay(8002, "20310120", "10:00:00", "100");
+    pay(8003, "20310201", "09:00:00", "600", 0, nullptr, nullptr, 1, nullptr, 7777);
+    pay(8005, "20310201", "14:00:00", "100");
+    pay(8005, "20310201", "15:00:00", "-100", 2);
+    db().commit();
+  }
+  void TearDown() override {
+    Session() = session_;
+    Params() = params_;
+    DbTest::TearDown();
+  }
+
+  void stay(qint64 id, qint64 patient, int ward) {
+    db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, RYRQ00, DQBQ00, RYCWH0, BRZT00) values"
+              " (:z, :b, :no, :name, '20310101', :w, :bed, '2')",
+              {{":z", id}, {":b", patient}, {":no", QString::number(id)}, {":name", QStringLiteral("病人%1").arg(patient)},
+               {":w", ward}, {":bed", QStringLiteral("%1").arg(id % 100)}});
+  }
+  // A payment on its own receipt; `settlement` above 2 with the day and time
+  // the receipt was taken back; `cashier` 0 books it to the cashiers' office.
+  void pay(qint64 patient, const char* day, const char* time, const char* amount, qint64 settlement = 0,
+           const char* backDay = nullptr, const char* backTime = nullptr, int way = 1, const char* serial = nullptr,
+           int cashier = 0) {
+    const qint64 paper = db().nextVal("SQ_ZY_BRJFB0_DJH000") + 500000;
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, SFDY00, HSRQ00, HSSJ00) values (:p, 4, :serial, 'Y', :d, :t)",
+              {{":p", paper},
+               {":serial", serial ? QString::fromLatin1(serial) : QStringLiteral("A%1").arg(paper)},
+               {":d", backDay ? QVariant(QString::fromLatin1(backDay)) : QVariant(QMetaType(QMetaType::QString))},
+               {":t", backTime ? QVariant(QString::fromLatin1(backTime)) : QVariant(QMetaType(QMetaType::QString))}});
+    db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, JFJE00, JFCZY0,"
+              " CZYXM0, CZYKS0, JZDH00) values (:d, :b, :z, 0, :p, :day, :time, :way, :amount, :c, :name, :k, :jz)",
+              {{":d", db().nextVal("SQ_ZY_BRJFB0_DJH000")}, {":b", patient}, {":z", patient}, {":p", paper},
+               {":day", QString::fromLatin1(day)}, {":time", QString::fromLatin1(time)}, {":way", way},
+               {":amount", QString::fromLatin1(amount)}, {":c", cashier ? cashier : 1001},
+               {":name", cashier ? QStringLiteral("测试员") : QStringLiteral("王收费")}, {":k", cashier ? 0 : 101},
+               {":jz", settlement}});
+  }
+
+  std::unique_ptr<report_framework::TfrmReportWindow> window() {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepositBalanceReport(db()));
+    w->show();
+    w->edFromDate->setDate(QDate(2031, 2, 1));
+    w->edFromTime->setTime(QTime(8, 0, 0));
+    w->edToDate->setDate(QDate(2031, 2, 2));
+    w->edToTime->setTime(QTime(17, 0, 0));
+    return w;
+  }
+  // The shown rows: "name zyh opening received collected refunded taken closing".
+  static QStringList rows(const GridModel* m) {
+    QStringList out;
+    for (int r = 0; r < m->shownRowCount(); ++r) {
+      QStringList row{m->editText(r, m->columnOfField("BMMC00")), m->editText(r, m->columnOfField("ZYH000"))};
+      for (const char* f : {"SQJS00", "BQSR00", "YJJSR0", "YJJTC0", "BQTC00", "BQJC00"})
+        row << Money::parse(m->editText(r, m->columnOfField(f))).value_or(Money()).toString();
+      out << row.join(' ');
+    }
+    return out;
+  }
+
+  SessionState session_;
+  SystemParamValues params_;
+};
+
+TEST_P(DepositReportsTest, ThePatientsBalancesFollowTheirDepositsRefundsAndTakeBacks) {
+  auto w = window();
+  w->BtnQueryClick();
+  const QStringList expected{"内科病区 8001 900.00 470.00 570.00 -100.00 400.00 970.00",
+                             "外科病区 8002 100.00 0.00 0.00 0.00 0.00 100.00",
+                             "外科病区 8004 0.00 600.00 600.00 0.00 0.00 600.00"};
+  EXPECT_EQ(rows(w->Result), expected) << "a patient once, by his latest stay; all-zero patients left out";
+  // The footer row's totals, closing = opening + received - taken back.
+  const GridModel* m = w->Result;
+  EXPECT_EQ(m->footerValue(m->columnOfField("SQJS00")), QStringLiteral("1000.00"));
+  EXPECT_EQ(m->footerValue(m->columnOfField("BQSR00")), QStringLiteral("1070.00"));
+  EXPECT_EQ(m->footerValue(m->columnOfField("BQTC00")), QStringLiteral("400.00"));
+  EXPECT_EQ(m->footerValue(m->columnOfField("BQJC00")), QStringLiteral("1670.00"));
+  EXPECT_EQ(m->footerValue(m->columnOfField("ZYH000")), QStringLiteral("3"));
+  EXPECT_EQ(m->column(m->columnOfField("BQSR00")).caption, QStringLiteral("本期收入|小计"));
+  EXPECT_TRUE(w->BtnPrint->isEnabled());
+  EXPECT_FALSE(w->edYYJC00->isEnabled());
+
+  // A one-character ward prefix; a typed quote is only data.
+  auto* ward = w->findChild<QComboBox*>("edBQMC00");
+  ward->setEditText(QStringLiteral("外"));
+  w->BtnQueryClick();
+  EXPECT_EQ(rows(w->Result), expected.mid(1));
+  ward->setEditText(QStringLiteral("外'"));
+  w->BtnQueryClick();
+  EXPECT_TRUE(rows(w->Result).isEmpty());
+  ward->setEditText(QString());
+
+  // The variant with the total row first, and the patients with movement.
+  Params().ParamYJJYEMXBTITLE = QStringLiteral("Y");
+  w->BtnQueryClick();
+  EXPECT_EQ(rows(w->Result), QStringList{"合计 3 1000.00 1070.00 1170.00 -100.00 400.00 1670.00"} + expected);
+  EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField("XM0000")), QStringLiteral("人"));
+  auto* kind = w->findChild<TExpandComboBox*>("edTJLB00");
+  kind->setCurrentIndex(2);  // runs at once
+  EXPECT_EQ(rows(w->Result), (QStringList{"合计 2 900.00 1070.00 1170.00 -100.00 400.00 1570.00", expected.at(0), expected.at(2)}));
+  EXPECT_EQ(w->spec().titleOf(*w), QStringLiteral("市一院住院预交金余额明细报表本期预交金结算明细"));
+}
+
+TEST_P(DepositReportsTest, TheDaysBalancesRunOnFromTheOpening) {
+  auto w = window();
+  w->findChild<TExpandComboBox*>("edTJLB00")->setCurrentIndex(1);
+  const GridModel* m = w->Result;
+  ASSERT_EQ(m->rowCount(), 2);
+  QStringList days;
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QStringList row{m->editText(r, m->columnOfField("GHRQ00"))};
+    for (const char* f : {"GHKS09", "GHKS03", "GHKS04", "GHKS05", "GHKS06", "GHKS10"})
+      row << Money::parse(m->editText(r, m->columnOfField(f))).value_or(Money()).toString();
+    days << row.join(' ');
+  }
+  EXPECT_EQ(days, (QStringList{"2031-02-01 1000.00 870.00 1070.00 -200.00 0.00 1870.00",
+                               "2031-02-02 1870.00 200.00 200.00 0.00 400.00 1670.00"}));
+  EXPECT_EQ(m->footerValue(m->columnOfField("GHKS03")), QStringLiteral("1070.00"));
+  EXPECT_FALSE(m->column(m->columnOfField("GHKS01")).visible);
+  // One ward's patients: the surgical ward's (8002 and 8003 by his latest stay).
+  StoredProc p(db(), "SP_ZY_YJJYE0_RQ0000");
+  p.set("AS_KSRQ00", "20310201").set("AS_KSSJ00", "08:00:00").set("AS_JSRQ00", "20310202").set("AS_JSSJ00", "17:00:00");
+  p.set("AS_YYID00", "0").set("AS_BQMC00", "外科");
+  p.exec();
+  ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+  QSqlQuery q = db().select("select GHKS09, GHKS03, GHKS10 from BM_GHKSTJ where ID0000 = :id order by GHRQ00",
+                            {{":id", p.get("AD_ID0000")}});
+  QStringList ward;
+  while (q.next()) ward << QStringList{Money::fromVariant(q.value(0)).toString(), Money::fromVariant(q.value(1)).toString(),
+                                       Money::fromVariant(q.value(2)).toString()}.join(' ');
+  db().rollback();
+  EXPECT_EQ(ward, (QStringList{"100.00 600.00 700.00", "700.00 0.00 700.00"}));
+  StoredProc bad(db(), "SP_ZY_YJJYE0_RQ0000");
+  bad.set("AS_KSRQ00", "20310203").set("AS_KSSJ00", "08:00:00").set("AS_JSRQ00", "20310202").set("AS_JSSJ00", "17:00:00");
+  bad.set("AS_YYID00", "0").set("AS_BQMC00", "0");
+  bad.exec();
+  EXPECT_FALSE(bad.succeeded());
+  db().rollback();
+}
+
+TEST_P(DepositReportsTest, TheCashiersCollectionsLeaveOutVoidsAndOtherWays) {
+  auto w = window();
+  w->findChild<TExpandComboBox*>("edTJLB00")->setCurrentIndex(3);
+  const GridModel* m = w->Result;
+  QStringList cashiers;
+  for (int r = 0; r < m->rowCount(); ++r)
+    cashiers << m->editText(r, m->columnOfField("CZYXM0")) + " " +
+                    Money::parse(m->editText(r, m->columnOfField("HJJE00"))).value_or(Money()).toString();
+  EXPECT_EQ(cashiers, (QStringList{"测试员 600.00", "王收费 400.00"}));
+  EXPECT_EQ(m->footerValue(m->columnOfField("HJJE00")), QStringLiteral("1000.00"));
+  EXPECT_FALSE(w->BtnPrint->isEnabled()) << "the cashiers' view prints on the grid printer only";
+  EXPECT_TRUE(w->BtnTSDY->isEnabled());
+  EXPECT_EQ(w->spec().titleOf(*w), QStringLiteral("市一院(全部)预交金明细按收费员显示"));
+  EXPECT_EQ(w->spec().gridSubtitle(*w), QStringLiteral("统计日期:20310201 08:00:00至20310202 17:00:00"));
+  // The ward text matches the department the deposit is booked to.
+  w->findChild<QComboBox*>("edBQMC00")->setEditText(QStringLiteral("财务"));
+  w->BtnQueryClick();
+  ASSERT_EQ(w->Result->rowCount(), 1);
+  EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField("CZYXM0")), QStringLiteral("测试员"));
+}
+
+HIS_INSTANTIATE_DB_TEST(DepositReportsTest);
+
+}  // namespace
+}  // namespace his::income
