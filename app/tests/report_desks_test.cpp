@@ -857,6 +857,52 @@ TEST_P(ReportDesks, TheIncomeCrossTabsRunPrintAndSplit) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// 住院预交金余额明细报表 from the menu on the demo as shipped, over every
+// day: each patient's closing is his opening, received and taken back; the
+// footer's totals agree; the per-day view closes on the same balance; the
+// list preview printed, the grid printer's sheet saved and read back.
+TEST_P(ReportDesks, TheDepositBalanceDetailAddsUp) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto money = [](const GridModel* m, int r, const char* field) {
+    const int col = m->columnOfField(QString::fromLatin1(field));
+    return col < 0 ? Money() : Money::parse(m->editText(r, col)).value_or(Money());
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_ZYYJJBB", "frmZYSF_ZYYJJYEMX_RBB000"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_ZYYJJYEMX_RBB000"));
+    wholePeriod(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the patients' rows", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    const GridModel* m = w->Result;
+    Money closing;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const Money expected = money(m, r, "SQJS00") + money(m, r, "BQSR00") - money(m, r, "BQTC00");
+      if (money(m, r, "BQJC00") != expected) faults << "row " + QString::number(r) + ": " + money(m, r, "BQJC00").toString();
+      closing += money(m, r, "BQJC00");
+    }
+    if (closing.isZero() || m->footerValue(m->columnOfField("BQJC00")) != closing.toString())
+      faults << "closing " + closing.toString() + " footer " + m->footerValue(m->columnOfField("BQJC00"));
+    HIS_STEP(c.click(w->BtnPrint));
+    auto pdf_step = printListPreview(c);
+    const QString pdf = co_await pdf_step;
+    if (!pdf.contains(QStringLiteral("住院预交金余额明细报表按病人显示"))) faults << "list " + pdf.left(120);
+    auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath("deposits.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("统计日期:20000101 00:00:00至"))) faults << "sheet " + sheet.left(200);
+    // The days end on the same balance.
+    w->findChild<TExpandComboBox*>("edTJLB00")->setCurrentIndex(1);
+    HIS_STEP(c.until("the days", [w] { return Cashier::activeModal() || w->Result->columnOfField("GHKS10") >= 0; }));
+    if (money(w->Result, w->Result->rowCount() - 1, "GHKS10") != closing)
+      faults << "days close on " + money(w->Result, w->Result->rowCount() - 1, "GHKS10").toString();
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace
