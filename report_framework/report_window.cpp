@@ -287,7 +287,8 @@ void TfrmReportWindow::buildControls() {
     d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
   }
   fromRow->addWidget(edFromDate);
-  toRow->addWidget(new QLabel(QStringLiteral("至"), GroupBox1));
+  auto* until = new QLabel(QStringLiteral("至"), GroupBox1);
+  toRow->addWidget(until);
   toRow->addWidget(edToDate);
   if (spec_.period != PeriodDefault::P3) {
     edFromTime = new QTimeEdit(QTime(0, 0, 0), GroupBox1);
@@ -301,6 +302,9 @@ void TfrmReportWindow::buildControls() {
   periodBox->addLayout(fromRow);
   periodBox->addLayout(toRow);
   filters->addLayout(periodBox);
+  if (spec_.noPeriod)
+    for (QWidget* x : std::initializer_list<QWidget*>{lblPeriod, edFromDate, edToDate, until, edFromTime, edToTime})
+      if (x) x->hide();
 
   auto* options = new QVBoxLayout;
   if (spec_.ward != ReportSpec::Ward::None) {

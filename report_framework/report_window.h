@@ -77,6 +77,7 @@ struct ReportSpec {
 
   PeriodDefault period = PeriodDefault::P3;
   QString periodLabel = QStringLiteral("统计时间");
+  bool noPeriod = false;  // a report of no period: the period's inputs hidden
 
   // The filters the window has.
   enum class Ward { None, Wards, Departments } ward = Ward::None;

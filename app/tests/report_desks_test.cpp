@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QDateEdit>
 #include <QTimeEdit>
 #include <QMenuBar>
@@ -891,6 +892,19 @@ TEST_P(ReportDesks, TheDepositBalanceDetailAddsUp) {
     auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath("deposits.xlsx"));
     const QString sheet = co_await sheet_step;
     if (!sheet.contains(QStringLiteral("统计日期:20000101 00:00:00至"))) faults << "sheet " + sheet.left(200);
+    // A patient's row opens his ledger.
+    const QString zyh = m->editText(0, m->columnOfField("ZYH000"));
+    w->DBGridEh1->setCurrentIndex(w->Result->index(0, m->columnOfField("ZYH000")));
+    w->DBGridEh1DblClick();
+    HIS_STEP(c.until("the ledger", [] { return desk("frmZYSF_YJJMXZ") || Cashier::activeModal(); }));
+    if (auto* ledger = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YJJMXZ"))) {
+      if (ledger->Result->rowCount() == 0 || !ledger->findChild<QStatusBar*>("StatusBar1")->currentMessage().contains(zyh.trimmed()))
+        faults << "ledger of " + zyh;
+      HIS_STEP(c.click(ledger->BtnExit));
+    } else {
+      faults << "no ledger";
+    }
+    frmMain->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
     // The days end on the same balance.
     w->findChild<TExpandComboBox*>("edTJLB00")->setCurrentIndex(1);
     HIS_STEP(c.until("the days", [w] { return Cashier::activeModal() || w->Result->columnOfField("GHKS10") >= 0; }));

@@ -13,7 +13,9 @@
 #include "core/widgets/input_controls.h"
 #include "printing/grid_report.h"
 #include "printing/print_grid_form.h"
+#include "core/rights/rights.h"
 #include "reports/income/deposit_figures.h"
+#include "reports/income/deposit_ledger.h"
 
 namespace his::income {
 
@@ -170,6 +172,14 @@ std::vector<Column> columnsOf(View v, bool footerRow) {
           {"BQJC00", "本期结存", 89, sum, ""}};
 }
 
+// Whether the operator holds the module of a command.
+bool mayOpen(Database& db, const char* action) {
+  const QString key = RightKeyOfAction(QString::fromLatin1(action)).toUpper();
+  for (const ModuleRow& r : GrantedModules(db, Session().OperatorId, Session().SystemCode))
+    if (r.internal.toUpper() == key) return true;
+  return false;
+}
+
 QString titleOf(const TfrmReportWindow& w) {
   const QString kind = Control<TExpandComboBox>(w, "edTJLB00")->currentText().trimmed();
   return Session().HospitalShortName +
@@ -263,6 +273,26 @@ ReportSpec DepositBalanceSpec() {
   s.afterRun = [](TfrmReportWindow& w) {
     // The cashiers' view prints on the grid printer only.
     if (view(w) == ByCashier) w.BtnPrint->setEnabled(false);
+  };
+  // A patient's row opens his ledger, for an operator who may open it.
+  s.doubleClick = [](TfrmReportWindow& w) {
+    if (view(w) == ByDay || view(w) == ByCashier || w.Result->shownRowCount() == 0) return;
+    if (w.CurrentValue(QStringLiteral("BRID00")).trimmed() == QLatin1String("0")) return;  // the total row
+    const QString zyh = w.CurrentValue(QStringLiteral("ZYH000"));
+    if (zyh.trimmed().isEmpty()) return;
+    bool allowed = false;
+    try {
+      allowed = mayOpen(w.db(), "Action_BB_YJJMXZ");
+      w.db().rollback();
+    } catch (const DbError& e) {
+      w.db().rollback();
+      ShowDbError(w.windowTitle(), QStringLiteral("读取权限失败!"), e.text());
+      return;
+    }
+    if (!allowed) return;
+    auto* ledger = NewDepositLedger(w.db());
+    report_framework::ShowBeside(&w, ledger);
+    RunDepositLedger(*ledger, zyh);
   };
   s.titleOf = titleOf;
   s.gridSubtitle = subtitle;

@@ -3,6 +3,7 @@
 #include "core/session/data_module.h"
 #include "reports/income/department_income_report.h"
 #include "reports/income/deposit_balance_report.h"
+#include "reports/income/deposit_ledger.h"
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
@@ -22,6 +23,7 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmMZSF_MZSR00_RBB000", [] { return NewIncomeByWardReport(HisDb()); });
   RegisterForm("TfrmMZSF_MZSRHZ_RBB000", [] { return NewDepartmentIncomeReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYYJJYEMX_RBB000", [] { return NewDepositBalanceReport(HisDb()); });
+  RegisterForm("TfrmZYSF_YJJMXZ", [] { return NewDepositLedger(HisDb()); });
   RegisterForm(
       "TfrmZYSF_ZYKSSRFCBB", [] { return NewDepartmentSharingReport(HisDb()); },
       [](QWidget* form, const QString& mode) {

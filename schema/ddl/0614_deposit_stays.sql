@@ -4,3 +4,25 @@
 create view VW_ZY_ZYID00 as
   select S.ZYID00, S.BRID00 from ZY_BRXXB0 S
    where S.ZYID00 = (select max(T.ZYID00) from ZY_BRXXB0 T where T.BRID00 = S.BRID00);
+
+-- A patient's deposit account movement by movement (the ledgers): each
+-- payment row as it was made (a deposit in, a refund or a void's counter-row
+-- out), and each deposit a settlement took, out on the day it took it
+-- (the payment's HSRQ00, stamped by the settlement and cleared by its
+-- cancel). BRYE00 is the account's balance after the movement.
+create view VW_ZY_YJJFHZ as
+  select M.BRID00, M.ZYID00, M.DJH000, M.XH0000, M.CZRQ00, M.CZSJ00, M.ZAIYAO, M.SRJE00, M.TCJE00,
+         sum(M.SRJE00 - M.TCJE00) over (partition by M.BRID00 order by M.CZRQ00, M.CZSJ00, M.DJH000, M.XH0000
+                                        rows between unbounded preceding and current row) as BRYE00,
+         M.ZFFSMC, M.PJXH00, M.PLMC00, M.CZY000, M.CZYXM0, M.CZYKS0
+    from (select P.BRID00, P.ZYID00, P.DJH000, 0 as XH0000, P.JFRQ00 as CZRQ00, P.JFSJ00 as CZSJ00,
+                 case when P.JFJE00 >= 0 then '交预交金' when P.JFBZ00 = '2' then '预交金作废' else '退预交金' end as ZAIYAO,
+                 case when P.JFJE00 > 0 then P.JFJE00 else 0 end as SRJE00,
+                 case when P.JFJE00 < 0 then 0 - P.JFJE00 else 0 end as TCJE00,
+                 P.ZFFSMC, R.PJXH00, R.PLMC00, P.JFCZY0 as CZY000, P.CZYXM0, P.CZYKS0
+            from ZY_BRJFB0 P left join ZY_PJSYQK R on R.PJH000 = P.PJH000
+          union all
+          select P.BRID00, P.ZYID00, P.DJH000, 1, P.HSRQ00, P.HSSJ00, '结算冲抵', 0, P.JFJE00,
+                 P.ZFFSMC, R.PJXH00, R.PLMC00, P.HSCZY0, P.HSCZXM, 0
+            from ZY_BRJFB0 P left join ZY_PJSYQK R on R.PJH000 = P.PJH000
+           where P.JZDH00 > 2 and P.HSRQ00 is not null) M;

@@ -30,6 +30,9 @@
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "reports/income/deposit_balance_report.h"
+#include "reports/income/deposit_ledger.h"
+#include <QLineEdit>
+#include <QStatusBar>
 #include "testing/db_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -90,9 +93,14 @@ class DepositReportsTest : public his::testing::DbTest {
                {":serial", serial ? QString::fromLatin1(serial) : QStringLiteral("A%1").arg(paper)},
                {":d", backDay ? QVariant(QString::fromLatin1(backDay)) : QVariant(QMetaType(QMetaType::QString))},
                {":t", backTime ? QVariant(QString::fromLatin1(backTime)) : QVariant(QMetaType(QMetaType::QString))}});
-    db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, JFJE00, JFCZY0,"
-              " CZYXM0, CZYKS0, JZDH00) values (:d, :b, :z, 0, :p, :day, :time, :way, :amount, :c, :name, :k, :jz)",
+    db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFCZY0,"
+              " CZYXM0, CZYKS0, JZDH00, HSRQ00, HSSJ00, HSCZXM) values (:d, :b, :z, 0, :p, :day, :time, :way, :wayName, :amount,"
+              " :c, :name, :k, :jz, :hd, :ht, :hn)",
               {{":d", db().nextVal("SQ_ZY_BRJFB0_DJH000")}, {":b", patient}, {":z", patient}, {":p", paper},
+               {":wayName", way == 1 ? QStringLiteral("现金") : QStringLiteral("其他")},
+               {":hd", backDay ? QVariant(QString::fromLatin1(backDay)) : QVariant(QMetaType(QMetaType::QString))},
+               {":ht", backTime ? QVariant(QString::fromLatin1(backTime)) : QVariant(QMetaType(QMetaType::QString))},
+               {":hn", backDay ? QVariant(QStringLiteral("结算员")) : QVariant(QMetaType(QMetaType::QString))},
                {":day", QString::fromLatin1(day)}, {":time", QString::fromLatin1(time)}, {":way", way},
                {":amount", QString::fromLatin1(amount)}, {":c", cashier ? cashier : 1001},
                {":name", cashier ? QStringLiteral("测试员") : QStringLiteral("王收费")}, {":k", cashier ? 0 : 101},
@@ -219,6 +227,41 @@ TEST_P(DepositReportsTest, TheCashiersCollectionsLeaveOutVoidsAndOtherWays) {
   w->BtnQueryClick();
   ASSERT_EQ(w->Result->rowCount(), 1);
   EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField("CZYXM0")), QStringLiteral("测试员"));
+}
+
+// The ledger: every movement of the patient's account by any of his
+// inpatient numbers, in time order, a take-back out on its day.
+TEST_P(DepositReportsTest, TheLedgerListsEveryMovementOfThePatientsAccount) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepositLedger(db()));
+  w->show();
+  w->BtnQueryClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("请先输入住院号后再进行统计!")));
+  EXPECT_EQ(w->Result->rowCount(), 0);
+  RunDepositLedger(*w, QStringLiteral("8001"));
+  const GridModel* m = w->Result;
+  QStringList rows;
+  for (int r = 0; r < m->rowCount(); ++r)
+    rows << QStringList{m->editText(r, m->columnOfField("CZRQ00")), m->editText(r, m->columnOfField("CZSJ00")),
+                        m->editText(r, m->columnOfField("ZAIYAO")),
+                        Money::parse(m->editText(r, m->columnOfField("SRJE00"))).value_or(Money()).toString(),
+                        Money::parse(m->editText(r, m->columnOfField("TCJE00"))).value_or(Money()).toString(),
+                        Money::parse(m->editText(r, m->columnOfField("BRYE00"))).value_or(Money()).toString()}
+                .join(' ');
+  EXPECT_EQ(rows, (QStringList{"20310131 10:00:00 交预交金 500.00 0.00 500.00", "20310131 11:00:00 交预交金 400.00 0.00 900.00",
+                               "20310201 08:00:00 交预交金 300.00 0.00 1200.00", "20310201 10:00:00 交预交金 70.00 0.00 1270.00",
+                               "20310201 12:00:00 退预交金 0.00 100.00 1170.00", "20310202 09:00:00 交预交金 1000.00 0.00 2170.00",
+                               "20310202 09:30:00 退预交金 0.00 1000.00 1170.00", "20310202 10:00:00 结算冲抵 0.00 400.00 770.00",
+                               "20310202 11:00:00 交预交金 50.00 0.00 820.00", "20310202 17:00:00 交预交金 200.00 0.00 1020.00"}));
+  EXPECT_EQ(m->footerValue(m->columnOfField("SRJE00")), QStringLiteral("2520.00"));
+  EXPECT_EQ(m->footerValue(m->columnOfField("TCJE00")), QStringLiteral("1500.00"));
+  EXPECT_FALSE(m->column(m->columnOfField("BRYE00")).visible);
+  EXPECT_TRUE(w->findChild<QStatusBar*>("StatusBar1")->currentMessage().startsWith(
+      QStringLiteral("病区名称:内科病区、住院号:8001、病人:病人8001、入出院时间:20310101至 、住院天数:")));
+  // Two stays of one patient: his older number finds the movements of both.
+  RunDepositLedger(*w, QStringLiteral("8003"));
+  ASSERT_EQ(w->Result->rowCount(), 1);
+  EXPECT_EQ(Money::parse(w->Result->editText(0, w->Result->columnOfField("SRJE00"))), Money::fromCents(60000));
+  EXPECT_FALSE(w->edFromDate->isVisibleTo(w.get())) << "the ledger has no period";
 }
 
 HIS_INSTANTIATE_DB_TEST(DepositReportsTest);
