@@ -917,6 +917,68 @@ TEST_P(ReportDesks, TheDepositBalanceDetailAddsUp) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The deposit ledgers from the menu on the demo as shipped: a patient's
+// ledger by his number, the in-hospital patients' account movements and the
+// discharged stays' summary over every day, each printed.
+TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
+  QStringList faults;
+  const auto money = [](const GridModel* m, int r, const char* field) {
+    const int col = m->columnOfField(QString::fromLatin1(field));
+    return col < 0 ? Money() : Money::parse(m->editText(r, col)).value_or(Money());
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_TJ_YJJFHMXTJ", "frmZYSF_ZYYJJFHZ_TJ0000"));
+    auto* moves = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_ZYYJJFHZ_TJ0000"));
+    HIS_STEP(c.click(moves->BtnQuery));
+    HIS_STEP(c.until("the movements", [moves] { return Cashier::activeModal() || moves->Result->rowCount() > 0; }));
+    const QString zyh = moves->Result->editText(0, moves->Result->columnOfField("ZYH000"));
+    HIS_STEP(c.click(moves->BtnPrint));
+    auto moves_step = printListPreview(c);
+    const QString movesPdf = co_await moves_step;
+    if (!movesPdf.contains(QStringLiteral("住院病人帐户业务流水查询"))) faults << "movements " + movesPdf.left(120);
+    HIS_STEP(c.click(moves->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_YJJMXZ", "frmZYSF_YJJMXZ"));
+    auto* ledger = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YJJMXZ"));
+    ledger->findChild<QLineEdit*>("edZYH000")->setFocus();
+    HIS_STEP(c.type(zyh.trimmed()));
+    HIS_STEP(c.click(ledger->BtnQuery));
+    HIS_STEP(c.until("the ledger", [ledger] { return Cashier::activeModal() || ledger->Result->rowCount() > 0; }));
+    Money in;
+    for (int r = 0; r < ledger->Result->rowCount(); ++r) in += money(ledger->Result, r, "SRJE00");
+    if (in.isZero() || ledger->Result->footerValue(ledger->Result->columnOfField("SRJE00")) != in.toString())
+      faults << "ledger " + in.toString();
+    HIS_STEP(c.click(ledger->BtnPrint));
+    auto ledger_step = printListPreview(c);
+    const QString ledgerPdf = co_await ledger_step;
+    if (!ledgerPdf.contains(QStringLiteral("住院病人预交金明细账")) || !ledgerPdf.contains(zyh.trimmed()))
+      faults << "ledger list " + ledgerPdf.left(120);
+    HIS_STEP(c.click(ledger->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_YJJMXHZ", "frmZYSF_BB_YJJMXHZB"));
+    auto* out = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BB_YJJMXHZB"));
+    wholePeriod(out);
+    HIS_STEP(c.click(out->BtnQuery));
+    HIS_STEP(c.until("the discharged", [out] { return Cashier::activeModal() || out->Result->rowCount() > 1; }));
+    Money paid, selfPaid;
+    for (int r = 1; r < out->Result->rowCount(); ++r) {
+      paid += money(out->Result, r, "JFJE00");
+      selfPaid += money(out->Result, r, "ZFJE00");
+    }
+    if (selfPaid.isZero() || money(out->Result, 0, "ZFJE00") != selfPaid || money(out->Result, 0, "JFJE00") != paid)
+      faults << "discharged " + paid.toString() + " " + selfPaid.toString();
+    HIS_STEP(c.click(out->BtnPrint));
+    auto out_step = printListPreview(c);
+    const QString outPdf = co_await out_step;
+    if (!outPdf.contains(QStringLiteral("出院病人预交金明细账汇总表"))) faults << "discharged list " + outPdf.left(120);
+    HIS_STEP(c.click(out->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "reports/income/department_income_report.h"
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_ledger.h"
+#include "reports/income/deposit_movements.h"
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
@@ -24,6 +25,8 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmMZSF_MZSRHZ_RBB000", [] { return NewDepartmentIncomeReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYYJJYEMX_RBB000", [] { return NewDepositBalanceReport(HisDb()); });
   RegisterForm("TfrmZYSF_YJJMXZ", [] { return NewDepositLedger(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYYJJFHZ_TJ0000", [] { return NewAccountMovements(HisDb()); });
+  RegisterForm("TfrmZYSF_BB_YJJMXHZB", [] { return NewDischargedDeposits(HisDb()); });
   RegisterForm(
       "TfrmZYSF_ZYKSSRFCBB", [] { return NewDepartmentSharingReport(HisDb()); },
       [](QWidget* form, const QString& mode) {

@@ -26,3 +26,22 @@ create view VW_ZY_YJJFHZ as
                  P.ZFFSMC, R.PJXH00, R.PLMC00, P.HSCZY0, P.HSCZXM, 0
             from ZY_BRJFB0 P left join ZY_PJSYQK R on R.PJH000 = P.PJH000
            where P.JZDH00 > 2 and P.HSRQ00 is not null) M;
+
+-- Each discharged stay's deposits: JFJE00 what the patient paid in (counted
+-- deposits of the stay, refunds and voids aside), ZFJE00 the self-paid part
+-- of its settlements in force, TFJE00 what he got back (refunded deposits
+-- and the money given back at his settlements in force).
+create view VW_ZY_CYBRYJJMXZ as
+  select S.ZYID00, S.BRID00, S.ZYH000, S.XM0000, S.CYRQ00,
+         (select coalesce(sum(P.JFJE00), 0) from ZY_BRJFB0 P join ZY_PJSYQK R on R.PJH000 = P.PJH000
+           where P.ZYID00 = S.ZYID00 and P.JFJE00 > 0 and R.PLBH00 in (4, 8)
+             and coalesce(R.PJXH00, '') not like '-%' and P.JZDH00 <> 1) as JFJE00,
+         (select coalesce(sum(J.ZFJE00), 0) from ZY_JZB000 J
+           where J.ZYID00 = S.ZYID00 and coalesce(J.QXBZ00, '0') <> '1') as ZFJE00,
+         (select coalesce(sum(0 - P.JFJE00), 0) from ZY_BRJFB0 P join ZY_PJSYQK R on R.PJH000 = P.PJH000
+           where P.ZYID00 = S.ZYID00 and P.JFJE00 < 0 and R.PLBH00 in (4, 8)
+             and coalesce(R.PJXH00, '') not like '-%' and P.JZDH00 <> 1)
+         + (select coalesce(sum(J.CYYTK0), 0) from ZY_JZB000 J
+             where J.ZYID00 = S.ZYID00 and coalesce(J.QXBZ00, '0') <> '1') as TFJE00
+    from ZY_BRXXB0 S
+   where coalesce(S.CYRQ00, '') <> '';

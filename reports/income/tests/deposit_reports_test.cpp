@@ -31,6 +31,8 @@
 #include "core/widgets/input_controls.h"
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_ledger.h"
+#include "reports/income/deposit_movements.h"
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QStatusBar>
 #include "testing/db_fixture.h"
@@ -262,6 +264,73 @@ TEST_P(DepositReportsTest, TheLedgerListsEveryMovementOfThePatientsAccount) {
   ASSERT_EQ(w->Result->rowCount(), 1);
   EXPECT_EQ(Money::parse(w->Result->editText(0, w->Result->columnOfField("SRJE00"))), Money::fromCents(60000));
   EXPECT_FALSE(w->edFromDate->isVisibleTo(w.get())) << "the ledger has no period";
+}
+
+// The account movements: patients in hospital (state "2…") by their latest
+// stay, by ward, bed (the ward's prefix before it) or number; the
+// discharged in a period; and the discharged stays' summary.
+TEST_P(DepositReportsTest, TheAccountMovementsFindPatientsByWardBedAndNumber) {
+  db().exec("update ZY_BRXXB0 set BRZT00 = '1' where ZYID00 = 8005");
+  db().exec("update BM_BMBM00 set CHQZ00 = 'W' where BMBH00 = 302");
+  db().exec("insert into BM_CWK000 (CH0000, BQH000, ZYID00) values ('W12', 302, 8004)");
+  db().exec("update ZY_BRXXB0 set CYRQ00 = '20310203', BRZT00 = '4' where ZYID00 = 8002");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewAccountMovements(db()));
+  w->show();
+  EXPECT_FALSE(w->edFromDate->isVisibleTo(w.get()));
+  const auto run = [&](const char* ward, const char* no, const char* bedNo) {
+    w->edZXKSMC->setEditText(QString::fromUtf8(ward));
+    w->findChild<QLineEdit*>("edZYH000")->setText(QString::fromLatin1(no));
+    w->findChild<QLineEdit*>("EdtCH")->setText(QString::fromLatin1(bedNo));
+    w->BtnQueryClick();
+    QStringList patients;
+    for (int r = 0; r < w->Result->rowCount(); ++r) {
+      const QString zyh = w->Result->editText(r, w->Result->columnOfField("ZYH000"));
+      if (!patients.contains(zyh)) patients << zyh;
+    }
+    return QStringList{patients.join(','), w->Result->footerValue(w->Result->columnOfField("SRJE00")),
+                       w->Result->footerValue(w->Result->columnOfField("TCJE00"))};
+  };
+  struct Case {
+    const char *what, *ward, *no, *bed;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"every ward: in hospital, each by his latest stay", "", "", "", {"8001,8004", "3120.00", "1500.00"}},
+      {"one ward", "外科病区", "", "", {"8004", "600.00", "0.00"}},
+      {"the ward's prefix before the bed", "外科病区", "", "12", {"8004", "600.00", "0.00"}},
+      {"a bed without a ward: no prefix", "所有病区", "", "W12", {"8004", "600.00", "0.00"}},
+      {"a number", "所有病区", "8001", "", {"8001", "2520.00", "1500.00"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.ward, c.no, c.bed), c.expected) << c.what;
+  EXPECT_EQ(w->edZXKSMC->currentText(), QStringLiteral("内科病区")) << "the number's ward shown after the run";
+  // The discharged of a period.
+  w->findChild<QRadioButton*>("RadioButton2")->setChecked(true);
+  EXPECT_TRUE(w->edFromDate->isVisibleTo(w.get()));
+  w->edFromDate->setDate(QDate(2031, 2, 3));
+  w->edToDate->setDate(QDate(2031, 2, 3));
+  EXPECT_EQ(run("所有病区", "", ""), (QStringList{"8002", "100.00", "0.00"}));
+
+  std::unique_ptr<report_framework::TfrmReportWindow> d(NewDischargedDeposits(db()));
+  d->show();
+  d->edFromDate->setDate(QDate(2031, 2, 3));
+  d->edToDate->setDate(QDate(2031, 2, 3));
+  d->BtnQueryClick();
+  QStringList rows;
+  for (int r = 0; r < d->Result->rowCount(); ++r) {
+    QStringList row{d->Result->editText(r, d->Result->columnOfField("ZYH000")).trimmed(),
+                    d->Result->editText(r, d->Result->columnOfField("XM0000"))};
+    for (const char* f : {"JFJE00", "ZFJE00", "TFJE00"})
+      row << Money::parse(d->Result->editText(r, d->Result->columnOfField(f))).value_or(Money()).toString();
+    rows << row.join(' ');
+  }
+  EXPECT_EQ(rows, (QStringList{" 合计 100.00 0.00 0.00", "8002 病人8002 100.00 0.00 0.00"}));
+  EXPECT_TRUE(d->BtnPrint->isEnabled());
+  d->edFromDate->setDate(QDate(2031, 3, 1));
+  d->edToDate->setDate(QDate(2031, 3, 1));
+  d->BtnQueryClick();
+  ASSERT_EQ(d->Result->rowCount(), 1) << "the total row alone";
+  EXPECT_TRUE(d->BtnPrint->isEnabled());
 }
 
 HIS_INSTANTIATE_DB_TEST(DepositReportsTest);
