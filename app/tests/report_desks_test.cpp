@@ -956,6 +956,33 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
       faults << "ledger list " + ledgerPdf.left(120);
     HIS_STEP(c.click(ledger->BtnExit));
 
+    // The payments one by one: each list's footer is the sum of its rows.
+    struct Listing {
+      const char *action, *form, *title;
+    };
+    for (const Listing& l : {Listing{"Action_BB_YJJSR", "frmZYSF_YJJSRMX_BaoBiao", "住院病人预交金收入统计表"},
+                             Listing{"Action_BB_YJJHS", "frmZYSF_YJJHSMX_BaoBiao", "住院病人预交金退出统计表"},
+                             Listing{"Action_BB_YJJZF", "frmZYSF_YJJZFMX_BaoBiao", "住院病人预交金作废统计表"}}) {
+      HIS_STEP(openDesk(c, l.action, l.form));
+      auto* list = static_cast<report_framework::TfrmReportWindow*>(desk(l.form));
+      wholePeriod(list);
+      HIS_STEP(c.click(list->BtnQuery));
+      HIS_STEP(c.until(l.form, [list] { return Cashier::activeModal() || list->Result->rowCount() > 0; }));
+      if (Cashier::activeModal()) {
+        HIS_STEP(c.answer("确定"));  // nothing of that kind in the demo
+      } else {
+        Money rows;
+        for (int r = 0; r < list->Result->rowCount(); ++r) rows += money(list->Result, r, "JFJE00");
+        if (list->Result->footerValue(list->Result->columnOfField("JFJE00")) != rows.toString())
+          faults << QString::fromLatin1(l.form) + " " + rows.toString();
+        HIS_STEP(c.click(list->BtnPrint));
+        auto list_step = printListPreview(c);
+        const QString listPdf = co_await list_step;
+        if (!listPdf.contains(QString::fromUtf8(l.title))) faults << QString::fromLatin1(l.form) + " list " + listPdf.left(120);
+      }
+      HIS_STEP(c.click(list->BtnExit));
+    }
+
     HIS_STEP(openDesk(c, "Action_BB_YJJMXHZ", "frmZYSF_BB_YJJMXHZB"));
     auto* out = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BB_YJJMXHZB"));
     wholePeriod(out);

@@ -4,6 +4,7 @@
 #include "reports/income/department_income_report.h"
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_ledger.h"
+#include "reports/income/deposit_lists.h"
 #include "reports/income/deposit_movements.h"
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
@@ -27,6 +28,9 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmZYSF_YJJMXZ", [] { return NewDepositLedger(HisDb()); });
   RegisterForm("TfrmZYSF_ZYYJJFHZ_TJ0000", [] { return NewAccountMovements(HisDb()); });
   RegisterForm("TfrmZYSF_BB_YJJMXHZB", [] { return NewDischargedDeposits(HisDb()); });
+  RegisterForm("TfrmZYSF_YJJSRMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::Collections); });
+  RegisterForm("TfrmZYSF_YJJHSMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::TakeBacks); });
+  RegisterForm("TfrmZYSF_YJJZFMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::Voids); });
   RegisterForm(
       "TfrmZYSF_ZYKSSRFCBB", [] { return NewDepartmentSharingReport(HisDb()); },
       [](QWidget* form, const QString& mode) {

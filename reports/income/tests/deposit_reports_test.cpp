@@ -32,6 +32,11 @@
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_ledger.h"
 #include "reports/income/deposit_movements.h"
+#include "reports/income/deposit_lists.h"
+#include "core/widgets/lookup_edit.h"
+#include "printing/rp_preview_form.h"
+#include <QApplication>
+#include <QMenu>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -62,7 +67,7 @@ class DepositReportsTest : public his::testing::DbTest {
     pay(8001, "20310201", "08:00:00", "300");
     pay(8001, "20310201", "12:00:00", "-100", 2);
     pay(8001, "20310201", "10:00:00", "70", 0, nullptr, nullptr, 3);
-    pay(8001, "20310202", "09:00:00", "1000", 1);
+    pay(8001, "20310202", "09:00:00", "1000", 1, "20310202", "09:30:00");
     pay(8001, "20310202", "09:30:00", "-1000", 1);
     pay(8001, "20310202", "11:00:00", "50", 0, nullptr, nullptr, 1, "-0001");
     pay(8001, "20310202", "17:00:00", "200");
@@ -79,6 +84,9 @@ class DepositReportsTest : public his::testing::DbTest {
   }
 
   void stay(qint64 id, qint64 patient, int ward) {
+    if (id == patient)
+      db().exec("insert into BM_BRXXB0 (BRID00, MRN000, BRXM00) values (:b, :mrn, :name)",
+                {{":b", patient}, {":mrn", QStringLiteral("M%1").arg(patient)}, {":name", QStringLiteral("病人%1").arg(patient)}});
     db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, RYRQ00, DQBQ00, RYCWH0, BRZT00) values"
               " (:z, :b, :no, :name, '20310101', :w, :bed, '2')",
               {{":z", id}, {":b", patient}, {":no", QString::number(id)}, {":name", QStringLiteral("病人%1").arg(patient)},
@@ -90,11 +98,13 @@ class DepositReportsTest : public his::testing::DbTest {
            const char* backDay = nullptr, const char* backTime = nullptr, int way = 1, const char* serial = nullptr,
            int cashier = 0) {
     const qint64 paper = db().nextVal("SQ_ZY_BRJFB0_DJH000") + 500000;
-    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, SFDY00, HSRQ00, HSSJ00) values (:p, 4, :serial, 'Y', :d, :t)",
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, SFDY00, HSRQ00, HSSJ00, HSCZXM) values (:p, 4, :serial, 'Y', :d, :t,"
+              " :hn)",
               {{":p", paper},
                {":serial", serial ? QString::fromLatin1(serial) : QStringLiteral("A%1").arg(paper)},
                {":d", backDay ? QVariant(QString::fromLatin1(backDay)) : QVariant(QMetaType(QMetaType::QString))},
-               {":t", backTime ? QVariant(QString::fromLatin1(backTime)) : QVariant(QMetaType(QMetaType::QString))}});
+               {":t", backTime ? QVariant(QString::fromLatin1(backTime)) : QVariant(QMetaType(QMetaType::QString))},
+               {":hn", backDay ? QVariant(QStringLiteral("结算员")) : QVariant(QMetaType(QMetaType::QString))}});
     db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFCZY0,"
               " CZYXM0, CZYKS0, JZDH00, HSRQ00, HSSJ00, HSCZXM) values (:d, :b, :z, 0, :p, :day, :time, :way, :wayName, :amount,"
               " :c, :name, :k, :jz, :hd, :ht, :hn)",
@@ -331,6 +341,77 @@ TEST_P(DepositReportsTest, TheAccountMovementsFindPatientsByWardBedAndNumber) {
   d->BtnQueryClick();
   ASSERT_EQ(d->Result->rowCount(), 1) << "the total row alone";
   EXPECT_TRUE(d->BtnPrint->isEnabled());
+}
+
+// The payments one by one: the collections of the period (no other way, no
+// "-" serial, no void), the take-backs by their receipt's day, the voids;
+// by operator; in the order picked from the right-button menu.
+TEST_P(DepositReportsTest, TheCollectionsTakeBacksAndVoidsListTheirPayments) {
+  const auto listed = [](const report_framework::TfrmReportWindow& w) {
+    QStringList out;
+    const GridModel* m = w.Result;
+    for (int r = 0; r < m->rowCount(); ++r)
+      out << m->editText(r, m->columnOfField("BRXM00")) + " " +
+                 Money::parse(m->editText(r, m->columnOfField("JFJE00"))).value_or(Money()).toString();
+    return out;
+  };
+  const auto open = [&](DepositList kind) {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepositList(db(), kind));
+    w->show();
+    w->edFromDate->setDate(QDate(2031, 2, 1));
+    w->edFromTime->setTime(QTime(8, 0, 0));
+    w->edToDate->setDate(QDate(2031, 2, 2));
+    w->edToTime->setTime(QTime(17, 0, 0));
+    return w;
+  };
+  auto in = open(DepositList::Collections);
+  in->BtnQueryClick();
+  EXPECT_EQ(listed(*in), (QStringList{"病人8003 600.00", "病人8001 300.00", "病人8001 -100.00", "病人8005 100.00",
+                                      "病人8005 -100.00", "病人8001 200.00"}))
+      << "by cashier, then the payment's time";
+  EXPECT_EQ(in->Result->footerValue(in->Result->columnOfField("JFJE00")), QStringLiteral("1000.00"));
+  EXPECT_EQ(in->Result->column(0).field.toUpper(), QStringLiteral("DJH000"));
+  // The order by receipt serial, picked from the menu.
+  auto* menu = in->findChild<QMenu*>("PopupMenu1");
+  ASSERT_TRUE(menu);
+  menu->actions().at(1)->trigger();
+  EXPECT_EQ(listed(*in), (QStringList{"病人8001 300.00", "病人8001 -100.00", "病人8001 200.00", "病人8003 600.00",
+                                      "病人8005 100.00", "病人8005 -100.00"}));
+  EXPECT_TRUE(menu->actions().at(1)->isChecked());
+  EXPECT_FALSE(menu->actions().at(0)->isChecked());
+  in->edSFY000->setText(QStringLiteral("王收费"));
+  in->BtnQueryClick();
+  EXPECT_EQ(in->Result->footerValue(in->Result->columnOfField("JFJE00")), QStringLiteral("400.00"));
+  // The list print: the count and the sum, the reviewer.
+  in->BtnPrint->click();
+  QString printed;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+      for (const auto& page : p->Pages().pages) printed += page.texts().join('|');
+      p->close();
+    }
+  EXPECT_TRUE(printed.contains(QStringLiteral("张数:5、合计金额:"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("400元"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("市一院(全部)住院病人预交金收入统计表")));
+  // Nobody by that name: the empty result says so.
+  in->edSFY000->setText(QStringLiteral("无此人"));
+  in->BtnQueryClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("系统查找不到满足条件的记录!")));
+  EXPECT_FALSE(in->BtnPrint->isEnabled());
+
+  auto back = open(DepositList::TakeBacks);
+  back->edSFY000->setText(QStringLiteral("结算员  "));  // trimmed
+  back->BtnQueryClick();
+  EXPECT_EQ(listed(*back), QStringList{"病人8001 400.00"});
+  EXPECT_EQ(back->Result->editText(0, back->Result->columnOfField("BZ0000")), QStringLiteral("结算回收"));
+  EXPECT_EQ(back->Result->editText(0, back->Result->columnOfField("HSRQ00")), QStringLiteral("20310202"));
+
+  auto voids = open(DepositList::Voids);
+  EXPECT_EQ(voids->edYYJC00, nullptr) << "the voids have no branch";
+  voids->edSFY000->setText(QStringLiteral("结算员"));  // compared trimmed, never padded
+  voids->BtnQueryClick();
+  EXPECT_EQ(listed(*voids), QStringList{"病人8001 1000.00"});
+  EXPECT_EQ(voids->Result->column(voids->Result->columnOfField("HSCZXM")).caption, QStringLiteral("作废员"));
 }
 
 HIS_INSTANTIATE_DB_TEST(DepositReportsTest);
