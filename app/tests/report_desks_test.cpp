@@ -983,6 +983,30 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
       HIS_STEP(c.click(list->BtnExit));
     }
 
+    // The position by way of payment, and the check's one row: the same total.
+    Money summaryClosing;
+    for (const char* action : {"Action_BB_YYJYEHZB", "Action_BB_YJJYEHDB"}) {
+      HIS_STEP(openDesk(c, action, "frmZYSF_YJJYEHDB_TJ0000"));
+      auto* sum = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YJJYEHDB_TJ0000"));
+      wholePeriod(sum);
+      HIS_STEP(c.click(sum->BtnQuery));
+      HIS_STEP(c.until("the position", [sum] { return Cashier::activeModal() || sum->Result->rowCount() > 0; }));
+      const GridModel* m = sum->Result;
+      const int last = m->rowCount() - 1;
+      Money ways;
+      for (int r = 0; r < last; ++r) ways += money(m, r, "BQJC00");
+      const Money closing = money(m, last, "BQJC00");
+      if (closing != money(m, last, "QQJC00") + money(m, last, "BQZJ00") - money(m, last, "BQJS00") || (last > 0 && ways != closing))
+        faults << QString::fromLatin1(action) + " " + closing.toString();
+      if (QLatin1String(action) == QLatin1String("Action_BB_YYJYEHZB")) summaryClosing = closing;
+      else if (closing != summaryClosing) faults << "check " + closing.toString() + " summary " + summaryClosing.toString();
+      HIS_STEP(c.click(sum->BtnPrint));
+      auto sum_step = printListPreview(c);
+      const QString sumPdf = co_await sum_step;
+      if (!sumPdf.contains(sum->windowTitle())) faults << QString::fromLatin1(action) + " list " + sumPdf.left(120);
+      HIS_STEP(c.click(sum->BtnExit));
+    }
+
     HIS_STEP(openDesk(c, "Action_BB_YJJMXHZ", "frmZYSF_BB_YJJMXHZB"));
     auto* out = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BB_YJJMXHZB"));
     wholePeriod(out);

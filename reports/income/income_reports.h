@@ -28,6 +28,8 @@ report_framework::TfrmReportWindow* NewFeeCategoryIncomeReport(Database& db);
 // 11.105's site switch: the installation's hospital id (SiteIdCopy) is one of
 // the ids Login.INI lists under [SWITCHES] for the key.
 bool SiteSwitchOn(const QString& key);
+// The same for another id of the session (HospitalId, DeptHospitalId).
+bool HospitalSwitchOn(const QString& key, const QString& hospitalId);
 
 // The income review's figures of a period ("YYYYMMDDHH:NN:SS" bounds): the
 // drugs by class and the other items, charged and taken in.

@@ -5,6 +5,7 @@
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_ledger.h"
 #include "reports/income/deposit_lists.h"
+#include "reports/income/deposit_summary.h"
 #include "reports/income/deposit_movements.h"
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
@@ -28,6 +29,11 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmZYSF_YJJMXZ", [] { return NewDepositLedger(HisDb()); });
   RegisterForm("TfrmZYSF_ZYYJJFHZ_TJ0000", [] { return NewAccountMovements(HisDb()); });
   RegisterForm("TfrmZYSF_BB_YJJMXHZB", [] { return NewDischargedDeposits(HisDb()); });
+  RegisterForm(
+      "TfrmZYSF_YJJYEHDB_TJ0000", [] { return NewDepositSummary(HisDb()); },
+      [](QWidget* form, const QString& mode) {
+        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) SetMode(*w, mode);
+      });
   RegisterForm("TfrmZYSF_YJJSRMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::Collections); });
   RegisterForm("TfrmZYSF_YJJHSMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::TakeBacks); });
   RegisterForm("TfrmZYSF_YJJZFMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::Voids); });

@@ -33,6 +33,7 @@
 #include "reports/income/deposit_ledger.h"
 #include "reports/income/deposit_movements.h"
 #include "reports/income/deposit_lists.h"
+#include "reports/income/deposit_summary.h"
 #include "core/widgets/lookup_edit.h"
 #include "printing/rp_preview_form.h"
 #include <QApplication>
@@ -412,6 +413,51 @@ TEST_P(DepositReportsTest, TheCollectionsTakeBacksAndVoidsListTheirPayments) {
   voids->BtnQueryClick();
   EXPECT_EQ(listed(*voids), QStringList{"病人8001 1000.00"});
   EXPECT_EQ(voids->Result->column(voids->Result->columnOfField("HSCZXM")).caption, QStringLiteral("作废员"));
+}
+
+// The deposit position by way of payment and as one row: every row's
+// closing is its opening and increase less its decrease; another way than
+// 1, 2 and 8 is cash; collections and refunds apart.
+TEST_P(DepositReportsTest, TheSummaryAndTheCheckAddUpByWayOfPayment) {
+  const auto figures = [](const GridModel* m) {
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      QStringList row{m->editText(r, m->columnOfField("XMMC00"))};
+      for (const char* f : {"QQJC00", "BQZJ00", "YJJSR0", "YJJTC0", "BQJS00", "BQJC00", "BQYE00"})
+        row << Money::parse(m->editText(r, m->columnOfField(f))).value_or(Money()).toString();
+      out << row.join(' ');
+    }
+    return out;
+  };
+  const auto open = [&](const char* title) {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepositSummary(db()));
+    SetMode(*w, QString::fromUtf8(title));
+    w->show();
+    w->edFromDate->setDate(QDate(2031, 2, 1));
+    w->edFromTime->setTime(QTime(8, 0, 0));
+    w->edToDate->setDate(QDate(2031, 2, 2));
+    w->edToTime->setTime(QTime(17, 0, 0));
+    w->BtnQueryClick();
+    return w;
+  };
+  const QString all = QStringLiteral("1000.00 1070.00 1270.00 -200.00 400.00 1670.00 670.00");
+  auto summary = open("住院预交金余额汇总报表");
+  EXPECT_EQ(summary->windowTitle(), QStringLiteral("住院预交金余额汇总报表"));
+  EXPECT_EQ(figures(summary->Result), (QStringList{"现  金 " + all, "支票转帐 0.00 0.00 0.00 0.00 0.00 0.00 0.00",
+                                                    "银行卡 0.00 0.00 0.00 0.00 0.00 0.00 0.00", "合  计 " + all}));
+  QStringList captions;
+  for (int c = 0; c < summary->Result->columnCount(); ++c)
+    if (summary->Result->column(c).visible) captions << summary->Result->column(c).caption;
+  EXPECT_EQ(captions, (QStringList{"项目", "前期结存", "本期增加|小计", "本期增加|收预交金", "本期增加|退预交金", "本期减少",
+                                   "本期结存", "本期差额"}));
+  auto check = open("住院预交金余额核对报表");
+  EXPECT_EQ(figures(check->Result), QStringList{"预交金 " + all});
+  // A site that shows the difference in the decrease's place.
+  Session().HospitalId = QStringLiteral("1001");
+  setLoginIni(QStringLiteral("SWITCHES"), QStringLiteral("YJJYEHDB_BQCE"), QStringLiteral("1001"));
+  check->BtnQueryClick();
+  EXPECT_EQ(check->Result->column(5).field.toUpper(), QStringLiteral("BQYE00"));
+  EXPECT_EQ(check->Result->column(5).caption, QStringLiteral("本期差额"));
 }
 
 HIS_INSTANTIATE_DB_TEST(DepositReportsTest);
