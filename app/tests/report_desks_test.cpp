@@ -35,6 +35,7 @@
 #include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_window.h"
 #include "reports/income/income_totals_form.h"
+#include "reports/income/deposit_holding_forms.h"
 #include "core/db/money.h"
 #include "core/widgets/input_controls.h"
 #include <QTabWidget>
@@ -1006,6 +1007,36 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
       if (!sumPdf.contains(sum->windowTitle())) faults << QString::fromLatin1(action) + " list " + sumPdf.left(120);
       HIS_STEP(c.click(sum->BtnExit));
     }
+
+    // Ward by ward: the deposits and the receivables, each total its wards'.
+    for (const char* action : {"Action_BB_YJJHZBB", "Action_BB_YSZYFYFQB"}) {
+      HIS_STEP(openDesk(c, action, "frmZYSF_BQYJHZ_RBB000"));
+      auto* wards = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BQYJHZ_RBB000"));
+      wholePeriod(wards);
+      HIS_STEP(c.click(wards->BtnQuery));
+      HIS_STEP(c.until("the wards", [wards] { return Cashier::activeModal() || wards->Result->rowCount() > 0; }));
+      const GridModel* m = wards->Result;
+      const int last = m->rowCount() - 1;
+      Money closing;
+      for (int r = 0; r < last; ++r) closing += money(m, r, "BQJC00");
+      if (last < 1 || closing != money(m, last, "BQJC00") ||
+          closing != money(m, last, "SQJS00") + money(m, last, "BQSR00") - money(m, last, "BQTC00"))
+        faults << QString::fromLatin1(action) + " " + closing.toString();
+      HIS_STEP(c.click(wards->BtnPrint));
+      auto wards_step = printListPreview(c);
+      const QString wardsPdf = co_await wards_step;
+      if (!wardsPdf.contains(wards->windowTitle())) faults << QString::fromLatin1(action) + " layout " + wardsPdf.left(120);
+      HIS_STEP(c.click(wards->BtnExit));
+    }
+    // The two windows of nothing but their layout.
+    HIS_STEP(openDesk(c, "Action_BB_YJJZCBB", "frmZYSF_YJJZC0_RBB000"));
+    auto* holding = static_cast<income::TfrmZYSF_YJJZC0_RBB000*>(desk("frmZYSF_YJJZC0_RBB000"));
+    HIS_STEP(c.click(holding->BtnQuery));
+    if (holding->BtnPrint->isEnabled() || holding->BtnTSDY->isEnabled()) faults << "暂存明细表 prints";
+    HIS_STEP(c.click(holding->BtnExit));
+    HIS_STEP(openDesk(c, "Action_BB_ZYYJJYEBB", "FrmZYSF_ZYYJJYEBB"));
+    desk("FrmZYSF_ZYYJJYEBB")->close();
+    HIS_STEP(c.settle());
 
     HIS_STEP(openDesk(c, "Action_BB_YJJMXHZ", "frmZYSF_BB_YJJMXHZB"));
     auto* out = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BB_YJJMXHZB"));

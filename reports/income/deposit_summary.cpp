@@ -88,7 +88,7 @@ GridRowSet summaryRows(const TfrmReportWindow& w, Database& db) {
 
 }  // namespace
 
-void SetMode(TfrmReportWindow& w, const QString& title) {
+void TfrmZYSF_YJJYEHDB_TJ0000::SetMode(TfrmReportWindow& w, const QString& title) {
   w.setProperty("title", title);
   w.setWindowTitle(title);
 }

@@ -10,8 +10,10 @@ namespace his::income {
 
 report_framework::ReportSpec DepositSummarySpec();
 report_framework::TfrmReportWindow* NewDepositSummary(Database& db);
-// The title, which also chooses the rows: exactly "住院预交金余额汇总报表"
-// gives a row a way of payment and the total; any other the one row.
-void SetMode(report_framework::TfrmReportWindow& w, const QString& title);
+struct TfrmZYSF_YJJYEHDB_TJ0000 {
+  // The title, which also chooses the rows: exactly "住院预交金余额汇总报表"
+  // gives a row a way of payment and the total; any other the one row.
+  static void SetMode(report_framework::TfrmReportWindow& w, const QString& title);
+};
 
 }  // namespace his::income

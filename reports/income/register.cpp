@@ -3,9 +3,11 @@
 #include "core/session/data_module.h"
 #include "reports/income/department_income_report.h"
 #include "reports/income/deposit_balance_report.h"
+#include "reports/income/deposit_holding_forms.h"
 #include "reports/income/deposit_ledger.h"
 #include "reports/income/deposit_lists.h"
 #include "reports/income/deposit_summary.h"
+#include "reports/income/deposit_ward_report.h"
 #include "reports/income/deposit_movements.h"
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
@@ -32,8 +34,15 @@ void RegisterIncomeForms() {
   RegisterForm(
       "TfrmZYSF_YJJYEHDB_TJ0000", [] { return NewDepositSummary(HisDb()); },
       [](QWidget* form, const QString& mode) {
-        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) SetMode(*w, mode);
+        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_YJJYEHDB_TJ0000::SetMode(*w, mode);
       });
+  RegisterForm(
+      "TfrmZYSF_BQYJHZ_RBB000", [] { return NewWardBalanceReport(HisDb()); },
+      [](QWidget* form, const QString& mode) {
+        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_BQYJHZ_RBB000::SetMode(*w, mode);
+      });
+  RegisterForm("TfrmZYSF_YJJZC0_RBB000", [] { return new TfrmZYSF_YJJZC0_RBB000; });
+  RegisterForm("TFrmZYSF_ZYYJJYEBB", [] { return new TFrmZYSF_ZYYJJYEBB; });
   RegisterForm("TfrmZYSF_YJJSRMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::Collections); });
   RegisterForm("TfrmZYSF_YJJHSMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::TakeBacks); });
   RegisterForm("TfrmZYSF_YJJZFMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::Voids); });

@@ -45,3 +45,11 @@ create view VW_ZY_CYBRYJJMXZ as
              where J.ZYID00 = S.ZYID00 and coalesce(J.QXBZ00, '0') <> '1') as TFJE00
     from ZY_BRXXB0 S
    where coalesce(S.CYRQ00, '') <> '';
+
+-- The inpatient cashiers' hand-in time of each day (JKRQ00 "YYYYMMDD",
+-- JKSJ00 "HH:NN:SS"): the ward balance reports run from the start day's
+-- hand-in to the end day's.
+create table ZY_MRJKSJ (
+  JKRQ00 varchar(8) primary key,
+  JKSJ00 varchar(8) not null
+);

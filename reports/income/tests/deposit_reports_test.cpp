@@ -34,8 +34,11 @@
 #include "reports/income/deposit_movements.h"
 #include "reports/income/deposit_lists.h"
 #include "reports/income/deposit_summary.h"
+#include "reports/income/deposit_ward_report.h"
 #include "core/widgets/lookup_edit.h"
 #include "printing/rp_preview_form.h"
+#include "printing/tests/printing_test_support.h"
+#include "core/base/app_paths.h"
 #include <QApplication>
 #include <QMenu>
 #include <QRadioButton>
@@ -431,7 +434,7 @@ TEST_P(DepositReportsTest, TheSummaryAndTheCheckAddUpByWayOfPayment) {
   };
   const auto open = [&](const char* title) {
     std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepositSummary(db()));
-    SetMode(*w, QString::fromUtf8(title));
+    TfrmZYSF_YJJYEHDB_TJ0000::SetMode(*w, QString::fromUtf8(title));
     w->show();
     w->edFromDate->setDate(QDate(2031, 2, 1));
     w->edFromTime->setTime(QTime(8, 0, 0));
@@ -458,6 +461,52 @@ TEST_P(DepositReportsTest, TheSummaryAndTheCheckAddUpByWayOfPayment) {
   check->BtnQueryClick();
   EXPECT_EQ(check->Result->column(5).field.toUpper(), QStringLiteral("BQYE00"));
   EXPECT_EQ(check->Result->column(5).caption, QStringLiteral("本期差额"));
+}
+
+// The deposits by ward, from the start day's hand-in to the end day's: each
+// patient in the ward of his latest stay, the total last.
+TEST_P(DepositReportsTest, TheWardBalancesRunFromHandInToHandIn) {
+  printing::testing::InstallShippedLayouts(programDir());
+  db().exec("insert into ZY_MRJKSJ (JKRQ00, JKSJ00) values ('20310201', '08:00:00')");
+  db().exec("insert into ZY_MRJKSJ (JKRQ00, JKSJ00) values ('20310202', '17:00:00')");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewWardBalanceReport(db()));
+  TfrmZYSF_BQYJHZ_RBB000::SetMode(*w, QStringLiteral("住院预交金余额分区报表"));
+  w->show();
+  EXPECT_FALSE(w->edFromTime->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->edYYJC00->isEnabled());
+  w->edFromDate->setDate(QDate(2031, 2, 1));
+  w->edToDate->setDate(QDate(2031, 2, 2));
+  w->BtnQueryClick();
+  EXPECT_EQ(w->edFromTime->time(), QTime(8, 0, 0));
+  EXPECT_EQ(w->edToTime->time(), QTime(17, 0, 0));
+  QStringList rows;
+  const GridModel* m = w->Result;
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QStringList row{m->editText(r, m->columnOfField("BMMC00"))};
+    for (const char* f : {"SQJS00", "SQJS01", "SQJS02", "BQSR00", "BQTC00", "BQJC00"})
+      row << Money::parse(m->editText(r, m->columnOfField(f))).value_or(Money()).toString();
+    rows << row.join(' ');
+  }
+  EXPECT_EQ(rows, (QStringList{"内科病区 900.00 900.00 0.00 470.00 400.00 970.00", "外科病区 100.00 100.00 0.00 600.00 0.00 700.00",
+                               "合计 1000.00 1000.00 0.00 1070.00 400.00 1670.00"}));
+  EXPECT_EQ(m->column(m->columnOfField("SQJS02")).caption, QStringLiteral("上期结存|转入"));
+  // The layout print lists the same rows.
+  w->BtnPrint->click();
+  QString printed;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+      for (const auto& page : p->Pages().pages) printed += page.texts().join('|');
+      p->close();
+    }
+  EXPECT_TRUE(printed.contains(QStringLiteral("住院预交金余额分区报表"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("统计时间:20310201 08:00:00 至 20310202 17:00:00"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("1670.00"))) << printed.toStdString();
+  // The receivables' title runs the receivables.
+  TfrmZYSF_BQYJHZ_RBB000::SetMode(*w, QStringLiteral("应收住院病人费用分区报表"));
+  w->BtnQueryClick();
+  ASSERT_EQ(w->Result->rowCount(), 1) << "no charges here: the total alone";
+  EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField("BMMC00")), QStringLiteral("合计"));
 }
 
 HIS_INSTANTIATE_DB_TEST(DepositReportsTest);

@@ -720,6 +720,28 @@ TEST_P(IncomeProceduresTest, TwoConnectionsRunningTheIncomeByWardEachKeepToTheir
   other->rollback();
 }
 
+// The receivable charges by ward on 2031-01-08: what was charged before and
+// not settled, charged that day, settled that day (B's stay at 15:00), and
+// what stays owed at its end.
+TEST_P(IncomeProceduresTest, TheReceivablesByWardFollowChargesAndSettlements) {
+  StoredProc p(db(), "SP_ZY_YSBRFY_BQRBB0");
+  p.set("AS_KSRQ00", "20310108").set("AS_KSSJ00", "00:00:00").set("AS_JSRQ00", "20310108").set("AS_JSSJ00", "23:59:59");
+  p.exec();
+  ASSERT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+  QSqlQuery q = db().select("select DYID00, GHRQ00, GHKS01, GHKS05, GHKS09, GHKS13, GHKS03, GHKS12 from BM_GHKSTJ where ID0000 = :id"
+                            " order by DYID00",
+                            {{":id", p.get("AD_ID0000")}});
+  QStringList rows;
+  while (q.next()) {
+    QStringList row{QString::number(qRound64(q.value(0).toDouble())), q.value(1).toString()};
+    for (int i = 2; i <= 7; ++i) row << money(q.value(i));
+    rows << row.join(' ');
+  }
+  db().rollback();
+  EXPECT_EQ(rows, (QStringList{"301 内科病区 34.20 55.00 0.00 89.20 0.00 0.00", "302 外科病区 63.40 0.00 55.00 8.40 0.00 0.00",
+                               "999999999 合计 97.60 55.00 55.00 97.60 0.00 0.00"}));
+}
+
 // A cross-tab's items take the columns given, in code order; past them they
 // share the last one, "*" in the map.
 TEST_P(IncomeProceduresTest, ACrossTabsItemsPastItsColumnsShareTheLastOne) {

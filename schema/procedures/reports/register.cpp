@@ -5,6 +5,7 @@
 #include "schema/procedures/reports/income/deposit_balance_by_day.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
+#include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
 
@@ -18,6 +19,7 @@ void registerReportsProcedures() {
   registerIncomeByWardReports();
   registerDepartmentIncomeReports();
   registerDepositBalanceByDay();
+  registerWardBalances();
 }
 
 }  // namespace his::schema::procedures
