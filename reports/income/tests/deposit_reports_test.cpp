@@ -509,6 +509,36 @@ TEST_P(DepositReportsTest, TheWardBalancesRunFromHandInToHandIn) {
   EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField("BMMC00")), QStringLiteral("合计"));
 }
 
+// Two workstations run the per-day balance at once on the server: each reads
+// only its own batch, before and after both commit.
+TEST_P(DepositReportsTest, TwoConnectionsRunningTheDaysBalanceEachSeeTheirOwnBatch) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "one connection writes at a time on SQLite";
+  std::unique_ptr<Database> other = openSecondConnection(QStringLiteral("deposit_days_second"));
+  const auto run = [](Database& on, const char* ward) {
+    StoredProc p(on, "SP_ZY_YJJYE0_RQ0000");
+    p.set("AS_KSRQ00", "20310201").set("AS_KSSJ00", "08:00:00").set("AS_JSRQ00", "20310202").set("AS_JSSJ00", "17:00:00");
+    p.set("AS_YYID00", "0").set("AS_BQMC00", QString::fromUtf8(ward));
+    p.exec();
+    return p.get("AD_ID0000").toLongLong();
+  };
+  const auto closing = [](Database& on, qint64 batch) {
+    QSqlQuery q = on.select("select GHKS10 from BM_GHKSTJ where ID0000 = :id order by GHRQ00 desc", {{":id", batch}});
+    return q.next() ? Money::fromVariant(q.value(0)).toString() : QStringLiteral("none");
+  };
+  const qint64 mine = run(db(), "内科");
+  const qint64 theirs = run(*other, "外科");
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(closing(db(), mine), "970.00");
+  EXPECT_EQ(closing(*other, theirs), "700.00");
+  EXPECT_EQ(closing(db(), theirs), "none") << "the other's batch is not yet there";
+  db().commit();
+  other->commit();
+  EXPECT_EQ(closing(db(), mine), "970.00");
+  EXPECT_EQ(closing(*other, theirs), "700.00");
+  db().rollback();
+  other->rollback();
+}
+
 HIS_INSTANTIATE_DB_TEST(DepositReportsTest);
 
 }  // namespace
