@@ -13,7 +13,9 @@ QString CountedDeposit() {
   return QStringLiteral("(R.PLBH00 in (4, 8) and coalesce(R.PJXH00, '') not like '-%' and P.JZDH00 <> 1)");
 }
 
-QString TakenBackDeposit() { return QStringLiteral("(R.PLBH00 in (4, 8) and R.SFDY00 = 'Y' and P.JZDH00 > 2)"); }
+// Whether its receipt was printed or not: a deposit a settlement took is out
+// of the account either way.
+QString TakenBackDeposit() { return QStringLiteral("(R.PLBH00 in (4, 8) and P.JZDH00 > 2)"); }
 
 QString PaidAt() { return QStringLiteral("P.JFRQ00 || P.JFSJ00"); }
 

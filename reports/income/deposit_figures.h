@@ -11,8 +11,8 @@
 //   counted deposit    a receipt of kind 4 or 8 whose serial does not begin
 //                      with "-", not voided (JZDH00 other than 1); dated by
 //                      the payment's JFRQ00 || JFSJ00
-//   taken back         a receipt of kind 4 or 8 marked printed (SFDY00 'Y')
-//                      whose payment a settlement took (JZDH00 above 2);
+//   taken back         a receipt of kind 4 or 8 whose payment a settlement
+//                      took (JZDH00 above 2), printed or not;
 //                      dated by the receipt's take-back HSRQ00 || HSSJ00,
 //                      which the settlement stamps and its cancel clears
 //   void               JZDH00 1, counted nowhere

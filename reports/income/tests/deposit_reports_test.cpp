@@ -185,6 +185,11 @@ TEST_P(DepositReportsTest, ThePatientsBalancesFollowTheirDepositsRefundsAndTakeB
   kind->setCurrentIndex(2);  // runs at once
   EXPECT_EQ(rows(w->Result), (QStringList{"合计 2 900.00 1070.00 1170.00 -100.00 400.00 1570.00", expected.at(0), expected.at(2)}));
   EXPECT_EQ(w->spec().titleOf(*w), QStringLiteral("市一院住院预交金余额明细报表本期预交金结算明细"));
+  // A deposit a settlement took is out of the account, its receipt printed or not.
+  db().exec("update ZY_PJSYQK set SFDY00 = 'N' where PJH000 in (select PJH000 from ZY_BRJFB0 where JZDH00 = 9001)");
+  db().commit();
+  w->BtnQueryClick();
+  EXPECT_EQ(w->Result->editText(1, w->Result->columnOfField("BQJC00")).toDouble(), 970.0);
 }
 
 TEST_P(DepositReportsTest, TheDaysBalancesRunOnFromTheOpening) {
