@@ -7,8 +7,14 @@
 // department and first-level items and the doctors' income by invoice items
 // against the INSERT ... SELECT of their sums plus the SELECT of the batch;
 // the income by ward and the departments under it, and the department
-// cross-tab, by invoice items, likewise. Each should stay under twice its yardstick.
+// cross-tab, by invoice items, likewise; the deposit balance per patient
+// and the deposit position by way of payment against one grouped select of
+// the same figures, the balance per day against the INSERT ... SELECT of
+// its sums plus the SELECT of the batch, and the deposit collections
+// against their bare select. Each should stay under twice its yardstick.
 #include <QApplication>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QDate>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -19,6 +25,10 @@
 #include "core/widgets/grid_model.h"
 #include "report_framework/report_run_service.h"
 #include "reports/income/department_income_report.h"
+#include "reports/income/deposit_balance_report.h"
+#include "reports/income/deposit_figures.h"
+#include "reports/income/deposit_lists.h"
+#include "reports/income/deposit_summary.h"
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
@@ -392,6 +402,163 @@ void BM_DepartmentCross_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// The deposit reports over the last month of the payments.
+const Month& LastPaymentMonth(Database& db) {
+  static std::map<Database*, Month> months;
+  if (auto it = months.find(&db); it != months.end()) return it->second;
+  const QDate last = QDate::fromString(db.scalar("select max(JFRQ00) from ZY_BRJFB0").toString(), "yyyyMMdd");
+  db.rollback();
+  return months[&db] = {last.addMonths(-1).addDays(1).toString("yyyyMMdd"), last.toString("yyyyMMdd")};
+}
+
+// A report window of the month, not shown: its run alone is timed.
+std::unique_ptr<TfrmReportWindow> MonthWindow(Database& db, ReportSpec spec) {
+  const Month& m = LastPaymentMonth(db);
+  auto w = std::make_unique<TfrmReportWindow>(db, std::move(spec));
+  w->edFromDate->setDate(QDate::fromString(m.from, "yyyyMMdd"));
+  w->edToDate->setDate(QDate::fromString(m.to, "yyyyMMdd"));
+  w->edFromTime->setTime(QTime(0, 0, 0));
+  w->edToTime->setTime(QTime(23, 59, 59));
+  return w;
+}
+
+// The six figures per patient, grouped once: the yardstick of view 0 and,
+// grouped by way of payment, of the position.
+void GroupedDepositFigures(benchmark::State& state, Engine engine, const QString& key) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    Binds binds;
+    const income::DepositSums s = income::DepositFigureSums(m.from + "00:00:00", m.to + "23:59:59", binds, "dp");
+    QSqlQuery q = db->select(QStringLiteral("select %1, %2, %3, %4, %5, %6, %7").arg(key, s.opening, s.received, s.collected,
+                                                                                      s.refunded, s.takenBack, s.closing) +
+                                 income::DepositRows() + QStringLiteral(" group by ") + key,
+                             binds);
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_DepositPatients_GroupedSelect(benchmark::State& state, Engine engine) {
+  GroupedDepositFigures(state, engine, "P.BRID00");
+}
+
+void BM_DepositPatients_View0(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  auto w = MonthWindow(*db, income::DepositBalanceSpec());
+  ReportSpec spec = w->spec();
+  spec.prepareRun(*w, spec);  // the view's rows
+  int rows = 0;
+  for (auto _ : state) rows = spec.computeRows(*w, *db).rowCount();
+  state.counters["rows"] = rows;
+}
+
+void BM_DepositWays_GroupedSelect(benchmark::State& state, Engine engine) {
+  GroupedDepositFigures(state, engine, "case when P.ZFFS00 = 2 then 2 when P.ZFFS00 = 8 then 3 else 1 end");
+}
+
+void BM_DepositWays_Summary(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  auto w = MonthWindow(*db, income::DepositSummarySpec());
+  income::TfrmZYSF_YJJYEHDB_TJ0000::SetMode(*w, QStringLiteral("住院预交金余额汇总报表"));
+  int rows = 0;
+  for (auto _ : state) rows = w->spec().computeRows(*w, *db).rowCount();
+  state.counters["rows"] = rows;
+}
+
+// View 1's yardstick: the month's collections and take-backs summed by day
+// into a batch, and the batch read.
+void BM_DepositDays_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
+    db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS03, GHKS04, GHKS05) select :id, P.JFRQ00, sum(P.JFJE00),"
+                            " sum(case when P.JFJE00 > 0 then P.JFJE00 else 0 end), sum(case when P.JFJE00 < 0 then P.JFJE00 else 0 end)") +
+                 income::DepositRows() + QStringLiteral(" where ") + income::CountedDeposit() +
+                 QStringLiteral(" and P.JFRQ00 >= :a and P.JFRQ00 <= :b group by P.JFRQ00"),
+             {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS06) select :id, R.HSRQ00, sum(P.JFJE00)") +
+                 income::DepositRows() + QStringLiteral(" where ") + income::TakenBackDeposit() +
+                 QStringLiteral(" and R.HSRQ00 >= :a and R.HSRQ00 <= :b group by R.HSRQ00"),
+             {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by GHRQ00"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_DepositDays_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  const ReportSpec spec = income::DepositBalanceSpec();
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = QStringLiteral("SP_ZY_YJJYE0_RQ0000");
+    r.inputs = {{"AS_KSRQ00", m.from}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", m.to}, {"AS_JSSJ00", "23:59:59"},
+                {"AS_YYID00", "0"},    {"AS_BQMC00", "0"}};
+    r.select = spec.select;
+    r.scratchTables = spec.scratchTables;
+    r.captions = &spec.captions;
+    r.kind = RunKind::R1b;
+    rows = RunReportBatch(*db, r).rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
+// 11.165's collections: its select fetched bare, and the window's run.
+void BM_DepositCollections_Select(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  auto w = MonthWindow(*db, income::DepositListSpec(income::DepositList::Collections));
+  w->setProperty("depositList", 0);
+  QString sql;
+  Binds binds;
+  w->spec().compose(*w, sql, binds);
+  int rows = 0;
+  for (auto _ : state) {
+    QSqlQuery q = db->select(sql, binds);
+    rows = 0;
+    while (q.next()) ++rows;
+    q.finish();
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_DepositCollections_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  auto w = MonthWindow(*db, income::DepositListSpec(income::DepositList::Collections));
+  w->setProperty("depositList", 0);
+  int rows = 0;
+  for (auto _ : state) {
+    QString sql;
+    Binds binds;
+    w->spec().compose(*w, sql, binds);
+    const GridRowSet out = RunComposedSelect(*db, sql, binds);
+    std::vector<GridColumnSpec> columns = ReportColumns(*db, out, w->spec().captions, 0, 0);
+    w->spec().adjustColumns(*w, *db, 0, columns);
+    db->rollback();
+    rows = out.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -412,6 +579,14 @@ void RegisterAll() {
     add("BM_ByWard_Run", BM_ByWard_Run);
     add("BM_DepartmentCross_InsertSelectAndBatch", BM_DepartmentCross_InsertSelectAndBatch);
     add("BM_DepartmentCross_Run", BM_DepartmentCross_Run);
+    add("BM_DepositPatients_GroupedSelect", BM_DepositPatients_GroupedSelect);
+    add("BM_DepositPatients_View0", BM_DepositPatients_View0);
+    add("BM_DepositWays_GroupedSelect", BM_DepositWays_GroupedSelect);
+    add("BM_DepositWays_Summary", BM_DepositWays_Summary);
+    add("BM_DepositDays_InsertSelectAndBatch", BM_DepositDays_InsertSelectAndBatch);
+    add("BM_DepositDays_Run", BM_DepositDays_Run);
+    add("BM_DepositCollections_Select", BM_DepositCollections_Select);
+    add("BM_DepositCollections_Run", BM_DepositCollections_Run);
   }
 }
 

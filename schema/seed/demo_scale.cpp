@@ -111,14 +111,14 @@ const QList<ScaleTable>& ScaleTables() {
        {K::Int, K::Int, K::Text, K::Money, K::Money, K::Money, K::Money, K::Money},
        "BRID00"},
       {"ZY_BRJFB0", {"DJH000", "BRID00", "ZYID00", "JFLBID", "PJH000", "JFRQ00", "JFSJ00", "ZFFS00", "ZFFSMC", "JFJE00",
-                     "JFBZ00", "JFCZY0", "CZYXM0", "JZDH00"},
+                     "JFBZ00", "JFCZY0", "CZYXM0", "JZDH00", "HSRQ00", "HSSJ00", "HSCZY0", "HSCZXM"},
        {K::Int, K::Int, K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Text, K::Money, K::Text, K::Int, K::Text,
-        K::Int},
+        K::Int, K::Text, K::Text, K::Int, K::Text},
        "DJH000"},
       {"ZY_PJSYQK", {"PJH000", "PLBH00", "PJXH00", "PJZT00", "CZY000", "CZYXM0", "DYRQ00", "DYSJ00", "BRID00", "ZYID00",
-                     "ZYH000", "XM0000", "JFLBID", "XJJE00", "SFDY00", "JZDH00"},
+                     "ZYH000", "XM0000", "JFLBID", "XJJE00", "SFDY00", "JZDH00", "HSRQ00", "HSSJ00", "HSCZY0", "HSCZXM"},
        {K::Int, K::Int, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Int, K::Int, K::Text, K::Text, K::Int,
-        K::Money, K::Text, K::Int},
+        K::Money, K::Text, K::Int, K::Text, K::Text, K::Int, K::Text},
        "PJH000"},
       {"ZY_BRFY00", {"DJH000", "ZYID00", "BRID00", "ZYH000", "XM0000", "JFLBID", "FBBH00", "JZDH00", "YBDJH0", "HJJE00",
                      "ZFJE00", "JZJE00", "GFJE00", "CZY000", "CZYXM0", "CZYKS0", "CZRQ00", "CZSJ00"},
@@ -287,6 +287,18 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
                        M(docTotal), M(Money()), M(Money()), 1001, QStringLiteral("王收费"), 101, Day(day), time});
       stayTotal += docTotal;
     }
+    // The settlement's time and cashier: the deposits it takes back carry
+    // them as their take-back, on the payment and on its receipt.
+    QString settleTime;
+    const ScaleCashier* settleBy = nullptr;
+    if (settled) {
+      settleTime = Time(rng);
+      settleBy = &CashierOnDuty(o.seed, yearStart, QDate::fromString(discharged, "yyyyMMdd"), settleTime);
+    }
+    const QVariant backDay = settled ? QVariant(discharged) : QVariant();
+    const QVariant backTime = settled ? QVariant(settleTime) : QVariant();
+    const QVariant backBy = settled ? QVariant(settleBy->id) : QVariant();
+    const QVariant backName = settled ? QVariant(QString::fromUtf8(settleBy->name)) : QVariant();
     // Deposits: one to three payments, each on its receipt.
     const int payments = int(rng.range(1, 3));
     Money paid;
@@ -300,9 +312,9 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       const ScaleCashier& by = CashierOnDuty(o.seed, yearStart, day, time);
       const QString byName = QString::fromUtf8(by.name);
       put(tPaper, {pjh, 8, QStringLiteral("YJ%1").arg(pjh), QStringLiteral("0"), by.id, byName, Day(day), time, brid,
-                    zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y"), QVariant()});
+                    zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y"), QVariant(), backDay, backTime, backBy, backName});
       put(tDeposit, {djh, brid, zyid, 2, pjh, Day(day), time, 1, QStringLiteral("现金"), M(amount), QStringLiteral("0"),
-                      by.id, byName, settlement});
+                      by.id, byName, settlement, backDay, backTime, backBy, backName});
     }
     if (settled) {
       // Its amounts by invoice item (the meals on the second receipt) and the
@@ -316,11 +328,12 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
                           QString::fromUtf8(classNames[c - 1]) + QStringLiteral("费"), M(byInvoiceItem[c]),
                           M(Money::fromUnits(Money::kUnit)), c == 13 ? QStringLiteral("N") : QStringLiteral("Y")});
       }
-      const QString time = Time(rng);
-      const ScaleCashier& by = CashierOnDuty(o.seed, yearStart, QDate::fromString(discharged, "yyyyMMdd"), time);
+      const QString time = settleTime;
+      const ScaleCashier& by = *settleBy;
       const QString byName = QString::fromUtf8(by.name);
       put(tPaper, {invoicePaper, 3, QStringLiteral("FP%1").arg(invoicePaper), QStringLiteral("0"), by.id, byName,
-                   discharged, time, brid, zyid, zyh, pr.name, 2, M(medical), QStringLiteral("Y"), settlement});
+                   discharged, time, brid, zyid, zyh, pr.name, 2, M(medical), QStringLiteral("Y"), settlement, QVariant(),
+                   QVariant(), QVariant(), QVariant()});
       put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(stayTotal),
                          M(Money()), M(Money()), discharged, time, by.id, byName, invoicePaper,
                          M(paid), M(paid - stayTotal), Day(admitted), discharged});
