@@ -922,7 +922,14 @@ TEST_P(ReportDesks, TheDepositBalanceDetailAddsUp) {
 // ledger by his number, the in-hospital patients' account movements and the
 // discharged stays' summary over every day, each printed.
 TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
+  QTemporaryDir dir;
   QStringList faults;
+  // The grid printer's sheet of a window, saved and read back: it names the report.
+  const auto sheetNames = [&](Cashier& c, QPushButton* special, QString file, QString name) -> Step<> {
+    auto step = exportSheet(c, special, dir.filePath(file));
+    const QString sheet = co_await step;
+    if (!sheet.contains(name)) faults << file + ": " + sheet.left(160);
+  };
   const auto money = [](const GridModel* m, int r, const char* field) {
     const int col = m->columnOfField(QString::fromLatin1(field));
     return col < 0 ? Money() : Money::parse(m->editText(r, col)).value_or(Money());
@@ -938,6 +945,8 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
     auto moves_step = printListPreview(c);
     const QString movesPdf = co_await moves_step;
     if (!movesPdf.contains(QStringLiteral("住院病人帐户业务流水查询"))) faults << "movements " + movesPdf.left(120);
+    auto movesSheet = sheetNames(c, moves->BtnTSDY, "moves.xlsx", QStringLiteral("住院病人分户明细统计表"));
+    co_await movesSheet;
     HIS_STEP(c.click(moves->BtnExit));
 
     HIS_STEP(openDesk(c, "Action_BB_YJJMXZ", "frmZYSF_YJJMXZ"));
@@ -955,6 +964,8 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
     const QString ledgerPdf = co_await ledger_step;
     if (!ledgerPdf.contains(QStringLiteral("住院病人预交金明细账")) || !ledgerPdf.contains(zyh.trimmed()))
       faults << "ledger list " + ledgerPdf.left(120);
+    auto ledgerSheet = sheetNames(c, ledger->BtnTSDY, "ledger.xlsx", QStringLiteral("住院病人预交金明细账"));
+    co_await ledgerSheet;
     HIS_STEP(c.click(ledger->BtnExit));
 
     // The payments one by one: each list's footer is the sum of its rows.
@@ -980,6 +991,8 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
         auto list_step = printListPreview(c);
         const QString listPdf = co_await list_step;
         if (!listPdf.contains(QString::fromUtf8(l.title))) faults << QString::fromLatin1(l.form) + " list " + listPdf.left(120);
+        auto listSheet = sheetNames(c, list->BtnTSDY, QString::fromLatin1(l.form) + ".xlsx", QString::fromUtf8(l.title));
+        co_await listSheet;
       }
       HIS_STEP(c.click(list->BtnExit));
     }
@@ -1026,6 +1039,8 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
       auto wards_step = printListPreview(c);
       const QString wardsPdf = co_await wards_step;
       if (!wardsPdf.contains(wards->windowTitle())) faults << QString::fromLatin1(action) + " layout " + wardsPdf.left(120);
+      auto wardsSheet = sheetNames(c, wards->BtnTSDY, QString::fromLatin1(action) + ".xlsx", wards->windowTitle());
+      co_await wardsSheet;
       HIS_STEP(c.click(wards->BtnExit));
     }
     // The two windows of nothing but their layout.
@@ -1054,6 +1069,8 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
     auto out_step = printListPreview(c);
     const QString outPdf = co_await out_step;
     if (!outPdf.contains(QStringLiteral("出院病人预交金明细账汇总表"))) faults << "discharged list " + outPdf.left(120);
+    auto outSheet = sheetNames(c, out->BtnTSDY, "discharged.xlsx", QStringLiteral("出院病人预交金明细账汇总表"));
+    co_await outSheet;
     HIS_STEP(c.click(out->BtnExit));
     HIS_STEP(exitProgram(c));
   });
