@@ -168,6 +168,11 @@ void seedAuditDemo(Database& db);
 // hospital and discharged, self-paid, billed and reduced, some settled.
 // Once only; commits.
 void seedIncomeReportsDemo(Database& db);
+// What the deposit reports find today (the demo program's database only,
+// after seedIncomeReportsDemo): a second cashier's deposits of the income
+// reports' stays in every way, a refund and a voided receipt. Once only;
+// commits.
+void seedDepositReportsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

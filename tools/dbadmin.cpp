@@ -295,6 +295,7 @@ int main(int argc, char** argv) {
       his::schema::seedNewbornInsuranceDemo(db);
       his::schema::seedAuditDemo(db);
       his::schema::seedIncomeReportsDemo(db);
+      his::schema::seedDepositReportsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;
