@@ -49,8 +49,9 @@ qint64 post(Database& db, qint64 patient, const char* method, qint64 cents, cons
 
 void seedDepositReportsDemo(Database& db) {
   if (db.scalar("select count(*) from BM_YGBM00 where YGBH00 = :c", {{":c", kSecondCashier}}).toInt() > 0) return;
-  db.exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00, PYSM00, WBSM00, YGXZ00)"
-          " values (:c, '1009', '周收费', '周收费', 101, '1', 'ZSF', 'MNX', '3')",
+  // A digest no password gives: the login refuses every password until one is set.
+  db.exec("insert into BM_YGBM00 (YGBH00, XKH000, XM0000, ZWXM00, BMBH00, CZBZ00, YHKL00, DLMM00, PYSM00, WBSM00, YGXZ00)"
+          " values (:c, '1009', '周收费', '周收费', 101, '1', '!', '', 'ZSF', 'MNX', '3')",
           {{":c", kSecondCashier}});
   // Books of deposit and refund receipts of their own.
   db.exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000, FSJKBZ)"
