@@ -2,7 +2,9 @@
 // stays, taken by a second cashier, 周收费 (1009), so that the first
 // cashier's day and hand-in stay his own: cash, a transfer, a bank card and
 // a cheque, a refund, and a voided receipt with its counter-row, in both
-// wards and the east branch's ward, each receipt printed.
+// wards and the east branch's ward, each receipt printed; and the hand-in
+// times of the two days before.
+#include <QDate>
 #include <QSqlQuery>
 
 #include "core/db/money.h"
@@ -67,6 +69,11 @@ void seedDepositReportsDemo(Database& db) {
   post(db, 90605, "现金", 80000);
   post(db, 90605, "现金", -30000);
   post(db, 90606, "现金", 60000);
+  // The inpatient hand-in times of the two days before: the ward balances
+  // run from one day's hand-in to another's.
+  for (int days : {2, 1})
+    db.exec("insert into ZY_MRJKSJ (JKRQ00, JKSJ00) values (:d, '17:30:00')",
+            {{":d", QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyyMMdd"))}});
   const qint64 wrong = post(db, 90604, "现金", 50000);
   const QString refused = procedures::VoidDepositRow(db, wrong, {QStringLiteral("收错病人"), QStringLiteral("财务科"), QString()});
   if (!refused.isEmpty()) throw DbError(refused, QStringLiteral("deposit demo"));
