@@ -756,6 +756,10 @@ TEST_P(ReportDesks, TheIncomeReportsRunPrintAndExport) {
 TEST_P(ReportDesks, TheIncomeCrossTabsRunPrintAndSplit) {
   QTemporaryDir dir;
   QStringList faults;
+  // The department sharing splits too: its 导出Excel saves the split sheet.
+  execute("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'ZY_EJBBSFCF'");
+  const QString splitFile = dir.filePath(QStringLiteral("sharing_split.xlsx"));
+  report_framework::SetSplitSaveChooser([splitFile] { return splitFile; });
   std::vector<printing::Workbook> sheets;
   report_framework::SetSplitPrintSink([&](const printing::Workbook& b) {
     sheets.push_back(b);
@@ -852,8 +856,28 @@ TEST_P(ReportDesks, TheIncomeCrossTabsRunPrintAndSplit) {
     if (!crossSheet.contains(QStringLiteral("住院科室收入报表")) || !crossSheet.contains(QStringLiteral("总 计")))
       faults << "住院科室收入报表: sheet " + crossSheet.left(200);
     HIS_STEP(c.click(d->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_ZYKSSRFCBB", "frmZYSF_ZYKSSRFCBB"));
+    auto* sharing = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_ZYKSSRFCBB"));
+    yesterdayToToday(sharing);
+    // The second-level items: wide enough to split.
+    sharing->findChild<TExpandComboBox*>(QStringLiteral("ExpandComboBox1"))->setCurrentIndex(1);
+    HIS_STEP(c.click(sharing->BtnQuery));
+    HIS_STEP(c.until("the sharing's rows", [sharing] { return Cashier::activeModal() || sharing->Result->rowCount() > 0; }));
+    HIS_STEP(c.click(sharing->btnExcel));
+    if (Cashier::activeModal()) {
+      faults << "住院科室收入分成报表: not split, " + Cashier::activeModal()->windowTitle();
+      Cashier::activeModal()->close();
+    } else {
+      const printing::testing::XlsxSheet saved = printing::testing::ReadXlsx(splitFile);
+      if (!saved.ok || !saved.text(QStringLiteral("A1")).contains(QStringLiteral("住院科室收入分成报表")) ||
+          saved.text(QStringLiteral("A3")) != QStringLiteral("科室名称"))
+        faults << "住院科室收入分成报表: split save " + saved.text(QStringLiteral("A1"));
+    }
+    HIS_STEP(c.click(sharing->BtnExit));
     HIS_STEP(exitProgram(c));
   });
+  report_framework::SetSplitSaveChooser({});
   report_framework::SetSplitPrintSink({});
   EXPECT_EQ(code, 0) << stopped().toStdString();
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
