@@ -186,7 +186,7 @@ void BM_InpatientIncome_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// 11.141 by ordering department and first-level items: the yardstick sums
+// The department income sharing by ordering department and first-level items: the yardstick sums
 // the same lines by department under each first-level item's code.
 void BM_Sharing_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
@@ -246,7 +246,7 @@ void BM_Sharing_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// 11.142 by doctor and invoice items: the yardstick sums the same lines by
+// The doctors' income by doctor and invoice items: the yardstick sums the same lines by
 // ordering doctor under each invoice item.
 void BM_Doctors_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
@@ -297,8 +297,9 @@ void BM_Doctors_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// 11.102 by ward and invoice items: the yardstick sums the same lines by the
-// line's ward and ordering department under each invoice item.
+// The income by ward (住院收入分科汇总) and invoice items: the yardstick
+// sums the same lines by the line's ward and ordering department under each
+// invoice item.
 void BM_ByWard_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
   if (!db) return;
@@ -349,8 +350,9 @@ void BM_ByWard_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// 11.103's cross-tab by ordering department and invoice items: the
-// yardstick sums the same lines by department under each invoice item.
+// The department income report's cross-tab by ordering department and
+// invoice items: the yardstick sums the same lines by department under each
+// invoice item.
 void BM_DepartmentCross_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
   if (!db) return;
@@ -520,7 +522,7 @@ void BM_DepositDays_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// 11.165's collections: its select fetched bare, and the window's run.
+// The deposit collections: their select fetched bare, and the window's run.
 void BM_DepositCollections_Select(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
   if (!db) return;

@@ -12,7 +12,7 @@ namespace his::income {
 // ZY_JZSRKSSRSFCF: the split switch (off only for "N"), columns and rows a
 // sheet. ZY_JZSRKSSRSFZDZTJKD: the own-format switch (on only for "Y"), the
 // print font size, the item column width and the copies side by side.
-// Parts that are no integer keep their defaults; a value without "," is the
+// A number that is no integer keeps its default; a value without "," is the
 // switch alone.
 struct DepartmentIncomeSettings {
   bool split = false;

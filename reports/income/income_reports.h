@@ -25,7 +25,7 @@ report_framework::TfrmReportWindow* NewIncomeReview(Database& db);
 report_framework::ReportSpec FeeCategoryIncomeSpec();
 report_framework::TfrmReportWindow* NewFeeCategoryIncomeReport(Database& db);
 
-// 11.105's site switch: the installation's hospital id (SiteIdCopy) is one of
+// The inpatient income report's site switch: the installation's hospital id (SiteIdCopy) is one of
 // the ids Login.INI lists under [SWITCHES] for the key.
 bool SiteSwitchOn(const QString& key);
 // The same for another id of the session (HospitalId, DeptHospitalId).
