@@ -1053,6 +1053,7 @@ TEST_P(IncomeWindowsTest, TheDepartmentIncomeListsAndCrossTabulatesTheBookings) 
   EXPECT_EQ(m->editText(m->rowCount() - 1, m->columnOfField("BMMC00")), QStringLiteral("总 计"));
   EXPECT_EQ(cell(m, m->rowCount() - 1, "XMHJ00"), all);
   for (int n = 76; n <= 86; ++n) EXPECT_LT(m->columnOfField(QStringLiteral("SFXM%1").arg(n)), 0) << n;
+  for (int n : {99, 100, 101}) EXPECT_LT(m->columnOfField(QStringLiteral("SFXM%1").arg(n)), 0) << n;
   EXPECT_FALSE(m->column(m->columnOfField("BMBH00")).visible);
   EXPECT_EQ(shownCaptions(m).mid(0, 2), (QStringList{"科室名称", "合 计"}));
   EXPECT_TRUE(shownCaptions(m).contains(QStringLiteral("西药费")));
