@@ -474,8 +474,9 @@ void BM_DepositWays_Summary(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// View 1's yardstick: the month's collections and take-backs summed by day
-// into a batch, and the batch read.
+// View 1's yardstick: the same sums written plainly, the opening balance
+// before the month and the month's collections and take-backs by day, into
+// a batch, and the batch read.
 void BM_DepositDays_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
   if (!db) return;
@@ -484,13 +485,18 @@ void BM_DepositDays_InsertSelectAndBatch(benchmark::State& state, Engine engine)
   for (auto _ : state) {
     TransactionGuard tx(*db);
     const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
+    db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS09) select :id, '0', sum(case when ") +
+                 income::CountedDeposit() + QStringLiteral(" and P.JFRQ00 || P.JFSJ00 < :a then P.JFJE00 else 0 end) - sum(case when ") +
+                 income::TakenBackDeposit() + QStringLiteral(" and R.HSRQ00 || R.HSSJ00 < :a2 then P.JFJE00 else 0 end)") +
+                 income::DepositRows(false),
+             {{":id", batch}, {":a", m.from + "00:00:00"}, {":a2", m.from + "00:00:00"}});
     db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS03, GHKS04, GHKS05) select :id, P.JFRQ00, sum(P.JFJE00),"
                             " sum(case when P.JFJE00 > 0 then P.JFJE00 else 0 end), sum(case when P.JFJE00 < 0 then P.JFJE00 else 0 end)") +
-                 income::DepositRows() + QStringLiteral(" where ") + income::CountedDeposit() +
+                 income::DepositRows(false) + QStringLiteral(" where ") + income::CountedDeposit() +
                  QStringLiteral(" and P.JFRQ00 >= :a and P.JFRQ00 <= :b group by P.JFRQ00"),
              {{":id", batch}, {":a", m.from}, {":b", m.to}});
     db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS06) select :id, R.HSRQ00, sum(P.JFJE00)") +
-                 income::DepositRows() + QStringLiteral(" where ") + income::TakenBackDeposit() +
+                 income::DepositRows(false) + QStringLiteral(" where ") + income::TakenBackDeposit() +
                  QStringLiteral(" and R.HSRQ00 >= :a and R.HSRQ00 <= :b group by R.HSRQ00"),
              {{":id", batch}, {":a", m.from}, {":b", m.to}});
     QSqlQuery q = db->select(QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by GHRQ00"),

@@ -51,13 +51,16 @@ GridRowSet stayRows(const TfrmReportWindow& w, Database& db) {
   const QString branch = BookedBranch(w.as_YYID00(), binds, QStringLiteral("dp"));
   const QString figures = QStringLiteral("select P.BRID00, %1 SQJS00, %2 BQSR00, %3 YJJSR0, %4 YJJTC0, %5 BQTC00, %6 BQJC00")
                               .arg(s.opening, s.received, s.collected, s.refunded, s.takenBack, s.closing) +
-                          DepositRows() + (branch.isEmpty() ? QString() : QStringLiteral(" where ") + branch) +
+                          DepositRows(!branch.isEmpty()) + (branch.isEmpty() ? QString() : QStringLiteral(" where ") + branch) +
                           QStringLiteral(" group by P.BRID00");
-  QString sql = QStringLiteral("select V.BRID00, W.BMMC00, W.BH0000, S.ZYH000, S.XM0000, S.RYCWH0, F.SQJS00, F.BQSR00,"
-                               " F.YJJSR0, F.YJJTC0, F.BQTC00, F.BQJC00 from ZY_BRXXB0 S join VW_ZY_ZYID00 V on V.ZYID00 = S.ZYID00"
-                               " left join BM_BMBM00 W on W.BMBH00 = S.DQBQ00 join (") +
+  // Each patient's figures first, then his latest stay (as VW_ZY_ZYID00
+  // gives it) looked up by his number: the server plans the sums alone.
+  QString sql = QStringLiteral("select F.BRID00, W.BMMC00, W.BH0000, S.ZYH000, S.XM0000, S.RYCWH0, F.SQJS00, F.BQSR00,"
+                               " F.YJJSR0, F.YJJTC0, F.BQTC00, F.BQJC00 from (") +
                 figures +
-                QStringLiteral(") F on F.BRID00 = V.BRID00 where (F.BQJC00 <> 0 or F.SQJS00 <> 0 or F.BQSR00 <> 0 or F.BQTC00 <> 0)");
+                QStringLiteral(") F join ZY_BRXXB0 S on S.ZYID00 = (select max(T.ZYID00) from ZY_BRXXB0 T where T.BRID00 = F.BRID00)"
+                               " left join BM_BMBM00 W on W.BMBH00 = S.DQBQ00"
+                               " where (F.BQJC00 <> 0 or F.SQJS00 <> 0 or F.BQSR00 <> 0 or F.BQTC00 <> 0)");
   const bool movement = view(w) == WithMovement;
   if (movement) sql += QStringLiteral(" and (F.BQSR00 <> 0 or F.YJJSR0 <> 0 or F.YJJTC0 <> 0 or F.BQTC00 <> 0)");
   // The ward's name begins with the text as typed.

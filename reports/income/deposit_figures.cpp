@@ -2,11 +2,12 @@
 
 namespace his::income {
 
-QString DepositRows() {
-  return QStringLiteral(" from ZY_BRJFB0 P join ZY_PJSYQK R on R.PJH000 = P.PJH000"
-                        " left join BM_YGBM00 Y on Y.YGBH00 = P.JFCZY0"
-                        " left join BM_BMBM00 K on K.BMBH00 = case when coalesce(P.CZYKS0, 0) <> 0 then P.CZYKS0"
-                        " else Y.BMBH00 end");
+QString DepositRows(bool booked) {
+  const QString rows = QStringLiteral(" from ZY_BRJFB0 P join ZY_PJSYQK R on R.PJH000 = P.PJH000");
+  if (!booked) return rows;
+  return rows + QStringLiteral(" left join BM_YGBM00 Y on Y.YGBH00 = P.JFCZY0"
+                               " left join BM_BMBM00 K on K.BMBH00 = case when coalesce(P.CZYKS0, 0) <> 0 then P.CZYKS0"
+                               " else Y.BMBH00 end");
 }
 
 QString CountedDeposit() {

@@ -30,8 +30,9 @@
 
 namespace his::income {
 
-// " from ZY_BRJFB0 P join ZY_PJSYQK R … left join BM_BMBM00 K …"
-QString DepositRows();
+// " from ZY_BRJFB0 P join ZY_PJSYQK R … left join BM_BMBM00 K …"; without
+// the cashier and the booked department where nothing asks for them.
+QString DepositRows(bool booked = true);
 QString CountedDeposit();    // a condition on P and R
 QString TakenBackDeposit();  // a condition on P and R
 QString PaidAt();            // "P.JFRQ00 || P.JFSJ00"

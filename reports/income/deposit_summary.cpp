@@ -42,7 +42,7 @@ std::array<Figures, 3> figuresByWay(const TfrmReportWindow& w, Database& db) {
   const QString branch = BookedBranch(w.as_YYID00(), binds, QStringLiteral("dp"));
   const QString way = QStringLiteral("case when P.ZFFS00 = 2 then 2 when P.ZFFS00 = 8 then 3 else 1 end");
   QSqlQuery q = db.select(QStringLiteral("select %1, %2, %3, %4, %5, %6").arg(way, s.opening, s.received, s.collected, s.refunded, s.takenBack) +
-                              DepositRows() + (branch.isEmpty() ? QString() : QStringLiteral(" where ") + branch) +
+                              DepositRows(!branch.isEmpty()) + (branch.isEmpty() ? QString() : QStringLiteral(" where ") + branch) +
                               QStringLiteral(" group by ") + way,
                           binds);
   std::array<Figures, 3> out;

@@ -28,9 +28,9 @@ void balanceByDay(ProcCall& c) {
   if (last < first) return c.fail(QStringLiteral("统计时间不正确!"), name + QStringLiteral(": ") + from + QStringLiteral(" > ") + to);
   Database& db = c.db();
   // The patients of the wards asked for, by their latest stay.
-  QString rows = income::DepositRows(), where = QStringLiteral(" where 1 = 1");
   Binds base;
   const QString branch = income::BookedBranch(c.text(QStringLiteral("AS_YYID00")), base, QStringLiteral("dp"));
+  QString rows = income::DepositRows(!branch.isEmpty()), where = QStringLiteral(" where 1 = 1");
   if (!branch.isEmpty()) where += QStringLiteral(" and ") + branch;
   const QString ward = c.text(QStringLiteral("AS_BQMC00"));
   if (!ward.isEmpty() && ward != QLatin1String("0")) {

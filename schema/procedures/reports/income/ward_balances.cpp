@@ -68,7 +68,7 @@ void depositsByWard(ProcCall& c) {
   const income::DepositSums s = income::DepositFigureSums(from, to, binds, QStringLiteral("dp"));
   const QString branch = income::BookedBranch(c.text(QStringLiteral("AS_YYID00")), binds, QStringLiteral("dp"));
   QSqlQuery q = db.select(QStringLiteral("select coalesce(S.DQBQ00, 0), %1, %2, %3").arg(s.opening, s.received, s.takenBack) +
-                              income::DepositRows() +
+                              income::DepositRows(!branch.isEmpty()) +
                               QStringLiteral(" join VW_ZY_ZYID00 V on V.BRID00 = P.BRID00 join ZY_BRXXB0 S on S.ZYID00 = V.ZYID00") +
                               (branch.isEmpty() ? QString() : QStringLiteral(" where ") + branch) +
                               QStringLiteral(" group by coalesce(S.DQBQ00, 0)"),
