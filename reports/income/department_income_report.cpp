@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 
+#include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
@@ -338,12 +339,17 @@ ReportSpec DepartmentIncomeSpec() {
     // An item's subtotal row shows no department.
     printing::DataSet rows;
     rows.columns = {QStringLiteral("XMMC02"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01"), QStringLiteral("XMJE02")};
-    QSqlQuery q = w.db().select(QStringLiteral("select case when XMMC02 = ' 小计' then '' else XMMC02 end, XMMC01, XMJE01, XMJE02"
-                                               " from BM_MZSRTJ A where A.ID0000 = :lvID0000 order by XMBH01, XMBH02"),
-                                {{QStringLiteral(":lvID0000"), w.batch()}});
-    while (q.next()) rows.rows.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
-    q.finish();
-    w.db().rollback();
+    try {
+      QSqlQuery q = w.db().select(QStringLiteral("select case when XMMC02 = ' 小计' then '' else XMMC02 end, XMMC01, XMJE01, XMJE02"
+                                                 " from BM_MZSRTJ A where A.ID0000 = :lvID0000 order by XMBH01, XMBH02"),
+                                  {{QStringLiteral(":lvID0000"), w.batch()}});
+      while (q.next()) rows.rows.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
+      q.finish();
+      w.db().rollback();
+    } catch (const DbError& e) {
+      w.db().rollback();
+      ShowDbError(w.spec().failureCaption, QStringLiteral("读取统计结果失败!"), e.text());
+    }
     const QString page = QStringLiteral("Page1");
     form.SetData(page, std::move(rows));
     return page;

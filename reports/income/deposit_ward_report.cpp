@@ -83,13 +83,19 @@ ReportSpec WardBalanceSpec() {
   };
   s.beforeRun = [](TfrmReportWindow& w) {
     // Each day's hand-in time, where the day has one.
-    for (auto [day, time] : {std::pair{w.edFromDate, w.edFromTime}, std::pair{w.edToDate, w.edToTime}}) {
-      const QVariant at = w.db().scalar(QStringLiteral("select JKSJ00 from ZY_MRJKSJ where JKRQ00 = :d"),
-                                        {{QStringLiteral(":d"), day->date().toString(QStringLiteral("yyyyMMdd"))}});
-      const QTime t = QTime::fromString(at.toString().trimmed(), QStringLiteral("HH:mm:ss"));
-      if (t.isValid()) time->setTime(t);
+    try {
+      for (auto [day, time] : {std::pair{w.edFromDate, w.edFromTime}, std::pair{w.edToDate, w.edToTime}}) {
+        const QVariant at = w.db().scalar(QStringLiteral("select JKSJ00 from ZY_MRJKSJ where JKRQ00 = :d"),
+                                          {{QStringLiteral(":d"), day->date().toString(QStringLiteral("yyyyMMdd"))}});
+        const QTime t = QTime::fromString(at.toString().trimmed(), QStringLiteral("HH:mm:ss"));
+        if (t.isValid()) time->setTime(t);
+      }
+      w.db().rollback();
+    } catch (const DbError& e) {
+      w.db().rollback();
+      ShowDbError(w.windowTitle() + QStringLiteral("统计失败!"), QStringLiteral("读取缴款时间失败!"), e.text());
+      return false;
     }
-    w.db().rollback();
     return true;
   };
   s.prepareRun = [](const TfrmReportWindow& w, ReportSpec& spec) {

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 
+#include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
@@ -178,7 +179,12 @@ ReportSpec IncomeByWardSpec() {
     for (QRadioButton* r : {wards, departments})
       QObject::connect(r, &QRadioButton::clicked, &w, [&w] {
         w.ForgetBatch();
-        fillNames(w);
+        try {
+          fillNames(w);
+        } catch (const DbError& e) {
+          w.db().rollback();
+          ShowDbError(w.spec().failureCaption, QStringLiteral("读取查询条件失败!"), e.text());
+        }
       });
     for (QRadioButton* r : {charged, settled})
       QObject::connect(r, &QRadioButton::toggled, &w, [&w](bool on) {
