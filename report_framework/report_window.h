@@ -296,13 +296,14 @@ class TfrmReportWindow : public QWidget {
   // ".xlsx" less the last block's footer row; the grid printer when the grid
   // is not wider than a page.
   void SplitPrint(bool save);
-  // Shows the held batch again through the spec's select (another row
+  // Shows the held batch again through the report's select (another row
   // filter of the same run); nothing without a batch.
   void ReselectBatch();
   // Deletes the held batch and closes the result (an input that makes the
   // batch meaningless, such as another grouping).
   void ForgetBatch();
-  // The spec a report changes as its inputs change (its select, captions).
+  // What a report changes of its declaration as its inputs change (its
+  // select, captions).
   ReportSpec& mutableSpec() { return spec_; }
 
   qint64 batch() const { return batch_; }

@@ -16,6 +16,7 @@
 #include "core/rights/rights.h"
 #include "reports/income/deposit_figures.h"
 #include "reports/income/deposit_ledger.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -35,10 +36,6 @@ View view(const TfrmReportWindow& w) {
 
 QString wardText(const TfrmReportWindow& w) { return Control<QComboBox>(w, "edBQMC00")->currentText(); }
 
-QString instant(const QDate& d, const QTime& t) {
-  return d.toString(QStringLiteral("yyyyMMdd")) + t.toString(QStringLiteral("HH:mm:ss"));
-}
-
 const QStringList kFigures = {QStringLiteral("SQJS00"), QStringLiteral("BQSR00"), QStringLiteral("YJJSR0"),
                               QStringLiteral("YJJTC0"), QStringLiteral("BQTC00"), QStringLiteral("BQJC00")};
 
@@ -47,7 +44,7 @@ const QStringList kFigures = {QStringLiteral("SQJS00"), QStringLiteral("BQSR00")
 GridRowSet stayRows(const TfrmReportWindow& w, Database& db) {
   const report_framework::ReportPeriod p = w.period();
   Binds binds;
-  const DepositSums s = DepositFigureSums(instant(p.fromDate, p.fromTime), instant(p.toDate, p.toTime), binds, QStringLiteral("dp"));
+  const DepositSums s = DepositFigureSums(DepositInstant(p.fromDate, p.fromTime), DepositInstant(p.toDate, p.toTime), binds, QStringLiteral("dp"));
   const QString branch = BookedBranch(w.as_YYID00(), binds, QStringLiteral("dp"));
   const QString figures = QStringLiteral("select P.BRID00, %1 SQJS00, %2 BQSR00, %3 YJJSR0, %4 YJJTC0, %5 BQTC00, %6 BQJC00")
                               .arg(s.opening, s.received, s.collected, s.refunded, s.takenBack, s.closing) +
@@ -115,8 +112,8 @@ GridRowSet cashierRows(const TfrmReportWindow& w, Database& db) {
   const report_framework::ReportPeriod p = w.period();
   Binds binds{{QStringLiteral(":fromDay"), p.fromDate.toString(QStringLiteral("yyyyMMdd"))},
               {QStringLiteral(":toDay"), p.toDate.toString(QStringLiteral("yyyyMMdd"))},
-              {QStringLiteral(":from"), instant(p.fromDate, p.fromTime)},
-              {QStringLiteral(":to"), instant(p.toDate, p.toTime)}};
+              {QStringLiteral(":from"), DepositInstant(p.fromDate, p.fromTime)},
+              {QStringLiteral(":to"), DepositInstant(p.toDate, p.toTime)}};
   QString sql = QStringLiteral("select P.CZYXM0, sum(P.JFJE00) HJJE00") + DepositRows() +
                 QStringLiteral(" where P.JFRQ00 >= :fromDay and P.JFRQ00 <= :toDay and ") + PaidAt() +
                 QStringLiteral(" >= :from and ") + PaidAt() +
@@ -137,16 +134,8 @@ GridRowSet cashierRows(const TfrmReportWindow& w, Database& db) {
   return rows;
 }
 
-struct Column {
-  const char* field;
-  const char* caption;
-  int width;
-  GridFooter footer;
-  const char* footerText;
-};
-
 // The columns of each view, in pixels, with their footers.
-std::vector<Column> columnsOf(View v, bool footerRow) {
+std::vector<ListedColumn> columnsOf(View v, bool footerRow) {
   const GridFooter sum = footerRow ? GridFooter::Sum : GridFooter::None;
   switch (v) {
     case ByDay:
@@ -258,20 +247,10 @@ ReportSpec DepositBalanceSpec() {
   s.adjustColumns = [](const TfrmReportWindow& w, Database&, qint64, std::vector<GridColumnSpec>& columns) {
     const View v = view(w);
     const bool footerRow = v == ByPatient && Params().ParamYJJYEMXBTITLE.trimmed() == QLatin1String("N");
-    const std::vector<Column> shown = columnsOf(v, footerRow);
-    for (GridColumnSpec& c : columns) {
-      c.visible = false;
-      for (const Column& k : shown)
-        if (c.field.compare(QLatin1String(k.field), Qt::CaseInsensitive) == 0) {
-          c.visible = true;
-          c.caption = QString::fromUtf8(k.caption);
-          c.width = k.width;
-          c.footer = k.footer;
-          c.footerText = QString::fromUtf8(k.footerText);
-          if (v != ByCashier && (kFigures.contains(c.field.toUpper()) || c.field.startsWith(QLatin1String("GHKS"), Qt::CaseInsensitive)))
-            c.displayFormat = QStringLiteral("#,###.00");
-        }
-    }
+    QStringList money = kFigures;
+    money << QStringLiteral("GHKS03") << QStringLiteral("GHKS04") << QStringLiteral("GHKS05") << QStringLiteral("GHKS06")
+          << QStringLiteral("GHKS09") << QStringLiteral("GHKS10");
+    ShowListedColumns(columns, columnsOf(v, footerRow), money);
   };
   s.afterRun = [](TfrmReportWindow& w) {
     // The cashiers' view prints on the grid printer only.
@@ -301,16 +280,8 @@ ReportSpec DepositBalanceSpec() {
   s.gridSubtitle = subtitle;
   s.print = [](TfrmReportWindow& w) {
     if (!w.BtnPrint->isEnabled() || view(w) == ByCashier) return;
-    try {
-      printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
-        f.qrlbHJJE00_L.clear();
-        f.qrlbHJJE00_V.clear();
-        f.lblYY.clear();
-        printing::BuildQuickRepFromGridEh(w.DBGridEh1, f, titleOf(w));
-      });
-    } catch (const std::exception&) {
-      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-    }
+    // No period line and no maker on this list.
+    PrintIncomeList(w.DBGridEh1, titleOf(w), QString(), [](printing::TfrmMZSF_PreviewSFRBB& f) { f.lblSFY.clear(); });
   };
   s.special = [](TfrmReportWindow& w) {
     if (!w.BtnTSDY->isEnabled()) return;

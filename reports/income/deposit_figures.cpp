@@ -2,6 +2,10 @@
 
 namespace his::income {
 
+QString DepositInstant(const QDate& day, const QTime& time) {
+  return day.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString DepositRows(bool booked) {
   const QString rows = QStringLiteral(" from ZY_BRJFB0 P join ZY_PJSYQK R on R.PJH000 = P.PJH000");
   if (!booked) return rows;

@@ -24,11 +24,16 @@
 //   closing   counted deposits up to the end less those taken back up to it,
 //             so that closing = opening + received - taken, exactly
 // Every value a caller gives reaches SQL as a bind.
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 #include "core/db/database.h"
 
 namespace his::income {
+
+// An instant of a period as the figures compare it: "YYYYMMDDHH:NN:SS".
+QString DepositInstant(const QDate& day, const QTime& time);
 
 // " from ZY_BRJFB0 P join ZY_PJSYQK R … left join BM_BMBM00 K …"; without
 // the cashier and the booked department where nothing asks for them.

@@ -13,6 +13,7 @@
 #include "core/widgets/input_controls.h"
 #include "printing/grid_report.h"
 #include "printing/print_grid_form.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -101,36 +102,17 @@ ReportSpec DepositLedgerSpec() {
                       {QStringLiteral("TCJE00"), GridValueType::Money},
                       {QStringLiteral("BRYE00"), GridValueType::Money}};
   s.adjustColumns = [](const TfrmReportWindow&, Database&, qint64, std::vector<GridColumnSpec>& columns) {
-    struct Shown {
-      const char *field, *caption;
-      int width;
-      GridFooter footer;
-      const char* footerText;
-    };
-    const Shown shown[] = {{"CZRQ00", "操作日期", 68, GridFooter::StaticText, "合计"},
-                           {"CZSJ00", "操作时间", 68, GridFooter::Count, ""},
-                           {"ZAIYAO", "摘要", 80, GridFooter::None, ""},
-                           {"SRJE00", "收入金额", 97, GridFooter::Sum, ""},
-                           {"TCJE00", "退出金额", 80, GridFooter::Sum, ""},
-                           {"ZFFSMC", "支付方式", 62, GridFooter::None, ""},
-                           {"PJXH00", "票据序号", 72, GridFooter::None, ""},
-                           {"PLMC00", "票据类别", 105, GridFooter::None, ""}};
-    for (GridColumnSpec& c : columns) {
-      c.visible = false;
-      for (const Shown& k : shown)
-        if (c.field.compare(QLatin1String(k.field), Qt::CaseInsensitive) == 0) {
-          c.visible = true;
-          c.caption = QString::fromUtf8(k.caption);
-          c.width = k.width;
-          c.footer = k.footer;
-          c.footerText = QString::fromUtf8(k.footerText);
-          if (k.footer == GridFooter::StaticText) c.alignment = Qt::AlignCenter;
-        }
-      if (c.field.compare(QLatin1String("SRJE00"), Qt::CaseInsensitive) == 0 ||
-          c.field.compare(QLatin1String("TCJE00"), Qt::CaseInsensitive) == 0 ||
-          c.field.compare(QLatin1String("BRYE00"), Qt::CaseInsensitive) == 0)
-        c.displayFormat = QStringLiteral("#,###.00");
-    }
+    ShowListedColumns(columns,
+                      {{"CZRQ00", "操作日期", 68, GridFooter::StaticText, "合计"},
+                       {"CZSJ00", "操作时间", 68, GridFooter::Count},
+                       {"ZAIYAO", "摘要", 80},
+                       {"SRJE00", "收入金额", 97, GridFooter::Sum},
+                       {"TCJE00", "退出金额", 80, GridFooter::Sum},
+                       {"ZFFSMC", "支付方式", 62},
+                       {"PJXH00", "票据序号", 72},
+                       {"PLMC00", "票据类别", 105}},
+                      {QStringLiteral("SRJE00"), QStringLiteral("TCJE00")});
+    columns.front().alignment = Qt::AlignCenter;  // "合计" centred
   };
   s.afterRun = [](TfrmReportWindow& w) {
     Control<QStatusBar>(w, "StatusBar1")->showMessage(stayLine(w.db(), number(w)->text()));
@@ -138,17 +120,7 @@ ReportSpec DepositLedgerSpec() {
   };
   s.print = [](TfrmReportWindow& w) {
     if (!w.BtnPrint->isEnabled()) return;
-    try {
-      printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
-        f.qrlbHJJE00_L.clear();
-        f.qrlbHJJE00_V.clear();
-        f.lblYY = statusLine(w);
-        f.lblSFY = Session().OperatorName;
-        printing::BuildQuickRepFromGridEh(w.DBGridEh1, f, heading(w) + QStringLiteral("住院病人预交金明细账"));
-      });
-    } catch (const std::exception&) {
-      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-    }
+    PrintIncomeList(w.DBGridEh1, heading(w) + QStringLiteral("住院病人预交金明细账"), statusLine(w));
   };
   s.special = [](TfrmReportWindow& w) {
     if (!w.BtnTSDY->isEnabled()) return;

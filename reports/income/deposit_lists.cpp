@@ -12,6 +12,7 @@
 #include "printing/grid_report.h"
 #include "printing/print_grid_form.h"
 #include "reports/income/deposit_figures.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -123,68 +124,40 @@ void compose(const TfrmReportWindow& w, QString& sql, Binds& binds) {
   sql += QStringLiteral(" order by ") + orderOf(w);
 }
 
-struct Shown {
-  const char *field, *caption;
-  int width;
-  GridFooter footer;
-  const char* footerText;
-};
-
 void columns(const TfrmReportWindow& w, Database&, qint64, std::vector<GridColumnSpec>& columns) {
   const DepositList kind = kindOf(w);
   const bool voids = kind == DepositList::Voids;
-  std::vector<Shown> shown;
+  std::vector<ListedColumn> listed;
   if (kind == DepositList::Collections)
-    shown = {{"DJH000", "单据号", 45, GridFooter::StaticText, "合计:"},
-             {"PJXH00", "票据序号", 58, GridFooter::Count, ""},
-             {"BRXM00", "病人姓名", 57, GridFooter::None, ""},
-             {"MRN000", "病案号", 56, GridFooter::None, ""},
-             {"JFRQ00", "交款日期", 60, GridFooter::None, ""},
-             {"JFSJ00", "交款时间", 62, GridFooter::None, ""},
-             {"CZYXM0", "操作员", 48, GridFooter::None, ""},
-             {"JFJE00", "交款金额", 79, GridFooter::Sum, ""},
-             {"ZFFSMC", "支付方式", 57, GridFooter::None, ""},
-             {"ZPH000", "支票号", 44, GridFooter::None, ""},
-             {"ZPDWMC", "支票单位", 57, GridFooter::None, ""},
-             {"JKBID0", "缴款单号", 44, GridFooter::None, ""}};
+    listed = {{"DJH000", "单据号", 45, GridFooter::StaticText, "合计:"},
+              {"PJXH00", "票据序号", 58, GridFooter::Count},
+              {"BRXM00", "病人姓名", 57},
+              {"MRN000", "病案号", 56},
+              {"JFRQ00", "交款日期", 60},
+              {"JFSJ00", "交款时间", 62},
+              {"CZYXM0", "操作员", 48},
+              {"JFJE00", "交款金额", 79, GridFooter::Sum},
+              {"ZFFSMC", "支付方式", 57},
+              {"ZPH000", "支票号", 44},
+              {"ZPDWMC", "支票单位", 57},
+              {"JKBID0", "缴款单号", 44}};
   else
-    shown = {{"DJH000", "单据号", 44, GridFooter::StaticText, "合计:"},
-             {"PJXH00", "票据序号", 58, GridFooter::Count, ""},
-             {"BRXM00", "病人姓名", 59, GridFooter::None, ""},
-             {"MRN000", "病案号", 52, GridFooter::None, ""},
-             {"JFRQ00", "交款日期", 60, GridFooter::None, ""},
-             {"JFSJ00", "交款时间", 59, GridFooter::None, ""},
-             {"ZFFSMC", "支付方式", 58, GridFooter::None, ""},
-             {"CZYXM0", "交款员", 60, GridFooter::None, ""},
-             {"JFJE00", "交款金额", 62, GridFooter::Sum, ""},
-             {"HSRQ00", voids ? "作废日期" : "退出日期", 58, GridFooter::None, ""},
-             {"HSSJ00", voids ? "作废时间" : "退出时间", 60, GridFooter::None, ""},
-             {"HSCZXM", voids ? "作废员" : "退出员", 45, GridFooter::None, ""},
-             {"BZ0000", "回收标志", 60, GridFooter::None, ""},
-             {"JKDID0", "缴款单号", 46, GridFooter::None, ""}};
-  if (voids) shown.erase(std::remove_if(shown.begin(), shown.end(), [](const Shown& s) { return QLatin1String(s.field) == QLatin1String("BZ0000"); }), shown.end());
-  // The columns in the listed order, the others hidden after them.
-  std::vector<GridColumnSpec> ordered, rest;
-  for (const Shown& k : shown)
-    for (GridColumnSpec& c : columns)
-      if (c.field.compare(QLatin1String(k.field), Qt::CaseInsensitive) == 0) {
-        c.visible = true;
-        c.caption = QString::fromUtf8(k.caption);
-        c.width = k.width;
-        c.footer = k.footer;
-        c.footerText = QString::fromUtf8(k.footerText);
-        if (c.field.compare(QLatin1String("JFJE00"), Qt::CaseInsensitive) == 0) c.displayFormat = QStringLiteral("#,###.00");
-        ordered.push_back(c);
-      }
-  for (GridColumnSpec& c : columns) {
-    bool listed = false;
-    for (const GridColumnSpec& o : ordered) listed = listed || o.field == c.field;
-    if (listed) continue;
-    c.visible = false;
-    rest.push_back(c);
-  }
-  ordered.insert(ordered.end(), rest.begin(), rest.end());
-  columns = std::move(ordered);
+    listed = {{"DJH000", "单据号", 44, GridFooter::StaticText, "合计:"},
+              {"PJXH00", "票据序号", 58, GridFooter::Count},
+              {"BRXM00", "病人姓名", 59},
+              {"MRN000", "病案号", 52},
+              {"JFRQ00", "交款日期", 60},
+              {"JFSJ00", "交款时间", 59},
+              {"ZFFSMC", "支付方式", 58},
+              {"CZYXM0", "交款员", 60},
+              {"JFJE00", "交款金额", 62, GridFooter::Sum},
+              {"HSRQ00", voids ? "作废日期" : "退出日期", 58},
+              {"HSSJ00", voids ? "作废时间" : "退出时间", 60},
+              {"HSCZXM", voids ? "作废员" : "退出员", 45},
+              {"BZ0000", "回收标志", 60},
+              {"JKDID0", "缴款单号", 46}};
+  if (voids) listed.erase(listed.end() - 2);  // no take-back mark
+  ShowListedColumns(columns, listed, {QStringLiteral("JFJE00")});
 }
 
 // The shortest decimal text of a footer's number.
@@ -247,18 +220,12 @@ ReportSpec DepositListSpec(DepositList kind) {
     const GridModel* m = w.Result;
     const QString count = m->footerValue(m->columnOfField(QStringLiteral("PJXH00")));
     const QString sum = m->footerValue(m->columnOfField(QStringLiteral("JFJE00")));
-    try {
-      printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
-        f.qrlbHJJE00_L = QStringLiteral("张数:") + shortest(count) + QStringLiteral("、合计金额:");
-        f.qrlbHJJE00_V = shortest(sum) + QStringLiteral("元");
-        f.lblYY = periodLine(w);
-        if (kindOf(w) != DepositList::Voids) f.QRLabel10 = QStringLiteral("复核员:");
-        f.lblSFY = Session().OperatorName;
-        printing::BuildQuickRepFromGridEh(w.DBGridEh1, f, title(w));
-      });
-    } catch (const std::exception&) {
-      ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-    }
+    const bool reviewer = kindOf(w) != DepositList::Voids;
+    PrintIncomeList(w.DBGridEh1, title(w), periodLine(w), [&](printing::TfrmMZSF_PreviewSFRBB& f) {
+      f.qrlbHJJE00_L = QStringLiteral("张数:") + shortest(count) + QStringLiteral("、合计金额:");
+      f.qrlbHJJE00_V = shortest(sum) + QStringLiteral("元");
+      if (reviewer) f.QRLabel10 = QStringLiteral("复核员:");
+    });
   };
   s.special = [](TfrmReportWindow& w) {
     if (!w.BtnTSDY->isEnabled()) return;

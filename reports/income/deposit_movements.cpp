@@ -16,6 +16,7 @@
 #include "core/session/session_state.h"
 #include "printing/grid_report.h"
 #include "printing/print_grid_form.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -25,44 +26,9 @@ using report_framework::TfrmReportWindow;
 
 namespace {
 
-struct Shown {
-  const char *field, *caption;
-  int width;
-  GridFooter footer;
-  const char* footerText;
-};
-
-// Only the listed columns, titled, sized and footed as listed.
-void showOnly(std::vector<GridColumnSpec>& columns, std::initializer_list<Shown> shown, const QString& format) {
-  for (GridColumnSpec& c : columns) {
-    c.visible = false;
-    for (const Shown& k : shown)
-      if (c.field.compare(QLatin1String(k.field), Qt::CaseInsensitive) == 0) {
-        c.visible = true;
-        c.caption = QString::fromUtf8(k.caption);
-        c.width = k.width;
-        c.footer = k.footer;
-        c.footerText = QString::fromUtf8(k.footerText);
-      }
-    for (const char* money : {"SRJE00", "TCJE00", "BRYE00", "JFJE00", "ZFJE00", "TFJE00"})
-      if (c.field.compare(QLatin1String(money), Qt::CaseInsensitive) == 0) c.displayFormat = format;
-  }
-}
-
 // The list print: the grid on the generic report form.
 void printList(TfrmReportWindow& w, const QString& title, const QString& line) {
-  if (!w.BtnPrint->isEnabled()) return;
-  try {
-    printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
-      f.qrlbHJJE00_L.clear();
-      f.qrlbHJJE00_V.clear();
-      f.lblYY = line;
-      f.lblSFY = Session().OperatorName;
-      printing::BuildQuickRepFromGridEh(w.DBGridEh1, f, title);
-    });
-  } catch (const std::exception&) {
-    ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
-  }
+  if (w.BtnPrint->isEnabled()) PrintIncomeList(w.DBGridEh1, title, line);
 }
 
 bool discharged(const TfrmReportWindow& w) { return Control<QRadioButton>(w, "RadioButton2")->isChecked(); }
@@ -194,19 +160,19 @@ ReportSpec AccountMovementsSpec() {
                       {QStringLiteral("TCJE00"), GridValueType::Money},
                       {QStringLiteral("BRYE00"), GridValueType::Money}};
   s.adjustColumns = [](const TfrmReportWindow&, Database&, qint64, std::vector<GridColumnSpec>& columns) {
-    showOnly(columns,
-             {{"ZYH000", "住院号", 52, GridFooter::StaticText, "合计:"},
-              {"XM0000", "姓名", 50, GridFooter::Count, ""},
-              {"RYCWH0", "床号", 37, GridFooter::None, ""},
-              {"CZRQ00", "操作日期", 61, GridFooter::None, ""},
-              {"CZSJ00", "操作时间", 62, GridFooter::None, ""},
-              {"ZAIYAO", "摘要", 62, GridFooter::None, ""},
-              {"SRJE00", "收入金额", 71, GridFooter::Sum, ""},
-              {"TCJE00", "退出金额", 71, GridFooter::Sum, ""},
-              {"ZFFSMC", "支付方式", 68, GridFooter::None, ""},
-              {"PJXH00", "票据序号", 59, GridFooter::None, ""},
-              {"CZYXM0", "操作员", 56, GridFooter::None, ""}},
-             QStringLiteral("#,###.00"));
+    ShowListedColumns(columns,
+                      {{"ZYH000", "住院号", 52, GridFooter::StaticText, "合计:"},
+                       {"XM0000", "姓名", 50, GridFooter::Count},
+                       {"RYCWH0", "床号", 37},
+                       {"CZRQ00", "操作日期", 61},
+                       {"CZSJ00", "操作时间", 62},
+                       {"ZAIYAO", "摘要", 62},
+                       {"SRJE00", "收入金额", 71, GridFooter::Sum},
+                       {"TCJE00", "退出金额", 71, GridFooter::Sum},
+                       {"ZFFSMC", "支付方式", 68},
+                       {"PJXH00", "票据序号", 59},
+                       {"CZYXM0", "操作员", 56}},
+                      {QStringLiteral("SRJE00"), QStringLiteral("TCJE00")});
   };
   // A number typed with every ward: the ward box shows his.
   s.afterRun = [](TfrmReportWindow& w) {
@@ -255,13 +221,13 @@ ReportSpec DischargedDepositsSpec() {
                       {QStringLiteral("ZFJE00"), GridValueType::Money},
                       {QStringLiteral("TFJE00"), GridValueType::Money}};
   s.adjustColumns = [](const TfrmReportWindow&, Database&, qint64, std::vector<GridColumnSpec>& columns) {
-    showOnly(columns,
-             {{"ZYH000", "住院号", 112, GridFooter::None, ""},
-              {"XM0000", "姓  名", 137, GridFooter::None, ""},
-              {"JFJE00", "预交金总额", 176, GridFooter::None, ""},
-              {"ZFJE00", "自付金额", 161, GridFooter::None, ""},
-              {"TFJE00", "退费金额", 111, GridFooter::None, ""}},
-             QStringLiteral("#,##0.00"));
+    ShowListedColumns(columns,
+                      {{"ZYH000", "住院号", 112},
+                       {"XM0000", "姓  名", 137},
+                       {"JFJE00", "预交金总额", 176},
+                       {"ZFJE00", "自付金额", 161},
+                       {"TFJE00", "退费金额", 111}},
+                      {QStringLiteral("JFJE00"), QStringLiteral("ZFJE00"), QStringLiteral("TFJE00")}, QStringLiteral("#,##0.00"));
   };
   s.print = [](TfrmReportWindow& w) {
     printList(w, Session().HospitalShortName + w.windowTitle(), dischargePeriod(w));

@@ -11,6 +11,7 @@
 #include "printing/grid_report.h"
 #include "reports/income/deposit_figures.h"
 #include "reports/income/income_reports.h"
+#include "reports/income/list_print.h"
 
 namespace his::income {
 
@@ -29,16 +30,12 @@ struct Figures {
   Money difference() const { return increase - decrease; }
 };
 
-QString instant(const QDate& d, const QTime& t) {
-  return d.toString(QStringLiteral("yyyyMMdd")) + t.toString(QStringLiteral("HH:mm:ss"));
-}
-
 // The period's figures by way of payment: 1 cash (and every way but 2 and
 // 8), 2 cheque and transfer, 3 bank card.
 std::array<Figures, 3> figuresByWay(const TfrmReportWindow& w, Database& db) {
   const report_framework::ReportPeriod p = w.period();
   Binds binds;
-  const DepositSums s = DepositFigureSums(instant(p.fromDate, p.fromTime), instant(p.toDate, p.toTime), binds, QStringLiteral("dp"));
+  const DepositSums s = DepositFigureSums(DepositInstant(p.fromDate, p.fromTime), DepositInstant(p.toDate, p.toTime), binds, QStringLiteral("dp"));
   const QString branch = BookedBranch(w.as_YYID00(), binds, QStringLiteral("dp"));
   const QString way = QStringLiteral("case when P.ZFFS00 = 2 then 2 when P.ZFFS00 = 8 then 3 else 1 end");
   QSqlQuery q = db.select(QStringLiteral("select %1, %2, %3, %4, %5, %6").arg(way, s.opening, s.received, s.collected, s.refunded, s.takenBack) +
@@ -105,31 +102,19 @@ ReportSpec DepositSummarySpec() {
   s.run = report_framework::RunKind::R2;
   s.computeRows = summaryRows;
   s.adjustColumns = [](const TfrmReportWindow&, Database&, qint64, std::vector<GridColumnSpec>& columns) {
-    struct Shown {
-      const char *field, *caption;
-      int width;
-    };
     // A site that shows the difference in the decrease's place.
     const bool difference = HospitalSwitchOn(QString::fromLatin1(kDifferenceSwitch), Session().HospitalId);
-    const Shown shown[] = {{"XMMC00", "项目", 90},
-                           {"QQJC00", "前期结存", 100},
-                           {"BQZJ00", "本期增加|小计", 80},
-                           {"YJJSR0", "本期增加|收预交金", 100},
-                           {"YJJTC0", "本期增加|退预交金", 100},
-                           {difference ? "BQYE00" : "BQJS00", difference ? "本期差额" : "本期减少", 100},
-                           {"BQJC00", "本期结存", 100},
-                           {"BQYE00", "本期差额", 100}};
-    std::vector<GridColumnSpec> out;
-    for (const Shown& k : shown)
-      for (const GridColumnSpec& c : columns)
-        if (c.field.compare(QLatin1String(k.field), Qt::CaseInsensitive) == 0) {
-          GridColumnSpec col = c;
-          col.caption = QString::fromUtf8(k.caption);
-          col.width = k.width;
-          if (col.field != QLatin1String("XMMC00")) col.displayFormat = QStringLiteral("#,###.00");
-          out.push_back(col);
-        }
-    columns = std::move(out);
+    ShowListedColumns(columns,
+                      {{"XMMC00", "项目", 90},
+                       {"QQJC00", "前期结存", 100},
+                       {"BQZJ00", "本期增加|小计", 80},
+                       {"YJJSR0", "本期增加|收预交金", 100},
+                       {"YJJTC0", "本期增加|退预交金", 100},
+                       {difference ? "BQYE00" : "BQJS00", difference ? "本期差额" : "本期减少", 100},
+                       {"BQJC00", "本期结存", 100},
+                       {"BQYE00", "本期差额", 100}},
+                      {QStringLiteral("QQJC00"), QStringLiteral("BQZJ00"), QStringLiteral("YJJSR0"), QStringLiteral("YJJTC0"),
+                       QStringLiteral("BQJS00"), QStringLiteral("BQJC00"), QStringLiteral("BQYE00")});
   };
   s.print = [](TfrmReportWindow& w) {
     if (!w.BtnPrint->isEnabled()) return;

@@ -4,6 +4,9 @@
 // operator below, no money total; "系统出现故障!请稍后重试!" (警告) when it fails.
 #include <QString>
 #include <functional>
+#include <vector>
+
+#include "core/widgets/grid_model.h"
 
 #include "printing/grid_report.h"
 
@@ -18,6 +21,21 @@ namespace his::income {
 // `adjust` changes the form's labels further before it is laid out.
 void PrintIncomeList(const QTableView* grid, const QString& title, const QString& periodLine,
                      const std::function<void(printing::TfrmMZSF_PreviewSFRBB&)>& adjust = {});
+
+// A column a report's list shows: the field, its caption, its width in
+// pixels and its footer.
+struct ListedColumn {
+  const char* field;
+  const char* caption;
+  int width;
+  GridFooter footer = GridFooter::None;
+  const char* footerText = "";
+};
+// Shows exactly the listed columns, in the list's order (a field listed
+// twice shows twice), titled, sized and footed as listed, the others hidden
+// after them; the listed fields of `moneyFields` take `moneyFormat`.
+void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<ListedColumn>& listed,
+                       const QStringList& moneyFields = {}, const QString& moneyFormat = QStringLiteral("#,###.00"));
 
 // Whether the department and doctor income reports print split over sheet
 // pages: ZY_EJBBSFCF other than "N" and at least ZY_EJBBCFLS shown columns.

@@ -17,6 +17,7 @@
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_lists.h"
 #include "reports/income/deposit_summary.h"
+#include "reports/income/deposit_ward_report.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -113,6 +114,16 @@ TEST_P(DepositServicesTest, TheReportsCountWhatTheDeskBooked) {
     EXPECT_EQ(cell(s->Result, way - 1, "BQJC00"), byWay[way]) << way;
   }
   EXPECT_EQ(cell(s->Result, 3, "BQJC00"), all);
+  // One figure in three reports: the closing of the patients' footer, the
+  // position's total and the wards' total.
+  EXPECT_EQ(Money::parse(m->footerValue(m->columnOfField("BQJC00"))).value_or(Money()), cell(s->Result, 3, "BQJC00"));
+  std::unique_ptr<report_framework::TfrmReportWindow> wards(NewWardBalanceReport(db()));
+  TfrmZYSF_BQYJHZ_RBB000::SetMode(*wards, QStringLiteral("住院预交金余额分区报表"));
+  wards->show();
+  wards->edFromDate->setDate(QDate::currentDate());
+  wards->edToDate->setDate(QDate::currentDate());
+  wards->BtnQueryClick();
+  EXPECT_EQ(cell(wards->Result, wards->Result->rowCount() - 1, "BQJC00"), all);
 
   std::unique_ptr<report_framework::TfrmReportWindow> l(NewDepositList(db(), DepositList::Collections));
   l->show();

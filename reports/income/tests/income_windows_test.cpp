@@ -1173,6 +1173,23 @@ TEST_P(IncomeWindowsTest, TheReportsAgreeOnTheDaysIncome) {
     w->BtnQueryClick();
     shown["住院医生记帐(结算)收入报表"] = last(w->Result, "XMHJ01");
   }
+  {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewIncomeByWardReport(db()));
+    w->show();
+    today(w.get());
+    w->BtnQueryClick();
+    shown["住院收入分科汇总报表"] = last(w->Result, "XMHJ00");
+  }
+  {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepartmentIncomeReport(db()));
+    w->show();
+    today(w.get());
+    w->BtnQueryClick();
+    shown["住院科室收入报表(项目)"] = last(w->Result, "XMJE01");
+    w->findChild<QRadioButton*>("rb_ks")->setChecked(true);
+    w->BtnQueryClick();
+    shown["住院科室收入报表(科室)"] = last(w->Result, "XMHJ00");
+  }
   for (const auto& [report, total] : shown) EXPECT_EQ(total, booked) << report.toStdString();
 }
 
