@@ -910,6 +910,12 @@ TEST_P(ReportDesks, TheDepositBalanceDetailAddsUp) {
     }
     if (closing.isZero() || m->footerValue(m->columnOfField("BQJC00")) != closing.toString())
       faults << "closing " + closing.toString() + " footer " + m->footerValue(m->columnOfField("BQJC00"));
+    // 周芳's two stays: her account once, with her second stay's deposit
+    // (the first was taken back, the second's take-back cancelled).
+    QStringList zhou;
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->editText(r, m->columnOfField("XM0000")) == QStringLiteral("周芳")) zhou << money(m, r, "BQJC00").toString();
+    if (zhou != QStringList{"300.00"}) faults << "周芳: " + zhou.join(", ");
     HIS_STEP(c.click(w->BtnPrint));
     auto pdf_step = printListPreview(c);
     const QString pdf = co_await pdf_step;
@@ -1020,6 +1026,30 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
       }
       HIS_STEP(c.click(list->BtnExit));
     }
+    // Today's default period: 孙磊's deposit, paid at its first second, is
+    // today's and taken back today; 周芳's, paid at yesterday's last second,
+    // only taken back today; her second stay's take-back was cancelled.
+    const auto listed = [](const report_framework::TfrmReportWindow* w) {
+      QStringList out;
+      for (int r = 0; r < w->Result->rowCount(); ++r)
+        out << w->Result->editText(r, w->Result->columnOfField("BRXM00")) + " " +
+                   Money::parse(w->Result->editText(r, w->Result->columnOfField("JFJE00"))).value_or(Money()).toString();
+      return out;
+    };
+    HIS_STEP(openDesk(c, "Action_BB_YJJHS", "frmZYSF_YJJHSMX_BaoBiao"));
+    auto* back = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YJJHSMX_BaoBiao"));
+    HIS_STEP(c.click(back->BtnQuery));
+    HIS_STEP(c.until("today's take-backs", [back] { return Cashier::activeModal() || back->Result->rowCount() > 0; }));
+    if (listed(back) != QStringList{"孙磊 500.00", "周芳 600.00"}) faults << "taken back today: " + listed(back).join(", ");
+    HIS_STEP(c.click(back->BtnExit));
+    HIS_STEP(openDesk(c, "Action_BB_YJJSR", "frmZYSF_YJJSRMX_BaoBiao"));
+    auto* today = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YJJSRMX_BaoBiao"));
+    HIS_STEP(c.click(today->BtnQuery));
+    HIS_STEP(c.until("today's collections", [today] { return Cashier::activeModal() || today->Result->rowCount() > 0; }));
+    if (!listed(today).contains(QStringLiteral("孙磊 500.00")) || !listed(today).contains(QStringLiteral("周芳 300.00")) ||
+        listed(today).contains(QStringLiteral("周芳 600.00")))
+      faults << "collected today: " + listed(today).join(", ");
+    HIS_STEP(c.click(today->BtnExit));
 
     // The position by way of payment, and the check's one row: the same total.
     Money summaryClosing;

@@ -54,7 +54,8 @@ class SettlementQuery : public CashierDesks {
   }
 };
 
-// 住院结算情况查询: today's three settlements of the demo, both pages with
+// 住院结算情况查询: today's six settlements of the demo (王收费's three,
+// 周收费's three, one of them taken back again), both pages with
 // their footers, the item panel, 邓军's invoice ticked taken back and saved
 // (red), 打印 and 特殊打印, and 邓军's statement previewed.
 TEST_P(SettlementQuery, TheCashierListsTodaysSettlementsMarksAnInvoiceAndPrints) {
@@ -63,12 +64,12 @@ TEST_P(SettlementQuery, TheCashierListsTodaysSettlementsMarksAnInvoiceAndPrints)
     HIS_STEP(openDesk(c, "Action_CX_JSQKCX", "frmZYSF_BRJSCX"));
     auto* d = static_cast<settlement::TfrmZYSF_BRJSCX*>(desk("frmZYSF_BRJSCX"));
     HIS_STEP(c.key(Qt::Key_U, Qt::AltModifier));
-    HIS_STEP(c.until("today's settlements", [d] { return Cashier::activeModal() || d->RowCount() >= 3; }));
+    HIS_STEP(c.until("today's settlements", [d] { return Cashier::activeModal() || d->RowCount() >= 6; }));
     const GridModel* m = d->DBGridEhGetJZQK->gridModel();
-    EXPECT_EQ(m->footerValue(m->columnOfField("ZYH000")), "3");
+    EXPECT_EQ(m->footerValue(m->columnOfField("ZYH000")), "6");
     EXPECT_EQ(m->footerValue(m->columnOfField("PJXH00")), "共：");
-    EXPECT_EQ(m->footerValue(m->columnOfField("HJJE00")), "489.20");
-    EXPECT_EQ(m->footerValue(m->columnOfField("ZFJE00")), "203.24");
+    EXPECT_EQ(m->footerValue(m->columnOfField("HJJE00")), "1379.20");
+    EXPECT_EQ(m->footerValue(m->columnOfField("ZFJE00")), "1093.24");
     // 何平's invoice was taken back already: his row is red.
     const int heping = rowOf(d->DBGridEhGetJZQK, "0000000170");
     EXPECT_EQ(d->FlagAt(heping), "1");
@@ -77,7 +78,7 @@ TEST_P(SettlementQuery, TheCashierListsTodaysSettlementsMarksAnInvoiceAndPrints)
     HIS_STEP(c.clickAt(tabs, tabs->tabRect(1).center()));
     HIS_STEP(c.until("the detail page", [d] { return d->ShownGrid() == d->DBGridEhGetJZQKMX; }));
     const GridModel* mx = d->DBGridEhGetJZQKMX->gridModel();
-    EXPECT_EQ(mx->footerValue(mx->columnOfField("ZYH000")), "3");
+    EXPECT_EQ(mx->footerValue(mx->columnOfField("ZYH000")), "6");
     EXPECT_EQ(mx->footerValue(mx->columnOfField("YPHJJE")), "89.20");
     HIS_STEP(c.clickAt(tabs, tabs->tabRect(0).center()));
     HIS_STEP(c.until("the first page", [d] { return d->ShownGrid() == d->DBGridEhGetJZQK; }));
@@ -103,7 +104,7 @@ TEST_P(SettlementQuery, TheCashierListsTodaysSettlementsMarksAnInvoiceAndPrints)
                                  [&] { return value("select FPHSBZ from ZY_JZB000 where ZYH000 = '0000000172'") == "1"; });
     const QStringList saved = co_await saved_step;
     EXPECT_EQ(saved, QStringList{"发票回收标志修改成功！"});
-    HIS_STEP(c.until("the list again", [d] { return d->RowCount() == 3 && !Cashier::activeModal(); }));
+    HIS_STEP(c.until("the list again", [d] { return d->RowCount() == 6 && !Cashier::activeModal(); }));
     const int again = rowOf(d->DBGridEhGetJZQK, "0000000172");
     EXPECT_EQ(d->DBGridEhGetJZQK->model()->index(again, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 
@@ -112,7 +113,7 @@ TEST_P(SettlementQuery, TheCashierListsTodaysSettlementsMarksAnInvoiceAndPrints)
     HIS_STEP(c.until("the list's preview", [] { return !previews().isEmpty(); }));
     HIS_STEP(printPreview(c, previews().last(), "the list"));
     const QString pdf = lastPrint();
-    for (const char* shown : {"市一院住院病人结算情况表", "结算时间:", "何平", "马丽", "邓军", "489.20", "王收费"})
+    for (const char* shown : {"市一院住院病人结算情况表", "结算时间:", "何平", "马丽", "邓军", "1379.20", "王收费"})
       EXPECT_TRUE(pdf.contains(QString::fromUtf8(shown))) << shown << ": " << pdf.toStdString();
     // Nineteen columns are wider than the paper: none of the texts lies over another.
     const QStringList jobs = QDir(programDir() + "/prints").entryList({"job-*.pdf"}, QDir::Files, QDir::Name);

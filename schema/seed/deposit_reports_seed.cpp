@@ -3,14 +3,20 @@
 // cashier's day and hand-in stay his own: cash, a transfer, a bank card and
 // a cheque, a refund, and a voided receipt with its counter-row, in both
 // wards and the east branch's ward, each receipt printed; and the hand-in
-// times of the two days before.
+// times of the two days before. Two more patients of his: one whose deposit,
+// paid at the first second of today's default period, a settlement took back
+// today; one with two stays, the first settled and discharged today (its
+// deposit paid at the last second of yesterday's period), the second's
+// settlement taken back again, so that its deposit is the account's.
 #include <QDate>
 #include <QSqlQuery>
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "schema/procedures/deposits/deposit_procs.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 #include "schema/schema.h"
+#include "schema/seed/demo_stays.h"
 
 namespace his::schema {
 
@@ -47,6 +53,37 @@ qint64 post(Database& db, qint64 patient, const char* method, qint64 cents, cons
   return db.scalar("select DJH000 from ZY_BRJFB0 where PJH000 = :p", {{":p", paper}}).toLongLong();
 }
 
+QString day(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyyMMdd")); }
+
+// The payment's instant moved, as if it had been taken then.
+void paidAt(Database& db, qint64 document, const QString& date, const char* time) {
+  db.exec("update ZY_BRJFB0 set JFRQ00 = :d, JFSJ00 = :t, CZRQ00 = :d2, CZSJ00 = :t2 where DJH000 = :n",
+          {{":d", date}, {":t", QString::fromLatin1(time)}, {":d2", date}, {":t2", QString::fromLatin1(time)},
+           {":n", document}});
+}
+
+void fail(const StoredProc& p) {
+  if (!p.succeeded()) throw DbError(p.userMessage() + QLatin1Char(' ') + p.systemMessage(), QStringLiteral("deposit demo"));
+}
+
+// The stay's open charges settled by the second cashier as the settling desk
+// books a self-pay interim settlement, taking back the listed deposits.
+qint64 settle(Database& db, const DemoStay& s, qint64 document, const Money& total, const QString& deposits) {
+  StoredProc p(db, "SP_ZY_BRFY00_JS0000");
+  p.set("AS_QSDJH0", document).set("AS_ZZDJH0", document).set("AS_YBDJH0", "0").set("AS_ZYH000", QString::fromLatin1(s.number));
+  p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", 2);
+  p.set("AS_XM0000", QString::fromUtf8(s.name)).set("AS_XB0000", QString::fromUtf8(s.sex)).set("AD_BRFB00", 2);
+  p.set("AD_BRZJE0", total.toVariant()).set("AD_JZJE00", 0).set("AD_GFJE00", 0).set("AD_HJJE00", total.toVariant());
+  p.set("AD_JMJE00", 0).set("AS_ZPZH00", "0").set("AD_GRZHZF", 0).set("AD_TCJJZF", 0);
+  p.set("AD_ZFJE00", total.toVariant()).set("AD_JZY000", kSecondCashier).set("AS_JZYXM0", QStringLiteral("周收费"));
+  p.set("AD_JZYKS0", 101).set("AS_JMYY00", "").set("AS_YJJXH0", "0").set("AS_CZBZ00", "1").set("AS_SFYB00", "N");
+  p.set("AS_JFDJHS", deposits).set("AS_JSZZRQ", day(0)).set("AS_TSBZBH", "");
+  p.set("ad_YEXM00", QStringLiteral("全部")).set("ad_DBZBM0", "").set("ad_XFBXJE", 0).set("ad_XFBXID", "").set("ad_YBJKLX", "-1");
+  p.exec();
+  fail(p);
+  return p.get("AD_JZDH00").toLongLong();
+}
+
 }  // namespace
 
 void seedDepositReportsDemo(Database& db) {
@@ -77,6 +114,48 @@ void seedDepositReportsDemo(Database& db) {
   const qint64 wrong = post(db, 90604, "现金", 50000);
   const QString refused = procedures::VoidDepositRow(db, wrong, {QStringLiteral("收错病人"), QStringLiteral("财务科"), QString()});
   if (!refused.isEmpty()) throw DbError(refused, QStringLiteral("deposit demo"));
+
+  // 孙磊: 500.00 paid at 00:00:01, his 320.00 of charges settled today, the
+  // deposit taken back and 180.00 paid out.
+  const DemoStay sun{90607, 607, "0000000607", "孙磊", "男", "19880516", 301, "NK67", false};
+  SeedDemoStay(db, sun);
+  db.exec("update ZY_BRXXB0 set RYRQ00 = :d where ZYID00 = 607", {{":d", day(-1)}});
+  const qint64 early = post(db, sun.patient, "现金", 50000);
+  paidAt(db, early, day(0), "00:00:01");
+  Money charged;
+  qint64 document = SeedDemoDocument(db, {sun.stay, nullptr, day(0).toLatin1().constData(),
+                                          {{1, "普通床位费", "日", 3000, 4}, {10, "血常规", "次", 2000, 10}}},
+                                     &charged);
+  settle(db, sun, document, charged, QString::number(early));
+
+  // 周芳's first stay: 600.00 paid at yesterday's 23:59:59, 450.00 of
+  // charges settled today and the stay discharged.
+  const DemoStay zhou{90608, 608, "0000000608", "周芳", "女", "19760229", 301, "NK68", false};
+  SeedDemoStay(db, zhou);
+  db.exec("update ZY_BRXXB0 set RYRQ00 = :d where ZYID00 = 608", {{":d", day(-3)}});
+  const qint64 late = post(db, zhou.patient, "现金", 60000);
+  paidAt(db, late, day(-1), "23:59:59");
+  document = SeedDemoDocument(db, {zhou.stay, nullptr, day(-1).toLatin1().constData(),
+                                   {{1, "普通床位费", "日", 3000, 3}, {10, "血常规", "次", 2000, 18}}},
+                              &charged);
+  settle(db, zhou, document, charged, QString::number(late));
+  procedures::WriteStayDischarge(db, zhou.stay, QStringLiteral("4"));
+  // Her second stay, admitted today in the surgical ward: 300.00 by
+  // transfer, a settlement of her 120.00 booked and taken back.
+  db.exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, LBBH00,"
+          " RYRQ00, RYSJ00, RYBQ00, RZKS00, RYCWH0, DQBQ00, DQKS00, SXYS00, SXYSXM, SZYS00, SZYSXM, BRZT00)"
+          " select 609, BRID00, ZYH000, MRN000, XM0000, XB0000, CSRQ00, FBBH00, YBLB00, YBZYH0, LBBH00, :d, '10:00:00',"
+          " 302, 202, 'WK69', 302, 202, SXYS00, SXYSXM, SZYS00, SZYSXM, '2' from ZY_BRXXB0 where ZYID00 = 608",
+          {{":d", day(0)}});
+  const DemoStay again{zhou.patient, 609, zhou.number, zhou.name, zhou.sex, zhou.birth, 302, "WK69", false};
+  const qint64 second = post(db, zhou.patient, "转账", 30000, "ZZ0609");
+  document = SeedDemoDocument(db, {again.stay, nullptr, day(0).toLatin1().constData(), {{21, "一级护理", "日", 2000, 6}}},
+                              &charged);
+  StoredProc cancel(db, "SP_ZY_ZYFYJS_CANCEL");
+  cancel.set("AD_JZDH00", settle(db, again, document, charged, QString::number(second)));
+  cancel.set("AD_CZY000", kSecondCashier).set("AS_CZYXM0", QStringLiteral("周收费"));
+  cancel.exec();
+  fail(cancel);
   db.commit();
 }
 

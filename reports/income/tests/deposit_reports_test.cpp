@@ -423,6 +423,75 @@ TEST_P(DepositReportsTest, TheCollectionsTakeBacksAndVoidsListTheirPayments) {
   EXPECT_EQ(voids->Result->column(voids->Result->columnOfField("HSCZXM")).caption, QStringLiteral("作废员"));
 }
 
+// Each sort of the three lists orders its rows by its keys, the one picked
+// marked alone; the take-backs without a pick by their take-back instant.
+// Two more take-backs, of other patients and cashiers, give the orders
+// something to tell apart.
+TEST_P(DepositReportsTest, EachSortOfTheListsOrdersItsRowsByItsKeys) {
+  pay(8003, "20310201", "13:00:00", "250", 9002, "20310202", "16:00:00", 1, nullptr, 7777);
+  pay(8005, "20310201", "07:00:00", "80", 9003, "20310201", "16:30:00");
+  db().commit();
+  struct Case {
+    DepositList kind;
+    const char* caption;  // "" the order before any pick
+    QStringList keys;
+  };
+  const Case cases[] = {
+      {DepositList::Collections, "按收费员", {"CZYXM0", "JFRQ00", "JFSJ00"}},
+      {DepositList::Collections, "按票据序号", {"PJXH00"}},
+      {DepositList::Collections, "按病案号", {"MRN000", "JFRQ00"}},
+      {DepositList::Collections, "按交款日期", {"JFRQ00"}},
+      {DepositList::TakeBacks, "", {"HSRQ00", "HSSJ00"}},
+      {DepositList::TakeBacks, "按票据序号", {"PJXH00"}},
+      {DepositList::TakeBacks, "按病案号", {"MRN000", "JFRQ00"}},
+      {DepositList::TakeBacks, "按交款日期", {"JFRQ00"}},
+      {DepositList::TakeBacks, "按姓名收费员交缴日期", {"BRXM00", "CZYXM0", "JFRQ00", "JFSJ00"}},
+      {DepositList::TakeBacks, "按姓名交缴日期收费员", {"BRXM00", "JFRQ00", "JFSJ00", "CZYXM0"}},
+      {DepositList::Voids, "按票据序号", {"PJXH00"}},
+      {DepositList::Voids, "按病案号", {"MRN000", "JFRQ00"}},
+      {DepositList::Voids, "按交款日期", {"JFRQ00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " of list " + std::to_string(int(c.kind)));
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepositList(db(), c.kind));
+    w->show();
+    w->edFromDate->setDate(QDate(2031, 1, 1));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToDate->setDate(QDate(2031, 2, 28));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    auto* menu = w->findChild<QMenu*>("PopupMenu1");
+    ASSERT_TRUE(menu);
+    w->BtnQueryClick();
+    if (*c.caption) {
+      QAction* picked = nullptr;
+      for (QAction* a : menu->actions())
+        if (a->text() == QString::fromUtf8(c.caption)) picked = a;
+      ASSERT_TRUE(picked);
+      picked->trigger();
+      for (QAction* a : menu->actions()) EXPECT_EQ(a->isChecked(), a == picked) << a->text().toStdString();
+    }
+    const GridModel* m = w->Result;
+    ASSERT_GE(m->rowCount(), c.kind == DepositList::Voids ? 1 : 3);
+    QStringList seen;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      QStringList key;
+      for (const QString& f : c.keys) {
+        ASSERT_GE(m->columnOfField(f), 0) << f.toStdString();
+        key << m->editText(r, m->columnOfField(f));
+      }
+      seen << key.join('|');
+    }
+    QStringList sorted = seen;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
+      const QStringList x = a.split('|'), y = b.split('|');
+      for (int i = 0; i < x.size(); ++i)
+        if (x[i] != y[i]) return x[i] < y[i];
+      return false;
+    });
+    EXPECT_EQ(seen, sorted);
+  }
+}
+
 // The deposit position by way of payment and as one row: every row's
 // closing is its opening and increase less its decrease; another way than
 // 1, 2 and 8 is cash; collections and refunds apart.
