@@ -13,6 +13,7 @@
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
+#include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
 
 namespace his::income {
@@ -41,6 +42,7 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_BQYJHZ_RBB000::SetMode(*w, mode);
       });
+  RegisterForm("TfrmZYSF_BB_JSSRBB", [] { return NewSettlementIncomeReport(HisDb()); });
   RegisterForm("TfrmZYSF_YJJZC0_RBB000", [] { return new TfrmZYSF_YJJZC0_RBB000; });
   RegisterForm("TFrmZYSF_ZYYJJYEBB", [] { return new TFrmZYSF_ZYYJJYEBB; });
   RegisterForm("TfrmZYSF_YJJSRMX_BaoBiao", [] { return NewDepositList(HisDb(), DepositList::Collections); });

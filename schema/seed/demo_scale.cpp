@@ -12,6 +12,7 @@
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "schema/procedures/settlement/settlement_procs.h"
 
 namespace his::schema {
 
@@ -590,6 +591,8 @@ void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgres
   AdvanceSequence(db, "SQ_BM_BRXXB0_BRID00", "BM_BRXXB0", "BRID00");
   AdvanceSequence(db, "SQ_ZY_JZB000_JZDH00", "ZY_JZB000", "JZDH00");
   AdvanceSequence(db, "SQ_ZY_PJSYQK_PJH000", "ZY_PJSYQK", "PJH000");
+  // What each settlement settled, as the settlement desk writes it.
+  procedures::WriteSettledIncomeLines(db, 0);
   db.commit();
   // The server learns the loaded tables the registration reads before a
   // year of it runs, not whenever its own statistics come round.

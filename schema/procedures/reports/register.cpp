@@ -5,6 +5,7 @@
 #include "schema/procedures/reports/income/deposit_balance_by_day.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
+#include "schema/procedures/reports/income/settlement_income_report.h"
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
@@ -20,6 +21,7 @@ void registerReportsProcedures() {
   registerDepartmentIncomeReports();
   registerDepositBalanceByDay();
   registerWardBalances();
+  registerSettlementIncomeReport();
 }
 
 }  // namespace his::schema::procedures

@@ -141,6 +141,10 @@ void WriteSettlementMoney(Database& db, qint64 settlement, bool shortfallOwed) {
     db.exec("update ZY_JZB000 set ZZTKDH = :d where JZDH00 = :n", {{":d", transferDoc}, {":n", settlement}});
   }
   const qint64 cashDoc = j.value("XJDJH0").toLongLong();
+  // The arrears kept on the settlement too: its cancel removes the row, the
+  // settlement income of its day keeps them.
+  db.exec("update ZY_JZB000 set CYQFJE = :q where JZDH00 = :n",
+          {{":q", (cashDue < Money() && shortfallOwed ? -cashDue : Money()).toVariant()}, {":n", settlement}});
   if (cashDue < Money() && shortfallOwed)
     WriteMoneyRow(db, j, cashDoc, kArrearsMethodCode, QStringLiteral("欠费"), -cashDue);
   else
@@ -622,6 +626,7 @@ void WriteStayDischarge(Database& db, qint64 stay, const QString& state) {
 }
 
 void WriteSettlementItems(Database& db, qint64 settlement) {
+  WriteSettledIncomeLines(db, settlement);
   db.exec("insert into ZY_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00, ZFJE00, ZFBL00, SFYLXM) "
           "select :n, coalesce(F.BH0000, '99'), coalesce(max(F.XMMC00), '其他'), sum(M.HJJE00), sum(M.ZFJE00), 0, "
           "coalesce(max(F.SFYLXM), 'Y') "
@@ -630,6 +635,22 @@ void WriteSettlementItems(Database& db, qint64 settlement) {
           "left join BM_FPXM00 F on F.FPXMID = D.ZYFPID "
           "where M.JZDH00 = :n2 group by coalesce(F.BH0000, '99')",
           {{":n", settlement}, {":n2", settlement}});
+}
+
+void WriteSettledIncomeLines(Database& db, qint64 settlement) {
+  // Grouped as the settlement income reports read them; `settlement` 0 every
+  // settlement that has lines and none of these rows yet (a bulk load).
+  const QString which = settlement != 0 ? QStringLiteral("M.JZDH00 = :n")
+                                        : QStringLiteral("M.JZDH00 > 2 and not exists (select 1 from ZY_JZSRMX X where X.JZDH00 = M.JZDH00)");
+  Binds binds;
+  if (settlement != 0) binds.push_back({":n", settlement});
+  db.exec("insert into ZY_JZSRMX (JZDH00, XMBH00, KDKS00, KDBQ00, ZXKS00, KDYS00, HJJE00, ZFJE00, JZJE00, GFJE00, JMJE00) "
+          "select M.JZDH00, M.XMBH00, M.KDKS00, coalesce(nullif(M.KDBQ00, 0), S.DQBQ00), M.ZXKS00, M.KDYS00, sum(M.HJJE00), "
+          "sum(M.ZFJE00), sum(M.JZJE00), sum(M.GFJE00), sum(case when M.JMBZ00 = '1' then M.JMJE00 else 0 end) "
+          "from ZY_FYMX00 M join ZY_JZB000 J on J.JZDH00 = M.JZDH00 left join ZY_BRXXB0 S on S.ZYID00 = M.ZYID00 where " +
+              which +
+              " group by M.JZDH00, M.XMBH00, M.KDKS00, coalesce(nullif(M.KDBQ00, 0), S.DQBQ00), M.ZXKS00, M.KDYS00",
+          binds);
 }
 
 void WritePaperLines(Database& db, qint64 paper, qint64 settlement) {

@@ -33,7 +33,13 @@ void WriteStayDischarge(Database& db, qint64 stay, const QString& state);
 // Writes ZY_JZMX00 of a settlement from the charge lines stamped with it:
 // one row per invoice item (lines of an item without one count as "99"
 // 其他), the line totals and their self-paid parts summed.
+// Also writes ZY_JZSRMX (WriteSettledIncomeLines).
 void WriteSettlementItems(Database& db, qint64 settlement);
+
+// ZY_JZSRMX of a settlement from its charge lines: what it settled by item,
+// ordering department and ward, executing department and doctor, kept when
+// it is cancelled. `settlement` 0: every settlement of lines with none yet.
+void WriteSettledIncomeLines(Database& db, qint64 settlement);
 
 // The invoice paper's lines (ZY_PJSYMX) from its settlement's items, so that
 // the paper carries what it was printed with: the reprint list's total, the

@@ -1,0 +1,373 @@
+// The settlement income by fee category and finance item on a small set of
+// settlements whose figures are counted by hand, over 2031-03-01 08:00:00 to
+// 2031-03-02 17:00:00 (fee categories in FBBH00 order: 1 自费 GHKS01, 2 公费
+// GHKS02, 3 医保 GHKS03):
+//   S1 self-pay   03-01 10:00  bed 90.00; blood count 20.00 of which 5.00
+//                              reduced; saline 10.00 of which 2.00 a
+//                              discount
+//   S2 city       03-02 09:00  bed 30.00; patent pills 18.00 ordered by the
+//                              east branch; 10.00 account, 30.00 fund
+//   S3 self-pay   03-01 11:00  ECG 25.00, 15.00 of it left owing
+//   S4 self-pay   02-28 10:00  bed 60.00, cancelled 03-02 10:00
+//   S5 self-pay   03-01 12:00  nursing 20.00, cancelled 03-03 10:00
+//   S6 rural      03-02 10:00  bed 40.00, 25.00 from the rural fund
+//   S7 self-pay   03-01 07:59:59  bed 30.00 (before the period)
+//   S8 self-pay   03-02 17:00:00  blood count 20.00 (the end second)
+// By invoice item: 床位费 30.00 self-pay (90 - 60 cancelled) and 70.00
+// insured, 100.00; 检查费 25.00 of arrears; 化验费 40.00 self-pay, 5.00
+// reduced; 护理费 20.00; 西药费 10.00, 2.00 discount; 中成药费 18.00 insured.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "core/base/app_paths.h"
+#include "core/db/money.h"
+#include "core/db/stored_proc.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "core/widgets/input_controls.h"
+#include "printing/layout_form.h"
+#include "printing/print_grid_form.h"
+#include "printing/rp_preview_form.h"
+#include "printing/tests/printing_test_support.h"
+#include "reports/income/settlement_income_report.h"
+#include "schema/procedures/settlement/settlement_procs.h"
+#include "testing/db_fixture.h"
+#include "testing/dialog_answerer.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace his::income {
+namespace {
+
+struct Line {
+  int item;
+  const char* amount;
+  const char* other = "0";    // GFJE00
+  const char* reduced = "0";  // JMJE00 of a reduced line
+  int department = 201;
+};
+
+class SettlementIncomeTest : public his::testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    his::testing::ensureApplication();
+    session_ = Session();
+    params_ = Params();
+    Session().HospitalShortName = QStringLiteral("市一院");
+    db().exec("insert into XT_YYXX00 (YYID00, YYMC00, YYJC00) values ('1002', '东院', '东院')");
+    db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00) values (299, '东院内科', '1002', '1')");
+    // The drugs' second-level accounting items.
+    db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC, XSXLH0, XMXLH0) values (13, '0901', '西药', '0901', 1)");
+    db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC, XSXLH0, XMXLH0) values (14, '0902', '中成药', '0902', 1)");
+    db().exec("update BM_YYSFXM set HSXMID = 13 where SFXMID = 26");
+    db().exec("update BM_YYSFXM set HSXMID = 14 where SFXMID = 30");
+    settle(1, 1, "0", "20310301", "10:00:00", {{1, "90"}, {10, "20", "5", "5"}, {26, "10", "2"}});
+    settle(2, 3, "01", "20310302", "09:00:00", {{1, "30"}, {30, "18", "0", "0", 299}});
+    db().exec("update ZY_JZB000 set GRZHZF = 10, TCJJZF = 30 where JZDH00 = 9002");
+    settle(3, 1, "0", "20310301", "11:00:00", {{6, "25"}});
+    db().exec("update ZY_JZB000 set CYQFJE = 15 where JZDH00 = 9003");
+    settle(4, 1, "0", "20310228", "10:00:00", {{1, "60"}});
+    cancel(4, "20310302", "10:00:00");
+    settle(5, 1, "0", "20310301", "12:00:00", {{21, "20"}});
+    cancel(5, "20310303", "10:00:00");
+    settle(6, 3, "NH", "20310302", "10:00:00", {{1, "40"}});
+    db().exec("update ZY_JZB000 set TCJJZF = 25 where JZDH00 = 9006");
+    settle(7, 1, "0", "20310301", "07:59:59", {{1, "30"}});
+    settle(8, 1, "0", "20310302", "17:00:00", {{10, "20"}});
+    db().commit();
+  }
+  void TearDown() override {
+    Session() = session_;
+    Params() = params_;
+    SysParams.reset();
+    DbTest::TearDown();
+  }
+
+  // Settlement 9000 + n of stay 9100 + n, its lines written as a settlement
+  // leaves them and its income lines kept.
+  void settle(int n, int fee, const char* category, const char* day, const char* time, const std::vector<Line>& lines) {
+    const qint64 settlement = 9000 + n, stay = 9100 + n;
+    Money total;
+    for (const Line& l : lines) total += *Money::parse(QString::fromLatin1(l.amount));
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, FBBH00, YBLB00, JZRQ00, JZSJ00, BRZJE0, HJJE00, ZFJE00, QXBZ00)"
+              " values (:n, :z, :b, :f, :c, :d, :t, :m, :m2, :m3, '0')",
+              {{":n", settlement}, {":z", stay}, {":b", stay}, {":f", fee}, {":c", QString::fromLatin1(category)},
+               {":d", QString::fromLatin1(day)}, {":t", QString::fromLatin1(time)}, {":m", total.toVariant()},
+               {":m2", total.toVariant()}, {":m3", total.toVariant()}});
+    db().exec("insert into ZY_BRXXB0 (ZYID00, BRID00, ZYH000, XM0000, DQBQ00, BRZT00) values (:z, :b, :no, :name, 301, '2')",
+              {{":z", stay}, {":b", stay}, {":no", QString::number(stay)}, {":name", QStringLiteral("病人%1").arg(n)}});
+    for (const Line& l : lines)
+      db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, XMBH00, HJJE00, ZFJE00, GFJE00, JMBZ00, JMJE00, KDKS00,"
+                " KDBQ00, JZDH00) values (:id, :d, :z, :b, :item, :a, :a2, :g, :jb, :jm, :k, 301, :n)",
+                {{":id", db().nextVal("SQ_ZY_FYMX00_MXID00")}, {":d", settlement}, {":z", stay}, {":b", stay},
+                 {":item", l.item}, {":a", QString::fromLatin1(l.amount)}, {":a2", QString::fromLatin1(l.amount)},
+                 {":g", QString::fromLatin1(l.other)},
+                 {":jb", QString::fromLatin1(l.reduced) == QLatin1String("0") ? "0" : "1"},
+                 {":jm", QString::fromLatin1(l.reduced)}, {":k", l.department}, {":n", settlement}});
+    schema::procedures::WriteSettlementItems(db(), settlement);
+  }
+  // Taken back as the cancel leaves a settlement: its lines open again.
+  void cancel(int n, const char* day, const char* time) {
+    db().exec("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n", {{":n", 9000 + n}});
+    db().exec("update ZY_JZB000 set QXBZ00 = '1', QXRQ00 = :d, QXSJ00 = :t where JZDH00 = :n",
+              {{":d", QString::fromLatin1(day)}, {":t", QString::fromLatin1(time)}, {":n", 9000 + n}});
+  }
+
+  // The procedure's rows: "name total c1 c2 c3 98 99 97".
+  QStringList procedureRows(const char* level, const char* branch = "0", const char* from = "20310301",
+                            const char* fromTime = "08:00:00") {
+    StoredProc p(db(), "SP_ZY_JSSRBB");
+    p.set("as_KSRQ00", from).set("as_JSRQ00", "20310302").set("as_KSSJ00", fromTime).set("as_JSSJ00", "17:00:00");
+    p.set("as_XXLB00", level).set("as_YYID00", branch);
+    p.exec();
+    EXPECT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+    QStringList out;
+    QSqlQuery q = db().select("select GHRQ00, XMHJ00, GHKS01, GHKS02, GHKS03, GHKS98, GHKS99, GHKS97"
+                              " from BM_GHKSTJ where ID0000 = :b order by DYID00",
+                              {{":b", p.get("AD_ID0000")}});
+    while (q.next()) {
+      QStringList row{q.value(0).toString()};
+      for (int i = 1; i < 8; ++i) row << Money::fromVariant(q.value(i)).toString(2);
+      out << row.join(' ');
+    }
+    q.finish();
+    db().rollback();
+    return out;
+  }
+
+  std::unique_ptr<report_framework::TfrmReportWindow> window() {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewSettlementIncomeReport(db()));
+    w->show();
+    w->edFromDate->setDate(QDate(2031, 3, 1));
+    w->edFromTime->setTime(QTime(8, 0, 0));
+    w->edToDate->setDate(QDate(2031, 3, 2));
+    w->edToTime->setTime(QTime(17, 0, 0));
+    return w;
+  }
+  // The grid's rows as shown: "name total category… 98 99 97".
+  static QStringList shown(const GridModel* m) {
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < m->columnCount(); ++c) row << m->editText(r, c);
+      out << row.join(' ');
+    }
+    return out;
+  }
+  void storeParam(const char* name, const char* value) {
+    db().exec("delete from XT_XTCS00 where NAME00 = :n", {{":n", QString::fromLatin1(name)}});
+    db().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, YYID00, SM0000) values (:n, :v, :s, '0', '')",
+              {{":n", QString::fromLatin1(name)}, {":v", QString::fromLatin1(value)}, {":s", Session().SystemCode}});
+    db().commit();
+    SysParams = std::make_unique<Tparameter>(Session().SystemCode);
+  }
+  static QString panelText(const report_framework::TfrmReportWindow& w, int i) {
+    return w.findChild<QLabel*>(QStringLiteral("SBJe_%1").arg(i))->text();
+  }
+
+  SessionState session_;
+  SystemParamValues params_;
+};
+
+TEST(SettlementIncomeTotal, TheParameterIsParsedIntoCountsOrRefused) {
+  struct Case {
+    const char* value;
+    bool ok;
+    int reductions, discounts;
+  } const cases[] = {
+      {"N", true, 0, 0},    {"n", true, 0, 0},      {"", true, 0, 0},     {"J", true, 1, 0},
+      {"+Y", true, 0, 1},   {"-J-Y", true, -1, -1}, {"J-J+J", true, 1, 0}, {"J*2", false, 0, 0},
+      {"JY", false, 0, 0},  {"J+", false, 0, 0},    {"--J", false, 0, 0}, {"j", false, 0, 0},
+      {"1;drop", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const TotalAdjustment a = ParseTotalAdjustment(QString::fromLatin1(c.value));
+    EXPECT_EQ(a.ok, c.ok) << c.value;
+    EXPECT_EQ(a.reductions, c.reductions) << c.value;
+    EXPECT_EQ(a.discounts, c.discounts) << c.value;
+  }
+}
+
+// Each level's items, the cancelled settlements on their own day and their
+// cancel's, the end second counted and the second before the start not,
+// arrears apart, and the branch of the ordering department.
+TEST_P(SettlementIncomeTest, TheProcedureCountsEachItemByFeeCategory) {
+  EXPECT_EQ(procedureRows("0"), (QStringList{"床位费 100.00 30.00 0.00 70.00 0.00 0.00 0.00",
+                                             "检查费 25.00 0.00 0.00 0.00 25.00 0.00 0.00",
+                                             "化验费 40.00 40.00 0.00 0.00 0.00 5.00 0.00",
+                                             "护理费 20.00 20.00 0.00 0.00 0.00 0.00 0.00",
+                                             "西药费 10.00 10.00 0.00 0.00 0.00 0.00 2.00",
+                                             "中成药费 18.00 0.00 0.00 18.00 0.00 0.00 0.00"}));
+  // First-level accounting items: both drugs under 药品.
+  const QStringList first = procedureRows("1");
+  EXPECT_TRUE(first.contains(QStringLiteral("药品 28.00 10.00 0.00 18.00 0.00 0.00 2.00"))) << first.join('\n').toStdString();
+  const QStringList second = procedureRows("2");
+  EXPECT_TRUE(second.contains(QStringLiteral("西药 10.00 10.00 0.00 0.00 0.00 0.00 2.00"))) << second.join('\n').toStdString();
+  EXPECT_TRUE(second.contains(QStringLiteral("中成药 18.00 0.00 0.00 18.00 0.00 0.00 0.00")));
+  // The east branch ordered the patent pills only.
+  EXPECT_EQ(procedureRows("0", "1002"), QStringList{"中成药费 18.00 0.00 0.00 18.00 0.00 0.00 0.00"});
+  // From 07:59:59 the settlement of that second counts.
+  EXPECT_TRUE(procedureRows("0", "0", "20310301", "07:59:59").first().startsWith(QStringLiteral("床位费 130.00 60.00")));
+  // The day S4 was settled keeps its 60.00 whatever came after.
+  StoredProc p(db(), "SP_ZY_JSSRBB");
+  p.set("as_KSRQ00", "20310228").set("as_JSRQ00", "20310228").set("as_KSSJ00", "00:00:00").set("as_JSSJ00", "23:59:59");
+  p.set("as_XXLB00", "0").set("as_YYID00", "0");
+  p.exec();
+  EXPECT_EQ(Money::fromVariant(db().scalar("select sum(XMHJ00) from BM_GHKSTJ where ID0000 = :b", {{":b", p.get("AD_ID0000")}})),
+            Money::fromCents(6000));
+  db().rollback();
+  // A malformed period is refused.
+  StoredProc bad(db(), "SP_ZY_JSSRBB");
+  bad.set("as_KSRQ00", "2031-03-01").set("as_JSRQ00", "20310302").set("as_KSSJ00", "08:00:00").set("as_JSSJ00", "17:00:00");
+  bad.set("as_XXLB00", "0").set("as_YYID00", "0");
+  bad.exec();
+  EXPECT_FALSE(bad.succeeded());
+  db().rollback();
+}
+
+// The window: captions by fee category, the adjusted total, the payers'
+// bar, nothing left of the run in the scratch table.
+TEST_P(SettlementIncomeTest, TheWindowShowsTheRowsThePayersAndTheAdjustedTotal) {
+  auto w = window();
+  w->BtnQueryClick();
+  const GridModel* m = w->Result;
+  QStringList captions;
+  for (int c = 0; c < m->columnCount(); ++c) captions << m->column(c).caption;
+  EXPECT_EQ(captions, (QStringList{"项目名称", "合计", "自费", "公费", "医保", "出院欠费结算", "其中减免", "其中优惠"}));
+  ASSERT_EQ(m->rowCount(), 6);
+  EXPECT_EQ(shown(m).at(2), QStringLiteral("化验费 40.00 40.00 0.00 0.00 0.00 5.00 0.00"));
+  EXPECT_TRUE(w->BtnPrint->isEnabled());
+  EXPECT_TRUE(w->RowButton(QStringLiteral("BtnFr3"))->isEnabled());
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ").toInt(), 0) << "the run's rows were rolled back";
+  db().rollback();
+  // The payers of the period: the rural fund apart from the city fund, the
+  // arrears, nothing of the cancelled self-pay settlements.
+  EXPECT_EQ(panelText(*w, 1), QStringLiteral("15.00"));
+  EXPECT_EQ(panelText(*w, 3), QStringLiteral("10.00"));
+  EXPECT_EQ(panelText(*w, 5), QStringLiteral("30.00"));
+  EXPECT_EQ(panelText(*w, 17), QStringLiteral("25.00"));
+  EXPECT_EQ(panelText(*w, 21), QStringLiteral("0.00"));
+
+  // The total less reductions and discounts, still "合计".
+  storeParam("ZY_BRJSSRBBHJJE", "-J-Y");
+  w->BtnQueryClick();
+  EXPECT_EQ(shown(w->Result).at(2).section(' ', 0, 2), QStringLiteral("化验费 35.00 40.00"));
+  EXPECT_EQ(shown(w->Result).at(4).section(' ', 0, 2), QStringLiteral("西药费 8.00 10.00"));
+  storeParam("ZY_BRJSSRBBHJJE", "J*2");
+  w->BtnQueryClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("系统参数ZY_BRJSSRBBHJJE的值[J*2]不正确,只能是N,或由J、Y和正负号组成(如-J-Y)!")));
+  EXPECT_EQ(w->Result->rowCount(), 0);
+  EXPECT_FALSE(w->BtnPrint->isEnabled());
+  storeParam("ZY_BRJSSRBBHJJE", "N");
+
+  // The arrears split on its panel; another item kind or a date stops the prints.
+  storeParam("ZY_JSBBQFJECFXS", "Y");
+  w->BtnQueryClick();
+  EXPECT_EQ(panelText(*w, 1), QStringLiteral("15.00(正数:0.00,负数:0.00)"));
+  w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
+  EXPECT_FALSE(w->BtnPrint->isEnabled());
+  EXPECT_FALSE(w->RowButton(QStringLiteral("BtnFr3"))->isEnabled());
+  // Another branch empties the grid.
+  w->BtnQueryClick();
+  ASSERT_GT(w->Result->rowCount(), 0);
+  w->edYYJC00->setCurrentIndex(1);
+  EXPECT_EQ(w->Result->rowCount(), 0);
+}
+
+// The deposit balance panel, counted as the deposit reports count it, and
+// the three prints with their payer and balance lines.
+TEST_P(SettlementIncomeTest, ThePrintsCarryThePayersAndTheBalance) {
+  // 300.00 paid in before the period, 100.00 within it, 50.00 of the first
+  // taken back within it; 120.00 of cash crossing the desk in the period.
+  const auto pay = [&](qint64 doc, const char* day, const char* amount, qint64 settlement, const char* back) {
+    db().exec("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, SFDY00, HSRQ00, HSSJ00) values (:p, 8, :x, 'Y', :d, :t)",
+              {{":p", doc}, {":x", QStringLiteral("B%1").arg(doc)},
+               {":d", back ? QVariant(QString::fromLatin1(back)) : QVariant(QMetaType(QMetaType::QString))},
+               {":t", back ? QVariant(QStringLiteral("12:00:00")) : QVariant(QMetaType(QMetaType::QString))}});
+    db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00,"
+              " JFCZY0, CZYXM0, CZYKS0, JZDH00) values (:d, 9101, 9101, 2, :p, :day, '12:00:00', 1, '现金', :a, '0', 1001,"
+              " '王收费', 101, :s)",
+              {{":d", doc}, {":p", doc}, {":day", QString::fromLatin1(day)}, {":a", QString::fromLatin1(amount)}, {":s", settlement}});
+  };
+  pay(880001, "20310220", "250", 0, nullptr);
+  pay(880002, "20310220", "50", 9001, "20310301");
+  pay(880003, "20310301", "100", 0, nullptr);
+  db().exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00, JZDH00)"
+            " values (880004, 9101, 9101, 0, 0, '20310301', '13:00:00', 1, '现金', 20, '0', 9001)");
+  db().commit();
+  Params().ParamJSBBSFXSJCJE = QStringLiteral("Y");
+  auto w = window();
+  ASSERT_FALSE(w->findChild<QWidget*>(QStringLiteral("Panel3"))->isHidden());
+  w->BtnQueryClick();
+  const auto label = [&](const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+  EXPECT_EQ(label("LabelBQJC00"), QStringLiteral("350.00元"));  // 300 + 100 - 50
+  EXPECT_EQ(label("lblBQYE"), QStringLiteral("50.00元"));
+  EXPECT_EQ(label("LabelJKJE00"), QStringLiteral("120元"));
+
+  // The list: the payers and the balance in QRLabel7, the signature line.
+  w->BtnPrint->click();
+  QString printed;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+      for (const auto& page : p->Pages().pages) printed += page.texts().join('|');
+      p->close();
+    }
+  for (const char* text : {"市一院(全部)住院结算收入报表(费别－财务项目)", "出院欠费合计：15.00元 医保帐户：10.00元 新农合：25.00元",
+                           "本期结存：350.00元 本期差额: 50.00元  缴款金额：120元", "统计时间:2031-03-01 08:00:00 至 2031-03-02 17:00:00"})
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << " in " << printed.toStdString();
+
+  // The grid printer: the line with balance, then the signature and the date.
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->BtnTSDY->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院(全部)住院结算收入报表(发票项目)"));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("本期结存:350.00元 缴款金额:120元 本期差额:50.00元 出院欠费:15.00元 ")))
+      << printing::PrintGridData().footer1.toStdString();
+  EXPECT_TRUE(printing::PrintGridData().footer2.startsWith(QStringLiteral("制单:            出纳:            会计：")));
+
+  // The layout: the program's own copy without the file; twelve category
+  // titles, the spare ones empty; the file's Ctrl+F12 message.
+  const QString file = printing::LayoutFilePath(QStringLiteral("住院结算收入报表(费别财务项目)"));
+  QFile::remove(file);
+  w->RowButton(QStringLiteral("BtnFr3"))->click();
+  QString layout;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+      for (const auto& page : p->Pages().pages) layout += page.texts().join('|');
+      p->close();
+    }
+  for (const char* text : {"市一院(全部)住院结算收入报表(发票项目)", "自费", "医保", "床位费", "100.00", "本期结存:350.00元"})
+    EXPECT_TRUE(layout.contains(QString::fromUtf8(text))) << text << " in " << layout.toStdString();
+  QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+  QApplication::sendEvent(w.get(), &f12);
+  EXPECT_TRUE(messages.sawText(QStringLiteral("【住院结算收入报表(费别财务项目).fr3】  打印模板不存在，请和管理员联系！")));
+  // With the file the designer opens on it.
+  printing::testing::InstallShippedLayouts(programDir());
+  QString opened;
+  w->SetTemplateEditor([&](const QString& path) {
+    opened = path;
+    return true;
+  });
+  QApplication::sendEvent(w.get(), &f12);
+  EXPECT_EQ(opened, file);
+}
+
+HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);
+
+}  // namespace
+}  // namespace his::income
