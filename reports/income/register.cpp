@@ -13,6 +13,7 @@
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
+#include "reports/income/non_cash_items_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
 
@@ -42,6 +43,7 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_BQYJHZ_RBB000::SetMode(*w, mode);
       });
+  RegisterForm("TFrmZYSF_FXJXMBB", [] { return NewNonCashItemsReport(HisDb()); });
   RegisterForm("TfrmZYSF_BB_JSSRBB", [] { return NewSettlementIncomeReport(HisDb()); });
   RegisterForm("TfrmZYSF_YJJZC0_RBB000", [] { return new TfrmZYSF_YJJZC0_RBB000; });
   RegisterForm("TFrmZYSF_ZYYJJYEBB", [] { return new TFrmZYSF_ZYYJJYEBB; });

@@ -40,6 +40,7 @@
 #include "printing/print_grid_form.h"
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
+#include "reports/income/non_cash_items_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "schema/procedures/settlement/settlement_procs.h"
 #include "testing/db_fixture.h"
@@ -367,7 +368,71 @@ TEST_P(SettlementIncomeTest, ThePrintsCarryThePayersAndTheBalance) {
   EXPECT_EQ(opened, file);
 }
 
+// The non-cash parts per scheme: a sub-centre under its centre's name, or
+// apart where the site shows sub-centres; the rural fund with the fund;
+// both ends of the period counted; one scheme chosen.
+TEST_P(SettlementIncomeTest, TheNonCashPartsAddUpPerScheme) {
+  db().exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, PXH000) values ('QZ', 3, '市医保分中心', '01', '0', 30)");
+  settle(9, 3, "QZ", "20310301", "08:00:00", {});
+  db().exec("update ZY_JZB000 set GRZHZF = 5 where JZDH00 = 9009");
+  db().exec("update ZY_JZB000 set YBYL05 = 3 where JZDH00 = 9001");
+  db().exec("update ZY_JZB000 set YBYL18 = 2 where JZDH00 = 9008");
+  db().commit();
+  const auto rows = [](const GridModel* m) {
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      QStringList row;
+      row << m->editText(r, m->columnOfField(QStringLiteral("YBMC00")));
+      for (const char* f : {"GRZHZF", "TCJJZF", "GWYBZ0", "YBYL18", "YBYL05", "HJJE00"})
+        row << Money::parse(m->editText(r, m->columnOfField(QString::fromLatin1(f)))).value_or(Money()).toString(2);
+      out << row.join(' ');
+    }
+    return out;
+  };
+  const auto open = [&] {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewNonCashItemsReport(db()));
+    w->show();
+    w->edFromDate->setDate(QDate(2031, 3, 1));
+    w->edFromTime->setTime(QTime(8, 0, 0));
+    w->edToDate->setDate(QDate(2031, 3, 2));
+    w->edToTime->setTime(QTime(17, 0, 0));
+    return w;
+  };
+  auto w = open();
+  EXPECT_EQ(w->BtnQuery->text(), QStringLiteral("统计"));
+  w->BtnQueryClick();
+  EXPECT_EQ(rows(w->Result), (QStringList{"市医保 15.00 30.00 0.00 0.00 0.00 45.00", "新农合 0.00 25.00 0.00 0.00 0.00 25.00",
+                                          "自费 0.00 0.00 0.00 2.00 3.00 5.00"}));
+  storeParam("ZY_FXJXMBBSFXXFZX", "Y");
+  auto apart = open();
+  apart->BtnQueryClick();
+  EXPECT_EQ(rows(apart->Result), (QStringList{"市医保 10.00 30.00 0.00 0.00 0.00 40.00", "市医保分中心 5.00 0.00 0.00 0.00 0.00 5.00",
+                                              "新农合 0.00 25.00 0.00 0.00 0.00 25.00", "自费 0.00 0.00 0.00 2.00 3.00 5.00"}));
+  auto* scheme = apart->findChild<TExpandComboBox*>(QStringLiteral("edYBZXMC"));
+  scheme->setCurrentIndex(int(scheme->Values.indexOf(QStringLiteral("NH"))));
+  apart->BtnQueryClick();
+  EXPECT_EQ(rows(apart->Result), QStringList{"新农合 0.00 25.00 0.00 0.00 0.00 25.00"});
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    apart->BtnPrint->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("非现金项目报表"));
+  EXPECT_EQ(printing::PrintGridData().subtitle, QStringLiteral(" "));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("审核人:                制表人: ")));
+  // A period that ends before it starts: nothing, and nothing to print.
+  apart->edToDate->setDate(QDate(2031, 2, 1));
+  apart->BtnQueryClick();
+  EXPECT_EQ(apart->Result->rowCount(), 0);
+  his::testing::DialogAnswerer answerer;
+  answerer.answer({});
+  apart->BtnPrint->click();
+  answerer.stop();
+  EXPECT_TRUE(answerer.titles.isEmpty());
+}
+
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);
 
 }  // namespace
 }  // namespace his::income
+
