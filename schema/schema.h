@@ -173,6 +173,11 @@ void seedIncomeReportsDemo(Database& db);
 // reports' stays in every way, a refund and a voided receipt. Once only;
 // commits.
 void seedDepositReportsDemo(Database& db);
+// What the settlement income reports find three and two days ago: settled
+// stays of public expense, the rural scheme, the city insurance with every
+// payer's share, the district insurance left owing with a reduction and a
+// discount, and a self-paid settlement taken back. Once only; commits.
+void seedSettlementIncomeDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

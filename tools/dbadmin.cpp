@@ -296,6 +296,7 @@ int main(int argc, char** argv) {
       his::schema::seedAuditDemo(db);
       his::schema::seedIncomeReportsDemo(db);
       his::schema::seedDepositReportsDemo(db);
+      his::schema::seedSettlementIncomeDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -1132,6 +1132,79 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// 住院结算收入报表(费别-财务项目) and 非现金项目报表 from the menu on the demo
+// as shipped: over three and two days ago each item's total is its fee
+// categories' and the arrears', and the payers' bar holds the demo's
+// shares; the list, the grid printer's sheet and the layout printed; the
+// non-cash parts per scheme add up and print.
+TEST_P(ReportDesks, TheSettlementIncomeAndTheNonCashItems) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto money = [](const GridModel* m, int r, int c) { return Money::parse(m->editText(r, c)).value_or(Money()); };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_ZYRSRBB", "frmZYSF_BB_JSSRBB"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BB_JSSRBB"));
+    // The settlements of three and two days ago.
+    w->edFromDate->setDate(QDate::currentDate().addDays(-3));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToDate->setDate(QDate::currentDate().addDays(-2));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the items", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    const GridModel* m = w->Result;
+    const int total = m->columnOfField("XMHJ00"), reductions = m->columnOfField("GHKS99"), discounts = m->columnOfField("GHKS97");
+    Money all;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      Money parts;
+      for (int col = 0; col < m->columnCount(); ++col)
+        if (m->column(col).field.startsWith(QLatin1String("GHKS")) && col != reductions && col != discounts) parts += money(m, r, col);
+      if (parts != money(m, r, total)) faults << m->editText(r, 0) + ": " + parts.toString() + " of " + money(m, r, total).toString();
+      all += money(m, r, total);
+    }
+    if (all.isZero()) faults << "no settled income";
+    // The demo's shares: the city-insured stay's account, the rural fund,
+    // the district stay's arrears.
+    const auto panel = [w](int i) { return w->findChild<QLabel*>(QStringLiteral("SBJe_%1").arg(i))->text(); };
+    if (panel(3) != QStringLiteral("30.00") || panel(17) != QStringLiteral("500.00") || panel(1) != QStringLiteral("40.00"))
+      faults << "payers " + panel(1) + " " + panel(3) + " " + panel(17);
+    HIS_STEP(c.click(w->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString list = co_await list_step;
+    if (!list.contains(QStringLiteral("住院结算收入报表(费别－财务项目)")) || !list.contains(QStringLiteral("新农合：500.00元")))
+      faults << "list " + list.left(200);
+    auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath("income.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("住院结算收入报表(发票项目)"))) faults << "sheet " + sheet.left(200);
+    HIS_STEP(c.click(w->RowButton(QStringLiteral("BtnFr3"))));
+    auto layout_step = printListPreview(c);
+    const QString layout = co_await layout_step;
+    if (!layout.contains(QStringLiteral("床位费")) || !layout.contains(QStringLiteral("自费"))) faults << "layout " + layout.left(200);
+    HIS_STEP(c.click(w->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_ZY_FXJXMBB", "FrmZYSF_FXJXMBB"));
+    auto* nonCash = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_FXJXMBB"));
+    wholePeriod(nonCash);
+    HIS_STEP(c.click(nonCash->BtnQuery));
+    HIS_STEP(c.until("the schemes", [nonCash] { return Cashier::activeModal() || nonCash->Result->rowCount() > 0; }));
+    const GridModel* n = nonCash->Result;
+    for (int r = 0; r < n->rowCount(); ++r) {
+      Money parts;
+      for (const char* f : {"GRZHZF", "TCJJZF", "SBGRZH", "SBTCJJ", "GWYBZ0", "YBYL18", "YBYL05"})
+        parts += money(n, r, n->columnOfField(QString::fromLatin1(f)));
+      if (parts != money(n, r, n->columnOfField("HJJE00"))) faults << "scheme " + n->editText(r, 0);
+    }
+    auto cash_step = exportSheet(c, nonCash->BtnPrint, dir.filePath("noncash.xlsx"));
+    const QString cashSheet = co_await cash_step;
+    if (!cashSheet.contains(QStringLiteral("非现金项目报表")) || !cashSheet.contains(QStringLiteral("新农合")))
+      faults << "non-cash sheet " + cashSheet.left(200);
+    HIS_STEP(c.click(nonCash->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

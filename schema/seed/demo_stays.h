@@ -4,6 +4,7 @@
 // the patient's card and bed, and a charge document of lines.
 #include <QtGlobal>
 #include <QList>
+#include <QString>
 #include <cstdint>
 
 #include "core/db/database.h"
@@ -31,6 +32,11 @@ struct DemoDocument { qint64 stay; const char* baby; const char* day; QList<Demo
 // The document (unsettled, self-paid in full) and its lines; gives its
 // number, and its total in *total.
 qint64 SeedDemoDocument(Database& db, const DemoDocument& d, Money* total);
+// The stay's open charges settled on the day ("YYYYMMDD") at the time by
+// the system administrator, the patient's part their whole amount; the
+// patient pays `atDesk` more at the desk in cash (the rest came from
+// deposits). Its items and settled lines written; gives its number.
+qint64 SeedDemoSettlement(Database& db, qint64 stay, const QString& day, const char* time, const Money& atDesk);
 // The deposit paid in cash on admission (account 2), on its receipt; its
 // document. The account itself is the caller's.
 qint64 SeedDeposit(Database& db, const DemoStay& s, const Money& amount);

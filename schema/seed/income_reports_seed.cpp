@@ -5,7 +5,6 @@
 #include <QDate>
 
 #include "core/db/money.h"
-#include "schema/procedures/settlement/settlement_procs.h"
 #include "schema/schema.h"
 #include "schema/seed/demo_stays.h"
 
@@ -49,28 +48,7 @@ qint64 charge(Database& db, qint64 stay, int offset, const QList<DemoLine>& line
 // settlements stay the other desks'); the patient pays `atDesk` more at the
 // desk (the rest came from deposits).
 void settle(Database& db, qint64 stay, const char* time, const Money& atDesk) {
-  const Money total = Money::fromVariant(
-      db.scalar("select sum(HJJE00) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0", {{":z", stay}}));
-  const qint64 settlement = db.nextVal("SQ_ZY_JZB000_JZDH00");
-  db.exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, ZYH000, XM0000, XB0000, JFLBID, FBBH00, YBLB00, QSDJH0, "
-          "ZZDJH0, BRZJE0, HJJE00, JZJE00, ZFJE00, TCJJZF, CYYSK0, JZRQ00, JZSJ00, JZY000, JZYXM0, JZYKS0, CZBZ00, "
-          "SFYB00, PJH000, FZPJH0, CXJZDH, FPHSBZ, YBDJH0) "
-          "select :n, ZYID00, BRID00, ZYH000, XM0000, XB0000, 2, FBBH00, YBLB00, "
-          "(select min(DJH000) from ZY_BRFY00 where ZYID00 = :z2 and JZDH00 = 0), "
-          "(select max(DJH000) from ZY_BRFY00 where ZYID00 = :z3 and JZDH00 = 0), :hj, :hj, 0, :hj, 0, :desk, :rq, "
-          ":sj, 0, :czy, 101, '0', 'N', 0, 0, 0, '0', '0' from ZY_BRXXB0 where ZYID00 = :z",
-          {{":n", settlement}, {":z2", stay}, {":z3", stay}, {":hj", total.toVariant()}, {":desk", atDesk.toVariant()},
-           {":rq", day(-1)}, {":sj", QString::fromLatin1(time)}, {":czy", QStringLiteral("系统管理员")}, {":z", stay}});
-  db.exec("update ZY_BRFY00 set JZDH00 = :n where ZYID00 = :z and JZDH00 = 0", {{":n", settlement}, {":z", stay}});
-  db.exec("update ZY_FYMX00 set JZDH00 = :n where ZYID00 = :z and JZDH00 = 0", {{":n", settlement}, {":z", stay}});
-  procedures::WriteSettlementItems(db, settlement);
-  if (atDesk > Money())
-    db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00,"
-            " JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, CZRQ00, CZSJ00) select :d, BRID00, ZYID00, 0, 0, :rq, :sj, 1, '现金',"
-            " :je, '0', 0, :czy, 101, 0, :n, :rq2, :sj2 from ZY_BRXXB0 where ZYID00 = :z",
-            {{":d", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":rq", day(-1)}, {":sj", QString::fromLatin1(time)},
-             {":je", atDesk.toVariant()}, {":czy", QStringLiteral("系统管理员")}, {":n", settlement}, {":rq2", day(-1)},
-             {":sj2", QString::fromLatin1(time)}, {":z", stay}});
+  SeedDemoSettlement(db, stay, day(-1), time, atDesk);
 }
 
 void discharge(Database& db, qint64 stay, int offset) {

@@ -43,6 +43,7 @@
 #include "reports/income/non_cash_items_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "schema/procedures/settlement/settlement_procs.h"
+#include "settlement/tests/settle_test_support.h"
 #include "testing/db_fixture.h"
 #include "testing/dialog_answerer.h"
 
@@ -429,6 +430,56 @@ TEST_P(SettlementIncomeTest, TheNonCashPartsAddUpPerScheme) {
   apart->BtnPrint->click();
   answerer.stop();
   EXPECT_TRUE(answerer.titles.isEmpty());
+}
+
+// Through the settling desk's booking and its cancel, today: what a
+// settlement settled is kept with it, and its cancel takes it back on the
+// cancel's day, so only the settlement that stands is left.
+TEST_P(SettlementIncomeTest, ABookedSettlementCountsAndItsCancelTakesItBack) {
+  using settlement::testing::SettleStaySpec;
+  const auto book = [&](SettleStaySpec s, qint64 document, const settlement::testing::Line& line, const Money& total) {
+    s.fee = 1;
+    s.insurance = QStringLiteral("0");
+    s.insuranceStayNo = QStringLiteral("0");
+    s.cash = total;
+    s.transfer = Money();
+    settlement::testing::SeedSettleStay(db(), s);
+    settlement::testing::SeedDocument(db(), s, {document, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), {line}});
+    StoredProc p(db(), "SP_ZY_BRFY00_JS0000");
+    p.set("AS_QSDJH0", document).set("AS_ZZDJH0", document).set("AS_YBDJH0", "0").set("AS_ZYH000", s.inpatientNo);
+    p.set("AD_ZYID00", s.stay).set("AD_BRID00", s.patient).set("AD_JFLBID", s.account);
+    p.set("AS_XM0000", s.name).set("AS_XB0000", "女").set("AD_BRFB00", s.account);
+    p.set("AD_BRZJE0", total.toVariant()).set("AD_JZJE00", 0).set("AD_GFJE00", 0).set("AD_HJJE00", total.toVariant());
+    p.set("AD_JMJE00", 0).set("AS_ZPZH00", s.insurance).set("AD_GRZHZF", 0).set("AD_TCJJZF", 0);
+    p.set("AD_ZFJE00", total.toVariant()).set("AD_JZY000", 1001).set("AS_JZYXM0", "王收费").set("AD_JZYKS0", 101);
+    p.set("AS_JMYY00", "").set("AS_YJJXH0", "0").set("AS_CZBZ00", "1").set("AS_SFYB00", "N");
+    p.set("AS_JFDJHS", "0").set("AS_JSZZRQ", QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))).set("AS_TSBZBH", "");
+    p.set("ad_YEXM00", "全部").set("ad_DBZBM0", "").set("ad_XFBXJE", 0).set("ad_XFBXID", "").set("ad_YBJKLX", "-1");
+    p.exec();
+    EXPECT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+    db().commit();
+    return p.get("AD_JZDH00").toLongLong();
+  };
+  book(settlement::testing::NthStay(1, QStringLiteral("SI")), 62001, {1, QStringLiteral("床位费"), Money::fromCents(9000), 1, Money()},
+       Money::fromCents(9000));
+  const qint64 second = book(settlement::testing::NthStay(2, QStringLiteral("SI")), 62002,
+                             {6, QStringLiteral("心电图"), Money::fromCents(2500), 1, Money()}, Money::fromCents(2500));
+  const auto today = [&] {
+    auto w = window();
+    w->edFromDate->setDate(QDate::currentDate());
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToDate->setDate(QDate::currentDate());
+    w->edToTime->setTime(QTime(23, 59, 59));
+    w->BtnQueryClick();
+    return shown(w->Result);
+  };
+  EXPECT_EQ(today(), (QStringList{"床位费 90.00 90.00 0.00 0.00 0.00 0.00 0.00", "检查费 25.00 25.00 0.00 0.00 0.00 0.00 0.00"}));
+  StoredProc cancel(db(), "SP_ZY_ZYFYJS_CANCEL");
+  cancel.set("AD_JZDH00", second).set("AD_CZY000", 1001).set("AS_CZYXM0", QStringLiteral("王收费"));
+  cancel.exec();
+  ASSERT_TRUE(cancel.succeeded()) << cancel.userMessage().toStdString();
+  db().commit();
+  EXPECT_EQ(today(), (QStringList{"床位费 90.00 90.00 0.00 0.00 0.00 0.00 0.00", "检查费 0.00 0.00 0.00 0.00 0.00 0.00 0.00"}));
 }
 
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);
