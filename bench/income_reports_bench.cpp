@@ -11,7 +11,10 @@
 // and the deposit position by way of payment against one grouped select of
 // the same figures, the balance per day against the INSERT ... SELECT of
 // its sums plus the SELECT of the batch, and the deposit collections
-// against their bare select. Each should stay under twice its yardstick.
+// against their bare select; the settlement income by fee category and
+// finance item with its payers' sums against the same figures grouped by one
+// select over the settled lines and one over the payers. Each should stay
+// under twice its yardstick.
 #include <QApplication>
 #include <QDateEdit>
 #include <QTimeEdit>
@@ -32,6 +35,7 @@
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
+#include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
 
 namespace {
@@ -567,6 +571,44 @@ void BM_DepositCollections_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// The settlement income's yardstick: the month's settled lines by invoice
+// item, fee category and arrears in one grouped select, and the payers'
+// sums in another.
+void BM_SettlementIncome_Selects(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  const Binds binds{{":fd", m.from}, {":td", m.to}, {":f", m.from + "00:00:00"}, {":t", m.to + "23:59:59"}};
+  int rows = 0;
+  for (auto _ : state) {
+    QSqlQuery q = db->select(QStringLiteral("select C.BH0000, A.FBBH00, A.QFBZ00, sum(A.HJJE00), sum(A.JMJE00), sum(A.GFJE00 - A.JMJE00)"
+                                            " from VW_ZY_JSSRMX A join BM_YYSFXM B on B.SFXMID = A.XMBH00"
+                                            " join BM_FPXM00 C on C.FPXMID = B.ZYFPID where A.JZRQ00 >= :fd and A.JZRQ00 <= :td"
+                                            " and A.JZRQ00 || A.JZSJ00 >= :f and A.JZRQ00 || A.JZSJ00 <= :t"
+                                            " group by C.BH0000, A.FBBH00, A.QFBZ00"),
+                             binds);
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    benchmark::DoNotOptimize(income::SettlementPayerSums(*db, m.from + "00:00:00", m.to + "23:59:59"));
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_SettlementIncome_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  auto w = MonthWindow(*db, income::SettlementIncomeSpec());
+  int rows = 0;
+  for (auto _ : state) {
+    rows = w->spec().computeRows(*w, *db).rowCount();
+    benchmark::DoNotOptimize(income::SettlementPayerSums(*db, m.from + "00:00:00", m.to + "23:59:59"));
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -595,6 +637,8 @@ void RegisterAll() {
     add("BM_DepositDays_Run", BM_DepositDays_Run);
     add("BM_DepositCollections_Select", BM_DepositCollections_Select);
     add("BM_DepositCollections_Run", BM_DepositCollections_Run);
+    add("BM_SettlementIncome_Selects", BM_SettlementIncome_Selects);
+    add("BM_SettlementIncome_Run", BM_SettlementIncome_Run);
   }
 }
 

@@ -281,33 +281,43 @@ void TfrmPrintGrid::BuildWorkbook() {
   // the list window that called may hold some.
 }
 
-void TfrmPrintGrid::ShowBook() {
-  sheet_->reset();
-  F1Book1->clearSpans();
-  F1Book1->setShowGrid(book_.showGridLines);
-  F1Book1->horizontalHeader()->setVisible(book_.showColHeading);
-  F1Book1->verticalHeader()->setVisible(book_.showRowHeading);
-  const double scale = book_.viewScale / 100.0;
-  for (int c = 1; c <= book_.maxCol; ++c) {
-    const int width = book_.colWidth(c);
-    F1Book1->setColumnHidden(c - 1, width == 0);
+void ShowWorkbookOn(QTableView* view, const Workbook& book) {
+  if (auto* model = dynamic_cast<WorkbookModel*>(view->model())) model->reset();
+  view->clearSpans();
+  view->setShowGrid(book.showGridLines);
+  view->horizontalHeader()->setVisible(book.showColHeading);
+  view->verticalHeader()->setVisible(book.showRowHeading);
+  const double scale = book.viewScale / 100.0;
+  for (int c = 1; c <= book.maxCol; ++c) {
+    const int width = book.colWidth(c);
+    view->setColumnHidden(c - 1, width == 0);
     // The text zooms, the cell's margins stay: a column that shows its text
     // whole at 100 % does so at every zoom.
     if (width > 0)
-      F1Book1->setColumnWidth(
+      view->setColumnWidth(
           c - 1, std::max(1, int(std::ceil(std::max(0.0, width / double(kUnitsPerPixel) - kCellMarginsPx) * scale +
                                           std::min(double(width) / kUnitsPerPixel, double(kCellMarginsPx))))));
   }
   // Rows of the standard height need no call of their own.
-  QHeaderView* rows = F1Book1->verticalHeader();
-  rows->setDefaultSectionSize(std::max(1, int(book_.standardRowHeight / kTwipsPerPixel * scale)));
-  for (int r = 1; r <= book_.maxRow; ++r)
-    if (book_.rowHeight(r) != book_.standardRowHeight)
-      F1Book1->setRowHeight(r - 1, std::max(1, int(book_.rowHeight(r) / kTwipsPerPixel * scale)));
-  for (const CellRange& m : book_.merges())
-    if (m.row2 <= book_.maxRow && m.col2 <= book_.maxCol && (m.row2 > m.row1 || m.col2 > m.col1))
-      F1Book1->setSpan(m.row1 - 1, m.col1 - 1, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
+  QHeaderView* rows = view->verticalHeader();
+  rows->setDefaultSectionSize(std::max(1, int(book.standardRowHeight / kTwipsPerPixel * scale)));
+  for (int r = 1; r <= book.maxRow; ++r)
+    if (book.rowHeight(r) != book.standardRowHeight)
+      view->setRowHeight(r - 1, std::max(1, int(book.rowHeight(r) / kTwipsPerPixel * scale)));
+  for (const CellRange& m : book.merges())
+    if (m.row2 <= book.maxRow && m.col2 <= book.maxCol && (m.row2 > m.row1 || m.col2 > m.col1))
+      view->setSpan(m.row1 - 1, m.col1 - 1, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
 }
+
+QTableView* NewWorkbookView(const Workbook* book, QWidget* parent) {
+  auto* view = new QTableView(parent);
+  view->setModel(new WorkbookModel(book, view));
+  view->setItemDelegate(new BorderDelegate(book, view));
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return view;
+}
+
+void TfrmPrintGrid::ShowBook() { ShowWorkbookOn(F1Book1, book_); }
 
 QList<CellRange> TfrmPrintGrid::Selection() const {
   QList<CellRange> ranges;

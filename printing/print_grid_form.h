@@ -40,6 +40,11 @@ bool PrintWorkbook(const Workbook& book, QPrinter& printer);
 
 class WorkbookModel;
 
+// A read-only view of the workbook (a report's split sheet shown in place of
+// its grid); ShowWorkbookOn lays it out again after the book changed.
+QTableView* NewWorkbookView(const Workbook* book, QWidget* parent);
+void ShowWorkbookOn(QTableView* view, const Workbook& book);
+
 class TfrmPrintGrid : public QDialog {
   Q_OBJECT
  public:

@@ -191,7 +191,10 @@ printing::Workbook BuildSplitSheet(const printing::GridSnapshot& grid, const Spl
   const int further = std::max(1, spec.columnsPerSheet - (spec.columnsCountRepeated ? repeated : 0));
   const int rowsPerSheet = std::max(1, spec.rowsPerSheet);
   const int rest = int(shown.size()) - repeated;
-  const int columnPages = std::max(1, (rest + further - 1) / further);
+  // A site may count the repeated column among the paged ones (an empty
+  // last page where they fill the others exactly).
+  const int paged = spec.pageRepeatedToo ? rest + repeated : rest;
+  const int columnPages = std::max(1, (paged + further - 1) / further);
   const int rowPages = std::max(1, (int(grid.rows.size()) + rowsPerSheet - 1) / rowsPerSheet);
   const int blockRows = rowsPerSheet + 4;
   const int pages = rowPages * columnPages;
@@ -629,7 +632,7 @@ void TfrmReportWindow::edFromDateChange(bool fromPicker) {
   if (!shown_) return;
   setPrintButtons(false);
   // Under P2 a day brings its hand-in time along.
-  if (spec_.period != PeriodDefault::P2) return;
+  if (spec_.period != PeriodDefault::P2 || !spec_.followCutOff) return;
   QTimeEdit* time = fromPicker ? edFromTime : edToTime;
   const QDate day = fromPicker ? edFromDate->date() : edToDate->date();
   if (!time) return;
@@ -792,17 +795,13 @@ void TfrmReportWindow::routeG() {
 
 void TfrmReportWindow::routeS() { SplitPrint(false); }
 
-void TfrmReportWindow::SplitPrint(bool save) {
-  int shown = 0;
-  for (int c = 0; c < Result->columnCount(); ++c) shown += Result->column(c).visible ? 1 : 0;
-  if (!TakesSplitPrint(spec_.split, shown)) return routeG();
-  QString why;
+bool TfrmReportWindow::FillSplitSheet() {
   // A sheet of no rows, or one whose repeated columns leave no room for the
-  // others, cannot be laid out: nothing is printed.
+  // others, cannot be laid out.
   if (spec_.split.rowsPerSheet <= 0 ||
       (spec_.split.columnsCountRepeated && spec_.split.repeatedColumns >= spec_.split.columnsPerSheet)) {
     ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), BoxInfo);
-    return;
+    return false;
   }
   try {
     // The rows as the grid shows them (filter and display formats applied).
@@ -819,16 +818,43 @@ void TfrmReportWindow::SplitPrint(bool save) {
       for (int c = 0; c < Result->columnCount(); ++c) row << Result->displayText(r, c);
       grid.rows.push_back(row);
     }
+    // A new sheet each time: nothing of an earlier fill stays.
     F1Book1 = BuildSplitSheet(grid, spec_.split, spec_.titleOf ? spec_.titleOf(*this) : Title(),
                               spec_.gridSubtitle ? spec_.gridSubtitle(*this) : PeriodText(),
                               spec_.split.footer.isEmpty() ? Footer() : spec_.split.footer);
-  } catch (const std::exception& e) {
-    why = QString::fromUtf8(e.what());
-  }
-  if (!why.isEmpty()) {
+  } catch (const std::exception&) {
     ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), BoxInfo);
-    return;
+    return false;
   }
+  if (SheetView && SheetView->isVisible()) printing::ShowWorkbookOn(SheetView, F1Book1);
+  return true;
+}
+
+bool TfrmReportWindow::SplitApplies() const {
+  int shown = 0;
+  for (int c = 0; c < Result->columnCount(); ++c) shown += Result->column(c).visible ? 1 : 0;
+  return TakesSplitPrint(spec_.split, shown);
+}
+
+void TfrmReportWindow::ShowSplitSheet(bool show) {
+  if (show && !SheetView) {
+    SheetView = printing::NewWorkbookView(&F1Book1, this);
+    SheetView->setObjectName(QStringLiteral("F1Book1"));
+    // The sheet takes the grid's place in the window.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(box->indexOf(DBGridEh1), SheetView, 1);
+  }
+  if (!SheetView) return;
+  SheetView->setVisible(show);
+  DBGridEh1->setVisible(!show);
+  if (show) {
+    printing::ShowWorkbookOn(SheetView, F1Book1);
+    SheetView->setFocus();
+  }
+}
+
+void TfrmReportWindow::SplitPrint(bool save) {
+  if (!SplitApplies()) return routeG();
+  if (!FillSplitSheet()) return;
   if (save) {
     // The save leaves out the last block's footer row; a cancelled choice
     // or a failed write says nothing.
@@ -844,7 +870,7 @@ void TfrmReportWindow::SplitPrint(bool save) {
     if (!path.isEmpty()) printing::SaveWorkbookXlsx(book, path);
     return;
   }
-  why = splitSink() ? splitSink()(F1Book1) : printOnDialog(F1Book1);
+  const QString why = splitSink() ? splitSink()(F1Book1) : printOnDialog(F1Book1);
   if (!why.isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), BoxInfo);
 }
 

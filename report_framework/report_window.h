@@ -37,6 +37,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTableView;
 class QTimeEdit;
 
 namespace his {
@@ -67,6 +68,9 @@ struct SplitSpec {
   bool alignFurtherRight = false;    // repeated columns left, the further ones right
   int paperCode = 0;                 // the sheet's paper (8 A3); 0 the printer's
   bool landscape = false;
+  // The column pages count the repeated columns too: (all shown ÷ per
+  // sheet) rounded up.
+  bool pageRepeatedToo = false;
 };
 
 struct ReportSpec {
@@ -78,6 +82,7 @@ struct ReportSpec {
   PeriodDefault period = PeriodDefault::P3;
   QString periodLabel = QStringLiteral("统计时间");
   bool noPeriod = false;  // a report of no period: the period's inputs hidden
+  bool followCutOff = true;  // P2: a changed day brings its hand-in time along
 
   // The filters the window has.
   enum class Ward { None, Wards, Departments } ward = Ward::None;
@@ -296,6 +301,14 @@ class TfrmReportWindow : public QWidget {
   // ".xlsx" less the last block's footer row; the grid printer when the grid
   // is not wider than a page.
   void SplitPrint(bool save);
+  // Route S's sheet built from the grid as it shows (F1Book1), not printed;
+  // false when it cannot be (said to the operator).
+  bool FillSplitSheet();
+  // Whether the grid's shown columns take a split print.
+  bool SplitApplies() const;
+  // The sheet shown in the grid's place, or the grid again.
+  void ShowSplitSheet(bool show);
+  QTableView* SheetView = nullptr;
   // Shows the held batch again through the report's select (another row
   // filter of the same run); nothing without a batch.
   void ReselectBatch();

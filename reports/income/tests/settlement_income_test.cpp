@@ -13,6 +13,9 @@
 //   S6 rural      03-02 10:00  bed 40.00, 25.00 from the rural fund
 //   S7 self-pay   03-01 07:59:59  bed 30.00 (before the period)
 //   S8 self-pay   03-02 17:00:00  blood count 20.00 (the end second)
+// Lines are ordered by 内科 (201) in 内科病区 (301) unless said: S1's bed by
+// doctor 3001 of 内科一组, its blood count done by 外科 (202); S2's
+// bed in 外科病区 (302), its pills ordered by the east branch's 东院内科 (299).
 // By invoice item: 床位费 30.00 self-pay (90 - 60 cancelled) and 70.00
 // insured, 100.00; 检查费 25.00 of arrears; 化验费 40.00 self-pay, 5.00
 // reduced; 护理费 20.00; 西药费 10.00, 2.00 discount; 中成药费 18.00 insured.
@@ -22,10 +25,15 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <memory>
@@ -42,6 +50,7 @@
 #include "printing/tests/printing_test_support.h"
 #include "reports/income/non_cash_items_report.h"
 #include "reports/income/settlement_income_report.h"
+#include "reports/income/special_item_report.h"
 #include "schema/procedures/settlement/settlement_procs.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/db_fixture.h"
@@ -58,6 +67,9 @@ struct Line {
   const char* other = "0";    // GFJE00
   const char* reduced = "0";  // JMJE00 of a reduced line
   int department = 201;
+  int ward = 301;       // the ward that ordered it
+  int executing = 0;    // ZXKS00, 0 none
+  int doctor = 0;       // KDYS00, 0 none
 };
 
 class SettlementIncomeTest : public his::testing::DbTest {
@@ -76,8 +88,11 @@ class SettlementIncomeTest : public his::testing::DbTest {
     db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC, XSXLH0, XMXLH0) values (14, '0902', '中成药', '0902', 1)");
     db().exec("update BM_YYSFXM set HSXMID = 13 where SFXMID = 26");
     db().exec("update BM_YYSFXM set HSXMID = 14 where SFXMID = 30");
-    settle(1, 1, "0", "20310301", "10:00:00", {{1, "90"}, {10, "20", "5", "5"}, {26, "10", "2"}});
-    settle(2, 3, "01", "20310302", "09:00:00", {{1, "30"}, {30, "18", "0", "0", 299}});
+    db().exec("insert into ZS_YSZ000 (YSZID0, YSZMC0, XSXH00) values (1, '内科一组', 1)");
+    db().exec("insert into ZS_YSZYS0 (YGBH00, YSZID0) values (3001, 1)");
+    settle(1, 1, "0", "20310301", "10:00:00",
+           {{1, "90", "0", "0", 201, 301, 0, 3001}, {10, "20", "5", "5", 201, 301, 202}, {26, "10", "2"}});
+    settle(2, 3, "01", "20310302", "09:00:00", {{1, "30", "0", "0", 201, 302}, {30, "18", "0", "0", 299}});
     db().exec("update ZY_JZB000 set GRZHZF = 10, TCJJZF = 30 where JZDH00 = 9002");
     settle(3, 1, "0", "20310301", "11:00:00", {{6, "25"}});
     db().exec("update ZY_JZB000 set CYQFJE = 15 where JZDH00 = 9003");
@@ -113,17 +128,25 @@ class SettlementIncomeTest : public his::testing::DbTest {
               {{":z", stay}, {":b", stay}, {":no", QString::number(stay)}, {":name", QStringLiteral("病人%1").arg(n)}});
     for (const Line& l : lines)
       db().exec("insert into ZY_FYMX00 (MXID00, DJH000, ZYID00, BRID00, XMBH00, HJJE00, ZFJE00, GFJE00, JMBZ00, JMJE00, KDKS00,"
-                " KDBQ00, JZDH00) values (:id, :d, :z, :b, :item, :a, :a2, :g, :jb, :jm, :k, 301, :n)",
+                " KDBQ00, ZXKS00, KDYS00, JZDH00) values (:id, :d, :z, :b, :item, :a, :a2, :g, :jb, :jm, :k, :w, :x, :y, :n)",
                 {{":id", db().nextVal("SQ_ZY_FYMX00_MXID00")}, {":d", settlement}, {":z", stay}, {":b", stay},
                  {":item", l.item}, {":a", QString::fromLatin1(l.amount)}, {":a2", QString::fromLatin1(l.amount)},
                  {":g", QString::fromLatin1(l.other)},
                  {":jb", QString::fromLatin1(l.reduced) == QLatin1String("0") ? "0" : "1"},
-                 {":jm", QString::fromLatin1(l.reduced)}, {":k", l.department}, {":n", settlement}});
+                 {":jm", QString::fromLatin1(l.reduced)}, {":k", l.department}, {":w", l.ward},
+                 {":x", l.executing ? QVariant(l.executing) : QVariant(QMetaType(QMetaType::Int))},
+                 {":y", l.doctor ? QVariant(l.doctor) : QVariant(QMetaType(QMetaType::Int))}, {":n", settlement}});
+    // Charged at the instant it was settled.
+    db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, BRID00, JFLBID, FBBH00, JZDH00, HJJE00, ZFJE00, CZRQ00, CZSJ00)"
+              " values (:d, :z, :b, 2, :f, :n, :m, :m2, :day, :time)",
+              {{":d", settlement}, {":z", stay}, {":b", stay}, {":f", fee}, {":n", settlement}, {":m", total.toVariant()},
+               {":m2", total.toVariant()}, {":day", QString::fromLatin1(day)}, {":time", QString::fromLatin1(time)}});
     schema::procedures::WriteSettlementItems(db(), settlement);
   }
   // Taken back as the cancel leaves a settlement: its lines open again.
   void cancel(int n, const char* day, const char* time) {
     db().exec("update ZY_FYMX00 set JZDH00 = 0 where JZDH00 = :n", {{":n", 9000 + n}});
+    db().exec("update ZY_BRFY00 set JZDH00 = 0 where JZDH00 = :n", {{":n", 9000 + n}});
     db().exec("update ZY_JZB000 set QXBZ00 = '1', QXRQ00 = :d, QXSJ00 = :t where JZDH00 = :n",
               {{":d", QString::fromLatin1(day)}, {":t", QString::fromLatin1(time)}, {":n", 9000 + n}});
   }
@@ -480,6 +503,166 @@ TEST_P(SettlementIncomeTest, ABookedSettlementCountsAndItsCancelTakesItBack) {
   ASSERT_TRUE(cancel.succeeded()) << cancel.userMessage().toStdString();
   db().commit();
   EXPECT_EQ(today(), (QStringList{"床位费 90.00 90.00 0.00 0.00 0.00 0.00 0.00", "检查费 0.00 0.00 0.00 0.00 0.00 0.00 0.00"}));
+}
+
+// The special item's income by department and ward (settled lines, a
+// cancelled settlement on its day and back on its cancel's): the total row
+// first, the departments, the doctor groups under theirs, the lines of no
+// department last; one item, one branch, the executing departments, the
+// charge time.
+TEST_P(SettlementIncomeTest, TheSpecialItemProcedureCountsByDepartmentAndWard) {
+  // "name total ward301 ward302 other", the rows in their order.
+  const auto run = [&](const char* procedure, const char* basis, const char* item, const char* level, const char* branch,
+                       const char* groups) {
+    StoredProc p(db(), procedure);
+    p.set("as_KSRQ00", "20310301").set("as_KSSJ00", "08:00:00").set("as_JSRQ00", "20310302").set("as_JSSJ00", "17:00:00");
+    p.set("as_JSJZ00", basis).set("as_BH0000", item).set("as_TJLB00", level).set("as_YYID00", branch);
+    if (groups) p.set("as_YSZBZ0", groups);
+    p.exec();
+    EXPECT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+    const qint64 batch = p.get("AD_ID0000").toLongLong();
+    // The column map names the wards this run numbered.
+    QStringList map;
+    QSqlQuery m = db().select("select BH0000, GHKSBH from BM_GHKSTJ_KSDY00 where ID0000 = :b order by BH0000", {{":b", batch}});
+    while (m.next()) map << m.value(0).toString() + "=" + m.value(1).toString().trimmed();
+    m.finish();
+    EXPECT_EQ(map, (QStringList{"01=301", "02=302"}));
+    QStringList out;
+    QSqlQuery q = db().select(report_framework::TfrmReportWindow(db(), SpecialItemSpec()).spec().select, {{":lvID0000", batch}});
+    while (q.next()) {
+      QStringList row{q.value("BMMC").toString()};
+      for (const char* f : {"XMHJ00", "GHKS01", "GHKS02", "GHKS99"}) row << Money::fromVariant(q.value(f)).toString(2);
+      out << row.join(' ');
+    }
+    q.finish();
+    db().rollback();
+    return out;
+  };
+  EXPECT_EQ(run("SP_ZY_TDXMTJ_JSBB00", "0", "00", "01", "0", "0"),
+            (QStringList{"合计 213.00 183.00 30.00 0.00", "内科 195.00 165.00 30.00 0.00", "东院内科 18.00 18.00 0.00 0.00"}));
+  EXPECT_EQ(run("SP_ZY_TDXMTJ_JSBB00", "0", "00", "01", "0", "1"),
+            (QStringList{"合计 213.00 183.00 30.00 0.00", "内科 195.00 165.00 30.00 0.00", "    内科一组 90.00 90.00 0.00 0.00",
+                         "    其他 105.00 75.00 30.00 0.00", "东院内科 18.00 18.00 0.00 0.00", "    其他 18.00 18.00 0.00 0.00"}));
+  // 床位费 alone: 90 + 30 + 40 less the 60.00 cancelled.
+  EXPECT_EQ(run("SP_ZY_TDXMTJ_JSBB00", "0", "01", "01", "0", "0"),
+            (QStringList{"合计 100.00 70.00 30.00 0.00", "内科 100.00 70.00 30.00 0.00"}));
+  // 药品 at the first level: the saline and the pills.
+  EXPECT_EQ(run("SP_ZY_TDXMTJ_JSBB00", "0", "09", "02", "0", "0"),
+            (QStringList{"合计 28.00 28.00 0.00 0.00", "内科 10.00 10.00 0.00 0.00", "东院内科 18.00 18.00 0.00 0.00"}));
+  EXPECT_EQ(run("SP_ZY_TDXMTJ_JSBB00", "0", "00", "01", "1002", "0"),
+            (QStringList{"合计 18.00 18.00 0.00 0.00", "东院内科 18.00 18.00 0.00 0.00"}));
+  // By the executing department: the blood count done by 外科, the rest of
+  // no department, last.
+  EXPECT_EQ(run("SP_ZY_TDXMTJ_JSBB01", "0", "00", "01", "0", nullptr),
+            (QStringList{"合计 213.00 183.00 30.00 0.00", "外科 20.00 20.00 0.00 0.00", "无科室 193.00 163.00 30.00 0.00"}));
+  // By charge time: every line charged in the period, the cancelled
+  // settlement's 20.00 of nursing too, S4's bed charged before it not.
+  EXPECT_EQ(run("SP_ZY_TDXMTJ_JSBB00", "1", "00", "01", "0", "0"),
+            (QStringList{"合计 273.00 243.00 30.00 0.00", "内科 255.00 225.00 30.00 0.00", "东院内科 18.00 18.00 0.00 0.00"}));
+}
+
+// The window: ward columns titled from the run's own map, the split sheet
+// shown in the grid's place and saved, the split edits checked, the grid
+// printer's texts; the doctor groups only with the ordering departments.
+TEST_P(SettlementIncomeTest, TheSpecialItemWindowShowsWardsAndSplitsOverSheets) {
+  Params().ParamJSSRTDXXTJBBSFCF = QStringLiteral("Y");
+  Params().ParamJSSRTDXXTJBBCFLS = 2;
+  Params().ParamJSSRTDXXTJBBCFHS = 2;
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewSpecialItemReport(db()));
+  w->show();
+  w->edFromDate->setDate(QDate(2031, 3, 1));
+  w->edFromTime->setTime(QTime(8, 0, 0));
+  w->edToDate->setDate(QDate(2031, 3, 2));
+  w->edToTime->setTime(QTime(17, 0, 0));
+  auto* groups = w->findChild<QCheckBox*>(QStringLiteral("ChkYSZ"));
+  w->findChild<QRadioButton*>(QStringLiteral("ckZXTJ"))->setChecked(true);
+  EXPECT_FALSE(groups->isEnabled());
+  w->findChild<QRadioButton*>(QStringLiteral("ckKDTJ"))->setChecked(true);
+  EXPECT_TRUE(groups->isEnabled());
+  // The split edits: blank, then 0, refused with their messages.
+  auto* columns = w->findChild<QLineEdit*>(QStringLiteral("edcfls"));
+  auto* rows = w->findChild<QLineEdit*>(QStringLiteral("edcfhs"));
+  EXPECT_EQ(columns->text(), QStringLiteral("2"));
+  columns->clear();
+  w->BtnQueryClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("拆分列数不能为空，请重新输入！")));
+  columns->setText(QStringLiteral("2"));
+  rows->setText(QStringLiteral("0"));
+  w->BtnQueryClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("拆分行数不能为0，请重新输入！")));
+  EXPECT_EQ(w->Result->rowCount(), 0);
+  // A point cannot be typed.
+  QTest::keyClicks(rows, QStringLiteral("2.5"));
+  EXPECT_EQ(rows->text(), QStringLiteral("025"));
+  rows->setText(QStringLiteral("2"));
+  w->BtnQueryClick();
+  const GridModel* m = w->Result;
+  QStringList captions;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->column(c).visible) captions << m->column(c).caption;
+  EXPECT_EQ(captions, (QStringList{"科室/病区", "合计", "内科病区", "外科病区", "其他"}));
+  ASSERT_EQ(m->rowCount(), 3);
+  EXPECT_EQ(m->editText(0, m->columnOfField("BMMC")), QStringLiteral("合计"));
+  // Five columns at two a page: two column pages of two row pages, shown.
+  ASSERT_TRUE(w->SheetView);
+  EXPECT_TRUE(w->SheetView->isVisible());
+  EXPECT_FALSE(w->DBGridEh1->isVisible());
+  EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("CBCFHSJ"))->isChecked());
+  EXPECT_EQ(w->F1Book1.maxCol, 3);
+  EXPECT_EQ(w->F1Book1.maxRow, 4 * 6);
+  EXPECT_EQ(w->F1Book1.text(1, 1), QStringLiteral("市一院(全部)(所有项目)住院科室核算项目结算收入报表 按(发票项目)统计"));
+  EXPECT_TRUE(w->F1Book1.text(2, 1).endsWith(QStringLiteral("  第1页")));
+  // The sheet saved, less the last block's footer.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("special.xlsx"));
+  report_framework::SetSplitSaveChooser([file] { return file; });
+  w->BtnPrint->click();
+  report_framework::SetSplitSaveChooser({});
+  EXPECT_TRUE(QFile::exists(file));
+  // The grid again; "导出Execl" now goes to the grid printer.
+  w->findChild<QCheckBox*>(QStringLiteral("CBCFHSJ"))->click();
+  EXPECT_FALSE(w->SheetView->isVisible());
+  EXPECT_TRUE(w->DBGridEh1->isVisible());
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->BtnPrint->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院(全部)(所有项目)住院结算收入分科报表"));
+  EXPECT_EQ(printing::PrintGridData().subtitle,
+            QStringLiteral("统计时间:2031-03-01 08:00:00至2031-03-02 17:00:00 按(开单科室 发票项目)统计"));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("审核人:_________    制表人: ")));
+  // Another branch empties the grid.
+  w->edYYJC00->setCurrentIndex(1);
+  EXPECT_EQ(w->Result->rowCount(), 0);
+}
+
+// Two PostgreSQL connections running the window's procedure at once each
+// see and delete only their own batch.
+TEST_P(SettlementIncomeTest, TwoConnectionsRunningTheSpecialItemEachKeepTheirOwnBatch) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "one connection writes at a time on SQLite";
+  std::unique_ptr<Database> other = openSecondConnection(QStringLiteral("special_item_second"));
+  const auto start = [](Database& db) {
+    StoredProc p(db, "SP_ZY_TDXMTJ_JSBB00");
+    p.set("as_KSRQ00", "20310301").set("as_KSSJ00", "08:00:00").set("as_JSRQ00", "20310302").set("as_JSSJ00", "17:00:00");
+    p.set("as_JSJZ00", "0").set("as_BH0000", "00").set("as_TJLB00", "01").set("as_YYID00", "0").set("as_YSZBZ0", "0");
+    p.exec();
+    EXPECT_TRUE(p.succeeded());
+    return p.get("AD_ID0000").toLongLong();
+  };
+  const qint64 mine = start(db());
+  const qint64 theirs = start(*other);
+  ASSERT_NE(mine, theirs);
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", theirs}}).toInt(), 0);
+  db().commit();
+  other->commit();
+  // Each run's next deletes only its own batch.
+  report_framework::DeleteReportBatch(db(), {QStringLiteral("BM_GHKSTJ"), QStringLiteral("BM_GHKSTJ_KSDY00")}, mine, {}, 0);
+  EXPECT_EQ(other->scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", theirs}}).toInt(), 3);
+  EXPECT_EQ(other->scalar("select count(*) from BM_GHKSTJ_KSDY00 where ID0000 = :b", {{":b", theirs}}).toInt(), 2);
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", mine}}).toInt(), 0);
+  other->rollback();
+  db().rollback();
 }
 
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);

@@ -6,6 +6,7 @@
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
 #include "schema/procedures/reports/income/settlement_income_report.h"
+#include "schema/procedures/reports/income/special_item_report.h"
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
@@ -22,6 +23,7 @@ void registerReportsProcedures() {
   registerDepositBalanceByDay();
   registerWardBalances();
   registerSettlementIncomeReport();
+  registerSpecialItemReports();
 }
 
 }  // namespace his::schema::procedures

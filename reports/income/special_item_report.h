@@ -1,0 +1,23 @@
+#pragma once
+// 结算(记帐)收入特定项目统计报表 (TfrmZYSF_TDXMTJ_JSBB000): the income of one
+// item, or of all, settled or charged in a period, a row per ordering or
+// executing department (the ordering departments split into their doctor
+// groups on request) and a column per ward (SP_ZY_TDXMTJ_JSBB00/01). Printed
+// through the grid printer, or split over sheet pages, the sheet shown in
+// the grid's place and saved as a workbook.
+#include <QString>
+
+#include "core/db/database.h"
+#include "report_framework/report_window.h"
+
+namespace his::income {
+
+// The split edits of a window that sets the session's split settings: blank
+// or "0" refused with its message (the edit focused); otherwise both kept.
+// True when the run may go on.
+bool TakeSplitEdits(report_framework::TfrmReportWindow& w, int& columns, int& rows);
+
+report_framework::ReportSpec SpecialItemSpec();
+report_framework::TfrmReportWindow* NewSpecialItemReport(Database& db);
+
+}  // namespace his::income
