@@ -46,7 +46,7 @@ TfrmZYSF_DecisionPrint::TfrmZYSF_DecisionPrint(QWidget* parent) : QWidget(parent
 }
 
 void TfrmZYSF_DecisionPrint::FillCrossTable(const QString& title, const QString& periodLine,
-                                            const std::vector<QStringList>& cells) {
+                                            const std::vector<QStringList>& cells, bool wholeLine) {
   GridData data;
   GridSnapshot grid;
   grid.kind = GridKind::CrossTab;
@@ -55,8 +55,10 @@ void TfrmZYSF_DecisionPrint::FillCrossTable(const QString& title, const QString&
   for (int c = 0; c < cols + 1; ++c) grid.columns.push_back(GridColumn{});
   data.grid = grid;
   data.title = title;
-  data.subtitle = periodLine + QStringLiteral("    打印日期:") + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")) +
-                  QStringLiteral("    制表人:") + Session().OperatorName;
+  data.subtitle = wholeLine ? periodLine
+                            : periodLine + QStringLiteral("    打印日期:") +
+                                  QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("    制表人:") +
+                                  Session().OperatorName;
   book_ = Workbook();
   BuildWorkbook(data, &book_, QString());
 }

@@ -22,8 +22,11 @@ class TfrmZYSF_DecisionPrint : public QWidget {
   explicit TfrmZYSF_DecisionPrint(QWidget* parent = nullptr);
 
   // Fills the workbook from a cross table's cells (heading row and column
-  // included, "Sum" where totals stand).
-  void FillCrossTable(const QString& title, const QString& periodLine, const std::vector<QStringList>& cells);
+  // included, "Sum" where totals stand); the second row is the period line
+  // with the print date and the operator after it, or, `wholeLine`, the
+  // period line as the caller wrote it.
+  void FillCrossTable(const QString& title, const QString& periodLine, const std::vector<QStringList>& cells,
+                      bool wholeLine = false);
   const printing::Workbook& Book() const { return book_; }
 
   // The save dialog (a test answers it); "" cancels.

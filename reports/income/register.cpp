@@ -14,6 +14,7 @@
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/non_cash_items_report.h"
+#include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
 #include "reports/income/special_item_report.h"
@@ -44,6 +45,7 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_BQYJHZ_RBB000::SetMode(*w, mode);
       });
+  RegisterForm("TfrmZYSF_YYJSSRBB", [] { return NewSettlementCubeReport(HisDb()); });
   RegisterForm("TfrmZYSF_TDXMTJ_JSBB000", [] { return NewSpecialItemReport(HisDb()); });
   RegisterForm("TFrmZYSF_FXJXMBB", [] { return NewNonCashItemsReport(HisDb()); });
   RegisterForm("TfrmZYSF_BB_JSSRBB", [] { return NewSettlementIncomeReport(HisDb()); });

@@ -369,11 +369,6 @@ void fillControls(TfrmReportWindow& w) {
   kindBox(w)->setCurrentIndex(0);
   Control<QRadioButton>(w, Params().PageOrientation.trimmed() == QLatin1String("0") ? "RBtZx" : "RBtHx")->setChecked(true);
   Control<QWidget>(w, "Panel3")->setVisible(Params().ParamJSBBSFXSJCJE.trimmed() == QLatin1String("Y"));
-  if (!w.property("branchWatched").toBool()) {
-    w.setProperty("branchWatched", true);
-    // Another branch: the rows of the last run are not its own.
-    QObject::connect(w.edYYJC00, &QComboBox::currentIndexChanged, &w, [&w] { w.CloseResult(); });
-  }
 }
 
 }  // namespace

@@ -203,10 +203,6 @@ void fillControls(TfrmReportWindow& w) {
   w.mutableSpec().split.columnsPerSheet = splitOn() ? Params().ParamJSSRTDXXTJBBCFLS : 0;
   w.mutableSpec().split.rowsPerSheet = Params().ParamJSSRTDXXTJBBCFHS;
   w.mutableSpec().split.pageRepeatedToo = StoreParam(QStringLiteral("ZY_TDXMTJBBSFBXSDJH"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
-  if (!w.property("branchWatched").toBool()) {
-    w.setProperty("branchWatched", true);
-    QObject::connect(w.edYYJC00, &QComboBox::currentIndexChanged, &w, [&w] { w.CloseResult(); });
-  }
 }
 
 }  // namespace

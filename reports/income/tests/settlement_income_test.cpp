@@ -20,6 +20,8 @@
 // insured, 100.00; 检查费 25.00 of arrears; 化验费 40.00 self-pay, 5.00
 // reduced; 护理费 20.00; 西药费 10.00, 2.00 discount; 中成药费 18.00 insured.
 #include <QApplication>
+#include <QButtonGroup>
+#include <QPointer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -49,7 +51,9 @@
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
 #include "reports/income/non_cash_items_report.h"
+#include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
+#include "report_framework/decision_print_form.h"
 #include "reports/income/special_item_report.h"
 #include "schema/procedures/settlement/settlement_procs.h"
 #include "settlement/tests/settle_test_support.h"
@@ -663,6 +667,84 @@ TEST_P(SettlementIncomeTest, TwoConnectionsRunningTheSpecialItemEachKeepTheirOwn
   EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", mine}}).toInt(), 0);
   other->rollback();
   db().rollback();
+}
+
+// The settled income as a cube: the items down with their executing
+// departments and a subtotal each, the ordering wards across, the totals
+// last; one amount part and one insurance category; the print's condition.
+TEST_P(SettlementIncomeTest, TheCubeNestsTheExecutingDepartmentsUnderTheItems) {
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewSettlementCubeReport(db()));
+  w->show();
+  EXPECT_EQ(w->edFromDate->date(), QDate::currentDate().addDays(-30));
+  w->edFromDate->setDate(QDate(2031, 3, 1));
+  w->edFromTime->setTime(QTime(8, 0, 0));
+  w->edToDate->setDate(QDate(2031, 3, 2));
+  w->edToTime->setTime(QTime(17, 0, 0));
+  w->BtnQueryClick();
+  const auto rows = [&] {
+    QStringList out;
+    const GridModel* m = w->Result;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      QStringList row{m->editText(r, 0), m->editText(r, 1)};
+      for (int c = 2; c < m->columnCount(); ++c) row << Money::parse(m->editText(r, c)).value_or(Money()).toString(2);
+      out << row.join(' ');
+    }
+    return out;
+  };
+  QStringList captions;
+  for (int c = 0; c < w->Result->columnCount(); ++c) captions << w->Result->column(c).caption;
+  EXPECT_EQ(captions, (QStringList{"项目名称", "执行科室", "内科病区", "外科病区", "合计金额"}));
+  EXPECT_EQ(rows(), (QStringList{"中成药费 无科室 18.00 0.00 18.00", "中成药费 Sum 18.00 0.00 18.00",
+                                 "化验费 外科 20.00 0.00 20.00", "化验费 无科室 20.00 0.00 20.00", "化验费 Sum 40.00 0.00 40.00",
+                                 "床位费 无科室 70.00 30.00 100.00", "床位费 Sum 70.00 30.00 100.00",
+                                 "护理费 无科室 20.00 0.00 20.00", "护理费 Sum 20.00 0.00 20.00",
+                                 "检查费 无科室 25.00 0.00 25.00", "检查费 Sum 25.00 0.00 25.00",
+                                 "西药费 无科室 10.00 0.00 10.00", "西药费 Sum 10.00 0.00 10.00", "Sum  183.00 30.00 213.00"}));
+  EXPECT_TRUE(w->BtnPrint->isEnabled());
+  // The reductions of the city-insured: none; the insured's own lines.
+  w->RadioGroup1Items->button(3)->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_EQ(rows().last(), QStringLiteral("Sum  7.00 0.00 7.00"));
+  w->edYBZXMC->setCurrentIndex(w->edYBZXMC->findText(QStringLiteral("市医保")));
+  w->RadioGroup1Items->button(0)->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_EQ(rows(), (QStringList{"中成药费 无科室 18.00 0.00 18.00", "中成药费 Sum 18.00 0.00 18.00", "床位费 无科室 0.00 30.00 30.00",
+                                 "床位费 Sum 0.00 30.00 30.00", "Sum  18.00 30.00 48.00"}));
+  // The print: the title, the period with the condition, "Sum" as 小计 and 合计.
+  w->RadioGroup1Items->button(3)->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_EQ(rows().last(), QStringLiteral("Sum  0.00 0.00 0.00")) << "the city-insured's lines were not reduced";
+  w->BtnPrint->click();
+  report_framework::TfrmZYSF_DecisionPrint* print = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<report_framework::TfrmZYSF_DecisionPrint*>(top)) print = p;
+  if (!print) print = w->window()->findChild<report_framework::TfrmZYSF_DecisionPrint*>();
+  ASSERT_TRUE(print);
+  EXPECT_EQ(print->windowTitle(), QStringLiteral("医院结算收入报表打印"));
+  QStringList cells;
+  for (int r = 1; r <= print->Book().maxRow; ++r)
+    for (int c = 1; c <= print->Book().maxCol; ++c) cells << print->Book().text(r, c);
+  const QString sheet = cells.join('|');
+  EXPECT_TRUE(sheet.contains(QStringLiteral("医院结算收入报表"))) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains(QStringLiteral("日期：2031-03-01至2031-03-02(市医保 减免)  打印日期："))) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains(QStringLiteral("小计")));
+  EXPECT_TRUE(sheet.contains(QStringLiteral("合计")));
+  const QPointer<report_framework::TfrmZYSF_DecisionPrint> first(print);
+  print->close();
+  // Every patient and every amount: no brackets.
+  w->edYBZXMC->setCurrentIndex(0);
+  w->RadioGroup1Items->button(0)->setChecked(true);
+  w->BtnQueryClick();
+  w->BtnPrint->click();
+  report_framework::TfrmZYSF_DecisionPrint* plain = nullptr;
+  for (auto* p : w->window()->findChildren<report_framework::TfrmZYSF_DecisionPrint*>())
+    if (p != first.data()) plain = p;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<report_framework::TfrmZYSF_DecisionPrint*>(top); p && p != first.data()) plain = p;
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->Book().text(2, 1).startsWith(QStringLiteral("日期：2031-03-01至2031-03-02  打印日期：")))
+      << plain->Book().text(2, 1).toStdString();
+  plain->close();
 }
 
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);
