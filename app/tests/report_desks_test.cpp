@@ -37,6 +37,7 @@
 #include "reports/income/income_totals_form.h"
 #include "reports/income/deposit_holding_forms.h"
 #include "core/db/money.h"
+#include "report_framework/decision_print_form.h"
 #include "core/widgets/input_controls.h"
 #include <QTabWidget>
 #include <QTimer>
@@ -1136,7 +1137,8 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
 // as shipped: over three and two days ago each item's total is its fee
 // categories' and the arrears', and the payers' bar holds the demo's
 // shares; the list, the grid printer's sheet and the layout printed; the
-// special item's income by department and ward agrees with it; the
+// special item's income by department and ward and the cube agree with
+// it; the
 // non-cash parts per scheme add up and print.
 TEST_P(ReportDesks, TheSettlementIncomeAndTheNonCashItems) {
   QTemporaryDir dir;
@@ -1205,6 +1207,30 @@ TEST_P(ReportDesks, TheSettlementIncomeAndTheNonCashItems) {
     if (!specialSheet.contains(QStringLiteral("收入分科报表")) || !specialSheet.contains(QStringLiteral("内科病区")))
       faults << "special sheet " + specialSheet.left(200);
     HIS_STEP(c.click(special->BtnExit));
+
+    // The cube of the same days: its grand total is the statement's.
+    HIS_STEP(openDesk(c, "Action_BB_YYJSSR", "frmZYSF_YYJSSRBB"));
+    auto* cube = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YYJSSRBB"));
+    cube->edFromDate->setDate(QDate::currentDate().addDays(-3));
+    cube->edFromTime->setTime(QTime(0, 0, 0));
+    cube->edToDate->setDate(QDate::currentDate().addDays(-2));
+    cube->edToTime->setTime(QTime(23, 59, 59));
+    HIS_STEP(c.click(cube->BtnQuery));
+    HIS_STEP(c.until("the cube", [cube] { return Cashier::activeModal() || cube->Result->rowCount() > 0; }));
+    const GridModel* k = cube->Result;
+    if (k->rowCount() == 0 || money(k, k->rowCount() - 1, k->columnCount() - 1) != all)
+      faults << "cube " + (k->rowCount() ? money(k, k->rowCount() - 1, k->columnCount() - 1).toString() : QString());
+    HIS_STEP(c.click(cube->BtnPrint));
+    HIS_STEP(c.until("the cube's print", [] {
+      for (QWidget* t : frmMain->findChildren<report_framework::TfrmZYSF_DecisionPrint*>())
+        if (t->isVisible()) return true;
+      return false;
+    }));
+    for (auto* t : frmMain->findChildren<report_framework::TfrmZYSF_DecisionPrint*>()) {
+      if (t->Book().text(1, 1) != QStringLiteral("医院结算收入报表")) faults << "cube print " + t->Book().text(1, 1);
+      t->close();
+    }
+    HIS_STEP(c.click(cube->BtnExit));
 
     HIS_STEP(openDesk(c, "Action_ZY_FXJXMBB", "FrmZYSF_FXJXMBB"));
     auto* nonCash = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_FXJXMBB"));
