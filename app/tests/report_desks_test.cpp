@@ -1133,13 +1133,12 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
-// 住院结算收入报表(费别-财务项目) and 非现金项目报表 from the menu on the demo
-// as shipped: over three and two days ago each item's total is its fee
-// categories' and the arrears', and the payers' bar holds the demo's
-// shares; the list, the grid printer's sheet and the layout printed; the
-// special item's income by department and ward and the cube agree with
-// it; the
-// non-cash parts per scheme add up and print.
+// The settlement income windows from the menu on the demo as shipped: over
+// three and two days ago each item's total in 住院结算收入报表(费别-财务项目)
+// is its fee categories' and the arrears', and the payers' bar holds the
+// demo's shares; the list, the grid printer's sheet and the layout printed;
+// the special item's income by department and ward and the cube agree with
+// it; the non-cash parts per scheme add up and print.
 TEST_P(ReportDesks, TheSettlementIncomeAndTheNonCashItems) {
   QTemporaryDir dir;
   QStringList faults;
