@@ -216,6 +216,10 @@ void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
   }
   fields << QStringLiteral("XMHJ00");
   values << QStringLiteral("sum(%1)").arg(t.amount);
+  for (const auto& [field, expression] : t.sums) {
+    fields << field;
+    values << QStringLiteral("sum(%1)").arg(expression);
+  }
   db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) +
               t.from + QStringLiteral(" group by ") + t.key,
           all);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/db/database.h"
@@ -107,6 +108,9 @@ struct ItemCrossTab {
   ItemLevel level = ItemLevel::Invoice;
   QString amount = QStringLiteral("A.HJJE00");
   std::vector<int> columns;  // the column numbers items may take, in order
+  // Further sums of the row beside XMHJ00, by field ("YPHJ00" and its
+  // expression over the lines); the total row sums them too.
+  std::vector<std::pair<QString, QString>> sums;
 };
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t);
 // Column numbers first…last.

@@ -19,6 +19,7 @@
 #include "core/widgets/input_controls.h"
 #include "printing/print_grid_form.h"
 #include "reports/income/income_reports.h"
+#include "reports/income/split_edits.h"
 
 namespace his::income {
 
@@ -35,7 +36,6 @@ TExpandComboBox* levelBox(const TfrmReportWindow& w) { return Control<TExpandCom
 TExpandComboBox* itemBox(const TfrmReportWindow& w) { return Control<TExpandComboBox>(w, "ExpandComboBox2"); }
 bool executing(const TfrmReportWindow& w) { return Control<QRadioButton>(w, "ckZXTJ")->isChecked(); }
 bool byCharge(const TfrmReportWindow& w) { return Control<QRadioButton>(w, "ckJZSJ")->isChecked(); }
-bool splitOn() { return Params().ParamJSSRTDXXTJBBSFCF.trimmed() != QLatin1String("N"); }
 
 // The texts of the last run: its time basis, item, level and grouping.
 QString word(const TfrmReportWindow& w) { return w.property("word").toString(); }
@@ -77,16 +77,8 @@ void printGrid(TfrmReportWindow& w, bool special) {
                       report_framework::ReportFooter(Session().OperatorName, QDate::currentDate()), QString(), QString(), QString());
 }
 
-// The split settings of the session as the edits (or the session) give them.
-bool applySplit(TfrmReportWindow& w) {
-  if (!splitOn()) return true;
-  int columns = 0, rows = 0;
-  if (!TakeSplitEdits(w, columns, rows)) return false;
-  Params().ParamJSSRTDXXTJBBCFLS = columns;
-  Params().ParamJSSRTDXXTJBBCFHS = rows;
-  w.mutableSpec().split.columnsPerSheet = columns;
-  w.mutableSpec().split.rowsPerSheet = rows;
-  return true;
+SplitSession splitSession() {
+  return {&Params().ParamJSSRTDXXTJBBSFCF, &Params().ParamJSSRTDXXTJBBCFLS, &Params().ParamJSSRTDXXTJBBCFHS};
 }
 
 void refillItems(TfrmReportWindow& w) {
@@ -167,66 +159,15 @@ void addControls(TfrmReportWindow& w, QBoxLayout* box) {
   });
 }
 
-void addBelow(TfrmReportWindow& w, QBoxLayout* box) {
-  // The split edits beside the result, shown where the site splits.
-  auto* row = new QWidget(&w);
-  row->setObjectName(QStringLiteral("SplitPanel"));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->addWidget(new QLabel(QStringLiteral("拆分列数        拆分行数"), row));
-  for (const char* name : {"edcfls", "edcfhs"}) {
-    auto* edit = new QLineEdit(row);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
-    edit->setMaximumWidth(50);
-    line->addWidget(edit);
-  }
-  auto* shown = new QCheckBox(QStringLiteral("显示拆分后数据"), row);
-  shown->setObjectName(QStringLiteral("CBCFHSJ"));
-  line->addWidget(shown);
-  line->addStretch(1);
-  box->insertWidget(box->indexOf(w.DBGridEh1), row);
-  QObject::connect(shown, &QCheckBox::clicked, &w, [&w](bool on) {
-    const bool show = on && splitOn() && w.SplitApplies();
-    if (show && applySplit(w) && !w.FillSplitSheet()) return;
-    w.ShowSplitSheet(show);
-  });
-}
-
 void fillControls(TfrmReportWindow& w) {
   if (SiteSwitchOn(QString::fromLatin1(kByDepartmentSwitch))) w.setWindowTitle(QStringLiteral("住院结算收入分科报表"));
   levelBox(w)->setCurrentIndex(0);
   refillItems(w);
-  Control<QWidget>(w, "SplitPanel")->setVisible(splitOn());
-  Control<QLineEdit>(w, "edcfls")->setText(QString::number(Params().ParamJSSRTDXXTJBBCFLS));
-  Control<QLineEdit>(w, "edcfhs")->setText(QString::number(Params().ParamJSSRTDXXTJBBCFHS));
-  w.mutableSpec().split.columnsPerSheet = splitOn() ? Params().ParamJSSRTDXXTJBBCFLS : 0;
-  w.mutableSpec().split.rowsPerSheet = Params().ParamJSSRTDXXTJBBCFHS;
+  ShowSplitEdits(w, splitSession());
   w.mutableSpec().split.pageRepeatedToo = StoreParam(QStringLiteral("ZY_TDXMTJBBSFBXSDJH"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
 }
 
 }  // namespace
-
-bool TakeSplitEdits(TfrmReportWindow& w, int& columns, int& rows) {
-  const struct {
-    const char* name;
-    const char *blank, *zero;
-    int* value;
-  } edits[] = {{"edcfls", "拆分列数不能为空，请重新输入！", "拆分列数不能为0，请重新输入！", &columns},
-               {"edcfhs", "拆分行数不能为空，请重新输入！", "拆分行数不能为0，请重新输入！", &rows}};
-  for (const auto& e : edits) {
-    QLineEdit* edit = Control<QLineEdit>(w, e.name);
-    const QString text = edit->text().trimmed();
-    const int n = text.toInt();
-    if (text.isEmpty() || n == 0) {
-      ShowInfoBox(QString::fromUtf8(text.isEmpty() ? e.blank : e.zero));
-      edit->setFocus();
-      return false;
-    }
-    *e.value = n;
-  }
-  return true;
-}
 
 ReportSpec SpecialItemSpec() {
   ReportSpec s;
@@ -259,7 +200,7 @@ ReportSpec SpecialItemSpec() {
   s.captions.hidden = {QStringLiteral("GHRQ00"), QStringLiteral("ID0000"), QStringLiteral("PXXH"), QStringLiteral("DYID00"),
                        QStringLiteral("GHKS199"), QStringLiteral("GHKS200"), QStringLiteral("DJH000")};
   s.beforeRun = [](TfrmReportWindow& w) {
-    if (!applySplit(w)) return false;
+    if (!ApplySplitEdits(w, splitSession())) return false;
     // The prints carry the texts of the run they print.
     w.setProperty("word", byCharge(w) ? QStringLiteral("记帐") : QStringLiteral("结算"));
     w.setProperty("itemText", itemBox(w)->currentText());
@@ -285,32 +226,22 @@ ReportSpec SpecialItemSpec() {
   s.split.footer = QStringLiteral("分管院长:       科主任:       制单：       出纳：       会计：       复核：       制表时间:") +
                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   s.addControls = addControls;
-  s.addBelow = addBelow;
+  s.addBelow = [](TfrmReportWindow& w, QBoxLayout* box) { AddSplitEdits(w, box, splitSession); };
   s.fillControls = fillControls;
-  s.afterRun = [](TfrmReportWindow& w) {
-    auto* shown = Control<QCheckBox>(w, "CBCFHSJ");
-    const bool split = splitOn() && w.Result->rowCount() > 0 && w.SplitApplies();
-    if (split && w.FillSplitSheet()) {
-      shown->setChecked(true);
-      w.ShowSplitSheet(true);
-    } else {
-      shown->setChecked(false);
-      w.ShowSplitSheet(false);
-    }
-  };
+  s.afterRun = [](TfrmReportWindow& w) { ShowSplitAfterRun(w, splitSession()); };
   // "导出Execl": the split sheet saved where it is shown, else the grid printer.
   s.print = [](TfrmReportWindow& w) {
     if (!w.BtnPrint->isEnabled()) return;
-    if (splitOn() && w.SplitApplies() && Control<QCheckBox>(w, "CBCFHSJ")->isChecked()) {
-      if (applySplit(w)) w.SplitPrint(true);
+    if (SplitSheetShown(w, splitSession())) {
+      if (ApplySplitEdits(w, splitSession())) w.SplitPrint(true);
       return;
     }
     printGrid(w, false);
   };
   s.special = [](TfrmReportWindow& w) {
     if (!w.BtnTSDY->isEnabled()) return;
-    if (splitOn() && w.SplitApplies()) {
-      if (applySplit(w)) w.SplitPrint(false);
+    if (splitSession().splits() && w.SplitApplies()) {
+      if (ApplySplitEdits(w, splitSession())) w.SplitPrint(false);
       return;
     }
     printGrid(w, true);

@@ -12,11 +12,6 @@
 
 namespace his::income {
 
-// The split edits of a window that sets the session's split settings: blank
-// or "0" refused with its message (the edit focused); otherwise both kept.
-// True when the run may go on.
-bool TakeSplitEdits(report_framework::TfrmReportWindow& w, int& columns, int& rows);
-
 report_framework::ReportSpec SpecialItemSpec();
 report_framework::TfrmReportWindow* NewSpecialItemReport(Database& db);
 

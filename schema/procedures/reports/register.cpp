@@ -2,6 +2,7 @@
 #include "schema/procedures/procedures.h"
 #include "schema/procedures/reports/income/department_sharing_report.h"
 #include "schema/procedures/reports/income/department_income_report.h"
+#include "schema/procedures/reports/income/department_settlement_income.h"
 #include "schema/procedures/reports/income/deposit_balance_by_day.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
@@ -24,6 +25,7 @@ void registerReportsProcedures() {
   registerWardBalances();
   registerSettlementIncomeReport();
   registerSpecialItemReports();
+  registerDepartmentSettlementIncome();
 }
 
 }  // namespace his::schema::procedures
