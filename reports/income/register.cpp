@@ -2,6 +2,7 @@
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
 #include "reports/income/department_income_report.h"
+#include "reports/income/department_settlement_report.h"
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/income/deposit_ledger.h"
@@ -45,6 +46,9 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_BQYJHZ_RBB000::SetMode(*w, mode);
       });
+  RegisterForm("TFrmZYSF_KSHSXMSR", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Department); });
+  RegisterForm("TFrmZYSF_KSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Special); });
+  RegisterForm("TfrmZYSF_BQKSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Ward); });
   RegisterForm("TfrmZYSF_YYJSSRBB", [] { return NewSettlementCubeReport(HisDb()); });
   RegisterForm("TfrmZYSF_TDXMTJ_JSBB000", [] { return NewSpecialItemReport(HisDb()); });
   RegisterForm("TFrmZYSF_FXJXMBB", [] { return NewNonCashItemsReport(HisDb()); });

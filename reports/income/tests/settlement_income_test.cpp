@@ -51,6 +51,7 @@
 #include "printing/rp_preview_form.h"
 #include "printing/tests/printing_test_support.h"
 #include "reports/income/non_cash_items_report.h"
+#include "reports/income/department_settlement_report.h"
 #include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "report_framework/decision_print_form.h"
@@ -745,6 +746,145 @@ TEST_P(SettlementIncomeTest, TheCubeNestsTheExecutingDepartmentsUnderTheItems) {
   EXPECT_TRUE(plain->Book().text(2, 1).startsWith(QStringLiteral("日期：2031-03-01至2031-03-02  打印日期：")))
       << plain->Book().text(2, 1).toStdString();
   plain->close();
+}
+
+// The department settlement income's procedures: rows by ordering,
+// executing department or doctor group, the arrears, one amount part, one
+// first-level item, the temporary stays; the special by ward; the ward
+// window one ward's lines.
+TEST_P(SettlementIncomeTest, TheDepartmentIncomeProceduresCountByRowAndItem) {
+  // "key total arrears" per row, and the item columns' codes.
+  const auto run = [&](const char* procedure, std::vector<std::pair<const char*, const char*>> inputs, QStringList* map = nullptr) {
+    StoredProc p(db(), procedure);
+    p.set("AS_KSRQ00", "20310301").set("AS_KSSJ00", "08:00:00").set("AS_JSRQ00", "20310302").set("AS_JSSJ00", "17:00:00");
+    for (const auto& [name, value] : inputs) p.set(name, value);
+    p.exec();
+    EXPECT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+    QStringList out;
+    QSqlQuery q = db().select("select BMBH00, XMHJ00, YPHJ00, BZSM01 from BM_YYSFTJ where ID0000 = :b order by BMBH00",
+                              {{":b", p.get("AD_ID0000")}});
+    while (q.next())
+      out << q.value(0).toString() + " " + Money::fromVariant(q.value(1)).toString(2) + " " + Money::fromVariant(q.value(2)).toString(2) +
+                 (q.value(3).toString().isEmpty() ? QString() : QLatin1Char(' ') + q.value(3).toString());
+    q.finish();
+    if (map) {
+      QSqlQuery m = db().select("select GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :b order by BH0000", {{":b", p.get("AD_ID0001")}});
+      while (m.next()) *map << m.value(0).toString().trimmed();
+    }
+    db().rollback();
+    return out;
+  };
+  QStringList map;
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR", {{"as_JSJZ00", "0"}, {"as_TJLB00", "0"}, {"AS_FYFSLB", "0"}, {"as_KDZX00", "0"},
+                                   {"as_HSBH00", "00"}, {"as_TJFS00", "0"}},
+                &map),
+            (QStringList{"201 195.00 25.00", "299 18.00 0.00", "999999999 213.00 25.00"}));
+  EXPECT_EQ(map, (QStringList{"01", "03", "04", "07", "09", "10"}));
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR", {{"as_JSJZ00", "0"}, {"as_TJLB00", "0"}, {"AS_FYFSLB", "0"}, {"as_KDZX00", "1"},
+                                   {"as_HSBH00", "00"}, {"as_TJFS00", "0"}}),
+            (QStringList{"0 193.00 25.00", "202 20.00 0.00", "999999999 213.00 25.00"}));
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR", {{"as_JSJZ00", "0"}, {"as_TJLB00", "0"}, {"AS_FYFSLB", "0"}, {"as_KDZX00", "3"},
+                                   {"as_HSBH00", "00"}, {"as_TJFS00", "0"}}),
+            (QStringList{"0 123.00 25.00", "1 90.00 0.00", "999999999 213.00 25.00"}));
+  // The reductions and discounts (the other payment) alone.
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR", {{"as_JSJZ00", "0"}, {"as_TJLB00", "0"}, {"AS_FYFSLB", "3"}, {"as_KDZX00", "0"},
+                                   {"as_HSBH00", "00"}, {"as_TJFS00", "0"}}).last(),
+            QStringLiteral("999999999 7.00 25.00"));
+  // Under 药品 at the first level: the saline and the pills.
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR", {{"as_JSJZ00", "0"}, {"as_TJLB00", "1"}, {"AS_FYFSLB", "0"}, {"as_KDZX00", "0"},
+                                   {"as_HSBH00", "09"}, {"as_TJFS00", "0"}}),
+            (QStringList{"201 10.00 0.00", "299 18.00 0.00", "999999999 28.00 0.00"}));
+  // No stay was admitted as temporary.
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR", {{"as_JSJZ00", "0"}, {"as_TJLB00", "0"}, {"AS_FYFSLB", "0"}, {"as_KDZX00", "0"},
+                                   {"as_HSBH00", "00"}, {"as_TJFS00", "2"}}),
+            QStringList{"999999999 0.00 0.00"});
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR_TS", {{"as_JSJZ00", "0"}, {"as_TJLB00", "1"}, {"as_YYID00", "0"}, {"as_YSZBZ0", "0"}}),
+            (QStringList{"301 183.00 25.00 内科病区", "302 30.00 0.00 外科病区", "999999999 213.00 25.00"}));
+  EXPECT_EQ(run("SP_ZY_KSHSXMSR_TS", {{"as_JSJZ00", "0"}, {"as_TJLB00", "1"}, {"as_YYID00", "0"}, {"as_YSZBZ0", "1"}}),
+            (QStringList{"0 123.00 25.00 其他", "1 90.00 0.00 内科一组", "999999999 213.00 25.00"}));
+  EXPECT_EQ(run("SP_ZY_BQKSHSXMSR", {{"as_TJLB00", "0"}, {"as_XXLB00", "0"}, {"as_KDBQ00", "302"}}),
+            (QStringList{"201 30.00 0.00", "999999999 30.00 0.00"}));
+}
+
+// The three windows: captions, the order of the rows, the special window's
+// zero columns hidden, the ward window's title; the department window
+// split over sheets where the site splits.
+TEST_P(SettlementIncomeTest, TheDepartmentIncomeWindowsShowAndPrintTheirRows) {
+  const auto open = [&](DepartmentIncomeWindow kind) {
+    std::unique_ptr<report_framework::TfrmReportWindow> w(NewDepartmentSettlementReport(db(), kind));
+    w->show();
+    w->edFromDate->setDate(QDate(2031, 3, 1));
+    w->edFromTime->setTime(QTime(8, 0, 0));
+    w->edToDate->setDate(QDate(2031, 3, 2));
+    w->edToTime->setTime(QTime(17, 0, 0));
+    return w;
+  };
+  const auto shownCaptions = [](const GridModel* m) {
+    QStringList out;
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->column(c).visible) out << m->column(c).caption;
+    return out;
+  };
+  const auto names = [](const GridModel* m) {
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r) out << m->editText(r, m->columnOfField("BMMC00"));
+    return out;
+  };
+  auto d = open(DepartmentIncomeWindow::Department);
+  EXPECT_FALSE(d->BtnTSDY->isVisible()) << "no split: no special print";
+  d->BtnQueryClick();
+  EXPECT_EQ(shownCaptions(d->Result), (QStringList{"编号", "科  室", "合 计", "欠 费", "床位费", "检查费", "化验费", "护理费", "西药费",
+                                                   "中成药费", "卫 材"}));
+  EXPECT_EQ(names(d->Result), (QStringList{"内科", "东院内科", "合计"}));
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    d->BtnPrint->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院住院科室核算项目结算收入报表(发票项目)"));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("制单：       出纳：")));
+  // Where the site splits: three columns a page, the sheet to the sink.
+  Params().ParamEJBBSFCF = QStringLiteral("Y");
+  Params().ParamEJBBCFLS = 3;
+  Params().ParamEJBBCFHS = 2;
+  auto split = open(DepartmentIncomeWindow::Department);
+  EXPECT_TRUE(split->BtnTSDY->isVisible());
+  split->BtnQueryClick();
+  std::vector<printing::Workbook> sheets;
+  report_framework::SetSplitPrintSink([&](const printing::Workbook& b) {
+    sheets.push_back(b);
+    return QString();
+  });
+  split->BtnPrint->click();
+  report_framework::SetSplitPrintSink({});
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].text(1, 1), QStringLiteral("市一院住院科室核算项目结算收入报表(发票项目)"));
+  EXPECT_EQ(sheets[0].text(3, 1), QStringLiteral("编号"));
+  EXPECT_TRUE(sheets[0].text(6, 1).startsWith(QStringLiteral("分管院长:")));
+
+  // The special window: the wards, the zero columns hidden but 欠费.
+  Params().ParamEJBBSFCF = QStringLiteral("N");
+  auto special = open(DepartmentIncomeWindow::Special);
+  special->BtnQueryClick();
+  EXPECT_EQ(names(special->Result), (QStringList{"内科病区", "外科病区", "合计"}));
+  const QStringList specialCaptions = shownCaptions(special->Result);
+  EXPECT_TRUE(specialCaptions.contains(QStringLiteral("欠费")));
+  EXPECT_FALSE(specialCaptions.contains(QStringLiteral("卫 材")));
+  EXPECT_EQ(specialCaptions.first(), QStringLiteral("开单病区"));
+
+  auto ward = open(DepartmentIncomeWindow::Ward);
+  auto* wards = ward->findChild<TExpandComboBox*>(QStringLiteral("edBQMC00"));
+  wards->setCurrentIndex(int(wards->Values.indexOf(QStringLiteral("302"))));
+  ward->BtnQueryClick();
+  EXPECT_EQ(names(ward->Result), (QStringList{"内科", "合计"}));
+  EXPECT_EQ(shownCaptions(ward->Result).first(), QStringLiteral("开单科室"));
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    ward->BtnTSDY->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院住院病区(外科病区)结算收入报表"));
+  EXPECT_TRUE(printing::PrintGridData().subtitle.endsWith(QStringLiteral("  (发票项目)")));
 }
 
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);
