@@ -1254,6 +1254,59 @@ TEST_P(ReportDesks, TheSettlementIncomeAndTheNonCashItems) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The department settlement income's three windows from the menu on the
+// demo as shipped, over three and two days ago: each total row is its
+// rows' sum; the department window's and the special form's grid printer
+// sheets saved and read back, the ward window's list printed.
+TEST_P(ReportDesks, TheDepartmentSettlementIncomeWindows) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto money = [](const GridModel* m, int r, int c) { return Money::parse(m->editText(r, c)).value_or(Money()); };
+  const auto run = [&](Cashier& c, const char* action, const char* form) -> Step<report_framework::TfrmReportWindow*> {
+    HIS_STEP(openDesk(c, action, form));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk(form));
+    w->edFromDate->setDate(QDate::currentDate().addDays(-3));
+    w->edFromTime->setTime(QTime(0, 0, 0));
+    w->edToDate->setDate(QDate::currentDate().addDays(-2));
+    w->edToTime->setTime(QTime(23, 59, 59));
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until(form, [w] { return Cashier::activeModal() || w->Result->rowCount() > 1; }));
+    const GridModel* m = w->Result;
+    const int total = m->columnOfField("XMHJ00");
+    Money rows;
+    for (int r = 0; r + 1 < m->rowCount(); ++r) rows += money(m, r, total);
+    if (m->rowCount() < 2 || m->editText(m->rowCount() - 1, m->columnOfField("BMMC00")) != QStringLiteral("合计") ||
+        rows != money(m, m->rowCount() - 1, total))
+      faults << QString::fromLatin1(form) + " " + rows.toString();
+    co_return w;
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    auto department_step = run(c, "Action_BB_KSHSXMSR", "FrmZYSF_KSHSXMSR");
+    auto* department = co_await department_step;
+    auto department_sheet = exportSheet(c, department->BtnPrint, dir.filePath("department.xlsx"));
+    const QString sheet = co_await department_sheet;
+    if (!sheet.contains(QStringLiteral("住院科室核算项目结算收入报表(发票项目)"))) faults << "department sheet " + sheet.left(200);
+    HIS_STEP(c.click(department->BtnExit));
+    auto special_step = run(c, "Action_BB_KSHSXMSR_TS", "FrmZYSF_KSHSXMSR_TS");
+    auto* special = co_await special_step;
+    auto special_sheet = exportSheet(c, special->BtnTSDY, dir.filePath("special.xlsx"));
+    const QString specialText = co_await special_sheet;
+    if (!specialText.contains(QStringLiteral("内科病区"))) faults << "special sheet " + specialText.left(200);
+    HIS_STEP(c.click(special->BtnExit));
+    auto ward_step = run(c, "Action_BB_BQKSHSXMSR_TS", "frmZYSF_BQKSHSXMSR_TS");
+    auto* ward = co_await ward_step;
+    HIS_STEP(c.click(ward->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString list = co_await list_step;
+    if (!list.contains(QStringLiteral("住院病区科室结算收入报表"))) faults << "ward list " + list.left(200);
+    HIS_STEP(c.click(ward->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace
