@@ -13,8 +13,11 @@
 // its sums plus the SELECT of the batch, and the deposit collections
 // against their bare select; the settlement income by fee category and
 // finance item with its payers' sums against the same figures grouped by one
-// select over the settled lines and one over the payers. Each should stay
-// under twice its yardstick.
+// select over the settled lines and one over the payers; the department
+// settlement income by first-level items against the INSERT ... SELECT of
+// its sums plus the SELECT of the batch; the settlement income cube against
+// its GROUP BY read into vectors. Each should stay under twice its
+// yardstick.
 #include <QApplication>
 #include <QDateEdit>
 #include <QTimeEdit>
@@ -26,6 +29,7 @@
 #include "bench/scaled_demo.h"
 #include "core/db/transaction_guard.h"
 #include "core/widgets/grid_model.h"
+#include "core/widgets/input_controls.h"
 #include "report_framework/report_run_service.h"
 #include "reports/income/department_income_report.h"
 #include "reports/income/deposit_balance_report.h"
@@ -35,6 +39,8 @@
 #include "reports/income/doctor_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
+#include "reports/income/department_settlement_report.h"
+#include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
 
@@ -609,6 +615,104 @@ void BM_SettlementIncome_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// The department settlement income by ordering department and first-level
+// item, written plainly: the month's settled lines summed by department and
+// item into a batch, and the batch read.
+void BM_DepartmentSettlement_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  const QString lines = QStringLiteral(
+      " from VW_ZY_JSSRMX A join BM_YYSFXM B on B.SFXMID = A.XMBH00 left join VW_BM_EJHSXM E2 on E2.HSXMID = B.HSXMID"
+      " left join VW_BM_YJHSXM C on C.YJHSBH = E2.YJHSBH where A.JZRQ00 >= :a and A.JZRQ00 <= :b");
+  QStringList codes;
+  QSqlQuery c = db->select(QStringLiteral("select distinct C.YJHSBH") + lines + QStringLiteral(" and C.YJHSBH is not null order by 1"),
+                           {{":a", m.from}, {":b", m.to}});
+  while (c.next()) codes << c.value(0).toString();
+  c.finish();
+  db->rollback();
+  QStringList fields, sums;
+  for (int i = 0; i < codes.size() && i < 97; ++i) {
+    fields << QStringLiteral("SFXM%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    sums << QStringLiteral("sum(case when C.YJHSBH = '%1' then A.HJJE00 else 0 end)").arg(codes[i]);
+  }
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00) select :id, coalesce(A.KDKS00, 0), %2, sum(A.HJJE00)")
+                     .arg(fields.join(", "), sums.join(", ")) +
+                 lines + QStringLiteral(" group by coalesce(A.KDKS00, 0)"),
+             {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ where ID0000 = :lvID0000"), {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_DepartmentSettlement_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  auto w = MonthWindow(*db, income::DepartmentSettlementSpec(income::DepartmentIncomeWindow::Department));
+  w->ExpandComboBox1->setCurrentIndex(1);  // first-level items
+  ReportSpec spec = w->spec();
+  spec.prepareRun(*w, spec);
+  int rows = 0;
+  for (auto _ : state) {
+    BatchRequest r;
+    r.procedure = spec.procedure;
+    r.inputs = {{"AS_KSRQ00", m.from}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", m.to}, {"AS_JSSJ00", "23:59:59"}};
+    for (ProcInput& in : spec.inputs(*w)) r.inputs.push_back(std::move(in));
+    r.select = spec.select;
+    r.scratchTables = spec.scratchTables;
+    r.mapTables = spec.mapTables;
+    r.captions = &spec.captions;
+    r.kind = RunKind::R1b;
+    rows = RunReportBatch(*db, r).rows.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
+// The cube's yardstick: its GROUP BY over the month read into vectors.
+void BM_SettlementCube_GroupBy(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    QSqlQuery q = db->select(QStringLiteral("select FPXMMC, KDBQMC, ZXKSMC, count(*), sum(HJJE00) from VW_ZY_YYJSSR_FPXM00"
+                                            " where JZRQ00 >= :a and JZRQ00 <= :b group by FPXMMC, KDBQMC, ZXKSMC"),
+                             {{":a", m.from}, {":b", m.to}});
+    std::vector<QString> a, b, c;
+    std::vector<double> sums;
+    while (q.next()) {
+      a.push_back(q.value(0).toString());
+      b.push_back(q.value(1).toString());
+      c.push_back(q.value(2).toString());
+      sums.push_back(q.value(4).toDouble());
+    }
+    q.finish();
+    db->rollback();
+    rows = int(a.size());
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_SettlementCube_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  auto w = MonthWindow(*db, income::SettlementCubeSpec());
+  int rows = 0;
+  for (auto _ : state) {
+    rows = w->spec().computeRows(*w, *db).rowCount();
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -639,6 +743,10 @@ void RegisterAll() {
     add("BM_DepositCollections_Run", BM_DepositCollections_Run);
     add("BM_SettlementIncome_Selects", BM_SettlementIncome_Selects);
     add("BM_SettlementIncome_Run", BM_SettlementIncome_Run);
+    add("BM_DepartmentSettlement_InsertSelectAndBatch", BM_DepartmentSettlement_InsertSelectAndBatch);
+    add("BM_DepartmentSettlement_Run", BM_DepartmentSettlement_Run);
+    add("BM_SettlementCube_GroupBy", BM_SettlementCube_GroupBy);
+    add("BM_SettlementCube_Run", BM_SettlementCube_Run);
   }
 }
 
