@@ -518,6 +518,29 @@ TEST(SplitSheet, ColumnAndRowPagesFollowTheSheetsSize) {
   }
 }
 
+// Where a site pages the repeated column too, the column pages are all the
+// shown columns over the page's: 18 columns at 8 a page still 3 pages, 17
+// now 3 as well, 9 now 2.
+TEST(SplitSheet, PagingTheRepeatedColumnTooCountsItsPages) {
+  for (const auto& [columns, pages] : {std::pair{18, 3}, std::pair{17, 3}, std::pair{9, 2}}) {
+    printing::GridSnapshot grid;
+    for (int k = 0; k < columns; ++k) {
+      printing::GridColumn gc;
+      gc.title = QStringLiteral("C%1").arg(k);
+      grid.columns.push_back(gc);
+    }
+    grid.rows.push_back(QStringList(columns, QStringLiteral("1")));
+    SplitSpec spec;
+    spec.columnsPerSheet = 8;
+    spec.rowsPerSheet = 25;
+    spec.columnsCountRepeated = false;
+    spec.pageRepeatedToo = true;
+    EXPECT_EQ(BuildSplitSheet(grid, spec, "T", "P", "F").maxRow, pages * 29) << columns;
+    spec.pageRepeatedToo = false;
+    EXPECT_EQ(BuildSplitSheet(grid, spec, "T", "P", "F").maxRow, (columns - 1 + 7) / 8 * 29) << columns;
+  }
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportWindowTest);
 
 }  // namespace

@@ -887,6 +887,72 @@ TEST_P(SettlementIncomeTest, TheDepartmentIncomeWindowsShowAndPrintTheirRows) {
   EXPECT_TRUE(printing::PrintGridData().subtitle.endsWith(QStringLiteral("  (发票项目)")));
 }
 
+// Thirteen fee categories: the grid shows them all, the layout the first
+// twelve.
+TEST_P(SettlementIncomeTest, ThirteenFeeCategoriesInTheGridTwelveInTheLayout) {
+  for (int n = 20; n < 30; ++n)
+    db().exec("insert into BM_BRFBB0 (FBBH00, FBMC00, SFYX00) values (:n, :name, 'Y')",
+              {{":n", n}, {":name", QStringLiteral("费别%1").arg(n)}});
+  db().commit();
+  auto w = window();
+  w->BtnQueryClick();
+  QStringList captions;
+  for (int c = 0; c < w->Result->columnCount(); ++c) captions << w->Result->column(c).caption;
+  EXPECT_EQ(captions.size(), 2 + 13 + 3);
+  EXPECT_EQ(captions.at(14), QStringLiteral("费别29"));
+  w->RowButton(QStringLiteral("BtnFr3"))->click();
+  QString layout;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+      for (const auto& page : p->Pages().pages) layout += page.texts().join('|');
+      p->close();
+    }
+  EXPECT_TRUE(layout.contains(QStringLiteral("费别28"))) << layout.toStdString();
+  EXPECT_FALSE(layout.contains(QStringLiteral("费别29"))) << layout.toStdString();
+}
+
+// The hospitals' switches: all of yesterday by default, and the special
+// item window's caption as the site's income by department.
+TEST_P(SettlementIncomeTest, TheHospitalSwitchesSetThePeriodAndTheCaption) {
+  Session().DeptHospitalId = QStringLiteral("1001");
+  setLoginIni(QStringLiteral("SWITCHES"), QStringLiteral("JSSRBB_ZR"), QStringLiteral("1003,1001"));
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewSettlementIncomeReport(db()));
+  w->show();
+  const QDate yesterday = QDate::currentDate().addDays(-1);
+  EXPECT_EQ(w->edFromDate->date(), yesterday);
+  EXPECT_EQ(w->edToDate->date(), yesterday);
+  EXPECT_EQ(w->edFromTime->time(), QTime(0, 0, 0));
+  EXPECT_EQ(w->edToTime->time(), QTime(23, 59, 59));
+  Params().SiteIdCopy = QStringLiteral("1001");
+  std::unique_ptr<report_framework::TfrmReportWindow> plain(NewSpecialItemReport(db()));
+  plain->show();
+  EXPECT_EQ(plain->windowTitle(), QStringLiteral("结算(记帐)收入特定项目统计报表"));
+  setLoginIni(QStringLiteral("SWITCHES"), QStringLiteral("TDXMTJ_FKBB"), QStringLiteral("1001"));
+  std::unique_ptr<report_framework::TfrmReportWindow> site(NewSpecialItemReport(db()));
+  site->show();
+  EXPECT_EQ(site->windowTitle(), QStringLiteral("住院结算收入分科报表"));
+}
+
+// A ward added before a run takes the first column: every amount stays
+// under its own ward's title.
+TEST_P(SettlementIncomeTest, AWardAddedTakesItsColumnAndTheAmountsKeepTheirTitles) {
+  db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, BMXZ00, FLAG00) values (309, '新病区', '0001', '9', '1')");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewSpecialItemReport(db()));
+  w->show();
+  w->edFromDate->setDate(QDate(2031, 3, 1));
+  w->edFromTime->setTime(QTime(8, 0, 0));
+  w->edToDate->setDate(QDate(2031, 3, 2));
+  w->edToTime->setTime(QTime(17, 0, 0));
+  w->BtnQueryClick();
+  const GridModel* m = w->Result;
+  QStringList shown;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->column(c).visible && m->column(c).field.startsWith(QLatin1String("GHKS")))
+      shown << m->column(c).caption + "=" + Money::parse(m->editText(0, c)).value_or(Money()).toString(2);
+  EXPECT_EQ(shown, (QStringList{"新病区=0.00", "内科病区=183.00", "外科病区=30.00", "其他=0.00"}));
+}
+
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);
 
 }  // namespace
