@@ -3,10 +3,10 @@
 // category, department, ward and scheme have figures apart from today's
 // desks: a public-expense one billed in part, a rural-scheme one paid from
 // its fund, a city-insured one with a share of every payer, a district-
-// insured one left owing at discharge with a reduction and a discount, and
-// a self-paid one cancelled the next day; the lines ordered by both wards'
-// departments, the examinations done by the laboratory and the function
-// department.
+// insured one left owing at discharge with a reduction and a discount, a
+// self-paid one cancelled the next day and one that stands, and one of the
+// cooperative scheme; the lines ordered by both wards' departments, the
+// examinations done by the laboratory and the function department.
 #include <QDate>
 
 #include "core/db/money.h"
@@ -27,6 +27,8 @@ const DemoStay kStays[] = {
     {90612, 612, "0000000612", "吴保", "男", "19830808", 302, "WK72", true},
     {90613, 613, "0000000613", "郑区", "女", "19920214", 301, "NK73", false},
     {90614, 614, "0000000614", "冯自", "男", "19890630", 301, "NK74", false},
+    {90615, 615, "0000000615", "何自", "女", "19950721", 302, "WK75", false},
+    {90616, 616, "0000000616", "许合", "男", "19660919", 301, "NK76", false},
 };
 
 // The stay's fee and insurance category (the stay's and the patient's).
@@ -62,7 +64,7 @@ void discharge(Database& db, qint64 stay, int offset) {
 void seedSettlementIncomeDemo(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 610").toInt() > 0) return;
   for (const DemoStay& s : kStays) SeedDemoStay(db, s);
-  db.exec("update ZY_BRXXB0 set RYRQ00 = :rq, RYBQ00 = DQBQ00 where ZYID00 between 610 and 614", {{":rq", day(-5)}});
+  db.exec("update ZY_BRXXB0 set RYRQ00 = :rq, RYBQ00 = DQBQ00 where ZYID00 between 610 and 616", {{":rq", day(-5)}});
   Money total;
 
   // 钱公, public expense: 80 % billed, his own part paid; settled and
@@ -132,6 +134,19 @@ void seedSettlementIncomeDemo(Database& db) {
   db.exec("update ZY_JZB000 set QXBZ00 = '1', QXRQ00 = :rq, QXSJ00 = '09:00:00', QXCZY0 = 1001, QXCZXM = '王收费'"
           " where JZDH00 = :n",
           {{":rq", day(-2)}, {":n", n}});
+  // 何自, self-pay, settled three days ago; 许合, of the cooperative scheme,
+  // two days ago: every fee category of the demo on two days.
+  SeedDemoDocument(db, {615, nullptr, day(-4).toLatin1().constData(),
+                        {{1, "普通床位费", "日", 3000, 2}, {28, "头孢曲松钠", "支", 1280, 1}}},
+                   &total);
+  SeedDemoSettlement(db, 615, day(-3), "11:30:00", Money());
+  discharge(db, 615, -3);
+  category(db, kStays[6], 7, "0");
+  SeedDemoDocument(db, {616, nullptr, day(-3).toLatin1().constData(),
+                        {{21, "一级护理", "日", 2000, 2}, {10, "血常规", "次", 2000, 1}}},
+                   &total);
+  SeedDemoSettlement(db, 616, day(-2), "09:30:00", Money());
+  discharge(db, 616, -2);
   db.commit();
 }
 
