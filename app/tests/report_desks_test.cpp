@@ -1307,6 +1307,43 @@ TEST_P(ReportDesks, TheDepartmentSettlementIncomeWindows) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// 住院收费减免统计报表 from the menu on the demo as shipped, over every day:
+// 卢敏's material reduction by item, 5.00 approved by 马主任; the footer its
+// rows' sum; the list printed, the grid printer's sheet read back.
+TEST_P(ReportDesks, TheReductionsStatisticsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_BRFYJMTJB", "frmZYSF_FYJM00_RBB000"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_FYJM00_RBB000"));
+    wholePeriod(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the reductions", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    const GridModel* m = w->Result;
+    Money rows;
+    bool material = false;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      rows += Money::parse(m->editText(r, m->columnOfField("JMJE00"))).value_or(Money());
+      material = material || (m->editText(r, m->columnOfField("XM0000")) == QStringLiteral("卢敏") &&
+                              m->editText(r, m->columnOfField("JMSHR0")) == QStringLiteral("马主任"));
+    }
+    if (!material || Money::parse(m->footerValue(m->columnOfField("JMJE00"))).value_or(Money()) != rows)
+      faults << "reductions " + rows.toString();
+    HIS_STEP(c.click(w->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString list = co_await list_step;
+    if (!list.contains(QStringLiteral("住院收费减免统计报表"))) faults << "list " + list.left(200);
+    auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath("reductions.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("卫生材料费减免"))) faults << "sheet " + sheet.left(200);
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/non_cash_items_report.h"
+#include "reports/income/reductions_report.h"
 #include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
@@ -49,6 +50,7 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmZYSF_KSHSXMSR", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Department); });
   RegisterForm("TFrmZYSF_KSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Special); });
   RegisterForm("TfrmZYSF_BQKSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Ward); });
+  RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });
   RegisterForm("TfrmZYSF_YYJSSRBB", [] { return NewSettlementCubeReport(HisDb()); });
   RegisterForm("TfrmZYSF_TDXMTJ_JSBB000", [] { return NewSpecialItemReport(HisDb()); });
   RegisterForm("TFrmZYSF_FXJXMBB", [] { return NewNonCashItemsReport(HisDb()); });
