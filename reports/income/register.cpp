@@ -19,6 +19,7 @@
 #include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
+#include "reports/income/single_disease_report.h"
 #include "reports/income/special_item_report.h"
 
 namespace his::income {
@@ -50,6 +51,7 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmZYSF_KSHSXMSR", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Department); });
   RegisterForm("TFrmZYSF_KSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Special); });
   RegisterForm("TfrmZYSF_BQKSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Ward); });
+  RegisterForm("TFrmZYSF_DBZJSBB", [] { return NewSingleDiseaseReport(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });
   RegisterForm("TfrmZYSF_YYJSSRBB", [] { return NewSettlementCubeReport(HisDb()); });
   RegisterForm("TfrmZYSF_TDXMTJ_JSBB000", [] { return NewSpecialItemReport(HisDb()); });

@@ -54,6 +54,7 @@
 #include "reports/income/department_settlement_report.h"
 #include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
+#include "reports/income/single_disease_report.h"
 #include "report_framework/decision_print_form.h"
 #include "reports/income/special_item_report.h"
 #include "schema/procedures/settlement/settlement_procs.h"
@@ -951,6 +952,60 @@ TEST_P(SettlementIncomeTest, AWardAddedTakesItsColumnAndTheAmountsKeepTheirTitle
     if (m->column(c).visible && m->column(c).field.startsWith(QLatin1String("GHKS")))
       shown << m->column(c).caption + "=" + Money::parse(m->editText(0, c)).value_or(Money()).toString(2);
   EXPECT_EQ(shown, (QStringList{"新病区=0.00", "内科病区=183.00", "外科病区=30.00", "其他=0.00"}));
+}
+
+// The single-disease settlements: a stay settled twice under one disease
+// and quota is one row; a settlement of no charges and a cancelled one are
+// none; the cashier by name, and a name nobody bears matches nothing.
+TEST_P(SettlementIncomeTest, TheSingleDiseaseSettlementsByStay) {
+  db().exec("insert into BM_DBZDEB (DBZBM0, DBZMC0) values ('K35.800', '急性阑尾炎')");
+  settle(10, 3, "01", "20310301", "10:00:00", {{19, "800"}});
+  settle(11, 3, "01", "20310302", "10:00:00", {{1, "60"}});
+  settle(12, 3, "01", "20310302", "11:00:00", {});
+  settle(13, 3, "01", "20310302", "12:00:00", {{1, "30"}});
+  for (int n = 11; n <= 13; ++n) db().exec("update ZY_JZB000 set ZYID00 = 9110 where JZDH00 = :n", {{":n", 9000 + n}});
+  db().exec("update ZY_JZB000 set QXBZ00 = '1' where JZDH00 = 9013");
+  db().exec("update ZY_BRXXB0 set FBBH00 = 3, YBLB00 = '01' where ZYID00 in (9110)");
+  db().exec("update ZY_JZB000 set DBZBM0 = 'K35.800', YBYL04 = -1000, TCJJZF = 600, GRZHZF = 50, ZFJE00 = 150, YBYL19 = 20,"
+            " YBYL05 = 10, JZY000 = 1001 where JZDH00 between 9010 and 9013");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewSingleDiseaseReport(db()));
+  w->show();
+  w->edFromDate->setDate(QDate(2031, 3, 1));
+  w->edToDate->setDate(QDate(2031, 3, 2));
+  w->BtnQueryClick();
+  const auto rows = [&] {
+    QStringList out;
+    const GridModel* m = w->Result;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      QStringList row{m->editText(r, m->columnOfField("ZYH000")), m->editText(r, m->columnOfField("DBZMC0"))};
+      for (const char* f : {"HDJE00", "HJJE00", "TCJJZF", "YBDEZF", "YBTCCE"})
+        row << Money::parse(m->editText(r, m->columnOfField(QString::fromLatin1(f)))).value_or(Money()).toString(2);
+      out << row.join(' ');
+    }
+    return out;
+  };
+  // 9110: 800.00 and 60.00 under one quota; the fund 600.00 twice, the
+  // patient's quota part 150 - 20 twice, the fund short of the quota 400.00 twice.
+  EXPECT_EQ(rows(), QStringList{"9110 急性阑尾炎 1000.00 860.00 1200.00 260.00 800.00"});
+  EXPECT_TRUE(w->BtnTSDY->isEnabled());
+  w->edSFY000->setText(QStringLiteral("无此人"));
+  w->BtnQueryClick();
+  EXPECT_EQ(w->Result->rowCount(), 0);
+  EXPECT_FALSE(w->BtnTSDY->isEnabled());
+  const QString cashier = db().scalar("select ZWXM00 from BM_YGBM00 where YGBH00 = 1001").toString().trimmed();
+  db().rollback();
+  w->edSFY000->setText(cashier);
+  w->BtnQueryClick();
+  EXPECT_EQ(w->Result->rowCount(), 1);
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->BtnTSDY->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院住院单病种结算报表"));
+  EXPECT_EQ(printing::PrintGridData().subtitle, QStringLiteral("统计时间:2031-03-01 至 2031-03-02   收费员:") + cashier);
+  EXPECT_TRUE(printing::PrintGridData().footer1.endsWith(QStringLiteral("       审核:")));
 }
 
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);
