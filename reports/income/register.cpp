@@ -16,6 +16,7 @@
 #include "reports/income/income_totals_form.h"
 #include "reports/income/non_cash_items_report.h"
 #include "reports/income/reductions_report.h"
+#include "reports/income/rural_settlements_report.h"
 #include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
@@ -51,6 +52,7 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmZYSF_KSHSXMSR", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Department); });
   RegisterForm("TFrmZYSF_KSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Special); });
   RegisterForm("TfrmZYSF_BQKSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Ward); });
+  RegisterForm("TfrmZYSF_XNHJSTJ", [] { return NewRuralSettlementsReport(HisDb()); });
   RegisterForm("TFrmZYSF_DBZJSBB", [] { return NewSingleDiseaseReport(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });
   RegisterForm("TfrmZYSF_YYJSSRBB", [] { return NewSettlementCubeReport(HisDb()); });

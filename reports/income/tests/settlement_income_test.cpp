@@ -53,6 +53,7 @@
 #include "reports/income/non_cash_items_report.h"
 #include "reports/income/department_settlement_report.h"
 #include "reports/income/settlement_cube_report.h"
+#include "reports/income/rural_settlements_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/single_disease_report.h"
 #include "report_framework/decision_print_form.h"
@@ -1006,6 +1007,57 @@ TEST_P(SettlementIncomeTest, TheSingleDiseaseSettlementsByStay) {
   EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院住院单病种结算报表"));
   EXPECT_EQ(printing::PrintGridData().subtitle, QStringLiteral("统计时间:2031-03-01 至 2031-03-02   收费员:") + cashier);
   EXPECT_TRUE(printing::PrintGridData().footer1.endsWith(QStringLiteral("       审核:")));
+}
+
+// The rural scheme's settlements: the hospital's block and a block a ward,
+// the rows lined up by category; trauma by the stay's diagnosis.
+TEST_P(SettlementIncomeTest, TheRuralSettlementsByWardAndTrauma) {
+  db().exec("insert into ZS_ICD900 (ICD900, JBMC00, SFWS00) values ('X99.901', '测试外伤', '1')");
+  settle(14, 3, "NH", "20310301", "09:00:00", {{1, "50", "0", "0", 201, 302}});
+  db().exec("update ZY_BRXXB0 set DQBQ00 = 302, CYZD00 = 'X99.901' where ZYID00 = 9114");
+  db().commit();
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewRuralSettlementsReport(db()));
+  w->show();
+  EXPECT_EQ(w->edFromTime->time(), QTime(0, 0, 0));
+  EXPECT_EQ(w->edToTime->time(), QTime(23, 59, 59));
+  w->edFromDate->setDate(QDate(2031, 3, 1));
+  w->edToDate->setDate(QDate(2031, 3, 2));
+  const auto grid = [&] {
+    QStringList out;
+    const GridModel* m = w->Result;
+    QStringList head;
+    for (int c = 0; c < m->columnCount(); ++c) head << m->column(c).caption;
+    out << head.join(',');
+    for (int r = 0; r < m->rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < m->columnCount(); ++c) row << m->editText(r, c);
+      out << row.join(',');
+    }
+    return out;
+  };
+  w->BtnQueryClick();
+  const QStringList all = grid();
+  ASSERT_EQ(all.size(), 3) << all.join('\n').toStdString();
+  EXPECT_EQ(all.at(0), QStringLiteral("病区,总费用,人数,平均费用,自付金额,医保支付,内科病区|病区,内科病区|总费用,内科病区|人数,"
+                                      "内科病区|平均费用,内科病区|自付金额,内科病区|医保支付,外科病区|病区,外科病区|总费用,"
+                                      "外科病区|人数,外科病区|平均费用,外科病区|自付金额,外科病区|医保支付"));
+  EXPECT_TRUE(all.at(1).startsWith(QStringLiteral("新农合,90.00,2,45.00,90.00,25.00,新农合,40.00,1,40.00,40.00,25.00,新农合,50.00,1,50.00,50.00,0.00")))
+      << all.at(1).toStdString();
+  EXPECT_TRUE(all.at(2).startsWith(QStringLiteral("合计,90.00,2,")));
+  auto* trauma = w->findChild<QComboBox*>(QStringLiteral("EdtWSQK"));
+  trauma->setCurrentIndex(1);
+  w->BtnQueryClick();
+  EXPECT_EQ(grid().at(1), QStringLiteral("新农合,50.00,1,50.00,50.00,0.00,新农合,50.00,1,50.00,50.00,0.00"));
+  trauma->setCurrentIndex(2);
+  w->BtnQueryClick();
+  EXPECT_TRUE(grid().at(1).startsWith(QStringLiteral("新农合,40.00,1,40.00,40.00,25.00,新农合,40.00")));
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->BtnTSDY->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院农合结算分区统计报表"));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("统计人: ")));
 }
 
 HIS_INSTANTIATE_DB_TEST(SettlementIncomeTest);

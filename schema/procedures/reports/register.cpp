@@ -6,6 +6,7 @@
 #include "schema/procedures/reports/income/deposit_balance_by_day.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
+#include "schema/procedures/reports/income/rural_settlements_report.h"
 #include "schema/procedures/reports/income/settlement_income_report.h"
 #include "schema/procedures/reports/income/special_item_report.h"
 #include "schema/procedures/reports/income/ward_balances.h"
@@ -26,6 +27,7 @@ void registerReportsProcedures() {
   registerSettlementIncomeReport();
   registerSpecialItemReports();
   registerDepartmentSettlementIncome();
+  registerRuralSettlementsReport();
 }
 
 }  // namespace his::schema::procedures
