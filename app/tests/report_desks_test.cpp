@@ -1344,6 +1344,53 @@ TEST_P(ReportDesks, TheReductionsStatisticsFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// 农合结算分区统计报表 and 住院单病种结算报表 by name from their menu items on
+// the demo as shipped, over every day: 孙农's rural settlement in the
+// hospital's block and in 外科病区's; 严单's two settlements under one quota
+// one row; each printed on the grid printer and read back.
+TEST_P(ReportDesks, TheRuralAndSingleDiseaseSettlements) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_ZY_XNHJSTJ", "frmZYSF_XNHJSTJ"));
+    auto* rural = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_XNHJSTJ"));
+    wholePeriod(rural);
+    HIS_STEP(c.click(rural->BtnQuery));
+    HIS_STEP(c.until("the rural blocks", [rural] { return Cashier::activeModal() || rural->Result->rowCount() > 0; }));
+    QStringList captions;
+    for (int col = 0; col < rural->Result->columnCount(); ++col) captions << rural->Result->column(col).caption;
+    if (!captions.contains(QStringLiteral("外科病区|总费用")) || rural->Result->editText(0, 0) != QStringLiteral("新农合"))
+      faults << "rural " + captions.join(',');
+    auto rural_sheet = exportSheet(c, rural->BtnTSDY, dir.filePath("rural.xlsx"));
+    const QString ruralText = co_await rural_sheet;
+    if (!ruralText.contains(QStringLiteral("农合结算分区统计报表"))) faults << "rural sheet " + ruralText.left(200);
+    HIS_STEP(c.click(rural->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_ZY_DBZJSBB", "FrmZYSF_DBZJSBB"));
+    auto* disease = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_DBZJSBB"));
+    wholePeriod(disease);
+    HIS_STEP(c.click(disease->BtnQuery));
+    HIS_STEP(c.until("the single diseases", [disease] { return Cashier::activeModal() || disease->Result->rowCount() > 0; }));
+    const GridModel* m = disease->Result;
+    int yan = 0;
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->editText(r, m->columnOfField("XM0000")) == QStringLiteral("严单")) {
+        ++yan;
+        if (Money::parse(m->editText(r, m->columnOfField("HJJE00"))).value_or(Money()) != Money::fromCents(86000))
+          faults << "严单 " + m->editText(r, m->columnOfField("HJJE00"));
+      }
+    if (yan != 1) faults << "严单's rows " + QString::number(yan);
+    auto disease_sheet = exportSheet(c, disease->BtnTSDY, dir.filePath("disease.xlsx"));
+    const QString diseaseText = co_await disease_sheet;
+    if (!diseaseText.contains(QStringLiteral("住院单病种结算报表"))) faults << "disease sheet " + diseaseText.left(200);
+    HIS_STEP(c.click(disease->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

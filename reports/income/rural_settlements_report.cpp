@@ -144,7 +144,7 @@ ReportSpec RuralSettlementsSpec() {
 
 TfrmReportWindow* NewRuralSettlementsReport(Database& db) {
   auto* w = new TfrmReportWindow(db, RuralSettlementsSpec());
-  w->setObjectName(QStringLiteral("FrmZYSF_XNHJSTJ"));
+  w->setObjectName(QStringLiteral("frmZYSF_XNHJSTJ"));
   return w;
 }
 

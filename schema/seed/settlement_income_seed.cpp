@@ -4,8 +4,9 @@
 // desks: a public-expense one billed in part, a rural-scheme one paid from
 // its fund, a city-insured one with a share of every payer, a district-
 // insured one left owing at discharge with a reduction and a discount, a
-// self-paid one cancelled the next day and one that stands, and one of the
-// cooperative scheme; the lines ordered by both wards' departments, the
+// self-paid one cancelled the next day and one that stands, one of the
+// cooperative scheme, and a city-insured stay settled twice under its
+// single-disease quota; the lines ordered by both wards' departments, the
 // examinations done by the laboratory and the function department.
 #include <QDate>
 
@@ -29,6 +30,7 @@ const DemoStay kStays[] = {
     {90614, 614, "0000000614", "冯自", "男", "19890630", 301, "NK74", false},
     {90615, 615, "0000000615", "何自", "女", "19950721", 302, "WK75", false},
     {90616, 616, "0000000616", "许合", "男", "19660919", 301, "NK76", false},
+    {90617, 617, "0000000617", "严单", "女", "19720304", 302, "WK77", true},
 };
 
 // The stay's fee and insurance category (the stay's and the patient's).
@@ -64,7 +66,7 @@ void discharge(Database& db, qint64 stay, int offset) {
 void seedSettlementIncomeDemo(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 610").toInt() > 0) return;
   for (const DemoStay& s : kStays) SeedDemoStay(db, s);
-  db.exec("update ZY_BRXXB0 set RYRQ00 = :rq, RYBQ00 = DQBQ00 where ZYID00 between 610 and 616", {{":rq", day(-5)}});
+  db.exec("update ZY_BRXXB0 set RYRQ00 = :rq, RYBQ00 = DQBQ00 where ZYID00 between 610 and 617", {{":rq", day(-5)}});
   Money total;
 
   // 钱公, public expense: 80 % billed, his own part paid; settled and
@@ -147,6 +149,17 @@ void seedSettlementIncomeDemo(Database& db) {
                    &total);
   SeedDemoSettlement(db, 616, day(-2), "09:30:00", Money());
   discharge(db, 616, -2);
+
+  // 严单, city-insured, settled twice under her appendicitis quota.
+  SeedDemoDocument(db, {617, nullptr, day(-4).toLatin1().constData(), {{19, "阑尾切除术", "次", 80000, 1}}}, &total);
+  n = SeedDemoSettlement(db, 617, day(-3), "14:00:00", Money());
+  db.exec("update ZY_JZB000 set DBZBM0 = 'K35.800', YBYL04 = -1200, TCJJZF = 700, ZFJE00 = HJJE00 - 700 where JZDH00 = :n",
+          {{":n", n}});
+  SeedDemoDocument(db, {617, nullptr, day(-3).toLatin1().constData(), {{1, "普通床位费", "日", 3000, 2}}}, &total);
+  n = SeedDemoSettlement(db, 617, day(-2), "14:00:00", Money());
+  db.exec("update ZY_JZB000 set DBZBM0 = 'K35.800', YBYL04 = -1200, TCJJZF = 40, ZFJE00 = HJJE00 - 40 where JZDH00 = :n",
+          {{":n", n}});
+  discharge(db, 617, -2);
   db.commit();
 }
 
