@@ -124,16 +124,9 @@ void fillPayers(TfrmReportWindow& w, Database& db) {
   const report_framework::ReportPeriod p = w.period();
   const QString from = instant(p.fromDate, p.fromTime), to = instant(p.toDate, p.toTime);
   const SettlementPayers sums = SettlementPayerSums(db, from, to);
-  const bool any = db.scalar(QStringLiteral("select count(*) from VW_ZY_JSBBXX where JZRQ00 >= :fd and JZRQ00 <= :td"
-                                            " and JZRQ00 || JZSJ00 >= :f and JZRQ00 || JZSJ00 <= :t"),
-                             {{QStringLiteral(":fd"), from.left(8)},
-                              {QStringLiteral(":td"), to.left(8)},
-                              {QStringLiteral(":f"), from},
-                              {QStringLiteral(":t"), to}})
-                       .toInt() > 0;
   for (const Payer& payer : kPayers) panel(w, payer.panel)->setText((sums.*payer.sum).toString(2));
   QLabel* arrears = panel(w, 1);
-  const bool split = any && StoreParam(QStringLiteral("ZY_JSBBQFJECFXS"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
+  const bool split = sums.any && StoreParam(QStringLiteral("ZY_JSBBQFJECFXS"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
   arrears->setFixedWidth(split ? 240 : 60);
   if (split)
     arrears->setText(sums.arrears.toString(2) + QStringLiteral("(正数:") + sums.arrearsPaid.toString(2) + QStringLiteral(",负数:") +
@@ -399,6 +392,8 @@ SettlementPayers SettlementPayerSums(Database& db, const QString& from, const QS
       {{QStringLiteral(":fd"), from.left(8)}, {QStringLiteral(":td"), to.left(8)}, {QStringLiteral(":f"), from}, {QStringLiteral(":t"), to}});
   SettlementPayers s;
   if (q.next()) {
+    // An empty period sums to nothing at all.
+    s.any = !q.value(0).isNull();
     Money* fields[] = {&s.arrears,      &s.account,        &s.rural,         &s.fund,     &s.commercialAccount,
                        &s.commercialFund, &s.cash,         &s.publicSelfPaid, &s.civilServant, &s.civilAid,
                        &s.hospital,     &s.arrearsPaid,    &s.arrearsBack};

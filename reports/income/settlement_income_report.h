@@ -29,6 +29,7 @@ TotalAdjustment ParseTotalAdjustment(const QString& value);
 struct SettlementPayers {
   Money arrears, account, rural, fund, commercialAccount, commercialFund, cash, publicSelfPaid, civilServant,
       civilAid, hospital, arrearsPaid, arrearsBack;
+  bool any = false;  // the period has settlements
 };
 SettlementPayers SettlementPayerSums(Database& db, const QString& from, const QString& to);
 
