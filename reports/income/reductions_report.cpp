@@ -21,12 +21,8 @@ using report_framework::TfrmReportWindow;
 
 namespace {
 
-QString periodText(const TfrmReportWindow& w) {
-  const report_framework::ReportPeriod p = w.period();
-  return QStringLiteral("统计时间:") + p.fromDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         p.fromTime.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") + p.toDate.toString(QStringLiteral("yyyy-MM-dd")) +
-         QLatin1Char(' ') + p.toTime.toString(QStringLiteral("HH:mm:ss"));
-}
+// The period line of the prints: "统计时间:" and the two instants.
+QString periodText(const TfrmReportWindow& w) { return report_framework::PeriodText(QStringLiteral("统计时间"), w.period()); }
 
 void compose(const TfrmReportWindow& w, QString& sql, Binds& binds) {
   sql = QStringLiteral("select * from VW_ZY_BRFPJM where 1 = 1");

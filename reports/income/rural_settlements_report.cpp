@@ -86,12 +86,8 @@ GridRowSet runRows(const TfrmReportWindow& w, Database& db, QStringList& wardNam
   return GridRowSet::FromTexts(names, types, rows);
 }
 
-QString periodText(const TfrmReportWindow& w) {
-  const report_framework::ReportPeriod p = w.period();
-  return QStringLiteral("统计时间:") + p.fromDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         p.fromTime.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") + p.toDate.toString(QStringLiteral("yyyy-MM-dd")) +
-         QLatin1Char(' ') + p.toTime.toString(QStringLiteral("HH:mm:ss"));
-}
+// The period line of the prints: "统计时间:" and the two instants.
+QString periodText(const TfrmReportWindow& w) { return report_framework::PeriodText(QStringLiteral("统计时间"), w.period()); }
 
 }  // namespace
 

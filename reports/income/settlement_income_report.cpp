@@ -84,16 +84,8 @@ QComboBox* kindBox(const TfrmReportWindow& w) { return Control<QComboBox>(w, "Co
 bool portrait(const TfrmReportWindow& w) { return Control<QRadioButton>(w, "RBtZx")->isChecked(); }
 bool balanceShown(const TfrmReportWindow& w) { return !Control<QWidget>(w, "Panel3")->isHidden(); }
 
-QString instant(const QDate& d, const QTime& t) {
-  return d.toString(QStringLiteral("yyyyMMdd")) + t.toString(QStringLiteral("HH:mm:ss"));
-}
-
-QString periodText(const TfrmReportWindow& w) {
-  const report_framework::ReportPeriod p = w.period();
-  return QStringLiteral("统计时间:") + p.fromDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         p.fromTime.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") + p.toDate.toString(QStringLiteral("yyyy-MM-dd")) +
-         QLatin1Char(' ') + p.toTime.toString(QStringLiteral("HH:mm:ss"));
-}
+// The period line of the prints: "统计时间:" and the two instants.
+QString periodText(const TfrmReportWindow& w) { return report_framework::PeriodText(QStringLiteral("统计时间"), w.period()); }
 
 QString branchPrefix(const TfrmReportWindow& w) {
   return report_framework::BranchTitle(w.edYYJC00->currentText(), w.edYYJC00->currentIndex() <= 0, Session().HospitalShortName);
@@ -122,7 +114,7 @@ QString lineWithBalance(const TfrmReportWindow& w) {
 
 void fillPayers(TfrmReportWindow& w, Database& db) {
   const report_framework::ReportPeriod p = w.period();
-  const QString from = instant(p.fromDate, p.fromTime), to = instant(p.toDate, p.toTime);
+  const QString from = DepositInstant(p.fromDate, p.fromTime), to = DepositInstant(p.toDate, p.toTime);
   const SettlementPayers sums = SettlementPayerSums(db, from, to);
   for (const Payer& payer : kPayers) panel(w, payer.panel)->setText((sums.*payer.sum).toString(2));
   QLabel* arrears = panel(w, 1);
@@ -135,7 +127,7 @@ void fillPayers(TfrmReportWindow& w, Database& db) {
 
 void fillBalance(TfrmReportWindow& w, Database& db) {
   const report_framework::ReportPeriod p = w.period();
-  const QString from = instant(p.fromDate, p.fromTime), to = instant(p.toDate, p.toTime);
+  const QString from = DepositInstant(p.fromDate, p.fromTime), to = DepositInstant(p.toDate, p.toTime);
   Binds binds;
   const DepositSums s = DepositFigureSums(from, to, binds, QStringLiteral("jb"));
   QSqlQuery q = db.select(QStringLiteral("select %1, %2, %3, %4").arg(s.opening, s.received, s.takenBack, s.closing) + DepositRows(false),
