@@ -1391,6 +1391,60 @@ TEST_P(ReportDesks, TheRuralAndSingleDiseaseSettlements) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The receivable charges from the menu on the demo as shipped, over every
+// day: the summary's closing is its opening, increase and decrease, and the
+// stays' closings add up to it; the check has the finance office's lines;
+// the list printed, the detail's sheet read back.
+TEST_P(ReportDesks, TheReceivablesFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto money = [](const GridModel* m, int r, const char* field) {
+    return Money::parse(m->editText(r, m->columnOfField(QString::fromLatin1(field)))).value_or(Money());
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_YSZYFYHZB", "frmZYSF_YSZYBRFY_RBB000"));
+    auto* summary = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YSZYBRFY_RBB000"));
+    wholePeriod(summary);
+    HIS_STEP(c.click(summary->BtnQuery));
+    HIS_STEP(c.until("the balance", [summary] { return Cashier::activeModal() || summary->Result->rowCount() > 0; }));
+    const GridModel* m = summary->Result;
+    const Money closing = money(m, 0, "BQJC00");
+    if (closing.isZero() || closing != money(m, 0, "QQJC00") + money(m, 0, "BQZJ00") - money(m, 0, "BQJS00"))
+      faults << "summary " + closing.toString();
+    HIS_STEP(c.click(summary->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString list = co_await list_step;
+    if (!list.contains(QStringLiteral("应收住院病人费用汇总报表"))) faults << "summary list " + list.left(200);
+    HIS_STEP(c.click(summary->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_YSZYFYHDB", "frmZYSF_YSZYBRFY_RBB000"));
+    auto* check = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YSZYBRFY_RBB000"));
+    wholePeriod(check);
+    HIS_STEP(c.click(check->BtnQuery));
+    HIS_STEP(c.until("the check", [check] { return Cashier::activeModal() || check->Result->rowCount() > 0; }));
+    if (check->windowTitle() != QStringLiteral("应收住院病人费用核对报表") || check->Result->rowCount() != 4)
+      faults << "check " + check->windowTitle();
+    HIS_STEP(c.click(check->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_YSZYFYMXB", "frmZYSF_YSZYBRFYMX_RBB000"));
+    auto* detail = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YSZYBRFYMX_RBB000"));
+    wholePeriod(detail);
+    HIS_STEP(c.click(detail->BtnQuery));
+    HIS_STEP(c.until("the stays", [detail] { return Cashier::activeModal() || detail->Result->rowCount() > 0; }));
+    Money stays;
+    for (int r = 0; r < detail->Result->rowCount(); ++r) stays += money(detail->Result, r, "BQJC00");
+    if (stays != closing) faults << "stays " + stays.toString() + " of " + closing.toString();
+    auto sheet_step = exportSheet(c, detail->BtnTSDY, dir.filePath("receivables.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("应收住院病人费用明细报表"))) faults << "detail sheet " + sheet.left(200);
+    HIS_STEP(c.click(detail->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

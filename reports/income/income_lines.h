@@ -122,6 +122,18 @@ std::vector<int> ColumnRange(int first, int last);
 // counts from the admission; an empty discharge, to the period's last day.
 int DaysInHospital(const QString& admitted, const QString& discharged, const QString& fromDay, const QString& toDay);
 
+// The receivable charges of a period (two instants "YYYYMMDDHH:NN:SS"):
+// the charge lines (A, HJJE00) with their documents (H), stays (S) and
+// settlements (J), dated by the document's CZRQ00 || CZSJ00 and by the
+// settlement's JZRQ00 || JZSJ00. opening = charged before the period less
+// settled before it; increase = charged within it, both ends included;
+// decrease = settled within it; closing = opening + increase - decrease.
+// "select <key>, opening, increase, decrease from … where … group by <key>",
+// the key an expression over A, H and S (empty: the whole, in one row);
+// `condition` further conditions
+// (" and …") with their binds in `binds`.
+QString ReceivablesSelect(const QString& key, const QString& from, const QString& to, const QString& condition, Binds& binds);
+
 // Two digits of a column number ("07").
 QString ColumnDigits(int n);
 

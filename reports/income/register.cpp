@@ -15,6 +15,7 @@
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/non_cash_items_report.h"
+#include "reports/income/receivables_report.h"
 #include "reports/income/reductions_report.h"
 #include "reports/income/rural_settlements_report.h"
 #include "reports/income/settlement_cube_report.h"
@@ -52,6 +53,12 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmZYSF_KSHSXMSR", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Department); });
   RegisterForm("TFrmZYSF_KSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Special); });
   RegisterForm("TfrmZYSF_BQKSHSXMSR_TS", [] { return NewDepartmentSettlementReport(HisDb(), DepartmentIncomeWindow::Ward); });
+  RegisterForm(
+      "TfrmZYSF_YSZYBRFY_RBB000", [] { return NewReceivablesSummary(HisDb()); },
+      [](QWidget* form, const QString& mode) {
+        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_YSZYBRFY_RBB000::SetReportMode(*w, mode);
+      });
+  RegisterForm("TfrmZYSF_YSZYBRFYMX_RBB000", [] { return NewReceivablesDetail(HisDb()); });
   RegisterForm("TfrmZYSF_XNHJSTJ", [] { return NewRuralSettlementsReport(HisDb()); });
   RegisterForm("TFrmZYSF_DBZJSBB", [] { return NewSingleDiseaseReport(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });

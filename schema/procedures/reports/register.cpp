@@ -6,6 +6,7 @@
 #include "schema/procedures/reports/income/deposit_balance_by_day.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
+#include "schema/procedures/reports/income/receivables_detail.h"
 #include "schema/procedures/reports/income/rural_settlements_report.h"
 #include "schema/procedures/reports/income/settlement_income_report.h"
 #include "schema/procedures/reports/income/special_item_report.h"
@@ -28,6 +29,7 @@ void registerReportsProcedures() {
   registerSpecialItemReports();
   registerDepartmentSettlementIncome();
   registerRuralSettlementsReport();
+  registerReceivablesDetail();
 }
 
 }  // namespace his::schema::procedures

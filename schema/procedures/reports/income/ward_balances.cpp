@@ -86,24 +86,9 @@ void receivablesByWard(ProcCall& c) {
   Database& db = c.db();
   const QString from = c.text(QStringLiteral("AS_KSRQ00")) + c.text(QStringLiteral("AS_KSSJ00"));
   const QString to = c.text(QStringLiteral("AS_JSRQ00")) + c.text(QStringLiteral("AS_JSSJ00"));
-  const QString charged = QStringLiteral("H.CZRQ00 || H.CZSJ00"), settled = QStringLiteral("J.JZRQ00 || J.JZSJ00");
   const QString ward = QStringLiteral("coalesce(%1, 0)").arg(income::WardOf());
-  QSqlQuery q = db.select(
-      QStringLiteral("select %1, sum(case when %2 < :f1 then A.HJJE00 else 0 end)"
-                     " - sum(case when J.JZDH00 is not null and %3 < :f2 then A.HJJE00 else 0 end),"
-                     " sum(case when %2 >= :f3 and %2 <= :t1 then A.HJJE00 else 0 end),"
-                     " sum(case when J.JZDH00 is not null and %3 >= :f4 and %3 <= :t2 then A.HJJE00 else 0 end)"
-                     " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00"
-                     " left join ZY_JZB000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 > 2 where H.CZRQ00 <= :toDay"
-                     " group by %1")
-          .arg(ward, charged, settled),
-      {{QStringLiteral(":f1"), from},
-       {QStringLiteral(":f2"), from},
-       {QStringLiteral(":f3"), from},
-       {QStringLiteral(":t1"), to},
-       {QStringLiteral(":f4"), from},
-       {QStringLiteral(":t2"), to},
-       {QStringLiteral(":toDay"), c.text(QStringLiteral("AS_JSRQ00"))}});
+  Binds binds;
+  QSqlQuery q = db.select(income::ReceivablesSelect(ward, from, to, QString(), binds), binds);
   std::vector<Ward> wards;
   while (q.next())
     wards.push_back({q.value(0).toLongLong(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
