@@ -1137,7 +1137,7 @@ TEST_P(ReportDesks, TheDepositLedgersFromTheMenu) {
 // three and two days ago each item's total in 住院结算收入报表(费别-财务项目)
 // is its fee categories' and the arrears', and the payers' bar holds the
 // demo's shares; the list, the grid printer's sheet and the layout printed;
-// the special item's income by department and ward and the cube agree with
+// the item's income by department and ward and the cube agree with
 // it; the non-cash parts per scheme add up and print.
 TEST_P(ReportDesks, TheSettlementIncomeAndTheNonCashItems) {
   QTemporaryDir dir;
@@ -1184,28 +1184,28 @@ TEST_P(ReportDesks, TheSettlementIncomeAndTheNonCashItems) {
     if (!layout.contains(QStringLiteral("床位费")) || !layout.contains(QStringLiteral("自费"))) faults << "layout " + layout.left(200);
     HIS_STEP(c.click(w->BtnExit));
 
-    // The special item's income of the same days by department and ward:
+    // The item's income of the same days by department and ward:
     // the total row first, the departments' own rows adding up to it.
     HIS_STEP(openDesk(c, "Action_BB_KSXMTJ_JSBB", "frmZYSF_TDXMTJ_JSBB000"));
-    auto* special = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_TDXMTJ_JSBB000"));
-    special->edFromDate->setDate(QDate::currentDate().addDays(-3));
-    special->edFromTime->setTime(QTime(0, 0, 0));
-    special->edToDate->setDate(QDate::currentDate().addDays(-2));
-    special->edToTime->setTime(QTime(23, 59, 59));
-    HIS_STEP(c.click(special->BtnQuery));
-    HIS_STEP(c.until("the departments", [special] { return Cashier::activeModal() || special->Result->rowCount() > 1; }));
-    const GridModel* d = special->Result;
+    auto* byDepartment = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_TDXMTJ_JSBB000"));
+    byDepartment->edFromDate->setDate(QDate::currentDate().addDays(-3));
+    byDepartment->edFromTime->setTime(QTime(0, 0, 0));
+    byDepartment->edToDate->setDate(QDate::currentDate().addDays(-2));
+    byDepartment->edToTime->setTime(QTime(23, 59, 59));
+    HIS_STEP(c.click(byDepartment->BtnQuery));
+    HIS_STEP(c.until("the departments", [byDepartment] { return Cashier::activeModal() || byDepartment->Result->rowCount() > 1; }));
+    const GridModel* d = byDepartment->Result;
     Money departments;
     for (int r = 1; r < d->rowCount(); ++r)
       if (d->editText(r, d->columnOfField("GHKS199")) == QLatin1String("1")) departments += money(d, r, d->columnOfField("XMHJ00"));
     if (d->editText(0, d->columnOfField("BMMC")) != QStringLiteral("合计") || departments != money(d, 0, d->columnOfField("XMHJ00")) ||
         departments != all)
-      faults << "special item " + departments.toString() + " of " + all.toString();
-    auto special_step = exportSheet(c, special->BtnTSDY, dir.filePath("special.xlsx"));
-    const QString specialSheet = co_await special_step;
-    if (!specialSheet.contains(QStringLiteral("收入分科报表")) || !specialSheet.contains(QStringLiteral("内科病区")))
-      faults << "special sheet " + specialSheet.left(200);
-    HIS_STEP(c.click(special->BtnExit));
+      faults << "item by department " + departments.toString() + " of " + all.toString();
+    auto department_step = exportSheet(c, byDepartment->BtnTSDY, dir.filePath("byDepartment.xlsx"));
+    const QString departmentSheet = co_await department_step;
+    if (!departmentSheet.contains(QStringLiteral("收入分科报表")) || !departmentSheet.contains(QStringLiteral("内科病区")))
+      faults << "byDepartment sheet " + departmentSheet.left(200);
+    HIS_STEP(c.click(byDepartment->BtnExit));
 
     // The cube of the same days: its grand total is the statement's.
     HIS_STEP(openDesk(c, "Action_BB_YYJSSR", "frmZYSF_YYJSSRBB"));

@@ -22,7 +22,7 @@
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
 #include "reports/income/single_disease_report.h"
-#include "reports/income/special_item_report.h"
+#include "reports/income/item_income_report.h"
 
 namespace his::income {
 
@@ -63,7 +63,7 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmZYSF_DBZJSBB", [] { return NewSingleDiseaseReport(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });
   RegisterForm("TfrmZYSF_YYJSSRBB", [] { return NewSettlementCubeReport(HisDb()); });
-  RegisterForm("TfrmZYSF_TDXMTJ_JSBB000", [] { return NewSpecialItemReport(HisDb()); });
+  RegisterForm("TfrmZYSF_TDXMTJ_JSBB000", [] { return NewItemIncomeReport(HisDb()); });
   RegisterForm("TFrmZYSF_FXJXMBB", [] { return NewNonCashItemsReport(HisDb()); });
   RegisterForm("TfrmZYSF_BB_JSSRBB", [] { return NewSettlementIncomeReport(HisDb()); });
   RegisterForm("TfrmZYSF_YJJZC0_RBB000", [] { return new TfrmZYSF_YJJZC0_RBB000; });

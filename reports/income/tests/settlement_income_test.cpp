@@ -57,7 +57,7 @@
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/single_disease_report.h"
 #include "report_framework/decision_print_form.h"
-#include "reports/income/special_item_report.h"
+#include "reports/income/item_income_report.h"
 #include "schema/procedures/settlement/settlement_procs.h"
 #include "settlement/tests/settle_test_support.h"
 #include "testing/db_fixture.h"
@@ -512,12 +512,12 @@ TEST_P(SettlementIncomeTest, ABookedSettlementCountsAndItsCancelTakesItBack) {
   EXPECT_EQ(today(), (QStringList{"床位费 90.00 90.00 0.00 0.00 0.00 0.00 0.00", "检查费 0.00 0.00 0.00 0.00 0.00 0.00 0.00"}));
 }
 
-// The special item's income by department and ward (settled lines, a
+// The item's income by department and ward (settled lines, a
 // cancelled settlement on its day and back on its cancel's): the total row
 // first, the departments, the doctor groups under theirs, the lines of no
 // department last; one item, one branch, the executing departments, the
 // charge time.
-TEST_P(SettlementIncomeTest, TheSpecialItemProcedureCountsByDepartmentAndWard) {
+TEST_P(SettlementIncomeTest, TheItemIncomeProcedureCountsByDepartmentAndWard) {
   // "name total ward301 ward302 other", the rows in their order.
   const auto run = [&](const char* procedure, const char* basis, const char* item, const char* level, const char* branch,
                        const char* groups) {
@@ -535,7 +535,7 @@ TEST_P(SettlementIncomeTest, TheSpecialItemProcedureCountsByDepartmentAndWard) {
     m.finish();
     EXPECT_EQ(map, (QStringList{"01=301", "02=302"}));
     QStringList out;
-    QSqlQuery q = db().select(report_framework::TfrmReportWindow(db(), SpecialItemSpec()).spec().select, {{":lvID0000", batch}});
+    QSqlQuery q = db().select(report_framework::TfrmReportWindow(db(), ItemIncomeSpec()).spec().select, {{":lvID0000", batch}});
     while (q.next()) {
       QStringList row{q.value("BMMC").toString()};
       for (const char* f : {"XMHJ00", "GHKS01", "GHKS02", "GHKS99"}) row << Money::fromVariant(q.value(f)).toString(2);
@@ -571,11 +571,11 @@ TEST_P(SettlementIncomeTest, TheSpecialItemProcedureCountsByDepartmentAndWard) {
 // The window: ward columns titled from the run's own map, the split sheet
 // shown in the grid's place and saved, the split edits checked, the grid
 // printer's texts; the doctor groups only with the ordering departments.
-TEST_P(SettlementIncomeTest, TheSpecialItemWindowShowsWardsAndSplitsOverSheets) {
+TEST_P(SettlementIncomeTest, TheItemIncomeWindowShowsWardsAndSplitsOverSheets) {
   Params().ParamJSSRTDXXTJBBSFCF = QStringLiteral("Y");
   Params().ParamJSSRTDXXTJBBCFLS = 2;
   Params().ParamJSSRTDXXTJBBCFHS = 2;
-  std::unique_ptr<report_framework::TfrmReportWindow> w(NewSpecialItemReport(db()));
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewItemIncomeReport(db()));
   w->show();
   w->edFromDate->setDate(QDate(2031, 3, 1));
   w->edFromTime->setTime(QTime(8, 0, 0));
@@ -646,9 +646,9 @@ TEST_P(SettlementIncomeTest, TheSpecialItemWindowShowsWardsAndSplitsOverSheets) 
 
 // Two PostgreSQL connections running the window's procedure at once each
 // see and delete only their own batch.
-TEST_P(SettlementIncomeTest, TwoConnectionsRunningTheSpecialItemEachKeepTheirOwnBatch) {
+TEST_P(SettlementIncomeTest, TwoConnectionsRunningTheItemIncomeEachKeepTheirOwnBatch) {
   if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "one connection writes at a time on SQLite";
-  std::unique_ptr<Database> other = openSecondConnection(QStringLiteral("special_item_second"));
+  std::unique_ptr<Database> other = openSecondConnection(QStringLiteral("item_income_second"));
   const auto start = [](Database& db) {
     StoredProc p(db, "SP_ZY_TDXMTJ_JSBB00");
     p.set("as_KSRQ00", "20310301").set("as_KSSJ00", "08:00:00").set("as_JSRQ00", "20310302").set("as_JSSJ00", "17:00:00");
@@ -926,11 +926,11 @@ TEST_P(SettlementIncomeTest, TheHospitalSwitchesSetThePeriodAndTheCaption) {
   EXPECT_EQ(w->edFromTime->time(), QTime(0, 0, 0));
   EXPECT_EQ(w->edToTime->time(), QTime(23, 59, 59));
   Params().SiteIdCopy = QStringLiteral("1001");
-  std::unique_ptr<report_framework::TfrmReportWindow> plain(NewSpecialItemReport(db()));
+  std::unique_ptr<report_framework::TfrmReportWindow> plain(NewItemIncomeReport(db()));
   plain->show();
   EXPECT_EQ(plain->windowTitle(), QStringLiteral("结算(记帐)收入特定项目统计报表"));
   setLoginIni(QStringLiteral("SWITCHES"), QStringLiteral("TDXMTJ_FKBB"), QStringLiteral("1001"));
-  std::unique_ptr<report_framework::TfrmReportWindow> site(NewSpecialItemReport(db()));
+  std::unique_ptr<report_framework::TfrmReportWindow> site(NewItemIncomeReport(db()));
   site->show();
   EXPECT_EQ(site->windowTitle(), QStringLiteral("住院结算收入分科报表"));
 }
@@ -940,7 +940,7 @@ TEST_P(SettlementIncomeTest, TheHospitalSwitchesSetThePeriodAndTheCaption) {
 TEST_P(SettlementIncomeTest, AWardAddedTakesItsColumnAndTheAmountsKeepTheirTitles) {
   db().exec("insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, BMXZ00, FLAG00) values (309, '新病区', '0001', '9', '1')");
   db().commit();
-  std::unique_ptr<report_framework::TfrmReportWindow> w(NewSpecialItemReport(db()));
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewItemIncomeReport(db()));
   w->show();
   w->edFromDate->setDate(QDate(2031, 3, 1));
   w->edFromTime->setTime(QTime(8, 0, 0));

@@ -9,7 +9,7 @@
 #include "schema/procedures/reports/income/receivables_detail.h"
 #include "schema/procedures/reports/income/rural_settlements_report.h"
 #include "schema/procedures/reports/income/settlement_income_report.h"
-#include "schema/procedures/reports/income/special_item_report.h"
+#include "schema/procedures/reports/income/item_income_by_department.h"
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
@@ -26,7 +26,7 @@ void registerReportsProcedures() {
   registerDepositBalanceByDay();
   registerWardBalances();
   registerSettlementIncomeReport();
-  registerSpecialItemReports();
+  registerItemIncomeReports();
   registerDepartmentSettlementIncome();
   registerRuralSettlementsReport();
   registerReceivablesDetail();

@@ -27,6 +27,6 @@
 // their display order. The rows stay in the caller's transaction.
 namespace his::schema::procedures {
 
-void registerSpecialItemReports();
+void registerItemIncomeReports();
 
 }  // namespace his::schema::procedures

@@ -12,7 +12,7 @@
 
 namespace his::income {
 
-report_framework::ReportSpec SpecialItemSpec();
-report_framework::TfrmReportWindow* NewSpecialItemReport(Database& db);
+report_framework::ReportSpec ItemIncomeSpec();
+report_framework::TfrmReportWindow* NewItemIncomeReport(Database& db);
 
 }  // namespace his::income

@@ -1,4 +1,4 @@
-#include "schema/procedures/reports/income/special_item_report.h"
+#include "schema/procedures/reports/income/item_income_by_department.h"
 
 #include <QSqlQuery>
 #include <map>
@@ -22,7 +22,7 @@ struct Row {
   Money total;
 };
 
-void specialItems(ProcCall& c, bool executing) {
+void itemIncome(ProcCall& c, bool executing) {
   const QString name = executing ? QStringLiteral("SP_ZY_TDXMTJ_JSBB01") : QStringLiteral("SP_ZY_TDXMTJ_JSBB00");
   if (!CheckReportWindow(c, name)) return;
   Database& db = c.db();
@@ -163,9 +163,9 @@ void specialItems(ProcCall& c, bool executing) {
 
 }  // namespace
 
-void registerSpecialItemReports() {
-  procs::registerProcedure({QStringLiteral("SP_ZY_TDXMTJ_JSBB00"), [](ProcCall& c) { specialItems(c, false); }});
-  procs::registerProcedure({QStringLiteral("SP_ZY_TDXMTJ_JSBB01"), [](ProcCall& c) { specialItems(c, true); }});
+void registerItemIncomeReports() {
+  procs::registerProcedure({QStringLiteral("SP_ZY_TDXMTJ_JSBB00"), [](ProcCall& c) { itemIncome(c, false); }});
+  procs::registerProcedure({QStringLiteral("SP_ZY_TDXMTJ_JSBB01"), [](ProcCall& c) { itemIncome(c, true); }});
 }
 
 }  // namespace his::schema::procedures

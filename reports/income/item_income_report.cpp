@@ -1,4 +1,4 @@
-#include "reports/income/special_item_report.h"
+#include "reports/income/item_income_report.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -167,7 +167,7 @@ void fillControls(TfrmReportWindow& w) {
 
 }  // namespace
 
-ReportSpec SpecialItemSpec() {
+ReportSpec ItemIncomeSpec() {
   ReportSpec s;
   s.caption = QStringLiteral("结算(记帐)收入特定项目统计报表");
   s.failureCaption = QStringLiteral("住院结算收入特定项目统计报表统计失败!");
@@ -247,8 +247,8 @@ ReportSpec SpecialItemSpec() {
   return s;
 }
 
-TfrmReportWindow* NewSpecialItemReport(Database& db) {
-  auto* w = new TfrmReportWindow(db, SpecialItemSpec());
+TfrmReportWindow* NewItemIncomeReport(Database& db) {
+  auto* w = new TfrmReportWindow(db, ItemIncomeSpec());
   w->setObjectName(QStringLiteral("frmZYSF_TDXMTJ_JSBB000"));
   return w;
 }
