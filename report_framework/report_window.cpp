@@ -91,6 +91,8 @@ QString pairFlag(QCheckBox* first, QCheckBox* second) {
 
 void SetSplitPrintSink(SplitPrintSink sink) { splitSink() = std::move(sink); }
 
+QString PrintSplitBook(const printing::Workbook& book) { return splitSink() ? splitSink()(book) : printOnDialog(book); }
+
 static SplitSaveChooser& splitSaveChooser() {
   static SplitSaveChooser chooser;
   return chooser;
@@ -870,7 +872,7 @@ void TfrmReportWindow::SplitPrint(bool save) {
     if (!path.isEmpty()) printing::SaveWorkbookXlsx(book, path);
     return;
   }
-  const QString why = splitSink() ? splitSink()(F1Book1) : printOnDialog(F1Book1);
+  const QString why = PrintSplitBook(F1Book1);
   if (!why.isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), BoxInfo);
 }
 

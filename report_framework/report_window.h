@@ -213,6 +213,9 @@ void ShowBeside(QWidget* report, QWidget* form);
 // printer. "" when printed, else why not.
 using SplitPrintSink = std::function<QString(const printing::Workbook&)>;
 void SetSplitPrintSink(SplitPrintSink sink);
+// A sheet a report laid out itself printed where the split prints go; "" when
+// printed, else why not.
+QString PrintSplitBook(const printing::Workbook& book);
 
 // Where route S's save ("导出Excel") goes: the file the operator chooses
 // (by default the save dialog); "" cancels.
