@@ -45,6 +45,9 @@ bool HasModuleRight(const QString& moduleCode);
 // The module of the session's system that opens the report designer: the
 // designer stores SQL every report viewer runs.
 inline const QString kReportDesignerModule = QStringLiteral("BBSJ");
+// The module that maintains which items count as income of the equipment
+// worth ten thousand yuan: every equipment report reads that mapping.
+inline const QString kEquipmentItemsModule = QStringLiteral("SBXMDY");
 
 // A report template of the system with its type (the menu it belongs in).
 struct TemplateRow {

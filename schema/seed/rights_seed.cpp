@@ -2,6 +2,7 @@
 // main window, the administrators' group holding all of them and the
 // inpatient cashiers' group holding the daily desk work.
 #include "core/rights/command_table.h"
+#include "core/rights/rights.h"
 #include "schema/schema.h"
 
 namespace his::schema {
@@ -79,6 +80,10 @@ void seedRightsDemo(Database& db) {
   for (const char* group : {"01", "02"})
     db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values (:g, :xt, '5Z4')",
             {{":g", QString::fromLatin1(group)}, {":xt", sc}});
+  // The equipment items' mapping, for the administrators.
+  db.exec("insert into XT_XTMK00 (MKDM00, XTDM00, MKNBMC, MKWBMC, BZ0000) values (:m, :xt, :m2, '医疗设备收入项目维护对应', '1')",
+          {{":m", kEquipmentItemsModule}, {":xt", sc}, {":m2", kEquipmentItemsModule}});
+  db.exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('01', :xt, :m)", {{":xt", sc}, {":m", kEquipmentItemsModule}});
 }
 
 }  // namespace his::schema
