@@ -16,14 +16,18 @@
 // select over the settled lines and one over the payers; the department
 // settlement income by first-level items against the INSERT ... SELECT of
 // its sums plus the SELECT of the batch; the settlement income cube against
-// its GROUP BY read into vectors. Each should stay under twice its
-// yardstick.
+// its GROUP BY read into vectors; the receivable charges' summary against the
+// same four sums in one select; the arrears of discharged patients by item
+// and the equipment income by chargeable item against the INSERT ... SELECT
+// of their sums plus the SELECT of the batch. Each should stay under twice
+// its yardstick.
 #include <QApplication>
 #include <QDateEdit>
 #include <QTimeEdit>
 #include <QDate>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
 
 #include "bench/scaled_demo.h"
@@ -36,11 +40,14 @@
 #include "reports/income/deposit_figures.h"
 #include "reports/income/deposit_lists.h"
 #include "reports/income/deposit_summary.h"
+#include "reports/income/discharge_arrears_report.h"
 #include "reports/income/doctor_income_report.h"
+#include "reports/income/equipment_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/department_settlement_report.h"
 #include "reports/income/settlement_cube_report.h"
+#include "reports/income/receivables_report.h"
 #include "reports/income/settlement_income_report.h"
 #include "reports/income/sharing_report.h"
 
@@ -713,6 +720,168 @@ void BM_SettlementCube_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// The receivable charges of the charges' last month, written plainly: the
+// four sums in one select.
+void BM_Receivables_Sums(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  const QString from = m.from + "00:00:00", to = m.to + "23:59:59";
+  Money closing;
+  for (auto _ : state) {
+    QSqlQuery q = db->select(
+        QStringLiteral("select sum(case when H.CZRQ00 || H.CZSJ00 < :f1 then A.HJJE00 else 0 end),"
+                       " sum(case when J.JZRQ00 || J.JZSJ00 < :f2 then A.HJJE00 else 0 end),"
+                       " sum(case when H.CZRQ00 || H.CZSJ00 >= :f3 and H.CZRQ00 || H.CZSJ00 <= :t1 then A.HJJE00 else 0 end),"
+                       " sum(case when J.JZRQ00 || J.JZSJ00 >= :f4 and J.JZRQ00 || J.JZSJ00 <= :t2 then A.HJJE00 else 0 end)"
+                       " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000"
+                       " left join ZY_JZB000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 > 2 where H.CZRQ00 <= :d"),
+        {{":f1", from}, {":f2", from}, {":f3", from}, {":t1", to}, {":f4", from}, {":t2", to}, {":d", m.to}});
+    if (q.next())
+      closing = Money::fromVariant(q.value(0)) - Money::fromVariant(q.value(1)) + Money::fromVariant(q.value(2)) -
+                Money::fromVariant(q.value(3));
+    q.finish();
+    db->rollback();
+  }
+  benchmark::DoNotOptimize(closing);
+}
+
+void BM_Receivables_Summary(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  auto w = std::make_unique<TfrmReportWindow>(*db, income::ReceivablesSummarySpec());
+  w->edFromDate->setDate(QDate::fromString(m.from, "yyyyMMdd"));
+  w->edToDate->setDate(QDate::fromString(m.to, "yyyyMMdd"));
+  w->edFromTime->setTime(QTime(0, 0, 0));
+  w->edToTime->setTime(QTime(23, 59, 59));
+  int rows = 0;
+  for (auto _ : state) {
+    rows = w->spec().computeRows(*w, *db).rowCount();
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+// A report's batch run as its window runs it, rolled back: the procedure of
+// the spec with the month and its own inputs.
+int RunMonthBatch(Database& db, const Month& m, const ReportSpec& spec, std::vector<ProcInput> inputs) {
+  BatchRequest r;
+  r.procedure = spec.procedure;
+  r.inputs = {{"AS_KSRQ00", m.from}, {"AS_KSSJ00", "00:00:00"}, {"AS_JSRQ00", m.to}, {"AS_JSSJ00", "23:59:59"}};
+  for (ProcInput& in : inputs) r.inputs.push_back(std::move(in));
+  r.select = spec.select;
+  r.scratchTables = spec.scratchTables;
+  r.captions = &spec.captions;
+  r.kind = RunKind::R1b;
+  return RunReportBatch(db, r).rows.rowCount();
+}
+
+// The arrears by item written plainly: each stay's arrears spread over its
+// settled lines' invoice items in proportion, summed into a batch, and the
+// batch read.
+void BM_ArrearsByItem_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  QStringList fields, sums;
+  for (int n = 1; n <= 13; ++n) {
+    fields << QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+    sums << QStringLiteral("sum(case when C.BH0000 = '%1' then A.HJJE00 * J.CYQFJE / J.BRZJE0 else 0 end)")
+                .arg(n, 2, 10, QLatin1Char('0'));
+  }
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00) select :id, J.ZYID00, %2, sum(A.HJJE00 * J.CYQFJE"
+                            " / J.BRZJE0) from ZY_JZB000 J join ZY_JZSRMX A on A.JZDH00 = J.JZDH00"
+                            " join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID"
+                            " where J.CYQFJE <> 0 and coalesce(J.QXBZ00, '0') <> '1' and J.BRZJE0 <> 0"
+                            " and J.JZRQ00 >= :a and J.JZRQ00 <= :b group by J.ZYID00")
+                 .arg(fields.join(", "), sums.join(", ")),
+             {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ B left join ZY_BRXXB0 A on A.ZYID00 = B.BMBH00"
+                                            " where B.ID0000 = :lvID0000"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_ArrearsByItem_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  const ReportSpec spec = income::DischargeArrearsByItemSpec();
+  int rows = 0;
+  for (auto _ : state) rows = RunMonthBatch(*db, m, spec, {{"AS_BQDM00", qint64(-1)}});
+  state.counters["rows"] = rows;
+}
+
+// The equipment items of the bench: the imaging and the ECG as chargeable
+// items, mapped once into the kept demo.
+const std::vector<int>& EquipmentItems(Database& db) {
+  static const std::vector<int> items{6, 7, 8, 9};
+  if (db.scalar("select count(*) from BM_TYZD00 where ZDMC00 = '万元设备诊疗项目对应'").toInt() == 0) {
+    const GridRowSet all = income::equipment_items::Unmapped(db, false, 0, QString());
+    std::vector<int> rows;
+    for (int r = 0; r < all.rowCount(); ++r)
+      if (std::find(items.begin(), items.end(), all.text(r, 0).toInt()) != items.end()) rows.push_back(r);
+    income::equipment_items::Map(db, false, all, rows);
+  }
+  db.rollback();
+  return items;
+}
+
+// The equipment income written plainly: the month's lines of the mapped
+// items summed by executing department and item into a batch, and the
+// batch read.
+void BM_Equipment_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  const std::vector<int>& items = EquipmentItems(*db);
+  QStringList fields, sums, list;
+  for (size_t i = 0; i < items.size(); ++i) {
+    fields << QStringLiteral("SFXM%1").arg(int(i) + 1, 2, 10, QLatin1Char('0'));
+    sums << QStringLiteral("sum(case when A.XMBH00 = %1 then A.HJJE00 else 0 end)").arg(items[i]);
+    list << QString::number(items[i]);
+  }
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00) select :id, coalesce(nullif(A.ZXKS00, 0), A.KDKS00, 0),"
+                            " %2, sum(A.HJJE00) from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000"
+                            " where H.CZRQ00 >= :a and H.CZRQ00 <= :b and A.XMBH00 in (%3)"
+                            " group by coalesce(nullif(A.ZXKS00, 0), A.KDKS00, 0), A.XMBH00")
+                 .arg(fields.join(", "), sums.join(", "), list.join(", ")),
+             {{":id", batch}, {":a", m.from}, {":b", m.to}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00"
+                                            " where A.ID0000 = :lvID0000"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_Equipment_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastMonth(*db);
+  EquipmentItems(*db);
+  const ReportSpec spec = income::EquipmentIncomeSpec();
+  int rows = 0;
+  for (auto _ : state)
+    rows = RunMonthBatch(*db, m, spec, {{"ad_TJLX00", QStringLiteral("1")}, {"ad_TJFS00", QStringLiteral("0")}});
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -747,6 +916,12 @@ void RegisterAll() {
     add("BM_DepartmentSettlement_Run", BM_DepartmentSettlement_Run);
     add("BM_SettlementCube_GroupBy", BM_SettlementCube_GroupBy);
     add("BM_SettlementCube_Run", BM_SettlementCube_Run);
+    add("BM_Receivables_Sums", BM_Receivables_Sums);
+    add("BM_Receivables_Summary", BM_Receivables_Summary);
+    add("BM_ArrearsByItem_InsertSelectAndBatch", BM_ArrearsByItem_InsertSelectAndBatch);
+    add("BM_ArrearsByItem_Run", BM_ArrearsByItem_Run);
+    add("BM_Equipment_InsertSelectAndBatch", BM_Equipment_InsertSelectAndBatch);
+    add("BM_Equipment_Run", BM_Equipment_Run);
   }
 }
 

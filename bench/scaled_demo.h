@@ -67,8 +67,9 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 // demo of older data is never taken for the new one: 2, the cashiers' days
 // handed in but the last; 3, four cashiers in a rota of shifts and no day
 // after the data's last; 4, the deposits a settlement took carry its day,
-// time and cashier as their take-back.
-constexpr int kKeptDemoVersion = 4;
+// time and cashier as their take-back; 5, a twentieth of the discharges
+// left owing.
+constexpr int kKeptDemoVersion = 5;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;

@@ -178,6 +178,9 @@ void seedDepositReportsDemo(Database& db);
 // payer's share, the district insurance left owing with a reduction and a
 // discount, and a self-paid settlement taken back. Once only; commits.
 void seedSettlementIncomeDemo(Database& db);
+// The equipment income's treatment items, their chargeable items and the
+// equipment mapping of both kinds. Once only; commits.
+void seedEquipmentIncomeDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -297,6 +297,7 @@ int main(int argc, char** argv) {
       his::schema::seedIncomeReportsDemo(db);
       his::schema::seedDepositReportsDemo(db);
       his::schema::seedSettlementIncomeDemo(db);
+      his::schema::seedEquipmentIncomeDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

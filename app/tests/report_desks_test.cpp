@@ -34,6 +34,7 @@
 #include "report_framework/receipt_audit_form.h"
 #include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_window.h"
+#include "reports/income/equipment_income_report.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/deposit_holding_forms.h"
 #include "core/db/money.h"
@@ -1439,6 +1440,149 @@ TEST_P(ReportDesks, TheReceivablesFromTheMenu) {
     const QString sheet = co_await sheet_step;
     if (!sheet.contains(QStringLiteral("应收住院病人费用明细报表"))) faults << "detail sheet " + sheet.left(200);
     HIS_STEP(c.click(detail->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// What discharged patients owe, from the menu on the demo as shipped, over
+// every day: 郑区's 40.00 and 陆欠's 476.00, 陆欠 settled by an operator of
+// no employee row yet in the rows; the total row their sum, the by-item and
+// the by-ward totals the same; the list printed, the sheet read back, the
+// split prints to the test's sink.
+TEST_P(ReportDesks, TheDischargeArrearsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  std::vector<printing::Workbook> sheets;
+  report_framework::SetSplitPrintSink([&](const printing::Workbook& b) {
+    sheets.push_back(b);
+    return QString();
+  });
+  const auto money = [](const GridModel* m, int r, const char* field) {
+    return Money::parse(m->editText(r, m->columnOfField(QString::fromLatin1(field)))).value_or(Money());
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_CYQFBRBB", "FrmZYSF_BB_CYQFBRBB"));
+    auto* list = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_BB_CYQFBRBB"));
+    wholePeriod(list);
+    HIS_STEP(c.click(list->BtnQuery));
+    HIS_STEP(c.until("the patients owing", [list] { return Cashier::activeModal() || list->Result->rowCount() > 1; }));
+    const GridModel* m = list->Result;
+    Money rows;
+    bool night = false, zheng = false;
+    for (int r = 0; r + 1 < m->rowCount(); ++r) {
+      rows += money(m, r, "QFJE00");
+      const QString name = m->editText(r, m->columnOfField("XM0000"));
+      night = night || (name == QStringLiteral("陆欠") && money(m, r, "QFJE00") == Money::fromCents(47600));
+      zheng = zheng || (name == QStringLiteral("郑区") && money(m, r, "QFJE00") == Money::fromCents(4000));
+    }
+    const Money total = money(m, m->rowCount() - 1, "QFJE00");
+    if (!night || !zheng || rows != total) faults << "list " + rows.toString() + " of " + total.toString();
+    HIS_STEP(c.click(list->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString listText = co_await list_step;
+    if (!listText.contains(QStringLiteral("出院欠费病人报表"))) faults << "list print " + listText.left(200);
+    auto sheet_step = exportSheet(c, list->BtnTSDY, dir.filePath("arrears.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("陆欠"))) faults << "list sheet " + sheet.left(200);
+    HIS_STEP(c.click(list->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_CYBRQFXM", "FrmZYSF_BB_CYBRQFXM"));
+    auto* items = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_BB_CYBRQFXM"));
+    wholePeriod(items);
+    HIS_STEP(c.click(items->BtnQuery));
+    HIS_STEP(c.until("the arrears by item", [items] { return Cashier::activeModal() || items->Result->rowCount() > 1; }));
+    const GridModel* im = items->Result;
+    const Money byItem = money(im, im->rowCount() - 1, "XMHJ00");
+    Money bed;
+    for (int r = 0; r + 1 < im->rowCount(); ++r) bed += money(im, r, "SFXM01");
+    if (byItem != total || bed != money(im, im->rowCount() - 1, "SFXM01")) faults << "by item " + byItem.toString();
+    HIS_STEP(c.click(items->BtnPrint));
+    if (sheets.empty() || !sheets.back().text(1, 1).endsWith(QStringLiteral("出院病人欠费明细报表")))
+      faults << "by item split";
+    HIS_STEP(c.click(items->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_CYBRQFBQ", "FrmZYSF_BB_CYBRQFBQ"));
+    auto* wards = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_BB_CYBRQFBQ"));
+    wholePeriod(wards);
+    HIS_STEP(c.click(wards->BtnQuery));
+    HIS_STEP(c.until("the arrears by ward", [wards] { return Cashier::activeModal() || wards->F1Book1.maxRow > 2; }));
+    const printing::Workbook& book = wards->F1Book1;
+    Money byWard;
+    for (int col = 3; col <= book.maxCol; ++col) byWard += Money::parse(book.text(book.maxRow - 1, col)).value_or(Money());
+    if (byWard != total || Money::parse(book.text(book.maxRow - 1, 2)).value_or(Money()) != total)
+      faults << "by ward " + byWard.toString();
+    const size_t before = sheets.size();
+    HIS_STEP(c.click(wards->BtnPrint));
+    if (sheets.size() != before + 1 || !sheets.back().text(1, 1).endsWith(QStringLiteral("出院病人欠费报表（按病区）")))
+      faults << "by ward print";
+    HIS_STEP(c.click(wards->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  report_framework::SetSplitPrintSink({});
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// 万元以上医疗设备收入汇总报表 by name from its menu item on the demo as
+// shipped, over every day: 陆欠's head CT and abdominal ultrasound by the
+// function room, the total its departments' subtotals; the grid printer's
+// sheet read back; the mapping dialog from its button: an item mapped with
+// ">" and taken back with a double click, the chargeable items of a search
+// mapped with ">>" and all of them taken back with "<<", the
+// diagnosis-and-treatment items kept.
+TEST_P(ReportDesks, TheEquipmentIncomeAndItsMapping) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "act_ZY_SBSHHZBB", "FrmZYSF_BB_YLSBHZTJ"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_BB_YLSBHZTJ"));
+    wholePeriod(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the equipment income", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    const GridModel* m = w->Result;
+    Money subtotals, total;
+    bool ct = false;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const QString item = m->editText(r, m->columnOfField("XMMC00"));
+      const Money amount = Money::parse(m->editText(r, m->columnOfField("XMHJ00"))).value_or(Money());
+      if (item == QStringLiteral("小计")) subtotals += amount;
+      if (item == QStringLiteral("合计")) total = amount;
+      ct = ct || (item == QStringLiteral("CT平扫(头颅)") && amount >= Money::fromCents(20000));
+    }
+    if (!ct || total.isZero() || total != subtotals) faults << "equipment " + total.toString() + " of " + subtotals.toString();
+    auto sheet_step = exportSheet(c, w->BtnPrint, dir.filePath("equipment.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("万元以上医疗设备收入情况汇总报表(住院)"))) faults << "sheet " + sheet.left(200);
+
+    HIS_STEP(c.click(w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))));
+    auto dialog_step = c.modal<income::TFrmZYSF_YLSBXMWH>("the equipment items' mapping");
+    auto* d = co_await dialog_step;
+    const int mapped = d->Mapped->rowCount();
+    HIS_STEP(c.doubleClick(d->DBGridEh1, 0, 1));
+    if (d->Mapped->rowCount() != mapped + 1) faults << "mapped by a double click";
+    HIS_STEP(c.doubleClick(d->DBGridEh2, d->Mapped->rowCount() - 1, 1));
+    if (d->Mapped->rowCount() != mapped) faults << "taken back by a double click";
+    d->DBGridEh1->setCurrentIndex(d->Unmapped->index(0, 0));
+    HIS_STEP(c.click(d->BTXZDG));
+    d->DBGridEh2->setCurrentIndex(d->Mapped->index(0, 0));
+    HIS_STEP(c.click(d->BTFXZDG));
+    if (d->Mapped->rowCount() != mapped) faults << "> and <";
+    d->CBXMLX->setCurrentIndex(1);
+    d->CXMC->setText(QStringLiteral("XT"));
+    const int found = d->Unmapped->rowCount();
+    const int chargeable = d->Mapped->rowCount();
+    HIS_STEP(c.click(d->BTXZSY));
+    if (found == 0 || d->Mapped->rowCount() != chargeable + found) faults << ">> " + QString::number(found);
+    HIS_STEP(c.click(d->BTFXZSY));
+    if (d->Mapped->rowCount() != 0) faults << "<<";
+    d->CBXMLX->setCurrentIndex(0);
+    if (d->Mapped->rowCount() != mapped) faults << "the treatment items kept";
+    HIS_STEP(c.click(d->Button2));
+    HIS_STEP(c.click(w->BtnExit));
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << stopped().toStdString();

@@ -4,6 +4,7 @@
 #include "reports/income/department_income_report.h"
 #include "reports/income/department_settlement_report.h"
 #include "reports/income/deposit_balance_report.h"
+#include "reports/income/discharge_arrears_report.h"
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/income/deposit_ledger.h"
 #include "reports/income/deposit_lists.h"
@@ -11,6 +12,7 @@
 #include "reports/income/deposit_ward_report.h"
 #include "reports/income/deposit_movements.h"
 #include "reports/income/doctor_income_report.h"
+#include "reports/income/equipment_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
@@ -61,6 +63,10 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmZYSF_YSZYBRFYMX_RBB000", [] { return NewReceivablesDetail(HisDb()); });
   RegisterForm("TfrmZYSF_XNHJSTJ", [] { return NewRuralSettlementsReport(HisDb()); });
   RegisterForm("TFrmZYSF_DBZJSBB", [] { return NewSingleDiseaseReport(HisDb()); });
+  RegisterForm("TFrmZYSF_BB_CYQFBRBB", [] { return NewDischargeArrearsList(HisDb()); });
+  RegisterForm("TFrmZYSF_BB_CYBRQFXM", [] { return NewDischargeArrearsByItem(HisDb()); });
+  RegisterForm("TFrmZYSF_BB_CYBRQFBQ", [] { return NewDischargeArrearsByWard(HisDb()); });
+  RegisterForm("TFrmZYSF_BB_YLSBHZTJ", [] { return NewEquipmentIncomeReport(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });
   RegisterForm("TfrmZYSF_YYJSSRBB", [] { return NewSettlementCubeReport(HisDb()); });
   RegisterForm("TfrmZYSF_TDXMTJ_JSBB000", [] { return NewItemIncomeReport(HisDb()); });

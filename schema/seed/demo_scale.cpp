@@ -593,6 +593,10 @@ void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgres
   AdvanceSequence(db, "SQ_ZY_PJSYQK_PJH000", "ZY_PJSYQK", "PJH000");
   // What each settlement settled, as the settlement desk writes it.
   procedures::WriteSettledIncomeLines(db, 0);
+  // A twentieth of the discharges left owing: the shortfall of deposits
+  // that fell short, else a tenth of the stay.
+  db.exec("update ZY_JZB000 set CYQFJE = case when XJYE00 < 0 then 0 - XJYE00 else round(HJJE00 / 10, 2) end"
+          " where JZDH00 % 20 = 0");
   db.commit();
   // The server learns the loaded tables the registration reads before a
   // year of it runs, not whenever its own statistics come round.

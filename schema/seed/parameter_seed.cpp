@@ -54,6 +54,10 @@ const ParamRow kParams[] = {
     {"ZY_EJBBSFCF", "N", "5", "0", "二级报表是否拆分"},
     {"ZY_EJBBCFLS", "8", "5", "0", "二级报表拆分列数"},
     {"ZY_EJBBCFHS", "25", "5", "0", "二级报表拆分行数"},
+    // 出院病人欠费报表（按项目） prints split at 8 item columns and 25 rows.
+    {"ZY_CYBRQFMXBB_SFCF", "Y", "5", "0", "出院病人欠费明细报表是否拆分"},
+    {"ZY_CYBRQFMXBBLS", "8", "5", "0", "出院病人欠费明细报表拆分列数"},
+    {"ZY_CYBRQFMXBBHS", "25", "5", "0", "出院病人欠费明细报表拆分行数"},
     // 住院收入分科报表 splits with two fixed columns at 10 points;
     // 住院科室收入报表 splits its cross-tab at 8 columns and 25 rows.
     {"ZY_EJBBCFGDLSYJMXZTDX", "2,10", "5", "0", "住院收入分科报表拆分:固定列数,字号,横向"},

@@ -31,6 +31,7 @@ const DemoStay kStays[] = {
     {90615, 615, "0000000615", "何自", "女", "19950721", 302, "WK75", false},
     {90616, 616, "0000000616", "许合", "男", "19660919", 301, "NK76", false},
     {90617, 617, "0000000617", "严单", "女", "19720304", 302, "WK77", true},
+    {90618, 618, "0000000618", "陆欠", "男", "19580117", 302, "WK78", false},
 };
 
 // The stay's fee and insurance category (the stay's and the patient's).
@@ -66,7 +67,7 @@ void discharge(Database& db, qint64 stay, int offset) {
 void seedSettlementIncomeDemo(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 610").toInt() > 0) return;
   for (const DemoStay& s : kStays) SeedDemoStay(db, s);
-  db.exec("update ZY_BRXXB0 set RYRQ00 = :rq, RYBQ00 = DQBQ00 where ZYID00 between 610 and 617", {{":rq", day(-5)}});
+  db.exec("update ZY_BRXXB0 set RYRQ00 = :rq, RYBQ00 = DQBQ00 where ZYID00 between 610 and 618", {{":rq", day(-5)}});
   Money total;
 
   // 钱公, public expense: 80 % billed, his own part paid; settled and
@@ -160,6 +161,24 @@ void seedSettlementIncomeDemo(Database& db) {
   db.exec("update ZY_JZB000 set DBZBM0 = 'K35.800', YBYL04 = -1200, TCJJZF = 40, ZFJE00 = HJJE00 - 40 where JZDH00 = :n",
           {{":n", n}});
   discharge(db, 617, -2);
+
+  // 陆欠, self-pay, left yesterday owing the whole of his stay, settled by
+  // the night desk's operator, who has no employee row; his examinations
+  // are the equipment income's demo.
+  d = SeedDemoDocument(db, {618, nullptr, day(-3).toLatin1().constData(),
+                        {{1, "普通床位费", "日", 3000, 3}, {26, "氯化钠注射液", "瓶", 420, 5}, {6, "心电图检查", "次", 2500, 1},
+                         {9, "头颅CT平扫", "次", 20000, 1}, {8, "腹部B超", "次", 8000, 1}, {7, "胸部X线摄影", "次", 6000, 1}}},
+                   &total);
+  for (int item : {6, 7, 8, 9}) executedBy(db, d, item, kFunctionRoom);
+  n = SeedDemoSettlement(db, 618, day(-1), "21:30:00", Money());
+  db.exec("update ZY_JZB000 set CYQFJE = HJJE00, CYYSK0 = HJJE00, JZY000 = 9998,"
+          " JZYXM0 = '夜班收费' where JZDH00 = :n",
+          {{":n", n}});
+  db.exec("insert into ZY_BRJFB0 (DJH000, BRID00, ZYID00, JFLBID, PJH000, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFJE00, JFBZ00,"
+          " JFCZY0, CZYXM0, CZYKS0, JKBID0, JZDH00, CZRQ00, CZSJ00) select :d, 90618, 618, 0, 0, :rq, '21:30:00', 9, '欠费',"
+          " HJJE00, '0', 9998, '夜班收费', 101, 0, :n, :rq2, '21:30:00' from ZY_JZB000 where JZDH00 = :n2",
+          {{":d", db.nextVal("SQ_ZY_BRJFB0_DJH000")}, {":rq", day(-1)}, {":n", n}, {":rq2", day(-1)}, {":n2", n}});
+  discharge(db, 618, -1);
   db.commit();
 }
 

@@ -4,7 +4,9 @@
 #include "schema/procedures/reports/income/department_income_report.h"
 #include "schema/procedures/reports/income/department_settlement_income.h"
 #include "schema/procedures/reports/income/deposit_balance_by_day.h"
+#include "schema/procedures/reports/income/discharge_arrears.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
+#include "schema/procedures/reports/income/equipment_income.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
 #include "schema/procedures/reports/income/receivables_detail.h"
 #include "schema/procedures/reports/income/rural_settlements_report.h"
@@ -30,6 +32,8 @@ void registerReportsProcedures() {
   registerDepartmentSettlementIncome();
   registerRuralSettlementsReport();
   registerReceivablesDetail();
+  registerDischargeArrears();
+  registerEquipmentIncome();
 }
 
 }  // namespace his::schema::procedures
