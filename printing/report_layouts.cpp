@@ -7,7 +7,8 @@ QStringList ReportLayoutNames() {
           QStringLiteral("TfrmJKD_PrintSheet_TLMRH"),         QStringLiteral("TfrmZYSF_PrintJKDSheet_NEW"),
           QStringLiteral("TfrmMZSF_PrintJKDSheet_KDWH_NEW"),  QStringLiteral("TfrmZYSF_PrintSZLYTZSheet"),
           QStringLiteral("TfrmZYSF_PrintCYTZD0"),             QStringLiteral("TfrmZYSF_PrintDanBaoTZS"),
-          QStringLiteral("TFrmZYSF_dybasy"),                  QStringLiteral("TfrmZYSF_PrintBRYJHZ_RBB000")};
+          QStringLiteral("TFrmZYSF_dybasy"),                  QStringLiteral("TfrmZYSF_PrintBRYJHZ_RBB000"),
+          QStringLiteral("TfrmMZSF_SFYSF0_BBPrint")};
 }
 
 TFormRpPreview* ReportLayoutForm::PreviewReport(const QString& page) const {

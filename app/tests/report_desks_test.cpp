@@ -1589,6 +1589,60 @@ TEST_P(ReportDesks, TheEquipmentIncomeAndItsMapping) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The cashiers' takings from the menu on the demo as shipped, over every day:
+// by way of payment each row's total its ways, printed on its layout to
+// PDF; by invoice item the total row the sum of the cashiers', the grid
+// printer's sheet read back.
+TEST_P(ReportDesks, TheCashiersTakingsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto money = [](const GridModel* m, int r, const char* field) {
+    return Money::parse(m->editText(r, m->columnOfField(QString::fromLatin1(field)))).value_or(Money());
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_SFRBB", "frmMZSF_SFYSF0_BB"));
+    auto* ways = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_SFYSF0_BB"));
+    wholePeriod(ways);
+    HIS_STEP(c.click(ways->BtnQuery));
+    HIS_STEP(c.until("the takings by way", [ways] { return Cashier::activeModal() || ways->Result->rowCount() > 0; }));
+    const GridModel* m = ways->Result;
+    bool wang = false;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      Money parts;
+      for (const char* f : {"GHKS01", "GHKS02", "GHKS03", "GHKS04", "GHKS05", "GHKS06"}) parts += money(m, r, f);
+      if (parts != money(m, r, "XMHJ00")) faults << "row " + m->editText(r, 0);
+      wang = wang || (m->editText(r, m->columnOfField("GHRQ00")) == QStringLiteral("王收费") && !money(m, r, "GHKS01").isZero());
+    }
+    if (!wang) faults << "王收费's cash";
+    HIS_STEP(c.click(ways->BtnPrint));
+    auto layout_step = printListPreview(c);
+    const QString layout = co_await layout_step;
+    if (!layout.contains(QStringLiteral("收费员分支付方式统计表")) || !layout.contains(QStringLiteral("商保基金")))
+      faults << "layout " + layout.left(200);
+    HIS_STEP(c.click(ways->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_SFYMXBB", "frmMZSF_SFYMX0_BB"));
+    auto* items = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_SFYMX0_BB"));
+    wholePeriod(items);
+    HIS_STEP(c.click(items->BtnQuery));
+    HIS_STEP(c.until("the takings by item", [items] { return Cashier::activeModal() || items->Result->rowCount() > 1; }));
+    const GridModel* im = items->Result;
+    Money cashiers;
+    for (int r = 1; r < im->rowCount(); ++r) cashiers += money(im, r, "XMHJ00");
+    if (im->editText(0, im->columnOfField("ZWXM00")) != QStringLiteral(" 合计 ") || cashiers != money(im, 0, "XMHJ00") ||
+        cashiers.isZero())
+      faults << "by item " + cashiers.toString();
+    auto sheet_step = exportSheet(c, items->BtnTSDY, dir.filePath("takings.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("收费员分会计科目统计表"))) faults << "sheet " + sheet.left(200);
+    HIS_STEP(c.click(items->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

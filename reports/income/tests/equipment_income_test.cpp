@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "charges/tests/charge_test_support.h"
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "core/session/session_state.h"
@@ -249,6 +250,54 @@ TEST_P(EquipmentIncomeTest, TheMappingDialogMovesItemsBothWays) {
   Session().OperatorId = 1001;
   EXPECT_FALSE(OpenEquipmentItems(db(), nullptr));
   EXPECT_TRUE(messages.sawText(QStringLiteral("您没有维护万元设备诊疗项目对应的权限！")));
+}
+
+// Charges booked through the charge desk's service today: the equipment
+// columns are what the test booked of the mapped items.
+TEST_P(EquipmentIncomeTest, TheChargesBookedAtTheDeskCountInTheirColumns) {
+  mapBoth();
+  charges::testing::StaySpec stay = charges::testing::AnotherStay(7);
+  charges::testing::SeedStay(db(), stay);
+  struct Booked {
+    int item;
+    const char* price;
+    const char* quantity;
+  };
+  const Booked booked[] = {{9, "200", "1"}, {7, "60", "2"}, {6, "25", "1"}};
+  std::vector<charges::ChargeRow> rows;
+  Money ct, xray;
+  for (const Booked& b : booked) {
+    charges::ChargeRow r;
+    r.itemId = QString::number(b.item);
+    r.itemName = QStringLiteral("项目%1").arg(b.item);
+    r.price = QString::fromLatin1(b.price);
+    r.quantity = QString::fromLatin1(b.quantity);
+    r.selfRatio = QStringLiteral("1");
+    r.reductionRatio = QStringLiteral("0");
+    r.registered = QStringLiteral("1");
+    r.deptNo = QStringLiteral("202");
+    r.doctorNo = QStringLiteral("3002");
+    charges::RecalcRow(r);
+    if (b.item == 9) ct += *Money::parse(r.amount);
+    if (b.item == 7) xray += *Money::parse(r.amount);
+    rows.push_back(r);
+  }
+  charges::SaveRequest r = charges::testing::StayRequest(stay, rows);
+  charges::testing::ReadyToSave(db(), r);
+  const charges::SaveResult saved = charges::SaveCharges(db(), r);
+  ASSERT_EQ(saved.status, charges::SaveStatus::Saved) << saved.message.toStdString() << saved.detail.toStdString();
+  auto w = open();
+  w->edFromDate->setDate(QDate::currentDate());
+  w->edToDate->setDate(QDate::currentDate());
+  w->findChild<QRadioButton*>(QStringLiteral("RBSFXMTJ"))->setChecked(true);
+  w->BtnQueryClick();
+  const GridModel* m = w->Result;
+  ASSERT_GT(m->rowCount(), 0);
+  const int last = m->rowCount() - 1;
+  EXPECT_EQ(m->editText(last, m->columnOfField("XMMC00")), QStringLiteral("合计"));
+  EXPECT_EQ(Money::parse(m->editText(last, m->columnOfField("SFXM01"))).value_or(Money()), xray);
+  EXPECT_EQ(Money::parse(m->editText(last, m->columnOfField("SFXM02"))).value_or(Money()), ct);
+  EXPECT_EQ(Money::parse(m->editText(last, m->columnOfField("XMHJ00"))).value_or(Money()), xray + ct);
 }
 
 HIS_INSTANTIATE_DB_TEST(EquipmentIncomeTest);

@@ -11,7 +11,9 @@
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
+#include "charges/tests/charge_test_support.h"
 #include "core/db/money.h"
 #include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
@@ -118,6 +120,48 @@ TEST_P(ReceivablesReportTest, TheDetailGivesEachStaysFiguresAndHidesTheSettledOn
   ward->setCurrentIndex(int(ward->Values.indexOf(QStringLiteral("302"))));
   w->BtnQueryClick();
   EXPECT_EQ(rows(w->Result, fields), QStringList{"9202 0.00 20.00 20.00 0.00"});
+}
+
+// Charges booked today through the charge desk's service are today's
+// increase and, unsettled, its closing; the detail shows the stay with them.
+TEST_P(ReceivablesReportTest, TheChargesBookedAtTheDeskAreTheDaysIncrease) {
+  charges::testing::StaySpec stay = charges::testing::AnotherStay(5);
+  charges::testing::SeedStay(db(), stay);
+  std::vector<charges::ChargeRow> lines;
+  Money booked;
+  for (const auto& [item, price, quantity] : {std::tuple{1, "30", "2"}, std::tuple{26, "4.20", "3"}}) {
+    charges::ChargeRow r;
+    r.itemId = QString::number(item);
+    r.itemName = QStringLiteral("项目%1").arg(item);
+    r.price = QString::fromLatin1(price);
+    r.quantity = QString::fromLatin1(quantity);
+    r.selfRatio = QStringLiteral("1");
+    r.reductionRatio = QStringLiteral("0");
+    r.registered = QStringLiteral("1");
+    r.deptNo = QStringLiteral("201");
+    r.doctorNo = QStringLiteral("3001");
+    charges::RecalcRow(r);
+    booked += *Money::parse(r.amount);
+    lines.push_back(r);
+  }
+  charges::SaveRequest request = charges::testing::StayRequest(stay, lines);
+  charges::testing::ReadyToSave(db(), request);
+  const charges::SaveResult saved = charges::SaveCharges(db(), request);
+  ASSERT_EQ(saved.status, charges::SaveStatus::Saved) << saved.message.toStdString() << saved.detail.toStdString();
+  ASSERT_EQ(booked, Money::fromCents(7260));
+  const auto today = [](report_framework::TfrmReportWindow& w) {
+    w.edFromDate->setDate(QDate::currentDate());
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToDate->setDate(QDate::currentDate());
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.BtnQueryClick();
+  };
+  auto summary = open(NewReceivablesSummary);
+  today(*summary);
+  EXPECT_EQ(rows(summary->Result, {"QQJC00", "BQZJ00", "BQJS00", "BQJC00"}), QStringList{"0.00 72.60 0.00 72.60"});
+  auto detail = open(NewReceivablesDetail);
+  today(*detail);
+  EXPECT_EQ(rows(detail->Result, {"ZYH000", "BQSR00", "BQJC00"}), QStringList{stay.inpatientNo + QStringLiteral(" 72.60 72.60")});
 }
 
 HIS_INSTANTIATE_DB_TEST(ReceivablesReportTest);

@@ -1,5 +1,6 @@
 // The stored procedures and functions of the reports subsystem register here.
 #include "schema/procedures/procedures.h"
+#include "schema/procedures/reports/income/cashier_takings.h"
 #include "schema/procedures/reports/income/department_sharing_report.h"
 #include "schema/procedures/reports/income/department_income_report.h"
 #include "schema/procedures/reports/income/department_settlement_income.h"
@@ -34,6 +35,7 @@ void registerReportsProcedures() {
   registerReceivablesDetail();
   registerDischargeArrears();
   registerEquipmentIncome();
+  registerCashierTakings();
 }
 
 }  // namespace his::schema::procedures

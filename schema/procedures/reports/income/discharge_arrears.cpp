@@ -89,7 +89,7 @@ std::vector<StayArrears> ReadArrears(ProcCall& c) {
     binds.push_back({QStringLiteral(":rvWard"), ward});
   }
   sql += QStringLiteral(" group by J.JZDH00, J.ZYID00, coalesce(J.DQBQ00, 0), J.QFJE00, trim(C.BH0000),"
-                        " case when %1 then 1 else 0 end order by J.JZDH00")
+                        " case when %1 then 1 else 0 end order by J.JZDH00, trim(C.BH0000)")
              .arg(income::DrugCondition(income::ItemLevel::Invoice));
   struct Settled {
     qint64 stay = 0, ward = 0;

@@ -13,7 +13,8 @@
 // (JZRQ00 || JZSJ00, both ends included). A settlement's arrears are spread
 // over the invoice items of what it settled (ZY_JZSRMX) in proportion to
 // each item's amount, whole cents (the remainders to the largest
-// fractions), so a row's item columns add up to its arrears exactly. Column
+// fractions, of equal ones to the lower item code), so a row's item columns
+// add up to its arrears exactly. Column
 // SFXMnn holds the invoice item whose code BH0000 is the number nn (1 to
 // 129); an item of another code counts in XMHJ00 only. XMHJ00 the arrears,
 // YPHJ00 their part on drug items (BM_FPXM00.TJLB00). A settlement that
