@@ -1643,6 +1643,58 @@ TEST_P(ReportDesks, TheCashiersTakingsFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The cash journal and the charge lines from the menu on the demo as
+// shipped, over every day: every cashier's cash, the footer's sum its rows';
+// the charge lines' footer likewise; both printed, the grid printer's sheets
+// read back.
+TEST_P(ReportDesks, TheCashJournalAndTheChargeLinesFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto sumOf = [](const GridModel* m, const char* field) {
+    Money rows;
+    for (int r = 0; r < m->rowCount(); ++r) rows += Money::parse(m->editText(r, m->columnOfField(QString::fromLatin1(field)))).value_or(Money());
+    return rows;
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_SFYXJRJZ", "frmMZSF_SFYXJRJZ"));
+    auto* journal = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_SFYXJRJZ"));
+    wholePeriod(journal);
+    journal->findChild<QComboBox*>(QStringLiteral("edSFYXM0"))->setEditText(QString());
+    HIS_STEP(c.click(journal->BtnQuery));
+    HIS_STEP(c.until("the cash journal", [journal] { return Cashier::activeModal() || journal->Result->rowCount() > 0; }));
+    const GridModel* m = journal->Result;
+    const Money cash = sumOf(m, "JFJE00");
+    if (cash.isZero() || Money::parse(m->footerValue(m->columnOfField("JFJE00"))).value_or(Money()) != cash)
+      faults << "journal " + cash.toString();
+    HIS_STEP(c.click(journal->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString list = co_await list_step;
+    if (!list.contains(QStringLiteral("交款合计:"))) faults << "journal list " + list.left(200);
+    auto sheet_step = exportSheet(c, journal->BtnTSDY, dir.filePath("journal.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("收费员现金日记账"))) faults << "journal sheet " + sheet.left(200);
+    HIS_STEP(c.click(journal->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_SFYTJ", "frmZYSF_SFYMX0_LLXMTJ"));
+    auto* lines = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_SFYMX0_LLXMTJ"));
+    wholePeriod(lines);
+    HIS_STEP(c.click(lines->BtnQuery));
+    HIS_STEP(c.until("the charge lines", [lines] { return Cashier::activeModal() || lines->Result->rowCount() > 0; }));
+    const Money charged = sumOf(lines->Result, "HJJE00");
+    if (charged.isZero() ||
+        Money::parse(lines->Result->footerValue(lines->Result->columnOfField("HJJE00"))).value_or(Money()) != charged)
+      faults << "charge lines " + charged.toString();
+    auto lines_step = exportSheet(c, lines->BtnTSDY, dir.filePath("lines.xlsx"));
+    const QString linesSheet = co_await lines_step;
+    if (!linesSheet.contains(QStringLiteral("分收费项目统计表"))) faults << "lines sheet " + linesSheet.left(200);
+    HIS_STEP(c.click(lines->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

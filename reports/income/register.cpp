@@ -1,6 +1,7 @@
 // The income reports' windows, registered by class name.
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "reports/income/cashier_journal_report.h"
 #include "reports/income/cashier_takings_report.h"
 #include "reports/income/department_income_report.h"
 #include "reports/income/department_settlement_report.h"
@@ -68,6 +69,8 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmZYSF_BB_CYBRQFXM", [] { return NewDischargeArrearsByItem(HisDb()); });
   RegisterForm("TFrmZYSF_BB_CYBRQFBQ", [] { return NewDischargeArrearsByWard(HisDb()); });
   RegisterForm("TFrmZYSF_BB_YLSBHZTJ", [] { return NewEquipmentIncomeReport(HisDb()); });
+  RegisterForm("TfrmMZSF_SFYXJRJZ", [] { return NewCashJournal(HisDb()); });
+  RegisterForm("TfrmZYSF_SFYMX0_LLXMTJ", [] { return NewChargeLines(HisDb()); });
   RegisterForm("TfrmMZSF_SFYSF0_BB", [] { return NewTakingsByWay(HisDb()); });
   RegisterForm("TfrmMZSF_SFYMX0_BB", [] { return NewTakingsByItem(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });
