@@ -1695,6 +1695,61 @@ TEST_P(ReportDesks, TheCashJournalAndTheChargeLinesFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The deposit receipts from the menu on the demo as shipped, over every day:
+// the collections' status line the sum of the listed rows, printed; the
+// receipts taken back in their own mode; the summary's two rows, its total
+// the rows' and its grid printer's sheet read back.
+TEST_P(ReportDesks, TheDepositReceiptsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_SFYZYYJJSR", "frmMZSF_MZYJJSK_BB"));
+    auto* list = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_MZYJJSK_BB"));
+    wholePeriod(list);
+    HIS_STEP(c.click(list->BtnQuery));
+    HIS_STEP(c.until("the collections", [list] { return Cashier::activeModal() || list->Result->rowCount() > 0; }));
+    Money listed;
+    for (int r = 0; r < list->Result->rowCount(); ++r)
+      listed += Money::parse(list->Result->editText(r, list->Result->columnOfField("JFJE00"))).value_or(Money());
+    const QString totals = list->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
+    if (list->windowTitle() != QStringLiteral("住院预交金收入日报表") ||
+        !totals.startsWith(QStringLiteral("合计:") + listed.toString(2) + QStringLiteral("元")))
+      faults << "collections " + totals;
+    HIS_STEP(c.click(list->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString printed = co_await list_step;
+    if (!printed.contains(QStringLiteral("住院预交金收入日报表"))) faults << "collections print " + printed.left(200);
+    HIS_STEP(c.click(list->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_SFYZYYJJHS", "frmMZSF_MZYJJSK_BB"));
+    auto* back = static_cast<report_framework::TfrmReportWindow*>(desk("frmMZSF_MZYJJSK_BB"));
+    wholePeriod(back);
+    HIS_STEP(c.click(back->BtnQuery));
+    HIS_STEP(c.until("the receipts taken back", [back] { return Cashier::activeModal() || back->Result->rowCount() > 0; }));
+    if (back->windowTitle() != QStringLiteral("住院预交金退出日报表")) faults << "taken back " + back->windowTitle();
+    HIS_STEP(c.click(back->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_ZY_YJJSTHZB", "frmZYSF_YJJST0_HZ0000"));
+    auto* summary = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YJJST0_HZ0000"));
+    wholePeriod(summary);
+    HIS_STEP(c.click(summary->BtnQuery));
+    HIS_STEP(c.until("the summary", [summary] { return Cashier::activeModal() || summary->Result->rowCount() > 0; }));
+    const GridModel* m = summary->Result;
+    Money rows;
+    for (int r = 0; r < m->rowCount(); ++r) rows += Money::parse(m->editText(r, m->columnOfField("HJ"))).value_or(Money());
+    if (m->rowCount() != 2 || rows.isZero() || Money::parse(m->footerValue(m->columnOfField("HJ"))).value_or(Money()) != rows)
+      faults << "summary " + rows.toString();
+    auto sheet_step = exportSheet(c, summary->BtnTSDY, dir.filePath("summary.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("住院预交金收退汇总表"))) faults << "summary sheet " + sheet.left(200);
+    HIS_STEP(c.click(summary->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

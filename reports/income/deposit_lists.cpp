@@ -1,8 +1,6 @@
 #include "reports/income/deposit_lists.h"
 
-#include <QActionGroup>
 #include <QDate>
-#include <QMenu>
 #include <QPushButton>
 
 #include "core/messages/messages.h"
@@ -190,26 +188,12 @@ ReportSpec DepositListSpec(DepositList kind) {
   s.gridSubtitle = periodLine;
   s.fillControls = [kind](TfrmReportWindow& w) {
     w.setProperty("depositList", int(kind));
-    w.DBGridEh1->setToolTip(QStringLiteral("鼠标右键显示排序方式"));
-    // The right-button menu of orders: a pick marks itself and runs.
-    auto* menu = new QMenu(QStringLiteral("排序"), &w);
-    menu->setObjectName(QStringLiteral("PopupMenu1"));
-    auto* group = new QActionGroup(menu);
+    // The right-button menu of orders (the take-backs' default has no item).
     const Family& f = familyOf(kind);
-    for (size_t i = 0; i < f.orders.size(); ++i) {
-      if (!*f.orders[i].caption) continue;  // the take-backs' default has no item
-      QAction* a = menu->addAction(QString::fromUtf8(f.orders[i].caption));
-      a->setCheckable(true);
-      a->setChecked(kind == DepositList::Collections && i == 0);
-      group->addAction(a);
-      QObject::connect(a, &QAction::triggered, &w, [&w, i] {
-        w.setProperty("order", int(i));
-        w.BtnQueryClick();
-      });
-    }
-    w.DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(w.DBGridEh1, &QWidget::customContextMenuRequested, &w,
-                     [&w, menu](const QPoint& at) { menu->popup(w.DBGridEh1->viewport()->mapToGlobal(at)); });
+    std::vector<std::pair<int, QString>> orders;
+    for (size_t i = 0; i < f.orders.size(); ++i)
+      if (*f.orders[i].caption) orders.push_back({int(i), QString::fromUtf8(f.orders[i].caption)});
+    AddSortMenu(w, orders, kind == DepositList::Collections ? 0 : -1);
     w.edSFY000->setObjectName(QStringLiteral("edSFY000"));
     // Another branch of the take-backs is another list, run at once.
     if (kind == DepositList::TakeBacks)

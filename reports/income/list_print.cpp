@@ -1,5 +1,8 @@
 #include "reports/income/list_print.h"
 
+#include <QActionGroup>
+#include <QMenu>
+
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
@@ -21,6 +24,26 @@ void PrintIncomeList(const QTableView* grid, const QString& title, const QString
   } catch (const std::exception&) {
     ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), BoxError);
   }
+}
+
+void AddSortMenu(report_framework::TfrmReportWindow& w, const std::vector<std::pair<int, QString>>& orders, int checked) {
+  w.DBGridEh1->setToolTip(QStringLiteral("鼠标右键显示排序方式"));
+  auto* menu = new QMenu(QStringLiteral("排序"), &w);
+  menu->setObjectName(QStringLiteral("PopupMenu1"));
+  auto* group = new QActionGroup(menu);
+  for (const auto& [order, caption] : orders) {
+    QAction* a = menu->addAction(caption);
+    a->setCheckable(true);
+    a->setChecked(order == checked);
+    group->addAction(a);
+    QObject::connect(a, &QAction::triggered, &w, [&w, order] {
+      w.setProperty("order", order);
+      w.BtnQueryClick();
+    });
+  }
+  w.DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(w.DBGridEh1, &QWidget::customContextMenuRequested, &w,
+                   [&w, menu](const QPoint& at) { menu->popup(w.DBGridEh1->viewport()->mapToGlobal(at)); });
 }
 
 bool SplitsBySetting(const report_framework::TfrmReportWindow& w) {

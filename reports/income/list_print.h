@@ -4,6 +4,7 @@
 // operator below, no money total; "系统出现故障!请稍后重试!" (警告) when it fails.
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/widgets/grid_model.h"
@@ -36,6 +37,12 @@ struct ListedColumn {
 // after them; the listed fields of `moneyFields` take `moneyFormat`.
 void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<ListedColumn>& listed,
                        const QStringList& moneyFields = {}, const QString& moneyFormat = QStringLiteral("#,###.00"));
+
+// The grid's right-button menu "排序" of a list's orders (the order's
+// number and its caption): a pick marks itself, keeps its number as the
+// window's "order" property and runs the list again; `checked` is marked
+// at first (-1 none).
+void AddSortMenu(report_framework::TfrmReportWindow& w, const std::vector<std::pair<int, QString>>& orders, int checked);
 
 // Whether the department and doctor income reports print split over sheet
 // pages: ZY_EJBBSFCF other than "N" and at least ZY_EJBBCFLS shown columns.

@@ -6,6 +6,7 @@
 #include "reports/income/department_income_report.h"
 #include "reports/income/department_settlement_report.h"
 #include "reports/income/deposit_balance_report.h"
+#include "reports/income/deposit_collection_report.h"
 #include "reports/income/discharge_arrears_report.h"
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/income/deposit_ledger.h"
@@ -71,6 +72,12 @@ void RegisterIncomeForms() {
   RegisterForm("TFrmZYSF_BB_YLSBHZTJ", [] { return NewEquipmentIncomeReport(HisDb()); });
   RegisterForm("TfrmMZSF_SFYXJRJZ", [] { return NewCashJournal(HisDb()); });
   RegisterForm("TfrmZYSF_SFYMX0_LLXMTJ", [] { return NewChargeLines(HisDb()); });
+  RegisterForm(
+      "TfrmMZSF_MZYJJSK_BB", [] { return NewDepositReceiptList(HisDb()); },
+      [](QWidget* form, const QString& mode) {
+        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmMZSF_MZYJJSK_BB::SetMode(*w, mode);
+      });
+  RegisterForm("TfrmZYSF_YJJST0_HZ0000", [] { return NewDepositInOutSummary(HisDb()); });
   RegisterForm("TfrmMZSF_SFYSF0_BB", [] { return NewTakingsByWay(HisDb()); });
   RegisterForm("TfrmMZSF_SFYMX0_BB", [] { return NewTakingsByItem(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });
