@@ -181,6 +181,9 @@ void seedSettlementIncomeDemo(Database& db);
 // The equipment income's treatment items, their chargeable items and the
 // equipment mapping of both kinds. Once only; commits.
 void seedEquipmentIncomeDemo(Database& db);
+// The range the cashier's earlier invoices were drawn from. Once only;
+// commits.
+void seedReceiptUsageDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
       his::schema::seedDepositReportsDemo(db);
       his::schema::seedSettlementIncomeDemo(db);
       his::schema::seedEquipmentIncomeDemo(db);
+      his::schema::seedReceiptUsageDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

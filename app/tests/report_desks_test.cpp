@@ -1750,6 +1750,58 @@ TEST_P(ReportDesks, TheDepositReceiptsFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The receipt and invoice usage from the menu on the demo as shipped, over
+// every day: the invoice amounts' footer their rows' sum; the invoices of
+// every serial by cashier; the deposit receipts used, each printed on the
+// grid printer and read back.
+TEST_P(ReportDesks, TheReceiptAndInvoiceUsageFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_TJ_ZYPJMXTJ", "frmZYSF_PJSYQK_TJBB00"));
+    auto* amounts = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_PJSYQK_TJBB00"));
+    wholePeriod(amounts);
+    HIS_STEP(c.click(amounts->BtnQuery));
+    HIS_STEP(c.until("the invoice amounts", [amounts] { return Cashier::activeModal() || amounts->Result->rowCount() > 0; }));
+    Money items;
+    for (int r = 0; r < amounts->Result->rowCount(); ++r)
+      items += Money::parse(amounts->Result->editText(r, amounts->Result->columnOfField("JE0000"))).value_or(Money());
+    if (items.isZero() || amounts->property("count").toString().toInt() == 0 ||
+        Money::parse(amounts->Result->footerValue(amounts->Result->columnOfField("JE0000"))).value_or(Money()) != items)
+      faults << "amounts " + items.toString();
+    HIS_STEP(c.click(amounts->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString list = co_await list_step;
+    if (!list.contains(QStringLiteral("合计票据张数："))) faults << "amounts list " + list.left(200);
+    HIS_STEP(c.click(amounts->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_ZYFPSYQK", "frmZYSF_ZYPJQK_TJ0000"));
+    auto* usage = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_ZYPJQK_TJ0000"));
+    usage->findChild<QLineEdit*>(QStringLiteral("UMEdtQspjh"))->setText(QStringLiteral("0"));
+    usage->findChild<QLineEdit*>(QStringLiteral("UMEdtZzpjh"))->setText(QStringLiteral("999999999"));
+    HIS_STEP(c.click(usage->BtnQuery));
+    HIS_STEP(c.until("the invoice usage", [usage] { return Cashier::activeModal() || usage->Result->rowCount() > 0; }));
+    auto usage_step = exportSheet(c, usage->BtnTSDY, dir.filePath("usage.xlsx"));
+    const QString usageSheet = co_await usage_step;
+    if (!usageSheet.contains(QStringLiteral("住院发票使用情况统计表"))) faults << "usage sheet " + usageSheet.left(200);
+    HIS_STEP(c.click(usage->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_YJJFPRTJB", "frmZYSF_BB_YJJFPRTJB"));
+    auto* receipts = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BB_YJJFPRTJB"));
+    wholePeriod(receipts);
+    HIS_STEP(c.click(receipts->BtnQuery));
+    HIS_STEP(c.until("the deposit receipts used", [receipts] { return Cashier::activeModal() || receipts->Result->rowCount() > 0; }));
+    auto receipts_step = exportSheet(c, receipts->BtnTSDY, dir.filePath("receipts.xlsx"));
+    const QString receiptsSheet = co_await receipts_step;
+    if (!receiptsSheet.contains(QStringLiteral("预交金发票日统计表("))) faults << "receipts sheet " + receiptsSheet.left(200);
+    HIS_STEP(c.click(receipts->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

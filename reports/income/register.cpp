@@ -20,6 +20,7 @@
 #include "reports/income/income_reports.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/non_cash_items_report.h"
+#include "reports/income/invoice_usage_report.h"
 #include "reports/income/receivables_report.h"
 #include "reports/income/reductions_report.h"
 #include "reports/income/rural_settlements_report.h"
@@ -78,6 +79,9 @@ void RegisterIncomeForms() {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmMZSF_MZYJJSK_BB::SetMode(*w, mode);
       });
   RegisterForm("TfrmZYSF_YJJST0_HZ0000", [] { return NewDepositInOutSummary(HisDb()); });
+  RegisterForm("TfrmZYSF_PJSYQK_TJBB00", [] { return NewInvoiceAmounts(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYPJQK_TJ0000", [] { return NewInvoiceUsage(HisDb()); });
+  RegisterForm("TfrmZYSF_BB_YJJFPRTJB", [] { return NewDepositReceiptUsage(HisDb()); });
   RegisterForm("TfrmMZSF_SFYSF0_BB", [] { return NewTakingsByWay(HisDb()); });
   RegisterForm("TfrmMZSF_SFYMX0_BB", [] { return NewTakingsByItem(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });

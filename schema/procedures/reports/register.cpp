@@ -9,6 +9,7 @@
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/equipment_income.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
+#include "schema/procedures/reports/income/paper_usage_report.h"
 #include "schema/procedures/reports/income/receivables_detail.h"
 #include "schema/procedures/reports/income/rural_settlements_report.h"
 #include "schema/procedures/reports/income/settlement_income_report.h"
@@ -36,6 +37,7 @@ void registerReportsProcedures() {
   registerDischargeArrears();
   registerEquipmentIncome();
   registerCashierTakings();
+  registerPaperUsageReport();
 }
 
 }  // namespace his::schema::procedures
