@@ -795,9 +795,9 @@ void BM_ArrearsByItem_InsertSelectAndBatch(benchmark::State& state, Engine engin
     TransactionGuard tx(*db);
     const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
     db->exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00) select :id, J.ZYID00, %2, sum(A.HJJE00 * J.CYQFJE"
-                            " / J.BRZJE0) from ZY_JZB000 J join ZY_JZSRMX A on A.JZDH00 = J.JZDH00"
+                            " / J.BRZJE0) from ZY_JZB000 J cross join ZY_JZSRMX A"
                             " join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID"
-                            " where J.CYQFJE <> 0 and coalesce(J.QXBZ00, '0') <> '1' and J.BRZJE0 <> 0"
+                            " where A.JZDH00 = J.JZDH00 and J.CYQFJE <> 0 and coalesce(J.QXBZ00, '0') <> '1' and J.BRZJE0 <> 0"
                             " and J.JZRQ00 >= :a and J.JZRQ00 <= :b group by J.ZYID00")
                  .arg(fields.join(", "), sums.join(", ")),
              {{":id", batch}, {":a", m.from}, {":b", m.to}});
@@ -821,18 +821,23 @@ void BM_ArrearsByItem_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// The equipment items of the bench: the imaging and the ECG as chargeable
-// items, mapped once into the kept demo.
+// The equipment items of the bench: the twenty chargeable items charged
+// most in the latest lines, mapped into the kept demo in place of any other
+// mapping.
 const std::vector<int>& EquipmentItems(Database& db) {
-  static const std::vector<int> items{6, 7, 8, 9};
-  if (db.scalar("select count(*) from BM_TYZD00 where ZDMC00 = '万元设备诊疗项目对应'").toInt() == 0) {
-    const GridRowSet all = income::equipment_items::Unmapped(db, false, 0, QString());
-    std::vector<int> rows;
-    for (int r = 0; r < all.rowCount(); ++r)
-      if (std::find(items.begin(), items.end(), all.text(r, 0).toInt()) != items.end()) rows.push_back(r);
-    income::equipment_items::Map(db, false, all, rows);
-  }
-  db.rollback();
+  static std::vector<int> items;
+  if (!items.empty()) return items;
+  QSqlQuery q = db.select(QStringLiteral("select XMBH00 from ZY_FYMX00 where MXID00 > (select max(MXID00) from ZY_FYMX00) - 200000"
+                                         " group by XMBH00 order by count(*) desc, XMBH00"));
+  while (q.next() && items.size() < 20) items.push_back(q.value(0).toInt());
+  q.finish();
+  db.exec(QStringLiteral("delete from BM_TYZD00 where ZDMC00 = '万元设备诊疗项目对应'"));
+  for (int item : items)
+    db.exec(QStringLiteral("insert into BM_TYZD00 (NBBH00, ZDMC00, LBBZ00, BH0000, MC0000, YXBZ00, XTBZ00, WHBZ00, DJ0000)"
+                           " select :n, '万元设备诊疗项目对应', '0', :b, substr(XMMC00, 1, 40), '1', '0', '1', SFJE00 from BM_YYSFXM"
+                           " where SFXMID = :i"),
+            {{":n", db.nextVal(QStringLiteral("SQ_BM_TYZD00_NBBH00"))}, {":b", QString::number(item)}, {":i", item}});
+  db.commit();
   return items;
 }
 
