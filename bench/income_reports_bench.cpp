@@ -763,8 +763,8 @@ void BM_Receivables_Summary(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
-// A report's batch run as its window runs it, rolled back: the procedure of
-// the spec with the month and its own inputs.
+// A report's batch run as its window runs it, rolled back: the procedure
+// the report declares, over the month with its own inputs.
 int RunMonthBatch(Database& db, const Month& m, const ReportSpec& spec, std::vector<ProcInput> inputs) {
   BatchRequest r;
   r.procedure = spec.procedure;
