@@ -822,10 +822,11 @@ void BM_ArrearsByItem_Run(benchmark::State& state, Engine engine) {
 }
 
 // The equipment items of the bench: the twenty chargeable items charged
-// most in the latest lines, mapped into the kept demo in place of any other
-// mapping.
+// most in the latest lines, mapped into each engine's kept demo in place of
+// any other mapping.
 const std::vector<int>& EquipmentItems(Database& db) {
-  static std::vector<int> items;
+  static std::map<Database*, std::vector<int>> made;
+  std::vector<int>& items = made[&db];
   if (!items.empty()) return items;
   QSqlQuery q = db.select(QStringLiteral("select XMBH00 from ZY_FYMX00 where MXID00 > (select max(MXID00) from ZY_FYMX00) - 200000"
                                          " group by XMBH00 order by count(*) desc, XMBH00"));
