@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/db/money.h"
@@ -38,21 +39,48 @@ struct Row {
   }
 };
 
-void insertRow(Database& db, qint64 batch, qint64 key, const QString& name, const QVariant& price, int kind, const Row& row) {
+struct OutRow {
+  qint64 key = 0;
+  QString name;
+  QVariant price;
+  int kind = 0;
+  Row row;
+};
+
+// The rows written in few statements: one round trip a few hundred rows,
+// every row with the columns any of them fills.
+void insertRows(Database& db, qint64 batch, const std::vector<OutRow>& rows) {
+  std::set<int> used;
+  for (const OutRow& r : rows)
+    for (const auto& [column, m] : r.row.columns) used.insert(column);
   QStringList names{QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("BMMC00"), QStringLiteral("SJYSXM"),
                     QStringLiteral("XMHJ00"), QStringLiteral("SFXM198"), QStringLiteral("SFXM199")};
-  QStringList values{QStringLiteral(":id"), QStringLiteral(":key"), QStringLiteral(":name"), QStringLiteral(":price"),
-                     QStringLiteral(":whole"), QStringLiteral(":kind"), QStringLiteral("0")};
-  Binds binds{{QStringLiteral(":id"), batch},        {QStringLiteral(":key"), key},
-              {QStringLiteral(":name"), name},        {QStringLiteral(":price"), price},
-              {QStringLiteral(":whole"), row.whole.toVariant()}, {QStringLiteral(":kind"), kind}};
-  for (const auto& [column, m] : row.columns) {
-    names << QStringLiteral("SFXM") + income::ColumnDigits(column);
-    values << QStringLiteral(":c%1").arg(column);
-    binds.push_back({QStringLiteral(":c%1").arg(column), m.toVariant()});
+  for (int column : used) names << QStringLiteral("SFXM") + income::ColumnDigits(column);
+  constexpr size_t kChunk = 200;
+  for (size_t from = 0; from < rows.size(); from += kChunk) {
+    QStringList tuples;
+    Binds binds;
+    for (size_t i = from; i < std::min(rows.size(), from + kChunk); ++i) {
+      const OutRow& r = rows[i];
+      const QString p = QStringLiteral(":r%1_").arg(i);
+      QStringList values{p + QStringLiteral("id"), p + QStringLiteral("key"), p + QStringLiteral("name"), p + QStringLiteral("price"),
+                         p + QStringLiteral("whole"), p + QStringLiteral("kind"), QStringLiteral("0")};
+      binds.push_back({p + QStringLiteral("id"), batch});
+      binds.push_back({p + QStringLiteral("key"), r.key});
+      binds.push_back({p + QStringLiteral("name"), r.name});
+      binds.push_back({p + QStringLiteral("price"), r.price});
+      binds.push_back({p + QStringLiteral("whole"), r.row.whole.toVariant()});
+      binds.push_back({p + QStringLiteral("kind"), r.kind});
+      for (int column : used) {
+        const auto found = r.row.columns.find(column);
+        values << p + QStringLiteral("c%1").arg(column);
+        binds.push_back({p + QStringLiteral("c%1").arg(column), found == r.row.columns.end() ? QVariant() : found->second.toVariant()});
+      }
+      tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) values %2").arg(names.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
+            binds);
   }
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) values (%2)").arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
-          binds);
 }
 
 void equipmentIncome(ProcCall& c) {
@@ -94,10 +122,21 @@ void equipmentIncome(ProcCall& c) {
   }
 
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
-  for (const Equipment& e : equipment)
-    if (e.column != 0)
-      db.exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, BMMC00, SFXM198, SFXM199) values (:id, 0, :name, :n, 1)"),
-              {{QStringLiteral(":id"), batch}, {QStringLiteral(":name"), e.name}, {QStringLiteral(":n"), e.column}});
+  {
+    QStringList tuples;
+    Binds binds;
+    for (const Equipment& e : equipment) {
+      if (e.column == 0) continue;
+      const QString p = QStringLiteral(":e%1_").arg(e.column);
+      tuples << QStringLiteral("(%1id, 0, %1name, %1n, 1)").arg(p);
+      binds.push_back({p + QStringLiteral("id"), batch});
+      binds.push_back({p + QStringLiteral("name"), e.name});
+      binds.push_back({p + QStringLiteral("n"), e.column});
+    }
+    if (!tuples.isEmpty())
+      db.exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, BMMC00, SFXM198, SFXM199) values ") + tuples.join(QLatin1Char(',')),
+              binds);
+  }
 
   // The department's rows by equipment item; outpatients have no charges here.
   std::map<qint64, std::map<size_t, Row>> departments;
@@ -109,11 +148,10 @@ void equipmentIncome(ProcCall& c) {
     scope.toTime = c.text(QStringLiteral("AS_JSSJ00"));
     Binds binds;
     const income::IncomeLines lines = income::ChargedIncome(scope, binds);
+    // The items are numbers read from the mapping, written as such: bound,
+    // they hide from PostgreSQL's planner how few lines they pick.
     QStringList items;
-    for (const auto& [item, at] : under) {
-      items << QStringLiteral(":eq%1").arg(items.size());
-      binds.push_back({items.back(), item});
-    }
+    for (const auto& [item, at] : under) items << QString::number(item);
     QSqlQuery l = db.select(QStringLiteral("select coalesce(nullif(A.ZXKS00, 0), A.KDKS00, 0), A.XMBH00, sum(A.HJJE00)") + lines.from +
                                 lines.where + QStringLiteral(" and A.XMBH00 in (") + items.join(QLatin1Char(',')) +
                                 QStringLiteral(") group by coalesce(nullif(A.ZXKS00, 0), A.KDKS00, 0), A.XMBH00"),
@@ -126,17 +164,19 @@ void equipmentIncome(ProcCall& c) {
     l.finish();
   }
   Row total;
+  std::vector<OutRow> out;
   for (const auto& [department, rows] : departments) {
     Row subtotal;
     for (const auto& [at, row] : rows) {
       const Equipment& e = equipment[at];
-      insertRow(db, batch, department, e.name, e.price.toString(2), 0, row);
+      out.push_back({department, e.name, e.price.toString(2), 0, row});
       subtotal.add(row);
     }
-    insertRow(db, batch, department, QStringLiteral("小计"), QVariant(QString()), 1, subtotal);
+    out.push_back({department, QStringLiteral("小计"), QVariant(QString()), 1, subtotal});
     total.add(subtotal);
   }
-  insertRow(db, batch, kTotalRow, QStringLiteral("合计"), QVariant(QString()), 2, total);
+  out.push_back({kTotalRow, QStringLiteral("合计"), QVariant(QString()), 2, total});
+  insertRows(db, batch, out);
   c.set(QStringLiteral("ad_ID0000"), batch);
   c.set(QStringLiteral("as_YHMSG0"), QString());
   c.set(QStringLiteral("as_SYSMSG"), QString());
