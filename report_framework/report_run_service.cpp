@@ -155,6 +155,16 @@ std::optional<QString> ItemColumnDigits(const QString& field) {
   return m.captured(2);
 }
 
+QStringList ItemColumns(const QString& prefix, int last) {
+  QStringList out;
+  for (int n = 1; n <= last; ++n) out << prefix + QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  return out;
+}
+
+void TypeItemColumnsAsMoney(CaptionSpec& spec, int last) {
+  for (const QString& field : ItemColumns(QString(), last)) spec.types.insert(field, GridValueType::Money);
+}
+
 namespace {
 
 // The captions of a run's item columns, read at once: by the two digits

@@ -130,6 +130,12 @@ int CharacterPixels(int characters);
 
 // Whether a field is an item column, and its number: "SFXM07" gives "07".
 std::optional<QString> ItemColumnDigits(const QString& field);
+// A batch's item columns SFXM01…SFXMnn, each after `prefix` (an alias such
+// as "A.").
+QStringList ItemColumns(const QString& prefix, int last);
+// Reads those columns as money: on SQLite a column of whole amounts would
+// come back as integers.
+void TypeItemColumnsAsMoney(CaptionSpec& spec, int last);
 // The columns of a result by field name. Looks the item captions up once
 // per run (one query), by `batch` or the column map's `mapBatch`.
 std::vector<GridColumnSpec> ReportColumns(Database& db, const GridRowSet& rows, const CaptionSpec& spec, qint64 batch,

@@ -16,8 +16,10 @@
 
 namespace his::income {
 
+using report_framework::ItemColumns;
 using report_framework::ReportSpec;
 using report_framework::TfrmReportWindow;
+using report_framework::TypeItemColumnsAsMoney;
 
 namespace {
 
@@ -122,8 +124,7 @@ ReportSpec TakingsByItemSpec() {
   ReportSpec s = takings("收费员分会计科目统计", "收费员分会计科目统计失败!");
   s.procedure = QStringLiteral("SP_ZY_SFYMX0_BB0000");
   s.scratchTables = {QStringLiteral("BM_YYSFTJ")};
-  QStringList items;
-  for (int n = 1; n <= 80; ++n) items << QStringLiteral("A.SFXM") + ColumnDigits(n);
+  const QStringList items = ItemColumns(QStringLiteral("A."), 80);
   // The cashier's name as the staff views show it, blank for a number of no
   // employee row; the total row " 合计 " first.
   s.select = QStringLiteral("select A.BMBH00, case when A.BMBH00 = 9999999999 then ' 合计 ' else coalesce(B.ZWXM00, B.XM0000) end"
@@ -136,7 +137,7 @@ ReportSpec TakingsByItemSpec() {
   s.captions.named = {{QStringLiteral("ZWXM00"), QStringLiteral("收费员"), 10}, {QStringLiteral("XMHJ00"), QStringLiteral("合计"), 0}};
   s.captions.items = report_framework::ItemCaptions::InvoiceItems;
   s.captions.types.insert(QStringLiteral("XMHJ00"), GridValueType::Money);
-  for (int n = 1; n <= 80; ++n) s.captions.types.insert(QStringLiteral("SFXM") + ColumnDigits(n), GridValueType::Money);
+  TypeItemColumnsAsMoney(s.captions, 80);
   s.print = [](TfrmReportWindow& w) {
     if (!w.BtnPrint->isEnabled()) return;
     PrintIncomeList(w.DBGridEh1, Session().HospitalShortName + w.windowTitle() + QStringLiteral("表"), periodLine(w));

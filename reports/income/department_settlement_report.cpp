@@ -26,6 +26,7 @@
 namespace his::income {
 
 using report_framework::Control;
+using report_framework::ItemColumns;
 using report_framework::ReportSpec;
 using report_framework::TfrmReportWindow;
 
@@ -38,8 +39,7 @@ Kind kindOf(const TfrmReportWindow& w) { return Kind(w.property("incomeWindow").
 SplitSession splitSession() { return {&Params().ParamEJBBSFCF, &Params().ParamEJBBCFLS, &Params().ParamEJBBCFHS}; }
 
 QString itemColumns() {
-  QStringList columns;
-  for (int n = 1; n <= 98; ++n) columns << QStringLiteral("B.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QStringList columns = ItemColumns(QStringLiteral("B."), 98);
   return columns.join(QStringLiteral(", "));
 }
 

@@ -21,8 +21,10 @@
 namespace his::income {
 
 using report_framework::Control;
+using report_framework::ItemColumns;
 using report_framework::ReportSpec;
 using report_framework::TfrmReportWindow;
+using report_framework::TypeItemColumnsAsMoney;
 
 namespace {
 
@@ -34,8 +36,7 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 
 // The batch's item columns and its figures, as both batch windows select them.
 QString batchColumns() {
-  QStringList items;
-  for (int n = 1; n <= 129; ++n) items << QStringLiteral("B.SFXM") + ColumnDigits(n);
+  const QStringList items = ItemColumns(QStringLiteral("B."), 129);
   return items.join(QLatin1Char(',')) + QStringLiteral(",B.XMHJ00,B.YPHJ00");
 }
 
@@ -213,7 +214,7 @@ ReportSpec DischargeArrearsByItemSpec() {
                       {QStringLiteral("XMHJ00"), QStringLiteral("合 计"), 15}};
   s.captions.hidden = {QStringLiteral("BMBH00"), QStringLiteral("ID0000"), QStringLiteral("YPHJ00")};
   s.captions.types.insert(QStringLiteral("XMHJ00"), GridValueType::Money);
-  for (int n = 1; n <= 129; ++n) s.captions.types.insert(QStringLiteral("SFXM") + ColumnDigits(n), GridValueType::Money);
+  TypeItemColumnsAsMoney(s.captions, 129);
   s.inputs = [](const TfrmReportWindow& w) {
     const QString ward = Control<TExpandComboBox>(w, "edBQMC00")->currentValue();
     return std::vector<report_framework::ProcInput>{{QStringLiteral("AS_BQDM00"), ward.isEmpty() ? qint64(-1) : ward.toLongLong()}};
@@ -381,7 +382,7 @@ ReportSpec DischargeArrearsByWardSpec() {
   s.captions.named = {{QStringLiteral("BMMC00"), QStringLiteral("病区名称"), 20}, {QStringLiteral("XMHJ00"), QStringLiteral("合 计"), 15}};
   s.captions.hidden = {QStringLiteral("BMBH00"), QStringLiteral("ID0000"), QStringLiteral("YPHJ00")};
   s.captions.types.insert(QStringLiteral("XMHJ00"), GridValueType::Money);
-  for (int n = 1; n <= 129; ++n) s.captions.types.insert(QStringLiteral("SFXM") + ColumnDigits(n), GridValueType::Money);
+  TypeItemColumnsAsMoney(s.captions, 129);
   s.inputs = [](const TfrmReportWindow&) {
     return std::vector<report_framework::ProcInput>{{QStringLiteral("AS_BQDM00"), qint64(-1)}};
   };

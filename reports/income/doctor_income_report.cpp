@@ -19,6 +19,7 @@ namespace his::income {
 
 using report_framework::Control;
 using report_framework::ProcInput;
+using report_framework::ItemColumns;
 using report_framework::ReportSpec;
 using report_framework::TfrmReportWindow;
 
@@ -27,8 +28,7 @@ namespace {
 bool byGroup(const TfrmReportWindow& w) { return Control<QRadioButton>(w, "RBYSZFZXS")->isChecked(); }
 
 QString doctorSelect(bool grouped, const QString& oneDoctor = {}) {
-  QStringList items;
-  for (int n = 1; n <= 70; ++n) items << QStringLiteral("B.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QStringList items = ItemColumns(QStringLiteral("B."), 70);
   // The drug ratio: the drugs over the row's total, 0 for a total of 0.
   // Grouped, the doctors' names stand indented under their group's row (the
   // total row is no doctor's).
@@ -241,8 +241,7 @@ ReportSpec TransferIncomeSpec() {
     });
     box->addWidget(refresh);
   };
-  QStringList items;
-  for (int n = 1; n <= 70; ++n) items << QStringLiteral("B.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QStringList items = ItemColumns(QStringLiteral("B."), 70);
   // The total row last (the engines order a missing ward apart).
   s.select = QStringLiteral(
                  "select case when B.SFXM99 = 999999999 then '合计' else C.BMMC00 end BMMC00, D.ZYH000, D.XM0000, D.RYBQ00,"

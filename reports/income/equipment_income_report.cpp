@@ -25,8 +25,10 @@
 namespace his::income {
 
 using report_framework::Control;
+using report_framework::ItemColumns;
 using report_framework::ReportSpec;
 using report_framework::TfrmReportWindow;
+using report_framework::TypeItemColumnsAsMoney;
 
 namespace {
 
@@ -57,8 +59,7 @@ QString choice(const TfrmReportWindow& w, const char* a, const char* b) {
 }
 
 QString selectColumns() {
-  QStringList items;
-  for (int n = 1; n <= 129; ++n) items << QStringLiteral("A.SFXM") + ColumnDigits(n);
+  const QStringList items = ItemColumns(QStringLiteral("A."), 129);
   return items.join(QLatin1Char(','));
 }
 
@@ -93,7 +94,7 @@ ReportSpec EquipmentIncomeSpec() {
                       {QStringLiteral("XMHJ00"), QStringLiteral("合计金额"), 10}};
   s.captions.hidden = {QStringLiteral("BMBH00")};
   s.captions.types.insert(QStringLiteral("XMHJ00"), GridValueType::Money);
-  for (int n = 1; n <= 129; ++n) s.captions.types.insert(QStringLiteral("SFXM") + ColumnDigits(n), GridValueType::Money);
+  TypeItemColumnsAsMoney(s.captions, 129);
   s.inputs = [](const TfrmReportWindow& w) {
     return std::vector<report_framework::ProcInput>{{QStringLiteral("ad_TJLX00"), choice(w, "RBMZ", "RBZY")},
                                                     {QStringLiteral("ad_TJFS00"), Control<QRadioButton>(w, "RBZLXMTJ")->isChecked()

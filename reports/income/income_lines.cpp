@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <algorithm>
+#include <set>
 
 namespace his::income {
 
@@ -199,6 +200,37 @@ std::vector<int> ColumnRange(int first, int last) {
   std::vector<int> out;
   for (int n = first; n <= last; ++n) out.push_back(n);
   return out;
+}
+
+void InsertCountedItemRows(Database& db, const QStringList& fields, const std::vector<CountedItemRow>& rows) {
+  std::set<int> used;
+  for (const CountedItemRow& r : rows)
+    for (const auto& [column, m] : r.columns) used.insert(column);
+  QStringList names = fields;
+  for (int column : used) names << QStringLiteral("SFXM") + ColumnDigits(column);
+  constexpr size_t kChunk = 200;
+  for (size_t from = 0; from < rows.size(); from += kChunk) {
+    QStringList tuples;
+    Binds binds;
+    for (size_t i = from; i < std::min(rows.size(), from + kChunk); ++i) {
+      const CountedItemRow& r = rows[i];
+      QStringList values;
+      for (int f = 0; f < fields.size(); ++f) {
+        const QString bind = QStringLiteral(":r%1_f%2").arg(i).arg(f);
+        values << bind;
+        binds.emplace_back(bind, f < r.values.size() ? r.values.at(f) : QVariant());
+      }
+      for (int column : used) {
+        const QString bind = QStringLiteral(":r%1_c%2").arg(i).arg(column);
+        const auto found = r.columns.find(column);
+        values << bind;
+        binds.emplace_back(bind, found == r.columns.end() ? QVariant() : found->second.toVariant());
+      }
+      tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) values %2").arg(names.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
+            binds);
+  }
 }
 
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {

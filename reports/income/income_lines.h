@@ -12,11 +12,14 @@
 // takes only settled lines). Every value a caller gives reaches SQL as a bind.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/db/database.h"
+#include "core/db/money.h"
 
 namespace his::income {
 
@@ -113,6 +116,15 @@ struct ItemCrossTab {
   std::vector<std::pair<QString, QString>> sums;
 };
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t);
+// Rows of a BM_YYSFTJ batch whose amounts the caller counted itself: each
+// gives `fields` (the same for every row, in order) and its SFXMnn by column
+// number. Written a few hundred rows a statement, every row with the columns
+// any of them fills (null where it has none).
+struct CountedItemRow {
+  QVariantList values;  // one for each of the fields
+  std::map<int, Money> columns;
+};
+void InsertCountedItemRows(Database& db, const QStringList& fields, const std::vector<CountedItemRow>& rows);
 // Column numbers first…last.
 std::vector<int> ColumnRange(int first, int last);
 

@@ -21,6 +21,7 @@ namespace his::income {
 
 using report_framework::Control;
 using report_framework::ProcInput;
+using report_framework::ItemColumns;
 using report_framework::ReportSpec;
 using report_framework::TfrmReportWindow;
 
@@ -55,8 +56,7 @@ void specialOrSave(TfrmReportWindow& w, bool save) {
 }
 
 QString sharingSelect(bool byGroup) {
-  QStringList items;
-  for (int n = 1; n <= 80; ++n) items << QStringLiteral("A.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+  const QStringList items = ItemColumns(QStringLiteral("A."), 80);
   if (byGroup)
     return QStringLiteral("select A.BMBH00, A.ID0000, case when A.BMBH00 = 999999999 then '总 计' when A.BMBH00 = 0 then ' '"
                           " else NVL(B.YSZMC0, '无对应医生组') end BMMC00, A.XMHJ00, %1 from BM_YYSFTJ A"

@@ -141,17 +141,8 @@ void byItem(ProcCall& c) {
   const std::map<qint64, QString> known = names(db);
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
   Row total;
-  const auto insert = [&](qint64 key, const Row& r) {
-    QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("XMHJ00")};
-    QStringList values{QStringLiteral(":id"), QStringLiteral(":key"), QStringLiteral(":whole")};
-    Binds b{{QStringLiteral(":id"), batch}, {QStringLiteral(":key"), key}, {QStringLiteral(":whole"), r.whole.toVariant()}};
-    for (const auto& [code, m] : r.items) {
-      fields << QStringLiteral("SFXM") + income::ColumnDigits(code);
-      values << QStringLiteral(":c%1").arg(code);
-      b.push_back({QStringLiteral(":c%1").arg(code), m.toVariant()});
-    }
-    db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) values (%2)").arg(fields.join(QLatin1Char(',')), values.join(QLatin1Char(','))), b);
-  };
+  std::vector<income::CountedItemRow> out;
+  const auto insert = [&](qint64 key, const Row& r) { out.push_back({{batch, key, r.whole.toVariant()}, r.items}); };
   for (const auto& [cashier, r] : rows) {
     const auto found = known.find(cashier);
     if (!chosen(c.text(QStringLiteral("as_CZYXM0")), found != known.end() ? found->second : QString())) continue;
@@ -160,6 +151,7 @@ void byItem(ProcCall& c) {
     total.whole += r.whole;
   }
   insert(kTotalRow, total);
+  income::InsertCountedItemRows(db, {QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("XMHJ00")}, out);
   c.set(QStringLiteral("ad_ID0000"), batch);
   c.set(QStringLiteral("as_YHMSG0"), QString());
   c.set(QStringLiteral("as_SYSMSG"), QString());

@@ -131,20 +131,8 @@ std::vector<StayArrears> ReadArrears(ProcCall& c) {
   return out;
 }
 
-void InsertRow(Database& db, qint64 batch, qint64 key, const ArrearsRow& row) {
-  QStringList names{QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("XMHJ00"), QStringLiteral("YPHJ00")};
-  QStringList values{QStringLiteral(":id"), QStringLiteral(":key"), QStringLiteral(":whole"), QStringLiteral(":drugs")};
-  Binds binds{{QStringLiteral(":id"), batch},
-              {QStringLiteral(":key"), key},
-              {QStringLiteral(":whole"), row.whole.toVariant()},
-              {QStringLiteral(":drugs"), row.drugs.toVariant()}};
-  for (const auto& [column, m] : row.columns) {
-    names << QStringLiteral("SFXM") + income::ColumnDigits(column);
-    values << QStringLiteral(":c%1").arg(column);
-    binds.push_back({QStringLiteral(":c%1").arg(column), m.toVariant()});
-  }
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) values (%2)").arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
-          binds);
+income::CountedItemRow Counted(qint64 batch, qint64 key, const ArrearsRow& row) {
+  return {{batch, key, row.whole.toVariant(), row.drugs.toVariant()}, row.columns};
 }
 
 void run(ProcCall& c, const QString& name, bool byWard) {
@@ -154,13 +142,16 @@ void run(ProcCall& c, const QString& name, bool byWard) {
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
   ArrearsRow total;
   std::map<qint64, ArrearsRow> wards;
+  std::vector<income::CountedItemRow> rows;
   for (const StayArrears& s : stays) {
     total.add(s.row);
     if (byWard) wards[s.ward].add(s.row);
-    else InsertRow(db, batch, s.stay, s.row);
+    else rows.push_back(Counted(batch, s.stay, s.row));
   }
-  for (const auto& [ward, row] : wards) InsertRow(db, batch, ward, row);
-  InsertRow(db, batch, kTotalRow, total);
+  for (const auto& [ward, row] : wards) rows.push_back(Counted(batch, ward, row));
+  rows.push_back(Counted(batch, kTotalRow, total));
+  income::InsertCountedItemRows(db, {QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("XMHJ00"), QStringLiteral("YPHJ00")},
+                                rows);
   c.set(QStringLiteral("AD_ID0000"), batch);
   c.set(QStringLiteral("AS_YHMSG0"), QString());
   c.set(QStringLiteral("AS_SYSMSG"), QString());

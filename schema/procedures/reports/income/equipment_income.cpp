@@ -39,48 +39,9 @@ struct Row {
   }
 };
 
-struct OutRow {
-  qint64 key = 0;
-  QString name;
-  QVariant price;
-  int kind = 0;
-  Row row;
-};
-
-// The rows written in few statements: one round trip a few hundred rows,
-// every row with the columns any of them fills.
-void insertRows(Database& db, qint64 batch, const std::vector<OutRow>& rows) {
-  std::set<int> used;
-  for (const OutRow& r : rows)
-    for (const auto& [column, m] : r.row.columns) used.insert(column);
-  QStringList names{QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("BMMC00"), QStringLiteral("SJYSXM"),
-                    QStringLiteral("XMHJ00"), QStringLiteral("SFXM198"), QStringLiteral("SFXM199")};
-  for (int column : used) names << QStringLiteral("SFXM") + income::ColumnDigits(column);
-  constexpr size_t kChunk = 200;
-  for (size_t from = 0; from < rows.size(); from += kChunk) {
-    QStringList tuples;
-    Binds binds;
-    for (size_t i = from; i < std::min(rows.size(), from + kChunk); ++i) {
-      const OutRow& r = rows[i];
-      const QString p = QStringLiteral(":r%1_").arg(i);
-      QStringList values{p + QStringLiteral("id"), p + QStringLiteral("key"), p + QStringLiteral("name"), p + QStringLiteral("price"),
-                         p + QStringLiteral("whole"), p + QStringLiteral("kind"), QStringLiteral("0")};
-      binds.push_back({p + QStringLiteral("id"), batch});
-      binds.push_back({p + QStringLiteral("key"), r.key});
-      binds.push_back({p + QStringLiteral("name"), r.name});
-      binds.push_back({p + QStringLiteral("price"), r.price});
-      binds.push_back({p + QStringLiteral("whole"), r.row.whole.toVariant()});
-      binds.push_back({p + QStringLiteral("kind"), r.kind});
-      for (int column : used) {
-        const auto found = r.row.columns.find(column);
-        values << p + QStringLiteral("c%1").arg(column);
-        binds.push_back({p + QStringLiteral("c%1").arg(column), found == r.row.columns.end() ? QVariant() : found->second.toVariant()});
-      }
-      tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) values %2").arg(names.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
-            binds);
-  }
+// A department's row of an equipment item, its subtotal (kind 1) or the total (kind 2).
+income::CountedItemRow Counted(qint64 batch, qint64 key, const QString& name, const QVariant& price, int kind, const Row& row) {
+  return {{batch, key, name, price, row.whole.toVariant(), kind, 0}, row.columns};
 }
 
 void equipmentIncome(ProcCall& c) {
@@ -164,19 +125,22 @@ void equipmentIncome(ProcCall& c) {
     l.finish();
   }
   Row total;
-  std::vector<OutRow> out;
+  std::vector<income::CountedItemRow> out;
   for (const auto& [department, rows] : departments) {
     Row subtotal;
     for (const auto& [at, row] : rows) {
       const Equipment& e = equipment[at];
-      out.push_back({department, e.name, e.price.toString(2), 0, row});
+      out.push_back(Counted(batch, department, e.name, e.price.toString(2), 0, row));
       subtotal.add(row);
     }
-    out.push_back({department, QStringLiteral("小计"), QVariant(QString()), 1, subtotal});
+    out.push_back(Counted(batch, department, QStringLiteral("小计"), QVariant(QString()), 1, subtotal));
     total.add(subtotal);
   }
-  out.push_back({kTotalRow, QStringLiteral("合计"), QVariant(QString()), 2, total});
-  insertRows(db, batch, out);
+  out.push_back(Counted(batch, kTotalRow, QStringLiteral("合计"), QVariant(QString()), 2, total));
+  income::InsertCountedItemRows(db,
+                                {QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("BMMC00"), QStringLiteral("SJYSXM"),
+                                 QStringLiteral("XMHJ00"), QStringLiteral("SFXM198"), QStringLiteral("SFXM199")},
+                                out);
   c.set(QStringLiteral("ad_ID0000"), batch);
   c.set(QStringLiteral("as_YHMSG0"), QString());
   c.set(QStringLiteral("as_SYSMSG"), QString());
