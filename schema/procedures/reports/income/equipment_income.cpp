@@ -113,6 +113,10 @@ void equipmentIncome(ProcCall& c) {
     // they hide from PostgreSQL's planner how few lines they pick.
     QStringList items;
     for (const auto& [item, at] : under) items << QString::number(item);
+    // The mapped items' lines are a few thousand index look-ups; PostgreSQL
+    // would share them out to parallel workers whose start costs several
+    // times the look-ups. Only for this run's transaction.
+    if (db.engine() == Engine::PostgreSQL) db.exec(QStringLiteral("set local max_parallel_workers_per_gather = 0"));
     QSqlQuery l = db.select(QStringLiteral("select coalesce(nullif(A.ZXKS00, 0), A.KDKS00, 0), A.XMBH00, sum(A.HJJE00)") + lines.from +
                                 lines.where + QStringLiteral(" and A.XMBH00 in (") + items.join(QLatin1Char(',')) +
                                 QStringLiteral(") group by coalesce(nullif(A.ZXKS00, 0), A.KDKS00, 0), A.XMBH00"),
