@@ -70,8 +70,7 @@ void ReprintHandInSlip(ProcCall& c) {
   if (!paper.ok()) return c.fail(paper.refusal, detail);
   db.exec(QStringLiteral("update ZY_PJSYQK set JKDID0 = :jk, SFBD00 = 'Y' where PJH000 = :p"),
           {{QStringLiteral(":jk"), handIn}, {QStringLiteral(":p"), paper.paperId}});
-  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old"),
-          {{QStringLiteral(":p"), paper.paperId}, {QStringLiteral(":old"), old}});
+  TakeBackPaper(db, old, paper.paperId, operatorId);
   db.exec(QStringLiteral("update BM_JKB000 set PJH000 = :p, PJXH00 = :xh where JKDH00 = :jk"),
           {{QStringLiteral(":p"), paper.paperId}, {QStringLiteral(":xh"), paper.serial}, {QStringLiteral(":jk"), handIn}});
   c.set("AD_NEWPJH", paper.paperId);

@@ -177,8 +177,8 @@ void voidSerial(ProcCall& c) {
     draw.passOverVoided = false;
     const DrawnPaper paper = DrawPaper(db, draw);
     if (!paper.ok()) return c.fail(paper.refusal, detail);
-    db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', CZYXM0 = coalesce(CZYXM0, :n) where PJH000 = :p"),
-            {{":n", c.text("AS_CZYXM0")}, {":p", paper.paperId}});
+    db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', CZYXM0 = coalesce(CZYXM0, :n), XM0000 = :mark where PJH000 = :p"),
+            {{":n", c.text("AS_CZYXM0")}, {":mark", QString::fromUtf8(kVoidMarker)}, {":p", paper.paperId}});
     return;
   }
   // A later serial: it must lie ahead in the holder's range in use, and be

@@ -53,13 +53,14 @@ QString currentNumberText(Database& db, const QVariantList& args, int kindAt, in
 // The draw's statements run while every other workstation drawing from the
 // range waits (from the range's update to the caller's commit): they are kept
 // prepared on the connection. The paper is not printed yet (SFDY00 'N'): the
-// print marks it once its page reached a printer or a file.
+// print marks it once its page reached a printer or a file. A serial voided
+// ahead is recorded under the void's marker name, which the void log lists.
 QString insertPaperText(bool voided) {
   return QStringLiteral(
              "insert into ZY_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, CZY000, CZYXM0, DYRQ00, DYSJ00, JKDID0, "
-             "SFDY00, PJZT00) values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
+             "SFDY00, PJZT00, XM0000) values (:id, :k, (select PLMC00 from BM_PJLXB0 where PLBH00 = :kn), :xh, :h, "
              "(select XM0000 from BM_YGBM00 where YGBH00 = :hn), SERVER_DATE(), SERVER_TIME(), 0, 'N', ") +
-         (voided ? QStringLiteral("'1')") : QStringLiteral("'0')"));
+         (voided ? QStringLiteral("'1', '") + QString::fromUtf8(kVoidMarker) + QStringLiteral("')") : QStringLiteral("'0', null)"));
 }
 
 void insertPaper(Database& db, const PaperDraw& d, qint64 id, const QString& serial, bool voided = false) {
@@ -131,6 +132,15 @@ std::optional<QString> takeNumber(Database& db, const PaperDraw& d, const QStrin
 }
 
 }  // namespace
+
+void TakeBackPaper(Database& db, qint64 paper, qint64 fresh, qint64 oper, bool withParts) {
+  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :fresh, HSRQ00 = SERVER_DATE(),"
+                         " HSSJ00 = SERVER_TIME(), HSCZY0 = :op, HSCZXM = (select XM0000 from BM_YGBM00 where YGBH00 = :opn)"
+                         " where PJH000 = :p") +
+              (withParts ? QStringLiteral(" or FZPJH0 = :part") : QString()),
+          withParts ? Binds{{":fresh", fresh}, {":op", oper}, {":opn", oper}, {":p", paper}, {":part", paper}}
+                    : Binds{{":fresh", fresh}, {":op", oper}, {":opn", oper}, {":p", paper}});
+}
 
 int CompareSerials(const QString& a, const QString& b) {
   const QString x = withoutLeadingZeros(a), y = withoutLeadingZeros(b);

@@ -38,6 +38,10 @@ struct PaperDraw {
   bool passOverVoided = true;
 };
 
+// The name (XM0000) of the paper of a voided serial: no patient's, the
+// void's own mark.
+inline constexpr const char* kVoidMarker = "票据作废";
+
 // The outcome: either a refusal (nothing written) or the new paper row, to
 // which the caller adds its amounts and patient.
 struct DrawnPaper {
@@ -58,6 +62,11 @@ DrawnPaper DrawPaper(Database& db, const PaperDraw& draw);
 // Prepares the statements of a draw on the connection ahead of its first
 // draw (a desk that draws opens with it); writes nothing.
 void PrepareDrawStatements(Database& db);
+// A printed paper taken back for `fresh` (its replacement): voided,
+// pointing at the new one, and stamped with the day, time and operator of
+// the taking back, which the take-back reports go by. `withParts` takes the
+// papers printed as its parts (FZPJH0) along.
+void TakeBackPaper(Database& db, qint64 paper, qint64 fresh, qint64 oper, bool withParts = false);
 // Compares two digit texts as whole numbers, leading zeros aside: <0, 0, >0.
 int CompareSerials(const QString& a, const QString& b);
 

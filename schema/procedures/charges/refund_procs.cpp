@@ -174,8 +174,7 @@ void refundSettlement(ProcCall& c) {
 
   // The papers: the old one voided for the new one.
   if (oldPaper != 0)
-    db.exec("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :o or FZPJH0 = :o2",
-            {{":p", paper}, {":o", oldPaper}, {":o2", oldPaper}});
+    TakeBackPaper(db, oldPaper, paper, oper, true);
   if (paper != 0)
     db.exec("update ZY_PJSYQK set BRID00 = :b, ZYID00 = :z, ZYH000 = :zyh, XM0000 = :xm, XB0000 = :xb, JZDH00 = :n, "
             "JFLBID = :j, XJJE00 = :hj, OLDPJH = :o where PJH000 = :p",

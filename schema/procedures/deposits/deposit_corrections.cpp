@@ -216,7 +216,7 @@ void reprintReceipt(ProcCall& c) {
           "ZFFS00 = :fs, XJJE00 = :xj, ZZJE00 = :zz, YHKJE0 = :yhk, SFBD00 = 'Y' where PJH000 = :p",
           {{":b", was[0]}, {":z", was[1]}, {":zyh", was[2]}, {":xm", was[3]}, {":xb", was[4]}, {":j", was[5]},
            {":fs", was[6]}, {":xj", was[7]}, {":zz", was[8]}, {":yhk", was[9]}, {":p", paper.paperId}});
-  db.exec("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old", {{":p", paper.paperId}, {":old", old}});
+  TakeBackPaper(db, old, paper.paperId, oper);
   db.exec("update ZY_BRJFB0 set PJH000 = :p where DJH000 = :d", {{":p", paper.paperId}, {":d", doc.toLongLong()}});
   c.set("AD_NEWPJH", paper.paperId);
   c.set("AS_YHMSG0", QString());

@@ -14,6 +14,7 @@
 
 #include "core/db/money.h"
 #include "core/db/stored_proc.h"
+#include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/printing/invoice_reprint.h"
 
 namespace his::schema::procedures {
@@ -56,8 +57,7 @@ void mergeInvoice(ProcCall& c) {
   if (mergedPatient != 0 && mergedPatient != patient)
     return c.fail(QStringLiteral("合并打印的发票必须是同一个病人的!"), detail);
 
-  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :m where PJH000 = :p or FZPJH0 = :p2"),
-          {{":m", merged}, {":p", paper}, {":p2", paper}});
+  TakeBackPaper(db, paper, merged, oper, true);
   db.exec(QStringLiteral("update ZY_JZB000 set PJH000 = :m, FZPJH0 = 0 where JZDH00 = :n"),
           {{":m", merged}, {":n", settlement}});
   db.exec(QStringLiteral("update ZY_PJSYQK set BRID00 = :b, ZYID00 = :z, ZYH000 = :zyh, XM0000 = :xm, XB0000 = :xb, "

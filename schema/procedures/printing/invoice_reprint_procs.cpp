@@ -62,8 +62,7 @@ void ReprintSettlementInvoice(ProcCall& c) {
           {{":old", old}, {":p", fresh}});
   db.exec(QStringLiteral("update ZY_PJSYQK set SFBD00 = 'Y' where PJH000 = :p"), {{":p", fresh}});
   db.exec(QStringLiteral("update ZY_PJSYMX set PJH000 = :p where PJH000 = :old"), {{":p", fresh}, {":old", old}});
-  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old"),
-          {{":p", fresh}, {":old", old}});
+  TakeBackPaper(db, old, fresh, oper);
   // A merged paper's print record moves with it; so do the other
   // settlements it carries.
   db.exec(QStringLiteral("update BM_DYPJQK set PJH000 = :p, PJXH00 = :xh where PJH000 = :old"),
@@ -151,8 +150,7 @@ void reprintSplitPaper(ProcCall& c) {
           {{":old", old}, {":p", paper.paperId}});
   db.exec(QStringLiteral("update ZY_PJSYQK set SFBD00 = 'Y' where PJH000 = :p"), {{":p", paper.paperId}});
   db.exec(QStringLiteral("update ZY_PJSYMX set PJH000 = :p where PJH000 = :old"), {{":p", paper.paperId}, {":old", old}});
-  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :p where PJH000 = :old"),
-          {{":p", paper.paperId}, {":old", old}});
+  TakeBackPaper(db, old, paper.paperId, oper);
   c.set("AD_NEWPJH", paper.paperId);
   c.set("AS_YHMSG0", QString());
   c.set("AS_SYSMSG", QString());
