@@ -113,10 +113,10 @@ BatchResult RunReportBatch(Database& db, const BatchRequest& r) {
   return out;
 }
 
-GridRowSet RunComposedSelect(Database& db, const QString& sql, const Binds& binds) {
+GridRowSet RunComposedSelect(Database& db, const QString& sql, const Binds& binds, const QHash<QString, GridValueType>& types) {
   TransactionGuard tx(db);
   QSqlQuery q = db.select(sql, binds);
-  GridRowSet rows = GridRowSet::FromQuery(q);
+  GridRowSet rows = GridRowSet::FromQuery(q, types);
   q.finish();
   tx.rollback();
   return rows;

@@ -84,7 +84,9 @@ BatchResult RunReportBatch(Database& db, const BatchRequest& request);
 void DeleteReportBatch(Database& db, const QStringList& tables, qint64 batch, const QStringList& mapTables,
                        qint64 mapBatch);
 // R2: the composed select with its binds, fetched whole; nothing left open.
-GridRowSet RunComposedSelect(Database& db, const QString& sql, const Binds& binds);
+// `types` reads computed columns as the report declares them.
+GridRowSet RunComposedSelect(Database& db, const QString& sql, const Binds& binds,
+                             const QHash<QString, GridValueType>& types = {});
 
 // R2's period: the day pair narrows by whole days, the day-and-time pair cuts
 // at the exact times ("   and  A.JFRQ00 >= :lvJFRQ00" ... "A.JFRQ00||A.JFSJ00

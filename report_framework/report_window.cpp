@@ -667,7 +667,7 @@ void TfrmReportWindow::BtnQueryClick() {
         QString sql;
         Binds binds;
         spec_.compose(*this, sql, binds);
-        rows = RunComposedSelect(db_, sql, binds);
+        rows = RunComposedSelect(db_, sql, binds, spec_.captions.types);
       }
       std::vector<GridColumnSpec> columns = ReportColumns(db_, rows, spec_.captions, 0, 0);
       if (spec_.adjustColumns) spec_.adjustColumns(*this, db_, 0, columns);

@@ -21,6 +21,7 @@
 #include "reports/income/income_totals_form.h"
 #include "reports/income/non_cash_items_report.h"
 #include "reports/income/invoice_usage_report.h"
+#include "reports/income/receipt_takeback_report.h"
 #include "reports/income/receivables_report.h"
 #include "reports/income/reductions_report.h"
 #include "reports/income/rural_settlements_report.h"
@@ -82,6 +83,13 @@ void RegisterIncomeForms() {
   RegisterForm("TfrmZYSF_PJSYQK_TJBB00", [] { return NewInvoiceAmounts(HisDb()); });
   RegisterForm("TfrmZYSF_ZYPJQK_TJ0000", [] { return NewInvoiceUsage(HisDb()); });
   RegisterForm("TfrmZYSF_BB_YJJFPRTJB", [] { return NewDepositReceiptUsage(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYPJHS_RBB000", [] { return NewReceiptTakeBacks(HisDb()); });
+  RegisterForm(
+      "TfrmZYSF_PJZFMX_BB", [] { return NewVoidedReceipts(HisDb()); },
+      [](QWidget* form, const QString& mode) {
+        if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_PJZFMX_BB::SetMode(*w, mode);
+      });
+  RegisterForm("TFrmZYSF_PJZFCZCX", [] { return new TFrmZYSF_PJZFCZCX(HisDb()); });
   RegisterForm("TfrmMZSF_SFYSF0_BB", [] { return NewTakingsByWay(HisDb()); });
   RegisterForm("TfrmMZSF_SFYMX0_BB", [] { return NewTakingsByItem(HisDb()); });
   RegisterForm("TfrmZYSF_FYJM00_RBB000", [] { return NewReductionsReport(HisDb()); });

@@ -154,13 +154,15 @@ class SettleCancelTest : public his::testing::DbTest {
               count("select count(*) from ZY_FYMX00 where ZYID00 = :z and JZDH00 = 0"),
               count("select count(*) from ZY_BRJFB0 where ZYID00 = :z and JZDH00 = 0 and HSRQ00 is null"),
               m(0), m(1), m(2), m(3),
-              db().scalar("select PJZT00 from ZY_PJSYQK where PJH000 = 7001").toString(),
+              // The invoice voided, stamped with who took it back (for the voided receipts' list).
+              db().scalar("select PJZT00 || '/' || coalesce(cast(HSCZY0 as varchar(10)), '') || case when HSRQ00 = SERVER_DATE()"
+                          " then ' today' else '' end from ZY_PJSYQK where PJH000 = 7001").toString(),
               db().scalar("select coalesce(QXBZ00, '0') from ZY_JZB000 where JZDH00 = :n", {{":n", kSettlement}}).toString()};
     a.finish();
     return o;
   }
-  const Outcome kSettled{1, 1, 0, "200.00", "100.00", "300.00", "280.00", "0", "0"};
-  const Outcome kCancelled{3, 3, 2, "500.00", "200.00", "700.00", "550.00", "1", "1"};
+  const Outcome kSettled{1, 1, 0, "200.00", "100.00", "300.00", "280.00", "0/", "0"};
+  const Outcome kCancelled{3, 3, 2, "500.00", "200.00", "700.00", "550.00", "1/1001 today", "1"};
 
   // Takes the seeded settlement and its stay away for the next case.
   void ResetDatabase() {

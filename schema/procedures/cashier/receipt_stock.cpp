@@ -133,13 +133,19 @@ std::optional<QString> takeNumber(Database& db, const PaperDraw& d, const QStrin
 
 }  // namespace
 
-void TakeBackPaper(Database& db, qint64 paper, qint64 fresh, qint64 oper, bool withParts) {
-  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :fresh, HSRQ00 = SERVER_DATE(),"
-                         " HSSJ00 = SERVER_TIME(), HSCZY0 = :op, HSCZXM = (select XM0000 from BM_YGBM00 where YGBH00 = :opn)"
-                         " where PJH000 = :p") +
+void StampPaperTakenBack(Database& db, qint64 paper, qint64 oper, bool withParts) {
+  db.exec(QStringLiteral("update ZY_PJSYQK set HSRQ00 = SERVER_DATE(), HSSJ00 = SERVER_TIME(), HSCZY0 = :op,"
+                         " HSCZXM = (select XM0000 from BM_YGBM00 where YGBH00 = :opn) where PJH000 = :p") +
               (withParts ? QStringLiteral(" or FZPJH0 = :part") : QString()),
-          withParts ? Binds{{":fresh", fresh}, {":op", oper}, {":opn", oper}, {":p", paper}, {":part", paper}}
-                    : Binds{{":fresh", fresh}, {":op", oper}, {":opn", oper}, {":p", paper}});
+          withParts ? Binds{{":op", oper}, {":opn", oper}, {":p", paper}, {":part", paper}}
+                    : Binds{{":op", oper}, {":opn", oper}, {":p", paper}});
+}
+
+void TakeBackPaper(Database& db, qint64 paper, qint64 fresh, qint64 oper, bool withParts) {
+  db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', NEWPJH = :fresh where PJH000 = :p") +
+              (withParts ? QStringLiteral(" or FZPJH0 = :part") : QString()),
+          withParts ? Binds{{":fresh", fresh}, {":p", paper}, {":part", paper}} : Binds{{":fresh", fresh}, {":p", paper}});
+  StampPaperTakenBack(db, paper, oper, withParts);
 }
 
 int CompareSerials(const QString& a, const QString& b) {

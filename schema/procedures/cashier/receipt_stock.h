@@ -67,6 +67,9 @@ void PrepareDrawStatements(Database& db);
 // the taking back, which the take-back reports go by. `withParts` takes the
 // papers printed as its parts (FZPJH0) along.
 void TakeBackPaper(Database& db, qint64 paper, qint64 fresh, qint64 oper, bool withParts = false);
+// Only the stamps, for a paper voided without a replacement (the invoice of a
+// cancelled settlement).
+void StampPaperTakenBack(Database& db, qint64 paper, qint64 oper, bool withParts = false);
 // Compares two digit texts as whole numbers, leading zeros aside: <0, 0, >0.
 int CompareSerials(const QString& a, const QString& b);
 

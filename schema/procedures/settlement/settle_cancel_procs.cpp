@@ -21,6 +21,7 @@
 
 #include "core/db/stored_proc.h"
 #include "core/session/stay_money_lock.h"
+#include "schema/procedures/cashier/receipt_stock.h"
 #include "schema/procedures/deposits/deposit_procs.h"
 #include "schema/procedures/procedures.h"
 #include "schema/procedures/settlement/settlement_procs.h"
@@ -154,9 +155,11 @@ void ReverseSettlementBooking(ProcCall& c, bool afterDischarge) {
 
   if (state == QLatin1String("6"))
     db.exec(QStringLiteral("update ZY_BRXXB0 set BRZT00 = '2' where ZYID00 = :z"), {{":z", stay}});
-  if (paper != 0)
+  if (paper != 0) {
     db.exec(QStringLiteral("update ZY_PJSYQK set PJZT00 = '1', OLDPJH = :n where PJH000 = :p or FZPJH0 = :p2"),
             {{":n", settlement}, {":p", paper}, {":p2", paper}});
+    StampPaperTakenBack(db, paper, oper, true);
+  }
   db.exec(QStringLiteral("update ZY_JZB000 set QXBZ00 = '1', QXRQ00 = SERVER_DATE(), QXSJ00 = SERVER_TIME(), "
                          "QXCZY0 = :op, QXCZXM = :opn where JZDH00 = :n"),
           {{":op", oper}, {":opn", operName}, {":n", settlement}});
