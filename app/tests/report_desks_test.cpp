@@ -34,6 +34,7 @@
 #include "report_framework/receipt_audit_form.h"
 #include "report_framework/receipt_usage_reports.h"
 #include "report_framework/report_window.h"
+#include "reports/income/receipt_takeback_report.h"
 #include "reports/income/equipment_income_report.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/deposit_holding_forms.h"
@@ -1796,6 +1797,71 @@ TEST_P(ReportDesks, TheReceiptAndInvoiceUsageFromTheMenu) {
     const QString receiptsSheet = co_await receipts_step;
     if (!receiptsSheet.contains(QStringLiteral("预交金发票日统计表("))) faults << "receipts sheet " + receiptsSheet.left(200);
     HIS_STEP(c.click(receipts->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// The receipts taken back and voided from the menu on the demo as shipped:
+// 周收费's reprinted receipt beside its replacement, the voided payment and
+// receipts with a status line that sums the rows, each printed and read
+// back; the void log lists the voided number.
+TEST_P(ReportDesks, TheReceiptsTakenBackAndVoidedFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_ZYPJSTMX", "frmZYSF_ZYPJHS_RBB000"));
+    auto* back = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_ZYPJHS_RBB000"));
+    wholePeriod(back);
+    HIS_STEP(c.click(back->BtnQuery));
+    HIS_STEP(c.until("the receipts taken back", [back] { return Cashier::activeModal() || back->Result->rowCount() > 0; }));
+    const GridModel* m = back->Result;
+    Money difference;
+    for (int r = 0; r < m->rowCount(); ++r)
+      difference += Money::parse(m->editText(r, m->columnOfField("CE0000"))).value_or(Money());
+    if (m->footerValue(m->columnOfField("JCZY00")) != QString::number(m->rowCount()) ||
+        m->editText(0, m->columnOfField("HSCZXM")).trimmed() != QStringLiteral("周收费"))
+      faults << "taken back " + m->footerValue(m->columnOfField("JCZY00"));
+    HIS_STEP(c.click(back->BtnPrint));
+    auto back_step = printListPreview(c);
+    const QString backList = co_await back_step;
+    if (!backList.contains(QStringLiteral("共%1张、合计差额:%2元").arg(m->rowCount()).arg(difference.toString(2))))
+      faults << "taken back list " + backList.left(300);
+    auto back_sheet_step = exportSheet(c, back->BtnTSDY, dir.filePath("back.xlsx"));
+    const QString backSheet = co_await back_sheet_step;
+    if (!backSheet.contains(QStringLiteral("住院票据回收明细报表"))) faults << "taken back sheet " + backSheet.left(200);
+    HIS_STEP(c.click(back->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_BB_ZYPJZFQK", "frmZYSF_PJZFMX_BB"));
+    auto* voids = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_PJZFMX_BB"));
+    wholePeriod(voids);
+    HIS_STEP(c.click(voids->BtnQuery));
+    HIS_STEP(c.until("the voids", [voids] { return Cashier::activeModal() || voids->Result->rowCount() > 0; }));
+    Money voided;
+    for (int r = 0; r < voids->Result->rowCount(); ++r)
+      voided += Money::parse(voids->Result->editText(r, voids->Result->columnOfField("JFJE00"))).value_or(Money());
+    const QString totals = voids->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
+    if (voids->windowTitle() != QStringLiteral("发票作废日报表") || voids->Result->rowCount() < 2 ||
+        totals != QStringLiteral("合计:%1元").arg(voided.toString(2)))
+      faults << "voids " + totals;
+    HIS_STEP(c.click(voids->BtnPrint));
+    auto voids_step = printListPreview(c);
+    const QString voidsList = co_await voids_step;
+    if (!voidsList.contains(totals)) faults << "voids list " + voidsList.left(300);
+    auto voids_sheet_step = exportSheet(c, voids->BtnTSDY, dir.filePath("voids.xlsx"));
+    const QString voidsSheet = co_await voids_sheet_step;
+    if (!voidsSheet.contains(QStringLiteral("发票作废日报表"))) faults << "voids sheet " + voidsSheet.left(200);
+    HIS_STEP(c.click(voids->BtnExit));
+
+    HIS_STEP(openDesk(c, "Action_CX_ZYPJZFCZCX", "FrmZYSF_PJZFCZCX"));
+    auto* log = static_cast<income::TFrmZYSF_PJZFCZCX*>(desk("FrmZYSF_PJZFCZCX"));
+    HIS_STEP(c.click(log->BtnQuery));
+    HIS_STEP(c.until("the void log", [log] { return Cashier::activeModal() || log->Result->rowCount() > 0; }));
+    if (log->Result->displayText(0, log->Result->columnOfField("CZYXM0")) != QStringLiteral("周收费"))
+      faults << "void log " + log->Result->displayText(0, log->Result->columnOfField("PJXH00"));
+    HIS_STEP(c.click(log->BtnExit));
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << stopped().toStdString();

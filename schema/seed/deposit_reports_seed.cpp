@@ -100,7 +100,7 @@ void seedDepositReportsDemo(Database& db) {
           " values (9004, 4, :c, ' ', '0020001', '0020100', '0020001', 'Y', SERVER_DATE(), 0, '0')",
           {{":c", kSecondCashier}});
   post(db, 90601, "现金", 200000);
-  post(db, 90601, "转账", 100000, "ZZ0601");
+  const qint64 transfer = post(db, 90601, "转账", 100000, "ZZ0601");
   post(db, 90602, "银行卡", 150000);
   post(db, 90602, "支票", 20000, "ZP0602");
   post(db, 90605, "现金", 80000);
@@ -156,6 +156,21 @@ void seedDepositReportsDemo(Database& db) {
   cancel.set("AD_CZY000", kSecondCashier).set("AS_CZYXM0", QStringLiteral("周收费"));
   cancel.exec();
   fail(cancel);
+
+  // 张建国's transfer receipt reprinted on a new paper (the old one taken
+  // back), and the current deposit receipt number voided at the void desk.
+  StoredProc reprint(db, "SP_ZY_FPBD00_REG000");
+  reprint.set("AD_PJH000", db.scalar("select PJH000 from ZY_BRJFB0 where DJH000 = :d", {{":d", transfer}}).toLongLong());
+  reprint.set("AS_YJJXH0", nextSerial(db, 8)).set("AD_CZY000", kSecondCashier).set("AS_CZYXM0", QStringLiteral("周收费"));
+  reprint.set("AS_CZBZ00", "2").set("AD_NEWPJH", 0).set("as_commit", "N");
+  reprint.exec();
+  fail(reprint);
+  db.exec("update ZY_PJSYQK set SFDY00 = 'Y' where PJH000 = :p", {{":p", reprint.get("AD_NEWPJH").toLongLong()}});
+  StoredProc voidSerial(db, "SP_ZY_PJZF00_REG000");
+  voidSerial.set("AD_CZY000", kSecondCashier).set("AD_PJBH00", 8).set("ad_FPXH00", QString()).set("as_ZFDQXH", "Y");
+  voidSerial.set("AS_CZYXM0", QStringLiteral("周收费")).set("as_commit", "N");
+  voidSerial.exec();
+  fail(voidSerial);
   db.commit();
 }
 
