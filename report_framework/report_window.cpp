@@ -1,5 +1,6 @@
 #include "report_framework/report_window.h"
 
+#include <QStyledItemDelegate>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -140,6 +141,33 @@ PeriodInputs AddPeriodInputs(QWidget* box, QGridLayout* grid, const QString& lab
   grid->addWidget(in.toDate, 1, 1);
   grid->addWidget(in.toTime, 1, 2);
   return in;
+}
+
+namespace {
+
+class RowColourDelegate : public QStyledItemDelegate {
+ public:
+  RowColourDelegate(std::function<RowColours(const GridModel&, int)> colours, QObject* parent)
+      : QStyledItemDelegate(parent), colours_(std::move(colours)) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto* m = qobject_cast<const GridModel*>(index.model());
+    if (!m) return;
+    const RowColours c = colours_(*m, index.row());
+    if (c.text) option->palette.setColor(QPalette::Text, *c.text);
+    if (c.background) option->backgroundBrush = QBrush(*c.background);
+  }
+
+ private:
+  std::function<RowColours(const GridModel&, int)> colours_;
+};
+
+}  // namespace
+
+void ColourRows(TfrmReportWindow& w, std::function<RowColours(const GridModel&, int row)> colours) {
+  w.DBGridEh1->setItemDelegate(new RowColourDelegate(std::move(colours), w.DBGridEh1));
 }
 
 void EnterMovesFocus(QWidget* form) {

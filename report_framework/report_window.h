@@ -12,11 +12,13 @@
 // A report is a ReportSpec (title, controls, procedure and inputs in order or
 // its select, captions, totals keys and routes) plus its handlers; the window
 // deletes its batch at its next run and when it closes.
+#include <QColor>
 #include <QDate>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -198,6 +200,13 @@ PeriodInputs AddPeriodInputs(QWidget* box, QGridLayout* grid, const QString& lab
 // Enter in the form's controls moves the focus on to the next one, as Tab
 // does (the arrow keys stay the controls' own).
 void EnterMovesFocus(QWidget* form);
+
+// The colours a report draws a result row in (none: the grid's own).
+struct RowColours {
+  std::optional<QColor> text, background;
+};
+// Draws the result grid's rows in the colours the report gives each.
+void ColourRows(TfrmReportWindow& w, std::function<RowColours(const GridModel&, int row)> colours);
 
 // The staff look-up the report desks share over a view of the staff
 // (VW_ZY_SFY000 the cashiers, VW_ZY_YGBM00 everyone, ...): name, badge,

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <set>
 
@@ -36,21 +35,6 @@ const char* const kDictionary = "万元设备诊疗项目对应";
 
 QString dictionary() { return QString::fromUtf8(kDictionary); }
 QString kindCode(bool treatment) { return treatment ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// The rows of the department subtotals and of the total drawn in colour.
-class RowKindDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const auto* m = qobject_cast<const GridModel*>(index.model());
-    if (!m) return;
-    if (const std::optional<QColor> colour = EquipmentRowColour(*m, index.row()))
-      option->palette.setColor(QPalette::Text, *colour);
-  }
-};
 
 QString choice(const TfrmReportWindow& w, const char* a, const char* b) {
   return Control<QRadioButton>(w, a)->isChecked() ? QStringLiteral("0") : Control<QRadioButton>(w, b)->isChecked()
@@ -157,7 +141,10 @@ ReportSpec EquipmentIncomeSpec() {
     QObject::connect(mapping, &QPushButton::clicked, &w, [&w] { OpenEquipmentItems(w.db(), &w); });
     box->addWidget(mapping);
   };
-  s.fillControls = [](TfrmReportWindow& w) { w.DBGridEh1->setItemDelegate(new RowKindDelegate(w.DBGridEh1)); };
+  // The rows of the department subtotals and of the total drawn in colour.
+  s.fillControls = [](TfrmReportWindow& w) {
+    report_framework::ColourRows(w, [](const GridModel& m, int row) { return report_framework::RowColours{EquipmentRowColour(m, row), {}}; });
+  };
   s.print = [](TfrmReportWindow& w) {
     if (!w.BtnPrint->isEnabled()) return;
     const QString place = Control<QRadioButton>(w, "RBMZ")->isChecked()   ? QStringLiteral("(门诊)")

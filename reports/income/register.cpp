@@ -21,6 +21,7 @@
 #include "reports/income/income_totals_form.h"
 #include "reports/income/non_cash_items_report.h"
 #include "reports/income/invoice_usage_report.h"
+#include "reports/income/pos_journal_report.h"
 #include "reports/income/receipt_takeback_report.h"
 #include "reports/income/receivables_report.h"
 #include "reports/income/reductions_report.h"
@@ -89,6 +90,7 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_PJZFMX_BB::SetMode(*w, mode);
       });
+  RegisterForm("TFrmMZSF_POSLSZCX", [] { return NewPosJournal(HisDb()); });
   RegisterForm("TFrmZYSF_PJZFCZCX", [] { return new TFrmZYSF_PJZFCZCX(HisDb()); });
   RegisterForm("TfrmMZSF_SFYSF0_BB", [] { return NewTakingsByWay(HisDb()); });
   RegisterForm("TfrmMZSF_SFYMX0_BB", [] { return NewTakingsByItem(HisDb()); });
