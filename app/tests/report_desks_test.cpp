@@ -1868,6 +1868,39 @@ TEST_P(ReportDesks, TheReceiptsTakenBackAndVoidedFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The bank-card journal from the menu on the demo as shipped: 周收费's
+// terminal rows, their footer the rows' sum, "已撤销" the cancelled one, the
+// grid printer's sheet read back.
+TEST_P(ReportDesks, TheBankCardJournalFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_POS_LSZCX", "FrmMZSF_POSLSZCX"));
+    auto* pos = static_cast<report_framework::TfrmReportWindow*>(desk("FrmMZSF_POSLSZCX"));
+    wholePeriod(pos);
+    HIS_STEP(c.click(pos->BtnQuery));
+    HIS_STEP(c.until("the journal", [pos] { return Cashier::activeModal() || pos->Result->rowCount() > 0; }));
+    const GridModel* m = pos->Result;
+    Money sum;
+    for (int r = 0; r < m->rowCount(); ++r) sum += Money::parse(m->editText(r, m->columnOfField("JYJE00"))).value_or(Money());
+    if (m->rowCount() < 6 || Money::parse(m->footerValue(m->columnOfField("JYJE00"))).value_or(Money()) != sum)
+      faults << "journal " + sum.toString();
+    auto* kind = pos->findChild<QComboBox*>(QStringLiteral("CB_JYLX00"));
+    kind->setCurrentIndex(kind->findText(QStringLiteral("已撤销")));
+    HIS_STEP(c.until("the cancelled", [pos] { return Cashier::activeModal() || pos->Result->rowCount() == 1; }));
+    if (pos->Result->editText(0, pos->Result->columnOfField("ZTMCOO")) != QStringLiteral("已撤销")) faults << "cancelled";
+    auto sheet_step = exportSheet(c, pos->BtnTSDY, dir.filePath("pos.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("住院收费员预交金交款POS流水帐")) || sheet.contains(QStringLiteral("6222020")))
+      faults << "journal sheet " + sheet.left(200);
+    HIS_STEP(c.click(pos->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

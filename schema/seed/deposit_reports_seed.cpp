@@ -101,7 +101,7 @@ void seedDepositReportsDemo(Database& db) {
           {{":c", kSecondCashier}});
   post(db, 90601, "现金", 200000);
   const qint64 transfer = post(db, 90601, "转账", 100000, "ZZ0601");
-  post(db, 90602, "银行卡", 150000);
+  const qint64 card = post(db, 90602, "银行卡", 150000);
   post(db, 90602, "支票", 20000, "ZP0602");
   post(db, 90605, "现金", 80000);
   post(db, 90605, "现金", -30000);
@@ -156,6 +156,29 @@ void seedDepositReportsDemo(Database& db) {
   cancel.set("AD_CZY000", kSecondCashier).set("AS_CZYXM0", QStringLiteral("周收费"));
   cancel.exec();
   fail(cancel);
+
+  // The bank terminal's journal of 周收费's desk: the card payment booked, a
+  // payment the terminal took that no receipt followed, a refund booked and
+  // one pending, and a payment cancelled by its void.
+  const auto terminal = [&](const char* kind, qint64 cents, qint64 document, const char* serial, const char* cancels) {
+    StoredProc pos(db, "SP_ZY_POSLSZ");
+    const QString amount = Money::fromCents(cents).toString(2);
+    pos.set("AD_BRID00", 90602).set("AD_ZYID00", 602).set("AD_ZYH000", db.scalar("select ZYH000 from ZY_BRXXB0 where ZYID00 = 602"));
+    pos.set("AD_BRXM00", db.scalar("select XM0000 from ZY_BRXXB0 where ZYID00 = 602")).set("AD_CZY000", kSecondCashier);
+    pos.set("AD_CZYXM0", QStringLiteral("周收费")).set("AD_CZLX00", "0").set("AD_JYLX00", QString::fromLatin1(kind));
+    pos.set("AD_SKJE00", amount).set("AD_JYJE00", amount).set("AD_ZDLSH0", QString::fromLatin1(serial));
+    pos.set("AD_YZDLSH", QString::fromLatin1(cancels)).set("AD_XTCKH0", QStringLiteral("R%1").arg(QString::fromLatin1(serial)));
+    pos.set("AD_FKHMC0", QStringLiteral("工商银行")).set("AD_JYMC00", QStringLiteral("消费")).set("AD_PBHKH0", "6222****8821");
+    pos.set("AD_XFJFJE", "0").set("AD_XJYE00", "0").set("AD_CZBZ00", 0).set("AS_DJH000", document).set("as_commit", "N");
+    pos.exec();
+    fail(pos);
+  };
+  terminal("00", 150000, card, "100001", "");
+  terminal("00", 20000, 0, "100002", "");
+  terminal("02", 10000, card, "100003", "");
+  terminal("02", 5000, 0, "100004", "");
+  terminal("00", 3000, 0, "100005", "");
+  terminal("01", 3000, 0, "100006", "100005");
 
   // 张建国's transfer receipt reprinted on a new paper (the old one taken
   // back), and the current deposit receipt number voided at the void desk.
