@@ -182,7 +182,7 @@ TEST_P(ReceiptStockDesks, TheCashierSwapsTwoMisfedReceipts) {
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     for (const char* amount : {"100", "200"}) {
-      const int before = value("select count(*) from ZY_PJSYQK where PLBH00 = 8").toInt();
+      const int before = value("select count(*) from ZY_PJSYQK where PLBH00 = 8 and SFDY00 = 'Y'").toInt();
       HIS_STEP(depositAtF4(c, "0000000101", "陈明", amount));
       auto paid_step = boxesUntil(c, "the deposit to be taken", [&] {
         return value("select count(*) from ZY_PJSYQK where PLBH00 = 8 and SFDY00 = 'Y'").toInt() > before;
