@@ -28,6 +28,7 @@
 #include "reports/income/rural_settlements_report.h"
 #include "reports/income/settlement_cube_report.h"
 #include "reports/income/settlement_income_report.h"
+#include "reports/income/settlement_statements_report.h"
 #include "reports/income/sharing_report.h"
 #include "reports/income/single_disease_report.h"
 #include "reports/income/item_income_report.h"
@@ -90,6 +91,7 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_PJZFMX_BB::SetMode(*w, mode);
       });
+  RegisterForm("TFrmMZSF_SFJSD0", [] { return NewSettlementStatements(HisDb()); });
   RegisterForm("TFrmMZSF_POSLSZCX", [] { return NewPosJournal(HisDb()); });
   RegisterForm("TFrmZYSF_PJZFCZCX", [] { return new TFrmZYSF_PJZFCZCX(HisDb()); });
   RegisterForm("TfrmMZSF_SFYSF0_BB", [] { return NewTakingsByWay(HisDb()); });

@@ -8,6 +8,7 @@
 #include "schema/procedures/reports/income/discharge_arrears.h"
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/equipment_income.h"
+#include "schema/procedures/reports/income/settlement_statements.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
 #include "schema/procedures/reports/income/paper_usage_report.h"
 #include "schema/procedures/reports/income/receivables_detail.h"
@@ -36,6 +37,7 @@ void registerReportsProcedures() {
   registerReceivablesDetail();
   registerDischargeArrears();
   registerEquipmentIncome();
+  registerSettlementStatements();
   registerCashierTakings();
   registerPaperUsageReport();
 }
