@@ -1901,6 +1901,36 @@ TEST_P(ReportDesks, TheBankCardJournalFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The settlement statements from the menu on the demo as shipped: each
+// statement opens with its number and heads its items and its summary.
+TEST_P(ReportDesks, TheSettlementStatementsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_ZY_ZYJSDCX", "FrmMZSF_SFJSD0"));
+    auto* st = static_cast<report_framework::TfrmReportWindow*>(desk("FrmMZSF_SFJSD0"));
+    wholePeriod(st);
+    HIS_STEP(c.click(st->BtnQuery));
+    HIS_STEP(c.until("the statements", [st] { return Cashier::activeModal() || st->Result->rowCount() > 0; }));
+    const GridModel* m = st->Result;
+    int starts = 0, summaries = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const QString first = m->editText(r, m->columnOfField("BZSM01"));
+      if (first == QStringLiteral("结算单号")) ++starts;
+      if (first == QStringLiteral("摘要")) ++summaries;
+    }
+    if (starts == 0 || starts != summaries) faults << QStringLiteral("statements %1 %2").arg(starts).arg(summaries);
+    auto sheet_step = exportSheet(c, st->BtnTSDY, dir.filePath("statements.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("住院结算单查询")) || !sheet.contains(QStringLiteral("结算单号"))) faults << "sheet " + sheet.left(200);
+    HIS_STEP(c.click(st->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace
