@@ -1931,6 +1931,44 @@ TEST_P(ReportDesks, TheSettlementStatementsFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The cashiers' workload from the menu on the demo as shipped: the total row
+// the sum of the cashiers' rows, the list printed with its signature line.
+TEST_P(ReportDesks, TheCashierWorkloadFromTheMenu) {
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_SYYGZLTJ", "frmZYSF_BB_SYYGZLTJ"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_BB_SYYGZLTJ"));
+    wholePeriod(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the workload", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    const GridModel* m = w->Result;
+    Money cashiers, total;
+    int counted = 0, all = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const Money sum = Money::parse(m->editText(r, m->columnOfField("HJ0000"))).value_or(Money());
+      const int n = m->editText(r, m->columnOfField("NUM")).toInt();
+      if (m->editText(r, m->columnOfField("ZWXM00")) == QStringLiteral("合  计")) {
+        total = sum;
+        all = n;
+      } else {
+        cashiers += sum;
+        counted += n;
+      }
+    }
+    if (m->rowCount() < 3 || total != cashiers || all != counted || all == 0)
+      faults << QStringLiteral("workload %1 %2 %3 %4").arg(total.toString(), cashiers.toString()).arg(all).arg(counted);
+    HIS_STEP(c.click(w->BtnPrint));
+    auto list_step = printListPreview(c);
+    const QString list = co_await list_step;
+    if (!list.contains(QStringLiteral("收银员工作量统计表")) || !list.contains(QStringLiteral("分管院长:"))) faults << "list " + list.left(200);
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/session/data_module.h"
 #include "reports/income/cashier_journal_report.h"
 #include "reports/income/cashier_takings_report.h"
+#include "reports/income/cashier_workload_report.h"
 #include "reports/income/department_income_report.h"
 #include "reports/income/department_settlement_report.h"
 #include "reports/income/deposit_balance_report.h"
@@ -91,6 +92,7 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_PJZFMX_BB::SetMode(*w, mode);
       });
+  RegisterForm("TfrmZYSF_BB_SYYGZLTJ", [] { return NewCashierWorkload(HisDb()); });
   RegisterForm("TFrmMZSF_SFJSD0", [] { return NewSettlementStatements(HisDb()); });
   RegisterForm("TFrmMZSF_POSLSZCX", [] { return NewPosJournal(HisDb()); });
   RegisterForm("TFrmZYSF_PJZFCZCX", [] { return new TFrmZYSF_PJZFCZCX(HisDb()); });

@@ -9,6 +9,7 @@
 #include "schema/procedures/reports/income/doctor_income_report.h"
 #include "schema/procedures/reports/income/equipment_income.h"
 #include "schema/procedures/reports/income/settlement_statements.h"
+#include "schema/procedures/reports/income/cashier_workload.h"
 #include "schema/procedures/reports/income/income_by_ward_report.h"
 #include "schema/procedures/reports/income/paper_usage_report.h"
 #include "schema/procedures/reports/income/receivables_detail.h"
@@ -38,6 +39,7 @@ void registerReportsProcedures() {
   registerDischargeArrears();
   registerEquipmentIncome();
   registerSettlementStatements();
+  registerCashierWorkload();
   registerCashierTakings();
   registerPaperUsageReport();
 }
