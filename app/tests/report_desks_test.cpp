@@ -1969,6 +1969,38 @@ TEST_P(ReportDesks, TheCashierWorkloadFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The insured settlements by cashier from the menu on the demo as shipped:
+// the total row the sum of the cashiers' rows, payer by payer; the grid
+// printer's sheet read back.
+TEST_P(ReportDesks, TheInsuredTakingsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_TJ_SFYYBSF", "frmZYSF_YBSFMX_SFYTJ0"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("frmZYSF_YBSFMX_SFYTJ0"));
+    wholePeriod(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the insured takings", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    const GridModel* m = w->Result;
+    for (const char* field : {"XMHJ00", "SFXM78", "SFXM79", "SFXM80"}) {
+      Money cashiers, total;
+      for (int r = 0; r < m->rowCount(); ++r) {
+        const Money v = Money::parse(m->editText(r, m->columnOfField(field))).value_or(Money());
+        (m->editText(r, m->columnOfField("ZWXM00")) == QStringLiteral(" 合计 ") ? total : cashiers) += v;
+      }
+      if (total != cashiers) faults << QStringLiteral("%1 %2 %3").arg(field, total.toString(), cashiers.toString());
+    }
+    auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath("insured.xlsx"));
+    const QString sheet = co_await sheet_step;
+    if (!sheet.contains(QStringLiteral("医保收费分收费员统计表"))) faults << "sheet " + sheet.left(200);
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace

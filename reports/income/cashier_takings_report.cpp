@@ -1,5 +1,7 @@
 #include "reports/income/cashier_takings_report.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QDate>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -153,6 +155,83 @@ ReportSpec TakingsByItemSpec() {
 TfrmReportWindow* NewTakingsByItem(Database& db) {
   auto* w = new TfrmReportWindow(db, TakingsByItemSpec());
   w->setObjectName(QStringLiteral("frmMZSF_SFYMX0_BB"));
+  return w;
+}
+
+ReportSpec InsuredTakingsSpec() {
+  ReportSpec s = takings("医保收费分收费员统计", "医保收费分收费员统计失败,请稍侯再试!");
+  s.periodLabel = QStringLiteral("结算时间");
+  s.procedure = QStringLiteral("SP_ZY_YBSFMX_SFYTJ0");
+  s.scratchTables = {QStringLiteral("BM_YYSFTJ")};
+  s.select = QStringLiteral("select A.BMBH00, case when A.BMBH00 = 9999999999 then ' 合计 ' else coalesce(B.ZWXM00, B.XM0000) end"
+                            " as ZWXM00, A.SFXM78, A.SFXM79, A.SFXM80, A.SFXM81, A.SFXM82, A.SFXM83, A.SFXM84, A.XMHJ00, ") +
+             ItemColumns(QStringLiteral("A."), 77).join(QLatin1Char(',')) +
+             QStringLiteral(" from BM_YYSFTJ A left join BM_YGBM00 B on B.YGBH00 = A.BMBH00 where A.ID0000 = :lvID0000"
+                            " order by coalesce(B.ZWXM00, B.XM0000, ' 合计 ')");
+  s.inputs = [](const TfrmReportWindow& w) {
+    std::vector<report_framework::ProcInput> in = cashier(w);
+    const QString centre = report_framework::Control<QComboBox>(w, "edYBZXMC")->currentText().trimmed();
+    in.push_back({QStringLiteral("AS_YBZXMC"), centre.isEmpty() ? QStringLiteral("0") : centre});
+    return in;
+  };
+  s.hasSpecial = true;
+  s.captions.named = {{QStringLiteral("ZWXM00"), QStringLiteral("收费员"), 10},
+                      {QStringLiteral("SFXM78"), QStringLiteral("现金支付"), 0},
+                      {QStringLiteral("SFXM79"), QStringLiteral("账户支付"), 0},
+                      {QStringLiteral("SFXM80"), QStringLiteral("统筹支付"), 0},
+                      {QStringLiteral("SFXM81"), QStringLiteral("商保个人帐户"), 0},
+                      {QStringLiteral("SFXM82"), QStringLiteral("商保统筹基金"), 0},
+                      {QStringLiteral("SFXM83"), QStringLiteral("保健基金支付"), 0},
+                      {QStringLiteral("SFXM84"), QStringLiteral("商业保险支付"), 0},
+                      {QStringLiteral("XMHJ00"), QStringLiteral("合计"), 0}};
+  s.captions.hidden = {QStringLiteral("BMBH00")};
+  s.captions.items = report_framework::ItemCaptions::InvoiceItems;
+  s.captions.types.insert(QStringLiteral("XMHJ00"), GridValueType::Money);
+  TypeItemColumnsAsMoney(s.captions, 84);
+  s.addControls = [](TfrmReportWindow& w, QBoxLayout* box) {
+    auto* label = new QLabel(QStringLiteral("收费员"), w.GroupBox1);
+    label->setBuddy(w.edSFY000);
+    box->addWidget(label);
+    auto* centreLabel = new QLabel(QStringLiteral("医保中心"), w.GroupBox1);
+    auto* centre = new QComboBox(w.GroupBox1);
+    centre->setObjectName(QStringLiteral("edYBZXMC"));
+    centreLabel->setBuddy(centre);
+    box->addWidget(centreLabel);
+    box->addWidget(centre);
+  };
+  s.fillControls = [](TfrmReportWindow& w) {
+    nameCashierEdit(w);
+    auto* centre = report_framework::Control<QComboBox>(w, "edYBZXMC");
+    centre->clear();
+    centre->addItem(QString());
+    QSqlQuery q = w.db().select(QStringLiteral("select YBMC00 from IC_YBBRLB where YBLB00 <> '0' and YBLB00 = YBZXLB"));
+    while (q.next()) centre->addItem(q.value(0).toString().trimmed());
+    q.finish();
+    w.db().rollback();
+    centre->setCurrentIndex(0);
+  };
+  const auto title = [](const TfrmReportWindow& w) {
+    return Session().HospitalShortName + report_framework::Control<QComboBox>(w, "edYBZXMC")->currentText().trimmed() +
+           w.windowTitle() + QStringLiteral("表");
+  };
+  s.print = [title](TfrmReportWindow& w) {
+    if (!w.BtnPrint->isEnabled()) return;
+    PrintIncomeList(w.DBGridEh1, title(w), periodLine(w), [](printing::TfrmMZSF_PreviewSFRBB& f) {
+      f.qrlbHJJE00_L.clear();
+      f.qrlbHJJE00_V.clear();
+      f.lblSFY = Session().OperatorName;
+    });
+  };
+  s.special = [title](TfrmReportWindow& w) {
+    if (!w.BtnTSDY->isEnabled()) return;
+    printing::PrintGrid(w.DBGridEh1, title(w), periodLine(w), w.Footer(), QString(), QString(), QString());
+  };
+  return s;
+}
+
+TfrmReportWindow* NewInsuredTakings(Database& db) {
+  auto* w = new TfrmReportWindow(db, InsuredTakingsSpec());
+  w->setObjectName(QStringLiteral("frmZYSF_YBSFMX_SFYTJ0"));
   return w;
 }
 

@@ -15,4 +15,9 @@ report_framework::TfrmReportWindow* NewTakingsByWay(Database& db);
 report_framework::ReportSpec TakingsByItemSpec();
 report_framework::TfrmReportWindow* NewTakingsByItem(Database& db);
 
+// 医保收费分收费员统计 (TfrmZYSF_YBSFMX_SFYTJ0): the insured settlements of
+// each cashier by payer and invoice item, of one insurance centre or all.
+report_framework::ReportSpec InsuredTakingsSpec();
+report_framework::TfrmReportWindow* NewInsuredTakings(Database& db);
+
 }  // namespace his::income

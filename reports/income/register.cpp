@@ -92,6 +92,7 @@ void RegisterIncomeForms() {
       [](QWidget* form, const QString& mode) {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_PJZFMX_BB::SetMode(*w, mode);
       });
+  RegisterForm("TfrmZYSF_YBSFMX_SFYTJ0", [] { return NewInsuredTakings(HisDb()); });
   RegisterForm("TfrmZYSF_BB_SYYGZLTJ", [] { return NewCashierWorkload(HisDb()); });
   RegisterForm("TFrmMZSF_SFJSD0", [] { return NewSettlementStatements(HisDb()); });
   RegisterForm("TFrmMZSF_POSLSZCX", [] { return NewPosJournal(HisDb()); });

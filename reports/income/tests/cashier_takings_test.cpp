@@ -14,6 +14,7 @@
 // −4.00, 116.00. By invoice item: 王收费 01 60.00, 03 25.00, 09 30.00;
 // 夜班收费 03 −25.00; in all 90.00.
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QSqlQuery>
 #include <QTimeEdit>
@@ -176,6 +177,46 @@ TEST_P(CashierTakingsTest, EachCashiersTakingsByInvoiceItem) {
   }
   EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院收费员分会计科目统计表"));
   EXPECT_EQ(printing::PrintGridData().subtitle, QStringLiteral("统计时间:2031-07-01 08:00:00 至 2031-07-01 18:00:00"));
+}
+
+// The insured settlements alone, by payer and item: the 10:00 settlement
+// made insured under 市医保中心 (its own part 39.00); the cancelled ECG
+// stays self-pay and out.
+TEST_P(CashierTakingsTest, TheInsuredSettlementsByPayerAndItem) {
+  db().exec("delete from IC_YBBRLB where YBLB00 in ('71', '72')");
+  db().exec("insert into IC_YBBRLB (YBLB00, YBMC00, FBBH00, YBZXLB) values ('71', '市医保中心', 3, '71')");
+  db().exec("insert into IC_YBBRLB (YBLB00, YBMC00, FBBH00, YBZXLB) values ('72', '省医保中心', 3, '72')");
+  db().exec("update ZY_JZB000 set YBLB00 = '71', ZFJE00 = 39, BJZFE0 = 0, SYBXZF = 0 where JZDH00 = 9701");
+  db().commit();
+  auto w = open(NewInsuredTakings);
+  auto* centre = w->findChild<QComboBox*>(QStringLiteral("edYBZXMC"));
+  EXPECT_EQ(centre->itemText(0), QString());
+  EXPECT_GE(centre->findText(QStringLiteral("市医保中心")), 1);
+  const QStringList fields{"ZWXM00", "XMHJ00", "SFXM01", "SFXM09", "SFXM78", "SFXM79", "SFXM80", "SFXM81", "SFXM82"};
+  struct Case {
+    const char* centre;
+    QStringList rows;
+  } cases[] = {
+      {"", {" 合计  90.00 60.00 30.00 39.00 10.00 30.00 5.00 6.00", "王收费 90.00 60.00 30.00 39.00 10.00 30.00 5.00 6.00"}},
+      {"市医保中心", {" 合计  90.00 60.00 30.00 39.00 10.00 30.00 5.00 6.00", "王收费 90.00 60.00 30.00 39.00 10.00 30.00 5.00 6.00"}},
+      {"省医保中心", {" 合计  .00       "}},
+  };
+  for (const Case& c : cases) {
+    centre->setCurrentIndex(centre->findText(QString::fromUtf8(c.centre)));
+    w->BtnQueryClick();
+    EXPECT_EQ(rows(w->Result, fields), c.rows) << c.centre;
+  }
+  const QStringList captions = shownCaptions(w->Result);
+  EXPECT_EQ(captions.mid(0, 9), (QStringList{"收费员", "现金支付", "账户支付", "统筹支付", "商保个人帐户", "商保统筹基金", "保健基金支付",
+                                             "商业保险支付", "合计"}));
+  centre->setCurrentIndex(centre->findText(QStringLiteral("市医保中心")));
+  w->BtnQueryClick();
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->BtnTSDY->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院市医保中心医保收费分收费员统计表"));
 }
 
 // A cashier's takings of a handed-in stretch are what his slip took: its

@@ -53,11 +53,12 @@ bool chosen(const QString& asked, const QString& name) {
 // A settlement's amounts by its operator (OP, then the columns, then SIGN):
 // on its day for who made it, and a cancelled one negated (SIGN -1) on the
 // cancel's day for who cancelled it.
-QString settlementsOf(const QString& columns) {
+// `only` narrows both to some settlements (" and ..." over J).
+QString settlementsOf(const QString& columns, const QString& only = QString()) {
   return QStringLiteral("select J.JZY000 as OP, %1, 1 as SIGN from ZY_JZB000 J where").arg(columns) +
-         within(QStringLiteral("J.JZRQ00"), QStringLiteral("J.JZSJ00")) +
+         within(QStringLiteral("J.JZRQ00"), QStringLiteral("J.JZSJ00")) + only +
          QStringLiteral(" union all select J.QXCZY0, %1, -1 from ZY_JZB000 J where J.QXBZ00 = '1' and").arg(columns) +
-         within(QStringLiteral("J.QXRQ00"), QStringLiteral("J.QXSJ00"));
+         within(QStringLiteral("J.QXRQ00"), QStringLiteral("J.QXSJ00")) + only;
 }
 
 void byWay(ProcCall& c) {
@@ -113,17 +114,29 @@ void byWay(ProcCall& c) {
   c.set(QStringLiteral("as_SYSMSG"), QString());
 }
 
-void byItem(ProcCall& c) {
-  const QString name = QStringLiteral("SP_ZY_SFYMX0_BB0000");
+// Each cashier's settlements by invoice item (columns 1 to `lastItem`), and
+// with `insured` only the insured ones, of the centre asked for, with their
+// payers in columns 78 to 84.
+void itemsByCashier(ProcCall& c, const QString& name, int lastItem, bool insured) {
   if (!CheckReportWindow(c, name)) return;
   Database& db = c.db();
   const Period p = periodOf(c);
+  Binds binds = periodBinds(p);
+  QString only;
+  if (insured) {
+    only = QStringLiteral(" and coalesce(J.YBLB00, '0') not in ('', '0')");
+    const QString centre = c.text(QStringLiteral("AS_YBZXMC")).trimmed();
+    if (!centre.isEmpty() && centre != QLatin1String("0")) {
+      only += QStringLiteral(" and exists (select 1 from IC_YBBRLB Y where Y.YBLB00 = J.YBLB00 and Y.YBMC00 = :rvCentre)");
+      binds.push_back({QStringLiteral(":rvCentre"), centre});
+    }
+  }
   // What each settlement of the period settled, by invoice item.
-  QSqlQuery q = db.select(
-      QStringLiteral("select S.OP, trim(C.BH0000), sum(L.HJJE00 * S.SIGN) from (") + settlementsOf(QStringLiteral("J.JZDH00 as JZDH00")) +
-          QStringLiteral(") S join ZY_JZSRMX L on L.JZDH00 = S.JZDH00 join BM_YYSFXM B on B.SFXMID = L.XMBH00"
-                         " left join BM_FPXM00 C on C.FPXMID = B.ZYFPID group by S.OP, trim(C.BH0000)"),
-      periodBinds(p));
+  QSqlQuery q = db.select(QStringLiteral("select S.OP, trim(C.BH0000), sum(L.HJJE00 * S.SIGN) from (") +
+                              settlementsOf(QStringLiteral("J.JZDH00 as JZDH00"), only) +
+                              QStringLiteral(") S join ZY_JZSRMX L on L.JZDH00 = S.JZDH00 join BM_YYSFXM B on B.SFXMID = L.XMBH00"
+                                             " left join BM_FPXM00 C on C.FPXMID = B.ZYFPID group by S.OP, trim(C.BH0000)"),
+                          binds);
   struct Row {
     std::map<int, Money> items;
     Money whole;
@@ -134,10 +147,25 @@ void byItem(ProcCall& c) {
     const Money m = Money::fromVariant(q.value(2));
     bool numeric = false;
     const int code = q.value(1).toString().toInt(&numeric);
-    if (numeric && code >= 1 && code <= kLastItem) r.items[code] += m;
+    if (numeric && code >= 1 && code <= lastItem) r.items[code] += m;
     r.whole += m;
   }
   q.finish();
+  if (insured) {
+    // The payers: the patient's own part, the insurance account and fund,
+    // the commercial account and fund, the care fund and commercial insurance.
+    QSqlQuery s = db.select(
+        settlementsOf(QStringLiteral("J.ZFJE00, J.GRZHZF, J.TCJJZF, J.SBGRZH, J.SBTCJJ, J.BJZFE0, J.SYBXZF"), only), binds);
+    while (s.next()) {
+      Row& r = rows[s.value(0).toLongLong()];
+      const int sign = s.value(8).toInt();
+      for (int i = 0; i < 7; ++i) {
+        const Money m = Money::fromVariant(s.value(1 + i));
+        r.items[78 + i] += sign < 0 ? -m : m;
+      }
+    }
+    s.finish();
+  }
   const std::map<qint64, QString> known = names(db);
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
   Row total;
@@ -157,11 +185,16 @@ void byItem(ProcCall& c) {
   c.set(QStringLiteral("as_SYSMSG"), QString());
 }
 
+void byItem(ProcCall& c) { itemsByCashier(c, QStringLiteral("SP_ZY_SFYMX0_BB0000"), kLastItem, false); }
+
+void insuredByItem(ProcCall& c) { itemsByCashier(c, QStringLiteral("SP_ZY_YBSFMX_SFYTJ0"), 77, true); }
+
 }  // namespace
 
 void registerCashierTakings() {
   procs::registerProcedure({QStringLiteral("SP_ZY_SFYSF0_RBB000"), byWay});
   procs::registerProcedure({QStringLiteral("SP_ZY_SFYMX0_BB0000"), byItem});
+  procs::registerProcedure({QStringLiteral("SP_ZY_YBSFMX_SFYTJ0"), insuredByItem});
 }
 
 }  // namespace his::schema::procedures

@@ -2,6 +2,7 @@
 // The cashiers' takings of a period, a row a cashier:
 //   SP_ZY_SFYSF0_RBB000  by way of payment, as a batch of BM_GHKSTJ
 //   SP_ZY_SFYMX0_BB0000  by invoice item, as a batch of BM_YYSFTJ
+//   SP_ZY_YBSFMX_SFYTJ0  the insured settlements by invoice item and payer
 //
 // In as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00 (the period), as_CZYXM0 (the
 // cashier's name, "0" every cashier), and for the first as_TJBZ00 ("0", the
@@ -28,7 +29,12 @@
 // settlements he made settled of the invoice item whose code BH0000 is nn
 // (ZY_JZSRMX, the whole amount of each line; a cancelled one back as
 // above), XMHJ00 their sum; the total row 9999999999. An item whose code is
-// no number from 1 to 80 counts in XMHJ00 alone. The rows stay in the
+// no number from 1 to 80 counts in XMHJ00 alone.
+// SP_ZY_YBSFMX_SFYTJ0 (also AS_YBZXMC, the insurance centre's name, "0"
+// every centre) does the same over the insured settlements (YBLB00 other
+// than "0") of the centre, items 1 to 77, with their payers: SFXM78 the
+// patient's own part ZFJE00, SFXM79 GRZHZF, SFXM80 TCJJZF, SFXM81 SBGRZH,
+// SFXM82 SBTCJJ, SFXM83 BJZFE0, SFXM84 SYBXZF. The rows stay in the
 // caller's transaction.
 namespace his::schema::procedures {
 
