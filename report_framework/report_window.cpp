@@ -931,7 +931,7 @@ void TfrmReportWindow::routeF() {
 }
 
 void TfrmReportWindow::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  if (key != Qt::Key_F12 || !(modifiers & Qt::ControlModifier) || spec_.templateFile.isEmpty()) return;
+  if (key != Qt::Key_F12 || !(modifiers & Qt::ControlModifier) || spec_.templateFile.isEmpty() || !spec_.templateDesigner) return;
   const QString path = printing::LayoutFilePath(printing::TemplateLayoutName(spec_.templateFile));
   if (!QFileInfo::exists(path)) {
     ShowCaptionedBox(QStringLiteral("提示"), spec_.missingTemplateText, BoxInfo);

@@ -149,6 +149,7 @@ struct ReportSpec {
   // Route F's layout kept in the program (the layout file's text), printed
   // when the file is missing; empty: the missing file's message instead.
   QString builtInTemplate;
+  bool templateDesigner = true;  // Ctrl+F12 opens route F's layout in the designer
   // Route F: fills the layout's memos from the window and names the page to preview.
   std::function<QString(const TfrmReportWindow&, printing::LayoutForm&)> fillTemplate;
 

@@ -93,6 +93,7 @@ void RegisterIncomeForms() {
         if (auto* w = qobject_cast<report_framework::TfrmReportWindow*>(form)) TfrmZYSF_PJZFMX_BB::SetMode(*w, mode);
       });
   RegisterForm("TfrmZYSF_YBSFMX_SFYTJ0", [] { return NewInsuredTakings(HisDb()); });
+  RegisterForm("TFrmZYSF_SFYGZLHZ", [] { return NewWorkloadSummary(HisDb()); });
   RegisterForm("TfrmZYSF_BB_SYYGZLTJ", [] { return NewCashierWorkload(HisDb()); });
   RegisterForm("TFrmMZSF_SFJSD0", [] { return NewSettlementStatements(HisDb()); });
   RegisterForm("TFrmMZSF_POSLSZCX", [] { return NewPosJournal(HisDb()); });

@@ -1,7 +1,9 @@
 // The cashiers' workload on what 王收费's desk books today through its
 // services: cash, transfer and card deposits, a refund, and a deposit voided
 // (its receipt and the void's negative both count).
+#include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,6 +13,9 @@
 #include "deposits/deposit_correction_service.h"
 #include "deposits/deposit_desk_service.h"
 #include "deposits/tests/deposit_test_support.h"
+#include "printing/layout_form.h"
+#include "printing/rp_preview_form.h"
+#include "printing/tests/printing_test_support.h"
 #include "reports/income/cashier_workload_report.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -87,6 +92,58 @@ TEST_P(CashierWorkloadTest, EachCashiersMoneyInAndOutAndTheirCount) {
   EXPECT_TRUE(w->BtnPrint->isEnabled());
   w->edFromDate->setDate(QDate::currentDate().addDays(-3));
   EXPECT_FALSE(w->BtnPrint->isEnabled()) << "a changed date stops the print";
+}
+
+// The workload summary over today: three charge documents 王收费 entered, a
+// discharge settlement of his that stands (812.34), one cancelled and an
+// interim one; printed on the program's own layout without the file, on
+// the file's with it.
+TEST_P(CashierWorkloadTest, TheSummaryCountsEntriesAndDischargesAndPrintsOnItsLayout) {
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  for (int d : {1, 2, 3})
+    db().exec("insert into ZY_BRFY00 (DJH000, ZYID00, CZY000, CZRQ00, CZSJ00) values (:d, :z, 1001, :t, '09:00:00')",
+              {{":d", 880000 + d}, {":z", kStayCash}, {":t", today}});
+  const struct {
+    int n;
+    const char *kind, *cancelled, *amount;
+  } settlements[] = {{1, "1", "0", "812.34"}, {2, "1", "1", "100"}, {3, "0", "0", "50"}};
+  for (const auto& j : settlements)
+    db().exec("insert into ZY_JZB000 (JZDH00, ZYID00, BRID00, JZRQ00, JZSJ00, JZY000, CZBZ00, QXBZ00, HJJE00) values"
+              " (:n, :z, :b, :t, '10:00:00', 1001, :k, :q, :a)",
+              {{":n", 880100 + j.n}, {":z", kStayCash}, {":b", PatientOf(kStayCash)}, {":t", today},
+               {":k", QString::fromLatin1(j.kind)}, {":q", QString::fromLatin1(j.cancelled)}, {":a", QString::fromLatin1(j.amount)}});
+  db().commit();
+
+  std::unique_ptr<report_framework::TfrmReportWindow> w(NewWorkloadSummary(db()));
+  w->show();
+  EXPECT_EQ(w->edFromTime, nullptr) << "whole days";
+  w->edFromDate->setDate(QDate::currentDate());
+  w->edToDate->setDate(QDate::currentDate());
+  w->BtnQueryClick();
+  const GridModel* m = w->Result;
+  ASSERT_EQ(m->rowCount(), 1);
+  EXPECT_EQ(m->editText(0, m->columnOfField("BMMC00")), QStringLiteral("王收费"));
+  EXPECT_EQ(m->editText(0, m->columnOfField("FYDJCS")).toInt(), 3);
+  EXPECT_EQ(m->editText(0, m->columnOfField("BLCYRS")).toInt(), 1);
+  EXPECT_EQ(Money::parse(m->editText(0, m->columnOfField("CYZFY0"))).value_or(Money()), Money::fromCents(81234));
+
+  const auto printed = [&] {
+    w->BtnPrint->click();
+    QString text;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<printing::TFormRpPreview*>(top); p && p->isVisible()) {
+        for (const auto& page : p->Pages().pages) text += page.texts().join('|');
+        p->close();
+      }
+    return text;
+  };
+  QFile::remove(printing::LayoutFilePath(QStringLiteral("住院收费员工作量汇总表")));
+  const QString builtIn = printed();
+  for (const char* text : {"住院收费员工作量统计", "收费员", "王收费", "812.34", "合计", "制表员:王收费"})
+    EXPECT_TRUE(builtIn.contains(QString::fromUtf8(text))) << text << " in " << builtIn.toStdString();
+  printing::testing::InstallShippedLayouts(programDir());
+  ASSERT_TRUE(QFile::exists(printing::LayoutFilePath(QStringLiteral("住院收费员工作量汇总表"))));
+  EXPECT_TRUE(printed().contains(QStringLiteral("统计时间:"))) << "the file's layout";
 }
 
 HIS_INSTANTIATE_DB_TEST(CashierWorkloadTest);

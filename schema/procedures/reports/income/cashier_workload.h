@@ -12,6 +12,15 @@
 // and pay-outs. Rows: BMBH00 the cashier, SFXM01 what came in (the positive
 // amounts), SFXM02 what went out (the negative ones, as negative), SFXM03
 // their sum, XMHJ00 the number of transactions; the total row BMBH00 9999.
+//
+// SP_ZY_SFYGZLHZTJ: each cashier's charge entries, discharges handled and
+// their charges over whole days. In as_KSRQ00, as_JSRQ00 ("YYYYMMDD"),
+// ad_SFY000 (the employee number, "-1" every cashier); out ad_ID0000. A
+// charge entry is a charge document he entered (ZY_BRFY00.CZY000, its day
+// CZRQ00); a discharge handled a discharge settlement (CZBZ00 "1") he made
+// that stands, its charges its HJJE00. Rows: BMBH00 the cashier, BMMC00 and
+// SJYSXM (the order) his name, SFXM01 the entries, SFXM02 the discharges,
+// SFXM03 their charges.
 // The rows stay in the caller's transaction.
 namespace his::schema::procedures {
 
