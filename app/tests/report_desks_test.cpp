@@ -2001,6 +2001,32 @@ TEST_P(ReportDesks, TheInsuredTakingsFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
+// The workload summary from the menu on the demo as shipped, printed on its
+// layout.
+TEST_P(ReportDesks, TheWorkloadSummaryFromTheMenu) {
+  QStringList faults;
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    HIS_STEP(openDesk(c, "Action_BB_SFYGZLHZ", "FrmZYSF_SFYGZLHZ"));
+    auto* w = static_cast<report_framework::TfrmReportWindow*>(desk("FrmZYSF_SFYGZLHZ"));
+    wholePeriod(w);
+    HIS_STEP(c.click(w->BtnQuery));
+    HIS_STEP(c.until("the summary", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+    int entries = 0;
+    for (int r = 0; r < w->Result->rowCount(); ++r) entries += w->Result->editText(r, w->Result->columnOfField("FYDJCS")).toInt();
+    if (entries == 0) faults << "no charge entries";
+    HIS_STEP(c.click(w->BtnPrint));
+    auto print_step = printListPreview(c);
+    const QString printed = co_await print_step;
+    if (!printed.contains(QStringLiteral("住院收费员工作量统计")) || !printed.contains(QString::number(entries)))
+      faults << "print " + printed.left(300);
+    HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 HIS_INSTANTIATE_DB_TEST(ReportDesks);
 
 }  // namespace
