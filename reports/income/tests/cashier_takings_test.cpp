@@ -219,6 +219,29 @@ TEST_P(CashierTakingsTest, TheInsuredSettlementsByPayerAndItem) {
   EXPECT_EQ(printing::PrintGridData().title, QStringLiteral("市一院市医保中心医保收费分收费员统计表"));
 }
 
+// Two workstations running the takings by way at once each read their own
+// batch: the other's stays unseen until it is committed.
+TEST_P(CashierTakingsTest, TwoConnectionsRunningTheTakingsKeepTheirOwnBatch) {
+  if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "one connection writes at a time on SQLite";
+  std::unique_ptr<Database> other = openSecondConnection(QStringLiteral("takings_second"));
+  const auto start = [](Database& db) {
+    StoredProc p(db, "SP_ZY_SFYSF0_RBB000");
+    p.set("as_KSRQ00", "20310701").set("as_KSSJ00", "08:00:00").set("as_JSRQ00", "20310701").set("as_JSSJ00", "18:00:00");
+    p.set("as_CZYXM0", "0").set("as_TJBZ00", "0");
+    p.exec();
+    EXPECT_TRUE(p.succeeded()) << p.userMessage().toStdString();
+    return p.get("ad_ID0000").toLongLong();
+  };
+  const qint64 mine = start(db());
+  const qint64 theirs = start(*other);
+  ASSERT_NE(mine, theirs);
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", theirs}}).toInt(), 0);
+  EXPECT_EQ(other->scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", theirs}}).toInt(), 2);
+  EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", mine}}).toInt(), 2);
+  db().rollback();
+  other->rollback();
+}
+
 // A cashier's takings of a handed-in stretch are what his slip took: its
 // cash and all its money less what was left owing or put on account.
 TEST_P(CashierTakingsTest, TheTakingsAreWhatTheSlipTook) {
