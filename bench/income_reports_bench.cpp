@@ -22,7 +22,10 @@
 // of their sums plus the SELECT of the batch. Each should stay under twice
 // its yardstick.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QTimeEdit>
 #include <QDate>
 #include <QSqlQuery>
@@ -35,6 +38,8 @@
 #include "core/widgets/grid_model.h"
 #include "core/widgets/input_controls.h"
 #include "report_framework/report_run_service.h"
+#include "reports/income/cashier_journal_report.h"
+#include "reports/income/cashier_takings_report.h"
 #include "reports/income/department_income_report.h"
 #include "reports/income/deposit_balance_report.h"
 #include "reports/income/deposit_figures.h"
@@ -45,6 +50,7 @@
 #include "reports/income/equipment_income_report.h"
 #include "reports/income/income_by_ward_report.h"
 #include "reports/income/income_reports.h"
+#include "reports/income/invoice_usage_report.h"
 #include "reports/income/department_settlement_report.h"
 #include "reports/income/settlement_cube_report.h"
 #include "reports/income/receivables_report.h"
@@ -888,6 +894,162 @@ void BM_Equipment_Run(benchmark::State& state, Engine engine) {
   state.counters["rows"] = rows;
 }
 
+// The cashiers' takings by way written plainly: the month's payments by
+// cashier, cash and the other ways, and the insurance parts of the
+// settlements they made, into a batch, and the batch read.
+void BM_TakingsByWay_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
+    db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS01, GHKS02) select :id, JFCZY0,"
+                            " sum(case when ZFFS00 = 1 then JFJE00 else 0 end), sum(case when ZFFS00 in (1, 9, 20) then 0 else JFJE00 end)"
+                            " from ZY_BRJFB0 where JFRQ00 >= :fd and JFRQ00 <= :td and JFRQ00 || JFSJ00 >= :f and JFRQ00 || JFSJ00 <= :t"
+                            " group by JFCZY0"),
+             {{":id", batch}, {":fd", m.from}, {":td", m.to}, {":f", m.from + "00:00:00"}, {":t", m.to + "23:59:59"}});
+    db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS03, GHKS04, GHKS05, GHKS06) select :id, JZY000, sum(GRZHZF),"
+                            " sum(TCJJZF), sum(SBGRZH), sum(SBTCJJ) from ZY_JZB000 where JZRQ00 >= :fd and JZRQ00 <= :td"
+                            " and JZRQ00 || JZSJ00 >= :f and JZRQ00 || JZSJ00 <= :t group by JZY000"),
+             {{":id", batch}, {":fd", m.from}, {":td", m.to}, {":f", m.from + "00:00:00"}, {":t", m.to + "23:59:59"}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by GHRQ00"), {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_TakingsByWay_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  const ReportSpec spec = income::TakingsByWaySpec();
+  int rows = 0;
+  for (auto _ : state) rows = RunMonthBatch(*db, m, spec, {{"as_CZYXM0", QStringLiteral("0")}, {"as_TJBZ00", QStringLiteral("0")}});
+  state.counters["rows"] = rows;
+}
+
+// The takings by invoice item written plainly: the month's settled lines by
+// settling cashier and invoice item into a batch, and the batch read.
+void BM_TakingsByItem_InsertSelectAndBatch(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  QStringList fields, sums;
+  for (int n = 1; n <= 30; ++n) {
+    fields << QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+    sums << QStringLiteral("sum(case when C.BH0000 = '%1' then L.HJJE00 else 0 end)").arg(n, 2, 10, QLatin1Char('0'));
+  }
+  int rows = 0;
+  for (auto _ : state) {
+    TransactionGuard tx(*db);
+    const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    db->exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, %1, XMHJ00) select :id, J.JZY000, %2, sum(L.HJJE00)"
+                            " from ZY_JZB000 J join ZY_JZSRMX L on L.JZDH00 = J.JZDH00 join BM_YYSFXM B on B.SFXMID = L.XMBH00"
+                            " left join BM_FPXM00 C on C.FPXMID = B.ZYFPID where J.JZRQ00 >= :fd and J.JZRQ00 <= :td"
+                            " and J.JZRQ00 || J.JZSJ00 >= :f and J.JZRQ00 || J.JZSJ00 <= :t group by J.JZY000")
+                 .arg(fields.join(", "), sums.join(", ")),
+             {{":id", batch}, {":fd", m.from}, {":td", m.to}, {":f", m.from + "00:00:00"}, {":t", m.to + "23:59:59"}});
+    QSqlQuery q = db->select(QStringLiteral("select * from BM_YYSFTJ A left join BM_YGBM00 B on B.YGBH00 = A.BMBH00"
+                                            " where A.ID0000 = :lvID0000"),
+                             {{":lvID0000", batch}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    tx.rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_TakingsByItem_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  const ReportSpec spec = income::TakingsByItemSpec();
+  int rows = 0;
+  for (auto _ : state) rows = RunMonthBatch(*db, m, spec, {{"as_CZYXM0", QStringLiteral("0")}});
+  state.counters["rows"] = rows;
+}
+
+// The cash journal over a month, every way and every cashier: its select
+// run plainly against the window's run.
+std::unique_ptr<TfrmReportWindow> JournalWindow(Database& db) {
+  auto w = MonthWindow(db, income::CashJournalSpec());
+  w->edCZY000->setEditText(QStringLiteral("所有收费员"));
+  w->findChild<QCheckBox*>(QStringLiteral("ckXJXX"))->setChecked(false);
+  return w;
+}
+
+void BM_CashJournal_Select(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  const Month& m = LastPaymentMonth(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    QSqlQuery q = db->select(
+        QStringLiteral("select B.PJXH00, coalesce(B.PLMC00, T.PLMC00), C.MRN000, B.XM0000, A.DJH000, A.JFRQ00, A.JFSJ00, A.JFJE00,"
+                       " A.CZYXM0, A.ZFFSMC, A.ZPKHYH, A.ZPH000, A.ZFFS00 from ZY_BRJFB0 A join ZY_PJSYQK B on B.PJH000 = A.PJH000"
+                       " join BM_BRXXB0 C on C.BRID00 = A.BRID00 left join BM_PJLXB0 T on T.PLBH00 = B.PLBH00"
+                       " where A.JFJE00 <> 0 and A.JFRQ00 >= :fd and A.JFRQ00 <= :td and A.JFRQ00 || A.JFSJ00 >= :f"
+                       " and A.JFRQ00 || A.JFSJ00 <= :t"),
+        {{":fd", m.from}, {":td", m.to}, {":f", m.from + "00:00:00"}, {":t", m.to + "23:59:59"}});
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_CashJournal_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  auto w = JournalWindow(*db);
+  int rows = 0;
+  for (auto _ : state) {
+    const GridRowSet out = w->spec().computeRows(*w, *db);
+    std::vector<GridColumnSpec> columns = ReportColumns(*db, out, w->spec().captions, 0, 0);
+    w->spec().adjustColumns(*w, *db, 0, columns);
+    db->rollback();
+    rows = out.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
+// The invoice usage over every serial: the view's papers of the cashiers'
+// ranges read plainly, against the window's run (the ranges, the voided
+// serials' text).
+void BM_InvoiceUsage_Select(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  int rows = 0;
+  for (auto _ : state) {
+    QSqlQuery q = db->select(QStringLiteral(
+        "select A.CZYXM0, A.PJXH00, A.DYRQ00, A.DYSJ00, A.YXPJS0, A.YXPJJE, A.ZFPJS0, A.ZFPJJE from VW_ZY_FPSYQK_TJ0000 A"
+        " join VW_BM_PJLYQK B on B.PJLXBM = A.PLBH00 and A.CZYXM0 = B.SYRXM0 and A.PJLYID = B.PJLYID"));
+    rows = GridRowSet::FromQuery(q).rowCount();
+    q.finish();
+    db->rollback();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_InvoiceUsage_Run(benchmark::State& state, Engine engine) {
+  Database* db = bench::KeptDemoOrSkip(state, engine);
+  if (!db) return;
+  auto w = std::make_unique<TfrmReportWindow>(*db, income::InvoiceUsageSpec());
+  w->findChild<QLineEdit*>(QStringLiteral("UMEdtQspjh"))->setText(QStringLiteral("0"));
+  w->findChild<QLineEdit*>(QStringLiteral("UMEdtZzpjh"))->setText(QStringLiteral("999999999999"));
+  int rows = 0;
+  for (auto _ : state) {
+    const GridRowSet out = w->spec().computeRows(*w, *db);
+    db->rollback();
+    rows = out.rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+
 void RegisterAll() {
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
@@ -928,6 +1090,14 @@ void RegisterAll() {
     add("BM_ArrearsByItem_Run", BM_ArrearsByItem_Run);
     add("BM_Equipment_InsertSelectAndBatch", BM_Equipment_InsertSelectAndBatch);
     add("BM_Equipment_Run", BM_Equipment_Run);
+    add("BM_TakingsByWay_InsertSelectAndBatch", BM_TakingsByWay_InsertSelectAndBatch);
+    add("BM_TakingsByWay_Run", BM_TakingsByWay_Run);
+    add("BM_TakingsByItem_InsertSelectAndBatch", BM_TakingsByItem_InsertSelectAndBatch);
+    add("BM_TakingsByItem_Run", BM_TakingsByItem_Run);
+    add("BM_CashJournal_Select", BM_CashJournal_Select);
+    add("BM_CashJournal_Run", BM_CashJournal_Run);
+    add("BM_InvoiceUsage_Select", BM_InvoiceUsage_Select);
+    add("BM_InvoiceUsage_Run", BM_InvoiceUsage_Run);
   }
 }
 
