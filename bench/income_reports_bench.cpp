@@ -1020,9 +1020,45 @@ void BM_CashJournal_Run(benchmark::State& state, Engine engine) {
 // The invoice usage over every serial: the view's papers of the cashiers'
 // ranges read plainly, against the window's run (the ranges, the voided
 // serials' text).
+// The kept demo's invoices carry serials of no stock range: five cashiers'
+// ranges of 4,000 invoices each (every fiftieth voided) are added to it
+// once, kept for later runs.
+void UsagePapers(Database& db) {
+  static std::map<Database*, bool> made;
+  if (made[&db]) return;
+  made[&db] = true;
+  if (db.scalar(QStringLiteral("select count(*) from BM_PJLYQK where PJLYID = 990001")).toInt() > 0) return db.rollback();
+  qint64 id = db.scalar(QStringLiteral("select max(PJH000) from ZY_PJSYQK")).toLongLong() + 1;
+  for (int c = 0; c < 5; ++c) {
+    const int cashier = 1001 + c;
+    const qint64 first = 60000001LL + c * 100000LL;
+    db.exec(QStringLiteral("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, PJQZMC, PJQSH0, PJZZH0, PJDQH0, SYBZ00, PJFFRQ, CZY000)"
+                           " values (:id, 3, :c, ' ', :a, :b, :b2, 'N', '20260101', 0)"),
+            {{":id", 990001 + c}, {":c", cashier}, {":a", QString::number(first)}, {":b", QString::number(first + 3999)},
+             {":b2", QString::number(first + 3999)}});
+    for (int from = 0; from < 4000; from += 400) {
+      QStringList tuples;
+      Binds binds;
+      for (int i = from; i < from + 400; ++i) {
+        const QString p = QStringLiteral(":p%1_").arg(i);
+        tuples << QStringLiteral("(%1id, 3, %1xh, %1st, %1c, '20260101', '09:00:00', 25)").arg(p);
+        binds.push_back({p + "id", id++});
+        binds.push_back({p + "xh", QString::number(first + i)});
+        binds.push_back({p + "st", i % 50 == 49 ? QStringLiteral("1") : QStringLiteral("0")});
+        binds.push_back({p + "c", cashier});
+      }
+      db.exec(QStringLiteral("insert into ZY_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, CZY000, DYRQ00, DYSJ00, XJJE00) values ") +
+                  tuples.join(QLatin1Char(',')),
+              binds);
+    }
+  }
+  db.commit();
+}
+
 void BM_InvoiceUsage_Select(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
   if (!db) return;
+  UsagePapers(*db);
   int rows = 0;
   for (auto _ : state) {
     QSqlQuery q = db->select(QStringLiteral(
@@ -1038,6 +1074,7 @@ void BM_InvoiceUsage_Select(benchmark::State& state, Engine engine) {
 void BM_InvoiceUsage_Run(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
   if (!db) return;
+  UsagePapers(*db);
   auto w = std::make_unique<TfrmReportWindow>(*db, income::InvoiceUsageSpec());
   w->findChild<QLineEdit*>(QStringLiteral("UMEdtQspjh"))->setText(QStringLiteral("0"));
   w->findChild<QLineEdit*>(QStringLiteral("UMEdtZzpjh"))->setText(QStringLiteral("999999999999"));
