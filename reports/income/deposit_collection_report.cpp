@@ -116,16 +116,7 @@ ReportSpec DepositReceiptListSpec() {
     label->setBuddy(w.edSFY000);
     box->addWidget(label);
   };
-  s.addBelow = [](TfrmReportWindow& w, QBoxLayout* box) {
-    auto* bar = new QStatusBar(&w);
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    auto* totals = new QLabel(&w);
-    totals->setObjectName(QStringLiteral("StatusPanel0"));
-    totals->setAlignment(Qt::AlignCenter);
-    bar->addWidget(totals, 1);
-    box->addWidget(bar);
-  };
+  s.addBelow = AddTotalsPanel;
   s.fillControls = [](TfrmReportWindow& w) {
     w.edSFY000->setObjectName(QStringLiteral("edCZY000"));
     if (!w.property("mode").isValid()) TfrmMZSF_MZYJJSK_BB::SetMode(w, QStringLiteral("1"));

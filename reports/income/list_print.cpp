@@ -1,5 +1,11 @@
 #include "reports/income/list_print.h"
 
+#include <QBoxLayout>
+
+#include <QLabel>
+
+#include <QStatusBar>
+
 #include <QActionGroup>
 #include <QMenu>
 
@@ -79,6 +85,17 @@ void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<L
     out.push_back(c);
   }
   columns = std::move(out);
+}
+
+void AddTotalsPanel(report_framework::TfrmReportWindow& w, QBoxLayout* box) {
+  auto* bar = new QStatusBar(&w);
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(false);
+  auto* totals = new QLabel(&w);
+  totals->setObjectName(QStringLiteral("StatusPanel0"));
+  totals->setAlignment(Qt::AlignCenter);
+  bar->addWidget(totals, 1);
+  box->addWidget(bar);
 }
 
 }  // namespace his::income

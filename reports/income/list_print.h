@@ -17,6 +17,8 @@ namespace his::report_framework {
 class TfrmReportWindow;
 }
 
+class QBoxLayout;
+
 namespace his::income {
 
 // `adjust` changes the form's labels further before it is laid out.
@@ -43,6 +45,10 @@ void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<L
 // window's "order" property and runs the list again; `checked` is marked
 // at first (-1 none).
 void AddSortMenu(report_framework::TfrmReportWindow& w, const std::vector<std::pair<int, QString>>& orders, int checked);
+
+// A status bar under the result whose one centred panel ("StatusPanel0")
+// shows a list's totals line.
+void AddTotalsPanel(report_framework::TfrmReportWindow& w, QBoxLayout* box);
 
 // Whether the department and doctor income reports print split over sheet
 // pages: ZY_EJBBSFCF other than "N" and at least ZY_EJBBCFLS shown columns.

@@ -295,16 +295,7 @@ ReportSpec VoidedReceiptsSpec() {
     addOperatorLabel(w, box, QStringLiteral("收费员"));
     addKindCombo(w, box);
   };
-  s.addBelow = [](TfrmReportWindow& w, QBoxLayout* box) {
-    auto* bar = new QStatusBar(&w);
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    auto* totals = new QLabel(&w);
-    totals->setObjectName(QStringLiteral("StatusPanel0"));
-    totals->setAlignment(Qt::AlignCenter);
-    bar->addWidget(totals, 1);
-    box->addWidget(bar);
-  };
+  s.addBelow = AddTotalsPanel;
   s.fillControls = [](TfrmReportWindow& w) {
     w.edSFY000->setObjectName(QStringLiteral("edCZY000"));
     w.DBGridEh1->setObjectName(QStringLiteral("DBGrid1"));

@@ -180,7 +180,7 @@ TEST_P(CashierTakingsTest, EachCashiersTakingsByInvoiceItem) {
 }
 
 // The insured settlements alone, by payer and item: the 10:00 settlement
-// made insured under 市医保中心 (its own part 39.00); the cancelled ECG
+// made insured under 市医保中心 (39.00 paid by the patient); the cancelled ECG
 // stays self-pay and out.
 TEST_P(CashierTakingsTest, TheInsuredSettlementsByPayerAndItem) {
   db().exec("delete from IC_YBBRLB where YBLB00 in ('71', '72')");
