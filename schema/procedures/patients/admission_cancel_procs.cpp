@@ -30,7 +30,8 @@
 // settlement, which the settlement's own cancel undoes. The stay is locked
 // first: of two desks cancelling one discharge the second is refused.
 //
-// Nothing is written on a refusal; the work is committed only when AS_COMMIT
+// Each cancel is logged (ZY_QXRCYB) with the operator and the stay's
+// discharge as it stood. Nothing is written on a refusal; the work is committed only when AS_COMMIT
 // is not "N".
 #include <QMap>
 #include <tuple>
@@ -90,6 +91,15 @@ struct RefundKey {
   }
 };
 
+// The cancels' log, with the stay's discharge as it stood before the cancel.
+void LogCancel(Database& db, qint64 stay, const QString& kind, qint64 oper, const QString& operName,
+               const QString& state) {
+  db.exec("insert into ZY_QXRCYB (ZYID00, BRID00, CZLB00, CZRQ00, CZSJ00, CZY000, CZYXM0, BRZT00, CYRQ00, CYSJ00)"
+          " select ZYID00, BRID00, :lvCZLB00, SERVER_DATE(), SERVER_TIME(), :lvCZY000, :lvCZYXM0, :lvBRZT00,"
+          " CYRQ00, CYSJ00 from ZY_BRXXB0 where ZYID00 = :lvZYID00",
+          {{":lvCZLB00", kind}, {":lvCZY000", oper}, {":lvCZYXM0", operName}, {":lvBRZT00", state}, {":lvZYID00", stay}});
+}
+
 void cancelAdmission(ProcCall& c) {
   Database& db = c.db();
   const qint64 patient = c.integer("ad_BRID00");
@@ -127,6 +137,7 @@ void cancelAdmission(ProcCall& c) {
                         Money::fromVariant(q.value(4))};
   q.finish();
 
+  LogCancel(db, stay, QStringLiteral("1"), oper, operName, s.state);
   db.exec("update ZY_BRXXB0 set BRZT00 = :lvBRZT00 where ZYID00 = :lvZYID00", {{":lvBRZT00", newState}, {":lvZYID00", stay}});
   db.exec("update BM_CWK000 set CWZT00 = '0', ZYID00 = null where ZYID00 = :lvZYID00", {{":lvZYID00", stay}});
   db.exec("update ZY_BRDB00 set SFYX00 = 'N', DBJSRQ = SERVER_DATE(), DBJSSJ = SERVER_TIME()"
@@ -212,6 +223,7 @@ void cancelDischarge(ProcCall& c) {
   if (!s.found || s.patient != patient) return c.fail(QStringLiteral("系统中没有该病人的住院信息,取消出院失败!"), detail);
   if (s.state != QLatin1String("4") && s.state != QLatin1String("5"))
     return c.fail(QStringLiteral("该病人不是出院状态,不能取消出院!"), detail + " BRZT00=" + s.state);
+  LogCancel(db, stay, QStringLiteral("2"), c.integer("ad_CZY000"), c.text("as_CZYXM0"), s.state);
   db.exec("update ZY_BRXXB0 set BRZT00 = '3', CYRQ00 = null, CYSJ00 = null, SJCYRQ = null, SJCYSJ = null"
           " where ZYID00 = :lvZYID00",
           {{":lvZYID00", stay}});

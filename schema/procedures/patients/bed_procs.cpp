@@ -10,6 +10,8 @@
 // SP_BQ_BRBC00(PXCH000 the patient's bed, PBCH000 the bed, PCZY000): the
 // stay in the first bed reserves the second ('2').
 // SP_BQ_BRTC00(PCH0000 the reserved bed, PCZY000): frees it ('0').
+// The kept-bed log (BQ_BRBCRZ) opens a period at the reservation and closes
+// it at the release.
 // Each refuses, by raising, a bed that is missing, not free (not reserved,
 // for the release) or of another ward, and a bed no patient of the ward lies
 // in; the stay is locked before its beds, so two desks taking one free bed
@@ -125,6 +127,9 @@ void changeBed(ProcCall& c) {
     db.exec("update BM_CWK000 set CWZT00 = '2', ZYID00 = :lvZYID00 where CH0000 = :lvCH0000",
             {{":lvZYID00", s.stay}, {":lvCH0000", target}});
     db.exec("update BM_CWK000 set CWZT00 = '0', ZYID00 = null where CH0000 = :lvCH0000", {{":lvCH0000", present}});
+    // The kept period goes on in the other bed.
+    db.exec("update BQ_BRBCRZ set CH0000 = :lvTarget where CH0000 = :lvCH0000 and JSRQ00 is null",
+            {{":lvTarget", target}, {":lvCH0000", present}});
     return;
   }
   // The stay still lies in the present bed once it is locked.
@@ -160,6 +165,9 @@ void reserveBed(ProcCall& c) {
   LockFreeBedOfWard(db, proc, target, ward);
   db.exec("update BM_CWK000 set CWZT00 = '2', ZYID00 = :lvZYID00 where CH0000 = :lvCH0000",
           {{":lvZYID00", s.stay}, {":lvCH0000", target}});
+  db.exec("insert into BQ_BRBCRZ (ZYID00, CH0000, BQH000, QSRQ00, QSSJ00) values (:lvZYID00, :lvCH0000, :lvBQH000,"
+          " SERVER_DATE(), SERVER_TIME())",
+          {{":lvZYID00", s.stay}, {":lvCH0000", target}, {":lvBQH000", ward}});
 }
 
 void releaseBed(ProcCall& c) {
@@ -175,6 +183,9 @@ void releaseBed(ProcCall& c) {
   const BedRow b = LockBed(db, bed);
   if (b.state != QLatin1String("2")) raise(proc, QStringLiteral("床位%1不是包床,不能退床!").arg(bed));
   db.exec("update BM_CWK000 set CWZT00 = '0', ZYID00 = null where CH0000 = :lvCH0000", {{":lvCH0000", bed}});
+  db.exec("update BQ_BRBCRZ set JSRQ00 = SERVER_DATE(), JSSJ00 = SERVER_TIME() where CH0000 = :lvCH0000"
+          " and JSRQ00 is null",
+          {{":lvCH0000", bed}});
 }
 
 void patientSummary(ProcCall& c) {

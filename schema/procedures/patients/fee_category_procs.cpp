@@ -6,7 +6,8 @@
 // transfer type and the insurer's category. It refuses a stay that is not
 // the patient's, an unknown fee category and a centre the category does not
 // know, and writes nothing then. It never commits when called with
-// as_COMMIT "N".
+// as_COMMIT "N". A change of the fee category is logged (BM_BRCZRZ, kind
+// 'FB', the old and new categories' names) with the operator.
 //
 // SP_ZY_ZFZQYB_EDIT00 is the same change between self-pay (1) and the
 // district insurance (10) only, for a stay still in hospital, locked first;
@@ -42,6 +43,14 @@ void changeFeeCategory(ProcCall& c) {
       return c.fail(QStringLiteral("投保中心[%1]不是费别[%2]的投保中心,费别修改失败!").arg(centre, feeName));
     category = code.toString().trimmed();
   }
+  const QVariant before = db.scalar("select F.FBMC00 from ZY_BRXXB0 A left join BM_BRFBB0 F on F.FBBH00 = A.FBBH00"
+                                    " where A.ZYID00 = :lvZYID00",
+                                    {{":lvZYID00", stay}});
+  if (before.toString().trimmed() != feeName)
+    db.exec("insert into BM_BRCZRZ (BRID00, ZYID00, CZLB00, OLDXX0, NEWXX0, CZRQ00, CZSJ00, CZY000, CZYXM0)"
+            " values (:lvBRID00, :lvZYID00, 'FB', :lvOLD, :lvNEW, SERVER_DATE(), SERVER_TIME(), :lvCZY000, :lvCZYXM0)",
+            {{":lvBRID00", patient}, {":lvZYID00", stay}, {":lvOLD", before.toString().trimmed()}, {":lvNEW", feeName},
+             {":lvCZY000", c.integer("ad_CZY000")}, {":lvCZYXM0", c.text("as_CZYXM0")}});
   const QString serial = Given(c.text("as_ZYLSH0")) ? c.text("as_ZYLSH0") : QStringLiteral("0");
   const QString name = c.text("as_XM0000");
   db.exec("update ZY_BRXXB0 set FBBH00 = :lvFBBH00, YBLB00 = :lvYBLB00, YBKH00 = :lvYBKH00, YBZYH0 = :lvYBZYH0,"
