@@ -146,6 +146,36 @@ void AddBranchCondition(QString& sql, Binds& binds, const QString& column, const
   binds.push_back({QStringLiteral(":lvYYID00"), branch.trimmed()});
 }
 
+void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<ListedColumn>& listed,
+                       const QStringList& moneyFields, const QString& moneyFormat) {
+  std::vector<GridColumnSpec> out;
+  QStringList shown;
+  for (const ListedColumn& k : listed) {
+    const QString field = QString::fromLatin1(k.field);
+    for (const GridColumnSpec& c : columns) {
+      if (c.field.compare(field, Qt::CaseInsensitive) != 0) continue;
+      GridColumnSpec col = c;
+      col.visible = true;
+      col.caption = QString::fromUtf8(k.caption);
+      if (k.width > 0) col.width = k.width;  // 0 keeps the grid's own
+      col.footer = k.footer;
+      col.footerText = QString::fromUtf8(k.footerText);
+      if (k.alignment) col.alignment = k.alignment;
+      if (moneyFields.contains(field, Qt::CaseInsensitive)) col.displayFormat = moneyFormat;
+      if (*k.format) col.displayFormat = QString::fromLatin1(k.format);
+      out.push_back(col);
+      shown << field.toUpper();
+      break;
+    }
+  }
+  for (GridColumnSpec c : columns) {
+    if (shown.contains(c.field.toUpper())) continue;
+    c.visible = false;
+    out.push_back(c);
+  }
+  columns = std::move(out);
+}
+
 int CharacterPixels(int characters) { return characters * kCharPixels + kCellMargin; }
 
 std::optional<QString> ItemColumnDigits(const QString& field) {

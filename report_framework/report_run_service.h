@@ -127,6 +127,25 @@ struct CaptionSpec {
   QHash<QString, GridValueType> types;
 };
 
+// A column a report's list shows: the field, its caption, its width in
+// pixels, its footer, and where the report says so its alignment and
+// display format.
+struct ListedColumn {
+  const char* field;
+  const char* caption;
+  int width;
+  GridFooter footer = GridFooter::None;
+  const char* footerText = "";
+  Qt::Alignment alignment = {};
+  const char* format = "";
+};
+// Shows exactly the listed columns the result has, in the list's order (a
+// field listed twice shows twice), titled, sized and footed as listed, the
+// others hidden after them; the listed fields of `moneyFields` take
+// `moneyFormat`.
+void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<ListedColumn>& listed,
+                       const QStringList& moneyFields = {}, const QString& moneyFormat = QStringLiteral("#,###.00"));
+
 // A grid column's width in pixels for a width in characters.
 int CharacterPixels(int characters);
 

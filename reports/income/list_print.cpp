@@ -59,34 +59,6 @@ bool SplitsBySetting(const report_framework::TfrmReportWindow& w) {
   return shown >= (Params().ParamEJBBCFLS > 0 ? Params().ParamEJBBCFLS : 8);
 }
 
-void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<ListedColumn>& listed,
-                       const QStringList& moneyFields, const QString& moneyFormat) {
-  std::vector<GridColumnSpec> out;
-  QStringList shown;
-  for (const ListedColumn& k : listed) {
-    const QString field = QString::fromLatin1(k.field);
-    for (const GridColumnSpec& c : columns) {
-      if (c.field.compare(field, Qt::CaseInsensitive) != 0) continue;
-      GridColumnSpec col = c;
-      col.visible = true;
-      col.caption = QString::fromUtf8(k.caption);
-      col.width = k.width;
-      col.footer = k.footer;
-      col.footerText = QString::fromUtf8(k.footerText);
-      if (moneyFields.contains(field, Qt::CaseInsensitive)) col.displayFormat = moneyFormat;
-      out.push_back(col);
-      shown << field.toUpper();
-      break;
-    }
-  }
-  for (GridColumnSpec c : columns) {
-    if (shown.contains(c.field.toUpper())) continue;
-    c.visible = false;
-    out.push_back(c);
-  }
-  columns = std::move(out);
-}
-
 void AddTotalsPanel(report_framework::TfrmReportWindow& w, QBoxLayout* box) {
   auto* bar = new QStatusBar(&w);
   bar->setObjectName(QStringLiteral("StatusBar1"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/widgets/grid_model.h"
+#include "report_framework/report_run_service.h"
 
 #include "printing/grid_report.h"
 
@@ -25,20 +26,9 @@ namespace his::income {
 void PrintIncomeList(const QTableView* grid, const QString& title, const QString& periodLine,
                      const std::function<void(printing::TfrmMZSF_PreviewSFRBB&)>& adjust = {});
 
-// A column a report's list shows: the field, its caption, its width in
-// pixels and its footer.
-struct ListedColumn {
-  const char* field;
-  const char* caption;
-  int width;
-  GridFooter footer = GridFooter::None;
-  const char* footerText = "";
-};
-// Shows exactly the listed columns, in the list's order (a field listed
-// twice shows twice), titled, sized and footed as listed, the others hidden
-// after them; the listed fields of `moneyFields` take `moneyFormat`.
-void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<ListedColumn>& listed,
-                       const QStringList& moneyFields = {}, const QString& moneyFormat = QStringLiteral("#,###.00"));
+// The listed columns, now the report framework's.
+using report_framework::ListedColumn;
+using report_framework::ShowListedColumns;
 
 // The grid's right-button menu "排序" of a list's orders (the order's
 // number and its caption): a pick marks itself, keeps its number as the

@@ -1,0 +1,138 @@
+#include "reports/statistics/statistics_window.h"
+
+#include <QDateEdit>
+#include <QTimeEdit>
+
+#include "core/db/database.h"
+#include "core/messages/messages.h"
+#include "core/params/system_params.h"
+#include "core/session/session_state.h"
+#include "core/widgets/grid_filter.h"
+#include "core/widgets/grid_sort.h"
+#include "printing/print_grid_form.h"
+
+namespace his::statistics {
+
+namespace rf = report_framework;
+using report_framework::ReportSpec;
+using report_framework::TfrmReportWindow;
+
+QString PeriodLine(const QString& prefix, const QDate& from, const QDate& to) {
+  return prefix + from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
+         to.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+ReportSpec TfrmStatisticsWindow::Frame(StatisticsSpec& s, TfrmStatisticsWindow* self) {
+  ReportSpec r = s.report;
+  switch (s.period) {
+    case PeriodDefault::D0:
+    case PeriodDefault::D1: r.period = rf::PeriodDefault::P3; break;
+    case PeriodDefault::D2:
+    case PeriodDefault::D4: r.period = rf::PeriodDefault::P1; break;
+    case PeriodDefault::D3:
+      r.period = rf::PeriodDefault::P2;
+      r.followCutOff = true;
+      break;
+  }
+  if (s.period == PeriodDefault::D4) {
+    // Fixed times, not the configured ones.
+    auto fill = r.fillControls;
+    r.fillControls = [fill](TfrmReportWindow& w) {
+      if (w.edFromTime) w.edFromTime->setTime(QTime(0, 0, 0));
+      if (w.edToTime) w.edToTime->setTime(QTime(23, 59, 59));
+      if (fill) fill(w);
+    };
+  }
+  r.enterMovesFocus = r.enterMovesFocus || s.enterNavigation;
+  r.hasSpecial = r.hasSpecial || s.special != SpecialPrint::None;
+  r.listSums = s.list == ListPrint::L2;
+  if (!s.columns.empty()) {
+    auto adjust = r.adjustColumns;
+    r.adjustColumns = [adjust, declared = s.columns, money = s.moneyColumns, format = s.moneyFormat](
+                          const TfrmReportWindow& w, Database& db, qint64 batch, std::vector<GridColumnSpec>& columns) {
+      if (adjust) adjust(w, db, batch, columns);
+      rf::ShowListedColumns(columns, declared, money, format);
+    };
+  }
+  // The composed select is kept for a title sort.
+  if (r.compose) {
+    auto compose = r.compose;
+    r.compose = [compose, self](const TfrmReportWindow& w, QString& sql, Binds& binds) {
+      compose(w, sql, binds);
+      self->lastSql_ = sql;
+      self->lastBinds_ = binds;
+    };
+  }
+  if (!r.print) r.print = [self](TfrmReportWindow&) { self->ListPrintClick(); };
+  if (!r.special && s.special != SpecialPrint::None) r.special = [self](TfrmReportWindow&) { self->SpecialPrintClick(); };
+  return r;
+}
+
+TfrmStatisticsWindow::TfrmStatisticsWindow(Database& db, StatisticsSpec spec, QWidget* parent)
+    : TfrmReportWindow(db, Frame(spec, this), parent), stats_(std::move(spec)) {
+  // K2: a changed period empties the grid until the next run.
+  if (stats_.change == ConditionChange::K2) {
+    for (QDateEdit* d : {edFromDate, edToDate})
+      connect(d, &QDateEdit::dateChanged, this, [this] { CloseResult(); });
+    for (QTimeEdit* t : {edFromTime, edToTime})
+      if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
+  }
+  if (stats_.titleSort) connect(DBGridEh1, &TDBGridEh::sortMarkingChanged, this, &TfrmStatisticsWindow::TitleSort);
+}
+
+QString TfrmStatisticsWindow::PeriodLineText() const {
+  if (stats_.periodLine) return stats_.periodLine(*this);
+  return PeriodLine(stats_.periodPrefix, edFromDate->date(), edToDate->date());
+}
+
+QString TfrmStatisticsWindow::ListTitle() const {
+  return stats_.listTitle ? stats_.listTitle(*this) : spec().caption;
+}
+
+QString TfrmStatisticsWindow::SpecialTitle() const {
+  const QString title = stats_.specialTitle ? stats_.specialTitle(*this) : ListTitle();
+  if (stats_.specialTitleWhole) return title;
+  const QString hospital =
+      stats_.special == SpecialPrint::S2 ? Session().HospitalName : Session().HospitalShortName;
+  return hospital.trimmed() + title;
+}
+
+void TfrmStatisticsWindow::ListPrintClick() {
+  const QString title = ListTitle();
+  const QString period = PeriodLineText();
+  const bool designOrientation = stats_.list == ListPrint::L4;
+  const bool sums = stats_.list == ListPrint::L2;
+  printing::PrintGridReport([&](printing::TfrmMZSF_PreviewSFRBB& f) {
+    // L4 keeps the layout's own orientation (portrait) with the operator's paper.
+    if (designOrientation) f.SetPaper(Params().PageWidth, Params().PageHeight, QStringLiteral("0"));
+    f.qrlbHJJE00_L.clear();
+    f.qrlbHJJE00_V.clear();
+    f.lblYY = period;
+    f.lblSFY = Session().OperatorName;
+    if (stats_.listLabels) stats_.listLabels(*this, f);
+    if (sums) {
+      QStringList footers;
+      for (int c = 0; c < Result->columnCount(); ++c) footers << Result->footerValue(c);
+      printing::BuildQuickRepFromGridEhWithSums(DBGridEh1, f, title, footers);
+    } else {
+      printing::BuildQuickRepFromGridEh(DBGridEh1, f, title);
+    }
+  });
+}
+
+void TfrmStatisticsWindow::SpecialPrintClick() {
+  printing::PrintGrid(DBGridEh1, SpecialTitle(), PeriodLineText(), Footer(), QString(), QString(), QString());
+}
+
+void TfrmStatisticsWindow::TitleSort() {
+  if (lastSql_.isEmpty() || Result->rowCount() == 0) return;
+  try {
+    ReloadSortedByGridTitles(db(), *Result, lastSql_, lastBinds_, SortColumnsOf(*Result), spec().captions.types);
+    db().rollback();
+  } catch (const DbError& e) {
+    db().rollback();
+    ShowDbError(windowTitle(), QStringLiteral("排序失败!"), e.text());
+  }
+}
+
+}  // namespace his::statistics

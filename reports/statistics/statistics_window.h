@@ -1,0 +1,112 @@
+#pragma once
+// TfrmStatisticsWindow: the shape every statistics and query window of the
+// patient, insurance and workload statistics stands on, laid over the report
+// window (report_framework/report_window.h). A window is a StatisticsSpec, the
+// report's declaration plus the frame's named variants, and its handlers:
+//
+//   period defaults  D1 both days today (no times), D2 today with the
+//                    configured statistics times, D3 the daily hand-in
+//                    cut-off (a changed day brings its cut-off along: K3),
+//                    D4 today from "00:00:00" to "23:59:59", D0 none of the
+//                    window's own (the pickers show today);
+//   condition change K1 a changed period stops printing until the next run,
+//                    K2 it closes the result, K3 as K1 under D3;
+//   list print       L1 the generic list in the operator's orientation
+//                    ("0" portrait, anything else landscape), L2 with the
+//                    grid's footer sums, L3 as L1, L4 in the layout's own
+//                    orientation; a failure says "系统出现故障!请稍后重试!";
+//   special print    S1 the grid printer titled with the hospital's short
+//                    name, S2 with its full name;
+//   closing          C1, C2, C3 all free the window; the grid's filter goes
+//                    with it, and a procedure's batch is deleted.
+//
+// The result's columns are declared in order with their titles, widths and
+// footers; a field the declaration leaves out is hidden. The print buttons
+// are enabled exactly while the shown result holds rows (after a run, a
+// filter, a closed result).
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/widgets/grid_model.h"
+#include "printing/grid_report.h"
+#include "report_framework/report_window.h"
+
+namespace his::statistics {
+
+enum class PeriodDefault { D0, D1, D2, D3, D4 };
+enum class ConditionChange { K1, K2, K3 };
+enum class ListPrint { L1, L2, L3, L4 };
+enum class SpecialPrint { None, S1, S2 };
+enum class CloseVariant { C1, C2, C3 };
+
+class TfrmStatisticsWindow;
+
+struct StatisticsSpec {
+  report_framework::ReportSpec report;
+  PeriodDefault period = PeriodDefault::D1;
+  ConditionChange change = ConditionChange::K1;
+  ListPrint list = ListPrint::L1;
+  SpecialPrint special = SpecialPrint::S1;
+  CloseVariant close = CloseVariant::C1;
+  bool enterNavigation = false;  // Enter moves on to the next input
+  bool titleSort = false;        // a title click re-reads the result in the marked order
+  // The result's columns in order (report_framework::ShowListedColumns);
+  // empty: the result's own.
+  std::vector<report_framework::ListedColumn> columns;
+  // Number columns of the list shown in this format.
+  QStringList moneyColumns;
+  QString moneyFormat = QStringLiteral("#,###.00");
+  // The period line's prefix ("统计时间:", "日期:", ...).
+  QString periodPrefix = QStringLiteral("统计时间:");
+  // The list's title; empty: the window's caption.
+  std::function<QString(const TfrmStatisticsWindow&)> listTitle;
+  // The period line of both prints; empty: the prefix and the days.
+  std::function<QString(const TfrmStatisticsWindow&)> periodLine;
+  // The special print's title after the hospital's name; empty: the list's title.
+  std::function<QString(const TfrmStatisticsWindow&)> specialTitle;
+  // The special print's whole title, no hospital name put before it.
+  bool specialTitleWhole = false;
+  // The list's further labels (totals, unit, operator) once the frame's are set.
+  std::function<void(const TfrmStatisticsWindow&, printing::TfrmMZSF_PreviewSFRBB&)> listLabels;
+};
+
+// The row styles of the statistics: red text, an aqua background (RGB 00 FF
+// FF) and a blue text.
+inline const QColor kRowRed{255, 0, 0};
+inline const QColor kRowAqua{0, 255, 255};
+inline const QColor kRowBlue{0, 0, 255};
+
+// "YYYY-MM-DD 至 YYYY-MM-DD" after the prefix.
+QString PeriodLine(const QString& prefix, const QDate& from, const QDate& to);
+
+class TfrmStatisticsWindow : public report_framework::TfrmReportWindow {
+  Q_OBJECT
+ public:
+  TfrmStatisticsWindow(Database& db, StatisticsSpec spec, QWidget* parent = nullptr);
+
+  const StatisticsSpec& statistics() const { return stats_; }
+
+  // The period line of the prints.
+  QString PeriodLineText() const;
+  // The list's title.
+  QString ListTitle() const;
+  // The special print's title (with the hospital's name).
+  QString SpecialTitle() const;
+
+  // The last composed select and its binds, which a title sort re-reads.
+  const QString& lastSelect() const { return lastSql_; }
+
+ private:
+  static report_framework::ReportSpec Frame(StatisticsSpec& spec, TfrmStatisticsWindow* self);
+  void ListPrintClick();
+  void SpecialPrintClick();
+  void TitleSort();
+  StatisticsSpec stats_;
+  QString lastSql_;
+  Binds lastBinds_;
+};
+
+}  // namespace his::statistics
