@@ -263,7 +263,8 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
       y += kDetailBand;
     }
     // Each column page ends with its own sums; the signatures follow the last.
-    const double after = (sumsRow ? kDetailBand : 0) + (part + 1 == parts ? kSummaryBand : 0);
+    const double boxed = boxedRow_.empty() ? 0 : kDetailBand + 2;
+    const double after = (sumsRow ? kDetailBand : 0) + (part + 1 == parts ? kSummaryBand + boxed : 0);
     if (y + after > bottom) {
       endPage();
       startPage(part);
@@ -286,6 +287,19 @@ PreparedReport TfrmMZSF_PreviewSFRBB::Prepare() const {
     label("QrlFooter", 0, 1, contentWidth, footerLine_);
     endPage();
     return report;
+  }
+  if (!boxedRow_.empty()) {
+    const double box = contentWidth / double(boxedRow_.size() + 1);
+    const auto boxed = [&](int i, const QString& name, const QString& text) {
+      const QRectF r(kMargin + i * box, y + 1, box, kDetailBand + kPx);
+      page.items.push_back(Frame(r));
+      page.items.push_back(Text(name, r.adjusted(2 * kPx, 0, -2 * kPx, 0), text, 9, i > 0,
+                                (i > 0 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter));
+    };
+    boxed(0, QString(), boxedCaption_);
+    for (size_t i = 0; i < boxedRow_.size(); ++i)
+      boxed(int(i) + 1, QString::fromLatin1(boxedRow_[i].first), *boxedRow_[i].second);
+    y += kDetailBand + 2;
   }
   const double third = contentWidth / 3;
   label("qrlbHJ", 0, 1, contentWidth, qrlbHJ);
@@ -325,6 +339,11 @@ ReportTable TfrmMZSF_PreviewSFRBB::ExportTable() const {
     foot({}, footerLine_);
     return t;
   }
+  if (!boxedRow_.empty()) {
+    QStringList boxes{boxedCaption_};
+    for (const auto& [name, text] : boxedRow_) boxes << *text;
+    t.footLines << boxes.join(QLatin1Char(' '));
+  }
   foot({}, qrlbHJ);
   foot(QRLabel9, lblSFY);
   foot(QRLabel10, lblFHY);
@@ -348,6 +367,12 @@ TfrmZYSF_ZYKSSRFCBB_Print::TfrmZYSF_ZYKSSRFCBB_Print() {
   QRLabel1 = QStringLiteral("住院科室收入表");
   titleSize_ = 12;
   footerLineOnly_ = true;
+}
+
+TfrmMZSF_PreviewSZCYBR::TfrmMZSF_PreviewSZCYBR() {
+  boxedCaption_ = QStringLiteral("合计");
+  boxedRow_ = {{"qrlbSL", &qrlbSL}, {"qrlbHJJE", &qrlbHJJE}, {"qrlbJFJE", &qrlbJFJE}, {"qrlbQFJE", &qrlbQFJE},
+               {"qrlbYTJE", &qrlbYTJE}};
 }
 
 void BuildQuickRepFromGrid(const QTableView* grid, TfrmMZSF_PreviewSFRBB& form, const QString& title) {
@@ -381,6 +406,11 @@ TFormRpPreview* PreviewOnLayout(TfrmMZSF_PreviewSFRBB& form,
 }
 
 }  // namespace
+
+TFormRpPreview* PrintGridReportOn(TfrmMZSF_PreviewSFRBB& form,
+                                  const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild) {
+  return PreviewOnLayout(form, fillAndBuild);
+}
 
 TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild) {
   TfrmMZSF_PreviewSFRBB form;

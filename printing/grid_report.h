@@ -99,6 +99,10 @@ class TfrmMZSF_PreviewSFRBB {
   // The summary band holds one footer line (the department-income layout).
   bool footerLineOnly_ = false;
   QString footerLine_;
+  // A boxed row of totals at the top of the summary band: its caption, then
+  // one box a label (name, text) across the band.
+  QString boxedCaption_;
+  std::vector<std::pair<const char*, const QString*>> boxedRow_;
   QDate printDate() const;
 };
 
@@ -108,6 +112,17 @@ class TfrmZYSF_ZYKSSRFCBB_Print : public TfrmMZSF_PreviewSFRBB {
   // The layout's own names for its title and its footer line.
   QString& QrbTitle = QRLabel1;
   QString& QrlFooter = footerLine_;
+};
+
+// The absconded patients' layout ("报表"): the generic form with a boxed
+// total row "合计" | count | charges | deposits | arrears | to refund above
+// the signatures.
+class TfrmMZSF_PreviewSZCYBR : public TfrmMZSF_PreviewSFRBB {
+ public:
+  TfrmMZSF_PreviewSZCYBR();
+  TfrmMZSF_PreviewSZCYBR(const TfrmMZSF_PreviewSZCYBR&) = delete;
+  TfrmMZSF_PreviewSZCYBR& operator=(const TfrmMZSF_PreviewSZCYBR&) = delete;
+  QString qrlbSL, qrlbHJJE, qrlbJFJE, qrlbQFJE, qrlbYTJE;
 };
 
 // Builders: nothing is laid out unless the grid has columns and a model.
@@ -123,6 +138,9 @@ void BuildQuickRepFromGridEhWithSums(const QTableView* grid, TfrmMZSF_PreviewSFR
 // settings, the labels set and the columns laid out by `fillAndBuild`, prepared, counted
 // and previewed. A failure shows "系统出现故障!请稍后重试!" and gives nullptr.
 TFormRpPreview* PrintGridReport(const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild);
+// The same on a layout of the caller's (one built like the generic form).
+TFormRpPreview* PrintGridReportOn(TfrmMZSF_PreviewSFRBB& form,
+                                  const std::function<void(TfrmMZSF_PreviewSFRBB&)>& fillAndBuild);
 
 // The department-income print: the grid on TfrmZYSF_ZYKSSRFCBB_Print with the
 // title, the period line and the footer line, on the session's paper,

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
@@ -168,6 +169,17 @@ class RowColourDelegate : public QStyledItemDelegate {
 
 void ColourRows(TfrmReportWindow& w, std::function<RowColours(const GridModel&, int row)> colours) {
   w.DBGridEh1->setItemDelegate(new RowColourDelegate(std::move(colours), w.DBGridEh1));
+}
+
+void AddTotalsPanel(TfrmReportWindow& w, QBoxLayout* box) {
+  auto* bar = new QStatusBar(&w);
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(false);
+  auto* totals = new QLabel(&w);
+  totals->setObjectName(QStringLiteral("StatusPanel0"));
+  totals->setAlignment(Qt::AlignCenter);
+  bar->addWidget(totals, 1);
+  box->addWidget(bar);
 }
 
 void EnterMovesFocus(QWidget* form) {

@@ -202,6 +202,10 @@ PeriodInputs AddPeriodInputs(QWidget* box, QGridLayout* grid, const QString& lab
 // does (the arrow keys stay the controls' own).
 void EnterMovesFocus(QWidget* form);
 
+// A status bar under the result whose one centred panel ("StatusPanel0")
+// shows a list's totals line.
+void AddTotalsPanel(TfrmReportWindow& w, QBoxLayout* box);
+
 // The colours a report draws a result row in (none: the grid's own).
 struct RowColours {
   std::optional<QColor> text, background;

@@ -59,15 +59,5 @@ bool SplitsBySetting(const report_framework::TfrmReportWindow& w) {
   return shown >= (Params().ParamEJBBCFLS > 0 ? Params().ParamEJBBCFLS : 8);
 }
 
-void AddTotalsPanel(report_framework::TfrmReportWindow& w, QBoxLayout* box) {
-  auto* bar = new QStatusBar(&w);
-  bar->setObjectName(QStringLiteral("StatusBar1"));
-  bar->setSizeGripEnabled(false);
-  auto* totals = new QLabel(&w);
-  totals->setObjectName(QStringLiteral("StatusPanel0"));
-  totals->setAlignment(Qt::AlignCenter);
-  bar->addWidget(totals, 1);
-  box->addWidget(bar);
-}
 
 }  // namespace his::income

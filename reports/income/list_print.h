@@ -9,6 +9,7 @@
 
 #include "core/widgets/grid_model.h"
 #include "report_framework/report_run_service.h"
+#include "report_framework/report_window.h"
 
 #include "printing/grid_report.h"
 
@@ -36,9 +37,7 @@ using report_framework::ShowListedColumns;
 // at first (-1 none).
 void AddSortMenu(report_framework::TfrmReportWindow& w, const std::vector<std::pair<int, QString>>& orders, int checked);
 
-// A status bar under the result whose one centred panel ("StatusPanel0")
-// shows a list's totals line.
-void AddTotalsPanel(report_framework::TfrmReportWindow& w, QBoxLayout* box);
+using report_framework::AddTotalsPanel;
 
 // Whether the department and doctor income reports print split over sheet
 // pages: ZY_EJBBSFCF other than "N" and at least ZY_EJBBCFLS shown columns.

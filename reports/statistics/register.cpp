@@ -1,9 +1,17 @@
 // The statistics windows, registered by class name.
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "reports/statistics/stay_lists.h"
 
 namespace his::statistics {
 
-void RegisterStatisticsForms() {}
+void RegisterStatisticsForms() {
+  RegisterForm("TfrmZYSF_QXRCY0_TJ0000", [] { return NewCancellationList(HisDb()); });
+  RegisterForm("TfrmZYSF_BQLDQK", [] { return NewTransferList(HisDb()); });
+  RegisterForm("TfrmZYSF_BRZYQK_BB0000", [] { return NewAdmissionList(HisDb()); });
+  RegisterForm("TfrmZYSF_SZCYBR_TJ0000", [] { return NewAbscondedList(HisDb()); });
+  RegisterForm("TfrmZYSF_BRFBXG_CX", [] { return NewFeeChangeList(HisDb()); });
+  RegisterForm("TFrmZYSF_bcmxcx", [] { return NewKeptBedList(HisDb()); });
+}
 
 }  // namespace his::statistics

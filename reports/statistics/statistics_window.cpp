@@ -1,6 +1,8 @@
 #include "reports/statistics/statistics_window.h"
 
 #include <QDateEdit>
+#include <QSignalBlocker>
+#include <QSqlQuery>
 #include <QTimeEdit>
 
 #include "core/db/database.h"
@@ -9,6 +11,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_sort.h"
+#include "core/widgets/input_controls.h"
 #include "printing/print_grid_form.h"
 
 namespace his::statistics {
@@ -16,6 +19,37 @@ namespace his::statistics {
 namespace rf = report_framework;
 using report_framework::ReportSpec;
 using report_framework::TfrmReportWindow;
+
+StatisticsSpec StatisticsOf(const QString& caption) {
+  StatisticsSpec s;
+  s.report.caption = caption;
+  s.report.failureCaption = caption + QStringLiteral("统计失败!");
+  s.report.resultLabel = QStringLiteral("统计信息列表:");
+  s.report.printCaption = QStringLiteral("打印列表(&P)");
+  s.report.run = rf::RunKind::R2;
+  s.report.hasShow = true;
+  s.report.hasSpecial = true;
+  return s;
+}
+
+void FillWardList(Database& db, QComboBox* box, const QString& allItem) {
+  const QSignalBlocker quiet(box);
+  box->clear();
+  QStringList values;
+  if (!allItem.isEmpty()) {
+    box->addItem(allItem);
+    values << QStringLiteral("-1");
+  }
+  QSqlQuery q = db.select(QStringLiteral("select BMMC00, BMBH00 from VW_ZY_BQMC00 where BMXZ00 = '9' and coalesce(CZBZ00, '0') <> '2'"
+                                         " order by BH0000"));
+  while (q.next()) {
+    box->addItem(q.value(0).toString().trimmed());
+    values << q.value(1).toString().trimmed();
+  }
+  q.finish();
+  if (auto* expand = qobject_cast<TExpandComboBox*>(box)) expand->setValues(values);
+  box->setCurrentIndex(allItem.isEmpty() ? -1 : 0);
+}
 
 QString PeriodLine(const QString& prefix, const QDate& from, const QDate& to) {
   return prefix + from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +

@@ -25,6 +25,7 @@
 // are enabled exactly while the shown result holds rows (after a run, a
 // filter, a closed result).
 #include <QColor>
+#include <QComboBox>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -78,6 +79,17 @@ struct StatisticsSpec {
 inline const QColor kRowRed{255, 0, 0};
 inline const QColor kRowAqua{0, 255, 255};
 inline const QColor kRowBlue{0, 0, 255};
+
+// A statistics window's declaration with the frame's defaults: the caption
+// and the report's name in the failure caption ("统计失败!"), a composed
+// select, the column chooser and the special print.
+StatisticsSpec StatisticsOf(const QString& caption);
+
+// The ward list: the wards not stopped ("select * from VW_ZY_BQMC00 where
+// BMXZ00 = '9' AND CZBZ00 <> '2' order by bh0000"), each trimmed name an
+// item, its number the value of a TExpandComboBox; `allItem` first (with
+// the value "-1") unless empty.
+void FillWardList(Database& db, QComboBox* box, const QString& allItem);
 
 // "YYYY-MM-DD 至 YYYY-MM-DD" after the prefix.
 QString PeriodLine(const QString& prefix, const QDate& from, const QDate& to);
