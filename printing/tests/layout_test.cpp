@@ -129,7 +129,7 @@ std::vector<ShippedLayout> shipped() {
       {"TFrmZYSF_dybasy", "打印病案首页", {{"QuickRep1", 213.25, 143.67}},
        {{"QuickRep1", {"qrlbName", "qrlbZYH", "qrlbFYHJ", "qrlbYBZF", "qrlbFeeItem_1", "qrlbFeeMoney_1",
                        "qrlbFeeItem_20", "qrlbFeeMoney_20"}}},
-       {}},
+       {"姓  名", "住院号", "住院费用合计", "医保自付"}},
       {"TfrmZYSF_PrintBRYJHZ_RBB000", "住院预交金余额分区报表", {{"QuickRep1", 210, 297}},
        {{"QuickRep1", {"qrlbTJSJ", "qrlbZGYS", "qrlbZBR"}}},
        {"单位:元", "病区名称", "上期结存", "本期增加", "本期减少", "本期结存", "小计", "发生", "转入", "转出", "制表人:",

@@ -1,11 +1,13 @@
 // The statistics windows, registered by class name.
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/stay_lists.h"
 
 namespace his::statistics {
 
 void RegisterStatisticsForms() {
+  RegisterForm("TfrmZYSF_ZYTJ00", [] { return NewAdmissionDischargeQuery(HisDb()); });
   RegisterForm("TfrmZYSF_QXRCY0_TJ0000", [] { return NewCancellationList(HisDb()); });
   RegisterForm("TfrmZYSF_BQLDQK", [] { return NewTransferList(HisDb()); });
   RegisterForm("TfrmZYSF_BRZYQK_BB0000", [] { return NewAdmissionList(HisDb()); });

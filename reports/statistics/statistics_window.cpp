@@ -84,8 +84,10 @@ ReportSpec TfrmStatisticsWindow::Frame(StatisticsSpec& s, TfrmStatisticsWindow* 
     auto adjust = r.adjustColumns;
     r.adjustColumns = [adjust, declared = s.columns, money = s.moneyColumns, format = s.moneyFormat](
                           const TfrmReportWindow& w, Database& db, qint64 batch, std::vector<GridColumnSpec>& columns) {
-      if (adjust) adjust(w, db, batch, columns);
+      // The declaration first; the window's own changes (a column shown by
+      // what is chosen) after it.
       rf::ShowListedColumns(columns, declared, money, format);
+      if (adjust) adjust(w, db, batch, columns);
     };
   }
   // The composed select is kept for a title sort.

@@ -1,0 +1,29 @@
+#pragma once
+// 病人出入院情况查询 (TfrmZYSF_ZYTJ00): the stays of one category in a period
+// ("入院病人" admitted, "在院病人" in hospital, "出院登记" discharge registered,
+// "出院病人" discharged, "挂床病人" keeping a bed), narrowed by fee category,
+// insurance centre (rural scheme or not, out-of-area centres), ward, insured
+// class and branch, with their deposits, charges, catalogue, scheme,
+// examination and drug sums and their days in hospital; the list printed,
+// and for a discharged stay the charge block of the medical-record front
+// page (TFrmZYSF_dybasy) on pre-printed paper.
+#include <QString>
+#include <vector>
+
+#include "printing/settlement_invoice_data.h"
+#include "reports/statistics/statistics_window.h"
+
+namespace his::statistics {
+
+TfrmStatisticsWindow* NewAdmissionDischargeQuery(Database& db);
+
+// The stay's charges by front-page item (BM_BAXM00 through the chargeable
+// items' BAXMID), the non-zero sums in the items' order.
+std::vector<printing::InvoiceLine> FrontPageItems(Database& db, qint64 stay);
+
+// The front page of a stay: filled, then printed at once when DailyBillForm
+// is "Y", otherwise previewed. False (said to the operator) when the stay has
+// no front-page item.
+bool PrintFrontPage(Database& db, qint64 stay);
+
+}  // namespace his::statistics
