@@ -184,6 +184,10 @@ void seedEquipmentIncomeDemo(Database& db);
 // The range the cashier's earlier invoices were drawn from. Once only;
 // commits.
 void seedReceiptUsageDemo(Database& db);
+// What the statistics of stays find this month: stays of every category,
+// cancels, transfers, fee-category changes, kept beds and the front page's
+// 21 items on one stay. Once only; commits.
+void seedStayStatisticsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -299,6 +299,7 @@ int main(int argc, char** argv) {
       his::schema::seedSettlementIncomeDemo(db);
       his::schema::seedEquipmentIncomeDemo(db);
       his::schema::seedReceiptUsageDemo(db);
+      his::schema::seedStayStatisticsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;
