@@ -284,6 +284,15 @@ void followCurrentRow(TfrmReportWindow& w) {
 
 }  // namespace
 
+report_framework::RowColours AdmissionRowColours(const GridModel& m, int row) {
+  report_framework::RowColours c;
+  const int state = m.columnOfField(QStringLiteral("BRZT00")), doctor = m.columnOfField(QStringLiteral("ZYSZYS"));
+  const QString s = state < 0 ? QString() : m.editText(row, state).trimmed();
+  const bool noDoctor = doctor < 0 || m.editText(row, doctor).trimmed().isEmpty();
+  if (s == QLatin1String("1") || (s == QLatin1String("9") && noDoctor)) c.text = kRowBlue;
+  return c;
+}
+
 std::vector<printing::InvoiceLine> FrontPageItems(Database& db, qint64 stay) {
   QSqlQuery q = db.select(QStringLiteral(
                               "select G.BAXMMC, A.XMJE00 from (select F.BAXMID, sum(M.HJJE00) XMJE00"
@@ -299,7 +308,7 @@ std::vector<printing::InvoiceLine> FrontPageItems(Database& db, qint64 stay) {
   return lines;
 }
 
-bool PrintFrontPage(Database& db, qint64 stay) {
+bool FillFrontPage(Database& db, qint64 stay, printing::LayoutForm& form) {
   std::vector<printing::InvoiceLine> items;
   Money total, selfPaid;
   QString name, number;
@@ -332,23 +341,27 @@ bool PrintFrontPage(Database& db, qint64 stay) {
     ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("系统查找不到满足条件的病案首页信息!"), BoxInfo);
     return false;
   }
-  auto form = printing::OpenLayoutForm<printing::LayoutForm>(QString::fromLatin1(kFrontPage));
-  if (!form) return false;
   printing::PageSetup setup;
   setup.top = Params().ParamBASY_TOPPAGE;
   setup.left = Params().ParamBASY_LEFTPAGE;
-  form->SetPageSetup(QStringLiteral("QuickRep1"), setup);
-  form->ClearValues();
-  form->SetValue(QStringLiteral("qrlbName"), name);
-  form->SetValue(QStringLiteral("qrlbZYH"), number);
-  form->SetValue(QStringLiteral("qrlbFYHJ"), total.toString(2));
-  form->SetValue(QStringLiteral("qrlbYBZF"), selfPaid.toString(2));
-  // More items than the page's fitted: the last slot carries the rest as "其他".
+  form.SetPageSetup(QStringLiteral("QuickRep1"), setup);
+  form.ClearValues();
+  form.SetValue(QStringLiteral("qrlbName"), name);
+  form.SetValue(QStringLiteral("qrlbZYH"), number);
+  form.SetValue(QStringLiteral("qrlbFYHJ"), total.toString(2));
+  form.SetValue(QStringLiteral("qrlbYBZF"), selfPaid.toString(2));
+  // More items than the page's slots: the last slot carries the rest as "其他".
   const std::vector<printing::InvoiceLine> fitted = printing::FitLines(items, kFrontPageSlots);
   for (int i = 0; i < int(fitted.size()); ++i) {
-    form->SetValue(QStringLiteral("qrlbFeeItem_%1").arg(i + 1), fitted[size_t(i)].name);
-    form->SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i + 1), fitted[size_t(i)].amountText);
+    form.SetValue(QStringLiteral("qrlbFeeItem_%1").arg(i + 1), fitted[size_t(i)].name);
+    form.SetValue(QStringLiteral("qrlbFeeMoney_%1").arg(i + 1), fitted[size_t(i)].amountText);
   }
+  return true;
+}
+
+bool PrintFrontPage(Database& db, qint64 stay) {
+  auto form = printing::OpenLayoutForm<printing::LayoutForm>(QString::fromLatin1(kFrontPage));
+  if (!form || !FillFrontPage(db, stay, *form)) return false;
   try {
     if (Params().DailyBillForm.trimmed() == QLatin1String("Y")) {
       form->Print(QStringLiteral("QuickRep1"));
@@ -441,15 +454,7 @@ TfrmStatisticsWindow* NewAdmissionDischargeQuery(Database& db) {
   s.periodLine = periodLine;
   auto* w = new TfrmStatisticsWindow(db, std::move(s));
 
-  // Blue rows: a patient no ward has received yet.
-  report_framework::ColourRows(*w, [](const GridModel& m, int row) {
-    report_framework::RowColours c;
-    const int state = m.columnOfField(QStringLiteral("BRZT00")), doctor = m.columnOfField(QStringLiteral("ZYSZYS"));
-    const QString s = state < 0 ? QString() : m.editText(row, state).trimmed();
-    const bool noDoctor = doctor < 0 || m.editText(row, doctor).trimmed().isEmpty();
-    if (s == QLatin1String("1") || (s == QLatin1String("9") && noDoctor)) c.text = kRowBlue;
-    return c;
-  });
+  report_framework::ColourRows(*w, AdmissionRowColours);
   // Beside the heading: what a blue row means.
   auto* swatch = new QLabel(w);
   swatch->setFixedSize(14, 14);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+#include "printing/layout_form.h"
 #include "printing/settlement_invoice_data.h"
 #include "reports/statistics/statistics_window.h"
 
@@ -17,9 +18,20 @@ namespace his::statistics {
 
 TfrmStatisticsWindow* NewAdmissionDischargeQuery(Database& db);
 
+// A row in blue: a patient no ward has received yet (state "1", or "9"
+// without the ward's doctor).
+report_framework::RowColours AdmissionRowColours(const GridModel& m, int row);
+
 // The stay's charges by front-page item (BM_BAXM00 through the chargeable
 // items' BAXMID), the non-zero sums in the items' order.
 std::vector<printing::InvoiceLine> FrontPageItems(Database& db, qint64 stay);
+
+// The front page's values of a stay: name, number, the standing
+// settlements' total and self-paid part, the items on the 20 slots (over 20
+// the last slot "其他" with the rest's sum), the page's top and left margins
+// from ParamBASY_TOPPAGE and ParamBASY_LEFTPAGE. False (said to the
+// operator) when the stay has no front-page item.
+bool FillFrontPage(Database& db, qint64 stay, printing::LayoutForm& form);
 
 // The front page of a stay: filled, then printed at once when DailyBillForm
 // is "Y", otherwise previewed. False (said to the operator) when the stay has
