@@ -1,5 +1,7 @@
 #include "reports/statistics/statistics_window.h"
 
+#include <algorithm>
+
 #include <QDateEdit>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -80,6 +82,21 @@ ReportSpec TfrmStatisticsWindow::Frame(StatisticsSpec& s, TfrmStatisticsWindow* 
   r.enterMovesFocus = r.enterMovesFocus || s.enterNavigation;
   r.hasSpecial = r.hasSpecial || s.special != SpecialPrint::None;
   r.listSums = s.list == ListPrint::L2;
+  // The frame's captions of a batch: "合计" over the item total; the
+  // batch's number, row kind, document and remarks never shown.
+  const bool totalNamed = std::any_of(r.captions.named.begin(), r.captions.named.end(), [](const rf::NamedColumn& n) {
+    return n.field.compare(QStringLiteral("XMHJ00"), Qt::CaseInsensitive) == 0;
+  });
+  if (!totalNamed) r.captions.named.push_back({QStringLiteral("XMHJ00"), QStringLiteral("合计"), 0});
+  r.captions.hidden << QStringLiteral("ID0000") << QStringLiteral("DYID00") << QStringLiteral("DJH000");
+  {
+    auto adjust = r.adjustColumns;
+    r.adjustColumns = [adjust](const TfrmReportWindow& w, Database& db, qint64 batch, std::vector<GridColumnSpec>& columns) {
+      for (GridColumnSpec& c : columns)
+        if (c.field.contains(QStringLiteral("BEIZH"), Qt::CaseInsensitive)) c.visible = false;
+      if (adjust) adjust(w, db, batch, columns);
+    };
+  }
   if (!s.columns.empty()) {
     auto adjust = r.adjustColumns;
     r.adjustColumns = [adjust, declared = s.columns, money = s.moneyColumns, format = s.moneyFormat](
