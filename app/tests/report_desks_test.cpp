@@ -38,6 +38,7 @@
 #include "reports/income/equipment_income_report.h"
 #include "reports/income/income_totals_form.h"
 #include "reports/income/deposit_holding_forms.h"
+#include "reports/statistics/statistics_window.h"
 #include "core/db/money.h"
 #include "report_framework/decision_print_form.h"
 #include "core/widgets/input_controls.h"
@@ -2021,6 +2022,100 @@ TEST_P(ReportDesks, TheWorkloadSummaryFromTheMenu) {
     if (!printed.contains(QStringLiteral("住院收费员工作量统计")) || !printed.contains(QString::number(entries)))
       faults << "print " + printed.left(300);
     HIS_STEP(c.click(w->BtnExit));
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// The statistics of stays from the menu on the demo as shipped: hidden from
+// the cashier, run by the administrator over this month, each list printed,
+// the special prints read back, and the front page of the stay settled twice.
+TEST_P(ReportDesks, TheStayStatisticsFromTheMenu) {
+  QTemporaryDir dir;
+  struct Desk {
+    const char *action, *form, *title;
+    int rows;             // this month's rows of the demo's own (-1: at least one)
+    const char* special;  // the special print's sheet file, or nullptr
+    const char* sheetTitle = nullptr;  // the sheet's own title; nullptr: the list's
+  };
+  const Desk desks[] = {
+      {"Action_TJ_QXRCYBR", "frmZYSF_QXRCY0_TJ0000", "病人取消出入院信息统计表", 2, "cancels.xlsx"},
+      {"Action_TJ_BQZQCX", "frmZYSF_BQLDQK", "转区病人统计表", 1, "transfers.xlsx"},
+      {"Action_BB_ZYQK", "frmZYSF_BRZYQK_BB0000", "病人住院情况统计", -1, nullptr},
+      {"Action_TJ_SZCYBRXX", "frmZYSF_SZCYBR_TJ0000", "擅自出院病人统计", 1, nullptr},
+      {"action_brfbxg_cx", "frmZYSF_BRFBXG_CX", "住院病人费别修改查询报表", 2, "fees.xlsx"},
+      {"Action_ZY_BCMXCX", "FrmZYSF_bcmxcx", "住院包床明细查询", 2, nullptr},
+      {"Action_TJ_ZYBR", "frmZYSF_ZYTJ00", "在院病人统计表", -1, "stays.xlsx", "在院病人报表"},
+  };
+  QStringList faults, shownToCashier;
+  const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    for (const Desk& d : desks)
+      if (frmMain->action(d.action)->isEnabled()) shownToCashier << QString::fromLatin1(d.action);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(cashierCode, 0) << stopped().toStdString();
+  EXPECT_TRUE(shownToCashier.isEmpty()) << shownToCashier.join(' ').toStdString();
+
+  const QDate today = QDate::currentDate();
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    for (const Desk& d : desks) {
+      const QString title = QString::fromUtf8(d.title);
+      HIS_STEP(openDesk(c, d.action, d.form));
+      auto* w = static_cast<statistics::TfrmStatisticsWindow*>(desk(d.form));
+      w->edFromDate->setDate(QDate(today.year(), today.month(), 1));
+      w->edToDate->setDate(today);
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until(d.title, [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const int rows = w->Result->rowCount();
+      if ((d.rows < 0 && rows == 0) || (d.rows >= 0 && rows != d.rows))
+        faults << title + QStringLiteral(": %1 rows").arg(rows);
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(title)) faults << title + QStringLiteral(": list ") + pdf.left(160);
+      if (d.special) {
+        auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QString::fromLatin1(d.special)));
+        const QString sheet = co_await sheet_step;
+        if (!sheet.contains(d.sheetTitle ? QString::fromUtf8(d.sheetTitle) : title))
+          faults << title + QStringLiteral(": sheet ") + sheet.left(160);
+      }
+      if (QString::fromLatin1(d.form) == QLatin1String("frmZYSF_ZYTJ00")) {
+        // The discharged stays, and the front page of the one settled twice.
+        auto* kind = w->findChild<QComboBox*>(QStringLiteral("edTJLB00"));
+        kind->setCurrentText(QStringLiteral("出院病人"));
+        HIS_STEP(c.until("the discharged stays", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+        const int number = w->Result->columnOfField(QStringLiteral("ZYH000"));
+        int row = -1;
+        for (int r = 0; r < w->Result->rowCount(); ++r)
+          if (w->Result->editText(r, number).trimmed() == QLatin1String("2612807")) row = r;
+        if (row < 0) {
+          faults << QStringLiteral("2612807 is not among the discharged stays");
+        } else {
+          w->DBGridEh1->setCurrentIndex(w->Result->index(row, number));
+          const int before = printed();
+          HIS_STEP(c.click(w->RowButton(QStringLiteral("BitPrint_BASY"))));
+          printing::TFormRpPreview* page = nullptr;
+          HIS_STEP(c.until("the front page", [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+              if (auto* p = qobject_cast<printing::TFormRpPreview*>(t); p && p->isVisible()) page = p;
+            return page || printed() > before || Cashier::activeModal();
+          }));
+          QStringList texts;
+          if (page) {
+            for (const auto& p : page->Pages().pages) texts << p.texts();
+            page->close();
+          } else {
+            texts = printedSince(before);
+          }
+          if (!texts.join('|').contains(QStringLiteral("其他")) || !texts.join('|').contains(QStringLiteral("两次结")))
+            faults << QStringLiteral("front page: ") + texts.join('|').left(200);
+        }
+      }
+      HIS_STEP(c.click(w->BtnExit));
+    }
     HIS_STEP(exitProgram(c));
   });
   EXPECT_EQ(code, 0) << stopped().toStdString();
