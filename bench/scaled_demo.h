@@ -68,8 +68,9 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 // handed in but the last; 3, four cashiers in a rota of shifts and no day
 // after the data's last; 4, the deposits a settlement took carry its day,
 // time and cashier as their take-back; 5, a twentieth of the discharges
-// left owing.
-constexpr int kKeptDemoVersion = 5;
+// left owing; 6, the patients' work states and the stays' transfers,
+// cancels, fee-category changes, kept beds, operations and diagnoses.
+constexpr int kKeptDemoVersion = 6;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;

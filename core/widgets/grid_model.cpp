@@ -360,6 +360,15 @@ GridRowSet GridRowSet::FromTexts(const QStringList& names, const std::vector<Gri
   return set;
 }
 
+void GridRowSet::addField(const QString& name, GridValueType type, const std::vector<QVariant>& values) {
+  Field f;
+  f.name = name.toUpper();
+  f.type = type;
+  TextInterner interner;
+  for (int r = 0; r < rows_; ++r) Append(f, interner, r < int(values.size()) ? values[size_t(r)] : QVariant());
+  fields_.push_back(std::move(f));
+}
+
 int GridRowSet::fieldIndex(const QString& name) const {
   for (int i = 0; i < int(fields_.size()); ++i)
     if (fields_[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;

@@ -83,6 +83,10 @@ class GridRowSet {
   static GridRowSet FromTexts(const QStringList& names, const std::vector<GridValueType>& types,
                               const std::vector<QStringList>& rows);
 
+  // A field of the caller's after the read ones (a figure a window computes
+  // beside its select), one value a row; a null value is a null cell.
+  void addField(const QString& name, GridValueType type, const std::vector<QVariant>& values);
+
   int rowCount() const { return rows_; }
   int fieldCount() const { return int(fields_.size()); }
   int fieldIndex(const QString& name) const;  // -1 when missing; any case

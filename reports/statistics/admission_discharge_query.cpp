@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <cmath>
 
 #include "core/db/money.h"
 #include "core/messages/messages.h"
@@ -106,18 +107,12 @@ bool checkRun(TfrmReportWindow& w) {
   return true;
 }
 
-void compose(const TfrmReportWindow& w, QString& sql, Binds& binds) {
+// The conditions of the run (" where ..." over VW_ZY_BRZYXX A), each value a bind.
+void conditions(const TfrmReportWindow& w, QString& sql, Binds& binds) {
   const QString kind = category(w);
   const QString from = day(w.edFromDate->date()), to = day(w.edToDate->date());
   const bool discharged = kind == kDischarged;
-  sql = QStringLiteral("select A.*, (select sum(B.HJJE00) from ZY_BRFY00 B where B.ZYID00 = A.ZYID00) FYJE00, ");
-  sql += discharged ? QStringLiteral("A.YPHJJE YPZJE0, case when A.YPHJJE = 0 then 0"
-                                     " else round(A.YPZFJE * 100 / A.YPHJJE, 2) end QZFYBL, ")
-                    : QStringLiteral("0 YPZJE0, 0 QZFYBL, ");
-  sql += StayDaysSql(QStringLiteral("A.RYRQ00"), byRegistration(w) ? QStringLiteral("A.CYDJRQ") : QStringLiteral("A.SJCYRQ"),
-                     QStringLiteral(":lvToday")) +
-         QStringLiteral(" as ZYTS00 from VW_ZY_BRZYXX A where 1 = 1");
-  binds.push_back({QStringLiteral(":lvToday"), day(QDate::currentDate())});
+  sql = QStringLiteral(" where 1 = 1");
   if (const QString fee = feeBox(w)->currentValue(); !fee.isEmpty() && fee != QLatin1String("-1")) {
     sql += QStringLiteral(" and A.FBBH00 = :lvFBBH00");
     binds.push_back({QStringLiteral(":lvFBBH00"), fee.toInt()});
@@ -178,7 +173,57 @@ void compose(const TfrmReportWindow& w, QString& sql, Binds& binds) {
     binds.push_back({QStringLiteral(":lvYBZXLB"), centre});
   }
   report_framework::AddBranchCondition(sql, binds, QStringLiteral("A.YYID00"), w.as_YYID00());
-  sql += QStringLiteral(" order by A.DQBQMC, A.ZYH000");
+}
+
+// The stays with their sums: the stays' select, then their lines' sums by
+// kind in one read of only their lines; the drug figures for "出院病人" only.
+GridRowSet stayRows(const TfrmReportWindow& w, Database& db) {
+  QString where;
+  Binds binds;
+  conditions(w, where, binds);
+  Binds stayBinds = binds;
+  stayBinds.push_back({QStringLiteral(":lvToday"), day(QDate::currentDate())});
+  const QString days = StayDaysSql(QStringLiteral("A.RYRQ00"),
+                                   byRegistration(w) ? QStringLiteral("A.CYDJRQ") : QStringLiteral("A.SJCYRQ"),
+                                   QStringLiteral(":lvToday"));
+  GridRowSet rows = report_framework::RunComposedSelect(
+      db,
+      QStringLiteral("select A.*, (select sum(B.HJJE00) from ZY_BRFY00 B where B.ZYID00 = A.ZYID00) FYJE00, ") + days +
+          QStringLiteral(" as ZYTS00 from VW_ZY_BRZYXX A") + where + QStringLiteral(" order by A.DQBQMC, A.ZYH000"),
+      stayBinds, w.spec().captions.types);
+  struct Sums {
+    Money catalogue, examinations, drugs, drugsOutside;
+  };
+  QHash<qint64, Sums> sums;
+  if (rows.rowCount() > 0) {
+    QSqlQuery q = db.select(QStringLiteral("select L.ZYID00, sum(L.NLJE00), sum(L.JCJE00), sum(L.YPJE00), sum(L.YPZFJE)"
+                                           " from VW_ZY_FYMXLB L where L.ZYID00 in (select A.ZYID00 from VW_ZY_BRZYXX A") +
+                                where + QStringLiteral(") group by L.ZYID00"),
+                            binds);
+    while (q.next())
+      sums.insert(q.value(0).toLongLong(), {Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
+                                            Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4))});
+    q.finish();
+  }
+  db.rollback();
+  const bool discharged = category(w) == kDischarged;
+  const int stay = rows.fieldIndex(QStringLiteral("ZYID00"));
+  std::vector<QVariant> catalogue, examinations, drugs, share;
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    const Sums s = sums.value(rows.text(r, stay).toLongLong());
+    catalogue.push_back(s.catalogue.toVariant());
+    examinations.push_back(s.examinations.toVariant());
+    drugs.push_back(discharged ? s.drugs.toVariant() : Money().toVariant());
+    // The share of the drugs outside the catalogue, in per cent.
+    share.push_back(discharged && !s.drugs.isZero()
+                        ? QVariant(std::round(s.drugsOutside.toDouble() * 10000 / s.drugs.toDouble()) / 100)
+                        : QVariant(0.0));
+  }
+  rows.addField(QStringLiteral("NLHJJE"), GridValueType::Money, catalogue);
+  rows.addField(QStringLiteral("JCHJJE"), GridValueType::Money, examinations);
+  rows.addField(QStringLiteral("YPZJE0"), GridValueType::Money, drugs);
+  rows.addField(QStringLiteral("QZFYBL"), GridValueType::Real, share);
+  return rows;
 }
 
 void addControls(TfrmReportWindow& w, QBoxLayout* box) {
@@ -388,7 +433,7 @@ TfrmStatisticsWindow* NewAdmissionDischargeQuery(Database& db) {
   s.report.addControls = addControls;
   s.report.fillControls = fillControls;
   s.report.beforeRun = checkRun;
-  s.report.compose = compose;
+  s.report.computeRows = stayRows;
   s.report.rowButtons.push_back({QStringLiteral("打印病案首页"), QStringLiteral("BitPrint_BASY"), [](TfrmReportWindow& w) {
                                    const qint64 stay = w.CurrentValue(QStringLiteral("ZYID00")).toLongLong();
                                    if (stay > 0) PrintFrontPage(w.db(), stay);

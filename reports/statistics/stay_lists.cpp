@@ -63,43 +63,54 @@ QString transferWard(const TfrmReportWindow& w) { return Control<QComboBox>(w, "
 const char* const kAllWards = "所有科室";
 
 GridRowSet abscondedRows(const TfrmReportWindow& w, Database& db) {
-  QString sql = QStringLiteral(
-      "select XX0000, BMMC00, RYCWH0, CYDJRQ, CYRQ00, HJJE00, JFJE00, QFJE00, YTJE00, BRID00, ZYID00"
-      " from VW_SF_ZYSZBRCYTJ where 1 = 1");
+  QString where = QStringLiteral(" where 1 = 1");
   Binds binds;
-  addDays(w, sql, binds, QStringLiteral("CYRQ00"));
+  addDays(w, where, binds, QStringLiteral("CYRQ00"));
   if (const QString ward = Control<QComboBox>(w, "edBQMC00")->currentText(); ward != QString::fromUtf8(kAllWards)) {
-    sql += QStringLiteral(" and BMMC00 = :lvBMMC00");
+    where += QStringLiteral(" and BMMC00 = :lvBMMC00");
     binds.push_back({QStringLiteral(":lvBMMC00"), ward});
   }
-  sql += QStringLiteral(" order by BMMC00, ZYID00");
-  const QHash<QString, GridValueType> money{{QStringLiteral("HJJE00"), GridValueType::Money},
+  const QHash<QString, GridValueType> types{{QStringLiteral("HJJE00"), GridValueType::Money},
                                            {QStringLiteral("JFJE00"), GridValueType::Money},
                                            {QStringLiteral("QFJE00"), GridValueType::Money},
                                            {QStringLiteral("YTJE00"), GridValueType::Money},
                                            {QStringLiteral("ZYID00"), GridValueType::Integer},
                                            {QStringLiteral("BRID00"), GridValueType::Integer}};
-  const GridRowSet read = report_framework::RunComposedSelect(db, sql, binds, money);
+  const GridRowSet read = report_framework::RunComposedSelect(
+      db,
+      QStringLiteral("select XX0000, BMMC00, RYCWH0, CYDJRQ, CYRQ00, HJJE00, JFJE00, QFJE00, YTJE00, BRID00, ZYID00"
+                     " from VW_SF_ZYSZBRCYTJ") +
+          where + QStringLiteral(" order by BMMC00, ZYID00"),
+      binds, types);
+  // The invoice numbers of the listed stays' settlements, in one read.
+  QHash<qint64, QString> invoices;
+  QSqlQuery q = db.select(QStringLiteral("select J.ZYID00, coalesce(P.PJXH00, cast(J.PJH000 as varchar(40))) from ZY_JZB000 J"
+                                         " left join ZY_PJSYQK P on P.PJH000 = J.PJH000"
+                                         " where coalesce(J.PJH000, 0) <> 0 and J.ZYID00 in (select ZYID00 from VW_SF_ZYSZBRCYTJ") +
+                              where + QStringLiteral(") order by J.ZYID00, J.JZDH00"),
+                          binds);
+  while (q.next()) invoices[q.value(0).toLongLong()] += QLatin1Char('/') + q.value(1).toString().trimmed();
+  q.finish();
+  db.rollback();
   // The calculated invoice numbers beside the view's columns.
   QStringList names;
-  std::vector<GridValueType> types;
+  std::vector<GridValueType> fieldTypes;
   for (int f = 0; f < read.fieldCount(); ++f) {
     names << read.field(f).name;
-    types.push_back(read.field(f).type);
+    fieldTypes.push_back(read.field(f).type);
   }
   names << QStringLiteral("FPH000");
-  types.push_back(GridValueType::Text);
+  fieldTypes.push_back(GridValueType::Text);
   const int stayField = read.fieldIndex(QStringLiteral("ZYID00"));
   std::vector<QStringList> rows;
   rows.reserve(size_t(read.rowCount()));
   for (int r = 0; r < read.rowCount(); ++r) {
     QStringList row;
     for (int f = 0; f < read.fieldCount(); ++f) row << (read.isNull(r, f) ? QString() : read.text(r, f));
-    row << InvoiceNumbers(db, read.text(r, stayField).toLongLong());
+    row << invoices.value(read.text(r, stayField).toLongLong());
     rows.push_back(row);
   }
-  db.rollback();
-  return GridRowSet::FromTexts(names, types, rows);
+  return GridRowSet::FromTexts(names, fieldTypes, rows);
 }
 
 // The grid's sum as a plain number: the shortest form, no grouping.
@@ -143,16 +154,6 @@ void composeKeptBeds(const TfrmReportWindow& w, QString& sql, Binds& binds) {
 }
 
 }  // namespace
-
-QString InvoiceNumbers(Database& db, qint64 stay) {
-  QSqlQuery q = db.select(QStringLiteral("select coalesce(P.PJXH00, cast(J.PJH000 as varchar(40))) from ZY_JZB000 J"
-                                         " left join ZY_PJSYQK P on P.PJH000 = J.PJH000"
-                                         " where J.ZYID00 = :lvZYID00 and coalesce(J.PJH000, 0) <> 0 order by J.JZDH00"),
-                          {{QStringLiteral(":lvZYID00"), stay}});
-  QString out;
-  while (q.next()) out += QLatin1Char('/') + q.value(0).toString().trimmed();
-  return out;
-}
 
 TfrmStatisticsWindow* NewCancellationList(Database& db) {
   StatisticsSpec s = StatisticsOf(QStringLiteral("病人取消出入院查询"));

@@ -6,8 +6,9 @@
 //                       text or "在院病人(&Z)" changes;
 //   病人住院情况统计    the admissions (VW_ZY_ZYDJB0) with "共 n 次";
 //   擅自出院病人统计    the patients who left without settling
-//                       (VW_SF_ZYSZBRCYTJ) with their settlements' invoice
-//                       numbers, printed with a boxed total row;
+//                       (VW_SF_ZYSZBRCYTJ) with their own settlements'
+//                       invoice numbers ("/A001/A002"), printed with a boxed
+//                       total row;
 //   住院病人费别修改查询 the fee-category changes (BM_BRCZRZ);
 //   住院包床明细查询    the kept beds that start in the period (VW_ZY_BCXXCX),
 //                       their days counted at both ends.
@@ -21,9 +22,5 @@ TfrmStatisticsWindow* NewAdmissionList(Database& db);      // TfrmZYSF_BRZYQK_BB
 TfrmStatisticsWindow* NewAbscondedList(Database& db);      // TfrmZYSF_SZCYBR_TJ0000
 TfrmStatisticsWindow* NewFeeChangeList(Database& db);      // TfrmZYSF_BRFBXG_CX
 TfrmStatisticsWindow* NewKeptBedList(Database& db);        // TFrmZYSF_bcmxcx
-
-// The invoice numbers of a stay's settlements in the order they were made,
-// each after a "/" ("/A001/A002"); empty without one.
-QString InvoiceNumbers(Database& db, qint64 stay);
 
 }  // namespace his::statistics

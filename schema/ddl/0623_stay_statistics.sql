@@ -108,11 +108,31 @@ select P.ZYID00, sum(P.JFJE00) YJJZE0
  where P.JFBZ00 in ('0', '1') and P.JZDH00 <> 1 and P.JFLBID <> 0
  group by P.ZYID00;
 
+-- Each charge line with the parts the statistics sum by stay:
+--   NLJE00  a line within the insurers' catalogue (self-paid below 100 %,
+--           ZFBL00 < 1);
+--   JCJE00  a line under an invoice item of class 'JC' (examinations);
+--   YPJE00  a drug line: flagged SFYP00 'Y' or under an invoice item of a
+--           drug class ('XY', 'ZCY', 'CY');
+--   YPZFJE  a drug line outside the catalogue (self-paid 100 %).
+-- A reader sums it for the stays it lists (by ZYID00), so only their lines
+-- are read.
+create view VW_ZY_FYMXLB as
+select M.ZYID00, M.JZDH00, M.HJJE00,
+       case when coalesce(M.ZFBL00, 1) < 1 then M.HJJE00 else 0 end NLJE00,
+       case when coalesce(M.SFYP00, 'N') <> 'Y' and C.TJLB00 = 'JC' then M.HJJE00 else 0 end JCJE00,
+       case when M.SFYP00 = 'Y' or C.TJLB00 in ('XY', 'ZCY', 'CY') then M.HJJE00 else 0 end YPJE00,
+       case when (M.SFYP00 = 'Y' or C.TJLB00 in ('XY', 'ZCY', 'CY')) and coalesce(M.ZFBL00, 1) >= 1 then M.HJJE00
+            else 0 end YPZFJE
+  from ZY_FYMX00 M
+  left join BM_YYSFXM I on I.SFXMID = M.XMBH00 and coalesce(M.SFYP00, 'N') <> 'Y'
+  left join BM_FPXM00 C on C.FPXMID = I.ZYFPID;
+
 -- The stays as the admission and discharge query reads them: every column of
 -- the stay with
 --   FBMC00, YBMC00      the fee category's and the insurance centre's names;
---   BRZTQK, BRJTDZ, BRLXDZ, BRZJBH  the patient's retired-cadre state,
---                       addresses and identity number;
+--   BRZTQK, BRJTDZ, BRLXDZ, BRZJBH  the patient's work state (retired
+--                       cadres "离休"), addresses and identity number;
 --   DQBQMC, DQKSMC      the current ward's and department's names;
 --   ZYSZYS              the doctor the ward gave the stay on receiving it
 --                       (the attending doctor; empty until then);
@@ -122,17 +142,11 @@ select P.ZYID00, sum(P.JFJE00) YJJZE0
 --   CYZDMC              the discharge diagnosis as the ward wrote it;
 --   SSMC00              the first of the stay's operations by name;
 --   YJJZE0              the deposits that still count (VW_ZY_BRYJJE);
---   NLHJJE              the lines within the insurers' catalogue: those
---                       self-paid below 100 % (ZFBL00 < 1);
 --   BCHJJE              what the schemes paid on the stay's settlements that
 --                       still stand (that still hold lines): the pooled,
 --                       supplementary and care funds, the commercial
---                       insurance and the civil servants' allowance;
---   JCHJJE              the lines under invoice items of class 'JC';
---   YPHJJE              the drug lines: flagged SFYP00 'Y' or under invoice
---                       items of a drug class ('XY', 'ZCY', 'CY');
---   YPZFJE              of those, the ones outside the catalogue (self-paid
---                       100 %), whose share of YPHJJE the list shows.
+--                       insurance and the civil servants' allowance.
+-- The sums of its lines by kind are VW_ZY_FYMXLB's.
 create view VW_ZY_BRZYXX as
 select A.ZYID00, A.BRID00, A.ZYH000, A.MRN000, A.XM0000, A.XB0000, A.CSRQ00, A.FBBH00, A.YBLB00, A.YBBRLB,
        A.YBZXLB, A.YBKH00, A.YBZYH0, A.RYRQ00, A.RYSJ00, A.SJRYRQ, A.RYCZY0, A.CZYXM0, A.RYZD00, A.RYZDMC,
@@ -146,26 +160,10 @@ select A.ZYID00, A.BRID00, A.ZYH000, A.MRN000, A.XM0000, A.XB0000, A.CSRQ00, A.F
        A.RCYFH0 CYZDMC,
        (select min(S.SSMC00) from SS_YW0000 S where S.ZYGHID = A.ZYID00) SSMC00,
        coalesce(Y.YJJZE0, 0) YJJZE0,
-       coalesce((select sum(M.HJJE00) from ZY_FYMX00 M where M.ZYID00 = A.ZYID00
-                   and coalesce(M.ZFBL00, 1) < 1), 0) NLHJJE,
        coalesce((select sum(coalesce(J.TCJJZF, 0) + coalesce(J.SBTCJJ, 0) + coalesce(J.JJZFE0, 0)
                             + coalesce(J.SYBXZF, 0) + coalesce(J.GWYBZ0, 0))
                    from ZY_JZB000 J where J.ZYID00 = A.ZYID00
-                    and exists (select 1 from ZY_FYMX00 M where M.JZDH00 = J.JZDH00)), 0) BCHJJE,
-       coalesce((select sum(M.HJJE00) from ZY_FYMX00 M
-                   join BM_YYSFXM I on I.SFXMID = M.XMBH00
-                   join BM_FPXM00 C on C.FPXMID = I.ZYFPID
-                  where M.ZYID00 = A.ZYID00 and coalesce(M.SFYP00, 'N') <> 'Y' and C.TJLB00 = 'JC'), 0) JCHJJE,
-       coalesce((select sum(M.HJJE00) from ZY_FYMX00 M
-                   left join BM_YYSFXM I on I.SFXMID = M.XMBH00 and coalesce(M.SFYP00, 'N') <> 'Y'
-                   left join BM_FPXM00 C on C.FPXMID = I.ZYFPID
-                  where M.ZYID00 = A.ZYID00
-                    and (M.SFYP00 = 'Y' or C.TJLB00 in ('XY', 'ZCY', 'CY'))), 0) YPHJJE,
-       coalesce((select sum(M.HJJE00) from ZY_FYMX00 M
-                   left join BM_YYSFXM I on I.SFXMID = M.XMBH00 and coalesce(M.SFYP00, 'N') <> 'Y'
-                   left join BM_FPXM00 C on C.FPXMID = I.ZYFPID
-                  where M.ZYID00 = A.ZYID00 and coalesce(M.ZFBL00, 1) >= 1
-                    and (M.SFYP00 = 'Y' or C.TJLB00 in ('XY', 'ZCY', 'CY'))), 0) YPZFJE
+                    and exists (select 1 from ZY_FYMX00 M where M.JZDH00 = J.JZDH00)), 0) BCHJJE
   from ZY_BRXXB0 A
   left join BM_BRXXB0 B on B.BRID00 = A.BRID00
   left join BM_BRFBB0 F on F.FBBH00 = A.FBBH00

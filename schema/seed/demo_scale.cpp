@@ -20,7 +20,14 @@ namespace {
 
 using K = ColKind;
 
-enum Table { tItem, tClass, tPatient, tStay, tAccount, tDeposit, tPaper, tDocument, tLine, tSettlement, tSettleItem, tCount };
+enum Table {
+  tItem, tClass, tPatient, tStay, tAccount, tDeposit, tPaper, tDocument, tLine, tSettlement, tSettleItem,
+  tTransfer, tCancel, tFeeChange, tKeptBed, tOperation, tDiagnosis, tCount
+};
+
+const char* const kOperations[] = {"阑尾切除术", "胆囊切除术", "疝修补术", "甲状腺部分切除术", "剖宫产术"};
+const char* const kDiagnosisCodes[] = {"J18.9", "K35.8", "I10", "E11.9", "K80.2"};
+const char* const kDiagnoses[] = {"肺炎", "急性阑尾炎", "原发性高血压", "2型糖尿病", "胆囊结石"};
 
 // Numbers of the generated rows start far above the demo's and the tests' own.
 constexpr qint64 kItemBase = 100000;
@@ -99,8 +106,9 @@ const QList<ScaleTable>& ScaleTables() {
        "SFXMID"},
       {"BM_SFXMLB", {"BH0000", "XMMC00"}, {K::Text, K::Text}, "BH0000"},
       {"BM_BRXXB0", {"BRID00", "BRXM00", "BRXB00", "FBBH00", "YBLB00", "YBBRLB", "MRN000", "BRCSRQ", "BRZJBH", "BRDH00",
-                     "ZYZT00", "SFYX00"},
-       {K::Int, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text},
+                     "ZYZT00", "SFYX00", "BRZTQK"},
+       {K::Int, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text,
+        K::Text},
        "BRID00"},
       {"ZY_BRXXB0", {"ZYID00", "BRID00", "ZYH000", "MRN000", "XM0000", "XB0000", "FBBH00", "YBLB00", "YBBRLB", "YBZYH0",
                      "LBBH00", "RYRQ00", "RYSJ00", "RYBQ00", "RZKS00", "DQBQ00", "DQKS00", "RYCWH0", "SXYS00", "BRZT00",
@@ -142,6 +150,24 @@ const QList<ScaleTable>& ScaleTables() {
       {"ZY_JZMX00", {"JZDH00", "XMBH00", "XMMC00", "XMJE00", "ZFBL00", "SFYLXM"},
        {K::Int, K::Text, K::Text, K::Money, K::Money, K::Text},
        "JZDH00"},
+      {"ZY_BRLDB0", {"ZYID00", "BQ0000", "QSRQ00", "QSSJ00", "JSRQ00", "JSSJ00", "QSR000", "QSRXM0"},
+       {K::Int, K::Int, K::Text, K::Text, K::Text, K::Text, K::Int, K::Text},
+       "ZYID00"},
+      {"ZY_QXRCYB", {"ZYID00", "BRID00", "CZLB00", "CZRQ00", "CZSJ00", "CZY000", "CZYXM0", "BRZT00", "CYRQ00", "CYSJ00"},
+       {K::Int, K::Int, K::Text, K::Text, K::Text, K::Int, K::Text, K::Text, K::Text, K::Text},
+       "ZYID00"},
+      {"BM_BRCZRZ", {"BRID00", "ZYID00", "CZLB00", "OLDXX0", "NEWXX0", "CZRQ00", "CZSJ00", "CZY000", "CZYXM0"},
+       {K::Int, K::Int, K::Text, K::Text, K::Text, K::Text, K::Text, K::Int, K::Text},
+       "ZYID00"},
+      {"BQ_BRBCRZ", {"ZYID00", "CH0000", "BQH000", "QSRQ00", "QSSJ00", "JSRQ00", "JSSJ00"},
+       {K::Int, K::Text, K::Int, K::Text, K::Text, K::Text, K::Text},
+       "ZYID00"},
+      {"SS_YW0000", {"SSDH00", "BRID00", "ZYGHID", "MZZYBZ", "SSZT00", "SSMC00", "SSQSRQ", "CZY000"},
+       {K::Text, K::Int, K::Int, K::Text, K::Text, K::Text, K::Text, K::Int},
+       "SSDH00"},
+      {"BQ_BRZDXX", {"ID0000", "BRID00", "ZYID00", "ZDLB00", "ZDM000", "ZDMC00", "ZDRQ00"},
+       {K::Int, K::Int, K::Int, K::Text, K::Text, K::Text, K::Text},
+       "ID0000"},
   };
   return t;
 }
@@ -199,6 +225,11 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
   // the one the invoice benchmark builds.
   const qint64 ordinaryLines = std::max<qint64>(stays, lines - (bigStays + 1) * bigStayLines);
   const qint64 meanLines = std::max<qint64>(1, ordinaryLines / stays);
+  // The rows the statistics read beside the stays (work states, transfers,
+  // cancels, fee-category changes, kept beds, operations and diagnoses)
+  // come from a stream of their own, so the rest of the data stays as it was.
+  Rng extra(o.seed + 97);
+  const char* const workStates[] = {"在职", "退休", "离休"};
   struct PatientRow { QString name, sex; int fee; qint64 lastStay = -1; };
   std::vector<PatientRow> people(static_cast<size_t>(patients));
   for (qint64 p = 0; p < patients; ++p) {
@@ -211,7 +242,8 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
     put(tPatient, {kPatientBase + p, pr.name, pr.sex, pr.fee, insurance, QStringLiteral("0"),
                     QStringLiteral("M%1").arg(kPatientBase + p), Day(QDate(1940, 1, 1).addDays(rng.range(0, 29000))),
                     QStringLiteral("11010119%1").arg(rng.range(10000000, 99999999)),
-                    QStringLiteral("139%1").arg(rng.range(10000000, 99999999)), QStringLiteral("0"), QStringLiteral("Y")});
+                    QStringLiteral("139%1").arg(rng.range(10000000, 99999999)), QStringLiteral("0"), QStringLiteral("Y"),
+                    QString::fromUtf8(workStates[extra.chance(30) ? 2 : extra.chance(300) ? 1 : 0])});
     tick(QStringLiteral("病人"));
   }
   // Each patient's account sums, kept while the stays are generated.
@@ -255,6 +287,46 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
                  ward, dept, bed, doctor, state, discharged.isEmpty() ? QVariant() : QVariant(discharged),
                  discharged.isEmpty() ? QVariant() : QVariant(Time(rng))});
     tick(QStringLiteral("住院"));
+    {
+      // What the ward and the admission office log of the stay.
+      const QString staff = QStringLiteral("系统管理员");
+      const QDate last = discharged.isEmpty() ? today : QDate::fromString(discharged, QStringLiteral("yyyyMMdd"));
+      if (state == QLatin1String("9")) {
+        put(tCancel, {zyid, brid, QStringLiteral("1"), Day(admitted), Time(extra), 0, staff, QStringLiteral("1"),
+                      QVariant(), QVariant()});
+      } else if (!discharged.isEmpty() && extra.chance(20)) {
+        // A discharge taken back and made again later the same day.
+        put(tCancel, {zyid, brid, QStringLiteral("2"), discharged, Time(extra), 0, staff, QStringLiteral("4"), discharged,
+                      QStringLiteral("10:00:00")});
+      }
+      if (state != QLatin1String("9") && extra.chance(80) && admitted.daysTo(last) >= 2) {
+        // Moved from the other ward after its first days.
+        const QDate moved = admitted.addDays(extra.range(1, admitted.daysTo(last) - 1));
+        put(tTransfer, {zyid, ward == 301 ? 302 : 301, Day(admitted), Time(extra), Day(moved), Time(extra), 0, staff});
+      }
+      if (state != QLatin1String("9") && extra.chance(30))
+        put(tFeeChange, {brid, zyid, QStringLiteral("FB"), QStringLiteral("自费"), QStringLiteral("公费"),
+                         Day(admitted.addDays(extra.range(0, std::max<qint64>(0, admitted.daysTo(last))))), Time(extra),
+                         0, staff});
+      if (state != QLatin1String("9") && extra.chance(15)) {
+        const QDate from = admitted.addDays(extra.range(0, std::max<qint64>(0, admitted.daysTo(last))));
+        const QDate to = from.addDays(extra.range(0, 5));
+        const bool ended = to < last || !discharged.isEmpty();
+        put(tKeptBed, {zyid, (ward1 ? QStringLiteral("A") : QStringLiteral("B")) + QString::number(extra.range(61, 80)),
+                       ward, Day(from), Time(extra), ended ? QVariant(Day(std::min(to, last))) : QVariant(),
+                       ended ? QVariant(Time(extra)) : QVariant()});
+      }
+      if (!discharged.isEmpty() && extra.chance(100)) {
+        put(tOperation, {QStringLiteral("S%1").arg(zyid), brid, zyid, QStringLiteral("1"), QStringLiteral("2"),
+                         QString::fromUtf8(kOperations[extra.range(0, 4)]),
+                         Day(admitted.addDays(extra.range(0, std::max<qint64>(0, admitted.daysTo(last))))), 0});
+      }
+      if (state != QLatin1String("9")) {
+        const int d = int(extra.range(0, 4));
+        put(tDiagnosis, {kNumberBase + st, brid, zyid, QStringLiteral("1"), QString::fromLatin1(kDiagnosisCodes[d]),
+                         QString::fromUtf8(kDiagnoses[d]), Day(admitted)});
+      }
+    }
     if (state == QLatin1String("9")) continue;
     hasAccount[size_t(p)] = true;
     // A settled stay's payments and charges all carry its settlement number.
@@ -470,6 +542,9 @@ QString GeneratedRowsFilter(int table) {
     case tPaper: return QStringLiteral("PJH000 >= %1 and PLBH00 <> 6").arg(kNumberBase);
     case tLine: return QStringLiteral("MXID00 >= %1").arg(kLineBase);
     case tSettlement: case tSettleItem: return QStringLiteral("JZDH00 >= %1").arg(kNumberBase);
+    case tTransfer: case tCancel: case tFeeChange: case tKeptBed: case tDiagnosis:
+      return QStringLiteral("ZYID00 >= %1").arg(kStayBase);
+    case tOperation: return QStringLiteral("ZYGHID >= %1").arg(kStayBase);
   }
   return QStringLiteral("1 = 0");
 }
@@ -591,6 +666,7 @@ void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgres
   AdvanceSequence(db, "SQ_BM_BRXXB0_BRID00", "BM_BRXXB0", "BRID00");
   AdvanceSequence(db, "SQ_ZY_JZB000_JZDH00", "ZY_JZB000", "JZDH00");
   AdvanceSequence(db, "SQ_ZY_PJSYQK_PJH000", "ZY_PJSYQK", "PJH000");
+  AdvanceSequence(db, "SQ_BQ_BRZDXX_ID0000", "BQ_BRZDXX", "ID0000");
   // What each settlement settled, as the settlement desk writes it.
   procedures::WriteSettledIncomeLines(db, 0);
   // A twentieth of the discharges left owing: the shortfall of deposits

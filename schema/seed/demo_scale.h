@@ -7,7 +7,10 @@
 // amounts by invoice item and their invoice papers (one settled stay of
 // 20,000 lines among them). Four inpatient cashiers (the demo's own and three
 // with their books) take the payments, papers and settlements in a rota of
-// two shifts a day and hand in each of their days but the last.
+// two shifts a day and hand in each of their days but the last. Beside the
+// stays: the patients' work states (a few retired cadres, "离休"), the ward
+// transfers, the cancelled admissions and discharges, the fee-category
+// changes, the kept beds, the operations and a diagnosis of each stay.
 //
 // The data is a pure function of scale and seed: the generator hands every
 // row to a sink, which either loads it (multi-row prepared inserts, one
