@@ -5,7 +5,10 @@
 #include <QSqlQuery>
 
 #include "cashier/cut_off_times_service.h"
+#include "core/base/app_paths.h"
+#include "core/base/ini_file.h"
 #include "core/base/text_helpers.h"
+#include "core/params/system_params.h"
 #include "core/db/stored_proc.h"
 #include "core/db/transaction_guard.h"
 
@@ -145,6 +148,14 @@ void AddBranchCondition(QString& sql, Binds& binds, const QString& column, const
   // Codes are kept without trailing blanks: the branch is bound trimmed.
   binds.push_back({QStringLiteral(":lvYYID00"), branch.trimmed()});
 }
+
+bool HospitalSwitchOn(const QString& key, const QString& hospitalId) {
+  const QStringList ids = IniFile(programFile(QStringLiteral("Login.INI"))).listValue(QStringLiteral("SWITCHES"), key);
+  const QString site = hospitalId.trimmed();
+  return !site.isEmpty() && ids.contains(site);
+}
+
+bool SiteSwitchOn(const QString& key) { return HospitalSwitchOn(key, Params().SiteIdCopy); }
 
 void ShowListedColumns(std::vector<GridColumnSpec>& columns, const std::vector<ListedColumn>& listed,
                        const QStringList& moneyFields, const QString& moneyFormat) {

@@ -162,6 +162,12 @@ void TypeItemColumnsAsMoney(CaptionSpec& spec, int last);
 std::vector<GridColumnSpec> ReportColumns(Database& db, const GridRowSet& rows, const CaptionSpec& spec, qint64 batch,
                                           qint64 mapBatch);
 
+// A site switch of the reports: the installation's hospital id (SiteIdCopy)
+// is one of the ids Login.INI lists under [SWITCHES] for the key.
+bool SiteSwitchOn(const QString& key);
+// The same for another id of the session (HospitalId, DeptHospitalId).
+bool HospitalSwitchOn(const QString& key, const QString& hospitalId);
+
 // Title parts.
 QString BranchTitle(const QString& branchText, bool allChosen, const QString& hospitalShortName);
 QString AmountPartSuffix(int index);  // "", " 自付", " 记账", " 减免"

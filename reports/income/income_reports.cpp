@@ -225,13 +225,6 @@ TfrmReportWindow* NewWardIncomeReport(Database& db) {
 
 // ---- 住院收入报表 ----------------------------------------------------------
 
-bool HospitalSwitchOn(const QString& key, const QString& hospitalId) {
-  const QStringList ids = IniFile(programFile(QStringLiteral("Login.INI"))).listValue(QStringLiteral("SWITCHES"), key);
-  const QString site = hospitalId.trimmed();
-  return !site.isEmpty() && ids.contains(site);
-}
-
-bool SiteSwitchOn(const QString& key) { return HospitalSwitchOn(key, Params().SiteIdCopy); }
 
 namespace {
 

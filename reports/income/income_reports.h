@@ -25,11 +25,9 @@ report_framework::TfrmReportWindow* NewIncomeReview(Database& db);
 report_framework::ReportSpec FeeCategoryIncomeSpec();
 report_framework::TfrmReportWindow* NewFeeCategoryIncomeReport(Database& db);
 
-// The inpatient income report's site switch: the installation's hospital id (SiteIdCopy) is one of
-// the ids Login.INI lists under [SWITCHES] for the key.
-bool SiteSwitchOn(const QString& key);
-// The same for another id of the session (HospitalId, DeptHospitalId).
-bool HospitalSwitchOn(const QString& key, const QString& hospitalId);
+// The site switches, the report framework's.
+using report_framework::HospitalSwitchOn;
+using report_framework::SiteSwitchOn;
 
 // The income review's figures of a period ("YYYYMMDDHH:NN:SS" bounds): the
 // drugs by class and the other items, charged and taken in.

@@ -20,6 +20,10 @@
 //   closing          C1, C2, C3 all free the window; the grid's filter goes
 //                    with it, and a procedure's batch is deleted.
 //
+// A window's site switches (SiteId, DeptHospitalId, HospitalId against the
+// ids Login.INI lists under [SWITCHES]) go through
+// report_framework::HospitalSwitchOn and SiteSwitchOn.
+//
 // The result's columns are declared in order with their titles, widths and
 // footers; a field the declaration leaves out is hidden. The print buttons
 // are enabled exactly while the shown result holds rows (after a run, a
