@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBoxLayout>
 #include <QDateEdit>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -80,6 +81,21 @@ ReportSpec TfrmStatisticsWindow::Frame(StatisticsSpec& s, TfrmStatisticsWindow* 
     };
   }
   r.enterMovesFocus = r.enterMovesFocus || s.enterNavigation;
+  // A result of pages: the run is the first page's, the others are read after it.
+  if (!s.pages.empty()) {
+    const ResultPage& first = s.pages.front();
+    if (!first.select.isEmpty()) r.select = first.select;
+    if (first.compose)
+      r.compose = [compose = first.compose, self](const TfrmReportWindow&, QString& sql, Binds& binds) {
+        compose(*self, sql, binds);
+      };
+    if (s.columns.empty()) s.columns = first.columns;
+    auto after = r.afterRun;
+    r.afterRun = [after, self](TfrmReportWindow& w) {
+      self->ReadPages();
+      if (after) after(w);
+    };
+  }
   r.hasSpecial = r.hasSpecial || s.special != SpecialPrint::None;
   r.listSums = s.list == ListPrint::L2;
   // The frame's captions of a batch: "合计" over the item total; the
@@ -131,6 +147,54 @@ TfrmStatisticsWindow::TfrmStatisticsWindow(Database& db, StatisticsSpec spec, QW
       if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
   }
   if (stats_.titleSort) connect(DBGridEh1, &TDBGridEh::sortMarkingChanged, this, &TfrmStatisticsWindow::TitleSort);
+  if (!stats_.pages.empty()) {
+    PageControl1 = new QTabBar(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    for (const ResultPage& p : stats_.pages) PageControl1->addTab(p.caption);
+    if (auto* root = qobject_cast<QBoxLayout*>(layout())) root->insertWidget(root->indexOf(DBGridEh1), PageControl1);
+    connect(PageControl1, &QTabBar::currentChanged, this, [this](int page) { ShowPage(page); });
+    if (stats_.pages.front().rowColours) report_framework::ColourRows(*this, stats_.pages.front().rowColours);
+  }
+}
+
+int TfrmStatisticsWindow::currentPage() const { return PageControl1 ? PageControl1->currentIndex() : 0; }
+
+void TfrmStatisticsWindow::ReadPages() {
+  pageRows_.assign(stats_.pages.size(), GridRowSet());
+  pageColumns_.assign(stats_.pages.size(), {});
+  try {
+    for (size_t i = 0; i < stats_.pages.size(); ++i) {
+      const ResultPage& p = stats_.pages[i];
+      if (i == 0) {
+        pageRows_[0] = Result->rows();
+        pageColumns_[0] = Result->columns();
+        continue;
+      }
+      QString sql = p.select;
+      Binds binds{{QStringLiteral(":lvID0000"), batch()}};
+      if (p.compose) {
+        sql.clear();
+        binds.clear();
+        p.compose(*this, sql, binds);
+      }
+      pageRows_[i] = report_framework::RunComposedSelect(db(), sql, binds, spec().captions.types);
+      pageColumns_[i] = report_framework::ReportColumns(db(), pageRows_[i], spec().captions, batch(), mapBatch());
+      report_framework::ShowListedColumns(pageColumns_[i], p.columns, stats_.moneyColumns, stats_.moneyFormat);
+    }
+    db().rollback();
+  } catch (const DbError& e) {
+    db().rollback();
+    ShowDbError(spec().failureCaption, QStringLiteral("统计失败!"), e.text());
+  }
+  if (currentPage() != 0) ShowPage(currentPage());
+}
+
+void TfrmStatisticsWindow::ShowPage(int page) {
+  if (page < 0 || size_t(page) >= pageRows_.size()) return;
+  DbGridEhFilter1->ClearFilter();
+  Result->setRows(pageRows_[size_t(page)]);
+  Result->setColumns(pageColumns_[size_t(page)]);
+  if (stats_.pages[size_t(page)].rowColours) report_framework::ColourRows(*this, stats_.pages[size_t(page)].rowColours);
 }
 
 QString TfrmStatisticsWindow::PeriodLineText() const {

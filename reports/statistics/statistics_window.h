@@ -30,6 +30,7 @@
 // filter, a closed result).
 #include <QColor>
 #include <QComboBox>
+#include <QTabBar>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -49,6 +50,19 @@ enum class CloseVariant { C1, C2, C3 };
 
 class TfrmStatisticsWindow;
 
+// One page (tab) of a result of several: its caption, where its rows come
+// from (a select over the run's batch, ":lvID0000", or a select of its own),
+// its declared columns and row colours. A run reads every page once; the
+// grid shows the chosen page, and the prints, the filter, the column chooser
+// and the buttons serve the page shown.
+struct ResultPage {
+  QString caption;
+  QString select;
+  std::function<void(const TfrmStatisticsWindow&, QString& sql, Binds& binds)> compose;
+  std::vector<report_framework::ListedColumn> columns;
+  std::function<report_framework::RowColours(const GridModel&, int row)> rowColours;
+};
+
 struct StatisticsSpec {
   report_framework::ReportSpec report;
   PeriodDefault period = PeriodDefault::D1;
@@ -58,6 +72,8 @@ struct StatisticsSpec {
   CloseVariant close = CloseVariant::C1;
   bool enterNavigation = false;  // Enter moves on to the next input
   bool titleSort = false;        // a title click re-reads the result in the marked order
+  // The result's pages (tabs); empty: one result.
+  std::vector<ResultPage> pages;
   // The result's columns in order (report_framework::ShowListedColumns);
   // empty: the result's own.
   std::vector<report_framework::ListedColumn> columns;
@@ -115,7 +131,17 @@ class TfrmStatisticsWindow : public report_framework::TfrmReportWindow {
   // The last composed select and its binds, which a title sort re-reads.
   const QString& lastSelect() const { return lastSql_; }
 
+  // The result's pages: the tab bar (nullptr without pages), the page shown.
+  QTabBar* PageControl1 = nullptr;
+  int currentPage() const;
+  void ShowPage(int page);
+  // A page's rows of the last run.
+  const GridRowSet& pageRows(int page) const { return pageRows_[size_t(page)]; }
+
  private:
+  void ReadPages();
+  std::vector<GridRowSet> pageRows_;
+  std::vector<std::vector<GridColumnSpec>> pageColumns_;
   static report_framework::ReportSpec Frame(StatisticsSpec& spec, TfrmStatisticsWindow* self);
   void ListPrintClick();
   void SpecialPrintClick();

@@ -230,6 +230,36 @@ TEST_P(StatisticsFrameTest, EveryWindowSeesOnlyItsBatchAndLeavesNoneWhenClosed) 
   for (qint64 b : batches) EXPECT_EQ(batchRows(b), 0);
 }
 
+TEST_P(StatisticsFrameTest, ResultPagesEachShowTheirRowsFromOneRun) {
+  StatisticsSpec s = testSpec(PeriodDefault::D1, ConditionChange::K1, ListPrint::L1, SpecialPrint::S1);
+  s.pages = {{QStringLiteral("全部"), QStringLiteral("select * from BM_YYSFTJ where ID0000 = :lvID0000 order by BMBH00"), {},
+              {{"BMBH00", "编号", 40}, {"XMHJ00", "合计", 60, GridFooter::Sum}}, {}},
+             {QStringLiteral("第二行"),
+              QStringLiteral("select * from BM_YYSFTJ where ID0000 = :lvID0000 and BMBH00 = 2"), {},
+              {{"BMBH00", "编号", 40}, {"SFXM01", "床位费", 60, GridFooter::Sum}}, {}}};
+  auto w = window(std::move(s));
+  ASSERT_NE(w->PageControl1, nullptr);
+  EXPECT_EQ(w->PageControl1->count(), 2);
+  w->BtnQueryClick();
+  EXPECT_EQ(w->Result->rowCount(), 2);
+  EXPECT_EQ(footer(*w, "XMHJ00"), QStringLiteral("31.50"));
+  w->PageControl1->setCurrentIndex(1);
+  ASSERT_EQ(w->Result->rowCount(), 1);
+  EXPECT_EQ(footer(*w, "SFXM01"), QStringLiteral("21.00"));
+  EXPECT_FALSE(w->Result->column(w->Result->columnOfField(QStringLiteral("XMHJ00"))).visible) << "the page's own columns";
+  EXPECT_TRUE(w->BtnPrint->isEnabled());
+  w->Result->setRowFilter([](int) { return false; });
+  EXPECT_FALSE(w->BtnPrint->isEnabled()) << "the buttons follow the page shown";
+  w->PageControl1->setCurrentIndex(0);
+  EXPECT_EQ(w->Result->rowCount(), 2);
+  EXPECT_TRUE(w->BtnPrint->isEnabled());
+  // A run on the second page reads every page again and stays on it.
+  w->PageControl1->setCurrentIndex(1);
+  w->BtnQueryClick();
+  EXPECT_EQ(w->Result->rowCount(), 1);
+  EXPECT_EQ(w->pageRows(0).rowCount(), 2);
+}
+
 HIS_INSTANTIATE_DB_TEST(StatisticsFrameTest);
 
 }  // namespace
