@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTimeEdit>
 
+#include "charges/list_grid.h"
 #include "core/db/database.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -147,6 +148,14 @@ TfrmStatisticsWindow::TfrmStatisticsWindow(Database& db, StatisticsSpec spec, QW
       if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
   }
   if (stats_.titleSort) connect(DBGridEh1, &TDBGridEh::sortMarkingChanged, this, &TfrmStatisticsWindow::TitleSort);
+  // The footer row of the sums and counts the columns declare, under the grid.
+  bool footers = false;
+  for (const rf::ListedColumn& c : stats_.columns) footers = footers || c.footer != GridFooter::None;
+  for (const ResultPage& p : stats_.pages)
+    for (const rf::ListedColumn& c : p.columns) footers = footers || c.footer != GridFooter::None;
+  if (footers)
+    if (auto* root = qobject_cast<QBoxLayout*>(layout()))
+      root->insertWidget(root->indexOf(DBGridEh1) + 1, charges::NewFooterLabel(this, "lblFooter", DBGridEh1));
   if (!stats_.pages.empty()) {
     PageControl1 = new QTabBar(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
