@@ -566,12 +566,9 @@ std::optional<Money> GridModel::footerSum(int column) const {
 QString GridModel::footerValue(int column) const {
   const GridColumnSpec& spec = columns_[size_t(column)];
   switch (spec.footer) {
-    case GridFooter::Sum: {
-      // A sum of whole numbers (days, counts) stays whole.
-      const int f = fieldOf_[size_t(column)];
-      const bool whole = f >= 0 && rows_.field(f).type == GridValueType::Integer;
-      return footerSum(column).value_or(Money()).toString(whole ? 0 : 2);
-    }
+    case GridFooter::Sum:
+      // A column shown as whole numbers (days, counts: format "0") sums whole.
+      return footerSum(column).value_or(Money()).toString(spec.displayFormat == QLatin1String("0") ? 0 : 2);
     case GridFooter::Count:
       return QString::number(shownRowCount());
     case GridFooter::StaticText:

@@ -146,7 +146,7 @@ class GridModel : public QAbstractTableModel {
   // Marked columns in the grid's left-to-right order.
   QList<std::pair<int, SortMarker>> sortMarkers() const;
   // The footer's sum, count or text of a column, over the rows shown;
-  // sums in yuan with two decimals (whole numbers for an integer field).
+  // sums in yuan with two decimals (whole for a column of the format "0").
   QString footerValue(int column) const;
   std::optional<Money> footerSum(int column) const;
   bool hasFooters() const;

@@ -465,7 +465,7 @@ TfrmStatisticsWindow* NewAdmissionDischargeQuery(Database& db) {
                {"JCHJJE", "检查合计", 0},
                {"YPZJE0", "药品合计", 0, GridFooter::Sum},
                {"QZFYBL", "目录外药占比(%)", 0},
-               {"ZYTS00", "住院天数", 63, GridFooter::Sum},
+               {"ZYTS00", "住院天数", 63, GridFooter::Sum, "", {}, "0"},
                {"FBMC00", "费别", 39},
                {"BRZTQK", "职退情况", 61},
                {"DQBQMC", "病区名称", 71},

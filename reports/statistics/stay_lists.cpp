@@ -244,7 +244,7 @@ TfrmStatisticsWindow* NewTransferList(Database& db) {
                {"QSRXM0", "转区人", 52},
                {"QSSJ00", "开始日期", 66},
                {"JSSJ00", "转出日期", 66, GridFooter::StaticText, "合计天数:"},
-               {"ZYTS00", "天数", 42, GridFooter::Sum, "", Qt::AlignRight | Qt::AlignVCenter},
+               {"ZYTS00", "天数", 42, GridFooter::Sum, "", Qt::AlignRight | Qt::AlignVCenter, "0"},
                {"RYRQ00", "入院日期", 66},
                {"CYSJ00", "出院日期", 66}};
   s.listTitle = [](const TfrmStatisticsWindow&) { return QStringLiteral("转区病人统计表"); };
