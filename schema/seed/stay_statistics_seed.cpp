@@ -156,6 +156,19 @@ void seedStayStatisticsDemo(Database& db) {
   db.exec("insert into BQ_BRBCRZ (ZYID00, CH0000, BQH000, QSRQ00, QSSJ00) values (805, 'WK42', 302, :f, '08:00:00')",
           {{":f", dayBefore(2)}});
   db.exec("update BM_CWK000 set CWZT00 = '2', ZYID00 = 805 where CH0000 = 'WK42'");
+  // The theatre's two elective operations of the month, with their lines.
+  const auto operation = [&](const char* no, qint64 stay, int ward, const char* name, int daysAgo) {
+    db.exec("insert into SS_YW0000 (SSDH00, BRID00, ZYGHID, MZZYBZ, SSZT00, SSMC00, SSQSRQ, SSJSRQ, SSQSSJ, SSJSSJ, SQRQ00,"
+            " SQBQ00, SSKS00, JZBZ00, SSDJMC, SSYSXM, MZYSXM, YHDJMC, QKDJMC, SSFYBZ, MZFYBZ) values (:n, :b, :z, '1', '4',"
+            " :m, :d, :d2, '09:00:00', '10:30:00', :q, :w, :k, 'N', '二级手术', '张外科', '李麻醉', '甲', 'Ⅱ', '2', '2')",
+            {{":n", QString::fromLatin1(no)}, {":b", 90000 + stay}, {":z", stay}, {":m", QString::fromUtf8(name)},
+             {":d", dayBefore(daysAgo)}, {":d2", dayBefore(daysAgo)}, {":q", dayBefore(daysAgo + 1)}, {":w", ward},
+             {":k", ward == 301 ? 201 : 202}});
+    db.exec("insert into SS_YWMX00 (SSDH00, XH0000, SSXMJC, SL0000, JE0000) values (:n, 1, :m, 1, 800)",
+            {{":n", QString::fromLatin1(no)}, {":m", QString::fromUtf8(name)}});
+  };
+  operation("SS2612807", 807, 301, "腹腔镜胆囊切除术", 6);
+  operation("SS2612803", 803, 302, "阑尾切除术", 2);
   db.commit();
 }
 
