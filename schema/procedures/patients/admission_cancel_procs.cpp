@@ -31,8 +31,8 @@
 // first: of two desks cancelling one discharge the second is refused.
 //
 // Each cancel is logged (ZY_QXRCYB) with the operator and the stay's
-// discharge as it stood. Nothing is written on a refusal; the work is committed only when AS_COMMIT
-// is not "N".
+// discharge as it stood. Nothing is written on a refusal; the work is
+// committed only when AS_COMMIT is not "N".
 #include <QMap>
 #include <tuple>
 #include <QSqlQuery>
