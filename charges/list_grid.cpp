@@ -108,7 +108,8 @@ QString ListFooter(const TDBGridEh* grid) {
   QStringList parts;
   for (int c = 0; c < m->columnCount(); ++c) {
     const GridColumnSpec& spec = m->column(c);
-    if (spec.footer == GridFooter::None) continue;
+    // A hidden column shows no footer either.
+    if (spec.footer == GridFooter::None || !spec.visible) continue;
     const QString value = m->footerValue(c);
     parts << (spec.footer == GridFooter::StaticText ? value
                                                     : QString(spec.caption).replace('|', QString()) + QStringLiteral("：") + value);
@@ -121,6 +122,8 @@ QLabel* NewFooterLabel(QWidget* parent, const char* name, TDBGridEh* grid) {
   label->setObjectName(QString::fromLatin1(name));
   auto follow = [label, grid] { label->setText(ListFooter(grid)); };
   QObject::connect(grid->gridModel(), &QAbstractItemModel::modelReset, label, follow);
+  // A column shown or hidden (the column chooser) shows or drops its footer.
+  QObject::connect(grid->gridModel(), &GridModel::columnsChanged, label, follow);
   follow();
   return label;
 }

@@ -53,7 +53,7 @@ int ListRowCount(const TDBGridEh* grid);
 // A field of the current row (of a row shown); a null value without one.
 QVariant ListValue(const TDBGridEh* grid, const QString& field);
 QVariant ListValueAt(const TDBGridEh* grid, int row, const QString& field);
-// "caption: value" of every column with a footer, over the rows shown.
+// "caption: value" of every shown column with a footer, over the rows shown.
 QString ListFooter(const TDBGridEh* grid);
 // Rows drawn in the colour the function gives a row shown (an invalid colour:
 // the grid's own).
