@@ -3,6 +3,7 @@
 // charged under 21 front-page items.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -87,6 +88,9 @@ TEST_P(AdmissionDischargeQueryTest, EveryCategoryListsItsStaysWithTheSumsTheTest
   EXPECT_EQ(cell("QZFYBL", r), QStringLiteral("60")) << "8.40 of 14.00 outside the catalogue";
   const int drugs = w->Result->columnOfField(QStringLiteral("YPZJE0"));
   EXPECT_TRUE(w->Result->column(drugs).visible);
+  auto* footerLine = w->findChild<QLabel*>(QStringLiteral("lblFooter"));
+  ASSERT_NE(footerLine, nullptr);
+  EXPECT_TRUE(footerLine->text().contains(QStringLiteral("药品合计：14.00"))) << footerLine->text().toStdString();
   // The front page only on a discharged row.
   w->DBGridEh1->setCurrentIndex(w->Result->index(r, 0));
   EXPECT_TRUE(w->RowButton(QStringLiteral("BitPrint_BASY"))->isEnabled());
@@ -108,8 +112,10 @@ TEST_P(AdmissionDischargeQueryTest, EveryCategoryListsItsStaysWithTheSumsTheTest
     EXPECT_EQ(got, c.stays) << c.category;
     EXPECT_FALSE(w->Result->column(w->Result->columnOfField(QStringLiteral("YPZJE0"))).visible) << c.category;
   }
-  // In hospital: days to today, the drug figures zero and hidden.
+  // In hospital: days to today, the drug figures zero and hidden, their sum
+  // gone from the footer line.
   kind(*w)->setCurrentText(QStringLiteral("在院病人"));
+  EXPECT_FALSE(footerLine->text().contains(QStringLiteral("药品合计"))) << footerLine->text().toStdString();
   EXPECT_EQ(cell("ZYTS00", rowOf(*w, QStringLiteral("T202"))), QStringLiteral("3"));
   EXPECT_EQ(cell("YPZJE0", rowOf(*w, QStringLiteral("T202"))), QStringLiteral("0.00"));
   EXPECT_EQ(cell("FYJE00", rowOf(*w, QStringLiteral("T202"))), c202.toString(2));
