@@ -76,7 +76,7 @@ GridRowSet abscondedRows(const TfrmReportWindow& w, Database& db) {
                                            {QStringLiteral("YTJE00"), GridValueType::Money},
                                            {QStringLiteral("ZYID00"), GridValueType::Integer},
                                            {QStringLiteral("BRID00"), GridValueType::Integer}};
-  const GridRowSet read = report_framework::RunComposedSelect(
+  GridRowSet read = report_framework::RunComposedSelect(
       db,
       QStringLiteral("select XX0000, BMMC00, RYCWH0, CYDJRQ, CYRQ00, HJJE00, JFJE00, QFJE00, YTJE00, BRID00, ZYID00"
                      " from VW_SF_ZYSZBRCYTJ") +
@@ -93,24 +93,12 @@ GridRowSet abscondedRows(const TfrmReportWindow& w, Database& db) {
   q.finish();
   db.rollback();
   // The calculated invoice numbers beside the view's columns.
-  QStringList names;
-  std::vector<GridValueType> fieldTypes;
-  for (int f = 0; f < read.fieldCount(); ++f) {
-    names << read.field(f).name;
-    fieldTypes.push_back(read.field(f).type);
-  }
-  names << QStringLiteral("FPH000");
-  fieldTypes.push_back(GridValueType::Text);
   const int stayField = read.fieldIndex(QStringLiteral("ZYID00"));
-  std::vector<QStringList> rows;
-  rows.reserve(size_t(read.rowCount()));
-  for (int r = 0; r < read.rowCount(); ++r) {
-    QStringList row;
-    for (int f = 0; f < read.fieldCount(); ++f) row << (read.isNull(r, f) ? QString() : read.text(r, f));
-    row << invoices.value(read.text(r, stayField).toLongLong());
-    rows.push_back(row);
-  }
-  return GridRowSet::FromTexts(names, fieldTypes, rows);
+  std::vector<QVariant> numbers;
+  numbers.reserve(size_t(read.rowCount()));
+  for (int r = 0; r < read.rowCount(); ++r) numbers.push_back(invoices.value(read.text(r, stayField).toLongLong()));
+  read.addField(QStringLiteral("FPH000"), GridValueType::Text, numbers);
+  return read;
 }
 
 // The grid's sum as a plain number: the shortest form, no grouping.
