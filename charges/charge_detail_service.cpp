@@ -120,8 +120,22 @@ GridRowSet InvoiceItemChargeLines(Database& db, qint64 stay, const QString& code
   return ItemLines(db, stay, kInvoiceJoin, QStringLiteral(" and C.BH0000 = :lvBH0000"), code, extra);
 }
 
+int AccountingItemColumn(const QString& serial) {
+  const QString s = serial.trimmed();
+  if (s.size() != 2 || !s[0].isDigit() || !s[1].isDigit()) return kOtherAccountingColumn;
+  const int n = s.toInt();
+  return n >= 1 && n < kOtherAccountingColumn ? n : kOtherAccountingColumn;
+}
+
 GridRowSet AccountingItemChargeLines(Database& db, qint64 stay, const QString& serial,
                                      const ChargeDetailCondition& extra) {
+  if (AccountingItemColumn(serial) == kOtherAccountingColumn) {
+    // What no column of its own takes, as AccountingItemColumn sorts it.
+    return ItemLines(db, stay, QStringLiteral("left join BM_PARAMS C on C.ID0000 = D.HSXMID"),
+                     QStringLiteral(" and (C.XLH000 is null or length(trim(C.XLH000)) <> 2 or trim(C.XLH000) < '01'"
+                                    " or trim(C.XLH000) >= :lvBH0000)"),
+                     QString::number(kOtherAccountingColumn), extra);
+  }
   return ItemLines(db, stay, QStringLiteral("join BM_PARAMS C on C.ID0000 = D.HSXMID"),
                    QStringLiteral(" and C.XLH000 = :lvBH0000"), serial, extra);
 }

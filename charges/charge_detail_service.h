@@ -34,12 +34,20 @@ GridRowSet DocumentChargeLines(Database& db, qint64 document, const ChargeDetail
 // The stay's lines whose items print under the invoice item of that code
 // (BM_FPXM00.BH0000), with the item's name as FPXM00.
 GridRowSet InvoiceItemChargeLines(Database& db, qint64 stay, const QString& code, const ChargeDetailCondition& extra);
-// The same by the accounting item of the statistics (BM_PARAMS.XLH000).
+// The same by the accounting item of the statistics (BM_PARAMS.XLH000);
+// "80" ("其它") also takes the lines of every item that has no column of its
+// own (AccountingItemColumn).
 GridRowSet AccountingItemChargeLines(Database& db, qint64 stay, const QString& serial,
                                      const ChargeDetailCondition& extra);
 // The stay's lines (with their invoice item) that the filter keeps; the
 // filter is a condition as above, its ordering included.
 GridRowSet FilteredChargeLines(Database& db, qint64 stay, const ChargeDetailCondition& filter);
+
+// The column a line of an accounting item with that serial (BM_PARAMS.XLH000;
+// empty: an item not set up) is counted in: "01" to "79" their own, any other
+// 80 ("其它").
+int AccountingItemColumn(const QString& serial);
+constexpr int kOtherAccountingColumn = 80;
 
 // VW_ZY_YSDJXX of the document.
 GridRowSet SourceVouchers(Database& db, qint64 document);

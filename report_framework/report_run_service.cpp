@@ -102,7 +102,9 @@ BatchResult RunReportBatch(Database& db, const BatchRequest& r) {
   }
   out.batch = p.get(QStringLiteral("AD_ID0000")).toLongLong();
   out.mapBatch = p.get(QStringLiteral("AD_ID0001")).toLongLong();
-  QSqlQuery q = db.select(r.select, {{QStringLiteral(":lvID0000"), out.batch}});
+  Binds selectBinds = r.selectBinds;
+  selectBinds.push_back({QStringLiteral(":lvID0000"), out.batch});
+  QSqlQuery q = db.select(r.select, selectBinds);
   out.rows = r.captions ? GridRowSet::FromQuery(q, r.captions->types) : GridRowSet::FromQuery(q);
   q.finish();
   if (r.captions) out.columns = ReportColumns(db, out.rows, *r.captions, out.batch, out.mapBatch);

@@ -59,6 +59,7 @@ struct BatchRequest {
   QString procedure;
   std::vector<ProcInput> inputs;  // in the order the report declares them
   QString select;                 // over the scratch table, restricted by :lvID0000
+  Binds selectBinds;              // the select's further values
   QStringList scratchTables;      // where the report's batches lie
   QStringList mapTables;          // where a column map's batch lies (ad_ID0001)
   RunKind kind = RunKind::R1;

@@ -333,6 +333,7 @@ void TfrmReportWindow::buildControls() {
   }
   fromRow->addWidget(edFromDate);
   auto* until = new QLabel(QStringLiteral("至"), GroupBox1);
+  until->setObjectName(QStringLiteral("lblUntil"));
   toRow->addWidget(until);
   toRow->addWidget(edToDate);
   if (spec_.period != PeriodDefault::P3) {
@@ -736,6 +737,7 @@ void TfrmReportWindow::BtnQueryClick() {
       for (ProcInput& in : spec_.inputs(*this)) r.inputs.push_back(std::move(in));
     if (edYYJC00) r.inputs.push_back({QStringLiteral("AS_YYID00"), as_YYID00()});
     r.select = spec_.select;
+    if (spec_.selectBinds) r.selectBinds = spec_.selectBinds(*this);
     r.scratchTables = spec_.scratchTables;
     r.mapTables = spec_.mapTables;
     r.previousBatch = batch_;
@@ -969,7 +971,9 @@ void TfrmReportWindow::ReselectBatch() {
   if (batch_ == 0) return;
   try {
     TransactionGuard tx(db_);
-    QSqlQuery q = db_.select(spec_.select, {{QStringLiteral(":lvID0000"), batch_}});
+    Binds binds = spec_.selectBinds ? spec_.selectBinds(*this) : Binds();
+    binds.push_back({QStringLiteral(":lvID0000"), batch_});
+    QSqlQuery q = db_.select(spec_.select, binds);
     GridRowSet rows = GridRowSet::FromQuery(q, spec_.captions.types);
     q.finish();
     std::vector<GridColumnSpec> columns = ReportColumns(db_, rows, spec_.captions, batch_, mapBatch_);

@@ -120,6 +120,8 @@ struct ReportSpec {
   QString procedure;
   std::function<std::vector<ProcInput>(const TfrmReportWindow&)> inputs;
   QString select;
+  // Further values the select binds beside its batch (":lvID0000").
+  std::function<Binds(const TfrmReportWindow&)> selectBinds;
   QStringList scratchTables = {QStringLiteral("BM_YYSFTJ")};
   QStringList mapTables;
   // R2: the select with its conditions and binds.

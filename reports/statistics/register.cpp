@@ -2,6 +2,7 @@
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
 #include "reports/statistics/admission_discharge_query.h"
+#include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
 
 namespace his::statistics {
@@ -14,6 +15,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_SZCYBR_TJ0000", [] { return NewAbscondedList(HisDb()); });
   RegisterForm("TfrmZYSF_BRFBXG_CX", [] { return NewFeeChangeList(HisDb()); });
   RegisterForm("TFrmZYSF_bcmxcx", [] { return NewKeptBedList(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 
 }  // namespace his::statistics

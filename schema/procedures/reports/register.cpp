@@ -18,6 +18,7 @@
 #include "schema/procedures/reports/income/item_income_by_department.h"
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
+#include "schema/procedures/reports/statistics/stay_charges.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
 
 namespace his::schema::procedures {
@@ -42,6 +43,7 @@ void registerReportsProcedures() {
   registerCashierWorkload();
   registerCashierTakings();
   registerPaperUsageReport();
+  registerStayChargeStatistics();
 }
 
 }  // namespace his::schema::procedures
