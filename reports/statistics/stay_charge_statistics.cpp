@@ -290,7 +290,7 @@ StatisticsSpec TfrmZYSF_ZYBRFY_TJ0000::Declaration(TfrmZYSF_ZYBRFY_TJ0000* self)
     // The item captions of the run's kind, read once; a blank one hides its column.
     QHash<QString, QString> names;
     QSqlQuery q = db.select(self->run_.byAccountingItem ? QStringLiteral("select XLH000, XMMC00 from BM_PARAMS order by XLH000")
-                                                        : QStringLiteral("select BH0000, XMMC00 from BM_FPXM00 where SYBZ00 <> 1 order by ORDER0"));
+                                                        : QStringLiteral("select BH0000, XMMC00 from BM_FPXM00 where coalesce(SYBZ00, '0') <> '1' order by BH0000"));
     while (q.next()) {
       const QString key = q.value(0).toString().trimmed();
       if (!names.contains(key)) names.insert(key, q.value(1).toString().trimmed());
@@ -361,18 +361,21 @@ TfrmZYSF_ZYBRFY_TJ0000::TfrmZYSF_ZYBRFY_TJ0000(Database& db, QWidget* parent)
   for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
   edFBMC00->installEventFilter(this);
   DBGridEh1->installEventFilter(this);
-  report_framework::ColourRows(*this, [this](const GridModel& m, int row) {
-    report_framework::RowColours out;
-    const int number = m.columnOfField(QStringLiteral("ZYH000"));
-    if (number >= 0 && m.editText(row, number) == QStringLiteral(" 总 计")) return out;
-    const int out_ = m.columnOfField(QStringLiteral("CYRQ00"));
-    if (out_ >= 0 && !m.editText(row, out_).trimmed().isEmpty()) out.text = kRowRed;
-    const int insured = m.columnOfField(QStringLiteral("YBZYH0")), name = m.columnOfField(QStringLiteral("XM0000"));
-    if (!run_.surgery && insured >= 0 && name >= 0 && m.editText(row, insured).trimmed() != QLatin1String("0") &&
-        !m.editText(row, insured).trimmed().isEmpty() && !m.editText(row, name).trimmed().isEmpty())
-      out.background = kRowAqua;
-    return out;
-  });
+  report_framework::ColourRows(*this, [this](const GridModel& m, int row) { return RowColoursOf(m, row); });
+}
+
+report_framework::RowColours TfrmZYSF_ZYBRFY_TJ0000::RowColoursOf(const GridModel& m, int row) const {
+  report_framework::RowColours out;
+  const auto text = [&](const char* field) {
+    const int c = m.columnOfField(QString::fromLatin1(field));
+    return c < 0 ? QString() : m.editText(row, c);
+  };
+  if (text("ZYH000") == QStringLiteral(" 总 计")) return out;
+  if (!text("CYRQ00").trimmed().isEmpty()) out.text = kRowRed;
+  const QString insured = text("YBZYH0").trimmed();
+  if (!run_.surgery && !insured.isEmpty() && insured != QLatin1String("0") && !text("XM0000").trimmed().isEmpty())
+    out.background = kRowAqua;
+  return out;
 }
 
 bool TfrmZYSF_ZYBRFY_TJ0000::eventFilter(QObject* watched, QEvent* event) {
@@ -474,7 +477,7 @@ bool TfrmZYSF_ZYBRFY_TJ0000::PrepareRun() {
 }
 
 QString TfrmZYSF_ZYBRFY_TJ0000::GetFPXMCaption(Database& db, const QString& digits) const {
-  QSqlQuery q = db.select(QStringLiteral("select XMMC00 from BM_FPXM00 where SYBZ00 <> 1 and BH0000 = :code order by ORDER0"),
+  QSqlQuery q = db.select(QStringLiteral("select XMMC00 from BM_FPXM00 where coalesce(SYBZ00, '0') <> '1' and BH0000 = :code"),
                           {{QStringLiteral(":code"), digits}});
   return q.next() ? q.value(0).toString().trimmed() : QString();
 }

@@ -47,6 +47,9 @@ class TfrmZYSF_ZYBRFY_TJ0000 : public TfrmStatisticsWindow {
   void ShowItemDetail();
   // The time basis's effect on the other choices.
   void TimeBasisChanged();
+  // A row's colours: red a discharged stay, aqua an insured one (not in the
+  // surgery list), none the total row.
+  report_framework::RowColours RowColoursOf(const GridModel& m, int row) const;
 
   QLabel *Label1 = nullptr, *Label5 = nullptr;
   QRadioButton *rbJZSJ = nullptr, *rbZYSJ = nullptr, *rbCYSJ = nullptr, *rbKDBQ00 = nullptr, *rbDQBQ00 = nullptr;

@@ -1,7 +1,9 @@
 // The charge statistics of stays on stays the tests made themselves, in a
 // month of 2020 that the demo leaves empty: each cell counted by hand from
 // the lines written here.
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -10,6 +12,7 @@
 #include <map>
 
 #include "charges/charge_detail_form.h"
+#include "charges/tests/list_grid_support.h"
 #include "core/widgets/grid_filter.h"
 #include "printing/print_grid_form.h"
 #include "reports/statistics/stay_charge_statistics.h"
@@ -254,8 +257,256 @@ TEST_P(StayChargeStatisticsTest, AccountingItemsNotSetUpCountAsOther) {
   db().rollback();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StayChargeStatisticsTest, ::testing::ValuesIn(his::testing::enginesUnderTest()),
-                         his::testing::engineTestName);
+HIS_INSTANTIATE_DB_TEST(StayChargeStatisticsTest);
+
+// ---- the window ------------------------------------------------------------------------------------------------------
+
+class StayChargeWindowTest : public StayChargeStatisticsTest {
+ protected:
+  std::unique_ptr<TfrmZYSF_ZYBRFY_TJ0000> window() {
+    auto w = std::make_unique<TfrmZYSF_ZYBRFY_TJ0000>(db());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->edFromDate->setDate(kDay.addDays(-7));
+    w->edToDate->setDate(kDay);
+    return w;
+  }
+  static int rowOf(const TfrmZYSF_ZYBRFY_TJ0000& w, const QString& number) {
+    return int(column(w, QStringLiteral("ZYH000")).indexOf(number));
+  }
+  static bool shown(const TfrmZYSF_ZYBRFY_TJ0000& w, const char* field) {
+    const int c = w.Result->columnOfField(QString::fromLatin1(field));
+    return c >= 0 && w.Result->column(c).visible;
+  }
+  static QString caption(const TfrmZYSF_ZYBRFY_TJ0000& w, const char* field) {
+    const int c = w.Result->columnOfField(QString::fromLatin1(field));
+    return c < 0 ? QString() : w.Result->column(c).caption;
+  }
+  // The charge-line window a drill-down opened (closed after reading): its lines' amounts.
+  static std::optional<QStringList> detailAmounts() {
+    std::optional<QStringList> out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<charges::TfrmZYSF_ZYBRFY_TJMX00*>(top); d && d->isVisible()) {
+        out = charges::testing::GridColumn(d->DBGridEh1, "HJJE00");
+        d->close();
+      }
+    return out;
+  }
+  static Money sum(const QStringList& amounts) {
+    Money m;
+    for (const QString& a : amounts) m += Money::parse(a).value_or(Money());
+    return m;
+  }
+};
+
+TEST_P(StayChargeWindowTest, TheTimeBasisSetsTheOtherChoices) {
+  auto w = window();
+  EXPECT_TRUE(w->rbJZSJ->isChecked());
+  EXPECT_TRUE(w->ckHSXM->isChecked());
+  EXPECT_TRUE(w->rbDQBQ00->isChecked());
+  EXPECT_EQ(w->edBQMC00->currentText(), QStringLiteral("所有病区"));
+  EXPECT_EQ(w->edFBMC00->currentText(), QString());
+  EXPECT_EQ(w->edFBMC00->itemText(0), QStringLiteral("所有"));
+  struct Case {
+    QRadioButton* TfrmZYSF_ZYBRFY_TJ0000::*choice;
+    const char* label;
+    bool total, in, out;  // the states shown
+    QRadioButton* TfrmZYSF_ZYBRFY_TJ0000::*selected;
+    bool days, end;
+  };
+  for (const Case& c : {Case{&TfrmZYSF_ZYBRFY_TJ0000::rbZYSJ, "在院时间", true, false, false, &TfrmZYSF_ZYBRFY_TJ0000::CKTotal, false, false},
+                        Case{&TfrmZYSF_ZYBRFY_TJ0000::rbCYSJ, "出院时间", false, false, true, &TfrmZYSF_ZYBRFY_TJ0000::ckCY, false, true},
+                        Case{&TfrmZYSF_ZYBRFY_TJ0000::rbJZSJ, "记账时间", true, true, true, &TfrmZYSF_ZYBRFY_TJ0000::ckZY, true, true}}) {
+    ((*w).*c.choice)->setChecked(true);
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(w->Label1->text(), QString::fromUtf8(c.label));
+    EXPECT_EQ(w->CKTotal->isVisible(), c.total);
+    EXPECT_EQ(w->ckZY->isVisible(), c.in);
+    EXPECT_EQ(w->ckCY->isVisible(), c.out);
+    EXPECT_TRUE(((*w).*c.selected)->isChecked());
+    EXPECT_EQ(w->RBRYRQ->parentWidget()->isVisible(), c.days);
+    EXPECT_TRUE(w->RBRYRQ->isChecked());
+    EXPECT_EQ(w->edToDate->isVisible(), c.end);
+  }
+  w->rbKDBQ00->setChecked(true);
+  EXPECT_EQ(w->Label5->text(), QStringLiteral("开单病区"));
+  w->rbDQBQ00->setChecked(true);
+  EXPECT_EQ(w->Label5->text(), QStringLiteral("所在病区"));
+
+  // At a moment the end follows the start and the statistics days are not shown.
+  w->rbZYSJ->setChecked(true);
+  w->edFromDate->setDate(kDay.addDays(-4));
+  w->edFromTime->setTime(QTime(10, 0, 0));
+  w->ckFPXM->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_EQ(w->edToDate->date(), kDay.addDays(-4));
+  EXPECT_EQ(w->edToTime->time(), QTime(10, 0, 0));
+  EXPECT_EQ(column(*w, "ZYH000").mid(1), (QStringList{"T301", "T302"}));
+  EXPECT_FALSE(shown(*w, "TJKSRQ"));
+  EXPECT_FALSE(shown(*w, "TJJSRQ"));
+  EXPECT_EQ(w->PeriodLineText(), QStringLiteral("在院时间:2020-05-16 10:00:00"));
+}
+
+TEST_P(StayChargeWindowTest, ARunShowsTheStaysUnderTheirItemsAndDrillsDownToTheirLines) {
+  // 其他费 is out of use: no column, even with lines under it.
+  db().exec("update BM_FPXM00 set SYBZ00 = '1' where BH0000 = '12'");
+  db().commit();
+  auto w = window();
+  w->CKTotal->setChecked(true);
+  w->ckFPXM->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_EQ(column(*w, "ZYH000"), (QStringList{"总 计", "T301", "T302", "T303"}));
+  EXPECT_EQ(w->Result->editText(0, w->Result->columnOfField(QStringLiteral("ZYH000"))), QStringLiteral(" 总 计"));
+  EXPECT_EQ(column(*w, "XMHJ00"), (QStringList{"339.00", "83.40", "205.60", "50.00"}));
+  EXPECT_EQ(caption(*w, "SFXM01"), QStringLiteral("床位费"));
+  EXPECT_EQ(caption(*w, "SFXM09"), QStringLiteral("西药费"));
+  EXPECT_EQ(caption(*w, "YPBL00"), QStringLiteral("药品比率%"));
+  EXPECT_EQ(column(*w, "YPBL00").at(1), QStringLiteral("10.07%"));
+  EXPECT_FALSE(shown(*w, "SFXM12"));
+  EXPECT_FALSE(shown(*w, "SFXM14"));
+  for (const char* hidden : {"CYRQ00", "BMBH00", "YBZYH0"}) EXPECT_FALSE(shown(*w, hidden)) << hidden;
+  EXPECT_TRUE(shown(*w, "TJKSRQ"));
+  EXPECT_EQ(column(*w, "TJKSRQ").at(1), Day(kDay.addDays(-7)));
+  EXPECT_EQ(column(*w, "TJJSRQ").at(2), Day(kDay.addDays(-2)));
+  EXPECT_EQ(column(*w, "BMMC00").at(1), QStringLiteral("内科病区"));
+  EXPECT_EQ(column(*w, "YBMC00").at(2), QStringLiteral("市医保"));
+  // The count footer: the patients, not the total row.
+  EXPECT_EQ(footer(*w, "XM0000"), QStringLiteral("3"));
+  int first = 0;
+  while (!w->Result->column(first).visible) ++first;
+  EXPECT_EQ(w->Result->column(first).field, QStringLiteral("ZYH000"));
+  EXPECT_EQ(w->Result->footerValue(first), QStringLiteral("合计记录数:"));
+  // Red the discharged, aqua the insured, nothing the total.
+  const auto colours = w->RowColoursOf(*w->Result, rowOf(*w, "T302"));
+  EXPECT_EQ(colours.text, kRowRed);
+  EXPECT_EQ(colours.background, kRowAqua);
+  EXPECT_FALSE(w->RowColoursOf(*w->Result, 0).text.has_value());
+  EXPECT_FALSE(w->RowColoursOf(*w->Result, rowOf(*w, "T301")).text.has_value());
+
+  // An item cell's lines sum to the cell; the period is the run's even after the pickers moved.
+  w->edFromDate->setDate(kDay.addDays(-30));
+  EXPECT_FALSE(w->BtnPrint->isEnabled());
+  w->DBGridEh1->setCurrentIndex(w->Result->index(rowOf(*w, "T301"), w->Result->columnOfField(QStringLiteral("SFXM01"))));
+  w->ShowItemDetail();
+  auto lines = detailAmounts();
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_EQ(sum(*lines).toString(2), QStringLiteral("60.00"));
+  // The total row opens the drill-down on no stay: nothing.
+  w->DBGridEh1->setCurrentIndex(w->Result->index(0, w->Result->columnOfField(QStringLiteral("SFXM01"))));
+  w->ShowItemDetail();
+  lines = detailAmounts();
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_TRUE(lines->isEmpty());
+  // Any other column opens the filter.
+  w->DBGridEh1->setCurrentIndex(w->Result->index(1, w->Result->columnOfField(QStringLiteral("XM0000"))));
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->ShowItemDetail();
+    EXPECT_EQ(answerer.titles.size(), 1);
+  }
+  EXPECT_FALSE(detailAmounts().has_value());
+
+  // Accounting items by the ordering ward 外科病区: A's examination alone, its drill-down too.
+  w->edFromDate->setDate(kDay.addDays(-7));
+  w->ckHSXM->setChecked(true);
+  w->rbKDBQ00->setChecked(true);
+  w->edBQMC00->setEditText(QStringLiteral("外科病区"));
+  w->BtnQueryClick();
+  EXPECT_EQ(w->SelectedWardId, 302);
+  EXPECT_EQ(column(*w, "ZYH000"), (QStringList{"总 计", "T301", "T302"}));
+  EXPECT_EQ(caption(*w, "SFXM80"), QStringLiteral("其它"));
+  EXPECT_EQ(caption(*w, "SFXM02"), QStringLiteral("诊查"));
+  w->DBGridEh1->setCurrentIndex(w->Result->index(1, w->Result->columnOfField(QStringLiteral("SFXM02"))));
+  w->ShowItemDetail();
+  lines = detailAmounts();
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_EQ(*lines, QStringList{QStringLiteral("10.0000")});
+}
+
+TEST_P(StayChargeWindowTest, TheBedFindsItsOccupantInHospitalAndItsAdmissionsOtherwise) {
+  auto w = window();
+  w->ckFPXM->setChecked(true);
+  w->EdtCH->setText(QStringLiteral("NK51"));
+  w->BtnQueryClick();  // in hospital: who lies there now
+  EXPECT_EQ(column(*w, "ZYH000"), QStringList{QStringLiteral("T303")});
+  EXPECT_EQ(w->CategoryTitle, QStringLiteral("(在院)"));
+  w->CKTotal->setChecked(true);
+  w->BtnQueryClick();  // everyone: who was admitted to it
+  EXPECT_EQ(column(*w, "ZYH000"), QStringList{QStringLiteral("T301")});
+  EXPECT_EQ(w->CategoryTitle, QString());
+  // A category chosen goes into the titles.
+  w->EdtCH->clear();
+  w->edFBMC00->setCurrentIndex(w->edFBMC00->findText(QStringLiteral("市医保")));
+  w->ckCY->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_EQ(column(*w, "ZYH000"), (QStringList{"总 计", "T302"}));
+  EXPECT_EQ(w->CategoryTitle, QStringLiteral("(出院市医保)"));
+  EXPECT_EQ(w->ListTitle(), Session().HospitalShortName.trimmed() + QStringLiteral("住院(出院市医保)病人费用统计表"));
+  w->BtnPrint->click();
+  EXPECT_TRUE(printedList().contains(w->ListTitle()));
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->BtnTSDY->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, Session().HospitalShortName.trimmed() + QStringLiteral("住院(出院市医保)病人费用统计表"));
+  EXPECT_EQ(printing::PrintGridData().subtitle, QStringLiteral("记账时间:2020-05-13 00:00:01 至 2020-05-20 23:59:59"));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("审核人:_________    制表人: ")));
+}
+
+TEST_P(StayChargeWindowTest, TheSurgeryListShowsTheOperationsAndCountsEveryRow) {
+  db().exec("insert into SS_YW0000 (SSDH00, BRID00, ZYGHID, MZZYBZ, SSZT00, SSMC00, SSQSRQ, SSQSSJ, SSJSSJ, SSDJMC, SSYSXM,"
+            " SSFYBZ, MZFYBZ) values ('S98', 90302, 302, '1', '2', '阑尾切除术', :d, '08:00:00', '09:30:00', '二级', '张医生', '2', '0')",
+            {{":d", Day(kDay.addDays(-6))}});
+  db().commit();
+  auto w = window();
+  w->CKTotal->setChecked(true);
+  w->CKSS->setChecked(true);
+  w->BtnQueryClick();
+  EXPECT_EQ(column(*w, "ZYH000"), QStringList{QStringLiteral("T302")});
+  EXPECT_EQ(column(*w, "SSMC00"), QStringList{QStringLiteral("阑尾切除术")});
+  EXPECT_EQ(caption(*w, "SSYSXM"), QStringLiteral("手术医师"));
+  EXPECT_EQ(footer(*w, "XM0000"), QStringLiteral("1"));
+  EXPECT_FALSE(w->RowColoursOf(*w->Result, 0).background.has_value());
+}
+
+TEST_P(StayChargeWindowTest, AccountingItemsMustBeSetUpFirst) {
+  db().exec("delete from BM_PARAMS");
+  db().commit();
+  auto w = window();
+  w->BtnQueryClick();
+  EXPECT_TRUE(messages.sawText(QStringLiteral("请先进行核算项目参数设置,再进行本操作!")));
+  EXPECT_EQ(w->batch(), 0);
+}
+
+TEST_P(StayChargeWindowTest, TwoDesksEachSeeOnlyTheirBatch) {
+  std::unique_ptr<Database> second = openSecondConnection(QStringLiteral("second_desk"));
+  auto a = window();
+  auto b = std::make_unique<TfrmZYSF_ZYBRFY_TJ0000>(*second);
+  b->setAttribute(Qt::WA_DeleteOnClose, false);
+  b->show();
+  b->edFromDate->setDate(kDay.addDays(-7));
+  b->edToDate->setDate(kDay);
+  a->CKTotal->setChecked(true);
+  a->BtnQueryClick();
+  b->rbCYSJ->setChecked(true);
+  b->BtnQueryClick();
+  EXPECT_EQ(column(*a, "ZYH000"), (QStringList{"总 计", "T301", "T302", "T303"}));
+  EXPECT_EQ(column(*b, "ZYH000"), (QStringList{"总 计", "T302"}));
+  const qint64 batchA = a->batch(), batchB = b->batch();
+  EXPECT_NE(batchA, batchB);
+  a->close();
+  const auto rowsOf = [&](qint64 batch) {
+    return db().scalar(QStringLiteral("select count(*) from BM_YYSFTJ where ID0000 = :b"), {{":b", batch}}).toInt();
+  };
+  EXPECT_EQ(rowsOf(batchA), 0);
+  EXPECT_EQ(rowsOf(batchB), 2);
+  db().rollback();
+  b->close();
+}
+
+HIS_INSTANTIATE_DB_TEST(StayChargeWindowTest);
 
 }  // namespace
 }  // namespace his::statistics
