@@ -169,7 +169,8 @@ int DaysInHospital(const QString& admitted, const QString& discharged, const QSt
   return int(std::max<qint64>(1, from.daysTo(to)));
 }
 
-QString ReceivablesSelect(const QString& key, const QString& from, const QString& to, const QString& condition, Binds& binds) {
+QString ReceivablesSelect(const QString& key, const QString& from, const QString& to, const QString& condition, Binds& binds,
+                          const QString& joins) {
   const QString charged = QStringLiteral("H.CZRQ00 || H.CZSJ00"), settled = QStringLiteral("J.JZRQ00 || J.JZSJ00");
   binds.push_back({QStringLiteral(":rvFrom"), from});
   binds.push_back({QStringLiteral(":rvTo"), to});
@@ -180,9 +181,9 @@ QString ReceivablesSelect(const QString& key, const QString& from, const QString
                         " sum(case when %2 >= :rvFrom and %2 <= :rvTo then A.HJJE00 else 0 end),"
                         " sum(case when J.JZDH00 is not null and %3 >= :rvFrom and %3 <= :rvTo then A.HJJE00 else 0 end)"
                         " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join ZY_BRXXB0 S on S.ZYID00 = A.ZYID00"
-                        " left join ZY_JZB000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 > 2 where H.CZRQ00 <= :rvToDay%4%5")
+                        "%6 left join ZY_JZB000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 > 2 where H.CZRQ00 <= :rvToDay%4%5")
       .arg(key.isEmpty() ? QStringLiteral("0") : key, charged, settled, condition,
-           key.isEmpty() ? QString() : QStringLiteral(" group by ") + key);
+           key.isEmpty() ? QString() : QStringLiteral(" group by ") + key, joins);
 }
 
 QString ColumnDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }

@@ -143,8 +143,10 @@ int DaysInHospital(const QString& admitted, const QString& discharged, const QSt
 // "select <key>, opening, increase, decrease from … where … group by <key>",
 // the key an expression over A, H and S (empty: the whole, in one row);
 // `condition` further conditions
-// (" and …") with their binds in `binds`.
-QString ReceivablesSelect(const QString& key, const QString& from, const QString& to, const QString& condition, Binds& binds);
+// (" and …") with their binds in `binds`; `joins` further tables the key or
+// the conditions read (ItemJoin's, a department's), joined after S.
+QString ReceivablesSelect(const QString& key, const QString& from, const QString& to, const QString& condition, Binds& binds,
+                          const QString& joins = QString());
 
 // Two digits of a column number ("07").
 QString ColumnDigits(int n);

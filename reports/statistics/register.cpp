@@ -4,6 +4,7 @@
 #include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
+#include "reports/statistics/unsettled_charges_report.h"
 
 namespace his::statistics {
 
@@ -15,6 +16,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_SZCYBR_TJ0000", [] { return NewAbscondedList(HisDb()); });
   RegisterForm("TfrmZYSF_BRFBXG_CX", [] { return NewFeeChangeList(HisDb()); });
   RegisterForm("TFrmZYSF_bcmxcx", [] { return NewKeptBedList(HisDb()); });
+  RegisterForm("TFrmZYSF_BB_BQWJSFY", [] { return NewUnsettledChargesReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

@@ -44,6 +44,8 @@ const ParamRow kParams[] = {
     {"ZY_QDDYSFMRQTDYJ", "Y", "5", "0", "清单打印是否默认清单打印机"},
     {"ZY_TJKSSJ", "00:00:00", "5", "0", "报表统计开始时间"},
     {"ZY_TJJSSJ", "23:59:59", "5", "0", "报表统计结束时间"},
+    // The unsettled-charges report prints one row through template 205.
+    {"ZY_ZDY_ZYBRWJSFYBB", "205", "5", "0", "在院病人未结算费用报表自定义打印模板"},
     {"ZY_FPWidth", "241", "5", "0", "发票纸宽"},
     {"ZY_FPHeigh", "93.1", "5", "0", "发票纸高"},
     {"ZY_FPTOP", "8", "5", "0", "发票上边距"},

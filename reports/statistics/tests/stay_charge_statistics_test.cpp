@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QPushButton>
+#include "core/widgets/input_controls.h"
 #include <gtest/gtest.h>
 #include <map>
 
@@ -15,7 +17,9 @@
 #include "charges/tests/list_grid_support.h"
 #include "core/widgets/grid_filter.h"
 #include "printing/print_grid_form.h"
+#include "core/params/system_params.h"
 #include "reports/statistics/stay_charge_statistics.h"
+#include "reports/statistics/unsettled_charges_report.h"
 #include "reports/statistics/tests/stay_statistics_support.h"
 #include "testing/dialog_answerer.h"
 
@@ -23,6 +27,7 @@ namespace his::statistics {
 namespace {
 
 using namespace testing_support;
+using report_framework::Control;
 
 // 2020-05-20, the day the tests stand on.
 const QDate kDay(2020, 5, 20);
@@ -507,6 +512,143 @@ TEST_P(StayChargeWindowTest, TwoDesksEachSeeOnlyTheirBatch) {
 }
 
 HIS_INSTANTIATE_DB_TEST(StayChargeWindowTest);
+
+
+// ---- the unsettled charges at a moment --------------------------------------------------------------------------------
+
+class UnsettledChargesTest : public StayChargeStatisticsTest {
+ protected:
+  // The batch at the moment, by row key.
+  std::map<qint64, Row> unsettled(const QDate& day, const char* time, int kind = 0, bool byDepartment = false,
+                                  const QString& branch = QStringLiteral("0")) {
+    StoredProc p(db(), QStringLiteral("SP_ZY_WJFYBB"));
+    p.set(QStringLiteral("as_TJRQ00"), Day(day));
+    p.set(QStringLiteral("as_TJSJ00"), QString::fromLatin1(time));
+    p.set(QStringLiteral("as_TJLB00"), kind);
+    p.set(QStringLiteral("as_TJKS00"), byDepartment ? QStringLiteral("0") : QStringLiteral("-1"));
+    p.set(QStringLiteral("as_YYID00"), branch);
+    p.exec();
+    EXPECT_TRUE(p.userMessage().isEmpty()) << p.userMessage().toStdString();
+    std::map<qint64, Row> out;
+    QSqlQuery q = db().select(QStringLiteral("select BMBH00, XMHJ00, YPHJ00, ") +
+                                  report_framework::ItemColumns(QString(), 99).join(',') +
+                                  QStringLiteral(" from BM_YYSFTJ where ID0000 = :b"),
+                              {{":b", p.get(QStringLiteral("AD_ID0000"))}});
+    while (q.next()) {
+      Row r;
+      r.total = Money::fromVariant(q.value(1)).toString(2);
+      r.drugs = Money::fromVariant(q.value(2)).toString(2);
+      for (int n = 1; n <= 99; ++n)
+        if (!q.value(2 + n).isNull() && !Money::fromVariant(q.value(2 + n)).isZero())
+          r.items[n] = Money::fromVariant(q.value(2 + n)).toString(2);
+      out[q.value(0).toLongLong()] = r;
+    }
+    q.finish();
+    db().rollback();
+    return out;
+  }
+  static std::map<qint64, QString> totals(const std::map<qint64, Row>& rows) {
+    std::map<qint64, QString> out;
+    for (const auto& [k, r] : rows) out[k] = r.total;
+    return out;
+  }
+};
+
+TEST_P(UnsettledChargesTest, WhatIsChargedAndNotYetSettledAtTheMomentAgainstAMonthBefore) {
+  // Before anything is settled: every line charged by then, by the stay's present ward.
+  auto rows = unsettled(kDay, "23:59:59");
+  EXPECT_EQ(totals(rows), (std::map<qint64, QString>{{301, "163.40"}, {302, "205.60"}, {-1, "369.00"}, {-2, "0.00"}, {-3, "369.00"}}));
+  // D settled on day-10 at noon: unsettled just before, gone after.
+  settle(304, kDay.addDays(-10));
+  rows = unsettled(kDay.addDays(-10), "11:59:59");
+  EXPECT_EQ(totals(rows), (std::map<qint64, QString>{{301, "30.00"}, {-1, "30.00"}, {-2, "0.00"}, {-3, "30.00"}}));
+  rows = unsettled(kDay, "23:59:59");
+  EXPECT_EQ(totals(rows), (std::map<qint64, QString>{{301, "133.40"}, {302, "205.60"}, {-1, "339.00"}, {-2, "0.00"}, {-3, "339.00"}}));
+  EXPECT_EQ(rows.at(301).items, (std::map<int, QString>{{1, "60.00"}, {2, "10.00"}, {3, "50.00"}, {4, "5.00"}, {9, "8.40"}}));
+  EXPECT_EQ(rows.at(301).drugs, QStringLiteral("8.40"));
+  EXPECT_EQ(rows.at(-1).drugs, QStringLiteral("14.00"));
+  // Before the day's ten o'clock lines of day-1: those are not charged yet.
+  rows = unsettled(kDay.addDays(-1), "09:00:00");
+  EXPECT_EQ(rows.at(301).total, QStringLiteral("68.40"));
+  // A month on, this month's total is last month's figure.
+  rows = unsettled(kDay.addMonths(1), "23:59:59");
+  EXPECT_EQ(rows.at(-1).total, QStringLiteral("339.00"));
+  EXPECT_EQ(rows.at(-2).total, QStringLiteral("339.00"));
+  EXPECT_EQ(rows.at(-3).total, QStringLiteral("0.00"));
+  EXPECT_EQ(rows.at(-2).items.at(1), QStringLiteral("60.00"));
+  // By accounting item: first level by its code, second by the item's id.
+  for (int kind : {1, 2}) {
+    rows = unsettled(kDay, "23:59:59", kind);
+    EXPECT_EQ(rows.at(301).items, (std::map<int, QString>{{1, "60.00"}, {2, "10.00"}, {3, "50.00"}, {4, "5.00"}, {9, "8.40"}})) << kind;
+  }
+  // By executing department; a branch nobody has takes nothing.
+  const qint64 department = db().scalar("select DQKS00 from ZY_BRXXB0 where ZYID00 = 301").toLongLong();
+  db().rollback();
+  rows = unsettled(kDay, "23:59:59", 0, true);
+  EXPECT_EQ(rows.at(department).total, QStringLiteral("133.40"));
+  EXPECT_EQ(totals(unsettled(kDay, "23:59:59", 0, false, QStringLiteral("9999"))),
+            (std::map<qint64, QString>{{-1, "0.00"}, {-2, "0.00"}, {-3, "0.00"}}));
+}
+
+TEST_P(UnsettledChargesTest, TheWindowListsTheWardsThenTheComparisonsAndPrintsOneRowThroughTheTemplate) {
+  Params().ParamZDY_ZYBRWJSFYBB = 205;
+  // A second-level item whose id is not its code.
+  db().exec("insert into BM_YYHSXM (HSXMID, BH0000, HSXMMC) values (40, '0903', '中草药')");
+  db().commit();
+  std::unique_ptr<TfrmStatisticsWindow> w(NewUnsettledChargesReport(db()));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  QPushButton* customPrint = w->RowButton(QStringLiteral("BtnPrint_ZDY"));
+  EXPECT_FALSE(customPrint->isHidden());
+  EXPECT_FALSE(w->edToDate->isVisible());
+  w->edFromDate->setDate(kDay);
+  w->edFromTime->setTime(QTime(23, 59, 59));
+  w->BtnQueryClick();
+  EXPECT_EQ(column(*w, "BMMC00"), (QStringList{"外科病区", "内科病区", "本期合计数", "上月合计数", "与上月差额"}));
+  EXPECT_EQ(column(*w, "XMHJ00"), (QStringList{"205.60", "163.40", "369.00", "0.00", "369.00"}));
+  const int first = w->Result->columnOfField(QStringLiteral("SFXM01"));
+  EXPECT_EQ(w->Result->column(first).caption, QStringLiteral("床位费"));
+  EXPECT_FALSE(w->Result->column(w->Result->columnOfField(QStringLiteral("SFXM50"))).visible);
+  EXPECT_FALSE(w->Result->column(w->Result->columnOfField(QStringLiteral("BMBH00"))).visible);
+  EXPECT_TRUE(w->BtnTSDY->isEnabled());
+  EXPECT_TRUE(customPrint->isEnabled());
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    w->BtnTSDY->click();
+  }
+  EXPECT_EQ(printing::PrintGridData().title, Session().HospitalShortName.trimmed() + QStringLiteral("(全部)在院病人未结算费用报表(发票项目)"));
+  EXPECT_EQ(printing::PrintGridData().subtitle, QStringLiteral("统计时间:2020-05-20 23:59:59"));
+  EXPECT_TRUE(printing::PrintGridData().footer1.startsWith(QStringLiteral("分管院长:       科主任:       制单:")));
+  // The custom print previews the current row through the template.
+  w->DBGridEh1->setCurrentIndex(w->Result->index(2, first));
+  {
+    his::testing::DialogAnswerer answerer;
+    answerer.answer({});
+    customPrint->click();
+    EXPECT_EQ(answerer.titles.size(), 1);
+  }
+  EXPECT_TRUE(messages.shown.isEmpty());
+  // Accounting items: captions from the accounting items, no custom print.
+  Control<TExpandComboBox>(*w, "edJBMC00")->setCurrentIndex(2);
+  w->BtnQueryClick();
+  EXPECT_EQ(w->Result->column(w->Result->columnOfField(QStringLiteral("SFXM40"))).caption, QStringLiteral("中草药"));
+  Control<TExpandComboBox>(*w, "edJBMC00")->setCurrentIndex(1);
+  w->BtnQueryClick();
+  EXPECT_FALSE(w->Result->column(w->Result->columnOfField(QStringLiteral("SFXM40"))).visible);
+  EXPECT_EQ(w->Result->column(w->Result->columnOfField(QStringLiteral("SFXM09"))).caption, QStringLiteral("药品"));
+  EXPECT_FALSE(customPrint->isEnabled());
+  // Another moment stops the special print until the next run.
+  w->edFromTime->setTime(QTime(12, 0, 0));
+  EXPECT_FALSE(w->BtnTSDY->isEnabled());
+  Params().ParamZDY_ZYBRWJSFYBB = 0;
+  std::unique_ptr<TfrmStatisticsWindow> plain(NewUnsettledChargesReport(db()));
+  plain->setAttribute(Qt::WA_DeleteOnClose, false);
+  plain->show();
+  EXPECT_TRUE(plain->RowButton(QStringLiteral("BtnPrint_ZDY"))->isHidden());
+}
+
+HIS_INSTANTIATE_DB_TEST(UnsettledChargesTest);
 
 }  // namespace
 }  // namespace his::statistics

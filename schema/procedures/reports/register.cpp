@@ -19,6 +19,7 @@
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/statistics/stay_charges.h"
+#include "schema/procedures/reports/statistics/unsettled_charges.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
 
 namespace his::schema::procedures {
@@ -44,6 +45,7 @@ void registerReportsProcedures() {
   registerCashierTakings();
   registerPaperUsageReport();
   registerStayChargeStatistics();
+  registerUnsettledCharges();
 }
 
 }  // namespace his::schema::procedures
