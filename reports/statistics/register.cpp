@@ -1,6 +1,7 @@
 // The statistics windows, registered by class name.
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
+#include "reports/statistics/account_statistics.h"
 #include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
@@ -16,6 +17,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_SZCYBR_TJ0000", [] { return NewAbscondedList(HisDb()); });
   RegisterForm("TfrmZYSF_BRFBXG_CX", [] { return NewFeeChangeList(HisDb()); });
   RegisterForm("TFrmZYSF_bcmxcx", [] { return NewKeptBedList(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYBR00_ZHXXTJ", [] { return NewAccountStatistics(HisDb()); });
   RegisterForm("TFrmZYSF_BB_BQWJSFY", [] { return NewUnsettledChargesReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
