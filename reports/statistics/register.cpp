@@ -3,6 +3,7 @@
 #include "core/session/data_module.h"
 #include "reports/statistics/account_statistics.h"
 #include "reports/statistics/admission_discharge_query.h"
+#include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
 #include "reports/statistics/unsettled_charges_report.h"
@@ -18,6 +19,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_BRFBXG_CX", [] { return NewFeeChangeList(HisDb()); });
   RegisterForm("TFrmZYSF_bcmxcx", [] { return NewKeptBedList(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBR00_ZHXXTJ", [] { return NewAccountStatistics(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYFYMX_CIR000", [] { return NewChargeLedger(HisDb()); });
   RegisterForm("TFrmZYSF_BB_BQWJSFY", [] { return NewUnsettledChargesReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }

@@ -18,6 +18,7 @@
 #include "schema/procedures/reports/income/item_income_by_department.h"
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
+#include "schema/procedures/reports/statistics/charge_ledger.h"
 #include "schema/procedures/reports/statistics/stay_charges.h"
 #include "schema/procedures/reports/statistics/unsettled_charges.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
@@ -46,6 +47,7 @@ void registerReportsProcedures() {
   registerPaperUsageReport();
   registerStayChargeStatistics();
   registerUnsettledCharges();
+  registerChargeLedger();
 }
 
 }  // namespace his::schema::procedures
