@@ -7,6 +7,7 @@
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
 #include "reports/statistics/unsettled_charges_report.h"
+#include "reports/statistics/ward_patient_charges.h"
 
 namespace his::statistics {
 
@@ -20,6 +21,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TFrmZYSF_bcmxcx", [] { return NewKeptBedList(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBR00_ZHXXTJ", [] { return NewAccountStatistics(HisDb()); });
   RegisterForm("TfrmZYSF_ZYFYMX_CIR000", [] { return NewChargeLedger(HisDb()); });
+  RegisterForm("TfrmZYSF_CWXX00", [] { return new TfrmZYSF_CWXX00(HisDb()); });
   RegisterForm("TFrmZYSF_BB_BQWJSFY", [] { return NewUnsettledChargesReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
