@@ -4,6 +4,7 @@
 #include "reports/statistics/account_statistics.h"
 #include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/charge_ledger_window.h"
+#include "reports/statistics/charge_summary_window.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
 #include "reports/statistics/unsettled_charges_report.h"
@@ -22,6 +23,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_ZYBR00_ZHXXTJ", [] { return NewAccountStatistics(HisDb()); });
   RegisterForm("TfrmZYSF_ZYFYMX_CIR000", [] { return NewChargeLedger(HisDb()); });
   RegisterForm("TfrmZYSF_CWXX00", [] { return new TfrmZYSF_CWXX00(HisDb()); });
+  RegisterForm("TFrmMZSF_FYZHCX", [] { return NewChargeSummaryQuery(HisDb()); });
   RegisterForm("TFrmZYSF_BB_BQWJSFY", [] { return NewUnsettledChargesReport(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }

@@ -19,6 +19,7 @@
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/statistics/charge_ledger.h"
+#include "schema/procedures/reports/statistics/charge_summary_query.h"
 #include "schema/procedures/reports/statistics/stay_charges.h"
 #include "schema/procedures/reports/statistics/unsettled_charges.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
@@ -48,6 +49,7 @@ void registerReportsProcedures() {
   registerStayChargeStatistics();
   registerUnsettledCharges();
   registerChargeLedger();
+  registerChargeSummaryQuery();
 }
 
 }  // namespace his::schema::procedures
